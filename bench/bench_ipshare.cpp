@@ -1,12 +1,19 @@
 // The IP share's answer to one query line over loopback (connect, send the
 // line, read the rows to the end of the stream), against its floor: a bare
-// line server in the same event loop that answers the same line with the
-// same rows from a query on a connection it keeps open (bareLineServer).
-// On a local items file of 1,000 rows, 10,000 lines each; README keeps the
-// ratio. Beside them, for where the time goes: the same SELECT through the
-// database layer (open, select, read the rows, close), the server's reply
-// to the same lines without a connection, and a connection whose line is
-// answered without the database.
+// line server in the same event loop that takes the accepted descriptor as
+// ours does, reads the line, answers it with the same rows from a query on
+// a connection it keeps open, and closes (bareLineServer). Both answer the
+// same lines with the same bytes (checked before anything is timed), and
+// the client is a bare non-blocking socket, so that what is timed is the
+// servers' work and not a client's. The floor does less than ours by
+// design: no peer list, no parse of the fields, no statement check, no
+// authorizer, no time limit, no bounds. On a local items file of 1,000
+// rows, 10,000 lines each; bench/bench_ipshare.sh runs the pair pinned and
+// interleaved and prints the ratio README keeps. Beside them, for where the
+// time goes: the same SELECT through the database layer (open, select, read
+// the rows, close), the server's reply to the same lines without a
+// connection, a connection whose line is answered without the database, and
+// the bare server on Qt's own sockets (a QTcpSocket per connection).
 #include "benchutil.h"
 
 #include "db/databaseutils.h"
@@ -15,8 +22,15 @@
 #include <QCoreApplication>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSocketNotifier>
 #include <QTcpServer>
 #include <QTcpSocket>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -80,32 +94,128 @@ void shareReply(benchmark::State &state)
 }
 
 // One line asked as a peer asks it: a connection, the line, the reply to
-// the end of the stream.
-qint64 askLine(quint16 port, const QByteArray &line)
+// the end of the stream. A bare socket, polled while the event loop serves
+// the server, so that the client's own cost is as small as it can be.
+QByteArray askLine(quint16 port, const QByteArray &line)
 {
-    QTcpSocket socket;
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    // On loopback the handshake ends in the kernel; the server accepts later.
+    if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr *>(&to), sizeof to) != 0 ||
+        ::send(fd, line.constData(), size_t(line.size()), MSG_NOSIGNAL) != line.size())
+        qFatal("cannot ask line of port %d", port);
+    ::fcntl(fd, F_SETFL, O_NONBLOCK);
     QByteArray reply;
-    bool ended = false;
-    QObject::connect(&socket, &QTcpSocket::readyRead, [&] { reply += socket.readAll(); });
-    QObject::connect(&socket, &QTcpSocket::disconnected, [&] { ended = true; });
-    socket.connectToHost(QHostAddress::LocalHost, port);
-    socket.write(line);
-    while (!ended)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    reply += socket.readAll();
-    return reply.size();
+    char chunk[16384];
+    for (;;) {
+        const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+        if (n > 0) {
+            reply.append(chunk, n);
+            continue;
+        }
+        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+            break;
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+    ::close(fd);
+    return reply;
 }
 
-// The floor: reads a line, runs its statement on a connection kept open,
-// writes each row as "value|value|…|" and CR, and closes. No checks, no
-// limits, no peer list: the least any line server does for the same reply.
+// The rows of a statement on an open connection, as both floors write them.
+QByteArray bareRows(QSqlDatabase &db, const QByteArray &buffer)
+{
+    const QString line = QString::fromUtf8(buffer.chopped(2));
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.exec(line.mid(line.indexOf(QLatin1Char('|')) + 1));
+    QByteArray reply;
+    const int columns = q.record().count();
+    while (q.next()) {
+        QString row;
+        for (int c = 0; c < columns; ++c)
+            row += q.value(c).toString() + QLatin1Char('|');
+        row += QLatin1Char('\r');
+        reply += row.toUtf8();
+    }
+    return reply;
+}
+
+QSqlDatabase bareConnection(const QString &name)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(databaseutils::localdbpath(kBase));
+    if (!db.open())
+        qFatal("cannot open the items file");
+    return db;
+}
+
+// The floor: takes the accepted descriptor, reads the line (at once when it
+// has come with the connection, else when its socket says so), runs its
+// statement on a connection kept open, writes each row as
+// "value|value|…|" and CR, and closes. No checks, no limits, no peer list:
+// the least any line server does for the same reply.
 class BareLineServer : public QTcpServer {
 public:
-    BareLineServer()
+    BareLineServer() : m_db(bareConnection(QStringLiteral("bareline"))) {}
+
+protected:
+    void incomingConnection(qintptr descriptor) override
     {
-        m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bareline"));
-        m_db.setDatabaseName(databaseutils::localdbpath(kBase));
-        m_db.open();
+        const int fd = int(descriptor);
+        ::fcntl(fd, F_SETFL, O_NONBLOCK);
+        if (readable(fd))
+            return;
+        auto *n = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+        connect(n, &QSocketNotifier::activated, n, [this, n, fd] {
+            if (readable(fd)) {
+                n->setEnabled(false);
+                n->deleteLater();
+            }
+        });
+    }
+
+private:
+    // True once the connection is answered (or gone) and closed.
+    bool readable(int fd)
+    {
+        QByteArray &buffer = m_buffer[fd];
+        char chunk[16384];
+        for (;;) {
+            const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+            if (n > 0) {
+                buffer.append(chunk, n);
+                continue;
+            }
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && !buffer.endsWith("\r\n"))
+                return false;
+            break;
+        }
+        if (buffer.endsWith("\r\n")) {
+            const QByteArray reply = bareRows(m_db, buffer);
+            for (qsizetype sent = 0; sent < reply.size();) {
+                const ssize_t n = ::send(fd, reply.constData() + sent, size_t(reply.size() - sent), MSG_NOSIGNAL);
+                if (n <= 0)
+                    break;
+                sent += n;
+            }
+        }
+        m_buffer.remove(fd);
+        ::close(fd);
+        return true;
+    }
+    QSqlDatabase m_db;
+    QHash<int, QByteArray> m_buffer;
+};
+
+// The same bare server on Qt's own sockets: a QTcpSocket per connection
+// (its socket engine, buffers, notifiers and signals), the usual way.
+class QtSocketLineServer : public QTcpServer {
+public:
+    QtSocketLineServer() : m_db(bareConnection(QStringLiteral("qtsocketline")))
+    {
         connect(this, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket *s = nextPendingConnection()) {
                 connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
@@ -115,19 +225,7 @@ public:
                     if (!buffer.endsWith("\r\n"))
                         return;
                     m_buffer.remove(s);
-                    const QString line = QString::fromUtf8(buffer.chopped(2));
-                    QSqlQuery q(m_db);
-                    q.setForwardOnly(true);
-                    q.exec(line.mid(line.indexOf(QLatin1Char('|')) + 1));
-                    QByteArray reply;
-                    const int columns = q.record().count();
-                    while (q.next()) {
-                        QString row;
-                        for (int c = 0; c < columns; ++c)
-                            row += q.value(c).toString() + QLatin1Char('|');
-                        row += QLatin1Char('\r');
-                        reply += row.toUtf8();
-                    }
+                    const QByteArray reply = bareRows(m_db, buffer);
                     s->write(reply);
                     s->disconnectFromHost();
                 });
@@ -140,51 +238,91 @@ private:
     QHash<QTcpSocket *, QByteArray> m_buffer;
 };
 
-void bareLineServer(benchmark::State &state)
+QByteArray lineOf(int i) { return (kBase + QLatin1Char('|') + query(i) + QStringLiteral("\r\n")).toUtf8(); }
+
+template <class S> quint16 portOf(const char *name)
 {
-    prepare();
-    static BareLineServer *server = [] {
-        auto *s = new BareLineServer;
-        s->listen(QHostAddress::LocalHost, 0);
+    static S *server = [name] {
+        auto *s = new S;
+        if (!s->listen(QHostAddress::LocalHost, 0))
+            qFatal("%s cannot listen", name);
         return s;
     }();
+    return server->serverPort();
+}
+
+quint16 sharePort()
+{
+    static net::IpShareServer *server = [] {
+        auto *s = new net::IpShareServer;
+        // A port of its own, so that a running program's share is not asked.
+        s->Port = 32081;
+        if (!s->Listen())
+            qFatal("the IP share cannot listen on %d", s->Port);
+        return s;
+    }();
+    return quint16(server->Port);
+}
+
+// The peers are only a floor if they answer the same lines with the same
+// bytes: checked on a sample of lines before anything is timed.
+void sameReplies()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    prepare();
+    for (int i : {0, 1, 499, 999, 1000}) {
+        const QByteArray ours = askLine(sharePort(), lineOf(i));
+        const QByteArray bare = askLine(portOf<BareLineServer>("bareline"), lineOf(i));
+        const QByteArray qt = askLine(portOf<QtSocketLineServer>("qtsocketline"), lineOf(i));
+        if (ours.isEmpty() || ours != bare || ours != qt)
+            qFatal("the servers answer line %d differently: \"%s\", \"%s\", \"%s\"", i, ours.constData(),
+                   bare.constData(), qt.constData());
+    }
+}
+
+void askLines(benchmark::State &state, quint16 port)
+{
     int i = 0;
     qint64 bytes = 0;
     for (auto _ : state)
-        bytes += askLine(server->serverPort(),
-                         (kBase + QLatin1Char('|') + query(i++) + QStringLiteral("\r\n")).toUtf8());
+        bytes += askLine(port, lineOf(i++)).size();
     benchmark::DoNotOptimize(bytes);
+}
+
+void bareLineServer(benchmark::State &state)
+{
+    sameReplies();
+    askLines(state, portOf<BareLineServer>("bareline"));
+}
+
+void qtSocketLineServer(benchmark::State &state)
+{
+    sameReplies();
+    askLines(state, portOf<QtSocketLineServer>("qtsocketline"));
 }
 
 void ipShareLine(benchmark::State &state)
 {
-    prepare();
-    static net::IpShareServer *server = [] {
-        auto *s = new net::IpShareServer;
-        s->Port = 0;
-        return s;
-    }();
-    // A port of its own, so that a running program's share is not asked.
-    if (!server->isListening()) {
-        server->Port = 32081;
-        if (!server->Listen())
-            state.SkipWithError("cannot listen");
+    sameReplies();
+    if (!state.range(0)) {
+        askLines(state, sharePort());
+        return;
     }
-    int i = 0;
+    // Range 1: a line of one field, answered with the syntax reply without
+    // a database: the connection alone.
     qint64 bytes = 0;
-    for (auto _ : state) {
-        // Range 1: a line of one field, answered with the syntax reply
-        // without a database: the connection alone.
-        bytes += askLine(quint16(server->Port),
-                         state.range(0) ? QByteArray("x\r\n")
-                                        : (kBase + QLatin1Char('|') + query(i++) + QStringLiteral("\r\n")).toUtf8());
-    }
+    for (auto _ : state)
+        bytes += askLine(sharePort(), QByteArray("x\r\n")).size();
     benchmark::DoNotOptimize(bytes);
 }
 
 } // namespace
 
 BENCHMARK(bareLineServer)->Iterations(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(qtSocketLineServer)->Iterations(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(databaseLayer)->Iterations(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(shareReply)->Iterations(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ipShareLine)->Arg(0)->Arg(1)->Iterations(10000)->Unit(benchmark::kMicrosecond);

@@ -13,7 +13,9 @@
 #include <QElapsedTimer>
 #include <QDebug>
 #include <QFile>
+#include <QSqlDriver>
 #include <QSqlQuery>
+#include <QVariant>
 #include <QTimer>
 
 #include <sqlite3.h>
@@ -56,6 +58,10 @@ class TimeBudget {
 public:
     static constexpr qint64 kPerLineMs = 10000;
     static constexpr qint64 kPerMinuteMs = 20000;
+    // Lines spent within this long of each other are kept as one entry, so
+    // that the list holds at most 600 entries however many lines come in a
+    // minute, and its sum is kept as it goes instead of added up per line.
+    static constexpr qint64 kSliceMs = 100;
     static TimeBudget &instance()
     {
         static TimeBudget b;
@@ -65,17 +71,19 @@ public:
     qint64 available()
     {
         forget();
-        qint64 used = 0;
-        for (const auto &s : std::as_const(m_spent))
-            used += s.second;
-        const qint64 left = kPerMinuteMs - used;
+        const qint64 left = kPerMinuteMs - m_used;
         return left < 250 ? 0 : qMin(kPerLineMs, left);
     }
     void spend(qint64 ms)
     {
         if (!m_clock.isValid())
             m_clock.start();
-        m_spent.append({m_clock.elapsed(), ms});
+        const qint64 now = m_clock.elapsed();
+        if (!m_spent.isEmpty() && now - m_spent.last().first < kSliceMs)
+            m_spent.last().second += ms;
+        else
+            m_spent.append({now, ms});
+        m_used += ms;
     }
 
 private:
@@ -84,11 +92,17 @@ private:
         if (!m_clock.isValid())
             m_clock.start();
         const qint64 now = m_clock.elapsed();
-        while (!m_spent.isEmpty() && now - m_spent.first().first > 60000)
+        // A slice goes a minute after its last line could have come: a
+        // line's time is kept at most a slice longer than a minute, never
+        // shorter.
+        while (!m_spent.isEmpty() && now - m_spent.first().first > 60000 + kSliceMs) {
+            m_used -= m_spent.first().second;
             m_spent.removeFirst();
+        }
     }
     QElapsedTimer m_clock;
     QList<QPair<qint64, qint64>> m_spent;  // when, how long
+    qint64 m_used = 0;                     // the sum of m_spent's lengths
 };
 
 // A statement's time, on the budget.
@@ -167,6 +181,129 @@ QString mariaProblem(const DbHandle &db, const QString &database, const QString 
     return statementProblem(sql, Dialect::MySql, otherDatabases(db, database));
 }
 
+// A query's text with its quoted texts taken out: the key under which its
+// prepared statement is kept, each text standing as "?" and bound as a
+// value. Peers send the same query over and over with another id in its
+// quotes; so it is prepared once. Read as SQLite reads it (quoted names in
+// "", `` and [] kept as written, a doubled quote inside); a text directly
+// after a name (x'0A', a blob) is kept as written. No key (the statement
+// is read and prepared afresh, as any other) when the text holds a comment,
+// a quote left open, a NUL (where SQLite's own reading of the text would
+// stop), or a parameter of its own ("?", ":a", "@a", "$a"), so that a
+// key's "?" are its taken texts and nothing else.
+struct QueryShape {
+    bool keyed = false;
+    QString key;
+    QList<QByteArray> texts;  // UTF-8, in order
+};
+
+QueryShape shapeOf(const QString &sql)
+{
+    constexpr int kMostTexts = 100;
+    QueryShape out;
+    QString &key = out.key;
+    key.reserve(sql.size());
+    const qsizetype n = sql.size();
+    const QChar *c = sql.constData();
+    qsizetype plain = 0;  // where the text not yet copied to the key begins
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = c[i].unicode();
+        if (u == u'\'' || u == u'"' || u == u'`' || u == u'[') {
+            const char16_t close = u == u'[' ? u']' : u;
+            const bool doubling = u != u'[';
+            bool doubled = false;
+            qsizetype j = i + 1;
+            for (;; ++j) {
+                if (j >= n || c[j].isNull())
+                    return {};
+                if (c[j].unicode() == close) {
+                    if (doubling && j + 1 < n && c[j + 1].unicode() == close) {
+                        doubled = true;
+                        ++j;
+                        continue;
+                    }
+                    break;
+                }
+            }
+            const bool named = i > 0 && (c[i - 1].isLetterOrNumber() || c[i - 1] == QLatin1Char('_'));
+            if (u == u'\'' && !named) {
+                if (out.texts.size() >= kMostTexts)
+                    return {};
+                key.append(c + plain, i - plain);
+                key += QLatin1Char('?');
+                QString text(c + i + 1, j - i - 1);
+                if (doubled)
+                    text.replace(QLatin1String("''"), QLatin1String("'"));
+                out.texts << text.toUtf8();
+                plain = j + 1;
+            }
+            i = j;
+            continue;
+        }
+        if (u == 0 || u == u'?' || u == u':' || u == u'@' || u == u'$' || u == u'#' ||
+            ((u == u'-' || u == u'/') && i + 1 < n && (c[i + 1] == QLatin1Char('-') || c[i + 1] == QLatin1Char('*'))))
+            return {};
+    }
+    key.append(c + plain, n - plain);
+    out.keyed = true;
+    return out;
+}
+
+// The prepared statements of the kept connection by their keys: at most
+// kMost of them and kTextMost characters of their texts together, the one
+// used longest ago going first, so that a peer sending ever new queries
+// keeps no more than that. Each was prepared under the authorizer and is
+// only ever run under it (a schema change prepares it again, asking it
+// again).
+class KeptStatements {
+public:
+    static constexpr int kMost = 64;
+    static constexpr qsizetype kTextMost = 256 * 1024;
+    ~KeptStatements() { clear(); }
+    sqlite3_stmt *find(const QString &key)
+    {
+        const auto it = m_kept.find(key);
+        if (it == m_kept.end())
+            return nullptr;
+        it->used = ++m_clock;
+        return it->statement;
+    }
+    // False when its text alone is past the bound: not kept.
+    bool keep(const QString &key, sqlite3_stmt *statement)
+    {
+        if (key.size() > kTextMost)
+            return false;
+        while (!m_kept.isEmpty() && (m_kept.size() >= kMost || m_text + key.size() > kTextMost)) {
+            auto oldest = m_kept.begin();
+            for (auto it = m_kept.begin(); it != m_kept.end(); ++it)
+                if (it->used < oldest->used)
+                    oldest = it;
+            m_text -= oldest.key().size();
+            sqlite3_finalize(oldest->statement);
+            m_kept.erase(oldest);
+        }
+        m_kept.insert(key, {statement, ++m_clock});
+        m_text += key.size();
+        return true;
+    }
+    void clear()
+    {
+        for (const Kept &k : std::as_const(m_kept))
+            sqlite3_finalize(k.statement);
+        m_kept.clear();
+        m_text = 0;
+    }
+
+private:
+    struct Kept {
+        sqlite3_stmt *statement = nullptr;
+        quint64 used = 0;
+    };
+    QHash<QString, Kept> m_kept;
+    qsizetype m_text = 0;
+    quint64 m_clock = 0;
+};
+
 // Queries on a local database file share one open connection while lines
 // keep coming: opening one (the file, its catalogue read and checked) costs
 // more than a typical query, and a peer's lines come one connection each.
@@ -214,7 +351,22 @@ public:
             *none = true;
             return nullptr;
         }
+        const QVariant handle = qt->db().driver() ? qt->db().driver()->handle() : QVariant();
+        m_sqlite = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
+                       ? *static_cast<sqlite3 *const *>(handle.constData())
+                       : nullptr;
         m_db = db;
+        // Under the authorizer for its whole life: every statement a peer
+        // sends is prepared under it, and one kept is prepared again under
+        // it when the schema changes. (Put on for each line, it would also
+        // throw away every kept statement: SQLite expires them all when an
+        // authorizer is set.)
+        m_guard = std::make_unique<PeerGuard>(m_db, PeerAccess::Read);
+        if (!m_guard->active()) {
+            drop();
+            *none = true;
+            return nullptr;
+        }
         m_path = path;
         m_dev = after.st_dev;
         m_ino = after.st_ino;
@@ -239,11 +391,20 @@ public:
         }
         if (m_idle)
             m_idle->stop();
+        // The statements go before their connection, the authorizer with it.
+        m_statements.clear();
+        m_guard.reset();
+        m_sqlite = nullptr;
         if (m_db)
             databaseutils::dbclose(m_db);
         m_db.reset();
         m_path.clear();
     }
+
+    // The open connection's own handle and its prepared statements (none
+    // when its driver gives no SQLite handle).
+    sqlite3 *handle() const { return m_sqlite; }
+    KeptStatements &statements() { return m_statements; }
 
 private:
     QTimer *idle()
@@ -263,6 +424,9 @@ private:
         return m_idle;
     }
     DbHandle m_db;
+    std::unique_ptr<PeerGuard> m_guard;
+    sqlite3 *m_sqlite = nullptr;
+    KeptStatements m_statements;
     QString m_path;
     dev_t m_dev = 0;
     ino_t m_ino = 0;
@@ -286,17 +450,160 @@ bool fileUnusable(int code)
     }
 }
 
+// A value of a result row as the database layer gives it (QtSql's SQLite
+// driver, then its text): whole numbers as written, real numbers in their
+// shortest form, a blob's bytes read as UTF-8, NULL as nothing.
+QString valueText(sqlite3_stmt *st, int c)
+{
+    switch (sqlite3_column_type(st, c)) {
+    case SQLITE_INTEGER:
+        return QString::number(sqlite3_column_int64(st, c));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(st, c)).toString();
+    case SQLITE_NULL:
+        return {};
+    case SQLITE_BLOB:
+        return QString::fromUtf8(static_cast<const char *>(sqlite3_column_blob(st, c)), sqlite3_column_bytes(st, c));
+    default:
+        return QString(static_cast<const QChar *>(sqlite3_column_text16(st, c)), sqlite3_column_bytes16(st, c) / 2);
+    }
+}
+
+// A text value that shareValue would give back as it is: ASCII without a
+// separator and without white space at either end. Its bytes then are the
+// reply's bytes, with no round trip through UTF-16.
+bool plainAscii(const unsigned char *v, int size)
+{
+    if (size == 0)
+        return true;
+    auto blank = [](unsigned char b) { return b == ' ' || (b >= 0x09 && b <= 0x0d); };
+    if (blank(v[0]) || blank(v[size - 1]))
+        return false;
+    for (int i = 0; i < size; ++i)
+        if (v[i] >= 0x80 || v[i] == '|' || v[i] == '\r')
+            return false;
+    return true;
+}
+
+// Appends a value of a row to the reply as shareValue writes it; its
+// length as the database layer's text (what a line may read) to *read.
+void appendValue(sqlite3_stmt *st, int c, bool wanted, QByteArray *reply, qsizetype *read)
+{
+    const int type = sqlite3_column_type(st, c);
+    if (type == SQLITE_INTEGER || type == SQLITE_TEXT) {
+        const auto *v = sqlite3_column_text(st, c);
+        const int size = sqlite3_column_bytes(st, c);
+        if (v && plainAscii(v, size)) {
+            *read += size;
+            if (wanted)
+                reply->append(reinterpret_cast<const char *>(v), size);
+            return;
+        }
+    }
+    const QString value = valueText(st, c);
+    *read += value.size();
+    if (wanted)
+        *reply += shareValue(value).toUtf8();
+}
+
+// The rows of a keyed query on the kept connection, from its kept
+// statement (prepared now when it has none), as rowsReply writes them.
+// False when the key does not prepare as one statement with its texts as
+// its only parameters (a quoted text SQLite reads as a name, say): the
+// caller asks the query's own text as before.
+bool keptReply(KeptQueryConnection &kept, const DbHandle &db, const QueryShape &shape, const ShareLine &line,
+               qint64 budget, QByteArray *out, bool *unusable)
+{
+    sqlite3 *h = kept.handle();
+    Timed limit(db, budget, StatementTime::Yielding);
+    KeptStatements &statements = kept.statements();
+    sqlite3_stmt *st = statements.find(shape.key);
+    bool own = false;  // not kept: finalized after its run
+    if (!st) {
+        const QByteArray sql = shape.key.toUtf8();
+        const char *tail = nullptr;
+        if (!h || sqlite3_prepare_v2(h, sql.constData(), int(sql.size()), &st, &tail) != SQLITE_OK || !st) {
+            sqlite3_finalize(st);
+            return false;
+        }
+        for (; tail && *tail; ++tail) {
+            if (*tail != ';' && !QChar::isSpace(uchar(*tail))) {
+                sqlite3_finalize(st);
+                return false;
+            }
+        }
+        if (sqlite3_bind_parameter_count(st) != shape.texts.size() || sqlite3_column_count(st) == 0) {
+            sqlite3_finalize(st);
+            return false;
+        }
+        own = !statements.keep(shape.key, st);
+    }
+    for (int i = 0; i < shape.texts.size(); ++i)
+        sqlite3_bind_text(st, i + 1, shape.texts.at(i).constData(), int(shape.texts.at(i).size()), SQLITE_STATIC);
+    // Reset and unbound on every way out: a statement left part-way holds
+    // a read of the file that would keep the program's writes waiting.
+    const auto done = [&](const QByteArray &reply) {
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+        if (own)
+            sqlite3_finalize(st);
+        *out = reply;
+        return true;
+    };
+    QByteArray reply;
+    qsizetype read = 0;
+    for (int row = 0; row <= line.last; ++row) {
+        const int rc = sqlite3_step(st);
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc != SQLITE_ROW) {
+            // A query stopped by its time or its value limit is an error,
+            // not the rows it had read so far.
+            const QByteArray failed = QByteArray(sqlite3_errmsg(h));
+            *unusable = row == 0 && fileUnusable(rc);
+            return done(failed);
+        }
+        if (row >= kRowLimit)
+            return done(kTooLarge);
+        // Counted once it has run: a schema changed since it was prepared
+        // may have given it other columns ("select *").
+        const int columns = sqlite3_column_count(st);
+        const bool wanted = row >= line.first;
+        const qsizetype before = reply.size();
+        // A row skipped is read all the same.
+        for (int c = 0; c < columns; ++c) {
+            appendValue(st, c, wanted, &reply, &read);
+            if (wanted)
+                reply += '|';
+        }
+        if (read > kReplyLimit || before > kReplyLimit)
+            return done(kTooLarge);
+        if (wanted)
+            reply += '\r';
+    }
+    if (reply.trimmed().isEmpty())
+        reply = kNoRecords;
+    return done(reply);
+}
+
 QByteArray query(const QString &database, const ShareLine &line)
 {
-    const QString problem =
-        databaseutils::readOnlySelectProblem(line.statement, databaseutils::dialectOfServer(datastore::server));
-    if (!problem.isEmpty())
-        return problem.toUtf8();
+    const bool local = datastore::server == 0;
+    const QueryShape shape = local ? shapeOf(line.statement) : QueryShape();
+    KeptQueryConnection &kept = KeptQueryConnection::instance();
+    // A query kept under its key has passed the check with other texts in
+    // its quotes; the check reads every quoted text alike, so it passes
+    // this one too.
+    if (!shape.keyed || !kept.statements().find(shape.key)) {
+        const QString problem =
+            databaseutils::readOnlySelectProblem(line.statement, databaseutils::dialectOfServer(datastore::server));
+        if (!problem.isEmpty())
+            return problem.toUtf8();
+    }
     const qint64 budget = TimeBudget::instance().available();
     if (budget <= 0)
         return kBusy;
-    if (datastore::server == 0) {
-        KeptQueryConnection &kept = KeptQueryConnection::instance();
+    if (local) {
         bool none = false;
         const DbHandle db = kept.open(database, &none);
         if (!db && !none)
@@ -305,8 +612,9 @@ QByteArray query(const QString &database, const ShareLine &line)
             kept.hold(true);
             QByteArray reply;
             bool unusable = false;
-            {
-                PeerGuard guard(db, PeerAccess::Read);
+            // The connection's own authorizer is on (a guard of the line's
+            // own would take it off after the line).
+            if (!shape.keyed || !kept.handle() || !keptReply(kept, db, shape, line, budget, &reply, &unusable)) {
                 Timed limit(db, budget, StatementTime::Yielding);
                 const RecordSetPtr rs = db->SQLSelect(line.statement);
                 unusable = !rs && fileUnusable(db->ErrorCode());

@@ -12,6 +12,10 @@
       ASKER when given) and times its answer; then waits until the idle ones are closed by the server (30 s
       at most). Prints {"reply": hex, "answer_s": t, "held": n,
       "closed": n, "closed_s": t}.
+  netclient.py lines PORT N HEX
+      sends HEX on N connections, one after another, each read to the end
+      of the stream, "{n}" in it standing for the connection's number
+      (0, 1, ...); prints {"answered": n, "replies": {hex: count}}.
 """
 import json
 import resource
@@ -119,5 +123,20 @@ def hold(argv):
                       "closed_s": time.time() - start}))
 
 
+def lines(argv):
+    port, n, request = int(argv[0]), int(argv[1]), bytes.fromhex(argv[2])
+    replies = {}
+    answered = 0
+    for k in range(n):
+        s = connect("127.0.0.1", port)
+        s.sendall(request.replace(b"{n}", str(k).encode()))
+        data, eof, reset = read_all(s)
+        s.close()
+        if eof:
+            answered += 1
+        replies[data.hex()] = replies.get(data.hex(), 0) + 1
+    print(json.dumps({"answered": answered, "replies": replies}))
+
+
 if __name__ == "__main__":
-    {"exchange": exchange, "hold": hold}[sys.argv[1]](sys.argv[2:])
+    {"exchange": exchange, "hold": hold, "lines": lines}[sys.argv[1]](sys.argv[2:])

@@ -19,7 +19,11 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <cstdio>
+#include <sys/resource.h>
 
 using nettest::exchange;
 
@@ -350,6 +354,136 @@ TEST_P(IpShareLocalFile, ALineDuringALongQueryWaitsItsTurn)
     const QByteArray out = heavy.readAllStandardOutput();
     EXPECT_TRUE(out.contains(QByteArray("207360000|\r").toHex())) << out.toStdString();
     EXPECT_LT(probe.worstMs(), 100);
+}
+
+// Every kind of value a query gives comes out as it is stored: whole and
+// real numbers, texts in any script, blobs, NULL and an empty text; from a
+// table's columns of every declared type, the same whether the query is
+// answered from a statement kept for its kind or read afresh (a comment
+// makes it so).
+TEST_P(IpShareLocalFile, ValuesOfEveryKind)
+{
+    EXPECT_EQ(ask("|select 42, -7, 9223372036854775807, 1.0, 0.1 + 0.2, 1e20, 1.5e-7, -0.0, 2.5, 'naïve €', "
+                  "x'616263', null, '', '  padded  ', cast('12' as integer), cast(3 as real)"),
+              "42|-7|9223372036854775807|1|0.30000000000000004|1e+20|1.5e-07|0|2.5|na\xC3\xAFve \xE2\x82\xAC|abc|||padded|12|3|\r");
+    ASSERT_TRUE(bookingdb::exec(init::itemsbase, "create table kinds (k text, i integer, r real, t text, b blob, "
+                                                 "n numeric, d date, f boolean, v varchar(5))"));
+    ASSERT_TRUE(bookingdb::exec(init::itemsbase, "insert into kinds values ('a', 1, 1, 1, 1, 1, 1, 1, 1), "
+                                                 "('b', 'x', 'y', 2.5, 'z', '007', '2024-01-02', 'true', 'long text'), "
+                                                 "('c', 1.5, 3, x'00ff', x'e282ac', 1e300, 0.1, 0, null), "
+                                                 "('d', '', ' ', '|', char(13), -0.0, 12.0, null, 'ünï'), "
+                                                 "('e', char(9) || 'tab', 'x' || char(160), 'aÂb', ' 12 ', "
+                                                 "char(11), 'a' || char(13) || 'b', '\t', 9223372036854775807)"));
+    const QString all = "|select * from kinds where k >= 'a' order by k";
+    const QByteArray kept = ask(all);
+    EXPECT_EQ(kept, ask(all + " -- read afresh"));
+    EXPECT_EQ(kept.count('\r'), 5) << kept.toStdString();
+    EXPECT_TRUE(kept.endsWith("e|tab|x|ab|12||a%0Db||9223372036854775807|\r")) << kept.toStdString();
+    EXPECT_TRUE(kept.startsWith("a|1|1|1|1|1|1|1|1|\r")) << kept.toStdString();
+}
+
+// The same query with other texts in its quotes is answered from the
+// statement prepared for the first: each text is a value, never SQL; the
+// check and the authorizer still refuse what they refused; a table the
+// program changes meanwhile is read as it is now.
+TEST_P(IpShareLocalFile, QueriesOfOneShapeWithOtherTexts)
+{
+    const QString shape = "|select itemfield1 from items where itemfield0 = '%1'";
+    struct Case {
+        QString text;
+        QByteArray reply;
+    } cases[] = {
+        {"A001", "Drill|\r"},
+        {"A002", "Saw|\r"},
+        {"x''; delete from items; select ''1", "No Records Returned"},
+        {"A00'' or ''1''=''1", "No Records Returned"},
+        {"A001", "Drill|\r"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ask(shape.arg(c.text)), c.reply) << c.text.toStdString();
+    for (const QString &line : {shape.arg("A001") + "; delete from items", shape.arg("A001") + "; vacuum",
+                                QString("|select fts3_tokenizer('simple')"), QString("|select fts3_tokenizer('x')")}) {
+        const QByteArray reply = ask(line);
+        EXPECT_TRUE(reply != "OK" && !reply.isEmpty() && !reply.contains('|')) << line.toStdString() << ": "
+                                                                                << reply.toStdString();
+    }
+    // A NUL in the quotes is read as SQLite reads the text, kept or not.
+    const QString nul = shape.arg(QString("A001") + QChar(0) + "x");
+    EXPECT_EQ(ask(nul), ask(nul + " -- read afresh"));
+    EXPECT_FALSE(ask(nul).isEmpty());
+    // A quoted text SQLite reads as a name still answers.
+    EXPECT_EQ(ask("|select itemfield1 from 'items' where itemfield0 = 'A002'"), "Saw|\r");
+    EXPECT_EQ(ask("|select count(*) from items"), "120|\r");
+
+    const QString kept = "|select * from shapes where a = 'k'";
+    ASSERT_TRUE(bookingdb::exec(init::itemsbase, "create table shapes (a text, b text)"));
+    ASSERT_TRUE(bookingdb::exec(init::itemsbase, "insert into shapes values ('k', 'one')"));
+    EXPECT_EQ(ask(kept), "k|one|\r");
+    ASSERT_TRUE(bookingdb::exec(init::itemsbase, "alter table shapes add column c text default 'new'"));
+    EXPECT_EQ(ask(kept), "k|one|new|\r");
+    ASSERT_TRUE(bookingdb::exec(init::itemsbase, "drop table shapes"));
+    ASSERT_TRUE(bookingdb::exec(init::itemsbase, "create table shapes (a text)"));
+    ASSERT_TRUE(bookingdb::exec(init::itemsbase, "insert into shapes values ('k')"));
+    EXPECT_EQ(ask(kept), "k|\r");
+    ASSERT_TRUE(bookingdb::exec(init::itemsbase, "drop table shapes"));
+    EXPECT_TRUE(ask(kept).contains("no such table")) << ask(kept).toStdString();
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+}
+
+// A peer sending ever new queries cannot make the program keep them all:
+// three hundred large ones, each answered, leave the memory about where it
+// was.
+TEST_P(IpShareLocalFile, APeerCannotGrowTheKeptStatements)
+{
+    EXPECT_EQ(ask("|select count(*) from items"), "120|\r");
+    const qint64 before = nettest::rssKb();
+    QStringList values;
+    for (int i = 0; i < 8000; ++i)
+        values << QString::number(1000000 + i);
+    const QByteArray line = (init::itemsbase + "|select {n} in (" + values.join(',') + ")\r\n").toUtf8();
+    const QJsonObject out =
+        QJsonDocument::fromJson(nettest::runServed(nettest::python(), {nettest::script(), "lines", "2081", "300",
+                                                                       QString::fromLatin1(line.toHex())},
+                                                   180000))
+            .object();
+    EXPECT_EQ(out.value("answered").toInt(), 300);
+    EXPECT_EQ(out.value("replies").toObject().value(QString::fromLatin1(QByteArray("0|\r").toHex())).toInt(), 300);
+    EXPECT_LT(nettest::rssKb() - before, 48 * 1024);
+}
+
+// A run of lines: the last of a hundred thousand costs the program what the
+// first did (the statement time they spend together is kept per slice of
+// time, not per line added up again for every line), and each is answered.
+TEST_P(IpShareLocalFile, ALinesCostDoesNotGrowWithTheLinesBeforeIt)
+{
+    const QByteArray line = (init::itemsbase + "|select itemfield1 from items where itemfield0 = 'A002'\r\n").toUtf8();
+    // The processor time this program spends serving n lines of a peer:
+    // the event loop waits for the peer's next connection without spinning.
+    auto serve = [&](int n) {
+        QProcess peer;
+        QEventLoop loop;
+        QObject::connect(&peer, &QProcess::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(180000, &loop, &QEventLoop::quit);
+        rusage before{}, after{};
+        getrusage(RUSAGE_SELF, &before);
+        peer.start(nettest::python(),
+                   {nettest::script(), "lines", "2081", QString::number(n), QString::fromLatin1(line.toHex())});
+        loop.exec();
+        getrusage(RUSAGE_SELF, &after);
+        const QJsonObject out = QJsonDocument::fromJson(peer.readAllStandardOutput()).object();
+        EXPECT_EQ(out.value("answered").toInt(), n);
+        EXPECT_EQ(out.value("replies").toObject().value(QString::fromLatin1(QByteArray("Saw|\r").toHex())).toInt(), n);
+        auto us = [](const rusage &r) {
+            return qint64(r.ru_utime.tv_sec + r.ru_stime.tv_sec) * 1000000 + r.ru_utime.tv_usec + r.ru_stime.tv_usec;
+        };
+        return us(after) - us(before);
+    };
+    // Summed again for every line, the time of a hundred thousand lines
+    // before adds about 30 us to each.
+    const qint64 first = serve(5000);
+    serve(100000);
+    const qint64 last = serve(5000);
+    EXPECT_LT((last - first) / 5000, 12) << "first 5000 lines " << first << " us, 5000 after 105000: " << last << " us";
 }
 
 // A reply is bounded: a value past the limit, more rows than a line reads
