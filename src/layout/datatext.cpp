@@ -19,6 +19,7 @@
 #include "records/datastore.h"
 
 #include "state/appstate.h"
+#include "label/clock.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -44,14 +45,6 @@ namespace {
 struct Failure : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
-
-std::function<QDateTime()> &clockFn()
-{
-    static std::function<QDateTime()> f;
-    return f;
-}
-
-QDateTime now() { return clockFn() ? clockFn()() : QDateTime::currentDateTime(); }
 
 // The scopes that hold evaluation off the event loop.
 int noTurnScopes = 0;
@@ -626,7 +619,7 @@ QString currentfieldformat(const QString &code, My_RecordSet *record, int litera
             return QLatin1Char('%') + words + QLatin1Char('%');
         }
         QString value = code;
-        const QDateTime t = now();
+        const QDateTime t = label::now();
         if (literal == 0) {
             if (starts("userfield"))
                 value = shownValue(QStringLiteral("userfield%1").arg(numberAfter(9)));
@@ -914,7 +907,7 @@ QString dospecialchars(const QString &text)
     // above never make one.
     if (!s.contains(QLatin1String("//")) && !s.contains(QLatin1String("/\\")))
         return otherMarks(s);
-    const QDateTime snap = now();
+    const QDateTime snap = label::now();
     const QString shortDate = QLocale().toString(snap.date(), QLocale::ShortFormat);
     const QString colonDate = QString::number(snap.date().year()) + QLatin1Char(':') + two(snap.date().month()) +
                               QLatin1Char(':') + two(snap.date().day());
@@ -1172,8 +1165,6 @@ QString colNumToString(int column)
     return out;
 }
 
-void setDataTextClock(std::function<QDateTime()> clock) { clockFn() = std::move(clock); }
-QDateTime dataTextNow() { return now(); }
 
 QString rtfEscapeValue(const QString &value)
 {
