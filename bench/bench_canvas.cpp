@@ -7,9 +7,11 @@
 #include "state/enginestate.h"
 #include "app/labelcanvas.h"
 #include "benchutil.h"
+#include "layout/runcontext.h"
 #include "layout/editing.h"
 #include "layout/loader.h"
 #include "layout/parselabel.h"
+#include "records/openlayout.h"
 
 #include <QApplication>
 #include <QImage>

@@ -6,7 +6,7 @@
 #include "db/csvrecordset.h"
 #include "sidebar/editorhost.h"
 #include "sidebar/fielddataeditor.h"
-#include "state/layoutdocument.h"
+#include "records/openlayout.h"
 
 #include <QCoreApplication>
 

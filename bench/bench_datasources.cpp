@@ -10,6 +10,7 @@
 #include "db/csvrecordset.h"
 #include "layout/excelimport.h"
 #include "layout/recordselection.h"
+#include "records/openlayout.h"
 
 #include <QCoreApplication>
 #include <QProcess>

@@ -8,6 +8,7 @@
 #include "layout/editing.h"
 #include "layout/render.h"
 #include "state/enginestate.h"
+#include "records/openlayout.h"
 
 #include <QApplication>
 #include <QClipboard>

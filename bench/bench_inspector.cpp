@@ -9,6 +9,7 @@
 #include "layout/render.h"
 #include "sidebar/elementwriter.h"
 #include "state/enginestate.h"
+#include "records/openlayout.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -9,6 +9,7 @@
 #include "layoutwin/classicwindows.h"
 #include "state/enginestate.h"
 #include "ui/uiservice.h"
+#include "records/openlayout.h"
 
 #include <QApplication>
 #include <QDir>

@@ -6,8 +6,10 @@
 #include "state/enginestate.h"
 #include "benchutil.h"
 #include "db/myrecordset.h"
+#include "layout/runcontext.h"
 #include "layout/loader.h"
 #include "layout/parselabel.h"
+#include "records/openlayout.h"
 
 #include <QGuiApplication>
 #include <QImage>

@@ -14,9 +14,11 @@
 #include "barcodes/barcodes.h"
 #include "benchutil.h"
 #include "db/myrecordset.h"
+#include "layout/runcontext.h"
 #include "layout/loader.h"
 #include "layout/parselabel.h"
 #include "thermalbitmap/bitmap.h"
+#include "records/openlayout.h"
 
 #include <QDir>
 #include <QElapsedTimer>

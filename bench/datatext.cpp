@@ -20,7 +20,7 @@
 #include "prefs/prefs.h"
 #include "prefs/prefslinks.h"
 #include "state/enginestate.h"
-#include "state/layoutdocument.h"
+#include "records/openlayout.h"
 #include "state/runstate.h"
 #include "consoleui.h"
 #include "ui/uiservice.h"
@@ -68,7 +68,7 @@ int main(int argc, char **argv)
     // (the inspector's list fills the store): "%f2%" shows as its field.
     parselabels::fillPrintTimeFields();
     const datatrans::Translator t(datatrans::fromOpenLayout());
-    const parselabels::LayoutDocument &doc = parselabels::document();
+    const label::Document &doc = parselabels::document();
     for (int i = 0; i < doc.itemCount(); ++i) {
         const QString kind = doc.field(i, 0);
         if (kind.compare(QLatin1String("<Text"), Qt::CaseInsensitive) != 0 &&

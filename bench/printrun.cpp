@@ -36,6 +36,7 @@
 #include "thermalwin/thermalwin.h"
 #include "consoleui.h"
 #include "ui/uiservice.h"
+#include "records/openlayout.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

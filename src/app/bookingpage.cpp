@@ -37,6 +37,7 @@
 #include "uicommon/smallcontrols.h"
 #include "uicommon/uicommon.h"
 #include "ui/uiservice.h"
+#include "records/openlayout.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -923,9 +924,23 @@ void multiitemmodeendbatch()
     }
 }
 
+// The transaction documents are opened and printed in a layout of the
+// page's own, never in the one the label editor edits.
+parselabels::OpenLayout &transactionDocument()
+{
+    static parselabels::OpenLayout &open = *new parselabels::OpenLayout;
+    return open;
+}
+
 void shippinglabel(int type)
 {
     main &m = win();
+    parselabels::OpenLayout &own = transactionDocument();
+    // Each print reads its document afresh.
+    own.doc.clear();
+    own.doc.model.reset();
+    own.records = {};
+    const parselabels::LayoutScope printing(own);
     try {
         setText(m.labstart(3), m.userid()->text().trimmed());
         setText(m.labstart(2), m.transactionid()->text().mid(15).trimmed());
@@ -948,9 +963,6 @@ void shippinglabel(int type)
             return;
         }
         parselabels::loadtemplate(layout, false);
-        parselabels::editor().cfield = -1;
-        parselabels::editor().cfield2 = -1;
-        parselabels::editor().selection = -1;
         // The page printer's job of the current layout, for the record and
         // the transaction's values the page shows now.
         printrun::printerprintlabel(app::shownRecord());

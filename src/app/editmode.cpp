@@ -19,6 +19,7 @@
 #include "uicommon/GridDisplayListbox.h"
 #include "uicommon/smallcontrols.h"
 #include "ui/uiservice.h"
+#include "records/openlayout.h"
 
 #include <QDir>
 #include <QFileInfo>

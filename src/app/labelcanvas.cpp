@@ -8,6 +8,8 @@
 #include "state/lengthscanvas.h"
 #include "state/runstate.h"
 #include "db/printrunstate.h"
+#include "layout/runcontext.h"
+#include "layout/labelsources.h"
 #include "layout/datafronts.h"
 #include "layout/datatext.h"
 #include "print/printrun.h"
@@ -29,6 +31,7 @@
 #include "uicommon/popmenu.h"
 #include "uicommon/uicommon.h"
 #include "uitable/controlfactory.h"
+#include "records/openlayout.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -480,8 +483,8 @@ void LabelCanvas::paintLayout(QPainter *g, const QSize &size)
     const bool shown = mainwin::exists() && mainwin::instance().TabPanel1() &&
                        mainwin::instance().TabPanel1()->value() == 2;
     if (!pl::editor().editmode && !awaitsDataFile && shown) {
-        const QScopedValueRollback<pl::LayoutFile> file(pl::document().file);
-        const QScopedValueRollback<pl::LayoutSource> source(pl::document().source);
+        const QScopedValueRollback<label::LayoutFile> file(pl::document().file);
+        const QScopedValueRollback<label::LayoutSource> source(pl::document().source);
         g->save();
         g->setRenderHint(QPainter::TextAntialiasing);
         QString query;
@@ -505,9 +508,15 @@ void LabelCanvas::paintLayout(QPainter *g, const QSize &size)
     pl::RunContext run;
     run.painter = g;
     run.mode = pl::WalkScreen;
-    run.records = pl::document().records.dataSet.get();
-    run.db = pl::document().records.globd.get();
+    run.records = pl::openRecords().dataSet.get();
+    run.db = pl::openRecords().globd.get();
     run.csv = layout ? layout->dataSetCSV.get() : nullptr;
+    // The shown record's stored picture and related fields, read before the
+    // walk as a data source reads them: nothing is opened while drawing.
+    const label::Record row = pl::resolvedRecord(
+        run.records, run.db,
+        pl::recordNeeds(items, pl::document().source.relationships, pl::document().source.cdbstr, run.db));
+    run.row = &row;
     auto walk = [&](double x, double y, int section, int first, int last) {
         run.section = section;
         pl::parselabel(run, items, {x, y, first, last});

@@ -28,6 +28,7 @@
 #include "uicommon/Canvas.h"
 #include "uicommon/popmenu.h"
 #include "uicommon/smallcontrols.h"
+#include "records/openlayout.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>

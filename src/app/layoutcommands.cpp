@@ -28,6 +28,7 @@
 #include "uicommon/Quantity.h"
 #include "uicommon/commondialogs.h"
 #include "ui/uiservice.h"
+#include "records/openlayout.h"
 
 #include <QDir>
 #include <QFile>

@@ -34,6 +34,7 @@
 #include "uicommon/started.h"
 #include "uicommon/wellcome.h"
 #include "ui/uiservice.h"
+#include "records/openlayout.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -44,6 +44,7 @@
 #include "uicommon/popmenu.h"
 #include "uicommon/smallcontrols.h"
 #include "ui/uiservice.h"
+#include "records/openlayout.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -800,7 +801,7 @@ void TabPanel1_Change()
             panel->setValue(editorPage);
             return;
         }
-        parselabels::LayoutDocument &doc = parselabels::document();
+        label::Document &doc = parselabels::document();
         if (doc.header().size() > 1)
             doc.setHeader(doc.header().mid(0, 1));
         if (doc.items().size() > 1)

@@ -40,6 +40,7 @@
 #include "uicommon/commondialogs.h"
 #include "uicommon/popmenu.h"
 #include "uicommon/uicommon.h"
+#include "records/openlayout.h"
 
 #include <QCursor>
 #include <QMenu>

@@ -84,6 +84,7 @@
 #include "records/numbering.h"
 #include "uicommon/commondialogs.h"
 #include "uicommon/wellcome.h"
+#include "records/openlayout.h"
 
 #include <QApplication>
 #include <QDir>

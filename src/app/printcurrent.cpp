@@ -11,6 +11,7 @@
 #include "personality/personalitylinks.h"
 #include "print/printrun.h"
 #include "uicommon/LimitedField.h"
+#include "records/openlayout.h"
 
 #include <QTextEdit>
 

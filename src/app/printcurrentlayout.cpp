@@ -21,6 +21,7 @@
 #include "thermalwin/thermalwin.h"
 #include "uicommon/LimitedField.h"
 #include "ui/uiservice.h"
+#include "records/openlayout.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -12,7 +12,7 @@
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
 #include "state/enginestate.h"
-#include "state/layoutdocument.h"
+#include "records/openlayout.h"
 #include "state/runstate.h"
 #include "uicommon/ButtonBox.h"
 #include "uicommon/smallcontrols.h"

@@ -30,7 +30,7 @@
 #include "sidebar/datapanels.h"
 #include "sidebar/elementwriter.h"
 #include "state/enginestate.h"
-#include "state/layoutdocument.h"
+#include "records/openlayout.h"
 #include "state/runstate.h"
 #include "ui/uiservice.h"
 #include "uicommon/ButtonBox.h"

@@ -10,6 +10,7 @@
 #include "db/databaseutils.h"
 #include "db/myrecordset.h"
 #include "layout/datatext.h"
+#include "layout/labelsources.h"
 #include "layout/labelmodel.h"
 #include "layout/loader.h"
 #include "layout/rtf.h"
@@ -25,6 +26,7 @@
 #include "uicommon/Options.h"
 #include "uicommon/printchoices.h"
 #include "ui/uiservice.h"
+#include "records/openlayout.h"
 
 #include <QCursor>
 #include <QElapsedTimer>
@@ -112,14 +114,15 @@ QString bareName(const QString &dataText) { return QString(dataText).remove(QLat
 // One cell: the column's data text evaluated for the record. A related
 // field through its relationship; otherwise the text names a field of the
 // records, and a record whose field is missing or empty shows nothing.
-QString cellText(My_RecordSet *record, const QString &dataText, int column)
+// row is the record with its relationships read once for the list row.
+QString cellText(My_RecordSet *record, const QString &dataText, int column, const label::Record *row)
 {
     const QString name = bareName(dataText);
     if (!record || name.trimmed().isEmpty())
         return {};
     if (name.startsWith(QLatin1Char('<'))) {
         try {
-            return parselabels::relatedfieldformat(name.mid(1), record);
+            return parselabels::relatedfieldformat(name.mid(1), record, parselabels::document().source.relationships, row);
         } catch (...) {
             // The cell is empty; the fault is said and logged.
             ui::tellCaughtLater("related field");
@@ -408,11 +411,18 @@ public:
         // The row's cells are filled without turning the event loop: the
         // listing's count, queued for after the first screen, waits for it.
         const parselabels::NoEventTurns noTurns;
+        // Its related columns read their relationships once for the row,
+        // however many columns name them.
+        QStringList texts;
+        for (const Column &column : m_cellColumns)
+            texts << column.dataText;
+        const label::Record row = parselabels::resolvedRecord(
+            record, nullptr, parselabels::recordNeeds(texts, parselabels::document().source.relationships, QString(), nullptr));
         for (int c = 0; c < m_columns; ++c) {
             QString cell;
             if (c < static_cast<int>(m_cellColumns.size())) {
                 const Column &column = m_cellColumns[static_cast<size_t>(c)];
-                cell = engineOnly || column.field.isEmpty() ? cellText(record, column.dataText, c)
+                cell = engineOnly || column.field.isEmpty() ? cellText(record, column.dataText, c, &row)
                                                             : fieldCell(*m_rows, dataRow, column);
             }
             m_list->setCell(dataRow, c, cell);
@@ -612,7 +622,7 @@ void exportCSV(const QString &separator)
         return;
     }
     Options chooser;
-    chooser.setLoadType(0);
+    chooser.setLoadType(0, parselabels::document().text());
     chooser.showModalWithin(&w);
     if (chooser.Cancelled) {
         showItemList();

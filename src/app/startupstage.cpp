@@ -11,6 +11,7 @@
 #include "prefs/prefs.h"
 #include "records/count.h"
 #include "ui/uiservice.h"
+#include "records/openlayout.h"
 
 namespace init {
 

@@ -17,6 +17,7 @@
 #include "uicommon/ButtonBox.h"
 #include "uicommon/LimitedField.h"
 #include "uitable/kinds.h"
+#include "records/openlayout.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -7,7 +7,7 @@
 #include "layout/editing.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
-#include "state/layoutdocument.h"
+#include "records/openlayout.h"
 #include "state/lengths.h"
 #include "state/runstate.h"
 #include "uicommon/popmenu.h"

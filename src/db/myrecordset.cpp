@@ -33,8 +33,6 @@ My_FieldPtr emptyField() { return std::make_shared<My_DatabaseField>(); }
 // trusted to step backwards, so the print query is run again instead.
 bool onServer() { return datastore::server != 0; }
 
-bool canRerun() { return parselabels::document().records.globd && !parselabels::document().records.globsql.isEmpty(); }
-
 // A result that steps back by itself: any on the local file, and one read
 // forward only anywhere (it runs its own statement again).
 bool stepsBackItself(const My_RecordSet::RecordSetPtr &rs) { return !onServer() || (rs && rs->ForwardOnly()); }
@@ -49,7 +47,7 @@ int My_RecordSet::Row::find(QStringView name) const
     return -1;
 }
 
-My_RecordSet::My_RecordSet(const RecordSetPtr &source, bool supportsMovement)
+My_RecordSet::My_RecordSet(const RecordSetPtr &source, bool supportsMovement, Rerun rerun) : zRerun(std::move(rerun))
 {
     if (!source)
         return;
@@ -58,6 +56,7 @@ My_RecordSet::My_RecordSet(const RecordSetPtr &source, bool supportsMovement)
 }
 
 My_RecordSet::~My_RecordSet() { Close(); }
+
 
 void My_RecordSet::RecSet(const RecordSetPtr &rs) { attach(rs); }
 
@@ -121,10 +120,9 @@ void My_RecordSet::MoveFirst()
     if (zSupportsMovement) {
         if (stepsBackItself(zMyRecordSet)) {
             zMyRecordSet->MoveFirst();
-        } else if (canRerun()) {
+        } else if (zRerun.db && !zRerun.sql.isEmpty()) {
+            RecordSetPtr rs = databaseutils::datasqlselect(zRerun.db, zRerun.sql, zRerun.values);
             // The record list shows this new run too.
-            const auto &run = parselabels::document().records;
-            RecordSetPtr rs = databaseutils::datasqlselect(run.globd, run.globsql, run.globvalues);
             databaseutils::mainRecordSet = rs;
             zMyRecordSet = rs;
         }
@@ -159,10 +157,9 @@ void My_RecordSet::MovePrevious()
     if (zSupportsMovement) {
         if (stepsBackItself(zMyRecordSet)) {
             zMyRecordSet->MovePrevious();
-        } else if (canRerun()) {
+        } else if (zRerun.db && !zRerun.sql.isEmpty()) {
             // Not through the database layer: the record list keeps its own result.
-            const auto &run = parselabels::document().records;
-            RecordSetPtr rs = run.globd->SQLSelect(run.globsql, run.globvalues);
+            RecordSetPtr rs = zRerun.db->SQLSelect(zRerun.sql, zRerun.values);
             zMyRecordSet = rs;
             if (rs)
                 for (int i = 0; i < zCurrentIndex - 1 && !rs->atEOF(); ++i)

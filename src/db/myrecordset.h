@@ -5,8 +5,8 @@
 //    the current row, so callers may read that row straight from RecSet();
 //    a result read forward only steps back by running its own statement
 //    again; otherwise, on a database server (datastore::server != 0), a step
-//    backwards re-runs the print run's query (globsql on globd of
-//    parselabels::document().records) and reads forward to the wanted row;
+//    backwards re-runs the query the set came from (setRerun) and reads
+//    forward to the wanted row;
 //  - cached: copies each row into memory the first time it is reached and
 //    answers from that copy afterwards.
 // Rows are numbered from 0 and columns from 1. A lookup that finds nothing
@@ -49,7 +49,15 @@ public:
 
     // supportsMovement: true for the pass-through form, false for the cached
     // form. A none source leaves the adapter empty (RecordCount 0, atEOF()).
-    My_RecordSet(const RecordSetPtr &source, bool supportsMovement);
+    // The query a pass-through set came from, run again on a database
+    // server to step backwards (from the first row the result set behind
+    // the record list, databaseutils::mainRecordSet, follows the new run).
+    struct Rerun {
+        std::shared_ptr<databaseutils::Database> db;
+        QString sql;
+        QVariantList values;
+    };
+    My_RecordSet(const RecordSetPtr &source, bool supportsMovement, Rerun rerun = {});
     ~My_RecordSet();
     My_RecordSet(const My_RecordSet &) = delete;
     My_RecordSet &operator=(const My_RecordSet &) = delete;
@@ -113,6 +121,7 @@ private:
 
     RecordSetPtr zMyRecordSet;
     bool zSupportsMovement = false;
+    Rerun zRerun;
     int zCurrentIndex = -1;
     int zRecCount = 0;
     int zHighestIndex = -1;

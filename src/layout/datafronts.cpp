@@ -4,7 +4,7 @@
 #include "layout/datatext.h"
 #include "layout/rtftextedit.h"
 #include "state/enginestate.h"
-#include "state/layoutdocument.h"
+#include "records/openlayout.h"
 #include "ui/uiservice.h"
 
 #include <QTextCursor>

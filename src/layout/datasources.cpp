@@ -4,6 +4,7 @@
 #include "state/wiring.h"
 #include "layout/excelimport.h"
 #include "layout/odbcsource.h"
+#include "records/openlayout.h"
 
 #include <QFileInfo>
 #include <QScopedValueRollback>

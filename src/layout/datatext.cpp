@@ -1,5 +1,6 @@
 // Data text evaluation (see datatext.h).
 #include "layout/datatext.h"
+#include "label/datasource.h"
 #include "platform/savefile.h"
 
 #include "state/checkdigits.h"
@@ -20,6 +21,7 @@
 
 #include "state/appstate.h"
 #include "label/clock.h"
+#include "records/openlayout.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -299,7 +301,7 @@ QString zeroPadded(const QString &number, int digits)
 // text (other parts, styled text) stays as it was.
 void writeBackSerial(int elementIndex, const QString &delimiter, const QString &oldSpec, const QString &newSpec)
 {
-    LayoutDocument &doc = document();
+    label::Document &doc = document();
     if (elementIndex < 0 || elementIndex >= doc.itemCount())
         return;
     QString line = doc.item(elementIndex);
@@ -363,6 +365,9 @@ struct Context {
     QString passText;
     int mode;
     bool styled; // the top-level data text is styled (RTF): values are escaped
+    // The record as its data source resolved it: its related fields are read
+    // from it (null: a list cell, whose relationships run as it is filled).
+    const label::Record *row = nullptr;
 };
 
 QString evaluate(const Context &c, const QString &dataText);
@@ -438,7 +443,7 @@ QString substring(const Context &c, QStringList &parts, int i)
     const int length = leadingInt(piece(inner, 3, QStringLiteral(",")));
     const QString text = nested(c, source);
     QString value;
-    if (editor().editmode) {
+    if (editingOnScreen()) {
         value = QStringLiteral("Mid String");
     } else if (length > 0) {
         const int from = start <= 0 ? 0 : start - 1;
@@ -485,7 +490,7 @@ QString fieldReference(const Context &c, const QString &part)
     if (firstClose >= 0)
         after = whole.mid(firstClose + 1, secondClose - firstClose - 1);
     QString value = QStringLiteral("databasefield");
-    if (!editor().editmode) {
+    if (!editingOnScreen()) {
         currentRun().databaseOn = true;
         value.clear();
         if (QString text; fieldTextByRule(c.record, name, text)) {
@@ -557,13 +562,13 @@ QString evaluatePart(const Context &c, QStringList &parts, int i)
     if (paren && has(part, "ExcelCell(")) {
         // No worksheet is loaded until a spreadsheet is chosen as the data file.
         const QString letters = piece(piece(part, 2, QStringLiteral("(")), 1, QStringLiteral(")"));
-        if (editor().editmode)
+        if (editingOnScreen())
             return QStringLiteral("Excel Column ") + letters;
         return putAlone(c, parts, part, excelimport::getcell(letters, QString::number(excelimport::excelline)), "ExcelCell(");
     }
     if (paren && has(part, "DBField(")) {
         const QString name = piece(piece(part, 2, QStringLiteral("(")), 1, QStringLiteral(")"));
-        if (editor().editmode)
+        if (editingOnScreen())
             return QStringLiteral("DBField ") + name;
         if (!c.record)
             return {};
@@ -576,12 +581,13 @@ QString evaluatePart(const Context &c, QStringList &parts, int i)
         return fieldReference(c, part);
     if (part.contains(QLatin1Char('<'))) {
         const QString reference = piece(piece(part, 2, QStringLiteral("<")), 1, QStringLiteral(">")) + QLatin1Char('>');
-        const QString value = editor().editmode ? QStringLiteral("relatedfield") : relatedfieldformat(reference, c.record);
+        const QString value = editingOnScreen() ? QStringLiteral("relatedfield")
+                                                : relatedfieldformat(reference, c.record, document().source.relationships, c.row);
         return piece(part, 1, QStringLiteral("<")) + put(c, value) + piece(part, 2, QStringLiteral(">"));
     }
     if (part.contains(QLatin1Char('~'))) {
         const int n = leadingInt(piece(piece(part, 2, QStringLiteral("~")), 4, QStringLiteral(" ")));
-        if (editor().editmode)
+        if (editingOnScreen())
             return QStringLiteral("CSV Column ") + colNumToString(n);
         if (!c.csv || n < 1)
             return {};
@@ -596,7 +602,7 @@ QString evaluatePart(const Context &c, QStringList &parts, int i)
         return piece(part, 1, delimiter) + put(c, value) + piece(part, 3, delimiter);
     }
     if (part.contains(QLatin1Char('%'))) {
-        const QString value = editor().editmode ? fieldPlaceholder() : currentfieldformat(piece(part, 2, pct), c.record, 0);
+        const QString value = editingOnScreen() ? fieldPlaceholder() : currentfieldformat(piece(part, 2, pct), c.record, 0);
         return piece(part, 1, pct) + put(c, value) + piece(part, 3, pct);
     }
     // In styled text a typed brace is written "\\{" and every bare brace is
@@ -611,7 +617,7 @@ QString evaluatePart(const Context &c, QStringList &parts, int i)
         QString name = piece(piece(part, 2, open), 1, close);
         if (name.endsWith(QLatin1Char('\\')))
             name.chop(1);
-        const QString value = editor().editmode ? fieldPlaceholder() : currentfieldformat(name, c.record, 0);
+        const QString value = editingOnScreen() ? fieldPlaceholder() : currentfieldformat(name, c.record, 0);
         return piece(part, 1, open) + put(c, value) + piece(part, 2, close);
     }
     return part;
@@ -654,11 +660,12 @@ NoEventTurns::NoEventTurns() { ++noTurnScopes; }
 NoEventTurns::~NoEventTurns() { --noTurnScopes; }
 
 QString builddata(My_RecordSet *record, const QString &dataText, CSVRecordSet *csvRecord, int elementIndex,
-                  const QString &passText, int mode)
+                  const QString &passText, int mode, const label::Record *row)
 {
     const Context c{record, csvRecord, elementIndex, passText, mode,
                     dataText.startsWith(QLatin1Char('{')) &&
-                        dataText.startsWith(QLatin1String("{\\rtf"), Qt::CaseInsensitive)};
+                        dataText.startsWith(QLatin1String("{\\rtf"), Qt::CaseInsensitive),
+                    row};
     try {
         return evaluate(c, dataText);
     } catch (const std::exception &e) {
@@ -670,7 +677,7 @@ QString builddata(My_RecordSet *record, const QString &dataText, CSVRecordSet *c
     }
 }
 
-QString currentfieldformat(const QString &code, My_RecordSet *record, int literal)
+QString currentfieldformat(const QString &code, My_RecordSet *record, int literal, const label::Record *row)
 {
     try {
         auto starts = [&](const char *k) { return code.startsWith(QLatin1String(k), Qt::CaseInsensitive); };
@@ -743,7 +750,7 @@ QString currentfieldformat(const QString &code, My_RecordSet *record, int litera
         if (starts("*u"))
             value = pref(QStringLiteral("userprefix")) + currentRun().serialstring + pref(QStringLiteral("usersuffix"));
         if (starts("<"))
-            value = relatedfieldformat(code.mid(1) + QLatin1Char('>'), record);
+            value = relatedfieldformat(code.mid(1) + QLatin1Char('>'), record, document().source.relationships, row);
         if (starts("/F"))
             value = overdueFine(record);
         return cleaned(value);
@@ -784,7 +791,89 @@ QString relatedfieldformat(const QString &reference, My_RecordSet *record)
     return relatedfieldformat(reference, record, document().source.relationships);
 }
 
-QString relatedfieldformat(const QString &reference, My_RecordSet *record, const QStringList &relationships)
+int relationshipSlot(const QString &relation, const QStringList &relationships)
+{
+    for (int slot = 0; slot < 4 && slot < relationships.size(); ++slot)
+        if (!relationships[slot].isEmpty() && relationships[slot].contains(relation, Qt::CaseInsensitive))
+            return slot;
+    return -1;
+}
+
+label::RelatedRow resolveRelationship(const QString &line, My_RecordSet *record)
+{
+    label::RelatedRow row;
+    row.resolved = true;
+    const QString query = piece(line, 3, QStringLiteral("|"));
+    const QString base = piece(line, 4, QStringLiteral("|"));
+    // The codes' values are bound to the statement, never written into it.
+    const du::BoundQuery bound = du::bindQueryCodes(query, [&](const QString &code) {
+        const QString c = cleaned(code);
+        du::CodeValue v;
+        if (c.startsWith(QLatin1Char('f'), Qt::CaseInsensitive) || c.startsWith(QLatin1String("df"), Qt::CaseInsensitive)) {
+            v.parts = printTimeParts(c);
+            return v;
+        }
+        v.parts << currentfieldformat(c, record, 0);
+        return v;
+    });
+    // A refused or failing query is the fault of every element that reads
+    // the relationship: the run's fault list says why its text is empty.
+    const QString problem = du::readOnlySelectProblem(bound.sql);
+    if (!problem.isEmpty()) {
+        row.fault = QStringLiteral(": ") + problem;
+        return row;
+    }
+    // A line cut short names no database: nothing is opened (or waited for).
+    if (base.trimmed().isEmpty()) {
+        row.fault = QStringLiteral(" names no database");
+        return row;
+    }
+    du::DbHandle db;
+    bool opened = false;
+    // The layout's own source is the run's open database; without one (a
+    // list that reads its rows itself) the source is opened by its name.
+    if (base.compare(document().source.currentdbstr, Qt::CaseInsensitive) == 0 && !document().source.currentdbstr.isEmpty() &&
+        openRecords().globd) {
+        db = openRecords().globd;
+    } else {
+        QString name = base;
+        if (base.compare(QLatin1String("halvxitems"), Qt::CaseInsensitive) == 0)
+            name = init::itemsbase;
+        else if (base.compare(QLatin1String("halvxusers"), Qt::CaseInsensitive) == 0)
+            name = init::userbase;
+        else if (base.compare(QLatin1String("halvxloc"), Qt::CaseInsensitive) == 0)
+            name = init::locbase;
+        else if (base.compare(QLatin1String("halvxlog"), Qt::CaseInsensitive) == 0)
+            name = init::logbase;
+        db = du::dbopen(name);
+        opened = true;
+    }
+    if (!db) {
+        row.fault = QStringLiteral(": the database ") + base + QStringLiteral(" cannot be opened");
+        return row;
+    }
+    QString error;
+    const du::RecordSetPtr rs = du::layoutselect(db, bound.sql, bound.values, &error);
+    if (rs) {
+        // The whole first row: every field a text of the layout reads of it.
+        if (!rs->atEOF()) {
+            for (int f = 1; f <= rs->FieldCount(); ++f) {
+                const du::FieldPtr field = rs->IdxField(f);
+                row.names << (field ? field->Name() : QString());
+                row.values << (field ? field->StringValue() : QString());
+            }
+        }
+        rs->Close();
+    }
+    if (opened)
+        du::dbclose(db);
+    if (!rs)
+        row.fault = QStringLiteral(": ") + (error.isEmpty() ? QStringLiteral("the query failed") : error);
+    return row;
+}
+
+QString relatedfieldformat(const QString &reference, My_RecordSet *record, const QStringList &relationships,
+                           const label::Record *resolved)
 {
     const int dot = int(reference.indexOf(QLatin1Char('.')));
     if (dot < 0)
@@ -800,73 +889,19 @@ QString relatedfieldformat(const QString &reference, My_RecordSet *record, const
         const My_FieldPtr f = namedField(record, fieldName);
         return f ? finish(f->StringValue()) : QString();
     }
-    QString line;
-    for (int slot = 0; slot < 4 && slot < relationships.size(); ++slot) {
-        if (!relationships[slot].isEmpty() && relationships[slot].contains(relation, Qt::CaseInsensitive)) {
-            line = relationships[slot];
-            break;
-        }
-    }
-    if (line.isEmpty())
+    const int slot = relationshipSlot(relation, relationships);
+    if (slot < 0)
         return {};
-    const QString query = piece(line, 3, QStringLiteral("|"));
-    const QString base = piece(line, 4, QStringLiteral("|"));
-    // The codes' values are bound to the statement, never written into it.
-    const du::BoundQuery bound = du::bindQueryCodes(query, [&](const QString &code) {
-        const QString c = cleaned(code);
-        du::CodeValue v;
-        if (c.startsWith(QLatin1Char('f'), Qt::CaseInsensitive) || c.startsWith(QLatin1String("df"), Qt::CaseInsensitive)) {
-            v.parts = printTimeParts(c);
-            return v;
-        }
-        v.parts << currentfieldformat(c, record, 0);
-        return v;
-    });
-    // A refused or failing query is the element's fault: the run's fault
-    // list says why its text is empty.
-    const QString problem = du::readOnlySelectProblem(bound.sql);
-    if (!problem.isEmpty())
-        throw Failure(("relationship " + relation + ": " + problem).toStdString());
-    // A line cut short names no database: nothing is opened (or waited for).
-    if (base.trimmed().isEmpty())
-        throw Failure(("relationship " + relation + " names no database").toStdString());
-    du::DbHandle db;
-    bool opened = false;
-    // The layout's own source is the run's open database; without one (a
-    // list that reads its rows itself) the source is opened by its name.
-    if (base.compare(document().source.currentdbstr, Qt::CaseInsensitive) == 0 && !document().source.currentdbstr.isEmpty() &&
-        document().records.globd) {
-        db = document().records.globd;
-    } else {
-        QString name = base;
-        if (base.compare(QLatin1String("halvxitems"), Qt::CaseInsensitive) == 0)
-            name = init::itemsbase;
-        else if (base.compare(QLatin1String("halvxusers"), Qt::CaseInsensitive) == 0)
-            name = init::userbase;
-        else if (base.compare(QLatin1String("halvxloc"), Qt::CaseInsensitive) == 0)
-            name = init::locbase;
-        else if (base.compare(QLatin1String("halvxlog"), Qt::CaseInsensitive) == 0)
-            name = init::logbase;
-        db = du::dbopen(name);
-        opened = true;
-    }
-    if (!db)
-        throw Failure(("relationship " + relation + ": the database " + base + " cannot be opened").toStdString());
-    QString value;
-    QString error;
-    const du::RecordSetPtr rs = du::layoutselect(db, bound.sql, bound.values, &error);
-    if (rs) {
-        if (!rs->atEOF())
-            if (const du::FieldPtr f = du::getfield(rs, fieldName))
-                value = finish(f->StringValue());
-        rs->Close();
-    }
-    if (opened)
-        du::dbclose(db);
-    if (!rs)
-        throw Failure(("relationship " + relation + ": " + (error.isEmpty() ? QStringLiteral("the query failed") : error))
-                          .toStdString());
-    return value;
+    // The record's data source ran the relationship when it moved onto the
+    // record; a list cell (no resolved record) runs it now.
+    const label::RelatedRow *kept = resolved ? resolved->related(slot) : nullptr;
+    const label::RelatedRow row = kept ? label::RelatedRow() : resolveRelationship(relationships[slot], record);
+    const label::RelatedRow &r = kept ? *kept : row;
+    if (!r.fault.isEmpty())
+        throw Failure(("relationship " + relation + r.fault).toStdString());
+    bool found = false;
+    const QString value = r.value(fieldName, &found);
+    return found ? finish(value) : QString();
 }
 
 namespace {

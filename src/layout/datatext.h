@@ -12,6 +12,10 @@
 
 class My_RecordSet;
 class CSVRecordSet;
+namespace label {
+class Record;
+struct RelatedRow;
+}
 
 namespace parselabels {
 
@@ -21,8 +25,10 @@ namespace parselabels {
 // element's line in the open layout's document (a serial number that moves on is written
 // back into that line), passText is handed on to nested evaluations, and
 // mode 2 (printing) moves serial numbers on.
+// row is the record as the run's data source resolved it (its related
+// fields are read from it; null runs them as they are met).
 QString builddata(My_RecordSet *record, const QString &dataText, CSVRecordSet *csvRecord, int elementIndex,
-                  const QString &passText, int mode);
+                  const QString &passText, int mode, const label::Record *row = nullptr);
 
 // While one lives, evaluation does not turn the event loop. A list that
 // fills the cells of its visible rows holds one, so queued work (the
@@ -39,7 +45,7 @@ public:
 // The value of one field code (the text between its "%" marks, a print-time
 // field's name or a quoted literal's text). literal 1 skips the field
 // families, so a plain literal comes back as it is.
-QString currentfieldformat(const QString &code, My_RecordSet *record, int literal);
+QString currentfieldformat(const QString &code, My_RecordSet *record, int literal, const label::Record *row = nullptr);
 
 // A field of a related table: relationship name, ".", field name and one
 // closing character (">"). "main" reads the record itself; any other name
@@ -50,7 +56,19 @@ QString currentfieldformat(const QString &code, My_RecordSet *record, int litera
 QString relatedfieldformat(const QString &reference, My_RecordSet *record);
 // The same with the relationship lines of a layout that is not the open one
 // (the record picker reads its list layout apart from the open layout).
-QString relatedfieldformat(const QString &reference, My_RecordSet *record, const QStringList &relationships);
+// With resolved, the relationship's row is the one the data source read
+// for the record (a record the source did not resolve it for runs it).
+QString relatedfieldformat(const QString &reference, My_RecordSet *record, const QStringList &relationships,
+                           const label::Record *resolved = nullptr);
+// The slot (0 to 3) of the first relationship line that holds the name
+// anywhere (letter case ignored); -1 for none.
+int relationshipSlot(const QString &relation, const QStringList &relationships);
+// One relationship line run for the record: its query codes bound from the
+// record, the query checked as one read-only SELECT, run on the database
+// the line names, and its first row kept whole; a refusal or failure is
+// kept as the row's fault: its cause after ": " (or " names no database"),
+// which the reading element's fault line puts after the relationship's name.
+label::RelatedRow resolveRelationship(const QString &line, My_RecordSet *record);
 
 // The relationship table of a layout text (28 slots): the report-key lines
 // that follow the header line and the title line ("<Relationship",

@@ -4,6 +4,7 @@
 #include "state/enginestate.h"
 #include "layout/excelimport.h"
 #include "layout/labelmodel.h"
+#include "records/openlayout.h"
 
 #include <QFileInfo>
 #include <QScopedValueRollback>

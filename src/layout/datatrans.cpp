@@ -18,7 +18,7 @@
 #include "personality/personalityfiles.h"
 #include "prefs/prefslinks.h"
 #include "state/enginestate.h"
-#include "state/layoutdocument.h"
+#include "records/openlayout.h"
 #include "state/runstate.h"
 
 #include <QHash>
@@ -453,7 +453,7 @@ Context fromOpenLayout()
     c.locationNames = importstuff::fieldNamesFromPersonality(QStringLiteral("Location"));
     for (const int slot : personality::kFixedCaptionSlots)
         c.captions << init::prefsmainwindow().fieldLabel(slot);
-    const parselabels::LayoutDocument &doc = parselabels::document();
+    const label::Document &doc = parselabels::document();
     for (const QStringList *lines : {&doc.header(), &doc.items()})
         for (const QString &line : *lines)
             if (c.relationships.size() < 4 && line.startsWith(QLatin1String("<Relationship|"), Qt::CaseInsensitive))

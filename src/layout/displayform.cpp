@@ -5,7 +5,7 @@
 #include "layout/datatrans.h"
 
 #include "state/enginestate.h"
-#include "state/layoutdocument.h"
+#include "records/openlayout.h"
 #include "ui/uiservice.h"
 
 #include <stdexcept>

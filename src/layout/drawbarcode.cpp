@@ -143,7 +143,7 @@ void drawBarcode(const Element &e)
 
     // Sample digits stand in for what a numeric symbology cannot show only
     // while the layout is edited; a print encodes the value as it is.
-    if (editor().editmode) {
+    if (editingOnScreen()) {
         if ((is(text, "databasefield") || text.contains(QLatin1String("csv"), Qt::CaseInsensitive)) &&
             !is(type, "Code 128") && !is(type, "Code 39"))
             text = sampleDigits(text.size());
@@ -181,7 +181,7 @@ void drawBarcode(const Element &e)
     // editor draws it at its module size and measures that into the Width.
     barcodes::Placement at{.x = e.x, .y = e.y, .size = double(scale), .height = height,
                            .showText = barcodes::humansShown(humans), .align = align, .module = module,
-                           .frame = editor().editmode ? 0 : qMax(0, widthUnits)};
+                           .frame = editingOnScreen() ? 0 : qMax(0, widthUnits)};
     if (e.rotation != 0) {
         // A turned symbol shows its text unless the element says otherwise.
         at.showText = humans == QLatin1String("1") || humans.isEmpty() || barcodes::humansShown(humans);

@@ -11,6 +11,9 @@ struct RunState;
 namespace databaseutils {
 class Database;
 }
+namespace label {
+class Record;
+}
 
 namespace parselabels::walk {
 
@@ -27,6 +30,8 @@ struct Element {
     int sectioncode = 0;
     My_RecordSet *rs = nullptr;
     databaseutils::Database *db = nullptr;
+    // The record the walk draws, as its data source resolved it (may be null).
+    const label::Record *row = nullptr;
     // The run the element is drawn for (its scale, output kind and screen
     // mode): the walk's own.
     const RunState *run = nullptr;

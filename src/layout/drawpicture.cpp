@@ -1,18 +1,16 @@
-// Picture elements: the record's stored picture or a picture file, fitted
+// Picture elements: the record's stored picture (as its data source read
+// it) or a picture file, fitted
 // into the element's box by its scaling mode and turned by its rotation; and
 // the turning of pictures that the text and barcode elements use too.
 #include "state/appstate.h"
-#include "state/layoutdocument.h"
+#include "records/openlayout.h"
 #include "state/enginestate.h"
 #include "state/runstate.h"
-#include "db/database.h"
-#include "db/schema.h"
 #include "layout/drawers.h"
 #include "layout/loader.h"
 #include "layout/render.h"
-#include "db/myrecordset.h"
+#include "label/datasource.h"
 #include "records/picturedecode.h"
-#include "records/picturestore.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -31,39 +29,6 @@ constexpr qint64 kMaxPicturePixels = qint64(64) * 1024 * 1024;
 bool fits(qint64 w, qint64 h)
 {
     return w > 0 && h > 0 && w <= kMaxPictureSide && h <= kMaxPictureSide && w * h <= kMaxPicturePixels;
-}
-
-// The stored picture of the record rs stands on, from the pictures table of
-// its kind. The kind is the layout's data source (items, users or
-// locations): on an ODBC source the three kinds share one connection, whose
-// name tells none of them, and their pictures lie in tables of their own.
-QImage storedPicture(My_RecordSet *rs, databaseutils::Database *db, QString *why)
-{
-    if (!rs || !db || rs->atEOF())
-        return {};
-    const QString id = rs->IdxField(1)->StringValue();
-    if (id.isEmpty())
-        return {};
-    const QString source = document().source.cdbstr;
-    int kind = 0;
-    if (source.compare(QLatin1String("halvxusers"), Qt::CaseInsensitive) == 0)
-        kind = 1;
-    else if (source.compare(QLatin1String("halvxloc"), Qt::CaseInsensitive) == 0)
-        kind = 2;
-    else if (source.compare(QLatin1String("halvxitems"), Qt::CaseInsensitive) == 0)
-        kind = 0;
-    else if (!db->DatabaseName.isEmpty() && db->DatabaseName == init::userbase)
-        kind = 1;
-    else if (!db->DatabaseName.isEmpty() && db->DatabaseName == init::locbase)
-        kind = 2;
-    // The one reader of stored pictures, as the details pages read them:
-    // decoded once for the run whatever the number of labels.
-    const datastore::StoredPicture read = datastore::readRecordPicture(*db, kind, id);
-    if (!read.refusal.isEmpty()) {
-        static const char *const kinds[] = {"item", "user", "location"};
-        *why = QStringLiteral("the picture of %1 \"%2\" is refused: %3").arg(QLatin1String(kinds[kind]), id, read.refusal);
-    }
-    return read.image;
 }
 
 QImage filePicture(const QString &name, QString *why)
@@ -184,8 +149,14 @@ void drawPicture(const Element &e)
     if (e.run->thermalout != 2) {
         QString why;
         QImage picture;
-        if (e.rawdata.isEmpty())
-            picture = storedPicture(e.rs, e.db, &why);
+        if (e.rawdata.isEmpty()) {
+            // The record's stored picture, read and decoded when its data
+            // source moved onto it: nothing is opened while drawing.
+            if (e.row) {
+                picture = e.row->picture().image;
+                why = e.row->picture().refusal;
+            }
+        }
         else if (e.value.contains(QLatin1Char(':')) || e.value.contains(QLatin1Char('/')) ||
                  e.value.contains(QLatin1String("\\\\")))
             picture = filePicture(e.value, &why);

@@ -89,7 +89,7 @@ bool hiliteselection(QPainter *g, int left, int top, int width, int height, int 
                      double rotation, int flag)
 {
     Q_UNUSED(sectioncode);
-    if (!editor().editmode || !g)
+    if (!editingOnScreen() || !g)
         return false;
     if (rightAngle(rotation))
         std::swap(width, height);
@@ -153,7 +153,7 @@ bool hiliteselectionline(QPainter *g, int left, int top, int dx, int dy, int lin
                          double rotation)
 {
     Q_UNUSED(sectioncode);
-    if (!editor().editmode || !g)
+    if (!editingOnScreen() || !g)
         return false;
     if (rightAngle(rotation))
         std::swap(dx, dy);

@@ -7,6 +7,7 @@
 #include "layout/render.h"
 #include "state/enginestate.h"
 #include "ui/uiservice.h"
+#include "records/openlayout.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -32,7 +33,7 @@ namespace {
 
 EditorWindow *g_window = nullptr;
 
-LayoutDocument &doc() { return document(); }
+label::Document &doc() { return document(); }
 EditorState &ed() { return editor(); }
 ElementEdit &el() { return elementEdit(); }
 

@@ -4,7 +4,7 @@
 // it, nudges, centring, deletion, the stacking order within its section, one
 // field or measurement of the selected element, new elements, and the
 // element clipboard. Every change works on the open layout's document
-// (state/layoutdocument.h) and rebuilds its text; the selection and the drag
+// (label/document.h) and rebuilds its text; the selection and the drag
 // live in editor() (state/enginestate.h).
 //
 // What a change does to the window (a repaint, a beep, the keyboard focus,

@@ -7,6 +7,7 @@
 #include "layout/recordsource.h"
 #include "layout/loader.h"
 #include "ui/uiservice.h"
+#include "records/openlayout.h"
 
 #include <QFileInfo>
 #include <QLocale>

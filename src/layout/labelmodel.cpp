@@ -4,7 +4,7 @@
 #include "layout/labelmodel.h"
 #include "platform/savefile.h"
 
-#include "state/layoutdocument.h"
+#include "records/openlayout.h"
 #include "state/wiring.h"
 #include "db/databaseutils.h"
 #include "layout/loader.h"
@@ -287,7 +287,7 @@ const KorvaneLabelItem::Values &KorvaneLabelItem::values() const
     return mv;
 }
 
-void KorvaneLabelItem::viewLine(parselabels::LayoutDocument *document, quint64 line)
+void KorvaneLabelItem::viewLine(label::Document *document, quint64 line)
 {
     int at = -1;
     if (!document || !document->lineFields(line, true, &at))
@@ -566,7 +566,7 @@ void KorvaneLabelSection::heightWritten()
         mread = *read;
 }
 
-void KorvaneLabelSection::viewLine(parselabels::LayoutDocument *document, quint64 line)
+void KorvaneLabelSection::viewLine(label::Document *document, quint64 line)
 {
     int at = -1;
     if (!document || !document->lineFields(line, true, &at))
@@ -920,7 +920,7 @@ void KorvaneLabelLayout::AddItem(int section, const ItemPtr &item)
     sections[size_t(section)]->items.push_back(item);
 }
 
-int KorvaneLabelLayout::viewDocument(parselabels::LayoutDocument &doc)
+int KorvaneLabelLayout::viewDocument(label::Document &doc)
 {
     // The document's lines in file order with the text the file holds.
     struct Held {

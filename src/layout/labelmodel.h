@@ -6,7 +6,7 @@
 // writes), and the layout's own records (layout/korvanerecordset.h).
 //
 // An open reads its file once into the open layout's document
-// (state/layoutdocument.h); the layout object of that open is made from the
+// (label/document.h); the layout object of that open is made from the
 // same text, held by the document, and its elements view the document's
 // lines (viewDocument), so the typed form the rest of the program reads and
 // the lines the engine walks and the writer writes are one. Readers never
@@ -26,8 +26,8 @@
 #include <vector>
 
 class CSVRecordSet;
-namespace parselabels {
-class LayoutDocument;
+namespace label {
+class Document;
 }
 
 namespace LabelManager {
@@ -107,12 +107,12 @@ public:
 
     // ---- The document line the element views ----
     // From now on the element reads and writes the line with that id in the
-    // document (LayoutDocument::itemId/headerId); the line it was made from
+    // document (label::Document::itemId/headerId); the line it was made from
     // is let go. When the line leaves the document the element keeps the
     // values it read last. A line the document does not hold changes
     // nothing.
-    void viewLine(parselabels::LayoutDocument *document, quint64 line);
-    parselabels::LayoutDocument *viewedDocument() const { return mdoc; }
+    void viewLine(label::Document *document, quint64 line);
+    label::Document *viewedDocument() const { return mdoc; }
     quint64 viewedLine() const { return mdoc ? mid : 0; }
 
     // The values as read from a line, and where in the line each came from.
@@ -147,7 +147,7 @@ private:
     mutable QString mline;
     mutable bool munread = false;
     // The viewed line and the fields its values were read from.
-    mutable parselabels::LayoutDocument *mdoc = nullptr;
+    mutable label::Document *mdoc = nullptr;
     mutable quint64 mid = 0;
     mutable int mhint = -1;
     mutable QStringList mread;
@@ -178,7 +178,7 @@ public:
     QString StringValue() const;
 
     // The document line of the opening line, as KorvaneLabelItem::viewLine.
-    void viewLine(parselabels::LayoutDocument *document, quint64 line);
+    void viewLine(label::Document *document, quint64 line);
     quint64 viewedLine() const { return mdoc ? mid : 0; }
 
 private:
@@ -188,7 +188,7 @@ private:
 
     mutable LengthPair mHeight;
     QString mopening; // the opening line as read, until it views a line
-    mutable parselabels::LayoutDocument *mdoc = nullptr;
+    mutable label::Document *mdoc = nullptr;
     mutable quint64 mid = 0;
     mutable int mhint = -1;
     mutable QStringList mread;
@@ -322,7 +322,7 @@ public:
     // that line (see KorvaneLabelItem::viewLine). The loader calls this for
     // the open layout once the document has parsed the file. Returns how
     // many elements view a line.
-    int viewDocument(parselabels::LayoutDocument &document);
+    int viewDocument(label::Document &document);
 
     // Writes the versioned form atomically. An empty path writes nothing and
     // succeeds; a failed write leaves the old file whole and gives false with

@@ -11,6 +11,7 @@
 #include "layout/loader.h"
 #include "layout/macroman.h"
 #include "ui/uiservice.h"
+#include "records/openlayout.h"
 
 #include <QFile>
 #include <QFileInfo>

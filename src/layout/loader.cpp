@@ -13,6 +13,7 @@
 #include "layout/render.h"
 #include "layout/rtf.h"
 #include "ui/uiservice.h"
+#include "records/openlayout.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -50,7 +51,7 @@ QString crLines(QString text)
 }
 
 // The older text elements of the parsed lines in their current form.
-void convertElements(LayoutDocument &doc)
+void convertElements(label::Document &doc)
 {
     for (int i = 0; i < doc.itemCount(); ++i) {
         const QString element = doc.item(i);
@@ -66,7 +67,7 @@ void convertElements(LayoutDocument &doc)
 // elements read.
 void noteDataColumns()
 {
-    LayoutDocument &doc = document();
+    label::Document &doc = document();
     // The data-source mark of the "<Label" lines before the header section.
     for (const QString &cur : doc.header()) {
         if (has(cur, "<Header"))
@@ -102,7 +103,7 @@ void noteDataColumns()
 // Splits the text into the document's lines, then reads the elements as
 // they mean now: older text elements in their current form, the data-source
 // mark and the data columns the elements read.
-void splitLines(const QString &text, const LayoutDocument::SourceForm &form = {})
+void splitLines(const QString &text, const label::LayoutSourceForm &form = {})
 {
     document().parse(text, form);
     convertElements(document());
@@ -147,7 +148,7 @@ struct ListRead {
     QByteArray bytes;
     QString decoded;
     QString text;          // as the document's text holds it
-    LayoutDocument parsed; // its lines, older text elements converted
+    label::Document parsed; // its lines, older text elements converted
 };
 std::map<QString, ListRead> &listReads()
 {
@@ -160,7 +161,7 @@ std::map<QString, ListRead> &listReads()
 // section keeps its lines.
 void keepBodyLines()
 {
-    LayoutDocument &doc = document();
+    label::Document &doc = document();
     if (doc.footlen >= 0 && doc.footlen < doc.itemCount())
         doc.removeItems(doc.footlen, doc.itemCount() - doc.footlen);
     if (doc.headlen >= 0 && doc.headlen < doc.itemCount() && has(doc.item(doc.headlen), "</Header>"))
@@ -212,7 +213,7 @@ void layoutFileWritten() { listReads().clear(); }
 
 void loadtemplate(const QString &name, bool bodyOnly, bool forList)
 {
-    LayoutDocument &doc = document();
+    label::Document &doc = document();
     doc.headlen = 0;
     doc.footlen = -1;
     document().source.csvrepeat = -1;
@@ -269,7 +270,7 @@ void loadtemplate(const QString &name, bool bodyOnly, bool forList)
         doc.parseLike(kept->parsed);
         noteDataColumns();
     } else {
-        LayoutDocument::SourceForm form;
+        label::LayoutSourceForm form;
         if (bytes.startsWith("\xEF\xBB\xBF"))
             form.mark = bytes.left(3);
         else if (bytes.startsWith("\xC3\xAF\xC2\xBB\xC2\xBF"))
@@ -315,10 +316,16 @@ void loadtemplate(const QString &name, bool bodyOnly, bool forList)
         model->viewDocument(doc);
     if (page() == 3 || bodyOnly)
         keepBodyLines();
+    document().lmarg = lengths::Dots(0);
+    document().tmarg = lengths::Dots(0);
+    document().file.savename = name;
+    // A layout its opener keeps apart from the editor's (a transaction
+    // document the booking page prints) shows nowhere.
+    if (!editorsLayout())
+        return;
     if (page() == 2)
         editorPage();
     finish();
-    document().file.savename = name;
     // The inspector lists the print-time fields of the layout just read.
     inspector()->TemplateLoaded();
 }

@@ -1,11 +1,11 @@
 #pragma once
 // Opening a layout: reading a layout file once into the open layout's
-// document (state/layoutdocument.h) and its object, parsing it again from
+// document (label/document.h) and its object, parsing it again from
 // memory, converting older text elements to
 // styled text, parsing the header line, and saving the line arrays.
 #include "state/numbertext.h"
 #include "db/querycodes.h"
-#include "state/layoutdocument.h"
+#include "records/openlayout.h"
 
 #include <QString>
 #include <QStringList>
@@ -91,7 +91,7 @@ QByteArray layoutFileBytes();
 // read (blank lines, line ends, older elements and all), in the file's
 // encoding with its mark; changed and added lines in their current text.
 // An unchanged document gives back the bytes it was read from.
-QByteArray documentBytes(const LayoutDocument &doc);
+QByteArray documentBytes(const label::Document &doc);
 // True when a typed layout or group name can stand as a file name.
 bool acceptableName(const QString &name);
 // The same for a name that also stands in a layout's title line: none of

@@ -1,5 +1,7 @@
 #include "layout/odbcsource.h"
 
+#include "db/myrecordset.h"
+#include "layout/labelsources.h"
 #include "ui/uiservice.h"
 
 #include <QSqlDriver>
@@ -161,6 +163,20 @@ databaseutils::RecordSetPtr LoadODBCData()
     gmrecordcount = n ? n->IntegerValue() : 0;
     count->Close();
     return rows;
+}
+
+std::unique_ptr<parselabels::TableSource> tableSource(parselabels::RecordNeeds needs)
+{
+    const databaseutils::RecordSetPtr set = LoadODBCData();
+    if (!set)
+        return nullptr;
+    gmcc = set;
+    // A driver's result need not know its size or move back: its rows are
+    // read forward once and kept, counted by the table's count.
+    auto rows = std::make_shared<My_RecordSet>(set, false);
+    rows->setRecordCount(gmrecordcount);
+    rows->MoveFirst();
+    return std::make_unique<parselabels::TableSource>(rows, nullptr, QString(), std::move(needs));
 }
 
 } // namespace odbcfilemaker

@@ -11,6 +11,11 @@
 #include <QStringList>
 #include <memory>
 
+namespace parselabels {
+class TableSource;
+struct RecordNeeds;
+} // namespace parselabels
+
 namespace odbcfilemaker {
 
 // ---- Run-wide state ----
@@ -47,5 +52,8 @@ void choosetable(const QString &table);
 // none without a connection (silently) or when a query fails ("DB Error: "
 // with the connection's text; the count stays as it was).
 databaseutils::RecordSetPtr LoadODBCData();
+// The chosen table as a label data source, read again (LoadODBCData, gmcc
+// its result); none when it could not be read (as LoadODBCData says).
+std::unique_ptr<parselabels::TableSource> tableSource(parselabels::RecordNeeds needs);
 
 } // namespace odbcfilemaker

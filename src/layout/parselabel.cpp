@@ -1,4 +1,5 @@
 // The label walk: one label, report band or list layout, line by line.
+#include "layout/runcontext.h"
 #include "layout/parselabel.h"
 
 #include "state/enginestate.h"
@@ -10,6 +11,7 @@
 #include "layout/recordsource.h"
 #include "layout/render.h"
 #include "ui/uiservice.h"
+#include "records/openlayout.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -313,6 +315,7 @@ void parselabel(RunContext &run, const QStringList &lines, const WalkBand &band)
             e.sectioncode = run.section;
             e.rs = rs;
             e.db = run.db;
+            e.row = run.row;
             e.run = &state;
 
             if (!drawing) {
@@ -322,7 +325,7 @@ void parselabel(RunContext &run, const QStringList &lines, const WalkBand &band)
             }
             const QString tag = line.left(4);
             state.gtyp = tag;
-            e.value = builddata(rs, e.rawdata, run.csv, lineindex, layouttext, mode);
+            e.value = builddata(rs, e.rawdata, run.csv, lineindex, layouttext, mode, run.row);
             // Shapes and pictures need a surface; without one they are evaluated only.
             const bool canDraw = g != nullptr;
             if (startsWith(tag, "<Tex")) {

@@ -5,11 +5,14 @@
 // columns, or writes one export row.
 // Output units are device pixels: a length in millimetres becomes
 // toPoints(mm) = mm / 25.4 * 72 * parselabels::currentRun().scaler, truncated.
-#include "layout/runcontext.h"
-
 #include <QString>
+#include <QStringList>
 
 namespace parselabels {
+
+// What one walk is given and which lines it draws (layout/runcontext.h).
+struct RunContext;
+struct WalkBand;
 
 // Walks lines[band.firstline .. band.lastline] of the layout: the open
 // layout's element lines (parselabels::document().items()), read through the

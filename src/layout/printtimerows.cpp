@@ -1,6 +1,6 @@
 #include "layout/printtimerows.h"
 
-#include "state/layoutdocument.h"
+#include "records/openlayout.h"
 
 namespace parselabels {
 

@@ -11,6 +11,7 @@
 #include "layout/odbcsource.h"
 #include "records/datastore.h"
 #include "records/listrun.h"
+#include "records/openlayout.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

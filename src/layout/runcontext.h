@@ -14,6 +14,9 @@ class CSVRecordSet;
 namespace databaseutils {
 class Database;
 }
+namespace label {
+class Record;
+}
 
 namespace parselabels {
 
@@ -46,6 +49,10 @@ struct RunContext {
     My_RecordSet *records = nullptr;
     databaseutils::Database *db = nullptr;
     CSVRecordSet *csv = nullptr;
+    // The record as the run's data source resolved it: its stored picture
+    // and related fields (null: the walk draws no stored picture and runs a
+    // related field's relationship itself).
+    const label::Record *row = nullptr;
     // The layout text in which a serial number moves on (null: none).
     const QString *layouttext = nullptr;
     // The record the run is for, as the front that started it read it; null

@@ -7,6 +7,7 @@
 #include "layout/macroman.h"
 #include "layout/templates.h"
 #include "ui/uiservice.h"
+#include "records/openlayout.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -36,7 +37,7 @@ QByteArray layoutFileBytes()
     return out;
 }
 
-QByteArray documentBytes(const LayoutDocument &doc)
+QByteArray documentBytes(const label::Document &doc)
 {
     const QString text = doc.writtenText();
     return doc.form().mark + (doc.form().macRoman ? toMacRoman(text) : text.toUtf8());

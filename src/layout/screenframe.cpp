@@ -3,6 +3,7 @@
 #include "state/enginestate.h"
 #include "layout/labelmodel.h"
 #include "layout/parselabel.h"
+#include "records/openlayout.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -26,7 +27,7 @@ QRect screenFrame(int mode)
 {
     if (mode != -1)
         return {};
-    const LayoutDocument &d = document();
+    const label::Document &d = document();
     const auto layout = LabelManager::CurrentLabelLayout();
     if (layout && layout->itemsAcross == 1 && layout->itemsDown == 1)
         return {int(toPoints(d.lleft.mm.value) + d.lmarg.value), int(toPoints(d.ltop.mm.value) + d.tmarg.value),
@@ -59,7 +60,7 @@ void drawScreenSheet(QPainter *g, const QRect &frame)
 void drawEditMarks(QPainter *g)
 {
     const auto layout = LabelManager::CurrentLabelLayout();
-    if (!g || !editor().editmode || !layout)
+    if (!g || !editingOnScreen() || !layout)
         return;
     g->save();
     g->setPen(QPen(QColor(200, 200, 200), 1));

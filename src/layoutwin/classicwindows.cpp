@@ -20,6 +20,7 @@
 #include "uitable/controlfactory.h"
 #include "uitable/kinds.h"
 #include "ui/uiservice.h"
+#include "records/openlayout.h"
 
 #include <QDir>
 #include <QFile>
@@ -842,7 +843,7 @@ bool labelsetup::processdetails()
 
     const QStringList head = classicform::headLines(f, rows, kindTitles(), pl::document().header());
     const QStringList items = classicform::itemLines(f, pl::document().items());
-    const pl::LayoutFile &file = pl::document().file;
+    const label::LayoutFile &file = pl::document().file;
     const QString target = file.filePath + f.name;
     const QString path = target.compare(file.savename, Qt::CaseInsensitive) == 0 ? file.labellayoutname : target;
     const bool existed = QFileInfo::exists(path);

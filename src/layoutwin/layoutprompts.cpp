@@ -11,6 +11,7 @@
 #include "uicommon/uicommon.h"
 #include "uitable/kinds.h"
 #include "ui/uiservice.h"
+#include "records/openlayout.h"
 
 #include <QDir>
 #include <QFileInfo>

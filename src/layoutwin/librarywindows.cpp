@@ -11,6 +11,7 @@
 #include "uicommon/commondialogs.h"
 #include "uitable/kinds.h"
 #include "ui/uiservice.h"
+#include "records/openlayout.h"
 
 #include <QColor>
 #include <QApplication>

@@ -21,6 +21,7 @@
 #include "uitable/kinds.h"
 #include "uitable/pictures.h"
 #include "ui/uiservice.h"
+#include "records/openlayout.h"
 
 #include <QCursor>
 #include <QDir>
@@ -83,7 +84,7 @@ bool same(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInse
 
 QString text(const kinds::TextField *f) { return f ? f->text() : QString(); }
 
-ControlRecord label(const char *name, const QString &t, int x, int y, int w, int h, int align = 2)
+ControlRecord caption(const char *name, const QString &t, int x, int y, int w, int h, int align = 2)
 {
     return control(QStringLiteral("Label"), QString::fromLatin1(name))
         .at(x, y, w, h)
@@ -175,7 +176,7 @@ QString shown(double v) { return newlayout::lengthForEditing(v); }
 LabelCreateNewSize::LabelCreateNewSize(QWidget *parent) : SlidingWindowContainer(QStringLiteral("LabelCreateNewSize"), parent)
 {
     LayoutTable t;
-    t << label("nameLbl", QStringLiteral("Layout Name:"), 65, 8, 131, 28, 3)
+    t << caption("nameLbl", QStringLiteral("Layout Name:"), 65, 8, 131, 28, 3)
       << control(QStringLiteral("TextField"), QStringLiteral("nameFld")).at(207, 8, 286, 28)
       << button("otherSizBtn", QStringLiteral("Sizes In mm"), 505, 8, 118, 28).hidden().disabled()
       << control(QStringLiteral("Tabbar"), QStringLiteral("Tabbar1"))
@@ -202,7 +203,7 @@ LabelCreateNewSize::LabelCreateNewSize(QWidget *parent) : SlidingWindowContainer
         if (*m.help)
             f.set(QStringLiteral("HelpTag"), QString::fromLatin1(m.help));
         t << f
-          << label(m.caption, QString::fromLatin1(m.captionText), x, y + 24, 140, 20)
+          << caption(m.caption, QString::fromLatin1(m.captionText), x, y + 24, 140, 20)
                  .in(QStringLiteral("PagePanel1"), 2)
                  .set(QStringLiteral("TextSize"), 11);
     }
@@ -503,13 +504,13 @@ LabelCreateNewConnection::LabelCreateNewConnection(QWidget *parent)
     : SlidingWindowContainer(QStringLiteral("LabelCreateNewConnection"), parent)
 {
     LayoutTable t;
-    t << label("nameLbl",
+    t << caption("nameLbl",
                QStringLiteral("Select where you would like the information for this label to come from.\rIf you just "
                               "want to design the label yourself without additional information choose "
                               "\u201CLabel Layout\u201D."),
                48, 13, 611, 53)
       << grid("dataFromGrid", 35, 105, 635, 195, 141, 180, true)
-      << label("selectionDesc", QString(), 20, 324, 666, 41).set(QStringLiteral("TextColor"), QColor(22, 92, 205))
+      << caption("selectionDesc", QString(), 20, 324, 666, 41).set(QStringLiteral("TextColor"), QColor(22, 92, 205))
       << control(QStringLiteral("Canvas"), QStringLiteral("rightArrowCanv")).at(671, 105, 35, 195)
       << control(QStringLiteral("Canvas"), QStringLiteral("leftArrowCanv")).at(0, 105, 35, 195);
     build(t);
@@ -576,7 +577,7 @@ LabelCreateNewSelectDB::LabelCreateNewSelectDB(QWidget *parent)
     : SlidingWindowContainer(QStringLiteral("LabelCreateNewSelectDB"), parent)
 {
     LayoutTable t;
-    t << label("nameLbl", QStringLiteral("Select which database you would like the data for this label to come from."),
+    t << caption("nameLbl", QStringLiteral("Select which database you would like the data for this label to come from."),
                92, 13, 522, 20)
       << grid("dataFromGrid", 0, 45, 706, 340, 233, 340, false);
     build(t);
@@ -660,7 +661,7 @@ LabelCreateNewOnscreenFields::LabelCreateNewOnscreenFields(QWidget *parent)
 {
     using tablewin::LockAll;
     LayoutTable t;
-    t << label("nameLbl",
+    t << caption("nameLbl",
                QStringLiteral("Print Time Entry Fields allow you to select database items from a popup list or add "
                               "extra data at print time (eg a batch number).\r\rThese show in a list box on the left "
                               "of the screen when you are printing your labels.\r\rThese Fields are optional."),
@@ -951,14 +952,14 @@ LabelCreateNewSetupDB::LabelCreateNewSetupDB(QWidget *parent)
     : SlidingWindowContainer(QStringLiteral("LabelCreateNewSetupDB"), parent)
 {
     LayoutTable t;
-    t << label("nameLbl",
+    t << caption("nameLbl",
                QStringLiteral("You can choose whether you want to use the default \u2018items\u2019 database with the "
                               "standard field names or customise the names of your database and field names.\r\rThe "
                               "field names can be changed later and do not need to be setup now.\r\rFor quick setup "
                               "choose \u201CUse Items Database\u201D"),
                92, 21, 522, 104)
       << button("setupDBBtn1", QStringLiteral("Use Items Database"), 222, 144, 262, 35)
-      << label("nameLbl1", QStringLiteral("Or to customise Database and Field Names (longer setup)"), 92, 210, 522, 25)
+      << caption("nameLbl1", QStringLiteral("Or to customise Database and Field Names (longer setup)"), 92, 210, 522, 25)
       << button("setupDBBtn", QStringLiteral("Customise Database"), 222, 270, 262, 35);
     build(t);
     connect(single<ButtonBox>(QStringLiteral("setupDBBtn1")), &ButtonBox::Action, this, [this] { setupDBBtn1_Action(); });

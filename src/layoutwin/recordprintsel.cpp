@@ -9,6 +9,7 @@
 #include "uitable/controlfactory.h"
 #include "uitable/kinds.h"
 #include "ui/uiservice.h"
+#include "records/openlayout.h"
 
 #include <QApplication>
 #include <QHeaderView>

@@ -31,7 +31,7 @@ QPointer<LabelSetupDB> g_setup;
 
 const QColor kLine(218, 218, 218);
 
-ControlRecord label(const char *name, const QString &t, int x, int y, int w, int h)
+ControlRecord caption(const char *name, const QString &t, int x, int y, int w, int h)
 {
     return control(QStringLiteral("Label"), QString::fromLatin1(name))
         .at(x, y, w, h)
@@ -279,7 +279,7 @@ LabelSetupDB::LabelSetupDB(QWidget *parent) : Tabled(QStringLiteral("LabelSetupD
              .set(QStringLiteral("textSize"), 18)
              .set(QStringLiteral("Font"), QStringLiteral("System"))
       << control(QStringLiteral("PagePanel"), QStringLiteral("PagePanel1")).at(0, 41, 628, 238).set(QStringLiteral("PanelCount"), 4)
-      << label("DBNameLbl",
+      << caption("DBNameLbl",
                QStringLiteral("Enter a name for your database.\r\r(This can be a description of the contents of your "
                               "database.\re.g. Books, Items, Students, etc.)"),
                20, 55, 588, 79)
@@ -288,7 +288,7 @@ LabelSetupDB::LabelSetupDB(QWidget *parent) : Tabled(QStringLiteral("LabelSetupD
              .in(QStringLiteral("PagePanel1"), 1)
              .at(173, 158, 281, 28)
              .set(QStringLiteral("CueText"), QStringLiteral("Items"))
-      << label("FieldNamesLbl",
+      << caption("FieldNamesLbl",
                QStringLiteral("Enter names for database fields, the current names are shown in the New Name list. To "
                               "remove fields delete the name from the New Name list.\rThis is a descriptive name for "
                               "the contents of each field in the Database.\rBlank unnamed fields will be hidden when "
@@ -296,13 +296,13 @@ LabelSetupDB::LabelSetupDB(QWidget *parent) : Tabled(QStringLiteral("LabelSetupD
                20, 55, 588, 73)
              .in(QStringLiteral("PagePanel1"), 2)
       << table("fldTbl", 2)
-      << label("PopupsLbl",
+      << caption("PopupsLbl",
                QStringLiteral("Field Popups\r\rAdd popup menus to allow selection of pre-defined values when editing "
                               "an item\rOr click the next button if you do not need popups."),
                20, 55, 588, 74)
              .in(QStringLiteral("PagePanel1"), 3)
       << table("fldTbl1", 3)
-      << label("Label1", QStringLiteral("Database Setup Complete.\r\rYou may now close this window."), 20, 88, 588, 67)
+      << caption("Label1", QStringLiteral("Database Setup Complete.\r\rYou may now close this window."), 20, 88, 588, 67)
              .in(QStringLiteral("PagePanel1"), 4)
              .set(QStringLiteral("TextSize"), 16)
       << control(QStringLiteral("Canvas"), QStringLiteral("tickCanv")).in(QStringLiteral("PagePanel1"), 4).at(281, 164, 66, 68)

@@ -12,6 +12,7 @@
 #include "db/databaseutils.h"
 #include "db/myrecordset.h"
 #include "layout/datatext.h"
+#include "layout/labelsources.h"
 #include "layout/labelmodel.h"
 #include "layout/macroman.h"
 #include "mainwindow/columns.h"
@@ -568,6 +569,27 @@ void ListWindow::pResetListBox(int rowCount, int scrollPosition)
 
 void ListWindow::Open(QScrollBar *&scrollBar) { scrollBar = ScrollBar1(); }
 
+namespace {
+
+// A related column ("<" relation "." field ">", brackets aside) reads its
+// relationship of "Item List" (from the row as resolved, when it is); any
+// other column is the data text evaluated for the record.
+QString columnText(My_RecordSet *record, const QString &dataText, const QStringList &relationships,
+                   const label::Record *row)
+{
+    const QString name = QString(dataText).remove(QLatin1Char('[')).remove(QLatin1Char(']'));
+    if (!name.startsWith(QLatin1Char('<')))
+        return parselabels::builddata(record, dataText, nullptr, -1, dataText, 0);
+    try {
+        return parselabels::relatedfieldformat(name.mid(1), record, relationships, row);
+    } catch (const std::exception &e) {
+        qWarning("HalvexPro: the picker's column %s: %s", qPrintable(dataText), e.what());
+        return {};
+    }
+}
+
+} // namespace
+
 void ListWindow::RequestRowData(int dataRow)
 {
     if (!m_rows)
@@ -576,26 +598,19 @@ void ListWindow::RequestRowData(int dataRow)
     // layout prints it.
     QStringList cells;
     My_RecordSet *record = m_rows->record(dataRow);
+    // The row's related columns read their relationships of "Item List"
+    // once for the row, however many columns name them.
+    const label::Record row =
+        parselabels::resolvedRecord(record, nullptr, parselabels::recordNeeds(m_dataTexts, m_relationships, QString(), nullptr));
     for (int c = 0; c < m_columns; ++c)
-        cells << (record ? cellText(record, m_dataTexts.at(c)) : QString());
+        cells << (record ? columnText(record, m_dataTexts.at(c), m_relationships, &row) : QString());
     ListBox1()->AssignToCells(dataRow, 0, cells);
     init::overlaylist = 1;
 }
 
 QString ListWindow::cellText(My_RecordSet *record, const QString &dataText) const
 {
-    // A related column ("<" relation "." field ">", brackets aside) reads its
-    // relationship of "Item List"; any other column is the data text
-    // evaluated for the record.
-    const QString name = QString(dataText).remove(QLatin1Char('[')).remove(QLatin1Char(']'));
-    if (!name.startsWith(QLatin1Char('<')))
-        return parselabels::builddata(record, dataText, nullptr, -1, dataText, 0);
-    try {
-        return parselabels::relatedfieldformat(name.mid(1), record, m_relationships);
-    } catch (const std::exception &e) {
-        qWarning("HalvexPro: the picker's column %s: %s", qPrintable(dataText), e.what());
-        return {};
-    }
+    return columnText(record, dataText, m_relationships, nullptr);
 }
 
 void ListWindow::DoubleClick(int, int) { PushButton1()->push(); }

@@ -7,6 +7,7 @@
 #include "sidebar/sidebarcontainer.h"
 #include "uicommon/Canvas.h"
 #include "uitable/kinds.h"
+#include "records/openlayout.h"
 
 namespace pickers {
 

@@ -13,6 +13,7 @@
 #include "records/datastore.h"
 #include "records/listrun.h"
 #include "ui/uiservice.h"
+#include "records/openlayout.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

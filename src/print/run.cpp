@@ -8,7 +8,9 @@
 #include "db/databaseutils.h"
 #include "db/layoutquery.h"
 #include "db/myrecordset.h"
+#include "layout/runcontext.h"
 #include "layout/excelimport.h"
+#include "layout/labelsources.h"
 #include "layout/labelmodel.h"
 #include "layout/loader.h"
 #include "layout/odbcsource.h"
@@ -20,6 +22,7 @@
 #include "records/datastore.h"
 #include "records/listrun.h"
 #include "ui/uiservice.h"
+#include "records/openlayout.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -68,10 +71,13 @@ struct Run {
 
     int kind = 0; // 0 built-in tables, 1 CSV file, 2 worksheet, 3 ODBC
     du::DbHandle db;
-    std::shared_ptr<My_RecordSet> records;
-    My_RecordSet *rs = nullptr; // what the walk is given
-    std::unique_ptr<CSVRecordSet> csv;
-    QString idField; // the numbering row's column, empty for none
+    // The records, from the one data source of the layout's kind; the walk
+    // is given the record it stands on. Without one (serial numbers,
+    // print-time fields) the labels are fed by no records.
+    std::unique_ptr<label::DataSource> data;
+    My_RecordSet *records = nullptr; // a query result's rows, which the field codes read
+    My_RecordSet *rs = nullptr;      // what the walk is given
+    CSVRecordSet *csv = nullptr;
     bool hasSource = false;
 
     std::unique_ptr<QSaveFile> file;
@@ -92,9 +98,7 @@ struct Run {
         if (progressShown)
             ui::service().progressClose();
         file.reset(); // an export not committed leaves no half file
-        if (csv)
-            csv->Close();
-        records.reset();
+        data.reset();
         if (db)
             du::dbclose(db);
         pl::editor().indraw = 0;
@@ -113,37 +117,13 @@ struct Run {
     // without a footer section has its body to the last element.
     int bodyEnd() const { return bounds.footerStart > 0 ? bounds.footerStart : pl::document().itemCount() - 1; }
 
-    // The numbering row ("*****") is never placed: the source steps over it
-    // wherever the sort has put it.
-    void skipNumberingRow()
-    {
-        if (!records || idField.isEmpty())
-            return;
-        while (!records->atEOF()) {
-            const My_FieldPtr f = records->Field(idField);
-            if (!f || f->StringValue() != QLatin1String("*****"))
-                return;
-            records->MoveNext();
-        }
-    }
+    bool atEnd() const { return data && data->atEnd(); }
 
-    bool atEnd() const
+    // What the layout draws of each record beside its fields.
+    pl::RecordNeeds needs() const
     {
-        if (records)
-            return records->atEOF();
-        if (csv)
-            return csv->atEOF();
-        if (kind == 2 && hasSource)
-            return excelimport::exceleof;
-        return false;
-    }
-
-    // A worksheet is read row by row (from 1) through the cells of the
-    // loaded sheet; past its last row the source is used up.
-    void moveToSheetRow(int row)
-    {
-        excelimport::excelline = row;
-        excelimport::exceleof = row < 1 || row > excelimport::excelmaxlines;
+        return pl::recordNeeds(pl::document().items(), pl::document().source.relationships, pl::document().source.cdbstr,
+                               db.get());
     }
 
     void walk(QPainter *p, double x, double y, int section, int first, int last)
@@ -156,7 +136,8 @@ struct Run {
         run.section = section;
         run.records = rs;
         run.db = db.get();
-        run.csv = csv.get();
+        run.csv = csv;
+        run.row = data ? &data->record() : nullptr;
         run.layouttext = &pl::document().text();
         run.record = &source;
         pl::parselabel(run, pl::document().items(), {x, y, first, last});
@@ -202,8 +183,6 @@ void Run::open(QString &query)
     if (!statement.isEmpty() && (kind == 0 || datastore::gsearch.isEmpty()))
         query = statement.sql;
 
-    if (pl::editor().editmode)
-        return;
     switch (kind) {
     case 0: {
         if (statement.isEmpty())
@@ -220,13 +199,27 @@ void Run::open(QString &query)
         if (!set)
             throw RunEnd{QStringLiteral("The records of the layout \"%1\" could not be read; nothing was printed.")
                              .arg(QFileInfo(pl::document().file.labellayoutname).fileName())};
-        records = std::make_shared<My_RecordSet>(set, true);
-        rs = records.get();
+        // On a server a step back runs this run's own statement again.
+        auto rows = std::make_shared<My_RecordSet>(set, true, My_RecordSet::Rerun{db, statement.sql, statement.values});
+        // A result read forward only (a server's or an ODBC driver's) cannot
+        // tell its rows ahead: without a count it would stand on no row.
+        if (set->RecordCount() < 0) {
+            const int n = pl::countRows(db, statement.sql, statement.values);
+            if (n < 0)
+                throw RunEnd{QStringLiteral("The records of the layout \"%1\" could not be read; nothing was printed.")
+                                 .arg(QFileInfo(pl::document().file.labellayoutname).fileName())};
+            rows->setRecordCount(n);
+            // Onto the row the result stands on, without running it again.
+            rows->MoveToRecord(0);
+        }
         const QString c = pl::document().source.cdbstr.toLower();
-        idField = c == QLatin1String("halvxitems") ? QStringLiteral("itemfield0")
-                  : c == QLatin1String("halvxusers") ? QStringLiteral("userfield0")
-                  : c == QLatin1String("halvxloc")   ? QStringLiteral("locfield0")
-                                                     : QString();
+        const QString idField = c == QLatin1String("halvxitems") ? QStringLiteral("itemfield0")
+                                : c == QLatin1String("halvxusers") ? QStringLiteral("userfield0")
+                                : c == QLatin1String("halvxloc")   ? QStringLiteral("locfield0")
+                                                                   : QString();
+        auto table = std::make_unique<pl::TableSource>(rows, db, idField, needs());
+        records = rs = table->recordSet();
+        data = std::move(table);
         hasSource = true;
         break;
     }
@@ -244,7 +237,9 @@ void Run::open(QString &query)
         if (f.suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) != 0)
             throw RunEnd{QStringLiteral("The data file \"%1\" is not a .csv file; nothing was printed.").arg(f.fileName())};
         pl::document().source.csvopen = 1;
-        csv = std::make_unique<CSVRecordSet>(path);
+        auto file = std::make_unique<pl::CsvSource>(path, needs());
+        csv = file->csv();
+        data = std::move(file);
         hasSource = true;
         break;
     }
@@ -253,7 +248,7 @@ void Run::open(QString &query)
         // chooser loaded its cells; a reload of the layout keeps them).
         if (!excelimport::celldata || excelimport::excelColCount < 0)
             throw RunEnd{QStringLiteral("You need to choose an excel file")};
-        moveToSheetRow(1);
+        data = std::make_unique<pl::WorkbookSource>(needs());
         hasSource = true;
         break;
     }
@@ -261,16 +256,11 @@ void Run::open(QString &query)
         // The table chosen in the ODBC chooser, read again for this run.
         if (!odbcfilemaker::connected())
             throw RunEnd{QStringLiteral("You have not opened a connection to a database")};
-        const du::RecordSetPtr set = odbcfilemaker::LoadODBCData();
-        if (!set)
+        auto table = odbcfilemaker::tableSource(needs());
+        if (!table)
             throw RunEnd{}; // "DB Error: " has been shown
-        odbcfilemaker::gmcc = set;
-        // A driver's result need not know its size or move back: the rows
-        // are read forward once and kept, counted by the table's count.
-        records = std::make_shared<My_RecordSet>(set, false);
-        records->setRecordCount(odbcfilemaker::gmrecordcount);
-        records->MoveFirst();
-        rs = records.get();
+        records = rs = table->recordSet();
+        data = std::move(table);
         hasSource = true;
         break;
     }
@@ -279,20 +269,8 @@ void Run::open(QString &query)
     }
 
     // Where the run starts: the first chosen row, or the first row.
-    if (selection && !pl::document().source.csvRows.isEmpty()) {
-        const int first = pl::document().source.csvRows.first();
-        if (records) {
-            records->MoveToRecord(first);
-        } else if (kind == 2) {
-            moveToSheetRow(first);
-        } else if (csv) {
-            for (int i = 0; i < first && !csv->atEOF(); ++i) {
-                csv->MoveNext();
-                yieldSliced();
-            }
-        }
-    }
-    skipNumberingRow();
+    if (selection && !pl::document().source.csvRows.isEmpty() && data)
+        data->moveTo(pl::document().source.csvRows.first());
     // A data layout whose source holds nothing to place prints no label.
     if (atEnd())
         throw RunEnd{};
@@ -367,7 +345,7 @@ int Run::copiesOfRecord()
         const My_FieldPtr f = records->IdxField(pl::document().source.csvrepeat);
         value = f && !f->Name().isEmpty() ? f->DoubleValue() : 1;
     } else if (pl::document().source.csvrepeat >= 1 && kind == 2) {
-        const QString cell = excelimport::getcell(pl::colNumToString(pl::document().source.csvrepeat), QString::number(excelimport::excelline));
+        const QString cell = data->record().value(pl::document().source.csvrepeat).toString();
         value = cell.trimmed().isEmpty() ? 1 : pl::cdblg(cell);
     } else if (pl::document().source.csvrepeat >= 0 && csv) {
         value = csvCount(pl::document().source.csvrepeat);
@@ -390,25 +368,11 @@ void Run::advance()
             stop();
             return;
         }
-        const int next = pl::document().source.csvRows.at(itemnumber - 1);
-        if (records) {
-            records->MoveToRecord(next);
-        } else if (kind == 2) {
-            moveToSheetRow(next);
-        } else if (csv) {
-            while (!csv->atEOF() && csv->RecordIndex < next) {
-                csv->MoveNext();
-                yieldSliced();
-            }
-        }
-    } else if (records) {
-        records->MoveNext();
-    } else if (kind == 2) {
-        moveToSheetRow(excelimport::excelline + 1);
-    } else if (csv) {
-        csv->MoveNext();
+        if (data)
+            data->moveTo(pl::document().source.csvRows.at(itemnumber - 1));
+    } else if (data) {
+        data->next();
     }
-    skipNumberingRow();
     // The source used up ends the run here, so no position after the last
     // record is drawn empty.
     if (hasSource && atEnd()) {
@@ -459,8 +423,6 @@ void Run::page()
     const int width = pl::toPoints(pl::document().lwidth.mm.value), height = pl::toPoints(pl::document().lheight.mm.value);
     if (bounds.headerEnd >= 1 && mode >= -1)
         walk(p, pl::document().lmarg.value, pl::document().tmarg.value, 1, bounds.headerStart, bounds.headerEnd);
-    if (pl::editor().editmode)
-        pl::document().lacross = 1, pl::document().ldown = 1;
     // A thermal printer's picture is one row of labels, as its roll holds
     // them (the thermal window's label width is the labels across times
     // their width): each row is a page of its own at the printer's offsets,
@@ -670,10 +632,13 @@ void run(QPainter *g, QString &query, int mode, int pageLeft, int pageTop, PageJ
 
         pl::currentRun().ipage = 1;
         pl::currentRun().pagenumber = 1;
-        const pl::LayoutSource &source = pl::document().source;
+        const label::LayoutSource &source = pl::document().source;
         if (!source.currentdbstr.isEmpty() || source.serialnumbermode != 0 || !datastore::gsearch.isEmpty() ||
             !source.cdbstr.isEmpty())
             r.open(query);
+        // Serial numbers, print-time fields or nothing feed the labels.
+        if (!r.data)
+            r.data = std::make_unique<pl::NoRecords>();
         for (;;) {
             if (pl::document().source.serialnumbermode == 2)
                 break;

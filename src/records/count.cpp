@@ -4,6 +4,7 @@
 #include "state/runstate.h"
 #include "db/databaseutils.h"
 #include "records/savekinds.h"
+#include "records/openlayout.h"
 
 namespace datastore {
 

@@ -17,6 +17,7 @@
 #include "db/myrecordset.h"
 #include "db/printrunstate.h"
 #include "ui/uiservice.h"
+#include "records/openlayout.h"
 
 #include <QDir>
 #include <QFileInfo>

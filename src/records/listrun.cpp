@@ -14,6 +14,7 @@
 #include "records/displaykinds.h"
 #include "records/recordrows.h"
 #include "ui/uiservice.h"
+#include "records/openlayout.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -55,7 +56,7 @@ QString databaseOf(const QString &sql)
 
 QStringList layoutColumns()
 {
-    const LayoutDocument &doc = document();
+    const label::Document &doc = document();
     QStringList lines = doc.header().mid(1);
     const int from = doc.headlen > 0 ? doc.headlen + 1 : 0;
     const int to = doc.footlen >= 0 ? qMin(doc.footlen, doc.itemCount()) : doc.itemCount();
@@ -99,7 +100,7 @@ void listEvaluated(QString &query, const QStringList &dataTexts)
     // with the current sort clause; each carries the values bound to its
     // "?" places.
     const bool found = !datastore::gsearch.isEmpty();
-    const LayoutSource &source = document().source;
+    const label::LayoutSource &source = document().source;
     const QString sql = found ? datastore::gsearch.sql : source.lsqlstr.isEmpty() ? QString() : source.lsqlstr + source.zOrderBy;
     const QVariantList values = found ? datastore::gsearch.values : source.lsqlvalues;
     query = sql;
@@ -116,10 +117,10 @@ void listEvaluated(QString &query, const QStringList &dataTexts)
         return;
     const int records = rs->RecordCount();
     // The print run keeps its database and query; the records stay readable.
-    document().records.globd = db;
-    document().records.globsql = sql;
-    document().records.globvalues = values;
-    document().records.dataSet = std::make_shared<My_RecordSet>(rs, false);
+    openRecords().globd = db;
+    openRecords().globsql = sql;
+    openRecords().globvalues = values;
+    openRecords().dataSet = std::make_shared<My_RecordSet>(rs, false);
 
     // The hidden numbering row is neither listed nor counted, wherever the
     // selection and its sort put it (a search can match it too).
@@ -141,8 +142,8 @@ void listEvaluated(QString &query, const QStringList &dataTexts)
     }
     int listed = 0;
     for (int row = 0; row < records; ++row) {
-        document().records.dataSet->MoveToRecord(row);
-        const My_FieldPtr id = document().records.dataSet->Field(idColumn);
+        openRecords().dataSet->MoveToRecord(row);
+        const My_FieldPtr id = openRecords().dataSet->Field(idColumn);
         if (id && id->StringValue() == QLatin1String("*****"))
             continue;
         ++listed;
@@ -150,16 +151,16 @@ void listEvaluated(QString &query, const QStringList &dataTexts)
             QStringList cells;
             for (int c = 1; c <= columns; ++c)
                 cells << (!dataTexts.isEmpty()
-                              ? listrun::layoutengine()->builddata(document().records.dataSet.get(), dataTexts[c - 1], c)
-                              : datastore::sqlunescape(document().records.dataSet->IdxField(c)
-                                                           ? document().records.dataSet->IdxField(c)->StringValue().trimmed()
+                              ? listrun::layoutengine()->builddata(openRecords().dataSet.get(), dataTexts[c - 1], c)
+                              : datastore::sqlunescape(openRecords().dataSet->IdxField(c)
+                                                           ? openRecords().dataSet->IdxField(c)->StringValue().trimmed()
                                                            : QString()));
             list->AddRow(cells);
         }
         if (QCoreApplication::instance() && row % 50 == 49)
             QCoreApplication::processEvents();
     }
-    document().records.dataSet->MoveFirst();
+    openRecords().dataSet->MoveFirst();
     // Nothing listed leaves the page's count as its caller set it; a list
     // run into another list (the record picker's) leaves it alone.
     if (listed > 0 && templist.data() == datastore::recordscreen()->recordList())
@@ -173,7 +174,7 @@ namespace {
 // it has no body section.
 QStringList bodyColumns()
 {
-    const LayoutDocument &doc = document();
+    const label::Document &doc = document();
     QStringList columns;
     bool inBody = false, hadBody = false;
     for (int i = 0; i < doc.itemCount(); ++i) {
@@ -227,8 +228,8 @@ void listCsv(QString &query, const QStringList &dataTexts)
         names << QString();
     auto made = std::make_shared<listrun::RecordRows>(names.mid(0, columns), rows);
     listrun::g_rows = made;
-    document().records.globd.reset();
-    document().records.dataSet.reset();
+    openRecords().globd.reset();
+    openRecords().dataSet.reset();
     if (!(listrun::recordListPage() && listrun::recordListPage()->showRows(made))) {
         if (auto *list = qobject_cast<kinds::Listbox *>(templist.data())) {
             list->DeleteAllRows();
@@ -288,9 +289,9 @@ void printlabel(QPainter *g, QString &query, int mode, int a, int b)
     auto rows = std::make_shared<listrun::RecordRows>(db, select, order);
     if (rows->rowsKnown() < 0)
         return;
-    document().records.globd = db;
-    document().records.globsql = query;
-    document().records.globvalues = select.values;
+    openRecords().globd = db;
+    openRecords().globsql = query;
+    openRecords().globvalues = select.values;
     listrun::g_rows = rows;
 
     if (!(listrun::recordListPage() && listrun::recordListPage()->showRows(rows))) {

@@ -22,13 +22,14 @@ class Listbox;
 
 #include "state/enginestate.h"
 #include "db/querycodes.h"
+#include "records/openlayout.h"
 
 namespace parselabels {
 
 // Makes the list the one list layouts are run into (templist).
 void SetLabelListBox(kinds::Listbox *list);
 // The list print. Mode -3 lists datastore::gsearch into templist, keeps the
-// records in parselabels::document().records.dataSet and writes the count of listed records
+// records in parselabels::openRecords().dataSet and writes the count of listed records
 // (the numbering row of a whole-table list left out) into the record list's
 // count label; query receives the statement run. The other modes are the
 // print run's (print/printrun.h), which the application calls itself: here

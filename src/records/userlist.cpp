@@ -10,6 +10,7 @@
 #include "records/listrun.h"
 #include "records/lookuputil.h"
 #include "records/recordrows.h"
+#include "records/openlayout.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -18,6 +18,7 @@
 #include "uicommon/ButtonBox.h"
 #include "uicommon/uicommon.h"
 #include "uitable/kinds.h"
+#include "records/openlayout.h"
 
 #include <QApplication>
 #include <QCursor>

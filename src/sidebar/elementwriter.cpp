@@ -6,6 +6,7 @@
 #include "layout/render.h"
 #include "state/enginestate.h"
 #include "ui/uiservice.h"
+#include "records/openlayout.h"
 
 #include <QFileInfo>
 #include <QStringList>

@@ -6,7 +6,7 @@
 #include "sidebar/inspectorrows.h"
 #include "sidebar/panels.h"
 #include "layout/inspector.h"
-#include "state/layoutdocument.h"
+#include "records/openlayout.h"
 #include "state/dictionary.h"
 #include "state/exceptions.h"
 #include "uicommon/Canvas.h"
@@ -754,7 +754,7 @@ void KorvaneLabelEditorSidebar::alignSelection(const QString &choice)
     for (const LabelManager::ItemPtr &item : items)
         if (item)
             bounds = bounds.isNull() ? item->Rect() : bounds.united(item->Rect());
-    const parselabels::LayoutDocument &doc = parselabels::document();
+    const label::Document &doc = parselabels::document();
     const QRect label(0, 0, int(doc.lwidth.px.value), int(doc.lheight.px.value));
     struct Rule {
         const char *name;

@@ -7,6 +7,7 @@
 #include "state/enginestate.h"
 #include "uicommon/textEntry.h"
 #include "uicommon/uicommon.h"
+#include "records/openlayout.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -5,7 +5,7 @@
 
 #include "personality/pickers.h"
 #include "state/enginestate.h"
-#include "state/layoutdocument.h"
+#include "records/openlayout.h"
 #include "state/runstate.h"
 #include "ui/uiservice.h"
 #include "uicommon/ButtonBox.h"

@@ -13,12 +13,15 @@ EditorState &editor()
     return state;
 }
 
+void (*openLayoutReset)() = nullptr;
+
 void resetEngineState()
 {
     labelfolder.clear(), lpath2.clear();
-    // The open layout's file, source, records and print-time fields with its
-    // lines; the layout object stays (setCurrentLabelLayout(nullptr) drops it).
-    document().clear();
+    // The open layout with its records, held by the record layer; the
+    // layout object stays (setCurrentLabelLayout(nullptr) drops it).
+    if (openLayoutReset)
+        openLayoutReset();
     endedbatch = 0;
     resetRunState();
     editor() = EditorState();

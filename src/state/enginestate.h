@@ -2,14 +2,13 @@
 // The layout engine's run-wide values (module parselabels): the library's
 // current group, the booking batch flag and the label editor's state
 // (editor()). The open layout's own values are its document's
-// (state/layoutdocument.h); what one print, export or list run lives with is
+// (records/openlayout.h); what one print, export or list run lives with is
 // its RunState (state/labelrun.h). One set per process; every part that
 // handles a layout reads and writes them directly.
 // They are defined in the lowest library (hx_state, enginestate.cpp), so the
 // database layer, the common windows and the record layer read the same
 // values as the layout engine. resetEngineState() restores the start values.
 #include "state/labelrun.h"
-#include "state/layoutdocument.h"
 
 #include <QList>
 #include <QPointer>
@@ -34,7 +33,7 @@ namespace parselabels {
 extern QString labelfolder; // current group; "" and "Main" are the templates folder
 extern QString lpath2;      // folder of the current group, ending with "/"
 // The open layout's file, data source, records and print-time fields, its
-// text, lines, sections and heights: document() (state/layoutdocument.h).
+// text, lines, sections and heights: document() (records/openlayout.h).
 
 // 1 once a book-out run reached its stock check; the end of a multi-item
 // batch sets it back to 0. The booking page's value, not a layout's: the
@@ -62,7 +61,16 @@ struct EditorState {
 };
 EditorState &editor();
 
-// Restores every value above to its start value.
+// Whether a walk draws for the editor while it edits: the canvas's own
+// drawing (a screen run) with the editor open for editing. Only then do the
+// selection marks, the placeholders of data texts and the sample digits of
+// barcodes stand in; a print, an export or a thermal job made meanwhile
+// draws the layout as it is.
+inline bool editingOnScreen() { return editor().editmode && currentRun().onscreen; }
+
+// Restores every value above to its start value, and the open layout's
+// through openLayoutReset, which the record layer sets where it keeps it.
 void resetEngineState();
+extern void (*openLayoutReset)();
 
 } // namespace parselabels

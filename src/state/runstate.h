@@ -135,7 +135,7 @@ extern int grecordlimit;
 } // namespace importstuff
 
 // parselabels::isWhere is the open layout's (document().source.isWhere,
-// state/layoutdocument.h); the run's scale: state/labelrun.h.
+// records/openlayout.h); the run's scale: state/labelrun.h.
 #include "state/enginestate.h"
 
 namespace ThermalPrinter {

@@ -10,6 +10,7 @@
 #include "thermalwin/thermallinks.h"
 #include "uicommon/ButtonBox.h"
 #include "ui/uiservice.h"
+#include "records/openlayout.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -6,6 +6,7 @@
 #include "thermal/thermalprinter.h"
 #include "thermalwin/printpreview.h"
 #include "ui/uiservice.h"
+#include "records/openlayout.h"
 
 #include <QtMath>
 #include <stdexcept>

@@ -12,6 +12,7 @@
 #include "thermal/thermalprinter.h"
 #include "thermalwin/printpreview.h"
 #include "ui/uiservice.h"
+#include "records/openlayout.h"
 
 #include <QPainter>
 #include <QScopeGuard>

@@ -92,9 +92,10 @@ Options::Options(QWidget *parent)
 
 QColor Options::rowColour(int row) { return row % 2 == 0 ? QColor(245, 244, 245) : QColor(255, 255, 255); }
 
-void Options::setLoadType(int value)
+void Options::setLoadType(int value, const QString &layoutText)
 {
     mloadType = value;
+    mlayoutText = layoutText;
     reloadView();
 }
 
@@ -112,7 +113,7 @@ void Options::reloadView()
     m_list->horizontalHeader()->setVisible(true);
     m_list->setColumnWidth(0, 50);
 
-    const QStringList headings = commondialogs::headingsOfLayout(parselabels::document().text());
+    const QStringList headings = commondialogs::headingsOfLayout(mlayoutText);
     for (const QString &h : headings) {
         const int row = m_list->rowCount();
         m_list->insertRow(row);

@@ -22,10 +22,10 @@ public:
 
     bool Cancelled = false;
 
-    // Which list the window shows: 0 the export columns of the current
-    // layout. Setting it rebuilds the list.
+    // Which list the window shows: 0 the export columns of the layout whose
+    // text is given. Setting it rebuilds the list.
     int loadType() const { return mloadType; }
-    void setLoadType(int value);
+    void setLoadType(int value, const QString &layoutText = QString());
 
     QLabel *mainLbl() const { return m_label; }
     QTableWidget *optsLst() const { return m_list; }
@@ -48,6 +48,7 @@ private:
     void reloadView();
 
     int mloadType = -1;
+    QString mlayoutText;
     QLabel *m_label = nullptr;
     QTableWidget *m_list = nullptr;
     QCheckBox *m_headings = nullptr;

@@ -19,6 +19,7 @@
 #include "uicommon/ButtonBox.h"
 #include "uicommon/CalBlock.h"
 #include "uicommon/smallcontrols.h"
+#include "records/openlayout.h"
 
 #include <QApplication>
 #include <QDir>

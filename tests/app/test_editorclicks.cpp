@@ -25,6 +25,7 @@
 #include "support/celltyping.h"
 #include "uicommon/ButtonBox.h"
 #include "uicommon/GridDisplayListbox.h"
+#include "records/openlayout.h"
 
 #include <QClipboard>
 #include <QDir>

@@ -5,7 +5,9 @@
 #include "wiredpages.h"
 #include "label/clock.h"
 
+#include "app/bookingpage.h"
 #include "app/labelcanvas.h"
+#include "mainwindow/bookingrun.h"
 #include "layout/loader.h"
 #include "layout/templates.h"
 #include "layoutwin/recordprintsel.h"
@@ -21,6 +23,7 @@
 #include "uicommon/LimitedField.h"
 #include "uicommon/uicommon.h"
 #include "uitable/kinds.h"
+#include "records/openlayout.h"
 
 #include <QDate>
 #include <QDir>
@@ -318,7 +321,7 @@ TEST_F(EditorPrint, AWizardReportPrintsItsHeaderAndHeadingsAboveTheRows)
     EXPECT_LT(titleBottom, rules + 1);
     EXPECT_GT(headingTop, rules);
     EXPECT_GT(rowTop, headingBottom);
-    pl::document().records.dataSet.reset();
+    pl::openRecords().dataSet.reset();
 }
 
 // Dark pixels of a picture's top left corner of the size given.
@@ -420,8 +423,94 @@ TEST_F(EditorPrint, TheOutItemsReportShowsItsItemsOnBothRoutes)
     for (int r = 0; r < list->ListCountDOD(); ++r)
         ids << list->Cell(r, 0);
     EXPECT_EQ(ids, QStringList({"O1", "O2"}));
-    pl::document().records.dataSet.reset();
-    pl::document().records.globd.reset();
+    pl::openRecords().dataSet.reset();
+    pl::openRecords().globd.reset();
 }
 
 } // namespace
+
+// A transaction document printed from the booking page while a layout is
+// open and being changed in the editor's Design: the document is opened
+// and printed apart, with its records and none of the editor's marks, and
+// the editor's layout, its selection and its canvas stay as they were.
+TEST_F(EditorPrint, ATransactionDocumentPrintsApartFromTheLayoutInTheEditor)
+{
+    const QString templates = datastore::GetLabelTemplatesFolder();
+    QFile::remove(templates + "/Shipping Receipt");
+    ASSERT_TRUE(QFile::copy(testutil::env("HX_SOURCE_DIR") + "/share/HalvexPro/support/LabelTemplates/Shipping Receipt",
+                            templates + "/Shipping Receipt"));
+    addUser("U7", "Zoe", "Quill");
+    setPref("multiitem", true);
+    setPref("dispnumpre", "D-");
+    setPref("dispnumbody", "41");
+    w().transactionid()->setText("Transaction ID: D-41");
+    // Two bookings: the receipt's rows stand one below the other on its
+    // one page, as its sheet says.
+    for (const char *id : {"K1", "K2"}) {
+        addItem(id);
+        page("U7", id);
+        w().dueback()->setText("2026-03-17");
+        ASSERT_TRUE(mainwin::dbbookout(0, "")) << id << " " << rec.ui.messages().join("\n").toStdString();
+    }
+    setPref("receipt", true);
+    // The receipt of transaction D-41, as its page picture and its text.
+    auto printReceipt = [&](const char *name) {
+        rec.ui.clear();
+        w().transactionid()->setText("Transaction ID: D-41");
+        w().userid()->setText("U7");
+        mainwin::multiitemmodeendbatch();
+        EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+        const QByteArray job = queue.nextJob();
+        const QString pdf = dir.filePath(QLatin1String(name) + ".pdf");
+        EXPECT_TRUE(testutil::writeFile(pdf, job));
+        QByteArray text;
+        EXPECT_EQ(testutil::run("pdftotext", {pdf, "-"}, &text), 0);
+        EXPECT_TRUE(text.contains("Shipping Receipt D-41")) << name << ": " << text.toStdString();
+        EXPECT_TRUE(text.contains("Customer U7")) << name << ": " << text.toStdString();
+        EXPECT_TRUE(text.contains("K1") && text.contains("K2")) << name << ": " << text.toStdString();
+        const QString png = dir.filePath(QLatin1String(name));
+        EXPECT_EQ(testutil::run("pdftoppm", {"-r", "100", "-png", "-singlefile", pdf, png}), 0);
+        return QImage(png + ".png");
+    };
+    // With nothing open in the editor.
+    const QImage alone = printReceipt("alone");
+    ASSERT_FALSE(alone.isNull());
+
+    // The shelf tags open in Design, the green block selected and dragged.
+    openLayout(sheet(210, 297));
+    GridDisplayListbox *tabs = w().editPrevTabs();
+    QTest::mouseClick(tabs->viewport(), Qt::LeftButton, {}, QPoint(tabs->viewport()->width() / 4, tabs->viewport()->height() / 2));
+    ASSERT_TRUE(pl::editor().editmode);
+    const QPoint block(int((10 + 65) / 25.4 * 203), int((10 + 15) / 25.4 * 203));
+    QTest::mousePress(canvas, Qt::LeftButton, {}, block);
+    QTest::mouseMove(canvas, block + QPoint(20, 10));
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, block + QPoint(20, 10));
+    const int selected = pl::editor().selecteditem;
+    ASSERT_GE(selected, 0);
+    ASSERT_TRUE(pl::document().item(selected).startsWith("<Rectangle"));
+    const QString edited = pl::document().writtenText();
+    ASSERT_NE(edited, QString::fromUtf8(sheet(210, 297))) << "the drag changed the layout";
+    const QString name = pl::document().file.labellayoutname;
+    const int across = pl::document().lacross, down = pl::document().ldown;
+    canvas->repaint();
+    const QImage before = canvas->Buffer.copy();
+
+    const QImage together = printReceipt("with the editor");
+    // The editor's layout, selection, sheet and canvas as they were.
+    EXPECT_TRUE(pl::editor().editmode);
+    EXPECT_EQ(pl::document().file.labellayoutname, name);
+    EXPECT_EQ(pl::document().writtenText(), edited);
+    EXPECT_EQ(pl::editor().selecteditem, selected);
+    EXPECT_EQ(pl::document().lacross, across);
+    EXPECT_EQ(pl::document().ldown, down);
+    canvas->repaint();
+    EXPECT_TRUE(canvas->Buffer == before) << "the canvas shows what it showed before the print";
+    // The receipt as it prints alone: no selection frame, handles or faint
+    // element boxes of the editor on it.
+    ASSERT_EQ(together.size(), alone.size());
+    int differ = 0;
+    for (int y = 0; y < alone.height(); ++y)
+        for (int x = 0; x < alone.width(); ++x)
+            differ += qAbs(qGray(alone.pixel(x, y)) - qGray(together.pixel(x, y))) > 32;
+    EXPECT_EQ(differ, 0);
+}

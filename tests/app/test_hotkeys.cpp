@@ -11,6 +11,7 @@
 #include "thermal/thermalprinter.h"
 #include "thermalwin/thermalwin.h"
 #include "uicommon/LimitedField.h"
+#include "records/openlayout.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -17,6 +17,7 @@
 #include "uicommon/ButtonBox.h"
 #include "uicommon/commondialogs.h"
 #include "uicommon/uicommon.h"
+#include "records/openlayout.h"
 
 #include <QDir>
 #include <QTest>

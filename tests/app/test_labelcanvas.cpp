@@ -25,6 +25,7 @@
 #include "uicommon/commondialogs.h"
 #include "uicommon/smallcontrols.h"
 #include "uicommon/uicommon.h"
+#include "records/openlayout.h"
 
 #include <QDir>
 #include <QProcess>

@@ -23,6 +23,7 @@
 #include "uicommon/popmenu.h"
 #include "uicommon/smallcontrols.h"
 #include "uicommon/uicommon.h"
+#include "records/openlayout.h"
 
 #include <QDir>
 #include <QImage>

@@ -17,6 +17,7 @@
 #include "mainwindow/kinds.h"
 #include "uicommon/ButtonBox.h"
 #include "uicommon/Canvas.h"
+#include "records/openlayout.h"
 
 #include <QClipboard>
 #include <QDir>

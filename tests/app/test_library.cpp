@@ -17,6 +17,7 @@
 #include "uicommon/commondialogs.h"
 #include "uicommon/uicommon.h"
 #include "uitable/kinds.h"
+#include "records/openlayout.h"
 
 #include <QApplication>
 #include <QDir>

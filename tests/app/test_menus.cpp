@@ -5,6 +5,7 @@
 #include "app/captions.h"
 #include "app/neighbours.h"
 #include "state/enginestate.h"
+#include "records/openlayout.h"
 
 #include <QFile>
 #include <QLineEdit>

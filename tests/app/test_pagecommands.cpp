@@ -43,6 +43,7 @@
 #include "layoutwin/newlayoutwizard.h"
 #include "layout/templates.h"
 #include "pickers/listwindow.h"
+#include "records/openlayout.h"
 
 #include <QDialog>
 #include <QFileInfo>

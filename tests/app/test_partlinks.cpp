@@ -32,6 +32,7 @@
 #include "prefsui/settingsbinding.h"
 #include "uicommon/commondialogs.h"
 #include "uicommon/splashscreen.h"
+#include "records/openlayout.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

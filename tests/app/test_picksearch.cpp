@@ -16,6 +16,7 @@
 #include "records/datastore.h"
 #include "records/listrun.h"
 #include "records/recordrows.h"
+#include "records/openlayout.h"
 
 #include <QDir>
 #include <QFile>

@@ -15,7 +15,7 @@
 #include "mainwindow/kinds.h"
 #include "sidebar/datapanels.h"
 #include "state/enginestate.h"
-#include "state/layoutdocument.h"
+#include "records/openlayout.h"
 #include "state/runstate.h"
 #include "uicommon/ButtonBox.h"
 #include "uicommon/Canvas.h"

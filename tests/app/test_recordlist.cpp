@@ -19,7 +19,7 @@
 #include "state/wiring.h"
 #include "layout/labelmodel.h"
 #include "layout/loader.h"
-#include "state/layoutdocument.h"
+#include "records/openlayout.h"
 #include "mainwindow/lb_dataondemand.h"
 #include "mainwindow/services.h"
 #include "personality/personalityfiles.h"
@@ -85,8 +85,8 @@ protected:
     }
     void TearDown() override
     {
-        parselabels::document().records.dataSet.reset();
-        parselabels::document().records.globd.reset();
+        parselabels::openRecords().dataSet.reset();
+        parselabels::openRecords().globd.reset();
         init::tagora = 0;
         apptest::WiredWindow::TearDown();
     }
@@ -787,9 +787,9 @@ TEST_P(RecordList, AChangedItemListIsReadAgainByTheNextFind)
     ASSERT_TRUE(testutil::writeFile(itemListPath(), layout("Name", "[itemfield1]")));
     find();
     EXPECT_EQ(shown(), (QStringList{"Id", "Name", "D0", "Drill 0"}));
-    const int parses = parselabels::LayoutDocument::parseCount();
+    const int parses = label::Document::parseCount();
     find();
-    EXPECT_EQ(parselabels::LayoutDocument::parseCount(), parses) << "an unchanged list layout parsed again";
+    EXPECT_EQ(label::Document::parseCount(), parses) << "an unchanged list layout parsed again";
     EXPECT_EQ(shown(), (QStringList{"Id", "Name", "D0", "Drill 0"}));
 
     const struct {

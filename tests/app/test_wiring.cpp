@@ -65,6 +65,7 @@
 #include "uicommon/uicommon.h"
 #include "uitable/kinds.h"
 #include "state/wiring.h"
+#include "records/openlayout.h"
 
 #include <QApplication>
 #include <QDir>
@@ -961,8 +962,8 @@ TEST_F(Wired, APopularReportListsOnTheRecordListOrOpensInTheEditor)
     EXPECT_FALSE(parselabels::editor().editmode);
     EXPECT_EQ(w.marginc()->value(), 1);
     EXPECT_EQ(w.csvCount, -1);
-    parselabels::document().records.dataSet.reset();
-    parselabels::document().records.globd.reset();
+    parselabels::openRecords().dataSet.reset();
+    parselabels::openRecords().globd.reset();
 }
 
 // The "Item List" layout over ten items and the numbering record: ten
@@ -1091,8 +1092,8 @@ TEST_F(Wired, TheOverdueReportOpeningPageRunsTheReadyMadeReport)
     EXPECT_EQ(parselabels::document().file.labellayoutname, QDir(group).absolutePath() + "/Show Out Items");
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
     label::setClock({});
-    parselabels::document().records.dataSet.reset();
-    parselabels::document().records.globd.reset();
+    parselabels::openRecords().dataSet.reset();
+    parselabels::openRecords().globd.reset();
 }
 
 TEST_F(Wired, OpeningALayoutMakesItsObjectCurrentWithItsRecords)
@@ -1149,8 +1150,8 @@ TEST_F(Wired, AListLayoutsDataTextsFillTheRecordList)
     EXPECT_EQ(list->Cell(0, 0), "A");
     EXPECT_EQ(list->Cell(0, 1), "Id A Name");
     datastore::gsearch.clear();
-    parselabels::document().records.dataSet.reset();
-    parselabels::document().records.globd.reset();
+    parselabels::openRecords().dataSet.reset();
+    parselabels::openRecords().globd.reset();
 }
 
 } // namespace

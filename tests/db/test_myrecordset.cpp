@@ -36,8 +36,6 @@ protected:
     }
     void TearDown() override
     {
-        parselabels::document().records.globd.reset();
-        parselabels::document().records.globsql.clear();
         databaseutils::mainRecordSet.reset();
         datastore::server = 0;
         dbclose(db);
@@ -207,11 +205,11 @@ namespace {
 // holds table t with the five rows.
 void checkServerPath(const DbHandle &db)
 {
-    parselabels::document().records.globd = db;
-    parselabels::document().records.globsql = QStringLiteral("SELECT id, name FROM t ORDER BY id");
-    RecordSetPtr given = datasqlselect(db, parselabels::document().records.globsql);
+    const QString sql = QStringLiteral("SELECT id, name FROM t ORDER BY id");
+    RecordSetPtr given = datasqlselect(db, sql);
     ASSERT_TRUE(given);
-    My_RecordSet rs(given, true);
+    My_RecordSet::Rerun rerun{db, sql, {}};
+    My_RecordSet rs(given, true, rerun);
     // Attaching ran the print query again; the record list shares that run.
     EXPECT_NE(rs.RecSet(), given);
     EXPECT_EQ(databaseutils::mainRecordSet, rs.RecSet());
@@ -252,14 +250,15 @@ void checkServerPath(const DbHandle &db)
     EXPECT_TRUE(rs.atEOF());
     EXPECT_EQ(rs.CurrentIndex(), 5);
 
-    // Without the print run's database a step back cannot be made: the result stays.
-    rs.MoveToRecord(2);
-    parselabels::document().records.globd.reset();
-    before = rs.RecSet();
-    rs.MovePrevious();
-    EXPECT_EQ(rs.RecSet(), before);
-    EXPECT_EQ(rs.CurrentIndex(), 1);
     rs.Close();
+    // Without the query it came from a step back cannot be made: the result stays.
+    My_RecordSet plain(datasqlselect(db, sql), true);
+    plain.MoveToRecord(2);
+    before = plain.RecSet();
+    plain.MovePrevious();
+    EXPECT_EQ(plain.RecSet(), before);
+    EXPECT_EQ(plain.CurrentIndex(), 1);
+    plain.Close();
     databaseutils::mainRecordSet.reset();
 }
 

@@ -14,6 +14,7 @@
 #include "datatextfixture.h"
 #include "support/mariadb.h"
 #include "support/sqltables.h"
+#include "records/openlayout.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -136,6 +137,13 @@ TEST_F(DataTextTest, FailuresGiveTheEmptyTextAndAFault)
 TEST_F(DataTextTest, EditModePlaceholders)
 {
     editor().editmode = true;
+    // A print made while the editor edits reads the record, no placeholder.
+    currentRun().gtyp = QStringLiteral("<Text");
+    EXPECT_NE(eval(QStringLiteral("Id [itemfield0]")), QStringLiteral("Id databasefield"));
+    EXPECT_NE(eval(QStringLiteral("mids([itemfield0],1,2)")), QStringLiteral("Mid String"));
+    currentRun().databaseOn = false;
+    // The editor's canvas drawing shows placeholders.
+    currentRun().onscreen = true;
     currentRun().gtyp = QStringLiteral("<Bar");
     EXPECT_EQ(eval(QStringLiteral("%itemfield0%")), QStringLiteral("501234567890"));
     currentRun().gtyp = QStringLiteral("<Text");

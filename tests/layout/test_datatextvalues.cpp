@@ -17,6 +17,7 @@
 #include "layout/odbcsource.h"
 #include "datatextfixture.h"
 #include "records/bookingforms.h"
+#include "records/openlayout.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -16,7 +16,7 @@
 #include "personality/personalityfiles.h"
 #include "state/dictionary.h"
 #include "prefs/prefslinks.h"
-#include "state/layoutdocument.h"
+#include "records/openlayout.h"
 #include "state/runstate.h"
 #include "layoutfixture.h"
 

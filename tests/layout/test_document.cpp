@@ -6,6 +6,7 @@
 #include "layout/loader.h"
 #include "layout/macroman.h"
 #include "layoutfixture.h"
+#include "records/openlayout.h"
 
 #include <QDirIterator>
 
@@ -46,9 +47,9 @@ QStringList layoutFilesUnder(const QString &folder)
 TEST_F(LayoutTest, OneOpenParsesTheFileOnceAndTheObjectComesFromIt)
 {
     const QString f1 = put(QStringLiteral("F1"), fixture("F1"));
-    const int before = LayoutDocument::parseCount();
+    const int before = label::Document::parseCount();
     open(f1);
-    EXPECT_EQ(LayoutDocument::parseCount() - before, 1);
+    EXPECT_EQ(label::Document::parseCount() - before, 1);
     // The layout object is the one the document of this open holds, read
     // from the same text (the file's title, its path).
     const auto model = LabelManager::CurrentLabelLayout();
@@ -70,10 +71,10 @@ TEST_F(LayoutTest, TheOpenLayoutsElementsAreTheDocumentsLines)
                              "<Line|X=1|Y=2|W=30|H=0|>\r<Barcode|X=5|Y=5|W=100|H=10|Data=123|Type=Code 128|>\r"
                              "<Text|X=10|Y=8|W=40|H=8|Data=Hello|Font=Arial|Size=9|Style=|Align=Left>\r"
                              "<Footer=25=>\r</Footer>\r";
-    const int before = LayoutDocument::parseCount();
+    const int before = label::Document::parseCount();
     open(put(QStringLiteral("view.lbl"), bytes));
-    EXPECT_EQ(LayoutDocument::parseCount() - before, 1);
-    LayoutDocument &doc = document();
+    EXPECT_EQ(label::Document::parseCount() - before, 1);
+    label::Document &doc = document();
     ASSERT_EQ(doc.itemCount(), 6);
     const auto body = LabelManager::CurrentLabelLayout()->Section(QStringLiteral("Body"));
     ASSERT_TRUE(body);
@@ -110,7 +111,7 @@ TEST_F(LayoutTest, TheOpenLayoutsElementsAreTheDocumentsLines)
     EXPECT_EQ(footer->Height().value, 30);
     footer->setHeight(lengths::Millimetres(20));
     EXPECT_EQ(doc.item(4), QStringLiteral("<Footer=20>"));
-    EXPECT_EQ(LayoutDocument::parseCount() - before, 1);
+    EXPECT_EQ(label::Document::parseCount() - before, 1);
 
     // The written file carries them, every other line as the file held it.
     QByteArray want = bytes;
@@ -178,7 +179,7 @@ TEST_F(LayoutTest, AFieldEditChangesItsLineAloneAndKeepsTheTextInStep)
 {
     const QByteArray f1 = fixture("F1");
     open(put(QStringLiteral("F1"), f1));
-    LayoutDocument &doc = document();
+    label::Document &doc = document();
     ASSERT_EQ(doc.itemCount(), 4);
     // The element line (an older text element, read in its styled form).
     EXPECT_EQ(doc.field(1, 0), QStringLiteral("<Text"));
@@ -212,20 +213,16 @@ TEST_F(LayoutTest, AFieldEditChangesItsLineAloneAndKeepsTheTextInStep)
     EXPECT_TRUE(written.contains(doc.item(0).toUtf8() + "\r<Line|X=0|Y=0|W=1|H=1|>\r<Footer=25=>\r"));
 }
 
-// The file, source, records and print-time fields belong to the open layout,
-// not to one read of its text: a parse leaves them, and the engine's reset
-// gives them (and the editor's state) their start values again.
-TEST_F(LayoutTest, AParseLeavesTheLayoutsOwnValuesAndTheResetRestoresThem)
+// The file, source and print-time fields belong to the layout, not to one
+// read of its text: a parse leaves them.
+TEST_F(LayoutTest, AParseLeavesTheLayoutsOwnValues)
 {
-    LayoutDocument &doc = document();
+    label::Document doc;
     doc.file.filePass = QStringLiteral("secret");
     doc.file.passExists = true;
     doc.source.csvrepeat = 3;
     doc.source.relationships[2] = QStringLiteral("items.id=loans.item");
-    doc.records.globsql = QStringLiteral("SELECT * FROM items");
     doc.printFields.customFldLst = {{QStringLiteral("Batch"), QStringLiteral("7")}};
-    editor().editmode = true;
-    editor().cfield = 4;
 
     doc.parse(decodeLayoutBytes(fixture("F1")));
     EXPECT_GT(doc.itemCount(), 0);
@@ -233,20 +230,5 @@ TEST_F(LayoutTest, AParseLeavesTheLayoutsOwnValuesAndTheResetRestoresThem)
     EXPECT_TRUE(doc.file.passExists);
     EXPECT_EQ(doc.source.csvrepeat, 3);
     EXPECT_EQ(doc.source.relationships[2], "items.id=loans.item");
-    EXPECT_EQ(doc.records.globsql, "SELECT * FROM items");
     EXPECT_EQ(doc.printFields.customFldLst.size(), 1);
-    EXPECT_TRUE(editor().editmode);
-
-    resetEngineState();
-    EXPECT_EQ(doc.itemCount(), 0);
-    EXPECT_TRUE(doc.file.filePass.isEmpty());
-    EXPECT_FALSE(doc.file.passExists);
-    EXPECT_EQ(doc.source.csvrepeat, -1);
-    EXPECT_EQ(doc.source.label_type, QList<int>(3, 0));
-    EXPECT_EQ(doc.source.relationships, QStringList(28));
-    EXPECT_TRUE(doc.records.globsql.isEmpty());
-    EXPECT_TRUE(doc.printFields.customFldLst.isEmpty());
-    EXPECT_FALSE(editor().editmode);
-    EXPECT_EQ(editor().cfield, -1);
-    EXPECT_EQ(editor().selection, -1);
 }

@@ -9,6 +9,7 @@
 #include "layout/render.h"
 #include "layoutfixture.h"
 #include "support/qtprint.h"
+#include "records/openlayout.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -84,7 +85,7 @@ protected:
         loadtemplate(path, false);
     }
     static PagePoint at(double x, double y) { return {Millimetres(x), Millimetres(y)}; }
-    static LayoutDocument &doc() { return document(); }
+    static label::Document &doc() { return document(); }
     static QString item(int i) { return doc().item(i); }
     void select(int line) { ASSERT_TRUE(selectitem(line)) << line; }
 

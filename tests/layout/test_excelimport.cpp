@@ -11,6 +11,7 @@
 #include "layout/excelimport.h"
 #include "layoutfixture.h"
 #include "support/cleansources.h"
+#include "records/openlayout.h"
 
 #include <QCoreApplication>
 #include <QFile>

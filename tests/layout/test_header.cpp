@@ -7,6 +7,7 @@
 #include "db/databaseutils.h"
 #include "layout/loader.h"
 #include "layoutfixture.h"
+#include "records/openlayout.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -14,6 +14,7 @@
 #include "layoutfixture.h"
 #include "support/datatitles.h"
 #include "support/qtprint.h"
+#include "records/openlayout.h"
 
 #include <QRegularExpression>
 #include <limits>

@@ -4,7 +4,7 @@
 #include "state/runstate.h"
 #include "db/databaseutils.h"
 #include "layout/labelmodel.h"
-#include "state/layoutdocument.h"
+#include "records/openlayout.h"
 #include "layoutfixture.h"
 
 #include <QFile>
@@ -197,7 +197,7 @@ TEST(ElementTest, SettersWriteTheirFieldOfTheViewedLine)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.line);
-        parselabels::LayoutDocument doc;
+        label::Document doc;
         doc.parse(QStringLiteral("<Label|>\r<Header>\r</Header>\r") + QString::fromUtf8(c.line) + QStringLiteral("\r"));
         ASSERT_EQ(doc.item(1), QString::fromUtf8(c.line));
         KorvaneLabelItem e{doc.item(1)};
@@ -209,7 +209,7 @@ TEST(ElementTest, SettersWriteTheirFieldOfTheViewedLine)
                   "<Label|>\r<Header>\r</Header>\r" + std::string(c.want) + "\r");
     }
     // The pixel twins stay as set, not as the written millimetres read again.
-    parselabels::LayoutDocument doc;
+    label::Document doc;
     doc.parse(QStringLiteral("<Label|>\r<Header>\r<Line|X=1|>\r"));
     KorvaneLabelItem e{doc.item(0)};
     e.viewLine(&doc, doc.itemId(0));

@@ -10,6 +10,7 @@
 #include "layout/labelmodel.h"
 #include "layoutfixture.h"
 #include "support/mariadb.h"
+#include "records/openlayout.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -11,6 +11,7 @@
 #include "layout/datatext.h"
 #include "datatextfixture.h"
 #include "support/mariadb.h"
+#include "records/openlayout.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -64,12 +65,12 @@ protected:
         // The relationships name the layout's own database: they run on the
         // program's connection to it, the one its bookings write through.
         document().source.currentdbstr = base;
-        document().records.globd = db;
+        openRecords().globd = db;
         rec.ui.clear();
     }
     void TearDown() override
     {
-        document().records.globd.reset();
+        openRecords().globd.reset();
         document().source.currentdbstr.clear();
         record.reset();
         if (db && GetParam() == MariaDb)

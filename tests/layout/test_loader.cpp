@@ -7,6 +7,7 @@
 #include "layout/macroman.h"
 #include "layout/render.h"
 #include "layoutfixture.h"
+#include "records/openlayout.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>

@@ -1,15 +1,17 @@
 // User and location labels drawn from the test run's ODBC source: the
 // picture element shows the picture the record store wrote for that record
 // (users and locations keep theirs in tables of their own on ODBC), not an
-// item's picture under the same id.
+// item's picture under the same id. The label's data source reads it as it
+// moves onto the record; the walk that draws it is given no database.
 #include "db/databaseutils.h"
 #include "db/schema.h"
 #include "db/myrecordset.h"
+#include "layout/labelsources.h"
 #include "layout/loader.h"
 #include "layout/parselabel.h"
 #include "layout/runcontext.h"
 #include "state/labelrun.h"
-#include "state/layoutdocument.h"
+#include "records/openlayout.h"
 #include "records/picturestore.h"
 #include "state/runstate.h"
 #include "layoutfixture.h"
@@ -88,20 +90,25 @@ TEST_F(OdbcLabelPictures, AUsersAndALocationsLabelShowTheirOwnPicture)
         // One label of the record, as the print run walks it: unscaled.
         parselabels::currentRun().itemtext = QStringList(101);
         parselabels::currentRun().scaler = 1.0;
-        My_RecordSet record(du::datasqlselect(db, query), true);
+        auto record = std::make_shared<My_RecordSet>(du::datasqlselect(db, query), true);
         // An ODBC result counts no rows ahead of reading them; the record
         // set is told its one row.
-        record.setRecordCount(1);
-        record.MoveFirst();
-        ASSERT_FALSE(record.atEOF());
+        record->setRecordCount(1);
+        record->MoveFirst();
+        ASSERT_FALSE(record->atEOF());
+        // The label's data source reads the picture as it moves onto the
+        // record; the walk is given no database at all.
+        const QStringList lines = parselabels::document().items();
+        const parselabels::TableSource source(
+            record, db, QString(), parselabels::recordNeeds(lines, QStringList(28), QLatin1String(c.source), db.get()));
         QImage label(100, 50, QImage::Format_RGB32);
         label.fill(Qt::white);
         {
             QPainter g(&label);
             parselabels::RunContext run;
             run.painter = &g;
-            run.records = &record;
-            run.db = db.get();
+            run.records = source.recordSet();
+            run.row = &source.record();
             run.mode = 2;
             const QStringList items = parselabels::document().items();
             parselabels::parselabel(run, items, {0, 0, 0, int(items.size()) - 1});

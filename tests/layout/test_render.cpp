@@ -6,6 +6,8 @@
 #include "db/databaseutils.h"
 #include "db/myrecordset.h"
 #include "db/schema.h"
+#include "layout/runcontext.h"
+#include "layout/labelsources.h"
 #include "layout/datatext.h"
 #include "layout/parselabel.h"
 #include "records/datastore.h"
@@ -15,6 +17,7 @@
 #include "support/cleanstate.h"
 #include "support/testutil.h"
 #include "ui/uiservice.h"
+#include "records/openlayout.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -51,9 +54,10 @@ struct Walk {
 // One walk of the engine's element lines with its run context made from
 // these parts, as the print run makes it.
 void walkWith(QPainter *g, My_RecordSet *rs, double bx, double by, double ox, double oy, int mode, QTextStream *out,
-              databaseutils::Database *db, int first, int last)
+              databaseutils::Database *db, int first, int last, const label::Record *row = nullptr)
 {
     RunContext run;
+    run.row = row;
     run.painter = g;
     run.records = rs;
     run.originx = ox;
@@ -72,7 +76,7 @@ void walkOn(QPainter *g, const QStringList &lines, int mode = 2, QTextStream *ou
     walkWith(g, rs, bx, by, 0, 0, mode, out, nullptr, 0, int(lines.size()) - 1);
 }
 
-QImage label(int w, int h, const QStringList &lines, double dpi)
+QImage drawnLabel(int w, int h, const QStringList &lines, double dpi)
 {
     currentRun().scaler = dpi / 72.0;
     QImage img(w, h, QImage::Format_RGB32);
@@ -132,7 +136,7 @@ TEST(Render, ToPoints)
 TEST(Render, LineRunsToItsCorner)
 {
     Walk w;
-    const QImage img = label(100, 50, {QStringLiteral("<Line|X=0|Y=0|W=25|H=10|WW=1|||>")}, 72);
+    const QImage img = drawnLabel(100, 50, {QStringLiteral("<Line|X=0|Y=0|W=25|H=10|WW=1|||>")}, 72);
     EXPECT_TRUE(dark(img.pixel(0, 0)));
     EXPECT_TRUE(dark(img.pixel(68, 25)));
     EXPECT_EQ(inkIn(img, img.rect()), QRect(QPoint(0, 0), QPoint(68, 25)));
@@ -151,7 +155,7 @@ TEST(Render, LineRunsToItsCorner)
 TEST(Render, RectangleFillCornersAndIndicator)
 {
     Walk w;
-    const QImage img = label(200, 100,
+    const QImage img = drawnLabel(200, 100,
                              {QStringLiteral("<Rectangle|X=0|Y=0|W=20|H=10|WW=2|Fill=255,0,0||>"),
                               QStringLiteral("<Int|X=30|Y=0|W=10|H=10|Data=\"in\"|C=OUT-255,0,0~IN-0,160,0~||>"),
                               QStringLiteral("<Int|X=45|Y=0|W=10|H=10|Data=\"T\"|C=OUT-255,0,0~IN-0,160,0~||>"),
@@ -249,7 +253,7 @@ TEST(Render, Code128ReadsAtEveryRotation)
         const QString line =
             QStringLiteral("<Barcode=%1|X=2|Y=2|W=100%|H=12|Data=\"ITEM-12345\"|Type=Code 128|Width=1|Align=Left|Item=|Humans=1|>")
                 .arg(angle);
-        const QImage img = label(700, 700, {line}, 300);
+        const QImage img = drawnLabel(700, 700, {line}, 300);
         const QString read = zbar(img, dir, QStringLiteral("c%1.png").arg(angle));
         if (read.isEmpty() && !QFile::exists(QStringLiteral("/usr/bin/zbarimg"))) {
             HX_MISSING("zbarimg is not installed");
@@ -263,14 +267,20 @@ TEST(Render, SampleDigitsOnlyWhileEditing)
 {
     Walk w;
     const QString line = QStringLiteral("<Barcode|X=2|Y=2|W=100%|H=12|Data=\"12AB56\"|Type=EAN 13|Width=30|Align=Left|Item=|Humans=1|>");
-    const QImage printed = label(500, 200, {line}, 300);
+    const QImage printed = drawnLabel(500, 200, {line}, 300);
     EXPECT_TRUE(inkIn(printed, printed.rect()).isNull()); // nothing drawn
     ASSERT_EQ(currentRun().datafaults.size(), 1);
     EXPECT_TRUE(currentRun().datafaults.first().startsWith(QStringLiteral("Element line 0: \"12AB56\" as EAN 13:")))
         << currentRun().datafaults.first().toStdString();
     currentRun().datafaults.clear();
+    // A print made while the editor edits encodes the value as it is.
     editor().editmode = true;
-    const QImage edited = label(500, 200, {line}, 300);
+    EXPECT_TRUE(inkIn(drawnLabel(500, 200, {line}, 300), printed.rect()).isNull());
+    ASSERT_EQ(currentRun().datafaults.size(), 1);
+    currentRun().datafaults.clear();
+    // The editor's canvas shows sample digits.
+    currentRun().onscreen = true;
+    const QImage edited = drawnLabel(500, 200, {line}, 300);
     EXPECT_FALSE(inkIn(edited, edited.rect()).isNull());
     EXPECT_TRUE(currentRun().datafaults.isEmpty());
 }
@@ -532,7 +542,7 @@ TEST(Render, PdfPlacesElementsAsTheImageDoes)
     };
     const double mmW = 80, mmH = 65;
     const int pxW = int(mmW / 25.4 * 300), pxH = int(mmH / 25.4 * 300);
-    const QImage img = label(pxW, pxH, lines, 300);
+    const QImage img = drawnLabel(pxW, pxH, lines, 300);
     if (!qEnvironmentVariableIsEmpty("HX_RENDER_SNAP"))
         img.save(qEnvironmentVariable("HX_RENDER_SNAP"));
 
@@ -599,18 +609,26 @@ TEST(Render, StoredPictureComesFromThePicturesTable)
                                               {QStringLiteral("A1"), png}));
     const QImage before = datastore::CurrentPicture;
 
-    My_RecordSet record(databaseutils::datasqlselect(db, QStringLiteral("SELECT * FROM items ORDER BY itemid")), true);
-    My_RecordSet *rs = &record;
     document().setItems({QStringLiteral("<Picture|X=0|Y=0|W=20|H=10|Data=|Scaling=4")});
+    // The label's data source reads the record's picture as it moves onto
+    // the record; the walk that draws it is given no database.
+    TableSource source(
+        std::make_shared<My_RecordSet>(
+            databaseutils::datasqlselect(db, QStringLiteral("SELECT * FROM items ORDER BY itemid")), true),
+        db, QString(), recordNeeds(document().items(), QStringList(28), QStringLiteral("halvxitems"), db.get()));
     auto draw = [&] {
         QImage img(100, 50, QImage::Format_RGB32);
         img.fill(Qt::white);
         QPainter p(&img);
-        walkWith(&p, rs, 0, 0, 0, 0, 2, nullptr, db.get(), 0, 0);
+        walkWith(&p, source.recordSet(), 0, 0, 0, 0, 2, nullptr, nullptr, 0, 0, &source.record());
         return img;
     };
+    // The pictures table emptied after the move: the label still shows the
+    // picture read then, as nothing is read while drawing.
+    ASSERT_TRUE(databaseutils::datasqlexecute(db, QStringLiteral("DELETE FROM Pictures")));
     EXPECT_EQ(draw().pixel(30, 10), qRgb(255, 0, 0)); // A1's picture stretched over 56 by 28
-    record.MoveNext();
+    EXPECT_EQ(draw().pixel(30, 10), qRgb(255, 0, 0));
+    source.next();
     EXPECT_EQ(draw().pixel(30, 10), qRgb(255, 255, 255)); // B2 has none
     EXPECT_TRUE(currentRun().datafaults.isEmpty());
     EXPECT_EQ(datastore::CurrentPicture, before);
@@ -645,16 +663,18 @@ TEST(Render, OverrunningPicturesAreRefusedOnceAndNamed)
     t.start();
     int decodes = 0;
     for (int round = 0; round < 25; ++round) {
-        My_RecordSet record(databaseutils::datasqlselect(db, QStringLiteral("SELECT * FROM items ORDER BY itemid")), true);
-        My_RecordSet *rs = &record;
+        TableSource source(
+            std::make_shared<My_RecordSet>(
+                databaseutils::datasqlselect(db, QStringLiteral("SELECT * FROM items ORDER BY itemid")), true),
+            db, QString(), recordNeeds(document().items(), QStringList(28), QStringLiteral("halvxitems"), db.get()));
         for (int label = 0; label < 2; ++label) {
             QImage img(100, 50, QImage::Format_RGB32);
             img.fill(Qt::white);
             QPainter p(&img);
-            walkWith(&p, rs, 0, 0, 0, 0, 2, nullptr, db.get(), 0, 1);
+            walkWith(&p, source.recordSet(), 0, 0, 0, 0, 2, nullptr, nullptr, 0, 1, &source.record());
             p.end();
             EXPECT_EQ(img.pixel(30, 10), qRgb(255, 255, 255)); // nothing drawn
-            record.MoveNext();
+            source.next();
         }
         if (round == 0)
             decodes = datastore::pictureDecodeCount();
@@ -699,7 +719,7 @@ TEST(Render, APictureTooLargeToKeepIsDecodedOncePerRun)
         const QStringList items = {QStringLiteral("<Picture|X=0|Y=0|W=20|H=10|Data=%1|Scaling=4").arg(file)};
         const int decodes = datastore::pictureDecodeCount();
         for (int labelNo = 0; labelNo < 4; ++labelNo)
-            EXPECT_NE(label(100, 50, items, 72).pixel(30, 10), qRgb(255, 255, 255)); // drawn
+            EXPECT_NE(drawnLabel(100, 50, items, 72).pixel(30, 10), qRgb(255, 255, 255)); // drawn
         EXPECT_EQ(datastore::pictureDecodeCount(), decodes + 1);
         EXPECT_TRUE(currentRun().datafaults.isEmpty()) << currentRun().datafaults.join('\n').toStdString();
     }
@@ -721,7 +741,7 @@ TEST(Render, APictureFileIsReadAgainOnlyWhenItChanged)
         ASSERT_TRUE(img.save(file, "BMP"));
     };
     const QStringList items = {QStringLiteral("<Picture|X=0|Y=0|W=20|H=10|Data=%1|Scaling=4").arg(file)};
-    const auto drawn = [&] { return label(100, 50, items, 72).pixel(30, 10); };
+    const auto drawn = [&] { return drawnLabel(100, 50, items, 72).pixel(30, 10); };
 
     write(qRgb(255, 0, 0));
     const qint64 size = QFileInfo(file).size();
@@ -766,7 +786,7 @@ TEST(Render, PlainTextAlignmentAndTheSerialMark)
 {
     Walk w;
     const auto box = [](const char *align) {
-        const QImage img = label(300, 60,
+        const QImage img = drawnLabel(300, 60,
                                  {QStringLiteral("<Text|X=0|Y=0|W=100|H=20|Data=\"Mid\"|Font=Arial|Size=12|Style=|Align=%1|>")
                                       .arg(QLatin1String(align))},
                                  72);
@@ -802,7 +822,7 @@ TEST(Render, ALongWalkYieldsAndAWalkAskedForMeanwhileReturnsAtOnce)
         walkWith(nullptr, rs, 0, 0, 0, 0, 2, nullptr, nullptr, 0, 0);
         during = currentRun().runCount - before;
     });
-    const QImage img = label(800, 400, many, 300);
+    const QImage img = drawnLabel(800, 400, many, 300);
     EXPECT_EQ(during, 0); // the timer ran inside the walk, and its walk did nothing
     EXPECT_FALSE(inkIn(img, img.rect()).isNull());
 }
@@ -811,7 +831,7 @@ TEST(Render, TurnedTextWidthStringAndOverflow)
 {
     Walk w;
     // W 50 mm by H 10 mm turned 90: 10 mm wide and 50 mm high from (X, Y + 1).
-    const QImage img = label(200, 200,
+    const QImage img = drawnLabel(200, 200,
                              {QStringLiteral("<Text=90|X=10|Y=10|W=50|H=10|Data=\"Turned text here\"|Font=Arial|Size=12|Style=|Align=Left|>")},
                              72);
     const QRect ink = inkIn(img, img.rect());

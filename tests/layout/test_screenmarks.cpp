@@ -29,7 +29,9 @@ struct Marks : ::testing::Test {
     void SetUp() override
     {
         img.fill(kBack);
+        // The editor's canvas drawing while the layout is edited.
         editor().editmode = true;
+        currentRun().onscreen = true;
         editor().selecteditem = 3;
         editor().itype = 4;
     }
@@ -130,9 +132,19 @@ TEST_F(Marks, OtherElementsShowAFaintOutlineAndLinesNothing)
 
 TEST_F(Marks, OutsideEditModeNothingIsDrawnOrAsked)
 {
-    editor().editmode = false;
     editor().gbarmeas = 5;
     const QImage before = img;
+    // A print made while the editor edits (no screen drawing) has no marks.
+    currentRun().onscreen = false;
+    EXPECT_FALSE(box(20, 20, 20, 10, 0));
+    {
+        QPainter g(&img);
+        EXPECT_FALSE(hiliteselectionline(&g, 10, 10, 30, 0, 3, 0, 0));
+    }
+    EXPECT_TRUE(img == before);
+    EXPECT_EQ(editor().gbarmeas, 5);
+    currentRun().onscreen = true;
+    editor().editmode = false;
     EXPECT_FALSE(box(20, 20, 20, 10, 0));
     {
         QPainter g(&img);

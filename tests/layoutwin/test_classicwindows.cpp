@@ -17,6 +17,7 @@
 #include "layoutwin/newlayoutwizard.h"
 #include "state/runstate.h"
 #include "ui/uiservice.h"
+#include "records/openlayout.h"
 
 #include <QCoreApplication>
 #include <QDir>

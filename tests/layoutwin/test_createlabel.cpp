@@ -22,6 +22,7 @@
 #include "uicommon/Canvas.h"
 #include "uitable/kinds.h"
 #include "ui/uiservice.h"
+#include "records/openlayout.h"
 
 #include <QCoreApplication>
 #include <QDir>

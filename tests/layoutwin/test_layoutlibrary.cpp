@@ -17,6 +17,7 @@
 #include "uicommon/commondialogs.h"
 #include "uitable/kinds.h"
 #include "ui/uiservice.h"
+#include "records/openlayout.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -9,6 +9,7 @@
 #include "support/testutil.h"
 #include "uitable/kinds.h"
 #include "ui/uiservice.h"
+#include "records/openlayout.h"
 
 #include <QCoreApplication>
 #include <QDir>

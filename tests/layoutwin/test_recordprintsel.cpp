@@ -16,6 +16,7 @@
 #include "uicommon/ButtonBox.h"
 #include "uitable/kinds.h"
 #include "ui/uiservice.h"
+#include "records/openlayout.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -17,6 +17,7 @@
 #include "uicommon/ButtonBox.h"
 #include "uicommon/LimitedField.h"
 #include "mainwindow/kinds.h"
+#include "records/openlayout.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,6 +5,7 @@
 #include "layout/reportcalc.h"
 #include "print/printrun.h"
 #include "support/testutil.h"
+#include "records/openlayout.h"
 
 #include <QBuffer>
 

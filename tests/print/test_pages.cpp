@@ -4,6 +4,7 @@
 #include "printfixture.h"
 
 #include "support/cupsjobs.h"
+#include "records/openlayout.h"
 
 #include <QFileInfo>
 #include <QImage>

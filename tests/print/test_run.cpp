@@ -3,6 +3,7 @@
 #include "printfixture.h"
 
 #include "layout/parselabel.h"
+#include "records/openlayout.h"
 
 #include <QFileInfo>
 

@@ -7,6 +7,7 @@
 #include "layout/excelimport.h"
 #include "layout/odbcsource.h"
 #include "support/cleansources.h"
+#include "records/openlayout.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>

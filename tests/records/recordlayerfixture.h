@@ -30,6 +30,7 @@
 #include "support/mariadb.h"
 #include "support/testutil.h"
 #include "ui/uiservice.h"
+#include "records/openlayout.h"
 
 namespace recordtest {
 
@@ -112,8 +113,8 @@ protected:
 
     void TearDown() override
     {
-        parselabels::document().records.dataSet.reset();
-        parselabels::document().records.globd.reset();
+        parselabels::openRecords().dataSet.reset();
+        parselabels::openRecords().globd.reset();
         mainwin::destroyInstance();
         resetRecordLinks();
         datastore::resetDatastoreState();

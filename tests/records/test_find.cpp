@@ -9,6 +9,7 @@
 #include "mainwindow/kinds.h"
 #include "records/listrun.h"
 #include "uicommon/LimitedField.h"
+#include "records/openlayout.h"
 
 #include <QDir>
 

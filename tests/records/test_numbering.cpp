@@ -5,6 +5,7 @@
 #include "records/count.h"
 #include "records/numbering.h"
 #include "records/save.h"
+#include "records/openlayout.h"
 
 using namespace bookingtest;
 

@@ -6,6 +6,7 @@
 #include "personality/fieldlists.h"
 #include "records/listrun.h"
 #include "records/userlist.h"
+#include "records/openlayout.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,8 +37,8 @@ protected:
     {
         // The list print keeps its records and database; they go before the
         // database layer does.
-        parselabels::document().records.dataSet.reset();
-        parselabels::document().records.globd.reset();
+        parselabels::openRecords().dataSet.reset();
+        parselabels::openRecords().globd.reset();
         LookupTest::TearDown();
     }
 };

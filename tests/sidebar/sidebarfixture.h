@@ -10,6 +10,7 @@
 #include "sidebar/sidebarcontainer.h"
 #include "state/enginestate.h"
 #include "support/testutil.h"
+#include "records/openlayout.h"
 
 #include <QDir>
 

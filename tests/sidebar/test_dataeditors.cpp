@@ -19,7 +19,7 @@
 #include "prefs/prefslinks.h"
 #include "state/dictionary.h"
 #include "state/enginestate.h"
-#include "state/layoutdocument.h"
+#include "records/openlayout.h"
 #include "state/runstate.h"
 #include "support/cleansources.h"
 #include "support/testutil.h"

@@ -15,6 +15,7 @@
 #include "state/runstate.h"
 #include "support/cleansources.h"
 #include "uitable/kinds.h"
+#include "records/openlayout.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -9,7 +9,7 @@
 #include "sidebar/layoutinspector.h"
 #include "sidebar/panels.h"
 #include "sidebar/segments.h"
-#include "state/layoutdocument.h"
+#include "records/openlayout.h"
 #include "uicommon/uicommon.h"
 #include "ui/uiservice.h"
 #include "state/exceptions.h"
@@ -512,7 +512,7 @@ protected:
     void TearDown() override { parselabels::document().clear(); }
     QList<ItemPtr> lines(const QStringList &texts)
     {
-        parselabels::LayoutDocument &doc = parselabels::document();
+        label::Document &doc = parselabels::document();
         doc.clear();
         QList<ItemPtr> items;
         for (const QString &t : texts) {

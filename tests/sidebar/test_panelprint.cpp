@@ -17,6 +17,7 @@
 #include "state/runstate.h"
 #include "uicommon/ButtonBox.h"
 #include "uicommon/uicommon.h"
+#include "records/openlayout.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>

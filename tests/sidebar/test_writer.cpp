@@ -6,6 +6,7 @@
 #include "sidebar/editmodecontainer.h"
 #include "sidebar/panels.h"
 #include "sidebar/barcodepanel.h"
+#include "records/openlayout.h"
 
 #include <QTemporaryDir>
 

@@ -11,6 +11,7 @@
 #include "state/enginestate.h"
 #include "layout/loader.h"
 #include "support/cupsjobs.h"
+#include "records/openlayout.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -19,13 +19,11 @@ protected:
     dialogtest::Fresh fresh;
     void SetUp() override
     {
-        parselabels::document().setText(kLayout);
         parselabels::exportChoices.exportHeadings = true;
         parselabels::exportChoices.exportColumns.clear();
     }
     void TearDown() override
     {
-        parselabels::document().setText(QString());
         parselabels::exportChoices.exportColumns.clear();
         parselabels::exportChoices.exportHeadings = true;
     }
@@ -53,7 +51,7 @@ TEST(LayoutHeadings, TheTitleIsSkippedAndEmptyHeadingsDropped)
 TEST_F(ExportChooser, ListsTheHeadingsTickedAndOkHandsBackTheUnticked)
 {
     Options w;
-    w.setLoadType(0);
+    w.setLoadType(0, kLayout);
     w.showWithin(nullptr);
     EXPECT_EQ(w.mainLbl()->text(), QStringLiteral("Select Fields to export."));
     QTableWidget *list = w.optsLst();
@@ -80,7 +78,7 @@ TEST_F(ExportChooser, ListsTheHeadingsTickedAndOkHandsBackTheUnticked)
 
     // The next export starts with every box ticked again.
     Options again;
-    again.setLoadType(0);
+    again.setLoadType(0, kLayout);
     EXPECT_TRUE(again.headingsChk()->isChecked());
     EXPECT_EQ(parselabels::exportChoices.exportColumns, (QList<bool>{true, true, true}));
 }
@@ -91,7 +89,7 @@ TEST_F(ExportChooser, CancelAndTheCloseBoxTellTheExportNotToRun)
         SCOPED_TRACE(how == 0 ? "Cancel" : "close box");
         parselabels::exportChoices.exportHeadings = true;
         Options w;
-        w.setLoadType(0);
+        w.setLoadType(0, kLayout);
         w.showWithin(nullptr);
         w.optsLst()->item(0, 0)->setCheckState(Qt::Unchecked);
         w.headingsChk()->setChecked(false);
@@ -122,7 +120,7 @@ TEST_F(ExportChooser, AnotherLoadTypeShowsNothingAndOkChangesNothing)
 TEST_F(ExportChooser, RowsAlternateAndASelectedRowKeepsItsColour)
 {
     Options w;
-    w.setLoadType(0);
+    w.setLoadType(0, kLayout);
     w.show();
     w.optsLst()->selectRow(0);
     const QImage img = w.optsLst()->viewport()->grab().toImage();

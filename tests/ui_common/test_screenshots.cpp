@@ -160,12 +160,10 @@ TEST_F(Screenshots, TheOtherWindows)
     shoot(t, "tagswin");
     t->closeWindow();
 
-    parselabels::document().setText(QStringLiteral("<Headings=Stock|Item Id|Description|Location|Due Back|>"));
     Options o;
-    o.setLoadType(0);
+    o.setLoadType(0, QStringLiteral("<Headings=Stock|Item Id|Description|Location|Due Back|>"));
     shoot(&o, "options");
     o.closeWindow();
-    parselabels::document().setText(QString());
 
     Quantity *n = Quantity::instance();
     n->TextField1()->setText(QStringLiteral("5"));

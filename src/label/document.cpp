@@ -1,11 +1,11 @@
-// The open layout as one document (state/layoutdocument.h).
-#include "state/layoutdocument.h"
+// A layout as one document (label/document.h).
+#include "label/document.h"
 
 #include "state/numbertext.h"
 
 #include <atomic>
 
-namespace parselabels {
+namespace label {
 
 namespace {
 
@@ -24,18 +24,18 @@ const QStringList &noFields()
 
 } // namespace
 
-int LayoutDocument::parseCount() { return gParses.load(); }
+int Document::parseCount() { return gParses.load(); }
 
-void LayoutDocument::clear()
+void Document::clear()
 {
     auto kept = std::move(model);
-    *this = LayoutDocument();
+    *this = Document();
     model = std::move(kept);
 }
 
-QString LayoutDocument::headerLine() const { return mtext.section(QLatin1Char('\r'), 0, 0); }
+QString Document::headerLine() const { return mtext.section(QLatin1Char('\r'), 0, 0); }
 
-void LayoutDocument::parse(const QString &text, const SourceForm &form)
+void Document::parse(const QString &text, const SourceForm &form)
 {
     ++gParses;
     mform = form;
@@ -116,7 +116,7 @@ void LayoutDocument::parse(const QString &text, const SourceForm &form)
     }
 }
 
-void LayoutDocument::parseLike(const LayoutDocument &parsed)
+void Document::parseLike(const Document &parsed)
 {
     mform = parsed.mform;
     mheader = parsed.mheader;
@@ -142,20 +142,20 @@ void LayoutDocument::parseLike(const LayoutDocument &parsed)
     }
 }
 
-void LayoutDocument::forget(int source)
+void Document::forget(int source)
 {
     if (source >= 0 && size_t(source) < mlines.size())
         mlines[size_t(source)].removed = true;
 }
 
-void LayoutDocument::put(std::vector<Line> &infos, int i, const QString &text)
+void Document::put(std::vector<Line> &infos, int i, const QString &text)
 {
     Line &l = infos[size_t(i)];
     l.fields = text.split(QLatin1Char('|'));
     l.changed = true;
 }
 
-void LayoutDocument::setHeader(const QStringList &lines)
+void Document::setHeader(const QStringList &lines)
 {
     for (const Line &l : mheaderInfo)
         forget(l.source);
@@ -165,7 +165,7 @@ void LayoutDocument::setHeader(const QStringList &lines)
         mheaderInfo.push_back({t.split(QLatin1Char('|')), -1, true});
 }
 
-void LayoutDocument::setItems(const QStringList &lines)
+void Document::setItems(const QStringList &lines)
 {
     for (const Line &l : mitemInfo)
         forget(l.source);
@@ -175,7 +175,7 @@ void LayoutDocument::setItems(const QStringList &lines)
         mitemInfo.push_back({t.split(QLatin1Char('|')), -1, true});
 }
 
-void LayoutDocument::setItem(int i, const QString &line)
+void Document::setItem(int i, const QString &line)
 {
     if (i < 0 || i >= itemCount())
         return;
@@ -183,7 +183,7 @@ void LayoutDocument::setItem(int i, const QString &line)
     put(mitemInfo, i, line);
 }
 
-void LayoutDocument::readItemAs(int i, const QString &line)
+void Document::readItemAs(int i, const QString &line)
 {
     if (i < 0 || i >= itemCount())
         return;
@@ -194,14 +194,14 @@ void LayoutDocument::readItemAs(int i, const QString &line)
     l.fields = line.split(QLatin1Char('|'));
 }
 
-void LayoutDocument::insertItem(int i, const QString &line)
+void Document::insertItem(int i, const QString &line)
 {
     i = qBound(0, i, itemCount());
     mitems.insert(i, line);
     mitemInfo.insert(mitemInfo.begin() + i, Line{line.split(QLatin1Char('|')), -1, true});
 }
 
-void LayoutDocument::removeItems(int from, int count)
+void Document::removeItems(int from, int count)
 {
     from = qBound(0, from, itemCount());
     count = qBound(0, count, itemCount() - from);
@@ -213,18 +213,18 @@ void LayoutDocument::removeItems(int from, int count)
     mitemInfo.erase(mitemInfo.begin() + from, mitemInfo.begin() + from + count);
 }
 
-const QStringList &LayoutDocument::fields(int i) const
+const QStringList &Document::fields(int i) const
 {
     return i >= 0 && i < itemCount() ? mitemInfo[size_t(i)].fields : noFields();
 }
 
-QString LayoutDocument::field(int i, int n) const
+QString Document::field(int i, int n) const
 {
     const QStringList &f = fields(i);
     return n >= 0 && n < f.size() ? f[n] : QString();
 }
 
-void LayoutDocument::setField(int i, int n, const QString &value)
+void Document::setField(int i, int n, const QString &value)
 {
     if (i < 0 || i >= itemCount() || n < 0)
         return;
@@ -236,7 +236,7 @@ void LayoutDocument::setField(int i, int n, const QString &value)
     mitems[i] = l.fields.join(QLatin1Char('|'));
 }
 
-QString LayoutDocument::writtenText() const
+QString Document::writtenText() const
 {
     QString out = mform.lead;
     size_t next = 0; // the next line as read that is not yet written
@@ -268,26 +268,26 @@ QString LayoutDocument::writtenText() const
     return out;
 }
 
-quint64 LayoutDocument::nextId()
+quint64 Document::nextId()
 {
     static std::atomic<quint64> ids{0};
     return ++ids;
 }
 
-quint64 LayoutDocument::headerId(int i) const
+quint64 Document::headerId(int i) const
 {
     return i >= 0 && size_t(i) < mheaderInfo.size() ? mheaderInfo[size_t(i)].id : 0;
 }
 
-quint64 LayoutDocument::itemId(int i) const
+quint64 Document::itemId(int i) const
 {
     return i >= 0 && size_t(i) < mitemInfo.size() ? mitemInfo[size_t(i)].id : 0;
 }
 
-LayoutDocument::Line *LayoutDocument::find(quint64 id, int *hint, bool *header) const
+Document::Line *Document::find(quint64 id, int *hint, bool *header) const
 {
     // Hints count the header lines first, then the section and element lines.
-    auto &self = const_cast<LayoutDocument &>(*this);
+    auto &self = const_cast<Document &>(*this);
     const int heads = int(self.mheaderInfo.size());
     auto at = [&](int n) -> Line & {
         return n < heads ? self.mheaderInfo[size_t(n)] : self.mitemInfo[size_t(n - heads)];
@@ -307,7 +307,7 @@ LayoutDocument::Line *LayoutDocument::find(quint64 id, int *hint, bool *header) 
     return &at(n);
 }
 
-const QStringList *LayoutDocument::lineFields(quint64 id, bool asRead, int *hint) const
+const QStringList *Document::lineFields(quint64 id, bool asRead, int *hint) const
 {
     bool header = false;
     const Line *l = find(id, hint, &header);
@@ -316,7 +316,7 @@ const QStringList *LayoutDocument::lineFields(quint64 id, bool asRead, int *hint
     return asRead && !l->changed && !l->readFields.isEmpty() ? &l->readFields : &l->fields;
 }
 
-bool LayoutDocument::setLine(quint64 id, const QString &text, int *hint)
+bool Document::setLine(quint64 id, const QString &text, int *hint)
 {
     bool header = false;
     int at = hint ? *hint : -1;
@@ -336,12 +336,5 @@ bool LayoutDocument::setLine(quint64 id, const QString &text, int *hint)
     return true;
 }
 
-LayoutDocument &document()
-{
-    // Never destroyed: the model it holds may keep a database handle that
-    // must not be closed after the drivers are gone at exit.
-    static LayoutDocument &open = *new LayoutDocument;
-    return open;
-}
 
-} // namespace parselabels
+} // namespace label

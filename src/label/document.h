@@ -1,16 +1,19 @@
 #pragma once
-// The open layout as one document: the layout text, its header lines, its
+// A layout as one document: the layout text, its header lines, its
 // section and element lines with each element line's "|" fields, where the
 // header and footer sections stand, their heights, the sheet and label
 // geometry as lengths (converted at the device), and how the file was
 // written (mark, encoding, line ends), so that the lines nobody changed are
 // written back exactly as they were read.
 //
-// The document lives in the lowest library because the record layer and the
-// common windows read the open layout as well as the layout engine. It knows
-// no layout meaning beyond the section markers: the engine reads the file
+// A document is a value owned by whoever opened the layout: the label
+// editor, the record list's list layout, a booking page's transaction
+// document, the till. It knows no layout meaning beyond the section markers
+// and the element kinds (label/elements.h): the engine reads the file
 // (layout/loader.cpp), converts older elements through readItemAs, and saves
-// (layout/save.cpp).
+// (layout/save.cpp). The records a layout's query opened are not part of
+// it: they belong to the record layer, beside the document of whoever
+// opened them.
 #include "state/lengths.h"
 
 #include <QByteArray>
@@ -24,12 +27,8 @@
 namespace LabelManager {
 class KorvaneLabelLayout;
 }
-namespace databaseutils {
-class Database;
-}
-class My_RecordSet;
 
-namespace parselabels {
+namespace label {
 
 // How the file was written, kept for writing it back: the byte-order
 // mark as it stood (none, or one of the two marks the reader accepts),
@@ -42,7 +41,7 @@ struct LayoutSourceForm {
     bool tagAdded = false;
 };
 
-// The open layout's own values beside its lines, each group under the names
+// The layout's own values beside its lines, each group under the names
 // the engine's procedures give them. They belong to the open layout rather
 // than to one walk: the editor, the data windows and every run read them
 // between walks. Reading a file (parse) leaves them as they are; the loader
@@ -78,21 +77,12 @@ struct LayoutSource {
     bool showingOpenCSV = false; // a data file or source question is on screen
 };
 
-// The records open for the layout, with the database and query they came
-// from (the cached record set re-runs the query to step backwards).
-struct LayoutRecords {
-    std::shared_ptr<My_RecordSet> dataSet; // let go before globd
-    std::shared_ptr<databaseutils::Database> globd;
-    QString globsql;
-    QVariantList globvalues; // the values bound to globsql
-};
-
 // The layout's print-time fields as the editor's sidebar lists them.
 struct LayoutPrintFields {
     QList<QStringList> customFldLst; // one row per field, {name, value typed}
 };
 
-class LayoutDocument {
+class Document {
 public:
     using SourceForm = LayoutSourceForm;
 
@@ -114,17 +104,16 @@ public:
     // lines, each with an id of its own, and the section values parse sets
     // set only where that text held their markers. Not counted as a parse:
     // a layout file read again while it is unchanged gives its lines so.
-    void parseLike(const LayoutDocument &parsed);
+    void parseLike(const Document &parsed);
 
     // Every value back to its start (no lines, no text, and the file,
-    // source, records and print-time fields of a layout never opened); the
-    // layout object stays.
+    // source and print-time fields of a layout never opened); the layout
+    // object stays.
     void clear();
 
     // ---- The open layout's own values ----
     LayoutFile file;
     LayoutSource source;
-    LayoutRecords records;
     LayoutPrintFields printFields;
 
     // ---- The layout text ----
@@ -245,7 +234,4 @@ private:
     } mmarks;
 };
 
-// The open layout: one per run.
-LayoutDocument &document();
-
-} // namespace parselabels
+} // namespace label

@@ -1,0 +1,86 @@
+#pragma once
+// Records as the label pipeline reads them. A data source stands on one
+// record at a time and moves forward (or to a chosen row); everything the
+// drawing of that record needs beyond its fields is read when the source
+// moves onto it: the record's stored picture, already decoded, and the
+// first row of each relationship the layout's texts name. The drawers and
+// the data-text evaluation read the record and open nothing.
+#include <QImage>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+namespace label {
+
+// The record's stored picture: the image the bounded reader decoded, or why
+// it refused the stored bytes (empty when nothing was stored or asked for).
+struct StoredPicture {
+    QImage image;
+    QString refusal;
+};
+
+// One relationship of the layout resolved for the record: the first row its
+// query gave (no names when it gave none), or why it could not run.
+struct RelatedRow {
+    bool resolved = false; // false: the layout's texts never name it
+    QStringList names;
+    QStringList values;
+    QString fault;
+    // The value of a column of the row, its name matched ignoring case;
+    // found is false when the row has no such column (or no row).
+    QString value(const QString &name, bool *found = nullptr) const;
+};
+
+class Record {
+public:
+    // The fields in their order, counted from 1.
+    int fieldCount() const { return int(m_names.size()); }
+    QString name(int position) const { return m_names.value(position - 1); }
+    // Invalid past the last field.
+    QVariant value(int position) const { return m_values.value(position - 1); }
+    // The field of that name, ignoring case (the first of that name);
+    // invalid when the record has none.
+    QVariant value(const QString &name) const;
+    // 0 when the record has no field of that name.
+    int position(const QString &name) const;
+    bool isEmpty() const { return m_names.isEmpty(); }
+
+    // The record's stored picture (a layout with a picture element that
+    // names no file asks for it).
+    const StoredPicture &picture() const { return m_picture; }
+    // The relationship of table slot slot (0 to 3), as resolved on the move
+    // onto this record; null when the layout names none at that slot.
+    const RelatedRow *related(int slot) const;
+
+    // The source fills these as it moves.
+    void clear();
+    void addField(const QString &name, const QVariant &value);
+    void setPicture(StoredPicture picture) { m_picture = std::move(picture); }
+    void setRelated(int slot, RelatedRow row);
+
+private:
+    QStringList m_names;
+    QList<QVariant> m_values;
+    StoredPicture m_picture;
+    QList<RelatedRow> m_related;
+};
+
+class DataSource {
+public:
+    virtual ~DataSource() = default;
+    // True past the last record (a source of no records is at its end at once).
+    virtual bool atEnd() const = 0;
+    // The next record.
+    virtual void next() = 0;
+    // The record of that tag: its place in the source as the record choice
+    // window lists it (a worksheet's row number, a table's row from 0, a
+    // CSV file's line from 0).
+    virtual void moveTo(int tag) = 0;
+    // How many records the source holds, -1 when it cannot tell ahead.
+    virtual int count() const { return -1; }
+    // The record it stands on (an empty record at its end).
+    virtual const Record &record() const = 0;
+};
+
+} // namespace label
