@@ -2,7 +2,8 @@
 // file of id, name and location; 3 x 7 labels of 66 x 38.1 mm on A4, left
 // 7.2 mm, top 15.1 mm; the name in bold Arial 11 pt, the location in Arial
 // 9 pt, a Code 128 of the id with its text under the bars) drawn straight
-// onto QPdfWriter, with no layout file, no data texts and no label walk.
+// onto QPdfWriter, with no layout file, no data texts and no label walk;
+// each text one line at its baseline.
 // Only the bar encoder is the program's own, and each symbol's bars are one
 // fill, as the print run draws them on a PDF.
 //
@@ -12,6 +13,7 @@
 
 #include <QFile>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPdfWriter>
@@ -52,6 +54,11 @@ int main(int argc, char **argv)
     caption.setPointSizeF(10);
     const double module = 0.36, barHeight = 14;
     p.setPen(Qt::black);
+    // Each text is one line drawn at its baseline, the least a drawing of
+    // it takes: no box to lay it out in, nothing measured on the label.
+    const double boldAscent = QFontMetricsF(bold, &pdf).ascent(), plainAscent = QFontMetricsF(plain, &pdf).ascent(),
+                 captionAscent = QFontMetricsF(caption, &pdf).ascent();
+    auto at = [](double x, double y, double ascent) { return QPointF(x * dots, y * dots + ascent); };
 
     int onPage = 0;
     QList<QRectF> bars;
@@ -67,9 +74,9 @@ int main(int argc, char **argv)
         const double left = 7.2 + (onPage / 7) * 66, top = 15.1 + (onPage % 7) * 38.1;
         ++onPage;
         p.setFont(bold);
-        p.drawText(box(left + 3, top + 2, 60, 6), Qt::AlignLeft | Qt::AlignTop, QString::fromUtf8(fields[1]));
+        p.drawText(at(left + 3, top + 2, boldAscent), QString::fromUtf8(fields[1]));
         p.setFont(plain);
-        p.drawText(box(left + 3, top + 9, 60, 5), Qt::AlignLeft | Qt::AlignTop, QString::fromUtf8(fields[2]));
+        p.drawText(at(left + 3, top + 9, plainAscent), QString::fromUtf8(fields[2]));
         const QString id = QString::fromUtf8(fields[0]);
         const barcodes::Symbol s = barcodes::makecode(QStringLiteral("Code 128"), id, QStringLiteral("1"));
         if (s.rows.isEmpty())
@@ -87,7 +94,7 @@ int main(int argc, char **argv)
         p.drawRects(bars.constData(), int(bars.size()));
         p.restore();
         p.setFont(caption);
-        p.drawText(box(left + 3, top + 16 + barHeight, x - left - 3, 4), Qt::AlignLeft | Qt::AlignTop, id);
+        p.drawText(at(left + 3, top + 16 + barHeight, captionAscent), id);
     }
     return p.end() ? 0 : 1;
 }

@@ -31,6 +31,7 @@
 #include "layout/loader.h"
 #include "layout/render.h"
 #include "print/printrun.h"
+#include "thermal/commandrenderer.h"
 #include "thermal/thermalprinter.h"
 #include "thermalwin/thermallinks.h"
 #include "thermalwin/thermalwin.h"
@@ -50,10 +51,12 @@
 namespace {
 
 // The label walk's texts and barcodes in the printer's own commands.
-class NativeCommands final : public parselabels::ThermalCommands {
+class NativeCommands final : public parselabels::CommandOutput {
 public:
-    void dotext(const labelcommands::Text &command) override { ThermalPrinter::dotext(command); }
-    void dobarcode(const labelcommands::Barcode &command) override { ThermalPrinter::dolayoutbarcode(command); }
+    std::unique_ptr<label::CommandRenderer> over(label::Renderer &surface, bool send) override
+    {
+        return std::make_unique<ThermalPrinter::CommandRenderer>(surface, send);
+    }
 };
 
 // The thermal print run from the thermal printer window; false when the
@@ -68,7 +71,7 @@ bool printThermal(const QString &queue, const QString &dpi, const QString &make,
     static thermalwin::LayoutThermalPrintRun run;
     thermalwin::setPrintRun(&run);
     static NativeCommands commands;
-    parselabels::setThermalCommands(&commands);
+    parselabels::setCommandOutput(&commands);
     thermalwin::ThermalWin &w = thermalwin::ThermalWin::instance();
     ThermalPrinter::gport = queue;
     w.setText(QStringLiteral("make"), make);

@@ -80,6 +80,7 @@
 #include "records/useritems.h"
 #include "settings/settingswindow.h"
 #include "thermalinstall/installwindow.h"
+#include "thermal/commandrenderer.h"
 #include "thermal/thermalprinter.h"
 #include "records/numbering.h"
 #include "uicommon/commondialogs.h"
@@ -101,10 +102,12 @@ namespace {
 QWidget *mainWindowIfBuilt() { return mainwin::exists() ? &mainwin::instance() : nullptr; }
 
 // The label walk's texts and barcodes in a thermal printer's own language.
-class ThermalOutput : public parselabels::ThermalCommands {
+class ThermalOutput : public parselabels::CommandOutput {
 public:
-    void dotext(const labelcommands::Text &command) override { ThermalPrinter::dotext(command); }
-    void dobarcode(const labelcommands::Barcode &command) override { ThermalPrinter::dolayoutbarcode(command); }
+    std::unique_ptr<label::CommandRenderer> over(label::Renderer &surface, bool send) override
+    {
+        return std::make_unique<ThermalPrinter::CommandRenderer>(surface, send);
+    }
 };
 
 QObject *mainControl(const QString &name, int index)
@@ -378,7 +381,7 @@ void linkParts()
     // Its inspector: the shell's kinds and the engine's feeds into it.
     app::installInspector();
     static ThermalOutput thermalOutput;
-    parselabels::setThermalCommands(&thermalOutput);
+    parselabels::setCommandOutput(&thermalOutput);
 
     // The common windows: the main window as the parent of sheets and
     // questions, the personality's value lists, the product name; the

@@ -10,9 +10,8 @@
 #include "layout/drawers.h"
 #include "layout/loader.h"
 #include "layout/render.h"
+#include "label/renderer.h"
 
-#include <QPainter>
-#include <QPicture>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -56,50 +55,6 @@ QByteArray createwidthstring2(const QByteArray &pattern)
 }
 
 namespace walk {
-
-namespace {
-
-// The symbol drawn upright into a picture as wide as the symbol (the stored
-// width when that is more) and turned.
-void drawrotatedbarcode(QPainter &g, int left, int top, int width, const barcodes::Symbol &symbol,
-                        barcodes::Placement at, int angle, int lineindex)
-{
-    at.x = at.y = 0;
-    QPicture measure;
-    double drawn = 0;
-    {
-        QPainter p(&measure);
-        p.setFont(g.font());
-        drawn = barcodes::drawcode(p, symbol, at).width;
-    }
-    const int w = qMax(width, whole(std::ceil(drawn)));
-    const int h = whole(at.height * 2.8346);
-    if (w <= 0 || h <= 0)
-        return;
-    if (hugeLength(w) || hugeLength(h)) {
-        fault(lineindex, QStringLiteral("a turned barcode of %1 by %2 is too large to draw").arg(w).arg(h));
-        return;
-    }
-    QImage box(w, h, QImage::Format_ARGB32_Premultiplied);
-    if (box.isNull()) {
-        fault(lineindex, QStringLiteral("no picture of %1 by %2 for a turned barcode").arg(w).arg(h));
-        return;
-    }
-    box.fill(Qt::transparent);
-    {
-        QPainter p(&box);
-        p.setFont(g.font());
-        barcodes::drawcode(p, symbol, at);
-    }
-    const QImage turned = RotatePicture(angle, box, 32);
-    if (turned.isNull()) {
-        fault(lineindex, QStringLiteral("the barcode could not be turned by %1 degrees").arg(angle));
-        return;
-    }
-    g.drawImage(QPoint(left, top), turned);
-}
-
-} // namespace
 
 void drawBarcode(const Element &e)
 {
@@ -153,7 +108,7 @@ void drawBarcode(const Element &e)
             text = sampleDigits(text.size());
     }
 
-    const barcodes::Symbol symbol = barcodes::makecode(type, text, humans);
+    barcodes::Symbol symbol = barcodes::makecode(type, text, humans);
     if (symbol.isEmpty()) {
         if (!symbol.fault.isEmpty())
             fault(e.lineindex, QStringLiteral("\"%1\" as %2: %3").arg(text.left(100), type, symbol.fault));
@@ -162,34 +117,38 @@ void drawBarcode(const Element &e)
     }
     const int family = symbol.symbology.family;
 
-    if (e.run->thermalout == 2) {
-        if (onRunPage())
-            thermalCommands().dobarcode(labelcommands::Barcode{.x = e.x,
-                                                               .y = e.y,
-                                                               .height = cdblg(value(e.fields, 4)),
-                                                               .narrow = qMax(2, whole(module / 100.0 * 4)),
-                                                               .type = type,
-                                                               .symbology = symbol.symbology,
-                                                               .humans = humans,
-                                                               .data = text});
-        return;
-    }
-    if (!e.g || symbol.isEmpty())
-        return;
     const int markHeight = family == 38 || family == 40 ? height : frameHeight;
     // On paper the symbol stays within the element's frame (its Width); the
     // editor draws it at its module size and measures that into the Width.
-    barcodes::Placement at{.x = e.x, .y = e.y, .size = double(scale), .height = height,
-                           .showText = barcodes::humansShown(humans), .align = align, .module = module,
-                           .frame = editingOnScreen() ? 0 : qMax(0, widthUnits)};
+    label::Barcode b;
+    b.at = barcodes::Placement{.x = e.x, .y = e.y, .size = double(scale), .height = height,
+                               .showText = barcodes::humansShown(humans), .align = align, .module = module,
+                               .frame = editingOnScreen() ? 0 : qMax(0, widthUnits)};
+    // A turned symbol shows its text unless the element says otherwise.
+    if (e.rotation != 0)
+        b.at.showText = humans == QLatin1String("1") || humans.isEmpty() || barcodes::humansShown(humans);
+    b.turn = e.rotation;
+    b.left = e.x0;
+    b.width = widthUnits;
+    b.command = labelcommands::Barcode{.x = e.x,
+                                       .y = e.y,
+                                       .height = cdblg(value(e.fields, 4)),
+                                       .narrow = qMax(2, whole(module / 100.0 * 4)),
+                                       .type = type,
+                                       .symbology = symbol.symbology,
+                                       .humans = humans,
+                                       .data = text};
+    b.symbol = std::move(symbol);
+    label::Fault why;
+    const barcodes::Drawn drawn = e.r->barcode(b, &why);
+    if (!why.isEmpty())
+        fault(e.lineindex, why);
+    if (!e.g || b.symbol.isEmpty() || e.run->thermalout == 2)
+        return;
     if (e.rotation != 0) {
-        // A turned symbol shows its text unless the element says otherwise.
-        at.showText = humans == QLatin1String("1") || humans.isEmpty() || barcodes::humansShown(humans);
-        drawrotatedbarcode(*e.g, e.x0, e.y, widthUnits, symbol, at, e.rotation, e.lineindex);
         hiliteselection(e.g, e.x, e.y, widthUnits, markHeight, e.lineindex, e.sectioncode, e.rotation, 0);
         return;
     }
-    const barcodes::Drawn drawn = barcodes::drawcode(*e.g, symbol, at);
     if (!(selected && editor().gbarmeas == -1))
         return;
     // The measured width goes into the line, and the canvas is drawn again,

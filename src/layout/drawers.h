@@ -5,6 +5,9 @@
 
 class QPainter;
 class My_RecordSet;
+namespace label {
+class Renderer;
+}
 namespace parselabels {
 struct RunState;
 }
@@ -19,7 +22,10 @@ namespace parselabels::walk {
 
 // One element line, prepared by the walk (positions in output units).
 struct Element {
+    // The walk's target painter (null in the modes that draw nothing); the
+    // element itself is drawn through the renderer.
     QPainter *g = nullptr;
+    label::Renderer *r = nullptr;
     QStringList fields;
     int x = 0, y = 0, x0 = 0;
     int rotation = 0;

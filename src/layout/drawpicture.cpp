@@ -23,13 +23,6 @@ namespace parselabels {
 
 namespace {
 
-// A box of more pixels than this is not made.
-constexpr qint64 kMaxPicturePixels = qint64(64) * 1024 * 1024;
-
-bool fits(qint64 w, qint64 h)
-{
-    return w > 0 && h > 0 && w <= kMaxPictureSide && h <= kMaxPictureSide && w * h <= kMaxPicturePixels;
-}
 
 QImage filePicture(const QString &name, QString *why)
 {
@@ -48,95 +41,31 @@ QImage filePicture(const QString &name, QString *why)
     return read.image;
 }
 
-QImage toDepth(QImage image, int depth)
-{
-    if (depth != 1)
-        return image;
-    // Black and white: whatever is dark and not see-through is black.
-    for (int yy = 0; yy < image.height(); ++yy) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(yy));
-        for (int xx = 0; xx < image.width(); ++xx) {
-            const QRgb p = line[xx];
-            line[xx] = qAlpha(p) >= 128 && qGray(p) < 128 ? 0xFF000000u : 0u;
-        }
-    }
-    return image;
-}
-
 } // namespace
 
-QImage RotatePicture(int angle, const QImage &source, int depth)
+QImage RotatePicture(int angle, const QImage &source, int depth) { return label::rotatePicture(angle, source, depth); }
+
+label::Scaling pictureScaling(const QString &scaling)
 {
-    if (source.isNull() || !fits(source.width(), source.height()))
-        return {};
-    const QImage src = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    if (src.isNull())
-        return {};
-    const int a = ((angle % 360) + 360) % 360;
-    QImage out;
-    if (a == 0) {
-        out = src.copy();
-    } else if (a % 90 == 0) {
-        // Quarter turns move pixels, nothing is resampled.
-        out = src.transformed(QTransform().rotate(a));
-    } else {
-        out = QImage(src.size(), QImage::Format_ARGB32_Premultiplied);
-        if (out.isNull())
-            return {};
-        out.fill(Qt::transparent);
-        QPainter p(&out);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.translate(src.width() / 2.0, src.height() / 2.0);
-        p.rotate(a);
-        p.translate(-src.width() / 2.0, -src.height() / 2.0);
-        p.drawImage(0, 0, src);
-    }
-    if (out.isNull())
-        return {};
-    return toDepth(out.convertToFormat(QImage::Format_ARGB32_Premultiplied), depth);
+    if (scaling == QLatin1String("1"))
+        return label::Scaling::Tile;
+    if (scaling == QLatin1String("2"))
+        return label::Scaling::TileAcross;
+    if (scaling == QLatin1String("3"))
+        return label::Scaling::TileDown;
+    if (scaling == QLatin1String("4"))
+        return label::Scaling::Stretch;
+    if (scaling == QLatin1String("5"))
+        return label::Scaling::None;
+    return label::Scaling::AspectFit;
 }
 
 bool drawrotatedpicture(QPainter &g, int left, int top, int w, int h, double angle, const QString &scaling,
                         const QImage &picture)
 {
-    if (w <= 0 || h <= 0 || picture.isNull())
-        return true; // an empty box shows nothing
-    if (!fits(w, h))
-        return false;
-    QImage box(w, h, QImage::Format_ARGB32_Premultiplied);
-    if (box.isNull())
-        return false;
-    box.fill(Qt::transparent);
-    {
-        QPainter p(&box);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        const int pw = picture.width(), ph = picture.height();
-        if (scaling == QLatin1String("1")) {
-            p.fillRect(QRect(0, 0, w, h), QBrush(picture));
-        } else if (scaling == QLatin1String("2")) {
-            p.fillRect(QRect(0, 0, w, qMin(h, ph)), QBrush(picture));
-        } else if (scaling == QLatin1String("3")) {
-            p.fillRect(QRect(0, 0, qMin(w, pw), h), QBrush(picture));
-        } else if (scaling == QLatin1String("4")) {
-            p.drawImage(QRect(0, 0, w, h), picture);
-        } else if (scaling == QLatin1String("5")) {
-            p.drawImage(0, 0, picture);
-        } else {
-            // Aspect Fit: one factor, the smaller ratio.
-            const double rw = double(w) / pw, rh = double(h) / ph;
-            const double r = rw < rh ? rw : rh;
-            const int dw = int(std::floor(pw * r)), dh = int(std::floor(ph * r));
-            if (dw > 0 && dh > 0)
-                p.drawImage(QRect(0, 0, dw, dh), picture);
-        }
-    }
-    if (int(angle) != 0) {
-        box = RotatePicture(int(angle), box, 32);
-        if (box.isNull())
-            return false;
-    }
-    g.drawImage(QPoint(left, top), box);
-    return true;
+    label::PainterRenderer r(&g);
+    return r.picture({.image = picture, .box = QRect(left, top, w, h), .scaling = pictureScaling(scaling), .turn = int(angle)})
+        .isEmpty();
 }
 
 namespace walk {
@@ -164,8 +93,12 @@ void drawPicture(const Element &e)
             picture = filePicture(e.rawdata, &why);
         if (!why.isEmpty())
             fault(e.lineindex, why);
-        if (!picture.isNull() && !drawrotatedpicture(*e.g, e.x0, e.y, W, H, e.rotation, scaling, picture))
-            fault(e.lineindex, QStringLiteral("no picture of %1 by %2 could be made for the element").arg(W).arg(H));
+        if (!picture.isNull()) {
+            const label::Fault cannot = e.r->picture(
+                {.image = picture, .box = QRect(e.x0, e.y, W, H), .scaling = pictureScaling(scaling), .turn = e.rotation});
+            if (!cannot.isEmpty())
+                fault(e.lineindex, cannot);
+        }
     }
     hiliteselection(e.g, e.x, e.y, W, H, e.lineindex, e.sectioncode, e.rotation, 0);
 }

@@ -45,28 +45,6 @@ QColor colourOf(const QString &rgb)
     return QColor(part(0), part(1), part(2));
 }
 
-// The pen of a shape: p output units wide, square ends; 0 is the thinnest.
-QPen shapePen(const QColor &c, int p)
-{
-    QPen pen(c);
-    pen.setWidth(p);
-    pen.setJoinStyle(Qt::MiterJoin);
-    pen.setCapStyle(Qt::SquareCap);
-    return pen;
-}
-
-// A square-cornered frame p wide inside the box, exact to the pixel.
-void frame(QPainter &g, const QRect &r, const QColor &c, int p)
-{
-    if (p <= 0 || r.width() <= 0 || r.height() <= 0)
-        return;
-    const int pw = qMin(p, r.width()), ph = qMin(p, r.height());
-    g.fillRect(QRect(r.x(), r.y(), r.width(), ph), c);
-    g.fillRect(QRect(r.x(), r.bottom() - ph + 1, r.width(), ph), c);
-    g.fillRect(QRect(r.x(), r.y(), pw, r.height()), c);
-    g.fillRect(QRect(r.right() - pw + 1, r.y(), pw, r.height()), c);
-}
-
 // A rectangle outline of w x h pixels whose top-left pixel is (x, y): the
 // pen's one-pixel line covers exactly the box's own pixels.
 void outline(QPainter &g, int x, int y, int w, int h)
@@ -181,61 +159,29 @@ void drawLine(const Element &e)
     const int dx = toPoints(cdblg(value(e.fields, 3)) - 1);
     const int dy = toPoints(cdblg(value(e.fields, 4)) - 1);
     const int p = scaledPen(value(e.fields, 5));
-    if (e.run->thermalout != 2 && p > 0) {
-        e.g->save();
-        e.g->setPen(shapePen(Qt::black, p));
-        e.g->drawLine(e.x, e.y, e.x + dx, e.y + dy);
-        e.g->restore();
-    }
+    if (e.run->thermalout != 2)
+        e.r->line({.from = QPoint(e.x, e.y), .to = QPoint(e.x + dx, e.y + dy), .pen = p});
     hiliteselectionline(e.g, e.x, e.y, dx, dy, e.lineindex, e.sectioncode, e.rotation);
 }
 
-// The outline of a box drawn inside it, p wide, as a pen of that size
-// traces it from the top-left corner.
-void outline(QPainter &g, const QRect &r, int p, int corner, bool oval)
+namespace {
+
+// A shape's fill colour, when its field names one.
+QColor fillOf(const QString &field)
 {
-    if (p <= 0 || r.width() <= 0 || r.height() <= 0)
-        return;
-    if (!oval && corner <= 0) {
-        frame(g, r, Qt::black, p);
-        return;
-    }
-    g.setBrush(Qt::NoBrush);
-    g.setPen(shapePen(Qt::black, p));
-    const QRectF inner = QRectF(r).adjusted(p / 2.0, p / 2.0, -p / 2.0, -p / 2.0);
-    if (oval)
-        g.drawEllipse(inner);
-    else if (corner > 0)
-        g.drawRoundedRect(inner, corner / 2.0, corner / 2.0);
+    const QString fill = field.trimmed();
+    return fill.isEmpty() ? QColor() : colourOf(fill);
 }
 
-void fillShape(QPainter &g, const QRect &r, const QColor &c, int corner, bool oval)
-{
-    g.setPen(Qt::NoPen);
-    g.setBrush(c);
-    if (oval)
-        g.drawEllipse(r);
-    else if (corner > 0)
-        g.drawRoundedRect(r, corner / 2.0, corner / 2.0);
-    else
-        g.fillRect(r, c);
-}
+} // namespace
 
 void drawRectangle(const Element &e)
 {
     need(e.fields, 8, "rectangle");
     const QRect r(e.x, e.y, toPoints(cdblg(value(e.fields, 3))), toPoints(cdblg(value(e.fields, 4))));
-    const int p = scaledPen(value(e.fields, 5));
-    const int corner = scaledPen(value(e.fields, 7));
-    if (e.run->thermalout != 2) {
-        e.g->save();
-        e.g->setRenderHint(QPainter::Antialiasing, corner > 0);
-        const QString fill = value(e.fields, 6).trimmed();
-        if (!fill.isEmpty())
-            fillShape(*e.g, r, colourOf(fill), corner, false);
-        outline(*e.g, r, p, corner, false);
-        e.g->restore();
-    }
+    if (e.run->thermalout != 2)
+        e.r->box({.box = r, .pen = scaledPen(value(e.fields, 5)), .corner = scaledPen(value(e.fields, 7)),
+                  .fill = fillOf(value(e.fields, 6))});
     hiliteselection(e.g, r.x(), r.y(), r.width(), r.height(), e.lineindex, e.sectioncode, e.rotation, 0);
 }
 
@@ -243,16 +189,8 @@ void drawCircle(const Element &e)
 {
     need(e.fields, 7, "circle");
     const QRect r(e.x, e.y, toPoints(cdblg(value(e.fields, 3))), toPoints(cdblg(value(e.fields, 4))));
-    const int p = scaledPen(value(e.fields, 5));
-    if (e.run->thermalout != 2) {
-        e.g->save();
-        e.g->setRenderHint(QPainter::Antialiasing, true);
-        const QString fill = value(e.fields, 6).trimmed();
-        if (!fill.isEmpty())
-            fillShape(*e.g, r, colourOf(fill), 0, true);
-        outline(*e.g, r, p, 0, true);
-        e.g->restore();
-    }
+    if (e.run->thermalout != 2)
+        e.r->ellipse({.box = r, .pen = scaledPen(value(e.fields, 5)), .fill = fillOf(value(e.fields, 6))});
     hiliteselection(e.g, r.x(), r.y(), r.width(), r.height(), e.lineindex, e.sectioncode, e.rotation, 0);
 }
 
@@ -265,15 +203,14 @@ void drawIndicator(const Element &e)
     const qsizetype at = e.value.isEmpty() ? -1 : list.indexOf(e.value, 0, Qt::CaseInsensitive);
     const qsizetype end = at < 0 ? -1 : list.indexOf(QLatin1Char('~'), at);
     if (e.run->thermalout != 2 && at >= 0 && end >= 0) {
+        // The entry's colour, as a frame when the element has an outline
+        // width, else filling the box.
         const QString entry = list.mid(at, end - at);
         const QColor c = colourOf(entry.section(QLatin1Char('-'), 1, 1));
-        e.g->save();
-        if (!outlineText.isEmpty()) {
-            frame(*e.g, r, c, scaledPen(outlineText));
-        } else {
-            e.g->fillRect(r, c);
-        }
-        e.g->restore();
+        if (!outlineText.isEmpty())
+            e.r->box({.box = r, .pen = scaledPen(outlineText), .colour = c, .swatch = true});
+        else
+            e.r->box({.box = r, .fill = c, .swatch = true});
     }
     hiliteselection(e.g, r.x(), r.y(), r.width(), r.height(), e.lineindex, e.sectioncode, e.rotation, 0);
 }

@@ -6,9 +6,7 @@
 #include "layout/drawers.h"
 #include "layout/loader.h"
 #include "layout/render.h"
-
-#include <QFontMetrics>
-#include <QPainter>
+#include "label/renderer.h"
 
 #include <cmath>
 
@@ -62,81 +60,6 @@ FormattedText plainRuns(const QString &text, const PlainStyle &st, double scale)
     return f;
 }
 
-// A transparent picture of the box, or a fault when it cannot be made.
-QImage boxPicture(int w, int h, int lineindex)
-{
-    if (w <= 0 || h <= 0)
-        return {};
-    if (hugeLength(w) || hugeLength(h)) {
-        fault(lineindex, QStringLiteral("a turned text box of %1 by %2 is too large to draw").arg(w).arg(h));
-        return {};
-    }
-    QImage box(w, h, QImage::Format_ARGB32_Premultiplied);
-    if (box.isNull()) {
-        fault(lineindex, QStringLiteral("no picture of %1 by %2 for a turned text").arg(w).arg(h));
-        return {};
-    }
-    box.fill(Qt::transparent);
-    return box;
-}
-
-void placeTurned(QPainter &g, const QImage &box, int angle, int x, int y, int lineindex)
-{
-    const QImage turned = RotatePicture(angle, box, 32);
-    if (turned.isNull()) {
-        fault(lineindex, QStringLiteral("the text could not be turned by %1 degrees").arg(angle));
-        return;
-    }
-    g.drawImage(QPoint(x, y), turned);
-}
-
-// Plain text turned: laid out in an upright box whose first line starts the
-// text size below its top, then turned and placed that far above y.
-void drawrotatedstring(QPainter &g, int x, int y, int w, int h, const QString &text, int angle, const PlainStyle &st,
-                       int lineindex)
-{
-    QImage box = boxPicture(w, h, lineindex);
-    if (box.isNull())
-        return;
-    {
-        QPainter p(&box);
-        p.setRenderHint(QPainter::TextAntialiasing, g.testRenderHint(QPainter::TextAntialiasing));
-        DrawScaledStyledText(p, currentRun().scaler, plainDocument(text, st), 0, st.size, w, h);
-    }
-    placeTurned(g, box, angle, x, y - st.size, lineindex);
-}
-
-void drawrotatedstringstyled(QPainter &g, int x, int y, int w, int h, const QString &rtfText, int angle, int lineindex)
-{
-    QImage box = boxPicture(w, h, lineindex);
-    if (box.isNull())
-        return;
-    {
-        QPainter p(&box);
-        DrawScaledStyledText(p, currentRun().scaler, rtfText, 0, 0, w, h);
-    }
-    placeTurned(g, box, angle, x, y, lineindex);
-}
-
-// One line at (x, baseline y), no wider than w, shortened to fit; the size
-// is the layout's as it stands.
-void drawSingleLine(QPainter &g, const QString &text, int x, int y, int w, const PlainStyle &st)
-{
-    if (w <= 0)
-        return;
-    g.save();
-    QFont f(fontFamily(st.font));
-    f.setPixelSize(qMax(1, st.size));
-    f.setBold(st.bold);
-    f.setItalic(st.italic);
-    f.setUnderline(st.underline);
-    g.setFont(f);
-    g.setPen(Qt::black);
-    const QFontMetrics fm(f, g.device());
-    g.drawText(QPoint(x, y), fm.elidedText(text, Qt::ElideRight, w));
-    g.restore();
-}
-
 } // namespace
 
 void drawText(const Element &e)
@@ -187,29 +110,38 @@ void drawText(const Element &e)
     if (e.mode <= -2) {
         // An export row holds what the label shows, not the RTF behind it.
         collect(styled ? rtf::plainText(text) : text);
-    } else if (styled) {
-        text.remove(QLatin1String("/-M"), Qt::CaseInsensitive);
-        text.replace(QLatin1Char('\r'), QLatin1String("\\par "));
-        text.replace(QLatin1Char('\n'), QLatin1String("\\par "));
-        if (e.g) {
-            if (e.rotation != 0)
-                drawrotatedstringstyled(*e.g, e.x, y, W, H, text, e.rotation, e.lineindex);
-            else
-                DrawScaledStyledText(*e.g, e.run->scaler, text, e.x, y, W, H);
+    } else {
+        label::Text t;
+        t.box = QRect(e.x, y, W, H);
+        t.turn = e.rotation;
+        t.styled = styled;
+        t.command = labelcommands::Text{.x = e.x, .y = y, .size = size, .text = text};
+        if (styled) {
+            QString rtfText = text;
+            rtfText.remove(QLatin1String("/-M"), Qt::CaseInsensitive);
+            rtfText.replace(QLatin1Char('\r'), QLatin1String("\\par "));
+            rtfText.replace(QLatin1Char('\n'), QLatin1String("\\par "));
+            t.runs = FormattedText(rtf::read(rtfText), e.run->scaler).StyleRuns;
+        } else {
+            const bool marker = st.align == 0 && text.contains(QLatin1String("/-M"), Qt::CaseInsensitive);
+            if (marker)
+                text.remove(QLatin1String("/-M"), Qt::CaseInsensitive);
+            if (e.rotation != 0) {
+                // Laid out in an upright box whose first line starts the
+                // text size below its top, turned, and placed that far above y.
+                t.runs = FormattedText(plainDocument(text, st), e.run->scaler).StyleRuns;
+                t.lead = st.size;
+            } else if (marker) {
+                t.oneLine = true;
+                t.runs = {FormattedTextRun{.Bold = st.bold, .Italic = st.italic, .Text = text, .TextFont = st.font,
+                                           .TextSize = st.size, .Underline = st.underline}};
+            } else {
+                t.runs = plainRuns(text, st, e.run->scaler).StyleRuns;
+            }
         }
-    } else if (e.run->thermalout == 2) {
-        if (onRunPage())
-            thermalCommands().dotext(labelcommands::Text{.x = e.x, .y = y, .size = size, .text = text});
-    } else if (e.g) {
-        const bool marker = st.align == 0 && text.contains(QLatin1String("/-M"), Qt::CaseInsensitive);
-        if (marker)
-            text.remove(QLatin1String("/-M"), Qt::CaseInsensitive);
-        if (e.rotation != 0)
-            drawrotatedstring(*e.g, e.x, y, W, H, text, e.rotation, st, e.lineindex);
-        else if (marker)
-            drawSingleLine(*e.g, text, e.x, y, W, st);
-        else
-            DrawStyledText(*e.g, plainRuns(text, st, e.run->scaler), e.x, y, W, H);
+        const label::Fault why = e.r->text(t);
+        if (!why.isEmpty())
+            fault(e.lineindex, why);
     }
     hiliteselection(e.g, e.x, y, W, H, e.lineindex, e.sectioncode, e.rotation, 0);
 }

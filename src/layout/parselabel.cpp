@@ -28,15 +28,18 @@ namespace parselabels {
 
 namespace {
 
-// No thermal printer output until the start-up installs it.
-class NoThermalOutput : public ThermalCommands {
+// No thermal printer output until the start-up installs it: the commands
+// go nowhere.
+class NoCommandOutput : public CommandOutput {
 public:
-    void dotext(const labelcommands::Text &) override {}
-    void dobarcode(const labelcommands::Barcode &) override {}
+    std::unique_ptr<label::CommandRenderer> over(label::Renderer &surface, bool send) override
+    {
+        return std::make_unique<label::CommandRenderer>(surface, send);
+    }
 };
-wiring::Slot<ThermalCommands> &thermalCommandsSlot()
+wiring::Slot<CommandOutput> &commandOutputSlot()
 {
-    return wiring::slotOf<ThermalCommands, NoThermalOutput, "parselabels::ThermalCommands">();
+    return wiring::slotOf<CommandOutput, NoCommandOutput, "parselabels::CommandOutput">();
 }
 // No editor canvas is open until the label canvas installs itself.
 class NoCanvasRedraw : public CanvasRedraw {
@@ -154,8 +157,8 @@ void writeRow(QTextStream *out, int format)
 
 } // namespace
 
-ThermalCommands &thermalCommands() { return thermalCommandsSlot().get(); }
-void setThermalCommands(ThermalCommands *commands) { thermalCommandsSlot().install(commands); }
+CommandOutput &commandOutput() { return commandOutputSlot().get(); }
+void setCommandOutput(CommandOutput *output) { commandOutputSlot().install(output); }
 CanvasRedraw *canvasRedraw() { return canvasRedrawSlot().installed(); }
 void setCanvasRedraw(CanvasRedraw *canvas) { canvasRedrawSlot().install(canvas); }
 
@@ -273,6 +276,16 @@ void parselabel(RunContext &run, const QStringList &lines, const WalkBand &band)
         state.itemtext.resize(101);
 
     const bool drawing = mode != -3;
+    // Every element is drawn through the renderer: the painter's, or in a
+    // thermal printer's command mode the printer's commands over it (sent
+    // on the run's pages only).
+    label::PainterRenderer painterRenderer(g, yieldSliced);
+    std::unique_ptr<label::CommandRenderer> commands;
+    label::Renderer *renderer = &painterRenderer;
+    if (drawing && state.thermalout == 2) {
+        commands = commandOutput().over(painterRenderer, walk::onRunPage());
+        renderer = commands.get();
+    }
     // Lines beyond the layout's are passed over without walking them one by one.
     const int first = qMax(band.firstline, 0);
     const int last = qMin(band.lastline, int(lines.size()) - 1);
@@ -303,6 +316,7 @@ void parselabel(RunContext &run, const QStringList &lines, const WalkBand &band)
             const ReadLine &read = readLine(lines.at(lineindex), lineindex);
             walk::Element e;
             e.g = g;
+            e.r = renderer;
             e.fields = read.fields;
             walk::need(e.fields, 6, "element");
             e.x = clampInt(band.x + run.originx + toPoints(read.xmm));

@@ -4,6 +4,7 @@
 // helpers, the editor's selection marks and line write-back, and the links
 // to the thermal printer's command output and to the editor canvas.
 #include "barcodes/labelcommands.h"
+#include "label/renderer.h"
 #include "layout/parselabel.h"
 #include "layout/rtf.h"
 
@@ -12,6 +13,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class QPainter;
 
 namespace parselabels {
@@ -19,20 +22,21 @@ namespace parselabels {
 // ---- Links up the library order ----
 
 // The thermal printer's own command language (texts and barcodes while
-// thermalout is 2). The commands are values: the record's text reaches the
-// printer's writer whole, whatever characters it holds.
-class ThermalCommands {
+// thermalout is 2): a walk in that mode draws through the renderer this
+// makes over its painter's, sending commands when `send`. The commands are
+// values: the record's text reaches the printer's writer whole, whatever
+// characters it holds.
+class CommandOutput {
 public:
-    virtual ~ThermalCommands() = default;
-    virtual void dotext(const labelcommands::Text &command) = 0;
-    virtual void dobarcode(const labelcommands::Barcode &command) = 0;
+    virtual ~CommandOutput() = default;
+    virtual std::unique_ptr<label::CommandRenderer> over(label::Renderer &surface, bool send) = 0;
 };
 
 // Until the start-up installs the thermal printer's output the walk's
 // commands go nowhere.
-ThermalCommands &thermalCommands();
+CommandOutput &commandOutput();
 // nullptr puts that default back. The object is not owned.
-void setThermalCommands(ThermalCommands *commands);
+void setCommandOutput(CommandOutput *output);
 
 // The label editor's canvas, asked to draw itself again after the walk wrote
 // into the layout (a measured barcode width).
@@ -54,11 +58,7 @@ void yieldSliced();
 
 // ---- Pictures ----
 
-// The picture turned clockwise by the angle (degrees). Quarter turns move
-// every pixel exactly; 90 and 270 swap width and height; any other angle
-// keeps the size and holds the middle of the turned picture. depth 1 gives a
-// black-and-white picture, any other depth 32 bits; what nothing covers is
-// transparent. A null image when the result cannot be made.
+// The picture turned clockwise by the angle (degrees): label::rotatePicture.
 QImage RotatePicture(int angle, const QImage &source, int depth);
 
 // The picture fitted into a box of w by h by the scaling mode ("0"/other
@@ -67,9 +67,11 @@ QImage RotatePicture(int angle, const QImage &source, int depth);
 // at (left, top). False (nothing drawn) when the box picture cannot be made.
 bool drawrotatedpicture(QPainter &g, int left, int top, int w, int h, double angle, const QString &scaling,
                         const QImage &picture);
+// The scaling mode's value as a renderer takes it.
+label::Scaling pictureScaling(const QString &scaling);
 
 // The largest picture the walk reads or makes, per side, in pixels.
-inline constexpr int kMaxPictureSide = 16384;
+inline constexpr int kMaxPictureSide = label::kMaxPictureSide;
 
 // ---- Styled text ----
 
@@ -79,16 +81,7 @@ QString fontFamily(const QString &name);
 
 // One stretch of text in one format, carrying its paragraph's alignment
 // (rtf::Align) and at most one line end, at its end.
-struct FormattedTextRun {
-    int Alignment = 0;
-    bool Bold = false;
-    bool Italic = false;
-    QString Text;
-    QRgb TextColor = 0xFF000000;
-    QString TextFont;
-    int TextSize = 0; // pixels (already scaled); 0 the default size
-    bool Underline = false;
-};
+using FormattedTextRun = label::TextRun;
 
 struct FormattedText {
     FormattedText() = default;

@@ -234,7 +234,7 @@ TEST_F(PartLinks, TheLabelEditorCanvasDrawsTheOpenedLayout)
     EXPECT_GT(ink, 30);
     // The walk's redraw link reaches it, and the thermal output is the real one.
     EXPECT_NE(parselabels::canvasRedraw(), nullptr);
-    EXPECT_NE(std::string(typeid(parselabels::thermalCommands()).name()).find("ThermalOutput"), std::string::npos);
+    EXPECT_NE(std::string(typeid(parselabels::commandOutput()).name()).find("ThermalOutput"), std::string::npos);
 }
 
 // The editor draws the page sheet with its shadow where the scroll bars put

@@ -257,7 +257,7 @@ TEST(Wiring, EveryInterfaceReachesItsBuiltPartOrIsAKnownStandIn)
     wireAsTheProgramDoes();
     // The label walk's interfaces: the editor canvas and the thermal output.
     EXPECT_NE(parselabels::canvasRedraw(), nullptr);
-    EXPECT_EQ(className(typeid(parselabels::thermalCommands())), "app::ThermalOutput");
+    EXPECT_EQ(className(typeid(parselabels::commandOutput())), "app::ThermalOutput");
     expectEverySlotAnswered();
     resetEveryLink();
 }

@@ -9,7 +9,7 @@
 #include "layout/labelsources.h"
 #include "records/picturestore.h"
 #include "state/enginestate.h"
-#include "state/layoutdocument.h"
+#include "records/openlayout.h"
 #include "state/runstate.h"
 #include "support/cleanstate.h"
 #include "support/mariadb.h"

@@ -46,7 +46,7 @@ struct Walk {
     ~Walk()
     {
         ui::install(nullptr);
-        setThermalCommands(nullptr);
+        setCommandOutput(nullptr);
         setCanvasRedraw(nullptr);
     }
 };
@@ -169,6 +169,48 @@ TEST(Render, RectangleFillCornersAndIndicator)
     EXPECT_EQ(img.pixel(90, 10), qRgb(0, 160, 0));  // IN found, letter case ignored
     EXPECT_EQ(img.pixel(130, 10), qRgb(255, 0, 0)); // T found inside OUT
     EXPECT_EQ(img.pixel(175, 10), qRgb(255, 255, 255));
+}
+
+// While the layout is edited its selected element shows its frame and
+// handles, and the other elements their faint outlines, on the screen only:
+// a print walk made meanwhile draws the elements alone and writes nothing
+// back into the layout.
+TEST(Render, SelectionMarksAreDrawnOnTheScreenNeverOnAPrint)
+{
+    Walk w;
+    const QStringList lines{QStringLiteral("<Barcode|X=5|Y=5|W=100%|H=8|Data=\"AB12\"|Type=Code 128|Width=60|Align=Left|Item=|Humans=1|>"),
+                            QStringLiteral("<Rectangle|X=5|Y=20|W=20|H=10|WW=1||||>")};
+    auto walked = [&](int mode) {
+        currentRun().scaler = 1.0;
+        QImage img(200, 120, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        walkOn(&p, lines, mode);
+        return img;
+    };
+    auto blueIn = [](const QImage &img) {
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                n += img.pixel(x, y) == qRgb(54, 149, 250);
+        return n;
+    };
+    const QImage printed = walked(WalkPrint);
+    ASSERT_LT(inkIn(printed, printed.rect()).width(), 200);
+    editor().editmode = true;
+    for (const int selected : {0, 1}) {
+        editor().selecteditem = selected;
+        editor().itype = selected == 0 ? 1 : 4;
+        EXPECT_EQ(walked(WalkPrint), printed) << "selected " << selected;
+        EXPECT_EQ(document().items(), lines) << "nothing is written back by a print";
+        // The editor's canvas walks as the screen.
+        currentRun().onscreen = true;
+        const QImage screen = walked(WalkScreen);
+        currentRun().onscreen = false;
+        EXPECT_GT(blueIn(screen), 20) << "selected " << selected;
+        EXPECT_NE(screen, printed);
+    }
+    editor().editmode = false;
 }
 
 TEST(Render, PictureFittingAndTiling)
@@ -347,39 +389,51 @@ TEST(Render, ThermalCommandsAndReentry)
 {
     Walk w;
     currentRun().thermalout = 2;
-    struct Reentering : ThermalCommands {
+    struct Reentering : CommandOutput {
         int runsSeen = -1;
         QStringList texts, barcodes;
-        // Each command as its fields, in the order of the printer's text
-        // and barcode commands.
-        void dotext(const labelcommands::Text &c) override
+        // The walk's renderer in command mode: each command as its fields,
+        // in the order of the printer's text and barcode commands.
+        struct Commands : label::CommandRenderer {
+            Commands(label::Renderer &surface, bool send, Reentering &to)
+                : label::CommandRenderer(surface, send)
+                , out(to)
+            {
+            }
+            Reentering &out;
+            void sendText(const labelcommands::Text &c) override
+            {
+                out.texts << QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8")
+                                 .arg(c.x)
+                                 .arg(c.y)
+                                 .arg(c.size)
+                                 .arg(c.reverse ? QStringLiteral("R") : QString(), c.text)
+                                 .arg(c.rotation)
+                                 .arg(c.dplFont)
+                                 .arg(c.spacing);
+                // A handler that asks for a walk while this one runs gets none.
+                const int before = currentRun().runCount;
+                My_RecordSet *rs = nullptr;
+                walkWith(nullptr, rs, 0, 0, 0, 0, 2, nullptr, nullptr, 0, 0);
+                out.runsSeen = currentRun().runCount - before;
+            }
+            void sendBarcode(const labelcommands::Barcode &c) override
+            {
+                out.barcodes << QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9")
+                                    .arg(c.x)
+                                    .arg(c.y)
+                                    .arg(c.height)
+                                    .arg(c.narrow)
+                                    .arg(c.type, c.symbology.name, c.humans, c.data)
+                                    .arg(c.rotation);
+            }
+        };
+        std::unique_ptr<label::CommandRenderer> over(label::Renderer &surface, bool send) override
         {
-            texts << QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8")
-                         .arg(c.x)
-                         .arg(c.y)
-                         .arg(c.size)
-                         .arg(c.reverse ? QStringLiteral("R") : QString(), c.text)
-                         .arg(c.rotation)
-                         .arg(c.dplFont)
-                         .arg(c.spacing);
-            // A handler that asks for a walk while this one runs gets none.
-            const int before = currentRun().runCount;
-            My_RecordSet *rs = nullptr;
-            walkWith(nullptr, rs, 0, 0, 0, 0, 2, nullptr, nullptr, 0, 0);
-            runsSeen = currentRun().runCount - before;
-        }
-        void dobarcode(const labelcommands::Barcode &c) override
-        {
-            barcodes << QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9")
-                            .arg(c.x)
-                            .arg(c.y)
-                            .arg(c.height)
-                            .arg(c.narrow)
-                            .arg(c.type, c.symbology.name, c.humans, c.data)
-                            .arg(c.rotation);
+            return std::make_unique<Commands>(surface, send, *this);
         }
     } t;
-    setThermalCommands(&t);
+    setCommandOutput(&t);
     walkOn(nullptr,
            {QStringLiteral("<Text|X=0|Y=0|W=40|H=10|Data=\"Hello\"|Font=Arial|Size=10|Style=|Align=Left|>"),
             QStringLiteral("<Barcode|X=0|Y=0|W=25%|H=12|Data=\"ABC\"|Type=Code 128|Width=30|Align=Left|Item=|Humans=1|>"),
@@ -398,7 +452,7 @@ TEST(Render, ThermalCommandsAndReentry)
     walkOn(nullptr, hi);
     EXPECT_EQ(t.texts.mid(1), QStringList{QStringLiteral("0|0|10||Hi|0||0")});
     // Until an output is installed the walk's commands go nowhere.
-    setThermalCommands(nullptr);
+    setCommandOutput(nullptr);
     walkOn(nullptr, hi);
     EXPECT_EQ(t.texts.size(), 2);
 }

@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QStandardPaths>
 
 using thermalwin::ThermalWin;
@@ -313,6 +314,53 @@ TEST_F(ThermalRun, NativeCommandsKeepABarInTheRecord)
     const QByteArray epl = queue.nextJob();
     EXPECT_TRUE(epl.contains(",\"TR|0001\"\n")) << epl.toStdString();
     EXPECT_TRUE(epl.contains(",\"A|B||C caf\xE9 ?|\"\n")) << epl.toStdString();
+}
+
+// A label of every element kind in each printer language's own commands:
+// its texts and barcodes go out as the printer's commands, exactly the job
+// bytes this layout has always made (kept in fixtures/), and its styled
+// text, shapes and picture do not reach the job as commands.
+TEST_F(ThermalRun, NativeCommandsOfEveryElementKindAreTheJobTheyAlwaysWere)
+{
+    const QString picture = support.file(QStringLiteral("dot.png"));
+    QImage dot(8, 8, QImage::Format_RGB32);
+    dot.fill(Qt::black);
+    ASSERT_TRUE(dot.save(picture));
+    const QString data = support.file(QStringLiteral("rows.csv"));
+    ASSERT_TRUE(testutil::writeFile(data, "EK-0001,Every kind\r\nEK-0002,Second row\r\n"));
+    const QString path = support.file(QStringLiteral("Kinds"));
+    ASSERT_TRUE(testutil::writeFile(
+        path, ("<Label|T=0|L=0|A=1|D=1|W=60|H=40||" + data.toUtf8() +
+               "|PW=60|PH=40|False|>\r<Vers=0>\r<Title=Kinds>\r<Header=0>\r</Header>\r"
+               "<Text|X=2|Y=1|W=50|H=5|Data=~CSV Column Item 2~|Font=Arial|Size=9|Style=Bold|Align=Left|>\r"
+               "<Text=90|X=30|Y=1|W=20|H=5|Data=\"Turned\"|Font=Arial|Size=8|Style=|Align=Left|>\r"
+               "<Text|X=2|Y=7|W=40|H=6|Data={\\rtf1\\ansi\\pard\\plain\\fs20 Styled {\\b run}}|Font=Arial|Size=10|Style=|Align=Left|>\r"
+               "<Barcode|X=2|Y=14|W=72|H=10|Data=~CSV Column Item 1~|Type=Code 128|Width=36|Align=Left|Item=100|Humans=1|>\r"
+               "<Barcode|X=40|Y=14|W=100|H=12|Data=\"KINDS\"|Type=QRCode|Width=12|Align=Left|Item=100|Humans=0|>\r"
+               "<Line|X=2|Y=27|W=40|H=1|WW=2|||>\r"
+               "<Rectangle|X=2|Y=29|W=10|H=6|WW=1|Fill=0,0,0||>\r"
+               "<Circle|X=14|Y=29|W=6|H=6|WW=1||>\r"
+               "<Picture|X=24|Y=29|W=6|H=6|Data=" + picture.toUtf8() + "|Scaling=4|>\r"
+               "<Footer=0>\r</Footer>\r")));
+    parselabels::SetLabelLayoutName(nullptr, path);
+    parselabels::loadtemplate(path, false);
+    const struct {
+        const char *make, *fixture;
+    } makes[] = {
+        {"Zebra", "kinds-zebra.txt"},     {"Intermec C4", "kinds-intermec-c4.txt"}, {"Datamax", "kinds-datamax.txt"},
+        {"Korvane", "kinds-korvane.txt"}, {"Intermec IPL", "kinds-intermec-ipl.txt"},
+    };
+    for (const auto &m : makes) {
+        fill(QStringLiteral("2"));
+        win().setText("make", QString::fromLatin1(m.make));
+        thermalwin::printRun().thermalprintlabel(1);
+        EXPECT_TRUE(rec.ui.messages().isEmpty()) << m.make << rec.ui.messages().join("\n").toStdString();
+        const QByteArray job = queue.nextJob();
+        ASSERT_FALSE(job.isEmpty()) << m.make;
+        const QByteArray expected = testutil::readFile(QStringLiteral(HX_THERMAL_FIXTURES "/") + QLatin1String(m.fixture));
+        ASSERT_FALSE(expected.isEmpty()) << m.fixture;
+        EXPECT_EQ(job, expected) << m.make << "\n" << job.toStdString();
+    }
 }
 
 // The development tool's thermal run: a three-row CSV layout reaches the raw
