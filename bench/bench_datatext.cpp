@@ -1,11 +1,13 @@
 // The record list's cost per cell: the six column data texts of the "Item
-// List" list layout evaluated for 100,000 records of a My_RecordSet, against
+// List" list layout evaluated for 100,000 records of a My_RecordSet over the
+// records selected as the print run selects them, against
 // the floor, a bare forward-only read of the same six fields through Qt on
 // an open connection (BareForwardOnly), and against reading them by name
 // with databaseutils::getfield. The items file is made before any pass is
 // timed, so no side pays for it.
 #include "benchutil.h"
 #include "db/databaseutils.h"
+#include "db/layoutquery.h"
 #include "db/myrecordset.h"
 #include "layout/datatext.h"
 
@@ -72,7 +74,9 @@ void DataTextsEvaluated(benchmark::State &state)
 {
     items();
     bench::timePasses(state, [] {
-        My_RecordSet record(databaseutils::datasqlselect(items(), kQuery), true);
+        // Selected as the print run selects its records: read-only, forward.
+        My_RecordSet record(databaseutils::selectreadonly(items(), kQuery, {}, databaseutils::RowAccess::Forward),
+                            true);
         qint64 chars = 0;
         for (; !record.atEOF(); record.MoveNext())
             for (int c = 0; c < kDataTexts.size(); ++c)

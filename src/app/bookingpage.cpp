@@ -1,4 +1,5 @@
 #include "app/bookingpage.h"
+#include "label/clock.h"
 #include "app/controlsteps.h"
 #include "app/printcurrent.h"
 #include "pos/window/poswindow.h"
@@ -556,7 +557,7 @@ void openCalendar()
     ButtonBox *button = m.Canvas15();
     if (!cal || !button)
         return;
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = label::now();
     cal->iddate2 = now;
     cal->setIddate(QDate(now.date().year(), now.date().month(), 1));
     cal->update();

@@ -1,4 +1,5 @@
 #include "app/navigation.h"
+#include "label/clock.h"
 #include "app/dataeditors.h"
 #include "mainwindow/bookingrun.h"
 #include "app/layoutcommands.h"
@@ -317,7 +318,7 @@ void bookingSubMode(int code)
         setText(w.ScreenText(3), QStringLiteral("Reserve Date"));
         if (w.ListBox9())
             w.ListBox9()->DeleteAllRows();
-        setText(w.dueback(), datastore::stampdate(QDateTime::currentDateTime()));
+        setText(w.dueback(), datastore::stampdate(label::now()));
         break;
     case 18:
         setText(w.BookingBox(), QStringLiteral("Cancel Reserve"));

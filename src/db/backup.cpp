@@ -8,6 +8,7 @@
 #include "prefs/prefslinks.h"
 #include "uicommon/commondialogs.h"
 #include "ui/uiservice.h"
+#include "label/clock.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -19,10 +20,6 @@
 namespace databaseutils {
 
 namespace {
-
-std::function<QDateTime()> g_clock;
-
-QDateTime now() { return g_clock ? g_clock() : QDateTime::currentDateTime(); }
 
 QString dateText(const QDate &d) { return d.toString(QStringLiteral("dd/MM/yyyy")); }
 QString datePart(const QDate &d) { return d.toString(QStringLiteral("ddMMyyyy")); }
@@ -77,8 +74,6 @@ QStringList logicalDatabases()
 
 } // namespace
 
-void setBackupClock(std::function<QDateTime()> clock) { g_clock = std::move(clock); }
-
 QString backupfolder()
 {
     if (!init::prefsdictionary.HasKey(QStringLiteral("backuplocation")))
@@ -109,7 +104,7 @@ bool backupOne(const QString &name, bool &reported)
     if (source.isEmpty() || !QFileInfo(source).isFile())
         return false;
 
-    const QDate today = now().date();
+    const QDate today = label::now().date();
     QString target;
     if (prefsFile) {
         target = source + datePart(today) + QStringLiteral(".bak");
@@ -144,7 +139,7 @@ void dbbackup(const QString &name)
 void dbbackupprep(bool force)
 {
     dbbackuppurge();
-    const QDateTime current = now();
+    const QDateTime current = label::now();
     bool due = false;
     Dictionary &prefs = init::prefsdictionary;
     if (prefs.HasKey(QStringLiteral("backupLastDate"))) {
@@ -206,7 +201,7 @@ void dbbackuppurge()
     static const QString pattern = QStringLiteral("^(?:%1)(\\d{2})(\\d{2})(\\d{4})\\.bak$");
     const QRegularExpression re(pattern.arg(names.join(QLatin1Char('|'))), QRegularExpression::CaseInsensitiveOption);
 
-    const QDateTime current = now();
+    const QDateTime current = label::now();
     const QStringList entries = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     for (auto it = entries.crbegin(); it != entries.crend(); ++it) {
         const auto m = re.match(*it);

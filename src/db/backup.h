@@ -3,7 +3,6 @@
 // the backup schedule and the purge of old backups.
 #include <QDateTime>
 #include <QString>
-#include <functional>
 
 namespace databaseutils {
 
@@ -17,9 +16,6 @@ void dbbackuppurge();
 
 // The backup folder as the preferences name it; empty when "backuplocation" is absent.
 QString backupfolder();
-
-// The clock the backups read (tests fix it); nullptr restores the system clock.
-void setBackupClock(std::function<QDateTime()> clock);
 
 // The support folder's "Backups" folder, made when missing (from the bundled
 // copy of the support folder when it has one); empty when it cannot be made.

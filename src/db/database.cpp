@@ -68,13 +68,18 @@ private:
 
 // ---- DatabaseField ----
 
-QString DatabaseField::StringValue() const
+QString DatabaseField::StringValue() const { return textOf(m_value); }
+
+QString DatabaseField::textOf(const QVariant &value)
 {
-    if (m_value.isNull() || !m_value.isValid())
+    // Most columns are texts: those are given as they are.
+    if (value.typeId() == QMetaType::QString && !value.isNull())
+        return *static_cast<const QString *>(value.constData());
+    if (value.isNull() || !value.isValid())
         return {};
-    if (m_value.typeId() == QMetaType::QByteArray)
-        return QString::fromUtf8(m_value.toByteArray());
-    return m_value.toString();
+    if (value.typeId() == QMetaType::QByteArray)
+        return QString::fromUtf8(value.toByteArray());
+    return value.toString();
 }
 
 namespace {
@@ -214,6 +219,21 @@ RecordSetPtr QtDatabase::SQLSelect(const QString &sql, const QVariantList &value
 {
     clearError();
     auto q = std::make_unique<QSqlQuery>(m_db);
+    if (!runQuery(*q, sql, values)) {
+        keepError(q->lastError());
+        return nullptr;
+    }
+    return std::make_shared<QtRecordSet>(std::move(q));
+}
+
+RecordSetPtr QtDatabase::SQLSelectForward(const QString &sql, const QVariantList &values)
+{
+    clearError();
+    auto q = std::make_unique<QSqlQuery>(m_db);
+    // SQLite's driver otherwise keeps a copy of every row it has passed, so
+    // that it can go back: for a list or a print run of a million items
+    // most of their memory and a good part of their time.
+    q->setForwardOnly(true);
     if (!runQuery(*q, sql, values)) {
         keepError(q->lastError());
         return nullptr;
@@ -555,6 +575,10 @@ void QtRecordSet::MovePrevious()
 {
     if (!m_query || m_row < 0)
         return;
+    if (m_forward) {
+        rerunTo(m_query->isValid() ? m_row - 1 : RecordCount() - 1);
+        return;
+    }
     if (!m_query->isValid()) {
         if (m_query->last())
             m_row = m_query->at();
@@ -570,6 +594,13 @@ void QtRecordSet::MoveFirst()
 {
     if (!m_query || m_row == -2)
         return;
+    if (m_forward) {
+        if (m_query->at() == QSql::BeforeFirstRow && m_query->next())
+            m_row = 0;
+        else if (m_row != 0 || !m_query->isValid())
+            rerunTo(0);
+        return;
+    }
     if (m_query->first())
         m_row = 0;
 }
@@ -578,6 +609,12 @@ void QtRecordSet::MoveLast()
 {
     if (!m_query || m_row == -2)
         return;
+    if (m_forward) {
+        const int last = RecordCount() - 1;
+        if (last >= 0 && (m_row != last || !m_query->isValid()))
+            rerunTo(last);
+        return;
+    }
     if (m_query->last())
         m_row = m_query->at();
 }
@@ -592,17 +629,36 @@ FieldPtr QtRecordSet::Field(const QString &name) const
     return std::make_shared<DatabaseField>(m_names.at(i), m_query->value(i));
 }
 
-int QtRecordSet::columnOf(const QString &name) const
+bool QtRecordSet::FieldValue(QStringView name, QVariant &value) const
+{
+    if (!m_query || !m_query->isValid())
+        return false;
+    const int i = columnOf(name);
+    if (i < 0 || m_names.at(i).isEmpty())
+        return false;
+    value = m_query->value(i);
+    return true;
+}
+
+int QtRecordSet::columnOf(QStringView name) const
 {
     // A data text asks for the same few names at every row, spelled the same
     // way each time: those are found by an exact comparison of the names
     // already asked before the record's search that ignores letter case.
-    for (const auto &[asked, column] : m_lookups)
-        if (asked == name)
-            return column;
-    const int column = m_columns.indexOf(name);  // letter case ignored
+    // They come in the same order at every row, so the search starts after
+    // the name found last.
+    const std::size_t n = m_lookups.size();
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::size_t at = (m_nextLookup + k) % n;
+        if (m_lookups[at].first == name) {
+            m_nextLookup = at + 1;
+            return m_lookups[at].second;
+        }
+    }
+    const QString asked = name.toString();
+    const int column = m_columns.indexOf(asked);  // letter case ignored
     if (m_lookups.size() < 64)
-        m_lookups.emplace_back(name, column);
+        m_lookups.emplace_back(asked, column);
     return column;
 }
 
@@ -627,10 +683,10 @@ int QtRecordSet::RecordCount() const
         m_count = m_query->size();
         return m_count;
     }
-    if (m_forward)
-        return -1;
     if (countBySelect())
         return m_count;
+    if (m_forward)
+        return countByRun() ? m_count : -1;
     // Count by walking to the last row and back to where we stood.
     const int here = m_query->at();
     m_query->last();
@@ -653,7 +709,7 @@ bool QtRecordSet::countBySelect() const
     // connection. A statement that cannot stand inside one (not a plain
     // query) is counted by walking after all.
     const QSqlDriver *driver = m_query->driver();
-    if (!driver || driver->dbmsType() != QSqlDriver::SQLite)
+    if (!driver)
         return false;
     QString sql = m_query->lastQuery().trimmed();
     while (sql.endsWith(QLatin1Char(';')))
@@ -662,7 +718,8 @@ bool QtRecordSet::countBySelect() const
         return false;
     QSqlQuery count(driver->createResult());
     count.setForwardOnly(true);
-    if (!count.prepare(QStringLiteral("SELECT count(*) FROM (") + sql + QStringLiteral("\n)")))
+    // MySQL and SQL Server want a name for the inner query; SQLite takes one.
+    if (!count.prepare(QStringLiteral("SELECT count(*) FROM (") + sql + QStringLiteral("\n) AS hx_counted")))
         return false;
     const QVariantList values = m_query->boundValues();
     for (const QVariant &v : values)
@@ -675,6 +732,51 @@ bool QtRecordSet::countBySelect() const
         return false;
     m_count = n;
     return true;
+}
+
+bool QtRecordSet::countByRun() const
+{
+    // Where the server cannot count the statement inside another (SQL
+    // Server refuses an ORDER BY there), it is run once more beside this
+    // one and read through, keeping no row.
+    const QSqlDriver *driver = m_query->driver();
+    if (!driver)
+        return false;
+    QSqlQuery again(driver->createResult());
+    again.setForwardOnly(true);
+    const QVariantList values = m_query->boundValues();
+    if (values.isEmpty() ? !again.exec(m_query->lastQuery()) : !again.prepare(m_query->lastQuery()))
+        return false;
+    if (!values.isEmpty()) {
+        for (const QVariant &v : values)
+            again.addBindValue(v);
+        if (!again.exec())
+            return false;
+    }
+    int n = 0;
+    while (again.next())
+        ++n;
+    m_count = n;
+    return true;
+}
+
+void QtRecordSet::rerunTo(int row)
+{
+    // Run again in place: a prepared statement with its values, else its text.
+    const bool ran = m_query->boundValues().isEmpty() ? m_query->exec(m_query->lastQuery()) : m_query->exec();
+    if (!ran) {
+        m_row = m_count >= 0 ? m_count : 0;  // nothing to stand on: at the end
+        return;
+    }
+    m_row = -1;
+    while (m_row < row && m_query->next())
+        ++m_row;
+    if (m_row < row) {
+        // Fewer rows than before: past the last.
+        if (m_count < 0)
+            m_count = m_row + 1;
+        m_row = m_count;
+    }
 }
 
 int QtRecordSet::ColumnType(int index) const

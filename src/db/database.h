@@ -25,6 +25,8 @@ public:
     QVariant Value() const { return m_value; }
     bool IsNull() const { return m_value.isNull(); }
     QString StringValue() const;
+    // A value as StringValue gives it, with no field made.
+    static QString textOf(const QVariant &value);
     int IntegerValue() const;
     qint64 Int64Value() const;
     double DoubleValue() const;
@@ -53,6 +55,17 @@ public:
     virtual FieldPtr Field(const QString &name) const = 0;
     // The column at that position (from 1) of the current row; none outside 1..FieldCount.
     virtual FieldPtr IdxField(int index) const = 0;
+    // The value of the column of that name of the current row, without
+    // making a field of it (a data text reads a few columns of every row);
+    // false when the column is missing.
+    virtual bool FieldValue(QStringView name, QVariant &value) const
+    {
+        const FieldPtr f = Field(name.toString());
+        if (!f || f->Name().isEmpty())
+            return false;
+        value = f->Value();
+        return true;
+    }
     virtual int FieldCount() const = 0;
     virtual int RecordCount() const = 0;
     // The column's type code (QMetaType id of the column), 0 when unknown.
@@ -60,6 +73,9 @@ public:
     // Why reading the rows stopped early (the server's text), empty when
     // they all came: a statement stopped on its way is not its rows so far.
     virtual QString Failure() const { return {}; }
+    // True when stepping back runs the statement again (a result read
+    // forward only): a caller going back far starts from the first row.
+    virtual bool ForwardOnly() const { return false; }
     virtual void Close() = 0;
     virtual void Edit() {}
     virtual void Update() {}
@@ -76,6 +92,14 @@ public:
     virtual int serverType() const = 0;
     // Runs one query; none on a database error.
     virtual RecordSetPtr SQLSelect(const QString &sql, const QVariantList &values = {}) = 0;
+    // The same query for a reader that only moves forward (the record
+    // list's windows and rows, the print run): a handle that can reads it
+    // without keeping the rows it has passed. The result counts its rows
+    // and may still step back, by running the statement again.
+    virtual RecordSetPtr SQLSelectForward(const QString &sql, const QVariantList &values = {})
+    {
+        return SQLSelect(sql, values);
+    }
     // Runs one statement; false on a database error.
     virtual bool SQLExecute(const QString &sql, const QVariantList &values = {}) = 0;
     // The same two for the few statements a unit of work runs again and
@@ -139,6 +163,7 @@ public:
     ~QtDatabase() override;
     int serverType() const override { return m_serverType; }
     RecordSetPtr SQLSelect(const QString &sql, const QVariantList &values = {}) override;
+    RecordSetPtr SQLSelectForward(const QString &sql, const QVariantList &values = {}) override;
     bool SQLExecute(const QString &sql, const QVariantList &values = {}) override;
     // SQLite and MySQL keep the statements; ODBC drivers run them plain.
     RecordSetPtr SQLSelectKept(const QString &sql, const QVariantList &values) override;
@@ -193,10 +218,12 @@ public:
     void MoveLast() override;
     FieldPtr Field(const QString &name) const override;
     FieldPtr IdxField(int index) const override;
+    bool FieldValue(QStringView name, QVariant &value) const override;
     int FieldCount() const override;
     int RecordCount() const override;
     int ColumnType(int index) const override;
     QString Failure() const override;
+    bool ForwardOnly() const override { return m_forward; }
     void Close() override;
 
 private:
@@ -210,9 +237,16 @@ private:
     QString m_sql;
     // The names Field() was asked for, as asked, with their columns.
     mutable std::vector<std::pair<QString, int>> m_lookups;
+    mutable std::size_t m_nextLookup = 0;  // where the next search starts
 
-    int columnOf(const QString &name) const;
+    int columnOf(QStringView name) const;
     bool countBySelect() const;
+    // A forward-only result: counts its rows by running its statement a
+    // second time and reading it through.
+    bool countByRun() const;
+    // A forward-only result: runs the statement again and reads forward
+    // to that row (-1: before the first).
+    void rerunTo(int row);
 };
 
 } // namespace databaseutils

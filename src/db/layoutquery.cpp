@@ -63,8 +63,12 @@ SqlDialect dialectOf(const DbHandle &db)
 
 namespace {
 
-RecordSetPtr readOnlySelect(const DbHandle &db, const QString &sql, const QVariantList &values, bool fromOutside)
+RecordSetPtr readOnlySelect(const DbHandle &db, const QString &sql, const QVariantList &values, bool fromOutside,
+                            RowAccess reading = RowAccess::Scrollable)
 {
+    const auto select = [&] {
+        return reading == RowAccess::Forward ? db->SQLSelectForward(sql, values) : db->SQLSelect(sql, values);
+    };
     auto *qt = dynamic_cast<QtDatabase *>(db.get());
     if (!qt || !qt->isOpen())
         return datasqlselect(db, sql, values);
@@ -84,7 +88,7 @@ RecordSetPtr readOnlySelect(const DbHandle &db, const QString &sql, const QVaria
             std::optional<PeerGuard> guard;
             if (fromOutside)
                 guard.emplace(db, PeerAccess::Read);
-            rs = db->SQLSelect(sql, values);
+            rs = select();
         }
         if (!sessionStatement(qt->db(), "PRAGMA query_only = 0", &error)) {
             // A connection left read-only would refuse the program's next
@@ -103,21 +107,21 @@ RecordSetPtr readOnlySelect(const DbHandle &db, const QString &sql, const QVaria
             qWarning().noquote() << "a layout's query was not run: no read-only session:" << error;
             return nullptr;
         }
-        RecordSetPtr rs = db->SQLSelect(sql, values);
+        RecordSetPtr rs = select();
         if (!sessionStatement(qt->db(), rs ? "COMMIT" : "ROLLBACK", &error)) {
             qWarning().noquote() << "the read-only transaction of a layout's query did not end, closed:" << error;
             db->Close();
         }
         return rs;
     }
-    return db->SQLSelect(sql, values);
+    return select();
 }
 
 } // namespace
 
-RecordSetPtr selectreadonly(const DbHandle &db, const QString &sql, const QVariantList &values)
+RecordSetPtr selectreadonly(const DbHandle &db, const QString &sql, const QVariantList &values, RowAccess reading)
 {
-    return readOnlySelect(db, sql, values, false);
+    return readOnlySelect(db, sql, values, false, reading);
 }
 
 RecordSetPtr layoutselect(const DbHandle &db, const QString &sql, const QVariantList &values, QString *problem)

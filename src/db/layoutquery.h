@@ -33,7 +33,10 @@ QString readOnlySelectProblem(const QString &sql, SqlDialect dialect);
 // (SQLite's query_only, also behind ODBC; a MySQL/MariaDB read-only
 // transaction of its own, when the caller has none open); the connection
 // writes again as soon as it returns. Elsewhere it runs as datasqlselect.
-RecordSetPtr selectreadonly(const DbHandle &db, const QString &sql, const QVariantList &values = {});
+// Forward: for a reader that only moves forward (Database::SQLSelectForward).
+enum class RowAccess { Scrollable, Forward };
+RecordSetPtr selectreadonly(const DbHandle &db, const QString &sql, const QVariantList &values = {},
+                            RowAccess reading = RowAccess::Scrollable);
 
 // A layout's query: checked for the handle's dialect, then run read-only,
 // on SQLite under the authorizer of SQL from outside (db/peerguard.h).

@@ -33,9 +33,13 @@ My_FieldPtr emptyField() { return std::make_shared<My_DatabaseField>(); }
 // trusted to step backwards, so the print query is run again instead.
 bool onServer() { return datastore::server != 0; }
 
+// A result that steps back by itself: any on the local file, and one read
+// forward only anywhere (it runs its own statement again).
+bool stepsBackItself(const My_RecordSet::RecordSetPtr &rs) { return !onServer() || (rs && rs->ForwardOnly()); }
+
 } // namespace
 
-int My_RecordSet::Row::find(const QString &name) const
+int My_RecordSet::Row::find(QStringView name) const
 {
     for (size_t i = 0; i < fields.size(); ++i)
         if (fields[i]->Name().compare(name, Qt::CaseInsensitive) == 0)
@@ -114,7 +118,7 @@ void My_RecordSet::MoveFirst()
     if (!zMyRecordSet || zRecCount <= 0)
         return;
     if (zSupportsMovement) {
-        if (!onServer()) {
+        if (stepsBackItself(zMyRecordSet)) {
             zMyRecordSet->MoveFirst();
         } else if (zRerun.db && !zRerun.sql.isEmpty()) {
             RecordSetPtr rs = databaseutils::datasqlselect(zRerun.db, zRerun.sql, zRerun.values);
@@ -151,7 +155,7 @@ void My_RecordSet::MovePrevious()
     if (!zMyRecordSet || zCurrentIndex < 0)
         return;
     if (zSupportsMovement) {
-        if (!onServer()) {
+        if (stepsBackItself(zMyRecordSet)) {
             zMyRecordSet->MovePrevious();
         } else if (zRerun.db && !zRerun.sql.isEmpty()) {
             // Not through the database layer: the record list keeps its own result.
@@ -169,7 +173,7 @@ void My_RecordSet::MoveLast()
 {
     if (!zMyRecordSet || zRecCount <= 0)
         return;
-    if (zSupportsMovement && !onServer()) {
+    if (zSupportsMovement && stepsBackItself(zMyRecordSet)) {
         zMyRecordSet->MoveLast();
         zCurrentIndex = zHighestIndex;
         return;
@@ -196,7 +200,9 @@ void My_RecordSet::MoveToRecord(int row)
         return;
     }
     if (row < zCurrentIndex) {
-        if (onServer()) {
+        // A result read forward only goes back by running again from its
+        // first row: once, not once a step.
+        if (onServer() || zMyRecordSet->ForwardOnly()) {
             MoveFirst();
         } else {
             while (row < zCurrentIndex && zMyRecordSet)
@@ -286,6 +292,20 @@ My_FieldPtr My_RecordSet::Field(const QString &name) const
     const Row *row = currentCachedRow();
     const int i = row->find(name);
     return i >= 0 ? row->fields[i] : emptyField();
+}
+
+bool My_RecordSet::FieldValue(QStringView name, QVariant &value) const
+{
+    if (!hasCurrentRow())
+        return false;
+    if (zSupportsMovement)
+        return zMyRecordSet->FieldValue(name, value);
+    const Row *row = currentCachedRow();
+    const int i = row->find(name);
+    if (i < 0 || row->fields[i]->Name().isEmpty())
+        return false;
+    value = row->fields[i]->Value();
+    return true;
 }
 
 My_FieldPtr My_RecordSet::IdxField(int index) const

@@ -3,9 +3,10 @@
 // run. Two forms:
 //  - pass-through: moves the wrapped result itself and keeps it standing on
 //    the current row, so callers may read that row straight from RecSet();
-//    on a database server (datastore::server != 0) a step backwards re-runs
-//    the query the set came from (setRerun) and reads forward to the wanted
-//    row;
+//    a result read forward only steps back by running its own statement
+//    again; otherwise, on a database server (datastore::server != 0), a step
+//    backwards re-runs the query the set came from (setRerun) and reads
+//    forward to the wanted row;
 //  - cached: copies each row into memory the first time it is reached and
 //    answers from that copy afterwards.
 // Rows are numbered from 0 and columns from 1. A lookup that finds nothing
@@ -83,6 +84,9 @@ public:
 
     My_FieldPtr Field(const QString &name) const;
     My_FieldPtr IdxField(int index) const;
+    // The value of the named column of the current row, as Field gives it
+    // but without making a field; false when there is no such column.
+    bool FieldValue(QStringView name, QVariant &value) const;
     // The column's type code as the wrapped result reports it (QMetaType id), 0 when unknown.
     int ColumnType(int column) const;
 
@@ -105,7 +109,7 @@ private:
     // of the same name (letter case ignored) replaces the earlier value.
     struct Row {
         std::vector<My_FieldPtr> fields;
-        int find(const QString &name) const;  // position, -1 when missing
+        int find(QStringView name) const;  // position, -1 when missing
     };
 
     void attach(const RecordSetPtr &rs);

@@ -20,6 +20,7 @@
 #include "records/datastore.h"
 
 #include "state/appstate.h"
+#include "label/clock.h"
 #include "records/openlayout.h"
 
 #include <QCoreApplication>
@@ -31,6 +32,7 @@
 #include <QLocale>
 #include <QTextEdit>
 #include <QtNumeric>
+#include <array>
 #include <iterator>
 #include <limits>
 #include <stdexcept>
@@ -47,14 +49,6 @@ struct Failure : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-std::function<QDateTime()> &clockFn()
-{
-    static std::function<QDateTime()> f;
-    return f;
-}
-
-QDateTime now() { return clockFn() ? clockFn()() : QDateTime::currentDateTime(); }
-
 // The scopes that hold evaluation off the event loop.
 int noTurnScopes = 0;
 
@@ -63,6 +57,11 @@ int noTurnScopes = 0;
 void yieldSliced()
 {
     if (noTurnScopes > 0)
+        return;
+    // The clock is read at every 16th part only: a part takes well under a
+    // millisecond, and reading the clock was a tenth of a list cell's cost.
+    static unsigned parts = 0;
+    if ((++parts & 15U) != 0)
         return;
     static QElapsedTimer since;
     if (!since.isValid()) {
@@ -186,6 +185,27 @@ My_FieldPtr fieldByRule(My_RecordSet *record, const QString &name)
         return column >= 1 && column <= record->FieldCount() ? record->IdxField(column) : nullptr;
     }
     return namedField(record, name);
+}
+
+// The text of the field that the field rule names, as fieldByRule's field
+// gives it; false when there is none. A column by name is read without
+// making a field of it: the record list and the print run read a few
+// columns of every record.
+bool fieldTextByRule(My_RecordSet *record, QStringView name, QString &text)
+{
+    if (!record)
+        return false;
+    if (!name.isEmpty() && (name.front() == u'z' || name.front() == u'Z')) {
+        const My_FieldPtr f = fieldByRule(record, name.toString());
+        if (f)
+            text = f->StringValue();
+        return bool(f);
+    }
+    QVariant value;
+    if (!record->FieldValue(name, value))
+        return false;
+    text = du::DatabaseField::textOf(value);
+    return true;
 }
 
 // The entry typed for print-time field n: the record list's criteria entry
@@ -441,38 +461,55 @@ QString fieldReference(const Context &c, const QString &part)
     // comes here): the name runs from the first "[" to the next "]" or "[",
     // the text before the first "[" and the text between the first "]"
     // and the next "]" stay around the value.
+    // The marks are found in one walk over the part (a cell is a few
+    // characters: a search call for each mark cost more than the walk).
     const QStringView whole(part);
-    const qsizetype open = whole.indexOf(u'[');
-    qsizetype nextOpen = whole.indexOf(u'[', open + 1);
-    if (nextOpen < 0)
-        nextOpen = whole.size();
-    QStringView inside = whole.mid(open + 1, nextOpen - open - 1);
-    if (const qsizetype close = inside.indexOf(u']'); close >= 0)
-        inside = inside.left(close);
-    const QString name = inside.toString();
-    QStringView after;
-    if (const qsizetype close = whole.indexOf(u']'); close >= 0) {
-        qsizetype end = whole.indexOf(u']', close + 1);
-        if (end < 0)
-            end = whole.size();
-        after = whole.mid(close + 1, end - close - 1);
+    const qsizetype size = whole.size();
+    qsizetype open = -1, nextOpen = size, firstClose = -1, secondClose = size, closeAfterOpen = -1;
+    for (qsizetype k = 0; k < size; ++k) {
+        const char16_t u = whole[k].unicode();
+        if (u == u'[') {
+            if (open < 0)
+                open = k;
+            else if (nextOpen == size)
+                nextOpen = k;
+        } else if (u == u']') {
+            if (firstClose < 0)
+                firstClose = k;
+            else if (secondClose == size)
+                secondClose = k;
+            if (open >= 0 && closeAfterOpen < 0)
+                closeAfterOpen = k;
+        }
     }
+    // The name: from the first "[" to the first "]" after it, unless a
+    // second "[" comes first.
+    const qsizetype nameEnd = closeAfterOpen >= 0 && closeAfterOpen < nextOpen ? closeAfterOpen : nextOpen;
+    const QStringView name = whole.mid(open + 1, nameEnd - open - 1);
+    QStringView after;
+    if (firstClose >= 0)
+        after = whole.mid(firstClose + 1, secondClose - firstClose - 1);
     QString value = QStringLiteral("databasefield");
     if (!editingOnScreen()) {
         currentRun().databaseOn = true;
         value.clear();
-        if (const My_FieldPtr f = fieldByRule(c.record, name)) {
-            const QString text = f->StringValue();
-            if (name.compare(QLatin1String("seconds"), Qt::CaseInsensitive) == 0 && !text.contains(QLatin1Char('/')) &&
+        if (QString text; fieldTextByRule(c.record, name, text)) {
+            if (name.size() == 7 && name.compare(QLatin1String("seconds"), Qt::CaseInsensitive) == 0 &&
+                !text.contains(QLatin1Char('/')) &&
                 !text.contains(QLatin1Char('-')))
                 value = shortDateOfSeconds(cdblg(text));
             else
                 value = cleaned(text);
         }
     }
-    if (value.contains(QLatin1Char('\'')) || value.contains(QLatin1Char('"')))
-        value = datastore::sqlunescape(value);
-    const QString shown = put(c, value);
+    for (const QChar ch : std::as_const(value))
+        if (ch == QLatin1Char('\'') || ch == QLatin1Char('"')) {
+            value = datastore::sqlunescape(value);
+            break;
+        }
+    QString shown = put(c, value);
+    if (open == 0 && after.isEmpty())
+        return shown;  // the whole part is the reference, as in most cells
     QString out;
     out.reserve(open + shown.size() + after.size());
     out.append(whole.left(open)).append(shown).append(after);
@@ -485,14 +522,15 @@ QString evaluatePart(const Context &c, QStringList &parts, int i)
     // Which marks the part holds at all, in one pass; the family tests below
     // only run where their mark is present (every "%..." name holds a "%",
     // every "...(" function a "(").
-    bool paren = false, percent = false, bracket = false;
+    bool paren = false, percent = false, bracket = false, quote = false;
     for (const QChar ch : part) {
         const char16_t u = ch.unicode();
         paren |= u == '(';
         percent |= u == '%';
         bracket |= u == '[';
+        quote |= u == '"';
     }
-    if (bracket && !paren && !percent && !part.contains(QLatin1Char('"'))) {
+    if (bracket && !paren && !percent && !quote) {
         // The common list cell: a field reference and text around it.
         return fieldReference(c, part);
     }
@@ -587,12 +625,33 @@ QString evaluatePart(const Context &c, QStringList &parts, int i)
 
 QString evaluate(const Context &c, const QString &dataText)
 {
+    // The common list cell, a data text of one field reference and text
+    // around it, goes straight to the reference: the marks evaluatePart
+    // looks for, and "^", found in one walk, with no list made.
+    // One table look-up a character: the cell is walked for every record.
+    enum : unsigned char { Bracket = 1, Other = 2 };
+    static constexpr auto kMarks = [] {
+        std::array<unsigned char, 128> t{};
+        t['['] = Bracket;
+        t['('] = t['%'] = t['"'] = t['^'] = Other;
+        return t;
+    }();
+    unsigned marks = 0;
+    for (const QChar ch : dataText)
+        if (const char16_t u = ch.unicode(); u < 128)
+            marks |= kMarks[u];
+    if (marks == Bracket) {
+        QString value = fieldReference(c, dataText);
+        yieldSliced();
+        return value;
+    }
     QStringList parts = dataText.contains(QLatin1Char('^')) ? dataText.split(QLatin1Char('^')) : QStringList{dataText};
     for (int i = 0; i < parts.size(); ++i) {
         parts[i] = evaluatePart(c, parts, i);
         yieldSliced();
     }
-    return parts.join(QString());
+    // One part is its own value: joining would only copy it.
+    return parts.size() == 1 ? std::move(parts.first()) : parts.join(QString());
 }
 
 } // namespace
@@ -604,7 +663,9 @@ QString builddata(My_RecordSet *record, const QString &dataText, CSVRecordSet *c
                   const QString &passText, int mode, const label::Record *row)
 {
     const Context c{record, csvRecord, elementIndex, passText, mode,
-                    dataText.startsWith(QLatin1String("{\\rtf"), Qt::CaseInsensitive), row};
+                    dataText.startsWith(QLatin1Char('{')) &&
+                        dataText.startsWith(QLatin1String("{\\rtf"), Qt::CaseInsensitive),
+                    row};
     try {
         return evaluate(c, dataText);
     } catch (const std::exception &e) {
@@ -632,7 +693,7 @@ QString currentfieldformat(const QString &code, My_RecordSet *record, int litera
             return QLatin1Char('%') + words + QLatin1Char('%');
         }
         QString value = code;
-        const QDateTime t = now();
+        const QDateTime t = label::now();
         if (literal == 0) {
             if (starts("userfield"))
                 value = shownValue(QStringLiteral("userfield%1").arg(numberAfter(9)));
@@ -948,7 +1009,7 @@ QString dospecialchars(const QString &text)
     // above never make one.
     if (!s.contains(QLatin1String("//")) && !s.contains(QLatin1String("/\\")))
         return otherMarks(s);
-    const QDateTime snap = now();
+    const QDateTime snap = label::now();
     const QString shortDate = QLocale().toString(snap.date(), QLocale::ShortFormat);
     const QString colonDate = QString::number(snap.date().year()) + QLatin1Char(':') + two(snap.date().month()) +
                               QLatin1Char(':') + two(snap.date().day());
@@ -1206,8 +1267,6 @@ QString colNumToString(int column)
     return out;
 }
 
-void setDataTextClock(std::function<QDateTime()> clock) { clockFn() = std::move(clock); }
-QDateTime dataTextNow() { return now(); }
 
 QString rtfEscapeValue(const QString &value)
 {

@@ -120,13 +120,6 @@ int checkalltext(const QString &text);
 // Spreadsheet column letters of a column number from 1 (27 is "AA").
 QString colNumToString(int column);
 
-// The clock that today's date, the time and the expiry dates read (tests fix
-// it); an empty function restores the system clock.
-void setDataTextClock(std::function<QDateTime()> clock);
-
-// The present moment as the data texts see it (the clock above).
-QDateTime dataTextNow();
-
 // The item's depreciation table from the record's cost ("itemfield32",
 // optionally led by one currency character), rates ("itemfield33": yearly
 // percentages separated by ",", optionally led by a share in percent and

@@ -7,6 +7,7 @@
 #include "db/myrecordset.h"
 #include "layout/loader.h"
 #include "layout/render.h"
+#include "label/clock.h"
 #include "records/fines.h"
 #include "records/lookuputil.h"
 
@@ -89,7 +90,7 @@ QString depreciationTable(const QString &costText, const QString &rates, const Q
     const QDate bought = purchaseDate(purchase);
     if (!bought.isValid())
         return {};
-    const int years = dataTextNow().date().year() - bought.year();
+    const int years = label::now().date().year() - bought.year();
     // Bought in a later year: nothing to say yet.
     if (years < 0)
         return {};

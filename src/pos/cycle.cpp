@@ -1,5 +1,6 @@
 #include "pos/cycle.h"
 #include "state/exceptions.h"
+#include "label/clock.h"
 
 #include <limits>
 
@@ -63,7 +64,7 @@ void insertPayment(BookingUnit &u, const Sale &sale, const QString &dispnum)
         card.prepend(QLatin1Char('-'));
         cash.prepend(QLatin1Char('-'));
     }
-    const Stamp at = stampOf(sale.moment.isValid() ? sale.moment : datastore::bookingnow());
+    const Stamp at = stampOf(sale.moment.isValid() ? sale.moment : label::now());
     u.run(QStringLiteral("INSERT INTO ") + u.table(QStringLiteral("transdata")) +
               QStringLiteral(" (dispnum, data1, data2, data3, data4, data, card, cash, date, time, week) VALUES "
                              "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),

@@ -1,4 +1,5 @@
 #include "pos/receipts.h"
+#include "label/clock.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,7 +45,7 @@ QByteArray body(const ReceiptValues &v, const QString &kind)
         out += centred(QStringLiteral("You were served by ") + name, 2);
     QString number = v.transactionLabel;
     number.remove(QStringLiteral("Transaction ID: "));
-    const Stamp at = stampOf(v.at.isValid() ? v.at : QDateTime::currentDateTime());
+    const Stamp at = stampOf(v.at.isValid() ? v.at : label::now());
     out += centred(at.date + QLatin1Char(' ') + at.time + QStringLiteral(" ID: ") + number, 2);
     return out;
 }

@@ -192,7 +192,10 @@ void Run::open(QString &query)
             throw RunEnd{}; // the database layer has said why
         // The search or the layout's query (checked when its header was
         // read), on a read-only session.
-        const du::RecordSetPtr set = du::selectreadonly(db, statement.sql, statement.values);
+        // The run only moves forward (a chosen selection is in row order), so
+        // the rows it has printed are not kept.
+        const du::RecordSetPtr set =
+            du::selectreadonly(db, statement.sql, statement.values, du::RowAccess::Forward);
         if (!set)
             throw RunEnd{QStringLiteral("The records of the layout \"%1\" could not be read; nothing was printed.")
                              .arg(QFileInfo(pl::document().file.labellayoutname).fileName())};

@@ -13,6 +13,7 @@
 #include "records/lookuputil.h"
 #include "records/reserve.h"
 #include "records/userlookup.h"
+#include "label/clock.h"
 
 #include <QCryptographicHash>
 #include <QtDebug>
@@ -774,7 +775,7 @@ bool bookinunit(BookingUnit &unit, const QString &status, const QString &itemid,
                 const QString &serial, const QString &price, const QString &discount, const QString &tax,
                 const QString &holder, const BookingFlags &flags)
 {
-    const QDateTime started = bookingnow();
+    const QDateTime started = label::now();
     QDateTime moment = started;
     QDateTime due = started;
     if (const auto d = bookingforms::parsedate(dueback))

@@ -10,22 +10,6 @@
 
 namespace datastore {
 
-namespace {
-std::function<QDateTime()> &clockSlot()
-{
-    static std::function<QDateTime()> clock;
-    return clock;
-}
-} // namespace
-
-QDateTime bookingnow()
-{
-    const auto &clock = clockSlot();
-    return clock ? clock() : QDateTime::currentDateTime();
-}
-
-void setbookingclock(std::function<QDateTime()> clock) { clockSlot() = std::move(clock); }
-
 namespace bookingforms {
 
 QString sqldate(const QDate &date) { return date.toString(QStringLiteral("yyyy-MM-dd")); }

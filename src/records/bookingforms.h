@@ -4,20 +4,13 @@
 // written into the booking tables and read back from the fields of the
 // booking page.
 //
-// Every operation of these modules that needs the present moment asks
-// bookingnow(), so that tests (and a handheld batch replay) can set the
-// clock.
+// Every operation of these modules that needs the present moment reads the
+// one clock (label/clock.h), which tests set.
 #include <QDateTime>
 #include <QString>
-#include <functional>
 #include <optional>
 
 namespace datastore {
-
-// The present moment (local time) as the booking engine sees it.
-QDateTime bookingnow();
-// Replaces the clock; an empty function goes back to the system clock.
-void setbookingclock(std::function<QDateTime()> clock);
 
 namespace bookingforms {
 

@@ -1,5 +1,6 @@
 #include "records/fines.h"
 #include "ui/uiservice.h"
+#include "label/clock.h"
 
 #include "state/dictionary.h"
 #include "state/runstate.h"
@@ -97,7 +98,7 @@ double calcfineforline(const du::RecordSetPtr &rs)
     const QDate due = tableDate(f->StringValue());
     if (!due.isValid() || period < 1)
         return 0;
-    const qint64 days = due.daysTo(bookingnow().date());
+    const qint64 days = due.daysTo(label::now().date());
     if (days < 1)
         return 0;
     return amount * std::floor(double(days) / period);
@@ -109,7 +110,7 @@ int calcquantityfromdate(const QString &dueback)
     if (!parsed)
         return 1;
     const QDateTime due = *parsed;
-    const QDateTime now = bookingnow();
+    const QDateTime now = label::now();
     const QString unit = prefs().Text(QStringLiteral("duedatequantity"));
     // Wall-clock seconds, as the booking tables count them.
     const qint64 span = bookingforms::totalsecondsof(due) - bookingforms::totalsecondsof(now);
@@ -144,7 +145,7 @@ void checkforreminders()
     };
     try {
         const QString cc = prefs().Text(QStringLiteral("emailNotifCCAddr"));
-        const QDateTime now = bookingnow();
+        const QDateTime now = label::now();
         const double storedSeconds = prefs().Double(QStringLiteral("emailSendDate"));
         if (!(bookingforms::fromtotalseconds(storedSeconds) < now))
             return;

@@ -111,7 +111,8 @@ void listEvaluated(QString &query, const QStringList &dataTexts)
         return;
     // Read on a read-only session: the layout's query was checked when its
     // header was read, and beneath that the server refuses any write.
-    const du::RecordSetPtr rs = du::selectreadonly(db, sql, values);
+    // Read forward once: the records keep the rows themselves.
+    const du::RecordSetPtr rs = du::selectreadonly(db, sql, values, du::RowAccess::Forward);
     if (!rs)
         return;
     const int records = rs->RecordCount();

@@ -10,6 +10,7 @@
 #include "uitable/kinds.h"
 #include "records/recordscreen.h"
 #include "ui/uiservice.h"
+#include "label/clock.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -50,7 +51,7 @@ QString sqlDate(const QDate &date) { return datastore::bookingforms::sqldate(dat
 QString shortTime(const QTime &time) { return datastore::bookingforms::timeofday(time); }
 qint64 totalSeconds(const QDateTime &moment) { return datastore::bookingforms::totalsecondsof(moment); }
 QString secondsText(const QDateTime &moment) { return datastore::bookingforms::secondstext(moment); }
-QDateTime now() { return datastore::bookingnow(); }
+QDateTime now() { return label::now(); }
 
 double leadingNumber(const QString &text) { return Dictionary::leadingNumber(text); }
 

@@ -118,7 +118,7 @@ int RecordRows::rowsKnown()
 du::RecordSetPtr RecordRows::runWindow(int first)
 {
     const QString sql = m_rows + QStringLiteral(" LIMIT %1 OFFSET %2").arg(kWindow).arg(first);
-    return m_db ? du::selectreadonly(m_db, sql, m_select.values) : nullptr;
+    return m_db ? du::selectreadonly(m_db, sql, m_select.values, du::RowAccess::Forward) : nullptr;
 }
 
 bool RecordRows::fetch(int first)

@@ -8,6 +8,7 @@
 #include "records/insertnumbering.h"
 #include "records/savekinds.h"
 #include "ui/uiservice.h"
+#include "label/clock.h"
 
 #include <QScopeGuard>
 #include <QtDebug>
@@ -184,7 +185,7 @@ void dbupdate(const QString &kind)
             ui::msgbox(QStringLiteral("You cannot enter empty id numbers"));
             return;
         }
-        const QDateTime moment = bookingnow();
+        const QDateTime moment = label::now();
         Assignments a;
         if (k->number == 0)
             itemColumns(a, *k, moment);

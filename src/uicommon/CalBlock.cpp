@@ -5,13 +5,9 @@
 #include <QPolygon>
 
 #include "uicommon/uicommon.h"
+#include "label/clock.h"
 
 namespace {
-std::function<QDateTime()> &clockSlot()
-{
-    static std::function<QDateTime()> c;
-    return c;
-}
 
 // The drawn area and the grid.
 constexpr int kWidth = 170;
@@ -20,16 +16,6 @@ constexpr int kTitleBottom = 20;
 constexpr int kRowHeight = 20;
 constexpr int kRows = 6;
 } // namespace
-
-QDateTime CalBlock::now()
-{
-    return clockSlot() ? clockSlot()() : QDateTime::currentDateTime();
-}
-
-void CalBlock::setClock(std::function<QDateTime()> clock)
-{
-    clockSlot() = std::move(clock);
-}
 
 int CalBlock::daysInMonth(int month, int year)
 {
@@ -129,7 +115,7 @@ void CalBlock::setColours(const Colours &c)
 
 CalBlock::CalBlock(QWidget *parent) : QWidget(parent)
 {
-    const QDateTime t = now();
+    const QDateTime t = label::now();
     setIddate(QDate(t.date().year(), t.date().month(), 1));
     iddate2 = t;
     Monthnames = QStringLiteral("January,February,March,April,May,June,July,August,September,October,November,December")
@@ -198,7 +184,7 @@ void CalBlock::paintEvent(QPaintEvent *)
     g.setFont(uicommon::font(QStringLiteral("System"), 10, false));
     g.setPen(mainTextColor);
     m_dates = monthGrid(month, year);
-    const QDate today = now().date();
+    const QDate today = label::now().date();
     for (int col = 0; col < 7; ++col) {
         for (int row = 0; row < kRows; ++row) {
             const int d = m_dates[col][row];

@@ -10,7 +10,6 @@
 #include <QStringList>
 #include <QWidget>
 #include <array>
-#include <functional>
 
 class CalBlock : public QWidget {
     Q_OBJECT
@@ -33,11 +32,6 @@ public:
     // What a click at (x, y) addresses. Only the drawn 170 x 140 area
     // answers: a click right of it or below the last week row is None.
     static Hit hitTest(int x, int y);
-
-    // The moment the calendar takes as now (the current date and time unless
-    // a clock is installed, for example by a test).
-    static QDateTime now();
-    static void setClock(std::function<QDateTime()> clock);
 
     // ---- Properties ----
     // The month shown: the owner sets it to the first day of that month.

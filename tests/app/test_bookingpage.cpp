@@ -4,6 +4,7 @@
 // documents of a multi-item transaction, the pictures, and one run under an
 // X server typed by xdotool and read back from a screenshot.
 #include "records/booking_fixture.h"
+#include "label/clock.h"
 #include "x11driver.h"
 
 #include "app/menucommands.h"
@@ -566,8 +567,10 @@ TEST_F(BookingPage, CalendarOpensAboveItsButtonAndClearScreenKeepsABatchUser)
     button->push();
     CalBlock *cal = m.CalBlock1(0);
     EXPECT_TRUE(cal->isVisible());
-    EXPECT_EQ(cal->iddate2.date(), QDate::currentDate());
-    EXPECT_EQ(cal->iddate(), QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1));
+    // Today by the program's one clock (the fixture's fixed day).
+    const QDate today = label::now().date();
+    EXPECT_EQ(cal->iddate2.date(), today);
+    EXPECT_EQ(cal->iddate(), QDate(today.year(), today.month(), 1));
     EXPECT_EQ(cal->mapTo(m.content(), QPoint(0, cal->height())), QPoint(300, 400));
 
     setPref("multiitem", true);

@@ -3,6 +3,7 @@
 // edit mode first, so the page holds what Preview shows (the records' data,
 // none of the editor's selection marks); the page size picks the printer.
 #include "wiredpages.h"
+#include "label/clock.h"
 
 #include "app/bookingpage.h"
 #include "app/labelcanvas.h"
@@ -294,7 +295,7 @@ TEST_F(EditorPrint, AWizardReportPrintsItsHeaderAndHeadingsAboveTheRows)
     QByteArray text;
     ASSERT_EQ(testutil::run("pdftotext", {"-layout", pdf, "-"}, &text), 0);
     const QString page = QString::fromUtf8(text);
-    EXPECT_TRUE(page.contains("Lamp Report at " + QLocale().toString(QDate::currentDate(), QLocale::ShortFormat)))
+    EXPECT_TRUE(page.contains("Lamp Report at " + QLocale().toString(label::now().date(), QLocale::ShortFormat)))
         << page.toStdString();
     EXPECT_FALSE(page.contains("//")) << page.toStdString();
     EXPECT_TRUE(page.contains(QRegularExpression(headings.join("\\s+")))) << page.toStdString();

@@ -6,6 +6,7 @@
 // mode on every refused route, back after an edit, the user deletion
 // refused while the user holds items, and the value-list choice.
 #include "records/booking_fixture.h"
+#include "label/clock.h"
 #include "wiredpages.h"
 #include "menurecorder.h"
 #include "startuprecorder.h"
@@ -329,7 +330,8 @@ TEST_P(PageCommands, TheDispatcherCodes)
     mainwin::dobuttons(17);
     EXPECT_EQ(shown(), 1);
     EXPECT_EQ(title(), "Reserve Item");
-    EXPECT_EQ(w().dueback()->text(), QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat));
+    // The reservation's date starts at today by the one clock.
+    EXPECT_EQ(w().dueback()->text(), QLocale::system().toString(label::now().date(), QLocale::ShortFormat));
     EXPECT_FALSE(w().due()->isHidden());
     mainwin::dobuttons(18);
     EXPECT_TRUE(w().due()->isHidden());

@@ -2,6 +2,7 @@
 // start without database settings, a normal start on local database files,
 // the start-up password, the introduction and the close-down.
 #include "appfixture.h"
+#include "label/clock.h"
 #include "x11driver.h"
 
 #include "app/startup.h"
@@ -59,7 +60,7 @@ protected:
     void lastBackup(const QString &lastDate, int everyDays)
     {
         const QDateTime now(QDate(2024, 3, 15), QTime(10, 0));
-        databaseutils::setBackupClock([now] { return now; });
+        label::setClock([now] { return now; });
         init::prefsdictionary.setValue(QStringLiteral("backupLastDate"), lastDate);
         init::prefsdictionary.setValue(QStringLiteral("backupEveryPeriod"), everyDays);
         QDir(support(QStringLiteral("Backups"))).removeRecursively();

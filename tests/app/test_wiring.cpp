@@ -4,6 +4,7 @@
 // is not built yet, and the parts wired last are driven through that wiring
 // against the real services.
 #include "records/booking_fixture.h"
+#include "label/clock.h"
 #include "appfixture.h"
 
 #include "app/App.h"
@@ -1052,7 +1053,7 @@ TEST_F(Wired, TheOverdueReportOpeningPageRunsTheReadyMadeReport)
     addItem("B", "OUT", "1", "U1");
     ASSERT_TRUE(exec(init::itemsbase, "UPDATE items SET itemfield9 = '2026-03-20' WHERE itemfield0 = 'B'"));
     addItem("C", "IN", "1", "");
-    parselabels::setDataTextClock([] { return bookingtest::kNow; });
+    label::setClock([] { return bookingtest::kNow; });
     mainwin::LB_DataOnDemand *list = freshRecordList();
     ASSERT_NE(list, nullptr);
     mainwin::main &w = mainwin::instance();
@@ -1090,7 +1091,7 @@ TEST_F(Wired, TheOverdueReportOpeningPageRunsTheReadyMadeReport)
     EXPECT_EQ(listed(), QStringList({"A", "B"}));
     EXPECT_EQ(parselabels::document().file.labellayoutname, QDir(group).absolutePath() + "/Show Out Items");
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
-    parselabels::setDataTextClock({});
+    label::setClock({});
     parselabels::openRecords().dataSet.reset();
     parselabels::openRecords().globd.reset();
 }

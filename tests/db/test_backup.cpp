@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "state/dictionary.h"
+#include "label/clock.h"
 #include "state/runstate.h"
 #include "db/backup.h"
 #include "db/databaseutils.h"
@@ -33,13 +34,13 @@ protected:
     }
     void TearDown() override
     {
-        setBackupClock(nullptr);
+        label::setClock(nullptr);
         init::prefsdictionary.Clear();
     }
     void setClock(QDate d, QTime t)
     {
         clock = QDateTime(d, t);
-        setBackupClock([this] { return clock; });
+        label::setClock([this] { return clock; });
     }
     QString backups() const { return support.file(QStringLiteral("Backups")); }
     QStringList backupFiles() const { return QDir(backups()).entryList(QDir::Files, QDir::Name); }

@@ -4,6 +4,8 @@
 
 #include "state/runstate.h"
 #include "db/databaseutils.h"
+#include "db/layoutquery.h"
+#include "db/myrecordset.h"
 #include "support/mariadb.h"
 #include "support/testutil.h"
 #include "ui/uiservice.h"
@@ -79,6 +81,89 @@ void checkKeptStatements(const DbHandle &db)
     open.reset();
 }
 
+// What a result read forward only must still give its reader, on every
+// kind of connection: the right count before a row is read (the print run
+// and the record list number their rows by it), the rows in order, the
+// same rows again when it steps back, and an adapter that goes back far
+// standing on the right row. t holds k = 1 to 7.
+void checkForwardReading(const DbHandle &db)
+{
+    const auto ks = [](const RecordSetPtr &rs) {
+        QStringList seen;
+        for (; !rs->atEOF(); rs->MoveNext()) {
+            QVariant v;
+            EXPECT_TRUE(rs->FieldValue(QStringLiteral("K"), v));
+            seen << DatabaseField::textOf(v);
+        }
+        return seen.join(QLatin1Char(','));
+    };
+    const auto kOf = [](const RecordSetPtr &rs) { return rs->Field(QStringLiteral("k"))->StringValue(); };
+    struct Case {
+        const char *sql;
+        QVariantList values;
+        int count;
+        const char *rows;
+    };
+    const Case cases[] = {
+        // Read-only and bound, as the print run reads a search.
+        {"SELECT k, v FROM t WHERE k > ? ORDER BY k", {1}, 6, "2,3,4,5,6,7"},
+        // Counted inside a count of its own.
+        {"SELECT k, v FROM t ORDER BY k DESC", {}, 7, "7,6,5,4,3,2,1"},
+        // Not a plain SELECT: counted by running it through once more.
+        {"WITH c AS (SELECT k FROM t WHERE k < ?) SELECT k FROM c ORDER BY k", {4}, 3, "1,2,3"},
+        {"SELECT k FROM t WHERE k > ?", {99}, 0, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.sql);
+        const QString sql = QString::fromLatin1(c.sql);
+        RecordSetPtr rs = selectreadonly(db, sql, c.values, RowAccess::Forward);
+        ASSERT_TRUE(rs) << db->ErrorMessage().toStdString();
+        EXPECT_TRUE(rs->ForwardOnly());
+        EXPECT_EQ(rs->RecordCount(), c.count);
+        EXPECT_EQ(ks(rs), QString::fromLatin1(c.rows));
+        EXPECT_EQ(rs->RecordCount(), c.count);
+        if (c.count == 0) {
+            EXPECT_TRUE(rs->atBOF());
+            continue;
+        }
+        const QStringList rows = QString::fromLatin1(c.rows).split(QLatin1Char(','));
+        rs->MovePrevious();  // from past the end: the last row
+        EXPECT_EQ(kOf(rs), rows.last());
+        rs->MoveFirst();
+        EXPECT_EQ(kOf(rs), rows.first());
+        rs->MoveNext();
+        rs->MovePrevious();
+        EXPECT_EQ(kOf(rs), rows.first());
+        rs->MovePrevious();  // before the first
+        EXPECT_TRUE(rs->atBOF());
+        EXPECT_FALSE(rs->atEOF());
+        rs->MoveNext();
+        EXPECT_EQ(kOf(rs), rows.first());
+        rs->MoveLast();
+        EXPECT_EQ(kOf(rs), rows.last());
+        rs->Close();
+
+        // The adapter the print run walks, sent back and forth.
+        My_RecordSet records(db->SQLSelectForward(sql, c.values), true);
+        EXPECT_EQ(records.RecordCount(), c.count);
+        for (const int row : {c.count - 1, 1, 0, c.count - 2}) {
+            records.MoveToRecord(row);
+            EXPECT_EQ(records.Field(QStringLiteral("k"))->StringValue(), rows.at(row)) << row;
+        }
+    }
+    // A statement that fails gives none, with the database's text.
+    EXPECT_EQ(db->SQLSelectForward(QStringLiteral("SELECT nosuch FROM t")), nullptr);
+    EXPECT_FALSE(db->ErrorMessage().isEmpty());
+}
+
+void makeSevenRows(const DbHandle &db)
+{
+    ASSERT_TRUE(db->SQLExecute(QStringLiteral("CREATE TABLE t (k INTEGER, v VARCHAR(20))"))) << db->ErrorMessage().toStdString();
+    ASSERT_TRUE(db->SQLExecute(QStringLiteral("INSERT INTO t VALUES (4, 'd'), (1, 'a'), (7, 'g'), (2, 'b'), (6, 'f'), "
+                                              "(3, 'c'), (5, 'e')")))
+        << db->ErrorMessage().toStdString();
+}
+
 } // namespace
 
 TEST_F(LocalDb, CreatesOpensAndRunsBoundStatements)
@@ -127,6 +212,16 @@ TEST_F(LocalDb, KeptStatementsRunAgainWithTheirOwnValuesAndHoldNoLock)
     EXPECT_TRUE(other->Commit()) << other->ErrorMessage().toStdString();
     dbclose(other);
     checkKeptStatements(db);
+    dbclose(db);
+}
+
+TEST_F(LocalDb, ForwardReadingCountsAndStepsBack)
+{
+    createnewdb(QStringLiteral("fwd"));
+    DbHandle db = dbopen(QStringLiteral("fwd"));
+    ASSERT_TRUE(db);
+    makeSevenRows(db);
+    checkForwardReading(db);
     dbclose(db);
 }
 
@@ -365,6 +460,38 @@ TEST_F(MySqlLive, KeptStatementsRunAgainWithTheirOwnValues)
     dbclose(db);
 }
 
+TEST_F(MySqlLive, ForwardReadingCountsAndStepsBack)
+{
+    createnewdb(dbname);
+    DbHandle db = dbopen(dbname);
+    ASSERT_TRUE(db);
+    makeSevenRows(db);
+    checkForwardReading(db);
+    // The read-only transaction of a forward read has ended: the
+    // connection writes again.
+    EXPECT_TRUE(datasqlexecute(db, QStringLiteral("INSERT INTO t VALUES (8, 'h')")));
+    dbclose(db);
+}
+
+// The MariaDB server through its own ODBC driver, as a user's ODBC source
+// reaches it.
+TEST_F(MySqlLive, ForwardReadingThroughOdbc)
+{
+    const QString dsn = testutil::env("HX_ODBC_MARIADB_DSN");
+    if (dsn.isEmpty())
+        HX_MISSING("the MariaDB ODBC source is not configured");
+    createnewdb(dbname);
+    auto db = std::make_shared<QtDatabase>(2, QStringLiteral("QODBC"));
+    db->db().setDatabaseName(dsn);
+    db->db().setUserName(datastore::dbusername);
+    db->db().setPassword(datastore::dbpassword);
+    ASSERT_TRUE(db->Connect()) << db->ErrorMessage().toStdString();
+    ASSERT_TRUE(db->SQLExecute(QStringLiteral("USE ") + quoteIdentifier(dbname, 1)));
+    makeSevenRows(db);
+    checkForwardReading(db);
+    db->Close();
+}
+
 TEST_F(MySqlLive, RefusedLogin)
 {
     datastore::dbpassword = QStringLiteral("wrong");
@@ -439,6 +566,14 @@ TEST_F(OdbcLive, SharedConnectionCommitsAndRollsBack)
     EXPECT_EQ(databaseutils::dbg1, second);
     ASSERT_EQ(rec.ui.messages().size(), 1);
     EXPECT_TRUE(rec.ui.lastMessage().endsWith(QStringLiteral("Cannot access ODBC database. nosuchdsn  Please check access privileges")));
+}
+
+TEST_F(OdbcLive, ForwardReadingCountsAndStepsBack)
+{
+    openODBCdb();
+    ASSERT_TRUE(databaseutils::dbg1) << rec.ui.lastMessage().toStdString();
+    makeSevenRows(databaseutils::dbg1);
+    checkForwardReading(databaseutils::dbg1);
 }
 
 TEST_F(OdbcLive, FreshConnectionNeedsTheItemsTable)

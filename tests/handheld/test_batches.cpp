@@ -2,6 +2,7 @@
 // (a recording page, tables of lists), and the same runs through the real
 // booking page and engine on SQLite files, read back from the tables.
 #include "devices/handheld/batches.h"
+#include "label/clock.h"
 #include "devices/handheld/keyreplay.h"
 #include "devices/handheld/links.h"
 #include "devices/handheld/mobilewindow.h"
@@ -239,7 +240,7 @@ public:
 
 TEST_F(Batches, TimedBatchMoments)
 {
-    datastore::setbookingclock([] { return QDateTime(QDate(2026, 5, 4), QTime(14, 7, 0)); });
+    label::setClock([] { return QDateTime(QDate(2026, 5, 4), QTime(14, 7, 0)); });
     MomentPage page;
     QString gbdate, gbtime;
     page.gbdate = &gbdate;
@@ -252,7 +253,7 @@ TEST_F(Batches, TimedBatchMoments)
     in.scanList = list({"15/03/2012,09:30:02,C1", "B2", "1", "2", "0", "3", "2", "4", "B3", "9", "9", "9", "9", "9",
                         "9", "B4"});
     handheld::timedbatchprocess(page, 0, in);
-    datastore::setbookingclock({});
+    label::setClock({});
     EXPECT_EQ(page.calls, (QStringList{"out 0000 C1 15/03/2012 09:30:02", "out 0000 B2 15/03/2012 09:30:02",
                                        "out 0000 B3 12/03/2024 14:07", "out 0000 B4 12/03/2024 14:07"}));
 }

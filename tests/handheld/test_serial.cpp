@@ -2,6 +2,7 @@
 // go out, what the reader's answers become, the line settings the pty
 // shows, and the waits.
 #include "serialfixture.h"
+#include "label/clock.h"
 
 #include "app/menucommands.h"
 #include "app/partlinks.h"
@@ -110,9 +111,9 @@ TEST_F(PelloryLine, TheClockAndTimeStampBytesInOrder)
     ui::ScopedRecordingUi rec;
     startPellory();
     choosePellory();
-    datastore::setbookingclock([] { return QDateTime(QDate(2026, 12, 16), QTime(9, 5, 3)); });
+    label::setClock([] { return QDateTime(QDate(2026, 12, 16), QTime(9, 5, 3)); });
     EXPECT_TRUE(line->clockExchange(handheld::ReaderLine::Clock::DoTime, true));
-    datastore::setbookingclock({});
+    label::setClock({});
     EXPECT_EQ(received(), QByteArray("\x01W") + "I261216090503\r" + "S085B\r" + "S0901\r" + "T\r");
     EXPECT_EQ(busy, 0);
     EXPECT_EQ(controls, (QList<bool>{false, true}));

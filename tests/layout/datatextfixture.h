@@ -3,6 +3,7 @@
 // in the British locale, with the data-text clock stopped at 14 March 2026,
 // 9:30: the set-up both data-text tests share.
 #include "state/runstate.h"
+#include "label/clock.h"
 #include "db/myrecordset.h"
 #include "layout/datatext.h"
 #include "layoutfixture.h"
@@ -20,11 +21,11 @@ protected:
         LayoutTest::SetUp();
         datastore::server = 0;
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
-        parselabels::setDataTextClock(now);
+        label::setClock(now);
     }
     void TearDown() override
     {
-        parselabels::setDataTextClock({});
+        label::setClock({});
         record.reset();
         QLocale::setDefault(QLocale::system());
         LayoutTest::TearDown();

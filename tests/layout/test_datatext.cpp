@@ -3,6 +3,7 @@
 // own line, the label numbers, CSV columns in UTF-8, styled text, related
 // fields bound as values, and failures that leave a line in the fault list.
 #include "state/dictionary.h"
+#include "label/clock.h"
 #include "state/runstate.h"
 #include "db/csvrecordset.h"
 #include "db/fieldnamesfill.h"
@@ -339,7 +340,7 @@ TEST(DataTextHelpers, ColumnLetters)
 
 TEST_F(DataTextTest, DateTimeAndCounterCodes)
 {
-    setDataTextClock([] { return QDateTime(QDate(2024, 3, 7), QTime(14, 5, 9)); });
+    label::setClock([] { return QDateTime(QDate(2024, 3, 7), QTime(14, 5, 9)); });
     currentRun().pagenumber = 12;
     const QString shortDate = QLocale().toString(QDate(2024, 3, 7), QLocale::ShortFormat);
     expectEach({
@@ -371,7 +372,7 @@ TEST_F(DataTextTest, DateTimeAndCounterCodes)
         {"//DATEN", datetonum(shortDate)},
         {"/c", "/c"},
     }, dospecialchars);
-    setDataTextClock([] { return QDateTime(QDate(2024, 1, 31), QTime(12, 30)); });
+    label::setClock([] { return QDateTime(QDate(2024, 1, 31), QTime(12, 30)); });
     EXPECT_EQ(dospecialchars(QStringLiteral("///+M01DD/MM/YYYY///")), QStringLiteral("02/03/2024"));
     EXPECT_EQ(dospecialchars(QStringLiteral("///hh:mm///|///HH:mm///")), QStringLiteral("00:30|12:30"));
     currentRun().globcount = QStringLiteral("42");
@@ -388,7 +389,7 @@ TEST_F(DataTextTest, ClockReadOnlyForTextsWithADateMark)
     // A label's plain texts leave the clock alone; a text with a date or
     // time mark reads it once, however many marks it holds.
     int reads = 0;
-    setDataTextClock([&reads] {
+    label::setClock([&reads] {
         ++reads;
         return QDateTime(QDate(2024, 3, 7), QTime(14, 5, 9));
     });

@@ -3,6 +3,7 @@
 // helpers; the tick wait; and the CSV data file question, asked directly
 // and through a layout header whose data is a CSV file.
 #include "state/dictionary.h"
+#include "label/clock.h"
 #include "state/runstate.h"
 #include "db/databaseutils.h"
 #include "db/fieldnamesfill.h"
@@ -37,7 +38,6 @@ protected:
     {
         DataTextFixture::SetUp();
         init::itemsbase = QStringLiteral("dvitems");
-        datastore::setbookingclock(now);
         du::createnewdb(init::itemsbase);
         db = du::dbopen(init::itemsbase);
         ASSERT_TRUE(db);
@@ -46,7 +46,6 @@ protected:
     }
     void TearDown() override
     {
-        datastore::setbookingclock({});
         DataTextFixture::TearDown();
     }
     // The one item: due back, cost, rates and purchase date.
@@ -421,7 +420,7 @@ TEST_F(DataTextValuesTest, SecondsCellsAndNestedSubstrings)
 // Date and counter codes beyond the common ones.
 TEST_F(DataTextValuesTest, YearFormsPagesAndTotals)
 {
-    setDataTextClock([] { return QDateTime(QDate(2024, 3, 1), QTime(9, 5)); });
+    label::setClock([] { return QDateTime(QDate(2024, 3, 1), QTime(9, 5)); });
     currentRun().pagenumber = 1;
     const std::pair<const char *, const char *> cases[] = {
         {"Page ##", "Page 1"}, {"///YY///", "24"},   {"///YYYY///", "2024"}, {"///-D01DD///", "29"},

@@ -4,6 +4,7 @@
 // files. The operations themselves are tested without a window in
 // tests/records (test_reservations, test_deposits).
 #include "lookupfixture.h"
+#include "label/clock.h"
 #include "records/booking_fixture.h"
 
 #include "mainwindow/bookingrun.h"
@@ -237,7 +238,7 @@ TEST_F(ExtendAllPage, TheHolderExtendingASingleItemMovesItsDatesAndKeepsTheLoan)
     req.dueback = "2026-03-17";
     ASSERT_TRUE(bookout());
 
-    datastore::setbookingclock([] { return bookingtest::kNow.addDays(5); });
+    label::setClock([] { return bookingtest::kNow.addDays(5); });
     rec.ui.clear();
     w().userid()->setText("U1");
     w().dueback()->setText("2026-03-31");

@@ -1,5 +1,6 @@
 // The window's open event, painting, backdrop, resizing and timers.
 #include "mwtest.h"
+#include "label/clock.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -220,9 +221,9 @@ TEST_F(Events, TimersDoWhatTheyCarry)
     init::prefsdictionary.Remove(QStringLiteral("backupEveryPeriod"));
     w.checkDailyTimer_Action();
     EXPECT_EQ(init::prefsdictionary.Int(QStringLiteral("backupEveryPeriod")), 1);
-    databaseutils::setBackupClock([]() -> QDateTime { throw std::runtime_error("disk full"); });
+    label::setClock([]() -> QDateTime { throw std::runtime_error("disk full"); });
     w.checkDailyTimer_Action();
-    databaseutils::setBackupClock(nullptr);
+    label::setClock(nullptr);
     databaseutils::dontbackup = dontbackup;
     EXPECT_EQ(rec.ui.messages(), QStringList({"thread exception"}));
 

@@ -3,6 +3,7 @@
 // a fresh folder, and one sale typed into the till and recorded (on SQLite
 // files), in an English and a German locale.
 #include "records/booking_fixture.h"
+#include "label/clock.h"
 
 #include "app/menucommands.h"
 #include "app/navigation.h"
@@ -315,7 +316,7 @@ TEST_P(TillWindows, FilesOnAFreshFolder)
     EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
     EXPECT_EQ(bytesOf(tillFile("TamselPrefs")), QByteArray("\x01" "1"));
     EXPECT_TRUE(bytesOf(tillFile("SettingsPrefs")).startsWith("\x09" "A Company"));
-    const QDate today = datastore::bookingnow().date();
+    const QDate today = label::now().date();
     EXPECT_EQ(bytesOf(tillFile(pos::dayFileName("ReceiptsDB", today))),
               "Transaction Num,Date,Time,Quantity,ItemCode,Amount,Line Total,Vat Total\n");
     EXPECT_EQ(rows(init::logbase, "SELECT 1").size(), 1);

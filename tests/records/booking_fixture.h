@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "state/dictionary.h"
+#include "label/clock.h"
 #include "state/runstate.h"
 #include "db/databaseutils.h"
 #include "db/schema.h"
@@ -75,7 +76,7 @@ protected:
         setPref("dispnumbody", "7");
         init::data1title = "item";
         init::data2title = "user";
-        datastore::setbookingclock([] { return kNow; });
+        label::setClock([] { return kNow; });
         datastore::pointofsale().install(nullptr);
         datastore::readerbatch().install(nullptr);
         datastore::remindermail().install(nullptr);
@@ -98,7 +99,7 @@ protected:
     }
     void TearDown() override
     {
-        datastore::setbookingclock({});
+        label::setClock({});
         datastore::pointofsale().install(nullptr);
         datastore::readerbatch().install(nullptr);
         datastore::remindermail().install(nullptr);

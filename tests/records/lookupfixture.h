@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "state/dictionary.h"
+#include "label/clock.h"
 #include "state/runstate.h"
 #include "db/databaseutils.h"
 #include "db/schema.h"
@@ -47,7 +48,7 @@ protected:
         lookuputil::bookingpage().install(&page);
         datastore::recordscreen().install(&mainwin::recordScreen());
         datastore::moneybox().install(&startpages::moneyBox());
-        datastore::setbookingclock([this] { return now; });
+        label::setClock([this] { return now; });
         namespace du = databaseutils;
         const QList<QPair<QString, QStringList>> dbs{
             {init::itemsbase, {"items"}},
@@ -64,7 +65,7 @@ protected:
 
     void TearDown() override
     {
-        datastore::setbookingclock({});
+        label::setClock({});
         lookuputil::bookingpage().install(nullptr);
         mainwin::destroyInstance();
         init::prefsdictionary.Clear();

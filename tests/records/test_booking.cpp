@@ -3,6 +3,7 @@
 // booking as one unit of work, loans lowered and closed, hand-overs, book
 // all in and quote lines.
 #include "records/booking_fixture.h"
+#include "label/clock.h"
 #include "records/locmove.h"
 #include "records/reserve.h"
 
@@ -41,7 +42,7 @@ TEST_F(Booking, FirstBookOutAndBookInWriteTheHistoryTheLoanAndTheItemFields)
               "OUT|2026-03-17|2026-03-10|15:00|U1|2026-03-10|15:00|" + dueSeconds + "|" + seconds + "|0|");
 
     // Back in the next day: the loan closes and the item is in store again.
-    datastore::setbookingclock([] { return kNow.addDays(1); });
+    label::setClock([] { return kNow.addDays(1); });
     page("U1", "I1");
     ASSERT_TRUE(bookin());
     const QString inSeconds = datastore::bookingforms::secondstext(kNow.addDays(1));
@@ -449,7 +450,7 @@ TEST_F(Booking, ExtendingALoanAddsItsUnitsAndMovesItsDates)
     page("U1", "I1");
     req.dueback = "2026-03-12";
     ASSERT_TRUE(bookout());
-    datastore::setbookingclock([] { return kNow.addDays(1); });
+    label::setClock([] { return kNow.addDays(1); });
     req.dueback = "2026-03-20";
     ASSERT_TRUE(bookout());
     EXPECT_EQ(rows(init::logbase, "SELECT date, seconds, units FROM curlist"), QStringList{"2026-03-11|2026-03-20|2"});
@@ -484,12 +485,12 @@ TEST_F(Booking, TheHolderExtendingASingleItemMovesItsDatesAndKeepsTheLoan)
         testutil::sqlite3(logFile(), "DELETE FROM log; DELETE FROM curlist;");
         testutil::sqlite3(itemsFile(), "DELETE FROM items;");
         addItem("I1", "IN", "1");
-        datastore::setbookingclock([] { return kNow; });
+        label::setClock([] { return kNow; });
         page("U1", "I1");
         req.dueback = "2026-03-17";
         ASSERT_TRUE(bookout());
 
-        datastore::setbookingclock([] { return kNow.addDays(5); });
+        label::setClock([] { return kNow.addDays(5); });
         rec.ui.clear();
         EXPECT_TRUE(c.extend());
         EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
@@ -524,10 +525,10 @@ TEST_F(Booking, ABookingAfterADatabaseFileWasReplacedWritesTheNewFile)
         ASSERT_TRUE(QFile::copy(file, copy));
         ASSERT_EQ(::rename(QFile::encodeName(copy).constData(), QFile::encodeName(file).constData()), 0);
 
-        datastore::setbookingclock([] { return kNow.addDays(1); });
+        label::setClock([] { return kNow.addDays(1); });
         page("U1", "I1");
         ASSERT_TRUE(bookin());
-        datastore::setbookingclock([] { return kNow; });
+        label::setClock([] { return kNow; });
         EXPECT_EQ(testutil::sqlite3(logFile(), "SELECT status FROM log ORDER BY seconds"), "OUT\nIN");
         EXPECT_EQ(testutil::sqlite3(logFile(), "SELECT count(*) FROM curlist"), "0");
         EXPECT_EQ(testutil::sqlite3(itemsFile(), "SELECT itemfield7, itemfield29 FROM items"), "IN|1");

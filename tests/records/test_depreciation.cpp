@@ -3,6 +3,7 @@
 // on a label through the "Depreciation" code of a data text, both from the
 // same cost, rates and purchase date.
 #include "records/wireddatabases.h"
+#include "label/clock.h"
 
 #include "app/partlinks.h"
 #include "app/menucommands.h"
@@ -23,13 +24,13 @@ protected:
         if (!setUpWired())
             return;
         // Wednesday 4 March 2026.
-        parselabels::setDataTextClock([] { return QDateTime(QDate(2026, 3, 4), QTime(10, 30)); });
+        label::setClock([] { return QDateTime(QDate(2026, 3, 4), QTime(10, 30)); });
         w().TabPanel1()->setPanelCount(std::max(9, w().TabPanel1()->panelCount()));
         w().TabPanel1()->setValue(4);
     }
     void TearDown() override
     {
-        parselabels::setDataTextClock({});
+        label::setClock({});
         bookingtest::Databases::TearDown();
         mainwin::destroyInstance();
     }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "uicommon/CalBlock.h"
+#include "label/clock.h"
 #include "uitest.h"
 
 namespace {
@@ -9,9 +10,9 @@ namespace {
 struct FixedClock {
     explicit FixedClock(const QDateTime &t)
     {
-        CalBlock::setClock([t] { return t; });
+        label::setClock([t] { return t; });
     }
-    ~FixedClock() { CalBlock::setClock({}); }
+    ~FixedClock() { label::setClock({}); }
 };
 
 const QDateTime kNow(QDate(2024, 2, 14), QTime(9, 30));

@@ -12,6 +12,7 @@
 #include "state/wordforms.h"
 #include "ui/uiservice.h"
 #include "uicommon/progresswindows.h"
+#include "label/clock.h"
 
 #include <QCoreApplication>
 #include <QSet>
@@ -249,7 +250,7 @@ BatchRun timedbatchprocess(BatchPage &page, int mode, const BatchInput &input)
     BatchRun run;
     const QStringList lines = scanLines(input.scanList);
     const int n = int(lines.size());
-    const QDateTime clock = datastore::bookingnow();
+    const QDateTime clock = label::now();
     auto line = [&](int i1) { return i1 >= 1 && i1 <= n ? lines.at(i1 - 1) : QString(); };
     // A withdrawal is the word alone; a code that holds it ("MODEL7") is a
     // code.
@@ -366,7 +367,7 @@ BatchRun batchinout(const QString &scanList)
 BatchRun itemautoimport(int mode, QString *scanList)
 {
     BatchRun run;
-    const QDateTime clock = datastore::bookingnow();
+    const QDateTime clock = label::now();
     const QStringList lines = scanLines(*scanList);
     datastore::unfounditems.clear();
     WaitingShown waiting;

@@ -20,6 +20,7 @@
 #include "uitable/controlfactory.h"
 #include "uitable/kinds.h"
 #include "uitable/layoutrecord.h"
+#include "label/clock.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -590,7 +591,7 @@ void mobilewindow::Timer1_Action()
 
 void mobilewindow::dueback_Open()
 {
-    const QDateTime due = itemlookup::proposeddue(datastore::bookingnow(), pref("loanperiod"),
+    const QDateTime due = itemlookup::proposeddue(label::now(), pref("loanperiod"),
                                                   init::prefsdictionary.Lookup(QStringLiteral("loanoptions"), 0).toInt(),
                                                   true);
     dueback()->setText(datastore::bookingforms::shortdate(due.date()));
@@ -607,7 +608,7 @@ void mobilewindow::discount_Open()
 
 void mobilewindow::Canvas3_MouseUp()
 {
-    CalBlock1()->iddate2 = datastore::bookingnow();
+    CalBlock1()->iddate2 = label::now();
     CalBlock1()->show();
     CalBlock1()->raise();
     CalBlock1()->update();

@@ -7,6 +7,7 @@
 #include "state/runstate.h"
 #include "ui/uiservice.h"
 #include "uitable/kinds.h"
+#include "label/clock.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -313,7 +314,7 @@ bool ReaderLine::clockExchange(Clock kind, bool stamps, bool *portOpen)
             } while (t.elapsed() < ticks(60));
         }
         // The clock command, always the first, is built as it goes out.
-        for (const QByteArray &command : clockCommands(kind, stamps, datastore::bookingnow())) {
+        for (const QByteArray &command : clockCommands(kind, stamps, label::now())) {
             write(command);
             if (awaitreturn() != Answer::Ack)
                 confirmed = false;
@@ -334,11 +335,11 @@ void ReaderLine::serialport(bool stamps)
     const int mode = *m_side.busy;
     QList<QByteArray> commands;
     if (mode == SendingStamps)
-        commands = clockCommands(Clock::DoTime, stamps, datastore::bookingnow());
+        commands = clockCommands(Clock::DoTime, stamps, label::now());
     else if (mode == Clearing)
         commands = {QByteArrayLiteral("C\r"), QByteArrayLiteral("T\r")};
     else if (mode == SettingTime)
-        commands = clockCommands(Clock::SetTime, stamps, datastore::bookingnow());
+        commands = clockCommands(Clock::SetTime, stamps, label::now());
     else
         return;
     ExchangeGuard guard(m_side, Receiving);

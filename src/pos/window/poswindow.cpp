@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
+#include "label/clock.h"
 
 #include "devices/handheld/mobilewindow.h"
 #include "mainwindow/mainwindow.h"
@@ -698,7 +699,7 @@ POS *POS::openFor(const QString &command)
 
 void POS::init()
 {
-    const QDateTime now = datastore::bookingnow();
+    const QDateTime now = label::now();
     init::ppath = QStringLiteral(":Personalities:");
     const pos::TillFiles files = pos::openTillFiles(now.date());
     m_counter = files.counter;
@@ -716,7 +717,7 @@ void POS::init()
 
 void POS::showClock()
 {
-    const QDateTime now = datastore::bookingnow();
+    const QDateTime now = label::now();
     StaticText1(0)->setText(QStringLiteral("Date: ") + bf::shortdate(now.date()) + QStringLiteral(" Time: ") +
                             bf::shorttime(now.time()));
 }
@@ -741,7 +742,7 @@ void POS::printendofday()
 {
     if (!Password::askSupervisor(this))
         return;
-    pos::printendofday(m_mode, datastore::bookingnow());
+    pos::printendofday(m_mode, label::now());
 }
 
 void POS::printcurrentscreen()
@@ -780,7 +781,7 @@ pos::ReceiptValues POS::receiptValues(const pos::Sale &sale) const
     }
     v.operatorLabel = StaticText1(26)->text();
     v.transactionLabel = StaticText1(13)->text();
-    v.at = datastore::bookingnow();
+    v.at = label::now();
     return v;
 }
 
@@ -1044,7 +1045,7 @@ pos::Sale POS::sale() const
     s.jobRef = EditArea(10)->toPlainText();
     s.jobNum = EditArea(11)->toPlainText();
     s.operatorName = StaticText1(26)->text().section(QLatin1Char(':'), 1, 1).trimmed();
-    s.moment = datastore::bookingnow();
+    s.moment = label::now();
     return s;
 }
 
@@ -1136,7 +1137,7 @@ void POS::resetscreen(int keepnumber)
     showLines();
     showPane();
     bool timed = false;
-    const QDateTime due = itemlookup::proposeddue(datastore::bookingnow(), prefs().Text(QStringLiteral("loanperiod")),
+    const QDateTime due = itemlookup::proposeddue(label::now(), prefs().Text(QStringLiteral("loanperiod")),
                                                   prefs().Int(QStringLiteral("loanoptions")), true, &timed);
     EditField(7)->setText(bf::shortdate(due.date()));
     EditField(1)->clear();

@@ -1,4 +1,5 @@
 #include "pos/window/prompts.h"
+#include "label/clock.h"
 
 #include <QKeyEvent>
 
@@ -304,7 +305,7 @@ calender::calender(QWidget *parent) : QDialog(parent), TableWindow(QStringLitera
     t << control(QStringLiteral("CalBlock"), QStringLiteral("CalBlock1")).at(0, 0, 170, 140).on({QStringLiteral("DateMade")});
     build(t);
     if (auto *cal = single<CalBlock>(QStringLiteral("CalBlock1"))) {
-        const QDate today = QDate::currentDate();
+        const QDate today = label::now().date();
         cal->iddate2 = QDateTime(today, QTime());
         cal->setIddate(QDate(today.year(), today.month(), 1));
     }
