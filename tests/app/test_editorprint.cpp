@@ -625,6 +625,20 @@ TEST_F(EditorPrint, PrintCurrentAndThePrintKeysPrintApartFromTheLayoutInTheEdito
         if (thermalwin::ThermalWin::exists())
             thermalwin::ThermalWin::instance().close();
     }
+
+    // The window the print key opened, taken up from the editor instead,
+    // prints the editor's layout: the shelf tags' three labels, not the
+    // item's one.
+    w().TabPanel1()->setValue(2);
+    openLayout(sheet(100, 40));
+    rec.ui.clear();
+    app::startupparts()->printHotKey(0);
+    ASSERT_TRUE(thermalwin::ThermalWin::exists() && thermalwin::ThermalWin::instance().isVisible());
+    clickPrint();
+    const QByteArray tags = printFromThermalWindow();
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+    EXPECT_EQ(tags.count("^XA"), 3 * alone[std::size(cases) - 1].count("^XA")) << tags.left(80).toStdString();
+    EXPECT_NE(tags, alone[std::size(cases) - 1]);
 }
 
 } // namespace
