@@ -170,6 +170,7 @@ void printToThermalPrinter()
     if (count == 0)
         count = 1;
     thermalwin::ThermalWin &w = thermalwin::ThermalWin::instance();
+    w.printsLayout(nullptr); // the layout being edited
     w.ShowWithin(mainwin::exists() ? &mainwin::instance() : nullptr);
     if (mainwin::exists() && mainwin::instance().therwinopen == 1) {
         w.setText(QStringLiteral("labelnum(1)"), QString::number(count));

@@ -33,6 +33,16 @@ QString textOf(const QString &name, int index)
 
 } // namespace
 
+parselabels::OpenLayout &freshPrintCurrentLayout()
+{
+    // Never destroyed: its record set must not outlive the database layer.
+    static parselabels::OpenLayout &own = *new parselabels::OpenLayout;
+    own.doc.clear();
+    own.doc.model.reset();
+    own.records = {};
+    return own;
+}
+
 parselabels::RecordSource shownRecord()
 {
     // Asking must not build the window.
@@ -57,6 +67,7 @@ parselabels::RecordSource shownRecord()
 void printcurrentitem(int mode)
 {
     (void)mode;
+    const parselabels::LayoutScope printing(freshPrintCurrentLayout());
     try {
         mainwin::main &w = mainwin::instance();
         w.labstart(2)->setText(w.Itemfield(0)->text().trimmed());
@@ -73,7 +84,6 @@ void printcurrentitem(int mode)
         const parselabels::RecordScope handed(record);
         parselabels::SetLabelLayoutName(nullptr, parselabels::lpath2 + QStringLiteral("ItemLabel"));
         parselabels::loadtemplate(parselabels::document().file.labellayoutname, false);
-        parselabels::editor().cfield = parselabels::editor().cfield2 = parselabels::editor().selection = -1;
         // The label is the shown item's: the layout's own query selects it,
         // so the record list's search (which would print every listed
         // record) stands aside for this print.

@@ -3,7 +3,16 @@
 // its "Print A Label For This Item" row.
 #include "layout/recordsource.h"
 
+namespace parselabels {
+struct OpenLayout;
+}
+
 namespace app {
+
+// The layout "Print Current" prints (the shown record's label, to the page
+// printer or through the thermal printer window), opened afresh for each
+// print and kept by this front, never the one the label editor edits.
+parselabels::OpenLayout &freshPrintCurrentLayout();
 
 // The main window's shown record and print entries as a record source, read
 // once (its page, the find text, the copies, the print entries labstart,

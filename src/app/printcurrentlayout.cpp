@@ -82,7 +82,6 @@ bool loadFromGroup(const QString &name)
     if (!layoutThere(pl::document().file.labellayoutname, name))
         return false;
     pl::loadtemplate(pl::document().file.labellayoutname, false);
-    pl::editor().cfield = pl::editor().cfield2 = pl::editor().selection = pl::editor().selecteditem = -1;
     return true;
 }
 
@@ -96,6 +95,8 @@ void printcurrentlayout(const QString &name, int mode)
     // stored first, so a new record or one just typed into prints as shown.
     datastore::updateornot();
     mainwin::main &w = mainwin::instance();
+    pl::OpenLayout &own = freshPrintCurrentLayout();
+    const pl::LayoutScope printing(own);
     // The record kind is the page's: a title's words can name another kind
     // ("Booker Details" holds "Book").
     const int page = w.TabPanel1() ? w.TabPanel1()->value() : -1;
@@ -126,11 +127,13 @@ void printcurrentlayout(const QString &name, int mode)
         return;
     }
 
-    // The thermal print runs later from its window, which reads the record
-    // from the first print-time field.
-    if (w.canvas6())
-        w.canvas6()->update();
-    showThermalWindowFor(w, id);
+    // The thermal print runs later from its window, which prints this
+    // layout and reads the record from its first print-time field. The
+    // load reads the label's size only into the editor's layout: the
+    // header is read here for the window's width and length.
+    if (!pl::document().text().isEmpty())
+        pl::parselabellayout(pl::document().headerLine());
+    showThermalWindowFor(w, id, own);
 }
 
 void showpopular(const QString &name, int mode)

@@ -92,6 +92,17 @@ void linkThermalWindow()
 
 namespace app {
 
+namespace {
+
+parselabels::OpenLayout &printKeysLayout()
+{
+    // Never destroyed: its record set must not outlive the database layer.
+    static parselabels::OpenLayout &own = *new parselabels::OpenLayout;
+    return own;
+}
+
+} // namespace
+
 void printHotKey(int /*index: F5 and F6 do the same*/)
 {
     namespace pl = parselabels;
@@ -145,26 +156,33 @@ void printHotKey(int /*index: F5 and F6 do the same*/)
     const QDir folder(QDir(datastore::GetLabelTemplatesFolder()).filePath(group));
     if (folder.exists())
         pl::lpath2 = folder.absolutePath() + QLatin1Char('/');
+    // The keys' label is opened in a layout of their own, on the label
+    // editor page too: the layout being edited, its selection and its
+    // canvas stay as they were.
+    pl::OpenLayout &own = printKeysLayout();
+    own.doc.clear();
+    own.doc.model.reset();
+    own.records = {};
+    const pl::LayoutScope printing(own);
     pl::SetLabelLayoutName(nullptr, pl::lpath2 + QStringLiteral("ItemLabel"));
     pl::loadtemplate(pl::document().file.labellayoutname, false);
-    // The load reads the label's size only for the label editor page; on a
-    // details page the header is read here, so the thermal printer window
-    // gets the label's width and length.
-    if (w.TabPanel1()->value() != 2 && !pl::document().text().isEmpty())
+    // The load reads the label's size only into the editor's layout: the
+    // header is read here, so the thermal printer window gets the label's
+    // width and length.
+    if (!pl::document().text().isEmpty())
         pl::parselabellayout(pl::document().headerLine());
-    pl::editor().cfield = pl::editor().cfield2 = pl::editor().selection = -1;
-    if (w.TabPanel1()->value() == 2 && w.canvas6())
-        w.canvas6()->update();
-    showThermalWindowFor(w, id);
+    showThermalWindowFor(w, id, own);
 }
 
-void showThermalWindowFor(QWidget &within, const QString &id)
+void showThermalWindowFor(QWidget &within, const QString &id, parselabels::OpenLayout &layout)
 {
     namespace pl = parselabels;
+    const pl::LayoutScope opened(layout);
     // The load fills the print-time fields from the layout; the record's id
     // goes into the first one's value only now, so the print uses it.
     pl::setFirstPrintTimeValue(id);
     thermalwin::ThermalWin &t = thermalwin::ThermalWin::instance();
+    t.printsLayout(&layout);
     t.ShowWithin(&within);
     t.setText(QStringLiteral("width1"), QString::number(pl::document().lacross * pl::document().lwidth.mm.value));
     t.setText(QStringLiteral("FeedLength"), QString::number(pl::document().lheight.mm.value));

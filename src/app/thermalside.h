@@ -4,6 +4,9 @@
 // "Print To Thermal Printer" is app/layoutcommands.*.
 class QString;
 class QWidget;
+namespace parselabels {
+struct OpenLayout;
+}
 
 namespace app {
 
@@ -18,15 +21,17 @@ void linkThermalWindow();
 void linkPrinterInstall();
 
 // The print hot keys F5 and F6 (index 0 and 1, the same action): on the
-// label editor page, the shown record's "ItemLabel" layout of its group is
-// loaded and drawn on the editor canvas, the record's id put into the first
-// print-time cell, and the thermal printer window opened with the label's
-// width and length, to print from there.
+// label editor page or a record's details page, the shown record's
+// "ItemLabel" layout of its group is opened in a layout of the keys' own
+// (the one the editor edits stays as it was), the record's id put into its
+// first print-time cell, and the thermal printer window opened with the
+// label's width and length, to print that layout from there.
 void printHotKey(int index);
 
-// Opens the thermal printer window within a window for the layout just
-// loaded, with the label's width and length, to print the record id: the id
-// goes into the first print-time cell's value, where the print reads it.
-void showThermalWindowFor(QWidget &within, const QString &id);
+// Opens the thermal printer window within a window to print the given
+// layout, which its front has just loaded and keeps, with the label's width
+// and length, for the record id: the id goes into the layout's first
+// print-time cell's value, where the print reads it.
+void showThermalWindowFor(QWidget &within, const QString &id, parselabels::OpenLayout &layout);
 
 } // namespace app

@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QLocale>
 #include <QScopedValueRollback>
+#include <optional>
 #include <stdexcept>
 
 namespace thermalwin {
@@ -86,6 +87,11 @@ void ThermalWin::PushButton10_Action()
     if (init::prefsdictionary.HasKey(logKey) && init::prefsdictionary.Bool(logKey))
         appendPrintLog();
     savethermsettings();
+    // A front's own layout prints in its document; the editor's stays as
+    // it is.
+    std::optional<parselabels::LayoutScope> own;
+    if (m_layout)
+        own.emplace(*m_layout);
     parselabels::document().lmarg = lengths::Dots(val(field(QStringLiteral("leftoff"))->text()));
     parselabels::document().tmarg = lengths::Dots(val(field(QStringLiteral("topoff"))->text()));
     {

@@ -26,6 +26,9 @@
 
 class ButtonBox;
 class popmenu;
+namespace parselabels {
+struct OpenLayout;
+}
 
 namespace thermalwin {
 
@@ -70,6 +73,12 @@ public:
 
     // Shows the window attached to the main window (transient for it).
     void ShowWithin(QWidget *parent);
+    // The layout the window's Print prints: one a front opened and keeps
+    // for this print (the shown record's label), or nullptr for the layout
+    // open in the label editor. Each opener says which before it shows the
+    // window.
+    void printsLayout(parselabels::OpenLayout *layout) { m_layout = layout; }
+    parselabels::OpenLayout *printedLayout() const { return m_layout; }
 
     QWidget *content() const override { return const_cast<ThermalWin *>(this); }
     QObject *windowObject() override { return this; }
@@ -157,6 +166,8 @@ private:
     // The test label of the make into the open job.
     void writeTestLabel();
     void appendPrintLog();
+
+    parselabels::OpenLayout *m_layout = nullptr; // nullptr: the editor's
 
     QHash<QString, QPointer<QObject>> m_live; // name → control holding a setting
     // Each setting's text, kept by its field's textChanged (every change,

@@ -6,6 +6,8 @@
 #include "label/clock.h"
 
 #include "app/bookingpage.h"
+#include "app/startupparts.h"
+#include "thermal/thermalprinter.h"
 #include "app/labelcanvas.h"
 #include "mainwindow/bookingrun.h"
 #include "layout/loader.h"
@@ -32,6 +34,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <QImage>
+#include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -425,6 +428,218 @@ TEST_F(EditorPrint, TheOutItemsReportShowsItsItemsOnBothRoutes)
     EXPECT_EQ(ids, QStringList({"O1", "O2"}));
     pl::openRecords().dataSet.reset();
     pl::openRecords().globd.reset();
+}
+
+
+// What the label editor holds of the layout open in it: checked after a
+// print made elsewhere, which must leave it all as it was.
+struct EditorHeld {
+    QString name, text;
+    int selected = -1, across = 0, down = 0;
+    bool editing = false;
+    QImage canvas;
+};
+
+EditorHeld heldBy(app::LabelCanvas *canvas)
+{
+    canvas->repaint();
+    return {pl::document().file.labellayoutname, pl::document().writtenText(), pl::editor().selecteditem,
+            pl::document().lacross, pl::document().ldown, pl::editor().editmode, canvas->Buffer.copy()};
+}
+
+// The shelf tags open in Design, the green block selected and dragged, as
+// the user does it on the label editor page.
+EditorHeld editShelfTagsInDesign(app::LabelCanvas *canvas)
+{
+    GridDisplayListbox *tabs = mainwin::instance().editPrevTabs();
+    QTest::mouseClick(tabs->viewport(), Qt::LeftButton, {}, QPoint(tabs->viewport()->width() / 4, tabs->viewport()->height() / 2));
+    EXPECT_TRUE(pl::editor().editmode);
+    const QPoint block(int((10 + 65) / 25.4 * 203), int((10 + 15) / 25.4 * 203));
+    QTest::mousePress(canvas, Qt::LeftButton, {}, block);
+    QTest::mouseMove(canvas, block + QPoint(20, 10));
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, block + QPoint(20, 10));
+    EXPECT_GE(pl::editor().selecteditem, 0);
+    EXPECT_TRUE(pl::document().item(pl::editor().selecteditem).startsWith("<Rectangle"));
+    EXPECT_NE(pl::document().writtenText(), QString::fromUtf8(sheet(210, 297))) << "the drag changed the layout";
+    return heldBy(canvas);
+}
+
+void expectEditorAsBefore(const EditorHeld &before, app::LabelCanvas *canvas)
+{
+    const EditorHeld now = heldBy(canvas);
+    EXPECT_EQ(now.editing, before.editing);
+    EXPECT_EQ(now.name, before.name);
+    EXPECT_EQ(now.text, before.text);
+    EXPECT_EQ(now.selected, before.selected);
+    EXPECT_EQ(now.across, before.across);
+    EXPECT_EQ(now.down, before.down);
+    EXPECT_TRUE(now.canvas == before.canvas) << "the canvas shows what it showed before the print";
+}
+
+// Pixels that differ between two page pictures of the same size.
+int differing(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return a.width() * a.height() + 1;
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            n += qAbs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y))) > 32;
+    return n;
+}
+
+// The item page's print of the shown item, from File > Print and from the
+// page's "Print" menu, to the page printer and through the thermal printer
+// window, and the print keys on the label editor page: each prints the
+// item's label from a layout of its own while the shelf tags are open and
+// being changed in the editor's Design. The editor's layout, selection,
+// sheet and canvas stay as they were, and the label prints as it does with
+// nothing open in the editor.
+TEST_F(EditorPrint, PrintCurrentAndThePrintKeysPrintApartFromTheLayoutInTheEditor)
+{
+    const QString group = QDir(datastore::GetLabelTemplatesFolder()).filePath("CurrentItem");
+    ASSERT_TRUE(QDir().mkpath(group));
+    QFile::remove(group + "/ItemLabel");
+    ASSERT_TRUE(QFile::copy(testutil::env("HX_SOURCE_DIR") + "/share/HalvexPro/support/LabelTemplates/CurrentItem/ItemLabel",
+                            group + "/ItemLabel"));
+    init::loadTemplatesArray();
+    enum Route { FilePrint, PrintMenu, PrintMenuThermal, PrintKey };
+    // The thermal printer window's Print, clicked, onto the raw queue: the
+    // job as it reached the printer.
+    auto printFromThermalWindow = [&] {
+        if (!thermalwin::ThermalWin::exists() || !thermalwin::ThermalWin::instance().isVisible()) {
+            ADD_FAILURE() << "the thermal printer window is not open";
+            return QByteArray();
+        }
+        thermalwin::ThermalWin &t = thermalwin::ThermalWin::instance();
+        ThermalPrinter::gport = "hxraw";
+        t.setText("make", "Zebra ZPL");
+        t.setText("resolution", "203");
+        t.setText("copies", "1");
+        t.labelnum(0)->setText("1");
+        t.labelnum(1)->setText("1");
+        QTest::mouseClick(t.button("PushButton10"), Qt::LeftButton, {}, QPoint(5, 5));
+        return queue.nextJob();
+    };
+    // The item B shown on the item page (the editor page for the keys),
+    // then its label printed by the route; the job's page picture for the
+    // page printer, its bytes for the thermal printer.
+    auto show = [&](Route route) {
+        w().TabPanel1()->setValue(route == PrintKey ? 2 : 4);
+        w().Toplabel()->setText("Item Details");
+        w().Itemfield(0)->setText("B");
+    };
+    auto print = [&](Route route, const char *name) -> QByteArray {
+        rec.ui.clear();
+        QByteArray job;
+        switch (route) {
+        case FilePrint: {
+            QAction *action = w().Menu()->findChild<QAction *>("FilePrint");
+            if (!action) {
+                ADD_FAILURE() << "no File > Print";
+                return {};
+            }
+            action->trigger();
+            QTest::qWait(100);
+            job = queue.nextJob();
+            break;
+        }
+        case PrintMenu:
+        case PrintMenuThermal: {
+            {
+                testutil::HeldKeys keys(route == PrintMenuThermal);
+                uicommon::ScopedMenuChooser chooser(uicommon::chooseText("ItemLabel"));
+                QTest::mousePress(w().Box4(14), Qt::LeftButton, {}, QPoint(5, 5));
+                QTest::mouseRelease(w().Box4(14), Qt::LeftButton, {}, QPoint(5, 5));
+            }
+            job = route == PrintMenu ? queue.nextJob() : printFromThermalWindow();
+            break;
+        }
+        case PrintKey:
+            app::startupparts()->printHotKey(0);
+            job = printFromThermalWindow();
+            break;
+        }
+        EXPECT_TRUE(rec.ui.messages().isEmpty()) << name << ": " << rec.ui.messages().join('\n').toStdString();
+        if (route == PrintMenuThermal || route == PrintKey) {
+            EXPECT_TRUE(job.contains("^XA")) << name << ": " << job.left(60).toStdString();
+            return job;
+        }
+        if (!job.startsWith("%PDF")) {
+            ADD_FAILURE() << name << ": not a PDF job: " << job.left(40).toStdString();
+            return {};
+        }
+        const QString pdf = dir.filePath(QLatin1String(name) + ".pdf");
+        EXPECT_TRUE(testutil::writeFile(pdf, job));
+        QByteArray text;
+        EXPECT_EQ(testutil::run("pdftotext", {pdf, "-"}, &text), 0);
+        // The shown item's label, not the editor's shelf tags.
+        EXPECT_TRUE(text.contains("Name of B")) << name << ": " << text.toStdString();
+        EXPECT_FALSE(text.contains("Name of C")) << name << ": " << text.toStdString();
+        return job;
+    };
+    auto picture = [&](const QByteArray &job, const char *name) {
+        const QString pdf = dir.filePath(QLatin1String(name) + "-page.pdf");
+        EXPECT_TRUE(testutil::writeFile(pdf, job));
+        const QString png = dir.filePath(QLatin1String(name));
+        EXPECT_EQ(testutil::run("pdftoppm", {"-r", "100", "-png", "-singlefile", pdf, png}), 0);
+        return QImage(png + ".png");
+    };
+    const struct {
+        Route route;
+        const char *name;
+    } cases[] = {{FilePrint, "file print"}, {PrintMenu, "print menu"}, {PrintMenuThermal, "print menu thermal"},
+                 {PrintKey, "print key"}};
+    // With nothing open in the editor.
+    QByteArray alone[std::size(cases)];
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        show(c.route);
+        alone[&c - cases] = print(c.route, c.name);
+        ASSERT_FALSE(alone[&c - cases].isEmpty());
+        if (thermalwin::ThermalWin::exists())
+            thermalwin::ThermalWin::instance().close();
+    }
+    EXPECT_TRUE(pl::document().file.labellayoutname.isEmpty()) << "a print opened its layout in the editor";
+
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        // The item page is reached from the editor as the user goes there,
+        // which ends its Design with a save; the print keys act on the
+        // editor page itself, in Design.
+        w().TabPanel1()->setValue(2);
+        openLayout(sheet(210, 297));
+        editShelfTagsInDesign(canvas);
+        show(c.route);
+        const EditorHeld before = heldBy(canvas);
+        EXPECT_EQ(before.editing, c.route == PrintKey);
+        const QByteArray together = print(c.route, (QByteArray(c.name) + " with the editor").constData());
+        expectEditorAsBefore(before, canvas);
+        if (c.route == PrintMenuThermal || c.route == PrintKey) {
+            EXPECT_EQ(together, alone[&c - cases]) << "the thermal job differs from the one made with the editor empty";
+        } else {
+            // No selection frame, handles or element boxes of the editor on it.
+            const QImage a = picture(alone[&c - cases], c.name), b = picture(together, "together");
+            ASSERT_FALSE(a.isNull());
+            EXPECT_EQ(differing(a, b), 0);
+        }
+        if (thermalwin::ThermalWin::exists())
+            thermalwin::ThermalWin::instance().close();
+    }
+
+    // The window the print key opened, taken up from the editor instead,
+    // prints the editor's layout: the shelf tags' three labels, not the
+    // item's one.
+    w().TabPanel1()->setValue(2);
+    openLayout(sheet(100, 40));
+    rec.ui.clear();
+    app::startupparts()->printHotKey(0);
+    ASSERT_TRUE(thermalwin::ThermalWin::exists() && thermalwin::ThermalWin::instance().isVisible());
+    clickPrint();
+    const QByteArray tags = printFromThermalWindow();
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+    EXPECT_EQ(tags.count("^XA"), 3 * alone[std::size(cases) - 1].count("^XA")) << tags.left(80).toStdString();
+    EXPECT_NE(tags, alone[std::size(cases) - 1]);
 }
 
 } // namespace

@@ -130,11 +130,15 @@ TEST_F(HotKeys, ThePrintKeyLoadsTheShownRecordsItemLabelAndOpensTheThermalWindow
     w.TabPanel1()->setValue(2);
     app::startupparts()->printHotKey(1);
     EXPECT_EQ(parselabels::labelfolder, "CurrentItem");
-    EXPECT_EQ(parselabels::document().file.labellayoutname, layout);
-    EXPECT_EQ(parselabels::document().printFields.customFldLst.value(0).value(1), "IT-42");
     EXPECT_EQ(w.labstart(3)->text(), "");
-    EXPECT_EQ(parselabels::editor().selection, -1);
     ASSERT_TRUE(thermalwin::ThermalWin::exists());
+    // The window prints the keys' own layout; the editor's is left as it was.
+    const parselabels::OpenLayout *keys = thermalwin::ThermalWin::instance().printedLayout();
+    ASSERT_NE(keys, nullptr);
+    EXPECT_EQ(keys->doc.file.labellayoutname, layout);
+    EXPECT_EQ(keys->doc.printFields.customFldLst.value(0).value(1), "IT-42");
+    EXPECT_TRUE(parselabels::document().file.labellayoutname.isEmpty());
+    EXPECT_EQ(parselabels::document().printFields.customFldLst.value(0).value(1), "before");
     EXPECT_EQ(ThermalPrinter::setting("width1"), "100");
     EXPECT_EQ(ThermalPrinter::setting("FeedLength"), "25");
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
@@ -182,11 +186,14 @@ TEST_F(HotKeys, OnEachDetailsPageThePrintKeyPrintsTheShownRecordsLabel)
         c.idBox->setText(QString::fromLatin1(c.id) + " ");
         app::startupparts()->printHotKey(0);
         EXPECT_EQ(parselabels::labelfolder, c.group);
-        EXPECT_EQ(QFileInfo(parselabels::document().file.labellayoutname).canonicalFilePath(),
-                  QFileInfo(group + "/ItemLabel").canonicalFilePath());
-        EXPECT_EQ(parselabels::document().printFields.customFldLst.value(0).value(1), c.id);
         EXPECT_EQ(w.TabPanel1()->value(), c.page);
         ASSERT_TRUE(thermalwin::ThermalWin::exists());
+        const parselabels::OpenLayout *keys = thermalwin::ThermalWin::instance().printedLayout();
+        ASSERT_NE(keys, nullptr);
+        EXPECT_EQ(QFileInfo(keys->doc.file.labellayoutname).canonicalFilePath(),
+                  QFileInfo(group + "/ItemLabel").canonicalFilePath());
+        EXPECT_EQ(keys->doc.printFields.customFldLst.value(0).value(1), c.id);
+        EXPECT_TRUE(parselabels::document().file.labellayoutname.isEmpty());
         EXPECT_EQ(ThermalPrinter::setting("width1"), QString::number(wide));
         EXPECT_EQ(ThermalPrinter::setting("FeedLength"), QString::number(high));
     }
@@ -379,7 +386,9 @@ TEST_F(HotKeysX11, ThePrintKeysActInTheProgramAndAreNotTakenFromOthers)
         QTest::qWait(20);
     ASSERT_TRUE(thermalwin::ThermalWin::exists());
     EXPECT_EQ(parselabels::labelfolder, "CurrentItem");
-    EXPECT_EQ(parselabels::document().printFields.customFldLst.value(0).value(1), "IT-42");
+    ASSERT_NE(thermalwin::ThermalWin::instance().printedLayout(), nullptr);
+    EXPECT_EQ(thermalwin::ThermalWin::instance().printedLayout()->doc.printFields.customFldLst.value(0).value(1),
+              "IT-42");
     thermalwin::ThermalWin::instance().close();
     ThermalPrinter::setThermalWin(nullptr);
     parselabels::resetEngineState();

@@ -746,8 +746,8 @@ TEST_F(WiredPrinting, PrintingTheShownItemPrintsItsItemLabelOnTheNamedQueue)
     EXPECT_EQ(w.labstart(2)->text(), "0001");
     EXPECT_EQ(w.labstart(3)->text(), "");
     EXPECT_EQ(parselabels::labelfolder, "");
-    EXPECT_EQ(QFileInfo(parselabels::document().file.labellayoutname).absoluteFilePath(),
-              QFileInfo(templates + "/CurrentItem/ItemLabel").absoluteFilePath());
+    // The label is opened apart: the editor's layout stays as it was.
+    EXPECT_TRUE(parselabels::document().file.labellayoutname.isEmpty()) << "opened in the editor's layout";
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
     // The label of the shown item, and only of it: its name, and its id as
     // the bars a scanner reads (not only the line of text under them).
@@ -831,8 +831,8 @@ TEST_F(WiredPrinting, TheDetailsPagesPrintMenusPrintTheChosenLayoutForTheRecordS
         EXPECT_EQ(pressOffering(c.member, c.layout), QStringList{c.layout});
         EXPECT_EQ(parselabels::labelfolder, c.group);
         EXPECT_EQ(w.labstart(2)->text(), c.id.trimmed());
-        EXPECT_EQ(QFileInfo(parselabels::document().file.labellayoutname).absoluteFilePath(),
-                  QFileInfo(templates + "/" + c.group + "/" + c.layout).absoluteFilePath());
+        // The layout is opened apart: the editor's layout stays as it was.
+        EXPECT_TRUE(parselabels::document().file.labellayoutname.isEmpty()) << "opened in the editor's layout";
         EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
         const QByteArray text = pdfJobText(queue.nextJob(), templates);
         EXPECT_TRUE(text.contains(c.shown.toUtf8())) << text.toStdString();
@@ -874,7 +874,11 @@ TEST_F(WiredPrinting, TheDetailsPagesPrintMenusPrintTheChosenLayoutForTheRecordS
     ASSERT_TRUE(thermalwin::ThermalWin::exists());
     EXPECT_EQ(ThermalPrinter::setting("width1"), "60");
     EXPECT_EQ(ThermalPrinter::setting("FeedLength"), "30");
-    EXPECT_EQ(parselabels::document().printFields.customFldLst.value(0).value(1), "0002");
+    // The window prints the layout the print opened for it, with the id.
+    const parselabels::OpenLayout *printed = thermalwin::ThermalWin::instance().printedLayout();
+    ASSERT_NE(printed, nullptr);
+    EXPECT_EQ(printed->doc.printFields.customFldLst.value(0).value(1), "0002");
+    EXPECT_TRUE(parselabels::document().file.labellayoutname.isEmpty()) << "opened in the editor's layout";
     EXPECT_TRUE(queue.nextJob(1500).isEmpty());
     thermalwin::ThermalWin::instance().close();
 }
