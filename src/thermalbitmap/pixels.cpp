@@ -323,7 +323,9 @@ HX_AVX512 void packRow512(const QRgb *line, int w, uchar *out, quint64 flip)
             q[i] = _mm512_mask_loadu_epi32(white, __mmask16((1u << n) - 1), line + done + 16 * i);
         }
         const quint64 v = bytes64<T, Low>(q) ^ flip;
-        std::memcpy(out + done / 8, &v, size_t((rest + 7) / 8));
+        // A masked store of the last bytes: a copy of a length known only
+        // here went through the library's memmove, a call at every row.
+        _mm_mask_storeu_epi8(out + done / 8, __mmask16((1u << ((rest + 7) / 8)) - 1), _mm_cvtsi64_si128(qint64(v)));
     }
 }
 
