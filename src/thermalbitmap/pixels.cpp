@@ -679,7 +679,7 @@ HX_RUNS_TARGET inline char *writeRuns(__m512i counts, __m512i values, quint64 co
 // block's bytes at them); each run is then a count and its byte, the count
 // left out where the run is a single byte below C0, and the byte compress
 // again packs what is kept.
-HX_RUNS_TARGET char *pcxEncodeRowWide(const uchar *p, qsizetype n, char *o)
+HX_RUNS_TARGET inline char *pcxEncodeRowWide(const uchar *p, qsizetype n, char *o)
 {
     const __m512i place = _mm512_loadu_si512(kRunLanes.place);
     const __m512i back = _mm512_loadu_si512(kRunLanes.back);
@@ -710,6 +710,77 @@ HX_RUNS_TARGET char *pcxEncodeRowWide(const uchar *p, qsizetype n, char *o)
 #endif
 
 } // namespace
+
+namespace {
+
+// A band's rows as pcxRows writes them: a row whose first compared bytes
+// equal the row's before it in the band is that row's encoded form again.
+template <typename Encode, typename Same, typename Copy>
+inline char *pcxBand(const uchar *band, int rows, qsizetype n, qsizetype stride, int compared, char *o, Encode encode,
+                     Same same, Copy copy)
+{
+    const char *lastRow = nullptr;
+    qsizetype lastSize = 0;
+    for (int r = 0; r < rows; ++r) {
+        const uchar *row = band + r * stride;
+        if (r > 0 && same(row - stride, row, compared)) {
+            copy(lastRow, lastSize, o);
+            o += lastSize;
+            continue;
+        }
+        char *begin = o;
+        o = encode(row, n, o);
+        lastRow = begin;
+        lastSize = o - begin;
+    }
+    return o;
+}
+
+#if defined(HX_VECTOR_RUNS)
+// Whether n bytes at a and b are the same, sixty-four a step.
+HX_RUNS_TARGET inline bool sameBytesWide(const uchar *a, const uchar *b, int n)
+{
+    for (int k = 0; k < n; k += 64) {
+        const int left = n - k;
+        const __mmask64 m = left >= 64 ? ~quint64(0) : (quint64(1) << left) - 1;
+        if (_mm512_mask_cmpneq_epi8_mask(m, _mm512_maskz_loadu_epi8(m, a + k), _mm512_maskz_loadu_epi8(m, b + k)))
+            return false;
+    }
+    return true;
+}
+
+HX_RUNS_TARGET inline void copyBytesWide(const char *from, qsizetype n, char *to)
+{
+    for (qsizetype k = 0; k < n; k += 64) {
+        const qsizetype left = n - k;
+        const __mmask64 m = left >= 64 ? ~quint64(0) : (quint64(1) << left) - 1;
+        _mm512_mask_storeu_epi8(to + k, m, _mm512_maskz_loadu_epi8(m, from + k));
+    }
+}
+
+// The same band in one call, so that the encoder's tables are loaded once
+// a band rather than once a row (a call and its set-up at every row cost
+// as much as a short row's runs), and a repeated row's form goes by masked
+// moves.
+HX_RUNS_TARGET char *pcxBandWide(const uchar *band, int rows, qsizetype n, qsizetype stride, int compared, char *o)
+{
+    return pcxBand(band, rows, n, stride, compared, o, pcxEncodeRowWide, sameBytesWide, copyBytesWide);
+}
+#endif
+
+} // namespace
+
+char *pcxEncodeRows(const uchar *band, int rows, qsizetype n, qsizetype stride, int compared, char *o)
+{
+    if (n <= 0)
+        return o;
+#if defined(HX_VECTOR_RUNS)
+    if (vectorRuns())
+        return pcxBandWide(band, rows, n, stride, compared, o);
+#endif
+    return pcxBand(band, rows, n, stride, compared, o, pcxEncodeRowByRuns, sameBytes,
+                   [](const char *from, qsizetype size, char *to) { std::memcpy(to, from, size_t(size)); });
+}
 
 char *pcxEncodeRow(const uchar *p, qsizetype n, char *o)
 {
