@@ -103,3 +103,47 @@ TEST_F(LabelJobs, EveryFamilysJobOfOneLabelIsPinned)
     widestVectors() = 512;
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join(QLatin1Char('|')).toStdString();
 }
+
+TEST_F(LabelJobs, RandomLabelsGoOutTheSameAtEveryWidth)
+{
+    // Pictures of every width up to 400 dots, rows of dark and white runs of
+    // every length, greys about the threshold, repeated and blank rows: each
+    // family's job is the same whichever width of loops forms it.
+    const char *makes[] = {"GODEX EZ Series", "TSC", "Zebra EPL", "Zebra ZPL", "Datamax",
+                           "TEC",             "Intermec DP", "DYMO", "Brady BMP"};
+    QRandomGenerator rng(91);
+    const QRgb shades[] = {qRgb(0, 0, 0), qRgb(255, 255, 255), qRgb(129, 129, 129), qRgb(130, 130, 130),
+                           qRgb(255, 255, 129), qRgb(131, 131, 131)};
+    for (int picture = 0; picture < 120; ++picture) {
+        QImage img(8 + int(rng.bounded(393)), 1 + int(rng.bounded(90)), QImage::Format_RGB32);
+        for (int y = 0; y < img.height(); ++y) {
+            QRgb *line = reinterpret_cast<QRgb *>(img.scanLine(y));
+            const int kind = int(rng.bounded(4));
+            if (y > 0 && kind == 0) { // the row before again
+                std::memcpy(line, img.constScanLine(y - 1), size_t(img.width()) * sizeof(QRgb));
+                continue;
+            }
+            for (int x = 0; x < img.width();) {
+                const int run = kind == 1 ? 1 + int(rng.bounded(3)) : 1 + int(rng.bounded(rng.bounded(2) ? 12 : 300));
+                const QRgb c = kind == 2 ? shades[1] : shades[rng.bounded(6)];
+                for (int k = 0; k < run && x < img.width(); ++k, ++x)
+                    line[x] = rng.bounded(8) ? c : qRgb(int(rng.bounded(256)), int(rng.bounded(256)), int(rng.bounded(256)));
+            }
+        }
+        for (const char *make : makes) {
+            set("make", QString::fromLatin1(make));
+            QByteArray first;
+            for (const int widest : {512, 256, 128}) {
+                widestVectors() = widest;
+                const QByteArray j = label(img);
+                if (widest == 512)
+                    first = j;
+                else
+                    ASSERT_EQ(j.toHex().toStdString(), first.toHex().toStdString())
+                        << make << " " << img.width() << " x " << img.height() << " in " << widest << " bits";
+            }
+        }
+    }
+    widestVectors() = 512;
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join(QLatin1Char('|')).toStdString();
+}
