@@ -468,6 +468,36 @@ HX_FAMILY(IntermecDP, "Intermec DP")
 HX_FAMILY(DYMO, "DYMO")
 HX_FAMILY(BMP, "Brady BMP")
 
+// What a label costs besides its dots: each family's job of a label of one
+// row of eight dots (its settings read, its commands formed, the job
+// written), the part of every label that no picture size changes.
+namespace {
+void BM_LabelFixed(benchmark::State &s, const char *make)
+{
+    QTemporaryDir dir;
+    setUpPrinter(dir, make);
+    picout = QImage(QSize(8, 1), QImage::Format_RGB32);
+    picout.fill(Qt::white);
+    openport();
+    for (auto _ : s) {
+        marklabel();
+        sendcanvas(picout);
+        droplabel();
+    }
+    closeport();
+}
+} // namespace
+#define HX_FIXED(name, make) BENCHMARK_CAPTURE(BM_LabelFixed, name, make)->Unit(benchmark::kMicrosecond);
+HX_FIXED(EZPL, "GODEX EZ Series")
+HX_FIXED(TSPL, "TSC")
+HX_FIXED(EPL2, "Zebra EPL")
+HX_FIXED(ZPL, "Zebra ZPL")
+HX_FIXED(DPL, "Datamax")
+HX_FIXED(TEC, "TEC")
+HX_FIXED(IntermecDP, "Intermec DP")
+HX_FIXED(DYMO, "DYMO")
+HX_FIXED(BMP, "Brady BMP")
+
 int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv); // fonts for the text lines
