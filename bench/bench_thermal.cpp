@@ -4,8 +4,11 @@
 // directly), against sendcanvas encoding that label for each printer family
 // (into an open spool job; the label is taken back out after each run so the
 // job does not grow). Each encoding also reports its time against reading
-// the walked picture once (vs_read), the floor of any encoder of a colour
-// picture. The peer is CUPS's own rastertolabel filter, the encoder a Linux
+// the walked picture once (vs_read, the median of interleaved pairs), the
+// floor of any encoder of a colour picture. For stable figures run it on
+// one core with repetitions, e.g. taskset -c 5 bench_thermal
+// --benchmark_filter='BM_Encode/|ReadPicture' --benchmark_repetitions=5
+// --benchmark_report_aggregates_only=true, and read the medians. The peer is CUPS's own rastertolabel filter, the encoder a Linux
 // user's label printer runs, turning the same label, as a 203 dpi one-bit
 // CUPS raster of 50 pages, into ZPL and DYMO (BM_RasterToLabel, per label,
 // the filter's process included). Run with QT_QPA_PLATFORM=offscreen.
@@ -35,6 +38,7 @@
 #endif
 
 #include <cups/raster.h>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 #include <fcntl.h>
@@ -147,10 +151,11 @@ void BM_Render(benchmark::State &s)
     }
 }
 
-// The make's printer on a 4 × 6 in label, its support folder in dir, and
-// picout the label's size.
+// Reading the picture once: every byte of it loaded in the widest vectors
+// the processor has, four loads in flight, nothing computed but their
+// bytewise minimum. No encoder of a colour picture can do less.
 #if defined(__x86_64__) && defined(__GNUC__)
-__attribute__((target("avx2"))) unsigned readPicture(const QImage &img)
+__attribute__((target("avx2"))) unsigned readPicture256(const QImage &img)
 {
     __m256i least = _mm256_set1_epi8(-1);
     const auto *p = reinterpret_cast<const __m256i *>(img.constBits());
@@ -160,31 +165,40 @@ __attribute__((target("avx2"))) unsigned readPicture(const QImage &img)
                                                        _mm256_min_epu8(_mm256_loadu_si256(p + i + 2), _mm256_loadu_si256(p + i + 3))));
     return unsigned(_mm256_movemask_epi8(least));
 }
-#endif
 
-// The floor of any encoder of a colour picture: reading the walked picture
-// once, the best of 200 reads; 0 where it cannot be timed.
-double readOnceNs(const QImage &img)
+__attribute__((target("avx512f,avx512bw"))) unsigned readPicture512(const QImage &img)
 {
-#if defined(__x86_64__) && defined(__GNUC__)
-    if (!__builtin_cpu_supports("avx2"))
-        return 0;
-    qint64 best = -1;
-    for (int i = 0; i < 200; ++i) {
-        QElapsedTimer t;
-        t.start();
-        benchmark::DoNotOptimize(readPicture(img));
-        const qint64 ns = t.nsecsElapsed();
-        if (best < 0 || ns < best)
-            best = ns;
-    }
-    return double(best);
-#else
-    (void)img;
-    return 0;
-#endif
+    __m512i least = _mm512_set1_epi8(-1);
+    const auto *p = img.constBits();
+    const qsizetype n = img.sizeInBytes() / 64;
+    for (qsizetype i = 0; i + 4 <= n; i += 4)
+        least = _mm512_min_epu8(least, _mm512_min_epu8(_mm512_min_epu8(_mm512_loadu_si512(p + 64 * i), _mm512_loadu_si512(p + 64 * (i + 1))),
+                                                       _mm512_min_epu8(_mm512_loadu_si512(p + 64 * (i + 2)), _mm512_loadu_si512(p + 64 * (i + 3)))));
+    return unsigned(_mm512_cmpeq_epi8_mask(least, _mm512_setzero_si512()));
 }
 
+bool canReadPicture() { return __builtin_cpu_supports("avx2"); }
+
+unsigned readPicture(const QImage &img)
+{
+    static const bool wide = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+    return wide ? readPicture512(img) : readPicture256(img);
+}
+#else
+bool canReadPicture() { return false; }
+unsigned readPicture(const QImage &) { return 0; }
+#endif
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::nth_element(v.begin(), v.begin() + qsizetype(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
+// The make's printer on a 4 × 6 in label, its support folder in dir, and
+// picout the label's size.
 void setUpPrinter(const QTemporaryDir &dir, const char *make)
 {
     init::prefolder = dir.path() + QLatin1Char('/');
@@ -195,6 +209,11 @@ void setUpPrinter(const QTemporaryDir &dir, const char *make)
     picout = QImage(kLabel, QImage::Format_RGB32);
 }
 
+// Each iteration is a pair, timed apart: the picture read once (the floor),
+// then the label encoded. The time reported is the encoding's alone;
+// vs_read is the median of the pairs' ratios, so that both sides of each
+// ratio are measured in the same moments of a shared machine, on the same
+// picture in the same caches.
 void encode(benchmark::State &s, const char *make, bool oneBit)
 {
     QTemporaryDir dir;
@@ -203,20 +222,35 @@ void encode(benchmark::State &s, const char *make, bool oneBit)
     if (oneBit)
         picout = picout.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
     if (qEnvironmentVariableIsSet("HX_BENCH_SHOT")) picout.save(qEnvironmentVariable("HX_BENCH_SHOT"));
-    const double read = oneBit ? 0 : readOnceNs(picout);
+    const bool pairs = !oneBit && canReadPicture();
     openport();
     qint64 bytes = 0;
-    QElapsedTimer all;
-    all.start();
+    std::vector<double> ratios, floors;
     for (auto _ : s) {
+        QElapsedTimer t;
+        qint64 read = 0;
+        if (pairs) {
+            t.start();
+            benchmark::DoNotOptimize(readPicture(picout));
+            read = t.nsecsElapsed();
+        }
         marklabel();
         const qsizetype before = spoolfiler.bytes().size();
+        t.start();
         sendcanvas(picout);
+        const qint64 took = t.nsecsElapsed();
         bytes = spoolfiler.bytes().size() - before;
         droplabel();
+        s.SetIterationTime(double(took) / 1e9);
+        if (pairs && read > 0) {
+            ratios.push_back(double(took) / double(read));
+            floors.push_back(double(read) / 1e6);
+        }
     }
-    if (read > 0 && s.iterations() > 0)
-        s.counters["vs_read"] = double(all.nsecsElapsed()) / double(s.iterations()) / read;
+    if (!ratios.empty()) {
+        s.counters["vs_read"] = median(ratios);
+        s.counters["read_ms"] = median(floors);
+    }
     // HX_BENCH_JOBS names a folder that gets each family's label job, to
     // compare the bytes of two builds of the encoders.
     if (qEnvironmentVariableIsSet("HX_BENCH_JOBS")) {
@@ -276,12 +310,11 @@ void BM_Render1Bit(benchmark::State &s)
     }
 }
 
-// The floor under every colour encoding: the walked label's 4 MB read once
-// in 256-bit loads with nothing computed but their bytewise minimum.
-#if defined(__x86_64__) && defined(__GNUC__)
+// The floor under every colour encoding on its own: the walked label's
+// 4 MB read once.
 void BM_ReadPicture(benchmark::State &s)
 {
-    if (!__builtin_cpu_supports("avx2")) {
+    if (!canReadPicture()) {
         s.SkipWithError("no AVX2");
         return;
     }
@@ -291,7 +324,6 @@ void BM_ReadPicture(benchmark::State &s)
         benchmark::DoNotOptimize(readPicture(img));
 }
 BENCHMARK(BM_ReadPicture)->Unit(benchmark::kMillisecond);
-#endif
 
 // The walked label's rows packed to one bit a dot under one darkness test,
 // a band of rows at a time as the families pack them: the part of every
@@ -425,8 +457,8 @@ BENCHMARK(BM_RenderWalk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Render)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Render1Bit)->Unit(benchmark::kMillisecond);
 #define HX_FAMILY(name, make)                                                                                  \
-    BENCHMARK_CAPTURE(BM_Encode, name, make)->Unit(benchmark::kMillisecond);                                   \
-    BENCHMARK_CAPTURE(BM_Encode1Bit, name, make)->Unit(benchmark::kMillisecond);                               \
+    BENCHMARK_CAPTURE(BM_Encode, name, make)->UseManualTime()->Unit(benchmark::kMillisecond);                  \
+    BENCHMARK_CAPTURE(BM_Encode1Bit, name, make)->UseManualTime()->Unit(benchmark::kMillisecond);              \
     BENCHMARK_CAPTURE(BM_EncodeShare, name, make)->Unit(benchmark::kMillisecond);
 HX_FAMILY(EZPL, "GODEX EZ Series")
 HX_FAMILY(TSPL, "TSC")
@@ -437,6 +469,36 @@ HX_FAMILY(TEC, "TEC")
 HX_FAMILY(IntermecDP, "Intermec DP")
 HX_FAMILY(DYMO, "DYMO")
 HX_FAMILY(BMP, "Brady BMP")
+
+// What a label costs besides its dots: each family's job of a label of one
+// row of eight dots (its settings read, its commands formed, the job
+// written), the part of every label that no picture size changes.
+namespace {
+void BM_LabelFixed(benchmark::State &s, const char *make)
+{
+    QTemporaryDir dir;
+    setUpPrinter(dir, make);
+    picout = QImage(QSize(8, 1), QImage::Format_RGB32);
+    picout.fill(Qt::white);
+    openport();
+    for (auto _ : s) {
+        marklabel();
+        sendcanvas(picout);
+        droplabel();
+    }
+    closeport();
+}
+} // namespace
+#define HX_FIXED(name, make) BENCHMARK_CAPTURE(BM_LabelFixed, name, make)->Unit(benchmark::kMicrosecond);
+HX_FIXED(EZPL, "GODEX EZ Series")
+HX_FIXED(TSPL, "TSC")
+HX_FIXED(EPL2, "Zebra EPL")
+HX_FIXED(ZPL, "Zebra ZPL")
+HX_FIXED(DPL, "Datamax")
+HX_FIXED(TEC, "TEC")
+HX_FIXED(IntermecDP, "Intermec DP")
+HX_FIXED(DYMO, "DYMO")
+HX_FIXED(BMP, "Brady BMP")
 
 int main(int argc, char **argv)
 {

@@ -266,6 +266,11 @@ inline int pcxPaddedWidth(int w) { return ((w + 31) / 32) * 32; }
 // the runs are found sixteen bytes at a time (what they hold is ignored).
 constexpr int kPcxRoom = 32;
 char *pcxEncodeRow(const uchar *row, qsizetype n, char *o);
+// The rows of a band (row r at band + r × stride, n bytes each, each with
+// the room after it) encoded one after the other at o; a row whose first
+// compared bytes equal the row's before it is that row's form again.
+// Returns the end.
+char *pcxEncodeRows(const uchar *band, int rows, qsizetype n, qsizetype stride, int compared, char *o);
 // The encoded rows of the picture (blue test, dark dots 0 bits), one after
 // the other; whiteBytes 255s end each row.
 QByteArray pcxRows(const CanvasInput &in, int whiteBytes);

@@ -13,7 +13,8 @@ void dplJob(const CanvasInput &in, LabelJob &job)
     const QByteArray stx("\x02"), soh("\x01");
 
     QByteArray head;
-    auto line = [&head](const QByteArray &text) { head += text + '\r'; };
+    head.reserve(256);
+    auto line = [&head](QByteArrayView text) { head.append(text).append('\r'); };
     line(stx + "n");
     line(stx + "M" + latin1(convertlength(QStringLiteral("9999"), 4)));
     line(stx + "O0220");
@@ -43,7 +44,8 @@ void dplJob(const CanvasInput &in, LabelJob &job)
     job.spool(pcxRows(in, (padded - bits.width()) / 8));
 
     QByteArray format;
-    auto fline = [&format](const QByteArray &text) { format += text + '\r'; };
+    format.reserve(256);
+    auto fline = [&format](QByteArrayView text) { format.append(text).append('\r'); };
     fline(QByteArray());
     fline(stx + "L");
     fline("H" + latin1(convertlength(setting("density").trimmed(), 2)));

@@ -42,7 +42,8 @@ void epl2Job(const CanvasInput &in, LabelJob &job)
     const int h = bits.height();
 
     QByteArray head;
-    auto line = [&head](const QString &text) { head += latin1(text) + "\r\n"; };
+    head.reserve(256);
+    auto line = [&head](const QString &text) { head.append(latin1(text)).append("\r\n"); };
     const QString wd = num(mmToDots(setting("width1")));
     const QString ld = num(mmToDots(setting("FeedLength")));
     const QString gd = num(mmToDots(setting("Gap")));

@@ -16,7 +16,8 @@ void ezplJob(const CanvasInput &in, LabelJob &job)
         throw TooBig();
 
     QByteArray setup;
-    auto line = [&setup](const QString &text) { setup += latin1(text) + '\r'; };
+    setup.reserve(256);
+    auto line = [&setup](const QString &text) { setup.append(latin1(text)).append('\r'); };
     const QString length = num(std::floor(val(setting("FeedLength"))));
     const QString sensing = setting("sensing");
     if (same(sensing, "Plain Paper")) {

@@ -49,7 +49,9 @@ QByteArray pcxRows(const CanvasInput &in, int whiteBytes)
     // bytes and the encoder's room (packing leaves them as they are).
     const LabelBitmap &bits = *in.blue;
     const qsizetype n = bits.rowBytes() + whiteBytes;
-    const qsizetype stride = n + kPcxRoom;
+    // Each row starts on a cache line: rows that straddle lines cost the
+    // packing's stores and the encoder's loads a second line each.
+    const qsizetype stride = (n + kPcxRoom + 63) / 64 * 64;
     std::vector<uchar> band(size_t(stride * kBandRows), 255);
     QByteArray out(2 * n * bits.height(), Qt::Uninitialized);
     char *o = out.data();
@@ -58,20 +60,7 @@ QByteArray pcxRows(const CanvasInput &in, int whiteBytes)
         bits.packRows(y, rows, band.data(), stride, true);
         // A row equal to the one before it (a barcode's, white paper's) is
         // the same run-length form again.
-        const char *lastRow = nullptr;
-        qsizetype lastSize = 0;
-        for (int r = 0; r < rows; ++r) {
-            const uchar *row = band.data() + r * stride;
-            if (r > 0 && sameBytes(row - stride, row, bits.rowBytes())) {
-                std::memcpy(o, lastRow, size_t(lastSize));
-                o += lastSize;
-                continue;
-            }
-            char *begin = o;
-            o = pcxEncodeRow(row, n, o);
-            lastRow = begin;
-            lastSize = o - begin;
-        }
+        o = pcxEncodeRows(band.data(), rows, n, stride, bits.rowBytes(), o);
         (*in.yield)(rows);
     }
     out.truncate(o - out.constData());

@@ -323,7 +323,9 @@ HX_AVX512 void packRow512(const QRgb *line, int w, uchar *out, quint64 flip)
             q[i] = _mm512_mask_loadu_epi32(white, __mmask16((1u << n) - 1), line + done + 16 * i);
         }
         const quint64 v = bytes64<T, Low>(q) ^ flip;
-        std::memcpy(out + done / 8, &v, size_t((rest + 7) / 8));
+        // A masked store of the last bytes: a copy of a length known only
+        // here went through the library's memmove, a call at every row.
+        _mm_mask_storeu_epi8(out + done / 8, __mmask16((1u << ((rest + 7) / 8)) - 1), _mm_cvtsi64_si128(qint64(v)));
     }
 }
 
@@ -677,7 +679,7 @@ HX_RUNS_TARGET inline char *writeRuns(__m512i counts, __m512i values, quint64 co
 // block's bytes at them); each run is then a count and its byte, the count
 // left out where the run is a single byte below C0, and the byte compress
 // again packs what is kept.
-HX_RUNS_TARGET char *pcxEncodeRowWide(const uchar *p, qsizetype n, char *o)
+HX_RUNS_TARGET inline char *pcxEncodeRowWide(const uchar *p, qsizetype n, char *o)
 {
     const __m512i place = _mm512_loadu_si512(kRunLanes.place);
     const __m512i back = _mm512_loadu_si512(kRunLanes.back);
@@ -708,6 +710,77 @@ HX_RUNS_TARGET char *pcxEncodeRowWide(const uchar *p, qsizetype n, char *o)
 #endif
 
 } // namespace
+
+namespace {
+
+// A band's rows as pcxRows writes them: a row whose first compared bytes
+// equal the row's before it in the band is that row's encoded form again.
+template <typename Encode, typename Same, typename Copy>
+inline char *pcxBand(const uchar *band, int rows, qsizetype n, qsizetype stride, int compared, char *o, Encode encode,
+                     Same same, Copy copy)
+{
+    const char *lastRow = nullptr;
+    qsizetype lastSize = 0;
+    for (int r = 0; r < rows; ++r) {
+        const uchar *row = band + r * stride;
+        if (r > 0 && same(row - stride, row, compared)) {
+            copy(lastRow, lastSize, o);
+            o += lastSize;
+            continue;
+        }
+        char *begin = o;
+        o = encode(row, n, o);
+        lastRow = begin;
+        lastSize = o - begin;
+    }
+    return o;
+}
+
+#if defined(HX_VECTOR_RUNS)
+// Whether n bytes at a and b are the same, sixty-four a step.
+HX_RUNS_TARGET inline bool sameBytesWide(const uchar *a, const uchar *b, int n)
+{
+    for (int k = 0; k < n; k += 64) {
+        const int left = n - k;
+        const __mmask64 m = left >= 64 ? ~quint64(0) : (quint64(1) << left) - 1;
+        if (_mm512_mask_cmpneq_epi8_mask(m, _mm512_maskz_loadu_epi8(m, a + k), _mm512_maskz_loadu_epi8(m, b + k)))
+            return false;
+    }
+    return true;
+}
+
+HX_RUNS_TARGET inline void copyBytesWide(const char *from, qsizetype n, char *to)
+{
+    for (qsizetype k = 0; k < n; k += 64) {
+        const qsizetype left = n - k;
+        const __mmask64 m = left >= 64 ? ~quint64(0) : (quint64(1) << left) - 1;
+        _mm512_mask_storeu_epi8(to + k, m, _mm512_maskz_loadu_epi8(m, from + k));
+    }
+}
+
+// The same band in one call, so that the encoder's tables are loaded once
+// a band rather than once a row (a call and its set-up at every row cost
+// as much as a short row's runs), and a repeated row's form goes by masked
+// moves.
+HX_RUNS_TARGET char *pcxBandWide(const uchar *band, int rows, qsizetype n, qsizetype stride, int compared, char *o)
+{
+    return pcxBand(band, rows, n, stride, compared, o, pcxEncodeRowWide, sameBytesWide, copyBytesWide);
+}
+#endif
+
+} // namespace
+
+char *pcxEncodeRows(const uchar *band, int rows, qsizetype n, qsizetype stride, int compared, char *o)
+{
+    if (n <= 0)
+        return o;
+#if defined(HX_VECTOR_RUNS)
+    if (vectorRuns())
+        return pcxBandWide(band, rows, n, stride, compared, o);
+#endif
+    return pcxBand(band, rows, n, stride, compared, o, pcxEncodeRowByRuns, sameBytes,
+                   [](const char *from, qsizetype size, char *to) { std::memcpy(to, from, size_t(size)); });
+}
 
 char *pcxEncodeRow(const uchar *p, qsizetype n, char *o)
 {
@@ -872,7 +945,9 @@ inline char *zplRunAt(char c, int run, bool rowEnd, char *o)
 // does not end the row, they go as a count letter and the digit, the
 // letter left out for a single digit, all at once, the first run with
 // them where it too is short.
-HX_RUNS_TARGET char *compressRowWide(const char *d, int n, char *o)
+// Where endsRow is false the digits are the start of a row whose next
+// digit differs from their last: their last run is never "," or "!".
+HX_RUNS_TARGET inline char *compressRowWide(const char *d, int n, char *o, bool endsRow = true)
 {
     const __m512i place = _mm512_loadu_si512(kRunLanes.place);
     const __m512i back = _mm512_loadu_si512(kRunLanes.back);
@@ -885,7 +960,7 @@ HX_RUNS_TARGET char *compressRowWide(const char *d, int n, char *o)
     auto byRuns = [&](int base, quint64 rest) {
         for (; rest; rest &= rest - 1) {
             const int end = base + __builtin_ctzll(rest);
-            o = zplRunAt(d[start], end + 1 - start, end == n - 1, o);
+            o = zplRunAt(d[start], end + 1 - start, endsRow && end == n - 1, o);
             start = end + 1;
         }
     };
@@ -895,7 +970,7 @@ HX_RUNS_TARGET char *compressRowWide(const char *d, int n, char *o)
         const int runs = __builtin_popcountll(ends);
         // The block that ends the row (its last run may be "," or "!"),
         // and a block in which a single run ends, go run by run.
-        if (n - base <= 64 || runs <= 1) {
+        if ((endsRow && n - base <= 64) || runs <= 1) {
             byRuns(base, ends);
             continue;
         }
@@ -982,6 +1057,128 @@ void hexDigits(const uchar *p, int bytes, char *d)
         std::memcpy(d + 2 * k, kHex.v[p[k]], 2);
 }
 
+// The rows of a band as zebraencodeBytes writes them (see there), with the
+// row test, the digits and the compressor given.
+struct ZplRows {
+    const uchar *previous;   // the last row not a repeat, packed
+    bool lastIsDigits;       // lastscanline has been passed
+    const std::vector<char> &last;
+};
+
+template <typename Same, typename Hex, typename Compress>
+inline char *zplBand(uchar *band, qsizetype stride, int count, int rowBytes, int bytes, char *digits, ZplRows &s,
+                     char *o, Same same, Hex hex, Compress compress)
+{
+    const int n = 2 * bytes;
+    for (int r = 1; r <= count; ++r) {
+        uchar *p = band + r * stride;
+        // Dots past the picture (a row wider than it) are white.
+        for (int k = rowBytes; k < bytes; ++k)
+            p[k] = 0;
+        // A row equal to the one before repeats without being written
+        // out in hexadecimal first.
+        if (s.previous && same(s.previous, p, bytes)) {
+            *o++ = ':';
+            continue;
+        }
+        s.previous = p;
+        hex(p, bytes, digits);
+        if (!s.lastIsDigits && s.last.size() == size_t(n) && std::memcmp(s.last.data(), digits, s.last.size()) == 0) {
+            *o++ = ':'; // the row before this call's first
+        } else {
+            s.lastIsDigits = true;
+            o = compress(digits, n, o);
+        }
+    }
+    return o;
+}
+
+#if defined(HX_VECTOR_RUNS)
+// Thirty-two bytes a step as sixty-four digits: each byte in a 16-bit
+// lane, its high nibble in the lane's first byte and its low one in the
+// second, then all sixty-four looked up in the sixteen digits at once.
+HX_RUNS_TARGET inline void hexDigits512(const uchar *p, int bytes, char *d)
+{
+    const __m512i digits = _mm512_broadcast_i32x4(
+        _mm_setr_epi8('0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'A', 'B', 'C', 'D', 'E', 'F'));
+    for (int k = 0; k < bytes; k += 32) {
+        const int left = bytes - k;
+        const __mmask32 in = left >= 32 ? ~0u : (1u << left) - 1;
+        const __m512i x = _mm512_cvtepu8_epi16(_mm256_maskz_loadu_epi8(in, p + k));
+        const __m512i pairs = _mm512_or_si512(_mm512_srli_epi16(x, 4), _mm512_slli_epi16(_mm512_and_si512(x, _mm512_set1_epi16(15)), 8));
+        const __mmask64 out = left >= 32 ? ~quint64(0) : (quint64(1) << (2 * left)) - 1;
+        _mm512_mask_storeu_epi8(d + 2 * k, out, _mm512_permutexvar_epi8(pairs, digits));
+    }
+}
+
+HX_RUNS_TARGET inline bool sameBytes512(const uchar *a, const uchar *b, int n)
+{
+    for (int k = 0; k < n; k += 64) {
+        const int left = n - k;
+        const __mmask64 m = left >= 64 ? ~quint64(0) : (quint64(1) << left) - 1;
+        if (_mm512_mask_cmpneq_epi8_mask(m, _mm512_maskz_loadu_epi8(m, a + k), _mm512_maskz_loadu_epi8(m, b + k)))
+            return false;
+    }
+    return true;
+}
+
+// The band in one call, as zplBand writes it: the tables of the digits
+// and the compressor are loaded once a band, not once a row (a row's calls
+// and their set-up cost as much as its short runs). A row's white dots to
+// its end are found in its packed bytes and neither turned into digits
+// nor compressed: their zeros to the row's end are "," (a single "0"
+// where only the last digit is one); the digits before them go through the
+// compressor as the start of a row. Only the first row that is no repeat
+// (which may repeat lastscanline) is compared whole.
+HX_RUNS_TARGET char *zplBandWide(uchar *band, qsizetype stride, int count, int rowBytes, int bytes, char *digits,
+                                 ZplRows &s, char *o)
+{
+    const int n = 2 * bytes;
+    for (int r = 1; r <= count; ++r) {
+        uchar *p = band + r * stride;
+        for (int k = rowBytes; k < bytes; ++k)
+            p[k] = 0;
+        if (s.previous && sameBytes512(s.previous, p, bytes)) {
+            *o++ = ':';
+            continue;
+        }
+        s.previous = p;
+        if (!s.lastIsDigits) {
+            hexDigits512(p, bytes, digits);
+            if (s.last.size() == size_t(n) && std::memcmp(s.last.data(), digits, s.last.size()) == 0) {
+                *o++ = ':';
+            } else {
+                s.lastIsDigits = true;
+                o = compressRowWide(digits, n, o);
+            }
+            continue;
+        }
+        // The last byte that is not zero, and the last digit of it that is
+        // not "0".
+        int last = -1;
+        for (int base = 0; base < bytes; base += 64) {
+            const int left = bytes - base;
+            const __mmask64 in = left >= 64 ? ~quint64(0) : (quint64(1) << left) - 1;
+            const __m512i v = _mm512_maskz_loadu_epi8(in, p + base);
+            const quint64 set = _mm512_test_epi8_mask(v, v);
+            last = set ? base + 63 - __builtin_clzll(set) : last;
+        }
+        const int used = last < 0 ? 0 : 2 * last + ((p[last] & 15) ? 2 : 1);
+        if (used == n) {
+            hexDigits512(p, bytes, digits);
+            o = compressRowWide(digits, n, o);
+            continue;
+        }
+        if (used > 0) {
+            hexDigits512(p, last + 1, digits);
+            o = compressRowWide(digits, used, o, false);
+        }
+        *o++ = n - used > 1 ? ',' : '0';
+    }
+    return o;
+}
+#endif
+
 } // namespace
 
 void zplCompressRow(const char *d, int n, QByteArray &out)
@@ -1005,8 +1202,9 @@ QByteArray zebraencodeBytes(const QImage &picture, int dots, const QImage &surfa
     const int bytes = std::max(1, dots / 8);
     const int n = 2 * bytes;
     // A band of rows packed at a time, after a place for the row before
-    // the band (rows are compared with the last that was not a repeat).
-    const qsizetype stride = std::max(bytes, bits.rowBytes());
+    // the band (rows are compared with the last that was not a repeat),
+    // each row on a cache line of its own.
+    const qsizetype stride = (std::max(bytes, bits.rowBytes()) + 63) / 64 * 64;
     std::vector<uchar> band(size_t(stride) * (kBandRows + 1), 0);
     uchar *const before = band.data();
     const uchar *previous = nullptr;
@@ -1016,7 +1214,11 @@ QByteArray zebraencodeBytes(const QImage &picture, int dots, const QImage &surfa
     char *const digits = digitsBuffer.data() + 1;
     const QByteArray lastText = lastscanline.toLatin1();
     std::vector<char> last(lastText.begin(), lastText.end());
-    bool lastIsDigits = false; // last holds the digits buffer's row
+    ZplRows rows{nullptr, false, last}; // lastIsDigits: last holds the digits buffer's row
+    bool &lastIsDigits = rows.lastIsDigits;
+#if defined(HX_VECTOR_RUNS)
+    const bool wide = vectorRuns();
+#endif
     QByteArray out;
     // A compressed row (or a repeat's ":") is never longer than its digits;
     // the buffer has a character a row to spare.
@@ -1028,33 +1230,26 @@ QByteArray zebraencodeBytes(const QImage &picture, int dots, const QImage &surfa
         if (previous && previous != before) {
             std::memcpy(before, previous, size_t(bytes));
             previous = before;
+            rows.previous = before;
         }
         bits.packRows(y, count, band.data() + stride, stride);
-        for (int r = 1; r <= count; ++r) {
-            uchar *p = band.data() + r * stride;
-            // Dots past the picture (a row wider than it) are white.
-            for (int k = bits.rowBytes(); k < bytes; ++k)
-                p[k] = 0;
-            // A row equal to the one before repeats without being written
-            // out in hexadecimal first.
-            if (previous && sameBytes(previous, p, bytes)) {
-                *o++ = ':';
-                continue;
-            }
-            previous = p;
-            hexDigits(p, bytes, digits);
-            if (!lastIsDigits && last.size() == size_t(n) && std::memcmp(last.data(), digits, last.size()) == 0) {
-                *o++ = ':'; // the row before this call's first
-            } else {
-                lastIsDigits = true;
-                o = compressRow(digits, n, o);
-            }
-        }
+#if defined(HX_VECTOR_RUNS)
+        if (wide)
+            o = zplBandWide(band.data(), stride, count, bits.rowBytes(), bytes, digits, rows, o);
+        else
+#endif
+            o = zplBand(band.data(), stride, count, bits.rowBytes(), bytes, digits, rows, o, sameBytes, hexDigits,
+                        compressRow);
+        previous = rows.previous;
         yield(count);
     }
     out.truncate(o - out.constData());
-    if (lastIsDigits)
+    if (lastIsDigits) {
+        // The digits of the last row written out (the wide rows leave
+        // white to a row's end out of the digits).
+        hexDigits(rows.previous, bytes, digits);
         lastscanline = QString::fromLatin1(digits, n);
+    }
     return out;
 }
 

@@ -20,18 +20,34 @@ void tecJob(const CanvasInput &in, LabelJob &job)
     const QString darkness = setting("density");
     const QByteArray esc("\x1b");
 
-    job.spool(esc + "D" + fixedField(pitch, 4) + "," + fixedField(width, 4) + "," + fixedField(length, 4) + kEnd + esc +
-              "AX;+000,+000,+00" + kEnd + esc + "AY;+" + latin1(convertlength(darkness, 2)) + ",0" + kEnd + esc + "C" +
-              kEnd);
-    job.spool(esc + "SG;0000,0000," + fixedField(bits.width(), 4) + "," + fixedField(mmToDots(setting("FeedLength")), 4));
-    job.spool(",6," + pcxHeader(bits.width(), bits.height(), whole(val(setting("resolution"))), bits.rowBytes()));
+    // Each write's parts appended in place to one buffer with room for
+    // them: joined as strings of their own they cost a tenth of a label.
+    QByteArray size;
+    size.reserve(128);
+    size.append(esc).append('D').append(fixedField(pitch, 4)).append(',').append(fixedField(width, 4)).append(',');
+    size.append(fixedField(length, 4)).append(kEnd);
+    size.append(esc).append("AX;+000,+000,+00").append(kEnd);
+    size.append(esc).append("AY;+").append(latin1(convertlength(darkness, 2))).append(",0").append(kEnd);
+    size.append(esc).append('C').append(kEnd);
+    job.spool(size);
+    QByteArray graphic;
+    graphic.reserve(32);
+    graphic.append(esc).append("SG;0000,0000,").append(fixedField(bits.width(), 4)).append(',');
+    graphic.append(fixedField(mmToDots(setting("FeedLength")), 4));
+    job.spool(graphic);
+    QByteArray header;
+    header.reserve(136);
+    header.append(",6,").append(pcxHeader(bits.width(), bits.height(), whole(val(setting("resolution"))), bits.rowBytes()));
+    job.spool(header);
     job.spool(pcxRows(in, 0));
 
     const QString sensing = setting("sensing");
     const QString speed = setting("prspeed");
     const QString type = setting("type");
-    QByteArray issue = kEnd + esc + "XS;I," + fixedField(copyCount(in.copies), 4) + "," +
-                       latin1(convertlength(setting("cutter").trimmed(), 3));
+    QByteArray issue;
+    issue.reserve(64);
+    issue.append(kEnd).append(esc).append("XS;I,").append(fixedField(copyCount(in.copies), 4)).append(',');
+    issue.append(latin1(convertlength(setting("cutter").trimmed(), 3)));
     issue += same(sensing, "Plain Paper") ? "0" : same(sensing, "Mark") ? "1" : "2";
     issue += same(setting("peeler"), "Peeler On") ? "D" : "C";
     issue += (speed == QLatin1String("0") || speed == QLatin1String("10")) ? QByteArray("A") : latin1(speed);

@@ -11,7 +11,8 @@ void tsplJob(const CanvasInput &in, LabelJob &job)
 {
     const LabelBitmap &bits = *in.blue;
     QByteArray head;
-    auto line = [&head](const QString &text) { head += latin1(text) + "\r\n"; };
+    head.reserve(256);
+    auto line = [&head](const QString &text) { head.append(latin1(text)).append("\r\n"); };
     line("SIZE " + twoDecimals(val(setting("width1"))) + " mm, " + twoDecimals(val(setting("FeedLength"))) + " mm");
     const QString sensing = setting("sensing");
     if (same(sensing, "Plain Paper"))

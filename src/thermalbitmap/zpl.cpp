@@ -18,8 +18,11 @@ void zplJob(const CanvasInput &in, LabelJob &job)
     const int b = (w + 7) / 8;
     const bool own = !same(setting("printersettings"), "Yes");
 
+    // Each line appended in place (built as a string of its own, a line
+    // cost more than a hundred rows of the image).
     QByteArray head;
-    auto line = [&head](const QByteArray &text) { head += text + "\r\n"; };
+    head.reserve(512);
+    auto line = [&head](QByteArrayView text) { head.append(text).append("\r\n"); };
     line(QByteArrayLiteral("^XA"));
     if (own) {
         head += same(setting("type"), "Direct Thermal") ? "^MTD\r" : "^MTT\r";
@@ -80,7 +83,8 @@ void zplJob(const CanvasInput &in, LabelJob &job)
     job.port(zebraencodeBytes(*in.picture, 8 * b, *in.picture));
 
     QByteArray tail;
-    auto tline = [&tail](const QByteArray &text) { tail += text + "\r\n"; };
+    tail.reserve(256);
+    auto tline = [&tail](QByteArrayView text) { tail.append(text).append("\r\n"); };
     tline(QByteArray());
     tline(QByteArrayLiteral("^XA"));
     tline(QByteArrayLiteral("^FO4,6"));
