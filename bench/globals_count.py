@@ -120,7 +120,12 @@ def run_query(tmp, files, srcre):
 def is_const(typ, rest):
     if 'constexpr' in rest.split():
         return True
-    t = re.sub(r'\s*\[[^\]]*\]$', '', typ.strip())
+    # Only the top level counts: template arguments (a pair of const char *)
+    # are taken out first.
+    t = typ.strip()
+    while re.search(r'<[^<>]*>', t):
+        t = re.sub(r'<[^<>]*>', '', t)
+    t = re.sub(r'\s*\[[^\]]*\]$', '', t)
     while re.search(r'\[[^\]]*\]$', t):
         t = re.sub(r'\s*\[[^\]]*\]$', '', t)
     if t.endswith('&') or t.endswith('&&'):

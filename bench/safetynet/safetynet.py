@@ -12,8 +12,12 @@ test services' private print scheduler and its captured raw queues):
     folder (share/HalvexPro/support: label templates, popular reports,
     default lists), under the tests' fixture folders (tests/**/fixtures) and
     the print benchmarks' sheet job (bench/sheetjob.sh, 45 rows: three
-    pages). Layouts the tests write from C++ string literals are not
-    printed.
+    pages), and bench/safetynet/layouts/: a snapshot of the layouts the
+    tests write from C++ string literals (extract_literals.py: those built
+    at run time with QString::arg or "+" are not in it) and
+    coverage-elements, one page of every element kind (text in styles,
+    alignments and turns, seventeen symbologies, lines, rectangles, a
+    circle) that no shipped layout shows.
   - the data: the support folder is a copy of the shipped one whose
     built-in databases are written by safetynet_seed (five items, two users,
     two locations, three log lines, two quotation lines); a layout on a CSV
@@ -42,15 +46,18 @@ compare: for every output of either capture, one row:
     pages and the PDF's pages drawn at 300 dpi) decode the same symbols
     (symbology and text, as sorted lists);
   - thermal: the job's bytes identical (no job is a result too).
-  Pixel tolerance: a pixel differs when its grey levels are more than 25 %
-  of full scale apart (ImageMagick compare -fuzz 25%); a page passes when at
-  most 0.01 % of its pixels differ (868 on an A4 page at 300 dpi, 17 on a
-  50 x 25 mm label). The 25 % absorbs the edge pixels of text and shapes
-  that a different but equivalent drawing order or sub-pixel placement
-  antialiases a little differently; a moved or resized element, a missing
-  line or a glyph changed shows as whole runs of pixels and fails.
+  Pixel tolerance: both pages are blurred by a Gaussian of sigma 1 pixel
+  (1/300 inch), then a pixel differs when its grey levels are more than 25 %
+  of full scale apart (ImageMagick -fuzz 25%); a page passes when at most
+  0.001 % of its pixels differ (87 on an A4 page at 300 dpi, 1 on a
+  50 x 25 mm label). The blur absorbs antialiasing: edge pixels of text,
+  bars and shapes that an equivalent drawing order or a sub-pixel placement
+  (up to half a pixel, 0.04 mm) shades a little differently. A whole pixel's
+  move of an element, a bar one pixel wider, a missing hairline or a dot of
+  1 x 1 mm shows and fails.
   Prints a table and exits 1 on any difference.
 """
+import concurrent.futures
 import hashlib
 import json
 import os
@@ -93,8 +100,9 @@ NATIVE_MAKES = ['Korvane', 'DataMax', 'Intermec C4', 'Intermec IPL', 'Zebra']
 os.environ.setdefault('MAGICK_THREAD_LIMIT', '1')
 os.environ.setdefault('OMP_NUM_THREADS', '1')
 
+PIXEL_BLUR = '1'
 PIXEL_FUZZ = '25%'
-PIXEL_SHARE = 0.0001
+PIXEL_SHARE = 0.00001
 
 
 def slug(name):
@@ -131,6 +139,12 @@ def layouts():
             p = os.path.join(d, f)
             if is_layout(p):
                 found.append((os.path.relpath(p, ROOT), p))
+    # The tests' layouts written from C++ string literals, as a snapshot
+    # (extract_literals.py), and the element and symbology sheet.
+    snap = os.path.join(ROOT, 'bench', 'safetynet', 'layouts')
+    for f in sorted(os.listdir(snap)):
+        if is_layout(os.path.join(snap, f)):
+            found.append(('bench/safetynet/layouts/' + f, os.path.join(snap, f)))
     return found
 
 
@@ -336,15 +350,15 @@ def decode(png):
 
 
 def pixels(a, b):
-    """(differing pixels, allowed) for two pages; a size change is all of them."""
-    rc, out, err = run(['compare', '-metric', 'AE', '-fuzz', PIXEL_FUZZ, a, b, 'null:'], None, 600)
-    size = run(['identify', '-format', '%w %h', a], None)[1].split()
-    total = int(size[0]) * int(size[1]) if len(size) == 2 else 0
-    allowed = int(total * PIXEL_SHARE)
-    try:
-        return int(float(err.split()[0])), allowed
-    except (ValueError, IndexError):
-        return None, allowed
+    """(differing pixels, allowed) for two pages; None when they cannot be
+    compared (a different size)."""
+    rc, out, err = run(['convert', a, b, '-blur', '0x%s' % PIXEL_BLUR, '-fuzz', PIXEL_FUZZ, '-metric', 'AE',
+                        '-compare', '-format', '%[distortion] %w %h', 'info:'], None, 600)
+    f = out.split()
+    if rc != 0 or len(f) != 3:
+        return None, 0
+    allowed = int(int(f[1]) * int(f[2]) * PIXEL_SHARE)
+    return int(float(f[0])), allowed
 
 
 def compare(before, after):
@@ -352,9 +366,7 @@ def compare(before, after):
     try:
         a, b = Side(before, work, 'a'), Side(after, work, 'b')
         ids = list(a.outputs) + [i for i in b.outputs if i not in a.outputs]
-        rows = []
-        bad = 0
-        for i in ids:
+        def one(i):
             oa, ob = a.outputs.get(i), b.outputs.get(i)
             cells = {}
             if not oa or not ob:
@@ -392,14 +404,18 @@ def compare(before, after):
                         codes = sum(len(x) for x in da)
                         cells['barcodes'] = ('same (%d)' % codes) if da == db else 'DIFF'
             failed = any(v.startswith(('DIFF', 'only')) for v in cells.values())
-            bad += failed
-            rows.append((i, cells, failed))
+            return i, cells, failed
+
+        # The readers and ImageMagick run as programs: a few at a time.
+        with concurrent.futures.ThreadPoolExecutor(int(os.environ.get('HX_SAFETYNET_JOBS', '6'))) as ex:
+            rows = list(ex.map(one, ids))
+        bad = sum(1 for r in rows if r[2])
         print('before: %s (%s)\nafter:  %s (%s)' % (before, a.commit, after, b.commit))
         print('%-72s %s' % ('output', 'result'))
         for i, cells, failed in rows:
             print('%-72s %s%s' % (i[:72], '  '.join('%s %s' % kv for kv in cells.items()), '   <<<' if failed else ''))
-        print('safetynet: %d outputs compared, %d differ (pixel tolerance: grey levels %s apart, at most %.2f %% of a page)'
-              % (len(rows), bad, PIXEL_FUZZ, PIXEL_SHARE * 100))
+        print('safetynet: %d outputs compared, %d differ (pixel tolerance: blurred by %s px, grey levels %s apart,'
+              ' at most %.3f %% of a page)' % (len(rows), bad, PIXEL_BLUR, PIXEL_FUZZ, PIXEL_SHARE * 100))
         return 1 if bad else 0
     finally:
         shutil.rmtree(work, ignore_errors=True)
