@@ -349,9 +349,18 @@ def decode(png):
     return sorted(found)
 
 
+def same_file(a, b):
+    with open(a, 'rb') as fa, open(b, 'rb') as fb:
+        return hashlib.sha256(fa.read()).digest() == hashlib.sha256(fb.read()).digest()
+
+
 def pixels(a, b):
     """(differing pixels, allowed) for two pages; None when they cannot be
-    compared (a different size)."""
+    compared (a different size, or a page past ImageMagick's size limits,
+    as some of the tests' layouts draw: those compare equal only when their
+    pixels are the same bytes)."""
+    if same_file(a, b):
+        return 0, 0
     rc, out, err = run(['convert', a, b, '-blur', '0x%s' % PIXEL_BLUR, '-fuzz', PIXEL_FUZZ, '-metric', 'AE',
                         '-compare', '-format', '%[distortion] %w %h', 'info:'], None, 600)
     f = out.split()
