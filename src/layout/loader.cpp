@@ -211,6 +211,31 @@ void SetLabelListBox(QObject *list) { templist = list; }
 
 void layoutFileWritten() { listReads().clear(); }
 
+QString layoutTextOf(const QByteArray &bytes, const QString &decoded, label::LayoutSourceForm &form)
+{
+    form = {};
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        form.mark = bytes.left(3);
+    else if (bytes.startsWith("\xC3\xAF\xC2\xBB\xC2\xBF"))
+        form.mark = bytes.left(6);
+    form.macRoman = decoded != QString::fromUtf8(bytes.mid(form.mark.size()));
+    // Blanks before the first "<" go; a text that still does not begin
+    // with "<" gets the start of the header tag.
+    QString text = decoded;
+    qsizetype lead = 0;
+    while (lead < text.size() && text[lead].isSpace())
+        ++lead;
+    if (lead < text.size() && text[lead] == QLatin1Char('<')) {
+        form.lead = text.left(lead);
+        text.remove(0, lead);
+    }
+    if (!text.startsWith(QLatin1Char('<'))) {
+        text.prepend(QLatin1String("<La"));
+        form.tagAdded = true;
+    }
+    return text;
+}
+
 void loadtemplate(const QString &name, bool bodyOnly, bool forList)
 {
     label::Document &doc = document();
@@ -271,25 +296,7 @@ void loadtemplate(const QString &name, bool bodyOnly, bool forList)
         noteDataColumns();
     } else {
         label::LayoutSourceForm form;
-        if (bytes.startsWith("\xEF\xBB\xBF"))
-            form.mark = bytes.left(3);
-        else if (bytes.startsWith("\xC3\xAF\xC2\xBB\xC2\xBF"))
-            form.mark = bytes.left(6);
-        form.macRoman = decoded != QString::fromUtf8(bytes.mid(form.mark.size()));
-        // Blanks before the first "<" go; a text that still does not begin
-        // with "<" gets the start of the header tag.
-        QString text = decoded;
-        qsizetype lead = 0;
-        while (lead < text.size() && text[lead].isSpace())
-            ++lead;
-        if (lead < text.size() && text[lead] == QLatin1Char('<')) {
-            form.lead = text.left(lead);
-            text.remove(0, lead);
-        }
-        if (!text.startsWith(QLatin1Char('<'))) {
-            text.prepend(QLatin1String("<La"));
-            form.tagAdded = true;
-        }
+        const QString text = layoutTextOf(bytes, decoded, form);
         doc.setText(crLines(text));
         if (forList && stamped && wholeRead) {
             ListRead read{stampOf(path, opened), bytes, decoded, doc.text(), {}};

@@ -28,6 +28,11 @@ void SetLabelListBox(QObject *list);
 // unchanged (its path, size, times and file the same): later reads take
 // that read's text and lines.
 void loadtemplate(const QString &name, bool bodyOnly, bool forList = false);
+// The text a layout file's bytes give the document (decoded is the bytes
+// decoded, UTF-8 or Mac Roman) and how the file was written: the mark kept
+// apart, the blanks before the header kept apart, the header tag's start
+// supplied when missing.
+QString layoutTextOf(const QByteArray &bytes, const QString &decoded, label::LayoutSourceForm &form);
 // Every layout file the program writes: the list layouts kept from earlier
 // reads are read again.
 void layoutFileWritten();

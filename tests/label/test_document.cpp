@@ -3,6 +3,7 @@
 // elements with each kind's fields by name.
 #include "label/document.h"
 #include "label/elements.h"
+#include "layout/loader.h"
 #include "layout/macroman.h"
 #include "support/testutil.h"
 
@@ -18,33 +19,13 @@ namespace {
 label::Document read(const QByteArray &bytes)
 {
     label::LayoutSourceForm form;
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        form.mark = bytes.left(3);
-    else if (bytes.startsWith("\xC3\xAF\xC2\xBB\xC2\xBF"))
-        form.mark = bytes.left(6);
-    QString text = parselabels::decodeLayoutBytes(bytes);
-    form.macRoman = text != QString::fromUtf8(bytes.mid(form.mark.size()));
-    qsizetype lead = 0;
-    while (lead < text.size() && text[lead].isSpace())
-        ++lead;
-    if (lead < text.size() && text[lead] == QLatin1Char('<')) {
-        form.lead = text.left(lead);
-        text.remove(0, lead);
-    }
-    if (!text.startsWith(QLatin1Char('<'))) {
-        text.prepend(QLatin1String("<La"));
-        form.tagAdded = true;
-    }
+    const QString text = parselabels::layoutTextOf(bytes, parselabels::decodeLayoutBytes(bytes), form);
     label::Document doc;
     doc.parse(text, form);
     return doc;
 }
 
-QByteArray written(const label::Document &doc)
-{
-    const QString text = doc.writtenText();
-    return doc.form().mark + (doc.form().macRoman ? parselabels::toMacRoman(text) : text.toUtf8());
-}
+QByteArray written(const label::Document &doc) { return parselabels::documentBytes(doc); }
 
 QStringList layoutsUnder(const QString &folder)
 {
