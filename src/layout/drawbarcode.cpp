@@ -123,7 +123,10 @@ void drawBarcode(const Element &e)
     label::Barcode b;
     b.at = barcodes::Placement{.x = e.x, .y = e.y, .size = double(scale), .height = height,
                                .showText = barcodes::humansShown(humans), .align = align, .module = module,
-                               .frame = editingOnScreen() ? 0 : qMax(0, widthUnits)};
+                               .frame = editingOnScreen() ? 0 : qMax(0, widthUnits),
+                               .scaler = e.run->scaler,
+                               .onscreen = e.run->onscreen,
+                               .thermalPicture = e.run->thermalout != 0 && e.run->gthermal != 2};
     // A turned symbol shows its text unless the element says otherwise.
     if (e.rotation != 0)
         b.at.showText = humans == QLatin1String("1") || humans.isEmpty() || barcodes::humansShown(humans);
