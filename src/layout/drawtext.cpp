@@ -115,7 +115,7 @@ void drawText(const Element &e)
         t.box = QRect(e.x, y, W, H);
         t.turn = e.rotation;
         t.styled = styled;
-        t.command = labelcommands::Text{.x = e.x, .y = y, .size = size, .text = text};
+        t.command = labelcommands::Text{.x = e.x, .y = y, .size = size, .text = text, .scaler = e.run->scaler};
         if (styled) {
             QString rtfText = text;
             rtfText.remove(QLatin1String("/-M"), Qt::CaseInsensitive);
