@@ -90,7 +90,7 @@ void drawBarcode(const Element &e)
     if (e.mode < -1 || text.trimmed().isEmpty()) {
         if (e.mode >= -1)
             hiliteselection(e.g, e.x, e.y, widthUnits, frameHeight, e.lineindex, e.sectioncode, e.rotation, 0);
-        collect(text);
+        collect(text, *e.run);
         return;
     }
     if (text.startsWith(QLatin1String("{\\rtf"), Qt::CaseInsensitive))
@@ -111,9 +111,9 @@ void drawBarcode(const Element &e)
     barcodes::Symbol symbol = barcodes::makecode(type, text, humans);
     if (symbol.isEmpty()) {
         if (!symbol.fault.isEmpty())
-            fault(e.lineindex, QStringLiteral("\"%1\" as %2: %3").arg(text.left(100), type, symbol.fault));
+            fault(e.lineindex, QStringLiteral("\"%1\" as %2: %3").arg(text.left(100), type, symbol.fault), *e.run);
         else if (!type.trimmed().isEmpty() && !symbol.symbology.known())
-            fault(e.lineindex, QStringLiteral("no symbology is named \"%1\"").arg(type));
+            fault(e.lineindex, QStringLiteral("no symbology is named \"%1\"").arg(type), *e.run);
     }
     const int family = symbol.symbology.family;
 
@@ -145,7 +145,7 @@ void drawBarcode(const Element &e)
     label::Fault why;
     const barcodes::Drawn drawn = e.r->barcode(b, &why);
     if (!why.isEmpty())
-        fault(e.lineindex, why);
+        fault(e.lineindex, why, *e.run);
     if (!e.g || b.symbol.isEmpty() || e.run->thermalout == 2)
         return;
     if (e.rotation != 0) {

@@ -92,12 +92,12 @@ void drawPicture(const Element &e)
         else
             picture = filePicture(e.rawdata, &why);
         if (!why.isEmpty())
-            fault(e.lineindex, why);
+            fault(e.lineindex, why, *e.run);
         if (!picture.isNull()) {
             const label::Fault cannot = e.r->picture(
                 {.image = picture, .box = QRect(e.x0, e.y, W, H), .scaling = pictureScaling(scaling), .turn = e.rotation});
             if (!cannot.isEmpty())
-                fault(e.lineindex, cannot);
+                fault(e.lineindex, cannot, *e.run);
         }
     }
     hiliteselection(e.g, e.x, e.y, W, H, e.lineindex, e.sectioncode, e.rotation, 0);

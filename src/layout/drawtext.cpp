@@ -109,7 +109,7 @@ void drawText(const Element &e)
     QString text = dospecialchars(e.value);
     if (e.mode <= -2) {
         // An export row holds what the label shows, not the RTF behind it.
-        collect(styled ? rtf::plainText(text) : text);
+        collect(styled ? rtf::plainText(text) : text, *e.run);
     } else {
         label::Text t;
         t.box = QRect(e.x, y, W, H);
@@ -141,7 +141,7 @@ void drawText(const Element &e)
         }
         const label::Fault why = e.r->text(t);
         if (!why.isEmpty())
-            fault(e.lineindex, why);
+            fault(e.lineindex, why, *e.run);
     }
     hiliteselection(e.g, e.x, y, W, H, e.lineindex, e.sectioncode, e.rotation, 0);
 }

@@ -222,9 +222,8 @@ void need(const QStringList &fields, int n, const char *kind)
                             .toStdString());
 }
 
-void collect(const QString &text)
+void collect(const QString &text, RunState &state)
 {
-    RunState &state = currentRun();
     if (state.linenumitems >= 101)
         throw WalkFault("more than 101 texts in one row");
     if (state.itemtext.size() < 101)
@@ -232,19 +231,18 @@ void collect(const QString &text)
     state.itemtext[state.linenumitems++] = text;
 }
 
-void fault(int lineindex, const QString &cause)
+void fault(int lineindex, const QString &cause, RunState &run)
 {
     // The editor draws the same layout again and again: a fault is listed once,
     // and the list stays short enough to be shown.
     const QString line = QStringLiteral("Element line %1: %2").arg(lineindex).arg(cause);
-    QStringList &faults = currentRun().datafaults;
+    QStringList &faults = run.datafaults;
     if (faults.size() < 1000 && !faults.contains(line))
         faults << line;
 }
 
-bool onRunPage()
+bool onRunPage(const RunState &state)
 {
-    const RunState &state = currentRun();
     return state.spage <= state.ipage && (state.epage <= 0 || state.ipage <= state.epage);
 }
 
@@ -283,7 +281,7 @@ void parselabel(RunContext &run, const QStringList &lines, const WalkBand &band)
     std::unique_ptr<label::CommandRenderer> commands;
     label::Renderer *renderer = &painterRenderer;
     if (drawing && state.thermalout == 2) {
-        commands = commandOutput().over(painterRenderer, walk::onRunPage());
+        commands = commandOutput().over(painterRenderer, walk::onRunPage(state));
         renderer = commands.get();
     }
     // Lines beyond the layout's are passed over without walking them one by one.
@@ -334,7 +332,7 @@ void parselabel(RunContext &run, const QStringList &lines, const WalkBand &band)
 
             if (!drawing) {
                 // The list's column definitions: the plain text of each data text.
-                walk::collect(rtf::plainText(e.rawdata));
+                walk::collect(rtf::plainText(e.rawdata), state);
                 continue;
             }
             const QString tag = line.left(4);
@@ -361,7 +359,7 @@ void parselabel(RunContext &run, const QStringList &lines, const WalkBand &band)
             }
         }
     } catch (const std::exception &ex) {
-        walk::fault(lineindex, QString::fromUtf8(ex.what()));
+        walk::fault(lineindex, QString::fromUtf8(ex.what()), state);
         // A box on every repaint of the editor would never end: the screen
         // keeps the fault in the list only.
         if (mode != -1)
