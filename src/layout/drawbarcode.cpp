@@ -68,7 +68,7 @@ void drawBarcode(const Element &e)
     QString type = value(e.fields, 6);
     QString item = value(e.fields, 9);
     const QString humans = value(e.fields, 10);
-    int widthUnits = toPoints(cdblg(value(e.fields, 7)));
+    int widthUnits = toPoints(cdblg(value(e.fields, 7)), e.run->scaler);
     const QString alignText = value(e.fields, 8);
     const int align = is(alignText, "Centre") ? 1 : is(alignText, "Right") ? 2 : 0;
 

@@ -72,8 +72,8 @@ namespace walk {
 
 void drawPicture(const Element &e)
 {
-    const int W = toPoints(cdblg(value(e.fields, 3)));
-    const int H = toPoints(cdblg(value(e.fields, 4)));
+    const int W = toPoints(cdblg(value(e.fields, 3)), e.run->scaler);
+    const int H = toPoints(cdblg(value(e.fields, 4)), e.run->scaler);
     const QString scaling = value(e.fields, 6);
     if (e.run->thermalout != 2) {
         QString why;

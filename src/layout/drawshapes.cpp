@@ -156,8 +156,8 @@ namespace walk {
 void drawLine(const Element &e)
 {
     need(e.fields, 6, "line");
-    const int dx = toPoints(cdblg(value(e.fields, 3)) - 1);
-    const int dy = toPoints(cdblg(value(e.fields, 4)) - 1);
+    const int dx = toPoints(cdblg(value(e.fields, 3)) - 1, e.run->scaler);
+    const int dy = toPoints(cdblg(value(e.fields, 4)) - 1, e.run->scaler);
     const int p = scaledPen(value(e.fields, 5), e.run->scaler);
     if (e.run->thermalout != 2)
         e.r->line({.from = QPoint(e.x, e.y), .to = QPoint(e.x + dx, e.y + dy), .pen = p});
@@ -178,7 +178,7 @@ QColor fillOf(const QString &field)
 void drawRectangle(const Element &e)
 {
     need(e.fields, 8, "rectangle");
-    const QRect r(e.x, e.y, toPoints(cdblg(value(e.fields, 3))), toPoints(cdblg(value(e.fields, 4))));
+    const QRect r(e.x, e.y, toPoints(cdblg(value(e.fields, 3)), e.run->scaler), toPoints(cdblg(value(e.fields, 4)), e.run->scaler));
     if (e.run->thermalout != 2)
         e.r->box({.box = r, .pen = scaledPen(value(e.fields, 5), e.run->scaler), .corner = scaledPen(value(e.fields, 7), e.run->scaler),
                   .fill = fillOf(value(e.fields, 6))});
@@ -188,7 +188,7 @@ void drawRectangle(const Element &e)
 void drawCircle(const Element &e)
 {
     need(e.fields, 7, "circle");
-    const QRect r(e.x, e.y, toPoints(cdblg(value(e.fields, 3))), toPoints(cdblg(value(e.fields, 4))));
+    const QRect r(e.x, e.y, toPoints(cdblg(value(e.fields, 3)), e.run->scaler), toPoints(cdblg(value(e.fields, 4)), e.run->scaler));
     if (e.run->thermalout != 2)
         e.r->ellipse({.box = r, .pen = scaledPen(value(e.fields, 5), e.run->scaler), .fill = fillOf(value(e.fields, 6))});
     hiliteselection(e.g, r.x(), r.y(), r.width(), r.height(), e.lineindex, e.sectioncode, e.rotation, 0);
@@ -197,7 +197,7 @@ void drawCircle(const Element &e)
 void drawIndicator(const Element &e)
 {
     need(e.fields, 8, "indicator");
-    const QRect r(e.x, e.y, toPoints(cdblg(value(e.fields, 3))), toPoints(cdblg(value(e.fields, 4))));
+    const QRect r(e.x, e.y, toPoints(cdblg(value(e.fields, 3)), e.run->scaler), toPoints(cdblg(value(e.fields, 4)), e.run->scaler));
     const QString list = value(e.fields, 6);
     const QString outlineText = value(e.fields, 7);
     const qsizetype at = e.value.isEmpty() ? -1 : list.indexOf(e.value, 0, Qt::CaseInsensitive);

@@ -65,8 +65,8 @@ FormattedText plainRuns(const QString &text, const PlainStyle &st, double scale)
 void drawText(const Element &e)
 {
     need(e.fields, 8, "text");
-    const int W = toPoints(cdblg(value(e.fields, 3)));
-    const int H = toPoints(cdblg(value(e.fields, 4)));
+    const int W = toPoints(cdblg(value(e.fields, 3)), e.run->scaler);
+    const int H = toPoints(cdblg(value(e.fields, 4)), e.run->scaler);
     const double sizeValue = cdblg(value(e.fields, 7));
     const int size = std::isfinite(sizeValue) ? int(qBound(-10000.0, sizeValue, 10000.0)) : 0;
     int y = e.y;

@@ -176,10 +176,9 @@ void yieldSliced()
     since.restart();
 }
 
-int toPoints(double mm)
-{
-    return clampInt(mm / 25.4 * 72.0 * currentRun().scaler);
-}
+int toPoints(double mm, double scaler) { return clampInt(mm / 25.4 * 72.0 * scaler); }
+
+int toPoints(double mm) { return toPoints(mm, currentRun().scaler); }
 
 QString strg(double mm)
 {
@@ -317,8 +316,8 @@ void parselabel(RunContext &run, const QStringList &lines, const WalkBand &band)
             e.r = renderer;
             e.fields = read.fields;
             walk::need(e.fields, 6, "element");
-            e.x = clampInt(band.x + run.originx + toPoints(read.xmm));
-            e.y = clampInt(band.y + run.originy + toPoints(read.ymm));
+            e.x = clampInt(band.x + run.originx + toPoints(read.xmm, state.scaler));
+            e.y = clampInt(band.y + run.originy + toPoints(read.ymm, state.scaler));
             e.x0 = e.x;
             e.rotation = read.rotation;
             e.rawdata = read.rawdata;
