@@ -217,7 +217,13 @@ void exportCsv()
     QString query;
     {
         const pl::RecordScope handed(shownRecord());
-        printrun::run(nullptr, query, -2, 0, 0);
+        // The export file is asked for before the job, which asks nothing;
+        // a layout that cannot run is told without asking.
+        const QString path =
+            printrun::runnable() && printrun::dialogs() ? printrun::dialogs()->exportFile(-2) : QString();
+        label::JobOutcome outcome;
+        printrun::runAsJob(nullptr, query, -2, 0, 0, nullptr, path, outcome);
+        printrun::showFaults(outcome);
     }
     // The record list shows the layout's records again, from where it was.
     pl::printlabel(nullptr, query, -3, 0, 0);

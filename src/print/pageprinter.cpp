@@ -104,14 +104,14 @@ private:
 
 // The runs of one job: once, or once per line of the quantity list, each
 // line on a new page.
-void runJob(PageJob &job)
+void runJob(PageJob &job, label::JobOutcome &outcome)
 {
     pl::document().lmarg = lengths::Dots(0);
     pl::document().tmarg = lengths::Dots(0);
     const QStringList lines = pl::labelCount.globquant.split(QLatin1Char('\r'));
     QString query;
     if (lines.size() < 2) {
-        run(job.painter(), query, 2, 0, 0, &job);
+        runAsJob(job.painter(), query, 2, 0, 0, &job, QString(), outcome);
         return;
     }
     // Each quantity line is a run of its own with that line's copies.
@@ -129,7 +129,7 @@ void runJob(PageJob &job)
             pl::recordpage()->keepCopies(copies);
         }
         const pl::RecordScope handed(source);
-        run(job.painter(), query, 2, 0, 0, &job);
+        runAsJob(job.painter(), query, 2, 0, 0, &job, QString(), outcome);
         if (QCoreApplication::instance())
             QCoreApplication::processEvents();
     }
@@ -203,7 +203,7 @@ void choosePaper(QPrinter &printer, bool withPageSetup)
 
 } // namespace
 
-void writeBackLayout()
+void writeBackLayout(label::JobOutcome &outcome)
 {
     if (pl::currentRun().hasupdated != 1 || pl::currentRun().onscreen || pl::document().file.labellayoutname.isEmpty())
         return;
@@ -212,8 +212,15 @@ void writeBackLayout()
     QSaveFile file(pl::document().file.labellayoutname);
     const QByteArray bytes = pl::layoutFileBytes();
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !platform::commitWhole(file))
-        ui::msgbox(QStringLiteral("The layout \"%1\" could not be saved with its next serial number: %2")
-                       .arg(QFileInfo(pl::document().file.labellayoutname).fileName(), file.errorString()));
+        outcome.faults << QStringLiteral("The layout \"%1\" could not be saved with its next serial number: %2")
+                              .arg(QFileInfo(pl::document().file.labellayoutname).fileName(), file.errorString());
+}
+
+void writeBackLayout()
+{
+    label::JobOutcome outcome;
+    writeBackLayout(outcome);
+    showFaults(outcome);
 }
 
 QString pageSetupText(const QPrinter &printer)
@@ -276,6 +283,39 @@ void doprintersetup()
 
 void printerprintlabel() { printerprintlabel(pl::shownRecord()); }
 
+namespace {
+
+// The page-printer job once the front has its answers: the label serial
+// start moved on, the job opened on the printer as the dialog left it, the
+// runs made, the layout written back. Shows nothing.
+void printOnPrinter(QPrinter &printer, label::JobOutcome &outcome)
+{
+    const QString before = pl::document().text();
+    const auto serial = qScopeGuard([&] { outcome.serialMovedOn = pl::document().text() != before; });
+    try {
+        // The label serial start moves on once per job, when the job
+        // opens: a cancelled dialog leaves it alone.
+        advanceLabelSerial();
+        init::saveprefs();
+        PrinterJob job(printer);
+        if (!job.ok())
+            throw std::runtime_error(
+                QStringLiteral("the printer \"%1\" cannot be opened").arg(printer.printerName()).toStdString());
+        setScale(printer.resolution());
+        printheight = int(printer.paperRect(QPrinter::Point).height());
+        runJob(job, outcome);
+        if (!job.finish())
+            throw std::runtime_error(QStringLiteral("the job did not reach the printer \"%1\"")
+                                         .arg(printer.printerName())
+                                         .toStdString());
+        writeBackLayout(outcome);
+    } catch (const std::exception &e) {
+        outcome.faults << QStringLiteral("Error in print function P ") + QString::fromUtf8(e.what());
+    }
+}
+
+} // namespace
+
 void printerprintlabel(const pl::RecordSource &record)
 {
     const pl::RecordScope handed(record);
@@ -285,6 +325,7 @@ void printerprintlabel(const pl::RecordSource &record)
     // The job is one run: its scale, and a serial number moved on by any of
     // its passes, which decides the write-back.
     pl::RunScope jobRun;
+    label::JobOutcome outcome;
     try {
         QPrinter printer(QPrinter::HighResolution);
         printer.setFullPage(true);
@@ -302,44 +343,45 @@ void printerprintlabel(const pl::RecordSource &record)
                 throw std::runtime_error(QStringLiteral("there is no print queue \"%1\"").arg(queue).toStdString());
         }
         choosePaper(printer, true);
+        // The questions come first; the job itself asks nothing.
         const bool hide = init::prefsdictionary.Lookup(QStringLiteral("hideprintdialog"), false).toBool();
         const bool alt = QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier;
         bool open = true;
         if ((!hide || alt) && dialogs())
             open = dialogs()->printDialog(printer);
         if (open) {
-            // The label serial start moves on once per job, when the job
-            // opens: a cancelled dialog leaves it alone.
-            advanceLabelSerial();
-            init::saveprefs();
-            PrinterJob job(printer);
-            if (!job.ok())
-                throw std::runtime_error(QStringLiteral("the printer \"%1\" cannot be opened")
-                                             .arg(printer.printerName())
-                                             .toStdString());
-            setScale(printer.resolution());
-            printheight = int(printer.paperRect(QPrinter::Point).height());
-            runJob(job);
-            if (!job.finish())
-                throw std::runtime_error(QStringLiteral("the job did not reach the printer \"%1\"")
-                                             .arg(printer.printerName())
-                                             .toStdString());
+            printOnPrinter(printer, outcome);
+        } else {
+            outcome.cancelled = true;
+            writeBackLayout(outcome);
         }
-        writeBackLayout();
     } catch (const std::exception &e) {
-        ui::msgbox(QStringLiteral("Error in print function P ") + QString::fromUtf8(e.what()));
+        outcome.faults << QStringLiteral("Error in print function P ") + QString::fromUtf8(e.what());
     }
+    showFaults(outcome);
 }
 
-bool printCurrentLayout(const QString &target, const QString &queue, int dpi, QString *error)
+namespace {
+
+// The job to its target. A target that cannot be opened or written ends the
+// job with targetFault set; the runs' own messages are the outcome's.
+label::JobOutcome printTo(const label::PrintJob &spec, QString &targetFault)
 {
     pl::RunScope jobRun;
+    label::JobOutcome outcome;
+    const label::PrintTarget &target = spec.target;
+    const int dpi = target.dpi;
     auto fail = [&](const QString &why) {
-        if (error)
-            *error = why;
-        return false;
+        targetFault = why.isEmpty() ? QStringLiteral("The job could not be written") : why;
+        return outcome;
     };
-    if (target.endsWith(QLatin1String(".png"), Qt::CaseInsensitive)) {
+    if (target.exporting()) {
+        QString query = spec.query;
+        runAsJob(nullptr, query, target.kind == label::PrintTarget::Kind::TabExport ? -4 : -2, 0, 0, nullptr,
+                 target.path, outcome);
+        return outcome;
+    }
+    if (target.kind == label::PrintTarget::Kind::PngFiles) {
         const int d = dpi > 0 ? dpi : 300;
         // A layout without a page size gives a page of its sheet of labels.
         const Sheet sheet = layoutSheet();
@@ -348,18 +390,20 @@ bool printCurrentLayout(const QString &target, const QString &queue, int dpi, QS
                                                          sheet.top + qMax(1.0, sheet.down) * sheet.height);
         if (!(mm.width() > 0 && mm.height() > 0 && mm.width() < 10000 && mm.height() < 10000))
             return fail(QStringLiteral("The layout gives no page size to draw"));
-        ImageJob job(target, d, mm);
+        ImageJob job(target.path, d, mm);
         setScale(d);
         printheight = int(mm.height() / 25.4 * 72);
-        runJob(job);
+        runJob(job, outcome);
         if (!job.finish() || !job.error.isEmpty())
             return fail(job.error);
-        writeBackLayout();
-        return true;
+        writeBackLayout(outcome);
+        return outcome;
     }
+    const bool toQueue = target.kind != label::PrintTarget::Kind::PdfFile;
+    const QString queue = toQueue ? target.queue : QString();
     QPrinter printer(QPrinter::HighResolution);
     printer.setFullPage(true);
-    if (!queue.isEmpty()) {
+    if (toQueue) {
         printer.setPrinterName(queue);
         if (!printer.isValid() || printer.printerName() != queue)
             return fail(QStringLiteral("There is no print queue \"%1\"").arg(queue));
@@ -367,7 +411,7 @@ bool printCurrentLayout(const QString &target, const QString &queue, int dpi, QS
     } else {
         // A PDF is the layout's own page.
         printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(target);
+        printer.setOutputFileName(target.path);
         const Sheet sheet = layoutSheet();
         if (layoutPage(sheet).isValid())
             setPage(printer, sheet);
@@ -376,13 +420,49 @@ bool printCurrentLayout(const QString &target, const QString &queue, int dpi, QS
         printer.setResolution(dpi);
     PrinterJob job(printer);
     if (!job.ok())
-        return fail(QStringLiteral("The output \"%1\" cannot be opened").arg(queue.isEmpty() ? target : queue));
+        return fail(QStringLiteral("The output \"%1\" cannot be opened").arg(toQueue ? queue : target.path));
     setScale(printer.resolution());
     printheight = int(printer.paperRect(QPrinter::Point).height());
-    runJob(job);
+    runJob(job, outcome);
     if (!job.finish())
-        return fail(QStringLiteral("The job did not reach \"%1\"").arg(queue.isEmpty() ? target : queue));
-    writeBackLayout();
+        return fail(QStringLiteral("The job did not reach \"%1\"").arg(toQueue ? queue : target.path));
+    writeBackLayout(outcome);
+    return outcome;
+}
+
+} // namespace
+
+label::JobOutcome printJob(const label::PrintJob &spec)
+{
+    QString targetFault;
+    // A serial number that moves on is written into the layout's text.
+    const QString before = pl::document().text();
+    label::JobOutcome outcome = printTo(spec, targetFault);
+    outcome.serialMovedOn = pl::document().text() != before;
+    if (!targetFault.isEmpty())
+        outcome.faults << targetFault;
+    return outcome;
+}
+
+bool printCurrentLayout(const QString &target, const QString &queue, int dpi, QString *error)
+{
+    label::PrintJob spec;
+    spec.target.dpi = dpi;
+    spec.target.queue = queue;
+    spec.target.path = target;
+    spec.target.kind = target.endsWith(QLatin1String(".png"), Qt::CaseInsensitive) ? label::PrintTarget::Kind::PngFiles
+                       : !queue.isEmpty()                                            ? label::PrintTarget::Kind::PrinterQueue
+                                                                                     : label::PrintTarget::Kind::PdfFile;
+    QString targetFault;
+    const label::JobOutcome outcome = printTo(spec, targetFault);
+    // A tool tells what the runs had to say, as a front does; a target that
+    // could not be opened or written is its answer.
+    showFaults(outcome);
+    if (!targetFault.isEmpty()) {
+        if (error)
+            *error = targetFault;
+        return false;
+    }
     return true;
 }
 

@@ -9,6 +9,7 @@
 //
 // Lengths: the sheet geometry is in millimetres and becomes whole output
 // units through parselabels::toPoints, so positions never gather fractions.
+#include "label/printjob.h"
 #include "state/csvtext.h"
 
 #include <QList>
@@ -131,6 +132,26 @@ Dialogs *dialogs();
 // job of a mode-2 run (null for other surfaces: no next sheet is asked for).
 void run(QPainter *g, QString &query, int mode, int pageLeft, int pageTop, PageJob *job = nullptr);
 
+// The run as a job: it asks nothing and shows nothing. What it has to say
+// is added to outcome.faults in order, and the pages it laid out to
+// outcome.pages; an export run (mode -2, -4) writes exportPath, which the
+// front asked for (empty: nothing is written).
+void runAsJob(QPainter *g, QString &query, int mode, int pageLeft, int pageTop, PageJob *job,
+              const QString &exportPath, label::JobOutcome &outcome);
+// Whether a run of the current layout can start now: a layout is open and
+// no run or data-source dialog is under way. A layout whose header is not a
+// label's is not runnable, with the run's message in fault. A front asks
+// its questions (the export file) only of a runnable layout.
+bool runnable(QString *fault = nullptr);
+// The outcome's faults, each in a box of its own, in order.
+void showFaults(const label::JobOutcome &outcome);
+
+// A job without dialog: the current layout printed to the job's target (a
+// PDF file, PNG files or a print queue; a comma or tab export file), the
+// shown record handed to it. Shows nothing; a target that cannot be opened
+// or written is the outcome's fault.
+label::JobOutcome printJob(const label::PrintJob &job);
+
 // The page-printer job of the current layout (parselabels::printerprintlabel):
 // the label serial start advanced, the job opened on the queue named by
 // "defaultprinter" (the print dialog unless "hideprintdialog"), the run made
@@ -166,6 +187,9 @@ bool applyPageSetup(QPrinter &printer, const QString &text);
 // screen: the layout file is written again with its mark, whole or not at
 // all; a failure is shown.
 void writeBackLayout();
+// The same for a job: the fault goes to the outcome, which also records
+// that a serial number moved on.
+void writeBackLayout(label::JobOutcome &outcome);
 
 // Pages the last run made (laid out, in range or not).
 int lastRunPages();

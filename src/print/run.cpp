@@ -29,6 +29,7 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QTimer>
 #include <optional>
 
@@ -548,12 +549,44 @@ Dialogs *dialogs() { return dialogsSlot().installed(); }
 
 int lastRunPages() { return g_pages; }
 
+bool runnable(QString *fault)
+{
+    if (pl::document().source.showingOpenCSV || pl::editor().indraw || pl::document().file.labellayoutname.isEmpty())
+        return false;
+    if (!pl::document().headerLine().startsWith(QLatin1String("<Label"), Qt::CaseInsensitive)) {
+        if (fault)
+            *fault = QString::fromLatin1(pl::kInvalidLayout);
+        return false;
+    }
+    return true;
+}
+
 void run(QPainter *g, QString &query, int mode, int pageLeft, int pageTop, PageJob *job)
+{
+    label::JobOutcome outcome;
+    const QString path = (mode == -2 || mode == -4) && dialogs() && runnable() ? dialogs()->exportFile(mode) : QString();
+    runAsJob(g, query, mode, pageLeft, pageTop, job, path, outcome);
+    for (const QString &fault : outcome.faults)
+        tell(fault);
+}
+
+void showFaults(const label::JobOutcome &outcome)
+{
+    for (const QString &fault : outcome.faults)
+        ui::msgbox(fault);
+}
+
+void runAsJob(QPainter *g, QString &query, int mode, int pageLeft, int pageTop, PageJob *job,
+              const QString &exportPath, label::JobOutcome &outcome)
 {
     // A data-source dialog is open, or a run is under way (a repaint asked
     // for during one of its yields): nothing to do now.
     if (pl::document().source.showingOpenCSV || pl::editor().indraw)
         return;
+    // What the run has to say goes to the outcome, in order; the front
+    // shows it once the run is over.
+    const auto tell = [&outcome](const QString &message) { outcome.faults << message; };
+    const auto countPages = qScopeGuard([&outcome] { outcome.pages += g_pages; });
     pl::editor().indraw = 1;
     g_pages = 0;
     // The run's own counters, totals and faults; a front that opened the run
@@ -600,7 +633,7 @@ void run(QPainter *g, QString &query, int mode, int pageLeft, int pageTop, PageJ
             throw RunEnd{QString::fromLatin1(pl::kInvalidLayout)};
 
         if (r.exporting()) {
-            const QString path = dialogs() ? dialogs()->exportFile(mode) : QString();
+            const QString path = exportPath;
             if (path.isEmpty())
                 return;
             r.file = std::make_unique<QSaveFile>(path);

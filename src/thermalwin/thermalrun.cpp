@@ -170,9 +170,12 @@ void LayoutThermalPrintRun::thermalprintlabel(int mode)
         // next page, so it is ended here.
         auto pass = [&] {
             QString query;
-            printrun::run(&painter, query, 2, 0, 0, &pages);
+            label::JobOutcome outcome;
+            printrun::runAsJob(&painter, query, 2, 0, 0, &pages, QString(), outcome);
             if (pages.open)
                 pages.send();
+            // What the pass had to say, told as it ends.
+            printrun::showFaults(outcome);
         };
         // A list of chosen records (the picker's or the quantity window's
         // "key,quantity" lines, each ended by CR): one pass a line, its key

@@ -1373,6 +1373,52 @@ TEST_F(WiredPrinting, LayoutPagePrintAsksForTheRecordsAndExportWritesThem)
     LabelManager::setCurrentLabelLayout(nullptr);
 }
 
+// What an export job has to say reaches the user as its box, after the
+// questions the command asks first: a missing data file is told once the
+// save dialog was answered; a file that is no layout is told without one.
+TEST_F(WiredPrinting, TheLayoutPagesExportTellsTheJobsFaultInABox)
+{
+    const QString templates = datastore::GetLabelTemplatesFolder();
+    const QString missing = QDir(templates).filePath("gone.csv");
+    const QByteArray noData = "<Label|T=10|L=10|A=1|D=1|W=60|H=30||" + missing.toUtf8() +
+                              "|PW=210|PH=297|False|>\r<Vers=0>\r<Title=No Data>\r<Header=0>\r</Header>\r"
+                              "<Text|X=2|Y=2|W=56|H=6|Data=~CSV Column Item 1~|Font=Arial|Size=10|Style=|Align=Left|>\r"
+                              "<Footer=0>\r</Footer>\r";
+    ASSERT_TRUE(testutil::writeTemplate(QString(), "No Data", noData));
+    mainwin::main &w = mainwin::instance();
+    const QString exported = QDir(templates).filePath("nodata.csv");
+    QStringList seen;
+    ModalAnswers driver([&](QWidget *top) {
+        if (auto *d = qobject_cast<QFileDialog *>(top)) {
+            seen << "save";
+            if (auto *name = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                name->setText(exported);
+            static_cast<QDialog *>(d)->done(QDialog::Accepted);
+        }
+    });
+    openOnPage(w, 2, templates + "/No Data");
+    rec.ui.clear();
+    app::menuparts()->doeditlayouts(3, QStringLiteral("Export As CSV File"));
+    EXPECT_EQ(seen, QStringList{"save"});
+    // The box the export shows first is its job's fault (the record list
+    // that shows the layout's records again after it says so once more).
+    ASSERT_FALSE(rec.ui.messages().isEmpty());
+    EXPECT_EQ(rec.ui.messages().first(), "The data file \"gone.csv\" cannot be found; nothing was printed.");
+    EXPECT_FALSE(QFileInfo::exists(exported));
+    EXPECT_FALSE(rec.ui.progressOpen);
+
+    // A layout whose header is no label's: told at once, nothing asked.
+    seen.clear();
+    rec.ui.clear();
+    parselabels::document().setText(QStringLiteral("<Title=x>\r"));
+    app::menuparts()->doeditlayouts(3, QStringLiteral("Export As CSV File"));
+    driver.stop();
+    EXPECT_TRUE(seen.isEmpty()) << seen.join(",").toStdString();
+    EXPECT_EQ(rec.ui.messages(), QStringList{QString::fromLatin1(parselabels::kInvalidLayout)});
+    EXPECT_FALSE(QFileInfo::exists(exported));
+    LabelManager::setCurrentLabelLayout(nullptr);
+}
+
 // The item list the personality brings, printed from the label editor page
 // with every record chosen: one A4 page listing the items in rows.
 // The end of a multi-item transaction prints its documents with the
