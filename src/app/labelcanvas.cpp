@@ -466,7 +466,7 @@ void LabelCanvas::paintLayout(QPainter *g, const QSize &size)
     ensureSheet();
     const QRect frame = pl::screenFrame(pl::WalkScreen);
     pl::drawScreenSheet(g, frame);
-    pl::drawEditMarks(g);
+    pl::drawEditMarks(g, zoom);
 
     // Preview is the print run's first page drawn on the canvas: the
     // layout's records read as a print reads them, every label of the sheet

@@ -125,11 +125,11 @@ struct Placement {
     int x = 0, y = 0; // top-left corner, output units
     // The text size: size / 10, or -size * 5 when negative.
     double size = 0;
-    // The element height in mm times parselabels::currentRun().scaler.
+    // The element height in mm times the output's dots per point.
     int height = 0;
     bool showText = false;
     int align = 0; // of a one-piece text: 0 left, 1 centre, 2 right
-    // A percentage of the base module (one point times parselabels::currentRun().scaler)
+    // A percentage of the base module (one point times the output's dots per point)
     // or, when negative, dots per module.
     int module = 0;
     // Draw EAN and UPC digits in the font named "Barcode".
@@ -138,6 +138,13 @@ struct Placement {
     // it at its module size is drawn with the largest whole module that
     // fits (one unit at least). 0: no frame.
     int frame = 0;
+    // The output the symbol is drawn for, as the run drawing it says: its
+    // dots per point, whether it is the editor's screen (a module that
+    // rounds to nothing stays nothing there; on paper it is one dot), and
+    // whether it is a thermal printer's picture (four dots a module).
+    double scaler = 0.0;
+    bool onscreen = false;
+    bool thermalPicture = false;
 };
 
 struct Drawn {

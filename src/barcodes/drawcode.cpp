@@ -404,15 +404,15 @@ Drawn drawcode(QPainter &g, const Symbol &s, const Placement &at)
     double ts = at.size > 0 ? at.size / 10.0 : -at.size * 5.0;
     if (s.symbology.isItf())
         ts *= 2;
-    const double scaler = parselabels::currentRun().scaler;
+    const double scaler = at.scaler;
     const int bottom0 = int(std::clamp(y + at.height * 2.8346, -1e9, 1e9));
     // Thermal printer pictures take four dots a module; ITF's modules are
     // twice as wide elsewhere.
-    const int k = (parselabels::currentRun().thermalout != 0 && parselabels::currentRun().gthermal != 2) ? 4 : (s.symbology.isItf() ? 2 : 1);
+    const int k = at.thermalPicture ? 4 : (s.symbology.isItf() ? 2 : 1);
     double mw = at.module < 0 ? -double(at.module) : at.module / 100.0 * k * scaler;
     mw = std::clamp(mw, 0.0, 10000.0);
     int px = at.module < 0 ? int(mw) : int(std::lround(mw));
-    if (!parselabels::currentRun().onscreen && px < 1)
+    if (!at.onscreen && px < 1)
         px = 1;
 
     if (s.shape == Shape::Matrix)
@@ -507,7 +507,7 @@ Drawn drawcode(QPainter &g, const Symbol &s, const Placement &at)
         g.setFont(font);
         int bottom = bottom0;
         if (barcodeFont) {
-            const double shift = parselabels::currentRun().onscreen && scaler > 0 ? 2 * mw / ((203.0 / 72.0) / scaler) : 2 * mw;
+            const double shift = at.onscreen && scaler > 0 ? 2 * mw / ((203.0 / 72.0) / scaler) : 2 * mw;
             bottom += int(shift);
         }
         if (!s.captionGroups.isEmpty()) {

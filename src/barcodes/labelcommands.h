@@ -18,6 +18,7 @@ struct Text {
     int rotation = 0;      // degrees
     QString dplFont;       // "0" to "8": a DPL bitmap font; "" the scalable one
     int spacing = 0;       // extra line step, dots
+    double scaler = 0;     // the run's dots per point (a text's lift above its line)
 };
 
 struct Barcode {

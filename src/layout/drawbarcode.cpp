@@ -68,7 +68,7 @@ void drawBarcode(const Element &e)
     QString type = value(e.fields, 6);
     QString item = value(e.fields, 9);
     const QString humans = value(e.fields, 10);
-    int widthUnits = toPoints(cdblg(value(e.fields, 7)));
+    int widthUnits = toPoints(cdblg(value(e.fields, 7)), e.run->scaler);
     const QString alignText = value(e.fields, 8);
     const int align = is(alignText, "Centre") ? 1 : is(alignText, "Right") ? 2 : 0;
 
@@ -90,7 +90,7 @@ void drawBarcode(const Element &e)
     if (e.mode < -1 || text.trimmed().isEmpty()) {
         if (e.mode >= -1)
             hiliteselection(e.g, e.x, e.y, widthUnits, frameHeight, e.lineindex, e.sectioncode, e.rotation, 0);
-        collect(text);
+        collect(text, *e.run);
         return;
     }
     if (text.startsWith(QLatin1String("{\\rtf"), Qt::CaseInsensitive))
@@ -111,9 +111,9 @@ void drawBarcode(const Element &e)
     barcodes::Symbol symbol = barcodes::makecode(type, text, humans);
     if (symbol.isEmpty()) {
         if (!symbol.fault.isEmpty())
-            fault(e.lineindex, QStringLiteral("\"%1\" as %2: %3").arg(text.left(100), type, symbol.fault));
+            fault(e.lineindex, QStringLiteral("\"%1\" as %2: %3").arg(text.left(100), type, symbol.fault), *e.run);
         else if (!type.trimmed().isEmpty() && !symbol.symbology.known())
-            fault(e.lineindex, QStringLiteral("no symbology is named \"%1\"").arg(type));
+            fault(e.lineindex, QStringLiteral("no symbology is named \"%1\"").arg(type), *e.run);
     }
     const int family = symbol.symbology.family;
 
@@ -123,7 +123,10 @@ void drawBarcode(const Element &e)
     label::Barcode b;
     b.at = barcodes::Placement{.x = e.x, .y = e.y, .size = double(scale), .height = height,
                                .showText = barcodes::humansShown(humans), .align = align, .module = module,
-                               .frame = editingOnScreen() ? 0 : qMax(0, widthUnits)};
+                               .frame = editingOnScreen() ? 0 : qMax(0, widthUnits),
+                               .scaler = e.run->scaler,
+                               .onscreen = e.run->onscreen,
+                               .thermalPicture = e.run->thermalout != 0 && e.run->gthermal != 2};
     // A turned symbol shows its text unless the element says otherwise.
     if (e.rotation != 0)
         b.at.showText = humans == QLatin1String("1") || humans.isEmpty() || barcodes::humansShown(humans);
@@ -142,7 +145,7 @@ void drawBarcode(const Element &e)
     label::Fault why;
     const barcodes::Drawn drawn = e.r->barcode(b, &why);
     if (!why.isEmpty())
-        fault(e.lineindex, why);
+        fault(e.lineindex, why, *e.run);
     if (!e.g || b.symbol.isEmpty() || e.run->thermalout == 2)
         return;
     if (e.rotation != 0) {

@@ -39,8 +39,8 @@ struct Element {
     // The record the walk draws, as its data source resolved it (may be null).
     const label::Record *row = nullptr;
     // The run the element is drawn for (its scale, output kind and screen
-    // mode): the walk's own.
-    const RunState *run = nullptr;
+    // mode, its text list and fault list): the walk's own.
+    RunState *run = nullptr;
 };
 
 // A fault that ends the walk ("Exception in parselabel").
@@ -53,12 +53,13 @@ struct WalkFault : std::runtime_error {
 QString value(const QStringList &fields, int i);
 // Throws a WalkFault when the line has fewer than n fields.
 void need(const QStringList &fields, int n, const char *kind);
-// Adds a text to the element text list; a WalkFault past its 101 entries.
-void collect(const QString &text);
+// Adds a text to the run's element text list; a WalkFault past its 101
+// entries.
+void collect(const QString &text, RunState &run);
 // One line in the run's fault list for an element that drew nothing.
-void fault(int lineindex, const QString &cause);
+void fault(int lineindex, const QString &cause, RunState &run);
 // Texts and barcodes go out as printer commands on the run's pages only.
-bool onRunPage();
+bool onRunPage(const RunState &run);
 // A length in output units that no drawing surface can hold.
 bool hugeLength(double units);
 

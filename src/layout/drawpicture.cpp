@@ -72,8 +72,8 @@ namespace walk {
 
 void drawPicture(const Element &e)
 {
-    const int W = toPoints(cdblg(value(e.fields, 3)));
-    const int H = toPoints(cdblg(value(e.fields, 4)));
+    const int W = toPoints(cdblg(value(e.fields, 3)), e.run->scaler);
+    const int H = toPoints(cdblg(value(e.fields, 4)), e.run->scaler);
     const QString scaling = value(e.fields, 6);
     if (e.run->thermalout != 2) {
         QString why;
@@ -92,12 +92,12 @@ void drawPicture(const Element &e)
         else
             picture = filePicture(e.rawdata, &why);
         if (!why.isEmpty())
-            fault(e.lineindex, why);
+            fault(e.lineindex, why, *e.run);
         if (!picture.isNull()) {
             const label::Fault cannot = e.r->picture(
                 {.image = picture, .box = QRect(e.x0, e.y, W, H), .scaling = pictureScaling(scaling), .turn = e.rotation});
             if (!cannot.isEmpty())
-                fault(e.lineindex, cannot);
+                fault(e.lineindex, cannot, *e.run);
         }
     }
     hiliteselection(e.g, e.x, e.y, W, H, e.lineindex, e.sectioncode, e.rotation, 0);

@@ -16,9 +16,9 @@ namespace {
 
 const QColor kSelection(54, 149, 250);
 
-int scaledPen(const QString &points)
+int scaledPen(const QString &points, double scaler)
 {
-    const double v = cdblg(points) * currentRun().scaler;
+    const double v = cdblg(points) * scaler;
     if (!std::isfinite(v))
         return 0;
     return int(std::trunc(std::clamp(v, 0.0, 10000.0)));
@@ -156,9 +156,9 @@ namespace walk {
 void drawLine(const Element &e)
 {
     need(e.fields, 6, "line");
-    const int dx = toPoints(cdblg(value(e.fields, 3)) - 1);
-    const int dy = toPoints(cdblg(value(e.fields, 4)) - 1);
-    const int p = scaledPen(value(e.fields, 5));
+    const int dx = toPoints(cdblg(value(e.fields, 3)) - 1, e.run->scaler);
+    const int dy = toPoints(cdblg(value(e.fields, 4)) - 1, e.run->scaler);
+    const int p = scaledPen(value(e.fields, 5), e.run->scaler);
     if (e.run->thermalout != 2)
         e.r->line({.from = QPoint(e.x, e.y), .to = QPoint(e.x + dx, e.y + dy), .pen = p});
     hiliteselectionline(e.g, e.x, e.y, dx, dy, e.lineindex, e.sectioncode, e.rotation);
@@ -178,9 +178,9 @@ QColor fillOf(const QString &field)
 void drawRectangle(const Element &e)
 {
     need(e.fields, 8, "rectangle");
-    const QRect r(e.x, e.y, toPoints(cdblg(value(e.fields, 3))), toPoints(cdblg(value(e.fields, 4))));
+    const QRect r(e.x, e.y, toPoints(cdblg(value(e.fields, 3)), e.run->scaler), toPoints(cdblg(value(e.fields, 4)), e.run->scaler));
     if (e.run->thermalout != 2)
-        e.r->box({.box = r, .pen = scaledPen(value(e.fields, 5)), .corner = scaledPen(value(e.fields, 7)),
+        e.r->box({.box = r, .pen = scaledPen(value(e.fields, 5), e.run->scaler), .corner = scaledPen(value(e.fields, 7), e.run->scaler),
                   .fill = fillOf(value(e.fields, 6))});
     hiliteselection(e.g, r.x(), r.y(), r.width(), r.height(), e.lineindex, e.sectioncode, e.rotation, 0);
 }
@@ -188,16 +188,16 @@ void drawRectangle(const Element &e)
 void drawCircle(const Element &e)
 {
     need(e.fields, 7, "circle");
-    const QRect r(e.x, e.y, toPoints(cdblg(value(e.fields, 3))), toPoints(cdblg(value(e.fields, 4))));
+    const QRect r(e.x, e.y, toPoints(cdblg(value(e.fields, 3)), e.run->scaler), toPoints(cdblg(value(e.fields, 4)), e.run->scaler));
     if (e.run->thermalout != 2)
-        e.r->ellipse({.box = r, .pen = scaledPen(value(e.fields, 5)), .fill = fillOf(value(e.fields, 6))});
+        e.r->ellipse({.box = r, .pen = scaledPen(value(e.fields, 5), e.run->scaler), .fill = fillOf(value(e.fields, 6))});
     hiliteselection(e.g, r.x(), r.y(), r.width(), r.height(), e.lineindex, e.sectioncode, e.rotation, 0);
 }
 
 void drawIndicator(const Element &e)
 {
     need(e.fields, 8, "indicator");
-    const QRect r(e.x, e.y, toPoints(cdblg(value(e.fields, 3))), toPoints(cdblg(value(e.fields, 4))));
+    const QRect r(e.x, e.y, toPoints(cdblg(value(e.fields, 3)), e.run->scaler), toPoints(cdblg(value(e.fields, 4)), e.run->scaler));
     const QString list = value(e.fields, 6);
     const QString outlineText = value(e.fields, 7);
     const qsizetype at = e.value.isEmpty() ? -1 : list.indexOf(e.value, 0, Qt::CaseInsensitive);
@@ -208,7 +208,7 @@ void drawIndicator(const Element &e)
         const QString entry = list.mid(at, end - at);
         const QColor c = colourOf(entry.section(QLatin1Char('-'), 1, 1));
         if (!outlineText.isEmpty())
-            e.r->box({.box = r, .pen = scaledPen(outlineText), .colour = c, .swatch = true});
+            e.r->box({.box = r, .pen = scaledPen(outlineText, e.run->scaler), .colour = c, .swatch = true});
         else
             e.r->box({.box = r, .fill = c, .swatch = true});
     }

@@ -65,8 +65,8 @@ FormattedText plainRuns(const QString &text, const PlainStyle &st, double scale)
 void drawText(const Element &e)
 {
     need(e.fields, 8, "text");
-    const int W = toPoints(cdblg(value(e.fields, 3)));
-    const int H = toPoints(cdblg(value(e.fields, 4)));
+    const int W = toPoints(cdblg(value(e.fields, 3)), e.run->scaler);
+    const int H = toPoints(cdblg(value(e.fields, 4)), e.run->scaler);
     const double sizeValue = cdblg(value(e.fields, 7));
     const int size = std::isfinite(sizeValue) ? int(qBound(-10000.0, sizeValue, 10000.0)) : 0;
     int y = e.y;
@@ -109,13 +109,13 @@ void drawText(const Element &e)
     QString text = dospecialchars(e.value);
     if (e.mode <= -2) {
         // An export row holds what the label shows, not the RTF behind it.
-        collect(styled ? rtf::plainText(text) : text);
+        collect(styled ? rtf::plainText(text) : text, *e.run);
     } else {
         label::Text t;
         t.box = QRect(e.x, y, W, H);
         t.turn = e.rotation;
         t.styled = styled;
-        t.command = labelcommands::Text{.x = e.x, .y = y, .size = size, .text = text};
+        t.command = labelcommands::Text{.x = e.x, .y = y, .size = size, .text = text, .scaler = e.run->scaler};
         if (styled) {
             QString rtfText = text;
             rtfText.remove(QLatin1String("/-M"), Qt::CaseInsensitive);
@@ -141,7 +141,7 @@ void drawText(const Element &e)
         }
         const label::Fault why = e.r->text(t);
         if (!why.isEmpty())
-            fault(e.lineindex, why);
+            fault(e.lineindex, why, *e.run);
     }
     hiliteselection(e.g, e.x, y, W, H, e.lineindex, e.sectioncode, e.rotation, 0);
 }

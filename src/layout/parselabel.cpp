@@ -176,10 +176,9 @@ void yieldSliced()
     since.restart();
 }
 
-int toPoints(double mm)
-{
-    return clampInt(mm / 25.4 * 72.0 * currentRun().scaler);
-}
+int toPoints(double mm, double scaler) { return clampInt(mm / 25.4 * 72.0 * scaler); }
+
+int toPoints(double mm) { return toPoints(mm, currentRun().scaler); }
 
 QString strg(double mm)
 {
@@ -222,9 +221,8 @@ void need(const QStringList &fields, int n, const char *kind)
                             .toStdString());
 }
 
-void collect(const QString &text)
+void collect(const QString &text, RunState &state)
 {
-    RunState &state = currentRun();
     if (state.linenumitems >= 101)
         throw WalkFault("more than 101 texts in one row");
     if (state.itemtext.size() < 101)
@@ -232,19 +230,18 @@ void collect(const QString &text)
     state.itemtext[state.linenumitems++] = text;
 }
 
-void fault(int lineindex, const QString &cause)
+void fault(int lineindex, const QString &cause, RunState &run)
 {
     // The editor draws the same layout again and again: a fault is listed once,
     // and the list stays short enough to be shown.
     const QString line = QStringLiteral("Element line %1: %2").arg(lineindex).arg(cause);
-    QStringList &faults = currentRun().datafaults;
+    QStringList &faults = run.datafaults;
     if (faults.size() < 1000 && !faults.contains(line))
         faults << line;
 }
 
-bool onRunPage()
+bool onRunPage(const RunState &state)
 {
-    const RunState &state = currentRun();
     return state.spage <= state.ipage && (state.epage <= 0 || state.ipage <= state.epage);
 }
 
@@ -283,7 +280,7 @@ void parselabel(RunContext &run, const QStringList &lines, const WalkBand &band)
     std::unique_ptr<label::CommandRenderer> commands;
     label::Renderer *renderer = &painterRenderer;
     if (drawing && state.thermalout == 2) {
-        commands = commandOutput().over(painterRenderer, walk::onRunPage());
+        commands = commandOutput().over(painterRenderer, walk::onRunPage(state));
         renderer = commands.get();
     }
     // Lines beyond the layout's are passed over without walking them one by one.
@@ -319,8 +316,8 @@ void parselabel(RunContext &run, const QStringList &lines, const WalkBand &band)
             e.r = renderer;
             e.fields = read.fields;
             walk::need(e.fields, 6, "element");
-            e.x = clampInt(band.x + run.originx + toPoints(read.xmm));
-            e.y = clampInt(band.y + run.originy + toPoints(read.ymm));
+            e.x = clampInt(band.x + run.originx + toPoints(read.xmm, state.scaler));
+            e.y = clampInt(band.y + run.originy + toPoints(read.ymm, state.scaler));
             e.x0 = e.x;
             e.rotation = read.rotation;
             e.rawdata = read.rawdata;
@@ -334,7 +331,7 @@ void parselabel(RunContext &run, const QStringList &lines, const WalkBand &band)
 
             if (!drawing) {
                 // The list's column definitions: the plain text of each data text.
-                walk::collect(rtf::plainText(e.rawdata));
+                walk::collect(rtf::plainText(e.rawdata), state);
                 continue;
             }
             const QString tag = line.left(4);
@@ -361,7 +358,7 @@ void parselabel(RunContext &run, const QStringList &lines, const WalkBand &band)
             }
         }
     } catch (const std::exception &ex) {
-        walk::fault(lineindex, QString::fromUtf8(ex.what()));
+        walk::fault(lineindex, QString::fromUtf8(ex.what()), state);
         // A box on every repaint of the editor would never end: the screen
         // keeps the fault in the list only.
         if (mode != -1)

@@ -4,7 +4,8 @@
 // the editor canvas's buffer), or collects the texts of a list layout's
 // columns, or writes one export row.
 // Output units are device pixels: a length in millimetres becomes
-// toPoints(mm) = mm / 25.4 * 72 * parselabels::currentRun().scaler, truncated.
+// toPoints(mm, scaler) = mm / 25.4 * 72 * scaler, truncated, at the scale
+// of the run the walk belongs to.
 #include <QString>
 #include <QStringList>
 
@@ -18,11 +19,14 @@ struct WalkBand;
 // layout's element lines (parselabels::document().items()), read through the
 // reference at every step, since a handler that runs during a yield may load
 // another layout. A fault in one element is recorded in
-// parselabels::currentRun().datafaults and the walk goes on; a walk asked for while
+// the run's fault list (RunState::datafaults) and the walk goes on; a walk asked for while
 // another is under way returns at once.
 void parselabel(RunContext &run, const QStringList &lines, const WalkBand &band);
 
-// Millimetres to output units at the current scaler, the fraction dropped.
+// Millimetres to output units at a run's dots per point, the fraction
+// dropped.
+int toPoints(double mm, double scaler);
+// The same at the current scaler.
 int toPoints(double mm);
 
 } // namespace parselabels

@@ -57,7 +57,7 @@ void drawScreenSheet(QPainter *g, const QRect &frame)
     g->restore();
 }
 
-void drawEditMarks(QPainter *g)
+void drawEditMarks(QPainter *g, double scale)
 {
     const auto layout = LabelManager::CurrentLabelLayout();
     if (!g || !editingOnScreen() || !layout)
@@ -66,7 +66,7 @@ void drawEditMarks(QPainter *g)
     g->setPen(QPen(QColor(200, 200, 200), 1));
     g->setBrush(Qt::NoBrush);
     if (layout->leftMargin().value > 0) {
-        const int x = int(layout->leftMarginPx().value * currentRun().scaler - scrollX());
+        const int x = int(layout->leftMarginPx().value * scale - scrollX());
         g->drawLine(x, 0, x, surfaceHeight(g));
     }
     if (layout->itemsAcross > 1 || layout->itemsDown > 1) {
@@ -74,8 +74,8 @@ void drawEditMarks(QPainter *g)
         if (layout->HasSection(QStringLiteral("Header")))
             if (const auto s = layout->Section(QStringLiteral("Header")))
                 header = s->HeightPx().value;
-        g->drawRect(int(layout->leftMarginPx().value * currentRun().scaler - scrollX()), int(header * currentRun().scaler - scrollY()),
-                    int(layout->widthPx().value * currentRun().scaler), int(layout->heightPx().value * currentRun().scaler));
+        g->drawRect(int(layout->leftMarginPx().value * scale - scrollX()), int(header * scale - scrollY()),
+                    int(layout->widthPx().value * scale), int(layout->heightPx().value * scale));
     }
     g->restore();
 }

@@ -20,8 +20,9 @@ QRect screenFrame(int mode);
 // larger) and the white sheet over it.
 void drawScreenSheet(QPainter *g, const QRect &frame);
 // In edit mode: a grey line at the layout's left margin and the grey
-// outline of one label when the layout is a sheet of several.
-void drawEditMarks(QPainter *g);
+// outline of one label when the layout is a sheet of several, at the
+// canvas's zoom (dots per point).
+void drawEditMarks(QPainter *g, double scale);
 // One section tab: a small rounded tab holding the name at the left edge
 // of the visible canvas, opened at its bottom onto a blue line across the
 // whole surface at y. width is not used; answers y.

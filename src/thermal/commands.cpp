@@ -301,7 +301,7 @@ void dotext(const TextFields &f)
     Move move = Move::Down;
     switch (family) {
     case Family::EZPL: {
-        y -= size * parselabels::currentRun().scaler;
+        y -= size * f.scaler;
         if (y < 0)
             y = 0;
         const QString font = convertchfont(std::floor(size * 1.1));
@@ -380,7 +380,12 @@ void dotext(const TextFields &f)
     }
 }
 
-void dotext(const QString &params) { dotext(TextFields::parse(params)); }
+void dotext(const QString &params, double scaler)
+{
+    TextFields f = TextFields::parse(params);
+    f.scaler = scaler;
+    dotext(f);
+}
 
 // ---- Barcode fields --------------------------------------------------------------------
 
@@ -486,7 +491,7 @@ void dotext(const labelcommands::Text &c)
     // The fields as the commands write them; the text is not cut or joined.
     dotext(TextFields{QString::number(c.x), QString::number(c.y), QString::number(c.size),
                       c.reverse ? QStringLiteral("R") : QString(), c.text, QString::number(c.rotation), c.dplFont,
-                      c.spacing != 0 ? QString::number(c.spacing) : QString()});
+                      c.spacing != 0 ? QString::number(c.spacing) : QString(), c.scaler});
 }
 
 void dolayoutbarcode(const labelcommands::Barcode &c)

@@ -202,6 +202,9 @@ struct TextFields {
     QString rotation; // degrees
     QString dplfont;  // "0" to "8": a DPL bitmap font
     QString spacing;  // extra line step, dots
+    // The run's dots per point: EZPL places a text by its foot, so the text
+    // is lifted by its size in dots.
+    double scaler = 0;
     // Cuts a "|"-separated parameter string.
     static TextFields parse(const QString &params);
 };
@@ -221,7 +224,7 @@ struct BarcodeFields {
 // Label header: "width mm|length mm|mode".
 void dostart(const QString &params);
 void dotext(const TextFields &f);
-void dotext(const QString &params);
+void dotext(const QString &params, double scaler = 0);
 void dobarcode(const BarcodeFields &f);
 void dobarcode(const QString &params);
 // A layout's barcode element in the printer's own commands: the layout's

@@ -217,12 +217,16 @@ const DispatchRow *dispatchRow(const QString &make);
 // Sends the label in picout (its size is the surface's; the second argument
 // is not used) as one job of the make's family into the open spool job. A
 // make of no family writes nothing. A second call while one is forming its
-// label returns at once.
-void sendcanvas(const QImage &surface, const QString &unused = {});
+// label returns at once. `repeats` is the run's copy count of this one label
+// (-1: none, the "copies" setting counts); a label that goes takes it and
+// sets it back to -1.
+void sendcanvas(const QImage &surface, int &repeats);
+// A label with no count of its own.
+void sendcanvas(const QImage &surface);
 
-// The copy count text: parselabels::currentRun().grepeats when 0 or more (then set back
-// to -1), else the "copies" setting trimmed.
-QString copyCountText();
+// The copy count text: repeats when 0 or more (then set back to -1), else
+// the "copies" setting trimmed.
+QString copyCountText(int &repeats);
 // A copy count as a number for the families that write a fixed field or
 // send the job once per copy: the number at its start, 0 to 9999.
 int copyCount(const QString &text);

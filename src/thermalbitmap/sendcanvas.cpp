@@ -53,11 +53,11 @@ void Yield::turn()
 
 // ---- Copy count ---------------------------------------------------------------------
 
-QString copyCountText()
+QString copyCountText(int &repeats)
 {
-    if (parselabels::currentRun().grepeats >= 0) {
-        const QString t = QString::number(parselabels::currentRun().grepeats);
-        parselabels::currentRun().grepeats = -1;
+    if (repeats >= 0) {
+        const QString t = QString::number(repeats);
+        repeats = -1;
         return t;
     }
     return setting("copies").trimmed();
@@ -119,7 +119,13 @@ struct Forming {
 
 } // namespace
 
-void sendcanvas(const QImage &surface, const QString &)
+void sendcanvas(const QImage &surface)
+{
+    int none = -1;
+    sendcanvas(surface, none);
+}
+
+void sendcanvas(const QImage &surface, int &repeats)
 {
     // A call made from an event handled while a label yields is refused.
     if (formingLabel)
@@ -134,7 +140,7 @@ void sendcanvas(const QImage &surface, const QString &)
     if (spoolfiler.isOpen())
         marklabel();
     try {
-        const QString copies = copyCountText();
+        const QString copies = copyCountText(repeats);
         const DispatchRow *row = dispatchRow(setting("make"));
         if (!row)
             return;

@@ -44,13 +44,15 @@ void startPainting(QPainter &painter)
 // window's "From Label" to "Number of Labels To Print".
 class LabelPages final : public printrun::PageJob {
 public:
-    explicit LabelPages(QPainter &painter) : m_painter(painter) {}
+    // The run's state: its output kind, and the copy count a record hands
+    // its label.
+    LabelPages(QPainter &painter, pl::RunState &run) : m_painter(painter), m_run(run) {}
     QPainter *painter() override { return &m_painter; }
     void pageBegins(bool printed) override
     {
         using namespace ThermalPrinter;
         open = printed;
-        if (printed && pl::currentRun().thermalout == 2)
+        if (printed && m_run.thermalout == 2)
             dostart(QStringLiteral("%1|%2|0").arg(setting("width1"), setting("FeedLength")));
     }
     bool newPage() override
@@ -75,15 +77,15 @@ public:
             preview.show();
             preview.drawLabel(picout);
         }
-        if (pl::currentRun().thermalout == 1) {
-            sendcanvas(picout);
+        if (m_run.thermalout == 1) {
+            sendcanvas(picout, m_run.grepeats);
         } else {
             // A record's own copy count (its copies column) before the
             // window's duplicates, as the bitmap output takes it.
             QString copies = setting("copies");
-            if (pl::currentRun().grepeats >= 0) {
-                copies = QString::number(pl::currentRun().grepeats);
-                pl::currentRun().grepeats = -1;
+            if (m_run.grepeats >= 0) {
+                copies = QString::number(m_run.grepeats);
+                m_run.grepeats = -1;
             }
             doprin(copies);
         }
@@ -102,6 +104,7 @@ private:
             ThermalPrinter::val(ThermalPrinter::setting(index == 0 ? "labelnum(0)" : "labelnum(1)")));
     }
     QPainter &m_painter;
+    pl::RunState &m_run;
 };
 
 } // namespace
@@ -162,7 +165,7 @@ void LayoutThermalPrintRun::thermalprintlabel(int mode)
         run.state().scaler = dpi / 72.0;
         QPainter painter;
         startPainting(painter);
-        LabelPages pages(painter);
+        LabelPages pages(painter, run.state());
         // One pass of the print run; its last label is not followed by a
         // next page, so it is ended here.
         auto pass = [&] {

@@ -50,29 +50,30 @@ struct Canvas {
     }
 };
 
+// The output a symbol is drawn for: a 203 dpi printer unless a case says
+// otherwise.
+struct Output {
+    double scaler = 203.0 / 72.0;
+    bool onscreen = false;
+    bool thermalPicture = false;
+};
+
 Drawn drawn(Canvas &c, const Symbol &s, int module, double size = 0, int height = 20,
-            const QString &humans = QStringLiteral("0"))
+            const QString &humans = QStringLiteral("0"), Output out = {})
 {
     QPainter p(&c.img);
     return drawcode(p, s,
-                    {.x = 10, .y = 10, .size = size, .height = height, .showText = humansShown(humans), .module = module});
+                    {.x = 10, .y = 10, .size = size, .height = height, .showText = humansShown(humans), .module = module,
+                     .scaler = out.scaler, .onscreen = out.onscreen, .thermalPicture = out.thermalPicture});
 }
 
 double draw(Canvas &c, const Symbol &s, int module, double size = 0, int height = 20,
-            const QString &humans = QStringLiteral("0"))
+            const QString &humans = QStringLiteral("0"), Output out = {})
 {
-    return drawn(c, s, module, size, height, humans).width;
+    return drawn(c, s, module, size, height, humans, out).width;
 }
 
-class Barcodes : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        parselabels::currentRun().scaler = 203.0 / 72.0;
-        parselabels::currentRun().thermalout = parselabels::currentRun().gthermal = 0;
-        parselabels::currentRun().onscreen = false;
-    }
-};
+class Barcodes : public ::testing::Test {};
 
 } // namespace
 
@@ -242,21 +243,15 @@ TEST_F(Barcodes, LinearElements)
     EXPECT_EQ(draw(c, code128({-3}), -3), 9);
     EXPECT_EQ(draw(c, code128({0, 1, 0}), -3), 3);
     // module -3: every module 3 dots whatever the scale
-    parselabels::currentRun().scaler = 600.0 / 72.0;
-    EXPECT_EQ(draw(c, code128({2, -1, 1}), -3), 12);
-    // module 100: one point, two for ITF, four for thermal output
-    parselabels::currentRun().scaler = 2.0;
-    EXPECT_EQ(draw(c, code128({1}), 100), 2);
-    EXPECT_EQ(draw(c, symbolOf(4, 0, {{1}}), 100), 4);
-    parselabels::currentRun().thermalout = 1;
-    EXPECT_EQ(draw(c, code128({1}), 100), 8);
-    parselabels::currentRun().gthermal = 2;
-    EXPECT_EQ(draw(c, code128({1}), 100), 2);
-    parselabels::currentRun().thermalout = 0;
+    const QString none = QStringLiteral("0");
+    EXPECT_EQ(draw(c, code128({2, -1, 1}), -3, 0, 20, none, {.scaler = 600.0 / 72.0}), 12);
+    // module 100: one point, two for ITF, four for a thermal picture
+    EXPECT_EQ(draw(c, code128({1}), 100, 0, 20, none, {.scaler = 2.0}), 2);
+    EXPECT_EQ(draw(c, symbolOf(4, 0, {{1}}), 100, 0, 20, none, {.scaler = 2.0}), 4);
+    EXPECT_EQ(draw(c, code128({1}), 100, 0, 20, none, {.scaler = 2.0, .thermalPicture = true}), 8);
     // a module that rounds to 0: nothing on the screen, one dot on a printer
-    EXPECT_EQ(draw(c, code128({1, 1}), 10), 2);
-    parselabels::currentRun().onscreen = true;
-    EXPECT_EQ(draw(c, code128({1, 1}), 10), 0);
+    EXPECT_EQ(draw(c, code128({1, 1}), 10, 0, 20, none, {.scaler = 2.0}), 2);
+    EXPECT_EQ(draw(c, code128({1, 1}), 10, 0, 20, none, {.scaler = 2.0, .onscreen = true}), 0);
 }
 
 // Where each bar of line 1 ends: guard bars ts / 2 above the bottom edge,
@@ -264,7 +259,6 @@ TEST_F(Barcodes, LinearElements)
 // below the top.
 TEST_F(Barcodes, BarEndsAndGuards)
 {
-    parselabels::currentRun().scaler = 300.0 / 72.0;
     const double size = 200; // ts 20
     const int height = 40;   // bottom edge 10 + int(40 * 2.8346) = 123
     const int bottom = 123;
@@ -321,7 +315,6 @@ TEST_F(Barcodes, BarEndsAndGuards)
 // aligned left starts at x.
 TEST_F(Barcodes, BearerBoxAndDataBarText)
 {
-    parselabels::currentRun().scaler = 300.0 / 72.0;
     Canvas itf;
     {
         QPainter g(&itf.img);
@@ -404,7 +397,6 @@ TEST_F(Barcodes, MatrixAndDataBarDrawing)
 // painter's shift.
 TEST_F(Barcodes, DirectImageFillMatchesThePainter)
 {
-    parselabels::currentRun().scaler = 300.0 / 72.0;
     struct Sym {
         const char *type, *data, *humans;
     } syms[] = {{"Code 128", "ITEM-100000", "0"}, {"EAN 13", "12345", "0"}, {"QRCode", "HALVEX", ""},
@@ -476,7 +468,6 @@ TEST_F(Barcodes, VectorDeviceGetsOneFillPerSymbol)
     // On a PDF or printer every symbol is one fill of all its dark
     // rectangles, with the brush set once; replayed onto a picture, the
     // rectangles are the pixels the painter draws bar by bar.
-    parselabels::currentRun().scaler = 300.0 / 72.0;
     const struct {
         const char *type, *data, *humans;
     } syms[] = {{"Code 128", "ITEM-100000", "0"}, {"EAN 13", "12345", "0"}, {"QRCode", "HALVEX", ""},

@@ -202,9 +202,7 @@ QStringList zintDump(const QString &options, const QString &data)
 
 TEST(Symbologies, EveryNameAndAliasReadsBack)
 {
-    parselabels::currentRun().scaler = 300.0 / 72.0;
-    parselabels::currentRun().onscreen = false;
-    parselabels::currentRun().thermalout = parselabels::currentRun().gthermal = 0;
+    const double scaler = 300.0 / 72.0;
     QTemporaryDir dir;
     dir.setAutoRemove(qEnvironmentVariableIsEmpty("HX_KEEP"));
     ASSERT_TRUE(dir.isValid());
@@ -227,7 +225,7 @@ TEST(Symbologies, EveryNameAndAliasReadsBack)
         d.family = symbol.symbology.family;
         // bands of four module rows, as the picture's height is counted
         d.rows = int(matrix ? (symbol.rows.size() + 3) / 4 : symbol.rows.size());
-        const int height = int(15 * parselabels::currentRun().scaler); // 15 mm
+        const int height = int(15 * scaler); // 15 mm
         const double size = 250;                            // text 25 dots
         QImage img(2400, 400 + (matrix ? 1200 : 0), QImage::Format_Grayscale8);
         img.fill(Qt::white);
@@ -235,7 +233,7 @@ TEST(Symbologies, EveryNameAndAliasReadsBack)
             QPainter p(&img);
             d.width = drawcode(p, symbol,
                                {.x = kMargin, .y = kMargin, .size = size, .height = height,
-                                .showText = humansShown(c.humans), .module = matrix ? -kMatrixDots / 2 : -kLinearDots})
+                                .showText = humansShown(c.humans), .module = matrix ? -kMatrixDots / 2 : -kLinearDots, .scaler = scaler})
                           .width;
         }
         d.barsTop = kMargin;

@@ -68,5 +68,11 @@ protected:
         ThermalPrinter::picout = picture;
         return job([&] { ThermalPrinter::sendcanvas(ThermalPrinter::picout); });
     }
+    // The same with the run's copy count of the label.
+    QByteArray label(const QImage &picture, int &repeats)
+    {
+        ThermalPrinter::picout = picture;
+        return job([&] { ThermalPrinter::sendcanvas(ThermalPrinter::picout, repeats); });
+    }
     static QByteArray ff(int n) { return QByteArray(n, char(0xFF)); }
 };

@@ -160,8 +160,8 @@ TEST_F(Bitmap, DplWorkedCase)
         << j.right(80).toStdString();
     set("make", "argox ppla");
     set("cutter", "2");
-    parselabels::currentRun().grepeats = 12345;
-    j = label(blank({304, 144}));
+    int repeats = 12345;
+    j = label(blank({304, 144}), repeats);
     EXPECT_TRUE(j.startsWith("\x02n\r\x02M9999\r\x02O0220\r\x02V1\r\x02" "f295\r\x02SG\r\x01" "D\r"));
     EXPECT_TRUE(j.endsWith("\r\x02L\rH07\rD11\rP\rpE\rS\r:0002\rA2\r1Y1100000010000gfx1\rQ9999\rE\r\x02xCGgfx1\r\x02zC\r"))
         << j.right(80).toStdString();
@@ -601,9 +601,9 @@ TEST_F(Bitmap, Dispatch)
     }
     for (const char *none : {"Zebra", " TSC", "Eltron", ""}) {
         set("make", QString::fromLatin1(none));
-        parselabels::currentRun().grepeats = 4;
-        EXPECT_EQ(label(blank({8, 2})), QByteArray()) << none;
-        EXPECT_EQ(parselabels::currentRun().grepeats, -1) << "the count is consumed before the dispatch";
+        int repeats = 4;
+        EXPECT_EQ(label(blank({8, 2}), repeats), QByteArray()) << none;
+        EXPECT_EQ(repeats, -1) << "the count is consumed before the dispatch";
     }
     // No picture, a zero-size one: the message, nothing written. An unknown
     // make says nothing even then.
@@ -626,17 +626,17 @@ TEST_F(Bitmap, Dispatch)
 TEST_F(Bitmap, CopyCounts)
 {
     set("copies", " 2 ");
-    parselabels::currentRun().grepeats = 3;
+    int repeats = 3;
     picout = blank({8, 1});
-    const QByteArray two = job([] {
-        sendcanvas(picout);
-        sendcanvas(picout);
+    const QByteArray two = job([&] {
+        sendcanvas(picout, repeats);
+        sendcanvas(picout, repeats);
     });
     EXPECT_EQ(two.count("PRINT 3,1\r\n"), 1);
     EXPECT_EQ(two.count("PRINT 2,1\r\n"), 1);
-    EXPECT_EQ(parselabels::currentRun().grepeats, -1);
-    parselabels::currentRun().grepeats = 0;
-    EXPECT_TRUE(label(picout).endsWith("PRINT 0,1\r\n"));
+    EXPECT_EQ(repeats, -1);
+    repeats = 0;
+    EXPECT_TRUE(label(picout, repeats).endsWith("PRINT 0,1\r\n"));
 
     // DYMO and BMP have no count: the label goes once per copy.
     struct Case {

@@ -81,10 +81,9 @@ TEST_F(Commands, IplFieldsNumberedFromTheHeader)
 
 TEST_F(Commands, TextLinesAndPositions)
 {
-    parselabels::currentRun().scaler = 4.16;
     set("make", "Korvane");
-    EXPECT_EQ(job([] { dotext("120|100|10||Hi|0|"); }), "AD,120,58.4,1,1,1,0,Hi\r");
-    EXPECT_EQ(job([] { dotext("120|10|10||a\r|0|"); }), "AD,120,0,1,1,1,0,a\rAD,120,15,1,1,1,0,\r");
+    EXPECT_EQ(job([] { dotext("120|100|10||Hi|0|", 4.16); }), "AD,120,58.4,1,1,1,0,Hi\r");
+    EXPECT_EQ(job([] { dotext("120|10|10||a\r|0|", 4.16); }), "AD,120,0,1,1,1,0,a\rAD,120,15,1,1,1,0,\r");
 
     set("make", "DataMax");
     set("resolution", "203");
@@ -113,7 +112,6 @@ TEST_F(Commands, RecordDataStaysInItsField)
     };
     set("resolution", "203");
     set("defaultfont", "A");
-    parselabels::currentRun().scaler = 0;
     for (const Case &c : cases) {
         set("make", QString::fromLatin1(c.make));
         TextFields t{"1", "2", "8", "", data, "0", "", ""};
@@ -177,7 +175,6 @@ TEST_F(Commands, SettingsTypedAnyHow)
 TEST_F(Commands, TypedCommandsWriteTheirFields)
 {
     set({{"resolution", "203"}, {"defaultfont", "0"}, {"sensing", "Plain Paper"}});
-    parselabels::currentRun().scaler = 4.16;
     struct Barcode {
         const char *type, *command, *humans, *readable;
     } barcodes[] = {
@@ -194,11 +191,11 @@ TEST_F(Commands, TypedCommandsWriteTheirFields)
     for (const char *make : {"Korvane", "DataMax", "Intermec C4", "Intermec IPL", "Zebra"}) {
         set("make", QString::fromLatin1(make));
         glength = 100;
-        EXPECT_EQ(fresh([] { dotext(labelcommands::Text{.x = 12, .y = 30, .size = 10, .text = QStringLiteral("Hello")}); }),
-                  fresh([] { dotext(QStringLiteral("12|30|10||Hello|0|")); }))
+        EXPECT_EQ(fresh([] { dotext(labelcommands::Text{.x = 12, .y = 30, .size = 10, .text = QStringLiteral("Hello"), .scaler = 4.16}); }),
+                  fresh([] { dotext(QStringLiteral("12|30|10||Hello|0|"), 4.16); }))
             << make;
-        EXPECT_EQ(fresh([] { dotext(labelcommands::Text{.x = 1, .y = 2, .size = 12, .reverse = true, .text = "x", .rotation = 90, .spacing = 3}); }),
-                  fresh([] { dotext(QStringLiteral("1|2|12|R|x|90||3")); }))
+        EXPECT_EQ(fresh([] { dotext(labelcommands::Text{.x = 1, .y = 2, .size = 12, .reverse = true, .text = "x", .rotation = 90, .spacing = 3, .scaler = 4.16}); }),
+                  fresh([] { dotext(QStringLiteral("1|2|12|R|x|90||3"), 4.16); }))
             << make;
         for (const Barcode &b : barcodes) {
             const labelcommands::Barcode typed{.x = 12, .y = 30, .height = 12.5, .narrow = 2, .type = b.type,
@@ -210,7 +207,7 @@ TEST_F(Commands, TypedCommandsWriteTheirFields)
     }
     // A "|" and characters beyond ASCII stay in their fields.
     set("make", "Zebra");
-    EXPECT_EQ(job([] { dotext(labelcommands::Text{.x = 5, .y = 7, .size = 12, .text = QStringLiteral("a|b\u00e9")}); }),
+    EXPECT_EQ(job([] { dotext(labelcommands::Text{.x = 5, .y = 7, .size = 12, .text = QStringLiteral("a|b\u00e9"), .scaler = 4.16}); }),
               "^FO5,7^A0N,12,10^FH^FDa|b_C3_A9^FS");
     EXPECT_EQ(job([] {
                   dolayoutbarcode(labelcommands::Barcode{.x = 5, .y = 7, .height = 10, .narrow = 2, .type = "Code 128",
@@ -219,6 +216,6 @@ TEST_F(Commands, TypedCommandsWriteTheirFields)
               }),
               "^BY2,2^FO5,7^BCN,80,Y,N,N,N^FH^FDA|B^FS");
     set("make", "Korvane");
-    EXPECT_EQ(job([] { dotext(labelcommands::Text{.x = 120, .y = 100, .size = 10, .text = QStringLiteral("a|b\u00e9")}); }),
+    EXPECT_EQ(job([] { dotext(labelcommands::Text{.x = 120, .y = 100, .size = 10, .text = QStringLiteral("a|b\u00e9"), .scaler = 4.16}); }),
               "AD,120,58.4,1,1,1,0,a|b\xe9\r");
 }

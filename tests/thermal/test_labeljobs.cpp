@@ -25,11 +25,9 @@ QImage pinnedLabel()
     {
         QPainter p(&img);
         p.setRenderHint(QPainter::Antialiasing, false);
-        parselabels::currentRun().scaler = 203.0 / 72.0;
-        parselabels::currentRun().onscreen = false;
         const barcodes::Symbol symbol =
             barcodes::makecode(QStringLiteral("Code 128"), QStringLiteral("HX-100234"), QStringLiteral("0"));
-        barcodes::drawcode(p, symbol, {.x = 20, .y = 10, .size = 250, .height = 120, .module = -3});
+        barcodes::drawcode(p, symbol, {.x = 20, .y = 10, .size = 250, .height = 120, .module = -3, .scaler = 203.0 / 72.0});
         // A bar of 620 dark dots (77 bytes, over 63 and 127 in one run) and
         // one to the right edge.
         p.fillRect(20, 150, 620, 24, Qt::black);

@@ -23,11 +23,9 @@ inline QImage drawTestLabel(QSize size, const QString &code, int module = 2, QIm
         p.setFont(f);
         p.setPen(Qt::black);
         p.drawText(QRect(10, 4, size.width() - 20, size.height() / 6), Qt::AlignLeft, QStringLiteral("Item ") + code);
-        parselabels::currentRun().scaler = 203.0 / 72.0;
-        parselabels::currentRun().onscreen = false;
         const barcodes::Symbol symbol = barcodes::makecode(QStringLiteral("Code 128"), code, QStringLiteral("0"));
         barcodes::drawcode(p, symbol,
-                           {.x = 20, .y = size.height() / 4, .size = 250, .height = size.height() / 2, .module = -module});
+                           {.x = 20, .y = size.height() / 4, .size = 250, .height = size.height() / 2, .module = -module, .scaler = 203.0 / 72.0});
     }
     return format == QImage::Format_RGB32 ? img : img.convertToFormat(format, Qt::ThresholdDither);
 }
