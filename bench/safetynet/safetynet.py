@@ -73,7 +73,9 @@ BUILD = os.environ.get('HX_BUILD_DIR', os.path.join(ROOT, 'build'))
 PRINTRUN = os.path.join(BUILD, 'bench', 'printrun')
 SEED = os.path.join(BUILD, 'bench', 'safetynet_seed')
 QUEUE = 'hxraw'
-TIMEOUT = 120
+# One of the tests' layouts is a 5 m square page: its 300-dpi picture takes
+# about two minutes to draw, so a run gets five before it counts as stuck.
+TIMEOUT = 300
 
 # The print-time codes that stand for the record shown in the main window:
 # a transaction's number and user, the shown item, user and location.
