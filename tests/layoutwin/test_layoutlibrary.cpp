@@ -536,13 +536,14 @@ TEST_F(LayoutLibrary, ExportAsksBeforeReplacingAFile)
 }
 
 // The password check costs no more than python3's own PBKDF2 at the same
-// rounds: the best of several runs each, taken in turns, since the machine's
-// load moves both.
+// rounds: the best of several runs each, taken in turns on one core, since
+// the machine's load moves both.
 TEST(LayoutPasswordSpeed, TheCheckKeepsUpWithPythonsHashlib)
 {
     const QString stored = layoutfiles::storedPassword(QStringLiteral("new1"));
     const QStringList parts = stored.split(QLatin1Char('$'));
     ASSERT_EQ(parts.size(), 4);
+    const testutil::OneCore oneCore;
     double theirs = 1e9, ours = 1e9;
     for (int round = 0; round < 3; ++round) {
         QByteArray python;
@@ -585,6 +586,7 @@ TEST(LayoutSearchSpeed, TheSearchKeepsUpWithFind)
             testutil::writeFile(QDir(templates).filePath(group + QStringLiteral("/Layout %1-%2").arg(g).arg(l)), "x");
     }
     labelfolder = QStringLiteral("Main");
+    const testutil::OneCore oneCore;
     double ours = 1e9, find = 1e9;
     int hits = 0;
     for (int i = 0; i < 3; ++i) {

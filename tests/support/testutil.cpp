@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QProcess>
 
+#include <sched.h>
+
 namespace testutil {
 
 void onQuit(std::function<void(int)> f)
@@ -77,6 +79,26 @@ SupportFolder::~SupportFolder()
 }
 
 QString env(const char *name) { return qEnvironmentVariable(name); }
+
+OneCore::OneCore() : saved(sizeof(cpu_set_t), 0)
+{
+    auto *mask = reinterpret_cast<cpu_set_t *>(saved.data());
+    const int cpu = sched_getcpu();
+    if (sched_getaffinity(0, sizeof(cpu_set_t), mask) != 0 || cpu < 0) {
+        saved.clear();
+        return;
+    }
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    sched_setaffinity(0, sizeof(one), &one);
+}
+
+OneCore::~OneCore()
+{
+    if (!saved.isEmpty())
+        sched_setaffinity(0, sizeof(cpu_set_t), reinterpret_cast<const cpu_set_t *>(saved.constData()));
+}
 
 bool servicesRequired() { return qEnvironmentVariable("HX_REQUIRE_SERVICES") == QLatin1String("1"); }
 

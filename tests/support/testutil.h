@@ -30,6 +30,21 @@ void onQuit(std::function<void(int)> f);
 int run(const QString &program, const QStringList &args, QByteArray *out = nullptr, QByteArray *err = nullptr,
         const QByteArray &input = {}, int timeoutMs = 60000);
 
+// While it lives, the calling thread (and every program it starts) runs on
+// the one core it is on now. A timing compared against another program's
+// must not set one core against another: on a shared machine two cores can
+// differ by half for seconds at a time.
+class OneCore {
+public:
+    OneCore();
+    ~OneCore();
+    OneCore(const OneCore &) = delete;
+    OneCore &operator=(const OneCore &) = delete;
+
+private:
+    QByteArray saved; // the thread's own mask (a cpu_set_t)
+};
+
 // Runs the sqlite3 command-line tool on a database file; returns its output.
 QString sqlite3(const QString &file, const QString &sql);
 
