@@ -20,7 +20,7 @@ for b in "$printrun" "$floor"; do
     [ -x "$b" ] || { echo "build $b first (./scripts/build.sh --target printrun pdffloor)" >&2; exit 1; }
 done
 command -v valgrind >/dev/null || { echo "valgrind is needed (apt-get install valgrind)" >&2; exit 1; }
-rows=${1:-2000}
+rows=${1:-5000}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
