@@ -89,9 +89,9 @@ void CanvasDrag(benchmark::State &state)
     canvas.Resize();
     using lengths::Millimetres;
     for (auto _ : state) {
-        parselabels::getclickeditem({Millimetres(8), Millimetres(8)});
+        parselabels::getclickeditem(parselabels::editorDocument(), {Millimetres(8), Millimetres(8)});
         for (int i = 1; i <= kDragSteps; ++i) {
-            parselabels::dragTo({Millimetres(8 + i % 20), Millimetres(8)});
+            parselabels::dragTo(parselabels::editorDocument(), {Millimetres(8 + i % 20), Millimetres(8)});
             canvas.Draw();
         }
         parselabels::endDrag();

@@ -41,7 +41,7 @@ void openLayout()
     }
     lines << QStringLiteral("<Footer=0>") << QStringLiteral("</Footer>");
     pl::document().parse(lines.join(QLatin1Char('\r')));
-    pl::rebuildText();
+    pl::rebuildText(pl::editorDocument());
 }
 
 // The rebuild every change ends with, alone.
@@ -97,22 +97,22 @@ int main(int argc, char **argv)
     QApplication::clipboard()->setMimeData(mime);
 
     std::vector<Side> sides = {
-        {"setitem", [](int i) { pl::setitem(7, i % 2 ? QStringLiteral("Font=Arial") : QStringLiteral("Font=Helvetica")); },
-         [&] { pl::selectitem(middle); }, {}, {}},
-        {"move commit", [](int i) { pl::moveSelection(lengths::Millimetres(i % 2 ? 0.353 : -0.353), lengths::Millimetres(0)); },
-         [&] { pl::selectitem(middle); }, {}, {}},
-        {"paste", [](int) { pl::itempaste(); }, [&] { pl::selectitem(middle); }, {}, {}},
+        {"setitem", [](int i) { pl::setitem(pl::editorDocument(), 7, i % 2 ? QStringLiteral("Font=Arial") : QStringLiteral("Font=Helvetica")); },
+         [&] { pl::selectitem(pl::editorDocument(), middle); }, {}, {}},
+        {"move commit", [](int i) { pl::moveSelection(pl::editorDocument(), lengths::Millimetres(i % 2 ? 0.353 : -0.353), lengths::Millimetres(0)); },
+         [&] { pl::selectitem(pl::editorDocument(), middle); }, {}, {}},
+        {"paste", [](int) { pl::itempaste(pl::editorDocument()); }, [&] { pl::selectitem(pl::editorDocument(), middle); }, {}, {}},
         // The pasted elements go again, from the front of the body (after
         // "</Header>" and the two comment lines).
         {"delete", [](int) {
-             pl::selectitem(3);
-             pl::deleteitem();
+             pl::selectitem(pl::editorDocument(), 3);
+             pl::deleteitem(pl::editorDocument());
          },
          {}, {}, {}},
         {"bring to front", [](int) {
              // The body's last element, before its separator.
-             pl::selectitem(pl::document().footlen - 2);
-             pl::movetofront();
+             pl::selectitem(pl::editorDocument(), pl::document().footlen - 2);
+             pl::movetofront(pl::editorDocument());
          },
          {}, {}, {}},
     };

@@ -7,6 +7,7 @@
 #include "layout/datatext.h"
 #include "layout/render.h"
 #include "mainwindow/mainwindow.h"
+#include "records/openlayout.h"
 #include "sidebar/editorhost.h"
 #include "sidebar/elementwriter.h"
 #include "sidebar/fielddataeditor.h"
@@ -32,7 +33,7 @@ const QString kCalculationCaption = QStringLiteral("Show Calculated Field Editor
 class LabelEditorPage : public sidebar::LabelEditorHost {
 public:
     QTextEdit *dataArea() override { return mainwin::exists() ? mainwin::instance().lblFldDat() : nullptr; }
-    void setitem(int field, const QString &text) override { pl::setitem(field, text); }
+    void setitem(int field, const QString &text) override { pl::setitem(pl::editorDocument(), field, text); }
     // The editors' Cancel shows the element's properties again.
     void loadproperties(int mode) override { app::loadproperties(mode); }
     bool pictureOptionsVisible() override

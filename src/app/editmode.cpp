@@ -333,7 +333,7 @@ public:
     {
         static const struct {
             const char *name;
-            void (*run)();
+            void (*run)(label::Document &);
         } operations[] = {{"itemcut", pl::itemcut},
                           {"itemcopy", pl::itemcopy},
                           {"itempaste", pl::itempaste},
@@ -341,7 +341,7 @@ public:
                           {"movetoback", pl::movetoback}};
         for (const auto &o : operations)
             if (operation == QLatin1String(o.name))
-                o.run();
+                o.run(pl::editorDocument());
     }
 };
 

@@ -954,7 +954,7 @@ void installLabelCanvas()
     // The layout editing engine behind the canvas's events.
     CanvasEngine &engine = canvasEngine();
     engine.getclickeditem = [](double x, double y, int, int offsetY, int offsetX) {
-        const pl::Hit hit = pl::getclickeditem(onPage(x, y, offsetX, offsetY));
+        const pl::Hit hit = pl::getclickeditem(pl::editorDocument(), onPage(x, y, offsetX, offsetY));
         // A press on a resize handle leaves the state as it was.
         if (hit.line >= 0 && hit.handle < 0)
             g_firstClick = 1;
@@ -966,17 +966,17 @@ void installLabelCanvas()
             return;
         }
         if (LabelCanvas *c = mainCanvas())
-            pl::dragTo(onPage(x, y, c->offsetX(), c->offsetY()));
+            pl::dragTo(pl::editorDocument(), onPage(x, y, c->offsetX(), c->offsetY()));
     };
     // The release point comes shifted by the scroll already.
     engine.finishclickeditem = [](double x, double y, int, int, int) {
         if (LabelCanvas *c = mainCanvas())
-            pl::dragTo(onPage(x - c->offsetX(), y - c->offsetY(), c->offsetX(), c->offsetY()));
+            pl::dragTo(pl::editorDocument(), onPage(x - c->offsetX(), y - c->offsetY(), c->offsetX(), c->offsetY()));
         pl::endDrag();
     };
-    engine.deleteitem = [] { pl::deleteitem(); };
+    engine.deleteitem = [] { pl::deleteitem(pl::editorDocument()); };
     engine.loadproperties = [](int mode) { loadproperties(mode); };
-    engine.moveitem = [](double dx, double dy) { pl::moveSelection(lengths::Millimetres(dx), lengths::Millimetres(dy)); };
+    engine.moveitem = [](double dx, double dy) { pl::moveSelection(pl::editorDocument(), lengths::Millimetres(dx), lengths::Millimetres(dy)); };
 
     tablewin::registerKind(QStringLiteral("labelcanvas"),
                            [](QWidget *container, QObject *) -> QObject * { return new LabelCanvas(container); });

@@ -203,8 +203,8 @@ void applySymbology(const QString &entry)
     writeField(11, squareCaption(textOf(w.rollovers(1))) ? QStringLiteral("Humans=24X24") : QStringLiteral("Humans=1"),
                BarcodeKind);
     // The controls from the element as it now reads.
-    if (const int line = pl::selectedLine(); line >= 0)
-        pl::selectitem(line);
+    if (const int line = pl::selectedLine(pl::editorDocument()); line >= 0)
+        pl::selectitem(pl::editorDocument(), line);
     loadproperties(1);
     if (QWidget *canvas = w.canvas6())
         canvas->update();

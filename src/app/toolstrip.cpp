@@ -53,7 +53,7 @@ void addElement(int kind, int section)
     default:
         return;
     }
-    pl::addanitem(kind, where, scrollOnPage());
+    pl::addanitem(pl::editorDocument(), kind, where, scrollOnPage());
 }
 
 void createElementAction(int kind)
@@ -96,16 +96,16 @@ void installEditorToolStrip(mainwin::main &w)
     for (const auto &[handler, kind] : creators)
         w.setHandler(QString::fromLatin1(handler), [kind](ControlEvent &) { createElementAction(kind); });
     w.setHandler(QStringLiteral("ContextualMenu2_Action"), [](ControlEvent &e) { sectionMenuAction(e.text); });
-    w.setHandler(QStringLiteral("rotBtn_Action"), [](ControlEvent &) { pl::rotateSelection(); });
-    w.setHandler(QStringLiteral("alignBtn_Action"), [](ControlEvent &) { pl::itemcentre(0); });
-    w.setHandler(QStringLiteral("alignVBtn_Action"), [](ControlEvent &) { pl::itemcentre(1); });
-    w.setHandler(QStringLiteral("frontBtn_Action"), [](ControlEvent &) { pl::movetofront(); });
-    w.setHandler(QStringLiteral("backBtn_Action"), [](ControlEvent &) { pl::movetoback(); });
+    w.setHandler(QStringLiteral("rotBtn_Action"), [](ControlEvent &) { pl::rotateSelection(pl::editorDocument()); });
+    w.setHandler(QStringLiteral("alignBtn_Action"), [](ControlEvent &) { pl::itemcentre(pl::editorDocument(), 0); });
+    w.setHandler(QStringLiteral("alignVBtn_Action"), [](ControlEvent &) { pl::itemcentre(pl::editorDocument(), 1); });
+    w.setHandler(QStringLiteral("frontBtn_Action"), [](ControlEvent &) { pl::movetofront(pl::editorDocument()); });
+    w.setHandler(QStringLiteral("backBtn_Action"), [](ControlEvent &) { pl::movetoback(pl::editorDocument()); });
     w.setHandler(QStringLiteral("dupeBtn_Action"), [](ControlEvent &) {
-        pl::itemcopy();
-        pl::itempaste();
+        pl::itemcopy(pl::editorDocument());
+        pl::itempaste(pl::editorDocument());
     });
-    w.setHandler(QStringLiteral("delBtn_Action"), [](ControlEvent &) { pl::deleteitem(); });
+    w.setHandler(QStringLiteral("delBtn_Action"), [](ControlEvent &) { pl::deleteitem(pl::editorDocument()); });
 }
 
 } // namespace app

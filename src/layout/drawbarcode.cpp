@@ -11,6 +11,7 @@
 #include "layout/loader.h"
 #include "layout/render.h"
 #include "label/renderer.h"
+#include "records/openlayout.h"
 
 #include <QRegularExpression>
 
@@ -159,7 +160,7 @@ void drawBarcode(const Element &e)
     editor().gbarmeas = e.run->scaler > 0 ? whole(drawn.width) / e.run->scaler : 0;
     const QString width = QStringLiteral("Width=") + strg(editor().gbarmeas / 72.0 * 25.4);
     if (e.fields.value(7) != width)
-        setitem(8, width);
+        setitem(editorDocument(), 8, width);
     widthUnits = whole(editor().gbarmeas * e.run->scaler);
     editor().gbarmeas = 0;
     int h = markHeight;
@@ -169,7 +170,7 @@ void drawBarcode(const Element &e)
         const double points = e.run->scaler > 0 ? drawn.height / e.run->scaler : 0;
         const QString hText = QStringLiteral("H=") + strg(points / 72.0 * 25.4);
         if (e.fields.value(4) != hText)
-            setitem(5, hText);
+            setitem(editorDocument(), 5, hText);
         h = drawn.height;
     }
     hiliteselection(e.g, e.x, e.y, widthUnits, h, e.lineindex, e.sectioncode, e.rotation, 0);

@@ -7,7 +7,6 @@
 #include "layout/render.h"
 #include "state/enginestate.h"
 #include "ui/uiservice.h"
-#include "records/openlayout.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -33,7 +32,6 @@ namespace {
 
 EditorWindow *g_window = nullptr;
 
-label::Document &doc() { return document(); }
 EditorState &ed() { return editor(); }
 ElementEdit &el() { return elementEdit(); }
 
@@ -71,7 +69,7 @@ int kindOf(const QString &line)
             return t.kind;
     return 0;
 }
-bool isElement(int i) { return i >= 0 && i < doc().itemCount() && kindOf(doc().item(i)) != 0; }
+bool isElement(const label::Document &d, int i) { return i >= 0 && i < d.itemCount() && kindOf(d.item(i)) != 0; }
 
 // A field's value: after its first "=", up to the next.
 QString valueOf(const QString &field)
@@ -79,8 +77,8 @@ QString valueOf(const QString &field)
     const qsizetype eq = field.indexOf(QLatin1Char('='));
     return eq < 0 ? QString() : field.mid(eq + 1).section(QLatin1Char('='), 0, 0);
 }
-QString fieldValue(int line, int n) { return valueOf(doc().field(line, n)); }
-double number(int line, int n) { return cdblg(fieldValue(line, n)); }
+QString fieldValue(const label::Document &d, int line, int n) { return valueOf(d.field(line, n)); }
+double number(const label::Document &d, int line, int n) { return cdblg(fieldValue(d, line, n)); }
 
 // The rotation a tag holds ("<Text=90{..."), 0 for none.
 int rotationOf(const QString &tag)
@@ -97,10 +95,10 @@ bool turned(int rotation) { return rotation == 90 || rotation == 270; }
 struct Bounds {
     int headerEnd = -1, footerStart = -1;
 };
-Bounds bounds()
+Bounds bounds(const label::Document &d)
 {
     Bounds b;
-    const QStringList &items = doc().items();
+    const QStringList &items = d.items();
     for (int i = 0; i < items.size(); ++i) {
         // Every change looks its sections up: element lines are passed
         // over by their second letter before any word is compared.
@@ -116,49 +114,50 @@ Bounds bounds()
     return b;
 }
 // The document's section indexes after lines came or went.
-void keepBounds()
+void keepBounds(label::Document &d)
 {
-    const Bounds b = bounds();
-    doc().headlen = qMax(0, b.headerEnd);
-    doc().footlen = b.footerStart;
+    const Bounds b = bounds(d);
+    d.headlen = qMax(0, b.headerEnd);
+    d.footlen = b.footerStart;
 }
 
 // A layout opened away from the editor page has its sheet in its header
 // line alone, as a print run reads it: the margins and the page come from
-// there before a point is placed in a section.
-void ensureSheet()
+// there before a point is placed in a section. Only the sheet is read, into
+// this document: placing a point binds no query and opens no data source.
+void ensureSheet(label::Document &d)
 {
-    if (doc().pagewidth.mm.value > 0 && doc().lwidth.mm.value > 0)
+    if (d.pagewidth.mm.value > 0 && d.lwidth.mm.value > 0)
         return;
-    for (const QString &line : doc().header())
+    for (const QString &line : d.header())
         if (starts(line, "<Label")) {
-            parselabellayout(line);
+            parseSheet(d, line);
             return;
         }
 }
 
 // The section's origin on the page (mm).
-PagePoint originOf(Section section)
+PagePoint originOf(const label::Document &d, Section section)
 {
     switch (section) {
     case HeaderSection:
         return {};
     case FooterSection:
-        return {Millimetres(0), Millimetres(doc().pageheight.mm.value - doc().foothei)};
+        return {Millimetres(0), Millimetres(d.pageheight.mm.value - d.foothei)};
     case BodySection:
         break;
     }
-    return {doc().lleft.mm, doc().ltop.mm};
+    return {d.lleft.mm, d.ltop.mm};
 }
 
 // A mark that tells selections apart and is never -1 for a selected line.
-int markOf(int line) { return doc().headlen + 2 * line; }
+int markOf(const label::Document &d, int line) { return d.headlen + 2 * line; }
 
-void markSelected(int line, Section section)
+void markSelected(label::Document &d, int line, Section section)
 {
     ed().selecteditem = line;
-    ed().cfield = line - doc().headlen;
-    ed().cfield2 = ed().selection = markOf(line);
+    ed().cfield = line - d.headlen;
+    ed().cfield2 = ed().selection = markOf(d, line);
     ed().inheader = section;
 }
 
@@ -168,11 +167,11 @@ void markSelected(int line, Section section)
 struct Box {
     double x = 0, y = 0, w = 0, h = 0;
 };
-Box boxOf(int line)
+Box boxOf(const label::Document &d, int line)
 {
-    const int kind = kindOf(doc().item(line));
-    Box b{number(line, 1), number(line, 2), number(line, kind == 1 ? 7 : 3), number(line, 4)};
-    if (turned(rotationOf(doc().field(line, 0))))
+    const int kind = kindOf(d.item(line));
+    Box b{number(d, line, 1), number(d, line, 2), number(d, line, kind == 1 ? 7 : 3), number(d, line, 4)};
+    if (turned(rotationOf(d.field(line, 0))))
         std::swap(b.w, b.h);
     return b;
 }
@@ -211,12 +210,12 @@ int handleAt(const Box &b, double px, double py, bool line)
 
 // The line written back, a closing ">" restored when a field replaced the
 // last one; the layout text rebuilt.
-void putFields(int line, QStringList fields)
+void putFields(label::Document &d, int line, QStringList fields)
 {
     QString text = fields.join(QLatin1Char('|'));
     if (!text.endsWith(QLatin1Char('>')))
         text += QLatin1Char('>');
-    doc().setItem(line, text);
+    d.setItem(line, text);
 }
 
 // A millimetre value as a line holds it; nothing below 0, written "0".
@@ -240,39 +239,39 @@ void showSelected(const QString &line)
 // Writes the element's place (section mm) into its line, within its section:
 // nothing above or left of it, a header element above the body, a body
 // element above the footer.
-void commitPosition(int line, double x, double y, bool keepInSection)
+void commitPosition(label::Document &d, int line, double x, double y, bool keepInSection)
 {
     if (keepInSection) {
-        const double top = doc().ltop.mm.value;
+        const double top = d.ltop.mm.value;
         if (ed().inheader == HeaderSection && top > 0)
             y = qMin(y, top - 1);
         else if (ed().inheader == BodySection && top > 0)
-            y = qMin(y, doc().pageheight.mm.value - doc().foothei - top - 1);
+            y = qMin(y, d.pageheight.mm.value - d.foothei - top - 1);
     }
     const QString xt = mmText(x), yt = mmText(y);
-    QStringList f = doc().fields(line);
+    QStringList f = d.fields(line);
     if (f.size() < 3) {
         editorWindow().beep();
         return;
     }
     f[1] = QStringLiteral("X=") + xt;
     f[2] = QStringLiteral("Y=") + yt;
-    putFields(line, f);
+    putFields(d, line, f);
     el().ggx = Millimetres(cdblg(xt));
     el().ggy = Millimetres(cdblg(yt));
     editorWindow().showPosition(xt, yt);
     inspector()->LoadPosition(numberForm(cdblg(xt)), numberForm(cdblg(yt)));
-    rebuildText();
+    rebuildText(d);
     editorWindow().repaint(false);
 }
 
 // Writes the frame (cx, cy, cw, ch: section mm, on-screen size) into the
 // line: a turned element keeps its unturned size, a barcode its scale and
 // printed width.
-void commitFrame(int line)
+void commitFrame(label::Document &d, int line)
 {
-    const bool barcode = kindOf(doc().item(line)) == 1;
-    QStringList f = doc().fields(line);
+    const bool barcode = kindOf(d.item(line)) == 1;
+    QStringList f = d.fields(line);
     if (f.size() < 5) {
         editorWindow().beep();
         return;
@@ -289,7 +288,7 @@ void commitFrame(int line)
         f[3] = QStringLiteral("W=") + (turn ? ht : wt);
         f[4] = QStringLiteral("H=") + (turn ? wt : ht);
     }
-    putFields(line, f);
+    putFields(d, line, f);
     el().ggx = Millimetres(cdblg(xt));
     el().ggy = Millimetres(cdblg(yt));
     if (!barcode)
@@ -299,46 +298,46 @@ void commitFrame(int line)
     editorWindow().showSize(barcode ? mmText(el().ggw.value) : wt, ht, barcode);
     inspector()->LoadPosition(numberForm(cdblg(xt)), numberForm(cdblg(yt)));
     inspector()->LoadSize(numberForm(cdblg(barcode ? mmText(el().ggw.value) : wt)), numberForm(cdblg(ht)));
-    rebuildText();
+    rebuildText(d);
     editorWindow().repaint(false);
 }
 
 // Reads the element line's properties into the editor's values.
-void readProperties(int line)
+void readProperties(label::Document &d, int line)
 {
-    const QString text = doc().item(line);
+    const QString text = d.item(line);
     const int kind = kindOf(text);
-    el().grot = rotationOf(doc().field(line, 0));
+    el().grot = rotationOf(d.field(line, 0));
     if (kind == 0)
         return;
-    el().ggx = Millimetres(number(line, 1));
-    el().ggy = Millimetres(number(line, 2));
-    el().gdataformat = fieldValue(line, 5);
+    el().ggx = Millimetres(number(d, line, 1));
+    el().ggy = Millimetres(number(d, line, 2));
+    el().gdataformat = fieldValue(d, line, 5);
     ed().itype = kind;
     if (kind == 1) {
-        el().ggh = Millimetres(number(line, 4));
-        el().ggw = Millimetres(number(line, 7));
-        el().gspec = fieldValue(line, 6);
-        el().gsize = wholeNumberOf(fieldValue(line, 3));
-        el().galign = fieldValue(line, 8);
-        el().ghum = fieldValue(line, 10);
+        el().ggh = Millimetres(number(d, line, 4));
+        el().ggw = Millimetres(number(d, line, 7));
+        el().gspec = fieldValue(d, line, 6);
+        el().gsize = wholeNumberOf(fieldValue(d, line, 3));
+        el().galign = fieldValue(d, line, 8);
+        el().ghum = fieldValue(d, line, 10);
         return;
     }
-    el().ggw = Millimetres(number(line, 3));
-    el().ggh = Millimetres(number(line, 4));
+    el().ggw = Millimetres(number(d, line, 3));
+    el().ggh = Millimetres(number(d, line, 4));
     switch (kind) {
     case 2:
-        el().gfont = fieldValue(line, 6);
-        el().gsize = wholeNumberOf(fieldValue(line, 7));
-        el().gspec = fieldValue(line, 8);
-        el().galign = fieldValue(line, 9);
+        el().gfont = fieldValue(d, line, 6);
+        el().gsize = wholeNumberOf(fieldValue(d, line, 7));
+        el().gspec = fieldValue(d, line, 8);
+        el().galign = fieldValue(d, line, 9);
         break;
     case 4:
-        el().glrad = wholeNumberOf(fieldValue(line, 7));
+        el().glrad = wholeNumberOf(fieldValue(d, line, 7));
         [[fallthrough]];
     case 3:
     case 6:
-        el().glwid = wholeNumberOf(fieldValue(line, 5));
+        el().glwid = wholeNumberOf(fieldValue(d, line, 5));
         [[fallthrough]];
     default:
         el().gdataformat.clear();
@@ -347,20 +346,20 @@ void readProperties(int line)
 
 // Takes the element's line and the separator after it out; the number of
 // lines taken.
-int takeOut(int line)
+int takeOut(label::Document &d, int line)
 {
-    const int taken = line + 1 < doc().itemCount() && isSeparator(doc().item(line + 1)) ? 2 : 1;
-    doc().removeItems(line, taken);
+    const int taken = line + 1 < d.itemCount() && isSeparator(d.item(line + 1)) ? 2 : 1;
+    d.removeItems(line, taken);
     return taken;
 }
 
 // Selects an element line whose section is known.
-void selectIn(int line, Section section)
+void selectIn(label::Document &d, int line, Section section)
 {
-    readProperties(line);
-    markSelected(line, section);
+    readProperties(d, line);
+    markSelected(d, line, section);
     if (ed().editmode)
-        showSelected(doc().item(line));
+        showSelected(d.item(line));
 }
 
 void clearSelection()
@@ -386,19 +385,19 @@ EditorWindow &editorWindow()
 }
 void setEditorWindow(EditorWindow *window) { g_window = window; }
 
-void rebuildText()
+void rebuildText(label::Document &d)
 {
     // Written into the old text's own buffer, sized once: a layout of
     // thousands of elements is rebuilt on every change without a fresh
     // allocation of its size.
-    const QStringList &header = doc().header(), &items = doc().items();
+    const QStringList &header = d.header(), &items = d.items();
     qsizetype size = 1;
     for (const QString &l : header)
         size += l.size() + 1;
     for (const QString &l : items)
         size += l.size() + 1;
-    QString text = doc().text();
-    doc().setText(QString());
+    QString text = d.text();
+    d.setText(QString());
     text.resize(0);
     text.reserve(size);
     for (qsizetype i = 0; i < header.size(); ++i) {
@@ -413,15 +412,15 @@ void rebuildText()
             text += QLatin1Char('\r');
         text += items[i];
     }
-    doc().setText(text);
+    d.setText(text);
 }
 
 // ---- Sections ----
 
-LineRange sectionLines(Section section)
+LineRange sectionLines(const label::Document &d, Section section)
 {
-    const Bounds b = bounds();
-    const int last = doc().itemCount() - 1;
+    const Bounds b = bounds(d);
+    const int last = d.itemCount() - 1;
     switch (section) {
     case HeaderSection:
         return {0, b.headerEnd - 1};
@@ -433,9 +432,9 @@ LineRange sectionLines(Section section)
     return {b.headerEnd + 1, b.footerStart < 0 ? last : b.footerStart - 1};
 }
 
-Section sectionOf(int line)
+Section sectionOf(const label::Document &d, int line)
 {
-    const Bounds b = bounds();
+    const Bounds b = bounds(d);
     if (line <= b.headerEnd)
         return HeaderSection;
     if (b.footerStart >= 0 && line > b.footerStart)
@@ -443,37 +442,37 @@ Section sectionOf(int line)
     return BodySection;
 }
 
-int sectionFront(Section section)
+int sectionFront(const label::Document &d, Section section)
 {
-    const LineRange r = sectionLines(section);
+    const LineRange r = sectionLines(d, section);
     int front = r.first;
     // The body's comment lines ("#Layout descriptions start", ...) stay
     // ahead of its elements.
     if (section == BodySection)
-        while (front <= r.last && doc().item(front).startsWith(QLatin1Char('#')) && !isSeparator(doc().item(front)))
+        while (front <= r.last && d.item(front).startsWith(QLatin1Char('#')) && !isSeparator(d.item(front)))
             ++front;
     return front;
 }
 
 // ---- Selection ----
 
-int selectedLine()
+int selectedLine(const label::Document &d)
 {
     // The selected line is selecteditem, the one the canvas marks. A header
     // element right before "</Header>" has cfield -1 and is selected all
     // the same; the parts that end a selection set cfield, cfield2 and
     // selection to -1 together.
     const int line = ed().selecteditem;
-    if (!isElement(line) || (ed().cfield == -1 && ed().cfield2 == -1 && ed().selection == -1))
+    if (!isElement(d, line) || (ed().cfield == -1 && ed().cfield2 == -1 && ed().selection == -1))
         return -1;
     return line;
 }
 
-bool selectitem(int line)
+bool selectitem(label::Document &d, int line)
 {
-    if (!isElement(line))
+    if (!isElement(d, line))
         return false;
-    selectIn(line, sectionOf(line));
+    selectIn(d, line, sectionOf(d, line));
     return true;
 }
 
@@ -493,24 +492,24 @@ PagePoint pagePointOf(double x, double y, double originX, double originY, double
             Millimetres((y - originY) / pixelsPerPoint / kPointsPerMm)};
 }
 
-Hit hitTest(PagePoint at)
+Hit hitTest(label::Document &d, PagePoint at)
 {
-    ensureSheet();
+    ensureSheet(d);
     Hit hit;
-    const double top = doc().ltop.mm.value;
-    const bool footer = bounds().footerStart >= 0 && doc().foothei > 0;
+    const double top = d.ltop.mm.value;
+    const bool footer = bounds(d).footerStart >= 0 && d.foothei > 0;
     if (at.y.value < top)
         hit.section = HeaderSection;
-    else if (footer && at.y.value >= doc().pageheight.mm.value - doc().foothei)
+    else if (footer && at.y.value >= d.pageheight.mm.value - d.foothei)
         hit.section = FooterSection;
-    const PagePoint o = originOf(hit.section);
+    const PagePoint o = originOf(d, hit.section);
     const double px = at.x.value - o.x.value, py = at.y.value - o.y.value;
-    const LineRange range = sectionLines(hit.section);
+    const LineRange range = sectionLines(d, hit.section);
     for (int i = range.first; i <= range.last; ++i) {
-        const int kind = kindOf(doc().item(i));
+        const int kind = kindOf(d.item(i));
         if (kind == 0)
             continue;
-        const Box b = boxOf(i);
+        const Box b = boxOf(d, i);
         const int handle = handleAt(b, px, py, kind == 3);
         if (handle >= 0 || (px >= b.x && px <= b.x + b.w && py >= b.y && py <= b.y + b.h)) {
             hit.line = i;
@@ -521,10 +520,10 @@ Hit hitTest(PagePoint at)
     return hit;
 }
 
-Hit getclickeditem(PagePoint at)
+Hit getclickeditem(label::Document &d, PagePoint at)
 {
     inspector()->CommitPending();
-    const Hit hit = hitTest(at);
+    const Hit hit = hitTest(d, at);
     if (hit.line < 0) {
         ed().inheader = BodySection;
         // The inspector follows the editor's selection only in edit mode;
@@ -537,15 +536,15 @@ Hit getclickeditem(PagePoint at)
         editorWindow().repaint(false);
         return hit;
     }
-    const QString line = doc().item(hit.line);
-    readProperties(hit.line);
-    markSelected(hit.line, hit.section);
+    const QString line = d.item(hit.line);
+    readProperties(d, hit.line);
+    markSelected(d, hit.line, hit.section);
     const bool barcode = ed().itype == 1;
     const bool square = barcode && (el().gspec.compare(QLatin1String("Datamatrix"), Qt::CaseInsensitive) == 0 ||
                                     el().gspec.compare(QLatin1String("QRCode"), Qt::CaseInsensitive) == 0);
     editorWindow().enableSizeFields(!barcode, !square);
-    const Box b = boxOf(hit.line);
-    const PagePoint o = originOf(hit.section);
+    const Box b = boxOf(d, hit.line);
+    const PagePoint o = originOf(d, hit.section);
     el().cx = Millimetres(b.x);
     el().cy = Millimetres(b.y);
     el().cw = Millimetres(b.w);
@@ -561,16 +560,16 @@ Hit getclickeditem(PagePoint at)
     return hit;
 }
 
-void dragTo(PagePoint at)
+void dragTo(label::Document &d, PagePoint at)
 {
-    const int line = selectedLine();
+    const int line = selectedLine(d);
     if (ed().inmove < 1 || line < 0)
         return;
-    ensureSheet();
-    const PagePoint o = originOf(Section(ed().inheader));
+    ensureSheet(d);
+    const PagePoint o = originOf(d, Section(ed().inheader));
     const double qx = at.x.value - o.x.value, qy = at.y.value - o.y.value;
     if (ed().inmove == 1) {
-        commitPosition(line, qx - el().cox.value, qy - el().coy.value, true);
+        commitPosition(d, line, qx - el().cox.value, qy - el().coy.value, true);
         return;
     }
     double left = el().cx.value, top = el().cy.value;
@@ -591,7 +590,7 @@ void dragTo(PagePoint at)
     el().cy = Millimetres(top);
     el().cw = Millimetres(right - left);
     el().ch = Millimetres(bottom - top);
-    commitFrame(line);
+    commitFrame(d, line);
 }
 
 void endDrag()
@@ -600,84 +599,84 @@ void endDrag()
     el().resizePos = -1;
 }
 
-void moveSelection(Millimetres dx, Millimetres dy)
+void moveSelection(label::Document &d, Millimetres dx, Millimetres dy)
 {
-    const int line = selectedLine();
+    const int line = selectedLine(d);
     if (line < 0)
         return;
-    commitPosition(line, number(line, 1) + dx.value, number(line, 2) + dy.value, false);
+    commitPosition(d, line, number(d, line, 1) + dx.value, number(d, line, 2) + dy.value, false);
 }
 
-void resizeSelection(int handle, Millimetres dx, Millimetres dy)
+void resizeSelection(label::Document &d, int handle, Millimetres dx, Millimetres dy)
 {
-    const int line = selectedLine();
+    const int line = selectedLine(d);
     if (line < 0 || handle < 0 || handle > 7)
         return;
-    const Box b = boxOf(line);
+    const Box b = boxOf(d, line);
     el().cx = Millimetres(b.x);
     el().cy = Millimetres(b.y);
     el().cw = Millimetres(b.w);
     el().ch = Millimetres(b.h);
-    const PagePoint o = originOf(sectionOf(line));
+    const PagePoint o = originOf(d, sectionOf(d, line));
     // The handle's place on the page, moved by the distance.
     const double hx = (handle == 1 || handle == 2 || handle == 6) ? b.x : (handle == 4 || handle == 5) ? b.x + b.w / 2 : b.x + b.w;
     const double hy = (handle == 2 || handle == 3 || handle == 5) ? b.y : (handle == 6 || handle == 7) ? b.y + b.h / 2 : b.y + b.h;
     const int move = ed().inmove, held = el().resizePos, section = ed().inheader;
     ed().inmove = 2;
     el().resizePos = handle;
-    ed().inheader = sectionOf(line);
-    dragTo({Millimetres(o.x.value + hx + dx.value), Millimetres(o.y.value + hy + dy.value)});
+    ed().inheader = sectionOf(d, line);
+    dragTo(d, {Millimetres(o.x.value + hx + dx.value), Millimetres(o.y.value + hy + dy.value)});
     ed().inmove = move;
     el().resizePos = held;
     ed().inheader = section;
 }
 
-void itemcentre(int direction)
+void itemcentre(label::Document &d, int direction)
 {
-    ensureSheet();
+    ensureSheet(d);
     EditorWindow &w = editorWindow();
     double x = cdblg(w.fieldText(EditorWindow::LeftField)), y = cdblg(w.fieldText(EditorWindow::TopField));
     const double cw = std::trunc(cdblg(w.fieldText(EditorWindow::WidthField)));
     const double ch = std::trunc(cdblg(w.fieldText(EditorWindow::HeightField)));
     if (direction == 0)
-        x = (doc().lwidth.mm.value - cw) / 2;
+        x = (d.lwidth.mm.value - cw) / 2;
     else
-        y = (doc().lheight.mm.value - ch) / 2;
-    const int line = selectedLine();
+        y = (d.lheight.mm.value - ch) / 2;
+    const int line = selectedLine(d);
     if (line >= 0)
-        commitPosition(line, x, y, false);
+        commitPosition(d, line, x, y, false);
     // The fields show the centred place even where the line holds 0.
     el().ggx = Millimetres(x);
     el().ggy = Millimetres(y);
     el().ggw = Millimetres(cw);
     el().ggh = Millimetres(ch);
     if (line >= 0)
-        showSelected(doc().item(line));
+        showSelected(d.item(line));
 }
 
-void commitRotation()
+void commitRotation(label::Document &d)
 {
-    const int line = selectedLine();
+    const int line = selectedLine(d);
     if (line < 0)
         return;
-    QStringList f = doc().fields(line);
+    QStringList f = d.fields(line);
     // Texts, barcodes and pictures carry their angle in the tag, which is
     // replaced, not added to; the other kinds keep theirs.
     if (!f.isEmpty() && (starts(f[0], "<B") || starts(f[0], "<P") || starts(f[0], "<T")))
         f[0] = f[0].section(QLatin1Char('='), 0, 0) + QLatin1Char('=') + QString::number(el().grot);
-    putFields(line, f);
+    putFields(d, line, f);
     inspector()->LoadRotation(el().grot);
-    rebuildText();
+    rebuildText(d);
     editorWindow().repaint(false);
 }
 
-void rotateSelection()
+void rotateSelection(label::Document &d)
 {
     // A plain reset past a full turn: 270 and an odd 300 both give 0.
     el().grot += 90;
     if (el().grot > 359)
         el().grot = 0;
-    commitRotation();
+    commitRotation(d);
 }
 
 // ---- Property loading ----
@@ -717,22 +716,22 @@ FontPalette loadfontpallette(const TextLook &look)
 
 // ---- Fields ----
 
-void setitem(int field, const QString &text)
+void setitem(label::Document &d, int field, const QString &text)
 {
-    const int line = selectedLine();
+    const int line = selectedLine(d);
     if (line < 0)
         return;
     // A "|" or a line break would split the element's line.
-    if (field < 1 || field > doc().fieldCount(line) || text.contains(QLatin1Char('|')) ||
+    if (field < 1 || field > d.fieldCount(line) || text.contains(QLatin1Char('|')) ||
         text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'))) {
         editorWindow().beep();
         return;
     }
-    doc().setField(line, field - 1, text);
-    const int kind = kindOf(doc().item(line));
+    d.setField(line, field - 1, text);
+    const int kind = kindOf(d.item(line));
     if (field == 6 && (kind == 1 || kind == 2))
         el().gdataformat = valueOf(text);
-    rebuildText();
+    rebuildText(d);
     if (currentRun().onscreen)
         editorWindow().repaint(true);
 }
@@ -753,12 +752,12 @@ QString measurementText(Millimetres value)
     return s;
 }
 
-bool setmeasurement(const QString &letter, Millimetres value)
+bool setmeasurement(label::Document &d, const QString &letter, Millimetres value)
 {
     const int line = ed().selecteditem;
-    if (line < 0 || line >= doc().itemCount())
+    if (line < 0 || line >= d.itemCount())
         return false;
-    const bool barcode = kindOf(doc().item(line)) == 1;
+    const bool barcode = kindOf(d.item(line)) == 1;
     const QString l = letter.toLower();
     int n = -1;
     QString key;
@@ -772,89 +771,89 @@ bool setmeasurement(const QString &letter, Millimetres value)
         n = 4, key = QStringLiteral("H");
     if (n < 0)
         return false;
-    if (kindOf(doc().item(line)) == 0 || doc().fieldCount(line) < 5) {
+    if (kindOf(d.item(line)) == 0 || d.fieldCount(line) < 5) {
         editorWindow().beep();
         return false;
     }
-    QStringList f = doc().fields(line);
+    QStringList f = d.fields(line);
     f[n] = key + QLatin1Char('=') + measurementText(value);
-    putFields(line, f);
-    rebuildText();
+    putFields(d, line, f);
+    rebuildText(d);
     editorWindow().repaint(false);
     return true;
 }
 
 // ---- Lines ----
 
-void deleteitem()
+void deleteitem(label::Document &d)
 {
-    const int line = selectedLine();
+    const int line = selectedLine(d);
     if (line < 0)
         return;
-    takeOut(line);
-    keepBounds();
-    rebuildText();
+    takeOut(d, line);
+    keepBounds(d);
+    rebuildText(d);
     editorWindow().repaint(false);
     clearSelection();
 }
 
-void movetofront()
+void movetofront(label::Document &d)
 {
-    const int line = selectedLine();
+    const int line = selectedLine(d);
     if (line < 0)
         return;
-    const Section section = sectionOf(line);
-    const QString element = doc().item(line);
-    const bool separator = takeOut(line) == 2;
-    const int front = sectionFront(section);
-    doc().insertItem(front, element);
+    const Section section = sectionOf(d, line);
+    const QString element = d.item(line);
+    const bool separator = takeOut(d, line) == 2;
+    const int front = sectionFront(d, section);
+    d.insertItem(front, element);
     if (separator)
-        doc().insertItem(front + 1, kSeparator);
-    keepBounds();
-    rebuildText();
-    selectIn(front, section);
+        d.insertItem(front + 1, kSeparator);
+    keepBounds(d);
+    rebuildText(d);
+    selectIn(d, front, section);
     editorWindow().repaint(false);
 }
 
-void movetoback()
+void movetoback(label::Document &d)
 {
-    const int line = selectedLine();
+    const int line = selectedLine(d);
     if (line < 0)
         return;
-    const Section section = sectionOf(line);
-    const QString element = doc().item(line);
-    const bool separator = takeOut(line) == 2;
+    const Section section = sectionOf(d, line);
+    const QString element = d.item(line);
+    const bool separator = takeOut(d, line) == 2;
     // The section's end: before "</Header>", before the footer's opening
     // line (the end of a layout without one), before "</Footer>".
-    const Bounds b = bounds();
-    int end = doc().itemCount();
+    const Bounds b = bounds(d);
+    int end = d.itemCount();
     if (section == HeaderSection)
         end = b.headerEnd;
     else if (section == BodySection && b.footerStart >= 0)
         end = b.footerStart;
-    else if (section == FooterSection && end > 0 && starts(doc().item(end - 1), "</Fo"))
+    else if (section == FooterSection && end > 0 && starts(d.item(end - 1), "</Fo"))
         end -= 1;
     // The separator stands before the element, so the element is the very
     // last line of its section.
     if (separator)
-        doc().insertItem(end++, kSeparator);
-    doc().insertItem(end, element);
-    keepBounds();
-    rebuildText();
-    selectIn(end, section);
+        d.insertItem(end++, kSeparator);
+    d.insertItem(end, element);
+    keepBounds(d);
+    rebuildText(d);
+    selectIn(d, end, section);
     editorWindow().repaint(false);
 }
 
-bool addanitem(int kind, Section section, PagePoint scroll)
+bool addanitem(label::Document &d, int kind, Section section, PagePoint scroll)
 {
-    ensureSheet();
+    ensureSheet(d);
     const double v = scroll.y.value, h = scroll.x.value;
-    const double headhei = doc().headhei, foothei = doc().foothei;
-    const double body = doc().pageheight.mm.value - foothei - headhei;
+    const double headhei = d.headhei, foothei = d.foothei;
+    const double body = d.pageheight.mm.value - foothei - headhei;
     double y = 0;
     switch (section) {
     case HeaderSection:
-        if (headhei <= 0 || bounds().headerEnd < 0) {
+        if (headhei <= 0 || bounds(d).headerEnd < 0) {
             ui::msgbox(QStringLiteral("You do not have a header"));
             return false;
         }
@@ -868,7 +867,7 @@ bool addanitem(int kind, Section section, PagePoint scroll)
             y = std::trunc(body - 15);
         break;
     case FooterSection:
-        if (foothei <= 0 || bounds().footerStart < 0) {
+        if (foothei <= 0 || bounds(d).footerStart < 0) {
             ui::msgbox(QStringLiteral("You do not have a footer"));
             return false;
         }
@@ -906,12 +905,12 @@ bool addanitem(int kind, Section section, PagePoint scroll)
     default:
         return false;
     }
-    const int front = sectionFront(section);
-    doc().insertItem(front, line);
-    doc().insertItem(front + 1, kSeparator);
-    keepBounds();
-    rebuildText();
-    selectIn(front, section);
+    const int front = sectionFront(d, section);
+    d.insertItem(front, line);
+    d.insertItem(front + 1, kSeparator);
+    keepBounds(d);
+    rebuildText(d);
+    selectIn(d, front, section);
     if (kind == 2 || kind == 4 || kind == 5)
         el().glwid = 1;
     showSelected(line);
@@ -950,35 +949,35 @@ void putOnClipboard(const QString &line)
 }
 } // namespace
 
-void itemcopy()
+void itemcopy(label::Document &d)
 {
-    const int line = selectedLine();
+    const int line = selectedLine(d);
     if (line < 0)
         return;
-    putOnClipboard(doc().item(line));
+    putOnClipboard(d.item(line));
 }
 
-void itemcut()
+void itemcut(label::Document &d)
 {
-    const int line = selectedLine();
+    const int line = selectedLine(d);
     if (line < 0)
         return;
-    const Section section = sectionOf(line);
-    putOnClipboard(doc().item(line));
-    takeOut(line);
-    keepBounds();
-    rebuildText();
+    const Section section = sectionOf(d, line);
+    putOnClipboard(d.item(line));
+    takeOut(d, line);
+    keepBounds(d);
+    rebuildText(d);
     // What followed in the section is selected now; past its end, nothing.
-    if (sectionLines(section).contains(line) && isElement(line))
-        selectitem(line);
+    if (sectionLines(d, section).contains(line) && isElement(d, line))
+        selectitem(d, line);
     else
         clearSelection();
     editorWindow().repaint(false);
 }
 
-void itempaste()
+void itempaste(label::Document &d)
 {
-    int line = selectedLine();
+    int line = selectedLine(d);
     if (line < 0)
         return;
     QClipboard *c = clipboard();
@@ -991,15 +990,15 @@ void itempaste()
         editorWindow().beep();
         return;
     }
-    const Section section = sectionOf(line);
-    const int front = sectionFront(section);
-    doc().insertItem(front, element);
-    doc().insertItem(front + 1, kSeparator);
-    keepBounds();
+    const Section section = sectionOf(d, line);
+    const int front = sectionFront(d, section);
+    d.insertItem(front, element);
+    d.insertItem(front + 1, kSeparator);
+    keepBounds(d);
     if (line >= front)
         line += 2;
-    markSelected(line, section);
-    rebuildText();
+    markSelected(d, line, section);
+    rebuildText(d);
     editorWindow().repaint(false);
 }
 

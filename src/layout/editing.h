@@ -3,9 +3,11 @@
 // a widget: which element lies under a point, the drag that moves or resizes
 // it, nudges, centring, deletion, the stacking order within its section, one
 // field or measurement of the selected element, new elements, and the
-// element clipboard. Every change works on the open layout's document
-// (label/document.h) and rebuilds its text; the selection and the drag
-// live in editor() (state/enginestate.h).
+// element clipboard. Every function works on the document it is given
+// (label/document.h) and a change rebuilds its text; the selection and the
+// drag live in editor() (state/enginestate.h). The label editor hands its
+// own layout (editorDocument(), records/openlayout.h), so a layout that a
+// print or load binds meanwhile is never the one a click edits.
 //
 // What a change does to the window (a repaint, a beep, the keyboard focus,
 // the position and size fields) goes through one interface, EditorWindow,
@@ -21,6 +23,10 @@
 
 #include <QByteArray>
 #include <QString>
+
+namespace label {
+class Document;
+}
 
 namespace parselabels {
 
@@ -89,24 +95,24 @@ struct LineRange {
     int first = 0, last = -1;
     bool contains(int i) const { return i >= first && i <= last; }
 };
-LineRange sectionLines(Section section);
+LineRange sectionLines(const label::Document &doc, Section section);
 // The section a line stands in.
-Section sectionOf(int line);
+Section sectionOf(const label::Document &doc, int line);
 // Where a section's first element goes (paste, bring to front, new
 // elements): the header's first line; the body's first line after
 // "</Header>" and the comment lines that follow it; the line after the
 // footer's opening line.
-int sectionFront(Section section);
+int sectionFront(const label::Document &doc, Section section);
 
 // ---- Selection ----
 
 // The selected element's line (editor().selecteditem), -1 when none: no
 // element line there, or cfield, cfield2 and selection all -1 (as the
 // parts that end a selection leave them).
-int selectedLine();
+int selectedLine(const label::Document &doc);
 // Selects the element line at that index and reads its properties into
 // editor(); false (nothing changed) when it is no element line.
-bool selectitem(int line);
+bool selectitem(label::Document &doc, int line);
 // Nothing selected, no drag origin.
 void resetxy();
 
@@ -123,31 +129,31 @@ PagePoint pagePointOf(double x, double y, double originX, double originY, double
 // The element under a point of the page (mm): the first line of the
 // section under the point whose box, or one of whose handles (within 3
 // points), holds it.
-Hit hitTest(PagePoint at);
+Hit hitTest(label::Document &doc, PagePoint at);
 // A press: the element under the point becomes the selected one and a drag
 // starts (a move, or a resize by the handle); a press on no element ends the
 // selection. The canvas repaints.
-Hit getclickeditem(PagePoint at);
+Hit getclickeditem(label::Document &doc, PagePoint at);
 // The drag under way follows the pointer (mm on the page): a move places the
 // element's origin where the grab's offset puts it, a resize moves the held
 // handle's edges. The element stays within its section; widths below 4 mm
 // and negative sizes are held at the limits.
-void dragTo(PagePoint at);
+void dragTo(label::Document &doc, PagePoint at);
 // The drag ends (the pointer was released).
 void endDrag();
 // The selected element moved by (dx, dy) mm (the arrow keys' nudge).
-void moveSelection(lengths::Millimetres dx, lengths::Millimetres dy);
+void moveSelection(label::Document &doc, lengths::Millimetres dx, lengths::Millimetres dy);
 // The selected element's edges at a handle moved by (dx, dy) mm.
-void resizeSelection(int handle, lengths::Millimetres dx, lengths::Millimetres dy);
+void resizeSelection(label::Document &doc, int handle, lengths::Millimetres dx, lengths::Millimetres dy);
 // The selected element centred across the label (direction 0) or down it,
 // by the size the property fields show.
-void itemcentre(int direction);
+void itemcentre(label::Document &doc, int direction);
 // The rotation in elementEdit().grot written into the selected element's
 // tag ("<Text=90"; lines, rectangles and circles keep their tag) and shown.
-void commitRotation();
+void commitRotation(label::Document &doc);
 // The tool strip's turn: grot a quarter turn on (past 359 back to 0), then
 // committed. Nothing selected: only grot changes.
-void rotateSelection();
+void rotateSelection(label::Document &doc);
 
 // ---- Fields ----
 
@@ -157,7 +163,7 @@ void rotateSelection();
 // The element's "x", "y", "w" or "h" in millimetres ("#.0#######": ".5",
 // "12.0"); a barcode's width is its scale and is not written. A line that is
 // no element line: a beep.
-bool setmeasurement(const QString &letter, lengths::Millimetres value);
+bool setmeasurement(label::Document &doc, const QString &letter, lengths::Millimetres value);
 // A millimetre value as setmeasurement writes it.
 QString measurementText(lengths::Millimetres value);
 
@@ -165,16 +171,16 @@ QString measurementText(lengths::Millimetres value);
 
 // The selected element's line and its separator out of the layout; nothing
 // selected afterwards.
-void deleteitem();
+void deleteitem(label::Document &doc);
 // The selected element first (drawn beneath the rest) or last in its own
 // section; its separator moves with it; the element stays selected.
-void movetofront();
-void movetoback();
+void movetofront(label::Document &doc);
+void movetoback(label::Document &doc);
 // A new element of a kind (0 barcode, 1 text, 2 rectangle, 3 picture,
 // 4 circle, 5 line) in a section, near the top left of what the canvas shows
 // (its scroll, in mm); selected. False when the section has no room (no
 // header or footer: the message says so).
-bool addanitem(int kind, Section section, PagePoint scroll);
+bool addanitem(label::Document &doc, int kind, Section section, PagePoint scroll);
 
 // ---- Property loading ----
 
@@ -214,12 +220,12 @@ QString elementOfRecord(const QByteArray &record);
 // (and its separator) out and selects what followed in its section; paste
 // puts the clipboard's element at the front of the selected element's
 // section, the selection staying on its element. Nothing selected: nothing.
-void itemcopy();
-void itemcut();
-void itempaste();
+void itemcopy(label::Document &doc);
+void itemcut(label::Document &doc);
+void itempaste(label::Document &doc);
 
 // The layout's text again from its header and item lines (every change ends
 // with this).
-void rebuildText();
+void rebuildText(label::Document &doc);
 
 } // namespace parselabels

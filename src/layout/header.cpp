@@ -98,17 +98,10 @@ void parse(const QString &line)
         open.chop(1);
     const QStringList fields = open.split(QLatin1Char('|'));
     auto f = [&](int n) { return n >= 1 && n <= fields.size() ? fields[n - 1] : QString(); };
-    auto num = [&](int n) { return cdblg(valueOf(f(n))); };
-    auto whole = [&](int n) { return wholeNumberOf(valueOf(f(n))); };
 
     document().file.filePass = valueOf(f(1));
     document().file.passExists = !document().file.filePass.trimmed().isEmpty();
-    document().ltop.set(lengths::Millimetres(num(2)));
-    document().lleft.set(lengths::Millimetres(num(3)));
-    document().lacross = whole(4);
-    document().ldown = whole(5);
-    document().lwidth.set(lengths::Millimetres(num(6)));
-    document().lheight.set(lengths::Millimetres(num(7)));
+    parseSheet(document(), line);
 
     const QString query = f(8);
     document().source.lsqlstr = query;
@@ -161,8 +154,6 @@ void parse(const QString &line)
         }
     }
 
-    document().pagewidth.set(lengths::Millimetres(whole(10)));
-    document().pageheight.set(lengths::Millimetres(whole(11)));
     document().source.label_type[1] = 0;
 
     if (shownPage() == 3)
@@ -170,6 +161,26 @@ void parse(const QString &line)
 }
 
 } // namespace
+
+void parseSheet(label::Document &doc, const QString &headerLine)
+{
+    // The closing ">" ends the line, not its last field (see parse).
+    QString open = headerLine;
+    if (open.endsWith(QLatin1Char('>')))
+        open.chop(1);
+    const QStringList fields = open.split(QLatin1Char('|'));
+    auto value = [&](int n) { return n >= 1 && n <= fields.size() ? valueOf(fields[n - 1]) : QString(); };
+    auto num = [&](int n) { return cdblg(value(n)); };
+    auto whole = [&](int n) { return wholeNumberOf(value(n)); };
+    doc.ltop.set(lengths::Millimetres(num(2)));
+    doc.lleft.set(lengths::Millimetres(num(3)));
+    doc.lacross = whole(4);
+    doc.ldown = whole(5);
+    doc.lwidth.set(lengths::Millimetres(num(6)));
+    doc.lheight.set(lengths::Millimetres(num(7)));
+    doc.pagewidth.set(lengths::Millimetres(whole(10)));
+    doc.pageheight.set(lengths::Millimetres(whole(11)));
+}
 
 void parselabellayout(const QString &headerLine)
 {

@@ -46,6 +46,11 @@ void splitwholetemplate();
 QString convertTextElement(const QString &line);
 // The header line into the sheet geometry, query and data source.
 void parselabellayout(const QString &headerLine);
+// The header line's sheet geometry alone (the first label's place, labels
+// across and down, the label's and the page's size) into a document: what
+// placing a point on the page needs, without the query, data source or
+// record list page the full parse also sets.
+void parseSheet(label::Document &doc, const QString &headerLine);
 // Binds the current layout's record query again (its header line in
 // the document's text), so its codes take the values they have now: the record
 // list's criteria after the user changed one. Nothing else of the header is

@@ -16,6 +16,9 @@
 #include <memory>
 
 class QPainter;
+namespace label {
+class Document;
+}
 
 namespace parselabels {
 
@@ -123,9 +126,10 @@ bool hiliteselection(QPainter *g, int left, int top, int width, int height, int 
                      double rotation, int flag);
 bool hiliteselectionline(QPainter *g, int left, int top, int dx, int dy, int lineindex, int sectioncode,
                          double rotation);
-// Replaces field n (from 1) of the selected element (layout/editing.h) and
-// rebuilds the layout text; on the screen the canvas is asked to redraw. A
-// text holding "|", CR or LF, or a field the line lacks: a beep, no change.
-void setitem(int field, const QString &text);
+// Replaces field n (from 1) of the selected element (layout/editing.h) in
+// the document given and rebuilds its text; on the screen the canvas is
+// asked to redraw. A text holding "|", CR or LF, or a field the line lacks:
+// a beep, no change.
+void setitem(label::Document &doc, int field, const QString &text);
 
 } // namespace parselabels

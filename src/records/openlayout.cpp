@@ -22,6 +22,8 @@ OpenLayout *bound = nullptr;
 
 OpenLayout &openLayout() { return bound ? *bound : editors(); }
 
+OpenLayout &editorLayout() { return editors(); }
+
 bool editorsLayout() { return !bound || bound == &editors(); }
 
 LayoutScope::LayoutScope(OpenLayout &layout) : m_before(bound) { bound = &layout; }

@@ -35,6 +35,10 @@ struct OpenLayout {
 OpenLayout &openLayout();
 inline label::Document &document() { return openLayout().doc; }
 inline LayoutRecords &openRecords() { return openLayout().records; }
+// The label editor's own layout, whichever a LayoutScope binds: what the
+// editor's canvas, menus, tool strip and inspector edit (layout/editing.h).
+OpenLayout &editorLayout();
+inline label::Document &editorDocument() { return editorLayout().doc; }
 // Whether the engine works on the editor's layout (no LayoutScope bound):
 // only a load of that layout shows in the editor's canvas, menus and
 // inspector.

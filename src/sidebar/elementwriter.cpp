@@ -129,7 +129,7 @@ Written writePicture(const Row &row, const QString &value)
 // focus through a field rewrites nothing.
 bool sameMeasurement(const QString &key, double value)
 {
-    const int line = pl::selectedLine();
+    const int line = pl::selectedLine(pl::editorDocument());
     const QString letter = key.toUpper();
     for (const QString &f : pl::document().fields(line)) {
         if (!f.startsWith(letter + QLatin1Char('=')))
@@ -209,7 +209,7 @@ QString storedData(const QString &display, int kind, bool *ok)
 
 int selectedKind()
 {
-    const int line = pl::selectedLine();
+    const int line = pl::selectedLine(pl::editorDocument());
     return line < 0 ? 0 : kindOfLine(pl::document().item(line));
 }
 
@@ -224,14 +224,14 @@ Written writeField(int field, const QString &text, int kinds)
         refuse(text);
         return Written::Refused;
     }
-    const int line = pl::selectedLine();
+    const int line = pl::selectedLine(pl::editorDocument());
     if (field < 1 || field > pl::document().fieldCount(line)) {
         pl::editorWindow().beep();
         return Written::Refused;
     }
     if (pl::document().field(line, field - 1) == text)
         return Written::Yes;
-    pl::setitem(field, text);
+    pl::setitem(pl::editorDocument(), field, text);
     return Written::Yes;
 }
 
@@ -275,7 +275,7 @@ Written writeStyle(const QString &word, bool on)
         return Written::NoSelection;
     if (kind != TextKind)
         return Written::OtherKind;
-    const int line = pl::selectedLine();
+    const int line = pl::selectedLine(pl::editorDocument());
     return writeField(9, styleWith(pl::document().field(line, 8), word, on), TextKind);
 }
 
@@ -335,12 +335,12 @@ bool applyChange(const QString &name, const QVariant &value)
             break;
         case Form::Measurement:
             if (selectedKind() & row.kinds && !sameMeasurement(prefix, numberOf(value)))
-                pl::setmeasurement(prefix, lengths::Millimetres(numberOf(value)));
+                pl::setmeasurement(pl::editorDocument(), prefix, lengths::Millimetres(numberOf(value)));
             break;
         case Form::Rotation:
             if (selectedKind()) {
                 pl::elementEdit().grot = int(wholeOf(value) % 4) * 90;
-                pl::commitRotation();
+                pl::commitRotation(pl::editorDocument());
             }
             break;
         }

@@ -115,7 +115,7 @@ TEST_F(EditorClicks, PreviewSelectsNothingAndTheEditMenuChangesNothing)
     app::runLayoutOption(QStringLiteral("Edit Layout"));
     ASSERT_TRUE(pl::editor().editmode);
     click(10, 6);
-    ASSERT_EQ(pl::selectedLine(), 3);
+    ASSERT_EQ(pl::selectedLine(pl::editorDocument()), 3);
     w().menuItem(QStringLiteral("EditCopy"))->trigger();
     const QMimeData *copied = QGuiApplication::clipboard()->mimeData();
     ASSERT_TRUE(copied && copied->hasFormat(pl::kElementMime));
@@ -127,7 +127,7 @@ TEST_F(EditorClicks, PreviewSelectsNothingAndTheEditMenuChangesNothing)
     ASSERT_EQ(shell()->page(), sidebar::SidebarContainer::PrintTimePage);
     const QStringList before = pl::document().items();
     click(10, 6);
-    EXPECT_EQ(pl::selectedLine(), -1);
+    EXPECT_EQ(pl::selectedLine(pl::editorDocument()), -1);
     EXPECT_EQ(w().PagePanel3()->value(), 0);
     EXPECT_EQ(shell()->page(), sidebar::SidebarContainer::PrintTimePage);
     for (const char *command : {"EditCopy", "EditCut", "EditPaste", "bringtofront", "sendtoback"}) {
@@ -139,10 +139,10 @@ TEST_F(EditorClicks, PreviewSelectsNothingAndTheEditMenuChangesNothing)
 
     // A press on empty label, and one on the item field: the same.
     click(50, 40);
-    EXPECT_EQ(pl::selectedLine(), -1);
+    EXPECT_EQ(pl::selectedLine(pl::editorDocument()), -1);
     EXPECT_EQ(shell()->page(), sidebar::SidebarContainer::PrintTimePage);
     click(75, 8);
-    EXPECT_EQ(pl::selectedLine(), -1);
+    EXPECT_EQ(pl::selectedLine(pl::editorDocument()), -1);
     EXPECT_EQ(w().PagePanel3()->value(), 0);
 
     // The literal: its text without the quotes on the in-place text page.
@@ -208,7 +208,7 @@ TEST_F(EditorClicks, TheArrangeTabsTurnFollowsTheElement)
 
     QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, pixel(75, 8));
     QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, pixel(75, 8));
-    ASSERT_EQ(pl::selectedLine(), turned);
+    ASSERT_EQ(pl::selectedLine(pl::editorDocument()), turned);
     EXPECT_EQ(shell()->page(), sidebar::SidebarContainer::ElementPage);
     EXPECT_EQ(marked(), QList<int>{3});
     EXPECT_EQ(transform->ItemRotation(), 3);
@@ -227,12 +227,12 @@ TEST_F(EditorClicks, TheArrangeTabsTurnFollowsTheElement)
     // The block, never turned: "0", and "90" turns it.
     QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, pixel(10, 6));
     QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, pixel(10, 6));
-    ASSERT_EQ(pl::selectedLine(), 3);
+    ASSERT_EQ(pl::selectedLine(pl::editorDocument()), 3);
     EXPECT_EQ(marked(), QList<int>{0});
     // Back to the turned text: its 180 shows again.
     QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, pixel(75, 8));
     QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, pixel(75, 8));
-    ASSERT_EQ(pl::selectedLine(), turned);
+    ASSERT_EQ(pl::selectedLine(pl::editorDocument()), turned);
     EXPECT_EQ(marked(), QList<int>{2});
 }
 
@@ -310,7 +310,7 @@ TEST_F(EditorClicksX11, TheArrangeTabAfterATurn)
     ASSERT_TRUE(pl::editor().editmode);
     QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, pixel(75, 8));
     QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, pixel(75, 8));
-    ASSERT_EQ(pl::selectedLine(), 7);
+    ASSERT_EQ(pl::selectedLine(pl::editorDocument()), 7);
     auto *panels = shell()->findChild<sidebar::EditModeSidebarContainer *>();
     ASSERT_NE(panels, nullptr);
     GridDisplayListbox *tabs = panels->findChild<GridDisplayListbox *>(QStringLiteral("formatTabs"));

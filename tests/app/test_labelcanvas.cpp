@@ -420,7 +420,7 @@ TEST_F(LabelCanvasView, TheStyleBoxesWriteATextsStyleOnly)
                  {false, true, false, "Style=Italic"},
                  {true, true, true, "Style=Bold^Italic^Underline"},
                  {false, false, false, "Style="}};
-    ASSERT_TRUE(pl::selectitem(text));
+    ASSERT_TRUE(pl::selectitem(pl::editorDocument(), text));
     for (const auto &c : cases) {
         w().CheckBox1()->setChecked(c.bold);
         w().CheckBox12()->setChecked(c.italic);
@@ -429,7 +429,7 @@ TEST_F(LabelCanvasView, TheStyleBoxesWriteATextsStyleOnly)
         EXPECT_EQ(pl::document().item(text).section('|', 8, 8), QLatin1String(c.style));
     }
     // A box adds its word to the styles the line already has, in any case.
-    pl::setitem(9, QStringLiteral("Style=italic"));
+    pl::setitem(pl::editorDocument(), 9, QStringLiteral("Style=italic"));
     w().CheckBox1()->setChecked(true);
     EXPECT_EQ(pl::document().item(text).section('|', 8, 8), "Style=Bold^Italic");
     // While the property controls are filled the boxes write nothing.
@@ -441,7 +441,7 @@ TEST_F(LabelCanvasView, TheStyleBoxesWriteATextsStyleOnly)
         EXPECT_EQ(pl::document().item(text), filled);
     }
     const QString before = pl::document().item(barcode);
-    ASSERT_TRUE(pl::selectitem(barcode));
+    ASSERT_TRUE(pl::selectitem(pl::editorDocument(), barcode));
     w().CheckBox1()->setChecked(!w().CheckBox1()->isChecked());
     EXPECT_EQ(pl::document().item(barcode), before);
     EXPECT_EQ(w().repeatlabel()->text(), "1");
@@ -704,12 +704,12 @@ TEST_F(LabelCanvasView, TheElementButtonsAskForASectionOnlyWhereThereIsOne)
         EXPECT_EQ(offered.join('|'), QLatin1String(c.offered));
         // The circle and its separator, selected, in the body.
         ASSERT_EQ(pl::document().items().size(), before + 2);
-        const int line = pl::selectedLine();
+        const int line = pl::selectedLine(pl::editorDocument());
         ASSERT_GE(line, 0);
         EXPECT_TRUE(pl::document().item(line).startsWith("<Circle|X=5|Y=5|W=25|H=10|WW=1|"))
             << pl::document().item(line).toStdString();
         EXPECT_EQ(pl::document().item(line + 1), "#Next Item");
-        EXPECT_EQ(pl::sectionOf(line), pl::BodySection);
+        EXPECT_EQ(pl::sectionOf(pl::editorDocument(), line), pl::BodySection);
         init::tagora = tagora;
         rec.ui.answers = {ui::Answer::No};
         layoutCommand("Save Layout");
@@ -723,18 +723,18 @@ TEST_F(LabelCanvasView, TheElementButtonsAskForASectionOnlyWhereThereIsOne)
         uicommon::ScopedMenuChooser pick(uicommon::chooseText("New Item In Footer"));
         w().textBtn()->push();
     }
-    int line = pl::selectedLine();
+    int line = pl::selectedLine(pl::editorDocument());
     ASSERT_GE(line, 0);
-    EXPECT_EQ(pl::sectionOf(line), pl::FooterSection);
+    EXPECT_EQ(pl::sectionOf(pl::editorDocument(), line), pl::FooterSection);
     EXPECT_TRUE(pl::document().item(line).startsWith("<Text|X=5|Y=5|W=40|H=10|Data=\"Text\"|Font=Arial|"));
     EXPECT_EQ(pl::document().items().last(), "</Footer>");
     {
         uicommon::ScopedMenuChooser pick(uicommon::chooseText("New Item In Header"));
         w().imgBtn()->push();
     }
-    line = pl::selectedLine();
+    line = pl::selectedLine(pl::editorDocument());
     ASSERT_GE(line, 0);
-    EXPECT_EQ(pl::sectionOf(line), pl::HeaderSection);
+    EXPECT_EQ(pl::sectionOf(pl::editorDocument(), line), pl::HeaderSection);
     EXPECT_EQ(pl::document().item(line), "<Picture|X=5|Y=5|W=10|H=10|Data=%CompanyInfo20%||||||>");
     const QStringList items = pl::document().items();
     {
@@ -759,7 +759,7 @@ TEST_F(LabelCanvasView, ANewElementIsPlacedWhereTheCanvasIsScrolled)
     w().ScrollBar3()->setValue(500);
     w().ScrollBar2()->setValue(400); // 50.1 mm down: Y 55
     w().rectBtn()->push();
-    const int line = pl::selectedLine();
+    const int line = pl::selectedLine(pl::editorDocument());
     ASSERT_GE(line, 0);
     EXPECT_TRUE(pl::document().item(line).startsWith("<Rectangle|X=67|Y=55|W=25|H=10|WW=1|"))
         << pl::document().item(line).toStdString();
@@ -783,15 +783,15 @@ TEST_F(LabelCanvasView, TheArrangementButtonsActOnTheSelectedElement)
                 return i;
         return -1;
     };
-    ASSERT_TRUE(pl::selectitem(lineOf("<Barcode")));
+    ASSERT_TRUE(pl::selectitem(pl::editorDocument(), lineOf("<Barcode")));
     for (const char *tag : {"<Barcode=90", "<Barcode=180", "<Barcode=270", "<Barcode=0"}) {
         w().rotBtn()->push();
-        EXPECT_EQ(pl::document().item(pl::selectedLine()).section('|', 0, 0), QLatin1String(tag));
+        EXPECT_EQ(pl::document().item(pl::selectedLine(pl::editorDocument())).section('|', 0, 0), QLatin1String(tag));
     }
     const QString block = pl::document().item(lineOf("<Rectangle"));
-    ASSERT_TRUE(pl::selectitem(lineOf("<Rectangle")));
+    ASSERT_TRUE(pl::selectitem(pl::editorDocument(), lineOf("<Rectangle")));
     w().rotBtn()->push();
-    EXPECT_EQ(pl::document().item(pl::selectedLine()), block);
+    EXPECT_EQ(pl::document().item(pl::selectedLine(pl::editorDocument())), block);
 
     // Centred across the 80 mm label by the 20 mm width the fields show.
     w().leftFld()->setText("5");
@@ -799,7 +799,7 @@ TEST_F(LabelCanvasView, TheArrangementButtonsActOnTheSelectedElement)
     w().widFld()->setText("20");
     w().heiFld()->setText("10");
     w().alignBtn()->push();
-    EXPECT_EQ(pl::document().item(pl::selectedLine()).section('|', 1, 2), "X=30.|Y=5.");
+    EXPECT_EQ(pl::document().item(pl::selectedLine(pl::editorDocument())).section('|', 1, 2), "X=30.|Y=5.");
 
     // The block to the end of the body's lines, then back to their front.
     w().backBtn()->push();
@@ -807,14 +807,14 @@ TEST_F(LabelCanvasView, TheArrangementButtonsActOnTheSelectedElement)
     w().frontBtn()->push();
     EXPECT_LT(lineOf("<Rectangle"), lineOf("<Barcode"));
 
-    const QString rectangle = pl::document().item(pl::selectedLine());
+    const QString rectangle = pl::document().item(pl::selectedLine(pl::editorDocument()));
     const int count = int(pl::document().items().size());
     w().dupeBtn()->push();
     EXPECT_EQ(pl::document().items().size(), count + 2);
     EXPECT_EQ(pl::document().items().count(rectangle), 2);
     w().delBtn()->push();
     EXPECT_EQ(pl::document().items().count(rectangle), 1);
-    EXPECT_EQ(pl::selectedLine(), -1);
+    EXPECT_EQ(pl::selectedLine(pl::editorDocument()), -1);
     rec.ui.answers = {ui::Answer::No};
     layoutCommand("Save Layout");
 }
@@ -963,7 +963,7 @@ TEST_F(LabelCanvasView, ASelectionFillsThePropertyPanelsOfItsKind)
             if (items[i].startsWith(QLatin1String(c.start)))
                 line = i;
         ASSERT_GE(line, 0);
-        ASSERT_TRUE(pl::selectitem(line));
+        ASSERT_TRUE(pl::selectitem(pl::editorDocument(), line));
         app::loadproperties(1);
         // The pages' own visibility aside, what each control is set to.
         EXPECT_EQ(w().PagePanel3()->value(), 1);
@@ -1046,7 +1046,7 @@ TEST_F(LabelCanvasView, TheDataPageShowsTheSourceTheDataNames)
                 line = i;
         ASSERT_GE(line, 0);
         w().Box4(37)->setText(QStringLiteral("before"));
-        ASSERT_TRUE(pl::selectitem(line));
+        ASSERT_TRUE(pl::selectitem(pl::editorDocument(), line));
         app::loadproperties(1);
         EXPECT_EQ(w().rollovers(10)->text(), QLatin1String(c.source));
         EXPECT_EQ(w().dataEntryPanel()->value(), c.page);
@@ -1066,7 +1066,7 @@ TEST_F(LabelCanvasView, TheDataPageShowsTheSourceTheDataNames)
         EXPECT_EQ(pl::editor().inproperties, 0);
     }
     // The database field shows its record kind and field caption.
-    ASSERT_TRUE(pl::selectitem(items.indexOf(
+    ASSERT_TRUE(pl::selectitem(pl::editorDocument(), items.indexOf(
         *std::find_if(items.begin(), items.end(), [](const QString &l) { return l.startsWith("<Text|X=5|Y=15|"); }))));
     app::loadproperties(1);
     const QString shown = w().lblFldDat()->toPlainText();
@@ -1085,7 +1085,7 @@ TEST_F(LabelCanvasView, ANewElementCentresByItsOwnSize)
     layoutCommand("Edit Layout");
     ASSERT_TRUE(pl::editor().editmode);
     w().textBtn()->push();
-    const int line = pl::selectedLine();
+    const int line = pl::selectedLine(pl::editorDocument());
     ASSERT_GE(line, 0);
     EXPECT_EQ(w().widFld()->text(), "40");
     w().alignBtn()->push();

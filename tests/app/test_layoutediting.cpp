@@ -71,7 +71,7 @@ protected:
     // taking the focus as the press gives it.
     static int press(double x, double y)
     {
-        return pl::getclickeditem({Millimetres(x), Millimetres(y)}).line;
+        return pl::getclickeditem(pl::editorDocument(), {Millimetres(x), Millimetres(y)}).line;
     }
     static bool command(const char *name) { return App::menuCommand(QLatin1String(name)); }
 
@@ -87,7 +87,7 @@ TEST_F(LayoutEditing, TheEditMenusElementCommandsActOnTheSelectedElementWhileThe
 
     EXPECT_TRUE(command("bringtofront"));
     EXPECT_EQ(item(3), red);
-    EXPECT_EQ(pl::selectedLine(), 3);
+    EXPECT_EQ(pl::selectedLine(pl::editorDocument()), 3);
     EXPECT_TRUE(command("sendtoback"));
     EXPECT_EQ(item(8), red);
     EXPECT_EQ(item(9), "<Footer=0>");
@@ -99,12 +99,12 @@ TEST_F(LayoutEditing, TheEditMenusElementCommandsActOnTheSelectedElementWhileThe
 
     EXPECT_TRUE(command("EditCut"));
     EXPECT_FALSE(pl::document().items().contains(red));
-    EXPECT_EQ(pl::selectedLine(), -1); // nothing followed it in the body
+    EXPECT_EQ(pl::selectedLine(pl::editorDocument()), -1); // nothing followed it in the body
     ASSERT_EQ(press(5, 5), 3);
     EXPECT_TRUE(command("EditPaste"));
     EXPECT_EQ(item(3), red);
     EXPECT_EQ(item(5), blue);
-    EXPECT_EQ(pl::selectedLine(), 5);
+    EXPECT_EQ(pl::selectedLine(pl::editorDocument()), 5);
     // The separator that stood before the cut element (as send to back
     // left it) stays.
     EXPECT_EQ(pl::document().footlen, 10);
@@ -124,14 +124,14 @@ TEST_F(LayoutEditing, TheEditMenusElementCommandsActOnTheSelectedElementWhileThe
     EXPECT_TRUE(command("EditDuplicate"));
     EXPECT_EQ(item(3), green);
     EXPECT_EQ(item(9), green);
-    EXPECT_EQ(pl::selectedLine(), 9);
+    EXPECT_EQ(pl::selectedLine(pl::editorDocument()), 9);
 }
 
 TEST_F(LayoutEditing, ADraggedElementShowsItsPlaceAndIsSavedWithNothingElseChanged)
 {
     const QStringList files = QDir(templates).entryList(QDir::Files);
     ASSERT_EQ(press(35, 5), 5);
-    pl::dragTo({Millimetres(55), Millimetres(9)});
+    pl::dragTo(pl::editorDocument(), {Millimetres(55), Millimetres(9)});
     pl::endDrag();
     EXPECT_EQ(w().leftFld()->text(), "50.");
     EXPECT_EQ(w().topFld()->text(), "6.");
@@ -149,7 +149,7 @@ TEST_F(LayoutEditing, ADraggedElementShowsItsPlaceAndIsSavedWithNothingElseChang
     ASSERT_TRUE(app::runLayoutChoice(34, QStringLiteral("Shelf")));
     app::runLayoutOption(QStringLiteral("Edit Layout"));
     ASSERT_EQ(press(55, 9), 5);
-    pl::dragTo({Millimetres(75), Millimetres(9)});
+    pl::dragTo(pl::editorDocument(), {Millimetres(75), Millimetres(9)});
     rec.ui.answers = {ui::Answer::No};
     app::runLayoutOption(QStringLiteral("Save Layout"));
     EXPECT_EQ(testutil::readFile(path("Shelf")), expected);
@@ -159,7 +159,7 @@ TEST_F(LayoutEditing, ALayoutThatCannotBeWrittenKeepsEditModeAndTheOldFile)
 {
     const QStringList files = QDir(templates).entryList(QDir::Files);
     ASSERT_EQ(press(5, 5), 3);
-    pl::moveSelection(Millimetres(1), Millimetres(0));
+    pl::moveSelection(pl::editorDocument(), Millimetres(1), Millimetres(0));
     // The process may write no file longer than 16 bytes for the save.
     std::signal(SIGXFSZ, SIG_IGN);
     rlimit before{};

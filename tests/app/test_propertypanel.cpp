@@ -80,7 +80,7 @@ protected:
         const QStringList &items = pl::document().items();
         for (int i = 0; i < items.size(); ++i)
             if (items[i].startsWith(QLatin1String(start))) {
-                EXPECT_TRUE(pl::selectitem(i));
+                EXPECT_TRUE(pl::selectitem(pl::editorDocument(), i));
                 app::loadproperties(1);
                 return i;
             }
@@ -166,7 +166,7 @@ TEST_F(PropertyPanel, TheStyleIsTheSetOfItsWords)
         w().CheckBox13()->setChecked(c.underline);
         choose(5, QStringLiteral("Italic"));
         EXPECT_EQ(field(text, 9), QLatin1String(c.style));
-        pl::setitem(9, QStringLiteral("Style=Plain"));
+        pl::setitem(pl::editorDocument(), 9, QStringLiteral("Style=Plain"));
         kinds::SegmentedControl *segments = w().SegmentedControl2();
         segments->setSegmentSelected(0, c.bold);
         segments->setSegmentSelected(1, c.italic);
@@ -244,7 +244,7 @@ TEST_F(PropertyPanel, TheBarcodeHeightWritesItsHeightOnly)
 TEST_F(PropertyPanel, TheDataAreaIsStoredTranslated)
 {
     const int barcode = select("<Barcode");
-    pl::setitem(6, QStringLiteral("Data=%companyInfo0%"));
+    pl::setitem(pl::editorDocument(), 6, QStringLiteral("Data=%companyInfo0%"));
     app::loadproperties(1);
     ASSERT_FALSE(w().lblFldDat2()->toPlainText().contains(QLatin1String("%companyInfo0%")))
         << "the area shows the display form";

@@ -1816,7 +1816,7 @@ TEST_F(Wired, ThePageStoresItsDataTextAreaAsTheSelectedElementsData)
     const int barcode = lineOf("<Barcode"), rectangle = lineOf("<Rectangle");
     ASSERT_GE(barcode, 0);
     ASSERT_GE(rectangle, 0);
-    ASSERT_TRUE(parselabels::selectitem(barcode));
+    ASSERT_TRUE(parselabels::selectitem(parselabels::editorDocument(), barcode));
     const QString open(QChar(0x201C)), close(QChar(0x201D));
     const struct {
         QString typed;
@@ -1845,7 +1845,7 @@ TEST_F(Wired, ThePageStoresItsDataTextAreaAsTheSelectedElementsData)
     EXPECT_EQ(w.lblFldDat()->toPlainText(), "a|b");
     EXPECT_TRUE(rec.ui.messages().join(' ').contains('|'));
     // A rectangle's field 6 is its line width, not data.
-    ASSERT_TRUE(parselabels::selectitem(rectangle));
+    ASSERT_TRUE(parselabels::selectitem(parselabels::editorDocument(), rectangle));
     const QString shape = parselabels::document().item(rectangle);
     w.lblFldDat()->setPlainText("\"x\"");
     sidebar::labelEditorHost()->setprops(w.lblFldDat());

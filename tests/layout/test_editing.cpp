@@ -87,7 +87,7 @@ protected:
     static PagePoint at(double x, double y) { return {Millimetres(x), Millimetres(y)}; }
     static label::Document &doc() { return document(); }
     static QString item(int i) { return doc().item(i); }
-    void select(int line) { ASSERT_TRUE(selectitem(line)) << line; }
+    void select(int line) { ASSERT_TRUE(selectitem(doc(), line)) << line; }
 
     RecordedWindow window;
     RecordedInspector recordedInspector{window.events};
@@ -115,7 +115,7 @@ TEST_F(Editing, APointHitsTheFirstElementOfItsSectionOrAHandle)
         {100, 95, -1, -1, FooterSection},           // the empty footer
     };
     for (const auto &c : cases) {
-        const Hit h = hitTest(at(c.x, c.y));
+        const Hit h = hitTest(doc(), at(c.x, c.y));
         EXPECT_EQ(h.line, c.line) << c.x << "," << c.y;
         EXPECT_EQ(h.handle, c.handle) << c.x << "," << c.y;
         EXPECT_EQ(h.section, c.section) << c.x << "," << c.y;
@@ -134,9 +134,9 @@ TEST_F(Editing, ALowBoxsEdgesMeetAndTheMiddleOfItsSideWins)
              .constData());
     // 20 by 4 points, on the left edge 1 point below the top: all three
     // groups match, the middle one's code stands.
-    EXPECT_EQ(hitTest(at(10, 10 + pt)).handle, 6);
+    EXPECT_EQ(hitTest(doc(), at(10, 10 + pt)).handle, 6);
     // 10 points high, at the bottom left corner.
-    EXPECT_EQ(hitTest(at(50, 10 + 10 * pt)).handle, 1);
+    EXPECT_EQ(hitTest(doc(), at(50, 10 + 10 * pt)).handle, 1);
 }
 
 TEST_F(Editing, ACanvasPointIsAPointOfThePage)
@@ -153,18 +153,18 @@ TEST_F(Editing, WithoutAFooterTheBodyRunsToTheEndAndItsElementsAreHit)
     open("<Label|T=0|L=0|A=1|D=1|W=100|H=50|||PW=100|PH=50|>\r<Header>\r</Header>\r"
          "<Rectangle|X=10|Y=10|W=20|H=10|WW=1|||>\r");
     ASSERT_EQ(doc().footlen, -1);
-    EXPECT_EQ(hitTest(at(15, 15)).line, 1);
-    EXPECT_EQ(getclickeditem(at(15, 15)).line, 1);
-    EXPECT_EQ(selectedLine(), 1);
+    EXPECT_EQ(hitTest(doc(), at(15, 15)).line, 1);
+    EXPECT_EQ(getclickeditem(doc(), at(15, 15)).line, 1);
+    EXPECT_EQ(selectedLine(doc()), 1);
 }
 
 TEST_F(Editing, ADragMovesTheElementWithinItsSectionAndChangesNothingElse)
 {
     const QStringList before = doc().items();
     // Grabbed 5 mm inside its corner, dragged 30 mm right and 10 down.
-    ASSERT_EQ(getclickeditem(at(25, 35)).line, L1);
+    ASSERT_EQ(getclickeditem(doc(), at(25, 35)).line, L1);
     EXPECT_EQ(editor().inmove, 1);
-    dragTo(at(55, 45));
+    dragTo(doc(), at(55, 45));
     endDrag();
     EXPECT_EQ(item(L1), "<Rectangle|X=40.|Y=20.|W=20|H=10|WW=1|Fill=|Cor=0||>");
     QStringList others = doc().items();
@@ -174,32 +174,32 @@ TEST_F(Editing, ADragMovesTheElementWithinItsSectionAndChangesNothingElse)
     EXPECT_TRUE(window.events.contains("position 40. 20."));
 
     // The body ends above the footer; the header above the body.
-    ASSERT_EQ(getclickeditem(at(55, 45)).line, L1);
-    dragTo(at(25, 500));
+    ASSERT_EQ(getclickeditem(doc(), at(55, 45)).line, L1);
+    dragTo(doc(), at(25, 500));
     EXPECT_TRUE(item(L1).contains("|Y=64.|")) << (item(L1)); // 100 - 15 - 20 - 1
-    dragTo(at(-50, 0));
+    dragTo(doc(), at(-50, 0));
     EXPECT_TRUE(item(L1).contains("|X=0|Y=0|")) << (item(L1));
-    getclickeditem(at(20, 9));
-    dragTo(at(20, 90));
+    getclickeditem(doc(), at(20, 9));
+    dragTo(doc(), at(20, 90));
     EXPECT_TRUE(item(H1).contains("|Y=19.|")) << (item(H1));
 }
 
 TEST_F(Editing, AResizeKeepsTheSmallestWidthAndATurnedElementsOwnSize)
 {
-    ASSERT_EQ(getclickeditem(at(40, 35)).handle, 7);
-    dragTo(at(21, 35));
+    ASSERT_EQ(getclickeditem(doc(), at(40, 35)).handle, 7);
+    dragTo(doc(), at(21, 35));
     EXPECT_TRUE(item(L1).contains("|X=10.|Y=10.|W=4.|H=10.|")) << (item(L1));
     // The turned text's on-screen frame (10 wide, 30 high) made 20 high:
     // its line keeps W as the height drawn turned.
     select(L2);
-    resizeSelection(4, Millimetres(0), Millimetres(-10));
+    resizeSelection(doc(), 4, Millimetres(0), Millimetres(-10));
     EXPECT_TRUE(item(L2).contains("|W=20.|H=10.|")) << (item(L2));
     // A barcode's width is its scale: only the height handles act.
     select(L3);
     const QString barcode = item(L3);
-    resizeSelection(7, Millimetres(5), Millimetres(0));
+    resizeSelection(doc(), 7, Millimetres(5), Millimetres(0));
     EXPECT_EQ(item(L3), barcode);
-    resizeSelection(4, Millimetres(0), Millimetres(5));
+    resizeSelection(doc(), 4, Millimetres(0), Millimetres(5));
     EXPECT_TRUE(item(L3).contains("|W=100|H=15.|")) << (item(L3));
 }
 
@@ -209,18 +209,18 @@ TEST_F(Editing, NudgesAndCentringWriteThePlace)
          "<Rectangle|X=10|Y=10|W=20|H=10|WW=1|||>\r<Footer=0>\r</Footer>\r");
     select(1);
     for (int i = 0; i < 4; ++i)
-        moveSelection(Millimetres(0.353), Millimetres(0));
+        moveSelection(doc(), Millimetres(0.353), Millimetres(0));
     EXPECT_TRUE(item(1).startsWith("<Rectangle|X=11.412|Y=10.|")) << (item(1));
     EXPECT_EQ(window.events.filter("position").last(), "position 11.412 10.");
 
     window.fields = {{EditorWindow::LeftField, "11"}, {EditorWindow::TopField, "10"},
                      {EditorWindow::WidthField, "20.9"}, {EditorWindow::HeightField, "10"}};
-    itemcentre(0);
+    itemcentre(doc(), 0);
     EXPECT_TRUE(item(1).startsWith("<Rectangle|X=40.|Y=10.|")) << (item(1));
-    itemcentre(1);
+    itemcentre(doc(), 1);
     EXPECT_TRUE(item(1).startsWith("<Rectangle|X=11.|Y=20.|")) << (item(1));
     window.fields[EditorWindow::WidthField] = "120";
-    itemcentre(0);
+    itemcentre(doc(), 0);
     EXPECT_TRUE(item(1).startsWith("<Rectangle|X=0|")) << (item(1));
     EXPECT_EQ(elementEdit().ggx.value, -10);
 }
@@ -245,7 +245,7 @@ TEST_F(Editing, SelectingReadsTheLinesProperties)
     EXPECT_EQ(editor().cfield, 3);
     EXPECT_EQ(editor().selection, 6);
     // A line that is no element selects nothing.
-    EXPECT_FALSE(selectitem(1));
+    EXPECT_FALSE(selectitem(doc(), 1));
 }
 
 TEST_F(Editing, OneFieldChangesAloneAndALineBreakingTextIsRefused)
@@ -273,7 +273,7 @@ TEST_F(Editing, OneFieldChangesAloneAndALineBreakingTextIsRefused)
     for (const auto &c : cases) {
         const QString before = item(0);
         const int beeps = window.beeps();
-        setitem(c.field, QString::fromLatin1(c.text));
+        setitem(doc(), c.field, QString::fromLatin1(c.text));
         EXPECT_EQ(item(0) != before || before.contains(c.text), c.taken) << c.text;
         EXPECT_EQ(window.beeps() - beeps, c.taken ? 0 : 1) << c.text;
     }
@@ -281,7 +281,7 @@ TEST_F(Editing, OneFieldChangesAloneAndALineBreakingTextIsRefused)
     EXPECT_EQ(elementEdit().gdataformat, "%CompanyInfo0");
     // Nothing selected: nothing, and no beep.
     resetxy();
-    setitem(7, QStringLiteral("Font=Courier"));
+    setitem(doc(), 7, QStringLiteral("Font=Courier"));
     EXPECT_TRUE(item(0).contains("Font=Arial"));
     EXPECT_EQ(window.beeps(), 5);
 }
@@ -296,18 +296,18 @@ TEST_F(Editing, AMeasurementIsWrittenInItsOwnForm)
         EXPECT_EQ(measurementText(Millimetres(f.mm)), f.text);
 
     select(L1);
-    EXPECT_TRUE(setmeasurement("h", Millimetres(0.25)));
+    EXPECT_TRUE(setmeasurement(doc(), "h", Millimetres(0.25)));
     EXPECT_EQ(item(L1), "<Rectangle|X=10|Y=10|W=20|H=.25|WW=1|Fill=|Cor=0||>");
-    EXPECT_TRUE(setmeasurement("W", Millimetres(30)));
+    EXPECT_TRUE(setmeasurement(doc(), "W", Millimetres(30)));
     EXPECT_TRUE(item(L1).contains("|W=30.0|"));
     select(L3);
     const QString barcode = item(L3);
-    EXPECT_FALSE(setmeasurement("w", Millimetres(30)));
+    EXPECT_FALSE(setmeasurement(doc(), "w", Millimetres(30)));
     EXPECT_EQ(item(L3), barcode);
     // A short line is no element to measure: a beep.
     doc().setItem(L1, QStringLiteral("<Rectangle|X=10>"));
     editor().selecteditem = L1;
-    EXPECT_FALSE(setmeasurement("h", Millimetres(1)));
+    EXPECT_FALSE(setmeasurement(doc(), "h", Millimetres(1)));
     EXPECT_EQ(item(L1), "<Rectangle|X=10>");
     EXPECT_EQ(window.beeps(), 1);
 }
@@ -315,18 +315,18 @@ TEST_F(Editing, AMeasurementIsWrittenInItsOwnForm)
 TEST_F(Editing, DeletingTakesTheElementAndItsSeparatorAndKeepsTheSections)
 {
     select(L1);
-    deleteitem();
+    deleteitem(doc());
     EXPECT_EQ(doc().footlen, 9);
     EXPECT_EQ(doc().headlen, 2);
-    EXPECT_EQ(selectedLine(), -1);
+    EXPECT_EQ(selectedLine(doc()), -1);
     EXPECT_TRUE(item(5).startsWith("<Text=90"));
     select(H1);
-    deleteitem();
+    deleteitem(doc());
     EXPECT_EQ(doc().headlen, 0);
     EXPECT_EQ(doc().footlen, 7);
     EXPECT_TRUE(item(7).startsWith("<Footer"));
     select(8); // the footer's line
-    deleteitem();
+    deleteitem(doc());
     EXPECT_EQ(doc().footlen, 7);
     EXPECT_EQ(doc().items().last(), "</Footer>");
     EXPECT_EQ(doc().itemCount(), 9);
@@ -340,30 +340,30 @@ TEST_F(Editing, RestackingKeepsAnElementInItsOwnSection)
          "<Line|X=3|Y=3|W=1|H=0|WW=1||||>\r#Next Item\r<Footer=>\r</Footer>\r");
     const QString l1 = item(3), l2 = item(5), l3 = item(7), sep = QStringLiteral("#Next Item");
     select(7);
-    movetofront();
+    movetofront(doc());
     EXPECT_EQ(doc().items(), (QStringList{"</Header>", "#Layout descriptions start", "#Layout items come after this line", l3,
                                           sep, l1, sep, l2, sep, "<Footer=>", "</Footer>"}));
-    EXPECT_EQ(selectedLine(), 3);
+    EXPECT_EQ(selectedLine(doc()), 3);
     select(5);
-    movetoback();
+    movetoback(doc());
     EXPECT_EQ(doc().items(), (QStringList{"</Header>", "#Layout descriptions start", "#Layout items come after this line", l3,
                                           sep, l2, sep, sep, l1, "<Footer=>", "</Footer>"}));
-    EXPECT_EQ(selectedLine(), 8);
+    EXPECT_EQ(selectedLine(doc()), 8);
     EXPECT_EQ(doc().footlen, 9);
 
     // Header and footer elements stay in their sections, the boundaries
     // where they were.
     open(kLayout);
     select(F1);
-    movetoback();
+    movetoback(doc());
     EXPECT_TRUE(item(13).startsWith("<Line")) << (item(13));
     EXPECT_EQ(item(14), "</Footer>");
-    movetofront();
-    EXPECT_EQ(selectedLine(), 12);
+    movetofront(doc());
+    EXPECT_EQ(selectedLine(doc()), 12);
     select(H1);
-    movetoback();
+    movetoback(doc());
     EXPECT_EQ(item(2), "</Header>");
-    EXPECT_EQ(selectedLine(), 1);
+    EXPECT_EQ(selectedLine(doc()), 1);
     EXPECT_EQ(doc().headlen, 2);
     EXPECT_EQ(doc().footlen, 11);
     EXPECT_EQ(doc().itemCount(), 15);
@@ -373,7 +373,7 @@ TEST_F(Editing, TheClipboardCarriesTheLineAndPastesAtTheSectionsFront)
 {
     const QString l3 = item(L3);
     select(L3);
-    itemcopy();
+    itemcopy(doc());
     const QMimeData *data = QGuiApplication::clipboard()->mimeData();
     ASSERT_TRUE(data && data->hasFormat(kElementMime));
     EXPECT_EQ(data->data(kElementMime), (l3 + QChar(0xFF) + "#Next Item").toUtf8());
@@ -382,31 +382,31 @@ TEST_F(Editing, TheClipboardCarriesTheLineAndPastesAtTheSectionsFront)
     // Pasted with the footer's line selected: the footer's front, the
     // selection on its element, the footer's opening line where it was.
     select(F1);
-    itempaste();
+    itempaste(doc());
     EXPECT_EQ(item(12), l3);
     EXPECT_EQ(item(13), "#Next Item");
     EXPECT_EQ(doc().footlen, 11);
-    EXPECT_EQ(selectedLine(), 14);
+    EXPECT_EQ(selectedLine(doc()), 14);
     EXPECT_TRUE(item(14).startsWith("<Line"));
 
     // Pasted into the body: after the comment lines; the footer moves on.
     select(L1);
-    itempaste();
+    itempaste(doc());
     EXPECT_EQ(item(5), l3);
     EXPECT_EQ(doc().footlen, 13);
-    EXPECT_EQ(selectedLine(), 7);
+    EXPECT_EQ(selectedLine(doc()), 7);
 
     // Cut of the footer's last element: what follows is no element, so
     // nothing is selected.
     select(16);
     ASSERT_TRUE(item(16).startsWith("<Line"));
-    itemcut();
-    EXPECT_EQ(selectedLine(), -1);
+    itemcut(doc());
+    EXPECT_EQ(selectedLine(doc()), -1);
     EXPECT_EQ(doc().items().last(), "</Footer>");
     // Cut in the body selects the element that followed.
     select(5);
-    itemcut();
-    EXPECT_EQ(selectedLine(), 5);
+    itemcut(doc());
+    EXPECT_EQ(selectedLine(doc()), 5);
     EXPECT_EQ(doc().footlen, 11);
 }
 
@@ -432,7 +432,7 @@ TEST_F(Editing, ARecordThatHoldsNoElementLineIsRefused)
         QGuiApplication::clipboard()->setMimeData(data);
         const int beeps = window.beeps();
         const QStringList before = doc().items();
-        itempaste();
+        itempaste(doc());
         EXPECT_EQ(doc().itemCount(), before.size() + (c.pasted ? 2 : 0)) << c.record.left(30).constData();
         EXPECT_EQ(window.beeps() - beeps, c.pasted ? 0 : 1);
         if (!c.pasted)
@@ -442,21 +442,21 @@ TEST_F(Editing, ARecordThatHoldsNoElementLineIsRefused)
 
 TEST_F(Editing, ANewElementGoesToItsSectionsFrontNearWhatTheCanvasShows)
 {
-    ASSERT_TRUE(addanitem(3, BodySection, at(176.39, 0)));
+    ASSERT_TRUE(addanitem(doc(), 3, BodySection, at(176.39, 0)));
     EXPECT_EQ(item(5), "<Picture|X=181|Y=5|W=10|H=10|Data=%CompanyInfo20%||||||>");
     EXPECT_EQ(item(6), "#Next Item");
-    EXPECT_EQ(selectedLine(), 5);
+    EXPECT_EQ(selectedLine(doc()), 5);
     EXPECT_EQ(doc().footlen, 13);
-    ASSERT_TRUE(addanitem(5, FooterSection, at(0, 0)));
+    ASSERT_TRUE(addanitem(doc(), 5, FooterSection, at(0, 0)));
     EXPECT_EQ(item(14), "<Line|X=5|Y=5|W=25|H=10|WW=1||||>");
     EXPECT_EQ(elementEdit().glwid, 1);
-    ASSERT_TRUE(addanitem(1, HeaderSection, at(0, 0)));
+    ASSERT_TRUE(addanitem(doc(), 1, HeaderSection, at(0, 0)));
     EXPECT_EQ(item(0), "<Text|X=5|Y=5|W=40|H=10|Data=\"Text\"|Font=Arial|Size=12|Style=|Align=Left|>");
     EXPECT_EQ(doc().headlen, 4);
 
     open("<Label|T=0|L=0|A=1|D=1|W=100|H=50|||PW=100|PH=50|>\r<Header>\r</Header>\r<Footer=0>\r</Footer>\r");
-    EXPECT_FALSE(addanitem(0, HeaderSection, at(0, 0)));
-    EXPECT_FALSE(addanitem(0, FooterSection, at(0, 0)));
+    EXPECT_FALSE(addanitem(doc(), 0, HeaderSection, at(0, 0)));
+    EXPECT_FALSE(addanitem(doc(), 0, FooterSection, at(0, 0)));
     EXPECT_EQ(messages(), (QStringList{"You do not have a header", "You do not have a footer"}));
     EXPECT_EQ(doc().itemCount(), 3);
 }
@@ -473,27 +473,27 @@ TEST_F(Editing, ShortLinesAndLayoutsOfFewLinesAreEditedWithoutHarm)
         open(text);
         const QStringList header = doc().header();
         const int last = doc().itemCount() - 1;
-        auto again = [&] { return selectitem(last) || selectitem(last - 1); };
+        auto again = [&] { return selectitem(doc(), last) || selectitem(doc(), last - 1); };
         ASSERT_TRUE(again()) << text;
-        getclickeditem(at(2, 2));
-        dragTo(at(10, 10));
-        resizeSelection(0, Millimetres(3), Millimetres(3));
-        setmeasurement("x", Millimetres(2));
-        setitem(2, QStringLiteral("X=3"));
+        getclickeditem(doc(), at(2, 2));
+        dragTo(doc(), at(10, 10));
+        resizeSelection(doc(), 0, Millimetres(3), Millimetres(3));
+        setmeasurement(doc(), "x", Millimetres(2));
+        setitem(doc(), 2, QStringLiteral("X=3"));
         ASSERT_TRUE(again());
-        movetofront();
-        movetoback();
-        itemcopy();
-        itemcut();
+        movetofront(doc());
+        movetoback(doc());
+        itemcopy(doc());
+        itemcut(doc());
         if (!again()) {
             doc().appendItem(QStringLiteral("<Line|X=1|Y=1|W=1|H=0|WW=1||||>"));
-            ASSERT_TRUE(selectitem(doc().itemCount() - 1));
+            ASSERT_TRUE(selectitem(doc(), doc().itemCount() - 1));
         }
-        itempaste();
-        deleteitem();
+        itempaste(doc());
+        deleteitem(doc());
         EXPECT_EQ(doc().header(), header);
         EXPECT_TRUE(doc().text().endsWith(doc().items().join(QLatin1Char('\r'))));
-        EXPECT_EQ(selectedLine(), -1);
+        EXPECT_EQ(selectedLine(doc()), -1);
     }
 }
 
@@ -503,24 +503,24 @@ TEST_F(Editing, ShortLinesAndLayoutsOfFewLinesAreEditedWithoutHarm)
 // quarter turn past 270 is 0 again; a rectangle keeps its tag.
 TEST_F(Editing, ARotationIsWrittenIntoTheTag)
 {
-    ASSERT_TRUE(selectitem(L2)); // "<Text=90"
-    rotateSelection();
+    ASSERT_TRUE(selectitem(doc(), L2)); // "<Text=90"
+    rotateSelection(doc());
     EXPECT_TRUE(document().item(L2).startsWith("<Text=180|X=50|"));
-    rotateSelection();
-    rotateSelection();
+    rotateSelection(doc());
+    rotateSelection(doc());
     EXPECT_TRUE(document().item(L2).startsWith("<Text=0|X=50|"));
     EXPECT_TRUE(window.events.contains("repaint"));
-    ASSERT_TRUE(selectitem(L3));
+    ASSERT_TRUE(selectitem(doc(), L3));
     elementEdit().grot = 300; // an odd angle starts again too
-    rotateSelection();
+    rotateSelection(doc());
     EXPECT_TRUE(document().item(L3).startsWith("<Barcode=0|X=40|"));
     const QString rectangle = document().item(L1);
-    ASSERT_TRUE(selectitem(L1));
-    rotateSelection();
+    ASSERT_TRUE(selectitem(doc(), L1));
+    rotateSelection(doc());
     EXPECT_EQ(document().item(L1), rectangle);
     resetxy();
     const QString text = document().text();
-    rotateSelection();
+    rotateSelection(doc());
     EXPECT_EQ(document().text(), text);
 }
 

@@ -77,7 +77,7 @@ protected:
     // A click on the element: the engine selects it and loads the shell.
     void select(int line)
     {
-        ASSERT_TRUE(parselabels::selectitem(line));
+        ASSERT_TRUE(parselabels::selectitem(parselabels::editorDocument(), line));
         parselabels::inspector()->LoadItem(parselabels::document().item(line));
     }
     // The engine's save, read back as lines.

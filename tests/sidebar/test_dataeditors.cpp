@@ -55,7 +55,7 @@ public:
     int count = -1;
     int reloads = 0;
     QTextEdit *dataArea() override { return &area; }
-    void setitem(int field, const QString &text) override { pl::setitem(field, text); }
+    void setitem(int field, const QString &text) override { pl::setitem(pl::editorDocument(), field, text); }
     void loadproperties(int mode) override { reloads += mode == 1; }
     bool pictureOptionsVisible() override { return false; }
     QWidget *mainWindow() override { return nullptr; }
