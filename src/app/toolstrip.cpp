@@ -60,7 +60,7 @@ void createElementAction(int kind)
 {
     mainwin::main &w = mainwin::instance();
     w.ite = kind;
-    const double headhei = pl::document().headhei, foothei = pl::document().foothei;
+    const double headhei = pl::editorDocument().headhei, foothei = pl::editorDocument().foothei;
     const bool ask = headhei > 0 || (foothei > 0 && init::tagora == 0);
     if (!ask) {
         addElement(kind, 1);

@@ -131,7 +131,7 @@ bool sameMeasurement(const QString &key, double value)
 {
     const int line = pl::selectedLine(pl::editorDocument());
     const QString letter = key.toUpper();
-    for (const QString &f : pl::document().fields(line)) {
+    for (const QString &f : pl::editorDocument().fields(line)) {
         if (!f.startsWith(letter + QLatin1Char('=')))
             continue;
         bool ok = false;
@@ -210,7 +210,7 @@ QString storedData(const QString &display, int kind, bool *ok)
 int selectedKind()
 {
     const int line = pl::selectedLine(pl::editorDocument());
-    return line < 0 ? 0 : kindOfLine(pl::document().item(line));
+    return line < 0 ? 0 : kindOfLine(pl::editorDocument().item(line));
 }
 
 Written writeField(int field, const QString &text, int kinds)
@@ -225,11 +225,11 @@ Written writeField(int field, const QString &text, int kinds)
         return Written::Refused;
     }
     const int line = pl::selectedLine(pl::editorDocument());
-    if (field < 1 || field > pl::document().fieldCount(line)) {
+    if (field < 1 || field > pl::editorDocument().fieldCount(line)) {
         pl::editorWindow().beep();
         return Written::Refused;
     }
-    if (pl::document().field(line, field - 1) == text)
+    if (pl::editorDocument().field(line, field - 1) == text)
         return Written::Yes;
     pl::setitem(pl::editorDocument(), field, text);
     return Written::Yes;
@@ -276,7 +276,7 @@ Written writeStyle(const QString &word, bool on)
     if (kind != TextKind)
         return Written::OtherKind;
     const int line = pl::selectedLine(pl::editorDocument());
-    return writeField(9, styleWith(pl::document().field(line, 8), word, on), TextKind);
+    return writeField(9, styleWith(pl::editorDocument().field(line, 8), word, on), TextKind);
 }
 
 QString layoutNumber(double value)

@@ -754,7 +754,7 @@ void KorvaneLabelEditorSidebar::alignSelection(const QString &choice)
     for (const LabelManager::ItemPtr &item : items)
         if (item)
             bounds = bounds.isNull() ? item->Rect() : bounds.united(item->Rect());
-    const label::Document &doc = parselabels::document();
+    const label::Document &doc = parselabels::editorDocument();
     const QRect label(0, 0, int(doc.lwidth.px.value), int(doc.lheight.px.value));
     struct Rule {
         const char *name;

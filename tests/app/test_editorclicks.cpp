@@ -236,6 +236,71 @@ TEST_F(EditorClicks, TheArrangeTabsTurnFollowsTheElement)
     EXPECT_EQ(marked(), QList<int>{2});
 }
 
+// Edit mode, while a print of the booking page's documents has bound its
+// own layout (one with a block where the editor's block is): a press on the
+// canvas's block and a drag move the editor's block, Edit > Copy and Paste
+// copy it, and the saved layout holds both at the new place; the bound
+// layout's text stays as it was read.
+TEST_F(EditorClicks, ADragWhileAPrintBindsItsLayoutMovesTheEditorsElement)
+{
+    const QByteArray receipt = "<Label|T=0|L=0|A=1|D=1|W=100|H=50|||PW=100|PH=50|>\r<Title=Receipt>\r"
+                               "<Header>\r</Header>\r#Layout descriptions start\r#Layout items come after this line\r"
+                               "<Rectangle|X=2|Y=2|W=20|H=10|WW=3|Fill=255,0,0||>\r#Next Item\r<Footer=0>\r</Footer>\r";
+    ASSERT_TRUE(testutil::writeFile(path("Shipping Receipt"), receipt));
+    app::runLayoutOption(QStringLiteral("Edit Layout"));
+    ASSERT_TRUE(pl::editor().editmode);
+    const int block = 3;
+    ASSERT_TRUE(pl::editorDocument().item(block).startsWith(QLatin1String("<Rectangle|X=2|Y=2|")));
+
+    QString boundText;
+    QStringList boundItems;
+    {
+        // Bound as the booking page binds its transaction documents.
+        pl::OpenLayout receiptLayout;
+        const pl::LayoutScope printing(receiptLayout);
+        pl::SetLabelLayoutName(nullptr, path("Shipping Receipt"));
+        pl::loadtemplate(path("Shipping Receipt"), false);
+        ASSERT_EQ(pl::document().item(block), QStringLiteral("<Rectangle|X=2|Y=2|W=20|H=10|WW=3|Fill=255,0,0||>"));
+        boundText = pl::document().text();
+        boundItems = pl::document().items();
+
+        // Grabbed at (10, 6), 8 mm right of and 4 below its corner, dropped
+        // at (40, 26).
+        QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, pixel(10, 6));
+        for (int step = 1; step <= 5; ++step)
+            QTest::mouseMove(canvas, pixel(10 + 6 * step, 6 + 4 * step));
+        QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, pixel(40, 26));
+        // Then Edit > Copy and Edit > Paste: a copy at the body's front.
+        for (const char *command : {"EditCopy", "EditPaste"}) {
+            canvas->setFocus();
+            w().menuItem(QLatin1String(command))->trigger();
+        }
+
+        EXPECT_EQ(pl::document().text(), boundText);
+        EXPECT_EQ(pl::document().items(), boundItems);
+    }
+    // The pasted copy stands first; the selection stays on the block.
+    ASSERT_EQ(pl::editorDocument().itemCount(), 13);
+    ASSERT_EQ(pl::selectedLine(pl::editorDocument()), block + 2);
+    EXPECT_EQ(pl::editorDocument().item(block), pl::editorDocument().item(block + 2));
+    EXPECT_EQ(pl::editorDocument().item(block + 1), QStringLiteral("#Next Item"));
+    const QStringList fields = pl::editorDocument().item(block).split(QLatin1Char('|'));
+    ASSERT_GE(fields.size(), 5);
+    EXPECT_EQ(fields[0], QStringLiteral("<Rectangle"));
+    EXPECT_NEAR(pl::cdblg(fields[1].mid(2)), 32, 0.5) << fields[1].toStdString();
+    EXPECT_NEAR(pl::cdblg(fields[2].mid(2)), 22, 0.5) << fields[2].toStdString();
+    EXPECT_EQ(fields.mid(3, 2), (QStringList{QStringLiteral("W=20"), QStringLiteral("H=10")}));
+
+    rec.ui.answers = {ui::Answer::Yes};
+    app::runLayoutOption(QStringLiteral("Save Layout"));
+    ASSERT_FALSE(pl::editor().editmode);
+    const QByteArray saved = readAll(path("Shelf"));
+    const QByteArray moved = pl::editorDocument().item(block).toUtf8();
+    EXPECT_EQ(saved.count(moved), 2) << saved.toStdString();
+    EXPECT_FALSE(saved.contains("<Rectangle|X=2|Y=2|")) << saved.toStdString();
+    EXPECT_EQ(readAll(path("Shipping Receipt")), receipt);
+}
+
 // A value typed into the print-time list is the list's value, and the
 // preview is asked to redraw, at each key, before the editor closes.
 TEST_F(EditorClicks, APrintTimeValueRedrawsThePreviewAtEachKey)

@@ -566,3 +566,71 @@ TEST(FontPalette, TheCaretOrTheSelectionGivesTheLook)
     }
     elementEdit() = ElementEdit();
 }
+
+// The engine on a document of its own, parsed from a layout's text with no
+// editor open: its sheet comes from its own header line, the hit test, a
+// drag and the clipboard work on its lines, and the editor's layout stays
+// empty.
+class EditingAlone : public LayoutTest {
+protected:
+    void TearDown() override
+    {
+        elementEdit() = ElementEdit();
+        LayoutTest::TearDown();
+    }
+    static PagePoint at(double x, double y) { return {Millimetres(x), Millimetres(y)}; }
+};
+
+TEST_F(EditingAlone, HitTestDragAndClipboardWorkOnTheDocumentGiven)
+{
+    label::Document own;
+    own.parse(QString::fromLatin1(kLayout));
+    ASSERT_EQ(own.itemCount(), 15);
+    ASSERT_EQ(own.pagewidth.mm.value, 0); // the sheet is read when a point is placed
+
+    const struct {
+        double x, y;
+        const char *line; // the start of the element line hit, "" for none
+        int section;
+    } hits[] = {
+        {20, 9, "<Text|X=5|Y=5|", HeaderSection},
+        {30, 35, "<Rectangle|X=10|Y=10|", BodySection},
+        {65, 50, "<Text=90|X=50|", BodySection},
+        {70, 57, "<Barcode|X=40|", BodySection},
+        {20, 87, "<Line|X=5|Y=2|", FooterSection},
+        {75, 30, "", BodySection},
+    };
+    for (const auto &h : hits) {
+        const Hit hit = hitTest(own, at(h.x, h.y));
+        EXPECT_EQ(own.item(hit.line).left(qstrlen(h.line)), QLatin1String(h.line)) << h.x << "," << h.y;
+        EXPECT_EQ(hit.section, h.section) << h.x << "," << h.y;
+    }
+    EXPECT_EQ(own.pagewidth.mm.value, 120);
+
+    // Grabbed 5 mm inside its corner, dragged 30 mm right and 10 down.
+    ASSERT_EQ(getclickeditem(own, at(25, 35)).line, L1);
+    dragTo(own, at(55, 45));
+    endDrag();
+    EXPECT_EQ(own.item(L1), "<Rectangle|X=40.|Y=20.|W=20|H=10|WW=1|Fill=|Cor=0||>");
+    EXPECT_TRUE(own.text().endsWith(own.items().join(QLatin1Char('\r'))));
+
+    // The barcode copied and pasted with the footer's line selected: the
+    // footer's front, the selection staying on the footer's line.
+    const QString barcode = own.item(L3);
+    ASSERT_TRUE(selectitem(own, L3));
+    itemcopy(own);
+    ASSERT_TRUE(selectitem(own, F1));
+    itempaste(own);
+    EXPECT_EQ(own.item(12), barcode);
+    EXPECT_EQ(own.item(13), "#Next Item");
+    EXPECT_EQ(own.footlen, 11);
+    EXPECT_EQ(selectedLine(own), 14);
+    EXPECT_TRUE(own.item(14).startsWith("<Line|X=5|Y=2|"));
+    EXPECT_TRUE(own.text().contains(barcode + "\r#Next Item\r<Line|X=5|Y=2|"));
+
+    // The editor's layout was never touched: no lines, no text, no sheet.
+    EXPECT_EQ(editorDocument().itemCount(), 0);
+    EXPECT_TRUE(editorDocument().text().isEmpty());
+    EXPECT_EQ(editorDocument().pagewidth.mm.value, 0);
+    EXPECT_TRUE(messages().isEmpty());
+}
