@@ -153,7 +153,9 @@ void drawBarcode(const Element &e)
         hiliteselection(e.g, e.x, e.y, widthUnits, markHeight, e.lineindex, e.sectioncode, e.rotation, 0);
         return;
     }
-    if (!(selected && editor().gbarmeas == -1))
+    // The selection is the editor's: only a walk of the editor's own layout
+    // writes what it measured into the selected line.
+    if (!(selected && editor().gbarmeas == -1) || !editorsLayout())
         return;
     // The measured width goes into the line, and the canvas is drawn again,
     // only when it differs from what the line holds.

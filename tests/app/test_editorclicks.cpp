@@ -237,7 +237,7 @@ TEST_F(EditorClicks, TheArrangeTabsTurnFollowsTheElement)
 }
 
 // Edit mode, while a print of the booking page's documents has bound its
-// own layout (one with a block where the editor's block is): a press on the
+// own layout (one with a barcode where the editor's block is): a press on the
 // canvas's block and a drag move the editor's block, Edit > Copy and Paste
 // copy it, and the saved layout holds both at the new place; the bound
 // layout's text stays as it was read.
@@ -245,7 +245,8 @@ TEST_F(EditorClicks, ADragWhileAPrintBindsItsLayoutMovesTheEditorsElement)
 {
     const QByteArray receipt = "<Label|T=0|L=0|A=1|D=1|W=100|H=50|||PW=100|PH=50|>\r<Title=Receipt>\r"
                                "<Header>\r</Header>\r#Layout descriptions start\r#Layout items come after this line\r"
-                               "<Rectangle|X=2|Y=2|W=20|H=10|WW=3|Fill=255,0,0||>\r#Next Item\r<Footer=0>\r</Footer>\r";
+                               "<Barcode|X=2|Y=2|W=100|H=10|Data=\"R1\"|Type=Code 128|Width=20|Align=Left|Item=|Humans=0|>\r"
+                               "#Next Item\r<Footer=0>\r</Footer>\r";
     ASSERT_TRUE(testutil::writeFile(path("Shipping Receipt"), receipt));
     app::runLayoutOption(QStringLiteral("Edit Layout"));
     ASSERT_TRUE(pl::editor().editmode);
@@ -260,7 +261,7 @@ TEST_F(EditorClicks, ADragWhileAPrintBindsItsLayoutMovesTheEditorsElement)
         const pl::LayoutScope printing(receiptLayout);
         pl::SetLabelLayoutName(nullptr, path("Shipping Receipt"));
         pl::loadtemplate(path("Shipping Receipt"), false);
-        ASSERT_EQ(pl::document().item(block), QStringLiteral("<Rectangle|X=2|Y=2|W=20|H=10|WW=3|Fill=255,0,0||>"));
+        ASSERT_TRUE(pl::document().item(block).startsWith(QLatin1String("<Barcode|X=2|Y=2|")));
         boundText = pl::document().text();
         boundItems = pl::document().items();
 
@@ -270,6 +271,9 @@ TEST_F(EditorClicks, ADragWhileAPrintBindsItsLayoutMovesTheEditorsElement)
         for (int step = 1; step <= 5; ++step)
             QTest::mouseMove(canvas, pixel(10 + 6 * step, 6 + 4 * step));
         QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, pixel(40, 26));
+        // A paint meanwhile (a box of the print is up) measures no barcode
+        // of the bound layout into the editor's selected line.
+        canvas->repaint();
         // Then Edit > Copy and Edit > Paste: a copy at the body's front.
         for (const char *command : {"EditCopy", "EditPaste"}) {
             canvas->setFocus();
@@ -289,7 +293,7 @@ TEST_F(EditorClicks, ADragWhileAPrintBindsItsLayoutMovesTheEditorsElement)
     EXPECT_EQ(fields[0], QStringLiteral("<Rectangle"));
     EXPECT_NEAR(pl::cdblg(fields[1].mid(2)), 32, 0.5) << fields[1].toStdString();
     EXPECT_NEAR(pl::cdblg(fields[2].mid(2)), 22, 0.5) << fields[2].toStdString();
-    EXPECT_EQ(fields.mid(3, 2), (QStringList{QStringLiteral("W=20"), QStringLiteral("H=10")}));
+    EXPECT_EQ(fields.mid(3).join(QLatin1Char('|')), QStringLiteral("W=20|H=10|WW=1|Fill=0,0,255||>"));
 
     rec.ui.answers = {ui::Answer::Yes};
     app::runLayoutOption(QStringLiteral("Save Layout"));
