@@ -114,11 +114,13 @@ void ensureSheet()
     }
 }
 
-// A print or thermal run is drawing with the engine: the canvas keeps its
-// picture until the run is over.
+// A print or thermal run is drawing with the engine, or a print front has
+// bound a layout of its own (its load, a box it shows): the canvas keeps its
+// picture of the editor's layout until that is over.
 bool runDrawing()
 {
-    return pl::runUnderWay() || pl::editor().indraw != 0 || pl::currentRun().thermalout != 0;
+    return pl::runUnderWay() || pl::editor().indraw != 0 || pl::currentRun().thermalout != 0 ||
+           !pl::editorsLayout();
 }
 
 int clampedInt(qint64 v)

@@ -253,6 +253,8 @@ TEST_F(EditorClicks, ADragWhileAPrintBindsItsLayoutMovesTheEditorsElement)
     const int block = 3;
     ASSERT_TRUE(pl::editorDocument().item(block).startsWith(QLatin1String("<Rectangle|X=2|Y=2|")));
 
+    canvas->repaint(); // the editor's picture at the canvas's size
+
     QString boundText;
     QStringList boundItems;
     {
@@ -271,9 +273,14 @@ TEST_F(EditorClicks, ADragWhileAPrintBindsItsLayoutMovesTheEditorsElement)
         for (int step = 1; step <= 5; ++step)
             QTest::mouseMove(canvas, pixel(10 + 6 * step, 6 + 4 * step));
         QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, pixel(40, 26));
-        // A paint meanwhile (a box of the print is up) measures no barcode
-        // of the bound layout into the editor's selected line.
+        // A paint meanwhile (a box of the print is up) keeps the picture of
+        // the editor's layout: nothing of the bound layout is drawn, and no
+        // barcode of it is measured into the editor's selected line.
+        const int draws = canvas->drawCount();
+        const QImage picture = canvas->Buffer;
         canvas->repaint();
+        EXPECT_EQ(canvas->drawCount(), draws);
+        EXPECT_EQ(canvas->Buffer, picture);
         // Then Edit > Copy and Edit > Paste: a copy at the body's front.
         for (const char *command : {"EditCopy", "EditPaste"}) {
             canvas->setFocus();
@@ -283,6 +290,10 @@ TEST_F(EditorClicks, ADragWhileAPrintBindsItsLayoutMovesTheEditorsElement)
         EXPECT_EQ(pl::document().text(), boundText);
         EXPECT_EQ(pl::document().items(), boundItems);
     }
+    // Drawn again once the print let its layout go.
+    const int draws = canvas->drawCount();
+    canvas->repaint();
+    EXPECT_EQ(canvas->drawCount(), draws + 1);
     // The pasted copy stands first; the selection stays on the block.
     ASSERT_EQ(pl::editorDocument().itemCount(), 13);
     ASSERT_EQ(pl::selectedLine(pl::editorDocument()), block + 2);
