@@ -44,6 +44,30 @@ QStringList layoutColumns();
 
 namespace listrun {
 
+// The record list's own layout: the list layout its listings open (the
+// item, user and location lists, a find's list, a report listed on the
+// page) with the records their runs read. It is the page's, apart from the
+// layout the label editor has open, so that listing, sorting, finding and
+// exporting on the page leave the editor's layout, its selection and its
+// canvas as they were. Start-up and the tests' reset find it empty.
+parselabels::OpenLayout &recordListLayout();
+
+// For its lifetime the engine works on the layout the record list's
+// listing was run from, wherever the page reads or runs that listing again
+// (its cells, its sort, its criteria, its export): the page's own layout,
+// or the editor's when the listing showed the editor's layout (the layout
+// chooser's list, "View As List"), which is then the layout meant.
+class ListingScope {
+public:
+    ListingScope();
+    ~ListingScope();
+    ListingScope(const ListingScope &) = delete;
+    ListingScope &operator=(const ListingScope &) = delete;
+
+private:
+    std::unique_ptr<parselabels::LayoutScope> m_scope;
+};
+
 // What the list run needs of the layout engine, which sits above the record
 // layer: reading a layout file into the engine's line arrays and values
 // (parselabels::loadtemplate), and one cell, a list column's stored data
@@ -60,9 +84,9 @@ public:
 };
 wiring::Slot<LayoutEngine> &layoutengine();
 
-// Makes the layout at path the current one
+// Makes the layout at path the one the engine works on now
 // (parselabels::document().file.labellayoutname) and reads it through the
-// link.
+// link: the record list's own layout while a LayoutScope binds it.
 void openLayout(const QString &path);
 // True, after telling the user which, when the list layout file at path is
 // missing or holds nothing: the listing then lists nothing.

@@ -2,6 +2,7 @@
 #include "records/openlayout.h"
 
 #include "db/myrecordset.h"
+#include "records/listrun.h"
 #include "state/enginestate.h"
 
 namespace parselabels {
@@ -34,6 +35,11 @@ void clearOpenLayout()
     OpenLayout &open = editors();
     open.records = {};
     open.doc.clear();
+    // The record list's own layout, its layout object too.
+    OpenLayout &listed = listrun::recordListLayout();
+    listed.records = {};
+    listed.doc.clear();
+    listed.doc.model.reset();
 }
 const bool installed = (openLayoutReset = clearOpenLayout, true);
 } // namespace
