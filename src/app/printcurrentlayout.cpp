@@ -169,7 +169,7 @@ void showpopular(const QString &name, int mode)
     // opened goes to the label editor (the layout choice below).
     std::optional<pl::LayoutScope> listing;
     if (mode != 0)
-        listing.emplace(listrun::recordListLayout());
+        listing.emplace(listrun::freshRecordListLayout());
     // A report starts with no data file of its own chosen.
     pl::labelfolder = group;
     pl::labelCount.serialflag = false;
@@ -229,7 +229,7 @@ void listReport(mainwin::main &w, const QString &name, const QString &source)
 {
     // The report is the record list's own layout: the label editor's
     // layout and its selection stay as they were.
-    const pl::LayoutScope listing(listrun::recordListLayout());
+    const pl::LayoutScope listing(listrun::freshRecordListLayout());
     useRootGroup();
     pl::SetLabelLayoutName(nullptr, pl::lpath2 + name);
     const QString layout = pl::document().file.labellayoutname;

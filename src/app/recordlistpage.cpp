@@ -25,6 +25,7 @@
 #include "uicommon/ButtonBox.h"
 #include "uicommon/Options.h"
 #include "uicommon/printchoices.h"
+#include "uicommon/uicommon.h"
 #include "ui/uiservice.h"
 #include "records/openlayout.h"
 
@@ -822,7 +823,7 @@ void installRecordListHandlers(mainwin::main &w)
         QMenu menu;
         QAction *csv = menu.addAction(QStringLiteral("CSV (comma seperated values)"));
         QAction *tsv = menu.addAction(QStringLiteral("TSV (tab seperated values)"));
-        QAction *chosen = menu.exec(QCursor::pos());
+        QAction *chosen = uicommon::runPopupMenu(&menu, QCursor::pos());
         if (chosen == csv)
             exportCSV(QStringLiteral(","));
         else if (chosen == tsv)

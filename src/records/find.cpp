@@ -113,7 +113,7 @@ void dbsearch(const QString &kind)
     QString layout;
     // The kind's list layout is the record list's own: the layout the label
     // editor has open, and its selection, stay as they were.
-    const parselabels::LayoutScope listing(listrun::recordListLayout());
+    const parselabels::LayoutScope listing(listrun::freshRecordListLayout());
     try {
         if (k) {
             db = du::dbopen(k->base());

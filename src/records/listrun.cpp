@@ -371,6 +371,15 @@ parselabels::OpenLayout &recordListLayout()
     return own;
 }
 
+parselabels::OpenLayout &freshRecordListLayout()
+{
+    parselabels::OpenLayout &own = recordListLayout();
+    own.doc.clear();
+    own.doc.model.reset();
+    own.records = {};
+    return own;
+}
+
 ListingScope::ListingScope()
 {
     // The editor's layout is the one the engine works on when nothing is

@@ -51,6 +51,10 @@ namespace listrun {
 // exporting on the page leave the editor's layout, its selection and its
 // canvas as they were. Start-up and the tests' reset find it empty.
 parselabels::OpenLayout &recordListLayout();
+// The record list's own layout emptied, for a listing that opens its list
+// layout: nothing of the listing before (its sort, its data file, its
+// values) stays with the layout opened.
+parselabels::OpenLayout &freshRecordListLayout();
 
 // For its lifetime the engine works on the layout the record list's
 // listing was run from, wherever the page reads or runs that listing again

@@ -36,10 +36,7 @@ void clearOpenLayout()
     open.records = {};
     open.doc.clear();
     // The record list's own layout, its layout object too.
-    OpenLayout &listed = listrun::recordListLayout();
-    listed.records = {};
-    listed.doc.clear();
-    listed.doc.model.reset();
+    listrun::freshRecordListLayout();
 }
 const bool installed = (openLayoutReset = clearOpenLayout, true);
 } // namespace

@@ -36,7 +36,7 @@ void loadAndRun(const QString &layoutPath, QString &query, const QString &table)
         listrun::emptyRecordList();
         return;
     }
-    const parselabels::LayoutScope listing(listrun::recordListLayout());
+    const parselabels::LayoutScope listing(listrun::freshRecordListLayout());
     {
         // The list page is a screen: a list layout that names criteria shows
         // their captions and entries beside the list.
