@@ -874,6 +874,19 @@ TEST_F(EditorPrint, TheRecordListListsSortsFindsAndExportsApartFromTheLayoutInTh
             const EditorHeld back = heldBy(canvas);
             EXPECT_EQ(back.text, onEditorPage.text);
             EXPECT_TRUE(back.canvas == onEditorPage.canvas) << "the editor shows what it showed before the listings";
+            // Its print runs its own query in its own order, whatever the
+            // record list was sorted by.
+            rec.ui.clear();
+            clickPrint();
+            EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+            const QByteArray job = queue.nextJob();
+            ASSERT_TRUE(job.startsWith("%PDF")) << job.left(40).toStdString();
+            const QString pdf = dir.filePath("tags.pdf");
+            ASSERT_TRUE(testutil::writeFile(pdf, job));
+            QByteArray text;
+            ASSERT_EQ(testutil::run("pdftotext", {pdf, "-"}, &text), 0);
+            const qsizetype b = text.indexOf("Name of B"), c = text.indexOf("Name of C"), d = text.indexOf("Name of D");
+            EXPECT_TRUE(b >= 0 && b < c && c < d) << text.toStdString();
         } else {
             const QByteArray saved = testutil::readFile(path);
             EXPECT_TRUE(saved.startsWith("\xEF\xBB\xBF<Label|"));
