@@ -28,8 +28,10 @@ namespace parselabels {
 
 // Makes the list the one list layouts are run into (templist).
 void SetLabelListBox(kinds::Listbox *list);
-// The list print. Mode -3 lists datastore::gsearch into templist, keeps the
-// records in parselabels::openRecords().dataSet and writes the count of listed records
+// The list print. Mode -3 lists datastore::gsearch into templist from the
+// layout the engine works on (the record list's own while a LayoutScope
+// binds it), keeps the records beside that layout
+// (parselabels::openRecords().dataSet) and writes the count of listed records
 // (the numbering row of a whole-table list left out) into the record list's
 // count label; query receives the statement run. The other modes are the
 // print run's (print/printrun.h), which the application calls itself: here
@@ -136,7 +138,8 @@ void emptyRecordList();
 // The statement a print of the current layout's own records reads, and the
 // print record selection window lists, so that a chosen row is the row
 // printed: the record lists' search when one is in force, else the layout's
-// query with the list's sort clause; each with its bound values. Empty when
+// query with its sort clause (the record list's sort, when the list shows
+// this layout); each with its bound values. Empty when
 // there is neither (the layout prints print-time entries or serial numbers).
 databaseutils::BoundQuery printSelection();
 

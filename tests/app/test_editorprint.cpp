@@ -896,4 +896,26 @@ TEST_F(EditorPrint, TheRecordListListsSortsFindsAndExportsApartFromTheLayoutInTh
             EXPECT_TRUE(QString::fromUtf8(saved).contains(moved)) << saved.toStdString();
         }
     }
+
+    // "View As List" lists the layout open in the editor: that layout is
+    // the one meant, and its listing's cells and sort read it; the Items
+    // menu's list after it reads the list's own layout again.
+    w().TabPanel1()->setValue(2);
+    const QString path = openLayout(sheet(210, 297));
+    // The caption the library's Open gives the layout it opens.
+    w().StaticText22()->setText("Main > Shelf Tags");
+    rec.ui.clear();
+    {
+        uicommon::ScopedMenuChooser chooser(uicommon::chooseText("View As List"));
+        QTest::mouseClick(w().mainLayoutsBtn(), Qt::LeftButton, {}, QPoint(5, 5));
+    }
+    ASSERT_EQ(w().TabPanel1()->value(), 3);
+    EXPECT_EQ(rows(), (QStringList{"Name of B", "Name of C", "Name of D"}));
+    sortBy(0, -1);
+    EXPECT_EQ(rows(), (QStringList{"Name of D", "Name of C", "Name of B"}));
+    App::menuCommand("NavigationItemDetails");
+    EXPECT_EQ(headings(), itemColumns);
+    EXPECT_EQ(rows(), listed);
+    EXPECT_EQ(pl::document().file.labellayoutname, path);
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
 }
