@@ -78,6 +78,8 @@ public:
         if (w.TabPanel1() && w.TabPanel1()->value() == 3) {
             if (w.ListBox1())
                 w.ListBox1()->DeleteAllRows();
+            // The listing's own layout runs again.
+            const listrun::ListingScope listing;
             QString none;
             parselabels::printlabel(nullptr, none, -3, 0, 0);
             return;

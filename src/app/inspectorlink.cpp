@@ -103,6 +103,8 @@ public:
             return;
         if (kinds::Listbox *list = mainwin::instance().ListBox1())
             list->DeleteAllRows();
+        // The listing's own layout runs again.
+        const listrun::ListingScope listing;
         QString query;
         parselabels::printlabel(nullptr, query, -3, 0, 0);
     }

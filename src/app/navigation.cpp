@@ -903,8 +903,8 @@ void TabPanel1_Change()
         }
     }
     // 7. The label editor's title strip, or no current layout. The record
-    // list lists through the current layout (its paging, printing and
-    // export run it again), so showing the list keeps it.
+    // list keeps a layout of its own, and a listing of the editor's layout
+    // ("View As List") reads the editor's: showing the list keeps it.
     if (value == 2) {
         if (navInfoBar *bar = w.RoundRectangle13()) {
             if (init::tagora == 1) {

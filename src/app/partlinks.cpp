@@ -47,6 +47,7 @@
 #include "layout/layoutlinks.h"
 #include "layout/recordsource.h"
 #include "layout/loader.h"
+#include "layout/printtimerows.h"
 #include "layout/render.h"
 #include "layoutwin/datasourcewindows.h"
 #include "layoutwin/librarywindows.h"
@@ -564,12 +565,22 @@ public:
         // reads in windows (on any page; a find reads its layout before the
         // record list page shows).
         parselabels::loadtemplate(path, bodyOnly, true);
+        // The record list's own layout takes its print-time fields as the
+        // layout gives them; the editor's inspector fills the editor's.
+        if (!parselabels::editorsLayout())
+            parselabels::fillPrintTimeFields();
         // On the record list page the list layout's header is read too: its
         // record query and the criteria rows it names (none left over from
         // the listing before).
-        if (mainwin::exists() && mainwin::instance().TabPanel1()->value() == 3 &&
-            QFileInfo(parselabels::document().file.labellayoutname).isFile() && !parselabels::document().text().isEmpty()) {
+        const bool read =
+            QFileInfo(parselabels::document().file.labellayoutname).isFile() && !parselabels::document().text().isEmpty();
+        if (read && mainwin::exists() && mainwin::instance().TabPanel1()->value() == 3) {
             app::hideListCriteria();
+            parselabels::parselabellayout(parselabels::document().headerLine());
+        } else if (read && !parselabels::editorsLayout()) {
+            // The record list's own layout, read before its page shows (a
+            // find from another page), has its record query all the same:
+            // no canvas of the editor's reads its header.
             parselabels::parselabellayout(parselabels::document().headerLine());
         }
     }

@@ -11,6 +11,7 @@
 #include "state/runstate.h"
 #include "app/thermalside.h"
 #include "layout/loader.h"
+#include "layout/printtimerows.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
 #include "personality/fieldlists.h"
@@ -28,6 +29,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScopedValueRollback>
+
+#include <optional>
 
 namespace app {
 
@@ -162,6 +165,11 @@ void showpopular(const QString &name, int mode)
     pl::labelfolder = group;
     useGroupFolder(group);
     menuparts()->dobuttons(8);
+    // A report listed on the record list is the page's own layout; one
+    // opened goes to the label editor (the layout choice below).
+    std::optional<pl::LayoutScope> listing;
+    if (mode != 0)
+        listing.emplace(listrun::freshRecordListLayout());
     // A report starts with no data file of its own chosen.
     pl::labelfolder = group;
     pl::labelCount.serialflag = false;
@@ -191,7 +199,11 @@ void showpopular(const QString &name, int mode)
     if (w.ListBox1())
         w.ListBox1()->DeleteAllRows();
     pl::loadtemplate(pl::document().file.labellayoutname, false);
-    pl::editor().cfield = pl::editor().cfield2 = pl::editor().selection = pl::editor().selecteditem = -1;
+    // Its header gives the report's query: no canvas of the editor's reads
+    // it for the list's own layout.
+    if (!pl::document().text().isEmpty())
+        pl::parselabellayout(pl::document().headerLine());
+    pl::fillPrintTimeFields();
     QString query;
     pl::printlabel(nullptr, query, -3, 0, 0);
     if (w.TabPanel1())
@@ -215,6 +227,9 @@ void useRootGroup()
 // The layout of that name listed into the record list.
 void listReport(mainwin::main &w, const QString &name, const QString &source)
 {
+    // The report is the record list's own layout: the label editor's
+    // layout and its selection stay as they were.
+    const pl::LayoutScope listing(listrun::freshRecordListLayout());
     useRootGroup();
     pl::SetLabelLayoutName(nullptr, pl::lpath2 + name);
     const QString layout = pl::document().file.labellayoutname;
@@ -232,7 +247,7 @@ void listReport(mainwin::main &w, const QString &name, const QString &source)
     pl::loadtemplate(layout, false, true);
     if (!pl::document().text().isEmpty())
         pl::parselabellayout(pl::document().headerLine());
-    pl::editor().cfield = pl::editor().cfield2 = pl::editor().selection = -1;
+    pl::fillPrintTimeFields();
     importstuff::currentstartrecord = 0;
     QString query = layout;
     pl::printlabel(nullptr, query, -3, 0, 0);
@@ -275,7 +290,9 @@ bool checkreorders()
         databaseutils::dbclose(db);
         if (!due || !mainwin::exists())
             return false;
-        // The first two print-time values are the report's to fill.
+        // The first two print-time values are the report's to fill, in
+        // the record list's own layout the report is listed from.
+        const pl::LayoutScope listing(listrun::recordListLayout());
         QList<QStringList> &fields = pl::document().printFields.customFldLst;
         for (int row : {1, 0})
             if (row < fields.size() && fields[row].size() > 1)

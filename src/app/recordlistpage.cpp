@@ -25,6 +25,7 @@
 #include "uicommon/ButtonBox.h"
 #include "uicommon/Options.h"
 #include "uicommon/printchoices.h"
+#include "uicommon/uicommon.h"
 #include "ui/uiservice.h"
 #include "records/openlayout.h"
 
@@ -35,6 +36,7 @@
 #include <QMenu>
 
 #include <QPointer>
+#include <optional>
 #include <QSet>
 #include <QStaticText>
 #include <QRegularExpression>
@@ -393,6 +395,9 @@ public:
                 m_list->setCell(dataRow, c, QString());
             return;
         }
+        // The cells are the listing's layout's: its relationships and its
+        // data texts' values, whatever the label editor has open.
+        const listrun::ListingScope listing;
         // Plain field columns read the rows' own window; the row's record is
         // made only for a column the data-text engine evaluates (and for
         // every column in edit mode, where the engine shows its samples).
@@ -537,6 +542,8 @@ public:
                 field = names.at(at);
         }
         const int server = m_rows->database() ? m_rows->database()->serverType() : datastore::server;
+        // The sort is the listing's layout's, not the editor's.
+        const listrun::ListingScope listing;
         const QString order = field.isEmpty() ? QString()
                                               : listrun::sortClause(field, numericColumn(field),
                                                                     m_list->ColumnSortDirection(column) == -1, server);
@@ -610,6 +617,9 @@ void exportCSV(const QString &separator)
     auto showItemList = [] {
         app::menuparts()->dobuttons(3);
     };
+    // The listing's layout gives the export its name, its choices and its
+    // headings.
+    std::optional<listrun::ListingScope> listing(std::in_place);
     if (parselabels::document().file.labellayoutname.isEmpty()) {
         ui::msgbox(QStringLiteral("You need to select a layout"));
         showItemList();
@@ -640,6 +650,7 @@ void exportCSV(const QString &separator)
                                              separator.isEmpty() ? QChar(',') : separator.at(0),
                                              parselabels::exportChoices.exportColumns, parselabels::exportChoices.exportHeadings);
     chooser.closeWindow();
+    listing.reset();
 
     const bool csv = separator == QLatin1String(",");
     QFileDialog dialog(&w, csv ? QStringLiteral("Export to CSV") : QStringLiteral("Export to TSV"));
@@ -755,8 +766,9 @@ void commitCriteria()
         return;
     }
     w.ListBox1()->DeleteAllRows();
-    // The layout's query is bound again, so its criteria codes take the
-    // values now typed; they stay bound values.
+    // The listing's layout runs again: its query is bound again, so its
+    // criteria codes take the values now typed; they stay bound values.
+    const listrun::ListingScope listing;
     parselabels::rebindlayoutquery();
     QString query;
     parselabels::printlabel(nullptr, query, -3, 0, 0);
@@ -811,7 +823,7 @@ void installRecordListHandlers(mainwin::main &w)
         QMenu menu;
         QAction *csv = menu.addAction(QStringLiteral("CSV (comma seperated values)"));
         QAction *tsv = menu.addAction(QStringLiteral("TSV (tab seperated values)"));
-        QAction *chosen = menu.exec(QCursor::pos());
+        QAction *chosen = uicommon::runPopupMenu(&menu, QCursor::pos());
         if (chosen == csv)
             exportCSV(QStringLiteral(","));
         else if (chosen == tsv)

@@ -111,6 +111,9 @@ void dbsearch(const QString &kind)
     du::DbHandle db;
     du::RecordSetPtr rs;
     QString layout;
+    // The kind's list layout is the record list's own: the layout the label
+    // editor has open, and its selection, stay as they were.
+    const parselabels::LayoutScope listing(listrun::freshRecordListLayout());
     try {
         if (k) {
             db = du::dbopen(k->base());
@@ -132,7 +135,6 @@ void dbsearch(const QString &kind)
             searchquery = buildquery(k->number);
             gsearch = searchquery;
             listrun::openLayout(parselabels::document().file.labellayoutname);
-            parselabels::editor().cfield = parselabels::editor().cfield2 = parselabels::editor().selection = -1;
 
             rs = du::datasqlselect(db, searchquery.sql, searchquery.values);
             const bool hits = rs && !rs->atEOF();

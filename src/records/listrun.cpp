@@ -27,6 +27,9 @@ RecordListPage *recordListPage();
 extern std::shared_ptr<RecordRows> &g_rows;
 QString countLine(int listed, const QStringList &parts);
 QStringList countLineParts();
+// Whether the record list's listing was run from the editor's layout
+// rather than the page's own (see ListingScope).
+bool g_listsEditors = false;
 } // namespace listrun
 
 namespace parselabels {
@@ -252,6 +255,9 @@ void printlabel(QPainter *g, QString &query, int mode, int a, int b)
     (void)b;
     if (mode != -3)
         return;
+    // The layout this listing runs from is the one the page reads its
+    // cells, sort and export from until the next listing.
+    listrun::g_listsEditors = &openLayout() != &listrun::recordListLayout();
     // A layout whose data is a CSV file lists the file.
     if (document().source.label_type.value(0) == 1 && !document().source.gdbstr.isEmpty()) {
         listCsv(query, listrun::layoutengine().installed() ? bodyColumns() : QStringList());
@@ -357,6 +363,31 @@ wiring::Slot<RecordListPage> &recordListPageSlot()
     return wiring::slotOf<RecordListPage, NoRecordListPage, "listrun::RecordListPage">();
 }
 } // namespace
+
+parselabels::OpenLayout &recordListLayout()
+{
+    // Never destroyed: its record set must not outlive the database layer.
+    static parselabels::OpenLayout &own = *new parselabels::OpenLayout;
+    return own;
+}
+
+parselabels::OpenLayout &freshRecordListLayout()
+{
+    parselabels::OpenLayout &own = recordListLayout();
+    own.doc.clear();
+    own.doc.model.reset();
+    own.records = {};
+    return own;
+}
+
+ListingScope::ListingScope()
+{
+    // The editor's layout is the one the engine works on when nothing is
+    // bound; the page's own is bound.
+    if (!g_listsEditors)
+        m_scope = std::make_unique<parselabels::LayoutScope>(recordListLayout());
+}
+ListingScope::~ListingScope() = default;
 
 wiring::Slot<LayoutEngine> &layoutengine()
 {

@@ -28,8 +28,10 @@ namespace parselabels {
 
 // Makes the list the one list layouts are run into (templist).
 void SetLabelListBox(kinds::Listbox *list);
-// The list print. Mode -3 lists datastore::gsearch into templist, keeps the
-// records in parselabels::openRecords().dataSet and writes the count of listed records
+// The list print. Mode -3 lists datastore::gsearch into templist from the
+// layout the engine works on (the record list's own while a LayoutScope
+// binds it), keeps the records beside that layout
+// (parselabels::openRecords().dataSet) and writes the count of listed records
 // (the numbering row of a whole-table list left out) into the record list's
 // count label; query receives the statement run. The other modes are the
 // print run's (print/printrun.h), which the application calls itself: here
@@ -43,6 +45,34 @@ QStringList layoutColumns();
 } // namespace parselabels
 
 namespace listrun {
+
+// The record list's own layout: the list layout its listings open (the
+// item, user and location lists, a find's list, a report listed on the
+// page) with the records their runs read. It is the page's, apart from the
+// layout the label editor has open, so that listing, sorting, finding and
+// exporting on the page leave the editor's layout, its selection and its
+// canvas as they were. Start-up and the tests' reset find it empty.
+parselabels::OpenLayout &recordListLayout();
+// The record list's own layout emptied, for a listing that opens its list
+// layout: nothing of the listing before (its sort, its data file, its
+// values) stays with the layout opened.
+parselabels::OpenLayout &freshRecordListLayout();
+
+// For its lifetime the engine works on the layout the record list's
+// listing was run from, wherever the page reads or runs that listing again
+// (its cells, its sort, its criteria, its export): the page's own layout,
+// or the editor's when the listing showed the editor's layout (the layout
+// chooser's list, "View As List"), which is then the layout meant.
+class ListingScope {
+public:
+    ListingScope();
+    ~ListingScope();
+    ListingScope(const ListingScope &) = delete;
+    ListingScope &operator=(const ListingScope &) = delete;
+
+private:
+    std::unique_ptr<parselabels::LayoutScope> m_scope;
+};
 
 // What the list run needs of the layout engine, which sits above the record
 // layer: reading a layout file into the engine's line arrays and values
@@ -60,9 +90,9 @@ public:
 };
 wiring::Slot<LayoutEngine> &layoutengine();
 
-// Makes the layout at path the current one
+// Makes the layout at path the one the engine works on now
 // (parselabels::document().file.labellayoutname) and reads it through the
-// link.
+// link: the record list's own layout while a LayoutScope binds it.
 void openLayout(const QString &path);
 // True, after telling the user which, when the list layout file at path is
 // missing or holds nothing: the listing then lists nothing.
@@ -108,7 +138,8 @@ void emptyRecordList();
 // The statement a print of the current layout's own records reads, and the
 // print record selection window lists, so that a chosen row is the row
 // printed: the record lists' search when one is in force, else the layout's
-// query with the list's sort clause; each with its bound values. Empty when
+// query with its sort clause (the record list's sort, when the list shows
+// this layout); each with its bound values. Empty when
 // there is neither (the layout prints print-time entries or serial numbers).
 databaseutils::BoundQuery printSelection();
 

@@ -2,6 +2,7 @@
 #include "records/openlayout.h"
 
 #include "db/myrecordset.h"
+#include "records/listrun.h"
 #include "state/enginestate.h"
 
 namespace parselabels {
@@ -36,6 +37,8 @@ void clearOpenLayout()
     OpenLayout &open = editors();
     open.records = {};
     open.doc.clear();
+    // The record list's own layout, its layout object too.
+    listrun::freshRecordListLayout();
 }
 const bool installed = (openLayoutReset = clearOpenLayout, true);
 } // namespace

@@ -26,24 +26,23 @@ namespace lu = lookuputil;
 
 namespace {
 
-// Makes the layout current and runs the list print into the record list;
-// a whole-table listing (table not empty) lists that table with no find in
-// force.
+// Opens the list layout as the record list's own and runs the list print
+// into the record list; a whole-table listing (table not empty) lists that
+// table with no find in force. The layout the label editor has open, and
+// its selection, stay as they were.
 void loadAndRun(const QString &layoutPath, QString &query, const QString &table)
 {
     if (listrun::missingListLayout(layoutPath)) {
         listrun::emptyRecordList();
         return;
     }
+    const parselabels::LayoutScope listing(listrun::freshRecordListLayout());
     {
         // The list page is a screen: a list layout that names criteria shows
         // their captions and entries beside the list.
         QScopedValueRollback<bool> screen(parselabels::currentRun().onscreen, true);
         listrun::openLayout(layoutPath);
     }
-    parselabels::editor().cfield = -1;
-    parselabels::editor().cfield2 = -1;
-    parselabels::editor().selection = -1;
     parselabels::templist = datastore::recordscreen()->recordList();
     importstuff::currentstartrecord = 0;
     if (!table.isEmpty()) {

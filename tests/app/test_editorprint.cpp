@@ -5,6 +5,7 @@
 #include "wiredpages.h"
 #include "label/clock.h"
 
+#include "app/App.h"
 #include "app/bookingpage.h"
 #include "app/startupparts.h"
 #include "thermal/thermalprinter.h"
@@ -33,6 +34,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QHeaderView>
 #include <QImage>
 #include <QMenuBar>
 #include <QTemporaryDir>
@@ -728,4 +730,192 @@ TEST_F(EditorPrint, ATransactionDocumentPrintsApartFromTheLayoutInTheEditor)
         for (int x = 0; x < alone.width(); ++x)
             differ += qAbs(qGray(alone.pixel(x, y)) - qGray(together.pixel(x, y))) > 32;
     EXPECT_EQ(differ, 0);
+}
+
+// The record list's listings made while the shelf tags are open in the
+// editor, in Preview and changed in Design: the items listed from the Items
+// menu, sorted down and up by clicks on a heading, the overdue report from
+// its menu command, found through the find field, and the listing exported
+// from "Export File". Each listing shows its own layout's headings, cells,
+// related column and order, and the editor's layout, selection, sheet and
+// canvas stay as they were; back on the editor page the shelf tags are
+// still the layout open there.
+TEST_F(EditorPrint, TheRecordListListsSortsFindsAndExportsApartFromTheLayoutInTheEditor)
+{
+    addUser("U1", "Ada", "Lovelace");
+    addUser("U2", "Fergus", "O'Brien");
+    ASSERT_TRUE(exec(init::itemsbase, "UPDATE items SET itemfield12 = 'U1' WHERE itemfield0 = 'B'"));
+    ASSERT_TRUE(exec(init::itemsbase, "UPDATE items SET itemfield12 = 'U2' WHERE itemfield0 = 'D'"));
+    init::numitems = 3;
+    // The item list: the id, the name, and the holder's surname through the
+    // list layout's own relationship (the shelf tags have none).
+    QByteArray items = testutil::listLayout(
+        "select * from items", "", "Item List", {"List of Items", "Asset Number", "Name", "Holder"},
+        {testutil::listColumn("[itemfield0]"), testutil::listColumn("[itemfield1]", 30),
+         testutil::listColumn("<holder.userfield3>", 60)});
+    const QByteArray title = "<Title=Item List>\r";
+    ASSERT_GT(items.indexOf(title), 0);
+    items.insert(items.indexOf(title) + title.size(),
+                 "<Relationship|holder|SELECT * FROM users WHERE userfield0 = '%<<main.itemfield12>'|halvxusers|B|>\r");
+    ASSERT_TRUE(testutil::writeTemplate(QString(), "Item List", items));
+    ASSERT_TRUE(testutil::writeTemplate(
+        "Popular Reports", "Show Overdue Items",
+        testutil::listLayout("SELECT * FROM items WHERE itemfield0 <> '*****' ORDER BY itemfield1 DESC", "",
+                             "Overdue Items", {"Overdue Items", "Item Name"}, {testutil::listColumn("[itemfield1]")})));
+    auto *list = dynamic_cast<mainwin::LB_DataOnDemand *>(w().ListBox1());
+    ASSERT_NE(list, nullptr);
+    list->resize(967, 424);
+    auto headings = [list] {
+        QStringList out;
+        for (int c = 0; c < list->columnCount(); ++c)
+            out << (list->horizontalHeaderItem(c) ? list->horizontalHeaderItem(c)->text() : QString());
+        return out;
+    };
+    auto rows = [list] {
+        QStringList out;
+        for (int r = 0; r < list->ListCountDOD(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < list->columnCount(); ++c)
+                cells << list->Cell(r, c);
+            out << cells.join('|');
+        }
+        return out;
+    };
+    // Clicks on the column's heading, a second when the first sorted the
+    // other way.
+    auto sortBy = [list](int column, int direction) {
+        QHeaderView *header = list->horizontalHeader();
+        const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+        if (list->ColumnSortDirection(column) != direction)
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+    };
+    const QString exported = dir.filePath("items.csv");
+
+    enum Step { Items, SortDown, SortUp, Find, Report, Export };
+    const QStringList itemColumns{"Asset Number", "Name", "Holder"};
+    const QStringList listed{"B|Name of B|Lovelace", "C|Name of C|", "D|Name of D|O'Brien"};
+    const struct {
+        Step step;
+        const char *name;
+        QStringList headings, rows;
+    } steps[] = {
+        {Items, "the Items menu's list", itemColumns, listed},
+        {SortDown, "sorted by name, descending", itemColumns,
+         {"D|Name of D|O'Brien", "C|Name of C|", "B|Name of B|Lovelace"}},
+        {SortUp, "sorted by name, ascending", itemColumns, listed},
+        {Report, "the overdue report", {"Item Name"}, {"Name of D", "Name of C", "Name of B"}},
+        {Find, "a find", itemColumns, {"C|Name of C|"}},
+        // The export lists the items again when it is done.
+        {Export, "the export", itemColumns, listed},
+    };
+    for (const bool design : {false, true}) {
+        SCOPED_TRACE(design ? "changed in Design" : "open in Preview");
+        w().TabPanel1()->setValue(2);
+        const QString path = openLayout(sheet(210, 297));
+        const EditorHeld onEditorPage = design ? editShelfTagsInDesign(canvas) : heldBy(canvas);
+        // The record list page, reached as a page change reaches it: a
+        // layout being changed in Design is saved on the way.
+        rec.ui.answers = {ui::Answer::Yes};
+        w().TabPanel1()->setValue(3);
+        const EditorHeld before = heldBy(canvas);
+        if (!design) {
+            EXPECT_EQ(before.text, onEditorPage.text);
+            EXPECT_TRUE(before.canvas == onEditorPage.canvas);
+        }
+        for (const auto &s : steps) {
+            SCOPED_TRACE(s.name);
+            rec.ui.clear();
+            switch (s.step) {
+            case Items:
+                App::menuCommand("NavigationItemDetails");
+                break;
+            case SortDown:
+            case SortUp:
+                sortBy(1, s.step == SortUp ? 1 : -1);
+                break;
+            case Find:
+                w().findctrl = 10;
+                w().Search()->setFocus();
+                QTest::keyClicks(w().Search(), "of C");
+                QTest::keyClick(w().Search(), Qt::Key_Return);
+                break;
+            case Report:
+                App::menuCommand("NavigationListOverdueItems");
+                break;
+            case Export: {
+                App::menuCommand("NavigationItemDetails");
+                ASSERT_EQ(rows(), listed);
+                QFile::remove(exported);
+                ExportAnswers answers(exported);
+                uicommon::ScopedMenuChooser chooser(uicommon::chooseText("CSV (comma seperated values)"));
+                QTest::mouseClick(w().listExportBtn(), Qt::LeftButton, {}, QPoint(5, 5));
+                answers.stop();
+                // The listed records' fields under the item list's three
+                // headings, in the selection's column order.
+                const QByteArray csv = testutil::readFile(exported);
+                EXPECT_TRUE(csv.startsWith("\"B\",\"Name of B\",")) << csv.toStdString();
+                EXPECT_EQ(csv.count('\r'), 3) << csv.toStdString();
+                break;
+            }
+            }
+            EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+            EXPECT_EQ(w().TabPanel1()->value(), 3);
+            EXPECT_EQ(headings(), s.headings);
+            EXPECT_EQ(rows(), s.rows);
+            expectEditorAsBefore(before, canvas);
+        }
+        datastore::gsearch.clear();
+        // Back on the label editor page: the shelf tags, as saved or as
+        // shown in Preview.
+        w().TabPanel1()->setValue(2);
+        EXPECT_EQ(pl::document().file.labellayoutname, path);
+        if (!design) {
+            const EditorHeld back = heldBy(canvas);
+            EXPECT_EQ(back.text, onEditorPage.text);
+            EXPECT_TRUE(back.canvas == onEditorPage.canvas) << "the editor shows what it showed before the listings";
+            // Its print runs its own query in its own order, whatever the
+            // record list was sorted by.
+            rec.ui.clear();
+            clickPrint();
+            EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+            const QByteArray job = queue.nextJob();
+            ASSERT_TRUE(job.startsWith("%PDF")) << job.left(40).toStdString();
+            const QString pdf = dir.filePath("tags.pdf");
+            ASSERT_TRUE(testutil::writeFile(pdf, job));
+            QByteArray text;
+            ASSERT_EQ(testutil::run("pdftotext", {pdf, "-"}, &text), 0);
+            const qsizetype b = text.indexOf("Name of B"), c = text.indexOf("Name of C"), d = text.indexOf("Name of D");
+            EXPECT_TRUE(b >= 0 && b < c && c < d) << text.toStdString();
+        } else {
+            const QByteArray saved = testutil::readFile(path);
+            EXPECT_TRUE(saved.startsWith("\xEF\xBB\xBF<Label|"));
+            // The block where the drag left it.
+            const QString moved = onEditorPage.text.mid(onEditorPage.text.indexOf("<Rectangle")).section('>', 0, 0);
+            EXPECT_TRUE(moved.startsWith("<Rectangle|X=5") && !moved.startsWith("<Rectangle|X=55|")) << moved.toStdString();
+            EXPECT_TRUE(QString::fromUtf8(saved).contains(moved)) << saved.toStdString();
+        }
+    }
+
+    // "View As List" lists the layout open in the editor: that layout is
+    // the one meant, and its listing's cells and sort read it; the Items
+    // menu's list after it reads the list's own layout again.
+    w().TabPanel1()->setValue(2);
+    const QString path = openLayout(sheet(210, 297));
+    // The caption the library's Open gives the layout it opens.
+    w().StaticText22()->setText("Main > Shelf Tags");
+    rec.ui.clear();
+    {
+        uicommon::ScopedMenuChooser chooser(uicommon::chooseText("View As List"));
+        QTest::mouseClick(w().mainLayoutsBtn(), Qt::LeftButton, {}, QPoint(5, 5));
+    }
+    ASSERT_EQ(w().TabPanel1()->value(), 3);
+    EXPECT_EQ(rows(), (QStringList{"Name of B", "Name of C", "Name of D"}));
+    sortBy(0, -1);
+    EXPECT_EQ(rows(), (QStringList{"Name of D", "Name of C", "Name of B"}));
+    App::menuCommand("NavigationItemDetails");
+    EXPECT_EQ(headings(), itemColumns);
+    EXPECT_EQ(rows(), listed);
+    EXPECT_EQ(pl::document().file.labellayoutname, path);
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
 }

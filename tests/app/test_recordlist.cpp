@@ -273,7 +273,7 @@ TEST_P(RecordList, ALongListShowsItsFirstScreenBeforeItIsCounted)
     EXPECT_EQ(list()->ListCountDOD(), listrun::RecordRows::kWindow);
     EXPECT_EQ(list()->Cell(0, 1), "Name of L0000");
     // The layout object has its columns and headings, not the table.
-    const LabelManager::LayoutPtr current = LabelManager::CurrentLabelLayout();
+    const LabelManager::LayoutPtr current = listrun::recordListLayout().doc.model;
     ASSERT_TRUE(current);
     EXPECT_EQ(current->headings.value(1), "Name");
     EXPECT_TRUE(current->recordsLeftOut);
@@ -645,7 +645,7 @@ TEST_P(RecordList, AFindFromAnotherPageReadsItsListLayoutWithoutTheRecords)
     EXPECT_EQ(w().TabPanel1()->value(), 3);
     ASSERT_GT(list()->ListCountDOD(), 0);
     EXPECT_EQ(list()->Cell(0, 1), "Drill 0");
-    const LabelManager::LayoutPtr layout = LabelManager::CurrentLabelLayout();
+    const LabelManager::LayoutPtr layout = listrun::recordListLayout().doc.model;
     ASSERT_TRUE(layout);
     EXPECT_EQ(QFileInfo(layout->filepath).fileName(), "Item List");
     EXPECT_FALSE(layout->dataSet) << layout->recordCount << " records copied into the layout";

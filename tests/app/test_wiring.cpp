@@ -944,7 +944,7 @@ TEST_F(Wired, APopularReportListsOnTheRecordListOrOpensInTheEditor)
     }
     EXPECT_EQ(w.TabPanel1()->value(), 3);
     EXPECT_EQ(parselabels::labelfolder, "Popular Reports");
-    EXPECT_EQ(parselabels::document().file.labellayoutname, path);
+    EXPECT_EQ(listrun::recordListLayout().doc.file.labellayoutname, path);
     QStringList ids;
     for (int r = 0; r < list->ListCountDOD(); ++r)
         ids << list->Cell(r, 0);
@@ -1077,7 +1077,7 @@ TEST_F(Wired, TheOverdueReportOpeningPageRunsTheReadyMadeReport)
     app::startupparts()->openingPage();
     EXPECT_EQ(w.TabPanel1()->value(), 3);
     EXPECT_EQ(parselabels::labelfolder, "Popular Reports");
-    EXPECT_EQ(parselabels::document().file.labellayoutname, QDir(group).absolutePath() + "/Show Overdue Items");
+    EXPECT_EQ(listrun::recordListLayout().doc.file.labellayoutname, QDir(group).absolutePath() + "/Show Overdue Items");
     EXPECT_EQ(listed(), QStringList{"A"});
 
     // The menu's "List Overdue Items", from the start page.
@@ -1093,7 +1093,7 @@ TEST_F(Wired, TheOverdueReportOpeningPageRunsTheReadyMadeReport)
     app::menuparts()->dobuttons(111);
     EXPECT_EQ(w.TabPanel1()->value(), 3);
     EXPECT_EQ(listed(), QStringList({"A", "B"}));
-    EXPECT_EQ(parselabels::document().file.labellayoutname, QDir(group).absolutePath() + "/Show Out Items");
+    EXPECT_EQ(listrun::recordListLayout().doc.file.labellayoutname, QDir(group).absolutePath() + "/Show Out Items");
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
     label::setClock({});
     parselabels::openRecords().dataSet.reset();

@@ -280,8 +280,8 @@ TEST_P(Find, HitsAreListedOnTheRecordListPage)
     EXPECT_EQ(w().Search()->text(), QString());
     EXPECT_EQ(datastore::searchquery, expected("items", kItemColumns, " like ?", "%abc%"));
     EXPECT_EQ(datastore::gsearch, datastore::searchquery);
-    EXPECT_TRUE(parselabels::document().source.isWhere);
-    EXPECT_EQ(parselabels::document().file.labellayoutname, QDir(support.path()).filePath("LabelTemplates/Item List"));
+    EXPECT_TRUE(listrun::recordListLayout().doc.source.isWhere);
+    EXPECT_EQ(listrun::recordListLayout().doc.file.labellayoutname, QDir(support.path()).filePath("LabelTemplates/Item List"));
     EXPECT_EQ(parselabels::templist, w().ListBox1());
     EXPECT_EQ(parselabels::editor().cfield, -1);
     ASSERT_EQ(w().ListBox1()->ListCount(), 2);
@@ -294,7 +294,7 @@ TEST_P(Find, HitsAreListedOnTheRecordListPage)
     w().Search()->setText("*");
     datastore::dbsearch("Items");
     EXPECT_EQ(datastore::searchquery, BoundQuery("SELECT * FROM items"));
-    EXPECT_FALSE(parselabels::document().source.isWhere);
+    EXPECT_FALSE(listrun::recordListLayout().doc.source.isWhere);
     EXPECT_EQ(w().ListBox1()->ListCount(), 6);
     EXPECT_EQ(w().countfiel()->text(), QStringLiteral("6 Listed"));
     EXPECT_EQ(w().ListBox1()->Cell(0, 0), QStringLiteral("A1"));
@@ -313,7 +313,7 @@ TEST_P(Find, NoHitsSaysSoAndLeavesThePage)
     EXPECT_EQ(datastore::searchquery, BoundQuery());
     // The list's statement is the one built from the emptied field.
     EXPECT_EQ(datastore::gsearch, expected("users", kUserColumns, " like ?", "%%"));
-    EXPECT_TRUE(parselabels::document().source.isWhere);
+    EXPECT_TRUE(listrun::recordListLayout().doc.source.isWhere);
 
     rec.ui.clear();
     init::data2title = QStringLiteral("user");

@@ -55,10 +55,10 @@ TEST_F(UserList, CountsUsersWithoutTheNumberingRowAndLeavesNoSearch)
     EXPECT_EQ(w().ScrollBar4()->maximum(), 0);
     EXPECT_EQ(w().TabPanel1()->value(), 3);
     EXPECT_EQ(parselabels::labelfolder, "");
-    EXPECT_EQ(parselabels::document().source.lsqlstr, "SELECT * FROM users");
+    EXPECT_EQ(listrun::recordListLayout().doc.source.lsqlstr, "SELECT * FROM users");
     EXPECT_TRUE(datastore::gsearch.isEmpty());
     EXPECT_EQ(importstuff::currentstartrecord, 0);
-    EXPECT_EQ(parselabels::document().file.labellayoutname,
+    EXPECT_EQ(listrun::recordListLayout().doc.file.labellayoutname,
               QDir(datastore::GetLabelTemplatesFolder()).absolutePath() + "/User List");
     EXPECT_EQ(parselabels::editor().cfield, -1);
 
@@ -80,7 +80,7 @@ TEST_F(UserList, ReportsComeFromThePopularReportsGroupAndKeepTheSearch)
     MainMod::getoverduenew("Show Overdue Items");
     EXPECT_EQ(parselabels::labelfolder, "Popular Reports");
     EXPECT_EQ(parselabels::lpath2, QDir(group).absolutePath() + "/");
-    EXPECT_EQ(parselabels::document().file.labellayoutname, QDir(group).absolutePath() + "/Show Overdue Items");
+    EXPECT_EQ(listrun::recordListLayout().doc.file.labellayoutname, QDir(group).absolutePath() + "/Show Overdue Items");
     EXPECT_EQ(w().TabPanel1()->value(), 3);
     EXPECT_EQ(datastore::gsearch, "select * from items");
     EXPECT_EQ(importstuff::currentstartrecord, 0);
