@@ -172,10 +172,10 @@ void LayoutThermalPrintRun::thermalprintlabel(int mode)
         const label::PrintJob job = printrun::jobFromEntries(pl::shownRecord());
         // One pass of the print run; its last label is not followed by a
         // next page, so it is ended here.
-        auto pass = [&] {
+        auto pass = [&](const label::PrintJob &each) {
             QString query;
             label::JobOutcome outcome;
-            printrun::runAsJob(&painter, query, 2, 0, 0, &pages, job, outcome);
+            printrun::runAsJob(&painter, query, 2, 0, 0, &pages, each, outcome);
             if (pages.open)
                 pages.send();
             // What the pass had to say, told as it ends.
@@ -186,14 +186,18 @@ void LayoutThermalPrintRun::thermalprintlabel(int mode)
         // in the first print-time entry and its quantity as the duplicates
         // ("*" keeps them, empty is 1). A list of one line is a list too.
         if (!job.quantities.isEmpty()) {
+            label::PrintJob each = job;
             for (const label::QuantityLine &line : job.quantities) {
                 pl::setFirstPrintTimeValue(line.record);
+                // The key is the first print-time value, which a serial
+                // range starts from.
+                each.serialStart = line.record;
                 if (line.copies > 0)
                     thermalWin().setText(QStringLiteral("copies"), QString::number(line.copies));
-                pass();
+                pass(each);
             }
         } else {
-            pass();
+            pass(job);
             // A serial number that moved on in the layout's text is kept
             // (after a list of chosen records the layout is left as it is).
             printrun::writeBackLayout();

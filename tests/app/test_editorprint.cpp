@@ -27,6 +27,7 @@
 #include "uicommon/ButtonBox.h"
 #include "uicommon/GridDisplayListbox.h"
 #include "uicommon/LimitedField.h"
+#include "uicommon/Quantity.h"
 #include "uicommon/uicommon.h"
 #include "uitable/kinds.h"
 #include "records/openlayout.h"
@@ -829,4 +830,31 @@ TEST_F(EditorPrint, TheAnswersTypedOnTheLayoutPageAreWhatPrints)
     QTest::mouseClick(w().Box4(36), Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
     EXPECT_EQ(wordsByLabel(queue.nextJob(), dir.filePath("serials.pdf")), "1,1: 0041\n1,2: 0042\n1,3: 0043");
+
+    // A layout that numbers its labels asks how many: three of a sheet of
+    // four, the number moving on with each.
+    ASSERT_TRUE(testutil::writeTemplate(QString(), "Numbered",
+                                        "<Label|T=10|L=10|A=1|D=4|W=60|H=30|,||PW=210|PH=297|False|>\r"
+                                        "<Title=Numbered>\r<Header=0>\r</Header>\r"
+                                        "<Text|X=2|Y=2|W=50|H=8|Data=§N.5..99.1.4§|Font=Arial|Size=12|Style=|Align=Left|>\r"
+                                        "<Footer=0>\r</Footer>\r"));
+    ASSERT_TRUE(app::runLayoutChoice(34, QStringLiteral("Numbered")));
+    canvas->repaint();
+    QTimer counter;
+    int counted = 0;
+    QObject::connect(&counter, &QTimer::timeout, [&] {
+        if (auto *ask = qobject_cast<Quantity *>(QApplication::activeModalWidget())) {
+            ++counted;
+            testutil::typeOver(ask->TextField1(), QStringLiteral("3"));
+            testutil::clickButton(ask->BevelButton1());
+        }
+    });
+    counter.start(50);
+    QTest::mouseClick(w().Box4(36), Qt::LeftButton, {}, QPoint(5, 5));
+    counter.stop();
+    EXPECT_EQ(counted, 1);
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+    EXPECT_EQ(wordsByLabel(queue.nextJob(), dir.filePath("numbered.pdf")), "1,1: N0005\n1,2: N0006\n1,3: N0007");
+    // The count was this print's: none is left for the next.
+    EXPECT_EQ(pl::labelCount.currentPrintSerial, 0);
 }
