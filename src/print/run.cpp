@@ -579,14 +579,14 @@ label::PrintJob jobFromEntries(const pl::RecordSource &record)
     job.startDown = startPosition(record.entry(1));
     job.serialStart = pl::document().printFields.customFldLst.value(0).value(1);
     job.serialCount = pl::labelCount.currentPrintSerial;
-    // "id,count" lines, each ended by CR; "*" keeps the job's copies and an
-    // empty count is one.
+    // "id,count" lines, each ended by CR; "*" keeps the job's copies, and an
+    // empty count or one below 1 is one.
     const QStringList lines = pl::labelCount.globquant.split(QLatin1Char('\r'));
     for (int i = 0; i + 1 < lines.size(); ++i) {
         const QString quantity = lines[i].section(QLatin1Char(','), 1, 1);
         label::QuantityLine line;
         line.record = lines[i].section(QLatin1Char(','), 0, 0);
-        line.copies = quantity == QLatin1String("*") ? 0 : quantity.isEmpty() ? 1 : int(pl::cdblg(quantity));
+        line.copies = quantity == QLatin1String("*") ? 0 : quantity.isEmpty() ? 1 : qMax(1, int(pl::cdblg(quantity)));
         job.quantities << line;
     }
     return job;

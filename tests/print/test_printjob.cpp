@@ -7,6 +7,7 @@
 #include "label/printjob.h"
 
 #include <QFile>
+#include <algorithm>
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
@@ -191,6 +192,43 @@ TEST_F(PrintJobTest, AJobPrintsItsOwnRecordsCopiesStartAndSerialStart)
     EXPECT_EQ(pl::document().printFields.customFldLst.value(0).value(1), QStringLiteral("7"));
     EXPECT_EQ(pl::labelCount.currentPrintSerial, 1);
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+}
+
+// A quantity list prints one pass a line on pages of its own: the line's
+// record in the first print-time value and the line's copies of every
+// label, or the job's own copies for a line that gives none; the record
+// picker's list left in the shared place is not the job's.
+TEST_F(PrintJobTest, AQuantityListPrintsEachLineWithItsCopies)
+{
+    const QString data = csv(QStringLiteral("rows.csv"), "R0\r\nR1\r\n");
+    open(layout(QStringLiteral("Quantities"), data, QString(), {QStringLiteral("~CSV Column Item 1~"), QStringLiteral("{f2}")}, 1, 4));
+    pl::document().printFields.customFldLst = {{QStringLiteral("Key"), QStringLiteral("K0")}};
+    pl::labelCount.globquant = QStringLiteral("Z9,5\r");
+    label::PrintJob job;
+    job.copies = 3;
+    job.quantities = {{QStringLiteral("K1"), 0}, {QStringLiteral("K2"), 2}};
+    job.target.kind = label::PrintTarget::Kind::PdfFile;
+    job.target.path = support.file(QStringLiteral("quantities.pdf"));
+    const label::JobOutcome outcome = printrun::printJob(job);
+    EXPECT_TRUE(outcome.faults.isEmpty()) << outcome.faults.join('\n').toStdString();
+    const QString text = pdfText(job.target.path);
+    // Each label's record over its key.
+    QStringList labels;
+    static const QRegularExpression label(QStringLiteral("(R[0-9])\\s+(K[0-9])"));
+    for (auto m = label.globalMatch(text); m.hasNext();) {
+        const auto l = m.next();
+        labels << l.captured(1) + QLatin1Char(' ') + l.captured(2);
+    }
+    EXPECT_EQ(labels.join(QLatin1Char('|')).toStdString(),
+              "R0 K1|R0 K1|R0 K1|R1 K1|R1 K1|R1 K1|R0 K2|R0 K2|R1 K2|R1 K2");
+    // The second line starts on a page of its own.
+    const QStringList pages = text.split(QLatin1Char('\f'));
+    ASSERT_GE(pages.size(), 2);
+    const int firstK2 = int(std::find_if(pages.begin(), pages.end(), [](const QString &p) {
+                                return p.contains(QLatin1String("K2"));
+                            }) - pages.begin());
+    ASSERT_LT(firstK2, pages.size());
+    EXPECT_FALSE(pages[firstK2].contains(QLatin1String("K1"))) << text.toStdString();
 }
 
 } // namespace
