@@ -965,7 +965,8 @@ void shippinglabel(int type)
         parselabels::loadtemplate(layout, false);
         // The page printer's job of the current layout, for the record and
         // the transaction's values the page shows now.
-        printrun::printerprintlabel(app::shownRecord());
+        const parselabels::RecordSource record = app::shownRecord();
+        printrun::printerprintlabel(printrun::jobFromEntries(record), record);
     } catch (const std::exception &e) {
         ui::msgbox(QStringLiteral("The document \"") + QFileInfo(parselabels::document().file.labellayoutname).fileName() +
                    QStringLiteral("\" was not printed: ") + QString::fromLocal8Bit(e.what()));

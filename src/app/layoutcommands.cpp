@@ -35,6 +35,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QSaveFile>
+#include <utility>
 
 namespace app {
 
@@ -100,16 +101,23 @@ void print()
 {
     if (!needLayout())
         return;
+    // The answers of the page's entries; the questions below put theirs in.
+    const pl::RecordSource record = shownRecord();
+    label::PrintJob job = printrun::jobFromEntries(record);
+    job.selection.clear();
+    job.serialCount = 0;
     if (pl::labelCount.serialflag) {
         // A serial layout asks how many labels instead of which rows. The
         // window deletes itself when closed; closed without OK it leaves no
-        // count, and nothing is printed.
+        // count, and nothing is printed. The count is this print's: taken,
+        // it is not left for the next one.
         pl::labelCount.currentPrintSerial = 0;
         QPointer<Quantity> ask = Quantity::newSerialWindow();
         ask->showModalWithin(mainwin::exists() ? &mainwin::instance() : nullptr);
         if (ask)
             ask->deleteLater();
-        if (pl::labelCount.currentPrintSerial < 1)
+        job.serialCount = std::exchange(pl::labelCount.currentPrintSerial, 0);
+        if (job.serialCount < 1)
             return;
     } else if (!pl::document().source.label_type.isEmpty() && pl::document().source.label_type.at(0) != 0) {
         // A layout fed from data prints the rows chosen from it; without
@@ -120,14 +128,14 @@ void print()
             return;
         }
         pl::document().source.iscsv = sourceKind(*layout);
-        if (pl::chooseRecordsToPrint() == -1)
+        if (pl::chooseRecordsToPrint(&job.selection) == -1)
             return; // cancelled: nothing is printed
     }
     {
         // A page printer's job at the printer's own resolution.
         pl::RunScope run;
         run.state().gthermal = 0;
-        printrun::printerprintlabel(shownRecord());
+        printrun::printerprintlabel(job, record);
     }
     // The choice was for this print: left behind, it would limit the next
     // run of any layout (the item label, a transaction document) to rows
@@ -185,7 +193,8 @@ void printToFalconet()
 {
     pl::RunScope run;
     run.state().gthermal = 1;
-    printrun::printerprintlabel(shownRecord());
+    const pl::RecordSource record = shownRecord();
+    printrun::printerprintlabel(printrun::jobFromEntries(record), record);
 }
 
 void viewAsList()
@@ -219,10 +228,12 @@ void exportCsv()
         const pl::RecordScope handed(shownRecord());
         // The export file is asked for before the job, which asks nothing;
         // a layout that cannot run is told without asking.
-        const QString path =
+        label::PrintJob job = printrun::jobFromEntries(pl::shownRecord());
+        job.target.kind = label::PrintTarget::Kind::CommaExport;
+        job.target.path =
             printrun::runnable() && printrun::dialogs() ? printrun::dialogs()->exportFile(-2) : QString();
         label::JobOutcome outcome;
-        printrun::runAsJob(nullptr, query, -2, 0, 0, nullptr, path, outcome);
+        printrun::runAsJob(nullptr, query, -2, 0, 0, nullptr, job, outcome);
         printrun::showFaults(outcome);
     }
     // The record list shows the layout's records again, from where it was.

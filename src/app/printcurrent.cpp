@@ -88,7 +88,7 @@ void printcurrentitem(int mode)
         // so the record list's search (which would print every listed
         // record) stands aside for this print.
         const QScopedValueRollback<databaseutils::BoundQuery> ownQuery(datastore::gsearch, databaseutils::BoundQuery());
-        printrun::printerprintlabel(record);
+        printrun::printerprintlabel(printrun::jobFromEntries(record), record);
     } catch (...) {
         // The print reports its own errors; anything else ends the command,
         // said.

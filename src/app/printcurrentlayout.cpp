@@ -126,7 +126,8 @@ void printcurrentlayout(const QString &name, int mode)
         // list's search (which would print every listed record) stands
         // aside for this print.
         const QScopedValueRollback<databaseutils::BoundQuery> ownQuery(datastore::gsearch, databaseutils::BoundQuery());
-        printrun::printerprintlabel(shownRecord());
+        const pl::RecordSource record = shownRecord();
+        printrun::printerprintlabel(printrun::jobFromEntries(record), record);
         return;
     }
 

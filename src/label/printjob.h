@@ -31,7 +31,7 @@ struct PrintTarget {
 };
 
 // One line of a quantity list: the label of that record printed that many
-// times.
+// times (0: as many as the job's own copies).
 struct QuantityLine {
     QString record;
     int copies = 1;
@@ -51,7 +51,11 @@ struct PrintJob {
     int copies = 1;
     int startAcross = 1;
     int startDown = 1;
+    // The quantity list: one pass of the job a line, each on a new page.
     QList<QuantityLine> quantities;
+    // The labels of a layout that numbers its labels, as the label count
+    // window answered (0: as its records or its range give them).
+    int serialCount = 0;
     // The first serial number of a serial-number layout ("" keeps the
     // layout's own).
     QString serialStart;

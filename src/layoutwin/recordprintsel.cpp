@@ -288,7 +288,7 @@ bool recordPrintSel::eventFilter(QObject *watched, QEvent *event)
 
 namespace parselabels {
 
-int chooseRecordsToPrint()
+int chooseRecordsToPrint(QList<int> *chosen)
 {
     recordPrintSel w(QApplication::activeWindow());
     w.Event_Open();
@@ -299,7 +299,10 @@ int chooseRecordsToPrint()
     if (w.retVal != -1) {
         QList<qint32> rows = w.retRows;
         std::sort(rows.begin(), rows.end());
-        document().source.csvRows = QList<int>(rows.begin(), rows.end());
+        if (chosen)
+            *chosen = QList<int>(rows.begin(), rows.end());
+        else
+            document().source.csvRows = QList<int>(rows.begin(), rows.end());
     }
     return w.retVal;
 }

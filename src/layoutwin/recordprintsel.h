@@ -82,7 +82,9 @@ private:
 
 namespace parselabels {
 // Shows the window modally over the active window and, unless it was
-// cancelled, puts the chosen tags into csvRows (ascending). Returns the
-// window's result (-1 cancelled, 1 or 2).
-int chooseRecordsToPrint();
+// cancelled, hands the chosen tags (ascending) to chosen, the job the front
+// is building, or without one puts them into csvRows for a print started
+// later from another window. Returns the window's result (-1 cancelled, 1
+// or 2).
+int chooseRecordsToPrint(QList<int> *chosen = nullptr);
 } // namespace parselabels

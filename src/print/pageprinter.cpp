@@ -46,6 +46,7 @@ public:
     bool newPage() override { return m_printer.newPage(); }
     int fromPage() const override { return m_printer.fromPage(); }
     int toPage() const override { return m_printer.toPage(); }
+    int paperHeight() const override { return int(m_printer.paperRect(QPrinter::Point).height()); }
 
 private:
     QPrinter &m_printer;
@@ -67,6 +68,7 @@ public:
     }
     int fromPage() const override { return 0; }
     int toPage() const override { return 0; }
+    int paperHeight() const override { return int(m_mm.height() / 25.4 * 72); }
     bool finish() { return save(); }
     QString error;
 
@@ -102,34 +104,39 @@ private:
     int m_page = 0;
 };
 
-// The runs of one job: once, or once per line of the quantity list, each
+// The runs of one job: once, or once per line of its quantity list, each
 // line on a new page.
-void runJob(PageJob &job, label::JobOutcome &outcome)
+void runJob(PageJob &job, const label::PrintJob &spec, label::JobOutcome &outcome)
 {
     pl::document().lmarg = lengths::Dots(0);
     pl::document().tmarg = lengths::Dots(0);
-    const QStringList lines = pl::labelCount.globquant.split(QLatin1Char('\r'));
     QString query;
-    if (lines.size() < 2) {
-        runAsJob(job.painter(), query, 2, 0, 0, &job, QString(), outcome);
+    // The labels a numbering layout prints are counted over the whole job.
+    int serialLeft = spec.serialCount;
+    if (spec.quantities.isEmpty()) {
+        runAsJob(job.painter(), query, 2, 0, 0, &job, spec, outcome, &serialLeft);
         return;
     }
-    // Each quantity line is a run of its own with that line's copies.
+    // Each quantity line is a run of its own with that line's copies, its
+    // record in the first print-time value, which the layout's data texts
+    // (and a serial range's first number) read.
     pl::RecordSource source = pl::shownRecord();
+    label::PrintJob each = spec;
     const auto layout = LabelManager::CurrentLabelLayout();
-    for (int i = 0; i + 1 < lines.size(); ++i) {
+    for (int i = 0; i < spec.quantities.size(); ++i) {
+        const label::QuantityLine &line = spec.quantities.at(i);
         if (i > 0)
             job.newPage();
-        const QString value = lines[i].section(QLatin1Char(','), 0, 0);
-        const QString quantity = lines[i].section(QLatin1Char(','), 1, 1);
-        pl::setFirstPrintTimeValue(layout && layout->invoice ? datastore::gdisp : value);
-        if (quantity != QLatin1String("*")) {
-            const QString copies = quantity.isEmpty() ? QStringLiteral("1") : quantity;
+        pl::setFirstPrintTimeValue(layout && layout->invoice ? datastore::gdisp : line.record);
+        each.serialStart = pl::document().printFields.customFldLst.value(0).value(1);
+        if (line.copies > 0) {
+            const QString copies = QString::number(line.copies);
+            each.copies = line.copies;
             source.set(QStringLiteral("copies"), copies);
             pl::recordpage()->keepCopies(copies);
         }
         const pl::RecordScope handed(source);
-        runAsJob(job.painter(), query, 2, 0, 0, &job, QString(), outcome);
+        runAsJob(job.painter(), query, 2, 0, 0, &job, each, outcome, &serialLeft);
         if (QCoreApplication::instance())
             QCoreApplication::processEvents();
     }
@@ -281,14 +288,18 @@ void doprintersetup()
         printsettings = pageSetupText(printer);
 }
 
-void printerprintlabel() { printerprintlabel(pl::shownRecord()); }
+void printerprintlabel()
+{
+    const pl::RecordSource record = pl::shownRecord();
+    printerprintlabel(jobFromEntries(record), record);
+}
 
 namespace {
 
 // The page-printer job once the front has its answers: the label serial
 // start moved on, the job opened on the printer as the dialog left it, the
 // runs made, the layout written back. Shows nothing.
-void printOnPrinter(QPrinter &printer, label::JobOutcome &outcome)
+void printOnPrinter(QPrinter &printer, const label::PrintJob &spec, label::JobOutcome &outcome)
 {
     const QString before = pl::document().text();
     const auto serial = qScopeGuard([&] { outcome.serialMovedOn = pl::document().text() != before; });
@@ -302,8 +313,7 @@ void printOnPrinter(QPrinter &printer, label::JobOutcome &outcome)
             throw std::runtime_error(
                 QStringLiteral("the printer \"%1\" cannot be opened").arg(printer.printerName()).toStdString());
         setScale(printer.resolution());
-        printheight = int(printer.paperRect(QPrinter::Point).height());
-        runJob(job, outcome);
+        runJob(job, spec, outcome);
         if (!job.finish())
             throw std::runtime_error(QStringLiteral("the job did not reach the printer \"%1\"")
                                          .arg(printer.printerName())
@@ -316,7 +326,7 @@ void printOnPrinter(QPrinter &printer, label::JobOutcome &outcome)
 
 } // namespace
 
-void printerprintlabel(const pl::RecordSource &record)
+void printerprintlabel(const label::PrintJob &spec, const pl::RecordSource &record)
 {
     const pl::RecordScope handed(record);
     // The editor comes back from a page print at its start scale, whatever
@@ -350,7 +360,7 @@ void printerprintlabel(const pl::RecordSource &record)
         if ((!hide || alt) && dialogs())
             open = dialogs()->printDialog(printer);
         if (open) {
-            printOnPrinter(printer, outcome);
+            printOnPrinter(printer, spec, outcome);
         } else {
             outcome.cancelled = true;
             writeBackLayout(outcome);
@@ -377,8 +387,8 @@ label::JobOutcome printTo(const label::PrintJob &spec, QString &targetFault)
     };
     if (target.exporting()) {
         QString query = spec.query;
-        runAsJob(nullptr, query, target.kind == label::PrintTarget::Kind::TabExport ? -4 : -2, 0, 0, nullptr,
-                 target.path, outcome);
+        runAsJob(nullptr, query, target.kind == label::PrintTarget::Kind::TabExport ? -4 : -2, 0, 0, nullptr, spec,
+                 outcome);
         return outcome;
     }
     if (target.kind == label::PrintTarget::Kind::PngFiles) {
@@ -392,8 +402,7 @@ label::JobOutcome printTo(const label::PrintJob &spec, QString &targetFault)
             return fail(QStringLiteral("The layout gives no page size to draw"));
         ImageJob job(target.path, d, mm);
         setScale(d);
-        printheight = int(mm.height() / 25.4 * 72);
-        runJob(job, outcome);
+        runJob(job, spec, outcome);
         if (!job.finish() || !job.error.isEmpty())
             return fail(job.error);
         writeBackLayout(outcome);
@@ -422,8 +431,7 @@ label::JobOutcome printTo(const label::PrintJob &spec, QString &targetFault)
     if (!job.ok())
         return fail(QStringLiteral("The output \"%1\" cannot be opened").arg(toQueue ? queue : target.path));
     setScale(printer.resolution());
-    printheight = int(printer.paperRect(QPrinter::Point).height());
-    runJob(job, outcome);
+    runJob(job, spec, outcome);
     if (!job.finish())
         return fail(QStringLiteral("The job did not reach \"%1\"").arg(toQueue ? queue : target.path));
     writeBackLayout(outcome);
@@ -446,7 +454,8 @@ label::JobOutcome printJob(const label::PrintJob &spec)
 
 bool printCurrentLayout(const QString &target, const QString &queue, int dpi, QString *error)
 {
-    label::PrintJob spec;
+    // The tools print the layout as its page's entries leave it.
+    label::PrintJob spec = jobFromEntries(pl::shownRecord());
     spec.target.dpi = dpi;
     spec.target.queue = queue;
     spec.target.path = target;

@@ -34,11 +34,9 @@ namespace printrun {
 // tmarg): labels stand edge to edge, down each column first.
 QPoint labelOrigin(int column, int row);
 // The top of a report's footer in millimetres: on a page job the bottom of
-// the printer's paper (printheight, in points), elsewhere the bottom of the
-// layout's page.
-double footerTopMm(int mode);
-// Paper height of the page job in points (set by the page-printer driver).
-extern int printheight;
+// the job's paper (paperPoints high), elsewhere the bottom of the layout's
+// page.
+double footerTopMm(int mode, int paperPoints);
 // A start field ("Start At Label Across:" / "Down:"): empty, 0, negative
 // or letters read as 1.
 int startPosition(const QString &field);
@@ -99,6 +97,9 @@ public:
     // The job's page range (0 for "all pages", as QPrinter gives it).
     virtual int fromPage() const = 0;
     virtual int toPage() const = 0;
+    // The height of the job's paper in points, where a report's footer
+    // goes (A4 where the device gives none).
+    virtual int paperHeight() const { return 842; }
     // A page begins; printed is false for a page of the run laid out before
     // the job's first page (its records and counters advance, nothing is
     // drawn). A thermal job opens its label here.
@@ -132,12 +133,23 @@ Dialogs *dialogs();
 // job of a mode-2 run (null for other surfaces: no next sheet is asked for).
 void run(QPainter *g, QString &query, int mode, int pageLeft, int pageTop, PageJob *job = nullptr);
 
-// The run as a job: it asks nothing and shows nothing. What it has to say
-// is added to outcome.faults in order, and the pages it laid out to
-// outcome.pages; an export run (mode -2, -4) writes exportPath, which the
-// front asked for (empty: nothing is written).
+// The run as a job: it asks nothing and shows nothing, and takes the
+// records chosen, the copies, the start position on the sheet, the label
+// count and the serial start from spec alone. What it has to say is added
+// to outcome.faults in order, and the pages it laid out to outcome.pages;
+// an export run (mode -2, -4) writes spec.target.path, which the front
+// asked for (empty: nothing is written). serialLeft carries the labels a
+// numbering layout has left from pass to pass of one job (null: the
+// pass starts from spec.serialCount).
 void runAsJob(QPainter *g, QString &query, int mode, int pageLeft, int pageTop, PageJob *job,
-              const QString &exportPath, label::JobOutcome &outcome);
+              const label::PrintJob &spec, label::JobOutcome &outcome, int *serialLeft = nullptr);
+// The job as the user left the answers on the main window and in the print
+// windows: the copies and start position of the page's entries (record),
+// the first print-time value as the serial start, the rows chosen in the
+// record choice window, the count the label count window took and the
+// record picker's quantity list. A front that asked a question itself puts
+// its own answer over these.
+label::PrintJob jobFromEntries(const parselabels::RecordSource &record);
 // Whether a run of the current layout can start now: a layout is open and
 // no run or data-source dialog is under way. A layout whose header is not a
 // label's is not runnable, with the run's message in fault. A front asks
@@ -156,10 +168,12 @@ label::JobOutcome printJob(const label::PrintJob &job);
 // the label serial start advanced, the job opened on the queue named by
 // "defaultprinter" (the print dialog unless "hideprintdialog"), the run made
 // once or once per quantity line, the layout written back when a serial
-// number moved on in it. Reports its own failures. record is the record the
-// front that starts the print read from its page; without it the page's
-// record is read once as the job starts.
-void printerprintlabel(const parselabels::RecordSource &record);
+// number moved on in it. Reports its own failures. job holds what the
+// front asked before (its target is the page printer's); record is the
+// record the front that starts the print read from its page. Without them
+// the page's record is read once as the job starts and the job is that of
+// its entries (jobFromEntries).
+void printerprintlabel(const label::PrintJob &job, const parselabels::RecordSource &record);
 void printerprintlabel();
 
 // A job without dialog, for tools: prints the current layout to a PDF file

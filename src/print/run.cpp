@@ -38,8 +38,6 @@ namespace printrun {
 namespace pl = parselabels;
 namespace du = databaseutils;
 
-int printheight = 842;
-
 namespace {
 
 int g_pages = 0;
@@ -67,6 +65,14 @@ struct Run {
     int mode = 0;
     int pageLeft = 0, pageTop = 0;
     PageJob *job = nullptr;
+    // What the front asked before the run: the rows, copies, start position,
+    // label count and serial start. The run reads them from here alone.
+    const label::PrintJob *spec = nullptr;
+    // The height of the job's paper in points, where a report's footer goes.
+    int paperHeight = 842;
+    // The labels a numbering layout has left to print in this job.
+    int ownSerialLeft = 0;
+    int *serialLeft = &ownSerialLeft;
     // The record the run is for and the page's print entries, read once.
     pl::RecordSource source;
 
@@ -270,8 +276,8 @@ void Run::open(QString &query)
     }
 
     // Where the run starts: the first chosen row, or the first row.
-    if (selection && !pl::document().source.csvRows.isEmpty() && data)
-        data->moveTo(pl::document().source.csvRows.first());
+    if (selection && !spec->selection.isEmpty() && data)
+        data->moveTo(spec->selection.first());
     // A data layout whose source holds nothing to place prints no label.
     if (atEnd())
         throw RunEnd{};
@@ -353,8 +359,7 @@ int Run::copiesOfRecord()
     } else if (!repeatField.isEmpty() && records) {
         value = repeatFieldCount();
     } else if (repeatField.isEmpty()) {
-        const QString copies = source.value(QStringLiteral("copies")).trimmed();
-        value = copies.isEmpty() ? 1 : pl::cdblg(copies);
+        value = spec->copies;
     }
     return value < 1 ? 1 : int(value);
 }
@@ -365,12 +370,12 @@ void Run::advance()
 {
     ++itemnumber;
     if (selection) {
-        if (itemnumber - 1 >= pl::document().source.csvRows.size()) {
+        if (itemnumber - 1 >= spec->selection.size()) {
             stop();
             return;
         }
         if (data)
-            data->moveTo(pl::document().source.csvRows.at(itemnumber - 1));
+            data->moveTo(spec->selection.at(itemnumber - 1));
     } else if (data) {
         data->next();
     }
@@ -396,14 +401,14 @@ void Run::advance()
         }
     }
     ++pl::document().source.labelno;
-    if (pl::document().source.serialnumbermode == 10 && pl::currentRun().thermalout == 0 && pl::labelCount.currentPrintSerial >= 1) {
+    if (pl::document().source.serialnumbermode == 10 && pl::currentRun().thermalout == 0 && *serialLeft >= 1) {
         if (mode == -1) {
             stop();
             return;
         }
         if (!pl::currentRun().onscreen)
-            --pl::labelCount.currentPrintSerial;
-        if (pl::labelCount.currentPrintSerial <= 0)
+            --*serialLeft;
+        if (*serialLeft <= 0)
             stop();
     }
 }
@@ -467,14 +472,14 @@ void Run::endOfPage(QPainter *p)
     nacross = ndown = 0;
     if (bounds.footerStart > 0 && mode >= -1) {
         pl::document().footheight = pl::document().foothei;
-        walk(p, pl::toPoints(0) + pl::document().lmarg.value, pl::toPoints(footerTopMm(mode)) + pl::document().tmarg.value, 2, bounds.footerStart,
+        walk(p, pl::toPoints(0) + pl::document().lmarg.value, pl::toPoints(footerTopMm(mode, paperHeight)) + pl::document().tmarg.value, 2, bounds.footerStart,
              bounds.footerEnd);
     }
     // A layout fed from data, numbering a serial range or counting down a
     // quantity runs until its records, copies or numbers are used up,
     // whatever the job's last page; each of these ends by itself.
     const bool rangeEnds = pl::document().source.serialnumbermode == 1 && pl::document().printFields.customFldLst.size() >= 2;
-    const bool quantityEnds = pl::document().source.serialnumbermode == 10 && pl::currentRun().thermalout == 0 && pl::labelCount.currentPrintSerial >= 1;
+    const bool quantityEnds = pl::document().source.serialnumbermode == 10 && pl::currentRun().thermalout == 0 && *serialLeft >= 1;
     const bool dataDriven = hasSource || rangeEnds || quantityEnds;
     if (dataDriven && !pl::currentRun().onscreen) {
         if (!stopped) {
@@ -510,9 +515,9 @@ QPoint labelOrigin(int column, int row)
                   pl::toPoints(pl::document().ltop.mm.value) + int(pl::document().tmarg.value) + (row - 1) * pl::toPoints(pl::document().lheight.mm.value));
 }
 
-double footerTopMm(int mode)
+double footerTopMm(int mode, int paperPoints)
 {
-    return mode == 2 ? printheight / 72.0 * 25.4 - pl::document().foothei : pl::document().pageheight.mm.value - pl::document().foothei;
+    return mode == 2 ? paperPoints / 72.0 * 25.4 - pl::document().foothei : pl::document().pageheight.mm.value - pl::document().foothei;
 }
 
 int startPosition(const QString &field)
@@ -561,11 +566,38 @@ bool runnable(QString *fault)
     return true;
 }
 
+label::PrintJob jobFromEntries(const pl::RecordSource &record)
+{
+    label::PrintJob job;
+    job.layoutFile = pl::document().file.labellayoutname;
+    job.selection = pl::document().source.csvRows;
+    // The copies field: empty, below 1 or letters count as one copy.
+    const QString copies = record.value(QStringLiteral("copies")).trimmed();
+    const double count = copies.isEmpty() ? 1 : pl::cdblg(copies);
+    job.copies = count < 1 ? 1 : int(count);
+    job.startAcross = startPosition(record.entry(0));
+    job.startDown = startPosition(record.entry(1));
+    job.serialStart = pl::document().printFields.customFldLst.value(0).value(1);
+    job.serialCount = pl::labelCount.currentPrintSerial;
+    // "id,count" lines, each ended by CR; "*" keeps the job's copies, and an
+    // empty count or one below 1 is one.
+    const QStringList lines = pl::labelCount.globquant.split(QLatin1Char('\r'));
+    for (int i = 0; i + 1 < lines.size(); ++i) {
+        const QString quantity = lines[i].section(QLatin1Char(','), 1, 1);
+        label::QuantityLine line;
+        line.record = lines[i].section(QLatin1Char(','), 0, 0);
+        line.copies = quantity == QLatin1String("*") ? 0 : quantity.isEmpty() ? 1 : qMax(1, int(pl::cdblg(quantity)));
+        job.quantities << line;
+    }
+    return job;
+}
+
 void run(QPainter *g, QString &query, int mode, int pageLeft, int pageTop, PageJob *job)
 {
     label::JobOutcome outcome;
-    const QString path = (mode == -2 || mode == -4) && dialogs() && runnable() ? dialogs()->exportFile(mode) : QString();
-    runAsJob(g, query, mode, pageLeft, pageTop, job, path, outcome);
+    label::PrintJob spec = jobFromEntries(pl::shownRecord());
+    spec.target.path = (mode == -2 || mode == -4) && dialogs() && runnable() ? dialogs()->exportFile(mode) : QString();
+    runAsJob(g, query, mode, pageLeft, pageTop, job, spec, outcome);
     for (const QString &fault : outcome.faults)
         tell(fault);
 }
@@ -577,7 +609,7 @@ void showFaults(const label::JobOutcome &outcome)
 }
 
 void runAsJob(QPainter *g, QString &query, int mode, int pageLeft, int pageTop, PageJob *job,
-              const QString &exportPath, label::JobOutcome &outcome)
+              const label::PrintJob &spec, label::JobOutcome &outcome, int *serialLeft)
 {
     // A data-source dialog is open, or a run is under way (a repaint asked
     // for during one of its yields): nothing to do now.
@@ -600,6 +632,12 @@ void runAsJob(QPainter *g, QString &query, int mode, int pageLeft, int pageTop, 
     r.pageLeft = pageLeft;
     r.pageTop = pageTop;
     r.job = job;
+    r.spec = &spec;
+    if (job)
+        r.paperHeight = job->paperHeight();
+    r.ownSerialLeft = spec.serialCount;
+    if (serialLeft)
+        r.serialLeft = serialLeft;
     // One reading of the record for the whole run, its data texts included.
     r.source = pl::shownRecord();
     const pl::RecordScope handed(r.source);
@@ -623,8 +661,8 @@ void runAsJob(QPainter *g, QString &query, int mode, int pageLeft, int pageTop, 
             r.epage = 65535;
         }
         if ((mode == 2 || mode == -1) && pl::currentRun().thermalout == 0) {
-            r.nacross = startPosition(r.source.entry(0)) - 1;
-            r.ndown = startPosition(r.source.entry(1)) - 1;
+            r.nacross = qMax(1, spec.startAcross) - 1;
+            r.ndown = qMax(1, spec.startDown) - 1;
         }
         if (pl::document().file.labellayoutname.isEmpty())
             return;
@@ -633,7 +671,7 @@ void runAsJob(QPainter *g, QString &query, int mode, int pageLeft, int pageTop, 
             throw RunEnd{QString::fromLatin1(pl::kInvalidLayout)};
 
         if (r.exporting()) {
-            const QString path = exportPath;
+            const QString path = spec.target.path;
             if (path.isEmpty())
                 return;
             r.file = std::make_unique<QSaveFile>(path);
@@ -648,10 +686,14 @@ void runAsJob(QPainter *g, QString &query, int mode, int pageLeft, int pageTop, 
         if (pl::document().source.serialnumbermode == 1) {
             const int digits = int(pl::cdblg(
                 init::prefsdictionary.Lookup(QStringLiteral("serialdigits"), QStringLiteral("0")).toString()));
-            pl::currentRun().serialstring = padSerial(pl::document().printFields.customFldLst.value(0).value(1), digits);
+            // The job's first number, or the layout's own first print-time
+            // value where the job gives none.
+            const QString first =
+                spec.serialStart.isEmpty() ? pl::document().printFields.customFldLst.value(0).value(1) : spec.serialStart;
+            pl::currentRun().serialstring = padSerial(first, digits);
         }
         const auto layout = LabelManager::CurrentLabelLayout();
-        r.selection = !pl::currentRun().onscreen && !(layout && layout->invoice) && !pl::document().source.csvRows.isEmpty();
+        r.selection = !pl::currentRun().onscreen && !(layout && layout->invoice) && !spec.selection.isEmpty();
         r.readSections();
 
         if (r.exporting() && r.bounds.headerEnd >= 1) {

@@ -12,6 +12,7 @@
 #include "thermal/thermalprinter.h"
 #include "thermalwin/printpreview.h"
 #include "ui/uiservice.h"
+#include "layout/recordsource.h"
 #include "records/openlayout.h"
 
 #include <QPainter>
@@ -166,12 +167,15 @@ void LayoutThermalPrintRun::thermalprintlabel(int mode)
         QPainter painter;
         startPainting(painter);
         LabelPages pages(painter, run.state());
+        // The rows chosen before the window opened, and the record picker's
+        // quantity list: the job's answers, taken as the print starts.
+        const label::PrintJob job = printrun::jobFromEntries(pl::shownRecord());
         // One pass of the print run; its last label is not followed by a
         // next page, so it is ended here.
-        auto pass = [&] {
+        auto pass = [&](const label::PrintJob &each) {
             QString query;
             label::JobOutcome outcome;
-            printrun::runAsJob(&painter, query, 2, 0, 0, &pages, QString(), outcome);
+            printrun::runAsJob(&painter, query, 2, 0, 0, &pages, each, outcome);
             if (pages.open)
                 pages.send();
             // What the pass had to say, told as it ends.
@@ -181,19 +185,19 @@ void LayoutThermalPrintRun::thermalprintlabel(int mode)
         // "key,quantity" lines, each ended by CR): one pass a line, its key
         // in the first print-time entry and its quantity as the duplicates
         // ("*" keeps them, empty is 1). A list of one line is a list too.
-        const QStringList lines = pl::labelCount.globquant.split(QLatin1Char('\r'));
-        if (lines.size() >= 2) {
-            for (int i = 0; i + 1 < lines.size(); ++i) {
-                const QString key = lines[i].section(QLatin1Char(','), 0, 0);
-                const QString quantity = lines[i].section(QLatin1Char(','), 1, 1);
-                pl::setFirstPrintTimeValue(key);
-                if (quantity != QLatin1String("*"))
-                    thermalWin().setText(QStringLiteral("copies"),
-                                         quantity.isEmpty() ? QStringLiteral("1") : quantity);
-                pass();
+        if (!job.quantities.isEmpty()) {
+            label::PrintJob each = job;
+            for (const label::QuantityLine &line : job.quantities) {
+                pl::setFirstPrintTimeValue(line.record);
+                // The key is the first print-time value, which a serial
+                // range starts from.
+                each.serialStart = line.record;
+                if (line.copies > 0)
+                    thermalWin().setText(QStringLiteral("copies"), QString::number(line.copies));
+                pass(each);
             }
         } else {
-            pass();
+            pass(job);
             // A serial number that moved on in the layout's text is kept
             // (after a list of chosen records the layout is left as it is).
             printrun::writeBackLayout();

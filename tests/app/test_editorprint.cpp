@@ -10,6 +10,7 @@
 #include "app/startupparts.h"
 #include "thermal/thermalprinter.h"
 #include "app/labelcanvas.h"
+#include "app/layoutcommands.h"
 #include "mainwindow/bookingrun.h"
 #include "layout/loader.h"
 #include "layout/templates.h"
@@ -17,6 +18,9 @@
 #include "mainwindow/lb_dataondemand.h"
 #include "print/printrun.h"
 #include "mainwindow/kinds.h"
+#include "sidebar/printtimelist.h"
+#include "sidebar/sidebarcontainer.h"
+#include "support/celltyping.h"
 #include "support/cupsjobs.h"
 #include "support/heldkeys.h"
 #include "support/listlayout.h"
@@ -24,6 +28,7 @@
 #include "uicommon/ButtonBox.h"
 #include "uicommon/GridDisplayListbox.h"
 #include "uicommon/LimitedField.h"
+#include "uicommon/Quantity.h"
 #include "uicommon/uicommon.h"
 #include "uitable/kinds.h"
 #include "records/openlayout.h"
@@ -36,6 +41,7 @@
 #include <QRegularExpression>
 #include <QHeaderView>
 #include <QImage>
+#include <QMap>
 #include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -138,6 +144,30 @@ protected:
     app::LabelCanvas *canvas = nullptr;
     QTemporaryDir dir;
 };
+
+// The words of a PDF job's first page by the label they stand in, as
+// "column,row: words" lines (from 1, on a sheet of 60 x 30 mm labels from
+// 10, 10 mm), each label's words in reading order.
+std::string wordsByLabel(const QByteArray &job, const QString &pdf)
+{
+    if (!job.startsWith("%PDF"))
+        return "not a PDF job: " + job.left(40).toStdString();
+    EXPECT_TRUE(testutil::writeFile(pdf, job));
+    QByteArray html;
+    EXPECT_EQ(testutil::run("pdftotext", {"-bbox", "-f", "1", "-l", "1", pdf, "-"}, &html), 0);
+    static const QRegularExpression word(QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>([^<]*)</word>"));
+    QMap<QString, QString> labels;
+    for (auto m = word.globalMatch(QString::fromUtf8(html)); m.hasNext();) {
+        const auto w = m.next();
+        const double xMm = w.captured(1).toDouble() / 72 * 25.4, yMm = w.captured(2).toDouble() / 72 * 25.4;
+        const QString at = QStringLiteral("%1,%2").arg(int((xMm - 10) / 60) + 1).arg(int((yMm - 10) / 30) + 1);
+        labels[at] += (labels[at].isEmpty() ? QString() : QStringLiteral(" ")) + w.captured(3);
+    }
+    QStringList lines;
+    for (auto it = labels.begin(); it != labels.end(); ++it)
+        lines << it.key() + QStringLiteral(": ") + it.value();
+    return lines.join(QLatin1Char('\n')).toStdString();
+}
 
 // Pixels of a page picture within a few steps of the colour.
 int pixelsOf(const QImage &img, const QColor &c)
@@ -918,4 +948,103 @@ TEST_F(EditorPrint, TheRecordListListsSortsFindsAndExportsApartFromTheLayoutInTh
     EXPECT_EQ(rows(), listed);
     EXPECT_EQ(pl::document().file.labellayoutname, path);
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+}
+
+// What the user answers on the layout page is what prints: the start
+// position and the copies typed into their fields, the rows chosen in the
+// record choice window, and a serial range's first and last numbers typed
+// into the print-time list; each goes into the job the page's Print builds.
+TEST_F(EditorPrint, TheAnswersTypedOnTheLayoutPageAreWhatPrints)
+{
+    setPref("serialdigits", "4");
+    openLayout("<Label|T=10|L=10|A=3|D=2|W=60|H=30|SELECT * FROM items ORDER BY itemfield0|halvxitems|PW=210|PH=297|"
+               "False|>\r<Vers=0>\r<Title=Shelf Tags>\r<Header=0>\r</Header>\r"
+               "<Text|X=2|Y=2|W=50|H=8|Data=[itemfield1]|Font=Arial|Size=12|Style=|Align=Left|>\r<Footer=0>\r</Footer>\r");
+    w().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w()));
+    // The page's start position ("Start At Label Across:", "Down:") and
+    // copies ("Times") fields, typed into; the classic page keeps them
+    // outside the window's visible area.
+    testutil::typeOver(w().labstart(0), QStringLiteral("2"));
+    testutil::typeOver(w().labstart(1), QStringLiteral("1"));
+    testutil::typeOver(w().repeatlabel(), QStringLiteral("2"));
+    // The records C and D chosen, B left out.
+    QTimer chooser;
+    int asked = 0, chosenRows = 0;
+    QObject::connect(&chooser, &QTimer::timeout, [&] {
+        if (auto *sel = qobject_cast<recordPrintSel *>(QApplication::activeModalWidget())) {
+            ++asked;
+            QTableView *rows = sel->recordsTbl();
+            const auto at = [rows](int row) { return rows->visualRect(rows->model()->index(row, 0)).center(); };
+            QTest::mouseClick(rows->viewport(), Qt::LeftButton, Qt::NoModifier, at(1));
+            QTest::mouseClick(rows->viewport(), Qt::LeftButton, Qt::ControlModifier, at(2));
+            chosenRows = rows->selectionModel()->selectedRows().size();
+            testutil::clickButton(sel->printBtn());
+        }
+    });
+    chooser.start(50);
+    QTest::mouseClick(w().Box4(36), Qt::LeftButton, {}, QPoint(5, 5));
+    chooser.stop();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(chosenRows, 2);
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+    EXPECT_EQ(wordsByLabel(queue.nextJob(), dir.filePath("chosen.pdf")),
+              "2,1: Name of C\n2,2: Name of C\n3,1: Name of D\n3,2: Name of D");
+    // The choice was this print's: the next print asks again.
+    EXPECT_TRUE(pl::document().source.csvRows.isEmpty());
+
+    // A serial range ("*"), numbered from the list's first value to its
+    // second, from the first label on.
+    testutil::typeOver(w().labstart(0), QStringLiteral("1"));
+    testutil::typeOver(w().repeatlabel(), QStringLiteral("1"));
+    ASSERT_TRUE(testutil::writeTemplate(QString(), "Serials",
+                                        "<Label|T=10|L=10|A=1|D=4|W=60|H=30|*||PW=210|PH=297|First^^^7|Last^^^8|>\r"
+                                        "<Title=Serials>\r<Header=0>\r</Header>\r"
+                                        "<Text|X=2|Y=2|W=50|H=8|Data=%*i%|Font=Arial|Size=12|Style=|Align=Left|>\r"
+                                        "<Footer=0>\r</Footer>\r"));
+    pl::lpath2 = datastore::GetLabelTemplatesFolder() + QLatin1Char('/');
+    ASSERT_TRUE(app::runLayoutChoice(34, QStringLiteral("Serials")));
+    auto *shell = qobject_cast<sidebar::SidebarContainer *>(w().LabelEditorSidebar());
+    ASSERT_NE(shell, nullptr);
+    auto *list = shell->findChild<sidebar::PrintTimeList *>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->Cell(0, 0), QStringLiteral("First"));
+    ASSERT_EQ(list->Cell(1, 0), QStringLiteral("Last"));
+    for (const auto &[row, value] : {std::pair{0, "0041"}, std::pair{1, "0043"}}) {
+        testutil::clickCell(list, row, 1);
+        QLineEdit *editor = testutil::openCellEditor(list);
+        ASSERT_NE(editor, nullptr) << row;
+        testutil::typeOver(editor, QString::fromLatin1(value));
+        QTest::keyClick(editor, Qt::Key_Return);
+    }
+    QTest::mouseClick(w().Box4(36), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+    EXPECT_EQ(wordsByLabel(queue.nextJob(), dir.filePath("serials.pdf")), "1,1: 0041\n1,2: 0042\n1,3: 0043");
+
+    // A layout that numbers its labels asks how many: three of a sheet of
+    // four, the number moving on with each.
+    ASSERT_TRUE(testutil::writeTemplate(QString(), "Numbered",
+                                        "<Label|T=10|L=10|A=1|D=4|W=60|H=30|,||PW=210|PH=297|False|>\r"
+                                        "<Title=Numbered>\r<Header=0>\r</Header>\r"
+                                        "<Text|X=2|Y=2|W=50|H=8|Data=§N.5..99.1.4§|Font=Arial|Size=12|Style=|Align=Left|>\r"
+                                        "<Footer=0>\r</Footer>\r"));
+    ASSERT_TRUE(app::runLayoutChoice(34, QStringLiteral("Numbered")));
+    canvas->repaint();
+    QTimer counter;
+    int counted = 0;
+    QObject::connect(&counter, &QTimer::timeout, [&] {
+        if (auto *ask = qobject_cast<Quantity *>(QApplication::activeModalWidget())) {
+            ++counted;
+            testutil::typeOver(ask->TextField1(), QStringLiteral("3"));
+            testutil::clickButton(ask->BevelButton1());
+        }
+    });
+    counter.start(50);
+    QTest::mouseClick(w().Box4(36), Qt::LeftButton, {}, QPoint(5, 5));
+    counter.stop();
+    EXPECT_EQ(counted, 1);
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+    EXPECT_EQ(wordsByLabel(queue.nextJob(), dir.filePath("numbered.pdf")), "1,1: N0005\n1,2: N0006\n1,3: N0007");
+    // The count was this print's: none is left for the next.
+    EXPECT_EQ(pl::labelCount.currentPrintSerial, 0);
 }

@@ -37,11 +37,10 @@ TEST_F(Numbers, LabelOriginsStandEdgeToEdgeInWholeUnits)
 
 TEST_F(Numbers, TheFooterSitsAtTheBottomOfThePrintersPaper)
 {
-    printheight = 842;
     pl::document().foothei = 20;
     pl::document().pageheight.set(lengths::Millimetres(250));
-    EXPECT_NEAR(footerTopMm(2), 277.04, 0.005);
-    EXPECT_DOUBLE_EQ(footerTopMm(-1), 230.0);
+    EXPECT_NEAR(footerTopMm(2, 842), 277.04, 0.005);
+    EXPECT_DOUBLE_EQ(footerTopMm(-1, 842), 230.0);
 }
 
 TEST_F(Numbers, StartFieldsBelowOneOrNotNumbersReadAsOne)

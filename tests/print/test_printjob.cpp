@@ -3,10 +3,14 @@
 #include "printfixture.h"
 
 #include "layout/parselabel.h"
+#include "layout/recordsource.h"
 #include "label/printjob.h"
 
 #include <QFile>
+#include <algorithm>
+#include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
 
 namespace {
 
@@ -46,6 +50,28 @@ protected:
         EXPECT_TRUE(p.waitForFinished(20000));
         EXPECT_EQ(p.exitCode(), 0);
         return QString::fromUtf8(p.readAllStandardOutput());
+    }
+    // The words of a PDF's first page by the label they stand in (column
+    // and row from 1 on the fixture's sheet of 60 x 30 mm labels from
+    // 10, 10 mm), in reading order: "2,1" -> "R2 0041 N0005".
+    QMap<QString, QString> wordsByLabel(const QString &pdf)
+    {
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"),
+                                              QStringLiteral("-l"), QStringLiteral("1"), pdf, QStringLiteral("-")});
+        EXPECT_TRUE(p.waitForFinished(20000));
+        EXPECT_EQ(p.exitCode(), 0);
+        const QString html = QString::fromUtf8(p.readAllStandardOutput());
+        static const QRegularExpression word(
+            QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>([^<]*)</word>"));
+        QMap<QString, QString> labels;
+        for (auto m = word.globalMatch(html); m.hasNext();) {
+            const auto w = m.next();
+            const double xMm = w.captured(1).toDouble() / 72 * 25.4, yMm = w.captured(2).toDouble() / 72 * 25.4;
+            const QString at = QStringLiteral("%1,%2").arg(int((xMm - 10) / 60) + 1).arg(int((yMm - 10) / 30) + 1);
+            labels[at] += (labels[at].isEmpty() ? QString() : QStringLiteral(" ")) + w.captured(3);
+        }
+        return labels;
     }
     NoQuestions none;
 };
@@ -103,6 +129,106 @@ TEST_F(PrintJobTest, AJobReturnsItsPagesFaultsAndSerialWithoutABox)
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
     EXPECT_TRUE(rec.ui.questions().isEmpty());
     EXPECT_FALSE(rec.ui.progressOpen);
+}
+
+// The job alone says which records, how many of each, where the first
+// label goes and where a serial range starts: the page's entries, the
+// record choice left behind and the layout's own first print-time value
+// all say otherwise, and none of it is printed.
+TEST_F(PrintJobTest, AJobPrintsItsOwnRecordsCopiesStartAndSerialStart)
+{
+    init::prefsdictionary.setValue(QStringLiteral("serialdigits"), QStringLiteral("4"));
+    const QString data = csv(QStringLiteral("rows.csv"), "R0\r\nR1\r\nR2\r\nR3\r\nR4\r\n");
+    // A serial range ("*") over the file's records, and a serial number
+    // written in the layout that moves on with every label.
+    const QString path = layout(QStringLiteral("Numbered"), data, QStringLiteral("*"),
+                                {QStringLiteral("~CSV Column Item 1~"), QStringLiteral("%*i%"),
+                                 QStringLiteral("§N.5..99.1.4§")},
+                                3, 2);
+    open(path);
+    // What the shared places hold: the page's copies and start entries, a
+    // record choice of another print, the layout's first number and end.
+    pl::RecordSource page(0);
+    page.set(QStringLiteral("copies"), QStringLiteral("5"));
+    page.set(QStringLiteral("entry0"), QStringLiteral("3"));
+    page.set(QStringLiteral("entry1"), QStringLiteral("2"));
+    const pl::RecordScope handed(page);
+    pl::document().source.csvRows = {0, 4};
+    pl::document().printFields.customFldLst = {{QStringLiteral("First"), QStringLiteral("7")},
+                                                {QStringLiteral("Last"), QStringLiteral("9999")}};
+    pl::labelCount.currentPrintSerial = 1;
+    pl::labelCount.globquant = QStringLiteral("R9,3\r");
+
+    label::PrintJob job;
+    job.selection = {2, 3};
+    job.copies = 2;
+    job.startAcross = 2;
+    job.startDown = 1;
+    job.serialStart = QStringLiteral("0041");
+    job.target.kind = label::PrintTarget::Kind::PdfFile;
+    job.target.path = support.file(QStringLiteral("job.pdf"));
+    const label::JobOutcome outcome = printrun::printJob(job);
+    EXPECT_TRUE(outcome.faults.isEmpty()) << outcome.faults.join('\n').toStdString();
+    EXPECT_EQ(outcome.pages, 1);
+    EXPECT_TRUE(outcome.serialMovedOn);
+    // Down each column from the second: each chosen record twice, the range
+    // moving on with the record, the written serial with the label.
+    const QMap<QString, QString> expected{{QStringLiteral("2,1"), QStringLiteral("R2 0041 N0005")},
+                                          {QStringLiteral("2,2"), QStringLiteral("R2 0041 N0006")},
+                                          {QStringLiteral("3,1"), QStringLiteral("R3 0042 N0007")},
+                                          {QStringLiteral("3,2"), QStringLiteral("R3 0042 N0008")}};
+    const QMap<QString, QString> printed = wordsByLabel(job.target.path);
+    auto shown = [](const QMap<QString, QString> &labels) {
+        QStringList lines;
+        for (auto it = labels.begin(); it != labels.end(); ++it)
+            lines << it.key() + QStringLiteral(": ") + it.value();
+        return lines.join(QLatin1Char('\n')).toStdString();
+    };
+    EXPECT_EQ(shown(printed), shown(expected)) << pdfText(job.target.path).toStdString();
+    EXPECT_TRUE(QString::fromUtf8(testutil::readFile(path)).contains(QStringLiteral("N.9..99.1.4")))
+        << testutil::readFile(path).toStdString();
+    // The shared answers are as they were: the job read none of them.
+    EXPECT_EQ(pl::document().source.csvRows, (QList<int>{0, 4}));
+    EXPECT_EQ(pl::document().printFields.customFldLst.value(0).value(1), QStringLiteral("7"));
+    EXPECT_EQ(pl::labelCount.currentPrintSerial, 1);
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+}
+
+// A quantity list prints one pass a line on pages of its own: the line's
+// record in the first print-time value and the line's copies of every
+// label, or the job's own copies for a line that gives none; the record
+// picker's list left in the shared place is not the job's.
+TEST_F(PrintJobTest, AQuantityListPrintsEachLineWithItsCopies)
+{
+    const QString data = csv(QStringLiteral("rows.csv"), "R0\r\nR1\r\n");
+    open(layout(QStringLiteral("Quantities"), data, QString(), {QStringLiteral("~CSV Column Item 1~"), QStringLiteral("{f2}")}, 1, 4));
+    pl::document().printFields.customFldLst = {{QStringLiteral("Key"), QStringLiteral("K0")}};
+    pl::labelCount.globquant = QStringLiteral("Z9,5\r");
+    label::PrintJob job;
+    job.copies = 3;
+    job.quantities = {{QStringLiteral("K1"), 0}, {QStringLiteral("K2"), 2}};
+    job.target.kind = label::PrintTarget::Kind::PdfFile;
+    job.target.path = support.file(QStringLiteral("quantities.pdf"));
+    const label::JobOutcome outcome = printrun::printJob(job);
+    EXPECT_TRUE(outcome.faults.isEmpty()) << outcome.faults.join('\n').toStdString();
+    const QString text = pdfText(job.target.path);
+    // Each label's record over its key.
+    QStringList labels;
+    static const QRegularExpression label(QStringLiteral("(R[0-9])\\s+(K[0-9])"));
+    for (auto m = label.globalMatch(text); m.hasNext();) {
+        const auto l = m.next();
+        labels << l.captured(1) + QLatin1Char(' ') + l.captured(2);
+    }
+    EXPECT_EQ(labels.join(QLatin1Char('|')).toStdString(),
+              "R0 K1|R0 K1|R0 K1|R1 K1|R1 K1|R1 K1|R0 K2|R0 K2|R1 K2|R1 K2");
+    // The second line starts on a page of its own.
+    const QStringList pages = text.split(QLatin1Char('\f'));
+    ASSERT_GE(pages.size(), 2);
+    const int firstK2 = int(std::find_if(pages.begin(), pages.end(), [](const QString &p) {
+                                return p.contains(QLatin1String("K2"));
+                            }) - pages.begin());
+    ASSERT_LT(firstK2, pages.size());
+    EXPECT_FALSE(pages[firstK2].contains(QLatin1String("K1"))) << text.toStdString();
 }
 
 } // namespace
