@@ -801,11 +801,9 @@ void TabPanel1_Change()
             panel->setValue(editorPage);
             return;
         }
-        label::Document &doc = parselabels::document();
-        if (doc.header().size() > 1)
-            doc.setHeader(doc.header().mid(0, 1));
-        if (doc.items().size() > 1)
-            doc.setItems(doc.items().mid(0, 1));
+        // The saved layout stays whole in the editor: the editor page shows
+        // it again without reading its file, and its next save writes what
+        // it holds, so a layout cut down here would lose its lines.
     }
     // 4. The record list's find.
     if (value != 3)

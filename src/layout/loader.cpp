@@ -348,8 +348,10 @@ void reloadtemplate()
         work.prepend(QLatin1String("<La"));
     splitLines(work);
     document().source.relationships = reportRelationships(document().text());
-    if (page() == 3)
-        keepBodyLines();
+    // The text is the editor's layout just saved, never a list layout: a
+    // save made on the way to the record list page must keep its header,
+    // footer and every element, or the editor would show, and save next
+    // time, a layout cut down to its list columns.
     if (page() == 2)
         editorPage();
     finish();

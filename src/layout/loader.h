@@ -36,7 +36,8 @@ QString layoutTextOf(const QByteArray &bytes, const QString &decoded, label::Lay
 // Every layout file the program writes: the list layouts kept from earlier
 // reads are read again.
 void layoutFileWritten();
-// The same from the document's text instead of a file.
+// The editor's layout read again from the document's text (after a save)
+// instead of from its file, whole on every page.
 void reloadtemplate();
 // Splits the document's text into its lines again with every band kept,
 // whatever page the main window shows: the classic setup window edits and

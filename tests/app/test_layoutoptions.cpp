@@ -490,6 +490,47 @@ TEST_F(LayoutOptions, ASaveThatCannotWriteStopsTheCallerAndKeepsTheLayout)
     }
 }
 
+// A layout saved on the way from the editor page to the record list keeps
+// every line in the editor: the record list lists a layout's body only, but
+// the layout the editor saved is the editor's, header, footer and all, and
+// the next save writes it whole.
+TEST_F(LayoutOptions, ASaveOnTheWayToTheRecordListKeepsTheWholeLayoutInTheEditor)
+{
+    const QByteArray shelf = "<Label|T=30|L=40|A=2|D=2|W=50|H=25||halvxitems|PW=120|PH=80|>\r<Vers=0>\r"
+                             "<Title=Shelf>\r<Header=5>\r<Text|X=1|Y=1|W=30|H=4|Data=\"Top\"||>\r</Header>\r"
+                             "<Rectangle|X=2|Y=2|W=20|H=10|WW=1|Fill=0,0,255||>\r<Text|X=3|Y=14|W=30|H=5|Data=\"Body\"||>\r"
+                             "<Footer=5>\r<Text|X=1|Y=20|W=30|H=4|Data=\"Foot\"||>\r</Footer>\r";
+    const char *const kept[] = {"<Vers=0>", "<Title=Shelf>", "<Header=5>", "Top", "</Header>", "<Rectangle|X=2|",
+                                "Body", "<Footer=5>", "Foot", "</Footer>"};
+    ASSERT_TRUE(testutil::writeFile(path("Shelf"), shelf));
+    open("Shelf");
+    const QStringList header = pl::document().header();
+    ASSERT_EQ(pl::document().items().size(), 7) << pl::document().items().join("\n").toStdString();
+    // The record list page, twice: the second time from the layout the
+    // first one left.
+    for (const int round : {1, 2}) {
+        SCOPED_TRACE(round);
+        press("Edit Layout");
+        ASSERT_TRUE(pl::editor().editmode);
+        rec.ui.clear();
+        rec.ui.answers = {ui::Answer::Yes};
+        w().TabPanel1()->setValue(3);
+        EXPECT_EQ(rec.ui.questions(), QStringList{"Save any changes to the layout?"});
+        EXPECT_FALSE(pl::editor().editmode);
+        w().TabPanel1()->setValue(2);
+        EXPECT_EQ(pl::document().file.labellayoutname, path("Shelf"));
+        EXPECT_EQ(pl::document().header(), header);
+        EXPECT_EQ(pl::document().items().size(), 7) << pl::document().items().join("\n").toStdString();
+        // In Design again and saved from the menu: the file has it all.
+        press("Edit Layout");
+        rec.ui.answers = {ui::Answer::Yes};
+        press("Save Layout");
+        const QByteArray saved = testutil::readFile(path("Shelf"));
+        for (const char *line : kept)
+            EXPECT_TRUE(saved.contains(line)) << line << "\n" << saved.toStdString();
+    }
+}
+
 // Under an X server: a real press pops the real menu over the page (its
 // picture kept in the build tree), and the row chosen with the keys runs.
 class LayoutOptionsX11 : public LayoutOptions {

@@ -126,12 +126,13 @@ TEST_F(LayoutTest, CsvLayoutFromFileAndFromMemory)
     EXPECT_EQ(document().gfieldnums, QList<int>{1});
     EXPECT_EQ(document().source.csvrepeat, 4);
 
-    // On the record list page only the body stays.
+    // On the record list page too every line stays: the text read again is
+    // the editor's layout just saved on the way there, not a list layout.
     windows.page = [] { return 3; };
     windows.installControls();
     reloadtemplate();
-    ASSERT_EQ(document().items().size(), 1);
-    EXPECT_TRUE(document().items()[0].startsWith(QLatin1String("<Barcode")));
+    EXPECT_EQ(document().header().size(), 2);
+    EXPECT_EQ(document().items().size(), 4);
 }
 
 // The editor's canvas is told to draw again after every read, so a layout
