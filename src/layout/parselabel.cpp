@@ -360,9 +360,14 @@ void parselabel(RunContext &run, const QStringList &lines, const WalkBand &band)
     } catch (const std::exception &ex) {
         walk::fault(lineindex, QString::fromUtf8(ex.what()), state);
         // A box on every repaint of the editor would never end: the screen
-        // keeps the fault in the list only.
-        if (mode != -1)
-            ui::msgbox(QStringLiteral("Exception in parselabel"));
+        // keeps the fault in the list only. A print or export tells it
+        // once, in its outcome, however many labels it ended.
+        if (mode != -1) {
+            if (runUnderWay())
+                ++state.walkFaults;
+            else
+                ui::msgbox(QStringLiteral("Exception in parselabel"));
+        }
         return;
     }
     if (mode == -2)

@@ -32,6 +32,7 @@
 #include <QScopeGuard>
 #include <QTimer>
 #include <optional>
+#include <utility>
 
 namespace printrun {
 
@@ -618,6 +619,11 @@ void runAsJob(QPainter *g, QString &query, int mode, int pageLeft, int pageTop, 
     // What the run has to say goes to the outcome, in order; the front
     // shows it once the run is over.
     const auto tell = [&outcome](const QString &message) { outcome.faults << message; };
+    // Labels an element fault ended, told once for the run.
+    const auto tellWalkFaults = [&tell] {
+        if (std::exchange(pl::currentRun().walkFaults, 0) > 0)
+            tell(QStringLiteral("Exception in parselabel"));
+    };
     const auto countPages = qScopeGuard([&outcome] { outcome.pages += g_pages; });
     pl::editor().indraw = 1;
     g_pages = 0;
@@ -727,6 +733,7 @@ void runAsJob(QPainter *g, QString &query, int mode, int pageLeft, int pageTop, 
                 throw RunEnd{QStringLiteral("The export file \"%1\" could not be written: %2")
                                  .arg(QFileInfo(r.file->fileName()).fileName(), r.file->errorString())};
         }
+        tellWalkFaults();
         if (!pl::currentRun().datafaults.isEmpty()) {
             QStringList lines = pl::currentRun().datafaults.mid(0, 20);
             if (pl::currentRun().datafaults.size() > 20)
@@ -735,10 +742,12 @@ void runAsJob(QPainter *g, QString &query, int mode, int pageLeft, int pageTop, 
             tell(QStringLiteral("Some fields could not be filled in:\n") + lines.join(QLatin1Char('\n')));
         }
     } catch (const RunEnd &end) {
+        tellWalkFaults();
         pl::currentRun().datafaults.clear();
         if (!end.message.isEmpty())
             tell(end.message);
     } catch (const std::exception &e) {
+        tellWalkFaults();
         pl::currentRun().datafaults.clear();
         tell(QStringLiteral("Exception in printlabel ") + QString::fromUtf8(e.what()));
     }

@@ -56,6 +56,9 @@ struct RunState {
     // One line per data text whose evaluation failed (element line, data
     // text and cause); the print run shows and clears it.
     QStringList datafaults;
+    // Labels whose walk a fault in an element line ended; a run under way
+    // tells it once when it is over, not once a label.
+    int walkFaults = 0;
 
     // ---- A list layout's walk: the plain data texts of one record ----
     QStringList itemtext = QStringList(101);

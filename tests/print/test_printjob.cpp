@@ -232,3 +232,37 @@ TEST_F(PrintJobTest, AQuantityListPrintsEachLineWithItsCopies)
 }
 
 } // namespace
+
+// An element line a label cannot be drawn from ends that label's walk; the
+// job goes on with the next and tells it once in its outcome, not in a box
+// a label, whatever the target (the line's own fault follows in the list
+// of fields not filled in).
+TEST_F(PrintJobTest, AnElementFaultIsToldOnceInTheOutcomeNotInABoxALabel)
+{
+    const QString data = csv(QStringLiteral("rows.csv"), "Alpha\r\nBravo\r\nCharlie\r\n");
+    const QString path = layout(QStringLiteral("Short"), data, QString(), {QStringLiteral("~CSV Column Item 1~")});
+    QByteArray text = testutil::readFile(path);
+    text.replace("<Footer=0>", "<Rectangle|X=0|Y=0|W=20|H=10|WW=1|\r<Footer=0>");
+    ASSERT_TRUE(testutil::writeFile(path, text));
+    for (const auto kind : {label::PrintTarget::Kind::PdfFile, label::PrintTarget::Kind::PngFiles}) {
+        const bool pdf = kind == label::PrintTarget::Kind::PdfFile;
+        SCOPED_TRACE(pdf ? "PDF" : "PNG");
+        open(path);
+        rec.ui.clear();
+        label::PrintJob job;
+        job.target.kind = kind;
+        job.target.path = support.file(pdf ? QStringLiteral("short.pdf") : QStringLiteral("short.png"));
+        const label::JobOutcome outcome = printrun::printJob(job);
+        ASSERT_EQ(outcome.faults.size(), 2) << outcome.faults.join('\n').toStdString();
+        EXPECT_EQ(outcome.faults.count(QStringLiteral("Exception in parselabel")), 1);
+        EXPECT_EQ(outcome.faults.at(0), QStringLiteral("Exception in parselabel"));
+        EXPECT_TRUE(outcome.faults.at(1).contains(QStringLiteral("a rectangle line needs 8 fields"))) << outcome.faults.at(1).toStdString();
+        EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+        EXPECT_EQ(outcome.pages, 3);
+        if (pdf) {
+            const QString printed = pdfText(job.target.path);
+            for (const char *name : {"Alpha", "Bravo", "Charlie"})
+                EXPECT_TRUE(printed.contains(QLatin1String(name))) << name << "\n" << printed.toStdString();
+        }
+    }
+}
