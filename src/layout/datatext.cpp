@@ -35,7 +35,9 @@
 #include <array>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace parselabels {
 
@@ -362,7 +364,6 @@ struct Context {
     My_RecordSet *record;
     CSVRecordSet *csv;
     int elementIndex;
-    QString passText;
     int mode;
     bool styled; // the top-level data text is styled (RTF): values are escaped
     // The record as its data source resolved it: its related fields are read
@@ -455,12 +456,25 @@ QString substring(const Context &c, QStringList &parts, int i)
 
 QString fieldPlaceholder() { return currentRun().gtyp.startsWith(QLatin1String("<Bar"), Qt::CaseInsensitive) ? QStringLiteral("501234567890") : QStringLiteral("PrintTimeField"); }
 
-QString fieldReference(const Context &c, const QString &part)
+// A part of a field reference and text around it, taken apart: the name
+// runs from the first "[" to the next "]" or "[", the text before the first
+// "[" and the text between the first "]" and the next "]" stay around the
+// value.
+struct Reference {
+    QString text;    // the part itself (held, so its characters stay as they are)
+    QString before;  // the text before the first "["
+    QString after;   // the text between the first "]" and the next one
+    QString name;
+    bool byRule = false;   // a name led by "z": the field rule finds it
+    bool seconds = false;  // the "seconds" field, shown as a date
+    // The place the name was found at in the record set read last, while
+    // that set's result stays the same (My_RecordSet::Generation).
+    quint64 generation = 0;
+    int column = -1;
+};
+
+Reference takeApart(const QString &part)
 {
-    // The part is split at its brackets in place (the list's every cell
-    // comes here): the name runs from the first "[" to the next "]" or "[",
-    // the text before the first "[" and the text between the first "]"
-    // and the next "]" stay around the value.
     // The marks are found in one walk over the part (a cell is a few
     // characters: a search call for each mark cost more than the walk).
     const QStringView whole(part);
@@ -482,38 +496,131 @@ QString fieldReference(const Context &c, const QString &part)
                 closeAfterOpen = k;
         }
     }
+    Reference r;
+    r.text = part;
     // The name: from the first "[" to the first "]" after it, unless a
     // second "[" comes first.
     const qsizetype nameEnd = closeAfterOpen >= 0 && closeAfterOpen < nextOpen ? closeAfterOpen : nextOpen;
-    const QStringView name = whole.mid(open + 1, nameEnd - open - 1);
-    QStringView after;
+    r.name = whole.mid(open + 1, nameEnd - open - 1).toString();
+    r.before = whole.left(open).toString();
     if (firstClose >= 0)
-        after = whole.mid(firstClose + 1, secondClose - firstClose - 1);
-    QString value = QStringLiteral("databasefield");
-    if (!editingOnScreen()) {
-        currentRun().databaseOn = true;
-        value.clear();
-        if (QString text; fieldTextByRule(c.record, name, text)) {
-            if (name.size() == 7 && name.compare(QLatin1String("seconds"), Qt::CaseInsensitive) == 0 &&
-                !text.contains(QLatin1Char('/')) &&
-                !text.contains(QLatin1Char('-')))
-                value = shortDateOfSeconds(cdblg(text));
-            else
-                value = cleaned(text);
+        r.after = whole.mid(firstClose + 1, secondClose - firstClose - 1).toString();
+    r.byRule = !r.name.isEmpty() && (r.name.front() == u'z' || r.name.front() == u'Z');
+    r.seconds = r.name.size() == 7 && r.name.compare(QLatin1String("seconds"), Qt::CaseInsensitive) == 0;
+    return r;
+}
+
+// The text of the referenced field of the record, as the field rule gives
+// it; false when there is none. The name is looked for once per record
+// set's result and read by its place at every later record.
+bool referencedText(My_RecordSet *record, Reference &r, QString &text)
+{
+    if (!record)
+        return false;
+    if (!r.byRule) {
+        if (r.generation != record->Generation()) {
+            const int column = record->ColumnOf(r.name);
+            r.generation = column >= 0 ? record->Generation() : 0;
+            r.column = column;
+        }
+        if (r.generation != 0) {
+            QVariant value;
+            if (!record->ValueAt(r.column, value))
+                return false;
+            text = du::DatabaseField::textOf(value);
+            return true;
         }
     }
-    for (const QChar ch : std::as_const(value))
-        if (ch == QLatin1Char('\'') || ch == QLatin1Char('"')) {
+    return fieldTextByRule(record, r.name, text);
+}
+
+QString fieldReference(const Context &c, Reference &r)
+{
+    // The value is read straight into the text the cell gives: a cell is
+    // built for every record, and each copy on the way was a tenth of it.
+    QString value;
+    if (editingOnScreen()) {
+        value = QStringLiteral("databasefield");
+    } else {
+        currentRun().databaseOn = true;
+        if (referencedText(c.record, r, value) && r.seconds && !value.contains(QLatin1Char('/')) &&
+            !value.contains(QLatin1Char('-')))
+            value = shortDateOfSeconds(cdblg(value));
+    }
+    for (const QChar *at = value.constData(), *end = at + value.size(); at != end; ++at)
+        if (*at == u'\'' || *at == u'"') {
             value = datastore::sqlunescape(value);
             break;
         }
-    QString shown = put(c, value);
-    if (open == 0 && after.isEmpty())
-        return shown;  // the whole part is the reference, as in most cells
+    if (c.styled)
+        value = rtfEscapeValue(value);
+    if (r.before.isEmpty() && r.after.isEmpty())
+        return value;  // the whole part is the reference, as in most cells
     QString out;
-    out.reserve(open + shown.size() + after.size());
-    out.append(whole.left(open)).append(shown).append(after);
+    out.reserve(r.before.size() + value.size() + r.after.size());
+    out.append(r.before).append(value).append(r.after);
     return out;
+}
+
+QString fieldReference(const Context &c, const QString &part)
+{
+    Reference r = takeApart(part);
+    return fieldReference(c, r);
+}
+
+// The data texts of one field reference met so far, each taken apart once:
+// a list's column or a label's element is evaluated for every record, and
+// taking it apart again, and finding its field by name again, was most of a
+// cell's cost. What is kept follows from the text alone (and the place from
+// the record set's result), so evaluation reads as it did; the same text
+// object handed in again is found by where its characters are, any other by
+// its characters. Evaluation runs on the one thread that reads records.
+class References {
+public:
+    // The text met last at the place of its characters, taken apart; null
+    // for a text not met there (or not one field reference).
+    Reference *recent(const QString &text) const
+    {
+        const Recent &recent = slot(text);
+        // The entry holds the text it was met as, so no other text can
+        // stand at the same place with the same length while it is kept.
+        return recent.text.constData() == text.constData() && recent.text.size() == text.size() ? recent.reference
+                                                                                              : nullptr;
+    }
+    // A data text of one field reference, taken apart.
+    Reference &of(const QString &text)
+    {
+        auto found = m_byText.find(text);
+        if (found == m_byText.end()) {
+            if (m_byText.size() >= kMost) {
+                m_recent.fill({});
+                m_byText.clear();
+            }
+            found = m_byText.emplace(text, std::make_unique<Reference>(takeApart(text))).first;
+        }
+        slot(text) = {text, found->second.get()};
+        return *found->second;
+    }
+
+private:
+    struct Recent {
+        QString text;
+        Reference *reference = nullptr;
+    };
+    std::size_t at(const QString &text) const { return (quintptr(text.constData()) >> 4) % m_recent.size(); }
+    Recent &slot(const QString &text) { return m_recent[at(text)]; }
+    const Recent &slot(const QString &text) const { return m_recent[at(text)]; }
+    // A layout has some dozens of data texts; a run through ever new ones
+    // starts again past this many.
+    static constexpr std::size_t kMost = 1024;
+    std::array<Recent, 64> m_recent{};
+    std::unordered_map<QString, std::unique_ptr<Reference>> m_byText;
+};
+
+References &references()
+{
+    static References kept;
+    return kept;
 }
 
 QString evaluatePart(const Context &c, QStringList &parts, int i)
@@ -628,6 +735,12 @@ QString evaluate(const Context &c, const QString &dataText)
     // The common list cell, a data text of one field reference and text
     // around it, goes straight to the reference: the marks evaluatePart
     // looks for, and "^", found in one walk, with no list made.
+    // A text met before at the same place is not walked again.
+    if (Reference *r = references().recent(dataText)) {
+        QString value = fieldReference(c, *r);
+        yieldSliced();
+        return value;
+    }
     // One table look-up a character: the cell is walked for every record.
     enum : unsigned char { Bracket = 1, Other = 2 };
     static constexpr auto kMarks = [] {
@@ -641,7 +754,7 @@ QString evaluate(const Context &c, const QString &dataText)
         if (const char16_t u = ch.unicode(); u < 128)
             marks |= kMarks[u];
     if (marks == Bracket) {
-        QString value = fieldReference(c, dataText);
+        QString value = fieldReference(c, references().of(dataText));
         yieldSliced();
         return value;
     }
@@ -662,8 +775,11 @@ NoEventTurns::~NoEventTurns() { --noTurnScopes; }
 QString builddata(My_RecordSet *record, const QString &dataText, CSVRecordSet *csvRecord, int elementIndex,
                   const QString &passText, int mode, const label::Record *row)
 {
-    const Context c{record, csvRecord, elementIndex, passText, mode,
-                    dataText.startsWith(QLatin1Char('{')) &&
+    // The pass's text is no part of the evaluation: nested parts are
+    // evaluated from the context alone.
+    (void)passText;
+    const Context c{record, csvRecord, elementIndex, mode,
+                    !dataText.isEmpty() && dataText.front() == u'{' &&
                         dataText.startsWith(QLatin1String("{\\rtf"), Qt::CaseInsensitive),
                     row};
     try {

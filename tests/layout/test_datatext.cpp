@@ -8,6 +8,7 @@
 #include "db/csvrecordset.h"
 #include "db/fieldnamesfill.h"
 #include "db/databaseutils.h"
+#include "db/layoutquery.h"
 #include "db/myrecordset.h"
 #include "layout/datatext.h"
 #include "layout/rtf.h"
@@ -115,6 +116,64 @@ TEST_F(DataTextTest, TokenFamiliesOnARecord)
         {"%<f2", "%"},
     }, [this](const QString &text) { return eval(text); });
     EXPECT_TRUE(currentRun().databaseOn);
+    EXPECT_TRUE(currentRun().datafaults.isEmpty()) << currentRun().datafaults.join('\n').toStdString();
+}
+
+// A list column or an element is evaluated for every record with the same
+// text: whichever record sets it is read against, in turn, and whatever
+// result a set is given again, each reads the field where that result holds
+// it (letter case ignored), row by row, in both forms of a record set.
+TEST_F(DataTextTest, AFieldIsReadWhereEachRecordSetHoldsIt)
+{
+    du::createnewdb(init::itemsbase);
+    const du::DbHandle h = du::dbopen(init::itemsbase);
+    ASSERT_TRUE(h);
+    for (const char *sql : {"CREATE TABLE items (itemfield0 TEXT, itemfield1 TEXT)",
+                            "INSERT INTO items VALUES ('A0', 'A1'), ('a0', 'a1')",
+                            "CREATE TABLE others (itemfield1 TEXT, extra TEXT, ITEMFIELD0 TEXT)",
+                            "INSERT INTO others VALUES ('B1', 'Bx', 'B0')", "CREATE TABLE bare (extra TEXT)",
+                            "INSERT INTO bare VALUES ('C')"})
+        ASSERT_TRUE(du::datasqlexecute(h, QString::fromLatin1(sql))) << sql;
+    for (const bool forward : {true, false}) {
+        SCOPED_TRACE(forward ? "read forward as the print run reads" : "rows kept");
+        const auto open = [&](const char *table) {
+            const QString sql = QStringLiteral("SELECT * FROM ") + QLatin1String(table);
+            return forward ? du::selectreadonly(h, sql, {}, du::RowAccess::Forward) : du::datasqlselect(h, sql);
+        };
+        My_RecordSet a(open("items"), forward), b(open("others"), forward), c(open("bare"), forward);
+        // One text object, handed in again and again as a list hands its columns.
+        QString text = QStringLiteral("[itemfield0]");
+        const QString around = QStringLiteral("Id: [itemfield0]!");
+        const struct {
+            My_RecordSet *set;
+            const char *want;
+        } turns[] = {{&a, "A0"}, {&b, "B0"}, {&a, "A0"}, {&c, ""}, {&b, "B0"}, {&a, "A0"}};
+        for (const auto &t : turns) {
+            EXPECT_EQ(builddata(t.set, text, nullptr, 0, text, 0), QLatin1String(t.want));
+            EXPECT_EQ(builddata(t.set, around, nullptr, 0, around, 0), QStringLiteral("Id: %1!").arg(QLatin1String(t.want)));
+        }
+        a.MoveNext();
+        EXPECT_EQ(builddata(&a, text, nullptr, 0, text, 0), QStringLiteral("a0"));
+        a.MoveNext();
+        EXPECT_EQ(builddata(&a, text, nullptr, 0, text, 0), QString()) << "past the last record";
+        // The set given another result reads it where that one holds it.
+        a.RecSet(open("others"));
+        EXPECT_EQ(builddata(&a, text, nullptr, 0, text, 0), QStringLiteral("B0"));
+        a.RecSet(open("bare"));
+        EXPECT_EQ(builddata(&a, around, nullptr, 0, around, 0), QStringLiteral("Id: !"));
+        // The same text object changed names another field.
+        text[10] = u'1';
+        EXPECT_EQ(builddata(&b, text, nullptr, 0, text, 0), QStringLiteral("B1"));
+        // Texts made afresh for each evaluation, as a report's are, and gone
+        // after it: a new one of the same length where an old one was is
+        // still read for what it says.
+        const std::pair<const char *, const char *> fresh[] = {
+            {"[itemfield0]", "B0"}, {"[itemfield1]", "B1"}, {"\"0123456789\"", "0123456789"}, {"x[extra]", "xBx"},
+            {"[itemfield1]", "B1"}, {"[itemfield0]", "B0"}, {"\"Page 12345\"", "Page 12345"}, {"y[extra]", "yBx"}};
+        for (int round = 0; round < 2; ++round)
+            for (const auto &[made, want] : fresh)
+                EXPECT_EQ(builddata(&b, QString::fromLatin1(made), nullptr, 0, {}, 0), QLatin1String(want)) << made;
+    }
     EXPECT_TRUE(currentRun().datafaults.isEmpty()) << currentRun().datafaults.join('\n').toStdString();
 }
 
