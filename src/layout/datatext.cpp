@@ -36,6 +36,7 @@
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -562,11 +563,6 @@ QString fieldReference(const Context &c, Reference &r)
     return out;
 }
 
-QString fieldReference(const Context &c, const QString &part)
-{
-    Reference r = takeApart(part);
-    return fieldReference(c, r);
-}
 
 // The data texts of one field reference met so far, each taken apart once:
 // a list's column or a label's element is evaluated for every record, and
@@ -621,6 +617,17 @@ References &references()
 {
     static References kept;
     return kept;
+}
+
+// A part of one field reference and text around it evaluated: taken apart
+// once where it is of a layout's size (a longer one is taken apart each
+// time, and not kept).
+QString fieldReference(const Context &c, const QString &part)
+{
+    if (part.size() <= 256)
+        return fieldReference(c, references().of(part));
+    Reference r = takeApart(part);
+    return fieldReference(c, r);
 }
 
 QString evaluatePart(const Context &c, QStringList &parts, int i)
@@ -754,7 +761,7 @@ QString evaluate(const Context &c, const QString &dataText)
         if (const char16_t u = ch.unicode(); u < 128)
             marks |= kMarks[u];
     if (marks == Bracket) {
-        QString value = fieldReference(c, references().of(dataText));
+        QString value = fieldReference(c, dataText);
         yieldSliced();
         return value;
     }
@@ -809,7 +816,15 @@ QString currentfieldformat(const QString &code, My_RecordSet *record, int litera
             return QLatin1Char('%') + words + QLatin1Char('%');
         }
         QString value = code;
-        const QDateTime t = label::now();
+        // The clock is read for a date or time code only, once: a label's
+        // literals come here for every record, and reading the clock cost
+        // more than all the rest of a literal.
+        std::optional<QDateTime> moment;
+        const auto t = [&moment]() -> const QDateTime & {
+            if (!moment)
+                moment = label::now();
+            return *moment;
+        };
         if (literal == 0) {
             if (starts("userfield"))
                 value = shownValue(QStringLiteral("userfield%1").arg(numberAfter(9)));
@@ -828,9 +843,9 @@ QString currentfieldformat(const QString &code, My_RecordSet *record, int litera
             if (starts("Expiry")) {
                 const QString plus = code.section(QLatin1Char('+'), 1);
                 if (code.contains(QLatin1Char('+')) && !plus.isEmpty())
-                    value = QLocale().toString(t.date().addMonths(int(cdblg(plus.left(4)))), QLocale::ShortFormat);
+                    value = QLocale().toString(t().date().addMonths(int(cdblg(plus.left(4)))), QLocale::ShortFormat);
                 else
-                    value = QLocale().toString(t.addSecs(qint64(cdblg(pref(QStringLiteral("loanperiod"))) * 86400)).date(),
+                    value = QLocale().toString(t().addSecs(qint64(cdblg(pref(QStringLiteral("loanperiod"))) * 86400)).date(),
                                                QLocale::ShortFormat);
             }
             if (starts("f") || starts("df")) {
@@ -845,14 +860,19 @@ QString currentfieldformat(const QString &code, My_RecordSet *record, int litera
                 }
             }
         }
+        // Every code below begins with "/", "*" or "<" (none with a letter):
+        // any other text, as most literals, is none of them.
+        const QChar lead = code.isEmpty() ? QChar() : code.front();
+        if (lead != u'/' && lead != u'*' && lead != u'<')
+            return cleaned(value);
         if (starts("/d"))
-            value = QLocale().toString(t.date(), QLocale::ShortFormat);
+            value = QLocale().toString(t().date(), QLocale::ShortFormat);
         if (starts("/q"))
-            value = t.date().toString(QStringLiteral("yyyy-MM-dd"));
+            value = t().date().toString(QStringLiteral("yyyy-MM-dd"));
         if (starts("/s"))
-            value = dateTotalSeconds(t);
+            value = dateTotalSeconds(t());
         if (starts("/t"))
-            value = QLocale().toString(t.time(), QLocale::ShortFormat);
+            value = QLocale().toString(t().time(), QLocale::ShortFormat);
         if (starts("/c"))
             value = currentRun().globcount;
         if (starts("/v"))

@@ -471,6 +471,26 @@ TEST_F(DataTextTest, ClockReadOnlyForTextsWithADateMark)
         EXPECT_EQ(dospecialchars(QString::fromLatin1(c.text)), want) << c.text;
         EXPECT_EQ(reads, c.reads) << c.text;
     }
+    // So do the field codes: a literal, text and a field code of another
+    // family leave it alone; a date or time code reads it once.
+    init::prefsdictionary.setValue(QStringLiteral("loanperiod"), QStringLiteral("14"));
+    const struct {
+        const char *text;
+        QString want;
+        int reads;
+    } codes[] = {
+        {"\"Widget\"", "Widget", 0},
+        {"%hello%", "hello", 0},
+        {"\"/c\"", "", 0},
+        {"\"/q\"", "2024-03-07", 1},
+        {"%/d%^\" \"^%/t%", QLocale().toString(QDate(2024, 3, 7), QLocale::ShortFormat) + " " + time, 2},
+        {"%Expiry%", QLocale().toString(QDate(2024, 3, 21), QLocale::ShortFormat), 1},
+    };
+    for (const auto &c : codes) {
+        reads = 0;
+        EXPECT_EQ(builddata(nullptr, QString::fromLatin1(c.text), nullptr, 0, {}, 0), c.want) << c.text;
+        EXPECT_EQ(reads, c.reads) << c.text;
+    }
 }
 
 // A tab-separated data file becomes "tempcsv.csv", which the program's CSV
