@@ -564,35 +564,39 @@ QString fieldReference(const Context &c, Reference &r)
 }
 
 
-// The data texts of one field reference met so far, each taken apart once:
-// a list's column or a label's element is evaluated for every record, and
-// taking it apart again, and finding its field by name again, was most of a
-// cell's cost. What is kept follows from the text alone (and the place from
-// the record set's result), so evaluation reads as it did; the same text
-// object handed in again is found by where its characters are, any other by
-// its characters. Evaluation runs on the one thread that reads records.
-class References {
+// What a data text comes to before any record is read, kept for each text
+// met: a list's column or a label's element is evaluated for every record,
+// and taking the text apart again (and finding its field by name again) was
+// most of a cell's cost. What is kept follows from the text alone (a field's
+// place from the record set's result besides), so evaluation reads as it
+// did; the same text object handed in again is found by where its
+// characters are, any other by its characters. Evaluation runs on the one
+// thread that reads records.
+template <class Form>
+class Kept {
 public:
-    // The text met last at the place of its characters, taken apart; null
-    // for a text not met there (or not one field reference).
-    Reference *recent(const QString &text) const
+    explicit Kept(Form (*make)(const QString &)) : m_make(make) {}
+    // The form of the text met last at the place of its characters; null
+    // for a text not met there.
+    Form *recent(const QString &text) const
     {
         const Recent &recent = slot(text);
         // The entry holds the text it was met as, so no other text can
         // stand at the same place with the same length while it is kept.
-        return recent.text.constData() == text.constData() && recent.text.size() == text.size() ? recent.reference
+        return recent.text.constData() == text.constData() && recent.text.size() == text.size() ? recent.form
                                                                                               : nullptr;
     }
-    // A data text of one field reference, taken apart.
-    Reference &of(const QString &text)
+    Form &of(const QString &text)
     {
+        if (Form *form = recent(text))
+            return *form;
         auto found = m_byText.find(text);
         if (found == m_byText.end()) {
             if (m_byText.size() >= kMost) {
                 m_recent.fill({});
                 m_byText.clear();
             }
-            found = m_byText.emplace(text, std::make_unique<Reference>(takeApart(text))).first;
+            found = m_byText.emplace(text, std::make_unique<Form>(m_make(text))).first;
         }
         slot(text) = {text, found->second.get()};
         return *found->second;
@@ -601,7 +605,7 @@ public:
 private:
     struct Recent {
         QString text;
-        Reference *reference = nullptr;
+        Form *form = nullptr;
     };
     std::size_t at(const QString &text) const { return (quintptr(text.constData()) >> 4) % m_recent.size(); }
     Recent &slot(const QString &text) { return m_recent[at(text)]; }
@@ -609,22 +613,37 @@ private:
     // A layout has some dozens of data texts; a run through ever new ones
     // starts again past this many.
     static constexpr std::size_t kMost = 1024;
+    Form (*m_make)(const QString &);
     std::array<Recent, 64> m_recent{};
-    std::unordered_map<QString, std::unique_ptr<Reference>> m_byText;
+    std::unordered_map<QString, std::unique_ptr<Form>> m_byText;
 };
 
-References &references()
+// Texts of a layout's size are kept; a longer one is taken apart each time.
+constexpr qsizetype kLongestKept = 1024;
+
+// The data texts and parts of one field reference, taken apart.
+Kept<Reference> &references()
 {
-    static References kept;
+    static Kept<Reference> kept(takeApart);
     return kept;
 }
 
-// A part of one field reference and text around it evaluated: taken apart
-// once where it is of a layout's size (a longer one is taken apart each
-// time, and not kept).
+// A data text's parts between "^".
+QStringList partsOf(const QString &text)
+{
+    return text.contains(QLatin1Char('^')) ? text.split(QLatin1Char('^')) : QStringList{text};
+}
+
+Kept<QStringList> &keptParts()
+{
+    static Kept<QStringList> kept(partsOf);
+    return kept;
+}
+
+// A part of one field reference and text around it evaluated.
 QString fieldReference(const Context &c, const QString &part)
 {
-    if (part.size() <= 256)
+    if (part.size() <= kLongestKept)
         return fieldReference(c, references().of(part));
     Reference r = takeApart(part);
     return fieldReference(c, r);
@@ -765,7 +784,8 @@ QString evaluate(const Context &c, const QString &dataText)
         yieldSliced();
         return value;
     }
-    QStringList parts = dataText.contains(QLatin1Char('^')) ? dataText.split(QLatin1Char('^')) : QStringList{dataText};
+    // A copy of the kept parts: the parts are replaced by their values here.
+    QStringList parts = dataText.size() <= kLongestKept ? keptParts().of(dataText) : partsOf(dataText);
     for (int i = 0; i < parts.size(); ++i) {
         parts[i] = evaluatePart(c, parts, i);
         yieldSliced();

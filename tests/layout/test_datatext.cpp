@@ -144,13 +144,17 @@ TEST_F(DataTextTest, AFieldIsReadWhereEachRecordSetHoldsIt)
         // One text object, handed in again and again as a list hands its columns.
         QString text = QStringLiteral("[itemfield0]");
         const QString around = QStringLiteral("Id: [itemfield0]!");
+        // Parts, one of which takes the next one in.
+        const QString joined = QStringLiteral("mids([itemfield0]^[itemfield1],2,2)^/^[itemfield1]");
         const struct {
             My_RecordSet *set;
-            const char *want;
-        } turns[] = {{&a, "A0"}, {&b, "B0"}, {&a, "A0"}, {&c, ""}, {&b, "B0"}, {&a, "A0"}};
+            const char *want, *joined;
+        } turns[] = {{&a, "A0", "0A/A1"}, {&b, "B0", "0B/B1"}, {&a, "A0", "0A/A1"},
+                     {&c, "", "/"},       {&b, "B0", "0B/B1"}, {&a, "A0", "0A/A1"}};
         for (const auto &t : turns) {
             EXPECT_EQ(builddata(t.set, text, nullptr, 0, text, 0), QLatin1String(t.want));
             EXPECT_EQ(builddata(t.set, around, nullptr, 0, around, 0), QStringLiteral("Id: %1!").arg(QLatin1String(t.want)));
+            EXPECT_EQ(builddata(t.set, joined, nullptr, 0, joined, 0), QLatin1String(t.joined));
         }
         a.MoveNext();
         EXPECT_EQ(builddata(&a, text, nullptr, 0, text, 0), QStringLiteral("a0"));
