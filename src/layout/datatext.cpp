@@ -513,11 +513,27 @@ Reference takeApart(const QString &part)
 
 // The text of the referenced field of the record, as the field rule gives
 // it; false when there is none. The name is looked for once per record
-// set's result and read by its place at every later record.
-bool referencedText(My_RecordSet *record, Reference &r, QString &text)
+// set's result (by the result's own rule for names) and read by its place
+// at every later record. Where the record's data source resolved it (row),
+// the value is read from that record, as the source read it on its move
+// onto it: the record set only says where a name stands.
+bool referencedText(My_RecordSet *record, const label::Record *row, Reference &r, QString &text)
 {
     if (!record)
         return false;
+    // A place beyond the record's fields (none at the end of the records)
+    // is no field of it.
+    const auto fromRow = [&](int place) {
+        if (place < 1 || place > row->fieldCount())
+            return false;
+        text = du::DatabaseField::textOf(row->value(place));
+        return true;
+    };
+    if (r.byRule && row) {
+        // "z" and a digit: the field at that place.
+        const QChar last = r.name.back();
+        return last.isDigit() && fromRow(last.digitValue());
+    }
     if (!r.byRule) {
         if (r.generation != record->Generation()) {
             const int column = record->ColumnOf(r.name);
@@ -525,6 +541,8 @@ bool referencedText(My_RecordSet *record, Reference &r, QString &text)
             r.column = column;
         }
         if (r.generation != 0) {
+            if (row)
+                return fromRow(r.column);
             QVariant value;
             if (!record->ValueAt(r.column, value))
                 return false;
@@ -544,7 +562,7 @@ QString fieldReference(const Context &c, Reference &r)
         value = QStringLiteral("databasefield");
     } else {
         currentRun().databaseOn = true;
-        if (referencedText(c.record, r, value) && r.seconds && !value.contains(QLatin1Char('/')) &&
+        if (referencedText(c.record, c.row, r, value) && r.seconds && !value.contains(QLatin1Char('/')) &&
             !value.contains(QLatin1Char('-')))
             value = shortDateOfSeconds(cdblg(value));
     }

@@ -11,6 +11,7 @@
 #include "db/layoutquery.h"
 #include "db/myrecordset.h"
 #include "layout/datatext.h"
+#include "layout/labelsources.h"
 #include "layout/rtf.h"
 #include "datatextfixture.h"
 #include "support/mariadb.h"
@@ -179,6 +180,34 @@ TEST_F(DataTextTest, AFieldIsReadWhereEachRecordSetHoldsIt)
                 EXPECT_EQ(builddata(&b, QString::fromLatin1(made), nullptr, 0, {}, 0), QLatin1String(want)) << made;
     }
     EXPECT_TRUE(currentRun().datafaults.isEmpty()) << currentRun().datafaults.join('\n').toStdString();
+}
+
+// A field is read from the record its data source resolved and hands to
+// the evaluation, not from wherever the record set stands by then; at the
+// end of the records the record is empty and so are its fields.
+TEST_F(DataTextTest, FieldsAreReadFromTheRecordGiven)
+{
+    du::createnewdb(init::itemsbase);
+    const du::DbHandle h = du::dbopen(init::itemsbase);
+    ASSERT_TRUE(h);
+    ASSERT_TRUE(du::datasqlexecute(h, QStringLiteral("CREATE TABLE items (itemfield0 TEXT, itemfield1 TEXT)")));
+    ASSERT_TRUE(du::datasqlexecute(h, QStringLiteral("INSERT INTO items VALUES ('A0', 'A1'), ('B0', 'B1')")));
+    for (const bool forward : {true, false}) {
+        SCOPED_TRACE(forward ? "read forward" : "rows kept");
+        const QString sql = QStringLiteral("SELECT * FROM items");
+        My_RecordSet rows(forward ? du::selectreadonly(h, sql, {}, du::RowAccess::Forward) : du::datasqlselect(h, sql),
+                          forward);
+        const QString text = QStringLiteral("[itemfield0]^/^[z2]^/^[nosuchfield]");
+        const label::Record first = resolvedRecord(&rows, nullptr, {});
+        EXPECT_EQ(builddata(&rows, text, nullptr, 0, {}, 0, &first), QStringLiteral("A0/A1/"));
+        rows.MoveNext();
+        EXPECT_EQ(builddata(&rows, text, nullptr, 0, {}, 0, &first), QStringLiteral("A0/A1/"));
+        const label::Record second = resolvedRecord(&rows, nullptr, {});
+        EXPECT_EQ(builddata(&rows, text, nullptr, 0, {}, 0, &second), QStringLiteral("B0/B1/"));
+        rows.MoveNext();
+        const label::Record end = resolvedRecord(&rows, nullptr, {});
+        EXPECT_EQ(builddata(&rows, text, nullptr, 0, {}, 0, &end), QStringLiteral("//"));
+    }
 }
 
 TEST_F(DataTextTest, FailuresGiveTheEmptyTextAndAFault)
