@@ -1060,6 +1060,13 @@ QString relatedfieldformat(const QString &reference, My_RecordSet *record, const
         return cleaned(text.trimmed());
     };
     if (relation.compare(QLatin1String("main"), Qt::CaseInsensitive) == 0) {
+        // The record as its data source resolved it, where one is given: its
+        // first field of the name, as the record set finds a plain name (a
+        // name with a dot is the record set's to match).
+        if (resolved && !fieldName.contains(QLatin1Char('.'))) {
+            const int place = fieldName.isEmpty() ? 0 : resolved->position(fieldName);
+            return place > 0 ? finish(du::DatabaseField::textOf(resolved->value(place))) : QString();
+        }
         const My_FieldPtr f = namedField(record, fieldName);
         return f ? finish(f->StringValue()) : QString();
     }

@@ -197,16 +197,16 @@ TEST_F(DataTextTest, FieldsAreReadFromTheRecordGiven)
         const QString sql = QStringLiteral("SELECT * FROM items");
         My_RecordSet rows(forward ? du::selectreadonly(h, sql, {}, du::RowAccess::Forward) : du::datasqlselect(h, sql),
                           forward);
-        const QString text = QStringLiteral("[itemfield0]^/^[z2]^/^[nosuchfield]");
+        const QString text = QStringLiteral("[itemfield0]^/^[z2]^/^[nosuchfield]^/^<main.ITEMFIELD1>");
         const label::Record first = resolvedRecord(&rows, nullptr, {});
-        EXPECT_EQ(builddata(&rows, text, nullptr, 0, {}, 0, &first), QStringLiteral("A0/A1/"));
+        EXPECT_EQ(builddata(&rows, text, nullptr, 0, {}, 0, &first), QStringLiteral("A0/A1//A1"));
         rows.MoveNext();
-        EXPECT_EQ(builddata(&rows, text, nullptr, 0, {}, 0, &first), QStringLiteral("A0/A1/"));
+        EXPECT_EQ(builddata(&rows, text, nullptr, 0, {}, 0, &first), QStringLiteral("A0/A1//A1"));
         const label::Record second = resolvedRecord(&rows, nullptr, {});
-        EXPECT_EQ(builddata(&rows, text, nullptr, 0, {}, 0, &second), QStringLiteral("B0/B1/"));
+        EXPECT_EQ(builddata(&rows, text, nullptr, 0, {}, 0, &second), QStringLiteral("B0/B1//B1"));
         rows.MoveNext();
         const label::Record end = resolvedRecord(&rows, nullptr, {});
-        EXPECT_EQ(builddata(&rows, text, nullptr, 0, {}, 0, &end), QStringLiteral("//"));
+        EXPECT_EQ(builddata(&rows, text, nullptr, 0, {}, 0, &end), QStringLiteral("///"));
     }
 }
 
