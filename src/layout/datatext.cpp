@@ -694,13 +694,13 @@ QString evaluatePart(const Context &c, QStringList &parts, int i)
         // was typed (its accents, its own formatting) unless a code of it
         // gave another value, which goes in escaped as every value does.
         const QString shown = shownText(c, literal);
-        const QString value = currentfieldformat(shown, c.record, 1);
+        const QString value = currentfieldformat(shown, c.record, 1, c.row);
         return piece(part, 1, QStringLiteral("\"")) + (c.styled && value == shown ? literal : put(c, value)) +
                piece(part, 3, QStringLiteral("\""));
     }
     const QString pct = QStringLiteral("%");
     if (percent && has(part, "%Expiry"))
-        return piece(part, 1, pct) + put(c, currentfieldformat(piece(part, 2, pct), c.record, 0)) + piece(part, 3, pct);
+        return piece(part, 1, pct) + put(c, currentfieldformat(piece(part, 2, pct), c.record, 0, c.row)) + piece(part, 3, pct);
     if (percent && has(part, "%Label-IP%"))
         return piece(part, 1, pct) + put(c, labelIdentityNumber()) + piece(part, 3, pct);
     if (percent && has(part, "%Label-Id%"))
@@ -753,7 +753,7 @@ QString evaluatePart(const Context &c, QStringList &parts, int i)
         return piece(part, 1, delimiter) + put(c, value) + piece(part, 3, delimiter);
     }
     if (part.contains(QLatin1Char('%'))) {
-        const QString value = editingOnScreen() ? fieldPlaceholder() : currentfieldformat(piece(part, 2, pct), c.record, 0);
+        const QString value = editingOnScreen() ? fieldPlaceholder() : currentfieldformat(piece(part, 2, pct), c.record, 0, c.row);
         return piece(part, 1, pct) + put(c, value) + piece(part, 3, pct);
     }
     // In styled text a typed brace is written "\\{" and every bare brace is
@@ -768,7 +768,7 @@ QString evaluatePart(const Context &c, QStringList &parts, int i)
         QString name = piece(piece(part, 2, open), 1, close);
         if (name.endsWith(QLatin1Char('\\')))
             name.chop(1);
-        const QString value = editingOnScreen() ? fieldPlaceholder() : currentfieldformat(name, c.record, 0);
+        const QString value = editingOnScreen() ? fieldPlaceholder() : currentfieldformat(name, c.record, 0, c.row);
         return piece(part, 1, open) + put(c, value) + piece(part, 2, close);
     }
     return part;

@@ -210,6 +210,32 @@ TEST_F(DataTextTest, FieldsAreReadFromTheRecordGiven)
     }
 }
 
+// A related field, as a part or as a field code, reads the relationship's
+// row as the data source read it on its move onto the record: the
+// evaluation runs no query (a row changed since is not seen); without a
+// resolved record it runs the relationship itself.
+TEST_F(DataTextTest, RelatedFieldsReadTheRowTheSourceResolved)
+{
+    ASSERT_NO_FATAL_FAILURE(testutil::makeTable(
+        init::userbase, QStringLiteral("CREATE TABLE users (userfield0 TEXT, userfield1 TEXT)"),
+        QStringLiteral("INSERT INTO users VALUES (?, ?)"), {{QStringLiteral("U1"), QStringLiteral("Owen")}}));
+    items({"A", "", "", "", "U1", ""});
+    document().source.relationships[0] =
+        QStringLiteral("<Relationship|owner|SELECT * FROM users WHERE userfield0 = '%<<main.itemfield12>'|halvxusers");
+    const QStringList texts = {QStringLiteral("Owner: <owner.userfield1>"), QStringLiteral("\"<owner.userfield1\"")};
+    const label::Record row =
+        resolvedRecord(record.get(), nullptr, recordNeeds(texts, document().source.relationships, QString(), nullptr));
+    const du::DbHandle users = du::dbopen(init::userbase);
+    ASSERT_TRUE(du::datasqlexecute(users, QStringLiteral("UPDATE users SET userfield1 = 'Zed'")));
+    du::dbclose(users);
+    for (const QString &text : texts) {
+        const QString before = text.startsWith(QLatin1String("Owner")) ? QStringLiteral("Owner: ") : QString();
+        EXPECT_EQ(builddata(record.get(), text, nullptr, 0, {}, 2, &row), before + QStringLiteral("Owen")) << text.toStdString();
+        EXPECT_EQ(builddata(record.get(), text, nullptr, 0, {}, 2), before + QStringLiteral("Zed")) << text.toStdString();
+    }
+    EXPECT_TRUE(currentRun().datafaults.isEmpty()) << currentRun().datafaults.join('\n').toStdString();
+}
+
 TEST_F(DataTextTest, FailuresGiveTheEmptyTextAndAFault)
 {
     items({"ABCDEF", "", "", "", "", ""});
