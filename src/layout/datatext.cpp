@@ -667,6 +667,37 @@ QString fieldReference(const Context &c, const QString &part)
     return fieldReference(c, r);
 }
 
+// The text of a "DBField(" name; false when the record has no such field.
+// Where the data source resolved the record, its value is read from that
+// record at the place the record set gives the name (the number of fields
+// a "z" place is checked against is the record set's, as it always was).
+bool dbFieldText(const Context &c, const QString &name, QString &text)
+{
+    if (c.row && name.startsWith(QLatin1Char('z'), Qt::CaseInsensitive)) {
+        const QChar last = name.back();
+        const int column = last.isDigit() ? last.digitValue() : 0;
+        if (column < 1 || column > c.record->FieldCount())
+            return false;
+        text = du::DatabaseField::textOf(c.row->value(column));
+        return true;
+    }
+    if (c.row) {
+        const int place = c.record->ColumnOf(name);
+        if (place == 0)
+            return false;
+        if (place > 0) {
+            if (place > c.row->fieldCount())
+                return false;
+            text = du::DatabaseField::textOf(c.row->value(place));
+            return true;
+        }
+    }
+    const My_FieldPtr f = fieldByRule(c.record, name);
+    if (f)
+        text = f->StringValue();
+    return bool(f);
+}
+
 QString evaluatePart(const Context &c, QStringList &parts, int i)
 {
     const QString part = parts[i];
@@ -723,10 +754,10 @@ QString evaluatePart(const Context &c, QStringList &parts, int i)
             return QStringLiteral("DBField ") + name;
         if (!c.record)
             return {};
-        const My_FieldPtr f = fieldByRule(c.record, name);
-        if (!f)
+        QString text;
+        if (!dbFieldText(c, name, text))
             throw Failure(("no field " + name).toStdString());
-        return putAlone(c, parts, part, cleaned(f->StringValue()), "DBField(");
+        return putAlone(c, parts, part, cleaned(text), "DBField(");
     }
     if (part.contains(QLatin1Char('[')))
         return fieldReference(c, part);

@@ -198,12 +198,22 @@ TEST_F(DataTextTest, FieldsAreReadFromTheRecordGiven)
         My_RecordSet rows(forward ? du::selectreadonly(h, sql, {}, du::RowAccess::Forward) : du::datasqlselect(h, sql),
                           forward);
         const QString text = QStringLiteral("[itemfield0]^/^[z2]^/^[nosuchfield]^/^<main.ITEMFIELD1>");
+        const QString named = QStringLiteral("DBField(itemfield1)^/^DBField(z1)");
         const label::Record first = resolvedRecord(&rows, nullptr, {});
         EXPECT_EQ(builddata(&rows, text, nullptr, 0, {}, 0, &first), QStringLiteral("A0/A1//A1"));
         rows.MoveNext();
         EXPECT_EQ(builddata(&rows, text, nullptr, 0, {}, 0, &first), QStringLiteral("A0/A1//A1"));
+        EXPECT_EQ(builddata(&rows, named, nullptr, 0, {}, 0, &first), QStringLiteral("A1/A0"));
         const label::Record second = resolvedRecord(&rows, nullptr, {});
         EXPECT_EQ(builddata(&rows, text, nullptr, 0, {}, 0, &second), QStringLiteral("B0/B1//B1"));
+        EXPECT_EQ(builddata(&rows, named, nullptr, 0, {}, 0, &second), QStringLiteral("B1/B0"));
+        EXPECT_TRUE(currentRun().datafaults.isEmpty()) << currentRun().datafaults.join('\n').toStdString();
+        // A field the record has not is a fault, as it always was.
+        EXPECT_EQ(builddata(&rows, QStringLiteral("DBField(nosuchfield)"), nullptr, 3, {}, 0, &second), QString());
+        ASSERT_EQ(currentRun().datafaults.size(), 1);
+        EXPECT_TRUE(currentRun().datafaults[0].endsWith(QStringLiteral("no field nosuchfield")))
+            << currentRun().datafaults[0].toStdString();
+        currentRun().datafaults.clear();
         rows.MoveNext();
         const label::Record end = resolvedRecord(&rows, nullptr, {});
         EXPECT_EQ(builddata(&rows, text, nullptr, 0, {}, 0, &end), QStringLiteral("///"));
