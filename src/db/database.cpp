@@ -640,6 +640,23 @@ bool QtRecordSet::FieldValue(QStringView name, QVariant &value) const
     return true;
 }
 
+int QtRecordSet::ColumnOf(QStringView name) const
+{
+    if (!m_query)
+        return -1;
+    const int i = columnOf(name);
+    return i < 0 || m_names.at(i).isEmpty() ? 0 : i + 1;
+}
+
+bool QtRecordSet::ValueAt(int column, QVariant &value) const
+{
+    // On a row: not before the first (m_row -1, -2) nor past the last.
+    if (!m_query || m_row < 0 || column < 1 || column > m_names.size() || !m_query->isValid())
+        return false;
+    value = m_query->value(column - 1);
+    return true;
+}
+
 int QtRecordSet::columnOf(QStringView name) const
 {
     // A data text asks for the same few names at every row, spelled the same

@@ -66,6 +66,26 @@ public:
         value = f->Value();
         return true;
     }
+    // A column's place (from 1) for reading it at every row by ValueAt: the
+    // column FieldValue finds for the name, 0 when FieldValue finds none; -1
+    // when a result cannot say (it finds names its own way at every row).
+    // A data text reads the same few names at every row: found once, they
+    // are read by place.
+    virtual int ColumnOf(QStringView name) const
+    {
+        (void)name;
+        return -1;
+    }
+    // The value at a place ColumnOf gave, of the current row, as FieldValue
+    // gives it; false with no current row or no such place.
+    virtual bool ValueAt(int column, QVariant &value) const
+    {
+        const FieldPtr f = IdxField(column);
+        if (!f || f->Name().isEmpty())
+            return false;
+        value = f->Value();
+        return true;
+    }
     virtual int FieldCount() const = 0;
     virtual int RecordCount() const = 0;
     // The column's type code (QMetaType id of the column), 0 when unknown.
@@ -219,6 +239,8 @@ public:
     FieldPtr Field(const QString &name) const override;
     FieldPtr IdxField(int index) const override;
     bool FieldValue(QStringView name, QVariant &value) const override;
+    int ColumnOf(QStringView name) const override;
+    bool ValueAt(int column, QVariant &value) const override;
     int FieldCount() const override;
     int RecordCount() const override;
     int ColumnType(int index) const override;

@@ -60,9 +60,17 @@ My_RecordSet::~My_RecordSet() { Close(); }
 
 void My_RecordSet::RecSet(const RecordSetPtr &rs) { attach(rs); }
 
+void My_RecordSet::renew()
+{
+    // Only ever counted up, on the one thread that reads records.
+    static quint64 generations = 0;
+    zGeneration = ++generations;
+}
+
 void My_RecordSet::attach(const RecordSetPtr &rs)
 {
     zMyRecordSet = rs;
+    renew();
     zFieldCount = rs ? rs->FieldCount() : 0;
     zSlots.clear();
     zSlotCount = 0;
@@ -125,6 +133,7 @@ void My_RecordSet::MoveFirst()
             // The record list shows this new run too.
             databaseutils::mainRecordSet = rs;
             zMyRecordSet = rs;
+            renew();
         }
         zCurrentIndex = 0;
     } else {
@@ -161,6 +170,7 @@ void My_RecordSet::MovePrevious()
             // Not through the database layer: the record list keeps its own result.
             RecordSetPtr rs = zRerun.db->SQLSelect(zRerun.sql, zRerun.values);
             zMyRecordSet = rs;
+            renew();
             if (rs)
                 for (int i = 0; i < zCurrentIndex - 1 && !rs->atEOF(); ++i)
                     rs->MoveNext();
@@ -308,6 +318,38 @@ bool My_RecordSet::FieldValue(QStringView name, QVariant &value) const
     return true;
 }
 
+int My_RecordSet::ColumnOf(QStringView name) const
+{
+    if (!zMyRecordSet)
+        return -1;
+    if (zSupportsMovement)
+        return zMyRecordSet->ColumnOf(name);
+    // Every cached row has the same entries in the same places (zSlots), so
+    // the place found in one row holds for all of them.
+    const Row *row = currentCachedRow();
+    if (!row)
+        return -1;
+    const int i = row->find(name);
+    return i < 0 || row->fields[i]->Name().isEmpty() ? 0 : i + 1;
+}
+
+bool My_RecordSet::ValueAt(int column, QVariant &value) const
+{
+    if (!zMyRecordSet || zCurrentIndex < 0 || zCurrentIndex >= zRecCount)
+        return false;
+    // The wrapped result says itself whether it stands on a row (asking it
+    // apart, as hasCurrentRow does, was a third of reading the value).
+    if (zSupportsMovement)
+        return zMyRecordSet->ValueAt(column, value);
+    const Row *row = currentCachedRow();
+    if (!row)
+        return false;
+    if (column < 1 || column > static_cast<int>(row->fields.size()))
+        return false;
+    value = row->fields[static_cast<size_t>(column - 1)]->Value();
+    return true;
+}
+
 My_FieldPtr My_RecordSet::IdxField(int index) const
 {
     if (!hasCurrentRow())
@@ -336,6 +378,7 @@ void My_RecordSet::Close()
         zMyRecordSet.reset();
     }
     zData.clear();
+    renew();
 }
 
 void My_RecordSet::Edit()

@@ -87,6 +87,17 @@ public:
     // The value of the named column of the current row, as Field gives it
     // but without making a field; false when there is no such column.
     bool FieldValue(QStringView name, QVariant &value) const;
+    // A column's place for ValueAt: the column FieldValue finds for the name
+    // (from 1), 0 when it finds none, -1 when the place cannot be known yet
+    // (the cached form before its first row, a result that finds names its
+    // own way). A place holds while Generation stays the same.
+    int ColumnOf(QStringView name) const;
+    // The value at a place ColumnOf gave, of the current row, as FieldValue
+    // gives it; false where FieldValue would be.
+    bool ValueAt(int column, QVariant &value) const;
+    // A number no other result of any set has had: it changes whenever the
+    // result behind the set does (attached, run again, closed).
+    quint64 Generation() const { return zGeneration; }
     // The column's type code as the wrapped result reports it (QMetaType id), 0 when unknown.
     int ColumnType(int column) const;
 
@@ -113,6 +124,8 @@ private:
     };
 
     void attach(const RecordSetPtr &rs);
+    // Another result stands behind the set: places found before no longer hold.
+    void renew();
     bool hasCurrentRow() const;
     const Row *currentCachedRow() const;
     // Cached form: reads the wrapped result forward to row zCurrentIndex and caches it.
@@ -120,6 +133,7 @@ private:
     void pRecToData();
 
     RecordSetPtr zMyRecordSet;
+    quint64 zGeneration = 0;
     bool zSupportsMovement = false;
     Rerun zRerun;
     int zCurrentIndex = -1;

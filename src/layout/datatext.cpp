@@ -35,7 +35,10 @@
 #include <array>
 #include <iterator>
 #include <limits>
+#include <memory>
+#include <optional>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace parselabels {
 
@@ -362,7 +365,6 @@ struct Context {
     My_RecordSet *record;
     CSVRecordSet *csv;
     int elementIndex;
-    QString passText;
     int mode;
     bool styled; // the top-level data text is styled (RTF): values are escaped
     // The record as its data source resolved it: its related fields are read
@@ -455,12 +457,25 @@ QString substring(const Context &c, QStringList &parts, int i)
 
 QString fieldPlaceholder() { return currentRun().gtyp.startsWith(QLatin1String("<Bar"), Qt::CaseInsensitive) ? QStringLiteral("501234567890") : QStringLiteral("PrintTimeField"); }
 
-QString fieldReference(const Context &c, const QString &part)
+// A part of a field reference and text around it, taken apart: the name
+// runs from the first "[" to the next "]" or "[", the text before the first
+// "[" and the text between the first "]" and the next "]" stay around the
+// value.
+struct Reference {
+    QString text;    // the part itself (held, so its characters stay as they are)
+    QString before;  // the text before the first "["
+    QString after;   // the text between the first "]" and the next one
+    QString name;
+    bool byRule = false;   // a name led by "z": the field rule finds it
+    bool seconds = false;  // the "seconds" field, shown as a date
+    // The place the name was found at in the record set read last, while
+    // that set's result stays the same (My_RecordSet::Generation).
+    quint64 generation = 0;
+    int column = -1;
+};
+
+Reference takeApart(const QString &part)
 {
-    // The part is split at its brackets in place (the list's every cell
-    // comes here): the name runs from the first "[" to the next "]" or "[",
-    // the text before the first "[" and the text between the first "]"
-    // and the next "]" stay around the value.
     // The marks are found in one walk over the part (a cell is a few
     // characters: a search call for each mark cost more than the walk).
     const QStringView whole(part);
@@ -482,38 +497,205 @@ QString fieldReference(const Context &c, const QString &part)
                 closeAfterOpen = k;
         }
     }
+    Reference r;
+    r.text = part;
     // The name: from the first "[" to the first "]" after it, unless a
     // second "[" comes first.
     const qsizetype nameEnd = closeAfterOpen >= 0 && closeAfterOpen < nextOpen ? closeAfterOpen : nextOpen;
-    const QStringView name = whole.mid(open + 1, nameEnd - open - 1);
-    QStringView after;
+    r.name = whole.mid(open + 1, nameEnd - open - 1).toString();
+    r.before = whole.left(open).toString();
     if (firstClose >= 0)
-        after = whole.mid(firstClose + 1, secondClose - firstClose - 1);
-    QString value = QStringLiteral("databasefield");
-    if (!editingOnScreen()) {
-        currentRun().databaseOn = true;
-        value.clear();
-        if (QString text; fieldTextByRule(c.record, name, text)) {
-            if (name.size() == 7 && name.compare(QLatin1String("seconds"), Qt::CaseInsensitive) == 0 &&
-                !text.contains(QLatin1Char('/')) &&
-                !text.contains(QLatin1Char('-')))
-                value = shortDateOfSeconds(cdblg(text));
-            else
-                value = cleaned(text);
+        r.after = whole.mid(firstClose + 1, secondClose - firstClose - 1).toString();
+    r.byRule = !r.name.isEmpty() && (r.name.front() == u'z' || r.name.front() == u'Z');
+    r.seconds = r.name.size() == 7 && r.name.compare(QLatin1String("seconds"), Qt::CaseInsensitive) == 0;
+    return r;
+}
+
+// The text of the referenced field of the record, as the field rule gives
+// it; false when there is none. The name is looked for once per record
+// set's result (by the result's own rule for names) and read by its place
+// at every later record. Where the record's data source resolved it (row),
+// the value is read from that record, as the source read it on its move
+// onto it: the record set only says where a name stands.
+bool referencedText(My_RecordSet *record, const label::Record *row, Reference &r, QString &text)
+{
+    if (!record)
+        return false;
+    // A place beyond the record's fields (none at the end of the records)
+    // is no field of it.
+    const auto fromRow = [&](int place) {
+        if (place < 1 || place > row->fieldCount())
+            return false;
+        text = du::DatabaseField::textOf(row->value(place));
+        return true;
+    };
+    if (r.byRule && row) {
+        // "z" and a digit: the field at that place.
+        const QChar last = r.name.back();
+        return last.isDigit() && fromRow(last.digitValue());
+    }
+    if (!r.byRule) {
+        if (r.generation != record->Generation()) {
+            const int column = record->ColumnOf(r.name);
+            r.generation = column >= 0 ? record->Generation() : 0;
+            r.column = column;
+        }
+        if (r.generation != 0) {
+            if (row)
+                return fromRow(r.column);
+            QVariant value;
+            if (!record->ValueAt(r.column, value))
+                return false;
+            text = du::DatabaseField::textOf(value);
+            return true;
         }
     }
-    for (const QChar ch : std::as_const(value))
-        if (ch == QLatin1Char('\'') || ch == QLatin1Char('"')) {
+    return fieldTextByRule(record, r.name, text);
+}
+
+QString fieldReference(const Context &c, Reference &r)
+{
+    // The value is read straight into the text the cell gives: a cell is
+    // built for every record, and each copy on the way was a tenth of it.
+    QString value;
+    if (editingOnScreen()) {
+        value = QStringLiteral("databasefield");
+    } else {
+        currentRun().databaseOn = true;
+        if (referencedText(c.record, c.row, r, value) && r.seconds && !value.contains(QLatin1Char('/')) &&
+            !value.contains(QLatin1Char('-')))
+            value = shortDateOfSeconds(cdblg(value));
+    }
+    for (const QChar *at = value.constData(), *end = at + value.size(); at != end; ++at)
+        if (*at == u'\'' || *at == u'"') {
             value = datastore::sqlunescape(value);
             break;
         }
-    QString shown = put(c, value);
-    if (open == 0 && after.isEmpty())
-        return shown;  // the whole part is the reference, as in most cells
+    if (c.styled)
+        value = rtfEscapeValue(value);
+    if (r.before.isEmpty() && r.after.isEmpty())
+        return value;  // the whole part is the reference, as in most cells
     QString out;
-    out.reserve(open + shown.size() + after.size());
-    out.append(whole.left(open)).append(shown).append(after);
+    out.reserve(r.before.size() + value.size() + r.after.size());
+    out.append(r.before).append(value).append(r.after);
     return out;
+}
+
+
+// What a data text comes to before any record is read, kept for each text
+// met: a list's column or a label's element is evaluated for every record,
+// and taking the text apart again (and finding its field by name again) was
+// most of a cell's cost. What is kept follows from the text alone (a field's
+// place from the record set's result besides), so evaluation reads as it
+// did; the same text object handed in again is found by where its
+// characters are, any other by its characters. Evaluation runs on the one
+// thread that reads records.
+template <class Form>
+class Kept {
+public:
+    explicit Kept(Form (*make)(const QString &)) : m_make(make) {}
+    // The form of the text met last at the place of its characters; null
+    // for a text not met there.
+    Form *recent(const QString &text) const
+    {
+        const Recent &recent = slot(text);
+        // The entry holds the text it was met as, so no other text can
+        // stand at the same place with the same length while it is kept.
+        return recent.text.constData() == text.constData() && recent.text.size() == text.size() ? recent.form
+                                                                                              : nullptr;
+    }
+    Form &of(const QString &text)
+    {
+        if (Form *form = recent(text))
+            return *form;
+        auto found = m_byText.find(text);
+        if (found == m_byText.end()) {
+            if (m_byText.size() >= kMost) {
+                m_recent.fill({});
+                m_byText.clear();
+            }
+            found = m_byText.emplace(text, std::make_unique<Form>(m_make(text))).first;
+        }
+        slot(text) = {text, found->second.get()};
+        return *found->second;
+    }
+
+private:
+    struct Recent {
+        QString text;
+        Form *form = nullptr;
+    };
+    std::size_t at(const QString &text) const { return (quintptr(text.constData()) >> 4) % m_recent.size(); }
+    Recent &slot(const QString &text) { return m_recent[at(text)]; }
+    const Recent &slot(const QString &text) const { return m_recent[at(text)]; }
+    // A layout has some dozens of data texts; a run through ever new ones
+    // starts again past this many.
+    static constexpr std::size_t kMost = 1024;
+    Form (*m_make)(const QString &);
+    std::array<Recent, 64> m_recent{};
+    std::unordered_map<QString, std::unique_ptr<Form>> m_byText;
+};
+
+// Texts of a layout's size are kept; a longer one is taken apart each time.
+constexpr qsizetype kLongestKept = 1024;
+
+// The data texts and parts of one field reference, taken apart.
+Kept<Reference> &references()
+{
+    static Kept<Reference> kept(takeApart);
+    return kept;
+}
+
+// A data text's parts between "^".
+QStringList partsOf(const QString &text)
+{
+    return text.contains(QLatin1Char('^')) ? text.split(QLatin1Char('^')) : QStringList{text};
+}
+
+Kept<QStringList> &keptParts()
+{
+    static Kept<QStringList> kept(partsOf);
+    return kept;
+}
+
+// A part of one field reference and text around it evaluated.
+QString fieldReference(const Context &c, const QString &part)
+{
+    if (part.size() <= kLongestKept)
+        return fieldReference(c, references().of(part));
+    Reference r = takeApart(part);
+    return fieldReference(c, r);
+}
+
+// The text of a "DBField(" name; false when the record has no such field.
+// Where the data source resolved the record, its value is read from that
+// record at the place the record set gives the name (the number of fields
+// a "z" place is checked against is the record set's, as it always was).
+bool dbFieldText(const Context &c, const QString &name, QString &text)
+{
+    if (c.row && name.startsWith(QLatin1Char('z'), Qt::CaseInsensitive)) {
+        const QChar last = name.back();
+        const int column = last.isDigit() ? last.digitValue() : 0;
+        if (column < 1 || column > c.record->FieldCount())
+            return false;
+        text = du::DatabaseField::textOf(c.row->value(column));
+        return true;
+    }
+    if (c.row) {
+        const int place = c.record->ColumnOf(name);
+        if (place == 0)
+            return false;
+        if (place > 0) {
+            if (place > c.row->fieldCount())
+                return false;
+            text = du::DatabaseField::textOf(c.row->value(place));
+            return true;
+        }
+    }
+    const My_FieldPtr f = fieldByRule(c.record, name);
+    if (f)
+        text = f->StringValue();
+    return bool(f);
 }
 
 QString evaluatePart(const Context &c, QStringList &parts, int i)
@@ -543,13 +725,13 @@ QString evaluatePart(const Context &c, QStringList &parts, int i)
         // was typed (its accents, its own formatting) unless a code of it
         // gave another value, which goes in escaped as every value does.
         const QString shown = shownText(c, literal);
-        const QString value = currentfieldformat(shown, c.record, 1);
+        const QString value = currentfieldformat(shown, c.record, 1, c.row);
         return piece(part, 1, QStringLiteral("\"")) + (c.styled && value == shown ? literal : put(c, value)) +
                piece(part, 3, QStringLiteral("\""));
     }
     const QString pct = QStringLiteral("%");
     if (percent && has(part, "%Expiry"))
-        return piece(part, 1, pct) + put(c, currentfieldformat(piece(part, 2, pct), c.record, 0)) + piece(part, 3, pct);
+        return piece(part, 1, pct) + put(c, currentfieldformat(piece(part, 2, pct), c.record, 0, c.row)) + piece(part, 3, pct);
     if (percent && has(part, "%Label-IP%"))
         return piece(part, 1, pct) + put(c, labelIdentityNumber()) + piece(part, 3, pct);
     if (percent && has(part, "%Label-Id%"))
@@ -572,10 +754,10 @@ QString evaluatePart(const Context &c, QStringList &parts, int i)
             return QStringLiteral("DBField ") + name;
         if (!c.record)
             return {};
-        const My_FieldPtr f = fieldByRule(c.record, name);
-        if (!f)
+        QString text;
+        if (!dbFieldText(c, name, text))
             throw Failure(("no field " + name).toStdString());
-        return putAlone(c, parts, part, cleaned(f->StringValue()), "DBField(");
+        return putAlone(c, parts, part, cleaned(text), "DBField(");
     }
     if (part.contains(QLatin1Char('[')))
         return fieldReference(c, part);
@@ -602,7 +784,7 @@ QString evaluatePart(const Context &c, QStringList &parts, int i)
         return piece(part, 1, delimiter) + put(c, value) + piece(part, 3, delimiter);
     }
     if (part.contains(QLatin1Char('%'))) {
-        const QString value = editingOnScreen() ? fieldPlaceholder() : currentfieldformat(piece(part, 2, pct), c.record, 0);
+        const QString value = editingOnScreen() ? fieldPlaceholder() : currentfieldformat(piece(part, 2, pct), c.record, 0, c.row);
         return piece(part, 1, pct) + put(c, value) + piece(part, 3, pct);
     }
     // In styled text a typed brace is written "\\{" and every bare brace is
@@ -617,7 +799,7 @@ QString evaluatePart(const Context &c, QStringList &parts, int i)
         QString name = piece(piece(part, 2, open), 1, close);
         if (name.endsWith(QLatin1Char('\\')))
             name.chop(1);
-        const QString value = editingOnScreen() ? fieldPlaceholder() : currentfieldformat(name, c.record, 0);
+        const QString value = editingOnScreen() ? fieldPlaceholder() : currentfieldformat(name, c.record, 0, c.row);
         return piece(part, 1, open) + put(c, value) + piece(part, 2, close);
     }
     return part;
@@ -628,6 +810,12 @@ QString evaluate(const Context &c, const QString &dataText)
     // The common list cell, a data text of one field reference and text
     // around it, goes straight to the reference: the marks evaluatePart
     // looks for, and "^", found in one walk, with no list made.
+    // A text met before at the same place is not walked again.
+    if (Reference *r = references().recent(dataText)) {
+        QString value = fieldReference(c, *r);
+        yieldSliced();
+        return value;
+    }
     // One table look-up a character: the cell is walked for every record.
     enum : unsigned char { Bracket = 1, Other = 2 };
     static constexpr auto kMarks = [] {
@@ -645,7 +833,8 @@ QString evaluate(const Context &c, const QString &dataText)
         yieldSliced();
         return value;
     }
-    QStringList parts = dataText.contains(QLatin1Char('^')) ? dataText.split(QLatin1Char('^')) : QStringList{dataText};
+    // A copy of the kept parts: the parts are replaced by their values here.
+    QStringList parts = dataText.size() <= kLongestKept ? keptParts().of(dataText) : partsOf(dataText);
     for (int i = 0; i < parts.size(); ++i) {
         parts[i] = evaluatePart(c, parts, i);
         yieldSliced();
@@ -662,8 +851,11 @@ NoEventTurns::~NoEventTurns() { --noTurnScopes; }
 QString builddata(My_RecordSet *record, const QString &dataText, CSVRecordSet *csvRecord, int elementIndex,
                   const QString &passText, int mode, const label::Record *row)
 {
-    const Context c{record, csvRecord, elementIndex, passText, mode,
-                    dataText.startsWith(QLatin1Char('{')) &&
+    // The pass's text is no part of the evaluation: nested parts are
+    // evaluated from the context alone.
+    (void)passText;
+    const Context c{record, csvRecord, elementIndex, mode,
+                    !dataText.isEmpty() && dataText.front() == u'{' &&
                         dataText.startsWith(QLatin1String("{\\rtf"), Qt::CaseInsensitive),
                     row};
     try {
@@ -693,7 +885,15 @@ QString currentfieldformat(const QString &code, My_RecordSet *record, int litera
             return QLatin1Char('%') + words + QLatin1Char('%');
         }
         QString value = code;
-        const QDateTime t = label::now();
+        // The clock is read for a date or time code only, once: a label's
+        // literals come here for every record, and reading the clock cost
+        // more than all the rest of a literal.
+        std::optional<QDateTime> moment;
+        const auto t = [&moment]() -> const QDateTime & {
+            if (!moment)
+                moment = label::now();
+            return *moment;
+        };
         if (literal == 0) {
             if (starts("userfield"))
                 value = shownValue(QStringLiteral("userfield%1").arg(numberAfter(9)));
@@ -712,9 +912,9 @@ QString currentfieldformat(const QString &code, My_RecordSet *record, int litera
             if (starts("Expiry")) {
                 const QString plus = code.section(QLatin1Char('+'), 1);
                 if (code.contains(QLatin1Char('+')) && !plus.isEmpty())
-                    value = QLocale().toString(t.date().addMonths(int(cdblg(plus.left(4)))), QLocale::ShortFormat);
+                    value = QLocale().toString(t().date().addMonths(int(cdblg(plus.left(4)))), QLocale::ShortFormat);
                 else
-                    value = QLocale().toString(t.addSecs(qint64(cdblg(pref(QStringLiteral("loanperiod"))) * 86400)).date(),
+                    value = QLocale().toString(t().addSecs(qint64(cdblg(pref(QStringLiteral("loanperiod"))) * 86400)).date(),
                                                QLocale::ShortFormat);
             }
             if (starts("f") || starts("df")) {
@@ -729,14 +929,19 @@ QString currentfieldformat(const QString &code, My_RecordSet *record, int litera
                 }
             }
         }
+        // Every code below begins with "/", "*" or "<" (none with a letter):
+        // any other text, as most literals, is none of them.
+        const QChar lead = code.isEmpty() ? QChar() : code.front();
+        if (lead != u'/' && lead != u'*' && lead != u'<')
+            return cleaned(value);
         if (starts("/d"))
-            value = QLocale().toString(t.date(), QLocale::ShortFormat);
+            value = QLocale().toString(t().date(), QLocale::ShortFormat);
         if (starts("/q"))
-            value = t.date().toString(QStringLiteral("yyyy-MM-dd"));
+            value = t().date().toString(QStringLiteral("yyyy-MM-dd"));
         if (starts("/s"))
-            value = dateTotalSeconds(t);
+            value = dateTotalSeconds(t());
         if (starts("/t"))
-            value = QLocale().toString(t.time(), QLocale::ShortFormat);
+            value = QLocale().toString(t().time(), QLocale::ShortFormat);
         if (starts("/c"))
             value = currentRun().globcount;
         if (starts("/v"))
@@ -886,6 +1091,13 @@ QString relatedfieldformat(const QString &reference, My_RecordSet *record, const
         return cleaned(text.trimmed());
     };
     if (relation.compare(QLatin1String("main"), Qt::CaseInsensitive) == 0) {
+        // The record as its data source resolved it, where one is given: its
+        // first field of the name, as the record set finds a plain name (a
+        // name with a dot is the record set's to match).
+        if (resolved && !fieldName.contains(QLatin1Char('.'))) {
+            const int place = fieldName.isEmpty() ? 0 : resolved->position(fieldName);
+            return place > 0 ? finish(du::DatabaseField::textOf(resolved->value(place))) : QString();
+        }
         const My_FieldPtr f = namedField(record, fieldName);
         return f ? finish(f->StringValue()) : QString();
     }

@@ -23,7 +23,7 @@ namespace parselabels {
 // current record (may be null), csvRecord the CSV file on its current row
 // (null unless the layout reads one), elementIndex the position of the
 // element's line in the open layout's document (a serial number that moves on is written
-// back into that line), passText is handed on to nested evaluations, and
+// back into that line), passText is not read (the callers still hand it), and
 // mode 2 (printing) moves serial numbers on.
 // row is the record as the run's data source resolved it (its related
 // fields are read from it; null runs them as they are met).

@@ -8,8 +8,10 @@
 #include "db/csvrecordset.h"
 #include "db/fieldnamesfill.h"
 #include "db/databaseutils.h"
+#include "db/layoutquery.h"
 #include "db/myrecordset.h"
 #include "layout/datatext.h"
+#include "layout/labelsources.h"
 #include "layout/rtf.h"
 #include "datatextfixture.h"
 #include "support/mariadb.h"
@@ -115,6 +117,132 @@ TEST_F(DataTextTest, TokenFamiliesOnARecord)
         {"%<f2", "%"},
     }, [this](const QString &text) { return eval(text); });
     EXPECT_TRUE(currentRun().databaseOn);
+    EXPECT_TRUE(currentRun().datafaults.isEmpty()) << currentRun().datafaults.join('\n').toStdString();
+}
+
+// A list column or an element is evaluated for every record with the same
+// text: whichever record sets it is read against, in turn, and whatever
+// result a set is given again, each reads the field where that result holds
+// it (letter case ignored), row by row, in both forms of a record set.
+TEST_F(DataTextTest, AFieldIsReadWhereEachRecordSetHoldsIt)
+{
+    du::createnewdb(init::itemsbase);
+    const du::DbHandle h = du::dbopen(init::itemsbase);
+    ASSERT_TRUE(h);
+    for (const char *sql : {"CREATE TABLE items (itemfield0 TEXT, itemfield1 TEXT)",
+                            "INSERT INTO items VALUES ('A0', 'A1'), ('a0', 'a1')",
+                            "CREATE TABLE others (itemfield1 TEXT, extra TEXT, ITEMFIELD0 TEXT)",
+                            "INSERT INTO others VALUES ('B1', 'Bx', 'B0')", "CREATE TABLE bare (extra TEXT)",
+                            "INSERT INTO bare VALUES ('C')"})
+        ASSERT_TRUE(du::datasqlexecute(h, QString::fromLatin1(sql))) << sql;
+    for (const bool forward : {true, false}) {
+        SCOPED_TRACE(forward ? "read forward as the print run reads" : "rows kept");
+        const auto open = [&](const char *table) {
+            const QString sql = QStringLiteral("SELECT * FROM ") + QLatin1String(table);
+            return forward ? du::selectreadonly(h, sql, {}, du::RowAccess::Forward) : du::datasqlselect(h, sql);
+        };
+        My_RecordSet a(open("items"), forward), b(open("others"), forward), c(open("bare"), forward);
+        // One text object, handed in again and again as a list hands its columns.
+        QString text = QStringLiteral("[itemfield0]");
+        const QString around = QStringLiteral("Id: [itemfield0]!");
+        // Parts, one of which takes the next one in.
+        const QString joined = QStringLiteral("mids([itemfield0]^[itemfield1],2,2)^/^[itemfield1]");
+        const struct {
+            My_RecordSet *set;
+            const char *want, *joined;
+        } turns[] = {{&a, "A0", "0A/A1"}, {&b, "B0", "0B/B1"}, {&a, "A0", "0A/A1"},
+                     {&c, "", "/"},       {&b, "B0", "0B/B1"}, {&a, "A0", "0A/A1"}};
+        for (const auto &t : turns) {
+            EXPECT_EQ(builddata(t.set, text, nullptr, 0, text, 0), QLatin1String(t.want));
+            EXPECT_EQ(builddata(t.set, around, nullptr, 0, around, 0), QStringLiteral("Id: %1!").arg(QLatin1String(t.want)));
+            EXPECT_EQ(builddata(t.set, joined, nullptr, 0, joined, 0), QLatin1String(t.joined));
+        }
+        a.MoveNext();
+        EXPECT_EQ(builddata(&a, text, nullptr, 0, text, 0), QStringLiteral("a0"));
+        a.MoveNext();
+        EXPECT_EQ(builddata(&a, text, nullptr, 0, text, 0), QString()) << "past the last record";
+        // The set given another result reads it where that one holds it.
+        a.RecSet(open("others"));
+        EXPECT_EQ(builddata(&a, text, nullptr, 0, text, 0), QStringLiteral("B0"));
+        a.RecSet(open("bare"));
+        EXPECT_EQ(builddata(&a, around, nullptr, 0, around, 0), QStringLiteral("Id: !"));
+        // The same text object changed names another field.
+        text[10] = u'1';
+        EXPECT_EQ(builddata(&b, text, nullptr, 0, text, 0), QStringLiteral("B1"));
+        // Texts made afresh for each evaluation, as a report's are, and gone
+        // after it: a new one of the same length where an old one was is
+        // still read for what it says.
+        const std::pair<const char *, const char *> fresh[] = {
+            {"[itemfield0]", "B0"}, {"[itemfield1]", "B1"}, {"\"0123456789\"", "0123456789"}, {"x[extra]", "xBx"},
+            {"[itemfield1]", "B1"}, {"[itemfield0]", "B0"}, {"\"Page 12345\"", "Page 12345"}, {"y[extra]", "yBx"}};
+        for (int round = 0; round < 2; ++round)
+            for (const auto &[made, want] : fresh)
+                EXPECT_EQ(builddata(&b, QString::fromLatin1(made), nullptr, 0, {}, 0), QLatin1String(want)) << made;
+    }
+    EXPECT_TRUE(currentRun().datafaults.isEmpty()) << currentRun().datafaults.join('\n').toStdString();
+}
+
+// A field is read from the record its data source resolved and hands to
+// the evaluation, not from wherever the record set stands by then; at the
+// end of the records the record is empty and so are its fields.
+TEST_F(DataTextTest, FieldsAreReadFromTheRecordGiven)
+{
+    du::createnewdb(init::itemsbase);
+    const du::DbHandle h = du::dbopen(init::itemsbase);
+    ASSERT_TRUE(h);
+    ASSERT_TRUE(du::datasqlexecute(h, QStringLiteral("CREATE TABLE items (itemfield0 TEXT, itemfield1 TEXT)")));
+    ASSERT_TRUE(du::datasqlexecute(h, QStringLiteral("INSERT INTO items VALUES ('A0', 'A1'), ('B0', 'B1')")));
+    for (const bool forward : {true, false}) {
+        SCOPED_TRACE(forward ? "read forward" : "rows kept");
+        const QString sql = QStringLiteral("SELECT * FROM items");
+        My_RecordSet rows(forward ? du::selectreadonly(h, sql, {}, du::RowAccess::Forward) : du::datasqlselect(h, sql),
+                          forward);
+        const QString text = QStringLiteral("[itemfield0]^/^[z2]^/^[nosuchfield]^/^<main.ITEMFIELD1>");
+        const QString named = QStringLiteral("DBField(itemfield1)^/^DBField(z1)");
+        const label::Record first = resolvedRecord(&rows, nullptr, {});
+        EXPECT_EQ(builddata(&rows, text, nullptr, 0, {}, 0, &first), QStringLiteral("A0/A1//A1"));
+        rows.MoveNext();
+        EXPECT_EQ(builddata(&rows, text, nullptr, 0, {}, 0, &first), QStringLiteral("A0/A1//A1"));
+        EXPECT_EQ(builddata(&rows, named, nullptr, 0, {}, 0, &first), QStringLiteral("A1/A0"));
+        const label::Record second = resolvedRecord(&rows, nullptr, {});
+        EXPECT_EQ(builddata(&rows, text, nullptr, 0, {}, 0, &second), QStringLiteral("B0/B1//B1"));
+        EXPECT_EQ(builddata(&rows, named, nullptr, 0, {}, 0, &second), QStringLiteral("B1/B0"));
+        EXPECT_TRUE(currentRun().datafaults.isEmpty()) << currentRun().datafaults.join('\n').toStdString();
+        // A field the record has not is a fault, as it always was.
+        EXPECT_EQ(builddata(&rows, QStringLiteral("DBField(nosuchfield)"), nullptr, 3, {}, 0, &second), QString());
+        ASSERT_EQ(currentRun().datafaults.size(), 1);
+        EXPECT_TRUE(currentRun().datafaults[0].endsWith(QStringLiteral("no field nosuchfield")))
+            << currentRun().datafaults[0].toStdString();
+        currentRun().datafaults.clear();
+        rows.MoveNext();
+        const label::Record end = resolvedRecord(&rows, nullptr, {});
+        EXPECT_EQ(builddata(&rows, text, nullptr, 0, {}, 0, &end), QStringLiteral("///"));
+    }
+}
+
+// A related field, as a part or as a field code, reads the relationship's
+// row as the data source read it on its move onto the record: the
+// evaluation runs no query (a row changed since is not seen); without a
+// resolved record it runs the relationship itself.
+TEST_F(DataTextTest, RelatedFieldsReadTheRowTheSourceResolved)
+{
+    ASSERT_NO_FATAL_FAILURE(testutil::makeTable(
+        init::userbase, QStringLiteral("CREATE TABLE users (userfield0 TEXT, userfield1 TEXT)"),
+        QStringLiteral("INSERT INTO users VALUES (?, ?)"), {{QStringLiteral("U1"), QStringLiteral("Owen")}}));
+    items({"A", "", "", "", "U1", ""});
+    document().source.relationships[0] =
+        QStringLiteral("<Relationship|owner|SELECT * FROM users WHERE userfield0 = '%<<main.itemfield12>'|halvxusers");
+    const QStringList texts = {QStringLiteral("Owner: <owner.userfield1>"), QStringLiteral("\"<owner.userfield1\"")};
+    const label::Record row =
+        resolvedRecord(record.get(), nullptr, recordNeeds(texts, document().source.relationships, QString(), nullptr));
+    const du::DbHandle users = du::dbopen(init::userbase);
+    ASSERT_TRUE(du::datasqlexecute(users, QStringLiteral("UPDATE users SET userfield1 = 'Zed'")));
+    du::dbclose(users);
+    for (const QString &text : texts) {
+        const QString before = text.startsWith(QLatin1String("Owner")) ? QStringLiteral("Owner: ") : QString();
+        EXPECT_EQ(builddata(record.get(), text, nullptr, 0, {}, 2, &row), before + QStringLiteral("Owen")) << text.toStdString();
+        EXPECT_EQ(builddata(record.get(), text, nullptr, 0, {}, 2), before + QStringLiteral("Zed")) << text.toStdString();
+    }
     EXPECT_TRUE(currentRun().datafaults.isEmpty()) << currentRun().datafaults.join('\n').toStdString();
 }
 
@@ -410,6 +538,26 @@ TEST_F(DataTextTest, ClockReadOnlyForTextsWithADateMark)
         reads = 0;
         const QString want = c.want ? QString::fromLatin1(c.want) : QStringLiteral("at ") + time;
         EXPECT_EQ(dospecialchars(QString::fromLatin1(c.text)), want) << c.text;
+        EXPECT_EQ(reads, c.reads) << c.text;
+    }
+    // So do the field codes: a literal, text and a field code of another
+    // family leave it alone; a date or time code reads it once.
+    init::prefsdictionary.setValue(QStringLiteral("loanperiod"), QStringLiteral("14"));
+    const struct {
+        const char *text;
+        QString want;
+        int reads;
+    } codes[] = {
+        {"\"Widget\"", "Widget", 0},
+        {"%hello%", "hello", 0},
+        {"\"/c\"", "", 0},
+        {"\"/q\"", "2024-03-07", 1},
+        {"%/d%^\" \"^%/t%", QLocale().toString(QDate(2024, 3, 7), QLocale::ShortFormat) + " " + time, 2},
+        {"%Expiry%", QLocale().toString(QDate(2024, 3, 21), QLocale::ShortFormat), 1},
+    };
+    for (const auto &c : codes) {
+        reads = 0;
+        EXPECT_EQ(builddata(nullptr, QString::fromLatin1(c.text), nullptr, 0, {}, 0), c.want) << c.text;
         EXPECT_EQ(reads, c.reads) << c.text;
     }
 }
