@@ -3,6 +3,7 @@
 #include "thermalbitmap/bitmap.h"
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace ThermalPrinter {
@@ -52,15 +53,21 @@ QByteArray pcxRows(const CanvasInput &in, int whiteBytes)
     // Each row starts on a cache line: rows that straddle lines cost the
     // packing's stores and the encoder's loads a second line each.
     const qsizetype stride = (n + kPcxRoom + 63) / 64 * 64;
-    std::vector<uchar> band(size_t(stride * kBandRows), 255);
+    // The band's rows follow a place for the row before them: the last
+    // band's last, so that a band's first row can repeat it too.
+    std::vector<uchar> buffer(size_t(stride * (kBandRows + 1)), 255);
+    uchar *const before = buffer.data();
+    uchar *const band = before + stride;
     QByteArray out(2 * n * bits.height(), Qt::Uninitialized);
     char *o = out.data();
+    PcxLast last;
     for (int y = 0; y < bits.height(); y += kBandRows) {
         const int rows = std::min(kBandRows, bits.height() - y);
-        bits.packRows(y, rows, band.data(), stride, true);
+        bits.packRows(y, rows, band, stride, true);
         // A row equal to the one before it (a barcode's, white paper's) is
         // the same run-length form again.
-        o = pcxEncodeRows(band.data(), rows, n, stride, bits.rowBytes(), o);
+        o = pcxEncodeRows(band, rows, n, stride, bits.rowBytes(), o, last);
+        std::memcpy(before, band + (rows - 1) * stride, size_t(n));
         (*in.yield)(rows);
     }
     out.truncate(o - out.constData());
