@@ -24,22 +24,31 @@ QByteArray make2byte(int n)
 
 QByteArray pcxHeader(int xmax, int ymax, int resolution, int bytesPerLine)
 {
-    QByteArray h;
-    h.reserve(128);
-    h.append(char(10)).append(char(5)).append(char(1)).append(char(1)); // ZSoft, version 5, run-length, 1 bit
-    h += make2byte(0);
-    h += make2byte(0);
-    h += make2byte(xmax);
-    h += make2byte(ymax);
-    h += make2byte(resolution);
-    h += make2byte(resolution);
-    h.append(3, char(255)).append(45, '\0'); // palette: entry 0 white
-    h.append('\0').append(char(1));          // reserved, one plane
-    h += make2byte(bytesPerLine);
-    h += make2byte(1); // palette type
-    h += make2byte(0);
-    h += make2byte(0);
-    h.append(54, '\0');
+    // Written in place into the header's 128 bytes: a two-byte piece of its
+    // own for each of its numbers cost as much as the rest of a label's
+    // commands. Each number is checked as make2byte checks it, in order.
+    QByteArray h(128, '\0');
+    auto *b = reinterpret_cast<uchar *>(h.data());
+    auto put = [b](int at, int n) {
+        if (n > 65535)
+            throw TooBig();
+        if (n < 0)
+            throw LabelFault("negative image size");
+        b[at] = uchar(n % 256);
+        b[at + 1] = uchar(n / 256);
+    };
+    b[0] = 10; // ZSoft, version 5, run-length, 1 bit
+    b[1] = 5;
+    b[2] = 1;
+    b[3] = 1;
+    put(8, xmax); // the window's left and top (4 to 7) are 0
+    put(10, ymax);
+    put(12, resolution);
+    put(14, resolution);
+    b[16] = b[17] = b[18] = 255; // palette: entry 0 white
+    b[65] = 1;                   // reserved, one plane
+    put(66, bytesPerLine);
+    b[68] = 1; // palette type
     return h;
 }
 
@@ -76,6 +85,20 @@ QByteArray pcxRows(const CanvasInput &in, int whiteBytes)
 
 QByteArray fixedField(double value, int n)
 {
+    // A whole number below 10^15 by hand, as num writes it; anything else
+    // (and the refusal) as before.
+    if (value >= 0 && value < 1e15 && n >= 0 && n <= 20) {
+        char d[24];
+        int k = 0;
+        for (auto v = qint64(std::floor(value)); k == 0 || v > 0; v /= 10)
+            d[k++] = char('0' + v % 10);
+        if (k > n)
+            throw TooBig();
+        QByteArray out(n, '0');
+        for (int j = 0; j < k; ++j)
+            out[n - 1 - j] = d[j];
+        return out;
+    }
     const QString digits = num(std::floor(value));
     if (value < 0 || digits.size() > n)
         throw TooBig();
