@@ -60,11 +60,30 @@ void StandInThermalWin::reset()
         {QStringLiteral("medadj"), QStringLiteral("0")},
         {QStringLiteral("DMsens"), QStringLiteral("Edge sensing")},
     };
+    ++m_version;
 }
 
 QString StandInThermalWin::text(const QString &control) const { return m_texts.value(control); }
 
-void StandInThermalWin::setText(const QString &control, const QString &value) { m_texts.insert(control, value); }
+QString StandInThermalWin::text(const char *control) const
+{
+    Kept &k = m_kept[(quint64(reinterpret_cast<quintptr>(control)) * 0x9E3779B97F4A7C15ull) >> 58];
+    // The address alone could be another name's (a buffer used again):
+    // the name is compared too.
+    if (k.key != control || k.version != m_version || qstrcmp(k.name.constData(), control) != 0) {
+        k.key = control;
+        k.name = QByteArray(control);
+        k.value = m_texts.value(QString::fromLatin1(control));
+        k.version = m_version;
+    }
+    return k.value;
+}
+
+void StandInThermalWin::setText(const QString &control, const QString &value)
+{
+    m_texts.insert(control, value);
+    ++m_version;
+}
 
 StandInThermalWin &standInThermalWin()
 {

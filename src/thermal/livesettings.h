@@ -29,14 +29,27 @@ public:
 class StandInThermalWin : public LiveSettings {
 public:
     StandInThermalWin();
-    using LiveSettings::text;
     QString text(const QString &control) const override;
+    // The output's reads, as the window answers them: each name written in
+    // the code is found once and kept by its address, so that a label's
+    // twenty reads are not twenty string lookups.
+    QString text(const char *control) const override;
     void setText(const QString &control, const QString &value) override;
     // Back to the texts of a fresh window.
     void reset();
 
 private:
     QHash<QString, QString> m_texts;
+    // A read kept: the name's address and text, and its value as of the
+    // texts' version (any change of a text makes every kept read old).
+    struct Kept {
+        const char *key = nullptr;
+        QByteArray name;
+        QString value;
+        quint64 version = 0;
+    };
+    mutable Kept m_kept[64];
+    quint64 m_version = 1;
 };
 
 // ThermalWin's one accessor: the window's one instance, made on first use

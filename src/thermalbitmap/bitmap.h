@@ -188,8 +188,10 @@ private:
 };
 
 // The rows the families pack in one call: a band's packed rows stay in the
-// first-level cache while they are encoded.
-constexpr int kBandRows = 64;
+// first-level cache while they are encoded. Eight, not more: the picture's
+// next rows are still coming in from the cache while a short band is
+// encoded, where a band of 64 left the reads waiting for its encoding.
+constexpr int kBandRows = 8;
 
 // What the driver hands each family job.
 struct CanvasInput {
@@ -270,11 +272,19 @@ inline int pcxPaddedWidth(int w) { return ((w + 31) / 32) * 32; }
 // the runs are found sixteen bytes at a time (what they hold is ignored).
 constexpr int kPcxRoom = 32;
 char *pcxEncodeRow(const uchar *row, qsizetype n, char *o);
+// The last row that pcxEncodeRows encoded: where its form is in the output
+// (nullptr before the first band) and its size.
+struct PcxLast {
+    const char *form = nullptr;
+    qsizetype size = 0;
+};
 // The rows of a band (row r at band + r × stride, n bytes each, each with
 // the room after it) encoded one after the other at o; a row whose first
-// compared bytes equal the row's before it is that row's form again.
-// Returns the end.
-char *pcxEncodeRows(const uchar *band, int rows, qsizetype n, qsizetype stride, int compared, char *o);
+// compared bytes equal the row's before it is that row's form again. With
+// last.form set, the row before the first is at band - stride (the last
+// band's last row, kept there by the caller) and its form at last.form;
+// last is then set to the band's last row. Returns the end.
+char *pcxEncodeRows(const uchar *band, int rows, qsizetype n, qsizetype stride, int compared, char *o, PcxLast &last);
 // The encoded rows of the picture (blue test, dark dots 0 bits), one after
 // the other; whiteBytes 255s end each row.
 QByteArray pcxRows(const CanvasInput &in, int whiteBytes);

@@ -138,7 +138,10 @@ void bmpJob(const CanvasInput &in, LabelJob &job)
     // bytes past each row stay 0 (white), as do the dots past the width in
     // its last byte.
     const int words = (bits.rowBytes() + 7) / 8;
-    std::vector<quint64> band(size_t(words) * kBandRows, 0);
+    // The band follows a place for the last band's last row, so that a
+    // band's first row can repeat it too.
+    std::vector<quint64> buffer(size_t(words) * (kBandRows + 1), 0);
+    quint64 *const band = buffer.data() + words;
 #if defined(HX_VECTOR_RUNS)
     const bool wide = vectorRuns();
 #else
@@ -149,17 +152,17 @@ void bmpJob(const CanvasInput &in, LabelJob &job)
     // has dots, which it never needs more than.
     QByteArray rows(qsizetype(bits.height()) * 8 + 4 + w, Qt::Uninitialized);
     qsizetype used = 0;
+    qsizetype last = -1, lastSize = 0; // the row before, as a command
     for (int y = 0; y < bits.height(); y += kBandRows) {
         const int count = std::min(kBandRows, bits.height() - y);
-        bits.packRowsLeftmostLow(y, count, reinterpret_cast<uchar *>(band.data()), qsizetype(words) * 8);
-        qsizetype last = -1, lastSize = 0; // the band's row before, as a command
+        bits.packRowsLeftmostLow(y, count, reinterpret_cast<uchar *>(band), qsizetype(words) * 8);
         for (int r = 0; r < count; ++r) {
             if (rows.size() - used < 4 + w)
                 rows.resize(std::max(2 * rows.size(), used + 4 + w));
-            const quint64 *packed = band.data() + size_t(r) * size_t(words);
+            const quint64 *packed = band + size_t(r) * size_t(words);
             // A row equal to the one before it (a barcode's) is the same
             // command again.
-            if (r > 0 && sameBytes(reinterpret_cast<const uchar *>(packed - words),
+            if (last >= 0 && sameBytes(reinterpret_cast<const uchar *>(packed - words),
                                    reinterpret_cast<const uchar *>(packed), 8 * words)) {
                 std::memcpy(rows.data() + used, rows.constData() + last, size_t(lastSize));
                 last = used;
@@ -185,6 +188,7 @@ void bmpJob(const CanvasInput &in, LabelJob &job)
             lastSize = 4 + runs;
             used += lastSize;
         }
+        std::memcpy(buffer.data(), band + size_t(count - 1) * size_t(words), size_t(words) * 8);
         (*in.yield)(count);
     }
     rows.truncate(used);

@@ -714,16 +714,17 @@ HX_RUNS_TARGET inline char *pcxEncodeRowWide(const uchar *p, qsizetype n, char *
 namespace {
 
 // A band's rows as pcxRows writes them: a row whose first compared bytes
-// equal the row's before it in the band is that row's encoded form again.
+// equal the row's before it is that row's encoded form again. The row
+// before the band's first is the last band's last (see PcxLast).
 template <typename Encode, typename Same, typename Copy>
-inline char *pcxBand(const uchar *band, int rows, qsizetype n, qsizetype stride, int compared, char *o, Encode encode,
-                     Same same, Copy copy)
+inline char *pcxBand(const uchar *band, int rows, qsizetype n, qsizetype stride, int compared, char *o, PcxLast &last,
+                     Encode encode, Same same, Copy copy)
 {
-    const char *lastRow = nullptr;
-    qsizetype lastSize = 0;
+    const char *lastRow = last.form;
+    qsizetype lastSize = last.size;
     for (int r = 0; r < rows; ++r) {
         const uchar *row = band + r * stride;
-        if (r > 0 && same(row - stride, row, compared)) {
+        if (lastRow && same(row - stride, row, compared)) {
             copy(lastRow, lastSize, o);
             o += lastSize;
             continue;
@@ -733,6 +734,7 @@ inline char *pcxBand(const uchar *band, int rows, qsizetype n, qsizetype stride,
         lastRow = begin;
         lastSize = o - begin;
     }
+    last = {lastRow, lastSize};
     return o;
 }
 
@@ -762,23 +764,24 @@ HX_RUNS_TARGET inline void copyBytesWide(const char *from, qsizetype n, char *to
 // a band rather than once a row (a call and its set-up at every row cost
 // as much as a short row's runs), and a repeated row's form goes by masked
 // moves.
-HX_RUNS_TARGET char *pcxBandWide(const uchar *band, int rows, qsizetype n, qsizetype stride, int compared, char *o)
+HX_RUNS_TARGET char *pcxBandWide(const uchar *band, int rows, qsizetype n, qsizetype stride, int compared, char *o,
+                                 PcxLast &last)
 {
-    return pcxBand(band, rows, n, stride, compared, o, pcxEncodeRowWide, sameBytesWide, copyBytesWide);
+    return pcxBand(band, rows, n, stride, compared, o, last, pcxEncodeRowWide, sameBytesWide, copyBytesWide);
 }
 #endif
 
 } // namespace
 
-char *pcxEncodeRows(const uchar *band, int rows, qsizetype n, qsizetype stride, int compared, char *o)
+char *pcxEncodeRows(const uchar *band, int rows, qsizetype n, qsizetype stride, int compared, char *o, PcxLast &last)
 {
     if (n <= 0)
         return o;
 #if defined(HX_VECTOR_RUNS)
     if (vectorRuns())
-        return pcxBandWide(band, rows, n, stride, compared, o);
+        return pcxBandWide(band, rows, n, stride, compared, o, last);
 #endif
-    return pcxBand(band, rows, n, stride, compared, o, pcxEncodeRowByRuns, sameBytes,
+    return pcxBand(band, rows, n, stride, compared, o, last, pcxEncodeRowByRuns, sameBytes,
                    [](const char *from, qsizetype size, char *to) { std::memcpy(to, from, size_t(size)); });
 }
 

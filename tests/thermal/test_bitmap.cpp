@@ -673,6 +673,14 @@ TEST_F(Bitmap, TooBigIsRefusedWholeOnce)
     EXPECT_EQ(make2byte(65535), QByteArray("\xff\xff", 2));
     EXPECT_THROW(make2byte(65536), TooBig);
     EXPECT_EQ(pcxHeader(1, 2, 3, 4).size(), 128);
+    EXPECT_THROW(pcxHeader(1, 2, 3, 65536), TooBig);
+    // Fixed fields: the whole number, zeros in front, never cut.
+    const std::pair<double, const char *> fields[] = {{0, "0000"}, {-0.0, "0000"}, {7.9, "0007"}, {1218, "1218"},
+                                                      {9999.99, "9999"}};
+    for (auto [value, want] : fields)
+        EXPECT_EQ(fixedField(value, 4), QByteArray(want)) << value;
+    for (const double value : {10000.0, -1.0, 1e300})
+        EXPECT_THROW(fixedField(value, 4), TooBig) << value;
 
     // A fine pattern: every other dot dark, 1,024 dots wide.
     QImage fine = blank({1024, 2});

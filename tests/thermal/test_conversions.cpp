@@ -2,6 +2,8 @@
 // cases; settings texts as a user may type them never throw and fall back.
 #include "thermalfixture.h"
 
+#include <cstring>
+
 using namespace ThermalPrinter;
 
 using Conversions = ThermalTest;
@@ -133,6 +135,21 @@ TEST_F(Conversions, NumbersTypedIntoSettings)
                                                      {" 7x", 7}, {"1.05", 1.05}, {"-", 0}, {".5", 0.5}};
     for (auto [text, want] : cases)
         EXPECT_DOUBLE_EQ(val(QString::fromLatin1(text)), want) << text;
+
+    // The number read is exactly the double Qt reads from the same digits,
+    // to the last bit and the sign of zero: sizes in millimetres that no
+    // double holds, signs, a point at either end, more digits than a
+    // double keeps, and a number too long for the short way.
+    const QString longNumber = QString(70, QLatin1Char('9')) + QStringLiteral(".5");
+    const QString texts[] = {QStringLiteral("101.6"), QStringLiteral("152.25"), QStringLiteral("0.1"),
+                             QStringLiteral("+5"), QStringLiteral("-0"), QStringLiteral("5."), QStringLiteral("-.5"),
+                             QStringLiteral("12345678901234567890"), QStringLiteral("1.00000000000000011102230246251565404"),
+                             QStringLiteral("0.30000000000000004"), longNumber};
+    for (const QString &text : texts) {
+        const double want = text.toDouble();
+        const double got = val(QStringLiteral("  ") + text + QStringLiteral("mm"));
+        EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << text.toStdString() << ": " << got << " against " << want;
+    }
 }
 
 TEST_F(Conversions, MakeChains)
@@ -159,4 +176,23 @@ TEST_F(Conversions, MakeChains)
         EXPECT_EQ(calibrationCommand(make), c.calibration) << c.make;
         EXPECT_EQ(resetCommand(make), c.reset) << c.make;
     }
+}
+
+TEST_F(Conversions, SettingsReadAsTheyStandNow)
+{
+    // A setting read, changed and read again; a name's buffer that holds
+    // another name at the next read; the fresh texts back after a reset.
+    set("make", QStringLiteral("TSC"));
+    EXPECT_EQ(setting("make"), QLatin1String("TSC"));
+    set("make", QStringLiteral("DYMO"));
+    EXPECT_EQ(setting("make"), QLatin1String("DYMO"));
+    char name[16];
+    const std::pair<const char *, const char *> reads[] = {
+        {"make", "DYMO"}, {"type", "Thermal Transfer"}, {"nosuch", ""}, {"density", "7"}, {"make", "DYMO"}};
+    for (auto [control, want] : reads) {
+        std::strcpy(name, control);
+        EXPECT_EQ(setting(name), QLatin1String(want)) << control;
+    }
+    standInThermalWin().reset();
+    EXPECT_EQ(setting("make"), QLatin1String("Korvane"));
 }
