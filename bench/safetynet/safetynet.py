@@ -19,7 +19,7 @@ test services' private print scheduler and its captured raw queues):
     alignments and turns, seventeen symbologies, lines, rectangles, a
     circle) that no shipped layout shows.
   - the data: the support folder is a copy of the shipped one whose
-    built-in databases are written by safetynet_seed (five items, two users,
+    built-in databases are written by safetynet_filldata (five items, two users,
     two locations, three log lines, two quotation lines); a layout on a CSV
     file (source "~") gets a fixed CSV of six columns and four rows (the
     sheet job its own 45 rows). The print-time codes of the layouts' queries
@@ -27,7 +27,7 @@ test services' private print scheduler and its captured raw queues):
     replaced by a fixed record's value before printing, so the query finds
     rows (PRINT_TIME below); the layout is otherwise printed as shipped.
   - the clock: no shipped layout prints today's date. The overdue reports'
-    query compares with today; the seed's due dates are decades away from
+    query compares with today; the fixture's due dates are decades away from
     any day this runs, so the same items are selected whatever the day.
   - per layout: a PDF (printrun --output X.pdf), PNG pages at 300 dpi
     (printrun --output X.png --dpi 300) and, for label layouts (no list
@@ -71,7 +71,7 @@ import time
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 BUILD = os.environ.get('HX_BUILD_DIR', os.path.join(ROOT, 'build'))
 PRINTRUN = os.path.join(BUILD, 'bench', 'printrun')
-SEED = os.path.join(BUILD, 'bench', 'safetynet_seed')
+FILLDATA = os.path.join(BUILD, 'bench', 'safetynet_filldata')
 QUEUE = 'hxraw'
 # One of the tests' layouts is a 5 m square page: its 300-dpi picture takes
 # about two minutes to draw, so a run gets five before it counts as stuck.
@@ -208,9 +208,9 @@ def wait_thermal(env, qdir, before_files, before_ids):
 def capture(out):
     if os.path.exists(out) and os.listdir(out):
         sys.exit('safetynet: %s is not empty' % out)
-    for tool in (PRINTRUN, SEED):
+    for tool in (PRINTRUN, FILLDATA):
         if not os.access(tool, os.X_OK):
-            sys.exit('safetynet: build %s first (scripts/build.sh --target printrun safetynet_seed)' % tool)
+            sys.exit('safetynet: build %s first (scripts/build.sh --target printrun safetynet_filldata)' % tool)
     env = cups_env(dict(os.environ))
     qdir = queue_dir(env)
     os.makedirs(out, exist_ok=True)
@@ -219,9 +219,9 @@ def capture(out):
         home = os.path.join(work, 'data')
         support = os.path.join(home, 'HalvexPro')
         shutil.copytree(os.path.join(ROOT, 'share', 'HalvexPro', 'support'), support)
-        rc, _, err = run([SEED, support], env)
+        rc, _, err = run([FILLDATA, support], env)
         if rc != 0:
-            sys.exit('safetynet: the seed failed: ' + err.decode(errors='replace'))
+            sys.exit('safetynet: filling the databases failed: ' + err.decode(errors='replace'))
         env = dict(env, XDG_DATA_HOME=home, QT_QPA_PLATFORM='offscreen', TZ='UTC', LANG='C.UTF-8', LC_ALL='C.UTF-8')
         env.pop('XDG_CONFIG_HOME', None)
         env['XDG_CONFIG_HOME'] = os.path.join(work, 'config')

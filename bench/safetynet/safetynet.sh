@@ -2,7 +2,7 @@
 # The label safety net (see safetynet.py beside this file for what it prints
 # and how it compares):
 #
-#   ./scripts/build.sh --target printrun safetynet_seed
+#   ./scripts/build.sh --target printrun safetynet_filldata
 #   bench/safetynet/safetynet.sh capture OUTDIR
 #   bench/safetynet/safetynet.sh compare BEFORE AFTER
 #

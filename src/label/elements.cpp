@@ -40,9 +40,10 @@ ElementKind Element::kind() const
     return k;
 }
 
-int Element::rotation() const
+int Element::rotation() const { return rotationOfTag(mdoc->field(mindex, 0)); }
+
+int rotationOfTag(const QString &tag)
 {
-    const QString tag = mdoc->field(mindex, 0);
     const qsizetype eq = tag.indexOf(QLatin1Char('='));
     if (eq < 0)
         return 0;
@@ -62,11 +63,10 @@ double Element::number(int n) const
     return numbertext::leadingDecimal(value(n));
 }
 
-QString Element::data() const
+QString Element::data() const { return dataOfField(mdoc->field(mindex, 5)); }
+
+QString dataOfField(const QString &f)
 {
-    // The walk's reading: everything after "Data=" in the sixth field, up to
-    // a second "Data=" should one stand there.
-    const QString f = mdoc->field(mindex, 5);
     const qsizetype at = f.indexOf(QLatin1String("Data="), 0, Qt::CaseInsensitive);
     if (at < 0)
         return {};

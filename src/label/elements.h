@@ -23,6 +23,12 @@ enum class ElementKind { Text, Barcode, Picture, Line, Box, Circle, Indicator };
 // The kind of an element line, false for a section marker, a section
 // query, a comment or any other line the walk draws nothing for.
 bool elementKindOf(const QString &line, ElementKind *kind);
+// The turn a line's tag field holds ("<Text=90{…"): after its first "=",
+// cut at "{", in whole degrees; 0 for none or a number out of reason.
+int rotationOfTag(const QString &tag);
+// The data text a line's sixth field holds: after its first "Data=", up to
+// a second "Data=" should one stand there.
+QString dataOfField(const QString &field);
 
 class Element {
 public:

@@ -10,6 +10,7 @@
 #include "layout/loader.h"
 #include "layout/recordsource.h"
 #include "layout/render.h"
+#include "label/elements.h"
 #include "ui/uiservice.h"
 #include "records/openlayout.h"
 
@@ -60,34 +61,10 @@ bool gNoYield = false;
 
 bool startsWith(const QString &s, const char *prefix) { return s.startsWith(QLatin1String(prefix), Qt::CaseInsensitive); }
 
-// The rotation of the tag field: after its first "=", cut at "{", whole degrees.
-int rotationOf(const QString &tag)
-{
-    const qsizetype eq = tag.indexOf(QLatin1Char('='));
-    if (eq < 0)
-        return 0;
-    QString t = tag.mid(eq + 1);
-    const qsizetype brace = t.indexOf(QLatin1Char('{'));
-    if (brace >= 0)
-        t.truncate(brace);
-    const double d = cdblg(t);
-    if (!std::isfinite(d) || std::fabs(d) > 1e6)
-        return 0;
-    return int(d);
-}
-
 // The data text of field 5: after its first "Data=", up to the next one.
 QString dataOf(const QStringList &fields)
 {
-    if (fields.size() <= 5)
-        return {};
-    const QString &f = fields.at(5);
-    const qsizetype at = f.indexOf(QLatin1String("Data="), 0, Qt::CaseInsensitive);
-    if (at < 0)
-        return {};
-    const qsizetype from = at + 5;
-    const qsizetype next = f.indexOf(QLatin1String("Data="), from, Qt::CaseInsensitive);
-    return next < 0 ? f.mid(from) : f.mid(from, next - from);
+    return fields.size() <= 5 ? QString() : label::dataOfField(fields.at(5));
 }
 
 // An element line as the walk reads it: its fields, its place in
@@ -124,7 +101,7 @@ const ReadLine &readLine(const QString &line, int index)
     r->fields = text.split(QLatin1Char('|'));
     r->xmm = cdblg(walk::value(r->fields, 1));
     r->ymm = cdblg(walk::value(r->fields, 2));
-    r->rotation = r->fields.isEmpty() ? 0 : rotationOf(r->fields.at(0));
+    r->rotation = r->fields.isEmpty() ? 0 : label::rotationOfTag(r->fields.at(0));
     r->rawdata = dataOf(r->fields);
     return *r;
 }

@@ -1114,17 +1114,6 @@ HX_RUNS_TARGET inline void hexDigits512(const uchar *p, int bytes, char *d)
     }
 }
 
-HX_RUNS_TARGET inline bool sameBytes512(const uchar *a, const uchar *b, int n)
-{
-    for (int k = 0; k < n; k += 64) {
-        const int left = n - k;
-        const __mmask64 m = left >= 64 ? ~quint64(0) : (quint64(1) << left) - 1;
-        if (_mm512_mask_cmpneq_epi8_mask(m, _mm512_maskz_loadu_epi8(m, a + k), _mm512_maskz_loadu_epi8(m, b + k)))
-            return false;
-    }
-    return true;
-}
-
 // The band in one call, as zplBand writes it: the tables of the digits
 // and the compressor are loaded once a band, not once a row (a row's calls
 // and their set-up cost as much as its short runs). A row's white dots to
@@ -1141,7 +1130,7 @@ HX_RUNS_TARGET char *zplBandWide(uchar *band, qsizetype stride, int count, int r
         uchar *p = band + r * stride;
         for (int k = rowBytes; k < bytes; ++k)
             p[k] = 0;
-        if (s.previous && sameBytes512(s.previous, p, bytes)) {
+        if (s.previous && sameBytesWide(s.previous, p, bytes)) {
             *o++ = ':';
             continue;
         }

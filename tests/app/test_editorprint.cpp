@@ -1048,3 +1048,43 @@ TEST_F(EditorPrint, TheAnswersTypedOnTheLayoutPageAreWhatPrints)
     // The count was this print's: none is left for the next.
     EXPECT_EQ(pl::labelCount.currentPrintSerial, 0);
 }
+
+// The Items list opened from the navigation while the shelf tags are
+// changed in Design takes the user to the record list: the layout is saved
+// on the way, and stays whole in the editor (its header, section marks and
+// every element), so that back there it shows whole and its next save
+// writes it whole.
+TEST_F(EditorPrint, TheItemsListFromDesignSavesTheLayoutAndKeepsItWholeInTheEditor)
+{
+    init::numitems = 3;
+    const QString path = openLayout(sheet(210, 297));
+    const EditorHeld inDesign = editShelfTagsInDesign(canvas);
+    const QStringList header = pl::document().header(), items = pl::document().items();
+    rec.ui.clear();
+    rec.ui.answers = {ui::Answer::Yes};
+    App::menuCommand("NavigationItemDetails");
+    EXPECT_EQ(rec.ui.questions(), QStringList{"Save any changes to the layout?"});
+    EXPECT_EQ(w().TabPanel1()->value(), 3);
+    EXPECT_FALSE(pl::editor().editmode);
+    w().TabPanel1()->setValue(2);
+    EXPECT_EQ(pl::document().file.labellayoutname, path);
+    EXPECT_EQ(pl::document().header(), header);
+    EXPECT_EQ(pl::document().items().size(), items.size()) << pl::document().items().join("\n").toStdString();
+    // In Design again and back to Preview, saved on the way: every line is
+    // in the file, the block where the drag left it.
+    GridDisplayListbox *tabs = mainwin::instance().editPrevTabs();
+    const int middle = tabs->viewport()->height() / 2;
+    QTest::mouseClick(tabs->viewport(), Qt::LeftButton, {}, QPoint(tabs->viewport()->width() / 4, middle));
+    ASSERT_TRUE(pl::editor().editmode);
+    rec.ui.clear();
+    rec.ui.answers = {ui::Answer::Yes};
+    QTest::mouseClick(tabs->viewport(), Qt::LeftButton, {}, QPoint(tabs->viewport()->width() * 3 / 4, middle));
+    EXPECT_FALSE(pl::editor().editmode);
+    EXPECT_EQ(rec.ui.questions(), QStringList{"Save any changes to the layout?"});
+    const QString saved = QString::fromUtf8(testutil::readFile(path));
+    const QString moved = inDesign.text.mid(inDesign.text.indexOf("<Rectangle")).section('>', 0, 0);
+    for (const QString &line : {QStringLiteral("<Vers=0>"), QStringLiteral("<Title=Shelf Tags>"), QStringLiteral("<Header=0>"),
+                                QStringLiteral("</Header>"), QStringLiteral("[itemfield1]"), moved, QStringLiteral("<Footer=0>"),
+                                QStringLiteral("</Footer>")})
+        EXPECT_TRUE(saved.contains(line)) << line.toStdString() << "\n" << saved.toStdString();
+}

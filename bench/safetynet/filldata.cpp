@@ -3,7 +3,7 @@
 // own database layer, so that every shipped layout on the built-in
 // database prints the same rows on every capture.
 //
-//   safetynet_seed SUPPORT_FOLDER
+//   safetynet_filldata SUPPORT_FOLDER
 //
 // Items, users and locations, the log's transactions and a quotation of
 // one transaction number. The due dates lie far in the past or the future,
@@ -84,10 +84,10 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     if (argc != 2) {
-        std::fprintf(stderr, "usage: safetynet_seed SUPPORT_FOLDER\n");
+        std::fprintf(stderr, "usage: safetynet_filldata SUPPORT_FOLDER\n");
         return 2;
     }
-    bench::ConsoleUi console("safetynet_seed");
+    bench::ConsoleUi console("safetynet_filldata");
     ui::install(&console);
     namespace du = databaseutils;
     const QString folder = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
@@ -103,14 +103,14 @@ int main(int argc, char **argv)
         du::dbcreatetablesB(base, table == QLatin1String("quotes") ? QStringLiteral("complist") : table);
         const du::DbHandle db = du::dbopen(base);
         if (!db) {
-            std::fprintf(stderr, "safetynet_seed: cannot open %s\n", t.base);
+            std::fprintf(stderr, "safetynet_filldata: cannot open %s\n", t.base);
             ++failed;
             continue;
         }
         const QString marks = QStringList(t.columns.size(), QStringLiteral("?")).join(QLatin1Char(','));
         for (const QVariantList &row : t.rows)
             if (!du::datasqlexecute(db, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, t.columns.join(QLatin1Char(',')), marks), row)) {
-                std::fprintf(stderr, "safetynet_seed: cannot store a row into %s\n", t.table);
+                std::fprintf(stderr, "safetynet_filldata: cannot store a row into %s\n", t.table);
                 ++failed;
             }
         du::dbclose(db);
