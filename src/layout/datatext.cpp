@@ -108,6 +108,10 @@ QString piece(const QString &text, int k, const QString &sep)
     return end < 0 ? text.mid(from) : text.mid(from, end - from);
 }
 
+// Sample values stand in for data in the editor's edit mode, on the screen
+// of the run being evaluated only.
+bool editingOnScreen(const RunState &run) { return editor().editmode && run.onscreen; }
+
 bool has(const QString &text, const char *what) { return text.contains(QLatin1String(what), Qt::CaseInsensitive); }
 
 int count(const QString &text, QChar c) { return int(text.count(c)); }
@@ -213,7 +217,7 @@ bool fieldTextByRule(My_RecordSet *record, QStringView name, QString &text)
 
 // The entry typed for print-time field n: the record list's criteria entry
 // on that page, else the sidebar's row of that field.
-QString printTimeEntry(int n)
+QString printTimeEntry(const label::Document &doc, int n)
 {
     // In 64 bits: the number comes from the layout and may be any int.
     const qint64 k = n;
@@ -221,18 +225,18 @@ QString printTimeEntry(int n)
     if (shown.page() == 3)
         return k + 3 <= std::numeric_limits<int>::max() ? shown.entry(int(k + 3)) : QString();
     const qint64 row = k <= 4 ? k - 2 : k - 5;
-    if (row < 0 || row >= document().printFields.customFldLst.size() || document().printFields.customFldLst[row].size() < 2)
+    if (row < 0 || row >= doc.printFields.customFldLst.size() || doc.printFields.customFldLst[row].size() < 2)
         return {};
-    return document().printFields.customFldLst[row][1];
+    return doc.printFields.customFldLst[row][1];
 }
 
 // A print-time entry code ("f" n or "df" n): the entry typed, cut into its
 // parts when several values were typed ("A\\,B"); a single date-mode entry
 // becomes its date's total seconds.
-QStringList printTimeParts(const QString &code)
+QStringList printTimeParts(const label::Document &doc, const QString &code)
 {
     const bool date = code.startsWith(QLatin1Char('d'), Qt::CaseInsensitive);
-    QString entry = printTimeEntry(leadingInt(code.mid(date ? 2 : 1)));
+    QString entry = printTimeEntry(doc, leadingInt(code.mid(date ? 2 : 1)));
     if (entry.endsWith(QLatin1Char(',')))
         entry.chop(1);
     QStringList parts = entry.split(QLatin1String("\\,"));
@@ -276,11 +280,11 @@ QString priceOf(int n, My_RecordSet *record)
     }
 }
 
-QString total(int n)
+QString total(const RunState &run, int n)
 {
-    if (n < 0 || n >= currentRun().globtotal.size())
+    if (n < 0 || n >= run.globtotal.size())
         throw Failure("no such total");
-    return currentRun().globtotal[n];
+    return run.globtotal[n];
 }
 
 QString roundedMask(double v, bool percent)
@@ -302,9 +306,9 @@ QString zeroPadded(const QString &number, int digits)
 // The line of the element whose spec moved on gets the advanced spec in
 // place of the old one, inside the same delimiters; the rest of its data
 // text (other parts, styled text) stays as it was.
-void writeBackSerial(int elementIndex, const QString &delimiter, const QString &oldSpec, const QString &newSpec)
+void writeBackSerial(label::Document &doc, int elementIndex, const QString &delimiter, const QString &oldSpec,
+                     const QString &newSpec)
 {
-    label::Document &doc = document();
     if (elementIndex < 0 || elementIndex >= doc.itemCount())
         return;
     QString line = doc.item(elementIndex);
@@ -322,7 +326,8 @@ void writeBackSerial(int elementIndex, const QString &delimiter, const QString &
     doc.setText(text);
 }
 
-QString serialValue(const QString &spec, const QString &delimiter, int elementIndex, int mode)
+QString serialValue(label::Document &doc, RunState &run, const QString &spec, const QString &delimiter, int elementIndex,
+                    int mode)
 {
     labelCount.serialflag = true;
     const QStringList f = spec.split(QLatin1Char('.'));
@@ -336,15 +341,15 @@ QString serialValue(const QString &spec, const QString &delimiter, int elementIn
     const qint64 currentNumber = wholeNumber64(read);
     const bool counts =
         currentNumber < std::numeric_limits<qint64>::max() && double(currentNumber) == std::trunc(read);
-    const QString shown = currentRun().onscreen ? QString::number(saturatedSum(currentNumber, document().source.labelno)) : current;
+    const QString shown = run.onscreen ? QString::number(saturatedSum(currentNumber, doc.source.labelno)) : current;
     const int digits = numbertext::wholeNumber<int>(cdblg(length) + 1 - double(prefix.size() + suffix.size()));
     const QString value = prefix + zeroPadded(shown, digits) + suffix;
     if (mode == 2 && counts && double(currentNumber) < cdblg(end)) {
         const QString next = QString::number(currentNumber + 1);
-        currentRun().hasupdated = 1;
+        run.hasupdated = 1;
         editor().cfield = elementIndex;
         const QString advanced = QStringList{prefix, next, suffix, end, increment, length}.join(QLatin1Char('.'));
-        writeBackSerial(elementIndex, delimiter, spec, advanced);
+        writeBackSerial(doc, elementIndex, delimiter, spec, advanced);
     }
     return value;
 }
@@ -362,6 +367,11 @@ QString labelIdentityNumber()
 // ---- One evaluation ----
 
 struct Context {
+    // The layout the text belongs to (its print-time fields, relationships
+    // and serial numbers; the records its query opened) and the run it is
+    // evaluated for.
+    OpenLayout &layout;
+    RunState &run;
     My_RecordSet *record;
     CSVRecordSet *csv;
     int elementIndex;
@@ -445,7 +455,7 @@ QString substring(const Context &c, QStringList &parts, int i)
     const int length = leadingInt(piece(inner, 3, QStringLiteral(",")));
     const QString text = nested(c, source);
     QString value;
-    if (editingOnScreen()) {
+    if (editingOnScreen(c.run)) {
         value = QStringLiteral("Mid String");
     } else if (length > 0) {
         const int from = start <= 0 ? 0 : start - 1;
@@ -455,7 +465,7 @@ QString substring(const Context &c, QStringList &parts, int i)
     return piece(part, 1, QStringLiteral("mids(")) + put(c, value) + piece(part, need + 1, QStringLiteral(")"));
 }
 
-QString fieldPlaceholder() { return currentRun().gtyp.startsWith(QLatin1String("<Bar"), Qt::CaseInsensitive) ? QStringLiteral("501234567890") : QStringLiteral("PrintTimeField"); }
+QString fieldPlaceholder(const RunState &run) { return run.gtyp.startsWith(QLatin1String("<Bar"), Qt::CaseInsensitive) ? QStringLiteral("501234567890") : QStringLiteral("PrintTimeField"); }
 
 // A part of a field reference and text around it, taken apart: the name
 // runs from the first "[" to the next "]" or "[", the text before the first
@@ -558,10 +568,10 @@ QString fieldReference(const Context &c, Reference &r)
     // The value is read straight into the text the cell gives: a cell is
     // built for every record, and each copy on the way was a tenth of it.
     QString value;
-    if (editingOnScreen()) {
+    if (editingOnScreen(c.run)) {
         value = QStringLiteral("databasefield");
     } else {
-        currentRun().databaseOn = true;
+        c.run.databaseOn = true;
         if (referencedText(c.record, c.row, r, value) && r.seconds && !value.contains(QLatin1Char('/')) &&
             !value.contains(QLatin1Char('-')))
             value = shortDateOfSeconds(cdblg(value));
@@ -725,13 +735,13 @@ QString evaluatePart(const Context &c, QStringList &parts, int i)
         // was typed (its accents, its own formatting) unless a code of it
         // gave another value, which goes in escaped as every value does.
         const QString shown = shownText(c, literal);
-        const QString value = currentfieldformat(shown, c.record, 1, c.row);
+        const QString value = currentfieldformat(c.layout, c.run, shown, c.record, 1, c.row);
         return piece(part, 1, QStringLiteral("\"")) + (c.styled && value == shown ? literal : put(c, value)) +
                piece(part, 3, QStringLiteral("\""));
     }
     const QString pct = QStringLiteral("%");
     if (percent && has(part, "%Expiry"))
-        return piece(part, 1, pct) + put(c, currentfieldformat(piece(part, 2, pct), c.record, 0, c.row)) + piece(part, 3, pct);
+        return piece(part, 1, pct) + put(c, currentfieldformat(c.layout, c.run, piece(part, 2, pct), c.record, 0, c.row)) + piece(part, 3, pct);
     if (percent && has(part, "%Label-IP%"))
         return piece(part, 1, pct) + put(c, labelIdentityNumber()) + piece(part, 3, pct);
     if (percent && has(part, "%Label-Id%"))
@@ -744,13 +754,13 @@ QString evaluatePart(const Context &c, QStringList &parts, int i)
     if (paren && has(part, "ExcelCell(")) {
         // No worksheet is loaded until a spreadsheet is chosen as the data file.
         const QString letters = piece(piece(part, 2, QStringLiteral("(")), 1, QStringLiteral(")"));
-        if (editingOnScreen())
+        if (editingOnScreen(c.run))
             return QStringLiteral("Excel Column ") + letters;
         return putAlone(c, parts, part, excelimport::getcell(letters, QString::number(excelimport::excelline)), "ExcelCell(");
     }
     if (paren && has(part, "DBField(")) {
         const QString name = piece(piece(part, 2, QStringLiteral("(")), 1, QStringLiteral(")"));
-        if (editingOnScreen())
+        if (editingOnScreen(c.run))
             return QStringLiteral("DBField ") + name;
         if (!c.record)
             return {};
@@ -763,13 +773,13 @@ QString evaluatePart(const Context &c, QStringList &parts, int i)
         return fieldReference(c, part);
     if (part.contains(QLatin1Char('<'))) {
         const QString reference = piece(piece(part, 2, QStringLiteral("<")), 1, QStringLiteral(">")) + QLatin1Char('>');
-        const QString value = editingOnScreen() ? QStringLiteral("relatedfield")
-                                                : relatedfieldformat(reference, c.record, document().source.relationships, c.row);
+        const QString value = editingOnScreen(c.run) ? QStringLiteral("relatedfield")
+                                                : relatedfieldformat(c.layout, c.run, reference, c.record, c.layout.doc.source.relationships, c.row);
         return piece(part, 1, QStringLiteral("<")) + put(c, value) + piece(part, 2, QStringLiteral(">"));
     }
     if (part.contains(QLatin1Char('~'))) {
         const int n = leadingInt(piece(piece(part, 2, QStringLiteral("~")), 4, QStringLiteral(" ")));
-        if (editingOnScreen())
+        if (editingOnScreen(c.run))
             return QStringLiteral("CSV Column ") + colNumToString(n);
         if (!c.csv || n < 1)
             return {};
@@ -780,11 +790,11 @@ QString evaluatePart(const Context &c, QStringList &parts, int i)
     const QString u167 = QStringLiteral("\\u167");
     if (part.contains(QChar(0x00A7)) || part.contains(u167)) {
         const QString delimiter = part.contains(u167) ? u167 : QString(QChar(0x00A7));
-        const QString value = serialValue(piece(part, 2, delimiter), delimiter, c.elementIndex, c.mode);
+        const QString value = serialValue(c.layout.doc, c.run, piece(part, 2, delimiter), delimiter, c.elementIndex, c.mode);
         return piece(part, 1, delimiter) + put(c, value) + piece(part, 3, delimiter);
     }
     if (part.contains(QLatin1Char('%'))) {
-        const QString value = editingOnScreen() ? fieldPlaceholder() : currentfieldformat(piece(part, 2, pct), c.record, 0, c.row);
+        const QString value = editingOnScreen(c.run) ? fieldPlaceholder(c.run) : currentfieldformat(c.layout, c.run, piece(part, 2, pct), c.record, 0, c.row);
         return piece(part, 1, pct) + put(c, value) + piece(part, 3, pct);
     }
     // In styled text a typed brace is written "\\{" and every bare brace is
@@ -799,7 +809,7 @@ QString evaluatePart(const Context &c, QStringList &parts, int i)
         QString name = piece(piece(part, 2, open), 1, close);
         if (name.endsWith(QLatin1Char('\\')))
             name.chop(1);
-        const QString value = editingOnScreen() ? fieldPlaceholder() : currentfieldformat(name, c.record, 0, c.row);
+        const QString value = editingOnScreen(c.run) ? fieldPlaceholder(c.run) : currentfieldformat(c.layout, c.run, name, c.record, 0, c.row);
         return piece(part, 1, open) + put(c, value) + piece(part, 2, close);
     }
     return part;
@@ -848,13 +858,13 @@ QString evaluate(const Context &c, const QString &dataText)
 NoEventTurns::NoEventTurns() { ++noTurnScopes; }
 NoEventTurns::~NoEventTurns() { --noTurnScopes; }
 
-QString builddata(My_RecordSet *record, const QString &dataText, CSVRecordSet *csvRecord, int elementIndex,
-                  const QString &passText, int mode, const label::Record *row)
+QString builddata(OpenLayout &layout, RunState &run, My_RecordSet *record, const QString &dataText,
+                  CSVRecordSet *csvRecord, int elementIndex, const QString &passText, int mode, const label::Record *row)
 {
     // The pass's text is no part of the evaluation: nested parts are
     // evaluated from the context alone.
     (void)passText;
-    const Context c{record, csvRecord, elementIndex, mode,
+    const Context c{layout, run, record, csvRecord, elementIndex, mode,
                     !dataText.isEmpty() && dataText.front() == u'{' &&
                         dataText.startsWith(QLatin1String("{\\rtf"), Qt::CaseInsensitive),
                     row};
@@ -862,14 +872,21 @@ QString builddata(My_RecordSet *record, const QString &dataText, CSVRecordSet *c
         return evaluate(c, dataText);
     } catch (const std::exception &e) {
         // The label prints the empty text; the run says which element and why.
-        currentRun().datafaults << QStringLiteral("Element line %1: \"%2\": %3")
+        run.datafaults << QStringLiteral("Element line %1: \"%2\": %3")
                           .arg(elementIndex)
                           .arg(dataText.left(200), QString::fromUtf8(e.what()));
         return {};
     }
 }
 
-QString currentfieldformat(const QString &code, My_RecordSet *record, int literal, const label::Record *row)
+QString builddata(My_RecordSet *record, const QString &dataText, CSVRecordSet *csvRecord, int elementIndex,
+                  const QString &passText, int mode, const label::Record *row)
+{
+    return builddata(openLayout(), currentRun(), record, dataText, csvRecord, elementIndex, passText, mode, row);
+}
+
+QString currentfieldformat(OpenLayout &layout, RunState &run, const QString &code, My_RecordSet *record, int literal,
+                           const label::Record *row)
 {
     try {
         auto starts = [&](const char *k) { return code.startsWith(QLatin1String(k), Qt::CaseInsensitive); };
@@ -918,7 +935,7 @@ QString currentfieldformat(const QString &code, My_RecordSet *record, int litera
                                                QLocale::ShortFormat);
             }
             if (starts("f") || starts("df")) {
-                const QStringList parts = printTimeParts(code);
+                const QStringList parts = printTimeParts(layout.doc, code);
                 if (parts.size() < 2) {
                     value = parts.value(0);
                 } else {
@@ -943,25 +960,31 @@ QString currentfieldformat(const QString &code, My_RecordSet *record, int litera
         if (starts("/t"))
             value = QLocale().toString(t().time(), QLocale::ShortFormat);
         if (starts("/c"))
-            value = currentRun().globcount;
+            value = run.globcount;
         if (starts("/v"))
-            value = total(numberAfter(2));
+            value = total(run, numberAfter(2));
         if (starts("/VR"))
-            value = roundedMask(cdblg(total(numberAfter(3))), false);
+            value = roundedMask(cdblg(total(run, numberAfter(3))), false);
         if (starts("/V%"))
-            value = roundedMask(cdblg(total(numberAfter(3))), true);
+            value = roundedMask(cdblg(total(run, numberAfter(3))), true);
         if (starts("*i"))
-            value = pref(QStringLiteral("itemprefix")) + currentRun().serialstring + pref(QStringLiteral("itemsuffix"));
+            value = pref(QStringLiteral("itemprefix")) + run.serialstring + pref(QStringLiteral("itemsuffix"));
         if (starts("*u"))
-            value = pref(QStringLiteral("userprefix")) + currentRun().serialstring + pref(QStringLiteral("usersuffix"));
+            value = pref(QStringLiteral("userprefix")) + run.serialstring + pref(QStringLiteral("usersuffix"));
         if (starts("<"))
-            value = relatedfieldformat(code.mid(1) + QLatin1Char('>'), record, document().source.relationships, row);
+            value = relatedfieldformat(layout, run, code.mid(1) + QLatin1Char('>'), record, layout.doc.source.relationships,
+                                       row);
         if (starts("/F"))
             value = overdueFine(record);
         return cleaned(value);
     } catch (const std::exception &) {
         return {};
     }
+}
+
+QString currentfieldformat(const QString &code, My_RecordSet *record, int literal, const label::Record *row)
+{
+    return currentfieldformat(openLayout(), currentRun(), code, record, literal, row);
 }
 
 QStringList reportRelationships(const QString &layoutText)
@@ -993,7 +1016,8 @@ QStringList reportRelationships(const QString &layoutText)
 
 QString relatedfieldformat(const QString &reference, My_RecordSet *record)
 {
-    return relatedfieldformat(reference, record, document().source.relationships);
+    OpenLayout &layout = openLayout();
+    return relatedfieldformat(layout, currentRun(), reference, record, layout.doc.source.relationships);
 }
 
 int relationshipSlot(const QString &relation, const QStringList &relationships)
@@ -1004,7 +1028,7 @@ int relationshipSlot(const QString &relation, const QStringList &relationships)
     return -1;
 }
 
-label::RelatedRow resolveRelationship(const QString &line, My_RecordSet *record)
+label::RelatedRow resolveRelationship(OpenLayout &layout, RunState &run, const QString &line, My_RecordSet *record)
 {
     label::RelatedRow row;
     row.resolved = true;
@@ -1015,10 +1039,10 @@ label::RelatedRow resolveRelationship(const QString &line, My_RecordSet *record)
         const QString c = cleaned(code);
         du::CodeValue v;
         if (c.startsWith(QLatin1Char('f'), Qt::CaseInsensitive) || c.startsWith(QLatin1String("df"), Qt::CaseInsensitive)) {
-            v.parts = printTimeParts(c);
+            v.parts = printTimeParts(layout.doc, c);
             return v;
         }
-        v.parts << currentfieldformat(c, record, 0);
+        v.parts << currentfieldformat(layout, run, c, record, 0);
         return v;
     });
     // A refused or failing query is the fault of every element that reads
@@ -1037,9 +1061,9 @@ label::RelatedRow resolveRelationship(const QString &line, My_RecordSet *record)
     bool opened = false;
     // The layout's own source is the run's open database; without one (a
     // list that reads its rows itself) the source is opened by its name.
-    if (base.compare(document().source.currentdbstr, Qt::CaseInsensitive) == 0 && !document().source.currentdbstr.isEmpty() &&
-        openRecords().globd) {
-        db = openRecords().globd;
+    if (base.compare(layout.doc.source.currentdbstr, Qt::CaseInsensitive) == 0 && !layout.doc.source.currentdbstr.isEmpty() &&
+        layout.records.globd) {
+        db = layout.records.globd;
     } else {
         QString name = base;
         if (base.compare(QLatin1String("halvxitems"), Qt::CaseInsensitive) == 0)
@@ -1080,6 +1104,12 @@ label::RelatedRow resolveRelationship(const QString &line, My_RecordSet *record)
 QString relatedfieldformat(const QString &reference, My_RecordSet *record, const QStringList &relationships,
                            const label::Record *resolved)
 {
+    return relatedfieldformat(openLayout(), currentRun(), reference, record, relationships, resolved);
+}
+
+QString relatedfieldformat(OpenLayout &layout, RunState &run, const QString &reference, My_RecordSet *record,
+                           const QStringList &relationships, const label::Record *resolved)
+{
     const int dot = int(reference.indexOf(QLatin1Char('.')));
     if (dot < 0)
         return {};
@@ -1107,7 +1137,7 @@ QString relatedfieldformat(const QString &reference, My_RecordSet *record, const
     // The record's data source ran the relationship when it moved onto the
     // record; a list cell (no resolved record) runs it now.
     const label::RelatedRow *kept = resolved ? resolved->related(slot) : nullptr;
-    const label::RelatedRow row = kept ? label::RelatedRow() : resolveRelationship(relationships[slot], record);
+    const label::RelatedRow row = kept ? label::RelatedRow() : resolveRelationship(layout, run, relationships[slot], record);
     const label::RelatedRow &r = kept ? *kept : row;
     if (!r.fault.isEmpty())
         throw Failure(("relationship " + relation + r.fault).toStdString());
@@ -1200,11 +1230,11 @@ QDateTime withOffset(const QDateTime &moment, const QString &group, QString &for
     return m;
 }
 
-QString otherMarks(QString s);
+QString otherMarks(const RunState &run, QString s);
 
 } // namespace
 
-QString dospecialchars(const QString &text)
+QString dospecialchars(const RunState &run, const QString &text)
 {
     // Every mark below starts with "/" or "#": most texts of a label hold
     // neither and come back as they are, without a look at the clock.
@@ -1215,12 +1245,12 @@ QString dospecialchars(const QString &text)
     s.replace(QLatin1String("/r"), QLatin1String("\r"));
     s.replace(QLatin1String("/R"), QLatin1String("\r\r"));
     // The number of the page being laid out, from 1.
-    s.replace(QLatin1String("##"), QString::number(currentRun().pagenumber));
+    s.replace(QLatin1String("##"), QString::number(run.pagenumber));
     // The clock is read, and the dates formatted, only for a text with a
     // date or time mark ("///", "//DATE" and the like, "/\\"); the marks
     // above never make one.
     if (!s.contains(QLatin1String("//")) && !s.contains(QLatin1String("/\\")))
-        return otherMarks(s);
+        return otherMarks(run, s);
     const QDateTime snap = label::now();
     const QString shortDate = QLocale().toString(snap.date(), QLocale::ShortFormat);
     const QString colonDate = QString::number(snap.date().year()) + QLatin1Char(':') + two(snap.date().month()) +
@@ -1250,19 +1280,19 @@ QString dospecialchars(const QString &text)
     s.replace(QLatin1String("//DATEN"), datetonum(shortDate), Qt::CaseInsensitive);
     s.replace(QLatin1String("//DATE"), shortDate, Qt::CaseInsensitive);
     s.replace(QLatin1String("/\\"), QLocale().toString(snap.time(), QLocale::ShortFormat));
-    return otherMarks(s);
+    return otherMarks(run, s);
 }
 
 namespace {
 
 // The count and the running totals, after the dates.
-QString otherMarks(QString s)
+QString otherMarks(const RunState &run, QString s)
 {
-    if (!currentRun().globcount.isEmpty())
-        s.replace(QLatin1String("/c"), currentRun().globcount, Qt::CaseInsensitive);
-    if (currentRun().gcalc > 0) {
+    if (!run.globcount.isEmpty())
+        s.replace(QLatin1String("/c"), run.globcount, Qt::CaseInsensitive);
+    if (run.gcalc > 0) {
         for (int n = 15; n >= 0; --n) {
-            const QString v = n < currentRun().globtotal.size() ? currentRun().globtotal[n] : QString();
+            const QString v = n < run.globtotal.size() ? run.globtotal[n] : QString();
             if (v.isEmpty())
                 continue;
             const QString num = QString::number(n);
@@ -1275,6 +1305,8 @@ QString otherMarks(QString s)
 }
 
 } // namespace
+
+QString dospecialchars(const QString &text) { return dospecialchars(currentRun(), text); }
 
 QString datestring(const QString &format, const QString &colonDate)
 {

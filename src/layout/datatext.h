@@ -4,7 +4,7 @@
 // related fields, CSV columns, substrings, serial numbers and the label
 // numbers) and the values are joined. Evaluation never shows anything: a
 // data text that fails gives the empty text and leaves a line in the run's
-// fault list (parselabels::currentRun().datafaults).
+// fault list (RunState::datafaults).
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -13,21 +13,31 @@
 class My_RecordSet;
 class CSVRecordSet;
 namespace label {
+class Document;
 class Record;
 struct RelatedRow;
 }
 
 namespace parselabels {
 
+struct OpenLayout;
+struct RunState;
+
 // The evaluated text of a stored data text. record is the record set on the
 // current record (may be null), csvRecord the CSV file on its current row
 // (null unless the layout reads one), elementIndex the position of the
-// element's line in the open layout's document (a serial number that moves on is written
+// element's line in the layout's document (a serial number that moves on is written
 // back into that line), passText is not read (the callers still hand it), and
 // mode 2 (printing) moves serial numbers on.
 // row is the record as the run's data source resolved it (its related
 // fields are read from it; null runs them as they are met).
-QString builddata(My_RecordSet *record, const QString &dataText, CSVRecordSet *csvRecord, int elementIndex,
+// The layout gives the print-time fields, relationships and the database
+// its query opened; the run gives the counters, totals, serial number and
+// screen mode the codes read, and takes the faults.
+QString builddata(OpenLayout &layout, RunState &run, My_RecordSet *record, const QString &dataText,
+                  CSVRecordSet *csvRecord, int elementIndex, const QString &passText, int mode,
+                  const label::Record *row = nullptr);
+QString builddata(My_RecordSet *record, const QString &dataText, CSVRecordSet *csvRecord, int elementIndex, // bound-forwarder
                   const QString &passText, int mode, const label::Record *row = nullptr);
 
 // While one lives, evaluation does not turn the event loop. A list that
@@ -45,7 +55,9 @@ public:
 // The value of one field code (the text between its "%" marks, a print-time
 // field's name or a quoted literal's text). literal 1 skips the field
 // families, so a plain literal comes back as it is.
-QString currentfieldformat(const QString &code, My_RecordSet *record, int literal, const label::Record *row = nullptr);
+QString currentfieldformat(OpenLayout &layout, RunState &run, const QString &code, My_RecordSet *record, int literal,
+                           const label::Record *row = nullptr);
+QString currentfieldformat(const QString &code, My_RecordSet *record, int literal, const label::Record *row = nullptr); // bound-forwarder
 
 // A field of a related table: relationship name, ".", field name and one
 // closing character (">"). "main" reads the record itself; any other name
@@ -53,12 +65,15 @@ QString currentfieldformat(const QString &code, My_RecordSet *record, int litera
 // as values, and reads the field from its first row (empty when there is
 // none). A query that is refused (anything but one read-only SELECT) or
 // fails throws with the cause, which the data text's fault line carries.
-QString relatedfieldformat(const QString &reference, My_RecordSet *record);
-// The same with the relationship lines of a layout that is not the open one
-// (the record picker reads its list layout apart from the open layout).
+QString relatedfieldformat(const QString &reference, My_RecordSet *record); // bound-forwarder
+// The same with the given relationship lines, which may be those of a layout
+// other than the one whose source and print-time fields the query codes
+// read (the record picker reads its list layout apart from the open layout).
 // With resolved, the relationship's row is the one the data source read
 // for the record (a record the source did not resolve it for runs it).
-QString relatedfieldformat(const QString &reference, My_RecordSet *record, const QStringList &relationships,
+QString relatedfieldformat(OpenLayout &layout, RunState &run, const QString &reference, My_RecordSet *record,
+                           const QStringList &relationships, const label::Record *resolved = nullptr);
+QString relatedfieldformat(const QString &reference, My_RecordSet *record, const QStringList &relationships, // bound-forwarder
                            const label::Record *resolved = nullptr);
 // The slot (0 to 3) of the first relationship line that holds the name
 // anywhere (letter case ignored); -1 for none.
@@ -68,7 +83,9 @@ int relationshipSlot(const QString &relation, const QStringList &relationships);
 // the line names, and its first row kept whole; a refusal or failure is
 // kept as the row's fault: its cause after ": " (or " names no database"),
 // which the reading element's fault line puts after the relationship's name.
-label::RelatedRow resolveRelationship(const QString &line, My_RecordSet *record);
+// The layout's own database (its source's name) is the one its query
+// opened; any other is opened by its name.
+label::RelatedRow resolveRelationship(OpenLayout &layout, RunState &run, const QString &line, My_RecordSet *record);
 
 // The relationship table of a layout text (28 slots): the report-key lines
 // that follow the header line and the title line ("<Relationship",
@@ -83,8 +100,10 @@ QStringList reportRelationships(const QString &layoutText);
 // The record-independent codes of an evaluated value: line breaks ("/r",
 // "/R"), the page number ("##"), date groups ("///" format "///", each with
 // its own offset), the compact dates, "//DATEN", "//DATE", the time (a slash and a backslash),
-// the count ("/c") and the calculations ("/v", "/VR", "/V%" 0 to 15).
-QString dospecialchars(const QString &text);
+// the count ("/c") and the calculations ("/v", "/VR", "/V%" 0 to 15), as
+// the run holds them.
+QString dospecialchars(const RunState &run, const QString &text);
+QString dospecialchars(const QString &text); // bound-forwarder
 // A compact date: "YY", "MM" and "DD" of the format taken from a colon date
 // ("2024:03:07"); other characters copied.
 QString datestring(const QString &format, const QString &colonDate);
@@ -153,8 +172,9 @@ void Delay(int ticks);
 // layout's csvPath, and a file whose first line holds a tab is read through
 // its comma-separated copy (csvDataFile). gdbstr names the file read,
 // csvopen becomes 1 and a worksheet chosen earlier is dropped. Cancelling
-// changes nothing.
-void setcsvfile();
+// changes nothing. The document is the layout's whose source reads the file.
+void setcsvfile(label::Document &doc);
+void setcsvfile(); // bound-forwarder
 
 // The text a styled (RTF) data text needs for a plain value: "\", "{" and "}"
 // escaped, characters beyond ASCII as "{\uc0\uN}" (a group that needs no

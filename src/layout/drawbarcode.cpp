@@ -86,7 +86,7 @@ void drawBarcode(const Element &e)
     QString text = e.value;
     if (is(type, "EAN 128") && text.contains(QLatin1Char('|')))
         text.replace(QLatin1Char('|'), QChar(134)); // the GS1 group separator the encoder takes
-    text = dospecialchars(text);
+    text = dospecialchars(*e.run, text);
 
     if (e.mode < -1 || text.trimmed().isEmpty()) {
         if (e.mode >= -1)
@@ -99,7 +99,8 @@ void drawBarcode(const Element &e)
 
     // Sample digits stand in for what a numeric symbology cannot show only
     // while the layout is edited; a print encodes the value as it is.
-    if (editingOnScreen()) {
+    const bool editing = editor().editmode && e.run->onscreen;
+    if (editing) {
         if ((is(text, "databasefield") || text.contains(QLatin1String("csv"), Qt::CaseInsensitive)) &&
             !is(type, "Code 128") && !is(type, "Code 39"))
             text = sampleDigits(text.size());
@@ -124,7 +125,7 @@ void drawBarcode(const Element &e)
     label::Barcode b;
     b.at = barcodes::Placement{.x = e.x, .y = e.y, .size = double(scale), .height = height,
                                .showText = barcodes::humansShown(humans), .align = align, .module = module,
-                               .frame = editingOnScreen() ? 0 : qMax(0, widthUnits),
+                               .frame = editing ? 0 : qMax(0, widthUnits),
                                .scaler = e.run->scaler,
                                .onscreen = e.run->onscreen,
                                .thermalPicture = e.run->thermalout != 0 && e.run->gthermal != 2};
@@ -154,15 +155,16 @@ void drawBarcode(const Element &e)
         return;
     }
     // The selection is the editor's: only a walk of the editor's own layout
-    // writes what it measured into the selected line.
-    if (!(selected && editor().gbarmeas == -1) || !editorsLayout())
+    // writes what it measured into the selected line (the walk's layout is
+    // then the editor's document).
+    if (!(selected && editor().gbarmeas == -1) || e.layout != &editorLayout())
         return;
     // The measured width goes into the line, and the canvas is drawn again,
     // only when it differs from what the line holds.
     editor().gbarmeas = e.run->scaler > 0 ? whole(drawn.width) / e.run->scaler : 0;
     const QString width = QStringLiteral("Width=") + strg(editor().gbarmeas / 72.0 * 25.4);
     if (e.fields.value(7) != width)
-        setitem(editorDocument(), 8, width);
+        setitem(e.layout->doc, 8, width);
     widthUnits = whole(editor().gbarmeas * e.run->scaler);
     editor().gbarmeas = 0;
     int h = markHeight;
@@ -172,7 +174,7 @@ void drawBarcode(const Element &e)
         const double points = e.run->scaler > 0 ? drawn.height / e.run->scaler : 0;
         const QString hText = QStringLiteral("H=") + strg(points / 72.0 * 25.4);
         if (e.fields.value(4) != hText)
-            setitem(editorDocument(), 5, hText);
+            setitem(e.layout->doc, 5, hText);
         h = drawn.height;
     }
     hiliteselection(e.g, e.x, e.y, widthUnits, h, e.lineindex, e.sectioncode, e.rotation, 0);

@@ -9,6 +9,7 @@ namespace label {
 class Renderer;
 }
 namespace parselabels {
+struct OpenLayout;
 struct RunState;
 }
 namespace databaseutils {
@@ -41,6 +42,8 @@ struct Element {
     // The run the element is drawn for (its scale, output kind and screen
     // mode, its text list and fault list): the walk's own.
     RunState *run = nullptr;
+    // The layout the walk draws (its element lines and source).
+    OpenLayout *layout = nullptr;
 };
 
 // A fault that ends the walk ("Exception in parselabel").

@@ -106,7 +106,7 @@ void drawText(const Element &e)
             st.align = 1;
     }
 
-    QString text = dospecialchars(e.value);
+    QString text = dospecialchars(*e.run, e.value);
     if (e.mode <= -2) {
         // An export row holds what the label shows, not the RTF behind it.
         collect(styled ? rtf::plainText(text) : text, *e.run);

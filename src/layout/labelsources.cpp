@@ -9,7 +9,9 @@
 #include "layout/excelimport.h"
 #include "layout/loader.h"
 #include "layout/render.h"
+#include "records/openlayout.h"
 #include "records/picturestore.h"
+#include "state/labelrun.h"
 
 #include <QRegularExpression>
 
@@ -89,8 +91,14 @@ void resolve(label::Record &record, My_RecordSet *rows, du::Database *db, const 
 {
     if (needs.storedPicture)
         record.setPicture(storedPicture(rows, db, needs.pictureKind));
+    if (needs.relatedSlots.isEmpty())
+        return;
+    // Sources are built by the fronts before their run starts: one built
+    // without a layout or run reads the ones bound when it reaches the record.
+    OpenLayout &layout = needs.layout ? *needs.layout : openLayout(); // bound-forwarder
+    RunState &run = needs.run ? *needs.run : currentRun();             // bound-forwarder
     for (const int slot : needs.relatedSlots)
-        record.setRelated(slot, resolveRelationship(needs.relationships.value(slot), rows));
+        record.setRelated(slot, resolveRelationship(layout, run, needs.relationships.value(slot), rows));
 }
 
 } // namespace

@@ -17,6 +17,9 @@ class CSVRecordSet;
 
 namespace parselabels {
 
+struct OpenLayout;
+struct RunState;
+
 // What a layout asks of each record beyond its fields.
 struct RecordNeeds {
     // The layout's relationship table and the slots its texts name.
@@ -27,6 +30,11 @@ struct RecordNeeds {
     // 2 locations).
     bool storedPicture = false;
     int pictureKind = 0;
+    // The layout whose source and print-time fields a relationship's query
+    // codes read, and the run they are read for; null for either: the bound
+    // layout or run at the time a record is reached.
+    OpenLayout *layout = nullptr;
+    RunState *run = nullptr;
 };
 // The needs of the layout lines items, with its relationship table; source
 // is the layout's data source (its header's), db the database its records

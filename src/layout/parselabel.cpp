@@ -114,12 +114,11 @@ int clampInt(double v)
     return int(std::trunc(std::clamp(v, -lim, lim)));
 }
 
-void writeRow(QTextStream *out, int format)
+void writeRow(const RunState &state, QTextStream *out, int format)
 {
     if (!out)
         return;
     QStringList cells;
-    const RunState &state = currentRun();
     const QList<bool> &columns = exportChoices.exportColumns;
     for (int i = 0; i < state.linenumitems; ++i) {
         if (i >= columns.size() || !columns.at(i))
@@ -228,21 +227,27 @@ bool hugeLength(double units) { return !std::isfinite(units) || std::fabs(units)
 
 void parselabel(RunContext &run, const QStringList &lines, const WalkBand &band)
 {
+    parselabel(openLayout(), currentRun(), run, lines, band);
+}
+
+void parselabel(OpenLayout &layout, RunState &run, RunContext &context, const QStringList &lines,
+                const WalkBand &band)
+{
     if (gWalking)
         return;
-    QPainter *const g = run.painter;
-    const int mode = run.mode;
-    My_RecordSet *rs = run.records;
+    QPainter *const g = context.painter;
+    const int mode = context.mode;
+    My_RecordSet *rs = context.records;
     static const QString kNoLayoutText;
-    const QString &layouttext = run.layouttext ? *run.layouttext : kNoLayoutText;
+    const QString &layouttext = context.layouttext ? *context.layouttext : kNoLayoutText;
     std::optional<RecordScope> handed;
-    if (run.record)
-        handed.emplace(*run.record);
+    if (context.record)
+        handed.emplace(*context.record);
     QScopedValueRollback<bool> guard(gWalking, true);
     QScopedValueRollback<bool> noYield(gNoYield, mode == WalkScreen);
 
     // The run this walk belongs to (the idle state for the editor's canvas).
-    RunState &state = currentRun();
+    RunState &state = run;
     ++state.runCount;
     if (init::overlaylist == 0)
         state.linenumitems = 0;
@@ -278,7 +283,7 @@ void parselabel(RunContext &run, const QStringList &lines, const WalkBand &band)
             if (startsWith(line, "<S")) {
                 // The section's query. Nothing opens a database for section
                 // queries, so the records stay those of the run.
-                document().source.lsqlstr = line.mid(5);
+                layout.doc.source.lsqlstr = line.mid(5);
                 continue;
             }
             // Section markers; "<Body=" is how the layout writer opens a
@@ -293,18 +298,19 @@ void parselabel(RunContext &run, const QStringList &lines, const WalkBand &band)
             e.r = renderer;
             e.fields = read.fields;
             walk::need(e.fields, 6, "element");
-            e.x = clampInt(band.x + run.originx + toPoints(read.xmm, state.scaler));
-            e.y = clampInt(band.y + run.originy + toPoints(read.ymm, state.scaler));
+            e.x = clampInt(band.x + context.originx + toPoints(read.xmm, state.scaler));
+            e.y = clampInt(band.y + context.originy + toPoints(read.ymm, state.scaler));
             e.x0 = e.x;
             e.rotation = read.rotation;
             e.rawdata = read.rawdata;
             e.lineindex = lineindex;
             e.mode = mode;
-            e.sectioncode = run.section;
+            e.sectioncode = context.section;
             e.rs = rs;
-            e.db = run.db;
-            e.row = run.row;
+            e.db = context.db;
+            e.row = context.row;
             e.run = &state;
+            e.layout = &layout;
 
             if (!drawing) {
                 // The list's column definitions: the plain text of each data text.
@@ -313,7 +319,7 @@ void parselabel(RunContext &run, const QStringList &lines, const WalkBand &band)
             }
             const QString tag = line.left(4);
             state.gtyp = tag;
-            e.value = builddata(rs, e.rawdata, run.csv, lineindex, layouttext, mode, run.row);
+            e.value = builddata(layout, state, rs, e.rawdata, context.csv, lineindex, layouttext, mode, context.row);
             // Shapes and pictures need a surface; without one they are evaluated only.
             const bool canDraw = g != nullptr;
             if (startsWith(tag, "<Tex")) {
@@ -348,9 +354,9 @@ void parselabel(RunContext &run, const QStringList &lines, const WalkBand &band)
         return;
     }
     if (mode == -2)
-        writeRow(run.exportfile, 0);
+        writeRow(state, context.exportfile, 0);
     else if (mode == -4)
-        writeRow(run.exportfile, 1);
+        writeRow(state, context.exportfile, 1);
 }
 
 } // namespace parselabels

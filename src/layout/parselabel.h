@@ -14,19 +14,24 @@ namespace parselabels {
 // What one walk is given and which lines it draws (layout/runcontext.h).
 struct RunContext;
 struct WalkBand;
+struct OpenLayout;
+struct RunState;
 
-// Walks lines[band.firstline .. band.lastline] of the layout: the open
-// layout's element lines (parselabels::document().items()), read through the
-// reference at every step, since a handler that runs during a yield may load
-// another layout. A fault in one element is recorded in
-// the run's fault list (RunState::datafaults) and the walk goes on; a walk asked for while
-// another is under way returns at once.
-void parselabel(RunContext &run, const QStringList &lines, const WalkBand &band);
+// Walks lines[band.firstline .. band.lastline] of the layout: the layout's
+// element lines (layout.doc.items()), read through the reference at every
+// step, since a handler that runs during a yield may load another layout.
+// The elements' data texts are evaluated for the run, whose scale and
+// output kind the walk draws at. A fault in one element is recorded in the
+// run's fault list (RunState::datafaults) and the walk goes on; a walk asked
+// for while another is under way returns at once.
+void parselabel(OpenLayout &layout, RunState &run, RunContext &context, const QStringList &lines,
+                const WalkBand &band);
+void parselabel(RunContext &run, const QStringList &lines, const WalkBand &band); // bound-forwarder
 
 // Millimetres to output units at a run's dots per point, the fraction
 // dropped.
 int toPoints(double mm, double scaler);
 // The same at the current scaler.
-int toPoints(double mm);
+int toPoints(double mm); // bound-forwarder
 
 } // namespace parselabels

@@ -22,6 +22,8 @@ class Document;
 
 namespace parselabels {
 
+struct RunState;
+
 // ---- Links up the library order ----
 
 // The thermal printer's own command language (texts and barcodes while
@@ -110,7 +112,8 @@ void DrawScaledStyledText(QPainter &g, double scale, const QString &rtfText, int
 // Plain text in the painter's current font family, size (points, unscaled),
 // bold, italic and underline, drawn word-wrapped into the box at the
 // alignment (0 left, 1 right, 2 centre).
-void drawstringjustified(const QString &text, int x, int y, int w, int h, int align, QPainter &g);
+void drawstringjustified(const RunState &run, const QString &text, int x, int y, int w, int h, int align, QPainter &g);
+void drawstringjustified(const QString &text, int x, int y, int w, int h, int align, QPainter &g); // bound-forwarder
 
 // ---- Barcodes ----
 

@@ -117,6 +117,11 @@ void DrawScaledStyledText(QPainter &g, double scale, const QString &rtfText, int
 
 void drawstringjustified(const QString &text, int x, int y, int w, int h, int align, QPainter &g)
 {
+    drawstringjustified(currentRun(), text, x, y, w, h, align, g);
+}
+
+void drawstringjustified(const RunState &run, const QString &text, int x, int y, int w, int h, int align, QPainter &g)
+{
     const QFont f = g.font();
     rtf::Document doc = rtf::fromPlain(QString(text).replace(QLatin1Char('\r'), QLatin1Char('\n')));
     const int size = f.pointSize() > 0 ? f.pointSize() : f.pixelSize();
@@ -128,7 +133,7 @@ void drawstringjustified(const QString &text, int x, int y, int w, int h, int al
         r.underline = f.underline();
     });
     doc.setAlignment(align == 0 ? rtf::AlignLeft : align == 1 ? rtf::AlignRight : align == 2 ? rtf::AlignCentre : rtf::AlignDefault);
-    DrawScaledStyledText(g, currentRun().scaler, doc, x, y, w, h);
+    DrawScaledStyledText(g, run.scaler, doc, x, y, w, h);
 }
 
 } // namespace parselabels

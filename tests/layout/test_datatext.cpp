@@ -499,7 +499,7 @@ TEST_F(DataTextTest, DateTimeAndCounterCodes)
         {"//date", shortDate},
         {"//DATEN", datetonum(shortDate)},
         {"/c", "/c"},
-    }, dospecialchars);
+    }, [](const QString &text) { return dospecialchars(text); });
     label::setClock([] { return QDateTime(QDate(2024, 1, 31), QTime(12, 30)); });
     EXPECT_EQ(dospecialchars(QStringLiteral("///+M01DD/MM/YYYY///")), QStringLiteral("02/03/2024"));
     EXPECT_EQ(dospecialchars(QStringLiteral("///hh:mm///|///HH:mm///")), QStringLiteral("00:30|12:30"));
