@@ -39,21 +39,25 @@ void putCaret(QTextEdit *area, int at)
 
 } // namespace
 
-QString gdataformat()
+QString gdataformat() { return gdataformat(document()); }
+
+QString gdataformat(const label::Document &doc)
 {
     const int i = editor().selecteditem;
-    for (const QString &f : document().fields(i))
+    for (const QString &f : doc.fields(i))
         if (f.startsWith(QLatin1String("Data="), Qt::CaseInsensitive))
             return datatrans::dataValue(f);
     return {};
 }
 
-void processBack(int mode, const Areas &areas)
+void processBack(int mode, const Areas &areas) { processBack(document(), mode, areas); }
+
+void processBack(const label::Document &doc, int mode, const Areas &areas)
 {
     QString text;
     int caret = 0;
     if (mode == 2 || mode == 223) {
-        text = gdataformat();
+        text = gdataformat(doc);
     } else if (mode == 112) {
         caret = areas.lblFldDat1->textCursor().selectionStart();
         text = areas.lblFldDat1->toPlainText();
@@ -64,7 +68,7 @@ void processBack(int mode, const Areas &areas)
     }
     if (text.isEmpty())
         return;
-    const QString shown = processBackTmp(text);
+    const QString shown = processBackTmp(doc, text);
     if (mode == 0) {
         if (QTextEdit *editorArea = areas.fieldDataEdit ? areas.fieldDataEdit() : nullptr)
             write(editorArea, shown);
@@ -80,38 +84,52 @@ void processBack(int mode, const Areas &areas)
         rtfedit::setDocument(areas.lblFldDat2->document(), rtfedit::documentOf(areas.lblFldDat->document()));
 }
 
-QString processBackTmp(const QString &stored)
+QString processBackTmp(const QString &stored) { return processBackTmp(document(), stored); }
+
+QString processBackTmp(const label::Document &doc, const QString &stored)
 {
     if (stored.isEmpty())
         return {};
-    return datatrans::toDisplay(stored, datatrans::fromOpenLayout());
+    return datatrans::toDisplay(stored, datatrans::fromOpenLayout(doc));
 }
 
-datatrans::Stored processTextTmp(const QString &display)
+datatrans::Stored processTextTmp(const QString &display) { return processTextTmp(document(), display); }
+
+datatrans::Stored processTextTmp(const label::Document &doc, const QString &display)
 {
     if (display.isEmpty())
         return {};
-    return datatrans::toStored(display, datatrans::fromOpenLayout());
+    return datatrans::toStored(display, datatrans::fromOpenLayout(doc));
 }
 
 datatrans::Stored processTextm(const Areas &areas, const std::function<bool()> &askPrintAll)
 {
+    return processTextm(document(), areas, askPrintAll);
+}
+
+datatrans::Stored processTextm(label::Document &doc, const Areas &areas, const std::function<bool()> &askPrintAll)
+{
     const bool styled = styledElement(areas.lblFldDat);
     const QString text = styled ? rtfedit::rtfOf(areas.lblFldDat->document()) : areas.lblFldDat->toPlainText();
-    datatrans::Stored s = processTextTmp(text);
+    datatrans::Stored s = processTextTmp(doc, text);
     if (s.ok() && styled)
-        askPrintAllWhenNeeded(s.text, askPrintAll);
+        askPrintAllWhenNeeded(doc, s.text, askPrintAll);
     return s;
 }
 
 bool askPrintAllWhenNeeded(const QString &stored, const std::function<bool()> &ask)
 {
+    return askPrintAllWhenNeeded(document(), stored, ask);
+}
+
+bool askPrintAllWhenNeeded(label::Document &doc, const QString &stored, const std::function<bool()> &ask)
+{
     if (!stored.contains(QLatin1String("itemfield"), Qt::CaseInsensitive))
         return false;
-    QString &query = document().source.lsqlstr;
+    QString &query = doc.source.lsqlstr;
     if (query != QLatin1String(",") && query != QLatin1String("*") && !query.isEmpty())
         return false;
-    const QString source = document().headerLine().section(QLatin1Char('|'), 8, 8).trimmed();
+    const QString source = doc.headerLine().section(QLatin1Char('|'), 8, 8).trimmed();
     static const char *const tables[] = {"halvxitems", "halvxusers", "halvxloc", "halvxlocs"};
     bool builtIn = source.isEmpty();
     for (const char *t : tables)
@@ -119,8 +137,8 @@ bool askPrintAllWhenNeeded(const QString &stored, const std::function<bool()> &a
     if (!builtIn)
         return false;
     query = printAllQuery(ask && ask());
-    if (!document().header().isEmpty())
-        document().setLine(document().headerId(0), headerWithQuery(document().header()[0], query));
+    if (!doc.header().isEmpty())
+        doc.setLine(doc.headerId(0), headerWithQuery(doc.header()[0], query));
     return true;
 }
 

@@ -28,19 +28,21 @@ wiring::Slot<DataSourceWindows> &dataSourceWindowsSlot()
 void setDataSourceWindows(DataSourceWindows *windows) { dataSourceWindowsSlot().install(windows); }
 DataSourceWindows *dataSourceWindows() { return dataSourceWindowsSlot().installed(); }
 
-void setexcelfile()
+void setexcelfile() { setexcelfile(document()); }
+
+void setexcelfile(label::Document &doc)
 {
-    if (document().source.csvopen != 0 || document().source.showingOpenCSV || !dataSourceWindows())
+    if (doc.source.csvopen != 0 || doc.source.showingOpenCSV || !dataSourceWindows())
         return;
     // Cleared however the choice ends.
-    QScopedValueRollback<bool> showing(document().source.showingOpenCSV, true);
+    QScopedValueRollback<bool> showing(doc.source.showingOpenCSV, true);
     const QString path = dataSourceWindows()->chooseWorkbook();
     if (path.isEmpty())
         return;
     const QFileInfo info(path);
-    document().source.gdbstr = info.absoluteFilePath();
-    excelimport::excelfile = document().source.gdbstr;
-    document().source.csvopen = 1;
+    doc.source.gdbstr = info.absoluteFilePath();
+    excelimport::excelfile = doc.source.gdbstr;
+    doc.source.csvopen = 1;
     excelimport::celldata = std::make_shared<excelimport::CellMap>();
     if (info.isFile())
         dataSourceWindows()->showExcelSelect();
@@ -48,15 +50,17 @@ void setexcelfile()
     excelimport::exceleof = false;
 }
 
-void setodbcconnection()
+void setodbcconnection() { setodbcconnection(document()); }
+
+void setodbcconnection(label::Document &doc)
 {
-    if (document().source.csvopen != 0 || document().source.showingOpenCSV || !dataSourceWindows())
+    if (doc.source.csvopen != 0 || doc.source.showingOpenCSV || !dataSourceWindows())
         return;
-    QScopedValueRollback<bool> showing(document().source.showingOpenCSV, true);
-    document().source.csvopen = 1;
+    QScopedValueRollback<bool> showing(doc.source.showingOpenCSV, true);
+    doc.source.csvopen = 1;
     dataSourceWindows()->showODBCSelect();
     if (odbcfilemaker::gmDB)
-        document().source.gdbstr = odbcfilemaker::gmsource;
+        doc.source.gdbstr = odbcfilemaker::gmsource;
 }
 
 } // namespace parselabels

@@ -6,6 +6,10 @@
 // install their own. Nothing chosen here is written to the layout.
 #include <QString>
 
+namespace label {
+class Document;
+}
+
 namespace parselabels {
 
 class DataSourceWindows {
@@ -24,10 +28,13 @@ DataSourceWindows *dataSourceWindows();
 // Asks for a workbook and its worksheet: nothing while a source is chosen
 // (csvopen) or a choice is showing. The workbook's path becomes gdbstr and
 // excelimport::excelfile, the worksheet chooser loads the sheet, and the
-// print run starts at its first row.
-void setexcelfile();
+// print run starts at its first row. The document is the layout's whose
+// source reads the choice.
+void setexcelfile(label::Document &doc);
+void setexcelfile(); // bound-forwarder
 // Asks for an ODBC data source, its login and table through the ODBC
-// chooser; the chosen source's name becomes gdbstr.
-void setodbcconnection();
+// chooser; the chosen source's name becomes the document's gdbstr.
+void setodbcconnection(label::Document &doc);
+void setodbcconnection(); // bound-forwarder
 
 } // namespace parselabels

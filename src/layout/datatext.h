@@ -123,7 +123,8 @@ QString csvDataFile(const QString &chosen);
 // keeps its text); queries, passwords and other fields stay as they are.
 // The converted text, each line ended by CR, becomes the document's text;
 // on a failure the text is left alone, the user is told, and false returned.
-bool processText(int mode);
+bool processText(label::Document &doc, int mode);
+bool processText(int mode); // bound-forwarder
 
 // The first fault of a data text in the editor's display form, 0 for none:
 // 1 "]" missing, 2 "}" missing, 3 closing quote missing, 4 "&" missing

@@ -5,37 +5,40 @@
 #include "layout/excelimport.h"
 #include "layout/labelmodel.h"
 #include "records/openlayout.h"
+#include "label/document.h"
 
 #include <QFileInfo>
 #include <QScopedValueRollback>
 
 namespace parselabels {
 
-void setcsvfile()
+void setcsvfile() { setcsvfile(document()); }
+
+void setcsvfile(label::Document &doc)
 {
-    if (document().source.csvopen != 0 || document().source.showingOpenCSV)
+    if (doc.source.csvopen != 0 || doc.source.showingOpenCSV)
         return;
-    const LabelManager::LayoutPtr layout = LabelManager::CurrentLabelLayout();
+    const LabelManager::LayoutPtr layout = LabelManager::CurrentLabelLayout(doc);
     if (!layout)
         return;
     // Cleared however the choice ends.
-    QScopedValueRollback<bool> showing(document().source.showingOpenCSV, true);
+    QScopedValueRollback<bool> showing(doc.source.showingOpenCSV, true);
     bool chosen = false;
     if (!layout->csvPath.isEmpty()) {
         // Asked once per layout: the remembered file itself, never its copy.
-        document().source.gdbstr = layout->csvPath;
+        doc.source.gdbstr = layout->csvPath;
     } else {
         LabelManager::CsvFileChooser *chooser = LabelManager::csvFileChooser();
         const QString path = chooser ? chooser->chooseCsvFile() : QString();
         if (path.isEmpty())
             return;
         layout->csvPath = QFileInfo(path).absoluteFilePath();
-        document().source.gdbstr = layout->csvPath;
+        doc.source.gdbstr = layout->csvPath;
         chosen = true;
     }
-    document().source.csvopen = 1;
+    doc.source.csvopen = 1;
     if (chosen)
-        document().source.gdbstr = csvDataFile(document().source.gdbstr);
+        doc.source.gdbstr = csvDataFile(doc.source.gdbstr);
     // A CSV file is the data now: no worksheet cell reads anything.
     excelimport::celldata.reset();
 }

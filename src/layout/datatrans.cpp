@@ -442,7 +442,9 @@ QString dataValue(const QString &field)
     return eq < 0 ? QString() : field.mid(eq + 1);
 }
 
-Context fromOpenLayout()
+Context fromOpenLayout() { return fromOpenLayout(parselabels::document()); }
+
+Context fromOpenLayout(const label::Document &doc)
 {
     Context c;
     c.itemTitle = init::data1title;
@@ -453,7 +455,6 @@ Context fromOpenLayout()
     c.locationNames = importstuff::fieldNamesFromPersonality(QStringLiteral("Location"));
     for (const int slot : personality::kFixedCaptionSlots)
         c.captions << init::prefsmainwindow().fieldLabel(slot);
-    const label::Document &doc = parselabels::document();
     for (const QStringList *lines : {&doc.header(), &doc.items()})
         for (const QString &line : *lines)
             if (c.relationships.size() < 4 && line.startsWith(QLatin1String("<Relationship|"), Qt::CaseInsensitive))

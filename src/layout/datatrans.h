@@ -20,6 +20,10 @@
 #include <memory>
 #include <utility>
 
+namespace label {
+class Document;
+}
+
 namespace datatrans {
 
 struct Context {
@@ -44,7 +48,8 @@ struct Context {
 // The context of the open layout: the personality in use, the item page's
 // captions, the document's own relationship lines, source word and
 // print-time fields.
-Context fromOpenLayout();
+Context fromOpenLayout(const label::Document &doc);
+Context fromOpenLayout(); // bound-forwarder
 
 // True when the first five characters are "{\rtf", in any letter case.
 bool startsRtf(const QString &text);

@@ -34,17 +34,19 @@ QString convertLine(const QString &line, const datatrans::Translator &t)
 
 } // namespace
 
-bool processText(int mode)
+bool processText(int mode) { return processText(document(), mode); }
+
+bool processText(label::Document &doc, int mode)
 {
     (void)mode;
     try {
-        const datatrans::Translator t(datatrans::fromOpenLayout());
+        const datatrans::Translator t(datatrans::fromOpenLayout(doc));
         QString out;
-        for (const QString &line : document().header())
+        for (const QString &line : doc.header())
             out += convertLine(line, t) + QLatin1Char('\r');
-        for (const QString &line : document().items())
+        for (const QString &line : doc.items())
             out += convertLine(line, t) + QLatin1Char('\r');
-        document().setText(out);
+        doc.setText(out);
         return true;
     } catch (const std::exception &e) {
         ui::msgbox(QStringLiteral("The layout could not be made ready for saving, so it was not saved: ") +

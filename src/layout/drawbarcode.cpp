@@ -73,7 +73,7 @@ void drawBarcode(const Element &e)
     const QString alignText = value(e.fields, 8);
     const int align = is(alignText, "Centre") ? 1 : is(alignText, "Right") ? 2 : 0;
 
-    const bool selected = hiliteselection(e.g, e.x, e.y, widthUnits, frameHeight, e.lineindex, e.sectioncode, e.rotation, 1);
+    const bool selected = hiliteselection(*e.run, e.g, e.x, e.y, widthUnits, frameHeight, e.lineindex, e.sectioncode, e.rotation, 1);
 
     // The line's closing ">" ends its last value: the Item's, else the Type's.
     if (!item.isEmpty()) {
@@ -90,7 +90,7 @@ void drawBarcode(const Element &e)
 
     if (e.mode < -1 || text.trimmed().isEmpty()) {
         if (e.mode >= -1)
-            hiliteselection(e.g, e.x, e.y, widthUnits, frameHeight, e.lineindex, e.sectioncode, e.rotation, 0);
+            hiliteselection(*e.run, e.g, e.x, e.y, widthUnits, frameHeight, e.lineindex, e.sectioncode, e.rotation, 0);
         collect(text, *e.run);
         return;
     }
@@ -151,7 +151,7 @@ void drawBarcode(const Element &e)
     if (!e.g || b.symbol.isEmpty() || e.run->thermalout == 2)
         return;
     if (e.rotation != 0) {
-        hiliteselection(e.g, e.x, e.y, widthUnits, markHeight, e.lineindex, e.sectioncode, e.rotation, 0);
+        hiliteselection(*e.run, e.g, e.x, e.y, widthUnits, markHeight, e.lineindex, e.sectioncode, e.rotation, 0);
         return;
     }
     // The selection is the editor's: only a walk of the editor's own layout
@@ -164,7 +164,7 @@ void drawBarcode(const Element &e)
     editor().gbarmeas = e.run->scaler > 0 ? whole(drawn.width) / e.run->scaler : 0;
     const QString width = QStringLiteral("Width=") + strg(editor().gbarmeas / 72.0 * 25.4);
     if (e.fields.value(7) != width)
-        setitem(e.layout->doc, 8, width);
+        setitem(e.layout->doc, *e.run, 8, width);
     widthUnits = whole(editor().gbarmeas * e.run->scaler);
     editor().gbarmeas = 0;
     int h = markHeight;
@@ -174,10 +174,10 @@ void drawBarcode(const Element &e)
         const double points = e.run->scaler > 0 ? drawn.height / e.run->scaler : 0;
         const QString hText = QStringLiteral("H=") + strg(points / 72.0 * 25.4);
         if (e.fields.value(4) != hText)
-            setitem(e.layout->doc, 5, hText);
+            setitem(e.layout->doc, *e.run, 5, hText);
         h = drawn.height;
     }
-    hiliteselection(e.g, e.x, e.y, widthUnits, h, e.lineindex, e.sectioncode, e.rotation, 0);
+    hiliteselection(*e.run, e.g, e.x, e.y, widthUnits, h, e.lineindex, e.sectioncode, e.rotation, 0);
 }
 
 } // namespace walk

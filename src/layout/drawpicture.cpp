@@ -100,7 +100,7 @@ void drawPicture(const Element &e)
                 fault(e.lineindex, cannot, *e.run);
         }
     }
-    hiliteselection(e.g, e.x, e.y, W, H, e.lineindex, e.sectioncode, e.rotation, 0);
+    hiliteselection(*e.run, e.g, e.x, e.y, W, H, e.lineindex, e.sectioncode, e.rotation, 0);
 }
 
 } // namespace walk

@@ -66,8 +66,14 @@ bool rightAngle(double rotation) { return rotation == 90 || rotation == 270; }
 bool hiliteselection(QPainter *g, int left, int top, int width, int height, int lineindex, int sectioncode,
                      double rotation, int flag)
 {
+    return hiliteselection(currentRun(), g, left, top, width, height, lineindex, sectioncode, rotation, flag);
+}
+
+bool hiliteselection(const RunState &run, QPainter *g, int left, int top, int width, int height, int lineindex,
+                     int sectioncode, double rotation, int flag)
+{
     Q_UNUSED(sectioncode);
-    if (!editingOnScreen() || !g)
+    if (!(editor().editmode && run.onscreen) || !g)
         return false;
     if (rightAngle(rotation))
         std::swap(width, height);
@@ -130,8 +136,14 @@ bool hiliteselection(QPainter *g, int left, int top, int width, int height, int 
 bool hiliteselectionline(QPainter *g, int left, int top, int dx, int dy, int lineindex, int sectioncode,
                          double rotation)
 {
+    return hiliteselectionline(currentRun(), g, left, top, dx, dy, lineindex, sectioncode, rotation);
+}
+
+bool hiliteselectionline(const RunState &run, QPainter *g, int left, int top, int dx, int dy, int lineindex,
+                         int sectioncode, double rotation)
+{
     Q_UNUSED(sectioncode);
-    if (!editingOnScreen() || !g)
+    if (!(editor().editmode && run.onscreen) || !g)
         return false;
     if (rightAngle(rotation))
         std::swap(dx, dy);
@@ -161,7 +173,7 @@ void drawLine(const Element &e)
     const int p = scaledPen(value(e.fields, 5), e.run->scaler);
     if (e.run->thermalout != 2)
         e.r->line({.from = QPoint(e.x, e.y), .to = QPoint(e.x + dx, e.y + dy), .pen = p});
-    hiliteselectionline(e.g, e.x, e.y, dx, dy, e.lineindex, e.sectioncode, e.rotation);
+    hiliteselectionline(*e.run, e.g, e.x, e.y, dx, dy, e.lineindex, e.sectioncode, e.rotation);
 }
 
 namespace {
@@ -182,7 +194,7 @@ void drawRectangle(const Element &e)
     if (e.run->thermalout != 2)
         e.r->box({.box = r, .pen = scaledPen(value(e.fields, 5), e.run->scaler), .corner = scaledPen(value(e.fields, 7), e.run->scaler),
                   .fill = fillOf(value(e.fields, 6))});
-    hiliteselection(e.g, r.x(), r.y(), r.width(), r.height(), e.lineindex, e.sectioncode, e.rotation, 0);
+    hiliteselection(*e.run, e.g, r.x(), r.y(), r.width(), r.height(), e.lineindex, e.sectioncode, e.rotation, 0);
 }
 
 void drawCircle(const Element &e)
@@ -191,7 +203,7 @@ void drawCircle(const Element &e)
     const QRect r(e.x, e.y, toPoints(cdblg(value(e.fields, 3)), e.run->scaler), toPoints(cdblg(value(e.fields, 4)), e.run->scaler));
     if (e.run->thermalout != 2)
         e.r->ellipse({.box = r, .pen = scaledPen(value(e.fields, 5), e.run->scaler), .fill = fillOf(value(e.fields, 6))});
-    hiliteselection(e.g, r.x(), r.y(), r.width(), r.height(), e.lineindex, e.sectioncode, e.rotation, 0);
+    hiliteselection(*e.run, e.g, r.x(), r.y(), r.width(), r.height(), e.lineindex, e.sectioncode, e.rotation, 0);
 }
 
 void drawIndicator(const Element &e)
@@ -212,7 +224,7 @@ void drawIndicator(const Element &e)
         else
             e.r->box({.box = r, .fill = c, .swatch = true});
     }
-    hiliteselection(e.g, r.x(), r.y(), r.width(), r.height(), e.lineindex, e.sectioncode, e.rotation, 0);
+    hiliteselection(*e.run, e.g, r.x(), r.y(), r.width(), r.height(), e.lineindex, e.sectioncode, e.rotation, 0);
 }
 
 } // namespace walk

@@ -143,7 +143,7 @@ void drawText(const Element &e)
         if (!why.isEmpty())
             fault(e.lineindex, why, *e.run);
     }
-    hiliteselection(e.g, e.x, y, W, H, e.lineindex, e.sectioncode, e.rotation, 0);
+    hiliteselection(*e.run, e.g, e.x, y, W, H, e.lineindex, e.sectioncode, e.rotation, 0);
 }
 
 } // namespace parselabels::walk

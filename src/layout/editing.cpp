@@ -716,7 +716,9 @@ FontPalette loadfontpallette(const TextLook &look)
 
 // ---- Fields ----
 
-void setitem(label::Document &d, int field, const QString &text)
+void setitem(label::Document &d, int field, const QString &text) { setitem(d, currentRun(), field, text); }
+
+void setitem(label::Document &d, const RunState &run, int field, const QString &text)
 {
     const int line = selectedLine(d);
     if (line < 0)
@@ -732,7 +734,7 @@ void setitem(label::Document &d, int field, const QString &text)
     if (field == 6 && (kind == 1 || kind == 2))
         el().gdataformat = valueOf(text);
     rebuildText(d);
-    if (currentRun().onscreen)
+    if (run.onscreen)
         editorWindow().repaint(true);
 }
 

@@ -37,15 +37,15 @@ QString titleCase(const QString &text)
     return out;
 }
 
-QString layoutName()
+QString layoutName(const label::Document &doc)
 {
-    const QString name = QFileInfo(document().file.labellayoutname).fileName();
-    return name.isEmpty() ? document().file.labellayoutname : name;
+    const QString name = QFileInfo(doc.file.labellayoutname).fileName();
+    return name.isEmpty() ? doc.file.labellayoutname : name;
 }
 
 // Step 9: the record list page's criteria rows from the print-time entry
 // definitions of fields 12 to 17.
-void criteriaRows(const QStringList &fields)
+void criteriaRows(const RunState &run, const QStringList &fields)
 {
     RecordPage &page = recordpage().get();
     const int rows = fields.size() > 15 ? 6 : 3;
@@ -58,9 +58,9 @@ void criteriaRows(const QStringList &fields)
         if (name.isEmpty() || !def.contains(QLatin1Char('^')) || page.criteriaCaptionShown(r))
             continue;
         // The entry starts with the definition's default value.
-        page.fillCriteriaRow(r, name, field(def, QLatin1Char('^'), 4), currentRun().onscreen);
+        page.fillCriteriaRow(r, name, field(def, QLatin1Char('^'), 4), run.onscreen);
     }
-    if (!currentRun().onscreen)
+    if (!run.onscreen)
         return;
     int height = 389, top = 132;
     if (page.criteriaEntryShown(0))
@@ -74,23 +74,25 @@ void criteriaRows(const QStringList &fields)
 
 // The layout's record query with its codes bound as values (lsqlstr and
 // lsqlvalues); a query that is not one read-only SELECT is refused, named.
-void bindQuery(const QString &query)
+void bindQuery(OpenLayout &layout, RunState &run, const QString &query)
 {
-    const databaseutils::BoundQuery bound =
-        databaseutils::bindQueryCodes(query, [](const QString &code) { return currentfieldformat(code); });
+    const databaseutils::BoundQuery bound = databaseutils::bindQueryCodes(
+        query, [&layout, &run](const QString &code) { return currentfieldformat(layout, run, code); });
     const QString problem = databaseutils::readOnlySelectProblem(bound.sql);
+    label::Document &doc = layout.doc;
     if (problem.isEmpty()) {
-        document().source.lsqlstr = bound.sql;
-        document().source.lsqlvalues = bound.values;
+        doc.source.lsqlstr = bound.sql;
+        doc.source.lsqlvalues = bound.values;
     } else {
-        document().source.lsqlstr.clear();
-        document().source.lsqlvalues.clear();
-        ui::msgbox(QStringLiteral("The query of the layout \"%1\" cannot be run: %2.").arg(layoutName(), problem));
+        doc.source.lsqlstr.clear();
+        doc.source.lsqlvalues.clear();
+        ui::msgbox(QStringLiteral("The query of the layout \"%1\" cannot be run: %2.").arg(layoutName(doc), problem));
     }
 }
 
-void parse(const QString &line)
+void parse(OpenLayout &layout, RunState &run, const QString &line)
 {
+    label::Document &doc = layout.doc;
     // The closing ">" ends the line, not its last field: with no, two, four
     // or five print-time fields it would read as a field of its own.
     QString open = line;
@@ -99,65 +101,65 @@ void parse(const QString &line)
     const QStringList fields = open.split(QLatin1Char('|'));
     auto f = [&](int n) { return n >= 1 && n <= fields.size() ? fields[n - 1] : QString(); };
 
-    document().file.filePass = valueOf(f(1));
-    document().file.passExists = !document().file.filePass.trimmed().isEmpty();
-    parseSheet(document(), line);
+    doc.file.filePass = valueOf(f(1));
+    doc.file.passExists = !doc.file.filePass.trimmed().isEmpty();
+    parseSheet(doc, line);
 
     const QString query = f(8);
-    document().source.lsqlstr = query;
-    document().source.lsqlvalues.clear();
+    doc.source.lsqlstr = query;
+    doc.source.lsqlvalues.clear();
     if (!query.isEmpty()) {
         if (query.startsWith(QLatin1Char('*'))) {
-            document().source.serialnumbermode = 1;
+            doc.source.serialnumbermode = 1;
         } else {
-            document().source.serialnumbermode = 10;
-            if (currentRun().onscreen)
-                document().source.labelno = 0;
+            doc.source.serialnumbermode = 10;
+            if (run.onscreen)
+                doc.source.labelno = 0;
             if (!query.startsWith(QLatin1Char(',')))
-                bindQuery(query);
+                bindQuery(layout, run, query);
         }
     }
 
     // The "Choose File" button of the data file, shown again below for a
     // CSV layout.
-    if (currentRun().onscreen)
+    if (run.onscreen)
         recordpage()->showChooseDataFile(false);
 
     const QString source = f(9);
-    document().source.currentdbstr = source;
-    document().source.cdbstr = source;
-    if (document().source.label_type.size() < 3)
-        document().source.label_type.resize(3);
-    document().source.label_type[0] = 0;
+    doc.source.currentdbstr = source;
+    doc.source.cdbstr = source;
+    if (doc.source.label_type.size() < 3)
+        doc.source.label_type.resize(3);
+    doc.source.label_type[0] = 0;
     const QString table = builtInDatabase(source);
     const bool matched = !table.isNull();
     if (matched) {
-        document().source.currentdbstr = table;
-        document().source.label_type[0] = 2;
+        doc.source.currentdbstr = table;
+        doc.source.label_type[0] = 2;
     }
     if (!matched) {
         if (source == QLatin1String("~")) {
-            document().source.label_type[0] = 1;
-            if (document().source.gdbstr.isEmpty()) {
-                document().source.csvopen = 0;
-                setcsvfile();
+            doc.source.label_type[0] = 1;
+            if (doc.source.gdbstr.isEmpty()) {
+                doc.source.csvopen = 0;
+                setcsvfile(doc);
             }
-            document().source.currentdbstr = document().source.gdbstr;
-            if (currentRun().onscreen)
+            doc.source.currentdbstr = doc.source.gdbstr;
+            if (run.onscreen)
                 recordpage()->showChooseDataFile(true);
         } else if (source.compare(QLatin1String("Excel"), Qt::CaseInsensitive) == 0) {
-            document().source.label_type[0] = 3;
+            doc.source.label_type[0] = 3;
         } else if (source.compare(QLatin1String("Filemaker"), Qt::CaseInsensitive) == 0) {
-            document().source.label_type[0] = 4;
+            doc.source.label_type[0] = 4;
         } else if (source.compare(QLatin1String("ODBC"), Qt::CaseInsensitive) == 0) {
-            document().source.label_type[0] = 5;
+            doc.source.label_type[0] = 5;
         }
     }
 
-    document().source.label_type[1] = 0;
+    doc.source.label_type[1] = 0;
 
     if (shownPage() == 3)
-        criteriaRows(fields);
+        criteriaRows(run, fields);
 }
 
 } // namespace
@@ -182,14 +184,16 @@ void parseSheet(label::Document &doc, const QString &headerLine)
     doc.pageheight.set(lengths::Millimetres(whole(11)));
 }
 
-void parselabellayout(const QString &headerLine)
+void parselabellayout(const QString &headerLine) { parselabellayout(openLayout(), currentRun(), headerLine); }
+
+void parselabellayout(OpenLayout &layout, RunState &run, const QString &headerLine)
 {
     if (headerLine.isEmpty() || !headerLine.startsWith(QLatin1String("<Label"), Qt::CaseInsensitive)) {
         ui::msgbox(QString::fromLatin1(kInvalidLayout));
         return;
     }
     try {
-        parse(headerLine);
+        parse(layout, run, headerLine);
     } catch (const std::exception &e) {
         ui::msgbox(QStringLiteral("Exception in labellayout ") + QString::fromUtf8(e.what()));
     }
@@ -210,17 +214,21 @@ QString builtInDatabase(const QString &source)
     return {};
 }
 
-void rebindlayoutquery()
+void rebindlayoutquery() { rebindlayoutquery(openLayout(), currentRun()); }
+
+void rebindlayoutquery(OpenLayout &layout, RunState &run)
 {
-    const QString header = document().headerLine();
+    const QString header = layout.doc.headerLine();
     if (!header.startsWith(QLatin1String("<Label"), Qt::CaseInsensitive))
         return;
     const QString query = header.section(QLatin1Char('|'), 7, 7);
     if (!query.isEmpty() && !query.startsWith(QLatin1Char('*')) && !query.startsWith(QLatin1Char(',')))
-        bindQuery(query);
+        bindQuery(layout, run, query);
 }
 
-databaseutils::CodeValue currentfieldformat(const QString &code)
+databaseutils::CodeValue currentfieldformat(const QString &code) { return currentfieldformat(openLayout(), currentRun(), code); }
+
+databaseutils::CodeValue currentfieldformat(OpenLayout &layout, RunState &run, const QString &code)
 {
     databaseutils::CodeValue v;
     const QString c = code.trimmed();
@@ -260,7 +268,7 @@ databaseutils::CodeValue currentfieldformat(const QString &code)
     // total seconds, "/d" and "/t"), as the data texts give them: a report
     // of the items due before today compares with them.
     if (c.startsWith(QLatin1Char('/'))) {
-        v.parts << currentfieldformat(c, nullptr, 0);
+        v.parts << currentfieldformat(layout, run, c, nullptr, 0);
         return v;
     }
     const bool date = c.startsWith(QLatin1String("df"), Qt::CaseInsensitive);

@@ -5,6 +5,7 @@
 #include "platform/savefile.h"
 
 #include "records/openlayout.h"
+#include "state/labelrun.h"
 #include "state/wiring.h"
 #include "db/databaseutils.h"
 #include "layout/loader.h"
@@ -613,10 +614,6 @@ wiring::Slot<CsvFileChooser> &csvFileChooserSlot()
 {
     return wiring::slotOf<CsvFileChooser, NoCsvFileChooser, "LabelManager::CsvFileChooser">();
 }
-// The open layout's object is held by the open layout's document, which is
-// never destroyed: the layout's database handle must not be closed after the
-// database drivers are gone at exit.
-LayoutPtr &current() { return parselabels::document().model; }
 } // namespace
 
 void setCsvFileChooser(CsvFileChooser *chooser)
@@ -629,14 +626,18 @@ CsvFileChooser *csvFileChooser()
     return csvFileChooserSlot().installed();
 }
 
-LayoutPtr CurrentLabelLayout()
-{
-    return current();
-}
+// A layout's object is held by its document; the open layout's document is
+// never destroyed: the layout's database handle must not be closed after the
+// database drivers are gone at exit.
+LayoutPtr CurrentLabelLayout(const label::Document &doc) { return doc.model; }
 
-void setCurrentLabelLayout(const LayoutPtr &layout)
+LayoutPtr CurrentLabelLayout() { return CurrentLabelLayout(parselabels::document()); }
+
+void setCurrentLabelLayout(const LayoutPtr &layout) { setCurrentLabelLayout(parselabels::document(), layout); }
+
+void setCurrentLabelLayout(label::Document &doc, const LayoutPtr &layout)
 {
-    LayoutPtr &open = current();
+    LayoutPtr &open = doc.model;
     if (open && open->db)
         databaseutils::dbclose(open->db);
     open = layout;
@@ -654,18 +655,25 @@ KorvaneLabelLayout::KorvaneLabelLayout(const LayoutFile &file, bool withoutRecor
     QFile f(file.path);
     if (!f.open(QIODevice::ReadOnly))
         return;
-    readText(parselabels::decodeLayoutBytes(f.readAll()), Mode::Load);
+    readText(parselabels::decodeLayoutBytes(f.readAll()), Mode::Load, &parselabels::openLayout(),
+             &parselabels::currentRun());
+}
+
+KorvaneLabelLayout::KorvaneLabelLayout(parselabels::OpenLayout &layout, parselabels::RunState &run,
+                                       const LayoutFile &file, const QString &text, bool withoutRecords)
+    : filepath(file.path), recordsLeftOut(withoutRecords)
+{
+    readText(text, Mode::Load, &layout, &run);
 }
 
 KorvaneLabelLayout::KorvaneLabelLayout(const LayoutFile &file, const QString &text, bool withoutRecords)
-    : filepath(file.path), recordsLeftOut(withoutRecords)
+    : KorvaneLabelLayout(parselabels::openLayout(), parselabels::currentRun(), file, text, withoutRecords)
 {
-    readText(text, Mode::Load);
 }
 
 KorvaneLabelLayout::KorvaneLabelLayout(const QString &text)
 {
-    readText(text, Mode::Load);
+    readText(text, Mode::Load, &parselabels::openLayout(), &parselabels::currentRun());
 }
 
 std::shared_ptr<KorvaneLabelLayout> KorvaneLabelLayout::readWithoutData(const LayoutFile &file)
@@ -681,19 +689,20 @@ std::shared_ptr<KorvaneLabelLayout> KorvaneLabelLayout::readWithoutData(const La
     return layout;
 }
 
-void KorvaneLabelLayout::readText(const QString &text, Mode mode)
+void KorvaneLabelLayout::readText(const QString &text, Mode mode, parselabels::OpenLayout *layout,
+                                  parselabels::RunState *run)
 {
     const QString copy = crText(text);
     if (!copy.contains(QLatin1String("<Vers="), CI)) {
         if (mode == Mode::Load)
-            loadOldLayout(text);
+            loadOldLayout(*layout, *run, text);
         else
             ReloadOldLayoutWithoutData(copy);
         return;
     }
     readVersioned(copy, mode);
     if (mode == Mode::Load)
-        loadDataSet();
+        loadDataSet(*layout, *run);
 }
 
 namespace {
@@ -826,8 +835,13 @@ void KorvaneLabelLayout::readVersioned(const QString &copy, Mode mode)
 
 void KorvaneLabelLayout::loadOldLayout(const QString &text)
 {
+    loadOldLayout(parselabels::openLayout(), parselabels::currentRun(), text);
+}
+
+void KorvaneLabelLayout::loadOldLayout(parselabels::OpenLayout &layout, parselabels::RunState &run, const QString &text)
+{
     readOld(text, Mode::Load);
-    loadDataSet();
+    loadDataSet(layout, run);
 }
 
 void KorvaneLabelLayout::ReloadOldLayoutWithoutData(const QString &text)

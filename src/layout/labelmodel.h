@@ -29,6 +29,10 @@ class CSVRecordSet;
 namespace label {
 class Document;
 }
+namespace parselabels {
+struct OpenLayout;
+struct RunState;
+}
 
 namespace LabelManager {
 
@@ -239,12 +243,18 @@ public:
     // withoutRecords: everything is read as for a load, but the records of
     // a database query are left out (recordsLeftOut), for a list that reads
     // its rows itself in windows.
-    explicit KorvaneLabelLayout(const LayoutFile &file, bool withoutRecords = false);
+    // The data is loaded for the layout the object belongs to (a workbook,
+    // ODBC or CSV choice goes into its document's source; its query codes
+    // read it and the run); the forms without one load it for the bound
+    // layout and run.
+    explicit KorvaneLabelLayout(const LayoutFile &file, bool withoutRecords = false); // bound-forwarder
     // The same from the text already read and decoded from that file (the
     // loader's one read of an open).
-    KorvaneLabelLayout(const LayoutFile &file, const QString &text, bool withoutRecords);
+    KorvaneLabelLayout(parselabels::OpenLayout &layout, parselabels::RunState &run, const LayoutFile &file,
+                       const QString &text, bool withoutRecords);
+    KorvaneLabelLayout(const LayoutFile &file, const QString &text, bool withoutRecords); // bound-forwarder
     // Maps layout text onto the object and loads its data.
-    explicit KorvaneLabelLayout(const QString &text);
+    explicit KorvaneLabelLayout(const QString &text); // bound-forwarder
     // Reads the file as the file constructor does but loads no data (a
     // reader that wants the layout's columns and headings, not its
     // records). Null when the file cannot be read.
@@ -306,12 +316,14 @@ public:
     SectionPtr Section(const QString &name) const;
 
     // The older form into a fresh object, then its data.
-    void loadOldLayout(const QString &text);
+    void loadOldLayout(parselabels::OpenLayout &layout, parselabels::RunState &run, const QString &text);
+    void loadOldLayout(const QString &text); // bound-forwarder
     // The older form again, without the data and with fewer flags.
     void ReloadOldLayoutWithoutData(const QString &text);
     // Loads the data again (the print-time entries may have changed), the
     // records of a layout read without them too.
-    void reloadDataSet();
+    void reloadDataSet(parselabels::OpenLayout &layout, parselabels::RunState &run);
+    void reloadDataSet(); // bound-forwarder
     // Reads the file again, keeping the data; false (with the message
     // "Error: Layout Moved or Deleted") when the file is gone.
     bool ReloadWithoutData();
@@ -333,12 +345,14 @@ public:
 
 private:
     enum class Mode { Load, Reload };
-    void readText(const QString &text, Mode mode);
+    // A load (Mode::Load) loads the data for layout and run, which it needs.
+    void readText(const QString &text, Mode mode, parselabels::OpenLayout *layout = nullptr,
+                  parselabels::RunState *run = nullptr);
     void readVersioned(const QString &copy, Mode mode);
     void readOld(const QString &text, Mode mode);
-    void loadDataSet();
-    void loadFromDatabase();
-    void loadFromCsv();
+    void loadDataSet(parselabels::OpenLayout &layout, parselabels::RunState &run);
+    void loadFromDatabase(parselabels::OpenLayout &layout, parselabels::RunState &run);
+    void loadFromCsv(label::Document &doc);
 
     LengthPair mcornerRadius, mheight, mleftMargin, mpageHeight, mpageWidth, mtopMargin, mwidth;
 };
@@ -347,10 +361,13 @@ using LayoutPtr = std::shared_ptr<KorvaneLabelLayout>;
 // The written version of the versioned form; nothing changes it.
 inline constexpr double labelVersion = 0;
 
-// The layout the engine opened last, or none. Making another one current
-// closes the previous layout's database handle (a closed one is harmless).
-LayoutPtr CurrentLabelLayout();
-void setCurrentLabelLayout(const LayoutPtr &layout);
+// The layout object the document was opened with last, or none. Making
+// another one current closes the previous layout's database handle (a
+// closed one is harmless).
+LayoutPtr CurrentLabelLayout(const label::Document &doc);
+LayoutPtr CurrentLabelLayout(); // bound-forwarder
+void setCurrentLabelLayout(label::Document &doc, const LayoutPtr &layout);
+void setCurrentLabelLayout(const LayoutPtr &layout); // bound-forwarder
 
 // A millimetre value or a version as the versioned form writes it: "." as
 // the decimal point, at most seven significant digits, no trailing zeros, no

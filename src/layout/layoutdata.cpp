@@ -12,6 +12,7 @@
 #include "layout/macroman.h"
 #include "ui/uiservice.h"
 #include "records/openlayout.h"
+#include "state/labelrun.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -20,34 +21,36 @@
 
 namespace LabelManager {
 
-void KorvaneLabelLayout::loadDataSet()
+void KorvaneLabelLayout::loadDataSet(parselabels::OpenLayout &layout, parselabels::RunState &run)
 {
     if (!csvLabel && !serialNumbersLabel && !OSFLabel && !excelLabel && !odbcLabel && !filemakerLabel &&
         !database.isEmpty()) {
         if (!recordsLeftOut)
-            loadFromDatabase();
+            loadFromDatabase(layout, run);
     }
     // Read for a list, a CSV layout's file is the list's to read (the
     // header names it, or asks for it once).
     else if (csvLabel) {
         if (!recordsLeftOut)
-            loadFromCsv();
+            loadFromCsv(layout.doc);
     }
     // A workbook or an ODBC source is chosen as the layout opens; its rows
     // stay in the source's own module state, not in the layout.
     else if (excelLabel)
-        parselabels::setexcelfile();
+        parselabels::setexcelfile(layout.doc);
     else if (odbcLabel || filemakerLabel)
-        parselabels::setodbcconnection();
+        parselabels::setodbcconnection(layout.doc);
 }
 
-void KorvaneLabelLayout::reloadDataSet()
+void KorvaneLabelLayout::reloadDataSet() { reloadDataSet(parselabels::openLayout(), parselabels::currentRun()); }
+
+void KorvaneLabelLayout::reloadDataSet(parselabels::OpenLayout &layout, parselabels::RunState &run)
 {
     recordsLeftOut = false;
-    loadDataSet();
+    loadDataSet(layout, run);
 }
 
-void KorvaneLabelLayout::loadFromDatabase()
+void KorvaneLabelLayout::loadFromDatabase(parselabels::OpenLayout &layout, parselabels::RunState &run)
 {
     const QString table = parselabels::builtInDatabase(database);
     const QString name = table.isNull() ? database : table;
@@ -66,10 +69,10 @@ void KorvaneLabelLayout::loadFromDatabase()
     // bound, never SQL text, and only one read-only SELECT runs. A refused
     // query is reported by the header line's parse, which reads the same
     // query when the engine opens the layout.
-    const databaseutils::BoundQuery q = databaseutils::bindQueryCodes(sqlString, [](const QString &code) {
+    const databaseutils::BoundQuery q = databaseutils::bindQueryCodes(sqlString, [&layout, &run](const QString &code) {
         QString c = code;
         c.remove(QChar(0xC2));
-        return parselabels::currentfieldformat(c);
+        return parselabels::currentfieldformat(layout, run, c);
     });
     if (databaseutils::readOnlySelectProblem(q.sql).isEmpty()) {
         QString query = q.sql.trimmed();
@@ -93,15 +96,15 @@ void KorvaneLabelLayout::loadFromDatabase()
     databaseutils::dbclose(db);
 }
 
-void KorvaneLabelLayout::loadFromCsv()
+void KorvaneLabelLayout::loadFromCsv(label::Document &doc)
 {
     QString path = csvPath;
     for (;;) {
         if (path.isEmpty()) {
-            parselabels::document().source.showingOpenCSV = true;
+            doc.source.showingOpenCSV = true;
             path = csvFileChooser() ? csvFileChooser()->chooseCsvFile() : QString();
             if (path.isEmpty()) {
-                parselabels::document().source.showingOpenCSV = false;
+                doc.source.showingOpenCSV = false;
                 return;
             }
         }
@@ -111,7 +114,7 @@ void KorvaneLabelLayout::loadFromCsv()
             dataSetCSV = set;
             // A CSV file is the data now: no worksheet cell reads anything.
             excelimport::celldata.reset();
-            parselabels::document().source.showingOpenCSV = false;
+            doc.source.showingOpenCSV = false;
             return;
         }
         ui::msgbox(QStringLiteral("Unable to load CSV file"));

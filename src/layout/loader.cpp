@@ -65,9 +65,8 @@ void convertElements(label::Document &doc)
 
 // The data-source mark of the open layout's lines and the data columns its
 // elements read.
-void noteDataColumns()
+void noteDataColumns(label::Document &doc)
 {
-    label::Document &doc = document();
     // The data-source mark of the "<Label" lines before the header section.
     for (const QString &cur : doc.header()) {
         if (has(cur, "<Header"))
@@ -75,20 +74,20 @@ void noteDataColumns()
         if (!has(cur, "<Label"))
             continue;
         if (has(cur, "|~|"))
-            document().source.iscsv = -1;
+            doc.source.iscsv = -1;
         else if (has(cur, "|Excel|"))
-            document().source.iscsv = -2;
+            doc.source.iscsv = -2;
         else if (has(cur, "|Filemaker|"))
-            document().source.iscsv = -3;
+            doc.source.iscsv = -3;
         else if (has(cur, "|ODBC|"))
-            document().source.iscsv = -4;
+            doc.source.iscsv = -4;
     }
     for (int i = 0; i < doc.itemCount(); ++i) {
         const QString element = doc.item(i);
-        if (document().source.iscsv == -1 && element.contains(QLatin1Char('~'))) {
+        if (doc.source.iscsv == -1 && element.contains(QLatin1Char('~'))) {
             const QString ref = field(field(element, QLatin1Char('~'), 2), QLatin1Char(' '), 4);
             doc.gfieldnums << wholeNumberOf(ref);
-        } else if (document().source.iscsv == -2 && has(element, "ExcelCell")) {
+        } else if (doc.source.iscsv == -2 && has(element, "ExcelCell")) {
             const QString cell = field(field(element, QLatin1Char('('), 2), QLatin1Char(')'), 1);
             // Counted by all the letters: AB is column 28.
             qsizetype letters = 0;
@@ -103,11 +102,11 @@ void noteDataColumns()
 // Splits the text into the document's lines, then reads the elements as
 // they mean now: older text elements in their current form, the data-source
 // mark and the data columns the elements read.
-void splitLines(const QString &text, const label::LayoutSourceForm &form = {})
+void splitLines(label::Document &doc, const QString &text, const label::LayoutSourceForm &form = {})
 {
-    document().parse(text, form);
-    convertElements(document());
-    noteDataColumns();
+    doc.parse(text, form);
+    convertElements(doc);
+    noteDataColumns(doc);
 }
 
 // What tells a file's contents apart without reading them: its path, size,
@@ -159,9 +158,8 @@ std::map<QString, ListRead> &listReads()
 // Only the body lines stay: the footer section from its "<Footer" line, then
 // the header section up to its "</Header>" line. A layout without either
 // section keeps its lines.
-void keepBodyLines()
+void keepBodyLines(label::Document &doc)
 {
-    label::Document &doc = document();
     if (doc.footlen >= 0 && doc.footlen < doc.itemCount())
         doc.removeItems(doc.footlen, doc.itemCount() - doc.footlen);
     if (doc.headlen >= 0 && doc.headlen < doc.itemCount() && has(doc.item(doc.headlen), "</Header>"))
@@ -171,29 +169,31 @@ void keepBodyLines()
 // The layout object of this open, made from the text just read rather than
 // from a second read of the file. A path that is no file gives the object
 // at its start values, one that cannot be read names its file only.
-LabelManager::LayoutPtr modelOf(const QString &path, const QString *text, bool withoutRecords)
+LabelManager::LayoutPtr modelOf(OpenLayout &layout, RunState &run, const QString &path, const QString *text,
+                                bool withoutRecords)
 {
     using LabelManager::KorvaneLabelLayout;
     if (!text) {
-        auto empty = std::make_shared<KorvaneLabelLayout>(LabelManager::LayoutFile{QString()}, withoutRecords);
+        auto empty = std::make_shared<KorvaneLabelLayout>();
+        empty->recordsLeftOut = withoutRecords;
         if (!path.isEmpty() && QFileInfo(path).isFile())
             empty->filepath = path;
         return empty;
     }
-    return std::make_shared<KorvaneLabelLayout>(LabelManager::LayoutFile{path}, *text, withoutRecords);
+    return std::make_shared<KorvaneLabelLayout>(layout, run, LabelManager::LayoutFile{path}, *text, withoutRecords);
 }
 
-void editorPage()
+void editorPage(OpenLayout &layout, RunState &run)
 {
-    parselabellayout(document().headerLine());
+    parselabellayout(layout, run, layout.doc.headerLine());
     layouteditor()->resizeCanvas();
 }
 
-void finish()
+void finish(label::Document &doc)
 {
     layouteditor()->enableLayoutMenus();
-    document().lmarg = lengths::Dots(0);
-    document().tmarg = lengths::Dots(0);
+    doc.lmarg = lengths::Dots(0);
+    doc.tmarg = lengths::Dots(0);
     // The editor's canvas shows the layout just read.
     if (CanvasRedraw *c = canvasRedraw())
         c->redraw();
@@ -201,10 +201,12 @@ void finish()
 
 } // namespace
 
-void SetLabelLayoutName(QObject *popup, const QString &name)
+void SetLabelLayoutName(QObject *popup, const QString &name) { SetLabelLayoutName(document(), popup, name); }
+
+void SetLabelLayoutName(label::Document &doc, QObject *popup, const QString &name)
 {
     (void)popup;
-    document().file.labellayoutname = name;
+    doc.file.labellayoutname = name;
 }
 
 void SetLabelListBox(QObject *list) { templist = list; }
@@ -238,18 +240,23 @@ QString layoutTextOf(const QByteArray &bytes, const QString &decoded, label::Lay
 
 void loadtemplate(const QString &name, bool bodyOnly, bool forList)
 {
-    label::Document &doc = document();
+    loadtemplate(openLayout(), currentRun(), name, bodyOnly, forList);
+}
+
+void loadtemplate(OpenLayout &layout, RunState &run, const QString &name, bool bodyOnly, bool forList)
+{
+    label::Document &doc = layout.doc;
     doc.headlen = 0;
     doc.footlen = -1;
-    document().source.csvrepeat = -1;
-    document().source.csvopen = 0;
+    doc.source.csvrepeat = -1;
+    doc.source.csvopen = 0;
     // The workbook is chosen again for the layout; its loaded sheet stays
     // until another replaces it.
     excelimport::excelfile.clear();
 
     // The file is read and decoded once; the layout object and the lines
     // come from that one text.
-    const QString path = document().file.labellayoutname;
+    const QString path = doc.file.labellayoutname;
     const QFileInfo info(path);
     const bool isFile = !path.isEmpty() && !info.fileName().isEmpty() && info.isFile();
     // The record list's read of a list layout whose file is as it was at
@@ -281,7 +288,7 @@ void loadtemplate(const QString &name, bool bodyOnly, bool forList)
     // find started on another page reads its list layout before the record
     // list page shows.
     LabelManager::setCurrentLabelLayout(
-        modelOf(document().file.labellayoutname, readable ? &decoded : nullptr, page() == 3 || forList));
+        doc, modelOf(layout, run, doc.file.labellayoutname, readable ? &decoded : nullptr, page() == 3 || forList));
 
     if (!readable)
         return;
@@ -293,7 +300,7 @@ void loadtemplate(const QString &name, bool bodyOnly, bool forList)
     if (kept) {
         doc.setText(kept->text);
         doc.parseLike(kept->parsed);
-        noteDataColumns();
+        noteDataColumns(doc);
     } else {
         label::LayoutSourceForm form;
         const QString text = layoutTextOf(bytes, decoded, form);
@@ -303,14 +310,14 @@ void loadtemplate(const QString &name, bool bodyOnly, bool forList)
             read.parsed.parse(text, form);
             convertElements(read.parsed);
             doc.parseLike(read.parsed);
-            noteDataColumns();
+            noteDataColumns(doc);
             // A few list layouts are read in turn (items, users,
             // locations); more are not worth keeping.
             if (listReads().size() >= 8)
                 listReads().clear();
             listReads().insert_or_assign(path, std::move(read));
         } else {
-            splitLines(text, form);
+            splitLines(doc, text, form);
         }
     }
     // The related fields of the layout (a list layout's related columns
@@ -319,52 +326,57 @@ void loadtemplate(const QString &name, bool bodyOnly, bool forList)
     // The layout object's elements are the document's lines from here on
     // (before the record list drops the header and footer lines, which
     // leave their elements with the values they read).
-    if (const LabelManager::LayoutPtr model = LabelManager::CurrentLabelLayout())
+    if (const LabelManager::LayoutPtr model = LabelManager::CurrentLabelLayout(doc))
         model->viewDocument(doc);
     if (page() == 3 || bodyOnly)
-        keepBodyLines();
-    document().lmarg = lengths::Dots(0);
-    document().tmarg = lengths::Dots(0);
-    document().file.savename = name;
+        keepBodyLines(doc);
+    doc.lmarg = lengths::Dots(0);
+    doc.tmarg = lengths::Dots(0);
+    doc.file.savename = name;
     // A layout its opener keeps apart from the editor's (a transaction
     // document the booking page prints) shows nowhere.
-    if (!editorsLayout())
+    if (&layout != &editorLayout())
         return;
     if (page() == 2)
-        editorPage();
-    finish();
+        editorPage(layout, run);
+    finish(doc);
     // The inspector lists the print-time fields of the layout just read.
     inspector()->TemplateLoaded();
 }
 
-void reloadtemplate()
+void reloadtemplate() { reloadtemplate(openLayout(), currentRun()); }
+
+void reloadtemplate(OpenLayout &layout, RunState &run)
 {
-    document().headlen = 0;
-    document().footlen = -1;
-    document().source.csvopen = 0;
+    label::Document &doc = layout.doc;
+    doc.headlen = 0;
+    doc.footlen = -1;
+    doc.source.csvopen = 0;
     excelimport::excelfile.clear();
-    QString work = crLines(document().text().trimmed());
+    QString work = crLines(doc.text().trimmed());
     if (!work.startsWith(QLatin1Char('<')))
         work.prepend(QLatin1String("<La"));
-    splitLines(work);
-    document().source.relationships = reportRelationships(document().text());
+    splitLines(doc, work);
+    doc.source.relationships = reportRelationships(doc.text());
     // The text is the editor's layout just saved, never a list layout: a
     // save made on the way to the record list page must keep its header,
     // footer and every element, or the editor would show, and save next
     // time, a layout cut down to its list columns.
     if (page() == 2)
-        editorPage();
-    finish();
+        editorPage(layout, run);
+    finish(doc);
 }
 
-void splitwholetemplate()
+void splitwholetemplate() { splitwholetemplate(document()); }
+
+void splitwholetemplate(label::Document &doc)
 {
-    document().headlen = 0;
-    document().footlen = -1;
-    QString work = crLines(document().text().trimmed());
+    doc.headlen = 0;
+    doc.footlen = -1;
+    QString work = crLines(doc.text().trimmed());
     if (!work.startsWith(QLatin1Char('<')))
         work.prepend(QLatin1String("<La"));
-    splitLines(work);
+    splitLines(doc, work);
 }
 
 QString convertTextElement(const QString &line)
@@ -414,11 +426,13 @@ QString convertTextElement(const QString &line)
     return fields.join(QLatin1Char('|'));
 }
 
-void setFirstPrintTimeValue(const QString &value)
+void setFirstPrintTimeValue(const QString &value) { setFirstPrintTimeValue(document(), value); }
+
+void setFirstPrintTimeValue(label::Document &doc, const QString &value)
 {
-    if (document().printFields.customFldLst.isEmpty())
-        document().printFields.customFldLst.append(QStringList{QString(), QString()});
-    QStringList &cell = document().printFields.customFldLst[0];
+    if (doc.printFields.customFldLst.isEmpty())
+        doc.printFields.customFldLst.append(QStringList{QString(), QString()});
+    QStringList &cell = doc.printFields.customFldLst[0];
     while (cell.size() < 2)
         cell << QString();
     cell[1] = value;

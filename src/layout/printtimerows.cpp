@@ -29,11 +29,13 @@ QList<QStringList> printTimeRows(const LabelManager::KorvaneLabelLayout &layout,
     return filled;
 }
 
-void fillPrintTimeFields()
+void fillPrintTimeFields() { fillPrintTimeFields(document()); }
+
+void fillPrintTimeFields(label::Document &doc)
 {
     QStringList none;
-    const LabelManager::LayoutPtr layout = LabelManager::CurrentLabelLayout();
-    document().printFields.customFldLst = layout ? printTimeRows(*layout, none) : QList<QStringList>();
+    const LabelManager::LayoutPtr layout = LabelManager::CurrentLabelLayout(doc);
+    doc.printFields.customFldLst = layout ? printTimeRows(*layout, none) : QList<QStringList>();
 }
 
 } // namespace parselabels

@@ -1,6 +1,6 @@
 #pragma once
 // The print-time field rows a layout gives the engine's store when it is
-// loaded (parselabels::document().printFields.customFldLst): one row per
+// loaded (its document's printFields.customFldLst): one row per
 // on-screen field of the layout object, {name, value, extra}, the value its
 // default, the extra its pop-up entries (joined by "~") or the record field
 // a look-up fetches. The inspector's list fills the store through this when
@@ -17,8 +17,9 @@ namespace parselabels {
 // list of sets is never enlarged).
 QList<QStringList> printTimeRows(const LabelManager::KorvaneLabelLayout &layout, QStringList &datasets);
 
-// The store filled from the current layout, as loading it in the program
-// fills it; the look-up rows' sets are left out.
-void fillPrintTimeFields();
+// The document's store filled from its layout object, as loading it in the
+// program fills it; the look-up rows' sets are left out.
+void fillPrintTimeFields(label::Document &doc);
+void fillPrintTimeFields(); // bound-forwarder
 
 } // namespace parselabels

@@ -12,6 +12,7 @@
 #include "records/datastore.h"
 #include "records/listrun.h"
 #include "records/openlayout.h"
+#include "state/labelrun.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -46,9 +47,9 @@ private:
 // A record value as text: bytes are UTF-8 where valid, else Windows-1252.
 // The element lines of the open layout's body: after the header's closing
 // line, before the footer's opening one.
-QStringList bodyLines()
+QStringList bodyLines(const label::Document &doc)
 {
-    const QStringList &items = document().items();
+    const QStringList &items = doc.items();
     int first = 0, end = int(items.size());
     for (int i = 0; i < items.size(); ++i) {
         if (items.at(i).startsWith(QLatin1String("</He"), Qt::CaseInsensitive))
@@ -154,6 +155,14 @@ void RecordSelectionModel::finish()
 
 RecordSelectionModel::Load RecordSelectionModel::load(CSVRecordSet *csv, bool firstRowHeadings)
 {
+    return load(openLayout(), currentRun(), csv, firstRowHeadings);
+}
+
+RecordSelectionModel::Load RecordSelectionModel::load(OpenLayout &layout, RunState &run, CSVRecordSet *csv,
+                                                      bool firstRowHeadings)
+{
+    const label::Document &doc = layout.doc;
+    m_doc = &doc;
     beginResetModel();
     m_rows.clear();
     m_cellEnds.clear();
@@ -162,14 +171,14 @@ RecordSelectionModel::Load RecordSelectionModel::load(CSVRecordSet *csv, bool fi
     m_headings.clear();
     m_columns = 0;
     Load result;
-    if (document().source.iscsv == 1)
+    if (doc.source.iscsv == 1)
         result = loadCsv(csv, firstRowHeadings);
-    else if (document().source.iscsv == 2)
+    else if (doc.source.iscsv == 2)
         result = loadWorkbook();
-    else if (document().source.iscsv == 3)
+    else if (doc.source.iscsv == 3)
         result = loadOdbc();
     else
-        result = loadLayoutData();
+        result = loadLayoutData(layout, run);
     finish();
     endResetModel();
     return result;
@@ -261,13 +270,14 @@ RecordSelectionModel::Load RecordSelectionModel::loadOdbc()
     return Load::Ok;
 }
 
-RecordSelectionModel::Load RecordSelectionModel::loadLayoutData()
+RecordSelectionModel::Load RecordSelectionModel::loadLayoutData(OpenLayout &layout, RunState &run)
 {
+    const label::Document &doc = layout.doc;
     m_headingChoice = false;
-    if (QFileInfo(document().file.labellayoutname).fileName().isEmpty())
+    if (QFileInfo(doc.file.labellayoutname).fileName().isEmpty())
         return Load::NoLayout;
-    const LabelManager::LayoutPtr layout = LabelManager::CurrentLabelLayout();
-    if (!layout)
+    const LabelManager::LayoutPtr model = LabelManager::CurrentLabelLayout(doc);
+    if (!model)
         return Load::Failed;
     // The rows of the statement the print run reads (a search or a sort of
     // the record list may be in force), so that a row's tag is its place in
@@ -276,14 +286,14 @@ RecordSelectionModel::Load RecordSelectionModel::loadLayoutData()
     const databaseutils::BoundQuery printed = listrun::printSelection();
     // A layout read for the record list left its records out: they are
     // loaded now that they are asked for.
-    if (printed.isEmpty() && layout->recordsLeftOut)
-        layout->reloadDataSet();
-    std::shared_ptr<DataManager::KorvaneRecordSet> data = layout->dataSet;
+    if (printed.isEmpty() && model->recordsLeftOut)
+        model->reloadDataSet(layout, run);
+    std::shared_ptr<DataManager::KorvaneRecordSet> data = model->dataSet;
     if (!printed.isEmpty()) {
         data.reset();
-        const QString table = builtInDatabase(layout->database);
-        const QString &currentdbstr = document().source.currentdbstr;
-        const QString base = !currentdbstr.isEmpty() ? currentdbstr : table.isNull() ? layout->database : table;
+        const QString table = builtInDatabase(model->database);
+        const QString &currentdbstr = doc.source.currentdbstr;
+        const QString base = !currentdbstr.isEmpty() ? currentdbstr : table.isNull() ? model->database : table;
         // A local database file that is not there has no records (opening
         // it would be the database layer's answer to a damaged store).
         if (datastore::server == 0 && !QFileInfo::exists(databaseutils::localdbpath(base)))
@@ -322,17 +332,17 @@ RecordSelectionModel::Load RecordSelectionModel::loadLayoutData()
     const QStringList names = data->Values && !data->Values->empty() ? data->Values->front().Keys() : QStringList();
     QStringList fields;
     m_headings.clear();
-    const QStringList body = bodyLines();
+    const QStringList body = bodyLines(doc);
     for (int e = 0; e < body.size(); ++e) {
         const QString field = fieldOf(body.at(e), names);
         if (field.isEmpty())
             continue;
-        const QString heading = layout->headings.value(e).trimmed();
+        const QString heading = model->headings.value(e).trimmed();
         fields << field;
         m_headings << (heading.isEmpty() ? field : heading);
     }
     if (fields.isEmpty()) {
-        m_headings = layout->headings.isEmpty() ? names : layout->headings;
+        m_headings = model->headings.isEmpty() ? names : model->headings;
         for (int c = int(m_headings.size()); c < data->FieldCount; ++c)
             m_headings << QString::number(c + 1);
     }
@@ -409,7 +419,7 @@ QVariant RecordSelectionModel::headerData(int section, Qt::Orientation orientati
         return {};
     if (orientation == Qt::Vertical)
         return section + 1;
-    if (document().source.iscsv == 1 && m_headings.isEmpty())
+    if (m_doc && m_doc->source.iscsv == 1 && m_headings.isEmpty())
         return section + 1;
     return m_headings.value(section);
 }

@@ -13,8 +13,14 @@
 #include <vector>
 
 class CSVRecordSet;
+namespace label {
+class Document;
+}
 
 namespace parselabels {
+
+struct OpenLayout;
+struct RunState;
 
 class RecordSelectionModel : public QAbstractTableModel {
 public:
@@ -26,12 +32,14 @@ public:
     };
     explicit RecordSelectionModel(QObject *parent = nullptr);
 
-    // Reads every row of the source document().source.iscsv names (1 the CSV file
-    // csv, 2 the loaded worksheet, 3 the ODBC table, else the current
+    // Reads every row of the source the layout's doc.source.iscsv names (1
+    // the CSV file csv, 2 the loaded worksheet, 3 the ODBC table, else the
     // layout's records). firstRowHeadings makes a CSV file's first line its
     // headings. A row whose cells are all blank is not listed (the layout's
-    // own records are all listed but the numbering row "*****").
-    Load load(CSVRecordSet *csv, bool firstRowHeadings);
+    // own records are all listed but the numbering row "*****"). The
+    // document is kept for the headings: it must outlive the model's use.
+    Load load(OpenLayout &layout, RunState &run, CSVRecordSet *csv, bool firstRowHeadings);
+    Load load(CSVRecordSet *csv, bool firstRowHeadings); // bound-forwarder
     // Shows the rows holding the text; a blank text shows every row.
     void setSearch(const QString &text);
 
@@ -69,7 +77,7 @@ private:
     Load loadCsv(CSVRecordSet *csv, bool firstRowHeadings);
     Load loadWorkbook();
     Load loadOdbc();
-    Load loadLayoutData();
+    Load loadLayoutData(OpenLayout &layout, RunState &run);
 
     std::vector<Row> m_rows;
     std::vector<qsizetype> m_cellEnds;
@@ -79,6 +87,8 @@ private:
     QStringList m_headings;
     int m_columns = 0;
     bool m_headingChoice = true;
+    // The layout whose source was read (null before a load).
+    const label::Document *m_doc = nullptr;
 };
 
 // The copies column the user typed: a column number, or for a workbook its

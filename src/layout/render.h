@@ -125,14 +125,20 @@ char charToDots2(int byte);
 
 // ---- Editor marks and write-back ----
 
-bool hiliteselection(QPainter *g, int left, int top, int width, int height, int lineindex, int sectioncode,
+// The selection marks are drawn in edit mode on the run's screen only.
+bool hiliteselection(const RunState &run, QPainter *g, int left, int top, int width, int height, int lineindex,
+                     int sectioncode, double rotation, int flag);
+bool hiliteselection(QPainter *g, int left, int top, int width, int height, int lineindex, int sectioncode, // bound-forwarder
                      double rotation, int flag);
-bool hiliteselectionline(QPainter *g, int left, int top, int dx, int dy, int lineindex, int sectioncode,
+bool hiliteselectionline(const RunState &run, QPainter *g, int left, int top, int dx, int dy, int lineindex,
+                         int sectioncode, double rotation);
+bool hiliteselectionline(QPainter *g, int left, int top, int dx, int dy, int lineindex, int sectioncode, // bound-forwarder
                          double rotation);
 // Replaces field n (from 1) of the selected element (layout/editing.h) in
-// the document given and rebuilds its text; on the screen the canvas is
-// asked to redraw. A text holding "|", CR or LF, or a field the line lacks:
-// a beep, no change.
-void setitem(label::Document &doc, int field, const QString &text);
+// the document given and rebuilds its text; on the run's screen the canvas
+// is asked to redraw. A text holding "|", CR or LF, or a field the line
+// lacks: a beep, no change.
+void setitem(label::Document &doc, const RunState &run, int field, const QString &text);
+void setitem(label::Document &doc, int field, const QString &text); // bound-forwarder
 
 } // namespace parselabels

@@ -5,6 +5,7 @@
 #include "db/myrecordset.h"
 #include "layout/labelmodel.h"
 #include "layout/recordsource.h"
+#include "records/openlayout.h"
 
 #include <QCoreApplication>
 #include <QIODevice>
@@ -30,7 +31,9 @@ QString headingLine(const QString &header)
 
 } // namespace
 
-void setheadings(const QString &header, int mode, QIODevice *out)
+void setheadings(const QString &header, int mode, QIODevice *out) { setheadings(document(), header, mode, out); }
+
+void setheadings(const label::Document &doc, const QString &header, int mode, QIODevice *out)
 {
     if ((mode == -2 || mode == -4) && (!exportChoices.exportHeadings || !out))
         return;
@@ -54,7 +57,7 @@ void setheadings(const QString &header, int mode, QIODevice *out)
     }
     if (mode != -3)
         return;
-    const LabelManager::LayoutPtr layout = LabelManager::CurrentLabelLayout();
+    const LabelManager::LayoutPtr layout = LabelManager::CurrentLabelLayout(doc);
     if (layout && shownPage() != 1)
         recordpage()->showReportTitle(layout->title);
     if (auto *list = qobject_cast<QTableWidget *>(templist.data())) {

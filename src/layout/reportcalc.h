@@ -5,6 +5,9 @@
 
 class My_RecordSet;
 class QIODevice;
+namespace label {
+class Document;
+}
 
 namespace parselabels {
 
@@ -15,7 +18,9 @@ namespace parselabels {
 // through the one writer csvtext::line and only while exportHeadings is on; -3 sets the
 // record list's title label and the columns' headings of templist. Any other
 // mode does nothing. A header without a heading line writes nothing.
-void setheadings(const QString &header, int mode, QIODevice *out);
+// The layout object read is the document's (its title and headings).
+void setheadings(const label::Document &doc, const QString &header, int mode, QIODevice *out);
+void setheadings(const QString &header, int mode, QIODevice *out); // bound-forwarder
 
 // One column calculation for the current record: numbers and field names
 // joined by "*", "+", "-", "/" and evaluated strictly from left to right

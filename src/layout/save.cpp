@@ -27,12 +27,14 @@ bool acceptableName(const QString &name)
     return true;
 }
 
-QByteArray layoutFileBytes()
+QByteArray layoutFileBytes() { return layoutFileBytes(document()); }
+
+QByteArray layoutFileBytes(const label::Document &doc)
 {
     QByteArray out("\xEF\xBB\xBF");
-    for (const QString &l : document().header())
+    for (const QString &l : doc.header())
         out += l.toUtf8() + '\r';
-    for (const QString &l : document().items())
+    for (const QString &l : doc.items())
         out += l.toUtf8() + '\r';
     return out;
 }
@@ -43,12 +45,20 @@ QByteArray documentBytes(const label::Document &doc)
     return doc.form().mark + (doc.form().macRoman ? toMacRoman(text) : text.toUtf8());
 }
 
-SaveOutcome savetemplatenow(int flag, const QString &typedName)
+SaveOutcome savetemplatenow(int flag, const QString &typedName) { return savetemplatenow(document(), flag, typedName); }
+
+SaveOutcome savetemplatenow(label::Document &doc, int flag, const QString &typedName)
 {
-    return savetemplatelines(flag, typedName, document().header(), document().items());
+    return savetemplatelines(doc, flag, typedName, doc.header(), doc.items());
 }
 
 SaveOutcome savetemplatelines(int flag, const QString &typedName, const QStringList &header, const QStringList &items)
+{
+    return savetemplatelines(document(), flag, typedName, header, items);
+}
+
+SaveOutcome savetemplatelines(label::Document &doc, int flag, const QString &typedName, const QStringList &header,
+                              const QStringList &items)
 {
     if (!acceptableName(typedName)) {
         ui::msgbox(QStringLiteral("A layout name cannot be empty or hold \"/\", \"\\\", a leading \".\" or control "
@@ -57,7 +67,7 @@ SaveOutcome savetemplatelines(int flag, const QString &typedName, const QStringL
     }
     QString folderPath;
     if (flag == 0) {
-        folderPath = document().file.filePath;
+        folderPath = doc.file.filePath;
     } else {
         // The current group's folder, which becomes the current layout's
         // folder (lpath2); without a templates folder lpath2 stays.
@@ -67,7 +77,7 @@ SaveOutcome savetemplatelines(int flag, const QString &typedName, const QStringL
         folderPath = lpath2;
     }
     const QString target = folderPath + typedName;
-    const QString path = target.compare(document().file.savename, Qt::CaseInsensitive) == 0 ? document().file.labellayoutname : target;
+    const QString path = target.compare(doc.file.savename, Qt::CaseInsensitive) == 0 ? doc.file.labellayoutname : target;
     const QFileInfo info(path);
     if (path.isEmpty() || info.isRelative() || info.fileName().isEmpty() || !info.absoluteDir().exists()) {
         ui::msgbox(QStringLiteral("The file could not be created"));
@@ -83,17 +93,17 @@ SaveOutcome savetemplatelines(int flag, const QString &typedName, const QStringL
                         QStringLiteral("Overwrite?"));
     // The engine's lines are the file's only once it holds them.
     if (saved == SaveOutcome::Written) {
-        if (document().header() != header)
-            document().setHeader(header);
+        if (doc.header() != header)
+            doc.setHeader(header);
         // Lines changed in place keep their place in the layout object
         // (a form that rewrote only its footer line leaves every element
         // where it was); a list of another length is taken whole.
-        if (document().itemCount() == items.size()) {
+        if (doc.itemCount() == items.size()) {
             for (int i = 0; i < int(items.size()); ++i)
-                if (document().item(i) != items[i])
-                    document().setItem(i, items[i]);
-        } else if (document().items() != items) {
-            document().setItems(items);
+                if (doc.item(i) != items[i])
+                    doc.setItem(i, items[i]);
+        } else if (doc.items() != items) {
+            doc.setItems(items);
         }
     }
     return saved;

@@ -4,6 +4,7 @@
 #include "layout/labelmodel.h"
 #include "layout/parselabel.h"
 #include "records/openlayout.h"
+#include "state/labelrun.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -15,24 +16,27 @@ namespace parselabels {
 namespace {
 
 // The horizontal scroll value of the editor: the page origin is minus it.
-int scrollX() { return int(-document().lmarg.value); }
-int scrollY() { return int(-document().tmarg.value); }
+int scrollX(const label::Document &doc) { return int(-doc.lmarg.value); }
+int scrollY(const label::Document &doc) { return int(-doc.tmarg.value); }
 
 int surfaceWidth(QPainter *g) { return g->device() ? g->device()->width() : 0; }
 int surfaceHeight(QPainter *g) { return g->device() ? g->device()->height() : 0; }
 
 } // namespace
 
-QRect screenFrame(int mode)
+QRect screenFrame(int mode) { return screenFrame(document(), currentRun(), mode); }
+
+QRect screenFrame(const label::Document &doc, const RunState &run, int mode)
 {
     if (mode != -1)
         return {};
-    const label::Document &d = document();
-    const auto layout = LabelManager::CurrentLabelLayout();
+    const label::Document &d = doc;
+    const double s = run.scaler;
+    const auto layout = LabelManager::CurrentLabelLayout(doc);
     if (layout && layout->itemsAcross == 1 && layout->itemsDown == 1)
-        return {int(toPoints(d.lleft.mm.value) + d.lmarg.value), int(toPoints(d.ltop.mm.value) + d.tmarg.value),
-                toPoints(d.lwidth.mm.value), toPoints(d.lheight.mm.value)};
-    return {int(d.lmarg.value), int(d.tmarg.value), toPoints(d.pagewidth.mm.value), toPoints(d.pageheight.mm.value)};
+        return {int(toPoints(d.lleft.mm.value, s) + d.lmarg.value), int(toPoints(d.ltop.mm.value, s) + d.tmarg.value),
+                toPoints(d.lwidth.mm.value, s), toPoints(d.lheight.mm.value, s)};
+    return {int(d.lmarg.value), int(d.tmarg.value), toPoints(d.pagewidth.mm.value, s), toPoints(d.pageheight.mm.value, s)};
 }
 
 void drawScreenSheet(QPainter *g, const QRect &frame)
@@ -57,16 +61,18 @@ void drawScreenSheet(QPainter *g, const QRect &frame)
     g->restore();
 }
 
-void drawEditMarks(QPainter *g, double scale)
+void drawEditMarks(QPainter *g, double scale) { drawEditMarks(document(), currentRun(), g, scale); }
+
+void drawEditMarks(const label::Document &doc, const RunState &run, QPainter *g, double scale)
 {
-    const auto layout = LabelManager::CurrentLabelLayout();
-    if (!g || !editingOnScreen() || !layout)
+    const auto layout = LabelManager::CurrentLabelLayout(doc);
+    if (!g || !(editor().editmode && run.onscreen) || !layout)
         return;
     g->save();
     g->setPen(QPen(QColor(200, 200, 200), 1));
     g->setBrush(Qt::NoBrush);
     if (layout->leftMargin().value > 0) {
-        const int x = int(layout->leftMarginPx().value * scale - scrollX());
+        const int x = int(layout->leftMarginPx().value * scale - scrollX(doc));
         g->drawLine(x, 0, x, surfaceHeight(g));
     }
     if (layout->itemsAcross > 1 || layout->itemsDown > 1) {
@@ -74,7 +80,7 @@ void drawEditMarks(QPainter *g, double scale)
         if (layout->HasSection(QStringLiteral("Header")))
             if (const auto s = layout->Section(QStringLiteral("Header")))
                 header = s->HeightPx().value;
-        g->drawRect(int(layout->leftMarginPx().value * scale - scrollX()), int(header * scale - scrollY()),
+        g->drawRect(int(layout->leftMarginPx().value * scale - scrollX(doc)), int(header * scale - scrollY(doc)),
                     int(layout->widthPx().value * scale), int(layout->heightPx().value * scale));
     }
     g->restore();
@@ -82,10 +88,15 @@ void drawEditMarks(QPainter *g, double scale)
 
 int drawtabline(QPainter *g, int y, int width, const QString &name)
 {
+    return drawtabline(document(), g, y, width, name);
+}
+
+int drawtabline(const label::Document &doc, QPainter *g, int y, int width, const QString &name)
+{
     (void)width;
     if (!g)
         return y;
-    const int s = scrollX();
+    const int s = scrollX(doc);
     const QColor face(224, 224, 224), edge(100, 100, 100);
     g->save();
     g->setRenderHint(QPainter::Antialiasing, false);
