@@ -12,6 +12,8 @@
 #include "db/myrecordset.h"
 #include "layout/datatext.h"
 #include "layout/labelsources.h"
+#include "layout/parselabel.h"
+#include "layout/runcontext.h"
 #include "layout/rtf.h"
 #include "datatextfixture.h"
 #include "support/mariadb.h"
@@ -676,4 +678,60 @@ TEST(DataTextChecks, SyntaxAndPlainLiterals)
         EXPECT_EQ(checkalltext(QString::fromUtf8(text)), code) << text;
     // A long text without items is checked at once.
     EXPECT_EQ(checksyntax(QLatin1Char('"') + QString(100 * 1024, QLatin1Char('x'))), 3);
+}
+
+// A layout its owner keeps apart from the bound one (a booking page's
+// document, a print job's copy) walked for a run of its own: its print-time
+// fields, serial numbers, page number and count are its own and the run's,
+// and neither the bound layout nor the idle run hears of it.
+TEST_F(DataTextTest, AWalkReadsAndWritesTheLayoutAndRunItIsGiven)
+{
+    document().setItems({QStringLiteral("<Text|1|2|30|5|Data=Bound \u00a7B.1..9.1.4\u00a7")});
+    document().printFields.customFldLst = {{"Batch", "bound"}};
+    const QStringList boundLines = document().items();
+    currentRun().pagenumber = 1;
+    currentRun().hasupdated = 0;
+    currentRun().globcount.clear();
+    currentRun().linenumitems = 0;
+
+    OpenLayout own;
+    own.doc.setItems({QStringLiteral("<Text|X=1|Y=2|W=60|H=5|Data=Lot ^{f2}^ no ^\u00a7N.5..9.1.4\u00a7^ page ## of "
+                                     "/c|Font=Arial|Size=10|Style=Plain|Align=Left|>"),
+                      QStringLiteral("<Barcode|X=1|Y=8|W=40|H=10|Data=[itemfield0]|Type=Code 128|Width=40|Align=Left|"
+                                     "Item=100|Humans=1|>")});
+    own.doc.printFields.customFldLst = {{"Batch", "77"}};
+    RunState run;
+    run.pagenumber = 3;
+    run.globcount = QStringLiteral("12");
+    items({"ABC123", "AB", "CDEF", "X", "U1", "0"});
+
+    RunContext context;
+    context.mode = WalkCommaExport;
+    context.records = record.get();
+    WalkBand band;
+    band.lastline = 1;
+    parselabel(own, run, context, own.doc.items(), band);
+
+    ASSERT_EQ(run.linenumitems, 2) << run.datafaults.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(run.itemtext[0], QStringLiteral("Lot 77 no N0005 page 3 of 12"));
+    EXPECT_EQ(run.itemtext[1], QStringLiteral("ABC123"));
+    EXPECT_EQ(document().items(), boundLines);
+    EXPECT_EQ(currentRun().linenumitems, 0);
+
+    // A printed label moves the serial number on in the given layout's
+    // line, and the run (not the idle state) says so.
+    const QString text = own.doc.items()[0].section(QLatin1Char('|'), 5, 5).mid(5);
+    EXPECT_EQ(builddata(own, run, record.get(), text, nullptr, 0, text, 2), QStringLiteral("Lot 77 no N0005 page ## of /c"));
+    EXPECT_EQ(own.doc.items()[0], QStringLiteral("<Text|X=1|Y=2|W=60|H=5|Data=Lot ^{f2}^ no ^\u00a7N.6..9.1.4\u00a7^ page "
+                                                 "## of /c|Font=Arial|Size=10|Style=Plain|Align=Left|>"));
+    EXPECT_EQ(run.hasupdated, 1);
+    EXPECT_EQ(document().items(), boundLines);
+    EXPECT_EQ(currentRun().hasupdated, 0);
+    EXPECT_EQ(currentRun().linenumitems, 0);
+
+    // The entry points without a layout or run read the bound layout and
+    // the idle run, as they always did.
+    EXPECT_EQ(eval(QStringLiteral("{f2}")), QStringLiteral("bound"));
+    EXPECT_EQ(dospecialchars(QStringLiteral("p##")), QStringLiteral("p1"));
+    EXPECT_EQ(dospecialchars(run, QStringLiteral("p##")), QStringLiteral("p3"));
 }
