@@ -353,12 +353,12 @@ bool nameRefused(const QString &name)
 // After a save: a new file joins the templates index. The engine's lines
 // are already the file's (the save made them so); its sheet is read again
 // from the header written. OK then opens the file for the editor.
-void afterSave(const QString &path, bool existed)
+void afterSave(const label::Document &doc, const QString &path, bool existed)
 {
     if (!existed)
         init::loadTemplatesArray();
-    if (QFileInfo(path) == QFileInfo(pl::document().file.labellayoutname))
-        pl::parselabellayout(pl::document().header().value(0));
+    if (QFileInfo(path) == QFileInfo(doc.file.labellayoutname))
+        pl::parselabellayout(doc.header().value(0));
 }
 
 
@@ -735,24 +735,24 @@ bool labelsetup::readInto(const QString &path)
     return true;
 }
 
-bool labelsetup::loaddetails()
+bool labelsetup::loaddetails(label::Document &doc)
 {
     clearfields();
-    const QString path = pl::document().file.labellayoutname;
+    const QString path = doc.file.labellayoutname;
     if (path.isEmpty()) {
         ui::msgbox(QStringLiteral("You need to select a layout to edit it"));
         return false;
     }
     if (!readInto(path))
         return false;
-    pl::document().file.savename = path;
-    pl::document().file.filePath = path.trimmed().left(path.trimmed().lastIndexOf(QLatin1Char('/')) + 1);
+    doc.file.savename = path;
+    doc.file.filePath = path.trimmed().left(path.trimmed().lastIndexOf(QLatin1Char('/')) + 1);
     setText(EditField1(), path.trimmed().mid(path.trimmed().lastIndexOf(QLatin1Char('/')) + 1));
-    setForm(classicform::readForm(pl::document().header(), pl::document().items()));
+    setForm(classicform::readForm(doc.header(), doc.items()));
     return true;
 }
 
-bool labelsetup::clearnew()
+bool labelsetup::clearnew(label::Document &doc)
 {
     const QString root = pl::templatesFolder();
     if (root.isEmpty() || !QFileInfo(root).isDir()) {
@@ -774,7 +774,7 @@ bool labelsetup::clearnew()
             out.commit();
         }
     }
-    pl::document().file.labellayoutname = blank;
+    doc.file.labellayoutname = blank;
     // A template that is missing, empty or unreadable: the built-in lines
     // from memory, never the previous layout's.
     bool read = false;
@@ -787,16 +787,16 @@ bool labelsetup::clearnew()
         }
     if (!read) {
         const QStringList lines = classicform::builtInBlankTemplate();
-        pl::document().setHeader(lines.mid(0, 2));
-        pl::document().setItems(lines.mid(2));
+        doc.setHeader(lines.mid(0, 2));
+        doc.setItems(lines.mid(2));
         pl::parselabellayout(lines[0]);
     }
     pl::lpath2 = QDir(root).absolutePath() + QLatin1Char('/');
     const QString untitled = pl::lpath2 + QStringLiteral("Untitled");
-    pl::document().file.savename = untitled;
-    pl::document().file.filePath = pl::lpath2;
-    pl::document().file.labellayoutname = untitled;
-    classicform::Form f = classicform::readForm(pl::document().header(), pl::document().items());
+    doc.file.savename = untitled;
+    doc.file.filePath = pl::lpath2;
+    doc.file.labellayoutname = untitled;
+    classicform::Form f = classicform::readForm(doc.header(), doc.items());
     // A new layout carries no password, whatever the template's.
     f.password.clear();
     setForm(f);
@@ -811,7 +811,7 @@ bool labelsetup::clearnew()
     return true;
 }
 
-bool labelsetup::processdetails()
+bool labelsetup::processdetails(label::Document &doc)
 {
     const classicform::Form f = form();
     const QList<newlayout::PrintTimeRow> rows = OnscreenFlds()->rows();
@@ -841,9 +841,9 @@ bool labelsetup::processdetails()
     if (nameRefused(f.name) || formRefused(texts))
         return false;
 
-    const QStringList head = classicform::headLines(f, rows, kindTitles(), pl::document().header());
-    const QStringList items = classicform::itemLines(f, pl::document().items());
-    const label::LayoutFile &file = pl::document().file;
+    const QStringList head = classicform::headLines(f, rows, kindTitles(), doc.header());
+    const QStringList items = classicform::itemLines(f, doc.items());
+    const label::LayoutFile &file = doc.file;
     const QString target = file.filePath + f.name;
     const QString path = target.compare(file.savename, Qt::CaseInsensitive) == 0 ? file.labellayoutname : target;
     const bool existed = QFileInfo::exists(path);
@@ -852,29 +852,31 @@ bool labelsetup::processdetails()
     if (pl::savetemplatelines(0, f.name, head, items) != pl::SaveOutcome::Written)
         return false;
     m_written = QFileInfo(path).absoluteFilePath();
-    afterSave(path, existed);
+    afterSave(doc, path, existed);
     return true;
 }
 
 void labelsetup::PushButton1_Action()
 {
+    label::Document &doc = pl::editorDocument();
     // A layout on the built-in data with no query prints serial numbers.
     kinds::TextField *query = field("sqlstrin");
     const LabelManager::LayoutPtr layout = LabelManager::CurrentLabelLayout();
     if (query->text().trimmed().isEmpty() && !(layout && (layout->excelLabel || layout->csvLabel)))
         query->setText(QStringLiteral(","));
-    if (!processdetails())
+    if (!processdetails(doc))
         return; // declined, refused or not written: the form stays
     const QFileInfo written(m_written);
     pl::lpath2 = written.absolutePath() + QLatin1Char('/');
-    pl::document().file.labellayoutname = written.absoluteFilePath();
+    doc.file.labellayoutname = written.absoluteFilePath();
     layoutwin::newlayoutopen()->openInEditMode(written.fileName());
     closeWindow();
 }
 
 void labelsetup::editLayoutSettings(QWidget *parent)
 {
-    const QString path = pl::document().file.labellayoutname;
+    label::Document &doc = pl::editorDocument();
+    const QString path = doc.file.labellayoutname;
     if (path.isEmpty() || !QFileInfo(path).isFile()) {
         ui::msgbox(QStringLiteral("You need to select a layout to edit it"));
         return;
@@ -897,17 +899,17 @@ void labelsetup::editLayoutSettings(QWidget *parent)
     // A protected layout shows after its password: the prompt loads it into
     // the form and shows the window itself. The header read here is the
     // one asked against, whatever page the main window shows.
-    const QString stored = value(part(pl::document().header().value(0).split(QLatin1Char('|')), 0));
-    pl::document().file.filePass = stored;
-    pl::document().file.passExists = !stored.trimmed().isEmpty();
-    if (pl::document().file.passExists) {
+    const QString stored = value(part(doc.header().value(0).split(QLatin1Char('|')), 0));
+    doc.file.filePass = stored;
+    doc.file.passExists = !stored.trimmed().isEmpty();
+    if (doc.file.passExists) {
         enterPassword *prompt = enterPassword::instance();
         prompt->passMode = 1;
         prompt->showWithin(parent);
         return;
     }
     labelsetup *w = instance();
-    if (!w->loaddetails()) {
+    if (!w->loaddetails(doc)) {
         delete w;
         return;
     }
@@ -918,6 +920,12 @@ void labelsetup::createNewLayout(QWidget *parent)
 {
     labelsetup *w = instance();
     w->showWithin(parent);
-    if (!w->clearnew())
+    if (!w->clearnew(pl::editorDocument()))
         w->closeWindow();
 }
+
+bool labelsetup::loaddetails() { return loaddetails(pl::document()); }
+
+bool labelsetup::clearnew() { return clearnew(pl::document()); }
+
+bool labelsetup::processdetails() { return processdetails(pl::document()); }

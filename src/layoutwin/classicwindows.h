@@ -10,7 +10,9 @@
 //
 // The form reads the open layout's lines into classicform::Form
 // (layout/classicform.h) and writes the form back through it: the lines
-// reach the engine only once the file holds them. The older label creator,
+// reach the engine only once the file holds them. The form edits the label
+// editor's layout: its entry points (Edit Layout Settings, Create New Layout,
+// OK) take that one and hand it to the steps below. The older label creator,
 // createLabel, is in layoutwin/createlabel.h.
 #include "layout/classicform.h"
 #include "layoutwin/tabledwindow.h"
@@ -20,6 +22,9 @@
 
 class ButtonBox;
 class LabelCreateNewOnscreenFields;
+namespace label {
+class Document;
+}
 class Tabbar;
 namespace kinds {
 class Listbox;
@@ -67,13 +72,15 @@ public:
     // Empties the headings, widths, relations, calculations, total, footer
     // height and the hidden print-time rows.
     void clearfields();
-    // The current layout (parselabels' labellayoutname) into the form;
-    // false, with the reason shown, when it cannot be read.
-    bool loaddetails();
+    // The layout doc names (its labellayoutname) into the form; false,
+    // with the reason shown, when it cannot be read.
+    bool loaddetails(label::Document &doc);
+    bool loaddetails(); // bound-forwarder
     // The blank template (Templates/"BlankTemplate", written when missing)
     // into the form as "Untitled" in the templates folder; false when there
-    // is no templates folder.
-    bool clearnew();
+    // is no templates folder. doc becomes that "Untitled" layout.
+    bool clearnew(label::Document &doc);
+    bool clearnew(); // bound-forwarder
     // The form's values, and the form filled from values.
     classicform::Form form() const;
     void setForm(const classicform::Form &form);
@@ -81,7 +88,9 @@ public:
     void loadOnscreenFields();
     // The form into the layout lines and the engine save (flag 0); true
     // when the file was written. Nothing changes in the engine otherwise.
-    bool processdetails();
+    // doc is the layout the form was read from: the file it names.
+    bool processdetails(label::Document &doc);
+    bool processdetails(); // bound-forwarder
     // The file the last processdetails wrote.
     QString writtenPath() const { return m_written; }
 

@@ -107,16 +107,16 @@ bool escapes(const QString &key) { return key.size() == 1 && key.at(0) == QChar(
 
 // The header line of the open layout with its password field replaced, so
 // that a later save of the open layout keeps what the file now holds.
-void keepInOpenLayout(const QString &path, const QString &field)
+void keepInOpenLayout(label::Document &doc, const QString &path, const QString &field)
 {
-    if (fileKey(path) != fileKey(pl::document().file.labellayoutname))
+    if (fileKey(path) != fileKey(doc.file.labellayoutname))
         return;
-    pl::document().file.filePass = field;
-    pl::document().file.passExists = !field.trimmed().isEmpty();
-    QStringList header = pl::document().header();
+    doc.file.filePass = field;
+    doc.file.passExists = !field.trimmed().isEmpty();
+    QStringList header = doc.header();
     if (!header.isEmpty()) {
         header[0] = layoutfiles::withPassword(header[0], field);
-        pl::document().setHeader(header);
+        doc.setHeader(header);
     }
 }
 
@@ -201,6 +201,7 @@ bool nameDupe::isOpen() { return promptOpen(g_dupe); }
 
 void nameDupe::confirm()
 {
+    label::Document &doc = pl::editorDocument();
     const QString name = nameTxt()->text();
     if (name.trimmed().isEmpty())
         return;
@@ -231,9 +232,9 @@ void nameDupe::confirm()
     pl::editor().editmode = false;
     init::insertintemplatesarray(name, 1);
     pl::labelCount.serialflag = false;
-    pl::document().source.iscsv = 0;
-    pl::document().source.csvopen = 0;
-    pl::document().source.gdbstr.clear();
+    doc.source.iscsv = 0;
+    doc.source.csvopen = 0;
+    doc.source.gdbstr.clear();
     libraryopen()->openLayout(name);
     libraryopen()->showLayoutCaption(pl::labelfolder.compare(QLatin1String("Main"), Qt::CaseInsensitive) == 0
                                          ? name
@@ -269,14 +270,15 @@ bool enterPassword::isOpen() { return promptOpen(g_enter); }
 
 int enterPassword::wrongEntries(const QString &path) { return wrongCounts().value(fileKey(path)); }
 
-QString enterPassword::guardedFile() const
+QString enterPassword::guardedFile(const label::Document &doc) const
 {
-    return passMode == 2 ? fileToDel : pl::document().file.labellayoutname;
+    return passMode == 2 ? fileToDel : doc.file.labellayoutname;
 }
 
 void enterPassword::check()
 {
-    const QString path = guardedFile();
+    label::Document &doc = pl::editorDocument();
+    const QString path = guardedFile(doc);
     QString stored;
     if (passMode == 2) {
         bool readable = false;
@@ -287,7 +289,7 @@ void enterPassword::check()
             return;
         }
     } else {
-        stored = pl::document().file.filePass;
+        stored = doc.file.filePass;
     }
     const QString typed = passTxt()->text();
     if (!layoutfiles::passwordMatches(stored, typed)) {
@@ -302,17 +304,17 @@ void enterPassword::check()
         return;
     }
     wrongCounts().remove(fileKey(path));
-    carryOut(typed, stored);
+    carryOut(doc, typed, stored);
 }
 
-void enterPassword::carryOut(const QString &typed, const QString &stored)
+void enterPassword::carryOut(label::Document &doc, const QString &typed, const QString &stored)
 {
     // A plain password of an older file gives way to its hash, in the file
     // and in the open layout (a failed rewrite keeps the plain one).
     if (passMode != 2 && layoutfiles::isPlainPassword(stored) && !stored.trimmed().isEmpty()) {
         const QString hashed = layoutfiles::storedPassword(typed);
-        if (layoutfiles::rewritePassword(guardedFile(), hashed).ok)
-            keepInOpenLayout(guardedFile(), hashed);
+        if (layoutfiles::rewritePassword(guardedFile(doc), hashed).ok)
+            keepInOpenLayout(doc, guardedFile(doc), hashed);
     }
     switch (passMode) {
     case 0:
@@ -322,8 +324,8 @@ void enterPassword::carryOut(const QString &typed, const QString &stored)
     case 1: {
         closeWindow();
         labelsetup *setup = labelsetup::instance();
-        if (!pl::document().file.labellayoutname.isEmpty())
-            setup->loaddetails();
+        if (!doc.file.labellayoutname.isEmpty())
+            setup->loaddetails(doc);
         setup->showWithin(commondialogs::mainWindow());
         break;
     }
@@ -337,7 +339,7 @@ void enterPassword::carryOut(const QString &typed, const QString &stored)
         init::deleteintemplatesarray(fname, groupRow >= 0 ? 1 : 0, groupRow);
         if (openLabel::isOpen())
             layoutwin::selectFirst(openLabel::instance()->layoutLst());
-        pl::document().file.savename.clear();
+        doc.file.savename.clear();
         break;
     }
     default:
@@ -374,7 +376,7 @@ newPassword::newPassword(QWidget *parent)
     connect(single<ButtonBox>(QStringLiteral("doneBtn1")), &ButtonBox::Action, this, [this] { doneBtn1_Action(); });
     // A layout without a password has no current-password row: the window
     // is that much lower, the rows below moved up with its bottom edge.
-    if (!pl::document().file.passExists) {
+    if (!pl::editorDocument().file.passExists) {
         for (const char *name : {"curPassLbl", "curPassTxt"})
             if (QWidget *w = single<QWidget>(QString::fromLatin1(name)))
                 w->hide();
@@ -394,13 +396,14 @@ bool newPassword::isOpen() { return promptOpen(g_new); }
 
 void newPassword::doneBtn1_Action()
 {
-    const QString path = pl::document().file.labellayoutname;
+    label::Document &doc = pl::editorDocument();
+    const QString path = doc.file.labellayoutname;
     if (path.isEmpty()) {
         closeWindow();
         ui::msgbox(QStringLiteral("You need to select a layout"));
         return;
     }
-    if (pl::document().file.passExists && !layoutfiles::passwordMatches(pl::document().file.filePass, curPassTxt()->text())) {
+    if (doc.file.passExists && !layoutfiles::passwordMatches(doc.file.filePass, curPassTxt()->text())) {
         showError(errorLbl(), QStringLiteral("Incorrect Password Please Try Again"));
         return;
     }
@@ -418,6 +421,6 @@ void newPassword::doneBtn1_Action()
         ui::msgbox(written.error);
         return;
     }
-    keepInOpenLayout(path, stored);
+    keepInOpenLayout(doc, path, stored);
     closeWindow();
 }

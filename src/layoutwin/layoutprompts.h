@@ -9,7 +9,9 @@
 //   newPassword    "Set Password": sets, changes or removes the current
 //                  layout's password.
 // Layout passwords are kept hashed (layout/layoutfiles.h); a plain one of an
-// older file is replaced by its hash after the first right entry.
+// older file is replaced by its hash after the first right entry. The layout
+// they guard, copy from or rewrite is the label editor's, taken when the
+// sheet opens or its key is pressed.
 #include "state/wiring.h"
 #include "layoutwin/tabledwindow.h"
 #include "uicommon/dialogsupport.h"
@@ -20,6 +22,9 @@ namespace kinds {
 class Label;
 class TextField;
 } // namespace kinds
+namespace label {
+class Document;
+}
 
 namespace layoutprompts {
 // What a right password continues with above this area: edit mode for the
@@ -93,8 +98,8 @@ public:
     static int wrongEntries(const QString &path);
 
 private:
-    QString guardedFile() const;
-    void carryOut(const QString &typed, const QString &stored);
+    QString guardedFile(const label::Document &doc) const;
+    void carryOut(label::Document &doc, const QString &typed, const QString &stored);
 };
 
 class newPassword : public LayoutPrompt {

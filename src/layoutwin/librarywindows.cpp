@@ -380,9 +380,10 @@ void openLabel::openBtn_Action()
     if (r < 0 || r >= layoutLst()->ListCount())
         return;
     // A layout opened from a window starts without a chosen data file.
-    parselabels::document().source.iscsv = 0;
-    parselabels::document().source.csvopen = 0;
-    parselabels::document().source.gdbstr.clear();
+    label::Document &doc = parselabels::editorDocument();
+    doc.source.iscsv = 0;
+    doc.source.csvopen = 0;
+    doc.source.gdbstr.clear();
     parselabels::labelCount.serialflag = false;
     openRow(r, true);
 }
@@ -452,8 +453,9 @@ void openLabel::delLayoutBtn_Action()
         ui::msgbox(QStringLiteral("The layout \"%1\" could not be read; nothing was deleted.").arg(name));
         return;
     }
-    if (QFileInfo(path) == QFileInfo(parselabels::document().file.labellayoutname)) {
-        parselabels::document().file.labellayoutname.clear();
+    label::Document &doc = parselabels::editorDocument();
+    if (QFileInfo(path) == QFileInfo(doc.file.labellayoutname)) {
+        doc.file.labellayoutname.clear();
         libraryopen()->currentLayoutDeleted();
     }
     const int groupRow = groupRowOf(rowGroup(r));
@@ -473,7 +475,7 @@ void openLabel::delLayoutBtn_Action()
     }
     init::deleteintemplatesarray(name, groupRow >= 0 ? 1 : 0, groupRow);
     selectFirst(layoutLst());
-    parselabels::document().file.savename.clear();
+    doc.file.savename.clear();
 }
 
 QMimeData *openLabel::dragData(int row) const
@@ -599,7 +601,7 @@ public:
     void openLayout(const QString &name) override
     {
         parselabels::SetLabelLayoutName(nullptr, parselabels::lpath2 + name);
-        parselabels::loadtemplate(parselabels::document().file.labellayoutname, false);
+        parselabels::loadtemplate(parselabels::editorDocument().file.labellayoutname, false);
         parselabels::editor().cfield = parselabels::editor().cfield2 = parselabels::editor().selection = -1;
     }
     void showLayoutCaption(const QString &) override {}

@@ -48,7 +48,7 @@ public:
     void openInEditMode(const QString &name) override
     {
         const QString path = QDir(pl::lpath2).filePath(name);
-        pl::document().file.labellayoutname = path;
+        pl::editorDocument().file.labellayoutname = path;
         pl::loadtemplate(path, false);
     }
 };
@@ -1158,9 +1158,10 @@ parselabels::SaveOutcome LabelCreateNew1::BuildLayout()
     if (written != SaveOutcome::Written)
         return written;
     pl::labelCount.serialflag = false;
-    pl::document().source.iscsv = 0;
-    pl::document().source.csvopen = 0;
-    pl::document().source.gdbstr.clear();
+    label::Document &doc = pl::editorDocument();
+    doc.source.iscsv = 0;
+    doc.source.csvopen = 0;
+    doc.source.gdbstr.clear();
     init::loadTemplatesArray();
     pl::labelfolder = QStringLiteral("Main");
     // Opened before the wizard closes: its deletion waits for the button

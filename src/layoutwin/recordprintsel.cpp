@@ -87,8 +87,8 @@ LayoutTable selectionTable()
 
 } // namespace
 
-recordPrintSel::recordPrintSel(QWidget *parent)
-    : Tabled(QStringLiteral("recordPrintSel"), QSize(kWidth, kHeight), parent)
+recordPrintSel::recordPrintSel(label::Document &doc, QWidget *parent)
+    : Tabled(QStringLiteral("recordPrintSel"), QSize(kWidth, kHeight), parent), m_doc(doc)
 {
     setWindowFlags(Qt::Sheet | Qt::Dialog);
     resize(designSize());
@@ -121,6 +121,8 @@ recordPrintSel::recordPrintSel(QWidget *parent)
     firstRowChk()->setChecked(init::prefsdictionary.Lookup(QStringLiteral("ignorecsvline"), false).toBool());
 }
 
+recordPrintSel::recordPrintSel(QWidget *parent) : recordPrintSel(parselabels::document(), parent) {}
+
 recordPrintSel::~recordPrintSel() = default;
 
 void recordPrintSel::Event_Open()
@@ -128,8 +130,8 @@ void recordPrintSel::Event_Open()
     infoLbl()->setText(infoLbl()->text().replace(QLatin1String("<<SYSKEY>>"), QLatin1String("Control")));
     retRows.clear();
     m_selected.clear();
-    if (!m_csv && parselabels::document().source.iscsv == 1)
-        m_csv = std::make_unique<CSVRecordSet>(parselabels::document().source.gdbstr);
+    if (!m_csv && m_doc.source.iscsv == 1)
+        m_csv = std::make_unique<CSVRecordSet>(m_doc.source.gdbstr);
     loadDataToTable();
     m_windowOpen = true;
 }
@@ -197,7 +199,7 @@ void recordPrintSel::firstRowChk_Action()
 void recordPrintSel::printBtn_Action()
 {
     const LabelManager::LayoutPtr layout = LabelManager::CurrentLabelLayout();
-    const bool workbook = parselabels::document().source.iscsv == 2 || (layout && layout->excelLabel);
+    const bool workbook = m_doc.source.iscsv == 2 || (layout && layout->excelLabel);
     const int column = parselabels::repeatColumn(colRepFld()->text(), workbook);
     if (column < 0 || column > m_model->sourceColumns()) {
         ui::msgbox(QStringLiteral("The column \"%1\" for repeats is not one of the %2 columns of the data.")
@@ -205,7 +207,7 @@ void recordPrintSel::printBtn_Action()
                        .arg(m_model->sourceColumns()));
         return;
     }
-    parselabels::document().source.csvrepeat = column == 0 ? -1 : column;
+    m_doc.source.csvrepeat = column == 0 ? -1 : column;
     saveSelection();
     // Only rows the source still lists: a tag of a heading line is not a record.
     QList<qint32> rows;
@@ -288,9 +290,9 @@ bool recordPrintSel::eventFilter(QObject *watched, QEvent *event)
 
 namespace parselabels {
 
-int chooseRecordsToPrint(QList<int> *chosen)
+int chooseRecordsToPrint(label::Document &doc, QList<int> *chosen)
 {
-    recordPrintSel w(QApplication::activeWindow());
+    recordPrintSel w(doc, QApplication::activeWindow());
     w.Event_Open();
     // The layout's own records may have given nothing: the window then
     // ended at its opening.
@@ -302,9 +304,11 @@ int chooseRecordsToPrint(QList<int> *chosen)
         if (chosen)
             *chosen = QList<int>(rows.begin(), rows.end());
         else
-            document().source.csvRows = QList<int>(rows.begin(), rows.end());
+            doc.source.csvRows = QList<int>(rows.begin(), rows.end());
     }
     return w.retVal;
 }
+
+int chooseRecordsToPrint(QList<int> *chosen) { return chooseRecordsToPrint(document(), chosen); }
 
 } // namespace parselabels

@@ -19,11 +19,17 @@
 #include <memory>
 
 class CSVRecordSet;
+namespace label {
+class Document;
+}
 
 class recordPrintSel : public layoutwin::Tabled<QDialog> {
     Q_OBJECT
 public:
-    explicit recordPrintSel(QWidget *parent = nullptr);
+    // doc: the layout whose records are listed; its source takes the
+    // column for repeats.
+    explicit recordPrintSel(label::Document &doc, QWidget *parent = nullptr);
+    explicit recordPrintSel(QWidget *parent = nullptr); // bound-forwarder
     ~recordPrintSel() override;
 
     // ---- Results ----
@@ -74,6 +80,7 @@ private:
     void finish(const QList<qint32> &rows, int result);
 
     parselabels::RecordSelectionModel *m_model = nullptr;
+    label::Document &m_doc;
     std::unique_ptr<CSVRecordSet> m_csv;
     QSet<qint32> m_selected;
     bool m_windowOpen = false;
@@ -83,8 +90,9 @@ private:
 namespace parselabels {
 // Shows the window modally over the active window and, unless it was
 // cancelled, hands the chosen tags (ascending) to chosen, the job the front
-// is building, or without one puts them into csvRows for a print started
-// later from another window. Returns the window's result (-1 cancelled, 1
-// or 2).
-int chooseRecordsToPrint(QList<int> *chosen = nullptr);
+// is building, or without one puts them into doc's csvRows for a print
+// started later from another window. Returns the window's result (-1
+// cancelled, 1 or 2).
+int chooseRecordsToPrint(label::Document &doc, QList<int> *chosen = nullptr);
+int chooseRecordsToPrint(QList<int> *chosen = nullptr); // bound-forwarder
 } // namespace parselabels
