@@ -1,6 +1,5 @@
 #pragma once
-// The print run: one pass of the current layout (parselabels::document())
-// over its records, copies, sheet positions and pages, each label handed to
+// The print run: one pass of the layout it is given over its records, copies, sheet positions and pages, each label handed to
 // the label walk (parselabels::parselabel). Mode 2 prints on a page job (a
 // printer queue or a PDF file), -1 draws one page on the screen, -2 and -4
 // export the evaluated texts as comma- or tab-separated lines. List runs
@@ -21,8 +20,12 @@
 class QPainter;
 class QPrinter;
 class My_RecordSet;
+namespace label {
+class Document;
+}
 namespace parselabels {
 class RecordSource;
+struct RunState;
 }
 
 namespace printrun {
@@ -30,13 +33,15 @@ namespace printrun {
 // ---- Sheet geometry ----
 
 // The origin, in output units, of the label in column c and row r (from 1)
-// of the current sheet (the document's lleft, ltop, lwidth, lheight, lmarg,
-// tmarg): labels stand edge to edge, down each column first.
-QPoint labelOrigin(int column, int row);
+// of the layout's sheet (its lleft, ltop, lwidth, lheight, lmarg, tmarg):
+// labels stand edge to edge, down each column first.
+QPoint labelOrigin(const label::Document &doc, int column, int row);
+QPoint labelOrigin(int column, int row); // bound-forwarder
 // The top of a report's footer in millimetres: on a page job the bottom of
 // the job's paper (paperPoints high), elsewhere the bottom of the layout's
 // page.
-double footerTopMm(int mode, int paperPoints);
+double footerTopMm(const label::Document &doc, int mode, int paperPoints);
+double footerTopMm(int mode, int paperPoints); // bound-forwarder
 // A start field ("Start At Label Across:" / "Down:"): empty, 0, negative
 // or letters read as 1.
 int startPosition(const QString &field);
@@ -72,16 +77,16 @@ inline constexpr char kExportLineEnd = '\r';
 // part when it is 0 (".50", "-3.00", "1234.50").
 QString formatTwoDecimals(double value);
 // A "<Count|query|database|>" line: the first value of its query becomes
-// the report's count (parselabels::currentRun().globcount). Its "%<…>" codes are bound
-// as values; a failing query leaves the count as it was.
-void readCountLine(const QString &line);
+// the report's count (the run's globcount). Its "%<…>" codes are bound as
+// values; a failing query leaves the count as it was.
+void readCountLine(parselabels::RunState &run, const QString &line);
 // A "<Total|query|database|>" line into slot `slot` of the report's values
-// (parselabels::currentRun().globtotal); the first total (slot 0) also fills 10 to 15.
-void readTotalLine(const QString &line, int slot);
+// (the run's globtotal); the first total (slot 0) also fills 10 to 15.
+void readTotalLine(parselabels::RunState &run, const QString &line, int slot);
 // The "<Calculations|…|…|e1|e2…" line for the record: expression k into
 // slot k, left to right without precedence; "sum(…)" adds the record's
 // value to its slot, only for the record's first copy.
-void lineCalculations(const QString &line, My_RecordSet *record, bool firstCopy);
+void lineCalculations(parselabels::RunState &run, const QString &line, My_RecordSet *record, bool firstCopy);
 
 // ---- The run ----
 

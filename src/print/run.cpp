@@ -304,9 +304,9 @@ void Run::readSections()
         else if (line.startsWith(QLatin1String("<Calculations"), Qt::CaseInsensitive))
             calcLine = line;
         else if (line.startsWith(QLatin1String("<Count"), Qt::CaseInsensitive))
-            readCountLine(line);
+            readCountLine(pl::currentRun(), line);
         else if (line.startsWith(QLatin1String("<Total"), Qt::CaseInsensitive))
-            readTotalLine(line, pl::currentRun().gcalc++);
+            readTotalLine(pl::currentRun(), line, pl::currentRun().gcalc++);
         else if (!line.startsWith(QLatin1String("<Relationship"), Qt::CaseInsensitive) &&
                  !line.startsWith(QLatin1String("<Colwidths"), Qt::CaseInsensitive))
             break;
@@ -447,7 +447,7 @@ void Run::page()
             if (firstCopy)
                 copiesLeft = copiesOfRecord();
             if (!calcLine.isEmpty() && db)
-                lineCalculations(calcLine, rs, firstCopy);
+                lineCalculations(pl::currentRun(), calcLine, rs, firstCopy);
             walk(p, originX, originY, 0, bounds.headerEnd, bodyEnd());
             if (exporting())
                 writeExportLine(csvtext::line(pl::currentRun().itemtext, pl::currentRun().linenumitems, pl::exportChoices.exportColumns,
@@ -510,16 +510,20 @@ void Run::endOfPage(QPainter *p)
 
 } // namespace
 
-QPoint labelOrigin(int column, int row)
+QPoint labelOrigin(const label::Document &doc, int column, int row)
 {
-    return QPoint(pl::toPoints(pl::document().lleft.mm.value) + int(pl::document().lmarg.value) + (column - 1) * pl::toPoints(pl::document().lwidth.mm.value),
-                  pl::toPoints(pl::document().ltop.mm.value) + int(pl::document().tmarg.value) + (row - 1) * pl::toPoints(pl::document().lheight.mm.value));
+    return QPoint(pl::toPoints(doc.lleft.mm.value) + int(doc.lmarg.value) + (column - 1) * pl::toPoints(doc.lwidth.mm.value),
+                  pl::toPoints(doc.ltop.mm.value) + int(doc.tmarg.value) + (row - 1) * pl::toPoints(doc.lheight.mm.value));
 }
 
-double footerTopMm(int mode, int paperPoints)
+QPoint labelOrigin(int column, int row) { return labelOrigin(pl::document(), column, row); }
+
+double footerTopMm(const label::Document &doc, int mode, int paperPoints)
 {
-    return mode == 2 ? paperPoints / 72.0 * 25.4 - pl::document().foothei : pl::document().pageheight.mm.value - pl::document().foothei;
+    return mode == 2 ? paperPoints / 72.0 * 25.4 - doc.foothei : doc.pageheight.mm.value - doc.foothei;
 }
+
+double footerTopMm(int mode, int paperPoints) { return footerTopMm(pl::document(), mode, paperPoints); }
 
 int startPosition(const QString &field)
 {
