@@ -536,15 +536,15 @@ namespace {
 // What a run has to say. A run drawing the editor's Preview runs at every
 // paint: its message is shown once for the layout, after the paint (a box
 // inside a paint would paint again under it), and logged every time.
-void tell(const QString &message)
+void tell(const label::Document &doc, const pl::RunState &run, const QString &message)
 {
-    if (!pl::currentRun().onscreen) {
+    if (!run.onscreen) {
         ui::msgbox(message);
         return;
     }
     static QString told;
-    const QString said = pl::document().file.labellayoutname + QLatin1Char('\n') + message;
-    qWarning("Preview of %s: %s", qUtf8Printable(pl::document().file.labellayoutname), qUtf8Printable(message));
+    const QString said = doc.file.labellayoutname + QLatin1Char('\n') + message;
+    qWarning("Preview of %s: %s", qUtf8Printable(doc.file.labellayoutname), qUtf8Printable(message));
     if (said == told)
         return;
     told = said;
@@ -559,11 +559,11 @@ Dialogs *dialogs() { return dialogsSlot().installed(); }
 
 int lastRunPages() { return g_pages; }
 
-bool runnable(QString *fault)
+bool runnable(const label::Document &doc, QString *fault)
 {
-    if (pl::document().source.showingOpenCSV || pl::editor().indraw || pl::document().file.labellayoutname.isEmpty())
+    if (doc.source.showingOpenCSV || pl::editor().indraw || doc.file.labellayoutname.isEmpty())
         return false;
-    if (!pl::document().headerLine().startsWith(QLatin1String("<Label"), Qt::CaseInsensitive)) {
+    if (!doc.headerLine().startsWith(QLatin1String("<Label"), Qt::CaseInsensitive)) {
         if (fault)
             *fault = QString::fromLatin1(pl::kInvalidLayout);
         return false;
@@ -571,18 +571,20 @@ bool runnable(QString *fault)
     return true;
 }
 
-label::PrintJob jobFromEntries(const pl::RecordSource &record)
+bool runnable(QString *fault) { return runnable(pl::document(), fault); }
+
+label::PrintJob jobFromEntries(const label::Document &doc, const pl::RecordSource &record)
 {
     label::PrintJob job;
-    job.layoutFile = pl::document().file.labellayoutname;
-    job.selection = pl::document().source.csvRows;
+    job.layoutFile = doc.file.labellayoutname;
+    job.selection = doc.source.csvRows;
     // The copies field: empty, below 1 or letters count as one copy.
     const QString copies = record.value(QStringLiteral("copies")).trimmed();
     const double count = copies.isEmpty() ? 1 : pl::cdblg(copies);
     job.copies = count < 1 ? 1 : int(count);
     job.startAcross = startPosition(record.entry(0));
     job.startDown = startPosition(record.entry(1));
-    job.serialStart = pl::document().printFields.customFldLst.value(0).value(1);
+    job.serialStart = doc.printFields.customFldLst.value(0).value(1);
     job.serialCount = pl::labelCount.currentPrintSerial;
     // "id,count" lines, each ended by CR; "*" keeps the job's copies, and an
     // empty count or one below 1 is one.
@@ -597,14 +599,23 @@ label::PrintJob jobFromEntries(const pl::RecordSource &record)
     return job;
 }
 
-void run(QPainter *g, QString &query, int mode, int pageLeft, int pageTop, PageJob *job)
+label::PrintJob jobFromEntries(const pl::RecordSource &record) { return jobFromEntries(pl::document(), record); }
+
+void run(label::Document &doc, pl::RunState &run, QPainter *g, QString &query, int mode, int pageLeft, int pageTop,
+         PageJob *job)
 {
     label::JobOutcome outcome;
-    label::PrintJob spec = jobFromEntries(pl::shownRecord());
-    spec.target.path = (mode == -2 || mode == -4) && dialogs() && runnable() ? dialogs()->exportFile(mode) : QString();
-    runAsJob(g, query, mode, pageLeft, pageTop, job, spec, outcome);
+    label::PrintJob spec = jobFromEntries(doc, pl::shownRecord());
+    spec.target.path =
+        (mode == -2 || mode == -4) && dialogs() && runnable(doc) ? dialogs()->exportFile(mode) : QString();
+    runAsJob(doc, run, g, query, mode, pageLeft, pageTop, job, spec, outcome);
     for (const QString &fault : outcome.faults)
-        tell(fault);
+        tell(doc, run, fault);
+}
+
+void run(QPainter *g, QString &query, int mode, int pageLeft, int pageTop, PageJob *job)
+{
+    run(pl::document(), pl::currentRun(), g, query, mode, pageLeft, pageTop, job);
 }
 
 void showFaults(const label::JobOutcome &outcome)
@@ -613,19 +624,19 @@ void showFaults(const label::JobOutcome &outcome)
         ui::msgbox(fault);
 }
 
-void runAsJob(QPainter *g, QString &query, int mode, int pageLeft, int pageTop, PageJob *job,
-              const label::PrintJob &spec, label::JobOutcome &outcome, int *serialLeft)
+void runAsJob(label::Document &doc, pl::RunState &run, QPainter *g, QString &query, int mode, int pageLeft,
+              int pageTop, PageJob *job, const label::PrintJob &spec, label::JobOutcome &outcome, int *serialLeft)
 {
     // A data-source dialog is open, or a run is under way (a repaint asked
     // for during one of its yields): nothing to do now.
-    if (pl::document().source.showingOpenCSV || pl::editor().indraw)
+    if (doc.source.showingOpenCSV || pl::editor().indraw)
         return;
     // What the run has to say goes to the outcome, in order; the front
     // shows it once the run is over.
     const auto tell = [&outcome](const QString &message) { outcome.faults << message; };
     // Labels an element fault ended, told once for the run.
-    const auto tellWalkFaults = [&tell] {
-        if (std::exchange(pl::currentRun().walkFaults, 0) > 0)
+    const auto tellWalkFaults = [&tell](pl::RunState &state) {
+        if (std::exchange(state.walkFaults, 0) > 0)
             tell(QStringLiteral("Exception in parselabel"));
     };
     const auto countPages = qScopeGuard([&outcome] { outcome.pages += g_pages; });
@@ -636,6 +647,7 @@ void runAsJob(QPainter *g, QString &query, int mode, int pageLeft, int pageTop, 
     std::optional<pl::RunScope> ownRun;
     if (!pl::runUnderWay())
         ownRun.emplace();
+    pl::RunState &state = ownRun ? ownRun->state() : run;
     Run r;
     r.g = g;
     r.mode = mode;
@@ -652,15 +664,15 @@ void runAsJob(QPainter *g, QString &query, int mode, int pageLeft, int pageTop, 
     r.source = pl::shownRecord();
     const pl::RecordScope handed(r.source);
     try {
-        pl::currentRun().itemtext = QStringList(101, QString());
-        pl::currentRun().linenumitems = 0;
-        pl::document().source.iscsv = 0;
-        pl::document().source.serialnumbermode = 0;
-        pl::currentRun().globcount.clear();
-        pl::currentRun().globtotal = QStringList(101, QString());
-        pl::currentRun().gcalc = 0;
-        if (pl::currentRun().scaler == 0)
-            pl::currentRun().scaler = 1.0;
+        state.itemtext = QStringList(101, QString());
+        state.linenumitems = 0;
+        doc.source.iscsv = 0;
+        doc.source.serialnumbermode = 0;
+        state.globcount.clear();
+        state.globtotal = QStringList(101, QString());
+        state.gcalc = 0;
+        if (state.scaler == 0)
+            state.scaler = 1.0;
 
         if (mode == 2 && job) {
             r.spage = job->fromPage() < 1 ? 1 : job->fromPage();
@@ -670,13 +682,13 @@ void runAsJob(QPainter *g, QString &query, int mode, int pageLeft, int pageTop, 
             r.spage = 1;
             r.epage = 65535;
         }
-        if ((mode == 2 || mode == -1) && pl::currentRun().thermalout == 0) {
+        if ((mode == 2 || mode == -1) && state.thermalout == 0) {
             r.nacross = qMax(1, spec.startAcross) - 1;
             r.ndown = qMax(1, spec.startDown) - 1;
         }
-        if (pl::document().file.labellayoutname.isEmpty())
+        if (doc.file.labellayoutname.isEmpty())
             return;
-        const QString header = pl::document().headerLine();
+        const QString header = doc.headerLine();
         if (!header.startsWith(QLatin1String("<Label"), Qt::CaseInsensitive))
             throw RunEnd{QString::fromLatin1(pl::kInvalidLayout)};
 
@@ -693,31 +705,31 @@ void runAsJob(QPainter *g, QString &query, int mode, int pageLeft, int pageTop, 
         }
 
         pl::parselabellayout(header);
-        if (pl::document().source.serialnumbermode == 1) {
+        if (doc.source.serialnumbermode == 1) {
             const int digits = int(pl::cdblg(
                 init::prefsdictionary.Lookup(QStringLiteral("serialdigits"), QStringLiteral("0")).toString()));
             // The job's first number, or the layout's own first print-time
             // value where the job gives none.
             const QString first =
-                spec.serialStart.isEmpty() ? pl::document().printFields.customFldLst.value(0).value(1) : spec.serialStart;
-            pl::currentRun().serialstring = padSerial(first, digits);
+                spec.serialStart.isEmpty() ? doc.printFields.customFldLst.value(0).value(1) : spec.serialStart;
+            state.serialstring = padSerial(first, digits);
         }
         const auto layout = LabelManager::CurrentLabelLayout();
-        r.selection = !pl::currentRun().onscreen && !(layout && layout->invoice) && !spec.selection.isEmpty();
+        r.selection = !state.onscreen && !(layout && layout->invoice) && !spec.selection.isEmpty();
         r.readSections();
 
         if (r.exporting() && r.bounds.headerEnd >= 1) {
             // The header section's headings (when the field chooser asked
             // for them), written by the same writer as the lines below.
             QStringList head;
-            for (int i = r.bounds.headerStart; i <= r.bounds.headerEnd && i < pl::document().itemCount(); ++i)
-                head << pl::document().item(i);
+            for (int i = r.bounds.headerStart; i <= r.bounds.headerEnd && i < doc.itemCount(); ++i)
+                head << doc.item(i);
             pl::setheadings(head.join(QLatin1Char('\r')), mode, r.file.get());
         }
 
-        pl::currentRun().ipage = 1;
-        pl::currentRun().pagenumber = 1;
-        const label::LayoutSource &source = pl::document().source;
+        state.ipage = 1;
+        state.pagenumber = 1;
+        const label::LayoutSource &source = doc.source;
         if (!source.currentdbstr.isEmpty() || source.serialnumbermode != 0 || !datastore::gsearch.isEmpty() ||
             !source.cdbstr.isEmpty())
             r.open(query);
@@ -725,10 +737,10 @@ void runAsJob(QPainter *g, QString &query, int mode, int pageLeft, int pageTop, 
         if (!r.data)
             r.data = std::make_unique<pl::NoRecords>();
         for (;;) {
-            if (pl::document().source.serialnumbermode == 2)
+            if (doc.source.serialnumbermode == 2)
                 break;
             r.page();
-            if (mode == -1 || mode == -3 || r.epage < pl::currentRun().ipage)
+            if (mode == -1 || mode == -3 || r.epage < state.ipage)
                 break;
             yieldSliced();
         }
@@ -737,24 +749,30 @@ void runAsJob(QPainter *g, QString &query, int mode, int pageLeft, int pageTop, 
                 throw RunEnd{QStringLiteral("The export file \"%1\" could not be written: %2")
                                  .arg(QFileInfo(r.file->fileName()).fileName(), r.file->errorString())};
         }
-        tellWalkFaults();
-        if (!pl::currentRun().datafaults.isEmpty()) {
-            QStringList lines = pl::currentRun().datafaults.mid(0, 20);
-            if (pl::currentRun().datafaults.size() > 20)
-                lines << QStringLiteral("(%1 more)").arg(pl::currentRun().datafaults.size() - 20);
-            pl::currentRun().datafaults.clear();
+        tellWalkFaults(state);
+        if (!state.datafaults.isEmpty()) {
+            QStringList lines = state.datafaults.mid(0, 20);
+            if (state.datafaults.size() > 20)
+                lines << QStringLiteral("(%1 more)").arg(state.datafaults.size() - 20);
+            state.datafaults.clear();
             tell(QStringLiteral("Some fields could not be filled in:\n") + lines.join(QLatin1Char('\n')));
         }
     } catch (const RunEnd &end) {
-        tellWalkFaults();
-        pl::currentRun().datafaults.clear();
+        tellWalkFaults(state);
+        state.datafaults.clear();
         if (!end.message.isEmpty())
             tell(end.message);
     } catch (const std::exception &e) {
-        tellWalkFaults();
-        pl::currentRun().datafaults.clear();
+        tellWalkFaults(state);
+        state.datafaults.clear();
         tell(QStringLiteral("Exception in printlabel ") + QString::fromUtf8(e.what()));
     }
+}
+
+void runAsJob(QPainter *g, QString &query, int mode, int pageLeft, int pageTop, PageJob *job,
+              const label::PrintJob &spec, label::JobOutcome &outcome, int *serialLeft)
+{
+    runAsJob(pl::document(), pl::currentRun(), g, query, mode, pageLeft, pageTop, job, spec, outcome, serialLeft);
 }
 
 } // namespace printrun
