@@ -52,13 +52,13 @@ bool firstValue(const QString &line, QString *text)
 
 double numberOf(const QString &text) { return pl::cdblg(text.trimmed()); }
 
-void storeSlot(int slot, double value)
+void storeSlot(pl::RunState &run, int slot, double value)
 {
     if (slot < 0 || slot > 100)
         return;
-    if (pl::currentRun().globtotal.size() < 101)
-        pl::currentRun().globtotal.resize(101);
-    pl::currentRun().globtotal[slot] = formatTwoDecimals(value);
+    if (run.globtotal.size() < 101)
+        run.globtotal.resize(101);
+    run.globtotal[slot] = formatTwoDecimals(value);
 }
 
 } // namespace
@@ -71,35 +71,35 @@ QString formatTwoDecimals(double value)
     return t;
 }
 
-void readCountLine(const QString &line)
+void readCountLine(pl::RunState &run, const QString &line)
 {
     QString text;
     if (firstValue(line, &text))
-        pl::currentRun().globcount = text;
+        run.globcount = text;
 }
 
-void readTotalLine(const QString &line, int slot)
+void readTotalLine(pl::RunState &run, const QString &line, int slot)
 {
     QString text;
     if (!firstValue(line, &text))
         return;
-    storeSlot(slot, numberOf(text));
+    storeSlot(run, slot, numberOf(text));
     // The first total also stands in slots 10 to 15.
     if (slot == 0)
         for (int s = 10; s <= 15; ++s)
-            storeSlot(s, numberOf(text));
+            storeSlot(run, s, numberOf(text));
 }
 
-void lineCalculations(const QString &line, My_RecordSet *rs, bool firstCopy)
+void lineCalculations(pl::RunState &run, const QString &line, My_RecordSet *rs, bool firstCopy)
 {
     if (!rs || rs->atEOF())
         return;
-    pl::currentRun().gcalc = 1;
+    run.gcalc = 1;
     const QStringList fields = line.split(QLatin1Char('|'));
     double operand = 0;
     QChar pending;
-    for (int i = 3; i < fields.size() && pl::currentRun().gcalc <= 100; ++i) {
-        const int slot = pl::currentRun().gcalc;
+    for (int i = 3; i < fields.size() && run.gcalc <= 100; ++i) {
+        const int slot = run.gcalc;
         g_dd[slot] = 0;
         // Field codes hold the values of the record on display, put in as
         // numbers (never as text that could change the expression).
@@ -120,7 +120,7 @@ void lineCalculations(const QString &line, My_RecordSet *rs, bool firstCopy)
                 const QString inner = expression.mid(p + 4, close < 0 ? -1 : close - p - 4);
                 // A record adds its value once, whatever its copies.
                 if (firstCopy)
-                    storeSlot(slot, numberOf(pl::currentRun().globtotal.value(slot)) + pl::subcalc(inner, rs));
+                    storeSlot(run, slot, numberOf(run.globtotal.value(slot)) + pl::subcalc(inner, rs));
                 p = close < 0 ? expression.size() : close + 1;
                 continue;
             }
@@ -159,10 +159,10 @@ void lineCalculations(const QString &line, My_RecordSet *rs, bool firstCopy)
                 : pending == QLatin1Char('+') ? w + operand
                 : pending == QLatin1Char('-') ? w - operand
                                               : w / operand;
-            storeSlot(slot, w);
+            storeSlot(run, slot, w);
             pending = QChar();
         }
-        ++pl::currentRun().gcalc;
+        ++run.gcalc;
     }
 }
 

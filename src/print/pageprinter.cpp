@@ -106,15 +106,16 @@ private:
 
 // The runs of one job: once, or once per line of its quantity list, each
 // line on a new page.
-void runJob(PageJob &job, const label::PrintJob &spec, label::JobOutcome &outcome)
+void runJob(label::Document &doc, pl::RunState &run, PageJob &job, const label::PrintJob &spec,
+            label::JobOutcome &outcome)
 {
-    pl::document().lmarg = lengths::Dots(0);
-    pl::document().tmarg = lengths::Dots(0);
+    doc.lmarg = lengths::Dots(0);
+    doc.tmarg = lengths::Dots(0);
     QString query;
     // The labels a numbering layout prints are counted over the whole job.
     int serialLeft = spec.serialCount;
     if (spec.quantities.isEmpty()) {
-        runAsJob(job.painter(), query, 2, 0, 0, &job, spec, outcome, &serialLeft);
+        runAsJob(doc, run, job.painter(), query, 2, 0, 0, &job, spec, outcome, &serialLeft);
         return;
     }
     // Each quantity line is a run of its own with that line's copies, its
@@ -128,7 +129,7 @@ void runJob(PageJob &job, const label::PrintJob &spec, label::JobOutcome &outcom
         if (i > 0)
             job.newPage();
         pl::setFirstPrintTimeValue(layout && layout->invoice ? datastore::gdisp : line.record);
-        each.serialStart = pl::document().printFields.customFldLst.value(0).value(1);
+        each.serialStart = doc.printFields.customFldLst.value(0).value(1);
         if (line.copies > 0) {
             const QString copies = QString::number(line.copies);
             each.copies = line.copies;
@@ -136,13 +137,13 @@ void runJob(PageJob &job, const label::PrintJob &spec, label::JobOutcome &outcom
             pl::recordpage()->keepCopies(copies);
         }
         const pl::RecordScope handed(source);
-        runAsJob(job.painter(), query, 2, 0, 0, &job, each, outcome, &serialLeft);
+        runAsJob(doc, run, job.painter(), query, 2, 0, 0, &job, each, outcome, &serialLeft);
         if (QCoreApplication::instance())
             QCoreApplication::processEvents();
     }
 }
 
-void setScale(double dpi) { pl::currentRun().scaler = pl::currentRun().gthermal == 2 ? kThermalScale : dpi / 72.0; }
+void setScale(pl::RunState &run, double dpi) { run.scaler = run.gthermal == 2 ? kThermalScale : dpi / 72.0; }
 
 // The sheet the layout's header line describes, in millimetres: labels
 // across and down, label width and height, page width and height (PW, PH),
@@ -152,9 +153,9 @@ struct Sheet {
     double across = 0, down = 0, width = 0, height = 0, pageWidth = 0, pageHeight = 0, top = 0, left = 0;
 };
 
-Sheet layoutSheet()
+Sheet layoutSheet(const label::Document &doc)
 {
-    const QStringList f = pl::document().headerLine().split(QLatin1Char('|'));
+    const QStringList f = doc.headerLine().split(QLatin1Char('|'));
     auto num = [&](int n) {
         const double v = pl::cdblg(f.value(n - 1).section(QLatin1Char('='), 1, 1));
         return std::isfinite(v) && v > 0 && v < 100000 ? v : 0.0;
@@ -194,9 +195,9 @@ void setPage(QPrinter &printer, const Sheet &s)
 // the label, else the page set-up chosen in the session, else the queue's
 // own default paper (which choosing the queue has put in place, or which
 // its description names).
-void choosePaper(QPrinter &printer, bool withPageSetup)
+void choosePaper(const label::Document &doc, QPrinter &printer, bool withPageSetup)
 {
-    const Sheet sheet = layoutSheet();
+    const Sheet sheet = layoutSheet(doc);
     if (pageIsLabel(sheet)) {
         setPage(printer, sheet);
         return;
@@ -210,25 +211,27 @@ void choosePaper(QPrinter &printer, bool withPageSetup)
 
 } // namespace
 
-void writeBackLayout(label::JobOutcome &outcome)
+void writeBackLayout(const label::Document &doc, pl::RunState &run, label::JobOutcome &outcome)
 {
-    if (pl::currentRun().hasupdated != 1 || pl::currentRun().onscreen || pl::document().file.labellayoutname.isEmpty())
+    if (run.hasupdated != 1 || run.onscreen || doc.file.labellayoutname.isEmpty())
         return;
     if (pl::shownPage() == 3)
         return;
-    QSaveFile file(pl::document().file.labellayoutname);
+    QSaveFile file(doc.file.labellayoutname);
     const QByteArray bytes = pl::layoutFileBytes();
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !platform::commitWhole(file))
         outcome.faults << QStringLiteral("The layout \"%1\" could not be saved with its next serial number: %2")
-                              .arg(QFileInfo(pl::document().file.labellayoutname).fileName(), file.errorString());
+                              .arg(QFileInfo(doc.file.labellayoutname).fileName(), file.errorString());
 }
 
-void writeBackLayout()
+void writeBackLayout(const label::Document &doc, pl::RunState &run)
 {
     label::JobOutcome outcome;
-    writeBackLayout(outcome);
+    writeBackLayout(doc, run, outcome);
     showFaults(outcome);
 }
+
+void writeBackLayout() { writeBackLayout(pl::document(), pl::currentRun()); }
 
 QString pageSetupText(const QPrinter &printer)
 {
@@ -275,7 +278,7 @@ bool applyPageSetup(QPrinter &printer, const QString &text)
     return printer.setPageLayout(layout);
 }
 
-void doprintersetup()
+void doprintersetup(const label::Document &doc)
 {
     // A dialog that fails or is cancelled leaves the set-up in use.
     // It starts from the queue's own paper, or the set-up chosen before.
@@ -283,26 +286,31 @@ void doprintersetup()
     const QString queue = init::prefsdictionary.Lookup(QStringLiteral("defaultprinter"), QString()).toString();
     if (!queue.isEmpty())
         printer.setPrinterName(queue);
-    choosePaper(printer, true);
+    choosePaper(doc, printer, true);
     if (dialogs() && dialogs()->pageSetup(printer))
         printsettings = pageSetupText(printer);
 }
 
-void printerprintlabel()
+void doprintersetup() { doprintersetup(pl::document()); }
+
+void printerprintlabel(label::Document &doc, pl::RunState &run)
 {
     const pl::RecordSource record = pl::shownRecord();
-    printerprintlabel(jobFromEntries(record), record);
+    printerprintlabel(doc, run, jobFromEntries(doc, record), record);
 }
+
+void printerprintlabel() { printerprintlabel(pl::document(), pl::currentRun()); }
 
 namespace {
 
 // The page-printer job once the front has its answers: the label serial
 // start moved on, the job opened on the printer as the dialog left it, the
 // runs made, the layout written back. Shows nothing.
-void printOnPrinter(QPrinter &printer, const label::PrintJob &spec, label::JobOutcome &outcome)
+void printOnPrinter(label::Document &doc, pl::RunState &run, QPrinter &printer, const label::PrintJob &spec,
+                    label::JobOutcome &outcome)
 {
-    const QString before = pl::document().text();
-    const auto serial = qScopeGuard([&] { outcome.serialMovedOn = pl::document().text() != before; });
+    const QString before = doc.text();
+    const auto serial = qScopeGuard([&] { outcome.serialMovedOn = doc.text() != before; });
     try {
         // The label serial start moves on once per job, when the job
         // opens: a cancelled dialog leaves it alone.
@@ -312,13 +320,13 @@ void printOnPrinter(QPrinter &printer, const label::PrintJob &spec, label::JobOu
         if (!job.ok())
             throw std::runtime_error(
                 QStringLiteral("the printer \"%1\" cannot be opened").arg(printer.printerName()).toStdString());
-        setScale(printer.resolution());
-        runJob(job, spec, outcome);
+        setScale(run, printer.resolution());
+        runJob(doc, run, job, spec, outcome);
         if (!job.finish())
             throw std::runtime_error(QStringLiteral("the job did not reach the printer \"%1\"")
                                          .arg(printer.printerName())
                                          .toStdString());
-        writeBackLayout(outcome);
+        writeBackLayout(doc, run, outcome);
     } catch (const std::exception &e) {
         outcome.faults << QStringLiteral("Error in print function P ") + QString::fromUtf8(e.what());
     }
@@ -326,22 +334,24 @@ void printOnPrinter(QPrinter &printer, const label::PrintJob &spec, label::JobOu
 
 } // namespace
 
-void printerprintlabel(const label::PrintJob &spec, const pl::RecordSource &record)
+void printerprintlabel(label::Document &doc, pl::RunState &run, const label::PrintJob &spec,
+                       const pl::RecordSource &record)
 {
     const pl::RecordScope handed(record);
     // The editor comes back from a page print at its start scale, whatever
     // zoom it was at (after the job's run has ended, so the editor's own).
-    const auto startScale = qScopeGuard([] { pl::currentRun().scaler = 203.0 / 72.0; });
+    const auto startScale = qScopeGuard([&run] { run.scaler = 203.0 / 72.0; });
     // The job is one run: its scale, and a serial number moved on by any of
     // its passes, which decides the write-back.
     pl::RunScope jobRun;
+    pl::RunState &jobState = jobRun.state();
     label::JobOutcome outcome;
     try {
         QPrinter printer(QPrinter::HighResolution);
         printer.setFullPage(true);
         // The label printer installed as a page printer prints at its own
         // 203 dots per inch.
-        if (pl::currentRun().gthermal == 1)
+        if (jobState.gthermal == 1)
             printer.setResolution(203);
         // The job goes to the queue the preferences name; the system's own
         // default is left alone.
@@ -352,7 +362,7 @@ void printerprintlabel(const label::PrintJob &spec, const pl::RecordSource &reco
             if (printer.printerName() != queue)
                 throw std::runtime_error(QStringLiteral("there is no print queue \"%1\"").arg(queue).toStdString());
         }
-        choosePaper(printer, true);
+        choosePaper(doc, printer, true);
         // The questions come first; the job itself asks nothing.
         const bool hide = init::prefsdictionary.Lookup(QStringLiteral("hideprintdialog"), false).toBool();
         const bool alt = QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier;
@@ -360,10 +370,10 @@ void printerprintlabel(const label::PrintJob &spec, const pl::RecordSource &reco
         if ((!hide || alt) && dialogs())
             open = dialogs()->printDialog(printer);
         if (open) {
-            printOnPrinter(printer, spec, outcome);
+            printOnPrinter(doc, jobState, printer, spec, outcome);
         } else {
             outcome.cancelled = true;
-            writeBackLayout(outcome);
+            writeBackLayout(doc, jobState, outcome);
         }
     } catch (const std::exception &e) {
         outcome.faults << QStringLiteral("Error in print function P ") + QString::fromUtf8(e.what());
@@ -371,13 +381,19 @@ void printerprintlabel(const label::PrintJob &spec, const pl::RecordSource &reco
     showFaults(outcome);
 }
 
+void printerprintlabel(const label::PrintJob &spec, const pl::RecordSource &record)
+{
+    printerprintlabel(pl::document(), pl::currentRun(), spec, record);
+}
+
 namespace {
 
 // The job to its target. A target that cannot be opened or written ends the
 // job with targetFault set; the runs' own messages are the outcome's.
-label::JobOutcome printTo(const label::PrintJob &spec, QString &targetFault)
+label::JobOutcome printTo(label::Document &doc, const label::PrintJob &spec, QString &targetFault)
 {
     pl::RunScope jobRun;
+    pl::RunState &run = jobRun.state();
     label::JobOutcome outcome;
     const label::PrintTarget &target = spec.target;
     const int dpi = target.dpi;
@@ -387,25 +403,25 @@ label::JobOutcome printTo(const label::PrintJob &spec, QString &targetFault)
     };
     if (target.exporting()) {
         QString query = spec.query;
-        runAsJob(nullptr, query, target.kind == label::PrintTarget::Kind::TabExport ? -4 : -2, 0, 0, nullptr, spec,
-                 outcome);
+        runAsJob(doc, run, nullptr, query, target.kind == label::PrintTarget::Kind::TabExport ? -4 : -2, 0, 0, nullptr,
+                 spec, outcome);
         return outcome;
     }
     if (target.kind == label::PrintTarget::Kind::PngFiles) {
         const int d = dpi > 0 ? dpi : 300;
         // A layout without a page size gives a page of its sheet of labels.
-        const Sheet sheet = layoutSheet();
+        const Sheet sheet = layoutSheet(doc);
         QSizeF mm = layoutPage(sheet).isValid() ? QSizeF(sheet.pageWidth, sheet.pageHeight)
                                                 : QSizeF(sheet.left + qMax(1.0, sheet.across) * sheet.width,
                                                          sheet.top + qMax(1.0, sheet.down) * sheet.height);
         if (!(mm.width() > 0 && mm.height() > 0 && mm.width() < 10000 && mm.height() < 10000))
             return fail(QStringLiteral("The layout gives no page size to draw"));
         ImageJob job(target.path, d, mm);
-        setScale(d);
-        runJob(job, spec, outcome);
+        setScale(run, d);
+        runJob(doc, run, job, spec, outcome);
         if (!job.finish() || !job.error.isEmpty())
             return fail(job.error);
-        writeBackLayout(outcome);
+        writeBackLayout(doc, run, outcome);
         return outcome;
     }
     const bool toQueue = target.kind != label::PrintTarget::Kind::PdfFile;
@@ -416,12 +432,12 @@ label::JobOutcome printTo(const label::PrintJob &spec, QString &targetFault)
         printer.setPrinterName(queue);
         if (!printer.isValid() || printer.printerName() != queue)
             return fail(QStringLiteral("There is no print queue \"%1\"").arg(queue));
-        choosePaper(printer, false);
+        choosePaper(doc, printer, false);
     } else {
         // A PDF is the layout's own page.
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(target.path);
-        const Sheet sheet = layoutSheet();
+        const Sheet sheet = layoutSheet(doc);
         if (layoutPage(sheet).isValid())
             setPage(printer, sheet);
     }
@@ -430,32 +446,34 @@ label::JobOutcome printTo(const label::PrintJob &spec, QString &targetFault)
     PrinterJob job(printer);
     if (!job.ok())
         return fail(QStringLiteral("The output \"%1\" cannot be opened").arg(toQueue ? queue : target.path));
-    setScale(printer.resolution());
-    runJob(job, spec, outcome);
+    setScale(run, printer.resolution());
+    runJob(doc, run, job, spec, outcome);
     if (!job.finish())
         return fail(QStringLiteral("The job did not reach \"%1\"").arg(toQueue ? queue : target.path));
-    writeBackLayout(outcome);
+    writeBackLayout(doc, run, outcome);
     return outcome;
 }
 
 } // namespace
 
-label::JobOutcome printJob(const label::PrintJob &spec)
+label::JobOutcome printJob(label::Document &doc, const label::PrintJob &spec)
 {
     QString targetFault;
     // A serial number that moves on is written into the layout's text.
-    const QString before = pl::document().text();
-    label::JobOutcome outcome = printTo(spec, targetFault);
-    outcome.serialMovedOn = pl::document().text() != before;
+    const QString before = doc.text();
+    label::JobOutcome outcome = printTo(doc, spec, targetFault);
+    outcome.serialMovedOn = doc.text() != before;
     if (!targetFault.isEmpty())
         outcome.faults << targetFault;
     return outcome;
 }
 
-bool printCurrentLayout(const QString &target, const QString &queue, int dpi, QString *error)
+label::JobOutcome printJob(const label::PrintJob &spec) { return printJob(pl::document(), spec); }
+
+bool printCurrentLayout(label::Document &doc, const QString &target, const QString &queue, int dpi, QString *error)
 {
     // The tools print the layout as its page's entries leave it.
-    label::PrintJob spec = jobFromEntries(pl::shownRecord());
+    label::PrintJob spec = jobFromEntries(doc, pl::shownRecord());
     spec.target.dpi = dpi;
     spec.target.queue = queue;
     spec.target.path = target;
@@ -463,7 +481,7 @@ bool printCurrentLayout(const QString &target, const QString &queue, int dpi, QS
                        : !queue.isEmpty()                                            ? label::PrintTarget::Kind::PrinterQueue
                                                                                      : label::PrintTarget::Kind::PdfFile;
     QString targetFault;
-    const label::JobOutcome outcome = printTo(spec, targetFault);
+    const label::JobOutcome outcome = printTo(doc, spec, targetFault);
     // A tool tells what the runs had to say, as a front does; a target that
     // could not be opened or written is its answer.
     showFaults(outcome);
@@ -473,6 +491,11 @@ bool printCurrentLayout(const QString &target, const QString &queue, int dpi, QS
         return false;
     }
     return true;
+}
+
+bool printCurrentLayout(const QString &target, const QString &queue, int dpi, QString *error)
+{
+    return printCurrentLayout(pl::document(), target, queue, dpi, error);
 }
 
 } // namespace printrun

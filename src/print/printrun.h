@@ -1,6 +1,5 @@
 #pragma once
-// The print run: one pass of the current layout (parselabels::document())
-// over its records, copies, sheet positions and pages, each label handed to
+// The print run: one pass of the layout it is given over its records, copies, sheet positions and pages, each label handed to
 // the label walk (parselabels::parselabel). Mode 2 prints on a page job (a
 // printer queue or a PDF file), -1 draws one page on the screen, -2 and -4
 // export the evaluated texts as comma- or tab-separated lines. List runs
@@ -21,8 +20,12 @@
 class QPainter;
 class QPrinter;
 class My_RecordSet;
+namespace label {
+class Document;
+}
 namespace parselabels {
 class RecordSource;
+struct RunState;
 }
 
 namespace printrun {
@@ -30,13 +33,15 @@ namespace printrun {
 // ---- Sheet geometry ----
 
 // The origin, in output units, of the label in column c and row r (from 1)
-// of the current sheet (the document's lleft, ltop, lwidth, lheight, lmarg,
-// tmarg): labels stand edge to edge, down each column first.
-QPoint labelOrigin(int column, int row);
+// of the layout's sheet (its lleft, ltop, lwidth, lheight, lmarg, tmarg):
+// labels stand edge to edge, down each column first.
+QPoint labelOrigin(const label::Document &doc, int column, int row);
+QPoint labelOrigin(int column, int row); // bound-forwarder
 // The top of a report's footer in millimetres: on a page job the bottom of
 // the job's paper (paperPoints high), elsewhere the bottom of the layout's
 // page.
-double footerTopMm(int mode, int paperPoints);
+double footerTopMm(const label::Document &doc, int mode, int paperPoints);
+double footerTopMm(int mode, int paperPoints); // bound-forwarder
 // A start field ("Start At Label Across:" / "Down:"): empty, 0, negative
 // or letters read as 1.
 int startPosition(const QString &field);
@@ -72,16 +77,16 @@ inline constexpr char kExportLineEnd = '\r';
 // part when it is 0 (".50", "-3.00", "1234.50").
 QString formatTwoDecimals(double value);
 // A "<Count|query|database|>" line: the first value of its query becomes
-// the report's count (parselabels::currentRun().globcount). Its "%<…>" codes are bound
-// as values; a failing query leaves the count as it was.
-void readCountLine(const QString &line);
+// the report's count (the run's globcount). Its "%<…>" codes are bound as
+// values; a failing query leaves the count as it was.
+void readCountLine(parselabels::RunState &run, const QString &line);
 // A "<Total|query|database|>" line into slot `slot` of the report's values
-// (parselabels::currentRun().globtotal); the first total (slot 0) also fills 10 to 15.
-void readTotalLine(const QString &line, int slot);
+// (the run's globtotal); the first total (slot 0) also fills 10 to 15.
+void readTotalLine(parselabels::RunState &run, const QString &line, int slot);
 // The "<Calculations|…|…|e1|e2…" line for the record: expression k into
 // slot k, left to right without precedence; "sum(…)" adds the record's
 // value to its slot, only for the record's first copy.
-void lineCalculations(const QString &line, My_RecordSet *record, bool firstCopy);
+void lineCalculations(parselabels::RunState &run, const QString &line, My_RecordSet *record, bool firstCopy);
 
 // ---- The run ----
 
@@ -129,9 +134,15 @@ public:
 void setDialogs(Dialogs *dialogs);
 Dialogs *dialogs();
 
-// The run (parselabels::printlabel for every mode but -3). job is the page
-// job of a mode-2 run (null for other surfaces: no next sheet is asked for).
-void run(QPainter *g, QString &query, int mode, int pageLeft, int pageTop, PageJob *job = nullptr);
+// The run of doc (parselabels::printlabel for every mode but -3). job is the
+// page job of a mode-2 run (null for other surfaces: no next sheet is asked
+// for). run is the state the run is started from, what
+// parselabels::currentRun() answers as it is called: a front's own run
+// (the editor's screen draw) or the idle state; its messages are shown as
+// that state says (onscreen: once, after the paint).
+void run(label::Document &doc, parselabels::RunState &run, QPainter *g, QString &query, int mode, int pageLeft,
+         int pageTop, PageJob *job = nullptr);
+void run(QPainter *g, QString &query, int mode, int pageLeft, int pageTop, PageJob *job = nullptr); // bound-forwarder
 
 // The run as a job: it asks nothing and shows nothing, and takes the
 // records chosen, the copies, the start position on the sheet, the label
@@ -140,8 +151,15 @@ void run(QPainter *g, QString &query, int mode, int pageLeft, int pageTop, PageJ
 // an export run (mode -2, -4) writes spec.target.path, which the front
 // asked for (empty: nothing is written). serialLeft carries the labels a
 // numbering layout has left from pass to pass of one job (null: the
-// pass starts from spec.serialCount).
-void runAsJob(QPainter *g, QString &query, int mode, int pageLeft, int pageTop, PageJob *job,
+// pass starts from spec.serialCount). run is what
+// parselabels::currentRun() answers as the pass is started: the run a front
+// opened and keeps over its passes (a page job, the thermal window), which
+// the pass then works in, or the idle state, from which the pass starts a
+// run of its own.
+void runAsJob(label::Document &doc, parselabels::RunState &run, QPainter *g, QString &query, int mode, int pageLeft,
+              int pageTop, PageJob *job, const label::PrintJob &spec, label::JobOutcome &outcome,
+              int *serialLeft = nullptr);
+void runAsJob(QPainter *g, QString &query, int mode, int pageLeft, int pageTop, PageJob *job, // bound-forwarder
               const label::PrintJob &spec, label::JobOutcome &outcome, int *serialLeft = nullptr);
 // The job as the user left the answers on the main window and in the print
 // windows: the copies and start position of the page's entries (record),
@@ -149,22 +167,25 @@ void runAsJob(QPainter *g, QString &query, int mode, int pageLeft, int pageTop, 
 // record choice window, the count the label count window took and the
 // record picker's quantity list. A front that asked a question itself puts
 // its own answer over these.
-label::PrintJob jobFromEntries(const parselabels::RecordSource &record);
-// Whether a run of the current layout can start now: a layout is open and
-// no run or data-source dialog is under way. A layout whose header is not a
-// label's is not runnable, with the run's message in fault. A front asks
-// its questions (the export file) only of a runnable layout.
-bool runnable(QString *fault = nullptr);
+label::PrintJob jobFromEntries(const label::Document &doc, const parselabels::RecordSource &record);
+label::PrintJob jobFromEntries(const parselabels::RecordSource &record); // bound-forwarder
+// Whether a run of the layout can start now: a layout is open and no run or
+// data-source dialog is under way. A layout whose header is not a label's
+// is not runnable, with the run's message in fault. A front asks its
+// questions (the export file) only of a runnable layout.
+bool runnable(const label::Document &doc, QString *fault = nullptr);
+bool runnable(QString *fault = nullptr); // bound-forwarder
 // The outcome's faults, each in a box of its own, in order.
 void showFaults(const label::JobOutcome &outcome);
 
-// A job without dialog: the current layout printed to the job's target (a
-// PDF file, PNG files or a print queue; a comma or tab export file), the
-// shown record handed to it. Shows nothing; a target that cannot be opened
-// or written is the outcome's fault.
-label::JobOutcome printJob(const label::PrintJob &job);
+// A job without dialog: the layout printed to the job's target (a PDF file,
+// PNG files or a print queue; a comma or tab export file), the shown record
+// handed to it. Shows nothing; a target that cannot be opened or written is
+// the outcome's fault.
+label::JobOutcome printJob(label::Document &doc, const label::PrintJob &job);
+label::JobOutcome printJob(const label::PrintJob &job); // bound-forwarder
 
-// The page-printer job of the current layout (parselabels::printerprintlabel):
+// The page-printer job of the layout (parselabels::printerprintlabel):
 // the label serial start advanced, the job opened on the queue named by
 // "defaultprinter" (the print dialog unless "hideprintdialog"), the run made
 // once or once per quantity line, the layout written back when a serial
@@ -172,38 +193,46 @@ label::JobOutcome printJob(const label::PrintJob &job);
 // front asked before (its target is the page printer's); record is the
 // record the front that starts the print read from its page. Without them
 // the page's record is read once as the job starts and the job is that of
-// its entries (jobFromEntries).
-void printerprintlabel(const label::PrintJob &job, const parselabels::RecordSource &record);
-void printerprintlabel();
+// its entries (jobFromEntries). run is the state the job is started from,
+// what parselabels::currentRun() answers as it is called; it comes back
+// from the job at the editor's start scale.
+void printerprintlabel(label::Document &doc, parselabels::RunState &run, const label::PrintJob &job,
+                       const parselabels::RecordSource &record);
+void printerprintlabel(const label::PrintJob &job, const parselabels::RecordSource &record); // bound-forwarder
+void printerprintlabel(label::Document &doc, parselabels::RunState &run);
+void printerprintlabel(); // bound-forwarder
 
-// A job without dialog, for tools: prints the current layout to a PDF file
+// A job without dialog, for tools: prints the layout to a PDF file
 // (target ending ".pdf"), to PNG images (".png": one file per page, the
 // second page "name-2.png" and so on) or, with queue set, to that print queue.
 // dpi 0 keeps the device's own resolution. Answers false, with the reason,
 // when the job could not be opened or written.
-bool printCurrentLayout(const QString &target, const QString &queue, int dpi, QString *error);
+bool printCurrentLayout(label::Document &doc, const QString &target, const QString &queue, int dpi, QString *error);
+bool printCurrentLayout(const QString &target, const QString &queue, int dpi, QString *error); // bound-forwarder
 
 // The page set-up of the page printer's jobs, as pageSetupText writes it;
 // empty (the printer's default set-up) until the page set-up dialog is
 // confirmed once. Kept for the session only.
 extern QString printsettings;
 // The page set-up dialog (parselabels::doprintersetup), started from
-// printsettings; OK stores the new set-up, Cancel leaves it as it was.
-void doprintersetup();
+// printsettings (or from the layout's own page where the page is its
+// label); OK stores the new set-up, Cancel leaves it as it was.
+void doprintersetup(const label::Document &doc);
+void doprintersetup(); // bound-forwarder
 // A page layout as text ("size=A4;orientation=1;margins=0,0,0,0" with
 // millimetre margins) and back; applyPageSetup answers false, leaving the
 // printer alone, for a text it cannot read.
 QString pageSetupText(const QPrinter &printer);
 bool applyPageSetup(QPrinter &printer, const QString &text);
 
-// A serial number moved on in the layout's text during a job
-// (parselabels::currentRun().hasupdated), outside the record list page and not on the
-// screen: the layout file is written again with its mark, whole or not at
-// all; a failure is shown.
-void writeBackLayout();
-// The same for a job: the fault goes to the outcome, which also records
-// that a serial number moved on.
-void writeBackLayout(label::JobOutcome &outcome);
+// A serial number moved on in the layout's text during a job (the run's
+// hasupdated), outside the record list page and not on the screen: the
+// layout file is written again with its mark, whole or not at all; a
+// failure is shown.
+void writeBackLayout(const label::Document &doc, parselabels::RunState &run);
+void writeBackLayout(); // bound-forwarder
+// The same for a job: the fault goes to the outcome.
+void writeBackLayout(const label::Document &doc, parselabels::RunState &run, label::JobOutcome &outcome);
 
 // Pages the last run made (laid out, in range or not).
 int lastRunPages();

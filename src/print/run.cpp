@@ -62,6 +62,13 @@ struct RunEnd {
 
 // Everything a run opens, closed on every way out (exceptions too).
 struct Run {
+    Run(label::Document &doc, pl::RunState &state) : doc(doc), state(state) {}
+
+    // The layout the run prints and the run's own state, which the front
+    // that started it opened (the state parselabels::currentRun() answers
+    // while the run is under way).
+    label::Document &doc;
+    pl::RunState &state;
     QPainter *g = nullptr;
     int mode = 0;
     int pageLeft = 0, pageTop = 0;
@@ -115,22 +122,22 @@ struct Run {
     void stop()
     {
         stopped = true;
-        pl::document().source.serialnumbermode = 2;
-        pl::currentRun().ipage = epage + 1;
+        doc.source.serialnumbermode = 2;
+        state.ipage = epage + 1;
     }
 
     bool exporting() const { return mode == -2 || mode == -4; }
 
     // The body runs from the header's end to the footer's start; a layout
     // without a footer section has its body to the last element.
-    int bodyEnd() const { return bounds.footerStart > 0 ? bounds.footerStart : pl::document().itemCount() - 1; }
+    int bodyEnd() const { return bounds.footerStart > 0 ? bounds.footerStart : doc.itemCount() - 1; }
 
     bool atEnd() const { return data && data->atEnd(); }
 
     // What the layout draws of each record beside its fields.
     pl::RecordNeeds needs() const
     {
-        return pl::recordNeeds(pl::document().items(), pl::document().source.relationships, pl::document().source.cdbstr,
+        return pl::recordNeeds(doc.items(), doc.source.relationships, doc.source.cdbstr,
                                db.get());
     }
 
@@ -146,9 +153,9 @@ struct Run {
         run.db = db.get();
         run.csv = csv;
         run.row = data ? &data->record() : nullptr;
-        run.layouttext = &pl::document().text();
+        run.layouttext = &doc.text();
         run.record = &source;
-        pl::parselabel(run, pl::document().items(), {x, y, first, last});
+        pl::parselabel(run, doc.items(), {x, y, first, last});
     }
 
     void writeExportLine(const QString &line)
@@ -172,7 +179,7 @@ struct Run {
 void Run::open(QString &query)
 {
     // The data source the header names.
-    const QString source = pl::document().source.cdbstr;
+    const QString source = doc.source.cdbstr;
     if (!pl::builtInDatabase(source).isNull())
         kind = 0;
     else if (source.compare(QLatin1String("Excel"), Qt::CaseInsensitive) == 0)
@@ -182,7 +189,7 @@ void Run::open(QString &query)
         kind = 3;
     else
         kind = 1;
-    pl::document().source.iscsv = kind;
+    doc.source.iscsv = kind;
 
     // The query: the record list's search, which is what the list shows,
     // or the layout's own with the list's sort; the print record selection
@@ -195,7 +202,7 @@ void Run::open(QString &query)
     case 0: {
         if (statement.isEmpty())
             return;
-        db = du::dbopen(pl::document().source.currentdbstr);
+        db = du::dbopen(doc.source.currentdbstr);
         if (!db)
             throw RunEnd{}; // the database layer has said why
         // The search or the layout's query (checked when its header was
@@ -206,7 +213,7 @@ void Run::open(QString &query)
             du::selectreadonly(db, statement.sql, statement.values, du::RowAccess::Forward);
         if (!set)
             throw RunEnd{QStringLiteral("The records of the layout \"%1\" could not be read; nothing was printed.")
-                             .arg(QFileInfo(pl::document().file.labellayoutname).fileName())};
+                             .arg(QFileInfo(doc.file.labellayoutname).fileName())};
         // On a server a step back runs this run's own statement again.
         auto rows = std::make_shared<My_RecordSet>(set, true, My_RecordSet::Rerun{db, statement.sql, statement.values});
         // A result read forward only (a server's or an ODBC driver's) cannot
@@ -215,12 +222,12 @@ void Run::open(QString &query)
             const int n = pl::countRows(db, statement.sql, statement.values);
             if (n < 0)
                 throw RunEnd{QStringLiteral("The records of the layout \"%1\" could not be read; nothing was printed.")
-                                 .arg(QFileInfo(pl::document().file.labellayoutname).fileName())};
+                                 .arg(QFileInfo(doc.file.labellayoutname).fileName())};
             rows->setRecordCount(n);
             // Onto the row the result stands on, without running it again.
             rows->MoveToRecord(0);
         }
-        const QString c = pl::document().source.cdbstr.toLower();
+        const QString c = doc.source.cdbstr.toLower();
         const QString idField = c == QLatin1String("halvxitems") ? QStringLiteral("itemfield0")
                                 : c == QLatin1String("halvxusers") ? QStringLiteral("userfield0")
                                 : c == QLatin1String("halvxloc")   ? QStringLiteral("locfield0")
@@ -232,10 +239,10 @@ void Run::open(QString &query)
         break;
     }
     case 1: {
-        const QString path = pl::document().source.currentdbstr;
+        const QString path = doc.source.currentdbstr;
         // A layout without a data file (serial numbers, print-time entries)
         // prints from those alone.
-        if (pl::document().source.cdbstr.isEmpty() || path == QLatin1String(",") || path == QLatin1String("*"))
+        if (doc.source.cdbstr.isEmpty() || path == QLatin1String(",") || path == QLatin1String("*"))
             return;
         const QFileInfo f(path);
         if (path.isEmpty())
@@ -244,7 +251,7 @@ void Run::open(QString &query)
             throw RunEnd{QStringLiteral("The data file \"%1\" cannot be found; nothing was printed.").arg(f.fileName())};
         if (f.suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) != 0)
             throw RunEnd{QStringLiteral("The data file \"%1\" is not a .csv file; nothing was printed.").arg(f.fileName())};
-        pl::document().source.csvopen = 1;
+        doc.source.csvopen = 1;
         auto file = std::make_unique<pl::CsvSource>(path, needs());
         csv = file->csv();
         data = std::move(file);
@@ -287,10 +294,10 @@ void Run::open(QString &query)
 // The header and footer sections and the report keys of the layout.
 void Run::readSections()
 {
-    const QStringList lines = pl::document().text().split(QLatin1Char('\r'));
+    const QStringList lines = doc.text().split(QLatin1Char('\r'));
     // The relationships of the text being printed, which its related fields
     // run (the text may have changed since it was loaded).
-    pl::document().source.relationships = pl::reportRelationships(pl::document().text());
+    doc.source.relationships = pl::reportRelationships(doc.text());
     // The report keys follow the header line and its version and title lines.
     for (int i = 1; i < lines.size(); ++i) {
         QString line = lines[i];
@@ -304,14 +311,14 @@ void Run::readSections()
         else if (line.startsWith(QLatin1String("<Calculations"), Qt::CaseInsensitive))
             calcLine = line;
         else if (line.startsWith(QLatin1String("<Count"), Qt::CaseInsensitive))
-            readCountLine(line);
+            readCountLine(state, line);
         else if (line.startsWith(QLatin1String("<Total"), Qt::CaseInsensitive))
-            readTotalLine(line, pl::currentRun().gcalc++);
+            readTotalLine(state, line, state.gcalc++);
         else if (!line.startsWith(QLatin1String("<Relationship"), Qt::CaseInsensitive) &&
                  !line.startsWith(QLatin1String("<Colwidths"), Qt::CaseInsensitive))
             break;
     }
-    bounds = pl::sectionBounds(pl::document().items());
+    bounds = pl::sectionBounds(doc.items());
 }
 
 // The copies of the current record: its copies column, the layout's repeat
@@ -329,34 +336,34 @@ int Run::copiesOfRecord()
         const My_FieldPtr f = records->Field(repeatField);
         return f ? f->DoubleValue() : 1;
     };
-    if (pl::currentRun().thermalout != 0) {
+    if (state.thermalout != 0) {
         // A thermal printer repeats a label itself: a record's own count
         // becomes the job's copy count (grepeats), otherwise the thermal
         // window's duplicates stand; the label is drawn once.
         double value = -1;
-        if (pl::document().source.csvrepeat >= 0 && records) {
-            const My_FieldPtr f = records->IdxField(pl::document().source.csvrepeat + 1);
+        if (doc.source.csvrepeat >= 0 && records) {
+            const My_FieldPtr f = records->IdxField(doc.source.csvrepeat + 1);
             value = f ? f->DoubleValue() : 1;
-        } else if (pl::document().source.csvrepeat >= 0 && csv) {
-            value = csvCount(pl::document().source.csvrepeat);
+        } else if (doc.source.csvrepeat >= 0 && csv) {
+            value = csvCount(doc.source.csvrepeat);
         } else if (!repeatField.isEmpty() && records) {
             value = repeatFieldCount();
         }
         if (value >= 0)
-            pl::currentRun().grepeats = value < 1 ? 1 : int(value);
+            state.grepeats = value < 1 ? 1 : int(value);
         return 1;
     }
     double value = 1;
     // The copies column is counted from 1 in every source (the selection
     // window's column number, a worksheet's letters as a number).
-    if (pl::document().source.csvrepeat >= 1 && records) {
-        const My_FieldPtr f = records->IdxField(pl::document().source.csvrepeat);
+    if (doc.source.csvrepeat >= 1 && records) {
+        const My_FieldPtr f = records->IdxField(doc.source.csvrepeat);
         value = f && !f->Name().isEmpty() ? f->DoubleValue() : 1;
-    } else if (pl::document().source.csvrepeat >= 1 && kind == 2) {
-        const QString cell = data->record().value(pl::document().source.csvrepeat).toString();
+    } else if (doc.source.csvrepeat >= 1 && kind == 2) {
+        const QString cell = data->record().value(doc.source.csvrepeat).toString();
         value = cell.trimmed().isEmpty() ? 1 : pl::cdblg(cell);
-    } else if (pl::document().source.csvrepeat >= 0 && csv) {
-        value = csvCount(pl::document().source.csvrepeat);
+    } else if (doc.source.csvrepeat >= 0 && csv) {
+        value = csvCount(doc.source.csvrepeat);
     } else if (!repeatField.isEmpty() && records) {
         value = repeatFieldCount();
     } else if (repeatField.isEmpty()) {
@@ -386,28 +393,28 @@ void Run::advance()
         stop();
         return;
     }
-    if (pl::document().source.serialnumbermode == 1) {
+    if (doc.source.serialnumbermode == 1) {
         // A serial range: the first and last numbers are the first two
         // print-time entries.
-        if (pl::document().printFields.customFldLst.size() >= 2) {
-            const QString last = pl::document().printFields.customFldLst.at(1).value(1);
-            if (compareNumbers(last, pl::currentRun().serialstring) > 0) {
+        if (doc.printFields.customFldLst.size() >= 2) {
+            const QString last = doc.printFields.customFldLst.at(1).value(1);
+            if (compareNumbers(last, state.serialstring) > 0) {
                 const int digits = int(pl::cdblg(
                     init::prefsdictionary.Lookup(QStringLiteral("serialdigits"), QStringLiteral("0")).toString()));
-                pl::currentRun().serialstring = nextSerial(pl::currentRun().serialstring, digits);
+                state.serialstring = nextSerial(state.serialstring, digits);
             } else {
                 stop();
                 return;
             }
         }
     }
-    ++pl::document().source.labelno;
-    if (pl::document().source.serialnumbermode == 10 && pl::currentRun().thermalout == 0 && *serialLeft >= 1) {
+    ++doc.source.labelno;
+    if (doc.source.serialnumbermode == 10 && state.thermalout == 0 && *serialLeft >= 1) {
         if (mode == -1) {
             stop();
             return;
         }
-        if (!pl::currentRun().onscreen)
+        if (!state.onscreen)
             --*serialLeft;
         if (*serialLeft <= 0)
             stop();
@@ -417,40 +424,40 @@ void Run::advance()
 void Run::page()
 {
     // The page's own number, which its header and footer print.
-    pl::currentRun().pagenumber = pl::currentRun().ipage;
-    const bool inRange = !(mode == 2 && (pl::currentRun().ipage < spage || pl::currentRun().ipage > epage));
+    state.pagenumber = state.ipage;
+    const bool inRange = !(mode == 2 && (state.ipage < spage || state.ipage > epage));
     QPainter *p = inRange ? g : nullptr;
     ++g_pages;
     // The drawers send a thermal printer's own commands only on the pages of
     // the run's range.
-    pl::currentRun().spage = spage;
-    pl::currentRun().epage = epage;
+    state.spage = spage;
+    state.epage = epage;
     if (mode == 2 && job)
         job->pageBegins(inRange);
-    const int width = pl::toPoints(pl::document().lwidth.mm.value), height = pl::toPoints(pl::document().lheight.mm.value);
+    const int width = pl::toPoints(doc.lwidth.mm.value), height = pl::toPoints(doc.lheight.mm.value);
     if (bounds.headerEnd >= 1 && mode >= -1)
-        walk(p, pl::document().lmarg.value, pl::document().tmarg.value, 1, bounds.headerStart, bounds.headerEnd);
+        walk(p, doc.lmarg.value, doc.tmarg.value, 1, bounds.headerStart, bounds.headerEnd);
     // A thermal printer's picture is one row of labels, as its roll holds
     // them (the thermal window's label width is the labels across times
     // their width): each row is a page of its own at the printer's offsets,
     // its labels the next records from left to right. The sheet's margins,
     // its rows and its start position belong to the paper sheet.
-    const bool labelRow = pl::currentRun().thermalout != 0;
+    const bool labelRow = state.thermalout != 0;
     if (labelRow)
         nacross = ndown = 0;
-    const int across = pl::document().lacross, down = labelRow ? 1 : pl::document().ldown;
-    double originX = labelRow ? pl::document().lmarg.value : pl::toPoints(pl::document().lleft.mm.value) + pl::document().lmarg.value + nacross * width;
+    const int across = doc.lacross, down = labelRow ? 1 : doc.ldown;
+    double originX = labelRow ? doc.lmarg.value : pl::toPoints(doc.lleft.mm.value) + doc.lmarg.value + nacross * width;
     for (int column = nacross + 1; column <= across && !stopped; ++column) {
-        double originY = labelRow ? pl::document().tmarg.value : pl::toPoints(pl::document().ltop.mm.value) + pl::document().tmarg.value + ndown * height;
+        double originY = labelRow ? doc.tmarg.value : pl::toPoints(doc.ltop.mm.value) + doc.tmarg.value + ndown * height;
         for (int row = ndown + 1; row <= down && !stopped; ++row) {
             const bool firstCopy = copiesLeft <= 0;
             if (firstCopy)
                 copiesLeft = copiesOfRecord();
             if (!calcLine.isEmpty() && db)
-                lineCalculations(calcLine, rs, firstCopy);
+                lineCalculations(state, calcLine, rs, firstCopy);
             walk(p, originX, originY, 0, bounds.headerEnd, bodyEnd());
             if (exporting())
-                writeExportLine(csvtext::line(pl::currentRun().itemtext, pl::currentRun().linenumitems, pl::exportChoices.exportColumns,
+                writeExportLine(csvtext::line(state.itemtext, state.linenumitems, pl::exportChoices.exportColumns,
                                               mode == -4 ? csvtext::Kind::Tab : csvtext::Kind::Comma));
             if (--copiesLeft <= 0)
                 advance();
@@ -459,8 +466,8 @@ void Run::page()
         }
         ndown = 0;
         // A serial range past its last number ends with its column.
-        if (!stopped && pl::document().source.serialnumbermode == 1 && pl::document().printFields.customFldLst.size() >= 2 &&
-            compareNumbers(pl::currentRun().serialstring, pl::document().printFields.customFldLst.at(1).value(1)) > 0)
+        if (!stopped && doc.source.serialnumbermode == 1 && doc.printFields.customFldLst.size() >= 2 &&
+            compareNumbers(state.serialstring, doc.printFields.customFldLst.at(1).value(1)) > 0)
             stop();
         originX += width;
         yieldSliced();
@@ -472,54 +479,58 @@ void Run::endOfPage(QPainter *p)
 {
     nacross = ndown = 0;
     if (bounds.footerStart > 0 && mode >= -1) {
-        pl::document().footheight = pl::document().foothei;
-        walk(p, pl::toPoints(0) + pl::document().lmarg.value, pl::toPoints(footerTopMm(mode, paperHeight)) + pl::document().tmarg.value, 2, bounds.footerStart,
+        doc.footheight = doc.foothei;
+        walk(p, pl::toPoints(0) + doc.lmarg.value, pl::toPoints(footerTopMm(doc, mode, paperHeight)) + doc.tmarg.value, 2, bounds.footerStart,
              bounds.footerEnd);
     }
     // A layout fed from data, numbering a serial range or counting down a
     // quantity runs until its records, copies or numbers are used up,
     // whatever the job's last page; each of these ends by itself.
-    const bool rangeEnds = pl::document().source.serialnumbermode == 1 && pl::document().printFields.customFldLst.size() >= 2;
-    const bool quantityEnds = pl::document().source.serialnumbermode == 10 && pl::currentRun().thermalout == 0 && *serialLeft >= 1;
+    const bool rangeEnds = doc.source.serialnumbermode == 1 && doc.printFields.customFldLst.size() >= 2;
+    const bool quantityEnds = doc.source.serialnumbermode == 10 && state.thermalout == 0 && *serialLeft >= 1;
     const bool dataDriven = hasSource || rangeEnds || quantityEnds;
-    if (dataDriven && !pl::currentRun().onscreen) {
+    if (dataDriven && !state.onscreen) {
         if (!stopped) {
             if (mode == 2 && job && p)
                 job->newPage();
-            ++pl::currentRun().ipage;
+            ++state.ipage;
             epage = 65535;
         } else {
-            epage = pl::currentRun().ipage;
-            ++pl::currentRun().ipage;
+            epage = state.ipage;
+            ++state.ipage;
         }
         return;
     }
     if (mode == -2 || mode == -4) {
         // Nothing would ever end an export of a layout without data: its
         // one page is the export.
-        epage = pl::currentRun().ipage;
-        ++pl::currentRun().ipage;
+        epage = state.ipage;
+        ++state.ipage;
         return;
     }
     if (mode == 2 && !stopped) {
-        if (spage <= pl::currentRun().ipage && pl::currentRun().ipage < epage && job && p)
+        if (spage <= state.ipage && state.ipage < epage && job && p)
             job->newPage();
     }
-    ++pl::currentRun().ipage;
+    ++state.ipage;
 }
 
 } // namespace
 
-QPoint labelOrigin(int column, int row)
+QPoint labelOrigin(const label::Document &doc, int column, int row)
 {
-    return QPoint(pl::toPoints(pl::document().lleft.mm.value) + int(pl::document().lmarg.value) + (column - 1) * pl::toPoints(pl::document().lwidth.mm.value),
-                  pl::toPoints(pl::document().ltop.mm.value) + int(pl::document().tmarg.value) + (row - 1) * pl::toPoints(pl::document().lheight.mm.value));
+    return QPoint(pl::toPoints(doc.lleft.mm.value) + int(doc.lmarg.value) + (column - 1) * pl::toPoints(doc.lwidth.mm.value),
+                  pl::toPoints(doc.ltop.mm.value) + int(doc.tmarg.value) + (row - 1) * pl::toPoints(doc.lheight.mm.value));
 }
 
-double footerTopMm(int mode, int paperPoints)
+QPoint labelOrigin(int column, int row) { return labelOrigin(pl::document(), column, row); }
+
+double footerTopMm(const label::Document &doc, int mode, int paperPoints)
 {
-    return mode == 2 ? paperPoints / 72.0 * 25.4 - pl::document().foothei : pl::document().pageheight.mm.value - pl::document().foothei;
+    return mode == 2 ? paperPoints / 72.0 * 25.4 - doc.foothei : doc.pageheight.mm.value - doc.foothei;
 }
+
+double footerTopMm(int mode, int paperPoints) { return footerTopMm(pl::document(), mode, paperPoints); }
 
 int startPosition(const QString &field)
 {
@@ -532,15 +543,15 @@ namespace {
 // What a run has to say. A run drawing the editor's Preview runs at every
 // paint: its message is shown once for the layout, after the paint (a box
 // inside a paint would paint again under it), and logged every time.
-void tell(const QString &message)
+void tell(const label::Document &doc, const pl::RunState &run, const QString &message)
 {
-    if (!pl::currentRun().onscreen) {
+    if (!run.onscreen) {
         ui::msgbox(message);
         return;
     }
     static QString told;
-    const QString said = pl::document().file.labellayoutname + QLatin1Char('\n') + message;
-    qWarning("Preview of %s: %s", qUtf8Printable(pl::document().file.labellayoutname), qUtf8Printable(message));
+    const QString said = doc.file.labellayoutname + QLatin1Char('\n') + message;
+    qWarning("Preview of %s: %s", qUtf8Printable(doc.file.labellayoutname), qUtf8Printable(message));
     if (said == told)
         return;
     told = said;
@@ -555,11 +566,11 @@ Dialogs *dialogs() { return dialogsSlot().installed(); }
 
 int lastRunPages() { return g_pages; }
 
-bool runnable(QString *fault)
+bool runnable(const label::Document &doc, QString *fault)
 {
-    if (pl::document().source.showingOpenCSV || pl::editor().indraw || pl::document().file.labellayoutname.isEmpty())
+    if (doc.source.showingOpenCSV || pl::editor().indraw || doc.file.labellayoutname.isEmpty())
         return false;
-    if (!pl::document().headerLine().startsWith(QLatin1String("<Label"), Qt::CaseInsensitive)) {
+    if (!doc.headerLine().startsWith(QLatin1String("<Label"), Qt::CaseInsensitive)) {
         if (fault)
             *fault = QString::fromLatin1(pl::kInvalidLayout);
         return false;
@@ -567,18 +578,20 @@ bool runnable(QString *fault)
     return true;
 }
 
-label::PrintJob jobFromEntries(const pl::RecordSource &record)
+bool runnable(QString *fault) { return runnable(pl::document(), fault); }
+
+label::PrintJob jobFromEntries(const label::Document &doc, const pl::RecordSource &record)
 {
     label::PrintJob job;
-    job.layoutFile = pl::document().file.labellayoutname;
-    job.selection = pl::document().source.csvRows;
+    job.layoutFile = doc.file.labellayoutname;
+    job.selection = doc.source.csvRows;
     // The copies field: empty, below 1 or letters count as one copy.
     const QString copies = record.value(QStringLiteral("copies")).trimmed();
     const double count = copies.isEmpty() ? 1 : pl::cdblg(copies);
     job.copies = count < 1 ? 1 : int(count);
     job.startAcross = startPosition(record.entry(0));
     job.startDown = startPosition(record.entry(1));
-    job.serialStart = pl::document().printFields.customFldLst.value(0).value(1);
+    job.serialStart = doc.printFields.customFldLst.value(0).value(1);
     job.serialCount = pl::labelCount.currentPrintSerial;
     // "id,count" lines, each ended by CR; "*" keeps the job's copies, and an
     // empty count or one below 1 is one.
@@ -593,14 +606,23 @@ label::PrintJob jobFromEntries(const pl::RecordSource &record)
     return job;
 }
 
-void run(QPainter *g, QString &query, int mode, int pageLeft, int pageTop, PageJob *job)
+label::PrintJob jobFromEntries(const pl::RecordSource &record) { return jobFromEntries(pl::document(), record); }
+
+void run(label::Document &doc, pl::RunState &run, QPainter *g, QString &query, int mode, int pageLeft, int pageTop,
+         PageJob *job)
 {
     label::JobOutcome outcome;
-    label::PrintJob spec = jobFromEntries(pl::shownRecord());
-    spec.target.path = (mode == -2 || mode == -4) && dialogs() && runnable() ? dialogs()->exportFile(mode) : QString();
-    runAsJob(g, query, mode, pageLeft, pageTop, job, spec, outcome);
+    label::PrintJob spec = jobFromEntries(doc, pl::shownRecord());
+    spec.target.path =
+        (mode == -2 || mode == -4) && dialogs() && runnable(doc) ? dialogs()->exportFile(mode) : QString();
+    runAsJob(doc, run, g, query, mode, pageLeft, pageTop, job, spec, outcome);
     for (const QString &fault : outcome.faults)
-        tell(fault);
+        tell(doc, run, fault);
+}
+
+void run(QPainter *g, QString &query, int mode, int pageLeft, int pageTop, PageJob *job)
+{
+    run(pl::document(), pl::currentRun(), g, query, mode, pageLeft, pageTop, job);
 }
 
 void showFaults(const label::JobOutcome &outcome)
@@ -609,19 +631,19 @@ void showFaults(const label::JobOutcome &outcome)
         ui::msgbox(fault);
 }
 
-void runAsJob(QPainter *g, QString &query, int mode, int pageLeft, int pageTop, PageJob *job,
-              const label::PrintJob &spec, label::JobOutcome &outcome, int *serialLeft)
+void runAsJob(label::Document &doc, pl::RunState &run, QPainter *g, QString &query, int mode, int pageLeft,
+              int pageTop, PageJob *job, const label::PrintJob &spec, label::JobOutcome &outcome, int *serialLeft)
 {
     // A data-source dialog is open, or a run is under way (a repaint asked
     // for during one of its yields): nothing to do now.
-    if (pl::document().source.showingOpenCSV || pl::editor().indraw)
+    if (doc.source.showingOpenCSV || pl::editor().indraw)
         return;
     // What the run has to say goes to the outcome, in order; the front
     // shows it once the run is over.
     const auto tell = [&outcome](const QString &message) { outcome.faults << message; };
     // Labels an element fault ended, told once for the run.
-    const auto tellWalkFaults = [&tell] {
-        if (std::exchange(pl::currentRun().walkFaults, 0) > 0)
+    const auto tellWalkFaults = [&tell](pl::RunState &state) {
+        if (std::exchange(state.walkFaults, 0) > 0)
             tell(QStringLiteral("Exception in parselabel"));
     };
     const auto countPages = qScopeGuard([&outcome] { outcome.pages += g_pages; });
@@ -632,7 +654,8 @@ void runAsJob(QPainter *g, QString &query, int mode, int pageLeft, int pageTop, 
     std::optional<pl::RunScope> ownRun;
     if (!pl::runUnderWay())
         ownRun.emplace();
-    Run r;
+    pl::RunState &state = ownRun ? ownRun->state() : run;
+    Run r(doc, state);
     r.g = g;
     r.mode = mode;
     r.pageLeft = pageLeft;
@@ -648,15 +671,15 @@ void runAsJob(QPainter *g, QString &query, int mode, int pageLeft, int pageTop, 
     r.source = pl::shownRecord();
     const pl::RecordScope handed(r.source);
     try {
-        pl::currentRun().itemtext = QStringList(101, QString());
-        pl::currentRun().linenumitems = 0;
-        pl::document().source.iscsv = 0;
-        pl::document().source.serialnumbermode = 0;
-        pl::currentRun().globcount.clear();
-        pl::currentRun().globtotal = QStringList(101, QString());
-        pl::currentRun().gcalc = 0;
-        if (pl::currentRun().scaler == 0)
-            pl::currentRun().scaler = 1.0;
+        state.itemtext = QStringList(101, QString());
+        state.linenumitems = 0;
+        doc.source.iscsv = 0;
+        doc.source.serialnumbermode = 0;
+        state.globcount.clear();
+        state.globtotal = QStringList(101, QString());
+        state.gcalc = 0;
+        if (state.scaler == 0)
+            state.scaler = 1.0;
 
         if (mode == 2 && job) {
             r.spage = job->fromPage() < 1 ? 1 : job->fromPage();
@@ -666,13 +689,13 @@ void runAsJob(QPainter *g, QString &query, int mode, int pageLeft, int pageTop, 
             r.spage = 1;
             r.epage = 65535;
         }
-        if ((mode == 2 || mode == -1) && pl::currentRun().thermalout == 0) {
+        if ((mode == 2 || mode == -1) && state.thermalout == 0) {
             r.nacross = qMax(1, spec.startAcross) - 1;
             r.ndown = qMax(1, spec.startDown) - 1;
         }
-        if (pl::document().file.labellayoutname.isEmpty())
+        if (doc.file.labellayoutname.isEmpty())
             return;
-        const QString header = pl::document().headerLine();
+        const QString header = doc.headerLine();
         if (!header.startsWith(QLatin1String("<Label"), Qt::CaseInsensitive))
             throw RunEnd{QString::fromLatin1(pl::kInvalidLayout)};
 
@@ -689,31 +712,31 @@ void runAsJob(QPainter *g, QString &query, int mode, int pageLeft, int pageTop, 
         }
 
         pl::parselabellayout(header);
-        if (pl::document().source.serialnumbermode == 1) {
+        if (doc.source.serialnumbermode == 1) {
             const int digits = int(pl::cdblg(
                 init::prefsdictionary.Lookup(QStringLiteral("serialdigits"), QStringLiteral("0")).toString()));
             // The job's first number, or the layout's own first print-time
             // value where the job gives none.
             const QString first =
-                spec.serialStart.isEmpty() ? pl::document().printFields.customFldLst.value(0).value(1) : spec.serialStart;
-            pl::currentRun().serialstring = padSerial(first, digits);
+                spec.serialStart.isEmpty() ? doc.printFields.customFldLst.value(0).value(1) : spec.serialStart;
+            state.serialstring = padSerial(first, digits);
         }
         const auto layout = LabelManager::CurrentLabelLayout();
-        r.selection = !pl::currentRun().onscreen && !(layout && layout->invoice) && !spec.selection.isEmpty();
+        r.selection = !state.onscreen && !(layout && layout->invoice) && !spec.selection.isEmpty();
         r.readSections();
 
         if (r.exporting() && r.bounds.headerEnd >= 1) {
             // The header section's headings (when the field chooser asked
             // for them), written by the same writer as the lines below.
             QStringList head;
-            for (int i = r.bounds.headerStart; i <= r.bounds.headerEnd && i < pl::document().itemCount(); ++i)
-                head << pl::document().item(i);
+            for (int i = r.bounds.headerStart; i <= r.bounds.headerEnd && i < doc.itemCount(); ++i)
+                head << doc.item(i);
             pl::setheadings(head.join(QLatin1Char('\r')), mode, r.file.get());
         }
 
-        pl::currentRun().ipage = 1;
-        pl::currentRun().pagenumber = 1;
-        const label::LayoutSource &source = pl::document().source;
+        state.ipage = 1;
+        state.pagenumber = 1;
+        const label::LayoutSource &source = doc.source;
         if (!source.currentdbstr.isEmpty() || source.serialnumbermode != 0 || !datastore::gsearch.isEmpty() ||
             !source.cdbstr.isEmpty())
             r.open(query);
@@ -721,10 +744,10 @@ void runAsJob(QPainter *g, QString &query, int mode, int pageLeft, int pageTop, 
         if (!r.data)
             r.data = std::make_unique<pl::NoRecords>();
         for (;;) {
-            if (pl::document().source.serialnumbermode == 2)
+            if (doc.source.serialnumbermode == 2)
                 break;
             r.page();
-            if (mode == -1 || mode == -3 || r.epage < pl::currentRun().ipage)
+            if (mode == -1 || mode == -3 || r.epage < state.ipage)
                 break;
             yieldSliced();
         }
@@ -733,24 +756,30 @@ void runAsJob(QPainter *g, QString &query, int mode, int pageLeft, int pageTop, 
                 throw RunEnd{QStringLiteral("The export file \"%1\" could not be written: %2")
                                  .arg(QFileInfo(r.file->fileName()).fileName(), r.file->errorString())};
         }
-        tellWalkFaults();
-        if (!pl::currentRun().datafaults.isEmpty()) {
-            QStringList lines = pl::currentRun().datafaults.mid(0, 20);
-            if (pl::currentRun().datafaults.size() > 20)
-                lines << QStringLiteral("(%1 more)").arg(pl::currentRun().datafaults.size() - 20);
-            pl::currentRun().datafaults.clear();
+        tellWalkFaults(state);
+        if (!state.datafaults.isEmpty()) {
+            QStringList lines = state.datafaults.mid(0, 20);
+            if (state.datafaults.size() > 20)
+                lines << QStringLiteral("(%1 more)").arg(state.datafaults.size() - 20);
+            state.datafaults.clear();
             tell(QStringLiteral("Some fields could not be filled in:\n") + lines.join(QLatin1Char('\n')));
         }
     } catch (const RunEnd &end) {
-        tellWalkFaults();
-        pl::currentRun().datafaults.clear();
+        tellWalkFaults(state);
+        state.datafaults.clear();
         if (!end.message.isEmpty())
             tell(end.message);
     } catch (const std::exception &e) {
-        tellWalkFaults();
-        pl::currentRun().datafaults.clear();
+        tellWalkFaults(state);
+        state.datafaults.clear();
         tell(QStringLiteral("Exception in printlabel ") + QString::fromUtf8(e.what()));
     }
+}
+
+void runAsJob(QPainter *g, QString &query, int mode, int pageLeft, int pageTop, PageJob *job,
+              const label::PrintJob &spec, label::JobOutcome &outcome, int *serialLeft)
+{
+    runAsJob(pl::document(), pl::currentRun(), g, query, mode, pageLeft, pageTop, job, spec, outcome, serialLeft);
 }
 
 } // namespace printrun
