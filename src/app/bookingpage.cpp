@@ -954,7 +954,7 @@ void shippinglabel(int type)
         static const char *const names[] = {"Shipping Receipt", "Invoice", "Address Label", "Quotation"};
         if (type >= 0 && type <= 3)
             parselabels::SetLabelLayoutName(nullptr, parselabels::lpath2 + QString::fromLatin1(names[type]));
-        const QString layout = parselabels::document().file.labellayoutname;
+        const QString layout = own.doc.file.labellayoutname;
         // A document that cannot be printed is said once, and the next one
         // goes on.
         const QString problem = unreadableLayout(layout);
@@ -968,7 +968,7 @@ void shippinglabel(int type)
         const parselabels::RecordSource record = app::shownRecord();
         printrun::printerprintlabel(printrun::jobFromEntries(record), record);
     } catch (const std::exception &e) {
-        ui::msgbox(QStringLiteral("The document \"") + QFileInfo(parselabels::document().file.labellayoutname).fileName() +
+        ui::msgbox(QStringLiteral("The document \"") + QFileInfo(own.doc.file.labellayoutname).fileName() +
                    QStringLiteral("\" was not printed: ") + QString::fromLocal8Bit(e.what()));
     }
 }

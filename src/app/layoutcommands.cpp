@@ -65,9 +65,9 @@ void emptyRecordList()
         m.ListBox1()->DeleteAllRows();
 }
 
-bool needLayout()
+bool needLayout(const label::Document &doc)
 {
-    if (!pl::document().file.labellayoutname.isEmpty())
+    if (!doc.file.labellayoutname.isEmpty())
         return true;
     ui::msgbox(QStringLiteral("You need to select a layout"));
     return false;
@@ -97,9 +97,9 @@ int sourceKind(const LabelManager::KorvaneLabelLayout &layout)
     return 0;
 }
 
-void print()
+void print(label::Document &doc)
 {
-    if (!needLayout())
+    if (!needLayout(doc))
         return;
     // The answers of the page's entries; the questions below put theirs in.
     const pl::RecordSource record = shownRecord();
@@ -119,7 +119,7 @@ void print()
         job.serialCount = std::exchange(pl::labelCount.currentPrintSerial, 0);
         if (job.serialCount < 1)
             return;
-    } else if (!pl::document().source.label_type.isEmpty() && pl::document().source.label_type.at(0) != 0) {
+    } else if (!doc.source.label_type.isEmpty() && doc.source.label_type.at(0) != 0) {
         // A layout fed from data prints the rows chosen from it; without
         // rows there is nothing to print.
         const LabelManager::LayoutPtr layout = LabelManager::CurrentLabelLayout();
@@ -127,7 +127,7 @@ void print()
             ui::msgbox(QStringLiteral("No data found."));
             return;
         }
-        pl::document().source.iscsv = sourceKind(*layout);
+        doc.source.iscsv = sourceKind(*layout);
         if (pl::chooseRecordsToPrint(&job.selection) == -1)
             return; // cancelled: nothing is printed
     }
@@ -140,7 +140,7 @@ void print()
     // The choice was for this print: left behind, it would limit the next
     // run of any layout (the item label, a transaction document) to rows
     // chosen from another source.
-    pl::document().source.csvRows.clear();
+    doc.source.csvRows.clear();
 }
 
 // Whether a layout fed from data has rows to print on the thermal printer,
@@ -159,21 +159,21 @@ bool hasThermalRows(const LabelManager::KorvaneLabelLayout &layout)
 // "Print To Thermal Printer": the rows to print chosen first for a layout
 // fed from data, then the thermal printer window with the label count and
 // the label's size; its Print makes the run.
-void printToThermalPrinter()
+void printToThermalPrinter(label::Document &doc)
 {
-    if (!needLayout())
+    if (!needLayout(doc))
         return;
     int count = 0;
-    if (!pl::document().source.label_type.isEmpty() && pl::document().source.label_type.at(0) != 0) {
+    if (!doc.source.label_type.isEmpty() && doc.source.label_type.at(0) != 0) {
         const LabelManager::LayoutPtr layout = LabelManager::CurrentLabelLayout();
         if (!layout || !hasThermalRows(*layout)) {
             ui::msgbox(QStringLiteral("No data found."));
             return;
         }
-        pl::document().source.iscsv = sourceKind(*layout);
+        doc.source.iscsv = sourceKind(*layout);
         if (pl::chooseRecordsToPrint() == -1)
             return; // cancelled: no window, nothing printed
-        count = int(pl::document().source.csvRows.size());
+        count = int(doc.source.csvRows.size());
     }
     if (count == 0)
         count = 1;
@@ -182,8 +182,8 @@ void printToThermalPrinter()
     w.ShowWithin(mainwin::exists() ? &mainwin::instance() : nullptr);
     if (mainwin::exists() && mainwin::instance().therwinopen == 1) {
         w.setText(QStringLiteral("labelnum(1)"), QString::number(count));
-        w.setText(QStringLiteral("width1"), QString::number(pl::document().lacross * pl::document().lwidth.mm.value));
-        w.setText(QStringLiteral("FeedLength"), QString::number(pl::document().lheight.mm.value));
+        w.setText(QStringLiteral("width1"), QString::number(doc.lacross * doc.lwidth.mm.value));
+        w.setText(QStringLiteral("FeedLength"), QString::number(doc.lheight.mm.value));
     }
 }
 
@@ -197,11 +197,11 @@ void printToFalconet()
     printrun::printerprintlabel(printrun::jobFromEntries(record), record);
 }
 
-void viewAsList()
+void viewAsList(label::Document &doc)
 {
-    if (!needLayout())
+    if (!needLayout(doc))
         return;
-    const QString layoutName = pl::document().file.labellayoutname;
+    const QString layoutName = doc.file.labellayoutname;
     if (mainwin::exists())
         if (kinds::Label *count = mainwin::instance().countfiel())
             count->setText(QString());
@@ -213,14 +213,14 @@ void viewAsList()
     if (mainwin::exists())
         if (kinds::PagePanel *panel = mainwin::instance().TabPanel1())
             panel->setValue(3); // the record list page
-    pl::document().file.labellayoutname = layoutName;
+    doc.file.labellayoutname = layoutName;
 }
 
-void exportCsv()
+void exportCsv(label::Document &doc)
 {
-    if (!needLayout())
+    if (!needLayout(doc))
         return;
-    const QString layoutName = pl::document().file.labellayoutname;
+    const QString layoutName = doc.file.labellayoutname;
     firstPositionOneCopy();
     emptyRecordList();
     QString query;
@@ -238,7 +238,7 @@ void exportCsv()
     }
     // The record list shows the layout's records again, from where it was.
     pl::printlabel(nullptr, query, -3, 0, 0);
-    pl::document().file.labellayoutname = layoutName;
+    doc.file.labellayoutname = layoutName;
 }
 
 // ---- The layout options ---------------------------------------------------------
@@ -260,17 +260,17 @@ void setToggleCaption(const QString &caption)
 }
 
 // The margin fields or the start position on the label sheet.
-void toggleMargins()
+void toggleMargins(const label::Document &doc)
 {
-    if (!needLayout() || !mainwin::exists())
+    if (!needLayout(doc) || !mainwin::exists())
         return;
     if (kinds::PagePanel *margins = mainwin::instance().marginc())
         margins->setValue(margins->value() == 1 ? 0 : 1);
 }
 
-void editLayoutSettings()
+void editLayoutSettings(label::Document &doc)
 {
-    if (!needLayout())
+    if (!needLayout(doc))
         return;
     // Edit mode ends (with its save) first; the window reads the layout
     // again from its file.
@@ -278,8 +278,8 @@ void editLayoutSettings()
         runLayoutOption(QStringLiteral("Save Layout"));
         if (pl::editor().editmode)
             return; // the layout could not be written
-        pl::document().setHeader(pl::document().header().mid(0, 1));
-        pl::document().setItems(pl::document().items().mid(0, 1));
+        doc.setHeader(doc.header().mid(0, 1));
+        doc.setItems(doc.items().mid(0, 1));
     }
     showLayoutSettings();
 }
@@ -297,13 +297,13 @@ void createNewLayout()
 
 // The current layout becomes "Default Layout" in the templates folder,
 // which start-up opens. The copy replaces the old one whole or not at all.
-void setAsDefaultLayout()
+void setAsDefaultLayout(const label::Document &doc)
 {
-    if (pl::document().file.labellayoutname.isEmpty()) {
+    if (doc.file.labellayoutname.isEmpty()) {
         ui::msgbox(QStringLiteral("You have not chosen a layout"));
         return;
     }
-    const QFileInfo current(pl::document().file.labellayoutname);
+    const QFileInfo current(doc.file.labellayoutname);
     const QString folder = pl::templatesFolder();
     if (current.isFile() && !folder.isEmpty()) {
         QFile in(current.absoluteFilePath());
@@ -338,25 +338,27 @@ void showLayoutPasswordPrompt(int passMode)
     prompt->passMode = passMode;
     prompt->showModalWithin(mainwin::exists() ? &mainwin::instance() : nullptr);
 }
-void showNewLayoutPassword()
+void showNewLayoutPassword(const label::Document &doc)
 {
-    if (!needLayout())
+    if (!needLayout(doc))
         return;
     newPassword::instance()->showWithin(mainwin::exists() ? &mainwin::instance() : nullptr);
 }
 
 void runLayoutOption(const QString &command)
 {
+    // The options work on the layout the label editor edits.
+    label::Document &doc = pl::editorDocument();
     if (is(command, "Adjust Margins") || is(command, "Hide Margins")) {
-        toggleMargins();
+        toggleMargins(doc);
     } else if (is(command, "Create or Edit QuickReport/Label")) {
         startpages::openReportWizard();
     } else if (is(command, "Edit Layout Settings")) {
-        editLayoutSettings();
+        editLayoutSettings(doc);
     } else if (is(command, "Create New Layout")) {
         createNewLayout();
     } else if (is(command, "Encrypt Layout")) {
-        showNewLayoutPassword();
+        showNewLayoutPassword(doc);
     } else if (is(command, "Edit Layout")) {
         mainwin::InEditMode(true);
         if (pl::editor().editmode)
@@ -365,7 +367,7 @@ void runLayoutOption(const QString &command)
         if (mainwin::InEditMode(false))
             setToggleCaption(QStringLiteral("Edit Layout"));
     } else if (is(command, "Set As Default Layout")) {
-        setAsDefaultLayout();
+        setAsDefaultLayout(doc);
     }
     // The whole window is drawn again after the command.
     if (mainwin::exists())
@@ -376,18 +378,19 @@ bool runLayoutCommand(const QString &command)
 {
     static const struct {
         const char *name;
-        void (*run)();
+        void (*run)(label::Document &doc);
     } commands[] = {
         {"View As List", viewAsList},
         {"Export As CSV File", exportCsv},
         {"Print", print},
-        {"Print to Falconet 4", printToFalconet},
+        {"Print to Falconet 4", [](label::Document &) { printToFalconet(); }},
         {"Print To Thermal Printer", printToThermalPrinter},
-        {"Page SetUp", printrun::doprintersetup},
+        {"Page SetUp", [](label::Document &) { printrun::doprintersetup(); }},
     };
     for (const auto &c : commands) {
         if (command.compare(QLatin1String(c.name), Qt::CaseInsensitive) == 0) {
-            c.run();
+            // The commands work on the layout the label editor edits.
+            c.run(pl::editorDocument());
             return true;
         }
     }

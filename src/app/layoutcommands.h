@@ -8,6 +8,10 @@
 // followed by the list run.
 #include <QString>
 
+namespace label {
+class Document;
+}
+
 namespace app {
 
 // Runs the command the caption names (letter case aside) and answers true;
@@ -51,6 +55,6 @@ void showBlankLayoutSettings();
 // and the set-password window of the current layout (newPassword), over
 // the main window.
 void showLayoutPasswordPrompt(int passMode);
-void showNewLayoutPassword();
+void showNewLayoutPassword(const label::Document &doc);
 
 } // namespace app

@@ -222,7 +222,7 @@ bool setDefaultList()
     case DefaultList::None:
         return false;
     }
-    const QFileInfo chosen(parselabels::document().file.labellayoutname);
+    const QFileInfo chosen(parselabels::editorDocument().file.labellayoutname);
     const QString folder = datastore::GetLabelTemplatesFolder();
     if (!chosen.isFile() || folder.isEmpty())
         return false;
@@ -727,7 +727,7 @@ void App::Event_EnableMenuItems(QMenuBar *bar)
     // page shows one.
     if (QAction *item = mainwin::findMenuItem(bar, QStringLiteral("FilePrintToThermalPrinter")))
         item->setEnabled(mainwin::exists() && app::page() == app::LayoutPage &&
-                        !parselabels::document().file.labellayoutname.isEmpty());
+                        !parselabels::editorDocument().file.labellayoutname.isEmpty());
     // The commands the user level refuses are not offered.
     for (const QString &command : mainwin::boundCommandNames()) {
         if (userlevels::commandAllowed(command))

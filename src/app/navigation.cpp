@@ -342,11 +342,11 @@ void bookingSubMode(int code)
     }
 }
 
-void layoutsPage()
+void layoutsPage(label::Document &doc)
 {
     main &w = win();
     setText(w.StaticText22(), QString());
-    parselabels::document().file.labellayoutname.clear();
+    doc.file.labellayoutname.clear();
     if (page() != 2)
         setPage(2);
     if (init::tagora != 0) {
@@ -360,7 +360,7 @@ void layoutsPage()
         setTitle(QStringLiteral("Reports"));
     }
     setText(w.StaticText22(), QString());
-    parselabels::document().file.labellayoutname.clear();
+    doc.file.labellayoutname.clear();
 }
 
 void deleteAll(const Kind &k, const QString &heading)
@@ -436,7 +436,7 @@ void act(int code)
         setTitle(QStringLiteral("Preferences"));
         break;
     case 8:
-        layoutsPage();
+        layoutsPage(parselabels::editorDocument());
         break;
     case 9:
         if (refusedReadOnly())
@@ -483,12 +483,12 @@ bool altDown()
 // ends first through its save, so the print is the layout as Preview shows
 // it: its records read, none of the editor's marks. A layout that could not
 // be written prints nothing: the editor keeps it as it was.
-void printFromEditorPage()
+void printFromEditorPage(const label::Document &doc)
 {
     // The page in whole millimetres from the header line by position, as
     // the header's parse reads it: the layout need not have been parsed
     // for the editor page yet.
-    QString header = parselabels::document().headerLine();
+    QString header = doc.headerLine();
     if (header.endsWith(QLatin1Char('>')))
         header.chop(1);
     const QStringList fields = header.split(QLatin1Char('|'));
@@ -914,7 +914,7 @@ void TabPanel1_Change()
             bar->update();
         }
     } else if (value != 3) {
-        parselabels::document().file.labellayoutname.clear();
+        parselabels::editorDocument().file.labellayoutname.clear();
     }
     // 8.
     w.QWidget::update();
@@ -1072,7 +1072,7 @@ void Box2_MouseUp(int index)
     w.userpic = QPixmap();
     w.itempic = QPixmap();
     // The print-time fields' rows go with the layout left behind.
-    parselabels::document().printFields.customFldLst.clear();
+    parselabels::editorDocument().printFields.customFldLst.clear();
     if (auto *sidebar = qobject_cast<sidebar::SidebarContainer *>(w.LabelEditorSidebar()))
         sidebar->customFldLst()->refresh();
     w.rowDatasets.clear();
@@ -1170,7 +1170,7 @@ void recordCommandButton(int mIndex)
         // The label editor page's "Print": the current layout on the printer
         // its page is for, after the choice of records for a layout fed
         // from data.
-        printFromEditorPage();
+        printFromEditorPage(parselabels::editorDocument());
         break;
     case 37:
         // The label editor page's data-editor button: the field-data editor

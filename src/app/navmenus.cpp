@@ -157,14 +157,14 @@ bool leaveEditMode()
 }
 
 // The layout being edited is saved first, and the layout's lines cut back.
-bool saveEditedLayout()
+bool saveEditedLayout(label::Document &doc)
 {
     if (!parselabels::editor().editmode)
         return true;
     if (!leaveEditMode())
         return false;
-    parselabels::document().setHeader(QStringList{QString()});
-    parselabels::document().setItems(QStringList{QString()});
+    doc.setHeader(QStringList{QString()});
+    doc.setItems(QStringList{QString()});
     return true;
 }
 
@@ -608,11 +608,11 @@ bool openSettingsMenu(From from)
 }
 
 // The layouts page under heading, with no layout chosen.
-void showLayoutsPage(const QString &heading)
+void showLayoutsPage(label::Document &doc, const QString &heading)
 {
     main &w = win();
     app::controls::setText(w.StaticText22(), QString());
-    parselabels::document().file.labellayoutname.clear();
+    doc.file.labellayoutname.clear();
     w.TabPanel1()->setValue(2);
     app::controls::setText(w.Toplabel(), heading);
 }
@@ -623,8 +623,10 @@ void NavMenu_Action(const QString &item)
 {
     main &w = win();
     const int menu = w.navlistchoice;
+    // The menus work on the layout the label editor edits.
+    label::Document &doc = parselabels::editorDocument();
     // The users, items and locations menus save a layout being edited first.
-    if ((menu == 1 || menu == 2 || menu == 10) && !saveEditedLayout()) {
+    if ((menu == 1 || menu == 2 || menu == 10) && !saveEditedLayout(doc)) {
         g_popularChosen.clear();
         return;
     }
@@ -753,11 +755,12 @@ void Box3_MouseUp(int index)
         break;
     case 9:
     case 15:
-        showLayoutsPage(QStringLiteral("Reports"));
+        showLayoutsPage(parselabels::editorDocument(), QStringLiteral("Reports"));
         parselabels::labelfolder = index == 9 ? QStringLiteral("Student") : QStringLiteral("Admin");
         break;
     case 40:
-        showLayoutsPage(init::tagora != 0 ? QStringLiteral("Labels") : QStringLiteral("Reports"));
+        showLayoutsPage(parselabels::editorDocument(),
+                        init::tagora != 0 ? QStringLiteral("Labels") : QStringLiteral("Reports"));
         commondialogs::newlayoutwizard()->showNewLayoutWizard();
         break;
     case 11:

@@ -67,7 +67,8 @@ parselabels::RecordSource shownRecord()
 void printcurrentitem(int mode)
 {
     (void)mode;
-    const parselabels::LayoutScope printing(freshPrintCurrentLayout());
+    parselabels::OpenLayout &own = freshPrintCurrentLayout();
+    const parselabels::LayoutScope printing(own);
     try {
         mainwin::main &w = mainwin::instance();
         w.labstart(2)->setText(w.Itemfield(0)->text().trimmed());
@@ -83,7 +84,7 @@ void printcurrentitem(int mode)
         const parselabels::RecordSource record = shownRecord();
         const parselabels::RecordScope handed(record);
         parselabels::SetLabelLayoutName(nullptr, parselabels::lpath2 + QStringLiteral("ItemLabel"));
-        parselabels::loadtemplate(parselabels::document().file.labellayoutname, false);
+        parselabels::loadtemplate(own.doc.file.labellayoutname, false);
         // The label is the shown item's: the layout's own query selects it,
         // so the record list's search (which would print every listed
         // record) stands aside for this print.

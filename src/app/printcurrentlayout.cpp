@@ -79,12 +79,12 @@ bool layoutThere(const QString &path, const QString &name)
     return false;
 }
 
-bool loadFromGroup(const QString &name)
+bool loadFromGroup(label::Document &doc, const QString &name)
 {
     pl::SetLabelLayoutName(nullptr, pl::lpath2 + name);
-    if (!layoutThere(pl::document().file.labellayoutname, name))
+    if (!layoutThere(doc.file.labellayoutname, name))
         return false;
-    pl::loadtemplate(pl::document().file.labellayoutname, false);
+    pl::loadtemplate(doc.file.labellayoutname, false);
     return true;
 }
 
@@ -118,7 +118,7 @@ void printcurrentlayout(const QString &name, int mode)
     setText(w.labstart(2), id);
     setText(w.labstart(3), QString());
     useGroupFolder(pl::labelfolder);
-    if (!loadFromGroup(name))
+    if (!loadFromGroup(own.doc, name))
         return;
 
     if (mode == 0) {
@@ -135,9 +135,9 @@ void printcurrentlayout(const QString &name, int mode)
     // layout and reads the record from its first print-time field. The
     // load reads the label's size only into the editor's layout: the
     // header is read here for the window's width and length.
-    if (!pl::document().text().isEmpty())
-        pl::parselabellayout(pl::document().headerLine());
-    showThermalWindowFor(w, id, own);
+    if (!own.doc.text().isEmpty())
+        pl::parselabellayout(own.doc.headerLine());
+    showThermalWindowFor(own, w, id);
 }
 
 void showpopular(const QString &name, int mode)
@@ -168,15 +168,17 @@ void showpopular(const QString &name, int mode)
     menuparts()->dobuttons(8);
     // A report listed on the record list is the page's own layout; one
     // opened goes to the label editor (the layout choice below).
+    pl::OpenLayout &layout = mode != 0 ? listrun::freshRecordListLayout() : pl::editorLayout();
+    label::Document &doc = layout.doc;
     std::optional<pl::LayoutScope> listing;
     if (mode != 0)
-        listing.emplace(listrun::freshRecordListLayout());
+        listing.emplace(layout);
     // A report starts with no data file of its own chosen.
     pl::labelfolder = group;
     pl::labelCount.serialflag = false;
-    pl::document().source.iscsv = 0;
-    pl::document().source.csvopen = 0;
-    pl::document().source.gdbstr.clear();
+    doc.source.iscsv = 0;
+    doc.source.csvopen = 0;
+    doc.source.gdbstr.clear();
 
     if (mode == 0) {
         // The layout choice opens the report on the label editor page.
@@ -188,8 +190,8 @@ void showpopular(const QString &name, int mode)
         return;
     }
     pl::SetLabelLayoutName(nullptr, pl::lpath2 + name);
-    const QString layout = pl::document().file.labellayoutname;
-    if (!layoutThere(layout, name))
+    const QString path = doc.file.labellayoutname;
+    if (!layoutThere(path, name))
         return;
     setText(w.countfiel(), QString());
     setText(w.repeatlabel(), QStringLiteral("1"));
@@ -199,18 +201,18 @@ void showpopular(const QString &name, int mode)
     importstuff::currentstartrecord = 0;
     if (w.ListBox1())
         w.ListBox1()->DeleteAllRows();
-    pl::loadtemplate(pl::document().file.labellayoutname, false);
+    pl::loadtemplate(doc.file.labellayoutname, false);
     // Its header gives the report's query: no canvas of the editor's reads
     // it for the list's own layout.
-    if (!pl::document().text().isEmpty())
-        pl::parselabellayout(pl::document().headerLine());
+    if (!doc.text().isEmpty())
+        pl::parselabellayout(doc.headerLine());
     pl::fillPrintTimeFields();
     QString query;
     pl::printlabel(nullptr, query, -3, 0, 0);
     if (w.TabPanel1())
         w.TabPanel1()->setValue(3);
     // The run may have named another layout; the report stays the current one.
-    pl::document().file.labellayoutname = layout;
+    doc.file.labellayoutname = path;
 }
 
 namespace {
@@ -230,29 +232,31 @@ void listReport(mainwin::main &w, const QString &name, const QString &source)
 {
     // The report is the record list's own layout: the label editor's
     // layout and its selection stay as they were.
-    const pl::LayoutScope listing(listrun::freshRecordListLayout());
+    pl::OpenLayout &own = listrun::freshRecordListLayout();
+    const pl::LayoutScope listing(own);
+    label::Document &doc = own.doc;
     useRootGroup();
     pl::SetLabelLayoutName(nullptr, pl::lpath2 + name);
-    const QString layout = pl::document().file.labellayoutname;
+    const QString layout = doc.file.labellayoutname;
     if (!layoutThere(layout, name))
         return;
     // The report's data file is the one handed over (none for a report
     // that reads the database): nothing is asked.
-    pl::document().source.gdbstr = source;
-    pl::document().source.csvopen = source.isEmpty() ? 0 : 1;
-    pl::document().source.iscsv = 0;
+    doc.source.gdbstr = source;
+    doc.source.csvopen = source.isEmpty() ? 0 : 1;
+    doc.source.iscsv = 0;
     pl::SetLabelListBox(w.ListBox1());
     // Read for the list, without records of its own (a report of a file
     // would otherwise ask for its file); the header gives the query or the
     // data file.
     pl::loadtemplate(layout, false, true);
-    if (!pl::document().text().isEmpty())
-        pl::parselabellayout(pl::document().headerLine());
+    if (!doc.text().isEmpty())
+        pl::parselabellayout(doc.headerLine());
     pl::fillPrintTimeFields();
     importstuff::currentstartrecord = 0;
     QString query = layout;
     pl::printlabel(nullptr, query, -3, 0, 0);
-    pl::document().file.labellayoutname = layout;
+    doc.file.labellayoutname = layout;
 }
 
 } // namespace
@@ -293,8 +297,9 @@ bool checkreorders()
             return false;
         // The first two print-time values are the report's to fill, in
         // the record list's own layout the report is listed from.
-        const pl::LayoutScope listing(listrun::recordListLayout());
-        QList<QStringList> &fields = pl::document().printFields.customFldLst;
+        pl::OpenLayout &listLayout = listrun::recordListLayout();
+        const pl::LayoutScope listing(listLayout);
+        QList<QStringList> &fields = listLayout.doc.printFields.customFldLst;
         for (int row : {1, 0})
             if (row < fields.size() && fields[row].size() > 1)
                 fields[row][1].clear();

@@ -93,11 +93,11 @@ void steps(int flag)
     }
 
     datastore::startingup = false;
-    parselabels::document().source.isWhere = false;
+    parselabels::editorDocument().source.isWhere = false;
     numusers = datastore::dbcount(QStringLiteral("users"));
     numitems = datastore::dbcount(QStringLiteral("items"));
     numlocations = datastore::dbcount(QStringLiteral("locations"));
-    parselabels::document().source.isWhere = true;
+    parselabels::editorDocument().source.isWhere = true;
     if (quitting())
         return;
 

@@ -165,16 +165,16 @@ void printHotKey(int /*index: F5 and F6 do the same*/)
     own.records = {};
     const pl::LayoutScope printing(own);
     pl::SetLabelLayoutName(nullptr, pl::lpath2 + QStringLiteral("ItemLabel"));
-    pl::loadtemplate(pl::document().file.labellayoutname, false);
+    pl::loadtemplate(own.doc.file.labellayoutname, false);
     // The load reads the label's size only into the editor's layout: the
     // header is read here, so the thermal printer window gets the label's
     // width and length.
-    if (!pl::document().text().isEmpty())
-        pl::parselabellayout(pl::document().headerLine());
-    showThermalWindowFor(w, id, own);
+    if (!own.doc.text().isEmpty())
+        pl::parselabellayout(own.doc.headerLine());
+    showThermalWindowFor(own, w, id);
 }
 
-void showThermalWindowFor(QWidget &within, const QString &id, parselabels::OpenLayout &layout)
+void showThermalWindowFor(parselabels::OpenLayout &layout, QWidget &within, const QString &id)
 {
     namespace pl = parselabels;
     const pl::LayoutScope opened(layout);
@@ -184,8 +184,8 @@ void showThermalWindowFor(QWidget &within, const QString &id, parselabels::OpenL
     thermalwin::ThermalWin &t = thermalwin::ThermalWin::instance();
     t.printsLayout(&layout);
     t.ShowWithin(&within);
-    t.setText(QStringLiteral("width1"), QString::number(pl::document().lacross * pl::document().lwidth.mm.value));
-    t.setText(QStringLiteral("FeedLength"), QString::number(pl::document().lheight.mm.value));
+    t.setText(QStringLiteral("width1"), QString::number(layout.doc.lacross * layout.doc.lwidth.mm.value));
+    t.setText(QStringLiteral("FeedLength"), QString::number(layout.doc.lheight.mm.value));
 }
 
 } // namespace app

@@ -32,6 +32,6 @@ void printHotKey(int index);
 // layout, which its front has just loaded and keeps, with the label's width
 // and length, for the record id: the id goes into the layout's first
 // print-time cell's value, where the print reads it.
-void showThermalWindowFor(QWidget &within, const QString &id, parselabels::OpenLayout &layout);
+void showThermalWindowFor(parselabels::OpenLayout &layout, QWidget &within, const QString &id);
 
 } // namespace app
