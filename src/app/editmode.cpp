@@ -95,26 +95,26 @@ void rulers(main &w, bool on)
 // Writes the edited layout over its file: the byte-order mark and the
 // layout in its stored form, whole or not at all. False, with the reason
 // shown, when the file was not written.
-bool saveLayout()
+bool saveLayout(label::Document &doc)
 {
-    const QString name = pl::document().file.labellayoutname;
+    const QString name = doc.file.labellayoutname;
     const QFileInfo file(name);
     if (file.fileName().isEmpty())
         return true; // no file to write
     // The stored form is made into the document's text for the write; a
     // write that fails leaves the layout in memory as it was before.
-    const QString before = pl::document().text();
+    const QString before = doc.text();
     if (!pl::processText(33))
         return false; // the user was told what the conversion refused
     QSaveFile out(file.absoluteFilePath());
     QByteArray bytes("\xEF\xBB\xBF");
-    bytes += pl::document().text().toUtf8();
+    bytes += doc.text().toUtf8();
     // The buffered bytes reach the disk at the flush: a flush that failed
     // (a full disk) must not be committed over the old file.
     if (!file.absoluteDir().exists() || !out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() ||
         !out.flush() || !out.commit()) {
         out.cancelWriting();
-        pl::document().setText(before);
+        doc.setText(before);
         ui::msgbox(QStringLiteral("The file could not be created: ") + QDir::toNativeSeparators(name));
         return false;
     }
@@ -159,14 +159,14 @@ void enterEditMode(main &w)
         canvas->update();
 }
 
-bool enterPrintMode(main &w)
+bool enterPrintMode(label::Document &doc, main &w)
 {
     // The question comes first: a layout that could not be written keeps
     // the editor as it is, in edit mode.
     const bool wasEditing = pl::editor().editmode;
-    if (wasEditing && !pl::document().file.labellayoutname.isEmpty() &&
+    if (wasEditing && !doc.file.labellayoutname.isEmpty() &&
         datastore::yesnobox(QStringLiteral("Save any changes to the layout?"), QStringLiteral("Save Changes?")) &&
-        !saveLayout())
+        !saveLayout(doc))
         return false;
     selectTab(w, 1);
     // The record selection bar goes while the layout shows no database data.
@@ -225,14 +225,15 @@ bool InEditMode(bool on, bool passwordAccepted)
     if (!exists())
         return true;
     main &w = instance();
+    label::Document &doc = pl::editorDocument();
     if (!on)
-        return enterPrintMode(w);
-    if (pl::document().file.labellayoutname.isEmpty()) {
+        return enterPrintMode(doc, w);
+    if (doc.file.labellayoutname.isEmpty()) {
         ui::msgbox(QStringLiteral("You need to select a layout to edit it"));
         selectTab(w, 1);
         return true;
     }
-    if (pl::document().file.passExists && !passwordAccepted)
+    if (doc.file.passExists && !passwordAccepted)
         app::showLayoutPasswordPrompt(0); // it calls again once the password matched
     else
         enterEditMode(w);

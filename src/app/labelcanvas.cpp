@@ -90,12 +90,12 @@ public:
 
 // The layout's header line: the saved text's first line, else the layout's
 // "<Label" line.
-QString headerLine()
+QString headerLine(const label::Document &doc)
 {
-    const QString saved = pl::document().headerLine();
+    const QString saved = doc.headerLine();
     if (saved.startsWith(QLatin1String("<Label"), Qt::CaseInsensitive))
         return saved;
-    for (const QString &line : pl::document().header())
+    for (const QString &line : doc.header())
         if (line.startsWith(QLatin1String("<Label"), Qt::CaseInsensitive))
             return line;
     return {};
@@ -103,12 +103,12 @@ QString headerLine()
 
 // A layout read without the editor page (the one opened at start-up) has
 // its sheet in its header line alone, as a print run reads it.
-void ensureSheet()
+void ensureSheet(const label::Document &doc)
 {
-    if (pl::document().file.labellayoutname.isEmpty())
+    if (doc.file.labellayoutname.isEmpty())
         return;
-    if (pl::document().pagewidth.mm.value <= 0 || pl::document().lwidth.mm.value <= 0) {
-        const QString header = headerLine();
+    if (doc.pagewidth.mm.value <= 0 || doc.lwidth.mm.value <= 0) {
+        const QString header = headerLine(doc);
         if (!header.isEmpty())
             pl::parselabellayout(header);
     }
@@ -210,7 +210,7 @@ void LabelCanvas::Draw()
     ++m_draws;
     QPainter g(&Buffer);
     try {
-        paintLayout(&g, Buffer.size());
+        paintLayout(pl::editorLayout(), &g, Buffer.size());
     } catch (...) {
         // A drawing ends with what it drew so far.
         ui::tellCaughtLater("label drawing");
@@ -234,17 +234,17 @@ void LabelCanvas::DrawAndRefresh()
     m_fresh = false;
 }
 
-void LabelCanvas::resizeFor(int width, int height)
+void LabelCanvas::resizeFor(const label::Document &doc, int width, int height)
 {
     width = std::clamp(width, 0, 16384);
     height = std::clamp(height, 0, 16384);
     if (mainwin::exists()) {
-        ensureSheet();
+        ensureSheet(doc);
         const double s = editorScale();
         // The page at the editor's scale with a margin of 20 pixels; a bar
         // whose page fits goes to 0 and stops there.
-        const lengths::CanvasPixels pw = lengths::CanvasPixels::fromMillimetres(pl::document().pagewidth.mm, s);
-        const lengths::CanvasPixels ph = lengths::CanvasPixels::fromMillimetres(pl::document().pageheight.mm, s);
+        const lengths::CanvasPixels pw = lengths::CanvasPixels::fromMillimetres(doc.pagewidth.mm, s);
+        const lengths::CanvasPixels ph = lengths::CanvasPixels::fromMillimetres(doc.pageheight.mm, s);
         auto fit = [](QScrollBar *bar, qint64 page, int shown) {
             if (!bar)
                 return;
@@ -264,11 +264,11 @@ void LabelCanvas::resizeFor(int width, int height)
         Buffer.fill(Qt::white);
 }
 
-void LabelCanvas::Resize() { resizeFor(this->width(), this->height()); }
+void LabelCanvas::Resize() { resizeFor(pl::editorDocument(), this->width(), this->height()); }
 
 void LabelCanvas::Resizeit(int width, int height)
 {
-    resizeFor(width, height);
+    resizeFor(pl::editorDocument(), width, height);
     DrawAndRefresh();
 }
 
@@ -434,8 +434,9 @@ bool LabelCanvas::Event_KeyDown(int code)
     return true;
 }
 
-void LabelCanvas::paintLayout(QPainter *g, const QSize &size)
+void LabelCanvas::paintLayout(pl::OpenLayout &layout, QPainter *g, const QSize &size)
 {
+    label::Document &doc = layout.doc;
     g->fillRect(QRect(QPoint(0, 0), size), QColor(222, 222, 222));
     const QPoint scroll = scrollValues();
     setProperty("offsetX", scroll.x());
@@ -451,11 +452,11 @@ void LabelCanvas::paintLayout(QPainter *g, const QSize &size)
             if (QWidget *floating = ruler::openRuler())
                 floating->update();
     }
-    if (pl::document().file.labellayoutname.isEmpty()) {
+    if (doc.file.labellayoutname.isEmpty()) {
         drawNoLayout(g, size);
         return;
     }
-    if (pl::document().items().isEmpty())
+    if (doc.items().isEmpty())
         return;
     const double zoom = editorScale();
     QScopedValueRollback<double> scale(pl::currentRun().scaler, zoom);
@@ -463,9 +464,9 @@ void LabelCanvas::paintLayout(QPainter *g, const QSize &size)
 
     // The page's origin on the canvas is minus the scroll; it stays set for
     // the canvas's mouse handling until the next paint.
-    pl::document().lmarg = lengths::Dots(-scroll.x());
-    pl::document().tmarg = lengths::Dots(-scroll.y());
-    ensureSheet();
+    doc.lmarg = lengths::Dots(-scroll.x());
+    doc.tmarg = lengths::Dots(-scroll.y());
+    ensureSheet(doc);
     const QRect frame = pl::screenFrame(pl::WalkScreen);
     pl::drawScreenSheet(g, frame);
     pl::drawEditMarks(g, zoom);
@@ -477,7 +478,7 @@ void LabelCanvas::paintLayout(QPainter *g, const QSize &size)
     // header is read: the preview does not ask at every paint, it draws the
     // layout without records until a file is chosen.
     const bool awaitsDataFile =
-        pl::document().source.cdbstr == QLatin1String("~") && pl::document().source.csvopen == 0;
+        doc.source.cdbstr == QLatin1String("~") && doc.source.csvopen == 0;
     // The run for the page shown only: a redraw asked for while the layout
     // serves another page (the record list's list) reads nothing. The
     // preview draws and leaves the open layout's file and source settings
@@ -485,8 +486,8 @@ void LabelCanvas::paintLayout(QPainter *g, const QSize &size)
     const bool shown = mainwin::exists() && mainwin::instance().TabPanel1() &&
                        mainwin::instance().TabPanel1()->value() == 2;
     if (!pl::editor().editmode && !awaitsDataFile && shown) {
-        const QScopedValueRollback<label::LayoutFile> file(pl::document().file);
-        const QScopedValueRollback<label::LayoutSource> source(pl::document().source);
+        const QScopedValueRollback<label::LayoutFile> file(doc.file);
+        const QScopedValueRollback<label::LayoutSource> source(doc.source);
         g->save();
         g->setRenderHint(QPainter::TextAntialiasing);
         QString query;
@@ -497,12 +498,12 @@ void LabelCanvas::paintLayout(QPainter *g, const QSize &size)
 
     // The sections of the layout: the header at the page's top left, one
     // label at the first position, the footer at the page's bottom.
-    const QStringList &items = pl::document().items();
+    const QStringList &items = doc.items();
     const auto [headerStart, headerEnd, footerStart, footerEnd] = pl::sectionBounds(items);
     const int bodyEnd = footerStart > 0 ? footerStart : int(items.size()) - 1;
-    const auto layout = LabelManager::CurrentLabelLayout();
+    const auto model = LabelManager::CurrentLabelLayout();
     const bool tabs = pl::editor().editmode && init::tagora == 0;
-    const double lm = pl::document().lmarg.value, tm = pl::document().tmarg.value;
+    const double lm = doc.lmarg.value, tm = doc.tmarg.value;
     const int width = size.width();
 
     g->save();
@@ -510,31 +511,31 @@ void LabelCanvas::paintLayout(QPainter *g, const QSize &size)
     pl::RunContext run;
     run.painter = g;
     run.mode = pl::WalkScreen;
-    run.records = pl::openRecords().dataSet.get();
-    run.db = pl::openRecords().globd.get();
-    run.csv = layout ? layout->dataSetCSV.get() : nullptr;
+    run.records = layout.records.dataSet.get();
+    run.db = layout.records.globd.get();
+    run.csv = model ? model->dataSetCSV.get() : nullptr;
     // The shown record's stored picture and related fields, read before the
     // walk as a data source reads them: nothing is opened while drawing.
     const label::Record row = pl::resolvedRecord(
         run.records, run.db,
-        pl::recordNeeds(items, pl::document().source.relationships, pl::document().source.cdbstr, run.db));
+        pl::recordNeeds(items, doc.source.relationships, doc.source.cdbstr, run.db));
     run.row = &row;
     auto walk = [&](double x, double y, int section, int first, int last) {
         run.section = section;
         pl::parselabel(run, items, {x, y, first, last});
     };
-    if (tabs && layout && layout->topMargin().value > 0)
-        pl::drawtabline(g, int(layout->topMarginPx().value * zoom) - scroll.y(), width, QStringLiteral("Header"));
+    if (tabs && model && model->topMargin().value > 0)
+        pl::drawtabline(g, int(model->topMarginPx().value * zoom) - scroll.y(), width, QStringLiteral("Header"));
     if (headerEnd >= 1)
         walk(lm, tm, 1, headerStart, headerEnd);
-    const double bodyX = pl::toPoints(pl::document().lleft.mm.value) + lm;
-    const double bodyY = pl::toPoints(pl::document().ltop.mm.value) + tm;
+    const double bodyX = pl::toPoints(doc.lleft.mm.value) + lm;
+    const double bodyY = pl::toPoints(doc.ltop.mm.value) + tm;
     if (tabs)
         pl::drawtabline(g, int(bodyY), width, QStringLiteral("Body"));
     walk(bodyX, bodyY, 0, headerEnd, bodyEnd);
     if (footerStart > 0) {
-        const double footerY = pl::toPoints(pl::document().pageheight.mm.value - pl::document().foothei) + tm;
-        const auto footer = layout ? layout->Section(QStringLiteral("Footer")) : nullptr;
+        const double footerY = pl::toPoints(doc.pageheight.mm.value - doc.foothei) + tm;
+        const auto footer = model ? model->Section(QStringLiteral("Footer")) : nullptr;
         if (pl::editor().editmode && footer && footer->HeightPx().value >= 1)
             pl::drawtabline(g, int(footerY), width, QStringLiteral("Footer"));
         walk(pl::toPoints(0) + lm, footerY, 2, footerStart, footerEnd);

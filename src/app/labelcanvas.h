@@ -22,6 +22,13 @@
 
 class QLineEdit;
 
+namespace label {
+class Document;
+}
+namespace parselabels {
+struct OpenLayout;
+}
+
 namespace mainwin {
 class main;
 }
@@ -95,9 +102,9 @@ private:
     // A press in print mode after the hit test: the in-place text page for
     // a quoted literal, else the margins and no selection.
     void printModePress();
-    void paintLayout(QPainter *g, const QSize &size);
+    void paintLayout(parselabels::OpenLayout &layout, QPainter *g, const QSize &size);
     void drawNoLayout(QPainter *g, const QSize &size);
-    void resizeFor(int width, int height);
+    void resizeFor(const label::Document &doc, int width, int height);
     QPoint scrollValues();
     bool m_contextual = false; // the last press was a contextual click
     bool m_fresh = false;      // Buffer was just drawn: the paint only shows it
@@ -123,14 +130,15 @@ void installLabelEditorView(mainwin::main &w);
 void installEditorToolStrip(mainwin::main &w);
 // main.addanitem: a new element of a kind (0 barcode, 1 text, 2 rectangle,
 // 3 picture, 4 circle, 5 line) in a section (0 header, 1 body, 2 footer),
-// near the top left of what the canvas shows.
-void addElement(int kind, int section);
+// near the top left of what the canvas shows, in the label editor's layout
+// doc.
+void addElement(label::Document &doc, int kind, int section);
 // An element button's press: its kind kept in main.ite, then the element
 // made in the body, or the section menu asked first when the layout has a
 // header (or a footer, outside the label-design editions).
-void createElementAction(int kind);
+void createElementAction(label::Document &doc, int kind);
 // main.ContextualMenu2_Action: the section menu's row chosen.
-void sectionMenuAction(const QString &row);
+void sectionMenuAction(label::Document &doc, const QString &row);
 
 // The editor's value holders (editorholders.cpp): a margin caption's click
 // edits its value in the text entry window, a margin changed redraws the

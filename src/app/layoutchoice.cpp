@@ -72,31 +72,31 @@ void fillMenuWithGroupLayouts(mainwin::main &w)
 
 // The layout's data source is asked for again (step by the kind its header
 // named), each chooser starting with no source open.
-void chooseDataSource()
+void chooseDataSource(label::Document &doc)
 {
-    switch (pl::document().source.iscsv) {
+    switch (doc.source.iscsv) {
     case -1:
-        pl::document().source.currentdbstr.clear();
-        pl::document().source.gdbstr.clear();
-        pl::document().source.csvopen = 0;
+        doc.source.currentdbstr.clear();
+        doc.source.gdbstr.clear();
+        doc.source.csvopen = 0;
         pl::setcsvfile();
-        pl::document().source.iscsv = 1;
-        pl::document().source.currentdbstr = pl::document().source.gdbstr;
+        doc.source.iscsv = 1;
+        doc.source.currentdbstr = doc.source.gdbstr;
         break;
     case -2:
-        pl::document().source.currentdbstr = pl::document().source.gdbstr = QStringLiteral("Excel");
-        pl::document().source.csvopen = 0;
+        doc.source.currentdbstr = doc.source.gdbstr = QStringLiteral("Excel");
+        doc.source.csvopen = 0;
         pl::setexcelfile();
-        pl::document().source.iscsv = 2;
-        pl::document().source.currentdbstr = pl::document().source.gdbstr;
+        doc.source.iscsv = 2;
+        doc.source.currentdbstr = doc.source.gdbstr;
         break;
     case -3:
     case -4: {
-        const QString kind = pl::document().source.iscsv == -3 ? QStringLiteral("Filemaker") : QStringLiteral("ODBC");
-        pl::document().source.csvopen = 0;
+        const QString kind = doc.source.iscsv == -3 ? QStringLiteral("Filemaker") : QStringLiteral("ODBC");
+        doc.source.csvopen = 0;
         pl::setodbcconnection();
-        pl::document().source.currentdbstr = pl::document().source.gdbstr = kind;
-        pl::document().source.iscsv = 3;
+        doc.source.currentdbstr = doc.source.gdbstr = kind;
+        doc.source.iscsv = 3;
         break;
     }
     default:
@@ -106,9 +106,9 @@ void chooseDataSource()
 
 // Code 34: the label page's criteria rows hidden (the values of criteria 4
 // to 6 kept), the canvas at its top, and the caption group " > " name.
-void showOnLabelPage(mainwin::main &w, const QString &name)
+void showOnLabelPage(label::Document &doc, mainwin::main &w, const QString &name)
 {
-    chooseDataSource();
+    chooseDataSource(doc);
     if (kinds::ScrollBar *scroll = w.ScrollBar2())
         scroll->setValue(0);
     for (int i = 0; i <= 5; ++i)
@@ -132,7 +132,7 @@ void showOnLabelPage(mainwin::main &w, const QString &name)
 
 // Code 36: the layout becomes the record list's list, filled from its
 // first record.
-void showAsRecordList(mainwin::main &w, const QString &path, const QString &name)
+void showAsRecordList(label::Document &doc, mainwin::main &w, const QString &path, const QString &name)
 {
     setText(w.Toplabel(), QString());
     const LabelManager::LayoutPtr layout = LabelManager::CurrentLabelLayout();
@@ -152,10 +152,10 @@ void showAsRecordList(mainwin::main &w, const QString &path, const QString &name
         w.ListBox1()->DeleteAllRows();
     QString query;
     pl::printlabel(nullptr, query, -3, 0, 0);
-    pl::document().file.labellayoutname = path;
+    doc.file.labellayoutname = path;
 }
 
-void chooseLayout(int code, const QString &name)
+void chooseLayout(label::Document &doc, int code, const QString &name)
 {
     if (!plainName(name))
         return;
@@ -164,14 +164,14 @@ void chooseLayout(int code, const QString &name)
     pl::editor().changes = false;
     pl::editor().inmove = 0;
     // Rows chosen for an earlier layout are no rows of this one.
-    pl::document().source.csvRows.clear();
+    doc.source.csvRows.clear();
     // Looked up as a folder of this system's would: letter case aside when
     // no file has the exact name.
     const QString folder = pl::lpath2;
     const QString path = folder.isEmpty() ? name : personality::entryPath(QDir(folder).path(), name);
     pl::SetLabelLayoutName(nullptr, path);
     QScopedValueRollback<bool> screen(pl::currentRun().onscreen, true);
-    pl::loadtemplate(pl::document().file.labellayoutname, false);
+    pl::loadtemplate(doc.file.labellayoutname, false);
     pl::editor().cfield = pl::editor().cfield2 = pl::editor().selection = pl::editor().selecteditem = -1;
     mainwin::main *w = window();
     if (w) {
@@ -183,9 +183,9 @@ void chooseLayout(int code, const QString &name)
             bar->update();
         }
         if (code == 36)
-            showAsRecordList(*w, path, name);
+            showAsRecordList(doc, *w, path, name);
         else
-            showOnLabelPage(*w, name);
+            showOnLabelPage(doc, *w, name);
     }
 }
 
@@ -210,7 +210,7 @@ bool runLayoutChoice(int code, const QString &text)
     if (code == 33 || code == 35)
         chooseGroup(text);
     else if (code == 34 || code == 36)
-        chooseLayout(code, text);
+        chooseLayout(pl::editorDocument(), code, text);
     else
         return false;
     // Pending events run before the window is drawn again whole.

@@ -209,13 +209,13 @@ void fillKindPage(mainwin::main &w, int type)
 
 // The data-source controls for the source the data text names; true when
 // the current-data copy is to be shown.
-bool showDataSource(mainwin::main &w, int type)
+bool showDataSource(const label::Document &doc, mainwin::main &w, int type)
 {
     datafronts::SourceContext ctx;
     ctx.itype = type;
-    ctx.sourceKind = pl::document().source.label_type.value(0);
+    ctx.sourceKind = doc.source.label_type.value(0);
     ctx.singleFieldChooser = init::tagora == 1;
-    for (const QStringList &row : pl::document().printFields.customFldLst)
+    for (const QStringList &row : doc.printFields.customFldLst)
         ctx.printNames << row.value(0);
     const QString text = w.lblFldDat() ? w.lblFldDat()->toPlainText() : QString();
     const datafronts::SourceView v = datafronts::recogniseSource(text, ctx);
@@ -273,7 +273,10 @@ void loadproperties(int mode)
     bool preview = false;
     if (mode == 1) {
         fillKindPage(w, type);
-        preview = showDataSource(w, type);
+        // The data text's source is recognised against the layout the
+        // engine works on now, as the data-text translations that filled the
+        // controls read it.
+        preview = showDataSource(pl::document(), w, type);
     }
     const pl::ElementEdit &el = pl::elementEdit();
     setText(w.leftFld(), plain(el.ggx));

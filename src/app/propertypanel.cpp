@@ -237,10 +237,10 @@ QStringList scaleRows()
 }
 
 // The print-time fields' names, as the inspector's list holds them.
-QStringList printTimeNames()
+QStringList printTimeNames(const label::Document &doc)
 {
     QStringList names;
-    for (const QStringList &row : pl::document().printFields.customFldLst)
+    for (const QStringList &row : doc.printFields.customFldLst)
         names << row.value(0);
     return names;
 }
@@ -265,10 +265,10 @@ const char *const kAddressFields[] = {"First Name",   "Middle Name", "Last Name"
 // The layout's CSV columns, counted once for each layout opened (the
 // commands that open another layout set the count back to -1; a layout
 // opened otherwise names another file).
-int csvColumns()
+int csvColumns(const label::Document &doc)
 {
     int &count = win().csvCount;
-    const QString file = pl::document().source.gdbstr;
+    const QString file = doc.source.gdbstr;
     if (count == -1 || state().csvFile != file) {
         state().csvFile = file;
         if (QFileInfo(file).isFile()) {
@@ -281,13 +281,13 @@ int csvColumns()
     return count;
 }
 
-void fillFieldChooser(popmenu *menu)
+void fillFieldChooser(const label::Document &doc, popmenu *menu)
 {
     mainwin::main &w = win();
     const QString caption = textOf(w.Label1(11));
     auto add = [menu](const QString &row) { menu->Addrow(row); };
     if (same(caption, "Print Time Entry Field") || same(caption, "On Screen Field")) {
-        for (const QString &n : printTimeNames())
+        for (const QString &n : printTimeNames(doc))
             add(n);
     } else if (same(caption, "Database")) {
         add(init::data1title);
@@ -298,7 +298,7 @@ void fillFieldChooser(popmenu *menu)
     } else if (same(caption, "Field")) {
         importstuff::fillfieldnamepopup(menu, QStringLiteral("items"));
     } else if (same(caption, "CSV Column")) {
-        const int columns = csvColumns();
+        const int columns = csvColumns(doc);
         for (int i = 1; i <= columns; ++i)
             add(pl::colNumToString(i));
     } else if (same(caption, "Worksheet Column")) {
@@ -344,6 +344,7 @@ void fillTableFieldChooser(popmenu *menu)
 
 void popupMouseDown(int index)
 {
+    const label::Document &doc = pl::editorDocument();
     mainwin::main &w = win();
     popmenu *menu = w.ContextualMenu1();
     if (!menu)
@@ -408,9 +409,9 @@ void popupMouseDown(int index)
     case 10: {
         w.meni = 12;
         menu->Addrow(QStringLiteral("Text"));
-        if (!pl::document().printFields.customFldLst.isEmpty())
+        if (!doc.printFields.customFldLst.isEmpty())
             menu->Addrow(QStringLiteral("Print Time Entry Field"));
-        const QString own = sourceRow(pl::document().source.label_type.value(0));
+        const QString own = sourceRow(doc.source.label_type.value(0));
         if (!own.isEmpty())
             menu->Addrow(own);
         menu->Addrow(QStringLiteral("Serial Numbers"));
@@ -419,7 +420,7 @@ void popupMouseDown(int index)
     }
     case 11:
         w.meni = 13;
-        fillFieldChooser(menu);
+        fillFieldChooser(doc, menu);
         break;
     case 12:
         w.meni = 14;
@@ -462,7 +463,7 @@ void secondChooser(bool shown)
     show(w.popuphere(12), shown);
 }
 
-void chooseSource(const QString &s)
+void chooseSource(const label::Document &doc, const QString &s)
 {
     mainwin::main &w = win();
     setText(w.rollovers(10), s);
@@ -473,7 +474,7 @@ void chooseSource(const QString &s)
         setText(w.Label1(11), kPrintTime);
         // The first name among the list's first six rows.
         QString first;
-        const QStringList names = printTimeNames();
+        const QStringList names = printTimeNames(doc);
         for (int i = 0; i < 6 && i < names.size() && first.isEmpty(); ++i)
             first = names[i];
         setText(w.rollovers(11), first);
@@ -666,7 +667,7 @@ void contextualMenu1Action(const QString &text)
         setText(w.rollovers(6), text);
         break;
     case 12:
-        chooseSource(text);
+        chooseSource(pl::editorDocument(), text);
         // Serial numbers and calculations with nothing selected end here.
         if ((same(text, "Serial Numbers") || same(text, "Calculation")) && pl::editor().cfield == -1)
             return;
@@ -716,8 +717,9 @@ void tablPopChange()
     } else if (is(QStringLiteral("On Screen Fields"))) {
         list->DeleteAllRows();
         // The list is read again at every turn, as it may change meanwhile.
-        for (int i = 0; i < pl::document().printFields.customFldLst.size(); ++i)
-            list->AddRow(QStringList{QString(), pl::document().printFields.customFldLst[i].value(0)});
+        const label::Document &doc = pl::editorDocument();
+        for (int i = 0; i < doc.printFields.customFldLst.size(); ++i)
+            list->AddRow(QStringList{QString(), doc.printFields.customFldLst[i].value(0)});
     }
 }
 
@@ -907,7 +909,7 @@ void installPropertyPanel(mainwin::main &w)
     w.setHandler(QStringLiteral("rollovers_MouseDown"), [](ControlEvent &e) { e.result = false; });
     w.setHandler(QStringLiteral("ContextualMenu1_Action"), [](ControlEvent &e) { contextualMenu1Action(e.text); });
     // The second placement menu is the first one's twin; nothing opens it.
-    w.setHandler(QStringLiteral("ContextualMenu21_Action"), [](ControlEvent &e) { sectionMenuAction(e.text); });
+    w.setHandler(QStringLiteral("ContextualMenu21_Action"), [](ControlEvent &e) { sectionMenuAction(pl::editorDocument(), e.text); });
     w.setHandler(QStringLiteral("tablPop_Open"), [](ControlEvent &) { tablPopOpen(); });
     w.setHandler(QStringLiteral("tablPop_Change"), [](ControlEvent &) { tablPopChange(); });
 

@@ -84,11 +84,19 @@ struct ListLayout {
 };
 constexpr int kMaxColumns = 30;
 
-ListLayout listLayout()
+// The layout the page's listing runs from: the page's own list layout while
+// a listing binds it, else the label editor's (the layout chooser's list,
+// "View As List"), which the listing then shows.
+parselabels::OpenLayout &listingLayout()
+{
+    return parselabels::editorsLayout() ? parselabels::editorLayout() : listrun::recordListLayout();
+}
+
+ListLayout listLayout(const label::Document &doc)
 {
     ListLayout out;
     const LabelManager::LayoutPtr layout = LabelManager::CurrentLabelLayout();
-    const QString &open = parselabels::document().file.labellayoutname;
+    const QString &open = doc.file.labellayoutname;
     if (!layout || open.isEmpty() || layout->filepath != open)
         return out;
     out.current = true;
@@ -117,14 +125,15 @@ QString bareName(const QString &dataText) { return QString(dataText).remove(QLat
 // field through its relationship; otherwise the text names a field of the
 // records, and a record whose field is missing or empty shows nothing.
 // row is the record with its relationships read once for the list row.
-QString cellText(My_RecordSet *record, const QString &dataText, int column, const label::Record *row)
+QString cellText(const label::Document &doc, My_RecordSet *record, const QString &dataText, int column,
+                 const label::Record *row)
 {
     const QString name = bareName(dataText);
     if (!record || name.trimmed().isEmpty())
         return {};
     if (name.startsWith(QLatin1Char('<'))) {
         try {
-            return parselabels::relatedfieldformat(name.mid(1), record, parselabels::document().source.relationships, row);
+            return parselabels::relatedfieldformat(name.mid(1), record, doc.source.relationships, row);
         } catch (...) {
             // The cell is empty; the fault is said and logged.
             ui::tellCaughtLater("related field");
@@ -294,7 +303,7 @@ public:
             list->setOwner(this);
         }
         list->setSortedColumn(-1);
-        const ListLayout layout = listLayout();
+        const ListLayout layout = listLayout(listingLayout().doc);
         m_layout = layout.current;
         m_dataTexts = layout.dataTexts;
         m_cellColumns.clear();
@@ -398,6 +407,7 @@ public:
         // The cells are the listing's layout's: its relationships and its
         // data texts' values, whatever the label editor has open.
         const listrun::ListingScope listing;
+        const label::Document &doc = listingLayout().doc;
         // Plain field columns read the rows' own window; the row's record is
         // made only for a column the data-text engine evaluates (and for
         // every column in edit mode, where the engine shows its samples).
@@ -422,12 +432,12 @@ public:
         for (const Column &column : m_cellColumns)
             texts << column.dataText;
         const label::Record row = parselabels::resolvedRecord(
-            record, nullptr, parselabels::recordNeeds(texts, parselabels::document().source.relationships, QString(), nullptr));
+            record, nullptr, parselabels::recordNeeds(texts, doc.source.relationships, QString(), nullptr));
         for (int c = 0; c < m_columns; ++c) {
             QString cell;
             if (c < static_cast<int>(m_cellColumns.size())) {
                 const Column &column = m_cellColumns[static_cast<size_t>(c)];
-                cell = engineOnly || column.field.isEmpty() ? cellText(record, column.dataText, c, &row)
+                cell = engineOnly || column.field.isEmpty() ? cellText(doc, record, column.dataText, c, &row)
                                                             : fieldCell(*m_rows, dataRow, column);
             }
             m_list->setCell(dataRow, c, cell);
@@ -547,7 +557,7 @@ public:
         const QString order = field.isEmpty() ? QString()
                                               : listrun::sortClause(field, numericColumn(field),
                                                                     m_list->ColumnSortDirection(column) == -1, server);
-        parselabels::document().source.zOrderBy = order;
+        listingLayout().doc.source.zOrderBy = order;
         m_rows = std::make_shared<listrun::RecordRows>(*m_rows, order);
         m_texts.forget();
         m_list->Reset(m_rows->rowsKnown(), 0, true);
@@ -620,7 +630,8 @@ void exportCSV(const QString &separator)
     // The listing's layout gives the export its name, its choices and its
     // headings.
     std::optional<listrun::ListingScope> listing(std::in_place);
-    if (parselabels::document().file.labellayoutname.isEmpty()) {
+    const label::Document &doc = listingLayout().doc;
+    if (doc.file.labellayoutname.isEmpty()) {
         ui::msgbox(QStringLiteral("You need to select a layout"));
         showItemList();
         return;
@@ -632,7 +643,7 @@ void exportCSV(const QString &separator)
         return;
     }
     Options chooser;
-    chooser.setLoadType(0, parselabels::document().text());
+    chooser.setLoadType(0, doc.text());
     chooser.showModalWithin(&w);
     if (chooser.Cancelled) {
         showItemList();
@@ -643,7 +654,7 @@ void exportCSV(const QString &separator)
     // themselves, not the cells as the list shows them), empty past the
     // selection's last column. A listing without a list layout writes the
     // columns it shows.
-    const ListLayout layout = listLayout();
+    const ListLayout layout = listLayout(doc);
     const QStringList headings =
         layout.current && !layout.headings.isEmpty() ? layout.headings : rows->columnNames().mid(0, kListColumns);
     const QString text = listrun::exportText(*rows, headings, static_cast<int>(headings.size()),

@@ -37,7 +37,7 @@ pl::PagePoint scrollOnPage()
 
 } // namespace
 
-void addElement(int kind, int section)
+void addElement(label::Document &doc, int kind, int section)
 {
     pl::Section where;
     switch (section) {
@@ -53,17 +53,17 @@ void addElement(int kind, int section)
     default:
         return;
     }
-    pl::addanitem(pl::editorDocument(), kind, where, scrollOnPage());
+    pl::addanitem(doc, kind, where, scrollOnPage());
 }
 
-void createElementAction(int kind)
+void createElementAction(label::Document &doc, int kind)
 {
     mainwin::main &w = mainwin::instance();
     w.ite = kind;
-    const double headhei = pl::editorDocument().headhei, foothei = pl::editorDocument().foothei;
+    const double headhei = doc.headhei, foothei = doc.foothei;
     const bool ask = headhei > 0 || (foothei > 0 && init::tagora == 0);
     if (!ask) {
-        addElement(kind, 1);
+        addElement(doc, kind, 1);
     } else if (popmenu *menu = w.ContextualMenu2()) {
         menu->DeleteAllRows();
         if (headhei > 0)
@@ -77,15 +77,15 @@ void createElementAction(int kind)
     static_cast<QWidget &>(w).update();
 }
 
-void sectionMenuAction(const QString &row)
+void sectionMenuAction(label::Document &doc, const QString &row)
 {
     const int kind = mainwin::instance().ite;
     if (row == QLatin1String(kHeaderRow))
-        addElement(kind, 0);
+        addElement(doc, kind, 0);
     else if (row == QLatin1String(kBodyRow))
-        addElement(kind, 1);
+        addElement(doc, kind, 1);
     else if (row == QLatin1String(kFooterRow))
-        addElement(kind, 2);
+        addElement(doc, kind, 2);
 }
 
 void installEditorToolStrip(mainwin::main &w)
@@ -94,8 +94,8 @@ void installEditorToolStrip(mainwin::main &w)
                                                             {"imgBtn_Action", 3},  {"rectBtn_Action", 2},
                                                             {"circBtn_Action", 4}, {"lineBtn_Action", 5}};
     for (const auto &[handler, kind] : creators)
-        w.setHandler(QString::fromLatin1(handler), [kind](ControlEvent &) { createElementAction(kind); });
-    w.setHandler(QStringLiteral("ContextualMenu2_Action"), [](ControlEvent &e) { sectionMenuAction(e.text); });
+        w.setHandler(QString::fromLatin1(handler), [kind](ControlEvent &) { createElementAction(pl::editorDocument(), kind); });
+    w.setHandler(QStringLiteral("ContextualMenu2_Action"), [](ControlEvent &e) { sectionMenuAction(pl::editorDocument(), e.text); });
     w.setHandler(QStringLiteral("rotBtn_Action"), [](ControlEvent &) { pl::rotateSelection(pl::editorDocument()); });
     w.setHandler(QStringLiteral("alignBtn_Action"), [](ControlEvent &) { pl::itemcentre(pl::editorDocument(), 0); });
     w.setHandler(QStringLiteral("alignVBtn_Action"), [](ControlEvent &) { pl::itemcentre(pl::editorDocument(), 1); });
