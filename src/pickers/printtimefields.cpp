@@ -13,21 +13,28 @@ namespace pickers {
 
 namespace {
 
-// The engine's list of print-time fields, which the print reads, and the
-// sidebar's list control and the label canvas drawn again from it.
+int lastIndexOf(const label::Document &doc) { return int(doc.printFields.customFldLst.size()) - 1; }
+
+QString valueOf(const label::Document &doc, int row) { return doc.printFields.customFldLst.value(row).value(1); }
+
+void setValueOf(label::Document &doc, int row, const QString &value)
+{
+    if (row < 0 || row >= doc.printFields.customFldLst.size())
+        return;
+    QStringList &cells = doc.printFields.customFldLst[row];
+    while (cells.size() < 2)
+        cells << QString();
+    cells[1] = value;
+}
+
+// The label editor's layout's list of print-time fields, which the print
+// reads, and the sidebar's list control and the label canvas drawn again
+// from it.
 class EnginePrintTimeFields final : public PrintTimeFieldList {
 public:
-    int lastIndex() override { return int(parselabels::document().printFields.customFldLst.size()) - 1; }
-    QString value(int row) override { return parselabels::document().printFields.customFldLst.value(row).value(1); }
-    void setValue(int row, const QString &value) override
-    {
-        if (row < 0 || row >= parselabels::document().printFields.customFldLst.size())
-            return;
-        QStringList &cells = parselabels::document().printFields.customFldLst[row];
-        while (cells.size() < 2)
-            cells << QString();
-        cells[1] = value;
-    }
+    int lastIndex() override { return lastIndexOf(parselabels::editorDocument()); }
+    QString value(int row) override { return valueOf(parselabels::editorDocument(), row); }
+    void setValue(int row, const QString &value) override { setValueOf(parselabels::editorDocument(), row, value); }
     void redraw() override
     {
         if (!mainwin::exists())

@@ -5,8 +5,8 @@
 // when it is created and, when a print-time field row opened it, writes the
 // values back with the pick in that row.
 //
-// Its own default is the engine's list of print-time fields
-// (parselabels::document().printFields.customFldLst, {name, value} per row), the values a print
+// Its own default is the label editor's layout's list of print-time fields
+// (printFields.customFldLst, {name, value} per row), the values a print
 // reads, followed by a redraw of the sidebar's list control and the label
 // canvas. Tests install their own.
 #include "state/wiring.h"

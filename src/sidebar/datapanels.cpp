@@ -164,7 +164,8 @@ void DataSidebarContainer::setData(const QString &v)
         Q_EMIT Changed(QStringLiteral("Data"), v);
         return;
     }
-    LoadDataFields();
+    // The panel edits the selected element of the label editor's layout.
+    LoadDataFields(pl::editorDocument());
 }
 
 void DataSidebarContainer::showPage(int page, const QString &source, const QString &caption, const QString &base,
@@ -180,7 +181,7 @@ void DataSidebarContainer::showPage(int page, const QString &source, const QStri
     m_field->setVisible(fieldShown);
 }
 
-void DataSidebarContainer::LoadDataFields()
+void DataSidebarContainer::LoadDataFields(const label::Document &doc)
 {
     QString text = mData;
     if (datatrans::startsRtf(text))
@@ -209,7 +210,7 @@ void DataSidebarContainer::LoadDataFields()
         showPage(0, QStringLiteral("Excel File"), QStringLiteral("Worksheet Column"), d.base, false);
         break;
     case datafronts::DataSource::SourceField:
-        showPage(0, pl::document().source.label_type.value(0) == 4 ? QStringLiteral("FileMaker") : QStringLiteral("ODBC"),
+        showPage(0, doc.source.label_type.value(0) == 4 ? QStringLiteral("FileMaker") : QStringLiteral("ODBC"),
                  field, d.base, false);
         break;
     case datafronts::DataSource::AddressBookField:
@@ -237,7 +238,9 @@ void DataSidebarContainer::UpdateData()
     changing = false;
 }
 
-QStringList DataSidebarContainer::sourceEntries() const
+QStringList DataSidebarContainer::sourceEntries() const { return sourceEntries(pl::document()); }
+
+QStringList DataSidebarContainer::sourceEntries(const label::Document &doc) const
 {
     QStringList e{QStringLiteral("Text")};
     if (const LabelManager::LayoutPtr layout = LabelManager::CurrentLabelLayout()) {
@@ -252,7 +255,7 @@ QStringList DataSidebarContainer::sourceEntries() const
         if (layout->odbcLabel)
             e << QStringLiteral("ODBC");
     }
-    if (pl::document().source.label_type.value(0) == 6)
+    if (doc.source.label_type.value(0) == 6)
         e << QStringLiteral("Address Book");
     e << QStringLiteral("Serial Numbers");
     if (!PrintTimeNames.isEmpty())
@@ -263,7 +266,7 @@ QStringList DataSidebarContainer::sourceEntries() const
 
 void DataSidebarContainer::dataFrom_Action()
 {
-    const QString entry = chooseFrom(sourceEntries());
+    const QString entry = chooseFrom(sourceEntries(pl::editorDocument()));
     if (entry.isEmpty())
         return;
     auto is = [&](const char *s) { return entry == QLatin1String(s); };
@@ -313,10 +316,10 @@ void DataSidebarContainer::dataFrom_Action()
     UpdateData();
 }
 
-int DataSidebarContainer::columnsOfCsv()
+int DataSidebarContainer::columnsOfCsv(const label::Document &doc)
 {
     // Counted once per layout: another layout's file has its own columns.
-    const QString file = pl::document().source.gdbstr;
+    const QString file = doc.source.gdbstr;
     if (csvCount >= 0 && csvCountedFor == file)
         return csvCount;
     csvCountedFor = file;
@@ -329,7 +332,7 @@ int DataSidebarContainer::columnsOfCsv()
     return csvCount;
 }
 
-QStringList DataSidebarContainer::baseEntries()
+QStringList DataSidebarContainer::baseEntries(const label::Document &doc)
 {
     const QString source = m_from->text();
     auto is = [&](const char *s) { return source == QLatin1String(s); };
@@ -340,7 +343,7 @@ QStringList DataSidebarContainer::baseEntries()
         else
             e << init::data1title << init::data2title << init::data3title;
     } else if (is("CSV File")) {
-        const int n = qMin(columnsOfCsv(), 16384);
+        const int n = qMin(columnsOfCsv(doc), 16384);
         for (int i = 1; i <= n; ++i)
             e << pl::colNumToString(i);
     } else if (is("Excel File")) {
@@ -363,7 +366,7 @@ QStringList DataSidebarContainer::baseEntries()
 void DataSidebarContainer::basePopBtn_Action()
 {
     int index = -1;
-    const QString entry = chooseFrom(baseEntries(), &index);
+    const QString entry = chooseFrom(baseEntries(pl::editorDocument()), &index);
     if (entry.isEmpty())
         return;
     m_base->setText(entry);
@@ -428,7 +431,7 @@ void DataSidebarContainer::showEditorBtn_Action()
     }
     // Only OK changes the element; Cancel shows its data again.
     if (cancelled) {
-        LoadDataFields();
+        LoadDataFields(pl::editorDocument());
         return;
     }
     changing = true;

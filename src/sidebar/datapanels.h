@@ -10,6 +10,9 @@
 #include <QStringList>
 
 class ButtonBox;
+namespace label {
+class Document;
+}
 namespace kinds {
 class CheckBox;
 class Label;
@@ -42,7 +45,8 @@ public:
 
     QString Data() const { return mData; }
     void setData(const QString &v);
-    void LoadDataFields();
+    // The panel shown for mData, read against the layout it belongs to.
+    void LoadDataFields(const label::Document &doc);
     void UpdateData();
 
     QStringList PrintTimeNames;
@@ -60,9 +64,10 @@ public:
     kinds::Label *fieldLbl() const { return m_fieldLbl; }
     kinds::PagePanel *Panel() const { return m_panel; }
 
-    // The source entries offered now, in order.
-    QStringList sourceEntries() const;
-    QStringList baseEntries();
+    // The source entries offered now for the layout, in order.
+    QStringList sourceEntries(const label::Document &doc) const;
+    QStringList sourceEntries() const; // bound-forwarder
+    QStringList baseEntries(const label::Document &doc);
     QStringList fieldEntries() const;
 
     void dataFrom_Action();
@@ -72,7 +77,7 @@ public:
 
 private:
     void showPage(int page, const QString &source, const QString &caption, const QString &base, bool fieldShown);
-    int columnsOfCsv();
+    int columnsOfCsv(const label::Document &doc);
     QString mData;
     ButtonBox *m_from = nullptr, *m_base = nullptr, *m_field = nullptr, *m_editor = nullptr;
     kinds::Label *m_baseLbl = nullptr, *m_fieldLbl = nullptr;

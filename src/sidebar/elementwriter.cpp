@@ -109,11 +109,11 @@ bool splits(const QString &text)
     return text.contains(QLatin1Char('|')) || text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
 }
 
-Written writePicture(const Row &row, const QString &value)
+Written writePicture(label::Document &doc, const Row &row, const QString &value)
 {
     if (splits(value)) {
-        if (!(selectedKind() & row.kinds))
-            return selectedKind() ? Written::OtherKind : Written::NoSelection;
+        if (!(selectedKind(doc) & row.kinds))
+            return selectedKind(doc) ? Written::OtherKind : Written::NoSelection;
         refuse(value);
         return Written::Refused;
     }
@@ -121,17 +121,17 @@ Written writePicture(const Row &row, const QString &value)
     const QString data = pictureData(value, &ok);
     if (!ok)
         return Written::Refused;
-    return writeField(row.field, QStringLiteral("Data=") + data, row.kinds);
+    return writeField(doc, row.field, QStringLiteral("Data=") + data, row.kinds);
 }
 
 // True when the selected element already holds the value, as the transform
 // panel shows it (a place below 0 as 0, a size below 1 as 1): a pass of the
 // focus through a field rewrites nothing.
-bool sameMeasurement(const QString &key, double value)
+bool sameMeasurement(const label::Document &doc, const QString &key, double value)
 {
-    const int line = pl::selectedLine(pl::editorDocument());
+    const int line = pl::selectedLine(doc);
     const QString letter = key.toUpper();
-    for (const QString &f : pl::editorDocument().fields(line)) {
+    for (const QString &f : doc.fields(line)) {
         if (!f.startsWith(letter + QLatin1Char('=')))
             continue;
         bool ok = false;
@@ -207,15 +207,19 @@ QString storedData(const QString &display, int kind, bool *ok)
     return stored.text;
 }
 
-int selectedKind()
+int selectedKind(const label::Document &doc)
 {
-    const int line = pl::selectedLine(pl::editorDocument());
-    return line < 0 ? 0 : kindOfLine(pl::editorDocument().item(line));
+    const int line = pl::selectedLine(doc);
+    return line < 0 ? 0 : kindOfLine(doc.item(line));
 }
 
-Written writeField(int field, const QString &text, int kinds)
+// The older callers write into the layout the editor edits, as they always
+// did.
+int selectedKind() { return selectedKind(pl::editorDocument()); }
+
+Written writeField(label::Document &doc, int field, const QString &text, int kinds)
 {
-    const int kind = selectedKind();
+    const int kind = selectedKind(doc);
     if (!kind)
         return Written::NoSelection;
     if (!(kind & kinds))
@@ -224,20 +228,25 @@ Written writeField(int field, const QString &text, int kinds)
         refuse(text);
         return Written::Refused;
     }
-    const int line = pl::selectedLine(pl::editorDocument());
-    if (field < 1 || field > pl::editorDocument().fieldCount(line)) {
+    const int line = pl::selectedLine(doc);
+    if (field < 1 || field > doc.fieldCount(line)) {
         pl::editorWindow().beep();
         return Written::Refused;
     }
-    if (pl::editorDocument().field(line, field - 1) == text)
+    if (doc.field(line, field - 1) == text)
         return Written::Yes;
-    pl::setitem(pl::editorDocument(), field, text);
+    pl::setitem(doc, field, text);
     return Written::Yes;
 }
 
-Written writeData(const QString &display, int kinds)
+Written writeField(int field, const QString &text, int kinds)
 {
-    const int kind = selectedKind();
+    return writeField(pl::editorDocument(), field, text, kinds);
+}
+
+Written writeData(label::Document &doc, const QString &display, int kinds)
+{
+    const int kind = selectedKind(doc);
     if (!kind)
         return Written::NoSelection;
     if (!(kind & kinds))
@@ -246,8 +255,10 @@ Written writeData(const QString &display, int kinds)
     const QString stored = storedData(display, kind, &ok);
     if (!ok)
         return Written::Refused;
-    return writeField(6, QStringLiteral("Data=") + stored, kinds);
+    return writeField(doc, 6, QStringLiteral("Data=") + stored, kinds);
 }
+
+Written writeData(const QString &display, int kinds) { return writeData(pl::editorDocument(), display, kinds); }
 
 QString styleWith(const QString &styleField, const QString &word, bool on)
 {
@@ -268,16 +279,18 @@ QString styleWith(const QString &styleField, const QString &word, bool on)
     return QStringLiteral("Style=") + kept.join(QLatin1Char('^'));
 }
 
-Written writeStyle(const QString &word, bool on)
+Written writeStyle(label::Document &doc, const QString &word, bool on)
 {
-    const int kind = selectedKind();
+    const int kind = selectedKind(doc);
     if (!kind)
         return Written::NoSelection;
     if (kind != TextKind)
         return Written::OtherKind;
-    const int line = pl::selectedLine(pl::editorDocument());
-    return writeField(9, styleWith(pl::editorDocument().field(line, 8), word, on), TextKind);
+    const int line = pl::selectedLine(doc);
+    return writeField(doc, 9, styleWith(doc.field(line, 8), word, on), TextKind);
 }
+
+Written writeStyle(const QString &word, bool on) { return writeStyle(pl::editorDocument(), word, on); }
 
 QString layoutNumber(double value)
 {
@@ -295,7 +308,7 @@ QString layoutNumber(double value)
     return s == QLatin1String("-0") ? QStringLiteral("0") : s;
 }
 
-bool applyChange(const QString &name, const QVariant &value)
+bool applyChange(label::Document &doc, const QString &name, const QVariant &value)
 {
     for (const Row &row : kRows) {
         if (!same(name, row.name))
@@ -303,44 +316,44 @@ bool applyChange(const QString &name, const QVariant &value)
         const QString prefix = QString::fromLatin1(row.prefix);
         switch (row.form) {
         case Form::Text:
-            writeField(row.field, prefix + value.toString(), row.kinds);
+            writeField(doc, row.field, prefix + value.toString(), row.kinds);
             break;
         case Form::Whole:
-            writeField(row.field, prefix + QString::number(wholeOf(value)), row.kinds);
+            writeField(doc, row.field, prefix + QString::number(wholeOf(value)), row.kinds);
             break;
         case Form::Number:
-            writeField(row.field, prefix + layoutNumber(numberOf(value)), row.kinds);
+            writeField(doc, row.field, prefix + layoutNumber(numberOf(value)), row.kinds);
             break;
         case Form::Style:
-            writeStyle(prefix, value.toBool());
+            writeStyle(doc, prefix, value.toBool());
             break;
         case Form::Align: {
             const long long a = wholeOf(value);
             static const char *const words[] = {"Left", "Centre", "Right"};
             if (value.isValid() && a >= 0 && a <= 2)
-                writeField(row.field, prefix + QLatin1String(words[a]), row.kinds);
+                writeField(doc, row.field, prefix + QLatin1String(words[a]), row.kinds);
             break;
         }
         case Form::Data:
-            writeData(value.toString(), row.kinds);
+            writeData(doc, value.toString(), row.kinds);
             break;
         case Form::Picture:
-            writePicture(row, value.toString());
+            writePicture(doc, row, value.toString());
             break;
         case Form::Symbology:
-            writeField(row.field, prefix + barcodes::canonicalName(value.toString()), row.kinds);
+            writeField(doc, row.field, prefix + barcodes::canonicalName(value.toString()), row.kinds);
             break;
         case Form::ShowText:
-            writeField(row.field, prefix + (value.toBool() ? QLatin1String("1") : QLatin1String("0")), row.kinds);
+            writeField(doc, row.field, prefix + (value.toBool() ? QLatin1String("1") : QLatin1String("0")), row.kinds);
             break;
         case Form::Measurement:
-            if (selectedKind() & row.kinds && !sameMeasurement(prefix, numberOf(value)))
-                pl::setmeasurement(pl::editorDocument(), prefix, lengths::Millimetres(numberOf(value)));
+            if (selectedKind(doc) & row.kinds && !sameMeasurement(doc, prefix, numberOf(value)))
+                pl::setmeasurement(doc, prefix, lengths::Millimetres(numberOf(value)));
             break;
         case Form::Rotation:
-            if (selectedKind()) {
+            if (selectedKind(doc)) {
                 pl::elementEdit().grot = int(wholeOf(value) % 4) * 90;
-                pl::commitRotation(pl::editorDocument());
+                pl::commitRotation(doc);
             }
             break;
         }
@@ -348,5 +361,7 @@ bool applyChange(const QString &name, const QVariant &value)
     }
     return false;
 }
+
+bool applyChange(const QString &name, const QVariant &value) { return applyChange(pl::editorDocument(), name, value); }
 
 } // namespace sidebar

@@ -15,6 +15,10 @@
 #include <QString>
 #include <QVariant>
 
+namespace label {
+class Document;
+}
+
 namespace sidebar {
 
 // The element kinds, as a set.
@@ -30,30 +34,37 @@ enum Kind {
 };
 // The kind of an element line by its tag; 0 for a line that is no element.
 int kindOfLine(const QString &line);
-// The selected element's kind; 0 when none is selected.
-int selectedKind();
+// The selected element's kind in the layout; 0 when none is selected.
+// Each function below works on the layout it is given; its form without
+// one works on the label editor's layout.
+int selectedKind(const label::Document &doc);
+int selectedKind(); // bound-forwarder
 
 enum class Written { Yes, NoSelection, OtherKind, Refused };
 
 // Field n (from 1) of the selected element becomes text, when the element's
 // kind is among kinds. A "|" or line break in the text: refused with a
 // message naming it (nothing written).
-Written writeField(int field, const QString &text, int kinds);
+Written writeField(label::Document &doc, int field, const QString &text, int kinds);
+Written writeField(int field, const QString &text, int kinds); // bound-forwarder
 // A data text in its display form written as "Data=" and its stored form
 // (field 6 of texts and barcodes); a failed translation is shown, nothing
 // written.
-Written writeData(const QString &display, int kinds = TextKind | BarcodeKind);
+Written writeData(label::Document &doc, const QString &display, int kinds = TextKind | BarcodeKind);
+Written writeData(const QString &display, int kinds = TextKind | BarcodeKind); // bound-forwarder
 
 // The text style field with one word added or taken out: the words kept as
 // a set in the order Bold, Italic, Underline, "^"-joined ("Style=" for
 // none). Words of other letter case are read as the same word.
 QString styleWith(const QString &styleField, const QString &word, bool on);
 // The selected text's style field so changed.
-Written writeStyle(const QString &word, bool on);
+Written writeStyle(label::Document &doc, const QString &word, bool on);
+Written writeStyle(const QString &word, bool on); // bound-forwarder
 
 // One inspector change: the receiver's table. Returns whether a row
 // matched (the caller redraws the canvas in every case).
-bool applyChange(const QString &name, const QVariant &value);
+bool applyChange(label::Document &doc, const QString &name, const QVariant &value);
+bool applyChange(const QString &name, const QVariant &value); // bound-forwarder
 
 // The same rules for an element given as a layout object (the older
 // inspector's selection) rather than the editor's selected line.

@@ -97,11 +97,11 @@ template <std::size_t N> QString tokenOf(const Token (&table)[N], const QString 
     return {};
 }
 
-// The open layout's print-time names, rows 0 to 5 that have one.
-QStringList printTimeNames()
+// The layout's print-time names, rows 0 to 5 that have one.
+QStringList printTimeNames(const label::Document &doc)
 {
     QStringList names;
-    const QList<QStringList> &rows = pl::document().printFields.customFldLst;
+    const QList<QStringList> &rows = doc.printFields.customFldLst;
     for (int r = 0; r < rows.size() && r < 6; ++r)
         if (!rows[r].value(0).isEmpty())
             names << rows[r].value(0);
@@ -365,7 +365,7 @@ QString fieldDataEdit::result() const
 
 // ---- Sources and their rows -------------------------------------------------------
 
-QStringList fieldDataEdit::sourceEntries()
+QStringList fieldDataEdit::sourceEntries(const label::Document &doc)
 {
     QStringList e;
     const LabelManager::LayoutPtr layout = LabelManager::CurrentLabelLayout();
@@ -385,9 +385,9 @@ QStringList fieldDataEdit::sourceEntries()
     e << kOrganisationEntry << kExtrasEntry << kFunctionsEntry;
     // The layout's own first four relationships reaching another record
     // kind (the same lines the translation reads).
-    const QString own = pl::document().source.cdbstr;
+    const QString own = doc.source.cdbstr;
     int seen = 0;
-    for (const QStringList *lines : {&pl::document().header(), &pl::document().items()})
+    for (const QStringList *lines : {&doc.header(), &doc.items()})
         for (const QString &line : *lines) {
             if (seen >= 4 || !line.startsWith(QLatin1String("<Relationship|"), Qt::CaseInsensitive))
                 continue;
@@ -403,12 +403,17 @@ QStringList fieldDataEdit::sourceEntries()
             }
         }
     // Offered when the layout has print-time fields to pick.
-    if (!printTimeNames().isEmpty())
+    if (!printTimeNames(doc).isEmpty())
         e << kOnScreenEntry;
     return e;
 }
 
 QStringList fieldDataEdit::rowsFor(const QString &entry, QString *table)
+{
+    return rowsFor(pl::document(), entry, table);
+}
+
+QStringList fieldDataEdit::rowsFor(const label::Document &doc, const QString &entry, QString *table)
 {
     const std::pair<const QString *, const char *> kinds[] = {
         {&init::data1title, "items"}, {&init::data2title, "users"}, {&init::data3title, "locations"}};
@@ -419,7 +424,7 @@ QStringList fieldDataEdit::rowsFor(const QString &entry, QString *table)
             return importstuff::fieldNameListRows(QString::fromLatin1(word));
         }
     if (same(entry, kOnScreenEntry))
-        return printTimeNames();
+        return printTimeNames(doc);
     if (same(entry, QStringLiteral("Calculations")))
         return {QStringLiteral("/v1"), QStringLiteral("/v2"), QStringLiteral("/v3")};
     if (same(entry, kOrganisationEntry))
@@ -431,7 +436,7 @@ QStringList fieldDataEdit::rowsFor(const QString &entry, QString *table)
     if (same(entry, kCsvEntry)) {
         int &count = sidebar::labelEditorHost()->csvCount();
         if (count == -1) {
-            const QString path = pl::document().source.gdbstr;
+            const QString path = doc.source.gdbstr;
             count = !path.isEmpty() && QFileInfo::exists(path) ? fielddata::csvColumnCount(path) : 20;
         }
         QStringList rows;
@@ -481,7 +486,8 @@ QString fieldDataEdit::tokenFor(const QString &entry, const QString &row)
 
 void fieldDataEdit::tablPop_Open()
 {
-    layoutwin::fillRows(m_sources, sourceEntries());
+    // The window edits an element of the label editor's layout.
+    layoutwin::fillRows(m_sources, sourceEntries(pl::editorDocument()));
     layoutwin::selectFirst(m_sources);
     if (m_sources->ListCount() > 0 && m_sources->listIndex() == 0)
         tablPop_Change();
@@ -492,7 +498,7 @@ void fieldDataEdit::tablPop_Change()
     m_fields->DeleteAllRows();
     QString table;
     const QString entry = m_sources->Text();
-    const QStringList rows = rowsFor(entry, &table);
+    const QStringList rows = rowsFor(pl::editorDocument(), entry, &table);
     if (!table.isEmpty()) {
         selectedTable = table;
         importstuff::fillfieldnamelist(m_fields, table);
@@ -621,7 +627,8 @@ void fieldDataEdit::okBtn_Action()
     }
     // Through the element writer, as every other data edit: only a text's
     // or a barcode's field 6 is its data.
-    sidebar::writeField(6, QStringLiteral("Data=") + ourSyntax, sidebar::TextKind | sidebar::BarcodeKind);
+    sidebar::writeField(pl::editorDocument(), 6, QStringLiteral("Data=") + ourSyntax,
+                        sidebar::TextKind | sidebar::BarcodeKind);
     closeWindow();
 }
 

@@ -22,6 +22,9 @@
 #include <QStringList>
 
 class ButtonBox;
+namespace label {
+class Document;
+}
 namespace kinds {
 class Listbox;
 class PopupMenu;
@@ -80,11 +83,12 @@ public:
     // when the text cannot be stored. Code 0 keeps the window open.
     bool processTextoo(int code);
 
-    // The source menu's entries for the open layout, in order.
-    static QStringList sourceEntries();
-    // The field list's shown rows for a source entry (column 1); a record
-    // kind's table goes to *table.
-    static QStringList rowsFor(const QString &entry, QString *table = nullptr);
+    // The source menu's entries for the layout, in order.
+    static QStringList sourceEntries(const label::Document &doc);
+    // The field list's shown rows for a source entry (column 1) in the
+    // layout; a record kind's table goes to *table.
+    static QStringList rowsFor(const label::Document &doc, const QString &entry, QString *table = nullptr);
+    static QStringList rowsFor(const QString &entry, QString *table = nullptr); // bound-forwarder
     // The token a row inserts under a source entry; empty for none.
     static QString tokenFor(const QString &entry, const QString &row);
 

@@ -738,14 +738,14 @@ void KorvaneLabelEditorSidebar::panelChanged(const QString &key, const QString &
     } else if (sameName(key, "Image")) {
         PropertyChangedPush(QStringLiteral("ImageData"), value);
     } else if (sameName(key, "Align") && sameName(name, "Align")) {
-        alignSelection(Dictionary::textOf(value));
+        alignSelection(parselabels::editorDocument(), Dictionary::textOf(value));
     }
 }
 
 // The selection's elements lined up by their drawn frames: with each
 // other ("Left Edges" ... "Vertical Centres") or on the label ("Left" ...
 // "Vertical Centre").
-void KorvaneLabelEditorSidebar::alignSelection(const QString &choice)
+void KorvaneLabelEditorSidebar::alignSelection(const label::Document &doc, const QString &choice)
 {
     if (!selectedItems || selectedItems->isEmpty())
         return;
@@ -754,7 +754,6 @@ void KorvaneLabelEditorSidebar::alignSelection(const QString &choice)
     for (const LabelManager::ItemPtr &item : items)
         if (item)
             bounds = bounds.isNull() ? item->Rect() : bounds.united(item->Rect());
-    const label::Document &doc = parselabels::editorDocument();
     const QRect label(0, 0, int(doc.lwidth.px.value), int(doc.lheight.px.value));
     struct Rule {
         const char *name;

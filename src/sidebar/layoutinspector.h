@@ -102,8 +102,8 @@ public:
     // the panel's name, as PropertyChangedPush's names.
     void panelChanged(const QString &key, const QString &name, const QVariant &value);
     // "Left Edges" ... "Bottom Edges" line the selection up among itself,
-    // "Left" ... "Vertical Centre" on the label.
-    void alignSelection(const QString &choice);
+    // "Left" ... "Vertical Centre" on the label (the layout's).
+    void alignSelection(const label::Document &doc, const QString &choice);
 
     // ---- Handlers ----
     void editingSidebarTabs_CellClick(int index);

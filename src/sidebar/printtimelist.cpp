@@ -25,11 +25,13 @@ namespace pl = parselabels;
 
 namespace {
 
-QList<QStringList> &rows() { return pl::document().printFields.customFldLst; }
+// The list shows and edits the print-time fields of the label editor's
+// layout: each entry point below takes that document and hands it on.
+QList<QStringList> &rows(label::Document &doc) { return doc.printFields.customFldLst; }
 
-QString cellOf(int row, int column)
+QString cellOf(label::Document &doc, int row, int column)
 {
-    return row >= 0 && row < rows().size() ? rows().at(row).value(column) : QString();
+    return row >= 0 && row < rows(doc).size() ? rows(doc).at(row).value(column) : QString();
 }
 
 // What the inspector's list reaches through the list's rules: the main
@@ -70,21 +72,25 @@ private:
 
 } // namespace
 
-int PrintTimeModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(rows().size()); }
+int PrintTimeModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(rows(pl::editorDocument()).size());
+}
 int PrintTimeModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : 3; }
 
 QVariant PrintTimeModel::data(const QModelIndex &index, int role) const
 {
     if (role == Qt::DisplayRole || role == Qt::EditRole)
-        return cellOf(index.row(), index.column());
+        return cellOf(pl::editorDocument(), index.row(), index.column());
     return {};
 }
 
 bool PrintTimeModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    if (role != Qt::EditRole || index.row() >= rows().size())
+    label::Document &doc = pl::editorDocument();
+    if (role != Qt::EditRole || index.row() >= rows(doc).size())
         return false;
-    QStringList &cells = rows()[index.row()];
+    QStringList &cells = rows(doc)[index.row()];
     while (cells.size() <= index.column())
         cells << QString();
     cells[index.column()] = value.toString();
@@ -151,11 +157,11 @@ void PrintTimeList::showEvent(QShowEvent *e)
     applyWidths();
 }
 
-QString PrintTimeList::Cell(int row, int column) const { return cellOf(row, column); }
+QString PrintTimeList::Cell(int row, int column) const { return cellOf(pl::editorDocument(), row, column); }
 
 void PrintTimeList::refresh()
 {
-    m_shown = rows();
+    m_shown = rows(pl::editorDocument());
     m_model->reload();
     setColumnHidden(2, true);
     applyWidths();
@@ -189,9 +195,10 @@ void PrintTimeList::fillFromLayout()
     // The same layout read again (every find reads its list layout): the
     // rows on show are already these, and showing them anew would only
     // lay the list out again.
-    if (m_shown && filled == *m_shown && filled == rows() && sets == mainside()->rowDatasets())
+    label::Document &doc = pl::editorDocument();
+    if (m_shown && filled == *m_shown && filled == rows(doc) && sets == mainside()->rowDatasets())
         return;
-    rows() = filled;
+    rows(doc) = filled;
     mainside()->setRowDatasets(sets);
     refresh();
 }

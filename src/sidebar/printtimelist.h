@@ -1,8 +1,8 @@
 #pragma once
 // The print-time field list (customFldLst): one row per print-time field
-// of the open layout, its name, the value given for this print and (never
-// shown) its choices or look-up field. The rows are the engine's own
-// (parselabels::document().printFields.customFldLst, {name, value, extra}),
+// of the label editor's layout, its name, the value given for this print
+// and (never shown) its choices or look-up field. The rows are that
+// document's own (printFields.customFldLst, {name, value, extra}),
 // the one store the print, the data texts and the record picker's
 // hand-back use; the list only shows and edits them, by the rules of the
 // parked list (layoutwin::CustomFieldList), which it is attached to.

@@ -279,7 +279,8 @@ void serialData::tablPop_Change()
         importstuff::fillfieldnamelist(list, selectedTable);
     } else if (same(QStringLiteral("On Screen Fields"))) {
         list->DeleteAllRows();
-        const QList<QStringList> &rows = pl::document().printFields.customFldLst;
+        // The print-time fields of the layout the editor edits.
+        const QList<QStringList> &rows = pl::editorDocument().printFields.customFldLst;
         for (int r = 0; r < rows.size() && r < 6; ++r)
             if (!rows[r].value(0).isEmpty())
                 list->AddRow(QStringList{QString(), rows[r].value(0)});

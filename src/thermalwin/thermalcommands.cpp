@@ -88,19 +88,21 @@ void ThermalWin::PushButton10_Action()
         appendPrintLog();
     savethermsettings();
     // A front's own layout prints in its document; the editor's stays as
-    // it is.
+    // it is. The print run's engine reads the front's layout while it is
+    // bound here.
+    parselabels::OpenLayout &layout = m_layout ? *m_layout : parselabels::editorLayout();
     std::optional<parselabels::LayoutScope> own;
     if (m_layout)
         own.emplace(*m_layout);
-    parselabels::document().lmarg = lengths::Dots(val(field(QStringLiteral("leftoff"))->text()));
-    parselabels::document().tmarg = lengths::Dots(val(field(QStringLiteral("topoff"))->text()));
+    layout.doc.lmarg = lengths::Dots(val(field(QStringLiteral("leftoff"))->text()));
+    layout.doc.tmarg = lengths::Dots(val(field(QStringLiteral("topoff"))->text()));
     {
         QScopedValueRollback<bool> busy(g_jobOpen, true);
         // A run from this window: the bitmap output takes the window's own
         // scale and copy count.
         parselabels::RunScope run;
         run.state().gthermal = 2;
-        printRun().thermalprintlabel(0);
+        printRun().thermalprintlabel(layout, 0);
     }
     savethermsettings();
     parselabels::labelCount.globquant.clear();

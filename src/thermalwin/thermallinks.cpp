@@ -36,7 +36,9 @@ void setPrintRun(PrintRun *run) { printRunSlot().install(run); }
 
 PrintRun &printRun() { return printRunSlot().get(); }
 
-void NotBuiltThermalPrintRun::thermalprintlabel(int mode)
+void PrintRun::thermalprintlabel(int mode) { thermalprintlabel(parselabels::openLayout(), mode); }
+
+void NotBuiltThermalPrintRun::thermalprintlabel(parselabels::OpenLayout &layout, int mode)
 {
     using namespace ThermalPrinter;
     parselabels::RunScope run;
@@ -69,8 +71,8 @@ void NotBuiltThermalPrintRun::thermalprintlabel(int mode)
     } catch (const std::exception &e) {
         ui::msgbox(QStringLiteral("Error in print function T ") + QString::fromUtf8(e.what()));
     }
-    parselabels::document().lmarg = lengths::Dots(0);
-    parselabels::document().tmarg = lengths::Dots(0);
+    layout.doc.lmarg = lengths::Dots(0);
+    layout.doc.tmarg = lengths::Dots(0);
 }
 
 } // namespace thermalwin

@@ -8,6 +8,9 @@
 #include <QStringList>
 
 class QWidget;
+namespace parselabels {
+struct OpenLayout;
+}
 
 namespace thermalwin {
 
@@ -25,12 +28,14 @@ public:
 void setMainSide(MainSide *side);
 MainSide *mainSide();
 
-// The thermal print run: prints the current layout on the chosen thermal
-// printer, reading the window's live settings (mode 0: one bitmap per label).
+// The thermal print run: prints the layout it is given on the chosen
+// thermal printer, reading the window's live settings (mode 0: one bitmap
+// per label).
 class PrintRun {
 public:
     virtual ~PrintRun() = default;
-    virtual void thermalprintlabel(int mode) = 0;
+    virtual void thermalprintlabel(parselabels::OpenLayout &layout, int mode) = 0;
+    void thermalprintlabel(int mode); // bound-forwarder
 };
 
 // The window's print run while none is installed (start-up installs the
@@ -40,10 +45,11 @@ public:
 // blank label picture is what the preview shows while Alt is held.
 class NotBuiltThermalPrintRun : public PrintRun {
 public:
-    void thermalprintlabel(int mode) override;
+    using PrintRun::thermalprintlabel;
+    void thermalprintlabel(parselabels::OpenLayout &layout, int mode) override;
 };
 
-// The thermal print run of the current layout: a label picture sized from
+// The thermal print run of the layout given: a label picture sized from
 // the window's resolution, width and length, the layout's labels drawn into
 // it one at a time by the print run (each record or data row once, or the
 // window's label range "From Label" to "Number of Labels To Print" for a
@@ -57,7 +63,8 @@ public:
 // function T ".
 class LayoutThermalPrintRun : public PrintRun {
 public:
-    void thermalprintlabel(int mode) override;
+    using PrintRun::thermalprintlabel;
+    void thermalprintlabel(parselabels::OpenLayout &layout, int mode) override;
 };
 
 // nullptr restores the stand-in.

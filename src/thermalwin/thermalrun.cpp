@@ -110,7 +110,7 @@ private:
 
 } // namespace
 
-void LayoutThermalPrintRun::thermalprintlabel(int mode)
+void LayoutThermalPrintRun::thermalprintlabel(pl::OpenLayout &layout, int mode)
 {
     using namespace ThermalPrinter;
     // The run: its output kind and scale, and the copy counts its labels
@@ -122,11 +122,11 @@ void LayoutThermalPrintRun::thermalprintlabel(int mode)
     auto reset = qScopeGuard([&] {
         if (portOpen)
             closeport(); // a run that failed hands nothing to the queue
-        pl::document().lmarg = lengths::Dots(0);
-        pl::document().tmarg = lengths::Dots(0);
+        layout.doc.lmarg = lengths::Dots(0);
+        layout.doc.tmarg = lengths::Dots(0);
         // The rows chosen for this print: left behind they would limit the
         // next run of any layout to rows of another source.
-        pl::document().source.csvRows.clear();
+        layout.doc.source.csvRows.clear();
     });
     try {
         // The resolution picks the dots a millimetre and the drawing scale
@@ -153,7 +153,7 @@ void LayoutThermalPrintRun::thermalprintlabel(int mode)
         if (picout.isNull())
             throw std::runtime_error("the label picture could not be made");
         picout.fill(Qt::white);
-        if (pl::document().file.labellayoutname.isEmpty())
+        if (layout.doc.file.labellayoutname.isEmpty())
             throw std::runtime_error("no layout is open");
 
         if (openport() != 1)

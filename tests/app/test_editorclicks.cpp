@@ -17,6 +17,7 @@
 #include "layoutwin/newlayoutwizard.h"
 #include "state/wordforms.h"
 #include "mainwindow/kinds.h"
+#include "sidebar/datapanels.h"
 #include "sidebar/editmodecontainer.h"
 #include "sidebar/panels.h"
 #include "sidebar/printtimelist.h"
@@ -314,6 +315,47 @@ TEST_F(EditorClicks, ADragWhileAPrintBindsItsLayoutMovesTheEditorsElement)
     EXPECT_EQ(saved.count(moved), 2) << saved.toStdString();
     EXPECT_FALSE(saved.contains("<Rectangle|X=2|Y=2|")) << saved.toStdString();
     EXPECT_EQ(readAll(path("Shipping Receipt")), receipt);
+}
+
+// An element clicked while a print binds a layout of its own: the
+// inspector's data panel names the source of the editor's layout (an ODBC
+// field, the editor's layout not being fed from FileMaker), not that of the
+// layout the print binds.
+TEST_F(EditorClicks, AClickWhileAPrintBindsItsLayoutShowsTheEditorsSource)
+{
+    const QByteArray sources = "<Label|T=0|L=0|A=1|D=1|W=100|H=50||halvxitems|PW=100|PH=50||>\r<Title=Sources>\r"
+                               "<Header>\r</Header>\r#Layout descriptions start\r#Layout items come after this line\r"
+                               "<Text|X=2|Y=2|W=20|H=10|Data=DBField(Name)|Font=Arial|Size=12|Style=Plain|Align=Left|>\r"
+                               "#Next Item\r<Footer=0>\r</Footer>\r";
+    const QByteArray receipt = "<Label|T=0|L=0|A=1|D=1|W=100|H=50|||PW=100|PH=50|>\r<Title=Receipt>\r"
+                               "<Header>\r</Header>\r#Layout descriptions start\r#Layout items come after this line\r"
+                               "<Barcode|X=2|Y=2|W=100|H=10|Data=\"R1\"|Type=Code 128|Width=20|Align=Left|Item=|Humans=0|>\r"
+                               "#Next Item\r<Footer=0>\r</Footer>\r";
+    ASSERT_TRUE(testutil::writeFile(path("Sources"), sources));
+    ASSERT_TRUE(testutil::writeFile(path("Shipping Receipt"), receipt));
+    ASSERT_TRUE(app::runLayoutChoice(34, QStringLiteral("Sources")));
+    app::runLayoutOption(QStringLiteral("Edit Layout"));
+    ASSERT_TRUE(pl::editor().editmode);
+    ASSERT_NE(pl::editorDocument().source.label_type.value(0), 4);
+    canvas->repaint();
+    sidebar::DataSidebarContainer *data =
+        shell()->EditModeSidebarContainer1()->DataSidebar1()->DataSidebarContainer1();
+    {
+        pl::OpenLayout receiptLayout;
+        const pl::LayoutScope printing(receiptLayout);
+        pl::SetLabelLayoutName(nullptr, path("Shipping Receipt"));
+        pl::loadtemplate(path("Shipping Receipt"), false);
+        // The print's document is fed from FileMaker.
+        pl::document().source.label_type[0] = 4;
+        click(10, 6);
+        ASSERT_TRUE(pl::editorDocument().item(pl::selectedLine(pl::editorDocument())).startsWith(QLatin1String("<Text|X=2|")));
+        EXPECT_TRUE(data->Data().contains(QLatin1String("DBField(Name)"))) << data->Data().toStdString();
+        EXPECT_EQ(data->dataFrom()->text(), QStringLiteral("ODBC"));
+        EXPECT_EQ(data->basePopBtn()->text(), QStringLiteral("Name"));
+    }
+    rec.ui.answers = {ui::Answer::No};
+    app::runLayoutOption(QStringLiteral("Save Layout"));
+    EXPECT_EQ(readAll(path("Sources")), sources);
 }
 
 // A value typed into the print-time list is the list's value, and the
