@@ -10,7 +10,7 @@ namespace datastore {
 
 namespace du = databaseutils;
 
-int dbcount(const QString &kind)
+int dbcount(const label::Document &doc, const QString &kind)
 {
     const savekinds::Kind *k = savekinds::bytable(kind);
     if (!k)
@@ -27,7 +27,7 @@ int dbcount(const QString &kind)
         // than filtered row by row: a plain count reads only the table's
         // pages (SQLite counts a million rows in a tenth of the time the
         // filtered count takes), and the id is the key, so never null.
-        const QString sql = parselabels::document().source.isWhere
+        const QString sql = doc.source.isWhere
                                 ? QStringLiteral("select count(*) from %1").arg(k->tableName())
                                 : QStringLiteral("select (select count(*) from %1) - "
                                                  "(select count(*) from %1 where %2 = '*****')")
@@ -46,5 +46,7 @@ int dbcount(const QString &kind)
     du::dbclose(db);
     return n < 0 ? 0 : n;
 }
+
+int dbcount(const QString &kind) { return dbcount(parselabels::document(), kind); }
 
 } // namespace datastore

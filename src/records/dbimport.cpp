@@ -10,6 +10,7 @@
 #include "records/datastore.h"
 #include "records/numbering.h"
 #include "records/onlinelookup.h"
+#include "records/openlayout.h"
 #include "records/savekinds.h"
 #include "ui/uiservice.h"
 
@@ -659,7 +660,10 @@ ImportResult dbimport2(const QString &kind, const ImportRun &run)
         ui::msgbox(QStringLiteral("Duplicated id numbers were found. Could not update some records."));
     }
     datastore::import = 0;
-    k->count() = dbcount(kind);
+    // The count as the record list's filter flag on the editor's layout
+    // says (an import runs from a menu or a window, never inside a listing
+    // or a print, so that is the layout the engine works on meanwhile).
+    k->count() = dbcount(parselabels::editorDocument(), kind);
     return result;
 }
 

@@ -113,7 +113,7 @@ void dbsearch(const QString &kind)
     QString layout;
     // The kind's list layout is the record list's own: the layout the label
     // editor has open, and its selection, stay as they were.
-    const parselabels::LayoutScope listing(listrun::freshRecordListLayout());
+    parselabels::OpenLayout &listing = listrun::freshRecordListLayout();
     try {
         if (k) {
             db = du::dbopen(k->base());
@@ -129,12 +129,12 @@ void dbsearch(const QString &kind)
                 du::dbclose(db);
                 return;
             }
-            parselabels::document().file.labellayoutname = layout;
+            listing.doc.file.labellayoutname = layout;
             parselabels::templist = w.recordList();
 
             searchquery = buildquery(k->number);
             gsearch = searchquery;
-            listrun::openLayout(parselabels::document().file.labellayoutname);
+            listrun::openLayout(listing, listing.doc.file.labellayoutname);
 
             rs = du::datasqlselect(db, searchquery.sql, searchquery.values);
             const bool hits = rs && !rs->atEOF();
@@ -143,8 +143,8 @@ void dbsearch(const QString &kind)
                 rs.reset();
             }
             if (hits) {
-                QString ran = parselabels::document().file.labellayoutname;
-                parselabels::printlabel(nullptr, ran, -3, 0, 0);
+                QString ran = listing.doc.file.labellayoutname;
+                parselabels::printlabel(listing, nullptr, ran, -3, 0, 0);
                 w.showFound(k->word() + QStringLiteral("s Found"));
             } else {
                 w.clearFindText();
@@ -157,22 +157,22 @@ void dbsearch(const QString &kind)
 
         // Whether the list's statement has field conditions: a whole-table
         // list also holds the hidden numbering row.
-        parselabels::document().source.isWhere = true;
+        listing.doc.source.isWhere = true;
         const QString q = searchquery.sql;
         if (q.contains(QLatin1Char('*')) && !q.contains(QLatin1String("where"), Qt::CaseInsensitive) &&
             (q.contains(QLatin1String("items"), Qt::CaseInsensitive) ||
              q.contains(QLatin1String("users"), Qt::CaseInsensitive) ||
              q.contains(QLatin1String("locations"), Qt::CaseInsensitive)))
-            parselabels::document().source.isWhere = false;
+            listing.doc.source.isWhere = false;
 
         // The rows known so far: a long list is counted after its first
         // screen is painted.
         if (const auto rows = listrun::currentRows(); rows && rows->rowsKnown() > 0) {
-            listrun::pResetListBox(rows->rowsKnown(), 0);
+            listrun::pResetListBox(listing.doc, rows->rowsKnown(), 0);
             w.recordList()->viewport()->update();
         }
         w.repaint();
-        parselabels::document().file.labellayoutname = layout;
+        listing.doc.file.labellayoutname = layout;
         du::dbclose(db);
     } catch (...) {
         if (rs)

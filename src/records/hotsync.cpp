@@ -7,6 +7,7 @@
 #include "records/count.h"
 #include "records/datastore.h"
 #include "records/numbering.h"
+#include "records/openlayout.h"
 #include "state/csvtext.h"
 #include "state/dictionary.h"
 #include "state/runstate.h"
@@ -321,7 +322,10 @@ SyncOutcome importItems(const QString &path)
         ui::msgbox(QStringLiteral("Duplicated id numbers were found. Could not update some records. Please check serial "
                                   "number settings."));
     datastore::import = 0;
-    init::numitems = dbcount(QStringLiteral("items"));
+    // The count as the record list's filter flag on the editor's layout
+    // says (an import runs from a menu or a window, never inside a listing
+    // or a print, so that is the layout the engine works on meanwhile).
+    init::numitems = dbcount(parselabels::editorDocument(), QStringLiteral("items"));
     return out;
 }
 

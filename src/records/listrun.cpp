@@ -57,9 +57,8 @@ QString databaseOf(const QString &sql)
 
 } // namespace
 
-QStringList layoutColumns()
+QStringList layoutColumns(const label::Document &doc)
 {
-    const label::Document &doc = document();
     QStringList lines = doc.header().mid(1);
     const int from = doc.headlen > 0 ? doc.headlen + 1 : 0;
     const int to = doc.footlen >= 0 ? qMin(doc.footlen, doc.itemCount()) : doc.itemCount();
@@ -80,9 +79,9 @@ namespace {
 
 // The column headings of the layout's "<Headings" line (its first field is
 // the list's title), empty where it names none.
-QStringList layoutHeadings()
+QStringList layoutHeadings(const label::Document &doc)
 {
-    for (const QString &line : document().header())
+    for (const QString &line : doc.header())
         if (line.startsWith(QLatin1String("<Headings"), Qt::CaseInsensitive)) {
             QStringList h = line.split(QLatin1Char('|')).mid(1);
             if (!h.isEmpty() && h.last().trimmed() == QLatin1String(">"))
@@ -97,13 +96,13 @@ QStringList layoutHeadings()
 // The list through the engine: every record of the selection read and each
 // cell evaluated, for a list layout whose columns are data texts or a layout
 // query whose codes bound values.
-void listEvaluated(QString &query, const QStringList &dataTexts)
+void listEvaluated(OpenLayout &layout, QString &query, const QStringList &dataTexts)
 {
     // The search's statement when there is one, else the layout's own query
     // with the current sort clause; each carries the values bound to its
     // "?" places.
     const bool found = !datastore::gsearch.isEmpty();
-    const label::LayoutSource &source = document().source;
+    const label::LayoutSource &source = layout.doc.source;
     const QString sql = found ? datastore::gsearch.sql : source.lsqlstr.isEmpty() ? QString() : source.lsqlstr + source.zOrderBy;
     const QVariantList values = found ? datastore::gsearch.values : source.lsqlvalues;
     query = sql;
@@ -120,10 +119,11 @@ void listEvaluated(QString &query, const QStringList &dataTexts)
         return;
     const int records = rs->RecordCount();
     // The print run keeps its database and query; the records stay readable.
-    openRecords().globd = db;
-    openRecords().globsql = sql;
-    openRecords().globvalues = values;
-    openRecords().dataSet = std::make_shared<My_RecordSet>(rs, false);
+    LayoutRecords &kept = layout.records;
+    kept.globd = db;
+    kept.globsql = sql;
+    kept.globvalues = values;
+    kept.dataSet = std::make_shared<My_RecordSet>(rs, false);
 
     // The hidden numbering row is neither listed nor counted, wherever the
     // selection and its sort put it (a search can match it too).
@@ -136,7 +136,7 @@ void listEvaluated(QString &query, const QStringList &dataTexts)
         list->DeleteAllRows();
         list->setColumnCount(columns);
         QStringList headings;
-        const QStringList named = layoutHeadings();
+        const QStringList named = layoutHeadings(layout.doc);
         for (int c = 1; c <= columns; ++c)
             headings << (!dataTexts.isEmpty() ? named.value(c - 1)
                          : rs->IdxField(c)    ? rs->IdxField(c)->Name()
@@ -145,8 +145,8 @@ void listEvaluated(QString &query, const QStringList &dataTexts)
     }
     int listed = 0;
     for (int row = 0; row < records; ++row) {
-        openRecords().dataSet->MoveToRecord(row);
-        const My_FieldPtr id = openRecords().dataSet->Field(idColumn);
+        kept.dataSet->MoveToRecord(row);
+        const My_FieldPtr id = kept.dataSet->Field(idColumn);
         if (id && id->StringValue() == QLatin1String("*****"))
             continue;
         ++listed;
@@ -154,16 +154,16 @@ void listEvaluated(QString &query, const QStringList &dataTexts)
             QStringList cells;
             for (int c = 1; c <= columns; ++c)
                 cells << (!dataTexts.isEmpty()
-                              ? listrun::layoutengine()->builddata(openRecords().dataSet.get(), dataTexts[c - 1], c)
-                              : datastore::sqlunescape(openRecords().dataSet->IdxField(c)
-                                                           ? openRecords().dataSet->IdxField(c)->StringValue().trimmed()
+                              ? listrun::layoutengine()->builddata(kept.dataSet.get(), dataTexts[c - 1], c)
+                              : datastore::sqlunescape(kept.dataSet->IdxField(c)
+                                                           ? kept.dataSet->IdxField(c)->StringValue().trimmed()
                                                            : QString()));
             list->AddRow(cells);
         }
         if (QCoreApplication::instance() && row % 50 == 49)
             QCoreApplication::processEvents();
     }
-    openRecords().dataSet->MoveFirst();
+    kept.dataSet->MoveFirst();
     // Nothing listed leaves the page's count as its caller set it; a list
     // run into another list (the record picker's) leaves it alone.
     if (listed > 0 && templist.data() == datastore::recordscreen()->recordList())
@@ -175,9 +175,8 @@ namespace {
 // The data texts of the layout's body section in line order (the list's
 // columns, as the record list page reads them); the layout's columns when
 // it has no body section.
-QStringList bodyColumns()
+QStringList bodyColumns(const label::Document &doc)
 {
-    const label::Document &doc = document();
     QStringList columns;
     bool inBody = false, hadBody = false;
     for (int i = 0; i < doc.itemCount(); ++i) {
@@ -194,15 +193,15 @@ QStringList bodyColumns()
             columns << line.section(QLatin1Char('|'), 5, 5).section(QLatin1Char('='), 1);
         }
     }
-    return hadBody ? columns : layoutColumns();
+    return hadBody ? columns : layoutColumns(doc);
 }
 
 // A list layout whose data is a CSV file (a report of a result file): each
 // record of the file that holds anything is one row, its cells the layout's
 // columns evaluated on it (the file's own fields without the engine).
-void listCsv(QString &query, const QStringList &dataTexts)
+void listCsv(OpenLayout &layout, QString &query, const QStringList &dataTexts)
 {
-    const QString path = document().source.gdbstr;
+    const QString path = layout.doc.source.gdbstr;
     query = path;
     CSVRecordSet csv(path, CSVRecordSet::anyName);
     QList<QStringList> rows;
@@ -225,14 +224,14 @@ void listCsv(QString &query, const QStringList &dataTexts)
         rows << cells;
     }
     csv.Close();
-    QStringList names = layoutHeadings().mid(0, dataTexts.isEmpty() ? widest : dataTexts.size());
+    QStringList names = layoutHeadings(layout.doc).mid(0, dataTexts.isEmpty() ? widest : dataTexts.size());
     const int columns = dataTexts.isEmpty() ? qMin(widest, kListColumns) : static_cast<int>(dataTexts.size());
     while (names.size() < columns)
         names << QString();
     auto made = std::make_shared<listrun::RecordRows>(names.mid(0, columns), rows);
     listrun::g_rows = made;
-    openRecords().globd.reset();
-    openRecords().dataSet.reset();
+    layout.records.globd.reset();
+    layout.records.dataSet.reset();
     if (!(listrun::recordListPage() && listrun::recordListPage()->showRows(made))) {
         if (auto *list = qobject_cast<kinds::Listbox *>(templist.data())) {
             list->DeleteAllRows();
@@ -248,19 +247,24 @@ void listCsv(QString &query, const QStringList &dataTexts)
 
 } // namespace
 
-void printlabel(QPainter *g, QString &query, int mode, int a, int b)
+void printlabel(OpenLayout &layout, QPainter *g, QString &query, int mode, int a, int b)
 {
     (void)g;
     (void)a;
     (void)b;
     if (mode != -3)
         return;
+    // The layout engine's data texts, the record list page's columns and
+    // whatever runs while the list yields read the layout a LayoutScope
+    // binds: while this listing runs, that is the one it lists.
+    const LayoutScope bound(layout);
+    const label::Document &doc = layout.doc;
     // The layout this listing runs from is the one the page reads its
     // cells, sort and export from until the next listing.
-    listrun::g_listsEditors = &openLayout() != &listrun::recordListLayout();
+    listrun::g_listsEditors = &layout != &listrun::recordListLayout();
     // A layout whose data is a CSV file lists the file.
-    if (document().source.label_type.value(0) == 1 && !document().source.gdbstr.isEmpty()) {
-        listCsv(query, listrun::layoutengine().installed() ? bodyColumns() : QStringList());
+    if (doc.source.label_type.value(0) == 1 && !doc.source.gdbstr.isEmpty()) {
+        listCsv(layout, query, listrun::layoutengine().installed() ? bodyColumns(doc) : QStringList());
         return;
     }
     // A list layout that was read gives the columns' data texts, and a layout
@@ -271,18 +275,18 @@ void printlabel(QPainter *g, QString &query, int mode, int a, int b)
     const QObject *listBox = templist.data();
     const bool onDemand = listBox && listBox->inherits("mainwin::LB_DataOnDemand");
     // Without the engine no list layout was read: the selection's columns.
-    const QStringList dataTexts = listrun::layoutengine().installed() ? layoutColumns() : QStringList();
-    const bool boundValues = datastore::gsearch.isEmpty() && !document().source.lsqlvalues.isEmpty();
+    const QStringList dataTexts = listrun::layoutengine().installed() ? layoutColumns(doc) : QStringList();
+    const bool boundValues = datastore::gsearch.isEmpty() && !doc.source.lsqlvalues.isEmpty();
     if (!onDemand && (boundValues || !dataTexts.isEmpty())) {
-        listEvaluated(query, dataTexts);
+        listEvaluated(layout, query, dataTexts);
         return;
     }
     // Otherwise the selection's rows, counted and read in windows as the
     // list shows them: the search's statement when there is one, else the
     // layout's own query with the current sort clause, each with its values.
     const bool found = !datastore::gsearch.isEmpty();
-    const du::BoundQuery select = found ? datastore::gsearch : du::BoundQuery(document().source.lsqlstr, document().source.lsqlvalues);
-    const QString order = found ? QString() : document().source.zOrderBy;
+    const du::BoundQuery select = found ? datastore::gsearch : du::BoundQuery(doc.source.lsqlstr, doc.source.lsqlvalues);
+    const QString order = found ? QString() : doc.source.zOrderBy;
     query = select.isEmpty() ? QString() : select.sql + order;
     if (select.isEmpty())
         return;
@@ -295,9 +299,9 @@ void printlabel(QPainter *g, QString &query, int mode, int a, int b)
     auto rows = std::make_shared<listrun::RecordRows>(db, select, order);
     if (rows->rowsKnown() < 0)
         return;
-    openRecords().globd = db;
-    openRecords().globsql = query;
-    openRecords().globvalues = select.values;
+    layout.records.globd = db;
+    layout.records.globsql = query;
+    layout.records.globvalues = select.values;
     listrun::g_rows = rows;
 
     if (!(listrun::recordListPage() && listrun::recordListPage()->showRows(rows))) {
@@ -337,6 +341,13 @@ void printlabel(QPainter *g, QString &query, int mode, int a, int b)
         showCount(counted->count());
     }, Qt::QueuedConnection);
 }
+
+void printlabel(QPainter *g, QString &query, int mode, int a, int b)
+{
+    printlabel(openLayout(), g, query, mode, a, b);
+}
+
+QStringList layoutColumns() { return layoutColumns(document()); }
 
 } // namespace parselabels
 
@@ -394,11 +405,14 @@ wiring::Slot<LayoutEngine> &layoutengine()
     return wiring::slotOf<LayoutEngine, NoLayoutEngine, "listrun::LayoutEngine">();
 }
 
-void openLayout(const QString &path)
+void openLayout(parselabels::OpenLayout &layout, const QString &path)
 {
-    parselabels::document().file.labellayoutname = path;
+    layout.doc.file.labellayoutname = path;
+    // The engine reads into the layout a LayoutScope binds.
+    const parselabels::LayoutScope bound(layout);
     layoutengine()->loadtemplate(path, false);
 }
+void openLayout(const QString &path) { openLayout(parselabels::openLayout(), path); }
 bool missingListLayout(const QString &path)
 {
     QFile file(path);
@@ -409,22 +423,22 @@ bool missingListLayout(const QString &path)
     return true;
 }
 
-du::BoundQuery printSelection()
+du::BoundQuery printSelection(const label::Document &doc)
 {
-    using namespace parselabels;
     if (!datastore::gsearch.isEmpty())
         return datastore::gsearch;
     // Only a query of records: "*" and "," stand for the print-time entries
     // and the serial numbers.
-    const QString &lsqlstr = document().source.lsqlstr;
+    const QString &lsqlstr = doc.source.lsqlstr;
     if (lsqlstr.isEmpty() || lsqlstr.startsWith(QLatin1Char('*')) || lsqlstr.startsWith(QLatin1Char(',')))
         return {};
     // A sort clause of the older form names its field in square brackets.
-    QString order = document().source.zOrderBy;
+    QString order = doc.source.zOrderBy;
     if (!order.trimmed().isEmpty())
         order.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
-    return du::BoundQuery(document().source.lsqlstr + order, document().source.lsqlvalues);
+    return du::BoundQuery(doc.source.lsqlstr + order, doc.source.lsqlvalues);
 }
+du::BoundQuery printSelection() { return printSelection(parselabels::document()); }
 
 RecordListPage *recordListPage() { return recordListPageSlot().installed(); }
 // Kept for the whole run and never destroyed: its database handle must not
@@ -459,14 +473,15 @@ void emptyRecordList()
         list->DeleteAllRows();
 }
 
-void pResetListBox(int rows, int columns)
+void pResetListBox(label::Document &doc, int rows, int columns)
 {
     (void)rows;
     (void)columns;
-    parselabels::document().source.zOrderBy.clear();
+    doc.source.zOrderBy.clear();
     if (kinds::Listbox *list = datastore::recordscreen()->recordList())
         list->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     // The rows themselves were filled by the list print.
 }
+void pResetListBox(int rows, int columns) { pResetListBox(parselabels::document(), rows, columns); }
 
 } // namespace listrun

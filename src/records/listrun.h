@@ -29,18 +29,21 @@ namespace parselabels {
 // Makes the list the one list layouts are run into (templist).
 void SetLabelListBox(kinds::Listbox *list);
 // The list print. Mode -3 lists datastore::gsearch into templist from the
-// layout the engine works on (the record list's own while a LayoutScope
-// binds it), keeps the records beside that layout
-// (parselabels::openRecords().dataSet) and writes the count of listed records
-// (the numbering row of a whole-table list left out) into the record list's
-// count label; query receives the statement run. The other modes are the
-// print run's (print/printrun.h), which the application calls itself: here
-// they do nothing.
-void printlabel(QPainter *g, QString &query, int mode, int a, int b);
+// given layout (the record list's own, or the editor's for "View As List"),
+// keeps the records beside that layout (layout.records.dataSet) and writes
+// the count of listed records (the numbering row of a whole-table list left
+// out) into the record list's count label; query receives the statement
+// run. The layout engine's data texts and the record list page still read
+// the layout a LayoutScope binds, so the list print binds the given one
+// while it runs. The other modes are the print run's (print/printrun.h),
+// which the application calls itself: here they do nothing.
+void printlabel(OpenLayout &layout, QPainter *g, QString &query, int mode, int a, int b);
+void printlabel(QPainter *g, QString &query, int mode, int a, int b); // bound-forwarder
 // The loaded layout's columns: the data texts of its text and barcode
 // elements in line order (at most 100). A list layout without a header
 // section holds them among the header lines the loader keeps.
-QStringList layoutColumns();
+QStringList layoutColumns(const label::Document &doc);
+QStringList layoutColumns(); // bound-forwarder
 
 } // namespace parselabels
 
@@ -90,10 +93,11 @@ public:
 };
 wiring::Slot<LayoutEngine> &layoutengine();
 
-// Makes the layout at path the one the engine works on now
-// (parselabels::document().file.labellayoutname) and reads it through the
-// link: the record list's own layout while a LayoutScope binds it.
-void openLayout(const QString &path);
+// Names the given layout after the file at path (its file.labellayoutname)
+// and reads that file into it through the link, which reads into the layout
+// a LayoutScope binds: the given one is bound while it reads.
+void openLayout(parselabels::OpenLayout &layout, const QString &path);
+void openLayout(const QString &path); // bound-forwarder
 // True, after telling the user which, when the list layout file at path is
 // missing or holds nothing: the listing then lists nothing.
 bool missingListLayout(const QString &path);
@@ -135,16 +139,19 @@ std::shared_ptr<RecordRows> currentRows();
 // before is exported or opened).
 void emptyRecordList();
 
-// The statement a print of the current layout's own records reads, and the
+// The statement a print of the layout's own records reads, and the
 // print record selection window lists, so that a chosen row is the row
 // printed: the record lists' search when one is in force, else the layout's
 // query with its sort clause (the record list's sort, when the list shows
 // this layout); each with its bound values. Empty when
 // there is neither (the layout prints print-time entries or serial numbers).
-databaseutils::BoundQuery printSelection();
+databaseutils::BoundQuery printSelection(const label::Document &doc);
+databaseutils::BoundQuery printSelection(); // bound-forwarder
 
-// The record list's reset (main.pResetListBox): sort order cleared, the list
-// box set to the row count (one less for a whole-table list of fewer than 18
-// rows, whose numbering row is left out), the records moved to the first.
-void pResetListBox(int rows, int columns);
+// The record list's reset (main.pResetListBox): the layout's sort order
+// cleared, the list box set to the row count (one less for a whole-table
+// list of fewer than 18 rows, whose numbering row is left out), the records
+// moved to the first.
+void pResetListBox(label::Document &doc, int rows, int columns);
+void pResetListBox(int rows, int columns); // bound-forwarder
 } // namespace listrun

@@ -6,6 +6,7 @@
 #include "records/count.h"
 #include "records/datastore.h"
 #include "records/lookuputil.h"
+#include "records/openlayout.h"
 #include "state/numbertext.h"
 #include "state/runstate.h"
 #include "ui/uiservice.h"
@@ -270,7 +271,10 @@ StockCountOutcome run(bool add, const QString &file, int mode)
         if (!kept)
             out.handled = out.created = 0;
     }
-    init::numitems = dbcount(QStringLiteral("items"));
+    // The count as the record list's filter flag on the editor's layout
+    // says (an import runs from a menu or a window, never inside a listing
+    // or a print, so that is the layout the engine works on meanwhile).
+    init::numitems = dbcount(parselabels::editorDocument(), QStringLiteral("items"));
     return out;
 }
 

@@ -29,28 +29,29 @@ namespace {
 // Opens the list layout as the record list's own and runs the list print
 // into the record list; a whole-table listing (table not empty) lists that
 // table with no find in force. The layout the label editor has open, and
-// its selection, stay as they were.
-void loadAndRun(const QString &layoutPath, QString &query, const QString &table)
+// its selection, stay as they were. run is the run the layout engine reads
+// while it loads the layout (the idle state, outside a print).
+void loadAndRun(parselabels::RunState &run, const QString &layoutPath, QString &query, const QString &table)
 {
     if (listrun::missingListLayout(layoutPath)) {
         listrun::emptyRecordList();
         return;
     }
-    const parselabels::LayoutScope listing(listrun::freshRecordListLayout());
+    parselabels::OpenLayout &listing = listrun::freshRecordListLayout();
     {
         // The list page is a screen: a list layout that names criteria shows
         // their captions and entries beside the list.
-        QScopedValueRollback<bool> screen(parselabels::currentRun().onscreen, true);
-        listrun::openLayout(layoutPath);
+        QScopedValueRollback<bool> screen(run.onscreen, true);
+        listrun::openLayout(listing, layoutPath);
     }
     parselabels::templist = datastore::recordscreen()->recordList();
     importstuff::currentstartrecord = 0;
     if (!table.isEmpty()) {
-        parselabels::document().source.lsqlstr = QStringLiteral("SELECT * FROM ") + table;
-        parselabels::document().source.lsqlvalues.clear();
+        listing.doc.source.lsqlstr = QStringLiteral("SELECT * FROM ") + table;
+        listing.doc.source.lsqlvalues.clear();
         datastore::gsearch.clear();
     }
-    parselabels::printlabel(nullptr, query, -3, 0, 0);
+    parselabels::printlabel(listing, nullptr, query, -3, 0, 0);
 }
 
 // The list layout of that name directly in the label templates folder.
@@ -84,8 +85,8 @@ int countRecords(const DbHandle &db, const QString &table, const QString &idColu
 // ("Number of " the kind's word "s: " the records, the numbering row not
 // counted) and the scroll bar's maximum, then the kind's list layout run
 // over the table. Users and locations switch to the record list page first.
-void listWholeTable(const QString &base, const QString &table, const QString &word, const QString &layout,
-                    bool showPage)
+void listWholeTable(parselabels::RunState &run, const QString &base, const QString &table, const QString &word,
+                    const QString &layout, bool showPage)
 {
     DbHandle db;
     try {
@@ -114,7 +115,7 @@ void listWholeTable(const QString &base, const QString &table, const QString &wo
         std::optional<listrun::CountLine> line;
         if (table != QLatin1String("users"))
             line.emplace(QStringLiteral("Number of ") + lu::title(word) + QStringLiteral("s: "), QString());
-        loadAndRun(path, path, table);
+        loadAndRun(run, path, path, table);
     } catch (...) {
         lu::close(db);
         ui::tellCaught("record list");
@@ -123,26 +124,29 @@ void listWholeTable(const QString &base, const QString &table, const QString &wo
 
 } // namespace
 
-void getuserlist(const QString &query)
+void getuserlist(parselabels::RunState &run, const QString &query)
 {
     Q_UNUSED(query);
-    listWholeTable(init::userbase, QStringLiteral("users"), init::data2title, QStringLiteral("User List"), true);
+    listWholeTable(run, init::userbase, QStringLiteral("users"), init::data2title, QStringLiteral("User List"), true);
 }
+void getuserlist(const QString &query) { getuserlist(parselabels::currentRun(), query); }
 
-void getitemlist(const QString &query)
+void getitemlist(parselabels::RunState &run, const QString &query)
 {
     Q_UNUSED(query);
-    listWholeTable(init::itemsbase, QStringLiteral("items"), init::data1title, QStringLiteral("Item List"), false);
+    listWholeTable(run, init::itemsbase, QStringLiteral("items"), init::data1title, QStringLiteral("Item List"), false);
 }
+void getitemlist(const QString &query) { getitemlist(parselabels::currentRun(), query); }
 
-void getlocationlist(const QString &query)
+void getlocationlist(parselabels::RunState &run, const QString &query)
 {
     Q_UNUSED(query);
-    listWholeTable(init::locbase, QStringLiteral("locations"), init::data3title, QStringLiteral("Location List"),
+    listWholeTable(run, init::locbase, QStringLiteral("locations"), init::data3title, QStringLiteral("Location List"),
                    true);
 }
+void getlocationlist(const QString &query) { getlocationlist(parselabels::currentRun(), query); }
 
-void getoverduenew(const QString &report)
+void getoverduenew(parselabels::RunState &run, const QString &report)
 {
     try {
         datastore::RecordScreen &m = datastore::recordscreen().get();
@@ -162,10 +166,11 @@ void getoverduenew(const QString &report)
         // The page shows first, so the layout's criteria rows appear on it.
         m.showPage(3);
         QString query;
-        loadAndRun(path, query, QString());
+        loadAndRun(run, path, query, QString());
     } catch (...) {
         ui::tellCaught("getoverduenew");
     }
 }
+void getoverduenew(const QString &report) { getoverduenew(parselabels::currentRun(), report); }
 
 } // namespace MainMod

@@ -1,7 +1,9 @@
 #pragma once
-// The record list page's user list and its ready-made reports: each makes a
-// list layout of the label templates folder the layout engine's current
-// layout and runs the list print (mode -3) into the page's list box.
+// The record list page's user list and its ready-made reports: each opens a
+// list layout of the label templates folder as the record list's own layout
+// and runs the list print (mode -3) into the page's list box. run is the run
+// the layout engine reads while it loads the list layout (a screen run for
+// that while: criteria the layout names show beside the list).
 #include <QString>
 
 #include "state/enginestate.h"
@@ -12,7 +14,8 @@ namespace MainMod {
 // with "Number of Users: N" (the hidden numbering row not counted) in the
 // count label; no search stays in force. The query argument is not read:
 // the list is always "SELECT * FROM users".
-void getuserlist(const QString &query);
+void getuserlist(parselabels::RunState &run, const QString &query);
+void getuserlist(const QString &query); // bound-forwarder
 
 // Lists every item ("Item List", "Number of Items: N", the numbering row not
 // counted either) or every location ("Location List"; the page switches to the record list
@@ -20,11 +23,14 @@ void getuserlist(const QString &query);
 // (other list prints write "N Listed"). The query argument is not read: the lists
 // are always "SELECT * FROM items" and "SELECT * FROM locations". Items
 // leave the page as it is: the callers show the record list page.
-void getitemlist(const QString &query);
-void getlocationlist(const QString &query);
+void getitemlist(parselabels::RunState &run, const QString &query);
+void getitemlist(const QString &query); // bound-forwarder
+void getlocationlist(parselabels::RunState &run, const QString &query);
+void getlocationlist(const QString &query); // bound-forwarder
 
 // Lists the ready-made report of that name from the layout group "Popular
 // Reports" ("Show Overdue Items", "Show Out Items") on the record list page.
-void getoverduenew(const QString &report);
+void getoverduenew(parselabels::RunState &run, const QString &report);
+void getoverduenew(const QString &report); // bound-forwarder
 
 } // namespace MainMod
