@@ -137,7 +137,7 @@ Dialogs *dialogs();
 // The run of doc (parselabels::printlabel for every mode but -3). job is the
 // page job of a mode-2 run (null for other surfaces: no next sheet is asked
 // for). run is the state the run is started from, what
-// parselabels::currentRun() answers as it is called: a front's own run
+// parselabels::currentRun answers as it is called: a front's own run
 // (the editor's screen draw) or the idle state; its messages are shown as
 // that state says (onscreen: once, after the paint).
 void run(label::Document &doc, parselabels::RunState &run, QPainter *g, QString &query, int mode, int pageLeft,
@@ -152,7 +152,7 @@ void run(QPainter *g, QString &query, int mode, int pageLeft, int pageTop, PageJ
 // asked for (empty: nothing is written). serialLeft carries the labels a
 // numbering layout has left from pass to pass of one job (null: the
 // pass starts from spec.serialCount). run is what
-// parselabels::currentRun() answers as the pass is started: the run a front
+// parselabels::currentRun answers as the pass is started: the run a front
 // opened and keeps over its passes (a page job, the thermal window), which
 // the pass then works in, or the idle state, from which the pass starts a
 // run of its own.
@@ -194,7 +194,7 @@ label::JobOutcome printJob(const label::PrintJob &job); // bound-forwarder
 // record the front that starts the print read from its page. Without them
 // the page's record is read once as the job starts and the job is that of
 // its entries (jobFromEntries). run is the state the job is started from,
-// what parselabels::currentRun() answers as it is called; it comes back
+// what parselabels::currentRun answers as it is called; it comes back
 // from the job at the editor's start scale.
 void printerprintlabel(label::Document &doc, parselabels::RunState &run, const label::PrintJob &job,
                        const parselabels::RecordSource &record);

@@ -65,7 +65,7 @@ struct Run {
     Run(label::Document &doc, pl::RunState &state) : doc(doc), state(state) {}
 
     // The layout the run prints and the run's own state, which the front
-    // that started it opened (the state parselabels::currentRun() answers
+    // that started it opened (the state parselabels::currentRun answers
     // while the run is under way).
     label::Document &doc;
     pl::RunState &state;
