@@ -561,6 +561,10 @@ class ListLayoutEngine : public listrun::LayoutEngine {
 public:
     void loadtemplate(const QString &path, bool bodyOnly) override
     {
+        // The list run calls this with the layout it lists bound (the
+        // record list's own, or the editor's for "View As List"), and hands
+        // no layout over: it is taken here once, as the run bound it.
+        label::Document &doc = parselabels::document();
         // Read for the record list: without the records, which the list
         // reads in windows (on any page; a find reads its layout before the
         // record list page shows).
@@ -572,16 +576,15 @@ public:
         // On the record list page the list layout's header is read too: its
         // record query and the criteria rows it names (none left over from
         // the listing before).
-        const bool read =
-            QFileInfo(parselabels::document().file.labellayoutname).isFile() && !parselabels::document().text().isEmpty();
+        const bool read = QFileInfo(doc.file.labellayoutname).isFile() && !doc.text().isEmpty();
         if (read && mainwin::exists() && mainwin::instance().TabPanel1()->value() == 3) {
             app::hideListCriteria();
-            parselabels::parselabellayout(parselabels::document().headerLine());
+            parselabels::parselabellayout(doc.headerLine());
         } else if (read && !parselabels::editorsLayout()) {
             // The record list's own layout, read before its page shows (a
             // find from another page), has its record query all the same:
             // no canvas of the editor's reads its header.
-            parselabels::parselabellayout(parselabels::document().headerLine());
+            parselabels::parselabellayout(doc.headerLine());
         }
     }
     QString builddata(My_RecordSet *record, const QString &dataText, int column) override
