@@ -30,6 +30,12 @@
 #include <QProcess>
 #include <QTest>
 
+namespace mainwin {
+// The layout the page opens and prints its transaction documents in
+// (bookingpage.cpp): what a box of one of those prints reads.
+parselabels::OpenLayout &transactionDocument();
+} // namespace mainwin
+
 namespace {
 
 using bookingtest::Databases;
@@ -447,7 +453,7 @@ TEST_F(BookingPage, EndOfATransactionPrintsItsDocuments)
         bool printDialog(QPrinter &) override
         {
             mainwin::main &m = mainwin::instance();
-            printed << QFileInfo(parselabels::document().file.labellayoutname).fileName();
+            printed << QFileInfo(mainwin::transactionDocument().doc.file.labellayoutname).fileName();
             custom << m.labstart(2)->text() + "|" + m.labstart(3)->text();
             return false;
         }

@@ -126,7 +126,7 @@ TEST_F(EditorClicks, PreviewSelectsNothingAndTheEditMenuChangesNothing)
     ASSERT_TRUE(app::runLayoutChoice(34, QStringLiteral("Shelf")));
 
     ASSERT_EQ(shell()->page(), sidebar::SidebarContainer::PrintTimePage);
-    const QStringList before = pl::document().items();
+    const QStringList before = pl::editorDocument().items();
     click(10, 6);
     EXPECT_EQ(pl::selectedLine(pl::editorDocument()), -1);
     EXPECT_EQ(w().PagePanel3()->value(), 0);
@@ -134,7 +134,7 @@ TEST_F(EditorClicks, PreviewSelectsNothingAndTheEditMenuChangesNothing)
     for (const char *command : {"EditCopy", "EditCut", "EditPaste", "bringtofront", "sendtoback"}) {
         canvas->setFocus();
         w().menuItem(QLatin1String(command))->trigger();
-        EXPECT_EQ(pl::document().items(), before) << command;
+        EXPECT_EQ(pl::editorDocument().items(), before) << command;
     }
     EXPECT_EQ(readAll(path("Shelf")), kShelf);
 
@@ -215,15 +215,15 @@ TEST_F(EditorClicks, TheArrangeTabsTurnFollowsTheElement)
     EXPECT_EQ(transform->ItemRotation(), 3);
 
     clickTurn(2);
-    EXPECT_TRUE(pl::document().item(turned).startsWith(QLatin1String("<Text=180|"))) << pl::document().item(turned).toStdString();
+    EXPECT_TRUE(pl::editorDocument().item(turned).startsWith(QLatin1String("<Text=180|"))) << pl::editorDocument().item(turned).toStdString();
     EXPECT_EQ(marked(), QList<int>{2});
     clickTurn(2); // its own turn: nothing
-    EXPECT_TRUE(pl::document().item(turned).startsWith(QLatin1String("<Text=180|")));
+    EXPECT_TRUE(pl::editorDocument().item(turned).startsWith(QLatin1String("<Text=180|")));
     clickTurn(0);
-    EXPECT_TRUE(pl::document().item(turned).startsWith(QLatin1String("<Text=0|")));
+    EXPECT_TRUE(pl::editorDocument().item(turned).startsWith(QLatin1String("<Text=0|")));
     EXPECT_EQ(marked(), QList<int>{0});
     clickTurn(2);
-    EXPECT_TRUE(pl::document().item(turned).startsWith(QLatin1String("<Text=180|")));
+    EXPECT_TRUE(pl::editorDocument().item(turned).startsWith(QLatin1String("<Text=180|")));
 
     // The block, never turned: "0", and "90" turns it.
     QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, pixel(10, 6));
@@ -264,9 +264,9 @@ TEST_F(EditorClicks, ADragWhileAPrintBindsItsLayoutMovesTheEditorsElement)
         const pl::LayoutScope printing(receiptLayout);
         pl::SetLabelLayoutName(nullptr, path("Shipping Receipt"));
         pl::loadtemplate(path("Shipping Receipt"), false);
-        ASSERT_TRUE(pl::document().item(block).startsWith(QLatin1String("<Barcode|X=2|Y=2|")));
-        boundText = pl::document().text();
-        boundItems = pl::document().items();
+        ASSERT_TRUE(receiptLayout.doc.item(block).startsWith(QLatin1String("<Barcode|X=2|Y=2|")));
+        boundText = receiptLayout.doc.text();
+        boundItems = receiptLayout.doc.items();
 
         // Grabbed at (10, 6), 8 mm right of and 4 below its corner, dropped
         // at (40, 26).
@@ -288,8 +288,8 @@ TEST_F(EditorClicks, ADragWhileAPrintBindsItsLayoutMovesTheEditorsElement)
             w().menuItem(QLatin1String(command))->trigger();
         }
 
-        EXPECT_EQ(pl::document().text(), boundText);
-        EXPECT_EQ(pl::document().items(), boundItems);
+        EXPECT_EQ(receiptLayout.doc.text(), boundText);
+        EXPECT_EQ(receiptLayout.doc.items(), boundItems);
     }
     // Drawn again once the print let its layout go.
     const int draws = canvas->drawCount();
@@ -388,7 +388,7 @@ TEST_F(EditorClicks, APrintTimeValueRedrawsThePreviewAtEachKey)
         paints.count = 0;
         QTest::keyClicks(editor, QString(QLatin1Char(key)));
         typed += QLatin1Char(key);
-        EXPECT_EQ(pl::document().printFields.customFldLst.value(0).value(1), typed);
+        EXPECT_EQ(pl::editorDocument().printFields.customFldLst.value(0).value(1), typed);
         QTest::qWait(50);
         EXPECT_GE(paints.count, 1) << key;
     }
@@ -396,7 +396,7 @@ TEST_F(EditorClicks, APrintTimeValueRedrawsThePreviewAtEachKey)
     QTest::keyClick(editor, Qt::Key_Home);
     QTest::keyClicks(editor, QStringLiteral("X"));
     EXPECT_EQ(editor->text(), QStringLiteral("X7AB"));
-    EXPECT_EQ(pl::document().printFields.customFldLst.value(0).value(1), QStringLiteral("X7AB"));
+    EXPECT_EQ(pl::editorDocument().printFields.customFldLst.value(0).value(1), QStringLiteral("X7AB"));
     canvas->removeEventFilter(&paints);
 }
 
@@ -445,7 +445,7 @@ TEST_F(EditorClicksX11, TheArrangeTabAfterATurn)
     ASSERT_TRUE(turns->isVisible());
     const int sw = turns->width() / turns->count();
     QTest::mouseClick(turns, Qt::LeftButton, Qt::NoModifier, QPoint(2 * sw + sw / 2, turns->height() / 2));
-    EXPECT_TRUE(pl::document().item(7).startsWith(QLatin1String("<Text=180|")));
+    EXPECT_TRUE(pl::editorDocument().item(7).startsWith(QLatin1String("<Text=180|")));
     QTest::qWait(200);
     QDir pages(QDir(testutil::env("HX_BINARY_DIR")).filePath(QStringLiteral("pages")));
     QDir().mkpath(pages.path());

@@ -192,7 +192,7 @@ TEST_F(EditorPrint, PrintFromDesignSavesLeavesEditModeAndPrintsWhatPreviewShows)
     QTest::mousePress(canvas, Qt::LeftButton, {}, block);
     QTest::mouseRelease(canvas, Qt::LeftButton, {}, block);
     ASSERT_GE(pl::editor().selecteditem, 0);
-    ASSERT_TRUE(pl::document().item(pl::editor().selecteditem).startsWith("<Rectangle"));
+    ASSERT_TRUE(pl::editorDocument().item(pl::editor().selecteditem).startsWith("<Rectangle"));
     canvas->repaint();
     ASSERT_GT(pixelsOf(canvas->Buffer, QColor(54, 149, 250)), 50) << "the selection is drawn on the canvas";
 
@@ -356,7 +356,7 @@ TEST_F(EditorPrint, AWizardReportPrintsItsHeaderAndHeadingsAboveTheRows)
     EXPECT_LT(titleBottom, rules + 1);
     EXPECT_GT(headingTop, rules);
     EXPECT_GT(rowTop, headingBottom);
-    pl::openRecords().dataSet.reset();
+    pl::editorLayout().records.dataSet.reset();
 }
 
 // Dark pixels of a picture's top left corner of the size given.
@@ -428,7 +428,7 @@ TEST_F(EditorPrint, TheOutItemsReportShowsItsItemsOnBothRoutes)
         QTest::mouseRelease(w().Box3(22), Qt::LeftButton, {}, QPoint(5, 5));
     }
     ASSERT_EQ(w().TabPanel1()->value(), 2);
-    EXPECT_EQ(pl::document().file.labellayoutname, QDir(group).absolutePath() + "/Show Out Items");
+    EXPECT_EQ(pl::editorDocument().file.labellayoutname, QDir(group).absolutePath() + "/Show Out Items");
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
     expectPreviewIsThePrint(canvas, dir.path());
     // The preview kept to look at: HX_BINARY_DIR/pages/preview-out-items.png.
@@ -458,8 +458,8 @@ TEST_F(EditorPrint, TheOutItemsReportShowsItsItemsOnBothRoutes)
     for (int r = 0; r < list->ListCountDOD(); ++r)
         ids << list->Cell(r, 0);
     EXPECT_EQ(ids, QStringList({"O1", "O2"}));
-    pl::openRecords().dataSet.reset();
-    pl::openRecords().globd.reset();
+    pl::editorLayout().records.dataSet.reset();
+    pl::editorLayout().records.globd.reset();
 }
 
 
@@ -475,8 +475,8 @@ struct EditorHeld {
 EditorHeld heldBy(app::LabelCanvas *canvas)
 {
     canvas->repaint();
-    return {pl::document().file.labellayoutname, pl::document().writtenText(), pl::editor().selecteditem,
-            pl::document().lacross, pl::document().ldown, pl::editor().editmode, canvas->Buffer.copy()};
+    return {pl::editorDocument().file.labellayoutname, pl::editorDocument().writtenText(), pl::editor().selecteditem,
+            pl::editorDocument().lacross, pl::editorDocument().ldown, pl::editor().editmode, canvas->Buffer.copy()};
 }
 
 // The shelf tags open in Design, the green block selected and dragged, as
@@ -491,8 +491,8 @@ EditorHeld editShelfTagsInDesign(app::LabelCanvas *canvas)
     QTest::mouseMove(canvas, block + QPoint(20, 10));
     QTest::mouseRelease(canvas, Qt::LeftButton, {}, block + QPoint(20, 10));
     EXPECT_GE(pl::editor().selecteditem, 0);
-    EXPECT_TRUE(pl::document().item(pl::editor().selecteditem).startsWith("<Rectangle"));
-    EXPECT_NE(pl::document().writtenText(), QString::fromUtf8(sheet(210, 297))) << "the drag changed the layout";
+    EXPECT_TRUE(pl::editorDocument().item(pl::editor().selecteditem).startsWith("<Rectangle"));
+    EXPECT_NE(pl::editorDocument().writtenText(), QString::fromUtf8(sheet(210, 297))) << "the drag changed the layout";
     return heldBy(canvas);
 }
 
@@ -632,7 +632,7 @@ TEST_F(EditorPrint, PrintCurrentAndThePrintKeysPrintApartFromTheLayoutInTheEdito
         if (thermalwin::ThermalWin::exists())
             thermalwin::ThermalWin::instance().close();
     }
-    EXPECT_TRUE(pl::document().file.labellayoutname.isEmpty()) << "a print opened its layout in the editor";
+    EXPECT_TRUE(pl::editorDocument().file.labellayoutname.isEmpty()) << "a print opened its layout in the editor";
 
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -734,22 +734,22 @@ TEST_F(EditorPrint, ATransactionDocumentPrintsApartFromTheLayoutInTheEditor)
     QTest::mouseRelease(canvas, Qt::LeftButton, {}, block + QPoint(20, 10));
     const int selected = pl::editor().selecteditem;
     ASSERT_GE(selected, 0);
-    ASSERT_TRUE(pl::document().item(selected).startsWith("<Rectangle"));
-    const QString edited = pl::document().writtenText();
+    ASSERT_TRUE(pl::editorDocument().item(selected).startsWith("<Rectangle"));
+    const QString edited = pl::editorDocument().writtenText();
     ASSERT_NE(edited, QString::fromUtf8(sheet(210, 297))) << "the drag changed the layout";
-    const QString name = pl::document().file.labellayoutname;
-    const int across = pl::document().lacross, down = pl::document().ldown;
+    const QString name = pl::editorDocument().file.labellayoutname;
+    const int across = pl::editorDocument().lacross, down = pl::editorDocument().ldown;
     canvas->repaint();
     const QImage before = canvas->Buffer.copy();
 
     const QImage together = printReceipt("with the editor");
     // The editor's layout, selection, sheet and canvas as they were.
     EXPECT_TRUE(pl::editor().editmode);
-    EXPECT_EQ(pl::document().file.labellayoutname, name);
-    EXPECT_EQ(pl::document().writtenText(), edited);
+    EXPECT_EQ(pl::editorDocument().file.labellayoutname, name);
+    EXPECT_EQ(pl::editorDocument().writtenText(), edited);
     EXPECT_EQ(pl::editor().selecteditem, selected);
-    EXPECT_EQ(pl::document().lacross, across);
-    EXPECT_EQ(pl::document().ldown, down);
+    EXPECT_EQ(pl::editorDocument().lacross, across);
+    EXPECT_EQ(pl::editorDocument().ldown, down);
     canvas->repaint();
     EXPECT_TRUE(canvas->Buffer == before) << "the canvas shows what it showed before the print";
     // The receipt as it prints alone: no selection frame, handles or faint
@@ -899,7 +899,7 @@ TEST_F(EditorPrint, TheRecordListListsSortsFindsAndExportsApartFromTheLayoutInTh
         // Back on the label editor page: the shelf tags, as saved or as
         // shown in Preview.
         w().TabPanel1()->setValue(2);
-        EXPECT_EQ(pl::document().file.labellayoutname, path);
+        EXPECT_EQ(pl::editorDocument().file.labellayoutname, path);
         if (!design) {
             const EditorHeld back = heldBy(canvas);
             EXPECT_EQ(back.text, onEditorPage.text);
@@ -946,7 +946,7 @@ TEST_F(EditorPrint, TheRecordListListsSortsFindsAndExportsApartFromTheLayoutInTh
     App::menuCommand("NavigationItemDetails");
     EXPECT_EQ(headings(), itemColumns);
     EXPECT_EQ(rows(), listed);
-    EXPECT_EQ(pl::document().file.labellayoutname, path);
+    EXPECT_EQ(pl::editorDocument().file.labellayoutname, path);
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
 }
 
@@ -991,7 +991,7 @@ TEST_F(EditorPrint, TheAnswersTypedOnTheLayoutPageAreWhatPrints)
     EXPECT_EQ(wordsByLabel(queue.nextJob(), dir.filePath("chosen.pdf")),
               "2,1: Name of C\n2,2: Name of C\n3,1: Name of D\n3,2: Name of D");
     // The choice was this print's: the next print asks again.
-    EXPECT_TRUE(pl::document().source.csvRows.isEmpty());
+    EXPECT_TRUE(pl::editorDocument().source.csvRows.isEmpty());
 
     // A serial range ("*"), numbered from the list's first value to its
     // second, from the first label on.
@@ -1059,7 +1059,7 @@ TEST_F(EditorPrint, TheItemsListFromDesignSavesTheLayoutAndKeepsItWholeInTheEdit
     init::numitems = 3;
     const QString path = openLayout(sheet(210, 297));
     const EditorHeld inDesign = editShelfTagsInDesign(canvas);
-    const QStringList header = pl::document().header(), items = pl::document().items();
+    const QStringList header = pl::editorDocument().header(), items = pl::editorDocument().items();
     rec.ui.clear();
     rec.ui.answers = {ui::Answer::Yes};
     App::menuCommand("NavigationItemDetails");
@@ -1067,9 +1067,9 @@ TEST_F(EditorPrint, TheItemsListFromDesignSavesTheLayoutAndKeepsItWholeInTheEdit
     EXPECT_EQ(w().TabPanel1()->value(), 3);
     EXPECT_FALSE(pl::editor().editmode);
     w().TabPanel1()->setValue(2);
-    EXPECT_EQ(pl::document().file.labellayoutname, path);
-    EXPECT_EQ(pl::document().header(), header);
-    EXPECT_EQ(pl::document().items().size(), items.size()) << pl::document().items().join("\n").toStdString();
+    EXPECT_EQ(pl::editorDocument().file.labellayoutname, path);
+    EXPECT_EQ(pl::editorDocument().header(), header);
+    EXPECT_EQ(pl::editorDocument().items().size(), items.size()) << pl::editorDocument().items().join("\n").toStdString();
     // In Design again and back to Preview, saved on the way: every line is
     // in the file, the block where the drag left it.
     GridDisplayListbox *tabs = mainwin::instance().editPrevTabs();

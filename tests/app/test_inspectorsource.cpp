@@ -149,9 +149,9 @@ TEST_F(InspectorSource, TheFieldDataEditorsOkWritesTheElementsData)
     const int line = pl::editor().selecteditem;
     ASSERT_GE(line, 0);
     // A text's data is styled text: the typed words in its source.
-    const QString data = pl::document().item(line).section(QLatin1Char('|'), 5, 5);
+    const QString data = pl::editorDocument().item(line).section(QLatin1Char('|'), 5, 5);
     EXPECT_TRUE(data.startsWith(QLatin1String("Data={\\rtf")) && data.endsWith(QLatin1String(" \"b\"^[itemfield1]}")))
-        << pl::document().item(line).toStdString();
+        << pl::editorDocument().item(line).toStdString();
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join(" | ").toStdString();
 }
 
@@ -170,14 +170,14 @@ TEST_F(InspectorSource, TheFieldDataEditorsOkLeavesAShapeAsItWas)
     QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(100, 400));
     const int shape = pl::editor().selecteditem;
     ASSERT_GE(shape, 0);
-    ASSERT_TRUE(pl::document().item(shape).startsWith(QLatin1String("<Rectangle")));
-    const QString before = pl::document().item(shape);
+    ASSERT_TRUE(pl::editorDocument().item(shape).startsWith(QLatin1String("<Rectangle")));
+    const QString before = pl::editorDocument().item(shape);
     editor->syntaxTxt()->setFocus();
     QTest::keyClick(editor->syntaxTxt(), Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(editor->syntaxTxt(), QStringLiteral("\"a\"&\"b\""));
     QTest::mouseClick(editor->button("okBtn"), Qt::LeftButton);
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join(" | ").toStdString();
-    EXPECT_EQ(pl::document().item(shape), before);
+    EXPECT_EQ(pl::editorDocument().item(shape), before);
 }
 
 } // namespace

@@ -90,7 +90,7 @@ protected:
     void open(const char *name)
     {
         pl::SetLabelLayoutName(nullptr, templates + '/' + name);
-        pl::loadtemplate(pl::document().file.labellayoutname, false);
+        pl::loadtemplate(pl::editorDocument().file.labellayoutname, false);
     }
     static QPoint inContent(QWidget *c) { return c->mapTo(w().content(), QPoint(0, 0)); }
     static void layoutCommand(const char *command) { app::menuparts()->doeditlayouts(30, QLatin1String(command)); }
@@ -277,8 +277,8 @@ TEST_F(LabelCanvasView, DesignAndPreviewFollowTheModeReached)
     tabs->setSelectedCell(1);
 
     // No layout: told so, and strip and inspector stay in print mode.
-    const QString layout = pl::document().file.labellayoutname;
-    pl::document().file.labellayoutname.clear();
+    const QString layout = pl::editorDocument().file.labellayoutname;
+    pl::editorDocument().file.labellayoutname.clear();
     pl::editor().selecteditem = 4;
     tabs->setSelectedCell(0);
     EXPECT_EQ(rec.ui.messages(), QStringList{"You need to select a layout to edit it"});
@@ -288,8 +288,8 @@ TEST_F(LabelCanvasView, DesignAndPreviewFollowTheModeReached)
     EXPECT_FALSE(sidebar->property("EditMode").toBool());
     // A protected layout whose password prompt is dismissed stays in print
     // mode too.
-    pl::document().file.labellayoutname = layout;
-    pl::document().file.passExists = true;
+    pl::editorDocument().file.labellayoutname = layout;
+    pl::editorDocument().file.passExists = true;
     bool prompted = false;
     QTimer::singleShot(0, [&] {
         prompted = enterPassword::isOpen();
@@ -301,7 +301,7 @@ TEST_F(LabelCanvasView, DesignAndPreviewFollowTheModeReached)
     EXPECT_FALSE(pl::editor().editmode);
     EXPECT_EQ(tabs->selectedCell(), 1);
     EXPECT_FALSE(sidebar->property("EditMode").toBool());
-    pl::document().file.passExists = false;
+    pl::editorDocument().file.passExists = false;
 
     tabs->setSelectedCell(0);
     EXPECT_TRUE(pl::editor().editmode);
@@ -408,11 +408,11 @@ TEST_F(LabelCanvasView, TheStyleBoxesWriteATextsStyleOnly)
 {
     layoutCommand("Edit Layout");
     ASSERT_TRUE(pl::editor().editmode);
-    pl::document().appendItem(
+    pl::editorDocument().appendItem(
         QStringLiteral("<Text|X=5|Y=5|W=30|H=8|Data=\"Hi\"|Font=Arial|Size=12|Style=|Align=Left|>"));
-    pl::document().appendItem(QStringLiteral(
+    pl::editorDocument().appendItem(QStringLiteral(
         "<Barcode|X=5|Y=20|W=100%|H=15|Data=\"HX1\"|Type=Code 128|Width=40|Align=Left|Item=|Humans=0|>"));
-    const int text = pl::document().itemCount() - 2, barcode = text + 1;
+    const int text = pl::editorDocument().itemCount() - 2, barcode = text + 1;
     const struct {
         bool bold, italic, underline;
         const char *style;
@@ -426,24 +426,24 @@ TEST_F(LabelCanvasView, TheStyleBoxesWriteATextsStyleOnly)
         w().CheckBox12()->setChecked(c.italic);
         w().CheckBox13()->setChecked(!c.underline); // each change writes its own word
         w().CheckBox13()->setChecked(c.underline);
-        EXPECT_EQ(pl::document().item(text).section('|', 8, 8), QLatin1String(c.style));
+        EXPECT_EQ(pl::editorDocument().item(text).section('|', 8, 8), QLatin1String(c.style));
     }
     // A box adds its word to the styles the line already has, in any case.
     pl::setitem(pl::editorDocument(), 9, QStringLiteral("Style=italic"));
     w().CheckBox1()->setChecked(true);
-    EXPECT_EQ(pl::document().item(text).section('|', 8, 8), "Style=Bold^Italic");
+    EXPECT_EQ(pl::editorDocument().item(text).section('|', 8, 8), "Style=Bold^Italic");
     // While the property controls are filled the boxes write nothing.
     {
-        const QString filled = pl::document().item(text);
+        const QString filled = pl::editorDocument().item(text);
         pl::editor().inproperties = 1;
         w().CheckBox12()->setChecked(!w().CheckBox12()->isChecked());
         pl::editor().inproperties = 0;
-        EXPECT_EQ(pl::document().item(text), filled);
+        EXPECT_EQ(pl::editorDocument().item(text), filled);
     }
-    const QString before = pl::document().item(barcode);
+    const QString before = pl::editorDocument().item(barcode);
     ASSERT_TRUE(pl::selectitem(pl::editorDocument(), barcode));
     w().CheckBox1()->setChecked(!w().CheckBox1()->isChecked());
-    EXPECT_EQ(pl::document().item(barcode), before);
+    EXPECT_EQ(pl::editorDocument().item(barcode), before);
     EXPECT_EQ(w().repeatlabel()->text(), "1");
     rec.ui.answers = {ui::Answer::No};
     layoutCommand("Save Layout");
@@ -456,7 +456,7 @@ TEST_F(LabelCanvasView, APressSelectsADragMovesAndBackspaceDeletes)
     layoutCommand("Edit Layout");
     ASSERT_TRUE(pl::editor().editmode);
     auto blockLine = [] {
-        const QStringList &items = pl::document().items();
+        const QStringList &items = pl::editorDocument().items();
         for (int i = 0; i < items.size(); ++i)
             if (items[i].startsWith(QLatin1String("<Rectangle")))
                 return i;
@@ -469,7 +469,7 @@ TEST_F(LabelCanvasView, APressSelectsADragMovesAndBackspaceDeletes)
     for (int x = 110; x <= 140; x += 10)
         QTest::mouseMove(canvas, QPoint(x, 100));
     QTest::mouseRelease(canvas, Qt::LeftButton, {}, QPoint(140, 100));
-    EXPECT_FALSE(pl::document().item(line).contains(QLatin1String("|X=10|"))) << pl::document().item(line).toStdString();
+    EXPECT_FALSE(pl::editorDocument().item(line).contains(QLatin1String("|X=10|"))) << pl::editorDocument().item(line).toStdString();
     QTest::keyClick(canvas, Qt::Key_Backspace);
     EXPECT_EQ(blockLine(), -1);
     rec.ui.answers = {ui::Answer::No};
@@ -499,8 +499,8 @@ TEST_F(LabelCanvasView, APlainClickSelectsWithoutRewritingThePlace)
         QTest::mousePress(canvas, Qt::LeftButton, {}, at);
         QTest::mouseRelease(canvas, Qt::LeftButton, {}, at);
         ASSERT_GE(pl::editor().selecteditem, 0);
-        EXPECT_TRUE(pl::document().item(pl::editor().selecteditem).startsWith(QLatin1String(c.line)))
-            << pl::document().item(pl::editor().selecteditem).toStdString();
+        EXPECT_TRUE(pl::editorDocument().item(pl::editor().selecteditem).startsWith(QLatin1String(c.line)))
+            << pl::editorDocument().item(pl::editor().selecteditem).toStdString();
     }
     rec.ui.answers = {ui::Answer::Yes};
     layoutCommand("Save Layout");
@@ -517,7 +517,7 @@ TEST_F(LabelCanvasView, APlainClickSelectsWithoutRewritingThePlace)
         QTest::mouseMove(canvas, from + QPoint(dx, 0));
     QTest::mouseRelease(canvas, Qt::LeftButton, {}, from + QPoint(80, 0));
     ASSERT_GE(pl::editor().selecteditem, 0);
-    const QString moved = pl::document().item(pl::editor().selecteditem);
+    const QString moved = pl::editorDocument().item(pl::editor().selecteditem);
     EXPECT_TRUE(moved.startsWith(QLatin1String("<Rectangle|X=40."))) << moved.toStdString();
     rec.ui.answers = {ui::Answer::No};
     layoutCommand("Save Layout");
@@ -622,7 +622,7 @@ TEST_F(LabelCanvasX11, DesignTheSelectionAndTheFloatingRulerOnScreen)
     ASSERT_TRUE(apptest::showForPictures(w(), &pages));
     w().editPrevTabs()->setSelectedCell(0);
     ASSERT_TRUE(pl::editor().editmode);
-    const QStringList &items = pl::document().items();
+    const QStringList &items = pl::editorDocument().items();
     for (int i = 0; i < items.size(); ++i)
         if (items[i].startsWith(QLatin1String("<Rectangle")))
             pl::editor().selecteditem = i;
@@ -695,7 +695,7 @@ TEST_F(LabelCanvasView, TheElementButtonsAskForASectionOnlyWhereThereIsOne)
         layoutCommand("Edit Layout");
         ASSERT_TRUE(pl::editor().editmode);
         init::tagora = c.tagora;
-        const int before = int(pl::document().items().size());
+        const int before = int(pl::editorDocument().items().size());
         QStringList offered;
         {
             uicommon::ScopedMenuChooser pick(uicommon::chooseText("New Item In Body", &offered));
@@ -703,12 +703,12 @@ TEST_F(LabelCanvasView, TheElementButtonsAskForASectionOnlyWhereThereIsOne)
         }
         EXPECT_EQ(offered.join('|'), QLatin1String(c.offered));
         // The circle and its separator, selected, in the body.
-        ASSERT_EQ(pl::document().items().size(), before + 2);
+        ASSERT_EQ(pl::editorDocument().items().size(), before + 2);
         const int line = pl::selectedLine(pl::editorDocument());
         ASSERT_GE(line, 0);
-        EXPECT_TRUE(pl::document().item(line).startsWith("<Circle|X=5|Y=5|W=25|H=10|WW=1|"))
-            << pl::document().item(line).toStdString();
-        EXPECT_EQ(pl::document().item(line + 1), "#Next Item");
+        EXPECT_TRUE(pl::editorDocument().item(line).startsWith("<Circle|X=5|Y=5|W=25|H=10|WW=1|"))
+            << pl::editorDocument().item(line).toStdString();
+        EXPECT_EQ(pl::editorDocument().item(line + 1), "#Next Item");
         EXPECT_EQ(pl::sectionOf(pl::editorDocument(), line), pl::BodySection);
         init::tagora = tagora;
         rec.ui.answers = {ui::Answer::No};
@@ -726,8 +726,8 @@ TEST_F(LabelCanvasView, TheElementButtonsAskForASectionOnlyWhereThereIsOne)
     int line = pl::selectedLine(pl::editorDocument());
     ASSERT_GE(line, 0);
     EXPECT_EQ(pl::sectionOf(pl::editorDocument(), line), pl::FooterSection);
-    EXPECT_TRUE(pl::document().item(line).startsWith("<Text|X=5|Y=5|W=40|H=10|Data=\"Text\"|Font=Arial|"));
-    EXPECT_EQ(pl::document().items().last(), "</Footer>");
+    EXPECT_TRUE(pl::editorDocument().item(line).startsWith("<Text|X=5|Y=5|W=40|H=10|Data=\"Text\"|Font=Arial|"));
+    EXPECT_EQ(pl::editorDocument().items().last(), "</Footer>");
     {
         uicommon::ScopedMenuChooser pick(uicommon::chooseText("New Item In Header"));
         w().imgBtn()->push();
@@ -735,13 +735,13 @@ TEST_F(LabelCanvasView, TheElementButtonsAskForASectionOnlyWhereThereIsOne)
     line = pl::selectedLine(pl::editorDocument());
     ASSERT_GE(line, 0);
     EXPECT_EQ(pl::sectionOf(pl::editorDocument(), line), pl::HeaderSection);
-    EXPECT_EQ(pl::document().item(line), "<Picture|X=5|Y=5|W=10|H=10|Data=%CompanyInfo20%||||||>");
-    const QStringList items = pl::document().items();
+    EXPECT_EQ(pl::editorDocument().item(line), "<Picture|X=5|Y=5|W=10|H=10|Data=%CompanyInfo20%||||||>");
+    const QStringList items = pl::editorDocument().items();
     {
         uicommon::ScopedMenuChooser pick(uicommon::chooseText(""));
         w().barcBtn()->push();
     }
-    EXPECT_EQ(pl::document().items(), items);
+    EXPECT_EQ(pl::editorDocument().items(), items);
     rec.ui.answers = {ui::Answer::No};
     layoutCommand("Save Layout");
 }
@@ -761,8 +761,8 @@ TEST_F(LabelCanvasView, ANewElementIsPlacedWhereTheCanvasIsScrolled)
     w().rectBtn()->push();
     const int line = pl::selectedLine(pl::editorDocument());
     ASSERT_GE(line, 0);
-    EXPECT_TRUE(pl::document().item(line).startsWith("<Rectangle|X=67|Y=55|W=25|H=10|WW=1|"))
-        << pl::document().item(line).toStdString();
+    EXPECT_TRUE(pl::editorDocument().item(line).startsWith("<Rectangle|X=67|Y=55|W=25|H=10|WW=1|"))
+        << pl::editorDocument().item(line).toStdString();
     EXPECT_EQ(pl::elementEdit().glwid, 1);
     rec.ui.answers = {ui::Answer::No};
     layoutCommand("Save Layout");
@@ -777,7 +777,7 @@ TEST_F(LabelCanvasView, TheArrangementButtonsActOnTheSelectedElement)
     layoutCommand("Edit Layout");
     ASSERT_TRUE(pl::editor().editmode);
     auto lineOf = [](const char *start) {
-        const QStringList &items = pl::document().items();
+        const QStringList &items = pl::editorDocument().items();
         for (int i = 0; i < items.size(); ++i)
             if (items[i].startsWith(QLatin1String(start)))
                 return i;
@@ -786,12 +786,12 @@ TEST_F(LabelCanvasView, TheArrangementButtonsActOnTheSelectedElement)
     ASSERT_TRUE(pl::selectitem(pl::editorDocument(), lineOf("<Barcode")));
     for (const char *tag : {"<Barcode=90", "<Barcode=180", "<Barcode=270", "<Barcode=0"}) {
         w().rotBtn()->push();
-        EXPECT_EQ(pl::document().item(pl::selectedLine(pl::editorDocument())).section('|', 0, 0), QLatin1String(tag));
+        EXPECT_EQ(pl::editorDocument().item(pl::selectedLine(pl::editorDocument())).section('|', 0, 0), QLatin1String(tag));
     }
-    const QString block = pl::document().item(lineOf("<Rectangle"));
+    const QString block = pl::editorDocument().item(lineOf("<Rectangle"));
     ASSERT_TRUE(pl::selectitem(pl::editorDocument(), lineOf("<Rectangle")));
     w().rotBtn()->push();
-    EXPECT_EQ(pl::document().item(pl::selectedLine(pl::editorDocument())), block);
+    EXPECT_EQ(pl::editorDocument().item(pl::selectedLine(pl::editorDocument())), block);
 
     // Centred across the 80 mm label by the 20 mm width the fields show.
     w().leftFld()->setText("5");
@@ -799,7 +799,7 @@ TEST_F(LabelCanvasView, TheArrangementButtonsActOnTheSelectedElement)
     w().widFld()->setText("20");
     w().heiFld()->setText("10");
     w().alignBtn()->push();
-    EXPECT_EQ(pl::document().item(pl::selectedLine(pl::editorDocument())).section('|', 1, 2), "X=30.|Y=5.");
+    EXPECT_EQ(pl::editorDocument().item(pl::selectedLine(pl::editorDocument())).section('|', 1, 2), "X=30.|Y=5.");
 
     // The block to the end of the body's lines, then back to their front.
     w().backBtn()->push();
@@ -807,13 +807,13 @@ TEST_F(LabelCanvasView, TheArrangementButtonsActOnTheSelectedElement)
     w().frontBtn()->push();
     EXPECT_LT(lineOf("<Rectangle"), lineOf("<Barcode"));
 
-    const QString rectangle = pl::document().item(pl::selectedLine(pl::editorDocument()));
-    const int count = int(pl::document().items().size());
+    const QString rectangle = pl::editorDocument().item(pl::selectedLine(pl::editorDocument()));
+    const int count = int(pl::editorDocument().items().size());
     w().dupeBtn()->push();
-    EXPECT_EQ(pl::document().items().size(), count + 2);
-    EXPECT_EQ(pl::document().items().count(rectangle), 2);
+    EXPECT_EQ(pl::editorDocument().items().size(), count + 2);
+    EXPECT_EQ(pl::editorDocument().items().count(rectangle), 2);
     w().delBtn()->push();
-    EXPECT_EQ(pl::document().items().count(rectangle), 1);
+    EXPECT_EQ(pl::editorDocument().items().count(rectangle), 1);
     EXPECT_EQ(pl::selectedLine(pl::editorDocument()), -1);
     rec.ui.answers = {ui::Answer::No};
     layoutCommand("Save Layout");
@@ -897,12 +897,12 @@ TEST_F(LabelCanvasView, AMarginRedrawsTheLabelAndTheEmptySelectionSaysSo)
 {
     canvas->show();
     QCoreApplication::processEvents();
-    const QString layout = pl::document().text();
+    const QString layout = pl::editorDocument().text();
     const int draws = canvas->drawCount();
     w().Margins(0)->setText("7");
     QCoreApplication::processEvents();
     EXPECT_GT(canvas->drawCount(), draws);
-    EXPECT_EQ(pl::document().text(), layout);
+    EXPECT_EQ(pl::editorDocument().text(), layout);
 
     QImage panel(281, 189, QImage::Format_ARGB32);
     panel.fill(QColor(128, 128, 128));
@@ -955,7 +955,7 @@ TEST_F(LabelCanvasView, ASelectionFillsThePropertyPanelsOfItsKind)
         {"<Line", 2, false, false, false, false, "2", "40 50 25 1"},
         {"<Picture", 4, false, true, true, false, "", "70 50 10 10"},
     };
-    const QStringList &items = pl::document().items();
+    const QStringList &items = pl::editorDocument().items();
     for (const auto &c : cases) {
         SCOPED_TRACE(c.start);
         int line = -1;
@@ -1017,7 +1017,7 @@ TEST_F(LabelCanvasView, TheDataPageShowsTheSourceTheDataNames)
     open("Sources");
     layoutCommand("Edit Layout");
     ASSERT_TRUE(pl::editor().editmode);
-    ASSERT_EQ(pl::document().printFields.customFldLst.size(), 2);
+    ASSERT_EQ(pl::editorDocument().printFields.customFldLst.size(), 2);
     const struct {
         const char *start;
         const char *source; // rollovers(10)
@@ -1037,7 +1037,7 @@ TEST_F(LabelCanvasView, TheDataPageShowsTheSourceTheDataNames)
         {"<Text|X=50|Y=60|", "Text", 0, "", false, "", "", true},
         {"<Rectangle", "Text", 0, "", false, "", nullptr, false},
     };
-    const QStringList &items = pl::document().items();
+    const QStringList &items = pl::editorDocument().items();
     for (const auto &c : cases) {
         SCOPED_TRACE(c.start);
         int line = -1;
@@ -1089,7 +1089,7 @@ TEST_F(LabelCanvasView, ANewElementCentresByItsOwnSize)
     ASSERT_GE(line, 0);
     EXPECT_EQ(w().widFld()->text(), "40");
     w().alignBtn()->push();
-    EXPECT_EQ(pl::document().item(line).section('|', 1, 2), "X=20.|Y=5.");
+    EXPECT_EQ(pl::editorDocument().item(line).section('|', 1, 2), "X=20.|Y=5.");
     rec.ui.answers = {ui::Answer::No};
     layoutCommand("Save Layout");
 }

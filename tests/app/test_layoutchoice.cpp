@@ -59,7 +59,7 @@ protected:
         pl::labelfolder = QStringLiteral("Main");
         pl::lpath2 = templates + QLatin1Char('/');
         pl::SetLabelLayoutName(nullptr, templates + QStringLiteral("/Shelf"));
-        pl::loadtemplate(pl::document().file.labellayoutname, false);
+        pl::loadtemplate(pl::editorDocument().file.labellayoutname, false);
         rec.ui.clear();
     }
     void TearDown() override
@@ -85,7 +85,7 @@ protected:
 
 TEST_F(LayoutChoice, AGroupRowMakesTheGroupCurrentAndListsItsLayouts)
 {
-    const QString shelf = pl::document().file.labellayoutname;
+    const QString shelf = pl::editorDocument().file.labellayoutname;
     for (int menu : {33, 35}) {
         SCOPED_TRACE(menu);
         pl::labelfolder = QStringLiteral("Main");
@@ -97,13 +97,13 @@ TEST_F(LayoutChoice, AGroupRowMakesTheGroupCurrentAndListsItsLayouts)
         EXPECT_EQ(w().NavMenu()->items, QStringList({"Bin", "Crate"}));
         EXPECT_EQ(pl::lpath2, templates + "/Bins/");
         // The open layout stays open.
-        EXPECT_EQ(pl::document().file.labellayoutname, shelf);
-        EXPECT_FALSE(pl::document().header().isEmpty());
+        EXPECT_EQ(pl::editorDocument().file.labellayoutname, shelf);
+        EXPECT_FALSE(pl::editorDocument().header().isEmpty());
     }
     // A layout row of that group then opens from the group's folder, its
     // name matched as the folder would match it.
     app::menuparts()->doeditlayouts(34, QStringLiteral("crate"));
-    EXPECT_EQ(QFileInfo(pl::document().file.labellayoutname).canonicalFilePath(), QFileInfo(templates + "/Bins/Crate").canonicalFilePath());
+    EXPECT_EQ(QFileInfo(pl::editorDocument().file.labellayoutname).canonicalFilePath(), QFileInfo(templates + "/Bins/Crate").canonicalFilePath());
     EXPECT_EQ(w().StaticText22()->text(), "Bins > crate");
     EXPECT_EQ(LabelManager::CurrentLabelLayout()->title, "Crate List");
     EXPECT_TRUE(rec.ui.events.isEmpty());
@@ -136,7 +136,7 @@ TEST_F(LayoutChoice, ChooseLayoutOpensTheLibraryWhoseOpenShowsTheLayout)
     EXPECT_EQ(w().marginc()->value(), 1);
     EXPECT_EQ(w().csvCount, -1);
     EXPECT_EQ(w().TabPanel1()->value(), 2);
-    EXPECT_TRUE(pl::document().file.labellayoutname.isEmpty());
+    EXPECT_TRUE(pl::editorDocument().file.labellayoutname.isEmpty());
     ASSERT_TRUE(openLabel::isOpen());
     openLabel *library = openLabel::instance();
     // Within the main window, as its other library windows show.
@@ -150,7 +150,7 @@ TEST_F(LayoutChoice, ChooseLayoutOpensTheLibraryWhoseOpenShowsTheLayout)
     QCoreApplication::processEvents();
 
     EXPECT_FALSE(openLabel::isOpen());
-    EXPECT_EQ(QFileInfo(pl::document().file.labellayoutname).canonicalFilePath(), QFileInfo(templates + "/Bins/Crate").canonicalFilePath());
+    EXPECT_EQ(QFileInfo(pl::editorDocument().file.labellayoutname).canonicalFilePath(), QFileInfo(templates + "/Bins/Crate").canonicalFilePath());
     EXPECT_EQ(w().StaticText22()->text(), "Bins > Crate");
     EXPECT_EQ(title(), "Print Mode - Crate");
     EXPECT_EQ(w().PagePanel3()->value(), 0);
@@ -187,7 +187,7 @@ TEST_F(LayoutChoice, ALayoutChosenAsTheListSetsUpTheRecordList)
     }
     importstuff::currentstartrecord = 200;
     chooseRow(36, QStringLiteral("Crate"));
-    EXPECT_EQ(QFileInfo(pl::document().file.labellayoutname).canonicalFilePath(), QFileInfo(templates + "/Bins/Crate").canonicalFilePath());
+    EXPECT_EQ(QFileInfo(pl::editorDocument().file.labellayoutname).canonicalFilePath(), QFileInfo(templates + "/Bins/Crate").canonicalFilePath());
     EXPECT_TRUE(w().Toplabel()->text().isEmpty());
     EXPECT_EQ(w().repTitleLbl()->text(), "Crate List");
     EXPECT_EQ(w().layoutname()->text(), "Crate");
@@ -209,11 +209,11 @@ TEST_F(LayoutChoice, ALayoutChosenAsTheListSetsUpTheRecordList)
 
 TEST_F(LayoutChoice, ANameThatLeavesTheGroupsFolderOpensNothing)
 {
-    const QString shelf = pl::document().file.labellayoutname;
+    const QString shelf = pl::editorDocument().file.labellayoutname;
     pl::lpath2 = templates + "/Bins/";
     for (const char *name : {"../Shelf", "", "..", "a\\b"}) {
         app::menuparts()->doeditlayouts(34, QString::fromLatin1(name));
-        EXPECT_EQ(pl::document().file.labellayoutname, shelf) << name;
+        EXPECT_EQ(pl::editorDocument().file.labellayoutname, shelf) << name;
     }
 }
 
@@ -247,14 +247,14 @@ TEST_F(LayoutChoice, OnlyTheLabelPageAsksForALayoutsDataFile)
     pl::lpath2 = templates + "/Bins/";
 
     chooseRow(36, QStringLiteral("Prices"));
-    EXPECT_EQ(pl::document().source.iscsv, -1);
+    EXPECT_EQ(pl::editorDocument().source.iscsv, -1);
 
     w().TabPanel1()->setValue(2);
     app::menuparts()->doeditlayouts(34, QStringLiteral("Prices"));
-    EXPECT_EQ(pl::document().source.iscsv, 1);
-    EXPECT_EQ(pl::document().source.currentdbstr, QFileInfo(csv).absoluteFilePath());
-    EXPECT_EQ(pl::document().source.currentdbstr, pl::document().source.gdbstr);
-    EXPECT_EQ(pl::document().source.csvopen, 1);
+    EXPECT_EQ(pl::editorDocument().source.iscsv, 1);
+    EXPECT_EQ(pl::editorDocument().source.currentdbstr, QFileInfo(csv).absoluteFilePath());
+    EXPECT_EQ(pl::editorDocument().source.currentdbstr, pl::editorDocument().source.gdbstr);
+    EXPECT_EQ(pl::editorDocument().source.csvopen, 1);
     EXPECT_GE(chooser.asked, 1);
     LabelManager::setCsvFileChooser(nullptr);
 }
@@ -298,7 +298,7 @@ TEST_F(LayoutChoice, TheLibraryWindowsLetTheUserOutWithNothingChanged)
                     shown = top;
             ASSERT_NE(shown, nullptr);
             EXPECT_EQ(QApplication::activeModalWidget(), shown);
-            const QString layoutBefore = pl::document().file.labellayoutname, folderBefore = pl::labelfolder;
+            const QString layoutBefore = pl::editorDocument().file.labellayoutname, folderBefore = pl::labelfolder;
             const int pageBefore = w().TabPanel1()->value();
             switch (way) {
             case Button: {
@@ -318,7 +318,7 @@ TEST_F(LayoutChoice, TheLibraryWindowsLetTheUserOutWithNothingChanged)
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             EXPECT_FALSE(win.isOpen());
             EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-            EXPECT_EQ(pl::document().file.labellayoutname, layoutBefore);
+            EXPECT_EQ(pl::editorDocument().file.labellayoutname, layoutBefore);
             EXPECT_EQ(pl::labelfolder, folderBefore);
             EXPECT_EQ(w().TabPanel1()->value(), pageBefore);
             if (win.isOpen()) // leave the next case a fresh start

@@ -66,7 +66,7 @@ protected:
     }
     static mainwin::main &w() { return mainwin::instance(); }
     QString path(const char *name) const { return templates + QLatin1Char('/') + QLatin1String(name); }
-    static QString item(int i) { return pl::document().item(i); }
+    static QString item(int i) { return pl::editorDocument().item(i); }
     // A press on the canvas at a point of the label (mm), the canvas
     // taking the focus as the press gives it.
     static int press(double x, double y)
@@ -98,7 +98,7 @@ TEST_F(LayoutEditing, TheEditMenusElementCommandsActOnTheSelectedElementWhileThe
     EXPECT_EQ(data->data(pl::kElementMime), (red + QChar(0xFF) + "#Next Item").toUtf8());
 
     EXPECT_TRUE(command("EditCut"));
-    EXPECT_FALSE(pl::document().items().contains(red));
+    EXPECT_FALSE(pl::editorDocument().items().contains(red));
     EXPECT_EQ(pl::selectedLine(pl::editorDocument()), -1); // nothing followed it in the body
     ASSERT_EQ(press(5, 5), 3);
     EXPECT_TRUE(command("EditPaste"));
@@ -107,14 +107,14 @@ TEST_F(LayoutEditing, TheEditMenusElementCommandsActOnTheSelectedElementWhileThe
     EXPECT_EQ(pl::selectedLine(pl::editorDocument()), 5);
     // The separator that stood before the cut element (as send to back
     // left it) stays.
-    EXPECT_EQ(pl::document().footlen, 10);
+    EXPECT_EQ(pl::editorDocument().footlen, 10);
 
     // With the focus elsewhere the commands are the focused control's.
     w().canvas6()->clearFocus();
-    const QStringList before = pl::document().items();
+    const QStringList before = pl::editorDocument().items();
     for (const char *c : {"bringtofront", "sendtoback", "EditCut", "EditCopy"})
         EXPECT_FALSE(command(c)) << c;
-    EXPECT_EQ(pl::document().items(), before);
+    EXPECT_EQ(pl::editorDocument().items(), before);
     EXPECT_EQ(item(7), green);
     EXPECT_EQ(item(10), "<Footer=0>");
 
@@ -193,12 +193,12 @@ TEST_F(LayoutEditing, PrintWithoutRowsSaysSoAndALayoutChoiceForgetsChosenRows)
     app::runLayoutOption(QStringLiteral("Save Layout"));
     rec.ui.clear();
     // The layout's query names no record: its data source has no rows.
-    pl::document().source.csvRows = {3, 1};
+    pl::editorDocument().source.csvRows = {3, 1};
     EXPECT_TRUE(app::runLayoutCommand(QStringLiteral("Print")));
     EXPECT_EQ(rec.ui.messages(), QStringList{"No data found."});
-    EXPECT_EQ(pl::document().source.csvRows, (QList<int>{3, 1}));
+    EXPECT_EQ(pl::editorDocument().source.csvRows, (QList<int>{3, 1}));
     ASSERT_TRUE(app::runLayoutChoice(34, QStringLiteral("Shelf")));
-    EXPECT_TRUE(pl::document().source.csvRows.isEmpty());
+    EXPECT_TRUE(pl::editorDocument().source.csvRows.isEmpty());
 }
 
 // Under an X server: another program reads the element Copy left on the

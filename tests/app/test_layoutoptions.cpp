@@ -83,7 +83,7 @@ protected:
     void open(const char *name)
     {
         pl::SetLabelLayoutName(nullptr, path(name));
-        pl::loadtemplate(pl::document().file.labellayoutname, false);
+        pl::loadtemplate(pl::editorDocument().file.labellayoutname, false);
         w().StaticText22()->setText(QStringLiteral("Main > ") + QLatin1String(name));
     }
     // A press on "Layout Options" with the row given chosen ("\x01none"
@@ -197,7 +197,7 @@ TEST_F(LayoutOptions, EditAndSaveLayoutSwitchTheModeAndSaveOnYes)
 
     // An edit, then "Save Layout" answered Yes: the file holds it after the
     // byte-order mark, and the editor is back in print mode.
-    pl::document().appendItem(QStringLiteral("<Rectangle|X=5|Y=5|W=9|H=9|WW=1|Fill=255,0,0||>"));
+    pl::editorDocument().appendItem(QStringLiteral("<Rectangle|X=5|Y=5|W=9|H=9|WW=1|Fill=255,0,0||>"));
     rec.ui.answers = {ui::Answer::Yes};
     press("Save Layout");
     EXPECT_EQ(rec.ui.questions(), QStringList{"Save any changes to the layout?"});
@@ -221,7 +221,7 @@ TEST_F(LayoutOptions, EditAndSaveLayoutSwitchTheModeAndSaveOnYes)
     // Answered No: nothing is written.
     press("Edit Layout");
     ASSERT_TRUE(pl::editor().editmode);
-    pl::document().appendItem(QStringLiteral("<Rectangle|X=7|Y=7|W=9|H=9|WW=1|Fill=255,0,0||>"));
+    pl::editorDocument().appendItem(QStringLiteral("<Rectangle|X=7|Y=7|W=9|H=9|WW=1|Fill=255,0,0||>"));
     rec.ui.answers = {ui::Answer::No};
     press("Save Layout");
     EXPECT_FALSE(pl::editor().editmode);
@@ -239,7 +239,7 @@ TEST_F(LayoutOptions, EditAndSaveLayoutSwitchTheModeAndSaveOnYes)
 
 TEST_F(LayoutOptions, WithoutALayoutTheCommandsSaySoAndChangeNothing)
 {
-    pl::document().file.labellayoutname.clear();
+    pl::editorDocument().file.labellayoutname.clear();
     w().marginc()->setValue(0);
     const struct {
         const char *row, *message;
@@ -299,7 +299,7 @@ TEST_F(LayoutOptions, CreateNewLayoutRunsTheWizardIntoEditMode)
     EXPECT_TRUE(written.startsWith("\xEF\xBB\xBF<Label|T=2|L=3|A=1|D=1|W=60.|H=30.|,||PW=60.|PH=30.|Print Time Field 1^^^|||>\r"))
         << written.left(120).toStdString();
     EXPECT_EQ(pl::labelfolder, QStringLiteral("Main"));
-    EXPECT_EQ(QFileInfo(pl::document().file.labellayoutname).fileName(), QStringLiteral("Wizard Made"));
+    EXPECT_EQ(QFileInfo(pl::editorDocument().file.labellayoutname).fileName(), QStringLiteral("Wizard Made"));
     EXPECT_TRUE(pl::editor().editmode);
     EXPECT_EQ(toggle(), "Save Layout");
 }
@@ -324,7 +324,7 @@ TEST_F(LayoutOptions, CreateNewLayoutWithAltShowsPaperSetup)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(labelsetup::isOpen());
     EXPECT_TRUE(testutil::readFile(path("From Blank")).startsWith("\xEF\xBB\xBF<Label=|T=0|L=0|A=1|D=1|W=70|H=25|"));
-    EXPECT_EQ(QFileInfo(pl::document().file.labellayoutname).fileName(), QStringLiteral("From Blank"));
+    EXPECT_EQ(QFileInfo(pl::editorDocument().file.labellayoutname).fileName(), QStringLiteral("From Blank"));
     EXPECT_TRUE(pl::editor().editmode);
     EXPECT_EQ(toggle(), "Save Layout");
 }
@@ -358,8 +358,8 @@ TEST_F(LayoutOptions, MarginsSettingsAndAProtectedLayout)
     // command waits for the prompt: a wrong entry says so in red and Escape
     // leaves print mode; its own password, trimmed and letter case aside,
     // opens edit mode. (Paper Setup asks through the same prompt.)
-    pl::document().file.passExists = true;
-    pl::document().file.filePass = QStringLiteral("Shelf Key");
+    pl::editorDocument().file.passExists = true;
+    pl::editorDocument().file.filePass = QStringLiteral("Shelf Key");
     const struct {
         QStringList typed;
         bool edits;
@@ -390,7 +390,7 @@ TEST_F(LayoutOptions, MarginsSettingsAndAProtectedLayout)
         EXPECT_EQ(toggle(), e.edits ? "Save Layout" : "Edit Layout");
         EXPECT_EQ(w().editPrevTabs()->selectedCell(), e.edits ? 0 : 1);
     }
-    pl::document().file.passExists = false;
+    pl::editorDocument().file.passExists = false;
 }
 
 TEST_F(LayoutOptions, SetAsDefaultLayoutCopiesTheCurrentLayout)
@@ -456,9 +456,9 @@ TEST_F(LayoutOptions, ASaveThatCannotWriteStopsTheCallerAndKeepsTheLayout)
         open("Shelf");
         press("Edit Layout");
         ASSERT_TRUE(pl::editor().editmode);
-        const QStringList header = pl::document().header(), items = pl::document().items();
+        const QStringList header = pl::editorDocument().header(), items = pl::editorDocument().items();
         ASSERT_GE(items.size(), 9);
-        const QString text = pl::document().text();
+        const QString text = pl::editorDocument().text();
         rec.ui.clear();
         rec.ui.answers = {ui::Answer::Yes, ui::Answer::Yes};
         {
@@ -472,10 +472,10 @@ TEST_F(LayoutOptions, ASaveThatCannotWriteStopsTheCallerAndKeepsTheLayout)
         EXPECT_TRUE(pl::editor().editmode);
         EXPECT_EQ(toggle(), "Save Layout");
         EXPECT_EQ(w().TabPanel1()->value(), 2);
-        EXPECT_EQ(pl::document().file.labellayoutname, path("Shelf"));
-        EXPECT_EQ(pl::document().header(), header);
-        EXPECT_EQ(pl::document().items(), items);
-        EXPECT_EQ(pl::document().text(), text);
+        EXPECT_EQ(pl::editorDocument().file.labellayoutname, path("Shelf"));
+        EXPECT_EQ(pl::editorDocument().header(), header);
+        EXPECT_EQ(pl::editorDocument().items(), items);
+        EXPECT_EQ(pl::editorDocument().text(), text);
 
         // Writes work again: the layout in memory saves whole.
         rec.ui.clear();
@@ -504,8 +504,8 @@ TEST_F(LayoutOptions, ASaveOnTheWayToTheRecordListKeepsTheWholeLayoutInTheEditor
                                 "Body", "<Footer=5>", "Foot", "</Footer>"};
     ASSERT_TRUE(testutil::writeFile(path("Shelf"), shelf));
     open("Shelf");
-    const QStringList header = pl::document().header();
-    ASSERT_EQ(pl::document().items().size(), 7) << pl::document().items().join("\n").toStdString();
+    const QStringList header = pl::editorDocument().header();
+    ASSERT_EQ(pl::editorDocument().items().size(), 7) << pl::editorDocument().items().join("\n").toStdString();
     // The record list page, twice: the second time from the layout the
     // first one left.
     for (const int round : {1, 2}) {
@@ -518,9 +518,9 @@ TEST_F(LayoutOptions, ASaveOnTheWayToTheRecordListKeepsTheWholeLayoutInTheEditor
         EXPECT_EQ(rec.ui.questions(), QStringList{"Save any changes to the layout?"});
         EXPECT_FALSE(pl::editor().editmode);
         w().TabPanel1()->setValue(2);
-        EXPECT_EQ(pl::document().file.labellayoutname, path("Shelf"));
-        EXPECT_EQ(pl::document().header(), header);
-        EXPECT_EQ(pl::document().items().size(), 7) << pl::document().items().join("\n").toStdString();
+        EXPECT_EQ(pl::editorDocument().file.labellayoutname, path("Shelf"));
+        EXPECT_EQ(pl::editorDocument().header(), header);
+        EXPECT_EQ(pl::editorDocument().items().size(), 7) << pl::editorDocument().items().join("\n").toStdString();
         // In Design again and saved from the menu: the file has it all.
         press("Edit Layout");
         rec.ui.answers = {ui::Answer::Yes};

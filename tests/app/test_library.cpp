@@ -338,7 +338,7 @@ TEST_F(Library, EveryCommandActsOnTheGroupTheLibraryLists)
     clickRow(library->layoutLst(), QStringLiteral("Copy A"));
     click(library->openBtn());
     settle();
-    EXPECT_EQ(pl::document().file.labellayoutname, file("Copy A"));
+    EXPECT_EQ(pl::editorDocument().file.labellayoutname, file("Copy A"));
 }
 
 // The groups keep one order, letter case aside, from the start-up on: a

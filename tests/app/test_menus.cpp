@@ -127,12 +127,12 @@ TEST_F(Menus, EnablingOffersStackingAlwaysAndPrintThermalWhereALayoutCanBePrinte
     } cases[] = {{2, "", false}, {2, "/labels/Shelf", true}, {4, "/labels/Shelf", false}, {0, "/labels/Shelf", false}};
     for (const auto &c : cases) {
         showPage(c.page);
-        parselabels::document().file.labellayoutname = QLatin1String(c.layout);
+        parselabels::editorDocument().file.labellayoutname = QLatin1String(c.layout);
         openMenus();
         EXPECT_EQ(item(QStringLiteral("FilePrintToThermalPrinter"))->isEnabled(), c.offered)
             << c.page << " " << c.layout;
     }
-    parselabels::document().file.labellayoutname.clear();
+    parselabels::editorDocument().file.labellayoutname.clear();
 }
 
 TEST_F(Menus, CommandsForwardByPage)

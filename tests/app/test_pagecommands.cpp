@@ -906,7 +906,7 @@ TEST_P(PageCommands, TheLabelEditorPagesButtonsChooseAndPrint)
     for (QWidget *top : QApplication::topLevelWidgets())
         if (qobject_cast<openLabel *>(top))
             top->close();
-    parselabels::document().file.labellayoutname.clear();
+    parselabels::editorDocument().file.labellayoutname.clear();
     rec.ui.clear();
     ASSERT_NE(w().Box4(36), nullptr);
     w().Box4(36)->push();

@@ -199,10 +199,10 @@ TEST_F(PartLinks, ThePreferenceLoadOpensTheDefaultLayout)
     ASSERT_NO_FATAL_FAILURE(startWithDefaultLayout("<Label|T=0|L=0|A=2|D=3|W=50|H=25||halvxitems|PW=50|PH=25|>\r<Header>\r"
                                                    "</Header>\r<Text|X=1|Y=1|W=9|H=9|Data=Hi|Font=Arial|Size=9|Style=|Align=>\r"));
     const QString path = defaultLayoutPath();
-    EXPECT_EQ(parselabels::document().file.savename, path);
-    EXPECT_EQ(parselabels::document().file.labellayoutname, path);
-    ASSERT_EQ(parselabels::document().items().size(), 2);
-    EXPECT_TRUE(parselabels::document().items()[1].contains(QLatin1String("{\\rtf1")));
+    EXPECT_EQ(parselabels::editorDocument().file.savename, path);
+    EXPECT_EQ(parselabels::editorDocument().file.labellayoutname, path);
+    ASSERT_EQ(parselabels::editorDocument().items().size(), 2);
+    EXPECT_TRUE(parselabels::editorDocument().items()[1].contains(QLatin1String("{\\rtf1")));
     // The engine reads the running window's page.
     ASSERT_TRUE(parselabels::recordpage().installed());
     EXPECT_EQ(parselabels::recordpage()->shownRecord().page(), mainwin::instance().TabPanel1()->value());
@@ -291,7 +291,7 @@ TEST_F(PartLinks, TheLabelEditorCanvasDrawsTheScrolledSheetAndTheSectionTabs)
 
     // No layout: grey with "No Layout Selected" in the middle.
     parselabels::editor().editmode = false;
-    parselabels::document().file.labellayoutname.clear();
+    parselabels::editorDocument().file.labellayoutname.clear();
     QImage c = shot();
     EXPECT_EQ(c.pixel(5, 5), grey);
     int ink = 0;
@@ -413,7 +413,7 @@ TEST_F(PartLinks, OpeningAnExcelLayoutAsksForTheWorkbookAndItsSheet)
     parselabels::loadtemplate(layout, false);
     driver.stop();
     EXPECT_EQ(seen, QStringList({QStringLiteral("file: Excel file"), QStringLiteral("sheets: 2")}));
-    EXPECT_EQ(parselabels::document().source.gdbstr, QFileInfo(book).absoluteFilePath());
+    EXPECT_EQ(parselabels::editorDocument().source.gdbstr, QFileInfo(book).absoluteFilePath());
     EXPECT_EQ(excelimport::excelline, 1);
     EXPECT_EQ(parselabels::builddata(nullptr, QStringLiteral("ExcelCell(A)"), nullptr, 0, QString(), 0),
               QStringLiteral("P0000000001S"));

@@ -76,8 +76,8 @@ protected:
             delete p;
         }
         datastore::gsearch.clear();
-        pl::document().source.zOrderBy.clear();
-        pl::document().source.csvRows.clear();
+        pl::editorDocument().source.zOrderBy.clear();
+        pl::editorDocument().source.csvRows.clear();
         printrun::setDialogs(nullptr);
         Databases::TearDown();
     }
@@ -164,7 +164,7 @@ TEST_P(PickSearch, TheSelectionWindowListsTheStatementThePrintReads)
     // The window over the current layout: the ids it lists, and the ids
     // printed after the second listed row is chosen.
     const auto chooseSecond = [&](QStringList &listed, QStringList &out) {
-        pl::document().source.iscsv = 0;
+        pl::editorDocument().source.iscsv = 0;
         recordPrintSel w;
         w.Event_Open();
         for (int r = 0; r < w.model()->rowCount(); ++r)
@@ -174,9 +174,9 @@ TEST_P(PickSearch, TheSelectionWindowListsTheStatementThePrintReads)
                                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         w.printBtn_Action();
         ASSERT_EQ(w.retVal, 1);
-        pl::document().source.csvRows = QList<int>(w.retRows.begin(), w.retRows.end());
+        pl::editorDocument().source.csvRows = QList<int>(w.retRows.begin(), w.retRows.end());
         out = printed(false);
-        pl::document().source.csvRows.clear();
+        pl::editorDocument().source.csvRows.clear();
     };
 
     // A search: the picker's.
@@ -190,7 +190,7 @@ TEST_P(PickSearch, TheSelectionWindowListsTheStatementThePrintReads)
 
     // A sort of the record list, descending by id, and no search.
     datastore::gsearch.clear();
-    pl::document().source.zOrderBy = listrun::sortClause("itemfield0", false, true, datastore::server);
+    pl::editorDocument().source.zOrderBy = listrun::sortClause("itemfield0", false, true, datastore::server);
     listed.clear();
     out.clear();
     chooseSecond(listed, out);

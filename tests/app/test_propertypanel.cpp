@@ -72,12 +72,12 @@ protected:
     void open(const QString &name)
     {
         pl::SetLabelLayoutName(nullptr, templates + '/' + name);
-        pl::loadtemplate(pl::document().file.labellayoutname, false);
+        pl::loadtemplate(pl::editorDocument().file.labellayoutname, false);
     }
     // The element line that starts so, selected and loaded as a click does.
     static int select(const char *start)
     {
-        const QStringList &items = pl::document().items();
+        const QStringList &items = pl::editorDocument().items();
         for (int i = 0; i < items.size(); ++i)
             if (items[i].startsWith(QLatin1String(start))) {
                 EXPECT_TRUE(pl::selectitem(pl::editorDocument(), i));
@@ -87,7 +87,7 @@ protected:
         ADD_FAILURE() << "no line " << start;
         return -1;
     }
-    static QString line(int i) { return pl::document().item(i); }
+    static QString line(int i) { return pl::editorDocument().item(i); }
     static QString field(int i, int n) { return line(i).section('|', n - 1, n - 1); }
     // A press on a chooser and the row chosen from the menu it opens.
     static QStringList choose(int chooser, const QString &row)
@@ -329,7 +329,7 @@ TEST_F(PropertyPanel, ThePictureButtonsWriteAPicturesSource)
 // captions from the start, the print-time names for "On Screen Fields".
 TEST_F(PropertyPanel, TheTableChooserFillsTheFieldList)
 {
-    pl::document().printFields.customFldLst = {{"Batch", "", ""}, {"", "", ""}, {"Shift", "", ""}};
+    pl::editorDocument().printFields.customFldLst = {{"Batch", "", ""}, {"", "", ""}, {"Shift", "", ""}};
     kinds::PopupMenu *tables = w().tablPop();
     ASSERT_EQ(tables->ListCount(), 4);
     tables->setListIndex(0);
@@ -346,7 +346,7 @@ TEST_F(PropertyPanel, TheTableChooserFillsTheFieldList)
     EXPECT_EQ(app::selectedTable(), "items");
     tables->setListIndex(1);
     EXPECT_EQ(app::selectedTable(), "users");
-    pl::document().printFields.customFldLst.clear();
+    pl::editorDocument().printFields.customFldLst.clear();
     tables->setListIndex(3);
     EXPECT_EQ(w().fieldLst()->ListCount(), 0);
 }
@@ -362,8 +362,8 @@ TEST_F(PropertyPanel, TheSourceChoosersComposeTheDataText)
     // No source of its own, no print-time fields.
     EXPECT_EQ(choose(10, QStringLiteral("Text")), QStringList({"Text", "Serial Numbers", "Calculation"}));
     EXPECT_EQ(w().dataEntryPanel()->value(), 0);
-    pl::document().source.label_type[0] = 1;
-    pl::document().source.gdbstr = three;
+    pl::editorDocument().source.label_type[0] = 1;
+    pl::editorDocument().source.gdbstr = three;
     EXPECT_EQ(choose(10, QStringLiteral("CSV File")), QStringList({"Text", "CSV File", "Serial Numbers", "Calculation"}));
     EXPECT_EQ(w().lblFldDat()->toPlainText(), "~CSV Column Item 1~");
     EXPECT_EQ(w().Label1(11)->text(), "CSV Column");
@@ -371,11 +371,11 @@ TEST_F(PropertyPanel, TheSourceChoosersComposeTheDataText)
     EXPECT_EQ(w().lblFldDat()->toPlainText(), "~CSV Column Item 3~");
     EXPECT_EQ(w().rollovers(11)->text(), "C");
     // Another layout's file has its own columns.
-    pl::document().source.gdbstr = five;
+    pl::editorDocument().source.gdbstr = five;
     EXPECT_EQ(choose(11, QStringLiteral("E")).size(), 5);
     EXPECT_EQ(w().lblFldDat()->toPlainText(), "~CSV Column Item 5~");
     // Print-time fields: the first name among the first six rows.
-    pl::document().printFields.customFldLst = {{"", "", ""}, {"Batch", "", ""}};
+    pl::editorDocument().printFields.customFldLst = {{"", "", ""}, {"Batch", "", ""}};
     EXPECT_TRUE(choose(10, QStringLiteral("Print Time Entry Field")).contains("Print Time Entry Field"));
     EXPECT_EQ(w().lblFldDat()->toPlainText(), "{Batch}");
     EXPECT_EQ(w().Label1(11)->text(), "Print Time Entry Field");

@@ -85,8 +85,8 @@ protected:
     }
     void TearDown() override
     {
-        parselabels::openRecords().dataSet.reset();
-        parselabels::openRecords().globd.reset();
+        parselabels::editorLayout().records.dataSet.reset();
+        parselabels::editorLayout().records.globd.reset();
         init::tagora = 0;
         apptest::WiredWindow::TearDown();
     }

@@ -489,8 +489,8 @@ TEST_F(Wired, TheRecordListOpensTheRecordOfTheSelectedRow)
     for (int i = 1; i <= 40; ++i)
         addItem(QStringLiteral("B%1").arg(i, 2, 10, QLatin1Char('0')));
     datastore::gsearch.clear();
-    parselabels::document().source.lsqlstr = "SELECT * FROM items";
-    parselabels::document().source.zOrderBy.clear();
+    parselabels::editorDocument().source.lsqlstr = "SELECT * FROM items";
+    parselabels::editorDocument().source.zOrderBy.clear();
     parselabels::SetLabelListBox(list);
     QString ran;
     parselabels::printlabel(nullptr, ran, -3, 0, 0);
@@ -537,9 +537,9 @@ TEST_F(Wired, TheListedRecordsExportToTheChosenFile)
     // afterwards, so each case lists it first.
     auto list = [] {
         datastore::gsearch.clear();
-        parselabels::document().source.lsqlstr = "SELECT itemfield0, itemfield1, itemfield7 FROM items";
-        parselabels::document().source.zOrderBy = " ORDER BY itemfield0";
-        parselabels::document().file.labellayoutname = "Item List";
+        parselabels::editorDocument().source.lsqlstr = "SELECT itemfield0, itemfield1, itemfield7 FROM items";
+        parselabels::editorDocument().source.zOrderBy = " ORDER BY itemfield0";
+        parselabels::editorDocument().file.labellayoutname = "Item List";
         QString ran;
         parselabels::printlabel(nullptr, ran, -3, 0, 0);
     };
@@ -597,7 +597,7 @@ TEST_F(Wired, TheItemLookUpButtonOpensThePickerAndTakesItsPick)
 // the print-time values the print reads.
 TEST_F(Wired, APickForAPrintTimeFieldRowLandsInThePrintTimeValues)
 {
-    parselabels::document().printFields.customFldLst = {{"Batch", "b0"}, {"Borrower", ""}};
+    parselabels::editorDocument().printFields.customFldLst = {{"Batch", "b0"}, {"Borrower", ""}};
     mainwin::main &w = mainwin::instance();
     w.imposcre = 2;
     w.impoind = 1;
@@ -614,8 +614,8 @@ TEST_F(Wired, APickForAPrintTimeFieldRowLandsInThePrintTimeValues)
     pick.start(10);
     pickers::openPicker("halvxuser", 0);
     EXPECT_EQ(pickers::ListWindow::current(), nullptr);
-    EXPECT_EQ(parselabels::document().printFields.customFldLst, (QList<QStringList>{{"Batch", "b0"}, {"Borrower", "U1"}}));
-    parselabels::document().printFields.customFldLst.clear();
+    EXPECT_EQ(parselabels::editorDocument().printFields.customFldLst, (QList<QStringList>{{"Batch", "b0"}, {"Borrower", "U1"}}));
+    parselabels::editorDocument().printFields.customFldLst.clear();
     w.impoind = 0;
     w.imposcre = 0;
 }
@@ -747,7 +747,7 @@ TEST_F(WiredPrinting, PrintingTheShownItemPrintsItsItemLabelOnTheNamedQueue)
     EXPECT_EQ(w.labstart(3)->text(), "");
     EXPECT_EQ(parselabels::labelfolder, "");
     // The label is opened apart: the editor's layout stays as it was.
-    EXPECT_TRUE(parselabels::document().file.labellayoutname.isEmpty()) << "opened in the editor's layout";
+    EXPECT_TRUE(parselabels::editorDocument().file.labellayoutname.isEmpty()) << "opened in the editor's layout";
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
     // The label of the shown item, and only of it: its name, and its id as
     // the bars a scanner reads (not only the line of text under them).
@@ -832,7 +832,7 @@ TEST_F(WiredPrinting, TheDetailsPagesPrintMenusPrintTheChosenLayoutForTheRecordS
         EXPECT_EQ(parselabels::labelfolder, c.group);
         EXPECT_EQ(w.labstart(2)->text(), c.id.trimmed());
         // The layout is opened apart: the editor's layout stays as it was.
-        EXPECT_TRUE(parselabels::document().file.labellayoutname.isEmpty()) << "opened in the editor's layout";
+        EXPECT_TRUE(parselabels::editorDocument().file.labellayoutname.isEmpty()) << "opened in the editor's layout";
         EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
         const QByteArray text = pdfJobText(queue.nextJob(), templates);
         EXPECT_TRUE(text.contains(c.shown.toUtf8())) << text.toStdString();
@@ -878,7 +878,7 @@ TEST_F(WiredPrinting, TheDetailsPagesPrintMenusPrintTheChosenLayoutForTheRecordS
     const parselabels::OpenLayout *printed = thermalwin::ThermalWin::instance().printedLayout();
     ASSERT_NE(printed, nullptr);
     EXPECT_EQ(printed->doc.printFields.customFldLst.value(0).value(1), "0002");
-    EXPECT_TRUE(parselabels::document().file.labellayoutname.isEmpty()) << "opened in the editor's layout";
+    EXPECT_TRUE(parselabels::editorDocument().file.labellayoutname.isEmpty()) << "opened in the editor's layout";
     EXPECT_TRUE(queue.nextJob(1500).isEmpty());
     thermalwin::ThermalWin::instance().close();
 }
@@ -954,7 +954,7 @@ TEST_F(Wired, APopularReportListsOnTheRecordListOrOpensInTheEditor)
 
     // The main menu page's "Popular": opened on the label editor page.
     w.TabPanel1()->setValue(0);
-    parselabels::document().file.labellayoutname.clear();
+    parselabels::editorDocument().file.labellayoutname.clear();
     {
         uicommon::ScopedMenuChooser chooser(uicommon::chooseText("Items In"));
         QTest::mousePress(w.Box3(22), Qt::LeftButton, {}, QPoint(5, 5));
@@ -962,12 +962,12 @@ TEST_F(Wired, APopularReportListsOnTheRecordListOrOpensInTheEditor)
     }
     EXPECT_EQ(w.TabPanel1()->value(), 2);
     EXPECT_EQ(parselabels::labelfolder, "Popular Reports");
-    EXPECT_EQ(parselabels::document().file.labellayoutname, path);
+    EXPECT_EQ(parselabels::editorDocument().file.labellayoutname, path);
     EXPECT_FALSE(parselabels::editor().editmode);
     EXPECT_EQ(w.marginc()->value(), 1);
     EXPECT_EQ(w.csvCount, -1);
-    parselabels::openRecords().dataSet.reset();
-    parselabels::openRecords().globd.reset();
+    parselabels::editorLayout().records.dataSet.reset();
+    parselabels::editorLayout().records.globd.reset();
 }
 
 // The "Item List" layout over ten items and the numbering record: ten
@@ -986,7 +986,7 @@ TEST_F(Wired, TheItemListListsAndCountsTenItemsWithOrWithoutASearch)
                            "/share/HalvexPro/support/Personalities/Default/English/DefaultLists/Item List";
     parselabels::SetLabelLayoutName(nullptr, layout);
     parselabels::loadtemplate(layout, false);
-    parselabels::parselabellayout(parselabels::document().text().section('\r', 0, 0));
+    parselabels::parselabellayout(parselabels::editorDocument().text().section('\r', 0, 0));
     mainwin::main &w = freshWindow();
     auto *main = dynamic_cast<mainwin::LB_DataOnDemand *>(w.ListBox1());
     ASSERT_NE(main, nullptr);
@@ -1065,7 +1065,7 @@ TEST_F(Wired, TheOverdueReportOpeningPageRunsTheReadyMadeReport)
         w.TabPanel1()->addWidget(new QWidget);
     w.TabPanel1()->setValue(0);
     parselabels::labelfolder.clear();
-    parselabels::document().file.labellayoutname.clear();
+    parselabels::editorDocument().file.labellayoutname.clear();
     setPref("openingscreen", 1);
     auto listed = [list] {
         QStringList ids;
@@ -1096,8 +1096,8 @@ TEST_F(Wired, TheOverdueReportOpeningPageRunsTheReadyMadeReport)
     EXPECT_EQ(listrun::recordListLayout().doc.file.labellayoutname, QDir(group).absolutePath() + "/Show Out Items");
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
     label::setClock({});
-    parselabels::openRecords().dataSet.reset();
-    parselabels::openRecords().globd.reset();
+    parselabels::editorLayout().records.dataSet.reset();
+    parselabels::editorLayout().records.globd.reset();
 }
 
 TEST_F(Wired, OpeningALayoutMakesItsObjectCurrentWithItsRecords)
@@ -1143,7 +1143,7 @@ TEST_F(Wired, AListLayoutsDataTextsFillTheRecordList)
     kinds::Listbox plain;
     parselabels::templist = &plain;
     listrun::openLayout(path);
-    ASSERT_FALSE(parselabels::document().text().isEmpty()) << "the layout was not read";
+    ASSERT_FALSE(parselabels::editorDocument().text().isEmpty()) << "the layout was not read";
     datastore::gsearch = QStringLiteral("SELECT * FROM items WHERE itemfield0 = 'A'");
     QString query;
     parselabels::printlabel(nullptr, query, -3, 0, 0);
@@ -1154,8 +1154,8 @@ TEST_F(Wired, AListLayoutsDataTextsFillTheRecordList)
     EXPECT_EQ(list->Cell(0, 0), "A");
     EXPECT_EQ(list->Cell(0, 1), "Id A Name");
     datastore::gsearch.clear();
-    parselabels::openRecords().dataSet.reset();
-    parselabels::openRecords().globd.reset();
+    parselabels::editorLayout().records.dataSet.reset();
+    parselabels::editorLayout().records.globd.reset();
 }
 
 } // namespace
@@ -1168,7 +1168,7 @@ TEST_F(Wired, PrintThermalShowsTheThermalPrinterWindowAsTheLiveSettings)
     mainwin::main &w = freshWindow();
     w.TabPanel1()->setValue(2); // the layout page
     // Without a layout there is nothing to print.
-    parselabels::document().file.labellayoutname.clear();
+    parselabels::editorDocument().file.labellayoutname.clear();
     App::_FilePrintToThermalPrinter_Action();
     EXPECT_EQ(rec.ui.lastMessage(), "You need to select a layout");
     EXPECT_FALSE(thermalwin::ThermalWin::exists());
@@ -1410,7 +1410,7 @@ TEST_F(WiredPrinting, TheLayoutPagesExportTellsTheJobsFaultInABox)
     // A layout whose header is no label's: told at once, nothing asked.
     seen.clear();
     rec.ui.clear();
-    parselabels::document().setText(QStringLiteral("<Title=x>\r"));
+    parselabels::editorDocument().setText(QStringLiteral("<Title=x>\r"));
     app::menuparts()->doeditlayouts(3, QStringLiteral("Export As CSV File"));
     driver.stop();
     EXPECT_TRUE(seen.isEmpty()) << seen.join(",").toStdString();
@@ -1491,7 +1491,7 @@ TEST_F(WiredPrinting, TheShippedItemListPrintsItsRecordsOnOnePage)
     printOnTheRawQueue();
     mainwin::main &w = mainwin::instance();
     openOnPage(w, 8, layout);
-    ASSERT_FALSE(parselabels::document().items().isEmpty());
+    ASSERT_FALSE(parselabels::editorDocument().items().isEmpty());
     ModalAnswers driver([](QWidget *top) {
         if (auto *sel = qobject_cast<recordPrintSel *>(top)) {
             sel->recordsTbl()->selectAll();
@@ -1600,7 +1600,7 @@ TEST_F(WiredPrinting, ThermalPrintCountsTheChosenRowsAndThePageSetUpIsKept)
     app::menuparts()->doeditlayouts(32, QStringLiteral("Print To Thermal Printer"));
     ASSERT_TRUE(thermalwin::ThermalWin::exists());
     EXPECT_EQ(ThermalPrinter::setting("labelnum(1)"), "3");
-    EXPECT_EQ(parselabels::document().source.csvRows.size(), 3);
+    EXPECT_EQ(parselabels::editorDocument().source.csvRows.size(), 3);
     thermalwin::ThermalWin::instance().close();
     // The page prints go to the raw queue without their dialog.
     printOnTheRawQueue();
@@ -1646,8 +1646,8 @@ TEST_F(WiredPrinting, TheDataEditorButtonEditsTheSelectedElementsData)
                   "<Barcode|X=2|Y=2|W=70|H=20|Data=[itemfield0]|Type=Code 128|HR=0|>\r<Footer=0>\r</Footer>\r");
     ASSERT_FALSE(layout.isEmpty());
     int line = -1;
-    for (int i = 0; i < parselabels::document().itemCount(); ++i)
-        if (parselabels::document().item(i).startsWith("<Barcode"))
+    for (int i = 0; i < parselabels::editorDocument().itemCount(); ++i)
+        if (parselabels::editorDocument().item(i).startsWith("<Barcode"))
             line = i;
     ASSERT_GE(line, 0);
     parselabels::editor().selecteditem = parselabels::editor().cfield = line;
@@ -1661,7 +1661,7 @@ TEST_F(WiredPrinting, TheDataEditorButtonEditsTheSelectedElementsData)
     editor->button("okBtn")->push();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(fieldDataEdit::openInstance(), nullptr);
-    EXPECT_TRUE(parselabels::document().item(line).contains("|Data=\"Tag \"^[itemfield1]|")) << parselabels::document().item(line).toStdString();
+    EXPECT_TRUE(parselabels::editorDocument().item(line).contains("|Data=\"Tag \"^[itemfield1]|")) << parselabels::editorDocument().item(line).toStdString();
 
     ASSERT_TRUE(testutil::writeFile(layout, parselabels::layoutFileBytes()));
     EXPECT_TRUE(testutil::readFile(layout).contains("|Data=\"Tag \"^[itemfield1]|Type=Code 128|"));
@@ -1682,8 +1682,8 @@ TEST_F(WiredPrinting, TheDataEditorButtonEditsTheSelectedElementsData)
     serial->okBtn()->push();
     EXPECT_EQ(w.lblFldDat()->toPlainText(), S + "0.1.0.1.1.2" + S);
     // The page stores what the window left there.
-    EXPECT_TRUE(parselabels::document().item(line).contains("|Data=" + S + "0.1.0.1.1.2" + S + "|"))
-        << parselabels::document().item(line).toStdString();
+    EXPECT_TRUE(parselabels::editorDocument().item(line).contains("|Data=" + S + "0.1.0.1.1.2" + S + "|"))
+        << parselabels::editorDocument().item(line).toStdString();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(serialData::openInstance(), nullptr);
 }
@@ -1714,7 +1714,7 @@ TEST_F(WiredPrinting, PrintTimeValuesTypedChosenAndPickedReachThePrint)
     sidebar::PrintTimeList *list = shell->customFldLst();
     ASSERT_TRUE(list->isVisible());
     ASSERT_EQ(list->ListCount(), 3);
-    const QList<QStringList> &rows = parselabels::document().printFields.customFldLst;
+    const QList<QStringList> &rows = parselabels::editorDocument().printFields.customFldLst;
     auto values = [&] {
         QStringList v;
         for (int r = 0; r < list->ListCount(); ++r)
@@ -1808,8 +1808,8 @@ TEST_F(Wired, ThePageStoresItsDataTextAreaAsTheSelectedElementsData)
                   "<Rectangle|X=2|Y=24|W=20|H=5|WW=2||||>\r<Footer=0>\r</Footer>\r");
     ASSERT_FALSE(layout.isEmpty());
     auto lineOf = [](const char *start) {
-        for (int i = 0; i < parselabels::document().itemCount(); ++i)
-            if (parselabels::document().item(i).startsWith(QLatin1String(start)))
+        for (int i = 0; i < parselabels::editorDocument().itemCount(); ++i)
+            if (parselabels::editorDocument().item(i).startsWith(QLatin1String(start)))
                 return i;
         return -1;
     };
@@ -1834,11 +1834,11 @@ TEST_F(Wired, ThePageStoresItsDataTextAreaAsTheSelectedElementsData)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
-        const QString before = parselabels::document().field(barcode, 5);
+        const QString before = parselabels::editorDocument().field(barcode, 5);
         rec.ui.clear();
         w.lblFldDat()->setPlainText(c.typed);
         sidebar::labelEditorHost()->setprops(w.lblFldDat());
-        const QString after = parselabels::document().field(barcode, 5);
+        const QString after = parselabels::editorDocument().field(barcode, 5);
         EXPECT_EQ(after, c.field.isNull() ? before : c.field);
         EXPECT_EQ(!rec.ui.messages().isEmpty(), c.message) << rec.ui.messages().join('\n').toStdString();
     }
@@ -1846,10 +1846,10 @@ TEST_F(Wired, ThePageStoresItsDataTextAreaAsTheSelectedElementsData)
     EXPECT_TRUE(rec.ui.messages().join(' ').contains('|'));
     // A rectangle's field 6 is its line width, not data.
     ASSERT_TRUE(parselabels::selectitem(parselabels::editorDocument(), rectangle));
-    const QString shape = parselabels::document().item(rectangle);
+    const QString shape = parselabels::editorDocument().item(rectangle);
     w.lblFldDat()->setPlainText("\"x\"");
     sidebar::labelEditorHost()->setprops(w.lblFldDat());
-    EXPECT_EQ(parselabels::document().item(rectangle), shape);
+    EXPECT_EQ(parselabels::editorDocument().item(rectangle), shape);
 }
 
 } // namespace

@@ -118,7 +118,7 @@ TEST_F(DataSources, RelatedFieldsAndPicturesAreReadOncePerRecord)
     relationships[0] = QStringLiteral("<Relationship|owner|SELECT userfield1, userfield2, '%1' AS mark FROM users "
                                       "WHERE userfield0 = '%<<main.itemfield12>'|halvxusers|B|>")
                            .arg(mark);
-    pl::document().source.relationships = relationships;
+    pl::editorDocument().source.relationships = relationships;
     // Three elements read the relationship and two draw the stored picture.
     const QStringList items{
         "<Text|X=0|Y=0|W=50|H=5|Data=<owner.userfield1>|Font=Arial|Size=10|Style=|Align=Left|>",

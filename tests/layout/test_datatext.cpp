@@ -83,7 +83,7 @@ protected:
 TEST_F(DataTextTest, TokenFamiliesOnARecord)
 {
     items({"ABCDEF", "AB", "CDEF", "O''Brien", "U1", "3000000000"});
-    document().printFields.customFldLst = {{"Batch", "77"}};
+    editorDocument().printFields.customFldLst = {{"Batch", "77"}};
     init::prefsdictionary.setValue(QStringLiteral("loanperiod"), QStringLiteral("14"));
     const QString today = QLocale().toString(QDate(2026, 3, 14), QLocale::ShortFormat);
     expectEach({
@@ -232,11 +232,11 @@ TEST_F(DataTextTest, RelatedFieldsReadTheRowTheSourceResolved)
         init::userbase, QStringLiteral("CREATE TABLE users (userfield0 TEXT, userfield1 TEXT)"),
         QStringLiteral("INSERT INTO users VALUES (?, ?)"), {{QStringLiteral("U1"), QStringLiteral("Owen")}}));
     items({"A", "", "", "", "U1", ""});
-    document().source.relationships[0] =
+    editorDocument().source.relationships[0] =
         QStringLiteral("<Relationship|owner|SELECT * FROM users WHERE userfield0 = '%<<main.itemfield12>'|halvxusers");
     const QStringList texts = {QStringLiteral("Owner: <owner.userfield1>"), QStringLiteral("\"<owner.userfield1\"")};
     const label::Record row =
-        resolvedRecord(record.get(), nullptr, recordNeeds(texts, document().source.relationships, QString(), nullptr));
+        resolvedRecord(record.get(), nullptr, recordNeeds(texts, editorDocument().source.relationships, QString(), nullptr));
     const du::DbHandle users = du::dbopen(init::userbase);
     ASSERT_TRUE(du::datasqlexecute(users, QStringLiteral("UPDATE users SET userfield1 = 'Zed'")));
     du::dbclose(users);
@@ -304,24 +304,24 @@ TEST_F(DataTextTest, SerialNumbers)
     for (const auto &c : cases) {
         const QString spec = QString::fromUtf8(c.spec);
         // A header band before the element: the line is found by its place among the document's lines.
-        document().setItems({"<Header|H=10", "<Text|0|0|10|5|Data=Head", "</Header>",
+        editorDocument().setItems({"<Header|H=10", "<Text|0|0|10|5|Data=Head", "</Header>",
                       QStringLiteral("<Text|1|2|30|5|Data=Serial ^\u00a7%1\u00a7|F=Arial").arg(spec)});
-        document().headlen = 2;
+        editorDocument().headlen = 2;
         currentRun().onscreen = c.screen;
-        document().source.labelno = 3;
+        editorDocument().source.labelno = 3;
         currentRun().hasupdated = 0;
-        EXPECT_EQ(eval(document().items()[3].section('|', 5, 5).mid(5), 3, c.mode), QStringLiteral("Serial ") + c.want) << c.spec;
-        EXPECT_EQ(document().items()[3], QStringLiteral("<Text|1|2|30|5|Data=Serial ^\u00a7%1\u00a7|F=Arial").arg(QString::fromUtf8(c.after)))
+        EXPECT_EQ(eval(editorDocument().items()[3].section('|', 5, 5).mid(5), 3, c.mode), QStringLiteral("Serial ") + c.want) << c.spec;
+        EXPECT_EQ(editorDocument().items()[3], QStringLiteral("<Text|1|2|30|5|Data=Serial ^\u00a7%1\u00a7|F=Arial").arg(QString::fromUtf8(c.after)))
             << c.spec;
-        EXPECT_EQ(document().items()[1], QStringLiteral("<Text|0|0|10|5|Data=Head"));
+        EXPECT_EQ(editorDocument().items()[1], QStringLiteral("<Text|0|0|10|5|Data=Head"));
         EXPECT_EQ(currentRun().hasupdated, QByteArray(c.spec) != QByteArray(c.after) ? 1 : 0) << c.spec;
         EXPECT_TRUE(labelCount.serialflag);
     }
-    EXPECT_TRUE(document().text().contains(QStringLiteral("Data=Serial ^\u00a7.100000000..999999999.1.9\u00a7")));
+    EXPECT_TRUE(editorDocument().text().contains(QStringLiteral("Data=Serial ^\u00a7.100000000..999999999.1.9\u00a7")));
     // Styled text keeps its own delimiters and its RTF.
-    document().setItems({QStringLiteral("<Text|1|2|30|5|Data={\\rtf1 No \\u167A.1.B.3.1.4\\u167}")});
+    editorDocument().setItems({QStringLiteral("<Text|1|2|30|5|Data={\\rtf1 No \\u167A.1.B.3.1.4\\u167}")});
     EXPECT_EQ(eval(QStringLiteral("{\\rtf1 No \\u167A.1.B.3.1.4\\u167}"), 0, 2), QStringLiteral("{\\rtf1 No A001B}"));
-    EXPECT_EQ(document().items()[0], QStringLiteral("<Text|1|2|30|5|Data={\\rtf1 No \\u167A.2.B.3.1.4\\u167}"));
+    EXPECT_EQ(editorDocument().items()[0], QStringLiteral("<Text|1|2|30|5|Data={\\rtf1 No \\u167A.2.B.3.1.4\\u167}"));
 }
 
 TEST_F(DataTextTest, LabelNumbers)
@@ -396,7 +396,7 @@ TEST_F(DataTextTest, EveryCharacterOfAValueOrALayoutTextSurvives)
     EXPECT_EQ(rtf::plainText(eval(styledField)), QStringLiteral("Caf\u00e9 ") + all + QStringLiteral(" Zo\u00eb"));
     EXPECT_EQ(eval(styledToken, 0, 0, &csv), all);
     // A database field by name and a print-time entry, bare and styled.
-    document().printFields.customFldLst = {{"Batch", all}};
+    editorDocument().printFields.customFldLst = {{"Batch", all}};
     EXPECT_EQ(eval(QStringLiteral("DBField(itemfield0)")), all);
     EXPECT_EQ(eval(rtf::write(rtf::fromPlain(QStringLiteral("DBField(itemfield0)")))), all);
     EXPECT_EQ(rtf::plainText(eval(rtf::write(rtf::fromPlain(QStringLiteral("x ^DBField(itemfield0)^ y"))))),
@@ -416,8 +416,8 @@ static void ownerRelationship(DataTextTest *t, std::shared_ptr<My_RecordSet> &re
         {{QStringLiteral("O'Brien"), QStringLiteral("Owen")},
          {QStringLiteral("x\\' or 1=1 --"), QStringLiteral("Mallory")},
          {QStringLiteral("other"), QStringLiteral("Zed")}}));
-    document().source.relationships[0] = QStringLiteral("<Relationship|owner|SELECT * FROM users WHERE userfield0 = '%<<main.itemfield12>'|halvxusers");
-    document().source.relationships[1] = QStringLiteral("<Relationship|wipe|UPDATE users SET userfield1 = 'gone'|halvxusers");
+    editorDocument().source.relationships[0] = QStringLiteral("<Relationship|owner|SELECT * FROM users WHERE userfield0 = '%<<main.itemfield12>'|halvxusers");
+    editorDocument().source.relationships[1] = QStringLiteral("<Relationship|wipe|UPDATE users SET userfield1 = 'gone'|halvxusers");
     for (const auto &[owner, want] : {std::pair{"O'Brien", "Owen"}, std::pair{"x\\' or 1=1 --", "Mallory"}, std::pair{"nobody", ""}}) {
         du::createnewdb(init::itemsbase);
         const du::DbHandle h = du::dbopen(init::itemsbase);
@@ -433,8 +433,8 @@ static void ownerRelationship(DataTextTest *t, std::shared_ptr<My_RecordSet> &re
     // A print-time entry of several ids ("A\\,B") selects each of them.
     const du::DbHandle items = du::dbopen(init::itemsbase);
     ASSERT_TRUE(du::datasqlexecute(items, QStringLiteral("INSERT INTO items VALUES ('B', ''), ('C', '')")));
-    document().source.relationships[2] = QStringLiteral("<Relationship|pick|SELECT COUNT(*) AS n FROM items WHERE itemfield0 = '%<f2>'|halvxitems");
-    document().printFields.customFldLst = {{"Ids", "A\\,B"}};
+    editorDocument().source.relationships[2] = QStringLiteral("<Relationship|pick|SELECT COUNT(*) AS n FROM items WHERE itemfield0 = '%<f2>'|halvxitems");
+    editorDocument().printFields.customFldLst = {{"Ids", "A\\,B"}};
     EXPECT_EQ(builddata(record.get(), QStringLiteral("<pick.n>"), nullptr, 0, {}, 2), QStringLiteral("2"));
     du::dbclose(items);
     // Only one read-only SELECT runs: the UPDATE is refused, the rows stay.
@@ -616,9 +616,9 @@ TEST_F(DataTextTest, DisplayFormIsSavedInTheStoredForm)
     ASSERT_TRUE(testutil::writeFile(english + QStringLiteral("/fieldnames.fil"),
                                     "<User>\rId\rFirst\rLast\r\r<Item>\rAsset No\rDescription\rCategory\rMake\r"
                                     "Status Note\r<Location>\r<End>"));
-    document().printFields.customFldLst = {{"Batch", ""}, {"Qty", ""}, {"Size", ""}, {"Colour", ""}, {"SerialNum", ""}};
-    document().setHeader({QStringLiteral("<Label|T=0|L=0|A=1|D=1|W=50|H=25|SELECT * FROM items WHERE a = 'x&y'|halvxitems|>")});
-    document().setItems({
+    editorDocument().printFields.customFldLst = {{"Batch", ""}, {"Qty", ""}, {"Size", ""}, {"Colour", ""}, {"SerialNum", ""}};
+    editorDocument().setHeader({QStringLiteral("<Label|T=0|L=0|A=1|D=1|W=50|H=25|SELECT * FROM items WHERE a = 'x&y'|halvxitems|>")});
+    editorDocument().setItems({
         QStringLiteral("<Text|0|0|10|5|Data=[Item.Description]&{Today's Date}|F=A&B"),
         QStringLiteral("<Text|0|0|10|5|Data=\"Tom & Jerry\"&{Expiry Date=2031}&{Expiry Date=203}&{expiry date}"),
         QStringLiteral("<Text|0|0|10|5|Data={Batch}&{Colour}&{SerialNum}&[User.]&[Item.Status]"),
@@ -626,9 +626,9 @@ TEST_F(DataTextTest, DisplayFormIsSavedInTheStoredForm)
         QStringLiteral("<Text|0|0|10|5|Data={\\rtf1 \\{Label ID\\} \\{Mid(x,1,2)\\} end)}"),
     });
     ASSERT_TRUE(processText(33));
-    const QStringList lines = document().text().split('\r');
+    const QStringList lines = editorDocument().text().split('\r');
     ASSERT_EQ(lines.size(), 7);
-    EXPECT_EQ(lines[0], document().header()[0]);
+    EXPECT_EQ(lines[0], editorDocument().header()[0]);
     EXPECT_EQ(lines[1], "<Text|0|0|10|5|Data=[itemfield1]^\"//DATE\"|F=A&B");
     EXPECT_EQ(lines[2], "<Text|0|0|10|5|Data=\"Tom & Jerry\"^%Expiry+2031%^{Expiry Date=203}^%Expiry%");
     // User position 3 has no name, so no caption stands for its field: an

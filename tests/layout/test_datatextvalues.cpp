@@ -184,7 +184,7 @@ public:
     QString chooseCsvFile() override
     {
         ++asked;
-        EXPECT_TRUE(document().source.showingOpenCSV);
+        EXPECT_TRUE(editorDocument().source.showingOpenCSV);
         return answer;
     }
 };
@@ -202,21 +202,21 @@ TEST_F(DataTextValuesTest, CsvFileQuestion)
     setcsvfile();
     auto layout = std::make_shared<LabelManager::KorvaneLabelLayout>();
     LabelManager::setCurrentLabelLayout(layout);
-    document().source.csvopen = 1;
+    editorDocument().source.csvopen = 1;
     setcsvfile();
-    document().source.csvopen = 0;
-    document().source.showingOpenCSV = true;
+    editorDocument().source.csvopen = 0;
+    editorDocument().source.showingOpenCSV = true;
     setcsvfile();
-    document().source.showingOpenCSV = false;
+    editorDocument().source.showingOpenCSV = false;
     EXPECT_EQ(chooser.asked, 0);
 
     // Cancelled: nothing changes, the next call asks again.
     chooser.answer.clear();
     setcsvfile();
     EXPECT_EQ(chooser.asked, 1);
-    EXPECT_EQ(document().source.csvopen, 0);
-    EXPECT_FALSE(document().source.showingOpenCSV);
-    EXPECT_TRUE(document().source.gdbstr.isEmpty());
+    EXPECT_EQ(editorDocument().source.csvopen, 0);
+    EXPECT_FALSE(editorDocument().source.showingOpenCSV);
+    EXPECT_TRUE(editorDocument().source.gdbstr.isEmpty());
     EXPECT_TRUE(layout->csvPath.isEmpty());
 
     // A tab file (named .csv) is read through its copy; a worksheet loaded
@@ -225,19 +225,19 @@ TEST_F(DataTextValuesTest, CsvFileQuestion)
     chooser.answer = tab;
     setcsvfile();
     EXPECT_EQ(chooser.asked, 2);
-    EXPECT_EQ(document().source.csvopen, 1);
-    EXPECT_FALSE(document().source.showingOpenCSV);
+    EXPECT_EQ(editorDocument().source.csvopen, 1);
+    EXPECT_FALSE(editorDocument().source.showingOpenCSV);
     EXPECT_EQ(layout->csvPath, QFileInfo(tab).absoluteFilePath());
-    EXPECT_EQ(document().source.gdbstr, QDir(support.path()).absoluteFilePath(QStringLiteral("tempcsv.csv")));
-    EXPECT_EQ(testutil::readFile(document().source.gdbstr), QByteArray("id,name\r\nA1,\"a,b\"\r\n\r\nB2,pen\r\n"));
+    EXPECT_EQ(editorDocument().source.gdbstr, QDir(support.path()).absoluteFilePath(QStringLiteral("tempcsv.csv")));
+    EXPECT_EQ(testutil::readFile(editorDocument().source.gdbstr), QByteArray("id,name\r\nA1,\"a,b\"\r\n\r\nB2,pen\r\n"));
     EXPECT_FALSE(excelimport::celldata);
 
     // The same layout again: no question, the chosen file itself.
-    document().source.csvopen = 0;
+    editorDocument().source.csvopen = 0;
     setcsvfile();
     EXPECT_EQ(chooser.asked, 2);
-    EXPECT_EQ(document().source.gdbstr, QFileInfo(tab).absoluteFilePath());
-    EXPECT_EQ(document().source.csvopen, 1);
+    EXPECT_EQ(editorDocument().source.gdbstr, QFileInfo(tab).absoluteFilePath());
+    EXPECT_EQ(editorDocument().source.csvopen, 1);
 
     // A comma file named .tab is used as it is.
     const QString comma = support.file(QStringLiteral("list.tab"));
@@ -245,22 +245,22 @@ TEST_F(DataTextValuesTest, CsvFileQuestion)
     auto second = std::make_shared<LabelManager::KorvaneLabelLayout>();
     LabelManager::setCurrentLabelLayout(second);
     chooser.answer = comma;
-    document().source.csvopen = 0;
+    editorDocument().source.csvopen = 0;
     setcsvfile();
-    EXPECT_EQ(document().source.gdbstr, QFileInfo(comma).absoluteFilePath());
+    EXPECT_EQ(editorDocument().source.gdbstr, QFileInfo(comma).absoluteFilePath());
 
     // Through the program's own wiring: a layout header whose data is a CSV
     // file ("~") asks when no file is chosen yet.
     auto third = std::make_shared<LabelManager::KorvaneLabelLayout>();
     LabelManager::setCurrentLabelLayout(third);
-    document().source.gdbstr.clear();
-    document().source.csvopen = 1;
+    editorDocument().source.gdbstr.clear();
+    editorDocument().source.csvopen = 1;
     chooser.answer = tab;
     parselabellayout(QStringLiteral("<Label|T=0|L=0|A=1|D=1|W=50|H=25|SELECT * FROM x|~|PW=50|PH=25|False|"));
     EXPECT_EQ(chooser.asked, 4);
     EXPECT_EQ(third->csvPath, QFileInfo(tab).absoluteFilePath());
-    EXPECT_EQ(document().source.currentdbstr, QDir(support.path()).absoluteFilePath(QStringLiteral("tempcsv.csv")));
-    EXPECT_EQ(document().source.label_type.value(0), 1);
+    EXPECT_EQ(editorDocument().source.currentdbstr, QDir(support.path()).absoluteFilePath(QStringLiteral("tempcsv.csv")));
+    EXPECT_EQ(editorDocument().source.label_type.value(0), 1);
 
     LabelManager::setCurrentLabelLayout(nullptr);
     LabelManager::setCsvFileChooser(nullptr);
@@ -275,7 +275,7 @@ public:
     void showODBCSelect() override
     {
         ++odbcShown;
-        EXPECT_TRUE(document().source.showingOpenCSV);
+        EXPECT_TRUE(editorDocument().source.showingOpenCSV);
     }
 };
 } // namespace
@@ -288,16 +288,16 @@ TEST_F(DataTextValuesTest, OdbcChooserClosedWithoutAConnection)
     setDataSourceWindows(&w);
     odbcfilemaker::gmDB.reset();
     odbcfilemaker::gmsource = QStringLiteral("Stock");
-    document().source.gdbstr = QStringLiteral("earlier");
-    document().source.csvopen = 1;
+    editorDocument().source.gdbstr = QStringLiteral("earlier");
+    editorDocument().source.csvopen = 1;
     setodbcconnection();
     EXPECT_EQ(w.odbcShown, 0);
-    document().source.csvopen = 0;
+    editorDocument().source.csvopen = 0;
     setodbcconnection();
     EXPECT_EQ(w.odbcShown, 1);
-    EXPECT_EQ(document().source.csvopen, 1);
-    EXPECT_FALSE(document().source.showingOpenCSV);
-    EXPECT_EQ(document().source.gdbstr, QStringLiteral("earlier"));
+    EXPECT_EQ(editorDocument().source.csvopen, 1);
+    EXPECT_FALSE(editorDocument().source.showingOpenCSV);
+    EXPECT_EQ(editorDocument().source.gdbstr, QStringLiteral("earlier"));
     setDataSourceWindows(nullptr);
 }
 
@@ -306,8 +306,8 @@ TEST_F(DataTextValuesTest, OdbcChooserClosedWithoutAConnection)
 TEST_F(DataTextValuesTest, RelationshipFaultsAreNamed)
 {
     item(QStringLiteral("2026-03-01"), QString(), QString(), QString());
-    document().printFields.customFldLst = {{"Id", "A1"}, {"Loop", "%<f2>"}};
-    document().source.relationships = {
+    editorDocument().printFields.customFldLst = {{"Id", "A1"}, {"Loop", "%<f2>"}};
+    editorDocument().source.relationships = {
         QStringLiteral("<Relationship|open|SELECT itemfield0 FROM items WHERE itemfield0 = '%<f2|halvxitems"),
         QStringLiteral("<Relationship|short|SELECT itemfield0 FROM items"),
         QStringLiteral("<Relationship|two|SELECT itemfield0 FROM items; DELETE FROM items|halvxitems"),

@@ -85,10 +85,10 @@ protected:
     {
         QStringList header{QStringLiteral("<Label|T=0|L=0|A=1|D=1|W=50|H=25|*|") + source + QStringLiteral("|>")};
         header += relationships;
-        parselabels::document().setHeader(header);
-        parselabels::document().printFields.customFldLst.clear();
+        parselabels::editorDocument().setHeader(header);
+        parselabels::editorDocument().printFields.customFldLst.clear();
         for (const QString &n : printNames)
-            parselabels::document().printFields.customFldLst << QStringList{n, QString()};
+            parselabels::editorDocument().printFields.customFldLst << QStringList{n, QString()};
     }
 
     // Every form toStored writes comes back from its display form, plain
@@ -471,12 +471,12 @@ TEST_F(DataTransTest, StyledTextThroughTheTextArea)
 TEST_F(DataTransTest, EditorEntries)
 {
     openLayout(QStringLiteral(""));
-    QStringList header = parselabels::document().header();
+    QStringList header = parselabels::editorDocument().header();
     header[0] = QStringLiteral("<Label|T=0|L=0|A=1|D=1|W=50|H=25|*||PW=0|PH=0|True|x");
-    parselabels::document().setHeader(header);
-    parselabels::document().source.lsqlstr = QStringLiteral("*");
+    parselabels::editorDocument().setHeader(header);
+    parselabels::editorDocument().source.lsqlstr = QStringLiteral("*");
     const QString stored = styledStored();
-    parselabels::document().setItems({QStringLiteral("<Text|X=2|Y=2|W=56|H=6|Data=") + stored + QStringLiteral("|Font=Arial|>"),
+    parselabels::editorDocument().setItems({QStringLiteral("<Text|X=2|Y=2|W=56|H=6|Data=") + stored + QStringLiteral("|Font=Arial|>"),
                                       QStringLiteral("<Barcode|X=2|Y=9|W=56|H=6|Data=[itemfield1]^%*i|>"),
                                       QStringLiteral("<Text|X=2|Y=9|W=56|H=6|Data=|>")});
     const QString shown = datafronts::processBackTmp(stored);
@@ -546,8 +546,8 @@ TEST_F(DataTransTest, EditorEntries)
     for (int k = 0; k < 2; ++k)
         EXPECT_EQ(datafronts::processTextm(areas, yes).text, stored);
     EXPECT_EQ(asked, 1);
-    EXPECT_EQ(parselabels::document().source.lsqlstr, QStringLiteral("SELECT * FROM items"));
-    EXPECT_EQ(parselabels::document().header()[0],
+    EXPECT_EQ(parselabels::editorDocument().source.lsqlstr, QStringLiteral("SELECT * FROM items"));
+    EXPECT_EQ(parselabels::editorDocument().header()[0],
               QStringLiteral("<Label|T=0|L=0|A=1|D=1|W=50|H=25|SELECT * FROM items|halvxitems|PW=0|PH=0|"
                              "Item^halvxitem~SELECT * FROM items|x"));
     EXPECT_EQ(datafronts::printAllQuery(false), QStringLiteral("SELECT * FROM items WHERE itemfield0 = '%<f2>'"));
@@ -601,12 +601,12 @@ TEST_F(DataTransTest, SweepStoresWhatTheTranslationGives)
     // The editor holds the display forms; the sweep stores them.
     const Translator t(fromOpenLayout());
     QStringList shown, held;
-    for (int i = 0; i < parselabels::document().itemCount(); ++i)
-        for (int f = 0; f < parselabels::document().fieldCount(i); ++f)
-            if (parselabels::document().field(i, f).startsWith(QLatin1String("Data="))) {
-                held << dataValue(parselabels::document().field(i, f));
+    for (int i = 0; i < parselabels::editorDocument().itemCount(); ++i)
+        for (int f = 0; f < parselabels::editorDocument().fieldCount(i); ++f)
+            if (parselabels::editorDocument().field(i, f).startsWith(QLatin1String("Data="))) {
+                held << dataValue(parselabels::editorDocument().field(i, f));
                 shown << t.toDisplay(held.last());
-                parselabels::document().setField(i, f, QStringLiteral("Data=") + shown.last());
+                parselabels::editorDocument().setField(i, f, QStringLiteral("Data=") + shown.last());
             }
     // The loader keeps older text elements' data as styled text.
     ASSERT_EQ(shown.size(), 2);
@@ -614,9 +614,9 @@ TEST_F(DataTransTest, SweepStoresWhatTheTranslationGives)
     EXPECT_EQ(rtf::plainText(shown[1]), QStringLiteral("\"at \"&[Item.Location]&\" (\"&[Item.Units In Stock]&\")\""));
     ASSERT_TRUE(parselabels::processText(33));
     QByteArray bytes("\xEF\xBB\xBF");
-    bytes += parselabels::document().text().toUtf8();
+    bytes += parselabels::editorDocument().text().toUtf8();
     for (int i = 0; i < 2; ++i)
-        EXPECT_TRUE(parselabels::document().text().contains(QStringLiteral("Data=") + held[i] + QLatin1Char('|')));
+        EXPECT_TRUE(parselabels::editorDocument().text().contains(QStringLiteral("Data=") + held[i] + QLatin1Char('|')));
     ASSERT_TRUE(testutil::writeFile(path, bytes));
     EXPECT_EQ(printedText(QStringLiteral("after.pdf")), before);
 }

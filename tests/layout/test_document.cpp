@@ -54,12 +54,12 @@ TEST_F(LayoutTest, OneOpenParsesTheFileOnceAndTheObjectComesFromIt)
     // from the same text (the file's title, its path).
     const auto model = LabelManager::CurrentLabelLayout();
     ASSERT_TRUE(model);
-    EXPECT_EQ(model, document().model);
+    EXPECT_EQ(model, editorDocument().model);
     EXPECT_EQ(model->filepath, f1);
     EXPECT_EQ(model->title, QStringLiteral("Company Label"));
     // The element lines' fields are those of the lines.
-    for (int i = 0; i < document().itemCount(); ++i)
-        EXPECT_EQ(document().fields(i).join(QLatin1Char('|')), document().item(i));
+    for (int i = 0; i < editorDocument().itemCount(); ++i)
+        EXPECT_EQ(editorDocument().fields(i).join(QLatin1Char('|')), editorDocument().item(i));
 }
 
 // The open's layout object views the document's lines: an edit through the
@@ -74,7 +74,7 @@ TEST_F(LayoutTest, TheOpenLayoutsElementsAreTheDocumentsLines)
     const int before = label::Document::parseCount();
     open(put(QStringLiteral("view.lbl"), bytes));
     EXPECT_EQ(label::Document::parseCount() - before, 1);
-    label::Document &doc = document();
+    label::Document &doc = editorDocument();
     ASSERT_EQ(doc.itemCount(), 6);
     const auto body = LabelManager::CurrentLabelLayout()->Section(QStringLiteral("Body"));
     ASSERT_TRUE(body);
@@ -169,8 +169,8 @@ TEST_F(LayoutTest, EveryFixtureAndBundledLayoutIsWrittenBackByteForByte)
     for (const QString &file : std::as_const(files)) {
         const QByteArray bytes = testutil::readFile(file);
         open(file);
-        EXPECT_FALSE(document().items().isEmpty()) << file.toStdString();
-        EXPECT_EQ(documentBytes(document()), bytes) << file.toStdString();
+        EXPECT_FALSE(editorDocument().items().isEmpty()) << file.toStdString();
+        EXPECT_EQ(documentBytes(editorDocument()), bytes) << file.toStdString();
     }
     EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
 }
@@ -179,7 +179,7 @@ TEST_F(LayoutTest, AFieldEditChangesItsLineAloneAndKeepsTheTextInStep)
 {
     const QByteArray f1 = fixture("F1");
     open(put(QStringLiteral("F1"), f1));
-    label::Document &doc = document();
+    label::Document &doc = editorDocument();
     ASSERT_EQ(doc.itemCount(), 4);
     // The element line (an older text element, read in its styled form).
     EXPECT_EQ(doc.field(1, 0), QStringLiteral("<Text"));

@@ -85,7 +85,7 @@ protected:
         loadtemplate(path, false);
     }
     static PagePoint at(double x, double y) { return {Millimetres(x), Millimetres(y)}; }
-    static label::Document &doc() { return document(); }
+    static label::Document &doc() { return editorDocument(); }
     static QString item(int i) { return doc().item(i); }
     void select(int line) { ASSERT_TRUE(selectitem(doc(), line)) << line; }
 
@@ -505,23 +505,23 @@ TEST_F(Editing, ARotationIsWrittenIntoTheTag)
 {
     ASSERT_TRUE(selectitem(doc(), L2)); // "<Text=90"
     rotateSelection(doc());
-    EXPECT_TRUE(document().item(L2).startsWith("<Text=180|X=50|"));
+    EXPECT_TRUE(editorDocument().item(L2).startsWith("<Text=180|X=50|"));
     rotateSelection(doc());
     rotateSelection(doc());
-    EXPECT_TRUE(document().item(L2).startsWith("<Text=0|X=50|"));
+    EXPECT_TRUE(editorDocument().item(L2).startsWith("<Text=0|X=50|"));
     EXPECT_TRUE(window.events.contains("repaint"));
     ASSERT_TRUE(selectitem(doc(), L3));
     elementEdit().grot = 300; // an odd angle starts again too
     rotateSelection(doc());
-    EXPECT_TRUE(document().item(L3).startsWith("<Barcode=0|X=40|"));
-    const QString rectangle = document().item(L1);
+    EXPECT_TRUE(editorDocument().item(L3).startsWith("<Barcode=0|X=40|"));
+    const QString rectangle = editorDocument().item(L1);
     ASSERT_TRUE(selectitem(doc(), L1));
     rotateSelection(doc());
-    EXPECT_EQ(document().item(L1), rectangle);
+    EXPECT_EQ(editorDocument().item(L1), rectangle);
     resetxy();
-    const QString text = document().text();
+    const QString text = editorDocument().text();
     rotateSelection(doc());
-    EXPECT_EQ(document().text(), text);
+    EXPECT_EQ(editorDocument().text(), text);
 }
 
 // The font controls show a text's look at its caret: the caret's style, the

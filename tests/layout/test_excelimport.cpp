@@ -328,7 +328,7 @@ public:
     int excelShown = 0;
     QString chooseWorkbook() override
     {
-        EXPECT_TRUE(parselabels::document().source.showingOpenCSV);
+        EXPECT_TRUE(parselabels::editorDocument().source.showingOpenCSV);
         return answer;
     }
     // As the worksheet chooser does: list the sheets, load the first, then
@@ -351,20 +351,20 @@ TEST_F(ExcelTest, WorkbookQuestionAndCellTexts)
     w.answer = workbook(kOpenpyxl, QStringLiteral("data.xlsx"));
 
     // A choice already made or showing asks nothing.
-    parselabels::document().source.csvopen = 1;
+    parselabels::editorDocument().source.csvopen = 1;
     parselabels::setexcelfile();
-    parselabels::document().source.csvopen = 0;
-    parselabels::document().source.showingOpenCSV = true;
+    parselabels::editorDocument().source.csvopen = 0;
+    parselabels::editorDocument().source.showingOpenCSV = true;
     parselabels::setexcelfile();
-    parselabels::document().source.showingOpenCSV = false;
+    parselabels::editorDocument().source.showingOpenCSV = false;
     EXPECT_EQ(w.excelShown, 0);
 
     parselabels::setexcelfile();
     EXPECT_EQ(w.excelShown, 1);
     EXPECT_EQ(w.sheets.size(), 3);
-    EXPECT_EQ(parselabels::document().source.gdbstr, w.answer);
-    EXPECT_EQ(parselabels::document().source.csvopen, 1);
-    EXPECT_FALSE(parselabels::document().source.showingOpenCSV);
+    EXPECT_EQ(parselabels::editorDocument().source.gdbstr, w.answer);
+    EXPECT_EQ(parselabels::editorDocument().source.csvopen, 1);
+    EXPECT_FALSE(parselabels::editorDocument().source.showingOpenCSV);
     EXPECT_EQ(xi::excelline, 1);
     EXPECT_FALSE(xi::exceleof);
 
@@ -377,11 +377,11 @@ TEST_F(ExcelTest, WorkbookQuestionAndCellTexts)
               QStringLiteral("two"));
 
     // Cancelling the file question changes nothing.
-    parselabels::document().source.csvopen = 0;
+    parselabels::editorDocument().source.csvopen = 0;
     w.answer.clear();
     parselabels::setexcelfile();
     EXPECT_EQ(w.excelShown, 1);
-    EXPECT_EQ(parselabels::document().source.csvopen, 0);
-    EXPECT_FALSE(parselabels::document().source.showingOpenCSV);
+    EXPECT_EQ(parselabels::editorDocument().source.csvopen, 0);
+    EXPECT_FALSE(parselabels::editorDocument().source.showingOpenCSV);
     parselabels::setDataSourceWindows(nullptr);
 }

@@ -85,23 +85,23 @@ public:
 
 TEST_F(HeaderTest, WorkedHeader)
 {
-    document().source.serialnumbermode = 3;
+    editorDocument().source.serialnumbermode = 3;
     parselabellayout(kF1Header);
     EXPECT_TRUE(messages().isEmpty());
-    EXPECT_EQ(document().ltop.mm.value, 0);
-    EXPECT_EQ(document().lleft.mm.value, 0);
-    EXPECT_EQ(document().lacross, 1);
-    EXPECT_EQ(document().ldown, 1);
-    EXPECT_EQ(document().lwidth.mm.value, 50);
-    EXPECT_EQ(document().lheight.mm.value, 25);
-    EXPECT_EQ(document().pagewidth.mm.value, 50);
-    EXPECT_EQ(document().pageheight.mm.value, 25);
-    EXPECT_EQ(document().source.label_type[0], 2);
-    EXPECT_EQ(document().source.cdbstr, QStringLiteral("halvxitems"));
-    EXPECT_EQ(document().source.currentdbstr, QStringLiteral("hxitems"));
-    EXPECT_EQ(document().source.serialnumbermode, 10);
-    EXPECT_EQ(document().source.lsqlstr, QStringLiteral("SELECT * FROM items WHERE itemfield0 = ?"));
-    EXPECT_FALSE(document().file.passExists);
+    EXPECT_EQ(editorDocument().ltop.mm.value, 0);
+    EXPECT_EQ(editorDocument().lleft.mm.value, 0);
+    EXPECT_EQ(editorDocument().lacross, 1);
+    EXPECT_EQ(editorDocument().ldown, 1);
+    EXPECT_EQ(editorDocument().lwidth.mm.value, 50);
+    EXPECT_EQ(editorDocument().lheight.mm.value, 25);
+    EXPECT_EQ(editorDocument().pagewidth.mm.value, 50);
+    EXPECT_EQ(editorDocument().pageheight.mm.value, 25);
+    EXPECT_EQ(editorDocument().source.label_type[0], 2);
+    EXPECT_EQ(editorDocument().source.cdbstr, QStringLiteral("halvxitems"));
+    EXPECT_EQ(editorDocument().source.currentdbstr, QStringLiteral("hxitems"));
+    EXPECT_EQ(editorDocument().source.serialnumbermode, 10);
+    EXPECT_EQ(editorDocument().source.lsqlstr, QStringLiteral("SELECT * FROM items WHERE itemfield0 = ?"));
+    EXPECT_FALSE(editorDocument().file.passExists);
 
     struct Case {
         const char *line;
@@ -116,43 +116,43 @@ TEST_F(HeaderTest, WorkedHeader)
     };
     for (const Case &c : cases) {
         parselabellayout(QString::fromLatin1(c.line));
-        EXPECT_DOUBLE_EQ(document().ltop.mm.value, c.ltop) << c.line;
-        EXPECT_EQ(document().lacross, c.lacross) << c.line;
-        EXPECT_EQ(document().pagewidth.mm.value, c.pagewidth) << c.line;
-        EXPECT_EQ(document().file.passExists, c.pass) << c.line;
-        EXPECT_EQ(document().file.filePass, QString::fromLatin1(c.filePass)) << c.line;
+        EXPECT_DOUBLE_EQ(editorDocument().ltop.mm.value, c.ltop) << c.line;
+        EXPECT_EQ(editorDocument().lacross, c.lacross) << c.line;
+        EXPECT_EQ(editorDocument().pagewidth.mm.value, c.pagewidth) << c.line;
+        EXPECT_EQ(editorDocument().file.passExists, c.pass) << c.line;
+        EXPECT_EQ(editorDocument().file.filePass, QString::fromLatin1(c.filePass)) << c.line;
     }
     // An empty query keeps the mode of the layout before.
-    EXPECT_EQ(document().source.serialnumbermode, 10);
+    EXPECT_EQ(editorDocument().source.serialnumbermode, 10);
     parselabellayout(QStringLiteral("<Label|T=0|L=0|A=1|D=1|W=1|H=1|*SELECT '%<f2>'|x|PW=1|PH=1|>"));
-    EXPECT_EQ(document().source.serialnumbermode, 1);
-    EXPECT_EQ(document().source.lsqlstr, QStringLiteral("*SELECT '%<f2>'"));
+    EXPECT_EQ(editorDocument().source.serialnumbermode, 1);
+    EXPECT_EQ(editorDocument().source.lsqlstr, QStringLiteral("*SELECT '%<f2>'"));
 }
 
 TEST_F(HeaderTest, RefusedLinesAndQueries)
 {
     for (const char *line : {"", "hello|T=1", " <Label|T=1"}) {
         rec.ui.clear();
-        document().ltop.set(lengths::Millimetres(7));
+        editorDocument().ltop.set(lengths::Millimetres(7));
         parselabellayout(QString::fromLatin1(line));
         EXPECT_EQ(messages(), QStringList{QStringLiteral(
                                   "Invalid Report Format Format Please Check That The Layout Has Not Been Deleted")})
             << line;
-        EXPECT_EQ(document().ltop.mm.value, 7);
+        EXPECT_EQ(editorDocument().ltop.mm.value, 7);
     }
     rec.ui.clear();
-    document().file.labellayoutname = QStringLiteral("/x/Bad Query");
+    editorDocument().file.labellayoutname = QStringLiteral("/x/Bad Query");
     parselabellayout(QStringLiteral("<Label|T=0|L=0|A=1|D=1|W=1|H=1|UPDATE items SET itemfield1 = '%<f2>'|halvxitems|>"));
     ASSERT_EQ(messages().size(), 1);
     EXPECT_TRUE(messages()[0].contains(QLatin1String("Bad Query")));
-    EXPECT_TRUE(document().source.lsqlstr.isEmpty());
+    EXPECT_TRUE(editorDocument().source.lsqlstr.isEmpty());
 
     // An unclosed code ends at once and stays text.
     QElapsedTimer t;
     t.start();
     parselabellayout(QStringLiteral("<Label|T=0|L=0|A=1|D=1|W=1|H=1|SELECT * FROM items WHERE a = %<f2|halvxitems|>"));
     EXPECT_LT(t.elapsed(), 1000);
-    EXPECT_EQ(document().source.lsqlstr, QStringLiteral("SELECT * FROM items WHERE a = %<f2"));
+    EXPECT_EQ(editorDocument().source.lsqlstr, QStringLiteral("SELECT * FROM items WHERE a = %<f2"));
 }
 
 TEST_F(HeaderTest, CriteriaRowsOnTheRecordListPage)
@@ -171,7 +171,7 @@ TEST_F(HeaderTest, CriteriaRowsOnTheRecordListPage)
     entry->setText(QStringLiteral("O'Brien\\"));
     parselabellayout(kF1Header);
     EXPECT_EQ(entry->text(), QStringLiteral("O'Brien\\"));
-    EXPECT_EQ(document().source.lsqlvalues, QVariantList{QStringLiteral("O'Brien\\")});
+    EXPECT_EQ(editorDocument().source.lsqlvalues, QVariantList{QStringLiteral("O'Brien\\")});
 }
 
 namespace {
@@ -186,7 +186,7 @@ void findsTheItem(HeaderTest *t, QLineEdit *entry)
         ASSERT_TRUE(du::datasqlexecute(h, QStringLiteral("INSERT INTO items VALUES (?)"), {QString::fromLatin1(v)}));
     entry->setText(QStringLiteral("O'Brien\\"));
     parselabellayout(kF1Header);
-    const du::RecordSetPtr rs = du::datasqlselect(h, document().source.lsqlstr, document().source.lsqlvalues);
+    const du::RecordSetPtr rs = du::datasqlselect(h, editorDocument().source.lsqlstr, editorDocument().source.lsqlvalues);
     ASSERT_TRUE(rs);
     ASSERT_EQ(rs->RecordCount(), 1);
     EXPECT_EQ(rs->IdxField(1)->StringValue(), QStringLiteral("O'Brien\\"));
@@ -195,7 +195,7 @@ void findsTheItem(HeaderTest *t, QLineEdit *entry)
     t->findText = QStringLiteral("o'brien\\");
     parselabellayout(QStringLiteral("<Label|T=0|L=0|A=1|D=1|W=1|H=1|SELECT * FROM items WHERE itemfield0 LIKE "
                                     "'%<search>'|halvxitems|PW=1|PH=1|>"));
-    const du::RecordSetPtr like = du::datasqlselect(h, document().source.lsqlstr, document().source.lsqlvalues);
+    const du::RecordSetPtr like = du::datasqlselect(h, editorDocument().source.lsqlstr, editorDocument().source.lsqlvalues);
     ASSERT_TRUE(like);
     ASSERT_EQ(like->RecordCount(), 1);
     EXPECT_EQ(like->IdxField(1)->StringValue(), QStringLiteral("O'Brien\\"));

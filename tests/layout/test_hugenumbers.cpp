@@ -76,19 +76,19 @@ TEST_F(HugeNumbers, ALayoutFileReadsItsNumbersHeldToTheirRange)
         SetLabelLayoutName(nullptr, path);
         loadtemplate(path, false);
 
-        EXPECT_EQ(document().lacross, c.want);
-        EXPECT_EQ(document().ldown, c.want);
-        EXPECT_EQ(document().pagewidth.mm.value, c.want);
-        EXPECT_EQ(document().pageheight.mm.value, c.want);
-        EXPECT_EQ(document().gfieldnums, QList<int>{c.want});
+        EXPECT_EQ(editorDocument().lacross, c.want);
+        EXPECT_EQ(editorDocument().ldown, c.want);
+        EXPECT_EQ(editorDocument().pagewidth.mm.value, c.want);
+        EXPECT_EQ(editorDocument().pageheight.mm.value, c.want);
+        EXPECT_EQ(editorDocument().gfieldnums, QList<int>{c.want});
         // The object model reads the same counts the same way.
         ASSERT_TRUE(LabelManager::CurrentLabelLayout());
         EXPECT_EQ(LabelManager::CurrentLabelLayout()->itemsAcross, c.want);
         EXPECT_EQ(LabelManager::CurrentLabelLayout()->itemsDown, c.want);
 
         // The older text element's size, no larger than styled text holds.
-        ASSERT_TRUE(document().items().value(2).startsWith(QLatin1String("<Text"))) << document().items().join('\n').toStdString();
-        const rtf::Document d = rtf::read(dataOf(document().items()[2]));
+        ASSERT_TRUE(editorDocument().items().value(2).startsWith(QLatin1String("<Text"))) << editorDocument().items().join('\n').toStdString();
+        const rtf::Document d = rtf::read(dataOf(editorDocument().items()[2]));
         ASSERT_FALSE(d.paragraphs.isEmpty());
         EXPECT_EQ(d.paragraphs[0].runs.value(0).halfPoints, qBound(0, c.want, 1638) * 2);
     }
@@ -97,7 +97,7 @@ TEST_F(HugeNumbers, ALayoutFileReadsItsNumbersHeldToTheirRange)
 TEST_F(HugeNumbers, DataTextNumbersHeldToTheirRange)
 {
     windows.installControls();
-    document().printFields.customFldLst = {{"Batch", "77"}};
+    editorDocument().printFields.customFldLst = {{"Batch", "77"}};
     currentRun().globtotal = QStringList(101, QString());
     // The print-time fields: the sidebar's rows, or on the record list page
     // its criteria entries (here each entry's own index).
@@ -167,11 +167,11 @@ TEST_F(HugeNumbers, SerialCountersHeldToTheirRange)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.spec.left(60).toStdString());
         const QString data = QStringLiteral("Serial ^\u00a7%1\u00a7").arg(c.spec);
-        document().setItems({QStringLiteral("<Text|1|2|30|5|Data=%1|F=Arial").arg(data)});
+        editorDocument().setItems({QStringLiteral("<Text|1|2|30|5|Data=%1|F=Arial").arg(data)});
         currentRun().onscreen = c.screen;
-        document().source.labelno = 3;
+        editorDocument().source.labelno = 3;
         EXPECT_EQ(builddata(nullptr, data, nullptr, 0, data, c.mode), QStringLiteral("Serial ") + c.want);
-        EXPECT_EQ(document().items()[0], QStringLiteral("<Text|1|2|30|5|Data=Serial ^\u00a7%1\u00a7|F=Arial").arg(c.after));
+        EXPECT_EQ(editorDocument().items()[0], QStringLiteral("<Text|1|2|30|5|Data=Serial ^\u00a7%1\u00a7|F=Arial").arg(c.after));
     }
 }
 

@@ -34,7 +34,7 @@ public:
     QString chooseCsvFile() override
     {
         ++asked;
-        EXPECT_TRUE(parselabels::document().source.showingOpenCSV);
+        EXPECT_TRUE(parselabels::editorDocument().source.showingOpenCSV);
         if (answers.empty())
             return {};
         const QString a = answers.front();
@@ -249,7 +249,7 @@ TEST_F(LayoutTest, CsvLayoutAsksUntilAFileHoldsRecords)
     EXPECT_EQ(l.csvPath, QFileInfo(good).absoluteFilePath());
     ASSERT_TRUE(l.dataSetCSV);
     EXPECT_EQ(l.dataSetCSV->RecordCount(), 2);
-    EXPECT_FALSE(parselabels::document().source.showingOpenCSV);
+    EXPECT_FALSE(parselabels::editorDocument().source.showingOpenCSV);
 
     // Loading again opens the same file without asking.
     l.reloadDataSet();
@@ -262,7 +262,7 @@ TEST_F(LayoutTest, CsvLayoutAsksUntilAFileHoldsRecords)
     EXPECT_EQ(messages().size(), shown);
     EXPECT_FALSE(cancelled.dataSetCSV);
     EXPECT_TRUE(cancelled.csvPath.isEmpty());
-    EXPECT_FALSE(parselabels::document().source.showingOpenCSV);
+    EXPECT_FALSE(parselabels::editorDocument().source.showingOpenCSV);
 
     // A stored file deleted since: the message, then the question again.
     QFile::remove(good);

@@ -64,14 +64,14 @@ protected:
         record = std::make_shared<My_RecordSet>(du::datasqlselect(db, QStringLiteral("SELECT * FROM items")), false);
         // The relationships name the layout's own database: they run on the
         // program's connection to it, the one its bookings write through.
-        document().source.currentdbstr = base;
-        openRecords().globd = db;
+        editorDocument().source.currentdbstr = base;
+        editorLayout().records.globd = db;
         rec.ui.clear();
     }
     void TearDown() override
     {
-        openRecords().globd.reset();
-        document().source.currentdbstr.clear();
+        editorLayout().records.globd.reset();
+        editorDocument().source.currentdbstr.clear();
         record.reset();
         if (db && GetParam() == MariaDb)
             du::datasqlexecute(db, QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(base));
@@ -119,7 +119,7 @@ TEST_P(LayoutQueries, AHiddenSecondStatementNeverRunsAndTheConnectionStillWrites
     int written = 0;
     for (const Case &c : cases) {
         const QString sql = QString::fromLatin1(c.sql);
-        document().source.relationships = QStringList{QStringLiteral("<Relationship|r|") + sql + QLatin1Char('|') + base};
+        editorDocument().source.relationships = QStringList{QStringLiteral("<Relationship|r|") + sql + QLatin1Char('|') + base};
         currentRun().datafaults.clear();
         const QString value = builddata(record.get(), QStringLiteral("<r.itemfield0>"), nullptr, 7, {}, 2);
         const bool refused = c.refused[server];
@@ -163,7 +163,7 @@ TEST_P(LayoutQueries, TheServersOwnFunctionsAndDatabasesAreRefused)
         if (c.refused[server] < 0)
             continue;
         const QString sql = QString::fromLatin1(c.sql);
-        document().source.relationships = QStringList{QStringLiteral("<Relationship|r|") + sql + QLatin1Char('|') + base};
+        editorDocument().source.relationships = QStringList{QStringLiteral("<Relationship|r|") + sql + QLatin1Char('|') + base};
         currentRun().datafaults.clear();
         const QString value = builddata(record.get(), QStringLiteral("<r.itemfield0>"), nullptr, 7, {}, 2);
         if (c.refused[server]) {

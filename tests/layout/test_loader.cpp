@@ -40,21 +40,21 @@ TEST_F(LayoutTest, WorkedLayoutLoadsSavesAndReloadsByteForByte)
 {
     const QString f1 = put(QStringLiteral("F1"), fixture("F1"));
     load(f1);
-    ASSERT_EQ(document().header().size(), 3);
-    EXPECT_TRUE(document().header()[0].startsWith(QLatin1String("<Label|T=0")));
-    EXPECT_EQ(document().header()[1], QStringLiteral("<Title=Company Label>"));
-    EXPECT_EQ(document().header()[2], QStringLiteral("<Header>"));
-    ASSERT_EQ(document().items().size(), 4);
-    EXPECT_EQ(document().items()[0], QStringLiteral("</Header>"));
-    EXPECT_EQ(document().items()[2], QStringLiteral("<Footer=25=>"));
-    EXPECT_EQ(document().items()[3], QStringLiteral("</Footer>"));
-    EXPECT_EQ(document().headlen, 0);
-    EXPECT_EQ(document().footlen, 2);
-    EXPECT_EQ(document().foothei, 25);
-    EXPECT_EQ(document().headhei, 0);
-    EXPECT_EQ(document().file.savename, f1);
+    ASSERT_EQ(editorDocument().header().size(), 3);
+    EXPECT_TRUE(editorDocument().header()[0].startsWith(QLatin1String("<Label|T=0")));
+    EXPECT_EQ(editorDocument().header()[1], QStringLiteral("<Title=Company Label>"));
+    EXPECT_EQ(editorDocument().header()[2], QStringLiteral("<Header>"));
+    ASSERT_EQ(editorDocument().items().size(), 4);
+    EXPECT_EQ(editorDocument().items()[0], QStringLiteral("</Header>"));
+    EXPECT_EQ(editorDocument().items()[2], QStringLiteral("<Footer=25=>"));
+    EXPECT_EQ(editorDocument().items()[3], QStringLiteral("</Footer>"));
+    EXPECT_EQ(editorDocument().headlen, 0);
+    EXPECT_EQ(editorDocument().footlen, 2);
+    EXPECT_EQ(editorDocument().foothei, 25);
+    EXPECT_EQ(editorDocument().headhei, 0);
+    EXPECT_EQ(editorDocument().file.savename, f1);
     // Only the Data field changed, to styled text that unrtf reads as bold.
-    const QString text = document().items()[1];
+    const QString text = editorDocument().items()[1];
     EXPECT_TRUE(text.startsWith(QLatin1String("<Text|X=10|Y=8.5611|W=50.05|H=8.46667|Data={\\rtf1")));
     EXPECT_TRUE(text.endsWith(QLatin1String("|Font=Helvetica|Size=14|Style=Bold|Align=>")));
     const QString html = unrtfHtml(dataOf(text));
@@ -72,14 +72,14 @@ TEST_F(LayoutTest, WorkedLayoutLoadsSavesAndReloadsByteForByte)
 
     // The body only: the text element alone.
     load(f1, true);
-    EXPECT_EQ(document().items(), QStringList{text});
+    EXPECT_EQ(editorDocument().items(), QStringList{text});
 }
 
 TEST_F(LayoutTest, LineEndsAndEncodingsReadAlike)
 {
     const QByteArray f1 = fixture("F1");
     load(put(QStringLiteral("F1"), f1));
-    const QStringList layout = document().header(), items = document().items();
+    const QStringList layout = editorDocument().header(), items = editorDocument().items();
 
     QByteArray crlf = f1;
     crlf.replace("\r", "\r\n");
@@ -87,9 +87,9 @@ TEST_F(LayoutTest, LineEndsAndEncodingsReadAlike)
     lf.replace('\r', '\n');
     for (const QByteArray &bytes : {crlf, lf}) {
         load(put(QStringLiteral("F4"), bytes));
-        EXPECT_EQ(document().header(), layout);
-        EXPECT_EQ(document().items(), items);
-        EXPECT_EQ(document().footlen, 2);
+        EXPECT_EQ(editorDocument().header(), layout);
+        EXPECT_EQ(editorDocument().items(), items);
+        EXPECT_EQ(editorDocument().footlen, 2);
     }
 
     // F3: F1 titled "Étiquette", as Mac Roman and as UTF-8 with either mark or none.
@@ -99,40 +99,40 @@ TEST_F(LayoutTest, LineEndsAndEncodingsReadAlike)
     const QByteArray forms[] = {toMacRoman(titled), "\xEF\xBB\xBF" + utf8, "\xC3\xAF\xC2\xBB\xC2\xBF" + utf8, utf8};
     for (const QByteArray &bytes : forms) {
         load(put(QStringLiteral("F3"), bytes));
-        ASSERT_EQ(document().header().size(), 3);
-        EXPECT_EQ(document().header()[1], QStringLiteral("<Title=\u00C9tiquette>"));
-        EXPECT_TRUE(document().header()[0].startsWith(QLatin1String("<Label|T=0")));
+        ASSERT_EQ(editorDocument().header().size(), 3);
+        EXPECT_EQ(editorDocument().header()[1], QStringLiteral("<Title=\u00C9tiquette>"));
+        EXPECT_TRUE(editorDocument().header()[0].startsWith(QLatin1String("<Label|T=0")));
     }
 }
 
 TEST_F(LayoutTest, CsvLayoutFromFileAndFromMemory)
 {
     load(put(QStringLiteral("F2"), fixture("F2")));
-    EXPECT_EQ(document().headlen, 0);
-    EXPECT_EQ(document().footlen, 2);
-    EXPECT_EQ(document().foothei, 25);
-    EXPECT_EQ(document().source.iscsv, -1);
-    EXPECT_EQ(document().gfieldnums, QList<int>{1});
+    EXPECT_EQ(editorDocument().headlen, 0);
+    EXPECT_EQ(editorDocument().footlen, 2);
+    EXPECT_EQ(editorDocument().foothei, 25);
+    EXPECT_EQ(editorDocument().source.iscsv, -1);
+    EXPECT_EQ(editorDocument().gfieldnums, QList<int>{1});
 
     // The same text parsed from memory, with LF line ends.
     resetEngineState();
-    document().setText(QString::fromUtf8(fixture("F2")).replace(QLatin1Char('\r'), QLatin1Char('\n')));
-    document().source.csvrepeat = 4;
+    editorDocument().setText(QString::fromUtf8(fixture("F2")).replace(QLatin1Char('\r'), QLatin1Char('\n')));
+    editorDocument().source.csvrepeat = 4;
     reloadtemplate();
-    EXPECT_EQ(document().header().size(), 2);
-    EXPECT_EQ(document().items().size(), 4);
-    EXPECT_EQ(document().footlen, 2);
-    EXPECT_EQ(document().source.iscsv, -1);
-    EXPECT_EQ(document().gfieldnums, QList<int>{1});
-    EXPECT_EQ(document().source.csvrepeat, 4);
+    EXPECT_EQ(editorDocument().header().size(), 2);
+    EXPECT_EQ(editorDocument().items().size(), 4);
+    EXPECT_EQ(editorDocument().footlen, 2);
+    EXPECT_EQ(editorDocument().source.iscsv, -1);
+    EXPECT_EQ(editorDocument().gfieldnums, QList<int>{1});
+    EXPECT_EQ(editorDocument().source.csvrepeat, 4);
 
     // On the record list page too every line stays: the text read again is
     // the editor's layout just saved on the way there, not a list layout.
     windows.page = [] { return 3; };
     windows.installControls();
     reloadtemplate();
-    EXPECT_EQ(document().header().size(), 2);
-    EXPECT_EQ(document().items().size(), 4);
+    EXPECT_EQ(editorDocument().header().size(), 2);
+    EXPECT_EQ(editorDocument().items().size(), 4);
 }
 
 // The editor's canvas is told to draw again after every read, so a layout
@@ -214,8 +214,8 @@ TEST_F(LayoutTest, BadFilesEndWithAResultOrAMessage)
     };
     for (const Case &c : cases) {
         // Lines of an earlier layout that an empty file must leave in place.
-        document().setHeader(QStringList(7, QStringLiteral("old")));
-        document().setItems(QStringList(7, QStringLiteral("old")));
+        editorDocument().setHeader(QStringList(7, QStringLiteral("old")));
+        editorDocument().setItems(QStringList(7, QStringLiteral("old")));
         rec.ui.clear();
         const QString path = put(QStringLiteral("bad"), c.bytes);
         QElapsedTimer t;
@@ -223,8 +223,8 @@ TEST_F(LayoutTest, BadFilesEndWithAResultOrAMessage)
         load(path);
         EXPECT_LT(t.elapsed(), 5000) << c.name;
         if (c.layoutLines >= 0) {
-            EXPECT_EQ(document().header().size(), c.layoutLines) << c.name;
-            EXPECT_EQ(document().items().size(), c.itemLines) << c.name;
+            EXPECT_EQ(editorDocument().header().size(), c.layoutLines) << c.name;
+            EXPECT_EQ(editorDocument().items().size(), c.itemLines) << c.name;
         }
         EXPECT_EQ(messages(), c.message ? QStringList{QString::fromLatin1(c.message)} : QStringList()) << c.name;
         EXPECT_EQ(testutil::readFile(path), c.bytes) << c.name;
@@ -282,10 +282,10 @@ TEST_F(LayoutTest, SaveGoesIntoTheCurrentGroupsFolder)
         EXPECT_TRUE(testutil::readFile(folder + QStringLiteral("Saved")).startsWith("\xEF\xBB\xBF<Label")) << c.group;
     }
     // The same name (in other letter case) as the layout loaded: its own file.
-    document().file.savename = QDir(templates).absolutePath() + QStringLiteral("/f1");
-    document().file.labellayoutname = QDir(templates).filePath(QStringLiteral("F1"));
+    editorDocument().file.savename = QDir(templates).absolutePath() + QStringLiteral("/f1");
+    editorDocument().file.labellayoutname = QDir(templates).filePath(QStringLiteral("F1"));
     rec.ui.clear();
     savetemplatenow(1, QStringLiteral("f1"));
     EXPECT_EQ(rec.ui.questions().size(), 1);
-    EXPECT_TRUE(testutil::readFile(document().file.labellayoutname).startsWith("\xEF\xBB\xBF"));
+    EXPECT_TRUE(testutil::readFile(editorDocument().file.labellayoutname).startsWith("\xEF\xBB\xBF"));
 }

@@ -85,8 +85,8 @@ TEST_F(OdbcLabelPictures, AUsersAndALocationsLabelShowTheirOwnPicture)
         const QString query = QStringLiteral("SELECT * FROM %1 WHERE %2 = 'P1'").arg(QLatin1String(c.table), id);
         // The layout's data source, as its header names it, and its picture
         // element.
-        parselabels::document().source.cdbstr = QLatin1String(c.source);
-        parselabels::document().setItems({QStringLiteral("<Picture|X=0|Y=0|W=40|H=20|Data=|Scaling=4")});
+        parselabels::editorDocument().source.cdbstr = QLatin1String(c.source);
+        parselabels::editorDocument().setItems({QStringLiteral("<Picture|X=0|Y=0|W=40|H=20|Data=|Scaling=4")});
         // One label of the record, as the print run walks it: unscaled.
         parselabels::currentRun().itemtext = QStringList(101);
         parselabels::currentRun().scaler = 1.0;
@@ -98,7 +98,7 @@ TEST_F(OdbcLabelPictures, AUsersAndALocationsLabelShowTheirOwnPicture)
         ASSERT_FALSE(record->atEOF());
         // The label's data source reads the picture as it moves onto the
         // record; the walk is given no database at all.
-        const QStringList lines = parselabels::document().items();
+        const QStringList lines = parselabels::editorDocument().items();
         const parselabels::TableSource source(
             record, db, QString(), parselabels::recordNeeds(lines, QStringList(28), QLatin1String(c.source), db.get()));
         QImage label(100, 50, QImage::Format_RGB32);
@@ -110,7 +110,7 @@ TEST_F(OdbcLabelPictures, AUsersAndALocationsLabelShowTheirOwnPicture)
             run.records = source.recordSet();
             run.row = &source.record();
             run.mode = 2;
-            const QStringList items = parselabels::document().items();
+            const QStringList items = parselabels::editorDocument().items();
             parselabels::parselabel(run, items, {0, 0, 0, int(items.size()) - 1});
         }
         // Pictures are stored as JPEG: each channel within a few steps.

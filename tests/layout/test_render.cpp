@@ -65,13 +65,13 @@ void walkWith(QPainter *g, My_RecordSet *rs, double bx, double by, double ox, do
     run.mode = mode;
     run.exportfile = out;
     run.db = db;
-    parselabel(run, document().items(), {bx, by, first, last});
+    parselabel(run, editorDocument().items(), {bx, by, first, last});
 }
 
 void walkOn(QPainter *g, const QStringList &lines, int mode = 2, QTextStream *out = nullptr, double bx = 0,
             double by = 0)
 {
-    document().setItems(lines);
+    editorDocument().setItems(lines);
     My_RecordSet *rs = nullptr;
     walkWith(g, rs, bx, by, 0, 0, mode, out, nullptr, 0, int(lines.size()) - 1);
 }
@@ -145,7 +145,7 @@ TEST(Render, LineRunsToItsCorner)
     img2.fill(Qt::white);
     {
         QPainter p(&img2);
-        document().setItems({QStringLiteral("<Rectangle|X=10|Y=0|W=2|H=2|WW=1||||>")});
+        editorDocument().setItems({QStringLiteral("<Rectangle|X=10|Y=0|W=2|H=2|WW=1||||>")});
         My_RecordSet *rs = nullptr;
         walkWith(&p, rs, 0.6, 0, 0.5, 0, 2, nullptr, nullptr, 0, 0);
     }
@@ -202,7 +202,7 @@ TEST(Render, SelectionMarksAreDrawnOnTheScreenNeverOnAPrint)
         editor().selecteditem = selected;
         editor().itype = selected == 0 ? 1 : 4;
         EXPECT_EQ(walked(WalkPrint), printed) << "selected " << selected;
-        EXPECT_EQ(document().items(), lines) << "nothing is written back by a print";
+        EXPECT_EQ(editorDocument().items(), lines) << "nothing is written back by a print";
         // The editor's canvas walks as the screen.
         currentRun().onscreen = true;
         const QImage screen = walked(WalkScreen);
@@ -338,18 +338,18 @@ TEST(Render, MeasuredWidthWrittenBackOnlyWhenItChanges)
     editor().editmode = true;
     currentRun().onscreen = true;
     editor().selecteditem = editor().cfield = 0;
-    document().setHeader({QStringLiteral("<Header|>")});
+    editorDocument().setHeader({QStringLiteral("<Header|>")});
     QStringList lines = {QStringLiteral("<Barcode|X=2|Y=2|W=100%|H=12|Data=\"AB12\"|Type=Code 128|Width=3|Align=Left|Item=|Humans=1|>")};
     currentRun().scaler = 1;
     QImage img(400, 200, QImage::Format_RGB32);
     QPainter p(&img);
     walkOn(&p, lines, -1);
     EXPECT_EQ(canvas.n, 1);
-    const QString width = document().items()[0].split(QLatin1Char('|')).at(7);
+    const QString width = editorDocument().items()[0].split(QLatin1Char('|')).at(7);
     EXPECT_TRUE(width.startsWith(QStringLiteral("Width="))) << width.toStdString();
     EXPECT_NE(width, QStringLiteral("Width=3"));
-    EXPECT_TRUE(document().text().contains(width));
-    walkOn(&p, document().items(), -1);
+    EXPECT_TRUE(editorDocument().text().contains(width));
+    walkOn(&p, editorDocument().items(), -1);
     EXPECT_EQ(canvas.n, 1); // the same width: no write, no redraw
 }
 
@@ -663,13 +663,13 @@ TEST(Render, StoredPictureComesFromThePicturesTable)
                                               {QStringLiteral("A1"), png}));
     const QImage before = datastore::CurrentPicture;
 
-    document().setItems({QStringLiteral("<Picture|X=0|Y=0|W=20|H=10|Data=|Scaling=4")});
+    editorDocument().setItems({QStringLiteral("<Picture|X=0|Y=0|W=20|H=10|Data=|Scaling=4")});
     // The label's data source reads the record's picture as it moves onto
     // the record; the walk that draws it is given no database.
     TableSource source(
         std::make_shared<My_RecordSet>(
             databaseutils::datasqlselect(db, QStringLiteral("SELECT * FROM items ORDER BY itemid")), true),
-        db, QString(), recordNeeds(document().items(), QStringList(28), QStringLiteral("halvxitems"), db.get()));
+        db, QString(), recordNeeds(editorDocument().items(), QStringList(28), QStringLiteral("halvxitems"), db.get()));
     auto draw = [&] {
         QImage img(100, 50, QImage::Format_RGB32);
         img.fill(Qt::white);
@@ -711,7 +711,7 @@ TEST(Render, OverrunningPicturesAreRefusedOnceAndNamed)
     const QString file = dir.filePath(QStringLiteral("cut.jpg"));
     ASSERT_TRUE(testutil::writeFile(file, badpictures::truncatedJpeg()));
 
-    document().setItems({QStringLiteral("<Picture|X=0|Y=0|W=20|H=10|Data=|Scaling=4"),
+    editorDocument().setItems({QStringLiteral("<Picture|X=0|Y=0|W=20|H=10|Data=|Scaling=4"),
                   QStringLiteral("<Picture|X=0|Y=0|W=20|H=10|Data=%1|Scaling=4").arg(file)});
     QElapsedTimer t;
     t.start();
@@ -720,7 +720,7 @@ TEST(Render, OverrunningPicturesAreRefusedOnceAndNamed)
         TableSource source(
             std::make_shared<My_RecordSet>(
                 databaseutils::datasqlselect(db, QStringLiteral("SELECT * FROM items ORDER BY itemid")), true),
-            db, QString(), recordNeeds(document().items(), QStringList(28), QStringLiteral("halvxitems"), db.get()));
+            db, QString(), recordNeeds(editorDocument().items(), QStringList(28), QStringLiteral("halvxitems"), db.get()));
         for (int label = 0; label < 2; ++label) {
             QImage img(100, 50, QImage::Format_RGB32);
             img.fill(Qt::white);
@@ -859,7 +859,7 @@ TEST(Render, PlainTextAlignmentAndTheSerialMark)
     // A digit or blank after the mark keeps its place when read back.
     const QString marks = QStringLiteral("\u00A71 \u00A7x \u00A7  end\u00A7");
     EXPECT_EQ(rtf::read(rtf::write(rtf::fromPlain(marks))).plainText(), marks);
-    document().setItems({QStringLiteral("<Text|X=0|Y=0|W=100|H=20|Data=") + stored + QStringLiteral("|Font=|Size=12|Style=|Align=|>")});
+    editorDocument().setItems({QStringLiteral("<Text|X=0|Y=0|W=100|H=20|Data=") + stored + QStringLiteral("|Font=|Size=12|Style=|Align=|>")});
     EXPECT_EQ(rtf::plainText(builddata(nullptr, stored, nullptr, 0, QString(), 0)), QStringLiteral("No A001B"));
 }
 
@@ -923,7 +923,7 @@ TEST(Render, RangesBeyondTheLayoutAndEmptyRanges)
 {
     Walk w;
     exportChoices.exportColumns = {true};
-    document().setItems({QStringLiteral("<Text|X=0|Y=0|W=40|H=10|Data=\"One\"|Font=Arial|Size=12|Style=|Align=Left|>")});
+    editorDocument().setItems({QStringLiteral("<Text|X=0|Y=0|W=40|H=10|Data=\"One\"|Font=Arial|Size=12|Style=|Align=Left|>")});
     QString row;
     QTextStream out(&row);
     My_RecordSet *rs = nullptr;
@@ -942,7 +942,7 @@ TEST(Render, BodySectionMarkersArePassedOver)
 {
     Walk w;
     exportChoices.exportColumns = {true, true};
-    document().setItems({QStringLiteral("<Body=6>"),
+    editorDocument().setItems({QStringLiteral("<Body=6>"),
                   QStringLiteral("<Text|X=0|Y=0|W=40|H=6|Data=\"One\"|Font=Arial|Size=10|Style=|Align=Left|>"),
                   QStringLiteral("<Text|X=40|Y=0|W=40|H=6|Data=\"Two\"|Font=Arial|Size=10|Style=|Align=Left|>"),
                   QStringLiteral("</Body>")});

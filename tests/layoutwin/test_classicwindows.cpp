@@ -88,7 +88,7 @@ protected:
     }
     labelsetup *openShelf()
     {
-        document().file.labellayoutname = shelf;
+        editorDocument().file.labellayoutname = shelf;
         labelsetup::editLayoutSettings(nullptr);
         return labelsetup::isOpen() ? labelsetup::instance() : nullptr;
     }
@@ -108,8 +108,8 @@ TEST_F(ClassicWindows, PaperSetupShowsTheLayoutAndWritesItBack)
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Paper Setup"));
     EXPECT_TRUE(w->buildIssues().isEmpty()) << w->buildIssues().join(", ").toStdString();
-    EXPECT_EQ(document().file.filePath, QDir(templates).absolutePath() + QLatin1Char('/'));
-    EXPECT_EQ(document().file.savename, shelf);
+    EXPECT_EQ(editorDocument().file.filePath, QDir(templates).absolutePath() + QLatin1Char('/'));
+    EXPECT_EQ(editorDocument().file.savename, shelf);
     const struct {
         const char *name, *text;
     } shown[] = {
@@ -158,7 +158,7 @@ TEST_F(ClassicWindows, PaperSetupShowsTheLayoutAndWritesItBack)
     EXPECT_EQ(rec.ui.events[0].title, QStringLiteral("Overwrite?"));
     EXPECT_EQ(rec.ui.events[0].text, QStringLiteral("Are you sure you want to overwrite the file Shelf?"));
     // The open layout was read again from what was written.
-    EXPECT_TRUE(document().header().value(0).contains(QLatin1String("|W=60|")));
+    EXPECT_TRUE(editorDocument().header().value(0).contains(QLatin1String("|W=60|")));
 
     // Another name: a new layout beside it, listed in its group; the first
     // stays as it was.
@@ -267,8 +267,8 @@ TEST_F(ClassicWindows, ANewLayoutStartsFromTheBlankTemplate)
                          "PW=50|PH=25|Barcode^halvxitem~SELECT * FROM items|||>\r<Header>\r</Header>\r"
                          "#Layout descriptions start\r#Layout items come after this line\r<Footer>\r</Footer>\r"));
     const QString root = QDir(templates).absolutePath() + QLatin1Char('/');
-    EXPECT_EQ(document().file.filePath, root);
-    EXPECT_EQ(document().file.savename, root + QStringLiteral("Untitled"));
+    EXPECT_EQ(editorDocument().file.filePath, root);
+    EXPECT_EQ(editorDocument().file.savename, root + QStringLiteral("Untitled"));
     EXPECT_EQ(lpath2, root);
     EXPECT_EQ(w->EditField1()->text(), QStringLiteral("Untitled"));
     EXPECT_EQ(w->EditField1()->selectedText(), QStringLiteral("Untitled"));
@@ -298,7 +298,7 @@ TEST_F(ClassicWindows, ANewLayoutStartsFromTheBlankTemplate)
     // cannot be read, gives the seven lines from memory, never the last
     // layout's lines.
     testutil::writeFile(blank, QByteArray());
-    document().setHeader({QStringLiteral("<Label=secret|T=9|L=9|A=9|D=9|W=9|H=9|q|s|PW=9|PH=9|>")});
+    editorDocument().setHeader({QStringLiteral("<Label=secret|T=9|L=9|A=9|D=9|W=9|H=9|q|s|PW=9|PH=9|>")});
     w = labelsetup::instance();
     ASSERT_TRUE(w->clearnew());
     EXPECT_EQ(w->field("lwidth")->text(), QStringLiteral("50"));
@@ -331,14 +331,14 @@ TEST_F(ClassicWindows, ADeclinedSaveLeavesTheFileTheFormAndTheEngineAlone)
     labelsetup *w = openShelf();
     ASSERT_NE(w, nullptr);
     const QByteArray before = readAll(shelf);
-    const QStringList header = document().header(), items = document().items();
+    const QStringList header = editorDocument().header(), items = editorDocument().items();
     w->field("lwidth")->setText(QStringLiteral("77"));
     w->field("footh")->setText(QStringLiteral("9"));
     rec.ui.answers = {ui::Answer::No};
     EXPECT_FALSE(w->processdetails());
     EXPECT_EQ(readAll(shelf), before);
-    EXPECT_EQ(document().header(), header);
-    EXPECT_EQ(document().items(), items);
+    EXPECT_EQ(editorDocument().header(), header);
+    EXPECT_EQ(editorDocument().items(), items);
     EXPECT_TRUE(labelsetup::isOpen());
     EXPECT_EQ(w->field("lwidth")->text(), QStringLiteral("77"));
 
@@ -439,7 +439,7 @@ TEST_F(ClassicWindows, AnEmptyOrUnreadableLayoutOpensNoForm)
 {
     const QString empty = QDir(templates).filePath(QStringLiteral("Empty"));
     testutil::writeFile(empty, QByteArray());
-    document().file.labellayoutname = empty;
+    editorDocument().file.labellayoutname = empty;
     labelsetup::editLayoutSettings(nullptr);
     EXPECT_FALSE(labelsetup::isOpen());
     EXPECT_EQ(rec.ui.messages(), QStringList{"This file is empty and cannot be read"});
@@ -449,7 +449,7 @@ TEST_F(ClassicWindows, AnEmptyOrUnreadableLayoutOpensNoForm)
     testutil::writeFile(locked, kShelf);
     QFile::setPermissions(locked, QFileDevice::WriteOwner);
     rec.ui.clear();
-    document().file.labellayoutname = locked;
+    editorDocument().file.labellayoutname = locked;
     labelsetup::editLayoutSettings(nullptr);
     // Root reads every file: only a reader that is refused is told so.
     if (QFile f(locked); !f.open(QIODevice::ReadOnly)) {
@@ -483,7 +483,7 @@ TEST_F(ClassicWindows, AReportLayoutComesBackByteForByte)
 {
     const QString r = QDir(templates).filePath(QStringLiteral("R"));
     testutil::writeFile(r, kReport);
-    document().file.labellayoutname = r;
+    editorDocument().file.labellayoutname = r;
     labelsetup::editLayoutSettings(nullptr);
     ASSERT_TRUE(labelsetup::isOpen());
     labelsetup *w = labelsetup::instance();
@@ -526,7 +526,7 @@ TEST_F(ClassicWindows, LinesTheFormDoesNotShowStayInPlace)
     kept.replace("<Header>\r", "#note\r<Header=8>\r");
     const QString r = QDir(templates).filePath(QStringLiteral("R"));
     testutil::writeFile(r, kept);
-    document().file.labellayoutname = r;
+    editorDocument().file.labellayoutname = r;
     labelsetup::editLayoutSettings(nullptr);
     ASSERT_TRUE(labelsetup::isOpen());
     labelsetup *w = labelsetup::instance();
@@ -547,7 +547,7 @@ TEST_F(ClassicWindows, LinesTheFormDoesNotShowStayInPlace)
         "<Headings=||||||||||>\r</Header>\r<Footer=>\r</Footer>\r";
     const QString v = QDir(templates).filePath(QStringLiteral("V"));
     testutil::writeFile(v, versioned);
-    document().file.labellayoutname = v;
+    editorDocument().file.labellayoutname = v;
     labelsetup::editLayoutSettings(nullptr);
     ASSERT_TRUE(labelsetup::isOpen());
     w = labelsetup::instance();
@@ -634,7 +634,7 @@ TEST_F(ClassicWindows, OddLayoutsOpenAndSave)
         SCOPED_TRACE(c.name);
         const QString path = QDir(templates).filePath(QString::fromLatin1(c.name));
         testutil::writeFile(path, c.bytes);
-        document().file.labellayoutname = path;
+        editorDocument().file.labellayoutname = path;
         labelsetup::editLayoutSettings(nullptr);
         if (!c.header) {
             // Bytes that are no layout: whatever asks first (here its

@@ -297,8 +297,8 @@ TEST_F(CreateLabel, AStockIsReadTheSameOnClickAndDoubleClick)
 TEST_F(CreateLabel, CreateWritesTheLayoutAndOpensIt)
 {
     // After a protected layout: the new one carries no password.
-    document().file.filePass = QStringLiteral("pbkdf2$1$00$00");
-    document().file.passExists = true;
+    editorDocument().file.filePass = QStringLiteral("pbkdf2$1$00$00");
+    editorDocument().file.passExists = true;
     createLabel *w = toFieldsPage(QStringLiteral("Tag"));
     ASSERT_TRUE(w->button("createBtn")->isEnabled());
     const int drawn = redraws.count;
@@ -310,8 +310,8 @@ TEST_F(CreateLabel, CreateWritesTheLayoutAndOpensIt)
     EXPECT_FALSE(createLabel::isOpen());
     EXPECT_GT(redraws.count, drawn);
     EXPECT_EQ(layoutNames(QStringLiteral("Main")), QStringList{"Tag"});
-    EXPECT_EQ(QFileInfo(document().file.labellayoutname), QFileInfo(file("Tag")));
-    EXPECT_EQ(document().header().value(0), QString::fromLatin1(kHeader));
+    EXPECT_EQ(QFileInfo(editorDocument().file.labellayoutname), QFileInfo(file("Tag")));
+    EXPECT_EQ(editorDocument().header().value(0), QString::fromLatin1(kHeader));
 
     // Into the current group, named with its spaces, its full name the
     // save's group.
@@ -323,7 +323,7 @@ TEST_F(CreateLabel, CreateWritesTheLayoutAndOpensIt)
     push(w, "createBtn1"); // "Carry On"
     EXPECT_TRUE(readAll(file("Reports/ Bin ")).contains("|H=25||~|PW=50|PH=25||||>\r<Title= Bin >\r"));
     EXPECT_EQ(layoutNames(QStringLiteral("Reports")), QStringList{" Bin "});
-    EXPECT_EQ(QFileInfo(document().file.labellayoutname), QFileInfo(file("Reports/ Bin ")));
+    EXPECT_EQ(QFileInfo(editorDocument().file.labellayoutname), QFileInfo(file("Reports/ Bin ")));
     EXPECT_EQ(lpath2, QDir(templates).absoluteFilePath(QStringLiteral("Reports")) + QLatin1Char('/'));
 }
 
@@ -334,7 +334,7 @@ TEST_F(CreateLabel, ADeclinedOrFailedSaveStaysOnTheLastPage)
     const QByteArray old("\xEF\xBB\xBF<Label=|T=1|>\r<Title=Tag>\r");
     testutil::writeFile(file("Tag"), old);
     init::loadTemplatesArray();
-    document().setHeader({QStringLiteral("<Label=|T=9|>")});
+    editorDocument().setHeader({QStringLiteral("<Label=|T=9|>")});
     createLabel *w = toFieldsPage(QStringLiteral("Tag"));
     rec.ui.answers = {ui::Answer::No};
     push(w, "createBtn");
@@ -346,7 +346,7 @@ TEST_F(CreateLabel, ADeclinedOrFailedSaveStaysOnTheLastPage)
     EXPECT_EQ(w->EditField11()->text(), QStringLiteral("Tag"));
     EXPECT_EQ(w->field("lwidth")->text(), QStringLiteral("50"));
     EXPECT_EQ(w->customFld(0)->text(), QStringLiteral("Barcode"));
-    EXPECT_EQ(document().header(), QStringList{"<Label=|T=9|>"});
+    EXPECT_EQ(editorDocument().header(), QStringList{"<Label=|T=9|>"});
 
     // A folder of the name is never written over.
     QDir(templates).mkpath(QStringLiteral("Taken"));

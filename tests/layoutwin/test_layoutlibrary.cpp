@@ -290,11 +290,11 @@ TEST_F(LayoutLibrary, ADuplicateIsTheLayoutUnderItsNewTitleAndAskedBeforeReplaci
 {
     openLabel *w = openLabel::instance();
     w->layoutLst()->setListIndex(0);
-    const QString before = document().file.labellayoutname;
+    const QString before = editorDocument().file.labellayoutname;
     w->dupeLayoutBtn_Action();
     EXPECT_FALSE(w->isVisible());
     ASSERT_TRUE(nameDupe::isOpen());
-    EXPECT_EQ(document().file.labellayoutname, before); // until the copy exists
+    EXPECT_EQ(editorDocument().file.labellayoutname, before); // until the copy exists
     nameDupe *prompt = nameDupe::instance();
     prompt->nameTxt()->setText(QStringLiteral("   "));
     prompt->confirm();
@@ -308,7 +308,7 @@ TEST_F(LayoutLibrary, ADuplicateIsTheLayoutUnderItsNewTitleAndAskedBeforeReplaci
     expected.replace("<Title=Item List>", "<Title=Copy A>").replace("<title=item list>", "<Title=Copy A>");
     EXPECT_EQ(testutil::readFile(file(QStringLiteral("Copy A"))), expected);
     EXPECT_EQ(mainSide.calls, (QStringList{"open Copy A", "caption Copy A"}));
-    EXPECT_EQ(document().file.labellayoutname, file(QStringLiteral("Copy A")));
+    EXPECT_EQ(editorDocument().file.labellayoutname, file(QStringLiteral("Copy A")));
     EXPECT_EQ(layoutNames(QStringLiteral("Main")), (QStringList{"Copy A", "Item List", "Locked"}));
 
     // Again: the question; No keeps the first copy.
@@ -339,9 +339,9 @@ TEST_F(LayoutLibrary, ADuplicateIsTheLayoutUnderItsNewTitleAndAskedBeforeReplaci
 TEST_F(LayoutLibrary, ALayoutIsDeletedOnlyWithItsOwnPasswordAndFiveWrongEntriesCloseThePrompt)
 {
     // The current layout has a password of its own, which deletes nothing.
-    document().file.labellayoutname = file(QStringLiteral("Item List"));
-    document().file.filePass = QStringLiteral("mine");
-    document().file.passExists = true;
+    editorDocument().file.labellayoutname = file(QStringLiteral("Item List"));
+    editorDocument().file.filePass = QStringLiteral("mine");
+    editorDocument().file.passExists = true;
     openLabel *w = openLabel::instance();
     w->layoutLst()->setListIndex(rowOf(w->layoutLst(), QStringLiteral("Locked")));
     w->delLayoutBtn_Action();
@@ -360,8 +360,8 @@ TEST_F(LayoutLibrary, ALayoutIsDeletedOnlyWithItsOwnPasswordAndFiveWrongEntriesC
     EXPECT_FALSE(enterPassword::isOpen());
     EXPECT_FALSE(exists(QStringLiteral("Locked")));
     EXPECT_EQ(rows(w->layoutLst()), QStringList{"Item List"});
-    EXPECT_EQ(document().file.filePass, QStringLiteral("mine"));
-    EXPECT_EQ(document().file.labellayoutname, file(QStringLiteral("Item List")));
+    EXPECT_EQ(editorDocument().file.filePass, QStringLiteral("mine"));
+    EXPECT_EQ(editorDocument().file.labellayoutname, file(QStringLiteral("Item List")));
 
     // Five wrong entries in a row close the prompt; the file stays, and the
     // count lasts for the run.
@@ -426,8 +426,8 @@ TEST_F(LayoutLibrary, ADeletionTheFileSystemRefusesIsReportedAndTheLayoutStaysLi
 TEST_F(LayoutLibrary, SetPasswordWritesTheHashPythonAgreesWithAndNothingElse)
 {
     const QString path = file(QStringLiteral("Item List"));
-    document().file.labellayoutname = path;
-    document().setHeader(QStringList{QString::fromLatin1(kItemList).section(QLatin1Char('\r'), 0, 0)});
+    editorDocument().file.labellayoutname = path;
+    editorDocument().setHeader(QStringList{QString::fromLatin1(kItemList).section(QLatin1Char('\r'), 0, 0)});
 
     newPassword *w = newPassword::instance();
     EXPECT_EQ(w->height(), 157);
@@ -452,9 +452,9 @@ TEST_F(LayoutLibrary, SetPasswordWritesTheHashPythonAgreesWithAndNothingElse)
     QByteArray rest = written;
     rest.replace(stored, "");
     EXPECT_EQ(rest, QByteArray(kItemList).replace("<Label|", "<Label=|"));
-    EXPECT_EQ(document().file.filePass, QString::fromLatin1(stored));
-    EXPECT_TRUE(document().file.passExists);
-    EXPECT_TRUE(document().header().value(0).startsWith(QStringLiteral("<Label=") + QString::fromLatin1(stored)));
+    EXPECT_EQ(editorDocument().file.filePass, QString::fromLatin1(stored));
+    EXPECT_TRUE(editorDocument().file.passExists);
+    EXPECT_TRUE(editorDocument().header().value(0).startsWith(QStringLiteral("<Label=") + QString::fromLatin1(stored)));
 
     // python3's own PBKDF2 gives the same hash from the salt.
     const QList<QByteArray> parts = stored.split('$');
@@ -487,16 +487,16 @@ TEST_F(LayoutLibrary, SetPasswordWritesTheHashPythonAgreesWithAndNothingElse)
     w->confirmPassTxt()->clear();
     w->doneBtn1_Action();
     EXPECT_EQ(testutil::readFile(path), QByteArray(kItemList).replace("<Label|", "<Label=|"));
-    EXPECT_FALSE(document().file.passExists);
+    EXPECT_FALSE(editorDocument().file.passExists);
 }
 
 TEST_F(LayoutLibrary, APlainPasswordGivesWayToItsHashAfterARightEntry)
 {
     const QString path = file(QStringLiteral("Locked"));
-    document().file.labellayoutname = path;
-    document().setHeader(QStringList{QString::fromUtf8(kSesame.mid(3)).section(QLatin1Char('\r'), 0, 0)});
-    document().file.filePass = QStringLiteral("Open Sesame");
-    document().file.passExists = true;
+    editorDocument().file.labellayoutname = path;
+    editorDocument().setHeader(QStringList{QString::fromUtf8(kSesame.mid(3)).section(QLatin1Char('\r'), 0, 0)});
+    editorDocument().file.filePass = QStringLiteral("Open Sesame");
+    editorDocument().file.passExists = true;
     enterPassword *prompt = enterPassword::instance();
     prompt->passMode = 0;
     prompt->passTxt()->setText(QStringLiteral("OPEN SESAME"));
@@ -507,8 +507,8 @@ TEST_F(LayoutLibrary, APlainPasswordGivesWayToItsHashAfterARightEntry)
     EXPECT_TRUE(passwordhash::isHexHash(QString::fromLatin1(stored))) << stored.toStdString();
     QByteArray rest = written;
     EXPECT_EQ(rest.replace(stored, "Open Sesame"), kSesame);
-    EXPECT_EQ(document().file.filePass, QString::fromLatin1(stored));
-    EXPECT_TRUE(layoutfiles::passwordMatches(document().file.filePass, QStringLiteral(" open sesame")));
+    EXPECT_EQ(editorDocument().file.filePass, QString::fromLatin1(stored));
+    EXPECT_TRUE(layoutfiles::passwordMatches(editorDocument().file.filePass, QStringLiteral(" open sesame")));
 }
 
 TEST_F(LayoutLibrary, ExportAsksBeforeReplacingAFile)
@@ -630,7 +630,7 @@ TEST_F(LayoutLibrary, AfterASearchEachCommandTakesTheHitFromItsOwnFolder)
     w->runSearch();
     w->layoutLst()->setListIndex(0);
     w->layoutLst_DoubleClick();
-    EXPECT_EQ(document().file.labellayoutname, file(QStringLiteral("Shelf/Card 2")));
+    EXPECT_EQ(editorDocument().file.labellayoutname, file(QStringLiteral("Shelf/Card 2")));
     EXPECT_EQ(labelfolder, QStringLiteral("Shelf"));
 }
 

@@ -85,8 +85,8 @@ TEST_F(LibraryWindows, GroupsLayoutsSearchAndOpen)
     w->layoutLst()->setListIndex(1);
     w->openBtn_Action();
     EXPECT_EQ(labelfolder, QStringLiteral("Bins"));
-    EXPECT_EQ(document().file.labellayoutname, QDir(templates).filePath(QStringLiteral("Bins/Bin Label")));
-    EXPECT_EQ(document().header().size(), 2);
+    EXPECT_EQ(editorDocument().file.labellayoutname, QDir(templates).filePath(QStringLiteral("Bins/Bin Label")));
+    EXPECT_EQ(editorDocument().header().size(), 2);
     QCoreApplication::processEvents();
     EXPECT_FALSE(openLabel::isOpen());
 

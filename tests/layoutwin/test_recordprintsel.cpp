@@ -38,8 +38,8 @@ protected:
         csv = dir.filePath(QStringLiteral("rows.csv"));
         ASSERT_TRUE(testutil::writeFile(csv, "Id,Name\r\nA1,Caf\xe9\r\n,\r\nB2,\"Gr\xc3\xbc\xc3\x9f" "e, x\"\r\n"
                                              "C3,wide,extra\r\n"));
-        parselabels::document().source.iscsv = 1;
-        parselabels::document().source.gdbstr = csv;
+        parselabels::editorDocument().source.iscsv = 1;
+        parselabels::editorDocument().source.gdbstr = csv;
     }
     void TearDown() override
     {
@@ -75,8 +75,8 @@ protected:
             {{QStringLiteral("*****"), QStringLiteral("numbers")},
              {QStringLiteral("P1"), QStringLiteral("Drill")},
              {QStringLiteral("P2"), QStringLiteral("Saw")}}));
-        parselabels::document().source.iscsv = 0;
-        parselabels::document().file.labellayoutname = dir.filePath(name);
+        parselabels::editorDocument().source.iscsv = 0;
+        parselabels::editorDocument().file.labellayoutname = dir.filePath(name);
         LabelManager::setCurrentLabelLayout(std::make_shared<LabelManager::KorvaneLabelLayout>(
             QStringLiteral("<Label|T=0|L=0|A=1|D=1|W=50|H=25|SELECT * FROM items ORDER BY itemfield0|halvxitems|PW=50|PH=25|>\r")
             + header));
@@ -167,13 +167,13 @@ TEST_F(PrintSelection, WhatPrintSelectedHandsBack)
     Q_EMIT w.printBtn()->Action();
     EXPECT_EQ(w.retVal, 1);
     EXPECT_EQ(w.retRows, QList<qint32>{1});
-    EXPECT_EQ(parselabels::document().source.csvrepeat, 2);
+    EXPECT_EQ(parselabels::editorDocument().source.csvrepeat, 2);
     init::prefsdictionary.setValue(QStringLiteral("ignorecsvline"), false);
 }
 
 TEST_F(PrintSelection, WorkbookColumnsPastZAndPrintAll)
 {
-    parselabels::document().source.iscsv = 2;
+    parselabels::editorDocument().source.iscsv = 2;
     excelimport::celldata = std::make_shared<excelimport::CellMap>(
         excelimport::CellMap{{"A1", "x"}, {"AA1", "3"}, {"A4", "y"}, {"AA4", "1"}});
     excelimport::excelColCount = 27;
@@ -189,7 +189,7 @@ TEST_F(PrintSelection, WorkbookColumnsPastZAndPrintAll)
     w.colRepFld()->setText(QStringLiteral("aa"));
     Q_EMIT w.printBtn()->Action();
     EXPECT_EQ(w.retVal, 1);
-    EXPECT_EQ(parselabels::document().source.csvrepeat, 27);
+    EXPECT_EQ(parselabels::editorDocument().source.csvrepeat, 27);
 
     recordPrintSel all;
     all.Event_Open();
@@ -200,8 +200,8 @@ TEST_F(PrintSelection, WorkbookColumnsPastZAndPrintAll)
 
 TEST_F(PrintSelection, LayoutWithoutRecordsEndsTheChoice)
 {
-    parselabels::document().source.iscsv = 0;
-    parselabels::document().file.labellayoutname = dir.filePath(QStringLiteral("Stock"));
+    parselabels::editorDocument().source.iscsv = 0;
+    parselabels::editorDocument().file.labellayoutname = dir.filePath(QStringLiteral("Stock"));
     LabelManager::setCurrentLabelLayout(std::make_shared<LabelManager::KorvaneLabelLayout>(
         QStringLiteral("<Label|T=0|L=0|A=1|D=1|W=50|H=25||nosuchdb|PW=50|PH=25|>\r<Headings=S|Id|>\r")));
     EXPECT_EQ(parselabels::chooseRecordsToPrint(), -1);
@@ -252,7 +252,7 @@ TEST_F(PrintSelection, OdbcTableRows)
     odbcfilemaker::gmsource = dsn;
     ASSERT_TRUE(odbcfilemaker::openodbcconnection(QStringLiteral("Admin"), QString()));
     odbcfilemaker::choosetable(table);
-    parselabels::document().source.iscsv = 3;
+    parselabels::editorDocument().source.iscsv = 3;
     recordPrintSel w;
     w.Event_Open();
     EXPECT_FALSE(w.firstRowChk()->isVisible());

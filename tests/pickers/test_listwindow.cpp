@@ -45,7 +45,7 @@ protected:
             p->close();
             delete p;
         }
-        parselabels::document().printFields.customFldLst.clear();
+        parselabels::editorDocument().printFields.customFldLst.clear();
         mainwin::instance().impoind = 0;
         Databases::TearDown();
     }
@@ -223,7 +223,7 @@ TEST_P(PickerTest, ItemListShowsTheItemListLayoutsColumns)
 {
     addItems(3);
     ASSERT_TRUE(exec(init::itemsbase, "UPDATE items SET itemfield2 = 'Tools', itemfield5 = 'M-1' WHERE itemfield0 = 'I0001'"));
-    parselabels::document().file.labellayoutname = QStringLiteral("/somewhere/Shelf Label");
+    parselabels::editorDocument().file.labellayoutname = QStringLiteral("/somewhere/Shelf Label");
     ListWindow *p = open("halvxitem");
     mainwin::LB_DataOnDemand *l = p->ListBox1();
     ASSERT_EQ(l->ListCountDOD(), 3);
@@ -233,7 +233,7 @@ TEST_P(PickerTest, ItemListShowsTheItemListLayoutsColumns)
     p->RequestRowData(1);
     EXPECT_EQ((QStringList{l->Cell(1, 0), l->Cell(1, 1), l->Cell(1, 2), l->Cell(1, 5)}),
               (QStringList{"I0001", "Name of I0001", "Tools", "M-1"}));
-    EXPECT_EQ(parselabels::document().file.labellayoutname, "/somewhere/Shelf Label");
+    EXPECT_EQ(parselabels::editorDocument().file.labellayoutname, "/somewhere/Shelf Label");
     EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
     p->close();
 
@@ -266,7 +266,7 @@ TEST_P(PickerTest, ARelatedColumnShowsEachItemsHolderFromItsRelationship)
         "<Text|X=0|Y=0|W=30|H=6|Data=[itemfield0]|Font=Arial|Size=10|Style=|Align=Left|>\r"
         "<Text|X=30|Y=0|W=50|H=6|Data=<holder.userfield3>|Font=Arial|Size=10|Style=|Align=Left|>\r</Body>\r");
     ASSERT_TRUE(testutil::writeFile(itemListPath(), itemList.toUtf8()));
-    parselabels::document().source.relationships = QStringList(28);
+    parselabels::editorDocument().source.relationships = QStringList(28);
     addItem("H1", "OUT", "1", "U1", "Hammer 1");
     addItem("H2", "OUT", "1", "U2", "Hammer 2");
     addItem("H3", "IN", "1", "", "Hammer 3");
@@ -610,24 +610,24 @@ TEST_P(PickerTest, PrintTimeFieldRowGetsThePickOrTheRecordsField)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.datalist) + " " + c.returnField.toStdString());
-        parselabels::document().printFields.customFldLst = {{"Batch", "b0"}, {"Owner", "o1"}, {"Size", "s2"}};
+        parselabels::editorDocument().printFields.customFldLst = {{"Batch", "b0"}, {"Owner", "o1"}, {"Size", "s2"}};
         w.imposcre = 2;
         w.impoind = c.impoind;
         ListWindow *p = open(c.datalist);
         p->returnField = c.returnField;
         EXPECT_EQ(p->OSFVals, (QStringList{"b0", "o1", "s2"}));
         // Typed while the picker was open: written back as it was.
-        parselabels::document().printFields.customFldLst[0][1] = "typed since";
+        parselabels::editorDocument().printFields.customFldLst[0][1] = "typed since";
         if (p->oldStyle())
             p->ListBox1O()->setListIndex(c.row);
         else
             p->ListBox1()->setSelectedRows(true, {c.row});
         p->PushButton1()->push();
         QStringList values;
-        for (const QStringList &row : parselabels::document().printFields.customFldLst)
+        for (const QStringList &row : parselabels::editorDocument().printFields.customFldLst)
             values << row.value(1);
         EXPECT_EQ(values, c.after);
-        EXPECT_EQ(parselabels::document().printFields.customFldLst.value(1).value(0), "Owner");
+        EXPECT_EQ(parselabels::editorDocument().printFields.customFldLst.value(1).value(0), "Owner");
         EXPECT_EQ(parselabels::editor().indraw, 0);
         EXPECT_EQ(ListWindow::current(), nullptr);
     }
@@ -647,16 +647,16 @@ TEST_P(PickerTest, PrintTimeFieldPickThatCannotBeWrittenKeepsThePickerOpen)
     } cases[] = {{"No Such Heading", 0}, {"  ", 3}, {"", -1}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.returnField.toStdString() + " " + std::to_string(c.impoind));
-        parselabels::document().printFields.customFldLst = {{"Batch", "b0"}, {"Owner", "o1"}, {"Size", "s2"}};
+        parselabels::editorDocument().printFields.customFldLst = {{"Batch", "b0"}, {"Owner", "o1"}, {"Size", "s2"}};
         w.imposcre = 2;
         w.impoind = c.impoind;
         ListWindow *p = open("halvxuser");
         p->returnField = c.returnField;
-        parselabels::document().printFields.customFldLst[0][1] = "typed since";
+        parselabels::editorDocument().printFields.customFldLst[0][1] = "typed since";
         p->ListBox1O()->setListIndex(0);
         p->PushButton1()->push();
         EXPECT_EQ(ListWindow::current(), p);
-        EXPECT_EQ(parselabels::document().printFields.customFldLst,
+        EXPECT_EQ(parselabels::editorDocument().printFields.customFldLst,
                   (QList<QStringList>{{"Batch", "typed since"}, {"Owner", "o1"}, {"Size", "s2"}}));
         EXPECT_EQ(parselabels::editor().indraw, 0);
         p->close();

@@ -25,20 +25,20 @@ TEST_F(Numbers, LabelOriginsStandEdgeToEdgeInWholeUnits)
 {
     pl::currentRun().scaler = 1;
     using lengths::Millimetres;
-    pl::document().lleft.set(Millimetres(7.2)), pl::document().ltop.set(Millimetres(15.1));
-    pl::document().lwidth.set(Millimetres(63.5)), pl::document().lheight.set(Millimetres(38.1));
-    pl::document().lmarg = lengths::Dots(0), pl::document().tmarg = lengths::Dots(0);
+    pl::editorDocument().lleft.set(Millimetres(7.2)), pl::editorDocument().ltop.set(Millimetres(15.1));
+    pl::editorDocument().lwidth.set(Millimetres(63.5)), pl::editorDocument().lheight.set(Millimetres(38.1));
+    pl::editorDocument().lmarg = lengths::Dots(0), pl::editorDocument().tmarg = lengths::Dots(0);
     EXPECT_EQ(labelOrigin(1, 1), QPoint(20, 42));
     EXPECT_EQ(labelOrigin(2, 3), QPoint(200, 258));
     // The editor's scroll offsets move every origin.
-    pl::document().lmarg = lengths::Dots(-100), pl::document().tmarg = lengths::Dots(-50);
+    pl::editorDocument().lmarg = lengths::Dots(-100), pl::editorDocument().tmarg = lengths::Dots(-50);
     EXPECT_EQ(labelOrigin(1, 1), QPoint(-80, -8));
 }
 
 TEST_F(Numbers, TheFooterSitsAtTheBottomOfThePrintersPaper)
 {
-    pl::document().foothei = 20;
-    pl::document().pageheight.set(lengths::Millimetres(250));
+    pl::editorDocument().foothei = 20;
+    pl::editorDocument().pageheight.set(lengths::Millimetres(250));
     EXPECT_NEAR(footerTopMm(2, 842), 277.04, 0.005);
     EXPECT_DOUBLE_EQ(footerTopMm(-1, 842), 230.0);
 }

@@ -270,7 +270,7 @@ TEST_F(Pages, EveryCharacterReachesThePdfThePictureAndTheExport)
     EXPECT_GT(ink, 50) << "the emoji left no ink";
 
     // The export row: the file's bytes again, the styled text as it shows.
-    pl::document().source.gdbstr = data;
+    pl::editorDocument().source.gdbstr = data;
     open(path);
     const QByteArray exported = exportRun();
     EXPECT_EQ(exported, (name + ',' + rest + ',' + lines[2] + ',' + lines[3] + ',' + emoji + QLatin1Char('\r')).toUtf8())
@@ -329,7 +329,7 @@ TEST_F(Pages, ThePaperIsTheLayoutsPageOrThePrintersOwn)
     // paper, then the page set-up chosen in the session.
     init::prefsdictionary.setValue(QStringLiteral("defaultprinter"), QStringLiteral("hxletter"));
     init::prefsdictionary.setValue(QStringLiteral("hideprintdialog"), true);
-    pl::document().source.gdbstr = data;
+    pl::editorDocument().source.gdbstr = data;
     open(sheetLayout());
     printrun::printerprintlabel();
     info = arrived();

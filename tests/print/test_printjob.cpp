@@ -153,8 +153,8 @@ TEST_F(PrintJobTest, AJobPrintsItsOwnRecordsCopiesStartAndSerialStart)
     page.set(QStringLiteral("entry0"), QStringLiteral("3"));
     page.set(QStringLiteral("entry1"), QStringLiteral("2"));
     const pl::RecordScope handed(page);
-    pl::document().source.csvRows = {0, 4};
-    pl::document().printFields.customFldLst = {{QStringLiteral("First"), QStringLiteral("7")},
+    pl::editorDocument().source.csvRows = {0, 4};
+    pl::editorDocument().printFields.customFldLst = {{QStringLiteral("First"), QStringLiteral("7")},
                                                 {QStringLiteral("Last"), QStringLiteral("9999")}};
     pl::labelCount.currentPrintSerial = 1;
     pl::labelCount.globquant = QStringLiteral("R9,3\r");
@@ -188,8 +188,8 @@ TEST_F(PrintJobTest, AJobPrintsItsOwnRecordsCopiesStartAndSerialStart)
     EXPECT_TRUE(QString::fromUtf8(testutil::readFile(path)).contains(QStringLiteral("N.9..99.1.4")))
         << testutil::readFile(path).toStdString();
     // The shared answers are as they were: the job read none of them.
-    EXPECT_EQ(pl::document().source.csvRows, (QList<int>{0, 4}));
-    EXPECT_EQ(pl::document().printFields.customFldLst.value(0).value(1), QStringLiteral("7"));
+    EXPECT_EQ(pl::editorDocument().source.csvRows, (QList<int>{0, 4}));
+    EXPECT_EQ(pl::editorDocument().printFields.customFldLst.value(0).value(1), QStringLiteral("7"));
     EXPECT_EQ(pl::labelCount.currentPrintSerial, 1);
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
 }
@@ -202,7 +202,7 @@ TEST_F(PrintJobTest, AQuantityListPrintsEachLineWithItsCopies)
 {
     const QString data = csv(QStringLiteral("rows.csv"), "R0\r\nR1\r\n");
     open(layout(QStringLiteral("Quantities"), data, QString(), {QStringLiteral("~CSV Column Item 1~"), QStringLiteral("{f2}")}, 1, 4));
-    pl::document().printFields.customFldLst = {{QStringLiteral("Key"), QStringLiteral("K0")}};
+    pl::editorDocument().printFields.customFldLst = {{QStringLiteral("Key"), QStringLiteral("K0")}};
     pl::labelCount.globquant = QStringLiteral("Z9,5\r");
     label::PrintJob job;
     job.copies = 3;

@@ -30,7 +30,7 @@ TEST_F(Run, ExportLinesAreQuotedOneWriterForEveryLine)
 TEST_F(Run, ASerialRangeNumbersEachLabelOnce)
 {
     open(layout(QStringLiteral("Serials"), QString(), QStringLiteral("*"), {QStringLiteral("%*i%")}, 1, 2));
-    pl::document().printFields.customFldLst = {{QStringLiteral("First"), QStringLiteral("1")}, {QStringLiteral("Last"), QStringLiteral("3")}};
+    pl::editorDocument().printFields.customFldLst = {{QStringLiteral("First"), QStringLiteral("1")}, {QStringLiteral("Last"), QStringLiteral("3")}};
     EXPECT_EQ(exportRun(), QByteArray("000001\r000002\r000003\r"));
 }
 
@@ -43,7 +43,7 @@ TEST_F(Run, ARunsCountersSerialAndFaultsEndWithItWhatItLearnsOfTheLayoutStays)
     idle.datafaults = QStringList{QStringLiteral("earlier")};
     idle.scaler = 2.5;
     open(layout(QStringLiteral("Serials"), QString(), QStringLiteral("*"), {QStringLiteral("%*i%")}, 1, 2));
-    pl::document().printFields.customFldLst = {{QStringLiteral("First"), QStringLiteral("1")}, {QStringLiteral("Last"), QStringLiteral("3")}};
+    pl::editorDocument().printFields.customFldLst = {{QStringLiteral("First"), QStringLiteral("1")}, {QStringLiteral("Last"), QStringLiteral("3")}};
     EXPECT_EQ(exportRun(), QByteArray("000001\r000002\r000003\r"));
     EXPECT_FALSE(pl::runUnderWay());
     EXPECT_EQ(&pl::currentRun(), &idle);
@@ -89,12 +89,12 @@ TEST_F(Run, TheChosenRowsPrintWithTheirCopiesColumn)
     open(layout(QStringLiteral("Rows"), data, QString(), {QStringLiteral("~CSV Column Item 1~")}));
     // Rows 1, 3 and 4 chosen, the copies in column 2: 0 and a missing
     // value count as one copy.
-    pl::document().source.csvRows = {1, 3, 4};
-    pl::document().source.csvrepeat = 2;
+    pl::editorDocument().source.csvRows = {1, 3, 4};
+    pl::editorDocument().source.csvrepeat = 2;
     EXPECT_EQ(exportRun(), QByteArray("R1\rR1\rR3\rR4\r"));
     // Without a choice every row, each once.
-    pl::document().source.csvRows.clear();
-    pl::document().source.csvrepeat = -1;
+    pl::editorDocument().source.csvRows.clear();
+    pl::editorDocument().source.csvrepeat = -1;
     EXPECT_EQ(exportRun(), QByteArray("R0\rR1\rR2\rR3\rR4\r"));
 }
 
@@ -122,8 +122,8 @@ TEST_F(Run, BadInputIsToldAndLeavesNoRunStateOrFile)
     // A file that is no layout.
     rec.ui.clear();
     const QString notLayout = csv(QStringLiteral("NotALayout"), "<Title=x>\r<Text|X=1|Y=1|W=1|H=1|Data=a|>\r");
-    pl::document().file.labellayoutname = notLayout;
-    pl::document().setText(QStringLiteral("<Title=x>\r"));
+    pl::editorDocument().file.labellayoutname = notLayout;
+    pl::editorDocument().setText(QStringLiteral("<Title=x>\r"));
     EXPECT_EQ(exportRun(), QByteArray());
     EXPECT_EQ(rec.ui.lastMessage(), QString::fromLatin1(pl::kInvalidLayout));
     EXPECT_EQ(pl::editor().indraw, 0);
@@ -187,7 +187,7 @@ TEST_F(Run, AMovedSerialIsWrittenBackIntoTheLayoutWithItsMark)
 
     // A layout that cannot be written again is told, and kept whole.
     const QString blocker = csv(QStringLiteral("blocker"), "x");
-    pl::document().file.labellayoutname = blocker + QStringLiteral("/Counter");
+    pl::editorDocument().file.labellayoutname = blocker + QStringLiteral("/Counter");
     ASSERT_TRUE(printrun::printCurrentLayout(pdf, QString(), 0, &error));
     EXPECT_TRUE(rec.ui.lastMessage().startsWith(QStringLiteral("The layout \"Counter\" could not be saved")))
         << rec.ui.lastMessage().toStdString();

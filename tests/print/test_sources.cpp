@@ -79,11 +79,11 @@ TEST_F(Sources, AWorksheetsChosenRowsAndCopiesColumn)
     open(layout(QStringLiteral("Sheet Export"), QStringLiteral("Excel"), QString(), {QStringLiteral("ExcelCell(A)")}));
     EXPECT_EQ(exportRun(), QByteArray("BK-001\rBK-002\rBK-003\r"));
     // Rows 1 and 2 chosen (tags are sheet rows), copies in AB: 2, and 0 read as 1.
-    pl::document().source.csvRows = {1, 2};
-    pl::document().source.csvrepeat = 28;
+    pl::editorDocument().source.csvRows = {1, 2};
+    pl::editorDocument().source.csvrepeat = 28;
     EXPECT_EQ(exportRun(), QByteArray("BK-001\rBK-001\rBK-002\r"));
-    pl::document().source.csvRows.clear();
-    pl::document().source.csvrepeat = -1;
+    pl::editorDocument().source.csvRows.clear();
+    pl::editorDocument().source.csvrepeat = -1;
 
     // Without a loaded worksheet nothing is printed, and the user is told.
     xi::resetState();
@@ -115,8 +115,8 @@ TEST_F(Sources, AnOdbcTablesRowsAndCopiesColumn)
     of::choosetable(table);
     EXPECT_EQ(exportRun(), QByteArray("A\rB\rC\r"));
     // Rows 0 and 2 chosen (tags count from 0), copies in column 2.
-    pl::document().source.csvRows = {0, 2};
-    pl::document().source.csvrepeat = 2;
+    pl::editorDocument().source.csvRows = {0, 2};
+    pl::editorDocument().source.csvrepeat = 2;
     EXPECT_EQ(exportRun(), QByteArray("A\rC\rC\rC\r"));
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
     testutil::sqlite3(file, QStringLiteral("DROP TABLE %1;").arg(table));

@@ -113,8 +113,8 @@ protected:
 
     void TearDown() override
     {
-        parselabels::openRecords().dataSet.reset();
-        parselabels::openRecords().globd.reset();
+        parselabels::editorLayout().records.dataSet.reset();
+        parselabels::editorLayout().records.globd.reset();
         mainwin::destroyInstance();
         resetRecordLinks();
         datastore::resetDatastoreState();

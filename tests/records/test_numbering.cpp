@@ -133,11 +133,11 @@ TEST_F(Numbering, CountingLeavesTheNumberingRowOutUnlessTheListIsFiltered)
 {
     EXPECT_EQ(datastore::dbcount("items"), 0);
     numberingRow(init::itemsbase, "items", "item", {"6", "1", "", ""});
-    parselabels::document().source.isWhere = false;
+    parselabels::editorDocument().source.isWhere = false;
     EXPECT_EQ(datastore::dbcount("items"), 0);
-    parselabels::document().source.isWhere = true;
+    parselabels::editorDocument().source.isWhere = true;
     EXPECT_EQ(datastore::dbcount("ITEMS"), 1);
-    parselabels::document().source.isWhere = false;
+    parselabels::editorDocument().source.isWhere = false;
     addItem("I1");
     addItem("I2");
     EXPECT_EQ(datastore::dbcount("items"), 2);

@@ -37,8 +37,8 @@ protected:
     {
         // The list print keeps its records and database; they go before the
         // database layer does.
-        parselabels::openRecords().dataSet.reset();
-        parselabels::openRecords().globd.reset();
+        parselabels::editorLayout().records.dataSet.reset();
+        parselabels::editorLayout().records.globd.reset();
         LookupTest::TearDown();
     }
 };

@@ -78,7 +78,7 @@ protected:
     void select(int line)
     {
         ASSERT_TRUE(parselabels::selectitem(parselabels::editorDocument(), line));
-        parselabels::inspector()->LoadItem(parselabels::document().item(line));
+        parselabels::inspector()->LoadItem(parselabels::editorDocument().item(line));
     }
     // The engine's save, read back as lines.
     QStringList saved(const QString &name = QStringLiteral("Out"))

@@ -100,21 +100,21 @@ protected:
         QStringList header{QStringLiteral("<Label|T=0|L=0|A=1|D=1|W=50|H=25|*|") + source +
                            QStringLiteral("|PW=0|PH=0|True|x|y")};
         header += relationships;
-        pl::document().setHeader(header);
-        pl::document().setItems(items);
+        pl::editorDocument().setHeader(header);
+        pl::editorDocument().setItems(items);
         QString text = header.join(QLatin1Char('\r')) + QLatin1Char('\r');
         for (const QString &i : items)
             text += i + QLatin1Char('\r');
-        pl::document().setText(text);
-        pl::document().source.cdbstr = source;
-        pl::document().printFields.customFldLst.clear();
+        pl::editorDocument().setText(text);
+        pl::editorDocument().source.cdbstr = source;
+        pl::editorDocument().printFields.customFldLst.clear();
         for (const QString &n : printNames)
-            pl::document().printFields.customFldLst << QStringList{n, QString()};
+            pl::editorDocument().printFields.customFldLst << QStringList{n, QString()};
     }
     // A current layout reading a data source of one kind.
     static void sourceKind(bool LabelManager::KorvaneLabelLayout::*flag)
     {
-        auto layout = std::make_shared<LabelManager::KorvaneLabelLayout>(pl::document().text());
+        auto layout = std::make_shared<LabelManager::KorvaneLabelLayout>(pl::editorDocument().text());
         (*layout).*flag = true;
         LabelManager::setCurrentLabelLayout(layout);
     }
@@ -336,7 +336,7 @@ TEST_F(DataEditors, CsvColumns)
         SCOPED_TRACE(c.path.toStdString());
         openLayout(QStringLiteral("~"));
         sourceKind(&LabelManager::KorvaneLabelLayout::csvLabel);
-        pl::document().source.gdbstr = c.path;
+        pl::editorDocument().source.gdbstr = c.path;
         host.count = -1;
         fieldDataEdit w;
         const QStringList rows = shownRows(w);
@@ -348,7 +348,7 @@ TEST_F(DataEditors, CsvColumns)
         EXPECT_EQ(host.count, c.rows);
     }
     // Kept: the missing file's 20 serve a later window whatever the file.
-    pl::document().source.gdbstr = csv;
+    pl::editorDocument().source.gdbstr = csv;
     host.count = 20;
     fieldDataEdit kept;
     EXPECT_EQ(shownRows(kept).size(), 20);
@@ -464,7 +464,7 @@ TEST_F(DataEditors, OkChecksAndRefuses)
         EXPECT_EQ(fieldDataEdit::openInstance(), w);
         // The page's area shows the text already.
         EXPECT_EQ(host.area.toPlainText(), c.text);
-        EXPECT_EQ(pl::document().item(0), line);
+        EXPECT_EQ(pl::editorDocument().item(0), line);
     }
     EXPECT_EQ(pl::checkMessage(4), QStringLiteral("You calculation has a & missing"));
 
@@ -476,7 +476,7 @@ TEST_F(DataEditors, OkChecksAndRefuses)
     ASSERT_EQ(messages().size(), 1);
     EXPECT_TRUE(messages().first().contains(QLatin1String("\"|\""))) << messages().first().toStdString();
     EXPECT_EQ(fieldDataEdit::openInstance(), w);
-    EXPECT_EQ(pl::document().item(0), line);
+    EXPECT_EQ(pl::editorDocument().item(0), line);
     EXPECT_TRUE(w->ourSyntax.isEmpty());
 
     // Typographic quotes are straightened and the literal stored.
@@ -484,7 +484,7 @@ TEST_F(DataEditors, OkChecksAndRefuses)
     rec.ui.clear();
     Q_EMIT w->button("okBtn")->Action();
     EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
-    EXPECT_EQ(pl::document().item(0), QStringLiteral("<Barcode|X=2|Y=9|W=56|H=6|Data=\"abc\"|Type=Code 128|>"));
+    EXPECT_EQ(pl::editorDocument().item(0), QStringLiteral("<Barcode|X=2|Y=9|W=56|H=6|Data=\"abc\"|Type=Code 128|>"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(fieldDataEdit::openInstance(), nullptr);
 }
@@ -498,7 +498,7 @@ TEST_F(DataEditors, OkAndCancelInBothModes)
     openLayout(QStringLiteral("halvxitems"), {}, {},
                {QStringLiteral("<Barcode|X=2|Y=9|W=56|H=6|Data=x|Type=Code 128|>"),
                 QStringLiteral("<Text|X=2|Y=2|W=56|H=6|Data=y|Font=Arial|>")});
-    pl::document().source.lsqlstr = QStringLiteral("SELECT * FROM items");
+    pl::editorDocument().source.lsqlstr = QStringLiteral("SELECT * FROM items");
     pl::editor().cfield = 0;
     pl::editor().selecteditem = 0;
     pl::editor().itype = 1;
@@ -510,7 +510,7 @@ TEST_F(DataEditors, OkAndCancelInBothModes)
     EXPECT_EQ(w->syntaxTxt()->textCursor().position(), int(host.area.toPlainText().size()));
     Q_EMIT w->button("okBtn")->Action();
     EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
-    EXPECT_EQ(pl::document().item(0), QStringLiteral("<Barcode|X=2|Y=9|W=56|H=6|Data=\"Tag \"^[itemfield1]^%*i|Type=Code 128|>"));
+    EXPECT_EQ(pl::editorDocument().item(0), QStringLiteral("<Barcode|X=2|Y=9|W=56|H=6|Data=\"Tag \"^[itemfield1]^%*i|Type=Code 128|>"));
     EXPECT_EQ(pl::elementEdit().gdataformat, QStringLiteral("\"Tag \"^[itemfield1]^%*i"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
@@ -523,7 +523,7 @@ TEST_F(DataEditors, OkAndCancelInBothModes)
     ASSERT_TRUE(w);
     EXPECT_EQ(w->result(), styled);
     Q_EMIT w->button("okBtn")->Action();
-    const QString data = pl::document().field(1, 5);
+    const QString data = pl::editorDocument().field(1, 5);
     EXPECT_TRUE(data.startsWith(QLatin1String("Data={\\rtf"))) << data.toStdString();
     EXPECT_EQ(rtf::plainText(data.mid(5)), QStringLiteral("\"Größe \"^[itemfield3]"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -543,7 +543,7 @@ TEST_F(DataEditors, OkAndCancelInBothModes)
 
     // Panel mode: a barcode's text in and out as plain text, even when it
     // came as RTF; OK hides with cancelled false; nothing is written.
-    const QString before = pl::document().text();
+    const QString before = pl::editorDocument().text();
     for (const int kind : {1, 2}) {
         pl::editor().itype = kind;
         fieldDataEdit p;
@@ -564,7 +564,7 @@ TEST_F(DataEditors, OkAndCancelInBothModes)
         EXPECT_TRUE(q.cancelled);
         EXPECT_FALSE(q.isVisible());
     }
-    EXPECT_EQ(pl::document().text(), before);
+    EXPECT_EQ(pl::editorDocument().text(), before);
 }
 
 // The record-query question: asked once while the layout takes no records
@@ -587,7 +587,7 @@ TEST_F(DataEditors, PrintAllQuestion)
         SCOPED_TRACE(c.source.toStdString());
         openLayout(c.source, {QStringLiteral("<Relationship|Loans|SELECT * FROM items|halvxitems|x|")}, {},
                    {QStringLiteral("<Barcode|X=2|Y=9|W=56|H=6|Data=x|Type=Code 128|>")});
-        pl::document().source.lsqlstr = QStringLiteral("*");
+        pl::editorDocument().source.lsqlstr = QStringLiteral("*");
         pl::editor().cfield = pl::editor().selecteditem = 0;
         pl::editor().itype = 1;
         rec.ui.clear();
@@ -599,8 +599,8 @@ TEST_F(DataEditors, PrintAllQuestion)
             Q_EMIT p.button("okBtn")->Action();
         }
         EXPECT_EQ(rec.ui.questions().size(), c.asked ? 1 : 0);
-        EXPECT_EQ(pl::document().source.lsqlstr, c.query);
-        const QStringList f = pl::document().header()[0].split(QLatin1Char('|'));
+        EXPECT_EQ(pl::editorDocument().source.lsqlstr, c.query);
+        const QStringList f = pl::editorDocument().header()[0].split(QLatin1Char('|'));
         ASSERT_EQ(f.size(), 14);
         EXPECT_EQ(f[13], QStringLiteral("y"));
         if (c.asked) {
@@ -702,7 +702,7 @@ TEST_F(DataEditors, SerialNumbers)
     EXPECT_EQ(host.area.toPlainText(), S + "0.1.0.1.1.2" + S);
     // The page stores its area (the window itself writes no line).
     EXPECT_EQ(host.stored, QList<QTextEdit *>{&host.area});
-    EXPECT_EQ(pl::document().item(0), QStringLiteral("<Text|X=2|Y=2|W=56|H=6|Data=y|Font=Arial|>"));
+    EXPECT_EQ(pl::editorDocument().item(0), QStringLiteral("<Text|X=2|Y=2|W=56|H=6|Data=y|Font=Arial|>"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(serialData::openInstance(), nullptr);
     serialData::openFromLabelEditor();

@@ -243,7 +243,7 @@ TEST_F(Sources, ACsvLayoutOffersItsSourcesAndTheFilesColumns)
 {
     const QString three = dir.filePath(QStringLiteral("three.csv"));
     ASSERT_TRUE(testutil::writeFile(three, "Code,Name,Price\r\nA1,Bolt,0.10\r\n"));
-    parselabels::document().source.gdbstr = three;
+    parselabels::editorDocument().source.gdbstr = three;
     openOn("*", "~");
     select(BarcodeLine);
     EXPECT_EQ(pick(panel()->dataFrom(), QStringLiteral("CSV File")),
@@ -283,7 +283,7 @@ TEST_F(Sources, ACsvLayoutOffersItsSourcesAndTheFilesColumns)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.file.toStdString());
-        parselabels::document().source.gdbstr = c.file;
+        parselabels::editorDocument().source.gdbstr = c.file;
         openOn("*", "~");
         select(TextLine);
         pick(panel()->dataFrom(), QStringLiteral("CSV File"));
@@ -373,7 +373,7 @@ TEST_F(Sources, PrintTimeFieldsAndTheAddressBook)
     EXPECT_EQ(panel()->dataFrom()->text(), QStringLiteral("Print Time Fields"));
     EXPECT_EQ(panel()->basePopBtn()->text(), QStringLiteral("Shift"));
 
-    parselabels::document().source.label_type[0] = 6;
+    parselabels::editorDocument().source.label_type[0] = 6;
     EXPECT_TRUE(pick(panel()->dataFrom(), QStringLiteral("Address Book")).contains(QStringLiteral("Address Book")));
     EXPECT_EQ(panel()->Panel()->value(), 0);
     EXPECT_EQ(panel()->databaseLbl()->text(), QStringLiteral("Field"));

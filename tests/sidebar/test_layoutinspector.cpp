@@ -509,10 +509,10 @@ namespace {
 // lines, so that an edit changes the line itself.
 class InspectorOnLines : public Inspector {
 protected:
-    void TearDown() override { parselabels::document().clear(); }
+    void TearDown() override { parselabels::editorDocument().clear(); }
     QList<ItemPtr> lines(const QStringList &texts)
     {
-        label::Document &doc = parselabels::document();
+        label::Document &doc = parselabels::editorDocument();
         doc.clear();
         QList<ItemPtr> items;
         for (const QString &t : texts) {
@@ -523,7 +523,7 @@ protected:
         }
         return items;
     }
-    static QString line(int i) { return parselabels::document().item(i); }
+    static QString line(int i) { return parselabels::editorDocument().item(i); }
     static QString field(int i, const char *key)
     {
         for (const QString &f : line(i).split('|'))
@@ -567,7 +567,7 @@ TEST_F(InspectorOnLines, EveryPanelRowEditsTheLines)
     // Alignment: two elements' left edges, then one on the label's right.
     const QList<ItemPtr> two = lines({"<Rectangle|X=25.4|Y=0|W=25.4|H=10|WW=1|Fill=0,0,0|4||>",
                                       "<Rectangle|X=50.8|Y=0|W=12.7|H=10|WW=1|Fill=0,0,0|4||>"});
-    parselabels::document().lwidth.set(lengths::Millimetres(101.6));
+    parselabels::editorDocument().lwidth.set(lengths::Millimetres(101.6));
     show(0, two);
     auto *align = rowAs<sidebar::AlignmentSidebarContainer>(QStringLiteral("Align"));
     ASSERT_NE(align, nullptr);

@@ -76,8 +76,8 @@ TEST_F(PanelPrint, Gs113OnTheItemsIdDecodesWithItsCheckDigit)
     open("\xEF\xBB\xBF" + (lines.join(QLatin1Char('\r')) + QLatin1Char('\r')).toUtf8(), QStringLiteral("Shelf"));
 
     int barcode = -1;
-    for (int i = 0; i < parselabels::document().items().size(); ++i)
-        if (parselabels::document().item(i).startsWith(QLatin1String("<Barcode")))
+    for (int i = 0; i < parselabels::editorDocument().items().size(); ++i)
+        if (parselabels::editorDocument().item(i).startsWith(QLatin1String("<Barcode")))
             barcode = i;
     ASSERT_GE(barcode, 0);
     select(barcode);

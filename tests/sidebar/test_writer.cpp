@@ -168,14 +168,14 @@ TEST_F(Writer, BadLinesAndValuesLoadWithoutAChange)
     const QByteArray before = (saved(QStringLiteral("Before")), savedBytes);
     for (int line : {2, 4, 6, 8, 10}) {
         parselabels::selectitem(parselabels::editorDocument(), line);
-        shell.LoadItem(parselabels::document().item(line));
+        shell.LoadItem(parselabels::editorDocument().item(line));
     }
     EditModeSidebarContainer *p = shell.EditModeSidebarContainer1();
     EXPECT_EQ(p->TransformSidebarContainer1()->posXFld()->text().isEmpty(), false);
     // "Size=abc" on a short line: the size box shows 0 and a change of it
     // cannot reach a field the line lacks.
     parselabels::selectitem(parselabels::editorDocument(), 2);
-    shell.LoadItem(parselabels::document().item(2));
+    shell.LoadItem(parselabels::editorDocument().item(2));
     FontSidebarContainer *font = p->ItemSpecificSidebarContainer1()->TextSidebar1()->FontSidebarContainer1();
     EXPECT_EQ(font->FontSize(), 0);
     applyChange(QStringLiteral("FontAlign"), 1); // field 10 is missing

@@ -233,7 +233,7 @@ TEST_F(ThermalRun, TheLabelRangeStartsAtFromLabelAndAMovedSerialIsKept)
 {
     const QByteArray serial = "^\xC2\xA7S.5..99.1.4\xC2\xA7";
     openLayout(QString(), serial, serial);
-    const QString path = parselabels::document().file.labellayoutname;
+    const QString path = parselabels::editorDocument().file.labellayoutname;
     win().labelnum(0)->setText(QStringLiteral("2"));
     print(QStringLiteral("3"));
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
@@ -369,7 +369,7 @@ TEST_F(ThermalRun, NativeCommandsOfEveryElementKindAreTheJobTheyAlwaysWere)
 TEST_F(ThermalRun, ThePrintRunToolSendsAThreeRowLayoutToTheRawQueue)
 {
     openCsvLayout("TR-0001,Alpha\r\nTR-0002,Beta\r\nTR-0003,Gamma\r\n");
-    const QString layout = parselabels::document().file.labellayoutname;
+    const QString layout = parselabels::editorDocument().file.labellayoutname;
     const QString data = support.file(QStringLiteral("rows.csv"));
     for (const bool native : {false, true}) {
         QStringList args{QStringLiteral("--layout"), layout, QStringLiteral("--data"), data,
