@@ -54,7 +54,8 @@ namespace listrun {
 // page) with the records their runs read. It is the page's, apart from the
 // layout the label editor has open, so that listing, sorting, finding and
 // exporting on the page leave the editor's layout, its selection and its
-// canvas as they were. Start-up and the tests' reset find it empty.
+// canvas as they were. It starts empty, and each listing that opens a list
+// layout empties it first (freshRecordListLayout).
 parselabels::OpenLayout &recordListLayout();
 // The record list's own layout emptied, for a listing that opens its list
 // layout: nothing of the listing before (its sort, its data file, its

@@ -2,7 +2,6 @@
 #include "records/openlayout.h"
 
 #include "db/myrecordset.h"
-#include "records/listrun.h"
 #include "state/enginestate.h"
 
 namespace parselabels {
@@ -32,13 +31,14 @@ LayoutScope::LayoutScope(OpenLayout &layout) : m_before(bound) { bound = &layout
 LayoutScope::~LayoutScope() { bound = m_before; }
 
 namespace {
+// The editor's layout only: the record list's own layout is emptied by the
+// listing that opens it (listrun::freshRecordListLayout), so no listing
+// finds what the one before it left.
 void clearOpenLayout()
 {
     OpenLayout &open = editors();
     open.records = {};
     open.doc.clear();
-    // The record list's own layout, its layout object too.
-    listrun::freshRecordListLayout();
 }
 const bool installed = (openLayoutReset = clearOpenLayout, true);
 } // namespace

@@ -35,7 +35,8 @@ void resetRunState()
     labelCount = LabelCount{};
     exportChoices = ExportChoices{};
     templist.clear();
-    listWinOpen = false;
+    // listWinOpen is the record picker window's: it is set while the window
+    // lives, so a run that opens none finds it clear.
 }
 
 } // namespace parselabels
