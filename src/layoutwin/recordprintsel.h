@@ -29,7 +29,7 @@ public:
     // doc: the layout whose records are listed; its source takes the
     // column for repeats.
     explicit recordPrintSel(label::Document &doc, QWidget *parent = nullptr);
-    explicit recordPrintSel(QWidget *parent = nullptr); // bound-forwarder
+    [[deprecated("bound")]] explicit recordPrintSel(QWidget *parent = nullptr); // bound-forwarder
     ~recordPrintSel() override;
 
     // ---- Results ----
@@ -94,5 +94,5 @@ namespace parselabels {
 // started later from another window. Returns the window's result (-1
 // cancelled, 1 or 2).
 int chooseRecordsToPrint(label::Document &doc, QList<int> *chosen = nullptr);
-int chooseRecordsToPrint(QList<int> *chosen = nullptr); // bound-forwarder
+[[deprecated("bound")]] int chooseRecordsToPrint(QList<int> *chosen = nullptr); // bound-forwarder
 } // namespace parselabels

@@ -38,12 +38,12 @@ void SetLabelListBox(kinds::Listbox *list);
 // while it runs. The other modes are the print run's (print/printrun.h),
 // which the application calls itself: here they do nothing.
 void printlabel(OpenLayout &layout, QPainter *g, QString &query, int mode, int a, int b);
-void printlabel(QPainter *g, QString &query, int mode, int a, int b); // bound-forwarder
+[[deprecated("bound")]] void printlabel(QPainter *g, QString &query, int mode, int a, int b); // bound-forwarder
 // The loaded layout's columns: the data texts of its text and barcode
 // elements in line order (at most 100). A list layout without a header
 // section holds them among the header lines the loader keeps.
 QStringList layoutColumns(const label::Document &doc);
-QStringList layoutColumns(); // bound-forwarder
+[[deprecated("bound")]] QStringList layoutColumns(); // bound-forwarder
 
 } // namespace parselabels
 
@@ -98,7 +98,7 @@ wiring::Slot<LayoutEngine> &layoutengine();
 // and reads that file into it through the link, which reads into the layout
 // a LayoutScope binds: the given one is bound while it reads.
 void openLayout(parselabels::OpenLayout &layout, const QString &path);
-void openLayout(const QString &path); // bound-forwarder
+[[deprecated("bound")]] void openLayout(const QString &path); // bound-forwarder
 // True, after telling the user which, when the list layout file at path is
 // missing or holds nothing: the listing then lists nothing.
 bool missingListLayout(const QString &path);
@@ -147,12 +147,12 @@ void emptyRecordList();
 // this layout); each with its bound values. Empty when
 // there is neither (the layout prints print-time entries or serial numbers).
 databaseutils::BoundQuery printSelection(const label::Document &doc);
-databaseutils::BoundQuery printSelection(); // bound-forwarder
+[[deprecated("bound")]] databaseutils::BoundQuery printSelection(); // bound-forwarder
 
 // The record list's reset (main.pResetListBox): the layout's sort order
 // cleared, the list box set to the row count (one less for a whole-table
 // list of fewer than 18 rows, whose numbering row is left out), the records
 // moved to the first.
 void pResetListBox(label::Document &doc, int rows, int columns);
-void pResetListBox(int rows, int columns); // bound-forwarder
+[[deprecated("bound")]] void pResetListBox(int rows, int columns); // bound-forwarder
 } // namespace listrun

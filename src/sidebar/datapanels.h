@@ -66,7 +66,7 @@ public:
 
     // The source entries offered now for the layout, in order.
     QStringList sourceEntries(const label::Document &doc) const;
-    QStringList sourceEntries() const; // bound-forwarder
+    [[deprecated("bound")]] QStringList sourceEntries() const; // bound-forwarder
     QStringList baseEntries(const label::Document &doc);
     QStringList fieldEntries() const;
 
