@@ -76,7 +76,7 @@ protected:
     }
     QString eval(const QString &text, int element = 0, int mode = 0, CSVRecordSet *csv = nullptr)
     {
-        return builddata(record.get(), text, csv, element, text, mode);
+        return builddata(editorLayout(), currentRun(), record.get(), text, csv, element, text, mode);
     }
 };
 
@@ -155,22 +155,22 @@ TEST_F(DataTextTest, AFieldIsReadWhereEachRecordSetHoldsIt)
         } turns[] = {{&a, "A0", "0A/A1"}, {&b, "B0", "0B/B1"}, {&a, "A0", "0A/A1"},
                      {&c, "", "/"},       {&b, "B0", "0B/B1"}, {&a, "A0", "0A/A1"}};
         for (const auto &t : turns) {
-            EXPECT_EQ(builddata(t.set, text, nullptr, 0, text, 0), QLatin1String(t.want));
-            EXPECT_EQ(builddata(t.set, around, nullptr, 0, around, 0), QStringLiteral("Id: %1!").arg(QLatin1String(t.want)));
-            EXPECT_EQ(builddata(t.set, joined, nullptr, 0, joined, 0), QLatin1String(t.joined));
+            EXPECT_EQ(builddata(editorLayout(), currentRun(), t.set, text, nullptr, 0, text, 0), QLatin1String(t.want));
+            EXPECT_EQ(builddata(editorLayout(), currentRun(), t.set, around, nullptr, 0, around, 0), QStringLiteral("Id: %1!").arg(QLatin1String(t.want)));
+            EXPECT_EQ(builddata(editorLayout(), currentRun(), t.set, joined, nullptr, 0, joined, 0), QLatin1String(t.joined));
         }
         a.MoveNext();
-        EXPECT_EQ(builddata(&a, text, nullptr, 0, text, 0), QStringLiteral("a0"));
+        EXPECT_EQ(builddata(editorLayout(), currentRun(), &a, text, nullptr, 0, text, 0), QStringLiteral("a0"));
         a.MoveNext();
-        EXPECT_EQ(builddata(&a, text, nullptr, 0, text, 0), QString()) << "past the last record";
+        EXPECT_EQ(builddata(editorLayout(), currentRun(), &a, text, nullptr, 0, text, 0), QString()) << "past the last record";
         // The set given another result reads it where that one holds it.
         a.RecSet(open("others"));
-        EXPECT_EQ(builddata(&a, text, nullptr, 0, text, 0), QStringLiteral("B0"));
+        EXPECT_EQ(builddata(editorLayout(), currentRun(), &a, text, nullptr, 0, text, 0), QStringLiteral("B0"));
         a.RecSet(open("bare"));
-        EXPECT_EQ(builddata(&a, around, nullptr, 0, around, 0), QStringLiteral("Id: !"));
+        EXPECT_EQ(builddata(editorLayout(), currentRun(), &a, around, nullptr, 0, around, 0), QStringLiteral("Id: !"));
         // The same text object changed names another field.
         text[10] = u'1';
-        EXPECT_EQ(builddata(&b, text, nullptr, 0, text, 0), QStringLiteral("B1"));
+        EXPECT_EQ(builddata(editorLayout(), currentRun(), &b, text, nullptr, 0, text, 0), QStringLiteral("B1"));
         // Texts made afresh for each evaluation, as a report's are, and gone
         // after it: a new one of the same length where an old one was is
         // still read for what it says.
@@ -179,7 +179,7 @@ TEST_F(DataTextTest, AFieldIsReadWhereEachRecordSetHoldsIt)
             {"[itemfield1]", "B1"}, {"[itemfield0]", "B0"}, {"\"Page 12345\"", "Page 12345"}, {"y[extra]", "yBx"}};
         for (int round = 0; round < 2; ++round)
             for (const auto &[made, want] : fresh)
-                EXPECT_EQ(builddata(&b, QString::fromLatin1(made), nullptr, 0, {}, 0), QLatin1String(want)) << made;
+                EXPECT_EQ(builddata(editorLayout(), currentRun(), &b, QString::fromLatin1(made), nullptr, 0, {}, 0), QLatin1String(want)) << made;
     }
     EXPECT_TRUE(currentRun().datafaults.isEmpty()) << currentRun().datafaults.join('\n').toStdString();
 }
@@ -202,23 +202,23 @@ TEST_F(DataTextTest, FieldsAreReadFromTheRecordGiven)
         const QString text = QStringLiteral("[itemfield0]^/^[z2]^/^[nosuchfield]^/^<main.ITEMFIELD1>");
         const QString named = QStringLiteral("DBField(itemfield1)^/^DBField(z1)");
         const label::Record first = resolvedRecord(&rows, nullptr, {});
-        EXPECT_EQ(builddata(&rows, text, nullptr, 0, {}, 0, &first), QStringLiteral("A0/A1//A1"));
+        EXPECT_EQ(builddata(editorLayout(), currentRun(), &rows, text, nullptr, 0, {}, 0, &first), QStringLiteral("A0/A1//A1"));
         rows.MoveNext();
-        EXPECT_EQ(builddata(&rows, text, nullptr, 0, {}, 0, &first), QStringLiteral("A0/A1//A1"));
-        EXPECT_EQ(builddata(&rows, named, nullptr, 0, {}, 0, &first), QStringLiteral("A1/A0"));
+        EXPECT_EQ(builddata(editorLayout(), currentRun(), &rows, text, nullptr, 0, {}, 0, &first), QStringLiteral("A0/A1//A1"));
+        EXPECT_EQ(builddata(editorLayout(), currentRun(), &rows, named, nullptr, 0, {}, 0, &first), QStringLiteral("A1/A0"));
         const label::Record second = resolvedRecord(&rows, nullptr, {});
-        EXPECT_EQ(builddata(&rows, text, nullptr, 0, {}, 0, &second), QStringLiteral("B0/B1//B1"));
-        EXPECT_EQ(builddata(&rows, named, nullptr, 0, {}, 0, &second), QStringLiteral("B1/B0"));
+        EXPECT_EQ(builddata(editorLayout(), currentRun(), &rows, text, nullptr, 0, {}, 0, &second), QStringLiteral("B0/B1//B1"));
+        EXPECT_EQ(builddata(editorLayout(), currentRun(), &rows, named, nullptr, 0, {}, 0, &second), QStringLiteral("B1/B0"));
         EXPECT_TRUE(currentRun().datafaults.isEmpty()) << currentRun().datafaults.join('\n').toStdString();
         // A field the record has not is a fault, as it always was.
-        EXPECT_EQ(builddata(&rows, QStringLiteral("DBField(nosuchfield)"), nullptr, 3, {}, 0, &second), QString());
+        EXPECT_EQ(builddata(editorLayout(), currentRun(), &rows, QStringLiteral("DBField(nosuchfield)"), nullptr, 3, {}, 0, &second), QString());
         ASSERT_EQ(currentRun().datafaults.size(), 1);
         EXPECT_TRUE(currentRun().datafaults[0].endsWith(QStringLiteral("no field nosuchfield")))
             << currentRun().datafaults[0].toStdString();
         currentRun().datafaults.clear();
         rows.MoveNext();
         const label::Record end = resolvedRecord(&rows, nullptr, {});
-        EXPECT_EQ(builddata(&rows, text, nullptr, 0, {}, 0, &end), QStringLiteral("///"));
+        EXPECT_EQ(builddata(editorLayout(), currentRun(), &rows, text, nullptr, 0, {}, 0, &end), QStringLiteral("///"));
     }
 }
 
@@ -242,8 +242,8 @@ TEST_F(DataTextTest, RelatedFieldsReadTheRowTheSourceResolved)
     du::dbclose(users);
     for (const QString &text : texts) {
         const QString before = text.startsWith(QLatin1String("Owner")) ? QStringLiteral("Owner: ") : QString();
-        EXPECT_EQ(builddata(record.get(), text, nullptr, 0, {}, 2, &row), before + QStringLiteral("Owen")) << text.toStdString();
-        EXPECT_EQ(builddata(record.get(), text, nullptr, 0, {}, 2), before + QStringLiteral("Zed")) << text.toStdString();
+        EXPECT_EQ(builddata(editorLayout(), currentRun(), record.get(), text, nullptr, 0, {}, 2, &row), before + QStringLiteral("Owen")) << text.toStdString();
+        EXPECT_EQ(builddata(editorLayout(), currentRun(), record.get(), text, nullptr, 0, {}, 2), before + QStringLiteral("Zed")) << text.toStdString();
     }
     EXPECT_TRUE(currentRun().datafaults.isEmpty()) << currentRun().datafaults.join('\n').toStdString();
 }
@@ -425,7 +425,7 @@ static void ownerRelationship(DataTextTest *t, std::shared_ptr<My_RecordSet> &re
         ASSERT_TRUE(du::datasqlexecute(h, QStringLiteral("CREATE TABLE items (itemfield0 VARCHAR(40), itemfield12 VARCHAR(40))")));
         ASSERT_TRUE(du::datasqlexecute(h, QStringLiteral("INSERT INTO items VALUES ('A', ?)"), {QString::fromLatin1(owner)}));
         record = std::make_shared<My_RecordSet>(du::datasqlselect(h, QStringLiteral("SELECT * FROM items")), false);
-        EXPECT_EQ(builddata(record.get(), QStringLiteral("Owner: <owner.userfield1>"), nullptr, 0, {}, 2),
+        EXPECT_EQ(builddata(editorLayout(), currentRun(), record.get(), QStringLiteral("Owner: <owner.userfield1>"), nullptr, 0, {}, 2),
                   QStringLiteral("Owner: ") + want)
             << owner;
         du::dbclose(h);
@@ -435,10 +435,10 @@ static void ownerRelationship(DataTextTest *t, std::shared_ptr<My_RecordSet> &re
     ASSERT_TRUE(du::datasqlexecute(items, QStringLiteral("INSERT INTO items VALUES ('B', ''), ('C', '')")));
     editorDocument().source.relationships[2] = QStringLiteral("<Relationship|pick|SELECT COUNT(*) AS n FROM items WHERE itemfield0 = '%<f2>'|halvxitems");
     editorDocument().printFields.customFldLst = {{"Ids", "A\\,B"}};
-    EXPECT_EQ(builddata(record.get(), QStringLiteral("<pick.n>"), nullptr, 0, {}, 2), QStringLiteral("2"));
+    EXPECT_EQ(builddata(editorLayout(), currentRun(), record.get(), QStringLiteral("<pick.n>"), nullptr, 0, {}, 2), QStringLiteral("2"));
     du::dbclose(items);
     // Only one read-only SELECT runs: the UPDATE is refused, the rows stay.
-    EXPECT_EQ(builddata(record.get(), QStringLiteral("<wipe.userfield1>"), nullptr, 0, {}, 2), QString());
+    EXPECT_EQ(builddata(editorLayout(), currentRun(), record.get(), QStringLiteral("<wipe.userfield1>"), nullptr, 0, {}, 2), QString());
     const du::DbHandle u = du::dbopen(init::userbase);
     const du::RecordSetPtr rs = du::datasqlselect(u, QStringLiteral("SELECT COUNT(*) FROM users WHERE userfield1 = 'gone'"));
     ASSERT_TRUE(rs);
@@ -501,16 +501,16 @@ TEST_F(DataTextTest, DateTimeAndCounterCodes)
         {"//date", shortDate},
         {"//DATEN", datetonum(shortDate)},
         {"/c", "/c"},
-    }, [](const QString &text) { return dospecialchars(text); });
+    }, [](const QString &text) { return dospecialchars(currentRun(), text); });
     label::setClock([] { return QDateTime(QDate(2024, 1, 31), QTime(12, 30)); });
-    EXPECT_EQ(dospecialchars(QStringLiteral("///+M01DD/MM/YYYY///")), QStringLiteral("02/03/2024"));
-    EXPECT_EQ(dospecialchars(QStringLiteral("///hh:mm///|///HH:mm///")), QStringLiteral("00:30|12:30"));
+    EXPECT_EQ(dospecialchars(currentRun(), QStringLiteral("///+M01DD/MM/YYYY///")), QStringLiteral("02/03/2024"));
+    EXPECT_EQ(dospecialchars(currentRun(), QStringLiteral("///hh:mm///|///HH:mm///")), QStringLiteral("00:30|12:30"));
     currentRun().globcount = QStringLiteral("42");
     currentRun().globtotal[1] = QStringLiteral("5.00");
     currentRun().globtotal[3] = QStringLiteral("-0.256");
-    EXPECT_EQ(dospecialchars(QStringLiteral("/v1 /V3")), QStringLiteral("/v1 /V3")); // no calculations yet
+    EXPECT_EQ(dospecialchars(currentRun(), QStringLiteral("/v1 /V3")), QStringLiteral("/v1 /V3")); // no calculations yet
     currentRun().gcalc = 1;
-    EXPECT_EQ(dospecialchars(QStringLiteral("/C items, /v1, /v12, /VR1, /V%3")), QStringLiteral("42 items, 5.00, 5.002, 5, -26%"));
+    EXPECT_EQ(dospecialchars(currentRun(), QStringLiteral("/C items, /v1, /v12, /VR1, /V%3")), QStringLiteral("42 items, 5.00, 5.002, 5, -26%"));
     EXPECT_EQ(datetonum(QStringLiteral("2024-03-07")), QStringLiteral("20240307"));
 }
 
@@ -539,7 +539,7 @@ TEST_F(DataTextTest, ClockReadOnlyForTextsWithADateMark)
     for (const auto &c : cases) {
         reads = 0;
         const QString want = c.want ? QString::fromLatin1(c.want) : QStringLiteral("at ") + time;
-        EXPECT_EQ(dospecialchars(QString::fromLatin1(c.text)), want) << c.text;
+        EXPECT_EQ(dospecialchars(currentRun(), QString::fromLatin1(c.text)), want) << c.text;
         EXPECT_EQ(reads, c.reads) << c.text;
     }
     // So do the field codes: a literal, text and a field code of another
@@ -559,7 +559,7 @@ TEST_F(DataTextTest, ClockReadOnlyForTextsWithADateMark)
     };
     for (const auto &c : codes) {
         reads = 0;
-        EXPECT_EQ(builddata(nullptr, QString::fromLatin1(c.text), nullptr, 0, {}, 0), c.want) << c.text;
+        EXPECT_EQ(builddata(editorLayout(), currentRun(), nullptr, QString::fromLatin1(c.text), nullptr, 0, {}, 0), c.want) << c.text;
         EXPECT_EQ(reads, c.reads) << c.text;
     }
 }
@@ -625,7 +625,7 @@ TEST_F(DataTextTest, DisplayFormIsSavedInTheStoredForm)
         QStringLiteral("<Text|0|0|10|5|Data={Mid([Item.Asset No],1,2)}&\"a\"b\"&c"),
         QStringLiteral("<Text|0|0|10|5|Data={\\rtf1 \\{Label ID\\} \\{Mid(x,1,2)\\} end)}"),
     });
-    ASSERT_TRUE(processText(33));
+    ASSERT_TRUE(processText(editorDocument(), 33));
     const QStringList lines = editorDocument().text().split('\r');
     ASSERT_EQ(lines.size(), 7);
     EXPECT_EQ(lines[0], editorDocument().header()[0]);
@@ -732,6 +732,6 @@ TEST_F(DataTextTest, AWalkReadsAndWritesTheLayoutAndRunItIsGiven)
     // The entry points without a layout or run read the bound layout and
     // the idle run, as they always did.
     EXPECT_EQ(eval(QStringLiteral("{f2}")), QStringLiteral("bound"));
-    EXPECT_EQ(dospecialchars(QStringLiteral("p##")), QStringLiteral("p1"));
+    EXPECT_EQ(dospecialchars(currentRun(), QStringLiteral("p##")), QStringLiteral("p1"));
     EXPECT_EQ(dospecialchars(run, QStringLiteral("p##")), QStringLiteral("p3"));
 }

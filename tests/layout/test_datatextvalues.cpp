@@ -57,7 +57,7 @@ protected:
         record = std::make_shared<My_RecordSet>(du::datasqlselect(db, QStringLiteral("SELECT * FROM items")), false);
         ASSERT_EQ(record->RecordCount(), 1);
     }
-    QString eval(const QString &text) { return builddata(record.get(), text, nullptr, 0, text, 2); }
+    QString eval(const QString &text) { return builddata(editorLayout(), currentRun(), record.get(), text, nullptr, 0, text, 2); }
 
     du::DbHandle db;
 };
@@ -100,7 +100,7 @@ TEST_F(DataTextValuesTest, DepreciationLines)
     // No purchase date, no table; no record, no table; no fault either.
     item(QString(), QStringLiteral("100"), QStringLiteral("10"), QStringLiteral("soon"));
     EXPECT_EQ(eval(QStringLiteral("%Depreciation0%")), QString());
-    EXPECT_EQ(builddata(nullptr, QStringLiteral("%Depreciation0%"), nullptr, 0, QString(), 2), QString());
+    EXPECT_EQ(builddata(editorLayout(), currentRun(), nullptr, QStringLiteral("%Depreciation0%"), nullptr, 0, QString(), 2), QString());
     EXPECT_TRUE(currentRun().datafaults.isEmpty()) << currentRun().datafaults.join('\n').toStdString();
 }
 
@@ -114,14 +114,14 @@ TEST_F(DataTextValuesTest, OverdueFine)
     for (const Case &c : cases) {
         item(QLatin1String(c.due), QString(), QString(), QString());
         EXPECT_EQ(eval(QStringLiteral("Fine %/F%")), QStringLiteral("Fine ") + QLatin1String(c.want)) << c.due;
-        EXPECT_EQ(currentfieldformat(QStringLiteral("/f"), record.get(), 1), QLatin1String(c.want)) << c.due;
+        EXPECT_EQ(currentfieldformat(editorLayout(), currentRun(), QStringLiteral("/f"), record.get(), 1), QLatin1String(c.want)) << c.due;
     }
     // A weekly period counts whole weeks only.
     init::prefsdictionary.setValue(QStringLiteral("fineperiod"), QStringLiteral("7"));
     item(QStringLiteral("2026-02-28"), QString(), QString(), QString());
     EXPECT_EQ(eval(QStringLiteral("%/F%")), QStringLiteral("5"));
     // No record: the empty text.
-    EXPECT_EQ(currentfieldformat(QStringLiteral("/F"), nullptr, 0), QString());
+    EXPECT_EQ(currentfieldformat(editorLayout(), currentRun(), QStringLiteral("/F"), nullptr, 0), QString());
 }
 
 // The number helpers: "." is the only decimal point in every locale, and
@@ -199,20 +199,20 @@ TEST_F(DataTextValuesTest, CsvFileQuestion)
     chooser.answer = tab;
 
     // No open layout, a choice already made, a choice showing: nothing asked.
-    setcsvfile();
+    setcsvfile(editorDocument());
     auto layout = std::make_shared<LabelManager::KorvaneLabelLayout>();
-    LabelManager::setCurrentLabelLayout(layout);
+    LabelManager::setCurrentLabelLayout(editorDocument(), layout);
     editorDocument().source.csvopen = 1;
-    setcsvfile();
+    setcsvfile(editorDocument());
     editorDocument().source.csvopen = 0;
     editorDocument().source.showingOpenCSV = true;
-    setcsvfile();
+    setcsvfile(editorDocument());
     editorDocument().source.showingOpenCSV = false;
     EXPECT_EQ(chooser.asked, 0);
 
     // Cancelled: nothing changes, the next call asks again.
     chooser.answer.clear();
-    setcsvfile();
+    setcsvfile(editorDocument());
     EXPECT_EQ(chooser.asked, 1);
     EXPECT_EQ(editorDocument().source.csvopen, 0);
     EXPECT_FALSE(editorDocument().source.showingOpenCSV);
@@ -223,7 +223,7 @@ TEST_F(DataTextValuesTest, CsvFileQuestion)
     // before reads nothing now.
     excelimport::celldata = std::make_shared<excelimport::CellMap>();
     chooser.answer = tab;
-    setcsvfile();
+    setcsvfile(editorDocument());
     EXPECT_EQ(chooser.asked, 2);
     EXPECT_EQ(editorDocument().source.csvopen, 1);
     EXPECT_FALSE(editorDocument().source.showingOpenCSV);
@@ -234,7 +234,7 @@ TEST_F(DataTextValuesTest, CsvFileQuestion)
 
     // The same layout again: no question, the chosen file itself.
     editorDocument().source.csvopen = 0;
-    setcsvfile();
+    setcsvfile(editorDocument());
     EXPECT_EQ(chooser.asked, 2);
     EXPECT_EQ(editorDocument().source.gdbstr, QFileInfo(tab).absoluteFilePath());
     EXPECT_EQ(editorDocument().source.csvopen, 1);
@@ -243,26 +243,26 @@ TEST_F(DataTextValuesTest, CsvFileQuestion)
     const QString comma = support.file(QStringLiteral("list.tab"));
     ASSERT_TRUE(testutil::writeFile(comma, QByteArray("a,b\r\nc\td\r\n")));
     auto second = std::make_shared<LabelManager::KorvaneLabelLayout>();
-    LabelManager::setCurrentLabelLayout(second);
+    LabelManager::setCurrentLabelLayout(editorDocument(), second);
     chooser.answer = comma;
     editorDocument().source.csvopen = 0;
-    setcsvfile();
+    setcsvfile(editorDocument());
     EXPECT_EQ(editorDocument().source.gdbstr, QFileInfo(comma).absoluteFilePath());
 
     // Through the program's own wiring: a layout header whose data is a CSV
     // file ("~") asks when no file is chosen yet.
     auto third = std::make_shared<LabelManager::KorvaneLabelLayout>();
-    LabelManager::setCurrentLabelLayout(third);
+    LabelManager::setCurrentLabelLayout(editorDocument(), third);
     editorDocument().source.gdbstr.clear();
     editorDocument().source.csvopen = 1;
     chooser.answer = tab;
-    parselabellayout(QStringLiteral("<Label|T=0|L=0|A=1|D=1|W=50|H=25|SELECT * FROM x|~|PW=50|PH=25|False|"));
+    parselabellayout(editorLayout(), currentRun(), QStringLiteral("<Label|T=0|L=0|A=1|D=1|W=50|H=25|SELECT * FROM x|~|PW=50|PH=25|False|"));
     EXPECT_EQ(chooser.asked, 4);
     EXPECT_EQ(third->csvPath, QFileInfo(tab).absoluteFilePath());
     EXPECT_EQ(editorDocument().source.currentdbstr, QDir(support.path()).absoluteFilePath(QStringLiteral("tempcsv.csv")));
     EXPECT_EQ(editorDocument().source.label_type.value(0), 1);
 
-    LabelManager::setCurrentLabelLayout(nullptr);
+    LabelManager::setCurrentLabelLayout(editorDocument(), nullptr);
     LabelManager::setCsvFileChooser(nullptr);
 }
 
@@ -290,10 +290,10 @@ TEST_F(DataTextValuesTest, OdbcChooserClosedWithoutAConnection)
     odbcfilemaker::gmsource = QStringLiteral("Stock");
     editorDocument().source.gdbstr = QStringLiteral("earlier");
     editorDocument().source.csvopen = 1;
-    setodbcconnection();
+    setodbcconnection(editorDocument());
     EXPECT_EQ(w.odbcShown, 0);
     editorDocument().source.csvopen = 0;
-    setodbcconnection();
+    setodbcconnection(editorDocument());
     EXPECT_EQ(w.odbcShown, 1);
     EXPECT_EQ(editorDocument().source.csvopen, 1);
     EXPECT_FALSE(editorDocument().source.showingOpenCSV);
@@ -324,7 +324,7 @@ TEST_F(DataTextValuesTest, RelationshipFaultsAreNamed)
         currentRun().datafaults.clear();
         QElapsedTimer t;
         t.start();
-        EXPECT_EQ(builddata(record.get(), QString::fromLatin1(c.text), nullptr, 7, {}, 2), QLatin1String(c.want)) << c.text;
+        EXPECT_EQ(builddata(editorLayout(), currentRun(), record.get(), QString::fromLatin1(c.text), nullptr, 7, {}, 2), QLatin1String(c.want)) << c.text;
         EXPECT_LT(t.elapsed(), 2000) << c.text;
         ASSERT_EQ(currentRun().datafaults.size(), c.fault ? 1 : 0) << c.text << currentRun().datafaults.join('\n').toStdString();
         if (c.fault)
@@ -349,12 +349,12 @@ TEST_F(DataTextValuesTest, BadDataTextsGiveAResult)
     for (const QString &text : texts) {
         QElapsedTimer t;
         t.start();
-        builddata(record.get(), text, nullptr, 0, text, 0);
+        builddata(editorLayout(), currentRun(), record.get(), text, nullptr, 0, text, 0);
         EXPECT_LT(t.elapsed(), 5000) << text.left(40).toStdString();
     }
     init::prefsdictionary.setValue(QStringLiteral("fineamount"), QStringLiteral("1"));
     init::prefsdictionary.setValue(QStringLiteral("fineperiod"), QStringLiteral("1"));
-    EXPECT_EQ(builddata(record.get(), big, nullptr, 0, big, 0), QStringLiteral(" 10.0013A1").repeated(3000));
+    EXPECT_EQ(builddata(editorLayout(), currentRun(), record.get(), big, nullptr, 0, big, 0), QStringLiteral(" 10.0013A1").repeated(3000));
 }
 
 // The field families' own edge cases, on a record and through a data text.
@@ -375,12 +375,12 @@ TEST_F(DataTextValuesTest, PriceCompanyAndTotals)
     };
     for (const auto &c : cases) {
         item(QString(), QLatin1String(c.field32), QString(), QString());
-        EXPECT_EQ(currentfieldformat(QLatin1String(c.code), record.get(), 0), QLatin1String(c.want)) << c.code;
+        EXPECT_EQ(currentfieldformat(editorLayout(), currentRun(), QLatin1String(c.code), record.get(), 0), QLatin1String(c.want)) << c.code;
     }
     item(QString(), QStringLiteral("50-20%"), QString(), QString());
     EXPECT_EQ(eval(QStringLiteral("Tax %Price2%")), QStringLiteral("Tax 10.00"));
     // In literal mode the field families are skipped.
-    EXPECT_EQ(currentfieldformat(QStringLiteral("Price2"), record.get(), 1), QStringLiteral("Price2"));
+    EXPECT_EQ(currentfieldformat(editorLayout(), currentRun(), QStringLiteral("Price2"), record.get(), 1), QStringLiteral("Price2"));
 }
 
 // The evaluation's own edge cases not tied to one family: seconds fields in
@@ -397,23 +397,23 @@ TEST_F(DataTextValuesTest, SecondsCellsAndNestedSubstrings)
         ASSERT_TRUE(du::datasqlexecute(db, QStringLiteral("DELETE FROM log")));
         ASSERT_TRUE(du::datasqlexecute(db, QStringLiteral("INSERT INTO log VALUES ('ABCDEF', ?)"), {QLatin1String(stored)}));
         My_RecordSet log(du::datasqlselect(db, QStringLiteral("SELECT * FROM log")), false);
-        EXPECT_EQ(builddata(&log, QStringLiteral("[seconds]"), nullptr, 0, {}, 2), want) << stored;
-        EXPECT_EQ(builddata(&log, QStringLiteral("mids(mids([itemfield1],1,5),2,2)"), nullptr, 0, {}, 2), QString());
+        EXPECT_EQ(builddata(editorLayout(), currentRun(), &log, QStringLiteral("[seconds]"), nullptr, 0, {}, 2), want) << stored;
+        EXPECT_EQ(builddata(editorLayout(), currentRun(), &log, QStringLiteral("mids(mids([itemfield1],1,5),2,2)"), nullptr, 0, {}, 2), QString());
     }
     // No record: the field gives nothing, but the label is one with data.
     currentRun().databaseOn = false;
-    EXPECT_EQ(builddata(nullptr, QStringLiteral("Name: [itemfield1]"), nullptr, 0, {}, 2), QStringLiteral("Name: "));
+    EXPECT_EQ(builddata(editorLayout(), currentRun(), nullptr, QStringLiteral("Name: [itemfield1]"), nullptr, 0, {}, 2), QStringLiteral("Name: "));
     EXPECT_TRUE(currentRun().databaseOn);
-    EXPECT_EQ(builddata(nullptr, QStringLiteral("\"Name: \"^[itemfield1]"), nullptr, 0, {}, 2), QStringLiteral("Name: "));
+    EXPECT_EQ(builddata(editorLayout(), currentRun(), nullptr, QStringLiteral("\"Name: \"^[itemfield1]"), nullptr, 0, {}, 2), QStringLiteral("Name: "));
 
     excelimport::celldata.reset();
-    EXPECT_EQ(builddata(nullptr, QStringLiteral("ExcelCell(B)"), nullptr, 0, {}, 2), QString());
+    EXPECT_EQ(builddata(editorLayout(), currentRun(), nullptr, QStringLiteral("ExcelCell(B)"), nullptr, 0, {}, 2), QString());
     excelimport::celldata = std::make_shared<excelimport::CellMap>(
         std::initializer_list<std::pair<QString, QString>>{{"B3", "Widget"}, {"A3", "Gadget"}});
     excelimport::excelline = 3;
-    EXPECT_EQ(builddata(nullptr, QStringLiteral("ExcelCell(B)"), nullptr, 0, {}, 2), QStringLiteral("Widget"));
-    EXPECT_EQ(builddata(nullptr, QStringLiteral("Price ExcelCell(B) each"), nullptr, 0, {}, 2), QStringLiteral("Widget"));
-    EXPECT_EQ(builddata(nullptr, QStringLiteral("mids(ExcelCell(A),1,3)"), nullptr, 0, {}, 2), QStringLiteral("Gad"));
+    EXPECT_EQ(builddata(editorLayout(), currentRun(), nullptr, QStringLiteral("ExcelCell(B)"), nullptr, 0, {}, 2), QStringLiteral("Widget"));
+    EXPECT_EQ(builddata(editorLayout(), currentRun(), nullptr, QStringLiteral("Price ExcelCell(B) each"), nullptr, 0, {}, 2), QStringLiteral("Widget"));
+    EXPECT_EQ(builddata(editorLayout(), currentRun(), nullptr, QStringLiteral("mids(ExcelCell(A),1,3)"), nullptr, 0, {}, 2), QStringLiteral("Gad"));
     excelimport::celldata.reset();
 }
 
@@ -430,7 +430,7 @@ TEST_F(DataTextValuesTest, YearFormsPagesAndTotals)
     currentRun().globtotal[0] = QStringLiteral("9");
     currentRun().globtotal[2] = QStringLiteral("4.5");
     for (const auto &[text, want] : cases)
-        EXPECT_EQ(dospecialchars(QLatin1String(text)), QLatin1String(want)) << text;
+        EXPECT_EQ(dospecialchars(currentRun(), QLatin1String(text)), QLatin1String(want)) << text;
     currentRun().gcalc = 1;
-    EXPECT_EQ(dospecialchars(QStringLiteral("/v20|/V0")), QStringLiteral("4.50|9"));
+    EXPECT_EQ(dospecialchars(currentRun(), QStringLiteral("/v20|/V0")), QStringLiteral("4.50|9"));
 }

@@ -18,8 +18,8 @@ QString sourceRoot() { return QDir(QStringLiteral(HX_LAYOUT_FIXTURES "/../../.."
 
 void open(const QString &path)
 {
-    SetLabelLayoutName(nullptr, path);
-    loadtemplate(path, false);
+    SetLabelLayoutName(editorDocument(), nullptr, path);
+    loadtemplate(editorLayout(), currentRun(), path, false);
 }
 
 // Every file under the folder that reads as a layout: its text, past a
@@ -52,7 +52,7 @@ TEST_F(LayoutTest, OneOpenParsesTheFileOnceAndTheObjectComesFromIt)
     EXPECT_EQ(label::Document::parseCount() - before, 1);
     // The layout object is the one the document of this open holds, read
     // from the same text (the file's title, its path).
-    const auto model = LabelManager::CurrentLabelLayout();
+    const auto model = LabelManager::CurrentLabelLayout(editorDocument());
     ASSERT_TRUE(model);
     EXPECT_EQ(model, editorDocument().model);
     EXPECT_EQ(model->filepath, f1);
@@ -76,7 +76,7 @@ TEST_F(LayoutTest, TheOpenLayoutsElementsAreTheDocumentsLines)
     EXPECT_EQ(label::Document::parseCount() - before, 1);
     label::Document &doc = editorDocument();
     ASSERT_EQ(doc.itemCount(), 6);
-    const auto body = LabelManager::CurrentLabelLayout()->Section(QStringLiteral("Body"));
+    const auto body = LabelManager::CurrentLabelLayout(editorDocument())->Section(QStringLiteral("Body"));
     ASSERT_TRUE(body);
     ASSERT_EQ(body->items.size(), 3u);
     for (int k = 0; k < 3; ++k) {
@@ -104,7 +104,7 @@ TEST_F(LayoutTest, TheOpenLayoutsElementsAreTheDocumentsLines)
     EXPECT_EQ(doc.field(2, 3), QStringLiteral("W=80"));
     EXPECT_EQ(doc.field(2, 5), QStringLiteral("Data=456"));
     // A section's height is its opening line's.
-    const auto footer = LabelManager::CurrentLabelLayout()->Section(QStringLiteral("Footer"));
+    const auto footer = LabelManager::CurrentLabelLayout(editorDocument())->Section(QStringLiteral("Footer"));
     ASSERT_TRUE(footer);
     EXPECT_EQ(footer->viewedLine(), doc.itemId(4));
     doc.setItem(4, QStringLiteral("<Footer=30>"));

@@ -352,14 +352,14 @@ TEST_F(ExcelTest, WorkbookQuestionAndCellTexts)
 
     // A choice already made or showing asks nothing.
     parselabels::editorDocument().source.csvopen = 1;
-    parselabels::setexcelfile();
+    parselabels::setexcelfile(parselabels::editorDocument());
     parselabels::editorDocument().source.csvopen = 0;
     parselabels::editorDocument().source.showingOpenCSV = true;
-    parselabels::setexcelfile();
+    parselabels::setexcelfile(parselabels::editorDocument());
     parselabels::editorDocument().source.showingOpenCSV = false;
     EXPECT_EQ(w.excelShown, 0);
 
-    parselabels::setexcelfile();
+    parselabels::setexcelfile(parselabels::editorDocument());
     EXPECT_EQ(w.excelShown, 1);
     EXPECT_EQ(w.sheets.size(), 3);
     EXPECT_EQ(parselabels::editorDocument().source.gdbstr, w.answer);
@@ -370,16 +370,16 @@ TEST_F(ExcelTest, WorkbookQuestionAndCellTexts)
 
     // The second sheet was the last chosen: cell texts read its rows.
     xi::excelline = 10;
-    EXPECT_EQ(parselabels::builddata(nullptr, QStringLiteral("ExcelCell(C)"), nullptr, 0, QString(), 0),
+    EXPECT_EQ(parselabels::builddata(parselabels::editorLayout(), parselabels::currentRun(), nullptr, QStringLiteral("ExcelCell(C)"), nullptr, 0, QString(), 0),
               QStringLiteral("ten"));
     xi::excelline = 2;
-    EXPECT_EQ(parselabels::builddata(nullptr, QStringLiteral("ExcelCell(A)"), nullptr, 0, QString(), 0),
+    EXPECT_EQ(parselabels::builddata(parselabels::editorLayout(), parselabels::currentRun(), nullptr, QStringLiteral("ExcelCell(A)"), nullptr, 0, QString(), 0),
               QStringLiteral("two"));
 
     // Cancelling the file question changes nothing.
     parselabels::editorDocument().source.csvopen = 0;
     w.answer.clear();
-    parselabels::setexcelfile();
+    parselabels::setexcelfile(parselabels::editorDocument());
     EXPECT_EQ(w.excelShown, 1);
     EXPECT_EQ(parselabels::editorDocument().source.csvopen, 0);
     EXPECT_FALSE(parselabels::editorDocument().source.showingOpenCSV);

@@ -73,8 +73,8 @@ TEST_F(HugeNumbers, ALayoutFileReadsItsNumbersHeldToTheirRange)
                                  .arg(v);
         const QString path = put(QStringLiteral("Huge"), text.toUtf8());
         // Opened in the layout editor, which reads the header line too.
-        SetLabelLayoutName(nullptr, path);
-        loadtemplate(path, false);
+        SetLabelLayoutName(editorDocument(), nullptr, path);
+        loadtemplate(editorLayout(), currentRun(), path, false);
 
         EXPECT_EQ(editorDocument().lacross, c.want);
         EXPECT_EQ(editorDocument().ldown, c.want);
@@ -82,9 +82,9 @@ TEST_F(HugeNumbers, ALayoutFileReadsItsNumbersHeldToTheirRange)
         EXPECT_EQ(editorDocument().pageheight.mm.value, c.want);
         EXPECT_EQ(editorDocument().gfieldnums, QList<int>{c.want});
         // The object model reads the same counts the same way.
-        ASSERT_TRUE(LabelManager::CurrentLabelLayout());
-        EXPECT_EQ(LabelManager::CurrentLabelLayout()->itemsAcross, c.want);
-        EXPECT_EQ(LabelManager::CurrentLabelLayout()->itemsDown, c.want);
+        ASSERT_TRUE(LabelManager::CurrentLabelLayout(editorDocument()));
+        EXPECT_EQ(LabelManager::CurrentLabelLayout(editorDocument())->itemsAcross, c.want);
+        EXPECT_EQ(LabelManager::CurrentLabelLayout(editorDocument())->itemsDown, c.want);
 
         // The older text element's size, no larger than styled text holds.
         ASSERT_TRUE(editorDocument().items().value(2).startsWith(QLatin1String("<Text"))) << editorDocument().items().join('\n').toStdString();
@@ -121,7 +121,7 @@ TEST_F(HugeNumbers, DataTextNumbersHeldToTheirRange)
     for (int page : {0, 3}) {
         windows.page = [page] { return page; };
         for (const auto &c : cases)
-            EXPECT_EQ(builddata(nullptr, c.text, nullptr, 0, c.text, 0), page == 3 ? c.wantOnList : c.want)
+            EXPECT_EQ(builddata(editorLayout(), currentRun(), nullptr, c.text, nullptr, 0, c.text, 0), page == 3 ? c.wantOnList : c.want)
                 << c.text.left(30).toStdString() << " on page " << page;
     }
     windows.page = {};
@@ -130,9 +130,9 @@ TEST_F(HugeNumbers, DataTextNumbersHeldToTheirRange)
     currentRun().globtotal[1] = QStringLiteral("99999999999999999999");
     currentRun().globtotal[2] = QStringLiteral("-99999999999999999999");
     currentRun().globtotal[3] = k400Nines;
-    EXPECT_EQ(builddata(nullptr, QStringLiteral("%/VR1%"), nullptr, 0, {}, 0), QStringLiteral("9223372036854775807"));
-    EXPECT_EQ(builddata(nullptr, QStringLiteral("%/VR2%"), nullptr, 0, {}, 0), QStringLiteral("-9223372036854775808"));
-    EXPECT_EQ(builddata(nullptr, QStringLiteral("%/VR3%"), nullptr, 0, {}, 0), QStringLiteral("0"));
+    EXPECT_EQ(builddata(editorLayout(), currentRun(), nullptr, QStringLiteral("%/VR1%"), nullptr, 0, {}, 0), QStringLiteral("9223372036854775807"));
+    EXPECT_EQ(builddata(editorLayout(), currentRun(), nullptr, QStringLiteral("%/VR2%"), nullptr, 0, {}, 0), QStringLiteral("-9223372036854775808"));
+    EXPECT_EQ(builddata(editorLayout(), currentRun(), nullptr, QStringLiteral("%/VR3%"), nullptr, 0, {}, 0), QStringLiteral("0"));
 }
 
 TEST_F(HugeNumbers, SerialCountersHeldToTheirRange)
@@ -170,7 +170,7 @@ TEST_F(HugeNumbers, SerialCountersHeldToTheirRange)
         editorDocument().setItems({QStringLiteral("<Text|1|2|30|5|Data=%1|F=Arial").arg(data)});
         currentRun().onscreen = c.screen;
         editorDocument().source.labelno = 3;
-        EXPECT_EQ(builddata(nullptr, data, nullptr, 0, data, c.mode), QStringLiteral("Serial ") + c.want);
+        EXPECT_EQ(builddata(editorLayout(), currentRun(), nullptr, data, nullptr, 0, data, c.mode), QStringLiteral("Serial ") + c.want);
         EXPECT_EQ(editorDocument().items()[0], QStringLiteral("<Text|1|2|30|5|Data=Serial ^\u00a7%1\u00a7|F=Arial").arg(c.after));
     }
 }

@@ -121,7 +121,7 @@ TEST_P(LayoutQueries, AHiddenSecondStatementNeverRunsAndTheConnectionStillWrites
         const QString sql = QString::fromLatin1(c.sql);
         editorDocument().source.relationships = QStringList{QStringLiteral("<Relationship|r|") + sql + QLatin1Char('|') + base};
         currentRun().datafaults.clear();
-        const QString value = builddata(record.get(), QStringLiteral("<r.itemfield0>"), nullptr, 7, {}, 2);
+        const QString value = builddata(editorLayout(), currentRun(), record.get(), QStringLiteral("<r.itemfield0>"), nullptr, 7, {}, 2);
         const bool refused = c.refused[server];
         EXPECT_EQ(currentRun().datafaults.size(), refused ? 1 : 0) << c.sql << "\n" << currentRun().datafaults.join('\n').toStdString();
         if (refused)
@@ -165,7 +165,7 @@ TEST_P(LayoutQueries, TheServersOwnFunctionsAndDatabasesAreRefused)
         const QString sql = QString::fromLatin1(c.sql);
         editorDocument().source.relationships = QStringList{QStringLiteral("<Relationship|r|") + sql + QLatin1Char('|') + base};
         currentRun().datafaults.clear();
-        const QString value = builddata(record.get(), QStringLiteral("<r.itemfield0>"), nullptr, 7, {}, 2);
+        const QString value = builddata(editorLayout(), currentRun(), record.get(), QStringLiteral("<r.itemfield0>"), nullptr, 7, {}, 2);
         if (c.refused[server]) {
             EXPECT_EQ(currentRun().datafaults.size(), 1) << c.sql << " gave " << value.toStdString();
             EXPECT_EQ(value, QString()) << c.sql;

@@ -18,8 +18,8 @@ namespace {
 
 void load(const QString &path, bool strip = false)
 {
-    SetLabelLayoutName(nullptr, path);
-    loadtemplate(path, strip);
+    SetLabelLayoutName(editorDocument(), nullptr, path);
+    loadtemplate(editorLayout(), currentRun(), path, strip);
 }
 
 QString dataOf(const QString &element) { return element.section(QLatin1Char('|'), 5, 5).section(QLatin1Char('='), 1); }
@@ -60,13 +60,13 @@ TEST_F(LayoutTest, WorkedLayoutLoadsSavesAndReloadsByteForByte)
     const QString html = unrtfHtml(dataOf(text));
     EXPECT_TRUE(html.contains(QLatin1String("<b>%CompanyInfo0</b>"))) << html.toStdString();
 
-    savetemplatenow(1, QStringLiteral("A"));
+    savetemplatenow(editorDocument(), 1, QStringLiteral("A"));
     const QByteArray a = testutil::readFile(QDir(templates).filePath(QStringLiteral("A")));
     EXPECT_TRUE(a.startsWith("\xEF\xBB\xBF<Label|T=0"));
     EXPECT_FALSE(a.contains('\n'));
 
     load(QDir(templates).filePath(QStringLiteral("A")));
-    savetemplatenow(1, QStringLiteral("B"));
+    savetemplatenow(editorDocument(), 1, QStringLiteral("B"));
     EXPECT_EQ(testutil::readFile(QDir(templates).filePath(QStringLiteral("B"))), a);
     EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
 
@@ -118,7 +118,7 @@ TEST_F(LayoutTest, CsvLayoutFromFileAndFromMemory)
     resetEngineState();
     editorDocument().setText(QString::fromUtf8(fixture("F2")).replace(QLatin1Char('\r'), QLatin1Char('\n')));
     editorDocument().source.csvrepeat = 4;
-    reloadtemplate();
+    reloadtemplate(editorLayout(), currentRun());
     EXPECT_EQ(editorDocument().header().size(), 2);
     EXPECT_EQ(editorDocument().items().size(), 4);
     EXPECT_EQ(editorDocument().footlen, 2);
@@ -130,7 +130,7 @@ TEST_F(LayoutTest, CsvLayoutFromFileAndFromMemory)
     // the editor's layout just saved on the way there, not a list layout.
     windows.page = [] { return 3; };
     windows.installControls();
-    reloadtemplate();
+    reloadtemplate(editorLayout(), currentRun());
     EXPECT_EQ(editorDocument().header().size(), 2);
     EXPECT_EQ(editorDocument().items().size(), 4);
 }
@@ -146,7 +146,7 @@ TEST_F(LayoutTest, EveryReadAsksTheCanvasToDrawAgain)
     setCanvasRedraw(&canvas);
     load(put(QStringLiteral("F2"), fixture("F2")));
     EXPECT_EQ(canvas.n, 1);
-    reloadtemplate();
+    reloadtemplate(editorLayout(), currentRun());
     EXPECT_EQ(canvas.n, 2);
     setCanvasRedraw(nullptr);
 }
@@ -237,20 +237,20 @@ TEST_F(LayoutTest, SaveRefusesBadNamesAndKeepsTheOldFileOnFailure)
     const QString existing = put(QStringLiteral("Kept"), "old text");
     for (const char *name : {"../escape", "a/b", ".hidden", "tab\there", ""}) {
         rec.ui.clear();
-        EXPECT_EQ(savetemplatenow(1, QString::fromLatin1(name)), SaveOutcome::Failed) << name;
+        EXPECT_EQ(savetemplatenow(editorDocument(), 1, QString::fromLatin1(name)), SaveOutcome::Failed) << name;
         EXPECT_EQ(messages().size(), 1) << name;
     }
     EXPECT_FALSE(QFile::exists(support.file(QStringLiteral("escape"))));
 
     // Answered No: untouched.
     rec.ui.answers.push_back(ui::Answer::No);
-    EXPECT_EQ(savetemplatenow(1, QStringLiteral("Kept")), SaveOutcome::Declined);
+    EXPECT_EQ(savetemplatenow(editorDocument(), 1, QStringLiteral("Kept")), SaveOutcome::Declined);
     EXPECT_EQ(testutil::readFile(existing), QByteArray("old text"));
 
     // A group folder that does not exist: the file cannot be created.
     rec.ui.clear();
     labelfolder = QStringLiteral("Missing");
-    savetemplatenow(1, QStringLiteral("Kept"));
+    savetemplatenow(editorDocument(), 1, QStringLiteral("Kept"));
     EXPECT_EQ(messages(), QStringList{QStringLiteral("The file could not be created")});
 
     // A target that cannot be written (a folder of that name): the message,
@@ -259,7 +259,7 @@ TEST_F(LayoutTest, SaveRefusesBadNamesAndKeepsTheOldFileOnFailure)
     rec.ui.clear();
     QDir(templates).mkdir(QStringLiteral("Busy"));
     rec.ui.answers.push_back(ui::Answer::Yes);
-    EXPECT_EQ(savetemplatenow(1, QStringLiteral("Busy")), SaveOutcome::Failed);
+    EXPECT_EQ(savetemplatenow(editorDocument(), 1, QStringLiteral("Busy")), SaveOutcome::Failed);
     EXPECT_EQ(messages(), QStringList{QStringLiteral("The file could not be created")});
     EXPECT_TRUE(QFileInfo(QDir(templates).filePath(QStringLiteral("Busy"))).isDir());
     EXPECT_EQ(testutil::readFile(existing), QByteArray("old text"));
@@ -276,7 +276,7 @@ TEST_F(LayoutTest, SaveGoesIntoTheCurrentGroupsFolder)
     for (const Case &c : cases) {
         labelfolder = QString::fromLatin1(c.group);
         rec.ui.answers.push_back(ui::Answer::Yes);
-        EXPECT_EQ(savetemplatenow(1, QStringLiteral("Saved")), SaveOutcome::Written) << c.group;
+        EXPECT_EQ(savetemplatenow(editorDocument(), 1, QStringLiteral("Saved")), SaveOutcome::Written) << c.group;
         const QString folder = QDir(templates).absolutePath() + QLatin1Char('/') + QString::fromLatin1(c.folder);
         EXPECT_EQ(lpath2, folder) << c.group;
         EXPECT_TRUE(testutil::readFile(folder + QStringLiteral("Saved")).startsWith("\xEF\xBB\xBF<Label")) << c.group;
@@ -285,7 +285,7 @@ TEST_F(LayoutTest, SaveGoesIntoTheCurrentGroupsFolder)
     editorDocument().file.savename = QDir(templates).absolutePath() + QStringLiteral("/f1");
     editorDocument().file.labellayoutname = QDir(templates).filePath(QStringLiteral("F1"));
     rec.ui.clear();
-    savetemplatenow(1, QStringLiteral("f1"));
+    savetemplatenow(editorDocument(), 1, QStringLiteral("f1"));
     EXPECT_EQ(rec.ui.questions().size(), 1);
     EXPECT_TRUE(testutil::readFile(editorDocument().file.labellayoutname).startsWith("\xEF\xBB\xBF"));
 }

@@ -5,6 +5,8 @@
 #include "layout/labelmodel.h"
 #include "layout/newlayout.h"
 #include "layout/templates.h"
+#include "records/openlayout.h"
+#include "state/labelrun.h"
 #include "support/testutil.h"
 
 #include <QDir>
@@ -172,7 +174,7 @@ TEST(NewLayoutText, ReadBackListsJustTheRowsWritten)
         e.rows.clear();
         for (int i = 0; i < n; ++i)
             e.rows << PrintTimeRow{QStringLiteral("F%1").arg(i), kDont, QStringLiteral("No Fields"), QString()};
-        const LabelManager::KorvaneLabelLayout layout(layoutLines(e).join(QLatin1Char('\r')) + QLatin1Char('\r'));
+        const LabelManager::KorvaneLabelLayout layout(parselabels::editorLayout(), parselabels::currentRun(), LabelManager::LayoutFile{}, layoutLines(e).join(QLatin1Char('\r')) + QLatin1Char('\r'), false);
         QStringList names;
         for (const auto &f : layout.fieldNames)
             names << f.name;

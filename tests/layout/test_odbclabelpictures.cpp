@@ -111,7 +111,7 @@ TEST_F(OdbcLabelPictures, AUsersAndALocationsLabelShowTheirOwnPicture)
             run.row = &source.record();
             run.mode = 2;
             const QStringList items = parselabels::editorDocument().items();
-            parselabels::parselabel(run, items, {0, 0, 0, int(items.size()) - 1});
+            parselabels::parselabel(parselabels::editorLayout(), parselabels::currentRun(), run, items, {0, 0, 0, int(items.size()) - 1});
         }
         // Pictures are stored as JPEG: each channel within a few steps.
         const QRgb got = label.pixel(10, 5);

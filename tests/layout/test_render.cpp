@@ -65,7 +65,7 @@ void walkWith(QPainter *g, My_RecordSet *rs, double bx, double by, double ox, do
     run.mode = mode;
     run.exportfile = out;
     run.db = db;
-    parselabel(run, editorDocument().items(), {bx, by, first, last});
+    parselabel(editorLayout(), currentRun(), run, editorDocument().items(), {bx, by, first, last});
 }
 
 void walkOn(QPainter *g, const QStringList &lines, int mode = 2, QTextStream *out = nullptr, double bx = 0,
@@ -123,7 +123,7 @@ TEST(Render, ToPoints)
     } cases[] = {{25.4, 1, 72}, {10, 1, 28}, {10, 203.0 / 72.0, 79}, {-10, 1, -28}, {0.5, 1, 1}, {1e300, 1, 1000000000}};
     for (const Case &c : cases) {
         currentRun().scaler = c.scale;
-        EXPECT_EQ(toPoints(c.mm), c.want) << c.mm << " at " << c.scale;
+        EXPECT_EQ(toPoints(c.mm, currentRun().scaler), c.want) << c.mm << " at " << c.scale;
     }
     EXPECT_EQ(strg(12.5), QStringLiteral("12.5"));
     EXPECT_EQ(strg(0.25), QStringLiteral(".25"));
@@ -860,7 +860,7 @@ TEST(Render, PlainTextAlignmentAndTheSerialMark)
     const QString marks = QStringLiteral("\u00A71 \u00A7x \u00A7  end\u00A7");
     EXPECT_EQ(rtf::read(rtf::write(rtf::fromPlain(marks))).plainText(), marks);
     editorDocument().setItems({QStringLiteral("<Text|X=0|Y=0|W=100|H=20|Data=") + stored + QStringLiteral("|Font=|Size=12|Style=|Align=|>")});
-    EXPECT_EQ(rtf::plainText(builddata(nullptr, stored, nullptr, 0, QString(), 0)), QStringLiteral("No A001B"));
+    EXPECT_EQ(rtf::plainText(builddata(editorLayout(), currentRun(), nullptr, stored, nullptr, 0, QString(), 0)), QStringLiteral("No A001B"));
 }
 
 TEST(Render, ALongWalkYieldsAndAWalkAskedForMeanwhileReturnsAtOnce)

@@ -7,6 +7,7 @@
 #include "db/myrecordset.h"
 #include "layout/labelmodel.h"
 #include "layout/reportcalc.h"
+#include "records/openlayout.h"
 #include "layoutfixture.h"
 
 #include <QBuffer>
@@ -27,7 +28,7 @@ QByteArray headings(int mode, QList<bool> flags, const QString &header = kHeader
     exportChoices.exportColumns = flags;
     QBuffer b;
     b.open(QIODevice::WriteOnly);
-    setheadings(header, mode, &b);
+    setheadings(editorDocument(), header, mode, &b);
     return b.data();
 }
 
@@ -60,14 +61,14 @@ TEST_F(ReportCalcTest, HeadingLines)
     exportChoices.exportHeadings = false;
     QBuffer b;
     b.open(QIODevice::WriteOnly);
-    setheadings(kHeader, -2, &b);
+    setheadings(editorDocument(), kHeader, -2, &b);
     EXPECT_TRUE(b.data().isEmpty());
 
     // The record list: the title label and the list's column headings.
-    auto layout = std::make_shared<LabelManager::KorvaneLabelLayout>(
+    auto layout = std::make_shared<LabelManager::KorvaneLabelLayout>(parselabels::editorLayout(), parselabels::currentRun(), LabelManager::LayoutFile{}, 
         QStringLiteral("<Label|T=0|L=0|A=1|D=1|W=50|H=25||halvxitems|PW=50|PH=25|>\r<Title=Stock List>\r"
-                       "<Header>\r<Headings=Stock|Id|Qty|>\r</Header>\r"));
-    LabelManager::setCurrentLabelLayout(layout);
+                       "<Header>\r<Headings=Stock|Id|Qty|>\r</Header>\r"), false);
+    LabelManager::setCurrentLabelLayout(editorDocument(), layout);
     QString title;
     windows.installControls();
     windows.setText = [&](const QString &name, int, const QString &text) {
@@ -76,13 +77,13 @@ TEST_F(ReportCalcTest, HeadingLines)
     };
     QTableWidget list(0, 3);
     templist = &list;
-    setheadings(kHeader, -3, nullptr);
+    setheadings(editorDocument(), kHeader, -3, nullptr);
     EXPECT_EQ(title, QStringLiteral("Stock List"));
     EXPECT_EQ(list.horizontalHeaderItem(0)->text(), QStringLiteral("Id"));
     EXPECT_EQ(list.horizontalHeaderItem(1)->text(), QStringLiteral("Qty"));
     EXPECT_EQ(list.horizontalHeaderItem(2)->text(), QString());
     templist = nullptr;
-    LabelManager::setCurrentLabelLayout(nullptr);
+    LabelManager::setCurrentLabelLayout(editorDocument(), nullptr);
 }
 
 TEST_F(ReportCalcTest, ColumnCalculations)

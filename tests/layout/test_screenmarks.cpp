@@ -38,7 +38,7 @@ struct Marks : ::testing::Test {
     bool box(int l, int t, int w, int h, double rotation, int line = 3, int flag = 0)
     {
         QPainter g(&img);
-        return hiliteselection(&g, l, t, w, h, line, 0, rotation, flag);
+        return hiliteselection(currentRun(), &g, l, t, w, h, line, 0, rotation, flag);
     }
     // A handle whose outline's top-left pixel is (x, y): blue border, white inside.
     bool handleAt(int x, int y) const
@@ -118,12 +118,12 @@ TEST_F(Marks, OtherElementsShowAFaintOutlineAndLinesNothing)
     QImage before = img;
     {
         QPainter g(&img);
-        EXPECT_FALSE(hiliteselectionline(&g, 10, 10, 30, 0, 5, 0, 0));
+        EXPECT_FALSE(hiliteselectionline(currentRun(), &g, 10, 10, 30, 0, 5, 0, 0));
     }
     EXPECT_EQ(img, before);
     {
         QPainter g(&img);
-        EXPECT_TRUE(hiliteselectionline(&g, 10, 60, 30, 0, 3, 0, 0));
+        EXPECT_TRUE(hiliteselectionline(currentRun(), &g, 10, 60, 30, 0, 3, 0, 0));
     }
     EXPECT_EQ(img.pixel(25, 60), kBlue);
     EXPECT_TRUE(handleAt(7, 57));
@@ -139,7 +139,7 @@ TEST_F(Marks, OutsideEditModeNothingIsDrawnOrAsked)
     EXPECT_FALSE(box(20, 20, 20, 10, 0));
     {
         QPainter g(&img);
-        EXPECT_FALSE(hiliteselectionline(&g, 10, 10, 30, 0, 3, 0, 0));
+        EXPECT_FALSE(hiliteselectionline(currentRun(), &g, 10, 10, 30, 0, 3, 0, 0));
     }
     EXPECT_TRUE(img == before);
     EXPECT_EQ(editor().gbarmeas, 5);
@@ -148,7 +148,7 @@ TEST_F(Marks, OutsideEditModeNothingIsDrawnOrAsked)
     EXPECT_FALSE(box(20, 20, 20, 10, 0));
     {
         QPainter g(&img);
-        EXPECT_FALSE(hiliteselectionline(&g, 10, 10, 30, 0, 3, 0, 0));
+        EXPECT_FALSE(hiliteselectionline(currentRun(), &g, 10, 10, 30, 0, 3, 0, 0));
     }
     EXPECT_EQ(img, before);
     EXPECT_EQ(editor().gbarmeas, 5);
