@@ -1,7 +1,11 @@
 #pragma once
 // A support folder with a label templates folder, the recording UI, and the
 // layout engine's values and links reset around each test.
+#include "layout/labelmodel.h"
+#include "layout/macroman.h"
+#include "records/openlayout.h"
 #include "state/enginestate.h"
+#include "state/labelrun.h"
 #include "support/enginewindows.h"
 #include "support/testutil.h"
 #include "ui/uiservice.h"
@@ -35,6 +39,14 @@ protected:
         return path;
     }
     QStringList messages() const { return rec.ui.messages(); }
+    // A layout file read as the loader reads one: decoded as the engine
+    // decodes layout files, its data loaded for the editor's layout and the
+    // idle run. The file must be there.
+    static LabelManager::KorvaneLabelLayout readLayoutFile(const QString &path)
+    {
+        return {parselabels::editorLayout(), parselabels::currentRun(), LabelManager::LayoutFile{path},
+                parselabels::decodeLayoutBytes(testutil::readFile(path)), false};
+    }
 
     testutil::SupportFolder support;
     testutil::EngineWindows windows;

@@ -281,7 +281,7 @@ TEST_F(LabelModelTest, WriterRoundTripIsByteIdentical)
     const QString second = support.file(QStringLiteral("second.lbl"));
     ASSERT_TRUE(l->Save(first));
     EXPECT_EQ(testutil::readFile(first), text.toUtf8());
-    const KorvaneLabelLayout again(LayoutFile{first});
+    const KorvaneLabelLayout again = readLayoutFile(first);
     EXPECT_EQ(again.filepath, first);
     ASSERT_TRUE(again.Save(second));
     EXPECT_EQ(testutil::readFile(second), testutil::readFile(first));
@@ -338,9 +338,9 @@ TEST_F(LabelModelTest, MalformedLinesSaveTheSameTheSecondTime)
         ASSERT_TRUE(testutil::writeFile(source, crLines(lines).toUtf8()));
         const QString first = support.file(QStringLiteral("first.lbl"));
         const QString second = support.file(QStringLiteral("second.lbl"));
-        const KorvaneLabelLayout loaded(LayoutFile{source});
+        const KorvaneLabelLayout loaded = readLayoutFile(source);
         ASSERT_TRUE(loaded.Save(first));
-        const KorvaneLabelLayout again(LayoutFile{first});
+        const KorvaneLabelLayout again = readLayoutFile(first);
         ASSERT_TRUE(again.Save(second));
         EXPECT_EQ(testutil::readFile(second).toStdString(), testutil::readFile(first).toStdString());
         ASSERT_EQ(again.sections.size(), 1u);

@@ -279,7 +279,7 @@ TEST_F(LayoutTest, FileLayoutsReadAsTheEngineDecodesAndReloadWithoutData)
     QByteArray bytes("<Label|T=0|L=0|A=1|D=1|W=1|H=1|*||PW=1|PH=1|False|>\r<Vers=0>\r<Title=Caf\x8E>\r<OSF|>\r"
                      "<Headings=|Pr\x8A|>\r<Body=5>\r<Text|X=1|>\r</Body>\r");
     const QString path = put(QStringLiteral("Menu"), bytes);
-    KorvaneLabelLayout l(LayoutFile{path});
+    KorvaneLabelLayout l = readLayoutFile(path);
     EXPECT_EQ(l.title, QStringLiteral("Caf\u00E9"));
     EXPECT_EQ(l.headings, QStringList{QStringLiteral("Pr\u00E4")});
     EXPECT_EQ(l.filepath, path);

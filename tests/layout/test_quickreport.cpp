@@ -73,7 +73,7 @@ TEST_F(QuickReportTest, ExampleByteForByteAndItsDownBody)
     EXPECT_EQ(written, QByteArray(kExample));
 
     // The layout reads back as a list report of three columns.
-    LabelManager::KorvaneLabelLayout read{LabelManager::LayoutFile{QDir(templates).filePath("Stock List")}};
+    LabelManager::KorvaneLabelLayout read = readLayoutFile(QDir(templates).filePath("Stock List"));
     EXPECT_EQ(read.title, QStringLiteral("Stock List"));
     EXPECT_EQ(read.headings.mid(0, 3), QStringList({"Code", "Name", "Serial"}));
 
