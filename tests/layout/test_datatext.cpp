@@ -680,15 +680,15 @@ TEST(DataTextChecks, SyntaxAndPlainLiterals)
     EXPECT_EQ(checksyntax(QLatin1Char('"') + QString(100 * 1024, QLatin1Char('x'))), 3);
 }
 
-// A layout its owner keeps apart from the bound one (a booking page's
+// A layout its owner keeps apart from the editor's (a booking page's
 // document, a print job's copy) walked for a run of its own: its print-time
 // fields, serial numbers, page number and count are its own and the run's,
-// and neither the bound layout nor the idle run hears of it.
+// and neither the editor's layout nor the idle run hears of it.
 TEST_F(DataTextTest, AWalkReadsAndWritesTheLayoutAndRunItIsGiven)
 {
-    document().setItems({QStringLiteral("<Text|1|2|30|5|Data=Bound \u00a7B.1..9.1.4\u00a7")});
-    document().printFields.customFldLst = {{"Batch", "bound"}};
-    const QStringList boundLines = document().items();
+    editorDocument().setItems({QStringLiteral("<Text|1|2|30|5|Data=Bound \u00a7B.1..9.1.4\u00a7")});
+    editorDocument().printFields.customFldLst = {{"Batch", "bound"}};
+    const QStringList boundLines = editorDocument().items();
     currentRun().pagenumber = 1;
     currentRun().hasupdated = 0;
     currentRun().globcount.clear();
@@ -715,7 +715,7 @@ TEST_F(DataTextTest, AWalkReadsAndWritesTheLayoutAndRunItIsGiven)
     ASSERT_EQ(run.linenumitems, 2) << run.datafaults.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(run.itemtext[0], QStringLiteral("Lot 77 no N0005 page 3 of 12"));
     EXPECT_EQ(run.itemtext[1], QStringLiteral("ABC123"));
-    EXPECT_EQ(document().items(), boundLines);
+    EXPECT_EQ(editorDocument().items(), boundLines);
     EXPECT_EQ(currentRun().linenumitems, 0);
 
     // A printed label moves the serial number on in the given layout's
@@ -725,12 +725,11 @@ TEST_F(DataTextTest, AWalkReadsAndWritesTheLayoutAndRunItIsGiven)
     EXPECT_EQ(own.doc.items()[0], QStringLiteral("<Text|X=1|Y=2|W=60|H=5|Data=Lot ^{f2}^ no ^\u00a7N.6..9.1.4\u00a7^ page "
                                                  "## of /c|Font=Arial|Size=10|Style=Plain|Align=Left|>"));
     EXPECT_EQ(run.hasupdated, 1);
-    EXPECT_EQ(document().items(), boundLines);
+    EXPECT_EQ(editorDocument().items(), boundLines);
     EXPECT_EQ(currentRun().hasupdated, 0);
     EXPECT_EQ(currentRun().linenumitems, 0);
 
-    // The entry points without a layout or run read the bound layout and
-    // the idle run, as they always did.
+    // The editor's layout and the idle run read as they did before the walk.
     EXPECT_EQ(eval(QStringLiteral("{f2}")), QStringLiteral("bound"));
     EXPECT_EQ(dospecialchars(currentRun(), QStringLiteral("p##")), QStringLiteral("p1"));
     EXPECT_EQ(dospecialchars(run, QStringLiteral("p##")), QStringLiteral("p3"));
