@@ -262,8 +262,8 @@ TEST_F(EditorClicks, ADragWhileAPrintBindsItsLayoutMovesTheEditorsElement)
         // Bound as the booking page binds its transaction documents.
         pl::OpenLayout receiptLayout;
         const pl::LayoutScope printing(receiptLayout);
-        pl::SetLabelLayoutName(nullptr, path("Shipping Receipt"));
-        pl::loadtemplate(path("Shipping Receipt"), false);
+        pl::SetLabelLayoutName(receiptLayout.doc, nullptr, path("Shipping Receipt"));
+        pl::loadtemplate(receiptLayout, pl::currentRun(), path("Shipping Receipt"), false);
         ASSERT_TRUE(receiptLayout.doc.item(block).startsWith(QLatin1String("<Barcode|X=2|Y=2|")));
         boundText = receiptLayout.doc.text();
         boundItems = receiptLayout.doc.items();
@@ -343,10 +343,10 @@ TEST_F(EditorClicks, AClickWhileAPrintBindsItsLayoutShowsTheEditorsSource)
     {
         pl::OpenLayout receiptLayout;
         const pl::LayoutScope printing(receiptLayout);
-        pl::SetLabelLayoutName(nullptr, path("Shipping Receipt"));
-        pl::loadtemplate(path("Shipping Receipt"), false);
+        pl::SetLabelLayoutName(receiptLayout.doc, nullptr, path("Shipping Receipt"));
+        pl::loadtemplate(receiptLayout, pl::currentRun(), path("Shipping Receipt"), false);
         // The print's document is fed from FileMaker.
-        pl::document().source.label_type[0] = 4;
+        receiptLayout.doc.source.label_type[0] = 4;
         click(10, 6);
         ASSERT_TRUE(pl::editorDocument().item(pl::selectedLine(pl::editorDocument())).startsWith(QLatin1String("<Text|X=2|")));
         EXPECT_TRUE(data->Data().contains(QLatin1String("DBField(Name)"))) << data->Data().toStdString();

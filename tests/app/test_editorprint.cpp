@@ -92,8 +92,8 @@ protected:
         const QString path = QDir(datastore::GetLabelTemplatesFolder()).filePath("Shelf Tags");
         EXPECT_TRUE(testutil::writeTemplate(QString(), "Shelf Tags", text));
         datastore::gsearch.clear();
-        pl::SetLabelLayoutName(nullptr, path);
-        pl::loadtemplate(path, false);
+        pl::SetLabelLayoutName(pl::editorDocument(), nullptr, path);
+        pl::loadtemplate(pl::editorLayout(), pl::currentRun(), path, false);
         return path;
     }
     // The page's "Print" clicked, every record chosen when the records are
@@ -315,8 +315,8 @@ TEST_F(EditorPrint, AWizardReportPrintsItsHeaderAndHeadingsAboveTheRows)
 
     w().TabPanel1()->setValue(2);
     datastore::gsearch.clear();
-    pl::SetLabelLayoutName(nullptr, layout);
-    pl::loadtemplate(layout, false);
+    pl::SetLabelLayoutName(pl::editorDocument(), nullptr, layout);
+    pl::loadtemplate(pl::editorLayout(), pl::currentRun(), layout, false);
     rec.ui.clear();
     clickPrint();
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
@@ -377,7 +377,8 @@ void expectPreviewIsThePrint(app::LabelCanvas *canvas, const QString &folder)
     canvas->repaint();
     const QImage preview = canvas->Buffer.convertToFormat(QImage::Format_RGB32);
     QString error;
-    ASSERT_TRUE(printrun::printCurrentLayout(QDir(folder).filePath("page.png"), QString(), 203, &error))
+    ASSERT_TRUE(printrun::printCurrentLayout(pl::editorDocument(),
+                                             QDir(folder).filePath("page.png"), QString(), 203, &error))
         << error.toStdString();
     const QImage printed(QDir(folder).filePath("page.png"));
     ASSERT_FALSE(printed.isNull());
@@ -437,7 +438,7 @@ TEST_F(EditorPrint, TheOutItemsReportShowsItsItemsOnBothRoutes)
         canvas->Buffer.save(pages.filePath("preview-out-items.png"));
     QString error;
     const QString pdf = dir.filePath("out.pdf");
-    ASSERT_TRUE(printrun::printCurrentLayout(pdf, QString(), 0, &error)) << error.toStdString();
+    ASSERT_TRUE(printrun::printCurrentLayout(pl::editorDocument(), pdf, QString(), 0, &error)) << error.toStdString();
     QByteArray text;
     ASSERT_EQ(testutil::run("pdftotext", {"-layout", pdf, "-"}, &text), 0);
     EXPECT_TRUE(text.contains("Ladder") && text.contains("Saw")) << text.toStdString();

@@ -65,8 +65,8 @@ protected:
             rec.ui.answers = {ui::Answer::No};
             app::menuparts()->doeditlayouts(30, QStringLiteral("Save Layout"));
         }
-        pl::SetLabelLayoutName(nullptr, path);
-        pl::loadtemplate(path, false);
+        pl::SetLabelLayoutName(pl::editorDocument(), nullptr, path);
+        pl::loadtemplate(pl::editorLayout(), pl::currentRun(), path, false);
         app::menuparts()->doeditlayouts(30, QStringLiteral("Edit Layout"));
         ASSERT_TRUE(pl::editor().editmode);
         QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(100, 100));

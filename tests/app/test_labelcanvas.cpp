@@ -89,8 +89,8 @@ protected:
     static mainwin::main &w() { return mainwin::instance(); }
     void open(const char *name)
     {
-        pl::SetLabelLayoutName(nullptr, templates + '/' + name);
-        pl::loadtemplate(pl::editorDocument().file.labellayoutname, false);
+        pl::SetLabelLayoutName(pl::editorDocument(), nullptr, templates + '/' + name);
+        pl::loadtemplate(pl::editorLayout(), pl::currentRun(), pl::editorDocument().file.labellayoutname, false);
     }
     static QPoint inContent(QWidget *c) { return c->mapTo(w().content(), QPoint(0, 0)); }
     static void layoutCommand(const char *command) { app::menuparts()->doeditlayouts(30, QLatin1String(command)); }
@@ -155,7 +155,7 @@ TEST_F(LabelCanvasView, APagePrintBringsTheEditorBackToItsStartScale)
     w().scaleg(1)->push();
     w().scaleg(1)->push();
     EXPECT_DOUBLE_EQ(pl::currentRun().scaler, 203.0 / 72.0 + 2);
-    printrun::printerprintlabel();
+    printrun::printerprintlabel(pl::editorDocument(), pl::currentRun());
     EXPECT_FALSE(queue.nextJob().isEmpty());
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('|').toStdString();
     EXPECT_DOUBLE_EQ(pl::currentRun().scaler, 203.0 / 72.0);
@@ -429,7 +429,7 @@ TEST_F(LabelCanvasView, TheStyleBoxesWriteATextsStyleOnly)
         EXPECT_EQ(pl::editorDocument().item(text).section('|', 8, 8), QLatin1String(c.style));
     }
     // A box adds its word to the styles the line already has, in any case.
-    pl::setitem(pl::editorDocument(), 9, QStringLiteral("Style=italic"));
+    pl::setitem(pl::editorDocument(), pl::currentRun(), 9, QStringLiteral("Style=italic"));
     w().CheckBox1()->setChecked(true);
     EXPECT_EQ(pl::editorDocument().item(text).section('|', 8, 8), "Style=Bold^Italic");
     // While the property controls are filled the boxes write nothing.
@@ -590,7 +590,8 @@ TEST_F(LabelCanvasView, PreviewPlacesElementsWherePrintingDoes)
     const QImage preview = canvas->Buffer.convertToFormat(QImage::Format_RGB32);
     QTemporaryDir dir;
     QString error;
-    ASSERT_TRUE(printrun::printCurrentLayout(dir.filePath("page.png"), QString(), 203, &error)) << error.toStdString();
+    ASSERT_TRUE(printrun::printCurrentLayout(pl::editorDocument(), dir.filePath("page.png"), QString(), 203, &error))
+        << error.toStdString();
     const QImage printed(dir.filePath("page.png"));
     ASSERT_FALSE(printed.isNull());
     // At the start scale one canvas pixel is one dot at 203 dpi.

@@ -58,8 +58,8 @@ protected:
         w().TabPanel1()->setValue(2);
         pl::labelfolder = QStringLiteral("Main");
         pl::lpath2 = templates + QLatin1Char('/');
-        pl::SetLabelLayoutName(nullptr, templates + QStringLiteral("/Shelf"));
-        pl::loadtemplate(pl::editorDocument().file.labellayoutname, false);
+        pl::SetLabelLayoutName(pl::editorDocument(), nullptr, templates + QStringLiteral("/Shelf"));
+        pl::loadtemplate(pl::editorLayout(), pl::currentRun(), pl::editorDocument().file.labellayoutname, false);
         rec.ui.clear();
     }
     void TearDown() override
@@ -105,7 +105,7 @@ TEST_F(LayoutChoice, AGroupRowMakesTheGroupCurrentAndListsItsLayouts)
     app::menuparts()->doeditlayouts(34, QStringLiteral("crate"));
     EXPECT_EQ(QFileInfo(pl::editorDocument().file.labellayoutname).canonicalFilePath(), QFileInfo(templates + "/Bins/Crate").canonicalFilePath());
     EXPECT_EQ(w().StaticText22()->text(), "Bins > crate");
-    EXPECT_EQ(LabelManager::CurrentLabelLayout()->title, "Crate List");
+    EXPECT_EQ(LabelManager::CurrentLabelLayout(pl::editorDocument())->title, "Crate List");
     EXPECT_TRUE(rec.ui.events.isEmpty());
 }
 

@@ -82,8 +82,8 @@ protected:
     // The layout the library's open would make current, and its caption.
     void open(const char *name)
     {
-        pl::SetLabelLayoutName(nullptr, path(name));
-        pl::loadtemplate(pl::editorDocument().file.labellayoutname, false);
+        pl::SetLabelLayoutName(pl::editorDocument(), nullptr, path(name));
+        pl::loadtemplate(pl::editorLayout(), pl::currentRun(), pl::editorDocument().file.labellayoutname, false);
         w().StaticText22()->setText(QStringLiteral("Main > ") + QLatin1String(name));
     }
     // A press on "Layout Options" with the row given chosen ("\x01none"

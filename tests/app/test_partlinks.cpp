@@ -409,13 +409,14 @@ TEST_F(PartLinks, OpeningAnExcelLayoutAsksForTheWorkbookAndItsSheet)
         }
     });
     driver.start(50);
-    parselabels::SetLabelLayoutName(nullptr, layout);
-    parselabels::loadtemplate(layout, false);
+    parselabels::SetLabelLayoutName(parselabels::editorDocument(), nullptr, layout);
+    parselabels::loadtemplate(parselabels::editorLayout(), parselabels::currentRun(), layout, false);
     driver.stop();
     EXPECT_EQ(seen, QStringList({QStringLiteral("file: Excel file"), QStringLiteral("sheets: 2")}));
     EXPECT_EQ(parselabels::editorDocument().source.gdbstr, QFileInfo(book).absoluteFilePath());
     EXPECT_EQ(excelimport::excelline, 1);
-    EXPECT_EQ(parselabels::builddata(nullptr, QStringLiteral("ExcelCell(A)"), nullptr, 0, QString(), 0),
+    EXPECT_EQ(parselabels::builddata(parselabels::editorLayout(), parselabels::currentRun(), nullptr,
+                                      QStringLiteral("ExcelCell(A)"), nullptr, 0, QString(), 0),
               QStringLiteral("P0000000001S"));
-    LabelManager::setCurrentLabelLayout(nullptr);
+    LabelManager::setCurrentLabelLayout(parselabels::editorDocument(), nullptr);
 }

@@ -105,7 +105,7 @@ protected:
         mainwin::main &w = mainwin::instance();
         pl::templist = w.ListBox1();
         QString query;
-        pl::printlabel(nullptr, query, -3, 0, 0);
+        pl::printlabel(pl::editorLayout(), nullptr, query, -3, 0, 0);
         QStringList ids;
         if (const auto rows = listrun::currentRows())
             for (int r = 0; r < rows->count(); ++r)
@@ -117,12 +117,12 @@ protected:
     QStringList printed(bool open = true)
     {
         if (open) {
-            pl::SetLabelLayoutName(nullptr, layout);
-            pl::loadtemplate(layout, false);
+            pl::SetLabelLayoutName(pl::editorDocument(), nullptr, layout);
+            pl::loadtemplate(pl::editorLayout(), pl::currentRun(), layout, false);
         }
         QFile::remove(dialogs.file);
         QString query;
-        printrun::run(nullptr, query, -2, 0, 0);
+        printrun::run(pl::editorDocument(), pl::currentRun(), nullptr, query, -2, 0, 0);
         QStringList ids = QString::fromUtf8(testutil::readFile(dialogs.file)).split('\r', Qt::SkipEmptyParts);
         for (QString &id : ids)
             id = id.trimmed();
@@ -165,7 +165,7 @@ TEST_P(PickSearch, TheSelectionWindowListsTheStatementThePrintReads)
     // printed after the second listed row is chosen.
     const auto chooseSecond = [&](QStringList &listed, QStringList &out) {
         pl::editorDocument().source.iscsv = 0;
-        recordPrintSel w;
+        recordPrintSel w(pl::editorDocument());
         w.Event_Open();
         for (int r = 0; r < w.model()->rowCount(); ++r)
             listed << w.model()->index(r, 0).data().toString().trimmed();
@@ -181,8 +181,8 @@ TEST_P(PickSearch, TheSelectionWindowListsTheStatementThePrintReads)
 
     // A search: the picker's.
     ASSERT_EQ(pickerSearch("O'Neil"), (QStringList{"P1", "P3", "P4", "P5"}));
-    pl::SetLabelLayoutName(nullptr, layout);
-    pl::loadtemplate(layout, false);
+    pl::SetLabelLayoutName(pl::editorDocument(), nullptr, layout);
+    pl::loadtemplate(pl::editorLayout(), pl::currentRun(), layout, false);
     QStringList listed, out;
     chooseSecond(listed, out);
     EXPECT_EQ(listed, (QStringList{"P1", "P3", "P4", "P5"}));

@@ -19,6 +19,7 @@
 #include "state/wiring.h"
 #include "layout/labelmodel.h"
 #include "layout/loader.h"
+#include "layout/macroman.h"
 #include "records/openlayout.h"
 #include "mainwindow/lb_dataondemand.h"
 #include "mainwindow/services.h"
@@ -233,21 +234,21 @@ TEST_P(RecordList, TheItemListCountsItsRecordsWithoutTheNumberingRow)
     init::data1title = "asset";
     addItem("*****");
     w().TabPanel1()->setValue(3);
-    MainMod::getitemlist("SELECT * FROM items");
+    MainMod::getitemlist(parselabels::currentRun(), "SELECT * FROM items");
     EXPECT_EQ(w().countfiel()->text(), "Number of Assets: 0");
     EXPECT_EQ(w().ScrollBar4()->maximum(), 0);
     EXPECT_EQ(list()->ListCountDOD(), 0);
 
     for (int i = 1; i <= 7; ++i)
         addItem(QStringLiteral("C%1").arg(i));
-    MainMod::getitemlist("SELECT * FROM items");
+    MainMod::getitemlist(parselabels::currentRun(), "SELECT * FROM items");
     // The list run keeps the listing's count line.
     EXPECT_EQ(w().countfiel()->text(), "Number of Assets: 7");
     EXPECT_EQ(list()->ListCountDOD(), 7);
     // A list run of its own (a report, a find) writes what it listed.
     datastore::gsearch = du::BoundQuery("SELECT * FROM items WHERE itemfield0 <> ?", {QStringLiteral("C1")});
     QString query;
-    parselabels::printlabel(nullptr, query, -3, 0, 0);
+    parselabels::printlabel(parselabels::editorLayout(), nullptr, query, -3, 0, 0);
     datastore::gsearch.clear();
     EXPECT_EQ(w().countfiel()->text(), "6 Listed");
 }
@@ -269,7 +270,7 @@ TEST_P(RecordList, ALongListShowsItsFirstScreenBeforeItIsCounted)
         addItem(QStringLiteral("L%1").arg(i, 4, 10, QLatin1Char('0')));
     list()->resize(967, 424);
     w().TabPanel1()->setValue(3);
-    MainMod::getitemlist("SELECT * FROM items");
+    MainMod::getitemlist(parselabels::currentRun(), "SELECT * FROM items");
     EXPECT_EQ(list()->ListCountDOD(), listrun::RecordRows::kWindow);
     EXPECT_EQ(list()->Cell(0, 1), "Name of L0000");
     // The layout object has its columns and headings, not the table.
@@ -279,7 +280,9 @@ TEST_P(RecordList, ALongListShowsItsFirstScreenBeforeItIsCounted)
     EXPECT_TRUE(current->recordsLeftOut);
     EXPECT_FALSE(current->dataSet);
     // The same layout read for a print holds every record.
-    const LabelManager::KorvaneLabelLayout printed(LabelManager::LayoutFile{layout});
+    const LabelManager::KorvaneLabelLayout printed(parselabels::editorLayout(), parselabels::currentRun(),
+                                                   LabelManager::LayoutFile{layout},
+                                                   parselabels::decodeLayoutBytes(testutil::readFile(layout)), false);
     ASSERT_TRUE(printed.dataSet);
     EXPECT_EQ(printed.dataSet->Count(), n + 1);
 
@@ -293,7 +296,7 @@ TEST_P(RecordList, ALongListShowsItsFirstScreenBeforeItIsCounted)
     datastore::gsearch = du::BoundQuery("SELECT * FROM items WHERE itemfield7 = ?", {QStringLiteral("IN")});
     QString query;
     w().countfiel()->setText(QString());
-    parselabels::printlabel(nullptr, query, -3, 0, 0);
+    parselabels::printlabel(parselabels::editorLayout(), nullptr, query, -3, 0, 0);
     datastore::gsearch.clear();
     EXPECT_EQ(list()->ListCountDOD(), listrun::RecordRows::kWindow);
     list()->setColumnSortDirection(0, -1);
@@ -327,7 +330,7 @@ TEST_P(RecordList, ACriterionListsTheItemsItNames)
     addItem("*****");
     list()->resize(967, 424);
     w().TabPanel1()->setValue(3);
-    MainMod::getoverduenew("Items At");
+    MainMod::getoverduenew(parselabels::currentRun(), "Items At");
     EXPECT_EQ(w().startlabel(10)->text(), "Location");
     EXPECT_TRUE(w().startlabel(10)->isVisibleTo(&w()));
     ASSERT_TRUE(w().labstart(5)->isVisibleTo(&w()));
@@ -386,7 +389,7 @@ TEST_P(RecordList, TheItemListShowsItsLayoutsColumnsAndSortsNumbersAsNumbers)
     }
     list()->resize(967, 424);
     w().TabPanel1()->setValue(3);
-    MainMod::getitemlist("SELECT * FROM items");
+    MainMod::getitemlist(parselabels::currentRun(), "SELECT * FROM items");
     ASSERT_EQ(list()->ListCountDOD(), 5);
     ASSERT_EQ(list()->columnCount(), 3);
     EXPECT_EQ(list()->horizontalHeaderItem(1)->text(), "Count");
@@ -489,7 +492,7 @@ TEST_P(RecordList, TheListLayoutsDataTextsAreEvaluatedForEachRecord)
                      {"Store", "4", "E2"}));
     list()->resize(967, 424);
     w().TabPanel1()->setValue(3);
-    MainMod::getitemlist("SELECT * FROM items");
+    MainMod::getitemlist(parselabels::currentRun(), "SELECT * FROM items");
     ASSERT_EQ(list()->ListCountDOD(), 2);
     ASSERT_EQ(list()->columnCount(), 7);
     EXPECT_EQ(w().repTitleLbl()->text(), "Asset Register");
@@ -509,11 +512,11 @@ TEST_P(RecordList, TheListLayoutsDataTextsAreEvaluatedForEachRecord)
     // More than 30 elements: 30 columns. No body: the headings over empty
     // cells, a row for each record all the same.
     writeItemList("Item List", {"A"}, QStringList(32, "[itemfield0]"));
-    MainMod::getitemlist("SELECT * FROM items");
+    MainMod::getitemlist(parselabels::currentRun(), "SELECT * FROM items");
     EXPECT_EQ(list()->columnCount(), 30);
     EXPECT_EQ(list()->Cell(1, 29), "E2");
     writeItemList("Item List", {"A", "B"}, {}, false);
-    MainMod::getitemlist("SELECT * FROM items");
+    MainMod::getitemlist(parselabels::currentRun(), "SELECT * FROM items");
     EXPECT_EQ(list()->ListCountDOD(), 2);
     EXPECT_EQ(rowCells(1), (QStringList{"", ""}));
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
@@ -545,7 +548,7 @@ TEST_P(RecordList, PlainFieldAndDataTextColumnsShowTheEnginesCells)
     }
     list()->resize(967, 424);
     w().TabPanel1()->setValue(3);
-    MainMod::getitemlist("SELECT * FROM items");
+    MainMod::getitemlist(parselabels::currentRun(), "SELECT * FROM items");
     ASSERT_EQ(list()->ListCountDOD(), 4);
     for (int r = 0; r < 4; ++r)
         EXPECT_EQ(rowCells(r), cases[r].cells) << cases[r].id.toStdString() << ": " << rowCells(r).join("|").toStdString();
@@ -576,7 +579,8 @@ TEST_P(RecordList, ARelatedColumnShowsEachItemsHolderFromItsRelationship)
     addItem("H3", "IN", "1", "", "Hammer 3");
     addUser("U1", "Ada", "Lovelace");
     addUser("U2", "Fergus", "O'Brien");
-    init::numitems = datastore::dbcount(QStringLiteral("items")); // as start-up counts them
+    // as start-up counts them
+    init::numitems = datastore::dbcount(parselabels::editorDocument(), QStringLiteral("items"));
     list()->resize(967, 424);
     w().Canvas2()->show();
     {
@@ -606,7 +610,7 @@ TEST_P(RecordList, AMissingOrEmptyItemListSaysSoAndListsNothing)
         for (const char *content : std::initializer_list<const char *>{"", " \r\r", nullptr}) {
             ASSERT_TRUE(testutil::writeFile(itemListPath(), shipped.toUtf8()));
             w().TabPanel1()->setValue(3);
-            MainMod::getitemlist("SELECT * FROM items");
+            MainMod::getitemlist(parselabels::currentRun(), "SELECT * FROM items");
             ASSERT_EQ(list()->ListCountDOD(), 1);
             QFile::remove(itemListPath());
             if (content)
@@ -617,7 +621,7 @@ TEST_P(RecordList, AMissingOrEmptyItemListSaysSoAndListsNothing)
                 w().Search()->setText("M1");
                 app::dofind();
             } else {
-                MainMod::getitemlist("SELECT * FROM items");
+                MainMod::getitemlist(parselabels::currentRun(), "SELECT * FROM items");
             }
             EXPECT_EQ(rec.ui.messages(),
                       QStringList{"The list layout \"Item List\" is missing or empty, so nothing can be listed."})
@@ -696,7 +700,7 @@ TEST_P(RecordList, TheExportWritesTheRecordsFieldsUnderTheLayoutsHeadings)
     init::numitems = 2;
     w().TabPanel1()->setValue(3);
     list()->resize(967, 424);
-    MainMod::getoverduenew("Export Check");
+    MainMod::getoverduenew(parselabels::currentRun(), "Export Check");
     ASSERT_EQ(list()->ListCountDOD(), 2);
     ASSERT_EQ(list()->Cell(0, 0), "Drill");
     QTemporaryDir dir;
@@ -719,7 +723,7 @@ TEST_P(RecordList, RowsAreStripedToTheFootAndTheSelectedRowStandsOut)
         addItem(QStringLiteral("P%1").arg(i));
     list()->resize(967, 424);
     w().TabPanel1()->setValue(3);
-    MainMod::getitemlist("SELECT * FROM items");
+    MainMod::getitemlist(parselabels::currentRun(), "SELECT * FROM items");
     ASSERT_EQ(list()->ListCountDOD(), 3);
     list()->setListIndexDOD(false, 1);
     const QImage image = list()->grab().toImage();
@@ -851,7 +855,7 @@ TEST_P(RecordList, ATextRepeatedDownAColumnLooksAsItsFirstDrawing)
     }
     list()->resize(967, 424);
     w().TabPanel1()->setValue(3);
-    MainMod::getitemlist("SELECT * FROM items");
+    MainMod::getitemlist(parselabels::currentRun(), "SELECT * FROM items");
     ASSERT_EQ(list()->ListCountDOD(), 6);
     for (int r = 0; r < 6; ++r)
         EXPECT_EQ(rowCells(r), (QStringList{QStringLiteral("R%1").arg(r + 1), "To Wa AV Tools"}));
@@ -898,7 +902,7 @@ TEST_P(RecordList, RowsPaintedAtOnceLookAsTheirCellsPaintedOneByOne)
     }
     list()->resize(967, 424);
     w().TabPanel1()->setValue(3);
-    MainMod::getitemlist("SELECT * FROM items");
+    MainMod::getitemlist(parselabels::currentRun(), "SELECT * FROM items");
     ASSERT_EQ(list()->ListCountDOD(), names.size());
     ASSERT_EQ(rowCells(1), (QStringList{names.at(1), "Q2", "Hand"}));
     list()->setListIndexDOD(false, 2);
@@ -939,7 +943,7 @@ TEST_P(RecordList, AScrolledListShowsEachRowsStripeAlsoWhereTheTextStays)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w(), 3000));
     list()->resize(967, 424);
     w().TabPanel1()->setValue(3);
-    MainMod::getitemlist("SELECT * FROM items");
+    MainMod::getitemlist(parselabels::currentRun(), "SELECT * FROM items");
     ASSERT_EQ(list()->ListCountDOD(), 30);
     // The part of the rows each painting of the list covers.
     struct Painted : QObject {
@@ -978,7 +982,7 @@ TEST_P(RecordList, ThePagingButtonsMoveTheListAndShowWhereItCanGo)
                      "INSERT INTO items (itemfield0, itemfield1, itemfield36) SELECT printf('G%03d', i), 'x', '' FROM n"));
     list()->resize(967, 424);
     w().TabPanel1()->setValue(3);
-    MainMod::getitemlist("SELECT * FROM items");
+    MainMod::getitemlist(parselabels::currentRun(), "SELECT * FROM items");
     // More rows than the first window: they are counted once it is shown.
     QCoreApplication::processEvents();
     ASSERT_EQ(list()->ListCountDOD(), 400);
@@ -1041,7 +1045,7 @@ TEST_P(RecordList, BackspaceAndDeleteStartTheGroupDelete)
     addItem("D1");
     w().TabPanel1()->setValue(3);
     list()->resize(967, 424);
-    MainMod::getitemlist("SELECT * FROM items");
+    MainMod::getitemlist(parselabels::currentRun(), "SELECT * FROM items");
     ASSERT_EQ(list()->ListCountDOD(), 1);
     list()->setListIndexDOD(false, 0);
     for (Qt::Key key : {Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_X})
@@ -1099,12 +1103,12 @@ TEST_P(RecordList, TheListStaysBetweenTheCriteriaAndTheButtons)
         m.TabPanel1()->setValue(0);
         m.TabPanel1()->setValue(3);
         check(0);
-        MainMod::getoverduenew("Two Criteria");
+        MainMod::getoverduenew(parselabels::currentRun(), "Two Criteria");
         check(2);
         // Another layout listed while the page is shown.
-        MainMod::getitemlist("SELECT * FROM items");
+        MainMod::getitemlist(parselabels::currentRun(), "SELECT * FROM items");
         check(0);
-        MainMod::getoverduenew("Two Criteria");
+        MainMod::getoverduenew(parselabels::currentRun(), "Two Criteria");
         check(2);
         // Shown again from another page.
         m.TabPanel1()->setValue(0);
@@ -1136,7 +1140,7 @@ TEST_P(RecordList, ThePageToLookAt)
     m.resize(1023, 600);
     m.show();
     m.TabPanel1()->setValue(3);
-    MainMod::getoverduenew("Items At");
+    MainMod::getoverduenew(parselabels::currentRun(), "Items At");
     ASSERT_NE(list(), nullptr);
     ASSERT_NE(m.labstart(5), nullptr);
     m.labstart(5)->setText("Store Room");
@@ -1154,7 +1158,7 @@ TEST_P(RecordList, ThePageToLookAt)
     // stripes below the rows; to app-recordlist-items.png.
     exec(init::itemsbase, "DELETE FROM items WHERE itemfield0 > 'A-1006'");
     m.TabPanel1()->setValue(3);
-    MainMod::getitemlist("SELECT * FROM items");
+    MainMod::getitemlist(parselabels::currentRun(), "SELECT * FROM items");
     EXPECT_EQ(list()->ListCountDOD(), 6);
     list()->setListIndexDOD(false, 1);
     QTest::qWait(50);

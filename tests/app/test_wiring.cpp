@@ -344,8 +344,8 @@ protected:
         if (!testutil::writeTemplate(QString(), name, text))
             return {};
         const QString layout = datastore::GetLabelTemplatesFolder() + "/" + name;
-        parselabels::SetLabelLayoutName(nullptr, layout);
-        parselabels::loadtemplate(layout, false);
+        parselabels::SetLabelLayoutName(parselabels::editorDocument(), nullptr, layout);
+        parselabels::loadtemplate(parselabels::editorLayout(), parselabels::currentRun(), layout, false);
         return layout;
     }
 
@@ -398,8 +398,8 @@ protected:
     {
         datastore::gsearch.clear();
         w.TabPanel1()->setValue(page);
-        parselabels::SetLabelLayoutName(nullptr, layout);
-        parselabels::loadtemplate(layout, false);
+        parselabels::SetLabelLayoutName(parselabels::editorDocument(), nullptr, layout);
+        parselabels::loadtemplate(parselabels::editorLayout(), parselabels::currentRun(), layout, false);
     }
     // Chooses a row in the print record selection window.
     static void chooseRow(recordPrintSel *sel, int row)
@@ -493,7 +493,7 @@ TEST_F(Wired, TheRecordListOpensTheRecordOfTheSelectedRow)
     parselabels::editorDocument().source.zOrderBy.clear();
     parselabels::SetLabelListBox(list);
     QString ran;
-    parselabels::printlabel(nullptr, ran, -3, 0, 0);
+    parselabels::printlabel(parselabels::editorLayout(), nullptr, ran, -3, 0, 0);
     EXPECT_EQ(list->ListCountDOD(), 40);
     EXPECT_EQ(w.countfiel()->text(), "40 Listed");
     ASSERT_GT(list->VisibleRowCount(), 5) << list->height() << " " << list->defaultRowHeight();
@@ -541,7 +541,7 @@ TEST_F(Wired, TheListedRecordsExportToTheChosenFile)
         parselabels::editorDocument().source.zOrderBy = " ORDER BY itemfield0";
         parselabels::editorDocument().file.labellayoutname = "Item List";
         QString ran;
-        parselabels::printlabel(nullptr, ran, -3, 0, 0);
+        parselabels::printlabel(parselabels::editorLayout(), nullptr, ran, -3, 0, 0);
     };
     QTemporaryDir dir;
     const struct {
@@ -984,9 +984,10 @@ TEST_F(Wired, TheItemListListsAndCountsTenItemsWithOrWithoutASearch)
         addItem(QStringLiteral("C%1").arg(i, 2, 10, QLatin1Char('0')));
     const QString layout = QString::fromUtf8(qgetenv("HX_SOURCE_DIR")) +
                            "/share/HalvexPro/support/Personalities/Default/English/DefaultLists/Item List";
-    parselabels::SetLabelLayoutName(nullptr, layout);
-    parselabels::loadtemplate(layout, false);
-    parselabels::parselabellayout(parselabels::editorDocument().text().section('\r', 0, 0));
+    parselabels::SetLabelLayoutName(parselabels::editorDocument(), nullptr, layout);
+    parselabels::loadtemplate(parselabels::editorLayout(), parselabels::currentRun(), layout, false);
+    parselabels::parselabellayout(parselabels::editorLayout(), parselabels::currentRun(),
+                                  parselabels::editorDocument().text().section('\r', 0, 0));
     mainwin::main &w = freshWindow();
     auto *main = dynamic_cast<mainwin::LB_DataOnDemand *>(w.ListBox1());
     ASSERT_NE(main, nullptr);
@@ -996,13 +997,13 @@ TEST_F(Wired, TheItemListListsAndCountsTenItemsWithOrWithoutASearch)
         w.countfiel()->setText(QString());
         QString ran;
         parselabels::templist = main;
-        parselabels::printlabel(nullptr, ran, -3, 0, 0);
+        parselabels::printlabel(parselabels::editorLayout(), nullptr, ran, -3, 0, 0);
         EXPECT_EQ(main->ListCountDOD(), 10) << search.toStdString();
         EXPECT_EQ(w.countfiel()->text(), "10 Listed") << search.toStdString();
 
         w.countfiel()->setText("kept");
         parselabels::templist = &other;
-        parselabels::printlabel(nullptr, ran, -3, 0, 0);
+        parselabels::printlabel(parselabels::editorLayout(), nullptr, ran, -3, 0, 0);
         EXPECT_EQ(other.rowCount(), 10) << search.toStdString();
         EXPECT_EQ(w.countfiel()->text(), "kept") << search.toStdString();
         EXPECT_EQ(main->ListCountDOD(), 10) << search.toStdString();
@@ -1110,9 +1111,9 @@ TEST_F(Wired, OpeningALayoutMakesItsObjectCurrentWithItsRecords)
     addItem("B", "IN", "0", "");
     // Away from the record list page, whose list reads its rows itself.
     mainwin::instance().TabPanel1()->setValue(0);
-    parselabels::SetLabelLayoutName(nullptr, path);
-    parselabels::loadtemplate(path, false);
-    const LabelManager::LayoutPtr l = LabelManager::CurrentLabelLayout();
+    parselabels::SetLabelLayoutName(parselabels::editorDocument(), nullptr, path);
+    parselabels::loadtemplate(parselabels::editorLayout(), parselabels::currentRun(), path, false);
+    const LabelManager::LayoutPtr l = LabelManager::CurrentLabelLayout(parselabels::editorDocument());
     ASSERT_TRUE(l);
     EXPECT_EQ(l->filepath, path);
     const int rows = testutil::sqlite3(databaseutils::localdbpath(init::itemsbase), "SELECT COUNT(*) FROM items").trimmed().toInt();
@@ -1122,7 +1123,7 @@ TEST_F(Wired, OpeningALayoutMakesItsObjectCurrentWithItsRecords)
     EXPECT_EQ(l->dataSet->Count(), rows);
     ASSERT_TRUE(l->Section("Body"));
     EXPECT_EQ(l->Section("Body")->items.size(), 1u);
-    LabelManager::setCurrentLabelLayout(nullptr);
+    LabelManager::setCurrentLabelLayout(parselabels::editorDocument(), nullptr);
 }
 
 // A list layout read through the program's wiring gives the record list its
@@ -1142,11 +1143,11 @@ TEST_F(Wired, AListLayoutsDataTextsFillTheRecordList)
     mainwin::instance();
     kinds::Listbox plain;
     parselabels::templist = &plain;
-    listrun::openLayout(path);
+    listrun::openLayout(parselabels::editorLayout(), path);
     ASSERT_FALSE(parselabels::editorDocument().text().isEmpty()) << "the layout was not read";
     datastore::gsearch = QStringLiteral("SELECT * FROM items WHERE itemfield0 = 'A'");
     QString query;
-    parselabels::printlabel(nullptr, query, -3, 0, 0);
+    parselabels::printlabel(parselabels::editorLayout(), nullptr, query, -3, 0, 0);
     kinds::Listbox *list = &plain;
     ASSERT_EQ(list->rowCount(), 1);
     ASSERT_EQ(list->columnCount(), 2);
@@ -1370,7 +1371,7 @@ TEST_F(WiredPrinting, LayoutPagePrintAsksForTheRecordsAndExportWritesThem)
     // The first job to arrive is the chosen records' (the cancelled one sent none).
     const QByteArray text = pdfJobText(queue.nextJob(), templates);
     EXPECT_EQ(QString::fromUtf8(text).split(QRegularExpression("\\s+"), Qt::SkipEmptyParts), QStringList({"B", "D"}));
-    LabelManager::setCurrentLabelLayout(nullptr);
+    LabelManager::setCurrentLabelLayout(parselabels::editorDocument(), nullptr);
 }
 
 // What an export job has to say reaches the user as its box, after the
@@ -1416,7 +1417,7 @@ TEST_F(WiredPrinting, TheLayoutPagesExportTellsTheJobsFaultInABox)
     EXPECT_TRUE(seen.isEmpty()) << seen.join(",").toStdString();
     EXPECT_EQ(rec.ui.messages(), QStringList{QString::fromLatin1(parselabels::kInvalidLayout)});
     EXPECT_FALSE(QFileInfo::exists(exported));
-    LabelManager::setCurrentLabelLayout(nullptr);
+    LabelManager::setCurrentLabelLayout(parselabels::editorDocument(), nullptr);
 }
 
 // The item list the personality brings, printed from the label editor page
@@ -1552,7 +1553,7 @@ TEST_F(WiredPrinting, AQuickReportPrintsTheRecordsValuesOnNumberedPages)
     EXPECT_TRUE(pages[0].contains("Page 1")) << pages[0].toStdString();
     EXPECT_TRUE(pages[1].contains("Page 2")) << pages[1].toStdString();
     EXPECT_FALSE(text.contains("Page 0") || text.contains("Page 65535")) << text.toStdString();
-    LabelManager::setCurrentLabelLayout(nullptr);
+    LabelManager::setCurrentLabelLayout(parselabels::editorDocument(), nullptr);
 }
 
 namespace {
@@ -1605,8 +1606,8 @@ TEST_F(WiredPrinting, ThermalPrintCountsTheChosenRowsAndThePageSetUpIsKept)
     // The page prints go to the raw queue without their dialog.
     printOnTheRawQueue();
 
-    parselabels::SetLabelLayoutName(nullptr, plain);
-    parselabels::loadtemplate(plain, false);
+    parselabels::SetLabelLayoutName(parselabels::editorDocument(), nullptr, plain);
+    parselabels::loadtemplate(parselabels::editorLayout(), parselabels::currentRun(), plain, false);
     app::menuparts()->doeditlayouts(32, QStringLiteral("Page SetUp"));
     const QString kept = printrun::printsettings;
     EXPECT_TRUE(kept.contains("orientation=1")) << kept.toStdString();
@@ -1627,7 +1628,7 @@ TEST_F(WiredPrinting, ThermalPrintCountsTheChosenRowsAndThePageSetUpIsKept)
         EXPECT_TRUE(bytes.startsWith("%PDF")) << job << bytes.left(40).toStdString();
     }
     printrun::printsettings.clear();
-    LabelManager::setCurrentLabelLayout(nullptr);
+    LabelManager::setCurrentLabelLayout(parselabels::editorDocument(), nullptr);
 }
 
 
@@ -1663,12 +1664,13 @@ TEST_F(WiredPrinting, TheDataEditorButtonEditsTheSelectedElementsData)
     EXPECT_EQ(fieldDataEdit::openInstance(), nullptr);
     EXPECT_TRUE(parselabels::editorDocument().item(line).contains("|Data=\"Tag \"^[itemfield1]|")) << parselabels::editorDocument().item(line).toStdString();
 
-    ASSERT_TRUE(testutil::writeFile(layout, parselabels::layoutFileBytes()));
+    ASSERT_TRUE(testutil::writeFile(layout, parselabels::layoutFileBytes(parselabels::editorDocument())));
     EXPECT_TRUE(testutil::readFile(layout).contains("|Data=\"Tag \"^[itemfield1]|Type=Code 128|"));
-    parselabels::loadtemplate(layout, false);
+    parselabels::loadtemplate(parselabels::editorLayout(), parselabels::currentRun(), layout, false);
     const QString pdf = QDir(init::prefolder).filePath("tagged.pdf");
     QString error;
-    ASSERT_TRUE(printrun::printCurrentLayout(pdf, QString(), 0, &error)) << error.toStdString();
+    ASSERT_TRUE(printrun::printCurrentLayout(parselabels::editorDocument(), pdf, QString(), 0, &error))
+        << error.toStdString();
     EXPECT_EQ(pdfJobCode128(testutil::readFile(pdf), init::prefolder), QStringList{"Tag Name of A"});
 
     const QString S(QChar(0xA7));

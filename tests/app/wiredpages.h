@@ -10,6 +10,7 @@
 #include "app/partlinks.h"
 #include "state/wiring.h"
 #include "layout/labelmodel.h"
+#include "records/openlayout.h"
 #include "mainwindow/mainwindow.h"
 #include "startpages/importwizard.h"
 #include "uicommon/Options.h"
@@ -81,7 +82,7 @@ protected:
         apptest::resetStartup();
         commondialogs::uninstall();
         wiring::uninstallAll();
-        LabelManager::setCurrentLabelLayout(nullptr);
+        LabelManager::setCurrentLabelLayout(parselabels::editorDocument(), nullptr);
         mainwin::destroyInstance();
         bookingtest::Databases::TearDown();
     }

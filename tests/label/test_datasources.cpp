@@ -145,7 +145,8 @@ TEST_F(DataSources, RelatedFieldsAndPicturesAreReadOncePerRecord)
         // Each element evaluated twice, as a page and its preview would.
         for (int pass = 0; pass < 2; ++pass)
             for (int e = 0; e < 3; ++e)
-                printed << pl::builddata(source.recordSet(), items[e].section(QLatin1Char('|'), 5, 5).mid(5), nullptr, e, {}, 2,
+                printed << pl::builddata(pl::editorLayout(), pl::currentRun(), source.recordSet(),
+                                          items[e].section(QLatin1Char('|'), 5, 5).mid(5), nullptr, e, {}, 2,
                                          &source.record());
         pictured << !source.record().picture().image.isNull();
     }

@@ -142,7 +142,7 @@ TEST_F(ClassicWindows, PaperSetupShowsTheLayoutAndWritesItBack)
     w->OnscreenFlds()->addRow({QStringLiteral("Lot"), QStringLiteral("Don't Select"), QStringLiteral("No Fields"),
                                QStringLiteral("7")});
     w->field("footh")->setText(QStringLiteral("8"));
-    ASSERT_TRUE(w->processdetails());
+    ASSERT_TRUE(w->processdetails(parselabels::editorDocument()));
     // The sheet wider and higher than its page: the page takes the sum.
     EXPECT_EQ(readAll(shelf),
               QByteArray("\xEF\xBB\xBF"
@@ -165,7 +165,7 @@ TEST_F(ClassicWindows, PaperSetupShowsTheLayoutAndWritesItBack)
     const QByteArray before = readAll(shelf);
     w = openShelf();
     w->EditField1()->setText(QStringLiteral("Shelf Copy"));
-    ASSERT_TRUE(w->processdetails());
+    ASSERT_TRUE(w->processdetails(parselabels::editorDocument()));
     EXPECT_EQ(readAll(shelf), before);
     EXPECT_EQ(readAll(QDir(templates).filePath(QStringLiteral("Shelf Copy"))).mid(3, 12), QByteArray("<Label=|T=1|"));
     EXPECT_EQ(layoutNames(QStringLiteral("Main")), (QStringList{"Shelf", "Shelf Copy"}));
@@ -206,14 +206,14 @@ TEST_F(ClassicWindows, PaperSetupRefusesWhatWouldBreakTheFileAndAsksThePassword)
     for (const char *bad : {"a|b", "a\nb"}) {
         rec.ui.clear();
         w->field("sqlstrin")->setText(QString::fromLatin1(bad));
-        EXPECT_FALSE(w->processdetails());
+        EXPECT_FALSE(w->processdetails(parselabels::editorDocument()));
         EXPECT_EQ(rec.ui.messages().size(), 1);
     }
     w->field("sqlstrin")->setText(QStringLiteral("SELECT * FROM items"));
     for (const char *name : {"../Shelf", "", ".hidden"}) {
         rec.ui.clear();
         w->EditField1()->setText(QString::fromLatin1(name));
-        EXPECT_FALSE(w->processdetails());
+        EXPECT_FALSE(w->processdetails(parselabels::editorDocument()));
         EXPECT_EQ(rec.ui.messages().size(), 1);
     }
     EXPECT_EQ(readAll(shelf), before);
@@ -248,7 +248,7 @@ TEST_F(ClassicWindows, PaperSetupRefusesWhatWouldBreakTheFileAndAsksThePassword)
     EXPECT_FALSE(enterPassword::isOpen());
     ASSERT_TRUE(labelsetup::isOpen());
     w = labelsetup::instance();
-    ASSERT_TRUE(w->processdetails());
+    ASSERT_TRUE(w->processdetails(parselabels::editorDocument()));
     EXPECT_TRUE(readAll(shelf).startsWith("\xEF\xBB\xBF<Label=" + stored + "|T=1|"));
     EXPECT_TRUE(rec.ui.messages().isEmpty());
 }
@@ -261,7 +261,7 @@ TEST_F(ClassicWindows, ANewLayoutStartsFromTheBlankTemplate)
     labelfolder = QStringLiteral("Reports");
     const QString blank = QDir(templates).filePath(QStringLiteral("Templates/BlankTemplate"));
     labelsetup *w = labelsetup::instance();
-    ASSERT_TRUE(w->clearnew());
+    ASSERT_TRUE(w->clearnew(parselabels::editorDocument()));
     EXPECT_EQ(readAll(blank),
               QByteArray("<Label|T=0|L=0|A=1|D=1|W=50|H=25|SELECT * FROM items WHERE itemfield0 = '%<f2>'|halvxitems|"
                          "PW=50|PH=25|Barcode^halvxitem~SELECT * FROM items|||>\r<Header>\r</Header>\r"
@@ -282,7 +282,7 @@ TEST_F(ClassicWindows, ANewLayoutStartsFromTheBlankTemplate)
     ASSERT_EQ(rows(w), 1);
     EXPECT_EQ(cell(w, 0, 0), QStringLiteral("Barcode"));
     w->EditField1()->setText(QStringLiteral("Fresh"));
-    ASSERT_TRUE(w->processdetails());
+    ASSERT_TRUE(w->processdetails(parselabels::editorDocument()));
     EXPECT_TRUE(rec.ui.events.empty()); // a new file: nothing to ask
     const QByteArray fresh = readAll(QDir(templates).filePath(QStringLiteral("Fresh")));
     EXPECT_TRUE(fresh.startsWith("\xEF\xBB\xBF<Label=|T=0|L=0|A=1|D=1|W=50|H=25|SELECT * FROM items WHERE itemfield0 = "
@@ -300,7 +300,7 @@ TEST_F(ClassicWindows, ANewLayoutStartsFromTheBlankTemplate)
     testutil::writeFile(blank, QByteArray());
     editorDocument().setHeader({QStringLiteral("<Label=secret|T=9|L=9|A=9|D=9|W=9|H=9|q|s|PW=9|PH=9|>")});
     w = labelsetup::instance();
-    ASSERT_TRUE(w->clearnew());
+    ASSERT_TRUE(w->clearnew(parselabels::editorDocument()));
     EXPECT_EQ(w->field("lwidth")->text(), QStringLiteral("50"));
     EXPECT_EQ(w->field("fld1lab")->text(), QStringLiteral("Barcode"));
     EXPECT_EQ(readAll(blank), QByteArray());
@@ -310,7 +310,7 @@ TEST_F(ClassicWindows, ANewLayoutStartsFromTheBlankTemplate)
     QFile::remove(blank);
     QDir().mkpath(blank);
     w = labelsetup::instance();
-    ASSERT_TRUE(w->clearnew());
+    ASSERT_TRUE(w->clearnew(parselabels::editorDocument()));
     EXPECT_EQ(w->field("lheight")->text(), QStringLiteral("25"));
     EXPECT_TRUE(QFileInfo(blank).isDir());
     delete w;
@@ -335,7 +335,7 @@ TEST_F(ClassicWindows, ADeclinedSaveLeavesTheFileTheFormAndTheEngineAlone)
     w->field("lwidth")->setText(QStringLiteral("77"));
     w->field("footh")->setText(QStringLiteral("9"));
     rec.ui.answers = {ui::Answer::No};
-    EXPECT_FALSE(w->processdetails());
+    EXPECT_FALSE(w->processdetails(parselabels::editorDocument()));
     EXPECT_EQ(readAll(shelf), before);
     EXPECT_EQ(editorDocument().header(), header);
     EXPECT_EQ(editorDocument().items(), items);
@@ -378,7 +378,7 @@ TEST_F(ClassicWindows, RefusalsNameTheFieldAndWriteNothing)
             const QSignalBlocker quiet(w->OnscreenFlds()->OnscreenFlds());
             setCell(w, c.row, c.column, QString::fromLatin1(c.text));
         }
-        EXPECT_FALSE(w->processdetails());
+        EXPECT_FALSE(w->processdetails(parselabels::editorDocument()));
         EXPECT_EQ(rec.ui.messages(), QStringList{QString::fromLatin1(c.message)});
         EXPECT_TRUE(rec.ui.questions().isEmpty());
         delete w;
@@ -400,7 +400,7 @@ TEST_F(ClassicWindows, DecimalCommasAreWrittenWithThePoint)
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->field("lwidth")->text(), QStringLiteral("99,1"));
     w->field("topm")->setText(QStringLiteral("1,5"));
-    ASSERT_TRUE(w->processdetails());
+    ASSERT_TRUE(w->processdetails(parselabels::editorDocument()));
     const QByteArray saved = readAll(shelf);
     EXPECT_TRUE(saved.contains("<Label=|T=1.5|L=2|A=2|D=3|W=99.1|H=25|SELECT * FROM items|halvxitems|PW=200.2|PH=76.5|"))
         << saved.left(120).toStdString();
@@ -494,14 +494,14 @@ TEST_F(ClassicWindows, AReportLayoutComesBackByteForByte)
     EXPECT_EQ(w->field("heads5W")->text(), QString());
     EXPECT_EQ(w->field("footh")->text(), QStringLiteral("25"));
     rec.ui.answers = {ui::Answer::Yes};
-    ASSERT_TRUE(w->processdetails()) << rec.ui.messages().join('|').toStdString();
+    ASSERT_TRUE(w->processdetails(parselabels::editorDocument())) << rec.ui.messages().join('|').toStdString();
     EXPECT_EQ(readAll(r), QByteArray(kReport));
 
     w = labelsetup::instance();
-    ASSERT_TRUE(w->loaddetails());
+    ASSERT_TRUE(w->loaddetails(parselabels::editorDocument()));
     w->field("topm")->setText(QStringLiteral("12.5"));
     rec.ui.answers = {ui::Answer::Yes};
-    ASSERT_TRUE(w->processdetails());
+    ASSERT_TRUE(w->processdetails(parselabels::editorDocument()));
     EXPECT_EQ(readAll(r), QByteArray(kReport).replace("|T=2|", "|T=12.5|"));
     delete w;
 
@@ -513,7 +513,7 @@ TEST_F(ClassicWindows, AReportLayoutComesBackByteForByte)
     w = labelsetup::instance();
     w->EditField1()->setText(QStringLiteral("R"));
     QFile::remove(r);
-    ASSERT_TRUE(w->processdetails());
+    ASSERT_TRUE(w->processdetails(parselabels::editorDocument()));
     EXPECT_EQ(readAll(r), QByteArray(kReport));
 }
 
@@ -533,7 +533,7 @@ TEST_F(ClassicWindows, LinesTheFormDoesNotShowStayInPlace)
     EXPECT_EQ(w->field("rel3name")->text(), QStringLiteral("a"));
     w->field("rel1name")->setText(QString()); // relation 1 left out
     rec.ui.answers = {ui::Answer::Yes};
-    ASSERT_TRUE(w->processdetails());
+    ASSERT_TRUE(w->processdetails(parselabels::editorDocument()));
     QByteArray expected = kept;
     expected.replace("<Relationship|Loc|SELECT * FROM locations WHERE locfield0 = '%<f5>'|halvxloc|B|>\r", "");
     EXPECT_EQ(readAll(r).toStdString(), expected.toStdString());
@@ -555,7 +555,7 @@ TEST_F(ClassicWindows, LinesTheFormDoesNotShowStayInPlace)
     w->OnscreenFlds()->addRow({QStringLiteral("Lot"), QStringLiteral("Don't Select"), QStringLiteral("No Fields"),
                                QString()});
     rec.ui.answers = {ui::Answer::Yes};
-    ASSERT_TRUE(w->processdetails());
+    ASSERT_TRUE(w->processdetails(parselabels::editorDocument()));
     const QByteArray saved = readAll(v);
     EXPECT_TRUE(saved.startsWith("\xEF\xBB\xBF<Label=|T=0|L=0|A=1|D=1|W=50|H=25|SELECT * FROM items|halvxitems|PW=50|"
                                  "PH=25|False|>\r<Vers=0>\r<Title=V>\r<OSF|Batch|Item\xC2\xB1halvxitem\xC2\xB1"
@@ -650,7 +650,7 @@ TEST_F(ClassicWindows, OddLayoutsOpenAndSave)
         ASSERT_TRUE(labelsetup::isOpen());
         labelsetup *w = labelsetup::instance();
         rec.ui.answers = {ui::Answer::Yes};
-        w->processdetails();
+        w->processdetails(parselabels::editorDocument());
         if (c.header)
             EXPECT_TRUE(readAll(path).startsWith(QByteArray("\xEF\xBB\xBF") + c.header)) << readAll(path).toStdString();
         delete w;

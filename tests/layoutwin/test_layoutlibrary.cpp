@@ -56,7 +56,7 @@ struct MainWindowSide : LibraryOpen {
     void openLayout(const QString &name) override
     {
         calls << QStringLiteral("open ") + name;
-        SetLabelLayoutName(nullptr, lpath2 + name);
+        SetLabelLayoutName(parselabels::editorDocument(), nullptr, lpath2 + name);
     }
     void showLayoutCaption(const QString &caption) override { calls << QStringLiteral("caption ") + caption; }
     void currentLayoutDeleted() override { calls << QStringLiteral("deleted"); }

@@ -76,8 +76,8 @@ protected:
     }
     void open(const QString &path)
     {
-        parselabels::SetLabelLayoutName(nullptr, path);
-        parselabels::loadtemplate(path, false);
+        parselabels::SetLabelLayoutName(parselabels::editorDocument(), nullptr, path);
+        parselabels::loadtemplate(parselabels::editorLayout(), parselabels::currentRun(), path, false);
     }
     QString csv(const QString &name, const QByteArray &rows)
     {
@@ -91,7 +91,7 @@ protected:
         answers.file = support.file(mode == -4 ? QStringLiteral("out.tab") : QStringLiteral("out.csv"));
         QFile::remove(answers.file);
         QString query;
-        printrun::run(nullptr, query, mode, 0, 0);
+        printrun::run(parselabels::editorDocument(), parselabels::currentRun(), nullptr, query, mode, 0, 0);
         return testutil::readFile(answers.file);
     }
 

@@ -28,19 +28,19 @@ TEST_F(Numbers, LabelOriginsStandEdgeToEdgeInWholeUnits)
     pl::editorDocument().lleft.set(Millimetres(7.2)), pl::editorDocument().ltop.set(Millimetres(15.1));
     pl::editorDocument().lwidth.set(Millimetres(63.5)), pl::editorDocument().lheight.set(Millimetres(38.1));
     pl::editorDocument().lmarg = lengths::Dots(0), pl::editorDocument().tmarg = lengths::Dots(0);
-    EXPECT_EQ(labelOrigin(1, 1), QPoint(20, 42));
-    EXPECT_EQ(labelOrigin(2, 3), QPoint(200, 258));
+    EXPECT_EQ(labelOrigin(pl::editorDocument(), 1, 1), QPoint(20, 42));
+    EXPECT_EQ(labelOrigin(pl::editorDocument(), 2, 3), QPoint(200, 258));
     // The editor's scroll offsets move every origin.
     pl::editorDocument().lmarg = lengths::Dots(-100), pl::editorDocument().tmarg = lengths::Dots(-50);
-    EXPECT_EQ(labelOrigin(1, 1), QPoint(-80, -8));
+    EXPECT_EQ(labelOrigin(pl::editorDocument(), 1, 1), QPoint(-80, -8));
 }
 
 TEST_F(Numbers, TheFooterSitsAtTheBottomOfThePrintersPaper)
 {
     pl::editorDocument().foothei = 20;
     pl::editorDocument().pageheight.set(lengths::Millimetres(250));
-    EXPECT_NEAR(footerTopMm(2, 842), 277.04, 0.005);
-    EXPECT_DOUBLE_EQ(footerTopMm(-1, 842), 230.0);
+    EXPECT_NEAR(footerTopMm(pl::editorDocument(), 2, 842), 277.04, 0.005);
+    EXPECT_DOUBLE_EQ(footerTopMm(pl::editorDocument(), -1, 842), 230.0);
 }
 
 TEST_F(Numbers, StartFieldsBelowOneOrNotNumbersReadAsOne)
@@ -87,7 +87,7 @@ TEST_F(Numbers, ExportLinesQuoteWhatWouldSplitThem)
         parselabels::exportChoices.exportColumns = chosen;
         QBuffer b;
         b.open(QIODevice::WriteOnly);
-        parselabels::setheadings(header, -2, &b);
+        parselabels::setheadings(pl::editorDocument(), header, -2, &b);
         parselabels::exportChoices.exportColumns.clear();
         return b.data();
     };

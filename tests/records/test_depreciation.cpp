@@ -10,6 +10,7 @@
 #include "db/myrecordset.h"
 #include "layout/datatext.h"
 #include "layout/render.h"
+#include "records/openlayout.h"
 #include "uicommon/ButtonBox.h"
 #include "uicommon/LimitedField.h"
 
@@ -54,7 +55,8 @@ protected:
         auto db = databaseutils::dbopen(init::itemsbase);
         auto record = std::make_shared<My_RecordSet>(
             databaseutils::datasqlselect(db, "SELECT * FROM items WHERE itemfield0 = ?", {id}), false);
-        const QString out = parselabels::builddata(record.get(), text, nullptr, 0, text, 2);
+        const QString out = parselabels::builddata(parselabels::editorLayout(), parselabels::currentRun(), record.get(),
+                                                   text, nullptr, 0, text, 2);
         databaseutils::dbclose(db);
         return out;
     }

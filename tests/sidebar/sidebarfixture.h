@@ -54,7 +54,7 @@ protected:
         QObject::connect(&shell, &sidebar::SidebarContainer::Changed, &shell,
                          [this](const QString &name, const QVariant &value) {
                              changes << name;
-                             sidebar::applyChange(name, value);
+                             sidebar::applyChange(parselabels::editorDocument(), name, value);
                          });
     }
     void TearDown() override
@@ -68,8 +68,8 @@ protected:
     {
         source = bytes;
         const QString path = put(name, bytes);
-        parselabels::SetLabelLayoutName(nullptr, path);
-        parselabels::loadtemplate(path, false);
+        parselabels::SetLabelLayoutName(parselabels::editorDocument(), nullptr, path);
+        parselabels::loadtemplate(parselabels::editorLayout(), parselabels::currentRun(), path, false);
         parselabels::editor().editmode = true;
         shell.setEditMode(true);
         changes.clear();
@@ -83,7 +83,8 @@ protected:
     // The engine's save, read back as lines.
     QStringList saved(const QString &name = QStringLiteral("Out"))
     {
-        EXPECT_EQ(parselabels::savetemplatenow(1, name), parselabels::SaveOutcome::Written);
+        EXPECT_EQ(parselabels::savetemplatenow(parselabels::editorDocument(), 1, name),
+                  parselabels::SaveOutcome::Written);
         savedBytes = testutil::readFile(QDir(templates).filePath(name));
         QByteArray b = savedBytes;
         if (b.startsWith("\xEF\xBB\xBF"))

@@ -55,7 +55,10 @@ public:
     int count = -1;
     int reloads = 0;
     QTextEdit *dataArea() override { return &area; }
-    void setitem(int field, const QString &text) override { pl::setitem(pl::editorDocument(), field, text); }
+    void setitem(int field, const QString &text) override
+    {
+        pl::setitem(pl::editorDocument(), pl::currentRun(), field, text);
+    }
     void loadproperties(int mode) override { reloads += mode == 1; }
     bool pictureOptionsVisible() override { return false; }
     QWidget *mainWindow() override { return nullptr; }
@@ -82,12 +85,12 @@ protected:
         for (const int slot : personality::kFixedCaptionSlots)
             init::prefsmainwindow().setFieldLabel(slot, QStringLiteral("Cap%1").arg(slot));
         sidebar::labelEditorHost().install(&host);
-        LabelManager::setCurrentLabelLayout(nullptr);
+        LabelManager::setCurrentLabelLayout(pl::editorDocument(), nullptr);
     }
     void TearDown() override
     {
         sidebar::labelEditorHost().install(nullptr);
-        LabelManager::setCurrentLabelLayout(nullptr);
+        LabelManager::setCurrentLabelLayout(pl::editorDocument(), nullptr);
         init::tagora = 0;
         pl::resetEngineState();
     }
@@ -114,9 +117,10 @@ protected:
     // A current layout reading a data source of one kind.
     static void sourceKind(bool LabelManager::KorvaneLabelLayout::*flag)
     {
-        auto layout = std::make_shared<LabelManager::KorvaneLabelLayout>(pl::editorDocument().text());
+        auto layout = std::make_shared<LabelManager::KorvaneLabelLayout>(
+            pl::editorLayout(), pl::currentRun(), LabelManager::LayoutFile{}, pl::editorDocument().text(), false);
         (*layout).*flag = true;
-        LabelManager::setCurrentLabelLayout(layout);
+        LabelManager::setCurrentLabelLayout(pl::editorDocument(), layout);
     }
     static QStringList entries(fieldDataEdit &w)
     {
@@ -203,7 +207,7 @@ TEST_F(DataEditors, SourceMenuByLayout)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         openLayout(c.source, c.relationships, c.printNames);
-        LabelManager::setCurrentLabelLayout(nullptr);
+        LabelManager::setCurrentLabelLayout(pl::editorDocument(), nullptr);
         if (c.flag)
             sourceKind(c.flag);
         init::tagora = c.tagora;

@@ -193,9 +193,10 @@ TEST_F(DataPanel, TokensOfTheChoices)
 
 TEST_F(DataPanel, WithoutALayoutTheSourcesAreTextSerialsAndCalculation)
 {
-    LabelManager::setCurrentLabelLayout(nullptr);
+    LabelManager::setCurrentLabelLayout(parselabels::editorDocument(), nullptr);
     panel()->PrintTimeNames.clear();
-    EXPECT_EQ(panel()->sourceEntries(), (QStringList{"Text", "Serial Numbers", "Calculation"}));
+    EXPECT_EQ(panel()->sourceEntries(parselabels::editorDocument()),
+              (QStringList{"Text", "Serial Numbers", "Calculation"}));
 }
 
 // The sources over real data: a CSV file, the test run's ODBC source and a

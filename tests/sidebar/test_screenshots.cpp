@@ -65,7 +65,7 @@ TEST_F(Screens, EveryShellPageAndEveryKindsPanels)
             .replace("<Title=Six>\r", "<Vers=0>\r<Title=Six>\r<OSF|Batch@@@@B42|Item@halvxitem@select * from items@itemfield1@|>\r")
             .replace("@", "\xC2\xB1");
     open(withFields);
-    const LabelManager::LayoutPtr layout = LabelManager::CurrentLabelLayout();
+    const LabelManager::LayoutPtr layout = LabelManager::CurrentLabelLayout(parselabels::editorDocument());
     ASSERT_TRUE(layout);
     ASSERT_EQ(layout->fieldNames.size(), 2u);
     // A choice field, as the older layouts define one.

@@ -63,8 +63,8 @@ protected:
                    "Item=100|Humans=0|>\r"
                    "<Text|X=2|Y=14|W=34|H=5|Data=" + text + "|Font=Arial|Size=9|Style=|Align=Left|>\r"
                    "<Footer=0>\r</Footer>\r")));
-        parselabels::SetLabelLayoutName(nullptr, path);
-        parselabels::loadtemplate(path, false);
+        parselabels::SetLabelLayoutName(parselabels::editorDocument(), nullptr, path);
+        parselabels::loadtemplate(parselabels::editorLayout(), parselabels::currentRun(), path, false);
     }
 
     // Prints from the window as a user does: queue, make, size, count.
@@ -261,7 +261,7 @@ TEST_F(ThermalRun, NativeCommandsPrintOneLabelPerRowThatDecodes)
     fill(QStringLiteral("1"));
     win().setText("make", "Zebra"); // the ZPL printers' own commands
     win().setText("copies", "2");
-    thermalwin::printRun().thermalprintlabel(1);
+    thermalwin::printRun().thermalprintlabel(parselabels::editorLayout(), 1);
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
     const QByteArray job = queue.nextJob();
     ASSERT_FALSE(job.isEmpty());
@@ -282,7 +282,7 @@ TEST_F(ThermalRun, NativeCommandsKeepEveryCharacterOfTheText)
     openCsvLayout("TR-0001," + text.toUtf8() + "\r\n");
     fill(QStringLiteral("1"));
     win().setText("make", "Zebra");
-    thermalwin::printRun().thermalprintlabel(1);
+    thermalwin::printRun().thermalprintlabel(parselabels::editorLayout(), 1);
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
     const QByteArray job = queue.nextJob();
     ASSERT_TRUE(job.startsWith("^XA^CI28")) << job.left(40).toStdString();
@@ -301,7 +301,7 @@ TEST_F(ThermalRun, NativeCommandsKeepABarInTheRecord)
     openCsvLayout("TR|0001," + text.toUtf8() + "\r\n");
     fill(QStringLiteral("1"));
     win().setText("make", "Zebra");
-    thermalwin::printRun().thermalprintlabel(1);
+    thermalwin::printRun().thermalprintlabel(parselabels::editorLayout(), 1);
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
     const QByteArray zpl = queue.nextJob();
     EXPECT_EQ(zplFields(zpl), (QList<QByteArray>{"TR|0001", text.toUtf8()}));
@@ -310,7 +310,7 @@ TEST_F(ThermalRun, NativeCommandsKeepABarInTheRecord)
 
     fill(QStringLiteral("1"));
     win().setText("make", "Intermec C4");
-    thermalwin::printRun().thermalprintlabel(1);
+    thermalwin::printRun().thermalprintlabel(parselabels::editorLayout(), 1);
     const QByteArray epl = queue.nextJob();
     EXPECT_TRUE(epl.contains(",\"TR|0001\"\n")) << epl.toStdString();
     EXPECT_TRUE(epl.contains(",\"A|B||C caf\xE9 ?|\"\n")) << epl.toStdString();
@@ -342,8 +342,8 @@ TEST_F(ThermalRun, NativeCommandsOfEveryElementKindAreTheJobTheyAlwaysWere)
                "<Circle|X=14|Y=29|W=6|H=6|WW=1||>\r"
                "<Picture|X=24|Y=29|W=6|H=6|Data=" + picture.toUtf8() + "|Scaling=4|>\r"
                "<Footer=0>\r</Footer>\r")));
-    parselabels::SetLabelLayoutName(nullptr, path);
-    parselabels::loadtemplate(path, false);
+    parselabels::SetLabelLayoutName(parselabels::editorDocument(), nullptr, path);
+    parselabels::loadtemplate(parselabels::editorLayout(), parselabels::currentRun(), path, false);
     const struct {
         const char *make, *fixture;
     } makes[] = {
@@ -353,7 +353,7 @@ TEST_F(ThermalRun, NativeCommandsOfEveryElementKindAreTheJobTheyAlwaysWere)
     for (const auto &m : makes) {
         fill(QStringLiteral("2"));
         win().setText("make", QString::fromLatin1(m.make));
-        thermalwin::printRun().thermalprintlabel(1);
+        thermalwin::printRun().thermalprintlabel(parselabels::editorLayout(), 1);
         EXPECT_TRUE(rec.ui.messages().isEmpty()) << m.make << rec.ui.messages().join("\n").toStdString();
         const QByteArray job = queue.nextJob();
         ASSERT_FALSE(job.isEmpty()) << m.make;
