@@ -95,8 +95,9 @@ void rulers(main &w, bool on)
 // Writes the edited layout over its file: the byte-order mark and the
 // layout in its stored form, whole or not at all. False, with the reason
 // shown, when the file was not written.
-bool saveLayout(label::Document &doc)
+bool saveLayout(pl::OpenLayout &layout)
 {
+    label::Document &doc = layout.doc;
     const QString name = doc.file.labellayoutname;
     const QFileInfo file(name);
     if (file.fileName().isEmpty())
@@ -104,7 +105,7 @@ bool saveLayout(label::Document &doc)
     // The stored form is made into the document's text for the write; a
     // write that fails leaves the layout in memory as it was before.
     const QString before = doc.text();
-    if (!pl::processText(33))
+    if (!pl::processText(doc, 33))
         return false; // the user was told what the conversion refused
     QSaveFile out(file.absoluteFilePath());
     QByteArray bytes("\xEF\xBB\xBF");
@@ -119,7 +120,8 @@ bool saveLayout(label::Document &doc)
         return false;
     }
     pl::layoutFileWritten();
-    pl::reloadtemplate();
+    // The editor saves outside any run: the idle run reads the layout again.
+    pl::reloadtemplate(layout, pl::currentRun());
     return true;
 }
 
@@ -159,14 +161,15 @@ void enterEditMode(main &w)
         canvas->update();
 }
 
-bool enterPrintMode(label::Document &doc, main &w)
+bool enterPrintMode(pl::OpenLayout &layout, main &w)
 {
+    const label::Document &doc = layout.doc;
     // The question comes first: a layout that could not be written keeps
     // the editor as it is, in edit mode.
     const bool wasEditing = pl::editor().editmode;
     if (wasEditing && !doc.file.labellayoutname.isEmpty() &&
         datastore::yesnobox(QStringLiteral("Save any changes to the layout?"), QStringLiteral("Save Changes?")) &&
-        !saveLayout(doc))
+        !saveLayout(layout))
         return false;
     selectTab(w, 1);
     // The record selection bar goes while the layout shows no database data.
@@ -225,9 +228,10 @@ bool InEditMode(bool on, bool passwordAccepted)
     if (!exists())
         return true;
     main &w = instance();
-    label::Document &doc = pl::editorDocument();
+    pl::OpenLayout &layout = pl::editorLayout();
+    const label::Document &doc = layout.doc;
     if (!on)
-        return enterPrintMode(doc, w);
+        return enterPrintMode(layout, w);
     if (doc.file.labellayoutname.isEmpty()) {
         ui::msgbox(QStringLiteral("You need to select a layout to edit it"));
         selectTab(w, 1);

@@ -143,7 +143,7 @@ void groupdelete()
                                   QString::number(row));
             if (!id.trimmed().isEmpty() && id != QLatin1String("*****")) {
                 startpages::dbdelete(id, table, linked);
-                const int left = datastore::dbcount(table);
+                const int left = datastore::dbcount(parselabels::editorDocument(), table);
                 (table == QLatin1String("items")   ? init::numitems
                  : table == QLatin1String("users") ? init::numusers
                                                    : init::numlocations) = left;
@@ -176,7 +176,7 @@ void browse(const QString &table, int step)
         // before it; the page stays the user page.
         controls::setText(w.layoutname(), QString());
         importstuff::currentstartrecord = 0;
-        MainMod::getuserlist(QStringLiteral("SELECT * FROM users"));
+        MainMod::getuserlist(parselabels::currentRun(), QStringLiteral("SELECT * FROM users"));
         if (kinds::PagePanel *pages = w.TabPanel1())
             pages->setValue(5);
         from = list.ListCountDOD() - 1;

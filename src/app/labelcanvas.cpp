@@ -103,14 +103,15 @@ QString headerLine(const label::Document &doc)
 
 // A layout read without the editor page (the one opened at start-up) has
 // its sheet in its header line alone, as a print run reads it.
-void ensureSheet(const label::Document &doc)
+void ensureSheet(pl::OpenLayout &layout, pl::RunState &run)
 {
+    const label::Document &doc = layout.doc;
     if (doc.file.labellayoutname.isEmpty())
         return;
     if (doc.pagewidth.mm.value <= 0 || doc.lwidth.mm.value <= 0) {
         const QString header = headerLine(doc);
         if (!header.isEmpty())
-            pl::parselabellayout(header);
+            pl::parselabellayout(layout, run, header);
     }
 }
 
@@ -234,12 +235,14 @@ void LabelCanvas::DrawAndRefresh()
     m_fresh = false;
 }
 
-void LabelCanvas::resizeFor(const label::Document &doc, int width, int height)
+void LabelCanvas::resizeFor(pl::OpenLayout &layout, int width, int height)
 {
+    const label::Document &doc = layout.doc;
     width = std::clamp(width, 0, 16384);
     height = std::clamp(height, 0, 16384);
     if (mainwin::exists()) {
-        ensureSheet(doc);
+        // A resize comes outside any run: the idle run reads the header.
+        ensureSheet(layout, pl::currentRun());
         const double s = editorScale();
         // The page at the editor's scale with a margin of 20 pixels; a bar
         // whose page fits goes to 0 and stops there.
@@ -264,11 +267,11 @@ void LabelCanvas::resizeFor(const label::Document &doc, int width, int height)
         Buffer.fill(Qt::white);
 }
 
-void LabelCanvas::Resize() { resizeFor(pl::editorDocument(), this->width(), this->height()); }
+void LabelCanvas::Resize() { resizeFor(pl::editorLayout(), this->width(), this->height()); }
 
 void LabelCanvas::Resizeit(int width, int height)
 {
-    resizeFor(pl::editorDocument(), width, height);
+    resizeFor(pl::editorLayout(), width, height);
     DrawAndRefresh();
 }
 
@@ -334,7 +337,8 @@ void LabelCanvas::printModePress()
     // acts on an element the user only clicked while printing.
     pl::EditorState &ed = pl::editor();
     // A text element keeps its data as styled text: its words decide.
-    const QString data = rtf::plainText(datafronts::gdataformat());
+    const label::Document &doc = pl::editorDocument();
+    const QString data = rtf::plainText(datafronts::gdataformat(doc));
     const bool literal = ed.cfield != -1 && pl::checkalltext(data) == 0;
     if (!literal) {
         ed.selecteditem = -1;
@@ -352,7 +356,7 @@ void LabelCanvas::printModePress()
     }
     const datafronts::Areas areas{w.lblFldDat(), w.lblFldDat1(), w.lblFldDat2(), {}};
     if (areas.lblFldDat && areas.lblFldDat1) {
-        datafronts::processBack(223, areas);
+        datafronts::processBack(doc, 223, areas);
         areas.lblFldDat1->setPlainText(QString(data).remove(QLatin1Char('"')));
     }
     if (panel)
@@ -459,17 +463,20 @@ void LabelCanvas::paintLayout(pl::OpenLayout &layout, QPainter *g, const QSize &
     if (doc.items().isEmpty())
         return;
     const double zoom = editorScale();
-    QScopedValueRollback<double> scale(pl::currentRun().scaler, zoom);
-    QScopedValueRollback<bool> screen(pl::currentRun().onscreen, true);
+    // The canvas draws outside any run: the idle run, at the canvas's zoom
+    // and on screen while it draws.
+    pl::RunState &state = pl::currentRun();
+    QScopedValueRollback<double> scale(state.scaler, zoom);
+    QScopedValueRollback<bool> screen(state.onscreen, true);
 
     // The page's origin on the canvas is minus the scroll; it stays set for
     // the canvas's mouse handling until the next paint.
     doc.lmarg = lengths::Dots(-scroll.x());
     doc.tmarg = lengths::Dots(-scroll.y());
-    ensureSheet(doc);
-    const QRect frame = pl::screenFrame(pl::WalkScreen);
+    ensureSheet(layout, state);
+    const QRect frame = pl::screenFrame(doc, state, pl::WalkScreen);
     pl::drawScreenSheet(g, frame);
-    pl::drawEditMarks(g, zoom);
+    pl::drawEditMarks(doc, state, g, zoom);
 
     // Preview is the print run's first page drawn on the canvas: the
     // layout's records read as a print reads them, every label of the sheet
@@ -491,7 +498,7 @@ void LabelCanvas::paintLayout(pl::OpenLayout &layout, QPainter *g, const QSize &
         g->save();
         g->setRenderHint(QPainter::TextAntialiasing);
         QString query;
-        printrun::run(g, query, pl::WalkScreen, 0, 0);
+        printrun::run(doc, state, g, query, pl::WalkScreen, 0, 0);
         g->restore();
         return;
     }
@@ -501,7 +508,7 @@ void LabelCanvas::paintLayout(pl::OpenLayout &layout, QPainter *g, const QSize &
     const QStringList &items = doc.items();
     const auto [headerStart, headerEnd, footerStart, footerEnd] = pl::sectionBounds(items);
     const int bodyEnd = footerStart > 0 ? footerStart : int(items.size()) - 1;
-    const auto model = LabelManager::CurrentLabelLayout();
+    const auto model = LabelManager::CurrentLabelLayout(doc);
     const bool tabs = pl::editor().editmode && init::tagora == 0;
     const double lm = doc.lmarg.value, tm = doc.tmarg.value;
     const int width = size.width();
@@ -522,23 +529,23 @@ void LabelCanvas::paintLayout(pl::OpenLayout &layout, QPainter *g, const QSize &
     run.row = &row;
     auto walk = [&](double x, double y, int section, int first, int last) {
         run.section = section;
-        pl::parselabel(run, items, {x, y, first, last});
+        pl::parselabel(layout, state, run, items, {x, y, first, last});
     };
     if (tabs && model && model->topMargin().value > 0)
-        pl::drawtabline(g, int(model->topMarginPx().value * zoom) - scroll.y(), width, QStringLiteral("Header"));
+        pl::drawtabline(doc, g, int(model->topMarginPx().value * zoom) - scroll.y(), width, QStringLiteral("Header"));
     if (headerEnd >= 1)
         walk(lm, tm, 1, headerStart, headerEnd);
-    const double bodyX = pl::toPoints(doc.lleft.mm.value) + lm;
-    const double bodyY = pl::toPoints(doc.ltop.mm.value) + tm;
+    const double bodyX = pl::toPoints(doc.lleft.mm.value, state.scaler) + lm;
+    const double bodyY = pl::toPoints(doc.ltop.mm.value, state.scaler) + tm;
     if (tabs)
-        pl::drawtabline(g, int(bodyY), width, QStringLiteral("Body"));
+        pl::drawtabline(doc, g, int(bodyY), width, QStringLiteral("Body"));
     walk(bodyX, bodyY, 0, headerEnd, bodyEnd);
     if (footerStart > 0) {
-        const double footerY = pl::toPoints(doc.pageheight.mm.value - doc.foothei) + tm;
+        const double footerY = pl::toPoints(doc.pageheight.mm.value - doc.foothei, state.scaler) + tm;
         const auto footer = model ? model->Section(QStringLiteral("Footer")) : nullptr;
         if (pl::editor().editmode && footer && footer->HeightPx().value >= 1)
-            pl::drawtabline(g, int(footerY), width, QStringLiteral("Footer"));
-        walk(pl::toPoints(0) + lm, footerY, 2, footerStart, footerEnd);
+            pl::drawtabline(doc, g, int(footerY), width, QStringLiteral("Footer"));
+        walk(pl::toPoints(0, state.scaler) + lm, footerY, 2, footerStart, footerEnd);
     }
     g->restore();
 }
@@ -804,7 +811,7 @@ void writeStyle(kinds::CheckBox *box, const char *word)
     // The boxes are being filled from the element, not changed by the user.
     if (pl::editor().inproperties || !box)
         return;
-    sidebar::writeStyle(QString::fromLatin1(word), box->isChecked());
+    sidebar::writeStyle(pl::editorDocument(), QString::fromLatin1(word), box->isChecked());
 }
 
 } // namespace

@@ -104,7 +104,7 @@ private:
     void printModePress();
     void paintLayout(parselabels::OpenLayout &layout, QPainter *g, const QSize &size);
     void drawNoLayout(QPainter *g, const QSize &size);
-    void resizeFor(const label::Document &doc, int width, int height);
+    void resizeFor(parselabels::OpenLayout &layout, int width, int height);
     QPoint scrollValues();
     bool m_contextual = false; // the last press was a contextual click
     bool m_fresh = false;      // Buffer was just drawn: the paint only shows it

@@ -79,14 +79,14 @@ void chooseDataSource(label::Document &doc)
         doc.source.currentdbstr.clear();
         doc.source.gdbstr.clear();
         doc.source.csvopen = 0;
-        pl::setcsvfile();
+        pl::setcsvfile(doc);
         doc.source.iscsv = 1;
         doc.source.currentdbstr = doc.source.gdbstr;
         break;
     case -2:
         doc.source.currentdbstr = doc.source.gdbstr = QStringLiteral("Excel");
         doc.source.csvopen = 0;
-        pl::setexcelfile();
+        pl::setexcelfile(doc);
         doc.source.iscsv = 2;
         doc.source.currentdbstr = doc.source.gdbstr;
         break;
@@ -94,7 +94,7 @@ void chooseDataSource(label::Document &doc)
     case -4: {
         const QString kind = doc.source.iscsv == -3 ? QStringLiteral("Filemaker") : QStringLiteral("ODBC");
         doc.source.csvopen = 0;
-        pl::setodbcconnection();
+        pl::setodbcconnection(doc);
         doc.source.currentdbstr = doc.source.gdbstr = kind;
         doc.source.iscsv = 3;
         break;
@@ -132,11 +132,12 @@ void showOnLabelPage(label::Document &doc, mainwin::main &w, const QString &name
 
 // Code 36: the layout becomes the record list's list, filled from its
 // first record.
-void showAsRecordList(label::Document &doc, mainwin::main &w, const QString &path, const QString &name)
+void showAsRecordList(pl::OpenLayout &layout, mainwin::main &w, const QString &path, const QString &name)
 {
+    label::Document &doc = layout.doc;
     setText(w.Toplabel(), QString());
-    const LabelManager::LayoutPtr layout = LabelManager::CurrentLabelLayout();
-    setText(w.repTitleLbl(), layout ? layout->title : QString());
+    const LabelManager::LayoutPtr model = LabelManager::CurrentLabelLayout(doc);
+    setText(w.repTitleLbl(), model ? model->title : QString());
     setText(w.countfiel(), QString());
     setText(w.layoutname(), name);
     for (int i : {10, 11, 12})
@@ -151,12 +152,13 @@ void showAsRecordList(label::Document &doc, mainwin::main &w, const QString &pat
     if (w.ListBox1())
         w.ListBox1()->DeleteAllRows();
     QString query;
-    pl::printlabel(nullptr, query, -3, 0, 0);
+    pl::printlabel(layout, nullptr, query, -3, 0, 0);
     doc.file.labellayoutname = path;
 }
 
-void chooseLayout(label::Document &doc, int code, const QString &name)
+void chooseLayout(pl::OpenLayout &layout, int code, const QString &name)
 {
+    label::Document &doc = layout.doc;
     if (!plainName(name))
         return;
     datastore::gsearch.clear();
@@ -169,9 +171,12 @@ void chooseLayout(label::Document &doc, int code, const QString &name)
     // no file has the exact name.
     const QString folder = pl::lpath2;
     const QString path = folder.isEmpty() ? name : personality::entryPath(QDir(folder).path(), name);
-    pl::SetLabelLayoutName(nullptr, path);
-    QScopedValueRollback<bool> screen(pl::currentRun().onscreen, true);
-    pl::loadtemplate(doc.file.labellayoutname, false);
+    pl::SetLabelLayoutName(doc, nullptr, path);
+    // A choice is made outside any run: the idle run reads the layout, on
+    // screen while it does.
+    pl::RunState &run = pl::currentRun();
+    QScopedValueRollback<bool> screen(run.onscreen, true);
+    pl::loadtemplate(layout, run, doc.file.labellayoutname, false);
     pl::editor().cfield = pl::editor().cfield2 = pl::editor().selection = pl::editor().selecteditem = -1;
     mainwin::main *w = window();
     if (w) {
@@ -183,7 +188,7 @@ void chooseLayout(label::Document &doc, int code, const QString &name)
             bar->update();
         }
         if (code == 36)
-            showAsRecordList(doc, *w, path, name);
+            showAsRecordList(layout, *w, path, name);
         else
             showOnLabelPage(doc, *w, name);
     }
@@ -210,7 +215,7 @@ bool runLayoutChoice(int code, const QString &text)
     if (code == 33 || code == 35)
         chooseGroup(text);
     else if (code == 34 || code == 36)
-        chooseLayout(pl::editorDocument(), code, text);
+        chooseLayout(pl::editorLayout(), code, text);
     else
         return false;
     // Pending events run before the window is drawn again whole.

@@ -258,14 +258,16 @@ void loadproperties(int mode)
         return;
     }
     const int type = ed.itype;
+    // The panel shows the element selected in the editor's own layout.
+    const label::Document &doc = pl::editorDocument();
     const datafronts::Areas areas{w.lblFldDat(), w.lblFldDat1(), w.lblFldDat2(), {}};
     if (mode == 1 && (type == 1 || type == 2)) {
         // An element without data shows none, not the last element's.
-        if (datafronts::gdataformat().isEmpty())
+        if (datafronts::gdataformat(doc).isEmpty())
             for (QTextEdit *area : {static_cast<QTextEdit *>(w.lblFldDat()), static_cast<QTextEdit *>(w.lblFldDat2())})
                 if (area)
                     area->clear();
-        datafronts::processBack(2, areas);
+        datafronts::processBack(doc, 2, areas);
     }
     show(w.popuphere(10), true);
     show(w.Label1(2), true);
@@ -273,10 +275,9 @@ void loadproperties(int mode)
     bool preview = false;
     if (mode == 1) {
         fillKindPage(w, type);
-        // The data text's source is recognised against the layout the
-        // engine works on now, as the data-text translations that filled the
-        // controls read it.
-        preview = showDataSource(pl::document(), w, type);
+        // The data text's source is recognised against the same layout the
+        // data-text translations that filled the controls read.
+        preview = showDataSource(doc, w, type);
     }
     const pl::ElementEdit &el = pl::elementEdit();
     setText(w.leftFld(), plain(el.ggx));

@@ -139,9 +139,9 @@ void refreshData()
     QTextEdit *edited = w.lblFldDat2();
     if (!edited)
         return;
-    const bool styled = sidebar::selectedKind() == TextKind;
+    const bool styled = sidebar::selectedKind(pl::editorDocument()) == TextKind;
     const QString rtf = rtfedit::rtfOf(edited->document());
-    sidebar::writeData(styled ? rtf : edited->toPlainText(), TextKind | BarcodeKind);
+    sidebar::writeData(pl::editorDocument(), styled ? rtf : edited->toPlainText(), TextKind | BarcodeKind);
     if (QTextEdit *copy = w.lblFldDat()) {
         const QScopedValueRollback filling(pl::editor().inproperties, 1);
         rtfedit::setRtf(copy->document(), rtf);
@@ -180,7 +180,7 @@ void applySymbology(const QString &entry)
     show(w.Label18(7), false);
     setText(w.rollovers(1), entry);
     const QString stored = storedSymbology(entry);
-    writeField(7, QStringLiteral("Type=") + stored, BarcodeKind);
+    writeField(pl::editorDocument(), 7, QStringLiteral("Type=") + stored, BarcodeKind);
     if (same(stored, "Datamatrix") || same(stored, "GS1 Datamatrix")) {
         show(w.Label17(7), false);
         show(w.heiFld1(), false);
@@ -195,12 +195,13 @@ void applySymbology(const QString &entry)
             for (CustomheiFld *f : {w.heiFld(), w.heiFld1()})
                 if (f)
                     f->setText(QStringLiteral("15"));
-            sidebar::applyChange(QStringLiteral("BarcodeHeight"), 15);
+            sidebar::applyChange(pl::editorDocument(), QStringLiteral("BarcodeHeight"), 15);
         }
     }
     // The barcode's defaults for its new type: a square code's size, or
     // its text shown.
-    writeField(11, squareCaption(textOf(w.rollovers(1))) ? QStringLiteral("Humans=24X24") : QStringLiteral("Humans=1"),
+    writeField(pl::editorDocument(), 11,
+               squareCaption(textOf(w.rollovers(1))) ? QStringLiteral("Humans=24X24") : QStringLiteral("Humans=1"),
                BarcodeKind);
     // The controls from the element as it now reads.
     if (const int line = pl::selectedLine(pl::editorDocument()); line >= 0)
@@ -567,18 +568,18 @@ void alignmentChoice(const QString &text)
                                             "None"};
         for (int i = 0; i < 6; ++i)
             if (same(text, modes[i]))
-                sidebar::applyChange(QStringLiteral("ScalingMode"), i);
+                sidebar::applyChange(pl::editorDocument(), QStringLiteral("ScalingMode"), i);
         return;
     }
-    if (sidebar::selectedKind() == BarcodeKind) {
+    if (sidebar::selectedKind(pl::editorDocument()) == BarcodeKind) {
         if (which >= 0)
-            writeField(9, QStringLiteral("Align=") + QLatin1String(words[which]), BarcodeKind);
+            writeField(pl::editorDocument(), 9, QStringLiteral("Align=") + QLatin1String(words[which]), BarcodeKind);
     } else if (QTextEdit *area = w.lblFldDat2(); area && which >= 0) {
         QTextCursor c = targetRange(area);
         QTextBlockFormat block;
         block.setAlignment(which == 0 ? Qt::AlignLeft : which == 1 ? Qt::AlignHCenter : Qt::AlignRight);
         c.mergeBlockFormat(block);
-        writeField(10, QStringLiteral("Align=") + QLatin1String(words[which]), TextKind);
+        writeField(pl::editorDocument(), 10, QStringLiteral("Align=") + QLatin1String(words[which]), TextKind);
     }
     refreshData();
 }
@@ -609,13 +610,13 @@ void contextualMenu1Action(const QString &text)
         alignmentChoice(text);
         break;
     case 2:
-        writeField(4, QStringLiteral("W=") + text, BarcodeKind);
+        writeField(pl::editorDocument(), 4, QStringLiteral("W=") + text, BarcodeKind);
         if (w.PagePanel4() && w.PagePanel4()->value() == 1 && w.leftFld())
             w.leftFld()->setFocus();
         break;
     case 3: {
         // A font and a size are a text's: another kind's line stays as it is.
-        if (sidebar::selectedKind() != TextKind)
+        if (sidebar::selectedKind(pl::editorDocument()) != TextKind)
             break;
         const QScopedValueRollback filling(pl::editor().inproperties, 1);
         if (QTextEdit *area = w.lblFldDat2()) {
@@ -623,13 +624,13 @@ void contextualMenu1Action(const QString &text)
             f.setFontFamilies({text});
             mergeFormat(area, f);
         }
-        writeField(7, QStringLiteral("Font=") + text, TextKind);
+        writeField(pl::editorDocument(), 7, QStringLiteral("Font=") + text, TextKind);
         refreshData();
         break;
     }
     case 4: {
         setText(w.TextField6(), text);
-        if (sidebar::selectedKind() != TextKind)
+        if (sidebar::selectedKind(pl::editorDocument()) != TextKind)
             break;
         const QScopedValueRollback filling(pl::editor().inproperties, 1);
         if (QTextEdit *area = w.lblFldDat2()) {
@@ -639,18 +640,18 @@ void contextualMenu1Action(const QString &text)
                 f.setFontPointSize(size);
             mergeFormat(area, f);
         }
-        writeField(8, QStringLiteral("Size=") + text, TextKind);
+        writeField(pl::editorDocument(), 8, QStringLiteral("Size=") + text, TextKind);
         refreshData();
         break;
     }
     case 5:
-        writeField(9, boxStyle(), TextKind);
+        writeField(pl::editorDocument(), 9, boxStyle(), TextKind);
         break;
     case 6:
         if (same(text, "Show Text"))
-            writeField(11, QStringLiteral("Humans=1"), BarcodeKind);
+            writeField(pl::editorDocument(), 11, QStringLiteral("Humans=1"), BarcodeKind);
         else if (same(text, "Hide Text"))
-            writeField(11, QStringLiteral("Humans=0"), BarcodeKind);
+            writeField(pl::editorDocument(), 11, QStringLiteral("Humans=0"), BarcodeKind);
         break;
     case 7: {
         static const QStringList widths{"1", "2", "3", "4", "5"};
@@ -659,11 +660,11 @@ void contextualMenu1Action(const QString &text)
         const QString width = textOf(w.TextField5());
         setText(w.rollovers(8), width);
         setText(w.TextField2(), width);
-        writeField(6, QStringLiteral("WW=") + width, ShapeKinds);
+        writeField(pl::editorDocument(), 6, QStringLiteral("WW=") + width, ShapeKinds);
         break;
     }
     case 10:
-        writeField(11, QStringLiteral("Humans=") + text, BarcodeKind);
+        writeField(pl::editorDocument(), 11, QStringLiteral("Humans=") + text, BarcodeKind);
         setText(w.rollovers(6), text);
         break;
     case 12:
@@ -751,12 +752,12 @@ void sizeBoxCommit()
         setText(w.pointsize(), v);
         setText(w.TextField6(), v);
         setText(w.rollovers(4), v);
-        writeField(8, QStringLiteral("Size=") + v, TextKind);
+        writeField(pl::editorDocument(), 8, QStringLiteral("Size=") + v, TextKind);
     } else {
         setText(w.TextField5(), v);
         setText(w.rollovers(8), v);
         setText(w.TextField2(), v);
-        writeField(6, QStringLiteral("WW=") + v, ShapeKinds);
+        writeField(pl::editorDocument(), 6, QStringLiteral("WW=") + v, ShapeKinds);
     }
     show(w.Textpop(), false);
 }
@@ -798,7 +799,7 @@ void styleSegments(kinds::SegmentedControl *segments, QTextEdit *area, bool stor
     static const char *const words[] = {"Bold", "Italic", "Underline"};
     for (int i = 0; i < 3; ++i)
         style = sidebar::styleWith(style, QLatin1String(words[i]), segments->segmentSelected(i));
-    writeField(9, style, TextKind);
+    writeField(pl::editorDocument(), 9, style, TextKind);
 }
 
 void textSize(QTextEdit *area, const QString &text)
@@ -817,7 +818,7 @@ void pictureSource(const QString &data)
     mainwin::main &w = win();
     if (QTextEdit *area = w.lblFldDat())
         area->setPlainText(data);
-    writeField(6, QStringLiteral("Data=") + data, PictureKind);
+    writeField(pl::editorDocument(), 6, QStringLiteral("Data=") + data, PictureKind);
 }
 
 // "Any Image": a picture file no wider than 2,000 pixels, by its absolute path.
@@ -838,7 +839,7 @@ void anyImage()
     const QString absolute = QFileInfo(path).absoluteFilePath();
     if (absolute.contains(QLatin1Char('|')) || absolute.contains(QLatin1Char('\n')) ||
         absolute.contains(QLatin1Char('\r'))) {
-        writeField(6, QStringLiteral("Data=") + absolute, PictureKind); // refused and named
+        writeField(pl::editorDocument(), 6, QStringLiteral("Data=") + absolute, PictureKind); // refused and named
         return;
     }
     pictureSource(absolute);
@@ -923,7 +924,7 @@ void installPropertyPanel(mainwin::main &w)
         // Return only: Enter is the field's own.
         e.result = e.text == QLatin1String("\r");
         if (e.result)
-            writeField(6, QStringLiteral("WW=") + textOf(win().TextField5()), ShapeKinds);
+            writeField(pl::editorDocument(), 6, QStringLiteral("WW=") + textOf(win().TextField5()), ShapeKinds);
     });
 
     // Place and size.
@@ -933,14 +934,14 @@ void installPropertyPanel(mainwin::main &w)
         w.setHandler(QString::fromLatin1(handler), [change = QString::fromLatin1(change)](ControlEvent &e) {
             e.result = false;
             if (commitKey(e.text))
-                sidebar::applyChange(change, numberOfField(qobject_cast<QLineEdit *>(e.control)));
+                sidebar::applyChange(pl::editorDocument(), change, numberOfField(qobject_cast<QLineEdit *>(e.control)));
         });
     w.setHandler(QStringLiteral("heiFld_TextChange"), [](ControlEvent &) {
         mainwin::main &m = win();
         CustomheiFld *f = m.heiFld();
         if (!f || f->text().isEmpty() || f->settingText)
             return;
-        sidebar::applyChange(QStringLiteral("Height"), numberOfField(f));
+        sidebar::applyChange(pl::editorDocument(), QStringLiteral("Height"), numberOfField(f));
         if (m.heiFld1())
             m.heiFld1()->setText(f->text());
     });
@@ -952,7 +953,7 @@ void installPropertyPanel(mainwin::main &w)
             return;
         if (m.heiFld())
             m.heiFld()->setText(f->text());
-        sidebar::applyChange(QStringLiteral("BarcodeHeight"), numberOfField(f));
+        sidebar::applyChange(pl::editorDocument(), QStringLiteral("BarcodeHeight"), numberOfField(f));
     });
 
     // The print-mode text page.
@@ -962,7 +963,7 @@ void installPropertyPanel(mainwin::main &w)
             return;
         mainwin::main &m = win();
         textSize(m.lblFldDat1(), textOf(m.TextField7()));
-        writeField(8, QStringLiteral("Size=") + textOf(m.TextField7()), TextKind);
+        writeField(pl::editorDocument(), 8, QStringLiteral("Size=") + textOf(m.TextField7()), TextKind);
     });
     w.setHandler(QStringLiteral("SegmentedControl2_Action"), [](ControlEvent &) {
         if (pl::editor().inproperties)
@@ -978,7 +979,7 @@ void installPropertyPanel(mainwin::main &w)
         mainwin::main &m = win();
         const QScopedValueRollback filling(pl::editor().inproperties, 1);
         textSize(m.lblFldDat2(), textOf(m.TextField6()));
-        writeField(8, QStringLiteral("Size=") + textOf(m.TextField6()), TextKind);
+        writeField(pl::editorDocument(), 8, QStringLiteral("Size=") + textOf(m.TextField6()), TextKind);
         refreshData();
     });
     w.setHandler(QStringLiteral("SegmentedControl1_Action"), [](ControlEvent &) {
@@ -1000,13 +1001,14 @@ void installPropertyPanel(mainwin::main &w)
         const QString t = textOf(m.TextField2());
         setText(m.TextField5(), t);
         setText(m.rollovers(8), t);
-        writeField(6, QStringLiteral("WW=") + t, ShapeKinds);
+        writeField(pl::editorDocument(), 6, QStringLiteral("WW=") + t, ShapeKinds);
         show(m.Textpop(), false);
     });
     w.setHandler(QStringLiteral("cornerRadFld_KeyDown"), [](ControlEvent &e) {
         e.result = commitKey(e.text);
         if (e.result)
-            writeField(8, QStringLiteral("Radius=") + textOf(win().cornerRadFld()), RectangleKind);
+            writeField(pl::editorDocument(), 8, QStringLiteral("Radius=") + textOf(win().cornerRadFld()),
+                       RectangleKind);
     });
 
     // The picture's source.

@@ -95,7 +95,7 @@ parselabels::OpenLayout &listingLayout()
 ListLayout listLayout(const label::Document &doc)
 {
     ListLayout out;
-    const LabelManager::LayoutPtr layout = LabelManager::CurrentLabelLayout();
+    const LabelManager::LayoutPtr layout = LabelManager::CurrentLabelLayout(doc);
     const QString &open = doc.file.labellayoutname;
     if (!layout || open.isEmpty() || layout->filepath != open)
         return out;
@@ -112,7 +112,7 @@ ListLayout listLayout(const label::Document &doc)
     }
     // A label layout listed (it has no body): its texts and barcodes, as
     // the list run gives them to any other list box.
-    for (const QString &data : parselabels::layoutColumns().mid(0, kMaxColumns))
+    for (const QString &data : parselabels::layoutColumns(doc).mid(0, kMaxColumns))
         out.dataTexts << rtf::plainText(data);
     return out;
 }
@@ -125,15 +125,16 @@ QString bareName(const QString &dataText) { return QString(dataText).remove(QLat
 // field through its relationship; otherwise the text names a field of the
 // records, and a record whose field is missing or empty shows nothing.
 // row is the record with its relationships read once for the list row.
-QString cellText(const label::Document &doc, My_RecordSet *record, const QString &dataText, int column,
-                 const label::Record *row)
+QString cellText(parselabels::OpenLayout &layout, parselabels::RunState &run, My_RecordSet *record,
+                 const QString &dataText, int column, const label::Record *row)
 {
+    const label::Document &doc = layout.doc;
     const QString name = bareName(dataText);
     if (!record || name.trimmed().isEmpty())
         return {};
     if (name.startsWith(QLatin1Char('<'))) {
         try {
-            return parselabels::relatedfieldformat(name.mid(1), record, doc.source.relationships, row);
+            return parselabels::relatedfieldformat(layout, run, name.mid(1), record, doc.source.relationships, row);
         } catch (...) {
             // The cell is empty; the fault is said and logged.
             ui::tellCaughtLater("related field");
@@ -143,7 +144,7 @@ QString cellText(const label::Document &doc, My_RecordSet *record, const QString
     const My_FieldPtr field = record->Field(name);
     if (!field || field->StringValue().isEmpty())
         return {};
-    return parselabels::builddata(record, dataText, nullptr, column, dataText, 0);
+    return parselabels::builddata(layout, run, record, dataText, nullptr, column, dataText, 0);
 }
 
 // A column's data text as the listing reads it, worked out once per
@@ -407,7 +408,11 @@ public:
         // The cells are the listing's layout's: its relationships and its
         // data texts' values, whatever the label editor has open.
         const listrun::ListingScope listing;
-        const label::Document &doc = listingLayout().doc;
+        parselabels::OpenLayout &layout = listingLayout();
+        const label::Document &doc = layout.doc;
+        // The cells are evaluated in the run the engine is in now: the idle
+        // run while the list is scrolled.
+        parselabels::RunState &run = parselabels::currentRun();
         // Plain field columns read the rows' own window; the row's record is
         // made only for a column the data-text engine evaluates (and for
         // every column in edit mode, where the engine shows its samples).
@@ -437,7 +442,7 @@ public:
             QString cell;
             if (c < static_cast<int>(m_cellColumns.size())) {
                 const Column &column = m_cellColumns[static_cast<size_t>(c)];
-                cell = engineOnly || column.field.isEmpty() ? cellText(doc, record, column.dataText, c, &row)
+                cell = engineOnly || column.field.isEmpty() ? cellText(layout, run, record, column.dataText, c, &row)
                                                             : fieldCell(*m_rows, dataRow, column);
             }
             m_list->setCell(dataRow, c, cell);
@@ -780,9 +785,10 @@ void commitCriteria()
     // The listing's layout runs again: its query is bound again, so its
     // criteria codes take the values now typed; they stay bound values.
     const listrun::ListingScope listing;
-    parselabels::rebindlayoutquery();
+    parselabels::OpenLayout &layout = listingLayout();
+    parselabels::rebindlayoutquery(layout, parselabels::currentRun());
     QString query;
-    parselabels::printlabel(nullptr, query, -3, 0, 0);
+    parselabels::printlabel(layout, nullptr, query, -3, 0, 0);
 }
 
 void installRecordListHandlers(mainwin::main &w)
