@@ -953,7 +953,7 @@ void shippinglabel(int type)
         }
         static const char *const names[] = {"Shipping Receipt", "Invoice", "Address Label", "Quotation"};
         if (type >= 0 && type <= 3)
-            parselabels::SetLabelLayoutName(nullptr, parselabels::lpath2 + QString::fromLatin1(names[type]));
+            parselabels::SetLabelLayoutName(own.doc, nullptr, parselabels::lpath2 + QString::fromLatin1(names[type]));
         const QString layout = own.doc.file.labellayoutname;
         // A document that cannot be printed is said once, and the next one
         // goes on.
@@ -962,11 +962,12 @@ void shippinglabel(int type)
             ui::msgbox(problem);
             return;
         }
-        parselabels::loadtemplate(layout, false);
+        parselabels::loadtemplate(own, parselabels::currentRun(), layout, false);
         // The page printer's job of the current layout, for the record and
         // the transaction's values the page shows now.
         const parselabels::RecordSource record = app::shownRecord();
-        printrun::printerprintlabel(printrun::jobFromEntries(record), record);
+        printrun::printerprintlabel(own.doc, parselabels::currentRun(), printrun::jobFromEntries(own.doc, record),
+                                    record);
     } catch (const std::exception &e) {
         ui::msgbox(QStringLiteral("The document \"") + QFileInfo(own.doc.file.labellayoutname).fileName() +
                    QStringLiteral("\" was not printed: ") + QString::fromLocal8Bit(e.what()));

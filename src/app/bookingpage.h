@@ -17,6 +17,10 @@
 class QPainter;
 class QSize;
 
+namespace parselabels {
+struct OpenLayout;
+}
+
 namespace mainwin {
 
 class main;
@@ -40,6 +44,9 @@ void multiitemmodeendbatch();
 // Prints a transaction document: 0 "Shipping Receipt", 1 "Invoice",
 // 2 "Address Label", 3 "Quotation"; any other type the layout last named.
 void shippinglabel(int type);
+// The layout the page opens and prints its transaction documents in, kept
+// apart from the one the label editor edits: what the last one printed read.
+parselabels::OpenLayout &transactionDocument();
 
 // The page and the till share one transaction counter and its step.
 using pos::nextTransactionCounter;

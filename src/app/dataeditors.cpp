@@ -33,7 +33,10 @@ const QString kCalculationCaption = QStringLiteral("Show Calculated Field Editor
 class LabelEditorPage : public sidebar::LabelEditorHost {
 public:
     QTextEdit *dataArea() override { return mainwin::exists() ? mainwin::instance().lblFldDat() : nullptr; }
-    void setitem(int field, const QString &text) override { pl::setitem(pl::editorDocument(), field, text); }
+    void setitem(int field, const QString &text) override
+    {
+        pl::setitem(pl::editorDocument(), pl::currentRun(), field, text);
+    }
     // The editors' Cancel shows the element's properties again.
     void loadproperties(int mode) override { app::loadproperties(mode); }
     bool pictureOptionsVisible() override
@@ -98,17 +101,18 @@ void setprops(QTextEdit *area)
         areas.lblFldDat2 = w.lblFldDat2();
         if (!areas.lblFldDat)
             return;
-        const datatrans::Stored s = datafronts::processTextm(areas, [&w] { return datafronts::askPrintAll(&w); });
+        const datatrans::Stored s =
+            datafronts::processTextm(pl::editorDocument(), areas, [&w] { return datafronts::askPrintAll(&w); });
         // A text the translation cannot store is not an empty data text.
         if (!s.ok()) {
             ui::msgbox(s.error);
             return;
         }
-        sidebar::writeField(6, QStringLiteral("Data=") + s.text, kinds);
+        sidebar::writeField(pl::editorDocument(), 6, QStringLiteral("Data=") + s.text, kinds);
         break;
     }
     case 6: // plain wording: one literal
-        sidebar::writeField(6, QStringLiteral("Data=\"") + text + QLatin1Char('"'), kinds);
+        sidebar::writeField(pl::editorDocument(), 6, QStringLiteral("Data=\"") + text + QLatin1Char('"'), kinds);
         break;
     default: // a syntax error stores nothing
         break;

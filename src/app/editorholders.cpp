@@ -68,8 +68,8 @@ public:
                 picker->exec();
         }
         // The layout's data again with the values now given.
-        if (const auto layout = LabelManager::CurrentLabelLayout())
-            layout->reloadDataSet();
+        if (const auto layout = LabelManager::CurrentLabelLayout(parselabels::editorDocument()))
+            layout->reloadDataSet(parselabels::editorLayout(), parselabels::currentRun());
         w.imposcre = 0;
     }
     void redraw() override
@@ -81,7 +81,7 @@ public:
             // The listing's own layout runs again.
             const listrun::ListingScope listing;
             QString none;
-            parselabels::printlabel(nullptr, none, -3, 0, 0);
+            parselabels::printlabel(parselabels::openLayout(), nullptr, none, -3, 0, 0);
             return;
         }
         redrawLabel();

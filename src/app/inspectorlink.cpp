@@ -58,7 +58,8 @@ public:
     {
         // One look-up source a print-time field, filled by the list.
         if (mainwin::exists()) {
-            const LabelManager::LayoutPtr layout = LabelManager::CurrentLabelLayout();
+            // The layout loaded is the editor's: only its load reaches the inspector.
+            const LabelManager::LayoutPtr layout = LabelManager::CurrentLabelLayout(parselabels::editorDocument());
             mainwin::instance().rowDatasets = QStringList(layout ? qsizetype(layout->fieldNames.size()) : 0);
         }
         if (auto *s = shell())
@@ -106,7 +107,7 @@ public:
         // The listing's own layout runs again.
         const listrun::ListingScope listing;
         QString query;
-        parselabels::printlabel(nullptr, query, -3, 0, 0);
+        parselabels::printlabel(parselabels::openLayout(), nullptr, query, -3, 0, 0);
     }
     QStringList rowDatasets() override { return mainwin::exists() ? mainwin::instance().rowDatasets : QStringList(); }
     void setRowDatasets(const QStringList &sets) override
@@ -151,7 +152,7 @@ void installInspectorHandlers(mainwin::main &w)
     // The inspector's change written into the selected element, then the
     // canvas drawn again for every name.
     w.setHandler(QStringLiteral("LabelEditorSidebar_Changed"), [](tablewin::ControlEvent &e) {
-        sidebar::applyChange(e.text, e.value);
+        sidebar::applyChange(parselabels::editorDocument(), e.text, e.value);
         if (mainwin::exists())
             if (QWidget *c = mainwin::instance().canvas6())
                 c->update();

@@ -103,7 +103,7 @@ void print(label::Document &doc)
         return;
     // The answers of the page's entries; the questions below put theirs in.
     const pl::RecordSource record = shownRecord();
-    label::PrintJob job = printrun::jobFromEntries(record);
+    label::PrintJob job = printrun::jobFromEntries(doc, record);
     job.selection.clear();
     job.serialCount = 0;
     if (pl::labelCount.serialflag) {
@@ -122,20 +122,20 @@ void print(label::Document &doc)
     } else if (!doc.source.label_type.isEmpty() && doc.source.label_type.at(0) != 0) {
         // A layout fed from data prints the rows chosen from it; without
         // rows there is nothing to print.
-        const LabelManager::LayoutPtr layout = LabelManager::CurrentLabelLayout();
+        const LabelManager::LayoutPtr layout = LabelManager::CurrentLabelLayout(doc);
         if (!layout || !showsData(*layout)) {
             ui::msgbox(QStringLiteral("No data found."));
             return;
         }
         doc.source.iscsv = sourceKind(*layout);
-        if (pl::chooseRecordsToPrint(&job.selection) == -1)
+        if (pl::chooseRecordsToPrint(doc, &job.selection) == -1)
             return; // cancelled: nothing is printed
     }
     {
         // A page printer's job at the printer's own resolution.
         pl::RunScope run;
         run.state().gthermal = 0;
-        printrun::printerprintlabel(job, record);
+        printrun::printerprintlabel(doc, run.state(), job, record);
     }
     // The choice was for this print: left behind, it would limit the next
     // run of any layout (the item label, a transaction document) to rows
@@ -165,13 +165,13 @@ void printToThermalPrinter(label::Document &doc)
         return;
     int count = 0;
     if (!doc.source.label_type.isEmpty() && doc.source.label_type.at(0) != 0) {
-        const LabelManager::LayoutPtr layout = LabelManager::CurrentLabelLayout();
+        const LabelManager::LayoutPtr layout = LabelManager::CurrentLabelLayout(doc);
         if (!layout || !hasThermalRows(*layout)) {
             ui::msgbox(QStringLiteral("No data found."));
             return;
         }
         doc.source.iscsv = sourceKind(*layout);
-        if (pl::chooseRecordsToPrint() == -1)
+        if (pl::chooseRecordsToPrint(doc) == -1)
             return; // cancelled: no window, nothing printed
         count = int(doc.source.csvRows.size());
     }
@@ -189,16 +189,17 @@ void printToThermalPrinter(label::Document &doc)
 
 // "Print to Falconet 4": the page-printer job on the label printer that is
 // installed as a page printer, at its 203 dots per inch.
-void printToFalconet()
+void printToFalconet(label::Document &doc)
 {
     pl::RunScope run;
     run.state().gthermal = 1;
     const pl::RecordSource record = shownRecord();
-    printrun::printerprintlabel(printrun::jobFromEntries(record), record);
+    printrun::printerprintlabel(doc, run.state(), printrun::jobFromEntries(doc, record), record);
 }
 
-void viewAsList(label::Document &doc)
+void viewAsList(pl::OpenLayout &layout)
 {
+    label::Document &doc = layout.doc;
     if (!needLayout(doc))
         return;
     const QString layoutName = doc.file.labellayoutname;
@@ -209,15 +210,16 @@ void viewAsList(label::Document &doc)
     importstuff::currentstartrecord = 0;
     emptyRecordList();
     QString query;
-    pl::printlabel(nullptr, query, -3, 0, 0);
+    pl::printlabel(layout, nullptr, query, -3, 0, 0);
     if (mainwin::exists())
         if (kinds::PagePanel *panel = mainwin::instance().TabPanel1())
             panel->setValue(3); // the record list page
     doc.file.labellayoutname = layoutName;
 }
 
-void exportCsv(label::Document &doc)
+void exportCsv(pl::OpenLayout &layout)
 {
+    label::Document &doc = layout.doc;
     if (!needLayout(doc))
         return;
     const QString layoutName = doc.file.labellayoutname;
@@ -228,16 +230,16 @@ void exportCsv(label::Document &doc)
         const pl::RecordScope handed(shownRecord());
         // The export file is asked for before the job, which asks nothing;
         // a layout that cannot run is told without asking.
-        label::PrintJob job = printrun::jobFromEntries(pl::shownRecord());
+        label::PrintJob job = printrun::jobFromEntries(doc, pl::shownRecord());
         job.target.kind = label::PrintTarget::Kind::CommaExport;
         job.target.path =
-            printrun::runnable() && printrun::dialogs() ? printrun::dialogs()->exportFile(-2) : QString();
+            printrun::runnable(doc) && printrun::dialogs() ? printrun::dialogs()->exportFile(-2) : QString();
         label::JobOutcome outcome;
-        printrun::runAsJob(nullptr, query, -2, 0, 0, nullptr, job, outcome);
+        printrun::runAsJob(doc, pl::currentRun(), nullptr, query, -2, 0, 0, nullptr, job, outcome);
         printrun::showFaults(outcome);
     }
     // The record list shows the layout's records again, from where it was.
-    pl::printlabel(nullptr, query, -3, 0, 0);
+    pl::printlabel(layout, nullptr, query, -3, 0, 0);
     doc.file.labellayoutname = layoutName;
 }
 
@@ -378,19 +380,19 @@ bool runLayoutCommand(const QString &command)
 {
     static const struct {
         const char *name;
-        void (*run)(label::Document &doc);
+        void (*run)(pl::OpenLayout &layout);
     } commands[] = {
         {"View As List", viewAsList},
         {"Export As CSV File", exportCsv},
-        {"Print", print},
-        {"Print to Falconet 4", [](label::Document &) { printToFalconet(); }},
-        {"Print To Thermal Printer", printToThermalPrinter},
-        {"Page SetUp", [](label::Document &) { printrun::doprintersetup(); }},
+        {"Print", [](pl::OpenLayout &layout) { print(layout.doc); }},
+        {"Print to Falconet 4", [](pl::OpenLayout &layout) { printToFalconet(layout.doc); }},
+        {"Print To Thermal Printer", [](pl::OpenLayout &layout) { printToThermalPrinter(layout.doc); }},
+        {"Page SetUp", [](pl::OpenLayout &layout) { printrun::doprintersetup(layout.doc); }},
     };
     for (const auto &c : commands) {
         if (command.compare(QLatin1String(c.name), Qt::CaseInsensitive) == 0) {
             // The commands work on the layout the label editor edits.
-            c.run(pl::editorDocument());
+            c.run(pl::editorLayout());
             return true;
         }
     }

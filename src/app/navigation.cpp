@@ -159,7 +159,8 @@ void firstRecord(const Kind &k, bool subMode)
 }
 
 // Codes 3, 5, 12.
-void recordList(const Kind &k, QWidget *firstField, const QString &ending, void (*list)(const QString &))
+void recordList(const Kind &k, QWidget *firstField, const QString &ending,
+                void (*list)(parselabels::RunState &run, const QString &))
 {
     main &w = win();
     resetPositions();
@@ -177,7 +178,7 @@ void recordList(const Kind &k, QWidget *firstField, const QString &ending, void 
     setPage(3);
     datastore::clearscreen(k.clearCode);
     importstuff::currentstartrecord = 0;
-    list(QStringLiteral("SELECT * FROM ") + QLatin1String(k.table));
+    list(parselabels::currentRun(), QStringLiteral("SELECT * FROM ") + QLatin1String(k.table));
     if (w.ListBox1())
         w.ListBox1()->setFocus();
 }
@@ -389,7 +390,8 @@ void act(int code)
     case 1:
     case 111:
         importstuff::currentstartrecord = 0;
-        MainMod::getoverduenew(code == 1 ? QStringLiteral("Show Overdue Items") : QStringLiteral("Show Out Items"));
+        MainMod::getoverduenew(parselabels::currentRun(),
+                               code == 1 ? QStringLiteral("Show Overdue Items") : QStringLiteral("Show Out Items"));
         break;
     case 3:
         recordList(kItems, w.Itemfield(1), QStringLiteral(" Register"), MainMod::getitemlist);
@@ -545,7 +547,8 @@ void stepRecord(int current, int delta, const Kind &k)
 // The commands the item and user pages share: the previous and next record
 // (codes 0, 1), keeping the edit (2) and every record listed afresh with the
 // search emptied (3). False for any other code.
-bool sharedRecordCommand(int code, int current, const Kind &k, void (*list)(const QString &))
+bool sharedRecordCommand(int code, int current, const Kind &k,
+                         void (*list)(parselabels::RunState &run, const QString &))
 {
     switch (code) {
     case 0:
@@ -558,7 +561,7 @@ bool sharedRecordCommand(int code, int current, const Kind &k, void (*list)(cons
     case 3:
         commit();
         emptySearch();
-        list(QStringLiteral("SELECT * FROM ") + QLatin1String(k.table));
+        list(parselabels::currentRun(), QStringLiteral("SELECT * FROM ") + QLatin1String(k.table));
         return true;
     default:
         return false;

@@ -181,8 +181,10 @@ public:
     QString folder() override { return datastore::GetLabelTemplatesFolder(); }
     void loadDefaultLayout(const QString &path) override
     {
-        parselabels::SetLabelLayoutName(nullptr, path);
-        parselabels::loadtemplate(path, false);
+        // It is the label editor's layout that opens at start-up.
+        parselabels::OpenLayout &layout = parselabels::editorLayout();
+        parselabels::SetLabelLayoutName(layout.doc, nullptr, path);
+        parselabels::loadtemplate(layout, parselabels::currentRun(), path, false);
     }
 };
 
@@ -295,7 +297,7 @@ namespace {
 // label-printer installation and the layout commands.
 class ProgramMenuParts : public OwnMenuParts {
 public:
-    void getoverduenew(const QString &layout) override { MainMod::getoverduenew(layout); }
+    void getoverduenew(const QString &layout) override { MainMod::getoverduenew(parselabels::currentRun(), layout); }
     void printcurrentitem(int mode) override { app::printcurrentitem(mode); }
     // A pasted picture goes into the item well as any other picture does.
     void setCurrentPicture(const QImage &picture) override
@@ -564,36 +566,40 @@ public:
         // The list run calls this with the layout it lists bound (the
         // record list's own, or the editor's for "View As List"), and hands
         // no layout over: it is taken here once, as the run bound it.
-        label::Document &doc = parselabels::document();
+        parselabels::OpenLayout &layout = parselabels::openLayout();
+        parselabels::RunState &run = parselabels::currentRun();
+        label::Document &doc = layout.doc;
         // Read for the record list: without the records, which the list
         // reads in windows (on any page; a find reads its layout before the
         // record list page shows).
-        parselabels::loadtemplate(path, bodyOnly, true);
+        parselabels::loadtemplate(layout, run, path, bodyOnly, true);
         // The record list's own layout takes its print-time fields as the
         // layout gives them; the editor's inspector fills the editor's.
         if (!parselabels::editorsLayout())
-            parselabels::fillPrintTimeFields();
+            parselabels::fillPrintTimeFields(doc);
         // On the record list page the list layout's header is read too: its
         // record query and the criteria rows it names (none left over from
         // the listing before).
         const bool read = QFileInfo(doc.file.labellayoutname).isFile() && !doc.text().isEmpty();
         if (read && mainwin::exists() && mainwin::instance().TabPanel1()->value() == 3) {
             app::hideListCriteria();
-            parselabels::parselabellayout(doc.headerLine());
+            parselabels::parselabellayout(layout, run, doc.headerLine());
         } else if (read && !parselabels::editorsLayout()) {
             // The record list's own layout, read before its page shows (a
             // find from another page), has its record query all the same:
             // no canvas of the editor's reads its header.
-            parselabels::parselabellayout(doc.headerLine());
+            parselabels::parselabellayout(layout, run, doc.headerLine());
         }
     }
     QString builddata(My_RecordSet *record, const QString &dataText, int column) override
     {
-        return parselabels::builddata(record, dataText, nullptr, column, dataText, 0);
+        return parselabels::builddata(parselabels::openLayout(), parselabels::currentRun(), record, dataText, nullptr,
+                                      column, dataText, 0);
     }
     QString builddataCsv(CSVRecordSet *record, const QString &dataText, int column) override
     {
-        return parselabels::builddata(nullptr, dataText, record, column, dataText, 0);
+        return parselabels::builddata(parselabels::openLayout(), parselabels::currentRun(), nullptr, dataText, record,
+                                      column, dataText, 0);
     }
 };
 } // namespace
@@ -616,7 +622,7 @@ void linkLayoutEngine()
     static QMetaObject::Connection releaseAtQuit;
     if (!releaseAtQuit)
         releaseAtQuit = QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp,
-                                         [] { LabelManager::setCurrentLabelLayout(nullptr); });
+                                         [] { LabelManager::setCurrentLabelLayout(parselabels::editorDocument(), nullptr); });
     parselabels::linkLibraryWindows();
     app::installLayoutChoice();
     wiring::installStatic<EngineTemplates>(init::labeltemplates());

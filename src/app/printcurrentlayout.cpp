@@ -79,12 +79,13 @@ bool layoutThere(const QString &path, const QString &name)
     return false;
 }
 
-bool loadFromGroup(label::Document &doc, const QString &name)
+bool loadFromGroup(pl::OpenLayout &layout, const QString &name)
 {
-    pl::SetLabelLayoutName(nullptr, pl::lpath2 + name);
+    label::Document &doc = layout.doc;
+    pl::SetLabelLayoutName(doc, nullptr, pl::lpath2 + name);
     if (!layoutThere(doc.file.labellayoutname, name))
         return false;
-    pl::loadtemplate(doc.file.labellayoutname, false);
+    pl::loadtemplate(layout, pl::currentRun(), doc.file.labellayoutname, false);
     return true;
 }
 
@@ -118,7 +119,7 @@ void printcurrentlayout(const QString &name, int mode)
     setText(w.labstart(2), id);
     setText(w.labstart(3), QString());
     useGroupFolder(pl::labelfolder);
-    if (!loadFromGroup(own.doc, name))
+    if (!loadFromGroup(own, name))
         return;
 
     if (mode == 0) {
@@ -127,7 +128,7 @@ void printcurrentlayout(const QString &name, int mode)
         // aside for this print.
         const QScopedValueRollback<databaseutils::BoundQuery> ownQuery(datastore::gsearch, databaseutils::BoundQuery());
         const pl::RecordSource record = shownRecord();
-        printrun::printerprintlabel(printrun::jobFromEntries(record), record);
+        printrun::printerprintlabel(own.doc, pl::currentRun(), printrun::jobFromEntries(own.doc, record), record);
         return;
     }
 
@@ -136,7 +137,7 @@ void printcurrentlayout(const QString &name, int mode)
     // load reads the label's size only into the editor's layout: the
     // header is read here for the window's width and length.
     if (!own.doc.text().isEmpty())
-        pl::parselabellayout(own.doc.headerLine());
+        pl::parselabellayout(own, pl::currentRun(), own.doc.headerLine());
     showThermalWindowFor(own, w, id);
 }
 
@@ -189,7 +190,7 @@ void showpopular(const QString &name, int mode)
         ui::msgbox(QStringLiteral("You need to select a layout"));
         return;
     }
-    pl::SetLabelLayoutName(nullptr, pl::lpath2 + name);
+    pl::SetLabelLayoutName(doc, nullptr, pl::lpath2 + name);
     const QString path = doc.file.labellayoutname;
     if (!layoutThere(path, name))
         return;
@@ -201,14 +202,14 @@ void showpopular(const QString &name, int mode)
     importstuff::currentstartrecord = 0;
     if (w.ListBox1())
         w.ListBox1()->DeleteAllRows();
-    pl::loadtemplate(doc.file.labellayoutname, false);
+    pl::loadtemplate(layout, pl::currentRun(), doc.file.labellayoutname, false);
     // Its header gives the report's query: no canvas of the editor's reads
     // it for the list's own layout.
     if (!doc.text().isEmpty())
-        pl::parselabellayout(doc.headerLine());
-    pl::fillPrintTimeFields();
+        pl::parselabellayout(layout, pl::currentRun(), doc.headerLine());
+    pl::fillPrintTimeFields(doc);
     QString query;
-    pl::printlabel(nullptr, query, -3, 0, 0);
+    pl::printlabel(layout, nullptr, query, -3, 0, 0);
     if (w.TabPanel1())
         w.TabPanel1()->setValue(3);
     // The run may have named another layout; the report stays the current one.
@@ -233,10 +234,9 @@ void listReport(mainwin::main &w, const QString &name, const QString &source)
     // The report is the record list's own layout: the label editor's
     // layout and its selection stay as they were.
     pl::OpenLayout &own = listrun::freshRecordListLayout();
-    const pl::LayoutScope listing(own);
     label::Document &doc = own.doc;
     useRootGroup();
-    pl::SetLabelLayoutName(nullptr, pl::lpath2 + name);
+    pl::SetLabelLayoutName(doc, nullptr, pl::lpath2 + name);
     const QString layout = doc.file.labellayoutname;
     if (!layoutThere(layout, name))
         return;
@@ -249,13 +249,13 @@ void listReport(mainwin::main &w, const QString &name, const QString &source)
     // Read for the list, without records of its own (a report of a file
     // would otherwise ask for its file); the header gives the query or the
     // data file.
-    pl::loadtemplate(layout, false, true);
+    pl::loadtemplate(own, pl::currentRun(), layout, false, true);
     if (!doc.text().isEmpty())
-        pl::parselabellayout(doc.headerLine());
-    pl::fillPrintTimeFields();
+        pl::parselabellayout(own, pl::currentRun(), doc.headerLine());
+    pl::fillPrintTimeFields(doc);
     importstuff::currentstartrecord = 0;
     QString query = layout;
-    pl::printlabel(nullptr, query, -3, 0, 0);
+    pl::printlabel(own, nullptr, query, -3, 0, 0);
     doc.file.labellayoutname = layout;
 }
 

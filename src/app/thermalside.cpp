@@ -163,24 +163,22 @@ void printHotKey(int /*index: F5 and F6 do the same*/)
     own.doc.clear();
     own.doc.model.reset();
     own.records = {};
-    const pl::LayoutScope printing(own);
-    pl::SetLabelLayoutName(nullptr, pl::lpath2 + QStringLiteral("ItemLabel"));
-    pl::loadtemplate(own.doc.file.labellayoutname, false);
+    pl::SetLabelLayoutName(own.doc, nullptr, pl::lpath2 + QStringLiteral("ItemLabel"));
+    pl::loadtemplate(own, pl::currentRun(), own.doc.file.labellayoutname, false);
     // The load reads the label's size only into the editor's layout: the
     // header is read here, so the thermal printer window gets the label's
     // width and length.
     if (!own.doc.text().isEmpty())
-        pl::parselabellayout(own.doc.headerLine());
+        pl::parselabellayout(own, pl::currentRun(), own.doc.headerLine());
     showThermalWindowFor(own, w, id);
 }
 
 void showThermalWindowFor(parselabels::OpenLayout &layout, QWidget &within, const QString &id)
 {
     namespace pl = parselabels;
-    const pl::LayoutScope opened(layout);
     // The load fills the print-time fields from the layout; the record's id
     // goes into the first one's value only now, so the print uses it.
-    pl::setFirstPrintTimeValue(id);
+    pl::setFirstPrintTimeValue(layout.doc, id);
     thermalwin::ThermalWin &t = thermalwin::ThermalWin::instance();
     t.printsLayout(&layout);
     t.ShowWithin(&within);
