@@ -30,12 +30,6 @@
 #include <QProcess>
 #include <QTest>
 
-namespace mainwin {
-// The layout the page opens and prints its transaction documents in
-// (bookingpage.cpp): what a box of one of those prints reads.
-parselabels::OpenLayout &transactionDocument();
-} // namespace mainwin
-
 namespace {
 
 using bookingtest::Databases;
