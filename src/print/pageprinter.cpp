@@ -123,12 +123,12 @@ void runJob(label::Document &doc, pl::RunState &run, PageJob &job, const label::
     // (and a serial range's first number) read.
     pl::RecordSource source = pl::shownRecord();
     label::PrintJob each = spec;
-    const auto layout = LabelManager::CurrentLabelLayout();
+    const auto layout = LabelManager::CurrentLabelLayout(doc);
     for (int i = 0; i < spec.quantities.size(); ++i) {
         const label::QuantityLine &line = spec.quantities.at(i);
         if (i > 0)
             job.newPage();
-        pl::setFirstPrintTimeValue(layout && layout->invoice ? datastore::gdisp : line.record);
+        pl::setFirstPrintTimeValue(doc, layout && layout->invoice ? datastore::gdisp : line.record);
         each.serialStart = doc.printFields.customFldLst.value(0).value(1);
         if (line.copies > 0) {
             const QString copies = QString::number(line.copies);
@@ -218,7 +218,7 @@ void writeBackLayout(const label::Document &doc, pl::RunState &run, label::JobOu
     if (pl::shownPage() == 3)
         return;
     QSaveFile file(doc.file.labellayoutname);
-    const QByteArray bytes = pl::layoutFileBytes();
+    const QByteArray bytes = pl::layoutFileBytes(doc);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !platform::commitWhole(file))
         outcome.faults << QStringLiteral("The layout \"%1\" could not be saved with its next serial number: %2")
                               .arg(QFileInfo(doc.file.labellayoutname).fileName(), file.errorString());

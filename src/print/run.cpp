@@ -194,7 +194,7 @@ void Run::open(QString &query)
     // The query: the record list's search, which is what the list shows,
     // or the layout's own with the list's sort; the print record selection
     // window lists the same statement, so a chosen row is the row printed.
-    const du::BoundQuery statement = listrun::printSelection();
+    const du::BoundQuery statement = listrun::printSelection(doc);
     if (!statement.isEmpty() && (kind == 0 || datastore::gsearch.isEmpty()))
         query = statement.sql;
 
@@ -434,7 +434,7 @@ void Run::page()
     state.epage = epage;
     if (mode == 2 && job)
         job->pageBegins(inRange);
-    const int width = pl::toPoints(doc.lwidth.mm.value), height = pl::toPoints(doc.lheight.mm.value);
+    const int width = pl::toPoints(doc.lwidth.mm.value, state.scaler), height = pl::toPoints(doc.lheight.mm.value, state.scaler);
     if (bounds.headerEnd >= 1 && mode >= -1)
         walk(p, doc.lmarg.value, doc.tmarg.value, 1, bounds.headerStart, bounds.headerEnd);
     // A thermal printer's picture is one row of labels, as its roll holds
@@ -446,9 +446,9 @@ void Run::page()
     if (labelRow)
         nacross = ndown = 0;
     const int across = doc.lacross, down = labelRow ? 1 : doc.ldown;
-    double originX = labelRow ? doc.lmarg.value : pl::toPoints(doc.lleft.mm.value) + doc.lmarg.value + nacross * width;
+    double originX = labelRow ? doc.lmarg.value : pl::toPoints(doc.lleft.mm.value, state.scaler) + doc.lmarg.value + nacross * width;
     for (int column = nacross + 1; column <= across && !stopped; ++column) {
-        double originY = labelRow ? doc.tmarg.value : pl::toPoints(doc.ltop.mm.value) + doc.tmarg.value + ndown * height;
+        double originY = labelRow ? doc.tmarg.value : pl::toPoints(doc.ltop.mm.value, state.scaler) + doc.tmarg.value + ndown * height;
         for (int row = ndown + 1; row <= down && !stopped; ++row) {
             const bool firstCopy = copiesLeft <= 0;
             if (firstCopy)
@@ -480,7 +480,7 @@ void Run::endOfPage(QPainter *p)
     nacross = ndown = 0;
     if (bounds.footerStart > 0 && mode >= -1) {
         doc.footheight = doc.foothei;
-        walk(p, pl::toPoints(0) + doc.lmarg.value, pl::toPoints(footerTopMm(doc, mode, paperHeight)) + doc.tmarg.value, 2, bounds.footerStart,
+        walk(p, pl::toPoints(0, state.scaler) + doc.lmarg.value, pl::toPoints(footerTopMm(doc, mode, paperHeight), state.scaler) + doc.tmarg.value, 2, bounds.footerStart,
              bounds.footerEnd);
     }
     // A layout fed from data, numbering a serial range or counting down a
@@ -519,8 +519,10 @@ void Run::endOfPage(QPainter *p)
 
 QPoint labelOrigin(const label::Document &doc, int column, int row)
 {
-    return QPoint(pl::toPoints(doc.lleft.mm.value) + int(doc.lmarg.value) + (column - 1) * pl::toPoints(doc.lwidth.mm.value),
-                  pl::toPoints(doc.ltop.mm.value) + int(doc.tmarg.value) + (row - 1) * pl::toPoints(doc.lheight.mm.value));
+    // The scale of the run bound now (the idle run's outside any run).
+    const double scaler = pl::currentRun().scaler;
+    return QPoint(pl::toPoints(doc.lleft.mm.value, scaler) + int(doc.lmarg.value) + (column - 1) * pl::toPoints(doc.lwidth.mm.value, scaler),
+                  pl::toPoints(doc.ltop.mm.value, scaler) + int(doc.tmarg.value) + (row - 1) * pl::toPoints(doc.lheight.mm.value, scaler));
 }
 
 QPoint labelOrigin(int column, int row) { return labelOrigin(pl::document(), column, row); }
@@ -721,7 +723,7 @@ void runAsJob(label::Document &doc, pl::RunState &run, QPainter *g, QString &que
                 spec.serialStart.isEmpty() ? doc.printFields.customFldLst.value(0).value(1) : spec.serialStart;
             state.serialstring = padSerial(first, digits);
         }
-        const auto layout = LabelManager::CurrentLabelLayout();
+        const auto layout = LabelManager::CurrentLabelLayout(doc);
         r.selection = !state.onscreen && !(layout && layout->invoice) && !spec.selection.isEmpty();
         r.readSections();
 
@@ -731,7 +733,7 @@ void runAsJob(label::Document &doc, pl::RunState &run, QPainter *g, QString &que
             QStringList head;
             for (int i = r.bounds.headerStart; i <= r.bounds.headerEnd && i < doc.itemCount(); ++i)
                 head << doc.item(i);
-            pl::setheadings(head.join(QLatin1Char('\r')), mode, r.file.get());
+            pl::setheadings(doc, head.join(QLatin1Char('\r')), mode, r.file.get());
         }
 
         state.ipage = 1;
