@@ -35,6 +35,8 @@
 #include "uicommon/smallcontrols.h"
 #include "uitable/pictures.h"
 #include "ui/uiservice.h"
+#include "state/labelrun.h"
+#include "records/openlayout.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -579,9 +581,9 @@ QString columnText(My_RecordSet *record, const QString &dataText, const QStringL
 {
     const QString name = QString(dataText).remove(QLatin1Char('[')).remove(QLatin1Char(']'));
     if (!name.startsWith(QLatin1Char('<')))
-        return parselabels::builddata(record, dataText, nullptr, -1, dataText, 0);
+        return parselabels::builddata(parselabels::editorLayout(), parselabels::currentRun(), record, dataText, nullptr, -1, dataText, 0);
     try {
-        return parselabels::relatedfieldformat(name.mid(1), record, relationships, row);
+        return parselabels::relatedfieldformat(parselabels::editorLayout(), parselabels::currentRun(), name.mid(1), record, relationships, row);
     } catch (const std::exception &e) {
         qWarning("HalvexPro: the picker's column %s: %s", qPrintable(dataText), e.what());
         return {};
