@@ -198,7 +198,7 @@ void recordPrintSel::firstRowChk_Action()
 
 void recordPrintSel::printBtn_Action()
 {
-    const LabelManager::LayoutPtr layout = LabelManager::CurrentLabelLayout();
+    const LabelManager::LayoutPtr layout = LabelManager::CurrentLabelLayout(m_doc);
     const bool workbook = m_doc.source.iscsv == 2 || (layout && layout->excelLabel);
     const int column = parselabels::repeatColumn(colRepFld()->text(), workbook);
     if (column < 0 || column > m_model->sourceColumns()) {
