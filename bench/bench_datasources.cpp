@@ -11,6 +11,7 @@
 #include "layout/excelimport.h"
 #include "layout/recordselection.h"
 #include "records/openlayout.h"
+#include "state/labelrun.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -70,7 +71,7 @@ void BM_SelectionTableLoadAndSearch(benchmark::State &state)
     for (auto _ : state) {
         CSVRecordSet rs(csvFile());
         parselabels::RecordSelectionModel model;
-        model.load(&rs, false);
+        model.load(parselabels::editorLayout(), parselabels::currentRun(), &rs, false);
         model.setSearch(QStringLiteral("widget 97"));
         benchmark::DoNotOptimize(model.rowCount());
     }

@@ -9,6 +9,7 @@
 #include "layout/render.h"
 #include "state/enginestate.h"
 #include "records/openlayout.h"
+#include "state/labelrun.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -97,7 +98,7 @@ int main(int argc, char **argv)
     QApplication::clipboard()->setMimeData(mime);
 
     std::vector<Side> sides = {
-        {"setitem", [](int i) { pl::setitem(pl::editorDocument(), 7, i % 2 ? QStringLiteral("Font=Arial") : QStringLiteral("Font=Helvetica")); },
+        {"setitem", [](int i) { pl::setitem(pl::editorDocument(), pl::currentRun(), 7, i % 2 ? QStringLiteral("Font=Arial") : QStringLiteral("Font=Helvetica")); },
          [&] { pl::selectitem(pl::editorDocument(), middle); }, {}, {}},
         {"move commit", [](int i) { pl::moveSelection(pl::editorDocument(), lengths::Millimetres(i % 2 ? 0.353 : -0.353), lengths::Millimetres(0)); },
          [&] { pl::selectitem(pl::editorDocument(), middle); }, {}, {}},

@@ -10,6 +10,7 @@
 #include "layout/loader.h"
 #include "layout/parselabel.h"
 #include "records/openlayout.h"
+#include "state/labelrun.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -55,7 +56,7 @@ void Walk(benchmark::State &state)
         run.records = &record;
         for (; !record.atEOF(); record.MoveNext()) {
             p.fillRect(img.rect(), Qt::white);
-            parselabels::parselabel(run, parselabels::document().items(), {0, 0, 0, 2});
+            parselabels::parselabel(parselabels::editorLayout(), parselabels::currentRun(), run, parselabels::editorDocument().items(), {0, 0, 0, 2});
         }
     }
     if (!parselabels::currentRun().datafaults.isEmpty())

@@ -38,6 +38,7 @@
 #include "consoleui.h"
 #include "ui/uiservice.h"
 #include "records/openlayout.h"
+#include "state/labelrun.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -89,7 +90,7 @@ bool printThermal(const QString &queue, const QString &dpi, const QString &make,
     {
         parselabels::RunScope run;
         run.state().gthermal = 2;
-        thermalwin::printRun().thermalprintlabel(native ? 1 : 0);
+        thermalwin::printRun().thermalprintlabel(parselabels::editorLayout(), native ? 1 : 0);
     }
     w.close();
     init::prefolder.clear();
@@ -141,8 +142,8 @@ int main(int argc, char **argv)
     const QString path = QFileInfo(p.value(layout)).absoluteFilePath();
     if (p.isSet(data))
         parselabels::document().source.gdbstr = QFileInfo(p.value(data)).absoluteFilePath();
-    parselabels::SetLabelLayoutName(nullptr, path);
-    parselabels::loadtemplate(path, false);
+    parselabels::SetLabelLayoutName(parselabels::editorDocument(), nullptr, path);
+    parselabels::loadtemplate(parselabels::editorLayout(), parselabels::currentRun(), path, false);
     // The data file named on the command line stands for the one chosen in
     // the layout's data-file dialog.
     if (p.isSet(data))
@@ -177,7 +178,7 @@ int main(int argc, char **argv)
     }
 
     QString error;
-    const bool ok = printrun::printCurrentLayout(p.isSet(queue) ? QString() : QFileInfo(p.value(output)).absoluteFilePath(),
+    const bool ok = printrun::printCurrentLayout(parselabels::editorDocument(), p.isSet(queue) ? QString() : QFileInfo(p.value(output)).absoluteFilePath(),
                                                  p.value(queue), p.value(dpi).toInt(), &error);
     ui::install(nullptr);
     if (!ok) {
