@@ -62,11 +62,12 @@ struct RunEnd {
 
 // Everything a run opens, closed on every way out (exceptions too).
 struct Run {
-    Run(label::Document &doc, pl::RunState &state) : doc(doc), state(state) {}
+    Run(pl::OpenLayout &layout, pl::RunState &state) : layout(layout), doc(layout.doc), state(state) {}
 
-    // The layout the run prints and the run's own state, which the front
-    // that started it opened (the state parselabels::currentRun answers
-    // while the run is under way).
+    // The layout the run prints (its records beside its document) and the
+    // run's own state, which the front that started it opened (the state
+    // parselabels::currentRun answers while the run is under way).
+    pl::OpenLayout &layout;
     label::Document &doc;
     pl::RunState &state;
     QPainter *g = nullptr;
@@ -135,10 +136,13 @@ struct Run {
     bool atEnd() const { return data && data->atEnd(); }
 
     // What the layout draws of each record beside its fields.
+    // Its relationships' query codes read this layout and run.
     pl::RecordNeeds needs() const
     {
-        return pl::recordNeeds(doc.items(), doc.source.relationships, doc.source.cdbstr,
-                               db.get());
+        pl::RecordNeeds needs = pl::recordNeeds(doc.items(), doc.source.relationships, doc.source.cdbstr, db.get());
+        needs.layout = &layout;
+        needs.run = &state;
+        return needs;
     }
 
     void walk(QPainter *p, double x, double y, int section, int first, int last)
@@ -155,7 +159,7 @@ struct Run {
         run.row = data ? &data->record() : nullptr;
         run.layouttext = &doc.text();
         run.record = &source;
-        pl::parselabel(run, doc.items(), {x, y, first, last});
+        pl::parselabel(layout, state, run, doc.items(), {x, y, first, last});
     }
 
     void writeExportLine(const QString &line)
@@ -311,9 +315,9 @@ void Run::readSections()
         else if (line.startsWith(QLatin1String("<Calculations"), Qt::CaseInsensitive))
             calcLine = line;
         else if (line.startsWith(QLatin1String("<Count"), Qt::CaseInsensitive))
-            readCountLine(state, line);
+            readCountLine(layout, state, line);
         else if (line.startsWith(QLatin1String("<Total"), Qt::CaseInsensitive))
-            readTotalLine(state, line, state.gcalc++);
+            readTotalLine(layout, state, line, state.gcalc++);
         else if (!line.startsWith(QLatin1String("<Relationship"), Qt::CaseInsensitive) &&
                  !line.startsWith(QLatin1String("<Colwidths"), Qt::CaseInsensitive))
             break;
@@ -454,7 +458,7 @@ void Run::page()
             if (firstCopy)
                 copiesLeft = copiesOfRecord();
             if (!calcLine.isEmpty() && db)
-                lineCalculations(state, calcLine, rs, firstCopy);
+                lineCalculations(layout, state, calcLine, rs, firstCopy);
             walk(p, originX, originY, 0, bounds.headerEnd, bodyEnd());
             if (exporting())
                 writeExportLine(csvtext::line(state.itemtext, state.linenumitems, pl::exportChoices.exportColumns,
@@ -610,21 +614,28 @@ label::PrintJob jobFromEntries(const label::Document &doc, const pl::RecordSourc
 
 label::PrintJob jobFromEntries(const pl::RecordSource &record) { return jobFromEntries(pl::document(), record); }
 
-void run(label::Document &doc, pl::RunState &run, QPainter *g, QString &query, int mode, int pageLeft, int pageTop,
+void run(pl::OpenLayout &layout, pl::RunState &run, QPainter *g, QString &query, int mode, int pageLeft, int pageTop,
          PageJob *job)
 {
+    label::Document &doc = layout.doc;
     label::JobOutcome outcome;
     label::PrintJob spec = jobFromEntries(doc, pl::shownRecord());
     spec.target.path =
         (mode == -2 || mode == -4) && dialogs() && runnable(doc) ? dialogs()->exportFile(mode) : QString();
-    runAsJob(doc, run, g, query, mode, pageLeft, pageTop, job, spec, outcome);
+    runAsJob(layout, run, g, query, mode, pageLeft, pageTop, job, spec, outcome);
     for (const QString &fault : outcome.faults)
         tell(doc, run, fault);
 }
 
+void run(label::Document &, pl::RunState &run, QPainter *g, QString &query, int mode, int pageLeft, int pageTop,
+         PageJob *job)
+{
+    printrun::run(pl::openLayout(), run, g, query, mode, pageLeft, pageTop, job);
+}
+
 void run(QPainter *g, QString &query, int mode, int pageLeft, int pageTop, PageJob *job)
 {
-    run(pl::document(), pl::currentRun(), g, query, mode, pageLeft, pageTop, job);
+    run(pl::openLayout(), pl::currentRun(), g, query, mode, pageLeft, pageTop, job);
 }
 
 void showFaults(const label::JobOutcome &outcome)
@@ -633,9 +644,16 @@ void showFaults(const label::JobOutcome &outcome)
         ui::msgbox(fault);
 }
 
-void runAsJob(label::Document &doc, pl::RunState &run, QPainter *g, QString &query, int mode, int pageLeft,
+void runAsJob(label::Document &, pl::RunState &run, QPainter *g, QString &query, int mode, int pageLeft, int pageTop,
+              PageJob *job, const label::PrintJob &spec, label::JobOutcome &outcome, int *serialLeft)
+{
+    runAsJob(pl::openLayout(), run, g, query, mode, pageLeft, pageTop, job, spec, outcome, serialLeft);
+}
+
+void runAsJob(pl::OpenLayout &layout, pl::RunState &run, QPainter *g, QString &query, int mode, int pageLeft,
               int pageTop, PageJob *job, const label::PrintJob &spec, label::JobOutcome &outcome, int *serialLeft)
 {
+    label::Document &doc = layout.doc;
     // A data-source dialog is open, or a run is under way (a repaint asked
     // for during one of its yields): nothing to do now.
     if (doc.source.showingOpenCSV || pl::editor().indraw)
@@ -657,7 +675,7 @@ void runAsJob(label::Document &doc, pl::RunState &run, QPainter *g, QString &que
     if (!pl::runUnderWay())
         ownRun.emplace();
     pl::RunState &state = ownRun ? ownRun->state() : run;
-    Run r(doc, state);
+    Run r(layout, state);
     r.g = g;
     r.mode = mode;
     r.pageLeft = pageLeft;
@@ -713,7 +731,7 @@ void runAsJob(label::Document &doc, pl::RunState &run, QPainter *g, QString &que
             r.progressShown = true;
         }
 
-        pl::parselabellayout(header);
+        pl::parselabellayout(layout, state, header);
         if (doc.source.serialnumbermode == 1) {
             const int digits = int(pl::cdblg(
                 init::prefsdictionary.Lookup(QStringLiteral("serialdigits"), QStringLiteral("0")).toString()));
@@ -781,7 +799,7 @@ void runAsJob(label::Document &doc, pl::RunState &run, QPainter *g, QString &que
 void runAsJob(QPainter *g, QString &query, int mode, int pageLeft, int pageTop, PageJob *job,
               const label::PrintJob &spec, label::JobOutcome &outcome, int *serialLeft)
 {
-    runAsJob(pl::document(), pl::currentRun(), g, query, mode, pageLeft, pageTop, job, spec, outcome, serialLeft);
+    runAsJob(pl::openLayout(), pl::currentRun(), g, query, mode, pageLeft, pageTop, job, spec, outcome, serialLeft);
 }
 
 } // namespace printrun

@@ -175,7 +175,7 @@ void LayoutThermalPrintRun::thermalprintlabel(pl::OpenLayout &layout, int mode)
         auto pass = [&](const label::PrintJob &each) {
             QString query;
             label::JobOutcome outcome;
-            printrun::runAsJob(layout.doc, run.state(), &painter, query, 2, 0, 0, &pages, each, outcome);
+            printrun::runAsJob(layout, run.state(), &painter, query, 2, 0, 0, &pages, each, outcome);
             if (pages.open)
                 pages.send();
             // What the pass had to say, told as it ends.
