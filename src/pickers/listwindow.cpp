@@ -602,8 +602,12 @@ void ListWindow::RequestRowData(int dataRow)
     My_RecordSet *record = m_rows->record(dataRow);
     // The row's related columns read their relationships of "Item List"
     // once for the row, however many columns name them.
-    const label::Record row =
-        parselabels::resolvedRecord(record, nullptr, parselabels::recordNeeds(m_dataTexts, m_relationships, QString(), nullptr));
+    // The query codes of the relationships read the editor's layout, as the
+    // columns' data texts do, and the idle run.
+    parselabels::RecordNeeds needs = parselabels::recordNeeds(m_dataTexts, m_relationships, QString(), nullptr);
+    needs.layout = &parselabels::editorLayout();
+    needs.run = &parselabels::currentRun();
+    const label::Record row = parselabels::resolvedRecord(record, nullptr, needs);
     for (int c = 0; c < m_columns; ++c)
         cells << (record ? columnText(record, m_dataTexts.at(c), m_relationships, &row) : QString());
     ListBox1()->AssignToCells(dataRow, 0, cells);
