@@ -40,9 +40,9 @@ void loadLayout()
                     .arg(x, y, QString::number(i)));
         }
     }
-    parselabels::document().setItems(items);
+    parselabels::editorDocument().setItems(items);
     parselabels::parselabellayout(parselabels::editorLayout(), parselabels::currentRun(), QStringLiteral("<Label|T=0|L=0|A=1|D=1|W=210|H=297||halvxitems|PW=210|PH=297|>"));
-    parselabels::document().file.labellayoutname = QStringLiteral("bench");
+    parselabels::editorDocument().file.labellayoutname = QStringLiteral("bench");
     parselabels::currentRun().scaler = kZoom;
 }
 
@@ -58,7 +58,7 @@ void CanvasDraw(benchmark::State &state)
 
 void walkOnce(QImage &img)
 {
-    const QStringList &items = parselabels::document().items();
+    const QStringList &items = parselabels::editorDocument().items();
     QPainter p(&img);
     p.fillRect(img.rect(), Qt::white);
     parselabels::currentRun().onscreen = true;

@@ -25,7 +25,7 @@ const QString &bigFile()
 
 void ColumnList(benchmark::State &state)
 {
-    parselabels::document().source.gdbstr = bigFile();
+    parselabels::editorDocument().source.gdbstr = bigFile();
     bench::timePasses(state, [] {
         sidebar::labelEditorHost()->csvCount() = -1;
         return qint64(fieldDataEdit::rowsFor(parselabels::editorDocument(), QStringLiteral("CSV Items")).size());

@@ -67,7 +67,7 @@ BENCHMARK(BM_CsvRecordSetAlone)->Unit(benchmark::kMillisecond);
 
 void BM_SelectionTableLoadAndSearch(benchmark::State &state)
 {
-    parselabels::document().source.iscsv = 1;
+    parselabels::editorDocument().source.iscsv = 1;
     for (auto _ : state) {
         CSVRecordSet rs(csvFile());
         parselabels::RecordSelectionModel model;

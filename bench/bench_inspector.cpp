@@ -39,7 +39,7 @@ void openLayout()
                      .arg(i % 30)
               << QStringLiteral("#Next Item");
     lines << QStringLiteral("<Footer=0>") << QStringLiteral("</Footer>");
-    pl::document().parse(lines.join(QLatin1Char('\r')));
+    pl::editorDocument().parse(lines.join(QLatin1Char('\r')));
     pl::rebuildText(pl::editorDocument());
 }
 

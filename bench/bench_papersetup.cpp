@@ -68,19 +68,19 @@ int main(int argc, char **argv)
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
         return 1;
     out.close();
-    pl::document().file.labellayoutname = path;
+    pl::editorDocument().file.labellayoutname = path;
     pl::loadtemplate(pl::editorLayout(), pl::currentRun(), path, false);
     labelsetup *form = labelsetup::instance();
 
     auto formSide = [&] {
-        pl::document().file.labellayoutname = path;
+        pl::editorDocument().file.labellayoutname = path;
         form->loaddetails(pl::editorDocument());
         form->processdetails(pl::editorDocument());
     };
     auto engineSide = [&] {
-        pl::document().file.labellayoutname = path;
+        pl::editorDocument().file.labellayoutname = path;
         pl::loadtemplate(pl::editorLayout(), pl::currentRun(), path, false);
-        pl::document().file.filePath = QDir(home.path()).absolutePath() + QLatin1Char('/');
+        pl::editorDocument().file.filePath = QDir(home.path()).absolutePath() + QLatin1Char('/');
         pl::savetemplatenow(pl::editorDocument(), 0, QStringLiteral("Bench"));
     };
     auto timed = [](const std::function<void()> &op) {

@@ -40,7 +40,7 @@ void Walk(benchmark::State &state)
 {
     parselabels::currentRun().scaler = kScaler;
     parselabels::currentRun().onscreen = false;
-    parselabels::document().setItems({
+    parselabels::editorDocument().setItems({
         parselabels::convertTextElement(
             QStringLiteral("<Text|X=2|Y=2|W=56|H=7|Data=[itemfield0]|Font=Arial|Size=14|Style=Bold|Align=Left|>")),
         parselabels::convertTextElement(

@@ -124,7 +124,7 @@ void walkLabel(QImage &img)
     }();
     parselabels::currentRun().scaler = 203.0 / 72.0;
     parselabels::currentRun().onscreen = false;
-    parselabels::document().setItems(items);
+    parselabels::editorDocument().setItems(items);
     img.fill(Qt::white);
     QPainter p(&img);
     parselabels::RunContext run;

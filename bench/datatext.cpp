@@ -69,7 +69,7 @@ int main(int argc, char **argv)
     // (the inspector's list fills the store): "%f2%" shows as its field.
     parselabels::fillPrintTimeFields(parselabels::editorDocument());
     const datatrans::Translator t(datatrans::fromOpenLayout(parselabels::editorDocument()));
-    const label::Document &doc = parselabels::document();
+    const label::Document &doc = parselabels::editorDocument();
     for (int i = 0; i < doc.itemCount(); ++i) {
         const QString kind = doc.field(i, 0);
         if (kind.compare(QLatin1String("<Text"), Qt::CaseInsensitive) != 0 &&
