@@ -12,6 +12,7 @@
 #include "layout/loader.h"
 #include "layout/parselabel.h"
 #include "records/openlayout.h"
+#include "state/labelrun.h"
 
 #include <QApplication>
 #include <QImage>
@@ -39,9 +40,9 @@ void loadLayout()
                     .arg(x, y, QString::number(i)));
         }
     }
-    parselabels::document().setItems(items);
-    parselabels::parselabellayout(QStringLiteral("<Label|T=0|L=0|A=1|D=1|W=210|H=297||halvxitems|PW=210|PH=297|>"));
-    parselabels::document().file.labellayoutname = QStringLiteral("bench");
+    parselabels::editorDocument().setItems(items);
+    parselabels::parselabellayout(parselabels::editorLayout(), parselabels::currentRun(), QStringLiteral("<Label|T=0|L=0|A=1|D=1|W=210|H=297||halvxitems|PW=210|PH=297|>"));
+    parselabels::editorDocument().file.labellayoutname = QStringLiteral("bench");
     parselabels::currentRun().scaler = kZoom;
 }
 
@@ -57,14 +58,14 @@ void CanvasDraw(benchmark::State &state)
 
 void walkOnce(QImage &img)
 {
-    const QStringList &items = parselabels::document().items();
+    const QStringList &items = parselabels::editorDocument().items();
     QPainter p(&img);
     p.fillRect(img.rect(), Qt::white);
     parselabels::currentRun().onscreen = true;
     parselabels::RunContext run;
     run.painter = &p;
     run.mode = parselabels::WalkScreen;
-    parselabels::parselabel(run, items, {0, 0, 0, int(items.size()) - 1});
+    parselabels::parselabel(parselabels::editorLayout(), parselabels::currentRun(), run, items, {0, 0, 0, int(items.size()) - 1});
     parselabels::currentRun().onscreen = false;
 }
 

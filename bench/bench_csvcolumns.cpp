@@ -7,6 +7,7 @@
 #include "sidebar/editorhost.h"
 #include "sidebar/fielddataeditor.h"
 #include "records/openlayout.h"
+#include "state/labelrun.h"
 
 #include <QCoreApplication>
 
@@ -24,10 +25,10 @@ const QString &bigFile()
 
 void ColumnList(benchmark::State &state)
 {
-    parselabels::document().source.gdbstr = bigFile();
+    parselabels::editorDocument().source.gdbstr = bigFile();
     bench::timePasses(state, [] {
         sidebar::labelEditorHost()->csvCount() = -1;
-        return qint64(fieldDataEdit::rowsFor(QStringLiteral("CSV Items")).size());
+        return qint64(fieldDataEdit::rowsFor(parselabels::editorDocument(), QStringLiteral("CSV Items")).size());
     });
 }
 

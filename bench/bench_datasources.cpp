@@ -11,6 +11,7 @@
 #include "layout/excelimport.h"
 #include "layout/recordselection.h"
 #include "records/openlayout.h"
+#include "state/labelrun.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -66,11 +67,11 @@ BENCHMARK(BM_CsvRecordSetAlone)->Unit(benchmark::kMillisecond);
 
 void BM_SelectionTableLoadAndSearch(benchmark::State &state)
 {
-    parselabels::document().source.iscsv = 1;
+    parselabels::editorDocument().source.iscsv = 1;
     for (auto _ : state) {
         CSVRecordSet rs(csvFile());
         parselabels::RecordSelectionModel model;
-        model.load(&rs, false);
+        model.load(parselabels::editorLayout(), parselabels::currentRun(), &rs, false);
         model.setSearch(QStringLiteral("widget 97"));
         benchmark::DoNotOptimize(model.rowCount());
     }

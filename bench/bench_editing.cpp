@@ -9,6 +9,7 @@
 #include "layout/render.h"
 #include "state/enginestate.h"
 #include "records/openlayout.h"
+#include "state/labelrun.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -40,7 +41,7 @@ void openLayout()
               << QStringLiteral("#Next Item");
     }
     lines << QStringLiteral("<Footer=0>") << QStringLiteral("</Footer>");
-    pl::document().parse(lines.join(QLatin1Char('\r')));
+    pl::editorDocument().parse(lines.join(QLatin1Char('\r')));
     pl::rebuildText(pl::editorDocument());
 }
 
@@ -51,10 +52,10 @@ qint64 joinOnly()
     t.start();
     qsizetype size = 0;
     for (int i = 0; i < kOps; ++i) {
-        QString all = pl::document().header().join(QLatin1Char('\r'));
+        QString all = pl::editorDocument().header().join(QLatin1Char('\r'));
         all += QLatin1Char('\r');
-        pl::document().setText(all + pl::document().items().join(QLatin1Char('\r')));
-        size += pl::document().text().size();
+        pl::editorDocument().setText(all + pl::editorDocument().items().join(QLatin1Char('\r')));
+        size += pl::editorDocument().text().size();
     }
     if (size == 0)
         std::puts("");
@@ -97,7 +98,7 @@ int main(int argc, char **argv)
     QApplication::clipboard()->setMimeData(mime);
 
     std::vector<Side> sides = {
-        {"setitem", [](int i) { pl::setitem(pl::editorDocument(), 7, i % 2 ? QStringLiteral("Font=Arial") : QStringLiteral("Font=Helvetica")); },
+        {"setitem", [](int i) { pl::setitem(pl::editorDocument(), pl::currentRun(), 7, i % 2 ? QStringLiteral("Font=Arial") : QStringLiteral("Font=Helvetica")); },
          [&] { pl::selectitem(pl::editorDocument(), middle); }, {}, {}},
         {"move commit", [](int i) { pl::moveSelection(pl::editorDocument(), lengths::Millimetres(i % 2 ? 0.353 : -0.353), lengths::Millimetres(0)); },
          [&] { pl::selectitem(pl::editorDocument(), middle); }, {}, {}},
@@ -111,7 +112,7 @@ int main(int argc, char **argv)
          {}, {}, {}},
         {"bring to front", [](int) {
              // The body's last element, before its separator.
-             pl::selectitem(pl::editorDocument(), pl::document().footlen - 2);
+             pl::selectitem(pl::editorDocument(), pl::editorDocument().footlen - 2);
              pl::movetofront(pl::editorDocument());
          },
          {}, {}, {}},
@@ -136,8 +137,8 @@ int main(int argc, char **argv)
             s.ratios.push_back(double(op) / double(base));
             s.ms.push_back(op / 1e6);
         }
-        if (sides.size() == 5 && pl::document().itemCount() != 2 * kElements + 5)
-            std::fprintf(stderr, "the layout did not come back to its size: %d lines\n", pl::document().itemCount());
+        if (sides.size() == 5 && pl::editorDocument().itemCount() != 2 * kElements + 5)
+            std::fprintf(stderr, "the layout did not come back to its size: %d lines\n", pl::editorDocument().itemCount());
     }
     std::printf("%-15s %12s %14s %20s\n", "change", "ms per 1000", "ratio (median)", "ratio (range)");
     for (const Side &s : sides)

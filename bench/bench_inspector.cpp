@@ -10,6 +10,7 @@
 #include "sidebar/elementwriter.h"
 #include "state/enginestate.h"
 #include "records/openlayout.h"
+#include "state/labelrun.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -38,7 +39,7 @@ void openLayout()
                      .arg(i % 30)
               << QStringLiteral("#Next Item");
     lines << QStringLiteral("<Footer=0>") << QStringLiteral("</Footer>");
-    pl::document().parse(lines.join(QLatin1Char('\r')));
+    pl::editorDocument().parse(lines.join(QLatin1Char('\r')));
     pl::rebuildText(pl::editorDocument());
 }
 
@@ -73,14 +74,14 @@ int main(int argc, char **argv)
     pl::selectitem(pl::editorDocument(), 5 + kElements); // an element in the body's middle
     auto font = [](int i) { return i % 2 ? QStringLiteral("Arial") : QStringLiteral("Helvetica"); };
     std::vector<Pair> pairs = {
-        {"FontName", [&](int i) { sidebar::applyChange(QStringLiteral("FontName"), font(i)); },
-         [&](int i) { pl::setitem(pl::editorDocument(), 7, QStringLiteral("Font=") + font(i)); }, {}, {}},
-        {"FontSize", [](int i) { sidebar::applyChange(QStringLiteral("FontSize"), 10 + i % 2); },
-         [](int i) { pl::setitem(pl::editorDocument(), 8, QStringLiteral("Size=") + QString::number(10 + i % 2)); }, {}, {}},
-        {"FontBold", [](int i) { sidebar::applyChange(QStringLiteral("FontBold"), bool(i % 2)); },
-         [](int i) { pl::setitem(pl::editorDocument(), 9, i % 2 ? QStringLiteral("Style=Bold") : QStringLiteral("Style=")); }, {}, {}},
-        {"FontAlign", [](int i) { sidebar::applyChange(QStringLiteral("FontAlign"), i % 2); },
-         [](int i) { pl::setitem(pl::editorDocument(), 10, i % 2 ? QStringLiteral("Align=Centre") : QStringLiteral("Align=Left")); }, {}, {}},
+        {"FontName", [&](int i) { sidebar::applyChange(pl::editorDocument(), QStringLiteral("FontName"), font(i)); },
+         [&](int i) { pl::setitem(pl::editorDocument(), pl::currentRun(), 7, QStringLiteral("Font=") + font(i)); }, {}, {}},
+        {"FontSize", [](int i) { sidebar::applyChange(pl::editorDocument(), QStringLiteral("FontSize"), 10 + i % 2); },
+         [](int i) { pl::setitem(pl::editorDocument(), pl::currentRun(), 8, QStringLiteral("Size=") + QString::number(10 + i % 2)); }, {}, {}},
+        {"FontBold", [](int i) { sidebar::applyChange(pl::editorDocument(), QStringLiteral("FontBold"), bool(i % 2)); },
+         [](int i) { pl::setitem(pl::editorDocument(), pl::currentRun(), 9, i % 2 ? QStringLiteral("Style=Bold") : QStringLiteral("Style=")); }, {}, {}},
+        {"FontAlign", [](int i) { sidebar::applyChange(pl::editorDocument(), QStringLiteral("FontAlign"), i % 2); },
+         [](int i) { pl::setitem(pl::editorDocument(), pl::currentRun(), 10, i % 2 ? QStringLiteral("Align=Centre") : QStringLiteral("Align=Left")); }, {}, {}},
     };
     for (int r = 0; r < rounds; ++r)
         for (Pair &p : pairs) {

@@ -10,6 +10,7 @@
 #include "state/enginestate.h"
 #include "ui/uiservice.h"
 #include "records/openlayout.h"
+#include "state/labelrun.h"
 
 #include <QApplication>
 #include <QDir>
@@ -67,20 +68,20 @@ int main(int argc, char **argv)
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
         return 1;
     out.close();
-    pl::document().file.labellayoutname = path;
-    pl::loadtemplate(path, false);
+    pl::editorDocument().file.labellayoutname = path;
+    pl::loadtemplate(pl::editorLayout(), pl::currentRun(), path, false);
     labelsetup *form = labelsetup::instance();
 
     auto formSide = [&] {
-        pl::document().file.labellayoutname = path;
-        form->loaddetails();
-        form->processdetails();
+        pl::editorDocument().file.labellayoutname = path;
+        form->loaddetails(pl::editorDocument());
+        form->processdetails(pl::editorDocument());
     };
     auto engineSide = [&] {
-        pl::document().file.labellayoutname = path;
-        pl::loadtemplate(path, false);
-        pl::document().file.filePath = QDir(home.path()).absolutePath() + QLatin1Char('/');
-        pl::savetemplatenow(0, QStringLiteral("Bench"));
+        pl::editorDocument().file.labellayoutname = path;
+        pl::loadtemplate(pl::editorLayout(), pl::currentRun(), path, false);
+        pl::editorDocument().file.filePath = QDir(home.path()).absolutePath() + QLatin1Char('/');
+        pl::savetemplatenow(pl::editorDocument(), 0, QStringLiteral("Bench"));
     };
     auto timed = [](const std::function<void()> &op) {
         QElapsedTimer t;

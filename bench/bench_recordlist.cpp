@@ -53,6 +53,8 @@
 #include "records/listrun.h"
 #include "records/recordrows.h"
 #include "records/recordscreen.h"
+#include "records/openlayout.h"
+#include "state/labelrun.h"
 
 #include <QApplication>
 #include <QDir>
@@ -263,7 +265,7 @@ struct FoundList {
                 qFatal("cannot write the list layout");
         }
     }
-    ~FoundList() { LabelManager::setCurrentLabelLayout(nullptr); }
+    ~FoundList() { LabelManager::setCurrentLabelLayout(parselabels::editorDocument(), nullptr); }
     // The find as typed on the start page: "Widget" in every item's name.
     void listing(const QString &)
     {
@@ -405,7 +407,7 @@ struct FoundNoLayout : FoundList {
         // the record list page is not the layout's cost.
         w.TabPanel1()->setValue(0);
         w.Search()->setText(QStringLiteral("Widget"));
-        LabelManager::setCurrentLabelLayout(nullptr);
+        LabelManager::setCurrentLabelLayout(parselabels::editorDocument(), nullptr);
         w.ScrollBar4()->setValue(0);
         w.countfiel()->setText(QString());
         const du::DbHandle db = du::dbopen(init::itemsbase);
@@ -419,10 +421,10 @@ struct FoundNoLayout : FoundList {
         if (!hits)
             qFatal("the find's statement found nothing");
         QString ran;
-        parselabels::printlabel(nullptr, ran, -3, 0, 0);
+        parselabels::printlabel(parselabels::editorLayout(), nullptr, ran, -3, 0, 0);
         datastore::recordscreen()->showFound(QStringLiteral("Items Found"));
         if (const auto rows = listrun::currentRows(); rows && rows->rowsKnown() > 0) {
-            listrun::pResetListBox(rows->rowsKnown(), 0);
+            listrun::pResetListBox(parselabels::editorDocument(), rows->rowsKnown(), 0);
             datastore::recordscreen()->recordList()->viewport()->update();
         }
         datastore::recordscreen()->repaint();

@@ -10,6 +10,7 @@
 #include "layout/loader.h"
 #include "layout/parselabel.h"
 #include "records/openlayout.h"
+#include "state/labelrun.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -39,7 +40,7 @@ void Walk(benchmark::State &state)
 {
     parselabels::currentRun().scaler = kScaler;
     parselabels::currentRun().onscreen = false;
-    parselabels::document().setItems({
+    parselabels::editorDocument().setItems({
         parselabels::convertTextElement(
             QStringLiteral("<Text|X=2|Y=2|W=56|H=7|Data=[itemfield0]|Font=Arial|Size=14|Style=Bold|Align=Left|>")),
         parselabels::convertTextElement(
@@ -55,7 +56,7 @@ void Walk(benchmark::State &state)
         run.records = &record;
         for (; !record.atEOF(); record.MoveNext()) {
             p.fillRect(img.rect(), Qt::white);
-            parselabels::parselabel(run, parselabels::document().items(), {0, 0, 0, 2});
+            parselabels::parselabel(parselabels::editorLayout(), parselabels::currentRun(), run, parselabels::editorDocument().items(), {0, 0, 0, 2});
         }
     }
     if (!parselabels::currentRun().datafaults.isEmpty())

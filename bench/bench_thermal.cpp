@@ -22,6 +22,7 @@
 #include "layout/parselabel.h"
 #include "thermalbitmap/bitmap.h"
 #include "records/openlayout.h"
+#include "state/labelrun.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -123,12 +124,12 @@ void walkLabel(QImage &img)
     }();
     parselabels::currentRun().scaler = 203.0 / 72.0;
     parselabels::currentRun().onscreen = false;
-    parselabels::document().setItems(items);
+    parselabels::editorDocument().setItems(items);
     img.fill(Qt::white);
     QPainter p(&img);
     parselabels::RunContext run;
     run.painter = &p;
-    parselabels::parselabel(run, parselabels::document().items(), {0, 0, 0, int(items.size()) - 1});
+    parselabels::parselabel(parselabels::editorLayout(), parselabels::currentRun(), run, parselabels::editorDocument().items(), {0, 0, 0, int(items.size()) - 1});
 }
 
 void BM_RenderWalk(benchmark::State &s)

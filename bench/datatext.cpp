@@ -24,6 +24,7 @@
 #include "state/runstate.h"
 #include "consoleui.h"
 #include "ui/uiservice.h"
+#include "state/labelrun.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -62,13 +63,13 @@ int main(int argc, char **argv)
             init::prefsmainwindow().setFieldLabel(personality::kFixedCaptionSlots[k], itemPage[k]);
 
     const QString path = QFileInfo(p.value(layout)).absoluteFilePath();
-    parselabels::SetLabelLayoutName(nullptr, path);
-    parselabels::loadtemplate(path, false);
+    parselabels::SetLabelLayoutName(parselabels::editorDocument(), nullptr, path);
+    parselabels::loadtemplate(parselabels::editorLayout(), parselabels::currentRun(), path, false);
     // The print-time fields as loading the layout in the program gives them
     // (the inspector's list fills the store): "%f2%" shows as its field.
-    parselabels::fillPrintTimeFields();
-    const datatrans::Translator t(datatrans::fromOpenLayout());
-    const label::Document &doc = parselabels::document();
+    parselabels::fillPrintTimeFields(parselabels::editorDocument());
+    const datatrans::Translator t(datatrans::fromOpenLayout(parselabels::editorDocument()));
+    const label::Document &doc = parselabels::editorDocument();
     for (int i = 0; i < doc.itemCount(); ++i) {
         const QString kind = doc.field(i, 0);
         if (kind.compare(QLatin1String("<Text"), Qt::CaseInsensitive) != 0 &&

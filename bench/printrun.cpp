@@ -38,6 +38,7 @@
 #include "consoleui.h"
 #include "ui/uiservice.h"
 #include "records/openlayout.h"
+#include "state/labelrun.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -79,7 +80,7 @@ bool printThermal(const QString &queue, const QString &dpi, const QString &make,
     // The label's size from the layout's header line (labels across times
     // the label width, and the label height, in mm), as the hot keys give it
     // from the loaded layout.
-    const QStringList header = parselabels::document().headerLine().split(QLatin1Char('|'));
+    const QStringList header = parselabels::editorDocument().headerLine().split(QLatin1Char('|'));
     auto mm = [&](int i) { return parselabels::cdblg(header.value(i).section(QLatin1Char('='), -1)); };
     w.setText(QStringLiteral("width1"), QString::number(qMax(1, int(mm(3))) * mm(5)));
     w.setText(QStringLiteral("FeedLength"), QString::number(mm(6)));
@@ -89,7 +90,7 @@ bool printThermal(const QString &queue, const QString &dpi, const QString &make,
     {
         parselabels::RunScope run;
         run.state().gthermal = 2;
-        thermalwin::printRun().thermalprintlabel(native ? 1 : 0);
+        thermalwin::printRun().thermalprintlabel(parselabels::editorLayout(), native ? 1 : 0);
     }
     w.close();
     init::prefolder.clear();
@@ -140,15 +141,15 @@ int main(int argc, char **argv)
 
     const QString path = QFileInfo(p.value(layout)).absoluteFilePath();
     if (p.isSet(data))
-        parselabels::document().source.gdbstr = QFileInfo(p.value(data)).absoluteFilePath();
-    parselabels::SetLabelLayoutName(nullptr, path);
-    parselabels::loadtemplate(path, false);
+        parselabels::editorDocument().source.gdbstr = QFileInfo(p.value(data)).absoluteFilePath();
+    parselabels::SetLabelLayoutName(parselabels::editorDocument(), nullptr, path);
+    parselabels::loadtemplate(parselabels::editorLayout(), parselabels::currentRun(), path, false);
     // The data file named on the command line stands for the one chosen in
     // the layout's data-file dialog.
     if (p.isSet(data))
-        parselabels::document().source.gdbstr = QFileInfo(p.value(data)).absoluteFilePath();
-    if (p.isSet(data) && parselabels::document().source.gdbstr.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive)) {
-        excelimport::excelfile = parselabels::document().source.gdbstr;
+        parselabels::editorDocument().source.gdbstr = QFileInfo(p.value(data)).absoluteFilePath();
+    if (p.isSet(data) && parselabels::editorDocument().source.gdbstr.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive)) {
+        excelimport::excelfile = parselabels::editorDocument().source.gdbstr;
         QStringList names;
         QString problem = excelimport::readxlsx(names);
         int n = 1;
@@ -177,7 +178,7 @@ int main(int argc, char **argv)
     }
 
     QString error;
-    const bool ok = printrun::printCurrentLayout(p.isSet(queue) ? QString() : QFileInfo(p.value(output)).absoluteFilePath(),
+    const bool ok = printrun::printCurrentLayout(parselabels::editorLayout(), p.isSet(queue) ? QString() : QFileInfo(p.value(output)).absoluteFilePath(),
                                                  p.value(queue), p.value(dpi).toInt(), &error);
     ui::install(nullptr);
     if (!ok) {

@@ -283,7 +283,7 @@ RecordSelectionModel::Load RecordSelectionModel::loadLayoutData(OpenLayout &layo
     // the record list may be in force), so that a row's tag is its place in
     // what is printed. A layout opened without the engine has only its own
     // records.
-    const databaseutils::BoundQuery printed = listrun::printSelection();
+    const databaseutils::BoundQuery printed = listrun::printSelection(doc);
     // A layout read for the record list left its records out: they are
     // loaded now that they are asked for.
     if (printed.isEmpty() && model->recordsLeftOut)

@@ -21,6 +21,7 @@
 #include "uitable/kinds.h"
 #include "ui/uiservice.h"
 #include "records/openlayout.h"
+#include "state/labelrun.h"
 
 #include <QDir>
 #include <QFile>
@@ -358,7 +359,7 @@ void afterSave(const label::Document &doc, const QString &path, bool existed)
     if (!existed)
         init::loadTemplatesArray();
     if (QFileInfo(path) == QFileInfo(doc.file.labellayoutname))
-        pl::parselabellayout(doc.header().value(0));
+        pl::parselabellayout(pl::editorLayout(), pl::currentRun(), doc.header().value(0));
 }
 
 
@@ -702,7 +703,7 @@ void labelsetup::loadOnscreenFields()
     LabelCreateNewOnscreenFields *editor = OnscreenFlds();
     kinds::Listbox *list = editor->OnscreenFlds();
     list->setRowCount(0);
-    const LabelManager::LayoutPtr layout = LabelManager::CurrentLabelLayout();
+    const LabelManager::LayoutPtr layout = LabelManager::CurrentLabelLayout(pl::editorDocument());
     if (!layout)
         return;
     const auto first = [](const QString &table) { return importstuff::getFieldNames(table).value(0); };
@@ -727,11 +728,11 @@ bool labelsetup::readInto(const QString &path)
         ui::msgbox(QStringLiteral("The layout \"%1\" cannot be read").arg(info.fileName()));
         return false;
     }
-    pl::loadtemplate(path, false);
+    pl::loadtemplate(pl::editorLayout(), pl::currentRun(), path, false);
     // The record list's read leaves the header and footer lines out: the
     // form writes the whole layout back.
     if (pl::shownPage() == 3)
-        pl::splitwholetemplate();
+        pl::splitwholetemplate(pl::editorDocument());
     return true;
 }
 
@@ -781,15 +782,15 @@ bool labelsetup::clearnew(label::Document &doc)
     const QFileInfo info(blank);
     if (info.isFile() && info.size() > 0)
         if (QFile file(blank); file.open(QIODevice::ReadOnly)) {
-            pl::loadtemplate(blank, false);
-            pl::splitwholetemplate();
+            pl::loadtemplate(pl::editorLayout(), pl::currentRun(), blank, false);
+            pl::splitwholetemplate(pl::editorDocument());
             read = true;
         }
     if (!read) {
         const QStringList lines = classicform::builtInBlankTemplate();
         doc.setHeader(lines.mid(0, 2));
         doc.setItems(lines.mid(2));
-        pl::parselabellayout(lines[0]);
+        pl::parselabellayout(pl::editorLayout(), pl::currentRun(), lines[0]);
     }
     pl::lpath2 = QDir(root).absolutePath() + QLatin1Char('/');
     const QString untitled = pl::lpath2 + QStringLiteral("Untitled");
@@ -849,7 +850,7 @@ bool labelsetup::processdetails(label::Document &doc)
     const bool existed = QFileInfo::exists(path);
     // The engine's lines change only with the file: a declined or failed
     // save leaves the form and the open layout as they were.
-    if (pl::savetemplatelines(0, f.name, head, items) != pl::SaveOutcome::Written)
+    if (pl::savetemplatelines(doc, 0, f.name, head, items) != pl::SaveOutcome::Written)
         return false;
     m_written = QFileInfo(path).absoluteFilePath();
     afterSave(doc, path, existed);
@@ -861,7 +862,7 @@ void labelsetup::PushButton1_Action()
     label::Document &doc = pl::editorDocument();
     // A layout on the built-in data with no query prints serial numbers.
     kinds::TextField *query = field("sqlstrin");
-    const LabelManager::LayoutPtr layout = LabelManager::CurrentLabelLayout();
+    const LabelManager::LayoutPtr layout = LabelManager::CurrentLabelLayout(doc);
     if (query->text().trimmed().isEmpty() && !(layout && (layout->excelLabel || layout->csvLabel)))
         query->setText(QStringLiteral(","));
     if (!processdetails(doc))
@@ -894,8 +895,8 @@ void labelsetup::editLayoutSettings(QWidget *parent)
             return;
         }
     }
-    pl::loadtemplate(path, false);
-    pl::splitwholetemplate();
+    pl::loadtemplate(pl::editorLayout(), pl::currentRun(), path, false);
+    pl::splitwholetemplate(pl::editorDocument());
     // A protected layout shows after its password: the prompt loads it into
     // the form and shows the window itself. The header read here is the
     // one asked against, whatever page the main window shows.

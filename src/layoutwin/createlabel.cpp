@@ -14,6 +14,7 @@
 #include "uicommon/Canvas.h"
 #include "uitable/kinds.h"
 #include "ui/uiservice.h"
+#include "records/openlayout.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -943,7 +944,7 @@ bool createLabel::processdetails()
     const QStringList items = c.items.size() < 2 ? QStringList() : c.items;
     const QString target = QDir(pl::groupFolder(pl::labelfolder)).absoluteFilePath(a.name);
     const bool existed = QFileInfo::exists(target);
-    if (pl::savetemplatelines(1, a.name, c.layout, items) != pl::SaveOutcome::Written)
+    if (pl::savetemplatelines(pl::editorDocument(), 1, a.name, c.layout, items) != pl::SaveOutcome::Written)
         return false;
     // A new file joins its group's list; one written over is listed already.
     if (!existed)

@@ -12,6 +12,7 @@
 #include "uitable/kinds.h"
 #include "ui/uiservice.h"
 #include "records/openlayout.h"
+#include "state/labelrun.h"
 
 #include <QColor>
 #include <QApplication>
@@ -600,8 +601,9 @@ class LoadInPlace : public LibraryOpen {
 public:
     void openLayout(const QString &name) override
     {
-        parselabels::SetLabelLayoutName(nullptr, parselabels::lpath2 + name);
-        parselabels::loadtemplate(parselabels::editorDocument().file.labellayoutname, false);
+        parselabels::SetLabelLayoutName(parselabels::editorDocument(), nullptr, parselabels::lpath2 + name);
+        parselabels::loadtemplate(parselabels::editorLayout(), parselabels::currentRun(),
+                                  parselabels::editorDocument().file.labellayoutname, false);
         parselabels::editor().cfield = parselabels::editor().cfield2 = parselabels::editor().selection = -1;
     }
     void showLayoutCaption(const QString &) override {}

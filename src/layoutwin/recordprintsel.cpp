@@ -10,6 +10,7 @@
 #include "uitable/kinds.h"
 #include "ui/uiservice.h"
 #include "records/openlayout.h"
+#include "state/labelrun.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -87,8 +88,8 @@ LayoutTable selectionTable()
 
 } // namespace
 
-recordPrintSel::recordPrintSel(label::Document &doc, QWidget *parent)
-    : Tabled(QStringLiteral("recordPrintSel"), QSize(kWidth, kHeight), parent), m_doc(doc)
+recordPrintSel::recordPrintSel(parselabels::OpenLayout &layout, QWidget *parent)
+    : Tabled(QStringLiteral("recordPrintSel"), QSize(kWidth, kHeight), parent), m_layout(layout), m_doc(layout.doc)
 {
     setWindowFlags(Qt::Sheet | Qt::Dialog);
     resize(designSize());
@@ -121,7 +122,7 @@ recordPrintSel::recordPrintSel(label::Document &doc, QWidget *parent)
     firstRowChk()->setChecked(init::prefsdictionary.Lookup(QStringLiteral("ignorecsvline"), false).toBool());
 }
 
-recordPrintSel::recordPrintSel(QWidget *parent) : recordPrintSel(parselabels::document(), parent) {}
+recordPrintSel::recordPrintSel(QWidget *parent) : recordPrintSel(parselabels::openLayout(), parent) {}
 
 recordPrintSel::~recordPrintSel() = default;
 
@@ -139,7 +140,7 @@ void recordPrintSel::Event_Open()
 void recordPrintSel::loadDataToTable()
 {
     using Load = parselabels::RecordSelectionModel::Load;
-    const Load result = m_model->load(m_csv.get(), firstRowChk()->isChecked());
+    const Load result = m_model->load(m_layout, parselabels::currentRun(), m_csv.get(), firstRowChk()->isChecked());
     firstRowChk()->setVisible(m_model->headingChoiceShown());
     if (result == Load::NoData) {
         ui::msgbox(QStringLiteral("There is no data for your query"));
@@ -198,7 +199,7 @@ void recordPrintSel::firstRowChk_Action()
 
 void recordPrintSel::printBtn_Action()
 {
-    const LabelManager::LayoutPtr layout = LabelManager::CurrentLabelLayout();
+    const LabelManager::LayoutPtr layout = LabelManager::CurrentLabelLayout(m_doc);
     const bool workbook = m_doc.source.iscsv == 2 || (layout && layout->excelLabel);
     const int column = parselabels::repeatColumn(colRepFld()->text(), workbook);
     if (column < 0 || column > m_model->sourceColumns()) {
@@ -290,9 +291,10 @@ bool recordPrintSel::eventFilter(QObject *watched, QEvent *event)
 
 namespace parselabels {
 
-int chooseRecordsToPrint(label::Document &doc, QList<int> *chosen)
+int chooseRecordsToPrint(OpenLayout &layout, QList<int> *chosen)
 {
-    recordPrintSel w(doc, QApplication::activeWindow());
+    label::Document &doc = layout.doc;
+    recordPrintSel w(layout, QApplication::activeWindow());
     w.Event_Open();
     // The layout's own records may have given nothing: the window then
     // ended at its opening.
@@ -309,6 +311,8 @@ int chooseRecordsToPrint(label::Document &doc, QList<int> *chosen)
     return w.retVal;
 }
 
-int chooseRecordsToPrint(QList<int> *chosen) { return chooseRecordsToPrint(document(), chosen); }
+int chooseRecordsToPrint(label::Document &, QList<int> *chosen) { return chooseRecordsToPrint(openLayout(), chosen); }
+
+int chooseRecordsToPrint(QList<int> *chosen) { return chooseRecordsToPrint(openLayout(), chosen); }
 
 } // namespace parselabels

@@ -22,13 +22,16 @@ class CSVRecordSet;
 namespace label {
 class Document;
 }
+namespace parselabels {
+struct OpenLayout;
+}
 
 class recordPrintSel : public layoutwin::Tabled<QDialog> {
     Q_OBJECT
 public:
-    // doc: the layout whose records are listed; its source takes the
+    // layout: the layout whose records are listed; its source takes the
     // column for repeats.
-    explicit recordPrintSel(label::Document &doc, QWidget *parent = nullptr);
+    explicit recordPrintSel(parselabels::OpenLayout &layout, QWidget *parent = nullptr);
     [[deprecated("bound")]] explicit recordPrintSel(QWidget *parent = nullptr); // bound-forwarder
     ~recordPrintSel() override;
 
@@ -80,6 +83,7 @@ private:
     void finish(const QList<qint32> &rows, int result);
 
     parselabels::RecordSelectionModel *m_model = nullptr;
+    parselabels::OpenLayout &m_layout;
     label::Document &m_doc;
     std::unique_ptr<CSVRecordSet> m_csv;
     QSet<qint32> m_selected;
@@ -90,9 +94,11 @@ private:
 namespace parselabels {
 // Shows the window modally over the active window and, unless it was
 // cancelled, hands the chosen tags (ascending) to chosen, the job the front
-// is building, or without one puts them into doc's csvRows for a print
-// started later from another window. Returns the window's result (-1
+// is building, or without one puts them into the layout's csvRows for a
+// print started later from another window. Returns the window's result (-1
 // cancelled, 1 or 2).
-int chooseRecordsToPrint(label::Document &doc, QList<int> *chosen = nullptr);
+int chooseRecordsToPrint(OpenLayout &layout, QList<int> *chosen = nullptr);
+// The same for the document of the layout bound now.
+[[deprecated("bound")]] int chooseRecordsToPrint(label::Document &doc, QList<int> *chosen = nullptr); // bound-forwarder
 [[deprecated("bound")]] int chooseRecordsToPrint(QList<int> *chosen = nullptr); // bound-forwarder
 } // namespace parselabels

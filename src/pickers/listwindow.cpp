@@ -35,6 +35,8 @@
 #include "uicommon/smallcontrols.h"
 #include "uitable/pictures.h"
 #include "ui/uiservice.h"
+#include "state/labelrun.h"
+#include "records/openlayout.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -579,9 +581,9 @@ QString columnText(My_RecordSet *record, const QString &dataText, const QStringL
 {
     const QString name = QString(dataText).remove(QLatin1Char('[')).remove(QLatin1Char(']'));
     if (!name.startsWith(QLatin1Char('<')))
-        return parselabels::builddata(record, dataText, nullptr, -1, dataText, 0);
+        return parselabels::builddata(parselabels::editorLayout(), parselabels::currentRun(), record, dataText, nullptr, -1, dataText, 0);
     try {
-        return parselabels::relatedfieldformat(name.mid(1), record, relationships, row);
+        return parselabels::relatedfieldformat(parselabels::editorLayout(), parselabels::currentRun(), name.mid(1), record, relationships, row);
     } catch (const std::exception &e) {
         qWarning("HalvexPro: the picker's column %s: %s", qPrintable(dataText), e.what());
         return {};
@@ -600,8 +602,12 @@ void ListWindow::RequestRowData(int dataRow)
     My_RecordSet *record = m_rows->record(dataRow);
     // The row's related columns read their relationships of "Item List"
     // once for the row, however many columns name them.
-    const label::Record row =
-        parselabels::resolvedRecord(record, nullptr, parselabels::recordNeeds(m_dataTexts, m_relationships, QString(), nullptr));
+    // The query codes of the relationships read the editor's layout, as the
+    // columns' data texts do, and the idle run.
+    parselabels::RecordNeeds needs = parselabels::recordNeeds(m_dataTexts, m_relationships, QString(), nullptr);
+    needs.layout = &parselabels::editorLayout();
+    needs.run = &parselabels::currentRun();
+    const label::Record row = parselabels::resolvedRecord(record, nullptr, needs);
     for (int c = 0; c < m_columns; ++c)
         cells << (record ? columnText(record, m_dataTexts.at(c), m_relationships, &row) : QString());
     ListBox1()->AssignToCells(dataRow, 0, cells);

@@ -23,7 +23,7 @@ double g_dd[101] = {};
 
 // The first column of the first row of a count or total line's query
 // (fields: tag, query, database); its "%<…>" codes are bound as values.
-bool firstValue(const QString &line, QString *text)
+bool firstValue(pl::OpenLayout &layout, pl::RunState &run, const QString &line, QString *text)
 {
     const QStringList f = line.split(QLatin1Char('|'));
     const QString name = f.value(2);
@@ -32,7 +32,7 @@ bool firstValue(const QString &line, QString *text)
     if (query.trimmed().isEmpty())
         return false;
     const du::BoundQuery bound =
-        du::bindQueryCodes(query, [](const QString &code) { return pl::currentfieldformat(code); });
+        du::bindQueryCodes(query, [&](const QString &code) { return pl::currentfieldformat(layout, run, code); });
     if (!du::readOnlySelectProblem(bound.sql).isEmpty())
         return false;
     const du::DbHandle db = du::dbopen(builtIn.isNull() ? name : builtIn);
@@ -71,17 +71,17 @@ QString formatTwoDecimals(double value)
     return t;
 }
 
-void readCountLine(pl::RunState &run, const QString &line)
+void readCountLine(pl::OpenLayout &layout, pl::RunState &run, const QString &line)
 {
     QString text;
-    if (firstValue(line, &text))
+    if (firstValue(layout, run, line, &text))
         run.globcount = text;
 }
 
-void readTotalLine(pl::RunState &run, const QString &line, int slot)
+void readTotalLine(pl::OpenLayout &layout, pl::RunState &run, const QString &line, int slot)
 {
     QString text;
-    if (!firstValue(line, &text))
+    if (!firstValue(layout, run, line, &text))
         return;
     storeSlot(run, slot, numberOf(text));
     // The first total also stands in slots 10 to 15.
@@ -90,7 +90,7 @@ void readTotalLine(pl::RunState &run, const QString &line, int slot)
             storeSlot(run, s, numberOf(text));
 }
 
-void lineCalculations(pl::RunState &run, const QString &line, My_RecordSet *rs, bool firstCopy)
+void lineCalculations(pl::OpenLayout &layout, pl::RunState &run, const QString &line, My_RecordSet *rs, bool firstCopy)
 {
     if (!rs || rs->atEOF())
         return;
@@ -110,7 +110,7 @@ void lineCalculations(pl::RunState &run, const QString &line, My_RecordSet *rs, 
             if (end < 0)
                 break;
             const QString code = expression.mid(at + 2, end - at - 2).remove(QChar(0x00C2));
-            const QString value = pl::currentfieldformat(code).parts.value(0);
+            const QString value = pl::currentfieldformat(layout, run, code).parts.value(0);
             expression.replace(at, end - at + 1, QString::number(numberOf(value), 'g', 15));
         }
         for (qsizetype p = 0; p < expression.size();) {

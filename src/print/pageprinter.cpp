@@ -106,16 +106,17 @@ private:
 
 // The runs of one job: once, or once per line of its quantity list, each
 // line on a new page.
-void runJob(label::Document &doc, pl::RunState &run, PageJob &job, const label::PrintJob &spec,
+void runJob(pl::OpenLayout &layout, pl::RunState &run, PageJob &job, const label::PrintJob &spec,
             label::JobOutcome &outcome)
 {
+    label::Document &doc = layout.doc;
     doc.lmarg = lengths::Dots(0);
     doc.tmarg = lengths::Dots(0);
     QString query;
     // The labels a numbering layout prints are counted over the whole job.
     int serialLeft = spec.serialCount;
     if (spec.quantities.isEmpty()) {
-        runAsJob(doc, run, job.painter(), query, 2, 0, 0, &job, spec, outcome, &serialLeft);
+        runAsJob(layout, run, job.painter(), query, 2, 0, 0, &job, spec, outcome, &serialLeft);
         return;
     }
     // Each quantity line is a run of its own with that line's copies, its
@@ -123,12 +124,12 @@ void runJob(label::Document &doc, pl::RunState &run, PageJob &job, const label::
     // (and a serial range's first number) read.
     pl::RecordSource source = pl::shownRecord();
     label::PrintJob each = spec;
-    const auto layout = LabelManager::CurrentLabelLayout();
+    const auto model = LabelManager::CurrentLabelLayout(doc);
     for (int i = 0; i < spec.quantities.size(); ++i) {
         const label::QuantityLine &line = spec.quantities.at(i);
         if (i > 0)
             job.newPage();
-        pl::setFirstPrintTimeValue(layout && layout->invoice ? datastore::gdisp : line.record);
+        pl::setFirstPrintTimeValue(doc, model && model->invoice ? datastore::gdisp : line.record);
         each.serialStart = doc.printFields.customFldLst.value(0).value(1);
         if (line.copies > 0) {
             const QString copies = QString::number(line.copies);
@@ -137,7 +138,7 @@ void runJob(label::Document &doc, pl::RunState &run, PageJob &job, const label::
             pl::recordpage()->keepCopies(copies);
         }
         const pl::RecordScope handed(source);
-        runAsJob(doc, run, job.painter(), query, 2, 0, 0, &job, each, outcome, &serialLeft);
+        runAsJob(layout, run, job.painter(), query, 2, 0, 0, &job, each, outcome, &serialLeft);
         if (QCoreApplication::instance())
             QCoreApplication::processEvents();
     }
@@ -218,7 +219,7 @@ void writeBackLayout(const label::Document &doc, pl::RunState &run, label::JobOu
     if (pl::shownPage() == 3)
         return;
     QSaveFile file(doc.file.labellayoutname);
-    const QByteArray bytes = pl::layoutFileBytes();
+    const QByteArray bytes = pl::layoutFileBytes(doc);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !platform::commitWhole(file))
         outcome.faults << QStringLiteral("The layout \"%1\" could not be saved with its next serial number: %2")
                               .arg(QFileInfo(doc.file.labellayoutname).fileName(), file.errorString());
@@ -293,22 +294,25 @@ void doprintersetup(const label::Document &doc)
 
 void doprintersetup() { doprintersetup(pl::document()); }
 
-void printerprintlabel(label::Document &doc, pl::RunState &run)
+void printerprintlabel(pl::OpenLayout &layout, pl::RunState &run)
 {
     const pl::RecordSource record = pl::shownRecord();
-    printerprintlabel(doc, run, jobFromEntries(doc, record), record);
+    printerprintlabel(layout, run, jobFromEntries(layout.doc, record), record);
 }
 
-void printerprintlabel() { printerprintlabel(pl::document(), pl::currentRun()); }
+void printerprintlabel(label::Document &, pl::RunState &run) { printerprintlabel(pl::openLayout(), run); }
+
+void printerprintlabel() { printerprintlabel(pl::openLayout(), pl::currentRun()); }
 
 namespace {
 
 // The page-printer job once the front has its answers: the label serial
 // start moved on, the job opened on the printer as the dialog left it, the
 // runs made, the layout written back. Shows nothing.
-void printOnPrinter(label::Document &doc, pl::RunState &run, QPrinter &printer, const label::PrintJob &spec,
+void printOnPrinter(pl::OpenLayout &layout, pl::RunState &run, QPrinter &printer, const label::PrintJob &spec,
                     label::JobOutcome &outcome)
 {
+    const label::Document &doc = layout.doc;
     const QString before = doc.text();
     const auto serial = qScopeGuard([&] { outcome.serialMovedOn = doc.text() != before; });
     try {
@@ -321,7 +325,7 @@ void printOnPrinter(label::Document &doc, pl::RunState &run, QPrinter &printer, 
             throw std::runtime_error(
                 QStringLiteral("the printer \"%1\" cannot be opened").arg(printer.printerName()).toStdString());
         setScale(run, printer.resolution());
-        runJob(doc, run, job, spec, outcome);
+        runJob(layout, run, job, spec, outcome);
         if (!job.finish())
             throw std::runtime_error(QStringLiteral("the job did not reach the printer \"%1\"")
                                          .arg(printer.printerName())
@@ -334,9 +338,10 @@ void printOnPrinter(label::Document &doc, pl::RunState &run, QPrinter &printer, 
 
 } // namespace
 
-void printerprintlabel(label::Document &doc, pl::RunState &run, const label::PrintJob &spec,
+void printerprintlabel(pl::OpenLayout &layout, pl::RunState &run, const label::PrintJob &spec,
                        const pl::RecordSource &record)
 {
+    const label::Document &doc = layout.doc;
     const pl::RecordScope handed(record);
     // The editor comes back from a page print at its start scale, whatever
     // zoom it was at (after the job's run has ended, so the editor's own).
@@ -370,7 +375,7 @@ void printerprintlabel(label::Document &doc, pl::RunState &run, const label::Pri
         if ((!hide || alt) && dialogs())
             open = dialogs()->printDialog(printer);
         if (open) {
-            printOnPrinter(doc, jobState, printer, spec, outcome);
+            printOnPrinter(layout, jobState, printer, spec, outcome);
         } else {
             outcome.cancelled = true;
             writeBackLayout(doc, jobState, outcome);
@@ -381,17 +386,24 @@ void printerprintlabel(label::Document &doc, pl::RunState &run, const label::Pri
     showFaults(outcome);
 }
 
+void printerprintlabel(label::Document &, pl::RunState &run, const label::PrintJob &spec,
+                       const pl::RecordSource &record)
+{
+    printerprintlabel(pl::openLayout(), run, spec, record);
+}
+
 void printerprintlabel(const label::PrintJob &spec, const pl::RecordSource &record)
 {
-    printerprintlabel(pl::document(), pl::currentRun(), spec, record);
+    printerprintlabel(pl::openLayout(), pl::currentRun(), spec, record);
 }
 
 namespace {
 
 // The job to its target. A target that cannot be opened or written ends the
 // job with targetFault set; the runs' own messages are the outcome's.
-label::JobOutcome printTo(label::Document &doc, const label::PrintJob &spec, QString &targetFault)
+label::JobOutcome printTo(pl::OpenLayout &layout, const label::PrintJob &spec, QString &targetFault)
 {
+    label::Document &doc = layout.doc;
     pl::RunScope jobRun;
     pl::RunState &run = jobRun.state();
     label::JobOutcome outcome;
@@ -403,7 +415,7 @@ label::JobOutcome printTo(label::Document &doc, const label::PrintJob &spec, QSt
     };
     if (target.exporting()) {
         QString query = spec.query;
-        runAsJob(doc, run, nullptr, query, target.kind == label::PrintTarget::Kind::TabExport ? -4 : -2, 0, 0, nullptr,
+        runAsJob(layout, run, nullptr, query, target.kind == label::PrintTarget::Kind::TabExport ? -4 : -2, 0, 0, nullptr,
                  spec, outcome);
         return outcome;
     }
@@ -418,7 +430,7 @@ label::JobOutcome printTo(label::Document &doc, const label::PrintJob &spec, QSt
             return fail(QStringLiteral("The layout gives no page size to draw"));
         ImageJob job(target.path, d, mm);
         setScale(run, d);
-        runJob(doc, run, job, spec, outcome);
+        runJob(layout, run, job, spec, outcome);
         if (!job.finish() || !job.error.isEmpty())
             return fail(job.error);
         writeBackLayout(doc, run, outcome);
@@ -447,7 +459,7 @@ label::JobOutcome printTo(label::Document &doc, const label::PrintJob &spec, QSt
     if (!job.ok())
         return fail(QStringLiteral("The output \"%1\" cannot be opened").arg(toQueue ? queue : target.path));
     setScale(run, printer.resolution());
-    runJob(doc, run, job, spec, outcome);
+    runJob(layout, run, job, spec, outcome);
     if (!job.finish())
         return fail(QStringLiteral("The job did not reach \"%1\"").arg(toQueue ? queue : target.path));
     writeBackLayout(doc, run, outcome);
@@ -456,22 +468,26 @@ label::JobOutcome printTo(label::Document &doc, const label::PrintJob &spec, QSt
 
 } // namespace
 
-label::JobOutcome printJob(label::Document &doc, const label::PrintJob &spec)
+label::JobOutcome printJob(pl::OpenLayout &layout, const label::PrintJob &spec)
 {
+    const label::Document &doc = layout.doc;
     QString targetFault;
     // A serial number that moves on is written into the layout's text.
     const QString before = doc.text();
-    label::JobOutcome outcome = printTo(doc, spec, targetFault);
+    label::JobOutcome outcome = printTo(layout, spec, targetFault);
     outcome.serialMovedOn = doc.text() != before;
     if (!targetFault.isEmpty())
         outcome.faults << targetFault;
     return outcome;
 }
 
-label::JobOutcome printJob(const label::PrintJob &spec) { return printJob(pl::document(), spec); }
+label::JobOutcome printJob(label::Document &, const label::PrintJob &spec) { return printJob(pl::openLayout(), spec); }
 
-bool printCurrentLayout(label::Document &doc, const QString &target, const QString &queue, int dpi, QString *error)
+label::JobOutcome printJob(const label::PrintJob &spec) { return printJob(pl::openLayout(), spec); }
+
+bool printCurrentLayout(pl::OpenLayout &layout, const QString &target, const QString &queue, int dpi, QString *error)
 {
+    const label::Document &doc = layout.doc;
     // The tools print the layout as its page's entries leave it.
     label::PrintJob spec = jobFromEntries(doc, pl::shownRecord());
     spec.target.dpi = dpi;
@@ -481,7 +497,7 @@ bool printCurrentLayout(label::Document &doc, const QString &target, const QStri
                        : !queue.isEmpty()                                            ? label::PrintTarget::Kind::PrinterQueue
                                                                                      : label::PrintTarget::Kind::PdfFile;
     QString targetFault;
-    const label::JobOutcome outcome = printTo(doc, spec, targetFault);
+    const label::JobOutcome outcome = printTo(layout, spec, targetFault);
     // A tool tells what the runs had to say, as a front does; a target that
     // could not be opened or written is its answer.
     showFaults(outcome);
@@ -493,9 +509,14 @@ bool printCurrentLayout(label::Document &doc, const QString &target, const QStri
     return true;
 }
 
+bool printCurrentLayout(label::Document &, const QString &target, const QString &queue, int dpi, QString *error)
+{
+    return printCurrentLayout(pl::openLayout(), target, queue, dpi, error);
+}
+
 bool printCurrentLayout(const QString &target, const QString &queue, int dpi, QString *error)
 {
-    return printCurrentLayout(pl::document(), target, queue, dpi, error);
+    return printCurrentLayout(pl::openLayout(), target, queue, dpi, error);
 }
 
 } // namespace printrun

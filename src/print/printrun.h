@@ -26,6 +26,7 @@ class Document;
 namespace parselabels {
 class RecordSource;
 struct RunState;
+struct OpenLayout;
 }
 
 namespace printrun {
@@ -79,14 +80,15 @@ QString formatTwoDecimals(double value);
 // A "<Count|query|database|>" line: the first value of its query becomes
 // the report's count (the run's globcount). Its "%<…>" codes are bound as
 // values; a failing query leaves the count as it was.
-void readCountLine(parselabels::RunState &run, const QString &line);
+void readCountLine(parselabels::OpenLayout &layout, parselabels::RunState &run, const QString &line);
 // A "<Total|query|database|>" line into slot `slot` of the report's values
 // (the run's globtotal); the first total (slot 0) also fills 10 to 15.
-void readTotalLine(parselabels::RunState &run, const QString &line, int slot);
+void readTotalLine(parselabels::OpenLayout &layout, parselabels::RunState &run, const QString &line, int slot);
 // The "<Calculations|…|…|e1|e2…" line for the record: expression k into
 // slot k, left to right without precedence; "sum(…)" adds the record's
 // value to its slot, only for the record's first copy.
-void lineCalculations(parselabels::RunState &run, const QString &line, My_RecordSet *record, bool firstCopy);
+void lineCalculations(parselabels::OpenLayout &layout, parselabels::RunState &run, const QString &line,
+                      My_RecordSet *record, bool firstCopy);
 
 // ---- The run ----
 
@@ -134,14 +136,17 @@ public:
 void setDialogs(Dialogs *dialogs);
 Dialogs *dialogs();
 
-// The run of doc (parselabels::printlabel for every mode but -3). job is the
+// The run of layout (parselabels::printlabel for every mode but -3). job is the
 // page job of a mode-2 run (null for other surfaces: no next sheet is asked
 // for). run is the state the run is started from, what
 // parselabels::currentRun answers as it is called: a front's own run
 // (the editor's screen draw) or the idle state; its messages are shown as
 // that state says (onscreen: once, after the paint).
-void run(label::Document &doc, parselabels::RunState &run, QPainter *g, QString &query, int mode, int pageLeft,
-         int pageTop, PageJob *job = nullptr);
+void run(parselabels::OpenLayout &layout, parselabels::RunState &run, QPainter *g, QString &query, int mode,
+         int pageLeft, int pageTop, PageJob *job = nullptr);
+// The same for the document of the layout bound now.
+[[deprecated("bound")]] void run(label::Document &doc, parselabels::RunState &run, QPainter *g, QString &query, int mode, // bound-forwarder
+         int pageLeft, int pageTop, PageJob *job = nullptr);
 [[deprecated("bound")]] void run(QPainter *g, QString &query, int mode, int pageLeft, int pageTop, PageJob *job = nullptr); // bound-forwarder
 
 // The run as a job: it asks nothing and shows nothing, and takes the
@@ -156,8 +161,12 @@ void run(label::Document &doc, parselabels::RunState &run, QPainter *g, QString 
 // opened and keeps over its passes (a page job, the thermal window), which
 // the pass then works in, or the idle state, from which the pass starts a
 // run of its own.
-void runAsJob(label::Document &doc, parselabels::RunState &run, QPainter *g, QString &query, int mode, int pageLeft,
-              int pageTop, PageJob *job, const label::PrintJob &spec, label::JobOutcome &outcome,
+void runAsJob(parselabels::OpenLayout &layout, parselabels::RunState &run, QPainter *g, QString &query, int mode,
+              int pageLeft, int pageTop, PageJob *job, const label::PrintJob &spec, label::JobOutcome &outcome,
+              int *serialLeft = nullptr);
+// The same for the document of the layout bound now.
+[[deprecated("bound")]] void runAsJob(label::Document &doc, parselabels::RunState &run, QPainter *g, QString &query, int mode, // bound-forwarder
+              int pageLeft, int pageTop, PageJob *job, const label::PrintJob &spec, label::JobOutcome &outcome,
               int *serialLeft = nullptr);
 [[deprecated("bound")]] void runAsJob(QPainter *g, QString &query, int mode, int pageLeft, int pageTop, PageJob *job, // bound-forwarder
               const label::PrintJob &spec, label::JobOutcome &outcome, int *serialLeft = nullptr);
@@ -182,7 +191,9 @@ void showFaults(const label::JobOutcome &outcome);
 // PNG files or a print queue; a comma or tab export file), the shown record
 // handed to it. Shows nothing; a target that cannot be opened or written is
 // the outcome's fault.
-label::JobOutcome printJob(label::Document &doc, const label::PrintJob &job);
+label::JobOutcome printJob(parselabels::OpenLayout &layout, const label::PrintJob &job);
+// The same for the document of the layout bound now.
+[[deprecated("bound")]] label::JobOutcome printJob(label::Document &doc, const label::PrintJob &job); // bound-forwarder
 [[deprecated("bound")]] label::JobOutcome printJob(const label::PrintJob &job); // bound-forwarder
 
 // The page-printer job of the layout (parselabels::printerprintlabel):
@@ -196,10 +207,14 @@ label::JobOutcome printJob(label::Document &doc, const label::PrintJob &job);
 // its entries (jobFromEntries). run is the state the job is started from,
 // what parselabels::currentRun answers as it is called; it comes back
 // from the job at the editor's start scale.
-void printerprintlabel(label::Document &doc, parselabels::RunState &run, const label::PrintJob &job,
+void printerprintlabel(parselabels::OpenLayout &layout, parselabels::RunState &run, const label::PrintJob &job,
+                       const parselabels::RecordSource &record);
+// The same for the document of the layout bound now.
+[[deprecated("bound")]] void printerprintlabel(label::Document &doc, parselabels::RunState &run, const label::PrintJob &job, // bound-forwarder
                        const parselabels::RecordSource &record);
 [[deprecated("bound")]] void printerprintlabel(const label::PrintJob &job, const parselabels::RecordSource &record); // bound-forwarder
-void printerprintlabel(label::Document &doc, parselabels::RunState &run);
+void printerprintlabel(parselabels::OpenLayout &layout, parselabels::RunState &run);
+[[deprecated("bound")]] void printerprintlabel(label::Document &doc, parselabels::RunState &run); // bound-forwarder
 [[deprecated("bound")]] void printerprintlabel(); // bound-forwarder
 
 // A job without dialog, for tools: prints the layout to a PDF file
@@ -207,7 +222,10 @@ void printerprintlabel(label::Document &doc, parselabels::RunState &run);
 // second page "name-2.png" and so on) or, with queue set, to that print queue.
 // dpi 0 keeps the device's own resolution. Answers false, with the reason,
 // when the job could not be opened or written.
-bool printCurrentLayout(label::Document &doc, const QString &target, const QString &queue, int dpi, QString *error);
+bool printCurrentLayout(parselabels::OpenLayout &layout, const QString &target, const QString &queue, int dpi,
+                        QString *error);
+// The same for the document of the layout bound now.
+[[deprecated("bound")]] bool printCurrentLayout(label::Document &doc, const QString &target, const QString &queue, int dpi, QString *error); // bound-forwarder
 [[deprecated("bound")]] bool printCurrentLayout(const QString &target, const QString &queue, int dpi, QString *error); // bound-forwarder
 
 // The page set-up of the page printer's jobs, as pageSetupText writes it;

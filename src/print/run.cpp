@@ -62,11 +62,12 @@ struct RunEnd {
 
 // Everything a run opens, closed on every way out (exceptions too).
 struct Run {
-    Run(label::Document &doc, pl::RunState &state) : doc(doc), state(state) {}
+    Run(pl::OpenLayout &layout, pl::RunState &state) : layout(layout), doc(layout.doc), state(state) {}
 
-    // The layout the run prints and the run's own state, which the front
-    // that started it opened (the state parselabels::currentRun answers
-    // while the run is under way).
+    // The layout the run prints (its records beside its document) and the
+    // run's own state, which the front that started it opened (the state
+    // parselabels::currentRun answers while the run is under way).
+    pl::OpenLayout &layout;
     label::Document &doc;
     pl::RunState &state;
     QPainter *g = nullptr;
@@ -135,10 +136,13 @@ struct Run {
     bool atEnd() const { return data && data->atEnd(); }
 
     // What the layout draws of each record beside its fields.
+    // Its relationships' query codes read this layout and run.
     pl::RecordNeeds needs() const
     {
-        return pl::recordNeeds(doc.items(), doc.source.relationships, doc.source.cdbstr,
-                               db.get());
+        pl::RecordNeeds needs = pl::recordNeeds(doc.items(), doc.source.relationships, doc.source.cdbstr, db.get());
+        needs.layout = &layout;
+        needs.run = &state;
+        return needs;
     }
 
     void walk(QPainter *p, double x, double y, int section, int first, int last)
@@ -155,7 +159,7 @@ struct Run {
         run.row = data ? &data->record() : nullptr;
         run.layouttext = &doc.text();
         run.record = &source;
-        pl::parselabel(run, doc.items(), {x, y, first, last});
+        pl::parselabel(layout, state, run, doc.items(), {x, y, first, last});
     }
 
     void writeExportLine(const QString &line)
@@ -194,7 +198,7 @@ void Run::open(QString &query)
     // The query: the record list's search, which is what the list shows,
     // or the layout's own with the list's sort; the print record selection
     // window lists the same statement, so a chosen row is the row printed.
-    const du::BoundQuery statement = listrun::printSelection();
+    const du::BoundQuery statement = listrun::printSelection(doc);
     if (!statement.isEmpty() && (kind == 0 || datastore::gsearch.isEmpty()))
         query = statement.sql;
 
@@ -311,9 +315,9 @@ void Run::readSections()
         else if (line.startsWith(QLatin1String("<Calculations"), Qt::CaseInsensitive))
             calcLine = line;
         else if (line.startsWith(QLatin1String("<Count"), Qt::CaseInsensitive))
-            readCountLine(state, line);
+            readCountLine(layout, state, line);
         else if (line.startsWith(QLatin1String("<Total"), Qt::CaseInsensitive))
-            readTotalLine(state, line, state.gcalc++);
+            readTotalLine(layout, state, line, state.gcalc++);
         else if (!line.startsWith(QLatin1String("<Relationship"), Qt::CaseInsensitive) &&
                  !line.startsWith(QLatin1String("<Colwidths"), Qt::CaseInsensitive))
             break;
@@ -434,7 +438,7 @@ void Run::page()
     state.epage = epage;
     if (mode == 2 && job)
         job->pageBegins(inRange);
-    const int width = pl::toPoints(doc.lwidth.mm.value), height = pl::toPoints(doc.lheight.mm.value);
+    const int width = pl::toPoints(doc.lwidth.mm.value, state.scaler), height = pl::toPoints(doc.lheight.mm.value, state.scaler);
     if (bounds.headerEnd >= 1 && mode >= -1)
         walk(p, doc.lmarg.value, doc.tmarg.value, 1, bounds.headerStart, bounds.headerEnd);
     // A thermal printer's picture is one row of labels, as its roll holds
@@ -446,15 +450,15 @@ void Run::page()
     if (labelRow)
         nacross = ndown = 0;
     const int across = doc.lacross, down = labelRow ? 1 : doc.ldown;
-    double originX = labelRow ? doc.lmarg.value : pl::toPoints(doc.lleft.mm.value) + doc.lmarg.value + nacross * width;
+    double originX = labelRow ? doc.lmarg.value : pl::toPoints(doc.lleft.mm.value, state.scaler) + doc.lmarg.value + nacross * width;
     for (int column = nacross + 1; column <= across && !stopped; ++column) {
-        double originY = labelRow ? doc.tmarg.value : pl::toPoints(doc.ltop.mm.value) + doc.tmarg.value + ndown * height;
+        double originY = labelRow ? doc.tmarg.value : pl::toPoints(doc.ltop.mm.value, state.scaler) + doc.tmarg.value + ndown * height;
         for (int row = ndown + 1; row <= down && !stopped; ++row) {
             const bool firstCopy = copiesLeft <= 0;
             if (firstCopy)
                 copiesLeft = copiesOfRecord();
             if (!calcLine.isEmpty() && db)
-                lineCalculations(state, calcLine, rs, firstCopy);
+                lineCalculations(layout, state, calcLine, rs, firstCopy);
             walk(p, originX, originY, 0, bounds.headerEnd, bodyEnd());
             if (exporting())
                 writeExportLine(csvtext::line(state.itemtext, state.linenumitems, pl::exportChoices.exportColumns,
@@ -480,7 +484,7 @@ void Run::endOfPage(QPainter *p)
     nacross = ndown = 0;
     if (bounds.footerStart > 0 && mode >= -1) {
         doc.footheight = doc.foothei;
-        walk(p, pl::toPoints(0) + doc.lmarg.value, pl::toPoints(footerTopMm(doc, mode, paperHeight)) + doc.tmarg.value, 2, bounds.footerStart,
+        walk(p, pl::toPoints(0, state.scaler) + doc.lmarg.value, pl::toPoints(footerTopMm(doc, mode, paperHeight), state.scaler) + doc.tmarg.value, 2, bounds.footerStart,
              bounds.footerEnd);
     }
     // A layout fed from data, numbering a serial range or counting down a
@@ -519,8 +523,10 @@ void Run::endOfPage(QPainter *p)
 
 QPoint labelOrigin(const label::Document &doc, int column, int row)
 {
-    return QPoint(pl::toPoints(doc.lleft.mm.value) + int(doc.lmarg.value) + (column - 1) * pl::toPoints(doc.lwidth.mm.value),
-                  pl::toPoints(doc.ltop.mm.value) + int(doc.tmarg.value) + (row - 1) * pl::toPoints(doc.lheight.mm.value));
+    // The scale of the run bound now (the idle run's outside any run).
+    const double scaler = pl::currentRun().scaler;
+    return QPoint(pl::toPoints(doc.lleft.mm.value, scaler) + int(doc.lmarg.value) + (column - 1) * pl::toPoints(doc.lwidth.mm.value, scaler),
+                  pl::toPoints(doc.ltop.mm.value, scaler) + int(doc.tmarg.value) + (row - 1) * pl::toPoints(doc.lheight.mm.value, scaler));
 }
 
 QPoint labelOrigin(int column, int row) { return labelOrigin(pl::document(), column, row); }
@@ -608,21 +614,28 @@ label::PrintJob jobFromEntries(const label::Document &doc, const pl::RecordSourc
 
 label::PrintJob jobFromEntries(const pl::RecordSource &record) { return jobFromEntries(pl::document(), record); }
 
-void run(label::Document &doc, pl::RunState &run, QPainter *g, QString &query, int mode, int pageLeft, int pageTop,
+void run(pl::OpenLayout &layout, pl::RunState &run, QPainter *g, QString &query, int mode, int pageLeft, int pageTop,
          PageJob *job)
 {
+    label::Document &doc = layout.doc;
     label::JobOutcome outcome;
     label::PrintJob spec = jobFromEntries(doc, pl::shownRecord());
     spec.target.path =
         (mode == -2 || mode == -4) && dialogs() && runnable(doc) ? dialogs()->exportFile(mode) : QString();
-    runAsJob(doc, run, g, query, mode, pageLeft, pageTop, job, spec, outcome);
+    runAsJob(layout, run, g, query, mode, pageLeft, pageTop, job, spec, outcome);
     for (const QString &fault : outcome.faults)
         tell(doc, run, fault);
 }
 
+void run(label::Document &, pl::RunState &run, QPainter *g, QString &query, int mode, int pageLeft, int pageTop,
+         PageJob *job)
+{
+    printrun::run(pl::openLayout(), run, g, query, mode, pageLeft, pageTop, job);
+}
+
 void run(QPainter *g, QString &query, int mode, int pageLeft, int pageTop, PageJob *job)
 {
-    run(pl::document(), pl::currentRun(), g, query, mode, pageLeft, pageTop, job);
+    run(pl::openLayout(), pl::currentRun(), g, query, mode, pageLeft, pageTop, job);
 }
 
 void showFaults(const label::JobOutcome &outcome)
@@ -631,9 +644,16 @@ void showFaults(const label::JobOutcome &outcome)
         ui::msgbox(fault);
 }
 
-void runAsJob(label::Document &doc, pl::RunState &run, QPainter *g, QString &query, int mode, int pageLeft,
+void runAsJob(label::Document &, pl::RunState &run, QPainter *g, QString &query, int mode, int pageLeft, int pageTop,
+              PageJob *job, const label::PrintJob &spec, label::JobOutcome &outcome, int *serialLeft)
+{
+    runAsJob(pl::openLayout(), run, g, query, mode, pageLeft, pageTop, job, spec, outcome, serialLeft);
+}
+
+void runAsJob(pl::OpenLayout &layout, pl::RunState &run, QPainter *g, QString &query, int mode, int pageLeft,
               int pageTop, PageJob *job, const label::PrintJob &spec, label::JobOutcome &outcome, int *serialLeft)
 {
+    label::Document &doc = layout.doc;
     // A data-source dialog is open, or a run is under way (a repaint asked
     // for during one of its yields): nothing to do now.
     if (doc.source.showingOpenCSV || pl::editor().indraw)
@@ -655,7 +675,7 @@ void runAsJob(label::Document &doc, pl::RunState &run, QPainter *g, QString &que
     if (!pl::runUnderWay())
         ownRun.emplace();
     pl::RunState &state = ownRun ? ownRun->state() : run;
-    Run r(doc, state);
+    Run r(layout, state);
     r.g = g;
     r.mode = mode;
     r.pageLeft = pageLeft;
@@ -711,7 +731,7 @@ void runAsJob(label::Document &doc, pl::RunState &run, QPainter *g, QString &que
             r.progressShown = true;
         }
 
-        pl::parselabellayout(header);
+        pl::parselabellayout(layout, state, header);
         if (doc.source.serialnumbermode == 1) {
             const int digits = int(pl::cdblg(
                 init::prefsdictionary.Lookup(QStringLiteral("serialdigits"), QStringLiteral("0")).toString()));
@@ -721,7 +741,7 @@ void runAsJob(label::Document &doc, pl::RunState &run, QPainter *g, QString &que
                 spec.serialStart.isEmpty() ? doc.printFields.customFldLst.value(0).value(1) : spec.serialStart;
             state.serialstring = padSerial(first, digits);
         }
-        const auto layout = LabelManager::CurrentLabelLayout();
+        const auto layout = LabelManager::CurrentLabelLayout(doc);
         r.selection = !state.onscreen && !(layout && layout->invoice) && !spec.selection.isEmpty();
         r.readSections();
 
@@ -731,7 +751,7 @@ void runAsJob(label::Document &doc, pl::RunState &run, QPainter *g, QString &que
             QStringList head;
             for (int i = r.bounds.headerStart; i <= r.bounds.headerEnd && i < doc.itemCount(); ++i)
                 head << doc.item(i);
-            pl::setheadings(head.join(QLatin1Char('\r')), mode, r.file.get());
+            pl::setheadings(doc, head.join(QLatin1Char('\r')), mode, r.file.get());
         }
 
         state.ipage = 1;
@@ -779,7 +799,7 @@ void runAsJob(label::Document &doc, pl::RunState &run, QPainter *g, QString &que
 void runAsJob(QPainter *g, QString &query, int mode, int pageLeft, int pageTop, PageJob *job,
               const label::PrintJob &spec, label::JobOutcome &outcome, int *serialLeft)
 {
-    runAsJob(pl::document(), pl::currentRun(), g, query, mode, pageLeft, pageTop, job, spec, outcome, serialLeft);
+    runAsJob(pl::openLayout(), pl::currentRun(), g, query, mode, pageLeft, pageTop, job, spec, outcome, serialLeft);
 }
 
 } // namespace printrun

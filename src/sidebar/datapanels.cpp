@@ -243,7 +243,7 @@ QStringList DataSidebarContainer::sourceEntries() const { return sourceEntries(p
 QStringList DataSidebarContainer::sourceEntries(const label::Document &doc) const
 {
     QStringList e{QStringLiteral("Text")};
-    if (const LabelManager::LayoutPtr layout = LabelManager::CurrentLabelLayout()) {
+    if (const LabelManager::LayoutPtr layout = LabelManager::CurrentLabelLayout(doc)) {
         if (layout->dbLabel)
             e << QStringLiteral("Database Field");
         if (layout->excelLabel)

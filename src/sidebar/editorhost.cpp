@@ -2,13 +2,14 @@
 
 #include "layout/render.h"
 #include "records/openlayout.h"
+#include "state/labelrun.h"
 
 namespace sidebar {
 namespace {
 class EngineOnly : public LabelEditorHost {
 public:
     QTextEdit *dataArea() override { return nullptr; }
-    void setitem(int field, const QString &text) override { parselabels::setitem(parselabels::editorDocument(), field, text); }
+    void setitem(int field, const QString &text) override { parselabels::setitem(parselabels::editorDocument(), parselabels::currentRun(), field, text); }
     void loadproperties(int) override {}
     bool pictureOptionsVisible() override { return false; }
     QWidget *mainWindow() override { return nullptr; }

@@ -7,6 +7,7 @@
 #include "state/enginestate.h"
 #include "ui/uiservice.h"
 #include "records/openlayout.h"
+#include "state/labelrun.h"
 
 #include <QFileInfo>
 #include <QStringList>
@@ -197,7 +198,7 @@ QString pictureData(const QString &value, bool *ok)
 
 QString storedData(const QString &display, int kind, bool *ok)
 {
-    datatrans::Context ctx = datatrans::fromOpenLayout();
+    datatrans::Context ctx = datatrans::fromOpenLayout(parselabels::editorDocument());
     // A barcode's data is plain text whatever it begins with.
     ctx.form = kind == TextKind ? datatrans::Context::FromText : datatrans::Context::Plain;
     const datatrans::Stored stored = datatrans::toStored(display, ctx);
@@ -235,7 +236,7 @@ Written writeField(label::Document &doc, int field, const QString &text, int kin
     }
     if (doc.field(line, field - 1) == text)
         return Written::Yes;
-    pl::setitem(doc, field, text);
+    pl::setitem(doc, pl::currentRun(), field, text);
     return Written::Yes;
 }
 

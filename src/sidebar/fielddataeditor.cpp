@@ -368,7 +368,7 @@ QString fieldDataEdit::result() const
 QStringList fieldDataEdit::sourceEntries(const label::Document &doc)
 {
     QStringList e;
-    const LabelManager::LayoutPtr layout = LabelManager::CurrentLabelLayout();
+    const LabelManager::LayoutPtr layout = LabelManager::CurrentLabelLayout(doc);
     if (layout && layout->csvLabel)
         e << kCsvEntry;
     else if (layout && layout->excelLabel)
@@ -591,12 +591,12 @@ void fieldDataEdit::straightenQuotes()
 bool fieldDataEdit::processTextoo(int code)
 {
     const QString display = result();
-    const datatrans::Stored s = datatrans::toStored(display, datatrans::fromOpenLayout());
+    const datatrans::Stored s = datatrans::toStored(display, datatrans::fromOpenLayout(parselabels::editorDocument()));
     if (!s.ok()) {
         ui::msgbox(s.error);
         return false;
     }
-    datafronts::askPrintAllWhenNeeded(s.text, [this] { return datafronts::askPrintAll(this); });
+    datafronts::askPrintAllWhenNeeded(parselabels::editorDocument(), s.text, [this] { return datafronts::askPrintAll(this); });
     ourSyntax = s.text;
     if (code != 0)
         closeWindow();

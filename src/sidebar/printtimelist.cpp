@@ -8,6 +8,7 @@
 #include "uicommon/textEntry.h"
 #include "uicommon/uicommon.h"
 #include "records/openlayout.h"
+#include "state/labelrun.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -44,8 +45,8 @@ public:
     void pickRecord(int row, const QString &kind, const QString &field) override
     {
         mainside()->lookUp(row, kind, field);
-        if (const LabelManager::LayoutPtr layout = LabelManager::CurrentLabelLayout())
-            layout->reloadDataSet();
+        if (const LabelManager::LayoutPtr layout = LabelManager::CurrentLabelLayout(parselabels::editorDocument()))
+            layout->reloadDataSet(parselabels::editorLayout(), parselabels::currentRun());
         m_list.refresh();
     }
     void redraw() override
@@ -190,7 +191,7 @@ void PrintTimeList::fillFromLayout()
 {
     QList<QStringList> filled;
     QStringList sets = mainside()->rowDatasets();
-    if (const LabelManager::LayoutPtr layout = LabelManager::CurrentLabelLayout())
+    if (const LabelManager::LayoutPtr layout = LabelManager::CurrentLabelLayout(pl::editorDocument()))
         filled = pl::printTimeRows(*layout, sets);
     // The same layout read again (every find reads its list layout): the
     // rows on show are already these, and showing them anew would only

@@ -9,6 +9,7 @@
 #include "sidebar/printtimelist.h"
 #include "uicommon/Canvas.h"
 #include "uitable/kinds.h"
+#include "records/openlayout.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -114,7 +115,7 @@ void SidebarContainer::LoadItem(const QString &line)
         return;
     }
     const LabelManager::KorvaneLabelItem item(line);
-    m_editMode->ItemData = datatrans::toDisplay(item.data(), datatrans::fromOpenLayout());
+    m_editMode->ItemData = datatrans::toDisplay(item.data(), datatrans::fromOpenLayout(parselabels::editorDocument()));
     m_editMode->LoadItem(item);
     showPage(ElementPage);
 }

@@ -169,13 +169,13 @@ void LayoutThermalPrintRun::thermalprintlabel(pl::OpenLayout &layout, int mode)
         LabelPages pages(painter, run.state());
         // The rows chosen before the window opened, and the record picker's
         // quantity list: the job's answers, taken as the print starts.
-        const label::PrintJob job = printrun::jobFromEntries(pl::shownRecord());
+        const label::PrintJob job = printrun::jobFromEntries(layout.doc, pl::shownRecord());
         // One pass of the print run; its last label is not followed by a
         // next page, so it is ended here.
         auto pass = [&](const label::PrintJob &each) {
             QString query;
             label::JobOutcome outcome;
-            printrun::runAsJob(&painter, query, 2, 0, 0, &pages, each, outcome);
+            printrun::runAsJob(layout, run.state(), &painter, query, 2, 0, 0, &pages, each, outcome);
             if (pages.open)
                 pages.send();
             // What the pass had to say, told as it ends.
@@ -188,7 +188,7 @@ void LayoutThermalPrintRun::thermalprintlabel(pl::OpenLayout &layout, int mode)
         if (!job.quantities.isEmpty()) {
             label::PrintJob each = job;
             for (const label::QuantityLine &line : job.quantities) {
-                pl::setFirstPrintTimeValue(line.record);
+                pl::setFirstPrintTimeValue(layout.doc, line.record);
                 // The key is the first print-time value, which a serial
                 // range starts from.
                 each.serialStart = line.record;
@@ -200,7 +200,7 @@ void LayoutThermalPrintRun::thermalprintlabel(pl::OpenLayout &layout, int mode)
             pass(job);
             // A serial number that moved on in the layout's text is kept
             // (after a list of chosen records the layout is left as it is).
-            printrun::writeBackLayout();
+            printrun::writeBackLayout(layout.doc, run.state());
         }
         painter.end();
         closeport();
