@@ -966,7 +966,7 @@ void shippinglabel(int type)
         // The page printer's job of the current layout, for the record and
         // the transaction's values the page shows now.
         const parselabels::RecordSource record = app::shownRecord();
-        printrun::printerprintlabel(own.doc, parselabels::currentRun(), printrun::jobFromEntries(own.doc, record),
+        printrun::printerprintlabel(own, parselabels::currentRun(), printrun::jobFromEntries(own.doc, record),
                                     record);
     } catch (const std::exception &e) {
         ui::msgbox(QStringLiteral("The document \"") + QFileInfo(own.doc.file.labellayoutname).fileName() +

@@ -79,9 +79,8 @@ public:
             if (w.ListBox1())
                 w.ListBox1()->DeleteAllRows();
             // The listing's own layout runs again.
-            const listrun::ListingScope listing;
             QString none;
-            parselabels::printlabel(parselabels::openLayout(), nullptr, none, -3, 0, 0);
+            parselabels::printlabel(listrun::listedLayout(), nullptr, none, -3, 0, 0);
             return;
         }
         redrawLabel();

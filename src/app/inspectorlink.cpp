@@ -105,9 +105,8 @@ public:
         if (kinds::Listbox *list = mainwin::instance().ListBox1())
             list->DeleteAllRows();
         // The listing's own layout runs again.
-        const listrun::ListingScope listing;
         QString query;
-        parselabels::printlabel(parselabels::openLayout(), nullptr, query, -3, 0, 0);
+        parselabels::printlabel(listrun::listedLayout(), nullptr, query, -3, 0, 0);
     }
     QStringList rowDatasets() override { return mainwin::exists() ? mainwin::instance().rowDatasets : QStringList(); }
     void setRowDatasets(const QStringList &sets) override

@@ -498,7 +498,7 @@ void LabelCanvas::paintLayout(pl::OpenLayout &layout, QPainter *g, const QSize &
         g->save();
         g->setRenderHint(QPainter::TextAntialiasing);
         QString query;
-        printrun::run(doc, state, g, query, pl::WalkScreen, 0, 0);
+        printrun::run(layout, state, g, query, pl::WalkScreen, 0, 0);
         g->restore();
         return;
     }
@@ -523,9 +523,9 @@ void LabelCanvas::paintLayout(pl::OpenLayout &layout, QPainter *g, const QSize &
     run.csv = model ? model->dataSetCSV.get() : nullptr;
     // The shown record's stored picture and related fields, read before the
     // walk as a data source reads them: nothing is opened while drawing.
-    const label::Record row = pl::resolvedRecord(
-        run.records, run.db,
-        pl::recordNeeds(items, doc.source.relationships, doc.source.cdbstr, run.db));
+    const pl::RecordNeeds needs =
+        pl::recordNeeds(layout, state, items, doc.source.relationships, doc.source.cdbstr, run.db);
+    const label::Record row = pl::resolvedRecord(run.records, run.db, needs);
     run.row = &row;
     auto walk = [&](double x, double y, int section, int first, int last) {
         run.section = section;

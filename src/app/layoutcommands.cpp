@@ -97,8 +97,9 @@ int sourceKind(const LabelManager::KorvaneLabelLayout &layout)
     return 0;
 }
 
-void print(label::Document &doc)
+void print(pl::OpenLayout &layout)
 {
+    label::Document &doc = layout.doc;
     if (!needLayout(doc))
         return;
     // The answers of the page's entries; the questions below put theirs in.
@@ -122,20 +123,20 @@ void print(label::Document &doc)
     } else if (!doc.source.label_type.isEmpty() && doc.source.label_type.at(0) != 0) {
         // A layout fed from data prints the rows chosen from it; without
         // rows there is nothing to print.
-        const LabelManager::LayoutPtr layout = LabelManager::CurrentLabelLayout(doc);
-        if (!layout || !showsData(*layout)) {
+        const LabelManager::LayoutPtr model = LabelManager::CurrentLabelLayout(doc);
+        if (!model || !showsData(*model)) {
             ui::msgbox(QStringLiteral("No data found."));
             return;
         }
-        doc.source.iscsv = sourceKind(*layout);
-        if (pl::chooseRecordsToPrint(doc, &job.selection) == -1)
+        doc.source.iscsv = sourceKind(*model);
+        if (pl::chooseRecordsToPrint(layout, &job.selection) == -1)
             return; // cancelled: nothing is printed
     }
     {
         // A page printer's job at the printer's own resolution.
         pl::RunScope run;
         run.state().gthermal = 0;
-        printrun::printerprintlabel(doc, run.state(), job, record);
+        printrun::printerprintlabel(layout, run.state(), job, record);
     }
     // The choice was for this print: left behind, it would limit the next
     // run of any layout (the item label, a transaction document) to rows
@@ -159,19 +160,20 @@ bool hasThermalRows(const LabelManager::KorvaneLabelLayout &layout)
 // "Print To Thermal Printer": the rows to print chosen first for a layout
 // fed from data, then the thermal printer window with the label count and
 // the label's size; its Print makes the run.
-void printToThermalPrinter(label::Document &doc)
+void printToThermalPrinter(pl::OpenLayout &layout)
 {
+    label::Document &doc = layout.doc;
     if (!needLayout(doc))
         return;
     int count = 0;
     if (!doc.source.label_type.isEmpty() && doc.source.label_type.at(0) != 0) {
-        const LabelManager::LayoutPtr layout = LabelManager::CurrentLabelLayout(doc);
-        if (!layout || !hasThermalRows(*layout)) {
+        const LabelManager::LayoutPtr model = LabelManager::CurrentLabelLayout(doc);
+        if (!model || !hasThermalRows(*model)) {
             ui::msgbox(QStringLiteral("No data found."));
             return;
         }
-        doc.source.iscsv = sourceKind(*layout);
-        if (pl::chooseRecordsToPrint(doc) == -1)
+        doc.source.iscsv = sourceKind(*model);
+        if (pl::chooseRecordsToPrint(layout) == -1)
             return; // cancelled: no window, nothing printed
         count = int(doc.source.csvRows.size());
     }
@@ -189,12 +191,13 @@ void printToThermalPrinter(label::Document &doc)
 
 // "Print to Falconet 4": the page-printer job on the label printer that is
 // installed as a page printer, at its 203 dots per inch.
-void printToFalconet(label::Document &doc)
+void printToFalconet(pl::OpenLayout &layout)
 {
+    label::Document &doc = layout.doc;
     pl::RunScope run;
     run.state().gthermal = 1;
     const pl::RecordSource record = shownRecord();
-    printrun::printerprintlabel(doc, run.state(), printrun::jobFromEntries(doc, record), record);
+    printrun::printerprintlabel(layout, run.state(), printrun::jobFromEntries(doc, record), record);
 }
 
 void viewAsList(pl::OpenLayout &layout)
@@ -235,7 +238,7 @@ void exportCsv(pl::OpenLayout &layout)
         job.target.path =
             printrun::runnable(doc) && printrun::dialogs() ? printrun::dialogs()->exportFile(-2) : QString();
         label::JobOutcome outcome;
-        printrun::runAsJob(doc, pl::currentRun(), nullptr, query, -2, 0, 0, nullptr, job, outcome);
+        printrun::runAsJob(layout, pl::currentRun(), nullptr, query, -2, 0, 0, nullptr, job, outcome);
         printrun::showFaults(outcome);
     }
     // The record list shows the layout's records again, from where it was.
@@ -384,9 +387,9 @@ bool runLayoutCommand(const QString &command)
     } commands[] = {
         {"View As List", viewAsList},
         {"Export As CSV File", exportCsv},
-        {"Print", [](pl::OpenLayout &layout) { print(layout.doc); }},
-        {"Print to Falconet 4", [](pl::OpenLayout &layout) { printToFalconet(layout.doc); }},
-        {"Print To Thermal Printer", [](pl::OpenLayout &layout) { printToThermalPrinter(layout.doc); }},
+        {"Print", print},
+        {"Print to Falconet 4", printToFalconet},
+        {"Print To Thermal Printer", printToThermalPrinter},
         {"Page SetUp", [](pl::OpenLayout &layout) { printrun::doprintersetup(layout.doc); }},
     };
     for (const auto &c : commands) {

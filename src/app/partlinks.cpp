@@ -561,13 +561,12 @@ public:
 // The list run's list layouts, read and evaluated by the engine.
 class ListLayoutEngine : public listrun::LayoutEngine {
 public:
-    void loadtemplate(const QString &path, bool bodyOnly) override
+    void loadtemplate(parselabels::OpenLayout &layout, const QString &path, bool bodyOnly) override
     {
-        // The list run calls this with the layout it lists bound (the
-        // record list's own, or the editor's for "View As List"), and hands
-        // no layout over: it is taken here once, as the run bound it.
-        parselabels::OpenLayout &layout = parselabels::openLayout();
+        // The list run hands over the layout it lists: the record list's
+        // own, or the editor's for "View As List".
         parselabels::RunState &run = parselabels::currentRun();
+        const bool editors = &layout == &parselabels::editorLayout();
         label::Document &doc = layout.doc;
         // Read for the record list: without the records, which the list
         // reads in windows (on any page; a find reads its layout before the
@@ -575,7 +574,7 @@ public:
         parselabels::loadtemplate(layout, run, path, bodyOnly, true);
         // The record list's own layout takes its print-time fields as the
         // layout gives them; the editor's inspector fills the editor's.
-        if (!parselabels::editorsLayout())
+        if (!editors)
             parselabels::fillPrintTimeFields(doc);
         // On the record list page the list layout's header is read too: its
         // record query and the criteria rows it names (none left over from
@@ -584,22 +583,24 @@ public:
         if (read && mainwin::exists() && mainwin::instance().TabPanel1()->value() == 3) {
             app::hideListCriteria();
             parselabels::parselabellayout(layout, run, doc.headerLine());
-        } else if (read && !parselabels::editorsLayout()) {
+        } else if (read && !editors) {
             // The record list's own layout, read before its page shows (a
             // find from another page), has its record query all the same:
             // no canvas of the editor's reads its header.
             parselabels::parselabellayout(layout, run, doc.headerLine());
         }
     }
-    QString builddata(My_RecordSet *record, const QString &dataText, int column) override
+    QString builddata(parselabels::OpenLayout &layout, My_RecordSet *record, const QString &dataText,
+                      int column) override
     {
-        return parselabels::builddata(parselabels::openLayout(), parselabels::currentRun(), record, dataText, nullptr,
-                                      column, dataText, 0);
+        return parselabels::builddata(layout, parselabels::currentRun(), record, dataText, nullptr, column, dataText,
+                                      0);
     }
-    QString builddataCsv(CSVRecordSet *record, const QString &dataText, int column) override
+    QString builddataCsv(parselabels::OpenLayout &layout, CSVRecordSet *record, const QString &dataText,
+                         int column) override
     {
-        return parselabels::builddata(parselabels::openLayout(), parselabels::currentRun(), nullptr, dataText, record,
-                                      column, dataText, 0);
+        return parselabels::builddata(layout, parselabels::currentRun(), nullptr, dataText, record, column, dataText,
+                                      0);
     }
 };
 } // namespace

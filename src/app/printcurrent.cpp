@@ -89,7 +89,7 @@ void printcurrentitem(int mode)
         // so the record list's search (which would print every listed
         // record) stands aside for this print.
         const QScopedValueRollback<databaseutils::BoundQuery> ownQuery(datastore::gsearch, databaseutils::BoundQuery());
-        printrun::printerprintlabel(own.doc, parselabels::currentRun(), printrun::jobFromEntries(own.doc, record), record);
+        printrun::printerprintlabel(own, parselabels::currentRun(), printrun::jobFromEntries(own.doc, record), record);
     } catch (...) {
         // The print reports its own errors; anything else ends the command,
         // said.

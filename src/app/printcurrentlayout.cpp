@@ -128,7 +128,7 @@ void printcurrentlayout(const QString &name, int mode)
         // aside for this print.
         const QScopedValueRollback<databaseutils::BoundQuery> ownQuery(datastore::gsearch, databaseutils::BoundQuery());
         const pl::RecordSource record = shownRecord();
-        printrun::printerprintlabel(own.doc, pl::currentRun(), printrun::jobFromEntries(own.doc, record), record);
+        printrun::printerprintlabel(own, pl::currentRun(), printrun::jobFromEntries(own.doc, record), record);
         return;
     }
 

@@ -89,7 +89,7 @@ constexpr int kMaxColumns = 30;
 // "View As List"), which the listing then shows.
 parselabels::OpenLayout &listingLayout()
 {
-    return parselabels::editorsLayout() ? parselabels::editorLayout() : listrun::recordListLayout();
+    return listrun::listedLayout();
 }
 
 ListLayout listLayout(const label::Document &doc)
@@ -407,7 +407,6 @@ public:
         }
         // The cells are the listing's layout's: its relationships and its
         // data texts' values, whatever the label editor has open.
-        const listrun::ListingScope listing;
         parselabels::OpenLayout &layout = listingLayout();
         const label::Document &doc = layout.doc;
         // The cells are evaluated in the run the engine is in now: the idle
@@ -436,8 +435,9 @@ public:
         QStringList texts;
         for (const Column &column : m_cellColumns)
             texts << column.dataText;
-        const label::Record row = parselabels::resolvedRecord(
-            record, nullptr, parselabels::recordNeeds(texts, doc.source.relationships, QString(), nullptr));
+        const parselabels::RecordNeeds needs =
+            parselabels::recordNeeds(layout, run, texts, doc.source.relationships, QString(), nullptr);
+        const label::Record row = parselabels::resolvedRecord(record, nullptr, needs);
         for (int c = 0; c < m_columns; ++c) {
             QString cell;
             if (c < static_cast<int>(m_cellColumns.size())) {
@@ -558,7 +558,6 @@ public:
         }
         const int server = m_rows->database() ? m_rows->database()->serverType() : datastore::server;
         // The sort is the listing's layout's, not the editor's.
-        const listrun::ListingScope listing;
         const QString order = field.isEmpty() ? QString()
                                               : listrun::sortClause(field, numericColumn(field),
                                                                     m_list->ColumnSortDirection(column) == -1, server);
@@ -634,7 +633,6 @@ void exportCSV(const QString &separator)
     };
     // The listing's layout gives the export its name, its choices and its
     // headings.
-    std::optional<listrun::ListingScope> listing(std::in_place);
     const label::Document &doc = listingLayout().doc;
     if (doc.file.labellayoutname.isEmpty()) {
         ui::msgbox(QStringLiteral("You need to select a layout"));
@@ -666,7 +664,6 @@ void exportCSV(const QString &separator)
                                              separator.isEmpty() ? QChar(',') : separator.at(0),
                                              parselabels::exportChoices.exportColumns, parselabels::exportChoices.exportHeadings);
     chooser.closeWindow();
-    listing.reset();
 
     const bool csv = separator == QLatin1String(",");
     QFileDialog dialog(&w, csv ? QStringLiteral("Export to CSV") : QStringLiteral("Export to TSV"));
@@ -784,7 +781,6 @@ void commitCriteria()
     w.ListBox1()->DeleteAllRows();
     // The listing's layout runs again: its query is bound again, so its
     // criteria codes take the values now typed; they stay bound values.
-    const listrun::ListingScope listing;
     parselabels::OpenLayout &layout = listingLayout();
     parselabels::rebindlayoutquery(layout, parselabels::currentRun());
     QString query;

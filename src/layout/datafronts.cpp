@@ -14,7 +14,6 @@ namespace datafronts {
 
 namespace {
 
-using parselabels::document;
 using parselabels::editor;
 
 bool styledElement(const QTextEdit *area)
@@ -39,8 +38,6 @@ void putCaret(QTextEdit *area, int at)
 
 } // namespace
 
-QString gdataformat() { return gdataformat(document()); }
-
 QString gdataformat(const label::Document &doc)
 {
     const int i = editor().selecteditem;
@@ -49,8 +46,6 @@ QString gdataformat(const label::Document &doc)
             return datatrans::dataValue(f);
     return {};
 }
-
-void processBack(int mode, const Areas &areas) { processBack(document(), mode, areas); }
 
 void processBack(const label::Document &doc, int mode, const Areas &areas)
 {
@@ -84,8 +79,6 @@ void processBack(const label::Document &doc, int mode, const Areas &areas)
         rtfedit::setDocument(areas.lblFldDat2->document(), rtfedit::documentOf(areas.lblFldDat->document()));
 }
 
-QString processBackTmp(const QString &stored) { return processBackTmp(document(), stored); }
-
 QString processBackTmp(const label::Document &doc, const QString &stored)
 {
     if (stored.isEmpty())
@@ -93,18 +86,11 @@ QString processBackTmp(const label::Document &doc, const QString &stored)
     return datatrans::toDisplay(stored, datatrans::fromOpenLayout(doc));
 }
 
-datatrans::Stored processTextTmp(const QString &display) { return processTextTmp(document(), display); }
-
 datatrans::Stored processTextTmp(const label::Document &doc, const QString &display)
 {
     if (display.isEmpty())
         return {};
     return datatrans::toStored(display, datatrans::fromOpenLayout(doc));
-}
-
-datatrans::Stored processTextm(const Areas &areas, const std::function<bool()> &askPrintAll)
-{
-    return processTextm(document(), areas, askPrintAll);
 }
 
 datatrans::Stored processTextm(label::Document &doc, const Areas &areas, const std::function<bool()> &askPrintAll)
@@ -115,11 +101,6 @@ datatrans::Stored processTextm(label::Document &doc, const Areas &areas, const s
     if (s.ok() && styled)
         askPrintAllWhenNeeded(doc, s.text, askPrintAll);
     return s;
-}
-
-bool askPrintAllWhenNeeded(const QString &stored, const std::function<bool()> &ask)
-{
-    return askPrintAllWhenNeeded(document(), stored, ask);
 }
 
 bool askPrintAllWhenNeeded(label::Document &doc, const QString &stored, const std::function<bool()> &ask)

@@ -24,7 +24,6 @@ struct Areas {
 
 // The selected element's data text: its "Data=" field after the first "=".
 QString gdataformat(const label::Document &doc);
-[[deprecated("bound")]] QString gdataformat(); // bound-forwarder
 
 // The selected element's data text (modes 2 and 223), the literal page's
 // text (112) or the data text area's (any other mode; a text element's as
@@ -33,15 +32,12 @@ QString gdataformat(const label::Document &doc);
 // put back where it stood, and the area's styled text copied into the
 // current-data copy. An empty source changes nothing.
 void processBack(const label::Document &doc, int mode, const Areas &areas);
-[[deprecated("bound")]] void processBack(int mode, const Areas &areas); // bound-forwarder
 
 // A stored data text in display form, translated with the layout's context.
 QString processBackTmp(const label::Document &doc, const QString &stored);
-[[deprecated("bound")]] QString processBackTmp(const QString &stored); // bound-forwarder
 
 // A display text in stored form; an error leaves the caller's data as it is.
 datatrans::Stored processTextTmp(const label::Document &doc, const QString &display);
-[[deprecated("bound")]] datatrans::Stored processTextTmp(const QString &display); // bound-forwarder
 
 // The data text area's text in stored form: a text element's styled text
 // (unless it is a serial number, "§..."), any other element's plain text.
@@ -49,7 +45,6 @@ datatrans::Stored processTextTmp(const label::Document &doc, const QString &disp
 // records, askPrintAll (true: every item) decides the layout's record query,
 // written into its header line.
 datatrans::Stored processTextm(label::Document &doc, const Areas &areas, const std::function<bool()> &askPrintAll);
-[[deprecated("bound")]] datatrans::Stored processTextm(const Areas &areas, const std::function<bool()> &askPrintAll); // bound-forwarder
 
 // The print-all question: asked when a stored data text refers to item
 // fields while the layout takes no records (its query ",", "*" or empty)
@@ -58,7 +53,6 @@ datatrans::Stored processTextm(label::Document &doc, const Areas &areas, const s
 // The answer (ask: true for every item) sets the record query, and the
 // header line's query, source and relationship fields. True when asked.
 bool askPrintAllWhenNeeded(label::Document &doc, const QString &stored, const std::function<bool()> &ask);
-[[deprecated("bound")]] bool askPrintAllWhenNeeded(const QString &stored, const std::function<bool()> &ask); // bound-forwarder
 // The question itself, through the UI service, over parent.
 bool askPrintAll(QWidget *parent);
 

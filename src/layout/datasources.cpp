@@ -28,8 +28,6 @@ wiring::Slot<DataSourceWindows> &dataSourceWindowsSlot()
 void setDataSourceWindows(DataSourceWindows *windows) { dataSourceWindowsSlot().install(windows); }
 DataSourceWindows *dataSourceWindows() { return dataSourceWindowsSlot().installed(); }
 
-void setexcelfile() { setexcelfile(document()); }
-
 void setexcelfile(label::Document &doc)
 {
     if (doc.source.csvopen != 0 || doc.source.showingOpenCSV || !dataSourceWindows())
@@ -49,8 +47,6 @@ void setexcelfile(label::Document &doc)
     excelimport::excelline = 1;
     excelimport::exceleof = false;
 }
-
-void setodbcconnection() { setodbcconnection(document()); }
 
 void setodbcconnection(label::Document &doc)
 {

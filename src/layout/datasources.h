@@ -31,10 +31,8 @@ DataSourceWindows *dataSourceWindows();
 // print run starts at its first row. The document is the layout's whose
 // source reads the choice.
 void setexcelfile(label::Document &doc);
-[[deprecated("bound")]] void setexcelfile(); // bound-forwarder
 // Asks for an ODBC data source, its login and table through the ODBC
 // chooser; the chosen source's name becomes the document's gdbstr.
 void setodbcconnection(label::Document &doc);
-[[deprecated("bound")]] void setodbcconnection(); // bound-forwarder
 
 } // namespace parselabels

@@ -591,7 +591,6 @@ QString fieldReference(const Context &c, Reference &r)
     return out;
 }
 
-
 // What a data text comes to before any record is read, kept for each text
 // met: a list's column or a label's element is evaluated for every record,
 // and taking the text apart again (and finding its field by name again) was
@@ -879,12 +878,6 @@ QString builddata(OpenLayout &layout, RunState &run, My_RecordSet *record, const
     }
 }
 
-QString builddata(My_RecordSet *record, const QString &dataText, CSVRecordSet *csvRecord, int elementIndex,
-                  const QString &passText, int mode, const label::Record *row)
-{
-    return builddata(openLayout(), currentRun(), record, dataText, csvRecord, elementIndex, passText, mode, row);
-}
-
 QString currentfieldformat(OpenLayout &layout, RunState &run, const QString &code, My_RecordSet *record, int literal,
                            const label::Record *row)
 {
@@ -982,11 +975,6 @@ QString currentfieldformat(OpenLayout &layout, RunState &run, const QString &cod
     }
 }
 
-QString currentfieldformat(const QString &code, My_RecordSet *record, int literal, const label::Record *row)
-{
-    return currentfieldformat(openLayout(), currentRun(), code, record, literal, row);
-}
-
 QStringList reportRelationships(const QString &layoutText)
 {
     QStringList table(28);
@@ -1012,12 +1000,6 @@ QStringList reportRelationships(const QString &layoutText)
         ++slot;
     }
     return table;
-}
-
-QString relatedfieldformat(const QString &reference, My_RecordSet *record)
-{
-    OpenLayout &layout = openLayout();
-    return relatedfieldformat(layout, currentRun(), reference, record, layout.doc.source.relationships);
 }
 
 int relationshipSlot(const QString &relation, const QStringList &relationships)
@@ -1099,12 +1081,6 @@ label::RelatedRow resolveRelationship(OpenLayout &layout, RunState &run, const Q
     if (!rs)
         row.fault = QStringLiteral(": ") + (error.isEmpty() ? QStringLiteral("the query failed") : error);
     return row;
-}
-
-QString relatedfieldformat(const QString &reference, My_RecordSet *record, const QStringList &relationships,
-                           const label::Record *resolved)
-{
-    return relatedfieldformat(openLayout(), currentRun(), reference, record, relationships, resolved);
 }
 
 QString relatedfieldformat(OpenLayout &layout, RunState &run, const QString &reference, My_RecordSet *record,
@@ -1305,8 +1281,6 @@ QString otherMarks(const RunState &run, QString s)
 }
 
 } // namespace
-
-QString dospecialchars(const QString &text) { return dospecialchars(currentRun(), text); }
 
 QString datestring(const QString &format, const QString &colonDate)
 {
@@ -1510,7 +1484,6 @@ QString colNumToString(int column)
         out.prepend(QChar(65 + (n - 1) % 26));
     return out;
 }
-
 
 QString rtfEscapeValue(const QString &value)
 {

@@ -37,8 +37,6 @@ struct RunState;
 QString builddata(OpenLayout &layout, RunState &run, My_RecordSet *record, const QString &dataText,
                   CSVRecordSet *csvRecord, int elementIndex, const QString &passText, int mode,
                   const label::Record *row = nullptr);
-[[deprecated("bound")]] QString builddata(My_RecordSet *record, const QString &dataText, CSVRecordSet *csvRecord, int elementIndex, // bound-forwarder
-                  const QString &passText, int mode, const label::Record *row = nullptr);
 
 // While one lives, evaluation does not turn the event loop. A list that
 // fills the cells of its visible rows holds one, so queued work (the
@@ -57,7 +55,6 @@ public:
 // families, so a plain literal comes back as it is.
 QString currentfieldformat(OpenLayout &layout, RunState &run, const QString &code, My_RecordSet *record, int literal,
                            const label::Record *row = nullptr);
-[[deprecated("bound")]] QString currentfieldformat(const QString &code, My_RecordSet *record, int literal, const label::Record *row = nullptr); // bound-forwarder
 
 // A field of a related table: relationship name, ".", field name and one
 // closing character (">"). "main" reads the record itself; any other name
@@ -65,7 +62,6 @@ QString currentfieldformat(OpenLayout &layout, RunState &run, const QString &cod
 // as values, and reads the field from its first row (empty when there is
 // none). A query that is refused (anything but one read-only SELECT) or
 // fails throws with the cause, which the data text's fault line carries.
-[[deprecated("bound")]] QString relatedfieldformat(const QString &reference, My_RecordSet *record); // bound-forwarder
 // The same with the given relationship lines, which may be those of a layout
 // other than the one whose source and print-time fields the query codes
 // read (the record picker reads its list layout apart from the open layout).
@@ -73,8 +69,6 @@ QString currentfieldformat(OpenLayout &layout, RunState &run, const QString &cod
 // for the record (a record the source did not resolve it for runs it).
 QString relatedfieldformat(OpenLayout &layout, RunState &run, const QString &reference, My_RecordSet *record,
                            const QStringList &relationships, const label::Record *resolved = nullptr);
-[[deprecated("bound")]] QString relatedfieldformat(const QString &reference, My_RecordSet *record, const QStringList &relationships, // bound-forwarder
-                           const label::Record *resolved = nullptr);
 // The slot (0 to 3) of the first relationship line that holds the name
 // anywhere (letter case ignored); -1 for none.
 int relationshipSlot(const QString &relation, const QStringList &relationships);
@@ -103,7 +97,6 @@ QStringList reportRelationships(const QString &layoutText);
 // the count ("/c") and the calculations ("/v", "/VR", "/V%" 0 to 15), as
 // the run holds them.
 QString dospecialchars(const RunState &run, const QString &text);
-[[deprecated("bound")]] QString dospecialchars(const QString &text); // bound-forwarder
 // A compact date: "YY", "MM" and "DD" of the format taken from a colon date
 // ("2024:03:07"); other characters copied.
 QString datestring(const QString &format, const QString &colonDate);
@@ -124,7 +117,6 @@ QString csvDataFile(const QString &chosen);
 // The converted text, each line ended by CR, becomes the document's text;
 // on a failure the text is left alone, the user is told, and false returned.
 bool processText(label::Document &doc, int mode);
-[[deprecated("bound")]] bool processText(int mode); // bound-forwarder
 
 // The first fault of a data text in the editor's display form, 0 for none:
 // 1 "]" missing, 2 "}" missing, 3 closing quote missing, 4 "&" missing
@@ -175,7 +167,6 @@ void Delay(int ticks);
 // csvopen becomes 1 and a worksheet chosen earlier is dropped. Cancelling
 // changes nothing. The document is the layout's whose source reads the file.
 void setcsvfile(label::Document &doc);
-[[deprecated("bound")]] void setcsvfile(); // bound-forwarder
 
 // The text a styled (RTF) data text needs for a plain value: "\", "{" and "}"
 // escaped, characters beyond ASCII as "{\uc0\uN}" (a group that needs no

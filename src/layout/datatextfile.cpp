@@ -12,8 +12,6 @@
 
 namespace parselabels {
 
-void setcsvfile() { setcsvfile(document()); }
-
 void setcsvfile(label::Document &doc)
 {
     if (doc.source.csvopen != 0 || doc.source.showingOpenCSV)

@@ -442,8 +442,6 @@ QString dataValue(const QString &field)
     return eq < 0 ? QString() : field.mid(eq + 1);
 }
 
-Context fromOpenLayout() { return fromOpenLayout(parselabels::document()); }
-
 Context fromOpenLayout(const label::Document &doc)
 {
     Context c;

@@ -49,7 +49,6 @@ struct Context {
 // captions, the document's own relationship lines, source word and
 // print-time fields.
 Context fromOpenLayout(const label::Document &doc);
-[[deprecated("bound")]] Context fromOpenLayout(); // bound-forwarder
 
 // True when the first five characters are "{\rtf", in any letter case.
 bool startsRtf(const QString &text);

@@ -34,8 +34,6 @@ QString convertLine(const QString &line, const datatrans::Translator &t)
 
 } // namespace
 
-bool processText(int mode) { return processText(document(), mode); }
-
 bool processText(label::Document &doc, int mode)
 {
     (void)mode;

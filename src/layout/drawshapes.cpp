@@ -63,12 +63,6 @@ bool rightAngle(double rotation) { return rotation == 90 || rotation == 270; }
 
 } // namespace
 
-bool hiliteselection(QPainter *g, int left, int top, int width, int height, int lineindex, int sectioncode,
-                     double rotation, int flag)
-{
-    return hiliteselection(currentRun(), g, left, top, width, height, lineindex, sectioncode, rotation, flag);
-}
-
 bool hiliteselection(const RunState &run, QPainter *g, int left, int top, int width, int height, int lineindex,
                      int sectioncode, double rotation, int flag)
 {
@@ -131,12 +125,6 @@ bool hiliteselection(const RunState &run, QPainter *g, int left, int top, int wi
     g->restore();
     editor().gbarmeas = -1;
     return true;
-}
-
-bool hiliteselectionline(QPainter *g, int left, int top, int dx, int dy, int lineindex, int sectioncode,
-                         double rotation)
-{
-    return hiliteselectionline(currentRun(), g, left, top, dx, dy, lineindex, sectioncode, rotation);
 }
 
 bool hiliteselectionline(const RunState &run, QPainter *g, int left, int top, int dx, int dy, int lineindex,

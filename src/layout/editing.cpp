@@ -716,8 +716,6 @@ FontPalette loadfontpallette(const TextLook &look)
 
 // ---- Fields ----
 
-void setitem(label::Document &d, int field, const QString &text) { setitem(d, currentRun(), field, text); }
-
 void setitem(label::Document &d, const RunState &run, int field, const QString &text)
 {
     const int line = selectedLine(d);

@@ -184,8 +184,6 @@ void parseSheet(label::Document &doc, const QString &headerLine)
     doc.pageheight.set(lengths::Millimetres(whole(11)));
 }
 
-void parselabellayout(const QString &headerLine) { parselabellayout(openLayout(), currentRun(), headerLine); }
-
 void parselabellayout(OpenLayout &layout, RunState &run, const QString &headerLine)
 {
     if (headerLine.isEmpty() || !headerLine.startsWith(QLatin1String("<Label"), Qt::CaseInsensitive)) {
@@ -214,8 +212,6 @@ QString builtInDatabase(const QString &source)
     return {};
 }
 
-void rebindlayoutquery() { rebindlayoutquery(openLayout(), currentRun()); }
-
 void rebindlayoutquery(OpenLayout &layout, RunState &run)
 {
     const QString header = layout.doc.headerLine();
@@ -225,8 +221,6 @@ void rebindlayoutquery(OpenLayout &layout, RunState &run)
     if (!query.isEmpty() && !query.startsWith(QLatin1Char('*')) && !query.startsWith(QLatin1Char(',')))
         bindQuery(layout, run, query);
 }
-
-databaseutils::CodeValue currentfieldformat(const QString &code) { return currentfieldformat(openLayout(), currentRun(), code); }
 
 databaseutils::CodeValue currentfieldformat(OpenLayout &layout, RunState &run, const QString &code)
 {

@@ -631,10 +631,6 @@ CsvFileChooser *csvFileChooser()
 // database drivers are gone at exit.
 LayoutPtr CurrentLabelLayout(const label::Document &doc) { return doc.model; }
 
-LayoutPtr CurrentLabelLayout() { return CurrentLabelLayout(parselabels::document()); }
-
-void setCurrentLabelLayout(const LayoutPtr &layout) { setCurrentLabelLayout(parselabels::document(), layout); }
-
 void setCurrentLabelLayout(label::Document &doc, const LayoutPtr &layout)
 {
     LayoutPtr &open = doc.model;
@@ -646,7 +642,8 @@ void setCurrentLabelLayout(label::Document &doc, const LayoutPtr &layout)
 KorvaneLabelLayout::KorvaneLabelLayout() = default;
 KorvaneLabelLayout::~KorvaneLabelLayout() = default;
 
-KorvaneLabelLayout::KorvaneLabelLayout(const LayoutFile &file, bool withoutRecords)
+KorvaneLabelLayout::KorvaneLabelLayout(parselabels::OpenLayout &layout, parselabels::RunState &run,
+                                       const LayoutFile &file, bool withoutRecords)
     : recordsLeftOut(withoutRecords)
 {
     if (file.path.isEmpty() || !QFileInfo(file.path).isFile())
@@ -655,8 +652,7 @@ KorvaneLabelLayout::KorvaneLabelLayout(const LayoutFile &file, bool withoutRecor
     QFile f(file.path);
     if (!f.open(QIODevice::ReadOnly))
         return;
-    readText(parselabels::decodeLayoutBytes(f.readAll()), Mode::Load, &parselabels::openLayout(),
-             &parselabels::currentRun());
+    readText(parselabels::decodeLayoutBytes(f.readAll()), Mode::Load, &layout, &run);
 }
 
 KorvaneLabelLayout::KorvaneLabelLayout(parselabels::OpenLayout &layout, parselabels::RunState &run,
@@ -664,16 +660,6 @@ KorvaneLabelLayout::KorvaneLabelLayout(parselabels::OpenLayout &layout, parselab
     : filepath(file.path), recordsLeftOut(withoutRecords)
 {
     readText(text, Mode::Load, &layout, &run);
-}
-
-KorvaneLabelLayout::KorvaneLabelLayout(const LayoutFile &file, const QString &text, bool withoutRecords)
-    : KorvaneLabelLayout(parselabels::openLayout(), parselabels::currentRun(), file, text, withoutRecords)
-{
-}
-
-KorvaneLabelLayout::KorvaneLabelLayout(const QString &text)
-{
-    readText(text, Mode::Load, &parselabels::openLayout(), &parselabels::currentRun());
 }
 
 std::shared_ptr<KorvaneLabelLayout> KorvaneLabelLayout::readWithoutData(const LayoutFile &file)
@@ -831,11 +817,6 @@ void KorvaneLabelLayout::readVersioned(const QString &copy, Mode mode)
             block.clear();
         }
     }
-}
-
-void KorvaneLabelLayout::loadOldLayout(const QString &text)
-{
-    loadOldLayout(parselabels::openLayout(), parselabels::currentRun(), text);
 }
 
 void KorvaneLabelLayout::loadOldLayout(parselabels::OpenLayout &layout, parselabels::RunState &run, const QString &text)

@@ -245,16 +245,13 @@ public:
     // its rows itself in windows.
     // The data is loaded for the layout the object belongs to (a workbook,
     // ODBC or CSV choice goes into its document's source; its query codes
-    // read it and the run); the forms without one load it for the bound
-    // layout and run.
-    [[deprecated("bound")]] explicit KorvaneLabelLayout(const LayoutFile &file, bool withoutRecords = false); // bound-forwarder
+    // read it and the run).
+    explicit KorvaneLabelLayout(parselabels::OpenLayout &layout, parselabels::RunState &run, const LayoutFile &file,
+                                bool withoutRecords = false);
     // The same from the text already read and decoded from that file (the
     // loader's one read of an open).
     KorvaneLabelLayout(parselabels::OpenLayout &layout, parselabels::RunState &run, const LayoutFile &file,
                        const QString &text, bool withoutRecords);
-    [[deprecated("bound")]] KorvaneLabelLayout(const LayoutFile &file, const QString &text, bool withoutRecords); // bound-forwarder
-    // Maps layout text onto the object and loads its data.
-    [[deprecated("bound")]] explicit KorvaneLabelLayout(const QString &text); // bound-forwarder
     // Reads the file as the file constructor does but loads no data (a
     // reader that wants the layout's columns and headings, not its
     // records). Null when the file cannot be read.
@@ -317,13 +314,11 @@ public:
 
     // The older form into a fresh object, then its data.
     void loadOldLayout(parselabels::OpenLayout &layout, parselabels::RunState &run, const QString &text);
-    [[deprecated("bound")]] void loadOldLayout(const QString &text); // bound-forwarder
     // The older form again, without the data and with fewer flags.
     void ReloadOldLayoutWithoutData(const QString &text);
     // Loads the data again (the print-time entries may have changed), the
     // records of a layout read without them too.
     void reloadDataSet(parselabels::OpenLayout &layout, parselabels::RunState &run);
-    [[deprecated("bound")]] void reloadDataSet(); // bound-forwarder
     // Reads the file again, keeping the data; false (with the message
     // "Error: Layout Moved or Deleted") when the file is gone.
     bool ReloadWithoutData();
@@ -365,9 +360,7 @@ inline constexpr double labelVersion = 0;
 // another one current closes the previous layout's database handle (a
 // closed one is harmless).
 LayoutPtr CurrentLabelLayout(const label::Document &doc);
-[[deprecated("bound")]] LayoutPtr CurrentLabelLayout(); // bound-forwarder
 void setCurrentLabelLayout(label::Document &doc, const LayoutPtr &layout);
-[[deprecated("bound")]] void setCurrentLabelLayout(const LayoutPtr &layout); // bound-forwarder
 
 // A millimetre value or a version as the versioned form writes it: "." as
 // the decimal point, at most seven significant digits, no trailing zeros, no

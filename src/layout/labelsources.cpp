@@ -19,10 +19,12 @@ namespace parselabels {
 
 namespace du = databaseutils;
 
-RecordNeeds recordNeeds(const QStringList &items, const QStringList &relationships, const QString &source,
-                        const du::Database *db)
+RecordNeeds recordNeeds(OpenLayout &layout, RunState &run, const QStringList &items, const QStringList &relationships,
+                        const QString &source, const du::Database *db)
 {
     RecordNeeds needs;
+    needs.layout = &layout;
+    needs.run = &run;
     needs.relationships = relationships;
     // A related field is written "<" relationship "." field ">" wherever a
     // data text holds it (a part of its own, a field code, a query code).
@@ -93,12 +95,8 @@ void resolve(label::Record &record, My_RecordSet *rows, du::Database *db, const 
         record.setPicture(storedPicture(rows, db, needs.pictureKind));
     if (needs.relatedSlots.isEmpty())
         return;
-    // Sources are built by the fronts before their run starts: one built
-    // without a layout or run reads the ones bound when it reaches the record.
-    OpenLayout &layout = needs.layout ? *needs.layout : openLayout(); // bound-forwarder
-    RunState &run = needs.run ? *needs.run : currentRun();             // bound-forwarder
     for (const int slot : needs.relatedSlots)
-        record.setRelated(slot, resolveRelationship(layout, run, needs.relationships.value(slot), rows));
+        record.setRelated(slot, resolveRelationship(*needs.layout, *needs.run, needs.relationships.value(slot), rows));
 }
 
 } // namespace

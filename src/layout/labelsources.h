@@ -31,16 +31,16 @@ struct RecordNeeds {
     bool storedPicture = false;
     int pictureKind = 0;
     // The layout whose source and print-time fields a relationship's query
-    // codes read, and the run they are read for; null for either: the bound
-    // layout or run at the time a record is reached.
+    // codes read, and the run they are read for.
     OpenLayout *layout = nullptr;
     RunState *run = nullptr;
 };
 // The needs of the layout lines items, with its relationship table; source
 // is the layout's data source (its header's), db the database its records
-// come from (which tells the picture kind of an ODBC connection).
-RecordNeeds recordNeeds(const QStringList &items, const QStringList &relationships, const QString &source,
-                        const databaseutils::Database *db);
+// come from (which tells the picture kind of an ODBC connection). The
+// relationships' query codes read layout and run.
+RecordNeeds recordNeeds(OpenLayout &layout, RunState &run, const QStringList &items, const QStringList &relationships,
+                        const QString &source, const databaseutils::Database *db);
 
 // A query result: the built-in tables' records or an ODBC table's. The
 // numbering row ("*****" in idField) is stepped over wherever it stands.

@@ -42,8 +42,6 @@ void KorvaneLabelLayout::loadDataSet(parselabels::OpenLayout &layout, parselabel
         parselabels::setodbcconnection(layout.doc);
 }
 
-void KorvaneLabelLayout::reloadDataSet() { reloadDataSet(parselabels::openLayout(), parselabels::currentRun()); }
-
 void KorvaneLabelLayout::reloadDataSet(parselabels::OpenLayout &layout, parselabels::RunState &run)
 {
     recordsLeftOut = false;

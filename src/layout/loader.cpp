@@ -201,8 +201,6 @@ void finish(label::Document &doc)
 
 } // namespace
 
-void SetLabelLayoutName(QObject *popup, const QString &name) { SetLabelLayoutName(document(), popup, name); }
-
 void SetLabelLayoutName(label::Document &doc, QObject *popup, const QString &name)
 {
     (void)popup;
@@ -236,11 +234,6 @@ QString layoutTextOf(const QByteArray &bytes, const QString &decoded, label::Lay
         form.tagAdded = true;
     }
     return text;
-}
-
-void loadtemplate(const QString &name, bool bodyOnly, bool forList)
-{
-    loadtemplate(openLayout(), currentRun(), name, bodyOnly, forList);
 }
 
 void loadtemplate(OpenLayout &layout, RunState &run, const QString &name, bool bodyOnly, bool forList)
@@ -344,8 +337,6 @@ void loadtemplate(OpenLayout &layout, RunState &run, const QString &name, bool b
     inspector()->TemplateLoaded();
 }
 
-void reloadtemplate() { reloadtemplate(openLayout(), currentRun()); }
-
 void reloadtemplate(OpenLayout &layout, RunState &run)
 {
     label::Document &doc = layout.doc;
@@ -366,8 +357,6 @@ void reloadtemplate(OpenLayout &layout, RunState &run)
         editorPage(layout, run);
     finish(doc);
 }
-
-void splitwholetemplate() { splitwholetemplate(document()); }
 
 void splitwholetemplate(label::Document &doc)
 {
@@ -425,8 +414,6 @@ QString convertTextElement(const QString &line)
     fields[5] = QStringLiteral("Data=") + rtf::write(doc);
     return fields.join(QLatin1Char('|'));
 }
-
-void setFirstPrintTimeValue(const QString &value) { setFirstPrintTimeValue(document(), value); }
 
 void setFirstPrintTimeValue(label::Document &doc, const QString &value)
 {

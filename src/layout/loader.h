@@ -18,7 +18,6 @@ struct RunState;
 
 // With no pop-up menu: makes the text the current layout's path.
 void SetLabelLayoutName(label::Document &doc, QObject *popup, const QString &name);
-[[deprecated("bound")]] void SetLabelLayoutName(QObject *popup, const QString &name); // bound-forwarder
 // The list control (a kinds::Listbox) that list layouts fill.
 void SetLabelListBox(QObject *list);
 
@@ -34,7 +33,6 @@ void SetLabelListBox(QObject *list);
 // in the editor's canvas, menus and inspector. The run's screen mode says
 // whether the header sets up the record list page.
 void loadtemplate(OpenLayout &layout, RunState &run, const QString &name, bool bodyOnly, bool forList = false);
-[[deprecated("bound")]] void loadtemplate(const QString &name, bool bodyOnly, bool forList = false); // bound-forwarder
 // The text a layout file's bytes give the document (decoded is the bytes
 // decoded, UTF-8 or Mac Roman) and how the file was written: the mark kept
 // apart, the blanks before the header kept apart, the header tag's start
@@ -46,19 +44,16 @@ void layoutFileWritten();
 // The editor's layout read again from the document's text (after a save)
 // instead of from its file, whole on every page.
 void reloadtemplate(OpenLayout &layout, RunState &run);
-[[deprecated("bound")]] void reloadtemplate(); // bound-forwarder
 // Splits the document's text into its lines again with every band kept,
 // whatever page the main window shows: the classic setup window edits and
 // writes back the whole layout.
 void splitwholetemplate(label::Document &doc);
-[[deprecated("bound")]] void splitwholetemplate(); // bound-forwarder
 // One older text element line in its current form (styled data text).
 QString convertTextElement(const QString &line);
 // The header line into the sheet geometry, query and data source of the
 // layout's document; the query's codes are bound as the run reads them, and
 // the record list page is set up as the run's screen mode asks.
 void parselabellayout(OpenLayout &layout, RunState &run, const QString &headerLine);
-[[deprecated("bound")]] void parselabellayout(const QString &headerLine); // bound-forwarder
 // The header line's sheet geometry alone (the first label's place, labels
 // across and down, the label's and the page's size) into a document: what
 // placing a point on the page needs, without the query, data source or
@@ -69,7 +64,6 @@ void parseSheet(label::Document &doc, const QString &headerLine);
 // list's criteria after the user changed one. Nothing else of the header is
 // read again.
 void rebindlayoutquery(OpenLayout &layout, RunState &run);
-[[deprecated("bound")]] void rebindlayoutquery(); // bound-forwarder
 // A number written with "." whatever the locale; 0 when there is none.
 double cdblg(const QString &text);
 // That number as a whole number: truncated and held to int's range, 0 when
@@ -79,7 +73,6 @@ inline int wholeNumberOf(const QString &text) { return numbertext::wholeNumber<i
 // The value into the first print-time entry (customFldLst[0], its second
 // cell), the entry made first when there is none.
 void setFirstPrintTimeValue(label::Document &doc, const QString &value);
-[[deprecated("bound")]] void setFirstPrintTimeValue(const QString &value); // bound-forwarder
 // The number with two decimals and no 0 before the point ("#.00": ".50",
 // "-.25", "1234.57").
 using numbertext::twoDecimals;
@@ -96,7 +89,6 @@ SectionBounds sectionBounds(const QStringList &lines);
 QString builtInDatabase(const QString &source);
 // The value of a query code of a layout's record query.
 databaseutils::CodeValue currentfieldformat(OpenLayout &layout, RunState &run, const QString &code);
-[[deprecated("bound")]] databaseutils::CodeValue currentfieldformat(const QString &code); // bound-forwarder
 
 // How a layout write ended.
 enum class SaveOutcome { Written, Declined, Failed };
@@ -107,17 +99,13 @@ enum class SaveOutcome { Written, Declined, Failed };
 // Says whether the file was written, the user declined the overwrite, or
 // the write failed (with its message shown).
 SaveOutcome savetemplatenow(label::Document &doc, int flag, const QString &typedName);
-[[deprecated("bound")]] SaveOutcome savetemplatenow(int flag, const QString &typedName); // bound-forwarder
 // The same for lines the caller composed: they become the document's
 // header and element lines only once the file holds them, so a declined or
 // failed save leaves the open layout as it was.
 SaveOutcome savetemplatelines(label::Document &doc, int flag, const QString &typedName, const QStringList &header,
                               const QStringList &items);
-[[deprecated("bound")]] SaveOutcome savetemplatelines(int flag, const QString &typedName, const QStringList &header, // bound-forwarder
-                              const QStringList &items);
 // The text a save writes, as bytes.
 QByteArray layoutFileBytes(const label::Document &doc);
-[[deprecated("bound")]] QByteArray layoutFileBytes(); // bound-forwarder
 // The document as its file held it: the lines nobody changed as they were
 // read (blank lines, line ends, older elements and all), in the file's
 // encoding with its mark; changed and added lines in their current text.

@@ -154,8 +154,6 @@ void yieldSliced()
 
 int toPoints(double mm, double scaler) { return clampInt(mm / 25.4 * 72.0 * scaler); }
 
-int toPoints(double mm) { return toPoints(mm, currentRun().scaler); }
-
 QString strg(double mm)
 {
     if (!std::isfinite(mm))
@@ -224,11 +222,6 @@ bool onRunPage(const RunState &state)
 bool hugeLength(double units) { return !std::isfinite(units) || std::fabs(units) > kMaxPictureSide; }
 
 } // namespace walk
-
-void parselabel(RunContext &run, const QStringList &lines, const WalkBand &band)
-{
-    parselabel(openLayout(), currentRun(), run, lines, band);
-}
 
 void parselabel(OpenLayout &layout, RunState &run, RunContext &context, const QStringList &lines,
                 const WalkBand &band)

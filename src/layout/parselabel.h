@@ -26,12 +26,10 @@ struct RunState;
 // for while another is under way returns at once.
 void parselabel(OpenLayout &layout, RunState &run, RunContext &context, const QStringList &lines,
                 const WalkBand &band);
-[[deprecated("bound")]] void parselabel(RunContext &run, const QStringList &lines, const WalkBand &band); // bound-forwarder
 
 // Millimetres to output units at a run's dots per point, the fraction
 // dropped.
 int toPoints(double mm, double scaler);
 // The same at the current scaler.
-[[deprecated("bound")]] int toPoints(double mm); // bound-forwarder
 
 } // namespace parselabels

@@ -29,8 +29,6 @@ QList<QStringList> printTimeRows(const LabelManager::KorvaneLabelLayout &layout,
     return filled;
 }
 
-void fillPrintTimeFields() { fillPrintTimeFields(document()); }
-
 void fillPrintTimeFields(label::Document &doc)
 {
     QStringList none;

@@ -20,6 +20,5 @@ QList<QStringList> printTimeRows(const LabelManager::KorvaneLabelLayout &layout,
 // The document's store filled from its layout object, as loading it in the
 // program fills it; the look-up rows' sets are left out.
 void fillPrintTimeFields(label::Document &doc);
-[[deprecated("bound")]] void fillPrintTimeFields(); // bound-forwarder
 
 } // namespace parselabels

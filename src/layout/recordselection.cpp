@@ -153,11 +153,6 @@ void RecordSelectionModel::finish()
         m_shown[i] = i;
 }
 
-RecordSelectionModel::Load RecordSelectionModel::load(CSVRecordSet *csv, bool firstRowHeadings)
-{
-    return load(openLayout(), currentRun(), csv, firstRowHeadings);
-}
-
 RecordSelectionModel::Load RecordSelectionModel::load(OpenLayout &layout, RunState &run, CSVRecordSet *csv,
                                                       bool firstRowHeadings)
 {

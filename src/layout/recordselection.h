@@ -39,7 +39,6 @@ public:
     // own records are all listed but the numbering row "*****"). The
     // document is kept for the headings: it must outlive the model's use.
     Load load(OpenLayout &layout, RunState &run, CSVRecordSet *csv, bool firstRowHeadings);
-    [[deprecated("bound")]] Load load(CSVRecordSet *csv, bool firstRowHeadings); // bound-forwarder
     // Shows the rows holding the text; a blank text shows every row.
     void setSearch(const QString &text);
 

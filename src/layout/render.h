@@ -113,7 +113,6 @@ void DrawScaledStyledText(QPainter &g, double scale, const QString &rtfText, int
 // bold, italic and underline, drawn word-wrapped into the box at the
 // alignment (0 left, 1 right, 2 centre).
 void drawstringjustified(const RunState &run, const QString &text, int x, int y, int w, int h, int align, QPainter &g);
-[[deprecated("bound")]] void drawstringjustified(const QString &text, int x, int y, int w, int h, int align, QPainter &g); // bound-forwarder
 
 // ---- Barcodes ----
 
@@ -128,17 +127,12 @@ char charToDots2(int byte);
 // The selection marks are drawn in edit mode on the run's screen only.
 bool hiliteselection(const RunState &run, QPainter *g, int left, int top, int width, int height, int lineindex,
                      int sectioncode, double rotation, int flag);
-[[deprecated("bound")]] bool hiliteselection(QPainter *g, int left, int top, int width, int height, int lineindex, int sectioncode, // bound-forwarder
-                     double rotation, int flag);
 bool hiliteselectionline(const RunState &run, QPainter *g, int left, int top, int dx, int dy, int lineindex,
                          int sectioncode, double rotation);
-[[deprecated("bound")]] bool hiliteselectionline(QPainter *g, int left, int top, int dx, int dy, int lineindex, int sectioncode, // bound-forwarder
-                         double rotation);
 // Replaces field n (from 1) of the selected element (layout/editing.h) in
 // the document given and rebuilds its text; on the run's screen the canvas
 // is asked to redraw. A text holding "|", CR or LF, or a field the line
 // lacks: a beep, no change.
 void setitem(label::Document &doc, const RunState &run, int field, const QString &text);
-[[deprecated("bound")]] void setitem(label::Document &doc, int field, const QString &text); // bound-forwarder
 
 } // namespace parselabels

@@ -31,8 +31,6 @@ QString headingLine(const QString &header)
 
 } // namespace
 
-void setheadings(const QString &header, int mode, QIODevice *out) { setheadings(document(), header, mode, out); }
-
 void setheadings(const label::Document &doc, const QString &header, int mode, QIODevice *out)
 {
     if ((mode == -2 || mode == -4) && (!exportChoices.exportHeadings || !out))

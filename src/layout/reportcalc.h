@@ -20,7 +20,6 @@ namespace parselabels {
 // mode does nothing. A header without a heading line writes nothing.
 // The layout object read is the document's (its title and headings).
 void setheadings(const label::Document &doc, const QString &header, int mode, QIODevice *out);
-[[deprecated("bound")]] void setheadings(const QString &header, int mode, QIODevice *out); // bound-forwarder
 
 // One column calculation for the current record: numbers and field names
 // joined by "*", "+", "-", "/" and evaluated strictly from left to right

@@ -27,8 +27,6 @@ bool acceptableName(const QString &name)
     return true;
 }
 
-QByteArray layoutFileBytes() { return layoutFileBytes(document()); }
-
 QByteArray layoutFileBytes(const label::Document &doc)
 {
     QByteArray out("\xEF\xBB\xBF");
@@ -45,16 +43,9 @@ QByteArray documentBytes(const label::Document &doc)
     return doc.form().mark + (doc.form().macRoman ? toMacRoman(text) : text.toUtf8());
 }
 
-SaveOutcome savetemplatenow(int flag, const QString &typedName) { return savetemplatenow(document(), flag, typedName); }
-
 SaveOutcome savetemplatenow(label::Document &doc, int flag, const QString &typedName)
 {
     return savetemplatelines(doc, flag, typedName, doc.header(), doc.items());
-}
-
-SaveOutcome savetemplatelines(int flag, const QString &typedName, const QStringList &header, const QStringList &items)
-{
-    return savetemplatelines(document(), flag, typedName, header, items);
 }
 
 SaveOutcome savetemplatelines(label::Document &doc, int flag, const QString &typedName, const QStringList &header,

@@ -24,8 +24,6 @@ int surfaceHeight(QPainter *g) { return g->device() ? g->device()->height() : 0;
 
 } // namespace
 
-QRect screenFrame(int mode) { return screenFrame(document(), currentRun(), mode); }
-
 QRect screenFrame(const label::Document &doc, const RunState &run, int mode)
 {
     if (mode != -1)
@@ -61,8 +59,6 @@ void drawScreenSheet(QPainter *g, const QRect &frame)
     g->restore();
 }
 
-void drawEditMarks(QPainter *g, double scale) { drawEditMarks(document(), currentRun(), g, scale); }
-
 void drawEditMarks(const label::Document &doc, const RunState &run, QPainter *g, double scale)
 {
     const auto layout = LabelManager::CurrentLabelLayout(doc);
@@ -84,11 +80,6 @@ void drawEditMarks(const label::Document &doc, const RunState &run, QPainter *g,
                     int(layout->widthPx().value * scale), int(layout->heightPx().value * scale));
     }
     g->restore();
-}
-
-int drawtabline(QPainter *g, int y, int width, const QString &name)
-{
-    return drawtabline(document(), g, y, width, name);
 }
 
 int drawtabline(const label::Document &doc, QPainter *g, int y, int width, const QString &name)

@@ -21,7 +21,6 @@ struct RunState;
 // label when the layout holds one label a sheet, else the page; no sheet
 // (0, 0, 0, 0) in any other mode. The document's sheet, at the run's scale.
 QRect screenFrame(const label::Document &doc, const RunState &run, int mode);
-[[deprecated("bound")]] QRect screenFrame(int mode); // bound-forwarder
 // The sheet's light translucent shadow (six rectangles, each one unit
 // larger) and the white sheet over it.
 void drawScreenSheet(QPainter *g, const QRect &frame);
@@ -29,11 +28,9 @@ void drawScreenSheet(QPainter *g, const QRect &frame);
 // outline of one label when the layout is a sheet of several, at the
 // canvas's zoom (dots per point); edit mode on the run's screen only.
 void drawEditMarks(const label::Document &doc, const RunState &run, QPainter *g, double scale);
-[[deprecated("bound")]] void drawEditMarks(QPainter *g, double scale); // bound-forwarder
 // One section tab: a small rounded tab holding the name at the left edge
 // of the visible canvas, opened at its bottom onto a blue line across the
 // whole surface at y. width is not used; answers y.
 int drawtabline(const label::Document &doc, QPainter *g, int y, int width, const QString &name);
-[[deprecated("bound")]] int drawtabline(QPainter *g, int y, int width, const QString &name); // bound-forwarder
 
 } // namespace parselabels

@@ -115,11 +115,6 @@ void DrawScaledStyledText(QPainter &g, double scale, const QString &rtfText, int
     DrawScaledStyledText(g, scale, rtf::read(rtfText), x, y, w, h);
 }
 
-void drawstringjustified(const QString &text, int x, int y, int w, int h, int align, QPainter &g)
-{
-    drawstringjustified(currentRun(), text, x, y, w, h, align, g);
-}
-
 void drawstringjustified(const RunState &run, const QString &text, int x, int y, int w, int h, int align, QPainter &g)
 {
     const QFont f = g.font();

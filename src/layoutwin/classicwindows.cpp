@@ -362,7 +362,6 @@ void afterSave(const label::Document &doc, const QString &path, bool existed)
         pl::parselabellayout(pl::editorLayout(), pl::currentRun(), doc.header().value(0));
 }
 
-
 // Field n (from 0) of a line split on "|"; empty beyond the end.
 QString part(const QStringList &fields, int n) { return n < fields.size() ? fields[n] : QString(); }
 // The value of a keyed field: the text between its first and a further "=".
@@ -924,9 +923,3 @@ void labelsetup::createNewLayout(QWidget *parent)
     if (!w->clearnew(pl::editorDocument()))
         w->closeWindow();
 }
-
-bool labelsetup::loaddetails() { return loaddetails(pl::document()); }
-
-bool labelsetup::clearnew() { return clearnew(pl::document()); }
-
-bool labelsetup::processdetails() { return processdetails(pl::document()); }

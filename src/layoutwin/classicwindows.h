@@ -75,12 +75,10 @@ public:
     // The layout doc names (its labellayoutname) into the form; false,
     // with the reason shown, when it cannot be read.
     bool loaddetails(label::Document &doc);
-    [[deprecated("bound")]] bool loaddetails(); // bound-forwarder
     // The blank template (Templates/"BlankTemplate", written when missing)
     // into the form as "Untitled" in the templates folder; false when there
     // is no templates folder. doc becomes that "Untitled" layout.
     bool clearnew(label::Document &doc);
-    [[deprecated("bound")]] bool clearnew(); // bound-forwarder
     // The form's values, and the form filled from values.
     classicform::Form form() const;
     void setForm(const classicform::Form &form);
@@ -90,7 +88,6 @@ public:
     // when the file was written. Nothing changes in the engine otherwise.
     // doc is the layout the form was read from: the file it names.
     bool processdetails(label::Document &doc);
-    [[deprecated("bound")]] bool processdetails(); // bound-forwarder
     // The file the last processdetails wrote.
     QString writtenPath() const { return m_written; }
 

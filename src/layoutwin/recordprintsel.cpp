@@ -122,8 +122,6 @@ recordPrintSel::recordPrintSel(parselabels::OpenLayout &layout, QWidget *parent)
     firstRowChk()->setChecked(init::prefsdictionary.Lookup(QStringLiteral("ignorecsvline"), false).toBool());
 }
 
-recordPrintSel::recordPrintSel(QWidget *parent) : recordPrintSel(parselabels::openLayout(), parent) {}
-
 recordPrintSel::~recordPrintSel() = default;
 
 void recordPrintSel::Event_Open()
@@ -310,9 +308,5 @@ int chooseRecordsToPrint(OpenLayout &layout, QList<int> *chosen)
     }
     return w.retVal;
 }
-
-int chooseRecordsToPrint(label::Document &, QList<int> *chosen) { return chooseRecordsToPrint(openLayout(), chosen); }
-
-int chooseRecordsToPrint(QList<int> *chosen) { return chooseRecordsToPrint(openLayout(), chosen); }
 
 } // namespace parselabels

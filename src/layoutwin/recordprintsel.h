@@ -32,7 +32,6 @@ public:
     // layout: the layout whose records are listed; its source takes the
     // column for repeats.
     explicit recordPrintSel(parselabels::OpenLayout &layout, QWidget *parent = nullptr);
-    [[deprecated("bound")]] explicit recordPrintSel(QWidget *parent = nullptr); // bound-forwarder
     ~recordPrintSel() override;
 
     // ---- Results ----
@@ -99,6 +98,4 @@ namespace parselabels {
 // cancelled, 1 or 2).
 int chooseRecordsToPrint(OpenLayout &layout, QList<int> *chosen = nullptr);
 // The same for the document of the layout bound now.
-[[deprecated("bound")]] int chooseRecordsToPrint(label::Document &doc, QList<int> *chosen = nullptr); // bound-forwarder
-[[deprecated("bound")]] int chooseRecordsToPrint(QList<int> *chosen = nullptr); // bound-forwarder
 } // namespace parselabels

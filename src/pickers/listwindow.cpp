@@ -604,9 +604,8 @@ void ListWindow::RequestRowData(int dataRow)
     // once for the row, however many columns name them.
     // The query codes of the relationships read the editor's layout, as the
     // columns' data texts do, and the idle run.
-    parselabels::RecordNeeds needs = parselabels::recordNeeds(m_dataTexts, m_relationships, QString(), nullptr);
-    needs.layout = &parselabels::editorLayout();
-    needs.run = &parselabels::currentRun();
+    const parselabels::RecordNeeds needs = parselabels::recordNeeds(
+        parselabels::editorLayout(), parselabels::currentRun(), m_dataTexts, m_relationships, QString(), nullptr);
     const label::Record row = parselabels::resolvedRecord(record, nullptr, needs);
     for (int c = 0; c < m_columns; ++c)
         cells << (record ? columnText(record, m_dataTexts.at(c), m_relationships, &row) : QString());

@@ -232,8 +232,6 @@ void writeBackLayout(const label::Document &doc, pl::RunState &run)
     showFaults(outcome);
 }
 
-void writeBackLayout() { writeBackLayout(pl::document(), pl::currentRun()); }
-
 QString pageSetupText(const QPrinter &printer)
 {
     const QPageLayout layout = printer.pageLayout();
@@ -292,17 +290,11 @@ void doprintersetup(const label::Document &doc)
         printsettings = pageSetupText(printer);
 }
 
-void doprintersetup() { doprintersetup(pl::document()); }
-
 void printerprintlabel(pl::OpenLayout &layout, pl::RunState &run)
 {
     const pl::RecordSource record = pl::shownRecord();
     printerprintlabel(layout, run, jobFromEntries(layout.doc, record), record);
 }
-
-void printerprintlabel(label::Document &, pl::RunState &run) { printerprintlabel(pl::openLayout(), run); }
-
-void printerprintlabel() { printerprintlabel(pl::openLayout(), pl::currentRun()); }
 
 namespace {
 
@@ -384,17 +376,6 @@ void printerprintlabel(pl::OpenLayout &layout, pl::RunState &run, const label::P
         outcome.faults << QStringLiteral("Error in print function P ") + QString::fromUtf8(e.what());
     }
     showFaults(outcome);
-}
-
-void printerprintlabel(label::Document &, pl::RunState &run, const label::PrintJob &spec,
-                       const pl::RecordSource &record)
-{
-    printerprintlabel(pl::openLayout(), run, spec, record);
-}
-
-void printerprintlabel(const label::PrintJob &spec, const pl::RecordSource &record)
-{
-    printerprintlabel(pl::openLayout(), pl::currentRun(), spec, record);
 }
 
 namespace {
@@ -481,10 +462,6 @@ label::JobOutcome printJob(pl::OpenLayout &layout, const label::PrintJob &spec)
     return outcome;
 }
 
-label::JobOutcome printJob(label::Document &, const label::PrintJob &spec) { return printJob(pl::openLayout(), spec); }
-
-label::JobOutcome printJob(const label::PrintJob &spec) { return printJob(pl::openLayout(), spec); }
-
 bool printCurrentLayout(pl::OpenLayout &layout, const QString &target, const QString &queue, int dpi, QString *error)
 {
     const label::Document &doc = layout.doc;
@@ -507,16 +484,6 @@ bool printCurrentLayout(pl::OpenLayout &layout, const QString &target, const QSt
         return false;
     }
     return true;
-}
-
-bool printCurrentLayout(label::Document &, const QString &target, const QString &queue, int dpi, QString *error)
-{
-    return printCurrentLayout(pl::openLayout(), target, queue, dpi, error);
-}
-
-bool printCurrentLayout(const QString &target, const QString &queue, int dpi, QString *error)
-{
-    return printCurrentLayout(pl::openLayout(), target, queue, dpi, error);
 }
 
 } // namespace printrun

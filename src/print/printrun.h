@@ -37,12 +37,10 @@ namespace printrun {
 // of the layout's sheet (its lleft, ltop, lwidth, lheight, lmarg, tmarg):
 // labels stand edge to edge, down each column first.
 QPoint labelOrigin(const label::Document &doc, int column, int row);
-[[deprecated("bound")]] QPoint labelOrigin(int column, int row); // bound-forwarder
 // The top of a report's footer in millimetres: on a page job the bottom of
 // the job's paper (paperPoints high), elsewhere the bottom of the layout's
 // page.
 double footerTopMm(const label::Document &doc, int mode, int paperPoints);
-[[deprecated("bound")]] double footerTopMm(int mode, int paperPoints); // bound-forwarder
 // A start field ("Start At Label Across:" / "Down:"): empty, 0, negative
 // or letters read as 1.
 int startPosition(const QString &field);
@@ -145,9 +143,6 @@ Dialogs *dialogs();
 void run(parselabels::OpenLayout &layout, parselabels::RunState &run, QPainter *g, QString &query, int mode,
          int pageLeft, int pageTop, PageJob *job = nullptr);
 // The same for the document of the layout bound now.
-[[deprecated("bound")]] void run(label::Document &doc, parselabels::RunState &run, QPainter *g, QString &query, int mode, // bound-forwarder
-         int pageLeft, int pageTop, PageJob *job = nullptr);
-[[deprecated("bound")]] void run(QPainter *g, QString &query, int mode, int pageLeft, int pageTop, PageJob *job = nullptr); // bound-forwarder
 
 // The run as a job: it asks nothing and shows nothing, and takes the
 // records chosen, the copies, the start position on the sheet, the label
@@ -165,11 +160,6 @@ void runAsJob(parselabels::OpenLayout &layout, parselabels::RunState &run, QPain
               int pageLeft, int pageTop, PageJob *job, const label::PrintJob &spec, label::JobOutcome &outcome,
               int *serialLeft = nullptr);
 // The same for the document of the layout bound now.
-[[deprecated("bound")]] void runAsJob(label::Document &doc, parselabels::RunState &run, QPainter *g, QString &query, int mode, // bound-forwarder
-              int pageLeft, int pageTop, PageJob *job, const label::PrintJob &spec, label::JobOutcome &outcome,
-              int *serialLeft = nullptr);
-[[deprecated("bound")]] void runAsJob(QPainter *g, QString &query, int mode, int pageLeft, int pageTop, PageJob *job, // bound-forwarder
-              const label::PrintJob &spec, label::JobOutcome &outcome, int *serialLeft = nullptr);
 // The job as the user left the answers on the main window and in the print
 // windows: the copies and start position of the page's entries (record),
 // the first print-time value as the serial start, the rows chosen in the
@@ -177,13 +167,11 @@ void runAsJob(parselabels::OpenLayout &layout, parselabels::RunState &run, QPain
 // record picker's quantity list. A front that asked a question itself puts
 // its own answer over these.
 label::PrintJob jobFromEntries(const label::Document &doc, const parselabels::RecordSource &record);
-[[deprecated("bound")]] label::PrintJob jobFromEntries(const parselabels::RecordSource &record); // bound-forwarder
 // Whether a run of the layout can start now: a layout is open and no run or
 // data-source dialog is under way. A layout whose header is not a label's
 // is not runnable, with the run's message in fault. A front asks its
 // questions (the export file) only of a runnable layout.
 bool runnable(const label::Document &doc, QString *fault = nullptr);
-[[deprecated("bound")]] bool runnable(QString *fault = nullptr); // bound-forwarder
 // The outcome's faults, each in a box of its own, in order.
 void showFaults(const label::JobOutcome &outcome);
 
@@ -193,8 +181,6 @@ void showFaults(const label::JobOutcome &outcome);
 // the outcome's fault.
 label::JobOutcome printJob(parselabels::OpenLayout &layout, const label::PrintJob &job);
 // The same for the document of the layout bound now.
-[[deprecated("bound")]] label::JobOutcome printJob(label::Document &doc, const label::PrintJob &job); // bound-forwarder
-[[deprecated("bound")]] label::JobOutcome printJob(const label::PrintJob &job); // bound-forwarder
 
 // The page-printer job of the layout (parselabels::printerprintlabel):
 // the label serial start advanced, the job opened on the queue named by
@@ -210,12 +196,7 @@ label::JobOutcome printJob(parselabels::OpenLayout &layout, const label::PrintJo
 void printerprintlabel(parselabels::OpenLayout &layout, parselabels::RunState &run, const label::PrintJob &job,
                        const parselabels::RecordSource &record);
 // The same for the document of the layout bound now.
-[[deprecated("bound")]] void printerprintlabel(label::Document &doc, parselabels::RunState &run, const label::PrintJob &job, // bound-forwarder
-                       const parselabels::RecordSource &record);
-[[deprecated("bound")]] void printerprintlabel(const label::PrintJob &job, const parselabels::RecordSource &record); // bound-forwarder
 void printerprintlabel(parselabels::OpenLayout &layout, parselabels::RunState &run);
-[[deprecated("bound")]] void printerprintlabel(label::Document &doc, parselabels::RunState &run); // bound-forwarder
-[[deprecated("bound")]] void printerprintlabel(); // bound-forwarder
 
 // A job without dialog, for tools: prints the layout to a PDF file
 // (target ending ".pdf"), to PNG images (".png": one file per page, the
@@ -225,8 +206,6 @@ void printerprintlabel(parselabels::OpenLayout &layout, parselabels::RunState &r
 bool printCurrentLayout(parselabels::OpenLayout &layout, const QString &target, const QString &queue, int dpi,
                         QString *error);
 // The same for the document of the layout bound now.
-[[deprecated("bound")]] bool printCurrentLayout(label::Document &doc, const QString &target, const QString &queue, int dpi, QString *error); // bound-forwarder
-[[deprecated("bound")]] bool printCurrentLayout(const QString &target, const QString &queue, int dpi, QString *error); // bound-forwarder
 
 // The page set-up of the page printer's jobs, as pageSetupText writes it;
 // empty (the printer's default set-up) until the page set-up dialog is
@@ -236,7 +215,6 @@ extern QString printsettings;
 // printsettings (or from the layout's own page where the page is its
 // label); OK stores the new set-up, Cancel leaves it as it was.
 void doprintersetup(const label::Document &doc);
-[[deprecated("bound")]] void doprintersetup(); // bound-forwarder
 // A page layout as text ("size=A4;orientation=1;margins=0,0,0,0" with
 // millimetre margins) and back; applyPageSetup answers false, leaving the
 // printer alone, for a text it cannot read.
@@ -248,7 +226,6 @@ bool applyPageSetup(QPrinter &printer, const QString &text);
 // layout file is written again with its mark, whole or not at all; a
 // failure is shown.
 void writeBackLayout(const label::Document &doc, parselabels::RunState &run);
-[[deprecated("bound")]] void writeBackLayout(); // bound-forwarder
 // The same for a job: the fault goes to the outcome.
 void writeBackLayout(const label::Document &doc, parselabels::RunState &run, label::JobOutcome &outcome);
 

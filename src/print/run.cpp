@@ -139,10 +139,7 @@ struct Run {
     // Its relationships' query codes read this layout and run.
     pl::RecordNeeds needs() const
     {
-        pl::RecordNeeds needs = pl::recordNeeds(doc.items(), doc.source.relationships, doc.source.cdbstr, db.get());
-        needs.layout = &layout;
-        needs.run = &state;
-        return needs;
+        return pl::recordNeeds(layout, state, doc.items(), doc.source.relationships, doc.source.cdbstr, db.get());
     }
 
     void walk(QPainter *p, double x, double y, int section, int first, int last)
@@ -529,14 +526,10 @@ QPoint labelOrigin(const label::Document &doc, int column, int row)
                   pl::toPoints(doc.ltop.mm.value, scaler) + int(doc.tmarg.value) + (row - 1) * pl::toPoints(doc.lheight.mm.value, scaler));
 }
 
-QPoint labelOrigin(int column, int row) { return labelOrigin(pl::document(), column, row); }
-
 double footerTopMm(const label::Document &doc, int mode, int paperPoints)
 {
     return mode == 2 ? paperPoints / 72.0 * 25.4 - doc.foothei : doc.pageheight.mm.value - doc.foothei;
 }
-
-double footerTopMm(int mode, int paperPoints) { return footerTopMm(pl::document(), mode, paperPoints); }
 
 int startPosition(const QString &field)
 {
@@ -584,8 +577,6 @@ bool runnable(const label::Document &doc, QString *fault)
     return true;
 }
 
-bool runnable(QString *fault) { return runnable(pl::document(), fault); }
-
 label::PrintJob jobFromEntries(const label::Document &doc, const pl::RecordSource &record)
 {
     label::PrintJob job;
@@ -612,8 +603,6 @@ label::PrintJob jobFromEntries(const label::Document &doc, const pl::RecordSourc
     return job;
 }
 
-label::PrintJob jobFromEntries(const pl::RecordSource &record) { return jobFromEntries(pl::document(), record); }
-
 void run(pl::OpenLayout &layout, pl::RunState &run, QPainter *g, QString &query, int mode, int pageLeft, int pageTop,
          PageJob *job)
 {
@@ -627,27 +616,10 @@ void run(pl::OpenLayout &layout, pl::RunState &run, QPainter *g, QString &query,
         tell(doc, run, fault);
 }
 
-void run(label::Document &, pl::RunState &run, QPainter *g, QString &query, int mode, int pageLeft, int pageTop,
-         PageJob *job)
-{
-    printrun::run(pl::openLayout(), run, g, query, mode, pageLeft, pageTop, job);
-}
-
-void run(QPainter *g, QString &query, int mode, int pageLeft, int pageTop, PageJob *job)
-{
-    run(pl::openLayout(), pl::currentRun(), g, query, mode, pageLeft, pageTop, job);
-}
-
 void showFaults(const label::JobOutcome &outcome)
 {
     for (const QString &fault : outcome.faults)
         ui::msgbox(fault);
-}
-
-void runAsJob(label::Document &, pl::RunState &run, QPainter *g, QString &query, int mode, int pageLeft, int pageTop,
-              PageJob *job, const label::PrintJob &spec, label::JobOutcome &outcome, int *serialLeft)
-{
-    runAsJob(pl::openLayout(), run, g, query, mode, pageLeft, pageTop, job, spec, outcome, serialLeft);
 }
 
 void runAsJob(pl::OpenLayout &layout, pl::RunState &run, QPainter *g, QString &query, int mode, int pageLeft,
@@ -794,12 +766,6 @@ void runAsJob(pl::OpenLayout &layout, pl::RunState &run, QPainter *g, QString &q
         state.datafaults.clear();
         tell(QStringLiteral("Exception in printlabel ") + QString::fromUtf8(e.what()));
     }
-}
-
-void runAsJob(QPainter *g, QString &query, int mode, int pageLeft, int pageTop, PageJob *job,
-              const label::PrintJob &spec, label::JobOutcome &outcome, int *serialLeft)
-{
-    runAsJob(pl::openLayout(), pl::currentRun(), g, query, mode, pageLeft, pageTop, job, spec, outcome, serialLeft);
 }
 
 } // namespace printrun

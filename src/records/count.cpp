@@ -47,6 +47,4 @@ int dbcount(const label::Document &doc, const QString &kind)
     return n < 0 ? 0 : n;
 }
 
-int dbcount(const QString &kind) { return dbcount(parselabels::document(), kind); }
-
 } // namespace datastore

@@ -16,6 +16,5 @@ namespace datastore {
 // 0 for another kind, when the database cannot be opened or the count fails;
 // never negative.
 int dbcount(const label::Document &doc, const QString &kind);
-[[deprecated("bound")]] int dbcount(const QString &kind); // bound-forwarder
 
 } // namespace datastore

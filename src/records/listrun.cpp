@@ -28,7 +28,7 @@ extern std::shared_ptr<RecordRows> &g_rows;
 QString countLine(int listed, const QStringList &parts);
 QStringList countLineParts();
 // Whether the record list's listing was run from the editor's layout
-// rather than the page's own (see ListingScope).
+// rather than the page's own (see listedLayout).
 bool g_listsEditors = false;
 } // namespace listrun
 
@@ -154,7 +154,7 @@ void listEvaluated(OpenLayout &layout, QString &query, const QStringList &dataTe
             QStringList cells;
             for (int c = 1; c <= columns; ++c)
                 cells << (!dataTexts.isEmpty()
-                              ? listrun::layoutengine()->builddata(kept.dataSet.get(), dataTexts[c - 1], c)
+                              ? listrun::layoutengine()->builddata(layout, kept.dataSet.get(), dataTexts[c - 1], c)
                               : datastore::sqlunescape(kept.dataSet->IdxField(c)
                                                            ? kept.dataSet->IdxField(c)->StringValue().trimmed()
                                                            : QString()));
@@ -218,7 +218,7 @@ void listCsv(OpenLayout &layout, QString &query, const QStringList &dataTexts)
                 cells << csv.IdxField(f)->StringValue();
         } else {
             for (int c = 1; c <= dataTexts.size(); ++c)
-                cells << listrun::layoutengine()->builddataCsv(&csv, dataTexts[c - 1], c);
+                cells << listrun::layoutengine()->builddataCsv(layout, &csv, dataTexts[c - 1], c);
         }
         widest = qMax(widest, static_cast<int>(cells.size()));
         rows << cells;
@@ -342,13 +342,6 @@ void printlabel(OpenLayout &layout, QPainter *g, QString &query, int mode, int a
     }, Qt::QueuedConnection);
 }
 
-void printlabel(QPainter *g, QString &query, int mode, int a, int b)
-{
-    printlabel(openLayout(), g, query, mode, a, b);
-}
-
-QStringList layoutColumns() { return layoutColumns(document()); }
-
 } // namespace parselabels
 
 namespace listrun {
@@ -359,9 +352,9 @@ namespace {
 // Before start-up installs the engine: no layout is read.
 class NoLayoutEngine : public LayoutEngine {
 public:
-    void loadtemplate(const QString &, bool) override {}
-    QString builddata(My_RecordSet *, const QString &, int) override { return {}; }
-    QString builddataCsv(CSVRecordSet *, const QString &, int) override { return {}; }
+    void loadtemplate(parselabels::OpenLayout &, const QString &, bool) override {}
+    QString builddata(parselabels::OpenLayout &, My_RecordSet *, const QString &, int) override { return {}; }
+    QString builddataCsv(parselabels::OpenLayout &, CSVRecordSet *, const QString &, int) override { return {}; }
 };
 // Until the area that owns the record list page installs it, the list
 // print fills the list box row by row.
@@ -391,14 +384,10 @@ parselabels::OpenLayout &freshRecordListLayout()
     return own;
 }
 
-ListingScope::ListingScope()
+parselabels::OpenLayout &listedLayout()
 {
-    // The editor's layout is the one the engine works on when nothing is
-    // bound; the page's own is bound.
-    if (!g_listsEditors)
-        m_scope = std::make_unique<parselabels::LayoutScope>(recordListLayout());
+    return g_listsEditors ? parselabels::editorLayout() : recordListLayout();
 }
-ListingScope::~ListingScope() = default;
 
 wiring::Slot<LayoutEngine> &layoutengine()
 {
@@ -408,11 +397,8 @@ wiring::Slot<LayoutEngine> &layoutengine()
 void openLayout(parselabels::OpenLayout &layout, const QString &path)
 {
     layout.doc.file.labellayoutname = path;
-    // The engine reads into the layout a LayoutScope binds.
-    const parselabels::LayoutScope bound(layout);
-    layoutengine()->loadtemplate(path, false);
+    layoutengine()->loadtemplate(layout, path, false);
 }
-void openLayout(const QString &path) { openLayout(parselabels::openLayout(), path); }
 bool missingListLayout(const QString &path)
 {
     QFile file(path);
@@ -438,7 +424,6 @@ du::BoundQuery printSelection(const label::Document &doc)
         order.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
     return du::BoundQuery(doc.source.lsqlstr + order, doc.source.lsqlvalues);
 }
-du::BoundQuery printSelection() { return printSelection(parselabels::document()); }
 
 RecordListPage *recordListPage() { return recordListPageSlot().installed(); }
 // Kept for the whole run and never destroyed: its database handle must not
@@ -482,6 +467,5 @@ void pResetListBox(label::Document &doc, int rows, int columns)
         list->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     // The rows themselves were filled by the list print.
 }
-void pResetListBox(int rows, int columns) { pResetListBox(parselabels::document(), rows, columns); }
 
 } // namespace listrun

@@ -38,12 +38,10 @@ void SetLabelListBox(kinds::Listbox *list);
 // while it runs. The other modes are the print run's (print/printrun.h),
 // which the application calls itself: here they do nothing.
 void printlabel(OpenLayout &layout, QPainter *g, QString &query, int mode, int a, int b);
-[[deprecated("bound")]] void printlabel(QPainter *g, QString &query, int mode, int a, int b); // bound-forwarder
 // The loaded layout's columns: the data texts of its text and barcode
 // elements in line order (at most 100). A list layout without a header
 // section holds them among the header lines the loader keeps.
 QStringList layoutColumns(const label::Document &doc);
-[[deprecated("bound")]] QStringList layoutColumns(); // bound-forwarder
 
 } // namespace parselabels
 
@@ -62,21 +60,12 @@ parselabels::OpenLayout &recordListLayout();
 // values) stays with the layout opened.
 parselabels::OpenLayout &freshRecordListLayout();
 
-// For its lifetime the engine works on the layout the record list's
-// listing was run from, wherever the page reads or runs that listing again
-// (its cells, its sort, its criteria, its export): the page's own layout,
-// or the editor's when the listing showed the editor's layout (the layout
-// chooser's list, "View As List"), which is then the layout meant.
-class ListingScope {
-public:
-    ListingScope();
-    ~ListingScope();
-    ListingScope(const ListingScope &) = delete;
-    ListingScope &operator=(const ListingScope &) = delete;
-
-private:
-    std::unique_ptr<parselabels::LayoutScope> m_scope;
-};
+// The layout the record list's last listing was run from, which the page
+// reads wherever it reads or runs that listing again (its cells, its sort,
+// its criteria, its export): the page's own layout, or the editor's when the
+// listing showed the editor's layout (the layout chooser's list, "View As
+// List"), which is then the layout meant.
+parselabels::OpenLayout &listedLayout();
 
 // What the list run needs of the layout engine, which sits above the record
 // layer: reading a layout file into the engine's line arrays and values
@@ -87,18 +76,18 @@ private:
 class LayoutEngine {
 public:
     virtual ~LayoutEngine() = default;
-    virtual void loadtemplate(const QString &path, bool bodyOnly) = 0;
-    virtual QString builddata(My_RecordSet *record, const QString &dataText, int column) = 0;
+    virtual void loadtemplate(parselabels::OpenLayout &layout, const QString &path, bool bodyOnly) = 0;
+    virtual QString builddata(parselabels::OpenLayout &layout, My_RecordSet *record, const QString &dataText,
+                              int column) = 0;
     // The same for a layout whose data is a CSV file, on its current record.
-    virtual QString builddataCsv(CSVRecordSet *record, const QString &dataText, int column) = 0;
+    virtual QString builddataCsv(parselabels::OpenLayout &layout, CSVRecordSet *record, const QString &dataText,
+                                 int column) = 0;
 };
 wiring::Slot<LayoutEngine> &layoutengine();
 
 // Names the given layout after the file at path (its file.labellayoutname)
-// and reads that file into it through the link, which reads into the layout
-// a LayoutScope binds: the given one is bound while it reads.
+// and reads that file into it through the link.
 void openLayout(parselabels::OpenLayout &layout, const QString &path);
-[[deprecated("bound")]] void openLayout(const QString &path); // bound-forwarder
 // True, after telling the user which, when the list layout file at path is
 // missing or holds nothing: the listing then lists nothing.
 bool missingListLayout(const QString &path);
@@ -147,12 +136,10 @@ void emptyRecordList();
 // this layout); each with its bound values. Empty when
 // there is neither (the layout prints print-time entries or serial numbers).
 databaseutils::BoundQuery printSelection(const label::Document &doc);
-[[deprecated("bound")]] databaseutils::BoundQuery printSelection(); // bound-forwarder
 
 // The record list's reset (main.pResetListBox): the layout's sort order
 // cleared, the list box set to the row count (one less for a whole-table
 // list of fewer than 18 rows, whose numbering row is left out), the records
 // moved to the first.
 void pResetListBox(label::Document &doc, int rows, int columns);
-[[deprecated("bound")]] void pResetListBox(int rows, int columns); // bound-forwarder
 } // namespace listrun

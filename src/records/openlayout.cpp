@@ -20,8 +20,6 @@ OpenLayout *bound = nullptr;
 
 } // namespace
 
-OpenLayout &openLayout() { return bound ? *bound : editors(); }
-
 OpenLayout &editorLayout() { return editors(); }
 
 bool editorsLayout() { return !bound || bound == &editors(); }

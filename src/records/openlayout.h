@@ -30,24 +30,20 @@ struct OpenLayout {
     LayoutRecords records;
 };
 
-// The layout the engine works on now: the one the label editor and the
-// record list have open, unless a LayoutScope has bound another.
-OpenLayout &openLayout();
-inline label::Document &document() { return openLayout().doc; }
-inline LayoutRecords &openRecords() { return openLayout().records; }
-// The label editor's own layout, whichever a LayoutScope binds: what the
-// editor's canvas, menus, tool strip and inspector edit (layout/editing.h).
+// The label editor's own layout: what the editor's canvas, menus, tool strip
+// and inspector edit (layout/editing.h) and hand to the engine. Every other
+// layout is held by the front that opened it and handed down by it.
 OpenLayout &editorLayout();
 inline label::Document &editorDocument() { return editorLayout().doc; }
-// Whether the engine works on the editor's layout (no LayoutScope bound):
-// only a load of that layout shows in the editor's canvas, menus and
-// inspector.
+// Whether no front is at work on a layout of its own (no LayoutScope open):
+// the editor's canvas keeps its picture while one is.
 bool editorsLayout();
 
-// For its lifetime the engine works on the given layout, which its owner
-// opened and keeps: a front that prints a layout of its own (the booking
-// page's transaction documents) loads and prints it there, and the layout
-// the editor edits stays as it was.
+// For its lifetime a front is at work on the given layout, which it opened,
+// keeps and hands to the engine itself (the booking page's transaction
+// documents, Print Current, the print keys): the engine reads nothing
+// through the scope; the editor's canvas holds its picture until the front
+// is done (its load, the boxes it shows, its print).
 class LayoutScope {
 public:
     explicit LayoutScope(OpenLayout &layout);

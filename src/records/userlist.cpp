@@ -18,7 +18,6 @@
 
 #include <optional>
 
-
 namespace MainMod {
 
 using namespace databaseutils;
@@ -129,14 +128,12 @@ void getuserlist(parselabels::RunState &run, const QString &query)
     Q_UNUSED(query);
     listWholeTable(run, init::userbase, QStringLiteral("users"), init::data2title, QStringLiteral("User List"), true);
 }
-void getuserlist(const QString &query) { getuserlist(parselabels::currentRun(), query); }
 
 void getitemlist(parselabels::RunState &run, const QString &query)
 {
     Q_UNUSED(query);
     listWholeTable(run, init::itemsbase, QStringLiteral("items"), init::data1title, QStringLiteral("Item List"), false);
 }
-void getitemlist(const QString &query) { getitemlist(parselabels::currentRun(), query); }
 
 void getlocationlist(parselabels::RunState &run, const QString &query)
 {
@@ -144,7 +141,6 @@ void getlocationlist(parselabels::RunState &run, const QString &query)
     listWholeTable(run, init::locbase, QStringLiteral("locations"), init::data3title, QStringLiteral("Location List"),
                    true);
 }
-void getlocationlist(const QString &query) { getlocationlist(parselabels::currentRun(), query); }
 
 void getoverduenew(parselabels::RunState &run, const QString &report)
 {
@@ -171,6 +167,5 @@ void getoverduenew(parselabels::RunState &run, const QString &report)
         ui::tellCaught("getoverduenew");
     }
 }
-void getoverduenew(const QString &report) { getoverduenew(parselabels::currentRun(), report); }
 
 } // namespace MainMod

@@ -15,7 +15,6 @@ namespace MainMod {
 // count label; no search stays in force. The query argument is not read:
 // the list is always "SELECT * FROM users".
 void getuserlist(parselabels::RunState &run, const QString &query);
-[[deprecated("bound")]] void getuserlist(const QString &query); // bound-forwarder
 
 // Lists every item ("Item List", "Number of Items: N", the numbering row not
 // counted either) or every location ("Location List"; the page switches to the record list
@@ -24,13 +23,10 @@ void getuserlist(parselabels::RunState &run, const QString &query);
 // are always "SELECT * FROM items" and "SELECT * FROM locations". Items
 // leave the page as it is: the callers show the record list page.
 void getitemlist(parselabels::RunState &run, const QString &query);
-[[deprecated("bound")]] void getitemlist(const QString &query); // bound-forwarder
 void getlocationlist(parselabels::RunState &run, const QString &query);
-[[deprecated("bound")]] void getlocationlist(const QString &query); // bound-forwarder
 
 // Lists the ready-made report of that name from the layout group "Popular
 // Reports" ("Show Overdue Items", "Show Out Items") on the record list page.
 void getoverduenew(parselabels::RunState &run, const QString &report);
-[[deprecated("bound")]] void getoverduenew(const QString &report); // bound-forwarder
 
 } // namespace MainMod

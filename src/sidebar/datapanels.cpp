@@ -238,8 +238,6 @@ void DataSidebarContainer::UpdateData()
     changing = false;
 }
 
-QStringList DataSidebarContainer::sourceEntries() const { return sourceEntries(pl::document()); }
-
 QStringList DataSidebarContainer::sourceEntries(const label::Document &doc) const
 {
     QStringList e{QStringLiteral("Text")};

@@ -66,7 +66,6 @@ public:
 
     // The source entries offered now for the layout, in order.
     QStringList sourceEntries(const label::Document &doc) const;
-    [[deprecated("bound")]] QStringList sourceEntries() const; // bound-forwarder
     QStringList baseEntries(const label::Document &doc);
     QStringList fieldEntries() const;
 

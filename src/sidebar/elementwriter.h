@@ -38,7 +38,6 @@ int kindOfLine(const QString &line);
 // Each function below works on the layout it is given; its form without
 // one works on the label editor's layout.
 int selectedKind(const label::Document &doc);
-[[deprecated("bound")]] int selectedKind(); // bound-forwarder
 
 enum class Written { Yes, NoSelection, OtherKind, Refused };
 
@@ -46,12 +45,10 @@ enum class Written { Yes, NoSelection, OtherKind, Refused };
 // kind is among kinds. A "|" or line break in the text: refused with a
 // message naming it (nothing written).
 Written writeField(label::Document &doc, int field, const QString &text, int kinds);
-[[deprecated("bound")]] Written writeField(int field, const QString &text, int kinds); // bound-forwarder
 // A data text in its display form written as "Data=" and its stored form
 // (field 6 of texts and barcodes); a failed translation is shown, nothing
 // written.
 Written writeData(label::Document &doc, const QString &display, int kinds = TextKind | BarcodeKind);
-[[deprecated("bound")]] Written writeData(const QString &display, int kinds = TextKind | BarcodeKind); // bound-forwarder
 
 // The text style field with one word added or taken out: the words kept as
 // a set in the order Bold, Italic, Underline, "^"-joined ("Style=" for
@@ -59,12 +56,10 @@ Written writeData(label::Document &doc, const QString &display, int kinds = Text
 QString styleWith(const QString &styleField, const QString &word, bool on);
 // The selected text's style field so changed.
 Written writeStyle(label::Document &doc, const QString &word, bool on);
-[[deprecated("bound")]] Written writeStyle(const QString &word, bool on); // bound-forwarder
 
 // One inspector change: the receiver's table. Returns whether a row
 // matched (the caller redraws the canvas in every case).
 bool applyChange(label::Document &doc, const QString &name, const QVariant &value);
-[[deprecated("bound")]] bool applyChange(const QString &name, const QVariant &value); // bound-forwarder
 
 // The same rules for an element given as a layout object (the older
 // inspector's selection) rather than the editor's selected line.

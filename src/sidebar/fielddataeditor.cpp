@@ -408,11 +408,6 @@ QStringList fieldDataEdit::sourceEntries(const label::Document &doc)
     return e;
 }
 
-QStringList fieldDataEdit::rowsFor(const QString &entry, QString *table)
-{
-    return rowsFor(pl::document(), entry, table);
-}
-
 QStringList fieldDataEdit::rowsFor(const label::Document &doc, const QString &entry, QString *table)
 {
     const std::pair<const QString *, const char *> kinds[] = {

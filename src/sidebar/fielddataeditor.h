@@ -88,7 +88,6 @@ public:
     // The field list's shown rows for a source entry (column 1) in the
     // layout; a record kind's table goes to *table.
     static QStringList rowsFor(const label::Document &doc, const QString &entry, QString *table = nullptr);
-    [[deprecated("bound")]] static QStringList rowsFor(const QString &entry, QString *table = nullptr); // bound-forwarder
     // The token a row inserts under a source entry; empty for none.
     static QString tokenFor(const QString &entry, const QString &row);
 

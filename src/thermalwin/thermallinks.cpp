@@ -36,8 +36,6 @@ void setPrintRun(PrintRun *run) { printRunSlot().install(run); }
 
 PrintRun &printRun() { return printRunSlot().get(); }
 
-void PrintRun::thermalprintlabel(int mode) { thermalprintlabel(parselabels::openLayout(), mode); }
-
 void NotBuiltThermalPrintRun::thermalprintlabel(parselabels::OpenLayout &layout, int mode)
 {
     using namespace ThermalPrinter;

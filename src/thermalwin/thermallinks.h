@@ -35,7 +35,6 @@ class PrintRun {
 public:
     virtual ~PrintRun() = default;
     virtual void thermalprintlabel(parselabels::OpenLayout &layout, int mode) = 0;
-    [[deprecated("bound")]] void thermalprintlabel(int mode); // bound-forwarder
 };
 
 // The window's print run while none is installed (start-up installs the

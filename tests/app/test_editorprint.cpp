@@ -377,7 +377,7 @@ void expectPreviewIsThePrint(app::LabelCanvas *canvas, const QString &folder)
     canvas->repaint();
     const QImage preview = canvas->Buffer.convertToFormat(QImage::Format_RGB32);
     QString error;
-    ASSERT_TRUE(printrun::printCurrentLayout(pl::editorDocument(),
+    ASSERT_TRUE(printrun::printCurrentLayout(pl::editorLayout(),
                                              QDir(folder).filePath("page.png"), QString(), 203, &error))
         << error.toStdString();
     const QImage printed(QDir(folder).filePath("page.png"));
@@ -438,7 +438,7 @@ TEST_F(EditorPrint, TheOutItemsReportShowsItsItemsOnBothRoutes)
         canvas->Buffer.save(pages.filePath("preview-out-items.png"));
     QString error;
     const QString pdf = dir.filePath("out.pdf");
-    ASSERT_TRUE(printrun::printCurrentLayout(pl::editorDocument(), pdf, QString(), 0, &error)) << error.toStdString();
+    ASSERT_TRUE(printrun::printCurrentLayout(pl::editorLayout(), pdf, QString(), 0, &error)) << error.toStdString();
     QByteArray text;
     ASSERT_EQ(testutil::run("pdftotext", {"-layout", pdf, "-"}, &text), 0);
     EXPECT_TRUE(text.contains("Ladder") && text.contains("Saw")) << text.toStdString();

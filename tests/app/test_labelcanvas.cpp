@@ -155,7 +155,7 @@ TEST_F(LabelCanvasView, APagePrintBringsTheEditorBackToItsStartScale)
     w().scaleg(1)->push();
     w().scaleg(1)->push();
     EXPECT_DOUBLE_EQ(pl::currentRun().scaler, 203.0 / 72.0 + 2);
-    printrun::printerprintlabel(pl::editorDocument(), pl::currentRun());
+    printrun::printerprintlabel(pl::editorLayout(), pl::currentRun());
     EXPECT_FALSE(queue.nextJob().isEmpty());
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('|').toStdString();
     EXPECT_DOUBLE_EQ(pl::currentRun().scaler, 203.0 / 72.0);
@@ -590,7 +590,7 @@ TEST_F(LabelCanvasView, PreviewPlacesElementsWherePrintingDoes)
     const QImage preview = canvas->Buffer.convertToFormat(QImage::Format_RGB32);
     QTemporaryDir dir;
     QString error;
-    ASSERT_TRUE(printrun::printCurrentLayout(pl::editorDocument(), dir.filePath("page.png"), QString(), 203, &error))
+    ASSERT_TRUE(printrun::printCurrentLayout(pl::editorLayout(), dir.filePath("page.png"), QString(), 203, &error))
         << error.toStdString();
     const QImage printed(dir.filePath("page.png"));
     ASSERT_FALSE(printed.isNull());

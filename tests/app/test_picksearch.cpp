@@ -122,7 +122,7 @@ protected:
         }
         QFile::remove(dialogs.file);
         QString query;
-        printrun::run(pl::editorDocument(), pl::currentRun(), nullptr, query, -2, 0, 0);
+        printrun::run(pl::editorLayout(), pl::currentRun(), nullptr, query, -2, 0, 0);
         QStringList ids = QString::fromUtf8(testutil::readFile(dialogs.file)).split('\r', Qt::SkipEmptyParts);
         for (QString &id : ids)
             id = id.trimmed();
@@ -165,7 +165,7 @@ TEST_P(PickSearch, TheSelectionWindowListsTheStatementThePrintReads)
     // printed after the second listed row is chosen.
     const auto chooseSecond = [&](QStringList &listed, QStringList &out) {
         pl::editorDocument().source.iscsv = 0;
-        recordPrintSel w(pl::editorDocument());
+        recordPrintSel w(pl::editorLayout());
         w.Event_Open();
         for (int r = 0; r < w.model()->rowCount(); ++r)
             listed << w.model()->index(r, 0).data().toString().trimmed();

@@ -1669,7 +1669,7 @@ TEST_F(WiredPrinting, TheDataEditorButtonEditsTheSelectedElementsData)
     parselabels::loadtemplate(parselabels::editorLayout(), parselabels::currentRun(), layout, false);
     const QString pdf = QDir(init::prefolder).filePath("tagged.pdf");
     QString error;
-    ASSERT_TRUE(printrun::printCurrentLayout(parselabels::editorDocument(), pdf, QString(), 0, &error))
+    ASSERT_TRUE(printrun::printCurrentLayout(parselabels::editorLayout(), pdf, QString(), 0, &error))
         << error.toStdString();
     EXPECT_EQ(pdfJobCode128(testutil::readFile(pdf), init::prefolder), QStringList{"Tag Name of A"});
 

@@ -127,7 +127,7 @@ TEST_F(DataSources, RelatedFieldsAndPicturesAreReadOncePerRecord)
         "<Picture|X=0|Y=15|W=20|H=10|Data=|Scaling=4",
         "<Picture|X=20|Y=15|W=20|H=10|Data=|Scaling=4",
     };
-    const pl::RecordNeeds needs = pl::recordNeeds(items, relationships, QStringLiteral("halvxitems"), db.get());
+    const pl::RecordNeeds needs = pl::recordNeeds(pl::editorLayout(), pl::currentRun(), items, relationships, QStringLiteral("halvxitems"), db.get());
     EXPECT_EQ(needs.relatedSlots, QList<int>{0});
     EXPECT_TRUE(needs.storedPicture);
 

@@ -236,7 +236,7 @@ TEST_F(DataTextTest, RelatedFieldsReadTheRowTheSourceResolved)
         QStringLiteral("<Relationship|owner|SELECT * FROM users WHERE userfield0 = '%<<main.itemfield12>'|halvxusers");
     const QStringList texts = {QStringLiteral("Owner: <owner.userfield1>"), QStringLiteral("\"<owner.userfield1\"")};
     const label::Record row =
-        resolvedRecord(record.get(), nullptr, recordNeeds(texts, editorDocument().source.relationships, QString(), nullptr));
+        resolvedRecord(record.get(), nullptr, recordNeeds(editorLayout(), currentRun(), texts, editorDocument().source.relationships, QString(), nullptr));
     const du::DbHandle users = du::dbopen(init::userbase);
     ASSERT_TRUE(du::datasqlexecute(users, QStringLiteral("UPDATE users SET userfield1 = 'Zed'")));
     du::dbclose(users);

@@ -588,7 +588,7 @@ TEST_F(DataTransTest, SweepStoresWhatTheTranslationGives)
         parselabels::loadtemplate(parselabels::editorLayout(), parselabels::currentRun(), path, false);
         const QString pdf = support.file(name);
         QString error;
-        EXPECT_TRUE(printrun::printCurrentLayout(parselabels::editorDocument(), pdf, QString(), 0, &error)) << error.toStdString();
+        EXPECT_TRUE(printrun::printCurrentLayout(parselabels::editorLayout(), pdf, QString(), 0, &error)) << error.toStdString();
         QByteArray text;
         if (testutil::run(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), pdf, QStringLiteral("-")}, &text) != 0)
             ADD_FAILURE() << "pdftotext (poppler-utils) is needed";

@@ -298,7 +298,7 @@ TEST_F(LayoutTest, FileLayoutsReadAsTheEngineDecodesAndReloadWithoutData)
     KorvaneLabelLayout fromText(parselabels::editorLayout(), parselabels::currentRun(), LayoutFile{}, QStringLiteral("<Label|>"), false);
     EXPECT_FALSE(fromText.ReloadWithoutData());
 
-    const KorvaneLabelLayout missing(LayoutFile{path});
+    const KorvaneLabelLayout missing(parselabels::editorLayout(), parselabels::currentRun(), LayoutFile{path});
     EXPECT_TRUE(missing.filepath.isEmpty());
     EXPECT_TRUE(missing.sections.empty());
 }

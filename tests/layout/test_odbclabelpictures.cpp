@@ -100,7 +100,7 @@ TEST_F(OdbcLabelPictures, AUsersAndALocationsLabelShowTheirOwnPicture)
         // record; the walk is given no database at all.
         const QStringList lines = parselabels::editorDocument().items();
         const parselabels::TableSource source(
-            record, db, QString(), parselabels::recordNeeds(lines, QStringList(28), QLatin1String(c.source), db.get()));
+            record, db, QString(), parselabels::recordNeeds(parselabels::editorLayout(), parselabels::currentRun(), lines, QStringList(28), QLatin1String(c.source), db.get()));
         QImage label(100, 50, QImage::Format_RGB32);
         label.fill(Qt::white);
         {

@@ -669,7 +669,7 @@ TEST(Render, StoredPictureComesFromThePicturesTable)
     TableSource source(
         std::make_shared<My_RecordSet>(
             databaseutils::datasqlselect(db, QStringLiteral("SELECT * FROM items ORDER BY itemid")), true),
-        db, QString(), recordNeeds(editorDocument().items(), QStringList(28), QStringLiteral("halvxitems"), db.get()));
+        db, QString(), recordNeeds(editorLayout(), currentRun(), editorDocument().items(), QStringList(28), QStringLiteral("halvxitems"), db.get()));
     auto draw = [&] {
         QImage img(100, 50, QImage::Format_RGB32);
         img.fill(Qt::white);
@@ -720,7 +720,7 @@ TEST(Render, OverrunningPicturesAreRefusedOnceAndNamed)
         TableSource source(
             std::make_shared<My_RecordSet>(
                 databaseutils::datasqlselect(db, QStringLiteral("SELECT * FROM items ORDER BY itemid")), true),
-            db, QString(), recordNeeds(editorDocument().items(), QStringList(28), QStringLiteral("halvxitems"), db.get()));
+            db, QString(), recordNeeds(editorLayout(), currentRun(), editorDocument().items(), QStringList(28), QStringLiteral("halvxitems"), db.get()));
         for (int label = 0; label < 2; ++label) {
             QImage img(100, 50, QImage::Format_RGB32);
             img.fill(Qt::white);

@@ -109,7 +109,7 @@ protected:
 
 TEST_F(PrintSelection, CsvRowsTagsHeadingsAndText)
 {
-    recordPrintSel w(parselabels::editorDocument());
+    recordPrintSel w(parselabels::editorLayout());
     EXPECT_TRUE(w.buildIssues().isEmpty()) << w.buildIssues().join('\n').toStdString();
     w.Event_Open();
     EXPECT_TRUE(w.infoLbl()->text().contains(QStringLiteral("Hold the Control key")));
@@ -134,7 +134,7 @@ TEST_F(PrintSelection, CsvRowsTagsHeadingsAndText)
 
 TEST_F(PrintSelection, WhatPrintSelectedHandsBack)
 {
-    recordPrintSel w(parselabels::editorDocument());
+    recordPrintSel w(parselabels::editorLayout());
     w.Event_Open();
 
     // Nothing chosen: the message, the window stays.
@@ -182,7 +182,7 @@ TEST_F(PrintSelection, WorkbookColumnsPastZAndPrintAll)
         excelimport::CellMap{{"A1", "x"}, {"AA1", "3"}, {"A4", "y"}, {"AA4", "1"}});
     excelimport::excelColCount = 27;
     excelimport::excelmaxlines = 4;
-    recordPrintSel w(parselabels::editorDocument());
+    recordPrintSel w(parselabels::editorLayout());
     w.Event_Open();
     EXPECT_EQ(shownTags(w), QList<qint32>({1, 4}));
     ASSERT_EQ(w.model()->columnCount(), 27);
@@ -195,7 +195,7 @@ TEST_F(PrintSelection, WorkbookColumnsPastZAndPrintAll)
     EXPECT_EQ(w.retVal, 1);
     EXPECT_EQ(parselabels::editorDocument().source.csvrepeat, 27);
 
-    recordPrintSel all(parselabels::editorDocument());
+    recordPrintSel all(parselabels::editorLayout());
     all.Event_Open();
     Q_EMIT all.printAllBtn()->Action();
     EXPECT_EQ(all.retVal, 2);
@@ -211,7 +211,7 @@ TEST_F(PrintSelection, LayoutWithoutRecordsEndsTheChoice)
         std::make_shared<LabelManager::KorvaneLabelLayout>(
             parselabels::editorLayout(), parselabels::currentRun(), LabelManager::LayoutFile{},
             QStringLiteral("<Label|T=0|L=0|A=1|D=1|W=50|H=25||nosuchdb|PW=50|PH=25|>\r<Headings=S|Id|>\r"), false));
-    EXPECT_EQ(parselabels::chooseRecordsToPrint(parselabels::editorDocument()), -1);
+    EXPECT_EQ(parselabels::chooseRecordsToPrint(parselabels::editorLayout()), -1);
     EXPECT_EQ(messages(), QStringList{QStringLiteral("There is no data for your query")});
     LabelManager::setCurrentLabelLayout(parselabels::editorDocument(), nullptr);
 }
@@ -234,7 +234,7 @@ TEST_F(PrintSelection, LayoutRecordsSkipTheNumberingRow)
         SCOPED_TRACE(c.layout);
         rec.ui.events.clear();
         ASSERT_NO_FATAL_FAILURE(useItemsLayout(QLatin1String(c.base), QLatin1String(c.layout), QLatin1String(c.header)));
-        recordPrintSel w(parselabels::editorDocument());
+        recordPrintSel w(parselabels::editorLayout());
         ASSERT_NO_FATAL_FAILURE(openItems(w, c.column, QLatin1String(c.heading)));
         EXPECT_FALSE(w.firstRowChk()->isVisible());
         selectTag(w, 2, true);
@@ -260,7 +260,7 @@ TEST_F(PrintSelection, OdbcTableRows)
     ASSERT_TRUE(odbcfilemaker::openodbcconnection(QStringLiteral("Admin"), QString()));
     odbcfilemaker::choosetable(table);
     parselabels::editorDocument().source.iscsv = 3;
-    recordPrintSel w(parselabels::editorDocument());
+    recordPrintSel w(parselabels::editorLayout());
     w.Event_Open();
     EXPECT_FALSE(w.firstRowChk()->isVisible());
     EXPECT_EQ(w.model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("code"));

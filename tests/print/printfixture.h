@@ -91,7 +91,7 @@ protected:
         answers.file = support.file(mode == -4 ? QStringLiteral("out.tab") : QStringLiteral("out.csv"));
         QFile::remove(answers.file);
         QString query;
-        printrun::run(parselabels::editorDocument(), parselabels::currentRun(), nullptr, query, mode, 0, 0);
+        printrun::run(parselabels::editorLayout(), parselabels::currentRun(), nullptr, query, mode, 0, 0);
         return testutil::readFile(answers.file);
     }
 

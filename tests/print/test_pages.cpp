@@ -153,7 +153,7 @@ TEST_F(Pages, AThreeByTwoSheetFromTheSecondColumnAndRow)
     };
     const QString pdf = support.file(QStringLiteral("four.pdf"));
     QString error;
-    ASSERT_TRUE(printrun::printCurrentLayout(pl::editorDocument(), pdf, QString(), 0, &error)) << error.toStdString();
+    ASSERT_TRUE(printrun::printCurrentLayout(pl::editorLayout(), pdf, QString(), 0, &error)) << error.toStdString();
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
     const QMap<QString, Word> w = words(pdf);
     // Label (c, r) of 60 × 30 mm from (10, 10) mm; its text 2 mm in.
@@ -331,11 +331,11 @@ TEST_F(Pages, ThePaperIsTheLayoutsPageOrThePrintersOwn)
     init::prefsdictionary.setValue(QStringLiteral("hideprintdialog"), true);
     pl::editorDocument().source.gdbstr = data;
     open(sheetLayout());
-    printrun::printerprintlabel(pl::editorDocument(), pl::currentRun());
+    printrun::printerprintlabel(pl::editorLayout(), pl::currentRun());
     info = arrived();
     EXPECT_TRUE(info.contains(QStringLiteral("612 x 792 pts (letter)"))) << info.toStdString();
     printrun::printsettings = QStringLiteral("size=A5;orientation=0;margins=0,0,0,0");
-    printrun::printerprintlabel(pl::editorDocument(), pl::currentRun());
+    printrun::printerprintlabel(pl::editorLayout(), pl::currentRun());
     printrun::printsettings.clear();
     info = arrived();
     EXPECT_TRUE(info.contains(QStringLiteral("420 x 595 pts (A5)"))) << info.toStdString();

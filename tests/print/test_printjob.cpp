@@ -85,7 +85,7 @@ TEST_F(PrintJobTest, AJobReturnsItsPagesFaultsAndSerialWithoutABox)
     label::PrintJob job;
     job.target.kind = label::PrintTarget::Kind::PdfFile;
     job.target.path = support.file(QStringLiteral("job.pdf"));
-    const label::JobOutcome outcome = printrun::printJob(pl::editorDocument(), job);
+    const label::JobOutcome outcome = printrun::printJob(pl::editorLayout(), job);
     EXPECT_TRUE(outcome.faults.isEmpty()) << outcome.faults.join('\n').toStdString();
     EXPECT_EQ(outcome.pages, 3);
     EXPECT_TRUE(outcome.serialMovedOn);
@@ -119,7 +119,7 @@ TEST_F(PrintJobTest, AJobReturnsItsPagesFaultsAndSerialWithoutABox)
         bad.target.kind = c.kind;
         bad.target.path = support.file(c.kind == label::PrintTarget::Kind::PdfFile ? QStringLiteral("bad.pdf")
                                                                                   : QStringLiteral("bad.csv"));
-        const label::JobOutcome failed = printrun::printJob(pl::editorDocument(), bad);
+        const label::JobOutcome failed = printrun::printJob(pl::editorLayout(), bad);
         EXPECT_EQ(failed.faults, QStringList{c.fault}) << c.source.toStdString();
         EXPECT_FALSE(failed.serialMovedOn);
         if (c.kind != label::PrintTarget::Kind::PdfFile)
@@ -167,7 +167,7 @@ TEST_F(PrintJobTest, AJobPrintsItsOwnRecordsCopiesStartAndSerialStart)
     job.serialStart = QStringLiteral("0041");
     job.target.kind = label::PrintTarget::Kind::PdfFile;
     job.target.path = support.file(QStringLiteral("job.pdf"));
-    const label::JobOutcome outcome = printrun::printJob(pl::editorDocument(), job);
+    const label::JobOutcome outcome = printrun::printJob(pl::editorLayout(), job);
     EXPECT_TRUE(outcome.faults.isEmpty()) << outcome.faults.join('\n').toStdString();
     EXPECT_EQ(outcome.pages, 1);
     EXPECT_TRUE(outcome.serialMovedOn);
@@ -209,7 +209,7 @@ TEST_F(PrintJobTest, AQuantityListPrintsEachLineWithItsCopies)
     job.quantities = {{QStringLiteral("K1"), 0}, {QStringLiteral("K2"), 2}};
     job.target.kind = label::PrintTarget::Kind::PdfFile;
     job.target.path = support.file(QStringLiteral("quantities.pdf"));
-    const label::JobOutcome outcome = printrun::printJob(pl::editorDocument(), job);
+    const label::JobOutcome outcome = printrun::printJob(pl::editorLayout(), job);
     EXPECT_TRUE(outcome.faults.isEmpty()) << outcome.faults.join('\n').toStdString();
     const QString text = pdfText(job.target.path);
     // Each label's record over its key.
@@ -252,7 +252,7 @@ TEST_F(PrintJobTest, AnElementFaultIsToldOnceInTheOutcomeNotInABoxALabel)
         label::PrintJob job;
         job.target.kind = kind;
         job.target.path = support.file(pdf ? QStringLiteral("short.pdf") : QStringLiteral("short.png"));
-        const label::JobOutcome outcome = printrun::printJob(pl::editorDocument(), job);
+        const label::JobOutcome outcome = printrun::printJob(pl::editorLayout(), job);
         ASSERT_EQ(outcome.faults.size(), 2) << outcome.faults.join('\n').toStdString();
         EXPECT_EQ(outcome.faults.count(QStringLiteral("Exception in parselabel")), 1);
         EXPECT_EQ(outcome.faults.at(0), QStringLiteral("Exception in parselabel"));

@@ -137,7 +137,7 @@ TEST_F(Run, AnExportThatCannotBeWrittenIsReported)
     const QString blocker = csv(QStringLiteral("blocker"), "x");
     answers.file = blocker + QStringLiteral("/out.csv");
     QString query;
-    printrun::run(pl::editorDocument(), pl::currentRun(), nullptr, query, -2, 0, 0);
+    printrun::run(pl::editorLayout(), pl::currentRun(), nullptr, query, -2, 0, 0);
     ASSERT_EQ(rec.ui.messages().size(), 1);
     EXPECT_TRUE(rec.ui.lastMessage().startsWith(QStringLiteral("The export file \"out.csv\" could not be written")))
         << rec.ui.lastMessage().toStdString();
@@ -151,14 +151,14 @@ TEST_F(Run, ACancelledSaveDialogWritesNothingAndARunUnderWayIsNotEntered)
     open(layout(QStringLiteral("Export"), data, QString(), {QStringLiteral("~CSV Column Item 1~")}));
     answers.file.clear();
     QString query;
-    printrun::run(pl::editorDocument(), pl::currentRun(), nullptr, query, -2, 0, 0);
+    printrun::run(pl::editorLayout(), pl::currentRun(), nullptr, query, -2, 0, 0);
     EXPECT_TRUE(rec.ui.events.isEmpty());
     EXPECT_EQ(pl::editor().indraw, 0);
 
     // A repaint asked for during a run's yield returns at once.
     pl::editor().indraw = 1;
     answers.file = support.file(QStringLiteral("again.csv"));
-    printrun::run(pl::editorDocument(), pl::currentRun(), nullptr, query, -2, 0, 0);
+    printrun::run(pl::editorLayout(), pl::currentRun(), nullptr, query, -2, 0, 0);
     EXPECT_FALSE(QFileInfo::exists(answers.file));
     EXPECT_EQ(pl::editor().indraw, 1);
     pl::editor().indraw = 0;
@@ -168,7 +168,7 @@ TEST_F(Run, ACancelledPrintDialogLeavesTheLabelSerialAlone)
 {
     open(layout(QStringLiteral("Plain"), QString(), QString(), {QStringLiteral("\"Hello\"")}));
     answers.print = false;
-    printrun::printerprintlabel(pl::editorDocument(), pl::currentRun());
+    printrun::printerprintlabel(pl::editorLayout(), pl::currentRun());
     EXPECT_EQ(answers.printDialogs, 1);
     EXPECT_EQ(init::prefsdictionary.Value(QStringLiteral("labserialstart")).toString(), QStringLiteral("0001"));
     EXPECT_TRUE(rec.ui.events.isEmpty());
@@ -181,14 +181,14 @@ TEST_F(Run, AMovedSerialIsWrittenBackIntoTheLayoutWithItsMark)
     pl::currentRun().hasupdated = 1;
     const QString pdf = support.file(QStringLiteral("out.pdf"));
     QString error;
-    ASSERT_TRUE(printrun::printCurrentLayout(pl::editorDocument(), pdf, QString(), 0, &error)) << error.toStdString();
+    ASSERT_TRUE(printrun::printCurrentLayout(pl::editorLayout(), pdf, QString(), 0, &error)) << error.toStdString();
     EXPECT_TRUE(testutil::readFile(path).startsWith("\xEF\xBB\xBF<Label|"));
     EXPECT_TRUE(testutil::readFile(pdf).startsWith("%PDF"));
 
     // A layout that cannot be written again is told, and kept whole.
     const QString blocker = csv(QStringLiteral("blocker"), "x");
     pl::editorDocument().file.labellayoutname = blocker + QStringLiteral("/Counter");
-    ASSERT_TRUE(printrun::printCurrentLayout(pl::editorDocument(), pdf, QString(), 0, &error));
+    ASSERT_TRUE(printrun::printCurrentLayout(pl::editorLayout(), pdf, QString(), 0, &error));
     EXPECT_TRUE(rec.ui.lastMessage().startsWith(QStringLiteral("The layout \"Counter\" could not be saved")))
         << rec.ui.lastMessage().toStdString();
 }
