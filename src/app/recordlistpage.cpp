@@ -84,9 +84,9 @@ struct ListLayout {
 };
 constexpr int kMaxColumns = 30;
 
-// The layout the page's listing runs from: the page's own list layout while
-// a listing binds it, else the label editor's (the layout chooser's list,
-// "View As List"), which the listing then shows.
+// The layout the page's listing ran from: the page's own list layout, or
+// the label editor's (the layout chooser's list, "View As List"), which the
+// listing then showed.
 parselabels::OpenLayout &listingLayout()
 {
     return listrun::listedLayout();

@@ -254,9 +254,8 @@ void printlabel(OpenLayout &layout, QPainter *g, QString &query, int mode, int a
     (void)b;
     if (mode != -3)
         return;
-    // The layout engine's data texts, the record list page's columns and
-    // whatever runs while the list yields read the layout a LayoutScope
-    // binds: while this listing runs, that is the one it lists.
+    // While this listing runs (and the list yields), the editor's canvas
+    // keeps its picture unless the listed layout is the editor's own.
     const LayoutScope bound(layout);
     const label::Document &doc = layout.doc;
     // The layout this listing runs from is the one the page reads its

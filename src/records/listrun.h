@@ -33,9 +33,9 @@ void SetLabelListBox(kinds::Listbox *list);
 // keeps the records beside that layout (layout.records.dataSet) and writes
 // the count of listed records (the numbering row of a whole-table list left
 // out) into the record list's count label; query receives the statement
-// run. The layout engine's data texts and the record list page still read
-// the layout a LayoutScope binds, so the list print binds the given one
-// while it runs. The other modes are the print run's (print/printrun.h),
+// run. The layout goes to the engine's link (listrun::LayoutEngine) with
+// every load and cell; the editor's canvas holds its picture while another
+// layout is listed (a LayoutScope over the run). The other modes are the print run's (print/printrun.h),
 // which the application calls itself: here they do nothing.
 void printlabel(OpenLayout &layout, QPainter *g, QString &query, int mode, int a, int b);
 // The loaded layout's columns: the data texts of its text and barcode
