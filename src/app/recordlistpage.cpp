@@ -84,14 +84,6 @@ struct ListLayout {
 };
 constexpr int kMaxColumns = 30;
 
-// The layout the page's listing ran from: the page's own list layout, or
-// the label editor's (the layout chooser's list, "View As List"), which the
-// listing then showed.
-parselabels::OpenLayout &listingLayout()
-{
-    return listrun::listedLayout();
-}
-
 ListLayout listLayout(const label::Document &doc)
 {
     ListLayout out;
@@ -304,7 +296,7 @@ public:
             list->setOwner(this);
         }
         list->setSortedColumn(-1);
-        const ListLayout layout = listLayout(listingLayout().doc);
+        const ListLayout layout = listLayout(listrun::listedLayout().doc);
         m_layout = layout.current;
         m_dataTexts = layout.dataTexts;
         m_cellColumns.clear();
@@ -407,7 +399,7 @@ public:
         }
         // The cells are the listing's layout's: its relationships and its
         // data texts' values, whatever the label editor has open.
-        parselabels::OpenLayout &layout = listingLayout();
+        parselabels::OpenLayout &layout = listrun::listedLayout();
         const label::Document &doc = layout.doc;
         // The cells are evaluated in the run the engine is in now: the idle
         // run while the list is scrolled.
@@ -561,7 +553,7 @@ public:
         const QString order = field.isEmpty() ? QString()
                                               : listrun::sortClause(field, numericColumn(field),
                                                                     m_list->ColumnSortDirection(column) == -1, server);
-        listingLayout().doc.source.zOrderBy = order;
+        listrun::listedLayout().doc.source.zOrderBy = order;
         m_rows = std::make_shared<listrun::RecordRows>(*m_rows, order);
         m_texts.forget();
         m_list->Reset(m_rows->rowsKnown(), 0, true);
@@ -633,7 +625,7 @@ void exportCSV(const QString &separator)
     };
     // The listing's layout gives the export its name, its choices and its
     // headings.
-    const label::Document &doc = listingLayout().doc;
+    const label::Document &doc = listrun::listedLayout().doc;
     if (doc.file.labellayoutname.isEmpty()) {
         ui::msgbox(QStringLiteral("You need to select a layout"));
         showItemList();
@@ -781,7 +773,7 @@ void commitCriteria()
     w.ListBox1()->DeleteAllRows();
     // The listing's layout runs again: its query is bound again, so its
     // criteria codes take the values now typed; they stay bound values.
-    parselabels::OpenLayout &layout = listingLayout();
+    parselabels::OpenLayout &layout = listrun::listedLayout();
     parselabels::rebindlayoutquery(layout, parselabels::currentRun());
     QString query;
     parselabels::printlabel(layout, nullptr, query, -3, 0, 0);

@@ -88,8 +88,7 @@ void ThermalWin::PushButton10_Action()
         appendPrintLog();
     savethermsettings();
     // A front's own layout prints in its document; the editor's stays as
-    // it is. The print run's engine reads the front's layout while it is
-    // bound here.
+    // it is, and its canvas holds its picture while the front's prints.
     parselabels::OpenLayout &layout = m_layout ? *m_layout : parselabels::editorLayout();
     std::optional<parselabels::LayoutScope> own;
     if (m_layout)

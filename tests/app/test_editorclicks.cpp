@@ -275,7 +275,7 @@ TEST_F(EditorClicks, ADragWhileAPrintBindsItsLayoutMovesTheEditorsElement)
             QTest::mouseMove(canvas, pixel(10 + 6 * step, 6 + 4 * step));
         QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, pixel(40, 26));
         // A paint meanwhile (a box of the print is up) keeps the picture of
-        // the editor's layout: nothing of the bound layout is drawn, and no
+        // the editor's layout: nothing of the print's layout is drawn, and no
         // barcode of it is measured into the editor's selected line.
         const int draws = canvas->drawCount();
         const QImage picture = canvas->Buffer;
