@@ -25,8 +25,6 @@ QByteArray itemText(int i)
 // the whole module width, so QR gets module -2 and 4 dots a module.
 void runOurs(benchmark::State &state, const char *type, int module, const QString &humans)
 {
-    parselabels::currentRun().scaler = 300.0 / 72.0;
-    parselabels::currentRun().onscreen = false;
     // About the size of zint's own bitmaps; cleared once, as zint's are new.
     QImage img(400, 200, QImage::Format_RGB32);
     img.fill(Qt::white);

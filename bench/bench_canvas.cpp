@@ -41,9 +41,9 @@ void loadLayout()
         }
     }
     parselabels::editorDocument().setItems(items);
-    parselabels::parselabellayout(parselabels::editorLayout(), parselabels::currentRun(), QStringLiteral("<Label|T=0|L=0|A=1|D=1|W=210|H=297||halvxitems|PW=210|PH=297|>"));
+    parselabels::parselabellayout(parselabels::editorLayout(), parselabels::editorLayout().run, QStringLiteral("<Label|T=0|L=0|A=1|D=1|W=210|H=297||halvxitems|PW=210|PH=297|>"));
     parselabels::editorDocument().file.labellayoutname = QStringLiteral("bench");
-    parselabels::currentRun().scaler = kZoom;
+    parselabels::editorLayout().run.scaler = kZoom;
 }
 
 void CanvasDraw(benchmark::State &state)
@@ -61,12 +61,12 @@ void walkOnce(QImage &img)
     const QStringList &items = parselabels::editorDocument().items();
     QPainter p(&img);
     p.fillRect(img.rect(), Qt::white);
-    parselabels::currentRun().onscreen = true;
+    parselabels::editorLayout().run.onscreen = true;
     parselabels::RunContext run;
     run.painter = &p;
     run.mode = parselabels::WalkScreen;
-    parselabels::parselabel(parselabels::editorLayout(), parselabels::currentRun(), run, items, {0, 0, 0, int(items.size()) - 1});
-    parselabels::currentRun().onscreen = false;
+    parselabels::parselabel(parselabels::editorLayout(), parselabels::editorLayout().run, run, items, {0, 0, 0, int(items.size()) - 1});
+    parselabels::editorLayout().run.onscreen = false;
 }
 
 void BareWalk(benchmark::State &state)

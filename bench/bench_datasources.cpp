@@ -71,7 +71,7 @@ void BM_SelectionTableLoadAndSearch(benchmark::State &state)
     for (auto _ : state) {
         CSVRecordSet rs(csvFile());
         parselabels::RecordSelectionModel model;
-        model.load(parselabels::editorLayout(), parselabels::currentRun(), &rs, false);
+        model.load(parselabels::editorLayout(), parselabels::editorLayout().run, &rs, false);
         model.setSearch(QStringLiteral("widget 97"));
         benchmark::DoNotOptimize(model.rowCount());
     }

@@ -98,7 +98,7 @@ int main(int argc, char **argv)
     QApplication::clipboard()->setMimeData(mime);
 
     std::vector<Side> sides = {
-        {"setitem", [](int i) { pl::setitem(pl::editorDocument(), pl::currentRun(), 7, i % 2 ? QStringLiteral("Font=Arial") : QStringLiteral("Font=Helvetica")); },
+        {"setitem", [](int i) { pl::setitem(pl::editorDocument(), pl::editorLayout().run, 7, i % 2 ? QStringLiteral("Font=Arial") : QStringLiteral("Font=Helvetica")); },
          [&] { pl::selectitem(pl::editorDocument(), middle); }, {}, {}},
         {"move commit", [](int i) { pl::moveSelection(pl::editorDocument(), lengths::Millimetres(i % 2 ? 0.353 : -0.353), lengths::Millimetres(0)); },
          [&] { pl::selectitem(pl::editorDocument(), middle); }, {}, {}},

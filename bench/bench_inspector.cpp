@@ -75,13 +75,13 @@ int main(int argc, char **argv)
     auto font = [](int i) { return i % 2 ? QStringLiteral("Arial") : QStringLiteral("Helvetica"); };
     std::vector<Pair> pairs = {
         {"FontName", [&](int i) { sidebar::applyChange(pl::editorDocument(), QStringLiteral("FontName"), font(i)); },
-         [&](int i) { pl::setitem(pl::editorDocument(), pl::currentRun(), 7, QStringLiteral("Font=") + font(i)); }, {}, {}},
+         [&](int i) { pl::setitem(pl::editorDocument(), pl::editorLayout().run, 7, QStringLiteral("Font=") + font(i)); }, {}, {}},
         {"FontSize", [](int i) { sidebar::applyChange(pl::editorDocument(), QStringLiteral("FontSize"), 10 + i % 2); },
-         [](int i) { pl::setitem(pl::editorDocument(), pl::currentRun(), 8, QStringLiteral("Size=") + QString::number(10 + i % 2)); }, {}, {}},
+         [](int i) { pl::setitem(pl::editorDocument(), pl::editorLayout().run, 8, QStringLiteral("Size=") + QString::number(10 + i % 2)); }, {}, {}},
         {"FontBold", [](int i) { sidebar::applyChange(pl::editorDocument(), QStringLiteral("FontBold"), bool(i % 2)); },
-         [](int i) { pl::setitem(pl::editorDocument(), pl::currentRun(), 9, i % 2 ? QStringLiteral("Style=Bold") : QStringLiteral("Style=")); }, {}, {}},
+         [](int i) { pl::setitem(pl::editorDocument(), pl::editorLayout().run, 9, i % 2 ? QStringLiteral("Style=Bold") : QStringLiteral("Style=")); }, {}, {}},
         {"FontAlign", [](int i) { sidebar::applyChange(pl::editorDocument(), QStringLiteral("FontAlign"), i % 2); },
-         [](int i) { pl::setitem(pl::editorDocument(), pl::currentRun(), 10, i % 2 ? QStringLiteral("Align=Centre") : QStringLiteral("Align=Left")); }, {}, {}},
+         [](int i) { pl::setitem(pl::editorDocument(), pl::editorLayout().run, 10, i % 2 ? QStringLiteral("Align=Centre") : QStringLiteral("Align=Left")); }, {}, {}},
     };
     for (int r = 0; r < rounds; ++r)
         for (Pair &p : pairs) {

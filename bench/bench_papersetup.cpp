@@ -69,7 +69,7 @@ int main(int argc, char **argv)
         return 1;
     out.close();
     pl::editorDocument().file.labellayoutname = path;
-    pl::loadtemplate(pl::editorLayout(), pl::currentRun(), path, false);
+    pl::loadtemplate(pl::editorLayout(), pl::editorLayout().run, path, false);
     labelsetup *form = labelsetup::instance();
 
     auto formSide = [&] {
@@ -79,7 +79,7 @@ int main(int argc, char **argv)
     };
     auto engineSide = [&] {
         pl::editorDocument().file.labellayoutname = path;
-        pl::loadtemplate(pl::editorLayout(), pl::currentRun(), path, false);
+        pl::loadtemplate(pl::editorLayout(), pl::editorLayout().run, path, false);
         pl::editorDocument().file.filePath = QDir(home.path()).absolutePath() + QLatin1Char('/');
         pl::savetemplatenow(pl::editorDocument(), 0, QStringLiteral("Bench"));
     };

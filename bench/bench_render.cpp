@@ -38,8 +38,8 @@ const QSize kLabel(int(60 / 25.4 * kDpi), int(30 / 25.4 * kDpi));
 
 void Walk(benchmark::State &state)
 {
-    parselabels::currentRun().scaler = kScaler;
-    parselabels::currentRun().onscreen = false;
+    parselabels::editorLayout().run.scaler = kScaler;
+    parselabels::editorLayout().run.onscreen = false;
     parselabels::editorDocument().setItems({
         parselabels::convertTextElement(
             QStringLiteral("<Text|X=2|Y=2|W=56|H=7|Data=[itemfield0]|Font=Arial|Size=14|Style=Bold|Align=Left|>")),
@@ -56,11 +56,11 @@ void Walk(benchmark::State &state)
         run.records = &record;
         for (; !record.atEOF(); record.MoveNext()) {
             p.fillRect(img.rect(), Qt::white);
-            parselabels::parselabel(parselabels::editorLayout(), parselabels::currentRun(), run, parselabels::editorDocument().items(), {0, 0, 0, 2});
+            parselabels::parselabel(parselabels::editorLayout(), parselabels::editorLayout().run, run, parselabels::editorDocument().items(), {0, 0, 0, 2});
         }
     }
-    if (!parselabels::currentRun().datafaults.isEmpty())
-        state.SkipWithError(parselabels::currentRun().datafaults.first().toUtf8().constData());
+    if (!parselabels::editorLayout().run.datafaults.isEmpty())
+        state.SkipWithError(parselabels::editorLayout().run.datafaults.first().toUtf8().constData());
     state.SetItemsProcessed(state.iterations() * kLabels);
 }
 

@@ -64,7 +64,7 @@ int main(int argc, char **argv)
 
     const QString path = QFileInfo(p.value(layout)).absoluteFilePath();
     parselabels::SetLabelLayoutName(parselabels::editorDocument(), nullptr, path);
-    parselabels::loadtemplate(parselabels::editorLayout(), parselabels::currentRun(), path, false);
+    parselabels::loadtemplate(parselabels::editorLayout(), parselabels::editorLayout().run, path, false);
     // The print-time fields as loading the layout in the program gives them
     // (the inspector's list fills the store): "%f2%" shows as its field.
     parselabels::fillPrintTimeFields(parselabels::editorDocument());

@@ -88,9 +88,9 @@ bool printThermal(const QString &queue, const QString &dpi, const QString &make,
     w.setText(QStringLiteral("labelnum(1)"), QStringLiteral("1"));
     w.setText(QStringLiteral("copies"), QStringLiteral("1"));
     {
-        parselabels::RunScope run;
+        parselabels::RunScope run(parselabels::editorLayout().run);
         run.state().gthermal = 2;
-        thermalwin::printRun().thermalprintlabel(parselabels::editorLayout(), native ? 1 : 0);
+        thermalwin::printRun().thermalprintlabel(parselabels::editorLayout(), run.state(), native ? 1 : 0);
     }
     w.close();
     init::prefolder.clear();
@@ -143,7 +143,7 @@ int main(int argc, char **argv)
     if (p.isSet(data))
         parselabels::editorDocument().source.gdbstr = QFileInfo(p.value(data)).absoluteFilePath();
     parselabels::SetLabelLayoutName(parselabels::editorDocument(), nullptr, path);
-    parselabels::loadtemplate(parselabels::editorLayout(), parselabels::currentRun(), path, false);
+    parselabels::loadtemplate(parselabels::editorLayout(), parselabels::editorLayout().run, path, false);
     // The data file named on the command line stands for the one chosen in
     // the layout's data-file dialog.
     if (p.isSet(data))

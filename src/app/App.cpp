@@ -16,6 +16,7 @@
 #include "prefs/prefs.h"
 #include "records/datastore.h"
 #include "records/fines.h"
+#include "records/openlayout.h"
 #include "prefs/prefslinks.h"
 #include "ui/uiservice.h"
 #include "update/appcastupdater.h"
@@ -173,7 +174,7 @@ void App::Event_Open()
     }
 
     step(12, "scaler");
-    parselabels::currentRun().scaler = 203.0 / 72.0;
+    parselabels::editorLayout().run.scaler = 203.0 / 72.0;
 
     step(13, "network");
     if (init::proversion == 0) {

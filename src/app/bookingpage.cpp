@@ -962,11 +962,11 @@ void shippinglabel(int type)
             ui::msgbox(problem);
             return;
         }
-        parselabels::loadtemplate(own, parselabels::currentRun(), layout, false);
+        parselabels::loadtemplate(own, own.run, layout, false);
         // The page printer's job of the current layout, for the record and
         // the transaction's values the page shows now.
         const parselabels::RecordSource record = app::shownRecord();
-        printrun::printerprintlabel(own, parselabels::currentRun(), printrun::jobFromEntries(own.doc, record),
+        printrun::printerprintlabel(own, own.run, printrun::jobFromEntries(own.doc, record),
                                     record);
     } catch (const std::exception &e) {
         ui::msgbox(QStringLiteral("The document \"") + QFileInfo(own.doc.file.labellayoutname).fileName() +

@@ -35,7 +35,7 @@ public:
     QTextEdit *dataArea() override { return mainwin::exists() ? mainwin::instance().lblFldDat() : nullptr; }
     void setitem(int field, const QString &text) override
     {
-        pl::setitem(pl::editorDocument(), pl::currentRun(), field, text);
+        pl::setitem(pl::editorDocument(), pl::editorLayout().run, field, text);
     }
     // The editors' Cancel shows the element's properties again.
     void loadproperties(int mode) override { app::loadproperties(mode); }

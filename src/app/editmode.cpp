@@ -120,8 +120,9 @@ bool saveLayout(pl::OpenLayout &layout)
         return false;
     }
     pl::layoutFileWritten();
-    // The editor saves outside any run: the idle run reads the layout again.
-    pl::reloadtemplate(layout, pl::currentRun());
+    // The editor saves outside any run: the layout is read again in its own
+    // state between runs.
+    pl::reloadtemplate(layout, layout.run);
     return true;
 }
 
@@ -173,7 +174,7 @@ bool enterPrintMode(pl::OpenLayout &layout, main &w)
         return false;
     selectTab(w, 1);
     // The record selection bar goes while the layout shows no database data.
-    if (!pl::currentRun().databaseOn) {
+    if (!layout.run.databaseOn) {
         const QList<QWidget *> bar{w.popuphere(9), w.rollovers(9), w.findLbl(), w.equLbl(), w.selRecord(), w.labstart(11)};
         for (QWidget *c : bar)
             if (c)

@@ -69,7 +69,7 @@ public:
         }
         // The layout's data again with the values now given.
         if (const auto layout = LabelManager::CurrentLabelLayout(parselabels::editorDocument()))
-            layout->reloadDataSet(parselabels::editorLayout(), parselabels::currentRun());
+            layout->reloadDataSet(parselabels::editorLayout(), parselabels::editorLayout().run);
         w.imposcre = 0;
     }
     void redraw() override

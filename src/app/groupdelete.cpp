@@ -176,7 +176,7 @@ void browse(const QString &table, int step)
         // before it; the page stays the user page.
         controls::setText(w.layoutname(), QString());
         importstuff::currentstartrecord = 0;
-        MainMod::getuserlist(parselabels::currentRun(), QStringLiteral("SELECT * FROM users"));
+        MainMod::getuserlist(QStringLiteral("SELECT * FROM users"));
         if (kinds::PagePanel *pages = w.TabPanel1())
             pages->setValue(5);
         from = list.ListCountDOD() - 1;

@@ -120,7 +120,7 @@ void ensureSheet(pl::OpenLayout &layout, pl::RunState &run)
 // picture of the editor's layout until that is over.
 bool runDrawing()
 {
-    return pl::runUnderWay() || pl::editor().indraw != 0 || pl::currentRun().thermalout != 0 ||
+    return pl::runUnderWay() || pl::editor().indraw != 0 || pl::editorLayout().run.thermalout != 0 ||
            !pl::editorsLayout();
 }
 
@@ -146,7 +146,7 @@ CanvasEngine &canvasEngine()
 
 double editorScale()
 {
-    const double s = pl::currentRun().scaler;
+    const double s = pl::editorLayout().run.scaler;
     return s > 0 ? s : kStartScale;
 }
 
@@ -241,8 +241,9 @@ void LabelCanvas::resizeFor(pl::OpenLayout &layout, int width, int height)
     width = std::clamp(width, 0, 16384);
     height = std::clamp(height, 0, 16384);
     if (mainwin::exists()) {
-        // A resize comes outside any run: the idle run reads the header.
-        ensureSheet(layout, pl::currentRun());
+        // A resize comes outside any run: the header is read in the layout's
+        // own state between runs.
+        ensureSheet(layout, layout.run);
         const double s = editorScale();
         // The page at the editor's scale with a margin of 20 pixels; a bar
         // whose page fits goes to 0 and stops there.
@@ -463,9 +464,9 @@ void LabelCanvas::paintLayout(pl::OpenLayout &layout, QPainter *g, const QSize &
     if (doc.items().isEmpty())
         return;
     const double zoom = editorScale();
-    // The canvas draws outside any run: the idle run, at the canvas's zoom
-    // and on screen while it draws.
-    pl::RunState &state = pl::currentRun();
+    // The canvas draws outside any run: in its layout's own state, at the
+    // canvas's zoom and on screen while it draws.
+    pl::RunState &state = layout.run;
     QScopedValueRollback<double> scale(state.scaler, zoom);
     QScopedValueRollback<bool> screen(state.onscreen, true);
 
@@ -590,7 +591,7 @@ void scalegAction(int index)
         return;
     // The test comes before the step, so the scale ends one step past the
     // bound: from 203/72 it reaches 1.8194... and 8.8194....
-    double &scale = pl::currentRun().scaler;
+    double &scale = pl::editorLayout().run.scaler;
     if (scale <= 0)
         scale = kStartScale;
     if (index == 1) {

@@ -9,7 +9,7 @@
 // current layout's sheet (the page, or the label of a one-label layout)
 // with its shadow, moved by the editor's scroll bars, and through the label
 // walk in screen mode the header, one label and the footer at the editor's
-// scale (parselabels' idle run's scaler, 203/72 after start-up); in edit
+// scale (the editor's layout's scaler between runs, 203/72 after start-up); in edit
 // mode the section tabs and the selection marks too. With no layout it says
 // so. While a print or thermal run is under way it shows its last picture
 // and draws nothing.
@@ -113,7 +113,8 @@ private:
     int m_draws = 0;
 };
 
-// The editor's drawing scale: the idle run's scaler (pixels per point),
+// The editor's drawing scale: the editor's layout's scaler between runs
+// (pixels per point),
 // 203/72 until start-up has set it.
 double editorScale();
 constexpr double kStartScale = 203.0 / 72.0;

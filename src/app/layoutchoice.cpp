@@ -172,9 +172,9 @@ void chooseLayout(pl::OpenLayout &layout, int code, const QString &name)
     const QString folder = pl::lpath2;
     const QString path = folder.isEmpty() ? name : personality::entryPath(QDir(folder).path(), name);
     pl::SetLabelLayoutName(doc, nullptr, path);
-    // A choice is made outside any run: the idle run reads the layout, on
-    // screen while it does.
-    pl::RunState &run = pl::currentRun();
+    // A choice is made outside any run: the layout is read in its own state
+    // between runs, on screen while it does.
+    pl::RunState &run = layout.run;
     QScopedValueRollback<bool> screen(run.onscreen, true);
     pl::loadtemplate(layout, run, doc.file.labellayoutname, false);
     pl::editor().cfield = pl::editor().cfield2 = pl::editor().selection = pl::editor().selecteditem = -1;

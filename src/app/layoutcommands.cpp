@@ -134,7 +134,7 @@ void print(pl::OpenLayout &layout)
     }
     {
         // A page printer's job at the printer's own resolution.
-        pl::RunScope run;
+        pl::RunScope run(layout.run);
         run.state().gthermal = 0;
         printrun::printerprintlabel(layout, run.state(), job, record);
     }
@@ -194,7 +194,7 @@ void printToThermalPrinter(pl::OpenLayout &layout)
 void printToFalconet(pl::OpenLayout &layout)
 {
     label::Document &doc = layout.doc;
-    pl::RunScope run;
+    pl::RunScope run(layout.run);
     run.state().gthermal = 1;
     const pl::RecordSource record = shownRecord();
     printrun::printerprintlabel(layout, run.state(), printrun::jobFromEntries(doc, record), record);
@@ -238,7 +238,7 @@ void exportCsv(pl::OpenLayout &layout)
         job.target.path =
             printrun::runnable(doc) && printrun::dialogs() ? printrun::dialogs()->exportFile(-2) : QString();
         label::JobOutcome outcome;
-        printrun::runAsJob(layout, pl::currentRun(), nullptr, query, -2, 0, 0, nullptr, job, outcome);
+        printrun::runAsJob(layout, layout.run, nullptr, query, -2, 0, 0, nullptr, job, outcome);
         printrun::showFaults(outcome);
     }
     // The record list shows the layout's records again, from where it was.

@@ -160,7 +160,7 @@ void firstRecord(const Kind &k, bool subMode)
 
 // Codes 3, 5, 12.
 void recordList(const Kind &k, QWidget *firstField, const QString &ending,
-                void (*list)(parselabels::RunState &run, const QString &))
+                void (*list)(const QString &))
 {
     main &w = win();
     resetPositions();
@@ -178,7 +178,7 @@ void recordList(const Kind &k, QWidget *firstField, const QString &ending,
     setPage(3);
     datastore::clearscreen(k.clearCode);
     importstuff::currentstartrecord = 0;
-    list(parselabels::currentRun(), QStringLiteral("SELECT * FROM ") + QLatin1String(k.table));
+    list(QStringLiteral("SELECT * FROM ") + QLatin1String(k.table));
     if (w.ListBox1())
         w.ListBox1()->setFocus();
 }
@@ -390,8 +390,7 @@ void act(int code)
     case 1:
     case 111:
         importstuff::currentstartrecord = 0;
-        MainMod::getoverduenew(parselabels::currentRun(),
-                               code == 1 ? QStringLiteral("Show Overdue Items") : QStringLiteral("Show Out Items"));
+        MainMod::getoverduenew(code == 1 ? QStringLiteral("Show Overdue Items") : QStringLiteral("Show Out Items"));
         break;
     case 3:
         recordList(kItems, w.Itemfield(1), QStringLiteral(" Register"), MainMod::getitemlist);
@@ -548,7 +547,7 @@ void stepRecord(int current, int delta, const Kind &k)
 // (codes 0, 1), keeping the edit (2) and every record listed afresh with the
 // search emptied (3). False for any other code.
 bool sharedRecordCommand(int code, int current, const Kind &k,
-                         void (*list)(parselabels::RunState &run, const QString &))
+                         void (*list)(const QString &))
 {
     switch (code) {
     case 0:
@@ -561,7 +560,7 @@ bool sharedRecordCommand(int code, int current, const Kind &k,
     case 3:
         commit();
         emptySearch();
-        list(parselabels::currentRun(), QStringLiteral("SELECT * FROM ") + QLatin1String(k.table));
+        list(QStringLiteral("SELECT * FROM ") + QLatin1String(k.table));
         return true;
     default:
         return false;

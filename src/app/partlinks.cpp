@@ -184,7 +184,7 @@ public:
         // It is the label editor's layout that opens at start-up.
         parselabels::OpenLayout &layout = parselabels::editorLayout();
         parselabels::SetLabelLayoutName(layout.doc, nullptr, path);
-        parselabels::loadtemplate(layout, parselabels::currentRun(), path, false);
+        parselabels::loadtemplate(layout, layout.run, path, false);
     }
 };
 
@@ -297,7 +297,7 @@ namespace {
 // label-printer installation and the layout commands.
 class ProgramMenuParts : public OwnMenuParts {
 public:
-    void getoverduenew(const QString &layout) override { MainMod::getoverduenew(parselabels::currentRun(), layout); }
+    void getoverduenew(const QString &layout) override { MainMod::getoverduenew(layout); }
     void printcurrentitem(int mode) override { app::printcurrentitem(mode); }
     // A pasted picture goes into the item well as any other picture does.
     void setCurrentPicture(const QImage &picture) override
@@ -565,7 +565,7 @@ public:
     {
         // The list run hands over the layout it lists: the record list's
         // own, or the editor's for "View As List".
-        parselabels::RunState &run = parselabels::currentRun();
+        parselabels::RunState &run = layout.run;
         const bool editors = &layout == &parselabels::editorLayout();
         label::Document &doc = layout.doc;
         // Read for the record list: without the records, which the list
@@ -593,13 +593,13 @@ public:
     QString builddata(parselabels::OpenLayout &layout, My_RecordSet *record, const QString &dataText,
                       int column) override
     {
-        return parselabels::builddata(layout, parselabels::currentRun(), record, dataText, nullptr, column, dataText,
+        return parselabels::builddata(layout, layout.run, record, dataText, nullptr, column, dataText,
                                       0);
     }
     QString builddataCsv(parselabels::OpenLayout &layout, CSVRecordSet *record, const QString &dataText,
                          int column) override
     {
-        return parselabels::builddata(layout, parselabels::currentRun(), nullptr, dataText, record, column, dataText,
+        return parselabels::builddata(layout, layout.run, nullptr, dataText, record, column, dataText,
                                       0);
     }
 };

@@ -84,12 +84,12 @@ void printcurrentitem(int mode)
         const parselabels::RecordSource record = shownRecord();
         const parselabels::RecordScope handed(record);
         parselabels::SetLabelLayoutName(own.doc, nullptr, parselabels::lpath2 + QStringLiteral("ItemLabel"));
-        parselabels::loadtemplate(own, parselabels::currentRun(), own.doc.file.labellayoutname, false);
+        parselabels::loadtemplate(own, own.run, own.doc.file.labellayoutname, false);
         // The label is the shown item's: the layout's own query selects it,
         // so the record list's search (which would print every listed
         // record) stands aside for this print.
         const QScopedValueRollback<databaseutils::BoundQuery> ownQuery(datastore::gsearch, databaseutils::BoundQuery());
-        printrun::printerprintlabel(own, parselabels::currentRun(), printrun::jobFromEntries(own.doc, record), record);
+        printrun::printerprintlabel(own, own.run, printrun::jobFromEntries(own.doc, record), record);
     } catch (...) {
         // The print reports its own errors; anything else ends the command,
         // said.

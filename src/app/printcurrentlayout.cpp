@@ -85,7 +85,7 @@ bool loadFromGroup(pl::OpenLayout &layout, const QString &name)
     pl::SetLabelLayoutName(doc, nullptr, pl::lpath2 + name);
     if (!layoutThere(doc.file.labellayoutname, name))
         return false;
-    pl::loadtemplate(layout, pl::currentRun(), doc.file.labellayoutname, false);
+    pl::loadtemplate(layout, layout.run, doc.file.labellayoutname, false);
     return true;
 }
 
@@ -128,7 +128,7 @@ void printcurrentlayout(const QString &name, int mode)
         // aside for this print.
         const QScopedValueRollback<databaseutils::BoundQuery> ownQuery(datastore::gsearch, databaseutils::BoundQuery());
         const pl::RecordSource record = shownRecord();
-        printrun::printerprintlabel(own, pl::currentRun(), printrun::jobFromEntries(own.doc, record), record);
+        printrun::printerprintlabel(own, own.run, printrun::jobFromEntries(own.doc, record), record);
         return;
     }
 
@@ -137,7 +137,7 @@ void printcurrentlayout(const QString &name, int mode)
     // load reads the label's size only into the editor's layout: the
     // header is read here for the window's width and length.
     if (!own.doc.text().isEmpty())
-        pl::parselabellayout(own, pl::currentRun(), own.doc.headerLine());
+        pl::parselabellayout(own, own.run, own.doc.headerLine());
     showThermalWindowFor(own, w, id);
 }
 
@@ -202,11 +202,11 @@ void showpopular(const QString &name, int mode)
     importstuff::currentstartrecord = 0;
     if (w.ListBox1())
         w.ListBox1()->DeleteAllRows();
-    pl::loadtemplate(layout, pl::currentRun(), doc.file.labellayoutname, false);
+    pl::loadtemplate(layout, layout.run, doc.file.labellayoutname, false);
     // Its header gives the report's query: no canvas of the editor's reads
     // it for the list's own layout.
     if (!doc.text().isEmpty())
-        pl::parselabellayout(layout, pl::currentRun(), doc.headerLine());
+        pl::parselabellayout(layout, layout.run, doc.headerLine());
     pl::fillPrintTimeFields(doc);
     QString query;
     pl::printlabel(layout, nullptr, query, -3, 0, 0);
@@ -249,9 +249,9 @@ void listReport(mainwin::main &w, const QString &name, const QString &source)
     // Read for the list, without records of its own (a report of a file
     // would otherwise ask for its file); the header gives the query or the
     // data file.
-    pl::loadtemplate(own, pl::currentRun(), layout, false, true);
+    pl::loadtemplate(own, own.run, layout, false, true);
     if (!doc.text().isEmpty())
-        pl::parselabellayout(own, pl::currentRun(), doc.headerLine());
+        pl::parselabellayout(own, own.run, doc.headerLine());
     pl::fillPrintTimeFields(doc);
     importstuff::currentstartrecord = 0;
     QString query = layout;

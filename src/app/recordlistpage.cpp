@@ -178,7 +178,7 @@ QString fieldCell(listrun::RecordRows &rows, int dataRow, const Column &column)
     QString value = column.at >= 0 ? rows.text(dataRow, column.at) : QString();
     if (value.isEmpty())
         return {};
-    parselabels::currentRun().databaseOn = true;
+    listrun::listedLayout().run.databaseOn = true;
     if (value.contains(QLatin1Char('\'')) || value.contains(QLatin1Char('"')))
         value = datastore::sqlunescape(value);
     return value;
@@ -403,7 +403,7 @@ public:
         const label::Document &doc = layout.doc;
         // The cells are evaluated in the run the engine is in now: the idle
         // run while the list is scrolled.
-        parselabels::RunState &run = parselabels::currentRun();
+        parselabels::RunState &run = layout.run;
         // Plain field columns read the rows' own window; the row's record is
         // made only for a column the data-text engine evaluates (and for
         // every column in edit mode, where the engine shows its samples).
@@ -774,7 +774,7 @@ void commitCriteria()
     // The listing's layout runs again: its query is bound again, so its
     // criteria codes take the values now typed; they stay bound values.
     parselabels::OpenLayout &layout = listrun::listedLayout();
-    parselabels::rebindlayoutquery(layout, parselabels::currentRun());
+    parselabels::rebindlayoutquery(layout, layout.run);
     QString query;
     parselabels::printlabel(layout, nullptr, query, -3, 0, 0);
 }

@@ -164,12 +164,12 @@ void printHotKey(int /*index: F5 and F6 do the same*/)
     own.doc.model.reset();
     own.records = {};
     pl::SetLabelLayoutName(own.doc, nullptr, pl::lpath2 + QStringLiteral("ItemLabel"));
-    pl::loadtemplate(own, pl::currentRun(), own.doc.file.labellayoutname, false);
+    pl::loadtemplate(own, own.run, own.doc.file.labellayoutname, false);
     // The load reads the label's size only into the editor's layout: the
     // header is read here, so the thermal printer window gets the label's
     // width and length.
     if (!own.doc.text().isEmpty())
-        pl::parselabellayout(own, pl::currentRun(), own.doc.headerLine());
+        pl::parselabellayout(own, own.run, own.doc.headerLine());
     showThermalWindowFor(own, w, id);
 }
 

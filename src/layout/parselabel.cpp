@@ -239,7 +239,8 @@ void parselabel(OpenLayout &layout, RunState &run, RunContext &context, const QS
     QScopedValueRollback<bool> guard(gWalking, true);
     QScopedValueRollback<bool> noYield(gNoYield, mode == WalkScreen);
 
-    // The run this walk belongs to (the idle state for the editor's canvas).
+    // The run this walk belongs to (the layout's own state between runs for
+    // the editor's canvas).
     RunState &state = run;
     ++state.runCount;
     if (init::overlaylist == 0)
@@ -339,7 +340,7 @@ void parselabel(OpenLayout &layout, RunState &run, RunContext &context, const QS
         // keeps the fault in the list only. A print or export tells it
         // once, in its outcome, however many labels it ended.
         if (mode != -1) {
-            if (runUnderWay())
+            if (state.underWay)
                 ++state.walkFaults;
             else
                 ui::msgbox(QStringLiteral("Exception in parselabel"));

@@ -359,7 +359,7 @@ void afterSave(const label::Document &doc, const QString &path, bool existed)
     if (!existed)
         init::loadTemplatesArray();
     if (QFileInfo(path) == QFileInfo(doc.file.labellayoutname))
-        pl::parselabellayout(pl::editorLayout(), pl::currentRun(), doc.header().value(0));
+        pl::parselabellayout(pl::editorLayout(), pl::editorLayout().run, doc.header().value(0));
 }
 
 // Field n (from 0) of a line split on "|"; empty beyond the end.
@@ -727,7 +727,7 @@ bool labelsetup::readInto(const QString &path)
         ui::msgbox(QStringLiteral("The layout \"%1\" cannot be read").arg(info.fileName()));
         return false;
     }
-    pl::loadtemplate(pl::editorLayout(), pl::currentRun(), path, false);
+    pl::loadtemplate(pl::editorLayout(), pl::editorLayout().run, path, false);
     // The record list's read leaves the header and footer lines out: the
     // form writes the whole layout back.
     if (pl::shownPage() == 3)
@@ -781,7 +781,7 @@ bool labelsetup::clearnew(label::Document &doc)
     const QFileInfo info(blank);
     if (info.isFile() && info.size() > 0)
         if (QFile file(blank); file.open(QIODevice::ReadOnly)) {
-            pl::loadtemplate(pl::editorLayout(), pl::currentRun(), blank, false);
+            pl::loadtemplate(pl::editorLayout(), pl::editorLayout().run, blank, false);
             pl::splitwholetemplate(pl::editorDocument());
             read = true;
         }
@@ -789,7 +789,7 @@ bool labelsetup::clearnew(label::Document &doc)
         const QStringList lines = classicform::builtInBlankTemplate();
         doc.setHeader(lines.mid(0, 2));
         doc.setItems(lines.mid(2));
-        pl::parselabellayout(pl::editorLayout(), pl::currentRun(), lines[0]);
+        pl::parselabellayout(pl::editorLayout(), pl::editorLayout().run, lines[0]);
     }
     pl::lpath2 = QDir(root).absolutePath() + QLatin1Char('/');
     const QString untitled = pl::lpath2 + QStringLiteral("Untitled");
@@ -894,7 +894,7 @@ void labelsetup::editLayoutSettings(QWidget *parent)
             return;
         }
     }
-    pl::loadtemplate(pl::editorLayout(), pl::currentRun(), path, false);
+    pl::loadtemplate(pl::editorLayout(), pl::editorLayout().run, path, false);
     pl::splitwholetemplate(pl::editorDocument());
     // A protected layout shows after its password: the prompt loads it into
     // the form and shows the window itself. The header read here is the

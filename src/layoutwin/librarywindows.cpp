@@ -602,7 +602,7 @@ public:
     void openLayout(const QString &name) override
     {
         parselabels::SetLabelLayoutName(parselabels::editorDocument(), nullptr, parselabels::lpath2 + name);
-        parselabels::loadtemplate(parselabels::editorLayout(), parselabels::currentRun(),
+        parselabels::loadtemplate(parselabels::editorLayout(), parselabels::editorLayout().run,
                                   parselabels::editorDocument().file.labellayoutname, false);
         parselabels::editor().cfield = parselabels::editor().cfield2 = parselabels::editor().selection = -1;
     }

@@ -49,7 +49,7 @@ public:
     {
         const QString path = QDir(pl::lpath2).filePath(name);
         pl::editorDocument().file.labellayoutname = path;
-        pl::loadtemplate(pl::editorLayout(), pl::currentRun(), path, false);
+        pl::loadtemplate(pl::editorLayout(), pl::editorLayout().run, path, false);
     }
 };
 

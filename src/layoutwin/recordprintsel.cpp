@@ -138,7 +138,7 @@ void recordPrintSel::Event_Open()
 void recordPrintSel::loadDataToTable()
 {
     using Load = parselabels::RecordSelectionModel::Load;
-    const Load result = m_model->load(m_layout, parselabels::currentRun(), m_csv.get(), firstRowChk()->isChecked());
+    const Load result = m_model->load(m_layout, m_layout.run, m_csv.get(), firstRowChk()->isChecked());
     firstRowChk()->setVisible(m_model->headingChoiceShown());
     if (result == Load::NoData) {
         ui::msgbox(QStringLiteral("There is no data for your query"));

@@ -97,5 +97,4 @@ namespace parselabels {
 // print started later from another window. Returns the window's result (-1
 // cancelled, 1 or 2).
 int chooseRecordsToPrint(OpenLayout &layout, QList<int> *chosen = nullptr);
-// The same for the document of the layout bound now.
 } // namespace parselabels

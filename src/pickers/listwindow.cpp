@@ -581,9 +581,9 @@ QString columnText(My_RecordSet *record, const QString &dataText, const QStringL
 {
     const QString name = QString(dataText).remove(QLatin1Char('[')).remove(QLatin1Char(']'));
     if (!name.startsWith(QLatin1Char('<')))
-        return parselabels::builddata(parselabels::editorLayout(), parselabels::currentRun(), record, dataText, nullptr, -1, dataText, 0);
+        return parselabels::builddata(parselabels::editorLayout(), parselabels::editorLayout().run, record, dataText, nullptr, -1, dataText, 0);
     try {
-        return parselabels::relatedfieldformat(parselabels::editorLayout(), parselabels::currentRun(), name.mid(1), record, relationships, row);
+        return parselabels::relatedfieldformat(parselabels::editorLayout(), parselabels::editorLayout().run, name.mid(1), record, relationships, row);
     } catch (const std::exception &e) {
         qWarning("HalvexPro: the picker's column %s: %s", qPrintable(dataText), e.what());
         return {};
@@ -603,9 +603,9 @@ void ListWindow::RequestRowData(int dataRow)
     // The row's related columns read their relationships of "Item List"
     // once for the row, however many columns name them.
     // The query codes of the relationships read the editor's layout, as the
-    // columns' data texts do, and the idle run.
+    // columns' data texts do, and its state between runs.
     const parselabels::RecordNeeds needs = parselabels::recordNeeds(
-        parselabels::editorLayout(), parselabels::currentRun(), m_dataTexts, m_relationships, QString(), nullptr);
+        parselabels::editorLayout(), parselabels::editorLayout().run, m_dataTexts, m_relationships, QString(), nullptr);
     const label::Record row = parselabels::resolvedRecord(record, nullptr, needs);
     for (int c = 0; c < m_columns; ++c)
         cells << (record ? columnText(record, m_dataTexts.at(c), m_relationships, &row) : QString());

@@ -340,7 +340,7 @@ void printerprintlabel(pl::OpenLayout &layout, pl::RunState &run, const label::P
     const auto startScale = qScopeGuard([&run] { run.scaler = 203.0 / 72.0; });
     // The job is one run: its scale, and a serial number moved on by any of
     // its passes, which decides the write-back.
-    pl::RunScope jobRun;
+    pl::RunScope jobRun(run);
     pl::RunState &jobState = jobRun.state();
     label::JobOutcome outcome;
     try {
@@ -385,7 +385,7 @@ namespace {
 label::JobOutcome printTo(pl::OpenLayout &layout, const label::PrintJob &spec, QString &targetFault)
 {
     label::Document &doc = layout.doc;
-    pl::RunScope jobRun;
+    pl::RunScope jobRun(layout.run);
     pl::RunState &run = jobRun.state();
     label::JobOutcome outcome;
     const label::PrintTarget &target = spec.target;

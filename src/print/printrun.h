@@ -36,7 +36,7 @@ namespace printrun {
 // The origin, in output units, of the label in column c and row r (from 1)
 // of the layout's sheet (its lleft, ltop, lwidth, lheight, lmarg, tmarg):
 // labels stand edge to edge, down each column first.
-QPoint labelOrigin(const label::Document &doc, int column, int row);
+QPoint labelOrigin(const label::Document &doc, const parselabels::RunState &run, int column, int row);
 // The top of a report's footer in millimetres: on a page job the bottom of
 // the job's paper (paperPoints high), elsewhere the bottom of the layout's
 // page.
@@ -136,13 +136,12 @@ Dialogs *dialogs();
 
 // The run of layout (parselabels::printlabel for every mode but -3). job is the
 // page job of a mode-2 run (null for other surfaces: no next sheet is asked
-// for). run is the state the run is started from, what
-// parselabels::currentRun answers as it is called: a front's own run
-// (the editor's screen draw) or the idle state; its messages are shown as
-// that state says (onscreen: once, after the paint).
+// for). run is the state the run is started from: a run a front opened
+// (a RunScope), in which it then works, or the layout's own state between
+// runs (OpenLayout::run), from which it starts a run of its own; its
+// messages are shown as that state says (onscreen: once, after the paint).
 void run(parselabels::OpenLayout &layout, parselabels::RunState &run, QPainter *g, QString &query, int mode,
          int pageLeft, int pageTop, PageJob *job = nullptr);
-// The same for the document of the layout bound now.
 
 // The run as a job: it asks nothing and shows nothing, and takes the
 // records chosen, the copies, the start position on the sheet, the label
@@ -151,15 +150,13 @@ void run(parselabels::OpenLayout &layout, parselabels::RunState &run, QPainter *
 // an export run (mode -2, -4) writes spec.target.path, which the front
 // asked for (empty: nothing is written). serialLeft carries the labels a
 // numbering layout has left from pass to pass of one job (null: the
-// pass starts from spec.serialCount). run is what
-// parselabels::currentRun answers as the pass is started: the run a front
-// opened and keeps over its passes (a page job, the thermal window), which
-// the pass then works in, or the idle state, from which the pass starts a
-// run of its own.
+// pass starts from spec.serialCount). run is the run a front opened and
+// keeps over its passes (a page job, the thermal window), which the pass
+// then works in, or the layout's own state between runs, from which the
+// pass starts a run of its own.
 void runAsJob(parselabels::OpenLayout &layout, parselabels::RunState &run, QPainter *g, QString &query, int mode,
               int pageLeft, int pageTop, PageJob *job, const label::PrintJob &spec, label::JobOutcome &outcome,
               int *serialLeft = nullptr);
-// The same for the document of the layout bound now.
 // The job as the user left the answers on the main window and in the print
 // windows: the copies and start position of the page's entries (record),
 // the first print-time value as the serial start, the rows chosen in the
@@ -180,7 +177,6 @@ void showFaults(const label::JobOutcome &outcome);
 // handed to it. Shows nothing; a target that cannot be opened or written is
 // the outcome's fault.
 label::JobOutcome printJob(parselabels::OpenLayout &layout, const label::PrintJob &job);
-// The same for the document of the layout bound now.
 
 // The page-printer job of the layout (parselabels::printerprintlabel):
 // the label serial start advanced, the job opened on the queue named by
@@ -190,12 +186,13 @@ label::JobOutcome printJob(parselabels::OpenLayout &layout, const label::PrintJo
 // front asked before (its target is the page printer's); record is the
 // record the front that starts the print read from its page. Without them
 // the page's record is read once as the job starts and the job is that of
-// its entries (jobFromEntries). run is the state the job is started from,
-// what parselabels::currentRun answers as it is called; it comes back
-// from the job at the editor's start scale.
+// its entries (jobFromEntries). run is the state the job is started from
+// (the layout's own, or a run the front opened to set the thermal mode);
+// it comes back from the job at the editor's start scale.
 void printerprintlabel(parselabels::OpenLayout &layout, parselabels::RunState &run, const label::PrintJob &job,
                        const parselabels::RecordSource &record);
-// The same for the document of the layout bound now.
+// The same with the record the page shows and the job of the page's
+// entries (jobFromEntries).
 void printerprintlabel(parselabels::OpenLayout &layout, parselabels::RunState &run);
 
 // A job without dialog, for tools: prints the layout to a PDF file
@@ -205,7 +202,6 @@ void printerprintlabel(parselabels::OpenLayout &layout, parselabels::RunState &r
 // when the job could not be opened or written.
 bool printCurrentLayout(parselabels::OpenLayout &layout, const QString &target, const QString &queue, int dpi,
                         QString *error);
-// The same for the document of the layout bound now.
 
 // The page set-up of the page printer's jobs, as pageSetupText writes it;
 // empty (the printer's default set-up) until the page set-up dialog is

@@ -65,8 +65,8 @@ struct Run {
     Run(pl::OpenLayout &layout, pl::RunState &state) : layout(layout), doc(layout.doc), state(state) {}
 
     // The layout the run prints (its records beside its document) and the
-    // run's own state, which the front that started it opened (the state
-    // parselabels::currentRun answers while the run is under way).
+    // run's own state, which the front that started it opened (or this run
+    // did, from the state it was handed).
     pl::OpenLayout &layout;
     label::Document &doc;
     pl::RunState &state;
@@ -518,10 +518,9 @@ void Run::endOfPage(QPainter *p)
 
 } // namespace
 
-QPoint labelOrigin(const label::Document &doc, int column, int row)
+QPoint labelOrigin(const label::Document &doc, const pl::RunState &run, int column, int row)
 {
-    // The scale of the run bound now (the idle run's outside any run).
-    const double scaler = pl::currentRun().scaler;
+    const double scaler = run.scaler;
     return QPoint(pl::toPoints(doc.lleft.mm.value, scaler) + int(doc.lmarg.value) + (column - 1) * pl::toPoints(doc.lwidth.mm.value, scaler),
                   pl::toPoints(doc.ltop.mm.value, scaler) + int(doc.tmarg.value) + (row - 1) * pl::toPoints(doc.lheight.mm.value, scaler));
 }
@@ -644,8 +643,8 @@ void runAsJob(pl::OpenLayout &layout, pl::RunState &run, QPainter *g, QString &q
     // The run's own counters, totals and faults; a front that opened the run
     // itself (a page job, the thermal window) keeps it over its passes.
     std::optional<pl::RunScope> ownRun;
-    if (!pl::runUnderWay())
-        ownRun.emplace();
+    if (!run.underWay)
+        ownRun.emplace(run);
     pl::RunState &state = ownRun ? ownRun->state() : run;
     Run r(layout, state);
     r.g = g;

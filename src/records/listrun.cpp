@@ -380,6 +380,7 @@ parselabels::OpenLayout &freshRecordListLayout()
     own.doc.clear();
     own.doc.model.reset();
     own.records = {};
+    own.run = {};
     return own;
 }
 

@@ -37,6 +37,7 @@ void clearOpenLayout()
     OpenLayout &open = editors();
     open.records = {};
     open.doc.clear();
+    open.run = {};
 }
 const bool installed = (openLayoutReset = clearOpenLayout, true);
 } // namespace

@@ -5,6 +5,7 @@
 // the document: a document is a value of the label library, which knows no
 // record set.
 #include "label/document.h"
+#include "state/labelrun.h"
 
 #include <QString>
 #include <QVariantList>
@@ -24,10 +25,14 @@ struct LayoutRecords {
     QVariantList globvalues; // the values bound to globsql
 };
 
-// A layout opened with its records: its document and what its query read.
+// A layout opened with its records: its document, what its query read, and
+// its state between runs (the scale its screen is drawn at, whether a field
+// of it was evaluated, whether its serial number moved on), which every run
+// of it starts from.
 struct OpenLayout {
     label::Document doc;
     LayoutRecords records;
+    RunState run;
 };
 
 // The label editor's own layout: what the editor's canvas, menus, tool strip

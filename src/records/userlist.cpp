@@ -28,9 +28,8 @@ namespace {
 // Opens the list layout as the record list's own and runs the list print
 // into the record list; a whole-table listing (table not empty) lists that
 // table with no find in force. The layout the label editor has open, and
-// its selection, stay as they were. run is the run the layout engine reads
-// while it loads the layout (the idle state, outside a print).
-void loadAndRun(parselabels::RunState &run, const QString &layoutPath, QString &query, const QString &table)
+// its selection, stay as they were.
+void loadAndRun(const QString &layoutPath, QString &query, const QString &table)
 {
     if (listrun::missingListLayout(layoutPath)) {
         listrun::emptyRecordList();
@@ -40,7 +39,7 @@ void loadAndRun(parselabels::RunState &run, const QString &layoutPath, QString &
     {
         // The list page is a screen: a list layout that names criteria shows
         // their captions and entries beside the list.
-        QScopedValueRollback<bool> screen(run.onscreen, true);
+        QScopedValueRollback<bool> screen(listing.run.onscreen, true);
         listrun::openLayout(listing, layoutPath);
     }
     parselabels::templist = datastore::recordscreen()->recordList();
@@ -84,7 +83,7 @@ int countRecords(const DbHandle &db, const QString &table, const QString &idColu
 // ("Number of " the kind's word "s: " the records, the numbering row not
 // counted) and the scroll bar's maximum, then the kind's list layout run
 // over the table. Users and locations switch to the record list page first.
-void listWholeTable(parselabels::RunState &run, const QString &base, const QString &table, const QString &word,
+void listWholeTable(const QString &base, const QString &table, const QString &word,
                     const QString &layout, bool showPage)
 {
     DbHandle db;
@@ -114,7 +113,7 @@ void listWholeTable(parselabels::RunState &run, const QString &base, const QStri
         std::optional<listrun::CountLine> line;
         if (table != QLatin1String("users"))
             line.emplace(QStringLiteral("Number of ") + lu::title(word) + QStringLiteral("s: "), QString());
-        loadAndRun(run, path, path, table);
+        loadAndRun(path, path, table);
     } catch (...) {
         lu::close(db);
         ui::tellCaught("record list");
@@ -123,26 +122,26 @@ void listWholeTable(parselabels::RunState &run, const QString &base, const QStri
 
 } // namespace
 
-void getuserlist(parselabels::RunState &run, const QString &query)
+void getuserlist(const QString &query)
 {
     Q_UNUSED(query);
-    listWholeTable(run, init::userbase, QStringLiteral("users"), init::data2title, QStringLiteral("User List"), true);
+    listWholeTable(init::userbase, QStringLiteral("users"), init::data2title, QStringLiteral("User List"), true);
 }
 
-void getitemlist(parselabels::RunState &run, const QString &query)
+void getitemlist(const QString &query)
 {
     Q_UNUSED(query);
-    listWholeTable(run, init::itemsbase, QStringLiteral("items"), init::data1title, QStringLiteral("Item List"), false);
+    listWholeTable(init::itemsbase, QStringLiteral("items"), init::data1title, QStringLiteral("Item List"), false);
 }
 
-void getlocationlist(parselabels::RunState &run, const QString &query)
+void getlocationlist(const QString &query)
 {
     Q_UNUSED(query);
-    listWholeTable(run, init::locbase, QStringLiteral("locations"), init::data3title, QStringLiteral("Location List"),
+    listWholeTable(init::locbase, QStringLiteral("locations"), init::data3title, QStringLiteral("Location List"),
                    true);
 }
 
-void getoverduenew(parselabels::RunState &run, const QString &report)
+void getoverduenew(const QString &report)
 {
     try {
         datastore::RecordScreen &m = datastore::recordscreen().get();
@@ -162,7 +161,7 @@ void getoverduenew(parselabels::RunState &run, const QString &report)
         // The page shows first, so the layout's criteria rows appear on it.
         m.showPage(3);
         QString query;
-        loadAndRun(run, path, query, QString());
+        loadAndRun(path, query, QString());
     } catch (...) {
         ui::tellCaught("getoverduenew");
     }

@@ -1,9 +1,9 @@
 #pragma once
 // The record list page's user list and its ready-made reports: each opens a
 // list layout of the label templates folder as the record list's own layout
-// and runs the list print (mode -3) into the page's list box. run is the run
-// the layout engine reads while it loads the list layout (a screen run for
-// that while: criteria the layout names show beside the list).
+// and runs the list print (mode -3) into the page's list box. The list
+// layout is read on a screen run of its own (criteria the layout names show
+// beside the list).
 #include <QString>
 
 #include "state/enginestate.h"
@@ -14,7 +14,7 @@ namespace MainMod {
 // with "Number of Users: N" (the hidden numbering row not counted) in the
 // count label; no search stays in force. The query argument is not read:
 // the list is always "SELECT * FROM users".
-void getuserlist(parselabels::RunState &run, const QString &query);
+void getuserlist(const QString &query);
 
 // Lists every item ("Item List", "Number of Items: N", the numbering row not
 // counted either) or every location ("Location List"; the page switches to the record list
@@ -22,11 +22,11 @@ void getuserlist(parselabels::RunState &run, const QString &query);
 // (other list prints write "N Listed"). The query argument is not read: the lists
 // are always "SELECT * FROM items" and "SELECT * FROM locations". Items
 // leave the page as it is: the callers show the record list page.
-void getitemlist(parselabels::RunState &run, const QString &query);
-void getlocationlist(parselabels::RunState &run, const QString &query);
+void getitemlist(const QString &query);
+void getlocationlist(const QString &query);
 
 // Lists the ready-made report of that name from the layout group "Popular
 // Reports" ("Show Overdue Items", "Show Out Items") on the record list page.
-void getoverduenew(parselabels::RunState &run, const QString &report);
+void getoverduenew(const QString &report);
 
 } // namespace MainMod

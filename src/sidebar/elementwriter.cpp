@@ -236,7 +236,8 @@ Written writeField(label::Document &doc, int field, const QString &text, int kin
     }
     if (doc.field(line, field - 1) == text)
         return Written::Yes;
-    pl::setitem(doc, pl::currentRun(), field, text);
+    // Written outside any run: the editor's own state between runs.
+    pl::setitem(doc, pl::editorLayout().run, field, text);
     return Written::Yes;
 }
 

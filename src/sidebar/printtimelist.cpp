@@ -46,7 +46,7 @@ public:
     {
         mainside()->lookUp(row, kind, field);
         if (const LabelManager::LayoutPtr layout = LabelManager::CurrentLabelLayout(parselabels::editorDocument()))
-            layout->reloadDataSet(parselabels::editorLayout(), parselabels::currentRun());
+            layout->reloadDataSet(parselabels::editorLayout(), parselabels::editorLayout().run);
         m_list.refresh();
     }
     void redraw() override

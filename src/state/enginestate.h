@@ -61,13 +61,6 @@ struct EditorState {
 };
 EditorState &editor();
 
-// Whether a walk draws for the editor while it edits: the canvas's own
-// drawing (a screen run) with the editor open for editing. Only then do the
-// selection marks, the placeholders of data texts and the sample digits of
-// barcodes stand in; a print, an export or a thermal job made meanwhile
-// draws the layout as it is.
-inline bool editingOnScreen() { return editor().editmode && currentRun().onscreen; }
-
 // Restores every value above to its start value, and the open layout's
 // through openLayoutReset, which the record layer sets where it keeps it.
 void resetEngineState();

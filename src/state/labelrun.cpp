@@ -4,16 +4,16 @@
 namespace parselabels {
 
 namespace {
-RunState g_idle;
+int g_runsUnderWay = 0;
 }
 
-namespace detail {
-RunState *g_run = &g_idle;
+bool runUnderWay() { return g_runsUnderWay > 0; }
+
+RunScope::RunScope(RunState &from) : m_state(from), m_outer(&from)
+{
+    m_state.underWay = true;
+    ++g_runsUnderWay;
 }
-
-bool runUnderWay() { return detail::g_run != &g_idle; }
-
-RunScope::RunScope() : m_state(*detail::g_run), m_outer(detail::g_run) { detail::g_run = &m_state; }
 
 RunScope::~RunScope()
 {
@@ -21,7 +21,7 @@ RunScope::~RunScope()
         m_outer->databaseOn = true;
     if (m_state.hasupdated)
         m_outer->hasupdated = m_state.hasupdated;
-    detail::g_run = m_outer;
+    --g_runsUnderWay;
 }
 
 LabelCount labelCount;
@@ -31,7 +31,6 @@ bool listWinOpen = false;
 
 void resetRunState()
 {
-    g_idle = RunState{};
     labelCount = LabelCount{};
     exportChoices = ExportChoices{};
     templist.clear();

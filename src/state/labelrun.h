@@ -3,14 +3,16 @@
 // lives with (its output, counters, totals, serial number, fault list and
 // list-walk collections), and the few choices that outlive a run.
 //
-// A run opens a RunScope; while it is open, currentRun() is the run's own
-// state, made as a copy of the state it was started from and changed by the
-// front that starts it (the output kind, the scale, the thermal mode), so no
-// caller sets a value beforehand that another run could find. When no run is
-// under way, currentRun() is the idle state: the editor's canvas, the record
+// A run opens a RunScope on the state it starts from (a layout's own, or an
+// outer run's); the scope's state is a copy of it, changed by the front that
+// starts the run (the output kind, the scale, the thermal mode) and handed
+// down by that front, so no caller sets a value beforehand that another run
+// could find. Between runs a layout keeps its own state (OpenLayout::run):
+// the editor's canvas draws its layout at that state's scale, and the record
 // list and the tools that evaluate a data text outside a run read and write
-// that one. It lives in the lowest library because the barcode drawing and
-// the thermal output read the run's scale and mode too.
+// the state of the layout they work on. It lives in the lowest library
+// because the barcode drawing and the thermal output read the run's scale
+// and mode too.
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -24,6 +26,9 @@ struct RunState {
     // Thermal output: 0 none, 1 one bitmap per label, 2 the printer's own
     // command language.
     int thermalout = 0;
+    // Made by a RunScope: the state of a run under way, not a layout's own
+    // state between runs.
+    bool underWay = false;
     // 1 while the editor prints to a thermal printer through the page
     // printer driver, 2 while a run started from the thermal printer window
     // is under way.
@@ -65,23 +70,18 @@ struct RunState {
     int linenumitems = 0;
 };
 
-namespace detail {
-extern RunState *g_run;
-}
-
-// The run under way, or the idle state.
-inline RunState &currentRun() { return *detail::g_run; }
-// Whether a RunScope is open.
+// Whether a run is under way anywhere in the process (a RunScope is open):
+// a run yields to the event loop while it prints, and the editor's canvas
+// keeps its picture until the run is over.
 bool runUnderWay();
 
-// A run for the scope's lifetime: its state starts as a copy of the current
-// one and is what currentRun() answers until the scope ends. What a run
-// learns about the open layout outlives it: a field reference evaluated
-// (databaseOn) and a serial number moved on in the layout text (hasupdated)
-// are handed back to the state the run was started from.
+// A run for the scope's lifetime: its state starts as a copy of the given
+// one. What a run learns about its layout outlives it: a field reference
+// evaluated (databaseOn) and a serial number moved on in the layout text
+// (hasupdated) are handed back to the state the run was started from.
 class RunScope {
 public:
-    RunScope();
+    explicit RunScope(RunState &from);
     ~RunScope();
     RunScope(const RunScope &) = delete;
     RunScope &operator=(const RunScope &) = delete;
@@ -118,7 +118,7 @@ extern QPointer<QObject> templist;
 // The record picker window is open.
 extern bool listWinOpen;
 
-// Restores the idle state and the choices above to their start values.
+// Restores the choices above to their start values.
 void resetRunState();
 
 } // namespace parselabels

@@ -99,9 +99,9 @@ void ThermalWin::PushButton10_Action()
         QScopedValueRollback<bool> busy(g_jobOpen, true);
         // A run from this window: the bitmap output takes the window's own
         // scale and copy count.
-        parselabels::RunScope run;
+        parselabels::RunScope run(layout.run);
         run.state().gthermal = 2;
-        printRun().thermalprintlabel(layout, 0);
+        printRun().thermalprintlabel(layout, run.state(), 0);
     }
     savethermsettings();
     parselabels::labelCount.globquant.clear();

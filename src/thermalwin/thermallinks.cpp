@@ -36,10 +36,10 @@ void setPrintRun(PrintRun *run) { printRunSlot().install(run); }
 
 PrintRun &printRun() { return printRunSlot().get(); }
 
-void NotBuiltThermalPrintRun::thermalprintlabel(parselabels::OpenLayout &layout, int mode)
+void NotBuiltThermalPrintRun::thermalprintlabel(parselabels::OpenLayout &layout, parselabels::RunState &from, int mode)
 {
     using namespace ThermalPrinter;
-    parselabels::RunScope run;
+    parselabels::RunScope run(from);
     run.state().thermalout = mode == 0 ? 1 : 2;
     try {
         const int res = whole(val(setting("resolution")));

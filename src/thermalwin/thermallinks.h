@@ -10,6 +10,7 @@
 class QWidget;
 namespace parselabels {
 struct OpenLayout;
+struct RunState;
 }
 
 namespace thermalwin {
@@ -30,11 +31,12 @@ MainSide *mainSide();
 
 // The thermal print run: prints the layout it is given on the chosen
 // thermal printer, reading the window's live settings (mode 0: one bitmap
-// per label).
+// per label). Its run starts from the state given (the window's own run,
+// with its thermal mode).
 class PrintRun {
 public:
     virtual ~PrintRun() = default;
-    virtual void thermalprintlabel(parselabels::OpenLayout &layout, int mode) = 0;
+    virtual void thermalprintlabel(parselabels::OpenLayout &layout, parselabels::RunState &run, int mode) = 0;
 };
 
 // The window's print run while none is installed (start-up installs the
@@ -45,7 +47,7 @@ public:
 class NotBuiltThermalPrintRun : public PrintRun {
 public:
     using PrintRun::thermalprintlabel;
-    void thermalprintlabel(parselabels::OpenLayout &layout, int mode) override;
+    void thermalprintlabel(parselabels::OpenLayout &layout, parselabels::RunState &run, int mode) override;
 };
 
 // The thermal print run of the layout given: a label picture sized from
@@ -63,7 +65,7 @@ public:
 class LayoutThermalPrintRun : public PrintRun {
 public:
     using PrintRun::thermalprintlabel;
-    void thermalprintlabel(parselabels::OpenLayout &layout, int mode) override;
+    void thermalprintlabel(parselabels::OpenLayout &layout, parselabels::RunState &run, int mode) override;
 };
 
 // nullptr restores the stand-in.

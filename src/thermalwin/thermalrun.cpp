@@ -110,12 +110,12 @@ private:
 
 } // namespace
 
-void LayoutThermalPrintRun::thermalprintlabel(pl::OpenLayout &layout, int mode)
+void LayoutThermalPrintRun::thermalprintlabel(pl::OpenLayout &layout, pl::RunState &from, int mode)
 {
     using namespace ThermalPrinter;
     // The run: its output kind and scale, and the copy counts its labels
     // hand to the output, end with it.
-    pl::RunScope run;
+    pl::RunScope run(from);
     run.state().thermalout = mode == 1 ? 2 : 1;
     const QString queue = gport;
     bool portOpen = false;

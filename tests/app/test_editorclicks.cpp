@@ -263,7 +263,7 @@ TEST_F(EditorClicks, ADragWhileAPrintBindsItsLayoutMovesTheEditorsElement)
         pl::OpenLayout receiptLayout;
         const pl::LayoutScope printing(receiptLayout);
         pl::SetLabelLayoutName(receiptLayout.doc, nullptr, path("Shipping Receipt"));
-        pl::loadtemplate(receiptLayout, pl::currentRun(), path("Shipping Receipt"), false);
+        pl::loadtemplate(receiptLayout, receiptLayout.run, path("Shipping Receipt"), false);
         ASSERT_TRUE(receiptLayout.doc.item(block).startsWith(QLatin1String("<Barcode|X=2|Y=2|")));
         boundText = receiptLayout.doc.text();
         boundItems = receiptLayout.doc.items();
@@ -344,7 +344,7 @@ TEST_F(EditorClicks, AClickWhileAPrintBindsItsLayoutShowsTheEditorsSource)
         pl::OpenLayout receiptLayout;
         const pl::LayoutScope printing(receiptLayout);
         pl::SetLabelLayoutName(receiptLayout.doc, nullptr, path("Shipping Receipt"));
-        pl::loadtemplate(receiptLayout, pl::currentRun(), path("Shipping Receipt"), false);
+        pl::loadtemplate(receiptLayout, receiptLayout.run, path("Shipping Receipt"), false);
         // The print's document is fed from FileMaker.
         receiptLayout.doc.source.label_type[0] = 4;
         click(10, 6);

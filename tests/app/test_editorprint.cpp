@@ -93,7 +93,7 @@ protected:
         EXPECT_TRUE(testutil::writeTemplate(QString(), "Shelf Tags", text));
         datastore::gsearch.clear();
         pl::SetLabelLayoutName(pl::editorDocument(), nullptr, path);
-        pl::loadtemplate(pl::editorLayout(), pl::currentRun(), path, false);
+        pl::loadtemplate(pl::editorLayout(), pl::editorLayout().run, path, false);
         return path;
     }
     // The page's "Print" clicked, every record chosen when the records are
@@ -316,7 +316,7 @@ TEST_F(EditorPrint, AWizardReportPrintsItsHeaderAndHeadingsAboveTheRows)
     w().TabPanel1()->setValue(2);
     datastore::gsearch.clear();
     pl::SetLabelLayoutName(pl::editorDocument(), nullptr, layout);
-    pl::loadtemplate(pl::editorLayout(), pl::currentRun(), layout, false);
+    pl::loadtemplate(pl::editorLayout(), pl::editorLayout().run, layout, false);
     rec.ui.clear();
     clickPrint();
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();

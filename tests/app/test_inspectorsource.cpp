@@ -66,7 +66,7 @@ protected:
             app::menuparts()->doeditlayouts(30, QStringLiteral("Save Layout"));
         }
         pl::SetLabelLayoutName(pl::editorDocument(), nullptr, path);
-        pl::loadtemplate(pl::editorLayout(), pl::currentRun(), path, false);
+        pl::loadtemplate(pl::editorLayout(), pl::editorLayout().run, path, false);
         app::menuparts()->doeditlayouts(30, QStringLiteral("Edit Layout"));
         ASSERT_TRUE(pl::editor().editmode);
         QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(100, 100));

@@ -81,7 +81,7 @@ protected:
             r->close();
         app::canvasEngine() = {};
         pl::resetEngineState();
-        pl::currentRun().scaler = 0;
+        pl::editorLayout().run.scaler = 0;
         wiring::uninstallAll();
         commondialogs::uninstall();
         AppTest::TearDown();
@@ -90,7 +90,7 @@ protected:
     void open(const char *name)
     {
         pl::SetLabelLayoutName(pl::editorDocument(), nullptr, templates + '/' + name);
-        pl::loadtemplate(pl::editorLayout(), pl::currentRun(), pl::editorDocument().file.labellayoutname, false);
+        pl::loadtemplate(pl::editorLayout(), pl::editorLayout().run, pl::editorDocument().file.labellayoutname, false);
     }
     static QPoint inContent(QWidget *c) { return c->mapTo(w().content(), QPoint(0, 0)); }
     static void layoutCommand(const char *command) { app::menuparts()->doeditlayouts(30, QLatin1String(command)); }
@@ -101,7 +101,7 @@ protected:
 TEST_F(LabelCanvasView, ALayoutReadSizesTheScrollRangesAtTheStartScale)
 {
     // A4 at 203/72 in 646 x 496: the page plus 20 pixels, less the canvas.
-    EXPECT_DOUBLE_EQ(pl::currentRun().scaler, 203.0 / 72.0);
+    EXPECT_DOUBLE_EQ(pl::editorLayout().run.scaler, 203.0 / 72.0);
     EXPECT_EQ(w().ScrollBar3()->maximum(), 1052);
     EXPECT_EQ(w().ScrollBar2()->maximum(), 1897);
     EXPECT_TRUE(w().edititem()->isEnabled());
@@ -132,7 +132,7 @@ TEST_F(LabelCanvasView, ZoomStepsByOneWithinItsBoundsAndRedrawsOnEveryPress)
     for (const auto &p : presses) {
         const int draws = canvas->drawCount();
         w().scaleg(p.button)->push();
-        EXPECT_DOUBLE_EQ(pl::currentRun().scaler, p.scale);
+        EXPECT_DOUBLE_EQ(pl::editorLayout().run.scaler, p.scale);
         EXPECT_GT(canvas->drawCount(), draws) << "a press redraws, also at a bound";
         const int page = int(210 / 25.4 * 72 * p.scale) + 20;
         EXPECT_EQ(w().ScrollBar3()->maximum(), page > 646 ? page - 646 : 0) << p.scale;
@@ -141,7 +141,7 @@ TEST_F(LabelCanvasView, ZoomStepsByOneWithinItsBoundsAndRedrawsOnEveryPress)
     EXPECT_EQ(w().ScrollBar3()->value(), 300);
     for (int i = 0; i < 100; ++i)
         w().scaleg(1)->push();
-    EXPECT_DOUBLE_EQ(pl::currentRun().scaler, start + 6);
+    EXPECT_DOUBLE_EQ(pl::editorLayout().run.scaler, start + 6);
 }
 
 TEST_F(LabelCanvasView, APagePrintBringsTheEditorBackToItsStartScale)
@@ -154,11 +154,11 @@ TEST_F(LabelCanvasView, APagePrintBringsTheEditorBackToItsStartScale)
     open("Small");
     w().scaleg(1)->push();
     w().scaleg(1)->push();
-    EXPECT_DOUBLE_EQ(pl::currentRun().scaler, 203.0 / 72.0 + 2);
-    printrun::printerprintlabel(pl::editorLayout(), pl::currentRun());
+    EXPECT_DOUBLE_EQ(pl::editorLayout().run.scaler, 203.0 / 72.0 + 2);
+    printrun::printerprintlabel(pl::editorLayout(), pl::editorLayout().run);
     EXPECT_FALSE(queue.nextJob().isEmpty());
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('|').toStdString();
-    EXPECT_DOUBLE_EQ(pl::currentRun().scaler, 203.0 / 72.0);
+    EXPECT_DOUBLE_EQ(pl::editorLayout().run.scaler, 203.0 / 72.0);
 }
 
 TEST_F(LabelCanvasView, TheWheelMovesTheBarsAsTheyCount)
@@ -429,7 +429,7 @@ TEST_F(LabelCanvasView, TheStyleBoxesWriteATextsStyleOnly)
         EXPECT_EQ(pl::editorDocument().item(text).section('|', 8, 8), QLatin1String(c.style));
     }
     // A box adds its word to the styles the line already has, in any case.
-    pl::setitem(pl::editorDocument(), pl::currentRun(), 9, QStringLiteral("Style=italic"));
+    pl::setitem(pl::editorDocument(), pl::editorLayout().run, 9, QStringLiteral("Style=italic"));
     w().CheckBox1()->setChecked(true);
     EXPECT_EQ(pl::editorDocument().item(text).section('|', 8, 8), "Style=Bold^Italic");
     // While the property controls are filled the boxes write nothing.
@@ -529,16 +529,16 @@ TEST_F(LabelCanvasView, ARunUnderWayLeavesThePictureAsItWas)
     const int draws = canvas->drawCount();
     const QImage before = canvas->Buffer;
     {
-        pl::RunScope run;
-        pl::currentRun().scaler = 1;
+        pl::RunScope run(pl::editorLayout().run);
+        run.state().scaler = 1;
         canvas->repaint();
         EXPECT_EQ(canvas->drawCount(), draws);
     }
-    pl::currentRun().thermalout = 1;
+    pl::editorLayout().run.thermalout = 1;
     canvas->repaint();
     EXPECT_EQ(canvas->drawCount(), draws);
     EXPECT_EQ(canvas->Buffer, before);
-    pl::currentRun().thermalout = 0;
+    pl::editorLayout().run.thermalout = 0;
     canvas->repaint();
     EXPECT_EQ(canvas->drawCount(), draws + 1);
 }

@@ -59,7 +59,7 @@ protected:
         pl::labelfolder = QStringLiteral("Main");
         pl::lpath2 = templates + QLatin1Char('/');
         pl::SetLabelLayoutName(pl::editorDocument(), nullptr, templates + QStringLiteral("/Shelf"));
-        pl::loadtemplate(pl::editorLayout(), pl::currentRun(), pl::editorDocument().file.labellayoutname, false);
+        pl::loadtemplate(pl::editorLayout(), pl::editorLayout().run, pl::editorDocument().file.labellayoutname, false);
         rec.ui.clear();
     }
     void TearDown() override
@@ -156,7 +156,7 @@ TEST_F(LayoutChoice, ChooseLayoutOpensTheLibraryWhoseOpenShowsTheLayout)
     EXPECT_EQ(w().PagePanel3()->value(), 0);
     EXPECT_EQ(pl::editor().cfield, -1);
     EXPECT_FALSE(pl::editor().changes);
-    EXPECT_FALSE(pl::currentRun().onscreen);
+    EXPECT_FALSE(pl::editorLayout().run.onscreen);
     // Criteria 1 to 3 emptied, 4 to 6 kept.
     EXPECT_TRUE(w().labstart(3)->text().isEmpty());
     EXPECT_EQ(w().labstart(8)->text(), "criterion 4");

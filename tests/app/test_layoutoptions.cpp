@@ -83,7 +83,7 @@ protected:
     void open(const char *name)
     {
         pl::SetLabelLayoutName(pl::editorDocument(), nullptr, path(name));
-        pl::loadtemplate(pl::editorLayout(), pl::currentRun(), pl::editorDocument().file.labellayoutname, false);
+        pl::loadtemplate(pl::editorLayout(), pl::editorLayout().run, pl::editorDocument().file.labellayoutname, false);
         w().StaticText22()->setText(QStringLiteral("Main > ") + QLatin1String(name));
     }
     // A press on "Layout Options" with the row given chosen ("\x01none"

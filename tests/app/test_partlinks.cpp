@@ -216,7 +216,7 @@ TEST_F(PartLinks, TheLabelEditorCanvasDrawsTheOpenedLayout)
                                "<Text|X=25|Y=2|W=20|H=9|Data=\"Hello\"|Font=Arial|Size=12|Style=Bold|Align=Left|>\r"));
     auto *canvas = editorCanvas();
     ASSERT_NE(canvas, nullptr) << "canvas6 is not the label canvas";
-    parselabels::currentRun().scaler = 1.0; // the editor at one pixel a point
+    parselabels::editorLayout().run.scaler = 1.0; // the editor at one pixel a point
     canvas->resize(400, 200);
     const QImage shot = canvas->grab().toImage().convertToFormat(QImage::Format_RGB32);
     // The sheet stands at the page's origin, the canvas's top left corner
@@ -251,7 +251,7 @@ TEST_F(PartLinks, TheLabelEditorCanvasDrawsTheScrolledSheetAndTheSectionTabs)
     ASSERT_NE(canvas, nullptr);
     ASSERT_NE(w.ScrollBar2(), nullptr);
     ASSERT_NE(w.ScrollBar3(), nullptr);
-    parselabels::currentRun().scaler = 1.0; // the editor at one pixel a point
+    parselabels::editorLayout().run.scaler = 1.0; // the editor at one pixel a point
     canvas->resize(500, 300);
     parselabels::editor().editmode = true;
     auto shot = [&] { return canvas->grab().toImage().convertToFormat(QImage::Format_RGB32); };
@@ -310,7 +310,7 @@ TEST_F(PartLinks, TheLabelEditorCanvasDrawsAOneLabelSheetAndTheFooterTab)
                                "<Rectangle|X=2|Y=2|W=20|H=10|WW=1|Fill=0,0,255||>\r<Footer=10=>\r</Footer>\r"));
     auto *canvas = editorCanvas();
     ASSERT_NE(canvas, nullptr);
-    parselabels::currentRun().scaler = 1.0; // the editor at one pixel a point
+    parselabels::editorLayout().run.scaler = 1.0; // the editor at one pixel a point
     canvas->resize(500, 300);
     parselabels::editor().editmode = true;
     const QImage a = canvas->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -410,12 +410,12 @@ TEST_F(PartLinks, OpeningAnExcelLayoutAsksForTheWorkbookAndItsSheet)
     });
     driver.start(50);
     parselabels::SetLabelLayoutName(parselabels::editorDocument(), nullptr, layout);
-    parselabels::loadtemplate(parselabels::editorLayout(), parselabels::currentRun(), layout, false);
+    parselabels::loadtemplate(parselabels::editorLayout(), parselabels::editorLayout().run, layout, false);
     driver.stop();
     EXPECT_EQ(seen, QStringList({QStringLiteral("file: Excel file"), QStringLiteral("sheets: 2")}));
     EXPECT_EQ(parselabels::editorDocument().source.gdbstr, QFileInfo(book).absoluteFilePath());
     EXPECT_EQ(excelimport::excelline, 1);
-    EXPECT_EQ(parselabels::builddata(parselabels::editorLayout(), parselabels::currentRun(), nullptr,
+    EXPECT_EQ(parselabels::builddata(parselabels::editorLayout(), parselabels::editorLayout().run, nullptr,
                                       QStringLiteral("ExcelCell(A)"), nullptr, 0, QString(), 0),
               QStringLiteral("P0000000001S"));
     LabelManager::setCurrentLabelLayout(parselabels::editorDocument(), nullptr);

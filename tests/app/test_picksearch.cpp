@@ -118,11 +118,11 @@ protected:
     {
         if (open) {
             pl::SetLabelLayoutName(pl::editorDocument(), nullptr, layout);
-            pl::loadtemplate(pl::editorLayout(), pl::currentRun(), layout, false);
+            pl::loadtemplate(pl::editorLayout(), pl::editorLayout().run, layout, false);
         }
         QFile::remove(dialogs.file);
         QString query;
-        printrun::run(pl::editorLayout(), pl::currentRun(), nullptr, query, -2, 0, 0);
+        printrun::run(pl::editorLayout(), pl::editorLayout().run, nullptr, query, -2, 0, 0);
         QStringList ids = QString::fromUtf8(testutil::readFile(dialogs.file)).split('\r', Qt::SkipEmptyParts);
         for (QString &id : ids)
             id = id.trimmed();
@@ -182,7 +182,7 @@ TEST_P(PickSearch, TheSelectionWindowListsTheStatementThePrintReads)
     // A search: the picker's.
     ASSERT_EQ(pickerSearch("O'Neil"), (QStringList{"P1", "P3", "P4", "P5"}));
     pl::SetLabelLayoutName(pl::editorDocument(), nullptr, layout);
-    pl::loadtemplate(pl::editorLayout(), pl::currentRun(), layout, false);
+    pl::loadtemplate(pl::editorLayout(), pl::editorLayout().run, layout, false);
     QStringList listed, out;
     chooseSecond(listed, out);
     EXPECT_EQ(listed, (QStringList{"P1", "P3", "P4", "P5"}));

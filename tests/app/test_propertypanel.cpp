@@ -72,7 +72,7 @@ protected:
     void open(const QString &name)
     {
         pl::SetLabelLayoutName(pl::editorDocument(), nullptr, templates + '/' + name);
-        pl::loadtemplate(pl::editorLayout(), pl::currentRun(), pl::editorDocument().file.labellayoutname, false);
+        pl::loadtemplate(pl::editorLayout(), pl::editorLayout().run, pl::editorDocument().file.labellayoutname, false);
     }
     // The element line that starts so, selected and loaded as a click does.
     static int select(const char *start)
@@ -166,7 +166,7 @@ TEST_F(PropertyPanel, TheStyleIsTheSetOfItsWords)
         w().CheckBox13()->setChecked(c.underline);
         choose(5, QStringLiteral("Italic"));
         EXPECT_EQ(field(text, 9), QLatin1String(c.style));
-        pl::setitem(pl::editorDocument(), pl::currentRun(), 9, QStringLiteral("Style=Plain"));
+        pl::setitem(pl::editorDocument(), pl::editorLayout().run, 9, QStringLiteral("Style=Plain"));
         kinds::SegmentedControl *segments = w().SegmentedControl2();
         segments->setSegmentSelected(0, c.bold);
         segments->setSegmentSelected(1, c.italic);
@@ -244,7 +244,7 @@ TEST_F(PropertyPanel, TheBarcodeHeightWritesItsHeightOnly)
 TEST_F(PropertyPanel, TheDataAreaIsStoredTranslated)
 {
     const int barcode = select("<Barcode");
-    pl::setitem(pl::editorDocument(), pl::currentRun(), 6, QStringLiteral("Data=%companyInfo0%"));
+    pl::setitem(pl::editorDocument(), pl::editorLayout().run, 6, QStringLiteral("Data=%companyInfo0%"));
     app::loadproperties(1);
     ASSERT_FALSE(w().lblFldDat2()->toPlainText().contains(QLatin1String("%companyInfo0%")))
         << "the area shows the display form";

@@ -9,7 +9,9 @@
 #include "startuprecorder.h"
 
 #include "app/App.h"
+#include "app/editmode.h"
 #include "app/findfield.h"
+#include "app/layoutcommands.h"
 #include "app/navigation.h"
 
 #include "app/menucommands.h"
@@ -234,14 +236,14 @@ TEST_P(RecordList, TheItemListCountsItsRecordsWithoutTheNumberingRow)
     init::data1title = "asset";
     addItem("*****");
     w().TabPanel1()->setValue(3);
-    MainMod::getitemlist(parselabels::currentRun(), "SELECT * FROM items");
+    MainMod::getitemlist("SELECT * FROM items");
     EXPECT_EQ(w().countfiel()->text(), "Number of Assets: 0");
     EXPECT_EQ(w().ScrollBar4()->maximum(), 0);
     EXPECT_EQ(list()->ListCountDOD(), 0);
 
     for (int i = 1; i <= 7; ++i)
         addItem(QStringLiteral("C%1").arg(i));
-    MainMod::getitemlist(parselabels::currentRun(), "SELECT * FROM items");
+    MainMod::getitemlist("SELECT * FROM items");
     // The list run keeps the listing's count line.
     EXPECT_EQ(w().countfiel()->text(), "Number of Assets: 7");
     EXPECT_EQ(list()->ListCountDOD(), 7);
@@ -270,7 +272,7 @@ TEST_P(RecordList, ALongListShowsItsFirstScreenBeforeItIsCounted)
         addItem(QStringLiteral("L%1").arg(i, 4, 10, QLatin1Char('0')));
     list()->resize(967, 424);
     w().TabPanel1()->setValue(3);
-    MainMod::getitemlist(parselabels::currentRun(), "SELECT * FROM items");
+    MainMod::getitemlist("SELECT * FROM items");
     EXPECT_EQ(list()->ListCountDOD(), listrun::RecordRows::kWindow);
     EXPECT_EQ(list()->Cell(0, 1), "Name of L0000");
     // The layout object has its columns and headings, not the table.
@@ -280,7 +282,7 @@ TEST_P(RecordList, ALongListShowsItsFirstScreenBeforeItIsCounted)
     EXPECT_TRUE(current->recordsLeftOut);
     EXPECT_FALSE(current->dataSet);
     // The same layout read for a print holds every record.
-    const LabelManager::KorvaneLabelLayout printed(parselabels::editorLayout(), parselabels::currentRun(),
+    const LabelManager::KorvaneLabelLayout printed(parselabels::editorLayout(), parselabels::editorLayout().run,
                                                    LabelManager::LayoutFile{layout},
                                                    parselabels::decodeLayoutBytes(testutil::readFile(layout)), false);
     ASSERT_TRUE(printed.dataSet);
@@ -330,7 +332,7 @@ TEST_P(RecordList, ACriterionListsTheItemsItNames)
     addItem("*****");
     list()->resize(967, 424);
     w().TabPanel1()->setValue(3);
-    MainMod::getoverduenew(parselabels::currentRun(), "Items At");
+    MainMod::getoverduenew("Items At");
     EXPECT_EQ(w().startlabel(10)->text(), "Location");
     EXPECT_TRUE(w().startlabel(10)->isVisibleTo(&w()));
     ASSERT_TRUE(w().labstart(5)->isVisibleTo(&w()));
@@ -389,7 +391,7 @@ TEST_P(RecordList, TheItemListShowsItsLayoutsColumnsAndSortsNumbersAsNumbers)
     }
     list()->resize(967, 424);
     w().TabPanel1()->setValue(3);
-    MainMod::getitemlist(parselabels::currentRun(), "SELECT * FROM items");
+    MainMod::getitemlist("SELECT * FROM items");
     ASSERT_EQ(list()->ListCountDOD(), 5);
     ASSERT_EQ(list()->columnCount(), 3);
     EXPECT_EQ(list()->horizontalHeaderItem(1)->text(), "Count");
@@ -492,7 +494,7 @@ TEST_P(RecordList, TheListLayoutsDataTextsAreEvaluatedForEachRecord)
                      {"Store", "4", "E2"}));
     list()->resize(967, 424);
     w().TabPanel1()->setValue(3);
-    MainMod::getitemlist(parselabels::currentRun(), "SELECT * FROM items");
+    MainMod::getitemlist("SELECT * FROM items");
     ASSERT_EQ(list()->ListCountDOD(), 2);
     ASSERT_EQ(list()->columnCount(), 7);
     EXPECT_EQ(w().repTitleLbl()->text(), "Asset Register");
@@ -512,11 +514,11 @@ TEST_P(RecordList, TheListLayoutsDataTextsAreEvaluatedForEachRecord)
     // More than 30 elements: 30 columns. No body: the headings over empty
     // cells, a row for each record all the same.
     writeItemList("Item List", {"A"}, QStringList(32, "[itemfield0]"));
-    MainMod::getitemlist(parselabels::currentRun(), "SELECT * FROM items");
+    MainMod::getitemlist("SELECT * FROM items");
     EXPECT_EQ(list()->columnCount(), 30);
     EXPECT_EQ(list()->Cell(1, 29), "E2");
     writeItemList("Item List", {"A", "B"}, {}, false);
-    MainMod::getitemlist(parselabels::currentRun(), "SELECT * FROM items");
+    MainMod::getitemlist("SELECT * FROM items");
     EXPECT_EQ(list()->ListCountDOD(), 2);
     EXPECT_EQ(rowCells(1), (QStringList{"", ""}));
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
@@ -548,7 +550,7 @@ TEST_P(RecordList, PlainFieldAndDataTextColumnsShowTheEnginesCells)
     }
     list()->resize(967, 424);
     w().TabPanel1()->setValue(3);
-    MainMod::getitemlist(parselabels::currentRun(), "SELECT * FROM items");
+    MainMod::getitemlist("SELECT * FROM items");
     ASSERT_EQ(list()->ListCountDOD(), 4);
     for (int r = 0; r < 4; ++r)
         EXPECT_EQ(rowCells(r), cases[r].cells) << cases[r].id.toStdString() << ": " << rowCells(r).join("|").toStdString();
@@ -610,7 +612,7 @@ TEST_P(RecordList, AMissingOrEmptyItemListSaysSoAndListsNothing)
         for (const char *content : std::initializer_list<const char *>{"", " \r\r", nullptr}) {
             ASSERT_TRUE(testutil::writeFile(itemListPath(), shipped.toUtf8()));
             w().TabPanel1()->setValue(3);
-            MainMod::getitemlist(parselabels::currentRun(), "SELECT * FROM items");
+            MainMod::getitemlist("SELECT * FROM items");
             ASSERT_EQ(list()->ListCountDOD(), 1);
             QFile::remove(itemListPath());
             if (content)
@@ -621,7 +623,7 @@ TEST_P(RecordList, AMissingOrEmptyItemListSaysSoAndListsNothing)
                 w().Search()->setText("M1");
                 app::dofind();
             } else {
-                MainMod::getitemlist(parselabels::currentRun(), "SELECT * FROM items");
+                MainMod::getitemlist("SELECT * FROM items");
             }
             EXPECT_EQ(rec.ui.messages(),
                       QStringList{"The list layout \"Item List\" is missing or empty, so nothing can be listed."})
@@ -700,7 +702,7 @@ TEST_P(RecordList, TheExportWritesTheRecordsFieldsUnderTheLayoutsHeadings)
     init::numitems = 2;
     w().TabPanel1()->setValue(3);
     list()->resize(967, 424);
-    MainMod::getoverduenew(parselabels::currentRun(), "Export Check");
+    MainMod::getoverduenew("Export Check");
     ASSERT_EQ(list()->ListCountDOD(), 2);
     ASSERT_EQ(list()->Cell(0, 0), "Drill");
     QTemporaryDir dir;
@@ -723,7 +725,7 @@ TEST_P(RecordList, RowsAreStripedToTheFootAndTheSelectedRowStandsOut)
         addItem(QStringLiteral("P%1").arg(i));
     list()->resize(967, 424);
     w().TabPanel1()->setValue(3);
-    MainMod::getitemlist(parselabels::currentRun(), "SELECT * FROM items");
+    MainMod::getitemlist("SELECT * FROM items");
     ASSERT_EQ(list()->ListCountDOD(), 3);
     list()->setListIndexDOD(false, 1);
     const QImage image = list()->grab().toImage();
@@ -855,7 +857,7 @@ TEST_P(RecordList, ATextRepeatedDownAColumnLooksAsItsFirstDrawing)
     }
     list()->resize(967, 424);
     w().TabPanel1()->setValue(3);
-    MainMod::getitemlist(parselabels::currentRun(), "SELECT * FROM items");
+    MainMod::getitemlist("SELECT * FROM items");
     ASSERT_EQ(list()->ListCountDOD(), 6);
     for (int r = 0; r < 6; ++r)
         EXPECT_EQ(rowCells(r), (QStringList{QStringLiteral("R%1").arg(r + 1), "To Wa AV Tools"}));
@@ -902,7 +904,7 @@ TEST_P(RecordList, RowsPaintedAtOnceLookAsTheirCellsPaintedOneByOne)
     }
     list()->resize(967, 424);
     w().TabPanel1()->setValue(3);
-    MainMod::getitemlist(parselabels::currentRun(), "SELECT * FROM items");
+    MainMod::getitemlist("SELECT * FROM items");
     ASSERT_EQ(list()->ListCountDOD(), names.size());
     ASSERT_EQ(rowCells(1), (QStringList{names.at(1), "Q2", "Hand"}));
     list()->setListIndexDOD(false, 2);
@@ -943,7 +945,7 @@ TEST_P(RecordList, AScrolledListShowsEachRowsStripeAlsoWhereTheTextStays)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w(), 3000));
     list()->resize(967, 424);
     w().TabPanel1()->setValue(3);
-    MainMod::getitemlist(parselabels::currentRun(), "SELECT * FROM items");
+    MainMod::getitemlist("SELECT * FROM items");
     ASSERT_EQ(list()->ListCountDOD(), 30);
     // The part of the rows each painting of the list covers.
     struct Painted : QObject {
@@ -982,7 +984,7 @@ TEST_P(RecordList, ThePagingButtonsMoveTheListAndShowWhereItCanGo)
                      "INSERT INTO items (itemfield0, itemfield1, itemfield36) SELECT printf('G%03d', i), 'x', '' FROM n"));
     list()->resize(967, 424);
     w().TabPanel1()->setValue(3);
-    MainMod::getitemlist(parselabels::currentRun(), "SELECT * FROM items");
+    MainMod::getitemlist("SELECT * FROM items");
     // More rows than the first window: they are counted once it is shown.
     QCoreApplication::processEvents();
     ASSERT_EQ(list()->ListCountDOD(), 400);
@@ -1045,7 +1047,7 @@ TEST_P(RecordList, BackspaceAndDeleteStartTheGroupDelete)
     addItem("D1");
     w().TabPanel1()->setValue(3);
     list()->resize(967, 424);
-    MainMod::getitemlist(parselabels::currentRun(), "SELECT * FROM items");
+    MainMod::getitemlist("SELECT * FROM items");
     ASSERT_EQ(list()->ListCountDOD(), 1);
     list()->setListIndexDOD(false, 0);
     for (Qt::Key key : {Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_X})
@@ -1103,12 +1105,12 @@ TEST_P(RecordList, TheListStaysBetweenTheCriteriaAndTheButtons)
         m.TabPanel1()->setValue(0);
         m.TabPanel1()->setValue(3);
         check(0);
-        MainMod::getoverduenew(parselabels::currentRun(), "Two Criteria");
+        MainMod::getoverduenew("Two Criteria");
         check(2);
         // Another layout listed while the page is shown.
-        MainMod::getitemlist(parselabels::currentRun(), "SELECT * FROM items");
+        MainMod::getitemlist("SELECT * FROM items");
         check(0);
-        MainMod::getoverduenew(parselabels::currentRun(), "Two Criteria");
+        MainMod::getoverduenew("Two Criteria");
         check(2);
         // Shown again from another page.
         m.TabPanel1()->setValue(0);
@@ -1140,7 +1142,7 @@ TEST_P(RecordList, ThePageToLookAt)
     m.resize(1023, 600);
     m.show();
     m.TabPanel1()->setValue(3);
-    MainMod::getoverduenew(parselabels::currentRun(), "Items At");
+    MainMod::getoverduenew("Items At");
     ASSERT_NE(list(), nullptr);
     ASSERT_NE(m.labstart(5), nullptr);
     m.labstart(5)->setText("Store Room");
@@ -1158,12 +1160,48 @@ TEST_P(RecordList, ThePageToLookAt)
     // stripes below the rows; to app-recordlist-items.png.
     exec(init::itemsbase, "DELETE FROM items WHERE itemfield0 > 'A-1006'");
     m.TabPanel1()->setValue(3);
-    MainMod::getitemlist(parselabels::currentRun(), "SELECT * FROM items");
+    MainMod::getitemlist("SELECT * FROM items");
     EXPECT_EQ(list()->ListCountDOD(), 6);
     list()->setListIndexDOD(false, 1);
     QTest::qWait(50);
     const QString items = dir.filePath(QStringLiteral("app-recordlist-items.png"));
     EXPECT_TRUE(m.content()->grab().save(items, "PNG")) << items.toStdString();
+}
+
+// What the record list learns of its layout stays with that layout: after a
+// listing whose cells show fields, the label editor's layout, which shows no
+// database data, still drops its record selection bar on leaving edit mode.
+TEST_P(RecordList, AListingLeavesTheEditorsRecordBarToTheEditorsLayout)
+{
+    if (GetParam() != 0)
+        return;
+    const QString templates = datastore::GetLabelTemplatesFolder();
+    ASSERT_TRUE(testutil::writeFile(QDir(templates).filePath("Plain"),
+                                    "<Label|T=0|L=0|A=1|D=1|W=100|H=50|||PW=100|PH=50|>\r<Title=Plain>\r"
+                                    "<Header>\r</Header>\r#Layout descriptions start\r#Layout items come after this line\r"
+                                    "<Text|X=2|Y=2|W=30|H=10|Data=\"Fragile\"|Font=Arial|Size=12|Style=Plain|Align=Left|>\r"
+                                    "#Next Item\r<Footer=0>\r</Footer>\r"));
+    parselabels::lpath2 = templates + QLatin1Char('/');
+    ASSERT_TRUE(app::runLayoutChoice(34, QStringLiteral("Plain")));
+    addItem("*****");
+    addItem("B1", "IN", "1", "", "Bench");
+    init::numitems = 1; // as start-up counts the table
+    mainwin::main &m = w();
+    m.TabPanel1()->setValue(3);
+    mainwin::dobuttons(3);
+    ASSERT_EQ(list()->ListCountDOD(), 1);
+    ASSERT_EQ(list()->Cell(0, 0), "B1");
+    EXPECT_TRUE(listrun::listedLayout().run.databaseOn);
+
+    m.TabPanel1()->setValue(2);
+    ASSERT_TRUE(mainwin::InEditMode(true, false));
+    ASSERT_TRUE(parselabels::editor().editmode);
+    rec.ui.answers = {ui::Answer::No};
+    ASSERT_TRUE(mainwin::InEditMode(false, false));
+    EXPECT_FALSE(parselabels::editor().editmode);
+    ASSERT_NE(m.selRecord(), nullptr);
+    EXPECT_TRUE(m.selRecord()->isHidden());
+    EXPECT_FALSE(parselabels::editorLayout().run.databaseOn);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, RecordList, ::testing::Values(0, 1),

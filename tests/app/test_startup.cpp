@@ -6,6 +6,7 @@
 #include "x11driver.h"
 
 #include "app/startup.h"
+#include "records/openlayout.h"
 #include "db/dbaseconnect.h"
 #include "settings/settingswindow.h"
 #include "plist/wrappers.h"
@@ -105,7 +106,7 @@ TEST_F(Startup, FirstStartRunsEveryStepInOrderWithTheDeliveredEdition)
     EXPECT_EQ(init::data1title, QStringLiteral("Item"));
     EXPECT_EQ(init::data2title, QStringLiteral("User"));
     EXPECT_EQ(init::data3title, QStringLiteral("Location"));
-    EXPECT_DOUBLE_EQ(parselabels::currentRun().scaler, 203.0 / 72.0);
+    EXPECT_DOUBLE_EQ(parselabels::editorLayout().run.scaler, 203.0 / 72.0);
     EXPECT_EQ(ThermalPrinter::sers.size(), 21);
     EXPECT_EQ(barcodes::codeDataSizes.size(), 23);
     EXPECT_NE(App::hotkeyref[0], 0);

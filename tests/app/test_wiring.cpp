@@ -345,7 +345,7 @@ protected:
             return {};
         const QString layout = datastore::GetLabelTemplatesFolder() + "/" + name;
         parselabels::SetLabelLayoutName(parselabels::editorDocument(), nullptr, layout);
-        parselabels::loadtemplate(parselabels::editorLayout(), parselabels::currentRun(), layout, false);
+        parselabels::loadtemplate(parselabels::editorLayout(), parselabels::editorLayout().run, layout, false);
         return layout;
     }
 
@@ -399,7 +399,7 @@ protected:
         datastore::gsearch.clear();
         w.TabPanel1()->setValue(page);
         parselabels::SetLabelLayoutName(parselabels::editorDocument(), nullptr, layout);
-        parselabels::loadtemplate(parselabels::editorLayout(), parselabels::currentRun(), layout, false);
+        parselabels::loadtemplate(parselabels::editorLayout(), parselabels::editorLayout().run, layout, false);
     }
     // Chooses a row in the print record selection window.
     static void chooseRow(recordPrintSel *sel, int row)
@@ -985,8 +985,8 @@ TEST_F(Wired, TheItemListListsAndCountsTenItemsWithOrWithoutASearch)
     const QString layout = QString::fromUtf8(qgetenv("HX_SOURCE_DIR")) +
                            "/share/HalvexPro/support/Personalities/Default/English/DefaultLists/Item List";
     parselabels::SetLabelLayoutName(parselabels::editorDocument(), nullptr, layout);
-    parselabels::loadtemplate(parselabels::editorLayout(), parselabels::currentRun(), layout, false);
-    parselabels::parselabellayout(parselabels::editorLayout(), parselabels::currentRun(),
+    parselabels::loadtemplate(parselabels::editorLayout(), parselabels::editorLayout().run, layout, false);
+    parselabels::parselabellayout(parselabels::editorLayout(), parselabels::editorLayout().run,
                                   parselabels::editorDocument().text().section('\r', 0, 0));
     mainwin::main &w = freshWindow();
     auto *main = dynamic_cast<mainwin::LB_DataOnDemand *>(w.ListBox1());
@@ -1112,7 +1112,7 @@ TEST_F(Wired, OpeningALayoutMakesItsObjectCurrentWithItsRecords)
     // Away from the record list page, whose list reads its rows itself.
     mainwin::instance().TabPanel1()->setValue(0);
     parselabels::SetLabelLayoutName(parselabels::editorDocument(), nullptr, path);
-    parselabels::loadtemplate(parselabels::editorLayout(), parselabels::currentRun(), path, false);
+    parselabels::loadtemplate(parselabels::editorLayout(), parselabels::editorLayout().run, path, false);
     const LabelManager::LayoutPtr l = LabelManager::CurrentLabelLayout(parselabels::editorDocument());
     ASSERT_TRUE(l);
     EXPECT_EQ(l->filepath, path);
@@ -1499,11 +1499,11 @@ TEST_F(WiredPrinting, TheShippedItemListPrintsItsRecordsOnOnePage)
             Q_EMIT sel->printBtn()->Action();
         }
     });
-    parselabels::currentRun().datafaults.clear();
+    parselabels::editorLayout().run.datafaults.clear();
     ASSERT_NE(w.Box4(36), nullptr);
     w.Box4(36)->push(); // the page's "Print"
     driver.stop();
-    EXPECT_TRUE(parselabels::currentRun().datafaults.isEmpty()) << parselabels::currentRun().datafaults.join('\n').toStdString();
+    EXPECT_TRUE(parselabels::editorLayout().run.datafaults.isEmpty()) << parselabels::editorLayout().run.datafaults.join('\n').toStdString();
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
     const QByteArray text = pdfJobText(queue.nextJob(), templates);
     for (const char *name : {"Name of B", "Name of C", "Name of D"})
@@ -1607,7 +1607,7 @@ TEST_F(WiredPrinting, ThermalPrintCountsTheChosenRowsAndThePageSetUpIsKept)
     printOnTheRawQueue();
 
     parselabels::SetLabelLayoutName(parselabels::editorDocument(), nullptr, plain);
-    parselabels::loadtemplate(parselabels::editorLayout(), parselabels::currentRun(), plain, false);
+    parselabels::loadtemplate(parselabels::editorLayout(), parselabels::editorLayout().run, plain, false);
     app::menuparts()->doeditlayouts(32, QStringLiteral("Page SetUp"));
     const QString kept = printrun::printsettings;
     EXPECT_TRUE(kept.contains("orientation=1")) << kept.toStdString();
@@ -1618,7 +1618,7 @@ TEST_F(WiredPrinting, ThermalPrintCountsTheChosenRowsAndThePageSetUpIsKept)
     app::menuparts()->doeditlayouts(32, QStringLiteral("Print to Falconet 4"));
     driver.stop();
     EXPECT_EQ(seen, QStringList({"rows 4", "page set-up", "page set-up"}));
-    EXPECT_EQ(parselabels::currentRun().gthermal, 0);
+    EXPECT_EQ(parselabels::editorLayout().run.gthermal, 0);
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
 
     // Both jobs reach the queue (the orientation goes to the print system
@@ -1666,7 +1666,7 @@ TEST_F(WiredPrinting, TheDataEditorButtonEditsTheSelectedElementsData)
 
     ASSERT_TRUE(testutil::writeFile(layout, parselabels::layoutFileBytes(parselabels::editorDocument())));
     EXPECT_TRUE(testutil::readFile(layout).contains("|Data=\"Tag \"^[itemfield1]|Type=Code 128|"));
-    parselabels::loadtemplate(parselabels::editorLayout(), parselabels::currentRun(), layout, false);
+    parselabels::loadtemplate(parselabels::editorLayout(), parselabels::editorLayout().run, layout, false);
     const QString pdf = QDir(init::prefolder).filePath("tagged.pdf");
     QString error;
     ASSERT_TRUE(printrun::printCurrentLayout(parselabels::editorLayout(), pdf, QString(), 0, &error))

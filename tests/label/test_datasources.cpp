@@ -127,7 +127,7 @@ TEST_F(DataSources, RelatedFieldsAndPicturesAreReadOncePerRecord)
         "<Picture|X=0|Y=15|W=20|H=10|Data=|Scaling=4",
         "<Picture|X=20|Y=15|W=20|H=10|Data=|Scaling=4",
     };
-    const pl::RecordNeeds needs = pl::recordNeeds(pl::editorLayout(), pl::currentRun(), items, relationships, QStringLiteral("halvxitems"), db.get());
+    const pl::RecordNeeds needs = pl::recordNeeds(pl::editorLayout(), pl::editorLayout().run, items, relationships, QStringLiteral("halvxitems"), db.get());
     EXPECT_EQ(needs.relatedSlots, QList<int>{0});
     EXPECT_TRUE(needs.storedPicture);
 
@@ -145,7 +145,7 @@ TEST_F(DataSources, RelatedFieldsAndPicturesAreReadOncePerRecord)
         // Each element evaluated twice, as a page and its preview would.
         for (int pass = 0; pass < 2; ++pass)
             for (int e = 0; e < 3; ++e)
-                printed << pl::builddata(pl::editorLayout(), pl::currentRun(), source.recordSet(),
+                printed << pl::builddata(pl::editorLayout(), pl::editorLayout().run, source.recordSet(),
                                           items[e].section(QLatin1Char('|'), 5, 5).mid(5), nullptr, e, {}, 2,
                                          &source.record());
         pictured << !source.record().picture().image.isNull();
@@ -156,7 +156,7 @@ TEST_F(DataSources, RelatedFieldsAndPicturesAreReadOncePerRecord)
                                                           "", "By ", "", "", "By ", ""})
                                                   .join(QLatin1Char('|')));
     EXPECT_EQ(pictured, QList<bool>({true, false, false}));
-    EXPECT_TRUE(pl::currentRun().datafaults.isEmpty()) << pl::currentRun().datafaults.join('\n').toStdString();
+    EXPECT_TRUE(pl::editorLayout().run.datafaults.isEmpty()) << pl::editorLayout().run.datafaults.join('\n').toStdString();
     auto logged = [&](const QString &like) {
         return client
             .run(QStringLiteral("SELECT count(*) FROM mysql.general_log WHERE event_time >= '%1' AND command_type IN "

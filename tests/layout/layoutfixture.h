@@ -44,7 +44,7 @@ protected:
     // idle run. The file must be there.
     static LabelManager::KorvaneLabelLayout readLayoutFile(const QString &path)
     {
-        return {parselabels::editorLayout(), parselabels::currentRun(), LabelManager::LayoutFile{path},
+        return {parselabels::editorLayout(), parselabels::editorLayout().run, LabelManager::LayoutFile{path},
                 parselabels::decodeLayoutBytes(testutil::readFile(path)), false};
     }
 

@@ -76,7 +76,7 @@ protected:
     }
     QString eval(const QString &text, int element = 0, int mode = 0, CSVRecordSet *csv = nullptr)
     {
-        return builddata(editorLayout(), currentRun(), record.get(), text, csv, element, text, mode);
+        return builddata(editorLayout(), editorLayout().run, record.get(), text, csv, element, text, mode);
     }
 };
 
@@ -118,8 +118,8 @@ TEST_F(DataTextTest, TokenFamiliesOnARecord)
         {"{Mid(", "Mid("},
         {"%<f2", "%"},
     }, [this](const QString &text) { return eval(text); });
-    EXPECT_TRUE(currentRun().databaseOn);
-    EXPECT_TRUE(currentRun().datafaults.isEmpty()) << currentRun().datafaults.join('\n').toStdString();
+    EXPECT_TRUE(editorLayout().run.databaseOn);
+    EXPECT_TRUE(editorLayout().run.datafaults.isEmpty()) << editorLayout().run.datafaults.join('\n').toStdString();
 }
 
 // A list column or an element is evaluated for every record with the same
@@ -155,22 +155,22 @@ TEST_F(DataTextTest, AFieldIsReadWhereEachRecordSetHoldsIt)
         } turns[] = {{&a, "A0", "0A/A1"}, {&b, "B0", "0B/B1"}, {&a, "A0", "0A/A1"},
                      {&c, "", "/"},       {&b, "B0", "0B/B1"}, {&a, "A0", "0A/A1"}};
         for (const auto &t : turns) {
-            EXPECT_EQ(builddata(editorLayout(), currentRun(), t.set, text, nullptr, 0, text, 0), QLatin1String(t.want));
-            EXPECT_EQ(builddata(editorLayout(), currentRun(), t.set, around, nullptr, 0, around, 0), QStringLiteral("Id: %1!").arg(QLatin1String(t.want)));
-            EXPECT_EQ(builddata(editorLayout(), currentRun(), t.set, joined, nullptr, 0, joined, 0), QLatin1String(t.joined));
+            EXPECT_EQ(builddata(editorLayout(), editorLayout().run, t.set, text, nullptr, 0, text, 0), QLatin1String(t.want));
+            EXPECT_EQ(builddata(editorLayout(), editorLayout().run, t.set, around, nullptr, 0, around, 0), QStringLiteral("Id: %1!").arg(QLatin1String(t.want)));
+            EXPECT_EQ(builddata(editorLayout(), editorLayout().run, t.set, joined, nullptr, 0, joined, 0), QLatin1String(t.joined));
         }
         a.MoveNext();
-        EXPECT_EQ(builddata(editorLayout(), currentRun(), &a, text, nullptr, 0, text, 0), QStringLiteral("a0"));
+        EXPECT_EQ(builddata(editorLayout(), editorLayout().run, &a, text, nullptr, 0, text, 0), QStringLiteral("a0"));
         a.MoveNext();
-        EXPECT_EQ(builddata(editorLayout(), currentRun(), &a, text, nullptr, 0, text, 0), QString()) << "past the last record";
+        EXPECT_EQ(builddata(editorLayout(), editorLayout().run, &a, text, nullptr, 0, text, 0), QString()) << "past the last record";
         // The set given another result reads it where that one holds it.
         a.RecSet(open("others"));
-        EXPECT_EQ(builddata(editorLayout(), currentRun(), &a, text, nullptr, 0, text, 0), QStringLiteral("B0"));
+        EXPECT_EQ(builddata(editorLayout(), editorLayout().run, &a, text, nullptr, 0, text, 0), QStringLiteral("B0"));
         a.RecSet(open("bare"));
-        EXPECT_EQ(builddata(editorLayout(), currentRun(), &a, around, nullptr, 0, around, 0), QStringLiteral("Id: !"));
+        EXPECT_EQ(builddata(editorLayout(), editorLayout().run, &a, around, nullptr, 0, around, 0), QStringLiteral("Id: !"));
         // The same text object changed names another field.
         text[10] = u'1';
-        EXPECT_EQ(builddata(editorLayout(), currentRun(), &b, text, nullptr, 0, text, 0), QStringLiteral("B1"));
+        EXPECT_EQ(builddata(editorLayout(), editorLayout().run, &b, text, nullptr, 0, text, 0), QStringLiteral("B1"));
         // Texts made afresh for each evaluation, as a report's are, and gone
         // after it: a new one of the same length where an old one was is
         // still read for what it says.
@@ -179,9 +179,9 @@ TEST_F(DataTextTest, AFieldIsReadWhereEachRecordSetHoldsIt)
             {"[itemfield1]", "B1"}, {"[itemfield0]", "B0"}, {"\"Page 12345\"", "Page 12345"}, {"y[extra]", "yBx"}};
         for (int round = 0; round < 2; ++round)
             for (const auto &[made, want] : fresh)
-                EXPECT_EQ(builddata(editorLayout(), currentRun(), &b, QString::fromLatin1(made), nullptr, 0, {}, 0), QLatin1String(want)) << made;
+                EXPECT_EQ(builddata(editorLayout(), editorLayout().run, &b, QString::fromLatin1(made), nullptr, 0, {}, 0), QLatin1String(want)) << made;
     }
-    EXPECT_TRUE(currentRun().datafaults.isEmpty()) << currentRun().datafaults.join('\n').toStdString();
+    EXPECT_TRUE(editorLayout().run.datafaults.isEmpty()) << editorLayout().run.datafaults.join('\n').toStdString();
 }
 
 // A field is read from the record its data source resolved and hands to
@@ -202,23 +202,23 @@ TEST_F(DataTextTest, FieldsAreReadFromTheRecordGiven)
         const QString text = QStringLiteral("[itemfield0]^/^[z2]^/^[nosuchfield]^/^<main.ITEMFIELD1>");
         const QString named = QStringLiteral("DBField(itemfield1)^/^DBField(z1)");
         const label::Record first = resolvedRecord(&rows, nullptr, {});
-        EXPECT_EQ(builddata(editorLayout(), currentRun(), &rows, text, nullptr, 0, {}, 0, &first), QStringLiteral("A0/A1//A1"));
+        EXPECT_EQ(builddata(editorLayout(), editorLayout().run, &rows, text, nullptr, 0, {}, 0, &first), QStringLiteral("A0/A1//A1"));
         rows.MoveNext();
-        EXPECT_EQ(builddata(editorLayout(), currentRun(), &rows, text, nullptr, 0, {}, 0, &first), QStringLiteral("A0/A1//A1"));
-        EXPECT_EQ(builddata(editorLayout(), currentRun(), &rows, named, nullptr, 0, {}, 0, &first), QStringLiteral("A1/A0"));
+        EXPECT_EQ(builddata(editorLayout(), editorLayout().run, &rows, text, nullptr, 0, {}, 0, &first), QStringLiteral("A0/A1//A1"));
+        EXPECT_EQ(builddata(editorLayout(), editorLayout().run, &rows, named, nullptr, 0, {}, 0, &first), QStringLiteral("A1/A0"));
         const label::Record second = resolvedRecord(&rows, nullptr, {});
-        EXPECT_EQ(builddata(editorLayout(), currentRun(), &rows, text, nullptr, 0, {}, 0, &second), QStringLiteral("B0/B1//B1"));
-        EXPECT_EQ(builddata(editorLayout(), currentRun(), &rows, named, nullptr, 0, {}, 0, &second), QStringLiteral("B1/B0"));
-        EXPECT_TRUE(currentRun().datafaults.isEmpty()) << currentRun().datafaults.join('\n').toStdString();
+        EXPECT_EQ(builddata(editorLayout(), editorLayout().run, &rows, text, nullptr, 0, {}, 0, &second), QStringLiteral("B0/B1//B1"));
+        EXPECT_EQ(builddata(editorLayout(), editorLayout().run, &rows, named, nullptr, 0, {}, 0, &second), QStringLiteral("B1/B0"));
+        EXPECT_TRUE(editorLayout().run.datafaults.isEmpty()) << editorLayout().run.datafaults.join('\n').toStdString();
         // A field the record has not is a fault, as it always was.
-        EXPECT_EQ(builddata(editorLayout(), currentRun(), &rows, QStringLiteral("DBField(nosuchfield)"), nullptr, 3, {}, 0, &second), QString());
-        ASSERT_EQ(currentRun().datafaults.size(), 1);
-        EXPECT_TRUE(currentRun().datafaults[0].endsWith(QStringLiteral("no field nosuchfield")))
-            << currentRun().datafaults[0].toStdString();
-        currentRun().datafaults.clear();
+        EXPECT_EQ(builddata(editorLayout(), editorLayout().run, &rows, QStringLiteral("DBField(nosuchfield)"), nullptr, 3, {}, 0, &second), QString());
+        ASSERT_EQ(editorLayout().run.datafaults.size(), 1);
+        EXPECT_TRUE(editorLayout().run.datafaults[0].endsWith(QStringLiteral("no field nosuchfield")))
+            << editorLayout().run.datafaults[0].toStdString();
+        editorLayout().run.datafaults.clear();
         rows.MoveNext();
         const label::Record end = resolvedRecord(&rows, nullptr, {});
-        EXPECT_EQ(builddata(editorLayout(), currentRun(), &rows, text, nullptr, 0, {}, 0, &end), QStringLiteral("///"));
+        EXPECT_EQ(builddata(editorLayout(), editorLayout().run, &rows, text, nullptr, 0, {}, 0, &end), QStringLiteral("///"));
     }
 }
 
@@ -236,16 +236,16 @@ TEST_F(DataTextTest, RelatedFieldsReadTheRowTheSourceResolved)
         QStringLiteral("<Relationship|owner|SELECT * FROM users WHERE userfield0 = '%<<main.itemfield12>'|halvxusers");
     const QStringList texts = {QStringLiteral("Owner: <owner.userfield1>"), QStringLiteral("\"<owner.userfield1\"")};
     const label::Record row =
-        resolvedRecord(record.get(), nullptr, recordNeeds(editorLayout(), currentRun(), texts, editorDocument().source.relationships, QString(), nullptr));
+        resolvedRecord(record.get(), nullptr, recordNeeds(editorLayout(), editorLayout().run, texts, editorDocument().source.relationships, QString(), nullptr));
     const du::DbHandle users = du::dbopen(init::userbase);
     ASSERT_TRUE(du::datasqlexecute(users, QStringLiteral("UPDATE users SET userfield1 = 'Zed'")));
     du::dbclose(users);
     for (const QString &text : texts) {
         const QString before = text.startsWith(QLatin1String("Owner")) ? QStringLiteral("Owner: ") : QString();
-        EXPECT_EQ(builddata(editorLayout(), currentRun(), record.get(), text, nullptr, 0, {}, 2, &row), before + QStringLiteral("Owen")) << text.toStdString();
-        EXPECT_EQ(builddata(editorLayout(), currentRun(), record.get(), text, nullptr, 0, {}, 2), before + QStringLiteral("Zed")) << text.toStdString();
+        EXPECT_EQ(builddata(editorLayout(), editorLayout().run, record.get(), text, nullptr, 0, {}, 2, &row), before + QStringLiteral("Owen")) << text.toStdString();
+        EXPECT_EQ(builddata(editorLayout(), editorLayout().run, record.get(), text, nullptr, 0, {}, 2), before + QStringLiteral("Zed")) << text.toStdString();
     }
-    EXPECT_TRUE(currentRun().datafaults.isEmpty()) << currentRun().datafaults.join('\n').toStdString();
+    EXPECT_TRUE(editorLayout().run.datafaults.isEmpty()) << editorLayout().run.datafaults.join('\n').toStdString();
 }
 
 TEST_F(DataTextTest, FailuresGiveTheEmptyTextAndAFault)
@@ -254,10 +254,10 @@ TEST_F(DataTextTest, FailuresGiveTheEmptyTextAndAFault)
     for (const char *text : {"Keep ^DBField(itemfield9)", "mids([itemfield0],1,2^x", "mids(", "%Label-Id%"}) {
         if (QByteArray(text) == "%Label-Id%")
             init::prefsdictionary.Remove(QStringLiteral("labelsuffix"));
-        currentRun().datafaults.clear();
+        editorLayout().run.datafaults.clear();
         EXPECT_EQ(eval(QString::fromLatin1(text), 4), QString()) << text;
-        ASSERT_EQ(currentRun().datafaults.size(), 1) << text;
-        EXPECT_TRUE(currentRun().datafaults[0].startsWith(QStringLiteral("Element line 4: \""))) << currentRun().datafaults[0].toStdString();
+        ASSERT_EQ(editorLayout().run.datafaults.size(), 1) << text;
+        EXPECT_TRUE(editorLayout().run.datafaults[0].startsWith(QStringLiteral("Element line 4: \""))) << editorLayout().run.datafaults[0].toStdString();
     }
     // A long text with no tokens comes back whole, quickly.
     const QString big(100 * 1024, QLatin1Char('x'));
@@ -268,20 +268,20 @@ TEST_F(DataTextTest, EditModePlaceholders)
 {
     editor().editmode = true;
     // A print made while the editor edits reads the record, no placeholder.
-    currentRun().gtyp = QStringLiteral("<Text");
+    editorLayout().run.gtyp = QStringLiteral("<Text");
     EXPECT_NE(eval(QStringLiteral("Id [itemfield0]")), QStringLiteral("Id databasefield"));
     EXPECT_NE(eval(QStringLiteral("mids([itemfield0],1,2)")), QStringLiteral("Mid String"));
-    currentRun().databaseOn = false;
+    editorLayout().run.databaseOn = false;
     // The editor's canvas drawing shows placeholders.
-    currentRun().onscreen = true;
-    currentRun().gtyp = QStringLiteral("<Bar");
+    editorLayout().run.onscreen = true;
+    editorLayout().run.gtyp = QStringLiteral("<Bar");
     EXPECT_EQ(eval(QStringLiteral("%itemfield0%")), QStringLiteral("501234567890"));
-    currentRun().gtyp = QStringLiteral("<Text");
+    editorLayout().run.gtyp = QStringLiteral("<Text");
     EXPECT_EQ(eval(QStringLiteral("%itemfield0%")), QStringLiteral("PrintTimeField"));
     EXPECT_EQ(eval(QStringLiteral("Id [itemfield0]")), QStringLiteral("Id databasefield"));
     EXPECT_EQ(eval(QStringLiteral("mids([itemfield0],1,2)")), QStringLiteral("Mid String"));
     EXPECT_EQ(eval(QStringLiteral("~CSV Column Item 28~")), QStringLiteral("CSV Column AB"));
-    EXPECT_FALSE(currentRun().databaseOn);
+    EXPECT_FALSE(editorLayout().run.databaseOn);
 }
 
 TEST_F(DataTextTest, SerialNumbers)
@@ -307,14 +307,14 @@ TEST_F(DataTextTest, SerialNumbers)
         editorDocument().setItems({"<Header|H=10", "<Text|0|0|10|5|Data=Head", "</Header>",
                       QStringLiteral("<Text|1|2|30|5|Data=Serial ^\u00a7%1\u00a7|F=Arial").arg(spec)});
         editorDocument().headlen = 2;
-        currentRun().onscreen = c.screen;
+        editorLayout().run.onscreen = c.screen;
         editorDocument().source.labelno = 3;
-        currentRun().hasupdated = 0;
+        editorLayout().run.hasupdated = 0;
         EXPECT_EQ(eval(editorDocument().items()[3].section('|', 5, 5).mid(5), 3, c.mode), QStringLiteral("Serial ") + c.want) << c.spec;
         EXPECT_EQ(editorDocument().items()[3], QStringLiteral("<Text|1|2|30|5|Data=Serial ^\u00a7%1\u00a7|F=Arial").arg(QString::fromUtf8(c.after)))
             << c.spec;
         EXPECT_EQ(editorDocument().items()[1], QStringLiteral("<Text|0|0|10|5|Data=Head"));
-        EXPECT_EQ(currentRun().hasupdated, QByteArray(c.spec) != QByteArray(c.after) ? 1 : 0) << c.spec;
+        EXPECT_EQ(editorLayout().run.hasupdated, QByteArray(c.spec) != QByteArray(c.after) ? 1 : 0) << c.spec;
         EXPECT_TRUE(labelCount.serialflag);
     }
     EXPECT_TRUE(editorDocument().text().contains(QStringLiteral("Data=Serial ^\u00a7.100000000..999999999.1.9\u00a7")));
@@ -425,7 +425,7 @@ static void ownerRelationship(DataTextTest *t, std::shared_ptr<My_RecordSet> &re
         ASSERT_TRUE(du::datasqlexecute(h, QStringLiteral("CREATE TABLE items (itemfield0 VARCHAR(40), itemfield12 VARCHAR(40))")));
         ASSERT_TRUE(du::datasqlexecute(h, QStringLiteral("INSERT INTO items VALUES ('A', ?)"), {QString::fromLatin1(owner)}));
         record = std::make_shared<My_RecordSet>(du::datasqlselect(h, QStringLiteral("SELECT * FROM items")), false);
-        EXPECT_EQ(builddata(editorLayout(), currentRun(), record.get(), QStringLiteral("Owner: <owner.userfield1>"), nullptr, 0, {}, 2),
+        EXPECT_EQ(builddata(editorLayout(), editorLayout().run, record.get(), QStringLiteral("Owner: <owner.userfield1>"), nullptr, 0, {}, 2),
                   QStringLiteral("Owner: ") + want)
             << owner;
         du::dbclose(h);
@@ -435,10 +435,10 @@ static void ownerRelationship(DataTextTest *t, std::shared_ptr<My_RecordSet> &re
     ASSERT_TRUE(du::datasqlexecute(items, QStringLiteral("INSERT INTO items VALUES ('B', ''), ('C', '')")));
     editorDocument().source.relationships[2] = QStringLiteral("<Relationship|pick|SELECT COUNT(*) AS n FROM items WHERE itemfield0 = '%<f2>'|halvxitems");
     editorDocument().printFields.customFldLst = {{"Ids", "A\\,B"}};
-    EXPECT_EQ(builddata(editorLayout(), currentRun(), record.get(), QStringLiteral("<pick.n>"), nullptr, 0, {}, 2), QStringLiteral("2"));
+    EXPECT_EQ(builddata(editorLayout(), editorLayout().run, record.get(), QStringLiteral("<pick.n>"), nullptr, 0, {}, 2), QStringLiteral("2"));
     du::dbclose(items);
     // Only one read-only SELECT runs: the UPDATE is refused, the rows stay.
-    EXPECT_EQ(builddata(editorLayout(), currentRun(), record.get(), QStringLiteral("<wipe.userfield1>"), nullptr, 0, {}, 2), QString());
+    EXPECT_EQ(builddata(editorLayout(), editorLayout().run, record.get(), QStringLiteral("<wipe.userfield1>"), nullptr, 0, {}, 2), QString());
     const du::DbHandle u = du::dbopen(init::userbase);
     const du::RecordSetPtr rs = du::datasqlselect(u, QStringLiteral("SELECT COUNT(*) FROM users WHERE userfield1 = 'gone'"));
     ASSERT_TRUE(rs);
@@ -471,7 +471,7 @@ TEST(DataTextHelpers, ColumnLetters)
 TEST_F(DataTextTest, DateTimeAndCounterCodes)
 {
     label::setClock([] { return QDateTime(QDate(2024, 3, 7), QTime(14, 5, 9)); });
-    currentRun().pagenumber = 12;
+    editorLayout().run.pagenumber = 12;
     const QString shortDate = QLocale().toString(QDate(2024, 3, 7), QLocale::ShortFormat);
     expectEach({
         {"a/r/r/rb", "a\r\rb"},
@@ -501,16 +501,16 @@ TEST_F(DataTextTest, DateTimeAndCounterCodes)
         {"//date", shortDate},
         {"//DATEN", datetonum(shortDate)},
         {"/c", "/c"},
-    }, [](const QString &text) { return dospecialchars(currentRun(), text); });
+    }, [](const QString &text) { return dospecialchars(editorLayout().run, text); });
     label::setClock([] { return QDateTime(QDate(2024, 1, 31), QTime(12, 30)); });
-    EXPECT_EQ(dospecialchars(currentRun(), QStringLiteral("///+M01DD/MM/YYYY///")), QStringLiteral("02/03/2024"));
-    EXPECT_EQ(dospecialchars(currentRun(), QStringLiteral("///hh:mm///|///HH:mm///")), QStringLiteral("00:30|12:30"));
-    currentRun().globcount = QStringLiteral("42");
-    currentRun().globtotal[1] = QStringLiteral("5.00");
-    currentRun().globtotal[3] = QStringLiteral("-0.256");
-    EXPECT_EQ(dospecialchars(currentRun(), QStringLiteral("/v1 /V3")), QStringLiteral("/v1 /V3")); // no calculations yet
-    currentRun().gcalc = 1;
-    EXPECT_EQ(dospecialchars(currentRun(), QStringLiteral("/C items, /v1, /v12, /VR1, /V%3")), QStringLiteral("42 items, 5.00, 5.002, 5, -26%"));
+    EXPECT_EQ(dospecialchars(editorLayout().run, QStringLiteral("///+M01DD/MM/YYYY///")), QStringLiteral("02/03/2024"));
+    EXPECT_EQ(dospecialchars(editorLayout().run, QStringLiteral("///hh:mm///|///HH:mm///")), QStringLiteral("00:30|12:30"));
+    editorLayout().run.globcount = QStringLiteral("42");
+    editorLayout().run.globtotal[1] = QStringLiteral("5.00");
+    editorLayout().run.globtotal[3] = QStringLiteral("-0.256");
+    EXPECT_EQ(dospecialchars(editorLayout().run, QStringLiteral("/v1 /V3")), QStringLiteral("/v1 /V3")); // no calculations yet
+    editorLayout().run.gcalc = 1;
+    EXPECT_EQ(dospecialchars(editorLayout().run, QStringLiteral("/C items, /v1, /v12, /VR1, /V%3")), QStringLiteral("42 items, 5.00, 5.002, 5, -26%"));
     EXPECT_EQ(datetonum(QStringLiteral("2024-03-07")), QStringLiteral("20240307"));
 }
 
@@ -523,7 +523,7 @@ TEST_F(DataTextTest, ClockReadOnlyForTextsWithADateMark)
         ++reads;
         return QDateTime(QDate(2024, 3, 7), QTime(14, 5, 9));
     });
-    currentRun().pagenumber = 3;
+    editorLayout().run.pagenumber = 3;
     const QString time = QLocale().toString(QTime(14, 5, 9), QLocale::ShortFormat);
     const struct {
         const char *text, *want;
@@ -539,7 +539,7 @@ TEST_F(DataTextTest, ClockReadOnlyForTextsWithADateMark)
     for (const auto &c : cases) {
         reads = 0;
         const QString want = c.want ? QString::fromLatin1(c.want) : QStringLiteral("at ") + time;
-        EXPECT_EQ(dospecialchars(currentRun(), QString::fromLatin1(c.text)), want) << c.text;
+        EXPECT_EQ(dospecialchars(editorLayout().run, QString::fromLatin1(c.text)), want) << c.text;
         EXPECT_EQ(reads, c.reads) << c.text;
     }
     // So do the field codes: a literal, text and a field code of another
@@ -559,7 +559,7 @@ TEST_F(DataTextTest, ClockReadOnlyForTextsWithADateMark)
     };
     for (const auto &c : codes) {
         reads = 0;
-        EXPECT_EQ(builddata(editorLayout(), currentRun(), nullptr, QString::fromLatin1(c.text), nullptr, 0, {}, 0), c.want) << c.text;
+        EXPECT_EQ(builddata(editorLayout(), editorLayout().run, nullptr, QString::fromLatin1(c.text), nullptr, 0, {}, 0), c.want) << c.text;
         EXPECT_EQ(reads, c.reads) << c.text;
     }
 }
@@ -689,10 +689,10 @@ TEST_F(DataTextTest, AWalkReadsAndWritesTheLayoutAndRunItIsGiven)
     editorDocument().setItems({QStringLiteral("<Text|1|2|30|5|Data=Bound \u00a7B.1..9.1.4\u00a7")});
     editorDocument().printFields.customFldLst = {{"Batch", "bound"}};
     const QStringList boundLines = editorDocument().items();
-    currentRun().pagenumber = 1;
-    currentRun().hasupdated = 0;
-    currentRun().globcount.clear();
-    currentRun().linenumitems = 0;
+    editorLayout().run.pagenumber = 1;
+    editorLayout().run.hasupdated = 0;
+    editorLayout().run.globcount.clear();
+    editorLayout().run.linenumitems = 0;
 
     OpenLayout own;
     own.doc.setItems({QStringLiteral("<Text|X=1|Y=2|W=60|H=5|Data=Lot ^{f2}^ no ^\u00a7N.5..9.1.4\u00a7^ page ## of "
@@ -716,7 +716,7 @@ TEST_F(DataTextTest, AWalkReadsAndWritesTheLayoutAndRunItIsGiven)
     EXPECT_EQ(run.itemtext[0], QStringLiteral("Lot 77 no N0005 page 3 of 12"));
     EXPECT_EQ(run.itemtext[1], QStringLiteral("ABC123"));
     EXPECT_EQ(editorDocument().items(), boundLines);
-    EXPECT_EQ(currentRun().linenumitems, 0);
+    EXPECT_EQ(editorLayout().run.linenumitems, 0);
 
     // A printed label moves the serial number on in the given layout's
     // line, and the run (not the idle state) says so.
@@ -726,11 +726,11 @@ TEST_F(DataTextTest, AWalkReadsAndWritesTheLayoutAndRunItIsGiven)
                                                  "## of /c|Font=Arial|Size=10|Style=Plain|Align=Left|>"));
     EXPECT_EQ(run.hasupdated, 1);
     EXPECT_EQ(editorDocument().items(), boundLines);
-    EXPECT_EQ(currentRun().hasupdated, 0);
-    EXPECT_EQ(currentRun().linenumitems, 0);
+    EXPECT_EQ(editorLayout().run.hasupdated, 0);
+    EXPECT_EQ(editorLayout().run.linenumitems, 0);
 
     // The editor's layout and the idle run read as they did before the walk.
     EXPECT_EQ(eval(QStringLiteral("{f2}")), QStringLiteral("bound"));
-    EXPECT_EQ(dospecialchars(currentRun(), QStringLiteral("p##")), QStringLiteral("p1"));
+    EXPECT_EQ(dospecialchars(editorLayout().run, QStringLiteral("p##")), QStringLiteral("p1"));
     EXPECT_EQ(dospecialchars(run, QStringLiteral("p##")), QStringLiteral("p3"));
 }

@@ -57,7 +57,7 @@ protected:
         record = std::make_shared<My_RecordSet>(du::datasqlselect(db, QStringLiteral("SELECT * FROM items")), false);
         ASSERT_EQ(record->RecordCount(), 1);
     }
-    QString eval(const QString &text) { return builddata(editorLayout(), currentRun(), record.get(), text, nullptr, 0, text, 2); }
+    QString eval(const QString &text) { return builddata(editorLayout(), editorLayout().run, record.get(), text, nullptr, 0, text, 2); }
 
     du::DbHandle db;
 };
@@ -100,8 +100,8 @@ TEST_F(DataTextValuesTest, DepreciationLines)
     // No purchase date, no table; no record, no table; no fault either.
     item(QString(), QStringLiteral("100"), QStringLiteral("10"), QStringLiteral("soon"));
     EXPECT_EQ(eval(QStringLiteral("%Depreciation0%")), QString());
-    EXPECT_EQ(builddata(editorLayout(), currentRun(), nullptr, QStringLiteral("%Depreciation0%"), nullptr, 0, QString(), 2), QString());
-    EXPECT_TRUE(currentRun().datafaults.isEmpty()) << currentRun().datafaults.join('\n').toStdString();
+    EXPECT_EQ(builddata(editorLayout(), editorLayout().run, nullptr, QStringLiteral("%Depreciation0%"), nullptr, 0, QString(), 2), QString());
+    EXPECT_TRUE(editorLayout().run.datafaults.isEmpty()) << editorLayout().run.datafaults.join('\n').toStdString();
 }
 
 TEST_F(DataTextValuesTest, OverdueFine)
@@ -114,14 +114,14 @@ TEST_F(DataTextValuesTest, OverdueFine)
     for (const Case &c : cases) {
         item(QLatin1String(c.due), QString(), QString(), QString());
         EXPECT_EQ(eval(QStringLiteral("Fine %/F%")), QStringLiteral("Fine ") + QLatin1String(c.want)) << c.due;
-        EXPECT_EQ(currentfieldformat(editorLayout(), currentRun(), QStringLiteral("/f"), record.get(), 1), QLatin1String(c.want)) << c.due;
+        EXPECT_EQ(currentfieldformat(editorLayout(), editorLayout().run, QStringLiteral("/f"), record.get(), 1), QLatin1String(c.want)) << c.due;
     }
     // A weekly period counts whole weeks only.
     init::prefsdictionary.setValue(QStringLiteral("fineperiod"), QStringLiteral("7"));
     item(QStringLiteral("2026-02-28"), QString(), QString(), QString());
     EXPECT_EQ(eval(QStringLiteral("%/F%")), QStringLiteral("5"));
     // No record: the empty text.
-    EXPECT_EQ(currentfieldformat(editorLayout(), currentRun(), QStringLiteral("/F"), nullptr, 0), QString());
+    EXPECT_EQ(currentfieldformat(editorLayout(), editorLayout().run, QStringLiteral("/F"), nullptr, 0), QString());
 }
 
 // The number helpers: "." is the only decimal point in every locale, and
@@ -256,7 +256,7 @@ TEST_F(DataTextValuesTest, CsvFileQuestion)
     editorDocument().source.gdbstr.clear();
     editorDocument().source.csvopen = 1;
     chooser.answer = tab;
-    parselabellayout(editorLayout(), currentRun(), QStringLiteral("<Label|T=0|L=0|A=1|D=1|W=50|H=25|SELECT * FROM x|~|PW=50|PH=25|False|"));
+    parselabellayout(editorLayout(), editorLayout().run, QStringLiteral("<Label|T=0|L=0|A=1|D=1|W=50|H=25|SELECT * FROM x|~|PW=50|PH=25|False|"));
     EXPECT_EQ(chooser.asked, 4);
     EXPECT_EQ(third->csvPath, QFileInfo(tab).absoluteFilePath());
     EXPECT_EQ(editorDocument().source.currentdbstr, QDir(support.path()).absoluteFilePath(QStringLiteral("tempcsv.csv")));
@@ -321,15 +321,15 @@ TEST_F(DataTextValuesTest, RelationshipFaultsAreNamed)
         {"<loop.n>", "0", false},          {"<main.itemfield9>", "2026-03-01", false},
     };
     for (const auto &c : cases) {
-        currentRun().datafaults.clear();
+        editorLayout().run.datafaults.clear();
         QElapsedTimer t;
         t.start();
-        EXPECT_EQ(builddata(editorLayout(), currentRun(), record.get(), QString::fromLatin1(c.text), nullptr, 7, {}, 2), QLatin1String(c.want)) << c.text;
+        EXPECT_EQ(builddata(editorLayout(), editorLayout().run, record.get(), QString::fromLatin1(c.text), nullptr, 7, {}, 2), QLatin1String(c.want)) << c.text;
         EXPECT_LT(t.elapsed(), 2000) << c.text;
-        ASSERT_EQ(currentRun().datafaults.size(), c.fault ? 1 : 0) << c.text << currentRun().datafaults.join('\n').toStdString();
+        ASSERT_EQ(editorLayout().run.datafaults.size(), c.fault ? 1 : 0) << c.text << editorLayout().run.datafaults.join('\n').toStdString();
         if (c.fault)
-            EXPECT_TRUE(currentRun().datafaults[0].startsWith(QStringLiteral("Element line 7: \"") + QLatin1String(c.text)))
-                << currentRun().datafaults[0].toStdString();
+            EXPECT_TRUE(editorLayout().run.datafaults[0].startsWith(QStringLiteral("Element line 7: \"") + QLatin1String(c.text)))
+                << editorLayout().run.datafaults[0].toStdString();
     }
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
     const du::RecordSetPtr rs = du::datasqlselect(db, QStringLiteral("SELECT COUNT(*) FROM items"));
@@ -349,21 +349,21 @@ TEST_F(DataTextValuesTest, BadDataTextsGiveAResult)
     for (const QString &text : texts) {
         QElapsedTimer t;
         t.start();
-        builddata(editorLayout(), currentRun(), record.get(), text, nullptr, 0, text, 0);
+        builddata(editorLayout(), editorLayout().run, record.get(), text, nullptr, 0, text, 0);
         EXPECT_LT(t.elapsed(), 5000) << text.left(40).toStdString();
     }
     init::prefsdictionary.setValue(QStringLiteral("fineamount"), QStringLiteral("1"));
     init::prefsdictionary.setValue(QStringLiteral("fineperiod"), QStringLiteral("1"));
-    EXPECT_EQ(builddata(editorLayout(), currentRun(), record.get(), big, nullptr, 0, big, 0), QStringLiteral(" 10.0013A1").repeated(3000));
+    EXPECT_EQ(builddata(editorLayout(), editorLayout().run, record.get(), big, nullptr, 0, big, 0), QStringLiteral(" 10.0013A1").repeated(3000));
 }
 
 // The field families' own edge cases, on a record and through a data text.
 TEST_F(DataTextValuesTest, PriceCompanyAndTotals)
 {
     init::prefsdictionary.setValue(QStringLiteral("companyinfo(3)"), QStringLiteral("High Street"));
-    currentRun().globtotal = QStringList(16);
-    currentRun().globtotal[5] = QStringLiteral("7.6");
-    currentRun().gcalc = 1;
+    editorLayout().run.globtotal = QStringList(16);
+    editorLayout().run.globtotal[5] = QStringLiteral("7.6");
+    editorLayout().run.gcalc = 1;
     const struct {
         const char *field32, *code, *want;
     } cases[] = {
@@ -375,12 +375,12 @@ TEST_F(DataTextValuesTest, PriceCompanyAndTotals)
     };
     for (const auto &c : cases) {
         item(QString(), QLatin1String(c.field32), QString(), QString());
-        EXPECT_EQ(currentfieldformat(editorLayout(), currentRun(), QLatin1String(c.code), record.get(), 0), QLatin1String(c.want)) << c.code;
+        EXPECT_EQ(currentfieldformat(editorLayout(), editorLayout().run, QLatin1String(c.code), record.get(), 0), QLatin1String(c.want)) << c.code;
     }
     item(QString(), QStringLiteral("50-20%"), QString(), QString());
     EXPECT_EQ(eval(QStringLiteral("Tax %Price2%")), QStringLiteral("Tax 10.00"));
     // In literal mode the field families are skipped.
-    EXPECT_EQ(currentfieldformat(editorLayout(), currentRun(), QStringLiteral("Price2"), record.get(), 1), QStringLiteral("Price2"));
+    EXPECT_EQ(currentfieldformat(editorLayout(), editorLayout().run, QStringLiteral("Price2"), record.get(), 1), QStringLiteral("Price2"));
 }
 
 // The evaluation's own edge cases not tied to one family: seconds fields in
@@ -397,23 +397,23 @@ TEST_F(DataTextValuesTest, SecondsCellsAndNestedSubstrings)
         ASSERT_TRUE(du::datasqlexecute(db, QStringLiteral("DELETE FROM log")));
         ASSERT_TRUE(du::datasqlexecute(db, QStringLiteral("INSERT INTO log VALUES ('ABCDEF', ?)"), {QLatin1String(stored)}));
         My_RecordSet log(du::datasqlselect(db, QStringLiteral("SELECT * FROM log")), false);
-        EXPECT_EQ(builddata(editorLayout(), currentRun(), &log, QStringLiteral("[seconds]"), nullptr, 0, {}, 2), want) << stored;
-        EXPECT_EQ(builddata(editorLayout(), currentRun(), &log, QStringLiteral("mids(mids([itemfield1],1,5),2,2)"), nullptr, 0, {}, 2), QString());
+        EXPECT_EQ(builddata(editorLayout(), editorLayout().run, &log, QStringLiteral("[seconds]"), nullptr, 0, {}, 2), want) << stored;
+        EXPECT_EQ(builddata(editorLayout(), editorLayout().run, &log, QStringLiteral("mids(mids([itemfield1],1,5),2,2)"), nullptr, 0, {}, 2), QString());
     }
     // No record: the field gives nothing, but the label is one with data.
-    currentRun().databaseOn = false;
-    EXPECT_EQ(builddata(editorLayout(), currentRun(), nullptr, QStringLiteral("Name: [itemfield1]"), nullptr, 0, {}, 2), QStringLiteral("Name: "));
-    EXPECT_TRUE(currentRun().databaseOn);
-    EXPECT_EQ(builddata(editorLayout(), currentRun(), nullptr, QStringLiteral("\"Name: \"^[itemfield1]"), nullptr, 0, {}, 2), QStringLiteral("Name: "));
+    editorLayout().run.databaseOn = false;
+    EXPECT_EQ(builddata(editorLayout(), editorLayout().run, nullptr, QStringLiteral("Name: [itemfield1]"), nullptr, 0, {}, 2), QStringLiteral("Name: "));
+    EXPECT_TRUE(editorLayout().run.databaseOn);
+    EXPECT_EQ(builddata(editorLayout(), editorLayout().run, nullptr, QStringLiteral("\"Name: \"^[itemfield1]"), nullptr, 0, {}, 2), QStringLiteral("Name: "));
 
     excelimport::celldata.reset();
-    EXPECT_EQ(builddata(editorLayout(), currentRun(), nullptr, QStringLiteral("ExcelCell(B)"), nullptr, 0, {}, 2), QString());
+    EXPECT_EQ(builddata(editorLayout(), editorLayout().run, nullptr, QStringLiteral("ExcelCell(B)"), nullptr, 0, {}, 2), QString());
     excelimport::celldata = std::make_shared<excelimport::CellMap>(
         std::initializer_list<std::pair<QString, QString>>{{"B3", "Widget"}, {"A3", "Gadget"}});
     excelimport::excelline = 3;
-    EXPECT_EQ(builddata(editorLayout(), currentRun(), nullptr, QStringLiteral("ExcelCell(B)"), nullptr, 0, {}, 2), QStringLiteral("Widget"));
-    EXPECT_EQ(builddata(editorLayout(), currentRun(), nullptr, QStringLiteral("Price ExcelCell(B) each"), nullptr, 0, {}, 2), QStringLiteral("Widget"));
-    EXPECT_EQ(builddata(editorLayout(), currentRun(), nullptr, QStringLiteral("mids(ExcelCell(A),1,3)"), nullptr, 0, {}, 2), QStringLiteral("Gad"));
+    EXPECT_EQ(builddata(editorLayout(), editorLayout().run, nullptr, QStringLiteral("ExcelCell(B)"), nullptr, 0, {}, 2), QStringLiteral("Widget"));
+    EXPECT_EQ(builddata(editorLayout(), editorLayout().run, nullptr, QStringLiteral("Price ExcelCell(B) each"), nullptr, 0, {}, 2), QStringLiteral("Widget"));
+    EXPECT_EQ(builddata(editorLayout(), editorLayout().run, nullptr, QStringLiteral("mids(ExcelCell(A),1,3)"), nullptr, 0, {}, 2), QStringLiteral("Gad"));
     excelimport::celldata.reset();
 }
 
@@ -421,16 +421,16 @@ TEST_F(DataTextValuesTest, SecondsCellsAndNestedSubstrings)
 TEST_F(DataTextValuesTest, YearFormsPagesAndTotals)
 {
     label::setClock([] { return QDateTime(QDate(2024, 3, 1), QTime(9, 5)); });
-    currentRun().pagenumber = 1;
+    editorLayout().run.pagenumber = 1;
     const std::pair<const char *, const char *> cases[] = {
         {"Page ##", "Page 1"}, {"///YY///", "24"},   {"///YYYY///", "2024"}, {"///-D01DD///", "29"},
         {"//date", "01/03/2024"}, {"/v0 /v20", "/v0 /v20"},
     };
-    currentRun().globtotal = QStringList(101);
-    currentRun().globtotal[0] = QStringLiteral("9");
-    currentRun().globtotal[2] = QStringLiteral("4.5");
+    editorLayout().run.globtotal = QStringList(101);
+    editorLayout().run.globtotal[0] = QStringLiteral("9");
+    editorLayout().run.globtotal[2] = QStringLiteral("4.5");
     for (const auto &[text, want] : cases)
-        EXPECT_EQ(dospecialchars(currentRun(), QLatin1String(text)), QLatin1String(want)) << text;
-    currentRun().gcalc = 1;
-    EXPECT_EQ(dospecialchars(currentRun(), QStringLiteral("/v20|/V0")), QStringLiteral("4.50|9"));
+        EXPECT_EQ(dospecialchars(editorLayout().run, QLatin1String(text)), QLatin1String(want)) << text;
+    editorLayout().run.gcalc = 1;
+    EXPECT_EQ(dospecialchars(editorLayout().run, QStringLiteral("/v20|/V0")), QStringLiteral("4.50|9"));
 }

@@ -585,7 +585,7 @@ TEST_F(DataTransTest, SweepStoresWhatTheTranslationGives)
 
     auto printedText = [&](const QString &name) {
         parselabels::SetLabelLayoutName(parselabels::editorDocument(), nullptr, path);
-        parselabels::loadtemplate(parselabels::editorLayout(), parselabels::currentRun(), path, false);
+        parselabels::loadtemplate(parselabels::editorLayout(), parselabels::editorLayout().run, path, false);
         const QString pdf = support.file(name);
         QString error;
         EXPECT_TRUE(printrun::printCurrentLayout(parselabels::editorLayout(), pdf, QString(), 0, &error)) << error.toStdString();

@@ -19,7 +19,7 @@ QString sourceRoot() { return QDir(QStringLiteral(HX_LAYOUT_FIXTURES "/../../.."
 void open(const QString &path)
 {
     SetLabelLayoutName(editorDocument(), nullptr, path);
-    loadtemplate(editorLayout(), currentRun(), path, false);
+    loadtemplate(editorLayout(), editorLayout().run, path, false);
 }
 
 // Every file under the folder that reads as a layout: its text, past a

@@ -82,7 +82,7 @@ protected:
     {
         const QString path = put(QStringLiteral("Edit"), QByteArray(text));
         SetLabelLayoutName(editorDocument(), nullptr, path);
-        loadtemplate(editorLayout(), currentRun(), path, false);
+        loadtemplate(editorLayout(), editorLayout().run, path, false);
     }
     static PagePoint at(double x, double y) { return {Millimetres(x), Millimetres(y)}; }
     static label::Document &doc() { return editorDocument(); }
@@ -273,7 +273,7 @@ TEST_F(Editing, OneFieldChangesAloneAndALineBreakingTextIsRefused)
     for (const auto &c : cases) {
         const QString before = item(0);
         const int beeps = window.beeps();
-        setitem(doc(), currentRun(), c.field, QString::fromLatin1(c.text));
+        setitem(doc(), editorLayout().run, c.field, QString::fromLatin1(c.text));
         EXPECT_EQ(item(0) != before || before.contains(c.text), c.taken) << c.text;
         EXPECT_EQ(window.beeps() - beeps, c.taken ? 0 : 1) << c.text;
     }
@@ -281,7 +281,7 @@ TEST_F(Editing, OneFieldChangesAloneAndALineBreakingTextIsRefused)
     EXPECT_EQ(elementEdit().gdataformat, "%CompanyInfo0");
     // Nothing selected: nothing, and no beep.
     resetxy();
-    setitem(doc(), currentRun(), 7, QStringLiteral("Font=Courier"));
+    setitem(doc(), editorLayout().run, 7, QStringLiteral("Font=Courier"));
     EXPECT_TRUE(item(0).contains("Font=Arial"));
     EXPECT_EQ(window.beeps(), 5);
 }
@@ -479,7 +479,7 @@ TEST_F(Editing, ShortLinesAndLayoutsOfFewLinesAreEditedWithoutHarm)
         dragTo(doc(), at(10, 10));
         resizeSelection(doc(), 0, Millimetres(3), Millimetres(3));
         setmeasurement(doc(), "x", Millimetres(2));
-        setitem(doc(), currentRun(), 2, QStringLiteral("X=3"));
+        setitem(doc(), editorLayout().run, 2, QStringLiteral("X=3"));
         ASSERT_TRUE(again());
         movetofront(doc());
         movetoback(doc());

@@ -370,10 +370,10 @@ TEST_F(ExcelTest, WorkbookQuestionAndCellTexts)
 
     // The second sheet was the last chosen: cell texts read its rows.
     xi::excelline = 10;
-    EXPECT_EQ(parselabels::builddata(parselabels::editorLayout(), parselabels::currentRun(), nullptr, QStringLiteral("ExcelCell(C)"), nullptr, 0, QString(), 0),
+    EXPECT_EQ(parselabels::builddata(parselabels::editorLayout(), parselabels::editorLayout().run, nullptr, QStringLiteral("ExcelCell(C)"), nullptr, 0, QString(), 0),
               QStringLiteral("ten"));
     xi::excelline = 2;
-    EXPECT_EQ(parselabels::builddata(parselabels::editorLayout(), parselabels::currentRun(), nullptr, QStringLiteral("ExcelCell(A)"), nullptr, 0, QString(), 0),
+    EXPECT_EQ(parselabels::builddata(parselabels::editorLayout(), parselabels::editorLayout().run, nullptr, QStringLiteral("ExcelCell(A)"), nullptr, 0, QString(), 0),
               QStringLiteral("two"));
 
     // Cancelling the file question changes nothing.

@@ -86,7 +86,7 @@ public:
 TEST_F(HeaderTest, WorkedHeader)
 {
     editorDocument().source.serialnumbermode = 3;
-    parselabellayout(editorLayout(), currentRun(), kF1Header);
+    parselabellayout(editorLayout(), editorLayout().run, kF1Header);
     EXPECT_TRUE(messages().isEmpty());
     EXPECT_EQ(editorDocument().ltop.mm.value, 0);
     EXPECT_EQ(editorDocument().lleft.mm.value, 0);
@@ -115,7 +115,7 @@ TEST_F(HeaderTest, WorkedHeader)
         {"<Label", 0, 0, 0, false, ""},
     };
     for (const Case &c : cases) {
-        parselabellayout(editorLayout(), currentRun(), QString::fromLatin1(c.line));
+        parselabellayout(editorLayout(), editorLayout().run, QString::fromLatin1(c.line));
         EXPECT_DOUBLE_EQ(editorDocument().ltop.mm.value, c.ltop) << c.line;
         EXPECT_EQ(editorDocument().lacross, c.lacross) << c.line;
         EXPECT_EQ(editorDocument().pagewidth.mm.value, c.pagewidth) << c.line;
@@ -124,7 +124,7 @@ TEST_F(HeaderTest, WorkedHeader)
     }
     // An empty query keeps the mode of the layout before.
     EXPECT_EQ(editorDocument().source.serialnumbermode, 10);
-    parselabellayout(editorLayout(), currentRun(), QStringLiteral("<Label|T=0|L=0|A=1|D=1|W=1|H=1|*SELECT '%<f2>'|x|PW=1|PH=1|>"));
+    parselabellayout(editorLayout(), editorLayout().run, QStringLiteral("<Label|T=0|L=0|A=1|D=1|W=1|H=1|*SELECT '%<f2>'|x|PW=1|PH=1|>"));
     EXPECT_EQ(editorDocument().source.serialnumbermode, 1);
     EXPECT_EQ(editorDocument().source.lsqlstr, QStringLiteral("*SELECT '%<f2>'"));
 }
@@ -134,7 +134,7 @@ TEST_F(HeaderTest, RefusedLinesAndQueries)
     for (const char *line : {"", "hello|T=1", " <Label|T=1"}) {
         rec.ui.clear();
         editorDocument().ltop.set(lengths::Millimetres(7));
-        parselabellayout(editorLayout(), currentRun(), QString::fromLatin1(line));
+        parselabellayout(editorLayout(), editorLayout().run, QString::fromLatin1(line));
         EXPECT_EQ(messages(), QStringList{QStringLiteral(
                                   "Invalid Report Format Format Please Check That The Layout Has Not Been Deleted")})
             << line;
@@ -142,7 +142,7 @@ TEST_F(HeaderTest, RefusedLinesAndQueries)
     }
     rec.ui.clear();
     editorDocument().file.labellayoutname = QStringLiteral("/x/Bad Query");
-    parselabellayout(editorLayout(), currentRun(), QStringLiteral("<Label|T=0|L=0|A=1|D=1|W=1|H=1|UPDATE items SET itemfield1 = '%<f2>'|halvxitems|>"));
+    parselabellayout(editorLayout(), editorLayout().run, QStringLiteral("<Label|T=0|L=0|A=1|D=1|W=1|H=1|UPDATE items SET itemfield1 = '%<f2>'|halvxitems|>"));
     ASSERT_EQ(messages().size(), 1);
     EXPECT_TRUE(messages()[0].contains(QLatin1String("Bad Query")));
     EXPECT_TRUE(editorDocument().source.lsqlstr.isEmpty());
@@ -150,7 +150,7 @@ TEST_F(HeaderTest, RefusedLinesAndQueries)
     // An unclosed code ends at once and stays text.
     QElapsedTimer t;
     t.start();
-    parselabellayout(editorLayout(), currentRun(), QStringLiteral("<Label|T=0|L=0|A=1|D=1|W=1|H=1|SELECT * FROM items WHERE a = %<f2|halvxitems|>"));
+    parselabellayout(editorLayout(), editorLayout().run, QStringLiteral("<Label|T=0|L=0|A=1|D=1|W=1|H=1|SELECT * FROM items WHERE a = %<f2|halvxitems|>"));
     EXPECT_LT(t.elapsed(), 1000);
     EXPECT_EQ(editorDocument().source.lsqlstr, QStringLiteral("SELECT * FROM items WHERE a = %<f2"));
 }
@@ -158,8 +158,8 @@ TEST_F(HeaderTest, RefusedLinesAndQueries)
 TEST_F(HeaderTest, CriteriaRowsOnTheRecordListPage)
 {
     windows.page = [] { return 3; };
-    currentRun().onscreen = true;
-    parselabellayout(editorLayout(), currentRun(), kF1Header);
+    editorLayout().run.onscreen = true;
+    parselabellayout(editorLayout(), editorLayout().run, kF1Header);
     auto *caption = qobject_cast<QLabel *>(criteria.get(QStringLiteral("startlabel"), 10));
     auto *entry = qobject_cast<QLineEdit *>(criteria.get(QStringLiteral("labstart"), 5));
     EXPECT_EQ(caption->text(), QStringLiteral("Barcode"));
@@ -169,7 +169,7 @@ TEST_F(HeaderTest, CriteriaRowsOnTheRecordListPage)
     EXPECT_EQ(listPlace, qMakePair(158, 366)); // below the first entry
     // The user's typing stays on the next parse, and the query takes it.
     entry->setText(QStringLiteral("O'Brien\\"));
-    parselabellayout(editorLayout(), currentRun(), kF1Header);
+    parselabellayout(editorLayout(), editorLayout().run, kF1Header);
     EXPECT_EQ(entry->text(), QStringLiteral("O'Brien\\"));
     EXPECT_EQ(editorDocument().source.lsqlvalues, QVariantList{QStringLiteral("O'Brien\\")});
 }
@@ -185,7 +185,7 @@ void findsTheItem(HeaderTest *t, QLineEdit *entry)
     for (const char *v : {"O'Brien\\", "O'Brien", "other"})
         ASSERT_TRUE(du::datasqlexecute(h, QStringLiteral("INSERT INTO items VALUES (?)"), {QString::fromLatin1(v)}));
     entry->setText(QStringLiteral("O'Brien\\"));
-    parselabellayout(editorLayout(), currentRun(), kF1Header);
+    parselabellayout(editorLayout(), editorLayout().run, kF1Header);
     const du::RecordSetPtr rs = du::datasqlselect(h, editorDocument().source.lsqlstr, editorDocument().source.lsqlvalues);
     ASSERT_TRUE(rs);
     ASSERT_EQ(rs->RecordCount(), 1);
@@ -193,7 +193,7 @@ void findsTheItem(HeaderTest *t, QLineEdit *entry)
 
     // The find field's text in a LIKE pattern, backslash and all.
     t->findText = QStringLiteral("o'brien\\");
-    parselabellayout(editorLayout(), currentRun(), QStringLiteral("<Label|T=0|L=0|A=1|D=1|W=1|H=1|SELECT * FROM items WHERE itemfield0 LIKE "
+    parselabellayout(editorLayout(), editorLayout().run, QStringLiteral("<Label|T=0|L=0|A=1|D=1|W=1|H=1|SELECT * FROM items WHERE itemfield0 LIKE "
                                     "'%<search>'|halvxitems|PW=1|PH=1|>"));
     const du::RecordSetPtr like = du::datasqlselect(h, editorDocument().source.lsqlstr, editorDocument().source.lsqlvalues);
     ASSERT_TRUE(like);
@@ -207,8 +207,8 @@ TEST_F(HeaderTest, QuotedEntryFindsItsItemOnSqlite)
 {
     datastore::server = 0;
     windows.page = [] { return 3; };
-    currentRun().onscreen = true;
-    parselabellayout(editorLayout(), currentRun(), kF1Header); // sets the criteria row up
+    editorLayout().run.onscreen = true;
+    parselabellayout(editorLayout(), editorLayout().run, kF1Header); // sets the criteria row up
     findsTheItem(this, qobject_cast<QLineEdit *>(criteria.get(QStringLiteral("labstart"), 5)));
 }
 
@@ -218,8 +218,8 @@ TEST_F(HeaderTest, QuotedEntryFindsItsItemOnMariaDB)
         HX_MISSING("no MariaDB server (HX_MYSQL_HOST)");
     init::itemsbase = QStringLiteral("hxhdr_%1").arg(QCoreApplication::applicationPid());
     windows.page = [] { return 3; };
-    currentRun().onscreen = true;
-    parselabellayout(editorLayout(), currentRun(), kF1Header);
+    editorLayout().run.onscreen = true;
+    parselabellayout(editorLayout(), editorLayout().run, kF1Header);
     findsTheItem(this, qobject_cast<QLineEdit *>(criteria.get(QStringLiteral("labstart"), 5)));
     datastore::server = 0;
 }

@@ -74,7 +74,7 @@ TEST_F(HugeNumbers, ALayoutFileReadsItsNumbersHeldToTheirRange)
         const QString path = put(QStringLiteral("Huge"), text.toUtf8());
         // Opened in the layout editor, which reads the header line too.
         SetLabelLayoutName(editorDocument(), nullptr, path);
-        loadtemplate(editorLayout(), currentRun(), path, false);
+        loadtemplate(editorLayout(), editorLayout().run, path, false);
 
         EXPECT_EQ(editorDocument().lacross, c.want);
         EXPECT_EQ(editorDocument().ldown, c.want);
@@ -98,7 +98,7 @@ TEST_F(HugeNumbers, DataTextNumbersHeldToTheirRange)
 {
     windows.installControls();
     editorDocument().printFields.customFldLst = {{"Batch", "77"}};
-    currentRun().globtotal = QStringList(101, QString());
+    editorLayout().run.globtotal = QStringList(101, QString());
     // The print-time fields: the sidebar's rows, or on the record list page
     // its criteria entries (here each entry's own index).
     windows.text = [](const QString &name, int index) {
@@ -121,18 +121,18 @@ TEST_F(HugeNumbers, DataTextNumbersHeldToTheirRange)
     for (int page : {0, 3}) {
         windows.page = [page] { return page; };
         for (const auto &c : cases)
-            EXPECT_EQ(builddata(editorLayout(), currentRun(), nullptr, c.text, nullptr, 0, c.text, 0), page == 3 ? c.wantOnList : c.want)
+            EXPECT_EQ(builddata(editorLayout(), editorLayout().run, nullptr, c.text, nullptr, 0, c.text, 0), page == 3 ? c.wantOnList : c.want)
                 << c.text.left(30).toStdString() << " on page " << page;
     }
     windows.page = {};
 
     // A running total far past the 64-bit range.
-    currentRun().globtotal[1] = QStringLiteral("99999999999999999999");
-    currentRun().globtotal[2] = QStringLiteral("-99999999999999999999");
-    currentRun().globtotal[3] = k400Nines;
-    EXPECT_EQ(builddata(editorLayout(), currentRun(), nullptr, QStringLiteral("%/VR1%"), nullptr, 0, {}, 0), QStringLiteral("9223372036854775807"));
-    EXPECT_EQ(builddata(editorLayout(), currentRun(), nullptr, QStringLiteral("%/VR2%"), nullptr, 0, {}, 0), QStringLiteral("-9223372036854775808"));
-    EXPECT_EQ(builddata(editorLayout(), currentRun(), nullptr, QStringLiteral("%/VR3%"), nullptr, 0, {}, 0), QStringLiteral("0"));
+    editorLayout().run.globtotal[1] = QStringLiteral("99999999999999999999");
+    editorLayout().run.globtotal[2] = QStringLiteral("-99999999999999999999");
+    editorLayout().run.globtotal[3] = k400Nines;
+    EXPECT_EQ(builddata(editorLayout(), editorLayout().run, nullptr, QStringLiteral("%/VR1%"), nullptr, 0, {}, 0), QStringLiteral("9223372036854775807"));
+    EXPECT_EQ(builddata(editorLayout(), editorLayout().run, nullptr, QStringLiteral("%/VR2%"), nullptr, 0, {}, 0), QStringLiteral("-9223372036854775808"));
+    EXPECT_EQ(builddata(editorLayout(), editorLayout().run, nullptr, QStringLiteral("%/VR3%"), nullptr, 0, {}, 0), QStringLiteral("0"));
 }
 
 TEST_F(HugeNumbers, SerialCountersHeldToTheirRange)
@@ -168,9 +168,9 @@ TEST_F(HugeNumbers, SerialCountersHeldToTheirRange)
         SCOPED_TRACE(c.spec.left(60).toStdString());
         const QString data = QStringLiteral("Serial ^\u00a7%1\u00a7").arg(c.spec);
         editorDocument().setItems({QStringLiteral("<Text|1|2|30|5|Data=%1|F=Arial").arg(data)});
-        currentRun().onscreen = c.screen;
+        editorLayout().run.onscreen = c.screen;
         editorDocument().source.labelno = 3;
-        EXPECT_EQ(builddata(editorLayout(), currentRun(), nullptr, data, nullptr, 0, data, c.mode), QStringLiteral("Serial ") + c.want);
+        EXPECT_EQ(builddata(editorLayout(), editorLayout().run, nullptr, data, nullptr, 0, data, c.mode), QStringLiteral("Serial ") + c.want);
         EXPECT_EQ(editorDocument().items()[0], QStringLiteral("<Text|1|2|30|5|Data=Serial ^\u00a7%1\u00a7|F=Arial").arg(c.after));
     }
 }

@@ -120,10 +120,10 @@ TEST_P(LayoutQueries, AHiddenSecondStatementNeverRunsAndTheConnectionStillWrites
     for (const Case &c : cases) {
         const QString sql = QString::fromLatin1(c.sql);
         editorDocument().source.relationships = QStringList{QStringLiteral("<Relationship|r|") + sql + QLatin1Char('|') + base};
-        currentRun().datafaults.clear();
-        const QString value = builddata(editorLayout(), currentRun(), record.get(), QStringLiteral("<r.itemfield0>"), nullptr, 7, {}, 2);
+        editorLayout().run.datafaults.clear();
+        const QString value = builddata(editorLayout(), editorLayout().run, record.get(), QStringLiteral("<r.itemfield0>"), nullptr, 7, {}, 2);
         const bool refused = c.refused[server];
-        EXPECT_EQ(currentRun().datafaults.size(), refused ? 1 : 0) << c.sql << "\n" << currentRun().datafaults.join('\n').toStdString();
+        EXPECT_EQ(editorLayout().run.datafaults.size(), refused ? 1 : 0) << c.sql << "\n" << editorLayout().run.datafaults.join('\n').toStdString();
         if (refused)
             EXPECT_EQ(value, QString()) << c.sql;
         else if (sql.contains(QLatin1String("'A1'")))
@@ -164,14 +164,14 @@ TEST_P(LayoutQueries, TheServersOwnFunctionsAndDatabasesAreRefused)
             continue;
         const QString sql = QString::fromLatin1(c.sql);
         editorDocument().source.relationships = QStringList{QStringLiteral("<Relationship|r|") + sql + QLatin1Char('|') + base};
-        currentRun().datafaults.clear();
-        const QString value = builddata(editorLayout(), currentRun(), record.get(), QStringLiteral("<r.itemfield0>"), nullptr, 7, {}, 2);
+        editorLayout().run.datafaults.clear();
+        const QString value = builddata(editorLayout(), editorLayout().run, record.get(), QStringLiteral("<r.itemfield0>"), nullptr, 7, {}, 2);
         if (c.refused[server]) {
-            EXPECT_EQ(currentRun().datafaults.size(), 1) << c.sql << " gave " << value.toStdString();
+            EXPECT_EQ(editorLayout().run.datafaults.size(), 1) << c.sql << " gave " << value.toStdString();
             EXPECT_EQ(value, QString()) << c.sql;
         } else {
-            EXPECT_TRUE(currentRun().datafaults.isEmpty()) << c.sql << "\n"
-                                                           << currentRun().datafaults.join('\n').toStdString();
+            EXPECT_TRUE(editorLayout().run.datafaults.isEmpty()) << c.sql << "\n"
+                                                           << editorLayout().run.datafaults.join('\n').toStdString();
             EXPECT_EQ(value, QStringLiteral("A1")) << c.sql;
         }
     }

@@ -19,7 +19,7 @@ namespace {
 void load(const QString &path, bool strip = false)
 {
     SetLabelLayoutName(editorDocument(), nullptr, path);
-    loadtemplate(editorLayout(), currentRun(), path, strip);
+    loadtemplate(editorLayout(), editorLayout().run, path, strip);
 }
 
 QString dataOf(const QString &element) { return element.section(QLatin1Char('|'), 5, 5).section(QLatin1Char('='), 1); }
@@ -118,7 +118,7 @@ TEST_F(LayoutTest, CsvLayoutFromFileAndFromMemory)
     resetEngineState();
     editorDocument().setText(QString::fromUtf8(fixture("F2")).replace(QLatin1Char('\r'), QLatin1Char('\n')));
     editorDocument().source.csvrepeat = 4;
-    reloadtemplate(editorLayout(), currentRun());
+    reloadtemplate(editorLayout(), editorLayout().run);
     EXPECT_EQ(editorDocument().header().size(), 2);
     EXPECT_EQ(editorDocument().items().size(), 4);
     EXPECT_EQ(editorDocument().footlen, 2);
@@ -130,7 +130,7 @@ TEST_F(LayoutTest, CsvLayoutFromFileAndFromMemory)
     // the editor's layout just saved on the way there, not a list layout.
     windows.page = [] { return 3; };
     windows.installControls();
-    reloadtemplate(editorLayout(), currentRun());
+    reloadtemplate(editorLayout(), editorLayout().run);
     EXPECT_EQ(editorDocument().header().size(), 2);
     EXPECT_EQ(editorDocument().items().size(), 4);
 }
@@ -146,7 +146,7 @@ TEST_F(LayoutTest, EveryReadAsksTheCanvasToDrawAgain)
     setCanvasRedraw(&canvas);
     load(put(QStringLiteral("F2"), fixture("F2")));
     EXPECT_EQ(canvas.n, 1);
-    reloadtemplate(editorLayout(), currentRun());
+    reloadtemplate(editorLayout(), editorLayout().run);
     EXPECT_EQ(canvas.n, 2);
     setCanvasRedraw(nullptr);
 }

@@ -174,7 +174,7 @@ TEST(NewLayoutText, ReadBackListsJustTheRowsWritten)
         e.rows.clear();
         for (int i = 0; i < n; ++i)
             e.rows << PrintTimeRow{QStringLiteral("F%1").arg(i), kDont, QStringLiteral("No Fields"), QString()};
-        const LabelManager::KorvaneLabelLayout layout(parselabels::editorLayout(), parselabels::currentRun(), LabelManager::LayoutFile{}, layoutLines(e).join(QLatin1Char('\r')) + QLatin1Char('\r'), false);
+        const LabelManager::KorvaneLabelLayout layout(parselabels::editorLayout(), parselabels::editorLayout().run, LabelManager::LayoutFile{}, layoutLines(e).join(QLatin1Char('\r')) + QLatin1Char('\r'), false);
         QStringList names;
         for (const auto &f : layout.fieldNames)
             names << f.name;

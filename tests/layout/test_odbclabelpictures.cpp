@@ -88,8 +88,8 @@ TEST_F(OdbcLabelPictures, AUsersAndALocationsLabelShowTheirOwnPicture)
         parselabels::editorDocument().source.cdbstr = QLatin1String(c.source);
         parselabels::editorDocument().setItems({QStringLiteral("<Picture|X=0|Y=0|W=40|H=20|Data=|Scaling=4")});
         // One label of the record, as the print run walks it: unscaled.
-        parselabels::currentRun().itemtext = QStringList(101);
-        parselabels::currentRun().scaler = 1.0;
+        parselabels::editorLayout().run.itemtext = QStringList(101);
+        parselabels::editorLayout().run.scaler = 1.0;
         auto record = std::make_shared<My_RecordSet>(du::datasqlselect(db, query), true);
         // An ODBC result counts no rows ahead of reading them; the record
         // set is told its one row.
@@ -100,7 +100,7 @@ TEST_F(OdbcLabelPictures, AUsersAndALocationsLabelShowTheirOwnPicture)
         // record; the walk is given no database at all.
         const QStringList lines = parselabels::editorDocument().items();
         const parselabels::TableSource source(
-            record, db, QString(), parselabels::recordNeeds(parselabels::editorLayout(), parselabels::currentRun(), lines, QStringList(28), QLatin1String(c.source), db.get()));
+            record, db, QString(), parselabels::recordNeeds(parselabels::editorLayout(), parselabels::editorLayout().run, lines, QStringList(28), QLatin1String(c.source), db.get()));
         QImage label(100, 50, QImage::Format_RGB32);
         label.fill(Qt::white);
         {
@@ -111,7 +111,7 @@ TEST_F(OdbcLabelPictures, AUsersAndALocationsLabelShowTheirOwnPicture)
             run.row = &source.record();
             run.mode = 2;
             const QStringList items = parselabels::editorDocument().items();
-            parselabels::parselabel(parselabels::editorLayout(), parselabels::currentRun(), run, items, {0, 0, 0, int(items.size()) - 1});
+            parselabels::parselabel(parselabels::editorLayout(), parselabels::editorLayout().run, run, items, {0, 0, 0, int(items.size()) - 1});
         }
         // Pictures are stored as JPEG: each channel within a few steps.
         const QRgb got = label.pixel(10, 5);

@@ -40,8 +40,8 @@ struct Walk {
     Walk()
     {
         ui::install(&ui);
-        currentRun().itemtext = QStringList(101);
-        currentRun().scaler = 1.0;
+        editorLayout().run.itemtext = QStringList(101);
+        editorLayout().run.scaler = 1.0;
     }
     ~Walk()
     {
@@ -65,7 +65,7 @@ void walkWith(QPainter *g, My_RecordSet *rs, double bx, double by, double ox, do
     run.mode = mode;
     run.exportfile = out;
     run.db = db;
-    parselabel(editorLayout(), currentRun(), run, editorDocument().items(), {bx, by, first, last});
+    parselabel(editorLayout(), editorLayout().run, run, editorDocument().items(), {bx, by, first, last});
 }
 
 void walkOn(QPainter *g, const QStringList &lines, int mode = 2, QTextStream *out = nullptr, double bx = 0,
@@ -78,7 +78,7 @@ void walkOn(QPainter *g, const QStringList &lines, int mode = 2, QTextStream *ou
 
 QImage drawnLabel(int w, int h, const QStringList &lines, double dpi)
 {
-    currentRun().scaler = dpi / 72.0;
+    editorLayout().run.scaler = dpi / 72.0;
     QImage img(w, h, QImage::Format_RGB32);
     img.fill(Qt::white);
     QPainter p(&img);
@@ -122,8 +122,8 @@ TEST(Render, ToPoints)
         int want;
     } cases[] = {{25.4, 1, 72}, {10, 1, 28}, {10, 203.0 / 72.0, 79}, {-10, 1, -28}, {0.5, 1, 1}, {1e300, 1, 1000000000}};
     for (const Case &c : cases) {
-        currentRun().scaler = c.scale;
-        EXPECT_EQ(toPoints(c.mm, currentRun().scaler), c.want) << c.mm << " at " << c.scale;
+        editorLayout().run.scaler = c.scale;
+        EXPECT_EQ(toPoints(c.mm, editorLayout().run.scaler), c.want) << c.mm << " at " << c.scale;
     }
     EXPECT_EQ(strg(12.5), QStringLiteral("12.5"));
     EXPECT_EQ(strg(0.25), QStringLiteral(".25"));
@@ -181,7 +181,7 @@ TEST(Render, SelectionMarksAreDrawnOnTheScreenNeverOnAPrint)
     const QStringList lines{QStringLiteral("<Barcode|X=5|Y=5|W=100%|H=8|Data=\"AB12\"|Type=Code 128|Width=60|Align=Left|Item=|Humans=1|>"),
                             QStringLiteral("<Rectangle|X=5|Y=20|W=20|H=10|WW=1||||>")};
     auto walked = [&](int mode) {
-        currentRun().scaler = 1.0;
+        editorLayout().run.scaler = 1.0;
         QImage img(200, 120, QImage::Format_RGB32);
         img.fill(Qt::white);
         QPainter p(&img);
@@ -204,9 +204,9 @@ TEST(Render, SelectionMarksAreDrawnOnTheScreenNeverOnAPrint)
         EXPECT_EQ(walked(WalkPrint), printed) << "selected " << selected;
         EXPECT_EQ(editorDocument().items(), lines) << "nothing is written back by a print";
         // The editor's canvas walks as the screen.
-        currentRun().onscreen = true;
+        editorLayout().run.onscreen = true;
         const QImage screen = walked(WalkScreen);
-        currentRun().onscreen = false;
+        editorLayout().run.onscreen = false;
         EXPECT_GT(blueIn(screen), 20) << "selected " << selected;
         EXPECT_NE(screen, printed);
     }
@@ -302,7 +302,7 @@ TEST(Render, Code128ReadsAtEveryRotation)
         }
         EXPECT_EQ(read, QStringLiteral("ITEM-12345")) << "rotation " << angle;
     }
-    EXPECT_TRUE(currentRun().datafaults.isEmpty()) << currentRun().datafaults.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(editorLayout().run.datafaults.isEmpty()) << editorLayout().run.datafaults.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST(Render, SampleDigitsOnlyWhileEditing)
@@ -311,20 +311,20 @@ TEST(Render, SampleDigitsOnlyWhileEditing)
     const QString line = QStringLiteral("<Barcode|X=2|Y=2|W=100%|H=12|Data=\"12AB56\"|Type=EAN 13|Width=30|Align=Left|Item=|Humans=1|>");
     const QImage printed = drawnLabel(500, 200, {line}, 300);
     EXPECT_TRUE(inkIn(printed, printed.rect()).isNull()); // nothing drawn
-    ASSERT_EQ(currentRun().datafaults.size(), 1);
-    EXPECT_TRUE(currentRun().datafaults.first().startsWith(QStringLiteral("Element line 0: \"12AB56\" as EAN 13:")))
-        << currentRun().datafaults.first().toStdString();
-    currentRun().datafaults.clear();
+    ASSERT_EQ(editorLayout().run.datafaults.size(), 1);
+    EXPECT_TRUE(editorLayout().run.datafaults.first().startsWith(QStringLiteral("Element line 0: \"12AB56\" as EAN 13:")))
+        << editorLayout().run.datafaults.first().toStdString();
+    editorLayout().run.datafaults.clear();
     // A print made while the editor edits encodes the value as it is.
     editor().editmode = true;
     EXPECT_TRUE(inkIn(drawnLabel(500, 200, {line}, 300), printed.rect()).isNull());
-    ASSERT_EQ(currentRun().datafaults.size(), 1);
-    currentRun().datafaults.clear();
+    ASSERT_EQ(editorLayout().run.datafaults.size(), 1);
+    editorLayout().run.datafaults.clear();
     // The editor's canvas shows sample digits.
-    currentRun().onscreen = true;
+    editorLayout().run.onscreen = true;
     const QImage edited = drawnLabel(500, 200, {line}, 300);
     EXPECT_FALSE(inkIn(edited, edited.rect()).isNull());
-    EXPECT_TRUE(currentRun().datafaults.isEmpty());
+    EXPECT_TRUE(editorLayout().run.datafaults.isEmpty());
 }
 
 TEST(Render, MeasuredWidthWrittenBackOnlyWhenItChanges)
@@ -336,11 +336,11 @@ TEST(Render, MeasuredWidthWrittenBackOnlyWhenItChanges)
     } canvas;
     setCanvasRedraw(&canvas);
     editor().editmode = true;
-    currentRun().onscreen = true;
+    editorLayout().run.onscreen = true;
     editor().selecteditem = editor().cfield = 0;
     editorDocument().setHeader({QStringLiteral("<Header|>")});
     QStringList lines = {QStringLiteral("<Barcode|X=2|Y=2|W=100%|H=12|Data=\"AB12\"|Type=Code 128|Width=3|Align=Left|Item=|Humans=1|>")};
-    currentRun().scaler = 1;
+    editorLayout().run.scaler = 1;
     QImage img(400, 200, QImage::Format_RGB32);
     QPainter p(&img);
     walkOn(&p, lines, -1);
@@ -373,22 +373,22 @@ TEST(Render, ExportAndListModes)
     EXPECT_EQ(row, QStringLiteral("Styled, text\tPlain\n"));
 
     walkOn(nullptr, lines, -3);
-    EXPECT_EQ(currentRun().linenumitems, 3);
-    EXPECT_EQ(currentRun().itemtext.mid(0, 3), (QStringList{QStringLiteral("Styled, text"), QString(), QStringLiteral("\"Plain\"")}));
+    EXPECT_EQ(editorLayout().run.linenumitems, 3);
+    EXPECT_EQ(editorLayout().run.itemtext.mid(0, 3), (QStringList{QStringLiteral("Styled, text"), QString(), QStringLiteral("\"Plain\"")}));
 
     // The 102nd collected text ends the walk.
     QStringList many;
     for (int i = 0; i < 102; ++i)
         many << QStringLiteral("<Rectangle|X=0|Y=0|W=1|H=1|WW=1||||>");
     walkOn(nullptr, many, -3);
-    EXPECT_EQ(currentRun().linenumitems, 101);
+    EXPECT_EQ(editorLayout().run.linenumitems, 101);
     EXPECT_EQ(w.ui.messages(), QStringList{QStringLiteral("Exception in parselabel")});
 }
 
 TEST(Render, ThermalCommandsAndReentry)
 {
     Walk w;
-    currentRun().thermalout = 2;
+    editorLayout().run.thermalout = 2;
     struct Reentering : CommandOutput {
         int runsSeen = -1;
         QStringList texts, barcodes;
@@ -412,10 +412,10 @@ TEST(Render, ThermalCommandsAndReentry)
                                  .arg(c.dplFont)
                                  .arg(c.spacing);
                 // A handler that asks for a walk while this one runs gets none.
-                const int before = currentRun().runCount;
+                const int before = editorLayout().run.runCount;
                 My_RecordSet *rs = nullptr;
                 walkWith(nullptr, rs, 0, 0, 0, 0, 2, nullptr, nullptr, 0, 0);
-                out.runsSeen = currentRun().runCount - before;
+                out.runsSeen = editorLayout().run.runCount - before;
             }
             void sendBarcode(const labelcommands::Barcode &c) override
             {
@@ -443,11 +443,11 @@ TEST(Render, ThermalCommandsAndReentry)
     EXPECT_EQ(t.barcodes, QStringList{QStringLiteral("12|30|12|2|Code 128|Code 128|1|ABC|0")});
     EXPECT_EQ(t.runsSeen, 0);
     // Outside the run's pages nothing goes out.
-    currentRun().spage = 2;
+    editorLayout().run.spage = 2;
     walkOn(nullptr, {QStringLiteral("<Text|X=0|Y=0|W=40|H=10|Data=\"Hello\"|Font=Arial|Size=10|Style=|Align=Left|>")});
     EXPECT_EQ(t.texts.size(), 1);
     // Back on the run's pages, at the origin.
-    currentRun().spage = 1;
+    editorLayout().run.spage = 1;
     const QStringList hi{QStringLiteral("<Text|X=0|Y=0|W=40|H=10|Data=\"Hi\"|Font=Arial|Size=10|Style=|Align=Left|>")};
     walkOn(nullptr, hi);
     EXPECT_EQ(t.texts.mid(1), QStringList{QStringLiteral("0|0|10||Hi|0||0")});
@@ -500,7 +500,7 @@ TEST(Render, BadInputNeverCrashes)
         // A rectangle after the bad line shows whether the walk went on.
         walkOn(&p, {c.line, QStringLiteral("<Rectangle|X=90|Y=90|W=5|H=5||Fill=0,0,255||>")});
         EXPECT_EQ(!w.ui.messages().isEmpty(), c.message) << c.name;
-        EXPECT_EQ(!currentRun().datafaults.isEmpty(), c.fault) << c.name << ": " << currentRun().datafaults.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(!editorLayout().run.datafaults.isEmpty(), c.fault) << c.name << ": " << editorLayout().run.datafaults.join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(img.pixel(258, 258) == qRgb(0, 0, 255), !c.message) << c.name;
     }
 }
@@ -606,7 +606,7 @@ TEST(Render, PdfPlacesElementsAsTheImageDoes)
         writer.setResolution(300);
         writer.setPageSize(QPageSize(QSizeF(mmW, mmH), QPageSize::Millimeter));
         writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-        currentRun().scaler = 300 / 72.0;
+        editorLayout().run.scaler = 300 / 72.0;
         QPainter p(&writer);
         walkOn(&p, lines);
     }
@@ -669,7 +669,7 @@ TEST(Render, StoredPictureComesFromThePicturesTable)
     TableSource source(
         std::make_shared<My_RecordSet>(
             databaseutils::datasqlselect(db, QStringLiteral("SELECT * FROM items ORDER BY itemid")), true),
-        db, QString(), recordNeeds(editorLayout(), currentRun(), editorDocument().items(), QStringList(28), QStringLiteral("halvxitems"), db.get()));
+        db, QString(), recordNeeds(editorLayout(), editorLayout().run, editorDocument().items(), QStringList(28), QStringLiteral("halvxitems"), db.get()));
     auto draw = [&] {
         QImage img(100, 50, QImage::Format_RGB32);
         img.fill(Qt::white);
@@ -684,7 +684,7 @@ TEST(Render, StoredPictureComesFromThePicturesTable)
     EXPECT_EQ(draw().pixel(30, 10), qRgb(255, 0, 0));
     source.next();
     EXPECT_EQ(draw().pixel(30, 10), qRgb(255, 255, 255)); // B2 has none
-    EXPECT_TRUE(currentRun().datafaults.isEmpty());
+    EXPECT_TRUE(editorLayout().run.datafaults.isEmpty());
     EXPECT_EQ(datastore::CurrentPicture, before);
 }
 
@@ -720,7 +720,7 @@ TEST(Render, OverrunningPicturesAreRefusedOnceAndNamed)
         TableSource source(
             std::make_shared<My_RecordSet>(
                 databaseutils::datasqlselect(db, QStringLiteral("SELECT * FROM items ORDER BY itemid")), true),
-            db, QString(), recordNeeds(editorLayout(), currentRun(), editorDocument().items(), QStringList(28), QStringLiteral("halvxitems"), db.get()));
+            db, QString(), recordNeeds(editorLayout(), editorLayout().run, editorDocument().items(), QStringList(28), QStringLiteral("halvxitems"), db.get()));
         for (int label = 0; label < 2; ++label) {
             QImage img(100, 50, QImage::Format_RGB32);
             img.fill(Qt::white);
@@ -737,12 +737,12 @@ TEST(Render, OverrunningPicturesAreRefusedOnceAndNamed)
     EXPECT_EQ(datastore::pictureDecodeCount(), decodes);
     // The record's pictures are named once each; the file is no record's
     // and leaves its element empty without a line, as any unreadable file.
-    EXPECT_EQ(currentRun().datafaults,
+    EXPECT_EQ(editorLayout().run.datafaults,
               QStringList({QStringLiteral("Element line 0: the picture of item \"A1\" is refused: its PNG chunk \"tEXt\" "
                                           "declares 2000000000 bytes where 56 remain"),
                            QStringLiteral("Element line 0: the picture of item \"B2\" is refused: the JPEG picture ends "
                                           "before its end marker")}))
-        << currentRun().datafaults.join(QLatin1Char('\n')).toStdString();
+        << editorLayout().run.datafaults.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(w.ui.messages().isEmpty());
 }
 
@@ -775,7 +775,7 @@ TEST(Render, APictureTooLargeToKeepIsDecodedOncePerRun)
         for (int labelNo = 0; labelNo < 4; ++labelNo)
             EXPECT_NE(drawnLabel(100, 50, items, 72).pixel(30, 10), qRgb(255, 255, 255)); // drawn
         EXPECT_EQ(datastore::pictureDecodeCount(), decodes + 1);
-        EXPECT_TRUE(currentRun().datafaults.isEmpty()) << currentRun().datafaults.join('\n').toStdString();
+        EXPECT_TRUE(editorLayout().run.datafaults.isEmpty()) << editorLayout().run.datafaults.join('\n').toStdString();
     }
 }
 
@@ -833,7 +833,7 @@ TEST(Render, APictureFileIsReadAgainOnlyWhenItChanged)
     EXPECT_TRUE(refused.tooLarge);
     EXPECT_TRUE(refused.image.isNull());
     EXPECT_EQ(datastore::pictureFileReadCount(), reads);
-    EXPECT_TRUE(currentRun().datafaults.isEmpty()) << currentRun().datafaults.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(editorLayout().run.datafaults.isEmpty()) << editorLayout().run.datafaults.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST(Render, PlainTextAlignmentAndTheSerialMark)
@@ -860,7 +860,7 @@ TEST(Render, PlainTextAlignmentAndTheSerialMark)
     const QString marks = QStringLiteral("\u00A71 \u00A7x \u00A7  end\u00A7");
     EXPECT_EQ(rtf::read(rtf::write(rtf::fromPlain(marks))).plainText(), marks);
     editorDocument().setItems({QStringLiteral("<Text|X=0|Y=0|W=100|H=20|Data=") + stored + QStringLiteral("|Font=|Size=12|Style=|Align=|>")});
-    EXPECT_EQ(rtf::plainText(builddata(editorLayout(), currentRun(), nullptr, stored, nullptr, 0, QString(), 0)), QStringLiteral("No A001B"));
+    EXPECT_EQ(rtf::plainText(builddata(editorLayout(), editorLayout().run, nullptr, stored, nullptr, 0, QString(), 0)), QStringLiteral("No A001B"));
 }
 
 TEST(Render, ALongWalkYieldsAndAWalkAskedForMeanwhileReturnsAtOnce)
@@ -871,10 +871,10 @@ TEST(Render, ALongWalkYieldsAndAWalkAskedForMeanwhileReturnsAtOnce)
         many << QStringLiteral("<Text|X=1|Y=1|W=50|H=10|Data=\"Line %1 of the long walk\"|Font=Arial|Size=12|Style=|Align=Left|>").arg(i);
     int during = -1;
     QTimer::singleShot(0, [&] {
-        const int before = currentRun().runCount;
+        const int before = editorLayout().run.runCount;
         My_RecordSet *rs = nullptr;
         walkWith(nullptr, rs, 0, 0, 0, 0, 2, nullptr, nullptr, 0, 0);
-        during = currentRun().runCount - before;
+        during = editorLayout().run.runCount - before;
     });
     const QImage img = drawnLabel(800, 400, many, 300);
     EXPECT_EQ(during, 0); // the timer ran inside the walk, and its walk did nothing
@@ -927,13 +927,13 @@ TEST(Render, RangesBeyondTheLayoutAndEmptyRanges)
     QString row;
     QTextStream out(&row);
     My_RecordSet *rs = nullptr;
-    const int before = currentRun().runCount;
+    const int before = editorLayout().run.runCount;
     walkWith(nullptr, rs, 0, 0, 0, 0, -2, &out, nullptr, -5, INT_MAX);
     walkWith(nullptr, rs, 0, 0, 0, 0, -2, &out, nullptr, 1, 0); // nothing walked
     out.flush();
     EXPECT_EQ(row, QStringLiteral("One\n\n"));
-    EXPECT_EQ(currentRun().runCount, before + 2);
-    EXPECT_EQ(currentRun().linenumitems, 0);
+    EXPECT_EQ(editorLayout().run.runCount, before + 2);
+    EXPECT_EQ(editorLayout().run.linenumitems, 0);
 }
 
 // A body section as the layout writer writes it ("<Body=6>" ... "</Body>"):
@@ -949,10 +949,10 @@ TEST(Render, BodySectionMarkersArePassedOver)
     QString row;
     QTextStream out(&row);
     My_RecordSet *rs = nullptr;
-    currentRun().datafaults.clear();
+    editorLayout().run.datafaults.clear();
     walkWith(nullptr, rs, 0, 0, 0, 0, -2, &out, nullptr, 0, 3);
     out.flush();
     EXPECT_EQ(row, QStringLiteral("One,Two\n"));
-    EXPECT_TRUE(currentRun().datafaults.isEmpty()) << currentRun().datafaults.join('\n').toStdString();
+    EXPECT_TRUE(editorLayout().run.datafaults.isEmpty()) << editorLayout().run.datafaults.join('\n').toStdString();
 }
 

@@ -65,7 +65,7 @@ TEST_F(ReportCalcTest, HeadingLines)
     EXPECT_TRUE(b.data().isEmpty());
 
     // The record list: the title label and the list's column headings.
-    auto layout = std::make_shared<LabelManager::KorvaneLabelLayout>(parselabels::editorLayout(), parselabels::currentRun(), LabelManager::LayoutFile{}, 
+    auto layout = std::make_shared<LabelManager::KorvaneLabelLayout>(parselabels::editorLayout(), parselabels::editorLayout().run, LabelManager::LayoutFile{}, 
         QStringLiteral("<Label|T=0|L=0|A=1|D=1|W=50|H=25||halvxitems|PW=50|PH=25|>\r<Title=Stock List>\r"
                        "<Header>\r<Headings=Stock|Id|Qty|>\r</Header>\r"), false);
     LabelManager::setCurrentLabelLayout(editorDocument(), layout);

@@ -26,19 +26,20 @@ const QRgb kBlue = qRgb(54, 149, 250), kWhite = qRgb(255, 255, 255), kBack = qRg
 struct Marks : ::testing::Test {
     testutil::CleanState clean;
     QImage img{80, 80, QImage::Format_RGB32};
+    RunState run; // the canvas's screen run
     void SetUp() override
     {
         img.fill(kBack);
         // The editor's canvas drawing while the layout is edited.
         editor().editmode = true;
-        currentRun().onscreen = true;
+        run.onscreen = true;
         editor().selecteditem = 3;
         editor().itype = 4;
     }
     bool box(int l, int t, int w, int h, double rotation, int line = 3, int flag = 0)
     {
         QPainter g(&img);
-        return hiliteselection(currentRun(), &g, l, t, w, h, line, 0, rotation, flag);
+        return hiliteselection(run, &g, l, t, w, h, line, 0, rotation, flag);
     }
     // A handle whose outline's top-left pixel is (x, y): blue border, white inside.
     bool handleAt(int x, int y) const
@@ -118,12 +119,12 @@ TEST_F(Marks, OtherElementsShowAFaintOutlineAndLinesNothing)
     QImage before = img;
     {
         QPainter g(&img);
-        EXPECT_FALSE(hiliteselectionline(currentRun(), &g, 10, 10, 30, 0, 5, 0, 0));
+        EXPECT_FALSE(hiliteselectionline(run, &g, 10, 10, 30, 0, 5, 0, 0));
     }
     EXPECT_EQ(img, before);
     {
         QPainter g(&img);
-        EXPECT_TRUE(hiliteselectionline(currentRun(), &g, 10, 60, 30, 0, 3, 0, 0));
+        EXPECT_TRUE(hiliteselectionline(run, &g, 10, 60, 30, 0, 3, 0, 0));
     }
     EXPECT_EQ(img.pixel(25, 60), kBlue);
     EXPECT_TRUE(handleAt(7, 57));
@@ -135,20 +136,20 @@ TEST_F(Marks, OutsideEditModeNothingIsDrawnOrAsked)
     editor().gbarmeas = 5;
     const QImage before = img;
     // A print made while the editor edits (no screen drawing) has no marks.
-    currentRun().onscreen = false;
+    run.onscreen = false;
     EXPECT_FALSE(box(20, 20, 20, 10, 0));
     {
         QPainter g(&img);
-        EXPECT_FALSE(hiliteselectionline(currentRun(), &g, 10, 10, 30, 0, 3, 0, 0));
+        EXPECT_FALSE(hiliteselectionline(run, &g, 10, 10, 30, 0, 3, 0, 0));
     }
     EXPECT_TRUE(img == before);
     EXPECT_EQ(editor().gbarmeas, 5);
-    currentRun().onscreen = true;
+    run.onscreen = true;
     editor().editmode = false;
     EXPECT_FALSE(box(20, 20, 20, 10, 0));
     {
         QPainter g(&img);
-        EXPECT_FALSE(hiliteselectionline(currentRun(), &g, 10, 10, 30, 0, 3, 0, 0));
+        EXPECT_FALSE(hiliteselectionline(run, &g, 10, 10, 30, 0, 3, 0, 0));
     }
     EXPECT_EQ(img, before);
     EXPECT_EQ(editor().gbarmeas, 5);

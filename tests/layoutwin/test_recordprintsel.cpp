@@ -80,7 +80,7 @@ protected:
         LabelManager::setCurrentLabelLayout(
             parselabels::editorDocument(),
             std::make_shared<LabelManager::KorvaneLabelLayout>(
-                parselabels::editorLayout(), parselabels::currentRun(), LabelManager::LayoutFile{},
+                parselabels::editorLayout(), parselabels::editorLayout().run, LabelManager::LayoutFile{},
                 QStringLiteral("<Label|T=0|L=0|A=1|D=1|W=50|H=25|SELECT * FROM items ORDER BY itemfield0|halvxitems|PW=50|PH=25|>\r")
                     + header,
                 false));
@@ -209,7 +209,7 @@ TEST_F(PrintSelection, LayoutWithoutRecordsEndsTheChoice)
     LabelManager::setCurrentLabelLayout(
         parselabels::editorDocument(),
         std::make_shared<LabelManager::KorvaneLabelLayout>(
-            parselabels::editorLayout(), parselabels::currentRun(), LabelManager::LayoutFile{},
+            parselabels::editorLayout(), parselabels::editorLayout().run, LabelManager::LayoutFile{},
             QStringLiteral("<Label|T=0|L=0|A=1|D=1|W=50|H=25||nosuchdb|PW=50|PH=25|>\r<Headings=S|Id|>\r"), false));
     EXPECT_EQ(parselabels::chooseRecordsToPrint(parselabels::editorLayout()), -1);
     EXPECT_EQ(messages(), QStringList{QStringLiteral("There is no data for your query")});

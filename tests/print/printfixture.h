@@ -77,7 +77,7 @@ protected:
     void open(const QString &path)
     {
         parselabels::SetLabelLayoutName(parselabels::editorDocument(), nullptr, path);
-        parselabels::loadtemplate(parselabels::editorLayout(), parselabels::currentRun(), path, false);
+        parselabels::loadtemplate(parselabels::editorLayout(), parselabels::editorLayout().run, path, false);
     }
     QString csv(const QString &name, const QByteArray &rows)
     {
@@ -91,7 +91,7 @@ protected:
         answers.file = support.file(mode == -4 ? QStringLiteral("out.tab") : QStringLiteral("out.csv"));
         QFile::remove(answers.file);
         QString query;
-        printrun::run(parselabels::editorLayout(), parselabels::currentRun(), nullptr, query, mode, 0, 0);
+        printrun::run(parselabels::editorLayout(), parselabels::editorLayout().run, nullptr, query, mode, 0, 0);
         return testutil::readFile(answers.file);
     }
 

@@ -23,16 +23,16 @@ protected:
 
 TEST_F(Numbers, LabelOriginsStandEdgeToEdgeInWholeUnits)
 {
-    pl::currentRun().scaler = 1;
+    pl::editorLayout().run.scaler = 1;
     using lengths::Millimetres;
     pl::editorDocument().lleft.set(Millimetres(7.2)), pl::editorDocument().ltop.set(Millimetres(15.1));
     pl::editorDocument().lwidth.set(Millimetres(63.5)), pl::editorDocument().lheight.set(Millimetres(38.1));
     pl::editorDocument().lmarg = lengths::Dots(0), pl::editorDocument().tmarg = lengths::Dots(0);
-    EXPECT_EQ(labelOrigin(pl::editorDocument(), 1, 1), QPoint(20, 42));
-    EXPECT_EQ(labelOrigin(pl::editorDocument(), 2, 3), QPoint(200, 258));
+    EXPECT_EQ(labelOrigin(pl::editorDocument(), pl::editorLayout().run, 1, 1), QPoint(20, 42));
+    EXPECT_EQ(labelOrigin(pl::editorDocument(), pl::editorLayout().run, 2, 3), QPoint(200, 258));
     // The editor's scroll offsets move every origin.
     pl::editorDocument().lmarg = lengths::Dots(-100), pl::editorDocument().tmarg = lengths::Dots(-50);
-    EXPECT_EQ(labelOrigin(pl::editorDocument(), 1, 1), QPoint(-80, -8));
+    EXPECT_EQ(labelOrigin(pl::editorDocument(), pl::editorLayout().run, 1, 1), QPoint(-80, -8));
 }
 
 TEST_F(Numbers, TheFooterSitsAtTheBottomOfThePrintersPaper)

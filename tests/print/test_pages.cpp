@@ -331,11 +331,11 @@ TEST_F(Pages, ThePaperIsTheLayoutsPageOrThePrintersOwn)
     init::prefsdictionary.setValue(QStringLiteral("hideprintdialog"), true);
     pl::editorDocument().source.gdbstr = data;
     open(sheetLayout());
-    printrun::printerprintlabel(pl::editorLayout(), pl::currentRun());
+    printrun::printerprintlabel(pl::editorLayout(), pl::editorLayout().run);
     info = arrived();
     EXPECT_TRUE(info.contains(QStringLiteral("612 x 792 pts (letter)"))) << info.toStdString();
     printrun::printsettings = QStringLiteral("size=A5;orientation=0;margins=0,0,0,0");
-    printrun::printerprintlabel(pl::editorLayout(), pl::currentRun());
+    printrun::printerprintlabel(pl::editorLayout(), pl::editorLayout().run);
     printrun::printsettings.clear();
     info = arrived();
     EXPECT_TRUE(info.contains(QStringLiteral("420 x 595 pts (A5)"))) << info.toStdString();

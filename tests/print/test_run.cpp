@@ -36,8 +36,9 @@ TEST_F(Run, ASerialRangeNumbersEachLabelOnce)
 
 TEST_F(Run, ARunsCountersSerialAndFaultsEndWithItWhatItLearnsOfTheLayoutStays)
 {
-    // The values outside a run (what the canvas and the record list read).
-    pl::RunState &idle = pl::currentRun();
+    // The layout's own values between runs (what the canvas and the record
+    // list read).
+    pl::RunState &idle = pl::editorLayout().run;
     idle.ipage = idle.pagenumber = 7;
     idle.globcount = QStringLiteral("idle");
     idle.datafaults = QStringList{QStringLiteral("earlier")};
@@ -46,7 +47,6 @@ TEST_F(Run, ARunsCountersSerialAndFaultsEndWithItWhatItLearnsOfTheLayoutStays)
     pl::editorDocument().printFields.customFldLst = {{QStringLiteral("First"), QStringLiteral("1")}, {QStringLiteral("Last"), QStringLiteral("3")}};
     EXPECT_EQ(exportRun(), QByteArray("000001\r000002\r000003\r"));
     EXPECT_FALSE(pl::runUnderWay());
-    EXPECT_EQ(&pl::currentRun(), &idle);
     EXPECT_EQ(idle.ipage, 7);
     EXPECT_EQ(idle.pagenumber, 7);
     EXPECT_EQ(idle.globcount, QStringLiteral("idle"));
@@ -58,13 +58,16 @@ TEST_F(Run, ARunsCountersSerialAndFaultsEndWithItWhatItLearnsOfTheLayoutStays)
     idle.hasupdated = 0;
     idle.databaseOn = false;
     {
-        pl::RunScope run;
+        pl::RunScope run(idle);
         EXPECT_TRUE(pl::runUnderWay());
-        EXPECT_EQ(pl::currentRun().scaler, 2.5);
-        pl::currentRun().ipage = 3;
-        pl::currentRun().hasupdated = 1;
-        pl::currentRun().databaseOn = true;
+        EXPECT_TRUE(run.state().underWay);
+        EXPECT_FALSE(idle.underWay);
+        EXPECT_EQ(run.state().scaler, 2.5);
+        run.state().ipage = 3;
+        run.state().hasupdated = 1;
+        run.state().databaseOn = true;
     }
+    EXPECT_FALSE(pl::runUnderWay());
     EXPECT_EQ(idle.ipage, 7);
     EXPECT_EQ(idle.hasupdated, 1);
     EXPECT_TRUE(idle.databaseOn);
@@ -137,7 +140,7 @@ TEST_F(Run, AnExportThatCannotBeWrittenIsReported)
     const QString blocker = csv(QStringLiteral("blocker"), "x");
     answers.file = blocker + QStringLiteral("/out.csv");
     QString query;
-    printrun::run(pl::editorLayout(), pl::currentRun(), nullptr, query, -2, 0, 0);
+    printrun::run(pl::editorLayout(), pl::editorLayout().run, nullptr, query, -2, 0, 0);
     ASSERT_EQ(rec.ui.messages().size(), 1);
     EXPECT_TRUE(rec.ui.lastMessage().startsWith(QStringLiteral("The export file \"out.csv\" could not be written")))
         << rec.ui.lastMessage().toStdString();
@@ -151,14 +154,14 @@ TEST_F(Run, ACancelledSaveDialogWritesNothingAndARunUnderWayIsNotEntered)
     open(layout(QStringLiteral("Export"), data, QString(), {QStringLiteral("~CSV Column Item 1~")}));
     answers.file.clear();
     QString query;
-    printrun::run(pl::editorLayout(), pl::currentRun(), nullptr, query, -2, 0, 0);
+    printrun::run(pl::editorLayout(), pl::editorLayout().run, nullptr, query, -2, 0, 0);
     EXPECT_TRUE(rec.ui.events.isEmpty());
     EXPECT_EQ(pl::editor().indraw, 0);
 
     // A repaint asked for during a run's yield returns at once.
     pl::editor().indraw = 1;
     answers.file = support.file(QStringLiteral("again.csv"));
-    printrun::run(pl::editorLayout(), pl::currentRun(), nullptr, query, -2, 0, 0);
+    printrun::run(pl::editorLayout(), pl::editorLayout().run, nullptr, query, -2, 0, 0);
     EXPECT_FALSE(QFileInfo::exists(answers.file));
     EXPECT_EQ(pl::editor().indraw, 1);
     pl::editor().indraw = 0;
@@ -168,7 +171,7 @@ TEST_F(Run, ACancelledPrintDialogLeavesTheLabelSerialAlone)
 {
     open(layout(QStringLiteral("Plain"), QString(), QString(), {QStringLiteral("\"Hello\"")}));
     answers.print = false;
-    printrun::printerprintlabel(pl::editorLayout(), pl::currentRun());
+    printrun::printerprintlabel(pl::editorLayout(), pl::editorLayout().run);
     EXPECT_EQ(answers.printDialogs, 1);
     EXPECT_EQ(init::prefsdictionary.Value(QStringLiteral("labserialstart")).toString(), QStringLiteral("0001"));
     EXPECT_TRUE(rec.ui.events.isEmpty());
@@ -178,7 +181,7 @@ TEST_F(Run, AMovedSerialIsWrittenBackIntoTheLayoutWithItsMark)
 {
     const QString path = layout(QStringLiteral("Counter"), QString(), QString(), {QStringLiteral("\"Hello\"")});
     open(path);
-    pl::currentRun().hasupdated = 1;
+    pl::editorLayout().run.hasupdated = 1;
     const QString pdf = support.file(QStringLiteral("out.pdf"));
     QString error;
     ASSERT_TRUE(printrun::printCurrentLayout(pl::editorLayout(), pdf, QString(), 0, &error)) << error.toStdString();

@@ -55,7 +55,7 @@ protected:
         auto db = databaseutils::dbopen(init::itemsbase);
         auto record = std::make_shared<My_RecordSet>(
             databaseutils::datasqlselect(db, "SELECT * FROM items WHERE itemfield0 = ?", {id}), false);
-        const QString out = parselabels::builddata(parselabels::editorLayout(), parselabels::currentRun(), record.get(),
+        const QString out = parselabels::builddata(parselabels::editorLayout(), parselabels::editorLayout().run, record.get(),
                                                    text, nullptr, 0, text, 2);
         databaseutils::dbclose(db);
         return out;

@@ -50,7 +50,7 @@ TEST_F(UserList, CountsUsersWithoutTheNumberingRowAndLeavesNoSearch)
     datastore::gsearch = "select * from items where itemfield1 = 'x'";
     importstuff::currentstartrecord = 40;
     w().ScrollBar4()->setMaximum(99);
-    MainMod::getuserlist(parselabels::currentRun(), "SELECT * FROM users");
+    MainMod::getuserlist("SELECT * FROM users");
     EXPECT_EQ(w().countfiel()->text(), "Number of Users: 0");
     EXPECT_EQ(w().ScrollBar4()->maximum(), 0);
     EXPECT_EQ(w().TabPanel1()->value(), 3);
@@ -64,7 +64,7 @@ TEST_F(UserList, CountsUsersWithoutTheNumberingRowAndLeavesNoSearch)
 
     for (int i = 1; i <= 12; ++i)
         addUser(QString("U%1").arg(i));
-    MainMod::getuserlist(parselabels::currentRun(), "SELECT * FROM users");
+    MainMod::getuserlist("SELECT * FROM users");
     EXPECT_EQ(w().ScrollBar4()->maximum(), 12);
     // With no find in force the list print runs the layout's own query: the
     // users are listed, the numbering row is not.
@@ -77,7 +77,7 @@ TEST_F(UserList, ReportsComeFromThePopularReportsGroupAndKeepTheSearch)
     const QString group = QDir(datastore::GetLabelTemplatesFolder()).filePath("Popular Reports");
     ship("Show Overdue Items", group);
     datastore::gsearch = "select * from items";
-    MainMod::getoverduenew(parselabels::currentRun(), "Show Overdue Items");
+    MainMod::getoverduenew("Show Overdue Items");
     EXPECT_EQ(parselabels::labelfolder, "Popular Reports");
     EXPECT_EQ(parselabels::lpath2, QDir(group).absolutePath() + "/");
     EXPECT_EQ(listrun::recordListLayout().doc.file.labellayoutname, QDir(group).absolutePath() + "/Show Overdue Items");
@@ -96,7 +96,7 @@ TEST_F(UserList, AMissingOrEmptyListLayoutIsNamedAndNothingIsListed)
     for (const char *content : {"", "\r \r"}) {
         ASSERT_TRUE(testutil::writeFile(path, QByteArray(content)));
         rec.ui.clear();
-        MainMod::getuserlist(parselabels::currentRun(), "SELECT * FROM users");
+        MainMod::getuserlist("SELECT * FROM users");
         EXPECT_EQ(rec.ui.messages(),
                   QStringList{"The list layout \"User List\" is missing or empty, so nothing can be listed."});
         EXPECT_EQ(w().ListBox1()->rowCount(), 0);

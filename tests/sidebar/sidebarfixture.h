@@ -69,7 +69,7 @@ protected:
         source = bytes;
         const QString path = put(name, bytes);
         parselabels::SetLabelLayoutName(parselabels::editorDocument(), nullptr, path);
-        parselabels::loadtemplate(parselabels::editorLayout(), parselabels::currentRun(), path, false);
+        parselabels::loadtemplate(parselabels::editorLayout(), parselabels::editorLayout().run, path, false);
         parselabels::editor().editmode = true;
         shell.setEditMode(true);
         changes.clear();

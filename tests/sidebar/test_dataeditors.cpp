@@ -57,7 +57,7 @@ public:
     QTextEdit *dataArea() override { return &area; }
     void setitem(int field, const QString &text) override
     {
-        pl::setitem(pl::editorDocument(), pl::currentRun(), field, text);
+        pl::setitem(pl::editorDocument(), pl::editorLayout().run, field, text);
     }
     void loadproperties(int mode) override { reloads += mode == 1; }
     bool pictureOptionsVisible() override { return false; }
@@ -118,7 +118,7 @@ protected:
     static void sourceKind(bool LabelManager::KorvaneLabelLayout::*flag)
     {
         auto layout = std::make_shared<LabelManager::KorvaneLabelLayout>(
-            pl::editorLayout(), pl::currentRun(), LabelManager::LayoutFile{}, pl::editorDocument().text(), false);
+            pl::editorLayout(), pl::editorLayout().run, LabelManager::LayoutFile{}, pl::editorDocument().text(), false);
         (*layout).*flag = true;
         LabelManager::setCurrentLabelLayout(pl::editorDocument(), layout);
     }

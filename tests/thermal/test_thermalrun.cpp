@@ -64,7 +64,7 @@ protected:
                    "<Text|X=2|Y=14|W=34|H=5|Data=" + text + "|Font=Arial|Size=9|Style=|Align=Left|>\r"
                    "<Footer=0>\r</Footer>\r")));
         parselabels::SetLabelLayoutName(parselabels::editorDocument(), nullptr, path);
-        parselabels::loadtemplate(parselabels::editorLayout(), parselabels::currentRun(), path, false);
+        parselabels::loadtemplate(parselabels::editorLayout(), parselabels::editorLayout().run, path, false);
     }
 
     // Prints from the window as a user does: queue, make, size, count.
@@ -152,20 +152,20 @@ TEST_F(ThermalRun, ACsvLayoutPrintsOneLabelPerRowInOrder)
     EXPECT_EQ(decodeLabels(job), (QStringList{"TR-0001", "TR-0002", "TR-0003"}));
     // The run reserved the label serial once; the run's state is put back.
     EXPECT_EQ(init::prefsdictionary.Lookup(QStringLiteral("labserialstart"), QString()).toString(), "0000000002");
-    EXPECT_EQ(parselabels::currentRun().thermalout, 0);
+    EXPECT_EQ(parselabels::editorLayout().run.thermalout, 0);
     EXPECT_EQ(ThermalPrinter::picout.size(), QSize(304, 160));
 }
 
 TEST_F(ThermalRun, AResolutionOutsideTheTableSendsNothingAndKeepsTheSerial)
 {
     openCsvLayout("TR-0001,Alpha\r\n");
-    const double scale = parselabels::currentRun().scaler;
+    const double scale = parselabels::editorLayout().run.scaler;
     fill(QStringLiteral("1"));
     win().setText("resolution", "400");
     win().PushButton10_Action();
     ASSERT_EQ(rec.ui.messages().size(), 1);
     EXPECT_TRUE(rec.ui.messages().first().startsWith("Error in print function T ")) << rec.ui.messages().first().toStdString();
-    EXPECT_EQ(parselabels::currentRun().scaler, scale);
+    EXPECT_EQ(parselabels::editorLayout().run.scaler, scale);
     EXPECT_EQ(init::prefsdictionary.Lookup(QStringLiteral("labserialstart"), QString()).toString(), "0001");
     EXPECT_TRUE(queue.nextJob(2500).isEmpty());
 }
@@ -209,7 +209,7 @@ TEST_F(ThermalRun, ThePictureFollowsTheResolutionAndTheScaleIsPutBack)
         {"600", "38", {912, 456}}, {"203", "50.8", {408, 152}},
     };
     for (const auto &c : cases) {
-        parselabels::currentRun().scaler = 1.5;
+        parselabels::editorLayout().run.scaler = 1.5;
         ThermalWin &w = win();
         ThermalPrinter::gport = QStringLiteral("hxwin");
         w.setText("make", "Zebra ZPL");
@@ -219,7 +219,7 @@ TEST_F(ThermalRun, ThePictureFollowsTheResolutionAndTheScaleIsPutBack)
         w.labelnum(1)->setText("1");
         w.PushButton10_Action();
         EXPECT_EQ(ThermalPrinter::picout.size(), c.picture) << c.resolution << " " << c.width;
-        EXPECT_EQ(parselabels::currentRun().scaler, 1.5);
+        EXPECT_EQ(parselabels::editorLayout().run.scaler, 1.5);
         EXPECT_EQ(downloads(queue.nextJob()).size(), 1) << c.resolution;
     }
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
@@ -261,7 +261,7 @@ TEST_F(ThermalRun, NativeCommandsPrintOneLabelPerRowThatDecodes)
     fill(QStringLiteral("1"));
     win().setText("make", "Zebra"); // the ZPL printers' own commands
     win().setText("copies", "2");
-    thermalwin::printRun().thermalprintlabel(parselabels::editorLayout(), 1);
+    thermalwin::printRun().thermalprintlabel(parselabels::editorLayout(), parselabels::editorLayout().run, 1);
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
     const QByteArray job = queue.nextJob();
     ASSERT_FALSE(job.isEmpty());
@@ -270,7 +270,7 @@ TEST_F(ThermalRun, NativeCommandsPrintOneLabelPerRowThatDecodes)
     EXPECT_EQ(job.count("^PQ2^XZ"), 3) << job.toStdString();
     EXPECT_TRUE(job.contains("Be_5Eta")) << job.toStdString();
     EXPECT_EQ(decodeLabels(job), (QStringList{"TR-0001", "TR-0002", "TR-0003"}));
-    EXPECT_EQ(parselabels::currentRun().thermalout, 0);
+    EXPECT_EQ(parselabels::editorLayout().run.thermalout, 0);
 }
 
 // The printer's own commands keep every character of a text: the label
@@ -282,7 +282,7 @@ TEST_F(ThermalRun, NativeCommandsKeepEveryCharacterOfTheText)
     openCsvLayout("TR-0001," + text.toUtf8() + "\r\n");
     fill(QStringLiteral("1"));
     win().setText("make", "Zebra");
-    thermalwin::printRun().thermalprintlabel(parselabels::editorLayout(), 1);
+    thermalwin::printRun().thermalprintlabel(parselabels::editorLayout(), parselabels::editorLayout().run, 1);
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
     const QByteArray job = queue.nextJob();
     ASSERT_TRUE(job.startsWith("^XA^CI28")) << job.left(40).toStdString();
@@ -301,7 +301,7 @@ TEST_F(ThermalRun, NativeCommandsKeepABarInTheRecord)
     openCsvLayout("TR|0001," + text.toUtf8() + "\r\n");
     fill(QStringLiteral("1"));
     win().setText("make", "Zebra");
-    thermalwin::printRun().thermalprintlabel(parselabels::editorLayout(), 1);
+    thermalwin::printRun().thermalprintlabel(parselabels::editorLayout(), parselabels::editorLayout().run, 1);
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
     const QByteArray zpl = queue.nextJob();
     EXPECT_EQ(zplFields(zpl), (QList<QByteArray>{"TR|0001", text.toUtf8()}));
@@ -310,7 +310,7 @@ TEST_F(ThermalRun, NativeCommandsKeepABarInTheRecord)
 
     fill(QStringLiteral("1"));
     win().setText("make", "Intermec C4");
-    thermalwin::printRun().thermalprintlabel(parselabels::editorLayout(), 1);
+    thermalwin::printRun().thermalprintlabel(parselabels::editorLayout(), parselabels::editorLayout().run, 1);
     const QByteArray epl = queue.nextJob();
     EXPECT_TRUE(epl.contains(",\"TR|0001\"\n")) << epl.toStdString();
     EXPECT_TRUE(epl.contains(",\"A|B||C caf\xE9 ?|\"\n")) << epl.toStdString();
@@ -343,7 +343,7 @@ TEST_F(ThermalRun, NativeCommandsOfEveryElementKindAreTheJobTheyAlwaysWere)
                "<Picture|X=24|Y=29|W=6|H=6|Data=" + picture.toUtf8() + "|Scaling=4|>\r"
                "<Footer=0>\r</Footer>\r")));
     parselabels::SetLabelLayoutName(parselabels::editorDocument(), nullptr, path);
-    parselabels::loadtemplate(parselabels::editorLayout(), parselabels::currentRun(), path, false);
+    parselabels::loadtemplate(parselabels::editorLayout(), parselabels::editorLayout().run, path, false);
     const struct {
         const char *make, *fixture;
     } makes[] = {
@@ -353,7 +353,7 @@ TEST_F(ThermalRun, NativeCommandsOfEveryElementKindAreTheJobTheyAlwaysWere)
     for (const auto &m : makes) {
         fill(QStringLiteral("2"));
         win().setText("make", QString::fromLatin1(m.make));
-        thermalwin::printRun().thermalprintlabel(parselabels::editorLayout(), 1);
+        thermalwin::printRun().thermalprintlabel(parselabels::editorLayout(), parselabels::editorLayout().run, 1);
         EXPECT_TRUE(rec.ui.messages().isEmpty()) << m.make << rec.ui.messages().join("\n").toStdString();
         const QByteArray job = queue.nextJob();
         ASSERT_FALSE(job.isEmpty()) << m.make;

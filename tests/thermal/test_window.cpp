@@ -7,6 +7,7 @@
 
 #include "state/dictionary.h"
 #include "state/enginestate.h"
+#include "records/openlayout.h"
 #include "prefs/prefslinks.h"
 #include "thermalwin/printpreview.h"
 #include "uicommon/ButtonBox.h"
@@ -291,7 +292,7 @@ TEST_F(WindowTest, PrintRefusesWithoutACountOrWithARefusedPrinterAndResetsTheRun
         again.PushButton10_Action();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_FALSE(ThermalWin::exists()) << count;
-        EXPECT_EQ(parselabels::currentRun().gthermal, 0);
+        EXPECT_EQ(parselabels::editorLayout().run.gthermal, 0);
         EXPECT_TRUE(parselabels::labelCount.globquant.isEmpty());
     }
 }
