@@ -175,6 +175,9 @@ void chooseLayout(pl::OpenLayout &layout, int code, const QString &name)
     // A choice is made outside any run: the layout is read in its own state
     // between runs, on screen while it does.
     pl::RunState &run = layout.run;
+    // Whether the layout numbers its labels is learnt anew as it is drawn:
+    // the layout chosen before may have, this one need not.
+    run.serialflag = false;
     QScopedValueRollback<bool> screen(run.onscreen, true);
     pl::loadtemplate(layout, run, doc.file.labellayoutname, false);
     pl::editor().cfield = pl::editor().cfield2 = pl::editor().selection = pl::editor().selecteditem = -1;

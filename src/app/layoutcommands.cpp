@@ -107,7 +107,7 @@ void print(pl::OpenLayout &layout)
     label::PrintJob job = printrun::jobFromEntries(doc, record);
     job.selection.clear();
     job.serialCount = 0;
-    if (pl::labelCount.serialflag) {
+    if (layout.run.serialflag) {
         // A serial layout asks how many labels instead of which rows. The
         // window deletes itself when closed; closed without OK it leaves no
         // count, and nothing is printed. The count is this print's: taken,

@@ -176,7 +176,7 @@ void showpopular(const QString &name, int mode)
         listing.emplace(layout);
     // A report starts with no data file of its own chosen.
     pl::labelfolder = group;
-    pl::labelCount.serialflag = false;
+    layout.run.serialflag = false;
     doc.source.iscsv = 0;
     doc.source.csvopen = 0;
     doc.source.gdbstr.clear();

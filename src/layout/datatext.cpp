@@ -329,7 +329,7 @@ void writeBackSerial(label::Document &doc, int elementIndex, const QString &deli
 QString serialValue(label::Document &doc, RunState &run, const QString &spec, const QString &delimiter, int elementIndex,
                     int mode)
 {
-    labelCount.serialflag = true;
+    run.serialflag = true;
     const QStringList f = spec.split(QLatin1Char('.'));
     auto fieldAt = [&](int i) { return i < f.size() ? f[i] : QString(); };
     const QString prefix = fieldAt(0), current = fieldAt(1), suffix = fieldAt(2);

@@ -231,7 +231,7 @@ void nameDupe::confirm()
     pl::lpath2 = QDir(folder).absolutePath() + QLatin1Char('/');
     pl::editor().editmode = false;
     init::insertintemplatesarray(name, 1);
-    pl::labelCount.serialflag = false;
+    pl::editorLayout().run.serialflag = false;
     doc.source.iscsv = 0;
     doc.source.csvopen = 0;
     doc.source.gdbstr.clear();

@@ -385,7 +385,7 @@ void openLabel::openBtn_Action()
     doc.source.iscsv = 0;
     doc.source.csvopen = 0;
     doc.source.gdbstr.clear();
-    parselabels::labelCount.serialflag = false;
+    parselabels::editorLayout().run.serialflag = false;
     openRow(r, true);
 }
 

@@ -1157,7 +1157,7 @@ parselabels::SaveOutcome LabelCreateNew1::BuildLayout()
         QStringLiteral("Overwrite?"));
     if (written != SaveOutcome::Written)
         return written;
-    pl::labelCount.serialflag = false;
+    pl::editorLayout().run.serialflag = false;
     label::Document &doc = pl::editorDocument();
     doc.source.iscsv = 0;
     doc.source.csvopen = 0;

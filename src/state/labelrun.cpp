@@ -19,6 +19,8 @@ RunScope::~RunScope()
 {
     if (m_state.databaseOn)
         m_outer->databaseOn = true;
+    if (m_state.serialflag)
+        m_outer->serialflag = true;
     if (m_state.hasupdated)
         m_outer->hasupdated = m_state.hasupdated;
     --g_runsUnderWay;

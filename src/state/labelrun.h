@@ -55,6 +55,9 @@ struct RunState {
     // ---- Data text evaluation ----
     QString gtyp;           // tag of the element being drawn ("<Bar", "<Tex", ...)
     bool databaseOn = false; // a field reference was evaluated outside edit mode
+    // A serial number code of the layout was evaluated: the layout numbers
+    // its labels, and its print asks how many.
+    bool serialflag = false;
     QString globcount;      // the record count of the report run
     QStringList globtotal = QStringList(101); // the report's running totals
     int gcalc = 0;          // how many calculation results the run holds
@@ -77,8 +80,9 @@ bool runUnderWay();
 
 // A run for the scope's lifetime: its state starts as a copy of the given
 // one. What a run learns about its layout outlives it: a field reference
-// evaluated (databaseOn) and a serial number moved on in the layout text
-// (hasupdated) are handed back to the state the run was started from.
+// evaluated (databaseOn), a serial number code evaluated (serialflag) and a
+// serial number moved on in the layout text (hasupdated) are handed back to
+// the state the run was started from.
 class RunScope {
 public:
     explicit RunScope(RunState &from);
@@ -95,11 +99,9 @@ private:
 // ---- Choices that outlive a run ----
 
 // The label count: what the label count window and the record picker's
-// batch button chose for the next print, and whether the open layout numbers
-// its labels. The windows are not the ones that start the print, so their
-// answer waits here for it.
+// batch button chose for the next print. The windows are not the ones that
+// start the print, so their answer waits here for it.
 struct LabelCount {
-    bool serialflag = false; // the open layout prints a serial number
     int currentPrintSerial = 0; // labels left in a serial print
     QString globquant; // per record "id,count" and CR; "*" keeps the run's count
 };

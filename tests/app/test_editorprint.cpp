@@ -1048,6 +1048,22 @@ TEST_F(EditorPrint, TheAnswersTypedOnTheLayoutPageAreWhatPrints)
     EXPECT_EQ(wordsByLabel(queue.nextJob(), dir.filePath("numbered.pdf")), "1,1: N0005\n1,2: N0006\n1,3: N0007");
     // The count was this print's: none is left for the next.
     EXPECT_EQ(pl::labelCount.currentPrintSerial, 0);
+
+    // A layout chosen after it that numbers nothing prints at once, asking
+    // no count: numbering was the other layout's.
+    ASSERT_TRUE(testutil::writeTemplate(QString(), "Unnumbered",
+                                        "<Label|T=10|L=10|A=1|D=4|W=60|H=30|||PW=210|PH=297|False|>\r"
+                                        "<Title=Unnumbered>\r<Header=0>\r</Header>\r"
+                                        "<Text|X=2|Y=2|W=50|H=8|Data=\"Plain\"|Font=Arial|Size=12|Style=|Align=Left|>\r"
+                                        "<Footer=0>\r</Footer>\r"));
+    ASSERT_TRUE(app::runLayoutChoice(34, QStringLiteral("Unnumbered")));
+    canvas->repaint();
+    counter.start(50);
+    QTest::mouseClick(w().Box4(36), Qt::LeftButton, {}, QPoint(5, 5));
+    counter.stop();
+    EXPECT_EQ(counted, 1) << "the count was asked for a layout that numbers nothing";
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+    EXPECT_EQ(wordsByLabel(queue.nextJob(), dir.filePath("unnumbered.pdf")), "1,1: Plain\n1,2: Plain\n1,3: Plain\n1,4: Plain");
 }
 
 // The Items list opened from the navigation while the shelf tags are

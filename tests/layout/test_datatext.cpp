@@ -315,7 +315,7 @@ TEST_F(DataTextTest, SerialNumbers)
             << c.spec;
         EXPECT_EQ(editorDocument().items()[1], QStringLiteral("<Text|0|0|10|5|Data=Head"));
         EXPECT_EQ(editorLayout().run.hasupdated, QByteArray(c.spec) != QByteArray(c.after) ? 1 : 0) << c.spec;
-        EXPECT_TRUE(labelCount.serialflag);
+        EXPECT_TRUE(editorLayout().run.serialflag);
     }
     EXPECT_TRUE(editorDocument().text().contains(QStringLiteral("Data=Serial ^\u00a7.100000000..999999999.1.9\u00a7")));
     // Styled text keeps its own delimiters and its RTF.
