@@ -112,12 +112,12 @@ void print(pl::OpenLayout &layout)
         // window deletes itself when closed; closed without OK it leaves no
         // count, and nothing is printed. The count is this print's: taken,
         // it is not left for the next one.
-        pl::labelCount.currentPrintSerial = 0;
-        QPointer<Quantity> ask = Quantity::newSerialWindow();
+        int counted = 0;
+        QPointer<Quantity> ask = Quantity::newSerialWindow([&counted](int count) { counted = count; });
         ask->showModalWithin(mainwin::exists() ? &mainwin::instance() : nullptr);
         if (ask)
             ask->deleteLater();
-        job.serialCount = std::exchange(pl::labelCount.currentPrintSerial, 0);
+        job.serialCount = counted;
         if (job.serialCount < 1)
             return;
     } else if (!doc.source.label_type.isEmpty() && doc.source.label_type.at(0) != 0) {

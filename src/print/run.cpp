@@ -588,7 +588,6 @@ label::PrintJob jobFromEntries(const label::Document &doc, const pl::RecordSourc
     job.startAcross = startPosition(record.entry(0));
     job.startDown = startPosition(record.entry(1));
     job.serialStart = doc.printFields.customFldLst.value(0).value(1);
-    job.serialCount = pl::labelCount.currentPrintSerial;
     // "id,count" lines, each ended by CR; "*" keeps the job's copies, and an
     // empty count or one below 1 is one.
     const QStringList lines = pl::labelCount.globquant.split(QLatin1Char('\r'));

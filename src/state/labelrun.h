@@ -102,7 +102,6 @@ private:
 // batch button chose for the next print. The windows are not the ones that
 // start the print, so their answer waits here for it.
 struct LabelCount {
-    int currentPrintSerial = 0; // labels left in a serial print
     QString globquant; // per record "id,count" and CR; "*" keeps the run's count
 };
 extern LabelCount labelCount;

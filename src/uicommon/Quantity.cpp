@@ -33,9 +33,10 @@ Quantity::Quantity(QWidget *parent)
     m_number->setFocus();
 }
 
-Quantity *Quantity::newSerialWindow()
+Quantity *Quantity::newSerialWindow(std::function<void(int)> counted)
 {
     auto *w = new Quantity(nullptr);
+    w->m_counted = std::move(counted);
     w->m_question->setText(QStringLiteral("How Many Serial Labels Do You Want To Print?"));
     w->m_cancel->hide();
     w->doingSerials = true;
@@ -65,7 +66,8 @@ bool Quantity::BevelButton1_Action()
         return false;
     }
     if (doingSerials) {
-        parselabels::labelCount.currentPrintSerial = count;
+        if (m_counted)
+            m_counted(count);
     } else {
         QuantityPicker *picker = commondialogs::recordpicker()->picker();
         const int selected = picker ? picker->ListIndexDOD() : -1;

@@ -4,14 +4,16 @@
 // Batch mode (the record picker's batch button, shared instance): OK appends
 // "record id,count" and a carriage return to parselabels::labelCount.globquant for each
 // record selected in the picker's list, in list order. Serial mode (a new
-// window per print of a serial-number layout, no Cancel): OK stores the
-// number in parselabels::labelCount.currentPrintSerial.
+// window per print of a serial-number layout, no Cancel): OK hands the
+// number to the print that opened the window, which builds its job with it.
 //
 // The number must be a whole number of at least 1: anything else (empty,
 // "0", letters, fractions) is refused with a message and the window stays
 // open for a correction, because the print run counts serial labels down to
 // 0 and prints each record's count as given.
 #include "uicommon/dialogsupport.h"
+
+#include <functional>
 
 class ButtonBox;
 class QLabel;
@@ -41,8 +43,9 @@ class Quantity : public commondialogs::SingleWindow<Quantity> {
 
 public:
     // A serial-mode window of its own (question for serial labels, no
-    // Cancel, doingSerials set); the caller shows it.
-    static Quantity *newSerialWindow();
+    // Cancel, doingSerials set); the caller shows it. OK gives counted the
+    // number of labels.
+    static Quantity *newSerialWindow(std::function<void(int)> counted);
 
     bool doingSerials = false;
 
@@ -69,4 +72,5 @@ private:
     QLineEdit *m_number = nullptr;
     ButtonBox *m_ok = nullptr;
     ButtonBox *m_cancel = nullptr;
+    std::function<void(int)> m_counted;
 };

@@ -1046,8 +1046,6 @@ TEST_F(EditorPrint, TheAnswersTypedOnTheLayoutPageAreWhatPrints)
     EXPECT_EQ(counted, 1);
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
     EXPECT_EQ(wordsByLabel(queue.nextJob(), dir.filePath("numbered.pdf")), "1,1: N0005\n1,2: N0006\n1,3: N0007");
-    // The count was this print's: none is left for the next.
-    EXPECT_EQ(pl::labelCount.currentPrintSerial, 0);
 
     // A layout chosen after it that numbers nothing prints at once, asking
     // no count: numbering was the other layout's.

@@ -156,7 +156,6 @@ TEST_F(PrintJobTest, AJobPrintsItsOwnRecordsCopiesStartAndSerialStart)
     pl::editorDocument().source.csvRows = {0, 4};
     pl::editorDocument().printFields.customFldLst = {{QStringLiteral("First"), QStringLiteral("7")},
                                                 {QStringLiteral("Last"), QStringLiteral("9999")}};
-    pl::labelCount.currentPrintSerial = 1;
     pl::labelCount.globquant = QStringLiteral("R9,3\r");
 
     label::PrintJob job;
@@ -190,7 +189,6 @@ TEST_F(PrintJobTest, AJobPrintsItsOwnRecordsCopiesStartAndSerialStart)
     // The shared answers are as they were: the job read none of them.
     EXPECT_EQ(pl::editorDocument().source.csvRows, (QList<int>{0, 4}));
     EXPECT_EQ(pl::editorDocument().printFields.customFldLst.value(0).value(1), QStringLiteral("7"));
-    EXPECT_EQ(pl::labelCount.currentPrintSerial, 1);
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
 }
 

@@ -48,7 +48,6 @@ protected:
     void SetUp() override
     {
         parselabels::labelCount.globquant.clear();
-        parselabels::labelCount.currentPrintSerial = 0;
         picker.ids = {"1001", "1002", "1003", "1004", "1005"};
         commondialogs::recordpicker().install(&pickerWindow);
     }
@@ -125,8 +124,8 @@ TEST_F(LabelCount, SerialModeStoresTheCountAndHasNoCancel)
     const Case cases[] = {{"12", true, 12}, {"1", true, 1}, {"0", false, 0}, {"x12", false, 0}, {"3.7", false, 0}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
-        parselabels::labelCount.currentPrintSerial = 0;
-        Quantity *w = Quantity::newSerialWindow();
+        int counted = 0;
+        Quantity *w = Quantity::newSerialWindow([&counted](int count) { counted = count; });
         w->showWithin(nullptr);
         EXPECT_TRUE(w->doingSerials);
         EXPECT_EQ(w->StaticText1()->text(), QStringLiteral("How Many Serial Labels Do You Want To Print?"));
@@ -134,7 +133,7 @@ TEST_F(LabelCount, SerialModeStoresTheCountAndHasNoCancel)
         EXPECT_NE(Quantity::openWindow(), w) << "serial mode does not use the shared window";
         w->TextField1()->setText(c.text);
         dialogtest::key(w, Qt::Key_Return, "\r");
-        EXPECT_EQ(parselabels::labelCount.currentPrintSerial, c.serial);
+        EXPECT_EQ(counted, c.serial);
         EXPECT_EQ(w->isVisible(), !c.accepted);
         // Escape does not dismiss a serial count.
         if (!c.accepted) {
