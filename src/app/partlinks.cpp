@@ -284,10 +284,16 @@ void linkMainWindowServices()
 }
 
 namespace {
-// The label count window's batch reads the open record picker's list.
+// The label count window's batch reads the open record picker's list and
+// adds to the layout page's batch.
 class OpenRecordPicker : public commondialogs::RecordPicker {
 public:
     QuantityPicker *picker() override { return pickers::ListWindow::current(); }
+    void addToBatch(const QString &lines) override
+    {
+        if (mainwin::exists())
+            mainwin::instance().globquant += lines;
+    }
 };
 } // namespace
 

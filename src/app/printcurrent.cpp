@@ -55,6 +55,7 @@ parselabels::RecordSource shownRecord()
     parselabels::RecordSource source(w.TabPanel1()->value());
     source.set(QStringLiteral("search"), textOf(QStringLiteral("Search"), -1));
     source.set(QStringLiteral("copies"), textOf(QStringLiteral("repeatlabel"), -1));
+    source.set(QStringLiteral("batch"), w.globquant);
     for (int i = 0; i < kEntries; ++i)
         source.set(QStringLiteral("entry%1").arg(i), textOf(QStringLiteral("labstart"), i));
     for (int i = 0; i < kItemFields; ++i)

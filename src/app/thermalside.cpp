@@ -45,6 +45,11 @@ public:
                 texts << f->text();
         return texts;
     }
+    void batchPrinted() override
+    {
+        if (mainwin::exists())
+            mainwin::instance().globquant.clear();
+    }
 };
 
 class InstallFolders : public printerinstall::Folders {

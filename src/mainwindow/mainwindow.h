@@ -127,6 +127,11 @@ public:
     int previouslayer = 0;
     QString thislabel;
     int thislayer = 0;
+    // The record picker's batch for the layout page's next print: per
+    // record "id,count" and CR ("*" keeps the print's copies). The picker
+    // and the label count window are not the windows that start the print,
+    // so their answer waits here, with the page, until a print takes it.
+    QString globquant;
     QStringList rowDatasets;
     int skiprow = 0;
     QString templab;

@@ -324,7 +324,7 @@ void ListWindow::showEvent(QShowEvent *e)
         if (page == 2)
             batchbutton()->show();
         if (page == 1 || page == 2)
-            parselabels::labelCount.globquant.clear();
+            m.globquant.clear();
     }
 }
 
@@ -750,7 +750,7 @@ void ListWindow::PushButton1_Action()
     // first field's value).
     const bool forField = mainwin::exists() && mainwin::instance().imposcre == 2;
     QString noBatch;
-    QString &batch = forField ? noBatch : parselabels::labelCount.globquant;
+    QString &batch = forField || !mainwin::exists() ? noBatch : mainwin::instance().globquant;
     if (m_oldStyle) {
         kinds::Listbox *l = ListBox1O();
         for (int r = 0; r < l->ListCount(); ++r) {

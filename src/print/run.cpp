@@ -590,7 +590,7 @@ label::PrintJob jobFromEntries(const label::Document &doc, const pl::RecordSourc
     job.serialStart = doc.printFields.customFldLst.value(0).value(1);
     // "id,count" lines, each ended by CR; "*" keeps the job's copies, and an
     // empty count or one below 1 is one.
-    const QStringList lines = pl::labelCount.globquant.split(QLatin1Char('\r'));
+    const QStringList lines = record.value(QStringLiteral("batch")).split(QLatin1Char('\r'));
     for (int i = 0; i + 1 < lines.size(); ++i) {
         const QString quantity = lines[i].section(QLatin1Char(','), 1, 1);
         label::QuantityLine line;

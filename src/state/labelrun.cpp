@@ -26,14 +26,12 @@ RunScope::~RunScope()
     --g_runsUnderWay;
 }
 
-LabelCount labelCount;
 ExportChoices exportChoices;
 QPointer<QObject> templist;
 bool listWinOpen = false;
 
 void resetRunState()
 {
-    labelCount = LabelCount{};
     exportChoices = ExportChoices{};
     templist.clear();
     // listWinOpen is the record picker window's: it is set while the window

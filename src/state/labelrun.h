@@ -98,14 +98,6 @@ private:
 
 // ---- Choices that outlive a run ----
 
-// The label count: what the label count window and the record picker's
-// batch button chose for the next print. The windows are not the ones that
-// start the print, so their answer waits here for it.
-struct LabelCount {
-    QString globquant; // per record "id,count" and CR; "*" keeps the run's count
-};
-extern LabelCount labelCount;
-
 // The export field chooser's settings, kept for every later export.
 struct ExportChoices {
     QList<bool> exportColumns;

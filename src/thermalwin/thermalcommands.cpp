@@ -104,7 +104,8 @@ void ThermalWin::PushButton10_Action()
         printRun().thermalprintlabel(layout, run.state(), 0);
     }
     savethermsettings();
-    parselabels::labelCount.globquant.clear();
+    if (MainSide *m = mainSide())
+        m->batchPrinted();
     close();
 }
 

@@ -21,6 +21,7 @@ public:
     QWidget *mainWindow() override { return nullptr; }
     void setTherwinopen(int) override {}
     QStringList visibleLabstarts() override { return {}; }
+    void batchPrinted() override {}
 };
 wiring::Slot<MainSide> &mainSideSlot() { return wiring::slotOf<MainSide, NoMainSide, "thermalwin::MainSide">(); }
 wiring::Slot<PrintRun> &printRunSlot()

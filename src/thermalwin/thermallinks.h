@@ -24,6 +24,9 @@ public:
     // The texts of the main window's labstart 2, 3, 4, 8, 9 and 10 that are
     // visible, in that order.
     virtual QStringList visibleLabstarts() = 0;
+    // The window's print took the layout page's batch: the page's next
+    // print starts without one.
+    virtual void batchPrinted() = 0;
 };
 // nullptr (the default): no main window.
 void setMainSide(MainSide *side);

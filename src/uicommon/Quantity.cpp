@@ -77,8 +77,10 @@ bool Quantity::BevelButton1_Action()
             // The ids come from the picker's row mapping, so the list is not
             // scrolled through to read them and stays where the user left it.
             const QString line = QLatin1Char(',') + QString::number(count) + QLatin1Char('\r');
+            QString lines;
             for (int row : picker->SelectedDataRows())
-                parselabels::labelCount.globquant += picker->Cell(row, 0) + line;
+                lines += picker->Cell(row, 0) + line;
+            commondialogs::recordpicker()->addToBatch(lines);
         }
     }
     closeWindow();

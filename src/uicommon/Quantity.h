@@ -1,8 +1,8 @@
 #pragma once
 // The label count window: asks one number before a label print.
 //
-// Batch mode (the record picker's batch button, shared instance): OK appends
-// "record id,count" and a carriage return to parselabels::labelCount.globquant for each
+// Batch mode (the record picker's batch button, shared instance): OK adds
+// "record id,count" and a carriage return to the picker's batch for each
 // record selected in the picker's list, in list order. Serial mode (a new
 // window per print of a serial-number layout, no Cancel): OK hands the
 // number to the print that opened the window, which builds its job with it.

@@ -67,6 +67,7 @@ public:
 class NoRecordPicker : public RecordPicker {
 public:
     QuantityPicker *picker() override { return nullptr; }
+    void addToBatch(const QString &) override {}
 };
 
 } // namespace

@@ -101,6 +101,9 @@ public:
     virtual ~RecordPicker() = default;
     // None when no picker is open.
     virtual QuantityPicker *picker() = 0;
+    // The label count window's lines ("id,count" and CR each) join the
+    // batch the layout page's next print takes.
+    virtual void addToBatch(const QString &lines) = 0;
 };
 // Until the record picker installs itself: none open.
 wiring::Slot<RecordPicker> &recordpicker();

@@ -639,12 +639,12 @@ TEST_F(Wired, TheLabelCountWindowAddsThePickersSelectedRowsToTheBatch)
     p->ListBox1()->setSelectedRows(true, {2, 58});
     p->ListBox1()->setScrollPositionDataRow(20);
     const int top = p->ListBox1()->ScrollPositionDataRow();
-    parselabels::labelCount.globquant.clear();
+    mainwin::instance().globquant.clear();
     Quantity *q = Quantity::instance();
     ASSERT_NE(q, nullptr);
     q->TextField1()->setText("4");
     EXPECT_TRUE(q->BevelButton1_Action());
-    EXPECT_EQ(parselabels::labelCount.globquant, "C01,4\rC57,4\r");
+    EXPECT_EQ(mainwin::instance().globquant, "C01,4\rC57,4\r");
     // Read without scrolling: the list shows what it showed before.
     EXPECT_EQ(p->ListBox1()->ScrollPositionDataRow(), top);
     p->close();
@@ -1777,7 +1777,7 @@ TEST_F(WiredPrinting, PrintTimeValuesTypedChosenAndPickedReachThePrint)
     EXPECT_EQ(pickers::ListWindow::current(), nullptr);
     EXPECT_EQ(values(), "Batch=T7,Colour=B,Item=Name of C");
     // The pick was a value: no labels to print joined the batch.
-    EXPECT_TRUE(parselabels::labelCount.globquant.isEmpty()) << parselabels::labelCount.globquant.toStdString();
+    EXPECT_TRUE(mainwin::instance().globquant.isEmpty()) << mainwin::instance().globquant.toStdString();
 
     // Nothing more is asked: a window that asks is closed and named.
     QStringList asked;

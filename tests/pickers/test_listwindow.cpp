@@ -37,7 +37,7 @@ protected:
         mainwin::main &w = mainwin::instance();
         w.gloc.clear();
         w.Toplabel()->setText(QStringLiteral("Book Out"));
-        parselabels::labelCount.globquant.clear();
+        w.globquant.clear();
     }
     void TearDown() override
     {
@@ -157,10 +157,10 @@ TEST_P(PickerTest, BatchButtonAndPrintBatchFollowThePageShown)
     } cases[] = {{2, true, ""}, {1, false, ""}, {3, false, "X,*\r"}};
     for (const auto &c : cases) {
         w.TabPanel1()->setValue(c.page);
-        parselabels::labelCount.globquant = "X,*\r";
+        w.globquant = "X,*\r";
         ListWindow *p = open("halvxloc");
         EXPECT_EQ(!p->batchbutton()->isHidden(), c.batchShown) << c.page;
-        EXPECT_EQ(parselabels::labelCount.globquant, c.batchAfter) << c.page;
+        EXPECT_EQ(w.globquant, c.batchAfter) << c.page;
         p->close();
     }
 }
@@ -370,7 +370,7 @@ TEST_P(PickerTest, ThreeOfAThousandPickedWithTheLastOffScreen)
         EXPECT_EQ(itemLookupsLogged(), (QStringList{"I0003", "I0017", "I0950", "I0003"}));
     }
     EXPECT_EQ(w.itemid()->text(), "I0003,I0017,I0950");
-    EXPECT_EQ(parselabels::labelCount.globquant, "I0003,*\rI0017,*\rI0950,*\r");
+    EXPECT_EQ(w.globquant, "I0003,*\rI0017,*\rI0950,*\r");
     EXPECT_EQ(w.recordBrowseLbl()->text(), "1");
     EXPECT_FALSE(w.recordBrowseLbl()->isHidden());
     EXPECT_FALSE(w.recordBrowseNext()->isHidden());

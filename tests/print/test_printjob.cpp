@@ -156,7 +156,7 @@ TEST_F(PrintJobTest, AJobPrintsItsOwnRecordsCopiesStartAndSerialStart)
     pl::editorDocument().source.csvRows = {0, 4};
     pl::editorDocument().printFields.customFldLst = {{QStringLiteral("First"), QStringLiteral("7")},
                                                 {QStringLiteral("Last"), QStringLiteral("9999")}};
-    pl::labelCount.globquant = QStringLiteral("R9,3\r");
+    page.set(QStringLiteral("batch"), QStringLiteral("R9,3\r"));
 
     label::PrintJob job;
     job.selection = {2, 3};
@@ -195,13 +195,15 @@ TEST_F(PrintJobTest, AJobPrintsItsOwnRecordsCopiesStartAndSerialStart)
 // A quantity list prints one pass a line on pages of its own: the line's
 // record in the first print-time value and the line's copies of every
 // label, or the job's own copies for a line that gives none; the record
-// picker's list left in the shared place is not the job's.
+// picker's batch waiting on the page is not the job's.
 TEST_F(PrintJobTest, AQuantityListPrintsEachLineWithItsCopies)
 {
     const QString data = csv(QStringLiteral("rows.csv"), "R0\r\nR1\r\n");
     open(layout(QStringLiteral("Quantities"), data, QString(), {QStringLiteral("~CSV Column Item 1~"), QStringLiteral("{f2}")}, 1, 4));
     pl::editorDocument().printFields.customFldLst = {{QStringLiteral("Key"), QStringLiteral("K0")}};
-    pl::labelCount.globquant = QStringLiteral("Z9,5\r");
+    pl::RecordSource page(0);
+    page.set(QStringLiteral("batch"), QStringLiteral("Z9,5\r"));
+    const pl::RecordScope handed(page);
     label::PrintJob job;
     job.copies = 3;
     job.quantities = {{QStringLiteral("K1"), 0}, {QStringLiteral("K2"), 2}};

@@ -10,6 +10,7 @@
 #include "state/dictionary.h"
 #include "state/enginestate.h"
 #include "layout/loader.h"
+#include "layout/recordsource.h"
 #include "support/cupsjobs.h"
 #include "records/openlayout.h"
 
@@ -17,6 +18,8 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QStandardPaths>
+
+#include <optional>
 
 using thermalwin::ThermalWin;
 
@@ -176,7 +179,9 @@ TEST_F(ThermalRun, AResolutionOutsideTheTableSendsNothingAndKeepsTheSerial)
 TEST_F(ThermalRun, AListOfChosenRecordsPrintsOneLabelALineWithItsDuplicates)
 {
     openLayout(QStringLiteral(","), "{f2}", "Key {f2}");
-    parselabels::labelCount.globquant = QStringLiteral("A1,3\rB2,*\rC3,\r");
+    parselabels::RecordSource page(0);
+    page.set(QStringLiteral("batch"), QStringLiteral("A1,3\rB2,*\rC3,\r"));
+    std::optional<parselabels::RecordScope> handed(std::in_place, page);
     print(QStringLiteral("1"));
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
     QByteArray job = queue.nextJob();
@@ -187,9 +192,10 @@ TEST_F(ThermalRun, AListOfChosenRecordsPrintsOneLabelALineWithItsDuplicates)
     EXPECT_EQ(job.mid(at[1], 4), "^PQ3");
     EXPECT_EQ(job.mid(at[2], 4), "^PQ1");
     EXPECT_EQ(decodeLabels(job), (QStringList{"A1", "B2", "C3"}));
-    EXPECT_TRUE(parselabels::labelCount.globquant.isEmpty());
 
-    parselabels::labelCount.globquant = QStringLiteral("D4,2\r");
+    handed.reset();
+    page.set(QStringLiteral("batch"), QStringLiteral("D4,2\r"));
+    handed.emplace(page);
     print(QStringLiteral("1"));
     job = queue.nextJob();
     EXPECT_EQ(decodeLabels(job), QStringList{"D4"});

@@ -265,6 +265,19 @@ TEST_F(WindowTest, AHangingLpoptionsIsStoppedAfterTenSeconds)
     EXPECT_TRUE(r.error.contains("did not finish")) << r.error.toStdString();
 }
 
+namespace {
+class Fields : public thermalwin::MainSide {
+public:
+    QWidget *mainWindow() override { return nullptr; }
+    void setTherwinopen(int v) override { therwinopen = v; }
+    QStringList visibleLabstarts() override { return texts; }
+    void batchPrinted() override { ++batchesPrinted; }
+    QStringList texts;
+    int therwinopen = -1;
+    int batchesPrinted = 0;
+};
+} // namespace
+
 TEST_F(WindowTest, PrintRefusesWithoutACountOrWithARefusedPrinterAndResetsTheRunAfterwards)
 {
     writePrefs(prefsFile());
@@ -282,31 +295,24 @@ TEST_F(WindowTest, PrintRefusesWithoutACountOrWithARefusedPrinterAndResetsTheRun
     EXPECT_EQ(rec.ui.messages(), QStringList{"You cannot print to this printer with this software"});
     EXPECT_TRUE(ThermalWin::exists());
 
-    // "-3" and "2.5" pass; after the run the engine state is back.
+    // "-3" and "2.5" pass; after the run the engine state is back, and the
+    // page is told its batch was printed.
+    Fields side;
+    thermalwin::setMainSide(&side);
     for (const char *count : {"-3", "2.5"}) {
         rec.ui.clear();
+        side.batchesPrinted = 0;
         ThermalWin &again = win();
         again.illegal = 0;
         again.labelnum(1)->setText(count);
-        parselabels::labelCount.globquant = "A1,2\r";
         again.PushButton10_Action();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_FALSE(ThermalWin::exists()) << count;
         EXPECT_EQ(parselabels::editorLayout().run.gthermal, 0);
-        EXPECT_TRUE(parselabels::labelCount.globquant.isEmpty());
+        EXPECT_EQ(side.batchesPrinted, 1) << count;
     }
+    thermalwin::setMainSide(nullptr);
 }
-
-namespace {
-class Fields : public thermalwin::MainSide {
-public:
-    QWidget *mainWindow() override { return nullptr; }
-    void setTherwinopen(int v) override { therwinopen = v; }
-    QStringList visibleLabstarts() override { return texts; }
-    QStringList texts;
-    int therwinopen = -1;
-};
-} // namespace
 
 TEST_F(WindowTest, ThePrintLogQuotesFieldsThatWouldSplitAndIsSkippedWithoutAWritableFolder)
 {
