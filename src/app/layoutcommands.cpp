@@ -140,8 +140,11 @@ void print(pl::OpenLayout &layout)
     }
     // The choice was for this print: left behind, it would limit the next
     // run of any layout (the item label, a transaction document) to rows
-    // chosen from another source.
+    // chosen from another source. So was the record picker's batch, as the
+    // thermal window's print takes it too.
     doc.source.csvRows.clear();
+    if (mainwin::exists())
+        mainwin::instance().globquant.clear();
 }
 
 // Whether a layout fed from data has rows to print on the thermal printer,

@@ -736,7 +736,9 @@ void ListWindow::ListBox1O_Change()
 
 void ListWindow::batchbutton_Action()
 {
-    if (Quantity *q = Quantity::openWindow())
+    // The label count window, made when none is open: "Add To Batch" asks
+    // the count of the records chosen here.
+    if (Quantity *q = Quantity::instance())
         q->exec();
 }
 

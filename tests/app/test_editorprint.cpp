@@ -28,6 +28,7 @@
 #include "uicommon/ButtonBox.h"
 #include "uicommon/GridDisplayListbox.h"
 #include "uicommon/LimitedField.h"
+#include "pickers/listwindow.h"
 #include "uicommon/Quantity.h"
 #include "uicommon/uicommon.h"
 #include "uitable/kinds.h"
@@ -1102,4 +1103,66 @@ TEST_F(EditorPrint, TheItemsListFromDesignSavesTheLayoutAndKeepsItWholeInTheEdit
                                 QStringLiteral("</Header>"), QStringLiteral("[itemfield1]"), moved, QStringLiteral("<Footer=0>"),
                                 QStringLiteral("</Footer>")})
         EXPECT_TRUE(saved.contains(line)) << line.toStdString() << "\n" << saved.toStdString();
+}
+
+// The record picker's batch, as the user makes it over the label editor:
+// records chosen in the picker, "Add To Batch" with a count, the picker
+// closed, then the page's Print. Each record prints on a page of its own,
+// its key in the first print-time value; the batch was that print's, and
+// the next print has none.
+TEST_F(EditorPrint, ThePickersBatchPrintsEachRecordOnAPageOfItsOwn)
+{
+    const QString templates = datastore::GetLabelTemplatesFolder();
+    QFile::remove(QDir(templates).filePath("Item List"));
+    ASSERT_TRUE(QFile::copy(testutil::env("HX_SOURCE_DIR") +
+                                "/share/HalvexPro/support/Personalities/Default/English/DefaultLists/Item List",
+                            QDir(templates).filePath("Item List")));
+    openLayout("<Label|T=10|L=10|A=1|D=4|W=60|H=30|,||PW=210|PH=297|False|>\r<Vers=0>\r<Title=Keys>\r<Header=0>\r</Header>\r"
+               "<Text|X=2|Y=2|W=50|H=8|Data=Key {f2}|Font=Arial|Size=12|Style=|Align=Left|>\r<Footer=0>\r</Footer>\r");
+    w().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w()));
+    pickers::ListWindow *picker = pickers::ListWindow::instance();
+    picker->datalist = "halvxitem";
+    picker->fill(QString());
+    picker->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(picker));
+    ASSERT_FALSE(picker->batchbutton()->isHidden());
+    picker->ListBox1()->setSelectedRows(true, {0, 2});
+    QTimer counter;
+    int asked = 0;
+    QObject::connect(&counter, &QTimer::timeout, [&] {
+        if (auto *ask = qobject_cast<Quantity *>(QApplication::activeModalWidget())) {
+            ++asked;
+            testutil::typeOver(ask->TextField1(), QStringLiteral("2"));
+            testutil::clickButton(ask->BevelButton1());
+        }
+    });
+    counter.start(50);
+    testutil::clickButton(picker->batchbutton());
+    counter.stop();
+    EXPECT_EQ(asked, 1);
+    testutil::clickButton(picker->PushButton2());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(pickers::ListWindow::current(), nullptr);
+
+    QTest::mouseClick(w().Box4(36), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+    const QByteArray job = queue.nextJob();
+    // A page a record, its key in the first print-time value; a layout
+    // without data of its own fills its sheet for each.
+    EXPECT_EQ(wordsByLabel(job, dir.filePath("batch.pdf")), "1,1: Key B\n1,2: Key B\n1,3: Key B\n1,4: Key B");
+    QByteArray text;
+    EXPECT_EQ(testutil::run("pdftotext", {dir.filePath("batch.pdf"), "-"}, &text), 0);
+    EXPECT_EQ(text.count("Key B"), 4) << text.toStdString();
+    EXPECT_EQ(text.count("Key D"), 4) << text.toStdString();
+    EXPECT_EQ(text.count('\f'), 2) << "a page a record";
+    EXPECT_EQ(text.count("Key C"), 0) << text.toStdString();
+
+    // The next print has no batch: the layout's own sheet.
+    QTest::mouseClick(w().Box4(36), Qt::LeftButton, {}, QPoint(5, 5));
+    const QByteArray plain = queue.nextJob();
+    ASSERT_TRUE(testutil::writeFile(dir.filePath("plain.pdf"), plain));
+    text.clear();
+    EXPECT_EQ(testutil::run("pdftotext", {dir.filePath("plain.pdf"), "-"}, &text), 0);
+    EXPECT_FALSE(text.contains("Key B")) << text.toStdString();
 }
