@@ -59,6 +59,9 @@ struct PrintJob {
     // The first serial number of a serial-number layout ("" keeps the
     // layout's own).
     QString serialStart;
+    // The last number of a serial range ("" keeps the layout's own second
+    // print-time value; a layout without one numbers without end).
+    QString serialEnd;
     PrintTarget target;
 };
 

@@ -169,6 +169,15 @@ struct Run {
                              .arg(QFileInfo(file->fileName()).fileName(), file->errorString())};
     }
 
+    // A serial range's last number: the job's, or the layout's second
+    // print-time value where the job gives none; without either the
+    // numbers run on.
+    bool rangeHasEnd() const { return !spec->serialEnd.isEmpty() || doc.printFields.customFldLst.size() >= 2; }
+    QString rangeEnd() const
+    {
+        return spec->serialEnd.isEmpty() ? doc.printFields.customFldLst.value(1).value(1) : spec->serialEnd;
+    }
+
     void open(QString &query);
     void readSections();
     int copiesOfRecord();
@@ -395,10 +404,10 @@ void Run::advance()
         return;
     }
     if (doc.source.serialnumbermode == 1) {
-        // A serial range: the first and last numbers are the first two
-        // print-time entries.
-        if (doc.printFields.customFldLst.size() >= 2) {
-            const QString last = doc.printFields.customFldLst.at(1).value(1);
+        // A serial range: from the job's first number to its last, which
+        // are the first two print-time entries where the job gives none.
+        if (rangeHasEnd()) {
+            const QString last = rangeEnd();
             if (compareNumbers(last, state.serialstring) > 0) {
                 const int digits = int(pl::cdblg(
                     init::prefsdictionary.Lookup(QStringLiteral("serialdigits"), QStringLiteral("0")).toString()));
@@ -467,8 +476,8 @@ void Run::page()
         }
         ndown = 0;
         // A serial range past its last number ends with its column.
-        if (!stopped && doc.source.serialnumbermode == 1 && doc.printFields.customFldLst.size() >= 2 &&
-            compareNumbers(state.serialstring, doc.printFields.customFldLst.at(1).value(1)) > 0)
+        if (!stopped && doc.source.serialnumbermode == 1 && rangeHasEnd() &&
+            compareNumbers(state.serialstring, rangeEnd()) > 0)
             stop();
         originX += width;
         yieldSliced();
@@ -487,7 +496,7 @@ void Run::endOfPage(QPainter *p)
     // A layout fed from data, numbering a serial range or counting down a
     // quantity runs until its records, copies or numbers are used up,
     // whatever the job's last page; each of these ends by itself.
-    const bool rangeEnds = doc.source.serialnumbermode == 1 && doc.printFields.customFldLst.size() >= 2;
+    const bool rangeEnds = doc.source.serialnumbermode == 1 && rangeHasEnd();
     const bool quantityEnds = doc.source.serialnumbermode == 10 && state.thermalout == 0 && *serialLeft >= 1;
     const bool dataDriven = hasSource || rangeEnds || quantityEnds;
     if (dataDriven && !state.onscreen) {
@@ -588,6 +597,8 @@ label::PrintJob jobFromEntries(const label::Document &doc, const pl::RecordSourc
     job.startAcross = startPosition(record.entry(0));
     job.startDown = startPosition(record.entry(1));
     job.serialStart = doc.printFields.customFldLst.value(0).value(1);
+    if (doc.printFields.customFldLst.size() >= 2)
+        job.serialEnd = doc.printFields.customFldLst.at(1).value(1);
     // "id,count" lines, each ended by CR; "*" keeps the job's copies, and an
     // empty count or one below 1 is one.
     const QStringList lines = record.value(QStringLiteral("batch")).split(QLatin1Char('\r'));

@@ -131,6 +131,36 @@ TEST_F(PrintJobTest, AJobReturnsItsPagesFaultsAndSerialWithoutABox)
     EXPECT_FALSE(rec.ui.progressOpen);
 }
 
+// A serial range runs from the job's first number to its last; a job that
+// gives neither runs over the layout's own first two print-time values.
+TEST_F(PrintJobTest, ASerialRangeEndsAtTheJobsLastNumber)
+{
+    open(layout(QStringLiteral("Range"), QString(), QStringLiteral("*"), {QStringLiteral("%*i%")}, 1, 8));
+    pl::editorDocument().printFields.customFldLst = {{QStringLiteral("First"), QStringLiteral("1")},
+                                                {QStringLiteral("Last"), QStringLiteral("2")}};
+    const struct {
+        const char *start, *end;
+        QByteArray written;
+    } cases[] = {{"3", "5", "000003\r000004\r000005\r"},
+                 {"", "", "000001\r000002\r"},
+                 {"7", "", "000007\r"},
+                 {"", "3", "000001\r000002\r000003\r"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.start) + ".." + c.end);
+        label::PrintJob job;
+        job.serialStart = QString::fromLatin1(c.start);
+        job.serialEnd = QString::fromLatin1(c.end);
+        job.target.kind = label::PrintTarget::Kind::CommaExport;
+        job.target.path = support.file(QStringLiteral("range.csv"));
+        QFile::remove(job.target.path);
+        const label::JobOutcome outcome = printrun::printJob(pl::editorLayout(), job);
+        EXPECT_TRUE(outcome.faults.isEmpty()) << outcome.faults.join('\n').toStdString();
+        EXPECT_EQ(testutil::readFile(job.target.path), c.written);
+    }
+    // The layout's own numbers are as they were: the job read its own.
+    EXPECT_EQ(pl::editorDocument().printFields.customFldLst.value(1).value(1), QStringLiteral("2"));
+}
+
 // The job alone says which records, how many of each, where the first
 // label goes and where a serial range starts: the page's entries, the
 // record choice left behind and the layout's own first print-time value
