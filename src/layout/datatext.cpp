@@ -249,15 +249,28 @@ QStringList printTimeParts(const label::Document &doc, const QString &code)
     return parts;
 }
 
-QString priceOf(int n, My_RecordSet *record)
+// A field of the record being drawn by name: the data source's record when
+// the run hands one, else the record set's current row; throws when the
+// record has no such field. Only called with one of them present.
+QString recordText(My_RecordSet *record, const label::Record *row, const QString &name)
+{
+    if (row) {
+        if (!row->position(name))
+            throw Failure(("no field " + name).toStdString());
+        return du::DatabaseField::textOf(row->value(name));
+    }
+    const My_FieldPtr f = namedField(record, name);
+    if (!f)
+        throw Failure(("no field " + name).toStdString());
+    return f->StringValue();
+}
+
+QString priceOf(int n, My_RecordSet *record, const label::Record *row)
 {
     const QString name = n == 1 ? QStringLiteral("itemfield31") : QStringLiteral("itemfield32");
     QString source;
-    if (record) {
-        const My_FieldPtr f = namedField(record, name);
-        if (!f)
-            throw Failure(("no field " + name).toStdString());
-        source = f->StringValue();
+    if (record || row) {
+        source = recordText(record, row, name);
     } else {
         source = shownValue(QStringLiteral("itemfield%1").arg(n == 1 ? 31 : 32));
     }
@@ -915,10 +928,18 @@ QString currentfieldformat(OpenLayout &layout, RunState &run, const QString &cod
             // 2 and 3), a transaction's number and its user on its documents.
             if (starts("custom") && (numberAfter(6) == 1 || numberAfter(6) == 2))
                 value = shownValue(QStringLiteral("entry%1").arg(numberAfter(6) + 1));
-            if (starts("Depreciation"))
-                value = depreciationLine(depreciationTable(record), numberAfter(12));
+            if (starts("Depreciation")) {
+                QString table;
+                if (record || row) {
+                    QString cost = recordText(record, row, QStringLiteral("itemfield32")).trimmed();
+                    cost.remove(QChar(0x00C2));
+                    table = depreciationTable(cost, recordText(record, row, QStringLiteral("itemfield33")),
+                                              recordText(record, row, QStringLiteral("itemfield34")));
+                }
+                value = depreciationLine(table, numberAfter(12));
+            }
             if (starts("Price"))
-                value = priceOf(numberAfter(5), record);
+                value = priceOf(numberAfter(5), record, row);
             if (starts("Expiry")) {
                 const QString plus = code.section(QLatin1Char('+'), 1);
                 if (code.contains(QLatin1Char('+')) && !plus.isEmpty())
@@ -967,8 +988,11 @@ QString currentfieldformat(OpenLayout &layout, RunState &run, const QString &cod
         if (starts("<"))
             value = relatedfieldformat(layout, run, code.mid(1) + QLatin1Char('>'), record, layout.doc.source.relationships,
                                        row);
-        if (starts("/F"))
-            value = overdueFine(record);
+        if (starts("/F")) {
+            if (!record && !row)
+                throw Failure("no record for the fine");
+            value = overdueFine(recordText(record, row, QStringLiteral("itemfield9")));
+        }
         return cleaned(value);
     } catch (const std::exception &) {
         return {};

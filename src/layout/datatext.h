@@ -148,9 +148,9 @@ QString depreciationTable(const QString &cost, const QString &rates, const QStri
 // any n past the lines give the last line (the current value), n < 0 the
 // whole table.
 QString depreciationLine(const QString &table, int n);
-// The overdue fine of the record's loaned item, written as a plain number
-// ("7.5", "60"); throws when the record has no due-back date field.
-QString overdueFine(My_RecordSet *record);
+// The overdue fine of a loaned item due back then (its record's due-back
+// date field as stored), written as a plain number ("7.5", "60").
+QString overdueFine(const QString &dueBack);
 
 // Waits ticks sixtieths of a second without spinning: the thread sleeps in
 // slices of about 15 ms and between slices the window may redraw (user

@@ -146,11 +146,9 @@ QString depreciationLine(const QString &table, int n)
     return colon < 0 ? QString() : line.mid(colon + 1);
 }
 
-QString overdueFine(My_RecordSet *record)
+QString overdueFine(const QString &dueBack)
 {
-    if (!record)
-        throw std::runtime_error("no record for the fine");
-    const auto row = std::make_shared<DueBackRow>(fieldText(record, QStringLiteral("itemfield9")));
+    const auto row = std::make_shared<DueBackRow>(dueBack);
     return lookuputil::plainNumber(datastore::calcfineforline(row));
 }
 

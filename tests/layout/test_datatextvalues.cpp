@@ -4,6 +4,7 @@
 // and through a layout header whose data is a CSV file.
 #include "state/dictionary.h"
 #include "label/clock.h"
+#include "label/datasource.h"
 #include "state/runstate.h"
 #include "db/databaseutils.h"
 #include "db/fieldnamesfill.h"
@@ -122,6 +123,28 @@ TEST_F(DataTextValuesTest, OverdueFine)
     EXPECT_EQ(eval(QStringLiteral("%/F%")), QStringLiteral("5"));
     // No record: the empty text.
     EXPECT_EQ(currentfieldformat(editorLayout(), editorLayout().run, QStringLiteral("/F"), nullptr, 0), QString());
+}
+
+// The run's data source hands the evaluation its own record: the price,
+// depreciation and fine codes read that record, as they read the record
+// set's row; a source record without the field gives nothing.
+TEST_F(DataTextValuesTest, PriceDepreciationAndFineReadTheSourcesRecord)
+{
+    init::prefsdictionary.setValue(QStringLiteral("fineamount"), QStringLiteral("2.5"));
+    init::prefsdictionary.setValue(QStringLiteral("fineperiod"), QStringLiteral("1"));
+    item(QStringLiteral("2026-03-11"), QStringLiteral("50-20%"), QStringLiteral("10"), QStringLiteral("2025-01-01"));
+    label::Record row;
+    for (int i = 1; i <= record->FieldCount(); ++i)
+        row.addField(record->IdxField(i)->Name(), record->IdxField(i)->StringValue());
+    label::Record bare;
+    bare.addField(QStringLiteral("itemfield0"), QStringLiteral("A1"));
+    for (const char *code : {"Price2", "Price4", "Depreciation0", "Depreciation1", "/F"}) {
+        SCOPED_TRACE(code);
+        const QString fromSet = currentfieldformat(editorLayout(), editorLayout().run, QLatin1String(code), record.get(), 0);
+        EXPECT_FALSE(fromSet.isEmpty());
+        EXPECT_EQ(currentfieldformat(editorLayout(), editorLayout().run, QLatin1String(code), nullptr, 0, &row), fromSet);
+        EXPECT_EQ(currentfieldformat(editorLayout(), editorLayout().run, QLatin1String(code), nullptr, 0, &bare), QString());
+    }
 }
 
 // The number helpers: "." is the only decimal point in every locale, and
