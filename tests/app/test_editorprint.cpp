@@ -46,6 +46,7 @@
 #include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QScreen>
 #include <QTimer>
 
 using namespace apptest;
@@ -1133,6 +1134,10 @@ TEST_F(EditorPrint, ThePickersBatchPrintsEachRecordOnAPageOfItsOwn)
     QObject::connect(&counter, &QTimer::timeout, [&] {
         if (auto *ask = qobject_cast<Quantity *>(QApplication::activeModalWidget())) {
             ++asked;
+            // The window over the picker, to look at: pages/app-addtobatch.png.
+            const QDir pages(QDir(testutil::env("HX_BINARY_DIR")).filePath(QStringLiteral("pages")));
+            QDir().mkpath(pages.path());
+            EXPECT_TRUE(QApplication::primaryScreen()->grabWindow(0).save(pages.filePath(QStringLiteral("app-addtobatch.png")), "PNG"));
             testutil::typeOver(ask->TextField1(), QStringLiteral("2"));
             testutil::clickButton(ask->BevelButton1());
         }
