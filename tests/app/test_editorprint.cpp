@@ -1024,15 +1024,8 @@ TEST_F(EditorPrint, TheAnswersTypedOnTheLayoutPageAreWhatPrints)
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
     EXPECT_EQ(wordsByLabel(queue.nextJob(), dir.filePath("serials.pdf")), "1,1: 0041\n1,2: 0042\n1,3: 0043");
 
-    // A layout that numbers its labels asks how many: three of a sheet of
-    // four, the number moving on with each.
-    ASSERT_TRUE(testutil::writeTemplate(QString(), "Numbered",
-                                        "<Label|T=10|L=10|A=1|D=4|W=60|H=30|,||PW=210|PH=297|False|>\r"
-                                        "<Title=Numbered>\r<Header=0>\r</Header>\r"
-                                        "<Text|X=2|Y=2|W=50|H=8|Data=§N.5..99.1.4§|Font=Arial|Size=12|Style=|Align=Left|>\r"
-                                        "<Footer=0>\r</Footer>\r"));
-    ASSERT_TRUE(app::runLayoutChoice(34, QStringLiteral("Numbered")));
-    canvas->repaint();
+    // A layout chosen and drawn, then the page's Print, answering "3" when
+    // the label count is asked; the words of the job's labels.
     QTimer counter;
     int counted = 0;
     QObject::connect(&counter, &QTimer::timeout, [&] {
@@ -1042,28 +1035,28 @@ TEST_F(EditorPrint, TheAnswersTypedOnTheLayoutPageAreWhatPrints)
             testutil::clickButton(ask->BevelButton1());
         }
     });
-    counter.start(50);
-    QTest::mouseClick(w().Box4(36), Qt::LeftButton, {}, QPoint(5, 5));
-    counter.stop();
+    auto chooseAndPrint = [&](const char *name, const char *source, const char *data) {
+        const QByteArray text = QByteArray("<Label|T=10|L=10|A=1|D=4|W=60|H=30|") + source + "||PW=210|PH=297|False|>\r<Title=" +
+                                name + ">\r<Header=0>\r</Header>\r<Text|X=2|Y=2|W=50|H=8|Data=" + data +
+                                "|Font=Arial|Size=12|Style=|Align=Left|>\r<Footer=0>\r</Footer>\r";
+        EXPECT_TRUE(testutil::writeTemplate(QString(), name, text));
+        EXPECT_TRUE(app::runLayoutChoice(34, QString::fromLatin1(name)));
+        canvas->repaint();
+        rec.ui.clear();
+        counter.start(50);
+        QTest::mouseClick(w().Box4(36), Qt::LeftButton, {}, QPoint(5, 5));
+        counter.stop();
+        EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+        return wordsByLabel(queue.nextJob(), dir.filePath(QLatin1String(name) + ".pdf"));
+    };
+    // A layout that numbers its labels asks how many: three of a sheet of
+    // four, the number moving on with each.
+    EXPECT_EQ(chooseAndPrint("Numbered", ",", "§N.5..99.1.4§"), "1,1: N0005\n1,2: N0006\n1,3: N0007");
     EXPECT_EQ(counted, 1);
-    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
-    EXPECT_EQ(wordsByLabel(queue.nextJob(), dir.filePath("numbered.pdf")), "1,1: N0005\n1,2: N0006\n1,3: N0007");
-
     // A layout chosen after it that numbers nothing prints at once, asking
     // no count: numbering was the other layout's.
-    ASSERT_TRUE(testutil::writeTemplate(QString(), "Unnumbered",
-                                        "<Label|T=10|L=10|A=1|D=4|W=60|H=30|||PW=210|PH=297|False|>\r"
-                                        "<Title=Unnumbered>\r<Header=0>\r</Header>\r"
-                                        "<Text|X=2|Y=2|W=50|H=8|Data=\"Plain\"|Font=Arial|Size=12|Style=|Align=Left|>\r"
-                                        "<Footer=0>\r</Footer>\r"));
-    ASSERT_TRUE(app::runLayoutChoice(34, QStringLiteral("Unnumbered")));
-    canvas->repaint();
-    counter.start(50);
-    QTest::mouseClick(w().Box4(36), Qt::LeftButton, {}, QPoint(5, 5));
-    counter.stop();
+    EXPECT_EQ(chooseAndPrint("Unnumbered", "", "\"Plain\""), "1,1: Plain\n1,2: Plain\n1,3: Plain\n1,4: Plain");
     EXPECT_EQ(counted, 1) << "the count was asked for a layout that numbers nothing";
-    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
-    EXPECT_EQ(wordsByLabel(queue.nextJob(), dir.filePath("unnumbered.pdf")), "1,1: Plain\n1,2: Plain\n1,3: Plain\n1,4: Plain");
 }
 
 // The Items list opened from the navigation while the shelf tags are
