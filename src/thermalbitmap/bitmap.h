@@ -93,15 +93,16 @@ bool vectorRuns();
 #define HX_VECTOR_RUNS 1
 #define HX_RUNS_TARGET                                                                                             \
     __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt")))
-// The lane tables they share: each lane's place, the lane before it, and
-// how a block's runs are paired with their counts.
+// The lane tables they share: each lane's place, the lane before it, the
+// lane after it, and how a block's runs are paired with their counts.
 struct RunLanes {
-    uchar place[64], back[64], pairLow[64], pairHigh[64];
-    constexpr RunLanes() : place(), back(), pairLow(), pairHigh()
+    uchar place[64], back[64], ahead[64], pairLow[64], pairHigh[64];
+    constexpr RunLanes() : place(), back(), ahead(), pairLow(), pairHigh()
     {
         for (int j = 0; j < 64; ++j) {
             place[j] = uchar(j);
             back[j] = uchar(j == 0 ? 0 : j - 1);
+            ahead[j] = uchar(j == 63 ? 63 : j + 1);
             // Place j of the pairs of runs 0-31 (and 32-63): the count of
             // run j / 2 from the first table, then its byte from the second.
             pairLow[j] = uchar(j / 2 + (j % 2 ? 64 : 0));

@@ -305,6 +305,20 @@ HX_AVX512 inline quint64 bytes64(const __m512i (&q)[4])
         return blueBytes64<T, Low>(q);
 }
 
+// How far ahead of the dots being packed the picture is fetched into the
+// first-level cache, in bytes: two thirds of a 4 in row. The processor's
+// own prefetching leaves the reads waiting whenever the encoder works on
+// a row without loading (the ZPL compressor, the PCX run writers); much
+// further ahead and the fetched lines are pushed out again before use.
+constexpr int kReadAhead = 2048;
+
+// One 64-dot group's cache lines fetched kReadAhead bytes ahead.
+inline void readAhead(const QRgb *group)
+{
+    for (int i = 0; i < 4; ++i)
+        _mm_prefetch(reinterpret_cast<const char *>(group + 16 * i) + kReadAhead, _MM_HINT_T0);
+}
+
 template <Darkness T, bool Low>
 HX_AVX512 void packRow512(const QRgb *line, int w, uchar *out, quint64 flip)
 {
@@ -942,19 +956,24 @@ inline char *zplRunAt(char c, int run, bool rowEnd, char *o)
     return o;
 }
 
-// The same, sixty-four digits at a time, as pcxEncodeRowWide: after a
-// block's first run, each later run is at most 63 digits and ends in the
-// block; where none is 20 or longer (a count of one letter) and the block
-// does not end the row, they go as a count letter and the digit, the
-// letter left out for a single digit, all at once, the first run with
-// them where it too is short.
+// The same, sixty-four digits at a time: after a block's first run (which
+// may have begun blocks before), each later run is at most 63 digits and
+// ends in the block. Where none is 20 or longer (a count of one letter)
+// and the block does not end the row, the block is written in one step:
+// each run's count letter is put in the place before its last digit
+// (inside the run, as the run is longer than one) and the letters and the
+// last digits kept are packed by one byte compress, in the order they go
+// out. The run lengths are the differences of the run ends' places,
+// gathered by a byte compress and put back at the ends by a byte expand.
+// The first run goes with the rest where it is short and its letter's
+// place is in the block, else on its own.
 // Where endsRow is false the digits are the start of a row whose next
 // digit differs from their last: their last run is never "," or "!".
 HX_RUNS_TARGET inline char *compressRowWide(const char *d, int n, char *o, bool endsRow = true)
 {
     const __m512i place = _mm512_loadu_si512(kRunLanes.place);
     const __m512i back = _mm512_loadu_si512(kRunLanes.back);
-    const __m512i one = _mm512_set1_epi8(1);
+    const __m512i ahead = _mm512_loadu_si512(kRunLanes.ahead);
     const __m512i letters = _mm512_set1_epi8(70);
     const __m512i longest = _mm512_set1_epi8(19);
     const auto *u = reinterpret_cast<const uchar *>(d);
@@ -977,27 +996,35 @@ HX_RUNS_TARGET inline char *compressRowWide(const char *d, int n, char *o, bool 
             byRuns(base, ends);
             continue;
         }
-        // The block's first run, which may have begun blocks before, goes
-        // with the rest where it is under 20 digits, else on its own.
         const int first = base + __builtin_ctzll(ends);
         const int firstLength = first + 1 - start;
-        quint64 together = runs == 64 ? ~quint64(0) : (quint64(1) << runs) - 1;
-        if (firstLength > 19) {
+        // The run ends written together, as places and as run numbers.
+        quint64 together = ends;
+        quint64 numbers = runs == 64 ? ~quint64(0) : (quint64(1) << runs) - 1;
+        if (firstLength > 19 || (first == base && firstLength > 1)) {
             o = zplRunAt(d[start], firstLength, false, o);
             start = first + 1;
-            together &= ~quint64(1);
+            together &= together - 1;
+            numbers &= ~quint64(1);
         }
         const __m512i at = _mm512_maskz_compress_epi8(ends, place);
         const __m512i lengths = _mm512_mask_mov_epi8(_mm512_sub_epi8(at, _mm512_permutexvar_epi8(back, at)), 1,
                                                      _mm512_set1_epi8(char(firstLength & 0x7F)));
-        if (_mm512_mask_cmpgt_epu8_mask(together, lengths, longest)) {
+        if (_mm512_mask_cmpgt_epu8_mask(numbers, lengths, longest)) {
             // A long run among them: run by run.
-            byRuns(base, together & 1 ? ends : ends & (ends - 1));
+            byRuns(base, together);
             continue;
         }
-        const __m512i digits = _mm512_permutexvar_epi8(at, block);
-        const quint64 counted = _mm512_cmpgt_epu8_mask(lengths, one) & together;
-        o = writeRuns(_mm512_add_epi8(lengths, letters), digits, counted, together, o);
+        // Each place holds the count letter of the run ending at the next
+        // place, or, at a run's end, its digit.
+        const __m512i letter =
+            _mm512_permutexvar_epi8(ahead, _mm512_add_epi8(_mm512_maskz_expand_epi8(ends, lengths), letters));
+        const __m512i runsOut = _mm512_mask_blend_epi8(ends, letter, block);
+        const quint64 keep = together | ((together >> 1) & ~ends);
+        const int size = __builtin_popcountll(keep);
+        _mm512_mask_storeu_epi8(o, size == 64 ? ~quint64(0) : (quint64(1) << size) - 1,
+                                _mm512_maskz_compress_epi8(keep, runsOut));
+        o += size;
         start = base + 64 - __builtin_clzll(ends);
     }
     return o;
@@ -1169,6 +1196,96 @@ HX_RUNS_TARGET char *zplBandWide(uchar *band, qsizetype stride, int count, int r
     }
     return o;
 }
+
+#define HX_ZPL_TARGET                                                                                              \
+    __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,avx512vnni,gfni,bmi,bmi2,popcnt")))
+
+// One row of a 32-bit picture packed under the luminance test, as
+// packRow512 packs it, with the picture read ahead (see kReadAhead).
+HX_ZPL_TARGET inline void packZplRow(const QRgb *line, int w, uchar *out)
+{
+    int done = 0;
+    __m512i q[4];
+    for (; done + 64 <= w; done += 64) {
+        for (int i = 0; i < 4; ++i)
+            q[i] = _mm512_loadu_si512(line + done + 16 * i);
+        readAhead(line + done);
+        const quint64 v = luminanceBytes64<false>(q);
+        std::memcpy(out + done / 8, &v, 8);
+    }
+    if (const int rest = w - done) {
+        const __m512i white = _mm512_set1_epi32(-1);
+        for (int i = 0; i < 4; ++i) {
+            const int n = std::clamp(rest - 16 * i, 0, 16);
+            q[i] = _mm512_mask_loadu_epi32(white, __mmask16((1u << n) - 1), line + done + 16 * i);
+        }
+        const quint64 v = luminanceBytes64<false>(q);
+        _mm_mask_storeu_epi8(out + done / 8, __mmask16((1u << ((rest + 7) / 8)) - 1), _mm_cvtsi64_si128(qint64(v)));
+    }
+}
+
+// The whole picture in one pass, each row compressed as soon as it is
+// packed, while its bytes are still in the first-level cache, so that the
+// compressor's work goes on under the reads of the rows after it instead
+// of after a band of them. Rows are packed into two buffers in turn: the
+// one that holds the last row that was no repeat is kept for the next
+// comparison. Writes as zplBandWide does (see there).
+HX_ZPL_TARGET char *zplRowsWide(const QImage &picture, int h, int bytes, uchar *rowsBuffer, qsizetype stride,
+                                char *digits, ZplRows &s, char *o, Yield &yield)
+{
+    const int n = 2 * bytes;
+    const int w = picture.width();
+    const uchar *line = picture.constBits();
+    const qsizetype bpl = picture.bytesPerLine();
+    uchar *row[2] = {rowsBuffer, rowsBuffer + stride};
+    int next = 0;
+    for (int y = 0; y < h; ++y, line += bpl) {
+        uchar *p = row[next];
+        packZplRow(reinterpret_cast<const QRgb *>(line), w, p);
+        yield();
+        // The row against the last that was no repeat, and where its last
+        // byte that is not zero is, sixty-four bytes a step.
+        quint64 differs = s.previous ? 0 : 1;
+        int usedBytes = 0;
+        for (int base = 0; base < bytes; base += 64) {
+            const int left = bytes - base;
+            const __mmask64 in = left >= 64 ? ~quint64(0) : (quint64(1) << left) - 1;
+            const __m512i v = _mm512_maskz_loadu_epi8(in, p + base);
+            if (s.previous)
+                differs |= _mm512_cmpneq_epi8_mask(v, _mm512_maskz_loadu_epi8(in, s.previous + base));
+            const quint64 set = _mm512_test_epi8_mask(v, v);
+            usedBytes = set ? base + 64 - __builtin_clzll(set) : usedBytes;
+        }
+        if (!differs) {
+            *o++ = ':';
+            continue;
+        }
+        s.previous = p;
+        next ^= 1;
+        if (!s.lastIsDigits) {
+            hexDigits512(p, bytes, digits);
+            if (s.last.size() == size_t(n) && std::memcmp(s.last.data(), digits, s.last.size()) == 0) {
+                *o++ = ':';
+            } else {
+                s.lastIsDigits = true;
+                o = compressRowWide(digits, n, o);
+            }
+            continue;
+        }
+        const int used = usedBytes == 0 ? 0 : 2 * usedBytes - ((p[usedBytes - 1] & 15) ? 0 : 1);
+        if (used == n) {
+            hexDigits512(p, bytes, digits);
+            o = compressRowWide(digits, n, o);
+            continue;
+        }
+        if (used > 0) {
+            hexDigits512(p, usedBytes, digits);
+            o = compressRowWide(digits, used, o, false);
+        }
+        *o++ = n - used > 1 ? ',' : '0';
+    }
+    return o;
+}
 #endif
 
 } // namespace
@@ -1217,7 +1334,19 @@ QByteArray zebraencodeBytes(const QImage &picture, int dots, const QImage &surfa
     out.resize(qsizetype(h) * (n + 1) + 1);
     char *o = out.data();
     Yield yield;
-    for (int y = 0; y < h; y += kBandRows) {
+    // A 32-bit picture whose rows are as wide as the image's goes in one
+    // pass (see zplRowsWide); others (1-bit pictures, narrower or wider
+    // image rows) a band at a time.
+    bool onePass = false;
+#if defined(HX_VECTOR_RUNS)
+    const QImage::Format format = picture.format();
+    onePass = wide && kWidestVectors >= 512 && bytes == bits.rowBytes() &&
+              (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
+               format == QImage::Format_ARGB32_Premultiplied);
+    if (onePass)
+        o = zplRowsWide(picture, h, bytes, band.data(), stride, digits, rows, o, yield);
+#endif
+    for (int y = 0; !onePass && y < h; y += kBandRows) {
         const int count = std::min(kBandRows, h - y);
         if (previous && previous != before) {
             std::memcpy(before, previous, size_t(bytes));
