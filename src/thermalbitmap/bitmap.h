@@ -96,8 +96,8 @@ bool vectorRuns();
 // The lane tables they share: each lane's place, the lane before it, the
 // lane after it, and how a block's runs are paired with their counts.
 struct RunLanes {
-    uchar place[64], back[64], ahead[64], pairLow[64], pairHigh[64];
-    constexpr RunLanes() : place(), back(), ahead(), pairLow(), pairHigh()
+    uchar place[64], back[64], pairLow[64], pairHigh[64], ahead[64];
+    constexpr RunLanes() : place(), back(), pairLow(), pairHigh(), ahead()
     {
         for (int j = 0; j < 64; ++j) {
             place[j] = uchar(j);

@@ -1224,66 +1224,111 @@ HX_ZPL_TARGET inline void packZplRow(const QRgb *line, int w, uchar *out)
     }
 }
 
-// The whole picture in one pass, each row compressed as soon as it is
-// packed, while its bytes are still in the first-level cache, so that the
-// compressor's work goes on under the reads of the rows after it instead
-// of after a band of them. Rows are packed into two buffers in turn: the
-// one that holds the last row that was no repeat is kept for the next
-// comparison. Writes as zplBandWide does (see there).
-HX_ZPL_TARGET char *zplRowsWide(const QImage &picture, int h, int bytes, uchar *rowsBuffer, qsizetype stride,
-                                char *digits, ZplRows &s, char *o, Yield &yield)
+// What a row comes to once it is compared and turned into digits, to be
+// written a row later (see zplRowsWide): a repeat (":"), or the first
+// count digits compressed (the row's end among them or not) and then the
+// tail character, if any, for its white to the end.
+struct ZplRowOut {
+    bool repeat;
+    const char *digits;
+    int count;
+    bool endsRow;
+    char tail;
+};
+
+// A packed row (row buffer p) against the last that was no repeat, its
+// digits made at digits where it is none, as zplBandWide does.
+HX_ZPL_TARGET inline ZplRowOut zplRowDigits(uchar *p, int bytes, char *digits, ZplRows &s)
 {
     const int n = 2 * bytes;
+    // The row against the last that was no repeat, and where its last
+    // byte that is not zero is, sixty-four bytes a step.
+    quint64 differs = s.previous ? 0 : 1;
+    int usedBytes = 0;
+    for (int base = 0; base < bytes; base += 64) {
+        const int left = bytes - base;
+        const __mmask64 in = left >= 64 ? ~quint64(0) : (quint64(1) << left) - 1;
+        const __m512i v = _mm512_maskz_loadu_epi8(in, p + base);
+        if (s.previous)
+            differs |= _mm512_cmpneq_epi8_mask(v, _mm512_maskz_loadu_epi8(in, s.previous + base));
+        const quint64 set = _mm512_test_epi8_mask(v, v);
+        usedBytes = set ? base + 64 - __builtin_clzll(set) : usedBytes;
+    }
+    if (!differs)
+        return {true, nullptr, 0, false, 0};
+    s.previous = p;
+    if (!s.lastIsDigits) {
+        hexDigits512(p, bytes, digits);
+        if (s.last.size() == size_t(n) && std::memcmp(s.last.data(), digits, s.last.size()) == 0)
+            return {true, nullptr, 0, false, 0};
+        s.lastIsDigits = true;
+        return {false, digits, n, true, 0};
+    }
+    const int used = usedBytes == 0 ? 0 : 2 * usedBytes - ((p[usedBytes - 1] & 15) ? 0 : 1);
+    if (used == n) {
+        hexDigits512(p, bytes, digits);
+        return {false, digits, n, true, 0};
+    }
+    if (used > 0)
+        hexDigits512(p, usedBytes, digits);
+    return {false, digits, used, false, n - used > 1 ? ',' : '0'};
+}
+
+HX_ZPL_TARGET inline char *zplWriteRow(const ZplRowOut &row, char *o)
+{
+    if (row.repeat) {
+        *o++ = ':';
+        return o;
+    }
+    if (row.count > 0)
+        o = compressRowWide(row.digits, row.count, o, row.endsRow);
+    if (row.tail)
+        *o++ = row.tail;
+    return o;
+}
+
+// The whole picture in one pass, each row compressed soon after it is
+// packed, while its bytes are still in the first-level cache, so that the
+// compressor's work goes on under the reads of the rows after it instead
+// of after a band of them. Each row goes through three steps, each a row
+// behind the one before: it is packed; compared and made digits; written.
+// A step reads what the step before wrote a row earlier, when the stores
+// have left the store queue: read at once, as a wide load that cannot
+// take its bytes from the smaller stores still queued, they kept every row
+// waiting. Writes as zplBandWide does (see there); the two digit buffers
+// take turns.
+HX_ZPL_TARGET char *zplRowsWide(const QImage &picture, int h, int bytes, uchar *rowsBuffer, qsizetype stride,
+                                char *const (&digits)[2], ZplRows &s, char *o, Yield &yield)
+{
     const int w = picture.width();
     const uchar *line = picture.constBits();
     const qsizetype bpl = picture.bytesPerLine();
-    uchar *row[2] = {rowsBuffer, rowsBuffer + stride};
-    int next = 0;
+    // Three row buffers: the row being packed, the one before it (to be
+    // compared) and the last that was no repeat.
+    uchar *const row[3] = {rowsBuffer, rowsBuffer + stride, rowsBuffer + 2 * stride};
+    uchar *packed = nullptr;
+    ZplRowOut made{};
+    bool isMade = false;
+    int turn = 0;
     for (int y = 0; y < h; ++y, line += bpl) {
-        uchar *p = row[next];
+        uchar *p = row[0] != packed && row[0] != s.previous   ? row[0]
+                   : row[1] != packed && row[1] != s.previous ? row[1]
+                                                              : row[2];
         packZplRow(reinterpret_cast<const QRgb *>(line), w, p);
         yield();
-        // The row against the last that was no repeat, and where its last
-        // byte that is not zero is, sixty-four bytes a step.
-        quint64 differs = s.previous ? 0 : 1;
-        int usedBytes = 0;
-        for (int base = 0; base < bytes; base += 64) {
-            const int left = bytes - base;
-            const __mmask64 in = left >= 64 ? ~quint64(0) : (quint64(1) << left) - 1;
-            const __m512i v = _mm512_maskz_loadu_epi8(in, p + base);
-            if (s.previous)
-                differs |= _mm512_cmpneq_epi8_mask(v, _mm512_maskz_loadu_epi8(in, s.previous + base));
-            const quint64 set = _mm512_test_epi8_mask(v, v);
-            usedBytes = set ? base + 64 - __builtin_clzll(set) : usedBytes;
+        if (isMade)
+            o = zplWriteRow(made, o);
+        if (packed) {
+            made = zplRowDigits(packed, bytes, digits[turn], s);
+            isMade = true;
+            turn ^= 1;
         }
-        if (!differs) {
-            *o++ = ':';
-            continue;
-        }
-        s.previous = p;
-        next ^= 1;
-        if (!s.lastIsDigits) {
-            hexDigits512(p, bytes, digits);
-            if (s.last.size() == size_t(n) && std::memcmp(s.last.data(), digits, s.last.size()) == 0) {
-                *o++ = ':';
-            } else {
-                s.lastIsDigits = true;
-                o = compressRowWide(digits, n, o);
-            }
-            continue;
-        }
-        const int used = usedBytes == 0 ? 0 : 2 * usedBytes - ((p[usedBytes - 1] & 15) ? 0 : 1);
-        if (used == n) {
-            hexDigits512(p, bytes, digits);
-            o = compressRowWide(digits, n, o);
-            continue;
-        }
-        if (used > 0) {
-            hexDigits512(p, usedBytes, digits);
-            o = compressRowWide(digits, used, o, false);
-        }
-        *o++ = n - used > 1 ? ',' : '0';
+        packed = p;
     }
+    if (isMade)
+        o = zplWriteRow(made, o);
+    if (packed)
+        o = zplWriteRow(zplRowDigits(packed, bytes, digits[turn], s), o);
     return o;
 }
 #endif
@@ -1319,8 +1364,11 @@ QByteArray zebraencodeBytes(const QImage &picture, int dots, const QImage &surfa
     const uchar *previous = nullptr;
     // One digit of room before the row and kZplRoom after it for the
     // compressor's reads.
-    std::vector<char> digitsBuffer(size_t(n) + 1 + kZplRoom, '0');
+    // (Two such buffers, for the rows of the one pass.)
+    const size_t digitsRoom = size_t(n) + 1 + kZplRoom;
+    std::vector<char> digitsBuffer(2 * digitsRoom, '0');
     char *const digits = digitsBuffer.data() + 1;
+    char *const digitsTwo[2] = {digits, digits + digitsRoom};
     const QByteArray lastText = lastscanline.toLatin1();
     std::vector<char> last(lastText.begin(), lastText.end());
     ZplRows rows{nullptr, false, last}; // lastIsDigits: last holds the digits buffer's row
@@ -1344,7 +1392,7 @@ QByteArray zebraencodeBytes(const QImage &picture, int dots, const QImage &surfa
               (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
                format == QImage::Format_ARGB32_Premultiplied);
     if (onePass)
-        o = zplRowsWide(picture, h, bytes, band.data(), stride, digits, rows, o, yield);
+        o = zplRowsWide(picture, h, bytes, band.data(), stride, digitsTwo, rows, o, yield);
 #endif
     for (int y = 0; !onePass && y < h; y += kBandRows) {
         const int count = std::min(kBandRows, h - y);
