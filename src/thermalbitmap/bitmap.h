@@ -57,6 +57,9 @@ public:
     int width() const { return m_w; }
     int height() const { return m_h; }
     int rowBytes() const { return m_b; }
+    Darkness test() const { return m_test; }
+    // The 32-bit picture the rows are packed from; nullptr for a 1-bit one.
+    const QImage *colourPicture() const { return m_mono ? nullptr : &m_img; }
     // Row y packed: leftmost dot in the most significant bit, a dark dot a 1
     // bit; with darkIsZero every byte is complemented.
     void packRow(int y, uchar *out, bool darkIsZero = false) const;
@@ -289,6 +292,10 @@ char *pcxEncodeRows(const uchar *band, int rows, qsizetype n, qsizetype stride, 
 // The encoded rows of the picture (blue test, dark dots 0 bits), one after
 // the other; whiteBytes 255s end each row.
 QByteArray pcxRows(const CanvasInput &in, int whiteBytes);
+// The same written at o in one pass over a 32-bit picture where the
+// processor has the widest vectors and the run writers; returns the end,
+// or nullptr where the picture goes a band at a time instead.
+char *pcxRowsOnePass(const LabelBitmap &bits, int whiteBytes, char *o, Yield &yield);
 
 // ---- ZPL compressed hexadecimal ---------------------------------------------------
 

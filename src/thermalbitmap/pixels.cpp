@@ -158,6 +158,9 @@ inline unsigned darkMask16(const QRgb *p)
 // past the width standing in as white, so no byte beyond the row is read.
 #define HX_AVX2 __attribute__((target("avx2")))
 #define HX_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vnni,gfni")))
+// Both, for the loops that pack rows and write their runs in one pass.
+#define HX_PACK_RUNS                                                                                               \
+    __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,avx512vnni,gfni,bmi,bmi2,popcnt")))
 
 // ---- 256 bits: 32 dots a group ----
 
@@ -319,7 +322,7 @@ inline void readAhead(const QRgb *group)
         _mm_prefetch(reinterpret_cast<const char *>(group + 16 * i) + kReadAhead, _MM_HINT_T0);
 }
 
-template <Darkness T, bool Low>
+template <Darkness T, bool Low, bool ReadAhead = false>
 HX_AVX512 void packRow512(const QRgb *line, int w, uchar *out, quint64 flip)
 {
     int done = 0;
@@ -327,6 +330,8 @@ HX_AVX512 void packRow512(const QRgb *line, int w, uchar *out, quint64 flip)
     for (; done + 64 <= w; done += 64) {
         for (int i = 0; i < 4; ++i)
             q[i] = _mm512_loadu_si512(line + done + 16 * i);
+        if constexpr (ReadAhead)
+            readAhead(line + done);
         const quint64 v = bytes64<T, Low>(q) ^ flip;
         std::memcpy(out + done / 8, &v, 8);
     }
@@ -785,6 +790,50 @@ HX_RUNS_TARGET char *pcxBandWide(const uchar *band, int rows, qsizetype n, qsize
 }
 #endif
 
+#if defined(HX_VECTOR_RUNS) && defined(HX_WIDE_VECTORS)
+// A row of the PCX one pass (see pcxRowsOnePass): its form, or the form of
+// the row before it again.
+HX_PACK_RUNS inline char *pcxRowForm(const uchar *p, const uchar *before, qsizetype n, int compared, char *o,
+                                     PcxLast &last)
+{
+    if (before && last.form && sameBytesWide(before, p, compared)) {
+        copyBytesWide(last.form, last.size, o);
+        return o + last.size;
+    }
+    char *begin = o;
+    o = pcxEncodeRowWide(p, n, o);
+    last = {begin, o - begin};
+    return o;
+}
+
+// The rows of a 32-bit picture under the blue test (dark dots 0 bits) as
+// pcxRows writes them, in one pass: each row is encoded a row after it is
+// packed, so that the encoder's loads find the packed bytes out of the
+// store queue and its work goes on between the reads of the picture. Rows
+// are packed into three buffers in turn (the row being packed, the one to
+// encode and the one before it), each followed by its white bytes and
+// the encoder's room.
+HX_PACK_RUNS char *pcxRowsWide(const QImage &img, qsizetype n, char *o, Yield &yield)
+{
+    const int w = img.width();
+    const int rowBytes = (w + 7) / 8;
+    const qsizetype stride = (n + kPcxRoom + 63) / 64 * 64;
+    std::vector<uchar> buffer(size_t(3 * stride), 255);
+    uchar *const row[3] = {buffer.data(), buffer.data() + stride, buffer.data() + 2 * stride};
+    const uchar *line = img.constBits();
+    const qsizetype bpl = img.bytesPerLine();
+    PcxLast last;
+    for (int y = 0; y < img.height(); ++y, line += bpl) {
+        packRow512<Darkness::Blue, false, true>(reinterpret_cast<const QRgb *>(line), w, row[y % 3], ~quint64(0));
+        yield();
+        if (y > 0)
+            o = pcxRowForm(row[(y - 1) % 3], y > 1 ? row[(y - 2) % 3] : nullptr, n, rowBytes, o, last);
+    }
+    const int h = img.height();
+    return pcxRowForm(row[(h - 1) % 3], h > 1 ? row[(h - 2) % 3] : nullptr, n, rowBytes, o, last);
+}
+#endif
+
 } // namespace
 
 char *pcxEncodeRows(const uchar *band, int rows, qsizetype n, qsizetype stride, int compared, char *o, PcxLast &last)
@@ -797,6 +846,21 @@ char *pcxEncodeRows(const uchar *band, int rows, qsizetype n, qsizetype stride, 
 #endif
     return pcxBand(band, rows, n, stride, compared, o, last, pcxEncodeRowByRuns, sameBytes,
                    [](const char *from, qsizetype size, char *to) { std::memcpy(to, from, size_t(size)); });
+}
+
+char *pcxRowsOnePass(const LabelBitmap &bits, int whiteBytes, char *o, Yield &yield)
+{
+#if defined(HX_VECTOR_RUNS) && defined(HX_WIDE_VECTORS)
+    if (const QImage *img = bits.colourPicture(); img && bits.test() == Darkness::Blue && vectorRuns() &&
+                                                 kWidestVectors >= 512)
+        return pcxRowsWide(*img, bits.rowBytes() + whiteBytes, o, yield);
+#else
+    Q_UNUSED(bits);
+    Q_UNUSED(whiteBytes);
+    Q_UNUSED(o);
+    Q_UNUSED(yield);
+#endif
+    return nullptr;
 }
 
 char *pcxEncodeRow(const uchar *p, qsizetype n, char *o)
@@ -1197,12 +1261,9 @@ HX_RUNS_TARGET char *zplBandWide(uchar *band, qsizetype stride, int count, int r
     return o;
 }
 
-#define HX_ZPL_TARGET                                                                                              \
-    __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,avx512vnni,gfni,bmi,bmi2,popcnt")))
-
 // One row of a 32-bit picture packed under the luminance test, as
 // packRow512 packs it, with the picture read ahead (see kReadAhead).
-HX_ZPL_TARGET inline void packZplRow(const QRgb *line, int w, uchar *out)
+HX_PACK_RUNS inline void packZplRow(const QRgb *line, int w, uchar *out)
 {
     int done = 0;
     __m512i q[4];
@@ -1238,7 +1299,7 @@ struct ZplRowOut {
 
 // A packed row (row buffer p) against the last that was no repeat, its
 // digits made at digits where it is none, as zplBandWide does.
-HX_ZPL_TARGET inline ZplRowOut zplRowDigits(uchar *p, int bytes, char *digits, ZplRows &s)
+HX_PACK_RUNS inline ZplRowOut zplRowDigits(uchar *p, int bytes, char *digits, ZplRows &s)
 {
     const int n = 2 * bytes;
     // The row against the last that was no repeat, and where its last
@@ -1274,7 +1335,7 @@ HX_ZPL_TARGET inline ZplRowOut zplRowDigits(uchar *p, int bytes, char *digits, Z
     return {false, digits, used, false, n - used > 1 ? ',' : '0'};
 }
 
-HX_ZPL_TARGET inline char *zplWriteRow(const ZplRowOut &row, char *o)
+HX_PACK_RUNS inline char *zplWriteRow(const ZplRowOut &row, char *o)
 {
     if (row.repeat) {
         *o++ = ':';
@@ -1297,7 +1358,7 @@ HX_ZPL_TARGET inline char *zplWriteRow(const ZplRowOut &row, char *o)
 // take its bytes from the smaller stores still queued, they kept every row
 // waiting. Writes as zplBandWide does (see there); the two digit buffers
 // take turns.
-HX_ZPL_TARGET char *zplRowsWide(const QImage &picture, int h, int bytes, uchar *rowsBuffer, qsizetype stride,
+HX_PACK_RUNS char *zplRowsWide(const QImage &picture, int h, int bytes, uchar *rowsBuffer, qsizetype stride,
                                 char *const (&digits)[2], ZplRows &s, char *o, Yield &yield)
 {
     const int w = picture.width();
