@@ -1261,30 +1261,6 @@ HX_RUNS_TARGET char *zplBandWide(uchar *band, qsizetype stride, int count, int r
     return o;
 }
 
-// One row of a 32-bit picture packed under the luminance test, as
-// packRow512 packs it, with the picture read ahead (see kReadAhead).
-HX_PACK_RUNS inline void packZplRow(const QRgb *line, int w, uchar *out)
-{
-    int done = 0;
-    __m512i q[4];
-    for (; done + 64 <= w; done += 64) {
-        for (int i = 0; i < 4; ++i)
-            q[i] = _mm512_loadu_si512(line + done + 16 * i);
-        readAhead(line + done);
-        const quint64 v = luminanceBytes64<false>(q);
-        std::memcpy(out + done / 8, &v, 8);
-    }
-    if (const int rest = w - done) {
-        const __m512i white = _mm512_set1_epi32(-1);
-        for (int i = 0; i < 4; ++i) {
-            const int n = std::clamp(rest - 16 * i, 0, 16);
-            q[i] = _mm512_mask_loadu_epi32(white, __mmask16((1u << n) - 1), line + done + 16 * i);
-        }
-        const quint64 v = luminanceBytes64<false>(q);
-        _mm_mask_storeu_epi8(out + done / 8, __mmask16((1u << ((rest + 7) / 8)) - 1), _mm_cvtsi64_si128(qint64(v)));
-    }
-}
-
 // What a row comes to once it is compared and turned into digits, to be
 // written a row later (see zplRowsWide): a repeat (":"), or the first
 // count digits compressed (the row's end among them or not) and then the
@@ -1375,7 +1351,7 @@ HX_PACK_RUNS char *zplRowsWide(const QImage &picture, int h, int bytes, uchar *r
         uchar *p = row[0] != packed && row[0] != s.previous   ? row[0]
                    : row[1] != packed && row[1] != s.previous ? row[1]
                                                               : row[2];
-        packZplRow(reinterpret_cast<const QRgb *>(line), w, p);
+        packRow512<Darkness::Luminance, false, true>(reinterpret_cast<const QRgb *>(line), w, p, 0);
         yield();
         if (isMade)
             o = zplWriteRow(made, o);
