@@ -11,7 +11,10 @@
 // --benchmark_report_aggregates_only=true, and read the medians. The peer is CUPS's own rastertolabel filter, the encoder a Linux
 // user's label printer runs, turning the same label, as a 203 dpi one-bit
 // CUPS raster of 50 pages, into ZPL and DYMO (BM_RasterToLabel, per label,
-// the filter's process included). Run with QT_QPA_PLATFORM=offscreen.
+// the filter's process included). Run with QT_QPA_PLATFORM=offscreen. To
+// compare a change with the build before it, keep a copy of that build's
+// libhx_thermalbitmap.so and run with HX_BENCH_BASELINE naming the copy:
+// BM_EncodeVsBaseline sets the two against each other in one process.
 #include "state/enginestate.h"
 #include "state/runstate.h"
 #include "barcodes/barcodes.h"
@@ -39,8 +42,11 @@
 #endif
 
 #include <cups/raster.h>
+#include <dlfcn.h>
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 #include <fcntl.h>
 #include <unistd.h>
@@ -269,6 +275,90 @@ void encode(benchmark::State &s, const char *make, bool oneBit)
 }
 
 void BM_Encode(benchmark::State &s, const char *make) { encode(s, make, false); }
+
+// HX_BENCH_BASELINE names a copy of another build's encoder library
+// (libhx_thermalbitmap.so, kept from before a change): each family's label
+// is then also encoded by that copy's sendcanvas in the same process, the
+// two taking turns at every iteration (which goes first alternating), each
+// after its own read of the picture. vs_base is the median of the
+// iterations' ratios, ours over the copy's: runs of a whole process each
+// move by ±0.3 on the shared machine, far more than a change being
+// measured, while both sides of one iteration see the same moment. The
+// copy is loaded with its own symbols first, so that its calls inside
+// itself stay in it; the layers below it are this process's.
+using SendCanvas = void (*)(const QImage &);
+
+SendCanvas baselineSendcanvas()
+{
+    static const SendCanvas send = []() -> SendCanvas {
+        const QByteArray path = qgetenv("HX_BENCH_BASELINE");
+        void *library = dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND);
+        if (!library)
+            qFatal("HX_BENCH_BASELINE: %s", dlerror());
+        // ThermalPrinter::sendcanvas(const QImage &), as GCC names it.
+        void *symbol = dlsym(library, "_ZN14ThermalPrinter10sendcanvasERK6QImage");
+        if (!symbol)
+            qFatal("HX_BENCH_BASELINE: no sendcanvas in %s", path.constData());
+        return reinterpret_cast<SendCanvas>(symbol);
+    }();
+    return send;
+}
+
+void BM_EncodeVsBaseline(benchmark::State &s, const char *make)
+{
+    if (!canReadPicture()) {
+        s.SkipWithError("no AVX2");
+        return;
+    }
+    const SendCanvas theirs = baselineSendcanvas();
+    const SendCanvas ours = [](const QImage &picture) { sendcanvas(picture); };
+    QTemporaryDir dir;
+    setUpPrinter(dir, make);
+    walkLabel(picout);
+    openport();
+    std::vector<double> ourRatios, theirRatios, versus;
+    bool same = true;
+    QByteArray ourJob;
+    qint64 iteration = 0;
+    for (auto _ : s) {
+        double took[2] = {0, 0}, read[2] = {0, 0};
+        for (int turn = 0; turn < 2; ++turn) {
+            const int side = (turn + int(iteration % 2)) % 2; // 0 ours, 1 theirs
+            QElapsedTimer t;
+            t.start();
+            benchmark::DoNotOptimize(readPicture(picout));
+            read[side] = double(t.nsecsElapsed());
+            marklabel();
+            const qsizetype before = spoolfiler.bytes().size();
+            t.start();
+            (side == 0 ? ours : theirs)(picout);
+            took[side] = double(t.nsecsElapsed());
+            if (iteration == 0) {
+                const QByteArray job = spoolfiler.bytes().mid(before);
+                if (side == 0)
+                    ourJob = job;
+                else
+                    same = same && job == ourJob;
+            }
+            droplabel();
+        }
+        if (iteration == 0 && !same)
+            break;
+        ++iteration;
+        s.SetIterationTime(took[0] / 1e9);
+        ourRatios.push_back(took[0] / read[0]);
+        theirRatios.push_back(took[1] / read[1]);
+        versus.push_back(took[0] / took[1]);
+    }
+    closeport();
+    if (!same) {
+        s.SkipWithError("the baseline's job is not the same bytes");
+        return;
+    }
+    s.counters["vs_read"] = median(ourRatios);
+    s.counters["base_vs_read"] = median(theirRatios);
+    s.counters["vs_base"] = median(versus);
+}
 
 // The print run's own order: each label walked into picout, then encoded
 // at once, both timed at each label; "share" is the encoding's time over
@@ -504,5 +594,16 @@ HX_FIXED(BMP, "Brady BMP")
 int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv); // fonts for the text lines
+    if (qEnvironmentVariableIsSet("HX_BENCH_BASELINE")) {
+        const std::pair<const char *, const char *> families[] = {
+            {"EZPL", "GODEX EZ Series"}, {"TSPL", "TSC"}, {"EPL2", "Zebra EPL"},         {"ZPL", "Zebra ZPL"},
+            {"DPL", "Datamax"},          {"TEC", "TEC"},  {"IntermecDP", "Intermec DP"}, {"DYMO", "DYMO"},
+            {"BMP", "Brady BMP"}};
+        for (const auto &[name, make] : families)
+            benchmark::RegisterBenchmark((std::string("BM_EncodeVsBaseline/") + name).c_str(), BM_EncodeVsBaseline,
+                                         make)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
+    }
     return bench::runAll(argc, argv, bench::OtherArguments::Refused);
 }

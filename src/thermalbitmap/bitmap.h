@@ -57,6 +57,9 @@ public:
     int width() const { return m_w; }
     int height() const { return m_h; }
     int rowBytes() const { return m_b; }
+    Darkness test() const { return m_test; }
+    // The 32-bit picture the rows are packed from; nullptr for a 1-bit one.
+    const QImage *colourPicture() const { return m_mono ? nullptr : &m_img; }
     // Row y packed: leftmost dot in the most significant bit, a dark dot a 1
     // bit; with darkIsZero every byte is complemented.
     void packRow(int y, uchar *out, bool darkIsZero = false) const;
@@ -93,15 +96,16 @@ bool vectorRuns();
 #define HX_VECTOR_RUNS 1
 #define HX_RUNS_TARGET                                                                                             \
     __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt")))
-// The lane tables they share: each lane's place, the lane before it, and
-// how a block's runs are paired with their counts.
+// The lane tables they share: each lane's place, the lane before it, the
+// lane after it, and how a block's runs are paired with their counts.
 struct RunLanes {
-    uchar place[64], back[64], pairLow[64], pairHigh[64];
-    constexpr RunLanes() : place(), back(), pairLow(), pairHigh()
+    uchar place[64], back[64], pairLow[64], pairHigh[64], ahead[64];
+    constexpr RunLanes() : place(), back(), pairLow(), pairHigh(), ahead()
     {
         for (int j = 0; j < 64; ++j) {
             place[j] = uchar(j);
             back[j] = uchar(j == 0 ? 0 : j - 1);
+            ahead[j] = uchar(j == 63 ? 63 : j + 1);
             // Place j of the pairs of runs 0-31 (and 32-63): the count of
             // run j / 2 from the first table, then its byte from the second.
             pairLow[j] = uchar(j / 2 + (j % 2 ? 64 : 0));
@@ -288,6 +292,10 @@ char *pcxEncodeRows(const uchar *band, int rows, qsizetype n, qsizetype stride, 
 // The encoded rows of the picture (blue test, dark dots 0 bits), one after
 // the other; whiteBytes 255s end each row.
 QByteArray pcxRows(const CanvasInput &in, int whiteBytes);
+// The same written at o in one pass over a 32-bit picture where the
+// processor has the widest vectors and the run writers; returns the end,
+// or nullptr where the picture goes a band at a time instead.
+char *pcxRowsOnePass(const LabelBitmap &bits, int whiteBytes, char *o, Yield &yield);
 
 // ---- ZPL compressed hexadecimal ---------------------------------------------------
 

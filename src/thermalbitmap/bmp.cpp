@@ -152,7 +152,7 @@ void bmpJob(const CanvasInput &in, LabelJob &job)
     // has dots, which it never needs more than.
     QByteArray rows(qsizetype(bits.height()) * 8 + 4 + w, Qt::Uninitialized);
     qsizetype used = 0;
-    qsizetype last = -1, lastSize = 0; // the row before, as a command
+    qsizetype last = -1, lastSize = 0; // where the row before was formed, as a command
     for (int y = 0; y < bits.height(); y += kBandRows) {
         const int count = std::min(kBandRows, bits.height() - y);
         bits.packRowsLeftmostLow(y, count, reinterpret_cast<uchar *>(band), qsizetype(words) * 8);
@@ -161,11 +161,12 @@ void bmpJob(const CanvasInput &in, LabelJob &job)
                 rows.resize(std::max(2 * rows.size(), used + 4 + w));
             const quint64 *packed = band + size_t(r) * size_t(words);
             // A row equal to the one before it (a barcode's) is the same
-            // command again.
+            // command again, copied from where it was formed: the copy
+            // before, just written, would keep the next copy's loads
+            // waiting on its stores.
             if (last >= 0 && sameBytes(reinterpret_cast<const uchar *>(packed - words),
                                    reinterpret_cast<const uchar *>(packed), 8 * words)) {
                 std::memcpy(rows.data() + used, rows.constData() + last, size_t(lastSize));
-                last = used;
                 used += lastSize;
                 continue;
             }

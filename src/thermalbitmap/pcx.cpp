@@ -59,6 +59,11 @@ QByteArray pcxRows(const CanvasInput &in, int whiteBytes)
     // bytes and the encoder's room (packing leaves them as they are).
     const LabelBitmap &bits = *in.blue;
     const qsizetype n = bits.rowBytes() + whiteBytes;
+    QByteArray out(2 * n * bits.height(), Qt::Uninitialized);
+    if (char *end = pcxRowsOnePass(bits, whiteBytes, out.data(), *in.yield)) {
+        out.truncate(end - out.constData());
+        return out;
+    }
     // Each row starts on a cache line: rows that straddle lines cost the
     // packing's stores and the encoder's loads a second line each.
     const qsizetype stride = (n + kPcxRoom + 63) / 64 * 64;
@@ -67,7 +72,6 @@ QByteArray pcxRows(const CanvasInput &in, int whiteBytes)
     std::vector<uchar> buffer(size_t(stride * (kBandRows + 1)), 255);
     uchar *const before = buffer.data();
     uchar *const band = before + stride;
-    QByteArray out(2 * n * bits.height(), Qt::Uninitialized);
     char *o = out.data();
     PcxLast last;
     for (int y = 0; y < bits.height(); y += kBandRows) {

@@ -158,6 +158,9 @@ inline unsigned darkMask16(const QRgb *p)
 // past the width standing in as white, so no byte beyond the row is read.
 #define HX_AVX2 __attribute__((target("avx2")))
 #define HX_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vnni,gfni")))
+// Both, for the loops that pack rows and write their runs in one pass.
+#define HX_PACK_RUNS                                                                                               \
+    __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,avx512vnni,gfni,bmi,bmi2,popcnt")))
 
 // ---- 256 bits: 32 dots a group ----
 
@@ -305,7 +308,21 @@ HX_AVX512 inline quint64 bytes64(const __m512i (&q)[4])
         return blueBytes64<T, Low>(q);
 }
 
-template <Darkness T, bool Low>
+// How far ahead of the dots being packed the picture is fetched into the
+// first-level cache, in bytes: two thirds of a 4 in row. The processor's
+// own prefetching leaves the reads waiting whenever the encoder works on
+// a row without loading (the ZPL compressor, the PCX run writers); much
+// further ahead and the fetched lines are pushed out again before use.
+constexpr int kReadAhead = 2048;
+
+// One 64-dot group's cache lines fetched kReadAhead bytes ahead.
+inline void readAhead(const QRgb *group)
+{
+    for (int i = 0; i < 4; ++i)
+        _mm_prefetch(reinterpret_cast<const char *>(group + 16 * i) + kReadAhead, _MM_HINT_T0);
+}
+
+template <Darkness T, bool Low, bool ReadAhead = false>
 HX_AVX512 void packRow512(const QRgb *line, int w, uchar *out, quint64 flip)
 {
     int done = 0;
@@ -313,6 +330,8 @@ HX_AVX512 void packRow512(const QRgb *line, int w, uchar *out, quint64 flip)
     for (; done + 64 <= w; done += 64) {
         for (int i = 0; i < 4; ++i)
             q[i] = _mm512_loadu_si512(line + done + 16 * i);
+        if constexpr (ReadAhead)
+            readAhead(line + done);
         const quint64 v = bytes64<T, Low>(q) ^ flip;
         std::memcpy(out + done / 8, &v, 8);
     }
@@ -771,6 +790,50 @@ HX_RUNS_TARGET char *pcxBandWide(const uchar *band, int rows, qsizetype n, qsize
 }
 #endif
 
+#if defined(HX_VECTOR_RUNS) && defined(HX_WIDE_VECTORS)
+// A row of the PCX one pass (see pcxRowsOnePass): its form, or the form of
+// the row before it again.
+HX_PACK_RUNS inline char *pcxRowForm(const uchar *p, const uchar *before, qsizetype n, int compared, char *o,
+                                     PcxLast &last)
+{
+    if (before && last.form && sameBytesWide(before, p, compared)) {
+        copyBytesWide(last.form, last.size, o);
+        return o + last.size;
+    }
+    char *begin = o;
+    o = pcxEncodeRowWide(p, n, o);
+    last = {begin, o - begin};
+    return o;
+}
+
+// The rows of a 32-bit picture under the blue test (dark dots 0 bits) as
+// pcxRows writes them, in one pass: each row is encoded a row after it is
+// packed, so that the encoder's loads find the packed bytes out of the
+// store queue and its work goes on between the reads of the picture. Rows
+// are packed into three buffers in turn (the row being packed, the one to
+// encode and the one before it), each followed by its white bytes and
+// the encoder's room.
+HX_PACK_RUNS char *pcxRowsWide(const QImage &img, qsizetype n, char *o, Yield &yield)
+{
+    const int w = img.width();
+    const int rowBytes = (w + 7) / 8;
+    const qsizetype stride = (n + kPcxRoom + 63) / 64 * 64;
+    std::vector<uchar> buffer(size_t(3 * stride), 255);
+    uchar *const row[3] = {buffer.data(), buffer.data() + stride, buffer.data() + 2 * stride};
+    const uchar *line = img.constBits();
+    const qsizetype bpl = img.bytesPerLine();
+    PcxLast last;
+    for (int y = 0; y < img.height(); ++y, line += bpl) {
+        packRow512<Darkness::Blue, false, true>(reinterpret_cast<const QRgb *>(line), w, row[y % 3], ~quint64(0));
+        yield();
+        if (y > 0)
+            o = pcxRowForm(row[(y - 1) % 3], y > 1 ? row[(y - 2) % 3] : nullptr, n, rowBytes, o, last);
+    }
+    const int h = img.height();
+    return pcxRowForm(row[(h - 1) % 3], h > 1 ? row[(h - 2) % 3] : nullptr, n, rowBytes, o, last);
+}
+#endif
+
 } // namespace
 
 char *pcxEncodeRows(const uchar *band, int rows, qsizetype n, qsizetype stride, int compared, char *o, PcxLast &last)
@@ -783,6 +846,21 @@ char *pcxEncodeRows(const uchar *band, int rows, qsizetype n, qsizetype stride, 
 #endif
     return pcxBand(band, rows, n, stride, compared, o, last, pcxEncodeRowByRuns, sameBytes,
                    [](const char *from, qsizetype size, char *to) { std::memcpy(to, from, size_t(size)); });
+}
+
+char *pcxRowsOnePass(const LabelBitmap &bits, int whiteBytes, char *o, Yield &yield)
+{
+#if defined(HX_VECTOR_RUNS) && defined(HX_WIDE_VECTORS)
+    if (const QImage *img = bits.colourPicture(); img && bits.test() == Darkness::Blue && vectorRuns() &&
+                                                 kWidestVectors >= 512)
+        return pcxRowsWide(*img, bits.rowBytes() + whiteBytes, o, yield);
+#else
+    Q_UNUSED(bits);
+    Q_UNUSED(whiteBytes);
+    Q_UNUSED(o);
+    Q_UNUSED(yield);
+#endif
+    return nullptr;
 }
 
 char *pcxEncodeRow(const uchar *p, qsizetype n, char *o)
@@ -942,19 +1020,24 @@ inline char *zplRunAt(char c, int run, bool rowEnd, char *o)
     return o;
 }
 
-// The same, sixty-four digits at a time, as pcxEncodeRowWide: after a
-// block's first run, each later run is at most 63 digits and ends in the
-// block; where none is 20 or longer (a count of one letter) and the block
-// does not end the row, they go as a count letter and the digit, the
-// letter left out for a single digit, all at once, the first run with
-// them where it too is short.
+// The same, sixty-four digits at a time: after a block's first run (which
+// may have begun blocks before), each later run is at most 63 digits and
+// ends in the block. Where none is 20 or longer (a count of one letter)
+// and the block does not end the row, the block is written in one step:
+// each run's count letter is put in the place before its last digit
+// (inside the run, as the run is longer than one) and the letters and the
+// last digits kept are packed by one byte compress, in the order they go
+// out. The run lengths are the differences of the run ends' places,
+// gathered by a byte compress and put back at the ends by a byte expand.
+// The first run goes with the rest where it is short and its letter's
+// place is in the block, else on its own.
 // Where endsRow is false the digits are the start of a row whose next
 // digit differs from their last: their last run is never "," or "!".
 HX_RUNS_TARGET inline char *compressRowWide(const char *d, int n, char *o, bool endsRow = true)
 {
     const __m512i place = _mm512_loadu_si512(kRunLanes.place);
     const __m512i back = _mm512_loadu_si512(kRunLanes.back);
-    const __m512i one = _mm512_set1_epi8(1);
+    const __m512i ahead = _mm512_loadu_si512(kRunLanes.ahead);
     const __m512i letters = _mm512_set1_epi8(70);
     const __m512i longest = _mm512_set1_epi8(19);
     const auto *u = reinterpret_cast<const uchar *>(d);
@@ -977,27 +1060,35 @@ HX_RUNS_TARGET inline char *compressRowWide(const char *d, int n, char *o, bool 
             byRuns(base, ends);
             continue;
         }
-        // The block's first run, which may have begun blocks before, goes
-        // with the rest where it is under 20 digits, else on its own.
         const int first = base + __builtin_ctzll(ends);
         const int firstLength = first + 1 - start;
-        quint64 together = runs == 64 ? ~quint64(0) : (quint64(1) << runs) - 1;
-        if (firstLength > 19) {
+        // The run ends written together, as places and as run numbers.
+        quint64 together = ends;
+        quint64 numbers = runs == 64 ? ~quint64(0) : (quint64(1) << runs) - 1;
+        if (firstLength > 19 || (first == base && firstLength > 1)) {
             o = zplRunAt(d[start], firstLength, false, o);
             start = first + 1;
-            together &= ~quint64(1);
+            together &= together - 1;
+            numbers &= ~quint64(1);
         }
         const __m512i at = _mm512_maskz_compress_epi8(ends, place);
         const __m512i lengths = _mm512_mask_mov_epi8(_mm512_sub_epi8(at, _mm512_permutexvar_epi8(back, at)), 1,
                                                      _mm512_set1_epi8(char(firstLength & 0x7F)));
-        if (_mm512_mask_cmpgt_epu8_mask(together, lengths, longest)) {
+        if (_mm512_mask_cmpgt_epu8_mask(numbers, lengths, longest)) {
             // A long run among them: run by run.
-            byRuns(base, together & 1 ? ends : ends & (ends - 1));
+            byRuns(base, together);
             continue;
         }
-        const __m512i digits = _mm512_permutexvar_epi8(at, block);
-        const quint64 counted = _mm512_cmpgt_epu8_mask(lengths, one) & together;
-        o = writeRuns(_mm512_add_epi8(lengths, letters), digits, counted, together, o);
+        // Each place holds the count letter of the run ending at the next
+        // place, or, at a run's end, its digit.
+        const __m512i letter =
+            _mm512_permutexvar_epi8(ahead, _mm512_add_epi8(_mm512_maskz_expand_epi8(ends, lengths), letters));
+        const __m512i runsOut = _mm512_mask_blend_epi8(ends, letter, block);
+        const quint64 keep = together | ((together >> 1) & ~ends);
+        const int size = __builtin_popcountll(keep);
+        _mm512_mask_storeu_epi8(o, size == 64 ? ~quint64(0) : (quint64(1) << size) - 1,
+                                _mm512_maskz_compress_epi8(keep, runsOut));
+        o += size;
         start = base + 64 - __builtin_clzll(ends);
     }
     return o;
@@ -1169,6 +1260,114 @@ HX_RUNS_TARGET char *zplBandWide(uchar *band, qsizetype stride, int count, int r
     }
     return o;
 }
+
+// What a row comes to once it is compared and turned into digits, to be
+// written a row later (see zplRowsWide): a repeat (":"), or the first
+// count digits compressed (the row's end among them or not) and then the
+// tail character, if any, for its white to the end.
+struct ZplRowOut {
+    bool repeat;
+    const char *digits;
+    int count;
+    bool endsRow;
+    char tail;
+};
+
+// A packed row (row buffer p) against the last that was no repeat, its
+// digits made at digits where it is none, as zplBandWide does.
+HX_PACK_RUNS inline ZplRowOut zplRowDigits(uchar *p, int bytes, char *digits, ZplRows &s)
+{
+    const int n = 2 * bytes;
+    // The row against the last that was no repeat, and where its last
+    // byte that is not zero is, sixty-four bytes a step.
+    quint64 differs = s.previous ? 0 : 1;
+    int usedBytes = 0;
+    for (int base = 0; base < bytes; base += 64) {
+        const int left = bytes - base;
+        const __mmask64 in = left >= 64 ? ~quint64(0) : (quint64(1) << left) - 1;
+        const __m512i v = _mm512_maskz_loadu_epi8(in, p + base);
+        if (s.previous)
+            differs |= _mm512_cmpneq_epi8_mask(v, _mm512_maskz_loadu_epi8(in, s.previous + base));
+        const quint64 set = _mm512_test_epi8_mask(v, v);
+        usedBytes = set ? base + 64 - __builtin_clzll(set) : usedBytes;
+    }
+    if (!differs)
+        return {true, nullptr, 0, false, 0};
+    s.previous = p;
+    if (!s.lastIsDigits) {
+        hexDigits512(p, bytes, digits);
+        if (s.last.size() == size_t(n) && std::memcmp(s.last.data(), digits, s.last.size()) == 0)
+            return {true, nullptr, 0, false, 0};
+        s.lastIsDigits = true;
+        return {false, digits, n, true, 0};
+    }
+    const int used = usedBytes == 0 ? 0 : 2 * usedBytes - ((p[usedBytes - 1] & 15) ? 0 : 1);
+    if (used == n) {
+        hexDigits512(p, bytes, digits);
+        return {false, digits, n, true, 0};
+    }
+    if (used > 0)
+        hexDigits512(p, usedBytes, digits);
+    return {false, digits, used, false, n - used > 1 ? ',' : '0'};
+}
+
+HX_PACK_RUNS inline char *zplWriteRow(const ZplRowOut &row, char *o)
+{
+    if (row.repeat) {
+        *o++ = ':';
+        return o;
+    }
+    if (row.count > 0)
+        o = compressRowWide(row.digits, row.count, o, row.endsRow);
+    if (row.tail)
+        *o++ = row.tail;
+    return o;
+}
+
+// The whole picture in one pass, each row compressed soon after it is
+// packed, while its bytes are still in the first-level cache, so that the
+// compressor's work goes on under the reads of the rows after it instead
+// of after a band of them. Each row goes through three steps, each a row
+// behind the one before: it is packed; compared and made digits; written.
+// A step reads what the step before wrote a row earlier, when the stores
+// have left the store queue: read at once, as a wide load that cannot
+// take its bytes from the smaller stores still queued, they kept every row
+// waiting. Writes as zplBandWide does (see there); the two digit buffers
+// take turns.
+HX_PACK_RUNS char *zplRowsWide(const QImage &picture, int h, int bytes, uchar *rowsBuffer, qsizetype stride,
+                                char *const (&digits)[2], ZplRows &s, char *o, Yield &yield)
+{
+    const int w = picture.width();
+    const uchar *line = picture.constBits();
+    const qsizetype bpl = picture.bytesPerLine();
+    // Three row buffers: the row being packed, the one before it (to be
+    // compared) and the last that was no repeat.
+    uchar *const row[3] = {rowsBuffer, rowsBuffer + stride, rowsBuffer + 2 * stride};
+    uchar *packed = nullptr;
+    ZplRowOut made{};
+    bool isMade = false;
+    int turn = 0;
+    for (int y = 0; y < h; ++y, line += bpl) {
+        uchar *p = row[0] != packed && row[0] != s.previous   ? row[0]
+                   : row[1] != packed && row[1] != s.previous ? row[1]
+                                                              : row[2];
+        packRow512<Darkness::Luminance, false, true>(reinterpret_cast<const QRgb *>(line), w, p, 0);
+        yield();
+        if (isMade)
+            o = zplWriteRow(made, o);
+        if (packed) {
+            made = zplRowDigits(packed, bytes, digits[turn], s);
+            isMade = true;
+            turn ^= 1;
+        }
+        packed = p;
+    }
+    if (isMade)
+        o = zplWriteRow(made, o);
+    if (packed)
+        o = zplWriteRow(zplRowDigits(packed, bytes, digits[turn], s), o);
+    return o;
+}
 #endif
 
 } // namespace
@@ -1202,8 +1401,11 @@ QByteArray zebraencodeBytes(const QImage &picture, int dots, const QImage &surfa
     const uchar *previous = nullptr;
     // One digit of room before the row and kZplRoom after it for the
     // compressor's reads.
-    std::vector<char> digitsBuffer(size_t(n) + 1 + kZplRoom, '0');
+    // (Two such buffers, for the rows of the one pass.)
+    const size_t digitsRoom = size_t(n) + 1 + kZplRoom;
+    std::vector<char> digitsBuffer(2 * digitsRoom, '0');
     char *const digits = digitsBuffer.data() + 1;
+    char *const digitsTwo[2] = {digits, digits + digitsRoom};
     const QByteArray lastText = lastscanline.toLatin1();
     std::vector<char> last(lastText.begin(), lastText.end());
     ZplRows rows{nullptr, false, last}; // lastIsDigits: last holds the digits buffer's row
@@ -1217,7 +1419,19 @@ QByteArray zebraencodeBytes(const QImage &picture, int dots, const QImage &surfa
     out.resize(qsizetype(h) * (n + 1) + 1);
     char *o = out.data();
     Yield yield;
-    for (int y = 0; y < h; y += kBandRows) {
+    // A 32-bit picture whose rows are as wide as the image's goes in one
+    // pass (see zplRowsWide); others (1-bit pictures, narrower or wider
+    // image rows) a band at a time.
+    bool onePass = false;
+#if defined(HX_VECTOR_RUNS)
+    const QImage::Format format = picture.format();
+    onePass = wide && kWidestVectors >= 512 && bytes == bits.rowBytes() &&
+              (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
+               format == QImage::Format_ARGB32_Premultiplied);
+    if (onePass)
+        o = zplRowsWide(picture, h, bytes, band.data(), stride, digitsTwo, rows, o, yield);
+#endif
+    for (int y = 0; !onePass && y < h; y += kBandRows) {
         const int count = std::min(kBandRows, h - y);
         if (previous && previous != before) {
             std::memcpy(before, previous, size_t(bytes));
