@@ -1121,7 +1121,12 @@ TEST_F(EditorPrint, ThePickersBatchPrintsEachRecordOnAPageOfItsOwn)
     picker->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(picker));
     ASSERT_FALSE(picker->batchbutton()->isHidden());
-    picker->ListBox1()->setSelectedRows(true, {0, 2});
+    // B, then D with Control, the second click past the double-click time.
+    mainwin::LB_DataOnDemand *rows = picker->ListBox1();
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, QPoint(30, 5));
+    QTest::qWait(600);
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, Qt::ControlModifier, QPoint(30, 22 * 2 + 5));
+    ASSERT_EQ(rows->SelectedRows(), (QList<int>{0, 2}));
     QTimer counter;
     int asked = 0;
     QObject::connect(&counter, &QTimer::timeout, [&] {

@@ -33,6 +33,7 @@
 #include "records/recordrows.h"
 #include "records/userlist.h"
 #include "uicommon/ButtonBox.h"
+#include "uicommon/GridDisplayListbox.h"
 #include "uicommon/commondialogs.h"
 #include "uicommon/uicommon.h"
 
@@ -1188,16 +1189,18 @@ TEST_P(RecordList, AListingLeavesTheEditorsRecordBarToTheEditorsLayout)
     init::numitems = 1; // as start-up counts the table
     mainwin::main &m = w();
     m.TabPanel1()->setValue(3);
-    mainwin::dobuttons(3);
+    App::menuCommand("NavigationItemDetails");
     ASSERT_EQ(list()->ListCountDOD(), 1);
     ASSERT_EQ(list()->Cell(0, 0), "B1");
     EXPECT_TRUE(listrun::listedLayout().run.databaseOn);
 
+    // The label editor's Design tab, then its Preview tab.
     m.TabPanel1()->setValue(2);
-    ASSERT_TRUE(mainwin::InEditMode(true, false));
+    QWidget *tabs = m.editPrevTabs()->viewport();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, QPoint(tabs->width() / 4, tabs->height() / 2));
     ASSERT_TRUE(parselabels::editor().editmode);
     rec.ui.answers = {ui::Answer::No};
-    ASSERT_TRUE(mainwin::InEditMode(false, false));
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, QPoint(tabs->width() * 3 / 4, tabs->height() / 2));
     EXPECT_FALSE(parselabels::editor().editmode);
     ASSERT_NE(m.selRecord(), nullptr);
     EXPECT_TRUE(m.selRecord()->isHidden());
