@@ -412,7 +412,7 @@ struct FoundNoLayout : FoundList {
         w.countfiel()->setText(QString());
         const du::DbHandle db = du::dbopen(init::itemsbase);
         datastore::gsearch = found;
-        parselabels::templist = datastore::recordscreen()->recordList();
+        parselabels::templist() = datastore::recordscreen()->recordList();
         du::RecordSetPtr rs = du::datasqlselect(db, found.sql, found.values);
         const bool hits = rs && !rs->atEOF();
         if (rs)

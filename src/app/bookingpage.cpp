@@ -408,7 +408,7 @@ bool useridKey(const QString &key)
 
 void endOpenBatch()
 {
-    if (parselabels::endedbatch == 1 && multiItemMode())
+    if (parselabels::endedbatch() == 1 && multiItemMode())
         multiitemmodeendbatch();
 }
 
@@ -897,7 +897,7 @@ void multiitemmodeendbatch()
 {
     main &m = win();
     try {
-        parselabels::endedbatch = 0;
+        parselabels::endedbatch() = 0;
         const char *const keys[] = {"receipt", "PrintInvoice", "PrintAddressNote"};
         for (int type = 0; type < 3; ++type) {
             pause10ms();
@@ -944,16 +944,16 @@ void shippinglabel(int type)
     try {
         setText(m.labstart(3), m.userid()->text().trimmed());
         setText(m.labstart(2), m.transactionid()->text().mid(15).trimmed());
-        parselabels::labelfolder.clear();
+        parselabels::labelfolder().clear();
         const QString folder = datastore::GetLabelTemplatesFolder();
         if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
-            parselabels::lpath2 = QDir(folder).absolutePath();
-            if (!parselabels::lpath2.endsWith(QLatin1Char('/')))
-                parselabels::lpath2 += QLatin1Char('/');
+            parselabels::lpath2() = QDir(folder).absolutePath();
+            if (!parselabels::lpath2().endsWith(QLatin1Char('/')))
+                parselabels::lpath2() += QLatin1Char('/');
         }
         static const char *const names[] = {"Shipping Receipt", "Invoice", "Address Label", "Quotation"};
         if (type >= 0 && type <= 3)
-            parselabels::SetLabelLayoutName(own.doc, nullptr, parselabels::lpath2 + QString::fromLatin1(names[type]));
+            parselabels::SetLabelLayoutName(own.doc, nullptr, parselabels::lpath2() + QString::fromLatin1(names[type]));
         const QString layout = own.doc.file.labellayoutname;
         // A document that cannot be printed is said once, and the next one
         // goes on.

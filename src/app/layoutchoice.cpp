@@ -66,7 +66,7 @@ void fillMenuWithGroupLayouts(mainwin::main &w)
     if (!nav)
         return;
     nav->DeleteAllRows();
-    for (const QString &name : pl::layoutNames(pl::labelfolder))
+    for (const QString &name : pl::layoutNames(pl::labelfolder()))
         nav->Addrow(name);
 }
 
@@ -127,7 +127,7 @@ void showOnLabelPage(label::Document &doc, mainwin::main &w, const QString &name
     hide(w.labstart(9));
     hide(w.startlabel(14));
     hide(w.labstart(10));
-    setText(w.StaticText22(), pl::labelfolder + QStringLiteral(" > ") + name);
+    setText(w.StaticText22(), pl::labelfolder() + QStringLiteral(" > ") + name);
 }
 
 // Code 36: the layout becomes the record list's list, filled from its
@@ -169,7 +169,7 @@ void chooseLayout(pl::OpenLayout &layout, int code, const QString &name)
     doc.source.csvRows.clear();
     // Looked up as a folder of this system's would: letter case aside when
     // no file has the exact name.
-    const QString folder = pl::lpath2;
+    const QString folder = pl::lpath2();
     const QString path = folder.isEmpty() ? name : personality::entryPath(QDir(folder).path(), name);
     pl::SetLabelLayoutName(doc, nullptr, path);
     // A choice is made outside any run: the layout is read in its own state
@@ -201,10 +201,10 @@ void chooseLayout(pl::OpenLayout &layout, int code, const QString &name)
 // the next layout choice looks its name up.
 void chooseGroup(const QString &group)
 {
-    pl::labelfolder = group;
+    pl::labelfolder() = group;
     const QString folder = pl::groupFolder(group);
     if (!folder.isEmpty() && QFileInfo(folder).isDir())
-        pl::lpath2 = QDir(folder).absolutePath() + QLatin1Char('/');
+        pl::lpath2() = QDir(folder).absolutePath() + QLatin1Char('/');
     if (mainwin::main *w = window()) {
         setText(w->StaticText22(), group + QLatin1Char('>'));
         fillMenuWithGroupLayouts(*w);

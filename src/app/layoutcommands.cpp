@@ -294,7 +294,7 @@ void editLayoutSettings(label::Document &doc)
 
 void createNewLayout()
 {
-    pl::labelfolder = QStringLiteral("Main");
+    pl::labelfolder() = QStringLiteral("Main");
     if (init::keyboardandscreens()->altDown()) {
         showBlankLayoutSettings();
         return;

@@ -1,6 +1,7 @@
 #include "app/App.h"
 #include "app/menucommands.h"
 #include "app/filetypes.h"
+#include "records/openlayout.h"
 #include "state/runstate.h"
 #include "platform/credentialstore.h"
 
@@ -35,6 +36,9 @@ int main(int argc, char **argv)
     platform::credentials::preventBusAutolaunch();
     FileTypes::Initialize();
     App app(argc, argv);
+    // The program's label editor: its layout, its selection, the library's
+    // group and the export choices, for as long as the program runs.
+    parselabels::LabelEditor labelEditor;
     // The menu commands are bound before any event is delivered.
     app::installMenuCommands();
 

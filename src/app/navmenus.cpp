@@ -230,8 +230,8 @@ QString g_popularChosen;
 // the group holds no layout. The group becomes the current one.
 QMenu *popularSubmenu(QWidget *parent)
 {
-    parselabels::labelfolder = QStringLiteral("Popular Reports");
-    const QStringList names = parselabels::layoutNames(parselabels::labelfolder);
+    parselabels::labelfolder() = QStringLiteral("Popular Reports");
+    const QStringList names = parselabels::layoutNames(parselabels::labelfolder());
     if (names.isEmpty())
         return nullptr;
     auto *sub = new QMenu(QStringLiteral("Popular Reports"), parent);
@@ -470,8 +470,8 @@ void openPopularMenu()
     popmenu *nav = emptyMenu(64);
     if (!nav)
         return;
-    parselabels::labelfolder = QStringLiteral("Popular Reports");
-    for (const QString &name : parselabels::layoutNames(parselabels::labelfolder))
+    parselabels::labelfolder() = QStringLiteral("Popular Reports");
+    for (const QString &name : parselabels::layoutNames(parselabels::labelfolder()))
         nav->Addrow(name);
     openFilled(nav, {});
 }
@@ -491,7 +491,7 @@ void openRowsMenu(int choice, const QStringList &rows)
 // group stays the current one whether or not a layout is chosen.
 void openPrintMenu(const QString &group)
 {
-    parselabels::labelfolder = group;
+    parselabels::labelfolder() = group;
     QStringList rows;
     for (const QString &name : parselabels::layoutNames(group))
         if (!name.isEmpty())
@@ -756,7 +756,7 @@ void Box3_MouseUp(int index)
     case 9:
     case 15:
         showLayoutsPage(parselabels::editorDocument(), QStringLiteral("Reports"));
-        parselabels::labelfolder = index == 9 ? QStringLiteral("Student") : QStringLiteral("Admin");
+        parselabels::labelfolder() = index == 9 ? QStringLiteral("Student") : QStringLiteral("Admin");
         break;
     case 40:
         showLayoutsPage(parselabels::editorDocument(),

@@ -74,17 +74,17 @@ void printcurrentitem(int mode)
         mainwin::main &w = mainwin::instance();
         w.labstart(2)->setText(w.Itemfield(0)->text().trimmed());
         w.labstart(3)->setText(QString());
-        parselabels::labelfolder.clear();
+        parselabels::labelfolder().clear();
         // Without the group's folder the layout is looked for where the
         // previous layout came from.
         const QString templates = datastore::GetLabelTemplatesFolder();
         const QString group = templates.isEmpty() ? QString() : QDir(templates).filePath(QStringLiteral("CurrentItem"));
         if (!group.isEmpty() && QFileInfo(group).isDir())
-            parselabels::lpath2 = QDir(group).absolutePath() + QLatin1Char('/');
+            parselabels::lpath2() = QDir(group).absolutePath() + QLatin1Char('/');
         // The item's record, read once, serves the layout's query and the print.
         const parselabels::RecordSource record = shownRecord();
         const parselabels::RecordScope handed(record);
-        parselabels::SetLabelLayoutName(own.doc, nullptr, parselabels::lpath2 + QStringLiteral("ItemLabel"));
+        parselabels::SetLabelLayoutName(own.doc, nullptr, parselabels::lpath2() + QStringLiteral("ItemLabel"));
         parselabels::loadtemplate(own, own.run, own.doc.file.labellayoutname, false);
         // The label is the shown item's: the layout's own query selects it,
         // so the record list's search (which would print every listed

@@ -65,7 +65,7 @@ void useGroupFolder(const QString &group)
         return;
     const QFileInfo folder(QDir(templates).filePath(group));
     if (folder.isDir())
-        pl::lpath2 = folder.absoluteFilePath() + QLatin1Char('/');
+        pl::lpath2() = folder.absoluteFilePath() + QLatin1Char('/');
 }
 
 // A layout offered by the templates index may have gone from its folder
@@ -82,7 +82,7 @@ bool layoutThere(const QString &path, const QString &name)
 bool loadFromGroup(pl::OpenLayout &layout, const QString &name)
 {
     label::Document &doc = layout.doc;
-    pl::SetLabelLayoutName(doc, nullptr, pl::lpath2 + name);
+    pl::SetLabelLayoutName(doc, nullptr, pl::lpath2() + name);
     if (!layoutThere(doc.file.labellayoutname, name))
         return false;
     pl::loadtemplate(layout, layout.run, doc.file.labellayoutname, false);
@@ -107,18 +107,18 @@ void printcurrentlayout(const QString &name, int mode)
     QString id;
     if (page == kItemPage) {
         id = w.Itemfield(0) ? w.Itemfield(0)->text() : QString();
-        pl::labelfolder = QStringLiteral("CurrentItem");
+        pl::labelfolder() = QStringLiteral("CurrentItem");
     } else if (page == kUserPage) {
         id = w.Userfield(0) ? w.Userfield(0)->text() : QString();
-        pl::labelfolder = QStringLiteral("CurrentUser");
+        pl::labelfolder() = QStringLiteral("CurrentUser");
     } else {
         id = w.Userfield(75) ? w.Userfield(75)->text() : QString();
-        pl::labelfolder = QStringLiteral("CurrentLocation");
+        pl::labelfolder() = QStringLiteral("CurrentLocation");
     }
     id = id.trimmed();
     setText(w.labstart(2), id);
     setText(w.labstart(3), QString());
-    useGroupFolder(pl::labelfolder);
+    useGroupFolder(pl::labelfolder());
     if (!loadFromGroup(own, name))
         return;
 
@@ -164,7 +164,7 @@ void showpopular(const QString &name, int mode)
     w.csvCount = -1;
 
     const QString group = QStringLiteral("Popular Reports");
-    pl::labelfolder = group;
+    pl::labelfolder() = group;
     useGroupFolder(group);
     menuparts()->dobuttons(8);
     // A report listed on the record list is the page's own layout; one
@@ -175,7 +175,7 @@ void showpopular(const QString &name, int mode)
     if (mode != 0)
         listing.emplace(layout);
     // A report starts with no data file of its own chosen.
-    pl::labelfolder = group;
+    pl::labelfolder() = group;
     layout.run.serialflag = false;
     doc.source.iscsv = 0;
     doc.source.csvopen = 0;
@@ -190,7 +190,7 @@ void showpopular(const QString &name, int mode)
         ui::msgbox(QStringLiteral("You need to select a layout"));
         return;
     }
-    pl::SetLabelLayoutName(doc, nullptr, pl::lpath2 + name);
+    pl::SetLabelLayoutName(doc, nullptr, pl::lpath2() + name);
     const QString path = doc.file.labellayoutname;
     if (!layoutThere(path, name))
         return;
@@ -222,10 +222,10 @@ namespace {
 // lie, becomes the one layout names are taken from.
 void useRootGroup()
 {
-    pl::labelfolder.clear();
+    pl::labelfolder().clear();
     const QString templates = datastore::GetLabelTemplatesFolder();
     if (!templates.isEmpty() && QFileInfo(templates).isDir())
-        pl::lpath2 = QFileInfo(templates).absoluteFilePath() + QLatin1Char('/');
+        pl::lpath2() = QFileInfo(templates).absoluteFilePath() + QLatin1Char('/');
 }
 
 // The layout of that name listed into the record list.
@@ -236,7 +236,7 @@ void listReport(mainwin::main &w, const QString &name, const QString &source)
     pl::OpenLayout &own = listrun::freshRecordListLayout();
     label::Document &doc = own.doc;
     useRootGroup();
-    pl::SetLabelLayoutName(doc, nullptr, pl::lpath2 + name);
+    pl::SetLabelLayoutName(doc, nullptr, pl::lpath2() + name);
     const QString layout = doc.file.labellayoutname;
     if (!layoutThere(layout, name))
         return;

@@ -654,7 +654,7 @@ void exportCSV(const QString &separator)
         layout.current && !layout.headings.isEmpty() ? layout.headings : rows->columnNames().mid(0, kListColumns);
     const QString text = listrun::exportText(*rows, headings, static_cast<int>(headings.size()),
                                              separator.isEmpty() ? QChar(',') : separator.at(0),
-                                             parselabels::exportChoices.exportColumns, parselabels::exportChoices.exportHeadings);
+                                             parselabels::exportChoices().exportColumns, parselabels::exportChoices().exportHeadings);
     chooser.closeWindow();
 
     const bool csv = separator == QLatin1String(",");

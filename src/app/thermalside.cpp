@@ -155,12 +155,12 @@ void printHotKey(int /*index: F5 and F6 do the same*/)
         group = QStringLiteral("CurrentLocation");
     }
     id = id.trimmed();
-    pl::labelfolder = group;
+    pl::labelfolder() = group;
     if (w.labstart(3))
         w.labstart(3)->setText(QString());
     const QDir folder(QDir(datastore::GetLabelTemplatesFolder()).filePath(group));
     if (folder.exists())
-        pl::lpath2 = folder.absolutePath() + QLatin1Char('/');
+        pl::lpath2() = folder.absolutePath() + QLatin1Char('/');
     // The keys' label is opened in a layout of their own, on the label
     // editor page too: the layout being edited, its selection and its
     // canvas stay as they were.
@@ -168,7 +168,7 @@ void printHotKey(int /*index: F5 and F6 do the same*/)
     own.doc.clear();
     own.doc.model.reset();
     own.records = {};
-    pl::SetLabelLayoutName(own.doc, nullptr, pl::lpath2 + QStringLiteral("ItemLabel"));
+    pl::SetLabelLayoutName(own.doc, nullptr, pl::lpath2() + QStringLiteral("ItemLabel"));
     pl::loadtemplate(own, own.run, own.doc.file.labellayoutname, false);
     // The load reads the label's size only into the editor's layout: the
     // header is read here, so the thermal printer window gets the label's

@@ -207,7 +207,7 @@ void SetLabelLayoutName(label::Document &doc, QObject *popup, const QString &nam
     doc.file.labellayoutname = name;
 }
 
-void SetLabelListBox(QObject *list) { templist = list; }
+void SetLabelListBox(QObject *list) { templist() = list; }
 
 void layoutFileWritten() { listReads().clear(); }
 

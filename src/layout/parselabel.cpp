@@ -119,7 +119,7 @@ void writeRow(const RunState &state, QTextStream *out, int format)
     if (!out)
         return;
     QStringList cells;
-    const QList<bool> &columns = exportChoices.exportColumns;
+    const QList<bool> &columns = exportChoices().exportColumns;
     for (int i = 0; i < state.linenumitems; ++i) {
         if (i >= columns.size() || !columns.at(i))
             continue;

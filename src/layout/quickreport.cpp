@@ -240,13 +240,13 @@ bool createquickreport(const QuickReport &r)
     }
     const QString folder = templatesFolder();
     if (!folder.isEmpty() && QFileInfo(folder).isDir())
-        lpath2 = QDir(folder).absolutePath() + QLatin1Char('/');
-    if (lpath2.isEmpty())
+        lpath2() = QDir(folder).absolutePath() + QLatin1Char('/');
+    if (lpath2().isEmpty())
         return false;
-    const QString path = lpath2 + r.title;
+    const QString path = lpath2() + r.title;
     // A report of that title in other letter case is the same report, as a
     // folder that ignores letter case holds it: asked about, then replaced.
-    const QString existing = layoutfiles::existingEntry(lpath2, r.title);
+    const QString existing = layoutfiles::existingEntry(lpath2(), r.title);
     if (!existing.isEmpty() &&
         !datastore::yesnobox(QStringLiteral("This report already exists") + QChar(13) +
                                  QStringLiteral("Are you sure you wish to overwrite it"),
@@ -261,7 +261,7 @@ bool createquickreport(const QuickReport &r)
         ui::msgbox(QStringLiteral("The report \"%1\" could not be written: %2").arg(r.title, f.errorString()));
         return false;
     }
-    if (const layoutfiles::Outcome gone = layoutfiles::dropCaseTwin(lpath2, r.title, existing); !gone.ok)
+    if (const layoutfiles::Outcome gone = layoutfiles::dropCaseTwin(lpath2(), r.title, existing); !gone.ok)
         ui::msgbox(gone.error);
     // The report is offered by the layout lists from now on, not only after
     // the templates folder is read again at the next start.

@@ -33,7 +33,7 @@ QString headingLine(const QString &header)
 
 void setheadings(const label::Document &doc, const QString &header, int mode, QIODevice *out)
 {
-    if ((mode == -2 || mode == -4) && (!exportChoices.exportHeadings || !out))
+    if ((mode == -2 || mode == -4) && (!exportChoices().exportHeadings || !out))
         return;
     if (header.trimmed().isEmpty())
         return;
@@ -46,7 +46,7 @@ void setheadings(const label::Document &doc, const QString &header, int mode, QI
         const QStringList fields = line.split(QLatin1Char('|'));
         const QStringList headings = fields.mid(1, std::max<qsizetype>(fields.size() - 2, 0));
         // One record, one line end: a second CR would be an empty record.
-        const QString text = csvtext::line(headings, headings.size(), exportChoices.exportColumns,
+        const QString text = csvtext::line(headings, headings.size(), exportChoices().exportColumns,
                                            mode == -2 ? csvtext::Kind::Comma : csvtext::Kind::Tab);
         if (text.isEmpty())
             return;
@@ -58,7 +58,7 @@ void setheadings(const label::Document &doc, const QString &header, int mode, QI
     const LabelManager::LayoutPtr layout = LabelManager::CurrentLabelLayout(doc);
     if (layout && shownPage() != 1)
         recordpage()->showReportTitle(layout->title);
-    if (auto *list = qobject_cast<QTableWidget *>(templist.data())) {
+    if (auto *list = qobject_cast<QTableWidget *>(templist().data())) {
         const QStringList headings = layout ? layout->headings : QStringList();
         for (int c = 0; c < list->columnCount(); ++c)
             list->setHorizontalHeaderItem(c, new QTableWidgetItem(headings.value(c)));

@@ -64,8 +64,8 @@ SaveOutcome savetemplatelines(label::Document &doc, int flag, const QString &typ
         // folder (lpath2); without a templates folder lpath2 stays.
         const QString templates = parselabels::templatesFolder();
         if (!templates.isEmpty() && QFileInfo(templates).isDir())
-            lpath2 = QDir(groupFolder(labelfolder)).absolutePath() + QLatin1Char('/');
-        folderPath = lpath2;
+            lpath2() = QDir(groupFolder(labelfolder())).absolutePath() + QLatin1Char('/');
+        folderPath = lpath2();
     }
     const QString target = folderPath + typedName;
     const QString path = target.compare(doc.file.savename, Qt::CaseInsensitive) == 0 ? doc.file.labellayoutname : target;

@@ -171,7 +171,7 @@ void insertingroupsarray(const QString &name)
 
 void insertintemplatesarray(const QString &name, int hide)
 {
-    const QString group = parselabels::labelfolder.isEmpty() ? QStringLiteral("Main") : parselabels::labelfolder;
+    const QString group = parselabels::labelfolder().isEmpty() ? QStringLiteral("Main") : parselabels::labelfolder();
     bool placed = false;
     bool any = false;
     for (int r = 0; r < labelTemplatesArray.size(); ++r) {
@@ -324,7 +324,7 @@ bool walk(const QByteArray &path, const QByteArray &relative, const QString &fol
 
 std::optional<QList<QPair<QString, QString>>> findlabels(const QString &searchText)
 {
-    return findlabels(searchText, labelfolder);
+    return findlabels(searchText, labelfolder());
 }
 
 std::optional<QList<QPair<QString, QString>>> findlabels(const QString &searchText, const QString &group)

@@ -762,7 +762,7 @@ bool labelsetup::clearnew(label::Document &doc)
     const QDir templates(QDir(root).absoluteFilePath(QStringLiteral("Templates")));
     if (!templates.exists())
         QDir(root).mkpath(QStringLiteral("Templates"));
-    pl::lpath2 = templates.absolutePath() + QLatin1Char('/');
+    pl::lpath2() = templates.absolutePath() + QLatin1Char('/');
     clearfields();
     const QString blank = templates.absoluteFilePath(QStringLiteral("BlankTemplate"));
     // Written only when missing: a template of the user's stays as it is.
@@ -791,10 +791,10 @@ bool labelsetup::clearnew(label::Document &doc)
         doc.setItems(lines.mid(2));
         pl::parselabellayout(pl::editorLayout(), pl::editorLayout().run, lines[0]);
     }
-    pl::lpath2 = QDir(root).absolutePath() + QLatin1Char('/');
-    const QString untitled = pl::lpath2 + QStringLiteral("Untitled");
+    pl::lpath2() = QDir(root).absolutePath() + QLatin1Char('/');
+    const QString untitled = pl::lpath2() + QStringLiteral("Untitled");
     doc.file.savename = untitled;
-    doc.file.filePath = pl::lpath2;
+    doc.file.filePath = pl::lpath2();
     doc.file.labellayoutname = untitled;
     classicform::Form f = classicform::readForm(doc.header(), doc.items());
     // A new layout carries no password, whatever the template's.
@@ -867,7 +867,7 @@ void labelsetup::PushButton1_Action()
     if (!processdetails(doc))
         return; // declined, refused or not written: the form stays
     const QFileInfo written(m_written);
-    pl::lpath2 = written.absolutePath() + QLatin1Char('/');
+    pl::lpath2() = written.absolutePath() + QLatin1Char('/');
     doc.file.labellayoutname = written.absoluteFilePath();
     layoutwin::newlayoutopen()->openInEditMode(written.fileName());
     closeWindow();

@@ -942,7 +942,7 @@ bool createLabel::processdetails()
     const createcomposer::Composed c = createcomposer::compose(a, {QString()});
     sqlString = c.condition;
     const QStringList items = c.items.size() < 2 ? QStringList() : c.items;
-    const QString target = QDir(pl::groupFolder(pl::labelfolder)).absoluteFilePath(a.name);
+    const QString target = QDir(pl::groupFolder(pl::labelfolder())).absoluteFilePath(a.name);
     const bool existed = QFileInfo::exists(target);
     if (pl::savetemplatelines(pl::editorDocument(), 1, a.name, c.layout, items) != pl::SaveOutcome::Written)
         return false;
@@ -962,7 +962,7 @@ bool createLabel::createLayout()
     // before the window closes: the opening lets pending events run, and
     // the window's deletion must wait for the button that pressed Create.
     const QString name = text(EditField11());
-    const QString &group = pl::labelfolder;
+    const QString &group = pl::labelfolder();
     const bool main = group.isEmpty() || group.compare(QLatin1String("Main"), Qt::CaseInsensitive) == 0;
     layoutwin::newlayoutopen()->openCaptionedInEditMode(name, main ? name : group + QStringLiteral(" > ") + name);
     closeWindow();

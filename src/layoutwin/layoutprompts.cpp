@@ -227,8 +227,8 @@ void nameDupe::confirm()
     // and the group's list takes the new spelling (one entry either way).
     report(layoutfiles::dropCaseTwin(folder, name, replaced));
     // The copy exists: it becomes the current layout, in its group.
-    pl::labelfolder = group.isEmpty() ? QStringLiteral("Main") : group;
-    pl::lpath2 = QDir(folder).absolutePath() + QLatin1Char('/');
+    pl::labelfolder() = group.isEmpty() ? QStringLiteral("Main") : group;
+    pl::lpath2() = QDir(folder).absolutePath() + QLatin1Char('/');
     pl::editor().editmode = false;
     init::insertintemplatesarray(name, 1);
     pl::editorLayout().run.serialflag = false;
@@ -236,9 +236,9 @@ void nameDupe::confirm()
     doc.source.csvopen = 0;
     doc.source.gdbstr.clear();
     libraryopen()->openLayout(name);
-    libraryopen()->showLayoutCaption(pl::labelfolder.compare(QLatin1String("Main"), Qt::CaseInsensitive) == 0
+    libraryopen()->showLayoutCaption(pl::labelfolder().compare(QLatin1String("Main"), Qt::CaseInsensitive) == 0
                                          ? name
-                                         : pl::labelfolder + QStringLiteral(" > ") + name);
+                                         : pl::labelfolder() + QStringLiteral(" > ") + name);
     closeWindow();
 }
 

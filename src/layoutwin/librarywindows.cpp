@@ -229,7 +229,7 @@ QString LayoutGroupsWindow::listedGroup() const { return m_group.isEmpty() ? QSt
 void LayoutGroupsWindow::groupsLst_Change()
 {
     m_group = selectedText(m_groups);
-    parselabels::labelfolder = m_group;
+    parselabels::labelfolder() = m_group;
     init::layoutindex = m_groups->listIndex();
     relistLayouts();
 }
@@ -402,8 +402,8 @@ void openLabel::openRow(int r, bool takeFolder)
     // The name is looked up in the folder of the group it was listed in
     // (a search hit may lie in another group than the one selected).
     if (takeFolder) {
-        parselabels::lpath2 = rowFolder(r);
-        parselabels::labelfolder = rowGroup(r);
+        parselabels::lpath2() = rowFolder(r);
+        parselabels::labelfolder() = rowGroup(r);
     }
     libraryopen()->openLayout(name);
     closeWindow();
@@ -515,7 +515,7 @@ void openLabel::dropOnGroup(const QMimeData *data, int groupRow, bool copy)
     if (!copy)
         if (const int originRow = groupRowOf(origin); originRow >= 0)
             init::deleteintemplatesarray(name, 1, originRow);
-    parselabels::labelfolder = target;
+    parselabels::labelfolder() = target;
     init::addtotemplatesgroup(target, name);
     // The target group selected, its layouts listed again.
     if (groupsLst()->listIndex() != groupRow)
@@ -601,7 +601,7 @@ class LoadInPlace : public LibraryOpen {
 public:
     void openLayout(const QString &name) override
     {
-        parselabels::SetLabelLayoutName(parselabels::editorDocument(), nullptr, parselabels::lpath2 + name);
+        parselabels::SetLabelLayoutName(parselabels::editorDocument(), nullptr, parselabels::lpath2() + name);
         parselabels::loadtemplate(parselabels::editorLayout(), parselabels::editorLayout().run,
                                   parselabels::editorDocument().file.labellayoutname, false);
         parselabels::editor().cfield = parselabels::editor().cfield2 = parselabels::editor().selection = -1;
@@ -714,9 +714,9 @@ void readlayoutsnew(int requester, int target)
     fillRows(window->layoutLst(), layoutNames(selectedText(groups)));
     // The fill raises no change: the commands follow the emptied choice.
     window->offerLayoutCommands();
-    const QString folder = groupFolder(labelfolder);
+    const QString folder = groupFolder(labelfolder());
     if (!folder.isEmpty() && QFileInfo(folder).isDir())
-        lpath2 = QDir(folder).absolutePath() + QLatin1Char('/');
+        lpath2() = QDir(folder).absolutePath() + QLatin1Char('/');
     if (target == 8 && g_library)
         g_library->closeWindow();
 }

@@ -47,7 +47,7 @@ class ReadIntoEngine : public NewLayoutOpen {
 public:
     void openInEditMode(const QString &name) override
     {
-        const QString path = QDir(pl::lpath2).filePath(name);
+        const QString path = QDir(pl::lpath2()).filePath(name);
         pl::editorDocument().file.labellayoutname = path;
         pl::loadtemplate(pl::editorLayout(), pl::editorLayout().run, path, false);
     }
@@ -1144,7 +1144,7 @@ parselabels::SaveOutcome LabelCreateNew1::BuildLayout()
         ui::msgbox(QStringLiteral("Error: Label Templates folder not found.\rPlease Email support@halvexpro.com"));
         return SaveOutcome::Failed;
     }
-    pl::lpath2 = QDir(folder).absolutePath() + QLatin1Char('/');
+    pl::lpath2() = QDir(folder).absolutePath() + QLatin1Char('/');
     const QString name = e.name.trimmed();
     if (nameRefused(name))
         return SaveOutcome::Failed;
@@ -1163,7 +1163,7 @@ parselabels::SaveOutcome LabelCreateNew1::BuildLayout()
     doc.source.csvopen = 0;
     doc.source.gdbstr.clear();
     init::loadTemplatesArray();
-    pl::labelfolder = QStringLiteral("Main");
+    pl::labelfolder() = QStringLiteral("Main");
     // Opened before the wizard closes: its deletion waits for the button
     // that pressed Create to return, whatever the opening lets run.
     layoutwin::newlayoutopen()->openInEditMode(QFileInfo(path).fileName());

@@ -467,7 +467,7 @@ void Run::page()
                 lineCalculations(layout, state, calcLine, rs, firstCopy);
             walk(p, originX, originY, 0, bounds.headerEnd, bodyEnd());
             if (exporting())
-                writeExportLine(csvtext::line(state.itemtext, state.linenumitems, pl::exportChoices.exportColumns,
+                writeExportLine(csvtext::line(state.itemtext, state.linenumitems, pl::exportChoices().exportColumns,
                                               mode == -4 ? csvtext::Kind::Tab : csvtext::Kind::Comma));
             if (--copiesLeft <= 0)
                 advance();

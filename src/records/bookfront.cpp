@@ -380,10 +380,10 @@ BookingOutcome bookout(const BookingRequest &request, BookingQuestions &question
                 return limitRefusal(out);
             if (tooFew) {
                 out.messages << QStringLiteral("You cannot book this out as there are not enough available");
-                parselabels::endedbatch = 1;
+                parselabels::endedbatch() = 1;
                 return out;  // the hand-over, if any, went back with its unit
             }
-            parselabels::endedbatch = 1;
+            parselabels::endedbatch() = 1;
             out.done = ok;
             if (ok) {
                 out.written = writtenBy(request);

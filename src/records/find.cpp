@@ -130,7 +130,7 @@ void dbsearch(const QString &kind)
                 return;
             }
             listing.doc.file.labellayoutname = layout;
-            parselabels::templist = w.recordList();
+            parselabels::templist() = w.recordList();
 
             searchquery = buildquery(k->number);
             gsearch = searchquery;

@@ -36,7 +36,7 @@ namespace parselabels {
 
 namespace du = databaseutils;
 
-void SetLabelListBox(kinds::Listbox *list) { templist = list; }
+void SetLabelListBox(kinds::Listbox *list) { templist() = list; }
 
 namespace {
 
@@ -128,7 +128,7 @@ void listEvaluated(OpenLayout &layout, QString &query, const QStringList &dataTe
     // The hidden numbering row is neither listed nor counted, wherever the
     // selection and its sort put it (a search can match it too).
     const QString idColumn = listrun::idPrefixOf(sql) + QLatin1Char('0');
-    kinds::Listbox *list = qobject_cast<kinds::Listbox *>(templist.data());
+    kinds::Listbox *list = qobject_cast<kinds::Listbox *>(templist().data());
     // A list layout that was read gives the columns' data texts; without one
     // the list shows the selection's first columns.
     const int columns = dataTexts.isEmpty() ? qMin(kListColumns, rs->FieldCount()) : int(dataTexts.size());
@@ -166,7 +166,7 @@ void listEvaluated(OpenLayout &layout, QString &query, const QStringList &dataTe
     kept.dataSet->MoveFirst();
     // Nothing listed leaves the page's count as its caller set it; a list
     // run into another list (the record picker's) leaves it alone.
-    if (listed > 0 && templist.data() == datastore::recordscreen()->recordList())
+    if (listed > 0 && templist().data() == datastore::recordscreen()->recordList())
         datastore::recordscreen()->setCountLine(listrun::countLine(listed, listrun::countLineParts()));
 }
 
@@ -233,7 +233,7 @@ void listCsv(OpenLayout &layout, QString &query, const QStringList &dataTexts)
     layout.records.globd.reset();
     layout.records.dataSet.reset();
     if (!(listrun::recordListPage() && listrun::recordListPage()->showRows(made))) {
-        if (auto *list = qobject_cast<kinds::Listbox *>(templist.data())) {
+        if (auto *list = qobject_cast<kinds::Listbox *>(templist().data())) {
             list->DeleteAllRows();
             list->setColumnCount(columns);
             list->setHorizontalHeaderLabels(names.mid(0, columns));
@@ -241,7 +241,7 @@ void listCsv(OpenLayout &layout, QString &query, const QStringList &dataTexts)
                 list->AddRow(row.mid(0, columns));
         }
     }
-    if (!rows.isEmpty() && templist.data() == datastore::recordscreen()->recordList())
+    if (!rows.isEmpty() && templist().data() == datastore::recordscreen()->recordList())
         datastore::recordscreen()->setCountLine(listrun::countLine(static_cast<int>(rows.size()), listrun::countLineParts()));
 }
 
@@ -271,7 +271,7 @@ void printlabel(OpenLayout &layout, QPainter *g, QString &query, int mode, int a
     // evaluated record by record. The data-on-demand record list reads its
     // rows in windows (with the query's bound values) and shows the
     // selection's columns.
-    const QObject *listBox = templist.data();
+    const QObject *listBox = templist().data();
     const bool onDemand = listBox && listBox->inherits("mainwin::LB_DataOnDemand");
     // Without the engine no list layout was read: the selection's columns.
     const QStringList dataTexts = listrun::layoutengine().installed() ? layoutColumns(doc) : QStringList();
@@ -304,7 +304,7 @@ void printlabel(OpenLayout &layout, QPainter *g, QString &query, int mode, int a
     listrun::g_rows = rows;
 
     if (!(listrun::recordListPage() && listrun::recordListPage()->showRows(rows))) {
-        if (auto *list = qobject_cast<kinds::Listbox *>(templist.data())) {
+        if (auto *list = qobject_cast<kinds::Listbox *>(templist().data())) {
             const QStringList names = rows->columnNames();
             const int columns = qMin(kListColumns, static_cast<int>(names.size()));
             list->DeleteAllRows();
@@ -330,7 +330,7 @@ void printlabel(OpenLayout &layout, QPainter *g, QString &query, int mode, int a
     // and the rows are counted once that screen is painted (a scan of the
     // whole selection), posted behind the screen's own paint request. A
     // listing made meanwhile, or the list gone, drops this count.
-    QObject *list = templist.data() ? templist.data() : QCoreApplication::instance();
+    QObject *list = templist().data() ? templist().data() : QCoreApplication::instance();
     QMetaObject::invokeMethod(list, [weak = std::weak_ptr(rows), showCount] {
         const std::shared_ptr<listrun::RecordRows> counted = weak.lock();
         if (!counted || counted != listrun::g_rows || counted->count() < 0)

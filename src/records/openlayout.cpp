@@ -8,17 +8,33 @@ namespace parselabels {
 
 namespace {
 
+LabelEditor *g_editor = nullptr;
+
 OpenLayout &editors()
 {
-    // Never destroyed: record sets and databases must not be let go after
-    // the database layer's own values at the end of the run.
-    static OpenLayout &open = *new OpenLayout;
-    return open;
+    if (g_editor)
+        return g_editor->layout;
+    // A tool's that makes no editor. Never destroyed: record sets and
+    // databases must not be let go after the database layer's own values at
+    // the end of the run.
+    static OpenLayout &idle = *new OpenLayout;
+    return idle;
 }
 
 OpenLayout *bound = nullptr;
 
+std::unique_ptr<LabelSession> wholeEditor() { return std::make_unique<LabelEditor>(); }
+const bool installed = (makeLabelEditor = wholeEditor, true);
+
 } // namespace
+
+LabelEditor::LabelEditor() : m_before(g_editor) { g_editor = this; }
+
+LabelEditor::~LabelEditor()
+{
+    if (g_editor == this)
+        g_editor = m_before;
+}
 
 OpenLayout &editorLayout() { return editors(); }
 
@@ -27,19 +43,5 @@ bool editorsLayout() { return !bound || bound == &editors(); }
 LayoutScope::LayoutScope(OpenLayout &layout) : m_before(bound) { bound = &layout; }
 
 LayoutScope::~LayoutScope() { bound = m_before; }
-
-namespace {
-// The editor's layout only: the record list's own layout is emptied by the
-// listing that opens it (listrun::freshRecordListLayout), so no listing
-// finds what the one before it left.
-void clearOpenLayout()
-{
-    OpenLayout &open = editors();
-    open.records = {};
-    open.doc.clear();
-    open.run = {};
-}
-const bool installed = (openLayoutReset = clearOpenLayout, true);
-} // namespace
 
 } // namespace parselabels

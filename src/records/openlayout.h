@@ -5,6 +5,7 @@
 // the document: a document is a value of the label library, which knows no
 // record set.
 #include "label/document.h"
+#include "state/enginestate.h"
 #include "state/labelrun.h"
 
 #include <QString>
@@ -35,9 +36,22 @@ struct OpenLayout {
     RunState run;
 };
 
-// The label editor's own layout: what the editor's canvas, menus, tool strip
-// and inspector edit (layout/editing.h) and hand to the engine. Every other
-// layout is held by the front that opened it and handed down by it.
+// The label editor: its session (state/enginestate.h) and its own layout,
+// what the editor's canvas, menus, tool strip and inspector edit
+// (layout/editing.h) and hand to the engine. Every other layout is held by
+// the front that opened it and handed down by it. Start-up makes the
+// program's one (app/main.cpp); the test programs make one per test case.
+class LabelEditor final : public LabelSession {
+public:
+    LabelEditor();
+    ~LabelEditor() override;
+    OpenLayout layout;
+
+private:
+    LabelEditor *m_before;
+};
+
+// The installed editor's layout.
 OpenLayout &editorLayout();
 inline label::Document &editorDocument() { return editorLayout().doc; }
 // Whether no front is at work on a layout of its own (no LayoutScope open):

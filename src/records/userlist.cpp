@@ -42,7 +42,7 @@ void loadAndRun(const QString &layoutPath, QString &query, const QString &table)
         QScopedValueRollback<bool> screen(listing.run.onscreen, true);
         listrun::openLayout(listing, layoutPath);
     }
-    parselabels::templist = datastore::recordscreen()->recordList();
+    parselabels::templist() = datastore::recordscreen()->recordList();
     importstuff::currentstartrecord = 0;
     if (!table.isEmpty()) {
         listing.doc.source.lsqlstr = QStringLiteral("SELECT * FROM ") + table;
@@ -55,11 +55,11 @@ void loadAndRun(const QString &layoutPath, QString &query, const QString &table)
 // The list layout of that name directly in the label templates folder.
 QString listLayoutPath(const QString &name)
 {
-    parselabels::labelfolder.clear();
+    parselabels::labelfolder().clear();
     const QString folder = datastore::GetLabelTemplatesFolder();
     if (!folder.isEmpty())
-        parselabels::lpath2 = QDir(folder).absolutePath() + QLatin1Char('/');
-    return parselabels::lpath2 + name;
+        parselabels::lpath2() = QDir(folder).absolutePath() + QLatin1Char('/');
+    return parselabels::lpath2() + name;
 }
 
 // The records of a table other than its hidden numbering row ("*****"):
@@ -148,14 +148,14 @@ void getoverduenew(const QString &report)
         m.recordList()->DeleteAllRows();
         if (m.shownPage() != 3)
             importstuff::currentstartrecord = 0;
-        parselabels::labelfolder = QStringLiteral("Popular Reports");
+        parselabels::labelfolder() = QStringLiteral("Popular Reports");
         const QString folder = datastore::GetLabelTemplatesFolder();
         if (folder.isEmpty())
             return;
         const QString group = QDir(folder).filePath(QStringLiteral("Popular Reports"));
         if (QFileInfo::exists(group))
-            parselabels::lpath2 = QDir(group).absolutePath() + QLatin1Char('/');
-        const QString path = parselabels::lpath2 + report;
+            parselabels::lpath2() = QDir(group).absolutePath() + QLatin1Char('/');
+        const QString path = parselabels::lpath2() + report;
         if (!QFileInfo(path).isAbsolute())
             return;
         // The page shows first, so the layout's criteria rows appear on it.

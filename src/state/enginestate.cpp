@@ -1,30 +1,35 @@
-// The layout engine's run-wide values (state/enginestate.h), kept in the
-// lowest library so that every area links the same ones.
+// The label editor's session (state/enginestate.h), kept in the lowest
+// library so that every area reads the same one.
 #include "state/enginestate.h"
 
 namespace parselabels {
 
-QString labelfolder, lpath2;
-int endedbatch = 0;
+namespace {
+LabelSession *g_installed = nullptr;
+std::unique_ptr<LabelSession> plainSession() { return std::make_unique<LabelSession>(); }
+} // namespace
 
-EditorState &editor()
+LabelSession::LabelSession() : m_before(g_installed), m_installed(true) { g_installed = this; }
+
+LabelSession::LabelSession(Idle) {}
+
+LabelSession::~LabelSession()
 {
-    static EditorState state;
-    return state;
+    // Sessions go in the reverse order they were made (a test's inside the
+    // program's).
+    if (m_installed && g_installed == this)
+        g_installed = m_before;
 }
 
-void (*openLayoutReset)() = nullptr;
-
-void resetEngineState()
+LabelSession &labelSession()
 {
-    labelfolder.clear(), lpath2.clear();
-    // The open layout with its records, held by the record layer; the
-    // layout object stays (setCurrentLabelLayout(nullptr) drops it).
-    if (openLayoutReset)
-        openLayoutReset();
-    endedbatch = 0;
-    resetRunState();
-    editor() = EditorState();
+    if (g_installed)
+        return *g_installed;
+    // Never destroyed: a tool's values outlive every object that reads them.
+    static LabelSession &idle = *new LabelSession(LabelSession::Idle{});
+    return idle;
 }
+
+std::unique_ptr<LabelSession> (*makeLabelEditor)() = plainSession;
 
 } // namespace parselabels

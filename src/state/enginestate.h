@@ -1,44 +1,25 @@
 #pragma once
-// The layout engine's run-wide values (module parselabels): the library's
-// current group, the booking batch flag and the label editor's state
-// (editor()). The open layout's own values are its document's
-// (records/openlayout.h); what one print, export or list run lives with is
-// its RunState (state/labelrun.h). One set per process; every part that
-// handles a layout reads and writes them directly.
-// They are defined in the lowest library (hx_state, enginestate.cpp), so the
-// database layer, the common windows and the record layer read the same
-// values as the layout engine. resetEngineState() restores the start values.
+// The label editor's session (module parselabels): what the label editor,
+// the library and the print commands choose and keep while the program
+// runs. The library's current group, the editor's state (editor()), the
+// export choices, the list a list print fills and the booking page's batch
+// flag. The open layout's own values are its document's (records/openlayout.h);
+// what one print, export or list run lives with is its RunState
+// (state/labelrun.h).
+//
+// A session is an object: start-up makes the program's one (the label
+// editor, records/openlayout.h: LabelEditor, with its layout), a test makes
+// one per test case, and the values below are the installed session's.
+// They are reached from the lowest library (hx_state), so the database
+// layer, the common windows and the record layer read the same ones as the
+// layout engine.
 #include "state/labelrun.h"
 
-#include <QList>
 #include <QPointer>
 #include <QString>
-#include <QStringList>
-#include <QVariantList>
 #include <memory>
 
-namespace databaseutils {
-class Database;
-class RecordSet;
-} // namespace databaseutils
-class My_RecordSet;
-
 namespace parselabels {
-
-// ---- The library's current group ----
-// The group the library, the hot keys and the print commands last chose; a
-// layout opened from it is named lpath2 + its name. Neither belongs to the
-// open layout: a group is chosen before any layout of it is open, and the
-// group stays when the open layout changes.
-extern QString labelfolder; // current group; "" and "Main" are the templates folder
-extern QString lpath2;      // folder of the current group, ending with "/"
-// The open layout's file, data source, records and print-time fields, its
-// text, lines, sections and heights: document() (records/openlayout.h).
-
-// 1 once a book-out run reached its stock check; the end of a multi-item
-// batch sets it back to 0. The booking page's value, not a layout's: the
-// page reads it after the run's layout is gone.
-extern int endedbatch;
 
 // ---- The label editor ----
 // The one label editor's state: whether it is open for editing, what is
@@ -59,11 +40,55 @@ struct EditorState {
     // their change handlers write nothing back meanwhile.
     int inproperties = 0;
 };
-EditorState &editor();
 
-// Restores every value above to its start value, and the open layout's
-// through openLayoutReset, which the record layer sets where it keeps it.
-void resetEngineState();
-extern void (*openLayoutReset)();
+// One label editor session. Made, it is the installed one until it goes;
+// then the one installed before it is again. Before any is made (a tool, a
+// benchmark) an idle session of the program's answers.
+class LabelSession {
+public:
+    LabelSession();
+    virtual ~LabelSession();
+    LabelSession(const LabelSession &) = delete;
+    LabelSession &operator=(const LabelSession &) = delete;
+
+    EditorState editor;
+    // The group the library, the hot keys and the print commands last chose;
+    // a layout opened from it is named lpath2 + its name. Neither belongs to
+    // the open layout: a group is chosen before any layout of it is open, and
+    // the group stays when the open layout changes.
+    QString labelfolder; // current group; "" and "Main" are the templates folder
+    QString lpath2;      // folder of the current group, ending with "/"
+    // The export field chooser's settings, kept for every later export.
+    ExportChoices exportChoices;
+    // The list control (a kinds::Listbox) a list print fills: the list
+    // window's control, kept while it shows.
+    QPointer<QObject> templist;
+    // 1 once a book-out run reached its stock check; the end of a multi-item
+    // batch sets it back to 0. The booking page's value, not a layout's: the
+    // page reads it after the run's layout is gone.
+    int endedbatch = 0;
+
+private:
+    struct Idle {};
+    explicit LabelSession(Idle);
+    friend LabelSession &labelSession();
+    LabelSession *m_before = nullptr;
+    bool m_installed = false;
+};
+
+// The installed session.
+LabelSession &labelSession();
+
+// A whole label editor as start-up makes it (with its layout when the
+// record layer is linked: records/openlayout.h sets this), for the test
+// programs' one per test case.
+extern std::unique_ptr<LabelSession> (*makeLabelEditor)();
+
+inline EditorState &editor() { return labelSession().editor; }
+inline QString &labelfolder() { return labelSession().labelfolder; }
+inline QString &lpath2() { return labelSession().lpath2; }
+inline ExportChoices &exportChoices() { return labelSession().exportChoices; }
+inline QPointer<QObject> &templist() { return labelSession().templist; }
+inline int &endedbatch() { return labelSession().endedbatch; }
 
 } // namespace parselabels

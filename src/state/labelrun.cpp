@@ -26,16 +26,6 @@ RunScope::~RunScope()
     --g_runsUnderWay;
 }
 
-ExportChoices exportChoices;
-QPointer<QObject> templist;
 bool listWinOpen = false;
-
-void resetRunState()
-{
-    exportChoices = ExportChoices{};
-    templist.clear();
-    // listWinOpen is the record picker window's: it is set while the window
-    // lives, so a run that opens none finds it clear.
-}
 
 } // namespace parselabels

@@ -98,20 +98,14 @@ private:
 
 // ---- Choices that outlive a run ----
 
-// The export field chooser's settings, kept for every later export.
+// The export field chooser's settings, kept for every later export of the
+// label editor's session (labelSession().exportChoices, state/enginestate.h).
 struct ExportChoices {
     QList<bool> exportColumns;
     bool exportHeadings = true;
 };
-extern ExportChoices exportChoices;
 
-// The list control (a kinds::Listbox) a list print fills: the list window's
-// control, kept while it shows.
-extern QPointer<QObject> templist;
 // The record picker window is open.
 extern bool listWinOpen;
-
-// Restores the choices above to their start values.
-void resetRunState();
 
 } // namespace parselabels

@@ -1,6 +1,5 @@
 #include "state/runstate.h"
 #include "state/appstate.h"
-#include "state/enginestate.h"
 
 
 #include <QCoreApplication>
@@ -112,7 +111,6 @@ void resetRunState()
     MainMod::keycodes2 = QList<int>(256, 0);
     MainMod::istartup = MainMod::datalen = MainMod::checkl = 0;
     importstuff::grecordlimit = 0;
-    parselabels::resetEngineState();
     ThermalPrinter::sers = QList<QSerialPortInfo>(21);
     ThermalPrinter::sern = 0;
     barcodes::codeDataSizes.clear();

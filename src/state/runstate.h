@@ -105,7 +105,9 @@ void setQuitHandler(QuitHandler *handler);
 // The handler in use (nullptr when none is installed).
 QuitHandler *quitHandler();
 
-// Restores every value above to its value at start (tests).
+// Restores every value above to its value at start (tests). The label
+// editor's values are its session's (state/enginestate.h), made anew for
+// each test case rather than reset.
 void resetRunState();
 } // namespace init
 

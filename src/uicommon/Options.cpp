@@ -104,7 +104,7 @@ void Options::reloadView()
     if (mloadType != 0)
         return;
     m_headings->setVisible(true);
-    parselabels::exportChoices.exportColumns.clear();
+    parselabels::exportChoices().exportColumns.clear();
     m_label->setText(QStringLiteral("Select Fields to export."));
     m_list->clear();
     m_list->setRowCount(0);
@@ -124,18 +124,18 @@ void Options::reloadView()
         auto *name = new QTableWidgetItem(h);
         name->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         m_list->setItem(row, 1, name);
-        parselabels::exportChoices.exportColumns.append(true);
+        parselabels::exportChoices().exportColumns.append(true);
     }
 }
 
 void Options::OKBtn_Action()
 {
     if (mloadType == 0) {
-        parselabels::exportChoices.exportHeadings = m_headings->isChecked();
+        parselabels::exportChoices().exportHeadings = m_headings->isChecked();
         for (int i = 0; i < m_list->rowCount(); ++i) {
             const QTableWidgetItem *tick = m_list->item(i, 0);
-            if ((!tick || tick->checkState() != Qt::Checked) && i < parselabels::exportChoices.exportColumns.size())
-                parselabels::exportChoices.exportColumns[i] = false;
+            if ((!tick || tick->checkState() != Qt::Checked) && i < parselabels::exportChoices().exportColumns.size())
+                parselabels::exportChoices().exportColumns[i] = false;
         }
     }
     closeWindow();

@@ -5,6 +5,7 @@
 
 #include "app/App.h"
 #include "app/filetypes.h"
+#include "support/testutil.h"
 
 int main(int argc, char **argv)
 {
@@ -14,6 +15,7 @@ int main(int argc, char **argv)
     FileTypes::Initialize();
     App app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    testutil::editorPerTest();
     const int rc = RUN_ALL_TESTS();
     FileTypes::Release();
     return rc;

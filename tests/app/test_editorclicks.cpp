@@ -64,7 +64,7 @@ protected:
         runOpenEvent();
         ASSERT_TRUE(quitCodes.isEmpty());
         w().TabPanel1()->setValue(2);
-        pl::lpath2 = templates + QLatin1Char('/');
+        pl::lpath2() = templates + QLatin1Char('/');
         canvas = dynamic_cast<app::LabelCanvas *>(w().canvas6());
         ASSERT_NE(canvas, nullptr);
         canvas->resize(646, 496);

@@ -1005,7 +1005,7 @@ TEST_F(EditorPrint, TheAnswersTypedOnTheLayoutPageAreWhatPrints)
                                         "<Title=Serials>\r<Header=0>\r</Header>\r"
                                         "<Text|X=2|Y=2|W=50|H=8|Data=%*i%|Font=Arial|Size=12|Style=|Align=Left|>\r"
                                         "<Footer=0>\r</Footer>\r"));
-    pl::lpath2 = datastore::GetLabelTemplatesFolder() + QLatin1Char('/');
+    pl::lpath2() = datastore::GetLabelTemplatesFolder() + QLatin1Char('/');
     ASSERT_TRUE(app::runLayoutChoice(34, QStringLiteral("Serials")));
     auto *shell = qobject_cast<sidebar::SidebarContainer *>(w().LabelEditorSidebar());
     ASSERT_NE(shell, nullptr);

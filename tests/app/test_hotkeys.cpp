@@ -105,7 +105,6 @@ TEST_F(HotKeys, ThePrintKeyLoadsTheShownRecordsItemLabelAndOpensTheThermalWindow
     init::preffolder();
     resetStartup();
     app::linkParts();
-    parselabels::resetEngineState();
     const QString group = QDir(datastore::GetLabelTemplatesFolder()).filePath(QStringLiteral("CurrentItem"));
     ASSERT_TRUE(QDir().mkpath(group));
     const QString layout = group + QStringLiteral("/ItemLabel");
@@ -129,7 +128,7 @@ TEST_F(HotKeys, ThePrintKeyLoadsTheShownRecordsItemLabelAndOpensTheThermalWindow
 
     w.TabPanel1()->setValue(2);
     app::startupparts()->printHotKey(1);
-    EXPECT_EQ(parselabels::labelfolder, "CurrentItem");
+    EXPECT_EQ(parselabels::labelfolder(), "CurrentItem");
     EXPECT_EQ(w.labstart(3)->text(), "");
     ASSERT_TRUE(thermalwin::ThermalWin::exists());
     // The window prints the keys' own layout; the editor's is left as it was.
@@ -144,7 +143,6 @@ TEST_F(HotKeys, ThePrintKeyLoadsTheShownRecordsItemLabelAndOpensTheThermalWindow
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
     thermalwin::ThermalWin::instance().close();
     ThermalPrinter::setThermalWin(nullptr);
-    parselabels::resetEngineState();
 }
 
 // On a record's details page the keys print that record's label: the
@@ -168,7 +166,7 @@ TEST_F(HotKeys, OnEachDetailsPageThePrintKeyPrintsTheShownRecordsLabel)
                  {7, w.Userfield(75), "CurrentLocation", "LO-9"}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.group);
-        parselabels::resetEngineState();
+        const parselabels::LabelEditor editor; // each page's print from a fresh start
         const QString group = templates + "/" + c.group;
         ASSERT_TRUE(QDir().mkpath(group));
         // Each group's label its own size: 60 by 30, 62 by 31, 64 by 32 mm.
@@ -185,7 +183,7 @@ TEST_F(HotKeys, OnEachDetailsPageThePrintKeyPrintsTheShownRecordsLabel)
         w.Toplabel()->setText(QStringLiteral("Reports"));  // the page, not its heading, decides
         c.idBox->setText(QString::fromLatin1(c.id) + " ");
         app::startupparts()->printHotKey(0);
-        EXPECT_EQ(parselabels::labelfolder, c.group);
+        EXPECT_EQ(parselabels::labelfolder(), c.group);
         EXPECT_EQ(w.TabPanel1()->value(), c.page);
         ASSERT_TRUE(thermalwin::ThermalWin::exists());
         const parselabels::OpenLayout *keys = thermalwin::ThermalWin::instance().printedLayout();
@@ -200,7 +198,6 @@ TEST_F(HotKeys, OnEachDetailsPageThePrintKeyPrintsTheShownRecordsLabel)
     thermalwin::ThermalWin::instance().close();
     ThermalPrinter::setThermalWin(nullptr);
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
-    parselabels::resetEngineState();
 }
 
 TEST_F(HotKeys, TheOpenEventRegistersF5AndF6AndTheCloseEventReleasesThem)
@@ -385,11 +382,10 @@ TEST_F(HotKeysX11, ThePrintKeysActInTheProgramAndAreNotTakenFromOthers)
     for (int i = 0; i < 100 && !thermalwin::ThermalWin::exists(); ++i)
         QTest::qWait(20);
     ASSERT_TRUE(thermalwin::ThermalWin::exists());
-    EXPECT_EQ(parselabels::labelfolder, "CurrentItem");
+    EXPECT_EQ(parselabels::labelfolder(), "CurrentItem");
     ASSERT_NE(thermalwin::ThermalWin::instance().printedLayout(), nullptr);
     EXPECT_EQ(thermalwin::ThermalWin::instance().printedLayout()->doc.printFields.customFldLst.value(0).value(1),
               "IT-42");
     thermalwin::ThermalWin::instance().close();
     ThermalPrinter::setThermalWin(nullptr);
-    parselabels::resetEngineState();
 }

@@ -45,7 +45,6 @@ protected:
     }
     void TearDown() override
     {
-        pl::resetEngineState();
         wiring::uninstallAll();
         commondialogs::uninstall();
         AppTest::TearDown();

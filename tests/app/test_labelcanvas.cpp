@@ -80,7 +80,6 @@ protected:
         if (QWidget *r = app::ruler::openRuler())
             r->close();
         app::canvasEngine() = {};
-        pl::resetEngineState();
         pl::editorLayout().run.scaler = 0;
         wiring::uninstallAll();
         commondialogs::uninstall();

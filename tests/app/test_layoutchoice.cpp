@@ -56,8 +56,8 @@ protected:
         ASSERT_TRUE(quitCodes.isEmpty());
         init::loadTemplatesArray();
         w().TabPanel1()->setValue(2);
-        pl::labelfolder = QStringLiteral("Main");
-        pl::lpath2 = templates + QLatin1Char('/');
+        pl::labelfolder() = QStringLiteral("Main");
+        pl::lpath2() = templates + QLatin1Char('/');
         pl::SetLabelLayoutName(pl::editorDocument(), nullptr, templates + QStringLiteral("/Shelf"));
         pl::loadtemplate(pl::editorLayout(), pl::editorLayout().run, pl::editorDocument().file.labellayoutname, false);
         rec.ui.clear();
@@ -88,14 +88,14 @@ TEST_F(LayoutChoice, AGroupRowMakesTheGroupCurrentAndListsItsLayouts)
     const QString shelf = pl::editorDocument().file.labellayoutname;
     for (int menu : {33, 35}) {
         SCOPED_TRACE(menu);
-        pl::labelfolder = QStringLiteral("Main");
+        pl::labelfolder() = QStringLiteral("Main");
         w().StaticText22()->setText(QStringLiteral("Main > Shelf"));
         w().NavMenu()->DeleteAllRows();
         chooseRow(menu, QStringLiteral("Bins"));
-        EXPECT_EQ(pl::labelfolder, "Bins");
+        EXPECT_EQ(pl::labelfolder(), "Bins");
         EXPECT_EQ(w().StaticText22()->text(), "Bins>");
         EXPECT_EQ(w().NavMenu()->items, QStringList({"Bin", "Crate"}));
-        EXPECT_EQ(pl::lpath2, templates + "/Bins/");
+        EXPECT_EQ(pl::lpath2(), templates + "/Bins/");
         // The open layout stays open.
         EXPECT_EQ(pl::editorDocument().file.labellayoutname, shelf);
         EXPECT_FALSE(pl::editorDocument().header().isEmpty());
@@ -176,8 +176,8 @@ TEST_F(LayoutChoice, ChooseLayoutOpensTheLibraryWhoseOpenShowsTheLayout)
 
 TEST_F(LayoutChoice, ALayoutChosenAsTheListSetsUpTheRecordList)
 {
-    pl::labelfolder = QStringLiteral("Bins");
-    pl::lpath2 = templates + "/Bins/";
+    pl::labelfolder() = QStringLiteral("Bins");
+    pl::lpath2() = templates + "/Bins/";
     w().Toplabel()->setText("Items");
     w().ListBox1()->setGeometry(20, 300, 900, 100);
     for (int i : {5, 6, 7}) {
@@ -204,13 +204,13 @@ TEST_F(LayoutChoice, ALayoutChosenAsTheListSetsUpTheRecordList)
     EXPECT_EQ(topInWindow(w().ScrollBar4()), 133);
     EXPECT_GT(w().ListBox1()->height(), 0);
     EXPECT_EQ(importstuff::currentstartrecord, 0);
-    EXPECT_EQ(pl::templist.data(), static_cast<QObject *>(w().ListBox1()));
+    EXPECT_EQ(pl::templist().data(), static_cast<QObject *>(w().ListBox1()));
 }
 
 TEST_F(LayoutChoice, ANameThatLeavesTheGroupsFolderOpensNothing)
 {
     const QString shelf = pl::editorDocument().file.labellayoutname;
-    pl::lpath2 = templates + "/Bins/";
+    pl::lpath2() = templates + "/Bins/";
     for (const char *name : {"../Shelf", "", "..", "a\\b"}) {
         app::menuparts()->doeditlayouts(34, QString::fromLatin1(name));
         EXPECT_EQ(pl::editorDocument().file.labellayoutname, shelf) << name;
@@ -244,7 +244,7 @@ TEST_F(LayoutChoice, OnlyTheLabelPageAsksForALayoutsDataFile)
     AnswerCsv chooser;
     chooser.answer = csv;
     LabelManager::setCsvFileChooser(&chooser);
-    pl::lpath2 = templates + "/Bins/";
+    pl::lpath2() = templates + "/Bins/";
 
     chooseRow(36, QStringLiteral("Prices"));
     EXPECT_EQ(pl::editorDocument().source.iscsv, -1);
@@ -298,7 +298,7 @@ TEST_F(LayoutChoice, TheLibraryWindowsLetTheUserOutWithNothingChanged)
                     shown = top;
             ASSERT_NE(shown, nullptr);
             EXPECT_EQ(QApplication::activeModalWidget(), shown);
-            const QString layoutBefore = pl::editorDocument().file.labellayoutname, folderBefore = pl::labelfolder;
+            const QString layoutBefore = pl::editorDocument().file.labellayoutname, folderBefore = pl::labelfolder();
             const int pageBefore = w().TabPanel1()->value();
             switch (way) {
             case Button: {
@@ -319,7 +319,7 @@ TEST_F(LayoutChoice, TheLibraryWindowsLetTheUserOutWithNothingChanged)
             EXPECT_FALSE(win.isOpen());
             EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
             EXPECT_EQ(pl::editorDocument().file.labellayoutname, layoutBefore);
-            EXPECT_EQ(pl::labelfolder, folderBefore);
+            EXPECT_EQ(pl::labelfolder(), folderBefore);
             EXPECT_EQ(w().TabPanel1()->value(), pageBefore);
             if (win.isOpen()) // leave the next case a fresh start
                 delete shown;

@@ -52,7 +52,7 @@ protected:
         runOpenEvent();
         ASSERT_TRUE(quitCodes.isEmpty());
         w().TabPanel1()->setValue(2);
-        pl::lpath2 = templates + QLatin1Char('/');
+        pl::lpath2() = templates + QLatin1Char('/');
         ASSERT_TRUE(app::runLayoutChoice(34, QStringLiteral("Shelf")));
         app::runLayoutOption(QStringLiteral("Edit Layout"));
         ASSERT_TRUE(pl::editor().editmode);

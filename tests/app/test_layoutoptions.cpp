@@ -254,7 +254,7 @@ TEST_F(LayoutOptions, WithoutALayoutTheCommandsSaySoAndChangeNothing)
         SCOPED_TRACE(c.row);
         rec.ui.clear();
         pl::editor().editmode = QLatin1String(c.row) == QLatin1String("Encrypt Layout");
-        pl::labelfolder = QStringLiteral("CurrentItem");
+        pl::labelfolder() = QStringLiteral("CurrentItem");
         press(QLatin1String(c.row));
         EXPECT_EQ(rec.ui.messages(), QStringList{QLatin1String(c.message)});
         EXPECT_TRUE(rec.ui.questions().isEmpty());
@@ -270,7 +270,7 @@ TEST_F(LayoutOptions, WithoutALayoutTheCommandsSaySoAndChangeNothing)
 // open in the label editor's edit mode.
 TEST_F(LayoutOptions, CreateNewLayoutRunsTheWizardIntoEditMode)
 {
-    pl::labelfolder = QStringLiteral("CurrentItem");
+    pl::labelfolder() = QStringLiteral("CurrentItem");
     bool shown = false;
     QTimer::singleShot(0, [&shown] {
         if (!LabelCreateNew1::isOpen())
@@ -298,7 +298,7 @@ TEST_F(LayoutOptions, CreateNewLayoutRunsTheWizardIntoEditMode)
     const QByteArray written = testutil::readFile(path("Wizard Made"));
     EXPECT_TRUE(written.startsWith("\xEF\xBB\xBF<Label|T=2|L=3|A=1|D=1|W=60.|H=30.|,||PW=60.|PH=30.|Print Time Field 1^^^|||>\r"))
         << written.left(120).toStdString();
-    EXPECT_EQ(pl::labelfolder, QStringLiteral("Main"));
+    EXPECT_EQ(pl::labelfolder(), QStringLiteral("Main"));
     EXPECT_EQ(QFileInfo(pl::editorDocument().file.labellayoutname).fileName(), QStringLiteral("Wizard Made"));
     EXPECT_TRUE(pl::editor().editmode);
     EXPECT_EQ(toggle(), "Save Layout");

@@ -949,8 +949,8 @@ TEST_P(PageCommands, TheCreatorsLayoutOpensInEditModeCaptionedByItsGroup)
                                                    {QStringLiteral("Reports"), QStringLiteral("Edit Mode - Reports > Shelf")}};
     for (const auto &[group, title] : cases) {
         SCOPED_TRACE(group.toStdString());
-        parselabels::labelfolder = group;
-        parselabels::lpath2 = QDir(parselabels::groupFolder(group)).absolutePath() + QLatin1Char('/');
+        parselabels::labelfolder() = group;
+        parselabels::lpath2() = QDir(parselabels::groupFolder(group)).absolutePath() + QLatin1Char('/');
         QFile::remove(QDir(parselabels::groupFolder(group)).filePath(QStringLiteral("Shelf")));
         createLabel *c = createLabel::instance();
         c->showWithin(&w());

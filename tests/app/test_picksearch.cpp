@@ -103,7 +103,7 @@ protected:
     QStringList recordList()
     {
         mainwin::main &w = mainwin::instance();
-        pl::templist = w.ListBox1();
+        pl::templist() = w.ListBox1();
         QString query;
         pl::printlabel(pl::editorLayout(), nullptr, query, -3, 0, 0);
         QStringList ids;

@@ -64,7 +64,6 @@ protected:
     }
     void TearDown() override
     {
-        pl::resetEngineState();
         wiring::uninstallAll();
         AppTest::TearDown();
     }

@@ -1182,7 +1182,7 @@ TEST_P(RecordList, AListingLeavesTheEditorsRecordBarToTheEditorsLayout)
                                     "<Header>\r</Header>\r#Layout descriptions start\r#Layout items come after this line\r"
                                     "<Text|X=2|Y=2|W=30|H=10|Data=\"Fragile\"|Font=Arial|Size=12|Style=Plain|Align=Left|>\r"
                                     "#Next Item\r<Footer=0>\r</Footer>\r"));
-    parselabels::lpath2 = templates + QLatin1Char('/');
+    parselabels::lpath2() = templates + QLatin1Char('/');
     ASSERT_TRUE(app::runLayoutChoice(34, QStringLiteral("Plain")));
     addItem("*****");
     addItem("B1", "IN", "1", "", "Bench");

@@ -741,11 +741,11 @@ TEST_F(WiredPrinting, PrintingTheShownItemPrintsItsItemLabelOnTheNamedQueue)
     w.TabPanel1()->setValue(4);
     w.Itemfield(0)->setText("0001");
     w.labstart(3)->setText("left over");
-    parselabels::labelfolder = "Popular Reports";
+    parselabels::labelfolder() = "Popular Reports";
     app::menuparts()->printcurrentitem(0);
     EXPECT_EQ(w.labstart(2)->text(), "0001");
     EXPECT_EQ(w.labstart(3)->text(), "");
-    EXPECT_EQ(parselabels::labelfolder, "");
+    EXPECT_EQ(parselabels::labelfolder(), "");
     // The label is opened apart: the editor's layout stays as it was.
     EXPECT_TRUE(parselabels::editorDocument().file.labellayoutname.isEmpty()) << "opened in the editor's layout";
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
@@ -800,10 +800,10 @@ TEST_F(WiredPrinting, TheDetailsPagesPrintMenusPrintTheChosenLayoutForTheRecordS
     w.TabPanel1()->setValue(6);
     w.Toplabel()->setText(init::data3title + " Details");
     w.Userfield(75)->setText("L1");
-    parselabels::labelfolder = "Popular Reports";
+    parselabels::labelfolder() = "Popular Reports";
     EXPECT_EQ(pressOffering(9, "\x01none"), QStringList{});
     EXPECT_EQ(w.navlistchoice, 63);
-    EXPECT_EQ(parselabels::labelfolder, "CurrentLocation");
+    EXPECT_EQ(parselabels::labelfolder(), "CurrentLocation");
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
 
     for (const char *file : {"CurrentItem/ItemLabel", "CurrentUser/UserLabel", "CurrentLocation/LocationLabel"})
@@ -829,7 +829,7 @@ TEST_F(WiredPrinting, TheDetailsPagesPrintMenusPrintTheChosenLayoutForTheRecordS
         ASSERT_NE(c.field, nullptr);
         c.field->setText(c.id);
         EXPECT_EQ(pressOffering(c.member, c.layout), QStringList{c.layout});
-        EXPECT_EQ(parselabels::labelfolder, c.group);
+        EXPECT_EQ(parselabels::labelfolder(), c.group);
         EXPECT_EQ(w.labstart(2)->text(), c.id.trimmed());
         // The layout is opened apart: the editor's layout stays as it was.
         EXPECT_TRUE(parselabels::editorDocument().file.labellayoutname.isEmpty()) << "opened in the editor's layout";
@@ -943,7 +943,7 @@ TEST_F(Wired, APopularReportListsOnTheRecordListOrOpensInTheEditor)
         QTest::mouseRelease(w.Box2(2), Qt::LeftButton, {}, QPoint(5, 5));
     }
     EXPECT_EQ(w.TabPanel1()->value(), 3);
-    EXPECT_EQ(parselabels::labelfolder, "Popular Reports");
+    EXPECT_EQ(parselabels::labelfolder(), "Popular Reports");
     EXPECT_EQ(listrun::recordListLayout().doc.file.labellayoutname, path);
     QStringList ids;
     for (int r = 0; r < list->ListCountDOD(); ++r)
@@ -961,7 +961,7 @@ TEST_F(Wired, APopularReportListsOnTheRecordListOrOpensInTheEditor)
         QTest::mouseRelease(w.Box3(22), Qt::LeftButton, {}, QPoint(5, 5));
     }
     EXPECT_EQ(w.TabPanel1()->value(), 2);
-    EXPECT_EQ(parselabels::labelfolder, "Popular Reports");
+    EXPECT_EQ(parselabels::labelfolder(), "Popular Reports");
     EXPECT_EQ(parselabels::editorDocument().file.labellayoutname, path);
     EXPECT_FALSE(parselabels::editor().editmode);
     EXPECT_EQ(w.marginc()->value(), 1);
@@ -996,20 +996,20 @@ TEST_F(Wired, TheItemListListsAndCountsTenItemsWithOrWithoutASearch)
         datastore::gsearch = search;
         w.countfiel()->setText(QString());
         QString ran;
-        parselabels::templist = main;
+        parselabels::templist() = main;
         parselabels::printlabel(parselabels::editorLayout(), nullptr, ran, -3, 0, 0);
         EXPECT_EQ(main->ListCountDOD(), 10) << search.toStdString();
         EXPECT_EQ(w.countfiel()->text(), "10 Listed") << search.toStdString();
 
         w.countfiel()->setText("kept");
-        parselabels::templist = &other;
+        parselabels::templist() = &other;
         parselabels::printlabel(parselabels::editorLayout(), nullptr, ran, -3, 0, 0);
         EXPECT_EQ(other.rowCount(), 10) << search.toStdString();
         EXPECT_EQ(w.countfiel()->text(), "kept") << search.toStdString();
         EXPECT_EQ(main->ListCountDOD(), 10) << search.toStdString();
     }
     datastore::gsearch.clear();
-    parselabels::templist = nullptr;
+    parselabels::templist() = nullptr;
 }
 
 TEST_F(Wired, AUserShownListsTheItemsTheUserHolds)
@@ -1065,7 +1065,7 @@ TEST_F(Wired, TheOverdueReportOpeningPageRunsTheReadyMadeReport)
     while (w.TabPanel1()->count() < 8)
         w.TabPanel1()->addWidget(new QWidget);
     w.TabPanel1()->setValue(0);
-    parselabels::labelfolder.clear();
+    parselabels::labelfolder().clear();
     parselabels::editorDocument().file.labellayoutname.clear();
     setPref("openingscreen", 1);
     auto listed = [list] {
@@ -1077,7 +1077,7 @@ TEST_F(Wired, TheOverdueReportOpeningPageRunsTheReadyMadeReport)
 
     app::startupparts()->openingPage();
     EXPECT_EQ(w.TabPanel1()->value(), 3);
-    EXPECT_EQ(parselabels::labelfolder, "Popular Reports");
+    EXPECT_EQ(parselabels::labelfolder(), "Popular Reports");
     EXPECT_EQ(listrun::recordListLayout().doc.file.labellayoutname, QDir(group).absolutePath() + "/Show Overdue Items");
     EXPECT_EQ(listed(), QStringList{"A"});
 
@@ -1142,7 +1142,7 @@ TEST_F(Wired, AListLayoutsDataTextsFillTheRecordList)
     // data-on-demand list, which reads the selection's rows in windows.
     mainwin::instance();
     kinds::Listbox plain;
-    parselabels::templist = &plain;
+    parselabels::templist() = &plain;
     listrun::openLayout(parselabels::editorLayout(), path);
     ASSERT_FALSE(parselabels::editorDocument().text().isEmpty()) << "the layout was not read";
     datastore::gsearch = QStringLiteral("SELECT * FROM items WHERE itemfield0 = 'A'");

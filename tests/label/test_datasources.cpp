@@ -38,12 +38,7 @@ QStringList walk(label::DataSource &source)
 
 class DataSources : public ::testing::Test {
 protected:
-    void SetUp() override { pl::resetEngineState(); }
-    void TearDown() override
-    {
-        pl::resetEngineState();
-        datastore::server = 0;
-    }
+    void TearDown() override { datastore::server = 0; }
     QTemporaryDir dir;
 };
 

@@ -18,14 +18,9 @@ class LayoutTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        parselabels::resetEngineState();
         // The support folder's templates folder, which the engine finds.
         templates = support.file(QStringLiteral("LabelTemplates"));
         QDir().mkpath(templates);
-    }
-    void TearDown() override
-    {
-        parselabels::resetEngineState();
     }
 
     static QByteArray fixture(const char *name)

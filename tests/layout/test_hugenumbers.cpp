@@ -64,7 +64,6 @@ TEST_F(HugeNumbers, ALayoutFileReadsItsNumbersHeldToTheirRange)
     windows.page = [] { return 2; };
     for (const NumberCase &c : numberCases()) {
         SCOPED_TRACE(c.text.left(30).toStdString());
-        resetEngineState();
         const QString v = c.text;
         const QString text = QStringLiteral("<Label|T=0|L=0|A=%1|D=%1|W=50|H=25|SELECT * FROM csv|~|PW=%1|PH=%1|>\r"
                                             "<Header>\r</Header>\r"

@@ -114,8 +114,9 @@ TEST_F(LayoutTest, CsvLayoutFromFileAndFromMemory)
     EXPECT_EQ(editorDocument().source.iscsv, -1);
     EXPECT_EQ(editorDocument().gfieldnums, QList<int>{1});
 
-    // The same text parsed from memory, with LF line ends.
-    resetEngineState();
+    // The same text parsed from memory, with LF line ends, in an editor of
+    // its own.
+    LabelEditor fresh;
     editorDocument().setText(QString::fromUtf8(fixture("F2")).replace(QLatin1Char('\r'), QLatin1Char('\n')));
     editorDocument().source.csvrepeat = 4;
     reloadtemplate(editorLayout(), editorLayout().run);
@@ -249,13 +250,13 @@ TEST_F(LayoutTest, SaveRefusesBadNamesAndKeepsTheOldFileOnFailure)
 
     // A group folder that does not exist: the file cannot be created.
     rec.ui.clear();
-    labelfolder = QStringLiteral("Missing");
+    labelfolder() = QStringLiteral("Missing");
     savetemplatenow(editorDocument(), 1, QStringLiteral("Kept"));
     EXPECT_EQ(messages(), QStringList{QStringLiteral("The file could not be created")});
 
     // A target that cannot be written (a folder of that name): the message,
     // and nothing else changes.
-    labelfolder.clear();
+    labelfolder().clear();
     rec.ui.clear();
     QDir(templates).mkdir(QStringLiteral("Busy"));
     rec.ui.answers.push_back(ui::Answer::Yes);
@@ -274,11 +275,11 @@ TEST_F(LayoutTest, SaveGoesIntoTheCurrentGroupsFolder)
         const char *folder;
     } cases[] = {{"Reports", "Reports/"}, {"main", ""}, {"", ""}};
     for (const Case &c : cases) {
-        labelfolder = QString::fromLatin1(c.group);
+        labelfolder() = QString::fromLatin1(c.group);
         rec.ui.answers.push_back(ui::Answer::Yes);
         EXPECT_EQ(savetemplatenow(editorDocument(), 1, QStringLiteral("Saved")), SaveOutcome::Written) << c.group;
         const QString folder = QDir(templates).absolutePath() + QLatin1Char('/') + QString::fromLatin1(c.folder);
-        EXPECT_EQ(lpath2, folder) << c.group;
+        EXPECT_EQ(lpath2(), folder) << c.group;
         EXPECT_TRUE(testutil::readFile(folder + QStringLiteral("Saved")).startsWith("\xEF\xBB\xBF<Label")) << c.group;
     }
     // The same name (in other letter case) as the layout loaded: its own file.

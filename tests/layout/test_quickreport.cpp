@@ -68,7 +68,7 @@ protected:
 TEST_F(QuickReportTest, ExampleByteForByteAndItsDownBody)
 {
     ASSERT_TRUE(createquickreport(example())) << messages().join('\n').toStdString();
-    EXPECT_EQ(lpath2, QDir(templates).absolutePath() + QLatin1Char('/'));
+    EXPECT_EQ(lpath2(), QDir(templates).absolutePath() + QLatin1Char('/'));
     const QByteArray written = testutil::readFile(QDir(templates).filePath(QStringLiteral("Stock List")));
     EXPECT_EQ(written, QByteArray(kExample));
 

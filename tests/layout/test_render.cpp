@@ -36,6 +36,7 @@ namespace {
 
 struct Walk {
     testutil::CleanState clean;
+    LabelEditor editor; // each walk on a layout of its own
     ui::RecordingUi ui;
     Walk()
     {
@@ -356,7 +357,7 @@ TEST(Render, MeasuredWidthWrittenBackOnlyWhenItChanges)
 TEST(Render, ExportAndListModes)
 {
     Walk w;
-    exportChoices.exportColumns = {true, true, true};
+    exportChoices().exportColumns = {true, true, true};
     const QStringList lines = {
         QStringLiteral("<Text|X=0|Y=0|W=40|H=10|Data={\\rtf1\\ansi\\pard\\plain\\fs24 Styled, text}|Font=Arial|Size=12|Style=|Align=Left|>"),
         QStringLiteral("<Rectangle|X=0|Y=0|W=20|H=10|WW=1||||>"),
@@ -922,7 +923,7 @@ TEST(Render, TurnedTextWidthStringAndOverflow)
 TEST(Render, RangesBeyondTheLayoutAndEmptyRanges)
 {
     Walk w;
-    exportChoices.exportColumns = {true};
+    exportChoices().exportColumns = {true};
     editorDocument().setItems({QStringLiteral("<Text|X=0|Y=0|W=40|H=10|Data=\"One\"|Font=Arial|Size=12|Style=|Align=Left|>")});
     QString row;
     QTextStream out(&row);
@@ -941,7 +942,7 @@ TEST(Render, RangesBeyondTheLayoutAndEmptyRanges)
 TEST(Render, BodySectionMarkersArePassedOver)
 {
     Walk w;
-    exportChoices.exportColumns = {true, true};
+    exportChoices().exportColumns = {true, true};
     editorDocument().setItems({QStringLiteral("<Body=6>"),
                   QStringLiteral("<Text|X=0|Y=0|W=40|H=6|Data=\"One\"|Font=Arial|Size=10|Style=|Align=Left|>"),
                   QStringLiteral("<Text|X=40|Y=0|W=40|H=6|Data=\"Two\"|Font=Arial|Size=10|Style=|Align=Left|>"),

@@ -24,8 +24,8 @@ const QString kHeader = QStringLiteral("\r\n<Headings=Stock|Id|Name, first|Qty|>
 
 QByteArray headings(int mode, QList<bool> flags, const QString &header = kHeader)
 {
-    exportChoices.exportHeadings = true;
-    exportChoices.exportColumns = flags;
+    exportChoices().exportHeadings = true;
+    exportChoices().exportColumns = flags;
     QBuffer b;
     b.open(QIODevice::WriteOnly);
     setheadings(editorDocument(), header, mode, &b);
@@ -58,7 +58,7 @@ TEST_F(ReportCalcTest, HeadingLines)
     // No heading line, too few fields, headings off: nothing, not an empty record.
     EXPECT_EQ(headings(-2, {true}, QStringLiteral("<Text|X=1|>")), QByteArray());
     EXPECT_EQ(headings(-2, {true}, QStringLiteral("<Headings=T|>")), QByteArray());
-    exportChoices.exportHeadings = false;
+    exportChoices().exportHeadings = false;
     QBuffer b;
     b.open(QIODevice::WriteOnly);
     setheadings(editorDocument(), kHeader, -2, &b);
@@ -76,13 +76,13 @@ TEST_F(ReportCalcTest, HeadingLines)
             title = text;
     };
     QTableWidget list(0, 3);
-    templist = &list;
+    templist() = &list;
     setheadings(editorDocument(), kHeader, -3, nullptr);
     EXPECT_EQ(title, QStringLiteral("Stock List"));
     EXPECT_EQ(list.horizontalHeaderItem(0)->text(), QStringLiteral("Id"));
     EXPECT_EQ(list.horizontalHeaderItem(1)->text(), QStringLiteral("Qty"));
     EXPECT_EQ(list.horizontalHeaderItem(2)->text(), QString());
-    templist = nullptr;
+    templist() = nullptr;
     LabelManager::setCurrentLabelLayout(editorDocument(), nullptr);
 }
 

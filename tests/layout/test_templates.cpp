@@ -40,7 +40,7 @@ TEST_F(LayoutTest, IndexByGroup)
     init::insertingroupsarray(QStringLiteral("Racks"));
     EXPECT_EQ(groupNames(), (QStringList{"Main", "Assets", "Bins", "Racks"}));
     EXPECT_EQ(layoutNames(QStringLiteral("Bins")), (QStringList{"B1", "B2"}));
-    labelfolder.clear();
+    labelfolder().clear();
     init::insertintemplatesarray(QStringLiteral("Alpha"), 0);
     EXPECT_EQ(layoutNames(QStringLiteral("Main")), (QStringList{"Alpha", "Shelf"}));
     init::deleteintemplatesarray(QStringLiteral("shelf"), 1, 0);
@@ -72,7 +72,7 @@ TEST_F(LayoutTest, SearchBelowTheGroupFolder)
     touch(t.filePath(QStringLiteral("Shelf/Tag Label")));
     touch(t.filePath(QStringLiteral("Templates/Labels.tmp")));
     touch(t.filePath(QStringLiteral(".hidden abc")));
-    labelfolder = QStringLiteral("Main");
+    labelfolder() = QStringLiteral("Main");
 
     auto names = [](const std::optional<QList<QPair<QString, QString>>> &hits) {
         QStringList out;
@@ -105,8 +105,8 @@ TEST_F(LayoutTest, SearchBelowTheGroupFolder)
     EXPECT_EQ(names(findlabels(QStringLiteral("TAG"))), QStringList{"Tag Label@Shelf"});
     EXPECT_EQ(names(findlabels(QString::fromUtf8("\xc3\xa9t\xc3\xa9"))), QStringList{accented});
 
-    labelfolder = QStringLiteral("Shelf");
+    labelfolder() = QStringLiteral("Shelf");
     EXPECT_EQ(names(findlabels(QString())), QStringList{"Tag Label@Shelf"});
-    labelfolder = QStringLiteral("Gone");
+    labelfolder() = QStringLiteral("Gone");
     EXPECT_FALSE(findlabels(QString()).has_value());
 }

@@ -64,7 +64,6 @@ class ClassicWindows : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        resetEngineState();
         templates = support.file(QStringLiteral("LabelTemplates"));
         QDir(templates).mkpath(QStringLiteral("Reports"));
         words = {init::data1title, init::data2title, init::data3title};
@@ -81,7 +80,6 @@ protected:
         setCanvasRedraw(nullptr);
         if (labelsetup::isOpen())
             delete labelsetup::instance();
-        resetEngineState();
         init::data1title = words[0];
         init::data2title = words[1];
         init::data3title = words[2];
@@ -258,7 +256,7 @@ TEST_F(ClassicWindows, PaperSetupRefusesWhatWouldBreakTheFileAndAsksThePassword)
 // templates folder whatever the group.
 TEST_F(ClassicWindows, ANewLayoutStartsFromTheBlankTemplate)
 {
-    labelfolder = QStringLiteral("Reports");
+    labelfolder() = QStringLiteral("Reports");
     const QString blank = QDir(templates).filePath(QStringLiteral("Templates/BlankTemplate"));
     labelsetup *w = labelsetup::instance();
     ASSERT_TRUE(w->clearnew(parselabels::editorDocument()));
@@ -269,7 +267,7 @@ TEST_F(ClassicWindows, ANewLayoutStartsFromTheBlankTemplate)
     const QString root = QDir(templates).absolutePath() + QLatin1Char('/');
     EXPECT_EQ(editorDocument().file.filePath, root);
     EXPECT_EQ(editorDocument().file.savename, root + QStringLiteral("Untitled"));
-    EXPECT_EQ(lpath2, root);
+    EXPECT_EQ(lpath2(), root);
     EXPECT_EQ(w->EditField1()->text(), QStringLiteral("Untitled"));
     EXPECT_EQ(w->EditField1()->selectedText(), QStringLiteral("Untitled"));
     const struct {

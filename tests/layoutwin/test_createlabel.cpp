@@ -81,7 +81,6 @@ class CreateLabel : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        resetEngineState();
         testutil::defaultDataTitles();
         templates = support.file(QStringLiteral("LabelTemplates"));
         QDir(templates).mkpath(QStringLiteral("Reports"));
@@ -96,7 +95,6 @@ protected:
         if (createLabel::isOpen())
             delete createLabel::instance();
         init::tagora = 0;
-        resetEngineState();
     }
     static void push(createLabel *w, const char *button) { w->button(button)->push(); }
     // Step 1 named, then a typed size through "Custom Size", on to the
@@ -315,7 +313,7 @@ TEST_F(CreateLabel, CreateWritesTheLayoutAndOpensIt)
 
     // Into the current group, named with its spaces, its full name the
     // save's group.
-    labelfolder = QStringLiteral("Reports");
+    labelfolder() = QStringLiteral("Reports");
     w = toQuestions(QStringLiteral(" Bin "));
     push(w, "createBtn211");
     push(w, "createBtn212");
@@ -324,7 +322,7 @@ TEST_F(CreateLabel, CreateWritesTheLayoutAndOpensIt)
     EXPECT_TRUE(readAll(file("Reports/ Bin ")).contains("|H=25||~|PW=50|PH=25||||>\r<Title= Bin >\r"));
     EXPECT_EQ(layoutNames(QStringLiteral("Reports")), QStringList{" Bin "});
     EXPECT_EQ(QFileInfo(editorDocument().file.labellayoutname), QFileInfo(file("Reports/ Bin ")));
-    EXPECT_EQ(lpath2, QDir(templates).absoluteFilePath(QStringLiteral("Reports")) + QLatin1Char('/'));
+    EXPECT_EQ(lpath2(), QDir(templates).absoluteFilePath(QStringLiteral("Reports")) + QLatin1Char('/'));
 }
 
 // A declined overwrite or a failed save leaves the file and the list, and

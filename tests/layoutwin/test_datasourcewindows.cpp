@@ -20,7 +20,6 @@ namespace {
 
 class Choosers : public ::testing::Test {
 protected:
-    void SetUp() override { parselabels::resetEngineState(); }
     QStringList messages() const { return rec.ui.messages(); }
     ui::ScopedRecordingUi rec;
     QTemporaryDir dir;

@@ -56,7 +56,7 @@ struct MainWindowSide : LibraryOpen {
     void openLayout(const QString &name) override
     {
         calls << QStringLiteral("open ") + name;
-        SetLabelLayoutName(parselabels::editorDocument(), nullptr, lpath2 + name);
+        SetLabelLayoutName(parselabels::editorDocument(), nullptr, lpath2() + name);
     }
     void showLayoutCaption(const QString &caption) override { calls << QStringLiteral("caption ") + caption; }
     void currentLayoutDeleted() override { calls << QStringLiteral("deleted"); }
@@ -67,7 +67,6 @@ class LayoutLibrary : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        resetEngineState();
         templates = support.file(QStringLiteral("LabelTemplates"));
         QDir t(templates);
         for (const char *g : {"Bins", "Shelf"})
@@ -91,7 +90,6 @@ protected:
             delete openLabel::instance();
         if (impexpLabels::isOpen())
             delete impexpLabels::instance();
-        resetEngineState();
     }
     QString file(const QString &name) const { return QDir(templates).filePath(name); }
     bool exists(const QString &name) const { return QFileInfo::exists(file(name)); }
@@ -179,7 +177,7 @@ TEST_F(LayoutLibrary, GroupsAreAddedByCheckedNamesAndTheDeleteQuestionNamesTheLa
     w->newGroupBtn_Action();
     w->groupNameTxt()->setText(QStringLiteral("BINS"));
     w->addGroup_Action();
-    EXPECT_EQ(labelfolder, QStringLiteral("Bins"));
+    EXPECT_EQ(labelfolder(), QStringLiteral("Bins"));
     EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral("BINS"))));
     EXPECT_EQ(rows(w->groupsLst()).size(), 4);
 
@@ -255,7 +253,7 @@ TEST_F(LayoutLibrary, DraggedLayoutsMoveOrWithAltCopyAndOnlyTheListsOwnDragsCoun
     EXPECT_EQ(testutil::readFile(file(QStringLiteral("Bin Card"))), kItemList);
     EXPECT_EQ(layoutNames(QStringLiteral("Main")), (QStringList{"Bin Card", "Item List", "Locked"}));
     EXPECT_EQ(layoutNames(QStringLiteral("Shelf")), QStringList{"Bin Card"});
-    EXPECT_EQ(labelfolder, QStringLiteral("Main"));
+    EXPECT_EQ(labelfolder(), QStringLiteral("Main"));
 
     // The name taken in the target: asked; No moves nothing.
     testutil::writeFile(file(QStringLiteral("Shelf/Bin Card")), "changed");
@@ -577,7 +575,6 @@ TEST(LayoutSearchSpeed, TheSearchKeepsUpWithFind)
 {
     testutil::SupportFolder support;
     testutil::EngineWindows windows;
-    resetEngineState();
     const QString templates = support.file(QStringLiteral("LabelTemplates"));
     for (int g = 0; g < 100; ++g) {
         const QString group = QStringLiteral("Group %1").arg(g);
@@ -585,7 +582,7 @@ TEST(LayoutSearchSpeed, TheSearchKeepsUpWithFind)
         for (int l = 0; l < 100; ++l)
             testutil::writeFile(QDir(templates).filePath(group + QStringLiteral("/Layout %1-%2").arg(g).arg(l)), "x");
     }
-    labelfolder = QStringLiteral("Main");
+    labelfolder() = QStringLiteral("Main");
     const testutil::OneCore oneCore;
     double ours = 1e9, find = 1e9;
     int hits = 0;
@@ -612,7 +609,7 @@ TEST_F(LayoutLibrary, AfterASearchEachCommandTakesTheHitFromItsOwnFolder)
     w->runSearch();
     ASSERT_EQ(rows(w->layoutLst()), QStringList{"Bin Card"});
     w->layoutLst()->setListIndex(0);
-    EXPECT_EQ(lpath2, QDir(templates).absolutePath() + QLatin1Char('/')); // the group listed is Main
+    EXPECT_EQ(lpath2(), QDir(templates).absolutePath() + QLatin1Char('/')); // the group listed is Main
     w->dupeLayoutBtn_Action();
     nameDupe::instance()->nameTxt()->setText(QStringLiteral("Card 2"));
     nameDupe::instance()->confirm();
@@ -631,7 +628,7 @@ TEST_F(LayoutLibrary, AfterASearchEachCommandTakesTheHitFromItsOwnFolder)
     w->layoutLst()->setListIndex(0);
     w->layoutLst_DoubleClick();
     EXPECT_EQ(editorDocument().file.labellayoutname, file(QStringLiteral("Shelf/Card 2")));
-    EXPECT_EQ(labelfolder, QStringLiteral("Shelf"));
+    EXPECT_EQ(labelfolder(), QStringLiteral("Shelf"));
 }
 
 // The password field of a header: from its first "=" to the next "=" or

@@ -33,7 +33,6 @@ class LibraryWindows : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        resetEngineState();
         templates = support.file(QStringLiteral("LabelTemplates"));
         QDir t(templates);
         t.mkpath(QStringLiteral("Assets"));
@@ -50,7 +49,6 @@ protected:
             delete openLabel::instance();
         if (impexpLabels::isOpen())
             delete impexpLabels::instance();
-        resetEngineState();
     }
     testutil::SupportFolder support;
     testutil::EngineWindows windows;
@@ -67,13 +65,13 @@ TEST_F(LibraryWindows, GroupsLayoutsSearchAndOpen)
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Open Label"));
     EXPECT_EQ(rows(w->groupsLst()), (QStringList{"Main", "Assets", "Bins"}));
     EXPECT_EQ(rows(w->layoutLst()), QStringList{"Shelf"});
-    EXPECT_EQ(lpath2, QDir(templates).absolutePath() + QLatin1Char('/'));
+    EXPECT_EQ(lpath2(), QDir(templates).absolutePath() + QLatin1Char('/'));
 
     w->groupsLst()->setListIndex(1);
-    EXPECT_EQ(labelfolder, QStringLiteral("Assets"));
+    EXPECT_EQ(labelfolder(), QStringLiteral("Assets"));
     EXPECT_EQ(init::layoutindex, 1);
     EXPECT_EQ(rows(w->layoutLst()), (QStringList{"Asset List", "Asset Tag"}));
-    EXPECT_EQ(lpath2, QDir(templates).absolutePath() + QStringLiteral("/Assets/"));
+    EXPECT_EQ(lpath2(), QDir(templates).absolutePath() + QStringLiteral("/Assets/"));
 
     // A search in Main reaches every group; emptying the field brings the
     // group's list back.
@@ -84,7 +82,7 @@ TEST_F(LibraryWindows, GroupsLayoutsSearchAndOpen)
     EXPECT_EQ(rows(w->layoutLst()), (QStringList{"Bins@LabelTemplates", "Bin Label@Bins"}));
     w->layoutLst()->setListIndex(1);
     w->openBtn_Action();
-    EXPECT_EQ(labelfolder, QStringLiteral("Bins"));
+    EXPECT_EQ(labelfolder(), QStringLiteral("Bins"));
     EXPECT_EQ(editorDocument().file.labellayoutname, QDir(templates).filePath(QStringLiteral("Bins/Bin Label")));
     EXPECT_EQ(editorDocument().header().size(), 2);
     QCoreApplication::processEvents();
@@ -115,7 +113,7 @@ TEST_F(LibraryWindows, ImportRefreshesTheGroupsAndNewLayoutsAreListed)
     EXPECT_EQ(rows(w->layoutLst()), (QStringList{"New Tag", "Shelf"}));
 
     // A layout recorded in the current group shows in the library's list.
-    labelfolder = QStringLiteral("Bins");
+    labelfolder() = QStringLiteral("Bins");
     init::insertintemplatesarray(QStringLiteral("Another"), 0);
     EXPECT_EQ(layoutNames(QStringLiteral("Bins")), (QStringList{"Another", "Bin Label"}));
     EXPECT_TRUE(openLabel::isOpen());

@@ -411,8 +411,8 @@ TEST_F(Wizard, CreateWritesTheLayoutAndOpensItAfterAskingBeforeAnOverwrite)
     EXPECT_TRUE(readAll(old).contains("|PH=25.4|Batch Number^^^100|||>\r<Title=Asset Tag>\r"));
     EXPECT_FALSE(LabelCreateNew1::isOpen());
     EXPECT_EQ(open.names, QStringList{QStringLiteral("asset tag")});
-    EXPECT_EQ(pl::labelfolder, QStringLiteral("Main"));
-    EXPECT_EQ(pl::lpath2, QDir(templates).absolutePath() + QLatin1Char('/'));
+    EXPECT_EQ(pl::labelfolder(), QStringLiteral("Main"));
+    EXPECT_EQ(pl::lpath2(), QDir(templates).absolutePath() + QLatin1Char('/'));
 }
 
 // A name typed into the field list and not yet ended with Return is what

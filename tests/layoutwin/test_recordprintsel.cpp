@@ -31,7 +31,6 @@ class PrintSelection : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        parselabels::resetEngineState();
         excelimport::resetState();
         init::prefsdictionary.setValue(QStringLiteral("ignorecsvline"), false);
         init::prefolder = support.path();
@@ -44,7 +43,6 @@ protected:
     void TearDown() override
     {
         excelimport::resetState();
-        parselabels::resetEngineState();
     }
     static QList<qint32> shownTags(recordPrintSel &w)
     {

@@ -35,7 +35,6 @@ class PrintTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        parselabels::resetEngineState();
         // The support folder's templates folder, which the engine finds.
         QDir().mkpath(support.file(QStringLiteral("LabelTemplates")));
         for (const char *k : {"itemprefix", "itemsuffix", "userprefix", "usersuffix", "labelprefix", "labelsuffix"})
@@ -48,7 +47,6 @@ protected:
     void TearDown() override
     {
         printrun::setDialogs(nullptr);
-        parselabels::resetEngineState();
     }
 
     // A layout of one text element per data text, on a sheet of across ×

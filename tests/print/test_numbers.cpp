@@ -83,12 +83,12 @@ TEST_F(Numbers, ExportLinesQuoteWhatWouldSplitThem)
     EXPECT_EQ(csvtext::line({"A", "B", "D"}, 3, {true, true}, ExportKind::Comma), QStringLiteral("A,B"));
     // Headings stand over their columns, written by the same writer.
     const auto heading = [](const QString &header, const QList<bool> &chosen) {
-        parselabels::exportChoices.exportHeadings = true;
-        parselabels::exportChoices.exportColumns = chosen;
+        parselabels::exportChoices().exportHeadings = true;
+        parselabels::exportChoices().exportColumns = chosen;
         QBuffer b;
         b.open(QIODevice::WriteOnly);
         parselabels::setheadings(pl::editorDocument(), header, -2, &b);
-        parselabels::exportChoices.exportColumns.clear();
+        parselabels::exportChoices().exportColumns.clear();
         return b.data();
     };
     EXPECT_EQ(heading(QStringLiteral("<Header=10>\r<Headings=Items|Id|Name, full|Place|>\r</Header>"), {true, true, false}),

@@ -282,7 +282,7 @@ TEST_P(Find, HitsAreListedOnTheRecordListPage)
     EXPECT_EQ(datastore::gsearch, datastore::searchquery);
     EXPECT_TRUE(listrun::recordListLayout().doc.source.isWhere);
     EXPECT_EQ(listrun::recordListLayout().doc.file.labellayoutname, QDir(support.path()).filePath("LabelTemplates/Item List"));
-    EXPECT_EQ(parselabels::templist, w().ListBox1());
+    EXPECT_EQ(parselabels::templist(), w().ListBox1());
     EXPECT_EQ(parselabels::editor().cfield, -1);
     ASSERT_EQ(w().ListBox1()->ListCount(), 2);
     EXPECT_EQ(w().ListBox1()->Cell(0, 0) + "," + w().ListBox1()->Cell(1, 0), QStringLiteral("A3,A4"));

@@ -54,7 +54,7 @@ TEST_F(UserList, CountsUsersWithoutTheNumberingRowAndLeavesNoSearch)
     EXPECT_EQ(w().countfiel()->text(), "Number of Users: 0");
     EXPECT_EQ(w().ScrollBar4()->maximum(), 0);
     EXPECT_EQ(w().TabPanel1()->value(), 3);
-    EXPECT_EQ(parselabels::labelfolder, "");
+    EXPECT_EQ(parselabels::labelfolder(), "");
     EXPECT_EQ(listrun::recordListLayout().doc.source.lsqlstr, "SELECT * FROM users");
     EXPECT_TRUE(datastore::gsearch.isEmpty());
     EXPECT_EQ(importstuff::currentstartrecord, 0);
@@ -78,8 +78,8 @@ TEST_F(UserList, ReportsComeFromThePopularReportsGroupAndKeepTheSearch)
     ship("Show Overdue Items", group);
     datastore::gsearch = "select * from items";
     MainMod::getoverduenew("Show Overdue Items");
-    EXPECT_EQ(parselabels::labelfolder, "Popular Reports");
-    EXPECT_EQ(parselabels::lpath2, QDir(group).absolutePath() + "/");
+    EXPECT_EQ(parselabels::labelfolder(), "Popular Reports");
+    EXPECT_EQ(parselabels::lpath2(), QDir(group).absolutePath() + "/");
     EXPECT_EQ(listrun::recordListLayout().doc.file.labellayoutname, QDir(group).absolutePath() + "/Show Overdue Items");
     EXPECT_EQ(w().TabPanel1()->value(), 3);
     EXPECT_EQ(datastore::gsearch, "select * from items");

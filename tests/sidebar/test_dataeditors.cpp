@@ -73,7 +73,6 @@ class DataEditors : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        pl::resetEngineState();
         init::data1title = QStringLiteral("Item");
         init::data2title = QStringLiteral("User");
         init::data3title = QStringLiteral("Location");
@@ -92,7 +91,6 @@ protected:
         sidebar::labelEditorHost().install(nullptr);
         LabelManager::setCurrentLabelLayout(pl::editorDocument(), nullptr);
         init::tagora = 0;
-        pl::resetEngineState();
     }
 
     // The open layout: its header line (source word in field 8), its

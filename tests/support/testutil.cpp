@@ -1,7 +1,10 @@
 #include "support/testutil.h"
 
 #include "app/App.h"
+#include "state/enginestate.h"
 #include "state/runstate.h"
+
+#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QDirIterator>
@@ -11,6 +14,18 @@
 #include <sched.h>
 
 namespace testutil {
+
+namespace {
+class EditorPerTest : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo &) override { m_editor = parselabels::makeLabelEditor(); }
+    // After the case's fixture is gone, so nothing of the case still reads
+    // the editor.
+    void OnTestEnd(const ::testing::TestInfo &) override { m_editor.reset(); }
+    std::unique_ptr<parselabels::LabelSession> m_editor;
+};
+} // namespace
+
+void editorPerTest() { ::testing::UnitTest::GetInstance()->listeners().Append(new EditorPerTest); }
 
 void onQuit(std::function<void(int)> f)
 {

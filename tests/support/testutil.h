@@ -11,6 +11,12 @@
 
 namespace testutil {
 
+// Gives each test case a label editor of its own, made as start-up makes the
+// program's: whatever a case chose in the library, selected in the editor or
+// opened in it goes with the case. Called by the test mains once the test
+// framework is set up.
+void editorPerTest();
+
 // Ending the application in a test: the code goes to a function.
 class QuitTo : public init::QuitHandler {
 public:

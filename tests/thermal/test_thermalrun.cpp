@@ -37,7 +37,6 @@ protected:
             HX_MISSING("zpl-renderer-js (npm ci in tests/thermal/zpl)");
         if (QStandardPaths::findExecutable(QStringLiteral("zbarimg")).isEmpty())
             HX_MISSING("zbarimg (zbar-tools)");
-        parselabels::resetEngineState();
         init::prefsdictionary.setValue(QStringLiteral("labdigits"), QStringLiteral("10"));
         init::prefsdictionary.setValue(QStringLiteral("labserialstart"), QStringLiteral("0001"));
         app::linkParts();
@@ -45,7 +44,6 @@ protected:
     void TearDown() override
     {
         thermalwin::setPrintRun(nullptr);
-        parselabels::resetEngineState();
         WindowTest::TearDown();
     }
 

@@ -19,13 +19,13 @@ protected:
     dialogtest::Fresh fresh;
     void SetUp() override
     {
-        parselabels::exportChoices.exportHeadings = true;
-        parselabels::exportChoices.exportColumns.clear();
+        parselabels::exportChoices().exportHeadings = true;
+        parselabels::exportChoices().exportColumns.clear();
     }
     void TearDown() override
     {
-        parselabels::exportChoices.exportColumns.clear();
-        parselabels::exportChoices.exportHeadings = true;
+        parselabels::exportChoices().exportColumns.clear();
+        parselabels::exportChoices().exportHeadings = true;
     }
 };
 } // namespace
@@ -65,7 +65,7 @@ TEST_F(ExportChooser, ListsTheHeadingsTickedAndOkHandsBackTheUnticked)
         EXPECT_EQ(list->item(r, 0)->checkState(), Qt::Checked);
     }
     EXPECT_EQ(names, (QStringList{"Item Id", "Description", "Location"}));
-    EXPECT_EQ(parselabels::exportChoices.exportColumns, (QList<bool>{true, true, true}));
+    EXPECT_EQ(parselabels::exportChoices().exportColumns, (QList<bool>{true, true, true}));
     EXPECT_TRUE(w.headingsChk()->isChecked());
 
     list->item(1, 0)->setCheckState(Qt::Unchecked);
@@ -73,21 +73,21 @@ TEST_F(ExportChooser, ListsTheHeadingsTickedAndOkHandsBackTheUnticked)
     ASSERT_TRUE(dialogtest::clickButton(&w, "OKBtn"));
     EXPECT_FALSE(w.Cancelled);
     EXPECT_FALSE(w.isVisible());
-    EXPECT_EQ(parselabels::exportChoices.exportColumns, (QList<bool>{true, false, true}));
-    EXPECT_FALSE(parselabels::exportChoices.exportHeadings);
+    EXPECT_EQ(parselabels::exportChoices().exportColumns, (QList<bool>{true, false, true}));
+    EXPECT_FALSE(parselabels::exportChoices().exportHeadings);
 
     // The next export starts with every box ticked again.
     Options again;
     again.setLoadType(0, kLayout);
     EXPECT_TRUE(again.headingsChk()->isChecked());
-    EXPECT_EQ(parselabels::exportChoices.exportColumns, (QList<bool>{true, true, true}));
+    EXPECT_EQ(parselabels::exportChoices().exportColumns, (QList<bool>{true, true, true}));
 }
 
 TEST_F(ExportChooser, CancelAndTheCloseBoxTellTheExportNotToRun)
 {
     for (int how = 0; how < 2; ++how) {
         SCOPED_TRACE(how == 0 ? "Cancel" : "close box");
-        parselabels::exportChoices.exportHeadings = true;
+        parselabels::exportChoices().exportHeadings = true;
         Options w;
         w.setLoadType(0, kLayout);
         w.showWithin(nullptr);
@@ -99,22 +99,22 @@ TEST_F(ExportChooser, CancelAndTheCloseBoxTellTheExportNotToRun)
             w.close();
         EXPECT_TRUE(w.Cancelled);
         EXPECT_FALSE(w.isVisible());
-        EXPECT_EQ(parselabels::exportChoices.exportColumns, (QList<bool>{true, true, true}));
-        EXPECT_TRUE(parselabels::exportChoices.exportHeadings);
+        EXPECT_EQ(parselabels::exportChoices().exportColumns, (QList<bool>{true, true, true}));
+        EXPECT_TRUE(parselabels::exportChoices().exportHeadings);
     }
 }
 
 TEST_F(ExportChooser, AnotherLoadTypeShowsNothingAndOkChangesNothing)
 {
-    parselabels::exportChoices.exportColumns = {false, true};
-    parselabels::exportChoices.exportHeadings = false;
+    parselabels::exportChoices().exportColumns = {false, true};
+    parselabels::exportChoices().exportHeadings = false;
     Options w;
     w.setLoadType(3);
     EXPECT_EQ(w.optsLst()->rowCount(), 0);
     EXPECT_EQ(w.mainLbl()->text(), QStringLiteral("Untitled"));
     w.OKBtn_Action();
-    EXPECT_EQ(parselabels::exportChoices.exportColumns, (QList<bool>{false, true}));
-    EXPECT_FALSE(parselabels::exportChoices.exportHeadings);
+    EXPECT_EQ(parselabels::exportChoices().exportColumns, (QList<bool>{false, true}));
+    EXPECT_FALSE(parselabels::exportChoices().exportHeadings);
 }
 
 TEST_F(ExportChooser, RowsAlternateAndASelectedRowKeepsItsColour)
