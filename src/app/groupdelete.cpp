@@ -143,7 +143,7 @@ void groupdelete()
                                   QString::number(row));
             if (!id.trimmed().isEmpty() && id != QLatin1String("*****")) {
                 startpages::dbdelete(id, table, linked);
-                const int left = datastore::dbcount(parselabels::editorDocument(), table);
+                const int left = datastore::dbcount(table);
                 (table == QLatin1String("items")   ? init::numitems
                  : table == QLatin1String("users") ? init::numusers
                                                    : init::numlocations) = left;

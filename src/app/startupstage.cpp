@@ -93,11 +93,9 @@ void steps(int flag)
     }
 
     datastore::startingup = false;
-    parselabels::editorDocument().source.isWhere = false;
-    numusers = datastore::dbcount(parselabels::editorDocument(), QStringLiteral("users"));
-    numitems = datastore::dbcount(parselabels::editorDocument(), QStringLiteral("items"));
-    numlocations = datastore::dbcount(parselabels::editorDocument(), QStringLiteral("locations"));
-    parselabels::editorDocument().source.isWhere = true;
+    numusers = datastore::dbcount(QStringLiteral("users"));
+    numitems = datastore::dbcount(QStringLiteral("items"));
+    numlocations = datastore::dbcount(QStringLiteral("locations"));
     if (quitting())
         return;
 

@@ -4,13 +4,12 @@
 #include "state/runstate.h"
 #include "db/databaseutils.h"
 #include "records/savekinds.h"
-#include "records/openlayout.h"
 
 namespace datastore {
 
 namespace du = databaseutils;
 
-int dbcount(const label::Document &doc, const QString &kind)
+int dbcount(const QString &kind)
 {
     const savekinds::Kind *k = savekinds::bytable(kind);
     if (!k)
@@ -27,11 +26,9 @@ int dbcount(const label::Document &doc, const QString &kind)
         // than filtered row by row: a plain count reads only the table's
         // pages (SQLite counts a million rows in a tenth of the time the
         // filtered count takes), and the id is the key, so never null.
-        const QString sql = doc.source.isWhere
-                                ? QStringLiteral("select count(*) from %1").arg(k->tableName())
-                                : QStringLiteral("select (select count(*) from %1) - "
-                                                 "(select count(*) from %1 where %2 = '*****')")
-                                      .arg(k->tableName(), k->idColumn());
+        const QString sql = QStringLiteral("select (select count(*) from %1) - "
+                                           "(select count(*) from %1 where %2 = '*****')")
+                                .arg(k->tableName(), k->idColumn());
         rs = du::datasqlselect(db, sql);
         if (rs && !rs->atEOF()) {
             if (const du::FieldPtr f = rs->IdxField(1))

@@ -663,7 +663,7 @@ ImportResult dbimport2(const QString &kind, const ImportRun &run)
     // The count as the record list's filter flag on the editor's layout
     // says (an import runs from a menu or a window, never inside a listing
     // or a print, so that is the layout the engine works on meanwhile).
-    k->count() = dbcount(parselabels::editorDocument(), kind);
+    k->count() = dbcount(kind);
     return result;
 }
 

@@ -274,7 +274,7 @@ StockCountOutcome run(bool add, const QString &file, int mode)
     // The count as the record list's filter flag on the editor's layout
     // says (an import runs from a menu or a window, never inside a listing
     // or a print, so that is the layout the engine works on meanwhile).
-    init::numitems = dbcount(parselabels::editorDocument(), QStringLiteral("items"));
+    init::numitems = dbcount(QStringLiteral("items"));
     return out;
 }
 

@@ -583,7 +583,7 @@ TEST_P(RecordList, ARelatedColumnShowsEachItemsHolderFromItsRelationship)
     addUser("U1", "Ada", "Lovelace");
     addUser("U2", "Fergus", "O'Brien");
     // as start-up counts them
-    init::numitems = datastore::dbcount(parselabels::editorDocument(), QStringLiteral("items"));
+    init::numitems = datastore::dbcount(QStringLiteral("items"));
     list()->resize(967, 424);
     w().Canvas2()->show();
     {

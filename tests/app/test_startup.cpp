@@ -6,7 +6,10 @@
 #include "x11driver.h"
 
 #include "app/startup.h"
+#include "mainwindow/lb_dataondemand.h"
+#include "mainwindow/mainwindow.h"
 #include "records/openlayout.h"
+#include "records/userlist.h"
 #include "db/dbaseconnect.h"
 #include "settings/settingswindow.h"
 #include "plist/wrappers.h"
@@ -542,4 +545,31 @@ TEST_F(StartupX11, TheGettingStartedWindowStaysInFrontOfTheMainWindow)
     EXPECT_TRUE(QTest::qWaitFor(inFront, 3000)) << "after the first set-up";
     EXPECT_TRUE(guide->isVisible());
     guide->closeWindow();
+}
+
+// The record counters never count the hidden numbering row, also when a
+// group delete recounts after the start-up: deleting the one item listed
+// leaves the item count at 0, so the booking page says there are no items.
+TEST_F(Startup, AGroupDeleteAfterTheStartUpCountsWithoutTheNumberingRow)
+{
+    prepareDatabaseSettings();
+    runOpenEvent();
+    ASSERT_TRUE(quitCodes.isEmpty());
+    const QString items = support(QStringLiteral("halvxitems.hdb"));
+    testutil::sqlite3(items, QStringLiteral("DELETE FROM items; INSERT INTO items (itemfield0) VALUES ('*****'), ('D1')"));
+    ASSERT_EQ(testutil::sqlite3(items, QStringLiteral("SELECT count(*) FROM items")).trimmed(), "2");
+    mainwin::main &w = mainwin::instance();
+    w.TabPanel1()->setValue(3);
+    auto *list = dynamic_cast<mainwin::LB_DataOnDemand *>(w.ListBox1());
+    ASSERT_NE(list, nullptr);
+    list->resize(967, 424);
+    MainMod::getitemlist(QStringLiteral("SELECT * FROM items WHERE itemfield0 = 'D1'"));
+    ASSERT_EQ(list->ListCountDOD(), 1);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0, 0)).center());
+    ASSERT_EQ(list->SelCountDOD(), 1);
+    rec.ui.clear();
+    rec.ui.answers = {ui::Answer::Yes, ui::Answer::No};
+    QTest::keyClick(list, Qt::Key_Delete);
+    EXPECT_EQ(testutil::sqlite3(items, QStringLiteral("SELECT itemfield0 FROM items")).trimmed(), "*****");
+    EXPECT_EQ(init::numitems, 0);
 }

@@ -129,19 +129,15 @@ TEST_F(Numbering, TheDuplicateTestReportsOutsideABatchAndMarksTheBatchInside)
     datastore::import = 0;
 }
 
-TEST_F(Numbering, CountingLeavesTheNumberingRowOutUnlessTheListIsFiltered)
+TEST_F(Numbering, CountingLeavesTheNumberingRowOut)
 {
-    EXPECT_EQ(datastore::dbcount(parselabels::editorDocument(), "items"), 0);
+    EXPECT_EQ(datastore::dbcount("items"), 0);
     numberingRow(init::itemsbase, "items", "item", {"6", "1", "", ""});
-    parselabels::editorDocument().source.isWhere = false;
-    EXPECT_EQ(datastore::dbcount(parselabels::editorDocument(), "items"), 0);
-    parselabels::editorDocument().source.isWhere = true;
-    EXPECT_EQ(datastore::dbcount(parselabels::editorDocument(), "ITEMS"), 1);
-    parselabels::editorDocument().source.isWhere = false;
+    EXPECT_EQ(datastore::dbcount("ITEMS"), 0);
     addItem("I1");
     addItem("I2");
-    EXPECT_EQ(datastore::dbcount(parselabels::editorDocument(), "items"), 2);
-    EXPECT_EQ(datastore::dbcount(parselabels::editorDocument(), "log"), 0);
+    EXPECT_EQ(datastore::dbcount("items"), 2);
+    EXPECT_EQ(datastore::dbcount("log"), 0);
 }
 
 } // namespace
