@@ -30,7 +30,9 @@ struct RunState;
 // back into that line), passText is not read (the callers still hand it), and
 // mode 2 (printing) moves serial numbers on.
 // row is the record as the run's data source resolved it (its related
-// fields are read from it; null runs them as they are met).
+// fields are read from it; null runs them as they are met); a CSV row's
+// columns and a worksheet row's cells are read from a row of that kind, and
+// only without one from csvRecord and the loaded worksheet's current row.
 // The layout gives the print-time fields, relationships and the database
 // its query opened; the run gives the counters, totals, serial number and
 // screen mode the codes read, and takes the faults.

@@ -71,7 +71,8 @@ private:
 // connection. -1 when that count cannot be had.
 int countRows(const databaseutils::DbHandle &db, const QString &sql, const QVariantList &values);
 
-// The rows of a CSV file, read forward.
+// The rows of a CSV file, read forward; a row's columns are its record's
+// fields, unnamed, by number from 1.
 class CsvSource final : public label::DataSource {
 public:
     CsvSource(const QString &path, RecordNeeds needs);
@@ -91,7 +92,7 @@ private:
 };
 
 // The loaded worksheet, row by row from 1; its cells are the fields, named
-// by their column letters.
+// by their column letters. The row it stands on is its own.
 class WorkbookSource final : public label::DataSource {
 public:
     explicit WorkbookSource(RecordNeeds needs);
@@ -104,6 +105,8 @@ public:
 
 private:
     void arrive();
+    int m_row = 0;
+    bool m_end = true;
     RecordNeeds m_needs;
     label::Record m_record;
 };
