@@ -1056,7 +1056,24 @@ int relationshipSlot(const QString &relation, const QStringList &relationships)
     return -1;
 }
 
-label::RelatedRow resolveRelationship(OpenLayout &layout, RunState &run, const QString &line, My_RecordSet *record)
+RelatedDatabases::~RelatedDatabases()
+{
+    for (const auto &[name, db] : std::as_const(m_open))
+        du::dbclose(db);
+}
+
+du::DbHandle RelatedDatabases::open(const QString &name)
+{
+    for (const auto &[kept, db] : std::as_const(m_open))
+        if (kept == name)
+            return db;
+    du::DbHandle db = du::dbopen(name);
+    m_open.append({name, db});
+    return db;
+}
+
+label::RelatedRow resolveRelationship(OpenLayout &layout, RunState &run, const QString &line, My_RecordSet *record,
+                                      RelatedDatabases *databases)
 {
     label::RelatedRow row;
     row.resolved = true;
@@ -1102,8 +1119,12 @@ label::RelatedRow resolveRelationship(OpenLayout &layout, RunState &run, const Q
             name = init::locbase;
         else if (base.compare(QLatin1String("halvxlog"), Qt::CaseInsensitive) == 0)
             name = init::logbase;
-        db = du::dbopen(name);
-        opened = true;
+        if (databases) {
+            db = databases->open(name);
+        } else {
+            db = du::dbopen(name);
+            opened = true;
+        }
     }
     if (!db) {
         row.fault = QStringLiteral(": the database ") + base + QStringLiteral(" cannot be opened");

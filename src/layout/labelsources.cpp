@@ -49,6 +49,8 @@ RecordNeeds recordNeeds(OpenLayout &layout, RunState &run, const QStringList &it
                 needs.relatedSlots << slot;
         }
     }
+    if (!needs.relatedSlots.isEmpty())
+        needs.databases = std::make_shared<RelatedDatabases>();
     // The picture's kind is the layout's data source (items, users or
     // locations): on an ODBC source the three kinds share one connection,
     // whose name tells none of them, and their pictures lie in tables of
@@ -96,7 +98,8 @@ void resolve(label::Record &record, My_RecordSet *rows, du::Database *db, const 
     if (needs.relatedSlots.isEmpty())
         return;
     for (const int slot : needs.relatedSlots)
-        record.setRelated(slot, resolveRelationship(*needs.layout, *needs.run, needs.relationships.value(slot), rows));
+        record.setRelated(slot, resolveRelationship(*needs.layout, *needs.run, needs.relationships.value(slot), rows,
+                                                       needs.databases.get()));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 // drawer and no data text opens a database.
 #include "label/datasource.h"
 #include "db/databaseutils.h"
+#include "layout/datatext.h"
 
 #include <QStringList>
 #include <memory>
@@ -34,6 +35,10 @@ struct RecordNeeds {
     // codes read, and the run they are read for.
     OpenLayout *layout = nullptr;
     RunState *run = nullptr;
+    // The other databases the relationships read, opened on the first
+    // record and kept by the source for the job: shared by the copies of
+    // these needs, closed when the last of them goes with its source.
+    std::shared_ptr<RelatedDatabases> databases;
 };
 // The needs of the layout lines items, with its relationship table; source
 // is the layout's data source (its header's), db the database its records
