@@ -87,7 +87,6 @@ public:
     void moveTo(int tag) override;
     int count() const override;
     const label::Record &record() const override { return m_record; }
-    CSVRecordSet *csv() const { return m_csv.get(); }
 
 private:
     void arrive();
