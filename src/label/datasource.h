@@ -34,6 +34,15 @@ struct RelatedRow {
 
 class Record {
 public:
+    // What the record's fields are: a query result's named columns; a CSV
+    // file's row, its columns unnamed and reached by number from 1; or a
+    // worksheet's row, each cell named by its column letters ("A", "AB").
+    // A data text's CSV column and worksheet cell codes read a record of
+    // their own kind only.
+    enum class Kind { Table, CsvRow, SheetRow };
+    Kind kind() const { return m_kind; }
+    void setKind(Kind kind) { m_kind = kind; }
+
     // The fields in their order, counted from 1.
     int fieldCount() const { return int(m_names.size()); }
     QString name(int position) const { return m_names.value(position - 1); }
@@ -53,13 +62,14 @@ public:
     // onto this record; null when the layout names none at that slot.
     const RelatedRow *related(int slot) const;
 
-    // The source fills these as it moves.
+    // The source fills these as it moves; a clear keeps the kind.
     void clear();
     void addField(const QString &name, const QVariant &value);
     void setPicture(StoredPicture picture) { m_picture = std::move(picture); }
     void setRelated(int slot, RelatedRow row);
 
 private:
+    Kind m_kind = Kind::Table;
     QStringList m_names;
     QList<QVariant> m_values;
     StoredPicture m_picture;

@@ -720,6 +720,21 @@ bool dbFieldText(const Context &c, const QString &name, QString &text)
     return bool(f);
 }
 
+// The text of the worksheet cell a cell code names in the row being drawn.
+// The code names a column by its letters ("ExcelCell(B)"); a cell reference
+// ("ExcelCell(B1)") names the column of that cell, never another row. The
+// row is the one the worksheet source handed; without one (a walk over no
+// worksheet record) the loaded sheet's current row is read.
+QString sheetCell(const Context &c, const QString &argument)
+{
+    QString letters = argument.trimmed();
+    while (!letters.isEmpty() && letters.back().isDigit())
+        letters.chop(1);
+    if (c.row && c.row->kind() == label::Record::Kind::SheetRow)
+        return cleaned(c.row->value(letters).toString());
+    return cleaned(excelimport::getcell(letters, QString::number(excelimport::excelline)));
+}
+
 QString evaluatePart(const Context &c, QStringList &parts, int i)
 {
     const QString part = parts[i];
@@ -768,7 +783,7 @@ QString evaluatePart(const Context &c, QStringList &parts, int i)
         const QString letters = piece(piece(part, 2, QStringLiteral("(")), 1, QStringLiteral(")"));
         if (editingOnScreen(c.run))
             return QStringLiteral("Excel Column ") + letters;
-        return putAlone(c, parts, part, excelimport::getcell(letters, QString::number(excelimport::excelline)), "ExcelCell(");
+        return putAlone(c, parts, part, sheetCell(c, letters), "ExcelCell(");
     }
     if (paren && has(part, "DBField(")) {
         const QString name = piece(piece(part, 2, QStringLiteral("(")), 1, QStringLiteral(")"));
@@ -793,10 +808,17 @@ QString evaluatePart(const Context &c, QStringList &parts, int i)
         const int n = leadingInt(piece(piece(part, 2, QStringLiteral("~")), 4, QStringLiteral(" ")));
         if (editingOnScreen(c.run))
             return QStringLiteral("CSV Column ") + colNumToString(n);
-        if (!c.csv || n < 1)
+        if (n < 1)
+            return {};
+        // The row the CSV source handed; a walk without one (a list cell, the
+        // editor's canvas over a record of the layout's table) reads the
+        // layout's file where it stands. The reader gives the file's UTF-8
+        // text; it is taken as it is.
+        if (c.row && c.row->kind() == label::Record::Kind::CsvRow)
+            return n <= c.row->fieldCount() ? putAlone(c, parts, part, cleaned(c.row->value(n).toString()), "~") : QString();
+        if (!c.csv)
             return {};
         const CSVFieldPtr f = c.csv->IdxField(n);
-        // The reader gives the file's UTF-8 text; it is taken as it is.
         return f ? putAlone(c, parts, part, cleaned(f->StringValue()), "~") : QString();
     }
     const QString u167 = QStringLiteral("\\u167");
@@ -1034,7 +1056,24 @@ int relationshipSlot(const QString &relation, const QStringList &relationships)
     return -1;
 }
 
-label::RelatedRow resolveRelationship(OpenLayout &layout, RunState &run, const QString &line, My_RecordSet *record)
+RelatedDatabases::~RelatedDatabases()
+{
+    for (const auto &[name, db] : std::as_const(m_open))
+        du::dbclose(db);
+}
+
+du::DbHandle RelatedDatabases::open(const QString &name)
+{
+    for (const auto &[kept, db] : std::as_const(m_open))
+        if (kept == name)
+            return db;
+    du::DbHandle db = du::dbopen(name);
+    m_open.append({name, db});
+    return db;
+}
+
+label::RelatedRow resolveRelationship(OpenLayout &layout, RunState &run, const QString &line, My_RecordSet *record,
+                                      RelatedDatabases *databases)
 {
     label::RelatedRow row;
     row.resolved = true;
@@ -1080,8 +1119,12 @@ label::RelatedRow resolveRelationship(OpenLayout &layout, RunState &run, const Q
             name = init::locbase;
         else if (base.compare(QLatin1String("halvxlog"), Qt::CaseInsensitive) == 0)
             name = init::logbase;
-        db = du::dbopen(name);
-        opened = true;
+        if (databases) {
+            db = databases->open(name);
+        } else {
+            db = du::dbopen(name);
+            opened = true;
+        }
     }
     if (!db) {
         row.fault = QStringLiteral(": the database ") + base + QStringLiteral(" cannot be opened");

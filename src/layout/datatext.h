@@ -5,7 +5,11 @@
 // numbers) and the values are joined. Evaluation never shows anything: a
 // data text that fails gives the empty text and leaves a line in the run's
 // fault list (RunState::datafaults).
+#include "db/database.h"
+
 #include <QDateTime>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -30,7 +34,9 @@ struct RunState;
 // back into that line), passText is not read (the callers still hand it), and
 // mode 2 (printing) moves serial numbers on.
 // row is the record as the run's data source resolved it (its related
-// fields are read from it; null runs them as they are met).
+// fields are read from it; null runs them as they are met); a CSV row's
+// columns and a worksheet row's cells are read from a row of that kind, and
+// only without one from csvRecord and the loaded worksheet's current row.
 // The layout gives the print-time fields, relationships and the database
 // its query opened; the run gives the counters, totals, serial number and
 // screen mode the codes read, and takes the faults.
@@ -78,8 +84,28 @@ int relationshipSlot(const QString &relation, const QStringList &relationships);
 // kept as the row's fault: its cause after ": " (or " names no database"),
 // which the reading element's fault line puts after the relationship's name.
 // The layout's own database (its source's name) is the one its query
-// opened; any other is opened by its name.
-label::RelatedRow resolveRelationship(OpenLayout &layout, RunState &run, const QString &line, My_RecordSet *record);
+// opened; any other is opened by its name, through databases when given
+// (kept open there for the next record), else for this one query.
+class RelatedDatabases;
+label::RelatedRow resolveRelationship(OpenLayout &layout, RunState &run, const QString &line, My_RecordSet *record,
+                                      RelatedDatabases *databases = nullptr);
+
+// The databases a job's relationships read beside the layout's own, each
+// opened once, on the first record that reads it, and closed when the last
+// holder lets them go (the data source, at the job's end). A database that
+// cannot be opened is not tried again in the job: every record reports it.
+class RelatedDatabases {
+public:
+    RelatedDatabases() = default;
+    RelatedDatabases(const RelatedDatabases &) = delete;
+    RelatedDatabases &operator=(const RelatedDatabases &) = delete;
+    ~RelatedDatabases();
+    // The open database of that name (null when it could not be opened).
+    databaseutils::DbHandle open(const QString &name);
+
+private:
+    QList<QPair<QString, databaseutils::DbHandle>> m_open;
+};
 
 // The relationship table of a layout text (28 slots): the report-key lines
 // that follow the header line and the title line ("<Relationship",

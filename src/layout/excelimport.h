@@ -69,7 +69,9 @@ extern std::shared_ptr<CellMap> celldata;
 // column count is -1 until a worksheet has been read.
 extern int excelColCount;
 extern int excelmaxlines;
-// The worksheet row the print run is on (from 1), and its end flag.
+// The worksheet row (from 1) a walk without a worksheet record reads (the
+// print run's source keeps its own row), and its end flag; a worksheet
+// chosen for a layout starts them at its first row.
 extern int excelline;
 extern bool exceleof;
 

@@ -49,6 +49,8 @@ RecordNeeds recordNeeds(OpenLayout &layout, RunState &run, const QStringList &it
                 needs.relatedSlots << slot;
         }
     }
+    if (!needs.relatedSlots.isEmpty())
+        needs.databases = std::make_shared<RelatedDatabases>();
     // The picture's kind is the layout's data source (items, users or
     // locations): on an ODBC source the three kinds share one connection,
     // whose name tells none of them, and their pictures lie in tables of
@@ -96,7 +98,8 @@ void resolve(label::Record &record, My_RecordSet *rows, du::Database *db, const 
     if (needs.relatedSlots.isEmpty())
         return;
     for (const int slot : needs.relatedSlots)
-        record.setRelated(slot, resolveRelationship(*needs.layout, *needs.run, needs.relationships.value(slot), rows));
+        record.setRelated(slot, resolveRelationship(*needs.layout, *needs.run, needs.relationships.value(slot), rows,
+                                                       needs.databases.get()));
 }
 
 } // namespace
@@ -179,6 +182,7 @@ int countRows(const du::DbHandle &db, const QString &sql, const QVariantList &va
 CsvSource::CsvSource(const QString &path, RecordNeeds needs)
     : m_csv(std::make_unique<CSVRecordSet>(path)), m_needs(std::move(needs))
 {
+    m_record.setKind(label::Record::Kind::CsvRow);
     arrive();
 }
 
@@ -220,31 +224,40 @@ void CsvSource::arrive()
 
 // ---- Worksheets ----
 
-WorkbookSource::WorkbookSource(RecordNeeds needs) : m_needs(std::move(needs)) { moveTo(1); }
+WorkbookSource::WorkbookSource(RecordNeeds needs) : m_needs(std::move(needs))
+{
+    m_record.setKind(label::Record::Kind::SheetRow);
+    moveTo(1);
+}
 
-bool WorkbookSource::atEnd() const { return excelimport::exceleof; }
+bool WorkbookSource::atEnd() const { return m_end; }
 
-void WorkbookSource::next() { moveTo(excelimport::excelline + 1); }
+void WorkbookSource::next() { moveTo(m_row + 1); }
 
 void WorkbookSource::moveTo(int row)
 {
     // The sheet's cells are read by their row: past its last row the source
-    // is used up.
-    excelimport::excelline = row;
-    excelimport::exceleof = row < 1 || row > excelimport::excelmaxlines;
+    // is used up. The row is the source's own: the record it hands carries
+    // the cells, so no reader follows a row kept beside it.
+    m_row = row;
+    m_end = row < 1 || row > excelimport::excelmaxlines;
     arrive();
 }
 
 int WorkbookSource::count() const { return std::max(excelimport::excelmaxlines, 0); }
 
-int WorkbookSource::row() const { return excelimport::excelline; }
+int WorkbookSource::row() const { return m_row; }
 
 void WorkbookSource::arrive()
 {
     m_record.clear();
-    if (excelimport::exceleof)
+    if (m_end)
         return;
-    const QString row = QString::number(excelimport::excelline);
+    // Each cell of the row is a field named by its column letters, as the
+    // worksheet's cells are keyed ("B" of row 3 is cell B3): the cell code
+    // names its column by those letters, and the sheet has no row of
+    // column names of its own (its first row is data).
+    const QString row = QString::number(m_row);
     for (int c = 1; c <= excelimport::excelColCount; ++c) {
         const QString letters = colNumToString(c);
         m_record.addField(letters, excelimport::getcell(letters, row));

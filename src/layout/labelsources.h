@@ -8,6 +8,7 @@
 // drawer and no data text opens a database.
 #include "label/datasource.h"
 #include "db/databaseutils.h"
+#include "layout/datatext.h"
 
 #include <QStringList>
 #include <memory>
@@ -34,6 +35,10 @@ struct RecordNeeds {
     // codes read, and the run they are read for.
     OpenLayout *layout = nullptr;
     RunState *run = nullptr;
+    // The other databases the relationships read, opened on the first
+    // record and kept by the source for the job: shared by the copies of
+    // these needs, closed when the last of them goes with its source.
+    std::shared_ptr<RelatedDatabases> databases;
 };
 // The needs of the layout lines items, with its relationship table; source
 // is the layout's data source (its header's), db the database its records
@@ -71,7 +76,8 @@ private:
 // connection. -1 when that count cannot be had.
 int countRows(const databaseutils::DbHandle &db, const QString &sql, const QVariantList &values);
 
-// The rows of a CSV file, read forward.
+// The rows of a CSV file, read forward; a row's columns are its record's
+// fields, unnamed, by number from 1.
 class CsvSource final : public label::DataSource {
 public:
     CsvSource(const QString &path, RecordNeeds needs);
@@ -81,7 +87,6 @@ public:
     void moveTo(int tag) override;
     int count() const override;
     const label::Record &record() const override { return m_record; }
-    CSVRecordSet *csv() const { return m_csv.get(); }
 
 private:
     void arrive();
@@ -91,7 +96,7 @@ private:
 };
 
 // The loaded worksheet, row by row from 1; its cells are the fields, named
-// by their column letters.
+// by their column letters. The row it stands on is its own.
 class WorkbookSource final : public label::DataSource {
 public:
     explicit WorkbookSource(RecordNeeds needs);
@@ -104,6 +109,8 @@ public:
 
 private:
     void arrive();
+    int m_row = 0;
+    bool m_end = true;
     RecordNeeds m_needs;
     label::Record m_record;
 };

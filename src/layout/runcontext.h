@@ -45,13 +45,15 @@ struct RunContext {
     // selection marks name it).
     int section = 1;
     // The records: the run's record set (a section query line does not
-    // replace it), the database a stored picture is read from, the CSV rows.
+    // replace it), the database a stored picture is read from, the CSV rows
+    // a walk without a CSV row of its own reads (the editor's canvas).
     My_RecordSet *records = nullptr;
     databaseutils::Database *db = nullptr;
     CSVRecordSet *csv = nullptr;
-    // The record as the run's data source resolved it: its stored picture
-    // and related fields (null: the walk draws no stored picture and runs a
-    // related field's relationship itself).
+    // The record as the run's data source resolved it: its fields (a CSV
+    // row's columns, a worksheet row's cells), stored picture and related
+    // fields (null: the walk draws no stored picture and runs a related
+    // field's relationship itself).
     const label::Record *row = nullptr;
     // The layout text in which a serial number moves on (null: none).
     const QString *layouttext = nullptr;

@@ -4,7 +4,6 @@
 #include "state/dictionary.h"
 #include "state/enginestate.h"
 #include "state/wiring.h"
-#include "db/csvrecordset.h"
 #include "db/databaseutils.h"
 #include "db/layoutquery.h"
 #include "db/myrecordset.h"
@@ -93,7 +92,6 @@ struct Run {
     std::unique_ptr<label::DataSource> data;
     My_RecordSet *records = nullptr; // a query result's rows, which the field codes read
     My_RecordSet *rs = nullptr;      // what the walk is given
-    CSVRecordSet *csv = nullptr;
     bool hasSource = false;
 
     std::unique_ptr<QSaveFile> file;
@@ -152,7 +150,6 @@ struct Run {
         run.section = section;
         run.records = rs;
         run.db = db.get();
-        run.csv = csv;
         run.row = data ? &data->record() : nullptr;
         run.layouttext = &doc.text();
         run.record = &source;
@@ -263,7 +260,6 @@ void Run::open(QString &query)
             throw RunEnd{QStringLiteral("The data file \"%1\" is not a .csv file; nothing was printed.").arg(f.fileName())};
         doc.source.csvopen = 1;
         auto file = std::make_unique<pl::CsvSource>(path, needs());
-        csv = file->csv();
         data = std::move(file);
         hasSource = true;
         break;
@@ -336,11 +332,11 @@ void Run::readSections()
 // counts as 1.
 int Run::copiesOfRecord()
 {
-    // A count read from a column of the CSV record, or from the record's
-    // repeat field; 1 when the record lacks it.
+    // A count read from a column of the CSV row the source handed, or from
+    // the record's repeat field; 1 when the record lacks it.
     auto csvCount = [this](int column) -> double {
-        const CSVFieldPtr &f = csv->IdxField(column);
-        return f ? pl::cdblg(f->StringValue()) : 1;
+        const label::Record &row = data->record();
+        return column >= 1 && column <= row.fieldCount() ? pl::cdblg(row.value(column).toString()) : 1;
     };
     auto repeatFieldCount = [this]() -> double {
         const My_FieldPtr f = records->Field(repeatField);
@@ -354,7 +350,7 @@ int Run::copiesOfRecord()
         if (doc.source.csvrepeat >= 0 && records) {
             const My_FieldPtr f = records->IdxField(doc.source.csvrepeat + 1);
             value = f ? f->DoubleValue() : 1;
-        } else if (doc.source.csvrepeat >= 0 && csv) {
+        } else if (doc.source.csvrepeat >= 0 && kind == 1 && data) {
             value = csvCount(doc.source.csvrepeat);
         } else if (!repeatField.isEmpty() && records) {
             value = repeatFieldCount();
@@ -372,7 +368,7 @@ int Run::copiesOfRecord()
     } else if (doc.source.csvrepeat >= 1 && kind == 2) {
         const QString cell = data->record().value(doc.source.csvrepeat).toString();
         value = cell.trimmed().isEmpty() ? 1 : pl::cdblg(cell);
-    } else if (doc.source.csvrepeat >= 0 && csv) {
+    } else if (doc.source.csvrepeat >= 0 && kind == 1 && data) {
         value = csvCount(doc.source.csvrepeat);
     } else if (!repeatField.isEmpty() && records) {
         value = repeatFieldCount();

@@ -1,7 +1,9 @@
 // The label data sources: each kind gives the records its file or table
 // holds, in order, the numbering row left out; a record's related fields
 // and stored picture are read once as the source moves onto it, however
-// many elements read them (the statements counted in MariaDB's own log).
+// many elements read them, and a related database is connected to once for
+// all the records (the statements and connections counted in MariaDB's own
+// log).
 #include "db/databaseutils.h"
 #include "db/myrecordset.h"
 #include "db/schema.h"
@@ -162,6 +164,13 @@ TEST_F(DataSources, RelatedFieldsAndPicturesAreReadOncePerRecord)
     // One relationship query and one picture read a record.
     EXPECT_EQ(logged(QStringLiteral("%%1%").arg(mark)), QStringLiteral("3"));
     EXPECT_EQ(logged(QStringLiteral("%Pictures%DS%1%").arg(pid)), QStringLiteral("3"));
+    // The users' database is connected to once for the three records.
+    EXPECT_EQ(client
+                  .run(QStringLiteral("SELECT count(*) FROM mysql.general_log WHERE event_time >= '%1' AND "
+                                      "command_type = 'Connect' AND argument LIKE '%% on %2 %%'")
+                           .arg(since, init::userbase))
+                  .trimmed(),
+              QStringLiteral("1"));
     du::dbclose(db);
     client.run(QStringLiteral("DROP DATABASE IF EXISTS `%1`; DROP DATABASE IF EXISTS `%2`").arg(init::itemsbase, init::userbase));
 }

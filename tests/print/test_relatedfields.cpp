@@ -1,9 +1,18 @@
 // Related fields on paper: a layout whose relationship lines reach the users
 // of the items, one through a query code on the item's own field and one by
 // a fixed id, printed by bench/printrun from the support folder's databases;
-// pdftotext reads each item's owner back from the PDF.
+// pdftotext reads each item's owner back from the PDF; and a job of several
+// records opens the relationship's database once.
+#include "printfixture.h"
+
+#include "db/databaseutils.h"
+#include "db/schema.h"
+#include "records/openlayout.h"
 #include "support/printrunfolder.h"
 #include "support/testutil.h"
+
+#include <QFileInfo>
+#include <QSqlDatabase>
 
 #include <gtest/gtest.h>
 
@@ -54,4 +63,83 @@ TEST(RelatedFields, EachLabelPrintsItsOwnersAndTheFixedUsersFields)
                                     "Saw", "Owner: Fergus O'Brien", "Fixed: Mary Somerville", //
                                     "Ladder", "Owner:", "Fixed: Mary Somerville"}))
         << text.toStdString();
+}
+
+namespace {
+
+namespace du = databaseutils;
+namespace pl = parselabels;
+
+// The number the database layer gives its next connection: each open of a
+// database makes one, so the difference over a job counts the job's opens.
+int nextConnection()
+{
+    const du::DbHandle probe = du::dbopen(init::itemsbase);
+    auto *qt = dynamic_cast<du::QtDatabase *>(probe.get());
+    EXPECT_TRUE(qt);
+    const int n = qt ? qt->connectionName().section(QLatin1Char('-'), -1).toInt() : -1;
+    du::dbclose(probe);
+    return n + 1;
+}
+
+// The open connections to the database file of that name.
+int openConnections(const QString &name)
+{
+    int live = 0;
+    for (const QString &c : QSqlDatabase::connectionNames()) {
+        const QSqlDatabase db = QSqlDatabase::database(c, false);
+        if (db.isOpen() && QFileInfo(db.databaseName()).completeBaseName() == name)
+            ++live;
+    }
+    return live;
+}
+
+class RelatedOpens : public printtest::PrintTest {};
+
+} // namespace
+
+// A relationship on another local database is opened once for the job,
+// whatever the number of records, and let go when the job ends; each label
+// still prints its own record's related field.
+TEST_F(RelatedOpens, AnotherDatabaseIsOpenedOncePerJob)
+{
+    datastore::server = 0;
+    for (const QString &base : {init::itemsbase, init::userbase})
+        du::createnewdb(base);
+    du::dbcreatetablesB(init::itemsbase, QStringLiteral("items"));
+    du::dbcreatetablesB(init::userbase, QStringLiteral("users"));
+    const du::DbHandle users = du::dbopen(init::userbase);
+    for (const auto &[id, name] : {std::pair{"U1", "Ada"}, {"U2", "Fergus"}})
+        ASSERT_TRUE(du::datasqlexecute(users, QStringLiteral("INSERT INTO users (userfield0, userfield1) VALUES (?, ?)"),
+                                       {QString::fromLatin1(id), QString::fromLatin1(name)}));
+    du::dbclose(users);
+
+    const QString path = layout(QStringLiteral("Owners"), QStringLiteral("halvxitems"),
+                                QStringLiteral("SELECT * FROM items WHERE itemfield0 LIKE 'I%' ORDER BY itemfield0"),
+                                {QStringLiteral("[itemfield0]"), QStringLiteral("\"by \"^<owner.userfield1>")});
+    QString text = QString::fromUtf8(testutil::readFile(path));
+    text.replace(QStringLiteral("<Title=Owners>\r"),
+                 QStringLiteral("<Title=Owners>\r<Relationship|owner|SELECT * FROM users WHERE userfield0 = "
+                                "'%<<main.itemfield12>'|halvxusers|B|>\r"));
+    ASSERT_TRUE(testutil::writeFile(path, text.toUtf8()));
+
+    // The opens of a job of one record, then of three.
+    const du::DbHandle items = du::dbopen(init::itemsbase);
+    ASSERT_TRUE(du::datasqlexecute(items, QStringLiteral("INSERT INTO items (itemfield0, itemfield12) VALUES ('I1', 'U1')")));
+    open(path);
+    int before = nextConnection();
+    EXPECT_EQ(exportRun(), QByteArray("I1,by Ada\r"));
+    const int oneRecord = nextConnection() - before - 1;
+    ASSERT_TRUE(du::datasqlexecute(items, QStringLiteral("INSERT INTO items (itemfield0, itemfield12) VALUES "
+                                                         "('I2', 'U2'), ('I3', 'nobody')")));
+    du::dbclose(items);
+    open(path);
+    before = nextConnection();
+    EXPECT_EQ(exportRun(), QByteArray("I1,by Ada\rI2,by Fergus\rI3,by \r"));
+    const int threeRecords = nextConnection() - before - 1;
+    EXPECT_GE(oneRecord, 2); // the items and the users
+    EXPECT_EQ(threeRecords, oneRecord);
+    EXPECT_EQ(openConnections(init::userbase), 0);
+    EXPECT_TRUE(pl::editorLayout().run.datafaults.isEmpty()) << pl::editorLayout().run.datafaults.join('\n').toStdString();
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
 }

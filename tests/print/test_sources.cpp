@@ -4,6 +4,8 @@
 // a worksheet and of a table of the SQLite ODBC source in export runs.
 #include "printfixture.h"
 
+#include "db/databaseutils.h"
+#include "db/schema.h"
 #include "layout/excelimport.h"
 #include "layout/odbcsource.h"
 #include "support/cleansources.h"
@@ -16,6 +18,7 @@ using namespace printtest;
 namespace pl = parselabels;
 namespace xi = excelimport;
 namespace of = odbcfilemaker;
+namespace du = databaseutils;
 
 namespace {
 
@@ -120,4 +123,59 @@ TEST_F(Sources, AnOdbcTablesRowsAndCopiesColumn)
     EXPECT_EQ(exportRun(), QByteArray("A\rC\rC\rC\r"));
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
     testutil::sqlite3(file, QStringLiteral("DROP TABLE %1;").arg(table));
+}
+
+// Each label's cell codes read the row the worksheet source stands on: the
+// column letters in either case, and a cell reference naming the column of
+// that cell in the row printed (never another row). The run keeps its row
+// to itself: what the worksheet chooser set for the editor stays.
+TEST_F(Sources, EachLabelsCellCodesReadItsOwnRow)
+{
+    xi::excelfile = book();
+    ASSERT_EQ(xi::selectworksheet(2), QString());
+    const int chosenRow = xi::excelline;
+    open(layout(QStringLiteral("Sheet Cells"), QStringLiteral("Excel"), QString(),
+                {QStringLiteral("ExcelCell(A)"), QStringLiteral("ExcelCell(b)"), QStringLiteral("ExcelCell(B1)"),
+                 QStringLiteral("\"#\"^ExcelCell(AB)"), QStringLiteral("ExcelCell(C)")}));
+    EXPECT_EQ(exportRun(), QByteArray("BK-001,Drill,Drill,#2,\rBK-002,Saw,Saw,#0,\rBK-003,Ladder,Ladder,#1,\r"));
+    // Chosen rows read their own cells, the copies column counted per row.
+    pl::editorDocument().source.csvRows = {1, 3};
+    pl::editorDocument().source.csvrepeat = 28;
+    EXPECT_EQ(exportRun(), QByteArray("BK-001,Drill,Drill,#2,\rBK-001,Drill,Drill,#2,\rBK-003,Ladder,Ladder,#1,\r"));
+    pl::editorDocument().source.csvRows.clear();
+    pl::editorDocument().source.csvrepeat = -1;
+    EXPECT_EQ(xi::excelline, chosenRow);
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+    EXPECT_TRUE(pl::editorLayout().run.datafaults.isEmpty());
+}
+
+// A CSV file's column codes read the row the source handed, whole: a short
+// row prints nothing for the columns it lacks (never a longer row's), and a
+// chosen row prints its own columns. A layout of the items whose text names
+// a CSV column has no CSV row to read: the code prints nothing, and no
+// fault, while the item fields beside it print.
+TEST_F(Sources, CsvColumnCodesReadTheRowPrinted)
+{
+    const QString data = csv(QStringLiteral("rows.csv"), "R1,a,x\r\nR2\r\nR3,c\r\n");
+    open(layout(QStringLiteral("Csv Rows"), data, QString(),
+                {QStringLiteral("~CSV Column Item 1~"), QStringLiteral("~CSV Column Item 2~"),
+                 QStringLiteral("\"#\"^~CSV Column Item 3~")}));
+    EXPECT_EQ(exportRun(), QByteArray("R1,a,#x\rR2,,#\rR3,c,#\r"));
+    pl::editorDocument().source.csvRows = {1, 2};
+    EXPECT_EQ(exportRun(), QByteArray("R2,,#\rR3,c,#\r"));
+    pl::editorDocument().source.csvRows.clear();
+
+    datastore::server = 0;
+    du::createnewdb(init::itemsbase);
+    du::dbcreatetablesB(init::itemsbase, QStringLiteral("items"));
+    const du::DbHandle db = du::dbopen(init::itemsbase);
+    for (const char *id : {"I1", "I2"})
+        ASSERT_TRUE(du::datasqlexecute(db, QStringLiteral("INSERT INTO items (itemfield0) VALUES (?)"), {QString::fromLatin1(id)}));
+    du::dbclose(db);
+    open(layout(QStringLiteral("Items And Csv"), QStringLiteral("halvxitems"),
+                QStringLiteral("SELECT * FROM items ORDER BY itemfield0"),
+                {QStringLiteral("[itemfield0]"), QStringLiteral("\"#\"^~CSV Column Item 1~")}));
+    EXPECT_EQ(exportRun(), QByteArray("I1,#\rI2,#\r"));
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+    EXPECT_TRUE(pl::editorLayout().run.datafaults.isEmpty()) << pl::editorLayout().run.datafaults.join('\n').toStdString();
 }
