@@ -80,11 +80,11 @@ BENCHMARK(BM_SelectionTableLoadAndSearch)->Unit(benchmark::kMillisecond);
 
 void BM_WorkbookSheet(benchmark::State &state)
 {
-    excelimport::excelfile = workbook();
+    excelimport::excelfile() = workbook();
     for (auto _ : state) {
         if (!excelimport::selectworksheet(1).isEmpty())
             state.SkipWithError("the workbook did not load");
-        benchmark::DoNotOptimize(excelimport::celldata->size());
+        benchmark::DoNotOptimize(excelimport::celldata()->size());
     }
 }
 BENCHMARK(BM_WorkbookSheet)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -149,7 +149,7 @@ int main(int argc, char **argv)
     if (p.isSet(data))
         parselabels::editorDocument().source.gdbstr = QFileInfo(p.value(data)).absoluteFilePath();
     if (p.isSet(data) && parselabels::editorDocument().source.gdbstr.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive)) {
-        excelimport::excelfile = parselabels::editorDocument().source.gdbstr;
+        excelimport::excelfile() = parselabels::editorDocument().source.gdbstr;
         QStringList names;
         QString problem = excelimport::readxlsx(names);
         int n = 1;

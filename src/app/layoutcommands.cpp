@@ -155,9 +155,9 @@ bool hasThermalRows(const LabelManager::KorvaneLabelLayout &layout)
         return true;
     if (layout.csvLabel && layout.dataSetCSV && layout.dataSetCSV->RecordCount() >= 1)
         return true;
-    if (layout.excelLabel && excelimport::excelmaxlines >= 1)
+    if (layout.excelLabel && excelimport::excelmaxlines() >= 1)
         return true;
-    return (layout.odbcLabel || layout.filemakerLabel) && odbcfilemaker::gmrecordcount >= 1;
+    return (layout.odbcLabel || layout.filemakerLabel) && odbcfilemaker::gmrecordcount() >= 1;
 }
 
 // "Print To Thermal Printer": the rows to print chosen first for a layout

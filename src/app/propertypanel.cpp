@@ -303,11 +303,11 @@ void fillFieldChooser(const label::Document &doc, popmenu *menu)
         for (int i = 1; i <= columns; ++i)
             add(pl::colNumToString(i));
     } else if (same(caption, "Worksheet Column")) {
-        for (int i = 1; i <= qMin(excelimport::excelColCount, 16384); ++i)
+        for (int i = 1; i <= qMin(excelimport::excelColCount(), 16384); ++i)
             add(pl::colNumToString(i));
     } else if (same(caption, "ODBC Field") || same(caption, "FileMaker Field")) {
-        odbcfilemaker::gmcc = odbcfilemaker::LoadODBCData();
-        if (const auto &rs = odbcfilemaker::gmcc)
+        odbcfilemaker::gmcc() = odbcfilemaker::LoadODBCData();
+        if (const auto &rs = odbcfilemaker::gmcc())
             for (int i = 1; i <= rs->FieldCount(); ++i)
                 if (auto f = rs->IdxField(i))
                     add(f->Name());
@@ -512,9 +512,9 @@ void chooseSource(const label::Document &doc, const QString &s)
         sourcePage(1, false);
         setText(w.Label1(11), (same(s, "ODBC") ? QStringLiteral("ODBC") : QStringLiteral("FileMaker")) +
                                   QStringLiteral(" Field"));
-        odbcfilemaker::gmcc = odbcfilemaker::LoadODBCData();
+        odbcfilemaker::gmcc() = odbcfilemaker::LoadODBCData();
         QString first;
-        if (const auto &rs = odbcfilemaker::gmcc)
+        if (const auto &rs = odbcfilemaker::gmcc())
             if (auto f = rs->IdxField(1))
                 first = f->Name();
         setText(w.rollovers(11), first);

@@ -39,13 +39,13 @@ void setexcelfile(label::Document &doc)
         return;
     const QFileInfo info(path);
     doc.source.gdbstr = info.absoluteFilePath();
-    excelimport::excelfile = doc.source.gdbstr;
+    excelimport::excelfile() = doc.source.gdbstr;
     doc.source.csvopen = 1;
-    excelimport::celldata = std::make_shared<excelimport::CellMap>();
+    excelimport::celldata() = std::make_shared<excelimport::CellMap>();
     if (info.isFile())
         dataSourceWindows()->showExcelSelect();
-    excelimport::excelline = 1;
-    excelimport::exceleof = false;
+    excelimport::excelline() = 1;
+    excelimport::exceleof() = false;
 }
 
 void setodbcconnection(label::Document &doc)
@@ -55,8 +55,8 @@ void setodbcconnection(label::Document &doc)
     QScopedValueRollback<bool> showing(doc.source.showingOpenCSV, true);
     doc.source.csvopen = 1;
     dataSourceWindows()->showODBCSelect();
-    if (odbcfilemaker::gmDB)
-        doc.source.gdbstr = odbcfilemaker::gmsource;
+    if (odbcfilemaker::gmDB())
+        doc.source.gdbstr = odbcfilemaker::gmsource();
 }
 
 } // namespace parselabels

@@ -732,7 +732,7 @@ QString sheetCell(const Context &c, const QString &argument)
         letters.chop(1);
     if (c.row && c.row->kind() == label::Record::Kind::SheetRow)
         return cleaned(c.row->value(letters).toString());
-    return cleaned(excelimport::getcell(letters, QString::number(excelimport::excelline)));
+    return cleaned(excelimport::getcell(letters, QString::number(excelimport::excelline())));
 }
 
 QString evaluatePart(const Context &c, QStringList &parts, int i)

@@ -38,7 +38,7 @@ void setcsvfile(label::Document &doc)
     if (chosen)
         doc.source.gdbstr = csvDataFile(doc.source.gdbstr);
     // A CSV file is the data now: no worksheet cell reads anything.
-    excelimport::celldata.reset();
+    excelimport::celldata().reset();
 }
 
 } // namespace parselabels

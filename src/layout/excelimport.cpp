@@ -9,23 +9,6 @@
 
 namespace excelimport {
 
-QString excelfile;
-std::shared_ptr<CellMap> celldata;
-int excelColCount = -1;
-int excelmaxlines = 0;
-int excelline = 0;
-bool exceleof = false;
-
-void resetState()
-{
-    excelfile.clear();
-    celldata.reset();
-    excelColCount = -1;
-    excelmaxlines = 0;
-    excelline = 0;
-    exceleof = false;
-}
-
 namespace {
 
 // The widest sheet Excel makes: column XFD.
@@ -509,61 +492,61 @@ bool readworksheet(const QByteArray &xml, const QStringList &strings, Sheet &she
 
 QString readxlsx(QStringList &names)
 {
-    if (excelfile.isEmpty() || !QFileInfo(excelfile).isFile())
+    if (excelfile().isEmpty() || !QFileInfo(excelfile()).isFile())
         return QStringLiteral("You need to choose an excel file");
     Archive a;
-    if (const QString problem = openWorkbook(excelfile, a); !problem.isEmpty())
-        return cannotRead(excelfile, problem);
+    if (const QString problem = openWorkbook(excelfile(), a); !problem.isEmpty())
+        return cannotRead(excelfile(), problem);
     QByteArray xml;
     bool missing = false;
     if (const QString problem = readPart(a, "xl/workbook.xml", xml, missing); !problem.isEmpty())
-        return cannotRead(excelfile, problem);
+        return cannotRead(excelfile(), problem);
     if (missing)
-        return cannotRead(excelfile, QStringLiteral("it has no workbook part (xl/workbook.xml)"));
+        return cannotRead(excelfile(), QStringLiteral("it has no workbook part (xl/workbook.xml)"));
     QString problem;
     if (!readworksheetnames(xml, names, &problem))
-        return cannotRead(excelfile, problem);
+        return cannotRead(excelfile(), problem);
     return {};
 }
 
 QString selectworksheet(int n)
 {
-    if (excelfile.isEmpty() || !QFileInfo(excelfile).isFile())
+    if (excelfile().isEmpty() || !QFileInfo(excelfile()).isFile())
         return QStringLiteral("You need to choose an excel file");
     if (n < 1)
-        return cannotRead(excelfile, QStringLiteral("no worksheet is chosen"));
+        return cannotRead(excelfile(), QStringLiteral("no worksheet is chosen"));
     Archive a;
-    if (const QString problem = openWorkbook(excelfile, a); !problem.isEmpty())
-        return cannotRead(excelfile, problem);
+    if (const QString problem = openWorkbook(excelfile(), a); !problem.isEmpty())
+        return cannotRead(excelfile(), problem);
     QByteArray xml;
     bool missing = false;
     QStringList strings;
     QString problem = readPart(a, "xl/sharedStrings.xml", xml, missing);
     if (!problem.isEmpty())
-        return cannotRead(excelfile, problem);
+        return cannotRead(excelfile(), problem);
     // A workbook whose cells hold no text has no shared strings: an empty table.
     if (!missing && !readstringtable(xml, strings, &problem))
-        return cannotRead(excelfile, problem);
+        return cannotRead(excelfile(), problem);
     const QByteArray part = "xl/worksheets/sheet" + QByteArray::number(n) + ".xml";
     problem = readPart(a, part.constData(), xml, missing);
     if (!problem.isEmpty())
-        return cannotRead(excelfile, problem);
+        return cannotRead(excelfile(), problem);
     if (missing)
-        return cannotRead(excelfile, QStringLiteral("it has no worksheet part %1").arg(QString::fromLatin1(part)));
+        return cannotRead(excelfile(), QStringLiteral("it has no worksheet part %1").arg(QString::fromLatin1(part)));
     Sheet sheet;
     if (!readworksheet(xml, strings, sheet, &problem))
-        return cannotRead(excelfile, problem);
-    celldata = std::make_shared<CellMap>(std::move(sheet.cells));
-    excelColCount = sheet.columns;
-    excelmaxlines = sheet.rows;
+        return cannotRead(excelfile(), problem);
+    celldata() = std::make_shared<CellMap>(std::move(sheet.cells));
+    excelColCount() = sheet.columns;
+    excelmaxlines() = sheet.rows;
     return {};
 }
 
 QString getcell(const QString &letters, const QString &row)
 {
-    if (!celldata)
+    if (!celldata())
         return {};
-    return celldata->value(QString(letters.trimmed() + row.trimmed()));
+    return celldata()->value(QString(letters.trimmed() + row.trimmed()));
 }
 
 } // namespace excelimport

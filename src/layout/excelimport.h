@@ -12,6 +12,8 @@
 // its own text, any other cell its "v" text exactly as stored (3.50 stays
 // "3.50", TRUE is "1", a date its serial number); a cell without text
 // (empty and formatted-only cells) is not stored.
+#include "records/openlayout.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QString>
@@ -58,25 +60,33 @@ private:
     QString m_text;
 };
 
-// ---- Run-wide state ----
-// The workbook chosen as the current layout's data; empty when none (no
-// workbook chosen, or another layout loaded since).
-extern QString excelfile;
-// The loaded worksheet's cells; none when no workbook is chosen or a CSV
-// file was chosen after it.
-extern std::shared_ptr<CellMap> celldata;
-// The highest column (A = 1, AB = 28) and row among the stored cells; the
-// column count is -1 until a worksheet has been read.
-extern int excelColCount;
-extern int excelmaxlines;
-// The worksheet row (from 1) a walk without a worksheet record reads (the
-// print run's source keeps its own row), and its end flag; a worksheet
-// chosen for a layout starts them at its first row.
-extern int excelline;
-extern bool exceleof;
-
-// Restores the start values.
-void resetState();
+// ---- The worksheet chosen for the editor's layout ----
+// Kept with the label editor (records/openlayout.h: its worksheet part), so
+// a new editor starts with none.
+struct Loaded : parselabels::EditorPart {
+    // The workbook chosen as the layout's data; empty when none (no
+    // workbook chosen, or another layout loaded since).
+    QString excelfile;
+    // The loaded worksheet's cells; none when no workbook is chosen or a
+    // CSV file was chosen after it.
+    std::shared_ptr<CellMap> celldata;
+    // The highest column (A = 1, AB = 28) and row among the stored cells;
+    // the column count is -1 until a worksheet has been read.
+    int excelColCount = -1;
+    int excelmaxlines = 0;
+    // The worksheet row (from 1) a walk without a worksheet record reads
+    // (the print run's source keeps its own row), and its end flag; a
+    // worksheet chosen for a layout starts them at its first row.
+    int excelline = 0;
+    bool exceleof = false;
+};
+inline Loaded &loaded() { return parselabels::editorPart<Loaded>(parselabels::EditorPartSlot::Worksheet); }
+inline QString &excelfile() { return loaded().excelfile; }
+inline std::shared_ptr<CellMap> &celldata() { return loaded().celldata; }
+inline int &excelColCount() { return loaded().excelColCount; }
+inline int &excelmaxlines() { return loaded().excelmaxlines; }
+inline int &excelline() { return loaded().excelline; }
+inline bool &exceleof() { return loaded().exceleof; }
 
 // ---- The workbook ----
 // Lists the sheet names of excelfile in workbook order (the sheet at

@@ -240,11 +240,11 @@ void WorkbookSource::moveTo(int row)
     // is used up. The row is the source's own: the record it hands carries
     // the cells, so no reader follows a row kept beside it.
     m_row = row;
-    m_end = row < 1 || row > excelimport::excelmaxlines;
+    m_end = row < 1 || row > excelimport::excelmaxlines();
     arrive();
 }
 
-int WorkbookSource::count() const { return std::max(excelimport::excelmaxlines, 0); }
+int WorkbookSource::count() const { return std::max(excelimport::excelmaxlines(), 0); }
 
 int WorkbookSource::row() const { return m_row; }
 
@@ -258,7 +258,7 @@ void WorkbookSource::arrive()
     // names its column by those letters, and the sheet has no row of
     // column names of its own (its first row is data).
     const QString row = QString::number(m_row);
-    for (int c = 1; c <= excelimport::excelColCount; ++c) {
+    for (int c = 1; c <= excelimport::excelColCount(); ++c) {
         const QString letters = colNumToString(c);
         m_record.addField(letters, excelimport::getcell(letters, row));
     }

@@ -111,7 +111,7 @@ void KorvaneLabelLayout::loadFromCsv(label::Document &doc)
             csvPath = QFileInfo(path).absoluteFilePath();
             dataSetCSV = set;
             // A CSV file is the data now: no worksheet cell reads anything.
-            excelimport::celldata.reset();
+            excelimport::celldata().reset();
             doc.source.showingOpenCSV = false;
             return;
         }

@@ -245,7 +245,7 @@ void loadtemplate(OpenLayout &layout, RunState &run, const QString &name, bool b
     doc.source.csvopen = 0;
     // The workbook is chosen again for the layout; its loaded sheet stays
     // until another replaces it.
-    excelimport::excelfile.clear();
+    excelimport::excelfile().clear();
 
     // The file is read and decoded once; the layout object and the lines
     // come from that one text.
@@ -343,7 +343,7 @@ void reloadtemplate(OpenLayout &layout, RunState &run)
     doc.headlen = 0;
     doc.footlen = -1;
     doc.source.csvopen = 0;
-    excelimport::excelfile.clear();
+    excelimport::excelfile().clear();
     QString work = crLines(doc.text().trimmed());
     if (!work.startsWith(QLatin1Char('<')))
         work.prepend(QLatin1String("<La"));

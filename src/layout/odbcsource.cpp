@@ -10,27 +10,8 @@
 
 namespace odbcfilemaker {
 
-std::shared_ptr<databaseutils::QtDatabase> gmDB;
-QString gmsource;
-QString gmTable;
-databaseutils::RecordSetPtr gmcc;
-int gmrecordcount = 0;
-
-namespace {
-// The driver's text of the last refused Connect: what a load on that
-// connection reports.
-QString gConnectError;
-} // namespace
-
-void resetState()
-{
-    gConnectError.clear();
-    gmcc.reset();
-    gmDB.reset();
-    gmsource.clear();
-    gmTable.clear();
-    gmrecordcount = 0;
-}
+// The rows go before the connection they were read on.
+Chosen::~Chosen() { gmcc.reset(); }
 
 namespace {
 
@@ -42,9 +23,9 @@ QString fromSql(const SQLCHAR *text, SQLSMALLINT length)
 // The driver manager's connection handle of the open connection, or null.
 SQLHDBC connectionHandle()
 {
-    if (!gmDB || !gmDB->isOpen())
+    if (!gmDB() || !gmDB()->isOpen())
         return nullptr;
-    const QVariant handle = gmDB->db().driver()->handle();
+    const QVariant handle = gmDB()->db().driver()->handle();
     if (!handle.isValid() || handle.metaType() != QMetaType::fromType<SQLHANDLE>())
         return nullptr;
     return *static_cast<const SQLHANDLE *>(handle.data());
@@ -88,32 +69,32 @@ QString connectionValue(const QString &value)
 
 bool openodbcconnection(const QString &user, const QString &password)
 {
-    gmDB = std::make_shared<databaseutils::QtDatabase>(2, QStringLiteral("QODBC"));
-    gmDB->db().setDatabaseName(connectionValue(gmsource));
-    gmDB->db().setUserName(connectionValue(user));
-    gmDB->db().setPassword(connectionValue(password));
-    const bool ok = gmDB->Connect();
+    gmDB() = std::make_shared<databaseutils::QtDatabase>(2, QStringLiteral("QODBC"));
+    gmDB()->db().setDatabaseName(connectionValue(gmsource()));
+    gmDB()->db().setUserName(connectionValue(user));
+    gmDB()->db().setPassword(connectionValue(password));
+    const bool ok = gmDB()->Connect();
     // The password lives in the connection only while it is being made.
-    gmDB->db().setPassword(QString());
-    gConnectError.clear();
+    gmDB()->db().setPassword(QString());
+    chosen().connectError.clear();
     if (!ok) {
-        QString text = gmDB->ErrorMessage();
+        QString text = gmDB()->ErrorMessage();
         // A driver never should, but the password is kept out of the message.
         if (!password.isEmpty())
             text.replace(password, QStringLiteral("***"));
-        gConnectError = text;
+        chosen().connectError = text;
         ui::msgbox(QStringLiteral("Error: ") + text);
     }
     return ok;
 }
 
-bool connected() { return gmDB && gmDB->isOpen(); }
+bool connected() { return gmDB() && gmDB()->isOpen(); }
 
 QStringList getodbctables()
 {
     if (!connected())
         return {};
-    return gmDB->db().tables(QSql::Tables);
+    return gmDB()->db().tables(QSql::Tables);
 }
 
 QString quotedTable(const QString &table)
@@ -136,31 +117,31 @@ QString quotedTable(const QString &table)
 
 void choosetable(const QString &table)
 {
-    gmcc.reset();
-    gmTable = quotedTable(table);
-    gmcc = LoadODBCData();
+    gmcc().reset();
+    gmTable() = quotedTable(table);
+    gmcc() = LoadODBCData();
 }
 
 databaseutils::RecordSetPtr LoadODBCData()
 {
-    if (!gmDB)
+    if (!gmDB())
         return nullptr;
-    if (!gmDB->isOpen()) {
-        ui::msgbox(QStringLiteral("DB Error: ") + gConnectError);
+    if (!gmDB()->isOpen()) {
+        ui::msgbox(QStringLiteral("DB Error: ") + chosen().connectError);
         return nullptr;
     }
     auto failed = [] {
-        ui::msgbox(QStringLiteral("DB Error: ") + gmDB->ErrorMessage());
+        ui::msgbox(QStringLiteral("DB Error: ") + gmDB()->ErrorMessage());
         return nullptr;
     };
-    databaseutils::RecordSetPtr rows = gmDB->SQLSelect(QStringLiteral("SELECT * FROM ") + gmTable);
-    if (!rows || gmDB->Error())
+    databaseutils::RecordSetPtr rows = gmDB()->SQLSelect(QStringLiteral("SELECT * FROM ") + gmTable());
+    if (!rows || gmDB()->Error())
         return failed();
-    databaseutils::RecordSetPtr count = gmDB->SQLSelect(QStringLiteral("SELECT count(*) FROM ") + gmTable);
-    if (!count || gmDB->Error() || count->atEOF())
+    databaseutils::RecordSetPtr count = gmDB()->SQLSelect(QStringLiteral("SELECT count(*) FROM ") + gmTable());
+    if (!count || gmDB()->Error() || count->atEOF())
         return failed();
     const databaseutils::FieldPtr n = count->IdxField(1);
-    gmrecordcount = n ? n->IntegerValue() : 0;
+    gmrecordcount() = n ? n->IntegerValue() : 0;
     count->Close();
     return rows;
 }
@@ -170,11 +151,11 @@ std::unique_ptr<parselabels::TableSource> tableSource(parselabels::RecordNeeds n
     const databaseutils::RecordSetPtr set = LoadODBCData();
     if (!set)
         return nullptr;
-    gmcc = set;
+    gmcc() = set;
     // A driver's result need not know its size or move back: its rows are
     // read forward once and kept, counted by the table's count.
     auto rows = std::make_shared<My_RecordSet>(set, false);
-    rows->setRecordCount(gmrecordcount);
+    rows->setRecordCount(gmrecordcount());
     rows->MoveFirst();
     return std::make_unique<parselabels::TableSource>(rows, nullptr, QString(), std::move(needs));
 }

@@ -6,6 +6,7 @@
 // here; nothing of the choice is written to the layout or the preferences,
 // and the password goes only into the connection.
 #include "db/database.h"
+#include "records/openlayout.h"
 
 #include <QString>
 #include <QStringList>
@@ -18,19 +19,32 @@ struct RecordNeeds;
 
 namespace odbcfilemaker {
 
-// ---- Run-wide state ----
-// The connection made by the last Connect (set, unconnected, after a failed one).
-extern std::shared_ptr<databaseutils::QtDatabase> gmDB;
-// The chosen data source's name, as the driver manager lists it.
-extern QString gmsource;
-// The chosen table as a quoted identifier of the connection's dialect.
-extern QString gmTable;
-// The record set last loaded from the table.
-extern databaseutils::RecordSetPtr gmcc;
-// The table's row count from the last successful load.
-extern int gmrecordcount;
-
-void resetState();
+// ---- The ODBC table chosen for the editor's layout ----
+// Kept with the label editor (records/openlayout.h: its ODBC part), so a
+// new editor starts unconnected.
+struct Chosen : parselabels::EditorPart {
+    // The connection made by the last Connect (set, unconnected, after a
+    // failed one).
+    std::shared_ptr<databaseutils::QtDatabase> gmDB;
+    // The chosen data source's name, as the driver manager lists it.
+    QString gmsource;
+    // The chosen table as a quoted identifier of the connection's dialect.
+    QString gmTable;
+    // The record set last loaded from the table.
+    databaseutils::RecordSetPtr gmcc;
+    // The table's row count from the last successful load.
+    int gmrecordcount = 0;
+    // The driver's text of the last refused Connect: what a load on that
+    // connection reports.
+    QString connectError;
+    ~Chosen() override;
+};
+inline Chosen &chosen() { return parselabels::editorPart<Chosen>(parselabels::EditorPartSlot::Odbc); }
+inline std::shared_ptr<databaseutils::QtDatabase> &gmDB() { return chosen().gmDB; }
+inline QString &gmsource() { return chosen().gmsource; }
+inline QString &gmTable() { return chosen().gmTable; }
+inline databaseutils::RecordSetPtr &gmcc() { return chosen().gmcc; }
+inline int &gmrecordcount() { return chosen().gmrecordcount; }
 
 // The data source names of the driver manager (user and system sources),
 // in its order.

@@ -221,16 +221,16 @@ RecordSelectionModel::Load RecordSelectionModel::loadCsv(CSVRecordSet *csv, bool
 RecordSelectionModel::Load RecordSelectionModel::loadWorkbook()
 {
     m_headingChoice = true;
-    if (!excelimport::celldata)
+    if (!excelimport::celldata())
         return Load::Failed;
     // Every column in use, past Z too, headed by its letters.
-    const int columns = std::max(excelimport::excelColCount, 0);
+    const int columns = std::max(excelimport::excelColCount(), 0);
     QStringList letters;
     for (int c = 1; c <= columns; ++c)
         letters << colNumToString(c);
-    const excelimport::CellMap &cells = *excelimport::celldata;
+    const excelimport::CellMap &cells = *excelimport::celldata();
     Yield yield;
-    for (int r = 1; r <= excelimport::excelmaxlines; ++r) {
+    for (int r = 1; r <= excelimport::excelmaxlines(); ++r) {
         const QString row = QString::number(r);
         beginRow();
         for (int c = 1; c <= columns; ++c)
@@ -246,8 +246,8 @@ RecordSelectionModel::Load RecordSelectionModel::loadWorkbook()
 RecordSelectionModel::Load RecordSelectionModel::loadOdbc()
 {
     m_headingChoice = false;
-    odbcfilemaker::gmcc = odbcfilemaker::LoadODBCData();
-    const databaseutils::RecordSetPtr rs = odbcfilemaker::gmcc;
+    odbcfilemaker::gmcc() = odbcfilemaker::LoadODBCData();
+    const databaseutils::RecordSetPtr rs = odbcfilemaker::gmcc();
     if (!rs)
         return Load::Failed;
     const int n = rs->FieldCount();

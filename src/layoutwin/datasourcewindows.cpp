@@ -142,7 +142,7 @@ void ODBCSelect::Event_Open()
 void ODBCSelect::PopupMenu1_Change()
 {
     if (m_sources->listIndex() >= 0)
-        odbcfilemaker::gmsource = m_sources->Text();
+        odbcfilemaker::gmsource() = m_sources->Text();
 }
 
 void ODBCSelect::nextBtn_Action()

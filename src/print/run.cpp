@@ -267,7 +267,7 @@ void Run::open(QString &query)
     case 2: {
         // The worksheet chosen when the layout was opened (the worksheet
         // chooser loaded its cells; a reload of the layout keeps them).
-        if (!excelimport::celldata || excelimport::excelColCount < 0)
+        if (!excelimport::celldata() || excelimport::excelColCount() < 0)
             throw RunEnd{QStringLiteral("You need to choose an excel file")};
         data = std::make_unique<pl::WorkbookSource>(needs());
         hasSource = true;

@@ -38,6 +38,15 @@ LabelEditor::~LabelEditor()
 
 OpenLayout &editorLayout() { return editors(); }
 
+std::unique_ptr<EditorPart> &editorPartSlot(EditorPartSlot slot)
+{
+    if (g_editor)
+        return g_editor->parts[int(slot)];
+    // A tool's that makes no editor, kept as its layout is.
+    static auto *idle = new std::unique_ptr<EditorPart>[int(EditorPartSlot::Count)];
+    return idle[int(slot)];
+}
+
 bool editorsLayout() { return !bound || bound == &editors(); }
 
 LayoutScope::LayoutScope(OpenLayout &layout) : m_before(bound) { bound = &layout; }

@@ -41,15 +41,38 @@ struct OpenLayout {
 // (layout/editing.h) and hand to the engine. Every other layout is held by
 // the front that opened it and handed down by it. Start-up makes the
 // program's one (app/main.cpp); the test programs make one per test case.
+// What a library above keeps with the editor beside its layout: the data
+// file chosen for the layout (the loaded worksheet, layout/excelimport.h;
+// the ODBC connection and table, layout/odbcsource.h). Each is made on its
+// first use and goes with the editor.
+struct EditorPart {
+    virtual ~EditorPart() = default;
+};
+enum class EditorPartSlot { Worksheet, Odbc, Count };
+
 class LabelEditor final : public LabelSession {
 public:
     LabelEditor();
     ~LabelEditor() override;
     OpenLayout layout;
+    std::unique_ptr<EditorPart> parts[int(EditorPartSlot::Count)];
 
 private:
     LabelEditor *m_before;
 };
+
+// The installed editor's part in that slot, made by make on first use.
+template <class Part>
+Part &editorPart(EditorPartSlot slot);
+std::unique_ptr<EditorPart> &editorPartSlot(EditorPartSlot slot);
+template <class Part>
+Part &editorPart(EditorPartSlot slot)
+{
+    std::unique_ptr<EditorPart> &part = editorPartSlot(slot);
+    if (!part)
+        part = std::make_unique<Part>();
+    return static_cast<Part &>(*part);
+}
 
 // The installed editor's layout.
 OpenLayout &editorLayout();

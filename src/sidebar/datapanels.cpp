@@ -292,9 +292,9 @@ void DataSidebarContainer::dataFrom_Action()
     } else if (is("Excel File")) {
         showPage(0, entry, QStringLiteral("Excel Column"), QStringLiteral("A"), false);
     } else if (is("FileMaker") || is("ODBC")) {
-        if (is("ODBC") || !odbcfilemaker::gmcc || !odbcfilemaker::gmDB)
-            odbcfilemaker::gmcc = odbcfilemaker::LoadODBCData();
-        const auto &rs = odbcfilemaker::gmcc;
+        if (is("ODBC") || !odbcfilemaker::gmcc() || !odbcfilemaker::gmDB())
+            odbcfilemaker::gmcc() = odbcfilemaker::LoadODBCData();
+        const auto &rs = odbcfilemaker::gmcc();
         QString first;
         // An ODBC source's first column only when it has a row; a driver
         // that cannot count its rows ahead (RecordCount -1) still stands on
@@ -345,11 +345,11 @@ QStringList DataSidebarContainer::baseEntries(const label::Document &doc)
         for (int i = 1; i <= n; ++i)
             e << pl::colNumToString(i);
     } else if (is("Excel File")) {
-        for (int i = 1; i <= qMin(excelimport::excelColCount, 16384); ++i)
+        for (int i = 1; i <= qMin(excelimport::excelColCount(), 16384); ++i)
             e << pl::colNumToString(i);
     } else if (is("FileMaker") || is("ODBC")) {
-        odbcfilemaker::gmcc = odbcfilemaker::LoadODBCData();
-        if (const auto &rs = odbcfilemaker::gmcc)
+        odbcfilemaker::gmcc() = odbcfilemaker::LoadODBCData();
+        if (const auto &rs = odbcfilemaker::gmcc())
             for (int i = 1; i <= rs->FieldCount(); ++i)
                 if (auto f = rs->IdxField(i))
                     e << f->Name();

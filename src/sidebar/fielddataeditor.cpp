@@ -441,16 +441,16 @@ QStringList fieldDataEdit::rowsFor(const label::Document &doc, const QString &en
     }
     if (same(entry, kExcelEntry)) {
         QStringList rows;
-        for (int n = 1; n <= excelimport::excelColCount; ++n)
+        for (int n = 1; n <= excelimport::excelColCount(); ++n)
             rows << pl::colNumToString(n);
         return rows;
     }
     if (same(entry, kOdbcEntry) || same(entry, kFileMakerEntry)) {
-        odbcfilemaker::gmcc = odbcfilemaker::LoadODBCData();
+        odbcfilemaker::gmcc() = odbcfilemaker::LoadODBCData();
         QStringList rows;
-        if (odbcfilemaker::gmcc)
-            for (int f = 1; f <= odbcfilemaker::gmcc->FieldCount(); ++f)
-                rows << odbcfilemaker::gmcc->IdxField(f)->Name();
+        if (odbcfilemaker::gmcc())
+            for (int f = 1; f <= odbcfilemaker::gmcc()->FieldCount(); ++f)
+                rows << odbcfilemaker::gmcc()->IdxField(f)->Name();
         return rows;
     }
     return {};

@@ -414,7 +414,7 @@ TEST_F(PartLinks, OpeningAnExcelLayoutAsksForTheWorkbookAndItsSheet)
     driver.stop();
     EXPECT_EQ(seen, QStringList({QStringLiteral("file: Excel file"), QStringLiteral("sheets: 2")}));
     EXPECT_EQ(parselabels::editorDocument().source.gdbstr, QFileInfo(book).absoluteFilePath());
-    EXPECT_EQ(excelimport::excelline, 1);
+    EXPECT_EQ(excelimport::excelline(), 1);
     EXPECT_EQ(parselabels::builddata(parselabels::editorLayout(), parselabels::editorLayout().run, nullptr,
                                       QStringLiteral("ExcelCell(A)"), nullptr, 0, QString(), 0),
               QStringLiteral("P0000000001S"));

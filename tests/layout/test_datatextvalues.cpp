@@ -244,7 +244,7 @@ TEST_F(DataTextValuesTest, CsvFileQuestion)
 
     // A tab file (named .csv) is read through its copy; a worksheet loaded
     // before reads nothing now.
-    excelimport::celldata = std::make_shared<excelimport::CellMap>();
+    excelimport::celldata() = std::make_shared<excelimport::CellMap>();
     chooser.answer = tab;
     setcsvfile(editorDocument());
     EXPECT_EQ(chooser.asked, 2);
@@ -253,7 +253,7 @@ TEST_F(DataTextValuesTest, CsvFileQuestion)
     EXPECT_EQ(layout->csvPath, QFileInfo(tab).absoluteFilePath());
     EXPECT_EQ(editorDocument().source.gdbstr, QDir(support.path()).absoluteFilePath(QStringLiteral("tempcsv.csv")));
     EXPECT_EQ(testutil::readFile(editorDocument().source.gdbstr), QByteArray("id,name\r\nA1,\"a,b\"\r\n\r\nB2,pen\r\n"));
-    EXPECT_FALSE(excelimport::celldata);
+    EXPECT_FALSE(excelimport::celldata());
 
     // The same layout again: no question, the chosen file itself.
     editorDocument().source.csvopen = 0;
@@ -309,8 +309,8 @@ TEST_F(DataTextValuesTest, OdbcChooserClosedWithoutAConnection)
 {
     NoConnection w;
     setDataSourceWindows(&w);
-    odbcfilemaker::gmDB.reset();
-    odbcfilemaker::gmsource = QStringLiteral("Stock");
+    odbcfilemaker::gmDB().reset();
+    odbcfilemaker::gmsource() = QStringLiteral("Stock");
     editorDocument().source.gdbstr = QStringLiteral("earlier");
     editorDocument().source.csvopen = 1;
     setodbcconnection(editorDocument());
@@ -429,15 +429,15 @@ TEST_F(DataTextValuesTest, SecondsCellsAndNestedSubstrings)
     EXPECT_TRUE(editorLayout().run.databaseOn);
     EXPECT_EQ(builddata(editorLayout(), editorLayout().run, nullptr, QStringLiteral("\"Name: \"^[itemfield1]"), nullptr, 0, {}, 2), QStringLiteral("Name: "));
 
-    excelimport::celldata.reset();
+    excelimport::celldata().reset();
     EXPECT_EQ(builddata(editorLayout(), editorLayout().run, nullptr, QStringLiteral("ExcelCell(B)"), nullptr, 0, {}, 2), QString());
-    excelimport::celldata = std::make_shared<excelimport::CellMap>(
+    excelimport::celldata() = std::make_shared<excelimport::CellMap>(
         std::initializer_list<std::pair<QString, QString>>{{"B3", "Widget"}, {"A3", "Gadget"}});
-    excelimport::excelline = 3;
+    excelimport::excelline() = 3;
     EXPECT_EQ(builddata(editorLayout(), editorLayout().run, nullptr, QStringLiteral("ExcelCell(B)"), nullptr, 0, {}, 2), QStringLiteral("Widget"));
     EXPECT_EQ(builddata(editorLayout(), editorLayout().run, nullptr, QStringLiteral("Price ExcelCell(B) each"), nullptr, 0, {}, 2), QStringLiteral("Widget"));
     EXPECT_EQ(builddata(editorLayout(), editorLayout().run, nullptr, QStringLiteral("mids(ExcelCell(A),1,3)"), nullptr, 0, {}, 2), QStringLiteral("Gad"));
-    excelimport::celldata.reset();
+    excelimport::celldata().reset();
 }
 
 // Date and counter codes beyond the common ones.

@@ -10,7 +10,6 @@
 #include "layout/datatext.h"
 #include "layout/excelimport.h"
 #include "layoutfixture.h"
-#include "support/cleansources.h"
 #include "records/openlayout.h"
 
 #include <QCoreApplication>
@@ -114,7 +113,7 @@ protected:
     }
     void loadFirstSheet(const QString &path)
     {
-        xi::excelfile = path;
+        xi::excelfile() = path;
         QStringList names;
         ASSERT_EQ(xi::readxlsx(names), QString());
         ASSERT_EQ(xi::selectworksheet(1), QString());
@@ -122,7 +121,6 @@ protected:
 
     QTemporaryDir dir;
     // Last, so the workbook's values are cleared before its folder goes.
-    testutil::CleanDataSources sources;
 };
 
 } // namespace
@@ -130,11 +128,11 @@ protected:
 TEST_F(ExcelTest, OpenpyxlWorkbookSheetsValuesAndCounts)
 {
     const QString path = workbook(kOpenpyxl, QStringLiteral("it's a workbook.xlsx"));
-    xi::excelfile = path;
+    xi::excelfile() = path;
     QStringList names;
     ASSERT_EQ(xi::readxlsx(names), QString());
     EXPECT_EQ(names, QStringList({QStringLiteral("Items"), QStringLiteral("Sheet 1"), QStringLiteral("Third")}));
-    EXPECT_EQ(xi::excelColCount, -1);
+    EXPECT_EQ(xi::excelColCount(), -1);
 
     ASSERT_EQ(xi::selectworksheet(1), QString());
     EXPECT_EQ(xi::getcell(QStringLiteral("b"), QStringLiteral("1")), QStringLiteral("Name, first"));
@@ -146,13 +144,13 @@ TEST_F(ExcelTest, OpenpyxlWorkbookSheetsValuesAndCounts)
     EXPECT_EQ(xi::getcell(QStringLiteral("B"), QStringLiteral("4")), QStringLiteral("45352")); // the date's serial
     EXPECT_EQ(xi::getcell(QStringLiteral("AB"), QStringLiteral("7")), QStringLiteral("far"));
     EXPECT_EQ(xi::getcell(QStringLiteral("D"), QStringLiteral("2")), QString());
-    EXPECT_EQ(xi::excelColCount, 28); // AB counts by both letters
-    EXPECT_EQ(xi::excelmaxlines, 7);
+    EXPECT_EQ(xi::excelColCount(), 28); // AB counts by both letters
+    EXPECT_EQ(xi::excelmaxlines(), 7);
 
     // The second sheet by its position: empty rows and columns inside count.
     ASSERT_EQ(xi::selectworksheet(2), QString());
-    EXPECT_EQ(xi::excelColCount, 3);
-    EXPECT_EQ(xi::excelmaxlines, 10);
+    EXPECT_EQ(xi::excelColCount(), 3);
+    EXPECT_EQ(xi::excelmaxlines(), 10);
     EXPECT_EQ(xi::getcell(QStringLiteral("C"), QStringLiteral("10")), QStringLiteral("ten"));
     EXPECT_EQ(xi::getcell(QStringLiteral("A"), QStringLiteral("1")), QString());
     ASSERT_EQ(xi::selectworksheet(3), QString());
@@ -262,7 +260,7 @@ TEST_F(ExcelTest, BadWorkbooksKeepTheSheetBefore)
 {
     const QString good = workbook(kOpenpyxl, QStringLiteral("good.xlsx"));
     loadFirstSheet(good);
-    const auto before = xi::celldata;
+    const auto before = xi::celldata();
 
     const QByteArray strings = "<sst><si><t>only</t></si></sst>";
     QByteArray zeros;
@@ -304,7 +302,7 @@ TEST_F(ExcelTest, BadWorkbooksKeepTheSheetBefore)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        xi::excelfile = c.path;
+        xi::excelfile() = c.path;
         QStringList names{QStringLiteral("kept")};
         QString problem = xi::readxlsx(names);
         if (problem.isEmpty())
@@ -312,11 +310,11 @@ TEST_F(ExcelTest, BadWorkbooksKeepTheSheetBefore)
         EXPECT_TRUE(problem.startsWith(QStringLiteral("The workbook \"") + QFileInfo(c.path).fileName()))
             << problem.toStdString();
         EXPECT_TRUE(problem.contains(QLatin1String(c.message))) << problem.toStdString();
-        EXPECT_EQ(xi::celldata, before);
-        EXPECT_EQ(xi::excelColCount, 28);
-        EXPECT_EQ(xi::excelmaxlines, 7);
+        EXPECT_EQ(xi::celldata(), before);
+        EXPECT_EQ(xi::excelColCount(), 28);
+        EXPECT_EQ(xi::excelmaxlines(), 7);
     }
-    xi::excelfile.clear();
+    xi::excelfile().clear();
     EXPECT_EQ(xi::selectworksheet(1), QStringLiteral("You need to choose an excel file"));
 }
 
@@ -365,14 +363,14 @@ TEST_F(ExcelTest, WorkbookQuestionAndCellTexts)
     EXPECT_EQ(parselabels::editorDocument().source.gdbstr, w.answer);
     EXPECT_EQ(parselabels::editorDocument().source.csvopen, 1);
     EXPECT_FALSE(parselabels::editorDocument().source.showingOpenCSV);
-    EXPECT_EQ(xi::excelline, 1);
-    EXPECT_FALSE(xi::exceleof);
+    EXPECT_EQ(xi::excelline(), 1);
+    EXPECT_FALSE(xi::exceleof());
 
     // The second sheet was the last chosen: cell texts read its rows.
-    xi::excelline = 10;
+    xi::excelline() = 10;
     EXPECT_EQ(parselabels::builddata(parselabels::editorLayout(), parselabels::editorLayout().run, nullptr, QStringLiteral("ExcelCell(C)"), nullptr, 0, QString(), 0),
               QStringLiteral("ten"));
-    xi::excelline = 2;
+    xi::excelline() = 2;
     EXPECT_EQ(parselabels::builddata(parselabels::editorLayout(), parselabels::editorLayout().run, nullptr, QStringLiteral("ExcelCell(A)"), nullptr, 0, QString(), 0),
               QStringLiteral("two"));
 

@@ -240,10 +240,10 @@ TEST_F(LayoutTest, CsvLayoutAsksUntilAFileHoldsRecords)
     QueuedChooser chooser;
     setCsvFileChooser(&chooser);
     chooser.answers = {text, empty, support.file(QStringLiteral("gone.csv")), good};
-    excelimport::celldata = std::make_shared<excelimport::CellMap>(excelimport::CellMap{{"A1", "sheet"}});
+    excelimport::celldata() = std::make_shared<excelimport::CellMap>(excelimport::CellMap{{"A1", "sheet"}});
     KorvaneLabelLayout l(parselabels::editorLayout(), parselabels::editorLayout().run, LayoutFile{}, layoutText(QStringLiteral("SELECT"), QStringLiteral("~")), false);
     EXPECT_TRUE(l.csvLabel);
-    EXPECT_FALSE(excelimport::celldata); // a CSV file is the data now
+    EXPECT_FALSE(excelimport::celldata()); // a CSV file is the data now
     EXPECT_EQ(chooser.asked, 4);
     EXPECT_EQ(messages(), QStringList(3, QStringLiteral("Unable to load CSV file")));
     EXPECT_EQ(l.csvPath, QFileInfo(good).absoluteFilePath());

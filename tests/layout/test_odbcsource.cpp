@@ -4,7 +4,6 @@
 // back-quotes, a real login refusal whose message never holds the password).
 #include "layout/odbcsource.h"
 #include "layoutfixture.h"
-#include "support/cleansources.h"
 
 #include <QCoreApplication>
 
@@ -14,7 +13,6 @@ namespace {
 
 class OdbcTest : public LayoutTest {
 protected:
-    testutil::CleanDataSources sources;
     static QString source(const char *variable)
     {
         return testutil::env(variable);
@@ -42,34 +40,34 @@ TEST_F(OdbcTest, SqliteSourceQuotedTablesAndCounts)
                                            "INSERT INTO \"lab\"\"el %1\" VALUES ('A', 1), ('B', 2), ('C', 3);"
                                            "CREATE TABLE empty%1(id TEXT);")
                                 .arg(pid));
-    of::gmsource = dsn;
+    of::gmsource() = dsn;
     ASSERT_TRUE(of::openodbcconnection(QStringLiteral("Admin"), QString())) << messages().join('\n').toStdString();
     EXPECT_TRUE(of::connected());
     const QStringList tables = of::getodbctables();
     EXPECT_TRUE(tables.contains(odd)) << tables.join(',').toStdString();
 
     of::choosetable(odd);
-    EXPECT_EQ(of::gmTable, QStringLiteral("\"lab\"\"el %1\"").arg(pid));
-    ASSERT_TRUE(of::gmcc) << messages().join('\n').toStdString();
-    EXPECT_EQ(of::gmrecordcount, 3);
-    EXPECT_EQ(of::gmcc->FieldCount(), 2);
-    EXPECT_EQ(of::gmcc->IdxField(1)->Name(), QStringLiteral("id"));
+    EXPECT_EQ(of::gmTable(), QStringLiteral("\"lab\"\"el %1\"").arg(pid));
+    ASSERT_TRUE(of::gmcc()) << messages().join('\n').toStdString();
+    EXPECT_EQ(of::gmrecordcount(), 3);
+    EXPECT_EQ(of::gmcc()->FieldCount(), 2);
+    EXPECT_EQ(of::gmcc()->IdxField(1)->Name(), QStringLiteral("id"));
     QStringList ids;
-    for (; !of::gmcc->atEOF(); of::gmcc->MoveNext())
-        ids << of::gmcc->IdxField(1)->StringValue();
+    for (; !of::gmcc()->atEOF(); of::gmcc()->MoveNext())
+        ids << of::gmcc()->IdxField(1)->StringValue();
     EXPECT_EQ(ids, QStringList({"A", "B", "C"}));
 
     of::choosetable(empty);
-    ASSERT_TRUE(of::gmcc);
-    EXPECT_TRUE(of::gmcc->atEOF());
-    EXPECT_EQ(of::gmrecordcount, 0);
+    ASSERT_TRUE(of::gmcc());
+    EXPECT_TRUE(of::gmcc()->atEOF());
+    EXPECT_EQ(of::gmrecordcount(), 0);
 
     // A table that went away: "DB Error: " and the count kept.
     testutil::sqlite3(file, QStringLiteral("DROP TABLE empty%1;").arg(pid));
-    of::gmrecordcount = 5;
-    of::gmcc.reset();
+    of::gmrecordcount() = 5;
+    of::gmcc().reset();
     EXPECT_EQ(of::LoadODBCData(), nullptr);
-    EXPECT_EQ(of::gmrecordcount, 5);
+    EXPECT_EQ(of::gmrecordcount(), 5);
     ASSERT_FALSE(messages().isEmpty());
     EXPECT_TRUE(messages().last().startsWith(QStringLiteral("DB Error: "))) << messages().last().toStdString();
     testutil::sqlite3(file, QStringLiteral("DROP TABLE \"lab\"\"el %1\";").arg(pid));
@@ -82,7 +80,7 @@ TEST_F(OdbcTest, MariaDbSourceBackQuotesAndLoginRefusal)
     if (dsn.isEmpty() || user.isEmpty())
         HX_MISSING("the MariaDB ODBC source is not configured");
     EXPECT_TRUE(of::getodbcsources().contains(dsn));
-    of::gmsource = dsn;
+    of::gmsource() = dsn;
 
     const QString wrong = QStringLiteral("not-the-pass-7Q");
     EXPECT_FALSE(of::openodbcconnection(user, wrong));
@@ -98,27 +96,27 @@ TEST_F(OdbcTest, MariaDbSourceBackQuotesAndLoginRefusal)
 
     ASSERT_TRUE(of::openodbcconnection(user, password)) << messages().join('\n').toStdString();
     const QString db = QStringLiteral("hxodbc%1").arg(QCoreApplication::applicationPid());
-    ASSERT_TRUE(of::gmDB->SQLExecute(QStringLiteral("CREATE DATABASE IF NOT EXISTS %1").arg(db)));
-    ASSERT_TRUE(of::gmDB->SQLExecute(QStringLiteral("USE %1").arg(db)));
-    ASSERT_TRUE(of::gmDB->SQLExecute(QStringLiteral("CREATE TABLE `it``s \"x\"` (id VARCHAR(10))")));
-    ASSERT_TRUE(of::gmDB->SQLExecute(QStringLiteral("INSERT INTO `it``s \"x\"` VALUES ('P1'), ('P2')")));
+    ASSERT_TRUE(of::gmDB()->SQLExecute(QStringLiteral("CREATE DATABASE IF NOT EXISTS %1").arg(db)));
+    ASSERT_TRUE(of::gmDB()->SQLExecute(QStringLiteral("USE %1").arg(db)));
+    ASSERT_TRUE(of::gmDB()->SQLExecute(QStringLiteral("CREATE TABLE `it``s \"x\"` (id VARCHAR(10))")));
+    ASSERT_TRUE(of::gmDB()->SQLExecute(QStringLiteral("INSERT INTO `it``s \"x\"` VALUES ('P1'), ('P2')")));
     const QString table = QStringLiteral("it`s \"x\"");
     EXPECT_TRUE(of::getodbctables().contains(table)) << of::getodbctables().join(',').toStdString();
     of::choosetable(table);
-    EXPECT_EQ(of::gmTable, QStringLiteral("`it``s \"x\"`"));
-    ASSERT_TRUE(of::gmcc) << messages().join('\n').toStdString();
-    EXPECT_EQ(of::gmrecordcount, 2);
-    EXPECT_EQ(of::gmcc->IdxField(1)->StringValue(), QStringLiteral("P1"));
-    of::gmcc.reset();
-    of::gmDB->SQLExecute(QStringLiteral("DROP DATABASE %1").arg(db));
+    EXPECT_EQ(of::gmTable(), QStringLiteral("`it``s \"x\"`"));
+    ASSERT_TRUE(of::gmcc()) << messages().join('\n').toStdString();
+    EXPECT_EQ(of::gmrecordcount(), 2);
+    EXPECT_EQ(of::gmcc()->IdxField(1)->StringValue(), QStringLiteral("P1"));
+    of::gmcc().reset();
+    of::gmDB()->SQLExecute(QStringLiteral("DROP DATABASE %1").arg(db));
 
     // A password holding ";" and braces is one password, not more of the
     // connection string: the right one logs in, one cut at the ";" does not.
     const QString odd = QStringLiteral("hxodd%1").arg(QCoreApplication::applicationPid());
     const QString semi = QStringLiteral("p;UID=root;x}{");
-    ASSERT_TRUE(of::gmDB->SQLExecute(QStringLiteral("CREATE USER '%1'@'127.0.0.1' IDENTIFIED BY '%2'").arg(odd, semi)))
-        << of::gmDB->ErrorMessage().toStdString();
-    const auto admin = of::gmDB;
+    ASSERT_TRUE(of::gmDB()->SQLExecute(QStringLiteral("CREATE USER '%1'@'127.0.0.1' IDENTIFIED BY '%2'").arg(odd, semi)))
+        << of::gmDB()->ErrorMessage().toStdString();
+    const auto admin = of::gmDB();
     EXPECT_TRUE(of::openodbcconnection(odd, semi)) << messages().join('\n').toStdString();
     rec.ui.events.clear();
     EXPECT_FALSE(of::openodbcconnection(odd, QStringLiteral("p")));

@@ -6,7 +6,6 @@
 #include "layout/excelimport.h"
 #include "layout/odbcsource.h"
 #include "layoutwin/datasourcewindows.h"
-#include "support/cleansources.h"
 #include "support/testutil.h"
 #include "uicommon/ButtonBox.h"
 #include "uitable/kinds.h"
@@ -24,7 +23,6 @@ protected:
     ui::ScopedRecordingUi rec;
     QTemporaryDir dir;
     // Last, so the sources are cleared before the folder goes.
-    testutil::CleanDataSources sources;
 };
 
 } // namespace
@@ -42,7 +40,7 @@ TEST_F(Choosers, WorksheetChooserListsAndLoadsSheets)
                             nullptr, &err),
               0)
         << err.toStdString();
-    excelimport::excelfile = path;
+    excelimport::excelfile() = path;
     ExcelSelect w;
     EXPECT_TRUE(w.buildIssues().isEmpty()) << w.buildIssues().join('\n').toStdString();
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Excel Select"));
@@ -55,7 +53,7 @@ TEST_F(Choosers, WorksheetChooserListsAndLoadsSheets)
 
     w.PopupMenu1()->setListIndex(1);
     EXPECT_EQ(excelimport::getcell(QStringLiteral("B"), QStringLiteral("3")), QStringLiteral("second"));
-    EXPECT_EQ(excelimport::excelmaxlines, 3);
+    EXPECT_EQ(excelimport::excelmaxlines(), 3);
 
     // The workbook damaged on disk: the message, the sheet before kept.
     ASSERT_TRUE(testutil::writeFile(path, "not a workbook"));
@@ -84,11 +82,11 @@ TEST_F(Choosers, OdbcChooserConnectsAndTakesTheFirstTable)
     EXPECT_EQ(w.TextField2()->echoMode(), QLineEdit::Password);
     w.Event_Open();
     ASSERT_GE(w.PopupMenu1()->ListCount(), 1);
-    EXPECT_EQ(odbcfilemaker::gmsource, w.PopupMenu1()->List(0));
+    EXPECT_EQ(odbcfilemaker::gmsource(), w.PopupMenu1()->List(0));
     const int row = w.PopupMenu1()->findText(dsn);
     ASSERT_GE(row, 0);
     w.PopupMenu1()->setListIndex(row);
-    EXPECT_EQ(odbcfilemaker::gmsource, dsn);
+    EXPECT_EQ(odbcfilemaker::gmsource(), dsn);
 
     w.show();
     Q_EMIT w.nextBtn1()->Action();
@@ -99,15 +97,17 @@ TEST_F(Choosers, OdbcChooserConnectsAndTakesTheFirstTable)
     ASSERT_TRUE(odbcfilemaker::connected()) << messages().join('\n').toStdString();
     ASSERT_GE(w.PopupMenu2()->ListCount(), 1);
     EXPECT_EQ(w.PopupMenu2()->listIndex(), 0);
-    EXPECT_TRUE(odbcfilemaker::gmcc);
+    EXPECT_TRUE(odbcfilemaker::gmcc());
     const int t = w.PopupMenu2()->findText(table);
     ASSERT_GE(t, 0);
     w.PopupMenu2()->setListIndex(t);
-    EXPECT_EQ(odbcfilemaker::gmTable, QLatin1Char('"') + table + QLatin1Char('"'));
-    EXPECT_EQ(odbcfilemaker::gmrecordcount, 1);
+    EXPECT_EQ(odbcfilemaker::gmTable(), QLatin1Char('"') + table + QLatin1Char('"'));
+    EXPECT_EQ(odbcfilemaker::gmrecordcount(), 1);
     Q_EMIT w.nextBtn1()->Action();
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(w.result(), int(QDialog::Accepted));
-    odbcfilemaker::resetState();
+    // The connection lets go of the table before it goes.
+    odbcfilemaker::gmcc().reset();
+    odbcfilemaker::gmDB().reset();
     testutil::sqlite3(file, QStringLiteral("DROP TABLE %1;").arg(table));
 }

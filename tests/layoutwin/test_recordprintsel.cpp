@@ -31,7 +31,6 @@ class PrintSelection : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        excelimport::resetState();
         init::prefsdictionary.setValue(QStringLiteral("ignorecsvline"), false);
         init::prefolder = support.path();
         csv = dir.filePath(QStringLiteral("rows.csv"));
@@ -39,10 +38,6 @@ protected:
                                              "C3,wide,extra\r\n"));
         parselabels::editorDocument().source.iscsv = 1;
         parselabels::editorDocument().source.gdbstr = csv;
-    }
-    void TearDown() override
-    {
-        excelimport::resetState();
     }
     static QList<qint32> shownTags(recordPrintSel &w)
     {
@@ -176,10 +171,10 @@ TEST_F(PrintSelection, WhatPrintSelectedHandsBack)
 TEST_F(PrintSelection, WorkbookColumnsPastZAndPrintAll)
 {
     parselabels::editorDocument().source.iscsv = 2;
-    excelimport::celldata = std::make_shared<excelimport::CellMap>(
+    excelimport::celldata() = std::make_shared<excelimport::CellMap>(
         excelimport::CellMap{{"A1", "x"}, {"AA1", "3"}, {"A4", "y"}, {"AA4", "1"}});
-    excelimport::excelColCount = 27;
-    excelimport::excelmaxlines = 4;
+    excelimport::excelColCount() = 27;
+    excelimport::excelmaxlines() = 4;
     recordPrintSel w(parselabels::editorLayout());
     w.Event_Open();
     EXPECT_EQ(shownTags(w), QList<qint32>({1, 4}));
@@ -254,7 +249,7 @@ TEST_F(PrintSelection, OdbcTableRows)
     const QString table = QStringLiteral("sel%1").arg(QCoreApplication::applicationPid());
     testutil::sqlite3(file, QStringLiteral("CREATE TABLE %1(code TEXT, qty INTEGER); "
                                            "INSERT INTO %1 VALUES ('A', 1), ('', NULL), ('C', 3);").arg(table));
-    odbcfilemaker::gmsource = dsn;
+    odbcfilemaker::gmsource() = dsn;
     ASSERT_TRUE(odbcfilemaker::openodbcconnection(QStringLiteral("Admin"), QString()));
     odbcfilemaker::choosetable(table);
     parselabels::editorDocument().source.iscsv = 3;
@@ -264,6 +259,8 @@ TEST_F(PrintSelection, OdbcTableRows)
     EXPECT_EQ(w.model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("code"));
     EXPECT_EQ(shownTags(w), QList<qint32>({0, 2})); // the blank record is not listed
     EXPECT_EQ(w.model()->index(1, 1).data().toString(), QStringLiteral("3"));
-    odbcfilemaker::resetState();
+    // The connection lets go of the table before it goes.
+    odbcfilemaker::gmcc().reset();
+    odbcfilemaker::gmDB().reset();
     testutil::sqlite3(file, QStringLiteral("DROP TABLE %1;").arg(table));
 }

@@ -7,8 +7,8 @@
 #include "db/databaseutils.h"
 #include "db/schema.h"
 #include "layout/odbcsource.h"
+#include "support/cleanstate.h"
 #include "records/datastore.h"
-#include "support/cleansources.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -22,7 +22,6 @@ namespace {
 
 class OdbcPrint : public PrintTest {
 protected:
-    testutil::CleanDataSources sources;
 
     // The open layout printed to a PDF and to page images at 72 dpi: what
     // pdftotext reads of the PDF, and the pages of each.
@@ -66,7 +65,7 @@ TEST_F(OdbcPrint, EveryRowOfTheTablePrintsOnceToPdfAndPng)
     // Two labels a page.
     open(layout(QStringLiteral("Odbc Labels"), QStringLiteral("ODBC"), QString(),
                 {QStringLiteral("DBField(id)"), QStringLiteral("DBField(name)")}, 1, 2));
-    of::gmsource = dsn;
+    of::gmsource() = dsn;
     ASSERT_TRUE(of::openodbcconnection(QStringLiteral("Admin"), QString())) << rec.ui.messages().join('\n').toStdString();
     of::choosetable(table);
 

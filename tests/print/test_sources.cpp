@@ -8,7 +8,6 @@
 #include "db/schema.h"
 #include "layout/excelimport.h"
 #include "layout/odbcsource.h"
-#include "support/cleansources.h"
 #include "records/openlayout.h"
 
 #include <QCoreApplication>
@@ -40,7 +39,6 @@ wb.save(sys.argv[1])
 
 class Sources : public PrintTest {
 protected:
-    testutil::CleanDataSources sources;
     QString book()
     {
         const QString path = support.file(QStringLiteral("stock.xlsx"));
@@ -77,7 +75,7 @@ TEST_F(Sources, AWorkbookPrintsItsCellsThroughTheTool)
 
 TEST_F(Sources, AWorksheetsChosenRowsAndCopiesColumn)
 {
-    xi::excelfile = book();
+    xi::excelfile() = book();
     ASSERT_EQ(xi::selectworksheet(2), QString());
     open(layout(QStringLiteral("Sheet Export"), QStringLiteral("Excel"), QString(), {QStringLiteral("ExcelCell(A)")}));
     EXPECT_EQ(exportRun(), QByteArray("BK-001\rBK-002\rBK-003\r"));
@@ -88,8 +86,9 @@ TEST_F(Sources, AWorksheetsChosenRowsAndCopiesColumn)
     pl::editorDocument().source.csvRows.clear();
     pl::editorDocument().source.csvrepeat = -1;
 
-    // Without a loaded worksheet nothing is printed, and the user is told.
-    xi::resetState();
+    // Without a loaded worksheet nothing is printed, and the user is told
+    // (as when a CSV file was chosen after the workbook).
+    xi::celldata().reset();
     rec.ui.events.clear();
     EXPECT_EQ(exportRun(), QByteArray());
     EXPECT_EQ(rec.ui.messages(), QStringList{QStringLiteral("You need to choose an excel file")});
@@ -113,7 +112,7 @@ TEST_F(Sources, AnOdbcTablesRowsAndCopiesColumn)
     EXPECT_EQ(rec.ui.messages(), QStringList{QStringLiteral("You have not opened a connection to a database")});
     rec.ui.events.clear();
 
-    of::gmsource = dsn;
+    of::gmsource() = dsn;
     ASSERT_TRUE(of::openodbcconnection(QStringLiteral("Admin"), QString())) << rec.ui.messages().join('\n').toStdString();
     of::choosetable(table);
     EXPECT_EQ(exportRun(), QByteArray("A\rB\rC\r"));
@@ -131,9 +130,9 @@ TEST_F(Sources, AnOdbcTablesRowsAndCopiesColumn)
 // to itself: what the worksheet chooser set for the editor stays.
 TEST_F(Sources, EachLabelsCellCodesReadItsOwnRow)
 {
-    xi::excelfile = book();
+    xi::excelfile() = book();
     ASSERT_EQ(xi::selectworksheet(2), QString());
-    const int chosenRow = xi::excelline;
+    const int chosenRow = xi::excelline();
     open(layout(QStringLiteral("Sheet Cells"), QStringLiteral("Excel"), QString(),
                 {QStringLiteral("ExcelCell(A)"), QStringLiteral("ExcelCell(b)"), QStringLiteral("ExcelCell(B1)"),
                  QStringLiteral("\"#\"^ExcelCell(AB)"), QStringLiteral("ExcelCell(C)")}));
@@ -144,7 +143,7 @@ TEST_F(Sources, EachLabelsCellCodesReadItsOwnRow)
     EXPECT_EQ(exportRun(), QByteArray("BK-001,Drill,Drill,#2,\rBK-001,Drill,Drill,#2,\rBK-003,Ladder,Ladder,#1,\r"));
     pl::editorDocument().source.csvRows.clear();
     pl::editorDocument().source.csvrepeat = -1;
-    EXPECT_EQ(xi::excelline, chosenRow);
+    EXPECT_EQ(xi::excelline(), chosenRow);
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
     EXPECT_TRUE(pl::editorLayout().run.datafaults.isEmpty());
 }

@@ -21,7 +21,6 @@
 #include "state/enginestate.h"
 #include "records/openlayout.h"
 #include "state/runstate.h"
-#include "support/cleansources.h"
 #include "support/testutil.h"
 #include "ui/uiservice.h"
 #include "uicommon/ButtonBox.h"
@@ -166,7 +165,6 @@ protected:
     ui::ScopedRecordingUi rec;
     PageHost host;
     QTemporaryDir dir;
-    testutil::CleanDataSources sources;
 };
 
 } // namespace
@@ -388,7 +386,7 @@ TEST_F(DataEditors, WorksheetAndOdbcColumns)
                             nullptr, &err),
               0)
         << err.toStdString();
-    excelimport::excelfile = book;
+    excelimport::excelfile() = book;
     ASSERT_TRUE(excelimport::selectworksheet(1).isEmpty());
     openLayout(QStringLiteral("Excel"));
     sourceKind(&LabelManager::KorvaneLabelLayout::excelLabel);
@@ -414,7 +412,7 @@ TEST_F(DataEditors, WorksheetAndOdbcColumns)
         EXPECT_TRUE(shownRows(w).isEmpty());
         EXPECT_TRUE(messages().isEmpty());
     }
-    odbcfilemaker::gmsource = dsn;
+    odbcfilemaker::gmsource() = dsn;
     ASSERT_TRUE(odbcfilemaker::openodbcconnection(QString(), QString())) << messages().join('\n').toStdString();
     odbcfilemaker::choosetable(table);
     fieldDataEdit w;
@@ -428,7 +426,7 @@ TEST_F(DataEditors, WorksheetAndOdbcColumns)
     EXPECT_TRUE(shownRows(w).isEmpty());
     ASSERT_EQ(messages().size(), 1) << messages().join('\n').toStdString();
     EXPECT_TRUE(messages().first().startsWith(QStringLiteral("DB Error: "))) << messages().first().toStdString();
-    EXPECT_FALSE(odbcfilemaker::gmcc);
+    EXPECT_FALSE(odbcfilemaker::gmcc());
 }
 
 // OK: each check's message, the window staying and nothing written; typed

@@ -13,7 +13,6 @@
 #include "uicommon/uicommon.h"
 #include "state/dictionary.h"
 #include "state/runstate.h"
-#include "support/cleansources.h"
 #include "uitable/kinds.h"
 #include "records/openlayout.h"
 
@@ -236,7 +235,6 @@ protected:
     {
         return fieldOf(saved().value(line + HeaderLines), QStringLiteral("Data"));
     }
-    testutil::CleanDataSources sources;
     QTemporaryDir dir;
 };
 
@@ -318,7 +316,7 @@ TEST_F(Sources, OdbcListsTheTablesColumnsAndABadTableSaysSo)
     testutil::sqlite3(file, QStringLiteral("CREATE TABLE %1(Code TEXT, Price TEXT, \"Gr\u00f6\u00dfe\" TEXT); "
                                            "INSERT INTO %1 VALUES ('a', '1', 'x');")
                                 .arg(table));
-    odbcfilemaker::gmsource = dsn;
+    odbcfilemaker::gmsource() = dsn;
     ASSERT_TRUE(odbcfilemaker::openodbcconnection(QString(), QString())) << messages().join('\n').toStdString();
     odbcfilemaker::choosetable(table);
     openOn("*", "ODBC");
