@@ -5,6 +5,7 @@
 
 #include "layout/loader.h"
 #include "layout/render.h"
+#include "records/openlayout.h"
 #include "state/enginestate.h"
 #include "ui/uiservice.h"
 
@@ -372,11 +373,13 @@ void clearSelection()
 
 } // namespace
 
-ElementEdit &elementEdit()
-{
-    static ElementEdit edit;
-    return edit;
-}
+namespace {
+struct SelectedElement : EditorPart {
+    ElementEdit edit;
+};
+} // namespace
+
+ElementEdit &elementEdit() { return editorPart<SelectedElement>(EditorPartSlot::ElementEdit).edit; }
 
 EditorWindow &editorWindow()
 {

@@ -34,7 +34,8 @@ namespace parselabels {
 
 // The selected element as its line reads, and the drag under way. Which
 // element is selected, and whether a drag is under way (inmove), are the
-// editor's values (editor()); these are only read while one is.
+// editor's values (editor()); these are only read while one is. The label
+// editor keeps them (records/openlayout.h): a new editor selects nothing.
 struct ElementEdit {
     // Rotation, place and size (a barcode's printed width), data text, font
     // or symbology, size or scale, style, alignment, human-readable setting,

@@ -43,12 +43,13 @@ struct OpenLayout {
 // program's one (app/main.cpp); the test programs make one per test case.
 // What a library above keeps with the editor beside its layout: the data
 // file chosen for the layout (the loaded worksheet, layout/excelimport.h;
-// the ODBC connection and table, layout/odbcsource.h). Each is made on its
-// first use and goes with the editor.
+// the ODBC connection and table, layout/odbcsource.h) and the selected
+// element as the editing engine reads it (layout/editing.h). Each is made on
+// its first use and goes with the editor.
 struct EditorPart {
     virtual ~EditorPart() = default;
 };
-enum class EditorPartSlot { Worksheet, Odbc, Count };
+enum class EditorPartSlot { Worksheet, Odbc, ElementEdit, Count };
 
 class LabelEditor final : public LabelSession {
 public:

@@ -75,7 +75,6 @@ protected:
     {
         setEditorWindow(nullptr);
         inspector().install(nullptr);
-        elementEdit() = ElementEdit();
         LayoutTest::TearDown();
     }
     void open(const char *text)
@@ -564,7 +563,6 @@ TEST(FontPalette, TheCaretOrTheSelectionGivesTheLook)
         EXPECT_EQ(p.align, QLatin1String(c.align));
         EXPECT_EQ(elementEdit().galign, *c.align ? QLatin1String(c.align) : QLatin1String("Before"));
     }
-    elementEdit() = ElementEdit();
 }
 
 // The engine on a document of its own, parsed from a layout's text with no
@@ -573,11 +571,6 @@ TEST(FontPalette, TheCaretOrTheSelectionGivesTheLook)
 // empty.
 class EditingAlone : public LayoutTest {
 protected:
-    void TearDown() override
-    {
-        elementEdit() = ElementEdit();
-        LayoutTest::TearDown();
-    }
     static PagePoint at(double x, double y) { return {Millimetres(x), Millimetres(y)}; }
 };
 

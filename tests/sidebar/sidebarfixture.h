@@ -60,7 +60,6 @@ protected:
     void TearDown() override
     {
         parselabels::inspector().install(nullptr);
-        parselabels::elementEdit() = parselabels::ElementEdit();
         LayoutTest::TearDown();
     }
     // The layout opened in the editor, design mode, nothing selected.
