@@ -165,8 +165,6 @@ void chooseLayout(pl::OpenLayout &layout, int code, const QString &name)
     pl::editor().editmode = false;
     pl::editor().changes = false;
     pl::editor().inmove = 0;
-    // Rows chosen for an earlier layout are no rows of this one.
-    doc.source.csvRows.clear();
     // Looked up as a folder of this system's would: letter case aside when
     // no file has the exact name.
     const QString folder = pl::lpath2();

@@ -129,7 +129,7 @@ void print(pl::OpenLayout &layout)
             return;
         }
         doc.source.iscsv = sourceKind(*model);
-        if (pl::chooseRecordsToPrint(layout, &job.selection) == -1)
+        if (pl::chooseRecordsToPrint(layout, job.selection) == -1)
             return; // cancelled: nothing is printed
     }
     {
@@ -138,11 +138,8 @@ void print(pl::OpenLayout &layout)
         run.state().gthermal = 0;
         printrun::printerprintlabel(layout, run.state(), job, record);
     }
-    // The choice was for this print: left behind, it would limit the next
-    // run of any layout (the item label, a transaction document) to rows
-    // chosen from another source. So was the record picker's batch, as the
-    // thermal window's print takes it too.
-    doc.source.csvRows.clear();
+    // The record picker's batch was for this print, as the thermal window's
+    // print takes it too.
     if (mainwin::exists())
         mainwin::instance().globquant.clear();
 }
@@ -169,6 +166,7 @@ void printToThermalPrinter(pl::OpenLayout &layout)
     if (!needLayout(doc))
         return;
     int count = 0;
+    QList<int> rows;
     if (!doc.source.label_type.isEmpty() && doc.source.label_type.at(0) != 0) {
         const LabelManager::LayoutPtr model = LabelManager::CurrentLabelLayout(doc);
         if (!model || !hasThermalRows(*model)) {
@@ -176,14 +174,14 @@ void printToThermalPrinter(pl::OpenLayout &layout)
             return;
         }
         doc.source.iscsv = sourceKind(*model);
-        if (pl::chooseRecordsToPrint(layout) == -1)
+        if (pl::chooseRecordsToPrint(layout, rows) == -1)
             return; // cancelled: no window, nothing printed
-        count = int(doc.source.csvRows.size());
+        count = int(rows.size());
     }
     if (count == 0)
         count = 1;
     thermalwin::ThermalWin &w = thermalwin::ThermalWin::instance();
-    w.printsLayout(nullptr); // the layout being edited
+    w.printsLayout(nullptr, rows); // the layout being edited, the rows chosen
     w.ShowWithin(mainwin::exists() ? &mainwin::instance() : nullptr);
     if (mainwin::exists() && mainwin::instance().therwinopen == 1) {
         w.setText(QStringLiteral("labelnum(1)"), QString::number(count));

@@ -67,7 +67,6 @@ struct LayoutSource {
     QList<int> label_type = QList<int>(3, 0); // 0 the source kind, 1 the data editor's table
     int iscsv = 0;
     int csvopen = 0;
-    QList<int> csvRows;
     int csvrepeat = -1;
     QStringList relationships = QStringList(28);
     int serialnumbermode = 0;

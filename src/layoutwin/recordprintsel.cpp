@@ -289,7 +289,7 @@ bool recordPrintSel::eventFilter(QObject *watched, QEvent *event)
 
 namespace parselabels {
 
-int chooseRecordsToPrint(OpenLayout &layout, QList<int> *chosen)
+int chooseRecordsToPrint(OpenLayout &layout, QList<int> &chosen)
 {
     label::Document &doc = layout.doc;
     recordPrintSel w(layout, QApplication::activeWindow());
@@ -301,10 +301,7 @@ int chooseRecordsToPrint(OpenLayout &layout, QList<int> *chosen)
     if (w.retVal != -1) {
         QList<qint32> rows = w.retRows;
         std::sort(rows.begin(), rows.end());
-        if (chosen)
-            *chosen = QList<int>(rows.begin(), rows.end());
-        else
-            doc.source.csvRows = QList<int>(rows.begin(), rows.end());
+        chosen = QList<int>(rows.begin(), rows.end());
     }
     return w.retVal;
 }

@@ -92,9 +92,8 @@ private:
 
 namespace parselabels {
 // Shows the window modally over the active window and, unless it was
-// cancelled, hands the chosen tags (ascending) to chosen, the job the front
-// is building, or without one puts them into the layout's csvRows for a
-// print started later from another window. Returns the window's result (-1
-// cancelled, 1 or 2).
-int chooseRecordsToPrint(OpenLayout &layout, QList<int> *chosen = nullptr);
+// cancelled, hands the chosen tags (ascending) to chosen: the job the front
+// is building, or what it hands the window that prints later. Returns the
+// window's result (-1 cancelled, 1 or 2).
+int chooseRecordsToPrint(OpenLayout &layout, QList<int> &chosen);
 } // namespace parselabels

@@ -585,7 +585,6 @@ label::PrintJob jobFromEntries(const label::Document &doc, const pl::RecordSourc
 {
     label::PrintJob job;
     job.layoutFile = doc.file.labellayoutname;
-    job.selection = doc.source.csvRows;
     // The copies field: empty, below 1 or letters count as one copy.
     const QString copies = record.value(QStringLiteral("copies")).trimmed();
     const double count = copies.isEmpty() ? 1 : pl::cdblg(copies);

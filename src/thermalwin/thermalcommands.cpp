@@ -101,7 +101,7 @@ void ThermalWin::PushButton10_Action()
         // scale and copy count.
         parselabels::RunScope run(layout.run);
         run.state().gthermal = 2;
-        printRun().thermalprintlabel(layout, run.state(), 0);
+        printRun().thermalprintlabel(layout, run.state(), 0, m_rows);
     }
     savethermsettings();
     if (MainSide *m = mainSide())

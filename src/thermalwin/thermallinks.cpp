@@ -37,7 +37,8 @@ void setPrintRun(PrintRun *run) { printRunSlot().install(run); }
 
 PrintRun &printRun() { return printRunSlot().get(); }
 
-void NotBuiltThermalPrintRun::thermalprintlabel(parselabels::OpenLayout &layout, parselabels::RunState &from, int mode)
+void NotBuiltThermalPrintRun::thermalprintlabel(parselabels::OpenLayout &layout, parselabels::RunState &from, int mode,
+                                                const QList<int> &)
 {
     using namespace ThermalPrinter;
     parselabels::RunScope run(from);

@@ -35,11 +35,13 @@ MainSide *mainSide();
 // The thermal print run: prints the layout it is given on the chosen
 // thermal printer, reading the window's live settings (mode 0: one bitmap
 // per label). Its run starts from the state given (the window's own run,
-// with its thermal mode).
+// with its thermal mode); rows are the records chosen for it before the
+// window opened (none: every record).
 class PrintRun {
 public:
     virtual ~PrintRun() = default;
-    virtual void thermalprintlabel(parselabels::OpenLayout &layout, parselabels::RunState &run, int mode) = 0;
+    virtual void thermalprintlabel(parselabels::OpenLayout &layout, parselabels::RunState &run, int mode,
+                                   const QList<int> &rows = {}) = 0;
 };
 
 // The window's print run while none is installed (start-up installs the
@@ -50,7 +52,8 @@ public:
 class NotBuiltThermalPrintRun : public PrintRun {
 public:
     using PrintRun::thermalprintlabel;
-    void thermalprintlabel(parselabels::OpenLayout &layout, parselabels::RunState &run, int mode) override;
+    void thermalprintlabel(parselabels::OpenLayout &layout, parselabels::RunState &run, int mode,
+                           const QList<int> &rows = {}) override;
 };
 
 // The thermal print run of the layout given: a label picture sized from
@@ -68,7 +71,8 @@ public:
 class LayoutThermalPrintRun : public PrintRun {
 public:
     using PrintRun::thermalprintlabel;
-    void thermalprintlabel(parselabels::OpenLayout &layout, parselabels::RunState &run, int mode) override;
+    void thermalprintlabel(parselabels::OpenLayout &layout, parselabels::RunState &run, int mode,
+                           const QList<int> &rows = {}) override;
 };
 
 // nullptr restores the stand-in.

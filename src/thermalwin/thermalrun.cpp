@@ -110,7 +110,8 @@ private:
 
 } // namespace
 
-void LayoutThermalPrintRun::thermalprintlabel(pl::OpenLayout &layout, pl::RunState &from, int mode)
+void LayoutThermalPrintRun::thermalprintlabel(pl::OpenLayout &layout, pl::RunState &from, int mode,
+                                              const QList<int> &rows)
 {
     using namespace ThermalPrinter;
     // The run: its output kind and scale, and the copy counts its labels
@@ -124,9 +125,6 @@ void LayoutThermalPrintRun::thermalprintlabel(pl::OpenLayout &layout, pl::RunSta
             closeport(); // a run that failed hands nothing to the queue
         layout.doc.lmarg = lengths::Dots(0);
         layout.doc.tmarg = lengths::Dots(0);
-        // The rows chosen for this print: left behind they would limit the
-        // next run of any layout to rows of another source.
-        layout.doc.source.csvRows.clear();
     });
     try {
         // The resolution picks the dots a millimetre and the drawing scale
@@ -169,7 +167,8 @@ void LayoutThermalPrintRun::thermalprintlabel(pl::OpenLayout &layout, pl::RunSta
         LabelPages pages(painter, run.state());
         // The rows chosen before the window opened, and the record picker's
         // quantity list: the job's answers, taken as the print starts.
-        const label::PrintJob job = printrun::jobFromEntries(layout.doc, pl::shownRecord());
+        label::PrintJob job = printrun::jobFromEntries(layout.doc, pl::shownRecord());
+        job.selection = rows;
         // One pass of the print run; its last label is not followed by a
         // next page, so it is ended here.
         auto pass = [&](const label::PrintJob &each) {

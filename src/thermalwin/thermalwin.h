@@ -77,7 +77,14 @@ public:
     // for this print (the shown record's label), or nullptr for the layout
     // open in the label editor. Each opener says which before it shows the
     // window.
-    void printsLayout(parselabels::OpenLayout *layout) { m_layout = layout; }
+    // The layout the window's Print prints (nullptr: the editor's) and the
+    // records chosen for it before the window opened (none: every record).
+    void printsLayout(parselabels::OpenLayout *layout, QList<int> rows = {})
+    {
+        m_layout = layout;
+        m_rows = std::move(rows);
+    }
+    const QList<int> &printedRows() const { return m_rows; }
     parselabels::OpenLayout *printedLayout() const { return m_layout; }
 
     QWidget *content() const override { return const_cast<ThermalWin *>(this); }
@@ -168,6 +175,7 @@ private:
     void appendPrintLog();
 
     parselabels::OpenLayout *m_layout = nullptr; // nullptr: the editor's
+    QList<int> m_rows;
 
     QHash<QString, QPointer<QObject>> m_live; // name → control holding a setting
     // Each setting's text, kept by its field's textChanged (every change,

@@ -993,8 +993,6 @@ TEST_F(EditorPrint, TheAnswersTypedOnTheLayoutPageAreWhatPrints)
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
     EXPECT_EQ(wordsByLabel(queue.nextJob(), dir.filePath("chosen.pdf")),
               "2,1: Name of C\n2,2: Name of C\n3,1: Name of D\n3,2: Name of D");
-    // The choice was this print's: the next print asks again.
-    EXPECT_TRUE(pl::editorDocument().source.csvRows.isEmpty());
 
     // A serial range ("*"), numbered from the list's first value to its
     // second, from the first label on.

@@ -187,18 +187,14 @@ TEST_F(LayoutEditing, ALayoutThatCannotBeWrittenKeepsEditModeAndTheOldFile)
     EXPECT_TRUE(item(3).startsWith("<Rectangle|X=3.|")) << item(3);
 }
 
-TEST_F(LayoutEditing, PrintWithoutRowsSaysSoAndALayoutChoiceForgetsChosenRows)
+TEST_F(LayoutEditing, PrintWithoutRowsSaysSo)
 {
     rec.ui.answers = {ui::Answer::No};
     app::runLayoutOption(QStringLiteral("Save Layout"));
     rec.ui.clear();
     // The layout's query names no record: its data source has no rows.
-    pl::editorDocument().source.csvRows = {3, 1};
     EXPECT_TRUE(app::runLayoutCommand(QStringLiteral("Print")));
     EXPECT_EQ(rec.ui.messages(), QStringList{"No data found."});
-    EXPECT_EQ(pl::editorDocument().source.csvRows, (QList<int>{3, 1}));
-    ASSERT_TRUE(app::runLayoutChoice(34, QStringLiteral("Shelf")));
-    EXPECT_TRUE(pl::editorDocument().source.csvRows.isEmpty());
 }
 
 // Under an X server: another program reads the element Copy left on the

@@ -10,6 +10,7 @@
 #include "app/partlinks.h"
 #include "state/enginestate.h"
 #include "layout/loader.h"
+#include "layout/recordsource.h"
 #include "layoutwin/recordprintsel.h"
 #include "pickers/listwindow.h"
 #include "print/printrun.h"
@@ -77,7 +78,6 @@ protected:
         }
         datastore::gsearch.clear();
         pl::editorDocument().source.zOrderBy.clear();
-        pl::editorDocument().source.csvRows.clear();
         printrun::setDialogs(nullptr);
         Databases::TearDown();
     }
@@ -114,15 +114,24 @@ protected:
     }
     // The layout opened as the program opens it and exported by the
     // installed print run: one id a line.
-    QStringList printed(bool open = true)
+    // The rows given are those chosen for the export job (none: every row).
+    QStringList printed(bool open = true, const QList<int> &rows = {})
     {
         if (open) {
             pl::SetLabelLayoutName(pl::editorDocument(), nullptr, layout);
             pl::loadtemplate(pl::editorLayout(), pl::editorLayout().run, layout, false);
         }
         QFile::remove(dialogs.file);
-        QString query;
-        printrun::run(pl::editorLayout(), pl::editorLayout().run, nullptr, query, -2, 0, 0);
+        if (rows.isEmpty()) {
+            QString query;
+            printrun::run(pl::editorLayout(), pl::editorLayout().run, nullptr, query, -2, 0, 0);
+        } else {
+            label::PrintJob job = printrun::jobFromEntries(pl::editorDocument(), parselabels::shownRecord());
+            job.selection = rows;
+            job.target.kind = label::PrintTarget::Kind::CommaExport;
+            job.target.path = dialogs.file;
+            printrun::showFaults(printrun::printJob(pl::editorLayout(), job));
+        }
         QStringList ids = QString::fromUtf8(testutil::readFile(dialogs.file)).split('\r', Qt::SkipEmptyParts);
         for (QString &id : ids)
             id = id.trimmed();
@@ -174,9 +183,7 @@ TEST_P(PickSearch, TheSelectionWindowListsTheStatementThePrintReads)
                                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         w.printBtn_Action();
         ASSERT_EQ(w.retVal, 1);
-        pl::editorDocument().source.csvRows = QList<int>(w.retRows.begin(), w.retRows.end());
-        out = printed(false);
-        pl::editorDocument().source.csvRows.clear();
+        out = printed(false, QList<int>(w.retRows.begin(), w.retRows.end()));
     };
 
     // A search: the picker's.

@@ -55,6 +55,7 @@
 #include "support/mailserver.h"
 #include "wiredpages.h"
 #include "records/userlist.h"
+#include "thermal/thermalprinter.h"
 #include "thermalinstall/installwindow.h"
 #include "thermalwin/thermallinks.h"
 #include "thermalwin/thermalwin.h"
@@ -1601,8 +1602,19 @@ TEST_F(WiredPrinting, ThermalPrintCountsTheChosenRowsAndThePageSetUpIsKept)
     app::menuparts()->doeditlayouts(32, QStringLiteral("Print To Thermal Printer"));
     ASSERT_TRUE(thermalwin::ThermalWin::exists());
     EXPECT_EQ(ThermalPrinter::setting("labelnum(1)"), "3");
-    EXPECT_EQ(parselabels::editorDocument().source.csvRows.size(), 3);
-    thermalwin::ThermalWin::instance().close();
+    // The window's Print prints the rows chosen, one label each.
+    {
+        thermalwin::ThermalWin &t = thermalwin::ThermalWin::instance();
+        ThermalPrinter::gport = "hxraw";
+        t.setText("make", "Zebra ZPL");
+        t.setText("resolution", "203");
+        t.setText("copies", "1");
+        QTest::mouseClick(t.button("PushButton10"), Qt::LeftButton, {}, QPoint(5, 5));
+        const QByteArray job = queue.nextJob();
+        EXPECT_EQ(job.count("^PQ"), 3) << job.left(200).toStdString();
+    }
+    if (thermalwin::ThermalWin::exists())
+        thermalwin::ThermalWin::instance().close();
     // The page prints go to the raw queue without their dialog.
     printOnTheRawQueue();
 

@@ -204,7 +204,9 @@ TEST_F(PrintSelection, LayoutWithoutRecordsEndsTheChoice)
         std::make_shared<LabelManager::KorvaneLabelLayout>(
             parselabels::editorLayout(), parselabels::editorLayout().run, LabelManager::LayoutFile{},
             QStringLiteral("<Label|T=0|L=0|A=1|D=1|W=50|H=25||nosuchdb|PW=50|PH=25|>\r<Headings=S|Id|>\r"), false));
-    EXPECT_EQ(parselabels::chooseRecordsToPrint(parselabels::editorLayout()), -1);
+    QList<int> chosen{7};
+    EXPECT_EQ(parselabels::chooseRecordsToPrint(parselabels::editorLayout(), chosen), -1);
+    EXPECT_EQ(chosen, QList<int>{7}); // a choice that ended hands nothing back
     EXPECT_EQ(messages(), QStringList{QStringLiteral("There is no data for your query")});
     LabelManager::setCurrentLabelLayout(parselabels::editorDocument(), nullptr);
 }

@@ -84,12 +84,22 @@ protected:
         return path;
     }
     // One export run of the open layout into a file; its bytes.
-    QByteArray exportRun(int mode = -2)
+    // The rows given are those chosen for the job, which the front hands
+    // it (none: every row, as the page's export asks for its file).
+    QByteArray exportRun(int mode = -2, const QList<int> &rows = {})
     {
         answers.file = support.file(mode == -4 ? QStringLiteral("out.tab") : QStringLiteral("out.csv"));
         QFile::remove(answers.file);
-        QString query;
-        printrun::run(parselabels::editorLayout(), parselabels::editorLayout().run, nullptr, query, mode, 0, 0);
+        if (rows.isEmpty()) {
+            QString query;
+            printrun::run(parselabels::editorLayout(), parselabels::editorLayout().run, nullptr, query, mode, 0, 0);
+        } else {
+            label::PrintJob job = printrun::jobFromEntries(parselabels::editorDocument(), parselabels::shownRecord());
+            job.selection = rows;
+            job.target.kind = mode == -4 ? label::PrintTarget::Kind::TabExport : label::PrintTarget::Kind::CommaExport;
+            job.target.path = answers.file;
+            printrun::showFaults(printrun::printJob(parselabels::editorLayout(), job));
+        }
         return testutil::readFile(answers.file);
     }
 

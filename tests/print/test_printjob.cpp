@@ -176,14 +176,13 @@ TEST_F(PrintJobTest, AJobPrintsItsOwnRecordsCopiesStartAndSerialStart)
                                  QStringLiteral("§N.5..99.1.4§")},
                                 3, 2);
     open(path);
-    // What the shared places hold: the page's copies and start entries, a
-    // record choice of another print, the layout's first number and end.
+    // What the shared places hold: the page's copies and start entries, the
+    // layout's first number and end.
     pl::RecordSource page(0);
     page.set(QStringLiteral("copies"), QStringLiteral("5"));
     page.set(QStringLiteral("entry0"), QStringLiteral("3"));
     page.set(QStringLiteral("entry1"), QStringLiteral("2"));
     const pl::RecordScope handed(page);
-    pl::editorDocument().source.csvRows = {0, 4};
     pl::editorDocument().printFields.customFldLst = {{QStringLiteral("First"), QStringLiteral("7")},
                                                 {QStringLiteral("Last"), QStringLiteral("9999")}};
     page.set(QStringLiteral("batch"), QStringLiteral("R9,3\r"));
@@ -217,7 +216,6 @@ TEST_F(PrintJobTest, AJobPrintsItsOwnRecordsCopiesStartAndSerialStart)
     EXPECT_TRUE(QString::fromUtf8(testutil::readFile(path)).contains(QStringLiteral("N.9..99.1.4")))
         << testutil::readFile(path).toStdString();
     // The shared answers are as they were: the job read none of them.
-    EXPECT_EQ(pl::editorDocument().source.csvRows, (QList<int>{0, 4}));
     EXPECT_EQ(pl::editorDocument().printFields.customFldLst.value(0).value(1), QStringLiteral("7"));
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
 }

@@ -92,11 +92,9 @@ TEST_F(Run, TheChosenRowsPrintWithTheirCopiesColumn)
     open(layout(QStringLiteral("Rows"), data, QString(), {QStringLiteral("~CSV Column Item 1~")}));
     // Rows 1, 3 and 4 chosen, the copies in column 2: 0 and a missing
     // value count as one copy.
-    pl::editorDocument().source.csvRows = {1, 3, 4};
     pl::editorDocument().source.csvrepeat = 2;
-    EXPECT_EQ(exportRun(), QByteArray("R1\rR1\rR3\rR4\r"));
+    EXPECT_EQ(exportRun(-2, {1, 3, 4}), QByteArray("R1\rR1\rR3\rR4\r"));
     // Without a choice every row, each once.
-    pl::editorDocument().source.csvRows.clear();
     pl::editorDocument().source.csvrepeat = -1;
     EXPECT_EQ(exportRun(), QByteArray("R0\rR1\rR2\rR3\rR4\r"));
 }

@@ -80,10 +80,8 @@ TEST_F(Sources, AWorksheetsChosenRowsAndCopiesColumn)
     open(layout(QStringLiteral("Sheet Export"), QStringLiteral("Excel"), QString(), {QStringLiteral("ExcelCell(A)")}));
     EXPECT_EQ(exportRun(), QByteArray("BK-001\rBK-002\rBK-003\r"));
     // Rows 1 and 2 chosen (tags are sheet rows), copies in AB: 2, and 0 read as 1.
-    pl::editorDocument().source.csvRows = {1, 2};
     pl::editorDocument().source.csvrepeat = 28;
-    EXPECT_EQ(exportRun(), QByteArray("BK-001\rBK-001\rBK-002\r"));
-    pl::editorDocument().source.csvRows.clear();
+    EXPECT_EQ(exportRun(-2, {1, 2}), QByteArray("BK-001\rBK-001\rBK-002\r"));
     pl::editorDocument().source.csvrepeat = -1;
 
     // Without a loaded worksheet nothing is printed, and the user is told
@@ -117,9 +115,8 @@ TEST_F(Sources, AnOdbcTablesRowsAndCopiesColumn)
     of::choosetable(table);
     EXPECT_EQ(exportRun(), QByteArray("A\rB\rC\r"));
     // Rows 0 and 2 chosen (tags count from 0), copies in column 2.
-    pl::editorDocument().source.csvRows = {0, 2};
     pl::editorDocument().source.csvrepeat = 2;
-    EXPECT_EQ(exportRun(), QByteArray("A\rC\rC\rC\r"));
+    EXPECT_EQ(exportRun(-2, {0, 2}), QByteArray("A\rC\rC\rC\r"));
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
     testutil::sqlite3(file, QStringLiteral("DROP TABLE %1;").arg(table));
 }
@@ -138,10 +135,8 @@ TEST_F(Sources, EachLabelsCellCodesReadItsOwnRow)
                  QStringLiteral("\"#\"^ExcelCell(AB)"), QStringLiteral("ExcelCell(C)")}));
     EXPECT_EQ(exportRun(), QByteArray("BK-001,Drill,Drill,#2,\rBK-002,Saw,Saw,#0,\rBK-003,Ladder,Ladder,#1,\r"));
     // Chosen rows read their own cells, the copies column counted per row.
-    pl::editorDocument().source.csvRows = {1, 3};
     pl::editorDocument().source.csvrepeat = 28;
-    EXPECT_EQ(exportRun(), QByteArray("BK-001,Drill,Drill,#2,\rBK-001,Drill,Drill,#2,\rBK-003,Ladder,Ladder,#1,\r"));
-    pl::editorDocument().source.csvRows.clear();
+    EXPECT_EQ(exportRun(-2, {1, 3}), QByteArray("BK-001,Drill,Drill,#2,\rBK-001,Drill,Drill,#2,\rBK-003,Ladder,Ladder,#1,\r"));
     pl::editorDocument().source.csvrepeat = -1;
     EXPECT_EQ(xi::excelline(), chosenRow);
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
@@ -160,9 +155,7 @@ TEST_F(Sources, CsvColumnCodesReadTheRowPrinted)
                 {QStringLiteral("~CSV Column Item 1~"), QStringLiteral("~CSV Column Item 2~"),
                  QStringLiteral("\"#\"^~CSV Column Item 3~")}));
     EXPECT_EQ(exportRun(), QByteArray("R1,a,#x\rR2,,#\rR3,c,#\r"));
-    pl::editorDocument().source.csvRows = {1, 2};
-    EXPECT_EQ(exportRun(), QByteArray("R2,,#\rR3,c,#\r"));
-    pl::editorDocument().source.csvRows.clear();
+    EXPECT_EQ(exportRun(-2, {1, 2}), QByteArray("R2,,#\rR3,c,#\r"));
 
     datastore::server = 0;
     du::createnewdb(init::itemsbase);
