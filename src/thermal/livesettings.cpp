@@ -1,6 +1,8 @@
 #include "thermal/livesettings.h"
 #include "thermal/thermalprinter.h"
 
+#include <iterator>
+
 namespace ThermalPrinter {
 
 namespace {
@@ -67,16 +69,27 @@ QString StandInThermalWin::text(const QString &control) const { return m_texts.v
 
 QString StandInThermalWin::text(const char *control) const
 {
-    Kept &k = m_kept[(quint64(reinterpret_cast<quintptr>(control)) * 0x9E3779B97F4A7C15ull) >> 58];
-    // The address alone could be another name's (a buffer used again):
-    // the name is compared too.
-    if (k.key != control || k.version != m_version || qstrcmp(k.name.constData(), control) != 0) {
-        k.key = control;
-        k.name = QByteArray(control);
-        k.value = m_texts.value(QString::fromLatin1(control));
-        k.version = m_version;
+    // Open addressing on the address, as the window finds its reads: a name
+    // met at a slot taken by another address goes on to the next slot (one
+    // slot an address, two names whose addresses met in it read afresh at
+    // every read, each time looked up and copied).
+    const size_t n = std::size(m_kept);
+    size_t i = size_t((quint64(reinterpret_cast<quintptr>(control)) * 0x9E3779B97F4A7C15ull) >> 57) % n;
+    for (size_t probes = 0; probes < n; ++probes, i = (i + 1) % n) {
+        Kept &k = m_kept[i];
+        // The address alone could be another name's (a buffer used again):
+        // the name is compared too.
+        if (k.key == control && k.version == m_version && qstrcmp(k.name.constData(), control) == 0)
+            return k.value;
+        if (!k.key || k.key == control) {
+            k.key = control;
+            k.name = QByteArray(control);
+            k.value = m_texts.value(QString::fromLatin1(control));
+            k.version = m_version;
+            return k.value;
+        }
     }
-    return k.value;
+    return m_texts.value(QString::fromLatin1(control));
 }
 
 void StandInThermalWin::setText(const QString &control, const QString &value)

@@ -48,7 +48,7 @@ private:
         QString value;
         quint64 version = 0;
     };
-    mutable Kept m_kept[64];
+    mutable Kept m_kept[128];
     quint64 m_version = 1;
 };
 

@@ -10,33 +10,24 @@ void dplJob(const CanvasInput &in, LabelJob &job)
     const LabelBitmap &bits = *in.blue;
     const double hundredths = convertFromMeas(val(setting("FeedLength")), 4);
     const bool cutterUsed = val(setting("cutter")) > 0;
-    const QByteArray stx("\x02"), soh("\x01");
 
+    // Each line's parts appended in place, the control characters written
+    // into the literals (joined as strings of their own, STX + "n" and the
+    // like, every line cost an allocation).
     QByteArray head;
     head.reserve(256);
-    auto line = [&head](QByteArrayView text) { head.append(text).append('\r'); };
-    line(stx + "n");
-    line(stx + "M" + latin1(convertlength(QStringLiteral("9999"), 4)));
-    line(stx + "O0220");
-    if (cutterUsed) {
-        line(stx + "V1");
-        line(stx + "f295");
-    } else {
-        line(stx + "V0");
-    }
-    line(stx + "SG");
-    line(soh + "D");
+    head.append("\x02" "n\r\x02" "M9999\r");
+    head.append("\x02" "O0220\r");
+    head.append(cutterUsed ? QByteArrayView("\x02" "V1\r\x02" "f295\r") : QByteArrayView("\x02" "V0\r"));
+    head.append("\x02" "SG\r\x01" "D\r");
     const QString sensing = setting("sensing");
-    if (same(sensing, "Plain Paper")) {
-        line(stx + "c" + fixedField(hundredths, 4));
-    } else if (same(sensing, "Mark")) {
-        line(stx + "c0000");
-        line(stx + "r");
-    } else {
-        line(stx + "c0000");
-        line(stx + "e");
-    }
-    line(stx + "ICPgfx1");
+    if (same(sensing, "Plain Paper"))
+        head.append("\x02" "c").append(fixedField(hundredths, 4)).append('\r');
+    else if (same(sensing, "Mark"))
+        head.append("\x02" "c0000\r\x02" "r\r");
+    else
+        head.append("\x02" "c0000\r\x02" "e\r");
+    head.append("\x02" "ICPgfx1\r");
     job.spool(head);
 
     const int padded = pcxPaddedWidth(bits.width());
@@ -45,23 +36,16 @@ void dplJob(const CanvasInput &in, LabelJob &job)
 
     QByteArray format;
     format.reserve(256);
-    auto fline = [&format](QByteArrayView text) { format.append(text).append('\r'); };
-    fline(QByteArray());
-    fline(stx + "L");
-    fline("H" + latin1(convertlength(setting("density").trimmed(), 2)));
-    fline("D11");
-    fline("P" + latin1(convertspeed(setting("prspeed"))));
-    fline("pE");
-    fline("S" + latin1(convertspeed(setting("prspeed"))));
+    const QByteArray speed = latin1(convertspeed(setting("prspeed")));
+    format.append("\r\x02" "L\rH").append(latin1(convertlength(setting("density").trimmed(), 2))).append('\r');
+    format.append("D11\rP").append(speed).append("\rpE\rS").append(speed).append('\r');
     if (cutterUsed)
-        fline(":" + latin1(convertlength(setting("cutter").trimmed(), 4)));
-    fline("A2");
-    fline(same(setting("make"), "Argox PPLA") ? "1Y1100000010000gfx1" : "1Y1100000000000gfx1");
+        format.append(':').append(latin1(convertlength(setting("cutter").trimmed(), 4))).append('\r');
+    format.append("A2\r");
+    format.append(same(setting("make"), "Argox PPLA") ? "1Y1100000010000gfx1\r" : "1Y1100000000000gfx1\r");
     // A count above 9999 goes out as 9999, not as its last four digits.
-    fline("Q" + fixedField(copyCount(in.copies), 4));
-    fline("E");
-    fline(stx + "xCGgfx1");
-    fline(stx + "zC");
+    format.append('Q').append(fixedField(copyCount(in.copies), 4)).append('\r');
+    format.append("E\r\x02" "xCGgfx1\r\x02" "zC\r");
     job.spool(format);
 }
 

@@ -30,6 +30,43 @@ private:
     QByteArray m_w;
 };
 
+// The writes that no setting changes, or that one setting picks whole, as
+// text kept in the program: a label's job takes them without forming them
+// line by line (that was most of a label's fixed cost).
+#define HX_FILE_LINE(text) "PRINT#1,\"" text "\"\r\n"
+
+// The set-up file opened.
+const QByteArray kOpening = QByteArrayLiteral("'Vozazev:2.1:DP\r\n"
+                                              "INPUT OFF\r\n"
+                                              "VERBOFF\r\n"
+                                              "INPUT ON\r\n"
+                                              "SYSVAR(48) = 0\r\n"
+                                              "ERROR 15,\"FONT NOT FOUND\"\r\n"
+                                              "ERROR 18,\"DISK FULL\"\r\n"
+                                              "ERROR 26,\"PARAMETER TOO LARGE\"\r\n"
+                                              "ERROR 27,\"PARAMETER TOO SMALL\"\r\n"
+                                              "ERROR 37,\"CUTTER DEVICE NOT FOUND\"\r\n"
+                                              "ERROR 1003,\"FIELD OUT OF LABEL\"\r\n"
+                                              "SYSVAR(35)=0\r\n"
+                                              "OPEN\"tmp:setup.sys\"FOR OUTPUT AS #1\r\n"
+                                              "PRINT #1,\"Printing,Media,Print Area,Media Margin (X),0\"\r\n");
+
+// The print method for the "type" setting, then the quality lines.
+#define HX_QUALITY                                                                                                 \
+    HX_FILE_LINE("Printing,Print Quality,Media Sensitivity,Medium")                                                \
+    HX_FILE_LINE("Printing,Media,LTS Sensitivity Level,0")
+const QByteArray kDirectThermal =
+    QByteArrayLiteral(HX_FILE_LINE("Printing,Media,Print Method,No Ribbon (DT)") HX_QUALITY);
+const QByteArray kThermalTransfer = QByteArrayLiteral(HX_FILE_LINE("MEDIA,PAPER TYPE,TRANSFER") HX_FILE_LINE(
+    "MEDIA,PAPER TYPE,TRANSFER,RIBBON CONSTANT,95") HX_FILE_LINE("MEDIA,PAPER TYPE,TRANSFER,RIBBON FACTOR,15") HX_QUALITY);
+const QByteArray kOtherType = QByteArrayLiteral(HX_QUALITY);
+
+// The media type for the "sensing" setting, then the start and stop.
+#define HX_ADJUST HX_FILE_LINE("Printing,Media,Start Adjust,-124") HX_FILE_LINE("Printing,Media,Stop Adjust,0")
+const QByteArray kPlainPaper = QByteArrayLiteral(HX_FILE_LINE("MEDIA,MEDIA TYPE,FIX LENGTH STRIP") HX_ADJUST);
+const QByteArray kMark = QByteArrayLiteral(HX_FILE_LINE("MEDIA,MEDIA TYPE,TICKET (w MARK)") HX_ADJUST);
+const QByteArray kGaps = QByteArrayLiteral(HX_FILE_LINE("Printing,Media,Media Type,Media With Gaps") HX_ADJUST);
+
 } // namespace
 
 void intermecJob(const CanvasInput &in, LabelJob &job)
@@ -39,44 +76,15 @@ void intermecJob(const CanvasInput &in, LabelJob &job)
     auto line = [&w](QByteArrayView text) { w.line(text); };
     auto file = [&w](QByteArrayView text) { w.file(text); };
 
-    line("'Vozazev:2.1:DP");
-    line("INPUT OFF");
-    line("VERBOFF");
-    line("INPUT ON");
-    line("SYSVAR(48) = 0");
-    line("ERROR 15,\"FONT NOT FOUND\"");
-    line("ERROR 18,\"DISK FULL\"");
-    line("ERROR 26,\"PARAMETER TOO LARGE\"");
-    line("ERROR 27,\"PARAMETER TOO SMALL\"");
-    line("ERROR 37,\"CUTTER DEVICE NOT FOUND\"");
-    line("ERROR 1003,\"FIELD OUT OF LABEL\"");
-    line("SYSVAR(35)=0");
-    line("OPEN\"tmp:setup.sys\"FOR OUTPUT AS #1");
-    line("PRINT #1,\"Printing,Media,Print Area,Media Margin (X),0\"");
-    job.spool(w.take());
+    job.spool(kOpening);
 
     const QString type = setting("type");
-    if (same(type, "Direct Thermal")) {
-        file("Printing,Media,Print Method,No Ribbon (DT)");
-    } else if (same(type, "Thermal Transfer")) {
-        file("MEDIA,PAPER TYPE,TRANSFER");
-        file("MEDIA,PAPER TYPE,TRANSFER,RIBBON CONSTANT,95");
-        file("MEDIA,PAPER TYPE,TRANSFER,RIBBON FACTOR,15");
-    }
-    file("Printing,Print Quality,Media Sensitivity,Medium");
-    file("Printing,Media,LTS Sensitivity Level,0");
-    job.spool(w.take());
+    job.spool(same(type, "Direct Thermal")     ? kDirectThermal
+              : same(type, "Thermal Transfer") ? kThermalTransfer
+                                               : kOtherType);
 
     const QString sensing = setting("sensing");
-    if (same(sensing, "Plain Paper"))
-        file("MEDIA,MEDIA TYPE,FIX LENGTH STRIP");
-    else if (same(sensing, "Mark"))
-        file("MEDIA,MEDIA TYPE,TICKET (w MARK)");
-    else
-        file("Printing,Media,Media Type,Media With Gaps");
-    file("Printing,Media,Start Adjust,-124");
-    file("Printing,Media,Stop Adjust,0");
-    job.spool(w.take());
+    job.spool(same(sensing, "Plain Paper") ? kPlainPaper : same(sensing, "Mark") ? kMark : kGaps);
 
     file("Printing,Media,Print Area,Media Width," + latin1(num(mmToDots(setting("width1")))));
     file("Printing,Media,Print Area,Media Length," + latin1(num(mmToDots(setting("FeedLength")))));

@@ -27,20 +27,17 @@ void zplJob(const CanvasInput &in, LabelJob &job)
     if (own) {
         head += same(setting("type"), "Direct Thermal") ? "^MTD\r" : "^MTT\r";
         const QString speed = setting("prspeed");
-        if (speed != QLatin1String("0") && !same(speed, "Ignore"))
-            line(latin1("^PR" + speed + "," + speed + "," + speed));
-        line(QByteArrayLiteral("^SZ2"));
-        line(latin1("~SD" + darkness));
+        if (speed != QLatin1String("0") && !same(speed, "Ignore")) {
+            const QByteArray s = latin1(speed);
+            head.append("^PR").append(s).append(',').append(s).append(',').append(s).append("\r\n");
+        }
+        head.append("^SZ2\r\n~SD").append(latin1(darkness)).append("\r\n");
     }
-    line(QByteArrayLiteral("^JMA"));
-    line(QByteArrayLiteral("^MCY"));
-    line(QByteArrayLiteral("^PMN"));
-    line("^PW" + QByteArray::number(widthDots));
+    head.append("^JMA\r\n^MCY\r\n^PMN\r\n^PW").append(QByteArray::number(widthDots)).append("\r\n");
     if (own) {
         const QString sensing = setting("sensing");
         if (same(sensing, "Plain Paper")) {
-            line("^LL" + QByteArray::number(lengthDots));
-            line(QByteArrayLiteral("^MNN"));
+            head.append("^LL").append(QByteArray::number(lengthDots)).append("\r\n^MNN\r\n");
             const double tear = val(setting("barbell"));
             if (tear != 0) {
                 const int dots = std::min(120, whole(convertFromMeas(tear, 2)));
@@ -70,11 +67,8 @@ void zplJob(const CanvasInput &in, LabelJob &job)
         else
             line(val(setting("cutter")) > 0 ? QByteArrayLiteral("^MMC") : QByteArrayLiteral("^MMT"));
     }
-    line(QByteArrayLiteral("^JZY"));
-    line(QByteArrayLiteral("^LH0,0"));
-    line(QByteArrayLiteral("^LRN"));
-    line(QByteArrayLiteral("^XZ"));
-    head += "~DGR:GFX1.GRF," + QByteArray::number(qint64(h) * b) + "," + QByteArray::number(b) + ",";
+    head.append("^JZY\r\n^LH0,0\r\n^LRN\r\n^XZ\r\n~DGR:GFX1.GRF,").append(QByteArray::number(qint64(h) * b));
+    head.append(',').append(QByteArray::number(b)).append(',');
     job.spool(head);
 
     // Each label starts afresh: its first row is never a repeat of the last
@@ -84,24 +78,13 @@ void zplJob(const CanvasInput &in, LabelJob &job)
 
     QByteArray tail;
     tail.reserve(256);
-    auto tline = [&tail](QByteArrayView text) { tail.append(text).append("\r\n"); };
-    tline(QByteArray());
-    tline(QByteArrayLiteral("^XA"));
-    tline(QByteArrayLiteral("^FO4,6"));
-    tline(QByteArrayLiteral("^XGR:GFX1.GRF,1,1"));
-    tline(QByteArrayLiteral("^FS"));
-    const QString q = in.copies;
+    tail.append("\r\n^XA\r\n^FO4,6\r\n^XGR:GFX1.GRF,1,1\r\n^FS\r\n^PQ").append(latin1(in.copies));
     const double cut = val(setting("cutter"));
     if (same(setting("peeler"), "Enable Rewinder"))
-        tline(latin1("^PQ" + q + ",0,1,Y"));
+        tail.append(",0,1,Y");
     else if (cut > 0)
-        tline(latin1("^PQ" + q + "," + num(cut) + ",1,Y"));
-    else
-        tline(latin1("^PQ" + q));
-    tline(QByteArrayLiteral("^XZ"));
-    tline(QByteArrayLiteral("^XA"));
-    tline(QByteArrayLiteral("^IDR:GFX1.GRF^FS"));
-    tline(QByteArrayLiteral("^XZ"));
+        tail.append(',').append(latin1(num(cut))).append(",1,Y");
+    tail.append("\r\n^XZ\r\n^XA\r\n^IDR:GFX1.GRF^FS\r\n^XZ\r\n");
     job.spool(tail);
 }
 

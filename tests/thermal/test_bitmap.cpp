@@ -855,6 +855,43 @@ TEST_F(Bitmap, SecondJobRefusedWhileALabelIsFormed)
     EXPECT_TRUE(rec.ui.messages().isEmpty());
 }
 
+// The set-up lines that the print method and the media's sensing pick, for
+// each of their settings, in the places of the job they go.
+TEST_F(Bitmap, SetUpLinesOfEachTypeAndSensing)
+{
+    const QByteArray margin = "PRINT #1,\"Printing,Media,Print Area,Media Margin (X),0\"\r\n";
+    const QByteArray quality = "PRINT#1,\"Printing,Print Quality,Media Sensitivity,Medium\"\r\n"
+                               "PRINT#1,\"Printing,Media,LTS Sensitivity Level,0\"\r\n";
+    const QByteArray adjust = "PRINT#1,\"Printing,Media,Start Adjust,-124\"\r\n"
+                              "PRINT#1,\"Printing,Media,Stop Adjust,0\"\r\n"
+                              "PRINT#1,\"Printing,Media,Print Area,Media Width,";
+    struct Case {
+        const char *make, *control, *value;
+        QByteArray holds;
+    } cases[] = {
+        {"Intermec DP", "type", "Direct Thermal",
+         margin + "PRINT#1,\"Printing,Media,Print Method,No Ribbon (DT)\"\r\n" + quality},
+        {"Intermec DP", "type", "Thermal Transfer",
+         margin + "PRINT#1,\"MEDIA,PAPER TYPE,TRANSFER\"\r\nPRINT#1,\"MEDIA,PAPER TYPE,TRANSFER,RIBBON CONSTANT,95\"\r\n"
+                  "PRINT#1,\"MEDIA,PAPER TYPE,TRANSFER,RIBBON FACTOR,15\"\r\n" + quality},
+        {"Intermec DP", "type", "Other", margin + quality},
+        {"Intermec DP", "sensing", "Plain Paper", quality + "PRINT#1,\"MEDIA,MEDIA TYPE,FIX LENGTH STRIP\"\r\n" + adjust},
+        {"Intermec DP", "sensing", "Mark", quality + "PRINT#1,\"MEDIA,MEDIA TYPE,TICKET (w MARK)\"\r\n" + adjust},
+        {"Intermec DP", "sensing", "Gap", quality + "PRINT#1,\"Printing,Media,Media Type,Media With Gaps\"\r\n" + adjust},
+        {"Datamax", "sensing", "Plain Paper", "\x02SG\r\x01" "D\r\x02" "c0200\r\x02ICPgfx1\r"},
+        {"Datamax", "sensing", "Mark", "\x02SG\r\x01" "D\r\x02" "c0000\r\x02r\r\x02ICPgfx1\r"},
+        {"Datamax", "sensing", "Gap", "\x02SG\r\x01" "D\r\x02" "c0000\r\x02" "e\r\x02ICPgfx1\r"},
+    };
+    set("FeedLength", "50.8");
+    for (const Case &c : cases) {
+        set({{"make", c.make}, {"type", "Direct Thermal"}, {"sensing", "Gap"}});
+        set(c.control, c.value);
+        const QByteArray j = label(blank({304, 144}));
+        EXPECT_TRUE(j.contains(c.holds)) << c.make << ", " << c.control << " " << c.value;
+    }
+    EXPECT_TRUE(rec.ui.messages().isEmpty());
+}
+
 TEST_F(Bitmap, SettingsThatAreNotNumbersReadAsZero)
 {
     for (const char *control : {"width1", "FeedLength", "Gap", "prspeed", "density", "cutter", "adjust", "resolution"})
