@@ -36,21 +36,23 @@ struct OpenLayout {
     RunState run;
 };
 
-// The label editor: its session (state/enginestate.h) and its own layout,
-// what the editor's canvas, menus, tool strip and inspector edit
-// (layout/editing.h) and hand to the engine. Every other layout is held by
-// the front that opened it and handed down by it. Start-up makes the
-// program's one (app/main.cpp); the test programs make one per test case.
-// What a library above keeps with the editor beside its layout: the data
-// file chosen for the layout (the loaded worksheet, layout/excelimport.h;
-// the ODBC connection and table, layout/odbcsource.h) and the selected
-// element as the editing engine reads it (layout/editing.h). Each is made on
-// its first use and goes with the editor.
+// What a library above keeps with the label editor beside its layout: the
+// data file chosen for the layout (the loaded worksheet,
+// layout/excelimport.h; the ODBC connection and table, layout/odbcsource.h)
+// and the selected element as the editing engine reads it
+// (layout/editing.h). Each is made on its first use and goes with the
+// editor.
 struct EditorPart {
     virtual ~EditorPart() = default;
 };
 enum class EditorPartSlot { Worksheet, Odbc, ElementEdit, Count };
 
+// The label editor: its session (state/enginestate.h), its own layout (what
+// the editor's canvas, menus, tool strip and inspector edit,
+// layout/editing.h, and hand to the engine) and the parts above. Every other
+// layout is held by the front that opened it and handed down by it.
+// Start-up makes the program's one (app/main.cpp); the test programs make
+// one per test case.
 class LabelEditor final : public LabelSession {
 public:
     LabelEditor();
@@ -62,9 +64,7 @@ private:
     LabelEditor *m_before;
 };
 
-// The installed editor's part in that slot, made by make on first use.
-template <class Part>
-Part &editorPart(EditorPartSlot slot);
+// The installed editor's part in that slot, made on first use.
 std::unique_ptr<EditorPart> &editorPartSlot(EditorPartSlot slot);
 template <class Part>
 Part &editorPart(EditorPartSlot slot)
