@@ -479,10 +479,12 @@ TEST_P(IpShareLocalFile, ALinesCostDoesNotGrowWithTheLinesBeforeIt)
         return us(after) - us(before);
     };
     // Summed again for every line, the time of a hundred thousand lines
-    // before adds about 30 us to each.
-    const qint64 first = serve(5000);
+    // before adds about 30 us to each. Each side is the better of two runs:
+    // other programs on the machine slow one run or another, never both
+    // alike.
+    const qint64 first = std::min(serve(5000), serve(5000));
     serve(100000);
-    const qint64 last = serve(5000);
+    const qint64 last = std::min(serve(5000), serve(5000));
     EXPECT_LT((last - first) / 5000, 12) << "first 5000 lines " << first << " us, 5000 after 105000: " << last << " us";
 }
 
