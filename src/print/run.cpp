@@ -558,7 +558,7 @@ void tell(const label::Document &doc, const pl::RunState &run, const QString &me
     if (said == told)
         return;
     told = said;
-    QTimer::singleShot(0, [message] { ui::msgbox(message); });
+    QTimer::singleShot(0, &pl::labelSession().deferred, [message] { ui::msgbox(message); });
 }
 
 } // namespace

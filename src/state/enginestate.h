@@ -15,6 +15,7 @@
 // layout engine.
 #include "state/labelrun.h"
 
+#include <QObject>
 #include <QPointer>
 #include <QString>
 #include <memory>
@@ -67,6 +68,10 @@ public:
     // batch sets it back to 0. The booking page's value, not a layout's: the
     // page reads it after the run's layout is gone.
     int endedbatch = 0;
+    // What the editor's screen runs leave for the event loop (a preview's
+    // box, shown after the paint) is bound to this: it goes with the
+    // session, never to another.
+    QObject deferred;
 
 private:
     struct Idle {};
