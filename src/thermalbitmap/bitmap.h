@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QString>
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <vector>
@@ -94,6 +95,7 @@ bool vectorRuns();
 #if defined(__x86_64__) && defined(__GNUC__)
 // The instruction sets of the 64-at-a-time run writers.
 #define HX_VECTOR_RUNS 1
+#include <immintrin.h>
 #define HX_RUNS_TARGET                                                                                             \
     __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt")))
 // The lane tables they share: each lane's place, the lane before it, the
@@ -114,6 +116,64 @@ struct RunLanes {
     }
 };
 inline constexpr RunLanes kRunLanes;
+
+// Sixty-four dots under a blue test as eight row bytes: the blue bytes of
+// the four vectors of sixteen dots gathered in two byte permutations,
+// already in the order that makes the byte compare's mask the row bytes
+// (dot 8k + 7 - j in mask bit 8k + j; with the leftmost dot lowest, dot j
+// in bit j). Dark is blue at most top.
+#define HX_BLUE_TARGET __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+struct BlueOrder {
+    uchar v[64];
+    constexpr BlueOrder(bool low) : v()
+    {
+        for (int j = 0; j < 64; ++j)
+            v[j] = uchar((4 * (low ? j : 8 * (j / 8) + 7 - j % 8)) & 127);
+    }
+};
+inline constexpr BlueOrder kBlueOrder(false), kBlueOrderLow(true);
+
+HX_BLUE_TARGET inline quint64 blueAtMost(const __m512i (&q)[4], const BlueOrder &order, int top)
+{
+    const __m512i lanes = _mm512_loadu_si512(order.v);
+    const __m512i first = _mm512_permutex2var_epi8(q[0], lanes, q[1]);
+    const __m512i second = _mm512_permutex2var_epi8(q[2], lanes, q[3]);
+    const __m512i blue = _mm512_mask_blend_epi8(__mmask64(0xFFFFFFFF00000000ULL), first, second);
+    return _mm512_cmple_epu8_mask(blue, _mm512_set1_epi8(char(top)));
+}
+
+// A row of a 32-bit picture, width dots wide, packed 64 dots at a call
+// under the blue test up to the threshold, the leftmost dot lowest: for an
+// encoder that packs a row while it writes another. The last group's dots
+// past the width are white, and no byte beyond the row is read.
+class BlueUpToGroups {
+public:
+    explicit BlueUpToGroups(int width) : m_full(width / 64), m_rest(width % 64) {}
+    HX_BLUE_TARGET quint64 group(const QRgb *line, int g) const
+    {
+        __m512i q[4];
+        if (g < m_full) {
+            for (int i = 0; i < 4; ++i)
+                q[i] = _mm512_loadu_si512(line + 64 * g + 16 * i);
+        } else {
+            for (int i = 0; i < 4; ++i) {
+                const int n = std::clamp(m_rest - 16 * i, 0, 16);
+                q[i] = _mm512_mask_loadu_epi32(_mm512_set1_epi32(-1), __mmask16((1u << n) - 1), line + 64 * g + 16 * i);
+            }
+        }
+        return blueAtMost(q, kBlueOrderLow, kThreshold);
+    }
+    // Group g's cache lines of another row fetched into the first-level
+    // cache, to be packed later.
+    static void readAhead(const char *line, int g)
+    {
+        for (int i = 0; i < 4; ++i)
+            _mm_prefetch(line + 256 * g + 64 * i, _MM_HINT_T0);
+    }
+
+private:
+    int m_full, m_rest;
+};
 #endif
 
 // Whether n bytes at a and b are the same, sixteen at a time (the last

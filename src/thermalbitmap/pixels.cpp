@@ -243,29 +243,10 @@ HX_AVX2 void packRow256(const QRgb *line, int w, uchar *out, quint32 flip)
 
 // ---- 512 bits: 64 dots a group ----
 
-// Sixty-four dots under a blue test as eight row bytes: the blue bytes of
-// the four vectors gathered in two byte permutations, already in the order
-// that makes the byte compare's mask the row bytes (dot 8k + 7 - j in mask
-// bit 8k + j; with Low, dot j in bit j).
-struct BlueOrder {
-    uchar v[64];
-    constexpr BlueOrder(bool low) : v()
-    {
-        for (int j = 0; j < 64; ++j)
-            v[j] = uchar((4 * (low ? j : 8 * (j / 8) + 7 - j % 8)) & 127);
-    }
-};
-constexpr BlueOrder kBlueOrder(false), kBlueOrderLow(true);
-
 template <Darkness T, bool Low>
 HX_AVX512 inline quint64 blueBytes64(const __m512i (&q)[4])
 {
-    const __m512i order = _mm512_loadu_si512(Low ? kBlueOrderLow.v : kBlueOrder.v);
-    const __m512i first = _mm512_permutex2var_epi8(q[0], order, q[1]);
-    const __m512i second = _mm512_permutex2var_epi8(q[2], order, q[3]);
-    const __m512i blue = _mm512_mask_blend_epi8(__mmask64(0xFFFFFFFF00000000ULL), first, second);
-    const __m512i top = _mm512_set1_epi8(char(T == Darkness::Blue ? kThreshold - 1 : kThreshold));
-    return _mm512_cmple_epu8_mask(blue, top);
+    return blueAtMost(q, Low ? kBlueOrderLow : kBlueOrder, T == Darkness::Blue ? kThreshold - 1 : kThreshold);
 }
 
 // Sixty-four dots under the luminance test as eight row bytes. Each weight
