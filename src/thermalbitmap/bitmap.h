@@ -117,6 +117,17 @@ struct RunLanes {
 };
 inline constexpr RunLanes kRunLanes;
 
+// n bytes copied by masked moves of 64: a row's form written again is as
+// long as a row of runs, which the library's memcpy reached through a call.
+HX_RUNS_TARGET inline void copyBytesWide(const char *from, qsizetype n, char *to)
+{
+    for (qsizetype k = 0; k < n; k += 64) {
+        const qsizetype left = n - k;
+        const __mmask64 m = left >= 64 ? ~quint64(0) : (quint64(1) << left) - 1;
+        _mm512_mask_storeu_epi8(to + k, m, _mm512_maskz_loadu_epi8(m, from + k));
+    }
+}
+
 // Sixty-four dots under a blue test as eight row bytes: the blue bytes of
 // the four vectors of sixteen dots gathered in two byte permutations,
 // already in the order that makes the byte compare's mask the row bytes

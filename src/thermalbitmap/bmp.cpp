@@ -156,14 +156,6 @@ HX_RUNS_TARGET inline bool sameRow(const quint64 *a, const quint64 *b, int words
     return true;
 }
 
-HX_RUNS_TARGET inline void copyBytes(const char *from, qsizetype n, char *to)
-{
-    for (qsizetype k = 0; k < n; k += 64) {
-        const qsizetype left = n - k;
-        const __mmask64 m = left >= 64 ? ~quint64(0) : (quint64(1) << left) - 1;
-        _mm512_mask_storeu_epi8(to + k, m, _mm512_maskz_loadu_epi8(m, from + k));
-    }
-}
 #endif
 
 // The row commands as they are written: where the next goes, and where the
@@ -239,7 +231,7 @@ HX_RUNS_TARGET void bandCommandsWide(const quint64 *band, int count, int words, 
     for (int r = 0; r < count; ++r) {
         const quint64 *packed = band + size_t(r) * size_t(words);
         if (out.last >= 0 && sameRow(packed - words, packed, words))
-            out.repeat(copyBytes);
+            out.repeat(copyBytesWide);
         else
             out.end(rowRunsWide(packed, words, out.begin(), t));
     }
@@ -281,7 +273,7 @@ HX_RUNS_TARGET void bmpOnePass(const QImage &img, RowCommands &out, Yield &yield
                 BlueUpToGroups::readAhead(ahead, g);
                 into[g] = blue.group(next, g);
             }
-            out.repeat(copyBytes);
+            out.repeat(copyBytesWide);
         } else {
             char *o = out.begin();
             RowRuns r;

@@ -751,15 +751,6 @@ HX_RUNS_TARGET inline bool sameBytesWide(const uchar *a, const uchar *b, int n)
     return true;
 }
 
-HX_RUNS_TARGET inline void copyBytesWide(const char *from, qsizetype n, char *to)
-{
-    for (qsizetype k = 0; k < n; k += 64) {
-        const qsizetype left = n - k;
-        const __mmask64 m = left >= 64 ? ~quint64(0) : (quint64(1) << left) - 1;
-        _mm512_mask_storeu_epi8(to + k, m, _mm512_maskz_loadu_epi8(m, from + k));
-    }
-}
-
 // The same band in one call, so that the encoder's tables are loaded once
 // a band rather than once a row (a call and its set-up at every row cost
 // as much as a short row's runs), and a repeated row's form goes by masked
