@@ -289,22 +289,27 @@ HX_AVX512 inline quint64 bytes64(const __m512i (&q)[4])
         return blueBytes64<T, Low>(q);
 }
 
-// How far ahead of the dots being packed the picture is fetched into the
-// first-level cache, in bytes: two thirds of a 4 in row. The processor's
-// own prefetching leaves the reads waiting whenever the encoder works on
-// a row without loading (the ZPL compressor, the PCX run writers); much
-// further ahead and the fetched lines are pushed out again before use.
-constexpr int kReadAhead = 2048;
+// The one-pass encoders fetch the picture into the first-level cache a row
+// and a group ahead of the dots being packed (the next row's group after
+// the one packed). The processor's own prefetching leaves the reads
+// waiting whenever the encoder works on a row without loading (the ZPL
+// compressor, the PCX run writers). A row ahead, the next row's reads are
+// under way all through the work on this one; two thirds of a 4 in row
+// ahead, as before, left the end of each row to come in after that work
+// (3 to 5 % slower), and much further the fetched lines are pushed out
+// again before use.
+// (A prefetch past the picture's end never faults.)
+inline qsizetype readAheadOf(qsizetype bytesPerLine) { return bytesPerLine + 256; }
 
-// One 64-dot group's cache lines fetched kReadAhead bytes ahead.
-inline void readAhead(const QRgb *group)
+inline void readAhead(const QRgb *group, qsizetype ahead)
 {
     for (int i = 0; i < 4; ++i)
-        _mm_prefetch(reinterpret_cast<const char *>(group + 16 * i) + kReadAhead, _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char *>(group + 16 * i) + ahead, _MM_HINT_T0);
 }
 
+// With ReadAhead, the picture ahead bytes past each group is fetched.
 template <Darkness T, bool Low, bool ReadAhead = false>
-HX_AVX512 void packRow512(const QRgb *line, int w, uchar *out, quint64 flip)
+HX_AVX512 void packRow512(const QRgb *line, int w, uchar *out, quint64 flip, qsizetype ahead = 0)
 {
     int done = 0;
     __m512i q[4];
@@ -312,7 +317,7 @@ HX_AVX512 void packRow512(const QRgb *line, int w, uchar *out, quint64 flip)
         for (int i = 0; i < 4; ++i)
             q[i] = _mm512_loadu_si512(line + done + 16 * i);
         if constexpr (ReadAhead)
-            readAhead(line + done);
+            readAhead(line + done, ahead);
         const quint64 v = bytes64<T, Low>(q) ^ flip;
         std::memcpy(out + done / 8, &v, 8);
     }
@@ -796,7 +801,7 @@ HX_PACK_RUNS char *pcxRowsWide(const QImage &img, qsizetype n, char *o, Yield &y
     const qsizetype bpl = img.bytesPerLine();
     PcxLast last;
     for (int y = 0; y < img.height(); ++y, line += bpl) {
-        packRow512<Darkness::Blue, false, true>(reinterpret_cast<const QRgb *>(line), w, row[y % 3], ~quint64(0));
+        packRow512<Darkness::Blue, false, true>(reinterpret_cast<const QRgb *>(line), w, row[y % 3], ~quint64(0), readAheadOf(bpl));
         yield();
         if (y > 0)
             o = pcxRowForm(row[(y - 1) % 3], y > 1 ? row[(y - 2) % 3] : nullptr, n, rowBytes, o, last);
@@ -1323,7 +1328,7 @@ HX_PACK_RUNS char *zplRowsWide(const QImage &picture, int h, int bytes, uchar *r
         uchar *p = row[0] != packed && row[0] != s.previous   ? row[0]
                    : row[1] != packed && row[1] != s.previous ? row[1]
                                                               : row[2];
-        packRow512<Darkness::Luminance, false, true>(reinterpret_cast<const QRgb *>(line), w, p, 0);
+        packRow512<Darkness::Luminance, false, true>(reinterpret_cast<const QRgb *>(line), w, p, 0, readAheadOf(bpl));
         yield();
         if (isMade)
             o = zplWriteRow(made, o);
