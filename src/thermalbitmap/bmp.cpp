@@ -293,42 +293,24 @@ HX_RUNS_TARGET void bmpOnePass(const QImage &img, RowCommands &out, Yield &yield
 }
 #endif
 
-} // namespace
-
-void bmpJob(const CanvasInput &in, LabelJob &job)
+// The rows a band of packed rows at a time: a 1-bit picture, or where the
+// processor has no byte compress.
+void bandedRows(const LabelBitmap &bits, RowCommands &out, Yield &yield)
 {
-    const LabelBitmap bits(*in.picture, Darkness::BlueUpTo);
-    const int w = bits.width();
-    if (same(setting("sensing"), "Plain Paper"))
-        job.spool(QByteArray("\x1bX\0\x1bM\0\0", 7));
-    else
-        job.spool(QByteArray("\x1bX\0", 3));
-
-    RowCommands out;
-    out.bytes.resize(qsizetype(bits.height()) * 8 + 4 + w);
-#if defined(HX_VECTOR_RUNS)
-    const bool wide = vectorRuns();
-    if (const QImage *colour = bits.colourPicture(); wide && colour && bits.test() == Darkness::BlueUpTo) {
-        bmpOnePass(*colour, out, *in.yield);
-        out.bytes.truncate(out.used);
-        job.spool(out.bytes);
-        job.spool(QByteArray("\x1b" "E\x1b" "D", 4));
-        return;
-    }
-#else
-    const bool wide = false;
-#endif
-    // The packed rows in whole 64-bit words, a band of them at a time; the
-    // bytes past each row stay 0 (white), as do the dots past the width in
-    // its last byte. The band follows a place for the last band's last
-    // row, so that a band's first row can repeat it too.
+    // The packed rows in whole 64-bit words; the bytes past each row stay
+    // 0 (white), as do the dots past the width in its last byte. The band
+    // follows a place for the last band's last row, so that a band's first
+    // row can repeat it too.
     const int words = (bits.rowBytes() + 7) / 8;
     std::vector<quint64> buffer(size_t(words) * (kBandRows + 1), 0);
     quint64 *const band = buffer.data() + words;
+#if defined(HX_VECTOR_RUNS)
+    const bool wide = vectorRuns();
+#endif
     for (int y = 0; y < bits.height(); y += kBandRows) {
         const int count = std::min(kBandRows, bits.height() - y);
         bits.packRowsLeftmostLow(y, count, reinterpret_cast<uchar *>(band), qsizetype(words) * 8);
-        out.reserveRows(count, w);
+        out.reserveRows(count, bits.width());
 #if defined(HX_VECTOR_RUNS)
         if (wide)
             bandCommandsWide(band, count, words, out);
@@ -336,8 +318,28 @@ void bmpJob(const CanvasInput &in, LabelJob &job)
 #endif
             bandCommands(band, count, words, out);
         std::memcpy(buffer.data(), band + size_t(count - 1) * size_t(words), size_t(words) * 8);
-        (*in.yield)(count);
+        yield(count);
     }
+}
+
+} // namespace
+
+void bmpJob(const CanvasInput &in, LabelJob &job)
+{
+    const LabelBitmap bits(*in.picture, Darkness::BlueUpTo);
+    if (same(setting("sensing"), "Plain Paper"))
+        job.spool(QByteArray("\x1bX\0\x1bM\0\0", 7));
+    else
+        job.spool(QByteArray("\x1bX\0", 3));
+
+    RowCommands out;
+    out.bytes.resize(qsizetype(bits.height()) * 8 + 4 + bits.width());
+#if defined(HX_VECTOR_RUNS)
+    if (const QImage *colour = bits.colourPicture(); colour && vectorRuns())
+        bmpOnePass(*colour, out, *in.yield);
+    else
+#endif
+        bandedRows(bits, out, *in.yield);
     out.bytes.truncate(out.used);
     job.spool(out.bytes);
     job.spool(QByteArray("\x1b" "E\x1b" "D", 4));
