@@ -1,4 +1,5 @@
 #include "state/runstate.h"
+#include "state/yield.h"
 #include "state/appstate.h"
 
 
@@ -148,11 +149,7 @@ int istartup = 0;
 int datalen = 0;
 int checkl = 0;
 
-void yieldEvents()
-{
-    if (QCoreApplication::instance())
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
+void yieldEvents() { yielding::yield(); }
 } // namespace MainMod
 
 namespace importstuff {

@@ -125,8 +125,8 @@ extern QList<int> keycodes2;
 extern int istartup;
 extern int datalen;
 extern int checkl;
-// Lets pending events run without taking user input, so a long step keeps
-// the windows drawn and no handler starts again in its middle. Nothing
+// The one yield (state/yield.h), on its time budget: repaints and lets
+// through only what the running work waits on. Nothing
 // without an application object (tools, tests).
 void yieldEvents();
 } // namespace MainMod

@@ -1,0 +1,242 @@
+#include "yield.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QPointer>
+
+#include <memory>
+#include <time.h>
+#include <vector>
+
+namespace yielding {
+namespace {
+
+constexpr qint64 kBudgetMs = 15;
+
+// The kernel's coarse clock is a read of a value the kernel keeps up to date
+// (a few nanoseconds, no system call even under a virtual machine), and its
+// few milliseconds of resolution are ample for a 15 ms budget.
+qint64 coarseMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+    return qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+struct Allowed {
+    QPointer<QObject> object;
+    const QObject *key; // the object as given, to find its entry once it has gone
+    bool input;
+};
+
+struct Held {
+    QPointer<QObject> receiver;
+    std::unique_ptr<QEvent> event;
+};
+
+bool isUserInput(QEvent::Type t)
+{
+    switch (t) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Shortcut:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+    case QEvent::TabletPress:
+    case QEvent::TabletRelease:
+    case QEvent::TabletMove:
+    case QEvent::ContextMenu:
+        return true;
+    default:
+        return false;
+    }
+}
+
+class Gate : public QObject {
+public:
+    int depth = 0;
+    quint64 count = 0;
+    qint64 last = -kBudgetMs;
+    std::vector<Allowed> allowed;
+    std::vector<Held> held;
+    Observer observer = nullptr;
+    void *context = nullptr;
+    bool replayWired = false;
+
+    bool lets(const QObject *r, bool input) const
+    {
+        for (const QObject *o = r; o; o = o->parent()) {
+            for (const Allowed &a : allowed)
+                if (a.object == o && (a.input || !input))
+                    return true;
+        }
+        return false;
+    }
+    bool anyInputWindow() const
+    {
+        for (const Allowed &a : allowed)
+            if (a.input && a.object)
+                return true;
+        return false;
+    }
+    bool anyDevice() const
+    {
+        for (const Allowed &a : allowed)
+            if (!a.input && a.object)
+                return true;
+        return false;
+    }
+
+    bool eventFilter(QObject *r, QEvent *e) override
+    {
+        if (depth == 0)
+            return false;
+        const QEvent::Type t = e->type();
+        if (t == QEvent::Timer || t == QEvent::SockAct || t == QEvent::SockClose) {
+            // A timer or a socket that is not this work's comes due again
+            // (a timer's next interval is already set, a socket notifier
+            // stays ready), so leaving it alone here loses nothing.
+            return !lets(r, false);
+        }
+        if (!isUserInput(t))
+            return false;
+        if (lets(r, true))
+            return false;
+        // While a window of the work takes input, what reaches its native
+        // window is routed on to the widget under it, where this filter sees
+        // it again; the modal window keeps other windows' input away.
+        if (r->isWindowType() && anyInputWindow())
+            return false;
+        held.push_back(Held{QPointer<QObject>(r), std::unique_ptr<QEvent>(e->clone())});
+        wireReplay();
+        return true;
+    }
+
+    // Held input is handed on when the event loop is next about to wait:
+    // the work has ended then, and nothing else is pending.
+    void wireReplay()
+    {
+        if (replayWired)
+            return;
+        if (auto *d = QAbstractEventDispatcher::instance(QCoreApplication::instance()->thread())) {
+            replayWired = true;
+            QObject::connect(d, &QAbstractEventDispatcher::aboutToBlock, this, [this] { replay(); });
+        }
+    }
+    void replay()
+    {
+        if (depth != 0 || held.empty())
+            return;
+        std::vector<Held> now;
+        now.swap(held);
+        for (Held &h : now) {
+            if (h.receiver)
+                QCoreApplication::postEvent(h.receiver, h.event.release());
+        }
+    }
+};
+
+Gate *gate()
+{
+    static Gate *g = nullptr;
+    auto *app = QCoreApplication::instance();
+    if (!app)
+        return nullptr;
+    if (!g) {
+        g = new Gate;
+        g->moveToThread(app->thread());
+        app->installEventFilter(g);
+        // The application object outlives every work; the gate goes with it.
+        g->setParent(app);
+        QObject::connect(app, &QObject::destroyed, [] { g = nullptr; });
+    }
+    return g;
+}
+
+} // namespace
+
+void pump(int ms)
+{
+    Gate *g = gate();
+    if (!g)
+        return;
+    ++g->count;
+    if (g->observer)
+        g->observer(g->count, g->context);
+    QEventLoop::ProcessEventsFlags flags = QEventLoop::X11ExcludeTimers;
+    if (!g->anyDevice())
+        flags |= QEventLoop::ExcludeSocketNotifiers;
+    if (!g->anyInputWindow())
+        flags |= QEventLoop::ExcludeUserInputEvents;
+    ++g->depth;
+    if (ms > 0)
+        QCoreApplication::processEvents(flags, ms);
+    else
+        QCoreApplication::processEvents(flags);
+    --g->depth;
+    g->last = coarseMs();
+}
+
+void yield()
+{
+    Gate *g = gate();
+    if (!g || coarseMs() - g->last < kBudgetMs)
+        return;
+    pump(0);
+}
+
+Allow::Allow(QObject *object, bool takesInput) : m_object(object), m_input(takesInput)
+{
+    if (Gate *g = gate())
+        g->allowed.push_back(Allowed{QPointer<QObject>(object), object, takesInput});
+}
+
+Allow::~Allow()
+{
+    Gate *g = gate();
+    if (!g)
+        return;
+    for (auto it = g->allowed.end(); it != g->allowed.begin();) {
+        --it;
+        if (it->key == m_object && it->input == m_input) {
+            g->allowed.erase(it);
+            break;
+        }
+    }
+}
+
+bool inYield()
+{
+    Gate *g = gate();
+    return g && g->depth > 0;
+}
+
+quint64 yieldCount()
+{
+    Gate *g = gate();
+    return g ? g->count : 0;
+}
+
+int heldInput()
+{
+    Gate *g = gate();
+    return g ? int(g->held.size()) : 0;
+}
+
+void setObserver(Observer observer, void *context)
+{
+    if (Gate *g = gate()) {
+        g->observer = observer;
+        g->context = context;
+    }
+}
+
+} // namespace yielding

@@ -1,0 +1,71 @@
+#pragma once
+// The program's one yield to the event loop.
+//
+// Long work (a list fill, a database open's retries, an import, a print run,
+// a booking list, a peer's statement) runs on the one thread and lets the
+// windows repaint now and then. It must not let anything else run: a key
+// pressed, a click, a timer or a socket line handled in the middle of the
+// work would run another handler inside this one (a picker cancelled before
+// it is shown, a booking list changed while it is read, a second peer
+// served inside the first one's statement).
+//
+// So a yield repaints and delivers only what the running work waits on:
+//  - window-system events that are not user input (exposes, resizes), and
+//    the paint and layout requests they make;
+//  - events of the objects the work has let through with `Allow`: its own
+//    progress window (its Cancel), its own network reply, serial port or
+//    socket, and whatever those objects own;
+//  - events posted for later delivery (queued calls, a network reply
+//    handed over from Qt's network thread).
+// User input to other windows, other timers and other sockets wait. Input
+// that the window system holds stays queued there; input posted as an
+// event is kept here, in order. Both arrive once, in order, as soon as the
+// event loop is back at rest; timers and sockets that came due fire then.
+#include <QtGlobal>
+
+class QObject;
+
+namespace yielding {
+
+// Repaints, on a time budget: returns at once when the program yielded less
+// than about 15 ms ago, so a loop calls it once per row without cost (the
+// budget reads the kernel's coarse clock, not the processor's counter).
+void yield();
+
+// The same without the budget, for a wait that polls its own device: lets
+// the event loop wait up to `ms` milliseconds for something this work waits
+// on (0: only what is pending now).
+void pump(int ms = 0);
+
+// While alive, `object`'s events and those of everything it owns pass
+// through a yield: a progress window with a Cancel button, a network reply,
+// a serial port or a socket that the running work waits on. A window let
+// through takes the user's input (other windows' input waits as before).
+class Allow {
+public:
+    explicit Allow(QObject *object, bool takesInput = false);
+    ~Allow();
+    Allow(const Allow &) = delete;
+    Allow &operator=(const Allow &) = delete;
+
+private:
+    QObject *m_object;
+    bool m_input;
+};
+
+// True while a yield is delivering events.
+bool inYield();
+
+// How many yields have run since the start (the tests count them).
+quint64 yieldCount();
+
+// Input events held back during yields, not yet handed on.
+int heldInput();
+
+// A test's view of the yields: called at the start of every yield that
+// runs, with the count of yields so far. Only the tests set it, to act at a
+// chosen moment of a long work as a user's key would.
+using Observer = void (*)(quint64 count, void *context);
+void setObserver(Observer observer, void *context);
+
+} // namespace yielding
