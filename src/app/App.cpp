@@ -1,4 +1,5 @@
 #include "app/App.h"
+#include "state/yield.h"
 
 #include "app/edition.h"
 #include "app/fileutils.h"
@@ -170,7 +171,7 @@ void App::Event_Open()
     // Room for 21 ports; any beyond are not listed.
     for (int i = 0; i < ThermalPrinter::sern && i < 21; ++i) {
         ThermalPrinter::sers[i] = ports.at(i);
-        processEvents(QEventLoop::ExcludeUserInputEvents);
+        yielding::yield();
     }
 
     step(12, "scaler");

@@ -1,4 +1,5 @@
 #include "app/bookingpage.h"
+#include "state/yield.h"
 #include "label/clock.h"
 #include "app/controlsteps.h"
 #include "app/printcurrent.h"
@@ -608,7 +609,7 @@ QString unreadableLayout(const QString &path)
 void pause10ms()
 {
     if (QCoreApplication::instance())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        yielding::pump(10);
 }
 
 // Raises a control's event into the window when the control is still a
@@ -881,7 +882,7 @@ void processbookinout()
                 in = same(startpages::GetItemStatus(id), QStringLiteral("OUT"));
             result = in ? mainwin::dbbookin(0, id) : mainwin::dbbookout(0, id);
             if (ids.size() > 1 && QCoreApplication::instance())
-                QCoreApplication::processEvents();
+                yielding::yield();
         }
         resetbookingscreen();
     }

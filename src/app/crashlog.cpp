@@ -3,6 +3,7 @@
 // stack where it was thrown and the hardware summary; the next start offers
 // the log to the bug reporter and deletes it.
 #include "app/App.h"
+#include "state/yield.h"
 #include "platform/savefile.h"
 
 #include "app/crashlog.h"
@@ -279,7 +280,7 @@ void App::checkCrashLog()
 
     app::startupparts()->bugReport(summary, QStringLiteral("Unknown (caught at app level)"), details);
     if (QCoreApplication::instance())
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        yielding::yield();
     if (!QFile::remove(path))
         qWarning("HalvexPro: the crash log %s could not be deleted; it is offered again at the next start",
                  qPrintable(path));

@@ -6,6 +6,7 @@
 // list's title; the ids are read from the list's own rows, which leave the
 // numbering row out, so it can never be deleted.
 #include "app/detailpages.h"
+#include "state/yield.h"
 
 #include "app/navigation.h"
 #include "state/exceptions.h"
@@ -148,7 +149,7 @@ void groupdelete()
                  : table == QLatin1String("users") ? init::numusers
                                                    : init::numlocations) = left;
             }
-            QCoreApplication::processEvents();
+            yielding::yield();
         }
         ui.progressClose();
         mainwin::dobuttons(table == QLatin1String("items") ? 3 : table == QLatin1String("users") ? 5 : 12);

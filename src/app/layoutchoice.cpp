@@ -1,6 +1,7 @@
 // The layout group and layout choice of the layout commands, and the label
 // editor page's "Choose Layout" button (see layoutcommands.h).
 #include "app/layoutcommands.h"
+#include "state/yield.h"
 #include "app/controlsteps.h"
 
 #include "app/editmode.h"
@@ -220,7 +221,7 @@ bool runLayoutChoice(int code, const QString &text)
     else
         return false;
     // Pending events run before the window is drawn again whole.
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+    yielding::pump(100);
     if (mainwin::main *w = window())
         static_cast<QWidget *>(w)->update();
     return true;

@@ -1,4 +1,5 @@
 #include "app/navigation.h"
+#include "state/yield.h"
 #include "label/clock.h"
 #include "app/dataeditors.h"
 #include "mainwindow/bookingrun.h"
@@ -856,7 +857,7 @@ void TabPanel1_Change()
         };
         switch (value) {
         case 2: {
-            QCoreApplication::processEvents();
+            yielding::yield();
             printDefaults();
             if (w.ScrollBar2())
                 w.ScrollBar2()->setValue(0);
@@ -984,7 +985,7 @@ QString getrowtag(popmenu *menu, const QString &name)
     for (int i = 0; i < menu->items.size(); ++i) {
         if (menu->items.at(i).compare(name, Qt::CaseInsensitive) == 0)
             return i < menu->RowTag.size() ? menu->RowTag.at(i) : QString();
-        QCoreApplication::processEvents();
+        yielding::yield();
     }
     return {};
 }
@@ -996,7 +997,7 @@ QString getRowNameFromTag(popmenu *menu, const QString &tag)
     for (int i = 0; i < menu->items.size() && i < menu->RowTag.size(); ++i) {
         if (menu->RowTag.at(i) == tag)
             return menu->items.at(i);
-        QCoreApplication::processEvents();
+        yielding::yield();
     }
     return {};
 }

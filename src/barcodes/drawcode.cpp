@@ -1,6 +1,7 @@
 // Drawing of symbols: linear and stacked bars with their text, and the
 // matrix and DataBar symbols.
 #include "barcodes/barcodes.h"
+#include "state/yield.h"
 
 #include "state/checkdigits.h"
 #include "state/runstate.h"
@@ -39,7 +40,7 @@ void yieldDue()
         return;
     }
     if (timer.elapsed() >= 15) {
-        QCoreApplication::processEvents();
+        yielding::yield();
         timer.restart();
     }
 }

@@ -1,4 +1,5 @@
 #include "db/backup.h"
+#include "state/yield.h"
 
 #include "state/appstate.h"
 #include "state/dictionary.h"
@@ -214,7 +215,7 @@ void dbbackuppurge()
             }
         }
         if (QCoreApplication::instance())
-            QCoreApplication::processEvents();
+            yielding::yield();
     }
 }
 

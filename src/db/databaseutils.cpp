@@ -1,4 +1,5 @@
 #include "db/databaseutils.h"
+#include "state/yield.h"
 #include "db/quiet.h"
 
 #include "state/appstate.h"
@@ -24,10 +25,10 @@ bool dontbackup = false;
 namespace {
 
 // Lets the event loop run once (a no-op without an application object).
-void processPendingEvents()
+void yieldToEvents()
 {
     if (QCoreApplication::instance())
-        QCoreApplication::processEvents();
+        yielding::yield();
 }
 
 int quietDepth = 0;
@@ -161,13 +162,13 @@ bool datasqlexecute(const DbHandle &db, const QString &sql, const QVariantList &
         if (began)
             db->Rollback();
         if (own)
-            processPendingEvents();
+            yieldToEvents();
         tell(error);
         return false;
     }
     const bool done = began ? db->Commit() : true;
     if (own)
-        processPendingEvents();
+        yieldToEvents();
     return done;
 }
 
@@ -246,7 +247,7 @@ DbHandle openrealdb(const QString &name)
         }
         if (attempt < 10) {
             for (int turn = 0; turn < 11; ++turn) {
-                processPendingEvents();
+                yieldToEvents();
                 QThread::msleep(2);
             }
         }

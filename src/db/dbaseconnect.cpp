@@ -1,4 +1,5 @@
 #include "db/dbaseconnect.h"
+#include "state/yield.h"
 #include <QtDebug>
 
 #include "state/wordforms.h"
@@ -56,7 +57,7 @@ public:
 void showmessage(const QString &text)
 {
     ui::service().progressShow(text);
-    QCoreApplication::processEvents();
+    yielding::pump();
 }
 
 // The entries of the server-type menu; the index is the server type, apart

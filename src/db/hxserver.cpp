@@ -1,4 +1,5 @@
 #include "db/hxserver.h"
+#include "state/yield.h"
 #include "db/databaseutils.h"
 
 #include "ui/uiservice.h"
@@ -33,7 +34,7 @@ const QByteArray kOkEnd = QByteArrayLiteral("OK\r\n\r\n");
 void yieldToEventLoop()
 {
     if (QCoreApplication::instance())
-        QCoreApplication::processEvents();
+        yielding::yield();
 }
 
 } // namespace

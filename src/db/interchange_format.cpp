@@ -1,4 +1,5 @@
 #include "db/interchange_p.h"
+#include "state/yield.h"
 
 #include "state/appstate.h"
 #include "state/runstate.h"
@@ -182,7 +183,7 @@ bool tableColumns(const DbHandle &db, const QString &table, QList<Column> &colum
 void letEventsRun()
 {
     if (QCoreApplication::instance())
-        QCoreApplication::processEvents();
+        yielding::yield();
 }
 
 } // namespace databaseutils::interchange

@@ -1,5 +1,6 @@
 // Data text evaluation (see datatext.h).
 #include "layout/datatext.h"
+#include "state/yield.h"
 #include "label/datasource.h"
 #include "platform/savefile.h"
 
@@ -74,7 +75,7 @@ void yieldSliced()
     if (since.elapsed() < 15)
         return;
     if (QCoreApplication::instance())
-        QCoreApplication::processEvents();
+        yielding::yield();
     since.restart();
 }
 

@@ -2,6 +2,7 @@
 // item's depreciation table ("Depreciation" n) and its overdue fine ("/F");
 // and the short tick wait of the handheld pacing.
 #include "layout/datatext.h"
+#include "state/yield.h"
 
 #include "db/database.h"
 #include "db/myrecordset.h"
@@ -166,7 +167,7 @@ void Delay(int ticks)
         QThread::msleep(std::min<qint64>(left, 15));
         // The window may redraw; no click, key or socket handler runs.
         if (QCoreApplication::instance())
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
+            yielding::yield();
     }
 }
 

@@ -1,5 +1,6 @@
 // The label walk: one label, report band or list layout, line by line.
 #include "layout/runcontext.h"
+#include "state/yield.h"
 #include "layout/parselabel.h"
 
 #include "state/enginestate.h"
@@ -148,7 +149,7 @@ void yieldSliced()
     if (gNoYield || since.elapsed() < 15)
         return;
     if (QCoreApplication::instance())
-        QCoreApplication::processEvents();
+        yielding::yield();
     since.restart();
 }
 

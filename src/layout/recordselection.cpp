@@ -1,4 +1,5 @@
 #include "layout/recordselection.h"
+#include "state/yield.h"
 
 #include "state/enginestate.h"
 #include "db/csvrecordset.h"
@@ -34,7 +35,7 @@ public:
     void operator()()
     {
         if ((++m_steps & 255) == 0 && m_clock.elapsed() >= 15) {
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            yielding::yield();
             m_clock.restart();
         }
     }

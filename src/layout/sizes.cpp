@@ -1,5 +1,6 @@
 // Label stock sizes and print queues (templates.h).
 #include "layout/layoutlinks.h"
+#include "state/yield.h"
 #include "layout/loader.h"
 #include "layout/templates.h"
 #include "ui/uiservice.h"
@@ -142,7 +143,7 @@ void SetDefaultPrinter(const QString &queue)
     if (status != 0)
         ui::msgbox(QStringLiteral("Error code: ") + QString::number(status));
     if (QCoreApplication::instance())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        yielding::pump(10);
 }
 
 } // namespace init

@@ -1,4 +1,5 @@
 #include "layout/templates.h"
+#include "state/yield.h"
 
 #include "state/runstate.h"
 #include "state/enginestate.h"
@@ -28,7 +29,7 @@ struct Yielder {
     void operator()()
     {
         if (t.elapsed() >= 15 && QCoreApplication::instance()) {
-            QCoreApplication::processEvents();
+            yielding::yield();
             t.restart();
         }
     }

@@ -1,4 +1,5 @@
 #include "layoutwin/customfieldlist.h"
+#include "state/yield.h"
 
 #include "uicommon/uicommon.h"
 #include "uitable/pictures.h"
@@ -189,7 +190,7 @@ bool CustomFieldList::cellClick(int row, int column, int x, int y)
             setValue(row, uicommon::menuRowText(chosen));
         if (!m_host.drawing()) {
             m_host.redraw();
-            QCoreApplication::processEvents();
+            yielding::yield();
         }
         return true;
     }

@@ -1,4 +1,5 @@
 #include "personality/applypersonality.h"
+#include "state/yield.h"
 
 #include "state/dictionary.h"
 #include "state/runstate.h"
@@ -52,7 +53,7 @@ void loadPersonality(const QString &name)
     for (int n = 0; n < userNames.size() && n < kUserLines; ++n) {
         setCaption(userCaptionSlot(n), userNames.at(n));
         setBoxVisible(QStringLiteral("Userfield"), userBoxIndex(n), userNames.at(n));
-        QCoreApplication::processEvents();
+        yielding::yield();
     }
 
     const QString dataList = personality::GetDataListFolder(QString());
@@ -68,13 +69,13 @@ void loadPersonality(const QString &name)
                 dataList.isEmpty() ? std::nullopt : readValueList(entryPath(dataList, valueListName(ItemKind, n)));
             box->PopupValues = values ? *values : QStringList();
         }
-        QCoreApplication::processEvents();
+        yielding::yield();
     }
 
     for (int n = 0; n < locationNames.size() && n < kLocationLines; ++n) {
         setCaption(locationCaptionSlot(n), locationNames.at(n));
         setBoxVisible(QStringLiteral("Userfield"), locationBoxIndex(n), locationNames.at(n));
-        QCoreApplication::processEvents();
+        yielding::yield();
     }
 }
 

@@ -1,4 +1,5 @@
 #include "personality/fieldlists.h"
+#include "state/yield.h"
 
 #include "personality/personalityfiles.h"
 #include "prefs/prefslinks.h"
@@ -125,7 +126,7 @@ QStringList fieldTypesFromPersonality(const QString &kind)
         const int count = int(sectionOf(english, QStringLiteral("fieldnames.fil"), k).size());
         for (int i = 0; i < count; ++i) {
             s.lines << QStringLiteral("Any");
-            QCoreApplication::processEvents();
+            yielding::yield();
         }
         sections << s;
     }
@@ -144,7 +145,7 @@ QStringList getFieldNames(const QString &table)
     QStringList names;
     auto add = [&](const QString &text) {
         names << text;
-        QCoreApplication::processEvents();
+        yielding::yield();
     };
     if (table.compare(QLatin1String("items"), Qt::CaseInsensitive) == 0) {
         for (int i = 0; i <= 6; ++i)

@@ -1,4 +1,5 @@
 #include "personality/importmapping.h"
+#include "state/yield.h"
 
 #include "state/appstate.h"
 #include "state/dictionary.h"
@@ -34,7 +35,7 @@ void appendRow(QTableWidget *list, const QString &text, const QString &number)
     list->insertRow(r);
     list->setItem(r, 0, new QTableWidgetItem(text));
     list->setItem(r, 1, new QTableWidgetItem(number));
-    QCoreApplication::processEvents();
+    yielding::yield();
 }
 
 bool isReportList(QTableWidget *list)
@@ -166,7 +167,7 @@ void loadfirstlineimport(QTableWidget *list, const QString &path, int recnum)
     while (counter < recnum && !rs.atEOF()) {
         rs.MoveNext();
         ++counter;
-        QCoreApplication::processEvents();
+        yielding::yield();
     }
     if (rs.atEOF()) {
         // The record asked for lies past the last one: show the one before.
@@ -296,7 +297,7 @@ bool tabconvert(const QString &source)
                 return failed(out.errorString());
             if (last)
                 break;
-            QCoreApplication::processEvents();
+            yielding::yield();
         }
         in.close();
     }

@@ -1,4 +1,5 @@
 #include "personality/personalitywriter.h"
+#include "state/yield.h"
 
 #include "personality/personalityfiles.h"
 #include "ui/uiservice.h"
@@ -226,7 +227,7 @@ WriteOutcome writePersonality(const Definition &d, QWidget *parent)
         writeText(entryPath(english, QStringLiteral("fieldnames.fil")), fieldnamesText(d));
         writeText(entryPath(english, QStringLiteral("fieldtypes.fil")), fieldtypesText(d));
         writeText(entryPath(english, QStringLiteral("datanames.fil")), datanamesText(d));
-        QCoreApplication::processEvents();
+        yielding::yield();
 
         const QString lists = entryPath(english, QStringLiteral("DefaultLists"));
         for (const DefaultList &list : defaultLists()) {

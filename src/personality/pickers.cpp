@@ -1,4 +1,5 @@
 #include "personality/pickers.h"
+#include "state/yield.h"
 
 #include "state/runstate.h"
 #include "personality/fieldlists.h"
@@ -25,7 +26,7 @@ QStringList fieldNameListRows(const QString &table)
     for (const QString &name : fieldNamesFromPersonality(kind)) {
         if (!name.isEmpty())
             rows << name;
-        QCoreApplication::processEvents();
+        yielding::yield();
     }
     if (items) {
         rows << QStringLiteral("Status");
@@ -106,7 +107,7 @@ void fillfieldnamepopup(popmenu *menu, const QString &table)
         }
         if (!text.isEmpty())
             add(text, tag);
-        QCoreApplication::processEvents();
+        yielding::yield();
     }
 
     if (users) {
@@ -116,7 +117,7 @@ void fillfieldnamepopup(popmenu *menu, const QString &table)
             const QString text = caption(i);
             if (!text.isEmpty())
                 add(text, QString::number(i - 100));
-            QCoreApplication::processEvents();
+            yielding::yield();
         }
         if (init::tagora != 1) {
             for (int slot : {29, 31, 32, 35})

@@ -316,7 +316,6 @@ ListWindow::~ListWindow()
 void ListWindow::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
-    init::cancelled = 0;
     if (mainwin::exists()) {
         mainwin::main &m = mainwin::instance();
         move(m.x() + (m.width() - width()) / 2, m.y());
@@ -388,6 +387,10 @@ void ListWindow::setOldStyle(bool on)
 
 bool ListWindow::fill(const du::BoundQuery &query)
 {
+    // A picker's run starts with its fill, not with its showing: an Escape
+    // or Cancel the user gives while the rows come in is held until the
+    // picker shows, and then cancels this run (nothing may reset it later).
+    init::cancelled = 0;
     if (same(datalist, QStringLiteral("halvxuser")))
         getcustomerlist(query);
     else if (same(datalist, QStringLiteral("halvxitem")))

@@ -5,6 +5,7 @@
 // tested before each record or group, and an entry the file does not reach
 // keeps its value or gets a fixed one.
 #include "prefs/prefs.h"
+#include "state/yield.h"
 #include "prefs/prefsinternal.h"
 #include "prefs/prefsio.h"
 #include "prefs/prefslinks.h"
@@ -59,7 +60,7 @@ QString escapes(QString record)
 
 void put(const char *key, const QVariant &value) { prefsdictionary.setValue(QString::fromLatin1(key), value); }
 
-void yield() { QCoreApplication::processEvents(); }
+void yield() { yielding::yield(); }
 
 // A window edge from its record: blank gives 50, else the number in the
 // user's number format as a whole number (0 when it is none).

@@ -1,6 +1,7 @@
 // The page-printer driver (see printrun.h): a QPrinter job on a CUPS queue
 // or a PDF file, and the tools' jobs to PDF, PNG pages or a queue.
 #include "print/printrun.h"
+#include "state/yield.h"
 #include "platform/savefile.h"
 
 #include "state/dictionary.h"
@@ -140,7 +141,7 @@ void runJob(pl::OpenLayout &layout, pl::RunState &run, PageJob &job, const label
         const pl::RecordScope handed(source);
         runAsJob(layout, run, job.painter(), query, 2, 0, 0, &job, each, outcome, &serialLeft);
         if (QCoreApplication::instance())
-            QCoreApplication::processEvents();
+            yielding::yield();
     }
 }
 

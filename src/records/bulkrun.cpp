@@ -1,4 +1,5 @@
 #include "records/bulkrun.h"
+#include "state/yield.h"
 
 #include "db/databaseutils.h"
 #include "records/datastore.h"
@@ -80,7 +81,7 @@ void Yield::operator()()
 {
     if (m_clock.elapsed() < 15 || !QCoreApplication::instance())
         return;
-    QCoreApplication::processEvents();
+    yielding::yield();
     m_clock.restart();
 }
 

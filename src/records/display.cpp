@@ -3,6 +3,7 @@
 // (dbgoto). Both load a row the same way: the field boxes, the "Created: "
 // caption and the picture, then the page's lists by the preferences.
 #include "records/datastore.h"
+#include "state/yield.h"
 #include "ui/uiservice.h"
 
 #include "state/dictionary.h"
@@ -35,9 +36,9 @@ void yieldToEvents(int ms = 0)
     if (!QCoreApplication::instance())
         return;
     if (ms > 0)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, ms);
+        yielding::pump(ms);
     else
-        QCoreApplication::processEvents();
+        yielding::yield();
 }
 
 // A stored value as a box shows it: trimmed, the stored quoting undone and,

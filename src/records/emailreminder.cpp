@@ -1,4 +1,5 @@
 #include "records/emailreminder.h"
+#include "state/yield.h"
 
 #include "state/dictionary.h"
 #include "state/runstate.h"
@@ -11,7 +12,6 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QEventLoop>
 #include <QLocale>
 #include <QPointer>
 #include <QQueue>
@@ -185,9 +185,9 @@ private:
         }
         Watch &w = m_watches[s];
         if (!w.read) {
-            w.read = std::make_unique<QSocketNotifier>(qintptr(s), QSocketNotifier::Read);
+            w.read = std::make_unique<QSocketNotifier>(qintptr(s), QSocketNotifier::Read, this);
             connect(w.read.get(), &QSocketNotifier::activated, this, [this, s] { action(s, CURL_CSELECT_IN); });
-            w.write = std::make_unique<QSocketNotifier>(qintptr(s), QSocketNotifier::Write);
+            w.write = std::make_unique<QSocketNotifier>(qintptr(s), QSocketNotifier::Write, this);
             connect(w.write.get(), &QSocketNotifier::activated, this, [this, s] { action(s, CURL_CSELECT_OUT); });
         }
         w.read->setEnabled(what == CURL_POLL_IN || what == CURL_POLL_INOUT);
@@ -305,7 +305,7 @@ private:
     qsizetype m_offset = 0;
     QByteArray m_url, m_from, m_user, m_password, m_caFile;
     char m_error[CURL_ERROR_SIZE] = {};
-    QTimer m_timer;
+    QTimer m_timer{this}; // a child, so that a wait that lets the queue through lets its clock through
     std::map<curl_socket_t, Watch> m_watches;
 };
 
@@ -437,23 +437,21 @@ bool mail::send(const QString &recipient, const QString &body, const QString &su
     struct Outcome {
         bool ended = false;
         bool sent = false;
-        QPointer<QEventLoop> loop;
     };
     auto outcome = std::make_shared<Outcome>();
     const bool queued = queueMessage(recipient, body, subject, [outcome](bool sent) {
         outcome->ended = true;
         outcome->sent = sent;
-        if (outcome->loop)
-            outcome->loop->quit();
     });
     if (!queued)
         return false;
     // The connection and transfer time-outs bound the wait; a quit of the
     // application ends it too (the message then counts as not sent).
-    QEventLoop loop;
-    outcome->loop = &loop;
-    if (!outcome->ended)
-        loop.exec();
+    {
+        // The mail queue's own sockets and clock are let through the wait.
+        const yielding::Allow own(&queue());
+        yielding::waitUntil([outcome] { return outcome->ended; }, -1);
+    }
     return outcome->ended && outcome->sent;
 }
 

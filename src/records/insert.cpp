@@ -8,6 +8,7 @@
 // the stamps exactly. The record count and the current id follow the row:
 // they change only once the insert has stored it.
 #include "records/datastore.h"
+#include "state/yield.h"
 
 #include "state/exceptions.h"
 #include "records/recordscreen.h"
@@ -45,7 +46,7 @@ struct Assignments {
         sets << k.column(field) + QStringLiteral(" = ?");
         values << du::textvalue(value);
         if (QCoreApplication::instance())
-            QCoreApplication::processEvents();
+            yielding::yield();
     }
     // A value typed on the page, in the stored text form.
     void page(int field, int box) { add(field, storedform(k.text(box))); }

@@ -1,5 +1,6 @@
 // The least of the record list's print run (see listrun.h).
 #include "records/listrun.h"
+#include "state/yield.h"
 #include "db/csvrecordset.h"
 
 #include "state/runstate.h"
@@ -161,7 +162,7 @@ void listEvaluated(OpenLayout &layout, QString &query, const QStringList &dataTe
             list->AddRow(cells);
         }
         if (QCoreApplication::instance() && row % 50 == 49)
-            QCoreApplication::processEvents();
+            yielding::yield();
     }
     kept.dataSet->MoveFirst();
     // Nothing listed leaves the page's count as its caller set it; a list
@@ -313,7 +314,7 @@ void printlabel(OpenLayout &layout, QPainter *g, QString &query, int mode, int a
             for (int row = 0, listed = rows->count(); row < listed; ++row) {
                 list->AddRow(rows->row(row).mid(0, columns));
                 if (QCoreApplication::instance() && row % 50 == 49)
-                    QCoreApplication::processEvents();
+                    yielding::yield();
             }
         }
     }

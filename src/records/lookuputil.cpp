@@ -1,4 +1,5 @@
 #include "records/lookuputil.h"
+#include "state/yield.h"
 
 #include "state/dictionary.h"
 #include "state/exceptions.h"
@@ -95,7 +96,7 @@ void addBlankRow(kinds::Listbox *list, int cells)
 void yield()
 {
     if (QCoreApplication::instance())
-        QCoreApplication::processEvents();
+        yielding::yield();
 }
 
 namespace {

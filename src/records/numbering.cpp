@@ -1,4 +1,5 @@
 #include "records/numbering.h"
+#include "state/yield.h"
 #include "ui/uiservice.h"
 #include "state/exceptions.h"
 
@@ -138,7 +139,7 @@ void settleAfterInsert(const du::DbHandle &db)
     if (datastore::server != 2 && du::servertype == 0) {
         db->Commit();
         if (QCoreApplication::instance())
-            QCoreApplication::processEvents();
+            yielding::yield();
     }
 }
 

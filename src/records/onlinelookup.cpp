@@ -1,4 +1,5 @@
 #include "records/onlinelookup.h"
+#include "state/yield.h"
 
 #include "records/datastore.h"
 #include "records/insertnumbering.h"
@@ -9,7 +10,6 @@
 #include "ui/uiservice.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
@@ -48,9 +48,7 @@ QString serviceBase()
 // Lets the window breathe for ms milliseconds without blocking it.
 void pause(int ms)
 {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
+    yielding::waitUntil([] { return false; }, ms);
 }
 
 // The text after the first <tag> and before the next </tag> (or a second
@@ -181,7 +179,7 @@ QByteArray fetchPage(const QString &address, bool post)
     QNetworkReply *reply = post ? net.post(request, QByteArray()) : net.get(request);
 
     const int seconds = Dictionary::intOf(init::prefsdictionary.Lookup(QStringLiteral("timeout"), 30));
-    QEventLoop loop;
+    QObject loop; // the context of this wait's connections
     QTimer idle;
     idle.setSingleShot(true);
     QByteArray body;
@@ -203,10 +201,13 @@ QByteArray fetchPage(const QString &address, bool post)
         }
         restart();
     });
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     restart();
-    if (!reply->isFinished())
-        loop.exec();
+    {
+        // The reply and its idle clock are what this wait lets through.
+        const yielding::Allow own(reply);
+        const yielding::Allow clock(&idle);
+        yielding::waitUntil([reply] { return reply->isFinished(); }, -1);
+    }
     idle.stop();
     body += reply->readAll();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -569,7 +570,7 @@ void ilookupallnew()
                 break;
             }
             progress.progressSetCaption(QStringLiteral("Lookup In Progress, item %1 of %2").arg(i + 1).arg(candidates.size()));
-            QCoreApplication::processEvents();
+            yielding::yield();
         }
     } catch (...) {
         onscreen = 1;

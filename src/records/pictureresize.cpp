@@ -1,5 +1,6 @@
 // The picture resizing run.
 #include "records/pictureresize.h"
+#include "state/yield.h"
 
 #include "db/databaseutils.h"
 #include "db/schema.h"
@@ -22,7 +23,7 @@ namespace {
 void yieldNow()
 {
     if (QCoreApplication::instance())
-        QCoreApplication::processEvents();
+        yielding::yield();
 }
 
 int startOffset(const QString &text)

@@ -1,5 +1,6 @@
 // The picture store and its one reader.
 #include "records/picturestore.h"
+#include "state/yield.h"
 
 #include "db/databaseutils.h"
 #include "db/schema.h"
@@ -69,7 +70,7 @@ bool AddPictureToDatabase(const du::DbHandle &db, const QString &id, const QImag
     // Encoding a large picture takes a moment: the window gets a turn. The
     // bytes are this store's own, whatever runs meanwhile.
     if (QCoreApplication::instance())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        yielding::pump(10);
     const QVariant value = storedPictureValue(jpeg);
     const du::RecordSetPtr rs =
         du::datasqlselect(db, QStringLiteral("SELECT ID FROM %1 WHERE ID = ?").arg(table), {id});

@@ -1,5 +1,6 @@
 // The record list's rows (see recordrows.h).
 #include "records/recordrows.h"
+#include "state/yield.h"
 #include "platform/savefile.h"
 
 #include "state/runstate.h"
@@ -323,7 +324,7 @@ QString exportText(RecordRows &rows, const QStringList &headings, int fields, QC
     for (int r = 0; r < n; ++r) {
         appendLine(out, rows.row(r), fields, separator, columns);
         if (r % 500 == 499 && QCoreApplication::instance())
-            QCoreApplication::processEvents();
+            yielding::yield();
     }
     return out;
 }

@@ -3,6 +3,7 @@
 // with everything in it), or made empty when the bundled copy has none.
 // Nothing is cached: every call looks at the file system again.
 #include "records/datastore.h"
+#include "state/yield.h"
 
 #include "state/appstate.h"
 #include "prefs/prefslinks.h"
@@ -37,7 +38,7 @@ void copyTree(const QString &source, const QString &target)
         else
             QFile::copy(e.filePath(), to);
         if (QCoreApplication::instance())
-            QCoreApplication::processEvents();
+            yielding::yield();
     }
 }
 

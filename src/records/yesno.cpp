@@ -2,6 +2,7 @@
 // through the UI service, which shows the program's own question and
 // progress windows (and records them in tests).
 #include "records/datastore.h"
+#include "state/yield.h"
 
 #include "ui/uiservice.h"
 
@@ -36,7 +37,7 @@ void showmessage(const QString &message)
         s.progressShow(message);
     // Let the line reach the screen before the caller's long work goes on.
     if (QCoreApplication::instance())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        yielding::pump(1);
 }
 
 } // namespace datastore

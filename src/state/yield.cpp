@@ -3,7 +3,9 @@
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QDeadlineTimer>
 #include <QPointer>
+#include <QThread>
 
 #include <memory>
 #include <time.h>
@@ -191,6 +193,22 @@ void yield()
     if (!g || coarseMs() - g->last < kBudgetMs)
         return;
     pump(0);
+}
+
+bool waitUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs < 0 ? qint64(-1) : qint64(timeoutMs));
+    for (;;) {
+        if (done())
+            return true;
+        if (deadline.hasExpired())
+            return false;
+        pump();
+        if (done())
+            return true;
+        // Nothing this work waits on is pending: a short sleep, not a spin.
+        QThread::msleep(1);
+    }
 }
 
 Allow::Allow(QObject *object, bool takesInput) : m_object(object), m_input(takesInput)

@@ -23,6 +23,8 @@
 // event loop is back at rest; timers and sockets that came due fire then.
 #include <QtGlobal>
 
+#include <functional>
+
 class QObject;
 
 namespace yielding {
@@ -36,6 +38,11 @@ void yield();
 // the event loop wait up to `ms` milliseconds for something this work waits
 // on (0: only what is pending now).
 void pump(int ms = 0);
+
+// Yields until `done` answers true or `timeoutMs` milliseconds have passed
+// (negative: no limit); false on the time-out. For a work that waits on its
+// own reply or device: let it through with `Allow` first.
+bool waitUntil(const std::function<bool()> &done, int timeoutMs);
 
 // While alive, `object`'s events and those of everything it owns pass
 // through a yield: a progress window with a Cancel button, a network reply,

@@ -2,6 +2,7 @@
 // printer language. Record data goes into a field of the language in a form
 // that cannot end the field or start a command of its own.
 #include "thermal/thermalprinter.h"
+#include "state/yield.h"
 
 #include "state/enginestate.h"
 
@@ -374,7 +375,7 @@ void dotext(const TextFields &f)
         out(command(line));
         step(move, lineStep, x, y);
         if (sinceYield.elapsed() >= 15) {
-            QCoreApplication::processEvents();
+            yielding::yield();
             sinceYield.restart();
         }
     }

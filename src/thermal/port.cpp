@@ -1,5 +1,6 @@
 // The output port, the module state, calibration and reset.
 #include "thermal/thermalprinter.h"
+#include "state/yield.h"
 
 #include "state/runstate.h"
 #include "ui/uiservice.h"
@@ -211,9 +212,7 @@ int Delay_It(int tim)
 {
     if (tim <= 0)
         return 0;
-    QEventLoop loop;
-    QTimer::singleShot(tim, &loop, &QEventLoop::quit);
-    loop.exec();
+    yielding::waitUntil([] { return false; }, tim);
     return 0;
 }
 

@@ -1,6 +1,7 @@
 // The bitmap output driver: the make dispatch, the copy count, one label's
 // job formed whole and then written, and what a failed label shows.
 #include "thermalbitmap/bitmap.h"
+#include "state/yield.h"
 
 #include "state/enginestate.h"
 #include "ui/uiservice.h"
@@ -47,7 +48,7 @@ void LabelJob::commit() const
 void Yield::turn()
 {
     if (QCoreApplication::instance())
-        QCoreApplication::processEvents();
+        yielding::yield();
     m_clock.restart();
 }
 

@@ -1,4 +1,5 @@
 #include "thermalinstall/queue.h"
+#include "state/yield.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -157,13 +158,11 @@ QString checkconnection(const QString &address, const QString &port, int timeout
             result = QStringLiteral("No connection ");
             break;
         }
-        // Polls by the event loop (waitForConnected would give up the
-        // attempt at its own time-out).
-        QEventLoop pause;
-        QTimer::singleShot(15, &pause, &QEventLoop::quit);
-        QObject::connect(&socket, &QTcpSocket::connected, &pause, &QEventLoop::quit);
-        QObject::connect(&socket, &QTcpSocket::errorOccurred, &pause, &QEventLoop::quit);
-        pause.exec();
+        // Polls through the yield with only this socket let through
+        // (waitForConnected would give up the attempt at its own time-out).
+        const yielding::Allow own(&socket);
+        yielding::waitUntil([&socket] { return socket.state() != QAbstractSocket::ConnectingState &&
+                                               socket.state() != QAbstractSocket::HostLookupState; }, 15);
     }
     if (socket.state() == QAbstractSocket::ConnectedState)
         result = QStringLiteral("Open TCP Port");

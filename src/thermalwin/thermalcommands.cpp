@@ -2,6 +2,7 @@
 // page, the test label, the raw command, factory reset and calibration, and
 // the hidden save and layer buttons.
 #include "thermalwin/thermalwin.h"
+#include "state/yield.h"
 
 #include "state/dictionary.h"
 #include "state/enginestate.h"
@@ -37,7 +38,7 @@ void pause(int ms)
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+        yielding::pump(10);
 }
 
 // A field of the print log line: quoted when it holds a comma, a quote or a

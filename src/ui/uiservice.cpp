@@ -1,4 +1,5 @@
 #include "ui/uiservice.h"
+#include "state/yield.h"
 
 #include "state/exceptions.h"
 
@@ -116,7 +117,7 @@ public:
         }
         progressSetCaption(caption);
         m_progress->show();
-        QCoreApplication::processEvents();
+        yielding::pump();
     }
     void progressSetCaption(const QString &caption) override
     {

@@ -1,4 +1,5 @@
 #include "uicommon/BugReporter.h"
+#include "state/yield.h"
 
 #include "state/appstate.h"
 
@@ -245,6 +246,6 @@ void BugReporter::offerCrashLog(const QString &path)
         w.askToSend(first, QStringLiteral("Unknown (caught at app level)"));
         f.close();
     }
-    QCoreApplication::processEvents();
+    yielding::yield();
     QFile::remove(path);
 }

@@ -1,4 +1,5 @@
 #include "uicommon/Choose.h"
+#include "state/yield.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -41,7 +42,7 @@ void Choose::PopupMenu1_Open()
     if (!names.isEmpty()) {
         for (const QString &name : names.split(QLatin1Char('\r'))) {
             m_list->addItem(name);
-            QCoreApplication::processEvents();
+            yielding::yield();
         }
     }
     if (m_list->count() > 0)

@@ -1,4 +1,5 @@
 #include "uicommon/commondialogs.h"
+#include "state/yield.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -139,7 +140,7 @@ public:
         b->placeOver(mainWindow());
         b->show();
         b->update();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        yielding::pump(1);
     }
     void progressSetCaption(const QString &caption) override
     {
@@ -148,7 +149,7 @@ public:
             return;
         b->setCaption(caption);
         b->Canvas1()->update();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        yielding::pump(1);
     }
     void progressClose() override
     {

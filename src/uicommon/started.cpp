@@ -1,4 +1,5 @@
 #include "uicommon/started.h"
+#include "state/yield.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -106,7 +107,7 @@ void started::Event_Open()
     // A missing "startedg" counts as its default, True; the page is loaded
     // in any case.
     m_show->setChecked(Dictionary::boolOf(init::prefsdictionary.Lookup(QStringLiteral("startedg"), true)));
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    yielding::pump(10);
     loadhelp();
 }
 
@@ -137,7 +138,7 @@ void started::loadhelpSteps()
         return;
     const QByteArray raw = f.readAll();
     f.close();
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    yielding::pump(10);
 
     // The page names its own character set (UTF-8 when it names none).
     QStringDecoder decoder = QStringDecoder::decoderForHtml(raw);

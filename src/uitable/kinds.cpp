@@ -1,4 +1,5 @@
 #include "uitable/kinds.h"
+#include "state/yield.h"
 
 #include <QSerialPortInfo>
 
@@ -1073,13 +1074,9 @@ void HTTPSocket::Get(const QString &url)
 QByteArray HTTPSocket::Get(const QString &url, int timeoutSecs)
 {
     QNetworkReply *reply = start(url);
-    QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    timer.start(qMax(1, timeoutSecs) * 1000);
-    loop.exec();
+    // Only this reply is let through while the page is waited for.
+    const yielding::Allow own(reply);
+    yielding::waitUntil([reply] { return reply->isFinished(); }, qMax(1, timeoutSecs) * 1000);
     QByteArray body;
     if (reply->isFinished()) {
         m_status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

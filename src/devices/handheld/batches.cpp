@@ -1,4 +1,5 @@
 #include "devices/handheld/batches.h"
+#include "state/yield.h"
 
 #include "db/databaseutils.h"
 #include "devices/handheld/parsers.h"
@@ -231,7 +232,7 @@ BatchRun batchbooking(BatchPage &page, int mode, const BatchInput &input)
                 ui::msgbox(stopped(i + 1, e));
                 return run;
             }
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            yielding::yield();
         }
         if (out && !paired && !closed) {
             page.setUser(user);
@@ -331,7 +332,7 @@ BatchRun timedbatchprocess(BatchPage &page, int mode, const BatchInput &input)
             ui::msgbox(stopped(i, e));
             return run;
         }
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        yielding::yield();
     }
     gbdate.clear();
     gbtime.clear();
@@ -355,7 +356,7 @@ BatchRun batchinout(const QString &scanList)
             till.setposquantity(QStringLiteral("1"));
         }
         ++run.processed;
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        yielding::yield();
     }
     till.setposproductcode(QString());
     run.closeWindow = true;
@@ -409,7 +410,7 @@ BatchRun itemautoimport(int mode, QString *scanList)
             }
         }
         ++run.processed;
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        yielding::yield();
     }
     if (mode != 0) {
         databaseutils::dbclose(db);

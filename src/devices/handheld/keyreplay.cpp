@@ -1,4 +1,5 @@
 #include "devices/handheld/keyreplay.h"
+#include "state/yield.h"
 
 #include "layout/datatext.h"
 #include "state/runstate.h"
@@ -82,7 +83,7 @@ void sendkeys(const QString &text)
     for (const QChar c : text) {
         const ushort code = c.unicode();
         if (code == 13) {
-            QCoreApplication::processEvents();
+            yielding::yield();
             post(QApplication::focusWidget(), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
         } else if (code == 9) {
             post(QApplication::focusWidget(), Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
@@ -92,9 +93,9 @@ void sendkeys(const QString &text)
         }
         // A steady pace the receiving field keeps up with.
         parselabels::Delay(1);
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        yielding::yield();
     }
-    QCoreApplication::processEvents();
+    yielding::yield();
 }
 
 QString replayWords(QString text)

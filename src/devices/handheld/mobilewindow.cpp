@@ -1,4 +1,5 @@
 #include "devices/handheld/mobilewindow.h"
+#include "state/yield.h"
 
 #include "devices/handheld/parsers.h"
 #include "mainwindow/mainwindow.h"
@@ -785,7 +786,7 @@ void mobilewindow::handOff(const QString &file, int routine)
     out.write((scanList().trimmed() + kCR).toUtf8());
     if (!out.commit())
         return;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    yielding::pump(10);
     StockRoutines &r = stockroutines().get();
     switch (routine) {
     case 0:
@@ -892,7 +893,7 @@ void mobilewindow::cleardunmere()
         return;
     }
     m_line->terminalClear(portRow());
-    QCoreApplication::processEvents();
+    yielding::yield();
 }
 
 void mobilewindow::batchbooking(int mode)

@@ -1,4 +1,5 @@
 #include "devices/handheld/readerline.h"
+#include "state/yield.h"
 
 #include "devices/handheld/keyreplay.h"
 #include "devices/handheld/parsers.h"
@@ -69,12 +70,12 @@ void ReaderLine::pump(int ms)
 {
     if (port() && port()->isOpen()) {
         if (!port()->waitForReadyRead(ms))
-            QCoreApplication::processEvents(QEventLoop::AllEvents, ms);
+            yielding::pump(ms);
         else
-            QCoreApplication::processEvents();
+            yielding::yield();
     } else {
         QThread::msleep(ms);
-        QCoreApplication::processEvents();
+        yielding::yield();
     }
 }
 
@@ -108,7 +109,7 @@ bool ReaderLine::downloadpellory()
         name == QLatin1String("Bluetooth-Modem") || !port())
         return port() && port()->isOpen();
     port()->close();
-    QCoreApplication::processEvents();
+    yielding::yield();
     // The port lists show the first ten ports; only those are searched.
     for (int i = 0; i < qMin<qsizetype>(ports.size(), 10); ++i) {
         if (ports.at(i) != name)
@@ -126,7 +127,7 @@ bool ReaderLine::downloadpellory()
         }
         break;
     }
-    QCoreApplication::processEvents();
+    yielding::yield();
     return port()->isOpen();
 }
 
