@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
 #include <QTimer>
 
 #include <functional>
@@ -29,19 +30,39 @@ struct Answer {
 };
 
 // A server on a free loopback port. Requests carry no terminator, so a
-// request is what arrived before a short quiet spell.
+// request is what arrived before a short quiet spell. It runs on a thread
+// of its own, as a real server would be another process: the client's
+// waits let through nothing but the client's own socket.
 class Peer : public QObject {
 public:
     explicit Peer(QByteArray greetingBytes = QByteArrayLiteral("OK Halvex Server 1.0") + kEnd)
         : greeting(std::move(greetingBytes))
     {
-        EXPECT_TRUE(server.listen(QHostAddress::LocalHost, 0));
-        connect(&server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *s = server.nextPendingConnection())
-                accept(s);
-        });
+        m_thread.start();
+        moveToThread(&m_thread);
+        bool listening = false;
+        QMetaObject::invokeMethod(
+            this,
+            [this, &listening] {
+                m_server = new QTcpServer(this);
+                listening = m_server->listen(QHostAddress::LocalHost, 0);
+                m_port = m_server->serverPort();
+                connect(m_server, &QTcpServer::newConnection, this, [this] {
+                    while (QTcpSocket *s = m_server->nextPendingConnection())
+                        accept(s);
+                });
+            },
+            Qt::BlockingQueuedConnection);
+        EXPECT_TRUE(listening);
     }
-    quint16 port() const { return server.serverPort(); }
+    ~Peer() override
+    {
+        QMetaObject::invokeMethod(
+            this, [this] { qDeleteAll(children()); }, Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+    quint16 port() const { return m_port; }
 
     QByteArray greeting;          // empty: say nothing
     bool closeOnConnect = false;  // hang up at once
@@ -96,7 +117,9 @@ private:
         });
     }
 
-    QTcpServer server;
+    QThread m_thread;
+    QTcpServer *m_server = nullptr;
+    quint16 m_port = 0;
 };
 
 } // namespace hxservertest

@@ -294,7 +294,10 @@ TEST_F(HxServer, SlowReplyInPiecesIsWaitedForAndKeptWhole)
     EXPECT_TRUE(rec.ui.messages().isEmpty());
 }
 
-TEST_F(HxServer, EventLoopRunsDuringAWaitAndASecondExchangeWaitsItsTurn)
+// A handler that comes due while a query waits runs after that query, never
+// inside it: its own query is a second exchange, written after the first
+// reply.
+TEST_F(HxServer, AHandlerDueDuringAWaitRunsAfterTheExchange)
 {
     Peer peer;
     peer.answer = [](const QByteArray &request, int) -> Answer {
@@ -305,18 +308,16 @@ TEST_F(HxServer, EventLoopRunsDuringAWaitAndASecondExchangeWaitsItsTurn)
     ASSERT_TRUE(db);
     RecordSetPtr inner;
     bool fired = false;
-    // An event handler that queries while the outer query waits.
     QTimer::singleShot(50, [&] {
         fired = true;
         inner = datasqlselect(dbopen(QStringLiteral("halvxusers")), QStringLiteral("SELECT t FROM users"));
     });
     auto outer = datasqlselect(db, QStringLiteral("SELECT t FROM items"));
-    EXPECT_TRUE(fired);
+    EXPECT_FALSE(fired) << "a timer ran inside the query's wait";
     ASSERT_TRUE(outer);
-    ASSERT_TRUE(inner);
     EXPECT_EQ(outer->IdxField(1)->StringValue(), QStringLiteral("items"));
+    ASSERT_TRUE(spinUntil([&] { return fired && inner; }));
     EXPECT_EQ(inner->IdxField(1)->StringValue(), QStringLiteral("users"));
-    // Two separate requests, the second written after the first reply.
     EXPECT_EQ(peer.requests,
               QList<QByteArray>({"halvxitems:SELECT t FROM items", "halvxusers:SELECT t FROM users"}));
     EXPECT_TRUE(rec.ui.messages().isEmpty());

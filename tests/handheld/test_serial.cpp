@@ -3,6 +3,7 @@
 // shows, and the waits.
 #include "serialfixture.h"
 #include "label/clock.h"
+#include "state/yield.h"
 
 #include "app/menucommands.h"
 #include "app/partlinks.h"
@@ -16,6 +17,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+
+#include <functional>
 #include <QLineEdit>
 #include <QTimer>
 
@@ -165,9 +168,24 @@ TEST_F(DunmereLine, TheFramesTheReplyAndTheLineSettings)
 
     // The clear frame, on a line set to 9600 baud, 8N1, while it is open.
     QFile(logPath).resize(0);
-    QString during;
-    QTimer::singleShot(500, [&] { during = stty(); });
+    // Read at one of the exchange's own yields, half a second in: nothing
+    // else runs inside the exchange.
+    struct Probe {
+        QElapsedTimer clock;
+        QString during;
+        std::function<QString()> read;
+    } probe{{}, {}, [&] { return stty(); }};
+    probe.clock.start();
+    yielding::setObserver(
+        [](quint64, void *c) {
+            auto *p = static_cast<Probe *>(c);
+            if (p->during.isEmpty() && p->clock.elapsed() >= 500)
+                p->during = p->read();
+        },
+        &probe);
     EXPECT_TRUE(line->terminalClear(programEnd));
+    yielding::setObserver(nullptr, nullptr);
+    const QString during = probe.during;
     EXPECT_EQ(received(), QByteArray::fromHex("02c403c5"));
     EXPECT_TRUE(during.contains(QLatin1String("speed 9600"))) << during.toStdString();
     EXPECT_TRUE(during.contains(QLatin1String("-cstopb"))) << during.toStdString();

@@ -196,6 +196,13 @@ TEST_F(DataTextValuesTest, DelaySleepsInSlices)
     EXPECT_GE(wall.elapsed(), 495);
     EXPECT_LT(wall.elapsed(), 900);
     EXPECT_LT(cpuMs, 150) << "the wait spins";
+    // The window redraws during the delay, but no timer of another part
+    // runs inside it: it comes due once the delay has ended.
+    EXPECT_FALSE(fired) << "a timer ran inside the delay";
+    QElapsedTimer after;
+    after.start();
+    while (!fired && after.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_TRUE(fired);
 }
 
