@@ -102,11 +102,26 @@ public:
         if (depth == 0)
             return false;
         const QEvent::Type t = e->type();
-        if (t == QEvent::Timer || t == QEvent::SockAct || t == QEvent::SockClose) {
-            // A timer or a socket that is not this work's comes due again
-            // (a timer's next interval is already set, a socket notifier
-            // stays ready), so leaving it alone here loses nothing.
+        if (t == QEvent::SockAct || t == QEvent::SockClose) {
+            // A socket that is not this work's stays ready, and its notifier
+            // fires again once the loop is at rest: nothing is lost.
             return !lets(r, false);
+        }
+        if (t == QEvent::Timer) {
+            if (lets(r, false))
+                return false;
+            // A timer that is not this work's (it comes through only while
+            // the work lets one of its own through) fires once the loop is at
+            // rest, not an interval later.
+            const int id = static_cast<QTimerEvent *>(e)->timerId();
+            bool known = false;
+            for (const Held &h : held)
+                known = known || (h.receiver == r && h.event->type() == QEvent::Timer &&
+                                  static_cast<QTimerEvent *>(h.event.get())->timerId() == id);
+            if (!known)
+                held.push_back(Held{QPointer<QObject>(r), std::make_unique<QTimerEvent>(id)});
+            wireReplay();
+            return true;
         }
         if (!isUserInput(t))
             return false;
@@ -173,9 +188,11 @@ void pump(int ms)
     ++g->count;
     if (g->observer)
         g->observer(g->count, g->context);
-    QEventLoop::ProcessEventsFlags flags = QEventLoop::X11ExcludeTimers;
+    // Without a device or reply of its own the work waits on nothing the
+    // dispatcher delivers: timers and sockets are not even looked at.
+    QEventLoop::ProcessEventsFlags flags = QEventLoop::AllEvents;
     if (!g->anyDevice())
-        flags |= QEventLoop::ExcludeSocketNotifiers;
+        flags |= QEventLoop::ExcludeSocketNotifiers | QEventLoop::X11ExcludeTimers;
     if (!g->anyInputWindow())
         flags |= QEventLoop::ExcludeUserInputEvents;
     ++g->depth;

@@ -6,6 +6,7 @@
 // the Search menu, the navigation command's lookup, the code box's Return,
 // the import wizard's lookup option.
 #include "records/wireddatabases.h"
+#include "state/yield.h"
 
 #include "app/App.h"
 #include "app/menucommands.h"
@@ -333,11 +334,20 @@ TEST_F(OnlineLookup, RepliesThatAreNotProductsChangeNothing)
         rec.ui.clear();
         w().Itemfield(1)->setText("kept");
         QFile::remove(dir.filePath("requests.log"));
-        if (c.mode == "drip") {
-            // A second lookup asked for while this one waits returns at once.
-            QTimer::singleShot(500, [this] { searchFromMenu("1000000001"); });
-        }
+        // A timer that comes due while the lookup waits runs after it, never
+        // inside it.
+        bool ran = false, ranInside = false;
+        if (c.mode == "drip")
+            QTimer::singleShot(500, [&] {
+                ran = true;
+                ranInside = yielding::inYield();
+            });
         searchFromMenu(code);
+        if (c.mode == "drip") {
+            EXPECT_FALSE(ran) << "the timer ran inside the lookup";
+            EXPECT_TRUE(QTest::qWaitFor([&] { return ran; }, 2000));
+            EXPECT_FALSE(ranInside);
+        }
         EXPECT_EQ(messages(), c.messages) << c.code;
         EXPECT_EQ(box(1), c.title) << c.code;
         EXPECT_EQ(requests().size(), 1) << c.code;
@@ -362,7 +372,10 @@ TEST_F(OnlineLookup, TheConnectionTest)
 
 namespace {
 
-TEST_F(OnlineLookup, AReplyForAPageLeftWhileWaitingIsDropped)
+// Nothing the user or a timer asks for runs inside the lookup's wait: a
+// move to another page asked for meanwhile comes after the reply has been
+// shown on the page it was asked from.
+TEST_F(OnlineLookup, APageChangeDueWhileWaitingComesAfterTheReply)
 {
     reply(kBook, found(kBook.toLatin1()));
     reply(kBook + ".mode", "drip");
@@ -370,9 +383,10 @@ TEST_F(OnlineLookup, AReplyForAPageLeftWhileWaitingIsDropped)
     QTimer::singleShot(300, [this] { w().TabPanel1()->setValue(3); });
     searchFromMenu(kBook);
     EXPECT_EQ(requests().size(), 1);
-    EXPECT_EQ(box(1), "kept");
-    EXPECT_TRUE(datastore::CurrentPicture.isNull());
+    EXPECT_EQ(w().TabPanel1()->value(), 4);
+    EXPECT_EQ(box(1), "Making Money");
     EXPECT_TRUE(messages().isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return w().TabPanel1()->value() == 3; }, 2000));
 }
 
 } // namespace
