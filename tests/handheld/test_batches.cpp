@@ -9,9 +9,11 @@
 #include "devices/handheld/parsers.h"
 #include "records/wireddatabases.h"
 #include "state/runstate.h"
+#include "state/yield.h"
 #include "ui/uiservice.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
@@ -322,6 +324,101 @@ TEST_F(WiredBatches, EscapeInTheUserPickerCancelsTheRun)
                                                    "itemfield0 in ('101','102') order by itemfield0")),
               (QStringList{"101|IN", "102|IN"}));
     EXPECT_EQ(rows(init::logbase, QStringLiteral("select count(*) from curlist")), QStringList{"0"});
+}
+
+// The same Escape given at ten moments of the user picker's opening, from
+// its first yield while it fills (it is on screen by then) to its last: each time the run stops and
+// nothing is booked. The key is posted as the window system hands a key on;
+// it must wait until the picker shows and then cancel it, not be taken by
+// the fill and undone when the picker shows.
+TEST_F(WiredBatches, EscapeAtEachMomentOfThePickersOpeningCancelsTheRun)
+{
+    // Enough users that the fill yields many times.
+    databaseutils::DbHandle users = databaseutils::dbopen(init::userbase);
+    ASSERT_TRUE(users);
+    ASSERT_TRUE(users->BeginTransaction());
+    for (int i = 0; i < 20000; ++i)
+        users->SQLExecute(QStringLiteral("insert into users (userfield0, userfield1) values (?, ?)"),
+                          {QStringLiteral("P%1").arg(i), QStringLiteral("Person %1").arg(i)});
+    ASSERT_TRUE(users->Commit());
+
+    struct Moments {
+        int fillYields = 0; // the yields seen while the picker filled
+        int escapeAt = -1;  // the fill's yield at which Escape is posted
+        bool posted = false;
+        int runningTicks = 0;
+        bool lost = false;
+    } m;
+    const auto observe = [](quint64, void *c) {
+        auto *m = static_cast<Moments *>(c);
+        // The picker shows as it is made, then fills, then runs.
+        pickers::ListWindow *p = pickers::ListWindow::current();
+        if (!p || !p->isVisible())
+            return;
+        ++m->fillYields;
+        if (!m->posted && m->fillYields >= m->escapeAt) {
+            m->posted = true;
+            QCoreApplication::postEvent(p, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+            QCoreApplication::postEvent(p, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier));
+        }
+    };
+    // A fill that yields fewer times than the first one gets its Escape as
+    // the picker starts to run, the latest moment of its opening (a timer
+    // never fires inside the fill). A picker still running well after its
+    // Escape has lost it: it is closed, and the loss counted.
+    QTimer late;
+    QObject::connect(&late, &QTimer::timeout, [&m] {
+        pickers::ListWindow *p = pickers::ListWindow::current();
+        if (!p || !p->isVisible())
+            return;
+        if (!m.posted) {
+            m.posted = true;
+            QTest::keyClick(p, Qt::Key_Escape);
+        } else if (++m.runningTicks >= 5) {
+            m.lost = true;
+            p->reject();
+        }
+    });
+    const auto run = [&](int at) {
+        m = Moments{0, at, false, 0, false};
+        w().userid()->setText("U2");
+        handheld::mobilewindow *win = handheld::mobilewindow::openFor(1);
+        ASSERT_TRUE(win);
+        win->setScanList(list({"101", "102"}));
+        yielding::setObserver(observe, &m);
+        win->navmenu_Action(QStringLiteral("Book Items Out to Users"));
+        yielding::setObserver(nullptr, nullptr);
+        if (handheld::mobilewindow *left = handheld::mobilewindow::current())
+            left->close();
+    };
+    // How many times the fill yields: the picker is closed once it shows.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (pickers::ListWindow *p = pickers::ListWindow::current(); p && p->isVisible())
+            p->reject();
+    });
+    closer.start(20);
+    run(1 << 30);
+    closer.stop();
+    const int yields = m.fillYields;
+    ASSERT_GE(yields, 10) << "the fill should yield many times";
+    ASSERT_TRUE(exec(init::itemsbase, QStringLiteral("update items set itemfield7 = 'IN', itemfield12 = ''")));
+    ASSERT_TRUE(exec(init::logbase, QStringLiteral("delete from curlist")));
+    ASSERT_TRUE(exec(init::logbase, QStringLiteral("delete from log")));
+
+    late.start(20);
+    for (int k = 0; k < 10; ++k) {
+        const int at = 1 + (yields - 2) * k / 9;
+        run(at);
+        EXPECT_TRUE(m.posted) << "moment " << at;
+        EXPECT_FALSE(m.lost) << "the Escape given at the fill's yield " << at << " was undone when the picker showed";
+        EXPECT_EQ(init::cancelled, 1) << "Escape at the fill's yield " << at << " of " << yields;
+        EXPECT_EQ(rows(init::itemsbase, QStringLiteral("select itemfield0, itemfield7 from items where "
+                                                       "itemfield0 in ('101','102') order by itemfield0")),
+                  (QStringList{"101|IN", "102|IN"}))
+            << "Escape at the fill's yield " << at;
+        EXPECT_EQ(rows(init::logbase, QStringLiteral("select count(*) from log")), QStringList{"0"}) << at;
+    }
 }
 
 TEST_F(WiredBatches, TimedAttendanceBooksAtTheScansMoments)
