@@ -137,15 +137,19 @@ public:
         return true;
     }
 
-    // Held input is handed on when the event loop is next about to wait:
-    // the work has ended then, and nothing else is pending.
+    // Held input is handed on at the event loop's next turn outside a
+    // yield: the work has ended then.
     void wireReplay()
     {
         if (replayWired)
             return;
         if (auto *d = QAbstractEventDispatcher::instance(QCoreApplication::instance()->thread())) {
             replayWired = true;
+            // An event loop about to wait, or any turn of one outside a
+            // yield (a test's wait, a modal window's loop), finds the work
+            // ended.
             QObject::connect(d, &QAbstractEventDispatcher::aboutToBlock, this, [this] { replay(); });
+            QObject::connect(d, &QAbstractEventDispatcher::awake, this, [this] { replay(); });
         }
     }
     void replay()

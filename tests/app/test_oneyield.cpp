@@ -1,0 +1,231 @@
+// What reaches the program while a long work runs. A key typed into another
+// window, a click on a button there, a timer coming due and a line arriving
+// on a socket, all given at the work's first yield: the work goes on alone,
+// and each of them is handled once, in order, after it has ended.
+#include "records/booking_fixture.h"
+
+#include "app/menucommands.h"
+#include "app/partlinks.h"
+#include "db/databaseutils.h"
+#include "db/quiet.h"
+#include "mainwindow/mainwindow.h"
+#include "pickers/listwindow.h"
+#include "records/dbimport.h"
+#include "state/appstate.h"
+#include "state/runstate.h"
+#include "state/yield.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <functional>
+
+namespace {
+
+using bookingtest::Databases;
+
+// Another window of the desktop's user, a socket pair and a timer, each
+// counting how often it was handled and how often inside a yield.
+class Probe {
+public:
+    struct Seen {
+        int handled = 0;
+        int inside = 0;
+        void note()
+        {
+            ++handled;
+            if (yielding::inYield())
+                ++inside;
+        }
+    };
+    Seen key, click, timer, line;
+    bool armed = false;
+
+    Probe()
+    {
+        auto *lay = new QVBoxLayout(&m_window);
+        m_edit = new QLineEdit(&m_window);
+        m_button = new QPushButton(QStringLiteral("Press"), &m_window);
+        lay->addWidget(m_edit);
+        lay->addWidget(m_button);
+        m_window.show();
+        QObject::connect(m_edit, &QLineEdit::textEdited, [this] { key.note(); });
+        QObject::connect(m_button, &QPushButton::clicked, [this] { click.note(); });
+        EXPECT_TRUE(m_server.listen(QHostAddress::LocalHost, 0));
+        m_client.connectToHost(QHostAddress::LocalHost, m_server.serverPort());
+        EXPECT_TRUE(m_client.waitForConnected(2000));
+        EXPECT_TRUE(m_server.waitForNewConnection(2000));
+        m_served = m_server.nextPendingConnection();
+        QObject::connect(m_served, &QTcpSocket::readyRead, [this] {
+            while (m_served->canReadLine()) {
+                m_served->readLine();
+                line.note();
+            }
+        });
+        m_timer.setSingleShot(true);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { timer.note(); });
+    }
+
+    // Everything at once, as a user and the network would while the work
+    // runs.
+    void arm()
+    {
+        armed = true;
+        QCoreApplication::postEvent(m_edit, new QKeyEvent(QEvent::KeyPress, Qt::Key_K, Qt::NoModifier, "k"));
+        QCoreApplication::postEvent(m_edit, new QKeyEvent(QEvent::KeyRelease, Qt::Key_K, Qt::NoModifier, "k"));
+        const QPointF at = QPointF(m_button->rect().center());
+        const QPointF global = QPointF(m_button->mapToGlobal(at.toPoint()));
+        QCoreApplication::postEvent(m_button, new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton,
+                                                              Qt::LeftButton, Qt::NoModifier));
+        QCoreApplication::postEvent(m_button, new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton,
+                                                              Qt::NoButton, Qt::NoModifier));
+        m_timer.start(1);
+        m_client.write("line\n");
+        m_client.flush();
+    }
+
+    bool allHandled() const { return key.handled && click.handled && timer.handled && line.handled; }
+    QString text() const { return m_edit->text(); }
+
+private:
+    QWidget m_window;
+    QLineEdit *m_edit = nullptr;
+    QPushButton *m_button = nullptr;
+    QTcpServer m_server;
+    QTcpSocket m_client;
+    QTcpSocket *m_served = nullptr;
+    QTimer m_timer;
+};
+
+class OneYield : public Databases {
+protected:
+    void SetUp() override
+    {
+        mainwin::destroyInstance();
+        app::installMenuCommands();
+        app::linkParts();
+        setUpDatabases(0);
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        init::data1title = "item";
+        init::data2title = "user";
+        init::data3title = "location";
+    }
+    void TearDown() override
+    {
+        yielding::setObserver(nullptr, nullptr);
+        if (pickers::ListWindow *p = pickers::ListWindow::current()) {
+            p->close();
+            delete p;
+        }
+        Databases::TearDown();
+        mainwin::destroyInstance();
+    }
+    mainwin::main &w() { return mainwin::instance(); }
+
+    // Runs the work with the probe armed at its first yield; then checks
+    // that the work did yield, that nothing was handled inside it, and that
+    // each thing given is handled exactly once afterwards.
+    void during(const char *kind, const std::function<void()> &work)
+    {
+        Probe probe;
+        const quint64 before = yielding::yieldCount();
+        yielding::setObserver([](quint64, void *c) {
+            auto *p = static_cast<Probe *>(c);
+            if (!p->armed)
+                p->arm();
+        }, &probe);
+        work();
+        yielding::setObserver(nullptr, nullptr);
+        const quint64 yields = yielding::yieldCount() - before;
+        ASSERT_GE(yields, 2u) << kind << ": the work should yield more than once";
+        ASSERT_TRUE(probe.armed) << kind;
+        EXPECT_EQ(probe.key.handled + probe.click.handled + probe.timer.handled + probe.line.handled, 0)
+            << kind << ": handled inside the work";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return probe.allHandled(); }, 3000)) << kind;
+        QTest::qWait(50); // nothing more comes after the first delivery
+        for (const auto &[name, seen] : {std::pair{"key", probe.key}, std::pair{"click", probe.click},
+                                         std::pair{"timer", probe.timer}, std::pair{"line", probe.line}}) {
+            EXPECT_EQ(seen.handled, 1) << kind << ": " << name;
+            EXPECT_EQ(seen.inside, 0) << kind << ": " << name;
+        }
+        EXPECT_EQ(probe.text(), "k") << kind;
+    }
+};
+
+TEST_F(OneYield, TheUserPickersFill)
+{
+    databaseutils::DbHandle users = databaseutils::dbopen(init::userbase);
+    ASSERT_TRUE(users);
+    ASSERT_TRUE(users->BeginTransaction());
+    for (int i = 0; i < 20000; ++i)
+        users->SQLExecute(QStringLiteral("insert into users (userfield0, userfield1) values (?, ?)"),
+                          {QStringLiteral("P%1").arg(i), QStringLiteral("Person %1").arg(i)});
+    ASSERT_TRUE(users->Commit());
+    during("the picker's fill", [] {
+        pickers::ListWindow *p = pickers::ListWindow::instance();
+        p->datalist = QStringLiteral("halvxuser");
+        p->fill(QString());
+    });
+}
+
+TEST_F(OneYield, ADatabaseOpensRetries)
+{
+    // As the servers open a database for a peer: a missing file is
+    // logged, not shown, and does not end the program.
+    const databaseutils::Quiet quiet;
+    during("the open's retries", [] { EXPECT_FALSE(databaseutils::dbopen(QStringLiteral("halvxnowhere"))); });
+}
+
+TEST_F(OneYield, AnImport)
+{
+    const QString file = support.path() + QStringLiteral("/import.csv");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        for (int i = 0; i < 20000; ++i)
+            f.write(QStringLiteral("N%1,Imported %1\r").arg(i).toUtf8());
+    }
+    datastore::ImportRun run;
+    run.chosenFile = run.readFile = file;
+    run.fieldNumbers = {QStringLiteral("0"), QStringLiteral("1")};
+    run.fileColumns = {QStringLiteral("1"), QStringLiteral("2")};
+    datastore::ImportResult result;
+    during("the import", [&] { result = datastore::dbimport2(QStringLiteral("items"), run); });
+    EXPECT_TRUE(result.committed);
+    EXPECT_EQ(result.written, 20000);
+}
+
+TEST_F(OneYield, TheBookingPagesListOfLoans)
+{
+    addUser("U1");
+    databaseutils::DbHandle log = databaseutils::dbopen(init::logbase);
+    ASSERT_TRUE(log);
+    ASSERT_TRUE(log->BeginTransaction());
+    for (int i = 0; i < 20000; ++i) {
+        const QString id = QStringLiteral("L%1").arg(i);
+        log->SQLExecute(QStringLiteral("insert into curlist (itemid, userid, units, dispnum) values (?, 'U1', '1', ?)"),
+                        {id, QString::number(i)});
+    }
+    ASSERT_TRUE(log->Commit());
+    w().TabPanel1()->setPanelCount(13);
+    w().TabPanel1()->setValue(1);
+    w().Toplabel()->setText("Book In/Out");
+    w().show();
+    QApplication::setActiveWindow(&w());
+    during("the list of the user's loans", [this] {
+        QTest::keyClicks(w().userid(), "U1");
+        QTest::keyClick(w().userid(), Qt::Key_Return);
+    });
+}
+
+} // namespace
