@@ -9,13 +9,17 @@
 #include "db/databaseutils.h"
 #include "db/quiet.h"
 #include "mainwindow/mainwindow.h"
+#include "layout/loader.h"
 #include "pickers/listwindow.h"
+#include "print/printrun.h"
+#include "records/openlayout.h"
 #include "records/dbimport.h"
 #include "state/appstate.h"
 #include "state/runstate.h"
 #include "state/yield.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -226,6 +230,35 @@ TEST_F(OneYield, TheBookingPagesListOfLoans)
         QTest::keyClicks(w().userid(), "U1");
         QTest::keyClick(w().userid(), Qt::Key_Return);
     });
+}
+
+TEST_F(OneYield, APrintRun)
+{
+    databaseutils::DbHandle items = databaseutils::dbopen(init::itemsbase);
+    ASSERT_TRUE(items);
+    ASSERT_TRUE(items->BeginTransaction());
+    for (int i = 0; i < 3000; ++i)
+        items->SQLExecute(QStringLiteral("insert into items (itemfield0, itemfield1, itemfield7) values (?, ?, 'OUT')"),
+                          {QStringLiteral("O%1").arg(i), QStringLiteral("Out %1").arg(i)});
+    ASSERT_TRUE(items->Commit());
+    // The shipped report of the items out, as the main menu prints it.
+    const QString group = QDir(datastore::GetLabelTemplatesFolder()).filePath("Popular Reports");
+    ASSERT_TRUE(QDir().mkpath(group));
+    const QString path = QDir(group).filePath("Show Out Items");
+    QFile::remove(path);
+    ASSERT_TRUE(QFile::copy(testutil::env("HX_SOURCE_DIR") +
+                                "/share/HalvexPro/support/LabelTemplates/Popular Reports/Show Out Items",
+                            path));
+    namespace pl = parselabels;
+    pl::SetLabelLayoutName(pl::editorDocument(), nullptr, path);
+    pl::loadtemplate(pl::editorLayout(), pl::editorLayout().run, path, false);
+    const QString pdf = support.path() + QStringLiteral("/out.pdf");
+    QString error;
+    bool printed = false;
+    during("the print run",
+           [&] { printed = printrun::printCurrentLayout(pl::editorLayout(), pdf, QString(), 0, &error); });
+    EXPECT_TRUE(printed) << error.toStdString();
+    EXPECT_TRUE(QFile(pdf).size() > 0);
 }
 
 } // namespace
