@@ -18,6 +18,7 @@
 #include <QVariant>
 #include <QTimer>
 
+#include <dlfcn.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 
@@ -175,11 +176,64 @@ QStringList otherDatabases(const DbHandle &db, const QString &own)
     return out;
 }
 
+// The session's sql_mode, as far as it changes how the server reads a text.
+SqlModes sessionModes(const DbHandle &db)
+{
+    SqlModes modes;
+    const RecordSetPtr rs = db->SQLSelect(QStringLiteral("SELECT @@SESSION.sql_mode"));
+    if (rs && !rs->atEOF()) {
+        const QStringList mode = rs->IdxField(1) ? rs->IdxField(1)->StringValue().toUpper().split(QLatin1Char(','))
+                                                 : QStringList();
+        modes.ansiQuotes = mode.contains(QLatin1String("ANSI_QUOTES"));
+        modes.noBackslashEscapes = mode.contains(QLatin1String("NO_BACKSLASH_ESCAPES"));
+    }
+    if (rs)
+        rs->Close();
+    db->clearError();
+    return modes;
+}
+
 // The MariaDB checks of a line, on its own connection.
 QString mariaProblem(const DbHandle &db, const QString &database, const QString &sql)
 {
-    return statementProblem(sql, Dialect::MySql, otherDatabases(db, database));
+    return statementProblem(sql, Dialect::MySql, otherDatabases(db, database), sessionModes(db));
 }
+
+// What the server itself holds a peer's connection to, whatever the text
+// check let through: one statement per call (Qt's MariaDB driver asks for
+// several at connect time, for stored procedures; the share turns that off
+// on its own connection), and for a query a session whose every
+// transaction is read-only, so that a write, or a table made or dropped,
+// is refused by the server. False, and the line is not run, when the
+// server did not take it.
+bool peerSession(const DbHandle &db, bool readOnly)
+{
+    auto *qt = dynamic_cast<QtDatabase *>(db.get());
+    if (!qt || !qt->db().driver())
+        return false;
+    const QVariant handle = qt->db().driver()->handle();
+    // The driver's MYSQL* (MariaDB's client names its type st_mysql).
+    if (!handle.isValid() || (qstrcmp(handle.typeName(), "MYSQL*") != 0 && qstrcmp(handle.typeName(), "st_mysql*") != 0))
+        return false;
+    void *mysql = *static_cast<void *const *>(handle.constData());
+    // The client library is the driver's own, already loaded with it.
+    using SetOption = int (*)(void *, int);
+    static const SetOption setOption = [] {
+        void *lib = dlopen("libmariadb.so.3", RTLD_NOW | RTLD_NOLOAD);
+        return lib ? reinterpret_cast<SetOption>(dlsym(lib, "mysql_set_server_option")) : nullptr;
+    }();
+    constexpr int kMultiStatementsOff = 1;  // MYSQL_OPTION_MULTI_STATEMENTS_OFF
+    if (!mysql || !setOption || setOption(mysql, kMultiStatementsOff) != 0) {
+        qWarning().noquote() << "the IP share's connection could not be limited to one statement";
+        return false;
+    }
+    if (readOnly && !db->SQLExecute(QStringLiteral("SET SESSION TRANSACTION READ ONLY"))) {
+        qWarning().noquote() << "the IP share's connection could not be made read-only:" << db->ErrorMessage();
+        return false;
+    }
+    return true;
+}
+const QByteArray kNoSession = QByteArrayLiteral("The database could not be reached safely");
 
 // A query's text with its quoted texts taken out: the key under which its
 // prepared statement is kept, each text standing as "?" and bound as a
@@ -634,6 +688,10 @@ QByteArray query(const QString &database, const ShareLine &line)
         return {};
     QByteArray reply;
     if (datastore::server == 1) {
+        if (!peerSession(db, true)) {
+            databaseutils::dbclose(db);
+            return kNoSession;
+        }
         const QString why = mariaProblem(db, database, line.statement);
         if (!why.isEmpty()) {
             databaseutils::dbclose(db);
@@ -694,6 +752,10 @@ QByteArray statement(const QString &database, const ShareLine &line)
     if (!db)
         return {};
     if (datastore::server == 1) {
+        if (!peerSession(db, false)) {
+            databaseutils::dbclose(db);
+            return kNoSession;
+        }
         const QString why = mariaProblem(db, database, line.statement);
         if (!why.isEmpty()) {
             databaseutils::dbclose(db);

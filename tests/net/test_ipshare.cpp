@@ -14,6 +14,7 @@
 #include "support/mariadb.h"
 #include "ui/uiservice.h"
 
+#include <QDir>
 #include <QFile>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -545,6 +546,91 @@ TEST_P(IpShareMariaDb, WhatTheServerWouldRunIsRefused)
     EXPECT_EQ(ask("|select itemfield1 from items where items.itemfield0 = 'A001'"), "Drill|\r");
     EXPECT_EQ(ask("|select count(*) from items"), "120|\r");
     EXPECT_EQ(ask("|update items set itemfield1 = 'Saw 2' where items.itemfield0 = 'A002'"), "OK");
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+}
+
+// The server's own walls, with the least-privilege account the README
+// gives (made here as it says): a no-break space after "--" hides nothing
+// from the check, a second statement is never run nor answered "OK", "..."
+// under ANSI_QUOTES is a name the check reads, and DATA DIRECTORY is
+// refused, on a statement line and on a query line alike. The data, the
+// other databases and the file system come out as they were.
+TEST_P(IpShareMariaDb, ThePeersRightsAreTheServersOwn)
+{
+    const QString socket = testutil::env("HX_MYSQL_SOCKET");
+    ASSERT_FALSE(socket.isEmpty());
+    const auto root = [&](const QString &sql) {
+        QByteArray out, err;
+        const int rc = testutil::run(QStringLiteral("mariadb"),
+                                     {"--no-defaults", "--socket=" + socket, "-uroot", "-N", "-B", "-e", sql}, &out, &err);
+        EXPECT_EQ(rc, 0) << sql.toStdString() << ": " << err.toStdString();
+        return QString::fromUtf8(out).trimmed();
+    };
+    const QString host = testutil::env("HX_MYSQL_HOST").section(':', 0, 0);
+    const QString account = QStringLiteral("'hxshare'@'%1'").arg(host);
+    root(QStringLiteral("DROP USER IF EXISTS %1").arg(account));
+    root(QStringLiteral("CREATE USER %1 IDENTIFIED BY 'hxsharepass'").arg(account));
+    for (const QString *db : {&init::itemsbase, &init::userbase, &init::locbase, &init::logbase})
+        root(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE, CREATE, DROP, INDEX, ALTER ON `%1`.* TO %2")
+                 .arg(*db, account));
+    const QString items = "`" + init::itemsbase + "`";
+    const QString users = "`" + init::userbase + "`";
+    // A column whose name is a no-break space, so that "-- <U+00A0>" reads
+    // as minus minus a column on the server.
+    root(QStringLiteral("CREATE TABLE %1.nb (`\u00a0` int)").arg(items));
+    root(QStringLiteral("INSERT INTO %1.nb VALUES (0)").arg(items));
+    const QString outside = QStringLiteral("/tmp/hxnet_dd_%1").arg(QCoreApplication::applicationPid());
+    QDir(outside).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(outside));
+    const QString oldMode = root(QStringLiteral("SELECT @@GLOBAL.sql_mode"));
+    datastore::dbusername = QStringLiteral("hxshare");
+    datastore::dbpassword = QStringLiteral("hxsharepass");
+    struct Case {
+        QString line;
+        bool ansiQuotes;
+    } cases[] = {
+        {"|insert into nb select 1 from nb where 1 --\u00a0 ; drop table " + users + ".users", false},
+        {"|update items set itemfield1 = 'x' where itemfield0 = 'A001' --\u00a0 ; drop table " + users + ".users",
+         false},
+        {"|select count(*) from nb where 1 --\u00a0 ; drop table " + users + ".users", false},
+        {"|select count(*) from \"" + init::userbase + "\".users", true},
+        {"|update items set itemfield1 = (select max(userfield0) from \"" + init::userbase + "\".users)", true},
+        {"|create table dd (x int) data directory='" + outside + "'", false},
+        {"|create table di (x int, key (x)) engine=MyISAM index directory='" + outside + "'", false},
+    };
+    for (const Case &c : cases) {
+        if (c.ansiQuotes)
+            root(QStringLiteral("SET GLOBAL sql_mode = CONCAT(@@GLOBAL.sql_mode, ',ANSI_QUOTES')"));
+        const QByteArray reply = ask(c.line);
+        if (c.ansiQuotes)
+            root(QStringLiteral("SET GLOBAL sql_mode = '%1'").arg(oldMode));
+        EXPECT_TRUE(reply != "OK" && !reply.isEmpty() && !reply.contains('|'))
+            << c.line.toStdString() << ": " << reply.toStdString();
+    }
+    datastore::dbusername = testutil::env("HX_MYSQL_USER");
+    datastore::dbpassword = testutil::env("HX_MYSQL_PASSWORD");
+    EXPECT_EQ(root(QStringLiteral("SELECT @@GLOBAL.sql_mode")), oldMode);
+    EXPECT_EQ(root(QStringLiteral("SELECT count(*) FROM information_schema.tables WHERE table_schema = '%1' AND "
+                                  "table_name = 'users'")
+                       .arg(init::userbase)),
+              "1");
+    EXPECT_EQ(root(QStringLiteral("SELECT count(*) FROM %1.nb").arg(items)), "1");
+    EXPECT_EQ(root(QStringLiteral("SELECT count(*) FROM %1.items WHERE itemfield1 = 'Drill'").arg(items)), "1");
+    EXPECT_EQ(root(QStringLiteral("SELECT count(*) FROM information_schema.tables WHERE table_schema = '%1' AND "
+                                  "table_name IN ('dd', 'di')")
+                       .arg(init::itemsbase)),
+              "0");
+    EXPECT_TRUE(QDir(outside).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+    // The account's own rights still serve the ordinary lines.
+    datastore::dbusername = QStringLiteral("hxshare");
+    datastore::dbpassword = QStringLiteral("hxsharepass");
+    EXPECT_EQ(ask("|select count(*) from items"), "120|\r");
+    EXPECT_EQ(ask("|update items set itemfield1 = 'Saw 3' where itemfield0 = 'A002'"), "OK");
+    EXPECT_EQ(ask("|select itemfield1 from items where itemfield0 = 'A002'"), "Saw 3|\r");
+    datastore::dbusername = testutil::env("HX_MYSQL_USER");
+    datastore::dbpassword = testutil::env("HX_MYSQL_PASSWORD");
+    root(QStringLiteral("DROP USER %1").arg(account));
+    QDir(outside).removeRecursively();
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
 }
 
