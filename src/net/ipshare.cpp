@@ -49,7 +49,7 @@ Dialect dialectNow() { return datastore::server == 1 ? Dialect::MySql : Dialect:
 constexpr int kRowLimit = 10000;
 constexpr qsizetype kReplyLimit = 4 * 1024 * 1024;
 const QByteArray kTooLarge = QByteArrayLiteral(
-    "The reply is too large: one line reads at most 10000 rows and 4 MB; ask for fewer rows or columns");
+    "The reply is too large: one line reads at most 10000 rows, 200 columns and 4 MB; ask for fewer rows or columns");
 const QByteArray kBusy = QByteArrayLiteral("The IP share is busy: try again later");
 
 // The statement time all peers' lines may use together in a minute: past
@@ -114,6 +114,9 @@ public:
 
 private:
     StatementTime m_time;
+    // The memory the statement may take (a row's values, a sort, its
+    // temporary storage) on SQLite.
+    PeerMemory m_memory;
 };
 
 // The reply of a query's result: the rows of the window asked for, each
@@ -125,6 +128,10 @@ QByteArray rowsReply(Database &db, const RecordSetPtr &rs, const ShareLine &line
     QByteArray reply;
     qsizetype read = 0;
     const int columns = rs->FieldCount();
+    if (columns > PeerGuard::kColumnLimit) {
+        rs->Close();
+        return kTooLarge;
+    }
     for (int row = 0; !rs->atEOF() && row <= line.last; ++row, rs->MoveNext()) {
         if (row >= kRowLimit) {
             rs->Close();
@@ -136,6 +143,11 @@ QByteArray rowsReply(Database &db, const RecordSetPtr &rs, const ShareLine &line
             const QString value = f ? f->StringValue() : QString();
             // A row skipped is read (and kept by the driver) all the same.
             read += value.size();
+            // Bounded as the row is read, not once it is whole.
+            if (read > kReplyLimit || reply.size() + text.size() > kReplyLimit) {
+                rs->Close();
+                return kTooLarge;
+            }
             if (row >= line.first) {
                 text += shareValue(value);
                 text += QLatin1Char('|');
@@ -624,9 +636,13 @@ bool keptReply(KeptQueryConnection &kept, const DbHandle &db, const QueryShape &
         const int columns = sqlite3_column_count(st);
         const bool wanted = row >= line.first;
         const qsizetype before = reply.size();
-        // A row skipped is read all the same.
+        if (columns > PeerGuard::kColumnLimit)
+            return done(kTooLarge);
+        // A row skipped is read all the same; bounded value by value.
         for (int c = 0; c < columns; ++c) {
             appendValue(st, c, wanted, &reply, &read);
+            if (read > kReplyLimit || reply.size() > kReplyLimit)
+                return done(kTooLarge);
             if (wanted)
                 reply += '|';
         }

@@ -17,7 +17,9 @@
 #include <QDir>
 #include <QFile>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
+#include <QTimer>
 #include <QTemporaryDir>
 
 #include <QJsonDocument>
@@ -512,6 +514,142 @@ TEST_P(IpShareLocalFile, RepliesAreBounded)
     nettest::serveFor(300);
     EXPECT_LT(nettest::rssKb(), before * 12 / 10 + 2048);
     EXPECT_EQ(testutil::sqlite3(databaseutils::localdbpath(init::itemsbase), "pragma integrity_check"), "ok");
+}
+
+// A function whose cost grows faster than its input is bounded within its
+// one call (the time limit is only looked at between the library's
+// steps): the long instr(), replace(), LIKE, GLOB and trim() lines are each
+// answered within a second, as a result or as an error, while the window
+// keeps answering clicks and the next peer's cheap line is served; the
+// functions still give the library's own results.
+TEST_P(IpShareLocalFile, CostlyFunctionsAreBoundedWithinOneCall)
+{
+    EXPECT_EQ(ask("|select instr('h\u00e9llo w\u00f6rld', 'w\u00f6'), instr(x'0102ff03', x'ff03'), instr('abc', ''), "
+                  "instr('abc', 'x'), replace('abcabc', 'bc', 'X'), replace('abc', '', 'X'), trim('xxhixx', 'x'), "
+                  "ltrim('  a '), rtrim('ab\u00e9\u00e9', '\u00e9'), 'Saw' like 's_w', 'Saw' like 'x%', 'a%b' like "
+                  "'a\\%b' escape '\\', 'Saw' glob 'S*', 'Saw' glob '[a-z]*'"),
+              "7|3|1|0|aXaX|abc|hi|a|ab|1|0|1|1|0|\r");
+    const qint64 before = nettest::rssKb();
+    nettest::ClickProbe probe;
+    const QString a4m = "replace(hex(zeroblob(2000000)), '0', 'a')";
+    const QString f = "instr(replace(hex(zeroblob(800000)),'0','a'),printf('%sb',replace(hex(zeroblob(400000)),'0','a')))";
+    struct Case {
+        QString line;
+        QByteArray reply;  // empty: an error, any text without a row
+    } cases[] = {
+        {"|select " + f + "," + f + "," + f, "0|0|0|\r"},
+        {"|select length(replace(" + a4m + ", printf('%sb', replace(hex(zeroblob(20000)), '0', 'a')), 'x'))",
+         "4000000|\r"},
+        {"|select " + a4m + " like printf('%%%sb', replace(hex(zeroblob(500)), '0', 'a'))", {}},
+        {"|select " + a4m + " glob printf('*%sb', replace(hex(zeroblob(500)), '0', 'a'))", {}},
+        {"|select length(trim(hex(zeroblob(1000000)), printf('%s0', replace(hex(zeroblob(20000)), '0', 'b'))))", {}},
+        {"|update items set itemfield1 = " + f + " where itemfield0 = 'A003'", "OK"},
+    };
+    for (const Case &c : cases) {
+        QElapsedTimer t;
+        t.start();
+        const QByteArray reply = ask(c.line);
+        EXPECT_LT(t.elapsed(), 1000) << c.line.left(120).toStdString();
+        if (c.reply.isEmpty())
+            EXPECT_TRUE(!reply.isEmpty() && !reply.contains('|') && reply != "OK")
+                << c.line.left(120).toStdString() << ": " << reply.left(200).toStdString();
+        else
+            EXPECT_EQ(reply, c.reply) << c.line.left(120).toStdString();
+        t.restart();
+        EXPECT_EQ(ask("|select count(*) from items"), "120|\r");
+        EXPECT_LT(t.elapsed(), 1000);
+    }
+    EXPECT_LT(probe.worstMs(), 100);
+    nettest::serveFor(300);
+    EXPECT_LT(nettest::rssKb(), before * 12 / 10 + 2048);
+    const QString file = databaseutils::localdbpath(init::itemsbase);
+    EXPECT_EQ(testutil::sqlite3(file, "pragma integrity_check"), "ok");
+    EXPECT_EQ(testutil::sqlite3(file, "select itemfield1 from items where itemfield0 = 'A003'"), "0");
+}
+
+// A reply is bounded as its row is built: many large columns (the line of
+// a thousand is 23 KB) are refused before their memory is taken, and the
+// columns of a result are bounded.
+TEST_P(IpShareLocalFile, RowsAreBoundedAsTheyAreBuilt)
+{
+    EXPECT_EQ(ask("|select count(*) from items"), "120|\r");
+    const qint64 before = nettest::rssKb();
+    nettest::ClickProbe probe;
+    for (int columns : {10, 100, 1000}) {
+        QStringList values;
+        for (int i = 0; i < columns; ++i)
+            values << "hex(zeroblob(2000000))";
+        for (const QString &line : {"|select " + values.join(','), "|select " + values.join(',') + " from items"}) {
+            const QByteArray reply = ask(line);
+            EXPECT_TRUE(!reply.isEmpty() && !reply.contains('|')) << columns << ": " << reply.left(200).toStdString();
+        }
+    }
+    QStringList narrow;
+    for (int i = 0; i < 201; ++i)
+        narrow << QString::number(i);
+    EXPECT_FALSE(ask("|select " + narrow.join(',')).contains('|'));
+    narrow.removeLast();
+    EXPECT_TRUE(ask("|select " + narrow.join(',')).endsWith("|199|\r"));
+    EXPECT_LT(probe.peakKb() - before, 120 * 1024);
+    EXPECT_LT(probe.worstMs(), 100);
+    nettest::serveFor(300);
+    EXPECT_LT(nettest::rssKb(), before * 12 / 10 + 2048);
+    EXPECT_EQ(ask("|select count(*) from items"), "120|\r");
+}
+
+// What the authorizer never sees is bounded too: a column's DEFAULT runs no
+// function off the list (a built-in or the R-tree's), AUTOINCREMENT's
+// counters are the library's own, and a query's temporary storage (a sort
+// of many rows) is held in bounded memory, not in a file that grows.
+TEST_P(IpShareLocalFile, WhatTheAuthorizerDoesNotSeeIsBoundedToo)
+{
+    const QString file = databaseutils::localdbpath(init::itemsbase);
+    testutil::sqlite3(file, "create table seqt (id integer primary key autoincrement, x); insert into seqt (x) values (1)");
+    ASSERT_EQ(testutil::sqlite3(file, "select seq from sqlite_sequence where name = 'seqt'"), "1");
+    EXPECT_EQ(ask("|create table dv (a, b default (sqlite_version()))"), "OK");
+    EXPECT_EQ(ask("|create table dr (a, b default (rtreenode(2, x'000000000000000000000000')))"), "OK");
+    const QStringList refused{
+        "|insert into dv (a) values (1)",
+        "|insert into dr (a) values (1)",
+        "|update sqlite_sequence set seq = 9223372036854775807",
+        "|insert into sqlite_sequence (name, seq) values ('items', 9223372036854775807)",
+    };
+    for (const QString &line : refused) {
+        const QByteArray reply = ask(line);
+        EXPECT_TRUE(reply != "OK" && !reply.isEmpty()) << line.toStdString() << ": " << reply.toStdString();
+    }
+    EXPECT_EQ(ask("|select count(*) from dv"), "0|\r");
+    EXPECT_EQ(ask("|select count(*) from dr"), "0|\r");
+    EXPECT_EQ(ask("|insert into seqt (x) values (2)"), "OK");
+    EXPECT_EQ(testutil::sqlite3(file, "select seq from sqlite_sequence where name = 'seqt'"), "2");
+
+    // The program's temporary files, as the library makes them (deleted
+    // once open), seen through this process's open files while the sort runs.
+    qint64 largestTemp = 0;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        const QDir fds(QStringLiteral("/proc/self/fd"));
+        for (const QString &fd : fds.entryList(QDir::NoDotAndDotDot | QDir::System | QDir::AllEntries)) {
+            const QString target = QFile::symLinkTarget(fds.filePath(fd));
+            if (target.contains(QLatin1String("etilqs_")))
+                largestTemp = qMax(largestTemp, QFileInfo(fds.filePath(fd)).size());
+        }
+    });
+    look.start(20);
+    const qint64 before = nettest::rssKb();
+    nettest::ClickProbe probe;
+    QElapsedTimer t;
+    t.start();
+    const QByteArray sorted = ask("|1|1|select x from (with recursive c(x) as (select 1 union all select x + 1 "
+                                  "from c limit 3000000) select x, randomblob(250) as r from c) order by r");
+    EXPECT_FALSE(sorted.contains('|')) << sorted.toStdString();
+    EXPECT_LT(t.elapsed(), 11000);
+    look.stop();
+    EXPECT_LT(largestTemp, 8 * 1024 * 1024);
+    EXPECT_LT(probe.peakKb() - before, 120 * 1024);
+    EXPECT_LT(probe.worstMs(), 100);
+    EXPECT_EQ(ask("|select count(*) from items"), "120|\r");
+    EXPECT_EQ(testutil::sqlite3(file, "pragma integrity_check"), "ok");
 }
 
 // On MariaDB the statement check reads the text as the server does:
