@@ -1,4 +1,5 @@
 #include "db/databaseutils.h"
+#include "db/peerguard.h"
 #include "state/yield.h"
 #include "db/quiet.h"
 
@@ -64,6 +65,7 @@ bool sqliteUsable(QtDatabase &db)
         return false;
     }
     rs->Close();
+    boundOnOpen(db);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "db/databaseutils.h"
 #include "db/peerguard.h"
 
+#include <QElapsedTimer>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -10,6 +11,7 @@
 
 #include <optional>
 
+#include <sqlite3.h>
 #include <sql.h>
 #include <sqlext.h>
 
@@ -50,6 +52,33 @@ bool sessionStatement(QSqlDatabase &db, const char *sql, QString *error)
     return false;
 }
 
+// A layout's or relationship's query runs at most kMs: past it the
+// library stops it (its progress handler, between its steps; a bounded
+// function's single call is short). A statement stopped is an error, as
+// any other.
+class QueryDeadline {
+public:
+    static constexpr qint64 kMs = 10000;
+    explicit QueryDeadline(sqlite3 *h) : m_h(h)
+    {
+        m_clock.start();
+        if (m_h)
+            sqlite3_progress_handler(m_h, 1000, &QueryDeadline::past, this);
+    }
+    ~QueryDeadline()
+    {
+        if (m_h)
+            sqlite3_progress_handler(m_h, 0, nullptr, nullptr);
+    }
+    QueryDeadline(const QueryDeadline &) = delete;
+    QueryDeadline &operator=(const QueryDeadline &) = delete;
+
+private:
+    static int past(void *self) { return static_cast<QueryDeadline *>(self)->m_clock.elapsed() > kMs ? 1 : 0; }
+    sqlite3 *m_h;
+    QElapsedTimer m_clock;
+};
+
 } // namespace
 
 SqlDialect dialectOf(const DbHandle &db)
@@ -84,10 +113,16 @@ RecordSetPtr readOnlySelect(const DbHandle &db, const QString &sql, const QVaria
         RecordSetPtr rs;
         {
             // SQL from outside is prepared under the authorizer; the
-            // session's own PRAGMAs are not.
+            // session's own PRAGMAs are not. It has the bounds of a peer's
+            // line: its functions' work, its memory and its time.
             std::optional<PeerGuard> guard;
-            if (fromOutside)
+            std::optional<PeerMemory> memory;
+            std::optional<QueryDeadline> deadline;
+            if (fromOutside) {
                 guard.emplace(db, PeerAccess::Read);
+                memory.emplace();
+                deadline.emplace(guard->handle());
+            }
             rs = select();
         }
         if (!sessionStatement(qt->db(), "PRAGMA query_only = 0", &error)) {

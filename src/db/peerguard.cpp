@@ -4,6 +4,7 @@
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QVariant>
+#include <QtDebug>
 
 #include <sqlite3.h>
 
@@ -12,9 +13,8 @@ namespace databaseutils {
 
 namespace {
 
-sqlite3 *sqliteOf(const DbHandle &db)
+sqlite3 *sqliteOf(QtDatabase *qt)
 {
-    auto *qt = dynamic_cast<QtDatabase *>(db.get());
     if (!qt || !qt->isOpen() || qt->db().driverName() != QLatin1String("QSQLITE") || !qt->db().driver())
         return nullptr;
     const QVariant handle = qt->db().driver()->handle();
@@ -23,18 +23,53 @@ sqlite3 *sqliteOf(const DbHandle &db)
     return *static_cast<sqlite3 *const *>(handle.constData());
 }
 
+sqlite3 *sqliteOf(const DbHandle &db) { return sqliteOf(dynamic_cast<QtDatabase *>(db.get())); }
+
+// The connection's temp_store (0 default, 1 file, 2 memory); -1 when it
+// cannot be read.
+int tempStore(sqlite3 *h)
+{
+    sqlite3_stmt *st = nullptr;
+    int value = -1;
+    if (sqlite3_prepare_v2(h, "PRAGMA temp_store", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        value = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    return value;
+}
+
+bool setTempStore(sqlite3 *h, int value)
+{
+    const QByteArray sql = "PRAGMA temp_store = " + QByteArray::number(value);
+    return sqlite3_exec(h, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
 } // namespace
 
-PeerGuard::PeerGuard(const DbHandle &db, PeerAccess access) : m_db(db), m_access(access)
+void boundOnOpen(QtDatabase &db)
 {
+    if (sqlite3 *h = sqliteOf(&db); h && !peerBound(h))
+        qWarning().noquote() << "a database connection has no bounded functions yet:" << sqlite3_errmsg(h);
+}
+
+PeerGuard::PeerGuard(const DbHandle &db, PeerAccess access) : m_db(db)
+{
+    m_rules.access = access;
     sqlite3 *h = sqliteOf(db);
     if (!h)
         return;
     m_sqlite = h;
     // Off for the connection's whole life: the program itself never uses them.
     peerRestrict(h);
-    sqlite3_set_authorizer(h, &peerAuthorize, &m_access);
+    // Without the bounded versions (statements of the connection running
+    // now) the authorizer refuses those functions instead.
+    m_rules.bounded = peerBound(h);
+    // Set before the authorizer, which refuses every PRAGMA.
+    m_oldTempStore = tempStore(h);
+    if (m_oldTempStore != 2 && !setTempStore(h, 2))
+        qWarning().noquote() << "SQL from outside keeps its temporary storage in a file:" << sqlite3_errmsg(h);
+    sqlite3_set_authorizer(h, &peerAuthorize, &m_rules);
     m_oldLength = sqlite3_limit(h, SQLITE_LIMIT_LENGTH, kValueLimit);
+    m_oldColumns = sqlite3_limit(h, SQLITE_LIMIT_COLUMN, kColumnLimit);
 }
 
 PeerGuard::~PeerGuard()
@@ -49,6 +84,12 @@ PeerGuard::~PeerGuard()
     sqlite3_set_authorizer(h, nullptr, nullptr);
     if (m_oldLength >= 0)
         sqlite3_limit(h, SQLITE_LIMIT_LENGTH, m_oldLength);
+    if (m_oldColumns >= 0)
+        sqlite3_limit(h, SQLITE_LIMIT_COLUMN, m_oldColumns);
+    // Inside the program's transaction temporary storage cannot change:
+    // it stays in memory, which only costs memory, until the next guard.
+    if (m_oldTempStore >= 0 && m_oldTempStore != 2)
+        setTempStore(h, m_oldTempStore);
 }
 
 } // namespace databaseutils

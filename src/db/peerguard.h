@@ -8,8 +8,13 @@
 // transactions and every function off the list (fts3_tokenizer,
 // load_extension, the library's own) are refused while the statement is
 // prepared, before any of it runs. The connection also loses the FTS3
-// tokenizer's pointer form and extension loading for good, and a single
-// value (text or blob) is bounded while the guard lives.
+// tokenizer's pointer form and extension loading for good, runs with an
+// untrusted schema, and gets bounded versions of the functions whose cost
+// grows faster than their input and refusals in place of the built-in
+// functions off the list (peerBound). While the guard lives a single value
+// (text or blob) and the columns of a result are bounded, and temporary
+// storage (a sort, a recursive query's rows) is kept in memory, where
+// PeerMemory bounds it, instead of in a file that could fill the disk.
 //
 // On other servers the guard does nothing: MariaDB runs with the account's
 // own privileges and the dialect checks of the statement text.
@@ -17,6 +22,12 @@
 #include "db/peerauth.h"
 
 namespace databaseutils {
+
+// Puts peerBound's bounded functions on a SQLite connection the program has
+// just opened (nothing of it running yet, as registering them needs), so
+// that a guard met later while the program's own statements on it are
+// running finds them there. The same results for the program's own SQL.
+void boundOnOpen(QtDatabase &db);
 
 class PeerGuard {
 public:
@@ -27,15 +38,21 @@ public:
 
     // The largest text or blob a guarded statement may make (bytes).
     static constexpr int kValueLimit = 4 * 1024 * 1024;
+    // The most columns a guarded statement's result or table may have.
+    static constexpr int kColumnLimit = 200;
 
     // True when the authorizer is on (a SQLite connection).
     bool active() const { return m_sqlite != nullptr; }
+    // The connection's own handle; none when the guard is not active.
+    sqlite3 *handle() const { return static_cast<sqlite3 *>(m_sqlite); }
 
 private:
     DbHandle m_db;
     void *m_sqlite = nullptr;
     int m_oldLength = -1;
-    PeerAccess m_access;
+    int m_oldColumns = -1;
+    int m_oldTempStore = -1;
+    PeerRules m_rules;
 };
 
 } // namespace databaseutils

@@ -18,6 +18,7 @@
 #include <QVariant>
 #include <QTimer>
 
+#include <dlfcn.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 
@@ -48,7 +49,7 @@ Dialect dialectNow() { return datastore::server == 1 ? Dialect::MySql : Dialect:
 constexpr int kRowLimit = 10000;
 constexpr qsizetype kReplyLimit = 4 * 1024 * 1024;
 const QByteArray kTooLarge = QByteArrayLiteral(
-    "The reply is too large: one line reads at most 10000 rows and 4 MB; ask for fewer rows or columns");
+    "The reply is too large: one line reads at most 10000 rows, 200 columns and 4 MB; ask for fewer rows or columns");
 const QByteArray kBusy = QByteArrayLiteral("The IP share is busy: try again later");
 
 // The statement time all peers' lines may use together in a minute: past
@@ -113,6 +114,9 @@ public:
 
 private:
     StatementTime m_time;
+    // The memory the statement may take (a row's values, a sort, its
+    // temporary storage) on SQLite.
+    PeerMemory m_memory;
 };
 
 // The reply of a query's result: the rows of the window asked for, each
@@ -124,6 +128,10 @@ QByteArray rowsReply(Database &db, const RecordSetPtr &rs, const ShareLine &line
     QByteArray reply;
     qsizetype read = 0;
     const int columns = rs->FieldCount();
+    if (columns > PeerGuard::kColumnLimit) {
+        rs->Close();
+        return kTooLarge;
+    }
     for (int row = 0; !rs->atEOF() && row <= line.last; ++row, rs->MoveNext()) {
         if (row >= kRowLimit) {
             rs->Close();
@@ -135,6 +143,11 @@ QByteArray rowsReply(Database &db, const RecordSetPtr &rs, const ShareLine &line
             const QString value = f ? f->StringValue() : QString();
             // A row skipped is read (and kept by the driver) all the same.
             read += value.size();
+            // Bounded as the row is read, not once it is whole.
+            if (read > kReplyLimit || reply.size() + text.size() > kReplyLimit) {
+                rs->Close();
+                return kTooLarge;
+            }
             if (row >= line.first) {
                 text += shareValue(value);
                 text += QLatin1Char('|');
@@ -175,11 +188,64 @@ QStringList otherDatabases(const DbHandle &db, const QString &own)
     return out;
 }
 
+// The session's sql_mode, as far as it changes how the server reads a text.
+SqlModes sessionModes(const DbHandle &db)
+{
+    SqlModes modes;
+    const RecordSetPtr rs = db->SQLSelect(QStringLiteral("SELECT @@SESSION.sql_mode"));
+    if (rs && !rs->atEOF()) {
+        const QStringList mode = rs->IdxField(1) ? rs->IdxField(1)->StringValue().toUpper().split(QLatin1Char(','))
+                                                 : QStringList();
+        modes.ansiQuotes = mode.contains(QLatin1String("ANSI_QUOTES"));
+        modes.noBackslashEscapes = mode.contains(QLatin1String("NO_BACKSLASH_ESCAPES"));
+    }
+    if (rs)
+        rs->Close();
+    db->clearError();
+    return modes;
+}
+
 // The MariaDB checks of a line, on its own connection.
 QString mariaProblem(const DbHandle &db, const QString &database, const QString &sql)
 {
-    return statementProblem(sql, Dialect::MySql, otherDatabases(db, database));
+    return statementProblem(sql, Dialect::MySql, otherDatabases(db, database), sessionModes(db));
 }
+
+// What the server itself holds a peer's connection to, whatever the text
+// check let through: one statement per call (Qt's MariaDB driver asks for
+// several at connect time, for stored procedures; the share turns that off
+// on its own connection), and for a query a session whose every
+// transaction is read-only, so that a write, or a table made or dropped,
+// is refused by the server. False, and the line is not run, when the
+// server did not take it.
+bool peerSession(const DbHandle &db, bool readOnly)
+{
+    auto *qt = dynamic_cast<QtDatabase *>(db.get());
+    if (!qt || !qt->db().driver())
+        return false;
+    const QVariant handle = qt->db().driver()->handle();
+    // The driver's MYSQL* (MariaDB's client names its type st_mysql).
+    if (!handle.isValid() || (qstrcmp(handle.typeName(), "MYSQL*") != 0 && qstrcmp(handle.typeName(), "st_mysql*") != 0))
+        return false;
+    void *mysql = *static_cast<void *const *>(handle.constData());
+    // The client library is the driver's own, already loaded with it.
+    using SetOption = int (*)(void *, int);
+    static const SetOption setOption = [] {
+        void *lib = dlopen("libmariadb.so.3", RTLD_NOW | RTLD_NOLOAD);
+        return lib ? reinterpret_cast<SetOption>(dlsym(lib, "mysql_set_server_option")) : nullptr;
+    }();
+    constexpr int kMultiStatementsOff = 1;  // MYSQL_OPTION_MULTI_STATEMENTS_OFF
+    if (!mysql || !setOption || setOption(mysql, kMultiStatementsOff) != 0) {
+        qWarning().noquote() << "the IP share's connection could not be limited to one statement";
+        return false;
+    }
+    if (readOnly && !db->SQLExecute(QStringLiteral("SET SESSION TRANSACTION READ ONLY"))) {
+        qWarning().noquote() << "the IP share's connection could not be made read-only:" << db->ErrorMessage();
+        return false;
+    }
+    return true;
+}
+const QByteArray kNoSession = QByteArrayLiteral("The database could not be reached safely");
 
 // A query's text with its quoted texts taken out: the key under which its
 // prepared statement is kept, each text standing as "?" and bound as a
@@ -570,9 +636,13 @@ bool keptReply(KeptQueryConnection &kept, const DbHandle &db, const QueryShape &
         const int columns = sqlite3_column_count(st);
         const bool wanted = row >= line.first;
         const qsizetype before = reply.size();
-        // A row skipped is read all the same.
+        if (columns > PeerGuard::kColumnLimit)
+            return done(kTooLarge);
+        // A row skipped is read all the same; bounded value by value.
         for (int c = 0; c < columns; ++c) {
             appendValue(st, c, wanted, &reply, &read);
+            if (read > kReplyLimit || reply.size() > kReplyLimit)
+                return done(kTooLarge);
             if (wanted)
                 reply += '|';
         }
@@ -634,6 +704,10 @@ QByteArray query(const QString &database, const ShareLine &line)
         return {};
     QByteArray reply;
     if (datastore::server == 1) {
+        if (!peerSession(db, true)) {
+            databaseutils::dbclose(db);
+            return kNoSession;
+        }
         const QString why = mariaProblem(db, database, line.statement);
         if (!why.isEmpty()) {
             databaseutils::dbclose(db);
@@ -694,6 +768,10 @@ QByteArray statement(const QString &database, const ShareLine &line)
     if (!db)
         return {};
     if (datastore::server == 1) {
+        if (!peerSession(db, false)) {
+            databaseutils::dbclose(db);
+            return kNoSession;
+        }
         const QString why = mariaProblem(db, database, line.statement);
         if (!why.isEmpty()) {
             databaseutils::dbclose(db);

@@ -389,17 +389,37 @@ ShareLine parseShareLine(const QByteArray &buffer)
     return r;
 }
 
-QString statementProblem(const QString &sql, Dialect dialect, const QStringList &otherDatabases)
+namespace {
+
+// The blanks between a statement's words as each server's reader takes
+// them: ASCII only. A no-break space or any other character past ASCII is
+// part of a name on both servers, never a separator.
+bool asciiBlank(char16_t u) { return u == ' ' || u == '\t' || u == '\n' || u == '\r' || u == '\f' || u == '\v'; }
+
+// A character of a name (an unquoted word) as both servers read it.
+bool nameCharacter(char16_t u)
+{
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' || u == '$' ||
+           u >= 0x80;
+}
+
+} // namespace
+
+QString statementProblem(const QString &sql, Dialect dialect, const QStringList &otherDatabases, SqlModes modes)
 {
     const bool my = dialect == Dialect::MySql;
     QStringList words;
     bool ended = false; // a ";" was met
     const qsizetype n = sql.size();
     auto more = [&] { return QStringLiteral("Only one statement is run on each line"); };
+    // Both servers stop reading at a NUL (SQLite) or read past it where the
+    // check would not (a MariaDB comment): a statement holding one is not run.
+    if (sql.contains(QChar(0)))
+        return QStringLiteral("The statement holds a NUL character");
     for (qsizetype i = 0; i < n;) {
         const QChar c = sql.at(i);
-        const ushort u = c.unicode();
-        if (c.isSpace()) {
+        const char16_t u = c.unicode();
+        if (asciiBlank(u)) {
             ++i;
             continue;
         }
@@ -410,9 +430,11 @@ QString statementProblem(const QString &sql, Dialect dialect, const QStringList 
             ++i;
             continue;
         }
-        // Comments.
+        // Comments. On MariaDB "--" opens one only before an ASCII blank or
+        // control character (or at the end): "--" before anything else,
+        // a no-break space too, is minus minus.
         if (u == '-' && i + 1 < n && sql.at(i + 1) == QLatin1Char('-') &&
-            (!my || i + 2 >= n || sql.at(i + 2).isSpace())) {
+            (!my || i + 2 >= n || sql.at(i + 2).unicode() <= 0x20 || sql.at(i + 2).unicode() == 0x7f)) {
             while (i < n && sql.at(i) != QLatin1Char('\n'))
                 ++i;
             continue;
@@ -434,10 +456,13 @@ QString statementProblem(const QString &sql, Dialect dialect, const QStringList 
             i = close + 2;
             continue;
         }
-        // Literals and quoted names: skipped whole.
+        // Literals and quoted names: skipped whole. On MariaDB "..." is a
+        // name under ANSI_QUOTES, and a backslash escapes nothing under
+        // NO_BACKSLASH_ESCAPES; the session's sql_mode says which.
         if (u == '\'' || u == '"' || u == '`' || (!my && u == '[')) {
             const QChar closing = u == '[' ? QLatin1Char(']') : c;
-            const bool backslash = my && (u == '\'' || u == '"');
+            const bool quotedName = u == '`' || u == '[' || (my && u == '"' && modes.ansiQuotes);
+            const bool backslash = my && !quotedName && (u == '\'' || u == '"') && !modes.noBackslashEscapes;
             qsizetype j = i + 1;
             bool closed = false;
             while (j < n) {
@@ -460,17 +485,18 @@ QString statementProblem(const QString &sql, Dialect dialect, const QStringList 
             if (!closed)
                 return QStringLiteral("The statement has an unclosed quote");
             // A quoted name stands as its name; a literal as nothing.
-            if (u == '`' || u == '[')
-                words << sql.mid(i + 1, j - i - 2).replace(QStringLiteral("``"), QStringLiteral("`")).toUpper();
-            else
+            if (quotedName) {
+                const QString doubled = QString(closing) + closing;
+                words << sql.mid(i + 1, j - i - 2).replace(doubled, QString(closing)).toUpper();
+            } else {
                 words << QString();
+            }
             i = j;
             continue;
         }
-        if (c.isLetterOrNumber() || u == '_' || u == '$') {
+        if (nameCharacter(u)) {
             qsizetype j = i;
-            while (j < n && (sql.at(j).isLetterOrNumber() || sql.at(j) == QLatin1Char('_') ||
-                             sql.at(j) == QLatin1Char('$')))
+            while (j < n && nameCharacter(sql.at(j).unicode()))
                 ++j;
             words << sql.mid(i, j - i).toUpper();
             i = j;
@@ -520,6 +546,10 @@ QString statementProblem(const QString &sql, Dialect dialect, const QStringList 
         if (my && w == QLatin1String("LOAD_FILE"))
             return QStringLiteral("Statements that read files are not accepted");
         if (my && w == QLatin1String("INTO") && (next == QLatin1String("OUTFILE") || next == QLatin1String("DUMPFILE")))
+            return QStringLiteral("Statements that write files are not accepted");
+        // A table's files put where the statement says: the server writes
+        // there with its own rights.
+        if (my && (w == QLatin1String("DATA") || w == QLatin1String("INDEX")) && next == QLatin1String("DIRECTORY"))
             return QStringLiteral("Statements that write files are not accepted");
         if (my && k == 0 && w == QLatin1String("USE"))
             return QStringLiteral("Statements on other databases are not accepted");

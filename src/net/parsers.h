@@ -123,13 +123,22 @@ inline const QByteArray kShareSyntax = QByteArrayLiteral("|nvalid Syntax   datab
 enum class Dialect { SQLite, MySql };
 // Empty when the text is one statement that stays on the database it was
 // sent to; otherwise why not: a second statement after ";", ATTACH or DETACH
-// (SQLite), LOAD DATA, LOAD XML, LOAD_FILE, INTO OUTFILE or DUMPFILE, USE,
+// (SQLite), LOAD DATA, LOAD XML, LOAD_FILE, INTO OUTFILE or DUMPFILE, DATA
+// or INDEX DIRECTORY, USE, a NUL,
 // comments the server runs ("/*!", "/*M!"), server variables ("@@"),
 // statements on the server, its accounts or its code (SET, GRANT, CREATE
 // USER, CALL ...), and names qualified by one of otherDatabases or of three
 // parts (MySQL). Literals, quoted names and comments are skipped as the
 // dialect ends them.
-QString statementProblem(const QString &sql, Dialect dialect, const QStringList &otherDatabases = {});
+// The session's sql_mode on MariaDB, where it changes how a text is read:
+// ANSI_QUOTES makes "..." a quoted name, NO_BACKSLASH_ESCAPES makes a
+// backslash in a literal an ordinary character.
+struct SqlModes {
+    bool ansiQuotes = false;
+    bool noBackslashEscapes = false;
+};
+QString statementProblem(const QString &sql, Dialect dialect, const QStringList &otherDatabases = {},
+                         SqlModes modes = {});
 
 // A value of a result row: trimmed, U+00C2 removed, "|" and CR as %7C and
 // %0D so that they cannot end a field or a row.

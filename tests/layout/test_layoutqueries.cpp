@@ -14,6 +14,7 @@
 #include "records/openlayout.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 
 using namespace parselabels;
@@ -181,6 +182,46 @@ TEST_P(LayoutQueries, TheServersOwnFunctionsAndDatabasesAreRefused)
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
 }
 
+// A relationship's query on SQLite has the bounds of a peer's line: a
+// function whose cost grows faster than its input answers at once or is
+// refused, never holding the program inside one call, and a query that
+// runs too long is stopped; the ordinary ones still answer.
+class LayoutQueriesSqlite : public LayoutQueries {};
+
+TEST_P(LayoutQueriesSqlite, CostlyQueriesAreBounded)
+{
+    const QString a4m = QStringLiteral("replace(hex(zeroblob(2000000)), '0', 'a')");
+    const QString f = QStringLiteral(
+        "instr(replace(hex(zeroblob(800000)),'0','a'),printf('%sb',replace(hex(zeroblob(400000)),'0','a')))");
+    struct Case {
+        QString sql;
+        QString value;  // empty: refused
+        qint64 ms;
+    } cases[] = {
+        {"SELECT printf('%d %d', " + f + ", " + f + ") AS itemfield0", "0 0", 1000},
+        {"SELECT (" + a4m + " LIKE printf('%%%sb', replace(hex(zeroblob(500)), '0', 'a'))) AS itemfield0", {}, 1000},
+        {"SELECT count(*) AS itemfield0 FROM (WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) "
+         "SELECT x FROM c)",
+         {}, 12000},
+        {"SELECT upper(itemfield0) AS itemfield0 FROM items WHERE itemfield1 LIKE 'FIR%'", "A1", 1000},
+    };
+    for (const Case &c : cases) {
+        editorDocument().source.relationships =
+            QStringList{QStringLiteral("<Relationship|r|") + c.sql + QLatin1Char('|') + base};
+        editorLayout().run.datafaults.clear();
+        QElapsedTimer t;
+        t.start();
+        const QString value =
+            builddata(editorLayout(), editorLayout().run, record.get(), QStringLiteral("<r.itemfield0>"), nullptr, 7, {}, 2);
+        EXPECT_LT(t.elapsed(), c.ms) << c.sql.left(100).toStdString();
+        EXPECT_EQ(value, c.value) << c.sql.left(100).toStdString();
+        // Refused with a reason of the query's own, never for its text.
+        EXPECT_EQ(editorLayout().run.datafaults.isEmpty(), !c.value.isEmpty()) << c.sql.left(100).toStdString();
+        EXPECT_FALSE(editorLayout().run.datafaults.join(QLatin1Char(' ')).contains(QLatin1String("names no database")));
+    }
+    EXPECT_TRUE(du::datasqlexecute(db, QStringLiteral("INSERT INTO items VALUES ('W1', 'after')")));
+}
+
 // Beneath the check: a statement that writes, given to the read-only
 // session directly, is refused by the server itself; a query with bound
 // values still gives its rows; the connection writes again afterwards.
@@ -214,5 +255,6 @@ TEST_P(LayoutQueries, TheReadOnlySessionRefusesWritesAndEndsWithTheQuery)
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, LayoutQueries, ::testing::Values(int(Sqlite), int(MariaDb), int(Odbc)), serverName);
+INSTANTIATE_TEST_SUITE_P(Servers, LayoutQueriesSqlite, ::testing::Values(int(Sqlite)), serverName);
 
 } // namespace

@@ -14,9 +14,12 @@
 #include "support/mariadb.h"
 #include "ui/uiservice.h"
 
+#include <QDir>
 #include <QFile>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
+#include <QTimer>
 #include <QTemporaryDir>
 
 #include <QJsonDocument>
@@ -513,6 +516,142 @@ TEST_P(IpShareLocalFile, RepliesAreBounded)
     EXPECT_EQ(testutil::sqlite3(databaseutils::localdbpath(init::itemsbase), "pragma integrity_check"), "ok");
 }
 
+// A function whose cost grows faster than its input is bounded within its
+// one call (the time limit is only looked at between the library's
+// steps): the long instr(), replace(), LIKE, GLOB and trim() lines are each
+// answered within a second, as a result or as an error, while the window
+// keeps answering clicks and the next peer's cheap line is served; the
+// functions still give the library's own results.
+TEST_P(IpShareLocalFile, CostlyFunctionsAreBoundedWithinOneCall)
+{
+    EXPECT_EQ(ask("|select instr('h\u00e9llo w\u00f6rld', 'w\u00f6'), instr(x'0102ff03', x'ff03'), instr('abc', ''), "
+                  "instr('abc', 'x'), replace('abcabc', 'bc', 'X'), replace('abc', '', 'X'), trim('xxhixx', 'x'), "
+                  "ltrim('  a '), rtrim('ab\u00e9\u00e9', '\u00e9'), 'Saw' like 's_w', 'Saw' like 'x%', 'a%b' like "
+                  "'a\\%b' escape '\\', 'Saw' glob 'S*', 'Saw' glob '[a-z]*'"),
+              "7|3|1|0|aXaX|abc|hi|a|ab|1|0|1|1|0|\r");
+    const qint64 before = nettest::rssKb();
+    nettest::ClickProbe probe;
+    const QString a4m = "replace(hex(zeroblob(2000000)), '0', 'a')";
+    const QString f = "instr(replace(hex(zeroblob(800000)),'0','a'),printf('%sb',replace(hex(zeroblob(400000)),'0','a')))";
+    struct Case {
+        QString line;
+        QByteArray reply;  // empty: an error, any text without a row
+    } cases[] = {
+        {"|select " + f + "," + f + "," + f, "0|0|0|\r"},
+        {"|select length(replace(" + a4m + ", printf('%sb', replace(hex(zeroblob(20000)), '0', 'a')), 'x'))",
+         "4000000|\r"},
+        {"|select " + a4m + " like printf('%%%sb', replace(hex(zeroblob(500)), '0', 'a'))", {}},
+        {"|select " + a4m + " glob printf('*%sb', replace(hex(zeroblob(500)), '0', 'a'))", {}},
+        {"|select length(trim(hex(zeroblob(1000000)), printf('%s0', replace(hex(zeroblob(20000)), '0', 'b'))))", {}},
+        {"|update items set itemfield1 = " + f + " where itemfield0 = 'A003'", "OK"},
+    };
+    for (const Case &c : cases) {
+        QElapsedTimer t;
+        t.start();
+        const QByteArray reply = ask(c.line);
+        EXPECT_LT(t.elapsed(), 1000) << c.line.left(120).toStdString();
+        if (c.reply.isEmpty())
+            EXPECT_TRUE(!reply.isEmpty() && !reply.contains('|') && reply != "OK")
+                << c.line.left(120).toStdString() << ": " << reply.left(200).toStdString();
+        else
+            EXPECT_EQ(reply, c.reply) << c.line.left(120).toStdString();
+        t.restart();
+        EXPECT_EQ(ask("|select count(*) from items"), "120|\r");
+        EXPECT_LT(t.elapsed(), 1000);
+    }
+    EXPECT_LT(probe.worstMs(), 100);
+    nettest::serveFor(300);
+    EXPECT_LT(nettest::rssKb(), before * 12 / 10 + 2048);
+    const QString file = databaseutils::localdbpath(init::itemsbase);
+    EXPECT_EQ(testutil::sqlite3(file, "pragma integrity_check"), "ok");
+    EXPECT_EQ(testutil::sqlite3(file, "select itemfield1 from items where itemfield0 = 'A003'"), "0");
+}
+
+// A reply is bounded as its row is built: many large columns (the line of
+// a thousand is 23 KB) are refused before their memory is taken, and the
+// columns of a result are bounded.
+TEST_P(IpShareLocalFile, RowsAreBoundedAsTheyAreBuilt)
+{
+    EXPECT_EQ(ask("|select count(*) from items"), "120|\r");
+    const qint64 before = nettest::rssKb();
+    nettest::ClickProbe probe;
+    for (int columns : {10, 100, 1000}) {
+        QStringList values;
+        for (int i = 0; i < columns; ++i)
+            values << "hex(zeroblob(2000000))";
+        for (const QString &line : {"|select " + values.join(','), "|select " + values.join(',') + " from items"}) {
+            const QByteArray reply = ask(line);
+            EXPECT_TRUE(!reply.isEmpty() && !reply.contains('|')) << columns << ": " << reply.left(200).toStdString();
+        }
+    }
+    QStringList narrow;
+    for (int i = 0; i < 201; ++i)
+        narrow << QString::number(i);
+    EXPECT_FALSE(ask("|select " + narrow.join(',')).contains('|'));
+    narrow.removeLast();
+    EXPECT_TRUE(ask("|select " + narrow.join(',')).endsWith("|199|\r"));
+    EXPECT_LT(probe.peakKb() - before, 120 * 1024);
+    EXPECT_LT(probe.worstMs(), 100);
+    nettest::serveFor(300);
+    EXPECT_LT(nettest::rssKb(), before * 12 / 10 + 2048);
+    EXPECT_EQ(ask("|select count(*) from items"), "120|\r");
+}
+
+// What the authorizer never sees is bounded too: a column's DEFAULT runs no
+// function off the list (a built-in or the R-tree's), AUTOINCREMENT's
+// counters are the library's own, and a query's temporary storage (a sort
+// of many rows) is held in bounded memory, not in a file that grows.
+TEST_P(IpShareLocalFile, WhatTheAuthorizerDoesNotSeeIsBoundedToo)
+{
+    const QString file = databaseutils::localdbpath(init::itemsbase);
+    testutil::sqlite3(file, "create table seqt (id integer primary key autoincrement, x); insert into seqt (x) values (1)");
+    ASSERT_EQ(testutil::sqlite3(file, "select seq from sqlite_sequence where name = 'seqt'"), "1");
+    EXPECT_EQ(ask("|create table dv (a, b default (sqlite_version()))"), "OK");
+    EXPECT_EQ(ask("|create table dr (a, b default (rtreenode(2, x'000000000000000000000000')))"), "OK");
+    const QStringList refused{
+        "|insert into dv (a) values (1)",
+        "|insert into dr (a) values (1)",
+        "|update sqlite_sequence set seq = 9223372036854775807",
+        "|insert into sqlite_sequence (name, seq) values ('items', 9223372036854775807)",
+    };
+    for (const QString &line : refused) {
+        const QByteArray reply = ask(line);
+        EXPECT_TRUE(reply != "OK" && !reply.isEmpty()) << line.toStdString() << ": " << reply.toStdString();
+    }
+    EXPECT_EQ(ask("|select count(*) from dv"), "0|\r");
+    EXPECT_EQ(ask("|select count(*) from dr"), "0|\r");
+    EXPECT_EQ(ask("|insert into seqt (x) values (2)"), "OK");
+    EXPECT_EQ(testutil::sqlite3(file, "select seq from sqlite_sequence where name = 'seqt'"), "2");
+
+    // The program's temporary files, as the library makes them (deleted
+    // once open), seen through this process's open files while the sort runs.
+    qint64 largestTemp = 0;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        const QDir fds(QStringLiteral("/proc/self/fd"));
+        for (const QString &fd : fds.entryList(QDir::NoDotAndDotDot | QDir::System | QDir::AllEntries)) {
+            const QString target = QFile::symLinkTarget(fds.filePath(fd));
+            if (target.contains(QLatin1String("etilqs_")))
+                largestTemp = qMax(largestTemp, QFileInfo(fds.filePath(fd)).size());
+        }
+    });
+    look.start(20);
+    const qint64 before = nettest::rssKb();
+    nettest::ClickProbe probe;
+    QElapsedTimer t;
+    t.start();
+    const QByteArray sorted = ask("|1|1|select x from (with recursive c(x) as (select 1 union all select x + 1 "
+                                  "from c limit 3000000) select x, randomblob(250) as r from c) order by r");
+    EXPECT_FALSE(sorted.contains('|')) << sorted.toStdString();
+    EXPECT_LT(t.elapsed(), 11000);
+    look.stop();
+    EXPECT_LT(largestTemp, 8 * 1024 * 1024);
+    EXPECT_LT(probe.peakKb() - before, 120 * 1024);
+    EXPECT_LT(probe.worstMs(), 100);
+    EXPECT_EQ(ask("|select count(*) from items"), "120|\r");
+    EXPECT_EQ(testutil::sqlite3(file, "pragma integrity_check"), "ok");
+}
+
 // On MariaDB the statement check reads the text as the server does:
 // comments it runs, other databases, the server's own statements and
 // variables, and "--1" as minus minus one, are all refused; nothing of them
@@ -545,6 +684,91 @@ TEST_P(IpShareMariaDb, WhatTheServerWouldRunIsRefused)
     EXPECT_EQ(ask("|select itemfield1 from items where items.itemfield0 = 'A001'"), "Drill|\r");
     EXPECT_EQ(ask("|select count(*) from items"), "120|\r");
     EXPECT_EQ(ask("|update items set itemfield1 = 'Saw 2' where items.itemfield0 = 'A002'"), "OK");
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+}
+
+// The server's own walls, with the least-privilege account the README
+// gives (made here as it says): a no-break space after "--" hides nothing
+// from the check, a second statement is never run nor answered "OK", "..."
+// under ANSI_QUOTES is a name the check reads, and DATA DIRECTORY is
+// refused, on a statement line and on a query line alike. The data, the
+// other databases and the file system come out as they were.
+TEST_P(IpShareMariaDb, ThePeersRightsAreTheServersOwn)
+{
+    const QString socket = testutil::env("HX_MYSQL_SOCKET");
+    ASSERT_FALSE(socket.isEmpty());
+    const auto root = [&](const QString &sql) {
+        QByteArray out, err;
+        const int rc = testutil::run(QStringLiteral("mariadb"),
+                                     {"--no-defaults", "--socket=" + socket, "-uroot", "-N", "-B", "-e", sql}, &out, &err);
+        EXPECT_EQ(rc, 0) << sql.toStdString() << ": " << err.toStdString();
+        return QString::fromUtf8(out).trimmed();
+    };
+    const QString host = testutil::env("HX_MYSQL_HOST").section(':', 0, 0);
+    const QString account = QStringLiteral("'hxshare'@'%1'").arg(host);
+    root(QStringLiteral("DROP USER IF EXISTS %1").arg(account));
+    root(QStringLiteral("CREATE USER %1 IDENTIFIED BY 'hxsharepass'").arg(account));
+    for (const QString *db : {&init::itemsbase, &init::userbase, &init::locbase, &init::logbase})
+        root(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE, CREATE, DROP, INDEX, ALTER ON `%1`.* TO %2")
+                 .arg(*db, account));
+    const QString items = "`" + init::itemsbase + "`";
+    const QString users = "`" + init::userbase + "`";
+    // A column whose name is a no-break space, so that "-- <U+00A0>" reads
+    // as minus minus a column on the server.
+    root(QStringLiteral("CREATE TABLE %1.nb (`\u00a0` int)").arg(items));
+    root(QStringLiteral("INSERT INTO %1.nb VALUES (0)").arg(items));
+    const QString outside = QStringLiteral("/tmp/hxnet_dd_%1").arg(QCoreApplication::applicationPid());
+    QDir(outside).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(outside));
+    const QString oldMode = root(QStringLiteral("SELECT @@GLOBAL.sql_mode"));
+    datastore::dbusername = QStringLiteral("hxshare");
+    datastore::dbpassword = QStringLiteral("hxsharepass");
+    struct Case {
+        QString line;
+        bool ansiQuotes;
+    } cases[] = {
+        {"|insert into nb select 1 from nb where 1 --\u00a0 ; drop table " + users + ".users", false},
+        {"|update items set itemfield1 = 'x' where itemfield0 = 'A001' --\u00a0 ; drop table " + users + ".users",
+         false},
+        {"|select count(*) from nb where 1 --\u00a0 ; drop table " + users + ".users", false},
+        {"|select count(*) from \"" + init::userbase + "\".users", true},
+        {"|update items set itemfield1 = (select max(userfield0) from \"" + init::userbase + "\".users)", true},
+        {"|create table dd (x int) data directory='" + outside + "'", false},
+        {"|create table di (x int, key (x)) engine=MyISAM index directory='" + outside + "'", false},
+    };
+    for (const Case &c : cases) {
+        if (c.ansiQuotes)
+            root(QStringLiteral("SET GLOBAL sql_mode = CONCAT(@@GLOBAL.sql_mode, ',ANSI_QUOTES')"));
+        const QByteArray reply = ask(c.line);
+        if (c.ansiQuotes)
+            root(QStringLiteral("SET GLOBAL sql_mode = '%1'").arg(oldMode));
+        EXPECT_TRUE(reply != "OK" && !reply.isEmpty() && !reply.contains('|'))
+            << c.line.toStdString() << ": " << reply.toStdString();
+    }
+    datastore::dbusername = testutil::env("HX_MYSQL_USER");
+    datastore::dbpassword = testutil::env("HX_MYSQL_PASSWORD");
+    EXPECT_EQ(root(QStringLiteral("SELECT @@GLOBAL.sql_mode")), oldMode);
+    EXPECT_EQ(root(QStringLiteral("SELECT count(*) FROM information_schema.tables WHERE table_schema = '%1' AND "
+                                  "table_name = 'users'")
+                       .arg(init::userbase)),
+              "1");
+    EXPECT_EQ(root(QStringLiteral("SELECT count(*) FROM %1.nb").arg(items)), "1");
+    EXPECT_EQ(root(QStringLiteral("SELECT count(*) FROM %1.items WHERE itemfield1 = 'Drill'").arg(items)), "1");
+    EXPECT_EQ(root(QStringLiteral("SELECT count(*) FROM information_schema.tables WHERE table_schema = '%1' AND "
+                                  "table_name IN ('dd', 'di')")
+                       .arg(init::itemsbase)),
+              "0");
+    EXPECT_TRUE(QDir(outside).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+    // The account's own rights still serve the ordinary lines.
+    datastore::dbusername = QStringLiteral("hxshare");
+    datastore::dbpassword = QStringLiteral("hxsharepass");
+    EXPECT_EQ(ask("|select count(*) from items"), "120|\r");
+    EXPECT_EQ(ask("|update items set itemfield1 = 'Saw 3' where itemfield0 = 'A002'"), "OK");
+    EXPECT_EQ(ask("|select itemfield1 from items where itemfield0 = 'A002'"), "Saw 3|\r");
+    datastore::dbusername = testutil::env("HX_MYSQL_USER");
+    datastore::dbpassword = testutil::env("HX_MYSQL_PASSWORD");
+    root(QStringLiteral("DROP USER %1").arg(account));
+    QDir(outside).removeRecursively();
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
 }
 

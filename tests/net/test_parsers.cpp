@@ -187,6 +187,12 @@ TEST(Parsers, OneStatementOnItsDatabase)
         {"use mysql", Dialect::MySql, false},
         {"update items set itemfield1 = 'load data'", Dialect::MySql, true},
         {"update items set itemfield1 = 'attach'", Dialect::SQLite, true},
+        {"insert into nb select 1 from nb where 1 --\xc2\xa0 ; create database pwned", Dialect::MySql, false},
+        {"select 1 --\t; drop table items", Dialect::MySql, true},
+        {"select 1 from items\xc2\xa0; drop table items", Dialect::SQLite, false},
+        {"create table t (x int) data directory='/tmp/x'", Dialect::MySql, false},
+        {"create table t (x int, key (x)) index  directory = '/tmp/x'", Dialect::MySql, false},
+        {"update items set itemfield1 = 'data directory'", Dialect::MySql, true},
     };
     for (const Case &c : cases)
         EXPECT_EQ(statementProblem(QString::fromUtf8(c.sql), c.dialect).isEmpty(), c.accepted) << c.sql;
