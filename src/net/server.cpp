@@ -1,5 +1,7 @@
 #include "net/server.h"
 
+#include "net/requestchecks.h"
+
 #include "state/dictionary.h"
 #include "state/runstate.h"
 #include "ui/uiservice.h"
@@ -151,6 +153,16 @@ bool Server::admits(const QHostAddress &peer) const
         if (address.isInSubnet(range))
             return true;
     return false;
+}
+
+bool Server::namesThisMachine(const QByteArray &buffer) const { return namesThisMachine(hostHeaders(buffer)); }
+
+bool Server::namesThisMachine(const QList<QByteArray> &hosts) const
+{
+    // A scanner's bare line has no Host; a browser always sends one.
+    if (hosts.isEmpty())
+        return true;
+    return hosts.size() == 1 && hostNamesThisMachine(hosts.first(), Port, m_peers);
 }
 
 bool Server::Listen()

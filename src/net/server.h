@@ -81,6 +81,13 @@ public:
 
     // True when a peer at that address may use the server.
     bool admits(const QHostAddress &peer) const;
+    // True unless the request's headers (as far as they came) hold more
+    // than one Host, or one that does not name this machine on this
+    // server's port (its loopback, names and addresses, or a listed peer):
+    // a page whose own name a rebinding server points at this machine is
+    // not answered.
+    bool namesThisMachine(const QByteArray &buffer) const;
+    bool namesThisMachine(const QList<QByteArray> &hosts) const;
 
     // True while a request of any server is being handled: a handler that
     // yields to the event loop lets the window run, never another handler.
