@@ -7,6 +7,7 @@
 #include "db/quiet.h"
 #include "records/commit.h"
 #include "records/save.h"
+#include "net/server.h"
 #include "net/statementtime.h"
 
 #include <QCoreApplication>
@@ -51,9 +52,10 @@ const QByteArray kTooLarge = QByteArrayLiteral(
     "The reply is too large: one line reads at most 10000 rows and 4 MB; ask for fewer rows or columns");
 const QByteArray kBusy = QByteArrayLiteral("The IP share is busy: try again later");
 
-// The statement time all peers' lines may use together in a minute: past
-// it lines are answered busy at once, so a run of heavy statements cannot
-// keep the program's database work for itself.
+// The statement time one peer's lines may use in a minute: past it that
+// peer's lines are answered busy at once, so a run of heavy statements
+// cannot keep the program's database work for itself; every other peer
+// has a budget of its own and is still answered.
 class TimeBudget {
 public:
     static constexpr qint64 kPerLineMs = 10000;
@@ -62,10 +64,23 @@ public:
     // that the list holds at most 600 entries however many lines come in a
     // minute, and its sum is kept as it goes instead of added up per line.
     static constexpr qint64 kSliceMs = 100;
+    // The budget of the peer whose line is being answered.
     static TimeBudget &instance()
     {
-        static TimeBudget b;
-        return b;
+        static QHash<QString, TimeBudget> budgets;
+        const QString peer = Server::currentPeer();
+        // Peers whose minute is over are forgotten, so that ever new
+        // addresses keep no more than the ones with time spent.
+        if (budgets.size() > 256 && !budgets.contains(peer)) {
+            for (auto it = budgets.begin(); it != budgets.end();)
+                it = it->spentNothing() ? budgets.erase(it) : std::next(it);
+        }
+        return budgets[peer];
+    }
+    bool spentNothing()
+    {
+        forget();
+        return m_used <= 0;
     }
     // The time the next statement may run (ms); 0 when none is left.
     qint64 available()
@@ -104,6 +119,67 @@ private:
     QList<QPair<qint64, qint64>> m_spent;  // when, how long
     qint64 m_used = 0;                     // the sum of m_spent's lengths
 };
+
+// The logical databases that could not be opened lately: a line naming one
+// is answered at once (the end of the stream, as for a failed open) for a
+// few seconds instead of waiting through the open's retries each time.
+class OpenFailures {
+public:
+    static constexpr qint64 kKnownMs = 3000;
+    static bool known(const QString &database)
+    {
+        const auto it = failures().constFind(database);
+        return it != failures().constEnd() && it->where == where(database) && clock().elapsed() - it->when < kKnownMs;
+    }
+    static void failed(const QString &database) { failures().insert(database, {where(database), clock().elapsed()}); }
+    static void opened(const QString &database) { failures().remove(database); }
+
+private:
+    // Which database the name stands for now: the server and its host, and
+    // for a local file its path and what is there (another file put in its
+    // place is tried at once).
+    static QString where(const QString &database)
+    {
+        QString w = QString::number(datastore::server) + QLatin1Char('|') + datastore::host + QLatin1Char('|');
+        if (datastore::server != 0)
+            return w + database;
+        const QString path = databaseutils::localdbpath(database);
+        struct stat st {};
+        if (::stat(QFile::encodeName(path).constData(), &st) == 0)
+            w += QStringLiteral("%1:%2:%3:%4|").arg(st.st_ino).arg(st.st_size).arg(st.st_mtim.tv_sec).arg(st.st_mtim.tv_nsec);
+        return w + path;
+    }
+    struct Failure {
+        QString where;
+        qint64 when = 0;
+    };
+    static QHash<QString, Failure> &failures()
+    {
+        static QHash<QString, Failure> f;
+        return f;
+    }
+    static QElapsedTimer &clock()
+    {
+        static QElapsedTimer c;
+        if (!c.isValid())
+            c.start();
+        return c;
+    }
+};
+
+// The database a peer's line names, opened; none (and known as such for a
+// while) when it cannot be.
+DbHandle openForPeer(const QString &database)
+{
+    if (OpenFailures::known(database))
+        return nullptr;
+    DbHandle db = databaseutils::dbopen(database);
+    if (db)
+        OpenFailures::opened(database);
+    else
+        OpenFailures::failed(database);
+    return db;
+}
 
 // A statement's time, on the budget.
 class Timed {
@@ -338,7 +414,7 @@ public:
         drop();
         struct stat before {}, after {};
         const bool known = ::stat(file.constData(), &before) == 0;
-        DbHandle db = databaseutils::dbopen(database);
+        DbHandle db = openForPeer(database);
         if (!db)
             return nullptr;
         auto *qt = dynamic_cast<QtDatabase *>(db.get());
@@ -629,7 +705,7 @@ QByteArray query(const QString &database, const ShareLine &line)
             kept.drop();
         }
     }
-    const DbHandle db = databaseutils::dbopen(database);
+    const DbHandle db = openForPeer(database);
     if (!db)
         return {};
     QByteArray reply;
@@ -690,7 +766,7 @@ QByteArray statement(const QString &database, const ShareLine &line)
             counter = t.second;
         }
     }
-    const DbHandle db = databaseutils::dbopen(database);
+    const DbHandle db = openForPeer(database);
     if (!db)
         return {};
     if (datastore::server == 1) {
@@ -736,6 +812,9 @@ QByteArray sqlselect(const ShareLine &line)
     const QString database = logicalDatabase(line.database);
     if (database.isEmpty())
         return kInvalid;
+    // Known lately as one that cannot be opened: answered at once.
+    if (OpenFailures::known(database))
+        return {};
     databaseutils::Quiet quiet;
     try {
         if (line.statement.left(6).compare(QLatin1String("select"), Qt::CaseInsensitive) == 0)

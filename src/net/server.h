@@ -16,6 +16,7 @@
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <QPointer>
 #include <QString>
 
 class QTcpServer;
@@ -63,6 +64,12 @@ public:
     int QuietTime = 0;
     // The most a connection buffers before it is closed.
     int BufferLimit = 256 * 1024;
+    // The most all connections of all servers buffer together: past it the
+    // connection holding the most (and not being answered) is closed.
+    static constexpr qint64 kBuffersLimit = 32 * 1024 * 1024;
+    // A server whose requests are answered at once, without a database
+    // (the scanner's one line): its waiting requests go before the others'.
+    bool Prompt = false;
 
     // Starts listening on Port where the peers preference says; a failure
     // is raised as the server's error (told once, with the port and cause).
@@ -92,6 +99,17 @@ public:
     // True while a request of any server is being handled: a handler that
     // yields to the event loop lets the window run, never another handler.
     static bool handling();
+    // The peer address of the request being handled (its budget's key);
+    // empty when none is.
+    static QString currentPeer();
+    // True when the peer of the request being handled has ended its side
+    // or gone since its request was taken (a peer whose line waited its
+    // turn with its side already ended is still answered): a statement
+    // run for it is stopped, and the connection is closed unanswered.
+    // Cheap (one poll of the socket); asked by the statement's time check.
+    static bool peerLeft();
+    // What the connections of all servers hold in their buffers now.
+    static qint64 bufferedBytes();
 
 protected:
     // The bytes a connection sent so far; quiet when it has sent nothing
@@ -108,6 +126,17 @@ private:
     void accept(qintptr descriptor);
     void serve(int fd, const QString &peer);
     void release(Connection *c);
+    // Makes room for a connection from that address: the open one that has
+    // sent least, and has been quiet longest, among that address's (when
+    // its own share is full) or all of them gives way. False when none can
+    // (every one is being answered).
+    bool makeRoom(const QString &peer, bool ownShareFull);
+    // Closes the connection buffering most that is not being answered, to
+    // keep all buffers together within kBuffersLimit.
+    static bool shedBuffers(Connection *reading);
+    // The next waiting request of this server, if any (another peer's
+    // before the last served peer's).
+    Connection *nextWaiting();
 
     QList<QTcpServer *> m_listeners;
     QList<QPair<QHostAddress, int>> m_peers;
@@ -115,6 +144,10 @@ private:
     QHash<QString, int> m_perPeer;  // open connections by peer address
     qint64 m_replyBytes = 0;        // the replies being sent, together
     QList<Connection *> m_idle;  // closed connections' objects, for the next ones
+    QList<Connection *> m_open;  // the connections open now
+    QList<QPair<QPointer<QObject>, quint64>> m_waiting;  // requests waiting their turn, in order
+    QString m_lastPeer;          // whose request was served last
+    int m_peakConnections = 0;   // since the server was last without any
     bool m_told = false;
 };
 

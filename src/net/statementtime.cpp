@@ -1,6 +1,9 @@
 #include "net/statementtime.h"
 
+#include "net/server.h"
+
 #include <QCoreApplication>
+
 #include <QSqlDatabase>
 #include <QSqlDriver>
 
@@ -48,12 +51,20 @@ int StatementTime::progress(void *self)
     const qint64 now = t->m_clock.elapsed();
     if (now > t->m_limitMs)
         return 1;
-    if (t->m_yield && now - t->m_lastYield >= 15 && QCoreApplication::instance()) {
+    if (now - t->m_lastYield < 15)
+        return 0;
+    // A statement whose peer has gone is not worth its time: it stops, and
+    // its time stops counting against the peer's budget.
+    if (Server::peerLeft())
+        return 1;
+    if (t->m_yield && QCoreApplication::instance()) {
         t->m_lastYield = now;
         // The window runs; another request that arrives meanwhile waits
         // for this one's end (Server::handling).
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         t->m_lastYield = t->m_clock.elapsed();
+    } else {
+        t->m_lastYield = now;
     }
     return 0;
 }
