@@ -17,9 +17,18 @@
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QVariant>
+#include <QMetaObject>
 #include <QTimer>
 
 #include <sqlite3.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <sys/stat.h>
 
 namespace net {
@@ -65,10 +74,10 @@ public:
     // minute, and its sum is kept as it goes instead of added up per line.
     static constexpr qint64 kSliceMs = 100;
     // The budget of the peer whose line is being answered.
-    static TimeBudget &instance()
+    static TimeBudget &instance() { return of(Server::currentPeer()); }
+    static TimeBudget &of(const QString &peer)
     {
         static QHash<QString, TimeBudget> budgets;
-        const QString peer = Server::currentPeer();
         // Peers whose minute is over are forgotten, so that ever new
         // addresses keep no more than the ones with time spent.
         if (budgets.size() > 256 && !budgets.contains(peer)) {
@@ -582,19 +591,23 @@ void appendValue(sqlite3_stmt *st, int c, bool wanted, QByteArray *reply, qsizet
         *reply += shareValue(value).toUtf8();
 }
 
-// The rows of a keyed query on the kept connection, from its kept
-// statement (prepared now when it has none), as rowsReply writes them.
-// False when the key does not prepare as one statement with its texts as
-// its only parameters (a quoted text SQLite reads as a name, say): the
-// caller asks the query's own text as before.
-bool keptReply(KeptQueryConnection &kept, const DbHandle &db, const QueryShape &shape, const ShareLine &line,
-               qint64 budget, QByteArray *out, bool *unusable)
+// A query's statement on the kept connection: its kept one (prepared now
+// and kept when it has none, when keep is set), its texts bound. False when
+// the text does not prepare as one statement with its texts as its only
+// parameters (a quoted text SQLite reads as a name, say): the caller asks
+// the query's own text as before.
+struct Prepared {
+    sqlite3_stmt *statement = nullptr;
+    bool own = false;            // not kept: finalized after its run
+    QList<QByteArray> texts;     // bound as they are: they live as long
+};
+
+bool prepareKept(KeptQueryConnection &kept, const QueryShape &shape, bool keep, Prepared *p)
 {
     sqlite3 *h = kept.handle();
-    Timed limit(db, budget, StatementTime::Yielding);
     KeptStatements &statements = kept.statements();
-    sqlite3_stmt *st = statements.find(shape.key);
-    bool own = false;  // not kept: finalized after its run
+    sqlite3_stmt *st = keep ? statements.find(shape.key) : nullptr;
+    bool own = false;
     if (!st) {
         const QByteArray sql = shape.key.toUtf8();
         const char *tail = nullptr;
@@ -612,20 +625,33 @@ bool keptReply(KeptQueryConnection &kept, const DbHandle &db, const QueryShape &
             sqlite3_finalize(st);
             return false;
         }
-        own = !statements.keep(shape.key, st);
+        own = !keep || !statements.keep(shape.key, st);
     }
-    for (int i = 0; i < shape.texts.size(); ++i)
-        sqlite3_bind_text(st, i + 1, shape.texts.at(i).constData(), int(shape.texts.at(i).size()), SQLITE_STATIC);
-    // Reset and unbound on every way out: a statement left part-way holds
-    // a read of the file that would keep the program's writes waiting.
-    const auto done = [&](const QByteArray &reply) {
-        sqlite3_reset(st);
-        sqlite3_clear_bindings(st);
-        if (own)
-            sqlite3_finalize(st);
-        *out = reply;
-        return true;
-    };
+    p->statement = st;
+    p->own = own;
+    p->texts = shape.texts;
+    for (int i = 0; i < p->texts.size(); ++i)
+        sqlite3_bind_text(st, i + 1, p->texts.at(i).constData(), int(p->texts.at(i).size()), SQLITE_STATIC);
+    return true;
+}
+
+// Reset and unbound after every run: a statement left part-way holds a
+// read of the file that would keep the program's writes waiting.
+void releasePrepared(Prepared &p)
+{
+    if (!p.statement)
+        return;
+    sqlite3_reset(p.statement);
+    sqlite3_clear_bindings(p.statement);
+    if (p.own)
+        sqlite3_finalize(p.statement);
+    p.statement = nullptr;
+}
+
+// The rows of a prepared query, as rowsReply writes them. Touches nothing
+// but the statement and its connection: it runs on the servers' worker.
+QByteArray stepRows(sqlite3 *h, sqlite3_stmt *st, const ShareLine &line, bool *unusable)
+{
     QByteArray reply;
     qsizetype read = 0;
     for (int row = 0; row <= line.last; ++row) {
@@ -635,12 +661,11 @@ bool keptReply(KeptQueryConnection &kept, const DbHandle &db, const QueryShape &
         if (rc != SQLITE_ROW) {
             // A query stopped by its time or its value limit is an error,
             // not the rows it had read so far.
-            const QByteArray failed = QByteArray(sqlite3_errmsg(h));
             *unusable = row == 0 && fileUnusable(rc);
-            return done(failed);
+            return QByteArray(sqlite3_errmsg(h));
         }
         if (row >= kRowLimit)
-            return done(kTooLarge);
+            return kTooLarge;
         // Counted once it has run: a schema changed since it was prepared
         // may have given it other columns ("select *").
         const int columns = sqlite3_column_count(st);
@@ -653,13 +678,188 @@ bool keptReply(KeptQueryConnection &kept, const DbHandle &db, const QueryShape &
                 reply += '|';
         }
         if (read > kReplyLimit || before > kReplyLimit)
-            return done(kTooLarge);
+            return kTooLarge;
         if (wanted)
             reply += '\r';
     }
     if (reply.trimmed().isEmpty())
         reply = kNoRecords;
-    return done(reply);
+    return reply;
+}
+
+// The rows of a keyed query on the kept connection, run here.
+bool keptReply(KeptQueryConnection &kept, const DbHandle &db, const QueryShape &shape, const ShareLine &line,
+               qint64 budget, QByteArray *out, bool *unusable)
+{
+    Timed limit(db, budget, StatementTime::Yielding);
+    Prepared p;
+    if (!prepareKept(kept, shape, true, &p))
+        return false;
+    *out = stepRows(kept.handle(), p.statement, line, unusable);
+    releasePrepared(p);
+    return true;
+}
+
+// A peer's query run on the servers' worker thread, on the kept
+// connection, so that the window and the other servers' peers never wait
+// for it. Only the statement's steps run there; it is prepared (under the
+// connection's authorizer) and let go here, and nothing else touches the
+// connection meanwhile: the IP share's next request waits for the answer.
+struct PeerJob {
+    sqlite3 *handle = nullptr;
+    Prepared prepared;
+    ShareLine line;
+    qint64 limitMs = 0;
+    QString peer;
+    quint64 ticket = 0;
+    int fd = -1;
+    bool endedBefore = false;
+    std::atomic<bool> cancel{false};
+    // Filled on the worker.
+    QElapsedTimer clock;
+    qint64 lastCheck = 0;
+    qint64 spent = 0;
+    bool left = false;
+    bool unusable = false;
+    QByteArray reply;
+};
+
+std::atomic<bool> g_quitting{false};
+
+// Asked every thousand steps on the worker: the statement's time, whether
+// its connection has closed (its time ran out) and, every 15 ms, whether
+// its peer has left.
+int jobProgress(void *data)
+{
+    auto *j = static_cast<PeerJob *>(data);
+    if (j->cancel.load() || g_quitting.load())
+        return 1;
+    const qint64 now = j->clock.elapsed();
+    if (now > j->limitMs)
+        return 1;
+    if (now - j->lastCheck >= 15) {
+        j->lastCheck = now;
+        if (Server::peerLeftOn(j->fd, j->endedBefore)) {
+            j->left = true;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+// The one worker thread of the servers' statements.
+class StatementWorker {
+public:
+    static StatementWorker &instance()
+    {
+        static StatementWorker w;
+        return w;
+    }
+    ~StatementWorker()
+    {
+        g_quitting = true;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    void post(std::function<void()> work)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (!m_thread.joinable())
+                m_thread = std::thread([this] { loop(); });
+            m_work.push_back(std::move(work));
+        }
+        m_wake.notify_one();
+    }
+
+private:
+    void loop()
+    {
+        for (;;) {
+            std::function<void()> work;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_wake.wait(lock, [this] { return m_stop || !m_work.empty(); });
+                if (m_stop)
+                    return;
+                work = std::move(m_work.front());
+                m_work.pop_front();
+            }
+            work();
+        }
+    }
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::function<void()>> m_work;
+    bool m_stop = false;
+};
+
+std::shared_ptr<PeerJob> g_job;  // the one running, if any
+bool g_mayDefer = false;         // take() is asking: a query may run on the worker
+bool g_deferred = false;         // and one does
+IpShareServer *g_deferredBy = nullptr;
+
+void jobDone(const std::shared_ptr<PeerJob> &j);
+
+// Back on the main thread once the event loop is at rest: never inside a
+// handler or a yield of another work (timers wait through a yield).
+void deliver(const std::shared_ptr<PeerJob> &j)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app)
+        return;
+    QTimer::singleShot(1, app, [j] {
+        if (Server::handling())
+            deliver(j);
+        else
+            jobDone(j);
+    });
+}
+
+// Runs the query of the line on the worker; false when it cannot be (the
+// caller runs it here).
+bool runOnWorker(KeptQueryConnection &kept, const QueryShape &shape, const ShareLine &line, qint64 budget)
+{
+    if (!g_mayDefer || !kept.handle() || g_job || !QCoreApplication::instance())
+        return false;
+    auto j = std::make_shared<PeerJob>();
+    QueryShape own = shape;
+    const bool keep = shape.keyed;
+    if (!keep) {
+        own.key = line.statement;
+        own.texts.clear();
+    }
+    if (!prepareKept(kept, own, keep, &j->prepared))
+        return false;
+    j->handle = kept.handle();
+    j->line = line;
+    j->limitMs = budget;
+    j->peer = Server::currentPeer();
+    j->ticket = Server::currentTicket();
+    j->fd = Server::currentDescriptor();
+    j->endedBefore = Server::currentEndedBefore();
+    kept.hold(true);
+    g_job = j;
+    g_deferred = true;
+    StatementWorker::instance().post([j] {
+        j->clock.start();
+        sqlite3_progress_handler(j->handle, 1000, &jobProgress, j.get());
+        j->reply = stepRows(j->handle, j->prepared.statement, j->line, &j->unusable);
+        sqlite3_progress_handler(j->handle, 0, nullptr, nullptr);
+        // Reset here, where it ran: the read it holds ends now.
+        sqlite3_reset(j->prepared.statement);
+        j->spent = j->clock.elapsed();
+        QCoreApplication *app = QCoreApplication::instance();
+        if (app && !g_quitting.load())
+            QMetaObject::invokeMethod(app, [j] { deliver(j); }, Qt::QueuedConnection);
+    });
+    return true;
 }
 
 QByteArray query(const QString &database, const ShareLine &line)
@@ -688,6 +888,9 @@ QByteArray query(const QString &database, const ShareLine &line)
             kept.hold(true);
             QByteArray reply;
             bool unusable = false;
+            // Its statement runs on the worker; the answer comes later.
+            if (runOnWorker(kept, shape, line, budget))
+                return {};
             // The connection's own authorizer is on (a guard of the line's
             // own would take it off after the line).
             if (!shape.keyed || !kept.handle() || !keptReply(kept, db, shape, line, budget, &reply, &unusable)) {
@@ -856,7 +1059,47 @@ Outcome IpShareServer::take(const QByteArray &buffer, bool)
     }
     // An empty reply (the database could not be opened) is the end of the
     // stream at once.
-    return Outcome::answer(sqlselect(line));
+    g_mayDefer = true;
+    g_deferred = false;
+    const QByteArray reply = sqlselect(line);
+    g_mayDefer = false;
+    if (g_deferred) {
+        g_deferred = false;
+        g_deferredBy = this;
+        return Outcome::later();
+    }
+    return Outcome::answer(reply);
 }
+
+void IpShareServer::abandoned(quint64 ticket)
+{
+    if (g_job && g_job->ticket == ticket)
+        g_job->cancel = true;
+}
+
+namespace {
+
+void jobDone(const std::shared_ptr<PeerJob> &j)
+{
+    if (g_job == j)
+        g_job.reset();
+    KeptQueryConnection &kept = KeptQueryConnection::instance();
+    releasePrepared(j->prepared);
+    kept.hold(false);
+    TimeBudget::of(j->peer).spend(j->spent);
+    // The file has become unusable: the connection kept on it goes, and
+    // the line is answered as a failed open is.
+    if (j->unusable)
+        kept.drop();
+    IpShareServer *server = g_deferredBy;
+    if (!server)
+        return;
+    if (j->left || j->cancel.load())
+        server->finish(j->ticket, Outcome::close());
+    else
+        server->finish(j->ticket, Outcome::answer(j->unusable ? QByteArray() : j->reply));
+}
+
+} // namespace
 
 } // namespace net

@@ -88,6 +88,8 @@ int g_currentFd = -1;
 bool g_currentEndedBefore = false;
 bool g_currentLeft = false;
 QString g_currentPeer;
+quint64 g_currentTicket = 0;
+quint64 g_tickets = 0;
 
 // A steady clock for the connections' last arrivals (ms).
 qint64 nowMs()
@@ -125,6 +127,16 @@ bool Server::handling() { return g_handling; }
 QString Server::currentPeer() { return g_currentPeer; }
 
 qint64 Server::bufferedBytes() { return g_buffered; }
+
+quint64 Server::currentTicket() { return g_currentTicket; }
+int Server::currentDescriptor() { return g_currentFd; }
+bool Server::currentEndedBefore() { return g_currentEndedBefore; }
+
+bool Server::peerLeftOn(int fd, bool endedBefore)
+{
+    bool gone = false;
+    return fd >= 0 && peerEnded(fd, &gone) && (gone || !endedBefore);
+}
 
 bool Server::peerLeft()
 {
@@ -402,8 +414,11 @@ public:
             m_ended = true;
             if (m_read)
                 m_read->setEnabled(false);
-            // One waiting for its turn is answered (or closed) then.
-            if (!m_done && !m_queued)
+            // One waiting for its turn is answered (or closed) then, and so
+            // is one whose side had already ended when its request was
+            // taken (nc -N); one that ends it while its request runs has
+            // left.
+            if (!m_done && !m_queued && !(m_busy && m_endedBefore))
                 closeNow();
         }
     }
@@ -451,7 +466,7 @@ private:
             return;
         // Another request is being handled and has yielded to the event
         // loop: this one waits its turn rather than running inside it.
-        if (g_handling) {
+        if (g_handling || m_server->m_later) {
             m_queuedQuiet = m_queuedQuiet || quiet;
             if (!m_queued) {
                 m_queued = true;
@@ -469,10 +484,11 @@ private:
         // or a line that waited its turn) is still answered; one that ends
         // it while its statement runs has left.
         bool gone = false;
-        g_currentEndedBefore = m_ended || peerEnded(m_fd, &gone);
+        g_currentEndedBefore = m_endedBefore = m_ended || peerEnded(m_fd, &gone);
         g_currentLeft = gone;
         g_currentFd = m_fd;
         g_currentPeer = m_peer;
+        g_currentTicket = m_ticket = ++g_tickets;
         m_server->m_lastPeer = m_peer;
         const QPointer<Connection> alive(this);
         const quint64 round = m_round;
@@ -488,6 +504,18 @@ private:
         g_currentFd = -1;
         g_currentLeft = false;
         g_currentPeer.clear();
+        g_currentTicket = 0;
+        if (o.kind == Outcome::Later) {
+            // Its answer comes through finish(); this server's other
+            // requests wait for it, the other servers' do not.
+            m_server->m_later = m_ticket;
+            if (!alive || round != m_round || m_fd < 0) {
+                m_server->m_later = 0;
+                m_server->abandoned(m_ticket);
+            }
+            drainLater();
+            return;
+        }
         drainLater();
         // take() may run the event loop: the deadline may have closed the
         // connection meanwhile, and this object may serve another since.
@@ -501,6 +529,12 @@ private:
             closeNow();
             return;
         }
+        conclude(o);
+    }
+
+    // What take() (or finish()) answered.
+    void conclude(Outcome o)
+    {
         switch (o.kind) {
         case Outcome::NeedMore:
             // Nothing more can come from a peer that has ended its side.
@@ -512,6 +546,7 @@ private:
                 m_quiet.start(m_server->QuietTime);
             return;
         case Outcome::Close:
+        case Outcome::Later:
             closeNow();
             return;
         case Outcome::Reply:
@@ -577,6 +612,13 @@ private:
     // deleted, so this may be called from any of its own handlers.
     void closeNow()
     {
+        // A request whose answer was to come later has nobody to go to.
+        if (m_busy && m_ticket && m_server->m_later == m_ticket) {
+            m_server->m_later = 0;
+            m_busy = false;
+            m_server->abandoned(m_ticket);
+            drainLater();
+        }
         m_deadline.stop();
         m_quiet.stop();
         const bool open = m_fd >= 0;
@@ -606,6 +648,8 @@ private:
     bool m_queued = false;       // waiting for its turn (g_waiting)
     bool m_ended = false;        // the peer has ended its side
     bool m_queuedQuiet = false;  // and asked quiet meanwhile
+    quint64 m_ticket = 0;        // the request's ticket, for an answer given later
+    bool m_endedBefore = false;  // the peer's side had ended when it was taken
     qint64 m_received = 0;       // bytes the peer has sent
     qint64 m_lastArrival = 0;    // when it last sent (nowMs)
 public:
@@ -669,8 +713,29 @@ bool Server::shedBuffers(Connection *reading)
     return false;
 }
 
+void Server::finish(quint64 ticket, const Outcome &outcome)
+{
+    if (!ticket || m_later != ticket)
+        return;
+    m_later = 0;
+    Connection::drainLater();
+    for (Connection *c : std::as_const(m_open)) {
+        if (c->m_ticket != ticket || c->m_fd < 0 || !c->m_busy)
+            continue;
+        c->m_busy = false;
+        if (outcome.kind == Outcome::Later || outcome.kind == Outcome::NeedMore) {
+            c->closeNow();
+            return;
+        }
+        c->conclude(outcome);
+        return;
+    }
+}
+
 Connection *Server::nextWaiting()
 {
+    if (m_later)
+        return nullptr;
     // Another peer's line before the next of the peer served last, so that
     // one peer's run of heavy lines lets the others' cheap ones through.
     qsizetype pick = -1;

@@ -26,12 +26,16 @@ namespace net {
 class Connection;
 
 struct Outcome {
-    enum Kind { NeedMore, Reply, Close };
+    // Later: the answer comes through Server::finish() (a statement run on
+    // the servers' worker thread); the server's other requests wait for it,
+    // other servers' requests do not.
+    enum Kind { NeedMore, Reply, Close, Later };
     Kind kind = NeedMore;
     QByteArray reply;
     static Outcome more() { return {}; }
     static Outcome answer(const QByteArray &bytes) { return {Reply, bytes}; }
     static Outcome close() { return {Close, {}}; }
+    static Outcome later() { return {Later, {}}; }
 };
 
 // The peers a preference text names: addresses or ranges ("10.0.0.7",
@@ -110,6 +114,16 @@ public:
     static bool peerLeft();
     // What the connections of all servers hold in their buffers now.
     static qint64 bufferedBytes();
+    // The request being handled, for an answer given later; and a check
+    // of whether its peer has left, which any thread may call while the
+    // request is open (see peerLeft).
+    static quint64 currentTicket();
+    static bool peerLeftOn(int fd, bool endedBefore);
+    static int currentDescriptor();
+    static bool currentEndedBefore();
+    // Gives the answer of a request that take() left for later. Nothing
+    // happens when the connection has closed meanwhile.
+    void finish(quint64 ticket, const Outcome &outcome);
 
 protected:
     // The bytes a connection sent so far; quiet when it has sent nothing
@@ -120,6 +134,9 @@ protected:
     // The short answer given instead of a reply that the replies still
     // being sent leave no room for.
     virtual QByteArray busyReply() const { return {}; }
+    // A request left for later whose connection closed before its answer
+    // (its time ran out, or its peer left): the work for it may stop.
+    virtual void abandoned(quint64 ticket) { Q_UNUSED(ticket); }
 
 private:
     friend class Connection;
@@ -148,6 +165,7 @@ private:
     QList<QPair<QPointer<QObject>, quint64>> m_waiting;  // requests waiting their turn, in order
     QString m_lastPeer;          // whose request was served last
     int m_peakConnections = 0;   // since the server was last without any
+    quint64 m_later = 0;         // the request whose answer comes later, if any
     bool m_told = false;
 };
 

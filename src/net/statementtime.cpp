@@ -1,8 +1,7 @@
 #include "net/statementtime.h"
 
 #include "net/server.h"
-
-#include <QCoreApplication>
+#include "state/yield.h"
 
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -57,15 +56,12 @@ int StatementTime::progress(void *self)
     // its time stops counting against the peer's budget.
     if (Server::peerLeft())
         return 1;
-    if (t->m_yield && QCoreApplication::instance()) {
-        t->m_lastYield = now;
-        // The window runs; another request that arrives meanwhile waits
-        // for this one's end (Server::handling).
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        t->m_lastYield = t->m_clock.elapsed();
-    } else {
-        t->m_lastYield = now;
-    }
+    // The window repaints; no other peer's socket or timer is served
+    // inside the statement: they wait for its end. (A peer's query on a
+    // local file runs on the servers' worker and does not come here.)
+    t->m_lastYield = now;
+    if (t->m_yield)
+        yielding::yield();
     return 0;
 }
 
