@@ -9,6 +9,7 @@
 #include "records/save.h"
 #include "net/server.h"
 #include "net/statementtime.h"
+#include "state/yield.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -807,19 +808,16 @@ IpShareServer *g_deferredBy = nullptr;
 
 void jobDone(const std::shared_ptr<PeerJob> &j);
 
-// Back on the main thread once the event loop is at rest: never inside a
-// handler or a yield of another work (timers wait through a yield).
+// Back on the main thread, never inside a handler or a yield of another
+// work: then it waits on a timer (timers wait through a yield).
 void deliver(const std::shared_ptr<PeerJob> &j)
 {
-    QCoreApplication *app = QCoreApplication::instance();
-    if (!app)
+    if (!Server::handling() && !yielding::inYield()) {
+        jobDone(j);
         return;
-    QTimer::singleShot(1, app, [j] {
-        if (Server::handling())
-            deliver(j);
-        else
-            jobDone(j);
-    });
+    }
+    if (QCoreApplication *app = QCoreApplication::instance())
+        QTimer::singleShot(1, app, [j] { deliver(j); });
 }
 
 // Runs the query of the line on the worker; false when it cannot be (the
