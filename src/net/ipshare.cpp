@@ -7,7 +7,9 @@
 #include "db/quiet.h"
 #include "records/commit.h"
 #include "records/save.h"
+#include "net/server.h"
 #include "net/statementtime.h"
+#include "state/yield.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -16,10 +18,19 @@
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QVariant>
+#include <QMetaObject>
 #include <QTimer>
 
 #include <dlfcn.h>
 #include <sqlite3.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <sys/stat.h>
 
 namespace net {
@@ -52,9 +63,10 @@ const QByteArray kTooLarge = QByteArrayLiteral(
     "The reply is too large: one line reads at most 10000 rows, 200 columns and 4 MB; ask for fewer rows or columns");
 const QByteArray kBusy = QByteArrayLiteral("The IP share is busy: try again later");
 
-// The statement time all peers' lines may use together in a minute: past
-// it lines are answered busy at once, so a run of heavy statements cannot
-// keep the program's database work for itself.
+// The statement time one peer's lines may use in a minute: past it that
+// peer's lines are answered busy at once, so a run of heavy statements
+// cannot keep the program's database work for itself; every other peer
+// has a budget of its own and is still answered.
 class TimeBudget {
 public:
     static constexpr qint64 kPerLineMs = 10000;
@@ -63,10 +75,23 @@ public:
     // that the list holds at most 600 entries however many lines come in a
     // minute, and its sum is kept as it goes instead of added up per line.
     static constexpr qint64 kSliceMs = 100;
-    static TimeBudget &instance()
+    // The budget of the peer whose line is being answered.
+    static TimeBudget &instance() { return of(Server::currentPeer()); }
+    static TimeBudget &of(const QString &peer)
     {
-        static TimeBudget b;
-        return b;
+        static QHash<QString, TimeBudget> budgets;
+        // Peers whose minute is over are forgotten, so that ever new
+        // addresses keep no more than the ones with time spent.
+        if (budgets.size() > 256 && !budgets.contains(peer)) {
+            for (auto it = budgets.begin(); it != budgets.end();)
+                it = it->spentNothing() ? budgets.erase(it) : std::next(it);
+        }
+        return budgets[peer];
+    }
+    bool spentNothing()
+    {
+        forget();
+        return m_used <= 0;
     }
     // The time the next statement may run (ms); 0 when none is left.
     qint64 available()
@@ -105,6 +130,67 @@ private:
     QList<QPair<qint64, qint64>> m_spent;  // when, how long
     qint64 m_used = 0;                     // the sum of m_spent's lengths
 };
+
+// The logical databases that could not be opened lately: a line naming one
+// is answered at once (the end of the stream, as for a failed open) for a
+// few seconds instead of waiting through the open's retries each time.
+class OpenFailures {
+public:
+    static constexpr qint64 kKnownMs = 3000;
+    static bool known(const QString &database)
+    {
+        const auto it = failures().constFind(database);
+        return it != failures().constEnd() && it->where == where(database) && clock().elapsed() - it->when < kKnownMs;
+    }
+    static void failed(const QString &database) { failures().insert(database, {where(database), clock().elapsed()}); }
+    static void opened(const QString &database) { failures().remove(database); }
+
+private:
+    // Which database the name stands for now: the server and its host, and
+    // for a local file its path and what is there (another file put in its
+    // place is tried at once).
+    static QString where(const QString &database)
+    {
+        QString w = QString::number(datastore::server) + QLatin1Char('|') + datastore::host + QLatin1Char('|');
+        if (datastore::server != 0)
+            return w + database;
+        const QString path = databaseutils::localdbpath(database);
+        struct stat st {};
+        if (::stat(QFile::encodeName(path).constData(), &st) == 0)
+            w += QStringLiteral("%1:%2:%3:%4|").arg(st.st_ino).arg(st.st_size).arg(st.st_mtim.tv_sec).arg(st.st_mtim.tv_nsec);
+        return w + path;
+    }
+    struct Failure {
+        QString where;
+        qint64 when = 0;
+    };
+    static QHash<QString, Failure> &failures()
+    {
+        static QHash<QString, Failure> f;
+        return f;
+    }
+    static QElapsedTimer &clock()
+    {
+        static QElapsedTimer c;
+        if (!c.isValid())
+            c.start();
+        return c;
+    }
+};
+
+// The database a peer's line names, opened; none (and known as such for a
+// while) when it cannot be.
+DbHandle openForPeer(const QString &database)
+{
+    if (OpenFailures::known(database))
+        return nullptr;
+    DbHandle db = databaseutils::dbopen(database);
+    if (db)
+        OpenFailures::opened(database);
+    else
+        OpenFailures::failed(database);
+    return db;
+}
 
 // A statement's time, on the budget.
 class Timed {
@@ -404,7 +490,7 @@ public:
         drop();
         struct stat before {}, after {};
         const bool known = ::stat(file.constData(), &before) == 0;
-        DbHandle db = databaseutils::dbopen(database);
+        DbHandle db = openForPeer(database);
         if (!db)
             return nullptr;
         auto *qt = dynamic_cast<QtDatabase *>(db.get());
@@ -572,19 +658,23 @@ void appendValue(sqlite3_stmt *st, int c, bool wanted, QByteArray *reply, qsizet
         *reply += shareValue(value).toUtf8();
 }
 
-// The rows of a keyed query on the kept connection, from its kept
-// statement (prepared now when it has none), as rowsReply writes them.
-// False when the key does not prepare as one statement with its texts as
-// its only parameters (a quoted text SQLite reads as a name, say): the
-// caller asks the query's own text as before.
-bool keptReply(KeptQueryConnection &kept, const DbHandle &db, const QueryShape &shape, const ShareLine &line,
-               qint64 budget, QByteArray *out, bool *unusable)
+// A query's statement on the kept connection: its kept one (prepared now
+// and kept when it has none, when keep is set), its texts bound. False when
+// the text does not prepare as one statement with its texts as its only
+// parameters (a quoted text SQLite reads as a name, say): the caller asks
+// the query's own text as before.
+struct Prepared {
+    sqlite3_stmt *statement = nullptr;
+    bool own = false;            // not kept: finalized after its run
+    QList<QByteArray> texts;     // bound as they are: they live as long
+};
+
+bool prepareKept(KeptQueryConnection &kept, const QueryShape &shape, bool keep, Prepared *p)
 {
     sqlite3 *h = kept.handle();
-    Timed limit(db, budget, StatementTime::Yielding);
     KeptStatements &statements = kept.statements();
-    sqlite3_stmt *st = statements.find(shape.key);
-    bool own = false;  // not kept: finalized after its run
+    sqlite3_stmt *st = keep ? statements.find(shape.key) : nullptr;
+    bool own = false;
     if (!st) {
         const QByteArray sql = shape.key.toUtf8();
         const char *tail = nullptr;
@@ -602,20 +692,33 @@ bool keptReply(KeptQueryConnection &kept, const DbHandle &db, const QueryShape &
             sqlite3_finalize(st);
             return false;
         }
-        own = !statements.keep(shape.key, st);
+        own = !keep || !statements.keep(shape.key, st);
     }
-    for (int i = 0; i < shape.texts.size(); ++i)
-        sqlite3_bind_text(st, i + 1, shape.texts.at(i).constData(), int(shape.texts.at(i).size()), SQLITE_STATIC);
-    // Reset and unbound on every way out: a statement left part-way holds
-    // a read of the file that would keep the program's writes waiting.
-    const auto done = [&](const QByteArray &reply) {
-        sqlite3_reset(st);
-        sqlite3_clear_bindings(st);
-        if (own)
-            sqlite3_finalize(st);
-        *out = reply;
-        return true;
-    };
+    p->statement = st;
+    p->own = own;
+    p->texts = shape.texts;
+    for (int i = 0; i < p->texts.size(); ++i)
+        sqlite3_bind_text(st, i + 1, p->texts.at(i).constData(), int(p->texts.at(i).size()), SQLITE_STATIC);
+    return true;
+}
+
+// Reset and unbound after every run: a statement left part-way holds a
+// read of the file that would keep the program's writes waiting.
+void releasePrepared(Prepared &p)
+{
+    if (!p.statement)
+        return;
+    sqlite3_reset(p.statement);
+    sqlite3_clear_bindings(p.statement);
+    if (p.own)
+        sqlite3_finalize(p.statement);
+    p.statement = nullptr;
+}
+
+// The rows of a prepared query, as rowsReply writes them. Touches nothing
+// but the statement and its connection: it runs on the servers' worker.
+QByteArray stepRows(sqlite3 *h, sqlite3_stmt *st, const ShareLine &line, bool *unusable)
+{
     QByteArray reply;
     qsizetype read = 0;
     for (int row = 0; row <= line.last; ++row) {
@@ -625,12 +728,11 @@ bool keptReply(KeptQueryConnection &kept, const DbHandle &db, const QueryShape &
         if (rc != SQLITE_ROW) {
             // A query stopped by its time or its value limit is an error,
             // not the rows it had read so far.
-            const QByteArray failed = QByteArray(sqlite3_errmsg(h));
             *unusable = row == 0 && fileUnusable(rc);
-            return done(failed);
+            return QByteArray(sqlite3_errmsg(h));
         }
         if (row >= kRowLimit)
-            return done(kTooLarge);
+            return kTooLarge;
         // Counted once it has run: a schema changed since it was prepared
         // may have given it other columns ("select *").
         const int columns = sqlite3_column_count(st);
@@ -647,13 +749,185 @@ bool keptReply(KeptQueryConnection &kept, const DbHandle &db, const QueryShape &
                 reply += '|';
         }
         if (read > kReplyLimit || before > kReplyLimit)
-            return done(kTooLarge);
+            return kTooLarge;
         if (wanted)
             reply += '\r';
     }
     if (reply.trimmed().isEmpty())
         reply = kNoRecords;
-    return done(reply);
+    return reply;
+}
+
+// The rows of a keyed query on the kept connection, run here.
+bool keptReply(KeptQueryConnection &kept, const DbHandle &db, const QueryShape &shape, const ShareLine &line,
+               qint64 budget, QByteArray *out, bool *unusable)
+{
+    Timed limit(db, budget, StatementTime::Yielding);
+    Prepared p;
+    if (!prepareKept(kept, shape, true, &p))
+        return false;
+    *out = stepRows(kept.handle(), p.statement, line, unusable);
+    releasePrepared(p);
+    return true;
+}
+
+// A peer's query run on the servers' worker thread, on the kept
+// connection, so that the window and the other servers' peers never wait
+// for it. Only the statement's steps run there; it is prepared (under the
+// connection's authorizer) and let go here, and nothing else touches the
+// connection meanwhile: the IP share's next request waits for the answer.
+struct PeerJob {
+    sqlite3 *handle = nullptr;
+    Prepared prepared;
+    ShareLine line;
+    qint64 limitMs = 0;
+    QString peer;
+    quint64 ticket = 0;
+    int fd = -1;
+    bool endedBefore = false;
+    std::atomic<bool> cancel{false};
+    // Filled on the worker.
+    QElapsedTimer clock;
+    qint64 lastCheck = 0;
+    qint64 spent = 0;
+    bool left = false;
+    bool unusable = false;
+    QByteArray reply;
+};
+
+std::atomic<bool> g_quitting{false};
+
+// Asked every thousand steps on the worker: the statement's time, whether
+// its connection has closed (its time ran out) and, every 15 ms, whether
+// its peer has left.
+int jobProgress(void *data)
+{
+    auto *j = static_cast<PeerJob *>(data);
+    if (j->cancel.load() || g_quitting.load())
+        return 1;
+    const qint64 now = j->clock.elapsed();
+    if (now > j->limitMs)
+        return 1;
+    if (now - j->lastCheck >= 15) {
+        j->lastCheck = now;
+        if (Server::peerLeftOn(j->fd, j->endedBefore)) {
+            j->left = true;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+// The one worker thread of the servers' statements.
+class StatementWorker {
+public:
+    static StatementWorker &instance()
+    {
+        static StatementWorker w;
+        return w;
+    }
+    ~StatementWorker()
+    {
+        g_quitting = true;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    void post(std::function<void()> work)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (!m_thread.joinable())
+                m_thread = std::thread([this] { loop(); });
+            m_work.push_back(std::move(work));
+        }
+        m_wake.notify_one();
+    }
+
+private:
+    void loop()
+    {
+        for (;;) {
+            std::function<void()> work;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_wake.wait(lock, [this] { return m_stop || !m_work.empty(); });
+                if (m_stop)
+                    return;
+                work = std::move(m_work.front());
+                m_work.pop_front();
+            }
+            work();
+        }
+    }
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::function<void()>> m_work;
+    bool m_stop = false;
+};
+
+std::shared_ptr<PeerJob> g_job;  // the one running, if any
+bool g_mayDefer = false;         // take() is asking: a query may run on the worker
+bool g_deferred = false;         // and one does
+IpShareServer *g_deferredBy = nullptr;
+
+void jobDone(const std::shared_ptr<PeerJob> &j);
+
+// Back on the main thread, never inside a handler or a yield of another
+// work: then it waits on a timer (timers wait through a yield).
+void deliver(const std::shared_ptr<PeerJob> &j)
+{
+    if (!Server::handling() && !yielding::inYield()) {
+        jobDone(j);
+        return;
+    }
+    if (QCoreApplication *app = QCoreApplication::instance())
+        QTimer::singleShot(1, app, [j] { deliver(j); });
+}
+
+// Runs the query of the line on the worker; false when it cannot be (the
+// caller runs it here).
+bool runOnWorker(KeptQueryConnection &kept, const QueryShape &shape, const ShareLine &line, qint64 budget)
+{
+    if (!g_mayDefer || !kept.handle() || g_job || !QCoreApplication::instance())
+        return false;
+    auto j = std::make_shared<PeerJob>();
+    QueryShape own = shape;
+    const bool keep = shape.keyed;
+    if (!keep) {
+        own.key = line.statement;
+        own.texts.clear();
+    }
+    if (!prepareKept(kept, own, keep, &j->prepared))
+        return false;
+    j->handle = kept.handle();
+    j->line = line;
+    j->limitMs = budget;
+    j->peer = Server::currentPeer();
+    j->ticket = Server::currentTicket();
+    j->fd = Server::currentDescriptor();
+    j->endedBefore = Server::currentEndedBefore();
+    kept.hold(true);
+    g_job = j;
+    g_deferred = true;
+    StatementWorker::instance().post([j] {
+        j->clock.start();
+        sqlite3_progress_handler(j->handle, 1000, &jobProgress, j.get());
+        j->reply = stepRows(j->handle, j->prepared.statement, j->line, &j->unusable);
+        sqlite3_progress_handler(j->handle, 0, nullptr, nullptr);
+        // Reset here, where it ran: the read it holds ends now.
+        sqlite3_reset(j->prepared.statement);
+        j->spent = j->clock.elapsed();
+        QCoreApplication *app = QCoreApplication::instance();
+        if (app && !g_quitting.load())
+            QMetaObject::invokeMethod(app, [j] { deliver(j); }, Qt::QueuedConnection);
+    });
+    return true;
 }
 
 QByteArray query(const QString &database, const ShareLine &line)
@@ -682,6 +956,9 @@ QByteArray query(const QString &database, const ShareLine &line)
             kept.hold(true);
             QByteArray reply;
             bool unusable = false;
+            // Its statement runs on the worker; the answer comes later.
+            if (runOnWorker(kept, shape, line, budget))
+                return {};
             // The connection's own authorizer is on (a guard of the line's
             // own would take it off after the line).
             if (!shape.keyed || !kept.handle() || !keptReply(kept, db, shape, line, budget, &reply, &unusable)) {
@@ -699,7 +976,7 @@ QByteArray query(const QString &database, const ShareLine &line)
             kept.drop();
         }
     }
-    const DbHandle db = databaseutils::dbopen(database);
+    const DbHandle db = openForPeer(database);
     if (!db)
         return {};
     QByteArray reply;
@@ -764,7 +1041,7 @@ QByteArray statement(const QString &database, const ShareLine &line)
             counter = t.second;
         }
     }
-    const DbHandle db = databaseutils::dbopen(database);
+    const DbHandle db = openForPeer(database);
     if (!db)
         return {};
     if (datastore::server == 1) {
@@ -814,6 +1091,9 @@ QByteArray sqlselect(const ShareLine &line)
     const QString database = logicalDatabase(line.database);
     if (database.isEmpty())
         return kInvalid;
+    // Known lately as one that cannot be opened: answered at once.
+    if (OpenFailures::known(database))
+        return {};
     databaseutils::Quiet quiet;
     try {
         if (line.statement.left(6).compare(QLatin1String("select"), Qt::CaseInsensitive) == 0)
@@ -855,7 +1135,47 @@ Outcome IpShareServer::take(const QByteArray &buffer, bool)
     }
     // An empty reply (the database could not be opened) is the end of the
     // stream at once.
-    return Outcome::answer(sqlselect(line));
+    g_mayDefer = true;
+    g_deferred = false;
+    const QByteArray reply = sqlselect(line);
+    g_mayDefer = false;
+    if (g_deferred) {
+        g_deferred = false;
+        g_deferredBy = this;
+        return Outcome::later();
+    }
+    return Outcome::answer(reply);
 }
+
+void IpShareServer::abandoned(quint64 ticket)
+{
+    if (g_job && g_job->ticket == ticket)
+        g_job->cancel = true;
+}
+
+namespace {
+
+void jobDone(const std::shared_ptr<PeerJob> &j)
+{
+    if (g_job == j)
+        g_job.reset();
+    KeptQueryConnection &kept = KeptQueryConnection::instance();
+    releasePrepared(j->prepared);
+    kept.hold(false);
+    TimeBudget::of(j->peer).spend(j->spent);
+    // The file has become unusable: the connection kept on it goes, and
+    // the line is answered as a failed open is.
+    if (j->unusable)
+        kept.drop();
+    IpShareServer *server = g_deferredBy;
+    if (!server)
+        return;
+    if (j->left || j->cancel.load())
+        server->finish(j->ticket, Outcome::close());
+    else
+        server->finish(j->ticket, Outcome::answer(j->unusable ? QByteArray() : j->reply));
+}
+
+} // namespace
 
 } // namespace net

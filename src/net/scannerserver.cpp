@@ -2,6 +2,7 @@
 
 #include "mainwindow/mainwindow.h"
 #include "net/parsers.h"
+#include "net/requestchecks.h"
 
 #include <QLineEdit>
 
@@ -66,7 +67,11 @@ net::Outcome HTTPServer::take(const QByteArray &buffer, bool quiet)
     // another site that makes the browser ask types nothing.
     if (!quiet && net::scanHeadersPending(buffer) && buffer.size() < net::kHeaderBytesLimit)
         return net::Outcome::more();
-    if (net::scanCrossSite(buffer, Port))
+    if (net::scanCrossSite(buffer, Port) || !namesThisMachine(buffer))
+        return net::Outcome::answer(net::kNok);
+    // What the web share's "Add Item" refuses is not typed either.
+    const qsizetype at = buffer.toLower().indexOf("scan=");
+    if (net::idHasOddCharacter(r.value) || (at >= 0 && buffer.mid(at + 5, 3) == "\xef\xbb\xbf"))
         return net::Outcome::answer(net::kNok);
     QLineEdit *field = focusedField();
     if (!field)

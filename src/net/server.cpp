@@ -1,5 +1,7 @@
 #include "net/server.h"
 
+#include "net/requestchecks.h"
+
 #include "state/dictionary.h"
 #include "state/runstate.h"
 #include "ui/uiservice.h"
@@ -9,6 +11,7 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTcpServer>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <QSocketNotifier>
@@ -16,7 +19,9 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <functional>
+#include <malloc.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -67,12 +72,45 @@ void raiseDescriptorLimit()
     }
 }
 
-// One request of any server in take() at a time; the connections whose
-// requests came meanwhile, in their order, and whether one of them is
-// already on its way.
+// One request of any server in take() at a time. The requests that come
+// meanwhile wait in their own server's queue (Server::m_waiting), so that
+// one server's peers never wait behind another server's: the queues take
+// turns, the scanner's first. Whether the next one is already on its way.
 bool g_handling = false;
-QList<QPair<QPointer<QObject>, quint64>> g_waiting;  // Connection objects
 bool g_drainPosted = false;
+QList<Server *> g_servers;  // every server, for the turns
+int g_turn = 0;             // whose queue goes next
+// What all connections hold in their buffers together.
+qint64 g_buffered = 0;
+// The request in take(): its descriptor, whether its peer had already ended
+// its side when it was taken, whether it has left since, and its address.
+int g_currentFd = -1;
+bool g_currentEndedBefore = false;
+bool g_currentLeft = false;
+QString g_currentPeer;
+quint64 g_currentTicket = 0;
+quint64 g_tickets = 0;
+
+// A steady clock for the connections' last arrivals (ms).
+qint64 nowMs()
+{
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    return clock.elapsed();
+}
+
+// True when the peer on that descriptor has ended its side (a FIN came) or
+// the connection is gone.
+bool peerEnded(int fd, bool *gone)
+{
+    pollfd p{fd, POLLRDHUP, 0};
+    *gone = false;
+    if (::poll(&p, 1, 0) <= 0)
+        return false;
+    *gone = (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+    return *gone || (p.revents & POLLRDHUP) != 0;
+}
 
 // The v4 form of a v4-mapped peer, so that one machine counts once.
 QString addressKey(const QHostAddress &peer)
@@ -85,6 +123,32 @@ QString addressKey(const QHostAddress &peer)
 } // namespace
 
 bool Server::handling() { return g_handling; }
+
+QString Server::currentPeer() { return g_currentPeer; }
+
+qint64 Server::bufferedBytes() { return g_buffered; }
+
+quint64 Server::currentTicket() { return g_currentTicket; }
+int Server::currentDescriptor() { return g_currentFd; }
+bool Server::currentEndedBefore() { return g_currentEndedBefore; }
+
+bool Server::peerLeftOn(int fd, bool endedBefore)
+{
+    bool gone = false;
+    return fd >= 0 && peerEnded(fd, &gone) && (gone || !endedBefore);
+}
+
+bool Server::peerLeft()
+{
+    if (g_currentFd < 0)
+        return false;
+    if (g_currentLeft)
+        return true;
+    bool gone = false;
+    if (peerEnded(g_currentFd, &gone) && (gone || !g_currentEndedBefore))
+        g_currentLeft = true;
+    return g_currentLeft;
+}
 
 namespace {
 
@@ -117,9 +181,10 @@ QHostAddress peerOf(int fd)
 Server::Server(const QString &title, const QString &peersKey, QObject *parent)
     : QObject(parent), Title(title), PeersKey(peersKey)
 {
+    g_servers << this;
 }
 
-Server::~Server() = default;
+Server::~Server() { g_servers.removeAll(this); }
 
 bool Server::isListening() const
 {
@@ -151,6 +216,16 @@ bool Server::admits(const QHostAddress &peer) const
         if (address.isInSubnet(range))
             return true;
     return false;
+}
+
+bool Server::namesThisMachine(const QByteArray &buffer) const { return namesThisMachine(hostHeaders(buffer)); }
+
+bool Server::namesThisMachine(const QList<QByteArray> &hosts) const
+{
+    // A scanner's bare line has no Host; a browser always sends one.
+    if (hosts.isEmpty())
+        return true;
+    return hosts.size() == 1 && hostNamesThisMachine(hosts.first(), Port, m_peers);
 }
 
 bool Server::Listen()
@@ -245,6 +320,8 @@ void Server::Error(int code)
 // one), writes the reply as the peer takes it and closes. The deadline
 // closes it whatever it is doing.
 class Connection : public QObject {
+    friend class Server;
+
 public:
     explicit Connection(Server *server) : QObject(server), m_server(server)
     {
@@ -268,6 +345,8 @@ public:
         m_buffer.clear();
         m_reply.clear();
         m_sent = 0;
+        m_received = 0;
+        m_lastArrival = nowMs();
         m_done = m_busy = false;
         m_read->setSocket(fd);
         m_read->setEnabled(true);
@@ -286,10 +365,22 @@ public:
             if (n > 0) {
                 if (!m_done) {
                     m_buffer.append(chunk, n);
+                    g_buffered += n;
+                    m_received += n;
+                    m_lastArrival = nowMs();
                     got = true;
                     if (m_buffer.size() > m_server->BufferLimit) {
                         closeNow();
                         return;
+                    }
+                    // All buffers together are bounded too: the one
+                    // holding most gives way (this one, maybe).
+                    if (g_buffered > Server::kBuffersLimit) {
+                        const QPointer<Connection> alive(this);
+                        const quint64 round = m_round;
+                        Server::shedBuffers(this);
+                        if (!alive || round != m_round || m_fd < 0)
+                            return;
                     }
                 }
                 // A short read took all there was; more (or the end) is
@@ -323,8 +414,11 @@ public:
             m_ended = true;
             if (m_read)
                 m_read->setEnabled(false);
-            // One waiting for its turn is answered (or closed) then.
-            if (!m_done && !m_queued)
+            // One waiting for its turn is answered (or closed) then, and so
+            // is one whose side had already ended when its request was
+            // taken (nc -N); one that ends it while its request runs has
+            // left.
+            if (!m_done && !m_queued && !(m_busy && m_endedBefore))
                 closeNow();
         }
     }
@@ -334,19 +428,32 @@ public:
     // The next waiting request, if any, once the event loop is back.
     static void drainLater()
     {
-        if (g_drainPosted || g_waiting.isEmpty() || !QCoreApplication::instance())
+        bool waiting = false;
+        for (const Server *s : std::as_const(g_servers))
+            waiting = waiting || !s->m_waiting.isEmpty();
+        if (g_drainPosted || !waiting || !QCoreApplication::instance())
             return;
         g_drainPosted = true;
         QTimer::singleShot(0, QCoreApplication::instance(), [] {
             g_drainPosted = false;
-            while (!g_handling && !g_waiting.isEmpty()) {
-                const auto next = g_waiting.takeFirst();
-                auto *c = static_cast<Connection *>(next.first.data());
-                if (!c || c->m_round != next.second || !c->m_queued)
-                    continue;
-                c->m_queued = false;
-                c->run(c->m_queuedQuiet);
-                break;
+            if (!g_handling) {
+                Connection *next = nullptr;
+                // A prompt server's requests cost next to nothing: they
+                // never wait behind a statement of another server.
+                for (Server *s : std::as_const(g_servers))
+                    if (s->Prompt && (next = s->nextWaiting()))
+                        break;
+                for (int i = 0; !next && i < g_servers.size(); ++i) {
+                    const int at = (g_turn + i) % int(g_servers.size());
+                    if ((next = g_servers.at(at)->nextWaiting()))
+                        g_turn = (at + 1) % int(g_servers.size());
+                }
+                if (next) {
+                    next->m_queued = false;
+                    if (!next->m_ended)
+                        next->m_read->setEnabled(true);
+                    next->run(next->m_queuedQuiet);
+                }
             }
             drainLater();
         });
@@ -359,17 +466,30 @@ private:
             return;
         // Another request is being handled and has yielded to the event
         // loop: this one waits its turn rather than running inside it.
-        if (g_handling) {
+        if (g_handling || m_server->m_later) {
             m_queuedQuiet = m_queuedQuiet || quiet;
             if (!m_queued) {
                 m_queued = true;
                 m_queuedQuiet = quiet;
-                g_waiting << qMakePair(QPointer<QObject>(this), m_round);
+                m_server->m_waiting << qMakePair(QPointer<QObject>(this), m_round);
+                // It reads nothing more until its turn: a waiting
+                // connection's buffer does not grow meanwhile.
+                m_read->setEnabled(false);
             }
             return;
         }
         m_busy = true;
         g_handling = true;
+        // A peer whose side had ended before its request is taken (nc -N,
+        // or a line that waited its turn) is still answered; one that ends
+        // it while its statement runs has left.
+        bool gone = false;
+        g_currentEndedBefore = m_endedBefore = m_ended || peerEnded(m_fd, &gone);
+        g_currentLeft = gone;
+        g_currentFd = m_fd;
+        g_currentPeer = m_peer;
+        g_currentTicket = m_ticket = ++g_tickets;
+        m_server->m_lastPeer = m_peer;
         const QPointer<Connection> alive(this);
         const quint64 round = m_round;
         Outcome o;
@@ -379,7 +499,23 @@ private:
             qWarning().noquote() << QStringLiteral("The %1 could not handle a request.").arg(m_server->Title);
             o = Outcome::close();
         }
+        const bool left = g_currentLeft;
         g_handling = false;
+        g_currentFd = -1;
+        g_currentLeft = false;
+        g_currentPeer.clear();
+        g_currentTicket = 0;
+        if (o.kind == Outcome::Later) {
+            // Its answer comes through finish(); this server's other
+            // requests wait for it, the other servers' do not.
+            m_server->m_later = m_ticket;
+            if (!alive || round != m_round || m_fd < 0) {
+                m_server->m_later = 0;
+                m_server->abandoned(m_ticket);
+            }
+            drainLater();
+            return;
+        }
         drainLater();
         // take() may run the event loop: the deadline may have closed the
         // connection meanwhile, and this object may serve another since.
@@ -388,6 +524,17 @@ private:
         m_busy = false;
         if (m_fd < 0)
             return;
+        // Nobody is there to read the answer.
+        if (left) {
+            closeNow();
+            return;
+        }
+        conclude(o);
+    }
+
+    // What take() (or finish()) answered.
+    void conclude(Outcome o)
+    {
         switch (o.kind) {
         case Outcome::NeedMore:
             // Nothing more can come from a peer that has ended its side.
@@ -399,6 +546,7 @@ private:
                 m_quiet.start(m_server->QuietTime);
             return;
         case Outcome::Close:
+        case Outcome::Later:
             closeNow();
             return;
         case Outcome::Reply:
@@ -464,12 +612,20 @@ private:
     // deleted, so this may be called from any of its own handlers.
     void closeNow()
     {
+        // A request whose answer was to come later has nobody to go to.
+        if (m_busy && m_ticket && m_server->m_later == m_ticket) {
+            m_server->m_later = 0;
+            m_busy = false;
+            m_server->abandoned(m_ticket);
+            drainLater();
+        }
         m_deadline.stop();
         m_quiet.stop();
         const bool open = m_fd >= 0;
         shut();
         // An object kept for the next connection keeps no bytes of this one.
         m_server->m_replyBytes -= m_reply.size();
+        g_buffered -= m_buffer.size();
         m_reply = QByteArray();
         m_buffer = QByteArray();
         m_queued = false;
@@ -492,6 +648,10 @@ private:
     bool m_queued = false;       // waiting for its turn (g_waiting)
     bool m_ended = false;        // the peer has ended its side
     bool m_queuedQuiet = false;  // and asked quiet meanwhile
+    quint64 m_ticket = 0;        // the request's ticket, for an answer given later
+    bool m_endedBefore = false;  // the peer's side had ended when it was taken
+    qint64 m_received = 0;       // bytes the peer has sent
+    qint64 m_lastArrival = 0;    // when it last sent (nowMs)
 public:
     QString m_peer;              // its peer address (the per-peer count)
 };
@@ -503,13 +663,100 @@ void Server::accept(qintptr descriptor)
     const QString key = addressKey(peer);
     // Listening on this machine's loopback addresses only, every peer is
     // this machine.
-    if (m_connections >= MaximumSocketsConnected || m_perPeer.value(key) >= MaximumSocketsPerPeer ||
-        (!m_peers.isEmpty() && !admits(peer))) {
+    if (!m_peers.isEmpty() && !admits(peer)) {
         // Closed unread: nothing the peer sent is looked at.
         ::close(fd);
         return;
     }
+    // Full: a connection that holds its place by sending little, slowly,
+    // gives way to the new one, as servers built for many clients do; the
+    // new one is closed only when every open one is being answered.
+    const bool ownFull = m_perPeer.value(key) >= MaximumSocketsPerPeer;
+    if ((ownFull || m_connections >= MaximumSocketsConnected) && !makeRoom(key, ownFull)) {
+        ::close(fd);
+        return;
+    }
     serve(fd, key);
+}
+
+bool Server::makeRoom(const QString &peer, bool ownShareFull)
+{
+    Connection *quietest = nullptr;
+    for (Connection *c : std::as_const(m_open)) {
+        if (c->m_fd < 0 || c->m_busy || c->m_queued || c->m_done || (ownShareFull && c->m_peer != peer))
+            continue;
+        if (!quietest || c->m_received < quietest->m_received ||
+            (c->m_received == quietest->m_received && c->m_lastArrival < quietest->m_lastArrival))
+            quietest = c;
+    }
+    if (!quietest)
+        return false;
+    quietest->closeNow();
+    return true;
+}
+
+bool Server::shedBuffers(Connection *reading)
+{
+    while (g_buffered > kBuffersLimit) {
+        Connection *biggest = nullptr;
+        for (Server *s : std::as_const(g_servers))
+            for (Connection *c : std::as_const(s->m_open))
+                if (c->m_fd >= 0 && !c->m_busy && (!biggest || c->m_buffer.size() > biggest->m_buffer.size()))
+                    biggest = c;
+        if (!biggest)
+            biggest = reading;
+        const bool self = biggest == reading;
+        biggest->closeNow();
+        if (self)
+            return true;
+    }
+    return false;
+}
+
+void Server::finish(quint64 ticket, const Outcome &outcome)
+{
+    if (!ticket || m_later != ticket)
+        return;
+    m_later = 0;
+    Connection::drainLater();
+    for (Connection *c : std::as_const(m_open)) {
+        if (c->m_ticket != ticket || c->m_fd < 0 || !c->m_busy)
+            continue;
+        c->m_busy = false;
+        if (outcome.kind == Outcome::Later || outcome.kind == Outcome::NeedMore) {
+            c->closeNow();
+            return;
+        }
+        c->conclude(outcome);
+        return;
+    }
+}
+
+Connection *Server::nextWaiting()
+{
+    if (m_later)
+        return nullptr;
+    // Another peer's line before the next of the peer served last, so that
+    // one peer's run of heavy lines lets the others' cheap ones through.
+    qsizetype pick = -1;
+    for (qsizetype i = 0; i < m_waiting.size();) {
+        auto *c = static_cast<Connection *>(m_waiting.at(i).first.data());
+        if (!c || c->m_round != m_waiting.at(i).second || !c->m_queued || c->m_fd < 0) {
+            m_waiting.removeAt(i);
+            continue;
+        }
+        if (pick < 0)
+            pick = i;
+        if (c->m_peer != m_lastPeer) {
+            pick = i;
+            break;
+        }
+        ++i;
+    }
+    if (pick < 0)
+        return nullptr;
+    auto *c = static_cast<Connection *>(m_waiting.takeAt(pick).first.data());
+    return c;
 }
 
 void Server::serve(int fd, const QString &peer)
@@ -522,17 +769,26 @@ void Server::serve(int fd, const QString &peer)
         return;
     }
     ++m_connections;
+    m_peakConnections = qMax(m_peakConnections, m_connections);
     ++m_perPeer[peer];
     // A closed connection's object serves the next one.
     Connection *c = m_idle.isEmpty() ? new Connection(this) : m_idle.takeLast();
+    m_open << c;
     c->start(fd, peer);
 }
 
 void Server::release(Connection *c)
 {
     --m_connections;
+    m_open.removeOne(c);
     if (auto it = m_perPeer.find(c->m_peer); it != m_perPeer.end() && --it.value() <= 0)
         m_perPeer.erase(it);
+    // After a crowd the memory its buffers took goes back to the system,
+    // not only to the allocator.
+    if (m_connections == 0 && m_peakConnections > 64) {
+        m_peakConnections = 0;
+        ::malloc_trim(0);
+    }
     // Enough are kept for a burst; the rest go.
     if (m_idle.size() < 64)
         m_idle << c;

@@ -16,6 +16,7 @@
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <QPointer>
 #include <QString>
 
 class QTcpServer;
@@ -25,12 +26,16 @@ namespace net {
 class Connection;
 
 struct Outcome {
-    enum Kind { NeedMore, Reply, Close };
+    // Later: the answer comes through Server::finish() (a statement run on
+    // the servers' worker thread); the server's other requests wait for it,
+    // other servers' requests do not.
+    enum Kind { NeedMore, Reply, Close, Later };
     Kind kind = NeedMore;
     QByteArray reply;
     static Outcome more() { return {}; }
     static Outcome answer(const QByteArray &bytes) { return {Reply, bytes}; }
     static Outcome close() { return {Close, {}}; }
+    static Outcome later() { return {Later, {}}; }
 };
 
 // The peers a preference text names: addresses or ranges ("10.0.0.7",
@@ -63,6 +68,12 @@ public:
     int QuietTime = 0;
     // The most a connection buffers before it is closed.
     int BufferLimit = 256 * 1024;
+    // The most all connections of all servers buffer together: past it the
+    // connection holding the most (and not being answered) is closed.
+    static constexpr qint64 kBuffersLimit = 32 * 1024 * 1024;
+    // A server whose requests are answered at once, without a database
+    // (the scanner's one line): its waiting requests go before the others'.
+    bool Prompt = false;
 
     // Starts listening on Port where the peers preference says; a failure
     // is raised as the server's error (told once, with the port and cause).
@@ -81,10 +92,38 @@ public:
 
     // True when a peer at that address may use the server.
     bool admits(const QHostAddress &peer) const;
+    // True unless the request's headers (as far as they came) hold more
+    // than one Host, or one that does not name this machine on this
+    // server's port (its loopback, names and addresses, or a listed peer):
+    // a page whose own name a rebinding server points at this machine is
+    // not answered.
+    bool namesThisMachine(const QByteArray &buffer) const;
+    bool namesThisMachine(const QList<QByteArray> &hosts) const;
 
     // True while a request of any server is being handled: a handler that
     // yields to the event loop lets the window run, never another handler.
     static bool handling();
+    // The peer address of the request being handled (its budget's key);
+    // empty when none is.
+    static QString currentPeer();
+    // True when the peer of the request being handled has ended its side
+    // or gone since its request was taken (a peer whose line waited its
+    // turn with its side already ended is still answered): a statement
+    // run for it is stopped, and the connection is closed unanswered.
+    // Cheap (one poll of the socket); asked by the statement's time check.
+    static bool peerLeft();
+    // What the connections of all servers hold in their buffers now.
+    static qint64 bufferedBytes();
+    // The request being handled, for an answer given later; and a check
+    // of whether its peer has left, which any thread may call while the
+    // request is open (see peerLeft).
+    static quint64 currentTicket();
+    static bool peerLeftOn(int fd, bool endedBefore);
+    static int currentDescriptor();
+    static bool currentEndedBefore();
+    // Gives the answer of a request that take() left for later. Nothing
+    // happens when the connection has closed meanwhile.
+    void finish(quint64 ticket, const Outcome &outcome);
 
 protected:
     // The bytes a connection sent so far; quiet when it has sent nothing
@@ -95,12 +134,26 @@ protected:
     // The short answer given instead of a reply that the replies still
     // being sent leave no room for.
     virtual QByteArray busyReply() const { return {}; }
+    // A request left for later whose connection closed before its answer
+    // (its time ran out, or its peer left): the work for it may stop.
+    virtual void abandoned(quint64 ticket) { Q_UNUSED(ticket); }
 
 private:
     friend class Connection;
     void accept(qintptr descriptor);
     void serve(int fd, const QString &peer);
     void release(Connection *c);
+    // Makes room for a connection from that address: the open one that has
+    // sent least, and has been quiet longest, among that address's (when
+    // its own share is full) or all of them gives way. False when none can
+    // (every one is being answered).
+    bool makeRoom(const QString &peer, bool ownShareFull);
+    // Closes the connection buffering most that is not being answered, to
+    // keep all buffers together within kBuffersLimit.
+    static bool shedBuffers(Connection *reading);
+    // The next waiting request of this server, if any (another peer's
+    // before the last served peer's).
+    Connection *nextWaiting();
 
     QList<QTcpServer *> m_listeners;
     QList<QPair<QHostAddress, int>> m_peers;
@@ -108,6 +161,11 @@ private:
     QHash<QString, int> m_perPeer;  // open connections by peer address
     qint64 m_replyBytes = 0;        // the replies being sent, together
     QList<Connection *> m_idle;  // closed connections' objects, for the next ones
+    QList<Connection *> m_open;  // the connections open now
+    QList<QPair<QPointer<QObject>, quint64>> m_waiting;  // requests waiting their turn, in order
+    QString m_lastPeer;          // whose request was served last
+    int m_peakConnections = 0;   // since the server was last without any
+    quint64 m_later = 0;         // the request whose answer comes later, if any
     bool m_told = false;
 };
 

@@ -1,6 +1,8 @@
 #include "net/statementtime.h"
 
-#include <QCoreApplication>
+#include "net/server.h"
+#include "state/yield.h"
+
 #include <QSqlDatabase>
 #include <QSqlDriver>
 
@@ -48,13 +50,18 @@ int StatementTime::progress(void *self)
     const qint64 now = t->m_clock.elapsed();
     if (now > t->m_limitMs)
         return 1;
-    if (t->m_yield && now - t->m_lastYield >= 15 && QCoreApplication::instance()) {
-        t->m_lastYield = now;
-        // The window runs; another request that arrives meanwhile waits
-        // for this one's end (Server::handling).
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        t->m_lastYield = t->m_clock.elapsed();
-    }
+    if (now - t->m_lastYield < 15)
+        return 0;
+    // A statement whose peer has gone is not worth its time: it stops, and
+    // its time stops counting against the peer's budget.
+    if (Server::peerLeft())
+        return 1;
+    // The window repaints; no other peer's socket or timer is served
+    // inside the statement: they wait for its end. (A peer's query on a
+    // local file runs on the servers' worker and does not come here.)
+    t->m_lastYield = now;
+    if (t->m_yield)
+        yielding::yield();
     return 0;
 }
 

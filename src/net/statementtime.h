@@ -4,10 +4,11 @@
 // server and fails with the server's error. SQLite through its progress
 // handler, MariaDB through max_statement_time; other servers run without.
 //
-// Yielding, a SQLite statement lets the event loop run about every 15 ms
-// while it runs, so the window keeps answering; only for a statement that
-// runs outside any transaction the program holds (a read), and the server
-// base keeps every other request waiting meanwhile.
+// Yielding, a SQLite statement goes through the program's one yield about
+// every 15 ms while it runs, so the window keeps repainting; only for a
+// statement that runs outside any transaction the program holds (a read).
+// Other peers' lines wait for its end. Either way a SQLite statement whose
+// peer has left (Server::peerLeft) is stopped at the next check.
 #include "db/database.h"
 
 #include <QElapsedTimer>

@@ -1,5 +1,7 @@
 #include "net/webshare.h"
 
+#include "net/requestchecks.h"
+
 #include "state/dictionary.h"
 #include "state/runstate.h"
 #include "state/wordforms.h"
@@ -196,6 +198,20 @@ bool thisMachine(const QString &host)
 }
 
 
+// True when the form's item id holds a character "Add Item" refuses; read
+// from the body's own bytes, since decoding drops a leading byte-order mark.
+bool itemIdIsOdd(const QByteArray &body)
+{
+    for (const QByteArray &field : body.split('&')) {
+        const qsizetype eq = field.indexOf('=');
+        if (eq < 0 || percentDecode(field.left(eq), true).compare("itemid", Qt::CaseInsensitive) != 0)
+            continue;
+        if (idBytesHaveOddCharacter(percentDecode(field.mid(eq + 1), true)))
+            return true;
+    }
+    return false;
+}
+
 // A form's new item: the id it sends, refused as the IP share refuses an
 // insert (an id already stored), and as the details page refuses an empty
 // one; the row is a new item as the details page adds one with only its
@@ -383,7 +399,7 @@ QByteArray WebShareServer::form(const HttpRequest &request) const
         QString message;
         // An id is what the scanner would type: text without control
         // characters that fits the column.
-        if (unclean.contains(QStringLiteral("itemid"), Qt::CaseInsensitive)) {
+        if (unclean.contains(QStringLiteral("itemid"), Qt::CaseInsensitive) || itemIdIsOdd(request.body)) {
             v.message = QStringLiteral("The id holds characters that cannot be stored");
             v.item.clear();
         } else if (v.item.size() > kIdLimit) {
@@ -427,6 +443,16 @@ QByteArray WebShareServer::answer(const HttpRequest &request) const
     case HttpRequest::Complete:
         break;
     }
+    // A request for another site's name, which a rebinding name server
+    // points at this machine, gets no page and books nothing.
+    QList<QByteArray> hosts;
+    for (const auto &h : request.headers)
+        if (h.first == "host")
+            hosts << h.second;
+    if (hosts.size() > 1)
+        return plainAnswer("400 Bad Request");
+    if (!namesThisMachine(hosts))
+        return request.method == "POST" ? kForbidden : plainAnswer("421 Misdirected Request");
     // A peer's request, not the operator's: a database that cannot be
     // opened or a failed statement is logged and said on the page, never
     // shown here or allowed to end the program.

@@ -320,13 +320,19 @@ TEST_P(IpShareLocalFile, SixHundredLinesOnAMissingDatabase)
     EXPECT_EQ(ask("|select count(*) from items"), "120|\r");
     const qint64 before = nettest::rssKb();
     nettest::ClickProbe probe;
+    QElapsedTimer took;
+    took.start();
     const nettest::Flood f = nettest::flood(2081, 600, (init::dispbase + "|select 1\r\n").toUtf8(), {"--wait", "40"});
     EXPECT_EQ(f.opened, 600);
     EXPECT_EQ(f.unanswered, 0);
     // Unanswered: the database cannot be opened (the end of the stream).
     EXPECT_EQ(f.count(""), 600);
     EXPECT_LT(probe.worstMs(), 100);
-    EXPECT_GT(probe.clicks(), 100);
+    // Known as one that cannot be opened after the first: the others are
+    // answered at once, not after retries each (and the probe clicked all
+    // the while).
+    EXPECT_LT(took.elapsed(), 5000);
+    EXPECT_GT(probe.clicks(), 0);
     EXPECT_EQ(ask("|select count(*) from items"), "120|\r");
     nettest::serveFor(300);
     EXPECT_LT(nettest::rssKb(), before * 12 / 10 + 2048);

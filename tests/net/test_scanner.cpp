@@ -9,6 +9,7 @@
 #include "support/testutil.h"
 #include "ui/uiservice.h"
 
+#include <QHostInfo>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -64,7 +65,7 @@ TEST_F(Scanner, ALineIntoTheFocusedField)
         QByteArray reply;
         QString field;
     } cases[] = {
-        {{"GET /?scan=ABC123 HTTP/1.1\r\nHost: x\r\n\r\n"}, kOk, "ABC123"},
+        {{"GET /?scan=ABC123 HTTP/1.1\r\nHost: localhost:6789\r\n\r\n"}, kOk, "ABC123"},
         {{"GET /?id=7&scan=5 HTTP/1.1\r\n"}, kOk, "5"},
         {{"GET /?scan=12%2034 HTTP/1.1\r\n"}, kOk, "12%2034"},
         {{"GET /?scan=99\n"}, kOk, "99"},
@@ -178,4 +179,56 @@ TEST_F(Scanner, PeersInTheirIpv6FormAndLoopbackPeers)
     EXPECT_EQ(field->text(), "MAPPED");
     EXPECT_TRUE(exchange(6789, {"GET /?scan=NO HTTP/1.1\r\n"}, 0, "10.77.0.2", "10.77.0.1").bytes.isEmpty());
     EXPECT_EQ(field->text(), "MAPPED");
+}
+
+// A page whose name a rebinding name server points at 127.0.0.1 makes the
+// browser send that name as its Host, with no Origin or Referer: the
+// scanner types only for a Host that names this machine (and for a
+// scanner's bare line, which has none); an id the web share would refuse
+// is not typed either.
+TEST_F(Scanner, ARequestForAnotherNameOrAnOddIdTypesNothing)
+{
+    if (!nettest::addPeerAddresses())
+        HX_MISSING("cannot add the peers' addresses (ip addr, the test run's network namespace)");
+    const QByteArray line = "GET /?scan=TYPED HTTP/1.1\r\n";
+    const QByteArray own = QHostInfo::localHostName().toUtf8();
+    struct Case {
+        QByteArray headers;
+        QByteArray reply;
+        QString field;
+    } cases[] = {
+        {"Host: evil.test:6789\r\n\r\n", kNok, "before"},
+        {"Host: evil.test\r\n\r\n", kNok, "before"},
+        {"Host: 127.0.0.1:6789\r\nHost: evil.test:6789\r\n\r\n", kNok, "before"},
+        {"host: 127.0.0.1:6789\r\nHOST: 127.0.0.1:6789\r\n\r\n", kNok, "before"},
+        {"Host: 127.0.0.1:8080\r\n\r\n", kNok, "before"},
+        {"Host: 127.0.0.1:6789\r\n\r\n", kOk, "TYPED"},
+        {"Host: [::1]:6789\r\n\r\n", kOk, "TYPED"},
+        {"Host: 127.5.6.7:6789\r\n\r\n", kOk, "TYPED"},
+        {"Host: LOCALHOST:6789\r\n\r\n", kOk, "TYPED"},
+        {"Host: " + own + ":6789\r\n\r\n", kOk, "TYPED"},
+        {"Host: 10.77.0.1:6789\r\n\r\n", kOk, "TYPED"},  // one of this machine's addresses
+    };
+    for (const Case &c : cases) {
+        field->setText(QStringLiteral("before"));
+        const nettest::Reply r = exchange(6789, {line, c.headers}, 0.1);
+        EXPECT_EQ(r.bytes.toHex(), c.reply.toHex()) << c.headers.toStdString();
+        EXPECT_EQ(field->text(), c.field) << c.headers.toStdString();
+    }
+    // A peer the peers list names may be the Host as well.
+    init::prefsdictionary.setValue(QStringLiteral("scannerpeers"), QStringLiteral("10.77.0.0/24"));
+    restart();
+    EXPECT_EQ(exchange(6789, {line, "Host: 10.77.0.9:6789\r\n\r\n"}, 0.1).bytes, kOk);
+    EXPECT_EQ(exchange(6789, {line, "Host: 10.78.0.9:6789\r\n\r\n"}, 0.1).bytes, kNok);
+    // Invisible characters that change what an id reads as.
+    for (const QByteArray &odd : {QByteArray("%EF%BB%BFab"), QByteArray("\xef\xbb\xbf" "ab"), QByteArray("\xef\xbf\xbe" "ab"),
+                                  QByteArray("a\xe2\x80\xae" "b"), QByteArray("a\xe2\x80\x8b" "b"), QByteArray("a\xe2\x80\xa8" "b")}) {
+        field->setText(QStringLiteral("before"));
+        const QByteArray reply = exchange(6789, {"GET /?scan=" + odd + " HTTP/1.1\r\n"}).bytes;
+        if (odd.startsWith('%'))
+            EXPECT_EQ(reply, kOk);  // typed as written: the value is not decoded
+        else
+            EXPECT_EQ(reply, kNok) << odd.toHex().toStdString();
+        EXPECT_EQ(field->text(), odd.startsWith('%') ? QString::fromLatin1(odd) : QStringLiteral("before"));
+    }
 }

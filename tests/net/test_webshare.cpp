@@ -12,6 +12,7 @@
 #include "settings/settingswindow.h"
 
 #include <QDir>
+#include <QHostInfo>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -316,6 +317,15 @@ TEST_F(WebShare, TheInsertFormRefusesIdsThatCannotBeStored)
         {"A%0D%0AB", "The id holds characters that cannot be stored"},
         {"A%FFB", "The id holds characters that cannot be stored"},
         {QByteArray(60000, 'X'), "The id is longer than 50 characters"},
+        // Invisible characters: a byte-order mark the database layer would
+        // strip or take as a byte order, direction and zero-width marks, a
+        // line separator.
+        {"%EF%BB%BFab", "The id holds characters that cannot be stored"},
+        {"%EF%BF%BEab", "The id holds characters that cannot be stored"},
+        {"ab%EF%BB%BF", "The id holds characters that cannot be stored"},
+        {"a%E2%80%AEb", "The id holds characters that cannot be stored"},
+        {"a%E2%80%8Bb", "The id holds characters that cannot be stored"},
+        {"a%E2%80%A8b", "The id holds characters that cannot be stored"},
     };
     for (const Case &c : cases) {
         const QByteArray body = "action=insert&itemid=" + c.id + "&send=Add";
@@ -354,4 +364,45 @@ TEST_F(WebShare, BigPagesToManySlowReadersAreBounded)
     const QByteArray whole = get("/big.html");
     EXPECT_TRUE(whole.startsWith("HTTP/1.1 200")) << whole.left(100).toStdString();
     EXPECT_TRUE(whole.endsWith(QByteArray(4 * 1024 * 1024 - 16, 'x')));
+}
+
+// A page whose name a rebinding name server points at this machine gets
+// no page and books nothing: the web share answers only a Host that names
+// this machine, once. An id with letters beyond ASCII is stored as it was
+// answered.
+TEST_F(WebShare, ARequestForAnotherNameGetsNoPage)
+{
+    const QByteArray own = QHostInfo::localHostName().toUtf8();
+    struct Case {
+        QByteArray hosts;
+        QByteArray status;
+    } cases[] = {
+        {"Host: evil.test:2080\r\n", "HTTP/1.1 421 "},
+        {"Host: evil.test\r\n", "HTTP/1.1 421 "},
+        {"Host: 127.0.0.1:2081\r\n", "HTTP/1.1 421 "},
+        {"Host: 127.0.0.1:2080\r\nHost: evil.test:2080\r\n", "HTTP/1.1 400 "},
+        {"Host: 127.0.0.1:2080\r\nHost: 127.0.0.1:2080\r\n", "HTTP/1.1 400 "},
+        {"Host: 127.0.0.1:2080\r\n", "HTTP/1.1 200 "},
+        {"Host: [::1]:2080\r\n", "HTTP/1.1 200 "},
+        {"Host: localhost:2080\r\n", "HTTP/1.1 200 "},
+        {"Host: " + own + ":2080\r\n", "HTTP/1.1 200 "},
+    };
+    for (const Case &c : cases) {
+        const QByteArray page = exchange(2080, "GET /Bookout.html HTTP/1.1\r\n" + c.hosts + "\r\n").bytes;
+        EXPECT_TRUE(page.startsWith(c.status)) << c.hosts.toStdString() << page.left(60).toStdString();
+    }
+    // A form through a rebound name adds nothing, even with a matching Origin.
+    const QString count = sql(init::itemsbase, "select count(*) from items");
+    EXPECT_EQ(post("action=insert&itemid=EVIL&send=Add",
+                   "Host: evil.test:2080\r\nOrigin: http://evil.test:2080\r\nReferer: http://evil.test:2080/Newitem.html\r\n")
+                  .bytes,
+              net::kForbidden);
+    EXPECT_EQ(sql(init::itemsbase, "select count(*) from items"), count);
+    const QByteArray page = post("action=insert&itemid=%C3%89t%C3%A9%E2%82%AC%E4%B8%AD&send=Add",
+                                 "Host: 127.0.0.1:2080\r\nOrigin: http://127.0.0.1:2080\r\n"
+                                 "Referer: http://127.0.0.1:2080/Newitem.html\r\n").bytes;
+    EXPECT_TRUE(page.contains("Added<BR><BR>")) << page.left(300).toStdString();
+    EXPECT_EQ(sql(init::itemsbase, "select hex(itemfield0) from items where itemfield1 is null and itemfield7 = 'NEW' "
+                                   "and itemfield0 like '%t%'"),
+              QString::fromLatin1(QByteArray("\xc3\x89t\xc3\xa9\xe2\x82\xac\xe4\xb8\xad").toHex().toUpper()));
 }

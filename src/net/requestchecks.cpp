@@ -1,0 +1,82 @@
+#include "net/requestchecks.h"
+
+#include <QHostInfo>
+#include <QNetworkInterface>
+#include <QUrl>
+
+namespace net {
+
+QList<QByteArray> hostHeaders(const QByteArray &buffer)
+{
+    QList<QByteArray> out;
+    const qsizetype eol = buffer.indexOf('\n');
+    if (eol < 0)
+        return out;
+    for (const QByteArray &raw : buffer.mid(eol + 1).split('\n')) {
+        const QByteArray line = raw.trimmed();
+        if (line.isEmpty())
+            break;
+        const qsizetype colon = line.indexOf(':');
+        if (colon <= 0)
+            continue;
+        if (line.left(colon).trimmed().compare("host", Qt::CaseInsensitive) == 0)
+            out << line.mid(colon + 1).trimmed();
+    }
+    return out;
+}
+
+bool hostNamesThisMachine(const QByteArray &value, int port, const QList<QPair<QHostAddress, int>> &peers)
+{
+    if (value.isEmpty())
+        return false;
+    const QUrl url(QStringLiteral("http://") + QString::fromLatin1(value));
+    if (!url.isValid() || url.host().isEmpty() || !url.path().isEmpty() || !url.userInfo().isEmpty() ||
+        url.hasQuery() || url.hasFragment())
+        return false;
+    if (url.port(port) != port)
+        return false;
+    const QString host = url.host().toLower();
+    if (host == QLatin1String("localhost") || host.compare(QHostInfo::localHostName(), Qt::CaseInsensitive) == 0)
+        return true;
+    const QHostAddress address(host);
+    if (address.isNull())
+        return false;
+    bool v4 = false;
+    const quint32 plain = address.toIPv4Address(&v4);
+    const QHostAddress a = v4 ? QHostAddress(plain) : address;
+    if (a.isLoopback())
+        return true;
+    for (const QHostAddress &own : QNetworkInterface::allAddresses())
+        if (own.isEqual(a, QHostAddress::ConvertV4MappedToIPv4))
+            return true;
+    for (const auto &range : peers)
+        if (a.isInSubnet(range))
+            return true;
+    return false;
+}
+
+bool idHasOddCharacter(const QString &id)
+{
+    for (const QChar c : id) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || (u >= 0x7f && u < 0xa0))
+            return true;
+        if (u == 0xfeff || u == 0xfffe || u == 0xffff || (u >= 0xfdd0 && u <= 0xfdef))
+            return true;
+        // Zero-width and direction marks, separators, direction embeddings
+        // and isolates, the word joiner and invisible operators.
+        if ((u >= 0x200b && u <= 0x200f) || (u >= 0x2028 && u <= 0x202e) || (u >= 0x2060 && u <= 0x206f) ||
+            u == 0x061c || u == 0x180e || u == 0x00ad)
+            return true;
+        if (c.category() == QChar::Other_Format)
+            return true;
+    }
+    return false;
+}
+
+bool idBytesHaveOddCharacter(const QByteArray &utf8)
+{
+    return utf8.startsWith("\xef\xbb\xbf") || idHasOddCharacter(QString::fromUtf8(utf8));
+}
+
+} // namespace net
