@@ -161,7 +161,8 @@ TEST_F(SettingsKeys, BackFromTheSalesManagerAUsersBookingOfAnItemOnTheShelfBooks
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
     EXPECT_EQ(bookingdb::rows(init::logbase, "SELECT itemid, userid, status, units FROM log"),
               QStringList{"A1|U1|OUT|1"});
-    EXPECT_EQ(bookingdb::rows(init::itemsbase, "SELECT itemfield7, itemfield12, itemfield29 FROM items WHERE itemfield0 = 'A1'"),
+    EXPECT_EQ(bookingdb::rows(init::itemsbase,
+                              "SELECT itemfield7, itemfield12, itemfield29 FROM items WHERE itemfield0 = 'A1'"),
               QStringList{"OUT|U1|0"});
 
     // The same user's quantity comes back in; nothing is added beyond it.
@@ -179,5 +180,6 @@ TEST_F(SettingsKeys, BackFromTheSalesManagerAUsersBookingOfAnItemOnTheShelfBooks
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
     EXPECT_EQ(bookingdb::rows(init::logbase, "SELECT status, units FROM log ORDER BY rowid"),
               (QStringList{"OUT|1", "IN|1"}));
-    EXPECT_EQ(bookingdb::rows(init::itemsbase, "SELECT itemfield7, itemfield29 FROM items WHERE itemfield0 = 'A1'"), QStringList{"IN|1"});
+    EXPECT_EQ(bookingdb::rows(init::itemsbase, "SELECT itemfield7, itemfield29 FROM items WHERE itemfield0 = 'A1'"),
+              QStringList{"IN|1"});
 }
