@@ -9,6 +9,7 @@
 #include "app/navigation.h"
 
 #include "app/controlsteps.h"
+#include "app/editmode.h"
 #include "app/menucommands.h"
 #include "mainwindow/mainwindow.h"
 #include "pos/window/prompts.h"
@@ -765,7 +766,8 @@ void Box3_MouseUp(int index)
         break;
     case 11:
     case 21:
-        init::closeapp();
+        if (mainwin::mayCloseWithLayoutEdits())
+            init::closeapp();
         break;
     default:
         break;

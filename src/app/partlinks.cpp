@@ -261,6 +261,7 @@ class MainWindowApplication : public mainwin::Application {
 public:
     void loadprefs() override { init::loadprefs(); }
     void closeapp() override { init::closeapp(); }
+    bool mayClose() override { return mainwin::mayCloseWithLayoutEdits(); }
     void installHandlers(mainwin::main &w) override
     {
         startpages::installCloneMenu(w);

@@ -452,3 +452,49 @@ TEST_F(EditorClicksX11, TheArrangeTabAfterATurn)
     ASSERT_TRUE(shell()->grab().save(pages.filePath(QStringLiteral("inspector_arrange_after_turn.png"))));
     ASSERT_TRUE(w().grab().save(pages.filePath(QStringLiteral("editor_after_turn.png"))));
 }
+
+// Design and back to Preview by the strip's two cells: a click that only
+// selects asks nothing and writes nothing; a drag asks "Save any changes to
+// the layout?" and Yes writes the moved block; straight after that save,
+// Design and Preview again ask nothing.
+TEST_F(EditorClicks, PreviewAsksToSaveOnlyWhenTheLayoutChanged)
+{
+    GridDisplayListbox *tabs = w().editPrevTabs();
+    ASSERT_NE(tabs, nullptr);
+    const auto cell = [tabs](int c) {
+        QTest::mouseClick(tabs->viewport(), Qt::LeftButton, {},
+                          QPoint(tabs->viewport()->width() * (1 + 2 * c) / 4, tabs->viewport()->height() / 2));
+    };
+    const struct {
+        const char *what;
+        std::function<void()> edit;
+        QStringList questions;
+    } steps[] = {
+        {"a click that selects", [this] { click(10, 6); }, {}},
+        {"a drag",
+         [this] {
+             QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, pixel(10, 6));
+             for (int step = 1; step <= 3; ++step)
+                 QTest::mouseMove(canvas, pixel(10 + 2 * step, 6 + step));
+             QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, pixel(16, 9));
+         },
+         {"Save any changes to the layout?"}},
+        {"nothing after the save", [] {}, {}},
+    };
+    for (const auto &s : steps) {
+        SCOPED_TRACE(s.what);
+        const QByteArray before = readAll(path("Shelf"));
+        cell(0);
+        ASSERT_TRUE(pl::editor().editmode);
+        s.edit();
+        rec.ui.clear();
+        rec.ui.answers = {ui::Answer::Yes};
+        cell(1);
+        EXPECT_FALSE(pl::editor().editmode);
+        EXPECT_EQ(rec.ui.questions(), s.questions);
+        if (s.questions.isEmpty())
+            EXPECT_EQ(readAll(path("Shelf")), before);
+        else
+            EXPECT_TRUE(readAll(path("Shelf")).contains("<Rectangle|X=8.")) << readAll(path("Shelf")).toStdString();
+    }
+}

@@ -186,13 +186,15 @@ int pixelsOf(const QImage &img, const QColor &c)
 TEST_F(EditorPrint, PrintFromDesignSavesLeavesEditModeAndPrintsWhatPreviewShows)
 {
     const QString path = openLayout(sheet(210, 297));
-    // Design, then a click on the first label's green block selects it.
+    // Design, then the first label's green block pressed and dragged a
+    // little: it is selected and the layout is changed.
     GridDisplayListbox *tabs = w().editPrevTabs();
     QTest::mouseClick(tabs->viewport(), Qt::LeftButton, {}, QPoint(tabs->viewport()->width() / 4, tabs->viewport()->height() / 2));
     ASSERT_TRUE(pl::editor().editmode);
     const QPoint block(int((10 + 65) / 25.4 * 203), int((10 + 15) / 25.4 * 203));
     QTest::mousePress(canvas, Qt::LeftButton, {}, block);
-    QTest::mouseRelease(canvas, Qt::LeftButton, {}, block);
+    QTest::mouseMove(canvas, block + QPoint(20, 10));
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, block + QPoint(20, 10));
     ASSERT_GE(pl::editor().selecteditem, 0);
     ASSERT_TRUE(pl::editorDocument().item(pl::editor().selecteditem).startsWith("<Rectangle"));
     canvas->repaint();
@@ -1078,8 +1080,9 @@ TEST_F(EditorPrint, TheItemsListFromDesignSavesTheLayoutAndKeepsItWholeInTheEdit
     EXPECT_EQ(pl::editorDocument().file.labellayoutname, path);
     EXPECT_EQ(pl::editorDocument().header(), header);
     EXPECT_EQ(pl::editorDocument().items().size(), items.size()) << pl::editorDocument().items().join("\n").toStdString();
-    // In Design again and back to Preview, saved on the way: every line is
-    // in the file, the block where the drag left it.
+    // In Design again and back to Preview with nothing changed since that
+    // save: nothing is asked, and every line is in the file, the block where
+    // the drag left it.
     GridDisplayListbox *tabs = mainwin::instance().editPrevTabs();
     const int middle = tabs->viewport()->height() / 2;
     QTest::mouseClick(tabs->viewport(), Qt::LeftButton, {}, QPoint(tabs->viewport()->width() / 4, middle));
@@ -1088,7 +1091,7 @@ TEST_F(EditorPrint, TheItemsListFromDesignSavesTheLayoutAndKeepsItWholeInTheEdit
     rec.ui.answers = {ui::Answer::Yes};
     QTest::mouseClick(tabs->viewport(), Qt::LeftButton, {}, QPoint(tabs->viewport()->width() * 3 / 4, middle));
     EXPECT_FALSE(pl::editor().editmode);
-    EXPECT_EQ(rec.ui.questions(), QStringList{"Save any changes to the layout?"});
+    EXPECT_EQ(rec.ui.questions(), QStringList{});
     const QString saved = QString::fromUtf8(testutil::readFile(path));
     const QString moved = inDesign.text.mid(inDesign.text.indexOf("<Rectangle")).section('>', 0, 0);
     for (const QString &line : {QStringLiteral("<Vers=0>"), QStringLiteral("<Title=Shelf Tags>"), QStringLiteral("<Header=0>"),
