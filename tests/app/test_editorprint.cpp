@@ -208,8 +208,9 @@ TEST_F(EditorPrint, PrintFromDesignSavesLeavesEditModeAndPrintsWhatPreviewShows)
     EXPECT_EQ(w().Box4(35)->text(), "Edit Layout");
     EXPECT_TRUE(testutil::readFile(path).startsWith("\xEF\xBB\xBF<Label|"));
 
-    // A label has no headings of its own: its field is headed by its name.
-    EXPECT_EQ(chosen, QStringList{"itemfield1=Name of B"});
+    // A label has no headings of its own: its field is headed by the
+    // personality's caption of it.
+    EXPECT_EQ(chosen, QStringList{"Description=Name of B"});
     const QImage design = pageOf(queue.nextJob(), "design");
     // The same print from Preview, as the user sees it there.
     clickPrint();
@@ -1098,6 +1099,22 @@ TEST_F(EditorPrint, TheItemsListFromDesignSavesTheLayoutAndKeepsItWholeInTheEdit
                                 QStringLiteral("</Header>"), QStringLiteral("[itemfield1]"), moved, QStringLiteral("<Footer=0>"),
                                 QStringLiteral("</Footer>")})
         EXPECT_TRUE(saved.contains(line)) << line.toStdString() << "\n" << saved.toStdString();
+}
+
+// A label's fields in "Select Items To Print": each headed by the
+// personality's caption, a field the label prints twice (as text and as a
+// barcode) in one column.
+TEST_F(EditorPrint, TheRecordsToPrintAreHeadedByTheFieldsCaptionsOnce)
+{
+    QByteArray text = sheet(210, 297);
+    text.replace("<Rectangle|X=55|Y=5|W=20|H=20|WW=1|Fill=0,160,0||>\r",
+                 "<Text|X=2|Y=12|W=50|H=8|Data=[itemfield0]|Font=Arial|Size=12|Style=|Align=Left|>\r"
+                 "<Barcode|X=55|Y=5|W=20|H=20|Data=[itemfield0]|Type=Code 128|Humans=1|Align=Left|>\r"
+                 "<Text|X=2|Y=22|W=50|H=8|Data=[itemfield7]|Font=Arial|Size=12|Style=|Align=Left|>\r");
+    openLayout(text);
+    clickPrint();
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+    EXPECT_EQ(chosen, QStringList({"Description=Name of B", "Asset Number=B", "Status=IN"}));
 }
 
 // The record picker's batch, as the user makes it over the label editor:
