@@ -25,6 +25,8 @@
 #include "startpages/extendall.h"
 #include "records/itemlookup.h"
 #include "records/listrun.h"
+#include "records/lookuputil.h"
+#include "db/databaseutils.h"
 #include "records/locmove.h"
 #include "records/reserve.h"
 #include "records/save.h"
@@ -133,6 +135,47 @@ void refuseQuantity()
 {
     ui::msgbox(QStringLiteral("The quantity must be a number"));
     focus(win().BookQuantity());
+}
+
+// A quantity booked on the "Book In/Out" page goes the way a single item
+// would: units the user holds come back in, anything else goes out to the
+// user (a new item goes in first when new items start "IN"). A negative
+// quantity always books out. Adding units to an item on the shelf is the
+// "Book In" page's work: a user booking an item that is in never adds to its
+// stock, whatever the quantity box holds. When the loans cannot be read the
+// direction is unknown: that is said, and nothing is booked.
+std::optional<bool> quantityBooksIn(const QString &quantityText)
+try {
+    if (quantityValue(quantityText) < 0)
+        return false;
+    main &m = win();
+    const QString item = m.itemid()->text().trimmed();
+    if (same(startpages::GetItemStatus(item), QStringLiteral("NEW")))
+        return same(prefText("initialbooking"), QStringLiteral("IN"));
+    databaseutils::DbHandle db;
+    databaseutils::RecordSetPtr rs;
+    const lookuputil::ClosesOnExit closing(rs, db);
+    db = databaseutils::dbopen(init::logbase);
+    if (!db)
+        throw std::runtime_error("the loans could not be opened");
+    rs = databaseutils::datasqlselect(db, QStringLiteral("SELECT itemid FROM curlist WHERE itemid = ? AND userid = ?"),
+                                      {item, m.userid()->text().trimmed()});
+    if (!rs)
+        throw std::runtime_error("the loans could not be read");
+    return lookuputil::hasRow(rs);
+} catch (...) {
+    ui::tellCaught("quantityBooksIn");
+    return std::nullopt;
+}
+
+// The quantity booking of the "Book In/Out" page; false when nothing was
+// booked.
+bool bookQuantity()
+{
+    const std::optional<bool> in = quantityBooksIn(win().BookQuantity()->text());
+    if (!in)
+        return false;
+    return *in ? dbbookin(0, QString()) : dbbookout(0, QString());
 }
 
 // The reservation date typed into dueback as "yyyy-MM-dd"; empty when it
@@ -459,8 +502,7 @@ bool bookQuantityKey(const QString &key)
         }
     } else if (shown(m.bookquancan()) && !same(a, QStringLiteral("Book Out")) && !same(a, QStringLiteral("Quick Quote")) &&
                !same(a, QStringLiteral("Book In"))) {
-        result = quantityValue(m.BookQuantity()->text()) < 0 ? mainwin::dbbookout(0, QString())
-                                                               : mainwin::dbbookin(0, QString());
+        result = bookQuantity();
     } else if (shown(m.bookquancan()) && same(a, QStringLiteral("Book In"))) {
         result = mainwin::dbbookin(0, QString());
     } else {
@@ -865,8 +907,7 @@ void processbookinout()
         setText(m.ItemStatus(), QStringLiteral("OUT"));
     bool result = false;
     if (quantityBooking) {
-        result = quantityValue(m.BookQuantity()->text()) < 0 ? mainwin::dbbookout(0, QString())
-                                                               : mainwin::dbbookin(0, QString());
+        result = bookQuantity();
     } else if (!runSubMode(false, result)) {
         const QString items = m.itemid()->text().trimmed();
         const QStringList ids = items.contains(QLatin1Char(',')) ? items.split(QLatin1Char(',')) : QStringList{items};

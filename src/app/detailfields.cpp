@@ -253,6 +253,11 @@ void itemArrow(int index)
 void installDetailFields(mainwin::main &w)
 {
     using mainwin::ControlEvent;
+    // A value picked from a box's list or calendar edits the record as a
+    // typed one does.
+    for (int n = 0; n <= 36; ++n)
+        if (LimitedField *box = w.Itemfield(n))
+            QObject::connect(box, &LimitedField::Picked, &w, [] { win().update = 1; });
     w.setHandler(QStringLiteral("Itemfield_TextChange"), [](ControlEvent &e) { itemTextChange(e.index); });
     w.setHandler(QStringLiteral("Itemfield_KeyDown"),
                  [](ControlEvent &e) { e.result = itemKeyDown(e.index, e.text, e.control); });

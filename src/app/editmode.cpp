@@ -123,12 +123,14 @@ bool saveLayout(pl::OpenLayout &layout)
     // The editor saves outside any run: the layout is read again in its own
     // state between runs.
     pl::reloadtemplate(layout, layout.run);
+    pl::editor().savedForm = doc.writtenText();
     return true;
 }
 
 void enterEditMode(main &w)
 {
     pl::editor().editmode = true;
+    pl::editor().savedForm = pl::editorDocument().writtenText();
     w.templab = w.StaticText22() ? w.StaticText22()->text() : QString();
     setTitle(w, QStringLiteral("Edit Mode - ") + w.templab);
     // The tables whose field names the data texts are translated with.
@@ -165,10 +167,11 @@ void enterEditMode(main &w)
 bool enterPrintMode(pl::OpenLayout &layout, main &w)
 {
     const label::Document &doc = layout.doc;
-    // The question comes first: a layout that could not be written keeps
-    // the editor as it is, in edit mode.
+    // The question comes first, and only for a layout changed since it was
+    // opened for editing or last saved: a layout that could not be written
+    // keeps the editor as it is, in edit mode.
     const bool wasEditing = pl::editor().editmode;
-    if (wasEditing && !doc.file.labellayoutname.isEmpty() &&
+    if (layoutEditsUnsaved() &&
         datastore::yesnobox(QStringLiteral("Save any changes to the layout?"), QStringLiteral("Save Changes?")) &&
         !saveLayout(layout))
         return false;
@@ -223,6 +226,28 @@ bool enterPrintMode(pl::OpenLayout &layout, main &w)
 }
 
 } // namespace
+
+bool layoutEditsUnsaved()
+{
+    const pl::OpenLayout &layout = pl::editorLayout();
+    return pl::editor().editmode && !layout.doc.file.labellayoutname.isEmpty() &&
+           (pl::editor().changes || layout.doc.writtenText() != pl::editor().savedForm);
+}
+
+bool mayCloseWithLayoutEdits()
+{
+    if (!exists() || !layoutEditsUnsaved())
+        return true;
+    const ui::Answer answer = ui::service().question(QStringLiteral("Save any changes to the layout?"),
+                                                     QStringLiteral("Save Changes?"), true, &instance());
+    if (answer == ui::Answer::Cancel)
+        return false;
+    if (answer == ui::Answer::No)
+        return true;
+    // Not written: the message named the file, and the program stays open
+    // with the edits.
+    return saveLayout(pl::editorLayout());
+}
 
 bool InEditMode(bool on, bool passwordAccepted)
 {

@@ -269,15 +269,29 @@ public:
     }
     void currentLayoutDeleted() override
     {
+        // The deleted layout is no longer the open one anywhere: its lines,
+        // its model and its name go, so the label page shows no layout and
+        // nothing prints or saves it again.
+        label::Document &doc = pl::editorDocument();
+        LabelManager::setCurrentLabelLayout(doc, nullptr);
+        doc.clear();
+        pl::editor().editmode = false;
+        pl::editor().changes = false;
+        pl::editor().cfield = pl::editor().cfield2 = pl::editor().selection = pl::editor().selecteditem = -1;
         if (mainwin::main *w = window()) {
             setText(w->StaticText22(), QString());
+            if (navInfoBar *bar = w->RoundRectangle13()) {
+                bar->title = QStringLiteral("Print Mode - ");
+                bar->update();
+            }
             if (Canvas *canvas = w->canvas6())
                 canvas->update();
         }
     }
     QString chooseExportFolder() override
     {
-        QFileDialog chooser(window(), QStringLiteral("Export Label Layout"));
+        // From the user's home folder, as the import's windows start.
+        QFileDialog chooser(window(), QStringLiteral("Export Label Layout"), QDir::homePath());
         chooser.setFileMode(QFileDialog::Directory);
         chooser.setOption(QFileDialog::ShowDirsOnly);
         chooser.setLabelText(QFileDialog::Accept, QStringLiteral("Export"));

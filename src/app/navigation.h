@@ -87,8 +87,8 @@ void NavMenu_Action(const QString &item);
 // runs as that report whatever its name.
 void mainLayoutsBtn_Action();
 
-// Parts the menus and buttons reach that are not built yet: the
-// popular-report dialog and the popular reports themselves.
+// Parts the menus and buttons reach: the popular-report dialog and the
+// popular reports themselves.
 class PageCommandParts {
 public:
     virtual ~PageCommandParts() = default;
@@ -97,8 +97,9 @@ public:
     // the record list page (mode 1) or opened in the label editor (0).
     virtual void showPopular(const QString &layout, int mode) = 0;
 };
-// The installed parts; until a part is built, a stand-in that does nothing
-// (NotBuiltPageCommandParts). nullptr puts the stand-in back.
+// The installed parts; the program's own (the report column dialog and
+// main.showpopular) unless a test installs others. nullptr puts the
+// program's own back.
 PageCommandParts &pageCommandParts();
 void setPageCommandParts(PageCommandParts *parts);
 

@@ -9,6 +9,7 @@
 #include "app/navigation.h"
 
 #include "app/controlsteps.h"
+#include "app/editmode.h"
 #include "app/menucommands.h"
 #include "mainwindow/mainwindow.h"
 #include "pos/window/prompts.h"
@@ -23,6 +24,7 @@
 #include "layout/templates.h"
 #include "layoutwin/createlabel.h"
 #include "layoutwin/librarywindows.h"
+#include "layoutwin/newpoprep.h"
 #include "startpages/importwizard.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
@@ -765,7 +767,8 @@ void Box3_MouseUp(int index)
         break;
     case 11:
     case 21:
-        init::closeapp();
+        if (mainwin::mayCloseWithLayoutEdits())
+            init::closeapp();
         break;
     default:
         break;
@@ -836,21 +839,34 @@ void mainLayoutsBtn_Action()
     }
 }
 
-// ---- Parts not built yet ------------------------------------------------------------
+// ---- The popular reports' parts ----------------------------------------------------
 
 namespace {
-// Stands in for the popular-report dialog until it is built: it does
-// nothing. A popular report opens or lists through the program's own
-// command.
-class NotBuiltPageCommandParts : public PageCommandParts, public wiring::StandIn {
+// The report column dialog "Create Popular Report": its one window, filled
+// before it shows, modal within the main window. Nothing is handed in and
+// nothing comes back. A popular report opens or lists through the
+// program's own command. Tests install parts of their own.
+class PopularReportParts : public PageCommandParts {
 public:
-    const char *part() const override { return "the popular-report dialog"; }
-    void createPopularReport() override {}
+    void createPopularReport() override
+    {
+        static QPointer<newPopRep> one;
+        const bool fresh = !one;
+        newPopRep *dialog = layoutwin::sharedInstance(one);
+        if (fresh) {
+            dialog->setParent(&win(), Qt::Dialog);
+            dialog->setWindowModality(Qt::WindowModal);
+            dialog->Event_Open();
+        }
+        dialog->show();
+        dialog->raise();
+        dialog->activateWindow();
+    }
     void showPopular(const QString &layout, int mode) override { app::showpopular(layout, mode); }
 };
 wiring::Slot<PageCommandParts> &pageCommandPartsSlot()
 {
-    return wiring::slotOf<PageCommandParts, NotBuiltPageCommandParts, "mainwin::PageCommandParts">();
+    return wiring::slotOf<PageCommandParts, PopularReportParts, "mainwin::PageCommandParts">();
 }
 } // namespace
 

@@ -261,6 +261,7 @@ class MainWindowApplication : public mainwin::Application {
 public:
     void loadprefs() override { init::loadprefs(); }
     void closeapp() override { init::closeapp(); }
+    bool mayClose() override { return mainwin::mayCloseWithLayoutEdits(); }
     void installHandlers(mainwin::main &w) override
     {
         startpages::installCloneMenu(w);
@@ -553,15 +554,20 @@ private:
     }
 };
 
-// The open dialog for one layout file and the import's folder chooser.
+// The open dialog for one layout file and the import's folder chooser. Both
+// start in the user's home folder: the program's working folder is nobody's
+// place for layouts.
 class LayoutFileChoosers : public parselabels::LayoutFileDialogs {
 public:
     QString chooseLayoutFile() override
     {
-        return QFileDialog::getOpenFileName(QApplication::activeWindow(), QStringLiteral("Select a Label file"), QString(),
-                                            FileTypes::Label().filter());
+        return QFileDialog::getOpenFileName(QApplication::activeWindow(), QStringLiteral("Select a Label file"),
+                                            QDir::homePath(), FileTypes::Label().filter());
     }
-    QString chooseLayoutFolder() override { return QFileDialog::getExistingDirectory(QApplication::activeWindow(), QString()); }
+    QString chooseLayoutFolder() override
+    {
+        return QFileDialog::getExistingDirectory(QApplication::activeWindow(), QString(), QDir::homePath());
+    }
 };
 
 // The list run's list layouts, read and evaluated by the engine.

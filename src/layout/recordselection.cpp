@@ -10,6 +10,8 @@
 #include "layout/labelmodel.h"
 #include "layout/loader.h"
 #include "layout/odbcsource.h"
+#include "personality/fieldlists.h"
+#include "personality/personalityfiles.h"
 #include "records/datastore.h"
 #include "records/listrun.h"
 #include "records/openlayout.h"
@@ -266,6 +268,40 @@ RecordSelectionModel::Load RecordSelectionModel::loadOdbc()
     return Load::Ok;
 }
 
+namespace {
+
+// A record column ("itemfield3", "userfield2", "locfield1") as the
+// personality in use names it, as the details pages caption it; the item
+// fields the program names itself by their own captions. A column nothing
+// names keeps its own name.
+QString fieldCaption(const QString &column)
+{
+    static const QRegularExpression form(QStringLiteral("^(itemfield|userfield|locfield)(\\d+)$"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = form.match(column.trimmed());
+    if (!m.hasMatch())
+        return column;
+    const QString prefix = m.captured(1).toLower();
+    const int number = m.captured(2).toInt();
+    const personality::Kind kind = prefix == QLatin1String("itemfield")   ? personality::ItemKind
+                                   : prefix == QLatin1String("userfield") ? personality::UserKind
+                                                                          : personality::LocationKind;
+    const QStringList names = importstuff::fieldNamesFromPersonality(personality::kindWord(kind));
+    for (int p = 0; p < names.size(); ++p)
+        if (personality::fieldColumn(kind, p) == number && !names.at(p).trimmed().isEmpty())
+            return names.at(p);
+    if (kind == personality::ItemKind)
+        for (const personality::FixedItemField &f : personality::kFixedItemFields)
+            if (f.column == number) {
+                const QString caption = f.caption ? QString::fromLatin1(f.caption) : personality::caption(f.captionSlot);
+                if (!caption.trimmed().isEmpty())
+                    return caption;
+            }
+    return column;
+}
+
+} // namespace
+
 RecordSelectionModel::Load RecordSelectionModel::loadLayoutData(OpenLayout &layout, RunState &run)
 {
     const label::Document &doc = layout.doc;
@@ -322,7 +358,7 @@ RecordSelectionModel::Load RecordSelectionModel::loadLayoutData(OpenLayout &layo
     // order: a report's heading k belongs to its body element k, whatever
     // the field's place in the table, so each heading stands over the
     // values it names. A field without a heading (a label's) is headed by
-    // its column name. A body that prints no field lists the data's own
+    // the personality's caption of it. A body that prints no field lists the data's own
     // columns in order, under the layout's headings or else their names, so
     // that the rows can be seen and chosen.
     const QStringList names = data->Values && !data->Values->empty() ? data->Values->front().Keys() : QStringList();
@@ -331,14 +367,19 @@ RecordSelectionModel::Load RecordSelectionModel::loadLayoutData(OpenLayout &layo
     const QStringList body = bodyLines(doc);
     for (int e = 0; e < body.size(); ++e) {
         const QString field = fieldOf(body.at(e), names);
-        if (field.isEmpty())
+        // A field printed twice (a code as text and as a barcode) is one
+        // column.
+        if (field.isEmpty() || fields.contains(field, Qt::CaseInsensitive))
             continue;
         const QString heading = model->headings.value(e).trimmed();
         fields << field;
-        m_headings << (heading.isEmpty() ? field : heading);
+        m_headings << (heading.isEmpty() ? fieldCaption(field) : heading);
     }
     if (fields.isEmpty()) {
-        m_headings = model->headings.isEmpty() ? names : model->headings;
+        m_headings = model->headings;
+        if (m_headings.isEmpty())
+            for (const QString &name : names)
+                m_headings << fieldCaption(name);
         for (int c = int(m_headings.size()); c < data->FieldCount; ++c)
             m_headings << QString::number(c + 1);
     }

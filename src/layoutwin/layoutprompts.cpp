@@ -330,11 +330,20 @@ void enterPassword::carryOut(label::Document &doc, const QString &typed, const Q
         break;
     }
     case 2: {
+        const bool shownBeforeRemoval =
+            QFileInfo(fileToDel) == QFileInfo(doc.file.labellayoutname) ||
+            (!doc.file.savename.isEmpty() && QFileInfo(fileToDel) == QFileInfo(doc.file.savename));
         const layoutfiles::Outcome removed = layoutfiles::removeLayout(fileToDel);
         closeWindow();
         if (!removed.ok) {
             ui::msgbox(removed.error);
             return;
+        }
+        // Gone from the disk: no longer the open layout either (checked
+        // before the removal, while the file still stands for the path).
+        if (shownBeforeRemoval) {
+            doc.file.labellayoutname.clear();
+            libraryopen()->currentLayoutDeleted();
         }
         init::deleteintemplatesarray(fname, groupRow >= 0 ? 1 : 0, groupRow);
         if (openLabel::isOpen())

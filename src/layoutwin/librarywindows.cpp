@@ -455,10 +455,10 @@ void openLabel::delLayoutBtn_Action()
         return;
     }
     label::Document &doc = parselabels::editorDocument();
-    if (QFileInfo(path) == QFileInfo(doc.file.labellayoutname)) {
-        doc.file.labellayoutname.clear();
-        libraryopen()->currentLayoutDeleted();
-    }
+    // The layout on screen: the one open, or the one the label page still
+    // shows after the layouts page let go of its name.
+    const bool wasOpen = QFileInfo(path) == QFileInfo(doc.file.labellayoutname) ||
+                         (!doc.file.savename.isEmpty() && QFileInfo(path) == QFileInfo(doc.file.savename));
     const int groupRow = groupRowOf(rowGroup(r));
     if (!password.trimmed().isEmpty()) {
         enterPassword *prompt = enterPassword::instance();
@@ -473,6 +473,12 @@ void openLabel::delLayoutBtn_Action()
     if (!removed.ok) {
         ui::msgbox(removed.error);
         return;
+    }
+    // Gone from the disk: no longer the open layout either (a layout that
+    // could not be removed stays open as it was).
+    if (wasOpen) {
+        doc.file.labellayoutname.clear();
+        libraryopen()->currentLayoutDeleted();
     }
     init::deleteintemplatesarray(name, groupRow >= 0 ? 1 : 0, groupRow);
     selectFirst(layoutLst());
@@ -714,6 +720,11 @@ void readlayoutsnew(int requester, int target)
     fillRows(window->layoutLst(), layoutNames(selectedText(groups)));
     // The fill raises no change: the commands follow the emptied choice.
     window->offerLayoutCommands();
+    // The library lists what its search says: a search kept in the box (the
+    // window hidden and shown again, a layout added or removed meanwhile)
+    // runs again over the layouts as they are now.
+    if (target == 0 && g_library && g_library->hasSearched && !g_library->labelsearch()->text().trimmed().isEmpty())
+        g_library->runSearch();
     const QString folder = groupFolder(labelfolder());
     if (!folder.isEmpty() && QFileInfo(folder).isDir())
         lpath2() = QDir(folder).absolutePath() + QLatin1Char('/');

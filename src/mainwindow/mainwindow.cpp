@@ -297,6 +297,10 @@ void main::closeEvent(QCloseEvent *e)
         e->accept();
         return;
     }
+    if (!application()->mayClose()) {
+        e->ignore();
+        return;
+    }
     m_closing = true;
     // From here on a request for `main` builds a new window.
     if (g_main == this)

@@ -19,6 +19,9 @@ public:
     // Commits the shown record, saves the preferences, closes the
     // databases, runs a due backup and ends the application.
     virtual void closeapp() = 0;
+    // Asked before the window closes (Quit, the window's close button):
+    // false keeps the program open, as a user's Cancel does.
+    virtual bool mayClose() { return true; }
     // Lets the parts that own handlers of the window's controls register
     // them (main::setHandler) on a newly built window, before its opening
     // steps.

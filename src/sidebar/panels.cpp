@@ -14,6 +14,7 @@
 #include <QCursor>
 #include <QEvent>
 #include <QFontDatabase>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTextCursor>
 #include <cmath>
@@ -257,14 +258,28 @@ FontSidebarContainer::FontSidebarContainer(QWidget *parent)
     m_fontButton->textFont = QStringLiteral("System");
     m_sizePop->setEditable(true);
     m_sizePop->setCompleter(nullptr);
-    for (const char *s : {"12", "15", "20", "25", "30", "35", "40", "45", "50"})
+    // A size typed stays the box's text: it is not added to the list.
+    m_sizePop->setInsertPolicy(QComboBox::NoInsert);
+    // The small sizes labels are mostly set in, then the large ones.
+    for (const char *s : {"6", "7", "8", "9", "10", "11", "12", "14", "15", "18", "20", "24", "25", "30", "35", "40",
+                          "45", "50", "60", "72"})
         m_sizePop->addItem(QString::fromLatin1(s));
-    m_sizePop->setCurrentIndex(0);
+    m_sizePop->setCurrentIndex(m_sizePop->findText(QStringLiteral("12")));
     m_align->markOnly(0);
     connect(m_fontButton, &ButtonBox::MouseDown, this, &FontSidebarContainer::fontButton_MouseDown);
-    connect(m_sizePop, &QComboBox::editTextChanged, this, [this](const QString &text) {
-        guarded([&] { setFontSize(numbertext::wholeNumber<int>(numbertext::leadingDecimal(text))); });
-    });
+    // A size is applied once it is whole: typed, when Return is pressed or
+    // the box is left; picked, when its row is chosen. Each key typed is
+    // only the box's own text, so "10" never passes through a size 1, and
+    // the focus stays in the box until the user moves it.
+    const auto apply = [this](const QString &text) {
+        const int size = numbertext::wholeNumber<int>(numbertext::leadingDecimal(text));
+        if (size == mFontSize)
+            return;
+        guarded([&] { setFontSize(size); });
+    };
+    connect(m_sizePop->lineEdit(), &QLineEdit::editingFinished, this,
+            [this, apply] { apply(m_sizePop->currentText()); });
+    connect(m_sizePop, &QComboBox::activated, this, [this, apply](int row) { apply(m_sizePop->itemText(row)); });
     connect(m_style, &Segments::Action, this, [this](int i) {
         guarded([&] {
             if (i == 0)
@@ -517,7 +532,11 @@ void TextSidebar::fontChanged(const QString &name, const QVariant &value)
     } else {
         m_field->setTextCursor(c);
     }
-    m_field->setFocus();
+    // The style and alignment buttons take no focus: the text goes on being
+    // edited. A size is typed in its own box, which keeps the focus the user
+    // gave it, so no key meant for the size reaches the selected text.
+    if (name.compare(QLatin1String("FontSize"), Qt::CaseInsensitive) != 0)
+        m_field->setFocus();
     setting = false;
 }
 

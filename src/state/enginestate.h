@@ -31,6 +31,10 @@ struct EditorState {
     int indraw = 0;        // a print or list run is drawing: the canvas waits
     bool editmode = false; // the editor is open on the layout
     bool changes = false;  // the layout was changed since it was saved
+    // The layout's lines as edit mode began or the editor last wrote them:
+    // leaving the editor or the program asks to save only when the lines
+    // differ from these.
+    QString savedForm;
     int inmove = 0;        // the drag state; opening or leaving the editor ends it
     int selecteditem = -1, cfield = -1, cfield2 = -1, selection = -1;
     // -1 asks for the selected barcode's drawn width; the drawer writes the

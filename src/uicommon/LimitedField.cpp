@@ -10,7 +10,14 @@
 #include <QMimeData>
 #include <QMouseEvent>
 
+#include "uicommon/CalBlock.h"
 #include "uicommon/uicommon.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QLocale>
+#include <QStyle>
+#include <QVBoxLayout>
 
 namespace {
 const QString kAny = QStringLiteral("Any");
@@ -28,8 +35,14 @@ LimitedField::LimitedField(QWidget *parent) : QLineEdit(parent) {}
 
 bool LimitedField::keyAllowed(const QString &fieldType, const QString &key)
 {
-    if (sameType(fieldType, kPopupOnly))
-        return false;
+    // A pick-only field takes no typed text, but the keys that move on
+    // (Return, Enter, Tab, Shift+Tab) go to the owner as from any field, so
+    // Return walks past it.
+    if (sameType(fieldType, kPopupOnly)) {
+        using namespace uicommon::key;
+        return key.size() == 1 && (key.at(0) == QChar(Return) || key.at(0) == QChar(Enter) ||
+                                   key.at(0) == QChar(Tab) || key.at(0) == QChar(BackTab));
+    }
     if (!sameType(fieldType, kNumeric))
         return true;
     if (key.isEmpty())
@@ -63,14 +76,82 @@ QString LimitedField::pasteFilter(const QString &fieldType, const QString &text)
 void LimitedField::setFieldType(const QString &type)
 {
     mfieldType = type;
-    if (sameType(type, kAny) || sameType(type, kNumeric)) {
+    if (sameType(type, kAny) || sameType(type, kNumeric) || sameType(type, kDate)) {
         // A field made read-only by an earlier type becomes editable again, so
-        // a personality loaded later can free it.
+        // a personality loaded later can free it. A date is typed, or picked
+        // from the calendar beside it.
         setEnabled(true);
         setReadOnly(false);
-    } else if (sameType(type, kDate) || sameType(type, kPopupOnly)) {
+    } else if (sameType(type, kPopupOnly)) {
         setReadOnly(true);
     }
+    showTypeButton();
+}
+
+void LimitedField::showTypeButton()
+{
+    const bool pick = sameType(mfieldType, kPopupOnly), date = sameType(mfieldType, kDate);
+    if (!pick && !date) {
+        delete m_typeButton;
+        m_typeButton = nullptr;
+        setToolTip(QString());
+        return;
+    }
+    if (!m_typeButton) {
+        m_typeButton = addAction(QIcon(), QLineEdit::TrailingPosition);
+        connect(m_typeButton, &QAction::triggered, this, [this] {
+            if (sameType(mfieldType, kPopupOnly))
+                pickFromList(mapToGlobal(QPoint(0, height())));
+            else if (sameType(mfieldType, kDate))
+                pickFromCalendar();
+        });
+    }
+    // The field says what it takes: a list to choose from, or a date.
+    m_typeButton->setObjectName(pick ? QStringLiteral("pickButton") : QStringLiteral("calendarButton"));
+    m_typeButton->setIcon(style()->standardIcon(pick ? QStyle::SP_ArrowDown : QStyle::SP_FileDialogDetailedView));
+    m_typeButton->setToolTip(pick ? QStringLiteral("Choose from the list") : QStringLiteral("Choose a date"));
+    setToolTip(pick ? QStringLiteral("Choose from the list (click, Space or Down)")
+                    : QStringLiteral("Type a date or choose one from the calendar"));
+}
+
+void LimitedField::pickFromList(const QPoint &at)
+{
+    QMenu menu;
+    for (const QString &v : PopupValues)
+        uicommon::addMenuRow(&menu, v);
+    if (QAction *a = uicommon::runPopupMenu(&menu, at))
+        setPicked(uicommon::menuRowText(a));
+}
+
+void LimitedField::pickFromCalendar()
+{
+    // The program's own month calendar, under the field, on the month of
+    // the date the field holds (this month when it holds none).
+    auto *popup = new QWidget(this, Qt::Popup);
+    popup->setObjectName(QStringLiteral("dateCalendar"));
+    popup->setAttribute(Qt::WA_DeleteOnClose);
+    auto *layout = new QVBoxLayout(popup);
+    layout->setContentsMargins(2, 2, 2, 2);
+    auto *cal = new CalBlock(popup);
+    cal->setObjectName(QStringLiteral("dateCalendarMonth"));
+    layout->addWidget(cal);
+    QDate shown = QLocale::system().toDate(text().trimmed(), QLocale::ShortFormat);
+    if (!shown.isValid())
+        shown = QDate::currentDate();
+    cal->setIddate(QDate(shown.year(), shown.month(), 1));
+    connect(cal, &CalBlock::DateMade, popup, [this, cal, popup] {
+        setPicked(QLocale::system().toString(cal->iddate2.date(), QLocale::ShortFormat));
+        popup->close();
+    });
+    popup->move(mapToGlobal(QPoint(0, height())));
+    popup->show();
+}
+
+void LimitedField::setPicked(const QString &value)
+{
+    setText(value);
+    // A value picked is an edit of the record, as typing is.
+    Q_EMIT Picked(value);
 }
 
 void LimitedField::keyPressEvent(QKeyEvent *e)
@@ -88,6 +169,13 @@ void LimitedField::keyPressEvent(QKeyEvent *e)
         return;
     }
     const QString key = uicommon::keyString(e);
+    // A pick-only field opens its list from the keyboard too.
+    if (sameType(mfieldType, kPopupOnly) &&
+        (e->key() == Qt::Key_Space || (e->key() == Qt::Key_Down && e->modifiers() == Qt::NoModifier))) {
+        pickFromList(mapToGlobal(QPoint(0, height())));
+        e->accept();
+        return;
+    }
     if (key.isEmpty()) {
         // A modifier on its own or a key that types nothing: not a key press
         // for the owner or the filter.
@@ -110,11 +198,7 @@ void LimitedField::keyPressEvent(QKeyEvent *e)
 void LimitedField::mousePressEvent(QMouseEvent *e)
 {
     if (sameType(mfieldType, kPopupOnly)) {
-        QMenu menu;
-        for (const QString &v : PopupValues)
-            uicommon::addMenuRow(&menu, v);
-        if (QAction *a = uicommon::runPopupMenu(&menu, e->globalPosition().toPoint()))
-            setText(uicommon::menuRowText(a));
+        pickFromList(e->globalPosition().toPoint());
         e->accept();
         return;
     }

@@ -1,8 +1,10 @@
 #pragma once
 // A text field whose type decides what may be typed into it and what a click
 // does: "Any" and "Date" let every key through, "Numeric" only digits, "."
-// and the editing keys, "Popup Only" none; a "Popup Only" field takes its
-// text from a pop-up menu of PopupValues when clicked.
+// and the editing keys, "Popup Only" only the keys that move on (Return,
+// Enter, Tab); a "Popup Only" field takes its text from a pop-up menu of
+// PopupValues when clicked, or on Space or Down, and shows a list button; a
+// "Date" field takes a typed date and shows a calendar button.
 #include <QLineEdit>
 #include <QStringList>
 
@@ -21,7 +23,7 @@ public:
     static QString pasteFilter(const QString &fieldType, const QString &text);
 
     QString fieldType() const { return mfieldType; }
-    // "Any" and "Numeric" make the field editable, "Date" and "Popup Only"
+    // "Any", "Numeric" and "Date" make the field editable, "Popup Only"
     // read-only; another value is stored and changes nothing else.
     void setFieldType(const QString &type);
 
@@ -34,6 +36,8 @@ Q_SIGNALS:
     // A click on a field that is not "Popup Only"; set *handled to true to
     // keep it from the field.
     void MouseDown(int x, int y, bool *handled);
+    // A value chosen from the list or the calendar became the field's text.
+    void Picked(const QString &value);
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;
@@ -44,6 +48,13 @@ protected:
 
 private:
     void pasteFiltered();
+    // The list button of a "Popup Only" field, the calendar button of a
+    // "Date" field, none for the other types.
+    void showTypeButton();
+    void pickFromList(const QPoint &at);
+    void pickFromCalendar();
+    void setPicked(const QString &value);
+    QAction *m_typeButton = nullptr;
     // A numeric field refuses a dragged text it would have to change.
     bool refusesDropped(const QMimeData *data) const;
     QString mfieldType;

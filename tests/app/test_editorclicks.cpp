@@ -28,7 +28,9 @@
 #include "uicommon/GridDisplayListbox.h"
 #include "records/openlayout.h"
 
+#include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -451,4 +453,123 @@ TEST_F(EditorClicksX11, TheArrangeTabAfterATurn)
     QDir().mkpath(pages.path());
     ASSERT_TRUE(shell()->grab().save(pages.filePath(QStringLiteral("inspector_arrange_after_turn.png"))));
     ASSERT_TRUE(w().grab().save(pages.filePath(QStringLiteral("editor_after_turn.png"))));
+}
+
+// Design and back to Preview by the strip's two cells: a click that only
+// selects asks nothing and writes nothing; a drag asks "Save any changes to
+// the layout?" and Yes writes the moved block; straight after that save,
+// Design and Preview again ask nothing.
+TEST_F(EditorClicks, PreviewAsksToSaveOnlyWhenTheLayoutChanged)
+{
+    GridDisplayListbox *tabs = w().editPrevTabs();
+    ASSERT_NE(tabs, nullptr);
+    const auto cell = [tabs](int c) {
+        QTest::mouseClick(tabs->viewport(), Qt::LeftButton, {},
+                          QPoint(tabs->viewport()->width() * (1 + 2 * c) / 4, tabs->viewport()->height() / 2));
+    };
+    const struct {
+        const char *what;
+        std::function<void()> edit;
+        QStringList questions;
+    } steps[] = {
+        {"a click that selects", [this] { click(10, 6); }, {}},
+        {"a drag",
+         [this] {
+             QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, pixel(10, 6));
+             for (int step = 1; step <= 3; ++step)
+                 QTest::mouseMove(canvas, pixel(10 + 2 * step, 6 + step));
+             QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, pixel(16, 9));
+         },
+         {"Save any changes to the layout?"}},
+        {"nothing after the save", [] {}, {}},
+    };
+    for (const auto &s : steps) {
+        SCOPED_TRACE(s.what);
+        const QByteArray before = readAll(path("Shelf"));
+        cell(0);
+        ASSERT_TRUE(pl::editor().editmode);
+        s.edit();
+        rec.ui.clear();
+        rec.ui.answers = {ui::Answer::Yes};
+        cell(1);
+        EXPECT_FALSE(pl::editor().editmode);
+        EXPECT_EQ(rec.ui.questions(), s.questions);
+        if (s.questions.isEmpty())
+            EXPECT_EQ(readAll(path("Shelf")), before);
+        else
+            EXPECT_TRUE(readAll(path("Shelf")).contains("<Rectangle|X=8.")) << readAll(path("Shelf")).toStdString();
+    }
+}
+
+// The text's size box in Design: it shows the size of the element clicked,
+// offers the small sizes, and applies a size typed once, on Return or on
+// leaving the box. No key typed into it reaches the element's text.
+TEST_F(EditorClicks, ASizeTypedIsAppliedOnceAndNeverReplacesTheText)
+{
+    const QByteArray sizes = "<Label|T=0|L=0|A=1|D=1|W=100|H=50||halvxitems|PW=100|PH=50|>\r<Title=Sizes>\r"
+                             "<Header>\r</Header>\r#Layout descriptions start\r#Layout items come after this line\r"
+                             "<Text|X=2|Y=2|W=40|H=10|Data=\"Prêt à Émile\"|Font=Arial|Size=8|Style=Plain|Align=Left|>\r"
+                             "#Next Item\r"
+                             "<Text|X=50|Y=2|W=40|H=20|Data=\"Bin\"|Font=Arial|Size=30|Style=Plain|Align=Left|>\r"
+                             "#Next Item\r<Footer=0>\r</Footer>\r";
+    ASSERT_TRUE(testutil::writeFile(path("Sizes"), sizes));
+    ASSERT_TRUE(app::runLayoutChoice(34, QStringLiteral("Sizes")));
+    QApplication::setActiveWindow(&w());
+    app::runLayoutOption(QStringLiteral("Edit Layout"));
+    ASSERT_TRUE(pl::editor().editmode);
+    sidebar::TextSidebar *text = shell()->EditModeSidebarContainer1()->ItemSpecificSidebarContainer1()->TextSidebar1();
+    QComboBox *box = text->FontSidebarContainer1()->fontSizePop();
+    ASSERT_TRUE(box->isEditable());
+    for (const char *offered : {"6", "8", "9", "10", "12", "14", "50"})
+        EXPECT_GE(box->findText(QLatin1String(offered)), 0) << offered;
+    const auto field = [](const char *key) {
+        const QString line = pl::editorDocument().item(pl::selectedLine(pl::editorDocument()));
+        for (const QString &f : line.split(QLatin1Char('|')))
+            if (f.startsWith(QLatin1String(key) + QLatin1Char('=')))
+                return f;
+        return QString();
+    };
+    // Each element clicked shows its own size.
+    for (const auto &[x, size] : {std::pair{10.0, "8"}, {60.0, "30"}, {10.0, "8"}}) {
+        click(x, 6);
+        EXPECT_EQ(box->currentText(), QLatin1String(size)) << x;
+        EXPECT_EQ(field("Size"), QStringLiteral("Size=") + QLatin1String(size)) << x;
+    }
+    ASSERT_EQ(text->dataField()->toPlainText(), QStringLiteral("\"Prêt à Émile\""));
+
+    const struct {
+        const char *keys;
+        Qt::Key finish; // Return, or Tab to leave the box
+        const char *size;
+    } typed[] = {{"10", Qt::Key_Return, "Size=10"}, {"9", Qt::Key_Tab, "Size=9"}, {"8", Qt::Key_Return, "Size=8"}};
+    for (const auto &t : typed) {
+        SCOPED_TRACE(t.keys);
+        const QString before = field("Size");
+        const QString data = field("Data");
+        const auto inBox = [box] { return box->hasFocus() || box->lineEdit()->hasFocus(); };
+        box->setFocus();
+        box->lineEdit()->selectAll();
+        for (const char *k = t.keys; *k; ++k) {
+            QTest::keyClick(QApplication::focusWidget(), *k);
+            // A key is the box's alone: the size waits, the text stays.
+            EXPECT_TRUE(inBox());
+            EXPECT_EQ(field("Size"), before);
+            EXPECT_EQ(field("Data"), data);
+            EXPECT_EQ(text->dataField()->toPlainText(), QStringLiteral("\"Prêt à Émile\""));
+        }
+        QTest::keyClick(QApplication::focusWidget(), t.finish);
+        EXPECT_EQ(field("Size"), QLatin1String(t.size));
+        EXPECT_EQ(text->dataField()->toPlainText(), QStringLiteral("\"Prêt à Émile\""));
+        EXPECT_TRUE(field("Data").contains(QStringLiteral("Pr{\\u234}t {\\u224} {\\u201}mile")) ||
+                    field("Data") == QStringLiteral("Data=\"Prêt à Émile\""))
+            << field("Data").toStdString();
+        EXPECT_EQ(box->currentText(), QString::fromLatin1(t.size).mid(5));
+        EXPECT_EQ(inBox(), t.finish == Qt::Key_Return);
+    }
+    // Saved: the file has the last size and the text as it was.
+    rec.ui.answers = {ui::Answer::Yes};
+    app::runLayoutOption(QStringLiteral("Save Layout"));
+    const QString saved = QString::fromUtf8(readAll(path("Sizes")));
+    EXPECT_TRUE(saved.contains("Pr{\\u234}t {\\u224} {\\u201}mile\"}|Font=Arial|Size=8|")) << saved.toStdString();
+    EXPECT_TRUE(saved.contains("\"Bin\"}|Font=Arial|Size=30|")) << saved.toStdString();
 }

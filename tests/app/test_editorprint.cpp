@@ -186,13 +186,15 @@ int pixelsOf(const QImage &img, const QColor &c)
 TEST_F(EditorPrint, PrintFromDesignSavesLeavesEditModeAndPrintsWhatPreviewShows)
 {
     const QString path = openLayout(sheet(210, 297));
-    // Design, then a click on the first label's green block selects it.
+    // Design, then the first label's green block pressed and dragged a
+    // little: it is selected and the layout is changed.
     GridDisplayListbox *tabs = w().editPrevTabs();
     QTest::mouseClick(tabs->viewport(), Qt::LeftButton, {}, QPoint(tabs->viewport()->width() / 4, tabs->viewport()->height() / 2));
     ASSERT_TRUE(pl::editor().editmode);
     const QPoint block(int((10 + 65) / 25.4 * 203), int((10 + 15) / 25.4 * 203));
     QTest::mousePress(canvas, Qt::LeftButton, {}, block);
-    QTest::mouseRelease(canvas, Qt::LeftButton, {}, block);
+    QTest::mouseMove(canvas, block + QPoint(20, 10));
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, block + QPoint(20, 10));
     ASSERT_GE(pl::editor().selecteditem, 0);
     ASSERT_TRUE(pl::editorDocument().item(pl::editor().selecteditem).startsWith("<Rectangle"));
     canvas->repaint();
@@ -206,8 +208,9 @@ TEST_F(EditorPrint, PrintFromDesignSavesLeavesEditModeAndPrintsWhatPreviewShows)
     EXPECT_EQ(w().Box4(35)->text(), "Edit Layout");
     EXPECT_TRUE(testutil::readFile(path).startsWith("\xEF\xBB\xBF<Label|"));
 
-    // A label has no headings of its own: its field is headed by its name.
-    EXPECT_EQ(chosen, QStringList{"itemfield1=Name of B"});
+    // A label has no headings of its own: its field is headed by the
+    // personality's caption of it.
+    EXPECT_EQ(chosen, QStringList{"Description=Name of B"});
     const QImage design = pageOf(queue.nextJob(), "design");
     // The same print from Preview, as the user sees it there.
     clickPrint();
@@ -1078,8 +1081,9 @@ TEST_F(EditorPrint, TheItemsListFromDesignSavesTheLayoutAndKeepsItWholeInTheEdit
     EXPECT_EQ(pl::editorDocument().file.labellayoutname, path);
     EXPECT_EQ(pl::editorDocument().header(), header);
     EXPECT_EQ(pl::editorDocument().items().size(), items.size()) << pl::editorDocument().items().join("\n").toStdString();
-    // In Design again and back to Preview, saved on the way: every line is
-    // in the file, the block where the drag left it.
+    // In Design again and back to Preview with nothing changed since that
+    // save: nothing is asked, and every line is in the file, the block where
+    // the drag left it.
     GridDisplayListbox *tabs = mainwin::instance().editPrevTabs();
     const int middle = tabs->viewport()->height() / 2;
     QTest::mouseClick(tabs->viewport(), Qt::LeftButton, {}, QPoint(tabs->viewport()->width() / 4, middle));
@@ -1088,13 +1092,29 @@ TEST_F(EditorPrint, TheItemsListFromDesignSavesTheLayoutAndKeepsItWholeInTheEdit
     rec.ui.answers = {ui::Answer::Yes};
     QTest::mouseClick(tabs->viewport(), Qt::LeftButton, {}, QPoint(tabs->viewport()->width() * 3 / 4, middle));
     EXPECT_FALSE(pl::editor().editmode);
-    EXPECT_EQ(rec.ui.questions(), QStringList{"Save any changes to the layout?"});
+    EXPECT_EQ(rec.ui.questions(), QStringList{});
     const QString saved = QString::fromUtf8(testutil::readFile(path));
     const QString moved = inDesign.text.mid(inDesign.text.indexOf("<Rectangle")).section('>', 0, 0);
     for (const QString &line : {QStringLiteral("<Vers=0>"), QStringLiteral("<Title=Shelf Tags>"), QStringLiteral("<Header=0>"),
                                 QStringLiteral("</Header>"), QStringLiteral("[itemfield1]"), moved, QStringLiteral("<Footer=0>"),
                                 QStringLiteral("</Footer>")})
         EXPECT_TRUE(saved.contains(line)) << line.toStdString() << "\n" << saved.toStdString();
+}
+
+// A label's fields in "Select Items To Print": each headed by the
+// personality's caption, a field the label prints twice (as text and as a
+// barcode) in one column.
+TEST_F(EditorPrint, TheRecordsToPrintAreHeadedByTheFieldsCaptionsOnce)
+{
+    QByteArray text = sheet(210, 297);
+    text.replace("<Rectangle|X=55|Y=5|W=20|H=20|WW=1|Fill=0,160,0||>\r",
+                 "<Text|X=2|Y=12|W=50|H=8|Data=[itemfield0]|Font=Arial|Size=12|Style=|Align=Left|>\r"
+                 "<Barcode|X=55|Y=5|W=20|H=20|Data=[itemfield0]|Type=Code 128|Humans=1|Align=Left|>\r"
+                 "<Text|X=2|Y=22|W=50|H=8|Data=[itemfield7]|Font=Arial|Size=12|Style=|Align=Left|>\r");
+    openLayout(text);
+    clickPrint();
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+    EXPECT_EQ(chosen, QStringList({"Description=Name of B", "Asset Number=B", "Status=IN"}));
 }
 
 // The record picker's batch, as the user makes it over the label editor:

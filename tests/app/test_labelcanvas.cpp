@@ -314,7 +314,8 @@ TEST_F(LabelCanvasView, DesignAndPreviewFollowTheModeReached)
     tabs->setSelectedCell(1);
     EXPECT_FALSE(pl::editor().editmode);
     EXPECT_FALSE(sidebar->property("EditMode").toBool());
-    EXPECT_EQ(rec.ui.questions(), QStringList{"Save any changes to the layout?"});
+    // Nothing was changed in Design: Preview asks nothing.
+    EXPECT_EQ(rec.ui.questions(), QStringList{});
 }
 
 TEST_F(LabelCanvasView, KeysAndTheMenuCallTheEngineInEditModeOnly)

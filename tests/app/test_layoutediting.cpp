@@ -23,6 +23,9 @@
 #include <QDir>
 #include <QMimeData>
 #include <QProcess>
+#include <QTest>
+
+#include <functional>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -185,6 +188,55 @@ TEST_F(LayoutEditing, ALayoutThatCannotBeWrittenKeepsEditModeAndTheOldFile)
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &before), 0);
     EXPECT_TRUE(pl::editor().editmode);
     EXPECT_TRUE(item(3).startsWith("<Rectangle|X=3.|")) << item(3);
+}
+
+// Quit from the File menu and the window's close button, with a duplicated
+// element moved and not saved: each asks to save, and Cancel keeps the
+// program open with the edits; Yes writes them and the program ends. With
+// nothing changed since the save, closing asks nothing.
+TEST_F(LayoutEditing, QuitWithUnsavedEditsAsksToSaveAndCancelKeepsTheProgramOpen)
+{
+    ASSERT_EQ(press(35, 5), 5);
+    ASSERT_TRUE(command("EditDuplicate"));
+    w().canvas6()->setFocus();
+    QTest::keyClick(w().canvas6(), Qt::Key_Down);
+    const QStringList edited = pl::editorDocument().items();
+    ASSERT_EQ(edited.filter("<Rectangle|").size(), 4);
+    const QString moved = item(pl::selectedLine(pl::editorDocument()));
+    ASSERT_TRUE(moved.startsWith("<Rectangle|X=30")) << moved.toStdString();
+    ASSERT_FALSE(moved.contains("|Y=2|")) << moved.toStdString();
+    const auto quitByMenu = [] { w().menuItem(QStringLiteral("FileQuit"))->trigger(); };
+    const auto closeButton = [] { w().close(); };
+    for (const auto &quit : {std::function<void()>(quitByMenu), std::function<void()>(closeButton)}) {
+        rec.ui.clear();
+        rec.ui.answers = {ui::Answer::Cancel};
+        quit();
+        EXPECT_EQ(rec.ui.questions(), QStringList{"Save any changes to the layout?"});
+        EXPECT_TRUE(quitCodes.isEmpty());
+        ASSERT_TRUE(mainwin::exists());
+        EXPECT_TRUE(w().isVisible());
+        EXPECT_TRUE(pl::editor().editmode);
+        EXPECT_EQ(pl::editorDocument().items(), edited);
+        EXPECT_EQ(testutil::readFile(path("Shelf")), kShelf);
+    }
+    rec.ui.clear();
+    rec.ui.answers = {ui::Answer::Yes};
+    closeButton();
+    EXPECT_EQ(rec.ui.questions(), QStringList{"Save any changes to the layout?"});
+    EXPECT_EQ(quitCodes, QList<int>{0});
+    const QByteArray saved = testutil::readFile(path("Shelf"));
+    EXPECT_TRUE(saved.contains(moved.toUtf8())) << saved.toStdString();
+    EXPECT_EQ(saved.count("<Rectangle|"), 4) << saved.toStdString();
+}
+
+TEST_F(LayoutEditing, QuitWithNothingChangedAsksNothing)
+{
+    ASSERT_EQ(press(35, 5), 5);
+    rec.ui.answers = {ui::Answer::Cancel};
+    w().menuItem(QStringLiteral("FileQuit"))->trigger();
+    EXPECT_EQ(rec.ui.questions(), QStringList{});
+    EXPECT_EQ(quitCodes, QList<int>{0});
+    EXPECT_EQ(testutil::readFile(path("Shelf")), kShelf);
 }
 
 TEST_F(LayoutEditing, PrintWithoutRowsSaysSo)

@@ -79,6 +79,19 @@ protected:
     }
     static mainwin::main &w() { return mainwin::instance(); }
     QString path(const char *name) const { return templates + QLatin1Char('/') + QLatin1String(name); }
+    // An edit as the element engine makes one: the first element whose line
+    // holds the text, a millimetre to the right. Leaving the editor asks to
+    // save only a changed layout.
+    static void nudge(const char *holding)
+    {
+        label::Document &doc = pl::editorDocument();
+        for (int i = 0; i < doc.itemCount(); ++i)
+            if (doc.item(i).contains(QLatin1String(holding)) && doc.field(i, 1).startsWith(QLatin1String("X="))) {
+                doc.setField(i, 1, QStringLiteral("X=%1").arg(doc.field(i, 1).mid(2).toDouble() + 1));
+                return;
+            }
+        ADD_FAILURE() << "no element holds " << holding;
+    }
     // The layout the library's open would make current, and its caption.
     void open(const char *name)
     {
@@ -342,6 +355,7 @@ TEST_F(LayoutOptions, MarginsSettingsAndAProtectedLayout)
     // through its save question first.
     press("Edit Layout");
     ASSERT_TRUE(pl::editor().editmode);
+    nudge("<Rectangle");
     rec.ui.answers = {ui::Answer::No};
     press("Edit Layout Settings");
     EXPECT_FALSE(pl::editor().editmode);
@@ -456,6 +470,7 @@ TEST_F(LayoutOptions, ASaveThatCannotWriteStopsTheCallerAndKeepsTheLayout)
         open("Shelf");
         press("Edit Layout");
         ASSERT_TRUE(pl::editor().editmode);
+        nudge("<Rectangle");
         const QStringList header = pl::editorDocument().header(), items = pl::editorDocument().items();
         ASSERT_GE(items.size(), 9);
         const QString text = pl::editorDocument().text();
@@ -512,6 +527,7 @@ TEST_F(LayoutOptions, ASaveOnTheWayToTheRecordListKeepsTheWholeLayoutInTheEditor
         SCOPED_TRACE(round);
         press("Edit Layout");
         ASSERT_TRUE(pl::editor().editmode);
+        nudge("Body");
         rec.ui.clear();
         rec.ui.answers = {ui::Answer::Yes};
         w().TabPanel1()->setValue(3);
@@ -523,6 +539,7 @@ TEST_F(LayoutOptions, ASaveOnTheWayToTheRecordListKeepsTheWholeLayoutInTheEditor
         EXPECT_EQ(pl::editorDocument().items().size(), 7) << pl::editorDocument().items().join("\n").toStdString();
         // In Design again and saved from the menu: the file has it all.
         press("Edit Layout");
+        nudge("Foot");
         rec.ui.answers = {ui::Answer::Yes};
         press("Save Layout");
         const QByteArray saved = testutil::readFile(path("Shelf"));

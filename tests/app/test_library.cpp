@@ -15,6 +15,7 @@
 #include "mainwindow/kinds.h"
 #include "uicommon/ButtonBox.h"
 #include "uicommon/commondialogs.h"
+#include "uicommon/smallcontrols.h"
 #include "uicommon/uicommon.h"
 #include "uitable/kinds.h"
 #include "records/openlayout.h"
@@ -450,3 +451,79 @@ TEST_F(Library, AReportMadeInTheRunIsListedAtOnceAndFound)
 }
 
 } // namespace
+
+// A search kept in the library's box lists its hits when the library's
+// layouts are listed again (a layout added meanwhile, the window hidden and
+// shown again).
+TEST_F(Library, ASearchKeptInTheBoxStillFiltersWhenTheLibraryIsShownAgain)
+{
+    openLabel *library = openLibrary();
+    ASSERT_NE(library, nullptr);
+    typeAndReturn(library->labelsearch(), QStringLiteral("Tag"));
+    ASSERT_EQ(rows(library->layoutLst()), QStringList{"Asset Tag"});
+    duplicate(library, QStringLiteral("Asset Tag"), QStringLiteral("Tag Copy"));
+    ASSERT_TRUE(QFileInfo::exists(file("Tag Copy")));
+    library->hide();
+    library = openLibrary();
+    ASSERT_NE(library, nullptr);
+    EXPECT_EQ(library->labelsearch()->text(), "Tag");
+    EXPECT_EQ(rows(library->layoutLst()), (QStringList{"Asset Tag", "Tag Copy"}));
+    // Emptied, the box lists the group's layouts again.
+    library->labelsearch()->clear();
+    EXPECT_EQ(rows(library->layoutLst()), (QStringList{"Asset Tag", "Shelf", "Tag Copy", "Vault"}));
+}
+
+// The import and export file windows open in the user's home folder,
+// whatever folder the program runs in.
+TEST_F(Library, TheImportAndExportWindowsOpenInTheHomeFolder)
+{
+    QTemporaryDir elsewhere;
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(elsewhere.path()));
+    impexpLabels *porter = openImportExport();
+    ASSERT_NE(porter, nullptr);
+    clickRow(porter->layoutLst(), QStringLiteral("Shelf"));
+    for (const char *button : {"importBtn", "importFolderBtn", "exportBtn"}) {
+        SCOPED_TRACE(button);
+        QString shownIn;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            if (auto *d = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+                shownIn = d->directory().absolutePath();
+                d->reject();
+            }
+        });
+        answer.start(50);
+        click(porter->findChild<ButtonBox *>(QLatin1String(button)));
+        answer.stop();
+        EXPECT_EQ(shownIn, QDir::homePath());
+    }
+    QDir::setCurrent(before);
+}
+
+// The open layout deleted from the library is no longer on screen as the
+// open one: no name, no lines, no model; Print has nothing to print.
+TEST_F(Library, TheOpenLayoutDeletedIsNoLongerTheOpenOne)
+{
+    openLabel *library = openLibrary();
+    ASSERT_NE(library, nullptr);
+    clickRow(library->layoutLst(), QStringLiteral("Shelf"));
+    click(library->openBtn());
+    settle();
+    ASSERT_EQ(QFileInfo(pl::editorDocument().file.labellayoutname).fileName(), "Shelf");
+    ASSERT_FALSE(w().StaticText22()->text().isEmpty());
+    ASSERT_GT(pl::editorDocument().itemCount(), 0);
+    library = openLibrary();
+    ASSERT_NE(library, nullptr);
+    clickRow(library->layoutLst(), QStringLiteral("Shelf"));
+    rec.ui.clear();
+    rec.ui.answers = {ui::Answer::Yes};
+    click(library->findChild<ButtonBox *>(QStringLiteral("delLayoutBtn")));
+    EXPECT_FALSE(QFileInfo::exists(file("Shelf")));
+    EXPECT_EQ(rows(library->layoutLst()), (QStringList{"Asset Tag", "Vault"}));
+    EXPECT_TRUE(pl::editorDocument().file.labellayoutname.isEmpty());
+    EXPECT_EQ(pl::editorDocument().itemCount(), 0);
+    EXPECT_EQ(LabelManager::CurrentLabelLayout(pl::editorDocument()), nullptr);
+    EXPECT_TRUE(w().StaticText22()->text().isEmpty());
+    EXPECT_FALSE(w().RoundRectangle13()->title.contains("Shelf"));
+}

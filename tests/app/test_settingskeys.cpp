@@ -1,12 +1,16 @@
 // The settings window as a user meets it after a normal start, opened from
 // the Navigation menu's "Preferences": typing through the organisation
-// details with Return, and the database page reached by its section button.
+// details with Return, the database page reached by its section button, and
+// the booking mode chosen there as the booking page then books.
 #include "appfixture.h"
+#include "records/bookingtables.h"
+#include "records/count.h"
 
 #include "settings/settingswindow.h"
 #include "app/menucommands.h"
 #include "uicommon/ButtonBox.h"
 #include "uitable/kinds.h"
+#include "uicommon/uicommon.h"
 
 #include <QAction>
 #include <QTest>
@@ -52,6 +56,29 @@ protected:
         QTest::mousePress(b, Qt::LeftButton);
         QTest::mouseRelease(b, Qt::LeftButton);
     }
+    // Default Settings > Booking Mode, the row reached with the arrow keys
+    // from the top of the list, then OK.
+    void chooseBookingMode(const QString &row)
+    {
+        settings *w = openPreferences();
+        ASSERT_NE(w, nullptr);
+        click(w->sectionBtn(1)); // "Default Settings"
+        kinds::PopupMenu *mode = w->prefpop(4);
+        ASSERT_NE(mode, nullptr);
+        ASSERT_TRUE(mode->isVisible());
+        mode->setFocus();
+        QTest::keyClick(mode, Qt::Key_Home);
+        for (int i = 0; i < mode->count() && mode->currentText() != row; ++i)
+            QTest::keyClick(mode, Qt::Key_Down);
+        ASSERT_EQ(mode->currentText(), row);
+        click(w->Box2(1)); // "OK"
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(settings::isOpen(false)) << rec.ui.messages().join('\n').toStdString();
+    }
+    static bool prefTrue(const char *key)
+    {
+        return Dictionary::boolOf(init::prefsdictionary.Lookup(QLatin1String(key), false));
+    }
 };
 
 } // namespace
@@ -89,4 +116,70 @@ TEST_F(SettingsKeys, TheDatabasesSectionShowsTheNamesInUseWhateverPageOpenedTheW
     EXPECT_EQ(w->prefpanel()->value(), 6);
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(w->mainprefs(17 + i)->text(), names[i]) << i;
+}
+
+// Choosing "Despatch Sales Manager" ticks "Book Multiples Of The Same Item";
+// a later session going back to "Book In/Out" keeps the tick the user saved.
+// The booking page then shows the quantity box, and a user's booking of an
+// item on the shelf still books it out: it never adds to the item's stock.
+TEST_F(SettingsKeys, BackFromTheSalesManagerAUsersBookingOfAnItemOnTheShelfBooksItOut)
+{
+    ASSERT_TRUE(bookingdb::exec(init::userbase, "INSERT INTO users (userfield0, userfield1, userfield2, userfield3) "
+                                                "VALUES ('U1', 'Ms', 'Ann', 'Lee')"));
+    ASSERT_TRUE(bookingdb::exec(init::itemsbase, "INSERT INTO items (itemfield0, itemfield1, itemfield7, itemfield29, "
+                                                 "itemfield36) VALUES ('A1', 'Drill', 'IN', '1', '')"));
+    // Counted as the start-up counts them, as if they were there before it.
+    init::numusers = datastore::dbcount(QStringLiteral("users"));
+    init::numitems = datastore::dbcount(QStringLiteral("items"));
+    chooseBookingMode("Despatch Sales Manager");
+    EXPECT_EQ(init::prefsdictionary.Lookup("bookingmode", -1).toInt(), 8);
+    EXPECT_TRUE(prefTrue("batchmode"));
+    chooseBookingMode("Book In/Out");
+    ASSERT_EQ(init::prefsdictionary.Lookup("bookingmode", -1).toInt(), 0);
+    ASSERT_TRUE(prefTrue("batchmode"));
+    ASSERT_FALSE(prefTrue("multiitem"));
+
+    mainwin::main &m = mainwin::instance();
+    {
+        uicommon::ScopedMenuChooser chooser(uicommon::chooseText(QStringLiteral("Book Items In/Out to Users")));
+        click(m.Box2(0));
+    }
+    ASSERT_EQ(m.TabPanel1()->value(), 1);
+    ASSERT_EQ(m.Toplabel()->text(), "Book In/Out");
+    m.userid()->setFocus();
+    QTest::keyClicks(m.userid(), "U1");
+    QTest::keyClick(m.userid(), Qt::Key_Return);
+    ASSERT_EQ(m.focusWidget(), m.itemid());
+    QTest::keyClicks(m.itemid(), "A1");
+    QTest::keyClick(m.itemid(), Qt::Key_Return);
+    // Stock control: the quantity box takes the focus with its one unit.
+    ASSERT_EQ(m.focusWidget(), m.BookQuantity());
+    EXPECT_EQ(m.BookQuantity()->text(), "1");
+    QTest::keyClick(m.BookQuantity(), Qt::Key_Return);
+    if (m.focusWidget() == m.dueback())
+        QTest::keyClick(m.dueback(), Qt::Key_Return);
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+    EXPECT_EQ(bookingdb::rows(init::logbase, "SELECT itemid, userid, status, units FROM log"),
+              QStringList{"A1|U1|OUT|1"});
+    EXPECT_EQ(bookingdb::rows(init::itemsbase,
+                              "SELECT itemfield7, itemfield12, itemfield29 FROM items WHERE itemfield0 = 'A1'"),
+              QStringList{"OUT|U1|0"});
+
+    // The same user's quantity comes back in; nothing is added beyond it.
+    m.userid()->setFocus();
+    m.userid()->clear();
+    QTest::keyClicks(m.userid(), "U1");
+    QTest::keyClick(m.userid(), Qt::Key_Return);
+    m.itemid()->clear();
+    QTest::keyClicks(m.itemid(), "A1");
+    QTest::keyClick(m.itemid(), Qt::Key_Return);
+    ASSERT_EQ(m.focusWidget(), m.BookQuantity());
+    QTest::keyClick(m.BookQuantity(), Qt::Key_Return);
+    if (m.focusWidget() == m.dueback())
+        QTest::keyClick(m.dueback(), Qt::Key_Return);
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+    EXPECT_EQ(bookingdb::rows(init::logbase, "SELECT status, units FROM log ORDER BY rowid"),
+              (QStringList{"OUT|1", "IN|1"}));
+    EXPECT_EQ(bookingdb::rows(init::itemsbase, "SELECT itemfield7, itemfield29 FROM items WHERE itemfield0 = 'A1'"),
+              QStringList{"IN|1"});
 }

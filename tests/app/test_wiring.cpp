@@ -59,6 +59,7 @@
 #include "thermalinstall/installwindow.h"
 #include "thermalwin/thermallinks.h"
 #include "thermalwin/thermalwin.h"
+#include "layoutwin/newpoprep.h"
 #include "uicommon/LimitedField.h"
 #include "uicommon/Options.h"
 #include "uicommon/Quantity.h"
@@ -100,9 +101,7 @@ namespace {
 // "What it does not do yet" names it. This is the one list of them: a slot
 // still answered after start-up by a stand-in not listed here fails, and so
 // does an entry whose part has been installed.
-const std::map<std::string, std::string> kNotBuilt = {
-    {"mainwin::NotBuiltPageCommandParts", "the popular-report dialog"},
-};
+const std::map<std::string, std::string> kNotBuilt = {};
 
 // Interfaces whose lower area's own default is the real procedure, so start-up
 // need not install anything: the toolkit's keyboard and screens, the common
@@ -131,6 +130,8 @@ const std::set<std::string> kOwnDefault = {
     "app::RecordListSelection",
     // The menus' way to the record layer's online lookup (tests install theirs).
     "app::InternetLookup",
+    // The popular-report dialog and the popular reports (tests install theirs).
+    "mainwin::PageCommandParts",
     "startpages::ImportFileChooser",
     // The settings windows install themselves when settings is first
     // opened (the start-up's settingsWindow, settings::instance); until then
@@ -291,6 +292,42 @@ TEST_F(AfterOpen, EveryInterfaceIsItsPartOrAListedStandIn)
     EXPECT_EQ(datastore::moneybox().installed(), &startpages::moneyBox());
 
     expectEverySlotAnswered();
+}
+
+// The items menu's "Create new Popular List", as the start-up wires it,
+// opens the report column chooser within the main window, filled with the
+// record kinds and the items' fields; Cancel closes it.
+TEST_F(AfterOpen, CreateNewPopularListOpensTheReportColumnChooser)
+{
+    app::installMenuCommands();
+    runOpenEvent();
+    ASSERT_TRUE(quitCodes.isEmpty());
+    mainwin::main &w = mainwin::instance();
+    {
+        uicommon::ScopedMenuChooser chooser(uicommon::chooseText(QStringLiteral("Create new Popular List")));
+        QTest::mousePress(w.Box2(2), Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseRelease(w.Box2(2), Qt::LeftButton, {}, QPoint(5, 5));
+    }
+    const QList<newPopRep *> open = w.findChildren<newPopRep *>();
+    ASSERT_EQ(open.size(), 1);
+    newPopRep *chooser = open.first();
+    EXPECT_TRUE(chooser->isVisible());
+    EXPECT_EQ(chooser->windowTitle(), "Create Popular Report");
+    EXPECT_EQ(chooser->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(chooser->parentWidget(), &w);
+    ASSERT_EQ(chooser->dbSelPop()->ListCount(), 3);
+    EXPECT_EQ(chooser->dbSelPop()->currentIndex(), 0);
+    EXPECT_GT(chooser->availLst()->ListCount(), 5);
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+    // Chosen again while open: the same window.
+    {
+        uicommon::ScopedMenuChooser again(uicommon::chooseText(QStringLiteral("Create new Popular List")));
+        QTest::mousePress(w.Box2(2), Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseRelease(w.Box2(2), Qt::LeftButton, {}, QPoint(5, 5));
+    }
+    EXPECT_EQ(w.findChildren<newPopRep *>().size(), 1);
+    QTest::mouseClick(chooser->cancelBtn(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_FALSE(chooser->isVisible());
 }
 
 // ---- The reminder run and the overdue report through the program's wiring --

@@ -18,6 +18,7 @@
 #include <QLocale>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QLineEdit>
 #include <QTest>
 #include <functional>
 
@@ -75,7 +76,14 @@ TEST_F(Changes, EachNameThroughItsControlReachesTheSavedLine)
              t.font()->fontButton_MouseDown();
          },
          "Font", "Font=Liberation Sans"},
-        {"Size 18", TextLine, "en_US", [](Changes &t) { t.font()->fontSizePop()->setEditText("18"); }, "Size", "Size=18"},
+        {"Size 18, Return", TextLine, "en_US",
+         [](Changes &t) {
+             QLineEdit *f = t.font()->fontSizePop()->lineEdit();
+             f->selectAll();
+             QTest::keyClicks(f, "18");
+             QTest::keyClick(f, Qt::Key_Return);
+         },
+         "Size", "Size=18"},
         {"Bold and italic", TextLine, "en_US",
          [](Changes &t) {
              t.font()->fontStyle()->click(0);

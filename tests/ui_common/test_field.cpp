@@ -44,7 +44,8 @@ TEST(LimitedField, KeyFilterByType)
     const std::vector<Case> cases = {
         {"Numeric", QStringList({"0", "5", "9", "."}) + controlAllowed,
          {"-", ",", "a", "Z", "+", " ", code(13), code(3), code(30), code(31), code(27), ""}},
-        {"Popup Only", {}, {"a", "5", ".", code(8), code(13), code(28)}},
+        // A pick-only field passes on only the keys that move on.
+        {"Popup Only", {code(13), code(3), code(9), code(25)}, {"a", "5", ".", " ", code(8), code(28), code(31)}},
         {"Any", {"a", "-", "5", code(13), code(30)}, {}},
         {"Date", {"a", "/", code(13)}, {}},
         {"", {"a", code(13)}, {}},
@@ -72,7 +73,7 @@ TEST(LimitedField, TypingIntoEachType)
         {"Numeric", "1a-2.,3.", "12.3.", {"1", "2", ".", "3", "."}},
         {"Any", "a-1", "a-1", {"a", "-", "1"}},
         {"", "xy", "xy", {"x", "y"}},
-        {"Date", "1/2", "", {"1", "/", "2"}}, // read-only, keys still reach the owner
+        {"Date", "1/2", "1/2", {"1", "/", "2"}}, // a date is typed; the keys reach the owner too
         {"Popup Only", "abc", "", {}},
     };
     for (const Case &c : cases) {
@@ -111,9 +112,9 @@ TEST(LimitedField, TypeSetsEditability)
     } cases[] = {
         {{"Any"}, false},
         {{"Numeric"}, false},
-        {{"Date"}, true},
+        {{"Date"}, false},
         {{"Popup Only"}, true},
-        {{"Date", "Something else"}, true}, // another value changes nothing
+        {{"Popup Only", "Something else"}, true}, // another value changes nothing
         {{"Popup Only", "Any"}, false},     // a later personality frees the field
         {{"Date", "Numeric"}, false},
     };

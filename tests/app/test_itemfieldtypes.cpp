@@ -1,0 +1,146 @@
+// The item page's boxes of the shipped personality as a new user meets them
+// after a normal start: a pick-only box ("Popup Only", Category) shows its
+// list button, lets Return move on and opens its list from the keyboard; a
+// date box (Warranty Expires) takes a typed date and offers the calendar.
+// What was typed and picked is read back from the saved item.
+#include "appfixture.h"
+#include "records/bookingtables.h"
+
+#include "app/menucommands.h"
+#include "mainwindow/kinds.h"
+#include "uicommon/ButtonBox.h"
+#include "uicommon/CalBlock.h"
+#include "uicommon/LimitedField.h"
+#include "uicommon/uicommon.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLocale>
+#include <QTest>
+#include <QToolButton>
+
+using namespace apptest;
+
+namespace {
+
+class ItemFieldTypes : public AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        app::installMenuCommands();
+        prepareDatabaseSettings();
+        runOpenEvent();
+        ASSERT_TRUE(quitCodes.isEmpty());
+        mainwin::main &m = mainwin::instance();
+        QApplication::setActiveWindow(&m);
+        // Items > New Item, as the toolbar's menu is chosen.
+        uicommon::ScopedMenuChooser chooser(uicommon::chooseText(QStringLiteral("New Item")));
+        QTest::mousePress(m.Box2(2), Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseRelease(m.Box2(2), Qt::LeftButton, {}, QPoint(5, 5));
+        ASSERT_EQ(m.TabPanel1()->value(), 4);
+        rec.ui.clear();
+    }
+    static mainwin::main &w() { return mainwin::instance(); }
+    static QToolButton *buttonOf(LimitedField *box, const char *name)
+    {
+        for (QAction *a : box->actions())
+            if (a->objectName() == QLatin1String(name))
+                for (QToolButton *b : box->findChildren<QToolButton *>())
+                    if (b->defaultAction() == a)
+                        return b;
+        return nullptr;
+    }
+};
+
+} // namespace
+
+TEST_F(ItemFieldTypes, APickOnlyBoxShowsItsListAndReturnMovesOn)
+{
+    LimitedField *description = w().Itemfield(1), *category = w().Itemfield(2);
+    ASSERT_EQ(category->fieldType(), "Popup Only");
+    ASSERT_FALSE(category->PopupValues.isEmpty());
+    // It shows what it is: a list button, and a hint saying so.
+    QToolButton *list = buttonOf(category, "pickButton");
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_FALSE(category->toolTip().isEmpty());
+
+    description->setFocus();
+    QTest::keyClicks(description, "Drill");
+    QTest::keyClick(description, Qt::Key_Return);
+    ASSERT_EQ(QApplication::focusWidget(), category);
+    // Typing is not taken; Return moves on to the next box.
+    QTest::keyClicks(category, "xyz");
+    EXPECT_EQ(category->text(), "");
+    QTest::keyClick(category, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), w().Itemfield(3));
+
+    // Back in it, Space opens the list; the row chosen is the box's text.
+    category->setFocus();
+    QStringList offered;
+    {
+        uicommon::ScopedMenuChooser chooser([&](QMenu *menu, const QPoint &p) {
+            offered = uicommon::menuTexts(menu);
+            return uicommon::chooseRow(1)(menu, p);
+        });
+        QTest::keyClick(category, Qt::Key_Space);
+    }
+    EXPECT_EQ(offered, category->PopupValues);
+    ASSERT_GE(offered.size(), 2);
+    EXPECT_EQ(category->text(), offered.at(1));
+    // The list button offers the same list.
+    {
+        uicommon::ScopedMenuChooser chooser(uicommon::chooseRow(0));
+        QTest::mouseClick(list, Qt::LeftButton);
+    }
+    EXPECT_EQ(category->text(), offered.at(0));
+
+    App::menuCommand("NavigationGotoMainMenu");
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+    EXPECT_EQ(bookingdb::rows(init::itemsbase, "SELECT itemfield2 FROM items WHERE itemfield1 = 'Drill'"),
+              QStringList{offered.at(0)});
+}
+
+TEST_F(ItemFieldTypes, ADateBoxTakesATypedDateAndOffersTheCalendar)
+{
+    LimitedField *description = w().Itemfield(1), *warranty = w().Itemfield(20);
+    ASSERT_EQ(warranty->fieldType(), "Date");
+    EXPECT_FALSE(warranty->isReadOnly());
+    QToolButton *calendar = buttonOf(warranty, "calendarButton");
+    ASSERT_NE(calendar, nullptr);
+    EXPECT_TRUE(calendar->isVisible());
+
+    description->setFocus();
+    QTest::keyClicks(description, "Ladder");
+    const QString typed = QLocale::system().toString(QDate(2027, 12, 31), QLocale::ShortFormat);
+    warranty->setFocus();
+    QTest::keyClicks(warranty, typed);
+    EXPECT_EQ(warranty->text(), typed);
+
+    // The calendar opens on the typed date's month; the 15th clicked is the
+    // box's date.
+    QTest::mouseClick(calendar, Qt::LeftButton);
+    CalBlock *month = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->objectName() == QLatin1String("dateCalendar") && top->isVisible())
+            month = top->findChild<CalBlock *>();
+    ASSERT_NE(month, nullptr);
+    EXPECT_EQ(month->iddate(), QDate(2027, 12, 1));
+    QPoint day15;
+    for (int y = 0; y < 140 && day15.isNull(); ++y)
+        for (int x = 0; x < 170 && day15.isNull(); ++x) {
+            const CalBlock::Hit h = CalBlock::hitTest(x, y);
+            if (h.kind == CalBlock::Hit::Day && month->DatesMtx()[h.column][h.row] == 15)
+                day15 = QPoint(x + 3, y + 3);
+        }
+    ASSERT_FALSE(day15.isNull());
+    QTest::mouseClick(month, Qt::LeftButton, {}, day15);
+    const QString picked = QLocale::system().toString(QDate(2027, 12, 15), QLocale::ShortFormat);
+    EXPECT_EQ(warranty->text(), picked);
+
+    App::menuCommand("NavigationGotoMainMenu");
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+    EXPECT_EQ(bookingdb::rows(init::itemsbase, "SELECT itemfield20 FROM items WHERE itemfield1 = 'Ladder'"),
+              QStringList{picked});
+}
