@@ -367,6 +367,23 @@ TEST_F(EditorPrint, AWizardReportPrintsItsHeaderAndHeadingsAboveTheRows)
     EXPECT_LT(titleBottom, rules + 1);
     EXPECT_GT(headingTop, rules);
     EXPECT_GT(rowTop, headingBottom);
+    // The two rules are level: at the page's left and right ends their
+    // ink lies on the same rows, 17.56 mm down and below.
+    ASSERT_EQ(testutil::run("pdftoppm", {"-r", "300", "-gray", "-png", "-singlefile", pdf, dir.filePath("report")}), 0);
+    const QImage sheet(dir.filePath("report.png"));
+    ASSERT_FALSE(sheet.isNull());
+    auto inkRows = [&sheet](double xMm) {
+        QList<int> rows;
+        const int x = int(xMm / 25.4 * 300);
+        for (int y = int(15.0 / 25.4 * 300); y < int(21.0 / 25.4 * 300); ++y)
+            if (qGray(sheet.pixel(x, y)) < 128)
+                rows << y;
+        return rows;
+    };
+    const QList<int> left = inkRows(5), right = inkRows(200);
+    ASSERT_FALSE(left.isEmpty());
+    EXPECT_EQ(left, right);
+    EXPECT_NEAR(left.first() / 300.0 * 25.4, 17.56, 0.3);
     pl::editorLayout().records.dataSet.reset();
 }
 
