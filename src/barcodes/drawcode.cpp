@@ -496,9 +496,12 @@ Drawn drawcode(QPainter &g, const Symbol &s, const Placement &at)
     if (at.showText) {
         QString text = s.caption;
         const bool barcodeFont = s.captionBold && at.barcodeFont;
-        const QFont font = !s.captionBold ? textFont(QStringLiteral("Arial"), false, ts)
-                            : barcodeFont  ? textFont(QStringLiteral("Barcode"), false, ts)
-                                           : textFont(QStringLiteral("Arial"), true, ts);
+        auto fontOf = [&](double size) -> const QFont & {
+            return !s.captionBold ? textFont(QStringLiteral("Arial"), false, size)
+                   : barcodeFont  ? textFont(QStringLiteral("Barcode"), false, size)
+                                  : textFont(QStringLiteral("Arial"), true, size);
+        };
+        QFont font = fontOf(ts);
         // The bar font draws EAN-8's first and last digit in each other's place.
         if (barcodeFont && family == 3 && text.size() > 1) {
             const QChar first = text.front();
@@ -523,7 +526,15 @@ Drawn drawcode(QPainter &g, const Symbol &s, const Placement &at)
                 }
             }
         } else {
-            const PlainText plain = plainText(font, text);
+            PlainText plain = plainText(font, text);
+            // A caption wider than the element's frame (ITF's is drawn at
+            // twice the size, and a frame may be narrower than its digits)
+            // is set smaller so that it stays within the frame, as the bars
+            // do, and never over the next label's symbols.
+            if (at.frame > 0 && plain.width > at.frame) {
+                font = fontOf(ts * at.frame / plain.width * 0.98);
+                plain = plainText(font, text);
+            }
             const double sw = plain.width;
             const double offset = firstBar < 0 ? 0 : double(firstBar - x);
             double anchor = 0;
@@ -533,6 +544,8 @@ Drawn drawcode(QPainter &g, const Symbol &s, const Placement &at)
                 anchor = x + (width - offset) - sw;
             else if (at.align == 1)
                 anchor = x + width / 2 - sw / 2;
+            if (at.frame > 0)
+                anchor = std::clamp(anchor, double(x), qMax(double(x), double(x) + at.frame - sw));
             const double base = s.captionAbove ? y + ts : bottom;
             drawPlain(g, plain, QPointF(anchor, base));
         }

@@ -170,8 +170,10 @@ QStringList quickReportLines(const QuickReport &r, QString *problem)
                               "Style=Bold|Align=>");
         out << QStringLiteral("<Text|X=60|Y=8.5611|W=140.05|H=8.46667|Data=\"") + r.title +
                    QStringLiteral(" at //DATE\"|Font=Helvetica|Size=14|Style=Bold|Align=Right>");
-        out << QStringLiteral("<Line|X=0|Y=18.5611|W=") + r.pageWidth + QStringLiteral("|H=0|WW=2||||>");
-        out << QStringLiteral("<Line|X=0|Y=17.5611|W=") + r.pageWidth + QStringLiteral("|H=0|WW=1||||>");
+        // A line's W and H are its extents plus 1 mm: H=1 is level (H=0
+        // would rise a millimetre across the page).
+        out << QStringLiteral("<Line|X=0|Y=18.5611|W=") + r.pageWidth + QStringLiteral("|H=1|WW=2||||>");
+        out << QStringLiteral("<Line|X=0|Y=17.5611|W=") + r.pageWidth + QStringLiteral("|H=1|WW=1||||>");
         // The column headings under the rules, each over its column: the
         // header is drawn from the page's corner, the rows from the left
         // margin. A heading is a literal: a double quote would end it.
@@ -221,7 +223,7 @@ QStringList quickReportLines(const QuickReport &r, QString *problem)
     }
     if (across) {
         out << QStringLiteral("<Footer=25=>");
-        out << QStringLiteral("<Line|X=0|Y=1.5611|W=") + r.pageWidth + QStringLiteral("|H=0|WW=1||||>");
+        out << QStringLiteral("<Line|X=0|Y=1.5611|W=") + r.pageWidth + QStringLiteral("|H=1|WW=1||||>");
         out << QStringLiteral("<Text|X=10|Y=2.5611|W=49.05|H=10.46667|Data=\"Page ##\"|Font=Helvetica|Size=14|"
                               "Style=Bold|Align=>");
         out << QStringLiteral("</Footer>");

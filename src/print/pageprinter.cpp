@@ -174,14 +174,6 @@ QPageSize layoutPage(const Sheet &s)
     return QPageSize(QSizeF(s.pageWidth, s.pageHeight), QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch);
 }
 
-// One label a page, as large as the page: the page is the label, and it
-// prints at its own size on any printer.
-bool pageIsLabel(const Sheet &s)
-{
-    return layoutPage(s).isValid() && s.across <= 1 && s.down <= 1 && std::abs(s.width - s.pageWidth) < 1 &&
-           std::abs(s.height - s.pageHeight) < 1;
-}
-
 // Puts the layout's page in place the way round the layout has it (a page
 // PW wider than PH high that matched a standard paper is that paper turned).
 void setPage(QPrinter &printer, const Sheet &s)
@@ -193,14 +185,15 @@ void setPage(QPrinter &printer, const Sheet &s)
                                       QPageLayout::Millimeter));
 }
 
-// The paper of a page printer's job: the layout's page where the page is
-// the label, else the page set-up chosen in the session, else the queue's
-// own default paper (which choosing the queue has put in place, or which
-// its description names).
+// The paper of a page printer's job: the layout's own page wherever it
+// gives one (a sheet measured for A4 loses its last row on Letter), else
+// the page set-up chosen in the session, else the queue's own default
+// paper (which choosing the queue has put in place, or which its
+// description names).
 void choosePaper(const label::Document &doc, QPrinter &printer, bool withPageSetup)
 {
     const Sheet sheet = layoutSheet(doc);
-    if (pageIsLabel(sheet)) {
+    if (layoutPage(sheet).isValid()) {
         setPage(printer, sheet);
         return;
     }

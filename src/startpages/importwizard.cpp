@@ -2,6 +2,10 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMap>
+#include <QTableWidgetItem>
+
+#include <algorithm>
 #include <QPainter>
 #include <QScrollBar>
 
@@ -85,12 +89,55 @@ void chooseFile(mainwin::main &w)
     w.BevelButton1(14)->setEnabled(true);
 }
 
+// Puts the shown record's rows in the order given by column numbers ("B" a
+// blank line); a column the record does not reach shows empty in its place.
+// A column the order does not name (a longer record) follows the named
+// ones, before the blank lines left over.
+void arrange(kinds::Listbox *list, const QStringList &order)
+{
+    QMap<QString, QString> values;
+    for (int r = 0; r < list->rowCount(); ++r)
+        if (list->Cell(r, 1) != QLatin1String("B"))
+            values.insert(list->Cell(r, 1), list->Cell(r, 0));
+    QList<QPair<QString, QString>> rows;
+    qsizetype blanksAtEnd = 0;
+    for (const QString &number : order) {
+        if (number == QLatin1String("B")) {
+            rows.append({QStringLiteral("-Blank Line-"), number});
+            ++blanksAtEnd;
+        } else {
+            // A column this record does not reach shows empty, in its place.
+            rows.append({values.contains(number) ? values.take(number) : QStringLiteral(" "), number});
+            blanksAtEnd = 0;
+        }
+    }
+    QList<QPair<QString, QString>> rest;
+    for (auto it = values.begin(); it != values.end(); ++it)
+        rest.append({it.value(), it.key()});
+    std::sort(rest.begin(), rest.end(), [](const auto &a, const auto &b) { return a.second.toInt() < b.second.toInt(); });
+    for (qsizetype i = 0; i < rest.size(); ++i)
+        rows.insert(rows.size() - blanksAtEnd + i, rest.at(i));
+    list->setRowCount(int(rows.size()));
+    for (int r = 0; r < rows.size(); ++r) {
+        list->setItem(r, 0, new QTableWidgetItem(rows.at(r).first));
+        list->setItem(r, 1, new QTableWidgetItem(rows.at(r).second));
+    }
+}
+
+// Another record of the same file: the columns stay lined up as the user
+// dragged the blank lines between them, since that alignment is what the
+// import reads, whichever record is shown.
 void step(mainwin::main &w, int by)
 {
     if (chosenFile(w).isEmpty())
         return;
     const int n = qMax(1, w.irecnum()->text().toInt() + by);
+    QStringList order;
+    for (int r = 0; r < w.ListBox5()->rowCount(); ++r)
+        order << w.ListBox5()->Cell(r, 1);
     preview(w, n);
+    if (!order.isEmpty() && w.ListBox5()->rowCount() > 0)
+        arrange(w.ListBox5(), order);
 }
 
 void typeChanged(mainwin::main &w)

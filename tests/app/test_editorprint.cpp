@@ -48,6 +48,11 @@
 #include <QTest>
 #include <QScreen>
 #include <QTimer>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QPushButton>
 
 using namespace apptest;
 namespace pl = parselabels;
@@ -332,6 +337,10 @@ TEST_F(EditorPrint, AWizardReportPrintsItsHeaderAndHeadingsAboveTheRows)
     ASSERT_TRUE(job.startsWith("%PDF")) << job.left(40).toStdString();
     const QString pdf = dir.filePath("report.pdf");
     ASSERT_TRUE(testutil::writeFile(pdf, job));
+    // The wizard's page is A4, and so is the paper.
+    QByteArray info;
+    ASSERT_EQ(testutil::run("pdfinfo", {pdf}, &info), 0);
+    EXPECT_TRUE(info.contains("595 x 842 pts (A4)")) << info.toStdString();
     QByteArray text;
     ASSERT_EQ(testutil::run("pdftotext", {"-layout", pdf, "-"}, &text), 0);
     const QString page = QString::fromUtf8(text);
@@ -361,6 +370,23 @@ TEST_F(EditorPrint, AWizardReportPrintsItsHeaderAndHeadingsAboveTheRows)
     EXPECT_LT(titleBottom, rules + 1);
     EXPECT_GT(headingTop, rules);
     EXPECT_GT(rowTop, headingBottom);
+    // The two rules are level: at the page's left and right ends their
+    // ink lies on the same rows, 17.56 mm down and below.
+    ASSERT_EQ(testutil::run("pdftoppm", {"-r", "300", "-gray", "-png", "-singlefile", pdf, dir.filePath("report")}), 0);
+    const QImage sheet(dir.filePath("report.png"));
+    ASSERT_FALSE(sheet.isNull());
+    auto inkRows = [&sheet](double xMm) {
+        QList<int> rows;
+        const int x = int(xMm / 25.4 * 300);
+        for (int y = int(15.0 / 25.4 * 300); y < int(21.0 / 25.4 * 300); ++y)
+            if (qGray(sheet.pixel(x, y)) < 128)
+                rows << y;
+        return rows;
+    };
+    const QList<int> left = inkRows(5), right = inkRows(200);
+    ASSERT_FALSE(left.isEmpty());
+    EXPECT_EQ(left, right);
+    EXPECT_NEAR(left.first() / 300.0 * 25.4, 17.56, 0.3);
     pl::editorLayout().records.dataSet.reset();
 }
 
@@ -1186,4 +1212,108 @@ TEST_F(EditorPrint, ThePickersBatchPrintsEachRecordOnAPageOfItsOwn)
     text.clear();
     EXPECT_EQ(testutil::run("pdftotext", {dir.filePath("plain.pdf"), "-"}, &text), 0);
     EXPECT_FALSE(text.contains("Key B")) << text.toStdString();
+}
+
+// The page printer on the office queue "hxletter", whose own paper is
+// Letter, through the print dialog itself.
+class EditorPaper : public EditorPrint {
+protected:
+    void prepare() override
+    {
+        EditorPrint::prepare();
+        if (!letter.open("hxletter"))
+            HX_MISSING("the private cupsd with its Letter queue hxletter");
+        setPref("defaultprinter", "hxletter");
+        setPref("hideprintdialog", false);
+    }
+    // The page's "Print" through the print dialog: when a file is given,
+    // "Print to File" chosen with that file's name typed; the paper its
+    // Properties show, taken with their OK, when they are opened; and the
+    // dialog's OK.
+    QString printThroughTheDialog(const QString &file, bool openProperties)
+    {
+        QString paper;
+        int dialogs = 0;
+        QTimer properties, print;
+        QObject::connect(&properties, &QTimer::timeout, [&] {
+            QWidget *open = QApplication::activeModalWidget();
+            if (!open || qobject_cast<QPrintDialog *>(open) || !open->findChild<QComboBox *>("pageSizeCombo"))
+                return;
+            paper = open->findChild<QComboBox *>("pageSizeCombo")->currentText();
+            QTest::mouseClick(open->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        });
+        QObject::connect(&print, &QTimer::timeout, [&] {
+            auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible())
+                return;
+            ++dialogs;
+            if (!file.isEmpty()) {
+                auto *printers = dialog->findChild<QComboBox *>("printers");
+                printers->setFocus();
+                QTest::keyClick(printers, Qt::Key_End);
+                auto *name = dialog->findChild<QLineEdit *>("filename");
+                name->setFocus();
+                name->selectAll();
+                QTest::keyClicks(name, file);
+            }
+            if (openProperties) {
+                properties.start(50);
+                QTest::mouseClick(dialog->findChild<QPushButton *>("properties"), Qt::LeftButton);
+                properties.stop();
+            }
+            QTest::mouseClick(dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        });
+        print.start(50);
+        clickPrint();
+        print.stop();
+        EXPECT_EQ(dialogs, 1);
+        return paper;
+    }
+    testutil::CupsQueue letter;
+};
+
+// A sheet of 3 x 7 labels measured for A4 prints on A4 whatever the queue's
+// own paper: the dialog starts with A4, the job on the Letter queue is A4
+// and so is Print to File's PDF, and the last row's text, which runs below
+// Letter's foot, is on the page. The same for the report wizard's A4 page.
+TEST_F(EditorPaper, TheLayoutsPageIsThePaperOnTheQueueAndInPrintToFile)
+{
+    for (int i = 1; i <= 21; ++i)
+        addItem(QStringLiteral("S%1").arg(i, 2, 10, QLatin1Char('0')));
+    openLayout("<Label|T=15.1|L=7.2|A=3|D=7|W=66|H=38.1|SELECT * FROM items WHERE itemfield0 LIKE 'S%' ORDER BY "
+               "itemfield0|halvxitems|PW=210|PH=297|False|>\r<Vers=0>\r<Title=Shelf Tags>\r<Header=0>\r</Header>\r"
+               "<Text|X=3|Y=32|W=60|H=6|Data=[itemfield1]|Font=Arial|Size=12|Style=|Align=Left|>\r<Footer=0>\r"
+               "</Footer>\r");
+    // The last label's name, its bottom in points, and the page size.
+    auto lastRow = [&](const QString &pdf) {
+        QString info;
+        QByteArray out;
+        EXPECT_EQ(testutil::run("pdfinfo", {pdf}, &out), 0);
+        info = QString::fromUtf8(out);
+        EXPECT_TRUE(info.contains("595 x 842 pts (A4)")) << info.toStdString();
+        double bottom = -1;
+        for (const Word &w : wordsOf(pdf))
+            if (w.text == "S21")
+                bottom = w.bottom;
+        EXPECT_GT(bottom, 792) << "the last row's text lies below Letter's foot";
+        EXPECT_LT(bottom, 842) << "the last row's text is on the page";
+    };
+    const struct {
+        const char *name;
+        bool toFile, properties;
+    } cases[] = {{"queue", false, true}, {"queue, Properties not opened", false, false}, {"file", true, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = c.toFile ? dir.filePath("printed.pdf") : QString();
+        EXPECT_EQ(printThroughTheDialog(file, c.properties), c.properties ? "A4" : "");
+        EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+        QString pdf = file;
+        if (!c.toFile) {
+            const QByteArray job = letter.nextJob();
+            ASSERT_TRUE(job.startsWith("%PDF")) << job.left(40).toStdString();
+            pdf = dir.filePath("queue.pdf");
+            ASSERT_TRUE(testutil::writeFile(pdf, job));
+        }
+        lastRow(pdf);
+    }
 }

@@ -13,6 +13,9 @@
 #include "uicommon/ButtonBox.h"
 
 #include <QDir>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QTest>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -77,6 +80,65 @@ TEST_P(Import, ACsvFileBecomesItemsAndASecondImportUpdatesThem)
     EXPECT_EQ(items(), QStringList({"12'A|Pan|", "A1|Kettle|Tefal", "A3|Desk|Oak"}));
     EXPECT_EQ(value(init::itemsbase, "SELECT itemfield5 FROM items WHERE itemfield0 = 'A1'"), "kept");
     EXPECT_EQ(init::numitems, 3);
+}
+
+// The user's drag of a row of the file's preview: pressed on the row, let
+// go over the row it goes before.
+void dragRow(kinds::Listbox *list, int from, int to)
+{
+    QWidget *viewport = list->viewport();
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, list->visualItemRect(list->item(from, 0)).center());
+    const QPoint at = list->visualItemRect(list->item(to, 0)).center();
+    QMimeData data;
+    data.setData(QStringLiteral("application/x-qabstractitemmodeldatalist"), QByteArray());
+    QDragEnterEvent enter(at, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &enter);
+    QDragMoveEvent move(at, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &move);
+    QDropEvent drop(QPointF(at), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &drop);
+}
+
+// The preview's rows as "value=column" ("B" a blank line), up to the blank
+// lines at the end.
+QStringList lined(kinds::Listbox *list)
+{
+    QStringList out;
+    for (int r = 0; r < list->rowCount(); ++r)
+        out << list->Cell(r, 0) + "=" + list->Cell(r, 1);
+    while (!out.isEmpty() && out.last() == "-Blank Line-=B")
+        out.removeLast();
+    return out;
+}
+
+// A "-Blank Line-" dragged between the columns lines the file up with the
+// fields; ">>" and "<<" show the other records in the same alignment, a
+// shorter record with its missing column empty in its place, and the import
+// stores every record by it.
+TEST_P(Import, TheBlankLinesLineTheColumnsUpForEveryRecordShown)
+{
+    startpages::openImportWizard("items");
+    w().PopupMenu1()->setListIndex(0);
+    w().CheckBox5()->setChecked(false);
+    chooser.path = file("lined.csv", "A1,Kettle,Steel\r\nA2,Lamp\r\nA3,Desk,Oak\r\n");
+    w().Box4(19)->push();
+    kinds::Listbox *preview = w().ListBox5();
+    ASSERT_EQ(lined(preview), QStringList({"A1=1", "Kettle=2", "Steel=3"}));
+    dragRow(preview, 3, 1);
+    ASSERT_EQ(lined(preview), QStringList({"A1=1", "-Blank Line-=B", "Kettle=2", "Steel=3"}));
+    w().Box4(21)->push(); // >>
+    EXPECT_EQ(w().irecnum()->text(), "2");
+    EXPECT_EQ(lined(preview), QStringList({"A2=1", "-Blank Line-=B", "Lamp=2", " =3"}));
+    w().Box4(21)->push();
+    EXPECT_EQ(lined(preview), QStringList({"A3=1", "-Blank Line-=B", "Desk=2", "Oak=3"}));
+    w().Box4(20)->push(); // <<
+    w().Box4(20)->push();
+    EXPECT_EQ(w().irecnum()->text(), "1");
+    EXPECT_EQ(lined(preview), QStringList({"A1=1", "-Blank Line-=B", "Kettle=2", "Steel=3"}));
+    rec.ui.clear();
+    w().BevelButton1(17)->push(); // Import
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+    EXPECT_EQ(items(), QStringList({"A1|NULL|Kettle", "A2|NULL|Lamp", "A3|NULL|Desk"}));
 }
 
 TEST_P(Import, NewItemsGetTheStatusAndStampsOfAnItemMadeOnThePage)

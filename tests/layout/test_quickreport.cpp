@@ -38,8 +38,8 @@ const char *kExample =
     "<Headings=Stock List|Code|Name|Serial| | | | | |>\r"
     "<Text|X=10|Y=8.5611|W=50.05|H=8.46667|Data=%CompanyInfo0|Font=Helvetica|Size=14|Style=Bold|Align=>\r"
     "<Text|X=60|Y=8.5611|W=140.05|H=8.46667|Data=\"Stock List at //DATE\"|Font=Helvetica|Size=14|Style=Bold|Align=Right>\r"
-    "<Line|X=0|Y=18.5611|W=210|H=0|WW=2||||>\r"
-    "<Line|X=0|Y=17.5611|W=210|H=0|WW=1||||>\r"
+    "<Line|X=0|Y=18.5611|W=210|H=1|WW=2||||>\r"
+    "<Line|X=0|Y=17.5611|W=210|H=1|WW=1||||>\r"
     "<Text|X=10|Y=19.5611|W=63.33333|H=6|Data=\"Code\"|Font=Helvetica|Size=10|Style=Bold|Align=Left>\r"
     "<Text|X=73.33333|Y=19.5611|W=63.33333|H=6|Data=\"Name\"|Font=Helvetica|Size=10|Style=Bold|Align=Left>\r"
     "<Text|X=136.6667|Y=19.5611|W=63.33333|H=6|Data=\"Serial\"|Font=Helvetica|Size=10|Style=Bold|Align=Left>\r"
@@ -48,7 +48,7 @@ const char *kExample =
     "<Text|X=63.33333|Y=0|W=63.33333|H=10|Data=[itemfield1]|Font=Helvetica|Size=10|Style=|Align=Left|Item=1>\r"
     "<Text|X=126.6667|Y=0|W=63.33333|H=10|Data=[itemfield2]|Font=Helvetica|Size=10|Style=|Align=Left|Item=2>\r"
     "<Footer=25=>\r"
-    "<Line|X=0|Y=1.5611|W=210|H=0|WW=1||||>\r"
+    "<Line|X=0|Y=1.5611|W=210|H=1|WW=1||||>\r"
     "<Text|X=10|Y=2.5611|W=49.05|H=10.46667|Data=\"Page ##\"|Font=Helvetica|Size=14|Style=Bold|Align=>\r"
     "</Footer>\r";
 

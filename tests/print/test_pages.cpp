@@ -277,9 +277,10 @@ TEST_F(Pages, EveryCharacterReachesThePdfThePictureAndTheExport)
         << exported.toStdString();
 }
 
-// The paper: a PDF and the page pictures are the layout's page (PW, PH); a
-// page printer prints on the queue's own default paper, on the page set-up
-// chosen in the session, and a layout whose page is its label on that page.
+// The paper: the layout's page (PW, PH) on every target, a PDF, the page
+// pictures and a page printer whatever its queue's own paper; a layout that
+// gives no page prints on the queue's own default paper, or on the page
+// set-up chosen in the session.
 TEST_F(Pages, ThePaperIsTheLayoutsPageOrThePrintersOwn)
 {
     if (!letterOpen) {
@@ -316,21 +317,35 @@ TEST_F(Pages, ThePaperIsTheLayoutsPageOrThePrintersOwn)
     printrun({QStringLiteral("--layout"), label, QStringLiteral("--output"), png, QStringLiteral("--dpi"), QStringLiteral("254")});
     EXPECT_EQ(QImage(png).size(), QSize(1000, 600));
 
-    // On the Letter queue: the A4 sheet layout on the queue's Letter, the
-    // label on its own page.
+    // On the Letter queue: the A4 sheet layout on A4, the label on its own
+    // page.
     printrun({QStringLiteral("--layout"), sheetLayout(), QStringLiteral("--queue"), QStringLiteral("hxletter")});
     QString info = arrived();
-    EXPECT_TRUE(info.contains(QStringLiteral("612 x 792 pts (letter)"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QStringLiteral("595 x 842 pts (A4)"))) << info.toStdString();
     printrun({QStringLiteral("--layout"), label, QStringLiteral("--queue"), QStringLiteral("hxletter")});
     info = arrived();
     EXPECT_TRUE(info.contains(labelPage)) << info.toStdString();
 
-    // File > Print's job on the queue the preferences name: its default
-    // paper, then the page set-up chosen in the session.
+    // File > Print's job on the queue the preferences name: the A4 sheet on
+    // A4 with a page set-up chosen or not; the sheet without a page of its
+    // own on the queue's default paper, then on the page set-up chosen in
+    // the session.
     init::prefsdictionary.setValue(QStringLiteral("defaultprinter"), QStringLiteral("hxletter"));
     init::prefsdictionary.setValue(QStringLiteral("hideprintdialog"), true);
     pl::editorDocument().source.gdbstr = data;
     open(sheetLayout());
+    printrun::printerprintlabel(pl::editorLayout(), pl::editorLayout().run);
+    info = arrived();
+    EXPECT_TRUE(info.contains(QStringLiteral("595 x 842 pts (A4)"))) << info.toStdString();
+    printrun::printsettings = QStringLiteral("size=A5;orientation=0;margins=0,0,0,0");
+    printrun::printerprintlabel(pl::editorLayout(), pl::editorLayout().run);
+    info = arrived();
+    EXPECT_TRUE(info.contains(QStringLiteral("595 x 842 pts (A4)"))) << info.toStdString();
+    printrun::printsettings.clear();
+    const QString pageless = support.file(QStringLiteral("Pageless"));
+    ASSERT_TRUE(testutil::writeFile(pageless, testutil::readFile(sheetLayout()).replace("|PW=210|PH=297|", "|PW=|PH=|")));
+    pl::editorDocument().source.gdbstr = data;
+    open(pageless);
     printrun::printerprintlabel(pl::editorLayout(), pl::editorLayout().run);
     info = arrived();
     EXPECT_TRUE(info.contains(QStringLiteral("612 x 792 pts (letter)"))) << info.toStdString();

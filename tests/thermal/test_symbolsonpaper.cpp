@@ -62,10 +62,11 @@ QList<Symbol> symbols()
 bool isMatrix(const Symbol &s) { return QByteArray(s.type) == "QRCode" || QByteArray(s.type) == "Datamatrix"; }
 
 // Two columns of symbols on one label 200 mm wide: each element's frame is
-// 90 mm from its X, the element 16 mm high.
-constexpr int kLabelWidth = 200, kLabelHeight = 200, kFrame = 90, kRow = 24, kHeight = 16;
+// 90 mm from its X (or the narrow frame, in which an ITF symbol and its
+// caption at the element's size would not fit), the element 16 mm high.
+constexpr int kLabelWidth = 200, kLabelHeight = 200, kFrame = 90, kNarrowFrame = 40, kRow = 24, kHeight = 16;
 
-QByteArray layoutText()
+QByteArray layoutText(int frame = kFrame)
 {
     const QList<Symbol> list = symbols();
     QByteArray text = "<Label|T=0|L=0|A=1|D=1|W=" + QByteArray::number(kLabelWidth) + "|H=" + QByteArray::number(kLabelHeight) +
@@ -75,7 +76,7 @@ QByteArray layoutText()
         const int x = 5 + (i % 2) * 100, y = 4 + (i / 2) * kRow;
         const bool matrix = isMatrix(list[i]);
         text += "<Barcode|X=" + QByteArray::number(x) + "|Y=" + QByteArray::number(y) + "|W=100|H=" + QByteArray::number(kHeight) + "|Data=" +
-                (list[i].data.startsWith(QLatin1Char('~')) ? list[i].data.toUtf8() : "\"" + list[i].data.toUtf8() + "\"") + "|Type=" + list[i].type + "|Width=" + QByteArray::number(kFrame) +
+                (list[i].data.startsWith(QLatin1Char('~')) ? list[i].data.toUtf8() : "\"" + list[i].data.toUtf8() + "\"") + "|Type=" + list[i].type + "|Width=" + QByteArray::number(frame) +
                 "|Align=Left|Item=100|Humans=" + (matrix ? "" : "1") + "|>\r";
     }
     return text + "<Footer=0>\r</Footer>\r";
@@ -109,14 +110,14 @@ QStringList decoded(const QString &picture)
 
 // The symbols a picture does not give back, by type: each element's part
 // of the picture (its frame and a margin of white around it) read alone.
-QStringList missing(const QString &picture, double dotsPerMm, const QString &folder)
+QStringList missing(const QString &picture, double dotsPerMm, const QString &folder, int frame = kFrame)
 {
     const QImage image(picture);
     QStringList out;
     const QList<Symbol> list = symbols();
     for (int i = 0; i < list.size(); ++i) {
         const int x = 5 + (i % 2) * 100, y = 4 + (i / 2) * kRow;
-        QRect part(int((x - 4) * dotsPerMm), int((y - 3) * dotsPerMm), int((kFrame + 8) * dotsPerMm),
+        QRect part(int((x - 4) * dotsPerMm), int((y - 3) * dotsPerMm), int((frame + 8) * dotsPerMm),
                    int((kRow - 1) * dotsPerMm));
         // A small square symbol is read from its own dots and a margin of
         // 2 mm: ZXing misses one in a wide white field.
@@ -147,13 +148,13 @@ QStringList missing(const QString &picture, double dotsPerMm, const QString &fol
 // The elements (by type) whose dark dots reach past their frame: in each
 // element's band of rows, a dark dot right of its X + frame and left of the
 // next column.
-QStringList overflowing(const QImage &image, double dotsPerMm)
+QStringList overflowing(const QImage &image, double dotsPerMm, int frame = kFrame)
 {
     QStringList out;
     const QList<Symbol> list = symbols();
     for (int i = 0; i < list.size(); ++i) {
         const int x = 5 + (i % 2) * 100, y = 4 + (i / 2) * kRow;
-        const int from = int((x + kFrame + 1) * dotsPerMm), to = int(qMin(x + 99, kLabelWidth) * dotsPerMm);
+        const int from = int((x + frame + 1) * dotsPerMm), to = int(qMin(x + 99, kLabelWidth) * dotsPerMm);
         bool over = false;
         for (int py = int(y * dotsPerMm); py < int((y + kHeight) * dotsPerMm) && py < image.height() && !over; ++py)
             for (int px = from; px < to && px < image.width() && !over; ++px)
@@ -227,4 +228,31 @@ TEST_F(SymbolsOnPaper, EverySymbolDecodesWithinItsFrameFromTheThermalPicture)
     ASSERT_TRUE(label.save(png));
     EXPECT_EQ(missing(png, 8, home.path()).join(", ").toStdString(), "");
     EXPECT_EQ(overflowing(label, 8).join(", ").toStdString(), "");
+}
+
+// Frames narrower than the symbols at their element's size: each symbol is
+// made smaller to keep within its frame, bars and caption (ITF's caption,
+// twice the size, among them), on the PDF, where each still decodes, and
+// in the thermal printer's label picture.
+TEST_F(SymbolsOnPaper, EverySymbolKeepsWithinANarrowFrameOnThePdfAndTheThermalPicture)
+{
+    ASSERT_TRUE(testutil::writeFile(layout, layoutText(kNarrowFrame)));
+    const QString pdf = file(QStringLiteral("narrow.pdf"));
+    printrun({QStringLiteral("--output"), pdf});
+    ASSERT_EQ(testutil::run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("600"), QStringLiteral("-gray"),
+                                                          QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf,
+                                                          file(QStringLiteral("narrow"))}),
+              0);
+    const QString png = file(QStringLiteral("narrow.png"));
+    EXPECT_EQ(missing(png, 600 / 25.4, home.path(), kNarrowFrame).join(", ").toStdString(), "");
+    EXPECT_EQ(overflowing(QImage(png), 600 / 25.4, kNarrowFrame).join(", ").toStdString(), "");
+
+    printrun({QStringLiteral("--thermal"), QStringLiteral("hxraw")});
+    const QByteArray job = queue.nextJob();
+    const QList<Download> graphics = downloads(job);
+    ASSERT_EQ(graphics.size(), 1) << job.left(400).toStdString();
+    QString why;
+    const QImage label = graphicPicture(graphics[0], &why);
+    ASSERT_FALSE(label.isNull()) << why.toStdString();
+    EXPECT_EQ(overflowing(label, 8, kNarrowFrame).join(", ").toStdString(), "");
 }
