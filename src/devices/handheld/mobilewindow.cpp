@@ -874,8 +874,13 @@ void mobilewindow::clearscanner()
     mainwin::main *m = mainwin::exists() ? &mainwin::instance() : nullptr;
     if (!m)
         return;
-    m->dataav = Clearing;
-    m_line->serialport(false);
+    try {
+        m_line->clearUnit();
+    } catch (const std::exception &e) {
+        qWarning("clear scanner: %s", e.what());
+        m->dataav = Idle;
+        ui::msgbox(QStringLiteral("clear scanner"));
+    }
 }
 
 void mobilewindow::downloaddata()
