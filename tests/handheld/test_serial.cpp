@@ -23,6 +23,11 @@
 #include <QTimer>
 
 using handheldtest::SerialLine;
+using handheld::Clearing;
+using handheld::Idle;
+using handheld::Receiving;
+using handheld::SendingStamps;
+using handheld::SettingTime;
 
 namespace {
 
@@ -147,6 +152,114 @@ TEST_F(PelloryLine, ASilentReaderRunsToEveryTimeOutAndIsNotConfirmed)
     reader.waitForFinished();
     startPellory({QStringLiteral("--answer"), QStringLiteral("nak")});
     EXPECT_FALSE(line->clockExchange(handheld::ReaderLine::Clock::SetTime, false));
+}
+
+// The main window's own exchange, by busy code: what reaches the reader,
+// the busy code and the window's two controls afterwards.
+TEST_F(PelloryLine, TheMainWindowsExchangeByBusyCode)
+{
+    ui::ScopedRecordingUi rec;
+    startPellory();
+    choosePellory();
+    const struct {
+        const char *name;
+        int busy;
+        bool stamps;
+        bool pellory;   // the preference names the port
+        bool wake;      // "W" sent first: the reader's answer line is pending
+        QDateTime now;
+        QByteArray sent;
+        int busyAfter;
+        QList<bool> controls;
+    } cases[] = {
+        {"no port chosen", Clearing, false, false, false, {}, "", Clearing, {}},
+        {"an exchange running", Receiving, false, true, false, {}, "", Receiving, {}},
+        {"clear", Clearing, false, true, false, {}, "C\rT\r", Idle, {false, true}},
+        {"set-up with stamps", SendingStamps, true, true, true, QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)),
+         "WI240305140709\rS085B\rS0901\rT\r", Idle, {false, true}},
+        {"set-up without stamps", SendingStamps, false, true, true, {}, "WS0851\rS0900\rT\r", Idle, {false, true}},
+        {"clock", SettingTime, true, true, true, QDateTime(QDate(2030, 12, 31), QTime(23, 59, 59)),
+         "WI301231235959\rT\r", Idle, {false, true}},
+    };
+    for (const auto &c : cases) {
+        QFile(logPath).resize(0);
+        controls.clear();
+        init::prefsdictionary.setValue(QStringLiteral("pellory"), c.pellory ? programEnd : QString());
+        init::prefsdictionary.setValue(QStringLiteral("pellorytime"), c.stamps);
+        if (c.now.isValid()) {
+            const QDateTime now = c.now;
+            label::setClock([now] { return now; });
+        }
+        if (c.wake) {
+            port->write("W");
+            port->waitForBytesWritten(1000);
+        }
+        busy = c.busy;
+        QElapsedTimer t;
+        t.start();
+        line->serialport(false);
+        label::setClock({});
+        // The reader's answers came at once: the pending line ended at its
+        // LF, so only the closing drain (119 ticks) took time.
+        if (c.wake)
+            EXPECT_LT(t.elapsed(), 3500) << c.name;
+        EXPECT_EQ(received(), c.sent) << c.name;
+        EXPECT_EQ(busy, c.busyAfter) << c.name;
+        EXPECT_EQ(controls, c.controls) << c.name;
+    }
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("|").toStdString();
+}
+
+// Download mode: the reader's dump (sent after its opening byte) into the
+// scan list; with time stamps and no import window, the message instead.
+TEST_F(PelloryLine, TheMainWindowsExchangeDownloads)
+{
+    ui::ScopedRecordingUi rec;
+    startPellory({QStringLiteral("--dump"), file(QStringLiteral("dump.bin"), textDump())});
+    choosePellory();
+    port->write(QByteArray(1, handheld::kSOH));
+    port->waitForBytesWritten(1000);
+    busy = Idle;
+    const handheld::Download d = line->serialport(true);
+    EXPECT_EQ(d.kind, handheld::Download::IntoList);
+    EXPECT_EQ(d.scanList, QStringLiteral("15/03/2012,09:30:02,C1\r15/03/2012,09:30:03,C2\r"));
+    EXPECT_EQ(busy, Idle);
+    EXPECT_EQ(controls, (QList<bool>{false, true}));
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("|").toStdString();
+
+    init::prefsdictionary.setValue(QStringLiteral("pellorytime"), true);
+    controls.clear();
+    EXPECT_EQ(line->serialport(false).kind, handheld::Download::NotHere);
+    EXPECT_EQ(rec.ui.messages(),
+              QStringList{"You need to open the import from Mobile Reader window in the Import popup"});
+    EXPECT_EQ(busy, Idle);
+    EXPECT_EQ(controls, (QList<bool>{false, true}));
+}
+
+// A reader that answers nothing: the two reads of its pending output, the
+// four awaits and the drain each run out, and every command still goes.
+TEST_F(PelloryLine, TheMainWindowsSetUpWithASilentReader)
+{
+    startPellory({QStringLiteral("--answer"), QStringLiteral("silent")});
+    choosePellory();
+    init::prefsdictionary.setValue(QStringLiteral("pellorytime"), true);
+    busy = SendingStamps;
+    QElapsedTimer t;
+    t.start();
+    line->serialport(false);
+    // 2 x 60 + 4 x 60 + 119 ticks: about eight seconds.
+    EXPECT_GT(t.elapsed(), 7500);
+    EXPECT_LT(t.elapsed(), 10500);
+    const QByteArray got = received();
+    EXPECT_TRUE(got.startsWith("I") && got.endsWith("\rS085B\rS0901\rT\r")) << got.toStdString();
+    EXPECT_EQ(busy, Idle);
+}
+
+// The system's ports walked: as many as it lists.
+TEST_F(PelloryLine, PortloadWalksTheListedPorts)
+{
+    ports.names = {programEnd, QStringLiteral("ttyS0"), QStringLiteral("ttyS1")};
+    EXPECT_EQ(handheld::portload(), 3);
 }
 
 TEST_F(DunmereLine, TheFramesTheReplyAndTheLineSettings)
@@ -285,6 +398,38 @@ TEST_F(PelloryLine, TheWindowsPortAndDownloadThroughTheMainWindowsLine)
     EXPECT_TRUE(serial->isOpen());
     w->Box2_MouseUp(34);
     EXPECT_EQ(w->scanList(), QStringLiteral("15/03/2012,09:30:02,C1\r15/03/2012,09:30:03,C2\r"));
+    EXPECT_EQ(mainwin::instance().dataav, 0);
+    EXPECT_TRUE(w->CheckBox1()->isEnabled());
+    EXPECT_TRUE(w->Box2(33)->isEnabled());
+    w->Box2_MouseUp(0);
+    serial->close();
+    mainwin::destroyInstance();
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("|").toStdString();
+}
+
+// The portable reader's memory clear started from the import window as
+// start-up wires it: the opening byte on the main window's line, then the
+// exchange of busy code 3.
+TEST_F(PelloryLine, TheWindowsClearOfThePortableReader)
+{
+    ui::ScopedRecordingUi rec;
+    init::setDefaultPrefs();
+    kinds::serialPorts().install(&ports);
+    mainwin::destroyInstance();
+    app::installMenuCommands();
+    app::linkParts();
+    testutil::SupportFolder support;
+    mainwin::instance();
+    startPellory();
+    init::prefsdictionary.setValue(QStringLiteral("mobilereader"), QStringLiteral("Pellory I"));
+    handheld::mobilewindow *w = handheld::mobilewindow::openFor(0);
+    ASSERT_TRUE(w);
+    w->PopupMenu10()->setListIndex(0);
+    kinds::Serial *serial = mainwin::instance().Serial1();
+    ASSERT_TRUE(serial->isOpen());
+    QFile(logPath).resize(0);
+    w->clearscanner();
+    EXPECT_EQ(received(), QByteArray("\x01") + "C\r" + "T\r");
     EXPECT_EQ(mainwin::instance().dataav, 0);
     EXPECT_TRUE(w->CheckBox1()->isEnabled());
     EXPECT_TRUE(w->Box2(33)->isEnabled());

@@ -11,11 +11,17 @@
 #include "state/appstate.h"
 #include "uicommon/ButtonBox.h"
 #include "uitable/kinds.h"
+#include "uicommon/uicommon.h"
+#include "label/clock.h"
+#include "records/bookingforms.h"
+#include "ui/uiservice.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 
 using handheld::mobilewindow;
@@ -160,6 +166,91 @@ TEST_F(MobileWindow, TheMenuByBookingModeAndTheHandOff)
     QFile f(QDir(AppState::supportLoc()).filePath(QStringLiteral("autoimport3.txt")));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("A1\rA2\r"));
+}
+
+// The scan list typed into the window's text area, the processing-mode
+// button's menu row chosen: the codes that are not yet items become bare
+// "NEW" items, each once, read back from the items table. Every message is
+// recorded with what the status label showed at that moment.
+class StatusAtMessages : public ui::RecordingUi {
+public:
+    QStringList seen;   // "status | message"
+    void message(const QString &text, const QString &title) override
+    {
+        mobilewindow *w = mobilewindow::current();
+        seen << (w ? w->ScreenText(5)->text() : QStringLiteral("(closed)")) + QStringLiteral(" | ") + text;
+        ui::RecordingUi::message(text, title);
+    }
+};
+
+void typeScans(mobilewindow &w, const QStringList &lines)
+{
+    QTextEdit *box = w.EditField1();
+    box->setFocus();
+    for (int i = 0; i < lines.size(); ++i) {
+        if (i)
+            QTest::keyClick(box, Qt::Key_Return);
+        QTest::keyClicks(box, lines.at(i));
+    }
+}
+
+void chooseMode(mobilewindow &w, const QString &row)
+{
+    uicommon::ScopedMenuChooser chooser(uicommon::chooseText(row));
+    QTest::mousePress(w.Box2(8), Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseRelease(w.Box2(8), Qt::LeftButton, {}, QPoint(5, 5));
+}
+
+TEST_F(MobileWindow, NewItemsFromScansWithoutLookup)
+{
+    const QString made = QStringLiteral("The items have been imported and set as NEW items");
+    const QString row = QStringLiteral("Import New Item Data Without Internet Lookup");
+    ASSERT_TRUE(exec(init::itemsbase, QStringLiteral("insert into items (itemfield0, itemfield7) values ('OLD', 'IN')")));
+    // A code the database refuses: the server's own error, the run goes on.
+    ASSERT_TRUE(exec(init::itemsbase, QStringLiteral("create trigger refusebad before insert on items when "
+                                                     "new.itemfield0 = 'BAD' begin select raise(abort, "
+                                                     "'no BAD items'); end")));
+    const QDateTime clock = label::now();
+    const QString date = datastore::bookingforms::shortdate(clock.date());
+    const QString time = datastore::bookingforms::shorttime(clock.time());
+    const struct {
+        const char *name;
+        QStringList lines;
+        QStringList seen;     // status | message, in order
+        QStringList items;    // the items table afterwards, OLD and BAD left out
+    } cases[] = {
+        {"repeats, blanks, stamps and an item already there",
+         {"B1", "  B1 ", "", "15/03/2012,09:30:02,T7", "A,B,C", "OLD"},
+         {"Processing 6 of 6 | " + made, "Finished | Items have been imported"},
+         {"A,B,C|NEW|" + date + "|" + time + "|1|1|", "B1|NEW|" + date + "|" + time + "|1|1|",
+          "T7|NEW|" + date + "|" + time + "|1|1|"}},
+        {"a refused insert: its error, the rest made, no claim of success",
+         {"N1", "BAD", "N2"},
+         {"Processing 2 of 3 | no BAD items"},
+         {"N1|NEW|" + date + "|" + time + "|1|1|", "N2|NEW|" + date + "|" + time + "|1|1|"}},
+        // No line processed: the label still holds its empty design text.
+        {"blank lines only", {"", "   ", ""}, {" | " + made}, {}},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(exec(init::itemsbase, QStringLiteral("delete from items where itemfield0 <> 'OLD'")));
+        StatusAtMessages probe;
+        whileOpen(0, [&](mobilewindow &w) {
+            typeScans(w, c.lines);
+            ui::install(&probe);
+            chooseMode(w, row);
+            ui::install(&rec.ui);
+            ASSERT_TRUE(mobilewindow::current());
+            EXPECT_EQ(w.ScreenText(5)->text(), QStringLiteral("Finished")) << c.name;
+        });
+        EXPECT_EQ(probe.seen, c.seen) << c.name;
+        EXPECT_EQ(rows(init::itemsbase, QStringLiteral("select itemfield0, itemfield7, itemfield13, itemfield14, "
+                                                       "itemfield15, itemfield29, itemfield36 from items where "
+                                                       "itemfield0 not in ('OLD') order by itemfield0")),
+                  c.items)
+            << c.name;
+    }
+    EXPECT_EQ(rows(init::itemsbase, QStringLiteral("select itemfield7 from items where itemfield0 = 'OLD'")),
+              QStringList{"IN"});
 }
 
 class MobileWindowX11 : public MobileWindow {};

@@ -365,60 +365,95 @@ BatchRun batchinout(const QString &scanList)
 
 // ---- New items ----
 
-BatchRun itemautoimport(int mode, QString *scanList)
+BatchRun itemautoimport(int mode, QString *scanList, const std::function<void(const QString &)> &status)
 {
     BatchRun run;
+    auto show = [&](const QString &text) {
+        if (status)
+            status(text);
+    };
     const QDateTime clock = label::now();
     const QStringList lines = scanLines(*scanList);
+    const int count = int(lines.size());
     datastore::unfounditems.clear();
     WaitingShown waiting;
     databaseutils::DbHandle db;
     if (mode != 0) {
         db = databaseutils::dbopen(init::itemsbase);
-        if (!db)
+        if (!db) {
+            // dbopen has said why; nothing was imported.
+            show(QStringLiteral("Finished"));
             return run;
-    }
-    for (const QString &raw : lines) {
-        const QString trimmed = raw.trimmed();
-        if (trimmed.isEmpty())
-            continue;
-        QString code = trimmed;
-        if (trimmed.count(QLatin1Char(',')) == 2 && field(trimmed, QLatin1Char(','), 1).contains(QLatin1Char('/')))
-            code = field(trimmed, QLatin1Char(','), 3);
-        if (mode == 0) {
-            datastore::ifield = code;
-            datastore::isearch.clear();
-            datastore::onscreen = 0;
-            datastore::ilookup(code, 1);
-            datastore::onscreen = 1;
-        } else {
-            databaseutils::RecordSetPtr rs = databaseutils::datasqlselect(
-                db, QStringLiteral("select itemfield0 from items where itemfield0 = ?"), {code});
-            const bool exists = rs && !rs->atEOF();
-            if (rs)
-                rs->Close();
-            if (!exists) {
-                using databaseutils::textvalue;
-                databaseutils::datasqlexecute(
-                    db,
-                    QStringLiteral("insert into items (itemfield0, itemfield7, itemfield13, itemfield14, "
-                                   "itemfield15, itemfield29, itemfield36) values (?, ?, ?, ?, ?, ?, ?)"),
-                    {textvalue(code), textvalue(QStringLiteral("NEW")),
-                     textvalue(datastore::bookingforms::shortdate(clock.date())),
-                     textvalue(datastore::bookingforms::shorttime(clock.time())), textvalue(QStringLiteral("1")),
-                     textvalue(QStringLiteral("1")), textvalue()});
-            }
         }
-        ++run.processed;
-        yielding::yield();
+    }
+    // A failed insert has shown the database's own message and the run goes
+    // on, but the closing message would then claim what did not happen.
+    bool everyInsert = true;
+    databaseutils::RecordSetPtr rs;
+    try {
+        for (int i = 0; i < count; ++i) {
+            const QString trimmed = lines.at(i).trimmed();
+            if (trimmed.isEmpty())
+                continue;
+            QString code = trimmed;
+            if (trimmed.count(QLatin1Char(',')) == 2 && field(trimmed, QLatin1Char(','), 1).contains(QLatin1Char('/')))
+                code = field(trimmed, QLatin1Char(','), 3);
+            if (mode == 0) {
+                datastore::ifield = code;
+                datastore::isearch.clear();
+                datastore::onscreen = 0;
+            }
+            show(QStringLiteral("Processing ") + QString::number(i + 1) + QStringLiteral(" of ") +
+                 QString::number(count));
+            if (mode == 0) {
+                datastore::ilookup(code, 1);
+                datastore::onscreen = 1;
+            } else {
+                rs = databaseutils::datasqlselect(
+                    db, QStringLiteral("select itemfield0 from items where itemfield0 = ?"), {code});
+                const bool exists = rs && !rs->atEOF();
+                if (rs)
+                    rs->Close();
+                rs.reset();
+                if (!exists) {
+                    using databaseutils::textvalue;
+                    if (!databaseutils::datasqlexecute(
+                            db,
+                            QStringLiteral("insert into items (itemfield0, itemfield7, itemfield13, itemfield14, "
+                                           "itemfield15, itemfield29, itemfield36) values (?, ?, ?, ?, ?, ?, ?)"),
+                            {textvalue(code), textvalue(QStringLiteral("NEW")),
+                             textvalue(datastore::bookingforms::shortdate(clock.date())),
+                             textvalue(datastore::bookingforms::shorttime(clock.time())),
+                             textvalue(QStringLiteral("1")), textvalue(QStringLiteral("1")), textvalue()}))
+                        everyInsert = false;
+                }
+            }
+            ++run.processed;
+            yielding::yield();
+        }
+    } catch (const std::exception &e) {
+        // The records written so far stay; the run ends here and says so.
+        qWarning("itemautoimport stopped: %s", e.what());
+        if (rs)
+            rs->Close();
+        if (db)
+            databaseutils::dbclose(db);
+        ui::msgbox(QStringLiteral("An error occured"));
+        show(QStringLiteral("Finished"));
+        run.processed = 0;
+        return run;
     }
     if (mode != 0) {
         databaseutils::dbclose(db);
-        ui::msgbox(QStringLiteral("The items have been imported and set as NEW items"));
+        if (everyInsert)
+            ui::msgbox(QStringLiteral("The items have been imported and set as NEW items"));
+        else
+            run.processed = 0;
     } else if (!datastore::unfounditems.isEmpty()) {
         *scanList = datastore::unfounditems;
         ui::msgbox(QStringLiteral("The items left in the box to the left were not found automatically"));
     }
+    show(QStringLiteral("Finished"));
     return run;
 }
 

@@ -742,13 +742,13 @@ void mobilewindow::navmenu_Action(const QString &row)
         after(handheld::batchbooking(*m_page, 1, batchInput()), processed);
     } else if (is(QStringLiteral("Import New Item Data With Internet Lookup"))) {
         QString list = scanList();
-        const BatchRun run = handheld::itemautoimport(0, &list);
+        const BatchRun run = handheld::itemautoimport(0, &list, statusLine());
         setScanList(list);
         if (run.processed > 0)
             ui::msgbox(item + QStringLiteral("s have been imported"));
     } else if (is(QStringLiteral("Import New Item Data Without Internet Lookup"))) {
         QString list = scanList();
-        const BatchRun run = handheld::itemautoimport(1, &list);
+        const BatchRun run = handheld::itemautoimport(1, &list, statusLine());
         if (run.processed > 0)
             ui::msgbox(item + QStringLiteral("s have been imported"));
     } else if (is(QStringLiteral("Find Missing Components"))) {
@@ -874,8 +874,13 @@ void mobilewindow::clearscanner()
     mainwin::main *m = mainwin::exists() ? &mainwin::instance() : nullptr;
     if (!m)
         return;
-    m->dataav = Clearing;
-    m_line->serialport(false);
+    try {
+        m_line->clearUnit();
+    } catch (const std::exception &e) {
+        qWarning("clear scanner: %s", e.what());
+        m->dataav = Idle;
+        ui::msgbox(QStringLiteral("clear scanner"));
+    }
 }
 
 void mobilewindow::downloaddata()
@@ -920,8 +925,20 @@ void mobilewindow::batchinout()
 void mobilewindow::itemautoimport(int mode)
 {
     QString list = scanList();
-    handheld::itemautoimport(mode, &list);
+    handheld::itemautoimport(mode, &list, statusLine());
     setScanList(list);
+}
+
+std::function<void(const QString &)> mobilewindow::statusLine()
+{
+    // The run's progress in the window's status label; the window may have
+    // gone by the time a line is reported.
+    QPointer<mobilewindow> self(this);
+    return [self](const QString &text) {
+        if (self)
+            if (kinds::Label *l = self->ScreenText(5))
+                l->setText(text);
+    };
 }
 
 } // namespace handheld

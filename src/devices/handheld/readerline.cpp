@@ -233,6 +233,12 @@ Download ReaderLine::download(bool intoList, bool request)
             return d;
         }
     }
+    return receive(intoList);
+}
+
+Download ReaderLine::receive(bool intoList)
+{
+    Download d;
     {
         ExchangeGuard guard(m_side, Receiving);
         const bool stamps = init::prefsdictionary.Lookup(QStringLiteral("pellorytime"), false).toBool();
@@ -329,28 +335,90 @@ bool ReaderLine::clockExchange(Clock kind, bool stamps, bool *portOpen)
     return confirmed;
 }
 
-void ReaderLine::serialport(bool stamps)
+void ReaderLine::readPending()
 {
-    if (!m_side.busy || pref("pellory").isEmpty() || !port() || !port()->isOpen())
-        return;
-    const int mode = *m_side.busy;
-    QList<QByteArray> commands;
-    if (mode == SendingStamps)
-        commands = clockCommands(Clock::DoTime, stamps, label::now());
-    else if (mode == Clearing)
-        commands = {QByteArrayLiteral("C\r"), QByteArrayLiteral("T\r")};
-    else if (mode == SettingTime)
-        commands = clockCommands(Clock::SetTime, stamps, label::now());
-    else
-        return;
-    ExchangeGuard guard(m_side, Receiving);
-    for (const QByteArray &c : commands) {
-        write(c);
-        awaitreturn();
+    // Two attempts over one buffer: a reader still answering its wake-up
+    // ends its line with LF (or refuses with NAK), and that answer must not
+    // be taken for the acknowledgement of the first command.
+    QByteArray pending;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        QElapsedTimer t;
+        t.start();
+        for (;;) {
+            pending += port()->readAll();
+            if (pending.endsWith('\n') || pending.endsWith(kNAK))
+                break;
+            if (t.elapsed() >= ticks(60))
+                break;
+            pump(1);
+        }
     }
-    port()->clear();
-    if (mode != Clearing)
-        drain(119);
+}
+
+Download ReaderLine::serialport(bool intoList)
+{
+    Download d;
+    if (!m_side.busy || pref("pellory").isEmpty() || !port() || !port()->isOpen())
+        return d;
+    const int mode = *m_side.busy;
+    if (mode != Idle && mode != SendingStamps && mode != Clearing && mode != SettingTime)
+        return d;
+    const bool stamps = init::prefsdictionary.Lookup(QStringLiteral("pellorytime"), false).toBool();
+    try {
+        if (mode == Idle)
+            return receive(intoList);
+        ExchangeGuard guard(m_side, Receiving);
+        if (mode != Clearing)
+            readPending();
+        QList<QByteArray> commands;
+        if (mode == SendingStamps && stamps)
+            commands << clockCommand(label::now()) << QByteArrayLiteral("S085B\r") << QByteArrayLiteral("S0901\r");
+        else if (mode == SendingStamps)
+            commands << QByteArrayLiteral("S0851\r") << QByteArrayLiteral("S0900\r");
+        else if (mode == Clearing)
+            commands << QByteArrayLiteral("C\r");
+        else
+            commands << clockCommand(label::now());
+        commands << QByteArrayLiteral("T\r");
+        // Neither an answer nor its absence changes what goes out next.
+        for (const QByteArray &c : commands) {
+            write(c);
+            awaitreturn();
+        }
+        port()->flush();
+        port()->waitForBytesWritten(1000);
+        if (mode != Clearing)
+            drain(119);
+    } catch (const std::exception &e) {
+        qWarning("reader exchange %d failed: %s", mode, e.what());
+        *m_side.busy = Idle;
+        ui::msgbox(QStringLiteral("data exception"));
+    }
+    return d;
+}
+
+void ReaderLine::clearUnit()
+{
+    if (m_side.busy)
+        *m_side.busy = Clearing;
+    // The opening byte wakes the reader; its answer is left on the line for
+    // the exchange, which reads only the acknowledgements of its commands.
+    write(QByteArray(1, kSOH));
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ticks(54))
+        pump(10);
+    serialport(false);
+}
+
+int portload()
+{
+    // Walks the system's serial ports; the port lists are filled by the
+    // windows that show them.
+    const int count = int(kinds::serialPorts()->portNames().size());
+    for (int i = 0; i < count; ++i)
+        yielding::yield();
+    return count;
 }
 
 bool ReaderLine::openTerminal(const QString &portName)

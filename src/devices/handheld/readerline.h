@@ -95,10 +95,19 @@ public:
     // command built at the moment given).
     static QList<QByteArray> clockCommands(Clock kind, bool stamps, const QDateTime &now);
 
-    // The main window's own exchange by busy code: 2 the set-up, 3 the
-    // memory clear ("C", "T"), 4 the clock; any other code nothing. Nothing
+    // The main window's own exchange by busy code (the preference "pellory"
+    // naming the open port): 0 the download of what the reader sends of its
+    // own (into the scan list when intoList, else as for download), 2 the
+    // set-up by "pellorytime" (the clock, "S085B", "S0901"; or "S0851",
+    // "S0900"), 3 the memory clear ("C"), 4 the clock; each ended by "T",
+    // each command awaited. Before 2 and 4 the reader's pending output is
+    // read away; after 0, 2 and 4 the line is drained. Any other code:
+    // nothing. An error ends the exchange with "data exception". Nothing
     // calls it on arriving data: the window's exchanges hold the line.
-    void serialport(bool stamps);
+    Download serialport(bool intoList);
+    // The memory clear of the portable reader on its open line: busy code
+    // 3, the opening byte, 54 ticks, then the exchange of code 3.
+    void clearUnit();
 
     // ---- The handheld terminal ----
     // The download on the named port: the frame 02 C0 03 C1, the reply's
@@ -118,6 +127,12 @@ private:
     void pump(int ms);
     void drain(int ticks);
     QByteArray collectDump(bool *overflow);
+    // After the request: the reader's data into the list, as keystrokes, or
+    // refused; the busy code set while it runs, the line drained after.
+    Download receive(bool intoList);
+    // Reads away what the reader still sends (a line ended by LF, or NAK),
+    // two attempts of up to a second each.
+    void readPending();
     void typeStream();
     void write(const QByteArray &bytes);
 
@@ -127,6 +142,10 @@ private:
     // say it again.
     bool m_portRefused = false;
 };
+
+// The number of serial ports the system lists, walked once with a yield
+// on each (main.portload).
+int portload();
 
 // The portable reader's bytes.
 inline constexpr char kSOH = 0x01, kACK = 0x06, kNAK = 0x15;
