@@ -62,10 +62,12 @@ int wholeNumber(const QString &text)
 // The value after a marker, to the end of its line and without the ">" that
 // closes it; next (when given) is where the line after it starts. A line
 // without its ">" ends at its line end all the same: its value never takes
-// in the lines after it, which a save would then write into it.
-QString lineValue(const QString &text, const QString &marker, bool *found = nullptr, qsizetype *next = nullptr)
+// in the lines after it, which a save would then write into it. The search
+// starts at start.
+QString lineValue(const QString &text, const QString &marker, bool *found = nullptr, qsizetype *next = nullptr,
+                  qsizetype start = 0)
 {
-    const qsizetype at = text.indexOf(marker, 0, CI);
+    const qsizetype at = text.indexOf(marker, start, CI);
     if (found)
         *found = at >= 0;
     if (at < 0)
@@ -763,10 +765,16 @@ void KorvaneLabelLayout::readVersioned(const QString &copy, Mode mode)
             invoice = true;
     }
 
-    title = lineValue(copy, QStringLiteral("<Title="));
+    // The header line is the header's own: a password or query ending with
+    // "<OSF" is written back followed by the header's "|", and would read
+    // as the print-time field line the next time. The other lines are
+    // looked for after it.
+    const qsizetype headerEnd = copy.indexOf(kCR);
+    const qsizetype afterHeader = headerEnd < 0 ? copy.size() : headerEnd + 1;
+    title = lineValue(copy, QStringLiteral("<Title="), nullptr, nullptr, afterHeader);
 
     bool hasOsf = false;
-    const QString osf = lineValue(copy, QStringLiteral("<OSF|"), &hasOsf);
+    const QString osf = lineValue(copy, QStringLiteral("<OSF|"), &hasOsf, nullptr, afterHeader);
     if (hasOsf) {
         for (const QString &piece : osf.split(QLatin1Char('|'))) {
             if (piece.section(kPlusMinus, 0, 0).isEmpty() || piece.endsWith(QLatin1Char('>')))
@@ -778,7 +786,7 @@ void KorvaneLabelLayout::readVersioned(const QString &copy, Mode mode)
 
     bool hasHeadings = false;
     qsizetype from = 0;
-    const QString inner = lineValue(copy, QStringLiteral("<Headings="), &hasHeadings, &from);
+    const QString inner = lineValue(copy, QStringLiteral("<Headings="), &hasHeadings, &from, afterHeader);
     if (!hasHeadings)
         return;
     const QString line = QLatin1String("<Headings=") + inner + QLatin1Char('>') + kCR;
@@ -802,12 +810,14 @@ void KorvaneLabelLayout::readVersioned(const QString &copy, Mode mode)
     // Sections line by line: a section's block runs from its opening line to
     // a closing line of its own ("</Name>", no "|"). An element line is never
     // one, whatever its data holds ("</Body>", "<Footer=" ...), so it stays
-    // in its section; a block left open at the end is not a section.
+    // in its section; a block left open at the end is not a section. An
+    // opening line "<Name=height>" holds no "|" either: a name holding one
+    // would write a closing line that no longer closes.
     QStringList block;
     for (const QString &raw : rest.split(kCR)) {
         const QString line = raw.trimmed();
         if (block.isEmpty()) {
-            if (!line.isEmpty() && !line.startsWith(QLatin1Char('#')))
+            if (!line.isEmpty() && !line.startsWith(QLatin1Char('#')) && !line.contains(QLatin1Char('|')))
                 block << line;
             continue;
         }
