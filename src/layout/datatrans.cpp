@@ -244,7 +244,9 @@ struct Translator::Table {
                     i += 6;
                     continue;
                 }
-                if (ch == QLatin1Char('%') && s.mid(i, 8) == QLatin1String("%Expiry+") && fourDigits(s, i + 8) &&
+                // In any letter case, as printing reads it.
+                if (ch == QLatin1Char('%') && s.mid(i, 8).compare(QLatin1String("%Expiry+"), Qt::CaseInsensitive) == 0 &&
+                    fourDigits(s, i + 8) &&
                     i + 12 < n && s[i + 12] == QLatin1Char('%')) {
                     tokens->append({i, 13});
                     out += expiryOpen + s.mid(i + 8, 4) + expiryClose;
