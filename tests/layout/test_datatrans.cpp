@@ -223,6 +223,18 @@ TEST_F(DataTransTest, FixedTokensBothWays)
         EXPECT_EQ(t.toStored(QStringLiteral("{OrganisationName}&%F2%&[Item.Description]")).text,
                   QStringLiteral("%companyInfo0%^%F2%^[itemfield1]"));
     }
+    // A quoted literal keeps its characters both ways, a display token or a
+    // stored code in it included.
+    for (const char *literal : {"\"Call {Fax} now\"", "\"Call %companyInfo9% now\"", "\"{Expiry Date=0012}\"",
+                                "\"a\"^\"{Mid(x,1,2)}\""}) {
+        SCOPED_TRACE(literal);
+        const Translator t(c);
+        bool exact = false;
+        const QString text = QString::fromUtf8(literal);
+        EXPECT_EQ(t.toDisplay(text, &exact), QString(text).replace(QStringLiteral("\"^\""), QStringLiteral("\"&\"")));
+        EXPECT_TRUE(exact);
+        EXPECT_EQ(t.toStored(t.toDisplay(text)).text, text);
+    }
     // The expiry with its months, in any letter case.
     for (const char *stored : {"%expiry+0012%", "%EXPIRY+0012%", "%eXpiry%"}) {
         SCOPED_TRACE(stored);
