@@ -1,5 +1,7 @@
 #include "app/App.h"
 #include "state/yield.h"
+#include "layoutwin/librarywindows.h"
+#include "uicommon/commondialogs.h"
 
 #include "app/edition.h"
 #include "app/fileutils.h"
@@ -310,6 +312,11 @@ void App::Event_OpenDocument(const QString &path)
                    QStringLiteral("\" cannot be found, so it cannot be imported as a layout."));
         return;
     }
+    // The import and export window shows over the main window first; the
+    // import then asks over it and refreshes the lists it shows.
+    impexpLabels *porter = impexpLabels::instance();
+    if (QWidget *main = commondialogs::mainWindow())
+        porter->showWithin(main);
     MainMod::importLabel(info.absoluteFilePath(), 0, QString());
 }
 

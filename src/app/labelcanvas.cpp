@@ -882,9 +882,9 @@ protected:
     void resizeEvent(QResizeEvent *e) override
     {
         QWidget::resizeEvent(e);
-        // While the user sizes it the ruler keeps its thickness.
-        if (m_turned)
-            limits();
+        // While the user sizes it the ruler keeps its thickness, from the
+        // first drag on, turned or not.
+        limits();
     }
 
 private:
@@ -899,13 +899,11 @@ private:
     void turn(int orient)
     {
         m_orient = orient;
-        m_turned = true;
         const QSize turned(height(), width());
         setMaximumSize(3800, 3800);
         resize(turned);
         limits();
     }
-    bool m_turned = false;
 };
 
 QPointer<RulerWindow> g_window;
@@ -966,9 +964,11 @@ void installLabelCanvas()
     CanvasEngine &engine = canvasEngine();
     engine.getclickeditem = [](double x, double y, int, int offsetY, int offsetX) {
         const pl::Hit hit = pl::getclickeditem(pl::editorDocument(), onPage(x, y, offsetX, offsetY));
-        // A press on a resize handle leaves the state as it was.
-        if (hit.line >= 0 && hit.handle < 0)
-            g_firstClick = 1;
+        // Only a press that grabs an element's body holds back the first
+        // drag step; a press on a handle or beside every element clears
+        // what an earlier plain click left, so a handle's drag follows the
+        // pointer from its first step.
+        g_firstClick = hit.line >= 0 && hit.handle < 0 ? 1 : 0;
     };
     engine.firstclick = [] { return g_firstClick; };
     engine.moveclickeditemnew = [](double x, double y) {

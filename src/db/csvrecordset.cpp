@@ -221,6 +221,7 @@ template <bool Keep> void CSVRecordSet::readRecord()
     };
     int state = 1;
     bool lineEnded = false;
+    bool quoted = false;
     char c = 0;
     const char *q = nullptr;
 
@@ -238,6 +239,7 @@ s1:
     }
     if (c == kQuote) {
         ++p;
+        quoted = true;
         goto s5;
     }
     if (c == kCR || c == kLF) {
@@ -316,9 +318,11 @@ done:
     m_unclosedQuote = !lineEnded && state == 5;
     m_state = state;
     // The file ended inside a field: its text is the last field. An empty
-    // field there (after a trailing comma) is not added.
+    // field there (after a trailing comma) is not added, but a last line
+    // that is nothing but a quoted field ("" or a lone open quote) is a
+    // record of one empty field: it was counted as one.
     if constexpr (Keep) {
-        if (!lineEnded && m_row.size() > fieldStart)
+        if (!lineEnded && (m_row.size() > fieldStart || (quoted && m_fieldEnds.empty())))
             addField();
         m_row.append(kRowPadding, '\0');
     }

@@ -77,8 +77,16 @@ QString DatabaseField::textOf(const QVariant &value)
         return *static_cast<const QString *>(value.constData());
     if (value.isNull() || !value.isValid())
         return {};
-    if (value.typeId() == QMetaType::QByteArray)
-        return QString::fromUtf8(value.toByteArray());
+    if (value.typeId() == QMetaType::QByteArray) {
+        // fromUtf8 drops a leading byte order mark, which is the value's own.
+        QByteArrayView bytes(*static_cast<const QByteArray *>(value.constData()));
+        QString text;
+        while (bytes.startsWith(QByteArrayView("\xEF\xBB\xBF"))) {
+            text += QChar(0xFEFF);
+            bytes = bytes.sliced(3);
+        }
+        return text + QString::fromUtf8(bytes);
+    }
     return value.toString();
 }
 
@@ -162,6 +170,20 @@ bool leaveTransaction(bool &inTransaction, bool &pending)
     return wasOpen;
 }
 
+// A value as it is bound on q's connection. QtSql hands SQLite a text as
+// UTF-16, and SQLite takes a U+FEFF at its start for the byte order mark
+// and drops it; there it is the value's own first character (a value that
+// is not an id keeps it), so such a text is given one more in front.
+QVariant boundValue(const QSqlQuery &q, const QVariant &v)
+{
+    if (v.typeId() != QMetaType::QString || !q.driver() || q.driver()->dbmsType() != QSqlDriver::SQLite)
+        return v;
+    const QString *text = static_cast<const QString *>(v.constData());
+    if (!text->startsWith(QChar(0xFEFF)))
+        return v;
+    return QString(QChar(0xFEFF)) + *text;
+}
+
 // Runs the statement on q, with its values bound to the "?" placeholders
 // when there are any.
 bool runQuery(QSqlQuery &q, const QString &sql, const QVariantList &values)
@@ -171,7 +193,7 @@ bool runQuery(QSqlQuery &q, const QString &sql, const QVariantList &values)
     if (!q.prepare(sql))
         return false;
     for (const QVariant &v : values)
-        q.addBindValue(v);
+        q.addBindValue(boundValue(q, v));
     return q.exec();
 }
 } // namespace
@@ -286,7 +308,7 @@ std::unique_ptr<QSqlQuery> QtDatabase::runKept(const QString &sql, const QVarian
         }
     }
     for (int i = 0; i < values.size(); ++i)
-        q->bindValue(i, values.at(i));
+        q->bindValue(i, boundValue(*q, values.at(i)));
     if (!q->exec()) {
         // Not kept: the next run prepares it afresh.
         keepError(q->lastError());

@@ -244,7 +244,9 @@ struct Translator::Table {
                     i += 6;
                     continue;
                 }
-                if (ch == QLatin1Char('%') && s.mid(i, 8) == QLatin1String("%Expiry+") && fourDigits(s, i + 8) &&
+                // In any letter case, as printing reads it.
+                if (!literal && ch == QLatin1Char('%') && s.mid(i, 8).compare(QLatin1String("%Expiry+"), Qt::CaseInsensitive) == 0 &&
+                    fourDigits(s, i + 8) &&
                     i + 12 < n && s[i + 12] == QLatin1Char('%')) {
                     tokens->append({i, 13});
                     out += expiryOpen + s.mid(i + 8, 4) + expiryClose;
@@ -255,7 +257,9 @@ struct Translator::Table {
                 const int p = match(stored, s, i, &len);
                 if (p >= 0) {
                     const Pair &pair = pairs[p];
-                    if (pair.role != Opener || !literal) {
+                    // A quoted literal keeps its characters: a code in it is
+                    // text, as printing gives it.
+                    if (!literal) {
                         tokens->append({i, len});
                         out += pair.display;
                         if (pair.role == Opener)
@@ -316,7 +320,7 @@ struct Translator::Table {
                 ++i;
                 continue;
             }
-            if (ch == expiryOpen[0] && d.mid(i, expiryOpen.size()).compare(expiryOpen, Qt::CaseInsensitive) == 0 &&
+            if (!literal && ch == expiryOpen[0] && d.mid(i, expiryOpen.size()).compare(expiryOpen, Qt::CaseInsensitive) == 0 &&
                 fourDigits(d, i + expiryOpen.size()) &&
                 d.mid(i + expiryOpen.size() + 4, expiryClose.size()) == expiryClose) {
                 out += QLatin1String("%Expiry+") + d.mid(i + expiryOpen.size(), 4) + QLatin1Char('%');
@@ -325,7 +329,9 @@ struct Translator::Table {
             }
             qsizetype len = 0;
             const int p = match(display, d, i, &len);
-            if (p >= 0 && (pairs[p].role != Opener || !literal)) {
+            // A quoted literal keeps its characters: "Call {Fax} now" in
+            // quotes is that text, never the fax number's code.
+            if (p >= 0 && !literal) {
                 out += pairs[p].stored;
                 if (pairs[p].role == Opener)
                     parens.append(true);

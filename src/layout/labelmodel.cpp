@@ -62,10 +62,14 @@ int wholeNumber(const QString &text)
 // The value after a marker, to the end of its line and without the ">" that
 // closes it; next (when given) is where the line after it starts. A line
 // without its ">" ends at its line end all the same: its value never takes
-// in the lines after it, which a save would then write into it.
-QString lineValue(const QString &text, const QString &marker, bool *found = nullptr, qsizetype *next = nullptr)
+// in the lines after it, which a save would then write into it. The search
+// starts at start; given lineStart, only a marker that begins a line counts.
+QString lineValue(const QString &text, const QString &marker, bool *found = nullptr, qsizetype *next = nullptr,
+                  qsizetype start = 0, bool lineStart = false)
 {
-    const qsizetype at = text.indexOf(marker, 0, CI);
+    qsizetype at = text.indexOf(marker, start, CI);
+    while (lineStart && at > 0 && text.at(at - 1) != kCR)
+        at = text.indexOf(marker, at + 1, CI);
     if (found)
         *found = at >= 0;
     if (at < 0)
@@ -763,10 +767,18 @@ void KorvaneLabelLayout::readVersioned(const QString &copy, Mode mode)
             invoice = true;
     }
 
-    title = lineValue(copy, QStringLiteral("<Title="));
+    // The title, print-time field and headings lines are found by their
+    // marker at the start of a line after the header line, wherever they
+    // stand. A marker inside another line is that line's data: a password
+    // or query ending with "<OSF" is written back followed by the header's
+    // "|", and a field named "x<Headings=y" is written in the print-time
+    // field line; either would read as another line the next time.
+    const qsizetype headerEnd = copy.indexOf(kCR);
+    const qsizetype afterHeader = headerEnd < 0 ? copy.size() : headerEnd + 1;
+    title = lineValue(copy, QStringLiteral("<Title="), nullptr, nullptr, afterHeader, true);
 
     bool hasOsf = false;
-    const QString osf = lineValue(copy, QStringLiteral("<OSF|"), &hasOsf);
+    const QString osf = lineValue(copy, QStringLiteral("<OSF|"), &hasOsf, nullptr, afterHeader, true);
     if (hasOsf) {
         for (const QString &piece : osf.split(QLatin1Char('|'))) {
             if (piece.section(kPlusMinus, 0, 0).isEmpty() || piece.endsWith(QLatin1Char('>')))
@@ -778,7 +790,7 @@ void KorvaneLabelLayout::readVersioned(const QString &copy, Mode mode)
 
     bool hasHeadings = false;
     qsizetype from = 0;
-    const QString inner = lineValue(copy, QStringLiteral("<Headings="), &hasHeadings, &from);
+    const QString inner = lineValue(copy, QStringLiteral("<Headings="), &hasHeadings, &from, afterHeader, true);
     if (!hasHeadings)
         return;
     const QString line = QLatin1String("<Headings=") + inner + QLatin1Char('>') + kCR;
@@ -802,12 +814,14 @@ void KorvaneLabelLayout::readVersioned(const QString &copy, Mode mode)
     // Sections line by line: a section's block runs from its opening line to
     // a closing line of its own ("</Name>", no "|"). An element line is never
     // one, whatever its data holds ("</Body>", "<Footer=" ...), so it stays
-    // in its section; a block left open at the end is not a section.
+    // in its section; a block left open at the end is not a section. An
+    // opening line "<Name=height>" holds no "|" either: a name holding one
+    // would write a closing line that no longer closes.
     QStringList block;
     for (const QString &raw : rest.split(kCR)) {
         const QString line = raw.trimmed();
         if (block.isEmpty()) {
-            if (!line.isEmpty() && !line.startsWith(QLatin1Char('#')))
+            if (!line.isEmpty() && !line.startsWith(QLatin1Char('#')) && !line.contains(QLatin1Char('|')))
                 block << line;
             continue;
         }
@@ -993,7 +1007,15 @@ QString KorvaneLabelLayout::versionedText() const
     for (const KorvaneOnScreenField &f : fieldNames) {
         if (f.name.isEmpty())
             continue;
-        QString piece = f.database.isEmpty() ? f.name : f.name + kPlusMinus + f.database + kPlusMinus + f.sql;
+        // "±" separates a field's parts: one inside a name, table or query
+        // (the older form's fields may hold one) would cut it, and the field
+        // would read back as another, so it is left out.
+        const auto part = [](QString t) { return t.remove(kPlusMinus); };
+        const QString name = part(f.name);
+        if (name.isEmpty())
+            continue;
+        const QString table = part(f.database);
+        QString piece = table.isEmpty() ? name : name + kPlusMinus + table + kPlusMinus + part(f.sql);
         // A piece ending with ">" is passed over when read: an empty part
         // after it keeps the field (a query ending with ">", a name ">").
         if (piece.endsWith(QLatin1Char('>')))

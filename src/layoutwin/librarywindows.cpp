@@ -42,13 +42,19 @@ QString selectedText(kinds::Listbox *list)
 }
 
 // The one open window of a kind, or a new one shown with its groups and
-// the first group ("Main") selected.
+// the first group ("Main") selected. It is a sheet over the main window,
+// also when a part other than its menu entry makes it (an import handed
+// over by the desktop refreshing its lists); it stands alone only where
+// there is no main window.
 template <class W> W *sharedWindow(QPointer<W> &slot, int groupsTarget)
 {
     if (slot)
         return slot;
     W *w = layoutwin::sharedInstance(slot);
-    w->show();
+    if (QWidget *main = commondialogs::mainWindow())
+        w->showWithin(main);
+    else
+        w->show();
     parselabels::readlayoutsfolders(groupsTarget);
     selectFirst(w->groupsLst());
     return w;

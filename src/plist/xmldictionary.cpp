@@ -11,6 +11,11 @@
 #include <QXmlStreamWriter>
 
 #include <QLocale>
+#include <QRegularExpression>
+#include <cerrno>
+#include <clocale>
+#include <cstdlib>
+#include <locale.h>
 #include <cmath>
 #include <limits>
 
@@ -358,7 +363,20 @@ private:
         const QString t = text.trimmed();
         bool ok = false;
         const double d = t.toDouble(&ok);
-        return ok ? d : Dictionary::leadingNumber(t);
+        if (ok)
+            return d;
+        // A number past the double's range ("1e400") is the infinity of its
+        // sign, one below it ("1e-400") is zero, as other readers read them.
+        static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(0));
+        const QByteArray bytes = t.toLatin1();
+        if (c && !bytes.isEmpty() && bytes == t.toUtf8()) {
+            char *end = nullptr;
+            errno = 0;
+            const double out = strtod_l(bytes.constData(), &end, c);
+            if (errno == ERANGE && end == bytes.constData() + bytes.size())
+                return out;
+        }
+        return Dictionary::leadingNumber(t);
     }
 
     static bool integer(const QString &text, QVariant &out)
@@ -384,7 +402,13 @@ private:
             return true;
         }
         const double d = std::trunc(Dictionary::leadingNumber(text));
-        if (d >= INT_MIN && d <= INT_MAX)
+        // Digits alone that 64 bits do not hold are beyond them, though the
+        // nearest double may be in range (-2^63 - 1 rounds to -2^63).
+        static const QRegularExpression kDigits(QStringLiteral("^[+-]?[0-9]+$"));
+        const bool beyond = kDigits.match(t).hasMatch();
+        if (beyond)
+            out = d;
+        else if (d >= INT_MIN && d <= INT_MAX)
             out = int(d);
         else if (d >= -9223372036854775808.0 && d < 9223372036854775808.0)
             out = qint64(d);

@@ -1,5 +1,7 @@
 #include "pos/money.h"
 
+#include <QLocale>
+
 #include <algorithm>
 
 namespace pos {
@@ -105,6 +107,11 @@ Money share(Money v, qint64 n) { return n > 0 ? Money(roundedDiv(__int128(v.cent
 } // namespace pos
 
 namespace pos {
+
+bool fractionKey(const QString &key)
+{
+    return key == QLatin1String(".") || key == QLatin1String(",") || key == QLocale().decimalPoint();
+}
 
 std::optional<QString> cashRegisterKey(const QString &text, const QString &key, bool selected)
 {

@@ -65,5 +65,10 @@ namespace pos {
 // changes nothing (nothing is returned). An amount that would pass kMaxCents
 // is not grown either.
 std::optional<QString> cashRegisterKey(const QString &text, const QString &key, bool selected);
+// A key that would make a typed quantity a fraction: "." or ",", or the
+// decimal point of the locale. Lines are sold, booked and counted in whole
+// units (the booking takes a quantity's whole part), so a quantity field
+// refuses it rather than show units it does not charge.
+bool fractionKey(const QString &key);
 
 } // namespace pos

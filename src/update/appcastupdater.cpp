@@ -4,6 +4,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QUrl>
 #include <QXmlStreamReader>
@@ -461,8 +462,15 @@ QDateTime AppcastUpdater::ParseRFC2822Date(const QString &input)
     if (f.size() >= 5) {
         QString zone = f.at(4);
         const int sign = zone.startsWith(QLatin1Char('-')) ? -1 : 1;
-        if (zone.startsWith(QLatin1Char('+')) || zone.startsWith(QLatin1Char('-')))
+        if (zone.startsWith(QLatin1Char('+')) || zone.startsWith(QLatin1Char('-'))) {
             zone.remove(0, 1);
+            // A numeric zone is four digits, hours and minutes; "+9999" would
+            // read as +100:39 and be written back as another instant.
+            static const QRegularExpression kZone(QStringLiteral("^([0-9]{2})([0-9]{2})$"));
+            const QRegularExpressionMatch m = kZone.match(zone);
+            if (!m.hasMatch() || m.captured(1).toInt() > 23 || m.captured(2).toInt() > 59)
+                throw RuntimeException("impossible time zone");
+        }
         offsetSeconds = int(sign * (val(zone.mid(0, 2)) * 3600 + val(zone.mid(2, 2)) * 60));
     }
     const int day = int(val(f.at(0)));

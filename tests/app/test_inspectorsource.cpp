@@ -180,3 +180,26 @@ TEST_F(InspectorSource, TheFieldDataEditorsOkLeavesAShapeAsItWas)
 }
 
 } // namespace
+
+// A quoted literal keeps its characters: a display token in it ("Call {Fax}
+// now") is shown as it is, and saved from the editor it is still that text,
+// never the code the token stands for outside quotes.
+TEST_F(InspectorSource, AQuotedLiteralKeepsItsCharacters)
+{
+    const struct {
+        const char *stored, *shown, *saved; // saved: the end of the styled data text
+    } cases[] = {
+        {"\"Call {Fax} now\"", "\"Call {Fax} now\"", " \"Call \\{Fax\\} now\"}|"},
+        {"\"{SerialNum}\"^%companyInfo9%", "\"{SerialNum}\"&{Fax}", " \"\\{SerialNum\\}\"^%companyInfo9%}|"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stored);
+        pressOnBlockOf(QStringLiteral("halvxitems"), QString::fromUtf8(c.stored));
+        EXPECT_EQ(w().lblFldDat()->toPlainText(), QString::fromUtf8(c.shown));
+        rec.ui.answers = {ui::Answer::Yes, ui::Answer::Yes};
+        app::menuparts()->doeditlayouts(30, QStringLiteral("Save Layout"));
+        const QString saved = QString::fromUtf8(testutil::readFile(templates + QStringLiteral("/Block")));
+        EXPECT_TRUE(saved.contains(QString::fromUtf8(c.saved))) << saved.toStdString();
+        EXPECT_FALSE(saved.contains(QStringLiteral("Call %companyInfo9%"))) << saved.toStdString();
+    }
+}

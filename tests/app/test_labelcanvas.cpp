@@ -235,6 +235,13 @@ TEST_F(LabelCanvasView, TheFloatingRulerOpensTurnsCyclesAndCloses)
     EXPECT_EQ(r->windowTitle(), "Ruler - Move Me To Where You Need Me - Click To Change Units");
     EXPECT_EQ(r->size(), QSize(575, 38));
     EXPECT_EQ(r->geometry().topLeft(), canvas->mapToGlobal(QPoint(0, 0)) - QPoint(0, 18));
+    // Sized by the user before it was ever turned, it keeps its thickness
+    // and its length stays within 3800.
+    r->resize(900, 200);
+    EXPECT_EQ(r->size(), QSize(900, 38));
+    r->resize(5000, 38);
+    EXPECT_EQ(r->size(), QSize(3800, 38));
+    r->resize(575, 38);
     // Units from a new window: mm, pt, in, cm, mm; the strip's top right of
     // the corner does nothing.
     QStringList seen;
@@ -521,6 +528,46 @@ TEST_F(LabelCanvasView, APlainClickSelectsWithoutRewritingThePlace)
     EXPECT_TRUE(moved.startsWith(QLatin1String("<Rectangle|X=40."))) << moved.toStdString();
     rec.ui.answers = {ui::Answer::No};
     layoutCommand("Save Layout");
+}
+
+// A handle's drag follows the pointer from its first step, also after a
+// plain click on an element's body (which holds back a body drag's first
+// step) and after a press beside every element.
+TEST_F(LabelCanvasView, AHandleDragFollowsFromItsFirstStep)
+{
+    const QByteArray placed = "<Label|T=0|L=0|A=1|D=1|W=210|H=297||halvxitems|PW=210|PH=297|>\r<Header>\r</Header>\r"
+                              "<Rectangle|X=30|Y=40|W=20|H=10|WW=1|Fill=0,0,255||>\r";
+    const double perMm = 203 / 25.4;
+    auto at = [&](double x, double y) { return QPoint(int(x * perMm), int(y * perMm)); };
+    const struct {
+        const char *name;
+        bool miss;  // a press beside every element after the plain click
+    } cases[] = {{"after a plain click", false}, {"after a plain click and a miss", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(testutil::writeFile(templates + "/Handle", placed));
+        open("Handle");
+        layoutCommand("Edit Layout");
+        ASSERT_TRUE(pl::editor().editmode);
+        QTest::mousePress(canvas, Qt::LeftButton, {}, at(40, 45));
+        QTest::mouseRelease(canvas, Qt::LeftButton, {}, at(40, 45));
+        const int line = pl::editor().selecteditem;
+        ASSERT_GE(line, 0);
+        if (c.miss) {
+            QTest::mousePress(canvas, Qt::LeftButton, {}, at(150, 200));
+            QTest::mouseRelease(canvas, Qt::LeftButton, {}, at(150, 200));
+            QTest::mousePress(canvas, Qt::LeftButton, {}, at(40, 45));
+            QTest::mouseRelease(canvas, Qt::LeftButton, {}, at(40, 45));
+        }
+        // The bottom right handle, one step to the right.
+        QTest::mousePress(canvas, Qt::LeftButton, {}, at(50, 50));
+        QTest::mouseMove(canvas, at(50, 50) + QPoint(40, 0));
+        EXPECT_FALSE(pl::editorDocument().item(line).contains(QLatin1String("|W=20|")))
+            << pl::editorDocument().item(line).toStdString();
+        QTest::mouseRelease(canvas, Qt::LeftButton, {}, at(50, 50) + QPoint(40, 0));
+        rec.ui.answers = {ui::Answer::No};
+        layoutCommand("Save Layout");
+    }
 }
 
 TEST_F(LabelCanvasView, ARunUnderWayLeavesThePictureAsItWas)

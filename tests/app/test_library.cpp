@@ -5,6 +5,7 @@
 // what the lists then show.
 #include "appfixture.h"
 
+#include "app/App.h"
 #include "app/menucommands.h"
 #include "state/enginestate.h"
 #include "layout/labelmodel.h"
@@ -526,4 +527,31 @@ TEST_F(Library, TheOpenLayoutDeletedIsNoLongerTheOpenOne)
     EXPECT_EQ(LabelManager::CurrentLabelLayout(pl::editorDocument()), nullptr);
     EXPECT_TRUE(w().StaticText22()->text().isEmpty());
     EXPECT_FALSE(w().RoundRectangle13()->title.contains("Shelf"));
+// A layout the desktop hands over: the import and export window shows first,
+// as a sheet over the main window, and the layout is imported into "Main",
+// which it lists.
+TEST_F(Library, ALayoutFromTheDesktopShowsTheImportWindowOverTheMainWindow)
+{
+    QTemporaryDir outside;
+    const QString handed = outside.filePath(QStringLiteral("Handed Tag.lbl"));
+    ASSERT_TRUE(testutil::writeFile(handed, kAssetTag));
+    ASSERT_FALSE(impexpLabels::isOpen());
+    App::Event_OpenDocument(handed);
+    EXPECT_EQ(testutil::readFile(file("Handed Tag")), kAssetTag);
+    EXPECT_EQ(rec.ui.messages(), QStringList{QStringLiteral("The label(s) have been imported into the software")});
+    impexpLabels *porter = shown<impexpLabels>();
+    ASSERT_NE(porter, nullptr);
+    EXPECT_EQ(porter->parentWidget(), &w());
+    EXPECT_TRUE(porter->isWindow());
+    EXPECT_EQ(porter->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(rows(porter->groupsLst()).value(0), "Main");
+    EXPECT_TRUE(rows(porter->layoutLst()).contains("Handed Tag")) << rows(porter->layoutLst()).join(", ").toStdString();
+
+    // A second hand-over while it is open: the same window, still over the
+    // main window.
+    ASSERT_TRUE(testutil::writeFile(outside.filePath(QStringLiteral("Second.lbl")), kAssetTag));
+    App::Event_OpenDocument(outside.filePath(QStringLiteral("Second.lbl")));
+    EXPECT_EQ(impexpLabels::instance(), porter);
+    EXPECT_EQ(porter->parentWidget(), &w());
+    EXPECT_TRUE(rows(porter->layoutLst()).contains("Second"));
 }

@@ -92,6 +92,11 @@ TEST_F(CsvFiles, StateMachineCases)
         {"space before a quote makes it data", " \"x,y\"\n", {{" \"x", "y\""}}},
         {"unclosed quote keeps the rest of the file", "a,\"bc\nd,e", {{"a", "bc\nd,e"}}, 2},
         {"unclosed quote right at the end", "a,\"", {{"a"}}, 2},
+        // A last line that is one quoted field, closed or not, is a record
+        // of one empty field, as Python's csv reads it.
+        {"empty quoted field alone on the last line", "a\n\"\"", {{"a"}, {""}}},
+        {"lone open quote on the last line", "a\n\"", {{"a"}, {""}}, 2},
+        {"empty quoted field alone in the file", "\"\"", {{""}}},
         {"NUL byte is data", QByteArray("a\0b,c\n", 6), {{QString::fromUtf8("a\0b", 3), "c"}}},
         {"byte order mark belongs to the first field", "\xEF\xBB\xBFid,name\n", {{QChar(0xFEFF) + QString("id"), "name"}}},
         {"byte order marks inside fields", "a\xEF\xBB\xBF,\xEF\xBB\xBF\xEF\xBB\xBF\n",

@@ -585,3 +585,52 @@ TEST_F(OdbcLive, FreshConnectionNeedsTheItemsTable)
     EXPECT_TRUE(rec.ui.lastMessage().endsWith(
         QStringLiteral("5 Cannot access ODBC database. nosuchdsn Please check access settings")));
 }
+
+// A value that is not an id keeps the byte order marks it starts with, on
+// every route of a local database: bound in a statement, in a kept
+// statement, and as a value a select looks for.
+TEST_F(LocalDb, ValuesKeepTheirLeadingByteOrderMarks)
+{
+    createnewdb(QStringLiteral("halvxitems"));
+    const QString file = support.file(QStringLiteral("halvxitems.hdb"));
+    DbHandle db = dbopen(QStringLiteral("halvxitems"));
+    ASSERT_TRUE(db);
+    ASSERT_TRUE(datasqlexecute(db, QStringLiteral("CREATE TABLE items (itemfield0 TEXT PRIMARY KEY, itemfield1 TEXT)")));
+    const QChar mark(0xFEFF);
+    const struct {
+        const char *key;
+        QString value;
+        bool kept;
+        const char *hex;
+    } cases[] = {
+        {"A1", QString(mark) + "Lamp", false, "EFBBBF4C616D70"},
+        {"A2", QString(2, mark) + "Lamp", false, "EFBBBFEFBBBF4C616D70"},
+        {"A3", QString(mark), false, "EFBBBF"},
+        {"A4", QString(mark) + "L\u00E4mp", true, "EFBBBF4CC3A46D70"},
+        {"A5", QString(2, mark), true, "EFBBBFEFBBBF"},
+        {"A6", QString("La") + mark + "mp", false, "4C61EFBBBF6D70"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.key);
+        const QVariantList values{QString::fromLatin1(c.key), c.value};
+        const QString insert = QStringLiteral("INSERT INTO items VALUES (?, ?)");
+        ASSERT_TRUE(c.kept ? db->SQLExecuteKept(insert, values) : datasqlexecute(db, insert, values));
+        EXPECT_EQ(testutil::sqlite3(file, QStringLiteral("SELECT hex(itemfield1) FROM items WHERE itemfield0 = '%1'")
+                                              .arg(QString::fromLatin1(c.key))),
+                  QString::fromLatin1(c.hex));
+        auto rs = datasqlselect(db, QStringLiteral("SELECT itemfield0, itemfield1 FROM items WHERE itemfield1 = ?"),
+                                {c.value});
+        ASSERT_TRUE(rs);
+        ASSERT_FALSE(rs->atEOF());
+        EXPECT_EQ(getfield(rs, QStringLiteral("itemfield0"))->StringValue(), QString::fromLatin1(c.key));
+        EXPECT_EQ(getfield(rs, QStringLiteral("itemfield1"))->StringValue(), c.value);
+        rs->Close();
+    }
+    // A value another program stored as bytes reads with its marks.
+    ASSERT_EQ(testutil::sqlite3(file, QStringLiteral("INSERT INTO items VALUES ('B1', X'EFBBBFEFBBBF4C616D70')")), "");
+    auto rs = datasqlselect(db, QStringLiteral("SELECT itemfield1 FROM items WHERE itemfield0 = ?"), {QStringLiteral("B1")});
+    ASSERT_TRUE(rs && !rs->atEOF());
+    EXPECT_EQ(getfield(rs, QStringLiteral("itemfield1"))->StringValue(), QString(2, mark) + "Lamp");
+    rs->Close();
+    dbclose(db);
+}

@@ -223,6 +223,28 @@ TEST_F(DataTransTest, FixedTokensBothWays)
         EXPECT_EQ(t.toStored(QStringLiteral("{OrganisationName}&%F2%&[Item.Description]")).text,
                   QStringLiteral("%companyInfo0%^%F2%^[itemfield1]"));
     }
+    // A quoted literal keeps its characters both ways, a display token or a
+    // stored code in it included.
+    for (const char *literal : {"\"Call {Fax} now\"", "\"Call %companyInfo9% now\"", "\"{Expiry Date=0012}\"",
+                                "\"a\"^\"{Mid(x,1,2)}\""}) {
+        SCOPED_TRACE(literal);
+        const Translator t(c);
+        bool exact = false;
+        const QString text = QString::fromUtf8(literal);
+        EXPECT_EQ(t.toDisplay(text, &exact), QString(text).replace(QStringLiteral("\"^\""), QStringLiteral("\"&\"")));
+        EXPECT_TRUE(exact);
+        EXPECT_EQ(t.toStored(t.toDisplay(text)).text, text);
+    }
+    // The expiry with its months, in any letter case.
+    for (const char *stored : {"%expiry+0012%", "%EXPIRY+0012%", "%eXpiry%"}) {
+        SCOPED_TRACE(stored);
+        const Translator t(c);
+        bool exact = false;
+        const QString shown = t.toDisplay(QString::fromLatin1(stored), &exact);
+        EXPECT_EQ(shown, QByteArray(stored).contains('+') ? QStringLiteral("{Expiry Date=0012}") : QStringLiteral("{Expiry Date}"));
+        EXPECT_TRUE(exact);
+        EXPECT_EQ(t.toStored(shown).text, QByteArray(stored).contains('+') ? QStringLiteral("%Expiry+0012%") : QStringLiteral("%Expiry%"));
+    }
     EXPECT_EQ(toStored(QStringLiteral("{serialnum}&{expiry date=0006}&{MID(x,1,2)}&[item.description]"), c).text,
               QStringLiteral("%*i^%Expiry+0006%^mids(x,1,2)^[itemfield1]"));
     // A typed ")}" that closes no function keeps its brace.

@@ -510,3 +510,46 @@ TEST_F(LabelModelTest, OlderFormGivesHeaderBodyAndFooter)
     EXPECT_EQ(second.sections[1]->Height().value, 285);
     EXPECT_EQ(second.sections[2]->Height().value, 0);
 }
+
+// Whole texts whose header or sections are malformed: a layout read and
+// written again gives the same text, and keeps what it read.
+TEST_F(LabelModelTest, MalformedTextsSaveTheSameTheSecondTime)
+{
+    const struct {
+        const char *text;
+        size_t fields; // as saved
+        size_t sections;
+    } cases[] = {
+        // A password or query ending with "<OSF", which the header's "|"
+        // after it would make a print-time field line.
+        {"<Label=<OSF\r<Vers=0>\r", 0, 0},
+        {"<Vers=<OSF\r", 0, 0},
+        {"<Label|T=1|L=1|A=1|D=1|W=9|H=9|select <OSF|x<OSF|PW=9|PH=9|False|>\r<Vers=0>\r<OSF|Batch|>\r", 1, 0},
+        // A print-time field line holding the headings line's marker: its
+        // fields stay fields, and the headings are the line's own.
+        {"<Vers=0>\r<OSF|a|b<Headings=R|N|x>\r<Title=t<OSF|c|>\r", 4, 0},
+        // A section opening line holding "|": its closing line would not
+        // close it.
+        {"<Vers=<Headings=\r|\r</>", 0, 0},
+        {"<Vers=0>\r<Headings=|>\r<Body=9>\r<a|b=1>\r<Text|X=1|Y=1|W=9|H=9|>\r</a|b>\r</Body>\r", 0, 1},
+        // An older layout's print-time fields whose name or table holds the
+        // "±" that separates a field's parts.
+        {"<Label|T=0|L=0|A=1|D=1|W=9|H=9|||PW=9|PH=9|a\u00B1b^x~y|c\u00B1d|>\r", 2, 3},
+        {"<Label|T=0|L=0|A=1|D=1|W=9|H=9|||PW=9|PH=9|\u00B1^x\u00B1~y|e^\u00B1~z|>\r", 1, 3},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString source = support.file(QStringLiteral("source.lbl"));
+        ASSERT_TRUE(testutil::writeFile(source, QByteArray(c.text)));
+        const QString first = support.file(QStringLiteral("first.lbl"));
+        const QString second = support.file(QStringLiteral("second.lbl"));
+        const KorvaneLabelLayout loaded = readLayoutFile(source);
+        EXPECT_EQ(loaded.sections.size(), c.sections);
+        ASSERT_TRUE(loaded.Save(first));
+        const KorvaneLabelLayout again = readLayoutFile(first);
+        ASSERT_TRUE(again.Save(second));
+        EXPECT_EQ(testutil::readFile(second).toStdString(), testutil::readFile(first).toStdString());
+        EXPECT_EQ(again.fieldNames.size(), c.fields);
+        EXPECT_EQ(again.sections.size(), c.sections);
+    }
+}

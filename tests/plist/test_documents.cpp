@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -191,6 +192,9 @@ TEST_F(Documents, LenientReadingOfOddElements)
                                               "<key>i3</key><integer>abc</integer>"
                                               "<key>i64</key><integer>9000000000</integer>"
                                               "<key>huge</key><integer>1e30</integer>"
+                                              "<key>low</key><integer>-9223372036854775808</integer>"
+                                              "<key>below</key><integer>-9223372036854775809</integer>"
+                                              "<key>above</key><integer>18446744073709551616</integer>"
                                               "<key>b64</key><data>!!not base64!!</data>"
                                               "<key>sp</key><string>  </string>"
                                               "<key>utc</key><date>2014-03-07T09:05:00Z</date>"
@@ -206,6 +210,12 @@ TEST_F(Documents, LenientReadingOfOddElements)
     EXPECT_EQ(d.Value(QStringLiteral("i64")).metaType().id(), QMetaType::LongLong);
     EXPECT_EQ(d.Value(QStringLiteral("i64")).toLongLong(), 9000000000LL);
     EXPECT_EQ(d.Value(QStringLiteral("huge")).toDouble(), 1e30);
+    // The last 64-bit integer, and beyond 64 bits the number as a real.
+    EXPECT_EQ(d.Value(QStringLiteral("low")), QVariant(std::numeric_limits<qint64>::min()));
+    EXPECT_EQ(d.Value(QStringLiteral("below")).metaType().id(), QMetaType::Double);
+    EXPECT_EQ(d.Value(QStringLiteral("below")).toDouble(), -9223372036854775809.0);
+    EXPECT_EQ(d.Value(QStringLiteral("above")).metaType().id(), QMetaType::Double);
+    EXPECT_EQ(d.Value(QStringLiteral("above")).toDouble(), 18446744073709551616.0);
     EXPECT_EQ(d.Value(QStringLiteral("sp")), QVariant(QStringLiteral("  ")));
     EXPECT_EQ(d.Value(QStringLiteral("utc")).toDateTime().toUTC(), QDateTime(QDate(2014, 3, 7), QTime(9, 5), Qt::UTC));
     EXPECT_EQ(plist::toList(d.Value(QStringLiteral("list"))), QVariantList({1, true}));
@@ -233,6 +243,10 @@ TEST_F(Documents, OtherWritersDocumentsReadAsPlistlibReadsThem)
         "<key>r</key><real>-2.2250738585072014e-308</real>",
         "<key>r</key><real>5e-324</real>",
         "<key>r</key><real>inf</real>",
+        // Past the double's range: infinity; below it: zero.
+        "<key>r</key><real>1e400</real>",
+        "<key>r</key><real> -1E400 </real>",
+        "<key>r</key><real>1e-400</real>",
         "<key>a</key><array><real>0.1</real><real>123456789012345678</real></array>",
     };
     const char kSame[] = R"(

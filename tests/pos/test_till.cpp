@@ -840,6 +840,8 @@ TEST_P(TillWindows, ProductPaneKeys)
         {6, "+", "0.05", "ListBox1", "4|3.00|0.05|14.16|4"},
         {12, "+", "3.00", "ListBox1", "4|3.00|0.05|14.16|4"},
         {5, "+", "4", "ListBox1", "4|3.00|0.05|14.16|4"},
+        // A quantity is whole units: its decimal points are refused.
+        {5, "3.,\r", "3", "EditField6", "3|3.00|0.05|10.62|3"},
         {5, "2\r", "2", "EditField6", "2|3.00|0.05|7.08|2"},
         {0, "\t", "2", "EditField2", "2|3.00|0.05|7.08|2"},
     };
@@ -1101,6 +1103,15 @@ TEST_P(TillWindows, LineListKeys)
     keys(till, "\r");
     EXPECT_EQ(focusOf(till), "EditField5");
     EXPECT_EQ(till->StaticText1(51)->text(), "I2");
+
+    // A line whose item has gone from the file says so when it is shown,
+    // and the pane shows the line as it was sold.
+    ASSERT_TRUE(exec(init::itemsbase, "DELETE FROM items WHERE itemfield0 = 'I1'"));
+    rec.ui.clear();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row0.center());
+    EXPECT_EQ(rec.ui.messages(), QStringList{"No such " + init::data1title});
+    EXPECT_EQ(till->StaticText1(51)->text(), "I1");
+    EXPECT_EQ(till->EditField(5)->text(), "1");
 }
 
 // Refunds: the Refund key asks "Finish Transaction?"; a refund finished

@@ -87,6 +87,8 @@ TEST_F(Appcast, FeedsAndTheirAnswers)
         {"10 MB", feed(item("Big", "9.0") + QByteArray(10 * 1024 * 1024, ' ')), "7.2.1", false, "", ""},
         {"empty date", feed(item("D", "9.0", "<pubDate></pubDate>")), "7.2.1", false, "", ""},
         {"date of two fields", feed(item("D", "9.0", "<pubDate>Tue, 07</pubDate>")), "7.2.1", false, "", ""},
+        {"impossible zone", feed(item("D", "9.0", "<pubDate>Tue, 07 May 2013 14:03:09 +9999</pubDate>")), "7.2.1", false,
+         "", ""},
         {"no version", feed("<item><enclosure url=\"https://example.com/x\"/></item>"), "7.2.1", false, "", ""},
     };
     for (const Case &c : cases) {
@@ -278,11 +280,15 @@ TEST_F(Appcast, DatesAndVersions)
         {"Tue, 07 May 2013 14:03:09 +0100", "2013-05-07T13:03:09Z"},
         {"Sun,  5  Jan 99 01:02:03 GMT", "1999-01-05T01:02:03Z"},
         {"05 dec 2013 09:04:05 -0330", "2013-12-05T12:34:05Z"},
+        {"05 Dec 2013 09:04:05 +2359", "2013-12-04T09:05:05Z"},
     };
     for (const auto &[text, utc] : dates)
         EXPECT_EQ(iso(AppcastUpdater::ParseRFC2822Date(QString::fromLatin1(text))), QString::fromLatin1(utc)) << text;
     // Three spaces become two in the one pass, leaving an empty field.
-    for (const char *bad : {"", "Tue, 07", "07 May 2013 14", "07 Foo 2013 14:03", "5   Jan 99 01:02:03"})
+    // A numeric zone is four digits within a day: +9999 is refused.
+    for (const char *bad : {"", "Tue, 07", "07 May 2013 14", "07 Foo 2013 14:03", "5   Jan 99 01:02:03",
+                            "07 May 2013 14:03 +9999", "07 May 2013 14:03 -0060", "07 May 2013 14:03 +2400",
+                            "07 May 2013 14:03 +530"})
         EXPECT_THROW(AppcastUpdater::ParseRFC2822Date(QString::fromLatin1(bad)), RuntimeException) << bad;
     EXPECT_EQ(AppcastUpdater::DateToRFC2822(QDateTime(QDate(2013, 12, 5), QTime(9, 4, 5), Qt::OffsetFromUTC, -12600)),
               QStringLiteral("05 Dec 2013 09:04:05 -0330"));

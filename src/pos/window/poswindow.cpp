@@ -536,7 +536,10 @@ POS::POS(QWidget *parent) : QDialog(parent), TableWindow(QStringLiteral("POS"), 
             } else if (n == 6 && k == QLatin1String("/")) {
                 e.result = true;
                 percentdiscount();
-            } else if (n != 5) {
+            } else if (n == 5) {
+                // The quantity is typed as usual, in whole units.
+                e.result = pos::fractionKey(k);
+            } else {
                 // The price and the discount are amounts keyed as on a cash
                 // register; the quantity is typed as usual.
                 e.result = true;
@@ -937,6 +940,10 @@ void POS::fillproductpane(int row)
     const pos::LookupResult r = pos::lookupItem(l.code, p, discount);
     if (r.found)
         m_picture = r.picture;
+    else
+        // A line whose item is gone from the file (or a look-up that
+        // failed) says so; the pane still shows the line as it was sold.
+        ui::msgbox(r.message);
     m_pane = p;
     m_lines.showInPane(row, m_pane);
     showPane();
