@@ -424,6 +424,9 @@ void BookingUnit::run(const QString &sql, const QVariantList &values, bool onIte
         if (v.typeId() == QMetaType::QString && v.toString().isNull())
             v = QStringLiteral("");
     }
+    // Whatever the statement changed, the item row read under the lock is
+    // read again.
+    m_lockedRow.reset();
     // A unit runs the same few statements booking after booking on a kept
     // connection: each is prepared once per connection.
     if (!db->SQLExecuteKept(sql, bound))
@@ -455,6 +458,8 @@ BookingUnit::ItemRow BookingUnit::lockItem(const QString &itemid)
         run(QStringLiteral("DELETE FROM %1 WHERE 1 = 0").arg(table(QStringLiteral("curlist"))));
     }
     m_locked = true;
+    if (m_lockedRow && m_lockedRow->first == itemid)
+        return m_lockedRow->second;
     du::RecordSetPtr rs =
         query(QStringLiteral("SELECT itemfield7, itemfield12, itemfield29 FROM %1 WHERE itemfield0 = ?").arg(itemsTable()) +
                   lock,
@@ -472,6 +477,7 @@ BookingUnit::ItemRow BookingUnit::lockItem(const QString &itemid)
     }
     if (rs)
         rs->Close();
+    m_lockedRow.emplace(itemid, row);
     return row;
 }
 
@@ -507,6 +513,8 @@ bool BookingUnit::open()
     m_conflict = false;
     m_locked = false;
     m_reusable = false;
+    m_lockedRow.reset();
+    m_isolated = false;
     m_mainPrefix.clear();
     m_otherPrefix.clear();
     const bool bookingPair = m_mainBase == init::logbase && m_otherBase == init::itemsbase;
@@ -535,6 +543,7 @@ bool BookingUnit::open()
             du::dbclose(m_log);
             m_log.reset();
         }
+        m_isolated = bool(m_log);
     }
     if (!m_log)
         m_log = du::dbopen(m_mainBase);
@@ -568,7 +577,8 @@ bool BookingUnit::open()
         m_items = m_log;
         m_mainPrefix = du::quoteIdentifier(m_mainBase, 1) + QLatin1Char('.');
         m_otherPrefix = du::quoteIdentifier(m_otherBase, 1) + QLatin1Char('.');
-        if (!m_log->SQLExecute(QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED")))
+        // A kept connection had it set as its check above.
+        if (!m_isolated && !m_log->SQLExecute(QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED")))
             m_log->clearError();
     } else {
         m_log->clearError();
@@ -626,11 +636,17 @@ bool BookingUnit::commit()
 
 void BookingUnit::rollback()
 {
+    bool clean = true;
     if (m_log && m_log->inTransaction())
-        du::endtransaction(m_log, false);
+        clean = m_log->Rollback();
     if (m_items && m_items != m_log && m_items->inTransaction())
-        du::endtransaction(m_items, false);
-    release();
+        clean = m_items->Rollback() && clean;
+    // On a server a refused booking (an item already out, a limit reached)
+    // leaves the connection as good as a committed one once the rollback
+    // went through: it is kept, not closed and opened again for the next
+    // booking. Local files' connections are opened afresh, as before.
+    release(clean && m_log && m_log->serverType() == 1 && !m_log->Error());
+    m_lockedRow.reset();
 }
 
 void BookingUnit::discard()

@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace datastore {
 
@@ -118,6 +119,12 @@ private:
     QString m_lastConflict;
     bool m_locked = false;
     QString m_userLock;  // the server lock lockUser holds
+    // The item row lockItem read last, until the unit writes: the front end
+    // checks the item under its lock and the booking then reads the same
+    // row again, which the lock keeps as it was.
+    std::optional<std::pair<QString, ItemRow>> m_lockedRow;
+    // The session's isolation level was set on this unit's connection.
+    bool m_isolated = false;
     QStringList m_messages;
     // A local files' connection another unit may take over, with the files
     // it was opened on.

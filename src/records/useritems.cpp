@@ -3,6 +3,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 #include "state/runstate.h"
 #include "db/databaseutils.h"
 #include "uitable/kinds.h"
@@ -107,30 +109,42 @@ void fill(const QString &userId, kinds::Listbox *list, bool history)
                 lu::close(irs);
             }
             const int bookingmode = history ? 0 : lu::prefInt(QStringLiteral("bookingmode"));
+            const bool dues = !history && bookingmode != 6 && bookingmode != 13;
+            // Each row's cells worked out first, then the list filled whole:
+            // a row added at a time told the view of every cell and
+            // repainted the list as it grew, the most of a booking's time
+            // for a user holding many loans.
+            constexpr int kColumns = 7;
+            QList<QStringList> cells;
+            QList<bool> late;
+            cells.reserve(loans.size());
+            late.reserve(loans.size());
             for (const Loan &loan : std::as_const(loans)) {
-                list->AddRow(QString());
-                const int row = list->ListCount() - 1;
-                list->setCell(row, 0, loan.date);
-                list->setCell(row, 1, loan.time);
-                list->setCell(row, 2, loan.itemId);
-                if (!history && bookingmode != 6 && bookingmode != 13) {
-                    list->setCell(row, 4, loan.due);
-                    if (overdue(loan.due, today))
-                        list->setRowTag(row, QStringLiteral("O"));
-                }
-                list->setCell(row, 5, loan.dispnum);
-                list->setCell(row, 6, loan.units);
+                QStringList row(kColumns);
+                row[0] = loan.date;
+                row[1] = loan.time;
+                row[2] = loan.itemId;
+                if (dues)
+                    row[4] = loan.due;
+                late.append(dues && overdue(loan.due, today));
+                row[5] = loan.dispnum;
+                row[6] = loan.units;
                 if (described) {
                     auto it = descriptions.constFind(loan.itemId);
                     if (it == descriptions.constEnd() && datastore::server == 1)
                         it = descriptions.constFind(QStringLiteral("\x01") + loan.itemId.toCaseFolded());
                     if (it != descriptions.constEnd())
-                        list->setCell(row, 3, *it);
+                        row[3] = *it;
                 } else {
-                    list->setCell(row, 5, QString());
+                    row[5].clear();
                 }
-                lu::yield();
+                cells.append(row);
             }
+            list->SetRows(
+                int(cells.size()), std::max(kColumns, list->columnCount()),
+                [&cells](int row, int column) { return cells.at(row).value(column); },
+                [&late](int row) { return late.at(row) ? QVariant(QStringLiteral("O")) : QVariant(); });
+            lu::yield();
         }
     } catch (...) {
         // The rows added so far stay.
