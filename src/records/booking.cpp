@@ -281,9 +281,74 @@ void keepserverconnection(const du::DbHandle &db)
     heldServer() = db;
 }
 
+namespace {
+
+// The look-ups of a booking on local files (the user, the item, the user's
+// loans, the overdue check) read four files, and opening one (a connection,
+// the schema read) costs more than the reads themselves: a few times over
+// on each booking. Each file's reading connection is kept between them,
+// reused only while it is open on the very file its name leads to.
+struct KeptReader {
+    du::DbHandle db;
+    QString path;
+    FileIdentity id;
+};
+
+QHash<QString, KeptReader> &keptReaders()
+{
+    static QHash<QString, KeptReader> readers;
+    return readers;
+}
+
+void dropReaders()
+{
+    for (const KeptReader &r : std::as_const(keptReaders()))
+        du::dbclose(r.db);
+    keptReaders().clear();
+}
+
+} // namespace
+
+du::DbHandle takelocalreader(const QString &base)
+{
+    if (datastore::server != 0)
+        return nullptr;
+    const auto it = keptReaders().find(base);
+    if (it == keptReaders().end())
+        return nullptr;
+    KeptReader r = std::move(*it);
+    keptReaders().erase(it);
+    const QString path = du::localdbpath(base);
+    if (r.db && r.db->isOpen() && !r.db->inTransaction() && r.path == path && identityOf(path) == r.id)
+        return r.db;
+    du::dbclose(r.db);
+    return nullptr;
+}
+
+void keeplocalreader(const QString &base, const du::DbHandle &db)
+{
+    if (!db)
+        return;
+    const QString path = du::localdbpath(base);
+    const std::optional<FileIdentity> id = identityOf(path);
+    if (datastore::server != 0 || db->serverType() != 0 || !db->isOpen() || db->inTransaction() || !id ||
+        keptReaders().contains(base)) {
+        du::dbclose(db);
+        return;
+    }
+    static bool routineAdded = false;
+    if (!routineAdded) {
+        qAddPostRoutine(releaseheldbooking);
+        routineAdded = true;
+    }
+    db->clearError();
+    keptReaders().insert(base, KeptReader{db, path, *id});
+}
+
 void releaseheldbooking()
 {
     dropHeld();
+    dropReaders();
     du::dbclose(std::exchange(heldServer(), nullptr));
 }
 
@@ -295,8 +360,8 @@ BookingReads::~BookingReads()
     // cannot be kept.
     if (m_server)
         keepserverconnection(m_server);
-    for (const du::DbHandle &db : std::as_const(m_own))
-        du::dbclose(db);
+    for (auto it = m_own.cbegin(); it != m_own.cend(); ++it)
+        keeplocalreader(it.key(), it.value());
 }
 
 du::DbHandle BookingReads::connection(const QString &base, QString &prefix)
@@ -320,8 +385,10 @@ du::DbHandle BookingReads::connection(const QString &base, QString &prefix)
         return m_server;
     }
     auto it = m_own.find(base);
-    if (it == m_own.end())
-        it = m_own.insert(base, du::dbopen(base));
+    if (it == m_own.end()) {
+        du::DbHandle db = takelocalreader(base);
+        it = m_own.insert(base, db ? db : du::dbopen(base));
+    }
     return *it;
 }
 

@@ -153,6 +153,14 @@ void releaseheldbooking();
 databaseutils::DbHandle takeserverconnection();
 void keepserverconnection(const databaseutils::DbHandle &db);
 
+// On local files, a reading connection of one database kept between the
+// booking look-ups, when it is still open on the very file the database's
+// name leads to (none otherwise); the taker gives it back with
+// keeplocalreader, which closes it when it holds a transaction or the file
+// moved.
+databaseutils::DbHandle takelocalreader(const QString &base);
+void keeplocalreader(const QString &base, const databaseutils::DbHandle &db);
+
 // The reads of one booking look-up (the user, the item, the user's current
 // items, the overdue check). On MySQL they go through the connection the
 // booking engine keeps (opened for the log database when none is kept, and

@@ -144,7 +144,8 @@ void fill(const QString &userId, kinds::Listbox *list, bool history)
                 int(cells.size()), std::max(kColumns, list->columnCount()),
                 [&cells](int row, int column) { return cells.at(row).value(column); },
                 [&late](int row) { return late.at(row) ? QVariant(QStringLiteral("O")) : QVariant(); });
-            lu::yield();
+            // No yield here: the booking that asked for the list goes on,
+            // and the window is painted once when it is through.
         }
     } catch (...) {
         // The rows added so far stay.
