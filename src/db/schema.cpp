@@ -461,6 +461,9 @@ void curlistRequest(const DbHandle &db)
         addColumns(db, curlist, kSurnameColumns);
     report(db);
     ensureIndex(db, curlist, QStringLiteral("curlist_itemid_userid"), QStringLiteral("itemid, userid"), p.missing());
+    // The booking page lists a user's loans at each booking: by the user,
+    // not a read of everybody's loans.
+    ensureIndex(db, curlist, QStringLiteral("curlist_userid"), QStringLiteral("userid"), p.missing());
 }
 
 void reservelistRequest(const DbHandle &db)

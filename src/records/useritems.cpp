@@ -60,8 +60,13 @@ void fill(const QString &userId, kinds::Listbox *list, bool history)
             return;
         const QString table = history ? QStringLiteral("log") : QStringLiteral("curlist");
         // An empty id is no user: it must not list everybody's loans.
+        // Only the columns the list shows, read by their place: a user with
+        // many loans would otherwise have every column of every loan made
+        // into a value and found by its name.
         if (!userId.isEmpty())
-            rs = reads.select(init::logbase, QStringLiteral("select * from {db}") + table + QStringLiteral(" where userid = ?"),
+            rs = reads.select(init::logbase,
+                              QStringLiteral("select date, time, itemid, seconds, dispnum, units from {db}") + table +
+                                  QStringLiteral(" where userid = ?"),
                               {userId});
         list->DeleteAllRows();
         if (!lu::hasRow(rs)) {
@@ -71,10 +76,12 @@ void fill(const QString &userId, kinds::Listbox *list, bool history)
                 QString date, time, itemId, due, dispnum, units;
             };
             QList<Loan> loans;
+            auto column = [&rs](int n) {
+                const databaseutils::FieldPtr f = rs->IdxField(n);
+                return f ? f->StringValue() : QString();
+            };
             for (; !rs->atEOF(); rs->MoveNext())
-                loans.append({lu::text(rs, QStringLiteral("date")), lu::text(rs, QStringLiteral("time")),
-                              lu::text(rs, QStringLiteral("itemid")), lu::text(rs, QStringLiteral("seconds")),
-                              lu::text(rs, QStringLiteral("dispnum")), lu::text(rs, QStringLiteral("units"))});
+                loans.append({column(1), column(2), column(3), column(4), column(5), column(6)});
             lu::close(rs);
             // The items' descriptions in a few statements, not one a row: a
             // user with many loans would otherwise cost a round trip each.
