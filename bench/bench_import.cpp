@@ -4,7 +4,10 @@
 // a look-up and one INSERT with its values per new id), against
 // `sqlite3 FILE ".import --csv CSV items"` on a copy of the same fresh
 // file. The two sides take turns, the side that goes first changing each
-// round; each round prints both rates and their ratio, the end the median.
+// round; each round prints both rates and their ratio, the end the load,
+// the median and range of the ratios and the process's peak memory. Both
+// files are counted afterwards: each side must hold every row. Pin it to
+// two cores (taskset -c A,B) so both sides run where the other ran.
 //
 //   HX_BENCH_DIR=/dev/shm/hxbench ./build/bench/bench_import [rows, default 100000] [rounds, default 3]
 #include "benchutil.h"
@@ -17,6 +20,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -85,7 +90,27 @@ double peer(const QString &csv, qint64 rows)
     p.start(QStringLiteral("sqlite3"), {path, QStringLiteral(".import --csv %1 items").arg(csv)});
     if (!p.waitForFinished(600000) || p.exitCode() != 0)
         qFatal("sqlite3 failed: %s", p.readAllStandardError().constData());
-    return rows / (t.nsecsElapsed() / 1e9);
+    const double rate = rows / (t.nsecsElapsed() / 1e9);
+    QProcess count;
+    count.start(QStringLiteral("sqlite3"), {path, QStringLiteral("SELECT count(*) FROM items")});
+    if (!count.waitForFinished(60000) || count.readAllStandardOutput().trimmed().toLongLong() != rows)
+        qFatal("sqlite3 .import did not write %lld rows", rows);
+    return rate;
+}
+
+// The rows the items file of base holds.
+qint64 rowsIn(const QString &base)
+{
+    const du::DbHandle db = du::dbopen(base);
+    const du::FieldPtr n = du::firstcolumn(du::datasqlselect(db, QStringLiteral("SELECT count(*) FROM items")));
+    du::dbclose(db);
+    return n ? n->IntegerValue() : -1;
+}
+
+QByteArray loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().split(' ').mid(0, 3).join(' ') : QByteArray("?");
 }
 
 } // namespace
@@ -102,6 +127,7 @@ int main(int argc, char **argv)
     const QString csv =
         bench::writeTempFile(QStringLiteral("items.csv"), [rows](qint64 i, qint64) { return i < rows ? csvRow(i) : QByteArray(); });
     std::vector<double> ratios;
+    std::printf("%lld rows, %d rounds; load average %s before\n", rows, rounds, loadAverage().constData());
     for (int round = 0; round < rounds; ++round) {
         double a = 0, b = 0;
         if (round % 2 == 0) {
@@ -111,11 +137,17 @@ int main(int argc, char **argv)
             b = peer(csv, rows);
             a = ours(csv, rows);
         }
+        if (rowsIn(QStringLiteral("benchimport")) != rows)
+            qFatal("the import's file does not hold %lld rows", rows);
         ratios.push_back(a / b);
         std::printf("round %d: import %.0f rows/s, sqlite3 .import %.0f rows/s, ratio %.2f\n", round + 1, a, b, a / b);
     }
     std::sort(ratios.begin(), ratios.end());
-    std::printf("median ratio (import / sqlite3): %.2f\n", ratios[ratios.size() / 2]);
+    rusage use{};
+    getrusage(RUSAGE_SELF, &use);
+    std::printf("median ratio (import / sqlite3): %.2f (%.2f to %.2f); load average %s after; peak memory %ld MB\n",
+                ratios[ratios.size() / 2], ratios.front(), ratios.back(), loadAverage().constData(),
+                use.ru_maxrss / 1024);
     ui::install(nullptr);
     return console.messages == 0 ? 0 : 1;
 }

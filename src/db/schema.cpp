@@ -172,6 +172,9 @@ void pictureStep(const DbHandle &db, int kind)
         createpicturetable(db, kind);
 }
 
+void ensureIndex(const DbHandle &db, const QString &table, const QString &name, const QString &columns,
+                 bool created);
+
 void recordBranch(const DbHandle &db, const RecordTable &t)
 {
     const QString table = QLatin1String(t.table);
@@ -191,6 +194,9 @@ void recordBranch(const DbHandle &db, const RecordTable &t)
         if (p.below(37))
             exec(db, itemfield36Sql());
         report(db);
+        // A user's look-up on the booking page asks whether any item the
+        // user holds is overdue: by the holder, not a read of every item.
+        ensureIndex(db, table, QStringLiteral("items_holder"), QStringLiteral("itemfield12"), p.missing());
         pictureStep(db, 0);
     } else {
         if (p.below(37))
@@ -455,6 +461,9 @@ void curlistRequest(const DbHandle &db)
         addColumns(db, curlist, kSurnameColumns);
     report(db);
     ensureIndex(db, curlist, QStringLiteral("curlist_itemid_userid"), QStringLiteral("itemid, userid"), p.missing());
+    // The booking page lists a user's loans at each booking: by the user,
+    // not a read of everybody's loans.
+    ensureIndex(db, curlist, QStringLiteral("curlist_userid"), QStringLiteral("userid"), p.missing());
 }
 
 void reservelistRequest(const DbHandle &db)

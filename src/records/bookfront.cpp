@@ -36,7 +36,9 @@ struct Lookup {
     du::DbHandle db;
     du::RecordSetPtr rs;
     bool kept = false;
-    Lookup(const QString &base, const QString &sql, const QVariantList &values)
+    bool local = false;  // a local file's reading connection, kept for the next look-up
+    QString base;
+    Lookup(const QString &base, const QString &sql, const QVariantList &values) : base(base)
     {
         if (datastore::server == 1) {
             db = takeserverconnection();
@@ -54,9 +56,12 @@ struct Lookup {
                 db.reset();
             }
         }
-        db = du::dbopen(base);
+        db = takelocalreader(base);
+        if (!db)
+            db = du::dbopen(base);
         if (db)
             rs = du::datasqlselect(db, sql, values);
+        local = db && db->serverType() == 0;
     }
     ~Lookup() { release(); }
     void release()
@@ -66,9 +71,11 @@ struct Lookup {
         rs.reset();
         if (kept)
             keepserverconnection(db);
+        else if (local)
+            keeplocalreader(base, db);
         else
             du::dbclose(db);
-        kept = false;
+        kept = local = false;
         db.reset();
     }
     bool found() const { return rs && !rs->atEOF(); }

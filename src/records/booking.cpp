@@ -281,9 +281,74 @@ void keepserverconnection(const du::DbHandle &db)
     heldServer() = db;
 }
 
+namespace {
+
+// The look-ups of a booking on local files (the user, the item, the user's
+// loans, the overdue check) read four files, and opening one (a connection,
+// the schema read) costs more than the reads themselves: a few times over
+// on each booking. Each file's reading connection is kept between them,
+// reused only while it is open on the very file its name leads to.
+struct KeptReader {
+    du::DbHandle db;
+    QString path;
+    FileIdentity id;
+};
+
+QHash<QString, KeptReader> &keptReaders()
+{
+    static QHash<QString, KeptReader> readers;
+    return readers;
+}
+
+void dropReaders()
+{
+    for (const KeptReader &r : std::as_const(keptReaders()))
+        du::dbclose(r.db);
+    keptReaders().clear();
+}
+
+} // namespace
+
+du::DbHandle takelocalreader(const QString &base)
+{
+    if (datastore::server != 0)
+        return nullptr;
+    const auto it = keptReaders().find(base);
+    if (it == keptReaders().end())
+        return nullptr;
+    KeptReader r = std::move(*it);
+    keptReaders().erase(it);
+    const QString path = du::localdbpath(base);
+    if (r.db && r.db->isOpen() && !r.db->inTransaction() && r.path == path && identityOf(path) == r.id)
+        return r.db;
+    du::dbclose(r.db);
+    return nullptr;
+}
+
+void keeplocalreader(const QString &base, const du::DbHandle &db)
+{
+    if (!db)
+        return;
+    const QString path = du::localdbpath(base);
+    const std::optional<FileIdentity> id = identityOf(path);
+    if (datastore::server != 0 || db->serverType() != 0 || !db->isOpen() || db->inTransaction() || !id ||
+        keptReaders().contains(base)) {
+        du::dbclose(db);
+        return;
+    }
+    static bool routineAdded = false;
+    if (!routineAdded) {
+        qAddPostRoutine(releaseheldbooking);
+        routineAdded = true;
+    }
+    db->clearError();
+    keptReaders().insert(base, KeptReader{db, path, *id});
+}
+
 void releaseheldbooking()
 {
     dropHeld();
+    dropReaders();
     du::dbclose(std::exchange(heldServer(), nullptr));
 }
 
@@ -295,8 +360,8 @@ BookingReads::~BookingReads()
     // cannot be kept.
     if (m_server)
         keepserverconnection(m_server);
-    for (const du::DbHandle &db : std::as_const(m_own))
-        du::dbclose(db);
+    for (auto it = m_own.cbegin(); it != m_own.cend(); ++it)
+        keeplocalreader(it.key(), it.value());
 }
 
 du::DbHandle BookingReads::connection(const QString &base, QString &prefix)
@@ -320,8 +385,10 @@ du::DbHandle BookingReads::connection(const QString &base, QString &prefix)
         return m_server;
     }
     auto it = m_own.find(base);
-    if (it == m_own.end())
-        it = m_own.insert(base, du::dbopen(base));
+    if (it == m_own.end()) {
+        du::DbHandle db = takelocalreader(base);
+        it = m_own.insert(base, db ? db : du::dbopen(base));
+    }
     return *it;
 }
 
@@ -424,6 +491,9 @@ void BookingUnit::run(const QString &sql, const QVariantList &values, bool onIte
         if (v.typeId() == QMetaType::QString && v.toString().isNull())
             v = QStringLiteral("");
     }
+    // Whatever the statement changed, the item row read under the lock is
+    // read again.
+    m_lockedRow.reset();
     // A unit runs the same few statements booking after booking on a kept
     // connection: each is prepared once per connection.
     if (!db->SQLExecuteKept(sql, bound))
@@ -455,6 +525,8 @@ BookingUnit::ItemRow BookingUnit::lockItem(const QString &itemid)
         run(QStringLiteral("DELETE FROM %1 WHERE 1 = 0").arg(table(QStringLiteral("curlist"))));
     }
     m_locked = true;
+    if (m_lockedRow && m_lockedRow->first == itemid)
+        return m_lockedRow->second;
     du::RecordSetPtr rs =
         query(QStringLiteral("SELECT itemfield7, itemfield12, itemfield29 FROM %1 WHERE itemfield0 = ?").arg(itemsTable()) +
                   lock,
@@ -472,6 +544,7 @@ BookingUnit::ItemRow BookingUnit::lockItem(const QString &itemid)
     }
     if (rs)
         rs->Close();
+    m_lockedRow.emplace(itemid, row);
     return row;
 }
 
@@ -507,6 +580,8 @@ bool BookingUnit::open()
     m_conflict = false;
     m_locked = false;
     m_reusable = false;
+    m_lockedRow.reset();
+    m_isolated = false;
     m_mainPrefix.clear();
     m_otherPrefix.clear();
     const bool bookingPair = m_mainBase == init::logbase && m_otherBase == init::itemsbase;
@@ -535,6 +610,7 @@ bool BookingUnit::open()
             du::dbclose(m_log);
             m_log.reset();
         }
+        m_isolated = bool(m_log);
     }
     if (!m_log)
         m_log = du::dbopen(m_mainBase);
@@ -568,7 +644,8 @@ bool BookingUnit::open()
         m_items = m_log;
         m_mainPrefix = du::quoteIdentifier(m_mainBase, 1) + QLatin1Char('.');
         m_otherPrefix = du::quoteIdentifier(m_otherBase, 1) + QLatin1Char('.');
-        if (!m_log->SQLExecute(QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED")))
+        // A kept connection had it set as its check above.
+        if (!m_isolated && !m_log->SQLExecute(QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED")))
             m_log->clearError();
     } else {
         m_log->clearError();
@@ -626,11 +703,17 @@ bool BookingUnit::commit()
 
 void BookingUnit::rollback()
 {
+    bool clean = true;
     if (m_log && m_log->inTransaction())
-        du::endtransaction(m_log, false);
+        clean = m_log->Rollback();
     if (m_items && m_items != m_log && m_items->inTransaction())
-        du::endtransaction(m_items, false);
-    release();
+        clean = m_items->Rollback() && clean;
+    // On a server a refused booking (an item already out, a limit reached)
+    // leaves the connection as good as a committed one once the rollback
+    // went through: it is kept, not closed and opened again for the next
+    // booking. Local files' connections are opened afresh, as before.
+    release(clean && m_log && m_log->serverType() == 1 && !m_log->Error());
+    m_lockedRow.reset();
 }
 
 void BookingUnit::discard()

@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace datastore {
 
@@ -118,6 +119,12 @@ private:
     QString m_lastConflict;
     bool m_locked = false;
     QString m_userLock;  // the server lock lockUser holds
+    // The item row lockItem read last, until the unit writes: the front end
+    // checks the item under its lock and the booking then reads the same
+    // row again, which the lock keeps as it was.
+    std::optional<std::pair<QString, ItemRow>> m_lockedRow;
+    // The session's isolation level was set on this unit's connection.
+    bool m_isolated = false;
     QStringList m_messages;
     // A local files' connection another unit may take over, with the files
     // it was opened on.
@@ -145,6 +152,14 @@ void releaseheldbooking();
 // be kept. The booking front ends read through it before their unit.
 databaseutils::DbHandle takeserverconnection();
 void keepserverconnection(const databaseutils::DbHandle &db);
+
+// On local files, a reading connection of one database kept between the
+// booking look-ups, when it is still open on the very file the database's
+// name leads to (none otherwise); the taker gives it back with
+// keeplocalreader, which closes it when it holds a transaction or the file
+// moved.
+databaseutils::DbHandle takelocalreader(const QString &base);
+void keeplocalreader(const QString &base, const databaseutils::DbHandle &db);
 
 // The reads of one booking look-up (the user, the item, the user's current
 // items, the overdue check). On MySQL they go through the connection the

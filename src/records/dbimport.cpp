@@ -12,11 +12,11 @@
 #include "records/onlinelookup.h"
 #include "records/openlayout.h"
 #include "records/savekinds.h"
+#include "state/yield.h"
 #include "ui/uiservice.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <climits>
@@ -71,22 +71,27 @@ QString cellValue(const CSVRecordSet &rs, int column)
 
 bool controlHeld() { return init::keyboardandscreens()->controlDown(); }
 
-// The window's turn, about every 15 ms of work: it redraws, and the keys
-// are looked at again (asking the display for them costs a round trip,
-// more than a record's write).
+// The window's turn, about every 15 ms of work, through the program's one
+// yield (it keeps the budget on the kernel's coarse clock, cheap enough to
+// ask once a record). Whether a turn came is told by the yields counted:
+// then the keys are looked at again (asking the display for them costs a
+// round trip, more than a record's write) and the caption and the new
+// rows' stamp are brought up to date.
 class Turns {
 public:
-    Turns() { m_clock.start(); }
-    bool due() const { return m_clock.elapsed() >= 15; }
-    void take()
+    // True when this call was the window's turn.
+    bool take()
     {
-        if (QCoreApplication::instance())
-            QCoreApplication::processEvents();
-        m_clock.restart();
+        yielding::yield();
+        const quint64 now = yielding::yieldCount();
+        if (now == m_seen)
+            return false;
+        m_seen = now;
+        return true;
     }
 
 private:
-    QElapsedTimer m_clock;
+    quint64 m_seen = yielding::yieldCount();
 };
 
 // The progress window's caption, kept as its parts and made into text only
@@ -189,6 +194,7 @@ public:
     ImportResult walk()
     {
         ImportResult result;
+        stampNow();
         const QString title = m_k.number == 0 ? init::data1title : m_k.number == 1 ? init::data2title : init::data3title;
         const int total = m_rs.RecordCount();
         if (!m_rs.atEOF() && m_run.skipFirstLine)
@@ -213,7 +219,9 @@ public:
             if (m_offline)
                 break;
             // The keys at the first record and at each of the window's turns.
-            const bool turn = m_turns.due();
+            const bool turn = m_turns.take();
+            if (turn)
+                stampNow();
             if ((first || turn) && controlHeld()) {
                 caption.show();
                 ui::msgbox(QStringLiteral("Import cancelled"));
@@ -226,10 +234,9 @@ public:
                 interval = 0;
                 caption.importing(title, result.read);
             }
-            if (turn) {
+            // Shown at the next turn.
+            if (turn)
                 caption.show();
-                m_turns.take();
-            }
         }
         caption.show();
         return result;
@@ -353,11 +360,8 @@ private:
         std::vector<std::pair<int, QString>> d;
         if (m_k.number != 0)
             return d;
-        const QDateTime now = QDateTime::currentDateTime();
-        const QString date = stampdate(now);
-        const QString time = stamptime(now);
-        const std::pair<int, QString> all[] = {{7, QStringLiteral("NEW")}, {13, date}, {14, time},
-                                               {28, date + QLatin1Char('|') + time}, {36, QString()}};
+        const std::pair<int, QString> all[] = {{7, QStringLiteral("NEW")}, {13, m_stampDate}, {14, m_stampTime},
+                                               {28, m_stampBoth}, {36, QString()}};
         for (const auto &f : all)
             if (!mapped(f.first))
                 d.push_back(f);
@@ -495,8 +499,7 @@ private:
         ifield = id;
         const bool answered = ilookup(id, 0);
         onscreen = 1;
-        if (QCoreApplication::instance())
-            QCoreApplication::processEvents();
+        yielding::yield();
         m_offline = !answered;
         return answered;
     }
@@ -519,6 +522,17 @@ private:
     QVariantList m_values;
     std::unordered_map<std::string, QString> m_statements;
     Turns m_turns;
+    // The moment new rows are stamped with: read when the run starts and
+    // again at each of the window's turns, not once a record (reading the
+    // local time and writing it out cost more than a record's write).
+    void stampNow()
+    {
+        const QDateTime now = QDateTime::currentDateTime();
+        m_stampDate = stampdate(now);
+        m_stampTime = stamptime(now);
+        m_stampBoth = m_stampDate + QLatin1Char('|') + m_stampTime;
+    }
+    QString m_stampDate, m_stampTime, m_stampBoth;
 };
 
 // The file checks before anything is opened; false after a message.

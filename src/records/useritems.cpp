@@ -3,6 +3,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 #include "state/runstate.h"
 #include "db/databaseutils.h"
 #include "uitable/kinds.h"
@@ -58,8 +60,13 @@ void fill(const QString &userId, kinds::Listbox *list, bool history)
             return;
         const QString table = history ? QStringLiteral("log") : QStringLiteral("curlist");
         // An empty id is no user: it must not list everybody's loans.
+        // Only the columns the list shows, read by their place: a user with
+        // many loans would otherwise have every column of every loan made
+        // into a value and found by its name.
         if (!userId.isEmpty())
-            rs = reads.select(init::logbase, QStringLiteral("select * from {db}") + table + QStringLiteral(" where userid = ?"),
+            rs = reads.select(init::logbase,
+                              QStringLiteral("select date, time, itemid, seconds, dispnum, units from {db}") + table +
+                                  QStringLiteral(" where userid = ?"),
                               {userId});
         list->DeleteAllRows();
         if (!lu::hasRow(rs)) {
@@ -69,10 +76,12 @@ void fill(const QString &userId, kinds::Listbox *list, bool history)
                 QString date, time, itemId, due, dispnum, units;
             };
             QList<Loan> loans;
+            auto column = [&rs](int n) {
+                const databaseutils::FieldPtr f = rs->IdxField(n);
+                return f ? f->StringValue() : QString();
+            };
             for (; !rs->atEOF(); rs->MoveNext())
-                loans.append({lu::text(rs, QStringLiteral("date")), lu::text(rs, QStringLiteral("time")),
-                              lu::text(rs, QStringLiteral("itemid")), lu::text(rs, QStringLiteral("seconds")),
-                              lu::text(rs, QStringLiteral("dispnum")), lu::text(rs, QStringLiteral("units"))});
+                loans.append({column(1), column(2), column(3), column(4), column(5), column(6)});
             lu::close(rs);
             // The items' descriptions in a few statements, not one a row: a
             // user with many loans would otherwise cost a round trip each.
@@ -107,30 +116,43 @@ void fill(const QString &userId, kinds::Listbox *list, bool history)
                 lu::close(irs);
             }
             const int bookingmode = history ? 0 : lu::prefInt(QStringLiteral("bookingmode"));
+            const bool dues = !history && bookingmode != 6 && bookingmode != 13;
+            // Each row's cells worked out first, then the list filled whole:
+            // a row added at a time told the view of every cell and
+            // repainted the list as it grew, the most of a booking's time
+            // for a user holding many loans.
+            constexpr int kColumns = 7;
+            QList<QStringList> cells;
+            QList<bool> late;
+            cells.reserve(loans.size());
+            late.reserve(loans.size());
             for (const Loan &loan : std::as_const(loans)) {
-                list->AddRow(QString());
-                const int row = list->ListCount() - 1;
-                list->setCell(row, 0, loan.date);
-                list->setCell(row, 1, loan.time);
-                list->setCell(row, 2, loan.itemId);
-                if (!history && bookingmode != 6 && bookingmode != 13) {
-                    list->setCell(row, 4, loan.due);
-                    if (overdue(loan.due, today))
-                        list->setRowTag(row, QStringLiteral("O"));
-                }
-                list->setCell(row, 5, loan.dispnum);
-                list->setCell(row, 6, loan.units);
+                QStringList row(kColumns);
+                row[0] = loan.date;
+                row[1] = loan.time;
+                row[2] = loan.itemId;
+                if (dues)
+                    row[4] = loan.due;
+                late.append(dues && overdue(loan.due, today));
+                row[5] = loan.dispnum;
+                row[6] = loan.units;
                 if (described) {
                     auto it = descriptions.constFind(loan.itemId);
                     if (it == descriptions.constEnd() && datastore::server == 1)
                         it = descriptions.constFind(QStringLiteral("\x01") + loan.itemId.toCaseFolded());
                     if (it != descriptions.constEnd())
-                        list->setCell(row, 3, *it);
+                        row[3] = *it;
                 } else {
-                    list->setCell(row, 5, QString());
+                    row[5].clear();
                 }
-                lu::yield();
+                cells.append(row);
             }
+            list->SetRows(
+                int(cells.size()), std::max(kColumns, list->columnCount()),
+                [&cells](int row, int column) { return cells.at(row).value(column); },
+                [&late](int row) { return late.at(row) ? QVariant(QStringLiteral("O")) : QVariant(); });
+            // No yield here: the booking that asked for the list goes on,
+            // and the window is painted once when it is through.
         }
     } catch (...) {
         // The rows added so far stay.

@@ -750,6 +750,35 @@ TEST_F(BookingPageMysql, BookingsThroughThePageOpenNoConnectionOfTheirOwn)
     std::printf("page bookings: %d in %lld ms, %d connections opened\n", 2 * kItems - 1, (long long)ms, opened);
 }
 
+// A booking the engine refuses under the item's lock (not enough of the
+// item in stock) rolls back on the connection it took and gives it back:
+// the bookings after it open none of their own.
+TEST_F(BookingPageMysql, ARefusedBookingKeepsItsConnection)
+{
+    addUser("U1");
+    addItem("A1", "IN");
+    addItem("Z1", "IN", "0");
+    addItem("A2", "IN");
+    auto book = [this](const QString &item) {
+        QTest::keyClicks(w().userid(), "U1");
+        key(w().userid(), Qt::Key_Return);
+        QTest::keyClicks(w().itemid(), item);
+        key(w().itemid(), Qt::Key_Return);
+        if (QApplication::focusWidget() == w().dueback())
+            key(w().dueback(), Qt::Key_Return);
+    };
+    book("A1");
+    const int before = handlesMade();
+    book("Z1");
+    EXPECT_EQ(messages().join("\n"), "You cannot book this out as there are not enough available");
+    rec.ui.clear();
+    book("A2");
+    EXPECT_EQ(handlesMade() - before - 1, 0);
+    EXPECT_EQ(loans(), "A1|U1|1 A2|U1|1");
+    EXPECT_EQ(status("Z1"), "IN");
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+}
+
 // ---- Pictures ----
 
 // A picture made by ImageMagick, filled with one colour.

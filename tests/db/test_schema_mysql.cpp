@@ -142,9 +142,10 @@ TEST_F(SchemaMySql, BookingTablesGetTheirIndexesAlsoWhenAnOlderVersionMadeThem)
     EXPECT_TRUE(messages().isEmpty()) << messages().toStdString();
     EXPECT_EQ(server.run(QStringLiteral("SELECT table_name, index_name, group_concat(column_name ORDER BY seq_in_index) "
                                         "FROM information_schema.statistics WHERE table_schema = '%1log' "
-                                        "GROUP BY table_name, index_name ORDER BY table_name")
+                                        "GROUP BY table_name, index_name ORDER BY table_name, index_name")
                              .arg(prefix)),
-              "curlist\tcurlist_itemid_userid\titemid,userid\nlog\tlog_itemid\titemid\n"
+              "curlist\tcurlist_itemid_userid\titemid,userid\ncurlist\tcurlist_userid\tuserid\n"
+              "log\tlog_itemid\titemid\n"
               "reservelist\treservelist_itemid\titemid\ntransdata\ttransdata_date\tdate");
 }
 

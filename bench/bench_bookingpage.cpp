@@ -1,0 +1,274 @@
+// One item booked out and back in through the booking page, keys typed
+// into the page's fields of the main window as start-up wires it, against
+// the same two bookings made by the booking engine, for a user who holds
+// 0, 20 and 500 loans already (the page lists them after every booking).
+// Local SQLite files: 20,000 items, 1,000 users.
+//
+//   bench_bookingpage [rounds] [pairs per round]
+//   bench_bookingpage page|engine [pairs] [loans]
+//
+// The second form runs one side alone, for a profiler.
+//
+// Each round runs both sides in turn (which goes first alternates), a few
+// book-out and book-in pairs of each, and the ratio page / engine is taken
+// round by round, so a change in the machine's load moves both sides of a
+// round alike. Prints the load, the median time per pair of each side and
+// the median and range of the ratios; checks that both sides wrote the
+// same history rows and left the loans as they found them.
+#include "benchutil.h"
+
+#include "app/menucommands.h"
+#include "app/partlinks.h"
+#include "db/databaseutils.h"
+#include "db/schema.h"
+#include "mainwindow/kinds.h"
+#include "mainwindow/mainwindow.h"
+#include "prefs/prefs.h"
+#include "records/booking.h"
+#include "records/recordscreen.h"
+#include "state/appstate.h"
+#include "state/dictionary.h"
+#include "state/runstate.h"
+#include "ui/uiservice.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTest>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+namespace du = databaseutils;
+
+constexpr int kItems = 20000;
+constexpr int kUsers = 1000;
+const QString kUser = QStringLiteral("U7");
+
+int count(const QString &base, const QString &sql)
+{
+    du::DbHandle db = du::dbopen(base);
+    const du::FieldPtr n = du::firstcolumn(du::datasqlselect(db, sql));
+    du::dbclose(db);
+    return n ? int(n->IntegerValue()) : -1;
+}
+
+void exec(const QString &base, const QString &sql, const QVariantList &values = {})
+{
+    du::DbHandle db = du::dbopen(base);
+    if (!du::datasqlexecute(db, sql, values))
+        qFatal("%s", qPrintable(db->ErrorMessage()));
+    du::dbclose(db);
+}
+
+void prepare()
+{
+    bench::useLocalFolder(bench::tempDir().path());
+    AppState::setSupportLoc(bench::tempDir().path());
+    init::prefolder = bench::tempDir().filePath(QStringLiteral("Preferences"));
+    QDir().mkpath(init::prefolder);
+    datastore::server = 0;
+    init::itemsbase = QStringLiteral("halvxitems");
+    init::userbase = QStringLiteral("halvxusers");
+    init::locbase = QStringLiteral("halvxloc");
+    init::logbase = QStringLiteral("halvxlog");
+    for (const QString &db : {init::itemsbase, init::userbase, init::locbase, init::logbase})
+        du::createnewdb(db);
+    du::dbcreatetablesB(init::itemsbase, QStringLiteral("items"));
+    du::dbcreatetablesB(init::userbase, QStringLiteral("users"));
+    for (const char *t : {"log", "curlist", "reservelist", "complist"})
+        du::dbcreatetablesB(init::logbase, QLatin1String(t));
+    {
+        du::DbHandle items = du::dbopen(init::itemsbase);
+        items->BeginTransaction();
+        for (int i = 0; i < kItems; ++i)
+            du::datasqlexecute(items,
+                               QStringLiteral("INSERT INTO items (itemfield0, itemfield1, itemfield7, itemfield29, "
+                                              "itemfield36) VALUES (?, ?, 'IN', '1', '')"),
+                               {QStringLiteral("I%1").arg(i), QStringLiteral("Item %1").arg(i)});
+        du::endtransaction(items, true);
+        du::dbclose(items);
+        du::DbHandle users = du::dbopen(init::userbase);
+        users->BeginTransaction();
+        for (int i = 0; i < kUsers; ++i)
+            du::datasqlexecute(users,
+                               QStringLiteral("INSERT INTO users (userfield0, userfield1, userfield2, userfield3) "
+                                              "VALUES (?, 'Ms', ?, ?)"),
+                               {QStringLiteral("U%1").arg(i), QStringLiteral("First%1").arg(i),
+                                QStringLiteral("Sur%1").arg(i)});
+        du::endtransaction(users, true);
+        du::dbclose(users);
+    }
+    init::setDefaultPrefs();
+    auto &p = init::prefsdictionary;
+    p.setValue(QStringLiteral("bookingmode"), 0);
+    p.setValue(QStringLiteral("initialbooking"), QStringLiteral("OUT"));
+    p.setValue(QStringLiteral("processname"), QStringLiteral("Done"));
+    p.setValue(QStringLiteral("duedatequantity"), QStringLiteral("Do not evaluate"));
+    p.setValue(QStringLiteral("multiitem"), false);
+    p.setValue(QStringLiteral("confirmbooking"), false);
+    p.setValue(QStringLiteral("limititems"), 0);
+    p.setValue(QStringLiteral("createitems"), false);
+    init::data1title = QStringLiteral("item");
+    init::data2title = QStringLiteral("user");
+    init::data3title = QStringLiteral("location");
+    init::numusers = kUsers;
+    init::numitems = kItems;
+
+    // The booking page as start-up wires it.
+    app::installMenuCommands();
+    app::linkParts();
+    datastore::recordscreen().install(&mainwin::recordScreen());
+    mainwin::main &w = mainwin::instance();
+    w.imposcre = 0;
+    w.dispctrl = 0;
+    w.TabPanel1()->setPanelCount(13);
+    w.TabPanel1()->setValue(1);
+    w.Toplabel()->setText(QStringLiteral("Book In/Out"));
+    w.due()->show();
+    w.BookQuantity()->clear();
+    w.bookquancan()->hide();
+    w.show();
+    QApplication::setActiveWindow(&w);
+}
+
+// The user holds loans items I10000 and on (booked by the engine, as the
+// page would have booked them).
+void holdLoans(int loans)
+{
+    exec(init::logbase, QStringLiteral("DELETE FROM curlist"));
+    exec(init::itemsbase, QStringLiteral("UPDATE items SET itemfield7 = 'IN', itemfield12 = '', itemfield29 = '1'"));
+    for (int i = 0; i < loans; ++i)
+        if (!datastore::bookinout("OUT", QStringLiteral("I%1").arg(10000 + i), kUser, "\bFirst7\bSur7", "", "", "T1",
+                                  "2026-03-17", "1", 1, 0, "", "0", "0", "0", ""))
+            qFatal("could not lend the user's loans");
+}
+
+// The keys as a user types them, and the window painted afterwards as the
+// event loop paints it once the page's work is through: the page's time
+// includes what the operator waits to see.
+void typeInto(QWidget *field, const QString &text)
+{
+    QTest::keyClicks(field, text);
+    QTest::keyClick(field, Qt::Key_Return);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+// Item n out to the user and back in, typed into the page.
+void pagePair(int n)
+{
+    mainwin::main &w = mainwin::instance();
+    const QString item = QStringLiteral("I%1").arg(n);
+    typeInto(w.userid(), kUser);
+    typeInto(w.itemid(), item);
+    if (QApplication::focusWidget() != w.dueback())
+        qFatal("the page did not ask for the due date of %s", qPrintable(item));
+    QTest::keyClick(w.dueback(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    typeInto(w.userid(), kUser);
+    typeInto(w.itemid(), item);
+}
+
+// The same two bookings made by the engine.
+void enginePair(int n)
+{
+    const QString item = QStringLiteral("I%1").arg(n);
+    if (!datastore::bookinout("OUT", item, kUser, "\bFirst7\bSur7", "", "", "T9", "2026-03-17", "1", 1, 0, "", "0",
+                              "0", "0", "") ||
+        !datastore::bookinout("IN", item, kUser, "\bFirst7\bSur7", "", "", "T9", "", "0", 1, 0, "", "0", "0", "0",
+                              kUser))
+        qFatal("the engine refused a booking of %s", qPrintable(item));
+}
+
+double seconds(const std::function<void()> &f)
+{
+    const auto start = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double quantile(std::vector<double> v, double q)
+{
+    std::sort(v.begin(), v.end());
+    const double at = q * double(v.size() - 1);
+    const auto lo = std::size_t(at);
+    const std::size_t hi = std::min(lo + 1, v.size() - 1);
+    return v[lo] + (v[hi] - v[lo]) * (at - double(lo));
+}
+
+QByteArray loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().split(' ').mid(0, 3).join(' ') : QByteArray("?");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ui::ScopedRecordingUi quiet;
+    if (argc > 1 && (qstrcmp(argv[1], "page") == 0 || qstrcmp(argv[1], "engine") == 0)) {
+        const bool onPage = qstrcmp(argv[1], "page") == 0;
+        const int pairs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 100;
+        prepare();
+        holdLoans(argc > 3 ? std::atoi(argv[3]) : 0);
+        const double t = seconds([&] {
+            for (int i = 0; i < pairs; ++i)
+                onPage ? pagePair(i) : enginePair(i);
+        });
+        std::printf("%s: %.2f ms a pair\n", argv[1], t * 1e3 / pairs);
+        return quiet.ui.messages().isEmpty() ? 0 : 1;
+    }
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
+    const int pairs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 10;
+    prepare();
+    std::printf("%d rounds of %d book-out and book-in pairs a side; load average %s before\n\n", rounds, pairs,
+                loadAverage().constData());
+    std::printf("| Loans held | Page, per pair | Engine, per pair | Page / engine: median (lowest to highest) |\n"
+                "|---|---|---|---|\n");
+    int next = 0;
+    for (const int loans : {0, 20, 500}) {
+        holdLoans(loans);
+        // Warm both: the connection kept, the statements made, the list shown.
+        pagePair(next++);
+        enginePair(next++);
+        std::vector<double> page, engine, ratio;
+        for (int r = 0; r < rounds; ++r) {
+            double t[2] = {0, 0};
+            for (int k = 0; k < 2; ++k) {
+                const int side = (r + k) % 2;
+                const int logBefore = count(init::logbase, QStringLiteral("SELECT count(*) FROM log"));
+                t[side] = seconds([&] {
+                    for (int i = 0; i < pairs; ++i)
+                        side == 0 ? pagePair(next++) : enginePair(next++);
+                }) / pairs;
+                // The same work on both sides: two history rows a pair, and
+                // the user's loans as they were.
+                const int written = count(init::logbase, QStringLiteral("SELECT count(*) FROM log")) - logBefore;
+                const int held = count(init::logbase, QStringLiteral("SELECT count(*) FROM curlist"));
+                if (written != 2 * pairs || held != loans)
+                    qFatal("%s wrote %d history rows for %d pairs and left %d loans of %d", side ? "engine" : "page",
+                           written, pairs, held, loans);
+            }
+            page.push_back(t[0]);
+            engine.push_back(t[1]);
+            ratio.push_back(t[0] / t[1]);
+        }
+        std::printf("| %d | %.2f ms | %.2f ms | %.2f (%.2f to %.2f) |\n", loans, quantile(page, 0.5) * 1e3,
+                    quantile(engine, 0.5) * 1e3, quantile(ratio, 0.5), quantile(ratio, 0), quantile(ratio, 1));
+        std::fflush(stdout);
+    }
+    const QStringList said = quiet.ui.messages();
+    if (!said.isEmpty())
+        std::printf("\nthe program said: %s\n", qPrintable(said.join(QStringLiteral(" / "))));
+    std::printf("\nload average %s after\n", loadAverage().constData());
+    return said.isEmpty() ? 0 : 1;
+}
