@@ -353,6 +353,11 @@ protected:
         exec(init::itemsbase, "UPDATE items SET itemfield9 = '2026-03-01'");
         addLoan("A", "U1", 1, "2026-03-01");
         wireAsTheProgramDoes();
+        // The databases' set-up built a main window before the wiring; the
+        // program opens its window after it, with the handlers the wiring
+        // installs, so each test starts from a window opened that way
+        // rather than from whichever window an earlier test left.
+        freshWindow();
     }
     void TearDown() override
     {
@@ -668,6 +673,8 @@ TEST_F(Wired, TheLabelCountWindowAddsThePickersSelectedRowsToTheBatch)
     // personality puts into the label templates folder.
     const QString templates = datastore::GetLabelTemplatesFolder();
     ASSERT_TRUE(QDir().mkpath(templates));
+    // An earlier test may have left its own copy there (a copy never overwrites).
+    QFile::remove(QDir(templates).filePath("Item List"));
     ASSERT_TRUE(QFile::copy(QString::fromUtf8(qgetenv("HX_SOURCE_DIR")) +
                                 "/share/HalvexPro/support/Personalities/Default/English/DefaultLists/Item List",
                             QDir(templates).filePath("Item List")));

@@ -30,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <sched.h>
+#include <ctime>
 #include <sys/mount.h>
 
 using namespace parselabels;
@@ -534,25 +535,32 @@ TEST_F(LayoutLibrary, ExportAsksBeforeReplacingAFile)
 }
 
 // The password check costs no more than python3's own PBKDF2 at the same
-// rounds: the best of several runs each, taken in turns on one core, since
-// the machine's load moves both.
+// rounds. Each side is timed in processor time of the hashing thread (the
+// time other programs take from the core does not count), the best of
+// several runs, taken in turns on one core, since the machine's load still
+// moves both a little (cache, clock).
 TEST(LayoutPasswordSpeed, TheCheckKeepsUpWithPythonsHashlib)
 {
     const QString stored = layoutfiles::storedPassword(QStringLiteral("new1"));
     const QStringList parts = stored.split(QLatin1Char('$'));
     ASSERT_EQ(parts.size(), 4);
     const testutil::OneCore oneCore;
+    auto threadSeconds = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return double(ts.tv_sec) + ts.tv_nsec / 1e9;
+    };
     double theirs = 1e9, ours = 1e9;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 5; ++round) {
         QByteArray python;
         ASSERT_EQ(testutil::run("python3",
                                 {"-c",
                                  "import hashlib,sys,time\n"
                                  "best=1e9\n"
                                  "for i in range(7):\n"
-                                 "  t=time.perf_counter(); hashlib.pbkdf2_hmac('sha256', b'new1', "
+                                 "  t=time.thread_time(); hashlib.pbkdf2_hmac('sha256', b'new1', "
                                  "bytes.fromhex(sys.argv[1]), int(sys.argv[2]), 32); "
-                                 "best=min(best, time.perf_counter()-t)\n"
+                                 "best=min(best, time.thread_time()-t)\n"
                                  "print(best)",
                                  parts[2], parts[1]},
                                 &python),
@@ -560,13 +568,12 @@ TEST(LayoutPasswordSpeed, TheCheckKeepsUpWithPythonsHashlib)
         ASSERT_GT(python.trimmed().toDouble(), 0);
         theirs = std::min(theirs, python.trimmed().toDouble());
         for (int i = 0; i < 7; ++i) {
-            QElapsedTimer t;
-            t.start();
+            const double start = threadSeconds();
             EXPECT_TRUE(layoutfiles::passwordMatches(stored, QStringLiteral("NEW1 ")));
-            ours = std::min(ours, t.nsecsElapsed() / 1e9);
+            ours = std::min(ours, threadSeconds() - start);
         }
     }
-    EXPECT_LE(ours, 1.5 * theirs) << "ours " << ours << " s, python's " << theirs << " s";
+    EXPECT_LE(ours, 1.5 * theirs) << "ours " << ours << " s, python's " << theirs << " s (processor time)";
 }
 
 // The library's search over 10,000 layouts in 100 groups takes at most

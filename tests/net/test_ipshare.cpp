@@ -487,14 +487,19 @@ TEST_P(IpShareLocalFile, ALinesCostDoesNotGrowWithTheLinesBeforeIt)
         };
         return us(after) - us(before);
     };
-    // Summed again for every line, the time of a hundred thousand lines
-    // before adds about 30 us to each. Each side is the better of two runs:
-    // other programs on the machine slow one run or another, never both
-    // alike.
-    const qint64 first = std::min(serve(5000), serve(5000));
-    serve(100000);
-    const qint64 last = std::min(serve(5000), serve(5000));
-    EXPECT_LT((last - first) / 5000, 12) << "first 5000 lines " << first << " us, 5000 after 105000: " << last << " us";
+    // Summed again for every line, the time of the lines before adds about
+    // 30 us to each line per hundred thousand of them: after two hundred
+    // thousand, some 45 % of what a line costs by itself (some 130 us here).
+    // The check is a ratio of processor times within this one process, each
+    // side the best of three runs: other programs on the machine slow one
+    // run or another, and slow this process's lines alike, so a loaded
+    // machine moves the ratio far less than that.
+    auto best = [&](int n) { return std::min({serve(n), serve(n), serve(n)}); };
+    const qint64 first = best(5000);
+    serve(200000);
+    const qint64 last = best(5000);
+    EXPECT_LT(double(last), 1.25 * double(first))
+        << "first 5000 lines " << first << " us, 5000 after 215000: " << last << " us";
 }
 
 // A reply is bounded: a value past the limit, more rows than a line reads
