@@ -739,12 +739,12 @@ QByteArray stepRows(sqlite3 *h, sqlite3_stmt *st, const ShareLine &line, bool *u
         const bool wanted = row >= line.first;
         const qsizetype before = reply.size();
         if (columns > PeerGuard::kColumnLimit)
-            return done(kTooLarge);
+            return kTooLarge;
         // A row skipped is read all the same; bounded value by value.
         for (int c = 0; c < columns; ++c) {
             appendValue(st, c, wanted, &reply, &read);
             if (read > kReplyLimit || reply.size() > kReplyLimit)
-                return done(kTooLarge);
+                return kTooLarge;
             if (wanted)
                 reply += '|';
         }

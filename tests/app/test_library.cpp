@@ -527,6 +527,8 @@ TEST_F(Library, TheOpenLayoutDeletedIsNoLongerTheOpenOne)
     EXPECT_EQ(LabelManager::CurrentLabelLayout(pl::editorDocument()), nullptr);
     EXPECT_TRUE(w().StaticText22()->text().isEmpty());
     EXPECT_FALSE(w().RoundRectangle13()->title.contains("Shelf"));
+}
+
 // A layout the desktop hands over: the import and export window shows first,
 // as a sheet over the main window, and the layout is imported into "Main",
 // which it lists.
