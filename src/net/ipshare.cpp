@@ -918,7 +918,12 @@ bool runOnWorker(KeptQueryConnection &kept, const QueryShape &shape, const Share
     StatementWorker::instance().post([j] {
         j->clock.start();
         sqlite3_progress_handler(j->handle, 1000, &jobProgress, j.get());
-        j->reply = stepRows(j->handle, j->prepared.statement, j->line, &j->unusable);
+        {
+            // The memory its rows, sort and temporary storage may take, as
+            // on the main thread.
+            const PeerMemory memory;
+            j->reply = stepRows(j->handle, j->prepared.statement, j->line, &j->unusable);
+        }
         sqlite3_progress_handler(j->handle, 0, nullptr, nullptr);
         // Reset here, where it ran: the read it holds ends now.
         sqlite3_reset(j->prepared.statement);
