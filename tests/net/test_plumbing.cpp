@@ -22,6 +22,7 @@
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace {
 
@@ -220,10 +221,15 @@ TEST_F(Plumbing, AllBuffersTogetherAreBounded)
         spec << big;
     }
     spec << peer(6789, "127.0.2.9", "GET /?scan=BUFFERS HTTP/1.1\r\n", 4.0);
-    const QList<Result> r = peers(spec, [&] {
+    // Sampled on a timer of its own: it fires whenever the event loop runs.
+    QTimer sample;
+    QObject::connect(&sample, &QTimer::timeout, [&] {
         peakKb = qMax(peakKb, nettest::rssKb());
         peakBuffered = qMax(peakBuffered, net::Server::bufferedBytes());
     });
+    sample.start(20);
+    const QList<Result> r = peers(spec);
+    sample.stop();
     ASSERT_EQ(r.size(), 602);
     EXPECT_EQ(r[601].reply, "OK\\n");
     EXPECT_LT(r[601].answered - r[601].sent, 1.0);
