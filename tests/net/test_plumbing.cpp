@@ -34,13 +34,13 @@ struct Result {
 
 // Runs the peers at once while the event loop runs; each with its reply
 // and times (seconds from the start). every() is called every 20 ms.
-QList<Result> peers(const QJsonArray &spec, const std::function<void()> &every = {}, double limit = 30)
+QList<Result> peers(const QJsonArray &plan, const std::function<void()> &every = {}, double limit = 30)
 {
     QProcess p;
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     p.start(nettest::python(), {testutil::env("HX_SOURCE_DIR") + "/tests/net/plumbing.py", "peers"});
     EXPECT_TRUE(p.waitForStarted(5000));
-    p.write(QJsonDocument(QJsonObject{{"peers", spec}, {"limit", limit}}).toJson(QJsonDocument::Compact));
+    p.write(QJsonDocument(QJsonObject{{"peers", plan}, {"limit", limit}}).toJson(QJsonDocument::Compact));
     p.closeWriteChannel();
     QElapsedTimer t;
     t.start();
@@ -214,13 +214,13 @@ TEST_F(Plumbing, AllBuffersTogetherAreBounded)
     nettest::serveFor(300);
     const qint64 before = nettest::rssKb();
     qint64 peakKb = before, peakBuffered = 0;
-    QJsonArray spec{peer(2081, "127.0.2.1", heavy())};
+    QJsonArray plan{peer(2081, "127.0.2.1", heavy())};
     for (int i = 0; i < 600; ++i) {
         QJsonObject big = peer(2081, QStringLiteral("127.0.2.%1").arg(2 + i % 3), {}, 0.3);
         big.insert("size", 250000);
-        spec << big;
+        plan << big;
     }
-    spec << peer(6789, "127.0.2.9", "GET /?scan=BUFFERS HTTP/1.1\r\n", 4.0);
+    plan << peer(6789, "127.0.2.9", "GET /?scan=BUFFERS HTTP/1.1\r\n", 4.0);
     // Sampled on a timer of its own: it fires whenever the event loop runs.
     QTimer sample;
     QObject::connect(&sample, &QTimer::timeout, [&] {
@@ -228,7 +228,7 @@ TEST_F(Plumbing, AllBuffersTogetherAreBounded)
         peakBuffered = qMax(peakBuffered, net::Server::bufferedBytes());
     });
     sample.start(20);
-    const QList<Result> r = peers(spec);
+    const QList<Result> r = peers(plan);
     sample.stop();
     ASSERT_EQ(r.size(), 602);
     EXPECT_EQ(r[601].reply, "OK\\n");
