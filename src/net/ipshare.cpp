@@ -31,6 +31,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <sys/stat.h>
 
 namespace net {
@@ -790,10 +791,16 @@ struct PeerJob {
     QElapsedTimer clock;
     qint64 lastCheck = 0;
     qint64 spent = 0;
-    bool left = false;
+    std::atomic<bool> left{false};
     bool unusable = false;
     QByteArray reply;
+    // Its first few milliseconds run here: most lines end within them and
+    // never wait for the worker.
+    qint64 sliceMs = 0;
+    bool sliceOver = false;
 };
+
+constexpr qint64 kSliceHereMs = 5;
 
 std::atomic<bool> g_quitting{false};
 
@@ -808,6 +815,10 @@ int jobProgress(void *data)
     const qint64 now = j->clock.elapsed();
     if (now > j->limitMs)
         return 1;
+    if (j->sliceMs > 0 && now > j->sliceMs) {
+        j->sliceOver = true;
+        return 1;
+    }
     if (now - j->lastCheck >= 15) {
         j->lastCheck = now;
         if (Server::peerLeftOn(j->fd, j->endedBefore)) {
@@ -874,6 +885,8 @@ private:
 std::shared_ptr<PeerJob> g_job;  // the one running, if any
 bool g_mayDefer = false;         // take() is asking: a query may run on the worker
 bool g_deferred = false;         // and one does
+bool g_answered = false;         // a query answered at once by runOnWorker
+QByteArray g_answer;             // and its answer
 IpShareServer *g_deferredBy = nullptr;
 
 void jobDone(const std::shared_ptr<PeerJob> &j);
@@ -912,6 +925,30 @@ bool runOnWorker(KeptQueryConnection &kept, const QueryShape &shape, const Share
     j->ticket = Server::currentTicket();
     j->fd = Server::currentDescriptor();
     j->endedBefore = Server::currentEndedBefore();
+    // Run here first, for a few milliseconds at most: a query stopped at
+    // the end of its slice is asked again from its start on the worker
+    // (the connection only reads, so nothing it did is done twice).
+    j->clock.start();
+    j->sliceMs = kSliceHereMs;
+    sqlite3_progress_handler(j->handle, 1000, &jobProgress, j.get());
+    QByteArray here = stepRows(j->handle, j->prepared.statement, j->line, &j->unusable);
+    sqlite3_progress_handler(j->handle, 0, nullptr, nullptr);
+    sqlite3_reset(j->prepared.statement);
+    j->sliceMs = 0;
+    if (!j->sliceOver) {
+        j->spent = j->clock.elapsed();
+        TimeBudget::instance().spend(j->spent);
+        releasePrepared(j->prepared);
+        if (j->unusable) {
+            // Asked again by the caller on a connection of its own.
+            return false;
+        }
+        g_answer = here;
+        g_answered = true;
+        return true;
+    }
+    j->unusable = false;
+    j->lastCheck = 0;
     kept.hold(true);
     g_job = j;
     g_deferred = true;
@@ -961,9 +998,16 @@ QByteArray query(const QString &database, const ShareLine &line)
             kept.hold(true);
             QByteArray reply;
             bool unusable = false;
-            // Its statement runs on the worker; the answer comes later.
-            if (runOnWorker(kept, shape, line, budget))
-                return {};
+            // Its statement runs on the worker; the answer comes later
+            // (unless it ended within its first slice here).
+            g_answered = false;
+            if (runOnWorker(kept, shape, line, budget)) {
+                if (!g_answered)
+                    return {};
+                kept.hold(false);
+                g_answered = false;
+                return std::exchange(g_answer, QByteArray());
+            }
             // The connection's own authorizer is on (a guard of the line's
             // own would take it off after the line).
             if (!shape.keyed || !kept.handle() || !keptReply(kept, db, shape, line, budget, &reply, &unusable)) {
@@ -1152,10 +1196,13 @@ Outcome IpShareServer::take(const QByteArray &buffer, bool)
     return Outcome::answer(reply);
 }
 
-void IpShareServer::abandoned(quint64 ticket)
+void IpShareServer::abandoned(quint64 ticket, bool peerLeft)
 {
-    if (g_job && g_job->ticket == ticket)
+    if (g_job && g_job->ticket == ticket) {
+        if (peerLeft)
+            g_job->left = true;
         g_job->cancel = true;
+    }
 }
 
 namespace {
@@ -1167,7 +1214,10 @@ void jobDone(const std::shared_ptr<PeerJob> &j)
     KeptQueryConnection &kept = KeptQueryConnection::instance();
     releasePrepared(j->prepared);
     kept.hold(false);
-    TimeBudget::of(j->peer).spend(j->spent);
+    // A line whose connection ran out of time before its answer is charged
+    // the whole time it was given, as if it had run to its limit; one
+    // whose peer left is charged what it ran.
+    TimeBudget::of(j->peer).spend(j->cancel.load() && !j->left ? qMax(j->spent, j->limitMs) : j->spent);
     // The file has become unusable: the connection kept on it goes, and
     // the line is answered as a failed open is.
     if (j->unusable)

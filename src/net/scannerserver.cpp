@@ -34,6 +34,9 @@ HTTPServer::HTTPServer(QObject *parent)
     // a second of quiet.
     QuietTime = 500;
     RequestTime = 10000;
+    // Its one line types into a field: it never waits behind a statement
+    // of the other servers.
+    Prompt = true;
 }
 
 bool HTTPServer::Listen()

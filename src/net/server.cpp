@@ -429,8 +429,10 @@ public:
     static void drainLater()
     {
         bool waiting = false;
+        // A server whose answer is still to come takes none of its waiting
+        // requests before it (finish() drains then).
         for (const Server *s : std::as_const(g_servers))
-            waiting = waiting || !s->m_waiting.isEmpty();
+            waiting = waiting || (!s->m_waiting.isEmpty() && !s->m_later);
         if (g_drainPosted || !waiting || !QCoreApplication::instance())
             return;
         g_drainPosted = true;
@@ -511,7 +513,7 @@ private:
             m_server->m_later = m_ticket;
             if (!alive || round != m_round || m_fd < 0) {
                 m_server->m_later = 0;
-                m_server->abandoned(m_ticket);
+                m_server->abandoned(m_ticket, false);
             }
             drainLater();
             return;
@@ -616,7 +618,7 @@ private:
         if (m_busy && m_ticket && m_server->m_later == m_ticket) {
             m_server->m_later = 0;
             m_busy = false;
-            m_server->abandoned(m_ticket);
+            m_server->abandoned(m_ticket, m_ended);
             drainLater();
         }
         m_deadline.stop();

@@ -136,7 +136,11 @@ protected:
     virtual QByteArray busyReply() const { return {}; }
     // A request left for later whose connection closed before its answer
     // (its time ran out, or its peer left): the work for it may stop.
-    virtual void abandoned(quint64 ticket) { Q_UNUSED(ticket); }
+    virtual void abandoned(quint64 ticket, bool peerLeft)
+    {
+        Q_UNUSED(ticket);
+        Q_UNUSED(peerLeft);
+    }
 
 private:
     friend class Connection;

@@ -240,14 +240,35 @@ bool addItem(const QString &id, QString &message)
     }
     const QDateTime now = lookuputil::now();
     const QString date = datastore::stampdate(now), time = datastore::stamptime(now);
-    const bool ok = databaseutils::datasqlexecute(
+    // The row is read back before it is kept: an id the database layer
+    // stored otherwise than it was sent (a mark stripped, a byte order
+    // read into it) is rolled back, never answered as added.
+    const bool began = db->BeginTransaction();
+    if (!began)
+        db->clearError();
+    bool ok = databaseutils::datasqlexecute(
         db,
         QStringLiteral("INSERT INTO items (itemfield0, itemfield7, itemfield13, itemfield14, itemfield28, itemfield29, "
                        "itemfield36) VALUES (?, ?, ?, ?, ?, ?, ?)"),
         {id, QStringLiteral("NEW"), date, time, date + QLatin1Char('|') + time, QStringLiteral("1"),
          databaseutils::textvalue()});
+    bool same = true;
+    if (ok && began) {
+        const databaseutils::FieldPtr stored = databaseutils::firstcolumn(databaseutils::datasqlselect(
+            db, QStringLiteral("SELECT itemfield0 FROM items WHERE itemfield0 = ?"), {id}));
+        same = stored && stored->StringValue() == id;
+        ok = databaseutils::endtransaction(db, same) && same;
+    } else if (began) {
+        databaseutils::endtransaction(db, false);
+    }
     const QString error = db->ErrorMessage();
     databaseutils::dbclose(db);
+    if (!same) {
+        qWarning().noquote() << QStringLiteral("The web share did not add an item whose id the database stored "
+                                               "otherwise than it was sent.");
+        message = QStringLiteral("The id holds characters that cannot be stored");
+        return false;
+    }
     if (!ok) {
         qWarning().noquote() << QStringLiteral("The web share could not add an item: %1").arg(error);
         message = QStringLiteral("Error adding record");

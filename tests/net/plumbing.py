@@ -52,12 +52,12 @@ def read_all(s, limit):
 
 
 def peers():
-    spec = json.loads(sys.stdin.read())
-    limit = spec.get("limit", 30)
+    plan = json.loads(sys.stdin.read())
+    limit = plan.get("limit", 30)
     soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
     resource.setrlimit(resource.RLIMIT_NOFILE, (hard, hard))
     t0 = time.time()
-    results = [None] * len(spec["peers"])
+    results = [None] * len(plan["peers"])
 
     def run(i, p):
         time.sleep(max(0, p.get("start", 0) - (time.time() - t0)))
@@ -88,7 +88,7 @@ def peers():
             out["error"] = str(e)
         results[i] = out
 
-    threads = [threading.Thread(target=run, args=(i, p)) for i, p in enumerate(spec["peers"])]
+    threads = [threading.Thread(target=run, args=(i, p)) for i, p in enumerate(plan["peers"])]
     for t in threads:
         t.start()
     for t in threads:

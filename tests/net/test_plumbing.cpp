@@ -19,9 +19,11 @@
 #include "support/cleanstate.h"
 #include "ui/uiservice.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace {
 
@@ -33,13 +35,13 @@ struct Result {
 
 // Runs the peers at once while the event loop runs; each with its reply
 // and times (seconds from the start). every() is called every 20 ms.
-QList<Result> peers(const QJsonArray &spec, const std::function<void()> &every = {}, double limit = 30)
+QList<Result> peers(const QJsonArray &plan, const std::function<void()> &every = {}, double limit = 30)
 {
     QProcess p;
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     p.start(nettest::python(), {testutil::env("HX_SOURCE_DIR") + "/tests/net/plumbing.py", "peers"});
     EXPECT_TRUE(p.waitForStarted(5000));
-    p.write(QJsonDocument(QJsonObject{{"peers", spec}, {"limit", limit}}).toJson(QJsonDocument::Compact));
+    p.write(QJsonDocument(QJsonObject{{"peers", plan}, {"limit", limit}}).toJson(QJsonDocument::Compact));
     p.closeWriteChannel();
     QElapsedTimer t;
     t.start();
@@ -213,17 +215,22 @@ TEST_F(Plumbing, AllBuffersTogetherAreBounded)
     nettest::serveFor(300);
     const qint64 before = nettest::rssKb();
     qint64 peakKb = before, peakBuffered = 0;
-    QJsonArray spec{peer(2081, "127.0.2.1", heavy())};
+    QJsonArray plan{peer(2081, "127.0.2.1", heavy())};
     for (int i = 0; i < 600; ++i) {
         QJsonObject big = peer(2081, QStringLiteral("127.0.2.%1").arg(2 + i % 3), {}, 0.3);
         big.insert("size", 250000);
-        spec << big;
+        plan << big;
     }
-    spec << peer(6789, "127.0.2.9", "GET /?scan=BUFFERS HTTP/1.1\r\n", 4.0);
-    const QList<Result> r = peers(spec, [&] {
+    plan << peer(6789, "127.0.2.9", "GET /?scan=BUFFERS HTTP/1.1\r\n", 4.0);
+    // Sampled on a timer of its own: it fires whenever the event loop runs.
+    QTimer sample;
+    QObject::connect(&sample, &QTimer::timeout, [&] {
         peakKb = qMax(peakKb, nettest::rssKb());
         peakBuffered = qMax(peakBuffered, net::Server::bufferedBytes());
     });
+    sample.start(20);
+    const QList<Result> r = peers(plan);
+    sample.stop();
     ASSERT_EQ(r.size(), 602);
     EXPECT_EQ(r[601].reply, "OK\\n");
     EXPECT_LT(r[601].answered - r[601].sent, 1.0);
@@ -232,4 +239,37 @@ TEST_F(Plumbing, AllBuffersTogetherAreBounded)
     nettest::serveFor(500);
     EXPECT_EQ(net::Server::bufferedBytes(), 0);
     EXPECT_LT(nettest::rssKb(), before * 12 / 10 + 2048);
+}
+
+// Sixty peers at once naming a logical database whose file is missing: it
+// is known as one that cannot be opened after the first line, so every
+// line is closed unanswered at once; the scanner and the web share, asked
+// meanwhile, answer within a second.
+TEST_F(Plumbing, ADatabaseThatCannotBeOpenedIsAnsweredAtOnce)
+{
+    ASSERT_FALSE(QFile::exists(databaseutils::localdbpath(init::dispbase)));
+    nettest::ClickProbe probe;
+    field->setText("before");
+    QJsonArray plan;
+    for (int i = 0; i < 60; ++i)
+        plan << peer(2081, QStringLiteral("127.0.3.%1").arg(1 + i % 4), (init::dispbase + "|select 1\r\n").toUtf8(),
+                     0.01 * i);
+    plan << peer(6789, "127.0.3.9", "GET /?scan=MISSING HTTP/1.1\r\n", 0.1);
+    plan << peer(2080, "127.0.3.9", "GET /nothere.html HTTP/1.1\r\nHost: 127.0.0.1:2080\r\n\r\n", 0.2);
+    const QList<Result> r = peers(plan);
+    ASSERT_EQ(r.size(), 62);
+    double last = 0;
+    for (int i = 0; i < 60; ++i) {
+        EXPECT_TRUE(r[i].reply.isEmpty() && r[i].eof) << i;
+        last = qMax(last, r[i].answered);
+    }
+    EXPECT_LT(last, 3.0);
+    EXPECT_EQ(r[60].reply, "OK\\n");
+    EXPECT_LT(r[60].answered - r[60].sent, 1.0);
+    EXPECT_EQ(field->text(), "MISSING");
+    EXPECT_TRUE(r[61].reply.startsWith("HTTP/1.1 404"));
+    EXPECT_LT(r[61].answered - r[61].sent, 1.0);
+    EXPECT_LT(probe.worstMs(), 100);
+    // The items database still answers.
+    EXPECT_EQ(peers({peer(2081, "127.0.3.1", cheap())}).value(0).reply, "120|\r");
 }
