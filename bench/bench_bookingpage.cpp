@@ -12,8 +12,9 @@
 // Each round runs both sides in turn (which goes first alternates), a few
 // book-out and book-in pairs of each, and the ratio page / engine is taken
 // round by round, so a change in the machine's load moves both sides of a
-// round alike. Prints the load, the median time per pair of each side and
-// the median and range of the ratios; checks that both sides wrote the
+// round alike. Prints the load, the median wall and CPU time per pair of
+// each side and the median and range of both ratios (TMPDIR=/dev/shm keeps
+// the disk's syncs out of the wall time); checks that both sides wrote the
 // same history rows and left the loans as they found them.
 #include "benchutil.h"
 
@@ -39,6 +40,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <vector>
 
@@ -193,6 +195,16 @@ double seconds(const std::function<void()> &f)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The process's CPU seconds so far: a booking's wall time on a loaded
+// machine is mostly its wait for the disk (each commit syncs the files),
+// the same on both sides; the CPU time is the work itself.
+double cpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
 double quantile(std::vector<double> v, double q)
 {
     std::sort(v.begin(), v.end());
@@ -232,24 +244,27 @@ int main(int argc, char **argv)
     prepare();
     std::printf("%d rounds of %d book-out and book-in pairs a side; load average %s before\n\n", rounds, pairs,
                 loadAverage().constData());
-    std::printf("| Loans held | Page, per pair | Engine, per pair | Page / engine: median (lowest to highest) |\n"
-                "|---|---|---|---|\n");
+    std::printf("| Loans held | Page, per pair (wall / CPU) | Engine, per pair (wall / CPU) | Page / engine, wall: "
+                "median (lowest to highest) | Page / engine, CPU |\n|---|---|---|---|---|\n");
     int next = 0;
     for (const int loans : {0, 20, 500}) {
         holdLoans(loans);
         // Warm both: the connection kept, the statements made, the list shown.
         pagePair(next++);
         enginePair(next++);
-        std::vector<double> page, engine, ratio;
+        std::vector<double> page, engine, ratio, pageCpu, engineCpu, ratioCpu;
         for (int r = 0; r < rounds; ++r) {
             double t[2] = {0, 0};
+            double c[2] = {0, 0};
             for (int k = 0; k < 2; ++k) {
                 const int side = (r + k) % 2;
                 const int logBefore = count(init::logbase, QStringLiteral("SELECT count(*) FROM log"));
+                const double cpu = cpuSeconds();
                 t[side] = seconds([&] {
                     for (int i = 0; i < pairs; ++i)
                         side == 0 ? pagePair(next++) : enginePair(next++);
                 }) / pairs;
+                c[side] = (cpuSeconds() - cpu) / pairs;
                 // The same work on both sides: two history rows a pair, and
                 // the user's loans as they were.
                 const int written = count(init::logbase, QStringLiteral("SELECT count(*) FROM log")) - logBefore;
@@ -261,9 +276,14 @@ int main(int argc, char **argv)
             page.push_back(t[0]);
             engine.push_back(t[1]);
             ratio.push_back(t[0] / t[1]);
+            pageCpu.push_back(c[0]);
+            engineCpu.push_back(c[1]);
+            ratioCpu.push_back(c[0] / c[1]);
         }
-        std::printf("| %d | %.2f ms | %.2f ms | %.2f (%.2f to %.2f) |\n", loans, quantile(page, 0.5) * 1e3,
-                    quantile(engine, 0.5) * 1e3, quantile(ratio, 0.5), quantile(ratio, 0), quantile(ratio, 1));
+        std::printf("| %d | %.2f / %.2f ms | %.2f / %.2f ms | %.2f (%.2f to %.2f) | %.2f (%.2f to %.2f) |\n", loans,
+                    quantile(page, 0.5) * 1e3, quantile(pageCpu, 0.5) * 1e3, quantile(engine, 0.5) * 1e3,
+                    quantile(engineCpu, 0.5) * 1e3, quantile(ratio, 0.5), quantile(ratio, 0), quantile(ratio, 1),
+                    quantile(ratioCpu, 0.5), quantile(ratioCpu, 0), quantile(ratioCpu, 1));
         std::fflush(stdout);
     }
     const QStringList said = quiet.ui.messages();

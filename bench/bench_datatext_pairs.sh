@@ -34,6 +34,8 @@ rows = [tuple(map(float, l.split())) for l in open(sys.argv[1]) if l.strip()]
 med = lambda k: statistics.median(r[k] for r in rows)
 t = statistics.median(r[0] / r[2] for r in rows)
 m = statistics.median(r[1] / r[3] for r in rows)
+ts = [r[0] / r[2] for r in rows]
 print(f"median: data texts {med(0):.0f} ms, {med(1)/1024:.1f} MB; floor {med(2):.0f} ms, {med(3)/1024:.1f} MB; "
-      f"ratio time {t:.2f}, memory {m:.2f} (median of {len(rows)} pairs)")
+      f"ratio time {t:.2f} ({min(ts):.2f} to {max(ts):.2f}), memory {m:.2f} (median of {len(rows)} pairs)")
 PY
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -34,9 +34,16 @@ median() { sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
 
 : >"$work/engine"
 : >"$work/floor"
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 for ((p = 1; p <= pairs; p++)); do
-    e=$(timed "$printrun" --layout "$work/Sheet" --data "$work/items.csv" --output "$work/engine.pdf")
-    f=$(timed "$floor" --data "$work/items.csv" --output "$work/floor.pdf")
+    # Which goes first turns pair by pair.
+    if ((p % 2)); then
+        e=$(timed "$printrun" --layout "$work/Sheet" --data "$work/items.csv" --output "$work/engine.pdf")
+        f=$(timed "$floor" --data "$work/items.csv" --output "$work/floor.pdf")
+    else
+        f=$(timed "$floor" --data "$work/items.csv" --output "$work/floor.pdf")
+        e=$(timed "$printrun" --layout "$work/Sheet" --data "$work/items.csv" --output "$work/engine.pdf")
+    fi
     echo "pair $p: printrun $e, pdffloor $f (wall, user s)"
     echo "$e" >>"$work/engine"
     echo "$f" >>"$work/floor"
@@ -49,3 +56,5 @@ eu=$(cut -d' ' -f2 "$work/engine" | median); fu=$(cut -d' ' -f2 "$work/floor" | 
 echo "rows $rows, pages $pe, $pairs pairs"
 echo "median wall: printrun $ew s, pdffloor $fw s, ratio $(awk -v a="$ew" -v b="$fw" 'BEGIN {printf "%.2f", a / b}')"
 echo "median user: printrun $eu s, pdffloor $fu s, ratio $(awk -v a="$eu" -v b="$fu" 'BEGIN {printf "%.2f", a / b}')"
+paste -d' ' "$work/engine" "$work/floor" | awk '{print $1 / $3}' | sort -n >"$work/ratios"
+echo "pairs' wall ratios: median $(median <"$work/ratios" | xargs printf '%.2f'), $(head -1 "$work/ratios" | xargs printf '%.2f') to $(tail -1 "$work/ratios" | xargs printf '%.2f'); load average: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# Start-up: the program from launch to its main window painted and idle
+# Start-up as a user starts the program: a fresh process in a fresh home
+# (a copy of a support folder past its first start, no instance of the
+# program running), from launch to
+#  - "painted": its main window painted and idle, and
+#  - "splash": the same with the splash window gone by itself
 # (build/bench/startup: the program's own main() with a probe that ends it
-# there), against a bare Qt main window ended by the same probe
-# (build/bench/barewindow), offscreen, on a support folder of local SQLite
-# files holding 0, 100,000 and 1,000,000 items. The two run in turn, PAIRS
-# pairs per size; prints each pair, both medians and the median of the
-# pairs' ratios.
+# there and clicks nothing), against a bare Qt main window ended by the same
+# probe (build/bench/barewindow), offscreen, on local SQLite files holding 0
+# and 1,000,000 items with no backup due. Each pair runs the two in turn,
+# pinned to the cores given by HX_BENCH_CPUS (default 10,11); prints each
+# pair, the load, the medians and the median and range of the ratios.
 #
 #   ./scripts/build.sh --target startup barewindow && bench/bench_startup.sh [PAIRS] [SIZES...]
 # The build folder is HX_BUILD_DIR when set, as for scripts/build.sh, else build/.
@@ -21,7 +25,8 @@ done
 pairs=${1:-5}
 shift || true
 sizes=("$@")
-[ ${#sizes[@]} -gt 0 ] || sizes=(0 100000 1000000)
+[ ${#sizes[@]} -gt 0 ] || sizes=(0 1000000)
+cpus=${HX_BENCH_CPUS:-10,11}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export QT_QPA_PLATFORM=offscreen
@@ -40,7 +45,13 @@ make_folder() { # folder items
     # The second start runs until the items table has all its columns (the
     # probe would end it at the first paint, before the schema is whole).
     local items="$home/data/HalvexPro/halvxitems.hdb"
-    run_in "$home" "$program" >/dev/null 2>&1 &
+    # The program itself in the background (not a shell around it), so that
+    # the kill below ends it and no instance is left for a timed start to
+    # hand over to.
+    (
+        export HOME="$home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" XDG_RUNTIME_DIR="$home/run"
+        exec "$program" >/dev/null 2>&1
+    ) &
     local pid=$!
     local tries=0
     until python3 -c 'import sqlite3, sys; c = sqlite3.connect(sys.argv[1]); [r[1] for r in c.execute("pragma table_info(items)")].index("itemfield36")' "$items" 2>/dev/null; do
@@ -51,6 +62,12 @@ make_folder() { # folder items
     sleep 1
     kill $pid
     wait $pid || true
+    if kill -0 $pid 2>/dev/null; then
+        echo "the second start is still running" >&2
+        exit 1
+    fi
+    # Its sockets and locks go with it: a timed start finds no instance.
+    rm -rf "$home/run"
     python3 - "$items" "$n" <<'PY'
 import sqlite3, sys
 db = sqlite3.connect(sys.argv[1])
@@ -70,38 +87,57 @@ run_in() { # home command...
         timeout 120 "$@"
 }
 
-timed() { # home command...: wall seconds
-    local home=$1
-    shift
+timed() { # template end command...: wall seconds of one start in a fresh copy of the template home
+    local template=$1 end=$2
+    shift 2
+    local home="$work/start"
+    rm -rf "$home"
+    cp -a "$template" "$home"
     mkdir -p "$home/run"
     chmod 700 "$home/run"
-    /usr/bin/time -f '%e' -o "$work/t" env HOME="$home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" \
-        XDG_RUNTIME_DIR="$home/run" timeout 120 "$@" >/dev/null 2>"$work/err" || { cat "$work/err" >&2; exit 1; }
-    cat "$work/t"
+    local t0=$EPOCHREALTIME
+    env HOME="$home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" \
+        XDG_RUNTIME_DIR="$home/run" HX_PROBE_END="$end" timeout 120 taskset -c "$cpus" "$@" >/dev/null 2>"$work/err" ||
+        { cat "$work/err" >&2; exit 1; }
+    local t1=$EPOCHREALTIME
+    # Ended by the probe at its window, not handed over to another instance.
+    grep -q '^open: ' "$work/err" || { echo "a start ended without its window:" >&2; cat "$work/err" >&2; exit 1; }
+    rm -rf "$home"
+    awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.4f\n", b - a }'
 }
 
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 for n in "${sizes[@]}"; do
-    home="$work/home$n"
-    mkdir -p "$home/run"
-    chmod 700 "$home/run"
-    make_folder "$home" "$n"
-    # One start of each, not counted: the page cache holds both.
-    timed "$home" "$startup" >/dev/null
-    timed "$home" "$bare" >/dev/null
-    : >"$work/pairs"
-    for ((p = 1; p <= pairs; p++)); do
-        a=$(timed "$home" "$startup")
-        b=$(timed "$home" "$bare")
-        echo "items $n, pair $p: program $a s, bare window $b s"
-        echo "$a $b" >>"$work/pairs"
-    done
-    python3 - "$work/pairs" "$n" <<'PY'
+    template="$work/home$n"
+    mkdir -p "$template/run"
+    chmod 700 "$template/run"
+    make_folder "$template" "$n"
+    for end in painted splash; do
+        # One start of each, not counted: the page cache holds both.
+        timed "$template" $end "$startup" >/dev/null
+        timed "$template" $end "$bare" >/dev/null
+        : >"$work/pairs"
+        for ((p = 1; p <= pairs; p++)); do
+            # Which goes first turns pair by pair.
+            if ((p % 2)); then
+                a=$(timed "$template" $end "$startup")
+                b=$(timed "$template" $end "$bare")
+            else
+                b=$(timed "$template" $end "$bare")
+                a=$(timed "$template" $end "$startup")
+            fi
+            echo "items $n, $end, pair $p: program $a s, bare window $b s"
+            echo "$a $b" >>"$work/pairs"
+        done
+        python3 - "$work/pairs" "$n" "$end" <<'PY'
 import statistics, sys
 rows = [tuple(map(float, l.split())) for l in open(sys.argv[1]) if l.strip()]
 a = statistics.median(r[0] for r in rows)
 b = statistics.median(r[1] for r in rows)
-ratio = statistics.median(r[0] / r[1] for r in rows if r[1] > 0)
-print(f"items {sys.argv[2]}: median program {a:.3f} s, bare window {b:.3f} s, ratio {ratio:.2f} (median of {len(rows)} pairs)")
+ratios = [r[0] / r[1] for r in rows if r[1] > 0]
+print(f"items {sys.argv[2]}, {sys.argv[3]}: median program {a:.3f} s, bare window {b:.3f} s, "
+      f"ratio {statistics.median(ratios):.2f} ({min(ratios):.2f} to {max(ratios):.2f}; {len(rows)} pairs)")
 PY
+    done
 done
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -44,6 +44,8 @@
 #include <cups/raster.h>
 #include <dlfcn.h>
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -591,9 +593,40 @@ HX_FIXED(IntermecDP, "Intermec DP")
 HX_FIXED(DYMO, "DYMO")
 HX_FIXED(BMP, "Brady BMP")
 
+// `bench_thermal --count MAKE|read LABELS`: the label encoded (or the
+// picture read) LABELS times and nothing else, for a count of instructions
+// taken from outside (bench/bench_thermal_ir.sh runs it under callgrind at
+// two counts: the difference is what the labels past the first cost, the
+// same on a quiet machine as on a loaded one). Prints the job's bytes.
+int countRun(const char *make, int labels)
+{
+    const bool read = std::strcmp(make, "read") == 0;
+    QTemporaryDir dir;
+    setUpPrinter(dir, read ? "Zebra ZPL" : make);
+    walkLabel(picout);
+    if (read) {
+        unsigned sum = 0;
+        for (int i = 0; i < labels; ++i)
+            sum += readPicture(picout);
+        std::printf("read %d pictures (%u)\n", labels, sum);
+        return 0;
+    }
+    openport();
+    marklabel();
+    const qsizetype before = spoolfiler.bytes().size();
+    for (int i = 0; i < labels; ++i)
+        sendcanvas(picout);
+    std::printf("%s: %d labels, %lld bytes\n", make, labels, (long long)(spoolfiler.bytes().size() - before));
+    droplabel();
+    closeport();
+    return 0;
+}
+
 int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv); // fonts for the text lines
+    if (argc == 4 && std::strcmp(argv[1], "--count") == 0)
+        return countRun(argv[2], std::atoi(argv[3]));
     if (qEnvironmentVariableIsSet("HX_BENCH_BASELINE")) {
         const std::pair<const char *, const char *> families[] = {
             {"EZPL", "GODEX EZ Series"}, {"TSPL", "TSC"}, {"EPL2", "Zebra EPL"},         {"ZPL", "Zebra ZPL"},

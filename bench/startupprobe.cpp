@@ -2,14 +2,17 @@
 // its main window has painted and the event loop has run dry, so that the
 // whole process's time (taken from outside) is the time to a usable window.
 // It hooks in when the application object is made, so the program's main()
-// is compiled as it ships, unchanged. The start-up's splash window waits a
-// second by design; the probe clicks it away as soon as it shows, as a user
-// may, so that the figure is the start-up's work and not that second.
+// is compiled as it ships, unchanged. Nothing is clicked: the splash window
+// goes when the start-up lets it go.
+//
+// HX_PROBE_END says which end is timed (a bench tool's own switch, read
+// only by this probe): "painted" (the default) ends at the main window
+// painted and idle; "splash" also waits for the splash window to have gone
+// by itself. A bare window has no splash: both ends are its painted window.
 #include <QApplication>
 #include <QEvent>
 #include <QMainWindow>
 #include <QWidget>
-#include <QTest>
 #include <QTimer>
 
 #include <cstdio>
@@ -21,15 +24,18 @@
 
 namespace {
 
-// The program paints its main window while its open event is still going
-// (its steps yield to the event loop), so there the end is also its last
-// step having run.
-bool startupDone()
+// The program builds and paints its main window in its open event, whose
+// steps yield to the event loop; at step 23 it shows the splash window,
+// which waits by design (a modal loop of its own) before the last steps.
+// The main window is there for the user once the start-up reached the
+// splash; the whole start-up is done at its last step.
+bool reachedStep(int step)
 {
 #ifdef HX_PROBE_PROGRAM
     const QStringList &steps = app::steplog();
-    return !steps.isEmpty() && steps.last().startsWith(QLatin1String("29 "));
+    return !steps.isEmpty() && steps.last().section(QLatin1Char(' '), 0, 0).toInt() >= step;
 #else
+    Q_UNUSED(step);
     return true;
 #endif
 }
@@ -38,8 +44,8 @@ class PaintedAndIdle : public QObject {
 public:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Show && watched->objectName() == QLatin1String("splashscreen"))
-            QTimer::singleShot(0, this, [watched] { clickAway(static_cast<QWidget *>(watched)); });
+        if (event->type() == QEvent::Hide && watched->objectName() == QLatin1String("splashscreen"))
+            m_splashGone = true;
         if (event->type() == QEvent::Paint && watched->isWidgetType()) {
             auto *w = static_cast<QWidget *>(watched);
             if (qobject_cast<QMainWindow *>(w->window())) {
@@ -54,20 +60,20 @@ public:
     }
 
 private:
-    static void clickAway(QWidget *splash)
+    bool ended() const
     {
-        QWidget *picture = splash->findChild<QWidget *>(QStringLiteral("Canvas1"));
-        if (!picture)
-            return;
-        const QPoint at(10, 10);
-        QTest::mouseClick(picture, Qt::LeftButton, {}, at);
+#ifdef HX_PROBE_PROGRAM
+        if (m_waitForSplash)
+            return m_splashGone && reachedStep(29);
+#endif
+        return reachedStep(23);
     }
 
     // Idle: a zero timer found no paint of the main window since the one
     // before it, twice running.
     void settle(int seen)
     {
-        if (m_paints == seen && startupDone() && ++m_quiet >= 2) {
+        if (m_paints == seen && ended() && ++m_quiet >= 2) {
             // What stands open at the end, for a look at what was timed.
             for (QWidget *w : QApplication::topLevelWidgets())
                 if (w->isVisible())
@@ -75,17 +81,19 @@ private:
             std::fflush(nullptr);
             _exit(0);
         }
-        if (m_paints != seen || !startupDone())
+        if (m_paints != seen || !ended())
             m_quiet = 0;
         const int now = m_paints;
         // While the start-up still runs (inside a modal loop of its own),
         // look again a millisecond later rather than spinning its loop.
-        QTimer::singleShot(startupDone() ? 0 : 1, this, [this, now] { settle(now); });
+        QTimer::singleShot(ended() ? 0 : 1, this, [this, now] { settle(now); });
     }
 
     int m_paints = 0;
     int m_quiet = 0;
     bool m_waiting = false;
+    bool m_splashGone = false;
+    const bool m_waitForSplash = qgetenv("HX_PROBE_END") == "splash";
 };
 
 void install()
