@@ -117,6 +117,9 @@ function(hx_add_x11_test name target filter)
     ENVIRONMENT "QT_QPA_PLATFORM=xcb;HX_SOURCE_DIR=${PROJECT_SOURCE_DIR};HX_BINARY_DIR=${PROJECT_BINARY_DIR}")
 endfunction()
 
+option(HX_UNITY_BUILD "Compile each library as a few larger units" ON)
+include(${CMAKE_CURRENT_LIST_DIR}/unity_separate.cmake)
+
 # hx_add_library(<area-name> [NO_WIDGETS] SOURCES ... [LIBS ...])
 # NO_WIDGETS: the library compiles against hx_qt_core only, so a widget
 # header it includes by mistake fails its build.
@@ -127,6 +130,19 @@ endfunction()
 function(hx_add_library name)
   cmake_parse_arguments(A "NO_WIDGETS" "" "SOURCES;LIBS" ${ARGN})
   hx_shared_library(${name} ${A_SOURCES})
+  # Compiled as a few larger units: a library's files share most of their
+  # headers, and parsing them once per unit rather than once per file is
+  # most of a clean build's library time.
+  # Files whose file-local names (in anonymous namespaces) clash with a
+  # neighbour's stay units of their own.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ${HX_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE 8)
+  foreach(_s ${A_SOURCES})
+    get_filename_component(_abs ${_s} ABSOLUTE)
+    file(RELATIVE_PATH _rel ${PROJECT_SOURCE_DIR} ${_abs})
+    if(_rel IN_LIST HX_UNITY_SEPARATE)
+      set_source_files_properties(${_s} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
   if(A_NO_WIDGETS)
     target_link_libraries(${name} PUBLIC hx_qt_core ${A_LIBS})
     target_precompile_headers(${name} REUSE_FROM hx_pch_core)
