@@ -26,6 +26,17 @@ add_library(hx_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch_dummy.cpp)
 target_link_libraries(hx_pch PUBLIC hx_qt)
 target_precompile_headers(hx_pch PRIVATE ${PROJECT_SOURCE_DIR}/cmake/hx_pch.h)
 
+# The test programs compile without optimisation, against a header of their
+# own built the same way (a precompiled header serves only a compile with the
+# optimisation it was made with). Their code is calls into the libraries,
+# which keep theirs; unoptimised, a test file compiles in some 60 % of the
+# time, and the test files are most of a clean build.
+set(HX_TEST_OPTIMISATION -O0)
+add_library(hx_pch_test OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch_dummy.cpp)
+target_link_libraries(hx_pch_test PUBLIC hx_qt)
+target_compile_options(hx_pch_test PRIVATE ${HX_TEST_OPTIMISATION})
+target_precompile_headers(hx_pch_test PRIVATE ${PROJECT_SOURCE_DIR}/cmake/hx_pch.h)
+
 # QtTest for the tests without the two folder names Qt's target defines
 # (QT_TESTCASE_SOURCEDIR and _BUILDDIR, for QFINDTESTDATA, which no test
 # uses): absolute paths in a compile command keep ccache from reusing a
@@ -171,7 +182,8 @@ function(hx_add_test name)
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE hx_qt hx_qttest GTest::gtest ${A_LIBS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-  target_precompile_headers(${name} REUSE_FROM hx_pch)
+  target_compile_options(${name} PRIVATE ${HX_TEST_OPTIMISATION})
+  target_precompile_headers(${name} REUSE_FROM hx_pch_test)
   # Most test programs declare no QObject class: their generated moc file is
   # then empty, and loading the precompiled header for it cost more than all
   # the rest of it (a few seconds for each of the many test programs).
