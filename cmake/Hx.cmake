@@ -26,6 +26,17 @@ add_library(hx_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch_dummy.cpp)
 target_link_libraries(hx_pch PUBLIC hx_qt)
 target_precompile_headers(hx_pch PRIVATE ${PROJECT_SOURCE_DIR}/cmake/hx_pch.h)
 
+# The test programs compile without optimisation, against a header of their
+# own built the same way (a precompiled header serves only a compile with the
+# optimisation it was made with). Their code is calls into the libraries,
+# which keep theirs; unoptimised, a test file compiles in some 60 % of the
+# time, and the test files are most of a clean build.
+set(HX_TEST_OPTIMISATION -O0)
+add_library(hx_pch_test OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch_dummy.cpp)
+target_link_libraries(hx_pch_test PUBLIC hx_qt)
+target_compile_options(hx_pch_test PRIVATE ${HX_TEST_OPTIMISATION})
+target_precompile_headers(hx_pch_test PRIVATE ${PROJECT_SOURCE_DIR}/cmake/hx_pch.h)
+
 # QtTest for the tests without the two folder names Qt's target defines
 # (QT_TESTCASE_SOURCEDIR and _BUILDDIR, for QFINDTESTDATA, which no test
 # uses): absolute paths in a compile command keep ccache from reusing a
@@ -117,6 +128,9 @@ function(hx_add_x11_test name target filter)
     ENVIRONMENT "QT_QPA_PLATFORM=xcb;HX_SOURCE_DIR=${PROJECT_SOURCE_DIR};HX_BINARY_DIR=${PROJECT_BINARY_DIR}")
 endfunction()
 
+option(HX_UNITY_BUILD "Compile each library as a few larger units" ON)
+include(${CMAKE_CURRENT_LIST_DIR}/unity_separate.cmake)
+
 # hx_add_library(<area-name> [NO_WIDGETS] SOURCES ... [LIBS ...])
 # NO_WIDGETS: the library compiles against hx_qt_core only, so a widget
 # header it includes by mistake fails its build.
@@ -127,6 +141,19 @@ endfunction()
 function(hx_add_library name)
   cmake_parse_arguments(A "NO_WIDGETS" "" "SOURCES;LIBS" ${ARGN})
   hx_shared_library(${name} ${A_SOURCES})
+  # Compiled as a few larger units: a library's files share most of their
+  # headers, and parsing them once per unit rather than once per file is
+  # most of a clean build's library time.
+  # Files whose file-local names (in anonymous namespaces) clash with a
+  # neighbour's stay units of their own.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ${HX_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE 8)
+  foreach(_s ${A_SOURCES})
+    get_filename_component(_abs ${_s} ABSOLUTE)
+    file(RELATIVE_PATH _rel ${PROJECT_SOURCE_DIR} ${_abs})
+    if(_rel IN_LIST HX_UNITY_SEPARATE)
+      set_source_files_properties(${_s} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
   if(A_NO_WIDGETS)
     target_link_libraries(${name} PUBLIC hx_qt_core ${A_LIBS})
     target_precompile_headers(${name} REUSE_FROM hx_pch_core)
@@ -155,7 +182,8 @@ function(hx_add_test name)
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE hx_qt hx_qttest GTest::gtest ${A_LIBS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-  target_precompile_headers(${name} REUSE_FROM hx_pch)
+  target_compile_options(${name} PRIVATE ${HX_TEST_OPTIMISATION})
+  target_precompile_headers(${name} REUSE_FROM hx_pch_test)
   # Most test programs declare no QObject class: their generated moc file is
   # then empty, and loading the precompiled header for it cost more than all
   # the rest of it (a few seconds for each of the many test programs).

@@ -391,7 +391,7 @@ TEST_F(EditorClicks, APrintTimeValueRedrawsThePreviewAtEachKey)
         QTest::keyClicks(editor, QString(QLatin1Char(key)));
         typed += QLatin1Char(key);
         EXPECT_EQ(pl::editorDocument().printFields.customFldLst.value(0).value(1), typed);
-        QTest::qWait(50);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return paints.count >= 1; }, 3000)) << key;
         EXPECT_GE(paints.count, 1) << key;
     }
     // The caret stays where the typing is.

@@ -11,6 +11,7 @@
 #include "app/neighbours.h"
 
 #include <QElapsedTimer>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QLocale>
 #include <QProcess>
@@ -46,7 +47,19 @@ const QByteArray kLayout = "<Label=Shelf Tag><Size=2x1>\n<Field=item>\n";
 
 } // namespace
 
-class Events : public SupportFolderTest {};
+class Events : public SupportFolderTest {
+protected:
+    void TearDown() override
+    {
+        // The program's hand-over server lives as long as the application
+        // object, which outlives each test: a test that listened stops, so
+        // the next one starts where a program starts, with nobody listening.
+        if (App *app = App::instance())
+            for (QLocalServer *server : app->findChildren<QLocalServer *>())
+                server->close();
+        SupportFolderTest::TearDown();
+    }
+};
 
 TEST_F(Events, ScannerServerStartsStopsAndStartsTheSameServerAgain)
 {

@@ -676,7 +676,7 @@ TEST_P(RecordList, AFindFromAnotherPageReadsItsListLayoutWithoutTheRecords)
         }
     }
     // The list still reads every found row, in windows.
-    QTest::qWait(50);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list()->ListCountDOD() == 250; }, 3000));
     EXPECT_EQ(list()->ListCountDOD(), 250);
     list()->setScrollPosition(240);
     EXPECT_EQ(list()->Cell(249, 0), "F1249");
@@ -1148,7 +1148,7 @@ TEST_P(RecordList, ThePageToLookAt)
     ASSERT_NE(m.labstart(5), nullptr);
     m.labstart(5)->setText("Store Room");
     QTest::keyClick(m.labstart(5), Qt::Key_Return);
-    QTest::qWait(50);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list()->ListCountDOD() == 15; }, 3000));
     EXPECT_EQ(list()->ListCountDOD(), 15);
     list()->setListIndexDOD(false, 2);
     QTest::qWait(50);

@@ -27,10 +27,18 @@ void open(const QString &path)
 QStringList layoutFilesUnder(const QString &folder)
 {
     QStringList found;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    // The build tree's copies are left out: a folder "build" below the one
+    // walked, or the build tree itself wherever it is. Only the path below
+    // the folder counts, so a checkout whose own folder name starts with
+    // "build" is still walked.
+    const QString root = QDir::cleanPath(folder);
+    const QString binary = QDir(qEnvironmentVariable("HX_BINARY_DIR")).canonicalPath();
+    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        if (path.contains(QLatin1String("/build")))
+        if (QDir(root).relativeFilePath(path).split(QLatin1Char('/')).contains(QLatin1String("build")))
+            continue;
+        if (!binary.isEmpty() && QFileInfo(path).canonicalFilePath().startsWith(binary + QLatin1Char('/')))
             continue;
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly))

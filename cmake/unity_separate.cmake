@@ -1,0 +1,40 @@
+# The library sources compiled on their own rather than in their library's
+# unity units (see hx_add_library): each defines file-local names that a
+# neighbour in the same unit defines too.
+set(HX_UNITY_SEPARATE
+  src/app/detailpages.cpp
+  src/app/detailpictures.cpp
+  src/app/navmenus.cpp
+  src/app/propertyload.cpp
+  src/app/propertypanel.cpp
+  src/devices/handheld/batches.cpp
+  src/devices/handheld/keyreplay.cpp
+  src/devices/handheld/mobilewindow.cpp
+  src/devices/handheld/parsers.cpp
+  src/devices/handheld/readerline.cpp
+  src/layout/datatextvalues.cpp
+  src/layout/header.cpp
+  src/layoutwin/classicwindows.cpp
+  src/layoutwin/createlabel.cpp
+  src/layoutwin/datasourcewindows.cpp
+  src/layoutwin/layoutprompts.cpp
+  src/layoutwin/librarywindows.cpp
+  src/layoutwin/newlayoutwizard.cpp
+  src/mainwindow/layout/importwizard.cpp
+  src/mainwindow/layout/itemdetails.cpp
+  src/mainwindow/layout/locationdetails.cpp
+  src/mainwindow/layout/mainmenu.cpp
+  src/mainwindow/layout/moneybox.cpp
+  src/mainwindow/layout/recordlist.cpp
+  src/mainwindow/layout/userdetails.cpp
+  src/pos/window/prompts.cpp
+  src/prefs/prefdefaults.cpp
+  src/prefs/prefsstore.cpp
+  src/records/booking.cpp
+  src/records/componentaudit.cpp
+  src/settings/settingswindow.cpp
+  src/sidebar/barcodepanel.cpp
+  src/sidebar/datapanels.cpp
+  src/sidebar/elementwriter.cpp
+  src/sidebar/layoutinspector.cpp
+)
