@@ -11,6 +11,8 @@
 #include <stdexcept>
 
 #include "state/runstate.h"
+#include "state/dictionary.h"
+#include "ui/uiservice.h"
 #include "mainwindow/catalogue.h"
 #include "mainwindow/controlfactory.h"
 #include "uicommon/started.h"
@@ -257,6 +259,29 @@ void main::registerOwnHandlers()
     setHandler(QStringLiteral("Timer3_Action"), [this](ControlEvent &) { Timer3_Action(); });
     setHandler(QStringLiteral("Timer4_Action"), [this](ControlEvent &) { Timer4_Action(); });
     setHandler(QStringLiteral("checkDailyTimer_Action"), [this](ControlEvent &) { checkDailyTimer_Action(); });
+
+    // The HTTP client: a server's request for a login is answered with the
+    // proxy's user name and password, but not accepted, so the request is
+    // not repeated with them; a connection that could not be made is said
+    // once and ends the progress window of the fetch.
+    setHandler(QStringLiteral("TCPSocket1_AuthenticationRequired"), [](ControlEvent &e) {
+        e.user = init::prefsdictionary.Text(QStringLiteral("webuser"));
+        e.password = init::prefsdictionary.Text(QStringLiteral("webpass"));
+        e.result = false;
+    });
+    setHandler(QStringLiteral("TCPSocket1_Error"), [](ControlEvent &) {
+        ui::msgbox(QStringLiteral("An error occurred while connecting please check your internet connection"));
+        ui::service().progressClose();
+    });
+    // Pages are taken from the fetch's own result; a sent mail needs no
+    // notice.
+    setHandler(QStringLiteral("TCPSocket1_PageReceived"), [](ControlEvent &) {});
+    setHandler(QStringLiteral("TCPSocket2_MailSent"), [](ControlEvent &) {});
+    // A message the mail server refused: its own text. A send that failed
+    // otherwise has been said by the mail queue already.
+    setHandler(QStringLiteral("TCPSocket2_ServerError"),
+               [](ControlEvent &e) { ui::msgbox(QStringLiteral("Error: ") + e.text); });
+    setHandler(QStringLiteral("TCPSocket2_Error"), [](ControlEvent &) {});
 }
 
 // ---- Menus -----------------------------------------------------------------------------

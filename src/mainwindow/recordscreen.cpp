@@ -183,6 +183,7 @@ public:
     }
 
     kinds::SMTPSocket *mailSocket() override { return exists() ? instance().TCPSocket2() : nullptr; }
+    kinds::HTTPSocket *httpSocket() override { return exists() ? instance().TCPSocket1() : nullptr; }
 };
 
 } // namespace

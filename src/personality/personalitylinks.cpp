@@ -129,9 +129,10 @@ void resetFieldNames(int kind)
     if (!text)
         return;
     const QStringList names = readSection(*text, Kind(kind));
-    // Every item line gets a caption: a line the personality does not name
-    // is left empty rather than keep the caption of the one before.
-    const int lines = kind == ItemKind ? std::max(int(names.size()), kItemLines) : int(names.size());
+    // Every line of the page gets a caption: a line the personality does not
+    // name is left empty rather than keep the caption of the one before.
+    const int rows = kind == ItemKind ? kItemLines : kind == UserKind ? kUserLines : kLocationLines;
+    const int lines = std::max(int(names.size()), rows);
     for (int n = 0; n < lines; ++n) {
         int slot = -1;
         switch (kind) {

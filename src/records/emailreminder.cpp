@@ -286,7 +286,12 @@ private:
                 reason = QString::fromUtf8(m_error[0] ? m_error : curl_easy_strerror(result)).trimmed();
             if (code >= 400)
                 reason += QStringLiteral(" (server reply %1)").arg(code);
-            report(reason);
+            // A refusal by the server is the socket's ServerError, which the
+            // main window shows; any other failure is said here.
+            if (code >= 400 && socket)
+                Q_EMIT socket->ServerError(int(code), reason);
+            else
+                report(reason);
             if (socket)
                 Q_EMIT socket->Error(int(result));
         }

@@ -8,6 +8,7 @@
 #include "state/dictionary.h"
 #include "state/runstate.h"
 #include "ui/uiservice.h"
+#include "uitable/kinds.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
@@ -211,6 +212,13 @@ QByteArray fetchPage(const QString &address, bool post)
     idle.stop();
     body += reply->readAll();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    // No answer at all (refused, unreachable, cut off): the main window's
+    // HTTP client reports it, as it reports every connection it could not
+    // make; its own time-out and size limit are the caller's to tell.
+    if (!failed && status == 0 && reply->error() != QNetworkReply::NoError &&
+        reply->error() != QNetworkReply::OperationCanceledError)
+        if (kinds::HTTPSocket *socket = recordscreen()->httpSocket())
+            Q_EMIT socket->Error(-static_cast<int>(reply->error()));
     const bool ok = !failed && body.size() <= kMaxReplyBytes && reply->error() == QNetworkReply::NoError &&
                     status >= 200 && status < 300;
     delete reply;

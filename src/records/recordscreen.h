@@ -19,6 +19,7 @@ class QWidget;
 namespace kinds {
 class Listbox;
 class SMTPSocket;
+class HTTPSocket;
 } // namespace kinds
 
 namespace datastore {
@@ -98,6 +99,8 @@ public:
 
     // ---- The reminder e-mail's socket, while the window exists ----
     virtual kinds::SMTPSocket *mailSocket() = 0;
+    // ---- The HTTP client whose events report the lookups' failures ----
+    virtual kinds::HTTPSocket *httpSocket() { return nullptr; }
 };
 
 // Until the window's side is installed: no window (a call that needs one

@@ -155,6 +155,38 @@ TEST_F(ApplyTest, FieldNameResetCommandWritesOneKindsCaptions)
     EXPECT_FALSE(runResetCommand(QStringLiteral("Settings")));
 }
 
+// A personality that names fewer lines than a page has: the captions of
+// the lines it leaves out are emptied, for every kind, rather than keep
+// the names of the personality before.
+TEST_F(ApplyTest, FieldNameResetEmptiesTheCaptionsThePersonalityLacks)
+{
+    init::prefsdictionary.setValue(QStringLiteral("personality"), QStringLiteral("Shop"));
+    init::data1title = QStringLiteral("tool");
+    init::data2title = QStringLiteral("member");
+    init::data3title = QStringLiteral("room");
+    const struct {
+        const char *command;
+        int first, last;   // the caption slots of the page's lines
+        QStringList named; // the personality's names of the first lines
+    } cases[] = {
+        {"Reset Member Field Names", 9, 26,
+         {"Member No", "Name", "", "Town", "Post Code", "Phone", "Mail", "Dept", "Mobile"}},
+        {"Reset Room Field Names", 75, 92, {"Room ID", "Room Name", "", "Floor"}},
+    };
+    for (const auto &c : cases) {
+        for (int slot = c.first; slot <= c.last; ++slot)
+            init::prefsmainwindow().setFieldLabel(slot, QStringLiteral("stale"));
+        EXPECT_TRUE(runResetCommand(QLatin1String(c.command)));
+        QStringList want = c.named;
+        while (want.size() < c.last - c.first + 1)
+            want << QString();
+        QList<int> captionSlots;
+        for (int slot = c.first; slot <= c.last; ++slot)
+            captionSlots << slot;
+        EXPECT_EQ(labels(captionSlots), want) << c.command;
+    }
+}
+
 TEST_F(ApplyTest, UsingAPersonalitySendsTheResetCommandsOfTheEdition)
 {
     const int edition = init::tagora;

@@ -25,6 +25,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTcpServer>
 #include <QTimer>
 #include <QTest>
 #include <QApplication>
@@ -157,6 +158,45 @@ TEST_F(OnlineLookup, TheRequestLineForEachCodeMarketAndProxy)
         // Nothing known under these codes: the stand-in's 404 page is no reply.
         EXPECT_EQ(messages(), QStringList{kNoConnection}) << c.code;
     }
+}
+
+// The service's address refuses the connection: the main window's HTTP
+// client says so once and ends the progress window, then the lookup says
+// its own. The connection test after a lookup through a proxy goes through
+// that proxy too.
+TEST_F(OnlineLookup, AConnectionThatCannotBeMadeIsSaidAndEndsTheProgressWindow)
+{
+    const QString down = "An error occurred while connecting please check your internet connection";
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const quint16 none = closed.serverPort();
+    closed.close();
+    setPref("lookupbase", QStringLiteral("http://127.0.0.1:%1").arg(none));
+    searchFromMenu(kBook);
+    EXPECT_EQ(messages(), (QStringList{down, kNoConnection}));
+    // The message came while the search's progress window was open, and the
+    // window was closed right after it.
+    QStringList order;
+    for (const auto &e : rec.ui.events)
+        order << e.kind;
+    const qsizetype said = order.indexOf("message");
+    ASSERT_GE(said, 1) << order.join(",").toStdString();
+    EXPECT_EQ(order.at(said - 1), "progress") << order.join(",").toStdString();
+    EXPECT_EQ(order.value(said + 1), "progress-close") << order.join(",").toStdString();
+    EXPECT_FALSE(rec.ui.progressOpen);
+
+    // A login asked for by a server: the proxy's user name and password are
+    // filled in but not sent, so the page is refused.
+    rec.ui.clear();
+    setPref("webuser", "proxyuser");
+    setPref("webpass", "proxypass");
+    QString user, password;
+    bool accept = true;
+    Q_EMIT w().TCPSocket1()->AuthenticationRequired("realm", &user, &password, &accept);
+    EXPECT_EQ(user, "proxyuser");
+    EXPECT_EQ(password, "proxypass");
+    EXPECT_FALSE(accept);
+    EXPECT_TRUE(messages().isEmpty());
 }
 
 TEST_F(OnlineLookup, WithoutABaseAddressNothingIsSent)
