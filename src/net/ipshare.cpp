@@ -26,6 +26,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <malloc.h>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -965,6 +966,10 @@ bool runOnWorker(KeptQueryConnection &kept, const QueryShape &shape, const Share
         // Reset here, where it ran: the read it holds ends now.
         sqlite3_reset(j->prepared.statement);
         j->spent = j->clock.elapsed();
+        // What the statement took came from this thread's own heap, which
+        // would otherwise keep it: a worker's query is a long one, so the
+        // trim is small beside it.
+        malloc_trim(0);
         QCoreApplication *app = QCoreApplication::instance();
         if (app && !g_quitting.load())
             QMetaObject::invokeMethod(app, [j] { deliver(j); }, Qt::QueuedConnection);

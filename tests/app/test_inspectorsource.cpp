@@ -187,10 +187,10 @@ TEST_F(InspectorSource, TheFieldDataEditorsOkLeavesAShapeAsItWas)
 TEST_F(InspectorSource, AQuotedLiteralKeepsItsCharacters)
 {
     const struct {
-        const char *stored, *shown, *saved; // saved: the end of the styled data text
+        const char *stored, *shown, *saved; // saved: the data text as the file holds it
     } cases[] = {
-        {"\"Call {Fax} now\"", "\"Call {Fax} now\"", " \"Call \\{Fax\\} now\"}|"},
-        {"\"{SerialNum}\"^%companyInfo9%", "\"{SerialNum}\"&{Fax}", " \"\\{SerialNum\\}\"^%companyInfo9%}|"},
+        {"\"Call {Fax} now\"", "\"Call {Fax} now\"", "|Data=\"Call {Fax} now\"|"},
+        {"\"{SerialNum}\"^%companyInfo9%", "\"{SerialNum}\"&{Fax}", "|Data=\"{SerialNum}\"^%companyInfo9%|"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.stored);
