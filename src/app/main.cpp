@@ -1,4 +1,5 @@
 #include "app/App.h"
+#include "platform/heap.h"
 #include "app/menucommands.h"
 #include "app/filetypes.h"
 #include "records/openlayout.h"
@@ -32,6 +33,7 @@ QStringList documentArguments(const QStringList &args)
 
 int main(int argc, char **argv)
 {
+    platform::useOneHeap();
     // Before the toolkit loads its D-Bus library.
     platform::credentials::preventBusAutolaunch();
     FileTypes::Initialize();

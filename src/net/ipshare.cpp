@@ -966,10 +966,6 @@ bool runOnWorker(KeptQueryConnection &kept, const QueryShape &shape, const Share
         // Reset here, where it ran: the read it holds ends now.
         sqlite3_reset(j->prepared.statement);
         j->spent = j->clock.elapsed();
-        // What the statement took came from this thread's own heap, which
-        // would otherwise keep it: a worker's query is a long one, so the
-        // trim is small beside it.
-        malloc_trim(0);
         QCoreApplication *app = QCoreApplication::instance();
         if (app && !g_quitting.load())
             QMetaObject::invokeMethod(app, [j] { deliver(j); }, Qt::QueuedConnection);
@@ -1234,6 +1230,10 @@ void jobDone(const std::shared_ptr<PeerJob> &j)
         server->finish(j->ticket, Outcome::close());
     else
         server->finish(j->ticket, Outcome::answer(j->unusable ? QByteArray() : j->reply));
+    // What the long query took on either thread goes back now that its
+    // answer is handed on.
+    j->reply = QByteArray();
+    malloc_trim(0);
 }
 
 } // namespace

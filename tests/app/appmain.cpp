@@ -2,6 +2,7 @@
 // itself, headless. The credential store is kept out of reach, so the tests
 // never touch a real keyring.
 #include <gtest/gtest.h>
+#include "platform/heap.h"
 
 #include "app/App.h"
 #include "app/filetypes.h"
@@ -9,6 +10,7 @@
 
 int main(int argc, char **argv)
 {
+    platform::useOneHeap();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qunsetenv("DBUS_SESSION_BUS_ADDRESS");
