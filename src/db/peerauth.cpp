@@ -377,6 +377,14 @@ void boundedMatch(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     const bool glob = sqlite3_user_data(ctx) != nullptr;
     sqlite3 *db = sqlite3_context_db_handle(ctx);
+    // As the library is built here (LIKE_DOESNT_MATCH_BLOBS, see
+    // sqlite3_compileoption_used): a blob matches no pattern.
+    static const bool blobsNeverMatch = sqlite3_compileoption_used("LIKE_DOESNT_MATCH_BLOBS") != 0;
+    if (blobsNeverMatch &&
+        (sqlite3_value_type(argv[0]) == SQLITE_BLOB || sqlite3_value_type(argv[1]) == SQLITE_BLOB)) {
+        sqlite3_result_int(ctx, 0);
+        return;
+    }
     const int nPattern = sqlite3_value_bytes(argv[0]);
     if (nPattern > sqlite3_limit(db, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1)) {
         sqlite3_result_error(ctx, "LIKE or GLOB pattern too complex", -1);
