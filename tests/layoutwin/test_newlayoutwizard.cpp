@@ -813,7 +813,7 @@ TEST_F(WizardX11, ValueListDragMovesWholeRows)
     apptest::xdotool({"mousemove", n(from.x()), n(from.y()), "mousedown", "1", "sleep", "0.3", "mousemove",
                       n(from.x()), n(from.y() - 8), "sleep", "0.3", "mousemove", n(to.x()), n(to.y() + 4), "sleep",
                       "0.3", "mousemove", n(to.x()), n(to.y()), "sleep", "0.5", "mouseup", "1"});
-    QTest::qWaitFor([&] { return rowsOf(values) == QStringList{"Blue", "Red", "Green"}; }, 3000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rowsOf(values) == QStringList{"Blue", "Red", "Green"}; }, 3000));
     EXPECT_EQ(rowsOf(values), (QStringList{"Blue", "Red", "Green"}));
 
     testutil::clickButton(v->button("doneBtn"));

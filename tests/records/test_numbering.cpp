@@ -105,6 +105,11 @@ TEST_F(Numbering, TheCounterMovesOnAndTheSettingsAreWrittenBack)
     setPref("itemsuffix", "Y");
     datastore::setserialnum("item");
     EXPECT_EQ(itemRow(), "4|0100|X|Y");
+    // The users' settings this test's row is made from (not those an
+    // earlier test left behind).
+    setPref("userserialstart", "0007");
+    setPref("userprefix", "U");
+    setPref("usersuffix", "");
     datastore::setserialnum("user");  // no row yet: made
     EXPECT_EQ(count(init::userbase, "users"), 1);
 }
