@@ -398,7 +398,7 @@ bool DataSidebarContainer::refuseUnrelatedKind(const label::Document &doc, int k
     const QString other = titleOfKind(kind);
     const QString own = titleOfKind(datatrans::ownKind(ctx));
     ui::msgbox(QStringLiteral("This layout prints from the %1 records and has no relationship to the %2 records, "
-                              "so a %2 field would print empty.\r"
+                              "so %2 fields would print empty.\r"
                               "Add a relationship to the %2 records on the Relationships tab of Paper Setup, "
                               "then choose the field.")
                    .arg(own, other));

@@ -46,9 +46,10 @@ protected:
         init::prefsdictionary.setValue(QStringLiteral("personality"), QStringLiteral("Plain"));
     }
     EditModeSidebarContainer *panels() { return shell.EditModeSidebarContainer1(); }
-    // A 90 x 40 mm label on the items, as the new-layout wizard writes it,
-    // with the lines given after its title and before its footer.
-    void openShelf(const QStringList &afterTitle, const QStringList &elements)
+    // A 90 x 40 mm label on the items (or the users, table 1), as the
+    // new-layout wizard writes it, with the lines given after its title and
+    // before its footer.
+    void openShelf(const QStringList &afterTitle, const QStringList &elements, int table = 0)
     {
         newlayout::Entries e;
         e.name = QStringLiteral("Shelf");
@@ -60,7 +61,7 @@ protected:
         e.pageWidth = QStringLiteral("210");
         e.pageHeight = QStringLiteral("297");
         e.sourceCell = 3;
-        e.tableCell = 0;
+        e.tableCell = table;
         e.locale = QLocale::c();
         QStringList lines = newlayout::layoutLines(e);
         const qsizetype title = lines.indexOf(QStringLiteral("<Title=Shelf>"));
@@ -166,7 +167,8 @@ TEST_F(PanelPrint, Gs113OnTheItemsIdDecodesWithItsCheckDigit)
 // With the layout's relationship to the users the field is stored as that
 // relationship's field and the item's holder's surname is printed; without
 // one the choice is refused with the reason and the element keeps an item
-// field, never a user field that would print empty.
+// field, never a user field that would print empty. On a users layout the
+// menu starts on the users' fields, and an item field is refused alike.
 TEST_F(PanelPrint, AUsersFieldOnAnItemLayoutPrintsThroughItsRelationship)
 {
     if (testutil::run(QStringLiteral("pdftotext"), {QStringLiteral("-v")}) < 0) {
@@ -176,13 +178,19 @@ TEST_F(PanelPrint, AUsersFieldOnAnItemLayoutPrintsThroughItsRelationship)
         QStringLiteral("<Relationship|holder|SELECT * FROM users WHERE userfield0 = '%<<main.itemfield12>'|halvxusers|B|>");
     const struct {
         const char *name;
+        int table;            // the wizard's table: 0 items, 1 users
         QStringList afterTitle;
+        const char *own;      // the Database menu's start
+        const char *kind;     // the kind chosen from it
         const char *stored;   // the text's data as saved
         const char *message;  // the start of what the choice says, or nullptr
     } cases[] = {
-        {"with the relationship", {holder}, "|Data=<holder.userfield3>|", nullptr},
-        {"without a relationship", {}, "|Data=[itemfield0]|",
-         "This layout prints from the Item records and has no relationship to the User records, so a User field would "
+        {"with the relationship", 0, {holder}, "Item", "User", "|Data=<holder.userfield3>|", nullptr},
+        {"without a relationship", 0, {}, "Item", "User", "|Data=[itemfield0]|",
+         "This layout prints from the Item records and has no relationship to the User records, so User fields would "
+         "print empty."},
+        {"a users layout", 1, {}, "User", "Item", "|Data=[userfield0]|",
+         "This layout prints from the User records and has no relationship to the Item records, so Item fields would "
          "print empty."},
     };
     for (const auto &c : cases) {
@@ -190,16 +198,18 @@ TEST_F(PanelPrint, AUsersFieldOnAnItemLayoutPrintsThroughItsRelationship)
         rec.ui.clear();
         openShelf(c.afterTitle, {QStringLiteral("<Text|X=5|Y=5|W=80|H=10|Data=\"Holder\"|Font=Arial|Size=14|Style=|"
                                                 "Align=Left|>"),
-                                 QStringLiteral("#Next Item")});
+                                 QStringLiteral("#Next Item")},
+                  c.table);
         selectFirst("<Text");
         DataSidebarContainer *data = panels()->DataSidebar1()->DataSidebarContainer1();
         {
             uicommon::ScopedMenuChooser pick(uicommon::chooseText(QStringLiteral("Database Field")));
             data->dataFrom()->push();
         }
+        EXPECT_EQ(data->basePopBtn()->text(), QLatin1String(c.own));
         QStringList kinds;
         {
-            uicommon::ScopedMenuChooser pick(uicommon::chooseText(QStringLiteral("User"), &kinds));
+            uicommon::ScopedMenuChooser pick(uicommon::chooseText(QLatin1String(c.kind), &kinds));
             data->basePopBtn()->push();
         }
         EXPECT_EQ(kinds, (QStringList{"Item", "User", "Location"}));
@@ -212,7 +222,7 @@ TEST_F(PanelPrint, AUsersFieldOnAnItemLayoutPrintsThroughItsRelationship)
         } else {
             ASSERT_EQ(messages().size(), 1);
             EXPECT_TRUE(messages().first().startsWith(QLatin1String(c.message))) << messages().first().toStdString();
-            EXPECT_EQ(data->basePopBtn()->text(), QStringLiteral("Item"));
+            EXPECT_EQ(data->basePopBtn()->text(), QLatin1String(c.own));
         }
         const QStringList out = saved(QStringLiteral("Shelf"));
         const QStringList texts = out.filter(QRegularExpression(QStringLiteral("^<Text")));
