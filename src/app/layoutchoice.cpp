@@ -93,8 +93,12 @@ void chooseDataSource(label::Document &doc)
         break;
     case -3:
     case -4: {
+        // Reading the layout has just asked for its source and table (the
+        // loader opens the connection the editor shows its fields from);
+        // asking again here would only show the chooser a second time,
+        // starting on the first source listed. It asks when the reading did
+        // not.
         const QString kind = doc.source.iscsv == -3 ? QStringLiteral("Filemaker") : QStringLiteral("ODBC");
-        doc.source.csvopen = 0;
         pl::setodbcconnection(doc);
         doc.source.currentdbstr = doc.source.gdbstr = kind;
         doc.source.iscsv = 3;

@@ -30,6 +30,40 @@ namespace datatrans {
 
 namespace {
 
+const char *const kKindTables[] = {"halvxitems", "halvxusers", "halvxloc"};
+
+} // namespace
+
+int ownKind(const Context &ctx)
+{
+    for (int kind = 0; kind < 3; ++kind)
+        if (ctx.source.compare(QLatin1String(kKindTables[kind]), Qt::CaseInsensitive) == 0)
+            return kind;
+    return -1;
+}
+
+QString relationshipTo(const Context &ctx, int kind)
+{
+    if (kind < 0 || kind > 2)
+        return {};
+    const QLatin1String table(kKindTables[kind]);
+    QString name;
+    for (int k = 0; k < 4 && k < ctx.relationships.size(); ++k) {
+        const QStringList f = ctx.relationships[k].split(QLatin1Char('|'));
+        if (f.value(3).compare(table, Qt::CaseInsensitive) == 0 && ctx.source.compare(table, Qt::CaseInsensitive) != 0)
+            name = f.value(1).isNull() ? QStringLiteral("") : f.value(1);
+    }
+    return name;
+}
+
+bool reachesKind(const Context &ctx, int kind)
+{
+    const int own = ownKind(ctx);
+    return own < 0 || own == kind || !relationshipTo(ctx, kind).isNull();
+}
+
+namespace {
+
 // A form as the RTF codec writes it inside a run of text.
 QString codecForm(const QString &text)
 {
@@ -75,21 +109,13 @@ QList<Pair> pairsOf(const Context &c)
     add(QStringLiteral("mids("), QStringLiteral("{Mid("), Opener);
     add(QStringLiteral("Excel("), QStringLiteral("{Excel("), Opener);
 
-    // The related form of a kind: the last of the first four relationships
-    // that reaches the kind's table while the layout's own table is another.
-    static const char *tables[] = {"halvxitems", "halvxusers", "halvxloc"};
+    // The related form of a kind (relationshipTo).
     static const char *words[] = {"itemfield", "userfield", "locfield"};
     QString related[3];
     bool isRelated[3] = {false, false, false};
-    for (int k = 0; k < 4 && k < c.relationships.size(); ++k) {
-        const QStringList f = c.relationships[k].split(QLatin1Char('|'));
-        for (int kind = 0; kind < 3; ++kind) {
-            const QLatin1String table(tables[kind]);
-            if (f.value(3).compare(table, Qt::CaseInsensitive) == 0 && c.source.compare(table, Qt::CaseInsensitive) != 0) {
-                related[kind] = f.value(1);
-                isRelated[kind] = true;
-            }
-        }
+    for (int kind = 0; kind < 3; ++kind) {
+        related[kind] = relationshipTo(c, kind);
+        isRelated[kind] = !related[kind].isNull();
     }
     auto reference = [&](int kind, int column) {
         const QString code = QLatin1String(words[kind]) + QString::number(column);

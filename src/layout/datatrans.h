@@ -50,6 +50,20 @@ struct Context {
 // print-time fields.
 Context fromOpenLayout(const label::Document &doc);
 
+// The record kinds a field reference names: 0 items, 1 users, 2 locations.
+// The kind whose table is the layout's own source word, -1 when the source
+// is none of the three tables.
+int ownKind(const Context &ctx);
+// The name of the relationship through which the layout reads fields of the
+// kind: the last of its first four relationships that reaches the kind's
+// table while the layout's own table is another; empty for none. A field of
+// another kind with no relationship to it has no record to come from.
+QString relationshipTo(const Context &ctx, int kind);
+// True when a field of the kind can print on the layout: the layout's own
+// kind, a kind a relationship reaches, or any kind on a layout whose source
+// is none of the three tables.
+bool reachesKind(const Context &ctx, int kind);
+
 // True when the first five characters are "{\rtf", in any letter case.
 bool startsRtf(const QString &text);
 

@@ -10,8 +10,22 @@
 
 namespace odbcfilemaker {
 
+namespace {
+
+// The statement of the rows last read is finished, also for whoever still
+// holds them (a print run's source, a list), so the connection can let go of
+// its source: a driver refuses to disconnect under an open statement.
+void finishRows(databaseutils::RecordSetPtr &rows)
+{
+    if (rows)
+        rows->Close();
+    rows.reset();
+}
+
+} // namespace
+
 // The rows go before the connection they were read on.
-Chosen::~Chosen() { gmcc.reset(); }
+Chosen::~Chosen() { finishRows(gmcc); }
 
 namespace {
 
@@ -69,6 +83,9 @@ QString connectionValue(const QString &value)
 
 bool openodbcconnection(const QString &user, const QString &password)
 {
+    // The rows read on the connection before go before it does.
+    finishRows(gmcc());
+    gmDB().reset();
     gmDB() = std::make_shared<databaseutils::QtDatabase>(2, QStringLiteral("QODBC"));
     gmDB()->db().setDatabaseName(connectionValue(gmsource()));
     gmDB()->db().setUserName(connectionValue(user));

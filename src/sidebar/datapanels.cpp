@@ -17,6 +17,7 @@
 #include "state/runstate.h"
 #include "uicommon/ButtonBox.h"
 #include "uicommon/uicommon.h"
+#include "ui/uiservice.h"
 #include "uitable/kinds.h"
 #include "records/openlayout.h"
 
@@ -98,6 +99,26 @@ QStringList statusEntries()
         e << (f.caption ? QString::fromLatin1(f.caption) : personality::caption(f.captionSlot));
     return e;
 }
+
+
+// The record kind a Database menu entry names: 0 items, 1 users, 2
+// locations, -1 for none.
+int kindOfTitle(const QString &title)
+{
+    const QString *titles[] = {&init::data1title, &init::data2title, &init::data3title};
+    for (int kind = 0; kind < 3; ++kind)
+        if (title == *titles[kind])
+            return kind;
+    return -1;
+}
+
+QString titleOfKind(int kind)
+{
+    const QString *titles[] = {&init::data1title, &init::data2title, &init::data3title};
+    return kind >= 0 && kind < 3 ? *titles[kind] : QString();
+}
+
+const char *const kKindWords[] = {"Item", "User", "Location"};
 
 } // namespace
 
@@ -282,8 +303,12 @@ void DataSidebarContainer::dataFrom_Action()
         if (init::tagora == 1)
             showPage(0, entry, QStringLiteral("Field"), firstName(QStringLiteral("Item")), false);
         else {
-            showPage(0, entry, QStringLiteral("Database"), init::data1title, true);
-            m_field->setText(firstName(QStringLiteral("Item")));
+            // The layout's own kind first: on a layout of users or
+            // locations an item field has nothing to print from.
+            const datatrans::Context ctx = datatrans::fromOpenLayout(pl::editorDocument());
+            const int own = qMax(0, datatrans::ownKind(ctx));
+            showPage(0, entry, QStringLiteral("Database"), titleOfKind(own), true);
+            m_field->setText(firstName(QLatin1String(kKindWords[own])));
         }
     } else if (is("Print Time Fields")) {
         showPage(0, entry, QStringLiteral(" Field"), PrintTimeNames.value(0), false);
@@ -361,22 +386,39 @@ QStringList DataSidebarContainer::baseEntries(const label::Document &doc)
     return e;
 }
 
+bool DataSidebarContainer::refuseUnrelatedKind(const label::Document &doc, int kind)
+{
+    // A field of another kind prints only through one of the layout's
+    // relationships (the save writes it as that relationship's field);
+    // without one the label would print it empty, so it is not chosen and
+    // the user is told what would make it print.
+    const datatrans::Context ctx = datatrans::fromOpenLayout(doc);
+    if (kind < 0 || datatrans::reachesKind(ctx, kind))
+        return false;
+    const QString other = titleOfKind(kind);
+    const QString own = titleOfKind(datatrans::ownKind(ctx));
+    ui::msgbox(QStringLiteral("This layout prints from the %1 records and has no relationship to the %2 records, "
+                              "so %2 fields would print empty.\r"
+                              "Add a relationship to the %2 records on the Relationships tab of Paper Setup, "
+                              "then choose the field.")
+                   .arg(own, other));
+    return true;
+}
+
 void DataSidebarContainer::basePopBtn_Action()
 {
     int index = -1;
     const QString entry = chooseFrom(baseEntries(pl::editorDocument()), &index);
     if (entry.isEmpty())
         return;
+    const bool kinds = m_from->text() == QLatin1String("Database Field") && init::tagora != 1;
+    const int kind = kinds ? kindOfTitle(entry) : -1;
+    if (refuseUnrelatedKind(pl::editorDocument(), kind))
+        return;
     m_base->setText(entry);
     selectedIndex = index;
-    if (m_from->text() == QLatin1String("Database Field") && init::tagora != 1) {
-        if (entry == init::data1title)
-            m_field->setText(firstName(QStringLiteral("Item")));
-        else if (entry == init::data2title)
-            m_field->setText(firstName(QStringLiteral("User")));
-        else if (entry == init::data3title)
-            m_field->setText(firstName(QStringLiteral("Location")));
-    }
+    if (kind >= 0)
+        m_field->setText(firstName(QLatin1String(kKindWords[kind])));
     UpdateData();
 }
 

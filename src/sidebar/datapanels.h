@@ -67,6 +67,9 @@ public:
     // The source entries offered now for the layout, in order.
     QStringList sourceEntries(const label::Document &doc) const;
     QStringList baseEntries(const label::Document &doc);
+    // True, after saying why, when a field of the record kind (0 items, 1
+    // users, 2 locations; -1 for none) would print empty on the layout.
+    static bool refuseUnrelatedKind(const label::Document &doc, int kind);
     QStringList fieldEntries() const;
 
     void dataFrom_Action();

@@ -2,6 +2,7 @@
 #include "sidebar/fielddataeditor.h"
 #include "sidebar/elementwriter.h"
 
+#include "sidebar/datapanels.h"
 #include "sidebar/editorhost.h"
 
 #include "db/csvrecordset.h"
@@ -517,7 +518,14 @@ void fieldDataEdit::fieldLst_DoubleClick()
     const int row = m_fields->listIndex();
     if (row < 0 || row >= m_fields->ListCount())
         return;
-    const QString token = tokenFor(m_sources->Text(), m_fields->Cell(row, 1));
+    // A field of another record kind goes in only when one of the layout's
+    // relationships reaches that kind, as the data source panel chooses it.
+    const QString entry = m_sources->Text();
+    const QString *titles[] = {&init::data1title, &init::data2title, &init::data3title};
+    for (int kind = 0; kind < 3; ++kind)
+        if (same(entry, *titles[kind]) && sidebar::DataSidebarContainer::refuseUnrelatedKind(pl::editorDocument(), kind))
+            return;
+    const QString token = tokenFor(entry, m_fields->Cell(row, 1));
     if (!token.isEmpty())
         replaceSelection(token);
 }

@@ -13,6 +13,8 @@
 #include "layout/loader.h"
 #include "layout/templates.h"
 #include "layoutwin/classicwindows.h"
+#include "layoutwin/datasourcewindows.h"
+#include "layout/odbcsource.h"
 #include "support/heldkeys.h"
 #include "support/listlayout.h"
 #include "layoutwin/layoutprompts.h"
@@ -315,6 +317,88 @@ TEST_F(LayoutOptions, CreateNewLayoutRunsTheWizardIntoEditMode)
     EXPECT_EQ(QFileInfo(pl::editorDocument().file.labellayoutname).fileName(), QStringLiteral("Wizard Made"));
     EXPECT_TRUE(pl::editor().editmode);
     EXPECT_EQ(toggle(), "Save Layout");
+}
+
+// What the program logs while the test runs.
+QStringList g_logged;
+void keepLogged(QtMsgType, const QMessageLogContext &, const QString &text) { g_logged << text; }
+
+// An ODBC layout made in the wizard: Create asks once for the source and
+// its table (the chooser as start-up installs it, answered through its own
+// controls); the layout opens on that table and its file keeps only
+// "ODBC". Letting the editor's connection go, as the program does at quit,
+// disconnects cleanly.
+TEST_F(LayoutOptions, CreatingAnOdbcLayoutAsksForItsSourceOnce)
+{
+    const QString dsn = testutil::env("HX_ODBC_DSN"), file = testutil::env("HX_ODBC_FILE");
+    if (dsn.isEmpty() || file.isEmpty())
+        HX_MISSING("the SQLite ODBC source is not configured");
+    const QString table = QStringLiteral("wiz%1").arg(QCoreApplication::applicationPid());
+    testutil::sqlite3(file, QStringLiteral("CREATE TABLE %1(code TEXT, name TEXT); INSERT INTO %1 VALUES ('Q1', 'Prêt');"
+                                           "INSERT INTO %1 VALUES ('Q2', 'Émile');")
+                                .arg(table));
+    g_logged.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepLogged);
+
+    // Each time the chooser shows: the source it starts on; it is answered
+    // with the test run's source, a connection and the table.
+    QStringList asks;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto *chooser = qobject_cast<ODBCSelect *>(QApplication::activeModalWidget());
+        if (!chooser || !chooser->isVisible())
+            return;
+        asks << chooser->PopupMenu1()->Text();
+        if (asks.size() > 1 && chooser->PopupMenu1()->Text() != dsn) {
+            // A second ask that forgot the first: cancelled, so the test ends.
+            Q_EMIT chooser->prevBtn()->Action();
+            return;
+        }
+        chooser->PopupMenu1()->setListIndex(chooser->PopupMenu1()->findText(dsn));
+        Q_EMIT chooser->nextBtn()->Action();
+        chooser->PopupMenu2()->setListIndex(chooser->PopupMenu2()->findText(table));
+        Q_EMIT chooser->nextBtn1()->Action();
+    });
+    answer.start(20);
+    QTimer::singleShot(0, [] {
+        if (!LabelCreateNew1::isOpen())
+            return;
+        LabelCreateNew1 *wizard = LabelCreateNew1::instance();
+        LabelCreateNewSize *size = wizard->LabelCreateNewSize1();
+        const char *values[][2] = {{"tMargFld", "2"},    {"lMargFld", "3"},   {"nAcrossFld", "1"},
+                                   {"nDownFld", "1"},    {"lblWidFld", "60"}, {"lblHeiFld", "30"},
+                                   {"pageWidFld", "60"}, {"pageHeiFld", "30"}};
+        for (const auto &v : values)
+            size->field(v[0])->setText(QString::fromLatin1(v[1]));
+        size->nameFld()->setText(QStringLiteral("Odbc Made"));
+        wizard->nextBtn()->push();
+        wizard->LabelCreateNewConnection1()->dataFromGrid()->setSelectedCell(1); // "ODBC Database"
+        wizard->nextBtn()->push();
+        wizard->nextBtn()->push(); // Create
+        if (LabelCreateNew1::isOpen())
+            wizard->cancelBtn()->push();
+    });
+    press("Create New Layout");
+    answer.stop();
+    EXPECT_EQ(asks.size(), 1) << asks.join('|').toStdString();
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(QFileInfo(pl::editorDocument().file.labellayoutname).fileName(), QStringLiteral("Odbc Made"));
+    EXPECT_TRUE(pl::editor().editmode);
+    // The layout reads the table chosen.
+    EXPECT_EQ(odbcfilemaker::gmsource(), dsn);
+    ASSERT_TRUE(odbcfilemaker::connected());
+    EXPECT_EQ(odbcfilemaker::gmTable(), QLatin1Char('"') + table + QLatin1Char('"'));
+    EXPECT_EQ(odbcfilemaker::gmrecordcount(), 2);
+    const QByteArray written = testutil::readFile(path("Odbc Made"));
+    EXPECT_TRUE(written.contains("||ODBC|")) << written.left(120).toStdString();
+    EXPECT_FALSE(written.contains(table.toUtf8()));
+
+    // The editor lets its source go as the program's end does.
+    parselabels::editorPartSlot(parselabels::EditorPartSlot::Odbc).reset();
+    qInstallMessageHandler(previous);
+    const QStringList odbc = g_logged.filter(QStringLiteral("QODBC"));
+    EXPECT_TRUE(odbc.isEmpty()) << odbc.join('\n').toStdString();
+    testutil::sqlite3(file, QStringLiteral("DROP TABLE %1;").arg(table));
 }
 
 // With Alt held, "Create New Layout" shows "Paper Setup" filled from the

@@ -225,6 +225,43 @@ TEST_F(DataEditors, SourceMenuByLayout)
     EXPECT_TRUE(w.modifiersLst()->isHidden());
 }
 
+// A field of another record kind goes into the text only through one of
+// the layout's relationships; without one the double-click says why and the
+// text stays as it was.
+TEST_F(DataEditors, AnotherKindsFieldNeedsARelationship)
+{
+    const QString toUsers = QStringLiteral("<Relationship|Who|SELECT * FROM users|halvxusers|x|");
+    const struct {
+        const char *what;
+        QString source;
+        QStringList relationships;
+        const char *entry, *row, *text, *message;
+    } cases[] = {
+        {"items layout related to users", QStringLiteral("halvxitems"), {toUsers}, "User", "Name", "[User.Name]", nullptr},
+        {"items layout", QStringLiteral("halvxitems"), {}, "User", "Name", "",
+         "This layout prints from the Item records and has no relationship to the User records"},
+        {"locations layout", QStringLiteral("halvxloc"), {}, "Item", "Maker", "",
+         "This layout prints from the Location records and has no relationship to the Item records"},
+        {"locations layout, its own field", QStringLiteral("halvxloc"), {}, "Location", "Name", "[Location.Name]", nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        rec.ui.clear();
+        openLayout(c.source, c.relationships);
+        fieldDataEdit w;
+        choose(w, QString::fromLatin1(c.entry));
+        typeText(w, QString());
+        doubleClick(w, QString::fromLatin1(c.row));
+        EXPECT_EQ(w.syntaxTxt()->toPlainText(), QString::fromUtf8(c.text));
+        if (c.message) {
+            ASSERT_EQ(messages().size(), 1);
+            EXPECT_TRUE(messages().first().startsWith(QLatin1String(c.message))) << messages().first().toStdString();
+        } else {
+            EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
+        }
+    }
+}
+
 // The lists of each source, and each row's token inserted at the selection.
 TEST_F(DataEditors, ListsAndTokens)
 {

@@ -384,18 +384,24 @@ TEST_F(Sources, PrintTimeFieldsAndTheAddressBook)
 TEST_F(Sources, FieldNamesBlankOnesLeftOutPaddedOnesKept)
 {
     names("<User>\rCode\r<Item>\r  Code  \r\r \rDescription\r Maker \r<Location>\rRoom\r<End>");
-    openOn("SELECT * FROM items", "halvxitems");
+    // The items reach their locations through the relationship "room" (one
+    // header line more before the elements).
+    open(QByteArray(kSixKinds)
+             .replace("|||PW=", "|SELECT * FROM items|halvxitems|PW=")
+             .replace("<Title=Six>\r", "<Title=Six>\r<Relationship|room|SELECT * FROM locations WHERE locfield0 = "
+                                       "'%<<main.itemfield5>'|halvxloc|B|>\r"));
+    auto textData = [this] { return savedData(TextLine + 1); };
     select(TextLine);
     pick(panel()->dataFrom(), QStringLiteral("Database Field"));
     EXPECT_EQ(panel()->fldPopBtn()->text(), QStringLiteral("  Code  "));
-    EXPECT_EQ(savedData(TextLine), QStringLiteral("Data=[itemfield0]"));
+    EXPECT_EQ(textData(), QStringLiteral("Data=[itemfield0]"));
     const QStringList fields = pick(panel()->fldPopBtn(), QStringLiteral(" Maker "));
     EXPECT_EQ(fields.mid(0, 4), (QStringList{"  Code  ", "Description", " Maker ", "Status"}));
-    EXPECT_EQ(savedData(TextLine), QStringLiteral("Data=[itemfield4]"));
+    EXPECT_EQ(textData(), QStringLiteral("Data=[itemfield4]"));
     pick(panel()->fldPopBtn(), QStringLiteral("Status"));
-    EXPECT_EQ(savedData(TextLine), QStringLiteral("Data=[itemfield7]"));
+    EXPECT_EQ(textData(), QStringLiteral("Data=[itemfield7]"));
     EXPECT_EQ(pick(panel()->basePopBtn(), QStringLiteral("Location")), (QStringList{"Item", "User", "Location"}));
-    EXPECT_EQ(savedData(TextLine), QStringLiteral("Data=[locfield0]"));
+    EXPECT_EQ(textData(), QStringLiteral("Data=<room.locfield0>"));
     EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
 }
 

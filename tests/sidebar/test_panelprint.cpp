@@ -1,7 +1,9 @@
 // A barcode set up only through the inspector's panels (the symbology menu,
 // the data source menus), saved by the engine and printed by bench/printrun
 // from the support folder's own items database: the bars decode (pdftoppm,
-// zbarimg) to the item's id with its check digit.
+// zbarimg) to the item's id with its check digit. A user's field chosen
+// through the same menus on an item layout prints through the layout's
+// relationship to the users (pdftotext), or is refused with the reason.
 #include "sidebarfixture.h"
 #include "support/printrunfolder.h"
 
@@ -28,7 +30,7 @@ namespace {
 
 using namespace sidebar;
 
-const char kNames[] = "<User>\rCode\rName\r<Item>\rCode\rDescription\r<Location>\rLocation ID\r<End>";
+const char kNames[] = "<User>\rCode\rFirst Name\rMiddle Name\rSurname\r<Item>\rCode\rDescription\r<Location>\rLocation ID\r<End>";
 
 class PanelPrint : public SidebarTest {
 protected:
@@ -44,6 +46,44 @@ protected:
         init::prefsdictionary.setValue(QStringLiteral("personality"), QStringLiteral("Plain"));
     }
     EditModeSidebarContainer *panels() { return shell.EditModeSidebarContainer1(); }
+    // A 90 x 40 mm label on the items (or the users, table 1), as the
+    // new-layout wizard writes it, with the lines given after its title and
+    // before its footer.
+    void openShelf(const QStringList &afterTitle, const QStringList &elements, int table = 0)
+    {
+        newlayout::Entries e;
+        e.name = QStringLiteral("Shelf");
+        e.top = e.left = QStringLiteral("10");
+        e.across = QStringLiteral("1");
+        e.down = QStringLiteral("1");
+        e.width = QStringLiteral("90");
+        e.height = QStringLiteral("40");
+        e.pageWidth = QStringLiteral("210");
+        e.pageHeight = QStringLiteral("297");
+        e.sourceCell = 3;
+        e.tableCell = table;
+        e.locale = QLocale::c();
+        QStringList lines = newlayout::layoutLines(e);
+        const qsizetype title = lines.indexOf(QStringLiteral("<Title=Shelf>"));
+        ASSERT_GT(title, 0);
+        for (qsizetype i = 0; i < afterTitle.size(); ++i)
+            lines.insert(title + 1 + i, afterTitle[i]);
+        const qsizetype footer = lines.indexOf(QStringLiteral("<Footer=>"));
+        ASSERT_GT(footer, 0);
+        for (qsizetype i = 0; i < elements.size(); ++i)
+            lines.insert(footer + i, elements[i]);
+        open("\xEF\xBB\xBF" + (lines.join(QLatin1Char('\r')) + QLatin1Char('\r')).toUtf8(), QStringLiteral("Shelf"));
+    }
+    // Selects the first element whose line begins with the kind.
+    void selectFirst(const char *kind)
+    {
+        for (int i = 0; i < parselabels::editorDocument().items().size(); ++i)
+            if (parselabels::editorDocument().item(i).startsWith(QLatin1String(kind))) {
+                select(i);
+                return;
+            }
+        ADD_FAILURE() << "no element " << kind;
+    }
 };
 
 TEST_F(PanelPrint, Gs113OnTheItemsIdDecodesWithItsCheckDigit)
@@ -121,6 +161,98 @@ TEST_F(PanelPrint, Gs113OnTheItemsIdDecodesWithItsCheckDigit)
     QByteArray decoded;
     testutil::run(QStringLiteral("zbarimg"), {QStringLiteral("-q"), page + QStringLiteral(".png")}, &decoded);
     EXPECT_EQ(decoded.trimmed(), QByteArray("EAN-13:5012345678900"));
+}
+
+// Data Source > Database Field > User > Surname on a text of an item layout.
+// With the layout's relationship to the users the field is stored as that
+// relationship's field and the item's holder's surname is printed; without
+// one the choice is refused with the reason and the element keeps an item
+// field, never a user field that would print empty. On a users layout the
+// menu starts on the users' fields, and an item field is refused alike.
+TEST_F(PanelPrint, AUsersFieldOnAnItemLayoutPrintsThroughItsRelationship)
+{
+    if (testutil::run(QStringLiteral("pdftotext"), {QStringLiteral("-v")}) < 0) {
+        HX_MISSING("pdftotext (poppler-utils)");
+    }
+    const QString holder =
+        QStringLiteral("<Relationship|holder|SELECT * FROM users WHERE userfield0 = '%<<main.itemfield12>'|halvxusers|B|>");
+    const struct {
+        const char *name;
+        int table;            // the wizard's table: 0 items, 1 users
+        QStringList afterTitle;
+        const char *own;      // the Database menu's start
+        const char *kind;     // the kind chosen from it
+        const char *stored;   // the text's data as saved
+        const char *message;  // the start of what the choice says, or nullptr
+    } cases[] = {
+        {"with the relationship", 0, {holder}, "Item", "User", "|Data=<holder.userfield3>|", nullptr},
+        {"without a relationship", 0, {}, "Item", "User", "|Data=[itemfield0]|",
+         "This layout prints from the Item records and has no relationship to the User records, so User fields would "
+         "print empty."},
+        {"a users layout", 1, {}, "User", "Item", "|Data=[userfield0]|",
+         "This layout prints from the User records and has no relationship to the Item records, so Item fields would "
+         "print empty."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        rec.ui.clear();
+        openShelf(c.afterTitle, {QStringLiteral("<Text|X=5|Y=5|W=80|H=10|Data=\"Holder\"|Font=Arial|Size=14|Style=|"
+                                                "Align=Left|>"),
+                                 QStringLiteral("#Next Item")},
+                  c.table);
+        selectFirst("<Text");
+        DataSidebarContainer *data = panels()->DataSidebar1()->DataSidebarContainer1();
+        {
+            uicommon::ScopedMenuChooser pick(uicommon::chooseText(QStringLiteral("Database Field")));
+            data->dataFrom()->push();
+        }
+        EXPECT_EQ(data->basePopBtn()->text(), QLatin1String(c.own));
+        QStringList kinds;
+        {
+            uicommon::ScopedMenuChooser pick(uicommon::chooseText(QLatin1String(c.kind), &kinds));
+            data->basePopBtn()->push();
+        }
+        EXPECT_EQ(kinds, (QStringList{"Item", "User", "Location"}));
+        if (!c.message) {
+            QStringList fields;
+            uicommon::ScopedMenuChooser pick(uicommon::chooseText(QStringLiteral("Surname"), &fields));
+            data->fldPopBtn()->push();
+            EXPECT_EQ(fields, (QStringList{"Code", "First Name", "Middle Name", "Surname"}));
+            EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
+        } else {
+            ASSERT_EQ(messages().size(), 1);
+            EXPECT_TRUE(messages().first().startsWith(QLatin1String(c.message))) << messages().first().toStdString();
+            EXPECT_EQ(data->basePopBtn()->text(), QLatin1String(c.own));
+        }
+        const QStringList out = saved(QStringLiteral("Shelf"));
+        const QStringList texts = out.filter(QRegularExpression(QStringLiteral("^<Text")));
+        ASSERT_EQ(texts.size(), 1) << out.join('\n').toStdString();
+        EXPECT_TRUE(texts.first().contains(QLatin1String(c.stored))) << texts.first().toStdString();
+        if (c.message)
+            continue;
+
+        // Printed where the program keeps its items and users: item B is
+        // held by U1.
+        testutil::PrintRunFolder printing;
+        ASSERT_EQ(printing.create({}), QString());
+        ASSERT_EQ(printing.store(QStringLiteral("halvxitems"), QStringLiteral("items"),
+                                 {QStringLiteral("itemfield0"), QStringLiteral("itemfield1"), QStringLiteral("itemfield12")},
+                                 {{QStringLiteral("B"), QStringLiteral("Drill"), QStringLiteral("U1")}}),
+                  QString());
+        ASSERT_EQ(printing.store(QStringLiteral("halvxusers"), QStringLiteral("users"),
+                                 {QStringLiteral("userfield0"), QStringLiteral("userfield1"), QStringLiteral("userfield3")},
+                                 {{QStringLiteral("U1"), QStringLiteral("Ada"), QStringLiteral("Lovelace")},
+                                  {QStringLiteral("U2"), QStringLiteral("Fergus"), QStringLiteral("O'Brien")}}),
+                  QString());
+        const QString layout = printing.layout(QStringLiteral("Shelf"));
+        ASSERT_TRUE(testutil::writeFile(layout, savedBytes));
+        const QString pdf = printing.file(QStringLiteral("shelf.pdf"));
+        QByteArray err;
+        ASSERT_EQ(printing.print(layout, pdf, &err), 0) << err.toStdString();
+        QByteArray text;
+        ASSERT_EQ(testutil::run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}, &text), 0);
+        EXPECT_EQ(text.simplified(), QByteArray("Lovelace")) << err.toStdString();
+    }
 }
 
 } // namespace
