@@ -29,6 +29,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QSignalBlocker>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace pl = parselabels;
@@ -163,6 +164,33 @@ TEST_F(Wizard, OpensOnItsFirstPageBuiltWithoutIssues)
     ASSERT_EQ(rec.ui.messages().size(), 1);
     EXPECT_EQ(rec.ui.lastMessage(),
               QStringLiteral("Invalid Name\r\rPlease check that you have entered a name for the layout"));
+}
+
+// The units button, hidden and disabled as built (nothing shows it): its
+// menu's choice names the unit on the button, and no length changes.
+TEST_F(Wizard, TheUnitsButtonNamesTheUnitOnly)
+{
+    LabelCreateNew1 *w = wizard();
+    ButtonBox *units = w->LabelCreateNewSize1()->otherSizBtn();
+    ASSERT_NE(units, nullptr);
+    EXPECT_TRUE(units->isHidden());
+    EXPECT_FALSE(units->isEnabled());
+    EXPECT_EQ(units->text(), QStringLiteral("Sizes In mm"));
+    units->show();
+    units->setEnabled(true);
+    const struct {
+        const char *row;
+        const char *text;
+    } cases[] = {{"inches", "Sizes in inches"}, {"mms", "Sizes in mms"}, {"\x01none", "Sizes in mms"}};
+    for (const auto &c : cases) {
+        QStringList offered;
+        uicommon::ScopedMenuChooser pick(uicommon::chooseText(QString::fromLatin1(c.row), &offered));
+        QTest::mouseClick(units, Qt::LeftButton, {}, QPoint(5, 5));
+        EXPECT_EQ(offered, (QStringList{"mms", "inches"})) << c.row;
+        EXPECT_EQ(units->text(), QLatin1String(c.text)) << c.row;
+        EXPECT_TRUE(w->LabelCreateNewSize1()->inMM) << c.row;
+        EXPECT_EQ(field(w, "lblWidFld")->text(), QStringLiteral("63.5")) << c.row;
+    }
 }
 
 TEST_F(Wizard, SizePageMessagesAndTheStockListsPageFields)
