@@ -714,6 +714,44 @@ TEST_F(Wizard, SetUpPagesRefuseWhatCannotBeSaved)
     EXPECT_FALSE(LabelSetupDB::isOpen());
 }
 
+// The field tables as they paint: a grey line along each row's foot and
+// down the left of the second column; on the value-list table a pop-up
+// mark in every row's second column, white on the selected row.
+TEST_F(Wizard, TheFieldTablesRowLinesDividerAndMarks)
+{
+    LabelSetupDB *db = LabelSetupDB::instance();
+    db->show();
+    QTest::keyClicks(db->DBNameFld(), QStringLiteral("Books"));
+    testutil::clickButton(db->nextBtn());
+    ASSERT_EQ(db->PagePanel1()->value(), 1);
+    const QColor line(218, 218, 218);
+    kinds::Listbox *names = db->fldTbl();
+    ASSERT_GE(names->rowCount(), 2);
+    {
+        const QImage shot = names->viewport()->grab().toImage();
+        const int h = names->rowHeight(0), left = names->columnWidth(0);
+        EXPECT_EQ(shot.pixelColor(10, h - 1), line);
+        EXPECT_EQ(shot.pixelColor(left + 10, 2 * h - 1), line);
+        EXPECT_EQ(shot.pixelColor(left, h / 2), line);
+        // No mark on the names table.
+        EXPECT_GT(qGray(shot.pixel(left + names->columnWidth(1) - 7, h / 2 + 4)), 200);
+    }
+    testutil::clickButton(db->nextBtn());
+    ASSERT_EQ(db->PagePanel1()->value(), 2);
+    kinds::Listbox *values = db->fldTbl1();
+    ASSERT_GE(values->rowCount(), 2);
+    values->selectRow(1);
+    const QImage shot = values->viewport()->grab().toImage();
+    const int h = values->rowHeight(0), right = values->columnWidth(0) + values->columnWidth(1);
+    const int m = h / 2;
+    // The down triangle's middle, and the up triangle's.
+    EXPECT_EQ(shot.pixelColor(right - 7, m + 3), QColor(Qt::black));
+    EXPECT_EQ(shot.pixelColor(right - 7, m - 4), QColor(Qt::black));
+    EXPECT_EQ(shot.pixelColor(right - 7, h + m + 3), QColor(Qt::white));
+    EXPECT_EQ(shot.pixelColor(10, h - 1), line);
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("|").toStdString();
+}
+
 // The names check reads the name being typed: every name blanked by
 // typing, the last still in its editor, is refused; one name typed passes.
 TEST_F(Wizard, SetUpNamesCheckReadsTheNameBeingTyped)
