@@ -171,6 +171,45 @@ QString storedSymbology(const QString &entry)
     return barcodes::canonicalName(entry);
 }
 
+} // namespace
+
+void setDefaults()
+{
+    mainwin::main &w = win();
+    pl::ElementEdit &el = pl::elementEdit();
+    // The type as the user picked it ("GS1 13" while the line says
+    // "EAN 13"), aligned left, its text shown; a square code's size instead.
+    // Only the human-readable field is written: the line keeps its own
+    // alignment until the user sets one.
+    const QString picked = textOf(w.rollovers(1));
+    el.gspec = picked;
+    el.galign = QStringLiteral("Left");
+    el.ghum = QStringLiteral("1");
+    if (squareCaption(picked)) {
+        writeField(pl::editorDocument(), 11, QStringLiteral("Humans=24X24"), BarcodeKind);
+        el.ghum = QStringLiteral("24X24");
+    } else {
+        writeField(pl::editorDocument(), 11, QStringLiteral("Humans=1"), BarcodeKind);
+    }
+}
+
+void poprect(QPainter &g, int width, int height)
+{
+    Q_UNUSED(height);
+    // A triangle, point down, 12 by 6 at 17 from the right edge and 7 from
+    // the top; outline and fill the same grey, which the pen keeps after.
+    const QColor grey(0x66, 0x66, 0x66);
+    const QPointF triangle[] = {{width - 17.0, 7.0}, {width - 5.0, 7.0}, {width - 11.0, 13.0}};
+    const QBrush brush = g.brush();
+    g.setPen(grey);
+    g.setBrush(grey);
+    g.drawPolygon(triangle, 3);
+    g.setBrush(brush);
+    g.setPen(grey);
+}
+
+namespace {
+
 void applySymbology(const QString &entry)
 {
     mainwin::main &w = win();
@@ -198,14 +237,14 @@ void applySymbology(const QString &entry)
             sidebar::applyChange(pl::editorDocument(), QStringLiteral("BarcodeHeight"), 15);
         }
     }
-    // The barcode's defaults for its new type: a square code's size, or
-    // its text shown.
-    writeField(pl::editorDocument(), 11,
-               squareCaption(textOf(w.rollovers(1))) ? QStringLiteral("Humans=24X24") : QStringLiteral("Humans=1"),
-               BarcodeKind);
-    // The controls from the element as it now reads.
+    // The element as it now reads, then the defaults of its new type over
+    // it, which the sidebar shows.
     if (const int line = pl::selectedLine(pl::editorDocument()); line >= 0)
         pl::selectitem(pl::editorDocument(), line);
+    // The writes above showed the line's own name; the defaults take the
+    // name the user picked.
+    setText(w.rollovers(1), entry);
+    setDefaults();
     loadproperties(1);
     if (QWidget *canvas = w.canvas6())
         canvas->update();
@@ -889,12 +928,8 @@ void paintChooser(QWidget *chooser, QPainter *g)
     g->setPen(QColor(0x7D, 0x7D, 0x7D));
     g->setBrush(Qt::NoBrush);
     g->drawRoundedRect(QRectF(0.5, 0.5, W - 1, H - 1), 2.5, 2.5);
-    const QPointF tip(W - 9.5, H / 2.0 + 2.5);
-    const QPointF triangle[] = {{tip.x() - 3.5, tip.y() - 4}, {tip.x() + 3.5, tip.y() - 4}, tip};
-    g->setPen(Qt::NoPen);
-    g->setBrush(QColor(0x40, 0x40, 0x40));
-    g->drawPolygon(triangle, 3);
     g->restore();
+    poprect(*g, W, H);
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 // (sidebar/elementwriter.h).
 #include <QString>
 
+class QPainter;
+
 namespace mainwin {
 class main;
 }
@@ -30,5 +32,13 @@ QString selectedTable();
 // The size box: opened over the font controls' size field, and its OK.
 void pointsizeMouseUp();
 void sizeBoxCommit();
+// main.setDefaults: after a new barcode type was written and rollovers(1)
+// shows the name picked, the element's type name (as picked), alignment
+// "Left" and human-readable setting ("1", or "24X24" for a square code,
+// written into the line's field 11).
+void setDefaults();
+// main.poprect: the pop-up field's arrow on its surface of that width
+// (the height is not read); the pen is left in the arrow's grey.
+void poprect(QPainter &g, int width, int height);
 
 } // namespace app

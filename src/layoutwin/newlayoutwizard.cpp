@@ -228,6 +228,7 @@ LabelCreateNewSize::LabelCreateNewSize(QWidget *parent) : SlidingWindowContainer
     connect(previewCanv(), &Canvas::Paint, this, [this](QPainter *g) {
         paintPreview(*g, previewCanv()->width(), previewCanv()->height());
     });
+    connect(otherSizBtn(), &ButtonBox::Action, this, [this] { otherSizBtn_Action(); });
     Canvas *border = single<Canvas>(QStringLiteral("borderCanv"));
     connect(border, &Canvas::Paint, this, [border](QPainter *g) {
         uicommon::drawRect(*g, QRect(0, 0, border->width(), border->height()), kGrey);
@@ -268,6 +269,23 @@ Tabbar *LabelCreateNewSize::Tabbar1() const { return single<Tabbar>(QStringLiter
 kinds::PagePanel *LabelCreateNewSize::PagePanel1() const { return single<kinds::PagePanel>(QStringLiteral("PagePanel1")); }
 Canvas *LabelCreateNewSize::previewCanv() const { return single<Canvas>(QStringLiteral("previewCanv")); }
 ButtonBox *LabelCreateNewSize::otherSizBtn() const { return single<ButtonBox>(QStringLiteral("otherSizBtn")); }
+
+void LabelCreateNewSize::otherSizBtn_Action()
+{
+    // The units menu names the unit only: every length stays in
+    // millimetres, and inMM is left as it is.
+    QMenu menu;
+    uicommon::addMenuRow(&menu, QStringLiteral("mms"));
+    uicommon::addMenuRow(&menu, QStringLiteral("inches"));
+    QAction *chosen = uicommon::runPopupMenu(&menu, QCursor::pos());
+    if (!chosen)
+        return;
+    const QString row = uicommon::menuRowText(chosen);
+    if (row == QLatin1String("mms"))
+        otherSizBtn()->setText(QStringLiteral("Sizes in mms"));
+    else if (row == QLatin1String("inches"))
+        otherSizBtn()->setText(QStringLiteral("Sizes in inches"));
+}
 
 void LabelCreateNewSize::sizesLst_Change()
 {

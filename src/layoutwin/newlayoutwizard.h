@@ -105,6 +105,9 @@ public:
     void checkSizes();
     void changeToIn() {}
     void changeToMM() {}
+    // The units button's menu ("mms", "inches"): the button's text names
+    // the unit chosen; no value is converted.
+    void otherSizBtn_Action();
     // The selected stock line into the fields.
     void sizesLst_Change();
     // Draws the sheet preview on g, a surface of w by h.

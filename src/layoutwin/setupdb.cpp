@@ -31,6 +31,53 @@ QPointer<LabelSetupDB> g_setup;
 
 const QColor kLine(218, 218, 218);
 
+QSize cellSize(const kinds::Listbox *list, int row, int column)
+{
+    return {list->columnWidth(column), list->rowHeight(row)};
+}
+
+bool rowSelected(const kinds::Listbox *list, int row)
+{
+    const QTableWidgetItem *item = list->item(row, 0);
+    return item && item->isSelected();
+}
+
+// The field tables' cells: a row line along each cell's foot, the divider
+// down the left of the second column, and on the value-list table the
+// pop-up mark of every row's second column, white on the selected row. The
+// selected row's highlight is the list's own colour, drawn first.
+bool paintFieldCell(QPainter *g, const kinds::Listbox *list, int row, int column, bool marks)
+{
+    if (list->rowCount() == 0)
+        return false;
+    const QSize s = cellSize(list, row, column);
+    const int w = s.width(), h = s.height();
+    const bool selected = rowSelected(list, row);
+    if (selected)
+        g->fillRect(QRect(0, 0, w, h), list->palette().color(QPalette::Highlight));
+    g->setPen(kLine);
+    g->drawLine(0, h - 1, w, h - 1);
+    if (column == 1)
+        g->drawLine(0, 0, 0, h - 1);
+    if (marks && column == 1 && row < list->rowCount()) {
+        const int m = h / 2;
+        const QColor ink = selected ? QColor(Qt::white) : QColor(Qt::black);
+        g->setPen(Qt::NoPen);
+        g->setBrush(ink);
+        const QPoint down[] = {{w - 10, m + 2}, {w - 4, m + 2}, {w - 7, m + 6}};
+        const QPoint up[] = {{w - 10, m - 3}, {w - 4, m - 3}, {w - 7, m - 7}};
+        g->drawPolygon(down, 3);
+        g->drawPolygon(up, 3);
+    }
+    return true;
+}
+
+// The text white on the selected row, else black, drawn by the list.
+void cellInk(QPainter *g, const kinds::Listbox *list, int row)
+{
+    g->setPen(rowSelected(list, row) ? QColor(Qt::white) : QColor(Qt::black));
+}
+
 ControlRecord caption(const char *name, const QString &t, int x, int y, int w, int h)
 {
     return control(QStringLiteral("Label"), QString::fromLatin1(name))
@@ -142,6 +189,16 @@ ValueEditControl::ValueEditControl(QWidget *parent) : Tabled(QStringLiteral("Val
                                                        {"doneBtn", &ValueEditControl::doneBtn_Action}});
     connect(list, &QTableWidget::itemSelectionChanged, this,
             [this] { button("remValBtn")->setEnabled(!valsTbl()->selectedItems().isEmpty()); });
+    // A line along the foot of every row that holds a value; the list
+    // paints its own background as well.
+    connect(list, &kinds::Listbox::CellBackgroundPaint, this, [list](QPainter *g, int r, int c, bool *handled) {
+        *handled = false;
+        if (r >= list->rowCount())
+            return;
+        const QSize s = cellSize(list, r, c);
+        g->setPen(kLine);
+        g->drawLine(0, s.height() - 1, s.width(), s.height() - 1);
+    });
     connect(valTxt(), &kinds::TextField::KeyDown, this, [this](const QString &key, bool *handled) {
         if (key == QString(QChar(uicommon::key::Return))) {
             *handled = true;
@@ -343,6 +400,18 @@ LabelSetupDB::LabelSetupDB(QWidget *parent) : Tabled(QStringLiteral("LabelSetupD
         currentlyEditingRow = -1;
     });
     connect(fldTbl1(), &QTableWidget::cellClicked, this, [this](int r, int c) { fldTbl1_CellClick(r, c); });
+    for (kinds::Listbox *table : {fldTbl(), fldTbl1()}) {
+        const bool marks = table == fldTbl1();
+        connect(table, &kinds::Listbox::CellBackgroundPaint, this,
+                [table, marks](QPainter *g, int r, int c, bool *handled) {
+                    *handled = paintFieldCell(g, table, r, c, marks);
+                });
+        connect(table, &kinds::Listbox::CellTextPaint, this,
+                [table](QPainter *g, int r, int, bool *handled) {
+                    cellInk(g, table, r);
+                    *handled = false;
+                });
+    }
     connect(m_values, &ValueEditControl::EditingEnded, this,
             [this](const QStringList &v) { ValueEditControl1_EditingEnded(v); });
     fldTbl()->viewport()->installEventFilter(this);

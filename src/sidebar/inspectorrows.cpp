@@ -171,6 +171,56 @@ QPixmap groupPicture(const QString &kind)
     });
 }
 
+// The arrangement panel's pictures: two sheets, the front one dark, an
+// arrow saying which way the element moves in the stacking order.
+QPixmap arrangePicture(bool forwards)
+{
+    const QColor ink(70, 70, 70);
+    return drawn(24, [&](QPainter &g) {
+        g.setPen(QPen(ink, 1.4));
+        g.setBrush(forwards ? ink : QColor(220, 220, 220));
+        g.drawRect(QRectF(9.5, 3.5, 10, 10));
+        g.setBrush(forwards ? QColor(220, 220, 220) : ink);
+        g.drawRect(QRectF(4.5, 8.5, 10, 10));
+        g.setPen(QPen(ink, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        const qreal y = 21.5;
+        g.drawLine(QPointF(6, y), QPointF(18, y));
+        const qreal tip = forwards ? 18 : 6, back = forwards ? 15 : 9;
+        g.drawLine(QPointF(tip, y), QPointF(back, y - 2.5));
+        g.drawLine(QPointF(tip, y), QPointF(back, y + 2.5));
+    });
+}
+
+// An alignment command's icon: two bars against the rule they are lined
+// up on (an edge, or a centre line).
+QPixmap alignPicture(const QString &kind)
+{
+    const QColor ink(70, 70, 70), bar(120, 150, 200);
+    return drawn(16, [&](QPainter &g) {
+        const bool across = kind.contains(QLatin1String("left")) || kind.contains(QLatin1String("right")) ||
+                            kind.contains(QLatin1String("horizontally"));
+        // The rule's place along the bars: 0 first edge, 1 centre, 2 far edge.
+        const int at = kind.contains(QLatin1String("left")) || kind.contains(QLatin1String("top")) ? 0
+                       : kind.contains(QLatin1String("right")) || kind.contains(QLatin1String("bottom")) ? 2
+                                                                                                          : 1;
+        const qreal lengths[] = {10, 6};
+        g.setPen(Qt::NoPen);
+        g.setBrush(bar);
+        for (int i = 0; i < 2; ++i) {
+            const qreal len = lengths[i];
+            const qreal start = at == 0 ? 2 : at == 2 ? 14 - len : 8 - len / 2;
+            const qreal cross = 3 + i * 6;
+            g.drawRect(across ? QRectF(start, cross, len, 4) : QRectF(cross, start, 4, len));
+        }
+        g.setPen(QPen(ink, 1.2));
+        const qreal rule = at == 0 ? 1.5 : at == 2 ? 14.5 : 8;
+        if (across)
+            g.drawLine(QPointF(rule, 1), QPointF(rule, 15));
+        else
+            g.drawLine(QPointF(1, rule), QPointF(15, rule));
+    });
+}
+
 } // namespace
 
 QPixmap inspectorPicture(const QString &fileName)
@@ -197,6 +247,14 @@ QPixmap inspectorPicture(const QString &fileName)
             static const QStringList spelt = {QStringLiteral("lockAspect"), QStringLiteral("lockAspectOpen"),
                                               QStringLiteral("group_icon"), QStringLiteral("ungroup_icon")};
             p = groupPicture(spelt.at(group.indexOf(stem)));
+        } else if (stem == QLatin1String("move_backwards_icon") || stem == QLatin1String("move_forwards_icon")) {
+            p = arrangePicture(stem == QLatin1String("move_forwards_icon"));
+        } else if (stem.startsWith(QLatin1String("align_"))) {
+            static const QStringList aligns = {QStringLiteral("align_left"), QStringLiteral("align_horizontally"),
+                                               QStringLiteral("align_right"), QStringLiteral("align_top"),
+                                               QStringLiteral("align_vertically"), QStringLiteral("align_bottom")};
+            if (aligns.contains(stem))
+                p = alignPicture(stem);
         }
     }
     if (!p.isNull())

@@ -30,8 +30,8 @@ namespace sidebar {
 
 class KorvaneLabelEditorSidebar;
 
-// The inspector's pictures (the tab strips' and the group row's), by file
-// name; drawn on first use and kept for the run. A null pixmap for a name
+// The inspector's pictures (the tab strips', the group row's, the
+// arrangement panel's and its alignment commands' icons), by file name; drawn on first use and kept for the run. A null pixmap for a name
 // there is none of.
 QPixmap inspectorPicture(const QString &fileName);
 

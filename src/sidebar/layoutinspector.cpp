@@ -497,8 +497,8 @@ void KorvaneLabelEditorSidebar::addAlign()
         return;
     auto *r = new AlignmentSidebarContainer;
     embed(r);
-    r->selectedCount = selectedItems ? int(selectedItems->size()) : 0;
-    listen(r, QStringLiteral("Align"));
+    QPointer<KorvaneLabelEditorSidebar> self(this);
+    r->selectedCount = [self] { return self && self->selectedItems ? int(self->selectedItems->size()) : 0; };
     registerRow(QStringLiteral("Align"), r);
 }
 
@@ -737,53 +737,6 @@ void KorvaneLabelEditorSidebar::panelChanged(const QString &key, const QString &
         PropertyChangedPush(name, value);
     } else if (sameName(key, "Image")) {
         PropertyChangedPush(QStringLiteral("ImageData"), value);
-    } else if (sameName(key, "Align") && sameName(name, "Align")) {
-        alignSelection(parselabels::editorDocument(), Dictionary::textOf(value));
-    }
-}
-
-// The selection's elements lined up by their drawn frames: with each
-// other ("Left Edges" ... "Vertical Centres") or on the label ("Left" ...
-// "Vertical Centre").
-void KorvaneLabelEditorSidebar::alignSelection(const label::Document &doc, const QString &choice)
-{
-    if (!selectedItems || selectedItems->isEmpty())
-        return;
-    const QList<LabelManager::ItemPtr> items = *selectedItems;
-    QRect bounds;
-    for (const LabelManager::ItemPtr &item : items)
-        if (item)
-            bounds = bounds.isNull() ? item->Rect() : bounds.united(item->Rect());
-    const QRect label(0, 0, int(doc.lwidth.px.value), int(doc.lheight.px.value));
-    struct Rule {
-        const char *name;
-        bool onLabel, across;
-        int edge; // 0 first edge, 1 centre, 2 far edge
-    };
-    static const Rule rules[] = {
-        {"Left Edges", false, true, 0},  {"Horizontal Centres", false, true, 1}, {"Right Edges", false, true, 2},
-        {"Top Edges", false, false, 0},  {"Vertical Centres", false, false, 1},  {"Bottom Edges", false, false, 2},
-        {"Left", true, true, 0},         {"Horizontal Centre", true, true, 1},   {"Right", true, true, 2},
-        {"Top", true, false, 0},         {"Vertical Centre", true, false, 1},    {"Bottom", true, false, 2},
-    };
-    for (const Rule &r : rules) {
-        if (!sameName(choice, r.name))
-            continue;
-        const QRect to = r.onLabel ? label : bounds;
-        for (const LabelManager::ItemPtr &item : items) {
-            if (!item)
-                continue;
-            const QRect f = item->Rect();
-            const int from = r.across ? to.x() : to.y(), extent = r.across ? to.width() : to.height();
-            const int own = r.across ? f.width() : f.height();
-            const int at = r.edge == 0 ? from : r.edge == 1 ? from + (extent - own) / 2 : from + extent - own;
-            if (r.across)
-                item->setXPx(lengths::Pixels(at));
-            else
-                item->setYPx(lengths::Pixels(at));
-        }
-        Q_EMIT PropertyChanged();
-        return;
     }
 }
 

@@ -97,13 +97,10 @@ public:
     // "ImageData" (a picture's source). A text with "|" or a line break is
     // refused and said; a data text is written in its stored form.
     void PropertyChangedPush(const QString &name, const QVariant &value);
-    // An edit of a panel row (the geometry, line-end, font, picture-source
-    // and alignment rows, the label editor inspector's own panels) under
+    // An edit of a panel row (the geometry, line-end, font and
+    // picture-source rows, the label editor inspector's own panels) under
     // the panel's name, as PropertyChangedPush's names.
     void panelChanged(const QString &key, const QString &name, const QVariant &value);
-    // "Left Edges" ... "Bottom Edges" line the selection up among itself,
-    // "Left" ... "Vertical Centre" on the label (the layout's).
-    void alignSelection(const label::Document &doc, const QString &choice);
 
     // ---- Handlers ----
     void editingSidebarTabs_CellClick(int index);

@@ -4,6 +4,7 @@
 #include "layout/inspector.h"
 #include "layout/rtftextedit.h"
 #include "sidebar/barcodepanel.h"
+#include "sidebar/inspectorrows.h"
 #include "sidebar/segments.h"
 #include "state/numbertext.h"
 #include "ui/uiservice.h"
@@ -14,6 +15,7 @@
 #include <QCursor>
 #include <QEvent>
 #include <QFontDatabase>
+#include <QIcon>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTextCursor>
@@ -620,21 +622,49 @@ AlignmentSidebarContainer::AlignmentSidebarContainer(QWidget *parent)
     });
     m_align = single<ButtonBox>(QStringLiteral("AlignButton"));
     connect(m_align, &ButtonBox::MouseDown, this, &AlignmentSidebarContainer::AlignButton_MouseDown);
+    // The arrangement buttons show their pictures and no text; the
+    // backwards pair and the forwards pair share one picture each.
+    const std::pair<const char *, const char *> pictures[] = {{"BackwardsBtn", "move_backwards_Icon.png"},
+                                                              {"ForwardsBtn", "move_forwards_Icon.png"},
+                                                              {"BackBtn", "move_backwards_Icon.png"},
+                                                              {"FrontBtn", "move_forwards_Icon.png"}};
+    for (const auto &[name, file] : pictures)
+        if (ButtonBox *b = single<ButtonBox>(QString::fromLatin1(name))) {
+            b->buttonImage = inspectorPicture(QString::fromLatin1(file));
+            b->hasImage = true;
+            b->setFocusPolicy(Qt::NoFocus);
+        }
+}
+
+ButtonBox *AlignmentSidebarContainer::button(const char *name) const
+{
+    return single<ButtonBox>(QString::fromLatin1(name));
 }
 
 void AlignmentSidebarContainer::AlignButton_MouseDown()
 {
     QMenu menu;
-    if (selectedCount >= 2)
-        for (const char *c : {"Left Edges", "Horizontal Centres", "Right Edges", "Top Edges", "Vertical Centres",
-                              "Bottom Edges"})
-            uicommon::addMenuRow(&menu, QString::fromLatin1(c));
+    // The selection is counted at the press: what the editor holds now.
+    const int selected = selectedCount ? selectedCount() : 0;
+    if (selected >= 2) {
+        const std::pair<const char *, const char *> rows[] = {
+            {"Left Edges", "align_left.png"},   {"Horizontal Centres", "align_horizontally.png"},
+            {"Right Edges", "align_right.png"}, {"Top Edges", "align_top.png"},
+            {"Vertical Centres", "align_vertically.png"}, {"Bottom Edges", "align_bottom.png"}};
+        for (const auto &[caption, file] : rows) {
+            QAction *a = uicommon::addMenuRow(&menu, QString::fromLatin1(caption));
+            // Each picture stretched over the whole 16 by 16 icon.
+            const QPixmap picture = inspectorPicture(QString::fromLatin1(file));
+            if (a && !picture.isNull())
+                a->setIcon(QIcon(picture.scaled(16, 16, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+        }
+    }
     QMenu *canvas = menu.addMenu(QStringLiteral("To Canvas"));
     for (const char *c : {"Left", "Right", "Top", "Bottom", "Horizontal Centre", "Vertical Centre"})
         uicommon::addMenuRow(canvas, QString::fromLatin1(c));
-    // The choice goes out as an edit of the selection's places.
+    // The commands are offered and named; no element is moved by them.
     if (QAction *chosen = uicommon::runPopupMenu(&menu, mouse()))
-        Q_EMIT Changed(QStringLiteral("Align"), uicommon::menuRowText(chosen));
+        ui::msgbox(uicommon::menuRowText(chosen));
 }
 
 // ---- Item-specific host ----

@@ -9,6 +9,8 @@
 
 #include <QPointer>
 
+#include <functional>
+
 class ButtonBox;
 class QTextEdit;
 namespace kinds {
@@ -186,8 +188,13 @@ class AlignmentSidebarContainer : public Container {
 public:
     explicit AlignmentSidebarContainer(QWidget *parent = nullptr);
     ButtonBox *AlignButton() const { return m_align; }
-    // How many elements the editor has selected together (none: 0).
-    int selectedCount = 0;
+    // BackwardsBtn, ForwardsBtn, BackBtn, FrontBtn, DistributeBtn.
+    ButtonBox *button(const char *name) const;
+    // How many elements the editor has selected together, read at each
+    // press (none set: no selection).
+    std::function<int()> selectedCount;
+    // Offers the alignment commands (the six among the selection only with
+    // two or more selected) and shows the chosen command's caption.
     void AlignButton_MouseDown();
 
 private:

@@ -25,7 +25,9 @@
 
 #include <QDir>
 #include <QImage>
+#include <QPainter>
 #include <QTest>
+#include <tuple>
 
 using namespace apptest;
 namespace pl = parselabels;
@@ -274,6 +276,18 @@ TEST_F(PropertyPanel, TheSymbologyTreeStoresTheTypeAndItsDefaults)
     }
     // ITF below 15 mm high was raised to 15.
     EXPECT_EQ(field(barcode, 5), "H=15.0");
+    // The type's defaults as the sidebar shows them: the name picked, left
+    // aligned, its text shown, while the line keeps its own alignment.
+    for (const auto &[path, picked, humans] :
+         {std::tuple{"GS1 Codes/GS1 13", "GS1 13", "1"}, std::tuple{"2D Codes/QRCode", "QRCode", "24X24"}}) {
+        uicommon::ScopedMenuChooser pick(uicommon::choosePath(QString::fromLatin1(path)));
+        QTest::mouseClick(w().popuphere(0), Qt::LeftButton);
+        EXPECT_EQ(w().rollovers(1)->text(), QLatin1String(picked)) << path;
+        EXPECT_EQ(pl::elementEdit().gspec, QLatin1String(picked)) << path;
+        EXPECT_EQ(pl::elementEdit().galign, "Left") << path;
+        EXPECT_EQ(pl::elementEdit().ghum, QLatin1String(humans)) << path;
+        EXPECT_EQ(field(barcode, 9), "Align=Right") << path;
+    }
     EXPECT_EQ(w().heiFld()->text(), "15");
     // The next press on the size chooser of a Data Matrix offers its sizes.
     {
@@ -290,6 +304,28 @@ TEST_F(PropertyPanel, TheSymbologyTreeStoresTheTypeAndItsDefaults)
         QTest::mouseClick(w().popuphere(0), Qt::LeftButton);
     }
     EXPECT_EQ(line(barcode), before);
+}
+
+// Each chooser's arrow, grabbed as the panel draws it: the grey triangle
+// 17 to 5 from the right edge, 7 to 13 from the top, point down.
+TEST_F(PropertyPanel, TheChoosersArrow)
+{
+    select("<Barcode");
+    QWidget *chooser = w().popuphere(0);
+    ASSERT_TRUE(chooser);
+    const QImage shot = chooser->grab().toImage();
+    const int W = chooser->width();
+    EXPECT_EQ(shot.pixelColor(W - 11, 9), QColor(0x66, 0x66, 0x66));
+    EXPECT_EQ(shot.pixelColor(W - 15, 8), QColor(0x66, 0x66, 0x66));
+    // Below the point, and left of the arrow: the field's light face.
+    for (const QPoint p : {QPoint(W - 11, 16), QPoint(W - 21, 9)})
+        EXPECT_GT(qGray(shot.pixel(p)), 200) << p.x() << "," << p.y();
+    // The pen is left grey for what is drawn after the arrow.
+    QImage surface(40, 20, QImage::Format_RGB32);
+    surface.fill(Qt::white);
+    QPainter g(&surface);
+    app::poprect(g, 40, 20);
+    EXPECT_EQ(g.pen().color(), QColor(0x66, 0x66, 0x66));
 }
 
 // The picture buttons write a picture's source; a file's by its absolute

@@ -20,6 +20,7 @@
 
 #include <functional>
 #include <QLineEdit>
+#include <QTest>
 #include <QTimer>
 
 using handheldtest::SerialLine;
@@ -437,6 +438,50 @@ TEST_F(PelloryLine, TheWindowsClearOfThePortableReader)
     serial->close();
     mainwin::destroyInstance();
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("|").toStdString();
+}
+
+// The reader's clock and time stamps from the import window as start-up
+// wires it: ticking "Enable Time Stamp In Unit" sends the set-up with the
+// clock and stores the preference; "Set Time" sends the clock alone. The
+// box and the button are given back after each exchange.
+TEST_F(PelloryLine, TheWindowsTimeStampBoxAndSetTimeButton)
+{
+    ui::ScopedRecordingUi rec;
+    init::setDefaultPrefs();
+    kinds::serialPorts().install(&ports);
+    mainwin::destroyInstance();
+    app::installMenuCommands();
+    app::linkParts();
+    testutil::SupportFolder support;
+    mainwin::instance();
+    startPellory();
+    init::prefsdictionary.setValue(QStringLiteral("mobilereader"), QStringLiteral("Pellory I"));
+    init::prefsdictionary.setValue(QStringLiteral("pellorytime"), false);
+    handheld::mobilewindow *w = handheld::mobilewindow::openFor(0);
+    ASSERT_TRUE(w);
+    w->PopupMenu10()->setListIndex(0);
+    kinds::Serial *serial = mainwin::instance().Serial1();
+    ASSERT_TRUE(serial->isOpen());
+    label::setClock([] { return QDateTime(QDate(2026, 3, 10), QTime(8, 15, 42)); });
+    QFile(logPath).resize(0);
+    ASSERT_FALSE(w->CheckBox1()->isChecked());
+    QTest::mouseClick(w->CheckBox1(), Qt::LeftButton, {}, QPoint(6, w->CheckBox1()->height() / 2));
+    EXPECT_TRUE(w->CheckBox1()->isChecked());
+    EXPECT_EQ(received(), QByteArray("\x01W") + "I260310081542\r" + "S085B\r" + "S0901\r" + "T\r");
+    EXPECT_TRUE(init::prefsdictionary.Lookup(QStringLiteral("pellorytime"), false).toBool());
+    EXPECT_TRUE(w->CheckBox1()->isEnabled());
+
+    QFile(logPath).resize(0);
+    QTest::mousePress(w->Box2(33), Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseRelease(w->Box2(33), Qt::LeftButton, {}, QPoint(5, 5));
+    label::setClock({});
+    EXPECT_EQ(received(), QByteArray("\x01W") + "I260310081542\r" + "T\r");
+    EXPECT_EQ(mainwin::instance().dataav, 0);
+    EXPECT_TRUE(w->Box2(33)->isEnabled());
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("|").toStdString();
+    w->Box2_MouseUp(0);
+    serial->close();
+    mainwin::destroyInstance();
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "serialfixture.h"
 #include "state/appstate.h"
 #include "uicommon/ButtonBox.h"
+#include "uicommon/CalBlock.h"
 #include "uitable/kinds.h"
 #include "uicommon/uicommon.h"
 #include "label/clock.h"
@@ -251,6 +252,36 @@ TEST_F(MobileWindow, NewItemsFromScansWithoutLookup)
     }
     EXPECT_EQ(rows(init::itemsbase, QStringLiteral("select itemfield7 from items where itemfield0 = 'OLD'")),
               QStringList{"IN"});
+}
+
+// The due-back panel's calendar: its button shows the calendar, the next
+// month's arrow and a day put that day into the due-back date and hide it.
+TEST_F(MobileWindow, TheCalendarSetsTheDueBackDate)
+{
+    setPref("loanperiod", "30");
+    whileOpen(1, [&](mobilewindow &w) {
+        ASSERT_FALSE(w.due()->isHidden());
+        QWidget *button = w.findChild<QWidget *>(QStringLiteral("Canvas3"));
+        ASSERT_NE(button, nullptr);
+        CalBlock *cal = w.CalBlock1();
+        ASSERT_NE(cal, nullptr);
+        EXPECT_TRUE(cal->isHidden());
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(5, 5));
+        ASSERT_FALSE(cal->isHidden());
+        QTest::mouseClick(cal, Qt::LeftButton, {}, QPoint(165, 10));
+        const QDate month = cal->iddate();
+        const CalBlock::DayMatrix grid = CalBlock::monthGrid(month.month(), month.year());
+        QPoint at;
+        for (int col = 0; col < 7; ++col)
+            for (int row = 0; row < 6; ++row)
+                if (grid[col][row] == 15)
+                    at = QPoint(20 * (col + 1) + 5, 20 + 20 * row + 10);
+        QTest::mouseClick(cal, Qt::LeftButton, {}, at);
+        EXPECT_TRUE(cal->isHidden());
+        EXPECT_EQ(w.dueback()->text(),
+                  datastore::bookingforms::shortdate(QDate(month.year(), month.month(), 15)));
+        EXPECT_EQ(month, label::now().date().addMonths(1).addDays(1 - label::now().date().addMonths(1).day()));
+    });
 }
 
 class MobileWindowX11 : public MobileWindow {};

@@ -29,6 +29,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QSignalBlocker>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace pl = parselabels;
@@ -163,6 +164,33 @@ TEST_F(Wizard, OpensOnItsFirstPageBuiltWithoutIssues)
     ASSERT_EQ(rec.ui.messages().size(), 1);
     EXPECT_EQ(rec.ui.lastMessage(),
               QStringLiteral("Invalid Name\r\rPlease check that you have entered a name for the layout"));
+}
+
+// The units button, hidden and disabled as built (nothing shows it): its
+// menu's choice names the unit on the button, and no length changes.
+TEST_F(Wizard, TheUnitsButtonNamesTheUnitOnly)
+{
+    LabelCreateNew1 *w = wizard();
+    ButtonBox *units = w->LabelCreateNewSize1()->otherSizBtn();
+    ASSERT_NE(units, nullptr);
+    EXPECT_TRUE(units->isHidden());
+    EXPECT_FALSE(units->isEnabled());
+    EXPECT_EQ(units->text(), QStringLiteral("Sizes In mm"));
+    units->show();
+    units->setEnabled(true);
+    const struct {
+        const char *row;
+        const char *text;
+    } cases[] = {{"inches", "Sizes in inches"}, {"mms", "Sizes in mms"}, {"\x01none", "Sizes in mms"}};
+    for (const auto &c : cases) {
+        QStringList offered;
+        uicommon::ScopedMenuChooser pick(uicommon::chooseText(QString::fromLatin1(c.row), &offered));
+        QTest::mouseClick(units, Qt::LeftButton, {}, QPoint(5, 5));
+        EXPECT_EQ(offered, (QStringList{"mms", "inches"})) << c.row;
+        EXPECT_EQ(units->text(), QLatin1String(c.text)) << c.row;
+        EXPECT_TRUE(w->LabelCreateNewSize1()->inMM) << c.row;
+        EXPECT_EQ(field(w, "lblWidFld")->text(), QStringLiteral("63.5")) << c.row;
+    }
 }
 
 TEST_F(Wizard, SizePageMessagesAndTheStockListsPageFields)
@@ -684,6 +712,44 @@ TEST_F(Wizard, SetUpPagesRefuseWhatCannotBeSaved)
     db->prevBtn()->push();
     db->prevBtn()->push();
     EXPECT_FALSE(LabelSetupDB::isOpen());
+}
+
+// The field tables as they paint: a grey line along each row's foot and
+// down the left of the second column; on the value-list table a pop-up
+// mark in every row's second column, white on the selected row.
+TEST_F(Wizard, TheFieldTablesRowLinesDividerAndMarks)
+{
+    LabelSetupDB *db = LabelSetupDB::instance();
+    db->show();
+    QTest::keyClicks(db->DBNameFld(), QStringLiteral("Books"));
+    testutil::clickButton(db->nextBtn());
+    ASSERT_EQ(db->PagePanel1()->value(), 1);
+    const QColor line(218, 218, 218);
+    kinds::Listbox *names = db->fldTbl();
+    ASSERT_GE(names->rowCount(), 2);
+    {
+        const QImage shot = names->viewport()->grab().toImage();
+        const int h = names->rowHeight(0), left = names->columnWidth(0);
+        EXPECT_EQ(shot.pixelColor(10, h - 1), line);
+        EXPECT_EQ(shot.pixelColor(left + 10, 2 * h - 1), line);
+        EXPECT_EQ(shot.pixelColor(left, h / 2), line);
+        // No mark on the names table.
+        EXPECT_GT(qGray(shot.pixel(left + names->columnWidth(1) - 7, h / 2 + 4)), 200);
+    }
+    testutil::clickButton(db->nextBtn());
+    ASSERT_EQ(db->PagePanel1()->value(), 2);
+    kinds::Listbox *values = db->fldTbl1();
+    ASSERT_GE(values->rowCount(), 2);
+    values->selectRow(1);
+    const QImage shot = values->viewport()->grab().toImage();
+    const int h = values->rowHeight(0), right = values->columnWidth(0) + values->columnWidth(1);
+    const int m = h / 2;
+    // The down triangle's middle, and the up triangle's.
+    EXPECT_EQ(shot.pixelColor(right - 7, m + 3), QColor(Qt::black));
+    EXPECT_EQ(shot.pixelColor(right - 7, m - 4), QColor(Qt::black));
+    EXPECT_EQ(shot.pixelColor(right - 7, h + m + 3), QColor(Qt::white));
+    EXPECT_EQ(shot.pixelColor(10, h - 1), line);
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("|").toStdString();
 }
 
 // The names check reads the name being typed: every name blanked by

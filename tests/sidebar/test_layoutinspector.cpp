@@ -564,28 +564,65 @@ TEST_F(InspectorOnLines, EveryPanelRowEditsTheLines)
     lineRow->sizWFld()->setText(QStringLiteral("216")); // X2 at 3 inches
     EXPECT_EQ(field(0, "W"), "W=50.8");
 
-    // Alignment: two elements' left edges, then one on the label's right.
+    // Alignment: the commands are offered by the selection counted at each
+    // press and named when chosen; no element moves and nothing changes.
     const QList<ItemPtr> two = lines({"<Rectangle|X=25.4|Y=0|W=25.4|H=10|WW=1|Fill=0,0,0|4||>",
                                       "<Rectangle|X=50.8|Y=0|W=12.7|H=10|WW=1|Fill=0,0,0|4||>"});
     parselabels::editorDocument().lwidth.set(lengths::Millimetres(101.6));
     show(0, two);
     auto *align = rowAs<sidebar::AlignmentSidebarContainer>(QStringLiteral("Align"));
     ASSERT_NE(align, nullptr);
-    EXPECT_EQ(align->selectedCount, 2);
+    // The arrangement buttons show pictures, no text: one for backwards
+    // and to back, one for forwards and to front.
+    for (const char *b : {"BackwardsBtn", "ForwardsBtn", "BackBtn", "FrontBtn"}) {
+        ASSERT_NE(align->button(b), nullptr) << b;
+        EXPECT_TRUE(align->button(b)->hasImage) << b;
+        EXPECT_FALSE(align->button(b)->buttonImage.isNull()) << b;
+        EXPECT_TRUE(align->button(b)->text().isEmpty()) << b;
+    }
+    EXPECT_EQ(align->button("BackwardsBtn")->buttonImage.cacheKey(), align->button("BackBtn")->buttonImage.cacheKey());
+    EXPECT_EQ(align->button("ForwardsBtn")->buttonImage.cacheKey(), align->button("FrontBtn")->buttonImage.cacheKey());
+    EXPECT_NE(align->button("BackwardsBtn")->buttonImage.cacheKey(),
+              align->button("ForwardsBtn")->buttonImage.cacheKey());
     QSignalSpy changed(&w, &KorvaneLabelEditorSidebar::PropertyChanged);
-    {
-        uicommon::ScopedMenuChooser pick(uicommon::chooseText(QStringLiteral("Left Edges")));
-        align->AlignButton_MouseDown();
-    }
-    EXPECT_EQ(field(0, "X"), "X=25.4");
-    EXPECT_EQ(field(1, "X"), "X=25.4");
-    EXPECT_EQ(changed.count(), 1);
+    auto pressAlign = [&](const uicommon::MenuChooser &chooser) {
+        uicommon::ScopedMenuChooser pick(chooser);
+        QTest::mousePress(align->AlignButton(), Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseRelease(align->AlignButton(), Qt::LeftButton, {}, QPoint(5, 5));
+    };
+    const QStringList canvasRows = {"Left", "Right", "Top", "Bottom", "Horizontal Centre", "Vertical Centre"};
+    QList<QAction *> iconed;
+    pressAlign([&](QMenu *menu, const QPoint &) -> QAction * {
+        const QStringList rows = uicommon::menuTexts(menu);
+        EXPECT_EQ(rows, (QStringList{"Left Edges", "Horizontal Centres", "Right Edges", "Top Edges",
+                                     "Vertical Centres", "Bottom Edges", "To Canvas"}));
+        for (QAction *a : menu->actions())
+            if (!a->menu()) {
+                EXPECT_FALSE(a->icon().isNull()) << uicommon::menuRowText(a).toStdString();
+                EXPECT_EQ(a->icon().availableSizes().value(0), QSize(16, 16));
+            } else {
+                EXPECT_EQ(uicommon::menuTexts(a->menu()), canvasRows);
+            }
+        return menu->actions().at(2);
+    });
+    EXPECT_EQ(rec.ui.messages(), QStringList{"Right Edges"});
+    // One element now: only "To Canvas", read at this press.
+    rec.ui.clear();
     w.selectedItems = QList<ItemPtr>{two[1]};
-    {
-        uicommon::ScopedMenuChooser pick(uicommon::choosePath(QStringLiteral("To Canvas/Right")));
-        align->AlignButton_MouseDown();
-    }
-    EXPECT_EQ(field(1, "X"), "X=88.9"); // 101.6 - 12.7
+    QStringList offered;
+    pressAlign([&](QMenu *menu, const QPoint &) -> QAction * {
+        offered = uicommon::menuTexts(menu);
+        return menu->actions().last()->menu()->actions().at(0);
+    });
+    EXPECT_EQ(offered, QStringList{"To Canvas"});
+    EXPECT_EQ(rec.ui.messages(), QStringList{"Left"});
+    // Dismissed: nothing said.
+    rec.ui.clear();
+    pressAlign([](QMenu *, const QPoint &) -> QAction * { return nullptr; });
+    EXPECT_TRUE(rec.ui.messages().isEmpty());
+    EXPECT_EQ(field(0, "X"), "X=25.4");
+    EXPECT_EQ(field(1, "X"), "X=50.8");
+    EXPECT_EQ(changed.count(), 0);
 
     // Font: the text's own fields, its style a set of words; a rectangle
     // selected with it keeps its line.

@@ -221,7 +221,7 @@ LayoutTable table()
       << control(QStringLiteral("Canvas"), QStringLiteral("Canvas3"))
              .in(duePanel)
              .at(158, 439, 21, 20)
-             .on({QStringLiteral("Paint"), QStringLiteral("MouseUp")})
+             .on({QStringLiteral("Paint"), QStringLiteral("MouseDown"), QStringLiteral("MouseUp")})
       << control(QStringLiteral("TextField"), QStringLiteral("dueback"))
              .in(duePanel)
              .at(179, 439, 150, 20)
@@ -278,6 +278,8 @@ mobilewindow::mobilewindow(QWidget *parent)
     setHandler(QStringLiteral("navmenu_Action"), [this](tablewin::ControlEvent &e) { navmenu_Action(e.text); });
     setHandler(QStringLiteral("Timer1_Action"), [this](tablewin::ControlEvent &) { Timer1_Action(); });
     setHandler(QStringLiteral("CalBlock1_DateMade"), [this](tablewin::ControlEvent &) { CalBlock1_DateMade(); });
+    // The press is taken, so that the calendar button gets its release.
+    setHandler(QStringLiteral("Canvas3_MouseDown"), [](tablewin::ControlEvent &e) { e.result = true; });
     setHandler(QStringLiteral("Canvas3_MouseUp"), [this](tablewin::ControlEvent &) { Canvas3_MouseUp(); });
     setHandler(QStringLiteral("Canvas3_Paint"), [this](tablewin::ControlEvent &e) {
         if (!e.g)
