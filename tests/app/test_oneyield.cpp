@@ -161,13 +161,7 @@ protected:
 
 TEST_F(OneYield, TheUserPickersFill)
 {
-    databaseutils::DbHandle users = databaseutils::dbopen(init::userbase);
-    ASSERT_TRUE(users);
-    ASSERT_TRUE(users->BeginTransaction());
-    for (int i = 0; i < 20000; ++i)
-        users->SQLExecute(QStringLiteral("insert into users (userfield0, userfield1) values (?, ?)"),
-                          {QStringLiteral("P%1").arg(i), QStringLiteral("Person %1").arg(i)});
-    ASSERT_TRUE(users->Commit());
+    addManyUsers(20000);
     during("the picker's fill", [] {
         pickers::ListWindow *p = pickers::ListWindow::instance();
         p->datalist = QStringLiteral("halvxuser");

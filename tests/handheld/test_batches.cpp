@@ -334,13 +334,7 @@ TEST_F(WiredBatches, EscapeInTheUserPickerCancelsTheRun)
 TEST_F(WiredBatches, EscapeAtEachMomentOfThePickersOpeningCancelsTheRun)
 {
     // Enough users that the fill yields many times.
-    databaseutils::DbHandle users = databaseutils::dbopen(init::userbase);
-    ASSERT_TRUE(users);
-    ASSERT_TRUE(users->BeginTransaction());
-    for (int i = 0; i < 20000; ++i)
-        users->SQLExecute(QStringLiteral("insert into users (userfield0, userfield1) values (?, ?)"),
-                          {QStringLiteral("P%1").arg(i), QStringLiteral("Person %1").arg(i)});
-    ASSERT_TRUE(users->Commit());
+    addManyUsers(20000);
 
     struct Moments {
         int fillYields = 0; // the yields seen while the picker filled

@@ -161,6 +161,18 @@ protected:
                          "userfield5, userfield19) VALUES (?, 'Ms', ?, ?, 'Dept', 'Room', ?)",
                          {id, first, sur, mail}));
     }
+    // Users "P0", "P1" … in one transaction: lists long enough to take a
+    // while to fill.
+    void addManyUsers(int n)
+    {
+        databaseutils::DbHandle db = databaseutils::dbopen(init::userbase);
+        ASSERT_TRUE(db);
+        ASSERT_TRUE(db->BeginTransaction());
+        for (int i = 0; i < n; ++i)
+            db->SQLExecute(QStringLiteral("insert into users (userfield0, userfield1) values (?, ?)"),
+                           {QStringLiteral("P%1").arg(i), QStringLiteral("Person %1").arg(i)});
+        ASSERT_TRUE(db->Commit());
+    }
     void addLoan(const QString &item, const QString &user, int units, const QString &due = "2026-03-01",
                  const QString &first = "Ann", const QString &sur = "Lee")
     {
