@@ -141,7 +141,7 @@ private:
         }
         ExchangePtr ex = current;
         yieldToEventLoop();
-        // An event handler may have read this reply to its end meanwhile.
+        // Nothing else runs inside the yield; an exchange already ended stays ended.
         if (ex->done || broken || current != ex)
             return;
         if (bytesAvailable() > 0) {

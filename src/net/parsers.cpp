@@ -248,11 +248,26 @@ bool scanHeadersPending(const QByteArray &buffer)
     return !buffer.contains("\r\n\r\n") && !buffer.contains("\n\n");
 }
 
-bool scanCrossSite(const QByteArray &buffer, int port)
+QList<QPair<QByteArray, QByteArray>> headerLines(const QByteArray &buffer)
 {
+    QList<QPair<QByteArray, QByteArray>> out;
     const qsizetype eol = buffer.indexOf('\n');
     if (eol < 0)
-        return false;
+        return out;
+    for (const QByteArray &raw : buffer.mid(eol + 1).split('\n')) {
+        const QByteArray line = raw.trimmed();
+        if (line.isEmpty())
+            break;
+        const qsizetype colon = line.indexOf(':');
+        if (colon <= 0)
+            continue;
+        out.append({line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed()});
+    }
+    return out;
+}
+
+bool scanCrossSite(const QByteArray &buffer, int port)
+{
     const QByteArray own = ":" + QByteArray::number(port);
     // The server's own address, as a referer may name it.
     const auto ownUrl = [&own](const QByteArray &url) {
@@ -264,15 +279,7 @@ bool scanCrossSite(const QByteArray &buffer, int port)
         }
         return false;
     };
-    for (const QByteArray &raw : buffer.mid(eol + 1).split('\n')) {
-        const QByteArray line = raw.trimmed();
-        if (line.isEmpty())
-            break;
-        const qsizetype colon = line.indexOf(':');
-        if (colon <= 0)
-            continue;
-        const QByteArray name = line.left(colon).trimmed().toLower();
-        const QByteArray value = line.mid(colon + 1).trimmed();
+    for (const auto &[name, value] : headerLines(buffer)) {
         if (name == "sec-fetch-site" && value.toLower() != "none" && value.toLower() != "same-origin")
             return true;
         if (name == "origin" && !ownUrl(value))

@@ -40,6 +40,9 @@ ScanRequest parseScan(const QByteArray &buffer, bool quiet);
 // an Origin, or a Referer naming anything but this server (the server has
 // no pages, so nothing but a hand-typed address or a scanner is its own).
 // The headers are those after the request line, as far as they came.
+// The header lines of a request after its first line, up to the blank line
+// that ends them: each name in lower case with its value, both trimmed.
+QList<QPair<QByteArray, QByteArray>> headerLines(const QByteArray &buffer);
 bool scanCrossSite(const QByteArray &buffer, int port);
 // True when the request line says HTTP/1.x and its headers have not ended
 // yet (a browser's request: its headers are read before it is answered).

@@ -1,4 +1,5 @@
 #include "net/requestchecks.h"
+#include "net/parsers.h"
 
 #include <QHostInfo>
 #include <QNetworkInterface>
@@ -9,19 +10,9 @@ namespace net {
 QList<QByteArray> hostHeaders(const QByteArray &buffer)
 {
     QList<QByteArray> out;
-    const qsizetype eol = buffer.indexOf('\n');
-    if (eol < 0)
-        return out;
-    for (const QByteArray &raw : buffer.mid(eol + 1).split('\n')) {
-        const QByteArray line = raw.trimmed();
-        if (line.isEmpty())
-            break;
-        const qsizetype colon = line.indexOf(':');
-        if (colon <= 0)
-            continue;
-        if (line.left(colon).trimmed().compare("host", Qt::CaseInsensitive) == 0)
-            out << line.mid(colon + 1).trimmed();
-    }
+    for (const auto &[name, value] : headerLines(buffer))
+        if (name == "host")
+            out << value;
     return out;
 }
 

@@ -264,12 +264,6 @@ quint64 yieldCount()
     return g ? g->count : 0;
 }
 
-int heldInput()
-{
-    Gate *g = gate();
-    return g ? int(g->held.size()) : 0;
-}
-
 void setObserver(Observer observer, void *context)
 {
     if (Gate *g = gate()) {

@@ -66,9 +66,6 @@ bool inYield();
 // How many yields have run since the start (the tests count them).
 quint64 yieldCount();
 
-// Input events held back during yields, not yet handed on.
-int heldInput();
-
 // A test's view of the yields: called at the start of every yield that
 // runs, with the count of yields so far. Only the tests set it, to act at a
 // chosen moment of a long work as a user's key would.
