@@ -445,6 +445,10 @@ TEST_F(SymbolsOnPaper, ThePrintersOwnBarcodeCommandsKeepWithinTheirFrames)
             EXPECT_GE(it->narrow, 1) << make << " " << c.symbol.type;
             EXPECT_LE(dotsAcross(runs, c.twoWidths, it->narrow, it->wide), kCommandFrame * 8)
                 << make << " " << c.symbol.type << " narrow " << it->narrow << " wide " << it->wide;
+            // A symbol that fits at its element's narrow bar keeps it (DPL
+            // writes half the element's).
+            if (QByteArray(c.symbol.type) == "EAN 8")
+                EXPECT_EQ(it->narrow, make == QByteArray("Datamax") ? 2 : 4) << make;
         }
     }
 }
