@@ -1,4 +1,5 @@
 #include "app/labelcanvas.h"
+#include "state/yield.h"
 #include "ui/uiservice.h"
 #include "app/propertypanel.h"
 
@@ -231,6 +232,20 @@ void LabelCanvas::DrawAndRefresh()
     // Qt paints a widget only in its paint event: the fresh picture is shown
     // by an immediate repaint, which does not draw it again.
     m_fresh = true;
+    showNow();
+}
+
+void LabelCanvas::showNow()
+{
+    // A repaint inside a yield may come from within a paint of the window
+    // (the preview yields while it reads its records): Qt would paint the
+    // canvas inside its own paint. The paint that comes once the work is
+    // back at rest draws the picture instead.
+    if (m_painting || yielding::inYield()) {
+        m_fresh = false;
+        update();
+        return;
+    }
     repaint();
     m_fresh = false;
 }
@@ -263,6 +278,14 @@ void LabelCanvas::resizeFor(pl::OpenLayout &layout, int width, int height)
         fit(w.ScrollBar3(), qint64(pw.value) + 20, width);
         fit(w.ScrollBar2(), qint64(ph.value) + 20, height);
     }
+    // A drawing under way holds its painter on the picture (a resize that a
+    // yield of the preview's run delivers): the picture stays until it has
+    // ended, and the next paint takes the new size.
+    if (m_drawing) {
+        m_fresh = false;
+        update();
+        return;
+    }
     Buffer = width > 0 && height > 0 ? QImage(width, height, QImage::Format_RGB32) : QImage();
     if (!Buffer.isNull())
         Buffer.fill(Qt::white);
@@ -289,8 +312,12 @@ void LabelCanvas::paintEvent(QPaintEvent *)
     // The picture is drawn before the canvas's painter opens: a drawing may
     // have other controls painted at once (a ruler), and Qt ends every open
     // painter of the window's backing store when it flushes.
-    if (!m_fresh && !runDrawing())
+    if (!m_fresh && !runDrawing()) {
+        // The preview's run yields while it reads its records: the window
+        // is not painted again from inside this paint.
+        const yielding::Painting painting;
         Draw();
+    }
     QPainter g(this);
     g.drawImage(0, 0, Buffer);
 }
@@ -622,8 +649,10 @@ void scrolled(QWidget *ownRuler)
 {
     mainwin::main &w = mainwin::instance();
     w.isScroll = true;
-    if (QWidget *canvas = w.canvas6())
-        canvas->repaint();
+    if (LabelCanvas *canvas = mainCanvas())
+        canvas->showNow();
+    else if (QWidget *other = w.canvas6())
+        other->update();
     if (ownRuler)
         ownRuler->update();
     w.isScroll = false;

@@ -78,6 +78,12 @@ public:
     void Draw();
     // Draw, then shows Buffer at once.
     void DrawAndRefresh();
+    // Paints the canvas at once, drawing it first: a scroll shows the page
+    // moved before the rulers follow. Within a paint under way (the
+    // canvas's own, or whatever paint a long work's yield runs in, where a
+    // resize delivered by the yield moves the scroll bars) Qt cannot paint
+    // again: the canvas is painted once that paint is done.
+    void showNow();
     // The scroll bars' maxima for the page at the editor's scale and the
     // canvas's own size, and a new empty Buffer; no drawing.
     void Resize();

@@ -25,6 +25,7 @@ struct Barcode {
     int x = 0, y = 0;      // printer dots
     double height = 0;     // millimetres
     int narrow = 0;        // the narrow bar, dots
+    int frame = 0;         // the element's frame, dots across; 0: none (the editor's own drawing)
     // The symbology as the layout names it, and what the table makes of it
     // (unknown: family -1; the printer may still know the name).
     QString type;

@@ -656,10 +656,13 @@ Fault CommandRenderer::text(const Text &t)
     return {};
 }
 
-barcodes::Drawn CommandRenderer::barcode(const Barcode &b, Fault *)
+barcodes::Drawn CommandRenderer::barcode(const Barcode &b, Fault *fault)
 {
-    if (m_send)
-        sendBarcode(b.command);
+    if (m_send) {
+        const Fault why = sendBarcode(b.command);
+        if (fault)
+            *fault = why;
+    }
     return {};
 }
 

@@ -155,7 +155,9 @@ public:
 
 protected:
     virtual void sendText(const labelcommands::Text &) {}
-    virtual void sendBarcode(const labelcommands::Barcode &) {}
+    // A barcode the printer cannot draw as the element asks (wider than its
+    // frame at the printer's narrowest bar) is not sent, and says why.
+    virtual Fault sendBarcode(const labelcommands::Barcode &) { return {}; }
 
 private:
     Renderer &m_surface;

@@ -139,6 +139,7 @@ void drawBarcode(const Element &e)
                                        .y = e.y,
                                        .height = cdblg(value(e.fields, 4)),
                                        .narrow = qMax(2, whole(module / 100.0 * 4)),
+                                       .frame = editing ? 0 : qMax(0, widthUnits),
                                        .type = type,
                                        .symbology = symbol.symbology,
                                        .humans = humans,

@@ -65,6 +65,7 @@ bool isUserInput(QEvent::Type t)
 class Gate : public QObject {
 public:
     int depth = 0;
+    int painting = 0; // Painting scopes alive
     quint64 count = 0;
     qint64 last = -kBudgetMs;
     std::vector<Allowed> allowed;
@@ -102,6 +103,12 @@ public:
         if (depth == 0)
             return false;
         const QEvent::Type t = e->type();
+        if (painting > 0 && (t == QEvent::UpdateRequest || t == QEvent::Expose)) {
+            // The window is painted once the paint under way has ended.
+            held.push_back(Held{QPointer<QObject>(r), std::unique_ptr<QEvent>(e->clone())});
+            wireReplay();
+            return true;
+        }
         if (t == QEvent::SockAct || t == QEvent::SockClose) {
             // A socket that is not this work's stays ready, and its notifier
             // fires again once the loop is at rest: nothing is lost.
@@ -154,7 +161,7 @@ public:
     }
     void replay()
     {
-        if (depth != 0 || held.empty())
+        if (depth != 0 || painting != 0 || held.empty())
             return;
         std::vector<Held> now;
         now.swap(held);
@@ -250,6 +257,18 @@ Allow::~Allow()
             break;
         }
     }
+}
+
+Painting::Painting()
+{
+    if (Gate *g = gate())
+        ++g->painting;
+}
+
+Painting::~Painting()
+{
+    if (Gate *g = gate())
+        --g->painting;
 }
 
 bool inYield()

@@ -60,6 +60,20 @@ private:
     bool m_input;
 };
 
+// While alive, a yield holds back every window's paint requests and
+// exposes until the event loop is at rest: a paint that runs long work (the
+// label editor's preview reads its records inside its paint) yields, and Qt
+// would otherwise paint the window again from inside its own paint (Qt's
+// "Recursive repaint detected", and a painter without its device). Its
+// devices' and replies' events pass as before.
+class Painting {
+public:
+    Painting();
+    ~Painting();
+    Painting(const Painting &) = delete;
+    Painting &operator=(const Painting &) = delete;
+};
+
 // True while a yield is delivering events.
 bool inYield();
 

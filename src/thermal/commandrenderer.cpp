@@ -5,6 +5,6 @@
 namespace ThermalPrinter {
 
 void CommandRenderer::sendText(const labelcommands::Text &command) { dotext(command); }
-void CommandRenderer::sendBarcode(const labelcommands::Barcode &command) { dolayoutbarcode(command); }
+label::Fault CommandRenderer::sendBarcode(const labelcommands::Barcode &command) { return dolayoutbarcode(command); }
 
 } // namespace ThermalPrinter

@@ -13,7 +13,7 @@ public:
 
 protected:
     void sendText(const labelcommands::Text &command) override;
-    void sendBarcode(const labelcommands::Barcode &command) override;
+    label::Fault sendBarcode(const labelcommands::Barcode &command) override;
 };
 
 } // namespace ThermalPrinter

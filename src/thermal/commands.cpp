@@ -444,7 +444,8 @@ void dobarcode(const BarcodeFields &f)
             QLatin1Char(';') + convertbarcode(f.type, f.readable) + convertrot(f.rotation) + QStringLiteral("d3,") +
             iplField(f.data) + QLatin1Char(';') +
             (f.readable == QLatin1String("Y") ? QStringLiteral("i1;") : QStringLiteral("i0;")) + QStringLiteral("h") +
-            num(convertFromMeas(val(f.height), 2)) + QLatin1Char(';') + etx);
+            num(convertFromMeas(val(f.height), 2)) + QLatin1Char(';') +
+            (val(f.width) >= 1 ? QStringLiteral("w") + num(whole(val(f.width))) + QLatin1Char(';') : QString()) + etx);
         break;
     }
     case Family::ZPL: {
@@ -495,14 +496,88 @@ void dotext(const labelcommands::Text &c)
                       c.spacing != 0 ? QString::number(c.spacing) : QString(), c.scaler});
 }
 
-void dolayoutbarcode(const labelcommands::Barcode &c)
+qint64 barsAcross(const QString &symbology, const QString &data, bool readable, qint64 n, qint64 w)
 {
+    auto is = [&symbology](const char *name) { return symbology == QLatin1String(name); };
+    // Code 39's and Code 93's own characters; any other takes two (the
+    // full-ASCII pairs).
+    auto basic = [](QChar c) {
+        return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+               QStringLiteral("-. $/+%").contains(c);
+    };
+    if (is("Code 39")) {
+        // Start and stop, each character of nine elements (three wide) and
+        // a narrow gap between characters.
+        qint64 chars = 2;
+        for (const QChar c : data)
+            chars += basic(c) ? 1 : 2;
+        return chars * (6 * n + 3 * w) + (chars - 1) * n;
+    }
+    if (is("Code 93")) {
+        // Start, two check characters and stop of nine modules, and the
+        // closing bar.
+        qint64 chars = 4;
+        for (const QChar c : data)
+            chars += basic(c) ? 1 : 2;
+        return (chars * 9 + 1) * n;
+    }
+    if (is("Code 128") || is("EAN 128")) {
+        // Every character in code set B, eleven modules (a control character
+        // shifted to set A takes two), with start, check digit and the stop of
+        // thirteen: no printer's choice of code sets draws more.
+        qint64 chars = is("EAN 128") ? 4 : 3;
+        for (const QChar c : data)
+            chars += c.unicode() >= 0x20 && c.unicode() < 0x7F ? 1 : 2;
+        return (chars * 11 + 2) * n;
+    }
+    if (is("ITF")) {
+        // Pairs of digits (an odd count takes a leading zero), each of six
+        // narrow and four wide elements; the start of four narrow and the
+        // stop of a wide bar and two narrow elements.
+        qint64 digits = 0;
+        for (const QChar c : data)
+            digits += c.isDigit() ? 1 : 0;
+        const qint64 pairs = (digits + 1) / 2;
+        return pairs * (6 * n + 4 * w) + 6 * n + w;
+    }
+    if (is("EAN 13") || is("EAN 8") || is("UPC A")) {
+        const qint64 modules = is("EAN 8") ? 67 : 95;
+        return (modules + (is("UPC A") && readable ? 9 : 0)) * n;
+    }
+    return 0;
+}
+
+QString dolayoutbarcode(const labelcommands::Barcode &c)
+{
+    // The narrow bar as each language writes it and the wide bar the printer
+    // then draws: DPL takes half the element's narrow bar, Intermec IPL's
+    // wide bars are three narrow ones.
+    const Family family = nativeFamily();
+    const QString readable = c.humans == QLatin1String("1") ? QStringLiteral("Y") : c.humans;
+    const QString symbologyCommand = commandSymbology(c.symbology, c.type);
+    qint64 narrow = c.narrow;
+    if (family == Family::DPL)
+        narrow = (qint64(c.narrow) + 1) / 2;
+    auto wide = [family](qint64 n) { return family == Family::ZPL ? 2 * n : family == Family::IPL ? 3 * n : qint64(widePair(double(n))); };
+    auto across = [&](qint64 n) {
+        return barsAcross(c.symbology.name, c.data, readable == QLatin1String("Y"), n, wide(n));
+    };
+    if (c.frame > 0 && family != Family::None && !convertbarcode(symbologyCommand, readable).isEmpty() && across(1) > 0) {
+        while (narrow > 1 && across(narrow) > c.frame)
+            --narrow;
+        if (narrow < 1 || across(narrow) > c.frame)
+            return QStringLiteral("\"%1\" as %2 is %3 dots across at one dot a bar, wider than its element's %4")
+                .arg(c.data.left(100), c.type)
+                .arg(across(1))
+                .arg(c.frame);
+    }
+    if (family == Family::DPL)
+        narrow *= 2;
     // The height goes as a plain decimal the length conversion reads back
     // exactly; "1" in Humans is the printers' "Y".
     dobarcode(BarcodeFields{QString::number(c.x), QString::number(c.y), QString::number(c.height, 'f', 17),
-                            QString::number(c.narrow), commandSymbology(c.symbology, c.type),
-                            c.humans == QLatin1String("1") ? QStringLiteral("Y") : c.humans, c.data,
-                            QString::number(c.rotation)});
+                            QString::number(narrow), symbologyCommand, readable, c.data, QString::number(c.rotation)});
+    return {};
 }
 
 // ---- Print command ------------------------------------------------------------------------

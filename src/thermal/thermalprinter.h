@@ -237,7 +237,18 @@ QString commandSymbology(const barcodes::Symbology &symbology, const QString &la
 // the commands write them, the record's text and data go whole into the
 // writer, which makes them safe for its language.
 void dotext(const labelcommands::Text &command);
-void dolayoutbarcode(const labelcommands::Barcode &command);
+// A barcode element keeps within its frame: its narrow bar is the widest
+// whole number of dots, up to the element's own, at which the bars the
+// printer draws for the data fit across the frame. One that does not fit
+// at one dot a bar is not written, and the text says why ("" when it was
+// written).
+QString dolayoutbarcode(const labelcommands::Barcode &command);
+// The dots across the bars a printer draws for the data in the symbology
+// (the table's name: "Code 39", "ITF" …) at narrow bar n and wide bar w
+// (the wide elements of Code 39 and ITF; the others' modules are n), with
+// the check digit UPC-A sets beside its bars when the text is printed;
+// 0 for a symbology not counted here.
+qint64 barsAcross(const QString &symbology, const QString &data, bool readable, qint64 n, qint64 w);
 // Print command with the copy count as typed.
 void doprin(const QString &quantity);
 

@@ -3,6 +3,8 @@
 // edit mode first, so the page holds what Preview shows (the records' data,
 // none of the editor's selection marks); the page size picks the printer.
 #include "wiredpages.h"
+#include "x11driver.h"
+#include "state/yield.h"
 #include "label/clock.h"
 
 #include "app/App.h"
@@ -35,6 +37,7 @@
 #include "records/openlayout.h"
 
 #include <QDate>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -704,6 +707,76 @@ TEST_F(EditorPrint, PrintCurrentAndThePrintKeysPrintApartFromTheLayoutInTheEdito
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
     EXPECT_EQ(tags.count("^XA"), 3 * alone[std::size(cases) - 1].count("^XA")) << tags.left(80).toStdString();
     EXPECT_NE(tags, alone[std::size(cases) - 1]);
+}
+
+
+// What Qt warns of while a case runs, as the log has it.
+QStringList gWarnings;
+QtMessageHandler gPreviousHandler = nullptr;
+void keepWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtWarningMsg || type == QtCriticalMsg)
+        gWarnings << message;
+    if (gPreviousHandler)
+        gPreviousHandler(type, context, message);
+}
+
+// Under X11, the editor's preview of a sheet over 100,000 items as a user
+// has it on screen: the preview's run yields while it reads the records
+// inside the canvas's paint, and the window manager resizes the window
+// then (the user pulling its corner; on a page scrolled to its end, the
+// scroll bars move). The window is not painted again from inside the paint:
+// Qt warns of no recursive repaint and of no painter without its engine,
+// the canvas ends with a picture of its new size, and the preview is done
+// in well under the entry's time limit.
+class EditorPrintX11 : public EditorPrint {};
+
+// The yields the canvas's paint runs; at the first of them the window is
+// resized, as the window manager does.
+struct PaintYields {
+    QWidget *canvas = nullptr, *window = nullptr;
+    int inPaint = 0;
+    static void seen(quint64, void *context)
+    {
+        auto *p = static_cast<PaintYields *>(context);
+        if (p->canvas->testAttribute(Qt::WA_WState_InPaintEvent) && p->inPaint++ == 0)
+            p->window->resize(p->window->width() + 100, p->window->height() + 150);
+    }
+};
+
+TEST_F(EditorPrintX11, APreviewOfManyItemsResizedOnScreenPaintsOnceAtATime)
+{
+    if (!apptest::onX11())
+        HX_MISSING("the preview's repaints need an X server");
+    ASSERT_TRUE(exec(init::itemsbase,
+                     "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 99999) "
+                     "INSERT INTO items (itemfield0, itemfield1, itemfield36) SELECT printf('M%06d', i), "
+                     "'Item ' || i, '' FROM n"));
+    apptest::showActive(w());
+    openLayout(sheet(210, 297));
+    ASSERT_FALSE(pl::editor().editmode);
+    w().ScrollBar2()->setValue(w().ScrollBar2()->maximum());
+    w().ScrollBar3()->setValue(w().ScrollBar3()->maximum());
+    ASSERT_GT(w().ScrollBar2()->value(), 0);
+    gWarnings.clear();
+    PaintYields yields{canvas, &w()};
+    yielding::setObserver(&PaintYields::seen, &yields);
+    gPreviousHandler = qInstallMessageHandler(keepWarnings);
+    QElapsedTimer took;
+    took.start();
+    const int before = canvas->drawCount();
+    canvas->update();
+    QTRY_VERIFY_WITH_TIMEOUT(canvas->drawCount() > before && canvas->Buffer.size() == canvas->size(), 60000);
+    const qint64 ms = took.elapsed();
+    // What the paint held back is painted once it has ended.
+    QTRY_VERIFY(!canvas->testAttribute(Qt::WA_WState_InPaintEvent) && canvas->drawCount() > before + 1);
+    qInstallMessageHandler(gPreviousHandler);
+    yielding::setObserver(nullptr, nullptr);
+    EXPECT_GE(yields.inPaint, 1) << "the preview never yielded inside its paint";
+    EXPECT_EQ(gWarnings.filter(QStringLiteral("Recursive repaint")).join("\n").toStdString(), "");
+    EXPECT_EQ(gWarnings.filter(QStringLiteral("engine == 0")).join("\n").toStdString(), "");
+    EXPECT_LT(ms, 10000);
+    apptest::showActive(w());
 }
 
 } // namespace

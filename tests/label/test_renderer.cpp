@@ -305,7 +305,11 @@ TEST(CommandRenderer, TextsAndBarcodesBecomeCommandsStyledTextIsDrawn)
         using label::CommandRenderer::CommandRenderer;
         QStringList sent;
         void sendText(const labelcommands::Text &c) override { sent << QStringLiteral("text %1,%2 %3").arg(c.x).arg(c.y).arg(c.text); }
-        void sendBarcode(const labelcommands::Barcode &c) override { sent << QStringLiteral("barcode %1 %2").arg(c.type, c.data); }
+        label::Fault sendBarcode(const labelcommands::Barcode &c) override
+        {
+            sent << QStringLiteral("barcode %1 %2").arg(c.type, c.data);
+            return {};
+        }
     };
     const label::Text plain{.runs = {run(QStringLiteral("Plain"), 20)}, .box = {10, 10, 200, 30},
                             .command = {.x = 10, .y = 10, .size = 10, .text = QStringLiteral("Plain")}};

@@ -418,7 +418,7 @@ TEST(Render, ThermalCommandsAndReentry)
                 walkWith(nullptr, rs, 0, 0, 0, 0, 2, nullptr, nullptr, 0, 0);
                 out.runsSeen = editorLayout().run.runCount - before;
             }
-            void sendBarcode(const labelcommands::Barcode &c) override
+            label::Fault sendBarcode(const labelcommands::Barcode &c) override
             {
                 out.barcodes << QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9")
                                     .arg(c.x)
@@ -427,6 +427,7 @@ TEST(Render, ThermalCommandsAndReentry)
                                     .arg(c.narrow)
                                     .arg(c.type, c.symbology.name, c.humans, c.data)
                                     .arg(c.rotation);
+                return {};
             }
         };
         std::unique_ptr<label::CommandRenderer> over(label::Renderer &surface, bool send) override

@@ -75,7 +75,7 @@ TEST_F(Commands, IplFieldsNumberedFromTheHeader)
                      "\x02H0;o10,20;c25;d3,one;8;\x03"
                      "\x02H1;o10,32;c25;d3,two;8;\x03"
                      "\x02H2;o10,44;c25;d3,three;8;\x03"
-                     "\x02" "B3;o5,6;c0;d3,AB;i1;h80;\x03"
+                     "\x02" "B3;o5,6;c0;d3,AB;i1;h80;w4;\x03"
                      "\x02R\x03\x02\x1e" "3\x17\x03");
 }
 

@@ -5,16 +5,21 @@
 // data in zbarimg or ZXingReader (a GS1 128 record value's bar separating
 // its fields too), and no symbol reaches past the frame its element gives
 // it. The two MSI names (Belgium) no reader here decodes; the encoder's own
-// test compares their modules with zint.
+// test compares their modules with zint. The symbologies a label printer
+// draws itself are printed in each printer language's own commands too,
+// and keep within their frames there.
 #include "support/cupsjobs.h"
 #include "support/testutil.h"
 #include "zplread.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QImage>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -66,11 +71,10 @@ bool isMatrix(const Symbol &s) { return QByteArray(s.type) == "QRCode" || QByteA
 // caption at the element's size would not fit), the element 16 mm high.
 constexpr int kLabelWidth = 200, kLabelHeight = 200, kFrame = 90, kNarrowFrame = 40, kRow = 24, kHeight = 16;
 
-QByteArray layoutText(int frame = kFrame)
+QByteArray layoutText(int frame = kFrame, const QList<Symbol> &list = symbols(), int labelHeight = kLabelHeight)
 {
-    const QList<Symbol> list = symbols();
-    QByteArray text = "<Label|T=0|L=0|A=1|D=1|W=" + QByteArray::number(kLabelWidth) + "|H=" + QByteArray::number(kLabelHeight) +
-                      "||~|PW=" + QByteArray::number(kLabelWidth) + "|PH=" + QByteArray::number(kLabelHeight) +
+    QByteArray text = "<Label|T=0|L=0|A=1|D=1|W=" + QByteArray::number(kLabelWidth) + "|H=" + QByteArray::number(labelHeight) +
+                      "||~|PW=" + QByteArray::number(kLabelWidth) + "|PH=" + QByteArray::number(labelHeight) +
                       "|False|>\r<Vers=0>\r<Title=Symbols>\r<Header=0>\r</Header>\r";
     for (int i = 0; i < list.size(); ++i) {
         const int x = 5 + (i % 2) * 100, y = 4 + (i / 2) * kRow;
@@ -110,12 +114,14 @@ QStringList decoded(const QString &picture)
 
 // The symbols a picture does not give back, by type: each element's part
 // of the picture (its frame and a margin of white around it) read alone.
-QStringList missing(const QString &picture, double dotsPerMm, const QString &folder, int frame = kFrame)
+QStringList missing(const QString &picture, double dotsPerMm, const QString &folder, int frame = kFrame,
+                    const QList<Symbol> &list = symbols())
 {
     const QImage image(picture);
     QStringList out;
-    const QList<Symbol> list = symbols();
     for (int i = 0; i < list.size(); ++i) {
+        if (list[i].reads.isEmpty()) // a symbol no reader here is given
+            continue;
         const int x = 5 + (i % 2) * 100, y = 4 + (i / 2) * kRow;
         QRect part(int((x - 4) * dotsPerMm), int((y - 3) * dotsPerMm), int((frame + 8) * dotsPerMm),
                    int((kRow - 1) * dotsPerMm));
@@ -148,10 +154,9 @@ QStringList missing(const QString &picture, double dotsPerMm, const QString &fol
 // The elements (by type) whose dark dots reach past their frame: in each
 // element's band of rows, a dark dot right of its X + frame and left of the
 // next column.
-QStringList overflowing(const QImage &image, double dotsPerMm, int frame = kFrame)
+QStringList overflowing(const QImage &image, double dotsPerMm, int frame = kFrame, const QList<Symbol> &list = symbols())
 {
     QStringList out;
-    const QList<Symbol> list = symbols();
     for (int i = 0; i < list.size(); ++i) {
         const int x = 5 + (i % 2) * 100, y = 4 + (i / 2) * kRow;
         const int from = int((x + frame + 1) * dotsPerMm), to = int(qMin(x + 99, kLabelWidth) * dotsPerMm);
@@ -161,6 +166,132 @@ QStringList overflowing(const QImage &image, double dotsPerMm, int frame = kFram
                 over = qGray(image.pixel(px, py)) < 128;
         if (over)
             out << QString::fromLatin1(list[i].type);
+    }
+    return out;
+}
+
+// The symbologies the label printers draw with their own barcode commands,
+// each in a frame of kCommandFrame mm: narrower than the symbol at its
+// element's narrow bar of 4 dots (EAN 8's fits as it is). With each, what
+// the printer encodes for the data (ITF's leading zero, EAN's check digit
+// made by the printer) as zint names and takes it, and whether its bars are
+// narrow and wide elements rather than modules.
+struct CommandSymbol {
+    Symbol symbol;
+    const char *zint;
+    QString encoded;
+    bool twoWidths;
+};
+
+QList<CommandSymbol> commandSymbols()
+{
+    return {
+        {{"Code 39", "HX39-A", {"HX39-A"}}, "CODE39", "HX39-A", true},
+        {{"Code 93", "HX-93", {"HX-93"}}, "CODE93", "HX-93", false},
+        {{"Code 128", "HX-128-a", {"HX-128-a"}}, "CODE128", "HX-128-a", false},
+        {{"EAN 13", "4006381333931", {"4006381333931"}}, "EANX", "400638133393", false},
+        {{"EAN 8", "1234567", {"12345670"}}, "EANX", "1234567", false},
+        {{"UPC A", "01234567890", {"012345678905", "0012345678905"}}, "UPCA", "01234567890", false},
+        // The printers' own ITF adds no check digit: an odd count of
+        // digits takes a leading zero.
+        {{"ITF", "1234567890123", {"01234567890123"}}, "C25INTER", "01234567890123", true},
+    };
+}
+
+QList<Symbol> plainSymbols(const QList<CommandSymbol> &list)
+{
+    QList<Symbol> out;
+    for (const CommandSymbol &c : list)
+        out << c.symbol;
+    return out;
+}
+
+constexpr int kCommandFrame = 40, kCommandLabelHeight = 100;
+
+// zint's module row of the data as runs of one colour, dark first (its
+// dump: hexadecimal digits of four modules, the last padded with light).
+QList<int> zintRuns(const char *symbology, const QString &data)
+{
+    QByteArray dump;
+    if (testutil::run(QStringLiteral("zint"), {QStringLiteral("--dump"), QStringLiteral("-b"), QString::fromLatin1(symbology),
+                                               QStringLiteral("-d"), data},
+                      &dump) != 0)
+        return {};
+    QByteArray bits;
+    for (const char c : dump.trimmed()) {
+        bool ok = false;
+        const int v = QByteArray(1, c).toInt(&ok, 16);
+        if (ok)
+            for (int b = 3; b >= 0; --b)
+                bits += (v >> b) & 1 ? '1' : '0';
+    }
+    while (bits.endsWith('0'))
+        bits.chop(1);
+    QList<int> runs;
+    for (qsizetype i = 0; i < bits.size();) {
+        qsizetype j = i;
+        while (j < bits.size() && bits[j] == bits[i])
+            ++j;
+        runs << int(j - i);
+        i = j;
+    }
+    return runs;
+}
+
+// The dots across those bars at the narrow and wide bar a command sets:
+// for a symbology of two widths a run of one module is a narrow element
+// and a longer one a wide element; otherwise each module is a narrow bar.
+qint64 dotsAcross(const QList<int> &runs, bool twoWidths, int narrow, int wide)
+{
+    qint64 dots = 0;
+    for (const int r : runs)
+        dots += twoWidths ? (r == 1 ? narrow : wide) : qint64(r) * narrow;
+    return dots;
+}
+
+// A barcode command of a job: its data and the narrow and wide bar it sets.
+struct SentBarcode {
+    QString data;
+    int narrow = 0, wide = 0;
+};
+
+// The barcode commands of a job in the make's language (EPL2, EZPL, DPL,
+// ZPL, whose ^BY sets a wide bar of two narrow ones; Intermec IPL, whose
+// wide bar is three narrow ones, the printer's own ratio, as the job sets
+// only the narrow bar).
+QList<SentBarcode> sentBarcodes(const QByteArray &job, const QString &make)
+{
+    static const QRegularExpression epl2(QStringLiteral(R"re(^B\d+,\d+,\d+,[^,]*,(\d+),(\d+),\d+,[BN],"(.*)"$)re"));
+    static const QRegularExpression ezpl(QStringLiteral(R"re(^B[A-Z0-9]+,\d+,\d+,(\d+),(\d+),-?\d+,\d+,[01],(.*)$)re"));
+    static const QRegularExpression dpl(QStringLiteral(R"re(^[1-4][A-Za-z]([0-9A-O])([0-9A-O])\d{3}.{4}\d{4}(.*)$)re"));
+    static const QRegularExpression ipl(QStringLiteral(R"re(;d3,([^;]*);i[01];h\d+;w(\d+);)re"));
+    static const QRegularExpression zpl(QStringLiteral(R"re(\^BY(\d+),2\^FO\d+,\d+\^B[^^]*\^FH\^FD([^^]*)\^FS)re"));
+    auto width = [](const QString &c) { return c.at(0).isDigit() ? c.toInt() : 10 + (c.at(0).unicode() - 'A'); };
+    QList<SentBarcode> out;
+    const QString text = QString::fromLatin1(job);
+    if (make == QLatin1String("Zebra")) {
+        for (auto it = zpl.globalMatch(text); it.hasNext();) {
+            const auto m = it.next();
+            out << SentBarcode{m.captured(2), m.captured(1).toInt(), 2 * m.captured(1).toInt()};
+        }
+        return out;
+    }
+    if (make == QLatin1String("Intermec IPL")) {
+        for (auto it = ipl.globalMatch(text); it.hasNext();) {
+            const auto m = it.next();
+            out << SentBarcode{m.captured(1), m.captured(2).toInt(), 3 * m.captured(2).toInt()};
+        }
+        return out;
+    }
+    static const QRegularExpression lineEnds(QStringLiteral("[\r\n]+"));
+    for (const QString &line : text.split(lineEnds, Qt::SkipEmptyParts)) {
+        QRegularExpressionMatch m;
+        if (make == QLatin1String("Intermec C4") && (m = epl2.match(line)).hasMatch())
+            out << SentBarcode{m.captured(3), m.captured(1).toInt(), m.captured(2).toInt()};
+        else if (make == QLatin1String("Korvane") && (m = ezpl.match(line)).hasMatch())
+            out << SentBarcode{m.captured(3), m.captured(1).toInt(), m.captured(2).toInt()};
+        else if (make == QLatin1String("Datamax") && (m = dpl.match(line)).hasMatch())
+            out << SentBarcode{m.captured(3), width(m.captured(2)), width(m.captured(1))};
     }
     return out;
 }
@@ -184,13 +315,25 @@ protected:
     // its one record from a CSV file).
     void printrun(const QStringList &args)
     {
+        QByteArray err;
+        const int rc = printrunStatus(args, &err);
+        ASSERT_EQ(rc, 0) << err.toStdString();
+    }
+    int printrunStatus(const QStringList &args, QByteArray *err)
+    {
         const QByteArray xdg = qgetenv("XDG_DATA_HOME");
         qputenv("XDG_DATA_HOME", home.path().toUtf8());
-        QByteArray err;
         const int rc = testutil::run(QStringLiteral(HX_PRINTRUN), QStringList{QStringLiteral("--layout"), layout, QStringLiteral("--data"), data} + args,
-                                     nullptr, &err);
+                                     nullptr, err);
         qputenv("XDG_DATA_HOME", xdg);
-        ASSERT_EQ(rc, 0) << err.toStdString();
+        return rc;
+    }
+    // The layout printed in the printer's own commands of the make, 203 dpi.
+    QByteArray nativeJob(const char *make)
+    {
+        printrun({QStringLiteral("--thermal"), QStringLiteral("hxraw"), QStringLiteral("--native"), QStringLiteral("--make"),
+                  QString::fromLatin1(make)});
+        return queue.nextJob();
     }
     QString file(const QString &name) const { return QDir(home.path()).filePath(name); }
 
@@ -255,4 +398,76 @@ TEST_F(SymbolsOnPaper, EverySymbolKeepsWithinANarrowFrameOnThePdfAndTheThermalPi
     const QImage label = graphicPicture(graphics[0], &why);
     ASSERT_FALSE(label.isNull()) << why.toStdString();
     EXPECT_EQ(overflowing(label, 8, kNarrowFrame).join(", ").toStdString(), "");
+}
+
+// The printers' own barcode commands fit their bars to the element: each
+// symbology, in a frame narrower than it at its element's narrow bar, is
+// printed with the widest narrow bar at which it keeps within the frame. The
+// ZPL job is drawn by the ZPL renderer, where each symbol decodes and none
+// reaches past its frame; in the other languages the bars each command
+// sets (zint's modules of the same data at the command's narrow and wide
+// bar) are within the frame.
+TEST_F(SymbolsOnPaper, ThePrintersOwnBarcodeCommandsKeepWithinTheirFrames)
+{
+    if (!zplRendererInstalled())
+        HX_MISSING("zpl-renderer-js (npm ci in tests/thermal/zpl)");
+    if (QStandardPaths::findExecutable(QStringLiteral("zint")).isEmpty())
+        HX_MISSING("zint (zint)");
+    const QList<CommandSymbol> list = commandSymbols();
+    const QList<Symbol> plain = plainSymbols(list);
+    ASSERT_TRUE(testutil::writeFile(layout, layoutText(kCommandFrame, plain, kCommandLabelHeight)));
+
+    QByteArray zpl = nativeJob("Zebra");
+    ASSERT_TRUE(zpl.startsWith("^XA")) << zpl.left(200).toStdString();
+    QByteArray rendered, err;
+    const QString out = file(QStringLiteral("zpl"));
+    ASSERT_EQ(renderZpl(zpl, file(QStringLiteral("job.zpl")), out, kLabelWidth, kCommandLabelHeight, &rendered, &err), 0)
+        << err.toStdString();
+    const QString png = out + QStringLiteral("/label-0.png");
+    // The renderer draws ZPL's Code 39, Code 128, EAN 13 and ITF; its Code
+    // 93, EAN 8 and UPC-A come out as their text, and are measured below.
+    QList<Symbol> drawn;
+    for (const Symbol &s : plain)
+        drawn << (QStringList{"Code 93", "EAN 8", "UPC A"}.contains(QString::fromLatin1(s.type)) ? Symbol{s.type, s.data, {}} : s);
+    EXPECT_EQ(missing(png, 8, home.path(), kCommandFrame, drawn).join(", ").toStdString(), "") << zpl.toStdString();
+    EXPECT_EQ(overflowing(QImage(png), 8, kCommandFrame, plain).join(", ").toStdString(), "") << zpl.toStdString();
+
+    for (const char *make : {"Zebra", "Intermec C4", "Korvane", "Datamax", "Intermec IPL"}) {
+        const QByteArray job = make == QByteArray("Zebra") ? zpl : nativeJob(make);
+        const QList<SentBarcode> sent = sentBarcodes(job, QString::fromLatin1(make));
+        EXPECT_EQ(sent.size(), list.size()) << make << "\n" << job.toStdString();
+        for (const CommandSymbol &c : list) {
+            const auto it = std::find_if(sent.begin(), sent.end(), [&c](const SentBarcode &b) { return b.data == c.symbol.data; });
+            if (it == sent.end())
+                continue;
+            const QList<int> runs = zintRuns(c.zint, c.encoded);
+            ASSERT_FALSE(runs.isEmpty()) << c.zint;
+            EXPECT_GE(it->narrow, 1) << make << " " << c.symbol.type;
+            EXPECT_LE(dotsAcross(runs, c.twoWidths, it->narrow, it->wide), kCommandFrame * 8)
+                << make << " " << c.symbol.type << " narrow " << it->narrow << " wide " << it->wide;
+            // A symbol that fits at its element's narrow bar keeps it (DPL
+            // writes half the element's).
+            if (QByteArray(c.symbol.type) == "EAN 8")
+                EXPECT_EQ(it->narrow, make == QByteArray("Datamax") ? 2 : 4) << make;
+        }
+    }
+}
+
+// A symbol wider than its element even at one dot a bar is not sent to the
+// printer in any language; the run says why.
+TEST_F(SymbolsOnPaper, APrintersOwnBarcodeWiderThanItsFrameAtOneDotIsRefused)
+{
+    const QList<Symbol> one = {{"Code 128", "HX-128-a", {"HX-128-a"}}};
+    ASSERT_TRUE(testutil::writeFile(layout, layoutText(10, one, 30)));
+    for (const char *make : {"Zebra", "Intermec C4", "Korvane", "Datamax", "Intermec IPL"}) {
+        QByteArray err;
+        EXPECT_NE(printrunStatus({QStringLiteral("--thermal"), QStringLiteral("hxraw"), QStringLiteral("--native"),
+                                  QStringLiteral("--make"), QString::fromLatin1(make)},
+                                 &err),
+                  0)
+            << make;
+        EXPECT_TRUE(err.contains("wider than its element")) << make << " " << err.toStdString();
+        const QByteArray job = queue.nextJob();
+        EXPECT_FALSE(job.contains("HX-128-a")) << make << "\n" << job.toStdString();
+    }
 }
