@@ -783,4 +783,142 @@ TEST_P(IpShareMariaDb, ThePeersRightsAreTheServersOwn)
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
 }
 
+namespace {
+
+// The test run's server as its administrator (the test's own connection).
+QString mariaRoot(const QString &sql)
+{
+    QByteArray out, err;
+    const int rc = testutil::run(QStringLiteral("mariadb"),
+                                 {"--no-defaults", "--socket=" + testutil::env("HX_MYSQL_SOCKET"), "-uroot", "-N", "-B",
+                                  "-e", sql},
+                                 &out, &err);
+    EXPECT_EQ(rc, 0) << sql.toStdString() << ": " << err.toStdString();
+    return QString::fromUtf8(out).trimmed();
+}
+
+// The least-privilege account README gives, made as it says, for the lines
+// the program sends while it lives.
+class ShareAccount {
+public:
+    ShareAccount()
+    {
+        m_account = QStringLiteral("'hxshare'@'%1'").arg(testutil::env("HX_MYSQL_HOST").section(':', 0, 0));
+        mariaRoot(QStringLiteral("DROP USER IF EXISTS %1").arg(m_account));
+        mariaRoot(QStringLiteral("CREATE USER %1 IDENTIFIED BY 'hxsharepass'").arg(m_account));
+        for (const QString *db : {&init::itemsbase, &init::userbase, &init::locbase, &init::logbase})
+            mariaRoot(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE, CREATE, DROP, INDEX, ALTER ON `%1`.* TO %2")
+                          .arg(*db, m_account));
+        datastore::dbusername = QStringLiteral("hxshare");
+        datastore::dbpassword = QStringLiteral("hxsharepass");
+    }
+    ~ShareAccount()
+    {
+        datastore::dbusername = testutil::env("HX_MYSQL_USER");
+        datastore::dbpassword = testutil::env("HX_MYSQL_PASSWORD");
+        mariaRoot(QStringLiteral("DROP USER IF EXISTS %1").arg(m_account));
+    }
+
+private:
+    QString m_account;
+};
+
+// Serves the event loop until the condition holds; false when it did not
+// within ms.
+template <typename Condition>
+bool servedUntil(Condition condition, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!condition()) {
+        if (t.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// A peer's statement of some seconds on the server: 120 items four times
+// over, two hundred million rows.
+const QString kHeavy = QStringLiteral("|select count(*) from items a, items b, items c, items d");
+
+// The server's statements of the share's account that read the items four
+// times over.
+int heavyRunning()
+{
+    return mariaRoot(QStringLiteral("SELECT count(*) FROM information_schema.processlist WHERE user = 'hxshare' AND "
+                                    "info LIKE '%items a, items b%'"))
+        .toInt();
+}
+
+} // namespace
+
+// While one peer's slow statement runs on the server, the window answers a
+// click within 100 ms, another peer's cheap line is answered within a
+// second, and the program's memory comes back afterwards; the slow one
+// itself is stopped by the server at its ten seconds.
+TEST_P(IpShareMariaDb, ASlowStatementHoldsNeitherTheWindowNorTheOtherPeers)
+{
+    ShareAccount account;
+    ASSERT_EQ(ask("|select count(*) from items"), "120|\r");
+    const qint64 before = nettest::rssKb();
+    QProcess heavy;
+    heavy.start(nettest::python(), {nettest::script(), "exchange", "2081",
+                                    QString::fromLatin1((init::itemsbase + kHeavy + "\r\n").toUtf8().toHex()),
+                                    "--source", "127.0.0.3"});
+    ASSERT_TRUE(heavy.waitForStarted(5000));
+    ASSERT_TRUE(servedUntil([] { return heavyRunning() == 1; }, 5000));
+    nettest::ClickProbe probe;
+    for (const QString &cheap : {QStringLiteral("|select itemfield1 from items where itemfield0 = 'A001'"),
+                                 QStringLiteral("|update items set itemfield1 = 'Saw 2' where itemfield0 = 'A002'")}) {
+        QElapsedTimer t;
+        t.start();
+        const nettest::Reply reply = exchange(2081, {(init::itemsbase + cheap + "\r\n").toUtf8()}, 0,
+                                              QStringLiteral("127.0.0.2"));
+        EXPECT_LT(t.elapsed(), 1000) << cheap.toStdString();
+        EXPECT_EQ(reply.bytes, cheap.contains("update") ? QByteArray("OK") : QByteArray("Drill|\r"));
+    }
+    EXPECT_EQ(heavyRunning(), 1);
+    ASSERT_TRUE(servedUntil([&] { return heavy.state() == QProcess::NotRunning; }, 20000));
+    const QByteArray out = QByteArray::fromHex(
+        QJsonDocument::fromJson(heavy.readAllStandardOutput()).object().value("reply").toString().toLatin1());
+    EXPECT_FALSE(out.contains('|')) << out.toStdString();
+    EXPECT_EQ(heavyRunning(), 0);
+    EXPECT_LT(probe.worstMs(), 100);
+    EXPECT_GT(probe.clicks(), 50);
+    nettest::serveFor(300);
+    EXPECT_LT(nettest::rssKb(), before + before / 5);
+    EXPECT_EQ(mariaRoot(QStringLiteral("SELECT itemfield1 FROM `%1`.items WHERE itemfield0 = 'A002'").arg(init::itemsbase)),
+              "Saw 2");
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+}
+
+// A peer that closes its connection while its statement runs stops the
+// statement on the server at once (it is gone from the server's list of
+// statements within a second), and the share answers the next peer.
+TEST_P(IpShareMariaDb, APeerThatLeavesStopsItsStatement)
+{
+    ShareAccount account;
+    QProcess leaving;
+    const QString code = QStringLiteral(
+                             "import socket,time\n"
+                             "s=socket.create_connection(('127.0.0.1',2081),source_address=('127.0.0.4',0))\n"
+                             "s.sendall(bytes.fromhex('%1'))\n"
+                             "time.sleep(1.0)\n"
+                             "s.close()\n")
+                             .arg(QString::fromLatin1((init::itemsbase + kHeavy + "\r\n").toUtf8().toHex()));
+    leaving.start(nettest::python(), {"-c", code});
+    ASSERT_TRUE(leaving.waitForStarted(5000));
+    ASSERT_TRUE(servedUntil([] { return heavyRunning() == 1; }, 5000));
+    ASSERT_TRUE(servedUntil([&] { return leaving.state() == QProcess::NotRunning; }, 5000));
+    QElapsedTimer t;
+    t.start();
+    ASSERT_TRUE(servedUntil([] { return heavyRunning() == 0; }, 12000));
+    EXPECT_LT(t.elapsed(), 1000);
+    EXPECT_EQ(exchange(2081, {(init::itemsbase + "|select count(*) from items\r\n").toUtf8()}, 0,
+                       QStringLiteral("127.0.0.4"))
+                  .bytes,
+              "120|\r");
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, IpShareMariaDb, ::testing::Values(1), testutil::serverName);
