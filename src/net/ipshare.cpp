@@ -1116,13 +1116,14 @@ QByteArray queryRows(QSqlQuery &q, const ShareLine &line)
 // The statement of a line on the worker's own connection, in a
 // transaction of its own: a read-only one for a query where the server has
 // one, the driver's own over ODBC.
-enum class Transaction { ReadOnly, Statement, Driver };
+enum class Transaction { None, ReadOnly, Statement, Driver };
 
 QByteArray runLine(QSqlDatabase &db, ServerJob &j, Transaction transaction)
 {
     QString error;
-    bool began = true;
-    if (transaction == Transaction::Driver) {
+    bool began = transaction != Transaction::None;
+    if (transaction == Transaction::None) {
+    } else if (transaction == Transaction::Driver) {
         began = db.transaction();
     } else if (!sessionStatement(db, transaction == Transaction::ReadOnly ? QStringLiteral("START TRANSACTION READ ONLY")
                                                                           : QStringLiteral("START TRANSACTION"),
@@ -1192,14 +1193,19 @@ QByteArray odbcLine(QSqlDatabase &db, ServerJob &j)
 {
     const SqlDialect dialect = databaseutils::dialectOf(db);
     if (j.query && dialect == SqlDialect::SQLite) {
-        // Its own connection, read-only for its life.
+        // Its own connection, read-only for its life; no transaction, so
+        // that it holds no more of the file than its read.
         if (!sessionStatement(db, QStringLiteral("PRAGMA query_only = 1")))
             return kNoSession;
-        return runLine(db, j, Transaction::Driver);
+        return runLine(db, j, Transaction::None);
     }
     if (j.query && dialect == SqlDialect::MySql) {
-        if (!peerSession(db, true))
+        // The MariaDB server behind the source: its read-only session and
+        // transaction, and its own time limit.
+        if (!sessionStatement(db, QStringLiteral("SET SESSION TRANSACTION READ ONLY")))
             return kNoSession;
+        sessionStatement(db, QStringLiteral("SET SESSION max_statement_time = %1")
+                                 .arg(double(qMax<qint64>(j.limitMs, 1)) / 1000.0));
         return runLine(db, j, Transaction::ReadOnly);
     }
     return runLine(db, j, Transaction::Driver);

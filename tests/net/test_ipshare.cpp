@@ -922,3 +922,135 @@ TEST_P(IpShareMariaDb, APeerThatLeavesStopsItsStatement)
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, IpShareMariaDb, ::testing::Values(1), testutil::serverName);
+
+// The IP share over the program's ODBC connection: its source's own SQLite
+// driver, and the MariaDB server through its ODBC driver. Each line runs on
+// a worker on a connection of its own, cloned from the program's.
+class IpShareOdbc : public ::testing::Test {
+protected:
+    // The program's ODBC connection to the source, its items table filled.
+    void open(bool maria)
+    {
+        testutil::defaultDatabaseNames();
+        init::prefsdictionary.Clear();
+        if (maria) {
+            if (!testutil::useMariaDb() || testutil::env("HX_ODBC_MARIADB_DSN").isEmpty())
+                HX_MISSING("no MariaDB ODBC source");
+            // The program reaches the server through its ODBC source alone.
+            datastore::server = 2;
+            m_maria = QStringLiteral("hxnetodbc_%1").arg(QCoreApplication::applicationPid());
+            mariaRoot(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(m_maria));
+            mariaRoot(QStringLiteral("CREATE DATABASE `%1`").arg(m_maria));
+            QString host;
+            int port = 3306;
+            databaseutils::splitHostPort(testutil::env("HX_MYSQL_HOST"), host, port);
+            datastore::host = QStringLiteral("DRIVER=MariaDB;SERVER=%1;PORT=%2;DATABASE=%3;UID=%4;PWD=%5")
+                                  .arg(host)
+                                  .arg(port)
+                                  .arg(m_maria, testutil::env("HX_MYSQL_USER"), testutil::env("HX_MYSQL_PASSWORD"));
+        } else {
+            if (testutil::env("HX_ODBC_DSN").isEmpty())
+                HX_MISSING("no ODBC source");
+            datastore::server = 2;
+            datastore::host = testutil::env("HX_ODBC_DSN");
+            QFile::remove(testutil::env("HX_ODBC_FILE"));
+        }
+        databaseutils::openODBCdb();
+        ASSERT_TRUE(databaseutils::dbg1) << rec.ui.lastMessage().toStdString();
+        db = databaseutils::dbg1;
+        ASSERT_TRUE(databaseutils::datasqlexecute(
+            db, QStringLiteral("CREATE TABLE items (itemfield0 VARCHAR(60), itemfield1 VARCHAR(200))")));
+        QStringList values;
+        for (int i = 1; i <= 120; ++i)
+            values << QStringLiteral("('A%1', 'Tool %1')").arg(i, 3, 10, QLatin1Char('0'));
+        ASSERT_TRUE(databaseutils::datasqlexecute(db, "INSERT INTO items VALUES " + values.join(',')));
+        init::prefsdictionary.setValue(QStringLiteral("enableipshare"), true);
+        net::ipShare().StopListening();
+        settingsui::settings::applySharing();
+        if (!net::ipShare().isListening())
+            HX_MISSING("port 2081 is taken on this machine");
+    }
+    void TearDown() override
+    {
+        net::ipShare().StopListening();
+        db.reset();
+        databaseutils::closeSharedConnections();
+        if (!m_maria.isEmpty())
+            mariaRoot(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(m_maria));
+        datastore::server = 0;
+        datastore::host.clear();
+        init::prefsdictionary.Clear();
+        testutil::defaultDatabaseNames();
+    }
+    QByteArray ask(const QString &rest, const QString &source = {})
+    {
+        return exchange(2081, QList<QByteArray>{(init::itemsbase + rest + "\r\n").toUtf8()}, 0, source).bytes;
+    }
+    int count(const QString &where)
+    {
+        const databaseutils::FieldPtr f = databaseutils::firstcolumn(
+            databaseutils::datasqlselect(db, QStringLiteral("SELECT count(*) FROM items WHERE ") + where));
+        return f ? f->StringValue().toInt() : -1;
+    }
+    databaseutils::DbHandle db;
+    QString m_maria;
+    ui::ScopedRecordingUi rec;
+};
+
+// While one peer's slow query runs on the source, the window answers a
+// click within 100 ms and another peer's cheap query within a second.
+TEST_F(IpShareOdbc, ASlowQueryHoldsNeitherTheWindowNorTheOtherPeers)
+{
+    open(false);
+    ASSERT_EQ(ask("|select count(*) from items"), "120|\r");
+    const qint64 before = nettest::rssKb();
+    nettest::ClickProbe probe;
+    QProcess heavy;
+    heavy.start(nettest::python(), {nettest::script(), "exchange", "2081",
+                                    QString::fromLatin1((init::itemsbase + kHeavy + "\r\n").toUtf8().toHex()),
+                                    "--source", "127.0.0.3"});
+    ASSERT_TRUE(heavy.waitForStarted(5000));
+    nettest::serveFor(500);
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(ask("|select itemfield1 from items where itemfield0 = 'A001'", "127.0.0.2"), "Tool 001|\r");
+    EXPECT_LT(t.elapsed(), 1000);
+    EXPECT_EQ(heavy.state(), QProcess::Running);
+    // A write waits for the read to end (the file's lock), and lands.
+    EXPECT_EQ(ask("|update items set itemfield1 = 'Saw' where itemfield0 = 'A002'", "127.0.0.2"), "OK");
+    ASSERT_TRUE(servedUntil([&] { return heavy.state() == QProcess::NotRunning; }, 60000));
+    const QByteArray out = QByteArray::fromHex(
+        QJsonDocument::fromJson(heavy.readAllStandardOutput()).object().value("reply").toString().toLatin1());
+    EXPECT_EQ(out, "207360000|\r");
+    EXPECT_LT(probe.worstMs(), 100);
+    EXPECT_EQ(count("itemfield1 = 'Saw'"), 1);
+    nettest::serveFor(300);
+    EXPECT_LT(nettest::rssKb(), before + before / 5);
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+}
+
+// A query line runs in a read-only session: a function that writes, which
+// the text check cannot see into, is refused by the server, and nothing is
+// written; a statement line still writes.
+TEST_F(IpShareOdbc, AQueryNeverWrites)
+{
+    open(true);
+    QByteArray out, err;
+    ASSERT_EQ(testutil::run(QStringLiteral("mariadb"),
+                            {"--no-defaults", "--socket=" + testutil::env("HX_MYSQL_SOCKET"), "-uroot", "--delimiter=//",
+                             "-e",
+                             QStringLiteral("CREATE FUNCTION `%1`.hxwrite() RETURNS INT MODIFIES SQL DATA BEGIN INSERT "
+                                            "INTO `%1`.items VALUES ('W1', 'written'); RETURN 1; END")
+                                 .arg(m_maria)},
+                            &out, &err),
+              0)
+        << err.toStdString();
+    const QByteArray reply = ask("|select hxwrite()");
+    EXPECT_FALSE(reply.contains('|')) << reply.toStdString();
+    EXPECT_FALSE(reply.isEmpty());
+    EXPECT_EQ(count("itemfield0 = 'W1'"), 0);
+    EXPECT_EQ(ask("|select count(*) from items"), "120|\r");
+    EXPECT_EQ(ask("|update items set itemfield1 = 'Saw' where itemfield0 = 'A002'"), "OK");
+    EXPECT_EQ(count("itemfield1 = 'Saw'"), 1);
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+}
