@@ -12,6 +12,8 @@
 #include "state/yield.h"
 
 #include <QCoreApplication>
+#include <QDate>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QDebug>
 #include <QFile>
@@ -329,23 +331,35 @@ QString mariaProblem(const DbHandle &db, const QString &database, const QString 
 // transaction is read-only, so that a write, or a table made or dropped,
 // is refused by the server. False, and the line is not run, when the
 // server did not take it.
-bool peerSession(QSqlDatabase &db, bool readOnly)
+// The driver's MYSQL* of a MariaDB connection (MariaDB's client names its
+// type st_mysql); none for another driver.
+void *mysqlHandle(QSqlDatabase &db)
 {
     if (!db.driver())
-        return false;
+        return nullptr;
     const QVariant handle = db.driver()->handle();
-    // The driver's MYSQL* (MariaDB's client names its type st_mysql).
     if (!handle.isValid() || (qstrcmp(handle.typeName(), "MYSQL*") != 0 && qstrcmp(handle.typeName(), "st_mysql*") != 0))
+        return nullptr;
+    return *static_cast<void *const *>(handle.constData());
+}
+
+// A function of the MariaDB client library, the driver's own, already
+// loaded with it.
+void *clientFunction(const char *name)
+{
+    static void *lib = dlopen("libmariadb.so.3", RTLD_NOW | RTLD_NOLOAD);
+    return lib ? dlsym(lib, name) : nullptr;
+}
+
+bool peerSession(QSqlDatabase &db, bool readOnly)
+{
+    void *mysql = mysqlHandle(db);
+    if (!mysql)
         return false;
-    void *mysql = *static_cast<void *const *>(handle.constData());
-    // The client library is the driver's own, already loaded with it.
     using SetOption = int (*)(void *, int);
-    static const SetOption setOption = [] {
-        void *lib = dlopen("libmariadb.so.3", RTLD_NOW | RTLD_NOLOAD);
-        return lib ? reinterpret_cast<SetOption>(dlsym(lib, "mysql_set_server_option")) : nullptr;
-    }();
+    static const auto setOption = reinterpret_cast<SetOption>(clientFunction("mysql_set_server_option"));
     constexpr int kMultiStatementsOff = 1;  // MYSQL_OPTION_MULTI_STATEMENTS_OFF
-    if (!mysql || !setOption || setOption(mysql, kMultiStatementsOff) != 0) {
+    if (!setOption || setOption(mysql, kMultiStatementsOff) != 0) {
         qWarning().noquote() << "the IP share's connection could not be limited to one statement";
         return false;
     }
@@ -1034,7 +1048,7 @@ bool runOnWorker(KeptQueryConnection &kept, const QueryShape &shape, const Share
 // statement per call and the text check read with the session's sql_mode,
 // a read-only session and transaction for a query, the server's own time
 // limit, the peer's budget (held while it runs) and the reply's bounds.
-struct ServerJob {
+struct ServerJob : std::enable_shared_from_this<ServerJob> {
     int server = 0;  // 1 MariaDB, 2 an ODBC source
     bool query = false;
     QString database;
@@ -1054,7 +1068,7 @@ struct ServerJob {
     // The server's id of the worker's connection, for a KILL QUERY sent
     // on another one.
     std::atomic<qint64> connectionId{0};
-    bool stopSent = false;
+    std::atomic<bool> stopSent{false};
     // Filled on the worker.
     bool openFailed = false;
     bool ok = false;
@@ -1113,6 +1127,160 @@ QByteArray queryRows(QSqlQuery &q, const ShareLine &line)
     return reply;
 }
 
+// MariaDB's client, asked directly for a query's rows: Qt's driver takes a
+// result whole before its first row is read (forward only or not), so a
+// result past the reply's bounds would be held in memory entire. Read here
+// row by row (mysql_use_result), a row is the most held at a time.
+struct MariaClient {
+    // The client's MYSQL_FIELD as Connector/C 3 lays it out, up to the
+    // members read here.
+    struct Field {
+        char *name, *org_name, *table, *org_table, *db, *catalog, *def;
+        unsigned long length, max_length;
+        unsigned int name_length, org_name_length, table_length, org_table_length, db_length, catalog_length,
+            def_length, flags, decimals, charsetnr;
+        int type;
+    };
+    int (*realQuery)(void *, const char *, unsigned long) = nullptr;
+    void *(*useResult)(void *) = nullptr;
+    unsigned int (*numFields)(void *) = nullptr;
+    char **(*fetchRow)(void *) = nullptr;
+    unsigned long *(*fetchLengths)(void *) = nullptr;
+    Field *(*fetchField)(void *, unsigned int) = nullptr;
+    void (*freeResult)(void *) = nullptr;
+    unsigned int (*errnum)(void *) = nullptr;
+    const char *(*error)(void *) = nullptr;
+    bool ok = false;
+    static const MariaClient &get()
+    {
+        static const MariaClient c = [] {
+            MariaClient m;
+            m.realQuery = reinterpret_cast<decltype(m.realQuery)>(clientFunction("mysql_real_query"));
+            m.useResult = reinterpret_cast<decltype(m.useResult)>(clientFunction("mysql_use_result"));
+            m.numFields = reinterpret_cast<decltype(m.numFields)>(clientFunction("mysql_num_fields"));
+            m.fetchRow = reinterpret_cast<decltype(m.fetchRow)>(clientFunction("mysql_fetch_row"));
+            m.fetchLengths = reinterpret_cast<decltype(m.fetchLengths)>(clientFunction("mysql_fetch_lengths"));
+            m.fetchField = reinterpret_cast<decltype(m.fetchField)>(clientFunction("mysql_fetch_field_direct"));
+            m.freeResult = reinterpret_cast<decltype(m.freeResult)>(clientFunction("mysql_free_result"));
+            m.errnum = reinterpret_cast<decltype(m.errnum)>(clientFunction("mysql_errno"));
+            m.error = reinterpret_cast<decltype(m.error)>(clientFunction("mysql_error"));
+            m.ok = m.realQuery && m.useResult && m.numFields && m.fetchRow && m.fetchLengths && m.fetchField &&
+                   m.freeResult && m.errnum && m.error;
+            return m;
+        }();
+        return c;
+    }
+};
+
+// A value the server sent as text, as Qt's driver would give it (and
+// DatabaseField's text of that): real numbers in their shortest form,
+// date-times in ISO form, binary columns as bytes, other texts as UTF-8.
+QString serverValue(const char *v, unsigned long size, const MariaClient::Field *f)
+{
+    if (!v)
+        return {};
+    const QByteArray raw = QByteArray::fromRawData(v, qsizetype(size));
+    switch (f ? f->type : 254) {
+    case 0:    // DECIMAL
+    case 4:    // FLOAT
+    case 5:    // DOUBLE
+    case 246:  // NEWDECIMAL
+    {
+        bool ok = false;
+        const double d = raw.toDouble(&ok);
+        return ok ? QVariant(d).toString() : QString();
+    }
+    case 7:   // TIMESTAMP
+    case 12:  // DATETIME
+    {
+        QString text = QString::fromUtf8(raw);
+        if (text.isEmpty())
+            return {};
+        if (text.size() == 14)
+            text.insert(4, u'-').insert(7, u'-').insert(10, u'T').insert(13, u':').insert(16, u':');
+        return DatabaseField::textOf(QVariant(QDateTime::fromString(text, Qt::ISODate)));
+    }
+    case 10:  // DATE
+        return DatabaseField::textOf(QVariant(QDate::fromString(QString::fromUtf8(raw), Qt::ISODate)));
+    default:
+        break;
+    }
+    constexpr unsigned int kBinary = 63;
+    if (f && f->charsetnr == kBinary && f->type >= 249 && f->type <= 254)
+        return DatabaseField::textOf(QVariant(QByteArray(v, qsizetype(size))));
+    return QString::fromUtf8(raw);
+}
+
+void stopStatement(const std::shared_ptr<ServerJob> &j);
+
+// A MariaDB query's rows, streamed, bounded as they come as queryRows
+// bounds them. A reading stopped at a bound stops the statement on the
+// server too, so that the rest is not sent for nothing.
+QByteArray streamedRows(QSqlDatabase &db, ServerJob &j)
+{
+    const MariaClient &api = MariaClient::get();
+    void *mysql = mysqlHandle(db);
+    if (!api.ok || !mysql)
+        return kNoSession;
+    const QByteArray sql = j.line.statement.toUtf8();
+    if (api.realQuery(mysql, sql.constData(), static_cast<unsigned long>(sql.size())) != 0)
+        return QByteArray(api.error(mysql));
+    void *result = api.useResult(mysql);
+    if (!result)
+        return api.errnum(mysql) != 0 ? QByteArray(api.error(mysql)) : kNoRecords;
+    const auto reply = [&]() -> QByteArray {
+        const unsigned int columns = api.numFields(result);
+        if (columns == 0)
+            return kNoRecords;
+        if (columns > unsigned(PeerGuard::kColumnLimit))
+            return kTooLarge;
+        QList<const MariaClient::Field *> fields;
+        for (unsigned int c = 0; c < columns; ++c)
+            fields << api.fetchField(result, c);
+        QByteArray out;
+        qsizetype read = 0;
+        for (int row = 0; row <= j.line.last; ++row) {
+            char **values = api.fetchRow(result);
+            if (!values)
+                break;
+            if (row >= kRowLimit)
+                return kTooLarge;
+            const unsigned long *lengths = api.fetchLengths(result);
+            const bool wanted = row >= j.line.first;
+            QString text;
+            for (unsigned int c = 0; c < columns; ++c) {
+                const QString value = serverValue(values[c], lengths ? lengths[c] : 0, fields.at(c));
+                read += value.size();
+                if (read > kReplyLimit || out.size() + text.size() > kReplyLimit)
+                    return kTooLarge;
+                if (wanted) {
+                    text += shareValue(value);
+                    text += QLatin1Char('|');
+                }
+            }
+            if (!wanted)
+                continue;
+            text += QLatin1Char('\r');
+            out += text.toUtf8();
+            if (out.size() > kReplyLimit)
+                return kTooLarge;
+        }
+        // A query stopped by its time or by a KILL is an error, not the
+        // rows it had read so far.
+        if (api.errnum(mysql) != 0)
+            return QByteArray(api.error(mysql));
+        if (out.trimmed().isEmpty())
+            out = kNoRecords;
+        return out;
+    }();
+    // Rows still to come are read and thrown away as the result is freed:
+    // the statement is stopped first when its reading ended early.
+    if (reply == kTooLarge)
+        stopStatement(j.shared_from_this());
+    api.freeResult(result);
+    return reply;
+}
+
 // The statement of a line on the worker's own connection, in a
 // transaction of its own: a read-only one for a query where the server has
 // one, the driver's own over ODBC.
@@ -1141,6 +1309,8 @@ QByteArray runLine(QSqlDatabase &db, ServerJob &j, Transaction transaction)
         q.setForwardOnly(true);
         if (j.cancel.load()) {
             reply.clear();
+        } else if (j.query && j.server == 1) {
+            reply = streamedRows(db, j);
         } else if (!q.exec(j.line.statement)) {
             const QString e = errorOf(q);
             reply = e.isEmpty() ? QByteArrayLiteral("The statement failed") : e.toUtf8();
@@ -1260,9 +1430,13 @@ void runServerJob(const std::shared_ptr<ServerJob> &j)
 void stopServerJob(const std::shared_ptr<ServerJob> &j)
 {
     j->cancel = true;
-    if (j->server != 1 || j->stopSent || j->done.load())
+    stopStatement(j);
+}
+
+void stopStatement(const std::shared_ptr<ServerJob> &j)
+{
+    if (j->server != 1 || j->stopSent.exchange(true) || j->done.load())
         return;
-    j->stopSent = true;
     StatementWorker::stopper().post([j] {
         if (j->done.load() || j->connectionId.load() <= 0)
             return;

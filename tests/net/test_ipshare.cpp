@@ -921,6 +921,61 @@ TEST_P(IpShareMariaDb, APeerThatLeavesStopsItsStatement)
               "120|\r");
 }
 
+// Every kind of value a query gives on MariaDB comes out as the database
+// layer gives it elsewhere in the program: numbers, dates and times, texts
+// in any script, blobs and NULL.
+TEST_P(IpShareMariaDb, ValuesOfEveryKind)
+{
+    const QString items = "`" + init::itemsbase + "`";
+    mariaRoot(QStringLiteral("CREATE TABLE %1.vk (i int, u bigint unsigned, d double, f float, n decimal(10,2), "
+                             "dt datetime, ts timestamp null, da date, t time, y year, "
+                             "s varchar(20) character set utf8mb4, b blob, z text)")
+                  .arg(items));
+    mariaRoot(QStringLiteral("INSERT INTO %1.vk VALUES (-7, 18446744073709551615, 0.1, 1.5, 12.50, "
+                             "'2024-02-29 13:04:05', '2024-03-01 00:00:01', '2024-02-29', '-838:59:59', 2024, "
+                             "'A|b\\rc', 'bl\\0b', ''), (NULL, NULL, 1e300, NULL, NULL, '0000-00-00 00:00:00', NULL, "
+                             "NULL, '13:04:05', NULL, CONVERT(x'c3a9e282ac' USING utf8mb4), NULL, NULL)")
+                  .arg(items));
+    const QByteArray all = ask("|select * from vk order by i desc");
+    EXPECT_EQ(all.toHex().toStdString(),
+              QByteArray("-7|18446744073709551615|0.1|1.5|12.5|2024-02-29T13:04:05.000|2024-03-01T00:00:01.000|"
+                         "2024-02-29|-838:59:59|2024|A%7Cb%0Dc|bl\0b||\r||1e+300||||||13:04:05||\xc3\xa9\xe2\x82\xac|||\r",
+                         162).toHex().toStdString());
+    EXPECT_EQ(ask("|select s, n * 2, d from vk where i is null"), "\xc3\xa9\xe2\x82\xac||1e+300|\r");
+}
+
+// A result far past the reply's bounds is never held whole: the rows are
+// read as the server sends them and the reading stops at 4 MB, so the
+// program's peak memory grows by little more than that, and the window
+// answers meanwhile.
+TEST_P(IpShareMariaDb, ALargeResultIsNotHeldWhole)
+{
+    ASSERT_EQ(ask("|select count(*) from items"), "120|\r");
+    nettest::serveFor(200);
+    const auto peakKb = [] {
+        QFile f(QStringLiteral("/proc/self/status"));
+        if (!f.open(QIODevice::ReadOnly))
+            return qint64(0);
+        for (const QByteArray &line : f.readAll().split('\n'))
+            if (line.startsWith("VmHWM:"))
+                return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+        return qint64(0);
+    };
+    const qint64 before = nettest::rssKb();
+    // The peak is counted from here.
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    ASSERT_TRUE(clear.open(QIODevice::WriteOnly));
+    ASSERT_EQ(clear.write("5"), 1);
+    clear.close();
+    nettest::ClickProbe probe;
+    // 120 rows of 3 MB each: 360 MB held whole.
+    const QByteArray reply = ask("|select repeat(itemfield0, 1000000) from items");
+    EXPECT_TRUE(reply.startsWith("The reply is too large")) << reply.left(80).toStdString();
+    EXPECT_LT(peakKb() - before, 100 * 1024);
+    EXPECT_LT(probe.worstMs(), 100);
+    EXPECT_EQ(ask("|select count(*) from items"), "120|\r");
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, IpShareMariaDb, ::testing::Values(1), testutil::serverName);
 
 // The IP share over the program's ODBC connection: its source's own SQLite
