@@ -1376,6 +1376,7 @@ QByteArray odbcLine(QSqlDatabase &db, ServerJob &j)
             return kNoSession;
         sessionStatement(db, QStringLiteral("SET SESSION max_statement_time = %1")
                                  .arg(double(qMax<qint64>(j.limitMs, 1)) / 1000.0));
+        sessionStatement(db, QStringLiteral("SET SESSION sql_select_limit = %1").arg(kRowLimit + 1));
         return runLine(db, j, Transaction::ReadOnly);
     }
     return runLine(db, j, Transaction::Driver);
