@@ -429,8 +429,9 @@ public:
     static void drainLater()
     {
         bool waiting = false;
-        // A server whose answer is still to come takes none of its waiting
-        // requests before it (finish() drains then).
+        // A server with as many answers still to come as it may hold takes
+        // none of its waiting requests before one comes (finish() drains
+        // then).
         for (const Server *s : std::as_const(g_servers))
             waiting = waiting || (!s->m_waiting.isEmpty() && !s->laterFull());
         if (g_drainPosted || !waiting || !QCoreApplication::instance())
@@ -467,7 +468,8 @@ private:
         if (m_done || m_busy || m_fd < 0)
             return;
         // Another request is being handled and has yielded to the event
-        // loop: this one waits its turn rather than running inside it.
+        // loop (or this server holds all the answers to come it may): this
+        // one waits its turn rather than running inside it.
         if (g_handling || m_server->laterFull()) {
             m_queuedQuiet = m_queuedQuiet || quiet;
             if (!m_queued) {
@@ -509,7 +511,8 @@ private:
         g_currentTicket = 0;
         if (o.kind == Outcome::Later) {
             // Its answer comes through finish(); this server's other
-            // requests wait for it, the other servers' do not.
+            // requests wait while its answers to come are as many as it may
+            // hold, the other servers' do not.
             m_server->m_later.insert(m_ticket);
             if (!alive || round != m_round || m_fd < 0) {
                 m_server->m_later.remove(m_ticket);

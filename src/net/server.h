@@ -28,7 +28,8 @@ class Connection;
 
 struct Outcome {
     // Later: the answer comes through Server::finish() (a statement run on
-    // the servers' worker thread); the server's other requests wait for it,
+    // one of the servers' worker threads); while as many answers as the
+    // server may hold (laterSlots) are to come, its other requests wait,
     // other servers' requests do not.
     enum Kind { NeedMore, Reply, Close, Later };
     Kind kind = NeedMore;
