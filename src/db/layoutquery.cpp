@@ -81,6 +81,17 @@ private:
 
 } // namespace
 
+SqlDialect dialectOf(const QSqlDatabase &db)
+{
+    if (db.driverName() == QLatin1String("QODBC"))
+        return odbcDialect(db);
+    if (db.driverName() == QLatin1String("QMYSQL"))
+        return SqlDialect::MySql;
+    if (db.driverName() == QLatin1String("QSQLITE"))
+        return SqlDialect::SQLite;
+    return SqlDialect::Any;
+}
+
 SqlDialect dialectOf(const DbHandle &db)
 {
     if (!db)

@@ -5,6 +5,7 @@
 // where the server offers one.
 #include "db/database.h"
 
+#include <QSqlDatabase>
 #include <QString>
 #include <QVariantList>
 
@@ -21,6 +22,8 @@ SqlDialect dialectOfServer(int serverType);
 // The dialect of the server behind a handle: an ODBC source's as its
 // driver names its server.
 SqlDialect dialectOf(const DbHandle &db);
+// The same of a bare Qt connection (one a worker thread opened of its own).
+SqlDialect dialectOf(const QSqlDatabase &db);
 
 // Empty when the statement is one read-only SELECT as the dialect reads it;
 // otherwise why not. Literals and quoted names are skipped as the dialect

@@ -281,8 +281,10 @@ QString readingProblem(const QString &sql, const Reading &r)
 // its server variables ("@@datadir"), the server's own databases by name
 // (mysql.user, information_schema.processlist) and any name of three parts
 // (database, table, column). Literals are skipped (either quote, a
-// backslash escaping), quoted names read as names.
-QString mysqlReachProblem(const QString &sql)
+// backslash escaping), quoted names read as names; with ansiQuotes "..."
+// is a quoted name too, as a session whose sql_mode holds ANSI_QUOTES
+// reads it.
+QString mysqlReachProblem(const QString &sql, bool ansiQuotes)
 {
     static const QStringList serverDatabases{QStringLiteral("mysql"), QStringLiteral("information_schema"),
                                              QStringLiteral("performance_schema"), QStringLiteral("sys")};
@@ -290,6 +292,24 @@ QString mysqlReachProblem(const QString &sql)
     const qsizetype n = sql.size();
     for (qsizetype i = 0; i < n;) {
         const QChar c = sql[i];
+        if (c == QLatin1Char('"') && ansiQuotes) {
+            QString name;
+            qsizetype j = i + 1;
+            for (; j < n; ++j) {
+                if (sql[j] == c) {
+                    if (j + 1 < n && sql[j + 1] == c) {
+                        name += c;
+                        ++j;
+                        continue;
+                    }
+                    break;
+                }
+                name += sql[j];
+            }
+            tokens << name;
+            i = j + 1;
+            continue;
+        }
         if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
             qsizetype j = i + 1;
             while (j < n && sql[j] != c)
@@ -355,8 +375,12 @@ QString readOnlySelectProblem(const QString &sql, SqlDialect dialect)
         if (!problem.isEmpty())
             return problem;
     }
-    if (dialect == SqlDialect::MySql || dialect == SqlDialect::Any)
-        return mysqlReachProblem(sql);
+    // The session's sql_mode decides whether "..." is a literal or a name:
+    // read both ways, whichever the connection's session has.
+    if (dialect == SqlDialect::MySql || dialect == SqlDialect::Any) {
+        const QString problem = mysqlReachProblem(sql, false);
+        return problem.isEmpty() ? mysqlReachProblem(sql, true) : problem;
+    }
     return {};
 }
 

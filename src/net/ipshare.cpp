@@ -8,17 +8,23 @@
 #include "records/commit.h"
 #include "records/save.h"
 #include "net/server.h"
+#include "net/openfailures.h"
 #include "net/statementtime.h"
 #include "state/yield.h"
 
 #include <QCoreApplication>
+#include <QDate>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QDebug>
 #include <QFile>
 #include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlRecord>
 #include <QSqlQuery>
 #include <QVariant>
 #include <QMetaObject>
+#include <QPointer>
 #include <QTimer>
 
 #include <dlfcn.h>
@@ -33,6 +39,7 @@
 #include <mutex>
 #include <thread>
 #include <utility>
+#include <vector>
 #include <sys/stat.h>
 
 namespace net {
@@ -93,15 +100,19 @@ public:
     bool spentNothing()
     {
         forget();
-        return m_used <= 0;
+        return m_used <= 0 && m_reserved <= 0;
     }
     // The time the next statement may run (ms); 0 when none is left.
     qint64 available()
     {
         forget();
-        const qint64 left = kPerMinuteMs - m_used;
+        const qint64 left = kPerMinuteMs - m_used - m_reserved;
         return left < 250 ? 0 : qMin(kPerLineMs, left);
     }
+    // The time given to a statement still running on a worker, held until
+    // it is spent: the peer's next lines meanwhile get only what is left.
+    void reserve(qint64 ms) { m_reserved += ms; }
+    void release(qint64 ms) { m_reserved -= ms; }
     void spend(qint64 ms)
     {
         if (!m_clock.isValid())
@@ -131,53 +142,7 @@ private:
     QElapsedTimer m_clock;
     QList<QPair<qint64, qint64>> m_spent;  // when, how long
     qint64 m_used = 0;                     // the sum of m_spent's lengths
-};
-
-// The logical databases that could not be opened lately: a line naming one
-// is answered at once (the end of the stream, as for a failed open) for a
-// few seconds instead of waiting through the open's retries each time.
-class OpenFailures {
-public:
-    static constexpr qint64 kKnownMs = 3000;
-    static bool known(const QString &database)
-    {
-        const auto it = failures().constFind(database);
-        return it != failures().constEnd() && it->where == where(database) && clock().elapsed() - it->when < kKnownMs;
-    }
-    static void failed(const QString &database) { failures().insert(database, {where(database), clock().elapsed()}); }
-    static void opened(const QString &database) { failures().remove(database); }
-
-private:
-    // Which database the name stands for now: the server and its host, and
-    // for a local file its path and what is there (another file put in its
-    // place is tried at once).
-    static QString where(const QString &database)
-    {
-        QString w = QString::number(datastore::server) + QLatin1Char('|') + datastore::host + QLatin1Char('|');
-        if (datastore::server != 0)
-            return w + database;
-        const QString path = databaseutils::localdbpath(database);
-        struct stat st {};
-        if (::stat(QFile::encodeName(path).constData(), &st) == 0)
-            w += QStringLiteral("%1:%2:%3:%4|").arg(st.st_ino).arg(st.st_size).arg(st.st_mtim.tv_sec).arg(st.st_mtim.tv_nsec);
-        return w + path;
-    }
-    struct Failure {
-        QString where;
-        qint64 when = 0;
-    };
-    static QHash<QString, Failure> &failures()
-    {
-        static QHash<QString, Failure> f;
-        return f;
-    }
-    static QElapsedTimer &clock()
-    {
-        static QElapsedTimer c;
-        if (!c.isValid())
-            c.start();
-        return c;
-    }
+    qint64 m_reserved = 0;
 };
 
 // The database a peer's line names, opened; none (and known as such for a
@@ -261,42 +226,56 @@ QByteArray rowsReply(Database &db, const RecordSetPtr &rs, const ShareLine &line
     return reply;
 }
 
+// Runs a statement of the session itself; false (and the server's text in
+// *error) when the server refused it.
+bool sessionStatement(QSqlDatabase &db, const QString &sql, QString *error = nullptr)
+{
+    QSqlQuery q(db);
+    if (q.exec(sql))
+        return true;
+    if (error)
+        *error = q.lastError().databaseText().isEmpty() ? q.lastError().text() : q.lastError().databaseText();
+    return false;
+}
+
 // The other databases the MariaDB account sees: their names may not
 // qualify a table in a line sent to this one.
-QStringList otherDatabases(const DbHandle &db, const QString &own)
+QStringList otherDatabases(QSqlDatabase &db, const QString &own)
 {
     QStringList out;
-    const RecordSetPtr rs = db->SQLSelect(QStringLiteral("SHOW DATABASES"));
-    for (; rs && !rs->atEOF(); rs->MoveNext())
-        if (const FieldPtr f = rs->IdxField(1); f && f->StringValue().compare(own, Qt::CaseInsensitive) != 0)
-            out << f->StringValue();
-    if (rs)
-        rs->Close();
-    db->clearError();
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (q.exec(QStringLiteral("SHOW DATABASES")))
+        while (q.next())
+            if (const QString name = q.value(0).toString(); name.compare(own, Qt::CaseInsensitive) != 0)
+                out << name;
     return out;
 }
 
 // The session's sql_mode, as far as it changes how the server reads a text.
-SqlModes sessionModes(const DbHandle &db)
+SqlModes sessionModes(QSqlDatabase &db)
 {
     SqlModes modes;
-    const RecordSetPtr rs = db->SQLSelect(QStringLiteral("SELECT @@SESSION.sql_mode"));
-    if (rs && !rs->atEOF()) {
-        const QStringList mode = rs->IdxField(1) ? rs->IdxField(1)->StringValue().toUpper().split(QLatin1Char(','))
-                                                 : QStringList();
+    QSqlQuery q(db);
+    if (q.exec(QStringLiteral("SELECT @@SESSION.sql_mode")) && q.next()) {
+        const QStringList mode = q.value(0).toString().toUpper().split(QLatin1Char(','));
         modes.ansiQuotes = mode.contains(QLatin1String("ANSI_QUOTES"));
         modes.noBackslashEscapes = mode.contains(QLatin1String("NO_BACKSLASH_ESCAPES"));
     }
-    if (rs)
-        rs->Close();
-    db->clearError();
     return modes;
 }
 
 // The MariaDB checks of a line, on its own connection.
-QString mariaProblem(const DbHandle &db, const QString &database, const QString &sql)
+QString mariaProblem(QSqlDatabase &db, const QString &database, const QString &sql)
 {
     return statementProblem(sql, Dialect::MySql, otherDatabases(db, database), sessionModes(db));
+}
+QString mariaProblem(const DbHandle &db, const QString &database, const QString &sql)
+{
+    auto *qt = dynamic_cast<QtDatabase *>(db.get());
+    if (!qt)
+        return QStringLiteral("The database could not be reached safely");
+    return mariaProblem(qt->db(), database, sql);
 }
 
 // What the server itself holds a peer's connection to, whatever the text
@@ -306,32 +285,49 @@ QString mariaProblem(const DbHandle &db, const QString &database, const QString 
 // transaction is read-only, so that a write, or a table made or dropped,
 // is refused by the server. False, and the line is not run, when the
 // server did not take it.
-bool peerSession(const DbHandle &db, bool readOnly)
+// The driver's MYSQL* of a MariaDB connection (MariaDB's client names its
+// type st_mysql); none for another driver.
+void *mysqlHandle(QSqlDatabase &db)
 {
-    auto *qt = dynamic_cast<QtDatabase *>(db.get());
-    if (!qt || !qt->db().driver())
-        return false;
-    const QVariant handle = qt->db().driver()->handle();
-    // The driver's MYSQL* (MariaDB's client names its type st_mysql).
+    if (!db.driver())
+        return nullptr;
+    const QVariant handle = db.driver()->handle();
     if (!handle.isValid() || (qstrcmp(handle.typeName(), "MYSQL*") != 0 && qstrcmp(handle.typeName(), "st_mysql*") != 0))
+        return nullptr;
+    return *static_cast<void *const *>(handle.constData());
+}
+
+// A function of the MariaDB client library, the driver's own, already
+// loaded with it.
+void *clientFunction(const char *name)
+{
+    static void *lib = dlopen("libmariadb.so.3", RTLD_NOW | RTLD_NOLOAD);
+    return lib ? dlsym(lib, name) : nullptr;
+}
+
+bool peerSession(QSqlDatabase &db, bool readOnly)
+{
+    void *mysql = mysqlHandle(db);
+    if (!mysql)
         return false;
-    void *mysql = *static_cast<void *const *>(handle.constData());
-    // The client library is the driver's own, already loaded with it.
     using SetOption = int (*)(void *, int);
-    static const SetOption setOption = [] {
-        void *lib = dlopen("libmariadb.so.3", RTLD_NOW | RTLD_NOLOAD);
-        return lib ? reinterpret_cast<SetOption>(dlsym(lib, "mysql_set_server_option")) : nullptr;
-    }();
+    static const auto setOption = reinterpret_cast<SetOption>(clientFunction("mysql_set_server_option"));
     constexpr int kMultiStatementsOff = 1;  // MYSQL_OPTION_MULTI_STATEMENTS_OFF
-    if (!mysql || !setOption || setOption(mysql, kMultiStatementsOff) != 0) {
+    if (!setOption || setOption(mysql, kMultiStatementsOff) != 0) {
         qWarning().noquote() << "the IP share's connection could not be limited to one statement";
         return false;
     }
-    if (readOnly && !db->SQLExecute(QStringLiteral("SET SESSION TRANSACTION READ ONLY"))) {
-        qWarning().noquote() << "the IP share's connection could not be made read-only:" << db->ErrorMessage();
+    QString error;
+    if (readOnly && !sessionStatement(db, QStringLiteral("SET SESSION TRANSACTION READ ONLY"), &error)) {
+        qWarning().noquote() << "the IP share's connection could not be made read-only:" << error;
         return false;
     }
     return true;
+}
+bool peerSession(const DbHandle &db, bool readOnly)
+{
+    auto *qt = dynamic_cast<QtDatabase *>(db.get());
+    return qt && peerSession(qt->db(), readOnly);
 }
 const QByteArray kNoSession = QByteArrayLiteral("The database could not be reached safely");
 
@@ -830,14 +826,29 @@ int jobProgress(void *data)
     return 0;
 }
 
-// The one worker thread of the servers' statements.
+// The worker threads of the servers' statements: one for the queries on
+// a local file (they share the kept connection), a few for the lines on a
+// database server (each on a connection of its own) and one that stops a
+// server's statement whose peer has gone.
 class StatementWorker {
 public:
+    static constexpr int kServerThreads = 6;
     static StatementWorker &instance()
     {
-        static StatementWorker w;
+        static StatementWorker w(1);
         return w;
     }
+    static StatementWorker &servers()
+    {
+        static StatementWorker w(kServerThreads);
+        return w;
+    }
+    static StatementWorker &stopper()
+    {
+        static StatementWorker w(1);
+        return w;
+    }
+    explicit StatementWorker(int threads) : m_most(threads) {}
     ~StatementWorker()
     {
         g_quitting = true;
@@ -846,16 +857,18 @@ public:
             m_stop = true;
         }
         m_wake.notify_all();
-        if (m_thread.joinable())
-            m_thread.join();
+        for (std::thread &t : m_threads)
+            if (t.joinable())
+                t.join();
     }
     void post(std::function<void()> work)
     {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            if (!m_thread.joinable())
-                m_thread = std::thread([this] { loop(); });
             m_work.push_back(std::move(work));
+            // A thread more while the work waiting outnumbers the idle ones.
+            if (int(m_threads.size()) < m_most && int(m_work.size()) > m_idle)
+                m_threads.emplace_back([this] { loop(); });
         }
         m_wake.notify_one();
     }
@@ -867,7 +880,9 @@ private:
             std::function<void()> work;
             {
                 std::unique_lock<std::mutex> lock(m_mutex);
+                ++m_idle;
                 m_wake.wait(lock, [this] { return m_stop || !m_work.empty(); });
+                --m_idle;
                 if (m_stop)
                     return;
                 work = std::move(m_work.front());
@@ -876,10 +891,12 @@ private:
             work();
         }
     }
-    std::thread m_thread;
+    const int m_most;
+    std::vector<std::thread> m_threads;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<std::function<void()>> m_work;
+    int m_idle = 0;
     bool m_stop = false;
 };
 
@@ -891,6 +908,8 @@ QByteArray g_answer;             // and its answer
 IpShareServer *g_deferredBy = nullptr;
 
 void jobDone(const std::shared_ptr<PeerJob> &j);
+struct ServerJob;
+void deliverServerJob(const std::shared_ptr<ServerJob> &j);
 
 // Back on the main thread, never inside a handler or a yield of another
 // work: then it waits on a timer (timers wait through a yield).
@@ -973,6 +992,525 @@ bool runOnWorker(KeptQueryConnection &kept, const QueryShape &shape, const Share
     return true;
 }
 
+// ---- Lines on a database server ----
+
+// A peer's line on MariaDB or an ODBC source, run on one of the servers'
+// workers on a connection of its own (opened, used and closed on that
+// thread, as a Qt SQL connection must be), so that neither the window nor
+// the other peers wait for it: a few such lines run at once, each on its
+// own connection. The walls are the ones a line run here has: one
+// statement per call and the text check read with the session's sql_mode,
+// a read-only session and transaction for a query, the server's own time
+// limit, the peer's budget (held while it runs) and the reply's bounds.
+struct ServerJob : std::enable_shared_from_this<ServerJob> {
+    int server = 0;  // 1 MariaDB, 2 an ODBC source
+    bool query = false;
+    QString database;
+    ShareLine line;
+    qint64 limitMs = 0;
+    QString peer;
+    quint64 ticket = 0;
+    int fd = -1;
+    bool endedBefore = false;
+    int *counter = nullptr;  // a record count an insert moves
+    // MariaDB's account, or the program's ODBC connection to clone.
+    QString host, user, password, source;
+    int port = 3306;
+    std::atomic<bool> cancel{false};
+    std::atomic<bool> left{false};
+    std::atomic<bool> done{false};
+    // The server's id of the worker's connection, for a KILL QUERY sent
+    // on another one.
+    std::atomic<qint64> connectionId{0};
+    std::atomic<bool> stopSent{false};
+    // Filled on the worker.
+    bool openFailed = false;
+    bool ok = false;
+    QByteArray reply;
+    qint64 spent = 0;
+};
+
+constexpr int kServerJobs = 4;
+QList<std::shared_ptr<ServerJob>> g_serverJobs;  // posted, not yet answered
+
+QString errorOf(const QSqlQuery &q)
+{
+    const QSqlError e = q.lastError();
+    return e.databaseText().isEmpty() ? e.text() : e.databaseText();
+}
+
+// The rows of a query run on the worker, as rowsReply writes them, bounded
+// as they are read: the columns, each value, the row and the reply.
+QByteArray queryRows(QSqlQuery &q, const ShareLine &line)
+{
+    const int columns = q.record().count();
+    if (columns == 0)
+        return kNoRecords;
+    if (columns > PeerGuard::kColumnLimit)
+        return kTooLarge;
+    QByteArray reply;
+    qsizetype read = 0;
+    for (int row = 0; row <= line.last && q.next(); ++row) {
+        if (row >= kRowLimit)
+            return kTooLarge;
+        const bool wanted = row >= line.first;
+        QString text;
+        for (int c = 0; c < columns; ++c) {
+            const QString value = DatabaseField::textOf(q.value(c));
+            read += value.size();
+            if (read > kReplyLimit || reply.size() + text.size() > kReplyLimit)
+                return kTooLarge;
+            if (wanted) {
+                text += shareValue(value);
+                text += QLatin1Char('|');
+            }
+        }
+        if (!wanted)
+            continue;
+        text += QLatin1Char('\r');
+        reply += text.toUtf8();
+        if (reply.size() > kReplyLimit)
+            return kTooLarge;
+    }
+    // A query stopped by its time or by a KILL is an error, not the rows
+    // it had read so far.
+    if (q.lastError().isValid())
+        return errorOf(q).toUtf8();
+    if (reply.trimmed().isEmpty())
+        reply = kNoRecords;
+    return reply;
+}
+
+// MariaDB's client, asked directly for a query's rows: Qt's driver takes a
+// result whole before its first row is read (forward only or not), so a
+// result past the reply's bounds would be held in memory entire. Read here
+// row by row (mysql_use_result), a row is the most held at a time.
+struct MariaClient {
+    // The client's MYSQL_FIELD as Connector/C 3 lays it out, up to the
+    // members read here.
+    struct Field {
+        char *name, *org_name, *table, *org_table, *db, *catalog, *def;
+        unsigned long length, max_length;
+        unsigned int name_length, org_name_length, table_length, org_table_length, db_length, catalog_length,
+            def_length, flags, decimals, charsetnr;
+        int type;
+    };
+    int (*realQuery)(void *, const char *, unsigned long) = nullptr;
+    void *(*useResult)(void *) = nullptr;
+    unsigned int (*numFields)(void *) = nullptr;
+    char **(*fetchRow)(void *) = nullptr;
+    unsigned long *(*fetchLengths)(void *) = nullptr;
+    Field *(*fetchField)(void *, unsigned int) = nullptr;
+    void (*freeResult)(void *) = nullptr;
+    unsigned int (*errnum)(void *) = nullptr;
+    const char *(*error)(void *) = nullptr;
+    bool ok = false;
+    static const MariaClient &get()
+    {
+        static const MariaClient c = [] {
+            MariaClient m;
+            m.realQuery = reinterpret_cast<decltype(m.realQuery)>(clientFunction("mysql_real_query"));
+            m.useResult = reinterpret_cast<decltype(m.useResult)>(clientFunction("mysql_use_result"));
+            m.numFields = reinterpret_cast<decltype(m.numFields)>(clientFunction("mysql_num_fields"));
+            m.fetchRow = reinterpret_cast<decltype(m.fetchRow)>(clientFunction("mysql_fetch_row"));
+            m.fetchLengths = reinterpret_cast<decltype(m.fetchLengths)>(clientFunction("mysql_fetch_lengths"));
+            m.fetchField = reinterpret_cast<decltype(m.fetchField)>(clientFunction("mysql_fetch_field_direct"));
+            m.freeResult = reinterpret_cast<decltype(m.freeResult)>(clientFunction("mysql_free_result"));
+            m.errnum = reinterpret_cast<decltype(m.errnum)>(clientFunction("mysql_errno"));
+            m.error = reinterpret_cast<decltype(m.error)>(clientFunction("mysql_error"));
+            m.ok = m.realQuery && m.useResult && m.numFields && m.fetchRow && m.fetchLengths && m.fetchField &&
+                   m.freeResult && m.errnum && m.error;
+            return m;
+        }();
+        return c;
+    }
+};
+
+// A value the server sent as text, as Qt's driver would give it (and
+// DatabaseField's text of that): real numbers in their shortest form,
+// date-times in ISO form, binary columns as bytes, other texts as UTF-8.
+QString serverValue(const char *v, unsigned long size, const MariaClient::Field *f)
+{
+    if (!v)
+        return {};
+    const QByteArray raw = QByteArray::fromRawData(v, qsizetype(size));
+    switch (f ? f->type : 254) {
+    case 0:    // DECIMAL
+    case 4:    // FLOAT
+    case 5:    // DOUBLE
+    case 246:  // NEWDECIMAL
+    {
+        bool ok = false;
+        const double d = raw.toDouble(&ok);
+        return ok ? QVariant(d).toString() : QString();
+    }
+    case 7:   // TIMESTAMP
+    case 12:  // DATETIME
+    {
+        QString text = QString::fromUtf8(raw);
+        if (text.isEmpty())
+            return {};
+        if (text.size() == 14)
+            text.insert(4, u'-').insert(7, u'-').insert(10, u'T').insert(13, u':').insert(16, u':');
+        return DatabaseField::textOf(QVariant(QDateTime::fromString(text, Qt::ISODate)));
+    }
+    case 10:  // DATE
+        return DatabaseField::textOf(QVariant(QDate::fromString(QString::fromUtf8(raw), Qt::ISODate)));
+    default:
+        break;
+    }
+    constexpr unsigned int kBinary = 63;
+    if (f && f->charsetnr == kBinary && f->type >= 249 && f->type <= 254)
+        return DatabaseField::textOf(QVariant(QByteArray(v, qsizetype(size))));
+    return QString::fromUtf8(raw);
+}
+
+void stopStatement(const std::shared_ptr<ServerJob> &j);
+
+// A MariaDB query's rows, streamed, bounded as they come as queryRows
+// bounds them. A reading stopped at a bound stops the statement on the
+// server too, so that the rest is not sent for nothing.
+QByteArray streamedRows(QSqlDatabase &db, ServerJob &j)
+{
+    const MariaClient &api = MariaClient::get();
+    void *mysql = mysqlHandle(db);
+    if (!api.ok || !mysql)
+        return kNoSession;
+    const QByteArray sql = j.line.statement.toUtf8();
+    if (api.realQuery(mysql, sql.constData(), static_cast<unsigned long>(sql.size())) != 0)
+        return QByteArray(api.error(mysql));
+    void *result = api.useResult(mysql);
+    if (!result)
+        return api.errnum(mysql) != 0 ? QByteArray(api.error(mysql)) : kNoRecords;
+    const auto reply = [&]() -> QByteArray {
+        const unsigned int columns = api.numFields(result);
+        if (columns == 0)
+            return kNoRecords;
+        if (columns > unsigned(PeerGuard::kColumnLimit))
+            return kTooLarge;
+        QList<const MariaClient::Field *> fields;
+        for (unsigned int c = 0; c < columns; ++c)
+            fields << api.fetchField(result, c);
+        QByteArray out;
+        qsizetype read = 0;
+        for (int row = 0; row <= j.line.last; ++row) {
+            char **values = api.fetchRow(result);
+            if (!values)
+                break;
+            if (row >= kRowLimit)
+                return kTooLarge;
+            const unsigned long *lengths = api.fetchLengths(result);
+            const bool wanted = row >= j.line.first;
+            QString text;
+            for (unsigned int c = 0; c < columns; ++c) {
+                const QString value = serverValue(values[c], lengths ? lengths[c] : 0, fields.at(c));
+                read += value.size();
+                if (read > kReplyLimit || out.size() + text.size() > kReplyLimit)
+                    return kTooLarge;
+                if (wanted) {
+                    text += shareValue(value);
+                    text += QLatin1Char('|');
+                }
+            }
+            if (!wanted)
+                continue;
+            text += QLatin1Char('\r');
+            out += text.toUtf8();
+            if (out.size() > kReplyLimit)
+                return kTooLarge;
+        }
+        // A query stopped by its time or by a KILL is an error, not the
+        // rows it had read so far.
+        if (api.errnum(mysql) != 0)
+            return QByteArray(api.error(mysql));
+        if (out.trimmed().isEmpty())
+            out = kNoRecords;
+        return out;
+    }();
+    // Rows still to come are read and thrown away as the result is freed:
+    // the statement is stopped first when its reading ended early.
+    if (reply == kTooLarge)
+        stopStatement(j.shared_from_this());
+    api.freeResult(result);
+    return reply;
+}
+
+// The statement of a line on the worker's own connection, in a
+// transaction of its own: a read-only one for a query where the server has
+// one, the driver's own over ODBC.
+enum class Transaction { None, ReadOnly, Statement, Driver };
+
+QByteArray runLine(QSqlDatabase &db, ServerJob &j, Transaction transaction)
+{
+    QString error;
+    bool began = transaction != Transaction::None;
+    if (transaction == Transaction::None) {
+    } else if (transaction == Transaction::Driver) {
+        began = db.transaction();
+    } else if (!sessionStatement(db, transaction == Transaction::ReadOnly ? QStringLiteral("START TRANSACTION READ ONLY")
+                                                                          : QStringLiteral("START TRANSACTION"),
+                                 &error)) {
+        if (transaction == Transaction::ReadOnly) {
+            qWarning().noquote() << "the IP share's query was not run: no read-only transaction:" << error;
+            return kNoSession;
+        }
+        began = false;
+    }
+    QByteArray reply;
+    {
+        QSqlQuery q(db);
+        // Read forward only, and the reading stops at the reply's bounds.
+        q.setForwardOnly(true);
+        if (j.cancel.load()) {
+            reply.clear();
+        } else if (j.query && j.server == 1) {
+            reply = streamedRows(db, j);
+        } else if (!q.exec(j.line.statement)) {
+            const QString e = errorOf(q);
+            reply = e.isEmpty() ? QByteArrayLiteral("The statement failed") : e.toUtf8();
+        } else if (j.query) {
+            reply = queryRows(q, j.line);
+        } else {
+            j.ok = true;
+            reply = QByteArrayLiteral("OK");
+        }
+    }
+    if (!began)
+        return reply;
+    bool ended = false;
+    if (transaction == Transaction::Driver) {
+        ended = j.ok ? db.commit() : db.rollback();
+        if (!ended)
+            error = db.lastError().databaseText().isEmpty() ? db.lastError().text() : db.lastError().databaseText();
+    } else {
+        ended = sessionStatement(db, j.ok ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"), &error);
+    }
+    if (!ended && j.ok) {
+        j.ok = false;
+        reply = error.isEmpty() ? QByteArrayLiteral("The statement failed") : error.toUtf8();
+    }
+    return reply;
+}
+
+QByteArray mariaLine(QSqlDatabase &db, ServerJob &j)
+{
+    if (!peerSession(db, j.query))
+        return kNoSession;
+    {
+        QSqlQuery q(db);
+        if (q.exec(QStringLiteral("SELECT CONNECTION_ID()")) && q.next())
+            j.connectionId = q.value(0).toLongLong();
+    }
+    const QString why = mariaProblem(db, j.database, j.line.statement);
+    if (!why.isEmpty())
+        return why.toUtf8();
+    // The server stops the statement at the line's time; and sends no
+    // more rows than a line may read.
+    sessionStatement(db, QStringLiteral("SET SESSION max_statement_time = %1")
+                             .arg(double(qMax<qint64>(j.limitMs, 1)) / 1000.0));
+    if (j.query)
+        sessionStatement(db, QStringLiteral("SET SESSION sql_select_limit = %1").arg(kRowLimit + 1));
+    return runLine(db, j, j.query ? Transaction::ReadOnly : Transaction::Statement);
+}
+
+QByteArray odbcLine(QSqlDatabase &db, ServerJob &j)
+{
+    const SqlDialect dialect = databaseutils::dialectOf(db);
+    if (j.query && dialect == SqlDialect::SQLite) {
+        // Its own connection, read-only for its life; no transaction, so
+        // that it holds no more of the file than its read.
+        if (!sessionStatement(db, QStringLiteral("PRAGMA query_only = 1")))
+            return kNoSession;
+        return runLine(db, j, Transaction::None);
+    }
+    if (j.query && dialect == SqlDialect::MySql) {
+        // The MariaDB server behind the source: its read-only session and
+        // transaction, and its own time limit.
+        if (!sessionStatement(db, QStringLiteral("SET SESSION TRANSACTION READ ONLY")))
+            return kNoSession;
+        sessionStatement(db, QStringLiteral("SET SESSION max_statement_time = %1")
+                                 .arg(double(qMax<qint64>(j.limitMs, 1)) / 1000.0));
+        sessionStatement(db, QStringLiteral("SET SESSION sql_select_limit = %1").arg(kRowLimit + 1));
+        return runLine(db, j, Transaction::ReadOnly);
+    }
+    return runLine(db, j, Transaction::Driver);
+}
+
+std::atomic<int> g_connectionSerial{0};
+
+// On the worker: the connection opened, the line run, the connection gone.
+void runServerJob(const std::shared_ptr<ServerJob> &j)
+{
+    const QString name = QStringLiteral("hxpeer-%1").arg(g_connectionSerial.fetch_add(1));
+    {
+        QSqlDatabase db;
+        if (j->server == 1) {
+            db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
+            db.setHostName(j->host);
+            db.setPort(j->port);
+            db.setDatabaseName(j->database);
+            db.setUserName(j->user);
+            db.setPassword(j->password);
+            db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=30"));
+        } else {
+            db = QSqlDatabase::cloneDatabase(j->source, name);
+            // The driver's read-only mode for a query's session (beneath the
+            // read-only session the source's server has, below).
+            if (j->query)
+                db.setConnectOptions(QStringLiteral("SQL_ATTR_ACCESS_MODE=SQL_MODE_READ_ONLY"));
+        }
+        if (!j->cancel.load()) {
+            if (!db.open()) {
+                j->openFailed = true;
+                qWarning().noquote() << "the IP share could not open" << j->database << ":" << db.lastError().text();
+            } else {
+                QElapsedTimer clock;
+                clock.start();
+                j->reply = j->server == 1 ? mariaLine(db, *j) : odbcLine(db, *j);
+                j->spent = clock.elapsed();
+            }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    j->done = true;
+    QCoreApplication *app = QCoreApplication::instance();
+    if (app && !g_quitting.load())
+        QMetaObject::invokeMethod(app, [j] { deliverServerJob(j); }, Qt::QueuedConnection);
+}
+
+// Stops a MariaDB line's statement whose peer has gone or whose time ran
+// out: KILL QUERY on a connection of the stopper's own (the server lets an
+// account end its own statements).
+void stopServerJob(const std::shared_ptr<ServerJob> &j)
+{
+    j->cancel = true;
+    stopStatement(j);
+}
+
+void stopStatement(const std::shared_ptr<ServerJob> &j)
+{
+    if (j->server != 1 || j->stopSent.exchange(true) || j->done.load())
+        return;
+    StatementWorker::stopper().post([j] {
+        if (j->done.load() || j->connectionId.load() <= 0)
+            return;
+        const QString name = QStringLiteral("hxstop-%1").arg(g_connectionSerial.fetch_add(1));
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
+            db.setHostName(j->host);
+            db.setPort(j->port);
+            db.setUserName(j->user);
+            db.setPassword(j->password);
+            db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=5"));
+            if (db.open() && !j->done.load())
+                sessionStatement(db, QStringLiteral("KILL QUERY %1").arg(j->connectionId.load()));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    });
+}
+
+// While lines run on the workers, their peers are looked at every 15 ms: a
+// peer that has gone stops its statement.
+QTimer *peerWatch()
+{
+    static QPointer<QTimer> timer;
+    if (!timer && QCoreApplication::instance()) {
+        timer = new QTimer(QCoreApplication::instance());
+        timer->setInterval(15);
+        QObject::connect(timer, &QTimer::timeout, [] {
+            for (const std::shared_ptr<ServerJob> &j : std::as_const(g_serverJobs)) {
+                if (j->cancel.load() || j->done.load())
+                    continue;
+                if (Server::peerLeftOn(j->fd, j->endedBefore)) {
+                    j->left = true;
+                    stopServerJob(j);
+                }
+            }
+            if (g_serverJobs.isEmpty())
+                timer->stop();
+        });
+    }
+    return timer;
+}
+
+// Posts the line to a worker; false when it cannot go there (the caller
+// runs it here).
+bool postServerJob(const QString &database, const ShareLine &line, qint64 budget, bool query, int *counter)
+{
+    if (!g_mayDefer || !QCoreApplication::instance() || g_serverJobs.size() >= kServerJobs)
+        return false;
+    auto j = std::make_shared<ServerJob>();
+    j->server = datastore::server;
+    if (j->server == 1) {
+        if (datastore::dbusername.trimmed().isEmpty())
+            return false;
+        databaseutils::splitHostPort(datastore::host, j->host, j->port);
+        j->user = datastore::dbusername;
+        j->password = datastore::dbpassword;
+    } else if (j->server == 2) {
+        auto *qt = dynamic_cast<QtDatabase *>(databaseutils::dbg1.get());
+        if (!qt || !qt->isOpen())
+            return false;
+        j->source = qt->connectionName();
+    } else {
+        return false;
+    }
+    j->query = query;
+    j->database = database;
+    j->line = line;
+    j->limitMs = budget;
+    j->counter = counter;
+    j->peer = Server::currentPeer();
+    j->ticket = Server::currentTicket();
+    j->fd = Server::currentDescriptor();
+    j->endedBefore = Server::currentEndedBefore();
+    TimeBudget::of(j->peer).reserve(budget);
+    g_serverJobs << j;
+    if (QTimer *watch = peerWatch(); watch && !watch->isActive())
+        watch->start();
+    g_deferred = true;
+    StatementWorker::servers().post([j] { runServerJob(j); });
+    return true;
+}
+
+void serverJobDone(const std::shared_ptr<ServerJob> &j)
+{
+    g_serverJobs.removeOne(j);
+    TimeBudget &budget = TimeBudget::of(j->peer);
+    budget.release(j->limitMs);
+    // Charged as a line run here is (see jobDone).
+    budget.spend(j->cancel.load() && !j->left.load() ? qMax(j->spent, j->limitMs) : j->spent);
+    if (j->openFailed)
+        OpenFailures::failed(j->database);
+    else
+        OpenFailures::opened(j->database);
+    if (j->ok && j->counter)
+        ++*j->counter;
+    IpShareServer *server = g_deferredBy;
+    if (!server)
+        return;
+    if (j->left.load() || j->cancel.load())
+        server->finish(j->ticket, Outcome::close());
+    else
+        server->finish(j->ticket, Outcome::answer(j->openFailed ? QByteArray() : j->reply));
+    j->reply = QByteArray();
+    malloc_trim(0);
+}
+
+// Back on the main thread, never inside a handler or a yield of another
+// work (as deliver()).
+void deliverServerJob(const std::shared_ptr<ServerJob> &j)
+{
+    if (!Server::handling() && !yielding::inYield()) {
+        serverJobDone(j);
+        return;
+    }
+    if (QCoreApplication *app = QCoreApplication::instance())
+        QTimer::singleShot(1, app, [j] { deliverServerJob(j); });
+}
+
 QByteArray query(const QString &database, const ShareLine &line)
 {
     const bool local = datastore::server == 0;
@@ -990,6 +1528,9 @@ QByteArray query(const QString &database, const ShareLine &line)
     const qint64 budget = TimeBudget::instance().available();
     if (budget <= 0)
         return kBusy;
+    // On a database server it runs on a worker; the answer comes later.
+    if (!local && postServerJob(database, line, budget, true, nullptr))
+        return {};
     if (local) {
         bool none = false;
         const DbHandle db = kept.open(database, &none);
@@ -1091,6 +1632,8 @@ QByteArray statement(const QString &database, const ShareLine &line)
             counter = t.second;
         }
     }
+    if (postServerJob(database, line, budget, false, counter))
+        return {};
     const DbHandle db = openForPeer(database);
     if (!db)
         return {};
@@ -1165,6 +1708,13 @@ IpShareServer::IpShareServer(QObject *parent)
 
 QByteArray IpShareServer::busyReply() const { return kBusy; }
 
+int IpShareServer::laterSlots() const
+{
+    // A local file's queries share one kept connection, so one runs at a
+    // time; on a database server each line has a connection of its own.
+    return datastore::server == 1 || datastore::server == 2 ? kServerJobs : 1;
+}
+
 void IpShareServer::StopListening()
 {
     Server::StopListening();
@@ -1199,6 +1749,13 @@ Outcome IpShareServer::take(const QByteArray &buffer, bool)
 
 void IpShareServer::abandoned(quint64 ticket, bool peerLeft)
 {
+    for (const std::shared_ptr<ServerJob> &j : std::as_const(g_serverJobs)) {
+        if (j->ticket != ticket)
+            continue;
+        if (peerLeft)
+            j->left = true;
+        stopServerJob(j);
+    }
     if (g_job && g_job->ticket == ticket) {
         if (peerLeft)
             g_job->left = true;

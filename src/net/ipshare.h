@@ -26,6 +26,7 @@ public:
 protected:
     Outcome take(const QByteArray &buffer, bool quiet) override;
     QByteArray busyReply() const override;
+    int laterSlots() const override;
     void abandoned(quint64 ticket, bool peerLeft) override;
 };
 

@@ -429,10 +429,11 @@ public:
     static void drainLater()
     {
         bool waiting = false;
-        // A server whose answer is still to come takes none of its waiting
-        // requests before it (finish() drains then).
+        // A server with as many answers still to come as it may hold takes
+        // none of its waiting requests before one comes (finish() drains
+        // then).
         for (const Server *s : std::as_const(g_servers))
-            waiting = waiting || (!s->m_waiting.isEmpty() && !s->m_later);
+            waiting = waiting || (!s->m_waiting.isEmpty() && !s->laterFull());
         if (g_drainPosted || !waiting || !QCoreApplication::instance())
             return;
         g_drainPosted = true;
@@ -467,8 +468,9 @@ private:
         if (m_done || m_busy || m_fd < 0)
             return;
         // Another request is being handled and has yielded to the event
-        // loop: this one waits its turn rather than running inside it.
-        if (g_handling || m_server->m_later) {
+        // loop (or this server holds all the answers to come it may): this
+        // one waits its turn rather than running inside it.
+        if (g_handling || m_server->laterFull()) {
             m_queuedQuiet = m_queuedQuiet || quiet;
             if (!m_queued) {
                 m_queued = true;
@@ -509,10 +511,11 @@ private:
         g_currentTicket = 0;
         if (o.kind == Outcome::Later) {
             // Its answer comes through finish(); this server's other
-            // requests wait for it, the other servers' do not.
-            m_server->m_later = m_ticket;
+            // requests wait while its answers to come are as many as it may
+            // hold, the other servers' do not.
+            m_server->m_later.insert(m_ticket);
             if (!alive || round != m_round || m_fd < 0) {
-                m_server->m_later = 0;
+                m_server->m_later.remove(m_ticket);
                 m_server->abandoned(m_ticket, false);
             }
             drainLater();
@@ -615,8 +618,8 @@ private:
     void closeNow()
     {
         // A request whose answer was to come later has nobody to go to.
-        if (m_busy && m_ticket && m_server->m_later == m_ticket) {
-            m_server->m_later = 0;
+        if (m_busy && m_ticket && m_server->m_later.contains(m_ticket)) {
+            m_server->m_later.remove(m_ticket);
             m_busy = false;
             m_server->abandoned(m_ticket, m_ended);
             drainLater();
@@ -717,9 +720,9 @@ bool Server::shedBuffers(Connection *reading)
 
 void Server::finish(quint64 ticket, const Outcome &outcome)
 {
-    if (!ticket || m_later != ticket)
+    if (!ticket || !m_later.contains(ticket))
         return;
-    m_later = 0;
+    m_later.remove(ticket);
     Connection::drainLater();
     for (Connection *c : std::as_const(m_open)) {
         if (c->m_ticket != ticket || c->m_fd < 0 || !c->m_busy)
@@ -736,7 +739,7 @@ void Server::finish(quint64 ticket, const Outcome &outcome)
 
 Connection *Server::nextWaiting()
 {
-    if (m_later)
+    if (laterFull())
         return nullptr;
     // Another peer's line before the next of the peer served last, so that
     // one peer's run of heavy lines lets the others' cheap ones through.

@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QHostAddress>
 #include <QList>
+#include <QSet>
 #include <QObject>
 #include <QPair>
 #include <QPointer>
@@ -27,7 +28,8 @@ class Connection;
 
 struct Outcome {
     // Later: the answer comes through Server::finish() (a statement run on
-    // the servers' worker thread); the server's other requests wait for it,
+    // one of the servers' worker threads); while as many answers as the
+    // server may hold (laterSlots) are to come, its other requests wait,
     // other servers' requests do not.
     enum Kind { NeedMore, Reply, Close, Later };
     Kind kind = NeedMore;
@@ -141,6 +143,9 @@ protected:
         Q_UNUSED(ticket);
         Q_UNUSED(peerLeft);
     }
+    // How many of its requests may wait for their answers at once (each on
+    // a worker of its own); its next request waits while that many do.
+    virtual int laterSlots() const { return 1; }
 
 private:
     friend class Connection;
@@ -169,7 +174,9 @@ private:
     QList<QPair<QPointer<QObject>, quint64>> m_waiting;  // requests waiting their turn, in order
     QString m_lastPeer;          // whose request was served last
     int m_peakConnections = 0;   // since the server was last without any
-    quint64 m_later = 0;         // the request whose answer comes later, if any
+    QSet<quint64> m_later;       // the requests whose answers come later
+    // True when no more of its requests may be left for later now.
+    bool laterFull() const { return m_later.size() >= laterSlots(); }
     bool m_told = false;
 };
 

@@ -1,5 +1,6 @@
 #include "net/webshare.h"
 
+#include "net/openfailures.h"
 #include "net/requestchecks.h"
 
 #include "state/dictionary.h"
@@ -212,6 +213,22 @@ bool itemIdIsOdd(const QByteArray &body)
     return false;
 }
 
+// The items database, opened for a request; none (logged once, and known
+// as such for a few seconds) when it cannot be.
+databaseutils::DbHandle openItems()
+{
+    if (OpenFailures::known(init::itemsbase))
+        return nullptr;
+    databaseutils::DbHandle db = databaseutils::dbopen(init::itemsbase);
+    if (db) {
+        OpenFailures::opened(init::itemsbase);
+    } else {
+        OpenFailures::failed(init::itemsbase);
+        qWarning().noquote() << QStringLiteral("The web share could not open the database %1.").arg(init::itemsbase);
+    }
+    return db;
+}
+
 // A form's new item: the id it sends, refused as the IP share refuses an
 // insert (an id already stored), and as the details page refuses an empty
 // one; the row is a new item as the details page adds one with only its
@@ -223,18 +240,22 @@ bool addItem(const QString &id, QString &message)
         return false;
     }
     databaseutils::Quiet quiet;
+    // Opened first: a database known lately as one that cannot be opened is
+    // said at once, without the open's retries.
+    const databaseutils::DbHandle db = openItems();
+    if (!db) {
+        message = QStringLiteral("Error adding record");
+        return false;
+    }
     try {
         if (datastore::recordalreadyexists(QStringLiteral("items"), id, 2)) {
+            databaseutils::dbclose(db);
             message = QStringLiteral("Record already exists");
             return false;
         }
     } catch (const datastore::RecordCheckFailed &) {
         // Logged by the test; the page says nothing was added.
-        message = QStringLiteral("Error adding record");
-        return false;
-    }
-    const databaseutils::DbHandle db = databaseutils::dbopen(init::itemsbase);
-    if (!db) {
+        databaseutils::dbclose(db);
         message = QStringLiteral("Error adding record");
         return false;
     }
@@ -286,7 +307,7 @@ QString itemReport(const QString &id)
     if (id.isEmpty())
         return {};
     databaseutils::Quiet quiet;
-    databaseutils::DbHandle db = databaseutils::dbopen(init::itemsbase);
+    databaseutils::DbHandle db = openItems();
     if (!db)
         return {};
     databaseutils::RecordSetPtr rs = databaseutils::datasqlselect(

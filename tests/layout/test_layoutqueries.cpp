@@ -177,6 +177,20 @@ TEST_P(LayoutQueries, TheServersOwnFunctionsAndDatabasesAreRefused)
         }
     }
     EXPECT_EQ(items(), QStringList{QStringLiteral("A1:first")});
+    // A session whose sql_mode holds ANSI_QUOTES reads "mysql" as a name:
+    // the check reads it so too.
+    if (server == MariaDb) {
+        ASSERT_TRUE(du::datasqlexecute(db, QStringLiteral("SET SESSION sql_mode = CONCAT(@@SESSION.sql_mode, ',ANSI_QUOTES')")));
+        editorDocument().source.relationships =
+            QStringList{QStringLiteral("<Relationship|r|SELECT user AS itemfield0 FROM \"mysql\".user|") + base};
+        editorLayout().run.datafaults.clear();
+        const QString value = builddata(editorLayout(), editorLayout().run, record.get(), QStringLiteral("<r.itemfield0>"), nullptr, 7, {}, 2);
+        EXPECT_EQ(value, QString());
+        ASSERT_EQ(editorLayout().run.datafaults.size(), 1);
+        EXPECT_TRUE(editorLayout().run.datafaults.first().contains(QLatin1String("server's own databases")))
+            << editorLayout().run.datafaults.first().toStdString();
+        ASSERT_TRUE(du::datasqlexecute(db, QStringLiteral("SET SESSION sql_mode = REPLACE(@@SESSION.sql_mode, 'ANSI_QUOTES', '')")));
+    }
     // The connection the queries ran on writes as before.
     EXPECT_TRUE(du::datasqlexecute(db, QStringLiteral("INSERT INTO items VALUES ('W1', 'after')")));
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();

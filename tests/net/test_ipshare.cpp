@@ -783,4 +783,329 @@ TEST_P(IpShareMariaDb, ThePeersRightsAreTheServersOwn)
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
 }
 
+namespace {
+
+// The test run's server as its administrator (the test's own connection).
+QString mariaRoot(const QString &sql)
+{
+    QByteArray out, err;
+    const int rc = testutil::run(QStringLiteral("mariadb"),
+                                 {"--no-defaults", "--socket=" + testutil::env("HX_MYSQL_SOCKET"), "-uroot", "-N", "-B",
+                                  "-e", sql},
+                                 &out, &err);
+    EXPECT_EQ(rc, 0) << sql.toStdString() << ": " << err.toStdString();
+    return QString::fromUtf8(out).trimmed();
+}
+
+// The least-privilege account README gives, made as it says, for the lines
+// the program sends while it lives.
+class ShareAccount {
+public:
+    ShareAccount()
+    {
+        m_account = QStringLiteral("'hxshare'@'%1'").arg(testutil::env("HX_MYSQL_HOST").section(':', 0, 0));
+        mariaRoot(QStringLiteral("DROP USER IF EXISTS %1").arg(m_account));
+        mariaRoot(QStringLiteral("CREATE USER %1 IDENTIFIED BY 'hxsharepass'").arg(m_account));
+        for (const QString *db : {&init::itemsbase, &init::userbase, &init::locbase, &init::logbase})
+            mariaRoot(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE, CREATE, DROP, INDEX, ALTER ON `%1`.* TO %2")
+                          .arg(*db, m_account));
+        datastore::dbusername = QStringLiteral("hxshare");
+        datastore::dbpassword = QStringLiteral("hxsharepass");
+    }
+    ~ShareAccount()
+    {
+        datastore::dbusername = testutil::env("HX_MYSQL_USER");
+        datastore::dbpassword = testutil::env("HX_MYSQL_PASSWORD");
+        mariaRoot(QStringLiteral("DROP USER IF EXISTS %1").arg(m_account));
+    }
+
+private:
+    QString m_account;
+};
+
+// Serves the event loop until the condition holds; false when it did not
+// within ms.
+template <typename Condition>
+bool servedUntil(Condition condition, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!condition()) {
+        if (t.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// A peer's statement of some seconds on the server: 120 items four times
+// over, two hundred million rows.
+const QString kHeavy = QStringLiteral("|select count(*) from items a, items b, items c, items d");
+
+// The server's statements of the share's account that read the items four
+// times over.
+int heavyRunning()
+{
+    return mariaRoot(QStringLiteral("SELECT count(*) FROM information_schema.processlist WHERE user = 'hxshare' AND "
+                                    "info LIKE '%items a, items b%'"))
+        .toInt();
+}
+
+} // namespace
+
+// While one peer's slow statement runs on the server, the window answers a
+// click within 100 ms, another peer's cheap line is answered within a
+// second, and the program's memory comes back afterwards; the slow one
+// itself is stopped by the server at its ten seconds.
+TEST_P(IpShareMariaDb, ASlowStatementHoldsNeitherTheWindowNorTheOtherPeers)
+{
+    ShareAccount account;
+    ASSERT_EQ(ask("|select count(*) from items"), "120|\r");
+    const qint64 before = nettest::rssKb();
+    QProcess heavy;
+    heavy.start(nettest::python(), {nettest::script(), "exchange", "2081",
+                                    QString::fromLatin1((init::itemsbase + kHeavy + "\r\n").toUtf8().toHex()),
+                                    "--source", "127.0.0.3"});
+    ASSERT_TRUE(heavy.waitForStarted(5000));
+    ASSERT_TRUE(servedUntil([] { return heavyRunning() == 1; }, 5000));
+    nettest::ClickProbe probe;
+    for (const QString &cheap : {QStringLiteral("|select itemfield1 from items where itemfield0 = 'A001'"),
+                                 QStringLiteral("|update items set itemfield1 = 'Saw 2' where itemfield0 = 'A002'")}) {
+        QElapsedTimer t;
+        t.start();
+        const nettest::Reply reply = exchange(2081, {(init::itemsbase + cheap + "\r\n").toUtf8()}, 0,
+                                              QStringLiteral("127.0.0.2"));
+        EXPECT_LT(t.elapsed(), 1000) << cheap.toStdString();
+        EXPECT_EQ(reply.bytes, cheap.contains("update") ? QByteArray("OK") : QByteArray("Drill|\r"));
+    }
+    EXPECT_EQ(heavyRunning(), 1);
+    ASSERT_TRUE(servedUntil([&] { return heavy.state() == QProcess::NotRunning; }, 20000));
+    const QByteArray out = QByteArray::fromHex(
+        QJsonDocument::fromJson(heavy.readAllStandardOutput()).object().value("reply").toString().toLatin1());
+    EXPECT_FALSE(out.contains('|')) << out.toStdString();
+    EXPECT_EQ(heavyRunning(), 0);
+    EXPECT_LT(probe.worstMs(), 100);
+    EXPECT_GT(probe.clicks(), 50);
+    nettest::serveFor(300);
+    EXPECT_LT(nettest::rssKb(), before + before / 5);
+    EXPECT_EQ(mariaRoot(QStringLiteral("SELECT itemfield1 FROM `%1`.items WHERE itemfield0 = 'A002'").arg(init::itemsbase)),
+              "Saw 2");
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+}
+
+// A peer that closes its connection while its statement runs stops the
+// statement on the server at once (it is gone from the server's list of
+// statements within a second), and the share answers the next peer.
+TEST_P(IpShareMariaDb, APeerThatLeavesStopsItsStatement)
+{
+    ShareAccount account;
+    QProcess leaving;
+    const QString code = QStringLiteral(
+                             "import socket,time\n"
+                             "s=socket.create_connection(('127.0.0.1',2081),source_address=('127.0.0.4',0))\n"
+                             "s.sendall(bytes.fromhex('%1'))\n"
+                             "time.sleep(1.0)\n"
+                             "s.close()\n")
+                             .arg(QString::fromLatin1((init::itemsbase + kHeavy + "\r\n").toUtf8().toHex()));
+    leaving.start(nettest::python(), {"-c", code});
+    ASSERT_TRUE(leaving.waitForStarted(5000));
+    ASSERT_TRUE(servedUntil([] { return heavyRunning() == 1; }, 5000));
+    ASSERT_TRUE(servedUntil([&] { return leaving.state() == QProcess::NotRunning; }, 5000));
+    QElapsedTimer t;
+    t.start();
+    ASSERT_TRUE(servedUntil([] { return heavyRunning() == 0; }, 12000));
+    EXPECT_LT(t.elapsed(), 1000);
+    EXPECT_EQ(exchange(2081, {(init::itemsbase + "|select count(*) from items\r\n").toUtf8()}, 0,
+                       QStringLiteral("127.0.0.4"))
+                  .bytes,
+              "120|\r");
+}
+
+// Every kind of value a query gives on MariaDB comes out as the database
+// layer gives it elsewhere in the program: numbers, dates and times, texts
+// in any script, blobs and NULL.
+TEST_P(IpShareMariaDb, ValuesOfEveryKind)
+{
+    const QString items = "`" + init::itemsbase + "`";
+    mariaRoot(QStringLiteral("CREATE TABLE %1.vk (i int, u bigint unsigned, d double, f float, n decimal(10,2), "
+                             "dt datetime, ts timestamp null, da date, t time, y year, "
+                             "s varchar(20) character set utf8mb4, b blob, z text)")
+                  .arg(items));
+    mariaRoot(QStringLiteral("INSERT INTO %1.vk VALUES (-7, 18446744073709551615, 0.1, 1.5, 12.50, "
+                             "'2024-02-29 13:04:05', '2024-03-01 00:00:01', '2024-02-29', '-838:59:59', 2024, "
+                             "'A|b\\rc', 'bl\\0b', ''), (NULL, NULL, 1e300, NULL, NULL, '0000-00-00 00:00:00', NULL, "
+                             "NULL, '13:04:05', NULL, CONVERT(x'c3a9e282ac' USING utf8mb4), NULL, NULL)")
+                  .arg(items));
+    const QByteArray all = ask("|select * from vk order by i desc");
+    EXPECT_EQ(all.toHex().toStdString(),
+              QByteArray("-7|18446744073709551615|0.1|1.5|12.5|2024-02-29T13:04:05.000|2024-03-01T00:00:01.000|"
+                         "2024-02-29|-838:59:59|2024|A%7Cb%0Dc|bl\0b||\r||1e+300||||||13:04:05||\xc3\xa9\xe2\x82\xac|||\r",
+                         162).toHex().toStdString());
+    EXPECT_EQ(ask("|select s, n * 2, d from vk where i is null"), "\xc3\xa9\xe2\x82\xac||1e+300|\r");
+}
+
+// A result far past the reply's bounds is never held whole: the rows are
+// read as the server sends them and the reading stops at 4 MB, so the
+// program's peak memory grows by little more than that, and the window
+// answers meanwhile.
+TEST_P(IpShareMariaDb, ALargeResultIsNotHeldWhole)
+{
+    ASSERT_EQ(ask("|select count(*) from items"), "120|\r");
+    nettest::serveFor(200);
+    const auto peakKb = [] {
+        QFile f(QStringLiteral("/proc/self/status"));
+        if (!f.open(QIODevice::ReadOnly))
+            return qint64(0);
+        for (const QByteArray &line : f.readAll().split('\n'))
+            if (line.startsWith("VmHWM:"))
+                return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+        return qint64(0);
+    };
+    const qint64 before = nettest::rssKb();
+    // The peak is counted from here.
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    ASSERT_TRUE(clear.open(QIODevice::WriteOnly));
+    ASSERT_EQ(clear.write("5"), 1);
+    clear.close();
+    nettest::ClickProbe probe;
+    // 120 rows of 3 MB each: 360 MB held whole.
+    const QByteArray reply = ask("|select repeat(itemfield0, 1000000) from items");
+    EXPECT_TRUE(reply.startsWith("The reply is too large")) << reply.left(80).toStdString();
+    EXPECT_LT(peakKb() - before, 100 * 1024);
+    EXPECT_LT(probe.worstMs(), 100);
+    EXPECT_EQ(ask("|select count(*) from items"), "120|\r");
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, IpShareMariaDb, ::testing::Values(1), testutil::serverName);
+
+// The IP share over the program's ODBC connection: its source's own SQLite
+// driver, and the MariaDB server through its ODBC driver. Each line runs on
+// a worker on a connection of its own, cloned from the program's.
+class IpShareOdbc : public ::testing::Test {
+protected:
+    // The program's ODBC connection to the source, its items table filled.
+    void open(bool maria)
+    {
+        testutil::defaultDatabaseNames();
+        init::prefsdictionary.Clear();
+        if (maria) {
+            if (!testutil::useMariaDb() || testutil::env("HX_ODBC_MARIADB_DSN").isEmpty())
+                HX_MISSING("no MariaDB ODBC source");
+            // The program reaches the server through its ODBC source alone.
+            datastore::server = 2;
+            m_maria = QStringLiteral("hxnetodbc_%1").arg(QCoreApplication::applicationPid());
+            mariaRoot(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(m_maria));
+            mariaRoot(QStringLiteral("CREATE DATABASE `%1`").arg(m_maria));
+            QString host;
+            int port = 3306;
+            databaseutils::splitHostPort(testutil::env("HX_MYSQL_HOST"), host, port);
+            datastore::host = QStringLiteral("DRIVER=MariaDB;SERVER=%1;PORT=%2;DATABASE=%3;UID=%4;PWD=%5")
+                                  .arg(host)
+                                  .arg(port)
+                                  .arg(m_maria, testutil::env("HX_MYSQL_USER"), testutil::env("HX_MYSQL_PASSWORD"));
+        } else {
+            if (testutil::env("HX_ODBC_DSN").isEmpty())
+                HX_MISSING("no ODBC source");
+            datastore::server = 2;
+            datastore::host = testutil::env("HX_ODBC_DSN");
+            QFile::remove(testutil::env("HX_ODBC_FILE"));
+        }
+        databaseutils::openODBCdb();
+        ASSERT_TRUE(databaseutils::dbg1) << rec.ui.lastMessage().toStdString();
+        db = databaseutils::dbg1;
+        ASSERT_TRUE(databaseutils::datasqlexecute(
+            db, QStringLiteral("CREATE TABLE items (itemfield0 VARCHAR(60), itemfield1 VARCHAR(200))")));
+        QStringList values;
+        for (int i = 1; i <= 120; ++i)
+            values << QStringLiteral("('A%1', 'Tool %1')").arg(i, 3, 10, QLatin1Char('0'));
+        ASSERT_TRUE(databaseutils::datasqlexecute(db, "INSERT INTO items VALUES " + values.join(',')));
+        init::prefsdictionary.setValue(QStringLiteral("enableipshare"), true);
+        net::ipShare().StopListening();
+        settingsui::settings::applySharing();
+        if (!net::ipShare().isListening())
+            HX_MISSING("port 2081 is taken on this machine");
+    }
+    void TearDown() override
+    {
+        net::ipShare().StopListening();
+        db.reset();
+        databaseutils::closeSharedConnections();
+        if (!m_maria.isEmpty())
+            mariaRoot(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(m_maria));
+        datastore::server = 0;
+        datastore::host.clear();
+        init::prefsdictionary.Clear();
+        testutil::defaultDatabaseNames();
+    }
+    QByteArray ask(const QString &rest, const QString &source = {})
+    {
+        return exchange(2081, QList<QByteArray>{(init::itemsbase + rest + "\r\n").toUtf8()}, 0, source).bytes;
+    }
+    int count(const QString &where)
+    {
+        const databaseutils::FieldPtr f = databaseutils::firstcolumn(
+            databaseutils::datasqlselect(db, QStringLiteral("SELECT count(*) FROM items WHERE ") + where));
+        return f ? f->StringValue().toInt() : -1;
+    }
+    databaseutils::DbHandle db;
+    QString m_maria;
+    ui::ScopedRecordingUi rec;
+};
+
+// While one peer's slow query runs on the source, the window answers a
+// click within 100 ms and another peer's cheap query within a second.
+TEST_F(IpShareOdbc, ASlowQueryHoldsNeitherTheWindowNorTheOtherPeers)
+{
+    open(false);
+    ASSERT_EQ(ask("|select count(*) from items"), "120|\r");
+    const qint64 before = nettest::rssKb();
+    nettest::ClickProbe probe;
+    QProcess heavy;
+    heavy.start(nettest::python(), {nettest::script(), "exchange", "2081",
+                                    QString::fromLatin1((init::itemsbase + kHeavy + "\r\n").toUtf8().toHex()),
+                                    "--source", "127.0.0.3"});
+    ASSERT_TRUE(heavy.waitForStarted(5000));
+    nettest::serveFor(500);
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(ask("|select itemfield1 from items where itemfield0 = 'A001'", "127.0.0.2"), "Tool 001|\r");
+    EXPECT_LT(t.elapsed(), 1000);
+    EXPECT_EQ(heavy.state(), QProcess::Running);
+    // A write waits for the read to end (the file's lock), and lands.
+    EXPECT_EQ(ask("|update items set itemfield1 = 'Saw' where itemfield0 = 'A002'", "127.0.0.2"), "OK");
+    ASSERT_TRUE(servedUntil([&] { return heavy.state() == QProcess::NotRunning; }, 60000));
+    const QByteArray out = QByteArray::fromHex(
+        QJsonDocument::fromJson(heavy.readAllStandardOutput()).object().value("reply").toString().toLatin1());
+    EXPECT_EQ(out, "207360000|\r");
+    EXPECT_LT(probe.worstMs(), 100);
+    EXPECT_EQ(count("itemfield1 = 'Saw'"), 1);
+    nettest::serveFor(300);
+    EXPECT_LT(nettest::rssKb(), before + before / 5);
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+}
+
+// A query line runs in a read-only session: a function that writes, which
+// the text check cannot see into, is refused by the server, and nothing is
+// written; a statement line still writes.
+TEST_F(IpShareOdbc, AQueryNeverWrites)
+{
+    open(true);
+    QByteArray out, err;
+    ASSERT_EQ(testutil::run(QStringLiteral("mariadb"),
+                            {"--no-defaults", "--socket=" + testutil::env("HX_MYSQL_SOCKET"), "-uroot", "--delimiter=//",
+                             "-e",
+                             QStringLiteral("CREATE FUNCTION `%1`.hxwrite() RETURNS INT MODIFIES SQL DATA BEGIN INSERT "
+                                            "INTO `%1`.items VALUES ('W1', 'written'); RETURN 1; END")
+                                 .arg(m_maria)},
+                            &out, &err),
+              0)
+        << err.toStdString();
+    const QByteArray reply = ask("|select hxwrite()");
+    EXPECT_FALSE(reply.contains('|')) << reply.toStdString();
+    EXPECT_FALSE(reply.isEmpty());
+    EXPECT_EQ(count("itemfield0 = 'W1'"), 0);
+    EXPECT_EQ(ask("|select count(*) from items"), "120|\r");
+    EXPECT_EQ(ask("|update items set itemfield1 = 'Saw' where itemfield0 = 'A002'"), "OK");
+    EXPECT_EQ(count("itemfield1 = 'Saw'"), 1);
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+}

@@ -406,3 +406,31 @@ TEST_F(WebShare, ARequestForAnotherNameGetsNoPage)
                                    "and itemfield0 like '%t%'"),
               QString::fromLatin1(QByteArray("\xc3\x89t\xc3\xa9\xe2\x82\xac\xe4\xb8\xad").toHex().toUpper()));
 }
+
+// A database that cannot be opened is known as such for a few seconds: a
+// run of forms naming it is answered at once ("Error adding record"), not
+// each after the open's retries, while the window answers; a file put in
+// its place is tried at once.
+TEST_F(WebShare, ADatabaseThatCannotBeOpenedIsAnsweredAtOnce)
+{
+    const QString file = databaseutils::localdbpath(init::itemsbase);
+    const QString aside = file + QStringLiteral(".aside");
+    QFile::remove(aside);
+    ASSERT_TRUE(QFile::rename(file, aside));
+    nettest::ClickProbe probe;
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < 20; ++i) {
+        const nettest::Reply r = exchange(2080, "POST /Newitem.html HTTP/1.1\r\n" + kSameSite +
+                                                    "Content-Type: application/x-www-form-urlencoded\r\n"
+                                                    "Content-Length: 34\r\n\r\naction=insert&itemid=N10&send=Add1");
+        EXPECT_TRUE(r.bytes.contains("<p>Error adding record<BR><BR></p>")) << r.bytes.toStdString();
+    }
+    EXPECT_LT(t.elapsed(), 3000);
+    EXPECT_LT(probe.worstMs(), 100);
+    ASSERT_TRUE(QFile::copy(aside, file));
+    QFile::remove(aside);
+    const nettest::Reply added = post("action=insert&itemid=N11&send=Add", kSameSite);
+    EXPECT_TRUE(added.bytes.contains("<p>Last Item Added<BR><BR></p>")) << added.bytes.toStdString();
+    EXPECT_EQ(sql(init::itemsbase, "select count(*) from items where itemfield0 = 'N11'"), "1");
+}
