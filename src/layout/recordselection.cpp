@@ -359,8 +359,8 @@ RecordSelectionModel::Load RecordSelectionModel::loadLayoutData(OpenLayout &layo
     // the field's place in the table, so each heading stands over the
     // values it names. A field without a heading (a label's) is headed by
     // the personality's caption of it. A body that prints no field lists the data's own
-    // columns in order, under the layout's headings or else their names, so
-    // that the rows can be seen and chosen.
+    // columns in order, under the layout's headings or else their captions,
+    // so that the rows can be seen and chosen.
     const QStringList names = data->Values && !data->Values->empty() ? data->Values->front().Keys() : QStringList();
     QStringList fields;
     m_headings.clear();
@@ -376,10 +376,14 @@ RecordSelectionModel::Load RecordSelectionModel::loadLayoutData(OpenLayout &layo
         m_headings << (heading.isEmpty() ? fieldCaption(field) : heading);
     }
     if (fields.isEmpty()) {
-        m_headings = model->headings;
-        if (m_headings.isEmpty())
-            for (const QString &name : names)
-                m_headings << fieldCaption(name);
+        // The new-layout wizard writes a label's headings as a row of empty
+        // ones; a column whose heading is blank is headed by its caption, so
+        // no column stands under an empty heading.
+        m_headings.clear();
+        for (int c = 0; c < std::max(int(model->headings.size()), int(names.size())); ++c) {
+            const QString heading = model->headings.value(c).trimmed();
+            m_headings << (heading.isEmpty() && c < names.size() ? fieldCaption(names.at(c)) : model->headings.value(c));
+        }
         for (int c = int(m_headings.size()); c < data->FieldCount; ++c)
             m_headings << QString::number(c + 1);
     }

@@ -1216,6 +1216,24 @@ TEST_F(EditorPrint, TheRecordsToPrintAreHeadedByTheFieldsCaptionsOnce)
     EXPECT_EQ(chosen, QStringList({"Description=Name of B", "Asset Number=B", "Status=IN"}));
 }
 
+// A label that prints no field, with the row of empty headings the new-layout
+// wizard writes: the records to print are listed by the data's own columns,
+// each headed by its caption, none under an empty heading.
+TEST_F(EditorPrint, TheRecordsOfALabelWithoutFieldsAreHeadedByTheirCaptions)
+{
+    QByteArray text = sheet(210, 297);
+    text.replace("<Vers=0>\r", "");
+    text.replace("<Header=0>\r</Header>\r", "<Header>\r<Headings=||||||||||>\r</Header>\r");
+    text.replace("Data=[itemfield1]", "Data=\"Pr\xC3\xAAt\"");
+    openLayout(text);
+    clickPrint();
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+    ASSERT_GE(chosen.size(), 3);
+    EXPECT_EQ(chosen.mid(0, 2), QStringList({"Asset Number=B", "Description=Name of B"}));
+    for (const QString &column : chosen)
+        EXPECT_FALSE(column.startsWith('=')) << column.toStdString();
+}
+
 // The record picker's batch, as the user makes it over the label editor:
 // records chosen in the picker, "Add To Batch" with a count, the picker
 // closed, then the page's Print. Each record prints on a page of its own,
