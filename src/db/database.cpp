@@ -6,9 +6,11 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSqlResult>
 #include <QStringEncoder>
 
 #include <sqlite3.h>
+#include <dlfcn.h>
 #include <string>
 
 namespace databaseutils {
@@ -196,7 +198,105 @@ bool runQuery(QSqlQuery &q, const QString &sql, const QVariantList &values)
         q.addBindValue(boundValue(q, v));
     return q.exec();
 }
+
+// ---- MariaDB/MySQL text values ----
+//
+// QtSql's MySQL driver decodes a text value with QString::fromUtf8, which
+// takes a leading U+FEFF for a byte order mark and drops it; there it is
+// the value's own first character. The driver hides the bytes of a
+// prepared statement's row, but not those of a text row: a select is run
+// as a server-side prepared statement whose text and values are bound into
+// session variables (never spliced into SQL), and executed so that its rows
+// come as text. Each text value is then measured against the length of the
+// bytes the server sent (the client library's mysql_fetch_lengths for the
+// row the driver stands on): the server sends valid UTF-8 only, so three
+// bytes more than the decoded text's UTF-8 is exactly the mark dropped.
+
+using FetchLengths = unsigned long *(*)(void *);
+
+FetchLengths fetchLengths()
+{
+    static const FetchLengths found = [] {
+        // The client library is the one the driver plugin has loaded.
+        for (const char *name : {"libmariadb.so.3", "libmysqlclient.so.21", "libmariadb.so", "libmysqlclient.so"})
+            if (void *lib = dlopen(name, RTLD_LAZY | RTLD_NOLOAD))
+                if (void *f = dlsym(lib, "mysql_fetch_lengths"))
+                    return reinterpret_cast<FetchLengths>(f);
+        qWarning("The MySQL client library's mysql_fetch_lengths was not found: a text value read from the "
+                 "server that starts with U+FEFF is read without that character");
+        return FetchLengths(nullptr);
+    }();
+    return found;
+}
+
+qsizetype utf8Length(QStringView text)
+{
+    qsizetype n = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < 0x80)
+            n += 1;
+        else if (c < 0x800)
+            n += 2;
+        else if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode())) {
+            n += 4;
+            ++i;
+        } else
+            n += 3;
+    }
+    return n;
+}
+
+// The select's text and values into session variables, and the statement
+// prepared from them on the server.
+bool prepareOnMySql(QSqlDatabase &db, const QString &sql, const QVariantList &values, QSqlError &error)
+{
+    QString set = QStringLiteral("SET @hx_sql = ?");
+    for (int i = 0; i < values.size(); ++i)
+        set += QStringLiteral(", @hx_v%1 = ?").arg(i);
+    QSqlQuery q(db);
+    QVariantList all{sql};
+    all += values;
+    if (!runQuery(q, set, all) || !q.exec(QStringLiteral("PREPARE hx_select FROM @hx_sql"))) {
+        error = q.lastError();
+        return false;
+    }
+    return true;
+}
+
+QString executeOnMySql(int count)
+{
+    QString run = QStringLiteral("EXECUTE hx_select");
+    for (int i = 0; i < count; ++i)
+        run += (i ? QStringLiteral(", @hx_v%1") : QStringLiteral(" USING @hx_v%1")).arg(i);
+    return run;
+}
 } // namespace
+
+RecordSetPtr QtDatabase::selectOnMySql(const QString &sql, const QVariantList &values, bool forward)
+{
+    clearError();
+    QSqlError error;
+    if (!prepareOnMySql(m_db, sql, values, error)) {
+        keepError(error);
+        return nullptr;
+    }
+    auto q = std::make_unique<QSqlQuery>(m_db);
+    q->setForwardOnly(forward);
+    const QString run = executeOnMySql(int(values.size()));
+    if (!q->exec(run)) {
+        keepError(q->lastError());
+        return nullptr;
+    }
+    // Run again (a forward read stepping back), the variables and the
+    // statement are set afresh: another select may have used them since.
+    QSqlDatabase db = m_db;
+    auto again = [db, sql, values, run](QSqlQuery &into) mutable {
+        QSqlError e;
+        return prepareOnMySql(db, sql, values, e) && into.exec(run);
+    };
+    return std::make_shared<QtRecordSet>(std::move(q), std::move(again));
+}
 
 QtDatabase::QtDatabase(int serverType, const QString &driver)
     : m_serverType(serverType),
@@ -239,6 +339,8 @@ void QtDatabase::Close()
 
 RecordSetPtr QtDatabase::SQLSelect(const QString &sql, const QVariantList &values)
 {
+    if (m_serverType == 1)
+        return selectOnMySql(sql, values, false);
     clearError();
     auto q = std::make_unique<QSqlQuery>(m_db);
     if (!runQuery(*q, sql, values)) {
@@ -250,6 +352,8 @@ RecordSetPtr QtDatabase::SQLSelect(const QString &sql, const QVariantList &value
 
 RecordSetPtr QtDatabase::SQLSelectForward(const QString &sql, const QVariantList &values)
 {
+    if (m_serverType == 1)
+        return selectOnMySql(sql, values, true);
     clearError();
     auto q = std::make_unique<QSqlQuery>(m_db);
     // SQLite's driver otherwise keeps a copy of every row it has passed, so
@@ -319,7 +423,8 @@ std::unique_ptr<QSqlQuery> QtDatabase::runKept(const QString &sql, const QVarian
 
 RecordSetPtr QtDatabase::SQLSelectKept(const QString &sql, const QVariantList &values)
 {
-    if (m_serverType != 0 && m_serverType != 1)
+    // MySQL's selects are run as text rows (selectOnMySql), not kept.
+    if (m_serverType != 0)
         return SQLSelect(sql, values);
     std::unique_ptr<QSqlQuery> q = runKept(sql, values);
     if (!q)
@@ -540,6 +645,38 @@ QtRecordSet::QtRecordSet(std::unique_ptr<QSqlQuery> query, std::weak_ptr<KeptSta
     m_sql = sql;
 }
 
+QtRecordSet::QtRecordSet(std::unique_ptr<QSqlQuery> query, std::function<bool(QSqlQuery &)> again)
+    : QtRecordSet(std::move(query))
+{
+    m_again = std::move(again);
+    takeMyResult();
+}
+
+void QtRecordSet::takeMyResult()
+{
+    // The driver's handle of a text result is its MYSQL_RES (Qt's own
+    // documented way to reach it), named by the typedef or by the struct.
+    m_myResult = nullptr;
+    const QVariant h = m_query->result() ? m_query->result()->handle() : QVariant();
+    if (h.isValid() && (qstrcmp(h.typeName(), "MYSQL_RES*") == 0 || qstrcmp(h.typeName(), "st_mysql_res*") == 0))
+        m_myResult = *static_cast<void *const *>(h.constData());
+}
+
+QVariant QtRecordSet::valueOf(int i) const
+{
+    QVariant v = m_query->value(i);
+    if (!m_myResult || v.typeId() != QMetaType::QString || v.isNull())
+        return v;
+    const FetchLengths lengths = fetchLengths();
+    const unsigned long *sent = lengths ? lengths(m_myResult) : nullptr;
+    if (!sent)
+        return v;
+    const QString text = v.toString();
+    if (qsizetype(sent[i]) == utf8Length(text) + 3)
+        return QVariant(QString(QChar(0xFEFF)) + text);
+    return v;
+}
+
 QtRecordSet::~QtRecordSet()
 {
     // A kept statement goes back to its connection; any other goes with
@@ -648,7 +785,7 @@ FieldPtr QtRecordSet::Field(const QString &name) const
     const int i = columnOf(name);
     if (i < 0)
         return nullptr;
-    return std::make_shared<DatabaseField>(m_names.at(i), m_query->value(i));
+    return std::make_shared<DatabaseField>(m_names.at(i), valueOf(i));
 }
 
 bool QtRecordSet::FieldValue(QStringView name, QVariant &value) const
@@ -658,7 +795,7 @@ bool QtRecordSet::FieldValue(QStringView name, QVariant &value) const
     const int i = columnOf(name);
     if (i < 0 || m_names.at(i).isEmpty())
         return false;
-    value = m_query->value(i);
+    value = valueOf(i);
     return true;
 }
 
@@ -675,7 +812,7 @@ bool QtRecordSet::ValueAt(int column, QVariant &value) const
     // On a row: not before the first (m_row -1, -2) nor past the last.
     if (!m_query || m_row < 0 || column < 1 || column > m_names.size() || !m_query->isValid())
         return false;
-    value = m_query->value(column - 1);
+    value = valueOf(column - 1);
     return true;
 }
 
@@ -705,7 +842,7 @@ FieldPtr QtRecordSet::IdxField(int index) const
 {
     if (!m_query || !m_query->isValid() || index < 1 || index > m_columns.count())
         return nullptr;
-    return std::make_shared<DatabaseField>(m_names.at(index - 1), m_query->value(index - 1));
+    return std::make_shared<DatabaseField>(m_names.at(index - 1), valueOf(index - 1));
 }
 
 int QtRecordSet::FieldCount() const { return m_query ? m_columns.count() : 0; }
@@ -802,7 +939,11 @@ bool QtRecordSet::countByRun() const
 void QtRecordSet::rerunTo(int row)
 {
     // Run again in place: a prepared statement with its values, else its text.
-    const bool ran = m_query->boundValues().isEmpty() ? m_query->exec(m_query->lastQuery()) : m_query->exec();
+    const bool ran = m_again                           ? m_again(*m_query)
+                     : m_query->boundValues().isEmpty() ? m_query->exec(m_query->lastQuery())
+                                                        : m_query->exec();
+    if (m_again)
+        takeMyResult();
     if (!ran) {
         m_row = m_count >= 0 ? m_count : 0;  // nothing to stand on: at the end
         return;

@@ -7,6 +7,7 @@
 #include <QVariantList>
 #include <QSqlDatabase>
 #include <QSqlRecord>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <utility>
@@ -206,6 +207,10 @@ private:
     // prepared and run; none with the error kept.
     std::unique_ptr<class QSqlQuery> runKept(const QString &sql, const QVariantList &values);
 
+    // A select on MariaDB/MySQL, run so that its text values read whole
+    // (see database.cpp); none with the error kept.
+    RecordSetPtr selectOnMySql(const QString &sql, const QVariantList &values, bool forward);
+
     // A local file runs its kept statements on SQLite itself (see
     // database.cpp); false when the statement is one it leaves to QtSql.
     bool runLiteKept(const QString &sql, const QVariantList &values, bool &handled);
@@ -229,6 +234,11 @@ public:
     explicit QtRecordSet(std::unique_ptr<class QSqlQuery> query);
     // Over a kept statement, handed back to home when closed or gone.
     QtRecordSet(std::unique_ptr<class QSqlQuery> query, std::weak_ptr<KeptStatements> home, const QString &sql);
+    // Over a MariaDB/MySQL result read as text rows: each text value is
+    // checked against the bytes the server sent (the driver's decoding
+    // drops a leading U+FEFF, which is the value's own), and again runs
+    // the statement afresh into the query for a step back.
+    QtRecordSet(std::unique_ptr<class QSqlQuery> query, std::function<bool(class QSqlQuery &)> again);
     ~QtRecordSet() override;
     bool atEOF() const override;
     bool atBOF() const override;
@@ -261,6 +271,14 @@ private:
     mutable std::vector<std::pair<QString, int>> m_lookups;
     mutable std::size_t m_nextLookup = 0;  // where the next search starts
 
+    // MariaDB/MySQL text rows: the result's handle and how to run the
+    // statement again.
+    void *m_myResult = nullptr;
+    std::function<bool(class QSqlQuery &)> m_again;
+
+    // The value of column i of the current row, whole.
+    QVariant valueOf(int i) const;
+    void takeMyResult();
     int columnOf(QStringView name) const;
     bool countBySelect() const;
     // A forward-only result: counts its rows by running its statement a

@@ -20,6 +20,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyle>
 
 using tablewin::control;
 using tablewin::ControlRecord;
@@ -45,21 +46,23 @@ bool rowSelected(const kinds::Listbox *list, int row)
 // The field tables' cells: a row line along each cell's foot, the divider
 // down the left of the second column, and on the value-list table the
 // pop-up mark of every row's second column, white on the selected row. The
-// selected row's highlight is the list's own colour, drawn first.
-bool paintFieldCell(QPainter *g, const kinds::Listbox *list, int row, int column, bool marks)
+// selected row's highlight is the list's own colour, drawn first. Rows past
+// the last (the empty rows the list's height leaves below it) get the lines
+// only.
+bool paintFieldCell(QPainter *g, const kinds::Listbox *list, int row, int column, QSize s, bool marks)
 {
     if (list->rowCount() == 0)
         return false;
-    const QSize s = cellSize(list, row, column);
     const int w = s.width(), h = s.height();
-    const bool selected = rowSelected(list, row);
+    const bool existing = row < list->rowCount();
+    const bool selected = existing && rowSelected(list, row);
     if (selected)
         g->fillRect(QRect(0, 0, w, h), list->palette().color(QPalette::Highlight));
     g->setPen(kLine);
     g->drawLine(0, h - 1, w, h - 1);
     if (column == 1)
         g->drawLine(0, 0, 0, h - 1);
-    if (marks && column == 1 && row < list->rowCount()) {
+    if (marks && column == 1 && existing) {
         const int m = h / 2;
         const QColor ink = selected ? QColor(Qt::white) : QColor(Qt::black);
         g->setPen(Qt::NoPen);
@@ -72,10 +75,48 @@ bool paintFieldCell(QPainter *g, const kinds::Listbox *list, int row, int column
     return true;
 }
 
-// The text white on the selected row, else black, drawn by the list.
-void cellInk(QPainter *g, const kinds::Listbox *list, int row)
+// The empty rows below a field table's last row, in the table's row
+// height, painted before the list paints its rows over the top.
+void paintRowsBelow(kinds::Listbox *list, bool marks)
+{
+    const int count = list->rowCount();
+    if (count == 0)
+        return;
+    const int h = list->verticalHeader()->defaultSectionSize();
+    int y = list->rowViewportPosition(count - 1) + list->rowHeight(count - 1);
+    QWidget *port = list->viewport();
+    if (h <= 0 || y >= port->height())
+        return;
+    QPainter g(port);
+    for (int row = count; y < port->height(); ++row, y += h) {
+        for (int c = 0; c < list->columnCount(); ++c) {
+            const QRect cell(list->columnViewportPosition(c), y, list->columnWidth(c), h);
+            g.save();
+            g.translate(cell.topLeft());
+            g.setClipRect(QRect(QPoint(0, 0), cell.size()));
+            paintFieldCell(&g, list, row, c, cell.size(), marks);
+            g.restore();
+        }
+    }
+}
+
+// The text white on the selected row, else black, where the style puts a
+// cell's text; the "Popup Values" column's stands 5 points further right,
+// clear of the divider. Drawn here, as the background is: the list would
+// give a row whose background it did not paint the unselected colour.
+bool paintFieldText(QPainter *g, const kinds::Listbox *list, int row, int column, bool shifted)
 {
     g->setPen(rowSelected(list, row) ? QColor(Qt::white) : QColor(Qt::black));
+    const QSize s = cellSize(list, row, column);
+    // Where the style's item text starts: its focus-frame margin and one.
+    int x = list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
+    if (shifted && column == 1)
+        x += 5;
+    const QRect box(x, 0, s.width() - 2 * x, s.height());
+    g->setFont(list->font());
+    g->drawText(box, Qt::AlignLeft | Qt::AlignVCenter,
+                g->fontMetrics().elidedText(list->Cell(row, column), Qt::ElideRight, box.width()));
+    return true;
 }
 
 ControlRecord caption(const char *name, const QString &t, int x, int y, int w, int h)
@@ -404,17 +445,16 @@ LabelSetupDB::LabelSetupDB(QWidget *parent) : Tabled(QStringLiteral("LabelSetupD
         const bool marks = table == fldTbl1();
         connect(table, &kinds::Listbox::CellBackgroundPaint, this,
                 [table, marks](QPainter *g, int r, int c, bool *handled) {
-                    *handled = paintFieldCell(g, table, r, c, marks);
+                    *handled = paintFieldCell(g, table, r, c, cellSize(table, r, c), marks);
                 });
         connect(table, &kinds::Listbox::CellTextPaint, this,
-                [table](QPainter *g, int r, int, bool *handled) {
-                    cellInk(g, table, r);
-                    *handled = false;
+                [table, marks](QPainter *g, int r, int c, bool *handled) {
+                    *handled = paintFieldText(g, table, r, c, marks);
                 });
+        table->viewport()->installEventFilter(this);
     }
     connect(m_values, &ValueEditControl::EditingEnded, this,
             [this](const QStringList &v) { ValueEditControl1_EditingEnded(v); });
-    fldTbl()->viewport()->installEventFilter(this);
 
     // The open event: the current personality's fields into the name table.
     loadDefaults();
@@ -643,6 +683,12 @@ void LabelSetupDB::paintEvent(QPaintEvent *e)
 
 bool LabelSetupDB::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::Paint) {
+        if (watched == fldTbl()->viewport())
+            paintRowsBelow(fldTbl(), false);
+        else if (watched == fldTbl1()->viewport())
+            paintRowsBelow(fldTbl1(), true);
+    }
     if (watched == fldTbl()->viewport()) {
         if (event->type() == QEvent::MouseMove) {
             const QPoint p = static_cast<QMouseEvent *>(event)->position().toPoint();

@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QLibrary>
+#include <QLibraryInfo>
 #include <QSet>
 #include <QStandardPaths>
 #include <QtGlobal>
@@ -101,8 +103,12 @@ struct UrlObj : Object {
     Ref base;
 };
 struct BundleObj : Object {
-    BundleObj(const QString &id, const QString &p) : Object(kBundleType), identifier(id), path(p) {}
+    BundleObj(const QString &id, const QString &p, Ref i = nullptr, bool m = false)
+        : Object(kBundleType), identifier(id), path(p), info(i), main(m) {}
+    ~BundleObj() override { release(info); }
     QString identifier, path;
+    Ref info;   // the information dictionary, owned; null when none
+    bool main;  // the running program's
 };
 struct ConstObj : Object {
     ConstObj(quint32 t, bool v) : Object(t), value(v) {}
@@ -615,10 +621,113 @@ Ref urlBase(Ref u)
     auto *o = as<UrlObj>(u, kURLType);
     return o ? o->base : nullptr;
 }
+Ref urlCreateWithFileSystemPath(const QString &path, int style, bool isDirectory)
+{
+    if (path.isEmpty() || (style != 0 && style != 1))
+        return nullptr;
+    QString posix = path;
+    if (style == 1) {
+        // "Volume:a:b" from the root; ":a:b" from the current folder; a
+        // "/" inside a name is that name's own character.
+        QStringList names = path.split(QLatin1Char(':'));
+        const bool relative = path.startsWith(QLatin1Char(':'));
+        names.removeFirst();
+        for (QString &n : names)
+            n.replace(QLatin1Char('/'), QLatin1Char(':'));
+        posix = (relative ? QString() : QStringLiteral("/")) + names.join(QLatin1Char('/'));
+        if (posix.isEmpty())
+            posix = QStringLiteral(".");
+    }
+    if (isDirectory && !posix.endsWith(QLatin1Char('/')))
+        posix += QLatin1Char('/');
+    if (posix.startsWith(QLatin1Char('/')))
+        return urlCreate(QUrl::fromLocalFile(posix).toString(QUrl::FullyEncoded), nullptr);
+    QString here = QDir::currentPath();
+    if (!here.endsWith(QLatin1Char('/')))
+        here += QLatin1Char('/');
+    Ref base = urlCreate(QUrl::fromLocalFile(here).toString(QUrl::FullyEncoded), nullptr);
+    QUrl relative;
+    relative.setPath(posix, QUrl::DecodedMode);
+    Ref made = urlCreate(relative.toString(QUrl::FullyEncoded), base);
+    release(base);
+    return made;
+}
+Ref urlCopyAbsolute(Ref u)
+{
+    if (!as<UrlObj>(u, kURLType))
+        return nullptr;
+    return urlCreate(urlValue(u).toString(QUrl::FullyEncoded), nullptr);
+}
+bool urlCanBeDecomposed(Ref u)
+{
+    auto *o = as<UrlObj>(u, kURLType);
+    if (!o)
+        return false;
+    const QUrl own(o->text);
+    if (own.scheme().isEmpty())
+        return true;
+    return o->text.mid(own.scheme().size() + 1).startsWith(QLatin1String("//"));
+}
+QString urlPart(Ref u, char part)
+{
+    const QUrl v = urlValue(u);
+    switch (part) {
+    case 's': return v.scheme();
+    case 'h': return v.host();
+    case 'u': return v.userName();
+    case 'p': return v.password();
+    case 'n': return v.authority(QUrl::FullyEncoded);
+    default: return QString();
+    }
+}
+QString urlQuery(Ref u, const QString *leaveEscaped)
+{
+    const QString raw = urlValue(u).query(QUrl::FullyEncoded);
+    if (!leaveEscaped)
+        return raw;
+    // Decode the escapes one by one, as bytes of UTF-8, keeping those whose
+    // character is to stay escaped.
+    QByteArray out;
+    const QByteArray in = raw.toLatin1();
+    for (qsizetype i = 0; i < in.size(); ++i) {
+        if (in.at(i) == '%' && i + 2 < in.size()) {
+            bool ok = false;
+            const int byte = in.mid(i + 1, 2).toInt(&ok, 16);
+            if (ok && !(byte < 0x80 && leaveEscaped->contains(QLatin1Char(char(byte))))) {
+                out += char(byte);
+                i += 2;
+                continue;
+            }
+        }
+        out += in.at(i);
+    }
+    return QString::fromUtf8(out);
+}
+int urlPort(Ref u) { return as<UrlObj>(u, kURLType) ? urlValue(u).port(-1) : -1; }
+bool urlFileSystemRepresentation(Ref u, bool resolveAgainstBase, char *buffer, qsizetype size)
+{
+    auto *o = as<UrlObj>(u, kURLType);
+    if (!o || !buffer || size <= 0)
+        return false;
+    const QUrl url = resolveAgainstBase ? urlValue(u) : QUrl(o->text);
+    if (!url.scheme().isEmpty() && url.scheme() != QLatin1String("file"))
+        return false;
+    QString path = url.scheme().isEmpty() ? url.path(QUrl::FullyDecoded) : url.toLocalFile();
+    if (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    const QByteArray bytes = QFile::encodeName(path);
+    if (bytes.size() + 1 > size)
+        return false;
+    std::memcpy(buffer, bytes.constData(), size_t(bytes.size()));
+    buffer[bytes.size()] = '\0';
+    return true;
+}
 
 // ---- Bundles ----
 namespace {
 const QString kFrameworkId = QStringLiteral("com.halvex.plist");
+// The toolkit's own framework: the folder its libraries are loaded from.
+const QString kToolkitId = QStringLiteral("org.qt-project.QtWidgets");
 
 QString resourcesFolder()
 {
@@ -640,11 +749,49 @@ Ref bundleWithIdentifier(const QString &identifier)
     }
     if (identifier == QStringLiteral("com.halvex.HalvexPro"))
         return mainBundle();
+    if (identifier == kToolkitId) {
+        static Ref toolkit = make<BundleObj>(kToolkitId, QLibraryInfo::path(QLibraryInfo::LibrariesPath));
+        return toolkit;
+    }
     return nullptr;
 }
+namespace {
+// A folder's information dictionary ("Contents/Info.plist", else
+// "Info.plist") as an object handed over, or null.
+Ref readInfo(const QString &folder)
+{
+    for (const char *name : {"Contents/Info.plist", "Info.plist"}) {
+        const QString file = QDir(folder).filePath(QString::fromLatin1(name));
+        if (!QFileInfo(file).isFile())
+            continue;
+        Dictionary d;
+        if (XMLDictionary::LoadXML(d, file))
+            return objectFromValue(fromDictionary(d));
+    }
+    return nullptr;
+}
+
+QString folderOf(Ref url)
+{
+    const QUrl v = urlValue(url);
+    if (!v.isLocalFile())
+        return QString();
+    const QString path = QDir::cleanPath(v.toLocalFile());
+    return QFileInfo(path).isDir() ? path : QString();
+}
+
+Ref urlOfPath(const QString &path, bool isDirectory)
+{
+    return path.isEmpty() ? nullptr : urlCreateWithFileSystemPath(path, 0, isDirectory);
+}
+} // namespace
+
 Ref mainBundle()
 {
-    static Ref main = make<BundleObj>(QStringLiteral("com.halvex.HalvexPro"), resourcesFolder());
+    static Ref main = [] {
+        const QString folder = resourcesFolder();
+        return make<BundleObj>(QStringLiteral("com.halvex.HalvexPro"), folder, readInfo(folder), true);
+    }();
     return main;
 }
 QString bundlePath(Ref b)
@@ -678,6 +825,102 @@ const void *bundleDataPointer(Ref b, const QString &name)
         {QStringLiteral("kCFTypeDictionaryValueCallBacks"), &c.valueCallBacks},
     };
     return table.value(name, nullptr);
+}
+
+Ref bundleCreate(Ref folderUrl)
+{
+    const QString folder = folderOf(folderUrl);
+    if (folder.isEmpty())
+        return nullptr;
+    static Ref key = stringCreate(QStringLiteral("CFBundleIdentifier"));
+    Ref info = readInfo(folder);
+    const QString id = info ? stringValue(dictionaryGet(info, key)) : QString();
+    return make<BundleObj>(id, folder, info);
+}
+Ref bundlesFromDirectory(Ref folderUrl)
+{
+    const QString folder = folderOf(folderUrl);
+    if (folder.isEmpty())
+        return nullptr;
+    QList<Ref> found;
+    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo &e : entries) {
+        Ref url = urlOfPath(e.absoluteFilePath(), true);
+        Ref b = bundleCreate(url);
+        release(url);
+        if (b && static_cast<const BundleObj *>(b)->info)
+            found << b;
+        else
+            release(b);
+    }
+    Ref array = arrayCreate(found);
+    for (Ref b : std::as_const(found))
+        release(b);
+    return array;
+}
+Ref bundleCopyURL(Ref b, char which)
+{
+    auto *o = as<BundleObj>(b, kBundleType);
+    if (!o || o->path.isEmpty())
+        return nullptr;
+    const QDir dir(o->path);
+    switch (which) {
+    case 'b':
+        return urlOfPath(o->path, true);
+    case 'r':
+        for (const char *sub : {"Contents/Resources", "Resources"})
+            if (QFileInfo(dir.filePath(QString::fromLatin1(sub))).isDir())
+                return urlOfPath(dir.filePath(QString::fromLatin1(sub)), true);
+        return urlOfPath(o->path, true);
+    case 'f':
+        return urlOfPath(dir.filePath(QFileInfo(dir.filePath(QStringLiteral("Contents"))).isDir()
+                                          ? QStringLiteral("Contents/Frameworks")
+                                          : QStringLiteral("Frameworks")),
+                         true);
+    case 'e': {
+        if (o->main)
+            return urlOfPath(QCoreApplication::applicationFilePath(), false);
+        static Ref key = stringCreate(QStringLiteral("CFBundleExecutable"));
+        const QString name = o->info ? stringValue(dictionaryGet(o->info, key)) : QString();
+        if (name.isEmpty())
+            return nullptr;
+        for (const QString &at : {dir.filePath(QStringLiteral("Contents/MacOS/") + name), dir.filePath(name)})
+            if (QFileInfo(at).isFile())
+                return urlOfPath(at, false);
+        return nullptr;
+    }
+    default:
+        return nullptr;
+    }
+}
+Ref bundleInfoDictionary(Ref b)
+{
+    auto *o = as<BundleObj>(b, kBundleType);
+    return o ? o->info : nullptr;
+}
+Ref bundleInfoValue(Ref b, const QString &key)
+{
+    auto *o = as<BundleObj>(b, kBundleType);
+    if (!o || !o->info || key.isEmpty())
+        return nullptr;
+    Ref k = stringCreate(key);
+    Ref v = dictionaryGet(o->info, k);
+    release(k);
+    return v;
+}
+bool bundleLoadExecutable(Ref b)
+{
+    auto *o = as<BundleObj>(b, kBundleType);
+    if (!o)
+        return false;
+    if (o->main)
+        return true;
+    Ref url = bundleCopyURL(b, 'e');
+    if (!url)
+        return false;
+    QLibrary library(urlValue(url).toLocalFile());
+    release(url);
+    return library.load();
 }
 
 // ---- Plain values ----

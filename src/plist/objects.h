@@ -107,6 +107,27 @@ Ref urlCreate(const QString &text, Ref base);  // null when the text is no URL
 QUrl urlValue(Ref u);                          // the absolute form
 QString urlText(Ref u);                        // as given
 Ref urlBase(Ref u);                            // lent
+// A file URL from a path: style 0 a slash-separated (POSIX) path, 1 a
+// colon-separated (HFS) one whose first name is the volume, here the root
+// (":a:b" is relative). A relative path is made relative to the current
+// folder, which becomes the URL's base; a folder's URL ends in "/". Null
+// for an empty path or another style.
+Ref urlCreateWithFileSystemPath(const QString &path, int style, bool isDirectory);
+Ref urlCopyAbsolute(Ref u);  // handed over; no base
+// Whether the URL's text can be taken apart into scheme, net location and
+// path: a relative URL, or a scheme followed by "//" (not "mailto:x").
+bool urlCanBeDecomposed(Ref u);
+// The parts of the absolute form; an absent part is an empty text, an
+// absent port -1. The net location is the user, password, host and port as
+// written; the query keeps its escapes except where leaveEscaped is null:
+// with a text, every escape is decoded but those of its characters.
+QString urlPart(Ref u, char part);  // 's'cheme, 'h'ost, 'u'ser, 'p'assword, 'n'et location
+QString urlQuery(Ref u, const QString *leaveEscaped);
+int urlPort(Ref u);
+// The zero-terminated file-system path of a file URL (resolved against its
+// base or not) in the buffer; false, the buffer untouched, when it does not
+// fit or the URL is no file URL.
+bool urlFileSystemRepresentation(Ref u, bool resolveAgainstBase, char *buffer, qsizetype size);
 
 // Bundles: a folder with an identifier. The framework bundle
 // ("com.halvex.plist") answers the constants; the main bundle is the
@@ -117,6 +138,26 @@ QString bundlePath(Ref b);
 QString bundleIdentifier(Ref b);
 // The address of a named constant the bundle exports, or null.
 const void *bundleDataPointer(Ref b, const QString &name);
+// A bundle found by its folder's file URL (handed over), or null when the
+// URL names no folder. Its identifier is its information dictionary's
+// "CFBundleIdentifier": "Contents/Info.plist" or "Info.plist" in the folder.
+Ref bundleCreate(Ref folderUrl);
+// Every bundle directly inside the folder (a sub-folder holding an
+// information dictionary), as an array handed over; null when the URL names
+// no folder.
+Ref bundlesFromDirectory(Ref folderUrl);
+// The bundle's URLs, handed over: 'b' its folder, 'r' its resources folder
+// ("Contents/Resources", else "Resources", else the folder itself, as the
+// program's own share folder is flat), 'f' its private frameworks folder,
+// 'e' its executable (the running program for the main bundle; else the
+// dictionary's "CFBundleExecutable" in "Contents/MacOS" or the folder).
+// Null when the bundle has no such thing.
+Ref bundleCopyURL(Ref b, char which);
+Ref bundleInfoDictionary(Ref b);                     // lent, null when none
+Ref bundleInfoValue(Ref b, const QString &key);      // lent, null when absent
+// Loads the bundle's executable (the main bundle's is loaded); false when
+// it has none or it cannot be loaded.
+bool bundleLoadExecutable(Ref b);
 
 // The preferences of the current application: one XML property list per
 // user, $XDG_CONFIG_HOME/HalvexPro/HalvexPro.plist, read on first use.

@@ -1,6 +1,8 @@
 #include "plist/wrappers.h"
 
+#include <QFile>
 #include <QTimeZone>
+#include <QUrl>
 
 #include <cmath>
 #include <cstring>
@@ -440,10 +442,69 @@ CFURL::CFURL(const QString &text, const CFURL *base)
 {
     adopt(sys::urlCreate(text, base ? base->Reference() : nullptr), true);
 }
+CFURL::CFURL(const QFileInfo *file)
+{
+    if (!file)
+        return;
+    QString path = file->absoluteFilePath();
+    if (file->isDir() && !path.endsWith(QLatin1Char('/')))
+        path += QLatin1Char('/');
+    adopt(sys::urlCreate(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded), nullptr), true);
+}
+std::shared_ptr<CFURL> CFURL::CreateFromPOSIXPath(const QString &path, bool isDirectory)
+{
+    return CreateFromFilesystemPath(path, 0, isDirectory);
+}
+std::shared_ptr<CFURL> CFURL::CreateFromHFSPath(const QString &path, bool isDirectory)
+{
+    return CreateFromFilesystemPath(path, 1, isDirectory);
+}
+std::shared_ptr<CFURL> CFURL::CreateFromFilesystemPath(const QString &path, int style, bool isDirectory)
+{
+    return std::make_shared<CFURL>(sys::urlCreateWithFileSystemPath(path, style, isDirectory), true);
+}
+QString CFURL::part(char which) const { return Reference() ? sys::urlPart(Reference(), which) : QString(); }
+QString CFURL::HostName() const { return part('h'); }
+QString CFURL::NetLocation() const { return part('n'); }
+QString CFURL::Password() const { return part('p'); }
+QString CFURL::Scheme() const { return part('s'); }
+QString CFURL::UserName() const { return part('u'); }
+QString CFURL::QueryString(const QString &leaveEscaped) const
+{
+    if (!Reference())
+        return QString();
+    return sys::urlQuery(Reference(), leaveEscaped.isNull() ? nullptr : &leaveEscaped);
+}
+QString CFURL::Path(bool resolveAgainstBase) const
+{
+    if (!Reference())
+        return QString();
+    // From 1 KiB, doubled while the path does not fit, up to 64 KiB.
+    QByteArray block(1024, '\0');
+    while (block.size() <= 65536) {
+        if (sys::urlFileSystemRepresentation(Reference(), resolveAgainstBase, block.data(), block.size()))
+            return QFile::decodeName(block.constData());
+        block.resize(block.size() * 2, '\0');
+    }
+    return QFile::decodeName(block.constData());
+}
+std::shared_ptr<CFURL> CFURL::AbsoluteURL() const
+{
+    return std::make_shared<CFURL>(Reference() ? sys::urlCopyAbsolute(Reference()) : nullptr, true);
+}
 std::shared_ptr<CFURL> CFURL::BaseURL() const
 {
     const sys::Ref b = sys::urlBase(Reference());
     return b ? std::make_shared<CFURL>(b, false) : nullptr;
+}
+std::optional<QFileInfo> CFURL::Item() const
+{
+    if (!Reference())
+        return std::nullopt;
+    const QUrl u(StringValue());
+    if (!u.isLocalFile())
+        return std::nullopt;
+    return QFileInfo(u.toLocalFile());
 }
 
 // ---- Bundles ----
@@ -457,13 +518,62 @@ std::shared_ptr<CFBundle> CFBundle::Application()
     static const auto kept = std::make_shared<CFBundle>(sys::mainBundle(), false);
     return kept;
 }
+std::shared_ptr<CFBundle> CFBundle::CocoaFramework()
+{
+    static const auto kept = NewCFBundleFromID(QStringLiteral("org.qt-project.QtWidgets"));
+    return kept;
+}
 std::shared_ptr<CFBundle> CFBundle::NewCFBundleFromID(const QString &identifier)
 {
     return std::make_shared<CFBundle>(sys::bundleWithIdentifier(identifier), false);
 }
+std::shared_ptr<CFBundle> CFBundle::NewCFBundleFromURL(const CFURL *url)
+{
+    if (!url)
+        return nullptr;
+    return std::make_shared<CFBundle>(url->Reference() ? sys::bundleCreate(url->Reference()) : nullptr, true);
+}
+std::shared_ptr<CFArray> CFBundle::NewCFBundlesFromFolder(const CFURL *url)
+{
+    if (!url || !url->Reference())
+        return nullptr;
+    const sys::Ref found = sys::bundlesFromDirectory(url->Reference());
+    return found ? std::make_shared<CFArray>(found, true) : nullptr;
+}
 const void *CFBundle::DataPointerNotRetained(const QString &name) const
 {
     return Reference() ? sys::bundleDataPointer(Reference(), name) : nullptr;
+}
+sys::Ref CFBundle::StringPointerRetained(const QString &name) const
+{
+    const auto *at = static_cast<const sys::Ref *>(DataPointerNotRetained(name));
+    if (!at || sys::typeOf(*at) != sys::kStringType)
+        return nullptr;
+    return sys::retain(*at);
+}
+std::shared_ptr<CFURL> CFBundle::url(char which) const
+{
+    if (!Reference())
+        return nullptr;
+    const sys::Ref u = sys::bundleCopyURL(Reference(), which);
+    return u ? std::make_shared<CFURL>(u, true) : nullptr;
+}
+std::shared_ptr<CFDictionary> CFBundle::InfoDictionary() const
+{
+    if (!Reference())
+        return nullptr;
+    return std::make_shared<CFDictionary>(sys::bundleInfoDictionary(Reference()), false);
+}
+CFTypePtr CFBundle::InfoDictionaryValue(const QString &key) const
+{
+    if (!Reference() || key.isEmpty())
+        return nullptr;
+    const sys::Ref v = sys::bundleInfoValue(Reference(), key);
+    return v ? CFType::NewObject(v, false) : nullptr;
+}
+std::shared_ptr<CFURL> CFBundle::Resource(const QString &, const QString &, const QString &) const
+{
+    throw RuntimeException();
 }
 
 // ---- The preferences domain ----

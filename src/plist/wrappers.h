@@ -13,12 +13,14 @@
 // needed a NilObjectException.
 #include <QByteArray>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QList>
 #include <QString>
 #include <QUrl>
 #include <QVariant>
 
 #include <memory>
+#include <optional>
 
 #include "plist/objects.h"
 
@@ -240,26 +242,57 @@ public:
     void SetValue(const CFTypePtr &key, const CFTypePtr &value);
 };
 
+// A URL: made from a text (alone or relative to a base), from a file-system
+// path or from a file; a text that is no URL gives a wrapper that holds
+// nothing, whose parts are empty, Port -1, IsDecomposable false, BaseURL and
+// Item none and AbsoluteURL again a wrapper that holds nothing.
 class CFURL : public CFType {
 public:
     CFURL(Ref ref, bool owned) : CFType() { adopt(ref, owned); }
     explicit CFURL(const QString &text, const CFURL *base = nullptr);
-    QString StringValue() const { return sys::urlText(Reference()); }
-    QString AbsoluteURL() const { return sys::urlValue(Reference()).toString(); }
-    QString Scheme() const { return sys::urlValue(Reference()).scheme(); }
-    QString HostName() const { return sys::urlValue(Reference()).host(); }
-    int Port() const { return sys::urlValue(Reference()).port(); }
-    QString Path() const { return sys::urlValue(Reference()).path(); }
-    QString QueryString() const { return sys::urlValue(Reference()).query(); }
-    QString UserName() const { return sys::urlValue(Reference()).userName(); }
-    QString Password() const { return sys::urlValue(Reference()).password(); }
-    std::shared_ptr<CFURL> BaseURL() const;
-    QVariant VariantValue() const override { return sys::urlValue(Reference()); }
+    // A file's URL (its file URL text, a folder's ending in "/"); no file
+    // gives a wrapper that holds nothing.
+    explicit CFURL(const QFileInfo *file);
+    // Path styles: 0 slash-separated, 1 colon-separated (the volume first).
+    static std::shared_ptr<CFURL> CreateFromPOSIXPath(const QString &path, bool isDirectory);
+    static std::shared_ptr<CFURL> CreateFromHFSPath(const QString &path, bool isDirectory);
+
+    QString HostName() const;
+    QString NetLocation() const;
+    QString Password() const;
+    // The query; escapes of the characters in leaveEscaped stay, the others
+    // are decoded (a null text keeps every escape).
+    QString QueryString(const QString &leaveEscaped = QString()) const;
+    QString Scheme() const;
+    QString UserName() const;
+    bool IsDecomposable() const { return sys::urlCanBeDecomposed(Reference()); }
+    int Port() const { return Reference() ? sys::urlPort(Reference()) : -1; }
+    // The file-system path, resolved against the base first or not; empty
+    // for a URL that is no file URL or whose path is longer than 64 KiB.
+    QString Path(bool resolveAgainstBase = true) const;
+    // Never nullptr.
+    std::shared_ptr<CFURL> AbsoluteURL() const;
+    std::shared_ptr<CFURL> BaseURL() const;  // nullptr without a base
+    // The text as it was made (relative to the base when there is one).
+    QString RelativeURL() const { return sys::urlText(Reference()); }
+    // The text resolved against the base.
+    QString StringValue() const { return Reference() ? AbsoluteURL()->RelativeURL() : QString(); }
+    // The file a file URL names, whether or not it exists; none for another
+    // URL.
+    std::optional<QFileInfo> Item() const;
+    QVariant VariantValue() const override { return StringValue(); }
 
 protected:
     quint32 ClassID() const override { return sys::kURLType; }
+
+private:
+    static std::shared_ptr<CFURL> CreateFromFilesystemPath(const QString &path, int style, bool isDirectory);
+    QString part(char which) const;
 };
 
+// A bundle: a folder with its resources, executable and information
+// dictionary. One that holds nothing answers none, an empty text or false
+// without asking the object library.
 class CFBundle : public CFType {
 public:
     CFBundle(Ref ref, bool owned) : CFType() { adopt(ref, owned); }
@@ -267,14 +300,42 @@ public:
     static std::shared_ptr<CFBundle> CarbonFramework();
     // The program's own bundle: its resources folder (share/HalvexPro).
     static std::shared_ptr<CFBundle> Application();
+    // The toolkit's framework bundle, kept for the run.
+    static std::shared_ptr<CFBundle> CocoaFramework();
     static std::shared_ptr<CFBundle> NewCFBundleFromID(const QString &identifier);
+    // nullptr for no URL; else a bundle, holding nothing when the URL names
+    // no folder.
+    static std::shared_ptr<CFBundle> NewCFBundleFromURL(const CFURL *url);
+    // The bundles in a folder as an array of CFBundle; nullptr for no URL or
+    // a URL that names no folder.
+    static std::shared_ptr<CFArray> NewCFBundlesFromFolder(const CFURL *url);
+
     // The address of a constant the bundle exports by that name, or nullptr.
     const void *DataPointerNotRetained(const QString &name) const;
+    // The string object stored in the constant of that name, with a count
+    // of the caller's own (release it); null when absent or not a string.
+    Ref StringPointerRetained(const QString &name) const;
+    std::shared_ptr<CFURL> ExecutableFile() const { return url('e'); }
+    std::shared_ptr<CFURL> FrameworksDirectory() const { return url('f'); }
+    std::shared_ptr<CFURL> ResourcesDirectory() const { return url('r'); }
+    std::shared_ptr<CFURL> URL() const { return url('b'); }
+    // nullptr on a bundle that holds nothing; else a dictionary, holding
+    // nothing when the bundle has no information dictionary.
+    std::shared_ptr<CFDictionary> InfoDictionary() const;
+    // The value in the wrapper of its kind; nullptr when absent or the key
+    // is empty.
+    CFTypePtr InfoDictionaryValue(const QString &key) const;
+    bool Load() const { return Reference() && sys::bundleLoadExecutable(Reference()); }
+    // Looks nothing up: always a RuntimeException without a message.
+    [[noreturn]] std::shared_ptr<CFURL> Resource(const QString &name, const QString &type,
+                                                 const QString &subFolder) const;
     QString Identifier() const { return sys::bundleIdentifier(Reference()); }
-    QString ResourcesDirectory() const { return sys::bundlePath(Reference()); }
 
 protected:
     quint32 ClassID() const override { return sys::kBundleType; }
+
+private:
+    std::shared_ptr<CFURL> url(char which) const;
 };
 
 // The current application's preferences domain.

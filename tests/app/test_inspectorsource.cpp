@@ -203,3 +203,27 @@ TEST_F(InspectorSource, AQuotedLiteralKeepsItsCharacters)
         EXPECT_FALSE(saved.contains(QStringLiteral("Call %companyInfo9%"))) << saved.toStdString();
     }
 }
+
+// Outside quotes a display token is the code it stands for, wherever it
+// stands: a layout whose data holds "Call {Fax} now" unquoted (the syntax
+// check refuses it typed so) shows it as it is, and the save from the
+// editor stores the fax number's code there, as the save's sweep turns
+// every token it knows; the quoted literal above keeps the characters.
+TEST_F(InspectorSource, AnUnquotedTokenIsSavedAsItsCode)
+{
+    pressOnBlockOf(QStringLiteral("halvxitems"), QStringLiteral("Call {Fax} now"));
+    EXPECT_EQ(w().lblFldDat()->toPlainText(), QStringLiteral("Call {Fax} now"));
+    // The element dragged aside, so that there is a change to save.
+    QTest::mousePress(canvas, Qt::LeftButton, {}, QPoint(100, 100));
+    QTest::mouseMove(canvas, QPoint(115, 100));
+    QTest::mouseMove(canvas, QPoint(130, 100));
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, QPoint(130, 100));
+    rec.ui.answers = {ui::Answer::Yes, ui::Answer::Yes};
+    app::menuparts()->doeditlayouts(30, QStringLiteral("Save Layout"));
+    const QString saved = QString::fromUtf8(testutil::readFile(templates + QStringLiteral("/Block")));
+    EXPECT_FALSE(saved.contains(QStringLiteral("|X=10|"))) << saved.toStdString();
+    // The text element's data is styled text: the words in its source.
+    EXPECT_TRUE(saved.contains(QStringLiteral(" Call %companyInfo9% now}|"))) << saved.toStdString();
+    EXPECT_FALSE(saved.contains(QStringLiteral("{Fax}"))) << saved.toStdString();
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join(" | ").toStdString();
+}

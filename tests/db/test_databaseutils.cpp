@@ -492,6 +492,89 @@ TEST_F(MySqlLive, ForwardReadingThroughOdbc)
     db->Close();
 }
 
+// On the server too a value that is not an id keeps the byte order marks it
+// starts with: stored as bound, read back whole by a select, a kept select
+// and a forward read (also after stepping back), and written back from
+// what was read without losing one, however many trips it makes.
+TEST_F(MySqlLive, ValuesKeepTheirLeadingByteOrderMarks)
+{
+    createnewdb(dbname);
+    DbHandle db = dbopen(dbname);
+    ASSERT_TRUE(db);
+    ASSERT_TRUE(datasqlexecute(db, QStringLiteral("CREATE TABLE items (itemfield0 VARCHAR(20) PRIMARY KEY, "
+                                                  "itemfield1 TEXT, itemfield2 VARCHAR(40))")));
+    const QChar mark(0xFEFF);
+    const struct {
+        const char *key;
+        QString value;
+        const char *hex;
+    } cases[] = {
+        {"A1", QString(mark) + "Lamp", "EFBBBF4C616D70"},
+        {"A2", QString(2, mark) + "Lamp", "EFBBBFEFBBBF4C616D70"},
+        {"A3", QString(mark), "EFBBBF"},
+        {"A4", QString(mark) + "L\u00E4mp \U0001F600", "EFBBBF4CC3A46D7020F09F9880"},
+        {"A5", QString(2, mark), "EFBBBFEFBBBF"},
+        {"A6", QString("La") + mark + "mp", "4C61EFBBBF6D70"},
+        {"A7", QString("Lamp"), "4C616D70"},
+        {"A8", QString(""), ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.key);
+        const QString key = QString::fromLatin1(c.key);
+        ASSERT_TRUE(datasqlexecute(db, QStringLiteral("INSERT INTO items VALUES (?, ?, ?)"), {key, c.value, c.value}));
+        const auto hexOf = [&] {
+            auto rs = datasqlselect(db, QStringLiteral("SELECT HEX(itemfield1), HEX(itemfield2) FROM items WHERE itemfield0 = ?"),
+                                    {key});
+            return rs && !rs->atEOF() ? rs->IdxField(1)->StringValue() + "|" + rs->IdxField(2)->StringValue()
+                                      : QStringLiteral("<none>");
+        };
+        const QString hex = QString::fromLatin1(c.hex) + "|" + QString::fromLatin1(c.hex);
+        EXPECT_EQ(hexOf(), hex);
+        // Read, written back, read again: three trips.
+        for (int trip = 0; trip < 3; ++trip) {
+            auto rs = datasqlselect(db, QStringLiteral("SELECT itemfield0, itemfield1, itemfield2 FROM items WHERE itemfield1 = ?"),
+                                    {c.value});
+            ASSERT_TRUE(rs);
+            ASSERT_FALSE(rs->atEOF()) << trip;
+            EXPECT_EQ(getfield(rs, QStringLiteral("itemfield0"))->StringValue(), key);
+            const QString read = getfield(rs, QStringLiteral("itemfield1"))->StringValue();
+            EXPECT_EQ(read, c.value) << trip;
+            QVariant second;
+            ASSERT_TRUE(rs->ValueAt(3, second));
+            EXPECT_EQ(DatabaseField::textOf(second), c.value) << trip;
+            rs->Close();
+            ASSERT_TRUE(datasqlexecute(db, QStringLiteral("UPDATE items SET itemfield1 = ?, itemfield2 = ? WHERE itemfield0 = ?"),
+                                       {read, DatabaseField::textOf(second), key}));
+            EXPECT_EQ(hexOf(), hex) << trip;
+        }
+        auto kept = db->SQLSelectKept(QStringLiteral("SELECT itemfield1 FROM items WHERE itemfield0 = ?"), {key});
+        ASSERT_TRUE(kept && !kept->atEOF());
+        EXPECT_EQ(kept->IdxField(1)->StringValue(), c.value);
+        kept->Close();
+    }
+    // A forward read, stepping back: the statement run again still reads
+    // its own values whole, though another select ran between.
+    RecordSetPtr rs = selectreadonly(db, QStringLiteral("SELECT itemfield1 FROM items WHERE itemfield0 IN (?, ?) ORDER BY itemfield0"),
+                                     {QStringLiteral("A1"), QStringLiteral("A2")}, RowAccess::Forward);
+    ASSERT_TRUE(rs) << db->ErrorMessage().toStdString();
+    EXPECT_TRUE(rs->ForwardOnly());
+    EXPECT_EQ(rs->RecordCount(), 2);
+    ASSERT_FALSE(rs->atEOF());
+    EXPECT_EQ(rs->IdxField(1)->StringValue(), QString(mark) + "Lamp");
+    auto between = datasqlselect(db, QStringLiteral("SELECT itemfield1 FROM items WHERE itemfield0 = ?"), {QStringLiteral("A5")});
+    ASSERT_TRUE(between && !between->atEOF());
+    EXPECT_EQ(between->IdxField(1)->StringValue(), QString(2, mark));
+    rs->MoveNext();
+    ASSERT_FALSE(rs->atEOF());
+    EXPECT_EQ(rs->IdxField(1)->StringValue(), QString(2, mark) + "Lamp");
+    rs->MovePrevious();
+    ASSERT_FALSE(rs->atBOF());
+    EXPECT_EQ(rs->IdxField(1)->StringValue(), QString(mark) + "Lamp");
+    rs->Close();
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join(" | ").toStdString();
+    dbclose(db);
+}
+
 TEST_F(MySqlLive, RefusedLogin)
 {
     datastore::dbpassword = QStringLiteral("wrong");

@@ -11,10 +11,13 @@
 #include "state/runstate.h"
 #include "state/yield.h"
 #include "ui/uiservice.h"
+#include "uicommon/ButtonBox.h"
+#include "uicommon/uicommon.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QTextEdit>
 #include <QTest>
 #include <QTimer>
 
@@ -295,6 +298,41 @@ TEST_F(WiredBatches, APairedListBooksThroughThePage)
               (QStringList{"101|OUT|U1", "102|OUT|U2"}));
     EXPECT_TRUE(rec.ui.messages().contains(QStringLiteral("Items have been processed")))
         << rec.ui.messages().join("|").toStdString();
+}
+
+// The main window's import window in the "Book In/Out" booking mode: the
+// scans typed into its box with Return between them and "Book Items
+// In/Out" chosen from "Process Barcodes" book each item the way it is not
+// (out to its user when in, in when out), through the booking page.
+TEST_F(WiredBatches, TypedScansBookInAndOutFromTheProcessMenu)
+{
+    setPref("bookingmode", 0);
+    setPref("initialbooking", "OUT");
+    const auto run = [&](const QString &typed) {
+        handheld::mobilewindow *win = handheld::mobilewindow::openFor(0);
+        ASSERT_TRUE(win);
+        QTextEdit *box = win->EditField1();
+        box->setFocus();
+        const QStringList lines = typed.split(QLatin1Char('\r'));
+        for (int i = 0; i < lines.size(); ++i) {
+            if (i)
+                QTest::keyClick(box, Qt::Key_Return);
+            QTest::keyClicks(box, lines.at(i));
+        }
+        ASSERT_EQ(win->scanList(), typed);
+        uicommon::ScopedMenuChooser chooser(uicommon::chooseText(QStringLiteral("Book Items In/Out")));
+        QTest::mousePress(win->Box2(8), Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseRelease(win->Box2(8), Qt::LeftButton, {}, QPoint(5, 5));
+        EXPECT_FALSE(handheld::mobilewindow::current());
+    };
+    const QString items = QStringLiteral("select itemfield0, itemfield7, itemfield12 from items where itemfield0 in "
+                                         "('101','102') order by itemfield0");
+    run(QStringLiteral("U1,101\rU2,102"));
+    EXPECT_EQ(rows(init::itemsbase, items), (QStringList{"101|OUT|U1", "102|OUT|U2"}));
+    run(QStringLiteral("U1,101"));
+    EXPECT_EQ(rows(init::itemsbase, items), (QStringList{"101|IN|", "102|OUT|U2"}));
+    EXPECT_EQ(rows(init::logbase, QStringLiteral("select itemid from log order by itemid")),
+              (QStringList{"101", "101", "102"}));
 }
 
 // The user picker of a plain list's book-out, closed with Escape: the run

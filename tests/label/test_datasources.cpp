@@ -154,10 +154,13 @@ TEST_F(DataSources, RelatedFieldsAndPicturesAreReadOncePerRecord)
                                                   .join(QLatin1Char('|')));
     EXPECT_EQ(pictured, QList<bool>({true, false, false}));
     EXPECT_TRUE(pl::editorLayout().run.datafaults.isEmpty()) << pl::editorLayout().run.datafaults.join('\n').toStdString();
+    // A select on the server binds its text into a session variable before
+    // it runs (the driver's text rows keep a value's leading U+FEFF): that
+    // line names the statement without running it.
     auto logged = [&](const QString &like) {
         return client
             .run(QStringLiteral("SELECT count(*) FROM mysql.general_log WHERE event_time >= '%1' AND command_type IN "
-                                "('Query', 'Execute') AND argument LIKE '%2'")
+                                "('Query', 'Execute') AND argument LIKE '%2' AND argument NOT LIKE 'SET @hx\\_sql = %%'")
                      .arg(since, like))
             .trimmed();
     };

@@ -752,6 +752,110 @@ TEST_F(Wizard, TheFieldTablesRowLinesDividerAndMarks)
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("|").toStdString();
 }
 
+// A personality of two item fields leaves empty rows below the tables' last
+// row: they get the row lines and the divider, no pop-up mark. The "Popup
+// Values" text stands 5 points right of where the first column's starts,
+// and the edited row (selected while the value editor is open) is drawn
+// white on the highlight, its mark white too.
+TEST_F(Wizard, TheFieldTablesEmptyRowsTextOffsetAndSelectedRow)
+{
+    ASSERT_TRUE(QDir(support.path()).mkpath(QStringLiteral("Personalities/Short/English")));
+    testutil::writeFile(personalityFile(QStringLiteral("Short"), QStringLiteral("fieldnames.fil")),
+                        "<User>\rUser ID\r<Item>\rTitle\rShelf\r<Location>\rRoom\r<End>");
+    init::prefsdictionary.setValue(QStringLiteral("personality"), QStringLiteral("Short"));
+    LabelSetupDB *db = LabelSetupDB::instance();
+    db->show();
+    QTest::keyClicks(db->DBNameFld(), QStringLiteral("Books"));
+    testutil::clickButton(db->nextBtn());
+    ASSERT_EQ(db->PagePanel1()->value(), 1);
+    const QColor line(218, 218, 218);
+    // The first column in [x0, x0 + width) holding ink in a row's band (the
+    // part of it on screen), counted from x0, -1 when none: a dark pixel,
+    // or a white one for the text on the highlight.
+    auto firstInk = [](const QImage &shot, int x0, int width, int top, int h, bool light) {
+        for (int x = x0; x < x0 + width; ++x)
+            for (int y = top + 3; y < std::min(top + h - 3, shot.height()); ++y) {
+                const int grey = qGray(shot.pixel(x, y));
+                if (light ? grey > 250 : grey < 100)
+                    return x - x0;
+            }
+        return -1;
+    };
+    for (int page : {1, 2}) {
+        SCOPED_TRACE(page);
+        if (page == 2)
+            testutil::clickButton(db->nextBtn());
+        ASSERT_EQ(db->PagePanel1()->value(), page);
+        kinds::Listbox *table = page == 1 ? db->fldTbl() : db->fldTbl1();
+        ASSERT_EQ(table->rowCount(), 2);
+        const QImage shot = table->viewport()->grab().toImage();
+        const int h = table->rowHeight(0), left = table->columnWidth(0), w = table->columnWidth(1);
+        ASSERT_GT(shot.height(), 4 * h);
+        for (int row : {2, 3}) {
+            EXPECT_EQ(shot.pixelColor(10, (row + 1) * h - 1), line) << row;
+            EXPECT_EQ(shot.pixelColor(left + 10, (row + 1) * h - 1), line) << row;
+            EXPECT_EQ(shot.pixelColor(left, row * h + h / 2), line) << row;
+            // No mark, and no text, below the last row.
+            EXPECT_EQ(firstInk(shot, 0, left + w, row * h, h, false), -1) << row;
+        }
+        if (page == 2) {
+            // The marks of the two rows that are there.
+            EXPECT_EQ(shot.pixelColor(left + w - 7, h / 2 + 3), QColor(Qt::black));
+            EXPECT_EQ(shot.pixelColor(left + w - 7, h + h / 2 + 3), QColor(Qt::black));
+        }
+    }
+
+    // "Title" given the value "Title": the same word in both columns.
+    kinds::Listbox *popups = db->fldTbl1();
+    {
+        uicommon::ScopedMenuChooser choose(uicommon::chooseText(QStringLiteral("Edit Popup Values")));
+        testutil::clickCell(popups, 0, 1);
+    }
+    ValueEditControl *v = db->ValueEditControl1();
+    ASSERT_TRUE(v->isVisible());
+    testutil::clickButton(v->button("addValBtn"));
+    testutil::typeOver(v->valTxt(), QStringLiteral("Title"));
+    QTest::keyClick(v->valTxt(), Qt::Key_Return);
+    testutil::clickButton(v->button("doneBtn"));
+    ASSERT_EQ(popups->Cell(0, 1), QStringLiteral("Title, "));
+    ASSERT_EQ(popups->Cell(0, 0), QStringLiteral("Title"));
+    {
+        const QImage shot = popups->viewport()->grab().toImage();
+        const int h = popups->rowHeight(0), left = popups->columnWidth(0);
+        const int name = firstInk(shot, 0, left, 0, h, false);
+        const int values = firstInk(shot, left, popups->columnWidth(1) - 12, 0, h, false);
+        ASSERT_GE(name, 0);
+        EXPECT_EQ(values, name + 5);
+    }
+    // The editor open on row 0 again: the row selected, its text and mark
+    // white.
+    {
+        uicommon::ScopedMenuChooser choose(uicommon::chooseText(QStringLiteral("Edit Popup Values")));
+        testutil::clickCell(popups, 0, 1);
+    }
+    ASSERT_TRUE(v->isVisible());
+    ASSERT_TRUE(popups->item(0, 0)->isSelected());
+    const QImage shot = popups->viewport()->grab().toImage();
+    const int h = popups->rowHeight(0), left = popups->columnWidth(0), w = popups->columnWidth(1);
+    const int top = popups->rowViewportPosition(0);
+    EXPECT_GE(firstInk(shot, 0, left, top, h, true), 0);
+    EXPECT_EQ(firstInk(shot, 0, left, top, h, false), -1);
+    EXPECT_EQ(shot.pixelColor(left + w - 7, top + h / 2 + 3), QColor(Qt::white));
+    // The editor's own list: a line along the foot of its one value, none
+    // along the empty row below it.
+    {
+        kinds::Listbox *values = v->valsTbl();
+        ASSERT_EQ(values->rowCount(), 1);
+        const QImage list = values->viewport()->grab().toImage();
+        const int vh = values->rowHeight(0);
+        ASSERT_GT(list.height(), 2 * vh);
+        EXPECT_EQ(list.pixelColor(values->columnWidth(0) - 10, vh - 1), line);
+        EXPECT_EQ(list.pixelColor(values->columnWidth(0) - 10, 2 * vh - 1), QColor(Qt::white));
+    }
+    testutil::clickButton(v->button("doneBtn"));
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("|").toStdString();
+}
+
 // The names check reads the name being typed: every name blanked by
 // typing, the last still in its editor, is refused; one name typed passes.
 TEST_F(Wizard, SetUpNamesCheckReadsTheNameBeingTyped)

@@ -66,6 +66,9 @@ protected:
         setUpDatabases(0);
         if (HasFatalFailure())
             return;
+        // The databases' set-up puts the engine's stand-in till back; the
+        // till's links are start-up's.
+        poswin::installTill();
         setPref("bookingmode", 8);
         setPref("vatrate", "20");
         setPref("loanperiod", "7");
@@ -395,6 +398,51 @@ TEST_P(TillWindows, BatchImportOpensTheReadersInOutPage)
     EXPECT_EQ(handheld::mobilewindow::current(), reader);
     reader->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    till->close();
+}
+
+// The reader's "Book In/Out Items" from the till's "Batch Import": ids typed
+// into the reader's scan box, one per line, become the sale's lines, looked
+// up as a code typed into the till is (an unknown code says so and the run
+// goes on); the sale tendered books them.
+TEST_P(TillWindows, BatchImportBooksTheScansIntoTheSale)
+{
+    poswin::POS *till = openSale();
+    ASSERT_TRUE(till);
+    rec.ui.clear();
+    clickKey(till, "crect1");
+    handheld::mobilewindow *reader = handheld::mobilewindow::current();
+    ASSERT_TRUE(reader);
+    ASSERT_EQ(reader->Canvas1()->value(), 1);
+    active(reader);
+    clickInto(reader->EditField1());
+    keys(reader, "I1\rZZ\rI2\r\rI2\rI1,x\rI2");
+    // Return in the scan box makes a new line: the window stays open.
+    ASSERT_EQ(handheld::mobilewindow::current(), reader);
+    EXPECT_EQ(reader->scanList(), "I1\rZZ\rI2\r\rI2\rI1,x\rI2");
+    QPointer<handheld::mobilewindow> open(reader);
+    QTest::mouseClick(reader->Box2(2), Qt::LeftButton, {}, QPoint(5, 5));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(open);
+    EXPECT_EQ(messages(), (QStringList{"No such " + init::data1title, "No such " + init::data1title}));
+    ASSERT_EQ(till->lines().count(), 2);
+    EXPECT_EQ(cells(till, 0, {0, 2}), "I1|1");
+    EXPECT_EQ(cells(till, 1, {0, 2, 6}), "I2|3|12.00");
+    EXPECT_TRUE(till->EditField(2)->text().isEmpty());
+    EXPECT_EQ(till->EditField(4)->text(), "1");
+    EXPECT_EQ(till->StaticText1(20)->text(), "15.00");
+    rec.ui.clear();
+    whenShown("Payment", [](QWidget *w) {
+        auto *pay = static_cast<poswin::Payment *>(w);
+        type(pay->cashField(), "1500");
+        press(pay->cashField(), Qt::Key_Return);
+    });
+    active(till);
+    clickInto(till->EditField(2));
+    keys(till, "=");
+    EXPECT_EQ(rows(init::logbase, "SELECT itemid, units, dispnum FROM log ORDER BY itemid"),
+              (QStringList{"I1|1|T8", "I2|3|T8"}));
+    EXPECT_EQ(rows(init::logbase, "SELECT dispnum, cash FROM transdata"), QStringList{"T8|15.00"});
     till->close();
 }
 
@@ -769,8 +817,6 @@ TEST_P(TillWindows, APrintFailureAfterTheCommit)
 // an item booked as if scanned.
 TEST_P(TillWindows, PickersOverTheTill)
 {
-    // The databases' set-up took the till's links away again.
-    poswin::installTill();
     mainwin::dobuttons(61);
     poswin::POS *till = poswin::POS::current();
     ASSERT_TRUE(till);
@@ -1562,6 +1608,39 @@ TEST_P(TillWindowsX11, ASaleTypedOnTheKeyboard)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_EQ(rows(init::logbase, "SELECT dispnum, card, cash FROM transdata"), QStringList{"T8|9.00|0.00"});
     EXPECT_EQ(till->lines().count(), 0);
+}
+
+// The reader's scan box over the till, typed on the X server's keyboard:
+// Return there starts the next line (nothing else takes it), and "Book
+// In/Out Items" gives the till its lines.
+TEST_P(TillWindowsX11, BatchImportTypedOnTheKeyboard)
+{
+    poswin::POS *till = openSale();
+    ASSERT_TRUE(till);
+    clickKey(till, "crect1");
+    handheld::mobilewindow *reader = handheld::mobilewindow::current();
+    ASSERT_TRUE(reader);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(reader));
+    active(reader);
+    clickInto(reader->EditField1());
+    ASSERT_EQ(QApplication::focusWidget(), reader->EditField1());
+    for (const char *code : {"I1", "I2", "I2"}) {
+        QProcess::execute("xdotool", {"type", "--delay", "30", code});
+        QProcess::execute("xdotool", {"key", "Return"});
+    }
+    QElapsedTimer t;
+    t.start();
+    while (reader->scanList() != "I1\rI2\rI2\r" && t.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(reader->scanList(), "I1\rI2\rI2\r");
+    ASSERT_EQ(handheld::mobilewindow::current(), reader);
+    EXPECT_EQ(till->lines().count(), 0);
+    QTest::mouseClick(reader->Box2(2), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(handheld::mobilewindow::current(), nullptr);
+    ASSERT_EQ(till->lines().count(), 2);
+    EXPECT_EQ(cells(till, 0, {0, 2}), "I1|1");
+    EXPECT_EQ(cells(till, 1, {0, 2}), "I2|2");
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(X11, TillWindowsX11, ::testing::Values("en_GB"),
