@@ -1,19 +1,23 @@
 // The IP share's answer to one query line over loopback (connect, send the
 // line, read the rows to the end of the stream), against its floor: a bare
 // line server in the same event loop that takes the accepted descriptor as
-// ours does, reads the line, answers it with the same rows from a query on
-// a connection it keeps open, and closes (bareLineServer). Both answer the
-// same lines with the same bytes (checked before anything is timed), and
-// the client is a bare non-blocking socket, so that what is timed is the
-// servers' work and not a client's. The floor does less than ours by
-// design: no peer list, no parse of the fields, no statement check, no
-// authorizer, no time limit, no bounds. On a local items file of 1,000
-// rows, 10,000 lines each; bench/bench_ipshare.sh runs the pair pinned and
-// interleaved and prints the ratio README keeps. Beside them, for where the
-// time goes: the same SELECT through the database layer (open, select, read
-// the rows, close), the server's reply to the same lines without a
-// connection, a connection whose line is answered without the database, and
-// the bare server on Qt's own sockets (a QTcpSocket per connection).
+// ours does, reads the line, answers it with the same rows through SQLite's
+// own interface on a connection it keeps open, its statements prepared once
+// and kept by their text with the quoted texts bound, as the share keeps
+// its own, and closes (keptLineServer). They answer the same lines with the
+// same bytes (checked before anything is timed), and the client is a bare
+// non-blocking socket, so that what is timed is the servers' work and not a
+// client's. The floor does less than ours by design: no peer list, no parse
+// of the fields, no statement check, no authorizer, no time limit, no
+// bounds. On a local items file of 1,000 rows, 10,000 lines each;
+// bench/bench_ipshare.sh runs the pair pinned and interleaved and prints
+// the ratio docs/benchmarks.md keeps. Beside them, for where the time goes:
+// the same server preparing each line through Qt's driver
+// (bareLineServer), the same SELECT through the database layer (open,
+// select, read the rows, close), the server's reply to the same lines
+// without a connection, a connection whose line is answered without the
+// database, and the bare server on Qt's own sockets (a QTcpSocket per
+// connection).
 #include "benchutil.h"
 
 #include "db/databaseutils.h"
@@ -25,6 +29,8 @@
 #include <QSocketNotifier>
 #include <QTcpServer>
 #include <QTcpSocket>
+
+#include <sqlite3.h>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -210,6 +216,124 @@ private:
     QHash<int, QByteArray> m_buffer;
 };
 
+// The fair floor: the same bare server answering through SQLite's own
+// interface on a connection kept open, each query's quoted texts taken out
+// and bound, its statement prepared once and kept by the text left (as the
+// share keeps its statements); no checks, no limits, no peer list.
+class KeptLineServer : public QTcpServer {
+public:
+    KeptLineServer()
+    {
+        if (sqlite3_open_v2(databaseutils::localdbpath(kBase).toUtf8().constData(), &m_db, SQLITE_OPEN_READONLY,
+                            nullptr) != SQLITE_OK)
+            qFatal("cannot open the items file");
+    }
+    ~KeptLineServer() override
+    {
+        for (sqlite3_stmt *st : std::as_const(m_kept))
+            sqlite3_finalize(st);
+        sqlite3_close(m_db);
+    }
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        const int fd = int(descriptor);
+        ::fcntl(fd, F_SETFL, O_NONBLOCK);
+        if (readable(fd))
+            return;
+        auto *n = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+        connect(n, &QSocketNotifier::activated, n, [this, n, fd] {
+            if (readable(fd)) {
+                n->setEnabled(false);
+                n->deleteLater();
+            }
+        });
+    }
+
+private:
+    // The rows of the line's query: "value|value|…|" and CR each.
+    QByteArray rows(const QByteArray &buffer)
+    {
+        const QByteArray sql = buffer.chopped(2).mid(buffer.indexOf('|') + 1);
+        QByteArray key;
+        QList<QByteArray> texts;
+        key.reserve(sql.size());
+        for (qsizetype i = 0; i < sql.size(); ++i) {
+            if (sql[i] != '\'') {
+                key += sql[i];
+                continue;
+            }
+            QByteArray text;
+            qsizetype j = i + 1;
+            for (; j < sql.size(); ++j) {
+                if (sql[j] == '\'') {
+                    if (j + 1 < sql.size() && sql[j + 1] == '\'') {
+                        text += '\'';
+                        ++j;
+                        continue;
+                    }
+                    break;
+                }
+                text += sql[j];
+            }
+            texts << text;
+            key += '?';
+            i = j;
+        }
+        sqlite3_stmt *&st = m_kept[key];
+        if (!st && sqlite3_prepare_v3(m_db, key.constData(), int(key.size()), SQLITE_PREPARE_PERSISTENT, &st,
+                                      nullptr) != SQLITE_OK)
+            qFatal("the kept floor cannot prepare %s", key.constData());
+        for (int t = 0; t < texts.size(); ++t)
+            sqlite3_bind_text(st, t + 1, texts.at(t).constData(), int(texts.at(t).size()), SQLITE_STATIC);
+        QByteArray reply;
+        const int columns = sqlite3_column_count(st);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            for (int c = 0; c < columns; ++c) {
+                reply.append(reinterpret_cast<const char *>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c));
+                reply += '|';
+            }
+            reply += '\r';
+        }
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+        return reply;
+    }
+
+    // True once the connection is answered (or gone) and closed.
+    bool readable(int fd)
+    {
+        QByteArray &buffer = m_buffer[fd];
+        char chunk[16384];
+        for (;;) {
+            const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+            if (n > 0) {
+                buffer.append(chunk, n);
+                continue;
+            }
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && !buffer.endsWith("\r\n"))
+                return false;
+            break;
+        }
+        if (buffer.endsWith("\r\n")) {
+            const QByteArray reply = rows(buffer);
+            for (qsizetype sent = 0; sent < reply.size();) {
+                const ssize_t n = ::send(fd, reply.constData() + sent, size_t(reply.size() - sent), MSG_NOSIGNAL);
+                if (n <= 0)
+                    break;
+                sent += n;
+            }
+        }
+        m_buffer.remove(fd);
+        ::close(fd);
+        return true;
+    }
+    sqlite3 *m_db = nullptr;
+    QHash<QByteArray, sqlite3_stmt *> m_kept;
+    QHash<int, QByteArray> m_buffer;
+};
+
 // The same bare server on Qt's own sockets: a QTcpSocket per connection
 // (its socket engine, buffers, notifiers and signals), the usual way.
 class QtSocketLineServer : public QTcpServer {
@@ -277,9 +401,10 @@ void sameReplies()
         const QByteArray ours = askLine(sharePort(), lineOf(i));
         const QByteArray bare = askLine(portOf<BareLineServer>("bareline"), lineOf(i));
         const QByteArray qt = askLine(portOf<QtSocketLineServer>("qtsocketline"), lineOf(i));
-        if (ours.isEmpty() || ours != bare || ours != qt)
-            qFatal("the servers answer line %d differently: \"%s\", \"%s\", \"%s\"", i, ours.constData(),
-                   bare.constData(), qt.constData());
+        const QByteArray kept = askLine(portOf<KeptLineServer>("keptline"), lineOf(i));
+        if (ours.isEmpty() || ours != bare || ours != qt || ours != kept)
+            qFatal("the servers answer line %d differently: \"%s\", \"%s\", \"%s\", \"%s\"", i, ours.constData(),
+                   bare.constData(), qt.constData(), kept.constData());
     }
 }
 
@@ -296,6 +421,12 @@ void bareLineServer(benchmark::State &state)
 {
     sameReplies();
     askLines(state, portOf<BareLineServer>("bareline"));
+}
+
+void keptLineServer(benchmark::State &state)
+{
+    sameReplies();
+    askLines(state, portOf<KeptLineServer>("keptline"));
 }
 
 void qtSocketLineServer(benchmark::State &state)
@@ -322,6 +453,7 @@ void ipShareLine(benchmark::State &state)
 } // namespace
 
 BENCHMARK(bareLineServer)->Iterations(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(keptLineServer)->Iterations(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(qtSocketLineServer)->Iterations(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(databaseLayer)->Iterations(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(shareReply)->Iterations(10000)->Unit(benchmark::kMicrosecond);

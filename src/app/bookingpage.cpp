@@ -872,11 +872,14 @@ void resetbookingscreen()
             focus(mode == 2 || mode == 3 || mode == 11 ? m.itemid() : m.userid());
         }
         m.itempic = QPixmap();
+        // Only the two picture wells draw the cleared pictures; every field
+        // and label above repaints itself as its text changes. An update of
+        // the whole window here repainted all of it after each booking, the
+        // most of what the operator waited for between two scans.
         if (m.Canvas13())
             m.Canvas13()->update();
         if (m.Canvas17())
             m.Canvas17()->update();
-        m.QWidget::update();
     } catch (...) {
         errors::logCaught("resetbookingscreen");
         ui::msgbox(QStringLiteral("resetbookingscreen exception"));

@@ -234,7 +234,16 @@ bool dbdatabaseexists(const QString &name)
 QString localdbpath(const QString &name)
 {
     const QString folder = datastore::datalocation.isEmpty() ? AppState::supportLoc() : datastore::datalocation;
-    return QDir(folder).filePath(name + QStringLiteral(".hdb"));
+    // The last answer, for the same folder and name: the IP share and the
+    // look-ups ask it at every line and scan, and making the QDir was the
+    // most of its cost.
+    thread_local QString lastFolder, lastName, lastPath;
+    if (!lastPath.isEmpty() && folder == lastFolder && name == lastName)
+        return lastPath;
+    lastPath = QDir(folder).filePath(name + QStringLiteral(".hdb"));
+    lastFolder = folder;
+    lastName = name;
+    return lastPath;
 }
 
 DbHandle openrealdb(const QString &name)

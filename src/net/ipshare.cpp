@@ -27,6 +27,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <chrono>
+
 #include <dlfcn.h>
 #include <sqlite3.h>
 
@@ -482,7 +484,7 @@ public:
         struct stat now {};
         if (m_db && m_db->isOpen() && path == m_path && ::stat(file.constData(), &now) == 0 &&
             now.st_dev == m_dev && now.st_ino == m_ino) {
-            idle()->start();
+            touch();
             return m_db;
         }
         drop();
@@ -520,7 +522,7 @@ public:
         m_path = path;
         m_dev = after.st_dev;
         m_ino = after.st_ino;
-        idle()->start();
+        touch();
         return m_db;
     }
     // While a query runs on it (and yields to the event loop), the
@@ -557,6 +559,22 @@ public:
     KeptStatements &statements() { return m_statements; }
 
 private:
+    static qint64 nowMs()
+    {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+    // Used now: let go two seconds after its last use. The timer runs from
+    // the first use and, when it fires early, waits out the rest; started
+    // again at every line it cost each line a timer taken off and put back.
+    void touch()
+    {
+        m_lastUse = nowMs();
+        if (!idle()->isActive())
+            idle()->start(kIdleMs);
+    }
+    static constexpr qint64 kIdleMs = 2000;
     QTimer *idle()
     {
         if (!m_idle) {
@@ -564,8 +582,13 @@ private:
             // does, and lets the connection go as it goes.
             m_idle = new QTimer(QCoreApplication::instance());
             m_idle->setSingleShot(true);
-            m_idle->setInterval(2000);
-            QObject::connect(m_idle, &QTimer::timeout, [this] { drop(); });
+            QObject::connect(m_idle, &QTimer::timeout, [this] {
+                const qint64 quiet = nowMs() - m_lastUse;
+                if (quiet < kIdleMs && m_db)
+                    m_idle->start(int(kIdleMs - quiet));
+                else
+                    drop();
+            });
             QObject::connect(m_idle, &QObject::destroyed, [this] {
                 m_idle = nullptr;
                 drop();
@@ -581,6 +604,7 @@ private:
     dev_t m_dev = 0;
     ino_t m_ino = 0;
     QTimer *m_idle = nullptr;
+    qint64 m_lastUse = 0;
     bool m_held = false;
     bool m_dropLater = false;
 };

@@ -348,11 +348,20 @@ public:
         m_received = 0;
         m_lastArrival = nowMs();
         m_done = m_busy = false;
+        m_read->setEnabled(false);
         m_read->setSocket(fd);
-        m_read->setEnabled(true);
         if (m_write)
             m_write->setSocket(fd);
         m_deadline.start(m_server->RequestTime);
+        // On loopback a short request has mostly come with the connection:
+        // read at once, and watch the socket only for what has not. Watched
+        // first, each connection had the event loop add and remove its
+        // socket and wake for it, a good part of a one-line answer.
+        const QPointer<Connection> alive(this);
+        const quint64 round = m_round;
+        readable();
+        if (alive && round == m_round && m_fd >= 0 && !m_done && !m_queued && !m_ended)
+            m_read->setEnabled(true);
     }
 
     // Reads what has come; the request may already be whole.

@@ -398,7 +398,11 @@ du::RecordSetPtr BookingReads::select(const QString &base, const QString &sql, c
     const du::DbHandle db = connection(base, prefix);
     if (!db)
         return nullptr;
-    du::RecordSetPtr rs = du::datasqlselect(db, QString(sql).replace(QLatin1String("{db}"), prefix), values);
+    const QString text = QString(sql).replace(QLatin1String("{db}"), prefix);
+    // The local file's reader keeps the look-ups' statements prepared: the
+    // page asks the same few for every scan, and preparing them again was a
+    // good part of a booking's own time.
+    du::RecordSetPtr rs = datastore::server == 0 ? db->SQLSelectKept(text, values) : du::datasqlselect(db, text, values);
     if (!rs && db == m_server && db->Error()) {
         // The server dropped the kept connection: each database's own
         // connection reads from here on.

@@ -85,8 +85,11 @@ bool AddPictureToDatabase(const du::DbHandle &db, const QString &id, const QImag
 StoredPicture readRecordPicture(du::Database &db, int kind, const QString &id, const QString &tablePrefix)
 {
     StoredPicture out;
-    const du::RecordSetPtr rs = db.SQLSelect(
-        QStringLiteral("SELECT Picture FROM %1%2 WHERE ID = ?").arg(tablePrefix, du::picturetablename(kind)), {id});
+    const QString sql =
+        QStringLiteral("SELECT Picture FROM %1%2 WHERE ID = ?").arg(tablePrefix, du::picturetablename(kind));
+    // A local file keeps the statement prepared: the booking page asks it
+    // at every scan of a user or an item.
+    const du::RecordSetPtr rs = db.serverType() == 0 ? db.SQLSelectKept(sql, {id}) : db.SQLSelect(sql, {id});
     if (!rs)
         return out;
     out.selected = true;

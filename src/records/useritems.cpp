@@ -2,6 +2,8 @@
 #include "ui/uiservice.h"
 
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
 
 #include <algorithm>
 
@@ -44,6 +46,193 @@ bool overdue(const QString &due, const QDate &today)
     return parsed && parsed->date() < today;
 }
 
+struct Loan {
+    QString date, time, itemId, due, dispnum, units;
+};
+
+constexpr int kColumns = 7;
+
+// The descriptions of the loans' items, found by item id (and by its case
+// folding, for a server that compares ids without letter case), in a few
+// statements rather than one a row; false when the items could not be read.
+bool describe(datastore::BookingReads &reads, const QList<Loan> &loans, QHash<QString, QString> &descriptions)
+{
+    constexpr int kChunk = 200;
+    for (qsizetype from = 0; from < loans.size(); from += kChunk) {
+        QVariantList ids;
+        for (qsizetype i = from; i < loans.size() && i < from + kChunk; ++i)
+            ids << loans.at(i).itemId;
+        QStringList places(ids.size(), QStringLiteral("?"));
+        RecordSetPtr irs = reads.select(init::itemsbase,
+                                        QStringLiteral("select itemfield0, itemfield1, itemfield2, itemfield3, "
+                                                       "itemfield4, itemfield5 from {db}items where itemfield0 in (") +
+                                            places.join(QStringLiteral(", ")) + QLatin1Char(')'),
+                                        ids);
+        if (!irs)
+            return false;
+        for (; !irs->atEOF(); irs->MoveNext()) {
+            const QString id = lu::text(irs, QStringLiteral("itemfield0"));
+            const QString text = useritems::description(
+                lu::text(irs, QStringLiteral("itemfield4")), lu::text(irs, QStringLiteral("itemfield1")),
+                lu::text(irs, QStringLiteral("itemfield2")), lu::text(irs, QStringLiteral("itemfield3")),
+                lu::text(irs, QStringLiteral("itemfield5")));
+            descriptions.insert(id, text);
+            descriptions.insert(QStringLiteral("\x01") + id.toCaseFolded(), text);
+        }
+        lu::close(irs);
+    }
+    return true;
+}
+
+// One row of the list: its cells and whether it is overdue.
+struct Row {
+    QStringList cells;
+    bool late = false;
+};
+
+Row rowOf(const Loan &loan, bool dues, bool described, const QHash<QString, QString> &descriptions,
+          const QDate &today)
+{
+    Row r;
+    r.cells = QStringList(kColumns);
+    QStringList &row = r.cells;
+    row[0] = loan.date;
+    row[1] = loan.time;
+    row[2] = loan.itemId;
+    if (dues)
+        row[4] = loan.due;
+    r.late = dues && overdue(loan.due, today);
+    row[5] = loan.dispnum;
+    row[6] = loan.units;
+    if (described) {
+        auto it = descriptions.constFind(loan.itemId);
+        if (it == descriptions.constEnd() && datastore::server == 1)
+            it = descriptions.constFind(QStringLiteral("\x01") + loan.itemId.toCaseFolded());
+        if (it != descriptions.constEnd())
+            row[3] = *it;
+    } else {
+        row[5].clear();
+    }
+    return r;
+}
+
+// The text of a SELECT's one column of one row; empty when there is none.
+QString oneText(datastore::BookingReads &reads, const QString &base, const QString &sql, const QVariantList &values,
+                bool &ok)
+{
+    RecordSetPtr rs = reads.select(base, sql, values);
+    ok = bool(rs);
+    const databaseutils::FieldPtr f = lu::hasRow(rs) ? rs->IdxField(1) : databaseutils::FieldPtr();
+    const QString text = f ? f->StringValue() : QString();
+    lu::close(rs);
+    return text;
+}
+
+// The descriptions of the loans' items from the local database, joined by
+// SQLite into one text, the ids handed over as one JSON array: read a row
+// at a time, a user holding many loans had each made into values by the
+// driver at every look-up, and the driver binds a long list of placeholders
+// in time growing with the square of their number. False when a field holds
+// one of the two separators (the row-by-row read then runs).
+bool describeJoined(datastore::BookingReads &reads, const QList<Loan> &loans, QHash<QString, QString> &descriptions)
+{
+    if (loans.isEmpty())
+        return true;
+    QJsonArray ids;
+    for (const Loan &loan : loans)
+        ids.append(loan.itemId);
+    bool ok = false;
+    const QString joined = oneText(
+        reads, init::itemsbase,
+        QStringLiteral("select group_concat(ifnull(itemfield0, '') || char(31) || ifnull(itemfield1, '') || "
+                       "char(31) || ifnull(itemfield2, '') || char(31) || ifnull(itemfield3, '') || char(31) || "
+                       "ifnull(itemfield4, '') || char(31) || ifnull(itemfield5, ''), char(30)) "
+                       "from {db}items where itemfield0 in (select value from json_each(?))"),
+        {QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact))}, ok);
+    if (!ok)
+        return false;
+    if (joined.isEmpty())
+        return true;
+    for (const QStringView record : QStringView(joined).split(QChar(30))) {
+        const QList<QStringView> f = record.split(QChar(31));
+        if (f.size() != 6)
+            return false;
+        descriptions.insert(f[0].toString(), useritems::description(f[4].toString(), f[1].toString(),
+                                                                     f[2].toString(), f[3].toString(),
+                                                                     f[5].toString()));
+    }
+    return true;
+}
+
+// The rows last listed from the local database, by the loan's texts, so a
+// loan that has not changed since the last look-up (the page looks the user
+// up again for each booking) is not worked out again.
+struct KeptList {
+    int bookingmode = -1;
+    QDate day;
+    QHash<QString, Row> rows;
+};
+
+KeptList &kept()
+{
+    static KeptList k;
+    return k;
+}
+
+// The user's current loans from the local database, in its order, in one
+// text joined by SQLite; false when that could not be read or a loan's text
+// holds a separator (the row-by-row read then runs).
+bool joinedLoans(datastore::BookingReads &reads, const QString &userId, bool items, QList<Row> &out)
+{
+    KeptList &k = kept();
+    const QDate today = lu::now().date();
+    const int bookingmode = lu::prefInt(QStringLiteral("bookingmode"));
+    const bool dues = bookingmode != 6 && bookingmode != 13;
+    if (k.bookingmode != bookingmode || k.day != today)
+        k.rows.clear();
+    k.bookingmode = bookingmode;
+    k.day = today;
+
+    bool ok = false;
+    const QString joined =
+        oneText(reads, init::logbase,
+                QStringLiteral("select group_concat(ifnull(date, '') || char(31) || ifnull(time, '') || char(31) || "
+                               "ifnull(itemid, '') || char(31) || ifnull(seconds, '') || char(31) || "
+                               "ifnull(dispnum, '') || char(31) || ifnull(units, ''), char(30)) "
+                               "from {db}curlist where userid = ?"),
+                {userId}, ok);
+    if (!ok)
+        return false;
+    const QStringList keys = joined.isEmpty() ? QStringList() : joined.split(QChar(30));
+    QList<Loan> loans;
+    loans.reserve(keys.size());
+    for (const QString &key : keys) {
+        const QStringList f = key.split(QChar(31));
+        if (f.size() != 6)
+            return false;
+        loans.append({f[0], f[1], f[2], f[3], f[4], f[5]});
+    }
+    QHash<QString, QString> descriptions;
+    const bool described = items && describeJoined(reads, loans, descriptions);
+    if (items && !described)
+        return false;
+    QHash<QString, Row> now;
+    out.clear();
+    out.reserve(loans.size());
+    for (qsizetype i = 0; i < loans.size(); ++i) {
+        const Loan &loan = loans.at(i);
+        // The row's description is part of what is compared: an item edited
+        // since is described anew.
+        const QString key = keys.at(i) + QChar(30) + descriptions.value(loan.itemId);
+        auto it = k.rows.constFind(key);
+        const Row row = it != k.rows.constEnd() ? *it : rowOf(loan, dues, described, descriptions, today);
+        out.append(row);
+        now.insert(key, row);
+    }
+    k.rows = std::move(now);
+    return true;
+}
+
 // The shared filler of the current items (history false) and the history.
 void fill(const QString &userId, kinds::Listbox *list, bool history)
 {
@@ -53,104 +242,53 @@ void fill(const QString &userId, kinds::Listbox *list, bool history)
     // Declared first: the results below are closed before the connections.
     datastore::BookingReads reads;
     RecordSetPtr rs;
-    RecordSetPtr irs;
     try {
         const bool items = reads.opened(init::itemsbase);
         if (!reads.opened(init::logbase))
             return;
-        const QString table = history ? QStringLiteral("log") : QStringLiteral("curlist");
+        QList<Row> rows;
+        bool joined = false;
         // An empty id is no user: it must not list everybody's loans.
-        // Only the columns the list shows, read by their place: a user with
-        // many loans would otherwise have every column of every loan made
-        // into a value and found by its name.
-        if (!userId.isEmpty())
+        if (!userId.isEmpty() && !history && datastore::server == 0) {
+            joined = joinedLoans(reads, userId, items, rows);
+        }
+        if (!joined && !userId.isEmpty()) {
+            const QString table = history ? QStringLiteral("log") : QStringLiteral("curlist");
+            // Only the columns the list shows, read by their place: a user
+            // with many loans would otherwise have every column of every
+            // loan made into a value and found by its name.
             rs = reads.select(init::logbase,
                               QStringLiteral("select date, time, itemid, seconds, dispnum, units from {db}") + table +
                                   QStringLiteral(" where userid = ?"),
                               {userId});
-        list->DeleteAllRows();
-        if (!lu::hasRow(rs)) {
-            lu::addBlankRow(list, history ? 6 : 7);
-        } else {
-            struct Loan {
-                QString date, time, itemId, due, dispnum, units;
-            };
             QList<Loan> loans;
             auto column = [&rs](int n) {
                 const databaseutils::FieldPtr f = rs->IdxField(n);
                 return f ? f->StringValue() : QString();
             };
-            for (; !rs->atEOF(); rs->MoveNext())
+            for (; lu::hasRow(rs); rs->MoveNext())
                 loans.append({column(1), column(2), column(3), column(4), column(5), column(6)});
             lu::close(rs);
-            // The items' descriptions in a few statements, not one a row: a
-            // user with many loans would otherwise cost a round trip each.
             QHash<QString, QString> descriptions;
-            bool described = items;
-            constexpr int kChunk = 200;
-            for (int from = 0; described && from < loans.size(); from += kChunk) {
-                QVariantList ids;
-                for (int i = from; i < loans.size() && i < from + kChunk; ++i)
-                    ids << loans.at(i).itemId;
-                QStringList places(ids.size(), QStringLiteral("?"));
-                irs = reads.select(init::itemsbase,
-                                   QStringLiteral("select itemfield0, itemfield1, itemfield2, itemfield3, itemfield4, "
-                                                  "itemfield5 from {db}items where itemfield0 in (") +
-                                       places.join(QStringLiteral(", ")) + QLatin1Char(')'),
-                                   ids);
-                if (!irs) {
-                    described = false;
-                    break;
-                }
-                for (; !irs->atEOF(); irs->MoveNext()) {
-                    const QString id = lu::text(irs, QStringLiteral("itemfield0"));
-                    const QString text = useritems::description(
-                        lu::text(irs, QStringLiteral("itemfield4")), lu::text(irs, QStringLiteral("itemfield1")),
-                        lu::text(irs, QStringLiteral("itemfield2")), lu::text(irs, QStringLiteral("itemfield3")),
-                        lu::text(irs, QStringLiteral("itemfield5")));
-                    descriptions.insert(id, text);
-                    // A server that compares ids without letter case finds
-                    // the loan's id in another case.
-                    descriptions.insert(QStringLiteral("\x01") + id.toCaseFolded(), text);
-                }
-                lu::close(irs);
-            }
+            const bool described = items && describe(reads, loans, descriptions);
             const int bookingmode = history ? 0 : lu::prefInt(QStringLiteral("bookingmode"));
             const bool dues = !history && bookingmode != 6 && bookingmode != 13;
+            rows.reserve(loans.size());
+            for (const Loan &loan : std::as_const(loans))
+                rows.append(rowOf(loan, dues, described, descriptions, today));
+        }
+        list->DeleteAllRows();
+        if (rows.isEmpty()) {
+            lu::addBlankRow(list, history ? 6 : 7);
+        } else {
             // Each row's cells worked out first, then the list filled whole:
             // a row added at a time told the view of every cell and
             // repainted the list as it grew, the most of a booking's time
             // for a user holding many loans.
-            constexpr int kColumns = 7;
-            QList<QStringList> cells;
-            QList<bool> late;
-            cells.reserve(loans.size());
-            late.reserve(loans.size());
-            for (const Loan &loan : std::as_const(loans)) {
-                QStringList row(kColumns);
-                row[0] = loan.date;
-                row[1] = loan.time;
-                row[2] = loan.itemId;
-                if (dues)
-                    row[4] = loan.due;
-                late.append(dues && overdue(loan.due, today));
-                row[5] = loan.dispnum;
-                row[6] = loan.units;
-                if (described) {
-                    auto it = descriptions.constFind(loan.itemId);
-                    if (it == descriptions.constEnd() && datastore::server == 1)
-                        it = descriptions.constFind(QStringLiteral("\x01") + loan.itemId.toCaseFolded());
-                    if (it != descriptions.constEnd())
-                        row[3] = *it;
-                } else {
-                    row[5].clear();
-                }
-                cells.append(row);
-            }
             list->SetRows(
-                int(cells.size()), std::max(kColumns, list->columnCount()),
-                [&cells](int row, int column) { return cells.at(row).value(column); },
-                [&late](int row) { return late.at(row) ? QVariant(QStringLiteral("O")) : QVariant(); });
+                int(rows.size()), std::max(kColumns, list->columnCount()),
+                [&rows](int row, int column) { return rows.at(row).cells.value(column); },
+                [&rows](int row) { return rows.at(row).late ? QVariant(QStringLiteral("O")) : QVariant(); });
             // No yield here: the booking that asked for the list goes on,
             // and the window is painted once when it is through.
         }
@@ -158,7 +296,6 @@ void fill(const QString &userId, kinds::Listbox *list, bool history)
         // The rows added so far stay.
         ui::tellCaughtLater("current items list");
     }
-    lu::close(irs);
     lu::close(rs);
 }
 

@@ -650,6 +650,43 @@ TEST_F(BookingPage, CreatedItemsAndTheBatchList)
     EXPECT_EQ(w().ListBox9()->ListCount(), 1);
 }
 
+// The user's current items as each look-up of the typed user finds them:
+// loans changed, given back or lent elsewhere since (another station, an
+// edited item) show at the next look-up, and an item whose texts hold a
+// control character is listed with the rest.
+TEST_F(BookingPage, TheCurrentItemsListShowsTheLoansAsEachLookUpFindsThem)
+{
+    addUser("U1");
+    addItem("A1", "OUT", "1", "U1", "Drill");
+    addItem("A2", "OUT", "1", "U1", QStringLiteral("Saw") + QChar(31) + QChar(30) + "blade");
+    addItem("A3", "OUT", "1", "U1", "Plane");
+    addLoan("A1", "U1", 1);
+    addLoan("A2", "U1", 2);
+    auto lookUp = [this] {
+        QTest::keyClick(w().userid(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(w().userid(), "U1");
+        key(w().userid(), Qt::Key_Return);
+        QStringList shown;
+        for (int r = 0; r < w().ListBox9()->ListCount(); ++r)
+            shown << w().ListBox9()->Cell(r, 2) + '|' + w().ListBox9()->Cell(r, 3).simplified() + '|' +
+                         w().ListBox9()->Cell(r, 6);
+        return shown.join(' ');
+    };
+    const QString saw = QStringLiteral("A2|Saw") + QChar(31) + QChar(30) + "blade|2";
+    EXPECT_EQ(lookUp(), "A1|Drill|1 " + saw) << messages().join("\n").toStdString();
+    EXPECT_EQ(lookUp(), "A1|Drill|1 " + saw);
+
+    ASSERT_TRUE(exec(init::itemsbase, "UPDATE items SET itemfield1 = 'Hammer' WHERE itemfield0 = 'A1'"));
+    EXPECT_EQ(lookUp(), "A1|Hammer|1 " + saw);
+    ASSERT_TRUE(exec(init::logbase, "UPDATE curlist SET units = 4 WHERE itemid = 'A1'"));
+    ASSERT_TRUE(exec(init::logbase, "DELETE FROM curlist WHERE itemid = 'A2'"));
+    addLoan("A3", "U1", 1);
+    EXPECT_EQ(lookUp(), "A1|Hammer|4 A3|Plane|1");
+    ASSERT_TRUE(exec(init::logbase, "DELETE FROM curlist"));
+    EXPECT_EQ(lookUp(), " || ") << "one row of single spaces";
+    EXPECT_EQ(messages(), QStringList());
+}
+
 // A database that refuses to read the item: the look-up is said, never
 // taken as "not on file", so the page creates no second item under the id.
 TEST_F(BookingPage, AnItemThatCannotBeReadIsNeverCreatedAgain)
