@@ -7,7 +7,8 @@
 # (build/bench/startup: the program's own main() with a probe that ends it
 # there and clicks nothing), against a bare Qt main window ended by the same
 # probe (build/bench/barewindow), offscreen, on local SQLite files holding 0
-# and 1,000,000 items with no backup due. Each pair runs the two in turn,
+# and 1,000,000 items with no backup due (the last one yesterday, one due
+# every seven days). Each pair runs the two in turn,
 # pinned to the cores given by HX_BENCH_CPUS (default 10,11); prints each
 # pair, the load, the medians and the median and range of the ratios.
 #
@@ -68,6 +69,24 @@ make_folder() { # folder items
     fi
     # Its sockets and locks go with it: a timed start finds no instance.
     rm -rf "$home/run"
+    # No backup due: the second start made today's copies, and a start on
+    # the day of a backup replaces them (a copy of every database, 100 MB at
+    # a million items). The last backup is made yesterday's, one due every
+    # seven days.
+    python3 - "$home/data/HalvexPro/Preferences/HXEPrefs.prf" <<'PY'
+import datetime, re, sys
+path = sys.argv[1]
+text = open(path, encoding="utf-8", newline="").read()
+yesterday = (datetime.date.today() - datetime.timedelta(days=1)).strftime("%d/%m/%Y")
+def put(text, key, value):
+    pattern = re.compile(r"(<!!!" + key + r"!!!>)[^<]*")
+    if not pattern.search(text):
+        sys.exit(f"the preferences hold no {key}")
+    return pattern.sub(lambda m: m.group(1) + value, text, count=1)
+text = put(text, "backupLastDate", yesterday)
+text = put(text, "backupEveryPeriod", "7")
+open(path, "w", encoding="utf-8", newline="").write(text)
+PY
     python3 - "$items" "$n" <<'PY'
 import sqlite3, sys
 db = sqlite3.connect(sys.argv[1])
