@@ -60,7 +60,14 @@ make_folder() { # folder items
         [ $tries -lt 600 ] || { kill $pid; echo "the second start made no whole items table" >&2; exit 1; }
         sleep 0.1
     done
-    sleep 1
+    # And until the start-up's backup check has written its day (the
+    # preferences are rewritten atomically): a loaded machine takes longer
+    # than any fixed wait.
+    until grep -aq '<!!!backupLastDate!!!>[0-9]' "$prefs/HXEPrefs.prf" 2>/dev/null; do
+        tries=$((tries + 1))
+        [ $tries -lt 1200 ] || { kill $pid; echo "the second start wrote no backup day" >&2; exit 1; }
+        sleep 0.1
+    done
     kill $pid
     wait $pid || true
     if kill -0 $pid 2>/dev/null; then
