@@ -1,10 +1,13 @@
 // The record list's cost per cell: the six column data texts of the "Item
 // List" list layout evaluated for 100,000 records of a My_RecordSet over the
 // records selected as the print run selects them, against
-// the floor, a bare forward-only read of the same six fields through Qt on
-// an open connection (BareForwardOnly), and against reading them by name
-// with databaseutils::getfield. The items file is made before any pass is
-// timed, so no side pays for it.
+// the floor, a bare read of the same six fields through sqlite3's C
+// interface into QStrings (BareSqlite3), a bare forward-only read through
+// Qt's SQLite driver on an open connection (BareForwardOnly), and against
+// reading them by name with databaseutils::getfield. The items file is made
+// before any pass is timed, so no side pays for it. Each side reports the
+// characters its last pass read ("chars"), so that a run can check that
+// both read the same texts.
 #include "benchutil.h"
 #include "db/databaseutils.h"
 #include "db/layoutquery.h"
@@ -15,6 +18,8 @@
 
 #include <QCoreApplication>
 #include <QSqlQuery>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -36,6 +41,49 @@ databaseutils::DbHandle items() { return bench::benchItems(kItemsSql); }
 
 const QString kQuery = QStringLiteral("SELECT * FROM items");
 
+// Times the passes; the characters of the last one are the run's "chars".
+template <class Pass> void timeCounted(benchmark::State &state, Pass pass)
+{
+    qint64 chars = 0;
+    for (auto _ : state) {
+        chars = pass();
+        benchmark::DoNotOptimize(chars);
+    }
+    state.counters["chars"] = double(chars);
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+// The floor: the statement prepared and stepped on a connection of its own,
+// each of the six texts made a QString from SQLite's own UTF-8 bytes.
+void BareSqlite3(benchmark::State &state)
+{
+    items();
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(databaseutils::localdbpath(init::itemsbase).toUtf8().constData(), &db, SQLITE_OPEN_READONLY,
+                        nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        state.SkipWithError("the items file did not open");
+        return;
+    }
+    const QByteArray sql = kQuery.toUtf8();
+    timeCounted(state, [db, &sql, &state] {
+        sqlite3_stmt *s = nullptr;
+        if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &s, nullptr) != SQLITE_OK) {
+            state.SkipWithError("the statement did not prepare");
+            return qint64(0);
+        }
+        qint64 chars = 0;
+        while (sqlite3_step(s) == SQLITE_ROW)
+            for (int c = 0; c < kNames.size(); ++c) {
+                const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(s, c));
+                chars += QString::fromUtf8(text, sqlite3_column_bytes(s, c)).size();
+            }
+        sqlite3_finalize(s);
+        return chars;
+    });
+    sqlite3_close(db);
+}
+
 void BareForwardOnly(benchmark::State &state)
 {
     items();
@@ -45,7 +93,7 @@ void BareForwardOnly(benchmark::State &state)
         state.SkipWithError("the items file did not open");
         return;
     }
-    bench::timePasses(state, [&db] {
+    timeCounted(state, [&db] {
         QSqlQuery q(db);
         q.setForwardOnly(true);
         q.exec(kQuery);
@@ -55,13 +103,12 @@ void BareForwardOnly(benchmark::State &state)
                 chars += q.value(c).toString().size();
         return chars;
     });
-    state.SetItemsProcessed(state.iterations() * kRows);
 }
 
 void GetfieldByName(benchmark::State &state)
 {
     items();
-    bench::timePasses(state, [] {
+    timeCounted(state, [] {
         const databaseutils::RecordSetPtr rs = databaseutils::datasqlselect(items(), kQuery);
         qint64 chars = 0;
         for (; !rs->atEOF(); rs->MoveNext())
@@ -69,13 +116,12 @@ void GetfieldByName(benchmark::State &state)
                 chars += databaseutils::getfield(rs, name)->StringValue().size();
         return chars;
     });
-    state.SetItemsProcessed(state.iterations() * kRows);
 }
 
 void DataTextsEvaluated(benchmark::State &state)
 {
     items();
-    bench::timePasses(state, [] {
+    timeCounted(state, [] {
         // Selected as the print run selects its records: read-only, forward.
         My_RecordSet record(databaseutils::selectreadonly(items(), kQuery, {}, databaseutils::RowAccess::Forward),
                             true);
@@ -85,9 +131,9 @@ void DataTextsEvaluated(benchmark::State &state)
                 chars += parselabels::builddata(parselabels::editorLayout(), parselabels::editorLayout().run, &record, kDataTexts[c], nullptr, c + 1, kDataTexts[c], 0).size();
         return chars;
     });
-    state.SetItemsProcessed(state.iterations() * kRows);
 }
 
+BENCHMARK(BareSqlite3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BareForwardOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(GetfieldByName)->Unit(benchmark::kMillisecond);
 BENCHMARK(DataTextsEvaluated)->Unit(benchmark::kMillisecond);

@@ -7,7 +7,8 @@
 # (build/bench/startup: the program's own main() with a probe that ends it
 # there and clicks nothing), against a bare Qt main window ended by the same
 # probe (build/bench/barewindow), offscreen, on local SQLite files holding 0
-# and 1,000,000 items with no backup due. Each pair runs the two in turn,
+# and 1,000,000 items with no backup due (the last one yesterday, one due
+# every seven days). Each pair runs the two in turn,
 # pinned to the cores given by HX_BENCH_CPUS (default 10,11); prints each
 # pair, the load, the medians and the median and range of the ratios.
 #
@@ -59,7 +60,14 @@ make_folder() { # folder items
         [ $tries -lt 600 ] || { kill $pid; echo "the second start made no whole items table" >&2; exit 1; }
         sleep 0.1
     done
-    sleep 1
+    # And until the start-up's backup check has written its day (the
+    # preferences are rewritten atomically): a loaded machine takes longer
+    # than any fixed wait.
+    until grep -aq '<!!!backupLastDate!!!>[0-9]' "$prefs/HXEPrefs.prf" 2>/dev/null; do
+        tries=$((tries + 1))
+        [ $tries -lt 1200 ] || { kill $pid; echo "the second start wrote no backup day" >&2; exit 1; }
+        sleep 0.1
+    done
     kill $pid
     wait $pid || true
     if kill -0 $pid 2>/dev/null; then
@@ -68,6 +76,24 @@ make_folder() { # folder items
     fi
     # Its sockets and locks go with it: a timed start finds no instance.
     rm -rf "$home/run"
+    # No backup due: the second start made today's copies, and a start on
+    # the day of a backup replaces them (a copy of every database, 100 MB at
+    # a million items). The last backup is made yesterday's, one due every
+    # seven days.
+    python3 - "$home/data/HalvexPro/Preferences/HXEPrefs.prf" <<'PY'
+import datetime, re, sys
+path = sys.argv[1]
+text = open(path, encoding="utf-8", newline="").read()
+yesterday = (datetime.date.today() - datetime.timedelta(days=1)).strftime("%d/%m/%Y")
+def put(text, key, value):
+    pattern = re.compile(r"(<!!!" + key + r"!!!>)[^<]*")
+    if not pattern.search(text):
+        sys.exit(f"the preferences hold no {key}")
+    return pattern.sub(lambda m: m.group(1) + value, text, count=1)
+text = put(text, "backupLastDate", yesterday)
+text = put(text, "backupEveryPeriod", "7")
+open(path, "w", encoding="utf-8", newline="").write(text)
+PY
     python3 - "$items" "$n" <<'PY'
 import sqlite3, sys
 db = sqlite3.connect(sys.argv[1])

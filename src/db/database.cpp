@@ -11,6 +11,8 @@
 
 #include <sqlite3.h>
 #include <dlfcn.h>
+#include <algorithm>
+#include <limits>
 #include <string>
 
 namespace databaseutils {
@@ -66,6 +68,19 @@ private:
     std::unordered_map<QString, sqlite3_stmt *> m_statements;
     QString m_lastSql;
     sqlite3_stmt *m_last = nullptr;
+};
+
+class LiteRecordSet;
+
+// The open forward-only results of one connection's handle.
+class LiteResults {
+public:
+    void add(LiteRecordSet *rs) { m_open.push_back(rs); }
+    void remove(LiteRecordSet *rs) { m_open.erase(std::remove(m_open.begin(), m_open.end(), rs), m_open.end()); }
+    void closeAll();
+
+private:
+    std::vector<LiteRecordSet *> m_open;
 };
 
 // ---- DatabaseField ----
@@ -327,9 +342,12 @@ bool QtDatabase::isOpen() const { return m_db.isOpen(); }
 
 void QtDatabase::Close()
 {
-    // The kept statements go before their connection.
+    // The kept statements and the open results read on the handle go
+    // before their connection.
     m_kept.reset();
     m_lite.reset();
+    if (m_liteResults)
+        m_liteResults->closeAll();
     if (m_db.isOpen()) {
         if (leaveTransaction(m_inTransaction, m_pendingTransaction))
             m_db.rollback();
@@ -355,6 +373,12 @@ RecordSetPtr QtDatabase::SQLSelectForward(const QString &sql, const QVariantList
     if (m_serverType == 1)
         return selectOnMySql(sql, values, true);
     clearError();
+    // A local file's rows are read on SQLite itself (see LiteRecordSet);
+    // what it leaves (a statement that does not prepare there, a value it
+    // does not bind, an error at the first row) QtSql runs and reports.
+    if (m_serverType == 0)
+        if (RecordSetPtr rs = selectLiteForward(sql, values))
+            return rs;
     auto q = std::make_unique<QSqlQuery>(m_db);
     // SQLite's driver otherwise keeps a copy of every row it has passed, so
     // that it can go back: for a list or a print run of a million items
@@ -579,6 +603,480 @@ bool QtDatabase::SQLExecuteKept(const QString &sql, const QVariantList &values)
     q->finish();
     m_kept->put(sql, std::move(q));
     return true;
+}
+
+// ---- Forward-only results on a local file's own handle ----
+
+namespace {
+
+// The type QtSql's SQLite driver gives a column of that declared type.
+int declaredColumnType(const QString &declared)
+{
+    const QString t = declared.toLower();
+    if (t == QLatin1String("integer") || t == QLatin1String("int"))
+        return QMetaType::Int;
+    if (t == QLatin1String("double") || t == QLatin1String("float") || t == QLatin1String("real") ||
+        t.startsWith(QLatin1String("numeric")))
+        return QMetaType::Double;
+    if (t == QLatin1String("blob"))
+        return QMetaType::QByteArray;
+    if (t == QLatin1String("boolean") || t == QLatin1String("bool"))
+        return QMetaType::Bool;
+    return QMetaType::QString;
+}
+
+// The UTF-8 bytes of a statement's texts, bound in place: room for each at
+// three bytes per UTF-16 unit, made once so that the bytes stay where they
+// are bound for as long as the statement runs.
+std::unique_ptr<char[]> textRoom(const QVariantList &values)
+{
+    std::size_t room = 1;
+    for (const QVariant &v : values)
+        if (v.typeId() == QMetaType::QString)
+            room += 3 * static_cast<std::size_t>(static_cast<const QString *>(v.constData())->size());
+    return std::make_unique<char[]>(room);
+}
+
+} // namespace
+
+// A forward-only result read on SQLite itself. QtSql's driver makes every
+// column of every row a QVariant, its texts converted to UTF-16 by SQLite
+// first; a list or a print run reads a few columns of each row, so here a
+// column is read only when it is asked for, from SQLite's own UTF-8 bytes.
+// Its values are those QtSql gives (a whole number as a 64-bit integer, a
+// NULL as a null text, a blob as bytes), and it moves as a forward-only
+// QtRecordSet does: stepping back runs the statement again.
+class LiteRecordSet final : public RecordSet {
+public:
+    LiteRecordSet(sqlite3_stmt *s, const QVariantList &values, const std::shared_ptr<LiteResults> &home,
+                  const QString &sql)
+        : m_stmt(s), m_values(values), m_texts(textRoom(values)), m_home(home), m_sql(sql)
+    {
+        home->add(this);
+    }
+    ~LiteRecordSet() override { Close(); }
+    LiteRecordSet(const LiteRecordSet &) = delete;
+    LiteRecordSet &operator=(const LiteRecordSet &) = delete;
+
+    // Binds the values (its own copies, whose bytes stay while it runs) and
+    // steps to the first row before the result is handed out; false when a
+    // value does not bind or with the statement's error (the caller then
+    // leaves it to QtSql, which says it in its own words).
+    bool start()
+    {
+        std::size_t offset = 0;
+        for (int i = 0; i < m_values.size(); ++i)
+            if (liteBind(m_stmt, i + 1, m_values.at(i), m_texts.get(), offset) != SQLITE_OK)
+                return false;
+        const int rc = sqlite3_step(m_stmt);
+        if (rc == SQLITE_ROW) {
+            m_onRow = true;
+            m_row = 0;
+        } else {
+            sqlite3_reset(m_stmt);
+            if (rc != SQLITE_DONE)
+                return false;
+            m_row = -2;  // empty: before the first and past the last at once
+        }
+        readColumns();
+        return true;
+    }
+
+private:
+    // The columns' names and types as QtSql reads them: the declared type,
+    // else the first row's value's.
+    void readColumns()
+    {
+        sqlite3_stmt *s = m_stmt;
+        const int n = sqlite3_column_count(s);
+        for (int i = 0; i < n; ++i) {
+            const auto text16 = [](const void *t) {
+                return t ? QString(static_cast<const QChar *>(t)) : QString();
+            };
+            const QString name = text16(sqlite3_column_name16(s, i)).remove(QLatin1Char('"'));
+            const QString table = text16(sqlite3_column_table_name16(s, i)).remove(QLatin1Char('"'));
+            const QString declared = text16(sqlite3_column_decltype16(s, i));
+            int type = QMetaType::UnknownType;
+            if (!declared.isEmpty()) {
+                type = declaredColumnType(declared);
+            } else if (m_onRow) {
+                switch (sqlite3_column_type(s, i)) {
+                case SQLITE_INTEGER: type = QMetaType::Int; break;
+                case SQLITE_FLOAT: type = QMetaType::Double; break;
+                case SQLITE_BLOB: type = QMetaType::QByteArray; break;
+                case SQLITE_TEXT: type = QMetaType::QString; break;
+                default: break;
+                }
+            }
+            m_columns.append(QSqlField(name, QMetaType(type), table));
+        }
+    }
+
+public:
+    bool atEOF() const override { return !m_stmt || m_row == -2 || (m_row >= 0 && !m_onRow); }
+    bool atBOF() const override { return !m_stmt || m_row == -1 || m_row == -2; }
+    void MoveNext() override
+    {
+        if (!m_stmt || m_row == -2)
+            return;
+        if (m_row == -1) {
+            MoveFirst();
+            return;
+        }
+        if (!m_onRow)
+            return;  // already past the last row
+        if (step()) {
+            ++m_row;
+        } else {
+            // Walked off the last row: the rows are counted now.
+            if (m_count < 0)
+                m_count = m_row + 1;
+            m_row = m_count;
+        }
+    }
+    void MovePrevious() override
+    {
+        if (!m_stmt || m_row < 0)
+            return;
+        rerunTo(m_onRow ? m_row - 1 : RecordCount() - 1);
+    }
+    void MoveFirst() override
+    {
+        if (!m_stmt || m_row == -2)
+            return;
+        if (m_row == -1 && !m_onRow && step())
+            m_row = 0;
+        else if (m_row != 0 || !m_onRow)
+            rerunTo(0);
+    }
+    void MoveLast() override
+    {
+        if (!m_stmt || m_row == -2)
+            return;
+        const int last = RecordCount() - 1;
+        if (last >= 0 && (m_row != last || !m_onRow))
+            rerunTo(last);
+    }
+    FieldPtr Field(const QString &name) const override
+    {
+        if (!m_stmt || !m_onRow)
+            return nullptr;
+        const int i = columnOf(name);
+        if (i < 0)
+            return nullptr;
+        return std::make_shared<DatabaseField>(m_columns.fieldName(i), value(i));
+    }
+    FieldPtr IdxField(int index) const override
+    {
+        if (!m_stmt || !m_onRow || index < 1 || index > m_columns.count())
+            return nullptr;
+        return std::make_shared<DatabaseField>(m_columns.fieldName(index - 1), value(index - 1));
+    }
+    bool FieldValue(QStringView name, QVariant &v) const override
+    {
+        if (!m_stmt || !m_onRow)
+            return false;
+        const int i = columnOf(name);
+        if (i < 0 || m_columns.fieldName(i).isEmpty())
+            return false;
+        v = value(i);
+        return true;
+    }
+    int ColumnOf(QStringView name) const override
+    {
+        if (!m_stmt)
+            return -1;
+        const int i = columnOf(name);
+        return i < 0 || m_columns.fieldName(i).isEmpty() ? 0 : i + 1;
+    }
+    bool ValueAt(int column, QVariant &v) const override
+    {
+        if (!m_stmt || m_row < 0 || !m_onRow || column < 1 || column > m_columns.count())
+            return false;
+        v = value(column - 1);
+        return true;
+    }
+    bool TextAt(int column, QString &text) const override
+    {
+        if (!m_stmt || m_row < 0 || !m_onRow || column < 1 || column > m_columns.count())
+            return false;
+        sqlite3_value *v = sqlite3_column_value(m_stmt, column - 1);
+        switch (sqlite3_value_type(v)) {
+        case SQLITE_TEXT:
+            text = utf8Text(v);
+            break;
+        case SQLITE_NULL:
+            text = QString();
+            break;
+        default:
+            text = DatabaseField::textOf(value(column - 1));
+            break;
+        }
+        return true;
+    }
+    int FieldCount() const override { return m_stmt ? m_columns.count() : 0; }
+    int RecordCount() const override
+    {
+        if (!m_stmt || m_row == -2)
+            return 0;
+        if (m_count >= 0)
+            return m_count;
+        if (countBySelect() || countByRun())
+            return m_count;
+        return -1;
+    }
+    int ColumnType(int index) const override
+    {
+        if (!m_stmt || index < 1 || index > m_columns.count())
+            return 0;
+        return m_columns.field(index - 1).metaType().id();
+    }
+    QString Failure() const override { return m_failure; }
+    bool ForwardOnly() const override { return true; }
+    void Close() override
+    {
+        if (!m_stmt)
+            return;
+        sqlite3_finalize(m_stmt);
+        m_stmt = nullptr;
+        m_onRow = false;
+        if (const std::shared_ptr<LiteResults> home = m_home.lock())
+            home->remove(this);
+    }
+
+private:
+    // The column's value of the current row, as QtSql's driver makes it.
+    // It is read through the column's own value object: each sqlite3_column_
+    // call takes and leaves the connection's lock, three times a cell, and
+    // a connection is used by one thread at a time.
+    QVariant value(int i) const
+    {
+        sqlite3_value *v = sqlite3_column_value(m_stmt, i);
+        switch (sqlite3_value_type(v)) {
+        case SQLITE_INTEGER:
+            return QVariant(qint64(sqlite3_value_int64(v)));
+        case SQLITE_FLOAT:
+            return QVariant(sqlite3_value_double(v));
+        case SQLITE_NULL:
+            return QVariant(QMetaType::fromType<QString>());
+        case SQLITE_BLOB: {
+            const auto *bytes = static_cast<const char *>(sqlite3_value_blob(v));
+            return QVariant(QByteArray(bytes, sqlite3_value_bytes(v)));
+        }
+        default:
+            return QVariant(utf8Text(v));
+        }
+    }
+
+    // A text value as QtSql gives it (SQLite converts it to UTF-16 there).
+    static QString utf8Text(sqlite3_value *v)
+    {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(v));
+        const int size = sqlite3_value_bytes(v);
+        const auto bom = [](const char *t, qsizetype n) {
+            return n >= 3 && uchar(t[0]) == 0xEF && uchar(t[1]) == 0xBB && uchar(t[2]) == 0xBF;
+        };
+        if (!bom(text, size))
+            return QString::fromUtf8(text, size);
+        // fromUtf8 drops a leading byte order mark, which is the text's own
+        // first character here.
+        QByteArrayView bytes(text, size);
+        QString marks;
+        while (bom(bytes.data(), bytes.size())) {
+            marks += QChar(0xFEFF);
+            bytes = bytes.sliced(3);
+        }
+        return marks + QString::fromUtf8(bytes);
+    }
+
+    // One step; false past the last row or on an error, which is kept (the
+    // rows so far are then not the whole result).
+    bool step()
+    {
+        const int rc = sqlite3_step(m_stmt);
+        if (rc == SQLITE_ROW) {
+            m_onRow = true;
+            return true;
+        }
+        m_onRow = false;
+        // Reset at once, as QtSql does: the statement holds no read of the
+        // file past its last row.
+        sqlite3_reset(m_stmt);
+        if (rc != SQLITE_DONE)
+            m_failure = liteText(sqlite3_db_handle(m_stmt));
+        return false;
+    }
+
+    // Runs again in place, with the values still bound, and reads forward
+    // to that row (-1: before the first).
+    void rerunTo(int row)
+    {
+        sqlite3_reset(m_stmt);
+        m_onRow = false;
+        m_row = -1;
+        while (m_row < row && step())
+            ++m_row;
+        if (m_row < row) {
+            // Fewer rows than before: past the last.
+            if (m_count < 0)
+                m_count = m_row + 1;
+            m_row = m_count;
+        }
+    }
+
+    // The rows counted by SQLite: the same statement, with the same values,
+    // inside a count.
+    bool countBySelect() const
+    {
+        QString sql = m_sql.trimmed();
+        while (sql.endsWith(QLatin1Char(';')))
+            sql.chop(1);
+        if (sql.isEmpty() || sql.left(6).compare(QLatin1String("select"), Qt::CaseInsensitive) != 0)
+            return false;
+        const QString counted = QStringLiteral("SELECT count(*) FROM (") + sql + QStringLiteral("\n) AS hx_counted");
+        sqlite3_stmt *s = prepareBound(counted);
+        if (!s)
+            return false;
+        const bool ok = sqlite3_step(s) == SQLITE_ROW;
+        const qint64 n = ok ? sqlite3_column_int64(s, 0) : -1;
+        sqlite3_finalize(s);
+        if (!ok || n < 0 || n > std::numeric_limits<int>::max())
+            return false;
+        m_count = int(n);
+        return true;
+    }
+    // Where the statement cannot stand inside a count, it runs once more
+    // beside this one and is read through.
+    bool countByRun() const
+    {
+        sqlite3_stmt *s = prepareBound(m_sql);
+        if (!s)
+            return false;
+        int n = 0;
+        int rc;
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW)
+            ++n;
+        sqlite3_finalize(s);
+        if (rc != SQLITE_DONE)
+            return false;
+        m_count = n;
+        return true;
+    }
+    // Another statement on the same handle with this one's values bound;
+    // none when it does not prepare.
+    sqlite3_stmt *prepareBound(const QString &sql) const
+    {
+        sqlite3 *db = sqlite3_db_handle(m_stmt);
+        sqlite3_stmt *s = nullptr;
+        const void *tail = nullptr;
+        if (sqlite3_prepare16_v2(db, sql.utf16(), int(sql.size() * sizeof(QChar)), &s, &tail) != SQLITE_OK || !s ||
+            sqlite3_bind_parameter_count(s) != m_values.size()) {
+            sqlite3_finalize(s);
+            return nullptr;
+        }
+        // The texts' bytes are copied: the room of the result's own values
+        // is in use by its statement.
+        for (int i = 0; i < m_values.size(); ++i) {
+            const QVariant &v = m_values.at(i);
+            int rc;
+            if (v.typeId() == QMetaType::QString && !v.isNull()) {
+                const QByteArray utf8 = static_cast<const QString *>(v.constData())->toUtf8();
+                rc = sqlite3_bind_text(s, i + 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+            } else {
+                std::size_t none = 0;
+                rc = liteBind(s, i + 1, v, nullptr, none);
+            }
+            if (rc != SQLITE_OK) {
+                sqlite3_finalize(s);
+                return nullptr;
+            }
+        }
+        return s;
+    }
+
+    int columnOf(QStringView name) const
+    {
+        // As QtRecordSet finds them: the names asked before by an exact
+        // comparison, in the order they are asked at every row, before the
+        // record's search that ignores letter case.
+        const std::size_t n = m_lookups.size();
+        for (std::size_t k = 0; k < n; ++k) {
+            const std::size_t at = (m_nextLookup + k) % n;
+            if (m_lookups[at].first == name) {
+                m_nextLookup = at + 1;
+                return m_lookups[at].second;
+            }
+        }
+        const QString asked = name.toString();
+        const int column = m_columns.indexOf(asked);
+        if (m_lookups.size() < 64)
+            m_lookups.emplace_back(asked, column);
+        return column;
+    }
+
+    static QString liteText(sqlite3 *db)
+    {
+        return QString::fromUtf16(static_cast<const char16_t *>(sqlite3_errmsg16(db)));
+    }
+
+    sqlite3_stmt *m_stmt;
+    QVariantList m_values;              // bound in place: their bytes stay while the statement runs
+    std::unique_ptr<char[]> m_texts;    // the texts' UTF-8 bytes, bound in place
+    std::weak_ptr<LiteResults> m_home;
+    QString m_sql;
+    QSqlRecord m_columns;
+    int m_row = 0;             // current row; -1 before the first, m_count past the last, -2 empty
+    bool m_onRow = false;      // the statement stands on a row
+    mutable int m_count = -1;  // counted on first request
+    QString m_failure;
+    mutable std::vector<std::pair<QString, int>> m_lookups;
+    mutable std::size_t m_nextLookup = 0;
+};
+
+void LiteResults::closeAll()
+{
+    // Each one's Close removes it from the list.
+    while (!m_open.empty())
+        m_open.back()->Close();
+}
+
+sqlite3 *QtDatabase::liteHandle()
+{
+    if (m_serverType != 0 || !m_db.isOpen() || !m_db.driver())
+        return nullptr;
+    const QVariant handle = m_db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
+RecordSetPtr QtDatabase::selectLiteForward(const QString &sql, const QVariantList &values)
+{
+    sqlite3 *lite = liteHandle();
+    if (!lite)
+        return nullptr;
+    for (const QVariant &v : values)
+        if (!liteBindable(v))
+            return nullptr;
+    sqlite3_stmt *s = nullptr;
+    const void *tail = nullptr;
+    if (sqlite3_prepare16_v2(lite, sql.utf16(), static_cast<int>(sql.size() * sizeof(QChar)), &s, &tail) != SQLITE_OK ||
+        !s) {
+        sqlite3_finalize(s);
+        return nullptr;
+    }
+    const QStringView rest(static_cast<const QChar *>(tail),
+                           sql.constData() + sql.size() - static_cast<const QChar *>(tail));
+    if (!rest.trimmed().isEmpty() || sqlite3_bind_parameter_count(s) != values.size()) {
+        sqlite3_finalize(s);
+        return nullptr;
+    }
+    if (!m_liteResults)
+        m_liteResults = std::make_shared<LiteResults>();
+    auto rs = std::make_shared<LiteRecordSet>(s, values, m_liteResults, sql);
+    if (!rs->start())
+        return nullptr;  // its statement goes with it
+    return rs;
 }
 
 bool QtDatabase::BeginTransaction()

@@ -14,6 +14,7 @@
 #include <vector>
 
 class QSqlError;
+struct sqlite3;
 
 namespace databaseutils {
 
@@ -85,6 +86,17 @@ public:
         if (!f || f->Name().isEmpty())
             return false;
         value = f->Value();
+        return true;
+    }
+    // The same value as its text (DatabaseField::textOf), without the
+    // value made first: a data text reads the text of a few columns of
+    // every row.
+    virtual bool TextAt(int column, QString &text) const
+    {
+        QVariant value;
+        if (!ValueAt(column, value))
+            return false;
+        text = DatabaseField::textOf(value);
         return true;
     }
     virtual int FieldCount() const = 0;
@@ -214,6 +226,11 @@ private:
     // A local file runs its kept statements on SQLite itself (see
     // database.cpp); false when the statement is one it leaves to QtSql.
     bool runLiteKept(const QString &sql, const QVariantList &values, bool &handled);
+    // A local file's forward-only result read on SQLite itself; none when
+    // the statement is one it leaves to QtSql.
+    RecordSetPtr selectLiteForward(const QString &sql, const QVariantList &values);
+    // The local file's own SQLite handle; none on another server or closed.
+    sqlite3 *liteHandle();
 
     int m_serverType;
     QString m_connectionName;
@@ -221,6 +238,9 @@ private:
     // The local file's kept statements, prepared on the connection's own
     // SQLite handle; finalized before the connection closes.
     std::unique_ptr<class LiteStatements> m_lite;
+    // The forward-only results read on that handle that are still open:
+    // they are closed before the connection is.
+    std::shared_ptr<class LiteResults> m_liteResults;
     bool m_pendingTransaction = false;  // a statement-level transaction is open
     // Made when the connection keeps its first statement, gone with the
     // connection (a result set that outlives it hands its statement to

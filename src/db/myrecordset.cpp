@@ -350,6 +350,20 @@ bool My_RecordSet::ValueAt(int column, QVariant &value) const
     return true;
 }
 
+bool My_RecordSet::TextAt(int column, QString &text) const
+{
+    if (zSupportsMovement) {
+        if (!zMyRecordSet || zCurrentIndex < 0 || zCurrentIndex >= zRecCount)
+            return false;
+        return zMyRecordSet->TextAt(column, text);
+    }
+    QVariant value;
+    if (!ValueAt(column, value))
+        return false;
+    text = databaseutils::DatabaseField::textOf(value);
+    return true;
+}
+
 My_FieldPtr My_RecordSet::IdxField(int index) const
 {
     if (!hasCurrentRow())

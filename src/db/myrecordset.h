@@ -95,6 +95,8 @@ public:
     // The value at a place ColumnOf gave, of the current row, as FieldValue
     // gives it; false where FieldValue would be.
     bool ValueAt(int column, QVariant &value) const;
+    // The value at that place as its text (DatabaseField::textOf).
+    bool TextAt(int column, QString &text) const;
     // A number no other result of any set has had: it changes whenever the
     // result behind the set does (attached, run again, closed).
     quint64 Generation() const { return zGeneration; }

@@ -567,11 +567,7 @@ bool referencedText(My_RecordSet *record, const label::Record *row, Reference &r
         if (r.generation != 0) {
             if (row)
                 return fromRow(r.column);
-            QVariant value;
-            if (!record->ValueAt(r.column, value))
-                return false;
-            text = du::DatabaseField::textOf(value);
-            return true;
+            return record->TextAt(r.column, text);
         }
     }
     return fieldTextByRule(record, r.name, text);

@@ -225,6 +225,88 @@ TEST_F(LocalDb, ForwardReadingCountsAndStepsBack)
     dbclose(db);
 }
 
+// A local file's forward reading is SQLite's own (the list, the print
+// run): every value, name and column type it gives is the one the
+// scrollable reading through QtSql gives for the same row, and a result
+// left open when its connection closes lets the file go.
+TEST_F(LocalDb, ForwardReadingGivesWhatTheScrollableReadingGives)
+{
+    createnewdb(QStringLiteral("fwdvalues"));
+    DbHandle db = dbopen(QStringLiteral("fwdvalues"));
+    ASSERT_TRUE(db);
+    ASSERT_TRUE(db->SQLExecute(QStringLiteral("CREATE TABLE t (n INTEGER, r REAL, s TEXT, b BLOB, f BOOLEAN, u)")));
+    struct Row {
+        QVariantList values;
+    };
+    const QList<Row> rows = {
+        {{1, 2.5, QStringLiteral("plain"), QByteArray("\x01\x00\xff", 3), true, 7}},
+        {{-9007199254740993LL, -0.125, QStringLiteral("Caf\u00e9 \u20ac \u65e5\u672c e\u0301 \U0001F600"),
+          QByteArray("\xEF\xBB\xBFbom"), false, QStringLiteral("text in an untyped column")}},
+        // A text that starts with a byte order mark keeps it; a NUL inside a text stays.
+        {{0, 0.0, QString(QChar(0xFEFF)) + QStringLiteral("marked"), QByteArray(), 0, 3.75}},
+        {{QVariant(), QVariant(), QString(QStringLiteral("a\0b")), QVariant(), QVariant(), QVariant()}},
+    };
+    for (const Row &row : rows)
+        ASSERT_TRUE(db->SQLExecute(QStringLiteral("INSERT INTO t VALUES (?, ?, ?, ?, ?, ?)"), row.values))
+            << db->ErrorMessage().toStdString();
+
+    const QString sql = QStringLiteral("SELECT n, r, s, b, f, u, t.s AS \"quoted\", n * 2, s || '!', ? AS bound FROM t "
+                                       "WHERE n IS NULL OR n < ? ORDER BY rowid");
+    const QVariantList values = {QStringLiteral("\u00e9t\u00e9"), 5};
+    const RecordSetPtr scroll = db->SQLSelect(sql, values);
+    const RecordSetPtr forward = db->SQLSelectForward(sql, values);
+    ASSERT_TRUE(scroll && forward) << db->ErrorMessage().toStdString();
+    EXPECT_FALSE(scroll->ForwardOnly());
+    EXPECT_TRUE(forward->ForwardOnly());
+    ASSERT_EQ(forward->FieldCount(), scroll->FieldCount());
+    for (int c = 1; c <= scroll->FieldCount(); ++c) {
+        SCOPED_TRACE(c);
+        EXPECT_EQ(forward->ColumnType(c), scroll->ColumnType(c));
+        EXPECT_EQ(forward->IdxField(c)->Name(), scroll->IdxField(c)->Name());
+    }
+    EXPECT_EQ(forward->RecordCount(), 4);
+    int n = 0;
+    for (; !scroll->atEOF(); scroll->MoveNext(), forward->MoveNext(), ++n) {
+        ASSERT_FALSE(forward->atEOF()) << n;
+        for (int c = 1; c <= scroll->FieldCount(); ++c) {
+            SCOPED_TRACE(QStringLiteral("row %1, column %2").arg(n).arg(c).toStdString());
+            const QVariant want = scroll->IdxField(c)->Value();
+            QVariant got;
+            ASSERT_TRUE(forward->ValueAt(c, got));
+            EXPECT_EQ(got.typeId(), want.typeId());
+            EXPECT_EQ(got.isNull(), want.isNull());
+            EXPECT_EQ(got, want);
+            EXPECT_EQ(DatabaseField::textOf(got), DatabaseField::textOf(want));
+            QString text;
+            ASSERT_TRUE(forward->TextAt(c, text));
+            EXPECT_EQ(text, DatabaseField::textOf(want));
+            EXPECT_EQ(text.isNull(), DatabaseField::textOf(want).isNull());
+            QVariant byName;
+            ASSERT_TRUE(forward->FieldValue(scroll->IdxField(c)->Name(), byName));
+            EXPECT_EQ(byName, want);
+        }
+    }
+    EXPECT_EQ(n, 4);
+    EXPECT_TRUE(forward->atEOF());
+    EXPECT_TRUE(forward->Failure().isEmpty());
+    QVariant none;
+    EXPECT_FALSE(forward->ValueAt(1, none));
+    EXPECT_FALSE(forward->FieldValue(QStringLiteral("nosuch"), none));
+
+    // Left open on its first row over the connection's end: the connection
+    // still closes, the result ends quietly, and the file can be opened
+    // again and written.
+    const RecordSetPtr open = db->SQLSelectForward(QStringLiteral("SELECT * FROM t"));
+    ASSERT_TRUE(open && !open->atEOF());
+    dbclose(db);
+    EXPECT_TRUE(open->atEOF());
+    EXPECT_EQ(open->FieldCount(), 0);
+    DbHandle again = dbopen(QStringLiteral("fwdvalues"));
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->SQLExecute(QStringLiteral("DELETE FROM t")));
+    dbclose(again);
+}
+
 TEST_F(LocalDb, FailingStatementShowsDatabaseTextAndRollsBack)
 {
     createnewdb(QStringLiteral("halvxlog"));
