@@ -135,7 +135,7 @@ LayoutTable setupTable()
     auto strip = [](ControlRecord r) { return r.in(QStringLiteral("Canvas1")); };
     t << control(QStringLiteral("Canvas"), QStringLiteral("Canvas1")).at(0, 0, 611, 85)
       << strip(btn("prevSet", QStringLiteral("Previous"), 348, 53, 60, 20))
-      << strip(small(lbl("StaticText90", QStringLiteral("Choose what to setup:"), 78, 48, 115, 20), 11, false)
+      << strip(small(lbl("StaticText90", QStringLiteral("Choose what to setup:"), 8, 48, 128, 20), 11, false)
                    .set(QStringLiteral("TextColor"), QColor(Qt::white)))
       << strip(pop("PopupMenu1", 140, 52, 199))
       << strip(fld("EditField1", 215, 12, 292, 25))

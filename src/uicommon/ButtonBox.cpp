@@ -1,5 +1,6 @@
 #include "uicommon/ButtonBox.h"
 
+#include <QCursor>
 #include <QEnterEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -129,6 +130,7 @@ void ButtonBox::input(Input in)
 {
     const QStringList events = m_state.apply(in, isEnabled());
     update();
+    const int menusBefore = uicommon::popupMenusRun();
     for (const QString &ev : events) {
         if (ev == QLatin1String("MouseEnter"))
             Q_EMIT MouseEnter();
@@ -140,6 +142,17 @@ void ButtonBox::input(Input in)
             Q_EMIT Action();
         else if (ev == QLatin1String("MouseUp"))
             Q_EMIT MouseUp();
+    }
+    // A press that opened a menu (the toolbar's drop-down buttons) ends with
+    // the menu: the menu took the mouse and its release, so the button never
+    // hears of it. Without this the button stayed drawn pressed, its arrow
+    // in the pressed look's white, until it was clicked again.
+    if (in == Input::Press && uicommon::popupMenusRun() != menusBefore) {
+        m_state.mouseIsDown = false;
+        m_state.pressAccepted = false;
+        m_pointerInside = rect().contains(mapFromGlobal(QCursor::pos()));
+        m_state.mouseOver = m_pointerInside;
+        update();
     }
 }
 

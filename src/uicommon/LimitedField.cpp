@@ -16,6 +16,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -24,6 +25,44 @@ const QString kAny = QStringLiteral("Any");
 const QString kNumeric = QStringLiteral("Numeric");
 const QString kDate = QStringLiteral("Date");
 const QString kPopupOnly = QStringLiteral("Popup Only");
+
+// The date a date box holds, as a user types one: the system's short or long
+// form, "yyyy-MM-dd", or day/month/year with "/", "." or "-" (the form most
+// users type whatever the system's form is). A two-digit year is this
+// century's. Invalid when the text is no date.
+QDate typedDate(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return {};
+    const QLocale sys = QLocale::system();
+    for (QLocale::FormatType f : {QLocale::ShortFormat, QLocale::LongFormat}) {
+        const QString format = sys.dateFormat(f);
+        QDate d = sys.toDate(t, format);
+        if (d.isValid()) {
+            if (!format.contains(QLatin1String("yyyy")))
+                d = QDate(2000 + d.year() % 100, d.month(), d.day());
+            return d;
+        }
+        // The system's form with the year written out ("12/31/2027" where
+        // the form is "M/d/yy").
+        if (!format.contains(QLatin1String("yyyy")) && format.contains(QLatin1String("yy"))) {
+            QString wide = format;
+            wide.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+            if (const QDate w = sys.toDate(t, wide); w.isValid())
+                return w;
+        }
+    }
+    static const QRegularExpression iso(QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})$"));
+    if (const QRegularExpressionMatch m = iso.match(t); m.hasMatch())
+        return QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    static const QRegularExpression dmy(QStringLiteral("^(\\d{1,2})[/.-](\\d{1,2})[/.-](\\d{2}|\\d{4})$"));
+    if (const QRegularExpressionMatch m = dmy.match(t); m.hasMatch()) {
+        const int year = m.captured(3).toInt() + (m.capturedLength(3) == 2 ? 2000 : 0);
+        return QDate(year, m.captured(2).toInt(), m.captured(1).toInt());
+    }
+    return {};
+}
 
 bool sameType(const QString &a, const QString &b)
 {
@@ -135,7 +174,7 @@ void LimitedField::pickFromCalendar()
     auto *cal = new CalBlock(popup);
     cal->setObjectName(QStringLiteral("dateCalendarMonth"));
     layout->addWidget(cal);
-    QDate shown = QLocale::system().toDate(text().trimmed(), QLocale::ShortFormat);
+    QDate shown = typedDate(text());
     if (!shown.isValid())
         shown = QDate::currentDate();
     cal->setIddate(QDate(shown.year(), shown.month(), 1));

@@ -328,8 +328,18 @@ bool rowOf(const QMenu *menu, const QAction *action)
 }
 } // namespace
 
+namespace {
+int g_popupMenusRun = 0;
+} // namespace
+
+int popupMenusRun()
+{
+    return g_popupMenusRun;
+}
+
 QAction *runPopupMenu(QMenu *menu, const QPoint &globalPos)
 {
+    ++g_popupMenusRun;
     QAction *chosen = nullptr;
     bool usedChooser = false;
     if (const MenuChooser &c = chooserSlot()) {

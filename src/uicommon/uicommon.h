@@ -124,6 +124,9 @@ QString menuRowText(const QAction *a);
 // a user who cannot see it.
 using MenuChooser = std::function<QAction *(QMenu *menu, const QPoint &globalPos)>;
 QAction *runPopupMenu(QMenu *menu, const QPoint &globalPos);
+// How many pop-up menus have run so far. A menu takes the mouse while it is
+// shown, so a button whose press ran one never gets that press's release.
+int popupMenusRun();
 
 // Installs a chooser for its lifetime; restores the previous one after.
 class ScopedMenuChooser {

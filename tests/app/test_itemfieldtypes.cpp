@@ -144,3 +144,43 @@ TEST_F(ItemFieldTypes, ADateBoxTakesATypedDateAndOffersTheCalendar)
     EXPECT_EQ(bookingdb::rows(init::itemsbase, "SELECT itemfield20 FROM items WHERE itemfield1 = 'Ladder'"),
               QStringList{picked});
 }
+
+// The calendar opens on the month of the date in the box, however the user
+// typed it: the system's own form, day/month/year as most users write it, or
+// year first; a box without a date opens on this month.
+TEST_F(ItemFieldTypes, TheCalendarOpensOnTheBoxsDate)
+{
+    LimitedField *warranty = w().Itemfield(20);
+    QToolButton *calendar = buttonOf(warranty, "calendarButton");
+    ASSERT_NE(calendar, nullptr);
+    const QDate today = QDate::currentDate();
+    const struct {
+        QString typed;
+        QDate month;
+    } cases[] = {
+        {QLocale::system().toString(QDate(2027, 12, 31), QLocale::ShortFormat), QDate(2027, 12, 1)},
+        {QStringLiteral("31/12/2027"), QDate(2027, 12, 1)},
+        {QStringLiteral("3.8.2029"), QDate(2029, 8, 1)},
+        {QStringLiteral("2026-04-09"), QDate(2026, 4, 1)},
+        {QString(), QDate(today.year(), today.month(), 1)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        warranty->setFocus();
+        warranty->selectAll();
+        QTest::keyClick(warranty, Qt::Key_Backspace);
+        QTest::keyClicks(warranty, c.typed);
+        ASSERT_EQ(warranty->text(), c.typed);
+        QTest::mouseClick(calendar, Qt::LeftButton);
+        QWidget *popup = nullptr;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (top->objectName() == QLatin1String("dateCalendar") && top->isVisible())
+                popup = top;
+        ASSERT_NE(popup, nullptr);
+        CalBlock *month = popup->findChild<CalBlock *>();
+        ASSERT_NE(month, nullptr);
+        EXPECT_EQ(month->iddate(), c.month);
+        QTest::keyClick(popup, Qt::Key_Escape);
+        QTRY_VERIFY(!popup->isVisible());
+    }
+}

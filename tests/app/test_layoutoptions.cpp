@@ -426,6 +426,41 @@ TEST_F(LayoutOptions, CreateNewLayoutWithAltShowsPaperSetup)
     EXPECT_EQ(toggle(), "Save Layout");
 }
 
+// "Paper Setup" for a new layout shows each caption of its top strip whole
+// ("Choose what to setup:" was cut to "Choose wh..."): the text fits the
+// label's width and no control drawn after it covers it.
+TEST_F(LayoutOptions, PaperSetupShowsItsCaptionsWhole)
+{
+    {
+        testutil::HeldKeys keys(true);
+        press("Create New Layout");
+    }
+    ASSERT_TRUE(labelsetup::isOpen());
+    labelsetup *s = labelsetup::instance();
+    s->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(s->window()));
+    QWidget *strip = s->single<QWidget>(QStringLiteral("Canvas1"));
+    ASSERT_NE(strip, nullptr);
+    int checked = 0;
+    for (const char *name : {"StaticText90", "StaticText10"}) {
+        SCOPED_TRACE(name);
+        auto *label = s->single<kinds::Label>(QString::fromLatin1(name));
+        ASSERT_NE(label, nullptr);
+        ASSERT_TRUE(label->isVisible());
+        const QString text = label->text();
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(text), label->contentsRect().width()) << text.toStdString();
+        // Nothing on the strip lies over it.
+        const QList<QWidget *> siblings = strip->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+        for (QWidget *other : siblings.mid(siblings.indexOf(label) + 1))
+            if (other->isVisible())
+                EXPECT_FALSE(other->geometry().intersects(label->geometry())) << other->objectName().toStdString();
+        ++checked;
+    }
+    EXPECT_EQ(checked, 2);
+    s->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 TEST_F(LayoutOptions, MarginsSettingsAndAProtectedLayout)
 {
     w().marginc()->setValue(0);

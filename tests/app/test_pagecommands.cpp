@@ -1138,6 +1138,54 @@ TEST_P(PageMenusX11, TheItemPagesPrintAndILookupPopTheirMenus)
     m.hide();
 }
 
+// A drop-down button is drawn as before once its menu has closed: the menu
+// took the press's release, and the button is neither left pressed nor
+// without its arrow (the toolbar's Import, the main page's Reports/Labels and
+// Import; each menu dismissed with Escape, the pointer then moved away).
+TEST_P(PageMenusX11, ADropDownButtonIsDrawnAsBeforeOnceItsMenuCloses)
+{
+    mainwin::main &m = w();
+    apptest::showActive(m);
+    if (HasFatalFailure())
+        return;
+    m.TabPanel1()->setValue(0);
+    const QPoint away = m.mapToGlobal(QPoint(m.width() - 5, m.height() - 5));
+    int n = 0;
+    for (ButtonBox *button : {m.Box2(6), m.Box3(3), m.Box3(6)}) {
+        ASSERT_NE(button, nullptr);
+        SCOPED_TRACE(button->text().toStdString());
+        ASSERT_TRUE(button->isVisible());
+        apptest::xdotool({"mousemove", QString::number(away.x()), QString::number(away.y())});
+        QTRY_VERIFY(button->state().look() == ButtonBoxState::Look::Normal);
+        const QImage before = button->grab().toImage();
+        // A click as a user makes it: the press pops the menu up and the
+        // release comes while the menu is shown; then Escape.
+        bool popped = false;
+        QTimer::singleShot(600, [&] {
+            if (apptest::poppedMenu()) {
+                popped = true;
+                QProcess::execute("xdotool", {"mouseup", "1"});
+                QTest::qWait(200);
+                testutil::run("import", {"-window", "root", support.file(QStringLiteral("dropdown%1.png").arg(n))});
+                QProcess::execute("xdotool", {"key", "Escape"});
+            }
+        });
+        const QPoint at = button->mapToGlobal(button->rect().center());
+        apptest::xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "mousedown", "1"});
+        ++n;
+        ASSERT_TRUE(popped) << "no menu opened";
+        QTRY_VERIFY(!apptest::poppedMenu());
+        // The pointer still on it: the hover look, not the pressed one.
+        EXPECT_FALSE(button->state().mouseIsDown);
+        EXPECT_NE(button->state().look(), ButtonBoxState::Look::Down);
+        apptest::xdotool({"mousemove", QString::number(away.x()), QString::number(away.y())});
+        QTRY_VERIFY(button->state().look() == ButtonBoxState::Look::Normal);
+        EXPECT_EQ(button->grab().toImage(), before);
+        EXPECT_EQ(shown(), 0);
+    }
+    m.hide();
+}
+
 INSTANTIATE_TEST_SUITE_P(X11, PageMenusX11, ::testing::Values(0),
                          [](const ::testing::TestParamInfo<int> &) { return std::string("SQLite"); });
 INSTANTIATE_TEST_SUITE_P(Backend, PageMenus, ::testing::Values(0),
