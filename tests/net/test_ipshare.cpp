@@ -480,8 +480,14 @@ TEST_P(IpShareLocalFile, ALinesCostDoesNotGrowWithTheLinesBeforeIt)
         loop.exec();
         getrusage(RUSAGE_SELF, &after);
         const QJsonObject out = QJsonDocument::fromJson(peer.readAllStandardOutput()).object();
-        EXPECT_EQ(out.value("answered").toInt(), n);
-        EXPECT_EQ(out.value("replies").toObject().value(QString::fromLatin1(QByteArray("Saw|\r").toHex())).toInt(), n);
+        // A line gone wrong shows how: its number, how its connection ended
+        // and what it was answered.
+        const std::string odd = QJsonDocument(QJsonObject{{"replies", out.value("replies")}, {"odd", out.value("odd")}})
+                                    .toJson(QJsonDocument::Compact)
+                                    .toStdString();
+        EXPECT_EQ(out.value("answered").toInt(), n) << odd;
+        EXPECT_EQ(out.value("replies").toObject().value(QString::fromLatin1(QByteArray("Saw|\r").toHex())).toInt(), n)
+            << odd;
         auto us = [](const rusage &r) {
             return qint64(r.ru_utime.tv_sec + r.ru_stime.tv_sec) * 1000000 + r.ru_utime.tv_usec + r.ru_stime.tv_usec;
         };
