@@ -22,6 +22,7 @@
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QSqlQuery>
+#include <QSqlResult>
 #include <QVariant>
 #include <QMetaObject>
 #include <QPointer>
@@ -31,8 +32,10 @@
 
 #include <dlfcn.h>
 #include <sqlite3.h>
+#include <sql.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <malloc.h>
 #include <deque>
@@ -73,6 +76,8 @@ constexpr qsizetype kReplyLimit = 4 * 1024 * 1024;
 const QByteArray kTooLarge = QByteArrayLiteral(
     "The reply is too large: one line reads at most 10000 rows, 200 columns and 4 MB; ask for fewer rows or columns");
 const QByteArray kBusy = QByteArrayLiteral("The IP share is busy: try again later");
+// A query stopped at its time limit, as SQLite says it of a local file's.
+const QByteArray kInterrupted = QByteArrayLiteral("interrupted");
 
 // The statement time one peer's lines may use in a minute: past it that
 // peer's lines are answered busy at once, so a run of heavy statements
@@ -1047,6 +1052,15 @@ struct ServerJob : std::enable_shared_from_this<ServerJob> {
     // on another one.
     std::atomic<qint64> connectionId{0};
     std::atomic<bool> stopSent{false};
+    // An ODBC line's statement while it runs, for SQLCancel from the
+    // stopper (the lock keeps it from being freed meanwhile), and when it
+    // began (ms on the steady clock; 0 before): a SQLite file behind the
+    // source has no time limit of its own, so the line's is kept here.
+    std::mutex statementLock;
+    void *statement = nullptr;
+    std::atomic<qint64> startedMs{0};
+    std::atomic<bool> ownLimit{false};
+    std::atomic<bool> timedOut{false};
     // Filled on the worker.
     bool openFailed = false;
     bool ok = false;
@@ -1264,6 +1278,31 @@ QByteArray streamedRows(QSqlDatabase &db, ServerJob &j)
 // one, the driver's own over ODBC.
 enum class Transaction { None, ReadOnly, Statement, Driver };
 
+qint64 steadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Runs an ODBC line's statement with its handle known to the stopper: it
+// is prepared first (which makes the handle), then run, and the reading of
+// its rows after stays stoppable until runLine forgets the handle.
+bool odbcExec(QSqlQuery &q, ServerJob &j)
+{
+    if (!q.prepare(j.line.statement))
+        return false;
+    const QVariant handle = q.result() ? q.result()->handle() : QVariant();
+    {
+        std::lock_guard<std::mutex> lock(j.statementLock);
+        if (handle.isValid() && handle.metaType().sizeOf() == int(sizeof(void *)))
+            j.statement = *static_cast<void *const *>(handle.constData());
+    }
+    j.startedMs = steadyMs();
+    if (j.cancel.load() || j.timedOut.load())
+        return false;
+    return q.exec();
+}
+
 QByteArray runLine(QSqlDatabase &db, ServerJob &j, Transaction transaction)
 {
     QString error;
@@ -1289,7 +1328,7 @@ QByteArray runLine(QSqlDatabase &db, ServerJob &j, Transaction transaction)
             reply.clear();
         } else if (j.query && j.server == 1) {
             reply = streamedRows(db, j);
-        } else if (!q.exec(j.line.statement)) {
+        } else if (j.server == 2 ? !odbcExec(q, j) : !q.exec(j.line.statement)) {
             const QString e = errorOf(q);
             reply = e.isEmpty() ? QByteArrayLiteral("The statement failed") : e.toUtf8();
         } else if (j.query) {
@@ -1298,6 +1337,16 @@ QByteArray runLine(QSqlDatabase &db, ServerJob &j, Transaction transaction)
             j.ok = true;
             reply = QByteArrayLiteral("OK");
         }
+        if (j.server == 2) {
+            // Its rows are read: nothing left for SQLCancel to stop.
+            std::lock_guard<std::mutex> lock(j.statementLock);
+            j.statement = nullptr;
+        }
+    }
+    if (j.timedOut.load()) {
+        // Stopped at its limit: said as a line on a local file is.
+        j.ok = false;
+        reply = kInterrupted;
     }
     if (!began)
         return reply;
@@ -1345,6 +1394,7 @@ QByteArray odbcLine(QSqlDatabase &db, ServerJob &j)
         // that it holds no more of the file than its read.
         if (!sessionStatement(db, QStringLiteral("PRAGMA query_only = 1")))
             return kNoSession;
+        j.ownLimit = true;
         return runLine(db, j, Transaction::None);
     }
     if (j.query && dialect == SqlDialect::MySql) {
@@ -1414,6 +1464,18 @@ void stopServerJob(const std::shared_ptr<ServerJob> &j)
 
 void stopStatement(const std::shared_ptr<ServerJob> &j)
 {
+    if (j->server == 2) {
+        // The driver's own stop, from another thread while the statement
+        // runs; the handle is held so that the worker frees it only after.
+        if (j->stopSent.exchange(true) || j->done.load())
+            return;
+        StatementWorker::stopper().post([j] {
+            std::lock_guard<std::mutex> lock(j->statementLock);
+            if (j->statement && !j->done.load())
+                SQLCancel(static_cast<SQLHSTMT>(j->statement));
+        });
+        return;
+    }
     if (j->server != 1 || j->stopSent.exchange(true) || j->done.load())
         return;
     StatementWorker::stopper().post([j] {
@@ -1450,6 +1512,12 @@ QTimer *peerWatch()
                 if (Server::peerLeftOn(j->fd, j->endedBefore)) {
                     j->left = true;
                     stopServerJob(j);
+                    continue;
+                }
+                const qint64 started = j->startedMs.load();
+                if (j->ownLimit.load() && started > 0 && steadyMs() - started > j->limitMs) {
+                    j->timedOut = true;
+                    stopStatement(j);
                 }
             }
             if (g_serverJobs.isEmpty())

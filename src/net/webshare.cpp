@@ -213,21 +213,47 @@ bool itemIdIsOdd(const QByteArray &body)
     return false;
 }
 
-// The items database, opened for a request; none (logged once, and known
-// as such for a few seconds) when it cannot be.
-databaseutils::DbHandle openItems()
+// A database, opened for a request; none (logged once, and known as such
+// for a few seconds) when it cannot be.
+databaseutils::DbHandle openRemembered(const QString &database)
 {
-    if (OpenFailures::known(init::itemsbase))
+    if (OpenFailures::known(database))
         return nullptr;
-    databaseutils::DbHandle db = databaseutils::dbopen(init::itemsbase);
+    databaseutils::DbHandle db = databaseutils::dbopen(database);
     if (db) {
-        OpenFailures::opened(init::itemsbase);
+        OpenFailures::opened(database);
     } else {
-        OpenFailures::failed(init::itemsbase);
-        qWarning().noquote() << QStringLiteral("The web share could not open the database %1.").arg(init::itemsbase);
+        OpenFailures::failed(database);
+        qWarning().noquote() << QStringLiteral("The web share could not open the database %1.").arg(database);
     }
     return db;
 }
+
+databaseutils::DbHandle openItems() { return openRemembered(init::itemsbase); }
+
+// Whether both databases a booking reads can be opened now, remembered as
+// the items' are: a booking the booking code refused may have met one that
+// cannot be opened, which the next bookings are then told at once.
+bool bookingDatabasesOpen()
+{
+    databaseutils::Quiet quiet;
+    for (const QString &database : {init::userbase, init::itemsbase}) {
+        const databaseutils::DbHandle db = openRemembered(database);
+        if (!db)
+            return false;
+        databaseutils::dbclose(db);
+    }
+    return true;
+}
+
+bool bookingDatabaseKnownClosed()
+{
+    return OpenFailures::known(init::userbase) || OpenFailures::known(init::itemsbase);
+}
+
+// What a booking says while one of its databases cannot be opened, rather
+// than "No such ..." for an item or user that may well be stored.
+const QString kNotBooked = QStringLiteral("The booking was not made.");
 
 // A form's new item: the id it sends, refused as the IP share refuses an
 // insert (an id already stored), and as the details page refuses an empty
@@ -452,10 +478,14 @@ QByteArray WebShareServer::form(const HttpRequest &request) const
                                                        QStringLiteral(" Added")
                                                  : message;
         }
+    } else if (bookingDatabaseKnownClosed()) {
+        v.message = kNotBooked;
     } else {
         QString message;
         const bool booked = out ? startpages::webdbbookout(v.user, v.item, v.due, message)
                                 : startpages::webdbbookin(v.user, v.item, v.due, message);
+        if (!booked && !bookingDatabasesOpen())
+            message = kNotBooked;
         v.message = booked ? QStringLiteral("Last ") + wordforms::titleCase(init::data1title) +
                                  (out ? QStringLiteral(" Booked Out") : QStringLiteral(" Booked In"))
                            : message;

@@ -15,7 +15,8 @@
   netclient.py lines PORT N HEX
       sends HEX on N connections, one after another, each read to the end
       of the stream, "{n}" in it standing for the connection's number
-      (0, 1, ...); prints {"answered": n, "replies": {hex: count}}.
+      (0, 1, ...); prints {"answered": n, "replies": {hex: count}, "odd":
+      [the first lines not ended by the server or answered otherwise]}.
 """
 import json
 import resource
@@ -127,15 +128,34 @@ def lines(argv):
     port, n, request = int(argv[0]), int(argv[1]), bytes.fromhex(argv[2])
     replies = {}
     answered = 0
+    # The lines not answered to the end of the stream, and the first few
+    # whose reply differs from the most common one, each with its number,
+    # how it ended and how long it took: what went wrong with a line shows.
+    odd = []
     for k in range(n):
-        s = connect("127.0.0.1", port)
-        s.sendall(request.replace(b"{n}", str(k).encode()))
+        start = time.time()
+        try:
+            s = connect("127.0.0.1", port)
+        except OSError as e:
+            odd.append({"line": k, "end": "connect: " + str(e), "s": round(time.time() - start, 3)})
+            continue
+        try:
+            s.sendall(request.replace(b"{n}", str(k).encode()))
+        except OSError:
+            pass
         data, eof, reset = read_all(s)
         s.close()
         if eof:
             answered += 1
+        else:
+            odd.append({"line": k, "end": "reset" if reset else "no end within 10 s", "reply": data.hex(),
+                        "s": round(time.time() - start, 3)})
         replies[data.hex()] = replies.get(data.hex(), 0) + 1
-    print(json.dumps({"answered": answered, "replies": replies}))
+        if eof and len(replies) > 1 and len(odd) < 20:
+            common = max(replies, key=replies.get)
+            if data.hex() != common:
+                odd.append({"line": k, "end": "eof", "reply": data.hex(), "s": round(time.time() - start, 3)})
+    print(json.dumps({"answered": answered, "replies": replies, "odd": odd[:20]}))
 
 
 if __name__ == "__main__":

@@ -480,8 +480,14 @@ TEST_P(IpShareLocalFile, ALinesCostDoesNotGrowWithTheLinesBeforeIt)
         loop.exec();
         getrusage(RUSAGE_SELF, &after);
         const QJsonObject out = QJsonDocument::fromJson(peer.readAllStandardOutput()).object();
-        EXPECT_EQ(out.value("answered").toInt(), n);
-        EXPECT_EQ(out.value("replies").toObject().value(QString::fromLatin1(QByteArray("Saw|\r").toHex())).toInt(), n);
+        // A line gone wrong shows how: its number, how its connection ended
+        // and what it was answered.
+        const std::string odd = QJsonDocument(QJsonObject{{"replies", out.value("replies")}, {"odd", out.value("odd")}})
+                                    .toJson(QJsonDocument::Compact)
+                                    .toStdString();
+        EXPECT_EQ(out.value("answered").toInt(), n) << odd;
+        EXPECT_EQ(out.value("replies").toObject().value(QString::fromLatin1(QByteArray("Saw|\r").toHex())).toInt(), n)
+            << odd;
         auto us = [](const rusage &r) {
             return qint64(r.ru_utime.tv_sec + r.ru_stime.tv_sec) * 1000000 + r.ru_utime.tv_usec + r.ru_stime.tv_usec;
         };
@@ -1082,6 +1088,53 @@ TEST_F(IpShareOdbc, ASlowQueryHoldsNeitherTheWindowNorTheOtherPeers)
     nettest::serveFor(300);
     EXPECT_LT(nettest::rssKb(), before + before / 5);
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+}
+
+// A query on a SQLite file behind the source is stopped by the driver when
+// its peer leaves (the file's lock is given back within a second: a write
+// lands at once) and at its time limit, answered then as on a local file;
+// the window answers a click within 100 ms throughout.
+TEST_F(IpShareOdbc, AQueryOnASqliteSourceStopsWhenItsPeerLeavesOrItsTimeIsUp)
+{
+    open(false);
+    ASSERT_EQ(ask("|select count(*) from items"), "120|\r");
+    const QString endless = QString::fromLatin1(
+        (init::itemsbase + "|select count(*) from items a, items b, items c, items d, items e\r\n").toUtf8().toHex());
+    // A peer that sends the query and, once it runs, leaves; and one that
+    // waits for its answer as long as it takes.
+    const QString leaves = QStringLiteral(
+        "import socket,sys,time\n"
+        "s=socket.socket();s.bind(('127.0.0.4',0));s.connect(('127.0.0.1',2081))\n"
+        "s.sendall(bytes.fromhex(sys.argv[1]));time.sleep(0.7);s.close()\n");
+    const QString waits = QStringLiteral(
+        "import json,socket,sys,time\n"
+        "s=socket.socket();s.bind(('127.0.0.5',0));s.connect(('127.0.0.1',2081));s.settimeout(30)\n"
+        "t=time.time();s.sendall(bytes.fromhex(sys.argv[1]));d=b''\n"
+        "while True:\n"
+        "  c=s.recv(65536)\n"
+        "  if not c: break\n"
+        "  d+=c\n"
+        "print(json.dumps({'reply':d.hex(),'s':time.time()-t}))\n");
+    nettest::ClickProbe probe;
+    QProcess leaver;
+    leaver.start(nettest::python(), {"-c", leaves, endless});
+    ASSERT_TRUE(servedUntil([&] { return leaver.state() == QProcess::NotRunning; }, 10000));
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(ask("|update items set itemfield1 = 'Saw' where itemfield0 = 'A002'", "127.0.0.2"), "OK");
+    EXPECT_LT(t.elapsed(), 1000);
+    EXPECT_EQ(count("itemfield1 = 'Saw'"), 1);
+
+    QProcess waiter;
+    waiter.start(nettest::python(), {"-c", waits, endless});
+    ASSERT_TRUE(servedUntil([&] { return waiter.state() == QProcess::NotRunning; }, 40000));
+    const QJsonObject out = QJsonDocument::fromJson(waiter.readAllStandardOutput()).object();
+    EXPECT_EQ(QByteArray::fromHex(out.value("reply").toString().toLatin1()), "interrupted")
+        << waiter.readAllStandardError().toStdString();
+    EXPECT_GT(out.value("s").toDouble(), 9.5);
+    EXPECT_LT(out.value("s").toDouble(), 12.0);
+    EXPECT_LT(probe.worstMs(), 100);
+    EXPECT_EQ(ask("|select itemfield1 from items where itemfield0 = 'A002'", "127.0.0.2"), "Saw|\r");
 }
 
 // A query line runs in a read-only session: a function that writes, which

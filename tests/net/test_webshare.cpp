@@ -434,3 +434,48 @@ TEST_F(WebShare, ADatabaseThatCannotBeOpenedIsAnsweredAtOnce)
     EXPECT_TRUE(added.bytes.contains("<p>Last Item Added<BR><BR></p>")) << added.bytes.toStdString();
     EXPECT_EQ(sql(init::itemsbase, "select count(*) from items where itemfield0 = 'N11'"), "1");
 }
+
+// A booking names two databases, the users' and the items': while either
+// cannot be opened, a run of booking forms is answered at once, saying the
+// booking was not made, not each after the open's retries, while the window answers; the
+// file put back is booked on at once.
+TEST_F(WebShare, ABookingOnADatabaseThatCannotBeOpenedIsAnsweredAtOnce)
+{
+    struct Case {
+        QString database;
+        QByteArray body;
+    };
+    const Case cases[] = {
+        {init::itemsbase, "action=bookout&userid=U1&itemid=I7&dueback=01%2f02%2f2025&send=Book"},
+        {init::itemsbase, "action=bookin&userid=U1&itemid=I7&send=Book"},
+        {init::userbase, "action=bookout&userid=U1&itemid=I7&dueback=01%2f02%2f2025&send=Book"},
+    };
+    for (const Case &c : cases) {
+        const QString file = databaseutils::localdbpath(c.database);
+        const QString aside = file + QStringLiteral(".aside");
+        QFile::remove(aside);
+        ASSERT_TRUE(QFile::rename(file, aside));
+        nettest::ClickProbe probe;
+        QElapsedTimer t;
+        t.start();
+        QByteArray first;
+        for (int i = 0; i < 20; ++i) {
+            const nettest::Reply r = post(c.body, kSameSite);
+            const qsizetype at = r.bytes.indexOf("<p>");
+            const QByteArray said = r.bytes.mid(at, r.bytes.indexOf("</p>", at) - at);
+            if (i == 0)
+                first = said;
+            EXPECT_TRUE(r.bytes.startsWith("HTTP/1.1 200 OK\r\n")) << r.bytes.left(200).toStdString();
+            EXPECT_EQ(said, first) << c.database.toStdString() << " " << c.body.toStdString();
+            // Not "No such item": the item and the user are stored.
+            EXPECT_EQ(said, "<p>The booking was not made.<BR><BR>");
+        }
+        EXPECT_LT(t.elapsed(), 3000) << c.database.toStdString() << " " << c.body.toStdString();
+        EXPECT_LT(probe.worstMs(), 100);
+        ASSERT_TRUE(QFile::rename(aside, file));
+    }
+    EXPECT_EQ(item("itemfield7"), "IN");
+    const nettest::Reply booked = post(cases[0].body, kSameSite);
+    EXPECT_TRUE(booked.bytes.contains("<p>Last Item Booked Out<BR><BR></p>")) << booked.bytes.toStdString();
+    EXPECT_EQ(item("itemfield7"), "OUT");
+}
