@@ -69,6 +69,11 @@ protected:
         app::installMenuCommands();
         runOpenEvent();
         ASSERT_TRUE(quitCodes.isEmpty());
+        // The window the start-up showed is on the screen before a test has
+        // the canvas draw (a repaint draws nothing until then, and a loaded
+        // machine shows it late).
+        if (w().isVisible())
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&w(), 5000));
         w().TabPanel1()->setValue(2);
         canvas = dynamic_cast<app::LabelCanvas *>(w().canvas6());
         ASSERT_NE(canvas, nullptr);
