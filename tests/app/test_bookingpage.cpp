@@ -4,6 +4,7 @@
 // documents of a multi-item transaction, the pictures, and one run under an
 // X server typed by xdotool and read back from a screenshot.
 #include "records/booking_fixture.h"
+#include "support/painted.h"
 #include "label/clock.h"
 #include "x11driver.h"
 
@@ -901,7 +902,8 @@ TEST_F(BookingPageX11, TypedIdsBookAndThePanelsArePainted)
     m.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&m));
     m.userid()->setFocus();
-    QTest::qWait(200);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == m.userid(); }, 3000));
+    ASSERT_TRUE(testutil::waitForPaint(&m));
     apptest::xdotool({"type", "--delay", "30", "U1"});
     apptest::xdotool({"key", "Return"});
     EXPECT_EQ(QApplication::focusWidget(), m.itemid());

@@ -4,6 +4,7 @@
 // colours and double-click, caption editing and the record list's group
 // delete (SQLite files and the live MariaDB server).
 #include "records/booking_fixture.h"
+#include "support/painted.h"
 #include "x11driver.h"
 
 #include "app/detailpages.h"
@@ -441,19 +442,18 @@ TEST_F(DetailHandlers, CaptionsAreEditedInPlaceUnderTheBanner)
     m.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&m, 3000));
     m.activateWindow();
-    QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m, 3000));
+    // The box takes the focus, then gives it up.
     m.Itemfield(3)->setFocus();
-    QTest::qWait(20);
-    EXPECT_NE(m.focusWidget(), m.Itemfield(3));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m.focusWidget() != m.Itemfield(3); }, 2000));
     m.itemlabels()->hide();
     m.Itemfield(3)->setFocus();
-    QTest::qWait(20);
+    QCoreApplication::sendPostedEvents();
     EXPECT_EQ(m.focusWidget(), m.Itemfield(3)) << "out of the mode the box keeps the focus";
     m.Itemfield(4)->setFocus();
     init::userlevel = 5;
     m.Itemfield(3)->setFocus();
-    QTest::qWait(20);
-    EXPECT_NE(m.focusWidget(), m.Itemfield(3)) << "level 5";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m.focusWidget() != m.Itemfield(3); }, 2000)) << "level 5";
     init::userlevel = 0;
     m.itemlabels()->show();
     // In the mode an arrow opens its list's editor and marks nothing.
@@ -737,14 +737,14 @@ TEST_F(DetailHandlers, ScreenshotsX11)
     m.raiseEvent(details);
     // An empty well shows the page behind its frame and caption, not black:
     // read from the X server's own picture of the window, as a user sees it.
-    QTest::qWait(200);
+    ASSERT_TRUE(testutil::waitForPaint(&m));
     const QString empty = out.filePath("details-emptywell.png");
     ASSERT_TRUE(m.screen()->grabWindow(m.winId()).save(empty, "PNG"));
     EXPECT_NE(pixel(empty, m.Canvas8()->mapTo(&m, QPoint(10, 10))), "0,0,0");
     chooser.path = twoColours("well.png", 300, 200);
     m.ItemImageFileBtn()->push();
     ASSERT_TRUE(app::startCaptionEditing("Set Item Field Names"));
-    QTest::qWait(100);
+    ASSERT_TRUE(testutil::waitForPaint(m.content()));
     const QString items = out.filePath("details-items.png");
     ASSERT_TRUE(m.content()->grab().save(items, "PNG"));
     const QPoint banner = m.itemlabels()->mapTo(m.content(), QPoint(6, 14));
@@ -755,7 +755,7 @@ TEST_F(DetailHandlers, ScreenshotsX11)
     m.TabPanel1()->setValue(1);
     MainMod::getuseritemscurrent("U1", m.ListBox9());
     m.ListBox9()->clearSelection();
-    QTest::qWait(100);
+    ASSERT_TRUE(testutil::waitForPaint(m.content()));
     const QString booking = out.filePath("details-booking.png");
     ASSERT_TRUE(m.content()->grab().save(booking, "PNG"));
     kinds::Listbox *list = m.ListBox9();

@@ -3,6 +3,7 @@
 // record shown by the record layer lands in the page's visible fields, and
 // under an X server each page with its record is grabbed to PNG to look at.
 #include "wiredpages.h"
+#include "support/painted.h"
 #include "x11driver.h"
 
 #include "app/bookingpage.h"
@@ -149,7 +150,7 @@ TEST_F(DetailPages, ScreenshotsX11)
         if (*s.kind)
             datastore::dbitemgoto(QLatin1String(s.id), QLatin1String(s.kind), 0);
         m.TabPanel1()->setValue(s.value);
-        QTest::qWait(50);
+        ASSERT_TRUE(testutil::waitForPaint(m.content()));
         const QString path = dir.filePath(QStringLiteral("app-value%1.png").arg(s.value));
         EXPECT_TRUE(m.content()->grab().save(path, "PNG")) << path.toStdString();
     }

@@ -24,6 +24,7 @@
 #include "sidebar/segments.h"
 #include "sidebar/sidebarcontainer.h"
 #include "support/celltyping.h"
+#include "support/painted.h"
 #include "uicommon/ButtonBox.h"
 #include "uicommon/GridDisplayListbox.h"
 #include "records/openlayout.h"
@@ -448,7 +449,8 @@ TEST_F(EditorClicksX11, TheArrangeTabAfterATurn)
     const int sw = turns->width() / turns->count();
     QTest::mouseClick(turns, Qt::LeftButton, Qt::NoModifier, QPoint(2 * sw + sw / 2, turns->height() / 2));
     EXPECT_TRUE(pl::editorDocument().item(7).startsWith(QLatin1String("<Text=180|")));
-    QTest::qWait(200);
+    ASSERT_TRUE(testutil::waitForPaint(shell()));
+    ASSERT_TRUE(testutil::waitForPaint(&w()));
     QDir pages(QDir(testutil::env("HX_BINARY_DIR")).filePath(QStringLiteral("pages")));
     QDir().mkpath(pages.path());
     ASSERT_TRUE(shell()->grab().save(pages.filePath(QStringLiteral("inspector_arrange_after_turn.png"))));

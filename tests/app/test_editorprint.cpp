@@ -607,7 +607,6 @@ TEST_F(EditorPrint, PrintCurrentAndThePrintKeysPrintApartFromTheLayoutInTheEdito
                 return {};
             }
             action->trigger();
-            QTest::qWait(100);
             job = queue.nextJob();
             break;
         }
@@ -1256,10 +1255,9 @@ TEST_F(EditorPrint, ThePickersBatchPrintsEachRecordOnAPageOfItsOwn)
     picker->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(picker));
     ASSERT_FALSE(picker->batchbutton()->isHidden());
-    // B, then D with Control, the second click past the double-click time.
+    // B, then D with Control (a click on another row is never a double click).
     mainwin::LB_DataOnDemand *rows = picker->ListBox1();
     QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, QPoint(30, 5));
-    QTest::qWait(600);
     QTest::mouseClick(rows->viewport(), Qt::LeftButton, Qt::ControlModifier, QPoint(30, 22 * 2 + 5));
     ASSERT_EQ(rows->SelectedRows(), (QList<int>{0, 2}));
     QTimer counter;

@@ -19,6 +19,7 @@
 #include <QSettings>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTest>
 #include <QThread>
 
 using namespace apptest;
@@ -457,21 +458,20 @@ TEST_F(Events, AFloodOfHandOversOverTheSplashX11)
     int sent = 0;
     for (int i = 0; i < kPaths && first.state() == QProcess::Running && clock.elapsed() < 120000; ++i) {
         const QByteArray list = home.filePath(QStringLiteral("gone-%1.lbl").arg(i)).toUtf8() + "\n\n";
-        QElapsedTimer tries;
-        tries.start();
-        for (;;) {
-            QLocalSocket s;
-            s.connectToServer(name);
-            if (s.waitForConnected(1000)) {
-                s.write(list);
-                sent += s.waitForBytesWritten(1000) ? 1 : 0;
-                s.disconnectFromServer();
-                break;
-            }
-            if (tries.elapsed() > 20000 || first.state() != QProcess::Running)
-                break;
-            QThread::msleep(5);
-        }
+        // Tried again until the first program takes the connection.
+        (void)QTest::qWaitFor(
+            [&] {
+                QLocalSocket s;
+                s.connectToServer(name);
+                if (s.waitForConnected(1000)) {
+                    s.write(list);
+                    sent += s.waitForBytesWritten(1000) ? 1 : 0;
+                    s.disconnectFromServer();
+                    return true;
+                }
+                return first.state() != QProcess::Running;
+            },
+            20000);
     }
     // The splash has gone by its timer; whatever it took along went with it.
     EXPECT_TRUE(waitFor([&] { return !windowShown(splash) || first.state() != QProcess::Running; }, 30000));

@@ -296,8 +296,7 @@ protected:
     }
     void settle(int n)
     {
-        for (int i = 0; i < 40 && hotKeys.size() < n; ++i)
-            QTest::qWait(50);
+        (void)QTest::qWaitFor([&] { return hotKeys.size() >= n; }, 2000);
     }
     XTest x;
     XTest::Display *other = nullptr;
@@ -352,15 +351,13 @@ TEST_F(HotKeysX11, ThePrintKeysActInTheProgramAndAreNotTakenFromOthers)
     x.MapRaised(other, theirs);
     x.Sync(other, 0);
     XEventBuffer ev{};
-    for (int i = 0; i < 100 && !x.CheckWindowEvent(other, theirs, kExposureMask, &ev); ++i)
-        QTest::qWait(20);
+    (void)QTest::qWaitFor([&] { return x.CheckWindowEvent(other, theirs, kExposureMask, &ev); }, 2000);
     ASSERT_EQ(ev.type, kExpose);
     x.SetInputFocus(other, theirs, 2 /*RevertToParent*/, 0);
     x.Sync(other, 0);
     press(0xFFC2);
     ev = {};
-    for (int i = 0; i < 100 && !x.CheckWindowEvent(other, theirs, kKeyPressMask, &ev); ++i)
-        QTest::qWait(20);
+    (void)QTest::qWaitFor([&] { return x.CheckWindowEvent(other, theirs, kKeyPressMask, &ev); }, 2000);
     EXPECT_EQ(ev.type, kKeyPress) << "the other program's window did not receive F5";
     QCoreApplication::processEvents();
     EXPECT_FALSE(thermalwin::ThermalWin::exists());
@@ -379,8 +376,7 @@ TEST_F(HotKeysX11, ThePrintKeysActInTheProgramAndAreNotTakenFromOthers)
     w.Itemfield(0)->setText(QStringLiteral("IT-42"));
     showActive(w);
     press(0xFFC2);
-    for (int i = 0; i < 100 && !thermalwin::ThermalWin::exists(); ++i)
-        QTest::qWait(20);
+    (void)QTest::qWaitFor([] { return thermalwin::ThermalWin::exists(); }, 2000);
     ASSERT_TRUE(thermalwin::ThermalWin::exists());
     EXPECT_EQ(parselabels::labelfolder(), "CurrentItem");
     ASSERT_NE(thermalwin::ThermalWin::instance().printedLayout(), nullptr);

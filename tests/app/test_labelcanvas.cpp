@@ -17,6 +17,7 @@
 #include "personality/personalitylinks.h"
 #include "print/printrun.h"
 #include "support/cupsjobs.h"
+#include "support/painted.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/layoutrecord.h"
 #include "uicommon/ButtonBox.h"
@@ -68,6 +69,11 @@ protected:
         app::installMenuCommands();
         runOpenEvent();
         ASSERT_TRUE(quitCodes.isEmpty());
+        // The window the start-up showed is on the screen before a test has
+        // the canvas draw (a repaint draws nothing until then, and a loaded
+        // machine shows it late).
+        if (w().isVisible())
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&w(), 5000));
         w().TabPanel1()->setValue(2);
         canvas = dynamic_cast<app::LabelCanvas *>(w().canvas6());
         ASSERT_NE(canvas, nullptr);
@@ -676,7 +682,7 @@ TEST_F(LabelCanvasX11, DesignTheSelectionAndTheFloatingRulerOnScreen)
             pl::editor().selecteditem = i;
     pl::editor().itype = 4;
     canvas->repaint();
-    QTest::qWait(100);
+    ASSERT_TRUE(testutil::waitForPaint(&w()));
     auto screen = [] {
         QProcess p;
         p.start("import", {"-window", "root", "png:-"});
@@ -706,7 +712,7 @@ TEST_F(LabelCanvasX11, DesignTheSelectionAndTheFloatingRulerOnScreen)
     geometry.start("xdotool", {"getwindowgeometry", id});
     ASSERT_TRUE(geometry.waitForFinished(10000));
     EXPECT_TRUE(QString::fromUtf8(geometry.readAllStandardOutput()).contains("575x38"));
-    QTest::qWait(200);
+    ASSERT_TRUE(testutil::waitForPaint(r));
     shot = screen();
     shot.save(pages.filePath(QStringLiteral("editor-ruler.png")));
     const QPoint at = r->mapToGlobal(QPoint(0, 0));
@@ -930,6 +936,8 @@ TEST_F(LabelCanvasView, CaptionClicksAndDoubleClicksEditTheirRowsValue)
     };
     EXPECT_TRUE(press());
     EXPECT_TRUE(entry.shown.isEmpty());
+    // Past the 20 ticks (a third of a second) within which a second press
+    // counts as the double press: the next press is a first one again.
     QTest::qWait(400);
     EXPECT_TRUE(press());
     EXPECT_TRUE(entry.shown.isEmpty());

@@ -270,8 +270,7 @@ TEST_F(LayoutEditingX11, AnotherProgramReadsTheCopiedElement)
     QProcess xclip;
     xclip.start("xclip", {"-selection", "clipboard", "-t", pl::kElementMime, "-o"});
     ASSERT_TRUE(xclip.waitForStarted()) << "xclip";
-    while (xclip.state() != QProcess::NotRunning)
-        QTest::qWait(20);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return xclip.state() == QProcess::NotRunning; }, 30000)) << "xclip";
     EXPECT_EQ(xclip.exitCode(), 0) << xclip.readAllStandardError().constData();
     read = xclip.readAllStandardOutput();
     EXPECT_EQ(read, "<Rectangle|X=30|Y=2|W=20|H=10|WW=1|Fill=0,255,0||>\xC3\xBF#Next Item");

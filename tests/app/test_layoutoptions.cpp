@@ -16,6 +16,7 @@
 #include "layoutwin/datasourcewindows.h"
 #include "layout/odbcsource.h"
 #include "support/heldkeys.h"
+#include "support/painted.h"
 #include "support/listlayout.h"
 #include "layoutwin/layoutprompts.h"
 #include "layoutwin/librarywindows.h"
@@ -685,7 +686,7 @@ TEST_F(LayoutOptionsX11, TheRealMenuPopsOverThePageAndItsRowRuns)
     apptest::showActive(m);
     if (HasFatalFailure())
         return;
-    QTest::qWait(200);
+    ASSERT_TRUE(testutil::waitForPaint(&m));
     QStringList rows;
     bool shot = false;
     // While the menu is open: its rows and a picture of the screen, then
@@ -703,7 +704,7 @@ TEST_F(LayoutOptionsX11, TheRealMenuPopsOverThePageAndItsRowRuns)
         QTest::keyClick(menu, Qt::Key_Return);
     });
     QTest::mouseClick(m.Box4(0), Qt::LeftButton, {}, QPoint(10, 10));
-    QTest::qWait(100);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m.TabPanel1()->value() == 12; }, 3000));
     EXPECT_EQ(rows.join('|').toStdString(),
               "Create New Layout|-|Edit Layout Settings|Edit Layout|-|Set As Default Layout|"
               "Create or Edit QuickReport/Label|Adjust Margins");
@@ -715,7 +716,7 @@ TEST_F(LayoutOptionsX11, TheRealMenuPopsOverThePageAndItsRowRuns)
     open("Shelf");
     press("Edit Layout");
     EXPECT_TRUE(pl::editor().editmode);
-    QTest::qWait(300);
+    ASSERT_TRUE(testutil::waitForPaint(&m));
     const QString out = testutil::env("HX_BINARY_DIR");
     if (!out.isEmpty())
         EXPECT_TRUE(m.grab().save(out + QStringLiteral("/layoutoptions-edit.png")));

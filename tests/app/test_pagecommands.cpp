@@ -16,6 +16,7 @@
 #include "app/menucommands.h"
 #include "state/wiring.h"
 #include "support/heldkeys.h"
+#include "support/painted.h"
 #include "app/navigation.h"
 #include "app/partlinks.h"
 #include "app/startupparts.h"
@@ -1071,7 +1072,7 @@ TEST_P(PageMenusX11, ARealPressOpensTheMenuAndTheChosenRowRuns)
         SCOPED_TRACE(QStringLiteral("%1 alt %2").arg(c.pick).arg(c.alt).toStdString());
         m.TabPanel1()->setValue(0);
         w().newrec = 0;
-        QTest::qWait(100);
+        ASSERT_TRUE(testutil::waitForPaint(c.button));
         QStringList rows;
         // While the menu is open: its rows, a screenshot, then Return on the row.
         QTimer::singleShot(600, [&] {

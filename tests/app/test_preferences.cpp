@@ -136,11 +136,7 @@ TEST_F(Preferences, TheSettingsListMenuHandsItsRowToTheMainWindow)
 }
 
 // Lets the event loop run until the condition holds (two seconds at most).
-void settle(const std::function<bool()> &done)
-{
-    for (int i = 0; i < 200 && !done(); ++i)
-        QTest::qWait(10);
-}
+void settle(const std::function<bool()> &done) { (void)QTest::qWaitFor(done, 2000); }
 
 // A prefix typed on the settings window's serial-number page, then new items
 // and users made with the menu keys: each new record takes the next number,

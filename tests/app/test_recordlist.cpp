@@ -5,6 +5,7 @@
 #include "records/booking_fixture.h"
 #include "wiredpages.h"
 #include "support/listlayout.h"
+#include "support/painted.h"
 #include "menurecorder.h"
 #include "startuprecorder.h"
 
@@ -1076,7 +1077,8 @@ TEST_P(RecordList, TheListStaysBetweenTheCriteriaAndTheButtons)
     for (const QSize size : {QSize(), QSize(1023, 600), QSize(1400, 900), QSize(1023, 600)}) {
         if (size.isValid())
             m.resize(size + (m.size() - m.content()->size()));
-        QTest::qWait(20);
+        // The page laid out at its size, as the user sees it.
+        ASSERT_TRUE(testutil::waitForPaint(m.content()));
         const std::string at = std::to_string(m.content()->width()) + "x" + std::to_string(m.content()->height());
         auto check = [&](int rows) {
             const QRect list = m.ListBox1()->geometry();
@@ -1151,7 +1153,7 @@ TEST_P(RecordList, ThePageToLookAt)
     EXPECT_TRUE(QTest::qWaitFor([&] { return list()->ListCountDOD() == 15; }, 3000));
     EXPECT_EQ(list()->ListCountDOD(), 15);
     list()->setListIndexDOD(false, 2);
-    QTest::qWait(50);
+    ASSERT_TRUE(testutil::waitForPaint(m.content()));
     const QDir dir(QDir(testutil::env("HX_BINARY_DIR")).filePath(QStringLiteral("pages")));
     QDir().mkpath(dir.path());
     const QString path = dir.filePath(QStringLiteral("app-recordlist.png"));
@@ -1164,7 +1166,7 @@ TEST_P(RecordList, ThePageToLookAt)
     MainMod::getitemlist("SELECT * FROM items");
     EXPECT_EQ(list()->ListCountDOD(), 6);
     list()->setListIndexDOD(false, 1);
-    QTest::qWait(50);
+    ASSERT_TRUE(testutil::waitForPaint(m.content()));
     const QString items = dir.filePath(QStringLiteral("app-recordlist-items.png"));
     EXPECT_TRUE(m.content()->grab().save(items, "PNG")) << items.toStdString();
 }

@@ -352,6 +352,11 @@ protected:
         addItem("A", "OUT", "0", "U1");
         exec(init::itemsbase, "UPDATE items SET itemfield9 = '2026-03-01'");
         addLoan("A", "U1", 1, "2026-03-01");
+        // A program started afresh has no find in force: the record list's
+        // kept find statement (which a report listed later runs in place of
+        // its own) is not one an earlier test typed.
+        datastore::gsearch.clear();
+        datastore::searchquery.clear();
         wireAsTheProgramDoes();
         // The databases' set-up built a main window before the wiring; the
         // program opens its window after it, with the handlers the wiring
@@ -1792,8 +1797,7 @@ TEST_F(WiredPrinting, PrintTimeValuesTypedChosenAndPickedReachThePrint)
     QTest::keyClick(typing, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(typing, "T7");
     QTest::keyClick(typing, Qt::Key_Return); // the cell takes it once events run
-    for (int waited = 0; waited < 3000 && rows.value(0).value(1) != "T7"; waited += 10)
-        QTest::qWait(10);
+    (void)QTest::qWaitFor([&] { return rows.value(0).value(1) == "T7"; }, 3000);
     EXPECT_EQ(rows.value(0).value(1), "T7");
     // Chosen from the second row's choices.
     {

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -42,10 +43,7 @@ protected:
                     {QStringLiteral("pty,raw,echo=0,link=") + programEnd,
                      QStringLiteral("pty,raw,echo=0,link=") + readerEnd});
         ASSERT_TRUE(socat.waitForStarted(5000)) << "socat is needed for the serial tests";
-        QElapsedTimer t;
-        t.start();
-        while (!(QFileInfo::exists(programEnd) && QFileInfo::exists(readerEnd)) && t.elapsed() < 5000)
-            QThread::msleep(20);
+        (void)QTest::qWaitFor([this] { return QFileInfo::exists(programEnd) && QFileInfo::exists(readerEnd); }, 5000);
         ASSERT_TRUE(QFileInfo::exists(programEnd)) << "socat made no pty pair";
         ports.names = {programEnd};
         kinds::serialPorts().install(&ports);

@@ -26,6 +26,8 @@
 #include <QPdfWriter>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QDateTime>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -808,7 +810,10 @@ TEST(Render, APictureFileIsReadAgainOnlyWhenItChanged)
     EXPECT_EQ(drawn(), qRgb(255, 0, 0));
     EXPECT_EQ(drawn(), qRgb(255, 0, 0));
     EXPECT_EQ(datastore::pictureFileReadCount(), reads + 2);
-    QThread::msleep(1100);
+    // Until the file has not changed for a second (its status change time,
+    // which no program can set back, a little more than a second old).
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return QFileInfo(file).metadataChangeTime().msecsTo(QDateTime::currentDateTime()) > 1050; }, 5000));
     EXPECT_EQ(drawn(), qRgb(255, 0, 0)); // settled: read once more, then kept
     reads = datastore::pictureFileReadCount();
     for (int i = 0; i < 5; ++i)

@@ -14,6 +14,7 @@
 #include "state/enginestate.h"
 #include "state/runstate.h"
 #include "support/celltyping.h"
+#include "support/painted.h"
 #include "support/fakebundle.h"
 #include "support/testutil.h"
 #include "uicommon/ButtonBox.h"
@@ -941,7 +942,7 @@ protected:
     {
         QDir pages;
         ASSERT_TRUE(apptest::showForPictures(*w, &pages));
-        QTest::qWait(200);
+        ASSERT_TRUE(testutil::waitForPaint(w));
         ASSERT_TRUE(w->grab().save(pages.filePath(QString::fromLatin1(name))));
     }
 };

@@ -4,6 +4,7 @@
 // caption fits, and how the pages follow a wider window. Under an X server
 // (the _x11 variant) each page is also grabbed to PNG to look at.
 #include "mwtest.h"
+#include "support/painted.h"
 
 #include <QDir>
 #include <QFontMetrics>
@@ -291,7 +292,7 @@ TEST_F(Pages, Screenshots)
     for (const QSize size : {QSize(1023, 600), QSize(1500, 900)})
         for (const PageCase &p : kPages) {
             look(p.value, size, p.step);
-            QTest::qWait(50);
+            ASSERT_TRUE(testutil::waitForPaint(w.content()));
             const QPixmap shot = w.content()->grab();
             EXPECT_EQ(shot.size(), size);
             const QString path =

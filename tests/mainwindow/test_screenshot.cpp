@@ -2,6 +2,7 @@
 // mainwindow.png in the build folder), to look at. Under Xvfb
 // (QT_QPA_PLATFORM=xcb xvfb-run ...) the real window is grabbed.
 #include "mwtest.h"
+#include "support/painted.h"
 
 #include <QImage>
 #include <QPixmap>
@@ -18,7 +19,7 @@ TEST_F(Screenshot, WindowAsItOpens)
     mainwin::main &w = mainwin::instance();
     w.setdatanames();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 3000));
-    QTest::qWait(200);
+    ASSERT_TRUE(testutil::waitForPaint(&w));
     const QPixmap shot = w.grab();
     QString path = qEnvironmentVariable("HX_SCREENSHOT");
     if (path.isEmpty())

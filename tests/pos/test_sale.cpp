@@ -8,6 +8,7 @@
 
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QTest>
 #include <QThread>
 
 using namespace bookingtest;
@@ -174,23 +175,22 @@ TEST_F(TillKilled, BeforeItsCommitLeavesNothing)
                                 QStringLiteral("LOCK TABLES `%1`.transdata WRITE; DO SLEEP(60);").arg(init::logbase)));
     ASSERT_TRUE(locker.waitForStarted());
     // The lock is held once the client sleeps.
-    QElapsedTimer t;
-    t.start();
-    while (mysql("SELECT count(*) FROM information_schema.processlist WHERE info LIKE 'DO SLEEP%'") != "1" &&
-           t.elapsed() < 20000)
-        QThread::msleep(50);
+    (void)QTest::qWaitFor(
+        [&] { return mysql("SELECT count(*) FROM information_schema.processlist WHERE info LIKE 'DO SLEEP%'") == "1"; },
+        20000);
 
     QProcess till;
     till.start(HX_TILLCHILD, {prefix});
     ASSERT_TRUE(till.waitForStarted());
-    t.restart();
     QString waiting;
-    while (waiting != "1" && t.elapsed() < 30000 && till.state() == QProcess::Running) {
-        QThread::msleep(50);
-        waiting = mysql(QStringLiteral("SELECT count(*) FROM information_schema.processlist WHERE info LIKE "
-                                       "'INSERT INTO %%%1%%transdata%%'")
-                            .arg(init::logbase));
-    }
+    (void)QTest::qWaitFor(
+        [&] {
+            waiting = mysql(QStringLiteral("SELECT count(*) FROM information_schema.processlist WHERE info LIKE "
+                                           "'INSERT INTO %%%1%%transdata%%'")
+                                .arg(init::logbase));
+            return waiting == "1" || till.state() != QProcess::Running;
+        },
+        30000);
     if (waiting != "1") {
         till.kill();
         till.waitForFinished(10000);
@@ -204,12 +204,13 @@ TEST_F(TillKilled, BeforeItsCommitLeavesNothing)
     ASSERT_TRUE(till.waitForFinished(10000));
     locker.kill();
     locker.waitForFinished(10000);
-    t.restart();
-    while (mysql(QStringLiteral("SELECT count(*) FROM information_schema.processlist WHERE db = '%1' OR info LIKE "
-                                "'%%%1%%'")
-                     .arg(init::logbase)) != "1" &&
-           t.elapsed() < 20000)
-        QThread::msleep(50);
+    (void)QTest::qWaitFor(
+        [&] {
+            return mysql(QStringLiteral("SELECT count(*) FROM information_schema.processlist WHERE db = '%1' OR info "
+                                        "LIKE '%%%1%%'")
+                             .arg(init::logbase)) == "1";
+        },
+        20000);
     EXPECT_EQ(snapshot(), before);
     EXPECT_EQ(count(init::logbase, "transdata"), 0);
 }

@@ -21,6 +21,7 @@
 #include "uicommon/Choose.h"
 #include "uitable/kinds.h"
 #include "support/cupsjobs.h"
+#include "support/painted.h"
 #include "pos/escposdecode.h"
 
 #include <QAbstractButton>
@@ -1577,7 +1578,7 @@ TEST_P(TillWindowsX11, ASaleTypedOnTheKeyboard)
         w->activateWindow();
         static_cast<poswin::Payment *>(w)->cardField()->setFocus();
         EXPECT_TRUE(QTest::qWaitForWindowActive(w));
-        QTest::qWait(200);
+        EXPECT_TRUE(testutil::waitForPaint(w));
         testutil::run("import", {"-window", "root", support.file("payment.png")});
         QProcess::execute("xdotool", {"type", "--delay", "30", "900"});
         // On to the cash amount, and the exact tender closes.

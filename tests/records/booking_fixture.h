@@ -48,6 +48,15 @@ protected:
     {
         m_window = withWindow;
         req = {};
+        // The passwords a test's preferences save (the supervisor's, a
+        // level's) go to credential store items of the test's own: the
+        // store outlives the test and its program, and a password an earlier
+        // one saved would otherwise be asked for here.
+        static int secrets = 0;
+        const QString tag =
+            QStringLiteral(" bookingtest %1-%2").arg(QCoreApplication::applicationPid()).arg(++secrets);
+        init::prefssecretservice = QStringLiteral("HalvexPro Preferences") + tag;
+        init::dblogonservice = QStringLiteral("HalvexPro Database Logon") + tag;
         datastore::server = server;
         if (server == 1) {
             if (!testutil::useMariaDb())

@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QTest>
 #include <QThread>
 
 using namespace bookingtest;
@@ -147,7 +148,12 @@ TEST_F(BookingMySql, ALockWaitIsRunAgainThenShowsTheServersMessage)
                                                 "FOR UPDATE; SELECT SLEEP(%2); ROLLBACK;")
                                      .arg(init::itemsbase)
                                      .arg(c.heldSeconds));
-        QThread::msleep(700);
+        // Until the other connection holds the row: it sleeps inside its
+        // transaction, past its SELECT ... FOR UPDATE.
+        const QString holding = QStringLiteral("SELECT count(*) FROM information_schema.PROCESSLIST "
+                                               "WHERE STATE = 'User sleep' AND INFO LIKE '%SLEEP(%1)%'")
+                                    .arg(c.heldSeconds);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return mysql(holding) == "1"; }, 20000)) << c.heldSeconds;
         page("U1", "I1");
         QElapsedTimer t;
         t.start();
@@ -205,11 +211,7 @@ TEST_F(BookingMySql, TwoStationsBookingOneUserKeepTheLimitOfLoans)
         // its count of the user's loans.
         const QString sleeping = QStringLiteral("SELECT count(*) FROM information_schema.PROCESSLIST "
                                                 "WHERE STATE = 'User sleep' AND INFO LIKE '%SLEEP(3.25)%'");
-        QElapsedTimer t;
-        t.start();
-        while (mysql(sleeping) != "1" && t.elapsed() < 20000)
-            QThread::msleep(50);
-        if (mysql(sleeping) != "1") {
+        if (!QTest::qWaitFor([&] { return mysql(sleeping) == "1"; }, 20000)) {
             station.kill();
             station.waitForFinished();
             FAIL() << "the other station did not reach its item update: "

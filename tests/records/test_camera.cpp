@@ -147,8 +147,7 @@ TEST_F(Camera, SaveHandsTheStillToThePageInViewOnlyOnceItIsThere)
     EXPECT_EQ(datastore::currentpicture2.size(), QSize(320, 240));
     EXPECT_TRUE(datastore::CurrentPicture.isNull());
     EXPECT_EQ(w().update, 1);
-    QTest::qWait(0);
-    EXPECT_TRUE(open.isNull());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return open.isNull(); }, 3000));
 }
 
 TEST_F(Camera, CancelAFailedCaptureAndNoPageChangeNothing)
@@ -180,7 +179,10 @@ TEST_F(Camera, CancelAFailedCaptureAndNoPageChangeNothing)
             else
                 c->saveBtn_Action();
         }
-        QTest::qWait(0);
+        if (k.pageAtSave < 0)
+            EXPECT_TRUE(QTest::qWaitFor([&] { return alive.isNull(); }, 3000)) << k.what;
+        else
+            QCoreApplication::sendPostedEvents();
         EXPECT_EQ(rec.ui.messages(), k.message.isEmpty() ? QStringList() : QStringList{k.message}) << k.what;
         EXPECT_TRUE(datastore::CurrentPicture.isNull()) << k.what;
         EXPECT_TRUE(datastore::currentpicture2.isNull()) << k.what;
@@ -206,9 +208,11 @@ TEST_F(Camera, ABusyCameraAndAWindowClosedMidCapture)
     useFiles({preview, still});
     c = open();
     ASSERT_NE(c, nullptr);
+    QPointer<devices::camwindow> gone(c);
     c->captureBtn()->push();
     c->cancelBtn()->push();
-    QTest::qWait(200);
+    // The camera goes with its window, so nothing can come after that.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return gone.isNull(); }, 3000));
     EXPECT_FALSE(devices::camwindow::isOpen());
     EXPECT_TRUE(rec.ui.messages().isEmpty());
     EXPECT_TRUE(datastore::CurrentPicture.isNull());
@@ -235,8 +239,10 @@ TEST_F(Camera, EveryFailureOfTheBackendIsSaid)
         devices::setCameraFactory([step = k.step] { return std::make_unique<FailingCamera>(step); });
         devices::camwindow *c = open();
         ASSERT_NE(c, nullptr);
-        // The preview runs a moment before the user presses the button.
-        QTest::qWait(60);
+        // The preview runs until the camera fails on its own, then the user
+        // presses the button.
+        if (k.step == FailingCamera::Running)
+            EXPECT_TRUE(QTest::qWaitFor([this] { return !rec.ui.messages().isEmpty(); }, 3000));
         if (c->captureBtn()->isEnabled())
             QTest::mouseClick(c->captureBtn(), Qt::LeftButton, {}, QPoint(5, 5));
         QTest::qWaitFor([this] { return !rec.ui.messages().isEmpty(); }, 2000);
@@ -261,8 +267,7 @@ TEST_F(Camera, TheRealBackendWithoutACameraSaysSoAndOffersNothingToTake)
     EXPECT_TRUE(c->still().isNull());
     QPointer<devices::camwindow> alive(c);
     c->cancelBtn()->push();
-    QTest::qWait(0);
-    EXPECT_TRUE(alive.isNull());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return alive.isNull(); }, 3000));
     EXPECT_EQ(w().update, 0);
 }
 

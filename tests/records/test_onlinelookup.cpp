@@ -269,10 +269,7 @@ TEST_F(OnlineLookup, ANewItemLookedUpGetsReorderLevelAndStockOne)
     w().show();
     QApplication::setActiveWindow(&w());
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w(), 2000));
-    auto settle = [](const std::function<bool()> &done) {
-        for (int i = 0; i < 300 && !done(); ++i)
-            QTest::qWait(10);
-    };
+    auto settle = [](const std::function<bool()> &done) { (void)QTest::qWaitFor(done, 3000); };
     QTest::keyClick(&w(), Qt::Key_N, Qt::ControlModifier);
     settle([this] { return w().TabPanel1()->value() == 4; });
     ASSERT_EQ(w().TabPanel1()->value(), 4);

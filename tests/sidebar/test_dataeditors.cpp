@@ -22,6 +22,7 @@
 #include "records/openlayout.h"
 #include "state/runstate.h"
 #include "support/testutil.h"
+#include "support/painted.h"
 #include "ui/uiservice.h"
 #include "uicommon/ButtonBox.h"
 #include "uitable/kinds.h"
@@ -800,7 +801,7 @@ TEST_F(DataEditors, ScreenshotsX11)
     f.loadText(rtf::write(rtf::fromPlain(QStringLiteral("\"Tag \"&[Item.Description]&{SerialNum}"))));
     f.showWithin(&main);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f, 3000));
-    QTest::qWait(100);
+    ASSERT_TRUE(testutil::waitForPaint(&f));
     const QImage shot = f.grab().toImage();
     EXPECT_TRUE(shot.save(out.filePath(QStringLiteral("fielddataeditor.png"))));
     // The header band and the list's stripes (row 0 is the current row of
@@ -810,7 +811,7 @@ TEST_F(DataEditors, ScreenshotsX11)
     EXPECT_EQ(shot.pixelColor(21 + 240, 127 + 50 + 12), QColor(241, 244, 247));
     // Past the last of the 16 rows the stripes go on.
     f.tablPop()->setListIndex(f.tablPop()->findText(QStringLiteral("On Screen Fields")));
-    QTest::qWait(50);
+    ASSERT_TRUE(testutil::waitForPaint(&f));
     const QImage few = f.grab().toImage();
     EXPECT_EQ(few.pixelColor(21 + 240, 127 + 25 * 3 + 12), QColor(250, 250, 250));
     EXPECT_TRUE(few.save(out.filePath(QStringLiteral("fielddataeditor-onscreen.png"))));
@@ -820,7 +821,7 @@ TEST_F(DataEditors, ScreenshotsX11)
     s.setData(QString(QChar(0xA7)) + QStringLiteral("INV-.1..500.1.8") + QChar(0xA7));
     s.showWithin(&main);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&s, 3000));
-    QTest::qWait(100);
+    ASSERT_TRUE(testutil::waitForPaint(&s));
     EXPECT_TRUE(s.grab().save(out.filePath(QStringLiteral("serialwindow.png"))));
     // The screen: the sheet over the window it belongs to.
     EXPECT_TRUE(main.screen()->grabWindow(0).save(out.filePath(QStringLiteral("over-main.png"))));

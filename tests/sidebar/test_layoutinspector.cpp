@@ -14,6 +14,7 @@
 #include "ui/uiservice.h"
 #include "state/exceptions.h"
 #include "support/testutil.h"
+#include "support/painted.h"
 #include "uicommon/ButtonBox.h"
 #include "uicommon/GridDisplayListbox.h"
 #include "uitable/kinds.h"
@@ -477,7 +478,7 @@ TEST_F(InspectorX11, OnTheScreen)
     host.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
     clickTab(w.editingSidebarTabs(), 1);
-    QTest::qWait(300);
+    ASSERT_TRUE(testutil::waitForPaint(&host));
     const QString shot = testutil::env("HX_BINARY_DIR") + QStringLiteral("/Testing/layoutinspector.png");
     QDir().mkpath(QFileInfo(shot).absolutePath());
     QByteArray out, err;
@@ -695,7 +696,7 @@ TEST_F(InspectorX11, PanelRowsOnTheScreen)
         SCOPED_TRACE(p.name);
         w.selectedItems = p.items;
         clickTab(w.editingSidebarTabs(), p.page);
-        QTest::qWait(100);
+        ASSERT_TRUE(testutil::waitForPaint(&w));
         EXPECT_EQ(w.rowKeys(), p.keys);
         const QImage shot = w.grab().toImage();
         ASSERT_TRUE(shot.save(dir + QStringLiteral("/layoutinspector-%1.png").arg(QLatin1String(p.name))));

@@ -5,7 +5,11 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QThread>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+#include <algorithm>
 
 namespace testutil {
 
@@ -31,28 +35,43 @@ public:
     {
         QElapsedTimer t;
         t.start();
-        while (t.elapsed() < waitMs) {
-            for (const QString &f : arrived()) {
-                if (m_seen.contains(f))
-                    continue;
-                // The device connection closes after the job; wait until the file stops growing.
-                QByteArray bytes = readFile(QDir(m_jobs).filePath(f)), again;
-                for (;;) {
-                    QThread::msleep(300);
-                    again = readFile(QDir(m_jobs).filePath(f));
-                    if (again == bytes)
-                        break;
-                    bytes = again;
-                }
-                m_seen << f;
-                return bytes;
-            }
-            QThread::msleep(100);
-        }
-        return {};
+        QString file;
+        const bool came = QTest::qWaitFor(
+            [&] {
+                for (const QString &f : arrived())
+                    if (!m_seen.contains(f)) {
+                        file = QDir(m_jobs).filePath(f);
+                        return true;
+                    }
+                return false;
+            },
+            waitMs);
+        if (!came)
+            return {};
+        // The device keeps the job with a process that holds the file open
+        // from its creation until the printer's connection closes: the job
+        // is whole once no process holds it.
+        (void)QTest::qWaitFor([&] { return !heldOpen(file); }, int(std::max<qint64>(waitMs - t.elapsed(), 5000)));
+        m_seen << QFileInfo(file).fileName();
+        return readFile(file);
     }
 
 private:
+    // True while a process has the file open (its descriptors under /proc).
+    static bool heldOpen(const QString &file)
+    {
+        const QString target = QFileInfo(file).canonicalFilePath();
+        const QDir proc(QStringLiteral("/proc"));
+        for (const QString &pid : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            if (!pid.front().isDigit())
+                continue;
+            const QDir fds(proc.filePath(pid + QStringLiteral("/fd")));
+            for (const QString &fd : fds.entryList(QDir::System | QDir::NoDotAndDotDot))
+                if (QFile::symLinkTarget(fds.filePath(fd)) == target)
+                    return true;
+        }
+        return false;
+    }
     QStringList arrived() const { return QDir(m_jobs).entryList(QDir::Files, QDir::Name); }
     QString m_jobs;
     QStringList m_seen;

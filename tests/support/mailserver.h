@@ -12,7 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
-#include <QThread>
+#include <QTest>
 
 namespace mailtest {
 
@@ -52,12 +52,7 @@ inline QString useTestMailServer()
 // last delivery queued; false when the queue is not idle within `ms`.
 inline bool waitIdle(int ms = 20000)
 {
-    QElapsedTimer t;
-    t.start();
-    while (datastore::mail::pending() > 0 && t.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        QThread::msleep(5);
-    }
+    (void)QTest::qWaitFor([] { return datastore::mail::pending() == 0; }, ms);
     QCoreApplication::processEvents();
     return datastore::mail::pending() == 0;
 }

@@ -732,13 +732,14 @@ TEST_F(CupsInstallTest, UsbPrinterBecomesAQueueTheDriverListsAndIsCalibrated)
 
     // The calibration reached the printer through the new queue.
     QByteArray job;
-    for (int i = 0; i < 100 && job.isEmpty(); ++i) {
-        for (const QString &f : usbJobFiles())
-            if (!before.contains(f))
-                job = testutil::readFile(QDir(usbJobs).filePath(f));
-        if (job.isEmpty())
-            QThread::msleep(200);
-    }
+    (void)QTest::qWaitFor(
+        [&] {
+            for (const QString &f : usbJobFiles())
+                if (!before.contains(f))
+                    job = testutil::readFile(QDir(usbJobs).filePath(f));
+            return !job.isEmpty();
+        },
+        20000);
     EXPECT_EQ(job, QByteArray("~JC\r\n"));
 }
 

@@ -4,6 +4,7 @@
 // command's refusals, log and preview, and the commands' jobs.
 #include "windowfixture.h"
 #include "support/heldkeys.h"
+#include "support/painted.h"
 
 #include "state/dictionary.h"
 #include "state/enginestate.h"
@@ -438,7 +439,7 @@ TEST_F(WindowTest, Screenshots)
     const QDir dir(QDir(qEnvironmentVariable("HX_BINARY_DIR", QDir::tempPath())).filePath("thermalwin"));
     QDir().mkpath(dir.path());
     auto shoot = [&](const QString &name, int height) {
-        QTest::qWait(100);
+        EXPECT_TRUE(testutil::waitForPaint(&w)) << name.toStdString();
         const QPixmap shot = w.grab();
         EXPECT_EQ(shot.size(), QSize(397, height)) << name.toStdString();
         EXPECT_TRUE(shot.save(dir.filePath(name + ".png"), "PNG"));

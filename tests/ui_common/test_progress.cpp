@@ -59,8 +59,10 @@ TEST_F(Progress, TheServiceShowsUpdatesAndClosesTheBookingWindow)
     EXPECT_EQ(b->ProgressBar1()->minimum(), 0);
     EXPECT_EQ(b->ProgressBar1()->maximum(), 0);
 
-    // A long operation outlives the timer's period: the window stays.
-    QTest::qWait(1200);
+    // A long operation outlives the timer's period: the window stays. (A
+    // period in which nothing may happen: just past the second after which
+    // a window left as created closes itself.)
+    QTest::qWait(b->Timer1()->interval() + 100);
     EXPECT_EQ(booking::openWindow(), b);
 
     ui::service().progressClose();
@@ -93,14 +95,18 @@ TEST_F(Progress, AWindowLeftAsCreatedClosesItselfAfterASecond)
     EXPECT_TRUE(b->Timer1()->isActive());
     EXPECT_TRUE(b->Timer1()->isSingleShot());
     EXPECT_EQ(b->Timer1()->interval(), 1000);
-    QTest::qWait(500);
+    // Part of the period gone, by the window's own timer.
+    EXPECT_TRUE(dialogtest::waitFor([b] { return b->Timer1()->remainingTime() <= 700; }, 3000));
     EXPECT_EQ(booking::openWindow(), b);
-    // A booking confirmation restarts the period.
+    // A booking confirmation restarts the period: the window closes a whole
+    // period after it, not when the first period ends (a coarse timer may
+    // fire up to a twentieth early).
     b->setCaption(QStringLiteral("Booking 1001 OUT to Ada Lovelace"));
     b->Timer1()->start();
-    QTest::qWait(700);
-    EXPECT_EQ(booking::openWindow(), b);
-    EXPECT_TRUE(dialogtest::waitFor([] { return booking::openWindow() == nullptr; }, 1500));
+    QElapsedTimer restarted;
+    restarted.start();
+    EXPECT_TRUE(dialogtest::waitFor([] { return booking::openWindow() == nullptr; }, 5000));
+    EXPECT_GE(restarted.elapsed(), 900);
     dialogtest::flush();
     EXPECT_TRUE(guard.isNull());
     // The next reference creates a fresh window in the design state.

@@ -54,14 +54,16 @@ TEST_F(Splash, ThePictureFollowsTheEdition)
 
 TEST_F(Splash, ClosesItselfAfterOneSecond)
 {
+    QElapsedTimer shown;
+    shown.start();
     splashscreen *w = splashscreen::instance();
     EXPECT_TRUE(w->isVisible()) << "visible from its creation";
     EXPECT_EQ(w->windowModality(), Qt::ApplicationModal);
     EXPECT_EQ(w->ProgressBar1()->maximum(), 0);
     EXPECT_TRUE(w->Timer1()->isActive());
-    QTest::qWait(600);
-    EXPECT_EQ(splashscreen::openWindow(), w);
-    EXPECT_TRUE(dialogtest::waitFor([] { return splashscreen::openWindow() == nullptr; }, 1500));
+    EXPECT_TRUE(dialogtest::waitFor([] { return splashscreen::openWindow() == nullptr; }, 5000));
+    // Not before its second (a coarse timer may fire up to a twentieth early).
+    EXPECT_GE(shown.elapsed(), 900);
 }
 
 TEST_F(Splash, TheStartUpWaitsUntilTheSplashHasClosed)
@@ -99,7 +101,9 @@ TEST_F(Splash, AboutShowsThePictureOnlyUntilClicked)
     EXPECT_FALSE(w->StaticText1()->isVisible());
     EXPECT_FALSE(w->ProgressBar1()->isVisible());
     EXPECT_TRUE(w->isVisible());
-    QTest::qWait(1300);
+    // A period in which nothing may happen: just past the second after which
+    // the splash closes itself.
+    QTest::qWait(1100);
     EXPECT_EQ(splashscreen::openWindow(), w) << "About does not close by itself";
     splashscreen::showAbout();
     EXPECT_EQ(splashscreen::openWindow(), w) << "About again uses the same window";

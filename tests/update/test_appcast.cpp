@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "feedfixture.h"
+#include "support/painted.h"
 #include "state/exceptions.h"
 #include "uicommon/ButtonBox.h"
 #include "uitable/kinds.h"
@@ -404,7 +405,7 @@ TEST_F(UpdateWindowX11, OnTheScreen)
     w.move(0, 0);
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    QTest::qWait(300);
+    ASSERT_TRUE(testutil::waitForPaint(&w));
     const QString shot = testutil::env("HX_BINARY_DIR") + QStringLiteral("/Testing/updatewin.png");
     QDir().mkpath(QFileInfo(shot).absolutePath());
     QByteArray out, err;
