@@ -561,13 +561,6 @@ QString dolayoutbarcode(const labelcommands::Barcode &c)
     if (family == Family::DPL)
         narrow = (qint64(c.narrow) + 1) / 2;
     auto wide = [family](qint64 n) { return family == Family::ZPL ? 2 * n : family == Family::IPL ? 3 * n : qint64(widePair(double(n))); };
-    // ITF goes with the digits the picture of the same layout draws: its
-    // hyphens and blanks dropped and, unless the layout chose "ITF No Check
-    // Digit", the GS1 check digit appended here. The printers' own check
-    // digit options are not used: for an even count of digits some pad
-    // before weighing and some after, and the number would then depend on
-    // the printer. An odd count the printer fills with a leading zero, as
-    // the picture does.
     QString data = c.data;
     // EAN and UPC go as the digits the picture encodes (the data filled
     // with zeros on the right and cut to its length before the check
@@ -579,6 +572,13 @@ QString dolayoutbarcode(const labelcommands::Barcode &c)
                                                                         : 0;
     if (eanDigits > 0)
         data = (data + QString(eanDigits, QLatin1Char('0'))).left(eanDigits);
+    // ITF goes with the digits the picture of the same layout draws: its
+    // hyphens and blanks dropped and, unless the layout chose "ITF No Check
+    // Digit", the GS1 check digit appended here. The printers' own check
+    // digit options are not used: for an even count of digits some pad
+    // before weighing and some after, and the number would then depend on
+    // the printer. An odd count the printer fills with a leading zero, as
+    // the picture does.
     if (c.symbology.isItf()) {
         data.remove(QLatin1Char('-')).remove(QLatin1Char(' '));
         if (c.symbology.name == QLatin1String("ITF"))
