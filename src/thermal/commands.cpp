@@ -4,6 +4,7 @@
 #include "thermal/thermalprinter.h"
 #include "state/yield.h"
 
+#include "state/checkdigits.h"
 #include "state/enginestate.h"
 
 #include <QCoreApplication>
@@ -481,6 +482,7 @@ QString commandSymbology(const barcodes::Symbology &symbology, const QString &la
     } names[] = {
         {"Code 39", "CODE39"}, {"Code 93", "CODE93"}, {"Code 128", "COD128"}, {"EAN 13", "EAN_13"},
         {"EAN 8", "EAN__8"},   {"ITF", "ITF_14"},     {"UPC A", "UPC_12"},
+        {"ITF No Check Digit", "ITF_14"},
     };
     for (const auto &n : names)
         if (symbology.name == QLatin1String(n.table))
@@ -530,7 +532,7 @@ qint64 barsAcross(const QString &symbology, const QString &data, bool readable, 
             chars += c.unicode() >= 0x20 && c.unicode() < 0x7F ? 1 : 2;
         return (chars * 11 + 2) * n;
     }
-    if (is("ITF")) {
+    if (is("ITF") || is("ITF No Check Digit")) {
         // Pairs of digits (an odd count takes a leading zero), each of six
         // narrow and four wide elements; the start of four narrow and the
         // stop of a wide bar and two narrow elements.
@@ -559,8 +561,31 @@ QString dolayoutbarcode(const labelcommands::Barcode &c)
     if (family == Family::DPL)
         narrow = (qint64(c.narrow) + 1) / 2;
     auto wide = [family](qint64 n) { return family == Family::ZPL ? 2 * n : family == Family::IPL ? 3 * n : qint64(widePair(double(n))); };
+    QString data = c.data;
+    // EAN and UPC go as the digits the picture encodes (the data filled
+    // with zeros on the right and cut to its length before the check
+    // digit), and the printer adds the check digit: a printer fills short
+    // data on the left, which would print another number.
+    const int eanDigits = c.symbology.name == QLatin1String("EAN 13") ? 12
+                          : c.symbology.name == QLatin1String("EAN 8") ? 7
+                          : c.symbology.name == QLatin1String("UPC A") ? 11
+                                                                        : 0;
+    if (eanDigits > 0)
+        data = (data + QString(eanDigits, QLatin1Char('0'))).left(eanDigits);
+    // ITF goes with the digits the picture of the same layout draws: its
+    // hyphens and blanks dropped and, unless the layout chose "ITF No Check
+    // Digit", the GS1 check digit appended here. The printers' own check
+    // digit options are not used: for an even count of digits some pad
+    // before weighing and some after, and the number would then depend on
+    // the printer. An odd count the printer fills with a leading zero, as
+    // the picture does.
+    if (c.symbology.isItf()) {
+        data.remove(QLatin1Char('-')).remove(QLatin1Char(' '));
+        if (c.symbology.name == QLatin1String("ITF"))
+            data = barcodes::calcheck(data);
+    }
     auto across = [&](qint64 n) {
-        return barsAcross(c.symbology.name, c.data, readable == QLatin1String("Y"), n, wide(n));
+        return barsAcross(c.symbology.name, data, readable == QLatin1String("Y"), n, wide(n));
     };
     if (c.frame > 0 && family != Family::None && !convertbarcode(symbologyCommand, readable).isEmpty() && across(1) > 0) {
         while (narrow > 1 && across(narrow) > c.frame)
@@ -576,7 +601,7 @@ QString dolayoutbarcode(const labelcommands::Barcode &c)
     // The height goes as a plain decimal the length conversion reads back
     // exactly; "1" in Humans is the printers' "Y".
     dobarcode(BarcodeFields{QString::number(c.x), QString::number(c.y), QString::number(c.height, 'f', 17),
-                            QString::number(narrow), symbologyCommand, readable, c.data, QString::number(c.rotation)});
+                            QString::number(narrow), symbologyCommand, readable, data, QString::number(c.rotation)});
     return {};
 }
 

@@ -175,11 +175,14 @@ TEST_F(Commands, SettingsTypedAnyHow)
 TEST_F(Commands, TypedCommandsWriteTheirFields)
 {
     set({{"resolution", "203"}, {"defaultfont", "0"}, {"sensing", "Plain Paper"}});
+    // The data as the fields carry it: ITF with the check digit the picture
+    // adds, EAN filled with zeros to the digits before its check digit.
     struct Barcode {
-        const char *type, *command, *humans, *readable;
+        const char *type, *command, *humans, *readable, *data, *sent;
     } barcodes[] = {
-        {"code 128", "COD128", "1", "Y"}, {"GS1 14", "ITF_14", "0", "0"}, {"JAN 13", "EAN_13", "1", "Y"},
-        {"GS1 128", "GS1 128", "", ""},   {"Codeblock Z", "Codeblock Z", "1", "Y"},
+        {"code 128", "COD128", "1", "Y", "ABC", "ABC"},        {"GS1 14", "ITF_14", "0", "0", "1234-567", "12345670"},
+        {"JAN 13", "EAN_13", "1", "Y", "400638", "400638000000"}, {"GS1 128", "GS1 128", "", "", "ABC", "ABC"},
+        {"Codeblock Z", "Codeblock Z", "1", "Y", "ABC", "ABC"},  {"ITF No Check Digit", "ITF_14", "1", "Y", "1234 56", "123456"},
     };
     // IPL numbers its fields from the label's header on: each job starts over.
     const auto fresh = [this](const std::function<void()> &f) {
@@ -200,8 +203,8 @@ TEST_F(Commands, TypedCommandsWriteTheirFields)
         for (const Barcode &b : barcodes) {
             const labelcommands::Barcode typed{.x = 12, .y = 30, .height = 12.5, .narrow = 2, .type = b.type,
                                                .symbology = barcodes::symbology(b.type), .humans = b.humans,
-                                               .data = QStringLiteral("ABC")};
-            const QString joined = QStringLiteral("12|30|12.5|2|%1|%2|ABC|0|").arg(b.command, b.readable);
+                                               .data = QString::fromLatin1(b.data)};
+            const QString joined = QStringLiteral("12|30|12.5|2|%1|%2|%3|0|").arg(b.command, b.readable, QString::fromLatin1(b.sent));
             EXPECT_EQ(fresh([&] { dolayoutbarcode(typed); }), fresh([&] { dobarcode(joined); })) << make << " " << b.type;
         }
     }

@@ -190,11 +190,17 @@ QList<CommandSymbol> commandSymbols()
         {{"Code 93", "HX-93", {"HX-93"}}, "CODE93", "HX-93", false},
         {{"Code 128", "HX-128-a", {"HX-128-a"}}, "CODE128", "HX-128-a", false},
         {{"EAN 13", "4006381333931", {"4006381333931"}}, "EANX", "400638133393", false},
+        // Short EAN data is filled with zeros on the right, on paper and in
+        // the printer's commands alike.
+        {{"EAN 13", "400638", {withCheck("400638000000")}}, "EANX", "400638000000", false},
         {{"EAN 8", "1234567", {"12345670"}}, "EANX", "1234567", false},
         {{"UPC A", "01234567890", {"012345678905", "0012345678905"}}, "UPCA", "01234567890", false},
-        // The printers' own ITF adds no check digit: an odd count of
-        // digits takes a leading zero.
-        {{"ITF", "1234567890123", {"01234567890123"}}, "C25INTER", "01234567890123", true},
+        // ITF carries the check digit the picture adds (and the printer's
+        // leading zero for an odd count of digits with it); "ITF No Check
+        // Digit" carries the digits alone.
+        {{"ITF", "1234567890123", {"12345678901231"}}, "C25INTER", "12345678901231", true},
+        {{"ITF", "1234-5678 9012", {withCheck("0123456789012")}}, "C25INTER", withCheck("0123456789012"), true},
+        {{"ITF No Check Digit", "123456789012", {"123456789012"}}, "C25INTER", "123456789012", true},
     };
 }
 
@@ -206,7 +212,7 @@ QList<Symbol> plainSymbols(const QList<CommandSymbol> &list)
     return out;
 }
 
-constexpr int kCommandFrame = 40, kCommandLabelHeight = 100;
+constexpr int kCommandFrame = 40, kCommandLabelHeight = 148;
 
 // zint's module row of the data as runs of one colour, dark first (its
 // dump: hexadecimal digits of four modules, the last padded with light).
@@ -402,11 +408,13 @@ TEST_F(SymbolsOnPaper, EverySymbolKeepsWithinANarrowFrameOnThePdfAndTheThermalPi
 
 // The printers' own barcode commands fit their bars to the element: each
 // symbology, in a frame narrower than it at its element's narrow bar, is
-// printed with the widest narrow bar at which it keeps within the frame. The
-// ZPL job is drawn by the ZPL renderer, where each symbol decodes and none
-// reaches past its frame; in the other languages the bars each command
-// sets (zint's modules of the same data at the command's narrow and wide
-// bar) are within the frame.
+// printed with the widest narrow bar at which it keeps within the frame, and
+// with the number the same layout's PDF decodes to (ITF's check digit,
+// EAN's zeros). The ZPL job is drawn by the ZPL renderer, where each symbol
+// decodes to it and none reaches past its frame; in the other languages each
+// command carries the digits the printer encodes, and the bars it sets
+// (zint's modules of those digits at the command's narrow and wide bar) are
+// within the frame.
 TEST_F(SymbolsOnPaper, ThePrintersOwnBarcodeCommandsKeepWithinTheirFrames)
 {
     if (!zplRendererInstalled())
@@ -416,6 +424,16 @@ TEST_F(SymbolsOnPaper, ThePrintersOwnBarcodeCommandsKeepWithinTheirFrames)
     const QList<CommandSymbol> list = commandSymbols();
     const QList<Symbol> plain = plainSymbols(list);
     ASSERT_TRUE(testutil::writeFile(layout, layoutText(kCommandFrame, plain, kCommandLabelHeight)));
+
+    // The same layout on paper: each symbol decodes to the digits the table
+    // gives, which the printers' commands must carry too.
+    const QString pdf = file(QStringLiteral("commands.pdf"));
+    printrun({QStringLiteral("--output"), pdf});
+    ASSERT_EQ(testutil::run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("600"), QStringLiteral("-gray"),
+                                                          QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf,
+                                                          file(QStringLiteral("commands"))}),
+              0);
+    EXPECT_EQ(missing(file(QStringLiteral("commands.png")), 600 / 25.4, home.path(), kCommandFrame, plain).join(", ").toStdString(), "");
 
     QByteArray zpl = nativeJob("Zebra");
     ASSERT_TRUE(zpl.startsWith("^XA")) << zpl.left(200).toStdString();
@@ -437,9 +455,16 @@ TEST_F(SymbolsOnPaper, ThePrintersOwnBarcodeCommandsKeepWithinTheirFrames)
         const QList<SentBarcode> sent = sentBarcodes(job, QString::fromLatin1(make));
         EXPECT_EQ(sent.size(), list.size()) << make << "\n" << job.toStdString();
         for (const CommandSymbol &c : list) {
-            const auto it = std::find_if(sent.begin(), sent.end(), [&c](const SentBarcode &b) { return b.data == c.symbol.data; });
-            if (it == sent.end())
-                continue;
+            // The digits the printer encodes from a command's data: an ITF
+            // of an odd count takes a leading zero.
+            const bool itf = QByteArray(c.symbol.type).startsWith("ITF");
+            auto encodes = [itf](const SentBarcode &b) { return itf && b.data.size() % 2 == 1 ? "0" + b.data : b.data; };
+            const auto it = std::find_if(sent.begin(), sent.end(), [&](const SentBarcode &b) { return encodes(b) == c.encoded; });
+            ASSERT_NE(it, sent.end()) << make << " " << c.symbol.type << " " << c.symbol.data.toStdString() << " is not sent as "
+                                      << c.encoded.toStdString() << "\n" << job.toStdString();
+            if (itf)
+                EXPECT_TRUE(c.symbol.reads.contains(encodes(*it))) << make << " " << encodes(*it).toStdString();
+
             const QList<int> runs = zintRuns(c.zint, c.encoded);
             ASSERT_FALSE(runs.isEmpty()) << c.zint;
             EXPECT_GE(it->narrow, 1) << make << " " << c.symbol.type;
