@@ -312,7 +312,16 @@ endfunction()
 # passed.
 function(hx_add_test_entry name program)
   cmake_parse_arguments(A "" "TIMEOUT" "LABELS;ENV;ARGS" ${ARGN})
-  add_test(NAME ${name} COMMAND ${program} ${A_ARGS})
+  if(name STREQUAL program)
+    add_test(NAME ${name} COMMAND ${program} ${A_ARGS})
+  else()
+    # Under ./test.sh (HX_GTEST_RESULTS) the report is named after the
+    # entry: the program's other entries may start at the same moment, and
+    # would pick the same report name.
+    add_test(NAME ${name}
+             COMMAND sh -c "if [ -n \"$HX_GTEST_RESULTS\" ]; then export GTEST_OUTPUT=\"xml:$HX_GTEST_RESULTS/${name}.xml\"; fi; exec \"$0\" \"$@\""
+                     $<TARGET_FILE:${program}> ${A_ARGS})
+  endif()
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
   endif()
