@@ -77,15 +77,15 @@ endfunction()
 # its compile, and a unit parses them once for all its files. Each file's
 # entry runs its program with a filter naming the file's own test suites, so
 # an entry runs what the file's own program ran before, in a process of its
-# own. A file stays a program of its own when it has an X server entry or
-# declares a QObject class; a file whose file-local names clash with a
-# neighbour's is compiled on its own inside its program
+# own, with the same locks and settings. A file whose file-local names clash
+# with a neighbour's is compiled on its own inside its program
 # (HX_TEST_UNITY_SEPARATE); a suite named in two files puts the second file
 # into the next program.
 #
 # HX_AREA_TESTS names the headless entries, HX_AREA_X11_TESTS the X server
 # entries and HX_AREA_TARGETS the programs, for the caller's further
-# settings; HX_TEST_TARGET_<entry> is the program that holds an entry's file.
+# settings; HX_TEST_TARGET_<entry> is the program that holds an entry's file
+# (a setting made on it holds for the program's other files too).
 set(HX_TEST_GROUP_SIZE 8)
 function(hx_add_area_tests prefix)
   cmake_parse_arguments(A "TOPIC_NAMES;SHARED_DISPLAY" "" "SOURCES;LIBS;X11" ${ARGN})
@@ -97,14 +97,12 @@ function(hx_add_area_tests prefix)
   set(_names)
   set(_x11_names)
   set(_targets)
-  # The program being filled: its files, entry names, filters and suites.
+  # The program being filled: its files, entry names and suites.
   set(_group_files)
   set(_group_names)
   set(_group_suites)
   set(_group_n 0)
   foreach(_t ${_tests} "")
-    set(_n)
-    set(_alone FALSE)
     set(_suites)
     if(_t)
       get_filename_component(_n ${_t} NAME_WE)
@@ -112,27 +110,25 @@ function(hx_add_area_tests prefix)
       if(A_TOPIC_NAMES)
         string(REGEX REPLACE "^test_" "${prefix}_" _name ${_n})
       endif()
-      list(FIND A_X11 ${_n} _at)
       # The filters below are read from the file: a new suite reconfigures.
       set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_t})
       file(READ ${_t} _text)
-      if(_at GREATER -1 OR _text MATCHES "Q_OBJECT")
-        set(_alone TRUE)
-      else()
-        string(REGEX MATCHALL "(^|\n)[ \t]*(TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P)\\([ \t\r\n]*[A-Za-z_][A-Za-z0-9_]*"
-               _found "${_text}")
-        foreach(_f ${_found})
-          string(REGEX REPLACE ".*\\([ \t\r\n]*" "" _s "${_f}")
-          list(APPEND _suites ${_s})
-        endforeach()
-        list(REMOVE_DUPLICATES _suites)
+      string(REGEX MATCHALL "(^|\n)[ \t]*(TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P)\\([ \t\r\n]*[A-Za-z_][A-Za-z0-9_]*"
+             _found "${_text}")
+      foreach(_f ${_found})
+        string(REGEX REPLACE ".*\\([ \t\r\n]*" "" _s "${_f}")
+        list(APPEND _suites ${_s})
+      endforeach()
+      list(REMOVE_DUPLICATES _suites)
+      if(NOT _suites)
+        message(FATAL_ERROR "${_t}: no test suite found")
       endif()
     endif()
     # Close the program being filled when this file cannot join it.
     set(_close FALSE)
     if(NOT _t)
       set(_close TRUE)
-    elseif(NOT _alone)
+    else()
       list(LENGTH _group_files _len)
       if(_len GREATER_EQUAL HX_TEST_GROUP_SIZE)
         set(_close TRUE)
@@ -149,9 +145,17 @@ function(hx_add_area_tests prefix)
       hx_add_test_program(${_program} SOURCES ${_group_files} ${A_SOURCES} LIBS ${A_LIBS} UNITY)
       list(APPEND _targets ${_program})
       foreach(_entry ${_group_names})
-        hx_add_test_entry(${_entry} ${_program} ARGS --gtest_filter=${HX_FILTER_${_entry}})
+        set(_filter "${HX_FILTER_${_entry}}")
+        if(DEFINED HX_X11_${_entry})
+          set(_filter "${_filter}-${HX_X11_${_entry}}")
+        endif()
+        hx_add_test_entry(${_entry} ${_program} ARGS --gtest_filter=${_filter})
         set(HX_TEST_TARGET_${_entry} ${_program} PARENT_SCOPE)
         list(APPEND _names ${_entry})
+        if(DEFINED HX_X11_${_entry})
+          hx_add_x11_test(${_entry}_x11 ${_program} "${HX_X11_ONLY_${_entry}}" ${_display})
+          list(APPEND _x11_names ${_entry}_x11)
+        endif()
       endforeach()
       set(_group_files)
       set(_group_names)
@@ -160,37 +164,42 @@ function(hx_add_area_tests prefix)
     if(NOT _t)
       break()
     endif()
-    if(_alone)
-      set(_args)
-      if(_at GREATER -1)
-        math(EXPR _at "${_at} + 1")
-        list(GET A_X11 ${_at} _filter)
-        set(_args ARGS --gtest_filter=-${_filter})
-      endif()
-      hx_add_test_program(${_name} SOURCES ${_t} ${A_SOURCES} LIBS ${A_LIBS})
-      hx_add_test_entry(${_name} ${_name} ${_args})
-      set(HX_TEST_TARGET_${_name} ${_name} PARENT_SCOPE)
-      list(APPEND _targets ${_name})
-      list(APPEND _names ${_name})
-      if(_args)
-        hx_add_x11_test(${_name}_x11 ${_name} "${_filter}" ${_display})
-        list(APPEND _x11_names ${_name}_x11)
-      endif()
-    else()
-      if(NOT _suites)
-        message(FATAL_ERROR "${_t}: no test suite found")
-      endif()
-      # A suite's cases, its parameterised instances and its typed ones.
-      set(_filter)
-      foreach(_s ${_suites})
-        list(APPEND _filter "${_s}.*" "${_s}/*" "*/${_s}.*" "*/${_s}/*")
+    # A suite's cases, its parameterised instances and its typed ones.
+    set(_filter)
+    foreach(_s ${_suites})
+      list(APPEND _filter "${_s}.*" "${_s}/*" "*/${_s}.*" "*/${_s}/*")
+    endforeach()
+    list(JOIN _filter ":" _filter)
+    set(HX_FILTER_${_name} "${_filter}")
+    # The X server cases: left out of the headless entry; the X server
+    # entry runs those of the file's own suites. A pattern that names no
+    # suite ("*Screenshots", "X11/*") is narrowed to each of them.
+    list(FIND A_X11 ${_n} _at)
+    if(_at GREATER -1)
+      math(EXPR _at "${_at} + 1")
+      list(GET A_X11 ${_at} _x11)
+      set(HX_X11_${_name} "${_x11}")
+      string(REPLACE ":" ";" _patterns "${_x11}")
+      set(_only)
+      foreach(_p ${_patterns})
+        if(_p MATCHES "^\\*")
+          foreach(_s ${_suites})
+            list(APPEND _only "${_s}.${_p}" "*/${_s}.${_p}")
+          endforeach()
+        elseif(_p MATCHES "^([A-Za-z0-9_]+)/\\*$")
+          foreach(_s ${_suites})
+            list(APPEND _only "${CMAKE_MATCH_1}/${_s}.*")
+          endforeach()
+        else()
+          list(APPEND _only "${_p}")
+        endif()
       endforeach()
-      list(JOIN _filter ":" _filter)
-      set(HX_FILTER_${_name} "${_filter}")
-      list(APPEND _group_files ${_t})
-      list(APPEND _group_names ${_name})
-      list(APPEND _group_suites ${_suites})
+      list(JOIN _only ":" _only)
+      set(HX_X11_ONLY_${_name} "${_only}")
     endif()
+    list(APPEND _group_files ${_t})
+    list(APPEND _group_names ${_name})
+    list(APPEND _group_suites ${_suites})
   endforeach()
   set(HX_AREA_TESTS ${_names} PARENT_SCOPE)
   set(HX_AREA_X11_TESTS ${_x11_names} PARENT_SCOPE)
@@ -210,10 +219,11 @@ function(hx_add_x11_test name target filter)
     set(_run "exec xvfb-run -a \"$0\" \"$@\"")
   endif()
   # Under ./test.sh (HX_GTEST_RESULTS) the entry's report goes to a folder of
-  # its own: the headless entry of the same program may start at the same
-  # moment, and both would pick the same report name.
+  # its own, named after the entry: the headless entry of the same program,
+  # or another file's, may start at the same moment, and would pick the same
+  # report name.
   add_test(NAME ${name}
-           COMMAND sh -c "if [ -n \"$HX_GTEST_RESULTS\" ]; then export GTEST_OUTPUT=\"xml:$HX_GTEST_RESULTS/x11/\"; fi; ${_run}"
+           COMMAND sh -c "if [ -n \"$HX_GTEST_RESULTS\" ]; then export GTEST_OUTPUT=\"xml:$HX_GTEST_RESULTS/x11/${name}.xml\"; fi; ${_run}"
                    $<TARGET_FILE:${target}> --gtest_filter=${filter})
   set_tests_properties(${name} PROPERTIES
     TIMEOUT 120
