@@ -26,17 +26,6 @@ add_library(hx_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch_dummy.cpp)
 target_link_libraries(hx_pch PUBLIC hx_qt)
 target_precompile_headers(hx_pch PRIVATE ${PROJECT_SOURCE_DIR}/cmake/hx_pch.h)
 
-# The test programs compile without optimisation, against a header of their
-# own built the same way (a precompiled header serves only a compile with the
-# optimisation it was made with). Their code is calls into the libraries,
-# which keep theirs; unoptimised, a test file compiles in some 60 % of the
-# time, and the test files are most of a clean build.
-set(HX_TEST_OPTIMISATION -O0)
-add_library(hx_pch_test OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch_dummy.cpp)
-target_link_libraries(hx_pch_test PUBLIC hx_qt)
-target_compile_options(hx_pch_test PRIVATE ${HX_TEST_OPTIMISATION})
-target_precompile_headers(hx_pch_test PRIVATE ${PROJECT_SOURCE_DIR}/cmake/hx_pch.h)
-
 # QtTest for the tests without the two folder names Qt's target defines
 # (QT_TESTCASE_SOURCEDIR and _BUILDDIR, for QFINDTESTDATA, which no test
 # uses): absolute paths in a compile command keep ccache from reusing a
@@ -46,6 +35,18 @@ target_link_libraries(hx_qttest INTERFACE $<LINK_ONLY:Qt6::Test> Qt6::Core)
 target_include_directories(hx_qttest SYSTEM INTERFACE
   $<TARGET_PROPERTY:Qt6::Test,INTERFACE_INCLUDE_DIRECTORIES>)
 target_compile_definitions(hx_qttest INTERFACE QT_TESTLIB_LIB)
+
+# The test programs compile without optimisation, against a header of their
+# own built the same way (a precompiled header serves only a compile with the
+# optimisation it was made with). Their code is calls into the libraries,
+# which keep theirs; unoptimised, a test file compiles in some 60 % of the
+# time, and the test files are most of a clean build.
+set(HX_TEST_OPTIMISATION -O0)
+# That header holds GoogleTest and QtTest too, which every test file parses.
+add_library(hx_pch_test OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch_dummy.cpp)
+target_link_libraries(hx_pch_test PUBLIC hx_qt hx_qttest GTest::gtest)
+target_compile_options(hx_pch_test PRIVATE ${HX_TEST_OPTIMISATION})
+target_precompile_headers(hx_pch_test PRIVATE ${PROJECT_SOURCE_DIR}/cmake/hx_pch_test.h)
 
 # What GoogleTest prints for a skipped case.
 set(HX_GTEST_SKIPPED "\\[  SKIPPED \\]")
@@ -64,13 +65,28 @@ endfunction()
 
 # hx_add_area_tests(<prefix> [TOPIC_NAMES] [SOURCES ...] LIBS ...
 #                   [X11 <test_topic> <filter> ...] [SHARED_DISPLAY]):
-# one test executable <prefix>_test_<topic> (with TOPIC_NAMES:
-# <prefix>_<topic>) for each test_<topic>.cpp of the current folder, each
-# with the shared SOURCES (fixture headers). The cases `filter` of a file
-# named under X11 need an X server: they are left out of its headless entry
-# and run in an entry <name>_x11 of their own (hx_add_x11_test, with
-# SHARED_DISPLAY). HX_AREA_TESTS names the executables and HX_AREA_X11_TESTS
-# those X server entries for the caller's further settings.
+# one ctest entry <prefix>_test_<topic> (with TOPIC_NAMES: <prefix>_<topic>)
+# for each test_<topic>.cpp of the current folder. The cases `filter` of a
+# file named under X11 need an X server: they are left out of its headless
+# entry and run in an entry <name>_x11 of their own (hx_add_x11_test, with
+# SHARED_DISPLAY).
+#
+# The files are compiled into a few larger test programs, up to
+# HX_TEST_GROUP_SIZE files to a program, each program one unity unit: the
+# headers a test file parses (the project's, QtTest, GoogleTest) are most of
+# its compile, and a unit parses them once for all its files. Each file's
+# entry runs its program with a filter naming the file's own test suites, so
+# an entry runs what the file's own program ran before, in a process of its
+# own, with the same locks and settings. A file whose file-local names clash
+# with a neighbour's is compiled on its own inside its program
+# (HX_TEST_UNITY_SEPARATE); a suite named in two files puts the second file
+# into the next program.
+#
+# HX_AREA_TESTS names the headless entries, HX_AREA_X11_TESTS the X server
+# entries and HX_AREA_TARGETS the programs, for the caller's further
+# settings; HX_TEST_TARGET_<entry> is the program that holds an entry's file
+# (a setting made on it holds for the program's other files too).
+set(HX_TEST_GROUP_SIZE 8)
 function(hx_add_area_tests prefix)
   cmake_parse_arguments(A "TOPIC_NAMES;SHARED_DISPLAY" "" "SOURCES;LIBS;X11" ${ARGN})
   set(_display)
@@ -80,28 +96,114 @@ function(hx_add_area_tests prefix)
   file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test_*.cpp)
   set(_names)
   set(_x11_names)
-  foreach(_t ${_tests})
-    get_filename_component(_n ${_t} NAME_WE)
-    set(_name ${prefix}_${_n})
-    if(A_TOPIC_NAMES)
-      string(REGEX REPLACE "^test_" "${prefix}_" _name ${_n})
+  set(_targets)
+  # The program being filled: its files, entry names and suites.
+  set(_group_files)
+  set(_group_names)
+  set(_group_suites)
+  set(_group_n 0)
+  foreach(_t ${_tests} "")
+    set(_suites)
+    if(_t)
+      get_filename_component(_n ${_t} NAME_WE)
+      set(_name ${prefix}_${_n})
+      if(A_TOPIC_NAMES)
+        string(REGEX REPLACE "^test_" "${prefix}_" _name ${_n})
+      endif()
+      # The filters below are read from the file: a new suite reconfigures.
+      set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_t})
+      file(READ ${_t} _text)
+      string(REGEX MATCHALL "(^|\n)[ \t]*(TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P)\\([ \t\r\n]*[A-Za-z_][A-Za-z0-9_]*"
+             _found "${_text}")
+      foreach(_f ${_found})
+        string(REGEX REPLACE ".*\\([ \t\r\n]*" "" _s "${_f}")
+        list(APPEND _suites ${_s})
+      endforeach()
+      list(REMOVE_DUPLICATES _suites)
+      if(NOT _suites)
+        message(FATAL_ERROR "${_t}: no test suite found")
+      endif()
     endif()
+    # Close the program being filled when this file cannot join it.
+    set(_close FALSE)
+    if(NOT _t)
+      set(_close TRUE)
+    else()
+      list(LENGTH _group_files _len)
+      if(_len GREATER_EQUAL HX_TEST_GROUP_SIZE)
+        set(_close TRUE)
+      endif()
+      foreach(_s ${_suites})
+        if(_s IN_LIST _group_suites)
+          set(_close TRUE)
+        endif()
+      endforeach()
+    endif()
+    if(_close AND _group_files)
+      math(EXPR _group_n "${_group_n} + 1")
+      set(_program ${prefix}_tests_${_group_n})
+      hx_add_test_program(${_program} SOURCES ${_group_files} ${A_SOURCES} LIBS ${A_LIBS} UNITY)
+      list(APPEND _targets ${_program})
+      foreach(_entry ${_group_names})
+        set(_filter "${HX_FILTER_${_entry}}")
+        if(DEFINED HX_X11_${_entry})
+          set(_filter "${_filter}-${HX_X11_${_entry}}")
+        endif()
+        hx_add_test_entry(${_entry} ${_program} ARGS --gtest_filter=${_filter})
+        set(HX_TEST_TARGET_${_entry} ${_program} PARENT_SCOPE)
+        list(APPEND _names ${_entry})
+        if(DEFINED HX_X11_${_entry})
+          hx_add_x11_test(${_entry}_x11 ${_program} "${HX_X11_ONLY_${_entry}}" ${_display})
+          list(APPEND _x11_names ${_entry}_x11)
+        endif()
+      endforeach()
+      set(_group_files)
+      set(_group_names)
+      set(_group_suites)
+    endif()
+    if(NOT _t)
+      break()
+    endif()
+    # A suite's cases, its parameterised instances and its typed ones.
+    set(_filter)
+    foreach(_s ${_suites})
+      list(APPEND _filter "${_s}.*" "${_s}/*" "*/${_s}.*" "*/${_s}/*")
+    endforeach()
+    list(JOIN _filter ":" _filter)
+    set(HX_FILTER_${_name} "${_filter}")
+    # The X server cases: left out of the headless entry; the X server
+    # entry runs those of the file's own suites. A pattern that names no
+    # suite ("*Screenshots", "X11/*") is narrowed to each of them.
     list(FIND A_X11 ${_n} _at)
-    set(_args)
     if(_at GREATER -1)
       math(EXPR _at "${_at} + 1")
-      list(GET A_X11 ${_at} _filter)
-      set(_args ARGS --gtest_filter=-${_filter})
+      list(GET A_X11 ${_at} _x11)
+      set(HX_X11_${_name} "${_x11}")
+      string(REPLACE ":" ";" _patterns "${_x11}")
+      set(_only)
+      foreach(_p ${_patterns})
+        if(_p MATCHES "^\\*")
+          foreach(_s ${_suites})
+            list(APPEND _only "${_s}.${_p}" "*/${_s}.${_p}")
+          endforeach()
+        elseif(_p MATCHES "^([A-Za-z0-9_]+)/\\*$")
+          foreach(_s ${_suites})
+            list(APPEND _only "${CMAKE_MATCH_1}/${_s}.*")
+          endforeach()
+        else()
+          list(APPEND _only "${_p}")
+        endif()
+      endforeach()
+      list(JOIN _only ":" _only)
+      set(HX_X11_ONLY_${_name} "${_only}")
     endif()
-    hx_add_test(${_name} SOURCES ${_t} ${A_SOURCES} LIBS ${A_LIBS} ${_args})
-    list(APPEND _names ${_name})
-    if(_args)
-      hx_add_x11_test(${_name}_x11 ${_name} "${_filter}" ${_display})
-      list(APPEND _x11_names ${_name}_x11)
-    endif()
+    list(APPEND _group_files ${_t})
+    list(APPEND _group_names ${_name})
+    list(APPEND _group_suites ${_suites})
   endforeach()
   set(HX_AREA_TESTS ${_names} PARENT_SCOPE)
   set(HX_AREA_X11_TESTS ${_x11_names} PARENT_SCOPE)
+  set(HX_AREA_TARGETS ${_targets} PARENT_SCOPE)
 endfunction()
 
 # hx_add_x11_test(<name> <target> <filter> [SHARED_DISPLAY]): an entry that
@@ -117,10 +219,11 @@ function(hx_add_x11_test name target filter)
     set(_run "exec xvfb-run -a \"$0\" \"$@\"")
   endif()
   # Under ./test.sh (HX_GTEST_RESULTS) the entry's report goes to a folder of
-  # its own: the headless entry of the same program may start at the same
-  # moment, and both would pick the same report name.
+  # its own, named after the entry: the headless entry of the same program,
+  # or another file's, may start at the same moment, and would pick the same
+  # report name.
   add_test(NAME ${name}
-           COMMAND sh -c "if [ -n \"$HX_GTEST_RESULTS\" ]; then export GTEST_OUTPUT=\"xml:$HX_GTEST_RESULTS/x11/\"; fi; ${_run}"
+           COMMAND sh -c "if [ -n \"$HX_GTEST_RESULTS\" ]; then export GTEST_OUTPUT=\"xml:$HX_GTEST_RESULTS/x11/${name}.xml\"; fi; ${_run}"
                    $<TARGET_FILE:${target}> --gtest_filter=${filter})
   set_tests_properties(${name} PROPERTIES
     TIMEOUT 120
@@ -175,10 +278,22 @@ function(hx_shared_library name)
 endfunction()
 
 # hx_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [ENV ...] [ARGS ...])
-# One ctest entry per test executable; Qt runs headless. A GoogleTest case
-# that skips marks the entry as skipped in ctest's summary, never as passed.
+# One test program and its one ctest entry of the same name.
 function(hx_add_test name)
   cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;LIBS;LABELS;ENV;ARGS" ${ARGN})
+  hx_add_test_program(${name} SOURCES ${A_SOURCES} LIBS ${A_LIBS})
+  set(_timeout)
+  if(A_TIMEOUT)
+    set(_timeout TIMEOUT ${A_TIMEOUT})
+  endif()
+  hx_add_test_entry(${name} ${name} ${_timeout} LABELS ${A_LABELS} ENV ${A_ENV} ARGS ${A_ARGS})
+endfunction()
+
+# hx_add_test_program(<name> SOURCES ... [LIBS ...] [UNITY]): a test
+# executable; with UNITY its files are compiled as one unit, but for those
+# named in HX_TEST_UNITY_SEPARATE.
+function(hx_add_test_program name)
+  cmake_parse_arguments(A "UNITY" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE hx_qt hx_qttest GTest::gtest ${A_LIBS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
@@ -188,8 +303,35 @@ function(hx_add_test name)
   # then empty, and loading the precompiled header for it cost more than all
   # the rest of it (a few seconds for each of the many test programs).
   set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
-                              PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
-  add_test(NAME ${name} COMMAND ${name} ${A_ARGS})
+                              PROPERTIES SKIP_PRECOMPILE_HEADERS ON SKIP_UNITY_BUILD_INCLUSION ON)
+  if(A_UNITY AND HX_UNITY_BUILD)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
+    foreach(_s ${A_SOURCES})
+      get_filename_component(_abs ${_s} ABSOLUTE)
+      file(RELATIVE_PATH _rel ${PROJECT_SOURCE_DIR} ${_abs})
+      if(_rel IN_LIST HX_TEST_UNITY_SEPARATE)
+        set_source_files_properties(${_s} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endforeach()
+  endif()
+endfunction()
+
+# hx_add_test_entry(<name> <program> [TIMEOUT s] [LABELS ...] [ENV ...] [ARGS ...]):
+# a ctest entry that runs a test program; Qt runs headless. A GoogleTest
+# case that skips marks the entry as skipped in ctest's summary, never as
+# passed.
+function(hx_add_test_entry name program)
+  cmake_parse_arguments(A "" "TIMEOUT" "LABELS;ENV;ARGS" ${ARGN})
+  if(name STREQUAL program)
+    add_test(NAME ${name} COMMAND ${program} ${A_ARGS})
+  else()
+    # Under ./test.sh (HX_GTEST_RESULTS) the report is named after the
+    # entry: the program's other entries may start at the same moment, and
+    # would pick the same report name.
+    add_test(NAME ${name}
+             COMMAND sh -c "if [ -n \"$HX_GTEST_RESULTS\" ]; then export GTEST_OUTPUT=\"xml:$HX_GTEST_RESULTS/${name}.xml\"; fi; exec \"$0\" \"$@\""
+                     $<TARGET_FILE:${program}> ${A_ARGS})
+  endif()
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
   endif()
@@ -199,4 +341,3 @@ function(hx_add_test name)
     SKIP_REGULAR_EXPRESSION "${HX_GTEST_SKIPPED}"
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HX_SOURCE_DIR=${PROJECT_SOURCE_DIR};HX_BINARY_DIR=${PROJECT_BINARY_DIR};${A_ENV}")
 endfunction()
-

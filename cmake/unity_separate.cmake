@@ -38,3 +38,21 @@ set(HX_UNITY_SEPARATE
   src/sidebar/elementwriter.cpp
   src/sidebar/layoutinspector.cpp
 )
+
+# The test files compiled on their own inside their test program rather than
+# in its unity unit (see hx_add_area_tests), for the same reason.
+set(HX_TEST_UNITY_SEPARATE
+  tests/app/test_import.cpp
+  tests/app/test_layoutediting.cpp
+  tests/app/test_layoutoptions.cpp
+  tests/handheld/test_serial.cpp
+  tests/layout/test_editing.cpp
+  tests/layoutwin/test_createlabel.cpp
+  tests/layoutwin/test_librarywindows.cpp
+  tests/layoutwin/test_newlayoutwizard.cpp
+  tests/net/test_scanner.cpp
+  tests/settings/test_pages.cpp
+  tests/sidebar/test_datapanel.cpp
+  tests/sidebar/test_panelprint.cpp
+  tests/sidebar/test_writer.cpp
+)
