@@ -34,6 +34,7 @@
 #include <sqlite3.h>
 #include <sql.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -62,7 +63,7 @@ const QByteArray kNoRecords = QByteArrayLiteral("No Records Returned");
 QString logicalDatabase(const QString &name)
 {
     for (const QString *base : {&init::itemsbase, &init::userbase, &init::locbase, &init::logbase, &init::dispbase})
-        if (!base->isEmpty() && base->compare(name, Qt::CaseInsensitive) == 0)
+        if (!base->isEmpty() && (*base == name || base->compare(name, Qt::CaseInsensitive) == 0))
             return *base;
     return {};
 }
@@ -96,13 +97,23 @@ public:
     static TimeBudget &of(const QString &peer)
     {
         static QHash<QString, TimeBudget> budgets;
+        // The last peer's budget is kept at hand: a line asks for it more
+        // than once, and the next line mostly comes from the same peer. It
+        // stays where it is until the table gains or loses an entry, which
+        // happens only below.
+        static QString lastPeer;
+        static TimeBudget *last = nullptr;
+        if (last && peer == lastPeer)
+            return *last;
         // Peers whose minute is over are forgotten, so that ever new
         // addresses keep no more than the ones with time spent.
         if (budgets.size() > 256 && !budgets.contains(peer)) {
             for (auto it = budgets.begin(); it != budgets.end();)
                 it = it->spentNothing() ? budgets.erase(it) : std::next(it);
         }
-        return budgets[peer];
+        last = &budgets[peer];
+        lastPeer = peer;
+        return *last;
     }
     bool spentNothing()
     {
@@ -363,8 +374,19 @@ QueryShape shapeOf(const QString &sql)
     const qsizetype n = sql.size();
     const QChar *c = sql.constData();
     qsizetype plain = 0;  // where the text not yet copied to the key begins
+    // The characters that end a run of plain text: quotes, a parameter's
+    // mark, a comment's first character and NUL. Every other one is looked
+    // at once, by this table, not against each of them in turn.
+    static constexpr auto kStops = [] {
+        std::array<bool, 128> t{};
+        for (char s : {'\'', '"', '`', '[', '\0', '?', ':', '@', '$', '#', '-', '/'})
+            t[uchar(s)] = true;
+        return t;
+    }();
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t u = c[i].unicode();
+        if (u >= 128 || !kStops[u])
+            continue;
         if (u == u'\'' || u == u'"' || u == u'`' || u == u'[') {
             const char16_t close = u == u'[' ? u']' : u;
             const bool doubling = u != u'[';
@@ -388,10 +410,11 @@ QueryShape shapeOf(const QString &sql)
                     return {};
                 key.append(c + plain, i - plain);
                 key += QLatin1Char('?');
-                QString text(c + i + 1, j - i - 1);
+                const QStringView quoted(c + i + 1, j - i - 1);
                 if (doubled)
-                    text.replace(QLatin1String("''"), QLatin1String("'"));
-                out.texts << text.toUtf8();
+                    out.texts << quoted.toString().replace(QLatin1String("''"), QLatin1String("'")).toUtf8();
+                else
+                    out.texts << quoted.toUtf8();
                 plain = j + 1;
             }
             i = j;
@@ -485,7 +508,8 @@ public:
     {
         *none = false;
         const QString path = databaseutils::localdbpath(database);
-        const QByteArray file = QFile::encodeName(path);
+        // The kept file's name is encoded once, not again for every line.
+        const QByteArray file = path == m_path && !m_file.isEmpty() ? m_file : QFile::encodeName(path);
         struct stat now {};
         if (m_db && m_db->isOpen() && path == m_path && ::stat(file.constData(), &now) == 0 &&
             now.st_dev == m_dev && now.st_ino == m_ino) {
@@ -525,6 +549,7 @@ public:
             return nullptr;
         }
         m_path = path;
+        m_file = file;
         m_dev = after.st_dev;
         m_ino = after.st_ino;
         touch();
@@ -556,6 +581,7 @@ public:
             databaseutils::dbclose(m_db);
         m_db.reset();
         m_path.clear();
+        m_file.clear();
     }
 
     // The open connection's own handle and its prepared statements (none
@@ -606,6 +632,7 @@ private:
     sqlite3 *m_sqlite = nullptr;
     KeptStatements m_statements;
     QString m_path;
+    QByteArray m_file;  // m_path as the file system names it
     dev_t m_dev = 0;
     ino_t m_ino = 0;
     QTimer *m_idle = nullptr;
@@ -1765,13 +1792,35 @@ QByteArray statement(const QString &database, const ShareLine &line)
     return QByteArrayLiteral("OK");
 }
 
+// Whether text begins with word (lower-case ASCII letters), letter case
+// ignored as QString::compare ignores it. A beginning in ASCII is compared
+// letter by letter; any other goes to the full comparison, whose folding
+// of case reaches past ASCII.
+bool beginsWith(QStringView text, QLatin1String word)
+{
+    const QStringView head = text.left(word.size());
+    if (head.size() != word.size())
+        return false;
+    for (QChar c : head)
+        if (c.unicode() >= 0x80)
+            return head.compare(word, Qt::CaseInsensitive) == 0;
+    for (qsizetype i = 0; i < head.size(); ++i) {
+        char16_t u = head[i].unicode();
+        if (u >= u'A' && u <= u'Z')
+            u += u'a' - u'A';
+        if (u != char16_t(uchar(word[i].toLatin1())))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 QByteArray sqlselect(const ShareLine &line)
 {
     if (line.state == ShareLine::Syntax)
         return kShareSyntax;
-    if (line.database.left(3).compare(QLatin1String("GET"), Qt::CaseInsensitive) == 0)
+    if (beginsWith(line.database, QLatin1String("get")))
         return kInvalid + kBrowser;
     const QString database = logicalDatabase(line.database);
     if (database.isEmpty())
@@ -1781,7 +1830,7 @@ QByteArray sqlselect(const ShareLine &line)
         return {};
     databaseutils::Quiet quiet;
     try {
-        if (line.statement.left(6).compare(QLatin1String("select"), Qt::CaseInsensitive) == 0)
+        if (beginsWith(line.statement, QLatin1String("select")))
             return query(database, line);
         return statement(database, line);
     } catch (...) {

@@ -2,6 +2,7 @@
 
 #include <QStringDecoder>
 
+#include <cstring>
 #include <optional>
 
 namespace net {
@@ -367,28 +368,95 @@ int windowEdge(const QString &field)
 ShareLine parseShareLine(const QByteArray &buffer)
 {
     ShareLine r;
-    const qsizetype end = buffer.indexOf("\r\n");
+    // The first CR LF ends the line. Looked for by its CR: a search for the
+    // two bytes together set up a whole substring search for every line.
+    qsizetype end = -1;
+    const char *b = buffer.constData();
+    const qsizetype size = buffer.size();
+    for (const char *cr = static_cast<const char *>(std::memchr(b, '\r', size_t(size))); cr;
+         cr = static_cast<const char *>(std::memchr(cr + 1, '\r', size_t(size - (cr + 1 - b))))) {
+        if (cr + 1 < b + size && cr[1] == '\n') {
+            end = cr - b;
+            break;
+        }
+    }
     if (end < 0) {
-        r.state = buffer.size() > kShareLineLimit ? ShareLine::TooLong : ShareLine::NeedMore;
+        r.state = size > kShareLineLimit ? ShareLine::TooLong : ShareLine::NeedMore;
         return r;
     }
     if (end > kShareLineLimit) {
         r.state = ShareLine::TooLong;
         return r;
     }
+    // The fields between the "|" at bars (count of them), each made by
+    // field(from, size).
+    qsizetype bars[3];
+    int count = 0;
+    auto fields = [&](auto field) {
+        if (count == 1) {
+            r.database = field(0, bars[0]);
+            r.statement = field(bars[0] + 1, -1);
+        } else if (count == 3) {
+            r.database = field(0, bars[0]);
+            r.statement = field(bars[2] + 1, -1);
+            const int start = windowEdge(field(bars[0] + 1, bars[1] - bars[0] - 1));
+            const int stop = windowEdge(field(bars[1] + 1, bars[2] - bars[1] - 1));
+            r.first = qMax(0, start - 1);
+            r.last = stop >= 1 ? stop - 1 : 99;
+        } else {
+            return false;
+        }
+        return true;
+    };
+    // A line of ASCII (the usual one) is cut in its bytes, each field read
+    // as it is; any other is decoded whole first (below). Both the test for
+    // ASCII (eight bytes at a time) and the search for "|" go by words, not
+    // byte by byte.
+    quint64 high = 0;
+    qsizetype k = 0;
+    for (; k + 8 <= end; k += 8) {
+        quint64 w;
+        std::memcpy(&w, b + k, 8);
+        high |= w;
+    }
+    for (; k < end; ++k)
+        high |= uchar(b[k]);
+    const bool ascii = (high & 0x8080808080808080ULL) == 0;
+    if (ascii) {
+        for (const char *bar = static_cast<const char *>(std::memchr(b, '|', size_t(end))); bar;
+             bar = static_cast<const char *>(std::memchr(bar + 1, '|', size_t(end - (bar + 1 - b))))) {
+            if (count == 3) {
+                r.state = ShareLine::Syntax;
+                return r;
+            }
+            bars[count++] = bar - b;
+        }
+        if (!fields([&](qsizetype from, qsizetype size) {
+                return QString::fromLatin1(b + from, size < 0 ? end - from : size);
+            })) {
+            r.state = ShareLine::Syntax;
+            return r;
+        }
+        r.state = ShareLine::Complete;
+        return r;
+    }
     // Bytes that are not UTF-8 reach the database as replacement characters.
-    const QStringList fields = QString::fromUtf8(buffer.left(end)).split(QLatin1Char('|'));
-    if (fields.size() == 2) {
-        r.database = fields.at(0);
-        r.statement = fields.at(1);
-    } else if (fields.size() == 4) {
-        r.database = fields.at(0);
-        r.statement = fields.at(3);
-        const int start = windowEdge(fields.at(1));
-        const int stop = windowEdge(fields.at(2));
-        r.first = qMax(0, start - 1);
-        r.last = stop >= 1 ? stop - 1 : 99;
-    } else {
+    // The whole line is decoded before it is cut at its "|", so that a field
+    // reads as it did in the line.
+    const QString text = QString::fromUtf8(QByteArrayView(b, end));
+    const QChar *c = text.constData();
+    const qsizetype n = text.size();
+    count = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (c[i] != QLatin1Char('|'))
+            continue;
+        if (count == 3) {
+            r.state = ShareLine::Syntax;
+            return r;
+        }
+        bars[count++] = i;
+    }
+    if (!fields([&](qsizetype from, qsizetype size) { return QString(c + from, size < 0 ? n - from : size); })) {
         r.state = ShareLine::Syntax;
         return r;
     }

@@ -113,11 +113,19 @@ bool peerEnded(int fd, bool *gone)
 }
 
 // The v4 form of a v4-mapped peer, so that one machine counts once.
+// The text of the last peer's address is kept: a peer's lines come one
+// connection each, and writing an address out costs more than comparing it.
 QString addressKey(const QHostAddress &peer)
 {
+    static QHostAddress last;
+    static QString lastKey;
+    if (!lastKey.isEmpty() && peer == last && peer.scopeId() == last.scopeId())
+        return lastKey;
     bool v4 = false;
     const quint32 plain = peer.toIPv4Address(&v4);
-    return v4 ? QHostAddress(plain).toString() : peer.toString();
+    lastKey = v4 ? QHostAddress(plain).toString() : peer.toString();
+    last = peer;
+    return lastKey;
 }
 
 } // namespace
@@ -795,8 +803,10 @@ void Server::release(Connection *c)
 {
     --m_connections;
     m_open.removeOne(c);
+    // Removed by its key: erase() by iterator walks on to the next entry
+    // it returns, through every empty slot of the table, for each line.
     if (auto it = m_perPeer.find(c->m_peer); it != m_perPeer.end() && --it.value() <= 0)
-        m_perPeer.erase(it);
+        m_perPeer.remove(c->m_peer);
     // After a crowd the memory its buffers took goes back to the system,
     // not only to the allocator.
     if (m_connections == 0 && m_peakConnections > 64) {

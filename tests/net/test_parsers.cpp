@@ -150,6 +150,15 @@ TEST(Parsers, ShareLines)
         {"a|b|select 'x'||'y'\r\n", ShareLine::Syntax, 0, 99, ""},
         {"a|1|2|select 'x'||'y'\r\n", ShareLine::Syntax, 0, 99, ""},
         {QByteArray(70 * 1024, 'a'), ShareLine::TooLong, 0, 99, ""},
+        // A CR alone is part of the line; text past ASCII, and bytes that
+        // are not UTF-8, read as the whole line decoded reads them.
+        {"halvxitems|select 'a\rb'\r\n", ShareLine::Complete, 0, 99, "select 'a\rb'"},
+        {"halvxitems|select 'Gr\xc3\xbc\xc3\x9f'\r\n", ShareLine::Complete, 0, 99,
+         QString::fromUtf8("select 'Gr\xc3\xbc\xc3\x9f'")},
+        {"halvxitems|select '\xe2\x82'\r\n", ShareLine::Complete, 0, 99, QString::fromUtf8("select '\xe2\x82'")},
+        {"halvxitems|3|\xc3\xa9|select '\xe2\x82|'\r\n", ShareLine::Syntax, 0, 99, ""},
+        {"halvxitems|3|\xc3\xa9|select '\xe2'\r\n", ShareLine::Complete, 2, 99, QString::fromUtf8("select '\xe2'")},
+        {"h\xc3\xa9|select 1\r\n", ShareLine::Complete, 0, 99, "select 1"},
     };
     for (const Case &c : cases) {
         const ShareLine r = parseShareLine(c.in);
