@@ -455,18 +455,11 @@ void App::scheduleDocument()
     if (m_documentScheduled || m_documentQueue.isEmpty())
         return;
     m_documentScheduled = true;
-    // A timer of its own, not a queued call: a yield holds a timer until the
-    // work it runs in has ended, but lets queued calls through. A hand-over
-    // arriving during the start-up's windows (or any long work) would
-    // otherwise open its document, and its box, inside that work's yield,
-    // where the box takes no input and the hand-over sockets stay held.
-    if (!m_documentTimer) {
-        m_documentTimer = new QTimer(this);
-        m_documentTimer->setSingleShot(true);
-        m_documentTimer->setInterval(0);
-        connect(m_documentTimer, &QTimer::timeout, this, &App::openNextDocument);
-    }
-    m_documentTimer->start();
+    // Not a queued call: a yield lets those through, and a hand-over
+    // arriving during the start-up's windows (or any long work) would open
+    // its document, and its box, inside that work's yield, where the box
+    // takes no input and the hand-over sockets stay held.
+    yielding::atRest(this, [this] { openNextDocument(); });
 }
 
 // One document at a time, from the main loop. Opening one may show a box

@@ -19,8 +19,6 @@
 class QLocalServer;
 class QLocalSocket;
 
-class QTimer;
-
 class App : public QApplication, public AppState {
     Q_OBJECT
 public:
@@ -116,7 +114,6 @@ private:
     QLocalServer *m_documentServer = nullptr;
     QStringList m_documentQueue;
     bool m_documentScheduled = false;
-    QTimer *m_documentTimer = nullptr;
     bool m_openingDocument = false;
     int m_handOverConnections = 0;
 

@@ -4,6 +4,7 @@
 #include "state/dictionary.h"
 #include "state/enginestate.h"
 #include "state/wiring.h"
+#include "state/yield.h"
 #include "db/databaseutils.h"
 #include "db/layoutquery.h"
 #include "db/myrecordset.h"
@@ -558,7 +559,7 @@ void tell(const label::Document &doc, const pl::RunState &run, const QString &me
     if (said == told)
         return;
     told = said;
-    QTimer::singleShot(0, &pl::labelSession().deferred, [message] { ui::msgbox(message); });
+    yielding::atRest(&pl::labelSession().deferred, [message] { ui::msgbox(message); });
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <QDeadlineTimer>
 #include <QPointer>
 #include <QThread>
+#include <QTimer>
 
 #include <memory>
 #include <time.h>
@@ -269,6 +270,19 @@ Painting::~Painting()
 {
     if (Gate *g = gate())
         --g->painting;
+}
+
+void atRest(QObject *context, std::function<void()> fn)
+{
+    // A timer object of its own: its zero-interval timer arrives as a timer
+    // event, which a yield holds and delivers once its work has ended.
+    auto *timer = new QTimer(context ? context : QCoreApplication::instance());
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, fn = std::move(fn)] {
+        timer->deleteLater();
+        fn();
+    });
+    timer->start(0);
 }
 
 bool inYield()

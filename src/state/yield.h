@@ -74,6 +74,13 @@ public:
     Painting &operator=(const Painting &) = delete;
 };
 
+// Runs `fn` once, from the event loop, never inside a yield: a yield lets
+// queued calls through (a `QTimer::singleShot(0, ...)` among them, since it
+// cannot tell them from a reply handed over by another thread), but holds
+// timers until the work has ended. For a deferred step that opens a window
+// or a box. `context` (may be null) ends the call if it is deleted first.
+void atRest(QObject *context, std::function<void()> fn);
+
 // True while a yield is delivering events.
 bool inYield();
 

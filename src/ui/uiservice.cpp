@@ -29,7 +29,7 @@ void tellCaughtLater(const char *where)
     if (waiting.contains(text))
         return;
     waiting.insert(text);
-    QTimer::singleShot(0, [text] {
+    yielding::atRest(nullptr, [text] {
         msgbox(text);
         waiting.remove(text);
     });

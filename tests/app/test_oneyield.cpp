@@ -37,8 +37,9 @@ namespace {
 
 using bookingtest::Databases;
 
-// Another window of the desktop's user, a socket pair and a timer, each
-// counting how often it was handled and how often inside a yield.
+// Another window of the desktop's user, a socket pair, a timer and a step
+// deferred until the loop is at rest (as a handed-over document's box is),
+// each counting how often it was handled and how often inside a yield.
 class Probe {
 public:
     struct Seen {
@@ -51,7 +52,7 @@ public:
                 ++inside;
         }
     };
-    Seen key, click, timer, line;
+    Seen key, click, timer, line, deferred;
 
     Probe()
     {
@@ -93,9 +94,13 @@ public:
         m_timer.start(1);
         m_client.write("line\n");
         m_client.flush();
+        yielding::atRest(&m_window, [this] { deferred.note(); });
     }
 
-    bool allHandled() const { return key.handled && click.handled && timer.handled && line.handled; }
+    bool allHandled() const
+    {
+        return key.handled && click.handled && timer.handled && line.handled && deferred.handled;
+    }
     QString text() const { return m_edit->text(); }
 
 private:
@@ -146,12 +151,15 @@ protected:
         work();
         const quint64 yields = yielding::yieldCount() - before;
         ASSERT_GE(yields, minYields) << kind << ": the work should yield";
-        EXPECT_EQ(probe.key.handled + probe.click.handled + probe.timer.handled + probe.line.handled, 0)
+        EXPECT_EQ(probe.key.handled + probe.click.handled + probe.timer.handled + probe.line.handled +
+                      probe.deferred.handled,
+                  0)
             << kind << ": handled inside the work";
         EXPECT_TRUE(QTest::qWaitFor([&] { return probe.allHandled(); }, 3000)) << kind;
         QTest::qWait(50); // nothing more comes after the first delivery
         for (const auto &[name, seen] : {std::pair{"key", probe.key}, std::pair{"click", probe.click},
-                                         std::pair{"timer", probe.timer}, std::pair{"line", probe.line}}) {
+                                         std::pair{"timer", probe.timer}, std::pair{"line", probe.line},
+                                         std::pair{"deferred", probe.deferred}}) {
             EXPECT_EQ(seen.handled, 1) << kind << ": " << name;
             EXPECT_EQ(seen.inside, 0) << kind << ": " << name;
         }
