@@ -994,25 +994,7 @@ private:
         return s;
     }
 
-    int columnOf(QStringView name) const
-    {
-        // As QtRecordSet finds them: the names asked before by an exact
-        // comparison, in the order they are asked at every row, before the
-        // record's search that ignores letter case.
-        const std::size_t n = m_lookups.size();
-        for (std::size_t k = 0; k < n; ++k) {
-            const std::size_t at = (m_nextLookup + k) % n;
-            if (m_lookups[at].first == name) {
-                m_nextLookup = at + 1;
-                return m_lookups[at].second;
-            }
-        }
-        const QString asked = name.toString();
-        const int column = m_columns.indexOf(asked);
-        if (m_lookups.size() < 64)
-            m_lookups.emplace_back(asked, column);
-        return column;
-    }
+    int columnOf(QStringView name) const { return m_lookup.columnOf(m_columns, name); }
 
     static QString liteText(sqlite3 *db)
     {
@@ -1029,8 +1011,7 @@ private:
     bool m_onRow = false;      // the statement stands on a row
     mutable int m_count = -1;  // counted on first request
     QString m_failure;
-    mutable std::vector<std::pair<QString, int>> m_lookups;
-    mutable std::size_t m_nextLookup = 0;
+    ColumnLookup m_lookup;
 };
 
 void LiteResults::closeAll()
@@ -1314,27 +1295,24 @@ bool QtRecordSet::ValueAt(int column, QVariant &value) const
     return true;
 }
 
-int QtRecordSet::columnOf(QStringView name) const
+int ColumnLookup::columnOf(const QSqlRecord &columns, QStringView name) const
 {
-    // A data text asks for the same few names at every row, spelled the same
-    // way each time: those are found by an exact comparison of the names
-    // already asked before the record's search that ignores letter case.
-    // They come in the same order at every row, so the search starts after
-    // the name found last.
-    const std::size_t n = m_lookups.size();
+    const std::size_t n = m_asked.size();
     for (std::size_t k = 0; k < n; ++k) {
-        const std::size_t at = (m_nextLookup + k) % n;
-        if (m_lookups[at].first == name) {
-            m_nextLookup = at + 1;
-            return m_lookups[at].second;
+        const std::size_t at = (m_next + k) % n;
+        if (m_asked[at].first == name) {
+            m_next = at + 1;
+            return m_asked[at].second;
         }
     }
     const QString asked = name.toString();
-    const int column = m_columns.indexOf(asked);  // letter case ignored
-    if (m_lookups.size() < 64)
-        m_lookups.emplace_back(asked, column);
+    const int column = columns.indexOf(asked);  // letter case ignored
+    if (m_asked.size() < 64)
+        m_asked.emplace_back(asked, column);
     return column;
 }
+
+int QtRecordSet::columnOf(QStringView name) const { return m_lookup.columnOf(m_columns, name); }
 
 FieldPtr QtRecordSet::IdxField(int index) const
 {

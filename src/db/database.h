@@ -249,6 +249,20 @@ private:
 };
 
 // A result set over a QSqlQuery.
+
+// A result's column for a name: a data text asks for the same few names at
+// every row, spelled the same way each time, so those already asked are
+// found by an exact comparison before the record's search that ignores
+// letter case. They come in the same order at every row, so the search
+// starts after the name found last.
+class ColumnLookup {
+public:
+    int columnOf(const QSqlRecord &columns, QStringView name) const;
+
+private:
+    mutable std::vector<std::pair<QString, int>> m_asked;  // as asked, with their columns
+    mutable std::size_t m_next = 0;                        // where the next search starts
+};
 class QtRecordSet : public RecordSet {
 public:
     explicit QtRecordSet(std::unique_ptr<class QSqlQuery> query);
@@ -287,9 +301,7 @@ private:
     bool m_forward = false;    // forward-only result (counted by a second run)
     std::weak_ptr<KeptStatements> m_home;  // where a kept statement goes back
     QString m_sql;
-    // The names Field() was asked for, as asked, with their columns.
-    mutable std::vector<std::pair<QString, int>> m_lookups;
-    mutable std::size_t m_nextLookup = 0;  // where the next search starts
+    ColumnLookup m_lookup;
 
     // MariaDB/MySQL text rows: the result's handle and how to run the
     // statement again.

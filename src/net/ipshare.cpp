@@ -1104,6 +1104,30 @@ QString errorOf(const QSqlQuery &q)
     return e.databaseText().isEmpty() ? e.text() : e.databaseText();
 }
 
+// Adds one row to a reply within the share's bounds: every value read
+// counts, whether or not its row is wanted, and the reply is cut off as it
+// grows, not once it is whole. False when the reply would be too large.
+template <typename ValueAt>
+bool addBoundedRow(QByteArray &reply, qsizetype &read, bool wanted, int columns, ValueAt valueAt)
+{
+    QString text;
+    for (int c = 0; c < columns; ++c) {
+        const QString value = valueAt(c);
+        read += value.size();
+        if (read > kReplyLimit || reply.size() + text.size() > kReplyLimit)
+            return false;
+        if (wanted) {
+            text += shareValue(value);
+            text += QLatin1Char('|');
+        }
+    }
+    if (!wanted)
+        return true;
+    text += QLatin1Char('\r');
+    reply += text.toUtf8();
+    return reply.size() <= kReplyLimit;
+}
+
 // The rows of a query run on the worker, as rowsReply writes them, bounded
 // as they are read: the columns, each value, the row and the reply.
 QByteArray queryRows(QSqlQuery &q, const ShareLine &line)
@@ -1118,23 +1142,8 @@ QByteArray queryRows(QSqlQuery &q, const ShareLine &line)
     for (int row = 0; row <= line.last && q.next(); ++row) {
         if (row >= kRowLimit)
             return kTooLarge;
-        const bool wanted = row >= line.first;
-        QString text;
-        for (int c = 0; c < columns; ++c) {
-            const QString value = DatabaseField::textOf(q.value(c));
-            read += value.size();
-            if (read > kReplyLimit || reply.size() + text.size() > kReplyLimit)
-                return kTooLarge;
-            if (wanted) {
-                text += shareValue(value);
-                text += QLatin1Char('|');
-            }
-        }
-        if (!wanted)
-            continue;
-        text += QLatin1Char('\r');
-        reply += text.toUtf8();
-        if (reply.size() > kReplyLimit)
+        if (!addBoundedRow(reply, read, row >= line.first, columns,
+                           [&q](int c) { return DatabaseField::textOf(q.value(c)); }))
             return kTooLarge;
     }
     // A query stopped by its time or by a KILL is an error, not the rows
@@ -1265,23 +1274,9 @@ QByteArray streamedRows(QSqlDatabase &db, ServerJob &j)
             if (row >= kRowLimit)
                 return kTooLarge;
             const unsigned long *lengths = api.fetchLengths(result);
-            const bool wanted = row >= j.line.first;
-            QString text;
-            for (unsigned int c = 0; c < columns; ++c) {
-                const QString value = serverValue(values[c], lengths ? lengths[c] : 0, fields.at(c));
-                read += value.size();
-                if (read > kReplyLimit || out.size() + text.size() > kReplyLimit)
-                    return kTooLarge;
-                if (wanted) {
-                    text += shareValue(value);
-                    text += QLatin1Char('|');
-                }
-            }
-            if (!wanted)
-                continue;
-            text += QLatin1Char('\r');
-            out += text.toUtf8();
-            if (out.size() > kReplyLimit)
+            if (!addBoundedRow(out, read, row >= j.line.first, int(columns), [&](int c) {
+                    return serverValue(values[c], lengths ? lengths[c] : 0, fields.at(c));
+                }))
                 return kTooLarge;
         }
         // A query stopped by its time or by a KILL is an error, not the
