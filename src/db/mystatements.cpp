@@ -338,11 +338,25 @@ QVariant valueOf(const MyColumn &c, const char *bytes, qsizetype size)
 // bytes go into one buffer; a value is made when it is asked for.
 class MyRows : public RecordSet {
 public:
-    struct Cell {
-        qsizetype offset = 0;
-        qsizetype size = -1;  // -1: NULL
+    // Where each value's bytes end in the buffer (a value starts where the
+    // one before it ends), and which are NULL: as little beside the bytes
+    // as the driver keeps for a text row's value.
+    struct Cells {
+        std::vector<qsizetype> ends;
+        std::vector<bool> nulls;
+        void add(qsizetype end, bool null)
+        {
+            ends.push_back(end);
+            nulls.push_back(null);
+        }
+        std::size_t size() const { return ends.size(); }
+        void cut(std::size_t n)
+        {
+            ends.resize(n);
+            nulls.resize(n);
+        }
     };
-    MyRows(std::vector<MyColumn> columns, QByteArray data, std::vector<Cell> cells, QString failure, bool forward)
+    MyRows(std::vector<MyColumn> columns, QByteArray data, Cells cells, QString failure, bool forward)
         : m_columns(std::move(columns)), m_data(std::move(data)), m_cells(std::move(cells)),
           m_failure(std::move(failure)), m_forward(forward)
     {
@@ -435,8 +449,7 @@ public:
     {
         m_closed = true;
         m_data.clear();
-        m_cells.clear();
-        m_cells.shrink_to_fit();
+        m_cells = Cells();
     }
 
 private:
@@ -444,16 +457,17 @@ private:
     QVariant value(int column) const
     {
         const MyColumn &c = m_columns[std::size_t(column)];
-        const Cell &cell = m_cells[std::size_t(m_row) * m_columns.size() + std::size_t(column)];
-        if (cell.size < 0)
+        const std::size_t at = std::size_t(m_row) * m_columns.size() + std::size_t(column);
+        if (m_cells.nulls[at])
             return QVariant(QMetaType(c.qtType));
-        return valueOf(c, m_data.constData() + cell.offset, cell.size);
+        const qsizetype start = at == 0 ? 0 : m_cells.ends[at - 1];
+        return valueOf(c, m_data.constData() + start, m_cells.ends[at] - start);
     }
 
     std::vector<MyColumn> m_columns;
     QSqlRecord m_record;
     QByteArray m_data;
-    std::vector<Cell> m_cells;
+    Cells m_cells;
     QString m_failure;
     int m_rows = 0;
     int m_row = -2;
@@ -728,7 +742,7 @@ RecordSetPtr MyStatements::select(const QString &sql, const QVariantList &values
         return nullptr;
     }
     QByteArray data;
-    std::vector<MyRows::Cell> cells;
+    MyRows::Cells cells;
     QString failure;
     QByteArray whole;
     for (;;) {
@@ -745,12 +759,9 @@ RecordSetPtr MyStatements::select(const QString &sql, const QVariantList &values
         }
         for (unsigned int i = 0; i < n; ++i) {
             const Slot &s = fetched[i];
-            MyRows::Cell cell;
             if (!s.isNull) {
                 const bool fixed = columns[i].bufferType == kLongLong || columns[i].bufferType == kDouble;
                 const unsigned long size = fixed ? 8 : s.length;
-                cell.offset = data.size();
-                cell.size = qsizetype(size);
                 if (size <= kSlot) {
                     data.append(s.buffer, qsizetype(size));
                 } else {
@@ -770,10 +781,9 @@ RecordSetPtr MyStatements::select(const QString &sql, const QVariantList &values
                         break;
                     }
                     data.append(whole.constData(), qsizetype(std::min(length, size)));
-                    cell.size = qsizetype(std::min(length, size));
                 }
             }
-            cells.push_back(cell);
+            cells.add(data.size(), s.isNull);
         }
         if (!failure.isEmpty())
             break;
@@ -781,7 +791,7 @@ RecordSetPtr MyStatements::select(const QString &sql, const QVariantList &values
     dropResults(stmt);
     if (!failure.isEmpty()) {
         // A whole row or none: the cells of a row cut short go.
-        cells.resize(cells.size() - cells.size() % std::max<std::size_t>(n, 1));
+        cells.cut(cells.size() - cells.size() % std::max<std::size_t>(n, 1));
         forget(stmt);
     }
     return std::make_shared<MyRows>(std::move(columns), std::move(data), std::move(cells), std::move(failure),
