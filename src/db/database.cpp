@@ -1,4 +1,5 @@
 #include "db/database.h"
+#include "db/mystatements.h"
 
 #include <QAtomicInt>
 #include <QSqlDriver>
@@ -288,6 +289,43 @@ QString executeOnMySql(int count)
 }
 } // namespace
 
+MyStatements *QtDatabase::myStatements()
+{
+    if (m_serverType != 1 || !m_db.isOpen() || !m_db.driver())
+        return nullptr;
+    // The driver's handle of the connection is its MYSQL (Qt's documented
+    // way to reach it), named by the typedef or by the struct.
+    const QVariant h = m_db.driver()->handle();
+    if (!h.isValid() || (qstrcmp(h.typeName(), "MYSQL*") != 0 && qstrcmp(h.typeName(), "st_mysql*") != 0))
+        return nullptr;
+    void *mysql = *static_cast<void *const *>(h.constData());
+    if (!m_my || m_my->connection() != mysql)
+        m_my = MyStatements::make(mysql);
+    return m_my.get();
+}
+
+RecordSetPtr QtDatabase::selectOnMy(MyStatements &my, const QString &sql, const QVariantList &values, bool forward)
+{
+    clearError();
+    QString error;
+    int code = 0;
+    RecordSetPtr rs = my.select(sql, values, forward, error, code);
+    if (!rs)
+        setError(error, code);
+    return rs;
+}
+
+bool QtDatabase::executeOnMy(MyStatements &my, const QString &sql, const QVariantList &values)
+{
+    clearError();
+    QString error;
+    int code = 0;
+    if (my.execute(sql, values, error, code))
+        return true;
+    setError(error, code);
+    return false;
+}
+
 RecordSetPtr QtDatabase::selectOnMySql(const QString &sql, const QVariantList &values, bool forward)
 {
     clearError();
@@ -332,6 +370,7 @@ void QtDatabase::keepError(const QSqlError &e) { setError(errorText(e), errorCod
 bool QtDatabase::Connect()
 {
     clearError();
+    m_my.reset();  // statements of a connection that has gone
     if (m_db.open())
         return true;
     keepError(m_db.lastError());
@@ -345,6 +384,7 @@ void QtDatabase::Close()
     // The kept statements and the open results read on the handle go
     // before their connection.
     m_kept.reset();
+    m_my.reset();
     m_lite.reset();
     if (m_liteResults)
         m_liteResults->closeAll();
@@ -357,8 +397,11 @@ void QtDatabase::Close()
 
 RecordSetPtr QtDatabase::SQLSelect(const QString &sql, const QVariantList &values)
 {
-    if (m_serverType == 1)
+    if (m_serverType == 1) {
+        if (MyStatements *my = myStatements())
+            return selectOnMy(*my, sql, values, false);
         return selectOnMySql(sql, values, false);
+    }
     clearError();
     auto q = std::make_unique<QSqlQuery>(m_db);
     if (!runQuery(*q, sql, values)) {
@@ -370,8 +413,13 @@ RecordSetPtr QtDatabase::SQLSelect(const QString &sql, const QVariantList &value
 
 RecordSetPtr QtDatabase::SQLSelectForward(const QString &sql, const QVariantList &values)
 {
-    if (m_serverType == 1)
+    if (m_serverType == 1) {
+        // The rows are read whole as they come, as compact as the driver
+        // keeps a text result's.
+        if (MyStatements *my = myStatements())
+            return selectOnMy(*my, sql, values, true);
         return selectOnMySql(sql, values, true);
+    }
     clearError();
     // A local file's rows are read on SQLite itself (see LiteRecordSet);
     // what it leaves (a statement that does not prepare there, a value it
@@ -393,6 +441,11 @@ RecordSetPtr QtDatabase::SQLSelectForward(const QString &sql, const QVariantList
 
 bool QtDatabase::SQLExecute(const QString &sql, const QVariantList &values)
 {
+    // On MariaDB a statement with values is prepared once and kept: its
+    // next runs are one round trip each.
+    if (m_serverType == 1 && !values.isEmpty())
+        if (MyStatements *my = myStatements())
+            return executeOnMy(*my, sql, values);
     clearError();
     QSqlQuery q(m_db);
     const bool ok = runQuery(q, sql, values);
@@ -447,7 +500,8 @@ std::unique_ptr<QSqlQuery> QtDatabase::runKept(const QString &sql, const QVarian
 
 RecordSetPtr QtDatabase::SQLSelectKept(const QString &sql, const QVariantList &values)
 {
-    // MySQL's selects are run as text rows (selectOnMySql), not kept.
+    // MariaDB keeps every select's statement itself (myStatements); the
+    // other servers run them plain.
     if (m_serverType != 0)
         return SQLSelect(sql, values);
     std::unique_ptr<QSqlQuery> q = runKept(sql, values);
@@ -593,6 +647,9 @@ bool QtDatabase::SQLExecuteKept(const QString &sql, const QVariantList &values)
 {
     if (m_serverType != 0 && m_serverType != 1)
         return SQLExecute(sql, values);
+    if (m_serverType == 1)
+        if (MyStatements *my = myStatements())
+            return executeOnMy(*my, sql, values);
     bool handled = false;
     const bool ok = runLiteKept(sql, values, handled);
     if (handled)

@@ -173,6 +173,8 @@ protected:
 };
 using DbHandle = std::shared_ptr<Database>;
 
+class MyStatements;
+
 // The prepared statements a connection keeps for their next run, by their
 // text; at most a few dozen (a connection that runs ever new texts keeps
 // the first ones).
@@ -222,6 +224,12 @@ private:
     // A select on MariaDB/MySQL, run so that its text values read whole
     // (see database.cpp); none with the error kept.
     RecordSetPtr selectOnMySql(const QString &sql, const QVariantList &values, bool forward);
+    // MariaDB: the connection's statements prepared on the server and run
+    // through the client library (see mystatements.h); none on another
+    // server, closed, or where the library does not offer them.
+    MyStatements *myStatements();
+    RecordSetPtr selectOnMy(MyStatements &my, const QString &sql, const QVariantList &values, bool forward);
+    bool executeOnMy(MyStatements &my, const QString &sql, const QVariantList &values);
 
     // A local file runs its kept statements on SQLite itself (see
     // database.cpp); false when the statement is one it leaves to QtSql.
@@ -246,6 +254,9 @@ private:
     // connection (a result set that outlives it hands its statement to
     // nobody).
     std::shared_ptr<KeptStatements> m_kept;
+    // MariaDB's statements kept on the server; closed before the
+    // connection is.
+    std::unique_ptr<MyStatements> m_my;
 };
 
 // A result set over a QSqlQuery.

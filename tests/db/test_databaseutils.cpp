@@ -10,6 +10,7 @@
 #include "support/testutil.h"
 #include "ui/uiservice.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 
@@ -652,6 +653,106 @@ TEST_F(MySqlLive, ValuesKeepTheirLeadingByteOrderMarks)
     rs->MovePrevious();
     ASSERT_FALSE(rs->atBOF());
     EXPECT_EQ(rs->IdxField(1)->StringValue(), QString(mark) + "Lamp");
+    rs->Close();
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join(" | ").toStdString();
+    dbclose(db);
+}
+
+// A select's statement is prepared on the server once and each further run
+// is one execute with its values; its columns read as the driver's text
+// rows read them (the same types and values), a text or blob longer than
+// a row's usual room read whole; a table changed between two runs of a
+// kept statement gives its new columns.
+TEST_F(MySqlLive, SelectsArePreparedOnceAndReadEveryColumnType)
+{
+    createnewdb(dbname);
+    DbHandle db = dbopen(dbname);
+    ASSERT_TRUE(db);
+    ASSERT_TRUE(db->SQLExecute(QStringLiteral(
+        "CREATE TABLE t (k INT PRIMARY KEY, i INT, u INT UNSIGNED, ti TINYINT, b BIGINT, bu BIGINT UNSIGNED, "
+        "d DOUBLE, f FLOAT, n DECIMAL(10,2), dt DATE, ts DATETIME, tm TIME, s VARCHAR(400), x TEXT, bl BLOB, "
+        "e ENUM('a','b'), nul VARCHAR(5))")))
+        << db->ErrorMessage().toStdString();
+    const QString longText = QString(QChar(0xFEFF)) + QString(350, QChar(0x00E4));
+    const QString bigText = QString(20000, QLatin1Char('x')) + QStringLiteral("\U0001F600");
+    QByteArray blob;
+    for (int i = 0; i < 1000; ++i)
+        blob.append(char(i % 256));
+    ASSERT_TRUE(datasqlexecute(db, QStringLiteral("INSERT INTO t VALUES (1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                               {-5, 4000000000u, -3, Q_INT64_C(9007199254740993), Q_UINT64_C(18446744073709551615),
+                                0.1 + 0.2, 2.1, QStringLiteral("12.34"), QDate(2026, 3, 10),
+                                QDateTime(QDate(2026, 3, 10), QTime(15, 0, 1)), QStringLiteral("838:59:59"), longText,
+                                bigText, blob, QStringLiteral("b"), QVariant()}))
+        << db->ErrorMessage().toStdString();
+    const struct {
+        const char *column;
+        int type;
+        QVariant value;
+    } cases[] = {
+        {"i", QMetaType::Int, -5},
+        {"u", QMetaType::UInt, 4000000000u},
+        {"ti", QMetaType::Char, -3},
+        {"b", QMetaType::LongLong, Q_INT64_C(9007199254740993)},
+        {"bu", QMetaType::ULongLong, Q_UINT64_C(18446744073709551615)},
+        {"d", QMetaType::Double, 0.1 + 0.2},
+        {"f", QMetaType::Double, 2.1},
+        {"n", QMetaType::Double, 12.34},
+        {"dt", QMetaType::QDate, QDate(2026, 3, 10)},
+        {"ts", QMetaType::QDateTime, QDateTime(QDate(2026, 3, 10), QTime(15, 0, 1))},
+        {"tm", QMetaType::QString, QStringLiteral("838:59:59")},
+        {"s", QMetaType::QString, longText},
+        {"x", QMetaType::QString, bigText},
+        {"bl", QMetaType::QByteArray, blob},
+        {"e", QMetaType::QString, QStringLiteral("b")},
+    };
+    RecordSetPtr rs = datasqlselect(db, QStringLiteral("SELECT * FROM t WHERE k = ?"), {1});
+    ASSERT_TRUE(rs && !rs->atEOF()) << db->ErrorMessage().toStdString();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.column);
+        const FieldPtr f = getfield(rs, QString::fromLatin1(c.column));
+        ASSERT_TRUE(f);
+        EXPECT_EQ(rs->ColumnType(rs->ColumnOf(QString::fromLatin1(c.column))), c.type);
+        // A tiny integer reads as an int, as the driver gives it.
+        EXPECT_EQ(f->Value().typeId(), c.type == QMetaType::Char ? int(QMetaType::Int) : c.type);
+        EXPECT_EQ(f->Value(), c.value);
+    }
+    EXPECT_TRUE(getfield(rs, QStringLiteral("nul"))->IsNull());
+    rs->Close();
+
+    // The server's own count of this connection's statements.
+    const auto counts = [&] {
+        RecordSetPtr st = db->SQLSelect(QStringLiteral(
+            "SHOW SESSION STATUS WHERE Variable_name IN ('Com_stmt_prepare', 'Com_stmt_execute', "
+            "'Com_prepare_sql', 'Com_execute_sql', 'Com_set_option')"));
+        QStringList seen;
+        for (; st && !st->atEOF(); st->MoveNext())
+            seen << st->IdxField(1)->StringValue() + "=" + st->IdxField(2)->StringValue();
+        return seen;
+    };
+    const auto delta = [](const QStringList &from, const QStringList &to) {
+        QStringList d;
+        for (int i = 0; i < from.size() && i < to.size(); ++i)
+            d << from[i].section('=', 0, 0) + "+" +
+                     QString::number(to[i].section('=', 1).toLongLong() - from[i].section('=', 1).toLongLong());
+        return d.join(' ');
+    };
+    counts();  // its own statement prepared
+    const QStringList start = counts();
+    for (int k = 0; k < 10; ++k) {
+        RecordSetPtr r = db->SQLSelectKept(QStringLiteral("SELECT i FROM t WHERE k = ? OR k = ?"), {k, 1});
+        ASSERT_TRUE(r && !r->atEOF());
+        EXPECT_EQ(r->IdxField(1)->IntegerValue(), -5);
+    }
+    // Ten runs, one prepare: the statement that reads the counts runs once more.
+    EXPECT_EQ(delta(start, counts()),
+              "Com_execute_sql+0 Com_prepare_sql+0 Com_set_option+0 Com_stmt_execute+11 Com_stmt_prepare+1");
+
+    ASSERT_TRUE(db->SQLExecute(QStringLiteral("ALTER TABLE t ADD COLUMN later INT DEFAULT 7")));
+    rs = datasqlselect(db, QStringLiteral("SELECT * FROM t WHERE k = ?"), {1});
+    ASSERT_TRUE(rs && !rs->atEOF()) << db->ErrorMessage().toStdString();
+    EXPECT_EQ(rs->FieldCount(), 18);
+    EXPECT_EQ(getfield(rs, QStringLiteral("later"))->IntegerValue(), 7);
+    EXPECT_EQ(getfield(rs, QStringLiteral("s"))->StringValue(), longText);
     rs->Close();
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join(" | ").toStdString();
     dbclose(db);

@@ -1,7 +1,8 @@
 // The booking transaction on the live MariaDB server (strict about declared
 // column widths): the rows of a first book-out and book-in, a history status
-// longer than its column, a refusal and an interrupted booking, and the
-// limit of loans per user with a second station booking beside this one.
+// longer than its column, a refusal and an interrupted booking, the
+// connection kept across refused bookings, and the limit of loans per user
+// with a second station booking beside this one.
 #include "records/booking_fixture.h"
 
 #include <QElapsedTimer>
@@ -102,6 +103,57 @@ TEST_F(BookingMySql, RefusedAndInterruptedBookingsWriteNothing)
     EXPECT_FALSE(bookout());
     EXPECT_TRUE(messages().join("\n").contains("injected")) << messages().join("\n").toStdString();
     EXPECT_EQ(snapshot(), free);
+}
+
+// A refused booking (an item reserved by another user, the user's limit of
+// loans reached) rolls back on the connection the bookings keep and leaves
+// it kept: every booking of the session, before and after the refusals,
+// writes its history row on one server connection, and nothing of a
+// refused one is written.
+TEST_F(BookingMySql, RefusedBookingsKeepTheConnection)
+{
+    addUser("U1");
+    for (const char *id : {"A1", "A2", "R1", "L1"})
+        addItem(id, "IN", "1");
+    addReservation("R1", "U2");
+    bool ok = false;
+    mysql(QStringLiteral("CREATE TABLE `%1`.seen (n INT AUTO_INCREMENT PRIMARY KEY, connection BIGINT, "
+                         "itemid VARCHAR(20)); "
+                         "CREATE TRIGGER `%1`.seen AFTER INSERT ON `%1`.log FOR EACH ROW "
+                         "INSERT INTO `%1`.seen (connection, itemid) VALUES (CONNECTION_ID(), NEW.itemid)")
+              .arg(init::logbase),
+          &ok);
+    ASSERT_TRUE(ok);
+    const struct {
+        const char *before;  // booked out first
+        const char *refused;
+        int limit;
+        const char *message;
+    } cases[] = {
+        {"A1", "R1", 0, "This Item is reserved by another User, Unable to book out"},
+        {"A2", "L1", 1, "User already has items booked, cannot allocate more."},
+    };
+    QStringList booked;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.refused);
+        setPref("limititems", 0);
+        rec.ui.clear();
+        page("U1", c.before);
+        ASSERT_TRUE(bookout());
+        setPref("limititems", c.limit);
+        const QString before = snapshot();
+        page("U1", c.refused);
+        EXPECT_FALSE(bookout());
+        EXPECT_EQ(messages(), QStringList{c.message});
+        EXPECT_EQ(snapshot(), before);
+        rec.ui.clear();
+        page("U1", c.before);
+        ASSERT_TRUE(bookin());
+        EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+        booked << c.before << c.before;
+    }
+    EXPECT_EQ(rows(init::logbase, "SELECT itemid FROM seen ORDER BY n"), booked);
+    EXPECT_EQ(rows(init::logbase, "SELECT count(DISTINCT connection) FROM seen"), QStringList{"1"});
 }
 
 // The history row, the loan and the item's change are one transaction on
