@@ -12,7 +12,12 @@
 # pinned to the cores given by HX_BENCH_CPUS (default 10,11); prints each
 # pair, the load, the medians and the median and range of the ratios.
 #
-#   ./scripts/build.sh --target startup barewindow && bench/bench_startup.sh [PAIRS] [SIZES...]
+# With --instructions in place of PAIRS, each side starts once per size under
+# callgrind instead, and the instructions it ran in user space (the program
+# and its libraries, the loader included; not the kernel's work) are
+# printed: a count that does not move with the machine's load.
+#
+#   ./scripts/build.sh --target startup barewindow && bench/bench_startup.sh [PAIRS|--instructions] [SIZES...]
 # The build folder is HX_BUILD_DIR when set, as for scripts/build.sh, else build/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,6 +30,11 @@ for b in "$startup" "$bare"; do
 done
 pairs=${1:-5}
 shift || true
+count=0
+if [ "$pairs" = --instructions ]; then
+    count=1
+    command -v valgrind >/dev/null || { echo "--instructions needs valgrind" >&2; exit 1; }
+fi
 sizes=("$@")
 [ ${#sizes[@]} -gt 0 ] || sizes=(0 1000000)
 cpus=${HX_BENCH_CPUS:-10,11}
@@ -132,12 +142,37 @@ timed() { # template end command...: wall seconds of one start in a fresh copy o
     awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.4f\n", b - a }'
 }
 
+# Instructions of one start in a fresh copy of the template home, run under
+# callgrind to the probe's end at the painted window.
+instructions() { # template command
+    local template=$1
+    shift
+    local home="$work/start"
+    rm -rf "$home"
+    cp -a "$template" "$home"
+    mkdir -p "$home/run"
+    chmod 700 "$home/run"
+    env HOME="$home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" \
+        XDG_RUNTIME_DIR="$home/run" HX_PROBE_END=painted timeout 600 \
+        valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" >/dev/null 2>"$work/err" ||
+        { cat "$work/err" >&2; exit 1; }
+    grep -q '^open: ' "$work/err" || { echo "a start ended without its window:" >&2; cat "$work/err" >&2; exit 1; }
+    rm -rf "$home"
+    sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$work/err"
+}
+
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 for n in "${sizes[@]}"; do
     template="$work/home$n"
     mkdir -p "$template/run"
     chmod 700 "$template/run"
     make_folder "$template" "$n"
+    if ((count)); then
+        a=$(instructions "$template" "$startup")
+        b=$(instructions "$template" "$bare")
+        awk -v n="$n" -v a="$a" -v b="$b" 'BEGIN { printf "items %s, painted: program %.1f M instructions, bare window %.1f M, ratio %.2f\n", n, a / 1e6, b / 1e6, a / b }'
+        continue
+    fi
     for end in painted splash; do
         # One start of each, not counted: the page cache holds both.
         timed "$template" $end "$startup" >/dev/null

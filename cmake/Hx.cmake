@@ -277,6 +277,27 @@ function(hx_shared_library name)
   install(TARGETS ${name} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/HalvexPro)
 endfunction()
 
+# hx_add_plugin(<name> SOURCES ... LIBS ...): one of the program's plugin
+# libraries (lib<name>.so), loaded with platform::pluginSymbol() on the first
+# use of what it holds. It holds code that needs large outside libraries, so
+# that those are loaded only then, and it needs nothing of the project's own
+# libraries: it is built against a plain interface header and links only the
+# outside libraries named. Built into the build tree's lib/HalvexPro, where
+# the program, the tests and the benchmarks find it one or two folders above
+# their own; installed to lib/HalvexPro beside the installed bin/.
+function(hx_add_plugin name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} MODULE ${A_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PRIVATE ${A_LIBS})
+  target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  set_target_properties(${name} PROPERTIES
+    LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib/HalvexPro
+    CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  install(TARGETS ${name} LIBRARY DESTINATION lib/HalvexPro)
+  set_property(GLOBAL APPEND PROPERTY HX_PLUGINS ${name})
+endfunction()
+
 # hx_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [ENV ...] [ARGS ...])
 # One test program and its one ctest entry of the same name.
 function(hx_add_test name)
@@ -296,6 +317,11 @@ function(hx_add_test_program name)
   cmake_parse_arguments(A "UNITY" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE hx_qt hx_qttest GTest::gtest ${A_LIBS})
+  # The program's plugins, which the code under test loads on first use.
+  get_property(_plugins GLOBAL PROPERTY HX_PLUGINS)
+  if(_plugins)
+    add_dependencies(${name} ${_plugins})
+  endif()
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_compile_options(${name} PRIVATE ${HX_TEST_OPTIMISATION})
   target_precompile_headers(${name} REUSE_FROM hx_pch_test)

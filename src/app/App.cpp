@@ -167,14 +167,12 @@ void App::Event_Open()
     init::data3title = QStringLiteral("location");
 
     step(11, "serial ports");
-    const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
-    ThermalPrinter::sern = int(ports.size());
+    // Room for 21 ports, left empty here: the ports are listed when a window
+    // that offers them opens (uitable's serialPorts()), since listing them
+    // walks udev over every tty of the machine, 15-20 ms the start-up need
+    // not wait for.
+    ThermalPrinter::sern = 0;
     ThermalPrinter::sers = QList<QSerialPortInfo>(21);
-    // Room for 21 ports; any beyond are not listed.
-    for (int i = 0; i < ThermalPrinter::sern && i < 21; ++i) {
-        ThermalPrinter::sers[i] = ports.at(i);
-        yielding::yield();
-    }
 
     step(12, "scaler");
     parselabels::editorLayout().run.scaler = 203.0 / 72.0;

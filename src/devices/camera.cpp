@@ -1,6 +1,9 @@
-// The camera factory and the file-fed stand-in.
+// The camera factory, the default camera through the camera plugin and the
+// file-fed stand-in.
 #include "devices/camera.h"
 
+#include "devices/camerabackend.h"
+#include "platform/plugins.h"
 #include "records/picturedecode.h"
 
 #include <QLabel>
@@ -10,17 +13,45 @@
 
 namespace devices {
 
-std::unique_ptr<Camera> openQtCamera(); // qtcamera.cpp
-
 namespace {
 CameraFactory &factory()
 {
     static CameraFactory f;
     return f;
 }
+
+// The computer's default camera, through the camera plugin loaded on the
+// first opening of a camera window. Without the plugin the camera does not
+// start, and error() says why (the window shows it).
+class PluginCamera : public Camera {
+public:
+    PluginCamera()
+    {
+        const auto make = reinterpret_cast<CameraBackendFactory>(
+            platform::pluginSymbol(QString::fromLatin1(kCameraPlugin), kCameraPluginEntry, &m_error));
+        if (!make)
+            return;
+        m_backend.reset(make(this));
+        m_backend->captured = [this](const QImage &still) { emit captured(still); };
+        m_backend->failed = [this](const QString &why) { emit failed(why); };
+    }
+    ~PluginCamera() override { m_backend.reset(); }
+    bool start(QWidget *area) override { return m_backend && m_backend->start(area); }
+    bool capture() override { return m_backend && m_backend->capture(); }
+    void stop() override
+    {
+        if (m_backend)
+            m_backend->stop();
+    }
+    QString error() const override { return m_backend ? m_backend->error() : m_error; }
+
+private:
+    std::unique_ptr<CameraBackend> m_backend;
+    QString m_error;
+};
 } // namespace
 
-std::unique_ptr<Camera> openCamera() { return factory() ? factory()() : openQtCamera(); }
+std::unique_ptr<Camera> openCamera() { return factory() ? factory()() : std::make_unique<PluginCamera>(); }
 
 void setCameraFactory(CameraFactory f) { factory() = std::move(f); }
 

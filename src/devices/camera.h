@@ -4,7 +4,9 @@
 // arrives later through captured(), on the event-loop thread.
 //
 // openCamera() gives the computer's default camera through Qt Multimedia
-// (QtCamera) unless a test installed a factory of its own; FileCamera is
+// (the camera plugin, libhxcamera.so, loaded on the first use; without it
+// the camera does not start and error() says why) unless a test installed a
+// factory of its own; FileCamera is
 // that stand-in: its preview and still are picture files, and it can be
 // told to fail.
 #include <QImage>

@@ -111,10 +111,18 @@ void main::Event_Open()
         }
         // 10, 11. The thermal printer backend and queues.
         ThermalDriver::checkpusb();
-        ThermalDriver::GetInstalledPrinters();
-        // 12. Label edition without a thermal printer: offer to install one.
-        if (init::tagora == 1 && ThermalDriver::korvanePrinters.isEmpty())
-            printerinstall::showPrinterInstall(this);
+        if (init::tagora == 1) {
+            // 12. Label edition without a thermal printer: offer to install
+            // one, as the window opens, so the list is waited for.
+            ThermalDriver::GetInstalledPrinters();
+            if (ThermalDriver::korvanePrinters.isEmpty())
+                printerinstall::showPrinterInstall(this);
+        } else {
+            // Nothing here needs the list yet: it is made while the window
+            // shows, since the print system can take a while to answer, or to
+            // say it is not running.
+            ThermalDriver::GetInstalledPrintersLater();
+        }
     } catch (...) {
         ui::tellCaught("main window open stopped");
     }

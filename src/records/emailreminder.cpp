@@ -1,4 +1,6 @@
 #include "records/emailreminder.h"
+#include "records/mailtransfer.h"
+#include "platform/plugins.h"
 #include "state/yield.h"
 
 #include "state/dictionary.h"
@@ -16,14 +18,10 @@
 #include <QPointer>
 #include <QQueue>
 #include <QRegularExpression>
-#include <QSocketNotifier>
 #include <QTimer>
 #include <QUuid>
 
-#include <curl/curl.h>
-
 #include <functional>
-#include <map>
 #include <memory>
 #include <utility>
 
@@ -98,192 +96,102 @@ void splitServer(const QString &server, QString &host, int &port)
 
 class MailQueue : public QObject {
 public:
-    MailQueue()
-    {
-        static const bool globalInit = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-        Q_UNUSED(globalInit);
-        m_multi = curl_multi_init();
-        curl_multi_setopt(m_multi, CURLMOPT_SOCKETFUNCTION, &MailQueue::socketCallback);
-        curl_multi_setopt(m_multi, CURLMOPT_SOCKETDATA, this);
-        curl_multi_setopt(m_multi, CURLMOPT_TIMERFUNCTION, &MailQueue::timerCallback);
-        curl_multi_setopt(m_multi, CURLMOPT_TIMERDATA, this);
-        m_timer.setSingleShot(true);
-        connect(&m_timer, &QTimer::timeout, this, [this] { action(CURL_SOCKET_TIMEOUT, 0); });
-    }
-
     ~MailQueue() override
     {
-        if (m_easy) {
-            curl_multi_remove_handle(m_multi, m_easy);
-            curl_easy_cleanup(m_easy);
-        }
-        if (m_recipients)
-            curl_slist_free_all(m_recipients);
-        m_watches.clear();
-        curl_multi_cleanup(m_multi);
+        // Before the QObject's own end deletes its children: the transfer is
+        // one of them, held here by its interface.
+        delete m_transfer;
     }
 
     void enqueue(Job job)
     {
         m_queue.enqueue(std::move(job));
-        if (!m_easy)
+        if (!m_busy)
             QTimer::singleShot(0, this, [this] { startNext(); });
     }
 
-    int pending() const { return int(m_queue.size()) + (m_easy ? 1 : 0); }
+    int pending() const { return int(m_queue.size()) + (m_busy ? 1 : 0); }
 
 private:
-    struct Watch {
-        std::unique_ptr<QSocketNotifier> read;
-        std::unique_ptr<QSocketNotifier> write;
-    };
-
-    static int socketCallback(CURL *, curl_socket_t s, int what, void *userp, void *)
+    // The mail plugin's transfer, made at the first message; null (with
+    // the reason in m_missing) when the plugin cannot be loaded.
+    Transfer *transfer()
     {
-        static_cast<MailQueue *>(userp)->watch(s, what);
-        return 0;
-    }
-
-    static int timerCallback(CURLM *, long timeoutMs, void *userp)
-    {
-        auto *q = static_cast<MailQueue *>(userp);
-        if (timeoutMs < 0)
-            q->m_timer.stop();
-        else
-            q->m_timer.start(int(timeoutMs));
-        return 0;
-    }
-
-    static size_t readCallback(char *buffer, size_t size, size_t count, void *userp)
-    {
-        auto *q = static_cast<MailQueue *>(userp);
-        const QByteArray &data = q->m_job.payload;
-        const qsizetype left = data.size() - q->m_offset;
-        const qsizetype n = qMin<qsizetype>(left, qsizetype(size * count));
-        if (n > 0) {
-            memcpy(buffer, data.constData() + q->m_offset, size_t(n));
-            q->m_offset += n;
-        }
-        return size_t(n);
-    }
-
-    void watch(curl_socket_t s, int what)
-    {
-        if (what == CURL_POLL_REMOVE) {
-            auto it = m_watches.find(s);
-            if (it != m_watches.end()) {
-                // The notifier may be the one whose signal is running now;
-                // it stops watching at once, since curl closes the socket.
-                for (auto *n : {&it->second.read, &it->second.write})
-                    if (*n) {
-                        (*n)->setEnabled(false);
-                        n->release()->deleteLater();
-                    }
-                m_watches.erase(it);
-            }
-            return;
-        }
-        Watch &w = m_watches[s];
-        if (!w.read) {
-            w.read = std::make_unique<QSocketNotifier>(qintptr(s), QSocketNotifier::Read, this);
-            connect(w.read.get(), &QSocketNotifier::activated, this, [this, s] { action(s, CURL_CSELECT_IN); });
-            w.write = std::make_unique<QSocketNotifier>(qintptr(s), QSocketNotifier::Write, this);
-            connect(w.write.get(), &QSocketNotifier::activated, this, [this, s] { action(s, CURL_CSELECT_OUT); });
-        }
-        w.read->setEnabled(what == CURL_POLL_IN || what == CURL_POLL_INOUT);
-        w.write->setEnabled(what == CURL_POLL_OUT || what == CURL_POLL_INOUT);
-    }
-
-    void action(curl_socket_t s, int mask)
-    {
-        int running = 0;
-        curl_multi_socket_action(m_multi, s, mask, &running);
-        int left = 0;
-        while (CURLMsg *msg = curl_multi_info_read(m_multi, &left)) {
-            if (msg->msg == CURLMSG_DONE && msg->easy_handle == m_easy) {
-                const CURLcode result = msg->data.result;
-                finish(result);
-                break;
-            }
-        }
+        if (m_transfer || !m_missing.isEmpty())
+            return m_transfer;
+        const auto make = reinterpret_cast<TransferFactory>(
+            platform::pluginSymbol(QString::fromLatin1(kMailPlugin), kMailPluginEntry, &m_missing));
+        if (!make)
+            return nullptr;
+        m_transfer = make(this);
+        m_transfer->ended = [this](const Outcome &outcome) { finish(outcome); };
+        return m_transfer;
     }
 
     void startNext()
     {
-        if (m_easy || m_queue.isEmpty())
+        if (m_busy || m_queue.isEmpty())
             return;
         m_job = m_queue.dequeue();
-        m_offset = 0;
-        m_error[0] = 0;
-        m_easy = curl_easy_init();
-        if (!m_easy) {
-            report(QStringLiteral("The mail client could not be started."));
-            if (m_job.done)
-                m_job.done(false);
+        Transfer *t = transfer();
+        if (!t) {
+            report(m_missing);
+            failStarting();
             return;
         }
         const QString scheme = m_job.implicitTls ? QStringLiteral("smtps") : QStringLiteral("smtp");
         QString host = m_job.host;
         if (host.contains(QLatin1Char(':')))
             host = QLatin1Char('[') + host + QLatin1Char(']');
-        m_url = (scheme + QStringLiteral("://") + host + QLatin1Char(':') + QString::number(m_job.port)).toUtf8();
-        curl_easy_setopt(m_easy, CURLOPT_URL, m_url.constData());
-        curl_easy_setopt(m_easy, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
-        curl_easy_setopt(m_easy, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(m_easy, CURLOPT_ERRORBUFFER, m_error);
-        curl_easy_setopt(m_easy, CURLOPT_CONNECTTIMEOUT, long(g_connectSeconds));
-        curl_easy_setopt(m_easy, CURLOPT_TIMEOUT, long(g_transferSeconds));
-        if (!m_job.implicitTls)
-            // Upgrade whenever the server offers it; a login demands it.
-            curl_easy_setopt(m_easy, CURLOPT_USE_SSL, long(m_job.login ? CURLUSESSL_ALL : CURLUSESSL_TRY));
-        if (!g_caFile.isEmpty()) {
-            m_caFile = g_caFile.toLocal8Bit();
-            curl_easy_setopt(m_easy, CURLOPT_CAINFO, m_caFile.constData());
-        }
+        Envelope e;
+        e.url = (scheme + QStringLiteral("://") + host + QLatin1Char(':') + QString::number(m_job.port)).toUtf8();
+        // Upgrade whenever the server offers it; a login demands it.
+        e.requireTls = m_job.login;
+        e.caFile = g_caFile.toLocal8Bit();
         if (m_job.login) {
-            m_user = m_job.user.toUtf8();
-            m_password = m_job.password.toUtf8();
-            curl_easy_setopt(m_easy, CURLOPT_USERNAME, m_user.constData());
-            curl_easy_setopt(m_easy, CURLOPT_PASSWORD, m_password.constData());
+            e.user = m_job.user.toUtf8();
+            e.password = m_job.password.toUtf8();
         }
-        m_from = ("<" + m_job.from.trimmed() + ">").toUtf8();
-        curl_easy_setopt(m_easy, CURLOPT_MAIL_FROM, m_from.constData());
-        m_recipients = curl_slist_append(nullptr, ("<" + m_job.recipient + ">").toUtf8().constData());
-        curl_easy_setopt(m_easy, CURLOPT_MAIL_RCPT, m_recipients);
-        curl_easy_setopt(m_easy, CURLOPT_UPLOAD, 1L);
-        curl_easy_setopt(m_easy, CURLOPT_READFUNCTION, &MailQueue::readCallback);
-        curl_easy_setopt(m_easy, CURLOPT_READDATA, this);
-        curl_easy_setopt(m_easy, CURLOPT_INFILESIZE_LARGE, curl_off_t(m_job.payload.size()));
-        curl_multi_add_handle(m_multi, m_easy);
-    }
-
-    void finish(CURLcode result)
-    {
-        long code = 0;
-        curl_easy_getinfo(m_easy, CURLINFO_RESPONSE_CODE, &code);
-        curl_multi_remove_handle(m_multi, m_easy);
-        curl_easy_cleanup(m_easy);
-        m_easy = nullptr;
-        curl_slist_free_all(m_recipients);
-        m_recipients = nullptr;
-        // The password leaves memory with the transfer.
-        m_password.fill('\0');
-        m_password.clear();
+        // The transfer holds the one copy of the password from here on.
         m_job.password.fill(QLatin1Char('\0'));
         m_job.password.clear();
+        e.from = ("<" + m_job.from.trimmed() + ">").toUtf8();
+        e.recipient = ("<" + m_job.recipient + ">").toUtf8();
+        e.payload = std::move(m_job.payload);
+        e.connectSeconds = g_connectSeconds;
+        e.transferSeconds = g_transferSeconds;
+        m_busy = true;
+        if (!t->start(std::move(e))) {
+            m_busy = false;
+            report(QStringLiteral("The mail client could not be started."));
+            failStarting();
+        }
+    }
 
+    // A message that never went out: its caller hears so, and the next one goes.
+    void failStarting()
+    {
+        if (m_job.done)
+            std::exchange(m_job.done, nullptr)(false);
+        QTimer::singleShot(0, this, [this] { startNext(); });
+    }
+
+    void finish(const Outcome &outcome)
+    {
+        m_busy = false;
         QPointer<kinds::SMTPSocket> socket = m_job.socket;
-        if (result == CURLE_OK) {
+        if (outcome.sent) {
             if (socket)
                 Q_EMIT socket->MailSent();
         } else {
             QString reason;
-            if (result == CURLE_USE_SSL_FAILED)
+            if (outcome.tlsRefused)
                 reason = QStringLiteral("The mail server %1 offers no encrypted connection (STARTTLS), so the "
                                         "password was not sent and the message was not sent.")
                              .arg(m_job.host);
             else
-                reason = QString::fromUtf8(m_error[0] ? m_error : curl_easy_strerror(result)).trimmed();
+                reason = outcome.reason;
+            const long code = outcome.serverCode;
             if (code >= 400)
                 reason += QStringLiteral(" (server reply %1)").arg(code);
             // A refusal by the server is the socket's ServerError, which the
@@ -293,25 +201,20 @@ private:
             else
                 report(reason);
             if (socket)
-                Q_EMIT socket->Error(int(result));
+                Q_EMIT socket->Error(outcome.result);
         }
         if (m_job.done)
-            std::exchange(m_job.done, nullptr)(result == CURLE_OK);
+            std::exchange(m_job.done, nullptr)(outcome.sent);
         QTimer::singleShot(0, this, [this] { startNext(); });
     }
 
     void report(const QString &reason) { ui::msgbox(QStringLiteral("Error: ") + reason); }
 
-    CURLM *m_multi = nullptr;
-    CURL *m_easy = nullptr;
-    curl_slist *m_recipients = nullptr;
+    Transfer *m_transfer = nullptr;
+    QString m_missing;
+    bool m_busy = false;
     QQueue<Job> m_queue;
     Job m_job;
-    qsizetype m_offset = 0;
-    QByteArray m_url, m_from, m_user, m_password, m_caFile;
-    char m_error[CURL_ERROR_SIZE] = {};
-    QTimer m_timer{this}; // a child, so that a wait that lets the queue through lets its clock through
-    std::map<curl_socket_t, Watch> m_watches;
 };
 
 MailQueue &queue()

@@ -5,7 +5,9 @@
 // The transfer is libcurl's SMTP client, driven from the event loop (curl's
 // multi interface, its sockets watched by QSocketNotifier and its time-outs
 // by a QTimer), so the call returns at once and the window stays live while
-// the message goes out. Messages wait in one queue and are sent one after
+// the message goes out. It lives in the mail plugin (libhxmail.so, see
+// records/mailtransfer.h), loaded with the first message; without the plugin
+// each message is reported as not sent, saying which file is missing. Messages wait in one queue and are sent one after
 // another, in the order of the calls.
 //
 // Connection: "emailUseSSL" on gives port 465 with TLS from the first byte;

@@ -7,6 +7,8 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 
+#include <utility>
+
 namespace ThermalDriver {
 
 QMap<QString, AvailablePrinter> availablePrinters;
@@ -18,20 +20,37 @@ int timeLimitMs(const QString &program) { return program == QLatin1String("lpopt
 
 ToolRun runTool(const QString &program, const QStringList &args) { return runTool(program, args, timeLimitMs(program)); }
 
-ToolRun runTool(const QString &program, const QStringList &args, int timeoutMs)
+namespace {
+
+void startTool(QProcess &p, const QString &program, const QStringList &args)
 {
-    ToolRun r;
-    QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     // Untranslated output: in a German session lpstat says "Gerät für".
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     p.setProcessEnvironment(env);
     p.start(program, args);
-    if (!p.waitForStarted(5000)) {
-        r.error = QStringLiteral("%1 could not be run: %2").arg(program, p.errorString());
-        qWarning().noquote() << r.error;
-        return r;
-    }
+}
+
+ToolRun notStarted(QProcess &p, const QString &program)
+{
+    ToolRun r;
+    r.error = QStringLiteral("%1 could not be run: %2").arg(program, p.errorString());
+    qWarning().noquote() << r.error;
+    return r;
+}
+
+// The run of a tool that has ended.
+ToolRun endedRun(QProcess &p, const QString &program, const QStringList &args);
+
+} // namespace
+
+ToolRun runTool(const QString &program, const QStringList &args, int timeoutMs)
+{
+    ToolRun r;
+    QProcess p;
+    startTool(p, program, args);
+    if (!p.waitForStarted(5000))
+        return notStarted(p, program);
     p.closeWriteChannel();
     if (!p.waitForFinished(timeoutMs)) {
         p.kill();
@@ -40,6 +59,13 @@ ToolRun runTool(const QString &program, const QStringList &args, int timeoutMs)
         qWarning().noquote() << r.error;
         return r;
     }
+    return endedRun(p, program, args);
+}
+
+namespace {
+ToolRun endedRun(QProcess &p, const QString &program, const QStringList &args)
+{
+    ToolRun r;
     r.out = QString::fromUtf8(p.readAllStandardOutput());
     const QString err = QString::fromUtf8(p.readAllStandardError()).trimmed();
     // lpoptions names an unknown queue on its error output and still ends
@@ -55,6 +81,7 @@ ToolRun runTool(const QString &program, const QStringList &args, int timeoutMs)
     r.ok = true;
     return r;
 }
+} // namespace
 
 QStringList outputLines(const QString &text)
 {
@@ -262,10 +289,56 @@ QString descriptionFrom(const QString &out)
     return d;
 }
 
-void GetInstalledPrinters()
+namespace {
+
+// The listing started by GetInstalledPrintersLater, while it runs.
+struct PendingListing {
+    QProcess *process = nullptr;
+};
+PendingListing &pending()
+{
+    static PendingListing p;
+    return p;
+}
+
+void readQueues(const ToolRun &listing);
+
+// Ends the listing on its way: waits for lpstat when `wait` (the list is
+// then rebuilt from what it gave), else drops it.
+void endPending(bool wait)
+{
+    PendingListing &p = pending();
+    if (!p.process)
+        return;
+    QProcess *process = std::exchange(p.process, nullptr);
+    QObject::disconnect(process, nullptr, nullptr, nullptr);
+    const QString lpstat = QStringLiteral("lpstat");
+    const QStringList args{QStringLiteral("-v")};
+    if (!wait) {
+        process->kill();
+        process->waitForFinished(1000);
+        process->deleteLater();
+        return;
+    }
+    ToolRun listing;
+    if (process->state() == QProcess::NotRunning && process->error() == QProcess::FailedToStart) {
+        listing = notStarted(*process, lpstat);
+    } else if (process->state() != QProcess::NotRunning && !process->waitForFinished(timeLimitMs(lpstat))) {
+        process->kill();
+        process->waitForFinished(1000);
+        listing.error = QStringLiteral("%1 did not finish within %2 seconds").arg(lpstat).arg(timeLimitMs(lpstat) / 1000);
+        qWarning().noquote() << listing.error;
+    } else {
+        listing = endedRun(*process, lpstat, args);
+    }
+    // Not deleted here: this may run inside its own finished signal.
+    process->deleteLater();
+    readQueues(listing);
+}
+
+void readQueues(const ToolRun &listing)
 {
     korvanePrinters.clear();
-    const ToolRun listing = runTool(QStringLiteral("lpstat"), {QStringLiteral("-v")});
     if (!listing.ok)
         return;
     for (const auto &[queue, uri] : parseLpstatDevices(listing.out)) {
@@ -279,6 +352,36 @@ void GetInstalledPrinters()
         p.internalName = queue;
         korvanePrinters.append(p);
     }
+}
+
+} // namespace
+
+void GetInstalledPrinters()
+{
+    // A listing still on its way is superseded by this one.
+    endPending(false);
+    readQueues(runTool(QStringLiteral("lpstat"), {QStringLiteral("-v")}));
+}
+
+void GetInstalledPrintersLater()
+{
+    endPending(false);
+    PendingListing &p = pending();
+    p.process = new QProcess;
+    // Ended or failed to start: finished there and then, from the event loop.
+    QObject::connect(p.process, &QProcess::finished, p.process, [] { endPending(true); });
+    QObject::connect(p.process, &QProcess::errorOccurred, p.process, [](QProcess::ProcessError e) {
+        if (e == QProcess::FailedToStart)
+            endPending(true);
+    });
+    startTool(*p.process, QStringLiteral("lpstat"), {QStringLiteral("-v")});
+    p.process->closeWriteChannel();
+}
+
+const QList<KorvanePrinter> &installedPrinters()
+{
+    endPending(true);
+    return korvanePrinters;
 }
 
 } // namespace ThermalDriver

@@ -103,5 +103,13 @@ extern QList<KorvanePrinter> korvanePrinters;
 QString descriptionFrom(const QString &lpoptionsOutput);
 // Rebuilds korvanePrinters: lpstat -v, then lpoptions -p for each queue.
 void GetInstalledPrinters();
+// The same without waiting for lpstat: it runs while the caller goes on, and
+// the list is rebuilt from the event loop once it has ended (its queues'
+// lpoptions then run in turn). The main window's opening lists the queues
+// this way, so that it shows without waiting for the print system. Until
+// then korvanePrinters holds the list from before.
+void GetInstalledPrintersLater();
+// korvanePrinters, a listing still on its way finished first.
+const QList<KorvanePrinter> &installedPrinters();
 
 } // namespace ThermalDriver

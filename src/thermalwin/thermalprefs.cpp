@@ -141,7 +141,7 @@ void ThermalWin::loadthermprefs()
         ThermalPrinter::gport = none;
     }
     internalName = q;
-    for (const ThermalDriver::KorvanePrinter &p : ThermalDriver::korvanePrinters)
+    for (const ThermalDriver::KorvanePrinter &p : ThermalDriver::installedPrinters())
         if (p.internalName.compare(q, Qt::CaseInsensitive) == 0)
             StaticText35()->setText(p.name);
     if (listed >= 0) {

@@ -63,7 +63,49 @@ bool TextStyled::setTextStyleProperty(const QString &name, const QVariant &value
     return true;
 }
 
-void TextStyled::applyTextStyle() { m_self->setFont(m_style.toFont()); }
+namespace {
+int g_batchDepth = 0;
+// The controls whose restyle a batch holds, with their widgets to tell
+// whether they are still there at its end.
+std::vector<std::pair<QPointer<QWidget>, TextStyled *>> &heldRestyles()
+{
+    static std::vector<std::pair<QPointer<QWidget>, TextStyled *>> held;
+    return held;
+}
+} // namespace
+
+TextStyled::Batch::Batch() { ++g_batchDepth; }
+
+TextStyled::Batch::~Batch()
+{
+    if (--g_batchDepth > 0)
+        return;
+    std::vector<std::pair<QPointer<QWidget>, TextStyled *>> held;
+    held.swap(heldRestyles());
+    for (auto &[widget, styled] : held)
+        if (widget) {
+            styled->m_held = false;
+            styled->applyTextStyle();
+        }
+}
+
+bool TextStyled::restyleHeld()
+{
+    if (g_batchDepth == 0)
+        return false;
+    if (!m_held) {
+        m_held = true;
+        heldRestyles().emplace_back(QPointer<QWidget>(m_self), this);
+    }
+    return true;
+}
+
+void TextStyled::applyTextStyle()
+{
+    if (restyleHeld())
+        return;
+    m_self->setFont(m_style.toFont());
+}
 
 Qt::Alignment horizontalAlignment(int code)
 {
@@ -117,6 +159,8 @@ void Label::setText(const QString &t)
 
 void Label::restyle()
 {
+    if (restyleHeld())
+        return;
     setFont(m_style.toFont());
     setTextColours(this, m_textColor, &m_backColor);
     setAutoFillBackground(m_hasBackColor || !m_transparent);
@@ -219,6 +263,8 @@ TextField::TextField(QWidget *parent) : QLineEdit(parent), TextStyled(this)
 
 void TextField::restyle()
 {
+    if (restyleHeld())
+        return;
     setFont(m_style.toFont());
     setTextColours(this, m_textColor, &m_backColor);
     QLineEdit::setAlignment(horizontalAlignment(m_align) | Qt::AlignVCenter);
@@ -295,6 +341,8 @@ TextArea::TextArea(QWidget *parent) : QTextEdit(parent), TextStyled(this)
 
 void TextArea::restyle()
 {
+    if (restyleHeld())
+        return;
     setFont(m_style.toFont());
     setTextColours(this, m_textColor, &m_backColor);
 }

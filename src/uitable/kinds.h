@@ -76,12 +76,29 @@ public:
     // One of the group by its design name; false for any other name.
     bool setTextStyleProperty(const QString &name, const QVariant &value);
 
+    // While one is alive, the style changes of the text kinds are held and
+    // each changed control is restyled once, when the last one ends: a
+    // layout record sets a control's design properties one by one (face,
+    // size, bold, colours, alignment), and each restyle would resolve the
+    // font and the palette again.
+    class Batch {
+    public:
+        Batch();
+        ~Batch();
+        Batch(const Batch &) = delete;
+        Batch &operator=(const Batch &) = delete;
+    };
+
 protected:
     virtual void applyTextStyle();
+    // True when a Batch holds the restyle (the control is noted, and its
+    // applyTextStyle() runs at the batch's end): the caller then leaves it.
+    bool restyleHeld();
     TextStyle m_style;
 
 private:
     QWidget *m_self;
+    bool m_held = false;
 };
 
 // The horizontal alignment of a layout's alignment code: 2 centre, 3 right,

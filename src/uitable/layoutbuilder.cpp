@@ -98,6 +98,9 @@ QWidget *LayoutBuilder::containerFor(const ControlRecord &r, QRect *containerDes
 
 QObject *LayoutBuilder::build(const ControlRecord &r)
 {
+    // The control's text style is shown once, with all its design
+    // properties set, rather than once for each of them.
+    const kinds::TextStyled::Batch oneRestyle;
     if (!isKnownKind(r.kind))
         fail(r, QStringLiteral("unknown kind %1").arg(r.kind));
     m_window.checkRecord(r);

@@ -1,16 +1,19 @@
 // The camera window as the item page's camera button opens it: with the
 // file-fed camera, the still handed to the details page in view at Save
 // (and only once there is a still), Cancel, a failed capture and no page;
-// with the real Qt Multimedia backend on a machine without a camera, the
-// window that says so and offers nothing to take.
+// with the real Qt Multimedia backend (the camera plugin) on a machine
+// without a camera, the window that says so and offers nothing to take, and
+// without the plugin, the window that says which file is missing.
 #include "records/wireddatabases.h"
 
 #include "app/menucommands.h"
 #include "app/partlinks.h"
 #include "devices/camera.h"
 #include "devices/camwindow.h"
+#include "platform/plugins.h"
 #include "uicommon/ButtonBox.h"
 
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTest>
@@ -269,6 +272,34 @@ TEST_F(Camera, TheRealBackendWithoutACameraSaysSoAndOffersNothingToTake)
     c->cancelBtn()->push();
     EXPECT_TRUE(QTest::qWaitFor([&] { return alive.isNull(); }, 3000));
     EXPECT_EQ(w().update, 0);
+}
+
+TEST_F(Camera, WithoutTheCameraPluginTheWindowSaysWhichFileIsMissing)
+{
+    devices::setCameraFactory({});
+    QTemporaryDir empty;
+    platform::setPluginFolders({empty.path()});
+    const auto restore = qScopeGuard([] { platform::setPluginFolders({}); });
+    devices::camwindow *c = open();
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(rec.ui.messages().size(), 1);
+    EXPECT_TRUE(rec.ui.messages().first().startsWith("The program's file libhxcamera.so is missing (looked for it in " +
+                                                     empty.path()))
+        << rec.ui.messages().first().toStdString();
+    EXPECT_FALSE(c->captureBtn()->isEnabled());
+    c->captureBtn_Action();
+    EXPECT_TRUE(c->still().isNull());
+    QPointer<devices::camwindow> alive(c);
+    c->cancelBtn()->push();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return alive.isNull(); }, 3000));
+
+    // With the plugin found again, the next opening reaches the camera.
+    platform::setPluginFolders({});
+    rec.ui.clear();
+    c = open();
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(rec.ui.messages(), QStringList{"No camera is connected."});
+    delete c;
 }
 
 } // namespace

@@ -7,11 +7,13 @@
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
 #include "records/emailreminder.h"
+#include "platform/plugins.h"
 #include "support/mailserver.h"
 #include "support/testutil.h"
 #include "ui/uiservice.h"
 
 #include <QJsonObject>
+#include <QTemporaryDir>
 #include <QUuid>
 
 using namespace mailtest;
@@ -141,6 +143,37 @@ TEST_F(EmailReminder, FailuresAreReported)
     datastore::emailreminder("a@b.test>\r\nRCPT TO:<c@d.test", "x", "S");
     EXPECT_EQ(rec.ui.messages().size(), 3);
     EXPECT_EQ(datastore::mail::pending(), 0);
+}
+
+// The mail client is a plugin loaded with the first message, once for the
+// run: the run without it is a fresh process of its own (a death test
+// started anew, not forked from this one, which may have loaded it). Each
+// message, the one waited for and the one queued, is reported, and none
+// is sent.
+void sendWithoutTheMailPlugin(const QString &to, ui::ScopedRecordingUi &rec)
+{
+    QTemporaryDir empty;
+    platform::setPluginFolders({empty.path()});
+    kinds::SMTPSocket *s = mainwin::instance().TCPSocket2();
+    int sent = 0;
+    QObject::connect(s, &kinds::SMTPSocket::MailSent, [&sent] { ++sent; });
+    const bool first = datastore::mail::send(to, "x", "S");
+    datastore::emailreminder(to, "y", "T");
+    const bool idle = waitIdle();
+    const QStringList said = rec.ui.messages();
+    const bool told = said.size() == 2 &&
+                      said.first().startsWith("Error: The program's file libhxmail.so is missing") &&
+                      said.last() == said.first();
+    std::fprintf(stderr, "%s\n", qPrintable(said.join(" | ")));
+    std::fflush(nullptr);
+    _exit(!first && idle && told && sent == 0 ? 0 : 1);
+}
+
+TEST_F(EmailReminder, WithoutTheMailPluginEachMessageIsReportedNotSent)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(sendWithoutTheMailPlugin(recipient(), rec), ::testing::ExitedWithCode(0),
+                "Error: The program's file libhxmail.so is missing");
 }
 
 TEST_F(EmailReminder, TheSocketShowsTheSettingsOfTheLatestCall)

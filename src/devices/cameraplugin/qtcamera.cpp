@@ -1,7 +1,9 @@
-// The default camera through Qt Multimedia: QCamera on the default video
-// input, a QMediaCaptureSession showing it in a QVideoWidget and taking
-// stills with QImageCapture.
-#include "devices/camera.h"
+// The camera plugin (libhxcamera.so): the default camera through Qt
+// Multimedia, QCamera on the default video input, a QMediaCaptureSession
+// showing it in a QVideoWidget and taking stills with QImageCapture.
+#include "devices/camerabackend.h"
+
+#include <QObject>
 
 #include <QCamera>
 #include <QImageCapture>
@@ -13,8 +15,10 @@ namespace devices {
 
 namespace {
 
-class QtCamera : public Camera {
+class QtCamera : public QObject, public CameraBackend {
 public:
+    explicit QtCamera(QObject *parent) : QObject(parent) {}
+
     bool start(QWidget *area) override
     {
         const QCameraDevice device = QMediaDevices::defaultVideoInput();
@@ -47,7 +51,8 @@ public:
             if (!m_waiting)
                 return;
             m_waiting = false;
-            emit captured(image);
+            if (captured)
+                captured(image);
         });
         QObject::connect(m_still.get(), &QImageCapture::errorOccurred, this,
                          [this](int, QImageCapture::Error, const QString &text) { fail(text); });
@@ -111,9 +116,10 @@ private:
         m_error = text.isEmpty() ? QStringLiteral("The camera stopped.") : text;
         if (m_waiting) {
             m_waiting = false;
-            emit captured(QImage());
-        } else {
-            emit failed(m_error);
+            if (captured)
+                captured(QImage());
+        } else if (failed) {
+            failed(m_error);
         }
     }
 
@@ -129,7 +135,9 @@ private:
 };
 
 } // namespace
-
-std::unique_ptr<Camera> openQtCamera() { return std::make_unique<QtCamera>(); }
-
 } // namespace devices
+
+extern "C" Q_DECL_EXPORT devices::CameraBackend *hx_camera_backend_new(QObject *parent)
+{
+    return new devices::QtCamera(parent);
+}

@@ -1,0 +1,207 @@
+// The mail plugin (libhxmail.so): libcurl's SMTP client driven from the
+// event loop, curl's multi interface with its sockets watched by
+// QSocketNotifier and its time-outs by a QTimer.
+#include "records/mailtransfer.h"
+
+#include <QObject>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <curl/curl.h>
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <utility>
+
+namespace datastore {
+namespace mail {
+namespace {
+
+class CurlTransfer : public QObject, public Transfer {
+public:
+    explicit CurlTransfer(QObject *parent) : QObject(parent)
+    {
+        static const bool globalInit = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+        Q_UNUSED(globalInit);
+        m_multi = curl_multi_init();
+        curl_multi_setopt(m_multi, CURLMOPT_SOCKETFUNCTION, &CurlTransfer::socketCallback);
+        curl_multi_setopt(m_multi, CURLMOPT_SOCKETDATA, this);
+        curl_multi_setopt(m_multi, CURLMOPT_TIMERFUNCTION, &CurlTransfer::timerCallback);
+        curl_multi_setopt(m_multi, CURLMOPT_TIMERDATA, this);
+        m_timer.setSingleShot(true);
+        connect(&m_timer, &QTimer::timeout, this, [this] { action(CURL_SOCKET_TIMEOUT, 0); });
+    }
+
+    ~CurlTransfer() override
+    {
+        if (m_easy) {
+            curl_multi_remove_handle(m_multi, m_easy);
+            curl_easy_cleanup(m_easy);
+        }
+        if (m_recipients)
+            curl_slist_free_all(m_recipients);
+        forget();
+        m_watches.clear();
+        curl_multi_cleanup(m_multi);
+    }
+
+    bool start(Envelope envelope) override
+    {
+        if (m_easy || !m_multi)
+            return false;
+        m_envelope = std::move(envelope);
+        m_offset = 0;
+        m_error[0] = 0;
+        m_easy = curl_easy_init();
+        if (!m_easy) {
+            forget();
+            return false;
+        }
+        curl_easy_setopt(m_easy, CURLOPT_URL, m_envelope.url.constData());
+        curl_easy_setopt(m_easy, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
+        curl_easy_setopt(m_easy, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(m_easy, CURLOPT_ERRORBUFFER, m_error);
+        curl_easy_setopt(m_easy, CURLOPT_CONNECTTIMEOUT, long(m_envelope.connectSeconds));
+        curl_easy_setopt(m_easy, CURLOPT_TIMEOUT, long(m_envelope.transferSeconds));
+        if (!m_envelope.url.startsWith("smtps:"))
+            // Upgrade whenever the server offers it; a login demands it.
+            curl_easy_setopt(m_easy, CURLOPT_USE_SSL, long(m_envelope.requireTls ? CURLUSESSL_ALL : CURLUSESSL_TRY));
+        if (!m_envelope.caFile.isEmpty())
+            curl_easy_setopt(m_easy, CURLOPT_CAINFO, m_envelope.caFile.constData());
+        if (!m_envelope.user.isEmpty()) {
+            curl_easy_setopt(m_easy, CURLOPT_USERNAME, m_envelope.user.constData());
+            curl_easy_setopt(m_easy, CURLOPT_PASSWORD, m_envelope.password.constData());
+        }
+        curl_easy_setopt(m_easy, CURLOPT_MAIL_FROM, m_envelope.from.constData());
+        m_recipients = curl_slist_append(nullptr, m_envelope.recipient.constData());
+        curl_easy_setopt(m_easy, CURLOPT_MAIL_RCPT, m_recipients);
+        curl_easy_setopt(m_easy, CURLOPT_UPLOAD, 1L);
+        curl_easy_setopt(m_easy, CURLOPT_READFUNCTION, &CurlTransfer::readCallback);
+        curl_easy_setopt(m_easy, CURLOPT_READDATA, this);
+        curl_easy_setopt(m_easy, CURLOPT_INFILESIZE_LARGE, curl_off_t(m_envelope.payload.size()));
+        curl_multi_add_handle(m_multi, m_easy);
+        return true;
+    }
+
+private:
+    struct Watch {
+        std::unique_ptr<QSocketNotifier> read;
+        std::unique_ptr<QSocketNotifier> write;
+    };
+
+    static int socketCallback(CURL *, curl_socket_t s, int what, void *userp, void *)
+    {
+        static_cast<CurlTransfer *>(userp)->watch(s, what);
+        return 0;
+    }
+
+    static int timerCallback(CURLM *, long timeoutMs, void *userp)
+    {
+        auto *t = static_cast<CurlTransfer *>(userp);
+        if (timeoutMs < 0)
+            t->m_timer.stop();
+        else
+            t->m_timer.start(int(timeoutMs));
+        return 0;
+    }
+
+    static size_t readCallback(char *buffer, size_t size, size_t count, void *userp)
+    {
+        auto *t = static_cast<CurlTransfer *>(userp);
+        const QByteArray &data = t->m_envelope.payload;
+        const qsizetype left = data.size() - t->m_offset;
+        const qsizetype n = qMin<qsizetype>(left, qsizetype(size * count));
+        if (n > 0) {
+            std::memcpy(buffer, data.constData() + t->m_offset, size_t(n));
+            t->m_offset += n;
+        }
+        return size_t(n);
+    }
+
+    void watch(curl_socket_t s, int what)
+    {
+        if (what == CURL_POLL_REMOVE) {
+            auto it = m_watches.find(s);
+            if (it != m_watches.end()) {
+                // The notifier may be the one whose signal is running now;
+                // it stops watching at once, since curl closes the socket.
+                for (auto *n : {&it->second.read, &it->second.write})
+                    if (*n) {
+                        (*n)->setEnabled(false);
+                        n->release()->deleteLater();
+                    }
+                m_watches.erase(it);
+            }
+            return;
+        }
+        Watch &w = m_watches[s];
+        if (!w.read) {
+            w.read = std::make_unique<QSocketNotifier>(qintptr(s), QSocketNotifier::Read, this);
+            connect(w.read.get(), &QSocketNotifier::activated, this, [this, s] { action(s, CURL_CSELECT_IN); });
+            w.write = std::make_unique<QSocketNotifier>(qintptr(s), QSocketNotifier::Write, this);
+            connect(w.write.get(), &QSocketNotifier::activated, this, [this, s] { action(s, CURL_CSELECT_OUT); });
+        }
+        w.read->setEnabled(what == CURL_POLL_IN || what == CURL_POLL_INOUT);
+        w.write->setEnabled(what == CURL_POLL_OUT || what == CURL_POLL_INOUT);
+    }
+
+    void action(curl_socket_t s, int mask)
+    {
+        int running = 0;
+        curl_multi_socket_action(m_multi, s, mask, &running);
+        int left = 0;
+        while (CURLMsg *msg = curl_multi_info_read(m_multi, &left)) {
+            if (msg->msg == CURLMSG_DONE && msg->easy_handle == m_easy) {
+                const CURLcode result = msg->data.result;
+                finish(result);
+                break;
+            }
+        }
+    }
+
+    void finish(CURLcode result)
+    {
+        Outcome outcome;
+        curl_easy_getinfo(m_easy, CURLINFO_RESPONSE_CODE, &outcome.serverCode);
+        curl_multi_remove_handle(m_multi, m_easy);
+        curl_easy_cleanup(m_easy);
+        m_easy = nullptr;
+        curl_slist_free_all(m_recipients);
+        m_recipients = nullptr;
+        outcome.sent = result == CURLE_OK;
+        outcome.result = int(result);
+        outcome.tlsRefused = result == CURLE_USE_SSL_FAILED;
+        if (!outcome.sent)
+            outcome.reason = QString::fromUtf8(m_error[0] ? m_error : curl_easy_strerror(result)).trimmed();
+        forget();
+        if (ended)
+            ended(outcome);
+    }
+
+    // The password leaves memory with the transfer.
+    void forget()
+    {
+        m_envelope.password.fill('\0');
+        m_envelope.password.clear();
+        m_envelope.payload.clear();
+    }
+
+    CURLM *m_multi = nullptr;
+    CURL *m_easy = nullptr;
+    curl_slist *m_recipients = nullptr;
+    Envelope m_envelope;
+    qsizetype m_offset = 0;
+    char m_error[CURL_ERROR_SIZE] = {};
+    QTimer m_timer{this}; // a child, so that a wait that lets the transfer through lets its clock through
+    std::map<curl_socket_t, Watch> m_watches;
+};
+
+} // namespace
+} // namespace mail
+} // namespace datastore
+
+extern "C" Q_DECL_EXPORT datastore::mail::Transfer *hx_mail_transfer_new(QObject *parent)
+{
+    return new datastore::mail::CurlTransfer(parent);
+}

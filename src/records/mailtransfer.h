@@ -1,0 +1,70 @@
+#pragma once
+// The mail plugin's side of the reminder e-mail (libhxmail.so, which holds
+// the libcurl SMTP client): one message's transfer at a time, driven from
+// the event loop. A plain interface, so the plugin needs nothing of the
+// program but this header, and the program loads libcurl and its TLS,
+// Kerberos and LDAP libraries only when the first message goes out.
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+class QObject;
+
+namespace datastore {
+namespace mail {
+
+struct Envelope {
+    // smtp://host:port or smtps://host:port (TLS from the first byte).
+    QByteArray url;
+    // On smtp://: upgrade with STARTTLS whenever the server offers it; with
+    // requireTls, fail (tlsRefused) when it does not.
+    bool requireTls = false;
+    // Certificate authorities to trust instead of the system's (a PEM file).
+    QByteArray caFile;
+    // Empty user: no login.
+    QByteArray user;
+    QByteArray password;
+    // "<address>"
+    QByteArray from;
+    QByteArray recipient;
+    // Headers and body, CRLF line ends.
+    QByteArray payload;
+    int connectSeconds = 30;
+    int transferSeconds = 120;
+};
+
+struct Outcome {
+    bool sent = false;
+    // The server offered no STARTTLS where it was required.
+    bool tlsRefused = false;
+    // The client's own result code (0 when sent).
+    int result = 0;
+    // The server's last reply code (0 when none).
+    long serverCode = 0;
+    // Why it was not sent, in the client's words.
+    QString reason;
+};
+
+class Transfer {
+public:
+    virtual ~Transfer() = default;
+    // Starts sending one message; false when the client could not start
+    // (nothing is then on its way and ended is not called).
+    // Given the envelope to own (moved in), so that its password is one copy
+    // only, the one the transfer wipes.
+    virtual bool start(Envelope envelope) = 0;
+    // Called once the transfer has ended, on the event-loop thread; the
+    // transfer's copy of the password is gone by then.
+    std::function<void(const Outcome &)> ended;
+};
+
+// The plugin's one entry point: a transfer whose sockets' notifiers and
+// clock are children of `parent` (so a wait that lets the parent through
+// lets the transfer through).
+using TransferFactory = Transfer *(*)(QObject *parent);
+inline constexpr const char *kMailPlugin = "hxmail";
+inline constexpr const char *kMailPluginEntry = "hx_mail_transfer_new";
+
+} // namespace mail
+} // namespace datastore
