@@ -496,6 +496,9 @@ void LabelCanvas::paintLayout(pl::OpenLayout &layout, QPainter *g, const QSize &
     pl::RunState &state = layout.run;
     QScopedValueRollback<double> scale(state.scaler, zoom);
     QScopedValueRollback<bool> screen(state.onscreen, true);
+    // The walks draw for this editor: its mode and selection.
+    QScopedValueRollback<const pl::EditorState *> editing(state.editor, &pl::editor());
+    state.barMeasure = {};
 
     // The page's origin on the canvas is minus the scroll; it stays set for
     // the canvas's mouse handling until the next paint.
@@ -576,6 +579,9 @@ void LabelCanvas::paintLayout(pl::OpenLayout &layout, QPainter *g, const QSize &
         walk(pl::toPoints(0, state.scaler) + lm, footerY, 2, footerStart, footerEnd);
     }
     g->restore();
+    // The selected barcode's drawn size goes into its line (the editor's
+    // own document, which this canvas draws).
+    pl::keepBarMeasure(doc, state);
 }
 
 // "No Layout Selected" centred in large half-transparent letters, black

@@ -109,10 +109,6 @@ QString piece(const QString &text, int k, const QString &sep)
     return end < 0 ? text.mid(from) : text.mid(from, end - from);
 }
 
-// Sample values stand in for data in the editor's edit mode, on the screen
-// of the run being evaluated only.
-bool editingOnScreen(const RunState &run) { return editor().editmode && run.onscreen; }
-
 bool has(const QString &text, const char *what) { return text.contains(QLatin1String(what), Qt::CaseInsensitive); }
 
 int count(const QString &text, QChar c) { return int(text.count(c)); }

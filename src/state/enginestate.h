@@ -37,9 +37,6 @@ struct EditorState {
     QString savedForm;
     int inmove = 0;        // the drag state; opening or leaving the editor ends it
     int selecteditem = -1, cfield = -1, cfield2 = -1, selection = -1;
-    // -1 asks for the selected barcode's drawn width; the drawer writes the
-    // width back into its line and sets it to 0.
-    double gbarmeas = 0.0;
     int inheader = 0, itype = 0;
     // The property controls are being filled from the selected element:
     // their change handlers write nothing back meanwhile.
@@ -94,6 +91,11 @@ LabelSession &labelSession();
 extern std::unique_ptr<LabelSession> (*makeLabelEditor)();
 
 inline EditorState &editor() { return labelSession().editor; }
+
+// A walk of the label editor's canvas while the editor edits its layout:
+// the selection's marks, placeholders and sample digits are drawn on it,
+// never on any other walk.
+inline bool editingOnScreen(const RunState &run) { return run.editor && run.editor->editmode && run.onscreen; }
 inline QString &labelfolder() { return labelSession().labelfolder; }
 inline QString &lpath2() { return labelSession().lpath2; }
 inline ExportChoices &exportChoices() { return labelSession().exportChoices; }
