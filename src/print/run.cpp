@@ -31,6 +31,8 @@
 #include <QSaveFile>
 #include <QScopeGuard>
 #include <QTimer>
+#include <QScopedValueRollback>
+
 #include <optional>
 #include <utility>
 
@@ -153,7 +155,6 @@ struct Run {
         run.db = db.get();
         run.row = data ? &data->record() : nullptr;
         run.layouttext = &doc.text();
-        run.record = &source;
         pl::parselabel(layout, state, run, doc.items(), {x, y, first, last});
     }
 
@@ -613,7 +614,7 @@ void run(pl::OpenLayout &layout, pl::RunState &run, QPainter *g, QString &query,
 {
     label::Document &doc = layout.doc;
     label::JobOutcome outcome;
-    label::PrintJob spec = jobFromEntries(doc, pl::shownRecord());
+    label::PrintJob spec = jobFromEntries(doc, pl::shownRecord(run));
     spec.target.path =
         (mode == -2 || mode == -4) && dialogs() && runnable(doc) ? dialogs()->exportFile(mode) : QString();
     runAsJob(layout, run, g, query, mode, pageLeft, pageTop, job, spec, outcome);
@@ -664,9 +665,10 @@ void runAsJob(pl::OpenLayout &layout, pl::RunState &run, QPainter *g, QString &q
     r.ownSerialLeft = spec.serialCount;
     if (serialLeft)
         r.serialLeft = serialLeft;
-    // One reading of the record for the whole run, its data texts included.
-    r.source = pl::shownRecord();
-    const pl::RecordScope handed(r.source);
+    // One reading of the record for the whole run, its data texts included:
+    // what the front handed the run, else what the page shows now.
+    r.source = pl::shownRecord(state);
+    const QScopedValueRollback<const pl::RecordSource *> handed(state.record, &r.source);
     try {
         state.itemtext = QStringList(101, QString());
         state.linenumitems = 0;
@@ -728,7 +730,7 @@ void runAsJob(pl::OpenLayout &layout, pl::RunState &run, QPainter *g, QString &q
             QStringList head;
             for (int i = r.bounds.headerStart; i <= r.bounds.headerEnd && i < doc.itemCount(); ++i)
                 head << doc.item(i);
-            pl::setheadings(doc, head.join(QLatin1Char('\r')), mode, r.file.get());
+            pl::setheadings(doc, state, head.join(QLatin1Char('\r')), mode, r.file.get());
         }
 
         state.ipage = 1;

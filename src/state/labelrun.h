@@ -20,6 +20,7 @@
 namespace parselabels {
 
 struct EditorState;
+class RecordSource;
 
 // What a walk of the label editor's canvas measured of the editor's selected
 // barcode: the drawn width in points, and a Data Matrix's or QR code's drawn
@@ -83,6 +84,12 @@ struct RunState {
     // ---- A list layout's walk: the plain data texts of one record ----
     QStringList itemtext = QStringList(101);
     int linenumitems = 0;
+
+    // ---- The record ----
+    // The record the run is for, as the front that started it read it (the
+    // details page's boxes, the print entries); null: the run answers from
+    // what the page shows now. The front keeps it while the run lasts.
+    const RecordSource *record = nullptr;
 
     // ---- The label editor's canvas ----
     // The editor whose canvas this walk draws (its mode, selection and the
