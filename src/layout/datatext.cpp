@@ -336,9 +336,10 @@ void writeBackSerial(label::Document &doc, int elementIndex, const QString &deli
     doc.setText(text);
 }
 
-QString serialValue(label::Document &doc, RunState &run, const QString &spec, const QString &delimiter, int elementIndex,
+QString serialValue(OpenLayout &layout, RunState &run, const QString &spec, const QString &delimiter, int elementIndex,
                     int mode)
 {
+    label::Document &doc = layout.doc;
     run.serialflag = true;
     const QStringList f = spec.split(QLatin1Char('.'));
     auto fieldAt = [&](int i) { return i < f.size() ? f[i] : QString(); };
@@ -357,7 +358,10 @@ QString serialValue(label::Document &doc, RunState &run, const QString &spec, co
     if (mode == 2 && counts && double(currentNumber) < cdblg(end)) {
         const QString next = QString::number(currentNumber + 1);
         run.hasupdated = 1;
-        editor().cfield = elementIndex;
+        // The editor of the layout (when it is the editor's) has the element
+        // whose number moved on as its field.
+        if (layout.editor)
+            layout.editor->cfield = elementIndex;
         const QString advanced = QStringList{prefix, next, suffix, end, increment, length}.join(QLatin1Char('.'));
         writeBackSerial(doc, elementIndex, delimiter, spec, advanced);
     }
@@ -817,7 +821,7 @@ QString evaluatePart(const Context &c, QStringList &parts, int i)
     const QString u167 = QStringLiteral("\\u167");
     if (part.contains(QChar(0x00A7)) || part.contains(u167)) {
         const QString delimiter = part.contains(u167) ? u167 : QString(QChar(0x00A7));
-        const QString value = serialValue(c.layout.doc, c.run, piece(part, 2, delimiter), delimiter, c.elementIndex, c.mode);
+        const QString value = serialValue(c.layout, c.run, piece(part, 2, delimiter), delimiter, c.elementIndex, c.mode);
         return piece(part, 1, delimiter) + put(c, value) + piece(part, 3, delimiter);
     }
     if (part.contains(QLatin1Char('%'))) {

@@ -328,7 +328,7 @@ void loadtemplate(OpenLayout &layout, RunState &run, const QString &name, bool b
     doc.file.savename = name;
     // A layout its opener keeps apart from the editor's (a transaction
     // document the booking page prints) shows nowhere.
-    if (&layout != &editorLayout())
+    if (!layout.editor)
         return;
     if (page(run) == 2)
         editorPage(layout, run);

@@ -118,7 +118,7 @@ struct Run {
         data.reset();
         if (db)
             du::dbclose(db);
-        pl::editor().indraw = 0;
+        pl::indraw() = 0;
     }
 
     void stop()
@@ -573,7 +573,7 @@ int lastRunPages() { return g_pages; }
 
 bool runnable(const label::Document &doc, QString *fault)
 {
-    if (doc.source.showingOpenCSV || pl::editor().indraw || doc.file.labellayoutname.isEmpty())
+    if (doc.source.showingOpenCSV || pl::indraw() || doc.file.labellayoutname.isEmpty())
         return false;
     if (!doc.headerLine().startsWith(QLatin1String("<Label"), Qt::CaseInsensitive)) {
         if (fault)
@@ -634,7 +634,7 @@ void runAsJob(pl::OpenLayout &layout, pl::RunState &run, QPainter *g, QString &q
     label::Document &doc = layout.doc;
     // A data-source dialog is open, or a run is under way (a repaint asked
     // for during one of its yields): nothing to do now.
-    if (doc.source.showingOpenCSV || pl::editor().indraw)
+    if (doc.source.showingOpenCSV || pl::indraw())
         return;
     // What the run has to say goes to the outcome, in order; the front
     // shows it once the run is over.
@@ -645,7 +645,7 @@ void runAsJob(pl::OpenLayout &layout, pl::RunState &run, QPainter *g, QString &q
             tell(QStringLiteral("Exception in parselabel"));
     };
     const auto countPages = qScopeGuard([&outcome] { outcome.pages += g_pages; });
-    pl::editor().indraw = 1;
+    pl::indraw() = 1;
     g_pages = 0;
     // The run's own counters, totals and faults; a front that opened the run
     // itself (a page job, the thermal window) keeps it over its passes.

@@ -125,7 +125,7 @@ TEST_F(PrintJobTest, AJobReturnsItsPagesFaultsAndSerialWithoutABox)
         EXPECT_FALSE(failed.serialMovedOn);
         if (c.kind != label::PrintTarget::Kind::PdfFile)
             EXPECT_FALSE(QFileInfo::exists(bad.target.path));
-        EXPECT_EQ(pl::editor().indraw, 0);
+        EXPECT_EQ(pl::indraw(), 0);
     }
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
     EXPECT_TRUE(rec.ui.questions().isEmpty());
