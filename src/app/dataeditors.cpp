@@ -99,6 +99,7 @@ void setprops(QTextEdit *area)
         areas.lblFldDat = w.lblFldDat();
         areas.lblFldDat1 = w.lblFldDat1();
         areas.lblFldDat2 = w.lblFldDat2();
+        areas.editor = &pl::editor();
         if (!areas.lblFldDat)
             return;
         const datatrans::Stored s =

@@ -89,7 +89,7 @@ public:
     {
         return personality::textentry()->editText(QStringLiteral("Enter Value Below"), text, &mainwin::instance());
     }
-    bool drawing() override { return parselabels::editor().indraw != 0; }
+    bool drawing() override { return parselabels::indraw() != 0; }
 };
 
 } // namespace

@@ -121,7 +121,7 @@ void ensureSheet(pl::OpenLayout &layout, pl::RunState &run)
 // picture of the editor's layout until that is over.
 bool runDrawing()
 {
-    return pl::runUnderWay() || pl::editor().indraw != 0 || pl::editorLayout().run.thermalout != 0 ||
+    return pl::runUnderWay() || pl::indraw() != 0 || pl::editorLayout().run.thermalout != 0 ||
            !pl::editorsLayout();
 }
 
@@ -366,7 +366,7 @@ void LabelCanvas::printModePress()
     pl::EditorState &ed = pl::editor();
     // A text element keeps its data as styled text: its words decide.
     const label::Document &doc = pl::editorDocument();
-    const QString data = rtf::plainText(datafronts::gdataformat(doc));
+    const QString data = rtf::plainText(datafronts::gdataformat(doc, ed.selecteditem));
     const bool literal = ed.cfield != -1 && pl::checkalltext(data) == 0;
     if (!literal) {
         ed.selecteditem = -1;
@@ -382,7 +382,7 @@ void LabelCanvas::printModePress()
         w.setFocus(Qt::MouseFocusReason);
         return;
     }
-    const datafronts::Areas areas{w.lblFldDat(), w.lblFldDat1(), w.lblFldDat2(), {}};
+    const datafronts::Areas areas{w.lblFldDat(), w.lblFldDat1(), w.lblFldDat2(), {}, &pl::editor()};
     if (areas.lblFldDat && areas.lblFldDat1) {
         datafronts::processBack(doc, 223, areas);
         areas.lblFldDat1->setPlainText(QString(data).remove(QLatin1Char('"')));
@@ -496,6 +496,9 @@ void LabelCanvas::paintLayout(pl::OpenLayout &layout, QPainter *g, const QSize &
     pl::RunState &state = layout.run;
     QScopedValueRollback<double> scale(state.scaler, zoom);
     QScopedValueRollback<bool> screen(state.onscreen, true);
+    // The walks draw for the layout's editor: its mode and selection.
+    QScopedValueRollback<const pl::EditorState *> editing(state.editor, layout.editor);
+    state.barMeasure = {};
 
     // The page's origin on the canvas is minus the scroll; it stays set for
     // the canvas's mouse handling until the next paint.
@@ -576,6 +579,9 @@ void LabelCanvas::paintLayout(pl::OpenLayout &layout, QPainter *g, const QSize &
         walk(pl::toPoints(0, state.scaler) + lm, footerY, 2, footerStart, footerEnd);
     }
     g->restore();
+    // The selected barcode's drawn size goes into its line (the editor's
+    // own document, which this canvas draws).
+    pl::keepBarMeasure(doc, state);
 }
 
 // "No Layout Selected" centred in large half-transparent letters, black

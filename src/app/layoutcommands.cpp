@@ -31,6 +31,7 @@
 #include "records/openlayout.h"
 
 #include <QDir>
+#include <QScopedValueRollback>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
@@ -231,10 +232,11 @@ void exportCsv(pl::OpenLayout &layout)
     emptyRecordList();
     QString query;
     {
-        const pl::RecordScope handed(shownRecord());
+        const pl::RecordSource record = shownRecord();
+        const QScopedValueRollback<const pl::RecordSource *> handed(layout.run.record, &record);
         // The export file is asked for before the job, which asks nothing;
         // a layout that cannot run is told without asking.
-        label::PrintJob job = printrun::jobFromEntries(doc, pl::shownRecord());
+        label::PrintJob job = printrun::jobFromEntries(doc, record);
         job.target.kind = label::PrintTarget::Kind::CommaExport;
         job.target.path =
             printrun::runnable(doc) && printrun::dialogs() ? printrun::dialogs()->exportFile(-2) : QString();

@@ -578,7 +578,7 @@ public:
         // The list run hands over the layout it lists: the record list's
         // own, or the editor's for "View As List".
         parselabels::RunState &run = layout.run;
-        const bool editors = &layout == &parselabels::editorLayout();
+        const bool editors = layout.editor != nullptr;
         label::Document &doc = layout.doc;
         // Read for the record list: without the records, which the list
         // reads in windows (on any page; a find reads its layout before the

@@ -83,7 +83,7 @@ void printcurrentitem(int mode)
             parselabels::lpath2() = QDir(group).absolutePath() + QLatin1Char('/');
         // The item's record, read once, serves the layout's query and the print.
         const parselabels::RecordSource record = shownRecord();
-        const parselabels::RecordScope handed(record);
+        const QScopedValueRollback<const parselabels::RecordSource *> handed(own.run.record, &record);
         parselabels::SetLabelLayoutName(own.doc, nullptr, parselabels::lpath2() + QStringLiteral("ItemLabel"));
         parselabels::loadtemplate(own, own.run, own.doc.file.labellayoutname, false);
         // The label is the shown item's: the layout's own query selects it,

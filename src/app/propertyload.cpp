@@ -260,10 +260,10 @@ void loadproperties(int mode)
     const int type = ed.itype;
     // The panel shows the element selected in the editor's own layout.
     const label::Document &doc = pl::editorDocument();
-    const datafronts::Areas areas{w.lblFldDat(), w.lblFldDat1(), w.lblFldDat2(), {}};
+    const datafronts::Areas areas{w.lblFldDat(), w.lblFldDat1(), w.lblFldDat2(), {}, &pl::editor()};
     if (mode == 1 && (type == 1 || type == 2)) {
         // An element without data shows none, not the last element's.
-        if (datafronts::gdataformat(doc).isEmpty())
+        if (datafronts::gdataformat(doc, pl::editor().selecteditem).isEmpty())
             for (QTextEdit *area : {static_cast<QTextEdit *>(w.lblFldDat()), static_cast<QTextEdit *>(w.lblFldDat2())})
                 if (area)
                     area->clear();

@@ -763,7 +763,7 @@ qint64 ticks()
 void commitCriteria()
 {
     // Never a list run inside another.
-    if (parselabels::editor().indraw)
+    if (parselabels::indraw())
         return;
     mainwin::main &w = mainwin::instance();
     if (w.TabPanel1()->value() != 3) {

@@ -14,11 +14,11 @@ namespace datafronts {
 
 namespace {
 
-using parselabels::editor;
-
-bool styledElement(const QTextEdit *area)
+// A text element's data (the editor's selected element is a text), unless
+// it is a serial number ("§...").
+bool styledElement(const Areas &areas, const QTextEdit *area)
 {
-    return editor().itype == 2 && !area->toPlainText().startsWith(QChar(0xA7));
+    return areas.editor && areas.editor->itype == 2 && !area->toPlainText().startsWith(QChar(0xA7));
 }
 
 void write(QTextEdit *area, const QString &text)
@@ -38,10 +38,9 @@ void putCaret(QTextEdit *area, int at)
 
 } // namespace
 
-QString gdataformat(const label::Document &doc)
+QString gdataformat(const label::Document &doc, int line)
 {
-    const int i = editor().selecteditem;
-    for (const QString &f : doc.fields(i))
+    for (const QString &f : doc.fields(line))
         if (f.startsWith(QLatin1String("Data="), Qt::CaseInsensitive))
             return datatrans::dataValue(f);
     return {};
@@ -52,13 +51,13 @@ void processBack(const label::Document &doc, int mode, const Areas &areas)
     QString text;
     int caret = 0;
     if (mode == 2 || mode == 223) {
-        text = gdataformat(doc);
+        text = gdataformat(doc, areas.editor ? areas.editor->selecteditem : -1);
     } else if (mode == 112) {
         caret = areas.lblFldDat1->textCursor().selectionStart();
         text = areas.lblFldDat1->toPlainText();
     } else {
         caret = areas.lblFldDat->textCursor().selectionStart();
-        text = styledElement(areas.lblFldDat) ? rtfedit::rtfOf(areas.lblFldDat->document())
+        text = styledElement(areas, areas.lblFldDat) ? rtfedit::rtfOf(areas.lblFldDat->document())
                                                : areas.lblFldDat->toPlainText();
     }
     if (text.isEmpty())
@@ -95,7 +94,7 @@ datatrans::Stored processTextTmp(const label::Document &doc, const QString &disp
 
 datatrans::Stored processTextm(label::Document &doc, const Areas &areas, const std::function<bool()> &askPrintAll)
 {
-    const bool styled = styledElement(areas.lblFldDat);
+    const bool styled = styledElement(areas, areas.lblFldDat);
     const QString text = styled ? rtfedit::rtfOf(areas.lblFldDat->document()) : areas.lblFldDat->toPlainText();
     datatrans::Stored s = processTextTmp(doc, text);
     if (s.ok() && styled)

@@ -10,6 +10,9 @@
 
 class QTextEdit;
 class QWidget;
+namespace parselabels {
+struct EditorState;
+}
 
 namespace datafronts {
 
@@ -20,10 +23,14 @@ struct Areas {
     QTextEdit *lblFldDat2 = nullptr; // the current-data copy (always styled)
     // The field-data editor's text area, its window made when asked.
     std::function<QTextEdit *()> fieldDataEdit;
+    // The editor the areas belong to: its selected element (and that
+    // element's kind) is the one whose data text they show.
+    const parselabels::EditorState *editor = nullptr;
 };
 
-// The selected element's data text: its "Data=" field after the first "=".
-QString gdataformat(const label::Document &doc);
+// The data text of the element on line (the editor's selected element): its
+// "Data=" field after the first "=".
+QString gdataformat(const label::Document &doc, int line);
 
 // The selected element's data text (modes 2 and 223), the literal page's
 // text (112) or the data text area's (any other mode; a text element's as

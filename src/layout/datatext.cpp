@@ -109,10 +109,6 @@ QString piece(const QString &text, int k, const QString &sep)
     return end < 0 ? text.mid(from) : text.mid(from, end - from);
 }
 
-// Sample values stand in for data in the editor's edit mode, on the screen
-// of the run being evaluated only.
-bool editingOnScreen(const RunState &run) { return editor().editmode && run.onscreen; }
-
 bool has(const QString &text, const char *what) { return text.contains(QLatin1String(what), Qt::CaseInsensitive); }
 
 int count(const QString &text, QChar c) { return int(text.count(c)); }
@@ -152,9 +148,9 @@ QString dateTotalSeconds(const QDateTime &t)
 
 // A value of the shown record that a code names: without a page the
 // command started from the code fails.
-QString shownValue(const QString &code)
+QString shownValue(const RunState &run, const QString &code)
 {
-    const RecordSource shown = shownRecord();
+    const RecordSource shown = shownRecord(run);
     if (!shown.hasWindow())
         throw Failure(QStringLiteral("no shown record for %1").arg(code).toStdString());
     return shown.value(code);
@@ -218,11 +214,11 @@ bool fieldTextByRule(My_RecordSet *record, QStringView name, QString &text)
 
 // The entry typed for print-time field n: the record list's criteria entry
 // on that page, else the sidebar's row of that field.
-QString printTimeEntry(const label::Document &doc, int n)
+QString printTimeEntry(const label::Document &doc, const RunState &run, int n)
 {
     // In 64 bits: the number comes from the layout and may be any int.
     const qint64 k = n;
-    const RecordSource shown = shownRecord();
+    const RecordSource shown = shownRecord(run);
     if (shown.page() == 3)
         return k + 3 <= std::numeric_limits<int>::max() ? shown.entry(int(k + 3)) : QString();
     const qint64 row = k <= 4 ? k - 2 : k - 5;
@@ -234,10 +230,10 @@ QString printTimeEntry(const label::Document &doc, int n)
 // A print-time entry code ("f" n or "df" n): the entry typed, cut into its
 // parts when several values were typed ("A\\,B"); a single date-mode entry
 // becomes its date's total seconds.
-QStringList printTimeParts(const label::Document &doc, const QString &code)
+QStringList printTimeParts(const label::Document &doc, const RunState &run, const QString &code)
 {
     const bool date = code.startsWith(QLatin1Char('d'), Qt::CaseInsensitive);
-    QString entry = printTimeEntry(doc, leadingInt(code.mid(date ? 2 : 1)));
+    QString entry = printTimeEntry(doc, run, leadingInt(code.mid(date ? 2 : 1)));
     if (entry.endsWith(QLatin1Char(',')))
         entry.chop(1);
     QStringList parts = entry.split(QLatin1String("\\,"));
@@ -266,14 +262,14 @@ QString recordText(My_RecordSet *record, const label::Record *row, const QString
     return f->StringValue();
 }
 
-QString priceOf(int n, My_RecordSet *record, const label::Record *row)
+QString priceOf(const RunState &run, int n, My_RecordSet *record, const label::Record *row)
 {
     const QString name = n == 1 ? QStringLiteral("itemfield31") : QStringLiteral("itemfield32");
     QString source;
     if (record || row) {
         source = recordText(record, row, name);
     } else {
-        source = shownValue(QStringLiteral("itemfield%1").arg(n == 1 ? 31 : 32));
+        source = shownValue(run, QStringLiteral("itemfield%1").arg(n == 1 ? 31 : 32));
     }
     const QString first = piece(source, 1, QStringLiteral("-"));
     const QString second = piece(source, 2, QStringLiteral("-"));
@@ -340,9 +336,10 @@ void writeBackSerial(label::Document &doc, int elementIndex, const QString &deli
     doc.setText(text);
 }
 
-QString serialValue(label::Document &doc, RunState &run, const QString &spec, const QString &delimiter, int elementIndex,
+QString serialValue(OpenLayout &layout, RunState &run, const QString &spec, const QString &delimiter, int elementIndex,
                     int mode)
 {
+    label::Document &doc = layout.doc;
     run.serialflag = true;
     const QStringList f = spec.split(QLatin1Char('.'));
     auto fieldAt = [&](int i) { return i < f.size() ? f[i] : QString(); };
@@ -361,7 +358,10 @@ QString serialValue(label::Document &doc, RunState &run, const QString &spec, co
     if (mode == 2 && counts && double(currentNumber) < cdblg(end)) {
         const QString next = QString::number(currentNumber + 1);
         run.hasupdated = 1;
-        editor().cfield = elementIndex;
+        // The editor of the layout (when it is the editor's) has the element
+        // whose number moved on as its field.
+        if (layout.editor)
+            layout.editor->cfield = elementIndex;
         const QString advanced = QStringList{prefix, next, suffix, end, increment, length}.join(QLatin1Char('.'));
         writeBackSerial(doc, elementIndex, delimiter, spec, advanced);
     }
@@ -821,7 +821,7 @@ QString evaluatePart(const Context &c, QStringList &parts, int i)
     const QString u167 = QStringLiteral("\\u167");
     if (part.contains(QChar(0x00A7)) || part.contains(u167)) {
         const QString delimiter = part.contains(u167) ? u167 : QString(QChar(0x00A7));
-        const QString value = serialValue(c.layout.doc, c.run, piece(part, 2, delimiter), delimiter, c.elementIndex, c.mode);
+        const QString value = serialValue(c.layout, c.run, piece(part, 2, delimiter), delimiter, c.elementIndex, c.mode);
         return piece(part, 1, delimiter) + put(c, value) + piece(part, 3, delimiter);
     }
     if (part.contains(QLatin1Char('%'))) {
@@ -917,7 +917,7 @@ QString currentfieldformat(OpenLayout &layout, RunState &run, const QString &cod
         auto starts = [&](const char *k) { return code.startsWith(QLatin1String(k), Qt::CaseInsensitive); };
         auto numberAfter = [&](int at) { return leadingInt(code.mid(at)); };
         if (literal == 0 && starts("search")) {
-            QString words = shownRecord().value(QStringLiteral("search")).toLower();
+            QString words = shownRecord(run).value(QStringLiteral("search")).toLower();
             bool start = true;
             for (QChar &ch : words) {
                 if (start && ch.isLetter())
@@ -938,15 +938,15 @@ QString currentfieldformat(OpenLayout &layout, RunState &run, const QString &cod
         };
         if (literal == 0) {
             if (starts("userfield"))
-                value = shownValue(QStringLiteral("userfield%1").arg(numberAfter(9)));
+                value = shownValue(run, QStringLiteral("userfield%1").arg(numberAfter(9)));
             if (starts("itemfield"))
-                value = shownValue(QStringLiteral("itemfield%1").arg(numberAfter(9)));
+                value = shownValue(run, QStringLiteral("itemfield%1").arg(numberAfter(9)));
             if (starts("CompanyInfo"))
                 value = pref(QStringLiteral("companyinfo(%1)").arg(numberAfter(11)));
             // "custom1" and "custom2": the custom selection values (labstart
             // 2 and 3), a transaction's number and its user on its documents.
             if (starts("custom") && (numberAfter(6) == 1 || numberAfter(6) == 2))
-                value = shownValue(QStringLiteral("entry%1").arg(numberAfter(6) + 1));
+                value = shownValue(run, QStringLiteral("entry%1").arg(numberAfter(6) + 1));
             if (starts("Depreciation")) {
                 QString table;
                 if (record || row) {
@@ -958,7 +958,7 @@ QString currentfieldformat(OpenLayout &layout, RunState &run, const QString &cod
                 value = depreciationLine(table, numberAfter(12));
             }
             if (starts("Price"))
-                value = priceOf(numberAfter(5), record, row);
+                value = priceOf(run, numberAfter(5), record, row);
             if (starts("Expiry")) {
                 const QString plus = code.section(QLatin1Char('+'), 1);
                 if (code.contains(QLatin1Char('+')) && !plus.isEmpty())
@@ -968,7 +968,7 @@ QString currentfieldformat(OpenLayout &layout, RunState &run, const QString &cod
                                                QLocale::ShortFormat);
             }
             if (starts("f") || starts("df")) {
-                const QStringList parts = printTimeParts(layout.doc, code);
+                const QStringList parts = printTimeParts(layout.doc, run, code);
                 if (parts.size() < 2) {
                     value = parts.value(0);
                 } else {
@@ -1081,7 +1081,7 @@ label::RelatedRow resolveRelationship(OpenLayout &layout, RunState &run, const Q
         const QString c = cleaned(code);
         du::CodeValue v;
         if (c.startsWith(QLatin1Char('f'), Qt::CaseInsensitive) || c.startsWith(QLatin1String("df"), Qt::CaseInsensitive)) {
-            v.parts = printTimeParts(layout.doc, c);
+            v.parts = printTimeParts(layout.doc, run, c);
             return v;
         }
         v.parts << currentfieldformat(layout, run, c, record, 0);

@@ -1,8 +1,9 @@
 // Barcode elements: the element's data encoded in its symbology (barcodes::
 // makecode gives the symbol as a value) and drawn straight or turned
 // (barcodes::drawcode), or sent as a thermal printer's barcode command, or
-// kept for the export row; in the editor the selected straight barcode's
-// drawn width (and a Data Matrix's or QR code's height) is written back.
+// kept for the export row; on the editor's canvas the selected straight
+// barcode's drawn width (and a Data Matrix's or QR code's height) is handed
+// back in the run, for the canvas to write into the element's line.
 #include "state/enginestate.h"
 #include "state/runstate.h"
 #include "barcodes/barcodes.h"
@@ -11,7 +12,6 @@
 #include "layout/loader.h"
 #include "layout/render.h"
 #include "label/renderer.h"
-#include "records/openlayout.h"
 
 #include <QRegularExpression>
 
@@ -99,7 +99,7 @@ void drawBarcode(const Element &e)
 
     // Sample digits stand in for what a numeric symbology cannot show only
     // while the layout is edited; a print encodes the value as it is.
-    const bool editing = editor().editmode && e.run->onscreen;
+    const bool editing = editingOnScreen(*e.run);
     if (editing) {
         if ((is(text, "databasefield") || text.contains(QLatin1String("csv"), Qt::CaseInsensitive)) &&
             !is(type, "Code 128") && !is(type, "Code 39"))
@@ -155,27 +155,21 @@ void drawBarcode(const Element &e)
         hiliteselection(*e.run, e.g, e.x, e.y, widthUnits, markHeight, e.lineindex, e.sectioncode, e.rotation, 0);
         return;
     }
-    // The selection is the editor's: only a walk of the editor's own layout
-    // writes what it measured into the selected line (the walk's layout is
-    // then the editor's document).
-    if (!(selected && editor().gbarmeas == -1) || e.layout != &editorLayout())
+    // The selection is the editor's (only a walk of the editor's canvas has
+    // one): what the barcode measured goes back to the canvas in the run.
+    if (!selected)
         return;
-    // The measured width goes into the line, and the canvas is drawn again,
-    // only when it differs from what the line holds.
-    editor().gbarmeas = e.run->scaler > 0 ? whole(drawn.width) / e.run->scaler : 0;
-    const QString width = QStringLiteral("Width=") + strg(editor().gbarmeas / 72.0 * 25.4);
-    if (e.fields.value(7) != width)
-        setitem(e.layout->doc, *e.run, 8, width);
-    widthUnits = whole(editor().gbarmeas * e.run->scaler);
-    editor().gbarmeas = 0;
+    BarMeasure &measure = e.run->barMeasure;
+    measure.measured = true;
+    measure.width = e.run->scaler > 0 ? whole(drawn.width) / e.run->scaler : 0;
+    measure.hasHeight = false;
+    widthUnits = whole(measure.width * e.run->scaler);
     int h = markHeight;
     // A Data Matrix's or QR code's height follows from its modules: the drawn
     // height goes into the line too.
     if (family == 38 || family == 40) {
-        const double points = e.run->scaler > 0 ? drawn.height / e.run->scaler : 0;
-        const QString hText = QStringLiteral("H=") + strg(points / 72.0 * 25.4);
-        if (e.fields.value(4) != hText)
-            setitem(e.layout->doc, *e.run, 5, hText);
+        measure.hasHeight = true;
+        measure.height = e.run->scaler > 0 ? drawn.height / e.run->scaler : 0;
         h = drawn.height;
     }
     hiliteselection(*e.run, e.g, e.x, e.y, widthUnits, h, e.lineindex, e.sectioncode, e.rotation, 0);

@@ -67,7 +67,7 @@ bool hiliteselection(const RunState &run, QPainter *g, int left, int top, int wi
                      int sectioncode, double rotation, int flag)
 {
     Q_UNUSED(sectioncode);
-    if (!(editor().editmode && run.onscreen) || !g)
+    if (!editingOnScreen(run) || !g)
         return false;
     if (rightAngle(rotation))
         std::swap(width, height);
@@ -75,7 +75,7 @@ bool hiliteselection(const RunState &run, QPainter *g, int left, int top, int wi
     g->save();
     g->setOpacity(1.0);
     g->setBrush(Qt::NoBrush);
-    if (lineindex != editor().selecteditem) {
+    if (lineindex != run.editor->selecteditem) {
         // Every other element shows its box faintly, so empty texts and
         // white shapes can still be found and pressed: black at a fifth,
         // laid as four edges of a pixel that do not overlap (a stroked
@@ -97,7 +97,7 @@ bool hiliteselection(const RunState &run, QPainter *g, int left, int top, int wi
         return false;
     }
     if (flag != 1) {
-        const bool barcode = editor().itype == 1;
+        const bool barcode = run.editor->itype == 1;
         // A barcode's width follows its data, so only the handles across
         // its bars show: top and bottom when upright, left and right when
         // turned a quarter.
@@ -123,7 +123,6 @@ bool hiliteselection(const RunState &run, QPainter *g, int left, int top, int wi
             outline(*g, m.x(), m.y(), kHandle, kHandle);
     }
     g->restore();
-    editor().gbarmeas = -1;
     return true;
 }
 
@@ -131,11 +130,11 @@ bool hiliteselectionline(const RunState &run, QPainter *g, int left, int top, in
                          int sectioncode, double rotation)
 {
     Q_UNUSED(sectioncode);
-    if (!(editor().editmode && run.onscreen) || !g)
+    if (!editingOnScreen(run) || !g)
         return false;
     if (rightAngle(rotation))
         std::swap(dx, dy);
-    if (lineindex != editor().selecteditem)
+    if (lineindex != run.editor->selecteditem)
         return false;
     const QPoint ends[] = {{left, top}, {left + dx, top + dy}};
     g->save();

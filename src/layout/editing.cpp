@@ -15,6 +15,7 @@
 #include <QMimeData>
 
 #include <cmath>
+#include <utility>
 
 namespace parselabels {
 
@@ -737,6 +738,24 @@ void setitem(label::Document &d, const RunState &run, int field, const QString &
     rebuildText(d);
     if (run.onscreen)
         editorWindow().repaint(true);
+}
+
+void keepBarMeasure(label::Document &d, RunState &run)
+{
+    const BarMeasure measure = std::exchange(run.barMeasure, BarMeasure{});
+    const int line = selectedLine(d);
+    if (!measure.measured || line < 0)
+        return;
+    // Each field is written, and the canvas drawn again, only when the
+    // measure differs from what the line holds.
+    const QString width = QStringLiteral("Width=") + strg(measure.width / 72.0 * 25.4);
+    if (d.fields(line).value(7) != width)
+        setitem(d, run, 8, width);
+    if (!measure.hasHeight)
+        return;
+    const QString height = QStringLiteral("H=") + strg(measure.height / 72.0 * 25.4);
+    if (d.fields(line).value(4) != height)
+        setitem(d, run, 5, height);
 }
 
 QString measurementText(Millimetres value)

@@ -158,7 +158,7 @@ void parse(OpenLayout &layout, RunState &run, const QString &line)
 
     doc.source.label_type[1] = 0;
 
-    if (shownPage() == 3)
+    if (shownPage(run) == 3)
         criteriaRows(run, fields);
 }
 
@@ -227,7 +227,7 @@ databaseutils::CodeValue currentfieldformat(OpenLayout &layout, RunState &run, c
     databaseutils::CodeValue v;
     const QString c = code.trimmed();
     if (c.startsWith(QLatin1String("search"), Qt::CaseInsensitive)) {
-        QString text = titleCase(shownRecord().value(QStringLiteral("search")));
+        QString text = titleCase(shownRecord(run).value(QStringLiteral("search")));
         // The value stands in a LIKE pattern, where MySQL reads a backslash
         // as an escape.
         if (datastore::server == 1)
@@ -242,7 +242,7 @@ databaseutils::CodeValue currentfieldformat(OpenLayout &layout, RunState &run, c
         bool numbered = false;
         const int n = c.mid(6).toInt(&numbered);
         if (numbered && (n == 1 || n == 2))
-            v.parts << shownRecord().entry(n + 1);
+            v.parts << shownRecord(run).entry(n + 1);
         return v;
     }
     // A field of the shown record: the text of its box on the details page
@@ -254,7 +254,7 @@ databaseutils::CodeValue currentfieldformat(OpenLayout &layout, RunState &run, c
             bool numbered = false;
             const int n = c.mid(prefix.size()).toInt(&numbered);
             if (numbered)
-                v.parts << shownRecord().value(QString(prefix) + QString::number(n));
+                v.parts << shownRecord(run).value(QString(prefix) + QString::number(n));
             return v;
         }
     }
@@ -273,7 +273,7 @@ databaseutils::CodeValue currentfieldformat(OpenLayout &layout, RunState &run, c
         return v;
     // On the record list page: the criteria entry of that number.
     QString typed;
-    const RecordSource shown = shownRecord();
+    const RecordSource shown = shownRecord(run);
     if (shown.page() == 3)
         typed = shown.entry(n + 3);
     v.parts = typed.split(QLatin1String("\\,"));

@@ -40,7 +40,7 @@ QString field(const QString &text, QChar sep, int n)
 QString valueOf(const QString &f) { return field(f, QLatin1Char('='), 2); }
 
 // The page the read was asked from (the record list reads a layout's body only).
-int page() { return shownPage(); }
+int page(const RunState &run) { return shownPage(run); }
 
 // Every line end as one CR: a CR LF pair is one line end, not two.
 QString crLines(QString text)
@@ -281,7 +281,7 @@ void loadtemplate(OpenLayout &layout, RunState &run, const QString &name, bool b
     // find started on another page reads its list layout before the record
     // list page shows.
     LabelManager::setCurrentLabelLayout(
-        doc, modelOf(layout, run, doc.file.labellayoutname, readable ? &decoded : nullptr, page() == 3 || forList));
+        doc, modelOf(layout, run, doc.file.labellayoutname, readable ? &decoded : nullptr, page(run) == 3 || forList));
 
     if (!readable)
         return;
@@ -321,16 +321,16 @@ void loadtemplate(OpenLayout &layout, RunState &run, const QString &name, bool b
     // leave their elements with the values they read).
     if (const LabelManager::LayoutPtr model = LabelManager::CurrentLabelLayout(doc))
         model->viewDocument(doc);
-    if (page() == 3 || bodyOnly)
+    if (page(run) == 3 || bodyOnly)
         keepBodyLines(doc);
     doc.lmarg = lengths::Dots(0);
     doc.tmarg = lengths::Dots(0);
     doc.file.savename = name;
     // A layout its opener keeps apart from the editor's (a transaction
     // document the booking page prints) shows nowhere.
-    if (&layout != &editorLayout())
+    if (!layout.editor)
         return;
-    if (page() == 2)
+    if (page(run) == 2)
         editorPage(layout, run);
     finish(doc);
     // The inspector lists the print-time fields of the layout just read.
@@ -353,7 +353,7 @@ void reloadtemplate(OpenLayout &layout, RunState &run)
     // save made on the way to the record list page must keep its header,
     // footer and every element, or the editor would show, and save next
     // time, a layout cut down to its list columns.
-    if (page() == 2)
+    if (page(run) == 2)
         editorPage(layout, run);
     finish(doc);
 }

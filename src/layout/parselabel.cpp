@@ -234,9 +234,6 @@ void parselabel(OpenLayout &layout, RunState &run, RunContext &context, const QS
     My_RecordSet *rs = context.records;
     static const QString kNoLayoutText;
     const QString &layouttext = context.layouttext ? *context.layouttext : kNoLayoutText;
-    std::optional<RecordScope> handed;
-    if (context.record)
-        handed.emplace(*context.record);
     QScopedValueRollback<bool> guard(gWalking, true);
     QScopedValueRollback<bool> noYield(gNoYield, mode == WalkScreen);
 

@@ -17,9 +17,6 @@ public:
     void keepCopies(const QString &) override {}
 };
 
-// The source handed in by the command under way, if any.
-const RecordSource *gHanded = nullptr;
-
 } // namespace
 
 wiring::Slot<RecordPage> &recordpage()
@@ -27,12 +24,8 @@ wiring::Slot<RecordPage> &recordpage()
     return wiring::slotOf<RecordPage, NoRecordPage, "parselabels::RecordPage">();
 }
 
-RecordSource shownRecord() { return gHanded ? *gHanded : recordpage()->shownRecord(); }
+RecordSource shownRecord(const RunState &run) { return run.record ? *run.record : recordpage()->shownRecord(); }
 
-int shownPage() { return gHanded ? gHanded->page() : recordpage()->shownPage(); }
-
-RecordScope::RecordScope(const RecordSource &source) : m_source(source), m_before(gHanded) { gHanded = &m_source; }
-
-RecordScope::~RecordScope() { gHanded = m_before; }
+int shownPage(const RunState &run) { return run.record ? run.record->page() : recordpage()->shownPage(); }
 
 } // namespace parselabels

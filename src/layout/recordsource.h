@@ -6,6 +6,7 @@
 // "%<itemfield0>" from it and never reads a window control. What the engine
 // shows on the page that started the command goes back up through one
 // interface, RecordPage, which start-up installs.
+#include "state/labelrun.h"
 #include "state/wiring.h"
 
 #include <QHash>
@@ -92,24 +93,10 @@ public:
 // shown, nothing kept); a data text that names a box then fails.
 wiring::Slot<RecordPage> &recordpage();
 
-// The record source the engine answers from: the one a command under way
-// was handed (RecordScope), else what the page shows now.
-RecordSource shownRecord();
-// shownRecord().page(), without reading the page's boxes.
-int shownPage();
-
-// Hands a record source to the engine for the scope's life: a print run
-// started by a front answers its codes from the front's values.
-class RecordScope {
-public:
-    explicit RecordScope(const RecordSource &source);
-    ~RecordScope();
-    RecordScope(const RecordScope &) = delete;
-    RecordScope &operator=(const RecordScope &) = delete;
-
-private:
-    RecordSource m_source; // a copy: the scope may be made from a temporary
-    const RecordSource *m_before;
-};
+// The record source a run answers from: the one its front handed it
+// (run.record), else what the page shows now.
+RecordSource shownRecord(const RunState &run);
+// shownRecord(run).page(), without reading the page's boxes.
+int shownPage(const RunState &run);
 
 } // namespace parselabels

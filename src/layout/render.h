@@ -134,5 +134,10 @@ bool hiliteselectionline(const RunState &run, QPainter *g, int left, int top, in
 // is asked to redraw. A text holding "|", CR or LF, or a field the line
 // lacks: a beep, no change.
 void setitem(label::Document &doc, const RunState &run, int field, const QString &text);
+// What a walk of the editor's canvas measured of the selected barcode
+// (run.barMeasure: its drawn width, a Data Matrix's or QR code's height)
+// goes into the selected element's line, each field through setitem and
+// only where it differs; the measure is cleared.
+void keepBarMeasure(label::Document &doc, RunState &run);
 
 } // namespace parselabels

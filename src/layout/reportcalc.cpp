@@ -31,7 +31,7 @@ QString headingLine(const QString &header)
 
 } // namespace
 
-void setheadings(const label::Document &doc, const QString &header, int mode, QIODevice *out)
+void setheadings(const label::Document &doc, const RunState &run, const QString &header, int mode, QIODevice *out)
 {
     if ((mode == -2 || mode == -4) && (!exportChoices().exportHeadings || !out))
         return;
@@ -56,7 +56,7 @@ void setheadings(const label::Document &doc, const QString &header, int mode, QI
     if (mode != -3)
         return;
     const LabelManager::LayoutPtr layout = LabelManager::CurrentLabelLayout(doc);
-    if (layout && shownPage() != 1)
+    if (layout && shownPage(run) != 1)
         recordpage()->showReportTitle(layout->title);
     if (auto *list = qobject_cast<QTableWidget *>(templist().data())) {
         const QStringList headings = layout ? layout->headings : QStringList();

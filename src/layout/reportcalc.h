@@ -11,6 +11,8 @@ class Document;
 
 namespace parselabels {
 
+struct RunState;
+
 // The heading row of a list run from a layout's header text (between
 // "<Header>" and "</Header>"): mode -2 writes the chosen column headings of
 // its "<Headings=" line (every one while the field chooser was never used)
@@ -19,7 +21,7 @@ namespace parselabels {
 // record list's title label and the columns' headings of templist. Any other
 // mode does nothing. A header without a heading line writes nothing.
 // The layout object read is the document's (its title and headings).
-void setheadings(const label::Document &doc, const QString &header, int mode, QIODevice *out);
+void setheadings(const label::Document &doc, const RunState &run, const QString &header, int mode, QIODevice *out);
 
 // One column calculation for the current record: numbers and field names
 // joined by "*", "+", "-", "/" and evaluated strictly from left to right

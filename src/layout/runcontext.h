@@ -3,7 +3,8 @@
 // list of positional parameters and module values: the target, what the
 // walk is for, where the page starts, the band, the records and the record
 // source. The print run keeps one for the whole run and hands it to every
-// walk; the editor's canvas and the tools make one per drawing.
+// walk; the editor's canvas and the tools make one per drawing. The record
+// the walk is for is its run's (RunState::record).
 #include <QString>
 #include <QStringList>
 
@@ -19,8 +20,6 @@ class Record;
 }
 
 namespace parselabels {
-
-class RecordSource;
 
 // What a walk is for.
 enum WalkMode : int {
@@ -57,9 +56,6 @@ struct RunContext {
     const label::Record *row = nullptr;
     // The layout text in which a serial number moves on (null: none).
     const QString *layouttext = nullptr;
-    // The record the run is for, as the front that started it read it; null
-    // when the walk answers from the page that shows it.
-    const RecordSource *record = nullptr;
 };
 
 // Which lines of the layout one walk draws (inclusive, nothing when last <

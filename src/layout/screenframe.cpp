@@ -62,7 +62,7 @@ void drawScreenSheet(QPainter *g, const QRect &frame)
 void drawEditMarks(const label::Document &doc, const RunState &run, QPainter *g, double scale)
 {
     const auto layout = LabelManager::CurrentLabelLayout(doc);
-    if (!g || !(editor().editmode && run.onscreen) || !layout)
+    if (!g || !editingOnScreen(run) || !layout)
         return;
     g->save();
     g->setPen(QPen(QColor(200, 200, 200), 1));

@@ -730,7 +730,7 @@ bool labelsetup::readInto(const QString &path)
     pl::loadtemplate(pl::editorLayout(), pl::editorLayout().run, path, false);
     // The record list's read leaves the header and footer lines out: the
     // form writes the whole layout back.
-    if (pl::shownPage() == 3)
+    if (pl::recordpage()->shownPage() == 3)
         pl::splitwholetemplate(pl::editorDocument());
     return true;
 }

@@ -1009,14 +1009,14 @@ bool ListWindow::handBackPrintTimeField(const QString &id)
     // waiting on indraw.
     if (row < 0 || row > last)
         return false;
-    parselabels::editor().indraw = 1;
+    parselabels::indraw() = 1;
     for (int r = 0; r <= last && r < OSFVals.size(); ++r) {
         fields.setValue(r, OSFVals.at(r));
         MainMod::yieldEvents();
     }
     fields.setValue(row, *value);
     fields.redraw();
-    parselabels::editor().indraw = 0;
+    parselabels::indraw() = 0;
     return true;
 }
 

@@ -24,6 +24,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QSaveFile>
+#include <QScopedValueRollback>
 #include <QScopeGuard>
 
 #include <cmath>
@@ -123,7 +124,7 @@ void runJob(pl::OpenLayout &layout, pl::RunState &run, PageJob &job, const label
     // Each quantity line is a run of its own with that line's copies, its
     // record in the first print-time value, which the layout's data texts
     // (and a serial range's first number) read.
-    pl::RecordSource source = pl::shownRecord();
+    pl::RecordSource source = pl::shownRecord(run);
     label::PrintJob each = spec;
     const auto model = LabelManager::CurrentLabelLayout(doc);
     for (int i = 0; i < spec.quantities.size(); ++i) {
@@ -138,7 +139,7 @@ void runJob(pl::OpenLayout &layout, pl::RunState &run, PageJob &job, const label
             source.set(QStringLiteral("copies"), copies);
             pl::recordpage()->keepCopies(copies);
         }
-        const pl::RecordScope handed(source);
+        const QScopedValueRollback<const pl::RecordSource *> handed(run.record, &source);
         runAsJob(layout, run, job.painter(), query, 2, 0, 0, &job, each, outcome, &serialLeft);
         if (QCoreApplication::instance())
             yielding::yield();
@@ -210,7 +211,7 @@ void writeBackLayout(const label::Document &doc, pl::RunState &run, label::JobOu
 {
     if (run.hasupdated != 1 || run.onscreen || doc.file.labellayoutname.isEmpty())
         return;
-    if (pl::shownPage() == 3)
+    if (pl::shownPage(run) == 3)
         return;
     QSaveFile file(doc.file.labellayoutname);
     const QByteArray bytes = pl::layoutFileBytes(doc);
@@ -286,7 +287,7 @@ void doprintersetup(const label::Document &doc)
 
 void printerprintlabel(pl::OpenLayout &layout, pl::RunState &run)
 {
-    const pl::RecordSource record = pl::shownRecord();
+    const pl::RecordSource record = pl::shownRecord(run);
     printerprintlabel(layout, run, jobFromEntries(layout.doc, record), record);
 }
 
@@ -328,7 +329,8 @@ void printerprintlabel(pl::OpenLayout &layout, pl::RunState &run, const label::P
                        const pl::RecordSource &record)
 {
     const label::Document &doc = layout.doc;
-    const pl::RecordScope handed(record);
+    // The job's runs answer from the record handed to it.
+    const QScopedValueRollback<const pl::RecordSource *> handed(run.record, &record);
     // The editor comes back from a page print at its start scale, whatever
     // zoom it was at (after the job's run has ended, so the editor's own).
     const auto startScale = qScopeGuard([&run] { run.scaler = 203.0 / 72.0; });
@@ -460,7 +462,7 @@ bool printCurrentLayout(pl::OpenLayout &layout, const QString &target, const QSt
 {
     const label::Document &doc = layout.doc;
     // The tools print the layout as its page's entries leave it.
-    label::PrintJob spec = jobFromEntries(doc, pl::shownRecord());
+    label::PrintJob spec = jobFromEntries(doc, pl::shownRecord(layout.run));
     spec.target.dpi = dpi;
     spec.target.queue = queue;
     spec.target.path = target;

@@ -31,6 +31,8 @@
 #include <QSaveFile>
 #include <QScopeGuard>
 #include <QTimer>
+#include <QScopedValueRollback>
+
 #include <optional>
 #include <utility>
 
@@ -116,7 +118,7 @@ struct Run {
         data.reset();
         if (db)
             du::dbclose(db);
-        pl::editor().indraw = 0;
+        pl::indraw() = 0;
     }
 
     void stop()
@@ -153,7 +155,6 @@ struct Run {
         run.db = db.get();
         run.row = data ? &data->record() : nullptr;
         run.layouttext = &doc.text();
-        run.record = &source;
         pl::parselabel(layout, state, run, doc.items(), {x, y, first, last});
     }
 
@@ -572,7 +573,7 @@ int lastRunPages() { return g_pages; }
 
 bool runnable(const label::Document &doc, QString *fault)
 {
-    if (doc.source.showingOpenCSV || pl::editor().indraw || doc.file.labellayoutname.isEmpty())
+    if (doc.source.showingOpenCSV || pl::indraw() || doc.file.labellayoutname.isEmpty())
         return false;
     if (!doc.headerLine().startsWith(QLatin1String("<Label"), Qt::CaseInsensitive)) {
         if (fault)
@@ -613,7 +614,7 @@ void run(pl::OpenLayout &layout, pl::RunState &run, QPainter *g, QString &query,
 {
     label::Document &doc = layout.doc;
     label::JobOutcome outcome;
-    label::PrintJob spec = jobFromEntries(doc, pl::shownRecord());
+    label::PrintJob spec = jobFromEntries(doc, pl::shownRecord(run));
     spec.target.path =
         (mode == -2 || mode == -4) && dialogs() && runnable(doc) ? dialogs()->exportFile(mode) : QString();
     runAsJob(layout, run, g, query, mode, pageLeft, pageTop, job, spec, outcome);
@@ -633,7 +634,7 @@ void runAsJob(pl::OpenLayout &layout, pl::RunState &run, QPainter *g, QString &q
     label::Document &doc = layout.doc;
     // A data-source dialog is open, or a run is under way (a repaint asked
     // for during one of its yields): nothing to do now.
-    if (doc.source.showingOpenCSV || pl::editor().indraw)
+    if (doc.source.showingOpenCSV || pl::indraw())
         return;
     // What the run has to say goes to the outcome, in order; the front
     // shows it once the run is over.
@@ -644,7 +645,7 @@ void runAsJob(pl::OpenLayout &layout, pl::RunState &run, QPainter *g, QString &q
             tell(QStringLiteral("Exception in parselabel"));
     };
     const auto countPages = qScopeGuard([&outcome] { outcome.pages += g_pages; });
-    pl::editor().indraw = 1;
+    pl::indraw() = 1;
     g_pages = 0;
     // The run's own counters, totals and faults; a front that opened the run
     // itself (a page job, the thermal window) keeps it over its passes.
@@ -664,9 +665,10 @@ void runAsJob(pl::OpenLayout &layout, pl::RunState &run, QPainter *g, QString &q
     r.ownSerialLeft = spec.serialCount;
     if (serialLeft)
         r.serialLeft = serialLeft;
-    // One reading of the record for the whole run, its data texts included.
-    r.source = pl::shownRecord();
-    const pl::RecordScope handed(r.source);
+    // One reading of the record for the whole run, its data texts included:
+    // what the front handed the run, else what the page shows now.
+    r.source = pl::shownRecord(state);
+    const QScopedValueRollback<const pl::RecordSource *> handed(state.record, &r.source);
     try {
         state.itemtext = QStringList(101, QString());
         state.linenumitems = 0;
@@ -728,7 +730,7 @@ void runAsJob(pl::OpenLayout &layout, pl::RunState &run, QPainter *g, QString &q
             QStringList head;
             for (int i = r.bounds.headerStart; i <= r.bounds.headerEnd && i < doc.itemCount(); ++i)
                 head << doc.item(i);
-            pl::setheadings(doc, head.join(QLatin1Char('\r')), mode, r.file.get());
+            pl::setheadings(doc, state, head.join(QLatin1Char('\r')), mode, r.file.get());
         }
 
         state.ipage = 1;

@@ -17,7 +17,11 @@ OpenLayout &editors()
     // A tool's that makes no editor. Never destroyed: record sets and
     // databases must not be let go after the database layer's own values at
     // the end of the run.
-    static OpenLayout &idle = *new OpenLayout;
+    static OpenLayout &idle = [] () -> OpenLayout & {
+        auto *layout = new OpenLayout;
+        layout->editor = &labelSession().editor;
+        return *layout;
+    }();
     return idle;
 }
 
@@ -28,7 +32,11 @@ const bool installed = (makeLabelEditor = wholeEditor, true);
 
 } // namespace
 
-LabelEditor::LabelEditor() : m_before(g_editor) { g_editor = this; }
+LabelEditor::LabelEditor() : m_before(g_editor)
+{
+    layout.editor = &editor;
+    g_editor = this;
+}
 
 LabelEditor::~LabelEditor()
 {

@@ -34,6 +34,11 @@ struct OpenLayout {
     label::Document doc;
     LayoutRecords records;
     RunState run;
+    // The state of the label editor whose own layout this is (a tool's
+    // stand-in for it too): a read of it shows on the editor's canvas, menus
+    // and inspector, and its canvas draws the editor's selection. Null for a
+    // layout a front opens and keeps for itself, which shows nowhere.
+    EditorState *editor = nullptr;
 };
 
 // What a library above keeps with the label editor beside its layout: the

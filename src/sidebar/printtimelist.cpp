@@ -64,7 +64,7 @@ public:
         entry.showModalWithin(&m_list);
         return entry.myText;
     }
-    bool drawing() override { return pl::editor().indraw != 0; }
+    bool drawing() override { return pl::indraw() != 0; }
     QPixmap magnifier() override { return PrintTimeList::magnifier(); }
 
 private:

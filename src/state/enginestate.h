@@ -28,7 +28,6 @@ namespace parselabels {
 // layout at a time; the walk reads these values to draw the selection and
 // to leave out what only the editor shows.
 struct EditorState {
-    int indraw = 0;        // a print or list run is drawing: the canvas waits
     bool editmode = false; // the editor is open on the layout
     bool changes = false;  // the layout was changed since it was saved
     // The layout's lines as edit mode began or the editor last wrote them:
@@ -37,9 +36,6 @@ struct EditorState {
     QString savedForm;
     int inmove = 0;        // the drag state; opening or leaving the editor ends it
     int selecteditem = -1, cfield = -1, cfield2 = -1, selection = -1;
-    // -1 asks for the selected barcode's drawn width; the drawer writes the
-    // width back into its line and sets it to 0.
-    double gbarmeas = 0.0;
     int inheader = 0, itype = 0;
     // The property controls are being filled from the selected element:
     // their change handlers write nothing back meanwhile.
@@ -72,6 +68,11 @@ public:
     // batch sets it back to 0. The booking page's value, not a layout's: the
     // page reads it after the run's layout is gone.
     int endedbatch = 0;
+    // A print or list run is drawing: the editor's canvas, the print-time
+    // list and the record picker's list wait, and a run asked for meanwhile
+    // (a repaint during one of its yields) does nothing. Not the editor's
+    // state: every front's run sets it.
+    int indraw = 0;
     // What the editor's screen runs leave for the event loop (a preview's
     // box, shown after the paint) is bound to this: it goes with the
     // session, never to another.
@@ -94,10 +95,16 @@ LabelSession &labelSession();
 extern std::unique_ptr<LabelSession> (*makeLabelEditor)();
 
 inline EditorState &editor() { return labelSession().editor; }
+
+// A walk of the label editor's canvas while the editor edits its layout:
+// the selection's marks, placeholders and sample digits are drawn on it,
+// never on any other walk.
+inline bool editingOnScreen(const RunState &run) { return run.editor && run.editor->editmode && run.onscreen; }
 inline QString &labelfolder() { return labelSession().labelfolder; }
 inline QString &lpath2() { return labelSession().lpath2; }
 inline ExportChoices &exportChoices() { return labelSession().exportChoices; }
 inline QPointer<QObject> &templist() { return labelSession().templist; }
 inline int &endedbatch() { return labelSession().endedbatch; }
+inline int &indraw() { return labelSession().indraw; }
 
 } // namespace parselabels

@@ -19,6 +19,19 @@
 
 namespace parselabels {
 
+struct EditorState;
+class RecordSource;
+
+// What a walk of the label editor's canvas measured of the editor's selected
+// barcode: the drawn width in points, and a Data Matrix's or QR code's drawn
+// height. The canvas writes it into the element's line after its walk.
+struct BarMeasure {
+    bool measured = false;
+    double width = 0;
+    bool hasHeight = false;
+    double height = 0;
+};
+
 struct RunState {
     // ---- Output, as the front that starts the run decides it ----
     double scaler = 0.0; // output dots per point
@@ -71,6 +84,21 @@ struct RunState {
     // ---- A list layout's walk: the plain data texts of one record ----
     QStringList itemtext = QStringList(101);
     int linenumitems = 0;
+
+    // ---- The record ----
+    // The record the run is for, as the front that started it read it (the
+    // details page's boxes, the print entries); null: the run answers from
+    // what the page shows now. The front keeps it while the run lasts.
+    const RecordSource *record = nullptr;
+
+    // ---- The label editor's canvas ----
+    // The editor whose canvas this walk draws (its mode, selection and the
+    // selected element's kind); null on every other walk: prints, exports,
+    // listings and the layouts other fronts hold. The drawers and the data
+    // texts only read it.
+    const EditorState *editor = nullptr;
+    // What the walk measured for that editor (the canvas takes it).
+    BarMeasure barMeasure;
 };
 
 // Whether a run is under way anywhere in the process (a RunScope is open):

@@ -167,7 +167,7 @@ void LayoutThermalPrintRun::thermalprintlabel(pl::OpenLayout &layout, pl::RunSta
         LabelPages pages(painter, run.state());
         // The rows chosen before the window opened, and the record picker's
         // quantity list: the job's answers, taken as the print starts.
-        label::PrintJob job = printrun::jobFromEntries(layout.doc, pl::shownRecord());
+        label::PrintJob job = printrun::jobFromEntries(layout.doc, pl::shownRecord(run.state()));
         job.selection = rows;
         // One pass of the print run; its last label is not followed by a
         // next page, so it is ended here.

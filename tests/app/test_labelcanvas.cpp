@@ -489,6 +489,58 @@ TEST_F(LabelCanvasView, APressSelectsADragMovesAndBackspaceDeletes)
     layoutCommand("Save Layout");
 }
 
+// A click on a barcode selects it, and the canvas's drawing of it measures
+// it: its drawn width goes into the line's Width (a QR code's height into
+// its H too), and the saved file keeps what was measured.
+TEST_F(LabelCanvasView, AClickedBarcodeHasItsDrawnSizeWrittenIntoItsLine)
+{
+    const QByteArray coded = "<Label|T=0|L=0|A=1|D=1|W=100|H=80||halvxitems|PW=100|PH=80|>\r<Header>\r</Header>\r"
+                             "<Barcode|X=5|Y=6|W=100%|H=12|Data=\"HX1234\"|Type=Code 128|Width=90|Align=Left|Item=|Humans=0|>\r"
+                             "<Barcode|X=5|Y=40|W=-3|H=30|Data=\"HX1234\"|Type=QRCode|Width=30|Align=Left|Item=|Humans=0|>\r";
+    ASSERT_TRUE(testutil::writeFile(templates + "/Measured", coded));
+    open("Measured");
+    layoutCommand("Edit Layout");
+    ASSERT_TRUE(pl::editor().editmode);
+    const double perMm = 203 / 25.4;
+    const struct {
+        const char *start;
+        double x, y; // mm on the page, on the symbol
+        bool height; // its H follows its modules
+    } cases[] = {{"<Barcode|X=5|Y=6|", 8, 10, false}, {"<Barcode|X=5|Y=40|", 7, 42, true}};
+    QStringList measured;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.start);
+        const QPoint at(int(c.x * perMm), int(c.y * perMm));
+        QTest::mousePress(canvas, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(canvas, Qt::LeftButton, {}, at);
+        const int line = pl::editor().selecteditem;
+        ASSERT_GE(line, 0);
+        const QString before = pl::editorDocument().item(line);
+        ASSERT_TRUE(before.startsWith(QLatin1String(c.start))) << before.toStdString();
+        canvas->repaint();
+        const QStringList fields = pl::editorDocument().item(line).split('|');
+        EXPECT_TRUE(fields.value(7).startsWith(QLatin1String("Width="))) << fields.value(7).toStdString();
+        EXPECT_NE(fields.value(7), before.split('|').value(7));
+        const double width = fields.value(7).mid(6).toDouble();
+        EXPECT_GT(width, 2);
+        EXPECT_LT(width, 60);
+        if (c.height)
+            EXPECT_NE(fields.value(4), before.split('|').value(4));
+        else
+            EXPECT_EQ(fields.value(4), before.split('|').value(4));
+        // Drawn again, the same size: the line stays as it is.
+        const QString written = pl::editorDocument().item(line);
+        canvas->repaint();
+        EXPECT_EQ(pl::editorDocument().item(line), written);
+        measured << written;
+    }
+    rec.ui.answers = {ui::Answer::Yes};
+    layoutCommand("Save Layout");
+    const QByteArray saved = testutil::readFile(templates + "/Measured");
+    for (const QString &line : measured)
+        EXPECT_TRUE(saved.contains(line.toUtf8())) << saved.toStdString();
+}
+
 // A plain click (press and release, no move) selects an element and leaves
 // its place as its line gives it, to the digit and below zero; the saved
 // file keeps the line's bytes. A drag after it still moves.

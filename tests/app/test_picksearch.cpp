@@ -126,7 +126,7 @@ protected:
             QString query;
             printrun::run(pl::editorLayout(), pl::editorLayout().run, nullptr, query, -2, 0, 0);
         } else {
-            label::PrintJob job = printrun::jobFromEntries(pl::editorDocument(), parselabels::shownRecord());
+            label::PrintJob job = printrun::jobFromEntries(pl::editorDocument(), parselabels::shownRecord(pl::editorLayout().run));
             job.selection = rows;
             job.target.kind = label::PrintTarget::Kind::CommaExport;
             job.target.path = dialogs.file;

@@ -274,6 +274,7 @@ TEST_F(DataTextTest, EditModePlaceholders)
     editorLayout().run.databaseOn = false;
     // The editor's canvas drawing shows placeholders.
     editorLayout().run.onscreen = true;
+    editorLayout().run.editor = &editor();
     editorLayout().run.gtyp = QStringLiteral("<Bar");
     EXPECT_EQ(eval(QStringLiteral("%itemfield0%")), QStringLiteral("501234567890"));
     editorLayout().run.gtyp = QStringLiteral("<Text");

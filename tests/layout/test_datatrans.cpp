@@ -505,10 +505,12 @@ TEST_F(DataTransTest, EditorEntries)
     ASSERT_NE(shown, stored);
     QTextEdit dat, dat1, dat2, editorArea;
     int editorOpened = 0;
-    const datafronts::Areas areas{&dat, &dat1, &dat2, [&] {
+    const datafronts::Areas areas{&dat, &dat1, &dat2,
+                                  [&] {
                                       ++editorOpened;
                                       return &editorArea;
-                                  }};
+                                  },
+                                  &parselabels::editor()};
     auto caret = [](QTextEdit &e) { return e.textCursor().position(); };
 
     // Mode 2: the selected text element's data, styled, caret at 0.

@@ -206,10 +206,14 @@ TEST(Render, SelectionMarksAreDrawnOnTheScreenNeverOnAPrint)
         editor().itype = selected == 0 ? 1 : 4;
         EXPECT_EQ(walked(WalkPrint), printed) << "selected " << selected;
         EXPECT_EQ(editorDocument().items(), lines) << "nothing is written back by a print";
-        // The editor's canvas walks as the screen.
+        // Another front's screen walk of the layout shows no marks either.
         editorLayout().run.onscreen = true;
+        EXPECT_EQ(blueIn(walked(WalkScreen)), 0) << "selected " << selected;
+        // The editor's canvas walks as the screen, for its editor.
+        editorLayout().run.editor = &editor();
         const QImage screen = walked(WalkScreen);
         editorLayout().run.onscreen = false;
+        editorLayout().run.editor = nullptr;
         EXPECT_GT(blueIn(screen), 20) << "selected " << selected;
         EXPECT_NE(screen, printed);
     }
@@ -323,8 +327,13 @@ TEST(Render, SampleDigitsOnlyWhileEditing)
     EXPECT_TRUE(inkIn(drawnLabel(500, 200, {line}, 300), printed.rect()).isNull());
     ASSERT_EQ(editorLayout().run.datafaults.size(), 1);
     editorLayout().run.datafaults.clear();
-    // The editor's canvas shows sample digits.
+    // A screen walk of another front's (no editor) encodes it as it is too.
     editorLayout().run.onscreen = true;
+    EXPECT_TRUE(inkIn(drawnLabel(500, 200, {line}, 300), printed.rect()).isNull());
+    ASSERT_EQ(editorLayout().run.datafaults.size(), 1);
+    editorLayout().run.datafaults.clear();
+    // The editor's canvas shows sample digits.
+    editorLayout().run.editor = &editor();
     const QImage edited = drawnLabel(500, 200, {line}, 300);
     EXPECT_FALSE(inkIn(edited, edited.rect()).isNull());
     EXPECT_TRUE(editorLayout().run.datafaults.isEmpty());
@@ -339,7 +348,10 @@ TEST(Render, MeasuredWidthWrittenBackOnlyWhenItChanges)
     } canvas;
     setCanvasRedraw(&canvas);
     editor().editmode = true;
+    // The walk of the editor's canvas, which writes what it measured into
+    // the selected line after it.
     editorLayout().run.onscreen = true;
+    editorLayout().run.editor = &editor();
     editor().selecteditem = editor().cfield = 0;
     editorDocument().setHeader({QStringLiteral("<Header|>")});
     QStringList lines = {QStringLiteral("<Barcode|X=2|Y=2|W=100%|H=12|Data=\"AB12\"|Type=Code 128|Width=3|Align=Left|Item=|Humans=1|>")};
@@ -347,12 +359,16 @@ TEST(Render, MeasuredWidthWrittenBackOnlyWhenItChanges)
     QImage img(400, 200, QImage::Format_RGB32);
     QPainter p(&img);
     walkOn(&p, lines, -1);
+    EXPECT_EQ(canvas.n, 0); // the walk itself writes nothing
+    EXPECT_TRUE(editorLayout().run.barMeasure.measured);
+    keepBarMeasure(editorDocument(), editorLayout().run);
     EXPECT_EQ(canvas.n, 1);
     const QString width = editorDocument().items()[0].split(QLatin1Char('|')).at(7);
     EXPECT_TRUE(width.startsWith(QStringLiteral("Width="))) << width.toStdString();
     EXPECT_NE(width, QStringLiteral("Width=3"));
     EXPECT_TRUE(editorDocument().text().contains(width));
     walkOn(&p, editorDocument().items(), -1);
+    keepBarMeasure(editorDocument(), editorLayout().run);
     EXPECT_EQ(canvas.n, 1); // the same width: no write, no redraw
 }
 

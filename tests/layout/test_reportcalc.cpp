@@ -28,7 +28,7 @@ QByteArray headings(int mode, QList<bool> flags, const QString &header = kHeader
     exportChoices().exportColumns = flags;
     QBuffer b;
     b.open(QIODevice::WriteOnly);
-    setheadings(editorDocument(), header, mode, &b);
+    setheadings(editorDocument(), editorLayout().run, header, mode, &b);
     return b.data();
 }
 
@@ -61,7 +61,7 @@ TEST_F(ReportCalcTest, HeadingLines)
     exportChoices().exportHeadings = false;
     QBuffer b;
     b.open(QIODevice::WriteOnly);
-    setheadings(editorDocument(), kHeader, -2, &b);
+    setheadings(editorDocument(), editorLayout().run, kHeader, -2, &b);
     EXPECT_TRUE(b.data().isEmpty());
 
     // The record list: the title label and the list's column headings.
@@ -77,7 +77,7 @@ TEST_F(ReportCalcTest, HeadingLines)
     };
     QTableWidget list(0, 3);
     templist() = &list;
-    setheadings(editorDocument(), kHeader, -3, nullptr);
+    setheadings(editorDocument(), editorLayout().run, kHeader, -3, nullptr);
     EXPECT_EQ(title, QStringLiteral("Stock List"));
     EXPECT_EQ(list.horizontalHeaderItem(0)->text(), QStringLiteral("Id"));
     EXPECT_EQ(list.horizontalHeaderItem(1)->text(), QStringLiteral("Qty"));

@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 using namespace parselabels;
 
@@ -33,6 +34,7 @@ struct Marks : ::testing::Test {
         // The editor's canvas drawing while the layout is edited.
         editor().editmode = true;
         run.onscreen = true;
+        run.editor = &editor();
         editor().selecteditem = 3;
         editor().itype = 4;
     }
@@ -66,9 +68,7 @@ TEST_F(Marks, TheSelectedElementShowsItsFrameAndTheHandlesOfItsKind)
         SCOPED_TRACE(testing::Message() << "itype " << c.itype << " at " << c.rotation);
         img.fill(kBack);
         editor().itype = c.itype;
-        editor().gbarmeas = 0;
         EXPECT_TRUE(box(20, 20, 40, 30, c.rotation));
-        EXPECT_EQ(editor().gbarmeas, -1);
         const bool turned = c.rotation == 90 || c.rotation == 270;
         const int w = turned ? 30 : 40, h = turned ? 40 : 30, r = 20 + w, b = 20 + h;
         const int mx = int(20 + w / 2.0 - 3), my = int(20 + h / 2.0 - 3);
@@ -109,9 +109,7 @@ TEST_F(Marks, OtherElementsShowAFaintOutlineAndLinesNothing)
     // Measure-only still outlines another element, and draws nothing for
     // the selected one while it asks for the barcode's width.
     img.fill(kBack);
-    editor().gbarmeas = 0;
     EXPECT_TRUE(box(20, 20, 20, 10, 0, 3, 1));
-    EXPECT_EQ(editor().gbarmeas, -1);
     EXPECT_EQ(img.pixel(20, 20), kBack);
     EXPECT_FALSE(box(20, 20, 20, 10, 0, 5, 1));
     EXPECT_NE(img.pixel(30, 20), kBack);
@@ -131,9 +129,12 @@ TEST_F(Marks, OtherElementsShowAFaintOutlineAndLinesNothing)
     EXPECT_TRUE(handleAt(37, 57));
 }
 
+// The marks read the editor's state and cannot change it: the walk holds it
+// read-only.
+static_assert(std::is_const_v<std::remove_pointer_t<decltype(RunState::editor)>>);
+
 TEST_F(Marks, OutsideEditModeNothingIsDrawnOrAsked)
 {
-    editor().gbarmeas = 5;
     const QImage before = img;
     // A print made while the editor edits (no screen drawing) has no marks.
     run.onscreen = false;
@@ -143,7 +144,7 @@ TEST_F(Marks, OutsideEditModeNothingIsDrawnOrAsked)
         EXPECT_FALSE(hiliteselectionline(run, &g, 10, 10, 30, 0, 3, 0, 0));
     }
     EXPECT_TRUE(img == before);
-    EXPECT_EQ(editor().gbarmeas, 5);
+    EXPECT_FALSE(run.barMeasure.measured);
     run.onscreen = true;
     editor().editmode = false;
     EXPECT_FALSE(box(20, 20, 20, 10, 0));
@@ -152,7 +153,12 @@ TEST_F(Marks, OutsideEditModeNothingIsDrawnOrAsked)
         EXPECT_FALSE(hiliteselectionline(run, &g, 10, 10, 30, 0, 3, 0, 0));
     }
     EXPECT_EQ(img, before);
-    EXPECT_EQ(editor().gbarmeas, 5);
+    EXPECT_FALSE(run.barMeasure.measured);
+    // Nor on a screen walk that is not the editor's canvas.
+    editor().editmode = true;
+    run.editor = nullptr;
+    EXPECT_FALSE(box(20, 20, 20, 10, 0));
+    EXPECT_EQ(img, before);
 }
 
 // ---- Rulers ----

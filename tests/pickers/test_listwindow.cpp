@@ -566,10 +566,10 @@ public:
     QString value(int row) override { return values.value(row); }
     void setValue(int row, const QString &v) override
     {
-        calls << QStringLiteral("%1=%2 indraw %3").arg(row).arg(v).arg(parselabels::editor().indraw);
+        calls << QStringLiteral("%1=%2 indraw %3").arg(row).arg(v).arg(parselabels::indraw());
         values[row] = v;
     }
-    void redraw() override { calls << QStringLiteral("redraw indraw %1").arg(parselabels::editor().indraw); }
+    void redraw() override { calls << QStringLiteral("redraw indraw %1").arg(parselabels::indraw()); }
 };
 
 // Opened by a print-time field row (context 2, the row in impoind): that
@@ -628,7 +628,7 @@ TEST_P(PickerTest, PrintTimeFieldRowGetsThePickOrTheRecordsField)
             values << row.value(1);
         EXPECT_EQ(values, c.after);
         EXPECT_EQ(parselabels::editorDocument().printFields.customFldLst.value(1).value(0), "Owner");
-        EXPECT_EQ(parselabels::editor().indraw, 0);
+        EXPECT_EQ(parselabels::indraw(), 0);
         EXPECT_EQ(ListWindow::current(), nullptr);
     }
     EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
@@ -658,7 +658,7 @@ TEST_P(PickerTest, PrintTimeFieldPickThatCannotBeWrittenKeepsThePickerOpen)
         EXPECT_EQ(ListWindow::current(), p);
         EXPECT_EQ(parselabels::editorDocument().printFields.customFldLst,
                   (QList<QStringList>{{"Batch", "typed since"}, {"Owner", "o1"}, {"Size", "s2"}}));
-        EXPECT_EQ(parselabels::editor().indraw, 0);
+        EXPECT_EQ(parselabels::indraw(), 0);
         p->close();
     }
     EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
@@ -683,7 +683,7 @@ TEST_P(PickerTest, PrintTimeFieldHandBackGoesThroughItsLink)
     p->PushButton1()->push();
     EXPECT_EQ(fields.calls, (QStringList{"0=x indraw 1", "1=y indraw 1", "1=U1 indraw 1", "redraw indraw 1"}));
     EXPECT_EQ(fields.values, (QStringList{"x", "U1"}));
-    EXPECT_EQ(parselabels::editor().indraw, 0);
+    EXPECT_EQ(parselabels::indraw(), 0);
     EXPECT_EQ(ListWindow::current(), nullptr);
 }
 

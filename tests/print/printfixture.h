@@ -94,7 +94,7 @@ protected:
             QString query;
             printrun::run(parselabels::editorLayout(), parselabels::editorLayout().run, nullptr, query, mode, 0, 0);
         } else {
-            label::PrintJob job = printrun::jobFromEntries(parselabels::editorDocument(), parselabels::shownRecord());
+            label::PrintJob job = printrun::jobFromEntries(parselabels::editorDocument(), parselabels::shownRecord(parselabels::editorLayout().run));
             job.selection = rows;
             job.target.kind = mode == -4 ? label::PrintTarget::Kind::TabExport : label::PrintTarget::Kind::CommaExport;
             job.target.path = answers.file;

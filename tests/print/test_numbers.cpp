@@ -87,7 +87,7 @@ TEST_F(Numbers, ExportLinesQuoteWhatWouldSplitThem)
         parselabels::exportChoices().exportColumns = chosen;
         QBuffer b;
         b.open(QIODevice::WriteOnly);
-        parselabels::setheadings(pl::editorDocument(), header, -2, &b);
+        parselabels::setheadings(pl::editorDocument(), pl::editorLayout().run, header, -2, &b);
         parselabels::exportChoices().exportColumns.clear();
         return b.data();
     };

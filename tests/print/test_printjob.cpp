@@ -11,6 +11,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 
 namespace {
 
@@ -124,7 +125,7 @@ TEST_F(PrintJobTest, AJobReturnsItsPagesFaultsAndSerialWithoutABox)
         EXPECT_FALSE(failed.serialMovedOn);
         if (c.kind != label::PrintTarget::Kind::PdfFile)
             EXPECT_FALSE(QFileInfo::exists(bad.target.path));
-        EXPECT_EQ(pl::editor().indraw, 0);
+        EXPECT_EQ(pl::indraw(), 0);
     }
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
     EXPECT_TRUE(rec.ui.questions().isEmpty());
@@ -182,7 +183,7 @@ TEST_F(PrintJobTest, AJobPrintsItsOwnRecordsCopiesStartAndSerialStart)
     page.set(QStringLiteral("copies"), QStringLiteral("5"));
     page.set(QStringLiteral("entry0"), QStringLiteral("3"));
     page.set(QStringLiteral("entry1"), QStringLiteral("2"));
-    const pl::RecordScope handed(page);
+    const QScopedValueRollback<const pl::RecordSource *> handed(pl::editorLayout().run.record, &page);
     pl::editorDocument().printFields.customFldLst = {{QStringLiteral("First"), QStringLiteral("7")},
                                                 {QStringLiteral("Last"), QStringLiteral("9999")}};
     page.set(QStringLiteral("batch"), QStringLiteral("R9,3\r"));
@@ -231,7 +232,7 @@ TEST_F(PrintJobTest, AQuantityListPrintsEachLineWithItsCopies)
     pl::editorDocument().printFields.customFldLst = {{QStringLiteral("Key"), QStringLiteral("K0")}};
     pl::RecordSource page(0);
     page.set(QStringLiteral("batch"), QStringLiteral("Z9,5\r"));
-    const pl::RecordScope handed(page);
+    const QScopedValueRollback<const pl::RecordSource *> handed(pl::editorLayout().run.record, &page);
     label::PrintJob job;
     job.copies = 3;
     job.quantities = {{QStringLiteral("K1"), 0}, {QStringLiteral("K2"), 2}};

@@ -22,7 +22,7 @@ TEST_F(Run, ExportLinesAreQuotedOneWriterForEveryLine)
                  QStringLiteral("~CSV Column Item 3~")}));
     EXPECT_EQ(exportRun(), QByteArray("A,\"B,C\",D\rE,\"x\"\"y, z\",F\r"));
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
-    EXPECT_EQ(pl::editor().indraw, 0);
+    EXPECT_EQ(pl::indraw(), 0);
     EXPECT_FALSE(rec.ui.progressOpen);
     EXPECT_EQ(exportRun(-4), QByteArray("A\tB,C\tD\rE\tx\"y, z\tF\r"));
 }
@@ -116,7 +116,7 @@ TEST_F(Run, BadInputIsToldAndLeavesNoRunStateOrFile)
         EXPECT_EQ(exportRun(), QByteArray());
         EXPECT_FALSE(QFileInfo::exists(answers.file)) << c.source.toStdString();
         EXPECT_EQ(rec.ui.messages(), QStringList{c.message});
-        EXPECT_EQ(pl::editor().indraw, 0);
+        EXPECT_EQ(pl::indraw(), 0);
         EXPECT_FALSE(rec.ui.progressOpen);
     }
 
@@ -127,7 +127,7 @@ TEST_F(Run, BadInputIsToldAndLeavesNoRunStateOrFile)
     pl::editorDocument().setText(QStringLiteral("<Title=x>\r"));
     EXPECT_EQ(exportRun(), QByteArray());
     EXPECT_EQ(rec.ui.lastMessage(), QString::fromLatin1(pl::kInvalidLayout));
-    EXPECT_EQ(pl::editor().indraw, 0);
+    EXPECT_EQ(pl::indraw(), 0);
 }
 
 TEST_F(Run, AnExportThatCannotBeWrittenIsReported)
@@ -142,7 +142,7 @@ TEST_F(Run, AnExportThatCannotBeWrittenIsReported)
     ASSERT_EQ(rec.ui.messages().size(), 1);
     EXPECT_TRUE(rec.ui.lastMessage().startsWith(QStringLiteral("The export file \"out.csv\" could not be written")))
         << rec.ui.lastMessage().toStdString();
-    EXPECT_EQ(pl::editor().indraw, 0);
+    EXPECT_EQ(pl::indraw(), 0);
     EXPECT_FALSE(rec.ui.progressOpen);
 }
 
@@ -154,15 +154,15 @@ TEST_F(Run, ACancelledSaveDialogWritesNothingAndARunUnderWayIsNotEntered)
     QString query;
     printrun::run(pl::editorLayout(), pl::editorLayout().run, nullptr, query, -2, 0, 0);
     EXPECT_TRUE(rec.ui.events.isEmpty());
-    EXPECT_EQ(pl::editor().indraw, 0);
+    EXPECT_EQ(pl::indraw(), 0);
 
     // A repaint asked for during a run's yield returns at once.
-    pl::editor().indraw = 1;
+    pl::indraw() = 1;
     answers.file = support.file(QStringLiteral("again.csv"));
     printrun::run(pl::editorLayout(), pl::editorLayout().run, nullptr, query, -2, 0, 0);
     EXPECT_FALSE(QFileInfo::exists(answers.file));
-    EXPECT_EQ(pl::editor().indraw, 1);
-    pl::editor().indraw = 0;
+    EXPECT_EQ(pl::indraw(), 1);
+    pl::indraw() = 0;
 }
 
 TEST_F(Run, ACancelledPrintDialogLeavesTheLabelSerialAlone)

@@ -90,7 +90,7 @@ TEST_F(Sources, AWorksheetsChosenRowsAndCopiesColumn)
     rec.ui.events.clear();
     EXPECT_EQ(exportRun(), QByteArray());
     EXPECT_EQ(rec.ui.messages(), QStringList{QStringLiteral("You need to choose an excel file")});
-    EXPECT_EQ(pl::editor().indraw, 0);
+    EXPECT_EQ(pl::indraw(), 0);
 }
 
 TEST_F(Sources, AnOdbcTablesRowsAndCopiesColumn)

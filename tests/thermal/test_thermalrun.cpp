@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QStandardPaths>
+#include <QScopedValueRollback>
 
 #include <optional>
 
@@ -179,7 +180,8 @@ TEST_F(ThermalRun, AListOfChosenRecordsPrintsOneLabelALineWithItsDuplicates)
     openLayout(QStringLiteral(","), "{f2}", "Key {f2}");
     parselabels::RecordSource page(0);
     page.set(QStringLiteral("batch"), QStringLiteral("A1,3\rB2,*\rC3,\r"));
-    std::optional<parselabels::RecordScope> handed(std::in_place, page);
+    // The record the print is handed, as a front hands the page's it read.
+    const QScopedValueRollback<const parselabels::RecordSource *> handed(parselabels::editorLayout().run.record, &page);
     print(QStringLiteral("1"));
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
     QByteArray job = queue.nextJob();
@@ -191,9 +193,7 @@ TEST_F(ThermalRun, AListOfChosenRecordsPrintsOneLabelALineWithItsDuplicates)
     EXPECT_EQ(job.mid(at[2], 4), "^PQ1");
     EXPECT_EQ(decodeLabels(job), (QStringList{"A1", "B2", "C3"}));
 
-    handed.reset();
     page.set(QStringLiteral("batch"), QStringLiteral("D4,2\r"));
-    handed.emplace(page);
     print(QStringLiteral("1"));
     job = queue.nextJob();
     EXPECT_EQ(decodeLabels(job), QStringList{"D4"});
