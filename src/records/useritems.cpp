@@ -132,8 +132,11 @@ QString oneText(datastore::BookingReads &reads, const QString &base, const QStri
 // SQLite into one text, the ids handed over as one JSON array: read a row
 // at a time, a user holding many loans had each made into values by the
 // driver at every look-up, and the driver binds a long list of placeholders
-// in time growing with the square of their number. False when a field holds
-// one of the two separators (the row-by-row read then runs).
+// in time growing with the square of their number. Each row's fields are
+// joined by one printf (a NULL gives an empty text, as ifnull did): a chain
+// of || copies the growing text at each step, most of the read's time. False
+// when a field holds one of the two separators (the row-by-row read then
+// runs).
 bool describeJoined(datastore::BookingReads &reads, const QList<Loan> &loans, QHash<QString, QString> &descriptions)
 {
     if (loans.isEmpty())
@@ -144,9 +147,8 @@ bool describeJoined(datastore::BookingReads &reads, const QList<Loan> &loans, QH
     bool ok = false;
     const QString joined = oneText(
         reads, init::itemsbase,
-        QStringLiteral("select group_concat(ifnull(itemfield0, '') || char(31) || ifnull(itemfield1, '') || "
-                       "char(31) || ifnull(itemfield2, '') || char(31) || ifnull(itemfield3, '') || char(31) || "
-                       "ifnull(itemfield4, '') || char(31) || ifnull(itemfield5, ''), char(30)) "
+        QStringLiteral("select group_concat(printf('%s\x1f%s\x1f%s\x1f%s\x1f%s\x1f%s', itemfield0, itemfield1, "
+                       "itemfield2, itemfield3, itemfield4, itemfield5), char(30)) "
                        "from {db}items where itemfield0 in (select value from json_each(?))"),
         {QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact))}, ok);
     if (!ok)
@@ -196,10 +198,8 @@ bool joinedLoans(datastore::BookingReads &reads, const QString &userId, bool ite
     bool ok = false;
     const QString joined =
         oneText(reads, init::logbase,
-                QStringLiteral("select group_concat(ifnull(date, '') || char(31) || ifnull(time, '') || char(31) || "
-                               "ifnull(itemid, '') || char(31) || ifnull(seconds, '') || char(31) || "
-                               "ifnull(dispnum, '') || char(31) || ifnull(units, ''), char(30)) "
-                               "from {db}curlist where userid = ?"),
+                QStringLiteral("select group_concat(printf('%s\x1f%s\x1f%s\x1f%s\x1f%s\x1f%s', date, time, itemid, "
+                               "seconds, dispnum, units), char(30)) from {db}curlist where userid = ?"),
                 {userId}, ok);
     if (!ok)
         return false;
