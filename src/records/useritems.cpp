@@ -159,6 +159,8 @@ QString jsonTexts(const QList<QStringView> &texts)
 // in time growing with the square of their number. Each row's fields are
 // joined by one printf (a NULL gives an empty text, as ifnull did): a chain
 // of || copies the growing text at each step, most of the read's time.
+// Each id is looked up by the items' key from the list of ids (a loan's item
+// twice gives its record twice), so no temporary index of the ids is made.
 // records maps an item id to its record's fields past the id (views into
 // joined). False when a field holds one of the two separators (the
 // row-by-row read then runs).
@@ -172,7 +174,7 @@ bool itemRecordsJoined(datastore::BookingReads &reads, const QList<QStringView> 
         reads, init::itemsbase,
         QStringLiteral("select group_concat(printf('%s\x1f%s\x1f%s\x1f%s\x1f%s\x1f%s', itemfield0, itemfield1, "
                        "itemfield2, itemfield3, itemfield4, itemfield5), char(30)) "
-                       "from {db}items where itemfield0 in (select value from json_each(?))"),
+                       "from json_each(?) ids cross join {db}items on itemfield0 = ids.value"),
         {jsonTexts(itemIds)}, ok);
     if (!ok)
         return false;
