@@ -489,8 +489,8 @@ private:
     // frame or editor, drawn as the style draws it: its item background, then
     // the text laid out once in the style's text margins, centred in the
     // cell's height as the style centres it. The style's own drawing lays the
-    // text out three times more (for the text's place among the cell's parts
-    // and for eliding it), most of the cost of a long list's paint. False
+    // text out three times (for the text's place among the cell's parts and
+    // for eliding it), most of the cost of a long list's paint. False
     // (nothing drawn) for any other cell; the style draws that one.
     static bool drawPlainCell(QStyle *style, const QStyleOptionViewItem &opt, QPainter *painter)
     {
