@@ -59,9 +59,14 @@ struct Lookup {
         db = takelocalreader(base);
         if (!db)
             db = du::dbopen(base);
-        if (db)
-            rs = du::datasqlselect(db, sql, values);
         local = db && db->serverType() == 0;
+        // A local file's reading connection is kept from one look-up to the
+        // next, and its statements with it: each booking looks up the same
+        // few texts, which are not prepared again.
+        if (local)
+            rs = db->SQLSelectKept(sql, values);
+        else if (db)
+            rs = du::datasqlselect(db, sql, values);
     }
     ~Lookup() { release(); }
     void release()

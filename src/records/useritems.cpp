@@ -2,8 +2,6 @@
 #include "ui/uiservice.h"
 
 #include <QHash>
-#include <QJsonArray>
-#include <QJsonDocument>
 
 #include <algorithm>
 
@@ -128,40 +126,79 @@ QString oneText(datastore::BookingReads &reads, const QString &base, const QStri
     return text;
 }
 
-// The descriptions of the loans' items from the local database, joined by
+// A JSON array of the texts, as SQLite's json_each reads it back.
+QString jsonTexts(const QList<QStringView> &texts)
+{
+    QString out;
+    out.reserve(texts.size() * 12 + 2);
+    out += QLatin1Char('[');
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        if (i)
+            out += QLatin1Char(',');
+        out += QLatin1Char('"');
+        for (const QChar c : texts.at(i)) {
+            if (c == QLatin1Char('"') || c == QLatin1Char('\\')) {
+                out += QLatin1Char('\\');
+                out += c;
+            } else if (c.unicode() < 0x20) {
+                out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+            } else {
+                out += c;
+            }
+        }
+        out += QLatin1Char('"');
+    }
+    out += QLatin1Char(']');
+    return out;
+}
+
+// The item records of the loans' items from the local database, joined by
 // SQLite into one text, the ids handed over as one JSON array: read a row
 // at a time, a user holding many loans had each made into values by the
 // driver at every look-up, and the driver binds a long list of placeholders
-// in time growing with the square of their number. False when a field holds
-// one of the two separators (the row-by-row read then runs).
-bool describeJoined(datastore::BookingReads &reads, const QList<Loan> &loans, QHash<QString, QString> &descriptions)
+// in time growing with the square of their number. Each row's fields are
+// joined by one printf (a NULL gives an empty text, as ifnull did): a chain
+// of || copies the growing text at each step, most of the read's time.
+// Each id is looked up by the items' key from the list of ids (a loan's item
+// twice gives its record twice), so no temporary index of the ids is made.
+// records maps an item id to its record's fields past the id (views into
+// joined). False when a field holds one of the two separators (the
+// row-by-row read then runs).
+bool itemRecordsJoined(datastore::BookingReads &reads, const QList<QStringView> &itemIds, QString &joined,
+                       QHash<QStringView, QStringView> &records)
 {
-    if (loans.isEmpty())
+    if (itemIds.isEmpty())
         return true;
-    QJsonArray ids;
-    for (const Loan &loan : loans)
-        ids.append(loan.itemId);
     bool ok = false;
-    const QString joined = oneText(
+    joined = oneText(
         reads, init::itemsbase,
-        QStringLiteral("select group_concat(ifnull(itemfield0, '') || char(31) || ifnull(itemfield1, '') || "
-                       "char(31) || ifnull(itemfield2, '') || char(31) || ifnull(itemfield3, '') || char(31) || "
-                       "ifnull(itemfield4, '') || char(31) || ifnull(itemfield5, ''), char(30)) "
-                       "from {db}items where itemfield0 in (select value from json_each(?))"),
-        {QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact))}, ok);
+        QStringLiteral("select group_concat(printf('%s\x1f%s\x1f%s\x1f%s\x1f%s\x1f%s', itemfield0, itemfield1, "
+                       "itemfield2, itemfield3, itemfield4, itemfield5), char(30)) "
+                       "from json_each(?) ids cross join {db}items on itemfield0 = ids.value"),
+        {jsonTexts(itemIds)}, ok);
     if (!ok)
         return false;
     if (joined.isEmpty())
         return true;
-    for (const QStringView record : QStringView(joined).split(QChar(30))) {
-        const QList<QStringView> f = record.split(QChar(31));
-        if (f.size() != 6)
+    records.reserve(itemIds.size());
+    for (const QStringView record : QStringView(joined).tokenize(QChar(30))) {
+        const qsizetype idEnd = record.indexOf(QChar(31));
+        if (idEnd < 0 || record.count(QChar(31)) != 5)
             return false;
-        descriptions.insert(f[0].toString(), useritems::description(f[4].toString(), f[1].toString(),
-                                                                     f[2].toString(), f[3].toString(),
-                                                                     f[5].toString()));
+        records.insert(record.left(idEnd), record.mid(idEnd + 1));
     }
     return true;
+}
+
+// The description of an item record's fields past the id (1 to 5).
+QString describedRecord(QStringView fields)
+{
+    QString f[5];
+    int n = 0;
+    for (const QStringView field : fields.tokenize(QChar(31), Qt::KeepEmptyParts))
+        if (n < 5)
+            f[n++] = field.toString();
+    return useritems::description(f[3], f[0], f[1], f[2], f[4]);
 }
 
 // The rows last listed from the local database, by the loan's texts, so a
@@ -196,38 +233,56 @@ bool joinedLoans(datastore::BookingReads &reads, const QString &userId, bool ite
     bool ok = false;
     const QString joined =
         oneText(reads, init::logbase,
-                QStringLiteral("select group_concat(ifnull(date, '') || char(31) || ifnull(time, '') || char(31) || "
-                               "ifnull(itemid, '') || char(31) || ifnull(seconds, '') || char(31) || "
-                               "ifnull(dispnum, '') || char(31) || ifnull(units, ''), char(30)) "
-                               "from {db}curlist where userid = ?"),
+                QStringLiteral("select group_concat(printf('%s\x1f%s\x1f%s\x1f%s\x1f%s\x1f%s', date, time, itemid, "
+                               "seconds, dispnum, units), char(30)) from {db}curlist where userid = ?"),
                 {userId}, ok);
     if (!ok)
         return false;
-    const QStringList keys = joined.isEmpty() ? QStringList() : joined.split(QChar(30));
-    QList<Loan> loans;
-    loans.reserve(keys.size());
-    for (const QString &key : keys) {
-        const QStringList f = key.split(QChar(31));
-        if (f.size() != 6)
-            return false;
-        loans.append({f[0], f[1], f[2], f[3], f[4], f[5]});
+    // Each loan's text and its item id, as views into the one text: the
+    // texts are made only for a loan not listed before.
+    QList<QStringView> keys;
+    QList<QStringView> itemIds;
+    if (!joined.isEmpty()) {
+        for (const QStringView key : QStringView(joined).tokenize(QChar(30), Qt::KeepEmptyParts)) {
+            if (key.count(QChar(31)) != 5)
+                return false;
+            const qsizetype from = key.indexOf(QChar(31), key.indexOf(QChar(31)) + 1) + 1;
+            keys.append(key);
+            itemIds.append(key.mid(from, key.indexOf(QChar(31), from) - from));
+        }
     }
-    QHash<QString, QString> descriptions;
-    const bool described = items && describeJoined(reads, loans, descriptions);
+    QString itemsJoined;
+    QHash<QStringView, QStringView> records;
+    const bool described = items && itemRecordsJoined(reads, itemIds, itemsJoined, records);
     if (items && !described)
         return false;
     QHash<QString, Row> now;
+    now.reserve(keys.size());
     out.clear();
-    out.reserve(loans.size());
-    for (qsizetype i = 0; i < loans.size(); ++i) {
-        const Loan &loan = loans.at(i);
-        // The row's description is part of what is compared: an item edited
+    out.reserve(keys.size());
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        // The row's item record is part of what is compared: an item edited
         // since is described anew.
-        const QString key = keys.at(i) + QChar(30) + descriptions.value(loan.itemId);
+        const QStringView record = records.value(itemIds.at(i));
+        QString key;
+        key.reserve(keys.at(i).size() + 1 + record.size());
+        key.append(keys.at(i)).append(QChar(30)).append(record);
         auto it = k.rows.constFind(key);
-        const Row row = it != k.rows.constEnd() ? *it : rowOf(loan, dues, described, descriptions, today);
-        out.append(row);
-        now.insert(key, row);
+        if (it == k.rows.constEnd()) {
+            QString f[6];
+            int n = 0;
+            for (const QStringView field : keys.at(i).tokenize(QChar(31), Qt::KeepEmptyParts))
+                if (n < 6)
+                    f[n++] = field.toString();
+            const Loan loan{f[0], f[1], f[2], f[3], f[4], f[5]};
+            QHash<QString, QString> description;
+            if (records.contains(itemIds.at(i)))
+                description.insert(loan.itemId, describedRecord(record));
+            it = now.insert(key, rowOf(loan, dues, described, description, today));
+        } else {
+            it = now.insert(key, *it);
+        }
+        out.append(*it);
     }
     k.rows = std::move(now);
     return true;
@@ -285,8 +340,10 @@ void fill(const QString &userId, kinds::Listbox *list, bool history)
             // a row added at a time told the view of every cell and
             // repainted the list as it grew, the most of a booking's time
             // for a user holding many loans.
+            // The list's columns past the seven get no cells, as a row added
+            // cell by cell had none (three of the ten cells a row not made).
             list->SetRows(
-                int(rows.size()), std::max(kColumns, list->columnCount()),
+                int(rows.size()), kColumns,
                 [&rows](int row, int column) { return rows.at(row).cells.value(column); },
                 [&rows](int row) { return rows.at(row).late ? QVariant(QStringLiteral("O")) : QVariant(); });
             // No yield here: the booking that asked for the list goes on,

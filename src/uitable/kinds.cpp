@@ -21,6 +21,7 @@
 #include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
+#include <QTextLayout>
 #include <algorithm>
 #include <functional>
 
@@ -527,10 +528,68 @@ public:
         }
         const QWidget *w = opt.widget;
         QStyle *style = w ? w->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, w);
+        if (!drawPlainCell(style, opt, painter))
+            style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, w);
     }
 
 private:
+    // A cell whose text fits on one line, without check box, icon, focus
+    // frame or editor, drawn as the style draws it: its item background, then
+    // the text laid out once in the style's text margins, centred in the
+    // cell's height as the style centres it. The style's own drawing lays the
+    // text out three times (for the text's place among the cell's parts and
+    // for eliding it), most of the cost of a long list's paint. False
+    // (nothing drawn) for any other cell; the style draws that one.
+    static bool drawPlainCell(QStyle *style, const QStyleOptionViewItem &opt, QPainter *painter)
+    {
+        if (opt.features.testAnyFlags(QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration) ||
+            opt.state.testAnyFlags(QStyle::State_HasFocus | QStyle::State_Editing))
+            return false;
+        static const QString breaks = QStringLiteral("\n\r\u2028\u2029");
+        for (const QChar c : opt.text)
+            if (breaks.contains(c))
+                return false;
+        const QWidget *w = opt.widget;
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, w) + 1;
+        const QRect textRect = opt.rect.adjusted(margin, 0, -margin, 0);
+        QTextLayout layout(opt.text, opt.font);
+        if (!opt.text.isEmpty()) {
+            QTextOption textOption;
+            textOption.setWrapMode(opt.features.testFlag(QStyleOptionViewItem::WrapText) ? QTextOption::WordWrap
+                                                                                          : QTextOption::ManualWrap);
+            textOption.setTextDirection(opt.direction);
+            textOption.setAlignment(QStyle::visualAlignment(opt.direction, opt.displayAlignment));
+            layout.setTextOption(textOption);
+            layout.beginLayout();
+            QTextLine line = layout.createLine();
+            if (line.isValid()) {
+                line.setLineWidth(textRect.width());
+                line.setPosition(QPointF(0, 0));
+            }
+            const bool more = layout.createLine().isValid();
+            layout.endLayout();
+            // A text wider than the cell is wrapped or elided by the style.
+            if (!line.isValid() || more || line.naturalTextWidth() > textRect.width())
+                return false;
+        }
+        painter->save();
+        painter->setClipRect(opt.rect);
+        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, w);
+        if (!opt.text.isEmpty()) {
+            QPalette::ColorGroup group = opt.state.testFlag(QStyle::State_Enabled) ? QPalette::Normal
+                                                                                  : QPalette::Disabled;
+            if (group == QPalette::Normal && !opt.state.testFlag(QStyle::State_Active))
+                group = QPalette::Inactive;
+            painter->setPen(opt.palette.color(
+                group, opt.state.testFlag(QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text));
+            const QRect placed = QStyle::alignedRect(Qt::LayoutDirectionAuto, opt.displayAlignment,
+                                                     layout.boundingRect().size().toSize(), textRect);
+            layout.draw(painter, QPointF(textRect.x(), placed.top()));
+        }
+        painter->restore();
+        return true;
+    }
+
     Listbox *m_list;
 };
 } // namespace

@@ -111,6 +111,26 @@ TEST_F(UserLookup, UserListsMatchTheIdExactly)
     EXPECT_EQ(row(list, 0), QStringList(7, " "));
 }
 
+TEST_F(UserLookup, ItemIdsWithQuotesBackslashesAndControlsAreDescribed)
+{
+    // The ids travel to the items' read as one JSON text; a field left NULL
+    // reads as empty.
+    const QStringList ids = {"Q\"1", "B\\2", "T\t3", "Ü€4"};
+    const QString loan = "insert into curlist (date, time, seconds, itemid, userid, dispnum, units) "
+                         "values ('2026-03-02', ?, '2026-03-09', ?, 'Q', 'T9', 1)";
+    for (int i = 0; i < ids.size(); ++i) {
+        addItem(ids.at(i), {{1, "Name " + QString::number(i)}, {4, "Kind"}});
+        exec(init::logbase, loan, {QString("10:0%1").arg(i), ids.at(i)});
+    }
+    exec(init::itemsbase, "update items set itemfield2 = NULL, itemfield3 = NULL where itemfield0 = ?", {ids.at(0)});
+    kinds::Listbox *list = w().ListBox9();
+    MainMod::getuseritemscurrent("Q", list);
+    ASSERT_EQ(list->ListCount(), 4);
+    for (int i = 0; i < ids.size(); ++i)
+        EXPECT_EQ(row(list, i), (QStringList{"2026-03-02", QString("10:0%1").arg(i), ids.at(i),
+                                             "Kind Name " + QString::number(i) + "   ", "2026-03-09", "T9", "1"}));
+}
+
 TEST_F(UserLookup, BookingModesWithoutDueDates)
 {
     init::prefsdictionary.setValue("bookingmode", 6);
