@@ -2,13 +2,13 @@
 #include "state/yield.h"
 #include "label/clock.h"
 #include "app/dataeditors.h"
-#include "mainwindow/bookingrun.h"
+#include "pages/booking/bookingrun.h"
 #include "app/layoutcommands.h"
 #include "devices/camwindow.h"
 
 #include "app/detailpages.h"
 
-#include "app/bookingpage.h"
+#include "pages/booking/bookingpage.h"
 #include "app/controlsteps.h"
 #include "app/menucommands.h"
 #include "app/recordlistpage.h"

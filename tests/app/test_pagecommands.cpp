@@ -20,7 +20,7 @@
 #include "app/navigation.h"
 #include "app/partlinks.h"
 #include "app/startupparts.h"
-#include "app/bookingpage.h"
+#include "pages/booking/bookingpage.h"
 #include "db/dbaseconnect.h"
 #include "db/fieldnamesfill.h"
 #include "layout/labelmodel.h"

@@ -24,7 +24,7 @@
 #include "db/dbaseconnect.h"
 #include "db/fieldnamesfill.h"
 #include "db/printrunstate.h"
-#include "app/bookingpage.h"
+#include "pages/booking/bookingpage.h"
 #include "layout/datatext.h"
 #include "layout/labelmodel.h"
 #include "layout/loader.h"

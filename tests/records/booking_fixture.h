@@ -24,7 +24,7 @@
 #include "records/fines.h"
 #include "records/lookuputil.h"
 #include "records/userlookup.h"
-#include "mainwindow/bookingrun.h"
+#include "pages/booking/bookingrun.h"
 #include "support/qtprint.h"
 #include "support/mariadb.h"
 #include "support/testutil.h"

@@ -3,7 +3,7 @@
 #include "lookupfixture.h"
 
 #include "records/itemlookup.h"
-#include "mainwindow/bookingrun.h"
+#include "pages/booking/bookingrun.h"
 #include "uicommon/ButtonBox.h"
 
 #include <QBuffer>

@@ -8,6 +8,8 @@
 // look-up, then the booking engine's book-out or book-in in its handheld
 // form (mode -1), whose outcome the page shows. BatchPage is that page; the
 // program's is the main window's, tests give their own.
+#include "state/wiring.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -44,7 +46,10 @@ public:
     virtual void reportMissing(const QStringList &users, const QStringList &items) = 0;
 };
 
-// The main window's booking page.
+// The main window's booking page, which the booking page installs
+// (pages/booking/); until then a stand-in that books nothing.
+wiring::Slot<BatchPage> &batchpage();
+// What batchpage() answers now.
 BatchPage &mainPage();
 
 // What the window gives a batch besides the list.

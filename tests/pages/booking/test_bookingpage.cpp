@@ -12,7 +12,7 @@
 #include "app/partlinks.h"
 #include "state/appstate.h"
 #include "state/enginestate.h"
-#include "app/bookingpage.h"
+#include "pages/booking/bookingpage.h"
 #include "personality/applypersonality.h"
 #include "personality/personalityfiles.h"
 #include "print/printrun.h"

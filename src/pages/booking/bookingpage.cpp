@@ -1,8 +1,7 @@
-#include "app/bookingpage.h"
+#include "pages/booking/bookingpage.h"
 #include "state/yield.h"
 #include "label/clock.h"
-#include "app/controlsteps.h"
-#include "app/printcurrent.h"
+#include "layout/recordsource.h"
 #include "pos/window/poswindow.h"
 #include "print/printrun.h"
 
@@ -18,11 +17,10 @@
 #include "records/booking.h"
 #include "records/bookingforms.h"
 #include "records/components.h"
-#include "mainwindow/bookingrun.h"
+#include "pages/booking/bookingrun.h"
 #include "records/datastore.h"
 #include "startpages/clone.h"
 #include "startpages/depositpage.h"
-#include "startpages/extendall.h"
 #include "records/itemlookup.h"
 #include "records/listrun.h"
 #include "records/lookuputil.h"
@@ -82,9 +80,20 @@ bool endsWith(const QString &text, const QString &end) { return text.endsWith(en
 
 QString action() { return win().Toplabel() ? win().Toplabel()->text() : QString(); }
 bool onBookingPage() { return win().TabPanel1() && win().TabPanel1()->value() == 1; }
-using app::controls::setShown;
-using app::controls::setText;
-using app::controls::shown;
+// Null-safe steps: an edition may lack a control of the page.
+template <class C>
+void setText(C *control, const QString &text)
+{
+    if (control)
+        control->setText(text);
+}
+void setShown(QWidget *control, bool visible)
+{
+    if (control)
+        control->setVisible(visible);
+}
+// A control's own visibility flag: one on a page not shown still counts.
+bool shown(const QWidget *control) { return control && !control->isHidden(); }
 void focus(QWidget *w)
 {
     if (w)
@@ -367,7 +376,7 @@ bool itemidKey(const QString &key)
             setText(m.BookQuantity(), QStringLiteral("++++"));
             ok = mainwin::dbbookallin(m.userid()->text());
         } else if (s == QLatin1String("+++1")) {
-            ok = startpages::dbextendall(m.userid()->text());
+            ok = mainwin::dbextendall(m.userid()->text());
         }
         if (ok) {
             setText(m.ItemStatus(), QString());
@@ -1010,7 +1019,7 @@ void shippinglabel(int type)
         parselabels::loadtemplate(own, own.run, layout, false);
         // The page printer's job of the current layout, for the record and
         // the transaction's values the page shows now.
-        const parselabels::RecordSource record = app::shownRecord();
+        const parselabels::RecordSource record = parselabels::shownRecord();
         printrun::printerprintlabel(own, own.run, printrun::jobFromEntries(own.doc, record),
                                     record);
     } catch (const std::exception &e) {

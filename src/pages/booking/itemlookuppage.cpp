@@ -1,6 +1,6 @@
 // The booking page's item look-up: the item's record (itemlookup::find)
 // written into the page's fields.
-#include "mainwindow/bookingrun.h"
+#include "pages/booking/bookingrun.h"
 
 #include "state/runstate.h"
 #include "mainwindow/kinds.h"

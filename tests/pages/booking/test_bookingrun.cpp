@@ -7,7 +7,7 @@
 #include "label/clock.h"
 #include "records/booking_fixture.h"
 
-#include "mainwindow/bookingrun.h"
+#include "pages/booking/bookingrun.h"
 #include "records/creditdebit.h"
 #include "records/deposit.h"
 #include "records/reserve.h"
@@ -197,7 +197,7 @@ TEST_F(BookingPageCommands, ResetItemClearsEveryLoanAfterYes)
 TEST_F(BookingPageCommands, ExtendAllWithoutLoans)
 {
     w().userid()->setText("U1");
-    EXPECT_FALSE(startpages::dbextendall("U1"));
+    EXPECT_FALSE(mainwin::dbextendall("U1"));
     EXPECT_EQ(rec.ui.lastMessage(), "No items allocated to this user");
     EXPECT_EQ(datastore::ignoredias, 0);
 }
@@ -213,7 +213,7 @@ TEST_F(BookingPageCommands, ExtendAllBooksEachLoanOutAgainFromTheBookingPage)
     now = now.addDays(1);
     w().userid()->setText("U1");
     const int before = logRows().toInt();
-    EXPECT_TRUE(startpages::dbextendall("U1")) << rec.ui.messages().join("\n").toStdString();
+    EXPECT_TRUE(mainwin::dbextendall("U1")) << rec.ui.messages().join("\n").toStdString();
     // One book-out for the loan; the row without an item id is skipped.
     EXPECT_EQ(logRows().toInt(), before + 1);
     EXPECT_EQ(datastore::ignoredias, 0);
@@ -242,7 +242,7 @@ TEST_F(ExtendAllPage, TheHolderExtendingASingleItemMovesItsDatesAndKeepsTheLoan)
     rec.ui.clear();
     w().userid()->setText("U1");
     w().dueback()->setText("2026-03-31");
-    EXPECT_TRUE(startpages::dbextendall("U1"));
+    EXPECT_TRUE(mainwin::dbextendall("U1"));
     EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
     EXPECT_EQ(rec.ui.questions().size(), 0);
     EXPECT_EQ(rows(init::logbase, "SELECT date, seconds, units FROM curlist"), QStringList{"2026-03-15|2026-03-31|1"});

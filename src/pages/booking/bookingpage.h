@@ -29,6 +29,11 @@ class main;
 // events from controls that are still bare catalogue controls.
 void installBookingPage(main &w);
 
+// Installs the page behind what the areas below it reach of it: the
+// handheld batches' page, the record picker's hand-back, the till's
+// documents and the booking engine's page reset.
+void installBookingLinks();
+
 // Arranges the page for the booking mode (or opens a new user or item when
 // there are none yet).
 void bookingsetup();

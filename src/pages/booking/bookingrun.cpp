@@ -1,8 +1,9 @@
-#include "mainwindow/bookingrun.h"
+#include "pages/booking/bookingrun.h"
 
 #include "state/runstate.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
+#include "db/databaseutils.h"
 #include "records/datastore.h"
 #include "records/locmove.h"
 #include "records/reserve.h"
@@ -137,6 +138,49 @@ bool dbchangelocation()
     const datastore::BookingOutcome o = datastore::changelocation(pageBookingRequest(0));
     showBookingOutcome(o);
     return o.done;
+}
+
+bool dbextendall(const QString &userId)
+{
+    bool last = false;
+    databaseutils::DbHandle db;
+    databaseutils::RecordSetPtr rs;
+    try {
+        const lookuputil::ClosesOnExit closing(rs, db);
+        db = databaseutils::dbopen(init::logbase);
+        if (!db)
+            return false;
+        QStringList ids;
+        rs = databaseutils::datasqlselect(db, QStringLiteral("select itemid from curlist where userid = ?"), {userId});
+        if (!lookuputil::hasRow(rs)) {
+            ui::msgbox(QStringLiteral("No ") + init::data1title + QStringLiteral("s allocated to this ") +
+                       init::data2title);
+        } else {
+            for (; !rs->atEOF(); rs->MoveNext()) {
+                ids << lookuputil::text(rs, QStringLiteral("itemid"));
+                lookuputil::yield();
+            }
+        }
+        lookuputil::close(rs);
+        lookuputil::close(db);
+
+        auto &m = instance();
+        datastore::ignoredias = 1;
+        // The last field is the empty one after the final line end.
+        ids << QString();
+        for (const QString &id : ids) {
+            m.itemid()->setText(id);
+            if (!m.itemid()->text().isEmpty())
+                last = dbbookout(0, QString());
+            lookuputil::yield();
+        }
+        datastore::ignoredias = 0;
+        return last;
+    } catch (...) {
+        datastore::ignoredias = 0;
+        ui::tellCaught("extend all");
+        return last;
+    }
 }
 
 } // namespace mainwin

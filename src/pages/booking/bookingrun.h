@@ -36,6 +36,13 @@ bool dbreserve(const QString &datetext);
 bool dbcancelreserveitem();
 bool dbchangelocation();
 
+// Books out once more, through the page's book-out, every item the user
+// holds, so that each loan runs from now again; the book-out's question
+// whether to extend is answered Yes for the run. The page's user field names
+// the user of the book-outs. The answer of the last book-out, False when none
+// ran. (The page's "+++1".)
+bool dbextendall(const QString &userId);
+
 } // namespace mainwin
 
 namespace MainMod {
