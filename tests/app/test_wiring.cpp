@@ -631,10 +631,8 @@ TEST_F(Wired, TheItemLookUpButtonOpensThePickerAndTakesItsPick)
         p->ListBox1()->setSelectedRows(true, {1});
         p->PushButton1()->push();
     });
-    tablewin::ControlEvent e;
-    e.name = "Canvas14";
-    e.event = "Action";
-    w.raiseEvent(e);
+    // The look-up button beside the item field, pressed.
+    w.Canvas14()->push();
     EXPECT_EQ(listed, 2);
     EXPECT_EQ(w.itemid()->text(), "B1");
     EXPECT_EQ(w.imposcre, 0);

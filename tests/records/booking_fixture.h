@@ -99,7 +99,7 @@ protected:
         datastore::recordscreen().install(&mainwin::recordScreen());
         mainwin::main &w = mainwin::instance();
         w.imposcre = 0;
-        w.dispctrl = 0;
+        w.dispctrl = mainwin::main::PlainBooking;
         w.extramode.clear();
         for (auto *f : {w.itemid(), w.userid(), w.dueback(), w.BookQuantity()})
             f->clear();

@@ -4,18 +4,27 @@
 // booking run, the end of a multi-item transaction with its documents, the
 // painted panels and the browse arrows of a multi-pick.
 //
-// The page's handlers are registered on the window by name
-// (installBookingPage); what the page asks of windows built elsewhere (the
-// record picker, the point of sale, the component list, the page printer)
-// goes through the interfaces below.
+// The main window builds the page's controls from its table and hosts the
+// page; the page (bookingpage::Page, made for each window by
+// installBookingPage) holds them typed and connects them to its handlers.
 #include "pos/cycle.h"
+#include "records/bookingmode.h"
 #include "state/wiring.h"
 
+#include <QObject>
 #include <QString>
 #include <optional>
 
+class ButtonBox;
+class CalBlock;
+class Canvas;
 class QPainter;
 class QSize;
+
+namespace kinds {
+class PopupArrow;
+class TextField;
+}
 
 namespace parselabels {
 struct OpenLayout;
@@ -25,8 +34,7 @@ namespace mainwin {
 
 class main;
 
-// Registers the page's handlers on the window, and raises the page's
-// events from controls that are still bare catalogue controls.
+// Makes the window's booking page (a child of the window).
 void installBookingPage(main &w);
 
 // Installs the page behind what the areas below it reach of it: the
@@ -59,7 +67,8 @@ using pos::nextTransactionCounter;
 // a message) when the counter cannot be advanced.
 bool advanceTransactionNumber();
 
-// True in a multi-item transaction: "multiitem", or booking mode 7, 13 or 14.
+// True in a multi-item transaction: "multiitem", or the booking modes with
+// serial numbers, the batch location manager and the ticket match.
 bool multiItemMode();
 
 // The lines of the instruction panel and their baselines, as painted.
@@ -67,6 +76,47 @@ struct PanelLine {
     int baseline;
     QString text;
 };
-QList<PanelLine> instructionLines(const QString &action, bool dueShown, int bookingMode);
+QList<PanelLine> instructionLines(const QString &action, bool dueShown, datastore::BookingMode bookingMode);
 
 } // namespace mainwin
+
+namespace bookingpage {
+
+// The booking page over the window that hosts it: its controls, named as
+// the window's table names them (null where an edition lacks one), each
+// connected to the page's handler of its event.
+class Page : public QObject {
+    Q_OBJECT
+public:
+    explicit Page(mainwin::main &w);
+    // The page of a window, or nullptr before installBookingPage.
+    static Page *of(const mainwin::main &w);
+
+    mainwin::main &window;
+    kinds::TextField *const itemid;
+    kinds::TextField *const userid;
+    kinds::TextField *const dueback;
+    kinds::TextField *const BookQuantity;
+    // "Book In/Out", "Change User", "Clear Screen".
+    ButtonBox *const BookingBox;
+    ButtonBox *const BookingBox1;
+    ButtonBox *const BookingBox2;
+    // The look-up buttons beside the user and item fields, the calendar's.
+    ButtonBox *const Canvas3;
+    ButtonBox *const Canvas14;
+    ButtonBox *const Canvas15;
+    // The instruction panel (1) and the strip along the foot (0).
+    Canvas *const Canvas10[2];
+    // The user's and the item's picture wells, the booking frame.
+    Canvas *const Canvas13;
+    Canvas *const Canvas17;
+    Canvas *const Canvas18;
+    // The page's calendar (0) and the label editor's (1), whose day goes
+    // into the print-time field that opened it.
+    CalBlock *const CalBlock1[2];
+    // The browse arrows of a multi-pick.
+    kinds::PopupArrow *const recordBrowseNext;
+    kinds::PopupArrow *const recordBrowsePrev;
+};
+
+} // namespace bookingpage

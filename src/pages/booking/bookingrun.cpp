@@ -40,7 +40,7 @@ datastore::BookingRequest pageBookingRequest(int where, const QString &itemid)
     r.discount = init::gdiscount;
     r.tax = init::gtax;
     r.batchMoment = w.imposcre == 1;
-    r.quote = w.dispctrl == 2;
+    r.quote = w.dispctrl == main::QuotePage;
     r.extramode = w.extramode;
     return r;
 }

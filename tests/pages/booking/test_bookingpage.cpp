@@ -287,11 +287,11 @@ TEST_F(BookingPage, AReservationMadeByReturnInTheItemBoxKeepsTheReserveDateTyped
 
 TEST_F(BookingPage, UserField)
 {
-    w().dispctrl = 1;
+    w().dispctrl = mainwin::main::TillQuickQuote;
     QTest::keyClicks(w().userid(), "x");
     EXPECT_EQ(w().userid()->text(), "");
     EXPECT_EQ(messages(), QStringList{"Cannot alter user in Dispatch Mode"});
-    w().dispctrl = 0;
+    w().dispctrl = mainwin::main::PlainBooking;
 
     // Mode 14: focusing the user field ends an open batch once.
     setPref("bookingmode", 14);
@@ -549,7 +549,7 @@ TEST(BookingPanel, InstructionLines)
         {"Set Item Component", true, 0, "To Allocate A Component", "From The Item And The Other Item", 20},
     };
     for (const Case &c : cases) {
-        const QList<mainwin::PanelLine> lines = mainwin::instructionLines(c.action, c.due, c.mode);
+        const QList<mainwin::PanelLine> lines = mainwin::instructionLines(c.action, c.due, datastore::BookingMode(c.mode));
         ASSERT_GE(lines.size(), 3);
         EXPECT_EQ(lines[0].text, c.title);
         EXPECT_EQ(lines[0].baseline, c.firstBaseline);
