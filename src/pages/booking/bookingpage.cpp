@@ -275,8 +275,9 @@ bool runSubMode(bool deposits, bool &result)
     const QString a = action();
     const QString item = itemWord();
     if (deposits && (same(a, QStringLiteral("Withdraw Deposit")) || same(a, QStringLiteral("Add Deposit")))) {
-        if (filledIn(userWord() + kFilled, QStringLiteral("Amount field must be filled in")))
-            startpages::bookDeposit(same(a, QStringLiteral("Add Deposit")) ? 1 : 0);
+        if (filledIn(userWord() + kFilled, QStringLiteral("Amount field must be filled in")) &&
+            startpages::bookDeposit(same(a, QStringLiteral("Add Deposit")) ? 1 : 0))
+            resetbookingscreen();
         return true;
     }
     if (a.left(7).compare(QLatin1String("Reserve"), Qt::CaseInsensitive) == 0) {

@@ -38,8 +38,8 @@ class main;
 void installBookingPage(main &w);
 
 // Installs the page behind what the areas below it reach of it: the
-// handheld batches' page, the record picker's hand-back, the till's
-// documents and the booking engine's page reset.
+// handheld batches' page, the record picker's hand-back and the till's
+// documents.
 void installBookingLinks();
 
 // Arranges the page for the booking mode (or opens a new user or item when

@@ -1,4 +1,5 @@
 #include "pages/booking/bookingrun.h"
+#include "pages/booking/bookingpage.h"
 
 #include "state/runstate.h"
 #include "mainwindow/kinds.h"
@@ -77,7 +78,7 @@ void showBookingOutcome(const datastore::BookingOutcome &o)
     for (const QString &m : o.messages)
         ui::msgbox(m);
     if (o.resetPage)
-        lookuputil::bookingpage()->resetbookingscreen();
+        resetbookingscreen();
     switch (o.focus) {
     case datastore::BookingOutcome::Focus::User:
         w.userid()->setFocus();

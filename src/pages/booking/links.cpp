@@ -1,7 +1,6 @@
 // What the areas below the booking page reach of it: the handheld batches
 // drive it as a person at the keyboard would, the record picker hands its
-// picks back to its look-ups, the till prints its documents, and the record
-// layer's least reset gives way to the page's own.
+// picks back to its look-ups and the till prints its documents.
 #include "pages/booking/bookingpage.h"
 #include "pages/booking/bookingrun.h"
 
@@ -9,7 +8,6 @@
 #include "mainwindow/mainwindow.h"
 #include "pickers/listwindow.h"
 #include "pos/window/poswindow.h"
-#include "records/lookuputil.h"
 #include "state/runstate.h"
 #include "uicommon/ButtonBox.h"
 #include "uitable/kinds.h"
@@ -98,12 +96,6 @@ public:
     }
 };
 
-// The booking engine clears the page through the page's own reset.
-class PageReset : public lookuputil::BookingPage {
-public:
-    void resetbookingscreen() override { mainwin::resetbookingscreen(); }
-};
-
 } // namespace
 
 void installBookingLinks()
@@ -111,7 +103,6 @@ void installBookingLinks()
     wiring::installStatic<MainWindowPage>(handheld::batchpage());
     wiring::installStatic<PageLookups>(pickers::bookinglookups());
     wiring::installStatic<TillDocuments>(poswin::tilldocuments());
-    wiring::installStatic<PageReset>(lookuputil::bookingpage());
 }
 
 } // namespace mainwin
