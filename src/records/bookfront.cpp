@@ -387,10 +387,10 @@ BookingOutcome bookout(const BookingRequest &request, BookingQuestions &question
                 return limitRefusal(out);
             if (tooFew) {
                 out.messages << QStringLiteral("You cannot book this out as there are not enough available");
-                parselabels::endedbatch() = 1;
+                out.batchOpened = true;
                 return out;  // the hand-over, if any, went back with its unit
             }
-            parselabels::endedbatch() = 1;
+            out.batchOpened = true;
             out.done = ok;
             if (ok) {
                 out.written = writtenBy(request);

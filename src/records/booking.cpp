@@ -1127,6 +1127,7 @@ void BookingOutcome::merge(const BookingOutcome &other)
     if (other.focus != Focus::None)
         focus = other.focus;
     resetPage = resetPage || other.resetPage;
+    batchOpened = batchOpened || other.batchOpened;
     for (auto [mine, theirs] : {std::pair{&userid, &other.userid}, std::pair{&username, &other.username},
                                 std::pair{&itemid, &other.itemid}, std::pair{&quantity, &other.quantity},
                                 std::pair{&locationName, &other.locationName}}) {

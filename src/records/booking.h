@@ -209,6 +209,9 @@ struct BookingOutcome {
     Focus focus = Focus::None;
     // The page is cleared for the next booking (a user at the limit).
     bool resetPage = false;
+    // A book-out reached its stock check: the page's multi-item transaction
+    // is open until the page ends it.
+    bool batchOpened = false;
     // What the asking page shows afterwards, where the booking changed it:
     // the user id ("0000" for a batch's unknown user) and its name text,
     // the item id and the quantity field.
@@ -393,7 +396,3 @@ wiring::Slot<ReaderBatch> &readerbatch();
 QString fittedcolumn(const QString &table, const QString &column, const QString &value);
 
 } // namespace datastore
-
-// parselabels::endedbatch (state/enginestate.h): 1 once a book-out run
-// reached its stock check; the end of a multi-item batch sets it back to 0.
-#include "state/enginestate.h"

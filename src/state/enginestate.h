@@ -68,10 +68,6 @@ public:
     // The list control (a kinds::Listbox) a list print fills: the list
     // window's control, kept while it shows.
     QPointer<QObject> templist;
-    // 1 once a book-out run reached its stock check; the end of a multi-item
-    // batch sets it back to 0. The booking page's value, not a layout's: the
-    // page reads it after the run's layout is gone.
-    int endedbatch = 0;
     // What the editor's screen runs leave for the event loop (a preview's
     // box, shown after the paint) is bound to this: it goes with the
     // session, never to another.
@@ -98,6 +94,5 @@ inline QString &labelfolder() { return labelSession().labelfolder; }
 inline QString &lpath2() { return labelSession().lpath2; }
 inline ExportChoices &exportChoices() { return labelSession().exportChoices; }
 inline QPointer<QObject> &templist() { return labelSession().templist; }
-inline int &endedbatch() { return labelSession().endedbatch; }
 
 } // namespace parselabels

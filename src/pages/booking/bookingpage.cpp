@@ -463,7 +463,8 @@ bool useridKey(const QString &key)
 
 void endOpenBatch()
 {
-    if (parselabels::endedbatch() == 1 && multiItemMode())
+    const bookingpage::Page *page = bookingpage::Page::of(win());
+    if (page && page->batchOpen && multiItemMode())
         multiitemmodeendbatch();
 }
 
@@ -984,7 +985,8 @@ void multiitemmodeendbatch()
 {
     main &m = win();
     try {
-        parselabels::endedbatch() = 0;
+        if (bookingpage::Page *page = bookingpage::Page::of(m))
+            page->batchOpen = false;
         const char *const keys[] = {"receipt", "PrintInvoice", "PrintAddressNote"};
         for (int type = 0; type < 3; ++type) {
             pause10ms();

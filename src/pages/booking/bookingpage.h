@@ -117,6 +117,10 @@ public:
     // The browse arrows of a multi-pick.
     kinds::PopupArrow *const recordBrowseNext;
     kinds::PopupArrow *const recordBrowsePrev;
+
+    // A book-out reached its stock check since the multi-item transaction
+    // last ended: focusing the user field or the user picker ends it first.
+    bool batchOpen = false;
 };
 
 } // namespace bookingpage

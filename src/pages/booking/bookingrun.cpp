@@ -77,6 +77,9 @@ void showBookingOutcome(const datastore::BookingOutcome &o)
         w.copycat(0)->setText(*o.username);
     for (const QString &m : o.messages)
         ui::msgbox(m);
+    if (o.batchOpened)
+        if (bookingpage::Page *page = bookingpage::Page::of(w))
+            page->batchOpen = true;
     if (o.resetPage)
         resetbookingscreen();
     switch (o.focus) {

@@ -54,7 +54,6 @@ protected:
         init::data3title = "location";
         init::numusers = 1;
         init::numitems = 1;
-        parselabels::endedbatch() = 0;
         w.TabPanel1()->setPanelCount(13);
         // Entering the page empties the item block's design texts.
         for (QLabel *l : std::initializer_list<QLabel *>{w.ItemStatus(), w.StaticText18(), w.copycat(3), w.comment1()})
@@ -296,7 +295,7 @@ TEST_F(BookingPage, UserField)
     // Mode 14: focusing the user field ends an open batch once.
     setPref("bookingmode", 14);
     setPref("dispnumbody", "5");
-    parselabels::endedbatch() = 1;
+    bookingpage::Page::of(w())->batchOpen = true;
     w().itemid()->setFocus();
     w().userid()->setFocus();
     EXPECT_EQ(prefs("dispnumbody"), "6");
