@@ -830,9 +830,7 @@ void TabPanel1_Change()
                 box->update();
             }
     } else if (value == 1) {
-        init::gprice.clear();
-        init::gtax.clear();
-        init::gdiscount.clear();
+        w.pricing.clear();
         setShown(w.bookquancan(), false);
         setText(w.StaticText18(), QString());
         for (int member : {0, 2, 3, 12, 4})

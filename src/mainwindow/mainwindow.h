@@ -153,6 +153,18 @@ public:
     enum PageDispatch : int { PlainBooking = 0, TillQuickQuote = 1, QuotePage = 2 };
     PageDispatch dispctrl = PlainBooking;
     QString extramode;
+    // The price, discount and tax the booking page's item look-up worked
+    // out for the item shown, which that item's booking carries; a handheld
+    // batch puts its discount in before each look-up.
+    struct ShownPricing {
+        QString price, discount, tax;
+        void clear()
+        {
+            price.clear();
+            discount.clear();
+            tax.clear();
+        }
+    } pricing;
     int imposcre = 0;
     QPixmap itempic;
     QPixmap userpic;

@@ -272,7 +272,8 @@ struct BookingRequest {
     QString quantity;
     bool quantityPanel = false;
     QString dueback;
-    // The price, discount and tax of the item look-up (init::gprice ...).
+    // The price, discount and tax of the item look-up (the page keeps them
+    // for the item shown).
     QString price;
     QString discount;
     QString tax;

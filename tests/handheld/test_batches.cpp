@@ -49,6 +49,8 @@ public:
     QString itemstatus() override { return status; }
     void setItemstatus(const QString &text) override { status = text; }
     bool lookupitem() override { return known.contains(m_item); }
+    void clearPricing() override {}
+    void setDiscount(const QString &) override {}
     bool bookout() override
     {
         calls << QStringLiteral("out ") + m_user + QLatin1Char(' ') + m_item;

@@ -99,9 +99,7 @@ BatchRun batchbooking(BatchPage &page, int mode, const BatchInput &input)
     const QStringList lines = scanLines(input.scanList);
     const int n = int(lines.size());
     const QString first = lines.value(0);
-    init::gprice.clear();
-    init::gtax.clear();
-    init::gdiscount.clear();
+    page.clearPricing();
 
     if (timeStamped(input.scanList)) {
         // Date, time and code: booked with their moments only by the timed
@@ -151,7 +149,7 @@ BatchRun batchbooking(BatchPage &page, int mode, const BatchInput &input)
     {
         WaitingShown waiting;
         const QString discount = input.discount;
-        init::gdiscount = discount;
+        page.setDiscount(discount);
         QString body = pref("dispnumbody");
         bool closed = false;
         const bool inOut = bookingmode == 0 || bookingmode == 3;
@@ -194,7 +192,7 @@ BatchRun batchbooking(BatchPage &page, int mode, const BatchInput &input)
                 }
                 ++run.processed;
                 if (inOut) {
-                    init::gdiscount = discount;
+                    page.setDiscount(discount);
                     if (!page.lookupitem())
                         continue;
                     const QString top = page.toplabel();
@@ -213,7 +211,7 @@ BatchRun batchbooking(BatchPage &page, int mode, const BatchInput &input)
                         page.bookin();
                     }
                 } else if (out) {
-                    init::gdiscount = discount;
+                    page.setDiscount(discount);
                     if (!page.lookupitem())
                         continue;
                     if (i + 1 < n && is(lines.at(i + 1), "ret")) {

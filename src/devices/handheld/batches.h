@@ -30,6 +30,10 @@ public:
     virtual void setItemstatus(const QString &text) = 0;
     // MainMod.lookupitem(0, ""): the item in the item field; true when found.
     virtual bool lookupitem() = 0;
+    // The price, discount and tax the page's look-up left for the booking,
+    // emptied; the discount the next look-up starts from.
+    virtual void clearPricing() = 0;
+    virtual void setDiscount(const QString &discount) = 0;
     // datastore.dbbookout / dbbookin (-1, ""): the handheld form.
     virtual bool bookout() = 0;
     virtual bool bookin() = 0;

@@ -28,6 +28,8 @@ public:
     QString itemstatus() override { return {}; }
     void setItemstatus(const QString &) override {}
     bool lookupitem() override { return false; }
+    void clearPricing() override {}
+    void setDiscount(const QString &) override {}
     bool bookout() override { return false; }
     bool bookin() override { return false; }
     void endbatch() override {}

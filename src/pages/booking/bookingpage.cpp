@@ -862,9 +862,7 @@ void resetbookingscreen()
 {
     main &m = win();
     try {
-        init::gprice.clear();
-        init::gtax.clear();
-        init::gdiscount.clear();
+        m.pricing.clear();
         const BookingMode mode = bookingMode();
         if (mode != BookingMode::DespatchWithSerialNumbers && mode != BookingMode::ProcessManager)
             setShown(m.bookquancan(), false);

@@ -37,9 +37,9 @@ datastore::BookingRequest pageBookingRequest(int where, const QString &itemid)
     const QWidget *panel = w.bookquancan();
     r.quantityPanel = panel && !panel->isHidden();
     r.dueback = w.dueback()->text();
-    r.price = init::gprice;
-    r.discount = init::gdiscount;
-    r.tax = init::gtax;
+    r.price = w.pricing.price;
+    r.discount = w.pricing.discount;
+    r.tax = w.pricing.tax;
     r.batchMoment = w.imposcre == 1;
     r.quote = w.dispctrl == main::QuotePage;
     r.extramode = w.extramode;

@@ -154,7 +154,7 @@ bool lookupitem(int mode, const QString &itemIdArg)
 
         auto f = [&item](int n) { return item.field(n); };
         const itemlookup::Pricing p =
-            itemlookup::pricing(f(31), f(32), lu::pref(QStringLiteral("vatrate")), m.imposcre == 1, init::gdiscount);
+            itemlookup::pricing(f(31), f(32), lu::pref(QStringLiteral("vatrate")), m.imposcre == 1, m.pricing.discount);
         if (p.taxAmount < -0.005) {
             // A discount larger than the price would book a negative tax.
             if (mode == 0)
@@ -163,9 +163,9 @@ bool lookupitem(int mode, const QString &itemIdArg)
                            QStringLiteral("). Correct the price before booking it."));
             return false;
         }
-        init::gdiscount = p.discount;
-        init::gprice = p.price;
-        init::gtax = p.tax;
+        m.pricing.discount = p.discount;
+        m.pricing.price = p.price;
+        m.pricing.tax = p.tax;
 
         if (mode == 0)
             m.copycat(3)->setText(f(4) + QStringLiteral(" ") + f(1) + QStringLiteral(", ") + f(2) +

@@ -40,6 +40,8 @@ public:
             m().ItemStatus()->setText(text);
     }
     bool lookupitem() override { return MainMod::lookupitem(0, QString()); }
+    void clearPricing() override { m().pricing.clear(); }
+    void setDiscount(const QString &discount) override { m().pricing.discount = discount; }
     bool bookout() override { return dbbookout(-1, QString()); }
     bool bookin() override { return dbbookin(-1, QString()); }
     void endbatch() override { mainwin::multiitemmodeendbatch(); }
