@@ -286,7 +286,7 @@ BookingOutcome bookout(const BookingRequest &request, BookingQuestions &question
             QString holderName;
 
             if (facts != QLatin1String("-")) {
-                if (ignoredias != 0 || prefs().Bool(QStringLiteral("createitems")))
+                if (request.extendUnasked || prefs().Bool(QStringLiteral("createitems")))
                     yes = true;
                 else
                     yes = questions.ask(QStringLiteral("This ") + init::data1title +

@@ -287,6 +287,10 @@ struct BookingRequest {
     // The page's extra mode ("----": a book-in does not check whether the
     // item is already in).
     QString extramode;
+    // No question stops a book-out of an item already out: its due date is
+    // extended (a paired handheld list, extend all, a scan in the batch
+    // location manager or the ticket match).
+    bool extendUnasked = false;
 };
 
 // Books one item out. False (done) when it was refused (user, limit, item,

@@ -89,7 +89,6 @@ protected:
         datastore::pointofsale().install(nullptr);
         datastore::readerbatch().install(nullptr);
         datastore::remindermail().install(nullptr);
-        datastore::ignoredias = 0;
         if (!m_window) {
             // No main window: the engine must not reach for one (the
             // record layer's stand-in throws when asked for it).

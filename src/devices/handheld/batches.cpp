@@ -130,20 +130,6 @@ BatchRun batchbooking(BatchPage &page, int mode, const BatchInput &input)
             user = QStringLiteral("0000");
         }
     }
-    // A paired list brings its own users: no question stops it.
-    struct Questions {
-        bool set;
-        explicit Questions(bool on) : set(on)
-        {
-            if (set)
-                datastore::ignoredias = 1;
-        }
-        ~Questions()
-        {
-            if (set)
-                datastore::ignoredias = 0;
-        }
-    } questions(paired);
 
     Missing missing;
     {
@@ -205,7 +191,7 @@ BatchRun batchbooking(BatchPage &page, int mode, const BatchInput &input)
                     const bool bookOut = blank(status) || status.endsWith(QLatin1String("IN"), ci) ||
                                          (status.endsWith(QLatin1String("NEW"), ci) && !initialIn) || outPage;
                     if (bookOut) {
-                        page.bookout();
+                        page.bookout(paired);
                         missing.takeUser();
                     } else {
                         page.bookin();
@@ -220,7 +206,7 @@ BatchRun batchbooking(BatchPage &page, int mode, const BatchInput &input)
                     } else {
                         if (!input.dueback.isEmpty())
                             page.setDueback(input.dueback);
-                        page.bookout();
+                        page.bookout(paired);
                         missing.takeUser();
                     }
                 } else {
@@ -321,7 +307,7 @@ BatchRun timedbatchprocess(BatchPage &page, int mode, const BatchInput &input)
             page.setUser(user);
             if (isDel(line(i + 1)))
                 continue;
-            page.bookout();
+            page.bookout(false);
             missing.takeUser();
             ++run.processed;
         } catch (const std::exception &e) {

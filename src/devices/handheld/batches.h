@@ -34,8 +34,10 @@ public:
     // emptied; the discount the next look-up starts from.
     virtual void clearPricing() = 0;
     virtual void setDiscount(const QString &discount) = 0;
-    // datastore.dbbookout / dbbookin (-1, ""): the handheld form.
-    virtual bool bookout() = 0;
+    // datastore.dbbookout / dbbookin (-1, ""): the handheld form. A paired
+    // list brings its own users: no question stops its book-outs
+    // (extendUnasked).
+    virtual bool bookout(bool extendUnasked) = 0;
     virtual bool bookin() = 0;
     // main.multiitemmodeendbatch: closes the transaction of the user field.
     virtual void endbatch() = 0;

@@ -180,12 +180,12 @@ try {
 
 // The quantity booking of the "Book In/Out" page; false when nothing was
 // booked.
-bool bookQuantity()
+bool bookQuantity(bool extendUnasked = false)
 {
     const std::optional<bool> in = quantityBooksIn(win().BookQuantity()->text());
     if (!in)
         return false;
-    return *in ? dbbookin(0, QString()) : dbbookout(0, QString());
+    return *in ? dbbookin(0, QString()) : dbbookout(0, QString(), extendUnasked);
 }
 
 // The reservation date typed into dueback as "yyyy-MM-dd"; empty when it
@@ -409,8 +409,9 @@ bool itemidKey(const QString &key)
     if (endsWith(status, QStringLiteral("NEW")) && same(prefText("initialbooking"), QStringLiteral("IN")))
         setText(m.ItemStatus(), QStringLiteral("OUT"));
     const BookingMode mode = bookingMode();
-    if (mode == BookingMode::BatchLocationManager || mode == BookingMode::TicketMatch)
-        datastore::ignoredias = 1;
+    // A scan in the batch location manager or the ticket match books
+    // without the question whether to extend an item already out.
+    const bool extendUnasked = mode == BookingMode::BatchLocationManager || mode == BookingMode::TicketMatch;
     const QString st = m.ItemStatus()->text();
     const bool dueStep = m.extramode != QLatin1String("----") &&
                          (st.trimmed().isEmpty() || endsWith(st, QStringLiteral("IN")) || endsWith(st, QStringLiteral("NEW")) ||
@@ -420,12 +421,11 @@ bool itemidKey(const QString &key)
         if (shown(m.due()) && !prefBool("skipdueback"))
             focus(m.dueback());
         else
-            processbookinout();
+            processbookinout(extendUnasked);
     } else {
-        processbookinout();
+        processbookinout(extendUnasked);
         m.extramode.clear();
     }
-    datastore::ignoredias = 0;
     return true;
 }
 
@@ -927,7 +927,9 @@ void resetbookingscreen()
     }
 }
 
-void processbookinout()
+void processbookinout() { processbookinout(false); }
+
+void processbookinout(bool extendUnasked)
 {
     main &m = win();
     if (!onBookingPage())
@@ -951,7 +953,7 @@ void processbookinout()
         setText(m.ItemStatus(), QStringLiteral("OUT"));
     bool result = false;
     if (quantityBooking) {
-        result = bookQuantity();
+        result = bookQuantity(extendUnasked);
     } else if (!runSubMode(false, result)) {
         const QString items = m.itemid()->text().trimmed();
         const QStringList ids = items.contains(QLatin1Char(',')) ? items.split(QLatin1Char(',')) : QStringList{items};
@@ -965,7 +967,7 @@ void processbookinout()
                 in = false;
             else
                 in = same(startpages::GetItemStatus(id), QStringLiteral("OUT"));
-            result = in ? mainwin::dbbookin(0, id) : mainwin::dbbookout(0, id);
+            result = in ? mainwin::dbbookin(0, id) : mainwin::dbbookout(0, id, extendUnasked);
             if (ids.size() > 1 && QCoreApplication::instance())
                 yielding::yield();
         }

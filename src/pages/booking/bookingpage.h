@@ -51,6 +51,8 @@ void resetbookingscreen();
 // Checks the two ids and runs the booking the action, the status and the
 // quantity panel call for.
 void processbookinout();
+// The same, its book-outs extending an item already out without asking.
+void processbookinout(bool extendUnasked);
 // Ends a multi-item transaction: its documents, the page cleared, the next
 // transaction number.
 void multiitemmodeendbatch();

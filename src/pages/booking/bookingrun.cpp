@@ -96,10 +96,12 @@ void showBookingOutcome(const datastore::BookingOutcome &o)
         showNotice(n);
 }
 
-bool dbbookout(int where, const QString &itemid)
+bool dbbookout(int where, const QString &itemid, bool extendUnasked)
 {
     AskTheOperator ask;
-    const datastore::BookingOutcome o = datastore::bookout(pageBookingRequest(where, itemid), ask);
+    datastore::BookingRequest r = pageBookingRequest(where, itemid);
+    r.extendUnasked = extendUnasked;
+    const datastore::BookingOutcome o = datastore::bookout(r, ask);
     showBookingOutcome(o);
     return o.done;
 }
@@ -169,19 +171,16 @@ bool dbextendall(const QString &userId)
         lookuputil::close(db);
 
         auto &m = instance();
-        datastore::ignoredias = 1;
         // The last field is the empty one after the final line end.
         ids << QString();
         for (const QString &id : ids) {
             m.itemid()->setText(id);
             if (!m.itemid()->text().isEmpty())
-                last = dbbookout(0, QString());
+                last = dbbookout(0, QString(), true);
             lookuputil::yield();
         }
-        datastore::ignoredias = 0;
         return last;
     } catch (...) {
-        datastore::ignoredias = 0;
         ui::tellCaught("extend all");
         return last;
     }

@@ -25,7 +25,7 @@ void showBookingOutcome(const datastore::BookingOutcome &outcome);
 // The page's book-out, book-in and book-all-in: the request from the page,
 // the questions to the operator, the outcome shown. True when the booking
 // was made (book all in: the last one).
-bool dbbookout(int where, const QString &itemid);
+bool dbbookout(int where, const QString &itemid, bool extendUnasked = false);
 bool dbbookin(int where, const QString &itemid);
 bool dbbookallin(const QString &userid);
 

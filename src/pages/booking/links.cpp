@@ -42,7 +42,7 @@ public:
     bool lookupitem() override { return MainMod::lookupitem(0, QString()); }
     void clearPricing() override { m().pricing.clear(); }
     void setDiscount(const QString &discount) override { m().pricing.discount = discount; }
-    bool bookout() override { return dbbookout(-1, QString()); }
+    bool bookout(bool extendUnasked) override { return dbbookout(-1, QString(), extendUnasked); }
     bool bookin() override { return dbbookin(-1, QString()); }
     void endbatch() override { mainwin::multiitemmodeendbatch(); }
     bool pickUser() override

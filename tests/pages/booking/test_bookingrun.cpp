@@ -212,7 +212,6 @@ TEST_F(BookingPageCommands, ExtendAllWithoutLoans)
     w().userid()->setText("U1");
     EXPECT_FALSE(mainwin::dbextendall("U1"));
     EXPECT_EQ(rec.ui.lastMessage(), "No items allocated to this user");
-    EXPECT_EQ(datastore::ignoredias, 0);
 }
 
 TEST_F(BookingPageCommands, ExtendAllBooksEachLoanOutAgainFromTheBookingPage)
@@ -229,7 +228,6 @@ TEST_F(BookingPageCommands, ExtendAllBooksEachLoanOutAgainFromTheBookingPage)
     EXPECT_TRUE(mainwin::dbextendall("U1")) << rec.ui.messages().join("\n").toStdString();
     // One book-out for the loan; the row without an item id is skipped.
     EXPECT_EQ(logRows().toInt(), before + 1);
-    EXPECT_EQ(datastore::ignoredias, 0);
     EXPECT_TRUE(w().itemid()->text().isEmpty());
     EXPECT_TRUE(rec.ui.questions().isEmpty()) << rec.ui.questions().join("\n").toStdString();
 }
