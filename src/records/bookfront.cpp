@@ -223,7 +223,7 @@ BookingOutcome bookout(const BookingRequest &request, BookingQuestions &question
                                              << (user.db ? user.db->ErrorMessage() : QStringLiteral("no database"));
                         return out;
                     }
-                    MainMod::nouser = uid;
+                    out.unknownUser = uid;
                     userField = QStringLiteral("0000");
                     nameField = QStringLiteral("No User");
                     out.userid = userField;
@@ -270,7 +270,7 @@ BookingOutcome bookout(const BookingRequest &request, BookingQuestions &question
                     out.messages << QStringLiteral("No such item ") + itemid;
                     out.focus = Focus::Item;
                 } else {
-                    MainMod::noitem += QChar(13) + itemid;
+                    out.unknownItem = itemid;
                 }
                 return out;
             }

@@ -212,6 +212,10 @@ struct BookingOutcome {
     // A book-out reached its stock check: the page's multi-item transaction
     // is open until the page ends it.
     bool batchOpened = false;
+    // The handheld form: the unknown user booked to "0000" instead, and the
+    // unknown item left out.
+    QString unknownUser;
+    QString unknownItem;
     // What the asking page shows afterwards, where the booking changed it:
     // the user id ("0000" for a batch's unknown user) and its name text,
     // the item id and the quantity field.

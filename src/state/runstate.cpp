@@ -101,8 +101,6 @@ void resetRunState()
     MainMod::globbox = 18;
     MainMod::inlookup = 0;
     MainMod::gusersettings.clear();
-    MainMod::noitem.clear();
-    MainMod::nouser.clear();
     MainMod::keycodes2 = QList<int>(256, 0);
     MainMod::istartup = MainMod::datalen = MainMod::checkl = 0;
     importstuff::grecordlimit = 0;
@@ -136,8 +134,6 @@ bool addingGroup = false;
 int globbox = 18;
 int inlookup = 0;
 QString gusersettings;
-QString noitem;
-QString nouser;
 QList<int> keycodes2(256, 0);
 int istartup = 0;
 int datalen = 0;

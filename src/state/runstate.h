@@ -114,8 +114,6 @@ extern bool addingGroup;
 extern int globbox;
 extern int inlookup;
 extern QString gusersettings;
-extern QString noitem;
-extern QString nouser;
 // For each character code the keyboard's key code (256 entries).
 extern QList<int> keycodes2;
 extern int istartup;

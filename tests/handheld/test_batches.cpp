@@ -53,17 +53,18 @@ public:
     void setDiscount(const QString &) override {}
     // The book-outs, and those made without the extension question.
     int outs = 0, unaskedOuts = 0;
-    bool bookout(bool extendUnasked) override
+    NotFound bookout(bool extendUnasked) override
     {
         ++outs;
         unaskedOuts += extendUnasked ? 1 : 0;
         calls << QStringLiteral("out ") + m_user + QLatin1Char(' ') + m_item;
         // The engine's handheld form: an unknown user is booked to "0000".
+        NotFound missing;
         if (m_user.startsWith(QLatin1String("X")))
-            MainMod::nouser = m_user;
+            missing.user = m_user;
         if (!known.contains(m_item))
-            MainMod::noitem += QChar(13) + m_item;
-        return true;
+            missing.item = m_item;
+        return missing;
     }
     bool bookin() override
     {
@@ -244,11 +245,11 @@ TEST_F(Batches, TimedBatchLineByLine)
 class MomentPage : public RecordingPage {
 public:
     QString *gbdate = nullptr, *gbtime = nullptr;
-    bool bookout(bool extendUnasked) override
+    NotFound bookout(bool extendUnasked) override
     {
-        RecordingPage::bookout(extendUnasked);
+        const NotFound missing = RecordingPage::bookout(extendUnasked);
         calls.last() += QLatin1Char(' ') + *gbdate + QLatin1Char(' ') + *gbtime;
-        return true;
+        return missing;
     }
 };
 

@@ -46,25 +46,16 @@ public:
 // unknown items, each once in the order first met.
 class Missing {
 public:
-    Missing()
+    // After each book-out.
+    void take(const BatchPage::NotFound &missing)
     {
-        MainMod::noitem.clear();
-        MainMod::nouser.clear();
-    }
-    // After each book-out: the engine keeps the last unknown user.
-    void takeUser()
-    {
-        add(m_users, MainMod::nouser);
-        MainMod::nouser.clear();
+        add(m_users, missing.user);
+        add(m_items, missing.item);
     }
     void report(BatchPage &page)
     {
-        QStringList items;
-        for (const QString &id : MainMod::noitem.split(QChar(13)))
-            add(items, id);
-        MainMod::noitem.clear();
-        if (!m_users.isEmpty() || !items.isEmpty())
-            page.reportMissing(m_users, items);
+        if (!m_users.isEmpty() || !m_items.isEmpty())
+            page.reportMissing(m_users, m_items);
     }
 
 private:
@@ -79,6 +70,7 @@ private:
         list << t;
     }
     QStringList m_users;
+    QStringList m_items;
 };
 
 QString stopped(int line, const std::exception &e)
@@ -191,8 +183,7 @@ BatchRun batchbooking(BatchPage &page, int mode, const BatchInput &input)
                     const bool bookOut = blank(status) || status.endsWith(QLatin1String("IN"), ci) ||
                                          (status.endsWith(QLatin1String("NEW"), ci) && !initialIn) || outPage;
                     if (bookOut) {
-                        page.bookout(paired);
-                        missing.takeUser();
+                        missing.take(page.bookout(paired));
                     } else {
                         page.bookin();
                     }
@@ -206,8 +197,7 @@ BatchRun batchbooking(BatchPage &page, int mode, const BatchInput &input)
                     } else {
                         if (!input.dueback.isEmpty())
                             page.setDueback(input.dueback);
-                        page.bookout(paired);
-                        missing.takeUser();
+                        missing.take(page.bookout(paired));
                     }
                 } else {
                     page.bookin();
@@ -307,8 +297,7 @@ BatchRun timedbatchprocess(BatchPage &page, int mode, const BatchInput &input)
             page.setUser(user);
             if (isDel(line(i + 1)))
                 continue;
-            page.bookout(false);
-            missing.takeUser();
+            missing.take(page.bookout(false));
             ++run.processed;
         } catch (const std::exception &e) {
             gbdate.clear();

@@ -36,8 +36,12 @@ public:
     virtual void setDiscount(const QString &discount) = 0;
     // datastore.dbbookout / dbbookin (-1, ""): the handheld form. A paired
     // list brings its own users: no question stops its book-outs
-    // (extendUnasked).
-    virtual bool bookout(bool extendUnasked) = 0;
+    // (extendUnasked). A book-out hands back what it did not find: the
+    // unknown user it booked to "0000" instead, the unknown item it left out.
+    struct NotFound {
+        QString user, item;
+    };
+    virtual NotFound bookout(bool extendUnasked) = 0;
     virtual bool bookin() = 0;
     // main.multiitemmodeendbatch: closes the transaction of the user field.
     virtual void endbatch() = 0;

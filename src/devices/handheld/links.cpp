@@ -30,7 +30,7 @@ public:
     bool lookupitem() override { return false; }
     void clearPricing() override {}
     void setDiscount(const QString &) override {}
-    bool bookout(bool) override { return false; }
+    NotFound bookout(bool) override { return {}; }
     bool bookin() override { return false; }
     void endbatch() override {}
     bool pickUser() override { return false; }

@@ -96,14 +96,19 @@ void showBookingOutcome(const datastore::BookingOutcome &o)
         showNotice(n);
 }
 
-bool dbbookout(int where, const QString &itemid, bool extendUnasked)
+datastore::BookingOutcome pageBookOut(int where, const QString &itemid, bool extendUnasked)
 {
     AskTheOperator ask;
     datastore::BookingRequest r = pageBookingRequest(where, itemid);
     r.extendUnasked = extendUnasked;
     const datastore::BookingOutcome o = datastore::bookout(r, ask);
     showBookingOutcome(o);
-    return o.done;
+    return o;
+}
+
+bool dbbookout(int where, const QString &itemid, bool extendUnasked)
+{
+    return pageBookOut(where, itemid, extendUnasked).done;
 }
 
 bool dbbookin(int where, const QString &itemid)

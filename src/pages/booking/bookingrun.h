@@ -26,6 +26,8 @@ void showBookingOutcome(const datastore::BookingOutcome &outcome);
 // the questions to the operator, the outcome shown. True when the booking
 // was made (book all in: the last one).
 bool dbbookout(int where, const QString &itemid, bool extendUnasked = false);
+// The page's book-out, its outcome handed back once shown.
+datastore::BookingOutcome pageBookOut(int where, const QString &itemid, bool extendUnasked);
 bool dbbookin(int where, const QString &itemid);
 bool dbbookallin(const QString &userid);
 

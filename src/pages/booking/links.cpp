@@ -42,7 +42,11 @@ public:
     bool lookupitem() override { return MainMod::lookupitem(0, QString()); }
     void clearPricing() override { m().pricing.clear(); }
     void setDiscount(const QString &discount) override { m().pricing.discount = discount; }
-    bool bookout(bool extendUnasked) override { return dbbookout(-1, QString(), extendUnasked); }
+    NotFound bookout(bool extendUnasked) override
+    {
+        const datastore::BookingOutcome o = pageBookOut(-1, QString(), extendUnasked);
+        return {o.unknownUser, o.unknownItem};
+    }
     bool bookin() override { return dbbookin(-1, QString()); }
     void endbatch() override { mainwin::multiitemmodeendbatch(); }
     bool pickUser() override
