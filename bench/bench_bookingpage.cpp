@@ -128,7 +128,7 @@ void prepare()
     datastore::recordscreen().install(&mainwin::recordScreen());
     mainwin::main &w = mainwin::instance();
     w.imposcre = 0;
-    w.dispctrl = 0;
+    w.dispctrl = mainwin::main::PlainBooking;
     w.TabPanel1()->setPanelCount(13);
     w.TabPanel1()->setValue(1);
     w.Toplabel()->setText(QStringLiteral("Book In/Out"));

@@ -2,6 +2,7 @@
 # unity units (see hx_add_library): each defines file-local names that a
 # neighbour in the same unit defines too.
 set(HX_UNITY_SEPARATE
+  src/app/detailhistory.cpp
   src/app/detailpages.cpp
   src/app/detailpictures.cpp
   src/app/navmenus.cpp

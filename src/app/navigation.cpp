@@ -2,13 +2,13 @@
 #include "state/yield.h"
 #include "label/clock.h"
 #include "app/dataeditors.h"
-#include "mainwindow/bookingrun.h"
+#include "pages/booking/bookingrun.h"
 #include "app/layoutcommands.h"
 #include "devices/camwindow.h"
 
 #include "app/detailpages.h"
 
-#include "app/bookingpage.h"
+#include "pages/booking/bookingpage.h"
 #include "app/controlsteps.h"
 #include "app/menucommands.h"
 #include "app/recordlistpage.h"
@@ -238,7 +238,7 @@ int bookingMode() { return Dictionary::intOf(init::prefsdictionary.Lookup(QStrin
 void bookingModeCommand(int code)
 {
     main &w = win();
-    w.dispctrl = code == 62 ? 2 : 0;
+    w.dispctrl = code == 62 ? main::QuotePage : main::PlainBooking;
     // Codes 60 to 63 in turn; 64 books tickets.
     static const char *const titles[] = {"Book In", "Book Out", "Quick Quote", "Refund"};
     if (code == 0)
@@ -260,7 +260,7 @@ void bookingModeCommand(int code)
 void bookingSubMode(int code)
 {
     main &w = win();
-    w.dispctrl = 0;
+    w.dispctrl = main::PlainBooking;
     const QString item = title(init::data1title);
     const QString user = title(init::data2title);
     switch (code) {
@@ -830,9 +830,7 @@ void TabPanel1_Change()
                 box->update();
             }
     } else if (value == 1) {
-        init::gprice.clear();
-        init::gtax.clear();
-        init::gdiscount.clear();
+        w.pricing.clear();
         setShown(w.bookquancan(), false);
         setText(w.StaticText18(), QString());
         for (int member : {0, 2, 3, 12, 4})
@@ -1046,8 +1044,8 @@ void MenuButton_Action()
         commit();
         w.gloc.clear();
     } else if (v == 1) {
-        if (w.dispctrl == 1) {
-            w.dispctrl = 0;
+        if (w.dispctrl == main::TillQuickQuote) {
+            w.dispctrl = main::PlainBooking;
             setPage(12);
             return;
         }

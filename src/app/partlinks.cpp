@@ -51,7 +51,7 @@
 #include "layout/render.h"
 #include "layoutwin/datasourcewindows.h"
 #include "layoutwin/librarywindows.h"
-#include "app/bookingpage.h"
+#include "pages/booking/bookingpage.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/lb_dataondemand.h"
 #include "mainwindow/mainwindow.h"
@@ -141,16 +141,10 @@ public:
     }
 };
 
-// The booking page's own reset.
 // The item page's detail panel a shown item opens on.
 class ItemDetailPanels : public datastore::ItemDetailPanels {
 public:
     void doitemslayer(int code) override { app::doitemslayer(code); }
-};
-
-class BookingPageReset : public lookuputil::BookingPage {
-public:
-    void resetbookingscreen() override { mainwin::resetbookingscreen(); }
 };
 
 // The personalities write the main window's controls.
@@ -329,20 +323,6 @@ public:
 } // namespace
 
 namespace {
-// The till's documents are the booking page's: its customer and transaction
-// number go where the documents read them.
-class TillDocuments : public poswin::TillDocuments {
-public:
-    void printDocument(int kind, const QString &customer) override
-    {
-        if (mainwin::exists() && mainwin::instance().userid())
-            mainwin::instance().userid()->setText(customer);
-        mainwin::shippinglabel(kind);
-    }
-};
-} // namespace
-
-namespace {
 // The import commands open the handheld import window.
 class HandheldImport : public ReaderBatchImport {
 public:
@@ -363,11 +343,6 @@ private:
         if (out.started)
             listAudit(out);
     }
-};
-// A handheld batch closes the booking page's transaction as the page does.
-class BookingPageTransactionEnd : public handheld::TransactionEnd {
-public:
-    void multiitemmodeendbatch() override { mainwin::multiitemmodeendbatch(); }
 };
 } // namespace
 
@@ -427,13 +402,13 @@ void linkParts()
 
     // The record layer: the item page's detail panel, as a record is shown.
     wiring::installStatic<ItemDetailPanels>(datastore::itemdetailpanels());
-    // The booking engine clears the booking page through the page's own reset.
-    wiring::installStatic<BookingPageReset>(lookuputil::bookingpage());
+    // The booking page: the engine's page reset, the handheld batches'
+    // page, the picker's hand-back and the till's documents.
+    mainwin::installBookingLinks();
     // The till: the booking engine's lines and customer, the picker's
-    // hand-back and the chosen operator reach it; its documents print as the
-    // booking page's do.
+    // hand-back and the chosen operator reach it; its documents are the
+    // booking page's (installed with the page above).
     poswin::installTill();
-    wiring::installStatic<TillDocuments>(poswin::tilldocuments());
 
     // The menu commands: the ready-made report, the item's label, the pasted
     // item picture, the printer installation and the layout commands.
@@ -450,7 +425,6 @@ void linkParts()
     // its batch moment for the booking engine, the reader's port for the
     // preferences and the key table for the main window's opening.
     wiring::installStatic<HandheldImport>(readerbatchimport());
-    wiring::installStatic<BookingPageTransactionEnd>(handheld::transactionend());
     wiring::installStatic<HandheldStockRoutines>(handheld::stockroutines());
     handheld::installReaderLinks();
 

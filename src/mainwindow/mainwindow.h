@@ -145,10 +145,26 @@ public:
     QWidget *screenWidget() { return this; }
 
     // The booking page's values the window keeps for the booking run
-    // (bookingrun.*) and the web bookings (initial values as the window
+    // (pages/booking/) and the web bookings (initial values as the window
     // is created).
-    int dispctrl = 0;
+    // Whom the booking page books for: its own operator, the till's quick
+    // quote (the page keeps its user and transaction number between
+    // bookings, and the user cannot be changed) or the quote page.
+    enum PageDispatch : int { PlainBooking = 0, TillQuickQuote = 1, QuotePage = 2 };
+    PageDispatch dispctrl = PlainBooking;
     QString extramode;
+    // The price, discount and tax the booking page's item look-up worked
+    // out for the item shown, which that item's booking carries; a handheld
+    // batch puts its discount in before each look-up.
+    struct ShownPricing {
+        QString price, discount, tax;
+        void clear()
+        {
+            price.clear();
+            discount.clear();
+            tax.clear();
+        }
+    } pricing;
     int imposcre = 0;
     QPixmap itempic;
     QPixmap userpic;

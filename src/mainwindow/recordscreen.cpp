@@ -166,22 +166,6 @@ public:
 
     void setRecordCount(int n) override { instance().ScrollBar4()->setMaximum(n); }
 
-    void clearBookingPage() override
-    {
-        main &w = instance();
-        w.userid()->clear();
-        w.itemid()->clear();
-        w.dueback()->clear();
-        w.ItemStatus()->clear();
-        w.comment1()->clear();
-        w.comment()->clear();
-        w.copycat(3)->clear();
-        const QString pre = init::prefsdictionary.Lookup(QStringLiteral("dispnumpre"), QString()).toString();
-        const QString body = init::prefsdictionary.Lookup(QStringLiteral("dispnumbody"), QString()).toString();
-        w.transactionid()->setText(QStringLiteral("Transaction ID: ") + pre + body);
-        w.userid()->setFocus();
-    }
-
     kinds::SMTPSocket *mailSocket() override { return exists() ? instance().TCPSocket2() : nullptr; }
     kinds::HTTPSocket *httpSocket() override { return exists() ? instance().TCPSocket1() : nullptr; }
 };

@@ -28,7 +28,6 @@
 #include "records/lookuputil.h"
 #include "records/recordrows.h"
 #include "records/userlookup.h"
-#include "mainwindow/bookingrun.h"
 #include "uicommon/ButtonBox.h"
 #include "uicommon/Canvas.h"
 #include "uicommon/LimitedField.h"
@@ -865,7 +864,7 @@ bool ListWindow::returnit()
         if (same(datalist, QStringLiteral("halvxuser"))) {
             m.userid()->setText(id);
             m.itemid()->setFocus();
-            MainMod::lookupuser(0);
+            bookinglookups()->lookupUser();
         } else if (same(datalist, QStringLiteral("halvxitem")) && component && mode == 1) {
             m.userid()->setText(id);
             m.itemid()->setFocus();
@@ -896,17 +895,17 @@ void ListWindow::handBackItems(const QStringList &ids)
     if (m.Toplabel() && m.Toplabel()->text().contains(QLatin1String("Component"), Qt::CaseInsensitive))
         return;
     if (ids.size() < 2) {
-        MainMod::lookupitem(0, QString());
+        bookinglookups()->lookupItem(QString());
         m.recordBrowseLbl()->setText(QStringLiteral("1"));
         m.recordBrowseLbl()->hide();
         m.recordBrowseNext()->hide();
         m.recordBrowsePrev()->hide();
     } else {
         for (const QString &id : ids) {
-            MainMod::lookupitem(0, id);
+            bookinglookups()->lookupItem(id);
             MainMod::yieldEvents();
         }
-        MainMod::lookupitem(0, ids.first());
+        bookinglookups()->lookupItem(ids.first());
         m.recordBrowseLbl()->setText(QStringLiteral("1"));
         m.recordBrowseLbl()->show();
         m.recordBrowseNext()->show();
@@ -929,7 +928,7 @@ void ListWindow::handBackPointOfSale(const QString &id)
     if (same(datalist, QStringLiteral("halvxuser"))) {
         pos.setposcustomer(id);
         // Mode 1 reads the customer back from the till's field.
-        if (MainMod::lookupuser(1))
+        if (bookinglookups()->lookupCustomer())
             pos.focusposproductcode();
     } else if (same(datalist, QStringLiteral("halvxitem"))) {
         pos.setposproductcode(id);
@@ -1032,7 +1031,7 @@ void ListWindow::handBackLocation(const QString &id)
         m.gloc = m.Itemfield(35) ? m.Itemfield(35)->text() : id;
     m.userid()->setText(id);
     m.itemid()->setText(m.Itemfield(0) ? m.Itemfield(0)->text() : QString());
-    mainwin::dbchangelocation();
+    bookinglookups()->changeLocation();
 }
 
 // ---- Openers ---------------------------------------------------------------------------------
@@ -1045,6 +1044,22 @@ void openPicker(const QString &datalist, int mode)
     w->mode = mode;
     if (w)
         w->exec();
+}
+
+namespace {
+class NotInstalledBookingLookups : public BookingLookups, public wiring::StandIn {
+public:
+    const char *part() const override { return "the booking page"; }
+    void lookupUser() override {}
+    void lookupItem(const QString &) override {}
+    bool lookupCustomer() override { return false; }
+    void changeLocation() override {}
+};
+} // namespace
+
+wiring::Slot<BookingLookups> &bookinglookups()
+{
+    return wiring::slotOf<BookingLookups, NotInstalledBookingLookups, "pickers::BookingLookups">();
 }
 
 } // namespace pickers

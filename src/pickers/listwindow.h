@@ -15,6 +15,7 @@
 #include "db/querycodes.h"
 #include "mainwindow/lb_dataondemand.h"
 #include "uicommon/Quantity.h"
+#include "state/wiring.h"
 #include "uitable/tablewindow.h"
 
 #include <QDialog>
@@ -196,5 +197,22 @@ private:
 // Opens the picker modally for a kind, as the booking page's look-up buttons
 // do (mode 1: the master item of a component).
 void openPicker(const QString &datalist, int mode);
+
+// What a pick hands back to the booking page, whose look-ups and location
+// move live with the page (pages/booking/): the user or item id already
+// in the page's field looked up, the till's customer looked up (true when
+// found), the location in the page's user field booked for the item in its
+// item field. Installed by the booking page; until then nothing is looked
+// up and nothing booked.
+class BookingLookups {
+public:
+    virtual ~BookingLookups() = default;
+    virtual void lookupUser() = 0;
+    // An empty id takes the page's item field.
+    virtual void lookupItem(const QString &id) = 0;
+    virtual bool lookupCustomer() = 0;
+    virtual void changeLocation() = 0;
+};
+wiring::Slot<BookingLookups> &bookinglookups();
 
 } // namespace pickers

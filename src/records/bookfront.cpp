@@ -228,7 +228,7 @@ BookingOutcome bookout(const BookingRequest &request, BookingQuestions &question
                                              << (user.db ? user.db->ErrorMessage() : QStringLiteral("no database"));
                         return out;
                     }
-                    MainMod::nouser = uid;
+                    out.unknownUser = uid;
                     userField = QStringLiteral("0000");
                     nameField = QStringLiteral("No User");
                     out.userid = userField;
@@ -275,7 +275,7 @@ BookingOutcome bookout(const BookingRequest &request, BookingQuestions &question
                     out.messages << QStringLiteral("No such item ") + itemid;
                     out.focus = Focus::Item;
                 } else {
-                    MainMod::noitem += QChar(13) + itemid;
+                    out.unknownItem = itemid;
                 }
                 return out;
             }
@@ -291,7 +291,7 @@ BookingOutcome bookout(const BookingRequest &request, BookingQuestions &question
             QString holderName;
 
             if (facts != QLatin1String("-")) {
-                if (ignoredias != 0 || prefs().Bool(QStringLiteral("createitems")))
+                if (request.extendUnasked || prefs().Bool(QStringLiteral("createitems")))
                     yes = true;
                 else
                     yes = questions.ask(QStringLiteral("This ") + init::data1title +
@@ -392,10 +392,10 @@ BookingOutcome bookout(const BookingRequest &request, BookingQuestions &question
                 return limitRefusal(out);
             if (tooFew) {
                 out.messages << QStringLiteral("You cannot book this out as there are not enough available");
-                parselabels::endedbatch() = 1;
+                out.batchOpened = true;
                 return out;  // the hand-over, if any, went back with its unit
             }
-            parselabels::endedbatch() = 1;
+            out.batchOpened = true;
             out.done = ok;
             if (ok) {
                 out.written = writtenBy(request);

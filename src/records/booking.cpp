@@ -1127,6 +1127,11 @@ void BookingOutcome::merge(const BookingOutcome &other)
     if (other.focus != Focus::None)
         focus = other.focus;
     resetPage = resetPage || other.resetPage;
+    batchOpened = batchOpened || other.batchOpened;
+    if (!other.unknownUser.isEmpty())
+        unknownUser = other.unknownUser;
+    if (!other.unknownItem.isEmpty())
+        unknownItem = other.unknownItem;
     for (auto [mine, theirs] : {std::pair{&userid, &other.userid}, std::pair{&username, &other.username},
                                 std::pair{&itemid, &other.itemid}, std::pair{&quantity, &other.quantity},
                                 std::pair{&locationName, &other.locationName}}) {

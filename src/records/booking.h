@@ -209,6 +209,13 @@ struct BookingOutcome {
     Focus focus = Focus::None;
     // The page is cleared for the next booking (a user at the limit).
     bool resetPage = false;
+    // A book-out reached its stock check: the page's multi-item transaction
+    // is open until the page ends it.
+    bool batchOpened = false;
+    // The handheld form: the unknown user booked to "0000" instead, and the
+    // unknown item left out.
+    QString unknownUser;
+    QString unknownItem;
     // What the asking page shows afterwards, where the booking changed it:
     // the user id ("0000" for a batch's unknown user) and its name text,
     // the item id and the quantity field.
@@ -269,7 +276,8 @@ struct BookingRequest {
     QString quantity;
     bool quantityPanel = false;
     QString dueback;
-    // The price, discount and tax of the item look-up (init::gprice ...).
+    // The price, discount and tax of the item look-up (the page keeps them
+    // for the item shown).
     QString price;
     QString discount;
     QString tax;
@@ -283,6 +291,10 @@ struct BookingRequest {
     // The page's extra mode ("----": a book-in does not check whether the
     // item is already in).
     QString extramode;
+    // No question stops a book-out of an item already out: its due date is
+    // extended (a paired handheld list, extend all, a scan in the batch
+    // location manager or the ticket match).
+    bool extendUnasked = false;
 };
 
 // Books one item out. False (done) when it was refused (user, limit, item,
@@ -393,7 +405,3 @@ wiring::Slot<ReaderBatch> &readerbatch();
 QString fittedcolumn(const QString &table, const QString &column, const QString &value);
 
 } // namespace datastore
-
-// parselabels::endedbatch (state/enginestate.h): 1 once a book-out run
-// reached its stock check; the end of a multi-item batch sets it back to 0.
-#include "state/enginestate.h"

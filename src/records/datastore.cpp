@@ -14,7 +14,6 @@ databaseutils::BoundQuery gsearch;
 
 int dupl = 0;
 int import = 0;
-int ignoredias = 0;
 
 QString ifield;
 QString oifield;
@@ -39,7 +38,6 @@ void resetDatastoreState()
     gsearch.clear();
     dupl = 0;
     import = 0;
-    ignoredias = 0;
     ifield.clear();
     oifield.clear();
     isearch.clear();

@@ -62,8 +62,6 @@ extern int dupl;
 // 0 interactive; 1 while an import, exchange, stock count or component
 // audit creates records; 2 once such a run met an id that is taken.
 extern int import;
-// 1 while a batch or extend-all run books items out (no questions).
-extern int ignoredias;
 
 // ---- Online product lookup ----
 

@@ -2,7 +2,7 @@
 // The item look-up: an item id becomes the item's record (its fields, status,
 // stock, due date and picture), and the pricing of its next booking. The
 // booking page fills its fields from it (MainMod::lookupitem,
-// mainwindow/bookingrun.h).
+// pages/booking/bookingrun.h).
 #include <QDateTime>
 #include <QHash>
 #include <QImage>

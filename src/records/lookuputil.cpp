@@ -99,28 +99,5 @@ void yield()
         yielding::yield();
 }
 
-namespace {
-
-// The window clears the page's controls; the looked-up price values are the
-// record layer's own.
-void leastReset()
-{
-    init::gprice.clear();
-    init::gdiscount.clear();
-    init::gtax.clear();
-    datastore::recordscreen()->clearBookingPage();
-}
-
-class LeastBookingReset : public BookingPage {
-public:
-    void resetbookingscreen() override { leastReset(); }
-};
-
-} // namespace
-
-wiring::Slot<BookingPage> &bookingpage()
-{
-    return wiring::slotOf<BookingPage, LeastBookingReset, "lookuputil::BookingPage">();
-}
 
 } // namespace lookuputil

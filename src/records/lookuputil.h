@@ -99,17 +99,5 @@ void addBlankRow(kinds::Listbox *list, int cells);
 // Lets the window's events run once (the long loops do this once per row).
 void yield();
 
-// The booking page, built above the record layer, as these operations
-// reach it.
-class BookingPage {
-public:
-    virtual ~BookingPage() = default;
-    // Clears the booking page for the next transaction.
-    virtual void resetbookingscreen() = 0;
-};
-// Until the page installs itself: the least that clears it (ids, due date,
-// status and comment lines, the looked-up price values, the transaction
-// number caption; focus to the user id).
-wiring::Slot<BookingPage> &bookingpage();
 
 } // namespace lookuputil

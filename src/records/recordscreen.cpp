@@ -35,7 +35,6 @@ public:
     kinds::Listbox *recordList() override { missing(); }
     void setCountLine(const QString &) override { missing(); }
     void setRecordCount(int) override { missing(); }
-    void clearBookingPage() override { missing(); }
     kinds::SMTPSocket *mailSocket() override { return nullptr; }
 };
 

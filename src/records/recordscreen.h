@@ -91,12 +91,6 @@ public:
     // The scroll bar beside the record list ranges over n records.
     virtual void setRecordCount(int n) = 0;
 
-    // ---- The booking page ----
-    // The least that clears it for the next transaction (ids, due date,
-    // status and comment lines, the transaction number caption; focus to
-    // the user id), for when no booking page has installed its own reset.
-    virtual void clearBookingPage() = 0;
-
     // ---- The reminder e-mail's socket, while the window exists ----
     virtual kinds::SMTPSocket *mailSocket() = 0;
     // ---- The HTTP client whose events report the lookups' failures ----

@@ -2,7 +2,7 @@
 // The booking user look-up: a user id becomes the user's record (its name
 // text, comment, point-of-sale settings, fields, picture and whether the
 // user holds overdue items). The booking page fills its fields from it
-// (MainMod::lookupuser, mainwindow/bookingrun.h); the booking engine reads
+// (MainMod::lookupuser, pages/booking/bookingrun.h); the booking engine reads
 // the names of a hand-over with it.
 #include <QDateTime>
 #include <QImage>

@@ -66,7 +66,7 @@ public:
 
 } // namespace
 
-void bookDeposit(int code)
+bool bookDeposit(int code)
 {
     try {
         mainwin::main &w = mainwin::instance();
@@ -99,20 +99,21 @@ void bookDeposit(int code)
                 userField->setFocus();
             else if (out.refusal == Refusal::BadAmount)
                 amountField->setFocus();
-            return;
+            return false;
         }
         if (refresh)
             w.Userfield(24)->setText(out.balance);
-        if (bookingPage) {
-            lookuputil::bookingpage()->resetbookingscreen();
-        } else {
+        // The booking page clears itself after a booked pair of its own.
+        if (!bookingPage) {
             userField->clear();
             amountField->clear();
             userField->setFocus();
         }
+        return true;
     } catch (...) {
         errors::logCaught("dbdeposit");
         ui::msgbox(QStringLiteral("dbdeposit exception"));
+        return false;
     }
 }
 

@@ -20,7 +20,9 @@ void installDepositPage(mainwin::main &w);
 
 // Books a deposit movement from the main window's field pair the code names
 // (datastore::MoneyBox lists the codes) and shows the outcome on the page.
-void bookDeposit(int code);
+// True when it was booked; the booking page's pair (codes 0 and 1) is left
+// for the page to clear.
+bool bookDeposit(int code);
 
 // The page's side of datastore::moneybox(), which app::linkParts installs:
 // the deposit window's pair put into the page's pair and booked from there.

@@ -5,7 +5,6 @@
 #include "uitable/kinds.h"
 #include "mainwindow/mainwindow.h"
 #include "records/booking.h"
-#include "mainwindow/bookingrun.h"
 #include "records/datastore.h"
 #include "records/lookuputil.h"
 #include "uicommon/LimitedField.h"
@@ -17,49 +16,6 @@ using namespace datastore;
 
 using namespace databaseutils;
 namespace lu = lookuputil;
-
-bool dbextendall(const QString &userId)
-{
-    bool last = false;
-    DbHandle db;
-    RecordSetPtr rs;
-    try {
-        const lu::ClosesOnExit closing(rs, db);
-        db = dbopen(init::logbase);
-        if (!db)
-            return false;
-        QStringList ids;
-        rs = datasqlselect(db, QStringLiteral("select itemid from curlist where userid = ?"), {userId});
-        if (!lu::hasRow(rs)) {
-            ui::msgbox(QStringLiteral("No ") + init::data1title + QStringLiteral("s allocated to this ") +
-                       init::data2title);
-        } else {
-            for (; !rs->atEOF(); rs->MoveNext()) {
-                ids << lu::text(rs, QStringLiteral("itemid"));
-                lu::yield();
-            }
-        }
-        lu::close(rs);
-        lu::close(db);
-
-        auto &m = mainwin::instance();
-        ignoredias = 1;
-        // The last field is the empty one after the final line end.
-        ids << QString();
-        for (const QString &id : ids) {
-            m.itemid()->setText(id);
-            if (!m.itemid()->text().isEmpty())
-                last = mainwin::dbbookout(0, QString());
-            lu::yield();
-        }
-        ignoredias = 0;
-        return last;
-    } catch (...) {
-        ignoredias = 0;
-        ui::tellCaught("extend all");
-        return last;
-    }
-}
 
 void dbresetitemlog()
 {

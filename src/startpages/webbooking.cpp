@@ -115,7 +115,7 @@ bool book(const QString &status, const QString &userId, const QString &itemId, c
     BookingFlags flags;
     flags.quantity = serial;
     if (mainwin::exists()) {
-        flags.quote = mainwin::instance().dispctrl == 2;
+        flags.quote = mainwin::instance().dispctrl == mainwin::main::QuotePage;
         flags.batchMoment = mainwin::instance().imposcre == 1;
     }
     BookingOutcome outcome;

@@ -64,10 +64,6 @@ public:
     // The list control (a kinds::Listbox) a list print fills: the list
     // window's control, kept while it shows.
     QPointer<QObject> templist;
-    // 1 once a book-out run reached its stock check; the end of a multi-item
-    // batch sets it back to 0. The booking page's value, not a layout's: the
-    // page reads it after the run's layout is gone.
-    int endedbatch = 0;
     // A print or list run is drawing: the editor's canvas, the print-time
     // list and the record picker's list wait, and a run asked for meanwhile
     // (a repaint during one of its yields) does nothing. Not the editor's
@@ -104,7 +100,6 @@ inline QString &labelfolder() { return labelSession().labelfolder; }
 inline QString &lpath2() { return labelSession().lpath2; }
 inline ExportChoices &exportChoices() { return labelSession().exportChoices; }
 inline QPointer<QObject> &templist() { return labelSession().templist; }
-inline int &endedbatch() { return labelSession().endedbatch; }
 inline int &indraw() { return labelSession().indraw; }
 
 } // namespace parselabels

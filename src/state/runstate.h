@@ -64,10 +64,6 @@ extern QStringList diaanswer;
 // names of its layouts.
 extern QList<QStringList> labelTemplatesArray;
 extern int layoutindex;
-// Booking look-up values of the item last looked up.
-extern QString gprice;
-extern QString gdiscount;
-extern QString gtax;
 // 1 after the record picker or the payment window was cancelled.
 extern int cancelled;
 extern int overlaylist;
@@ -118,8 +114,6 @@ extern bool addingGroup;
 extern int globbox;
 extern int inlookup;
 extern QString gusersettings;
-extern QString noitem;
-extern QString nouser;
 // For each character code the keyboard's key code (256 entries).
 extern QList<int> keycodes2;
 extern int istartup;

@@ -6,7 +6,7 @@
 #include "support/painted.h"
 #include "x11driver.h"
 
-#include "app/bookingpage.h"
+#include "pages/booking/bookingpage.h"
 #include "app/menucommands.h"
 #include "app/partlinks.h"
 #include "mainwindow/kinds.h"

@@ -20,7 +20,7 @@
 #include "app/navigation.h"
 #include "app/partlinks.h"
 #include "app/startupparts.h"
-#include "app/bookingpage.h"
+#include "pages/booking/bookingpage.h"
 #include "db/dbaseconnect.h"
 #include "db/fieldnamesfill.h"
 #include "layout/labelmodel.h"
@@ -604,7 +604,7 @@ TEST_P(PageCommands, AnEditIsStoredWhenItsPageIsLeftByAnyRoute)
     EXPECT_EQ(title(), "List");
     // Home from the booking page in dispatch mode: the report wizard first.
     w().TabPanel1()->setValue(1);
-    w().dispctrl = 1;
+    w().dispctrl = mainwin::main::TillQuickQuote;
     menu("NavigationGotoMainMenu");
     EXPECT_EQ(shown(), 12);
     EXPECT_EQ(w().dispctrl, 0);

@@ -7,7 +7,7 @@
 #include "records/booking_fixture.h"
 #include "wiredpages.h"
 
-#include "app/bookingpage.h"
+#include "pages/booking/bookingpage.h"
 #include "app/navigation.h"
 #include "app/printcurrentlayout.h"
 #include "mainwindow/lb_dataondemand.h"

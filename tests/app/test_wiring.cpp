@@ -24,7 +24,7 @@
 #include "db/dbaseconnect.h"
 #include "db/fieldnamesfill.h"
 #include "db/printrunstate.h"
-#include "app/bookingpage.h"
+#include "pages/booking/bookingpage.h"
 #include "layout/datatext.h"
 #include "layout/labelmodel.h"
 #include "layout/loader.h"
@@ -631,10 +631,8 @@ TEST_F(Wired, TheItemLookUpButtonOpensThePickerAndTakesItsPick)
         p->ListBox1()->setSelectedRows(true, {1});
         p->PushButton1()->push();
     });
-    tablewin::ControlEvent e;
-    e.name = "Canvas14";
-    e.event = "Action";
-    w.raiseEvent(e);
+    // The look-up button beside the item field, pressed.
+    w.Canvas14()->push();
     EXPECT_EQ(listed, 2);
     EXPECT_EQ(w.itemid()->text(), "B1");
     EXPECT_EQ(w.imposcre, 0);

@@ -49,15 +49,22 @@ public:
     QString itemstatus() override { return status; }
     void setItemstatus(const QString &text) override { status = text; }
     bool lookupitem() override { return known.contains(m_item); }
-    bool bookout() override
+    void clearPricing() override {}
+    void setDiscount(const QString &) override {}
+    // The book-outs, and those made without the extension question.
+    int outs = 0, unaskedOuts = 0;
+    NotFound bookout(bool extendUnasked) override
     {
+        ++outs;
+        unaskedOuts += extendUnasked ? 1 : 0;
         calls << QStringLiteral("out ") + m_user + QLatin1Char(' ') + m_item;
         // The engine's handheld form: an unknown user is booked to "0000".
+        NotFound missing;
         if (m_user.startsWith(QLatin1String("X")))
-            MainMod::nouser = m_user;
+            missing.user = m_user;
         if (!known.contains(m_item))
-            MainMod::noitem += QChar(13) + m_item;
-        return true;
+            missing.item = m_item;
+        return missing;
     }
     bool bookin() override
     {
@@ -140,7 +147,10 @@ TEST_F(Batches, BatchBookingLineByLine)
         const handheld::BatchRun run = handheld::batchbooking(page, c.mode, in);
         EXPECT_EQ(page.calls, c.calls) << c.name;
         EXPECT_TRUE(run.closeWindow) << c.name;
-        EXPECT_EQ(datastore::ignoredias, 0) << c.name;
+        // A paired list (its first line one user and one item) books out
+        // without the extension question; any other list asks.
+        const bool paired = c.lines.value(0).count(QLatin1Char(',')) == 1;
+        EXPECT_EQ(page.unaskedOuts, paired ? page.outs : 0) << c.name;
     }
 }
 
@@ -235,11 +245,11 @@ TEST_F(Batches, TimedBatchLineByLine)
 class MomentPage : public RecordingPage {
 public:
     QString *gbdate = nullptr, *gbtime = nullptr;
-    bool bookout() override
+    NotFound bookout(bool extendUnasked) override
     {
-        RecordingPage::bookout();
+        const NotFound missing = RecordingPage::bookout(extendUnasked);
         calls.last() += QLatin1Char(' ') + *gbdate + QLatin1Char(' ') + *gbtime;
-        return true;
+        return missing;
     }
 };
 

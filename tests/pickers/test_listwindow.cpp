@@ -7,6 +7,7 @@
 #include "state/enginestate.h"
 #include "mainwindow/columns.h"
 #include "personality/fieldlists.h"
+#include "pages/booking/bookingpage.h"
 #include "pickers/listwindow.h"
 #include "pickers/printtimefields.h"
 #include "support/heldkeys.h"
@@ -34,6 +35,9 @@ protected:
     {
         setUpDatabases(GetParam());
         installItemList();
+        // A pick goes back to the booking page's look-ups and location move,
+        // as start-up wires them.
+        mainwin::installBookingLinks();
         mainwin::main &w = mainwin::instance();
         w.gloc.clear();
         w.Toplabel()->setText(QStringLiteral("Book Out"));

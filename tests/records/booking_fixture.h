@@ -24,7 +24,7 @@
 #include "records/fines.h"
 #include "records/lookuputil.h"
 #include "records/userlookup.h"
-#include "mainwindow/bookingrun.h"
+#include "pages/booking/bookingrun.h"
 #include "support/qtprint.h"
 #include "support/mariadb.h"
 #include "support/testutil.h"
@@ -89,7 +89,6 @@ protected:
         datastore::pointofsale().install(nullptr);
         datastore::readerbatch().install(nullptr);
         datastore::remindermail().install(nullptr);
-        datastore::ignoredias = 0;
         if (!m_window) {
             // No main window: the engine must not reach for one (the
             // record layer's stand-in throws when asked for it).
@@ -99,7 +98,7 @@ protected:
         datastore::recordscreen().install(&mainwin::recordScreen());
         mainwin::main &w = mainwin::instance();
         w.imposcre = 0;
-        w.dispctrl = 0;
+        w.dispctrl = mainwin::main::PlainBooking;
         w.extramode.clear();
         for (auto *f : {w.itemid(), w.userid(), w.dueback(), w.BookQuantity()})
             f->clear();

@@ -45,7 +45,6 @@ protected:
         init::setDefaultPrefs();
         init::generaldefaults();
         datastore::resetDatastoreState();
-        lookuputil::bookingpage().install(&page);
         datastore::recordscreen().install(&mainwin::recordScreen());
         datastore::moneybox().install(&startpages::moneyBox());
         label::setClock([this] { return now; });
@@ -66,7 +65,6 @@ protected:
     void TearDown() override
     {
         label::setClock({});
-        lookuputil::bookingpage().install(nullptr);
         mainwin::destroyInstance();
         init::prefsdictionary.Clear();
         testutil::onQuit(nullptr);
@@ -147,13 +145,9 @@ protected:
     ui::ScopedRecordingUi rec;
     // Wednesday 2026-03-04 10:30.
     QDateTime now{QDate(2026, 3, 4), QTime(10, 30)};
+    // The page resets an outcome asked for, counted by the tests that show
+    // outcomes themselves.
     int resets = 0;
-    // The booking page's reset, counted.
-    struct Page : lookuputil::BookingPage {
-        explicit Page(int &r) : resets(r) {}
-        void resetbookingscreen() override { ++resets; }
-        int &resets;
-    } page{resets};
     QList<int> quits;
 };
 

@@ -386,10 +386,10 @@ TEST_F(Booking, AHandOverIsOneUnitWithTheBookOutThatFollows)
     addUser("U2", "Bob", "Day");
     addItem("I1", "OUT", "0", "U2");
     addLoan("I1", "U2", 1);
-    datastore::ignoredias = 1;  // no question: the answer is Yes
 
     const QString before = snapshot();
     page("U1", "I1");
+    req.extendUnasked = true;  // no question: the answer is Yes
     req.quantityPanel = true;
     req.quantity = "2";
     EXPECT_FALSE(bookout());

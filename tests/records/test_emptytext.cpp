@@ -3,7 +3,7 @@
 // otherwise), and run against NOT NULL text columns on the live MariaDB
 // server, where a NULL is refused outright.
 #include "records/booking_fixture.h"
-#include "mainwindow/bookingrun.h"
+#include "pages/booking/bookingrun.h"
 #include "startpages/extendall.h"
 #include "records/locmove.h"
 #include "records/numbering.h"

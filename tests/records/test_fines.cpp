@@ -1,7 +1,7 @@
 // Overdue fines, hire quantities and the overdue reminder run, on real
 // SQLite files with a fixed clock (Tuesday 2026-03-10 15:00).
 #include "records/booking_fixture.h"
-#include "mainwindow/bookingrun.h"
+#include "pages/booking/bookingrun.h"
 
 #include <QLocale>
 

@@ -4,7 +4,7 @@
 
 #include "records/useritems.h"
 #include "records/userlookup.h"
-#include "mainwindow/bookingrun.h"
+#include "pages/booking/bookingrun.h"
 
 #include <QFile>
 

@@ -46,25 +46,16 @@ public:
 // unknown items, each once in the order first met.
 class Missing {
 public:
-    Missing()
+    // After each book-out.
+    void take(const BatchPage::NotFound &missing)
     {
-        MainMod::noitem.clear();
-        MainMod::nouser.clear();
-    }
-    // After each book-out: the engine keeps the last unknown user.
-    void takeUser()
-    {
-        add(m_users, MainMod::nouser);
-        MainMod::nouser.clear();
+        add(m_users, missing.user);
+        add(m_items, missing.item);
     }
     void report(BatchPage &page)
     {
-        QStringList items;
-        for (const QString &id : MainMod::noitem.split(QChar(13)))
-            add(items, id);
-        MainMod::noitem.clear();
-        if (!m_users.isEmpty() || !items.isEmpty())
-            page.reportMissing(m_users, items);
+        if (!m_users.isEmpty() || !m_items.isEmpty())
+            page.reportMissing(m_users, m_items);
     }
 
 private:
@@ -79,6 +70,7 @@ private:
         list << t;
     }
     QStringList m_users;
+    QStringList m_items;
 };
 
 QString stopped(int line, const std::exception &e)
@@ -99,9 +91,7 @@ BatchRun batchbooking(BatchPage &page, int mode, const BatchInput &input)
     const QStringList lines = scanLines(input.scanList);
     const int n = int(lines.size());
     const QString first = lines.value(0);
-    init::gprice.clear();
-    init::gtax.clear();
-    init::gdiscount.clear();
+    page.clearPricing();
 
     if (timeStamped(input.scanList)) {
         // Date, time and code: booked with their moments only by the timed
@@ -132,26 +122,12 @@ BatchRun batchbooking(BatchPage &page, int mode, const BatchInput &input)
             user = QStringLiteral("0000");
         }
     }
-    // A paired list brings its own users: no question stops it.
-    struct Questions {
-        bool set;
-        explicit Questions(bool on) : set(on)
-        {
-            if (set)
-                datastore::ignoredias = 1;
-        }
-        ~Questions()
-        {
-            if (set)
-                datastore::ignoredias = 0;
-        }
-    } questions(paired);
 
     Missing missing;
     {
         WaitingShown waiting;
         const QString discount = input.discount;
-        init::gdiscount = discount;
+        page.setDiscount(discount);
         QString body = pref("dispnumbody");
         bool closed = false;
         const bool inOut = bookingmode == 0 || bookingmode == 3;
@@ -194,7 +170,7 @@ BatchRun batchbooking(BatchPage &page, int mode, const BatchInput &input)
                 }
                 ++run.processed;
                 if (inOut) {
-                    init::gdiscount = discount;
+                    page.setDiscount(discount);
                     if (!page.lookupitem())
                         continue;
                     const QString top = page.toplabel();
@@ -207,13 +183,12 @@ BatchRun batchbooking(BatchPage &page, int mode, const BatchInput &input)
                     const bool bookOut = blank(status) || status.endsWith(QLatin1String("IN"), ci) ||
                                          (status.endsWith(QLatin1String("NEW"), ci) && !initialIn) || outPage;
                     if (bookOut) {
-                        page.bookout();
-                        missing.takeUser();
+                        missing.take(page.bookout(paired));
                     } else {
                         page.bookin();
                     }
                 } else if (out) {
-                    init::gdiscount = discount;
+                    page.setDiscount(discount);
                     if (!page.lookupitem())
                         continue;
                     if (i + 1 < n && is(lines.at(i + 1), "ret")) {
@@ -222,8 +197,7 @@ BatchRun batchbooking(BatchPage &page, int mode, const BatchInput &input)
                     } else {
                         if (!input.dueback.isEmpty())
                             page.setDueback(input.dueback);
-                        page.bookout();
-                        missing.takeUser();
+                        missing.take(page.bookout(paired));
                     }
                 } else {
                     page.bookin();
@@ -323,8 +297,7 @@ BatchRun timedbatchprocess(BatchPage &page, int mode, const BatchInput &input)
             page.setUser(user);
             if (isDel(line(i + 1)))
                 continue;
-            page.bookout();
-            missing.takeUser();
+            missing.take(page.bookout(false));
             ++run.processed;
         } catch (const std::exception &e) {
             gbdate.clear();

@@ -8,6 +8,8 @@
 // look-up, then the booking engine's book-out or book-in in its handheld
 // form (mode -1), whose outcome the page shows. BatchPage is that page; the
 // program's is the main window's, tests give their own.
+#include "state/wiring.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -28,8 +30,18 @@ public:
     virtual void setItemstatus(const QString &text) = 0;
     // MainMod.lookupitem(0, ""): the item in the item field; true when found.
     virtual bool lookupitem() = 0;
-    // datastore.dbbookout / dbbookin (-1, ""): the handheld form.
-    virtual bool bookout() = 0;
+    // The price, discount and tax the page's look-up left for the booking,
+    // emptied; the discount the next look-up starts from.
+    virtual void clearPricing() = 0;
+    virtual void setDiscount(const QString &discount) = 0;
+    // datastore.dbbookout / dbbookin (-1, ""): the handheld form. A paired
+    // list brings its own users: no question stops its book-outs
+    // (extendUnasked). A book-out hands back what it did not find: the
+    // unknown user it booked to "0000" instead, the unknown item it left out.
+    struct NotFound {
+        QString user, item;
+    };
+    virtual NotFound bookout(bool extendUnasked) = 0;
     virtual bool bookin() = 0;
     // main.multiitemmodeendbatch: closes the transaction of the user field.
     virtual void endbatch() = 0;
@@ -44,7 +56,10 @@ public:
     virtual void reportMissing(const QStringList &users, const QStringList &items) = 0;
 };
 
-// The main window's booking page.
+// The main window's booking page, which the booking page installs
+// (pages/booking/); until then a stand-in that books nothing.
+wiring::Slot<BatchPage> &batchpage();
+// What batchpage() answers now.
 BatchPage &mainPage();
 
 // What the window gives a batch besides the list.

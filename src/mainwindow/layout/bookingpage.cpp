@@ -4,7 +4,7 @@
 // its item block (ID entry, picture, status, description, comment), the
 // hidden quantity and due-date groups and the "Book In/Out" button; the
 // instruction panel at the left and the strip with the transaction number
-// along the foot. The page's handlers (app/bookingpage.*) answer on these
+// along the foot. The page's handlers (pages/booking/) answer on these
 // controls by name.
 #include "mainwindow/layout/pages.h"
 

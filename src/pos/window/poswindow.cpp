@@ -684,7 +684,7 @@ POS *POS::openFor(const QString &command)
     const pos::Mode mode = pos::modeForCommand(command);
     if (mainwin::exists()) {
         mainwin::main &m = mainwin::instance();
-        m.dispctrl = mode == pos::Mode::QuickQuote ? 1 : 0;
+        m.dispctrl = mode == pos::Mode::QuickQuote ? mainwin::main::TillQuickQuote : mainwin::main::PlainBooking;
         if (mode == pos::Mode::Refund && m.Toplabel())
             m.Toplabel()->setText(QStringLiteral("Book In"));
     }
@@ -1195,7 +1195,7 @@ void POS::closeEvent(QCloseEvent *e)
     if (!pos::saveCounter(m_counter, &error))
         ui::msgbox(error);
     if (mainwin::exists())
-        mainwin::instance().dispctrl = 0;
+        mainwin::instance().dispctrl = mainwin::main::PlainBooking;
     QDialog::closeEvent(e);
 }
 

@@ -1,11 +1,12 @@
 // The booking page's item look-up: the item's record (itemlookup::find)
 // written into the page's fields.
-#include "mainwindow/bookingrun.h"
+#include "pages/booking/bookingrun.h"
 
 #include "state/runstate.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
 #include "records/bookingforms.h"
+#include "records/bookingmode.h"
 #include "records/itemlookup.h"
 #include "records/lookuputil.h"
 #include "uicommon/ButtonBox.h"
@@ -25,14 +26,14 @@ bool contains(const QString &text, const QString &part) { return text.contains(p
 void decide(mainwin::main &m, int mode, const QString &status, int quantity, const QString &stockText)
 {
     const QString item = init::data1title;
-    const int bookingmode = lu::prefInt(QStringLiteral("bookingmode"));
+    const datastore::BookingMode bookingmode = datastore::bookingMode();
     const bool batch = lu::prefBool(QStringLiteral("batchmode"));
     const QString initial = lu::pref(QStringLiteral("initialbooking"));
     const QString statusLine = QStringLiteral("This ") + item + QStringLiteral(" is ") + status;
     const QString initialCaption =
         lu::same(initial, QStringLiteral("IN")) ? QStringLiteral("Book In") : QStringLiteral("Book Out");
 
-    if (bookingmode == 14) {
+    if (bookingmode == datastore::BookingMode::TicketMatch) {
         if (lu::same(status, QStringLiteral("OUT")) || lu::same(status, QStringLiteral("SCANNED"))) {
             m.ItemStatus()->setText(QStringLiteral("This ") + item + QStringLiteral(" is ALREADY SCANNED"));
             m.comment1()->setText(QStringLiteral("CHECK TICKET"));
@@ -99,8 +100,8 @@ void duedate(mainwin::main &m, int mode, const QString &status, const QString &d
                            lu::same(status, QStringLiteral("NEW"));
     const QDateTime now = lu::now();
     if (notOnLoan) {
-        const int bookingmode = lu::prefInt(QStringLiteral("bookingmode"));
-        if (mode == 0 && bookingmode != 13) {
+        const datastore::BookingMode bookingmode = datastore::bookingMode();
+        if (mode == 0 && bookingmode != datastore::BookingMode::BatchLocationManager) {
             bool timed = false;
             const QDateTime due = itemlookup::proposeddue(now, lu::pref(QStringLiteral("loanperiod")),
                                                           lu::prefInt(QStringLiteral("loanoptions")), true, &timed);
@@ -121,11 +122,11 @@ void duedate(mainwin::main &m, int mode, const QString &status, const QString &d
 // Stock control, mode 0: the quantity panel.
 void quantitypanel(mainwin::main &m)
 {
-    const int bookingmode = lu::prefInt(QStringLiteral("bookingmode"));
-    const bool show = (!m.StaticText18()->text().isEmpty() || bookingmode == 7) && bookingmode != 9;
+    const datastore::BookingMode bookingmode = datastore::bookingMode();
+    const bool show = (!m.StaticText18()->text().isEmpty() || bookingmode == datastore::BookingMode::DespatchWithSerialNumbers) && bookingmode != datastore::BookingMode::OperationManager;
     if (show)
         m.bookquancan()->setVisible(true);
-    else if (bookingmode != 10)
+    else if (bookingmode != datastore::BookingMode::ProcessManager)
         m.bookquancan()->setVisible(false);
 }
 
@@ -153,7 +154,7 @@ bool lookupitem(int mode, const QString &itemIdArg)
 
         auto f = [&item](int n) { return item.field(n); };
         const itemlookup::Pricing p =
-            itemlookup::pricing(f(31), f(32), lu::pref(QStringLiteral("vatrate")), m.imposcre == 1, init::gdiscount);
+            itemlookup::pricing(f(31), f(32), lu::pref(QStringLiteral("vatrate")), m.imposcre == 1, m.pricing.discount);
         if (p.taxAmount < -0.005) {
             // A discount larger than the price would book a negative tax.
             if (mode == 0)
@@ -162,9 +163,9 @@ bool lookupitem(int mode, const QString &itemIdArg)
                            QStringLiteral("). Correct the price before booking it."));
             return false;
         }
-        init::gdiscount = p.discount;
-        init::gprice = p.price;
-        init::gtax = p.tax;
+        m.pricing.discount = p.discount;
+        m.pricing.price = p.price;
+        m.pricing.tax = p.tax;
 
         if (mode == 0)
             m.copycat(3)->setText(f(4) + QStringLiteral(" ") + f(1) + QStringLiteral(", ") + f(2) +

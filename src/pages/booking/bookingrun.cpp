@@ -1,8 +1,10 @@
-#include "mainwindow/bookingrun.h"
+#include "pages/booking/bookingrun.h"
+#include "pages/booking/bookingpage.h"
 
 #include "state/runstate.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
+#include "db/databaseutils.h"
 #include "records/datastore.h"
 #include "records/locmove.h"
 #include "records/reserve.h"
@@ -35,11 +37,11 @@ datastore::BookingRequest pageBookingRequest(int where, const QString &itemid)
     const QWidget *panel = w.bookquancan();
     r.quantityPanel = panel && !panel->isHidden();
     r.dueback = w.dueback()->text();
-    r.price = init::gprice;
-    r.discount = init::gdiscount;
-    r.tax = init::gtax;
+    r.price = w.pricing.price;
+    r.discount = w.pricing.discount;
+    r.tax = w.pricing.tax;
     r.batchMoment = w.imposcre == 1;
-    r.quote = w.dispctrl == 2;
+    r.quote = w.dispctrl == main::QuotePage;
     r.extramode = w.extramode;
     return r;
 }
@@ -75,8 +77,11 @@ void showBookingOutcome(const datastore::BookingOutcome &o)
         w.copycat(0)->setText(*o.username);
     for (const QString &m : o.messages)
         ui::msgbox(m);
+    if (o.batchOpened)
+        if (bookingpage::Page *page = bookingpage::Page::of(w))
+            page->batchOpen = true;
     if (o.resetPage)
-        lookuputil::bookingpage()->resetbookingscreen();
+        resetbookingscreen();
     switch (o.focus) {
     case datastore::BookingOutcome::Focus::User:
         w.userid()->setFocus();
@@ -91,12 +96,19 @@ void showBookingOutcome(const datastore::BookingOutcome &o)
         showNotice(n);
 }
 
-bool dbbookout(int where, const QString &itemid)
+datastore::BookingOutcome pageBookOut(int where, const QString &itemid, bool extendUnasked)
 {
     AskTheOperator ask;
-    const datastore::BookingOutcome o = datastore::bookout(pageBookingRequest(where, itemid), ask);
+    datastore::BookingRequest r = pageBookingRequest(where, itemid);
+    r.extendUnasked = extendUnasked;
+    const datastore::BookingOutcome o = datastore::bookout(r, ask);
     showBookingOutcome(o);
-    return o.done;
+    return o;
+}
+
+bool dbbookout(int where, const QString &itemid, bool extendUnasked)
+{
+    return pageBookOut(where, itemid, extendUnasked).done;
 }
 
 bool dbbookin(int where, const QString &itemid)
@@ -137,6 +149,46 @@ bool dbchangelocation()
     const datastore::BookingOutcome o = datastore::changelocation(pageBookingRequest(0));
     showBookingOutcome(o);
     return o.done;
+}
+
+bool dbextendall(const QString &userId)
+{
+    bool last = false;
+    databaseutils::DbHandle db;
+    databaseutils::RecordSetPtr rs;
+    try {
+        const lookuputil::ClosesOnExit closing(rs, db);
+        db = databaseutils::dbopen(init::logbase);
+        if (!db)
+            return false;
+        QStringList ids;
+        rs = databaseutils::datasqlselect(db, QStringLiteral("select itemid from curlist where userid = ?"), {userId});
+        if (!lookuputil::hasRow(rs)) {
+            ui::msgbox(QStringLiteral("No ") + init::data1title + QStringLiteral("s allocated to this ") +
+                       init::data2title);
+        } else {
+            for (; !rs->atEOF(); rs->MoveNext()) {
+                ids << lookuputil::text(rs, QStringLiteral("itemid"));
+                lookuputil::yield();
+            }
+        }
+        lookuputil::close(rs);
+        lookuputil::close(db);
+
+        auto &m = instance();
+        // The last field is the empty one after the final line end.
+        ids << QString();
+        for (const QString &id : ids) {
+            m.itemid()->setText(id);
+            if (!m.itemid()->text().isEmpty())
+                last = dbbookout(0, QString(), true);
+            lookuputil::yield();
+        }
+        return last;
+    } catch (...) {
+        ui::tellCaught("extend all");
+        return last;
+    }
 }
 
 } // namespace mainwin

@@ -12,7 +12,7 @@
 #include "app/partlinks.h"
 #include "state/appstate.h"
 #include "state/enginestate.h"
-#include "app/bookingpage.h"
+#include "pages/booking/bookingpage.h"
 #include "personality/applypersonality.h"
 #include "personality/personalityfiles.h"
 #include "print/printrun.h"
@@ -54,7 +54,6 @@ protected:
         init::data3title = "location";
         init::numusers = 1;
         init::numitems = 1;
-        parselabels::endedbatch() = 0;
         w.TabPanel1()->setPanelCount(13);
         // Entering the page empties the item block's design texts.
         for (QLabel *l : std::initializer_list<QLabel *>{w.ItemStatus(), w.StaticText18(), w.copycat(3), w.comment1()})
@@ -287,16 +286,16 @@ TEST_F(BookingPage, AReservationMadeByReturnInTheItemBoxKeepsTheReserveDateTyped
 
 TEST_F(BookingPage, UserField)
 {
-    w().dispctrl = 1;
+    w().dispctrl = mainwin::main::TillQuickQuote;
     QTest::keyClicks(w().userid(), "x");
     EXPECT_EQ(w().userid()->text(), "");
     EXPECT_EQ(messages(), QStringList{"Cannot alter user in Dispatch Mode"});
-    w().dispctrl = 0;
+    w().dispctrl = mainwin::main::PlainBooking;
 
     // Mode 14: focusing the user field ends an open batch once.
     setPref("bookingmode", 14);
     setPref("dispnumbody", "5");
-    parselabels::endedbatch() = 1;
+    bookingpage::Page::of(w())->batchOpen = true;
     w().itemid()->setFocus();
     w().userid()->setFocus();
     EXPECT_EQ(prefs("dispnumbody"), "6");
@@ -549,7 +548,7 @@ TEST(BookingPanel, InstructionLines)
         {"Set Item Component", true, 0, "To Allocate A Component", "From The Item And The Other Item", 20},
     };
     for (const Case &c : cases) {
-        const QList<mainwin::PanelLine> lines = mainwin::instructionLines(c.action, c.due, c.mode);
+        const QList<mainwin::PanelLine> lines = mainwin::instructionLines(c.action, c.due, datastore::BookingMode(c.mode));
         ASSERT_GE(lines.size(), 3);
         EXPECT_EQ(lines[0].text, c.title);
         EXPECT_EQ(lines[0].baseline, c.firstBaseline);

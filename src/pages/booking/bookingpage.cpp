@@ -1,8 +1,7 @@
-#include "app/bookingpage.h"
+#include "pages/booking/bookingpage.h"
 #include "state/yield.h"
 #include "label/clock.h"
-#include "app/controlsteps.h"
-#include "app/printcurrent.h"
+#include "layout/recordsource.h"
 #include "pos/window/poswindow.h"
 #include "print/printrun.h"
 
@@ -12,17 +11,16 @@
 #include "state/runstate.h"
 #include "state/wordforms.h"
 #include "layout/loader.h"
-#include "uitable/eventwiring.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
 #include "records/booking.h"
+#include "records/bookingmode.h"
 #include "records/bookingforms.h"
 #include "records/components.h"
-#include "mainwindow/bookingrun.h"
+#include "pages/booking/bookingrun.h"
 #include "records/datastore.h"
 #include "startpages/clone.h"
 #include "startpages/depositpage.h"
-#include "startpages/extendall.h"
 #include "records/itemlookup.h"
 #include "records/listrun.h"
 #include "records/lookuputil.h"
@@ -61,7 +59,8 @@ main &win() { return instance(); }
 
 Dictionary &prefs() { return init::prefsdictionary; }
 bool prefBool(const char *key) { return Dictionary::boolOf(prefs().Lookup(QString::fromLatin1(key), false)); }
-int bookingMode() { return prefs().Lookup(QStringLiteral("bookingmode"), 0).toInt(); }
+using datastore::BookingMode;
+using datastore::bookingMode;
 QString prefText(const char *key) { return prefs().Lookup(QString::fromLatin1(key), QString()).toString(); }
 
 QString itemWord() { return wordforms::titleCase(init::data1title); }
@@ -82,9 +81,20 @@ bool endsWith(const QString &text, const QString &end) { return text.endsWith(en
 
 QString action() { return win().Toplabel() ? win().Toplabel()->text() : QString(); }
 bool onBookingPage() { return win().TabPanel1() && win().TabPanel1()->value() == 1; }
-using app::controls::setShown;
-using app::controls::setText;
-using app::controls::shown;
+// Null-safe steps: an edition may lack a control of the page.
+template <class C>
+void setText(C *control, const QString &text)
+{
+    if (control)
+        control->setText(text);
+}
+void setShown(QWidget *control, bool visible)
+{
+    if (control)
+        control->setVisible(visible);
+}
+// A control's own visibility flag: one on a page not shown still counts.
+bool shown(const QWidget *control) { return control && !control->isHidden(); }
 void focus(QWidget *w)
 {
     if (w)
@@ -114,12 +124,12 @@ void showTransactionNumber()
 double quantityValue(const QString &text) { return Dictionary::leadingNumber(text.trimmed()); }
 
 // A quantity typed where it counts units must read as a number; empty is
-// the engine's one unit. Serial numbers (mode 7) and stages (mode 10) are
-// free text.
+// the engine's one unit. Serial numbers (despatch with serial numbers) and
+// stages (the process manager) are free text.
 bool quantityReadable(const QString &text)
 {
-    const int mode = bookingMode();
-    if (mode == 7 || mode == 10)
+    const BookingMode mode = bookingMode();
+    if (mode == BookingMode::DespatchWithSerialNumbers || mode == BookingMode::ProcessManager)
         return true;
     const QString t = text.trimmed();
     if (t.isEmpty() || t.startsWith(QLatin1String("++++")))
@@ -170,12 +180,12 @@ try {
 
 // The quantity booking of the "Book In/Out" page; false when nothing was
 // booked.
-bool bookQuantity()
+bool bookQuantity(bool extendUnasked = false)
 {
     const std::optional<bool> in = quantityBooksIn(win().BookQuantity()->text());
     if (!in)
         return false;
-    return *in ? dbbookin(0, QString()) : dbbookout(0, QString());
+    return *in ? dbbookin(0, QString()) : dbbookout(0, QString(), extendUnasked);
 }
 
 // The reservation date typed into dueback as "yyyy-MM-dd"; empty when it
@@ -265,8 +275,9 @@ bool runSubMode(bool deposits, bool &result)
     const QString a = action();
     const QString item = itemWord();
     if (deposits && (same(a, QStringLiteral("Withdraw Deposit")) || same(a, QStringLiteral("Add Deposit")))) {
-        if (filledIn(userWord() + kFilled, QStringLiteral("Amount field must be filled in")))
-            startpages::bookDeposit(same(a, QStringLiteral("Add Deposit")) ? 1 : 0);
+        if (filledIn(userWord() + kFilled, QStringLiteral("Amount field must be filled in")) &&
+            startpages::bookDeposit(same(a, QStringLiteral("Add Deposit")) ? 1 : 0))
+            resetbookingscreen();
         return true;
     }
     if (a.left(7).compare(QLatin1String("Reserve"), Qt::CaseInsensitive) == 0) {
@@ -367,7 +378,7 @@ bool itemidKey(const QString &key)
             setText(m.BookQuantity(), QStringLiteral("++++"));
             ok = mainwin::dbbookallin(m.userid()->text());
         } else if (s == QLatin1String("+++1")) {
-            ok = startpages::dbextendall(m.userid()->text());
+            ok = mainwin::dbextendall(m.userid()->text());
         }
         if (ok) {
             setText(m.ItemStatus(), QString());
@@ -397,24 +408,24 @@ bool itemidKey(const QString &key)
     const QString status = m.ItemStatus()->text();
     if (endsWith(status, QStringLiteral("NEW")) && same(prefText("initialbooking"), QStringLiteral("IN")))
         setText(m.ItemStatus(), QStringLiteral("OUT"));
-    const int mode = bookingMode();
-    if (mode == 13 || mode == 14)
-        datastore::ignoredias = 1;
+    const BookingMode mode = bookingMode();
+    // A scan in the batch location manager or the ticket match books
+    // without the question whether to extend an item already out.
+    const bool extendUnasked = mode == BookingMode::BatchLocationManager || mode == BookingMode::TicketMatch;
     const QString st = m.ItemStatus()->text();
     const bool dueStep = m.extramode != QLatin1String("----") &&
                          (st.trimmed().isEmpty() || endsWith(st, QStringLiteral("IN")) || endsWith(st, QStringLiteral("NEW")) ||
                           same(a, QStringLiteral("Book Out")) || same(a, QStringLiteral("Quick Quote")) ||
-                          same(a, QStringLiteral("Process")) || mode == 6 || mode == 13 || mode == 14);
+                          same(a, QStringLiteral("Process")) || mode == BookingMode::LocationManager || mode == BookingMode::BatchLocationManager || mode == BookingMode::TicketMatch);
     if (dueStep) {
         if (shown(m.due()) && !prefBool("skipdueback"))
             focus(m.dueback());
         else
-            processbookinout();
+            processbookinout(extendUnasked);
     } else {
-        processbookinout();
+        processbookinout(extendUnasked);
         m.extramode.clear();
     }
-    datastore::ignoredias = 0;
     return true;
 }
 
@@ -443,7 +454,7 @@ bool useridKey(const QString &key)
             MainMod::lookupuser(0);
         return true;
     }
-    if (m.dispctrl == 1) {
+    if (m.dispctrl == main::TillQuickQuote) {
         ui::msgbox(QStringLiteral("Cannot alter user in Dispatch Mode"));
         return true;
     }
@@ -452,7 +463,8 @@ bool useridKey(const QString &key)
 
 void endOpenBatch()
 {
-    if (parselabels::endedbatch() == 1 && multiItemMode())
+    const bookingpage::Page *page = bookingpage::Page::of(win());
+    if (page && page->batchOpen && multiItemMode())
         multiitemmodeendbatch();
 }
 
@@ -465,24 +477,24 @@ bool bookQuantityKey(const QString &key)
     main &m = win();
     if (!onBookingPage())
         return true;
-    const int mode = bookingMode();
-    if (shown(m.due()) && !prefBool("skipdueback") && mode != 10) {
+    const BookingMode mode = bookingMode();
+    if (shown(m.due()) && !prefBool("skipdueback") && mode != BookingMode::ProcessManager) {
         focus(m.dueback());
         return true;
     }
     if (m.userid()->text().trimmed().isEmpty() || m.itemid()->text().trimmed().isEmpty()) {
         ui::msgbox(QStringLiteral("User and Item fields must be filled in"));
-        focus(m.dispctrl == 1 ? m.itemid() : m.userid());
+        focus(m.dispctrl == main::TillQuickQuote ? m.itemid() : m.userid());
         return true;
     }
     if (!quantityReadable(m.BookQuantity()->text())) {
         refuseQuantity();
         return true;
     }
-    focus(m.dispctrl == 1 || prefBool("multiitem") ? m.itemid() : m.userid());
+    focus(m.dispctrl == main::TillQuickQuote || prefBool("multiitem") ? m.itemid() : m.userid());
     const QString a = action();
     bool result = false;
-    if (mode == 10) {
+    if (mode == BookingMode::ProcessManager) {
         const QString st = m.ItemStatus()->text();
         const bool out = st.trimmed().isEmpty() || endsWith(st, QStringLiteral("IN")) || endsWith(st, QStringLiteral("NEW")) ||
                          same(a, QStringLiteral("Book Out")) || same(a, QStringLiteral("Quick Quote")) ||
@@ -508,7 +520,7 @@ bool bookQuantityKey(const QString &key)
     } else {
         result = mainwin::dbbookout(0, QString());
     }
-    if (m.dispctrl == 0 && result)
+    if (m.dispctrl == main::PlainBooking && result)
         setText(m.dueback(), QString());
     setText(m.BookQuantity(), QString());
     return true;
@@ -613,14 +625,9 @@ void openCalendar()
 // A day picked in a main-window calendar: its short date goes into the
 // field that opened a print-time pick (imposcre 2), otherwise into the
 // booking page's due date; the calendar then closes.
-void calendarDateMade(ControlEvent &e)
+void calendarDateMade(CalBlock *cal)
 {
     main &m = win();
-    auto *cal = qobject_cast<CalBlock *>(e.control);
-    if (!cal)
-        cal = m.CalBlock1(e.index < 0 ? 0 : e.index);
-    if (!cal)
-        return;
     const QString picked = datastore::bookingforms::shortdate(cal->iddate2.date());
     if (m.imposcre == 2 && m.impofield)
         m.impofield->setProperty("text", picked);
@@ -648,30 +655,66 @@ QString unreadableLayout(const QString &path)
     return {};
 }
 
+// Return, Enter or Tab in the due-back field books.
+bool duebackKey(const QString &key)
+{
+    if (!isConfirmKey(key))
+        return false;
+    processbookinout();
+    return true;
+}
+
+// "Clear Screen": the page emptied for a new booking, the user field next.
+void clearScreen()
+{
+    try {
+        resetbookingscreen();
+        focus(win().userid());
+    } catch (...) {
+        reportCaught("BookingBox2_MouseUp");
+    }
+}
+
+// The look-up button beside the user field: the master item of a
+// component, a location on the location pages, else a user (closing an
+// open multi-item transaction first).
+void pickUserOrMaster()
+{
+    main &m = win();
+    m.imposcre = 1;
+    const QString a = action();
+    if (a.contains(QLatin1String("Component"), Qt::CaseInsensitive)) {
+        pickers::openPicker(QStringLiteral("halvxitem"), 1);
+    } else if (m.ScreenText(0) && m.ScreenText(0)->text().contains(init::data3title, Qt::CaseInsensitive) &&
+               !init::data3title.isEmpty()) {
+        pickers::openPicker(QStringLiteral("halvxloc"), 0);
+    } else {
+        endOpenBatch();
+        pickers::openPicker(QStringLiteral("halvxuser"), 0);
+    }
+    win().imposcre = 0;
+}
+
+// The look-up button beside the item field.
+void pickItem()
+{
+    win().imposcre = 1;
+    pickers::openPicker(QStringLiteral("halvxitem"), 0);
+    win().imposcre = 0;
+}
+
 void pause10ms()
 {
     if (QCoreApplication::instance())
         yielding::pump(10);
 }
 
-// Raises a control's event into the window when the control is still a
-// bare catalogue control (its layout table wires its own events).
-void raiseFromPlaceholder(main &w, const QString &name, const QStringList &events)
-{
-    QObject *c = w.ControlByName(name);
-    if (!c || !main::isPlaceholder(c) || c->property("hxBookingEvents").toBool())
-        return;
-    c->setProperty("hxBookingEvents", true);
-    for (const QString &e : events)
-        wireEvent(w, c, name, -1, e);
-}
-
 } // namespace
 
 bool multiItemMode()
 {
-    const int mode = bookingMode();
-    return prefBool("multiitem") || mode == 7 || mode == 13 || mode == 14;
+    const BookingMode mode = bookingMode();
+    return prefBool("multiitem") || mode == BookingMode::DespatchWithSerialNumbers || mode == BookingMode::BatchLocationManager || mode == BookingMode::TicketMatch;
 }
 
 bool advanceTransactionNumber()
@@ -688,7 +731,7 @@ bool advanceTransactionNumber()
     return true;
 }
 
-QList<PanelLine> instructionLines(const QString &a, bool dueShown, int mode)
+QList<PanelLine> instructionLines(const QString &a, bool dueShown, BookingMode mode)
 {
     const QString item = itemWord(), user = userWord(), loc = locationWord();
     QString title;
@@ -698,7 +741,7 @@ QList<PanelLine> instructionLines(const QString &a, bool dueShown, int mode)
         title = QStringLiteral("To Allocate A Component");
     else if (dueShown)
         title = QStringLiteral("To Book ") + item + QStringLiteral("s In Or Out");
-    else if (mode == 14)
+    else if (mode == BookingMode::TicketMatch)
         title = QStringLiteral("To Check A ") + item;
     else
         title = QStringLiteral("To Change An ") + item + QStringLiteral("s ") + loc;
@@ -745,8 +788,8 @@ void bookingsetup()
     setShown(m.currentListList(), true);
     setShown(m.Canvas3(), false);
     setShown(m.Canvas14(), false);
-    const int mode = bookingMode();
-    if (mode == 8) {
+    const BookingMode mode = bookingMode();
+    if (mode == BookingMode::DespatchSalesManager) {
         setShown(m.bookquancan(), true);
         poswin::POS::openFor(action());
         return;
@@ -761,8 +804,8 @@ void bookingsetup()
     bool pickers = true, itemPicker = true;
     QWidget *focusTo = m.userid();
     switch (mode) {
-    case 2:
-    case 3:
+    case BookingMode::TimeKeeperNoBookIn:
+    case BookingMode::TimeKeeperBookInOut:
         setText(m.ScreenText(0), QString());
         setShown(m.due(), false);
         setShown(m.userid(), false);
@@ -770,23 +813,23 @@ void bookingsetup()
         pickers = itemPicker = false;
         focusTo = m.itemid();
         break;
-    case 6:
-    case 9:
-    case 13:
+    case BookingMode::LocationManager:
+    case BookingMode::OperationManager:
+    case BookingMode::BatchLocationManager:
         setText(m.ScreenText(3), QString());
         setShown(m.due(), false);
         setShown(m.userid(), true);
         setText(m.dueback(), QStringLiteral("**LOC"));
         break;
-    case 7:
-    case 10:
-        setText(m.ScreenText(2), mode == 7 ? QStringLiteral("Serial Number") : QStringLiteral("Stage"));
+    case BookingMode::DespatchWithSerialNumbers:
+    case BookingMode::ProcessManager:
+        setText(m.ScreenText(2), mode == BookingMode::DespatchWithSerialNumbers ? QStringLiteral("Serial Number") : QStringLiteral("Stage"));
         setText(m.ScreenText(3), QStringLiteral("Due Back"));
         setShown(m.bookquancan(), true);
         setShown(m.due(), false);
         setShown(m.userid(), true);
         break;
-    case 11:
+    case BookingMode::SingleScan:
         setText(m.ScreenText(0), QString());
         setText(m.ScreenText(2), QString());
         setText(m.ScreenText(3), QStringLiteral("Due Back"));
@@ -797,12 +840,12 @@ void bookingsetup()
         pickers = false;
         focusTo = m.itemid();
         break;
-    case 14:
+    case BookingMode::TicketMatch:
         setShown(m.bookquancan(), false);
         setShown(m.due(), false);
         setShown(m.userid(), true);
         break;
-    default: // 0, 1, 4, 5, 12
+    default: // book in/out, despatch, separate book in/out, attendance
         setText(m.ScreenText(3), QStringLiteral("Due Back"));
         setShown(m.due(), true);
         setShown(m.userid(), true);
@@ -819,16 +862,14 @@ void resetbookingscreen()
 {
     main &m = win();
     try {
-        init::gprice.clear();
-        init::gtax.clear();
-        init::gdiscount.clear();
-        const int mode = bookingMode();
-        if (mode != 7 && mode != 10)
+        m.pricing.clear();
+        const BookingMode mode = bookingMode();
+        if (mode != BookingMode::DespatchWithSerialNumbers && mode != BookingMode::ProcessManager)
             setShown(m.bookquancan(), false);
-        if (mode == 11) {
+        if (mode == BookingMode::SingleScan) {
             setShown(m.userid(), false);
             setShown(m.ScreenText(0), false);
-        } else if (mode == 2 || mode == 3) {
+        } else if (mode == BookingMode::TimeKeeperNoBookIn || mode == BookingMode::TimeKeeperBookInOut) {
             setShown(m.due(), false);
             setText(m.ScreenText(0), QString());
             setShown(m.userid(), false);
@@ -843,7 +884,7 @@ void resetbookingscreen()
         setText(m.BookQuantity(), QString());
         // A quick quote handled by the point of sale keeps its user and its
         // number.
-        const bool quick = m.dispctrl == 1;
+        const bool quick = m.dispctrl == main::TillQuickQuote;
         const bool multiPref = prefBool("multiitem");
         if (!multiPref) {
             m.userpic = QPixmap();
@@ -855,12 +896,12 @@ void resetbookingscreen()
         setText(m.comment1(), QString());
         if (!quick) {
             setText(m.comment(), QString());
-            if (!multiPref && mode != 2 && mode != 3 && mode != 7 && mode != 13 && mode != 14) {
+            if (!multiPref && mode != BookingMode::TimeKeeperNoBookIn && mode != BookingMode::TimeKeeperBookInOut && mode != BookingMode::DespatchWithSerialNumbers && mode != BookingMode::BatchLocationManager && mode != BookingMode::TicketMatch) {
                 setText(m.userid(), QString());
                 setText(m.copycat(0), QString());
                 setText(m.copycat(2), QString());
             }
-            if (mode == 11)
+            if (mode == BookingMode::SingleScan)
                 setText(m.userid(), QStringLiteral("000001"));
         }
         setText(m.itemid(), QString());
@@ -869,7 +910,7 @@ void resetbookingscreen()
             focus(m.itemid());
         } else {
             advanceTransactionNumber();
-            focus(mode == 2 || mode == 3 || mode == 11 ? m.itemid() : m.userid());
+            focus(mode == BookingMode::TimeKeeperNoBookIn || mode == BookingMode::TimeKeeperBookInOut || mode == BookingMode::SingleScan ? m.itemid() : m.userid());
         }
         m.itempic = QPixmap();
         // Only the two picture wells draw the cleared pictures; every field
@@ -886,14 +927,16 @@ void resetbookingscreen()
     }
 }
 
-void processbookinout()
+void processbookinout() { processbookinout(false); }
+
+void processbookinout(bool extendUnasked)
 {
     main &m = win();
     if (!onBookingPage())
         return;
     if (m.userid()->text().trimmed().isEmpty() || m.itemid()->text().trimmed().isEmpty()) {
         ui::msgbox(QStringLiteral("User and Item fields must be filled in"));
-        focus(m.dispctrl == 1 ? m.itemid() : m.userid());
+        focus(m.dispctrl == main::TillQuickQuote ? m.itemid() : m.userid());
         return;
     }
     const QString a = action();
@@ -904,13 +947,13 @@ void processbookinout()
         refuseQuantity();
         return;
     }
-    focus(m.dispctrl == 1 || prefBool("multiitem") ? m.itemid() : m.userid());
+    focus(m.dispctrl == main::TillQuickQuote || prefBool("multiitem") ? m.itemid() : m.userid());
     if (!same(a, QStringLiteral("Book Out")) && !same(a, QStringLiteral("Quick Quote")) && !same(a, QStringLiteral("Process")) &&
         endsWith(m.ItemStatus()->text(), QStringLiteral("NEW")) && same(prefText("initialbooking"), QStringLiteral("IN")))
         setText(m.ItemStatus(), QStringLiteral("OUT"));
     bool result = false;
     if (quantityBooking) {
-        result = bookQuantity();
+        result = bookQuantity(extendUnasked);
     } else if (!runSubMode(false, result)) {
         const QString items = m.itemid()->text().trimmed();
         const QStringList ids = items.contains(QLatin1Char(',')) ? items.split(QLatin1Char(',')) : QStringList{items};
@@ -924,7 +967,7 @@ void processbookinout()
                 in = false;
             else
                 in = same(startpages::GetItemStatus(id), QStringLiteral("OUT"));
-            result = in ? mainwin::dbbookin(0, id) : mainwin::dbbookout(0, id);
+            result = in ? mainwin::dbbookin(0, id) : mainwin::dbbookout(0, id, extendUnasked);
             if (ids.size() > 1 && QCoreApplication::instance())
                 yielding::yield();
         }
@@ -933,7 +976,7 @@ void processbookinout()
     if (prefBool("multiitem"))
         MainMod::getuseritemscurrent(m.userid()->text().trimmed(), m.ListBox9());
     m.itempic = QPixmap();
-    if (m.dispctrl == 0 && result)
+    if (m.dispctrl == main::PlainBooking && result)
         setText(m.dueback(), QString());
     setText(m.BookQuantity(), QString());
 }
@@ -942,7 +985,8 @@ void multiitemmodeendbatch()
 {
     main &m = win();
     try {
-        parselabels::endedbatch() = 0;
+        if (bookingpage::Page *page = bookingpage::Page::of(m))
+            page->batchOpen = false;
         const char *const keys[] = {"receipt", "PrintInvoice", "PrintAddressNote"};
         for (int type = 0; type < 3; ++type) {
             pause10ms();
@@ -1010,7 +1054,7 @@ void shippinglabel(int type)
         parselabels::loadtemplate(own, own.run, layout, false);
         // The page printer's job of the current layout, for the record and
         // the transaction's values the page shows now.
-        const parselabels::RecordSource record = app::shownRecord();
+        const parselabels::RecordSource record = parselabels::shownRecord();
         printrun::printerprintlabel(own, own.run, printrun::jobFromEntries(own.doc, record),
                                     record);
     } catch (const std::exception &e) {
@@ -1021,101 +1065,123 @@ void shippinglabel(int type)
 
 void installBookingPage(main &w)
 {
-    auto key = [](bool (*handler)(const QString &), const char *name) {
-        return [handler, name](ControlEvent &e) {
-            try {
-                e.result = handler(e.text);
-            } catch (...) {
-                reportCaught(name);
-                e.result = false;
-            }
-        };
-    };
-    w.setHandler(QStringLiteral("itemid_KeyDown"), key(itemidKey, "itemid_KeyDown"));
-    w.setHandler(QStringLiteral("userid_KeyDown"), key(useridKey, "userid_KeyDown"));
-    w.setHandler(QStringLiteral("BookQuantity_KeyDown"), key(bookQuantityKey, "BookQuantity_KeyDown"));
-    w.setHandler(QStringLiteral("dueback_KeyDown"), [](ControlEvent &e) {
-        e.result = isConfirmKey(e.text);
-        if (e.result)
-            processbookinout();
-    });
-    w.setHandler(QStringLiteral("userid_GotFocus"), [](ControlEvent &) { endOpenBatch(); });
-    w.setHandler(QStringLiteral("userid_TextChange"), [](ControlEvent &) {});
-    w.setHandler(QStringLiteral("itemid_TextChange"), [](ControlEvent &) {});
-    auto claim = [](ControlEvent &e) { e.result = true; };
-    w.setHandler(QStringLiteral("BookingBox_MouseDown"), claim);
-    w.setHandler(QStringLiteral("BookingBox_MouseUp"), [](ControlEvent &) { processbookinout(); });
-    w.setHandler(QStringLiteral("BookingBox1_MouseDown"), claim);
-    w.setHandler(QStringLiteral("BookingBox1_MouseUp"), [](ControlEvent &) { multiitemmodeendbatch(); });
-    w.setHandler(QStringLiteral("BookingBox2_MouseDown"), claim);
-    w.setHandler(QStringLiteral("BookingBox2_MouseUp"), [](ControlEvent &) {
-        try {
-            resetbookingscreen();
-            focus(win().userid());
-        } catch (...) {
-            reportCaught("BookingBox2_MouseUp");
-        }
-    });
-    w.setHandler(QStringLiteral("Canvas3_Action"), [](ControlEvent &) {
-        main &m = win();
-        m.imposcre = 1;
-        const QString a = action();
-        if (a.contains(QLatin1String("Component"), Qt::CaseInsensitive)) {
-            pickers::openPicker(QStringLiteral("halvxitem"), 1);
-        } else if (m.ScreenText(0) && m.ScreenText(0)->text().contains(init::data3title, Qt::CaseInsensitive) &&
-                   !init::data3title.isEmpty()) {
-            pickers::openPicker(QStringLiteral("halvxloc"), 0);
-        } else {
-            endOpenBatch();
-            pickers::openPicker(QStringLiteral("halvxuser"), 0);
-        }
-        win().imposcre = 0;
-    });
-    w.setHandler(QStringLiteral("Canvas14_Action"), [](ControlEvent &) {
-        win().imposcre = 1;
-        pickers::openPicker(QStringLiteral("halvxitem"), 0);
-        win().imposcre = 0;
-    });
-    w.setHandler(QStringLiteral("Canvas15_Action"), [](ControlEvent &) { openCalendar(); });
-    w.setHandler(QStringLiteral("CalBlock1_DateMade"), calendarDateMade);
-    w.setHandler(QStringLiteral("Canvas10_Paint"), [](ControlEvent &e) {
-        if (e.g)
-            paintCanvas10(*e.g, qobject_cast<QWidget *>(e.control), e.index);
-    });
-    w.setHandler(QStringLiteral("Canvas10_MouseDown"), claim);
-    w.setHandler(QStringLiteral("Canvas18_Paint"), [](ControlEvent &e) {
-        if (e.g)
-            paintCanvas18(*e.g, qobject_cast<QWidget *>(e.control));
-    });
-    w.setHandler(QStringLiteral("Canvas13_Paint"), [](ControlEvent &e) {
-        if (e.g)
-            paintPicture(*e.g, qobject_cast<QWidget *>(e.control), win().userpic);
-    });
-    w.setHandler(QStringLiteral("Canvas17_Paint"), [](ControlEvent &e) {
-        if (e.g)
-            paintPicture(*e.g, qobject_cast<QWidget *>(e.control), win().itempic);
-    });
-    w.setHandler(QStringLiteral("recordBrowseNext_MouseDown"), [](ControlEvent &e) {
-        browse(1);
-        e.result = false;
-    });
-    w.setHandler(QStringLiteral("recordBrowsePrev_MouseDown"), [](ControlEvent &e) {
-        browse(-1);
-        e.result = false;
-    });
-
-    raiseFromPlaceholder(w, QStringLiteral("itemid"), {QStringLiteral("KeyDown")});
-    raiseFromPlaceholder(w, QStringLiteral("userid"), {QStringLiteral("KeyDown"), QStringLiteral("GotFocus")});
-    raiseFromPlaceholder(w, QStringLiteral("dueback"), {QStringLiteral("KeyDown")});
-    raiseFromPlaceholder(w, QStringLiteral("BookQuantity"), {QStringLiteral("KeyDown")});
-    for (const char *b : {"BookingBox", "BookingBox1", "BookingBox2"})
-        raiseFromPlaceholder(w, QString::fromLatin1(b), {QStringLiteral("MouseDown"), QStringLiteral("MouseUp")});
-    for (const char *b : {"Canvas3", "Canvas14", "Canvas15"})
-        raiseFromPlaceholder(w, QString::fromLatin1(b), {QStringLiteral("Action")});
-    for (const char *c : {"Canvas18", "Canvas13", "Canvas17"})
-        raiseFromPlaceholder(w, QString::fromLatin1(c), {QStringLiteral("Paint")});
-    for (const char *a : {"recordBrowseNext", "recordBrowsePrev"})
-        raiseFromPlaceholder(w, QString::fromLatin1(a), {QStringLiteral("MouseDown")});
+    new bookingpage::Page(w);
 }
 
 } // namespace mainwin
+
+namespace bookingpage {
+
+using mainwin::main;
+
+Page::Page(main &w)
+    : QObject(&w),
+      window(w),
+      itemid(w.itemid()),
+      userid(w.userid()),
+      dueback(w.dueback()),
+      BookQuantity(w.BookQuantity()),
+      BookingBox(w.BookingBox()),
+      BookingBox1(w.BookingBox1()),
+      BookingBox2(w.BookingBox2()),
+      Canvas3(w.Canvas3()),
+      Canvas14(w.Canvas14()),
+      Canvas15(w.Canvas15()),
+      Canvas10{w.Canvas10(0), w.Canvas10(1)},
+      Canvas13(w.Canvas13()),
+      Canvas17(w.Canvas17()),
+      Canvas18(w.Canvas18()),
+      CalBlock1{w.CalBlock1(0), w.CalBlock1(1)},
+      recordBrowseNext(w.recordBrowseNext()),
+      recordBrowsePrev(w.recordBrowsePrev())
+{
+    setObjectName(QStringLiteral("bookingPage"));
+    // A key the page takes goes no further; a failure in a handler is said
+    // and the key is left to the field.
+    auto keys = [this](kinds::TextField *field, bool (*handler)(const QString &), const char *name) {
+        if (!field)
+            return;
+        connect(field, &kinds::TextField::KeyDown, this, [handler, name](const QString &key, bool *handled) {
+            bool taken = false;
+            try {
+                taken = handler(key);
+            } catch (...) {
+                mainwin::reportCaught(name);
+            }
+            if (handled)
+                *handled = taken;
+        });
+    };
+    keys(itemid, mainwin::itemidKey, "itemid_KeyDown");
+    keys(userid, mainwin::useridKey, "userid_KeyDown");
+    keys(BookQuantity, mainwin::bookQuantityKey, "BookQuantity_KeyDown");
+    keys(dueback, mainwin::duebackKey, "dueback_KeyDown");
+    if (userid)
+        connect(userid, &kinds::TextField::GotFocus, this, [] { mainwin::endOpenBatch(); });
+
+    auto released = [this](ButtonBox *button, void (*handler)()) {
+        if (button)
+            connect(button, &ButtonBox::MouseUp, this, handler);
+    };
+    released(BookingBox, mainwin::processbookinout);
+    released(BookingBox1, mainwin::multiitemmodeendbatch);
+    released(BookingBox2, mainwin::clearScreen);
+
+    auto pressed = [this](ButtonBox *button, void (*handler)()) {
+        if (button)
+            connect(button, &ButtonBox::Action, this, handler);
+    };
+    pressed(Canvas3, mainwin::pickUserOrMaster);
+    pressed(Canvas14, mainwin::pickItem);
+    pressed(Canvas15, mainwin::openCalendar);
+    for (CalBlock *cal : CalBlock1)
+        if (cal)
+            connect(cal, &CalBlock::DateMade, this, [cal] { mainwin::calendarDateMade(cal); });
+
+    for (int i = 0; i < 2; ++i) {
+        Canvas *panel = Canvas10[i];
+        if (!panel)
+            continue;
+        connect(panel, &Canvas::Paint, this, [panel, i](QPainter *g) {
+            if (g)
+                mainwin::paintCanvas10(*g, panel, i);
+        });
+        // The panels take their own presses.
+        connect(panel, &Canvas::MouseDown, this, [](int, int, bool *accept) {
+            if (accept)
+                *accept = true;
+        });
+    }
+    if (Canvas18)
+        connect(Canvas18, &Canvas::Paint, this, [c = Canvas18](QPainter *g) {
+            if (g)
+                mainwin::paintCanvas18(*g, c);
+        });
+    if (Canvas13)
+        connect(Canvas13, &Canvas::Paint, this, [this, c = Canvas13](QPainter *g) {
+            if (g)
+                mainwin::paintPicture(*g, c, window.userpic);
+        });
+    if (Canvas17)
+        connect(Canvas17, &Canvas::Paint, this, [this, c = Canvas17](QPainter *g) {
+            if (g)
+                mainwin::paintPicture(*g, c, window.itempic);
+        });
+    // The browse arrows step through a multi-pick and leave the press to
+    // the arrow.
+    auto browseWith = [this](kinds::PopupArrow *arrow, int step) {
+        if (!arrow)
+            return;
+        connect(arrow, &Canvas::MouseDown, this, [step](int, int, bool *accept) {
+            mainwin::browse(step);
+            if (accept)
+                *accept = false;
+        });
+    };
+    browseWith(recordBrowseNext, 1);
+    browseWith(recordBrowsePrev, -1);
+}
+
+Page *Page::of(const main &w) { return w.findChild<Page *>(QStringLiteral("bookingPage"), Qt::FindDirectChildrenOnly); }
+
+} // namespace bookingpage

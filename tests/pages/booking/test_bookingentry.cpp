@@ -3,7 +3,7 @@
 // point-of-sale mode opening the till.
 #include "records/booking_fixture.h"
 
-#include "app/bookingpage.h"
+#include "pages/booking/bookingpage.h"
 #include "app/menucommands.h"
 #include "app/navigation.h"
 #include "app/partlinks.h"

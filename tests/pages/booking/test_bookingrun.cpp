@@ -7,7 +7,8 @@
 #include "label/clock.h"
 #include "records/booking_fixture.h"
 
-#include "mainwindow/bookingrun.h"
+#include "pages/booking/bookingpage.h"
+#include "pages/booking/bookingrun.h"
 #include "records/creditdebit.h"
 #include "records/deposit.h"
 #include "records/reserve.h"
@@ -17,8 +18,13 @@
 #include "uicommon/LimitedField.h"
 
 #include <QPointer>
+#include <QTest>
 
 namespace {
+
+// The booking page's resets since the test began: each moves the
+// transaction number on from the preferences' first, 1.
+int pageResets() { return init::prefsdictionary.Lookup(QStringLiteral("dispnumbody"), QString()).toString().toInt() - 1; }
 
 class ReservationPage : public LookupTest {
 protected:
@@ -43,7 +49,7 @@ TEST_F(ReservationPage, ReserveCancelAndMoveReadThePageAndShowTheOutcome)
 {
     fields(QStringLiteral("U1"), QStringLiteral("I1"));
     ASSERT_TRUE(mainwin::dbreserve(QStringLiteral("2026-03-20")));
-    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(pageResets(), 1);
     fields(QStringLiteral("U2"), QStringLiteral("I1"));
     ASSERT_TRUE(mainwin::dbreserve(QStringLiteral("2026-03-21")));
     ASSERT_EQ(rec.ui.questions().size(), 1);
@@ -54,11 +60,11 @@ TEST_F(ReservationPage, ReserveCancelAndMoveReadThePageAndShowTheOutcome)
     fields(QStringLiteral("U1"), QStringLiteral("NOPE"));
     EXPECT_FALSE(mainwin::dbcancelreserveitem());
     EXPECT_EQ(rec.ui.messages(), QStringList{"No such item"});
-    EXPECT_EQ(resets, 2);
+    EXPECT_EQ(pageResets(), 2);
     fields(QStringLiteral("U1"), QStringLiteral("I1"));
     ASSERT_TRUE(mainwin::dbcancelreserveitem());
     EXPECT_EQ(sql(init::logbase, "select userid from reservelist"), "U2");
-    EXPECT_EQ(resets, 3);
+    EXPECT_EQ(pageResets(), 3);
 
     // A move takes the location id from the user field; the copied name
     // goes into the item name field.
@@ -67,7 +73,7 @@ TEST_F(ReservationPage, ReserveCancelAndMoveReadThePageAndShowTheOutcome)
     ASSERT_TRUE(mainwin::dbchangelocation());
     EXPECT_EQ(w().Itemfield(2)->text(), "Store,3");
     EXPECT_EQ(sql(init::itemsbase, "select itemfield35, itemfield2 from items"), "L3|Store,3");
-    EXPECT_EQ(resets, 4);
+    EXPECT_EQ(pageResets(), 4);
 }
 
 class DepositPages : public DepositTest {
@@ -99,19 +105,26 @@ TEST_F(DepositPages, TheMoneyBoxPairIsEmptiedWhenAcceptedAndKeptWhenRefused)
                                               "This User has only 5.00 on deposit. Withdrawal cancelled."}));
 }
 
+// The booking page's deposit actions, typed: the user, the amount in the
+// item field, Return. A booked pair clears the page.
 TEST_F(DepositPages, BookingPageCodesAndUnknownUser)
 {
+    mainwin::installBookingPage(w());
+    w().TabPanel1()->setValue(1);
+    w().Toplabel()->setText(QStringLiteral("Add Deposit"));
     w().userid()->setText(QStringLiteral("U1"));
     w().itemid()->setText(QStringLiteral("2.5"));
-    startpages::bookDeposit(1);
+    QTest::keyClick(w().itemid(), Qt::Key_Return);
     EXPECT_EQ(balance(), "2.50");
-    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(pageResets(), 1);
+    EXPECT_EQ(w().itemid()->text(), "");
 
+    w().Toplabel()->setText(QStringLiteral("Withdraw Deposit"));
     w().userid()->setText(QStringLiteral(" U1"));
     w().itemid()->setText(QStringLiteral("1"));
-    startpages::bookDeposit(0);
+    QTest::keyClick(w().itemid(), Qt::Key_Return);
     EXPECT_EQ(rec.ui.lastMessage(), "No such User");
-    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(pageResets(), 1);
     EXPECT_EQ(balance(), "2.50");
 }
 
@@ -197,9 +210,8 @@ TEST_F(BookingPageCommands, ResetItemClearsEveryLoanAfterYes)
 TEST_F(BookingPageCommands, ExtendAllWithoutLoans)
 {
     w().userid()->setText("U1");
-    EXPECT_FALSE(startpages::dbextendall("U1"));
+    EXPECT_FALSE(mainwin::dbextendall("U1"));
     EXPECT_EQ(rec.ui.lastMessage(), "No items allocated to this user");
-    EXPECT_EQ(datastore::ignoredias, 0);
 }
 
 TEST_F(BookingPageCommands, ExtendAllBooksEachLoanOutAgainFromTheBookingPage)
@@ -213,10 +225,9 @@ TEST_F(BookingPageCommands, ExtendAllBooksEachLoanOutAgainFromTheBookingPage)
     now = now.addDays(1);
     w().userid()->setText("U1");
     const int before = logRows().toInt();
-    EXPECT_TRUE(startpages::dbextendall("U1")) << rec.ui.messages().join("\n").toStdString();
+    EXPECT_TRUE(mainwin::dbextendall("U1")) << rec.ui.messages().join("\n").toStdString();
     // One book-out for the loan; the row without an item id is skipped.
     EXPECT_EQ(logRows().toInt(), before + 1);
-    EXPECT_EQ(datastore::ignoredias, 0);
     EXPECT_TRUE(w().itemid()->text().isEmpty());
     EXPECT_TRUE(rec.ui.questions().isEmpty()) << rec.ui.questions().join("\n").toStdString();
 }
@@ -242,7 +253,7 @@ TEST_F(ExtendAllPage, TheHolderExtendingASingleItemMovesItsDatesAndKeepsTheLoan)
     rec.ui.clear();
     w().userid()->setText("U1");
     w().dueback()->setText("2026-03-31");
-    EXPECT_TRUE(startpages::dbextendall("U1"));
+    EXPECT_TRUE(mainwin::dbextendall("U1"));
     EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
     EXPECT_EQ(rec.ui.questions().size(), 0);
     EXPECT_EQ(rows(init::logbase, "SELECT date, seconds, units FROM curlist"), QStringList{"2026-03-15|2026-03-31|1"});

@@ -25,7 +25,9 @@ void showBookingOutcome(const datastore::BookingOutcome &outcome);
 // The page's book-out, book-in and book-all-in: the request from the page,
 // the questions to the operator, the outcome shown. True when the booking
 // was made (book all in: the last one).
-bool dbbookout(int where, const QString &itemid);
+bool dbbookout(int where, const QString &itemid, bool extendUnasked = false);
+// The page's book-out, its outcome handed back once shown.
+datastore::BookingOutcome pageBookOut(int where, const QString &itemid, bool extendUnasked);
 bool dbbookin(int where, const QString &itemid);
 bool dbbookallin(const QString &userid);
 
@@ -35,6 +37,13 @@ bool dbbookallin(const QString &userid);
 bool dbreserve(const QString &datetext);
 bool dbcancelreserveitem();
 bool dbchangelocation();
+
+// Books out once more, through the page's book-out, every item the user
+// holds, so that each loan runs from now again; the book-out's question
+// whether to extend is answered Yes for the run. The page's user field names
+// the user of the book-outs. The answer of the last book-out, False when none
+// ran. (The page's "+++1".)
+bool dbextendall(const QString &userId);
 
 } // namespace mainwin
 
@@ -56,8 +65,8 @@ bool lookupuser(int mode);
 // becomes the item's record on the page (description, comment, status
 // line, action button, stock availability, quantity panel, due-back date,
 // overdue note and picture), and the price, discount and tax of its next
-// booking are left in init::gprice, init::gdiscount and init::gtax for the
-// page's booking request.
+// booking are kept in the window's pricing for the page's booking request
+// (the look-up starts from the discount already there).
 //
 // Mode 0 is the booking page; any other mode reads the same and sets the
 // three price values but writes only the outputs every mode writes (the

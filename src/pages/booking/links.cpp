@@ -1,0 +1,114 @@
+// What the areas below the booking page reach of it: the handheld batches
+// drive it as a person at the keyboard would, the record picker hands its
+// picks back to its look-ups and the till prints its documents.
+#include "pages/booking/bookingpage.h"
+#include "pages/booking/bookingrun.h"
+
+#include "devices/handheld/batches.h"
+#include "mainwindow/mainwindow.h"
+#include "pickers/listwindow.h"
+#include "pos/window/poswindow.h"
+#include "state/runstate.h"
+#include "uicommon/ButtonBox.h"
+#include "uitable/kinds.h"
+#include "ui/uiservice.h"
+
+#include <QGuiApplication>
+
+namespace mainwin {
+
+namespace {
+
+// The main window's booking page as the batches drive it.
+class MainWindowPage : public handheld::BatchPage {
+public:
+    static main &m() { return instance(); }
+    void setUser(const QString &id) override { m().userid()->setText(id); }
+    QString user() override { return m().userid()->text(); }
+    void setItem(const QString &id) override { m().itemid()->setText(id); }
+    void setDueback(const QString &text) override { m().dueback()->setText(text); }
+    void setTransaction(const QString &text) override
+    {
+        if (m().transactionid())
+            m().transactionid()->setText(text);
+    }
+    QString toplabel() override { return m().Toplabel() ? m().Toplabel()->text() : QString(); }
+    QString itemstatus() override { return m().ItemStatus() ? m().ItemStatus()->text() : QString(); }
+    void setItemstatus(const QString &text) override
+    {
+        if (m().ItemStatus())
+            m().ItemStatus()->setText(text);
+    }
+    bool lookupitem() override { return MainMod::lookupitem(0, QString()); }
+    void clearPricing() override { m().pricing.clear(); }
+    void setDiscount(const QString &discount) override { m().pricing.discount = discount; }
+    NotFound bookout(bool extendUnasked) override
+    {
+        const datastore::BookingOutcome o = pageBookOut(-1, QString(), extendUnasked);
+        return {o.unknownUser, o.unknownItem};
+    }
+    bool bookin() override { return dbbookin(-1, QString()); }
+    void endbatch() override { mainwin::multiitemmodeendbatch(); }
+    bool pickUser() override
+    {
+        pickers::openPicker(QStringLiteral("halvxuser"), 0);
+        return init::cancelled == 0;
+    }
+    bool optionKey() override { return QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier; }
+    void reportMissing(const QStringList &users, const QStringList &items) override
+    {
+        if (!users.isEmpty())
+            ui::msgbox(QStringLiteral("No Such User - ") + users.join(QStringLiteral(", ")) +
+                       QStringLiteral(" -Imported anyway"));
+        if (items.isEmpty())
+            return;
+        ui::msgbox(QStringLiteral("Some ") + init::data1title +
+                   QStringLiteral("s Are Missing From The Database - Now providing a list"));
+        pickers::ListWindow *w = pickers::ListWindow::instance();
+        w->import = 1;
+        w->setOldStyle(true);
+        if (w->PushButton1())
+            w->PushButton1()->setCaption(QStringLiteral("Save List"));
+        if (w->StaticText1())
+            w->StaticText1()->setText(QStringLiteral("Missing ID's from database"));
+        if (kinds::Listbox *list = w->ListBox1O()) {
+            list->DeleteAllRows();
+            for (const QString &id : items)
+                list->AddRow(id);
+        }
+        w->show();
+    }
+};
+
+
+// A pick handed back to the page's look-ups and location move.
+class PageLookups : public pickers::BookingLookups {
+public:
+    void lookupUser() override { MainMod::lookupuser(0); }
+    void lookupItem(const QString &id) override { MainMod::lookupitem(0, id); }
+    bool lookupCustomer() override { return MainMod::lookupuser(1); }
+    void changeLocation() override { dbchangelocation(); }
+};
+
+// The till's documents are the page's: its customer and transaction number
+// go where the documents read them.
+class TillDocuments : public poswin::TillDocuments {
+public:
+    void printDocument(int kind, const QString &customer) override
+    {
+        if (exists() && instance().userid())
+            instance().userid()->setText(customer);
+        shippinglabel(kind);
+    }
+};
+
+} // namespace
+
+void installBookingLinks()
+{
+    wiring::installStatic<MainWindowPage>(handheld::batchpage());
+    wiring::installStatic<PageLookups>(pickers::bookinglookups());
+    wiring::installStatic<TillDocuments>(poswin::tilldocuments());
+}
+
+} // namespace mainwin
