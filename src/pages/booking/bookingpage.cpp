@@ -1054,7 +1054,7 @@ void shippinglabel(int type)
         parselabels::loadtemplate(own, own.run, layout, false);
         // The page printer's job of the current layout, for the record and
         // the transaction's values the page shows now.
-        const parselabels::RecordSource record = parselabels::shownRecord();
+        const parselabels::RecordSource record = parselabels::recordpage()->shownRecord();
         printrun::printerprintlabel(own, own.run, printrun::jobFromEntries(own.doc, record),
                                     record);
     } catch (const std::exception &e) {
