@@ -16,6 +16,7 @@
 #include "mainwindow/catalogue.h"
 #include "mainwindow/controlfactory.h"
 #include "uicommon/started.h"
+#include "uitable/anchors.h"
 #include "uitable/eventwiring.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/layoutbuilder.h"
@@ -147,24 +148,96 @@ void main::Layout()
     setContentSize(DesignWidth, DesignHeight);
 }
 
+// The frame (menu bar, band, sidebar, the window-level and parked controls),
+// the page TabPanel1 shows at design and the pages the start itself reaches
+// are made now; every other page of TabPanel1 (the import and report
+// wizards, the preferences page ...) is held back and made the first time
+// it is shown or one of its controls is looked up (TableWindow::holdBack),
+// so a start does not make what it does not show.
 void main::CreateControls()
 {
-    for (int n = 0; n <= 24; ++n)
-        createControlsStep(n);
+    static const QString panelName = QStringLiteral("TabPanel1");
+    // Made at start as well, the pages whose controls the start itself
+    // reaches as the window opens (their handlers connect to them, the
+    // preferences, the personality and the start-up captions set them): the
+    // booking page, the label editor, the record list, the item, user and
+    // location pages and the money box.
+    static const QList<int> madeAtStart = {1, 2, 3, 4, 5, 7, 8};
+    // The page of TabPanel1 each container made so far lies on (-1: none).
+    QHash<QString, int> pageOf;
+    auto keyOf = [](const QString &name, int index) {
+        return index < 0 ? name : name + QLatin1Char(':') + QString::number(index);
+    };
+    int startPage = -1;
+    for (int n = 0; n <= 24; ++n) {
+        for (const ControlRecord &r : layout::step(n)) {
+            int page = -1;
+            if (r.parent == panelName)
+                page = r.page - 1;
+            else if (!r.parent.isEmpty())
+                page = pageOf.value(keyOf(r.parent, r.parentIndex), -1);
+            pageOf.insert(keyOf(r.name, r.index), page);
+            if (page >= 0 && startPage < 0)
+                if (auto *panel = qobject_cast<kinds::PagePanel *>(madeControl(panelName)))
+                    startPage = panel->value();
+            if (page >= 0 && page != startPage && !madeAtStart.contains(page))
+                holdBack(r, page);
+            else
+                build(QList<ControlRecord>{r});
+        }
+    }
     createPlaceholders();
-    for (const QStringList &chain : layout::tabChains()) {
-        QWidget *before = nullptr;
-        for (const QString &key : chain) {
+    applyTabChains();
+    // A page is made before it shows, ahead of the handlers of its Change.
+    if (auto *panel = qobject_cast<kinds::PagePanel *>(madeControl(panelName)))
+        connect(panel, &kinds::PagePanel::Showing, this, [this](int value) { makePage(value); });
+}
+
+// The tab chains whose controls are all made and that are not applied yet.
+void main::applyTabChains()
+{
+    const QList<QStringList> chains = layout::tabChains();
+    for (int c = 0; c < chains.size(); ++c) {
+        if (m_chainsApplied.contains(c))
+            continue;
+        QList<QWidget *> widgets;
+        bool whole = true;
+        for (const QString &key : chains.at(c)) {
             const int colon = int(key.indexOf(QLatin1Char(':')));
-            QObject *o = colon < 0 ? ControlByName(key) : ControlByNameIndex(key.left(colon), key.mid(colon + 1).toInt());
+            const QString name = colon < 0 ? key : key.left(colon);
+            const int index = colon < 0 ? -1 : key.mid(colon + 1).toInt();
+            QObject *o = madeControl(name, index);
+            if (!o && !isHeldBack(name, index))
+                throw std::logic_error(("no control for the tab chain: " + key).toStdString());
+            if (!o) {
+                whole = false;
+                break;
+            }
             auto *w = qobject_cast<QWidget *>(o);
             if (!w)
                 throw std::logic_error(("no control for the tab chain: " + key).toStdString());
-            if (before)
-                QWidget::setTabOrder(before, w);
-            before = w;
+            widgets << w;
         }
+        if (!whole)
+            continue;
+        for (int i = 1; i < widgets.size(); ++i)
+            QWidget::setTabOrder(widgets.at(i - 1), widgets.at(i));
+        m_chainsApplied << c;
     }
+}
+
+void main::partMade(int part, const QList<QObject *> &controls)
+{
+    // The page's controls follow the window's size as if they had been made
+    // at its design size and resized with it.
+    if (auto *panel = qobject_cast<kinds::PagePanel *>(madeControl(QStringLiteral("TabPanel1"))))
+        if (QWidget *page = panel->page(part))
+            tablewin::anchors::followNow(page);
+    applyTabChains();
+    // As at start: the controls open once their handlers are in.
+    if (m_controlsOpened)
+        for (QObject *c : controls)
+            raiseOpen(c);
 }
 
 void main::createControlsStep(int n) { build(layout::step(n)); }
@@ -194,7 +267,7 @@ bool main::catalogueHas(const QString &control, const QString &event) const
     if (TableWindow::catalogueHas(control, event))
         return true;
     // A control whose step has no table yet: any event its kind raises.
-    QObject *c = ControlByName(control);
+    QObject *c = madeControl(control);
     return c && isPlaceholder(c) && canRaise(c, event);
 }
 
@@ -208,7 +281,7 @@ void main::createPlaceholders()
     for (const catalogue::Name &n : catalogue::names()) {
         const QList<int> idx = n.isSet ? n.members : QList<int>{-1};
         for (int i : idx) {
-            if (n.isSet ? ControlByNameIndex(n.name, i) != nullptr : ControlByName(n.name) != nullptr)
+            if (madeControl(n.name, i) || isHeldBack(n.name, i))
                 continue;
             const bool visual = isVisualKind(n.cls);
             QObject *c = makeControl(n.cls, visual ? m_content : nullptr, this);

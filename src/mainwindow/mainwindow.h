@@ -6,7 +6,9 @@
 // after them (Box2(6), Search(), TabPanel1() ...). The window is built once,
 // on the first request: Layout, then the 25 layout steps _CreateControls0
 // to _CreateControls24 (tables of control records, layoutrecord.h), then the
-// open event. Closing it ends the application.
+// open event. The pages of TabPanel1 that the start neither shows nor reaches
+// are held back and made when first shown or looked up (CreateControls).
+// Closing it ends the application.
 //
 // The controls raise their events into handlers registered by name on the
 // window ("Box2_MouseDown", "Timer1_Action"): setHandler(). The parts that
@@ -283,6 +285,11 @@ public:
     static void setItemText(QAction *item, const QString &text);
     static QString itemText(const QAction *item);
 
+    // Makes the controls of page `value` of TabPanel1 when they are still
+    // held back (a page's controls are made when it is first shown or any of
+    // them is first looked up).
+    void makePage(int value) { makePart(value); }
+
 Q_SIGNALS:
     // Raised after the window's open event has run.
     void opened();
@@ -290,6 +297,7 @@ Q_SIGNALS:
 protected:
     void closeEvent(QCloseEvent *e) override;
     void changeEvent(QEvent *e) override;
+    void partMade(int part, const QList<QObject *> &controls) override;
 
 private:
     friend class ContentArea;
@@ -297,6 +305,11 @@ private:
     void paintContent(QPainter &g);
     void registerOwnHandlers();
     void createPlaceholders();
+    void applyTabChains();
+    // The open event has raised its controls' Open: a page made from now on
+    // raises its own.
+    bool m_controlsOpened = false;
+    QList<int> m_chainsApplied;
 
     QWidget *m_content = nullptr;
     QPixmap m_backdrop;

@@ -69,6 +69,8 @@ void main::Event_Open()
         application()->installHandlers(*this);
         // The controls open first, in creation order, also those on pages
         // not shown yet (their Open fills them), once their handlers are in.
+        // A page made later (when first shown) opens its controls then.
+        m_controlsOpened = true;
         for (QObject *c : controlsInOrder())
             raiseOpen(c);
         // 1. Centre horizontally on the first screen; the top stays.

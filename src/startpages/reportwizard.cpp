@@ -168,8 +168,10 @@ void installReportWizard(mainwin::main &w)
     // The caption before the kind menu is made after it and its opaque box
     // reaches 35 pixels under the menu's left end, where the chosen kind is
     // written: the menu stays on top so that the choice can be read.
-    if (w.PopupMenu4())
-        w.PopupMenu4()->raise();
+    w.whenMade(QStringLiteral("PopupMenu4"), -1, [&w] {
+        if (w.PopupMenu4())
+            w.PopupMenu4()->raise();
+    });
     w.setHandler(QStringLiteral("PopupMenu4_Change"), [&w](mainwin::ControlEvent &) { kindChanged(w); });
     // The step buttons are BevelButton1's members 0 to 10.
     using enum StepAction;

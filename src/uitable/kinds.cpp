@@ -456,6 +456,7 @@ void PagePanel::setValue(int v)
 {
     if (v < 0 || v >= count())
         return;
+    Q_EMIT Showing(v);
     setCurrentIndex(v);
     Q_EMIT Change();
 }

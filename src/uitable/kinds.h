@@ -353,6 +353,9 @@ public:
     QWidget *page(int v) const { return widget(v); }
 
 Q_SIGNALS:
+    // Raised by setValue before the page is shown (a window that makes a
+    // page's controls on first need makes them here), then Change after.
+    void Showing(int value);
     void Change();
 
 protected:

@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QObject>
 #include <QVariant>
+#include <algorithm>
 #include <stdexcept>
 
 #include "uitable/kinds.h"
@@ -20,6 +21,71 @@ TableWindow::~TableWindow()
 }
 
 void TableWindow::build(const LayoutTable &table) { LayoutBuilder(*this).build(table); }
+
+namespace {
+QString heldKey(const QString &name, int index)
+{
+    return index < 0 ? name : name + QLatin1Char(':') + QString::number(index);
+}
+} // namespace
+
+void TableWindow::holdBack(const ControlRecord &record, int part)
+{
+    const QString key = heldKey(record.name, record.index);
+    if (m_heldKeys.contains(key) || madeControl(record.name, record.index))
+        throw std::logic_error(("the control " + key + " exists already").toStdString());
+    checkRecord(record);
+    declare(record.name, eventsFor(record));
+    m_heldBack[part] << record;
+    m_heldKeys.insert(key, part);
+    ++m_heldNames[record.name];
+}
+
+bool TableWindow::makePart(int part)
+{
+    const auto it = m_heldBack.find(part);
+    if (it == m_heldBack.end())
+        return false;
+    // Taken out first: a lookup while the part is being made finds what is
+    // made so far and does not start it again.
+    const LayoutTable table = std::move(*it);
+    m_heldBack.erase(it);
+    for (const ControlRecord &r : table) {
+        m_heldKeys.remove(heldKey(r.name, r.index));
+        if (--m_heldNames[r.name] == 0)
+            m_heldNames.remove(r.name);
+    }
+    QList<QObject *> made;
+    made.reserve(table.size());
+    LayoutBuilder builder(*this);
+    for (const ControlRecord &r : table)
+        made << builder.build(r);
+    const QList<std::function<void()>> then = m_whenMade.take(part);
+    for (const auto &fn : then)
+        fn();
+    partMade(part, made);
+    return true;
+}
+
+void TableWindow::whenMade(const QString &name, int index, std::function<void()> fn)
+{
+    const auto held = m_heldKeys.constFind(heldKey(name, index));
+    if (held == m_heldKeys.cend())
+        fn();
+    else
+        m_whenMade[*held] << std::move(fn);
+}
+
+bool TableWindow::isHeldBack(const QString &name, int index) const { return m_heldKeys.contains(heldKey(name, index)); }
+
+int TableWindow::nameCount() const
+{
+    int n = int(m_singles.size() + m_sets.size());
+    for (auto it = m_heldNames.cbegin(); it != m_heldNames.cend(); ++it)
+        if (!m_singles.contains(it.key()) && !m_sets.contains(it.key()))
+            ++n;
+    return n;
+}
 
 void TableWindow::noteIssue(const QString &text)
 {
@@ -62,10 +128,34 @@ void TableWindow::AddControl(const QString &name, int index, QObject *control)
     m_order << control;
 }
 
-QObject *TableWindow::ControlByName(const QString &name) const { return m_singles.value(name, nullptr); }
+QObject *TableWindow::ControlByName(const QString &name) const
+{
+    if (QObject *c = m_singles.value(name, nullptr))
+        return c;
+    const auto held = m_heldKeys.constFind(name);
+    if (held == m_heldKeys.cend() || m_leaveHeldBack > 0)
+        return nullptr;
+    const_cast<TableWindow *>(this)->makePart(*held);
+    return m_singles.value(name, nullptr);
+}
 
 QObject *TableWindow::ControlByNameIndex(const QString &name, int index) const
 {
+    if (QObject *c = madeControl(name, index))
+        return c;
+    if (index < 0)
+        return nullptr;
+    const auto held = m_heldKeys.constFind(heldKey(name, index));
+    if (held == m_heldKeys.cend() || m_leaveHeldBack > 0)
+        return nullptr;
+    const_cast<TableWindow *>(this)->makePart(*held);
+    return madeControl(name, index);
+}
+
+QObject *TableWindow::madeControl(const QString &name, int index) const
+{
+    if (index < 0)
+        return m_singles.value(name, nullptr);
     const auto it = m_sets.constFind(name);
     if (it == m_sets.cend())
         return nullptr;
@@ -88,6 +178,13 @@ QList<int> TableWindow::memberIndexes(const QString &name) const
     if (it != m_sets.cend())
         for (const auto &m : *it)
             out << m.first;
+    if (m_heldNames.contains(name)) {
+        for (const LayoutTable &t : m_heldBack)
+            for (const ControlRecord &r : t)
+                if (r.name == name && r.index >= 0)
+                    out << r.index;
+        std::sort(out.begin(), out.end());
+    }
     return out;
 }
 

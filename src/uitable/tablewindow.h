@@ -72,22 +72,59 @@ public:
 
     // Builds a table into the window (declaring its names and events).
     void build(const LayoutTable &table);
+    // Keeps a record of the table for later: its name and events are
+    // declared now (so handlers can be set for it), the control is made with
+    // the rest of its part (`part`, any number the window chooses) when any
+    // of them is first looked up, or by makePart(part). Records of one part
+    // are made in the order they were kept.
+    void holdBack(const ControlRecord &record, int part);
+    // Makes the controls held back for the part (nothing when none are);
+    // true when it made any.
+    bool makePart(int part);
+    // Runs fn once the control of that name (and index) is made: now when it
+    // is made already or is not held back, else right after its part is
+    // made (before partMade), in the order given. For a part's handlers that
+    // connect to its controls themselves.
+    void whenMade(const QString &name, int index, std::function<void()> fn);
+    // While one lives, a lookup of a held-back control answers nullptr and
+    // makes nothing: for work that sets what a page shows, which the page
+    // takes when it is made.
+    class LeaveHeldBack {
+    public:
+        explicit LeaveHeldBack(const TableWindow &w) : m_window(w) { ++m_window.m_leaveHeldBack; }
+        ~LeaveHeldBack() { --m_window.m_leaveHeldBack; }
+        LeaveHeldBack(const LeaveHeldBack &) = delete;
+        LeaveHeldBack &operator=(const LeaveHeldBack &) = delete;
+
+    private:
+        const TableWindow &m_window;
+    };
+    // True when the control of that name (and index) is held back.
+    bool isHeldBack(const QString &name, int index = -1) const;
+    // True while the part has controls held back.
+    bool partHeldBack(int part) const { return m_heldBack.contains(part); }
 
     // ---- Registry of controls ----
     // Adds a control under its name (and index for a set member; -1 for a
     // single control). Throws std::logic_error when the name (and index) is
     // taken or a name is used both as a set and as a single control.
     void AddControl(const QString &name, int index, QObject *control);
+    // A held-back control is made (with its part) by its lookup: every path
+    // to a control comes through these two.
     QObject *ControlByName(const QString &name) const;
     QObject *ControlByNameIndex(const QString &name, int index) const;
+    // The control if it has been made, without making it.
+    QObject *madeControl(const QString &name, int index = -1) const;
     // The registered control as a class, or nullptr.
     template <class T> T *single(const QString &name) const { return qobject_cast<T *>(ControlByName(name)); }
     template <class T> T *member(const QString &name, int index) const
     {
         return qobject_cast<T *>(ControlByNameIndex(name, index));
     }
-    int controlCount() const { return int(m_order.size()); }
-    int nameCount() const { return int(m_singles.size() + m_sets.size()); }
+    // Counts and member lists take held-back controls in; controlsInOrder
+    // holds the controls made so far.
+    int controlCount() const { return int(m_order.size() + m_heldKeys.size()); }
+    int nameCount() const;
     QList<QObject *> controlsInOrder() const;
     QList<int> memberIndexes(const QString &name) const;
     static QString nameOf(const QObject *control);
@@ -125,6 +162,10 @@ public:
     // Declares a control's name and the events it raises.
     void declare(const QString &name, const QStringList &events);
 
+protected:
+    // Called after makePart has made a part's controls (in their order).
+    virtual void partMade(int /*part*/, const QList<QObject *> & /*controls*/) {}
+
 private:
     QString m_name;
     QSize m_designSize;
@@ -135,6 +176,11 @@ private:
     QHash<QString, Handler> m_handlers;
     QHash<QString, QSet<QString>> m_declared;
     QList<QPointer<QObject>> m_relays;
+    QHash<int, LayoutTable> m_heldBack;
+    QHash<QString, int> m_heldKeys; // "name" or "name:index" -> part
+    QHash<QString, int> m_heldNames; // held-back records per name
+    QHash<int, QList<std::function<void()>>> m_whenMade;
+    mutable int m_leaveHeldBack = 0;
 };
 
 // Commits the cell being edited in every list of the window that holds w

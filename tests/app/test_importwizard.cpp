@@ -210,3 +210,41 @@ TEST_F(ImportWizard, EveryOpenerOpensTheWizardForAKind)
 }
 
 } // namespace
+
+namespace {
+
+// The window as start-up opens it, the import wizard not opened yet.
+class ImportWizardFirstShown : public apptest::WiredImport {};
+
+// The wizard's page and the report wizard's are not made while the window
+// opens; the application menu's Import command makes the page as it
+// shows, with its controls opened (their menus filled) and handled.
+TEST_F(ImportWizardFirstShown, ThePageIsMadeWhenTheMenuFirstShowsIt)
+{
+    mainwin::main &m = w();
+    for (const char *name : {"PagePanel2", "PopupMenu1", "ListBox8", "PagePanel1", "PopupMenu4"}) {
+        EXPECT_EQ(m.madeControl(QString::fromLatin1(name)), nullptr) << name;
+        EXPECT_TRUE(m.isHeldBack(QString::fromLatin1(name))) << name;
+    }
+    EXPECT_TRUE(m.catalogueHas(QStringLiteral("PopupMenu1"), QStringLiteral("Change")));
+    // The application menu's Import command.
+    App::menuCommand(QStringLiteral("NavigationImport"));
+    ASSERT_EQ(m.TabPanel1()->value(), 6);
+    ASSERT_NE(m.madeControl(QStringLiteral("PagePanel2")), nullptr);
+    EXPECT_EQ(startpages::importKind(), "items");
+    EXPECT_EQ(m.Toplabel()->text(), "Item Data Import Instructions");
+    EXPECT_EQ(m.PagePanel2()->value(), 0);
+    EXPECT_TRUE(m.PagePanel2()->isVisibleTo(m.content()));
+    EXPECT_GT(m.ListBox8()->rowCount(), 20);
+    EXPECT_FALSE(m.BevelButton1(14)->isEnabled());
+    // Its type menu was filled by its Open and its Change is handled.
+    rec.ui.clear();
+    ASSERT_EQ(m.PopupMenu1()->count(), 2);
+    m.PopupMenu1()->setListIndex(1);
+    EXPECT_EQ(rec.ui.messages(), QStringList{"Select a file first"});
+    // Every control of the catalogue is still the window's, once.
+    EXPECT_EQ(m.controlCount(), 716);
+    EXPECT_TRUE(m.buildIssues().isEmpty()) << m.buildIssues().join('\n').toStdString();
+}
+
+} // namespace
