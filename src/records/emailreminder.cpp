@@ -127,7 +127,7 @@ public:
     {
         m_queue.enqueue(std::move(job));
         if (!m_easy)
-            QTimer::singleShot(0, this, [this] { startNext(); });
+            yielding::atRest(this, [this] { startNext(); });
     }
 
     int pending() const { return int(m_queue.size()) + (m_easy ? 1 : 0); }
@@ -297,7 +297,7 @@ private:
         }
         if (m_job.done)
             std::exchange(m_job.done, nullptr)(result == CURLE_OK);
-        QTimer::singleShot(0, this, [this] { startNext(); });
+        yielding::atRest(this, [this] { startNext(); });
     }
 
     void report(const QString &reason) { ui::msgbox(QStringLiteral("Error: ") + reason); }
