@@ -318,8 +318,8 @@ TEST_P(IpShareLocalFile, SixHundredLinesOnAMissingDatabase)
 {
     ASSERT_FALSE(QFile::exists(databaseutils::localdbpath(init::dispbase)));
     EXPECT_EQ(ask("|select count(*) from items"), "120|\r");
-    const qint64 before = nettest::rssKb();
     nettest::ClickProbe probe;
+    const qint64 before = probe.settledKb();
     QElapsedTimer took;
     took.start();
     const nettest::Flood f = nettest::flood(2081, 600, (init::dispbase + "|select 1\r\n").toUtf8(), {"--wait", "40"});
@@ -335,7 +335,8 @@ TEST_P(IpShareLocalFile, SixHundredLinesOnAMissingDatabase)
     EXPECT_GT(probe.clicks(), 0);
     EXPECT_EQ(ask("|select count(*) from items"), "120|\r");
     nettest::serveFor(300);
-    EXPECT_LT(nettest::rssKb(), before * 12 / 10 + 2048);
+    const qint64 after = nettest::heldKb();
+    EXPECT_LT(after - before, 8 * 1024) << "held " << before << " kB before, " << after << " kB after";
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
 }
 
@@ -514,8 +515,8 @@ TEST_P(IpShareLocalFile, ALinesCostDoesNotGrowWithTheLinesBeforeIt)
 TEST_P(IpShareLocalFile, RepliesAreBounded)
 {
     EXPECT_EQ(ask("|select count(*) from items"), "120|\r");
-    const qint64 before = nettest::rssKb();
     nettest::ClickProbe probe;
+    const qint64 before = probe.settledKb();
     const QByteArray huge = ask("|select hex(randomblob(50000000)) from items limit 10");
     EXPECT_TRUE(huge.contains("too big")) << huge.left(200).toStdString();
     const QString rows = "|1|20000|select x from (with recursive c(x) as (select 1 union all select x + 1 from c "
@@ -529,7 +530,8 @@ TEST_P(IpShareLocalFile, RepliesAreBounded)
     EXPECT_LT(probe.peakKb() - before, 120 * 1024);
     EXPECT_LT(probe.worstMs(), 100);
     nettest::serveFor(300);
-    EXPECT_LT(nettest::rssKb(), before * 12 / 10 + 2048);
+    const qint64 after = nettest::heldKb();
+    EXPECT_LT(after - before, 8 * 1024) << "held " << before << " kB before, " << after << " kB after";
     EXPECT_EQ(testutil::sqlite3(databaseutils::localdbpath(init::itemsbase), "pragma integrity_check"), "ok");
 }
 
@@ -546,8 +548,8 @@ TEST_P(IpShareLocalFile, CostlyFunctionsAreBoundedWithinOneCall)
                   "ltrim('  a '), rtrim('ab\u00e9\u00e9', '\u00e9'), 'Saw' like 's_w', 'Saw' like 'x%', 'a%b' like "
                   "'a\\%b' escape '\\', 'Saw' glob 'S*', 'Saw' glob '[a-z]*'"),
               "7|3|1|0|aXaX|abc|hi|a|ab|1|0|1|1|0|\r");
-    const qint64 before = nettest::rssKb();
     nettest::ClickProbe probe;
+    const qint64 before = probe.settledKb();
     const QString a4m = "replace(hex(zeroblob(2000000)), '0', 'a')";
     const QString f = "instr(replace(hex(zeroblob(800000)),'0','a'),printf('%sb',replace(hex(zeroblob(400000)),'0','a')))";
     struct Case {
@@ -578,7 +580,8 @@ TEST_P(IpShareLocalFile, CostlyFunctionsAreBoundedWithinOneCall)
     }
     EXPECT_LT(probe.worstMs(), 100);
     nettest::serveFor(300);
-    EXPECT_LT(nettest::rssKb(), before * 12 / 10 + 2048);
+    const qint64 after = nettest::heldKb();
+    EXPECT_LT(after - before, 8 * 1024) << "held " << before << " kB before, " << after << " kB after";
     const QString file = databaseutils::localdbpath(init::itemsbase);
     EXPECT_EQ(testutil::sqlite3(file, "pragma integrity_check"), "ok");
     EXPECT_EQ(testutil::sqlite3(file, "select itemfield1 from items where itemfield0 = 'A003'"), "0");
@@ -590,8 +593,8 @@ TEST_P(IpShareLocalFile, CostlyFunctionsAreBoundedWithinOneCall)
 TEST_P(IpShareLocalFile, RowsAreBoundedAsTheyAreBuilt)
 {
     EXPECT_EQ(ask("|select count(*) from items"), "120|\r");
-    const qint64 before = nettest::rssKb();
     nettest::ClickProbe probe;
+    const qint64 before = probe.settledKb();
     for (int columns : {10, 100, 1000}) {
         QStringList values;
         for (int i = 0; i < columns; ++i)
@@ -610,7 +613,8 @@ TEST_P(IpShareLocalFile, RowsAreBoundedAsTheyAreBuilt)
     EXPECT_LT(probe.peakKb() - before, 120 * 1024);
     EXPECT_LT(probe.worstMs(), 100);
     nettest::serveFor(300);
-    EXPECT_LT(nettest::rssKb(), before * 12 / 10 + 2048);
+    const qint64 after = nettest::heldKb();
+    EXPECT_LT(after - before, 8 * 1024) << "held " << before << " kB before, " << after << " kB after";
     EXPECT_EQ(ask("|select count(*) from items"), "120|\r");
 }
 
