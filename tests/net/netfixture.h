@@ -104,6 +104,14 @@ inline qint64 rssKb()
     return 0;
 }
 
+// A peer's query on a local file that runs a second or two on a quiet
+// machine (120 items three times over, by 40 of them: some 69 million
+// rows), well inside the share's ten seconds even on two cores shared with
+// other work, and long enough for another line to come while it runs.
+inline const QString kLongQuery =
+    QStringLiteral("|select count(*) from items a, items b, items c, (select * from items limit 40) d");
+inline const QByteArray kLongQueryCount = QByteArrayLiteral("69120000|\r");
+
 // The resident memory of what this process still holds: what the
 // allocator keeps free for later goes back to the system first. An earlier
 // case's large blocks raise the allocator's own thresholds for the rest of

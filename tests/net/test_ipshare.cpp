@@ -349,9 +349,7 @@ TEST_P(IpShareLocalFile, ALineDuringALongQueryWaitsItsTurn)
     QProcess heavy;
     heavy.start(nettest::python(),
                 {nettest::script(), "exchange", "2081",
-                 QString::fromLatin1((init::itemsbase + "|select count(*) from items a, items b, items c, items d\r\n")
-                                         .toUtf8()
-                                         .toHex())});
+                 QString::fromLatin1((init::itemsbase + nettest::kLongQuery + "\r\n").toUtf8().toHex())});
     ASSERT_TRUE(heavy.waitForStarted(5000));
     nettest::serveFor(400);
     const nettest::Reply light = exchange(2081, {(init::itemsbase + "|select count(*) from items\r\n").toUtf8()}, 0, {},
@@ -362,7 +360,7 @@ TEST_P(IpShareLocalFile, ALineDuringALongQueryWaitsItsTurn)
     while (heavy.state() != QProcess::NotRunning && t.elapsed() < 20000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     const QByteArray out = heavy.readAllStandardOutput();
-    EXPECT_TRUE(out.contains(QByteArray("207360000|\r").toHex())) << out.toStdString();
+    EXPECT_TRUE(out.contains(QByteArray(nettest::kLongQueryCount).toHex())) << out.toStdString();
     EXPECT_LT(probe.worstMs(), 100);
 }
 
@@ -1072,7 +1070,7 @@ TEST_F(IpShareOdbc, ASlowQueryHoldsNeitherTheWindowNorTheOtherPeers)
     nettest::ClickProbe probe;
     QProcess heavy;
     heavy.start(nettest::python(), {nettest::script(), "exchange", "2081",
-                                    QString::fromLatin1((init::itemsbase + kHeavy + "\r\n").toUtf8().toHex()),
+                                    QString::fromLatin1((init::itemsbase + nettest::kLongQuery + "\r\n").toUtf8().toHex()),
                                     "--source", "127.0.0.3"});
     ASSERT_TRUE(heavy.waitForStarted(5000));
     nettest::serveFor(500);
@@ -1086,7 +1084,7 @@ TEST_F(IpShareOdbc, ASlowQueryHoldsNeitherTheWindowNorTheOtherPeers)
     ASSERT_TRUE(servedUntil([&] { return heavy.state() == QProcess::NotRunning; }, 60000));
     const QByteArray out = QByteArray::fromHex(
         QJsonDocument::fromJson(heavy.readAllStandardOutput()).object().value("reply").toString().toLatin1());
-    EXPECT_EQ(out, "207360000|\r");
+    EXPECT_EQ(out, nettest::kLongQueryCount);
     EXPECT_LT(probe.worstMs(), 100);
     EXPECT_EQ(count("itemfield1 = 'Saw'"), 1);
     nettest::serveFor(300);
