@@ -3,6 +3,7 @@
 
 #include "app/menucommands.h"
 #include "state/runstate.h"
+#include "state/yield.h"
 #include "state/wordforms.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
@@ -106,7 +107,7 @@ void installFindField(mainwin::main &w)
         QObject::connect(field, &QLineEdit::textChanged, caption,
                          [caption](const QString &text) { caption->setVisible(text.isEmpty()); });
     QObject::connect(field, &kinds::TextField::GotFocus, field,
-                     [field] { QTimer::singleShot(0, field, [field] { field->selectAll(); }); });
+                     [field] { yielding::atRest(field, [field] { field->selectAll(); }); });
     QObject::connect(field, &kinds::TextField::KeyDown, field, [&w](const QString &key, bool *handled) {
         if (key != QString(QChar(uicommon::key::Return)) && key != QString(QChar(10)) &&
             key != QString(QChar(uicommon::key::Enter)))

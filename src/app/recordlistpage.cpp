@@ -7,6 +7,7 @@
 #include "state/enginestate.h"
 #include "state/runstate.h"
 #include "state/wordforms.h"
+#include "state/yield.h"
 #include "db/databaseutils.h"
 #include "db/myrecordset.h"
 #include "layout/datatext.h"
@@ -348,7 +349,7 @@ public:
         // read lets events through), when a Reset would be ignored and the
         // list stay at its first window: it is taken once that is done.
         if (m_list->isResetting()) {
-            QMetaObject::invokeMethod(m_list, [this, rows] { rowsCounted(rows); }, Qt::QueuedConnection);
+            yielding::atRest(m_list, [this, rows] { rowsCounted(rows); });
             return;
         }
         // A sort made meanwhile reads the same selection in its own order.

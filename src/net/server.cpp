@@ -4,6 +4,7 @@
 
 #include "state/dictionary.h"
 #include "state/runstate.h"
+#include "state/yield.h"
 #include "ui/uiservice.h"
 
 #include <QCoreApplication>
@@ -454,7 +455,7 @@ public:
         if (g_drainPosted || !waiting || !QCoreApplication::instance())
             return;
         g_drainPosted = true;
-        QTimer::singleShot(0, QCoreApplication::instance(), [] {
+        yielding::atRest(QCoreApplication::instance(), [] {
             g_drainPosted = false;
             if (!g_handling) {
                 Connection *next = nullptr;

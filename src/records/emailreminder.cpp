@@ -107,7 +107,7 @@ public:
     {
         m_queue.enqueue(std::move(job));
         if (!m_busy)
-            QTimer::singleShot(0, this, [this] { startNext(); });
+            yielding::atRest(this, [this] { startNext(); });
     }
 
     int pending() const { return int(m_queue.size()) + (m_busy ? 1 : 0); }
@@ -205,7 +205,7 @@ private:
         }
         if (m_job.done)
             std::exchange(m_job.done, nullptr)(outcome.sent);
-        QTimer::singleShot(0, this, [this] { startNext(); });
+        yielding::atRest(this, [this] { startNext(); });
     }
 
     void report(const QString &reason) { ui::msgbox(QStringLiteral("Error: ") + reason); }

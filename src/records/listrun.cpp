@@ -332,14 +332,14 @@ void printlabel(OpenLayout &layout, QPainter *g, QString &query, int mode, int a
     // whole selection), posted behind the screen's own paint request. A
     // listing made meanwhile, or the list gone, drops this count.
     QObject *list = templist().data() ? templist().data() : QCoreApplication::instance();
-    QMetaObject::invokeMethod(list, [weak = std::weak_ptr(rows), showCount] {
+    yielding::atRest(list, [weak = std::weak_ptr(rows), showCount] {
         const std::shared_ptr<listrun::RecordRows> counted = weak.lock();
         if (!counted || counted != listrun::g_rows || counted->count() < 0)
             return;
         if (listrun::RecordListPage *page = listrun::recordListPage())
             page->rowsCounted(counted);
         showCount(counted->count());
-    }, Qt::QueuedConnection);
+    });
 }
 
 } // namespace parselabels

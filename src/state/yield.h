@@ -15,8 +15,11 @@
 //  - events of the objects the work has let through with `Allow`: its own
 //    progress window (its Cancel), its own network reply, serial port or
 //    socket, and whatever those objects own;
-//  - events posted for later delivery (queued calls, a network reply
-//    handed over from Qt's network thread).
+//  - events posted for later delivery (queued calls: a network reply
+//    handed over from Qt's network thread, a server worker's answer). A
+//    queued call cannot be kept back and posted again (Qt neither copies
+//    one nor says which thread made it), so the program makes its own
+//    deferred calls through `atRest`, a timer the yield holds.
 // User input to other windows, other timers and other sockets wait. Input
 // that the window system holds stays queued there; input posted as an
 // event is kept here, in order. Both arrive once, in order, as soon as the
@@ -77,8 +80,15 @@ public:
 // Runs `fn` once, from the event loop, never inside a yield: a yield lets
 // queued calls through (a `QTimer::singleShot(0, ...)` among them, since it
 // cannot tell them from a reply handed over by another thread), but holds
-// timers until the work has ended. For a deferred step that opens a window
-// or a box. `context` (may be null) ends the call if it is deleted first.
+// timers until the work has ended. Every step the program defers on its own
+// thread goes through here (a field's select-all once its click is
+// through, the mail queue's next message, a server's next waiting request,
+// a box): one asked for before or during a work runs after it, in the order
+// asked, once. A step of an object the work lets through (`Allow`, as
+// `context` or its owner) still runs inside the work's wait, as the mail
+// queue's next message does while a message is being sent. `context` (may
+// be null) ends the call if it is deleted first. On the program's thread
+// only.
 void atRest(QObject *context, std::function<void()> fn);
 
 // True while a yield is delivering events.

@@ -16,6 +16,7 @@
 #include "state/dictionary.h"
 #include "state/exceptions.h"
 #include "state/numbertext.h"
+#include "state/yield.h"
 #include "update/updatewin.h"
 
 namespace update {
@@ -252,7 +253,7 @@ void AppcastUpdater::CheckForUpdate(bool userInitiated)
     const QUrl url(AppcastURL());
     if (url.scheme() != QLatin1String("https")) {
         // Only a feed over TLS is asked; the failure arrives as a reply would.
-        QTimer::singleShot(0, this, [this] {
+        yielding::atRest(this, [this] {
             if (!mBusy)
                 return;
             mBusy = false;

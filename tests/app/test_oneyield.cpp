@@ -37,9 +37,11 @@ namespace {
 
 using bookingtest::Databases;
 
-// Another window of the desktop's user, a socket pair, a timer and a step
-// deferred until the loop is at rest (as a handed-over document's box is),
-// each counting how often it was handled and how often inside a yield.
+// Another window of the desktop's user, a socket pair, a timer, a step
+// deferred until the loop is at rest (as a handed-over document's box is)
+// and a deferred call the program makes itself (the find field selects its
+// text once the click that gave it the focus is through), each counting how
+// often it was handled and how often inside a yield.
 class Probe {
 public:
     struct Seen {
@@ -52,9 +54,9 @@ public:
                 ++inside;
         }
     };
-    Seen key, click, timer, line, deferred;
+    Seen key, click, timer, line, deferred, selected;
 
-    Probe()
+    explicit Probe(kinds::TextField *findField) : m_find(findField)
     {
         auto *lay = new QVBoxLayout(&m_window);
         m_edit = new QLineEdit(&m_window);
@@ -77,12 +79,32 @@ public:
         });
         m_timer.setSingleShot(true);
         QObject::connect(&m_timer, &QTimer::timeout, [this] { timer.note(); });
+        QObject::connect(m_find, &QLineEdit::selectionChanged, [this] {
+            if (!m_find->text().isEmpty() && m_find->selectedText() == m_find->text())
+                selected.note();
+        });
+        // Something typed, and one click into the field whose selection is
+        // waited for: a focus the field had before (the window's first
+        // focus) has had its own selection made by then.
+        // The main window is the active one, as the user's click into its
+        // find field needs (the probe's window, shown first, gives way).
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&m_window));
+        QApplication::setActiveWindow(m_find->window());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(m_find->window()));
+        QTest::keyClicks(m_find, "abc");
+        clickIntoFind();
+        EXPECT_TRUE(QTest::qWaitFor([this] { return selected.handled > 0; }, 3000));
+        selected = Seen();
     }
 
     // Everything at once, as a user and the network would while the work
     // runs.
     void arm()
     {
+        // A click into the find field: the click's own press places the
+        // caret, and the field selects its whole text once the click is
+        // through, a call it leaves for later.
+        clickIntoFind();
         QCoreApplication::postEvent(m_edit, new QKeyEvent(QEvent::KeyPress, Qt::Key_K, Qt::NoModifier, "k"));
         QCoreApplication::postEvent(m_edit, new QKeyEvent(QEvent::KeyRelease, Qt::Key_K, Qt::NoModifier, "k"));
         const QPointF at = QPointF(m_button->rect().center());
@@ -99,11 +121,20 @@ public:
 
     bool allHandled() const
     {
-        return key.handled && click.handled && timer.handled && line.handled && deferred.handled;
+        return key.handled && click.handled && timer.handled && line.handled && deferred.handled && selected.handled;
     }
     QString text() const { return m_edit->text(); }
 
+    void clickIntoFind()
+    {
+        m_find->clearFocus();
+        QTest::mouseClick(m_find, Qt::LeftButton, Qt::NoModifier, QPoint(4, m_find->height() / 2));
+        EXPECT_TRUE(m_find->hasFocus());
+        EXPECT_FALSE(m_find->hasSelectedText());
+    }
+
 private:
+    kinds::TextField *m_find;
     QWidget m_window;
     QLineEdit *m_edit = nullptr;
     QPushButton *m_button = nullptr;
@@ -145,21 +176,23 @@ protected:
     // that each thing given is handled exactly once afterwards.
     void during(const char *kind, const std::function<void()> &work, quint64 minYields = 2)
     {
-        Probe probe;
+        w().show();
+        Probe probe(w().Search());
         const quint64 before = yielding::yieldCount();
         probe.arm();
         work();
         const quint64 yields = yielding::yieldCount() - before;
         ASSERT_GE(yields, minYields) << kind << ": the work should yield";
         EXPECT_EQ(probe.key.handled + probe.click.handled + probe.timer.handled + probe.line.handled +
-                      probe.deferred.handled,
+                      probe.deferred.handled + probe.selected.handled,
                   0)
             << kind << ": handled inside the work";
         EXPECT_TRUE(QTest::qWaitFor([&] { return probe.allHandled(); }, 3000)) << kind;
         QTest::qWait(50); // nothing more comes after the first delivery
         for (const auto &[name, seen] : {std::pair{"key", probe.key}, std::pair{"click", probe.click},
                                          std::pair{"timer", probe.timer}, std::pair{"line", probe.line},
-                                         std::pair{"deferred", probe.deferred}}) {
+                                         std::pair{"deferred", probe.deferred},
+                                         std::pair{"selection", probe.selected}}) {
             EXPECT_EQ(seen.handled, 1) << kind << ": " << name;
             EXPECT_EQ(seen.inside, 0) << kind << ": " << name;
         }

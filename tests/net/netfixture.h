@@ -16,11 +16,13 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <iostream>
+#include <malloc.h>
 
 namespace nettest {
 
@@ -100,6 +102,26 @@ inline qint64 rssKb()
         if (line.startsWith("VmRSS:"))
             return line.mid(6).trimmed().split(' ').value(0).toLongLong();
     return 0;
+}
+
+// A peer's query on a local file that runs a second or two on a quiet
+// machine (120 items three times over, by 40 of them: some 69 million
+// rows), well inside the share's ten seconds even on two cores shared with
+// other work, and long enough for another line to come while it runs.
+inline const QString kLongQuery =
+    QStringLiteral("|select count(*) from items a, items b, items c, (select * from items limit 40) d");
+inline const QByteArray kLongQueryCount = QByteArrayLiteral("69120000|\r");
+
+// The resident memory of what this process still holds: what the
+// allocator keeps free for later goes back to the system first. An earlier
+// case's large blocks raise the allocator's own thresholds for the rest of
+// the process, and the program's first lines pay once for what later ones
+// reuse, so a case that compares this before and after its lines sees its
+// own growth, in any order of the cases.
+inline qint64 heldKb()
+{
+    malloc_trim(0);
+    return rssKb();
 }
 
 // Holds n idle connections, then asks once more; the answer, its time and
@@ -194,6 +216,13 @@ public:
     qint64 worstMs() const { return qMax(m_worst, m_pending.isValid() ? m_pending.elapsed() : 0); }
     qint64 peakKb() const { return m_peakKb; }
     int clicks() const { return m_clicks; }
+    // What the process holds (heldKb) once the probe's window has answered
+    // its first click: the window's first paint is not the case's.
+    qint64 settledKb()
+    {
+        EXPECT_TRUE(QTest::qWaitFor([this] { return m_clicks > 1; }, 5000));
+        return heldKb();
+    }
 
 private:
     void click()

@@ -318,8 +318,8 @@ TEST_P(IpShareLocalFile, SixHundredLinesOnAMissingDatabase)
 {
     ASSERT_FALSE(QFile::exists(databaseutils::localdbpath(init::dispbase)));
     EXPECT_EQ(ask("|select count(*) from items"), "120|\r");
-    const qint64 before = nettest::rssKb();
     nettest::ClickProbe probe;
+    const qint64 before = probe.settledKb();
     QElapsedTimer took;
     took.start();
     const nettest::Flood f = nettest::flood(2081, 600, (init::dispbase + "|select 1\r\n").toUtf8(), {"--wait", "40"});
@@ -335,7 +335,8 @@ TEST_P(IpShareLocalFile, SixHundredLinesOnAMissingDatabase)
     EXPECT_GT(probe.clicks(), 0);
     EXPECT_EQ(ask("|select count(*) from items"), "120|\r");
     nettest::serveFor(300);
-    EXPECT_LT(nettest::rssKb(), before * 12 / 10 + 2048);
+    const qint64 after = nettest::heldKb();
+    EXPECT_LT(after - before, 8 * 1024) << "held " << before << " kB before, " << after << " kB after";
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
 }
 
@@ -348,9 +349,7 @@ TEST_P(IpShareLocalFile, ALineDuringALongQueryWaitsItsTurn)
     QProcess heavy;
     heavy.start(nettest::python(),
                 {nettest::script(), "exchange", "2081",
-                 QString::fromLatin1((init::itemsbase + "|select count(*) from items a, items b, items c, items d\r\n")
-                                         .toUtf8()
-                                         .toHex())});
+                 QString::fromLatin1((init::itemsbase + nettest::kLongQuery + "\r\n").toUtf8().toHex())});
     ASSERT_TRUE(heavy.waitForStarted(5000));
     nettest::serveFor(400);
     const nettest::Reply light = exchange(2081, {(init::itemsbase + "|select count(*) from items\r\n").toUtf8()}, 0, {},
@@ -361,7 +360,7 @@ TEST_P(IpShareLocalFile, ALineDuringALongQueryWaitsItsTurn)
     while (heavy.state() != QProcess::NotRunning && t.elapsed() < 20000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     const QByteArray out = heavy.readAllStandardOutput();
-    EXPECT_TRUE(out.contains(QByteArray("207360000|\r").toHex())) << out.toStdString();
+    EXPECT_TRUE(out.contains(QByteArray(nettest::kLongQueryCount).toHex())) << out.toStdString();
     EXPECT_LT(probe.worstMs(), 100);
 }
 
@@ -514,8 +513,8 @@ TEST_P(IpShareLocalFile, ALinesCostDoesNotGrowWithTheLinesBeforeIt)
 TEST_P(IpShareLocalFile, RepliesAreBounded)
 {
     EXPECT_EQ(ask("|select count(*) from items"), "120|\r");
-    const qint64 before = nettest::rssKb();
     nettest::ClickProbe probe;
+    const qint64 before = probe.settledKb();
     const QByteArray huge = ask("|select hex(randomblob(50000000)) from items limit 10");
     EXPECT_TRUE(huge.contains("too big")) << huge.left(200).toStdString();
     const QString rows = "|1|20000|select x from (with recursive c(x) as (select 1 union all select x + 1 from c "
@@ -529,7 +528,8 @@ TEST_P(IpShareLocalFile, RepliesAreBounded)
     EXPECT_LT(probe.peakKb() - before, 120 * 1024);
     EXPECT_LT(probe.worstMs(), 100);
     nettest::serveFor(300);
-    EXPECT_LT(nettest::rssKb(), before * 12 / 10 + 2048);
+    const qint64 after = nettest::heldKb();
+    EXPECT_LT(after - before, 8 * 1024) << "held " << before << " kB before, " << after << " kB after";
     EXPECT_EQ(testutil::sqlite3(databaseutils::localdbpath(init::itemsbase), "pragma integrity_check"), "ok");
 }
 
@@ -546,8 +546,8 @@ TEST_P(IpShareLocalFile, CostlyFunctionsAreBoundedWithinOneCall)
                   "ltrim('  a '), rtrim('ab\u00e9\u00e9', '\u00e9'), 'Saw' like 's_w', 'Saw' like 'x%', 'a%b' like "
                   "'a\\%b' escape '\\', 'Saw' glob 'S*', 'Saw' glob '[a-z]*'"),
               "7|3|1|0|aXaX|abc|hi|a|ab|1|0|1|1|0|\r");
-    const qint64 before = nettest::rssKb();
     nettest::ClickProbe probe;
+    const qint64 before = probe.settledKb();
     const QString a4m = "replace(hex(zeroblob(2000000)), '0', 'a')";
     const QString f = "instr(replace(hex(zeroblob(800000)),'0','a'),printf('%sb',replace(hex(zeroblob(400000)),'0','a')))";
     struct Case {
@@ -578,7 +578,8 @@ TEST_P(IpShareLocalFile, CostlyFunctionsAreBoundedWithinOneCall)
     }
     EXPECT_LT(probe.worstMs(), 100);
     nettest::serveFor(300);
-    EXPECT_LT(nettest::rssKb(), before * 12 / 10 + 2048);
+    const qint64 after = nettest::heldKb();
+    EXPECT_LT(after - before, 8 * 1024) << "held " << before << " kB before, " << after << " kB after";
     const QString file = databaseutils::localdbpath(init::itemsbase);
     EXPECT_EQ(testutil::sqlite3(file, "pragma integrity_check"), "ok");
     EXPECT_EQ(testutil::sqlite3(file, "select itemfield1 from items where itemfield0 = 'A003'"), "0");
@@ -590,8 +591,8 @@ TEST_P(IpShareLocalFile, CostlyFunctionsAreBoundedWithinOneCall)
 TEST_P(IpShareLocalFile, RowsAreBoundedAsTheyAreBuilt)
 {
     EXPECT_EQ(ask("|select count(*) from items"), "120|\r");
-    const qint64 before = nettest::rssKb();
     nettest::ClickProbe probe;
+    const qint64 before = probe.settledKb();
     for (int columns : {10, 100, 1000}) {
         QStringList values;
         for (int i = 0; i < columns; ++i)
@@ -610,7 +611,8 @@ TEST_P(IpShareLocalFile, RowsAreBoundedAsTheyAreBuilt)
     EXPECT_LT(probe.peakKb() - before, 120 * 1024);
     EXPECT_LT(probe.worstMs(), 100);
     nettest::serveFor(300);
-    EXPECT_LT(nettest::rssKb(), before * 12 / 10 + 2048);
+    const qint64 after = nettest::heldKb();
+    EXPECT_LT(after - before, 8 * 1024) << "held " << before << " kB before, " << after << " kB after";
     EXPECT_EQ(ask("|select count(*) from items"), "120|\r");
 }
 
@@ -1068,7 +1070,7 @@ TEST_F(IpShareOdbc, ASlowQueryHoldsNeitherTheWindowNorTheOtherPeers)
     nettest::ClickProbe probe;
     QProcess heavy;
     heavy.start(nettest::python(), {nettest::script(), "exchange", "2081",
-                                    QString::fromLatin1((init::itemsbase + kHeavy + "\r\n").toUtf8().toHex()),
+                                    QString::fromLatin1((init::itemsbase + nettest::kLongQuery + "\r\n").toUtf8().toHex()),
                                     "--source", "127.0.0.3"});
     ASSERT_TRUE(heavy.waitForStarted(5000));
     nettest::serveFor(500);
@@ -1082,7 +1084,7 @@ TEST_F(IpShareOdbc, ASlowQueryHoldsNeitherTheWindowNorTheOtherPeers)
     ASSERT_TRUE(servedUntil([&] { return heavy.state() == QProcess::NotRunning; }, 60000));
     const QByteArray out = QByteArray::fromHex(
         QJsonDocument::fromJson(heavy.readAllStandardOutput()).object().value("reply").toString().toLatin1());
-    EXPECT_EQ(out, "207360000|\r");
+    EXPECT_EQ(out, nettest::kLongQueryCount);
     EXPECT_LT(probe.worstMs(), 100);
     EXPECT_EQ(count("itemfield1 = 'Saw'"), 1);
     nettest::serveFor(300);

@@ -450,6 +450,17 @@ TEST_F(WebShare, ABookingOnADatabaseThatCannotBeOpenedIsAnsweredAtOnce)
         {init::itemsbase, "action=bookin&userid=U1&itemid=I7&send=Book"},
         {init::userbase, "action=bookout&userid=U1&itemid=I7&dueback=01%2f02%2f2025&send=Book"},
     };
+    // What twenty asks of the booking page cost: mostly the peer's own
+    // start for each of them, which a loaded machine slows. A run of forms
+    // below may take two seconds more, where forms each answered after the
+    // open's retries would take some nine.
+    QElapsedTimer base;
+    base.start();
+    for (int i = 0; i < 20; ++i) {
+        const QByteArray page = exchange(2080, "GET /Bookout.html HTTP/1.1\r\n" + kSameSite + "\r\n").bytes;
+        EXPECT_TRUE(page.startsWith("HTTP/1.1 200")) << page.left(200).toStdString();
+    }
+    const qint64 peerMs = base.elapsed();
     for (const Case &c : cases) {
         const QString file = databaseutils::localdbpath(c.database);
         const QString aside = file + QStringLiteral(".aside");
@@ -470,7 +481,8 @@ TEST_F(WebShare, ABookingOnADatabaseThatCannotBeOpenedIsAnsweredAtOnce)
             // Not "No such item": the item and the user are stored.
             EXPECT_EQ(said, "<p>The booking was not made.<BR><BR>");
         }
-        EXPECT_LT(t.elapsed(), 3000) << c.database.toStdString() << " " << c.body.toStdString();
+        EXPECT_LT(t.elapsed(), peerMs + 2000)
+            << c.database.toStdString() << " " << c.body.toStdString() << ": the peers alone " << peerMs << " ms";
         EXPECT_LT(probe.worstMs(), 100);
         ASSERT_TRUE(QFile::rename(aside, file));
     }

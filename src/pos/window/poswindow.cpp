@@ -29,6 +29,7 @@
 #include "uicommon/uicommon.h"
 #include "uitable/kinds.h"
 #include "uitable/layoutrecord.h"
+#include "state/yield.h"
 
 namespace poswin {
 
@@ -495,7 +496,7 @@ POS::POS(QWidget *parent) : QDialog(parent), TableWindow(QStringLiteral("POS"), 
     });
     for (int n : {4, 7})
         setHandler(QStringLiteral("EditField%1_GotFocus").arg(n), [this, n](ControlEvent &) {
-            QTimer::singleShot(0, EditField(n), [f = QPointer<kinds::TextField>(EditField(n))] {
+            yielding::atRest(EditField(n), [f = QPointer<kinds::TextField>(EditField(n))] {
                 if (f)
                     f->selectAll();
             });
@@ -516,7 +517,7 @@ POS::POS(QWidget *parent) : QDialog(parent), TableWindow(QStringLiteral("POS"), 
         setHandler(QStringLiteral("EditField%1_GotFocus").arg(n), [this, n](ControlEvent &) {
             kinds::TextField *f = EditField(n);
             f->selectAll();
-            QTimer::singleShot(0, f, [f = QPointer<kinds::TextField>(f), was = f->text()] {
+            yielding::atRest(f, [f = QPointer<kinds::TextField>(f), was = f->text()] {
                 if (f && f->hasFocus() && f->text() == was)
                     f->selectAll();
             });
@@ -567,7 +568,7 @@ POS::POS(QWidget *parent) : QDialog(parent), TableWindow(QStringLiteral("POS"), 
     // The double-click's own mouse events are the list's: the pane takes
     // the focus once they are through.
     setHandler(QStringLiteral("ListBox1_DoubleClick"), [this](ControlEvent &) {
-        QTimer::singleShot(0, this, [this] {
+        yielding::atRest(this, [this] {
             if (m_lines.selected() >= 0)
                 editSelectedQuantity();
         });
