@@ -11,11 +11,12 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 "$root/scripts/deps.sh"
 "$root/scripts/build.sh"
 # The ZPL renderer of the thermal tests, pinned by its lock file; installed
-# here, since the test run itself has no network.
+# here, since the test run itself has no network. Its one package is fetched
+# and checked by install.py, as npm ci would: Debian's nodejs has no npm.
 zpl="$root/tests/thermal/zpl"
 if [ ! -d "$zpl/node_modules" ]; then
-  if ! (cd "$zpl" && npm ci --no-audit --no-fund); then
-    echo "./test.sh: cannot install the ZPL renderer (npm ci in $zpl)" >&2
+  if ! python3 "$zpl/install.py"; then
+    echo "./test.sh: cannot install the ZPL renderer (tests/thermal/zpl/install.py)" >&2
     exit 1
   fi
 fi
