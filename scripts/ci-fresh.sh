@@ -13,7 +13,7 @@
 #
 # The base is never written: each run gets an overlay of its own over it,
 # with /proc, /sys, /dev and /dev/pts bound in, a /dev/shm of its own and
-# the host's resolv.conf; everything is unmounted at the end, whatever the
+# the host's resolv.conf and local certificate authorities; everything is unmounted at the end, whatever the
 # run's result.
 set -euo pipefail
 
@@ -79,6 +79,12 @@ run_one() {
   mount -t tmpfs -o mode=1777,size=2g tmpfs "$root/dev/shm"
   mounted+=("$root/dev/shm")
   cp /etc/resolv.conf "$root/etc/resolv.conf"
+  # The certificate authorities this host's network adds (an egress proxy
+  # that signs what it passes on) belong to the network, as resolv.conf does.
+  if compgen -G "/usr/local/share/ca-certificates/*.crt" >/dev/null; then
+    cp /usr/local/share/ca-certificates/*.crt "$root/usr/local/share/ca-certificates/"
+    chroot "$root" update-ca-certificates >/dev/null
+  fi
   git clone -q --branch "$branch" --single-branch "$repo" "$root/ci/main"
   echo "ci-fresh: $(git -C "$root/ci/main" log -1 --format='%h %s')" >"$dir/run.log"
 
