@@ -42,6 +42,10 @@ Suites: bookworm-security
 Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 SRC
+  # The hosts file a Debian install writes (debootstrap writes none): the
+  # loopback names and the machine's own name.
+  printf '127.0.0.1\tlocalhost\n127.0.1.1\t%s\n::1\t\tlocalhost ip6-localhost ip6-loopback\n' \
+    "$(cat "$base/etc/hostname")" >"$base/etc/hosts"
   # As in a CI job's container image, installing a package starts no
   # service (mariadb-server's would listen on the host's network).
   printf '#!/bin/sh\nexit 101\n' >"$base/usr/sbin/policy-rc.d"

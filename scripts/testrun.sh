@@ -39,10 +39,11 @@ export GTEST_OUTPUT="xml:$results/"
 # take one name.
 export HX_GTEST_RESULTS="$results"
 
-# Twice as many tests as cores: most of a test's time is waiting on a
-# service, a child program or a timer, not computing (on two cores, 4 jobs
-# used 1.4 cores' worth of CPU).
-jobs="${HX_TEST_JOBS:-$(( $(nproc) * 2 ))}"
+# Three tests to a core: most of a test's time is waiting on a service, a
+# child program or a timer, not computing (on two cores, 4 jobs used 1.4
+# cores' worth of CPU, and the run was as long as its entries' times
+# packed into four slots).
+jobs="${HX_TEST_JOBS:-$(( $(nproc) * 3 ))}"
 set +e
 dbus-run-session -- bash -c '
   set -e
