@@ -30,6 +30,13 @@ export HOME="$svc/home"
 mkdir -p "$HOME"
 unset XDG_DATA_HOME XDG_CONFIG_HOME XDG_RUNTIME_DIR DISPLAY
 export QT_QPA_PLATFORM=offscreen
+# The tests' texts are UTF-8, as a desktop session's locale is; a machine
+# with no locale set (a fresh CI container) runs them in C.UTF-8, so that
+# the ODBC drivers and the tools the tests run read them as UTF-8 too.
+if [ "$(locale charmap 2>/dev/null)" != "UTF-8" ]; then
+  export LANG=C.UTF-8
+  unset LC_ALL LC_CTYPE
+fi
 export HX_REQUIRE_SERVICES=1
 results="$svc/results"
 mkdir -p "$results/x11" "$results/mariadb"
