@@ -342,13 +342,17 @@ TEST_P(IpShareLocalFile, SixHundredLinesOnAMissingDatabase)
 // A line that comes while a long query lets the window run waits its turn
 // and is answered after it, even from a peer that has ended its sending side
 // (as nc -N does); the long query's own answer is whole.
+// The long query reads the items three and a half times over (a hundred
+// million rows): on two loaded cores four times took more than the share's
+// ten seconds.
 TEST_P(IpShareLocalFile, ALineDuringALongQueryWaitsItsTurn)
 {
     nettest::ClickProbe probe;
     QProcess heavy;
     heavy.start(nettest::python(),
                 {nettest::script(), "exchange", "2081",
-                 QString::fromLatin1((init::itemsbase + "|select count(*) from items a, items b, items c, items d\r\n")
+                 QString::fromLatin1((init::itemsbase + "|select count(*) from items a, items b, items c, "
+                                                        "(select * from items limit 60) d\r\n")
                                          .toUtf8()
                                          .toHex())});
     ASSERT_TRUE(heavy.waitForStarted(5000));
@@ -361,7 +365,7 @@ TEST_P(IpShareLocalFile, ALineDuringALongQueryWaitsItsTurn)
     while (heavy.state() != QProcess::NotRunning && t.elapsed() < 20000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     const QByteArray out = heavy.readAllStandardOutput();
-    EXPECT_TRUE(out.contains(QByteArray("207360000|\r").toHex())) << out.toStdString();
+    EXPECT_TRUE(out.contains(QByteArray("103680000|\r").toHex())) << out.toStdString();
     EXPECT_LT(probe.worstMs(), 100);
 }
 
@@ -1059,16 +1063,21 @@ protected:
 };
 
 // While one peer's slow query runs on the source, the window answers a
-// click within 100 ms and another peer's cheap query within a second.
+// click within 100 ms and another peer's cheap query within a second. The
+// slow one reads the items three and a half times over (a hundred million
+// rows, some seconds): on two loaded cores the full four times took more
+// than the share's ten seconds, and the query was stopped at its limit.
 TEST_F(IpShareOdbc, ASlowQueryHoldsNeitherTheWindowNorTheOtherPeers)
 {
+    const QString slow = QStringLiteral("|select count(*) from items a, items b, items c, "
+                                        "(select * from items limit 60) d");
     open(false);
     ASSERT_EQ(ask("|select count(*) from items"), "120|\r");
     const qint64 before = nettest::rssKb();
     nettest::ClickProbe probe;
     QProcess heavy;
     heavy.start(nettest::python(), {nettest::script(), "exchange", "2081",
-                                    QString::fromLatin1((init::itemsbase + kHeavy + "\r\n").toUtf8().toHex()),
+                                    QString::fromLatin1((init::itemsbase + slow + "\r\n").toUtf8().toHex()),
                                     "--source", "127.0.0.3"});
     ASSERT_TRUE(heavy.waitForStarted(5000));
     nettest::serveFor(500);
@@ -1082,7 +1091,7 @@ TEST_F(IpShareOdbc, ASlowQueryHoldsNeitherTheWindowNorTheOtherPeers)
     ASSERT_TRUE(servedUntil([&] { return heavy.state() == QProcess::NotRunning; }, 60000));
     const QByteArray out = QByteArray::fromHex(
         QJsonDocument::fromJson(heavy.readAllStandardOutput()).object().value("reply").toString().toLatin1());
-    EXPECT_EQ(out, "207360000|\r");
+    EXPECT_EQ(out, "103680000|\r");
     EXPECT_LT(probe.worstMs(), 100);
     EXPECT_EQ(count("itemfield1 = 'Saw'"), 1);
     nettest::serveFor(300);
