@@ -9,13 +9,15 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 "$root/scripts/deps.sh"
-"$root/scripts/build.sh"
+# What the test run needs first; the benchmarks build beside the run below.
+"$root/scripts/build.sh" --target hx_test_run
 # The ZPL renderer of the thermal tests, pinned by its lock file; installed
-# here, since the test run itself has no network.
+# here, since the test run itself has no network. Its one package is fetched
+# and checked by install.py, as npm ci would: Debian's nodejs has no npm.
 zpl="$root/tests/thermal/zpl"
 if [ ! -d "$zpl/node_modules" ]; then
-  if ! (cd "$zpl" && npm ci --no-audit --no-fund); then
-    echo "./test.sh: cannot install the ZPL renderer (npm ci in $zpl)" >&2
+  if ! python3 "$zpl/install.py"; then
+    echo "./test.sh: cannot install the ZPL renderer (tests/thermal/zpl/install.py)" >&2
     exit 1
   fi
 fi
@@ -32,4 +34,22 @@ if ! "${netns[@]}" true 2>/dev/null; then
   echo "./test.sh: cannot make a private network namespace (${netns[*]})" >&2
   exit 1
 fi
-exec "${netns[@]}" -- bash "$root/scripts/testrun.sh" "$build"
+# The benchmarks (built by the default build, run by hand) compile while the
+# tests run, at the lowest priority: the tests leave part of the cores idle
+# waiting on their services, and the benchmarks' compiles take only that.
+# A benchmark that does not compile fails the run as a test does.
+benchlog="$build/bench-build.log"
+nice -n 19 "$root/scripts/build.sh" >"$benchlog" 2>&1 &
+benchpid=$!
+set +e
+"${netns[@]}" -- bash "$root/scripts/testrun.sh" "$build"
+rc=$?
+wait "$benchpid"
+benchrc=$?
+set -e
+if [ "$benchrc" -ne 0 ]; then
+  tail -n 40 "$benchlog" >&2
+  echo "./test.sh: the benchmarks did not build (see $benchlog)" >&2
+  [ "$rc" -eq 0 ] && rc=1
+fi
+exit "$rc"

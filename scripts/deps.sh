@@ -21,8 +21,12 @@ if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
   SUDO=""
   [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  # A CI machine is thrown away after its run, so dpkg need not sync each
+  # package to disk as it unpacks (a fifth of a bare machine's install).
+  dpkg_opts=()
+  [ "${CI:-}" = "true" ] && dpkg_opts=(-o Dpkg::Options::=--force-unsafe-io)
   $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${dpkg_opts[@]}" "${missing[@]}"
   mapfile -t still < <(missing_packages)
   if [ ${#still[@]} -gt 0 ]; then
     echo "scripts/deps.sh: still not installed after the install: ${still[*]}" >&2

@@ -94,8 +94,12 @@ hx_mariadb_start() {
   local port="${HX_MYSQL_PORT:-33061}"
   local data="$dir/mariadb"
   mkdir -p "$data"
+  # --skip-name-resolve: the test server's grants name 127.0.0.1, and the
+  # install then does not stop on a machine whose own name does not resolve
+  # (a fresh container, the test run's private network).
   mariadb-install-db --no-defaults --datadir="$data/db" --user=root \
-    --auth-root-authentication-method=socket --skip-test-db >"$dir/mariadb-install.log" 2>&1
+    --auth-root-authentication-method=socket --skip-test-db --skip-name-resolve \
+    >"$dir/mariadb-install.log" 2>&1
   mariadbd --no-defaults --datadir="$data/db" --user=root --bind-address=127.0.0.1 \
     --port="$port" --socket="$data/sock" --pid-file="$data/pid" \
     --skip-log-bin --innodb-buffer-pool-size=32M --innodb-log-file-size=8M \
@@ -148,7 +152,9 @@ INI
     echo "ODBC: the MariaDB ODBC driver (libmaodbc.so) is not installed" >&2
     return 1
   fi
-  local maport="${HX_MYSQL_HOST##*:}"
+  # Empty when MariaDB did not start (named among the failed services).
+  local mahost="${HX_MYSQL_HOST:-}"
+  local maport="${mahost##*:}"
   cat >>"$odbc/odbcinst.ini" <<INI
 [MariaDB]
 Description=MariaDB Connector/ODBC

@@ -30,6 +30,13 @@ export HOME="$svc/home"
 mkdir -p "$HOME"
 unset XDG_DATA_HOME XDG_CONFIG_HOME XDG_RUNTIME_DIR DISPLAY
 export QT_QPA_PLATFORM=offscreen
+# The tests' texts are UTF-8, as a desktop session's locale is; a machine
+# with no locale set (a fresh CI container) runs them in C.UTF-8, so that
+# the ODBC drivers and the tools the tests run read them as UTF-8 too.
+if [ "$(locale charmap 2>/dev/null)" != "UTF-8" ]; then
+  export LANG=C.UTF-8
+  unset LC_ALL LC_CTYPE
+fi
 export HX_REQUIRE_SERVICES=1
 results="$svc/results"
 mkdir -p "$results/x11" "$results/mariadb"
@@ -39,10 +46,11 @@ export GTEST_OUTPUT="xml:$results/"
 # take one name.
 export HX_GTEST_RESULTS="$results"
 
-# Twice as many tests as cores: most of a test's time is waiting on a
-# service, a child program or a timer, not computing (on two cores, 4 jobs
-# used 1.4 cores' worth of CPU).
-jobs="${HX_TEST_JOBS:-$(( $(nproc) * 2 ))}"
+# Three tests to a core: most of a test's time is waiting on a service, a
+# child program or a timer, not computing (on two cores, 4 jobs used 1.4
+# cores' worth of CPU, and the run was as long as its entries' times
+# packed into four slots).
+jobs="${HX_TEST_JOBS:-$(( $(nproc) * 3 ))}"
 set +e
 dbus-run-session -- bash -c '
   set -e

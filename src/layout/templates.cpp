@@ -12,6 +12,9 @@
 #include <QFile>
 #include <QUtf8StringView>
 #include <algorithm>
+#include <cstring>
+#include <langinfo.h>
+#include <locale.h>
 #include <dirent.h>
 #include <regex.h>
 #include <sys/stat.h>
@@ -321,6 +324,42 @@ bool walk(const QByteArray &path, const QByteArray &relative, const QString &fol
     return true;
 }
 
+// The pattern and the names are UTF-8 bytes, so they are compiled and
+// matched with a UTF-8 character type whatever the process's locale is:
+// started without a UTF-8 locale (no LANG, as a service or a fresh machine
+// starts the program) "été" would not find "Été". Only this thread's
+// locale changes, and only while the pattern is compiled or one name is
+// matched (the walk yields in between).
+class Utf8Ctype {
+public:
+    Utf8Ctype()
+    {
+        if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0)
+            m_loc = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+    }
+    ~Utf8Ctype()
+    {
+        if (m_loc)
+            freelocale(m_loc);
+    }
+    Utf8Ctype(const Utf8Ctype &) = delete;
+    Utf8Ctype &operator=(const Utf8Ctype &) = delete;
+    // Runs f with the UTF-8 character type in force, and gives its result.
+    template <typename F>
+    int run(F f) const
+    {
+        if (!m_loc)
+            return f();
+        const locale_t old = uselocale(m_loc);
+        const int r = f();
+        uselocale(old);
+        return r;
+    }
+
+private:
+    locale_t m_loc = static_cast<locale_t>(nullptr);
+};
+
 } // namespace
 
 std::optional<QList<QPair<QString, QString>>> findlabels(const QString &searchText)
@@ -345,13 +384,14 @@ std::optional<QList<QPair<QString, QString>>> findlabels(const QString &searchTe
     // start only instead of from every place in it.
     regex_t re;
     const QByteArray pattern = "^.*" + searchText.toUtf8() + ".*";
-    if (regcomp(&re, pattern.constData(), REG_ICASE | REG_NOSUB) != 0)
+    const Utf8Ctype utf8;
+    if (utf8.run([&] { return regcomp(&re, pattern.constData(), REG_ICASE | REG_NOSUB); }) != 0)
         return std::nullopt;
     QList<QPair<QString, QString>> hits;
     bool anyHit = false;
     const bool fromTemplates = folder == templates;
     auto visit = [&](const QByteArray &rel, const QString &name, const QString &in, bool top) {
-        if (regexec(&re, rel.constData(), 0, nullptr, 0) != 0)
+        if (utf8.run([&] { return regexec(&re, rel.constData(), 0, nullptr, 0); }) != 0)
             return;
         anyHit = true;
         if (name.startsWith(QLatin1Char('.')) || name.compare(QLatin1String("Labels.tmp"), Qt::CaseInsensitive) == 0)

@@ -343,6 +343,9 @@ TEST_P(IpShareLocalFile, SixHundredLinesOnAMissingDatabase)
 // A line that comes while a long query lets the window run waits its turn
 // and is answered after it, even from a peer that has ended its sending side
 // (as nc -N does); the long query's own answer is whole.
+// The long query reads the items three and a half times over (a hundred
+// million rows): on two loaded cores four times took more than the share's
+// ten seconds.
 TEST_P(IpShareLocalFile, ALineDuringALongQueryWaitsItsTurn)
 {
     nettest::ClickProbe probe;
@@ -1061,9 +1064,14 @@ protected:
 };
 
 // While one peer's slow query runs on the source, the window answers a
-// click within 100 ms and another peer's cheap query within a second.
+// click within 100 ms and another peer's cheap query within a second. The
+// slow one reads the items three and a half times over (a hundred million
+// rows, some seconds): on two loaded cores the full four times took more
+// than the share's ten seconds, and the query was stopped at its limit.
 TEST_F(IpShareOdbc, ASlowQueryHoldsNeitherTheWindowNorTheOtherPeers)
 {
+    const QString slow = QStringLiteral("|select count(*) from items a, items b, items c, "
+                                        "(select * from items limit 60) d");
     open(false);
     ASSERT_EQ(ask("|select count(*) from items"), "120|\r");
     const qint64 before = nettest::rssKb();

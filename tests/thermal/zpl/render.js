@@ -2,6 +2,9 @@
 //   node render.js <job file> <output folder> [width mm] [height mm] [dots per mm]
 // Prints the number of labels written. The job's bytes are read one to one
 // as characters, as the printer reads them.
+// Debian 12's Node.js (18) has no global Web Crypto yet; the renderer's Go
+// runtime takes its random numbers from there.
+if (!globalThis.crypto) globalThis.crypto = require("node:crypto").webcrypto;
 const fs = require("node:fs");
 const path = require("node:path");
 const { ready } = require("zpl-renderer-js");
