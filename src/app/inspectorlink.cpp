@@ -148,10 +148,14 @@ void installInspector()
 
 void installInspectorHandlers(mainwin::main &w)
 {
+    // The shell inspects the label editor's own layout: handed once, here,
+    // as the page is wired.
+    if (auto *s = qobject_cast<sidebar::SidebarContainer *>(w.LabelEditorSidebar()))
+        s->setEditor(parselabels::editorLayout());
     // The inspector's change written into the selected element, then the
     // canvas drawn again for every name.
     w.setHandler(QStringLiteral("LabelEditorSidebar_Changed"), [](tablewin::ControlEvent &e) {
-        sidebar::applyChange(parselabels::editorDocument(), e.text, e.value);
+        sidebar::applyChange(parselabels::editorLayout(), e.text, e.value);
         if (mainwin::exists())
             if (QWidget *c = mainwin::instance().canvas6())
                 c->update();

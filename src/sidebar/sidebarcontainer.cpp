@@ -82,6 +82,13 @@ SidebarContainer::SidebarContainer(QWidget *parent)
 
 SidebarContainer::~SidebarContainer() = default;
 
+void SidebarContainer::setEditor(parselabels::OpenLayout &layout)
+{
+    m_editorLayout.set(layout);
+    m_editMode->DataSidebar1()->DataSidebarContainer1()->setEditor(layout);
+    m_fields->setEditor(layout);
+}
+
 int SidebarContainer::page() const { return m_panel->value(); }
 
 void SidebarContainer::showPage(Page p) { m_panel->setValue(p); }
@@ -115,7 +122,7 @@ void SidebarContainer::LoadItem(const QString &line)
         return;
     }
     const LabelManager::KorvaneLabelItem item(line);
-    m_editMode->ItemData = datatrans::toDisplay(item.data(), datatrans::fromOpenLayout(parselabels::editorDocument()));
+    m_editMode->ItemData = datatrans::toDisplay(item.data(), datatrans::fromOpenLayout(editorLayout().doc));
     m_editMode->LoadItem(item);
     showPage(ElementPage);
 }
