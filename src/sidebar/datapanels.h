@@ -46,7 +46,7 @@ public:
     // The label editor's layout whose selected element the panel edits
     // (the shell hands it down).
     void setEditor(parselabels::OpenLayout &layout) { m_editorLayout.set(layout); }
-    parselabels::OpenLayout &editorLayout() const { return m_editorLayout.layout(); }
+    parselabels::OpenLayout &inspectedLayout() const { return m_editorLayout.layout(); }
 
     QString Data() const { return mData; }
     void setData(const QString &v);

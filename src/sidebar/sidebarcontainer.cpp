@@ -122,7 +122,7 @@ void SidebarContainer::LoadItem(const QString &line)
         return;
     }
     const LabelManager::KorvaneLabelItem item(line);
-    m_editMode->ItemData = datatrans::toDisplay(item.data(), datatrans::fromOpenLayout(editorLayout().doc));
+    m_editMode->ItemData = datatrans::toDisplay(item.data(), datatrans::fromOpenLayout(inspectedLayout().doc));
     m_editMode->LoadItem(item);
     showPage(ElementPage);
 }

@@ -35,7 +35,7 @@ public:
     // is built (start-up's wiring), and from it to its data panel and
     // print-time field list.
     void setEditor(parselabels::OpenLayout &layout);
-    parselabels::OpenLayout &editorLayout() const { return m_editorLayout.layout(); }
+    parselabels::OpenLayout &inspectedLayout() const { return m_editorLayout.layout(); }
 
     bool editMode() const { return mEditMode; }
     // True shows the no-selection view, false the print-time fields.
