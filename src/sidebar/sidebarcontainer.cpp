@@ -84,6 +84,8 @@ SidebarContainer::~SidebarContainer() = default;
 
 void SidebarContainer::setEditor(parselabels::OpenLayout &layout)
 {
+    if (&m_editorLayout.layout() == &layout)
+        return;
     m_editorLayout.set(layout);
     m_editMode->DataSidebar1()->DataSidebarContainer1()->setEditor(layout);
     m_fields->setEditor(layout);
