@@ -99,6 +99,7 @@ int main(int argc, char **argv)
         shown << translator.toDisplay(stored.last());
     }
     sidebar::DataSidebarContainer panel;
+    panel.setEditor(parselabels::editorLayout());
     panel.PrintTimeNames = context().printNames;
 
     volatile qsizetype sink = 0;

@@ -74,13 +74,13 @@ int main(int argc, char **argv)
     pl::selectitem(pl::editorDocument(), 5 + kElements); // an element in the body's middle
     auto font = [](int i) { return i % 2 ? QStringLiteral("Arial") : QStringLiteral("Helvetica"); };
     std::vector<Pair> pairs = {
-        {"FontName", [&](int i) { sidebar::applyChange(pl::editorDocument(), QStringLiteral("FontName"), font(i)); },
+        {"FontName", [&](int i) { sidebar::applyChange(pl::editorLayout(), QStringLiteral("FontName"), font(i)); },
          [&](int i) { pl::setitem(pl::editorDocument(), pl::editorLayout().run, 7, QStringLiteral("Font=") + font(i)); }, {}, {}},
-        {"FontSize", [](int i) { sidebar::applyChange(pl::editorDocument(), QStringLiteral("FontSize"), 10 + i % 2); },
+        {"FontSize", [](int i) { sidebar::applyChange(pl::editorLayout(), QStringLiteral("FontSize"), 10 + i % 2); },
          [](int i) { pl::setitem(pl::editorDocument(), pl::editorLayout().run, 8, QStringLiteral("Size=") + QString::number(10 + i % 2)); }, {}, {}},
-        {"FontBold", [](int i) { sidebar::applyChange(pl::editorDocument(), QStringLiteral("FontBold"), bool(i % 2)); },
+        {"FontBold", [](int i) { sidebar::applyChange(pl::editorLayout(), QStringLiteral("FontBold"), bool(i % 2)); },
          [](int i) { pl::setitem(pl::editorDocument(), pl::editorLayout().run, 9, i % 2 ? QStringLiteral("Style=Bold") : QStringLiteral("Style=")); }, {}, {}},
-        {"FontAlign", [](int i) { sidebar::applyChange(pl::editorDocument(), QStringLiteral("FontAlign"), i % 2); },
+        {"FontAlign", [](int i) { sidebar::applyChange(pl::editorLayout(), QStringLiteral("FontAlign"), i % 2); },
          [](int i) { pl::setitem(pl::editorDocument(), pl::editorLayout().run, 10, i % 2 ? QStringLiteral("Align=Centre") : QStringLiteral("Align=Left")); }, {}, {}},
     };
     for (int r = 0; r < rounds; ++r)

@@ -33,10 +33,6 @@ const QString kCalculationCaption = QStringLiteral("Show Calculated Field Editor
 class LabelEditorPage : public sidebar::LabelEditorHost {
 public:
     QTextEdit *dataArea() override { return mainwin::exists() ? mainwin::instance().lblFldDat() : nullptr; }
-    void setitem(int field, const QString &text) override
-    {
-        pl::setitem(pl::editorDocument(), pl::editorLayout().run, field, text);
-    }
     // The editors' Cancel shows the element's properties again.
     void loadproperties(int mode) override { app::loadproperties(mode); }
     bool pictureOptionsVisible() override
@@ -60,9 +56,9 @@ void dataEditorButton()
 {
     ButtonBox *b = mainwin::instance().Box4(37);
     if (b && b->text() == kSerialCaption)
-        serialData::openFromLabelEditor();
+        serialData::openFromLabelEditor(pl::editorLayout());
     else
-        fieldDataEdit::openFromLabelEditor();
+        fieldDataEdit::openFromLabelEditor(pl::editorLayout());
 }
 
 void dataEditorChoice(const QString &choice)
@@ -76,9 +72,9 @@ void dataEditorChoice(const QString &choice)
     if (ButtonBox *b = w.Box4(37))
         b->setText(serial ? kSerialCaption : kCalculationCaption);
     if (serial)
-        serialData::openFromLabelEditor();
+        serialData::openFromLabelEditor(pl::editorLayout());
     else
-        fieldDataEdit::openFromLabelEditor();
+        fieldDataEdit::openFromLabelEditor(pl::editorLayout());
 }
 
 void setprops(QTextEdit *area)
@@ -109,11 +105,11 @@ void setprops(QTextEdit *area)
             ui::msgbox(s.error);
             return;
         }
-        sidebar::writeField(pl::editorDocument(), 6, QStringLiteral("Data=") + s.text, kinds);
+        sidebar::writeField(pl::editorLayout(), 6, QStringLiteral("Data=") + s.text, kinds);
         break;
     }
     case 6: // plain wording: one literal
-        sidebar::writeField(pl::editorDocument(), 6, QStringLiteral("Data=\"") + text + QLatin1Char('"'), kinds);
+        sidebar::writeField(pl::editorLayout(), 6, QStringLiteral("Data=\"") + text + QLatin1Char('"'), kinds);
         break;
     default: // a syntax error stores nothing
         break;

@@ -155,7 +155,7 @@ void installEditorHolders(mainwin::main &w)
         new layoutwin::CustomFieldList(list, host);
         list->setProperty("hxFieldRules", true);
     }
-    w.setHandler(QStringLiteral("toDBBtn_Action"), [](ControlEvent &) { serialData::openFromLabelEditor(); });
+    w.setHandler(QStringLiteral("toDBBtn_Action"), [](ControlEvent &) { serialData::openFromLabelEditor(parselabels::editorLayout()); });
     w.setHandler(QStringLiteral("noSelCanv_Paint"), [](ControlEvent &e) {
         if (auto *canvas = qobject_cast<QWidget *>(e.control); canvas && e.g)
             paintNoSelection(*e.g, canvas->width());

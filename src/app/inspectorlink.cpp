@@ -23,7 +23,13 @@ sidebar::SidebarContainer *shell()
 {
     if (!mainwin::exists())
         return nullptr;
-    return qobject_cast<sidebar::SidebarContainer *>(mainwin::instance().LabelEditorSidebar());
+    auto *s = qobject_cast<sidebar::SidebarContainer *>(mainwin::instance().LabelEditorSidebar());
+    // The shell inspects the label editor's own layout. It is handed over
+    // where the engine first reaches the shell, not as the window is wired,
+    // so the editor's page is still made only when it is first needed.
+    if (s)
+        s->setEditor(parselabels::editorLayout());
+    return s;
 }
 
 // The engine's feeds go to the main window's shell, when it has one.
@@ -151,7 +157,7 @@ void installInspectorHandlers(mainwin::main &w)
     // The inspector's change written into the selected element, then the
     // canvas drawn again for every name.
     w.setHandler(QStringLiteral("LabelEditorSidebar_Changed"), [](tablewin::ControlEvent &e) {
-        sidebar::applyChange(parselabels::editorDocument(), e.text, e.value);
+        sidebar::applyChange(parselabels::editorLayout(), e.text, e.value);
         if (mainwin::exists())
             if (QWidget *c = mainwin::instance().canvas6())
                 c->update();

@@ -847,7 +847,7 @@ void writeStyle(kinds::CheckBox *box, const char *word)
     // The boxes are being filled from the element, not changed by the user.
     if (pl::editor().inproperties || !box)
         return;
-    sidebar::writeStyle(pl::editorDocument(), QString::fromLatin1(word), box->isChecked());
+    sidebar::writeStyle(pl::editorLayout(), QString::fromLatin1(word), box->isChecked());
 }
 
 } // namespace

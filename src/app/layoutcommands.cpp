@@ -350,7 +350,7 @@ void showNewLayoutPassword(const label::Document &doc)
 {
     if (!needLayout(doc))
         return;
-    newPassword::instance()->showWithin(mainwin::exists() ? &mainwin::instance() : nullptr);
+    newPassword::instance(parselabels::editorLayout())->showWithin(mainwin::exists() ? &mainwin::instance() : nullptr);
 }
 
 void runLayoutOption(const QString &command)

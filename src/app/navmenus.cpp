@@ -219,7 +219,7 @@ void newLayoutStepByStep()
     if (!leaveEditMode())
         return;
     code(8);
-    createLabel::showStepByStep(&win());
+    createLabel::showStepByStep(parselabels::editorLayout(), &win());
 }
 
 // ---- The popular reports ---------------------------------------------------------

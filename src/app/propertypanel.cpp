@@ -141,7 +141,7 @@ void refreshData()
         return;
     const bool styled = sidebar::selectedKind(pl::editorDocument()) == TextKind;
     const QString rtf = rtfedit::rtfOf(edited->document());
-    sidebar::writeData(pl::editorDocument(), styled ? rtf : edited->toPlainText(), TextKind | BarcodeKind);
+    sidebar::writeData(pl::editorLayout(), styled ? rtf : edited->toPlainText(), TextKind | BarcodeKind);
     if (QTextEdit *copy = w.lblFldDat()) {
         const QScopedValueRollback filling(pl::editor().inproperties, 1);
         rtfedit::setRtf(copy->document(), rtf);
@@ -186,10 +186,10 @@ void setDefaults()
     el.galign = QStringLiteral("Left");
     el.ghum = QStringLiteral("1");
     if (squareCaption(picked)) {
-        writeField(pl::editorDocument(), 11, QStringLiteral("Humans=24X24"), BarcodeKind);
+        writeField(pl::editorLayout(), 11, QStringLiteral("Humans=24X24"), BarcodeKind);
         el.ghum = QStringLiteral("24X24");
     } else {
-        writeField(pl::editorDocument(), 11, QStringLiteral("Humans=1"), BarcodeKind);
+        writeField(pl::editorLayout(), 11, QStringLiteral("Humans=1"), BarcodeKind);
     }
 }
 
@@ -219,7 +219,7 @@ void applySymbology(const QString &entry)
     show(w.Label18(7), false);
     setText(w.rollovers(1), entry);
     const QString stored = storedSymbology(entry);
-    writeField(pl::editorDocument(), 7, QStringLiteral("Type=") + stored, BarcodeKind);
+    writeField(pl::editorLayout(), 7, QStringLiteral("Type=") + stored, BarcodeKind);
     if (same(stored, "Datamatrix") || same(stored, "GS1 Datamatrix")) {
         show(w.Label17(7), false);
         show(w.heiFld1(), false);
@@ -234,7 +234,7 @@ void applySymbology(const QString &entry)
             for (CustomheiFld *f : {w.heiFld(), w.heiFld1()})
                 if (f)
                     f->setText(QStringLiteral("15"));
-            sidebar::applyChange(pl::editorDocument(), QStringLiteral("BarcodeHeight"), 15);
+            sidebar::applyChange(pl::editorLayout(), QStringLiteral("BarcodeHeight"), 15);
         }
     }
     // The element as it now reads, then the defaults of its new type over
@@ -607,18 +607,18 @@ void alignmentChoice(const QString &text)
                                             "None"};
         for (int i = 0; i < 6; ++i)
             if (same(text, modes[i]))
-                sidebar::applyChange(pl::editorDocument(), QStringLiteral("ScalingMode"), i);
+                sidebar::applyChange(pl::editorLayout(), QStringLiteral("ScalingMode"), i);
         return;
     }
     if (sidebar::selectedKind(pl::editorDocument()) == BarcodeKind) {
         if (which >= 0)
-            writeField(pl::editorDocument(), 9, QStringLiteral("Align=") + QLatin1String(words[which]), BarcodeKind);
+            writeField(pl::editorLayout(), 9, QStringLiteral("Align=") + QLatin1String(words[which]), BarcodeKind);
     } else if (QTextEdit *area = w.lblFldDat2(); area && which >= 0) {
         QTextCursor c = targetRange(area);
         QTextBlockFormat block;
         block.setAlignment(which == 0 ? Qt::AlignLeft : which == 1 ? Qt::AlignHCenter : Qt::AlignRight);
         c.mergeBlockFormat(block);
-        writeField(pl::editorDocument(), 10, QStringLiteral("Align=") + QLatin1String(words[which]), TextKind);
+        writeField(pl::editorLayout(), 10, QStringLiteral("Align=") + QLatin1String(words[which]), TextKind);
     }
     refreshData();
 }
@@ -649,7 +649,7 @@ void contextualMenu1Action(const QString &text)
         alignmentChoice(text);
         break;
     case 2:
-        writeField(pl::editorDocument(), 4, QStringLiteral("W=") + text, BarcodeKind);
+        writeField(pl::editorLayout(), 4, QStringLiteral("W=") + text, BarcodeKind);
         if (w.PagePanel4() && w.PagePanel4()->value() == 1 && w.leftFld())
             w.leftFld()->setFocus();
         break;
@@ -663,7 +663,7 @@ void contextualMenu1Action(const QString &text)
             f.setFontFamilies({text});
             mergeFormat(area, f);
         }
-        writeField(pl::editorDocument(), 7, QStringLiteral("Font=") + text, TextKind);
+        writeField(pl::editorLayout(), 7, QStringLiteral("Font=") + text, TextKind);
         refreshData();
         break;
     }
@@ -679,18 +679,18 @@ void contextualMenu1Action(const QString &text)
                 f.setFontPointSize(size);
             mergeFormat(area, f);
         }
-        writeField(pl::editorDocument(), 8, QStringLiteral("Size=") + text, TextKind);
+        writeField(pl::editorLayout(), 8, QStringLiteral("Size=") + text, TextKind);
         refreshData();
         break;
     }
     case 5:
-        writeField(pl::editorDocument(), 9, boxStyle(), TextKind);
+        writeField(pl::editorLayout(), 9, boxStyle(), TextKind);
         break;
     case 6:
         if (same(text, "Show Text"))
-            writeField(pl::editorDocument(), 11, QStringLiteral("Humans=1"), BarcodeKind);
+            writeField(pl::editorLayout(), 11, QStringLiteral("Humans=1"), BarcodeKind);
         else if (same(text, "Hide Text"))
-            writeField(pl::editorDocument(), 11, QStringLiteral("Humans=0"), BarcodeKind);
+            writeField(pl::editorLayout(), 11, QStringLiteral("Humans=0"), BarcodeKind);
         break;
     case 7: {
         static const QStringList widths{"1", "2", "3", "4", "5"};
@@ -699,11 +699,11 @@ void contextualMenu1Action(const QString &text)
         const QString width = textOf(w.TextField5());
         setText(w.rollovers(8), width);
         setText(w.TextField2(), width);
-        writeField(pl::editorDocument(), 6, QStringLiteral("WW=") + width, ShapeKinds);
+        writeField(pl::editorLayout(), 6, QStringLiteral("WW=") + width, ShapeKinds);
         break;
     }
     case 10:
-        writeField(pl::editorDocument(), 11, QStringLiteral("Humans=") + text, BarcodeKind);
+        writeField(pl::editorLayout(), 11, QStringLiteral("Humans=") + text, BarcodeKind);
         setText(w.rollovers(6), text);
         break;
     case 12:
@@ -791,12 +791,12 @@ void sizeBoxCommit()
         setText(w.pointsize(), v);
         setText(w.TextField6(), v);
         setText(w.rollovers(4), v);
-        writeField(pl::editorDocument(), 8, QStringLiteral("Size=") + v, TextKind);
+        writeField(pl::editorLayout(), 8, QStringLiteral("Size=") + v, TextKind);
     } else {
         setText(w.TextField5(), v);
         setText(w.rollovers(8), v);
         setText(w.TextField2(), v);
-        writeField(pl::editorDocument(), 6, QStringLiteral("WW=") + v, ShapeKinds);
+        writeField(pl::editorLayout(), 6, QStringLiteral("WW=") + v, ShapeKinds);
     }
     show(w.Textpop(), false);
 }
@@ -838,7 +838,7 @@ void styleSegments(kinds::SegmentedControl *segments, QTextEdit *area, bool stor
     static const char *const words[] = {"Bold", "Italic", "Underline"};
     for (int i = 0; i < 3; ++i)
         style = sidebar::styleWith(style, QLatin1String(words[i]), segments->segmentSelected(i));
-    writeField(pl::editorDocument(), 9, style, TextKind);
+    writeField(pl::editorLayout(), 9, style, TextKind);
 }
 
 void textSize(QTextEdit *area, const QString &text)
@@ -857,7 +857,7 @@ void pictureSource(const QString &data)
     mainwin::main &w = win();
     if (QTextEdit *area = w.lblFldDat())
         area->setPlainText(data);
-    writeField(pl::editorDocument(), 6, QStringLiteral("Data=") + data, PictureKind);
+    writeField(pl::editorLayout(), 6, QStringLiteral("Data=") + data, PictureKind);
 }
 
 // "Any Image": a picture file no wider than 2,000 pixels, by its absolute path.
@@ -878,7 +878,7 @@ void anyImage()
     const QString absolute = QFileInfo(path).absoluteFilePath();
     if (absolute.contains(QLatin1Char('|')) || absolute.contains(QLatin1Char('\n')) ||
         absolute.contains(QLatin1Char('\r'))) {
-        writeField(pl::editorDocument(), 6, QStringLiteral("Data=") + absolute, PictureKind); // refused and named
+        writeField(pl::editorLayout(), 6, QStringLiteral("Data=") + absolute, PictureKind); // refused and named
         return;
     }
     pictureSource(absolute);
@@ -959,7 +959,7 @@ void installPropertyPanel(mainwin::main &w)
         // Return only: Enter is the field's own.
         e.result = e.text == QLatin1String("\r");
         if (e.result)
-            writeField(pl::editorDocument(), 6, QStringLiteral("WW=") + textOf(win().TextField5()), ShapeKinds);
+            writeField(pl::editorLayout(), 6, QStringLiteral("WW=") + textOf(win().TextField5()), ShapeKinds);
     });
 
     // Place and size.
@@ -969,14 +969,14 @@ void installPropertyPanel(mainwin::main &w)
         w.setHandler(QString::fromLatin1(handler), [change = QString::fromLatin1(change)](ControlEvent &e) {
             e.result = false;
             if (commitKey(e.text))
-                sidebar::applyChange(pl::editorDocument(), change, numberOfField(qobject_cast<QLineEdit *>(e.control)));
+                sidebar::applyChange(pl::editorLayout(), change, numberOfField(qobject_cast<QLineEdit *>(e.control)));
         });
     w.setHandler(QStringLiteral("heiFld_TextChange"), [](ControlEvent &) {
         mainwin::main &m = win();
         CustomheiFld *f = m.heiFld();
         if (!f || f->text().isEmpty() || f->settingText)
             return;
-        sidebar::applyChange(pl::editorDocument(), QStringLiteral("Height"), numberOfField(f));
+        sidebar::applyChange(pl::editorLayout(), QStringLiteral("Height"), numberOfField(f));
         if (m.heiFld1())
             m.heiFld1()->setText(f->text());
     });
@@ -988,7 +988,7 @@ void installPropertyPanel(mainwin::main &w)
             return;
         if (m.heiFld())
             m.heiFld()->setText(f->text());
-        sidebar::applyChange(pl::editorDocument(), QStringLiteral("BarcodeHeight"), numberOfField(f));
+        sidebar::applyChange(pl::editorLayout(), QStringLiteral("BarcodeHeight"), numberOfField(f));
     });
 
     // The print-mode text page.
@@ -998,7 +998,7 @@ void installPropertyPanel(mainwin::main &w)
             return;
         mainwin::main &m = win();
         textSize(m.lblFldDat1(), textOf(m.TextField7()));
-        writeField(pl::editorDocument(), 8, QStringLiteral("Size=") + textOf(m.TextField7()), TextKind);
+        writeField(pl::editorLayout(), 8, QStringLiteral("Size=") + textOf(m.TextField7()), TextKind);
     });
     w.setHandler(QStringLiteral("SegmentedControl2_Action"), [](ControlEvent &) {
         if (pl::editor().inproperties)
@@ -1014,7 +1014,7 @@ void installPropertyPanel(mainwin::main &w)
         mainwin::main &m = win();
         const QScopedValueRollback filling(pl::editor().inproperties, 1);
         textSize(m.lblFldDat2(), textOf(m.TextField6()));
-        writeField(pl::editorDocument(), 8, QStringLiteral("Size=") + textOf(m.TextField6()), TextKind);
+        writeField(pl::editorLayout(), 8, QStringLiteral("Size=") + textOf(m.TextField6()), TextKind);
         refreshData();
     });
     w.setHandler(QStringLiteral("SegmentedControl1_Action"), [](ControlEvent &) {
@@ -1036,13 +1036,13 @@ void installPropertyPanel(mainwin::main &w)
         const QString t = textOf(m.TextField2());
         setText(m.TextField5(), t);
         setText(m.rollovers(8), t);
-        writeField(pl::editorDocument(), 6, QStringLiteral("WW=") + t, ShapeKinds);
+        writeField(pl::editorLayout(), 6, QStringLiteral("WW=") + t, ShapeKinds);
         show(m.Textpop(), false);
     });
     w.setHandler(QStringLiteral("cornerRadFld_KeyDown"), [](ControlEvent &e) {
         e.result = commitKey(e.text);
         if (e.result)
-            writeField(pl::editorDocument(), 8, QStringLiteral("Radius=") + textOf(win().cornerRadFld()),
+            writeField(pl::editorLayout(), 8, QStringLiteral("Radius=") + textOf(win().cornerRadFld()),
                        RectangleKind);
     });
 

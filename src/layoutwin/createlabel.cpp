@@ -370,8 +370,8 @@ bool nameRefused(const QString &name)
 
 // ---- Building and opening --------------------------------------------------------
 
-createLabel::createLabel(QWidget *parent)
-    : Tabled(QStringLiteral("createLabel"), QSize(kWidth, kFull), parent)
+createLabel::createLabel(pl::OpenLayout &layout, QWidget *parent)
+    : Tabled(QStringLiteral("createLabel"), QSize(kWidth, kFull), parent), m_layout(layout)
 {
     fixTitled(QStringLiteral("Create Label"));
     build(design());
@@ -451,21 +451,25 @@ createLabel::createLabel(QWidget *parent)
     Event_Open();
 }
 
-createLabel *createLabel::instance()
+createLabel *createLabel::instance(pl::OpenLayout &layout)
 {
     if (g_create && g_create->isClosed())
         g_create.clear();
-    return layoutwin::sharedInstance(g_create);
+    if (!g_create) {
+        g_create = new createLabel(layout);
+        g_create->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    return g_create;
 }
 
 bool createLabel::isOpen() { return !g_create.isNull() && !g_create->isClosed(); }
 
-void createLabel::showStepByStep(QWidget *parent)
+void createLabel::showStepByStep(pl::OpenLayout &layout, QWidget *parent)
 {
     // Each opening starts afresh, on step 1.
     if (isOpen())
         delete g_create.data();
-    createLabel *w = instance();
+    createLabel *w = instance(layout);
     w->showWithin(parent);
     if (kinds::TextField *name = w->EditField11())
         name->setFocus();
@@ -944,7 +948,7 @@ bool createLabel::processdetails()
     const QStringList items = c.items.size() < 2 ? QStringList() : c.items;
     const QString target = QDir(pl::groupFolder(pl::labelfolder())).absoluteFilePath(a.name);
     const bool existed = QFileInfo::exists(target);
-    if (pl::savetemplatelines(pl::editorDocument(), 1, a.name, c.layout, items) != pl::SaveOutcome::Written)
+    if (pl::savetemplatelines(m_layout.doc, 1, a.name, c.layout, items) != pl::SaveOutcome::Written)
         return false;
     // A new file joins its group's list; one written over is listed already.
     if (!existed)

@@ -20,6 +20,7 @@
 // leaves the window on its last page with everything as entered.
 #include "layout/createcomposer.h"
 #include "layoutwin/tabledwindow.h"
+#include "records/openlayout.h"
 #include "uicommon/dialogsupport.h"
 
 #include <QString>
@@ -39,15 +40,18 @@ class TextField;
 class createLabel : public layoutwin::Tabled<commondialogs::CommonWindow> {
     Q_OBJECT
 public:
-    explicit createLabel(QWidget *parent = nullptr);
+    // A window that writes the new layout into the label editor's layout
+    // it is handed (its opener's).
+    explicit createLabel(parselabels::OpenLayout &layout, QWidget *parent = nullptr);
 
-    // The shared instance, made on first use (not shown): built, its
-    // controls' and its own opening run, on step 1 at height 158.
-    static createLabel *instance();
+    // The shared instance, made on first use for the editor's layout (not
+    // shown): built, its controls' and its own opening run, on step 1 at
+    // height 158.
+    static createLabel *instance(parselabels::OpenLayout &layout);
     static bool isOpen();
-    // "New Report/Label Step by Step": a fresh window, window-modal within
-    // parent (returns at once).
-    static void showStepByStep(QWidget *parent);
+    // "New Report/Label Step by Step": a fresh window for the editor's
+    // layout, window-modal within parent (returns at once).
+    static void showStepByStep(parselabels::OpenLayout &layout, QWidget *parent);
 
     // The controls by name (and set index); none for a name or index the
     // window does not have.
@@ -86,6 +90,7 @@ public:
     bool createLayout();
 
 private:
+    parselabels::OpenLayout &m_layout;
     void Event_Open();
     void setHeight(int height);
     void showPage(int page, int height);

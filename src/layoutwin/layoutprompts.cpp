@@ -362,8 +362,9 @@ namespace {
 constexpr int kCurrentRowHeight = 23;
 } // namespace
 
-newPassword::newPassword(QWidget *parent)
-    : LayoutPrompt(QStringLiteral("newPassword"), QStringLiteral("Set Password"), QSize(415, 180), parent)
+newPassword::newPassword(pl::OpenLayout &layout, QWidget *parent)
+    : LayoutPrompt(QStringLiteral("newPassword"), QStringLiteral("Set Password"), QSize(415, 180), parent),
+      m_layout(layout)
 {
     buildWithStrip(
         LayoutTable{
@@ -385,7 +386,7 @@ newPassword::newPassword(QWidget *parent)
     connect(single<ButtonBox>(QStringLiteral("doneBtn1")), &ButtonBox::Action, this, [this] { doneBtn1_Action(); });
     // A layout without a password has no current-password row: the window
     // is that much lower, the rows below moved up with its bottom edge.
-    if (!pl::editorDocument().file.passExists) {
+    if (!m_layout.doc.file.passExists) {
         for (const char *name : {"curPassLbl", "curPassTxt"})
             if (QWidget *w = single<QWidget>(QString::fromLatin1(name)))
                 w->hide();
@@ -400,12 +401,21 @@ newPassword::newPassword(QWidget *parent)
     }
 }
 
-newPassword *newPassword::instance() { return promptInstance(g_new); }
+newPassword *newPassword::instance(pl::OpenLayout &layout)
+{
+    if (g_new && g_new->isClosed())
+        g_new.clear();
+    if (!g_new) {
+        g_new = new newPassword(layout);
+        g_new->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    return g_new;
+}
 bool newPassword::isOpen() { return promptOpen(g_new); }
 
 void newPassword::doneBtn1_Action()
 {
-    label::Document &doc = pl::editorDocument();
+    label::Document &doc = m_layout.doc;
     const QString path = doc.file.labellayoutname;
     if (path.isEmpty()) {
         closeWindow();

@@ -14,6 +14,7 @@
 // sheet opens or its key is pressed.
 #include "state/wiring.h"
 #include "layoutwin/tabledwindow.h"
+#include "records/openlayout.h"
 #include "uicommon/dialogsupport.h"
 
 #include <QString>
@@ -105,8 +106,10 @@ private:
 class newPassword : public LayoutPrompt {
     Q_OBJECT
 public:
-    explicit newPassword(QWidget *parent = nullptr);
-    static newPassword *instance();
+    // A window on the password of the label editor's layout it is handed
+    // (its opener's).
+    explicit newPassword(parselabels::OpenLayout &layout, QWidget *parent = nullptr);
+    static newPassword *instance(parselabels::OpenLayout &layout);
     static bool isOpen();
 
     kinds::TextField *curPassTxt() const { return textField("curPassTxt"); }
@@ -115,4 +118,7 @@ public:
     kinds::Label *errorLbl() const { return label("errorLbl"); }
     // Done: the header's password rewritten when the entries allow it.
     void doneBtn1_Action();
+
+private:
+    parselabels::OpenLayout &m_layout;
 };

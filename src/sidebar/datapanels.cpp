@@ -186,7 +186,7 @@ void DataSidebarContainer::setData(const QString &v)
         return;
     }
     // The panel edits the selected element of the label editor's layout.
-    LoadDataFields(pl::editorDocument());
+    LoadDataFields(inspectedLayout().doc);
 }
 
 void DataSidebarContainer::showPage(int page, const QString &source, const QString &caption, const QString &base,
@@ -285,7 +285,7 @@ QStringList DataSidebarContainer::sourceEntries(const label::Document &doc) cons
 
 void DataSidebarContainer::dataFrom_Action()
 {
-    const QString entry = chooseFrom(sourceEntries(pl::editorDocument()));
+    const QString entry = chooseFrom(sourceEntries(inspectedLayout().doc));
     if (entry.isEmpty())
         return;
     auto is = [&](const char *s) { return entry == QLatin1String(s); };
@@ -305,7 +305,7 @@ void DataSidebarContainer::dataFrom_Action()
         else {
             // The layout's own kind first: on a layout of users or
             // locations an item field has nothing to print from.
-            const datatrans::Context ctx = datatrans::fromOpenLayout(pl::editorDocument());
+            const datatrans::Context ctx = datatrans::fromOpenLayout(inspectedLayout().doc);
             const int own = qMax(0, datatrans::ownKind(ctx));
             showPage(0, entry, QStringLiteral("Database"), titleOfKind(own), true);
             m_field->setText(firstName(QLatin1String(kKindWords[own])));
@@ -408,12 +408,12 @@ bool DataSidebarContainer::refuseUnrelatedKind(const label::Document &doc, int k
 void DataSidebarContainer::basePopBtn_Action()
 {
     int index = -1;
-    const QString entry = chooseFrom(baseEntries(pl::editorDocument()), &index);
+    const QString entry = chooseFrom(baseEntries(inspectedLayout().doc), &index);
     if (entry.isEmpty())
         return;
     const bool kinds = m_from->text() == QLatin1String("Database Field") && init::tagora != 1;
     const int kind = kinds ? kindOfTitle(entry) : -1;
-    if (refuseUnrelatedKind(pl::editorDocument(), kind))
+    if (refuseUnrelatedKind(inspectedLayout().doc, kind))
         return;
     m_base->setText(entry);
     selectedIndex = index;
@@ -453,7 +453,7 @@ void DataSidebarContainer::showEditorBtn_Action()
     QString edited;
     if (m_from->text() == QLatin1String("Serial Numbers")) {
         // The element's own serial text, or the default one.
-        serialData w(over);
+        serialData w(inspectedLayout(), over);
         w.returningToSidebar = true;
         w.setData(mData.startsWith(QStringLiteral("\u00a7")) ? mData : serialDefault);
         w.showModalWithin(over);
@@ -462,7 +462,7 @@ void DataSidebarContainer::showEditorBtn_Action()
     } else {
         // A calculation starts from the element's data (plain text unless
         // a text element's; the editor gives back the same form).
-        fieldDataEdit w(over);
+        fieldDataEdit w(inspectedLayout(), over);
         w.returningToSidebar = true;
         w.loadText(mData);
         w.showModalWithin(over);
@@ -471,7 +471,7 @@ void DataSidebarContainer::showEditorBtn_Action()
     }
     // Only OK changes the element; Cancel shows its data again.
     if (cancelled) {
-        LoadDataFields(pl::editorDocument());
+        LoadDataFields(inspectedLayout().doc);
         return;
     }
     changing = true;

@@ -5,6 +5,7 @@
 // note for the kinds without data. Picture files are chosen through
 // ImageFileChooser, which tests install their own of.
 #include "sidebar/container.h"
+#include "sidebar/editorref.h"
 #include "state/wiring.h"
 
 #include <QStringList>
@@ -42,6 +43,10 @@ class DataSidebarContainer : public Container {
     Q_OBJECT
 public:
     explicit DataSidebarContainer(QWidget *parent = nullptr);
+    // The label editor's layout whose selected element the panel edits
+    // (the shell hands it down).
+    void setEditor(parselabels::OpenLayout &layout) { m_editorLayout.set(layout); }
+    parselabels::OpenLayout &inspectedLayout() const { return m_editorLayout.layout(); }
 
     QString Data() const { return mData; }
     void setData(const QString &v);
@@ -81,6 +86,7 @@ private:
     void showPage(int page, const QString &source, const QString &caption, const QString &base, bool fieldShown);
     int columnsOfCsv(const label::Document &doc);
     QString mData;
+    EditorRef m_editorLayout;
     ButtonBox *m_from = nullptr, *m_base = nullptr, *m_field = nullptr, *m_editor = nullptr;
     kinds::Label *m_baseLbl = nullptr, *m_fieldLbl = nullptr;
     kinds::PagePanel *m_panel = nullptr;

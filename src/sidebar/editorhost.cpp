@@ -9,7 +9,6 @@ namespace {
 class EngineOnly : public LabelEditorHost {
 public:
     QTextEdit *dataArea() override { return nullptr; }
-    void setitem(int field, const QString &text) override { parselabels::setitem(parselabels::editorDocument(), parselabels::editorLayout().run, field, text); }
     void loadproperties(int) override {}
     bool pictureOptionsVisible() override { return false; }
     QWidget *mainWindow() override { return nullptr; }

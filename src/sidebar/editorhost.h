@@ -1,7 +1,7 @@
 #pragma once
 // What the data-text editor windows reach of the main window's label editor
 // page when the page opened them (the main-window mode): its data-text
-// area, the element write, the reload of the element's properties, the
+// area, the reload of the element's properties, the
 // window they are shown over, its CSV column count and the store of its
 // data-text area. The main window sits
 // above this area, so it installs its side at start-up (app::linkParts);
@@ -21,8 +21,6 @@ public:
     virtual ~LabelEditorHost() = default;
     // The page's data-text area (main.lblFldDat); null without a page.
     virtual QTextEdit *dataArea() = 0;
-    // Field n (from 1) of the selected element's line (parselabels.setitem).
-    virtual void setitem(int field, const QString &text) = 0;
     // The selected element's properties shown again (mode 1: its stored
     // data text back in the data-text area in display form).
     virtual void loadproperties(int mode) = 0;

@@ -110,8 +110,9 @@ bool splits(const QString &text)
     return text.contains(QLatin1Char('|')) || text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
 }
 
-Written writePicture(label::Document &doc, const Row &row, const QString &value)
+Written writePicture(pl::OpenLayout &layout, const Row &row, const QString &value)
 {
+    const label::Document &doc = layout.doc;
     if (splits(value)) {
         if (!(selectedKind(doc) & row.kinds))
             return selectedKind(doc) ? Written::OtherKind : Written::NoSelection;
@@ -122,7 +123,7 @@ Written writePicture(label::Document &doc, const Row &row, const QString &value)
     const QString data = pictureData(value, &ok);
     if (!ok)
         return Written::Refused;
-    return writeField(doc, row.field, QStringLiteral("Data=") + data, row.kinds);
+    return writeField(layout, row.field, QStringLiteral("Data=") + data, row.kinds);
 }
 
 // True when the selected element already holds the value, as the transform
@@ -196,9 +197,9 @@ QString pictureData(const QString &value, bool *ok)
     return *ok ? file.absoluteFilePath() : QString();
 }
 
-QString storedData(const QString &display, int kind, bool *ok)
+QString storedData(const label::Document &doc, const QString &display, int kind, bool *ok)
 {
-    datatrans::Context ctx = datatrans::fromOpenLayout(parselabels::editorDocument());
+    datatrans::Context ctx = datatrans::fromOpenLayout(doc);
     // A barcode's data is plain text whatever it begins with.
     ctx.form = kind == TextKind ? datatrans::Context::FromText : datatrans::Context::Plain;
     const datatrans::Stored stored = datatrans::toStored(display, ctx);
@@ -214,12 +215,9 @@ int selectedKind(const label::Document &doc)
     return line < 0 ? 0 : kindOfLine(doc.item(line));
 }
 
-// The older callers write into the layout the editor edits, as they always
-// did.
-int selectedKind() { return selectedKind(pl::editorDocument()); }
-
-Written writeField(label::Document &doc, int field, const QString &text, int kinds)
+Written writeField(pl::OpenLayout &layout, int field, const QString &text, int kinds)
 {
+    label::Document &doc = layout.doc;
     const int kind = selectedKind(doc);
     if (!kind)
         return Written::NoSelection;
@@ -237,30 +235,24 @@ Written writeField(label::Document &doc, int field, const QString &text, int kin
     if (doc.field(line, field - 1) == text)
         return Written::Yes;
     // Written outside any run: the editor's own state between runs.
-    pl::setitem(doc, pl::editorLayout().run, field, text);
+    pl::setitem(doc, layout.run, field, text);
     return Written::Yes;
 }
 
-Written writeField(int field, const QString &text, int kinds)
+Written writeData(pl::OpenLayout &layout, const QString &display, int kinds)
 {
-    return writeField(pl::editorDocument(), field, text, kinds);
-}
-
-Written writeData(label::Document &doc, const QString &display, int kinds)
-{
+    const label::Document &doc = layout.doc;
     const int kind = selectedKind(doc);
     if (!kind)
         return Written::NoSelection;
     if (!(kind & kinds))
         return Written::OtherKind;
     bool ok = false;
-    const QString stored = storedData(display, kind, &ok);
+    const QString stored = storedData(doc, display, kind, &ok);
     if (!ok)
         return Written::Refused;
-    return writeField(doc, 6, QStringLiteral("Data=") + stored, kinds);
+    return writeField(layout, 6, QStringLiteral("Data=") + stored, kinds);
 }
-
-Written writeData(const QString &display, int kinds) { return writeData(pl::editorDocument(), display, kinds); }
 
 QString styleWith(const QString &styleField, const QString &word, bool on)
 {
@@ -281,18 +273,17 @@ QString styleWith(const QString &styleField, const QString &word, bool on)
     return QStringLiteral("Style=") + kept.join(QLatin1Char('^'));
 }
 
-Written writeStyle(label::Document &doc, const QString &word, bool on)
+Written writeStyle(pl::OpenLayout &layout, const QString &word, bool on)
 {
+    const label::Document &doc = layout.doc;
     const int kind = selectedKind(doc);
     if (!kind)
         return Written::NoSelection;
     if (kind != TextKind)
         return Written::OtherKind;
     const int line = pl::selectedLine(doc);
-    return writeField(doc, 9, styleWith(doc.field(line, 8), word, on), TextKind);
+    return writeField(layout, 9, styleWith(doc.field(line, 8), word, on), TextKind);
 }
-
-Written writeStyle(const QString &word, bool on) { return writeStyle(pl::editorDocument(), word, on); }
 
 QString layoutNumber(double value)
 {
@@ -310,43 +301,44 @@ QString layoutNumber(double value)
     return s == QLatin1String("-0") ? QStringLiteral("0") : s;
 }
 
-bool applyChange(label::Document &doc, const QString &name, const QVariant &value)
+bool applyChange(pl::OpenLayout &layout, const QString &name, const QVariant &value)
 {
+    label::Document &doc = layout.doc;
     for (const Row &row : kRows) {
         if (!same(name, row.name))
             continue;
         const QString prefix = QString::fromLatin1(row.prefix);
         switch (row.form) {
         case Form::Text:
-            writeField(doc, row.field, prefix + value.toString(), row.kinds);
+            writeField(layout, row.field, prefix + value.toString(), row.kinds);
             break;
         case Form::Whole:
-            writeField(doc, row.field, prefix + QString::number(wholeOf(value)), row.kinds);
+            writeField(layout, row.field, prefix + QString::number(wholeOf(value)), row.kinds);
             break;
         case Form::Number:
-            writeField(doc, row.field, prefix + layoutNumber(numberOf(value)), row.kinds);
+            writeField(layout, row.field, prefix + layoutNumber(numberOf(value)), row.kinds);
             break;
         case Form::Style:
-            writeStyle(doc, prefix, value.toBool());
+            writeStyle(layout, prefix, value.toBool());
             break;
         case Form::Align: {
             const long long a = wholeOf(value);
             static const char *const words[] = {"Left", "Centre", "Right"};
             if (value.isValid() && a >= 0 && a <= 2)
-                writeField(doc, row.field, prefix + QLatin1String(words[a]), row.kinds);
+                writeField(layout, row.field, prefix + QLatin1String(words[a]), row.kinds);
             break;
         }
         case Form::Data:
-            writeData(doc, value.toString(), row.kinds);
+            writeData(layout, value.toString(), row.kinds);
             break;
         case Form::Picture:
-            writePicture(doc, row, value.toString());
+            writePicture(layout, row, value.toString());
             break;
         case Form::Symbology:
-            writeField(doc, row.field, prefix + barcodes::canonicalName(value.toString()), row.kinds);
+            writeField(layout, row.field, prefix + barcodes::canonicalName(value.toString()), row.kinds);
             break;
         case Form::ShowText:
-            writeField(doc, row.field, prefix + (value.toBool() ? QLatin1String("1") : QLatin1String("0")), row.kinds);
+            writeField(layout, row.field, prefix + (value.toBool() ? QLatin1String("1") : QLatin1String("0")), row.kinds);
             break;
         case Form::Measurement:
             if (selectedKind(doc) & row.kinds && !sameMeasurement(doc, prefix, numberOf(value)))
@@ -363,7 +355,5 @@ bool applyChange(label::Document &doc, const QString &name, const QVariant &valu
     }
     return false;
 }
-
-bool applyChange(const QString &name, const QVariant &value) { return applyChange(pl::editorDocument(), name, value); }
 
 } // namespace sidebar

@@ -18,6 +18,9 @@
 namespace label {
 class Document;
 }
+namespace parselabels {
+struct OpenLayout;
+}
 
 namespace sidebar {
 
@@ -35,8 +38,9 @@ enum Kind {
 // The kind of an element line by its tag; 0 for a line that is no element.
 int kindOfLine(const QString &line);
 // The selected element's kind in the layout; 0 when none is selected.
-// Each function below works on the layout it is given; its form without
-// one works on the label editor's layout.
+// Each function below works on the layout it is given: the label editor's
+// own, which its page hands down (a write repaints that editor's canvas
+// when the layout is on screen).
 int selectedKind(const label::Document &doc);
 
 enum class Written { Yes, NoSelection, OtherKind, Refused };
@@ -44,22 +48,22 @@ enum class Written { Yes, NoSelection, OtherKind, Refused };
 // Field n (from 1) of the selected element becomes text, when the element's
 // kind is among kinds. A "|" or line break in the text: refused with a
 // message naming it (nothing written).
-Written writeField(label::Document &doc, int field, const QString &text, int kinds);
+Written writeField(parselabels::OpenLayout &layout, int field, const QString &text, int kinds);
 // A data text in its display form written as "Data=" and its stored form
 // (field 6 of texts and barcodes); a failed translation is shown, nothing
 // written.
-Written writeData(label::Document &doc, const QString &display, int kinds = TextKind | BarcodeKind);
+Written writeData(parselabels::OpenLayout &layout, const QString &display, int kinds = TextKind | BarcodeKind);
 
 // The text style field with one word added or taken out: the words kept as
 // a set in the order Bold, Italic, Underline, "^"-joined ("Style=" for
 // none). Words of other letter case are read as the same word.
 QString styleWith(const QString &styleField, const QString &word, bool on);
 // The selected text's style field so changed.
-Written writeStyle(label::Document &doc, const QString &word, bool on);
+Written writeStyle(parselabels::OpenLayout &layout, const QString &word, bool on);
 
 // One inspector change: the receiver's table. Returns whether a row
 // matched (the caller redraws the canvas in every case).
-bool applyChange(label::Document &doc, const QString &name, const QVariant &value);
+bool applyChange(parselabels::OpenLayout &layout, const QString &name, const QVariant &value);
 
 // The same rules for an element given as a layout object (the older
 // inspector's selection) rather than the editor's selected line.
@@ -72,10 +76,10 @@ bool refusedText(const QString &text);
 // empty text, "Company Logo" the company logo's code, else an existing
 // file's absolute path; ok false for anything else.
 QString pictureData(const QString &source, bool *ok);
-// A display text in its stored form for an element of that kind (a text's
-// RTF kept, any other kind's plain); ok false, after saying why, when the
-// translation fails.
-QString storedData(const QString &display, int kind, bool *ok);
+// A display text in its stored form for an element of that kind on the
+// layout (a text's RTF kept, any other kind's plain); ok false, after
+// saying why, when the translation fails.
+QString storedData(const label::Document &doc, const QString &display, int kind, bool *ok);
 
 // A number as a layout line writes it: shortest form, "." ("3", "2.5").
 QString layoutNumber(double value);

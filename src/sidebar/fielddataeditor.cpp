@@ -199,7 +199,8 @@ int csvColumnCount(const QString &path)
 
 } // namespace fielddata
 
-fieldDataEdit::fieldDataEdit(QWidget *parent) : Tabled(QStringLiteral("fieldDataEdit"), QSize(520, 576), parent)
+fieldDataEdit::fieldDataEdit(pl::OpenLayout &layout, QWidget *parent)
+    : Tabled(QStringLiteral("fieldDataEdit"), QSize(520, 576), parent), m_editor(layout)
 {
     fixTitled(QStringLiteral("Field Edit Data"));
     drawOutline = true;
@@ -317,21 +318,25 @@ fieldDataEdit::fieldDataEdit(QWidget *parent) : Tabled(QStringLiteral("fieldData
     setTabOrder(m_text, m_sources);
 }
 
-fieldDataEdit *fieldDataEdit::instance()
+fieldDataEdit *fieldDataEdit::instance(pl::OpenLayout &layout)
 {
     if (g_shared && g_shared->isClosed())
         g_shared.clear();
-    return layoutwin::sharedInstance(g_shared);
+    if (!g_shared) {
+        g_shared = new fieldDataEdit(layout);
+        g_shared->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    return g_shared;
 }
 
 fieldDataEdit *fieldDataEdit::openInstance() { return g_shared && !g_shared->isClosed() ? g_shared.data() : nullptr; }
 
-void fieldDataEdit::openFromLabelEditor()
+void fieldDataEdit::openFromLabelEditor(pl::OpenLayout &layout)
 {
     sidebar::LabelEditorHost &host = sidebar::labelEditorHost().get();
-    if (pl::editor().cfield == -1 || host.pictureOptionsVisible())
+    if (layout.editor->cfield == -1 || host.pictureOptionsVisible())
         return;
-    fieldDataEdit *w = instance();
+    fieldDataEdit *w = instance(layout);
     if (QTextEdit *area = host.dataArea()) {
         if (w->styled())
             rtfedit::setRtf(w->m_text->document(), rtfedit::rtfOf(area->document()));
@@ -346,7 +351,7 @@ void fieldDataEdit::openFromLabelEditor()
 
 ButtonBox *fieldDataEdit::button(const char *name) const { return single<ButtonBox>(QString::fromLatin1(name)); }
 
-bool fieldDataEdit::styled() const { return pl::editor().itype == 2; }
+bool fieldDataEdit::styled() const { return m_editor.session().itype == 2; }
 
 void fieldDataEdit::loadText(const QString &display)
 {
@@ -483,7 +488,7 @@ QString fieldDataEdit::tokenFor(const QString &entry, const QString &row)
 void fieldDataEdit::tablPop_Open()
 {
     // The window edits an element of the label editor's layout.
-    layoutwin::fillRows(m_sources, sourceEntries(pl::editorDocument()));
+    layoutwin::fillRows(m_sources, sourceEntries(m_editor.doc()));
     layoutwin::selectFirst(m_sources);
     if (m_sources->ListCount() > 0 && m_sources->listIndex() == 0)
         tablPop_Change();
@@ -494,7 +499,7 @@ void fieldDataEdit::tablPop_Change()
     m_fields->DeleteAllRows();
     QString table;
     const QString entry = m_sources->Text();
-    const QStringList rows = rowsFor(pl::editorDocument(), entry, &table);
+    const QStringList rows = rowsFor(m_editor.doc(), entry, &table);
     if (!table.isEmpty()) {
         selectedTable = table;
         importstuff::fillfieldnamelist(m_fields, table);
@@ -523,7 +528,7 @@ void fieldDataEdit::fieldLst_DoubleClick()
     const QString entry = m_sources->Text();
     const QString *titles[] = {&init::data1title, &init::data2title, &init::data3title};
     for (int kind = 0; kind < 3; ++kind)
-        if (same(entry, *titles[kind]) && sidebar::DataSidebarContainer::refuseUnrelatedKind(pl::editorDocument(), kind))
+        if (same(entry, *titles[kind]) && sidebar::DataSidebarContainer::refuseUnrelatedKind(m_editor.doc(), kind))
             return;
     const QString token = tokenFor(entry, m_fields->Cell(row, 1));
     if (!token.isEmpty())
@@ -594,12 +599,12 @@ void fieldDataEdit::straightenQuotes()
 bool fieldDataEdit::processTextoo(int code)
 {
     const QString display = result();
-    const datatrans::Stored s = datatrans::toStored(display, datatrans::fromOpenLayout(parselabels::editorDocument()));
+    const datatrans::Stored s = datatrans::toStored(display, datatrans::fromOpenLayout(m_editor.doc()));
     if (!s.ok()) {
         ui::msgbox(s.error);
         return false;
     }
-    datafronts::askPrintAllWhenNeeded(parselabels::editorDocument(), s.text, [this] { return datafronts::askPrintAll(this); });
+    datafronts::askPrintAllWhenNeeded(m_editor.doc(), s.text, [this] { return datafronts::askPrintAll(this); });
     ourSyntax = s.text;
     if (code != 0)
         closeWindow();
@@ -630,7 +635,7 @@ void fieldDataEdit::okBtn_Action()
     }
     // Through the element writer, as every other data edit: only a text's
     // or a barcode's field 6 is its data.
-    sidebar::writeField(pl::editorDocument(), 6, QStringLiteral("Data=") + ourSyntax,
+    sidebar::writeField(m_editor.layout(), 6, QStringLiteral("Data=") + ourSyntax,
                         sidebar::TextKind | sidebar::BarcodeKind);
     closeWindow();
 }

@@ -16,6 +16,7 @@
 // The text travels as RTF for a text element (parselabels' itype 2) and as
 // plain text for every other kind, both ways.
 #include "layoutwin/tabledwindow.h"
+#include "sidebar/editorref.h"
 #include "uicommon/dialogsupport.h"
 
 #include <QString>
@@ -34,17 +35,19 @@ class TextArea;
 class fieldDataEdit : public layoutwin::Tabled<commondialogs::CommonWindow> {
     Q_OBJECT
 public:
-    explicit fieldDataEdit(QWidget *parent = nullptr);
-    // The shared instance of the main-window mode: the open one, or a new
-    // one (not shown) that goes when it closes.
-    static fieldDataEdit *instance();
+    // A window on the data text of the selected element of the label
+    // editor's layout (its opener hands that layout).
+    explicit fieldDataEdit(parselabels::OpenLayout &layout, QWidget *parent = nullptr);
+    // The shared instance of the main-window mode for the editor's layout:
+    // the open one, or a new one (not shown) that goes when it closes.
+    static fieldDataEdit *instance(parselabels::OpenLayout &layout);
     // The open shared instance, null when none is open.
     static fieldDataEdit *openInstance();
     // The label editor page's opener (its data-editor button, its
     // "Calculation" choice): with an element selected that is not a
     // picture, the shared instance filled from the page's data-text area
     // and shown as a sheet of the main window, returning at once.
-    static void openFromLabelEditor();
+    static void openFromLabelEditor(parselabels::OpenLayout &layout);
 
     bool cancelled = false;
     QString ourSyntax;
@@ -100,6 +103,7 @@ private:
     bool styled() const;
     void straightenQuotes();
 
+    sidebar::EditorRef m_editor;
     kinds::TextArea *m_text = nullptr;
     kinds::Listbox *m_fields = nullptr;
     kinds::Listbox *m_modifiers = nullptr;

@@ -633,7 +633,7 @@ void KorvaneLabelEditorSidebar::PropertyChangedPush(const QString &name, const Q
             QString data = Dictionary::textOf(value);
             if (kind == TextKind || kind == BarcodeKind) {
                 bool ok = false;
-                data = storedData(data, kind, &ok);
+                data = storedData(m_editorLayout.doc(), data, kind, &ok);
                 if (!ok)
                     return;
             }

@@ -15,6 +15,7 @@
 // handle PropertyChanged and call setData. Its tests reach it directly.
 #include "layout/labelmodel.h"
 #include "layoutwin/tabledwindow.h"
+#include "sidebar/editorref.h"
 
 #include <QList>
 #include <QPair>
@@ -51,6 +52,10 @@ public:
     // The text area whose selected text takes the text-style edits; none
     // until a host attaches one (the style edits then change nothing).
     QPointer<kinds::TextArea> fontField;
+    // The label editor's layout the selected elements belong to: a data
+    // text is stored in that layout's form. A host hands it with the
+    // selection.
+    void setEditor(parselabels::OpenLayout &layout) { m_editorLayout.set(layout); }
 
     // ---- Controls ----
     kinds::PagePanel *editingPanel() const { return m_panel; }
@@ -123,6 +128,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    sidebar::EditorRef m_editorLayout;
     void listen(Container *panel, const QString &key);
     void paintCell(GridDisplayListbox *strip, QPainter *g, int index, bool topLine);
     // Places a new row at the foot of the column and counts it.

@@ -45,8 +45,9 @@ public:
     void pickRecord(int row, const QString &kind, const QString &field) override
     {
         mainside()->lookUp(row, kind, field);
-        if (const LabelManager::LayoutPtr layout = LabelManager::CurrentLabelLayout(parselabels::editorDocument()))
-            layout->reloadDataSet(parselabels::editorLayout(), parselabels::editorLayout().run);
+        pl::OpenLayout &open = m_list.model()->layout();
+        if (const LabelManager::LayoutPtr layout = LabelManager::CurrentLabelLayout(open.doc))
+            layout->reloadDataSet(open, open.run);
         m_list.refresh();
     }
     void redraw() override
@@ -75,20 +76,20 @@ private:
 
 int PrintTimeModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(rows(pl::editorDocument()).size());
+    return parent.isValid() ? 0 : int(rows(layout().doc).size());
 }
 int PrintTimeModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : 3; }
 
 QVariant PrintTimeModel::data(const QModelIndex &index, int role) const
 {
     if (role == Qt::DisplayRole || role == Qt::EditRole)
-        return cellOf(pl::editorDocument(), index.row(), index.column());
+        return cellOf(layout().doc, index.row(), index.column());
     return {};
 }
 
 bool PrintTimeModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    label::Document &doc = pl::editorDocument();
+    label::Document &doc = layout().doc;
     if (role != Qt::EditRole || index.row() >= rows(doc).size())
         return false;
     QStringList &cells = rows(doc)[index.row()];
@@ -106,6 +107,13 @@ Qt::ItemFlags PrintTimeModel::flags(const QModelIndex &index) const
     if (index.column() == 1)
         f |= Qt::ItemIsEditable;
     return f;
+}
+
+void PrintTimeModel::setEditor(pl::OpenLayout &layout)
+{
+    beginResetModel();
+    m_editor.set(layout);
+    endResetModel();
 }
 
 void PrintTimeModel::reload()
@@ -158,11 +166,13 @@ void PrintTimeList::showEvent(QShowEvent *e)
     applyWidths();
 }
 
-QString PrintTimeList::Cell(int row, int column) const { return cellOf(pl::editorDocument(), row, column); }
+void PrintTimeList::setEditor(pl::OpenLayout &layout) { m_model->setEditor(layout); }
+
+QString PrintTimeList::Cell(int row, int column) const { return cellOf(m_model->layout().doc, row, column); }
 
 void PrintTimeList::refresh()
 {
-    m_shown = rows(pl::editorDocument());
+    m_shown = rows(m_model->layout().doc);
     m_model->reload();
     setColumnHidden(2, true);
     applyWidths();
@@ -191,12 +201,12 @@ void PrintTimeList::fillFromLayout()
 {
     QList<QStringList> filled;
     QStringList sets = mainside()->rowDatasets();
-    if (const LabelManager::LayoutPtr layout = LabelManager::CurrentLabelLayout(pl::editorDocument()))
+    label::Document &doc = m_model->layout().doc;
+    if (const LabelManager::LayoutPtr layout = LabelManager::CurrentLabelLayout(doc))
         filled = pl::printTimeRows(*layout, sets);
     // The same layout read again (every find reads its list layout): the
     // rows on show are already these, and showing them anew would only
     // lay the list out again.
-    label::Document &doc = pl::editorDocument();
     if (m_shown && filled == *m_shown && filled == rows(doc) && sets == mainside()->rowDatasets())
         return;
     rows(doc) = filled;

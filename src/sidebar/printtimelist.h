@@ -7,6 +7,7 @@
 // hand-back use; the list only shows and edits them, by the rules of the
 // parked list (layoutwin::CustomFieldList), which it is attached to.
 #include "layoutwin/customfieldlist.h"
+#include "sidebar/editorref.h"
 
 #include <QAbstractTableModel>
 #include <QTableView>
@@ -26,10 +27,16 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     // The rows were replaced or changed outside the list.
     void reload();
+    // The editor's layout whose rows the model shows.
+    void setEditor(parselabels::OpenLayout &layout);
+    parselabels::OpenLayout &layout() const { return m_editor.layout(); }
 
 Q_SIGNALS:
     // A value was edited in the list.
     void CellTextChange(int row, int column);
+
+private:
+    EditorRef m_editor;
 };
 
 class PrintTimeList : public QTableView {
@@ -39,6 +46,9 @@ public:
     ~PrintTimeList() override;
 
     PrintTimeModel *model() const { return m_model; }
+    // The label editor's layout the list shows the print-time fields of
+    // (the shell hands it down).
+    void setEditor(parselabels::OpenLayout &layout);
     // The cell texts as the store holds them (empty outside it).
     QString Cell(int row, int column) const;
     int ListCount() const { return m_model->rowCount(); }

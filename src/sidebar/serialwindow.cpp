@@ -93,7 +93,8 @@ QString refusal(const QString &value, const char *what)
 
 } // namespace
 
-serialData::serialData(QWidget *parent) : Tabled(QStringLiteral("serialData"), QSize(373, 370), parent)
+serialData::serialData(pl::OpenLayout &layout, QWidget *parent)
+    : Tabled(QStringLiteral("serialData"), QSize(373, 370), parent), m_editor(layout)
 {
     fixTitled(QStringLiteral("Field Edit Data"));
     drawOutline = true;
@@ -161,12 +162,13 @@ serialData::serialData(QWidget *parent) : Tabled(QStringLiteral("serialData"), Q
     setTabOrder(this->pref(4), inc());
 }
 
-serialData *serialData::instance()
+serialData *serialData::instance(pl::OpenLayout &layout)
 {
     if (g_shared && g_shared->isClosed())
         g_shared.clear();
     if (!g_shared) {
-        layoutwin::sharedInstance(g_shared);
+        g_shared = new serialData(layout);
+        g_shared->setAttribute(Qt::WA_DeleteOnClose);
         // The main-window mode starts from the page's data-text area.
         if (QTextEdit *area = sidebar::labelEditorHost()->dataArea())
             g_shared->setData(area->toPlainText());
@@ -176,12 +178,12 @@ serialData *serialData::instance()
 
 serialData *serialData::openInstance() { return g_shared && !g_shared->isClosed() ? g_shared.data() : nullptr; }
 
-void serialData::openFromLabelEditor()
+void serialData::openFromLabelEditor(pl::OpenLayout &layout)
 {
     sidebar::LabelEditorHost &host = sidebar::labelEditorHost().get();
-    if (pl::editor().cfield == -1 || host.pictureOptionsVisible())
+    if (layout.editor->cfield == -1 || host.pictureOptionsVisible())
         return;
-    instance()->showWithin(host.mainWindow());
+    instance(layout)->showWithin(host.mainWindow());
 }
 
 kinds::TextField *serialData::pref(int index) const
@@ -280,7 +282,7 @@ void serialData::tablPop_Change()
     } else if (same(QStringLiteral("On Screen Fields"))) {
         list->DeleteAllRows();
         // The print-time fields of the layout the editor edits.
-        const QList<QStringList> &rows = pl::editorDocument().printFields.customFldLst;
+        const QList<QStringList> &rows = m_editor.doc().printFields.customFldLst;
         for (int r = 0; r < rows.size() && r < 6; ++r)
             if (!rows[r].value(0).isEmpty())
                 list->AddRow(QStringList{QString(), rows[r].value(0)});

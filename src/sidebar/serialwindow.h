@@ -12,6 +12,7 @@
 // returningToSidebar and then Data, shows it modally and reads cancelled
 // and Data; OK and Cancel only hide it.
 #include "layoutwin/tabledwindow.h"
+#include "sidebar/editorref.h"
 #include "uicommon/dialogsupport.h"
 
 #include <QString>
@@ -26,14 +27,16 @@ class TextField;
 class serialData : public layoutwin::Tabled<commondialogs::CommonWindow> {
     Q_OBJECT
 public:
-    explicit serialData(QWidget *parent = nullptr);
-    // The shared instance of the main-window mode (made with the page's
-    // data-text area's text as its Data).
-    static serialData *instance();
+    // A window on the serial text of the selected element of the label
+    // editor's layout (its opener hands that layout).
+    explicit serialData(parselabels::OpenLayout &layout, QWidget *parent = nullptr);
+    // The shared instance of the main-window mode for the editor's layout
+    // (made with the page's data-text area's text as its Data).
+    static serialData *instance(parselabels::OpenLayout &layout);
     static serialData *openInstance();
     // The label editor page's opener: with an element selected that is not
     // a picture, the shared instance shown as a sheet of the main window.
-    static void openFromLabelEditor();
+    static void openFromLabelEditor(parselabels::OpenLayout &layout);
 
     bool cancelled = false;
     bool returningToSidebar = false;
@@ -63,5 +66,6 @@ protected:
     void closeRequested() override {}
 
 private:
+    sidebar::EditorRef m_editor;
     QString mData;
 };

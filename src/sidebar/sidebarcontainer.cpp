@@ -82,6 +82,15 @@ SidebarContainer::SidebarContainer(QWidget *parent)
 
 SidebarContainer::~SidebarContainer() = default;
 
+void SidebarContainer::setEditor(parselabels::OpenLayout &layout)
+{
+    if (&m_editorLayout.layout() == &layout)
+        return;
+    m_editorLayout.set(layout);
+    m_editMode->DataSidebar1()->DataSidebarContainer1()->setEditor(layout);
+    m_fields->setEditor(layout);
+}
+
 int SidebarContainer::page() const { return m_panel->value(); }
 
 void SidebarContainer::showPage(Page p) { m_panel->setValue(p); }
@@ -115,7 +124,7 @@ void SidebarContainer::LoadItem(const QString &line)
         return;
     }
     const LabelManager::KorvaneLabelItem item(line);
-    m_editMode->ItemData = datatrans::toDisplay(item.data(), datatrans::fromOpenLayout(parselabels::editorDocument()));
+    m_editMode->ItemData = datatrans::toDisplay(item.data(), datatrans::fromOpenLayout(inspectedLayout().doc));
     m_editMode->LoadItem(item);
     showPage(ElementPage);
 }

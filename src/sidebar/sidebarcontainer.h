@@ -6,6 +6,7 @@
 // parselabels::Inspector that start-up installs over the main window's
 // shell; every panel's edit leaves it as one Changed (name, value).
 #include "sidebar/container.h"
+#include "sidebar/editorref.h"
 
 class Canvas;
 class QPainter;
@@ -29,6 +30,12 @@ public:
 
     explicit SidebarContainer(QWidget *parent = nullptr);
     ~SidebarContainer() override;
+
+    // The label editor whose layout the shell inspects: handed to it once it
+    // is built (start-up's wiring), and from it to its data panel and
+    // print-time field list.
+    void setEditor(parselabels::OpenLayout &layout);
+    parselabels::OpenLayout &inspectedLayout() const { return m_editorLayout.layout(); }
 
     bool editMode() const { return mEditMode; }
     // True shows the no-selection view, false the print-time fields.
@@ -61,6 +68,7 @@ private:
     void EditModeSidebarContainer1_Changed(const QString &name, const QVariant &value);
 
     bool mEditMode = false;
+    EditorRef m_editorLayout;
     kinds::PagePanel *m_panel = nullptr;
     EditModeSidebarContainer *m_editMode = nullptr;
     Canvas *m_noSel = nullptr;

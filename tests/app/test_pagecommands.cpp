@@ -928,7 +928,7 @@ TEST_P(PageCommands, TheStepByStepRowOpensCreateLabelOnTheMainWindow)
             QTest::mouseClick(w().mainLayoutsBtn(), Qt::LeftButton, {}, QPoint(5, 5));
         }
         ASSERT_TRUE(createLabel::isOpen());
-        createLabel *c = createLabel::instance();
+        createLabel *c = createLabel::instance(parselabels::editorLayout());
         EXPECT_EQ(c->parentWidget(), &w());
         EXPECT_EQ(c->windowModality(), Qt::WindowModal);
         EXPECT_EQ(c->PagePanel1()->value(), 6);
@@ -953,7 +953,7 @@ TEST_P(PageCommands, TheCreatorsLayoutOpensInEditModeCaptionedByItsGroup)
         parselabels::labelfolder() = group;
         parselabels::lpath2() = QDir(parselabels::groupFolder(group)).absolutePath() + QLatin1Char('/');
         QFile::remove(QDir(parselabels::groupFolder(group)).filePath(QStringLiteral("Shelf")));
-        createLabel *c = createLabel::instance();
+        createLabel *c = createLabel::instance(parselabels::editorLayout());
         c->showWithin(&w());
         c->EditField11()->setText(QStringLiteral("Shelf"));
         c->button("createBtn21211")->push(); // Next: the size

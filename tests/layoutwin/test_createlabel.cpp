@@ -93,7 +93,7 @@ protected:
     {
         setCanvasRedraw(nullptr);
         if (createLabel::isOpen())
-            delete createLabel::instance();
+            delete createLabel::instance(parselabels::editorLayout());
         init::tagora = 0;
     }
     static void push(createLabel *w, const char *button) { w->button(button)->push(); }
@@ -101,7 +101,7 @@ protected:
     // built-in database question.
     createLabel *toQuestions(const QString &name, const QStringList &sizes = {})
     {
-        createLabel *w = createLabel::instance();
+        createLabel *w = createLabel::instance(parselabels::editorLayout());
         w->EditField11()->setText(name);
         push(w, "createBtn21211");
         push(w, "createBtn2");
@@ -132,7 +132,7 @@ protected:
 
 TEST_F(CreateLabel, TheWindowIsBuiltToItsDesign)
 {
-    createLabel *w = createLabel::instance();
+    createLabel *w = createLabel::instance(parselabels::editorLayout());
     EXPECT_TRUE(w->buildIssues().isEmpty()) << w->buildIssues().join(", ").toStdString();
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Create Label"));
     EXPECT_EQ(w->controlCount(), 121);
@@ -179,12 +179,12 @@ TEST_F(CreateLabel, TheWindowIsBuiltToItsDesign)
     // A closed window comes back new.
     w->EditField11()->setText(QStringLiteral("x"));
     w->closeWindow();
-    EXPECT_TRUE(createLabel::instance()->EditField11()->text().isEmpty());
+    EXPECT_TRUE(createLabel::instance(parselabels::editorLayout())->EditField11()->text().isEmpty());
 }
 
 TEST_F(CreateLabel, TheStepsTakeTheirPagesAndHeights)
 {
-    createLabel *w = createLabel::instance();
+    createLabel *w = createLabel::instance(parselabels::editorLayout());
     push(w, "createBtn21211");
     EXPECT_EQ(rec.ui.messages(), QStringList{"You need to enter a name for the label"});
     EXPECT_EQ(w->PagePanel1()->value(), 6);
@@ -240,7 +240,7 @@ TEST_F(CreateLabel, TheStepsTakeTheirPagesAndHeights)
 
     // "Cancel" on step 1 closes and writes nothing.
     delete w;
-    w = createLabel::instance();
+    w = createLabel::instance(parselabels::editorLayout());
     push(w, "createBtn21212");
     EXPECT_FALSE(createLabel::isOpen());
 }
@@ -249,7 +249,7 @@ TEST_F(CreateLabel, TheStepsTakeTheirPagesAndHeights)
 // page width, 20 its height; the double click then turns the page.
 TEST_F(CreateLabel, AStockIsReadTheSameOnClickAndDoubleClick)
 {
-    createLabel *w = createLabel::instance();
+    createLabel *w = createLabel::instance(parselabels::editorLayout());
     w->EditField11()->setText(QStringLiteral("Sheet"));
     push(w, "createBtn21211");
     kinds::Listbox *list = w->Labelsizes1();
@@ -282,7 +282,7 @@ TEST_F(CreateLabel, AStockIsReadTheSameOnClickAndDoubleClick)
     EXPECT_TRUE(readAll(file("Sheet")).contains("|W=80|H=50|,|,|PW=200|PH=280|"));
 
     // Emptied size fields take their defaults on leaving them.
-    createLabel *v = createLabel::instance();
+    createLabel *v = createLabel::instance(parselabels::editorLayout());
     EXPECT_NE(v, w);
     v->field("numdown")->setText(QString());
     v->field("lheight")->setText(QStringLiteral("30"));
@@ -393,7 +393,7 @@ TEST_F(CreateLabel, RefusalsNameTheFieldAndWriteNothing)
     EXPECT_FALSE(QFileInfo::exists(file("Tag")));
     EXPECT_TRUE(layoutNames(QStringLiteral("Main")).isEmpty());
     // The name is refused on step 1 already.
-    createLabel *w = createLabel::instance();
+    createLabel *w = createLabel::instance(parselabels::editorLayout());
     w->EditField11()->setText(QStringLiteral("a|b"));
     push(w, "createBtn21211");
     EXPECT_EQ(w->PagePanel1()->value(), 6);
@@ -405,8 +405,8 @@ TEST_F(CreateLabel, DecimalCommasAreWrittenWithThePoint)
 {
     const QLocale before;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    EXPECT_EQ(createLabel::instance()->Labelsizes1()->item(0, 0)->text(), QStringLiteral("Roll 1,5"));
-    delete createLabel::instance();
+    EXPECT_EQ(createLabel::instance(parselabels::editorLayout())->Labelsizes1()->item(0, 0)->text(), QStringLiteral("Roll 1,5"));
+    delete createLabel::instance(parselabels::editorLayout());
     createLabel *w = toFieldsPage(QStringLiteral("Sheet"), {"1,5", "7,5", "3", "1", "63,5", "25", "190", "25"});
     push(w, "createBtn");
     QLocale::setDefault(before);

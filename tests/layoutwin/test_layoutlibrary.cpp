@@ -84,7 +84,7 @@ protected:
         if (enterPassword::isOpen())
             delete enterPassword::instance();
         if (newPassword::isOpen())
-            delete newPassword::instance();
+            delete newPassword::instance(parselabels::editorLayout());
         if (nameDupe::isOpen())
             delete nameDupe::instance();
         if (openLabel::isOpen())
@@ -428,7 +428,7 @@ TEST_F(LayoutLibrary, SetPasswordWritesTheHashPythonAgreesWithAndNothingElse)
     editorDocument().file.labellayoutname = path;
     editorDocument().setHeader(QStringList{QString::fromLatin1(kItemList).section(QLatin1Char('\r'), 0, 0)});
 
-    newPassword *w = newPassword::instance();
+    newPassword *w = newPassword::instance(parselabels::editorLayout());
     EXPECT_EQ(w->height(), 157);
     EXPECT_FALSE(w->curPassTxt()->isVisibleTo(w));
     // Entries that differ: red, open, nothing written.
@@ -471,7 +471,7 @@ TEST_F(LayoutLibrary, SetPasswordWritesTheHashPythonAgreesWithAndNothingElse)
     // The prompt takes the same password in other case; a wrong current
     // password on the set-password window changes no byte.
     EXPECT_TRUE(layoutfiles::passwordMatches(QString::fromLatin1(stored), QStringLiteral("NEW1")));
-    w = newPassword::instance();
+    w = newPassword::instance(parselabels::editorLayout());
     EXPECT_EQ(w->height(), 180);
     w->curPassTxt()->setText(QStringLiteral("New2"));
     w->passTxt()->setText(QStringLiteral("x"));

@@ -50,11 +50,13 @@ protected:
     void SetUp() override
     {
         LayoutTest::SetUp();
+        // As start-up's wiring hands the shell the editor's layout.
+        shell.setEditor(parselabels::editorLayout());
         parselabels::inspector().install(&feeds);
         QObject::connect(&shell, &sidebar::SidebarContainer::Changed, &shell,
                          [this](const QString &name, const QVariant &value) {
                              changes << name;
-                             sidebar::applyChange(parselabels::editorDocument(), name, value);
+                             sidebar::applyChange(parselabels::editorLayout(), name, value);
                          });
     }
     void TearDown() override

@@ -55,10 +55,6 @@ public:
     int count = -1;
     int reloads = 0;
     QTextEdit *dataArea() override { return &area; }
-    void setitem(int field, const QString &text) override
-    {
-        pl::setitem(pl::editorDocument(), pl::editorLayout().run, field, text);
-    }
     void loadproperties(int mode) override { reloads += mode == 1; }
     bool pictureOptionsVisible() override { return false; }
     QWidget *mainWindow() override { return nullptr; }
@@ -208,14 +204,14 @@ TEST_F(DataEditors, SourceMenuByLayout)
         if (c.flag)
             sourceKind(c.flag);
         init::tagora = c.tagora;
-        fieldDataEdit w;
+        fieldDataEdit w(parselabels::editorLayout());
         EXPECT_TRUE(w.buildIssues().isEmpty()) << w.buildIssues().join('\n').toStdString();
         EXPECT_EQ(entries(w), c.menu);
         EXPECT_EQ(w.tablPop()->listIndex(), 0);
     }
     // The window's design: size, title, the hidden controls right of it.
     init::tagora = 0;
-    fieldDataEdit w;
+    fieldDataEdit w(parselabels::editorLayout());
     EXPECT_EQ(w.size(), QSize(520, 576));
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Field Edit Data"));
     for (const char *hidden : {"divBtn", "multiBtn", "pilcrowBtn", "minusBtn", "brackBtn", "plusBtn", "seriBtn"}) {
@@ -249,7 +245,7 @@ TEST_F(DataEditors, AnotherKindsFieldNeedsARelationship)
         SCOPED_TRACE(c.what);
         rec.ui.clear();
         openLayout(c.source, c.relationships);
-        fieldDataEdit w;
+        fieldDataEdit w(parselabels::editorLayout());
         choose(w, QString::fromLatin1(c.entry));
         typeText(w, QString());
         doubleClick(w, QString::fromLatin1(c.row));
@@ -267,7 +263,7 @@ TEST_F(DataEditors, AnotherKindsFieldNeedsARelationship)
 TEST_F(DataEditors, ListsAndTokens)
 {
     openLayout(QStringLiteral("halvxitems"), {}, {QStringLiteral("Batch"), QStringLiteral("Shift")});
-    fieldDataEdit w;
+    fieldDataEdit w(parselabels::editorLayout());
     // The first entry's list is there at once: the personality's non-empty
     // names, "Status", the five captions, the six booking fields.
     EXPECT_EQ(w.selectedTable, QStringLiteral("items"));
@@ -352,7 +348,7 @@ TEST_F(DataEditors, ListsAndTokens)
 
     // No "fieldnames.fil": the item list keeps only the program's own rows.
     ASSERT_TRUE(QFile::remove(support.file(QStringLiteral("Personalities/Plain/English/fieldnames.fil"))));
-    fieldDataEdit bare;
+    fieldDataEdit bare(parselabels::editorLayout());
     EXPECT_EQ(shownRows(bare), items.mid(3));
 }
 
@@ -376,7 +372,7 @@ TEST_F(DataEditors, CsvColumns)
         sourceKind(&LabelManager::KorvaneLabelLayout::csvLabel);
         pl::editorDocument().source.gdbstr = c.path;
         host.count = -1;
-        fieldDataEdit w;
+        fieldDataEdit w(parselabels::editorLayout());
         const QStringList rows = shownRows(w);
         ASSERT_EQ(rows.size(), c.rows);
         if (c.rows > 0) {
@@ -388,7 +384,7 @@ TEST_F(DataEditors, CsvColumns)
     // Kept: the missing file's 20 serve a later window whatever the file.
     pl::editorDocument().source.gdbstr = csv;
     host.count = 20;
-    fieldDataEdit kept;
+    fieldDataEdit kept(parselabels::editorLayout());
     EXPECT_EQ(shownRows(kept).size(), 20);
 
     // A 100 MB file: the first record only.
@@ -429,7 +425,7 @@ TEST_F(DataEditors, WorksheetAndOdbcColumns)
     openLayout(QStringLiteral("Excel"));
     sourceKind(&LabelManager::KorvaneLabelLayout::excelLabel);
     {
-        fieldDataEdit w;
+        fieldDataEdit w(parselabels::editorLayout());
         const QStringList rows = shownRows(w);
         ASSERT_EQ(rows.size(), 28);
         EXPECT_EQ(rows.mid(25), (QStringList{QStringLiteral("Z"), QStringLiteral("AA"), QStringLiteral("AB")}));
@@ -446,14 +442,14 @@ TEST_F(DataEditors, WorksheetAndOdbcColumns)
     sourceKind(&LabelManager::KorvaneLabelLayout::odbcLabel);
     // Without a connection: an empty list, no message.
     {
-        fieldDataEdit w;
+        fieldDataEdit w(parselabels::editorLayout());
         EXPECT_TRUE(shownRows(w).isEmpty());
         EXPECT_TRUE(messages().isEmpty());
     }
     odbcfilemaker::gmsource() = dsn;
     ASSERT_TRUE(odbcfilemaker::openodbcconnection(QString(), QString())) << messages().join('\n').toStdString();
     odbcfilemaker::choosetable(table);
-    fieldDataEdit w;
+    fieldDataEdit w(parselabels::editorLayout());
     EXPECT_EQ(shownRows(w), (QStringList{QStringLiteral("Code"), QStringLiteral("Price"), QStringLiteral("Größe")}));
     doubleClick(w, QStringLiteral("Price"));
     EXPECT_EQ(w.syntaxTxt()->toPlainText(), QStringLiteral("DBField(Price)"));
@@ -493,7 +489,7 @@ TEST_F(DataEditors, OkChecksAndRefuses)
         {QString(100 * 1024, QLatin1Char('x')), 6},
     };
     for (const Case &c : cases) {
-        fieldDataEdit *w = fieldDataEdit::instance();
+        fieldDataEdit *w = fieldDataEdit::instance(parselabels::editorLayout());
         w->show();
         typeText(*w, c.text);
         rec.ui.clear();
@@ -507,7 +503,7 @@ TEST_F(DataEditors, OkChecksAndRefuses)
     EXPECT_EQ(pl::checkMessage(4), QStringLiteral("You calculation has a & missing"));
 
     // "|" in a literal passes the check, but no layout line can hold it.
-    fieldDataEdit *w = fieldDataEdit::instance();
+    fieldDataEdit *w = fieldDataEdit::instance(parselabels::editorLayout());
     typeText(*w, QStringLiteral("\"a|b\""));
     rec.ui.clear();
     Q_EMIT w->button("okBtn")->Action();
@@ -541,7 +537,7 @@ TEST_F(DataEditors, OkAndCancelInBothModes)
     pl::editor().selecteditem = 0;
     pl::editor().itype = 1;
     host.area.setPlainText(QStringLiteral("\"Tag \"&[Item.Description]&{SerialNum}"));
-    fieldDataEdit::openFromLabelEditor();
+    fieldDataEdit::openFromLabelEditor(parselabels::editorLayout());
     fieldDataEdit *w = fieldDataEdit::openInstance();
     ASSERT_TRUE(w);
     EXPECT_EQ(w->syntaxTxt()->toPlainText(), host.area.toPlainText());
@@ -556,7 +552,7 @@ TEST_F(DataEditors, OkAndCancelInBothModes)
     pl::editor().selecteditem = 1;
     pl::editor().itype = 2;
     rtfedit::setRtf(host.area.document(), styled);
-    fieldDataEdit::openFromLabelEditor();
+    fieldDataEdit::openFromLabelEditor(parselabels::editorLayout());
     w = fieldDataEdit::openInstance();
     ASSERT_TRUE(w);
     EXPECT_EQ(w->result(), styled);
@@ -567,7 +563,7 @@ TEST_F(DataEditors, OkAndCancelInBothModes)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     // Cancel from the page: the element's properties reloaded, closed.
-    fieldDataEdit::openFromLabelEditor();
+    fieldDataEdit::openFromLabelEditor(parselabels::editorLayout());
     w = fieldDataEdit::openInstance();
     Q_EMIT w->button("cancelBtn")->Action();
     EXPECT_EQ(host.reloads, 1);
@@ -575,7 +571,7 @@ TEST_F(DataEditors, OkAndCancelInBothModes)
     EXPECT_EQ(fieldDataEdit::openInstance(), nullptr);
     // Nothing selected: no window.
     pl::editor().cfield = -1;
-    fieldDataEdit::openFromLabelEditor();
+    fieldDataEdit::openFromLabelEditor(parselabels::editorLayout());
     EXPECT_EQ(fieldDataEdit::openInstance(), nullptr);
     pl::editor().cfield = 0;
 
@@ -584,7 +580,7 @@ TEST_F(DataEditors, OkAndCancelInBothModes)
     const QString before = pl::editorDocument().text();
     for (const int kind : {1, 2}) {
         pl::editor().itype = kind;
-        fieldDataEdit p;
+        fieldDataEdit p(pl::editorLayout());
         p.returningToSidebar = true;
         p.loadText(styled);
         p.show();
@@ -595,7 +591,7 @@ TEST_F(DataEditors, OkAndCancelInBothModes)
             EXPECT_EQ(p.result(), QStringLiteral("\"Größe \"&[Item.Maker]"));
         else
             EXPECT_EQ(p.result(), styled);
-        fieldDataEdit q;
+        fieldDataEdit q(pl::editorLayout());
         q.returningToSidebar = true;
         q.show();
         Q_EMIT q.button("cancelBtn")->Action();
@@ -631,7 +627,7 @@ TEST_F(DataEditors, PrintAllQuestion)
         rec.ui.clear();
         rec.ui.answers = {c.answer};
         for (int k = 0; k < 2; ++k) {
-            fieldDataEdit p;
+            fieldDataEdit p(pl::editorLayout());
             p.returningToSidebar = true;
             p.loadText(QStringLiteral("[Item.Code]"));
             Q_EMIT p.button("okBtn")->Action();
@@ -674,7 +670,7 @@ TEST_F(DataEditors, SerialNumbers)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.data.toStdString());
-        serialData w;
+        serialData w(parselabels::editorLayout());
         EXPECT_TRUE(w.buildIssues().isEmpty()) << w.buildIssues().join('\n').toStdString();
         w.returningToSidebar = true;
         w.setData(c.data);
@@ -685,7 +681,7 @@ TEST_F(DataEditors, SerialNumbers)
         EXPECT_FALSE(w.cancelled);
         EXPECT_FALSE(w.isVisible());
     }
-    serialData design;
+    serialData design(parselabels::editorLayout());
     EXPECT_EQ(design.size(), QSize(373, 370));
     EXPECT_EQ(design.pref(4)->text(), QStringLiteral("1"));
     EXPECT_EQ(design.inc()->text(), QStringLiteral("10"));
@@ -693,7 +689,7 @@ TEST_F(DataEditors, SerialNumbers)
     EXPECT_GE(design.tablPop()->x(), 373);
 
     // Digits only, at most 13, 13, 10 and 2 of them.
-    serialData typed;
+    serialData typed(parselabels::editorLayout());
     const std::pair<kinds::TextField *, int> limits[] = {{typed.pref(1), 13}, {typed.pref(3), 13}, {typed.pref(4), 10}, {typed.inc(), 2}};
     for (const auto &[f, n] : limits) {
         f->clear();
@@ -712,7 +708,7 @@ TEST_F(DataEditors, SerialNumbers)
     // Prefix and suffix holding a separator, an end mark or "|": refused
     // with the character named, nothing changed, the window open.
     for (const auto &[index, bad] : {std::pair{0, "."}, {2, "\u00a7"}, {0, "|"}}) {
-        serialData w;
+        serialData w(parselabels::editorLayout());
         w.returningToSidebar = true;
         w.setData(S + "A.5.B.9.1.4" + S);
         w.pref(index)->setText(QStringLiteral("x") + QString::fromUtf8(bad));
@@ -731,7 +727,7 @@ TEST_F(DataEditors, SerialNumbers)
     openLayout(QStringLiteral("halvxitems"), {}, {}, {QStringLiteral("<Text|X=2|Y=2|W=56|H=6|Data=y|Font=Arial|>")});
     pl::editor().cfield = pl::editor().selecteditem = 0;
     host.area.setPlainText(S + "0.0.0.0.0.0" + S);
-    serialData::openFromLabelEditor();
+    serialData::openFromLabelEditor(parselabels::editorLayout());
     serialData *m = serialData::openInstance();
     ASSERT_TRUE(m);
     EXPECT_EQ(m->pref(0)->text(), QStringLiteral("0"));
@@ -743,10 +739,10 @@ TEST_F(DataEditors, SerialNumbers)
     EXPECT_EQ(pl::editorDocument().item(0), QStringLiteral("<Text|X=2|Y=2|W=56|H=6|Data=y|Font=Arial|>"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(serialData::openInstance(), nullptr);
-    serialData::openFromLabelEditor();
+    serialData::openFromLabelEditor(parselabels::editorLayout());
     Q_EMIT serialData::openInstance()->cancelBtn()->Action();
     EXPECT_EQ(host.reloads, 1);
-    serialData panel;
+    serialData panel(parselabels::editorLayout());
     panel.returningToSidebar = true;
     panel.setData(S + "A.5.B" + S);
     panel.show();
@@ -757,7 +753,7 @@ TEST_F(DataEditors, SerialNumbers)
     // The hidden list as it is written: items less its last eight rows,
     // users with "Custom3" last, print-time names.
     openLayout(QStringLiteral("halvxitems"), {}, {QStringLiteral("Batch"), QString(), QStringLiteral("Shift")});
-    serialData lists;
+    serialData lists(parselabels::editorLayout());
     for (const char *e : {"Item", "User", "On Screen Fields", "Other"})
         lists.tablPop()->AddRow(QString::fromLatin1(e));
     auto rows = [&lists] {
@@ -797,7 +793,7 @@ TEST_F(DataEditors, ScreenshotsX11)
     const QDir out(QDir(qEnvironmentVariable("HX_BINARY_DIR", QDir::tempPath())).filePath(QStringLiteral("dataeditors")));
     QDir().mkpath(out.path());
 
-    fieldDataEdit f;
+    fieldDataEdit f(pl::editorLayout());
     f.loadText(rtf::write(rtf::fromPlain(QStringLiteral("\"Tag \"&[Item.Description]&{SerialNum}"))));
     f.showWithin(&main);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f, 3000));
@@ -817,7 +813,7 @@ TEST_F(DataEditors, ScreenshotsX11)
     EXPECT_TRUE(few.save(out.filePath(QStringLiteral("fielddataeditor-onscreen.png"))));
     f.hide();
 
-    serialData s;
+    serialData s(parselabels::editorLayout());
     s.setData(QString(QChar(0xA7)) + QStringLiteral("INV-.1..500.1.8") + QChar(0xA7));
     s.showWithin(&main);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&s, 3000));

@@ -72,6 +72,7 @@ class Inspector : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        w.setEditor(parselabels::editorLayout());
         w.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     }
@@ -473,6 +474,7 @@ TEST_F(InspectorX11, OnTheScreen)
     host.setAutoFillBackground(true);
     host.resize(229, 472);
     KorvaneLabelEditorSidebar w(&host);
+    w.setEditor(parselabels::editorLayout());
     w.selectedItems = QList<ItemPtr>{element("Rectangle", 0, 0, 9, 9, {}, {{"Fill", "True;255\\128\\0;50"}})};
     host.move(0, 0);
     host.show();
@@ -676,6 +678,7 @@ TEST_F(InspectorOnLines, EveryPanelRowEditsTheLines)
 TEST_F(InspectorX11, PanelRowsOnTheScreen)
 {
     KorvaneLabelEditorSidebar w;
+    w.setEditor(parselabels::editorLayout());
     w.move(0, 0);
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));

@@ -8,6 +8,8 @@
 #include "uitable/kinds.h"
 #include "layoutfixture.h"
 
+#include "records/openlayout.h"
+
 #include <QLocale>
 
 namespace {
@@ -16,6 +18,7 @@ using sidebar::SidebarContainer;
 
 class Shell : public LayoutTest {
 protected:
+    Shell() { shell.setEditor(parselabels::editorLayout()); }
     SidebarContainer shell;
 };
 

@@ -78,7 +78,7 @@ TEST_F(Writer, EachNameWritesItsFieldOfItsKindsOnly)
         open(QByteArray(kSixKinds));
         const QStringList before = saved(QStringLiteral("Before"));
         ASSERT_TRUE(parselabels::selectitem(parselabels::editorDocument(), c.line));
-        applyChange(parselabels::editorDocument(), QString::fromLatin1(c.name), c.value);
+        applyChange(parselabels::editorLayout(), QString::fromLatin1(c.name), c.value);
         const QStringList after = saved();
         for (int i = 0; i < after.size(); ++i) {
             if (i == c.line + HeaderLines && c.expected)
@@ -135,7 +135,7 @@ TEST_F(Writer, AValueThatWouldSplitTheLineIsRefusedAndNamed)
         const QByteArray before = (saved(QStringLiteral("Before")), savedBytes);
         rec.ui.clear();
         ASSERT_TRUE(parselabels::selectitem(parselabels::editorDocument(), c.line));
-        applyChange(parselabels::editorDocument(), QString::fromLatin1(c.name), QString::fromLatin1(c.value));
+        applyChange(parselabels::editorLayout(), QString::fromLatin1(c.name), QString::fromLatin1(c.value));
         saved();
         EXPECT_EQ(savedBytes, before);
         ASSERT_EQ(messages().size(), 1);
@@ -148,7 +148,7 @@ TEST_F(Writer, NothingSelectedWritesNothing)
     open(QByteArray(kSixKinds));
     const QByteArray before = (saved(QStringLiteral("Before")), savedBytes);
     for (const char *name : {"FontName", "Data", "Left", "Rotation", "LineSize", "ImageData", "BarcodeType"})
-        applyChange(parselabels::editorDocument(), QString::fromLatin1(name), QStringLiteral("3"));
+        applyChange(parselabels::editorLayout(), QString::fromLatin1(name), QStringLiteral("3"));
     saved();
     EXPECT_EQ(savedBytes, before);
     EXPECT_TRUE(messages().isEmpty());
@@ -178,7 +178,7 @@ TEST_F(Writer, BadLinesAndValuesLoadWithoutAChange)
     shell.LoadItem(parselabels::editorDocument().item(2));
     FontSidebarContainer *font = p->ItemSpecificSidebarContainer1()->TextSidebar1()->FontSidebarContainer1();
     EXPECT_EQ(font->FontSize(), 0);
-    applyChange(parselabels::editorDocument(), QStringLiteral("FontAlign"), 1); // field 10 is missing
+    applyChange(parselabels::editorLayout(), QStringLiteral("FontAlign"), 1); // field 10 is missing
     saved();
     EXPECT_EQ(savedBytes, before);
     EXPECT_TRUE(changes.isEmpty()) << changes.join(',').toStdString();
