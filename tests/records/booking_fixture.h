@@ -48,6 +48,9 @@ protected:
     {
         m_window = withWindow;
         req = {};
+        // Each case starts as a fresh program does: no find left in force,
+        // no current record, no picture from the case before.
+        datastore::resetDatastoreState();
         // The passwords a test's preferences save (the supervisor's, a
         // level's) go to credential store items of the test's own: the
         // store outlives the test and its program, and a password an earlier
