@@ -416,6 +416,17 @@ TEST_F(WebShare, ADatabaseThatCannotBeOpenedIsAnsweredAtOnce)
     const QString file = databaseutils::localdbpath(init::itemsbase);
     const QString aside = file + QStringLiteral(".aside");
     QFile::remove(aside);
+    // What twenty asks of a page cost, mostly the peer's own start for each,
+    // which a loaded machine slows: the forms below may take two seconds
+    // more, where forms each answered after the open's retries would take
+    // some nine.
+    QElapsedTimer base;
+    base.start();
+    for (int i = 0; i < 20; ++i) {
+        const QByteArray page = exchange(2080, "GET /Newitem.html HTTP/1.1\r\n" + kSameSite + "\r\n").bytes;
+        EXPECT_TRUE(page.startsWith("HTTP/1.1 200")) << page.left(200).toStdString();
+    }
+    const qint64 peerMs = base.elapsed();
     ASSERT_TRUE(QFile::rename(file, aside));
     nettest::ClickProbe probe;
     QElapsedTimer t;
@@ -426,7 +437,7 @@ TEST_F(WebShare, ADatabaseThatCannotBeOpenedIsAnsweredAtOnce)
                                                     "Content-Length: 34\r\n\r\naction=insert&itemid=N10&send=Add1");
         EXPECT_TRUE(r.bytes.contains("<p>Error adding record<BR><BR></p>")) << r.bytes.toStdString();
     }
-    EXPECT_LT(t.elapsed(), 3000);
+    EXPECT_LT(t.elapsed(), peerMs + 2000) << "the peers alone " << peerMs << " ms";
     EXPECT_LT(probe.worstMs(), 100);
     ASSERT_TRUE(QFile::copy(aside, file));
     QFile::remove(aside);
