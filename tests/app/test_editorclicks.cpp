@@ -66,6 +66,10 @@ protected:
         app::installMenuCommands();
         runOpenEvent();
         ASSERT_TRUE(quitCodes.isEmpty());
+        // A repaint draws nothing until the window the start-up showed is
+        // on the screen, and a loaded machine shows it late.
+        if (w().isVisible())
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&w(), 5000));
         w().TabPanel1()->setValue(2);
         pl::lpath2() = templates + QLatin1Char('/');
         canvas = dynamic_cast<app::LabelCanvas *>(w().canvas6());

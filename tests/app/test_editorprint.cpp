@@ -85,6 +85,11 @@ protected:
         setPref("hideprintdialog", true);
         for (const char *id : {"B", "C", "D"})
             addItem(id);
+        // The canvas's repaint draws nothing until the window is on the
+        // screen: the window system tells it so through the event loop,
+        // which no case here has run yet.
+        if (w().isVisible())
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&w(), 5000));
         w().TabPanel1()->setValue(2);
         canvas = dynamic_cast<app::LabelCanvas *>(w().canvas6());
         ASSERT_NE(canvas, nullptr);
