@@ -112,12 +112,13 @@ bool book(const QString &status, const QString &userId, const QString &itemId, c
 {
     RequestUi quiet;
     const QString serial = mainwin::exists() ? mainwin::instance().BookQuantity()->text() : QString();
+    // A peer's booking is a booking of its own: whatever the page on this
+    // screen is doing (a quick quote, a time-stamped reader batch) is the
+    // clerk's, not the peer's, so it is never written as a quote nor dated
+    // at a batch's scan. Only the quantity field's text goes along, as the
+    // serial the rows record.
     BookingFlags flags;
     flags.quantity = serial;
-    if (mainwin::exists()) {
-        flags.quote = mainwin::instance().dispctrl == mainwin::main::QuotePage;
-        flags.batchMoment = mainwin::instance().imposcre == 1;
-    }
     BookingOutcome outcome;
     const bool ok = bookinout(status, itemId, userId, QString(), QString(), QString(), dispnum, dueback, item.units,
                               units, 1, serial, QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), holder,

@@ -11,8 +11,13 @@
 #include "uicommon/Choose.h"
 #include "state/appstate.h"
 #include "uicommon/ButtonBox.h"
+#include "net/sharing.h"
+#include "net/webshare.h"
+#include "settings/settingswindow.h"
 
 #include <QApplication>
+#include <QProcess>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -86,6 +91,41 @@ TEST_F(BookingEntry, AQuickQuoteRecordsAQuoteAndLendsNothing)
     EXPECT_EQ(rows(init::logbase, "SELECT itemid, userid FROM quotes"), QStringList{"A1|U1"});
     EXPECT_EQ(count(init::logbase, "curlist"), 0);
     EXPECT_EQ(value(init::itemsbase, "SELECT itemfield7 FROM items WHERE itemfield0 = 'A1'"), "IN");
+}
+
+// A peer books an item out through the web share while the clerk has the
+// page on Quick Quote: the peer's booking lends the item, as its page says,
+// and writes no quote; the page's quote stays the clerk's.
+TEST_F(BookingEntry, AWebBookingWhileThePageQuotesLendsTheItem)
+{
+    mainwin::dobuttons(62);
+    ASSERT_EQ(w().Toplabel()->text(), "Quick Quote");
+    setPref("enablewebshare", true);
+    // The build tree's pages (the program finds them beside itself).
+    net::WebShareServer::setPagesFolder(qEnvironmentVariable("HX_BINARY_DIR") + "/share/HalvexPro/webshare");
+    settingsui::settings::applySharing();
+    ASSERT_TRUE(net::webShare().isListening()) << "port 2080 is taken";
+    QProcess peer;
+    peer.start("curl", {"-s", "--max-time", "20", "-H", "Origin: http://127.0.0.1:2080", "-H",
+                        "Referer: http://127.0.0.1:2080/Bookout.html", "--data",
+                        "action=bookout&userid=U1&itemid=A1&dueback=01%2f02%2f2030&send=Book",
+                        "http://127.0.0.1:2080/Bookout.html"});
+    QSignalSpy done(&peer, &QProcess::finished);
+    EXPECT_TRUE(done.wait(25000));
+    const QByteArray page = peer.readAllStandardOutput();
+    net::webShare().StopListening();
+    net::WebShareServer::setPagesFolder(QString());
+    EXPECT_TRUE(page.contains("<p>Last Item Booked Out<BR><BR></p>")) << page.toStdString();
+    EXPECT_EQ(value(init::itemsbase, "SELECT itemfield7 || '|' || itemfield12 FROM items WHERE itemfield0 = 'A1'"),
+              "OUT|U1");
+    EXPECT_EQ(rows(init::logbase, "SELECT itemid, userid FROM curlist"), QStringList{"A1|U1"});
+    EXPECT_EQ(count(init::logbase, "quotes"), 0);
+    // The clerk's quote is still a quote.
+    setPref("skipdueback", true);
+    addItem("A2");
+    type(w().userid(), "U1");
+    type(w().itemid(), "A2");
+    EXPECT_EQ(rows(init::logbase, "SELECT itemid FROM quotes"), QStringList{"A2"});
 }
 
 // Booking mode 8 books through the till: each booking command opens it in
