@@ -132,7 +132,6 @@ QString handoverName(const QString &id, BookingOutcome &out)
             out.messages << QStringLiteral("No such ") + init::data2title;
         return {};
     }
-    MainMod::gusersettings = user.settings;
     return user.name;
 }
 
@@ -240,8 +239,6 @@ BookingOutcome bookout(const BookingRequest &request, BookingQuestions &question
                         user.text(QStringLiteral("userfield1")), user.text(QStringLiteral("userfield2")),
                         user.text(QStringLiteral("userfield3")), user.text(QStringLiteral("userfield4")),
                         user.text(QStringLiteral("userfield5")));
-                    MainMod::gusersettings =
-                        user.text(QStringLiteral("userfield26")) + QLatin1Char('|') + user.text(QStringLiteral("userfield25"));
                     user.release();
                     out.username = nameField;
                     out.refreshUser = uid;

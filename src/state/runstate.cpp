@@ -100,7 +100,6 @@ void resetRunState()
     MainMod::addingGroup = false;
     MainMod::globbox = 18;
     MainMod::inlookup = 0;
-    MainMod::gusersettings.clear();
     MainMod::keycodes2 = QList<int>(256, 0);
     MainMod::istartup = MainMod::datalen = MainMod::checkl = 0;
     importstuff::grecordlimit = 0;
@@ -133,7 +132,6 @@ QString productname = QStringLiteral("Halvex");
 bool addingGroup = false;
 int globbox = 18;
 int inlookup = 0;
-QString gusersettings;
 QList<int> keycodes2(256, 0);
 int istartup = 0;
 int datalen = 0;

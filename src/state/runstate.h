@@ -113,7 +113,6 @@ extern bool addingGroup;
 // Extra rows of a record-list page beyond importstuff::grecordlimit.
 extern int globbox;
 extern int inlookup;
-extern QString gusersettings;
 // For each character code the keyboard's key code (256 entries).
 extern QList<int> keycodes2;
 extern int istartup;

@@ -38,7 +38,6 @@ TEST_F(UserLookup, NameTextSettingsListAndNoWarningForAnItemDueToday)
     const QChar bs(8);
     EXPECT_EQ(w().copycat(0)->text(), QString("Dr") + bs + "Ann" + bs + "Smith, Dept   Room 5");
     EXPECT_EQ(w().copycat(12)->text(), "Dr Ann Smith, Dept   Room 5");
-    EXPECT_EQ(MainMod::gusersettings, "10%|a");
     EXPECT_EQ(MainMod::inlookup, 0);
     // Due today is not overdue: the user's comment shows.
     EXPECT_EQ(w().comment()->text(), "Pays late");

@@ -225,7 +225,6 @@ bool lookupuser(int mode)
         QString visible = user.name;
         visible.replace(QChar(8), QLatin1Char(' '));
         m.copycat(12)->setText(visible);
-        MainMod::gusersettings = user.settings;
         if (mode == 1) {
             const QChar cr(13);
             datastore::pointofsale()->posCustomerAddress(f[1] + QLatin1Char(' ') + f[2] + QLatin1Char(' ') + f[3] + cr +
