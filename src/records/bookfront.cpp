@@ -288,13 +288,14 @@ BookingOutcome bookout(const BookingRequest &request, BookingQuestions &question
             QString holderName;
 
             if (facts != QLatin1String("-")) {
-                if (request.extendUnasked || prefs().Bool(QStringLiteral("createitems")))
-                    yes = true;
-                else
-                    yes = questions.ask(QStringLiteral("This ") + init::data1title +
-                                            QStringLiteral(" is already booked out, extend the Due Back Date?"),
-                                        QStringLiteral("Extend Due Back Date?"));
-                if (!yes) {
+                // The answer is this booking's: a question asked leaves the
+                // last answer where the question window keeps it, one not
+                // asked (extend unasked) leaves it alone.
+                const bool extend = request.extendUnasked || prefs().Bool(QStringLiteral("createitems")) ||
+                                    questions.ask(QStringLiteral("This ") + init::data1title +
+                                                      QStringLiteral(" is already booked out, extend the Due Back Date?"),
+                                                  QStringLiteral("Extend Due Back Date?"));
+                if (!extend) {
                     out.focus = Focus::Item;
                     return out;
                 }
@@ -517,14 +518,13 @@ BookingOutcome bookin(const BookingRequest &request, BookingQuestions &questions
                                h.text(QStringLiteral("userfield2")) + QLatin1Char(' ') +
                                h.text(QStringLiteral("userfield3"));
                 }
-                if (request.where == -1) {
-                    yes = true;
-                } else {
-                    yes = questions.ask(QStringLiteral("Item was booked out to a different user: ") + name + QChar(13) +
-                                            QStringLiteral("Book in with this user? (Click 'No' to change user)"),
-                                        QStringLiteral("Book In With This User?"));
-                }
-                if (!yes) {
+                // A handheld batch books in with the user it names, unasked.
+                const bool withThisUser =
+                    request.where == -1 ||
+                    questions.ask(QStringLiteral("Item was booked out to a different user: ") + name + QChar(13) +
+                                      QStringLiteral("Book in with this user? (Click 'No' to change user)"),
+                                  QStringLiteral("Book In With This User?"));
+                if (!withThisUser) {
                     out.focus = prefs().Bool(QStringLiteral("multiitem")) ? Focus::Item : Focus::User;
                     return out;
                 }
