@@ -9,7 +9,7 @@
 #include "app/detailpages.h"
 #include "app/controlsteps.h"
 
-#include "app/drawutils.h"
+#include "uicommon/drawutils.h"
 #include "state/runstate.h"
 #include "layout/datatext.h"
 #include "mainwindow/kinds.h"

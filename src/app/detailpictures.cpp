@@ -5,7 +5,7 @@
 // marks the record edited and is stored with the record when it is saved.
 #include "app/detailpages.h"
 
-#include "app/drawutils.h"
+#include "uicommon/drawutils.h"
 #include "devices/camwindow.h"
 #include "state/runstate.h"
 #include "state/wiring.h"

@@ -3,7 +3,7 @@
 #include "ui/uiservice.h"
 #include "app/propertypanel.h"
 
-#include "app/drawutils.h"
+#include "uicommon/drawutils.h"
 #include "app/menucommands.h"
 #include "state/enginestate.h"
 #include "state/lengthscanvas.h"

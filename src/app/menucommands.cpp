@@ -6,7 +6,7 @@
 #include "app/captions.h"
 #include "app/controlsteps.h"
 #include "app/detailpages.h"
-#include "app/drawutils.h"
+#include "uicommon/drawutils.h"
 #include "app/navigation.h"
 #include "app/neighbours.h"
 #include "state/dictionary.h"

@@ -11,7 +11,7 @@
 #include "app/propertypanel.h"
 
 #include "app/dataeditors.h"
-#include "app/drawutils.h"
+#include "uicommon/drawutils.h"
 #include "app/labelcanvas.h"
 #include "app/navigation.h"
 #include "barcodes/barcodes.h"

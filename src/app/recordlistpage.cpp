@@ -2,7 +2,7 @@
 #include "app/recordlistpage.h"
 
 #include "app/App.h"
-#include "app/drawutils.h"
+#include "uicommon/drawutils.h"
 #include "app/menucommands.h"
 #include "state/enginestate.h"
 #include "state/runstate.h"

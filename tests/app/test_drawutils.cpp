@@ -2,7 +2,7 @@
 // fit, the list rows' background and the substring test.
 #include "appfixture.h"
 
-#include "app/drawutils.h"
+#include "uicommon/drawutils.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "app/drawutils.h"
+#include "uicommon/drawutils.h"
 
 #include "uicommon/uicommon.h"
 
