@@ -2,9 +2,6 @@
 # unity units (see hx_add_library): each defines file-local names that a
 # neighbour in the same unit defines too.
 set(HX_UNITY_SEPARATE
-  src/app/detailhistory.cpp
-  src/app/detailpages.cpp
-  src/app/detailpictures.cpp
   src/app/navmenus.cpp
   src/app/propertyload.cpp
   src/app/propertypanel.cpp
@@ -28,6 +25,11 @@ set(HX_UNITY_SEPARATE
   src/mainwindow/layout/moneybox.cpp
   src/mainwindow/layout/recordlist.cpp
   src/mainwindow/layout/userdetails.cpp
+  src/pages/details/detailfields.cpp
+  src/pages/details/detailhistory.cpp
+  src/pages/details/detailpages.cpp
+  src/pages/details/detailpictures.cpp
+  src/pages/details/detailsteps.cpp
   src/pos/window/prompts.cpp
   src/prefs/prefdefaults.cpp
   src/prefs/prefsstore.cpp

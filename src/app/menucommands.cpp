@@ -5,7 +5,7 @@
 #include "app/App.h"
 #include "app/captions.h"
 #include "app/controlsteps.h"
-#include "app/detailpages.h"
+#include "pages/details/detailpages.h"
 #include "uicommon/drawutils.h"
 #include "app/navigation.h"
 #include "app/neighbours.h"
@@ -249,7 +249,7 @@ bool setDefaultList()
 void OwnMenuParts::dopreferences(const QString &command)
 {
     // Rows 1 to 4: the caption modes of the details pages.
-    if (app::startCaptionEditing(command))
+    if (details::startCaptionEditing(command))
         return;
     auto is = [&command](const QString &text) { return command.compare(text, Qt::CaseInsensitive) == 0; };
     // Row 5: the database step, which knows it was reached from here.

@@ -6,7 +6,7 @@
 #include "app/layoutcommands.h"
 #include "devices/camwindow.h"
 
-#include "app/detailpages.h"
+#include "app/groupdelete.h"
 
 #include "pages/booking/bookingpage.h"
 #include "app/controlsteps.h"
@@ -1000,38 +1000,6 @@ QString getRowNameFromTag(popmenu *menu, const QString &tag)
     return {};
 }
 
-void valueListArrow(const char *kind, int member)
-{
-    main &w = win();
-    if (datastore::readonlymode())
-        return;
-    w.popuplistchoice = member + 1;
-    popmenu *menu = w.popupdata();
-    if (!menu)
-        return;
-    const QString folder = personality::GetDataListFolder(QString());
-    QFile file(QDir(folder).filePath(QLatin1String(kind) + QString::number(w.popuplistchoice)));
-    // A value list is a short text: a file too large for one, or one that is
-    // not text (a NUL byte, or no valid UTF-8), offers nothing.
-    constexpr qint64 kMostBytes = 1 << 20;
-    if (folder.isEmpty() || file.size() > kMostBytes || !file.open(QIODevice::ReadOnly))
-        return;
-    const QByteArray bytes = file.read(kMostBytes);
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8.decode(bytes);
-    if (bytes.contains('\0') || utf8.hasError())
-        return;
-    text.replace(QLatin1Char('\n'), QLatin1Char('\r'));
-    if (text.trimmed().isEmpty())
-        return;
-    menu->DeleteAllRows();
-    for (const QString &line : text.split(QLatin1Char('\r')))
-        if (!line.trimmed().isEmpty())
-            menu->Addrow(line.trimmed());
-    menu->open(&w);
-    w.update = 1;
-}
-
 // ---- Home button and direct buttons -------------------------------------------
 
 void MenuButton_Action()
@@ -1224,26 +1192,8 @@ void installNavigation(mainwin::main &w)
     w.setHandler(QStringLiteral("mainLayoutsBtn_Action"), [](ControlEvent &) { mainwin::mainLayoutsBtn_Action(); });
     w.setHandler(QStringLiteral("NavMenu_Action"), [](ControlEvent &e) { mainwin::NavMenu_Action(e.text); });
     w.setHandler(QStringLiteral("popupdata_Action"), [](ControlEvent &e) { mainwin::popupdata_Action(e.text); });
-    // The caption hover mark: a grey rounded bar (arcs 10 wide and high).
-    w.setHandler(QStringLiteral("hover_Paint"), [](ControlEvent &e) {
-        auto *c = qobject_cast<QWidget *>(e.control);
-        if (!e.g || !c)
-            return;
-        e.g->setPen(Qt::NoPen);
-        e.g->setBrush(QColor(200, 200, 200));
-        e.g->drawRoundedRect(QRectF(0, 0, c->width(), c->height()), 5, 5);
-    });
     w.setHandler(QStringLiteral("handle_MouseDown"), [](ControlEvent &e) { e.result = true; });
     w.setHandler(QStringLiteral("handle_MouseDrag"), [](ControlEvent &) {});
-    w.setHandler(QStringLiteral("PopupArrow1_MouseDown"), [](ControlEvent &e) {
-        // Member 15 picks the item's location; the others open their list
-        // (or its editor while the captions are being edited).
-        app::itemArrow(e.index);
-    });
-    w.setHandler(QStringLiteral("usrPopupData_MouseDown"),
-                 [](ControlEvent &e) { mainwin::valueListArrow("userlist", e.index); });
-    w.setHandler(QStringLiteral("locPopupData_MouseDown"),
-                 [](ControlEvent &e) { mainwin::valueListArrow("loclist", e.index); });
 }
 
 } // namespace app

@@ -46,11 +46,6 @@ void enableparts();
 void enablefields();
 // main.popupdata_Action: the chosen value-list row into its field.
 void popupdata_Action(const QString &text);
-// The value-list arrows of the details pages ("datalist", "userlist",
-// "loclist" and the arrow's member): the list's file fills the shared
-// pop-up, a chosen row goes into its field and the record counts as edited.
-// Nothing in read-only mode.
-void valueListArrow(const char *kind, int member);
 // The tag of the first row of the menu with that text (letter case
 // ignored), and the text of the first row with that tag; empty for none.
 QString getrowtag(popmenu *menu, const QString &name);

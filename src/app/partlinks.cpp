@@ -18,7 +18,7 @@
 #include "app/controlsteps.h"
 
 #include "app/App.h"
-#include "app/detailpages.h"
+#include "pages/details/detailpages.h"
 #include "app/editmode.h"
 #include "app/inspectorlink.h"
 #include "app/layoutcommands.h"
@@ -144,7 +144,7 @@ public:
 // The item page's detail panel a shown item opens on.
 class ItemDetailPanels : public datastore::ItemDetailPanels {
 public:
-    void doitemslayer(int code) override { app::doitemslayer(code); }
+    void doitemslayer(int code) override { details::doitemslayer(code); }
 };
 
 // The personalities write the main window's controls.
@@ -266,7 +266,7 @@ public:
         mainwin::installBookingPage(w);
         app::installRecordListHandlers(w);
         app::installFindField(w);
-        app::installDetailPages(w);
+        details::installDetailPages(w);
         app::installLabelEditorView(w);
         app::installInspectorHandlers(w);
     }
@@ -304,7 +304,7 @@ public:
     void setCurrentPicture(const QImage &picture) override
     {
         if (!picture.isNull())
-            app::takeItemPicture(picture);
+            details::takeItemPicture(picture);
     }
     void installPrinterWindow() override
     {

@@ -4,6 +4,7 @@
 #include "app/App.h"
 #include "uicommon/drawutils.h"
 #include "app/menucommands.h"
+#include "app/navigation.h"
 #include "state/enginestate.h"
 #include "state/runstate.h"
 #include "state/wordforms.h"
@@ -784,6 +785,9 @@ void installRecordListHandlers(mainwin::main &w)
 {
     if (ButtonBox *newButton = w.listNewBtn())
         QObject::connect(newButton, &ButtonBox::Action, newButton, [] { newFromList(); });
+    // "Delete": the shown record is committed, then the group delete.
+    if (ButtonBox *deleteButton = w.listDelete())
+        QObject::connect(deleteButton, &ButtonBox::Action, deleteButton, [] { mainwin::buttonitems(6); });
     for (const auto &pair : kPairs) {
         kinds::Label *caption = w.startlabel(pair.caption);
         kinds::TextField *field = w.labstart(pair.field);

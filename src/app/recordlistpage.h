@@ -19,7 +19,8 @@ namespace app {
 // Makes the page the list print's record list page. Safe to call more than once.
 void installRecordListPage();
 // The page's buttons and criteria: "New" starts a record of the listed
-// kind, "Export File" offers the CSV and TSV exports; Return, Tab or Enter
+// kind, "Delete" deletes the selected rows' records, "Export File" offers
+// the CSV and TSV exports; Return, Tab or Enter
 // in a value field (labstart) commits it, a click on its caption or a double
 // press in it edits it in the text dialog.
 void installRecordListHandlers(mainwin::main &w);

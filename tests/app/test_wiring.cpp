@@ -124,10 +124,10 @@ const std::set<std::string> kOwnDefault = {
     // selection: tests install theirs.
     "settingsui::FileChooser",
     "settingsui::SerialPorts",
-    "app::PictureFileChooser",
+    "details::PictureFileChooser",
     "sidebar::ImageFileChooser",
     "ui::ColourDialogs",
-    "app::RecordListSelection",
+    "details::RecordListSelection",
     // The menus' way to the record layer's online lookup (tests install theirs).
     "app::InternetLookup",
     // The popular-report dialog and the popular reports (tests install theirs).

@@ -1,17 +1,18 @@
 // The field boxes of the details pages: the item page's status lines, the
 // edited mark, Return, Tab and Escape, the automatic capitals, the
 // read-only focus rule, the user's deposit box and last-updated line, the
-// holder line, and the item page's value-list and location arrows.
-#include "app/detailpages.h"
+// holder line, and the value-list arrows of the three pages with the item
+// page's location arrow.
+#include "pages/details/detailpages.h"
+#include "pages/details/steps.h"
 #include "ui/uiservice.h"
-#include "app/controlsteps.h"
 
 #include "state/dictionary.h"
 #include "state/runstate.h"
 #include "state/wordforms.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
-#include "app/navigation.h"
+#include "personality/personalityfiles.h"
 #include "pickers/listwindow.h"
 #include "prefs/prefs.h"
 #include "records/commit.h"
@@ -21,11 +22,15 @@
 #include "uicommon/Canvas.h"
 #include "uicommon/ChoiceWindow.h"
 #include "uicommon/LimitedField.h"
+#include "uicommon/popmenu.h"
 #include "uicommon/uicommon.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
+#include <QStringDecoder>
 
-namespace app {
+namespace details {
 
 namespace {
 
@@ -116,11 +121,9 @@ void noteTyping(QObject *box, const QString &k)
         box->setProperty(kTyped, true);
 }
 
-using controls::shown;
-
 // Read-only pages, and a page in caption-editing mode (whose commit stores
 // nothing), take no typing: the box gives the focus up at once.
-void gotFocus(QObject *box, QWidget *banner)
+void gotFocus(QObject *box, const QWidget *banner)
 {
     if (box)
         box->setProperty(kTyped, false);
@@ -228,6 +231,41 @@ bool userKeyDown(int n, const QString &k, QObject *box)
 
 } // namespace
 
+void itemBoxGotFocus(QObject *box) { gotFocus(box, win().itemlabels()); }
+void itemBoxLostFocus(QObject *box) { lostFocus(box); }
+
+void valueListArrow(const char *kind, int member)
+{
+    mainwin::main &w = win();
+    if (datastore::readonlymode())
+        return;
+    w.popuplistchoice = member + 1;
+    popmenu *menu = w.popupdata();
+    if (!menu)
+        return;
+    const QString folder = personality::GetDataListFolder(QString());
+    QFile file(QDir(folder).filePath(QLatin1String(kind) + QString::number(w.popuplistchoice)));
+    // A value list is a short text: a file too large for one, or one that is
+    // not text (a NUL byte, or no valid UTF-8), offers nothing.
+    constexpr qint64 kMostBytes = 1 << 20;
+    if (folder.isEmpty() || file.size() > kMostBytes || !file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray bytes = file.read(kMostBytes);
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8.decode(bytes);
+    if (bytes.contains('\0') || utf8.hasError())
+        return;
+    text.replace(QLatin1Char('\n'), QLatin1Char('\r'));
+    if (text.trimmed().isEmpty())
+        return;
+    menu->DeleteAllRows();
+    for (const QString &line : text.split(QLatin1Char('\r')))
+        if (!line.trimmed().isEmpty())
+            menu->Addrow(line.trimmed());
+    menu->open(&w);
+    w.update = 1;
+}
+
 void itemArrow(int index)
 {
     mainwin::main &w = win();
@@ -244,60 +282,91 @@ void itemArrow(int index)
             openListEditor(index + 1);
             return;
         }
-        mainwin::valueListArrow("datalist", index);
+        valueListArrow("datalist", index);
     } catch (...) {
         ui::tellCaught("itemArrow");
     }
 }
 
-void installDetailFields(mainwin::main &w)
+void Page::connectFields()
 {
-    using mainwin::ControlEvent;
-    // A value picked from a box's list or calendar edits the record as a
-    // typed one does.
-    for (int n = 0; n <= 36; ++n)
-        if (LimitedField *box = w.Itemfield(n))
-            QObject::connect(box, &LimitedField::Picked, &w, [] { win().update = 1; });
-    w.setHandler(QStringLiteral("Itemfield_TextChange"), [](ControlEvent &e) { itemTextChange(e.index); });
-    w.setHandler(QStringLiteral("Itemfield_KeyDown"),
-                 [](ControlEvent &e) { e.result = itemKeyDown(e.index, e.text, e.control); });
-    w.setHandler(QStringLiteral("Itemfield_GotFocus"),
-                 [](ControlEvent &e) { gotFocus(e.control, win().itemlabels()); });
-    w.setHandler(QStringLiteral("Itemfield_LostFocus"), [](ControlEvent &e) { lostFocus(e.control); });
-    w.setHandler(QStringLiteral("Userfield_KeyDown"),
-                 [](ControlEvent &e) { e.result = userKeyDown(e.index, e.text, e.control); });
-    w.setHandler(QStringLiteral("Userfield_TextChange"), [](ControlEvent &e) {
-        if (e.index != 21 && e.index != 22)
-            return;
-        mainwin::main &m = win();
-        const QString date = m.Userfield(21) ? m.Userfield(21)->text() : QString();
-        const QString time = m.Userfield(22) ? m.Userfield(22)->text() : QString();
-        if (m.copycat9())
-            m.copycat9()->setText(QStringLiteral("Last updated ") + date + QStringLiteral(" @ ") + time);
-    });
-    w.setHandler(QStringLiteral("Userfield_GotFocus"), [](ControlEvent &e) {
-        gotFocus(e.control, e.index >= 75 ? static_cast<QWidget *>(win().locationlabels()) : win().userlabels());
-    });
-    w.setHandler(QStringLiteral("Userfield_LostFocus"), [](ControlEvent &e) { lostFocus(e.control); });
-    w.setHandler(QStringLiteral("Userfield_MouseDown"), [](ControlEvent &e) { e.result = e.index == 24; });
-    w.setHandler(QStringLiteral("Userfield_MouseUp"), [](ControlEvent &e) {
-        if (e.index != 24 || datastore::readonlymode())
-            return;
-        mainwin::main &m = win();
-        m.update = 1;
-        mainwin::buttonlayers(6);
-        m.update = 1;
-        Creditdebit::openFor(m.Userfield(0) ? m.Userfield(0)->text() : QString());
-    });
-    w.setHandler(QStringLiteral("superuser_TextChange"), [](ControlEvent &) {
-        mainwin::main &m = win();
-        setLine(5, m.superuser() ? m.superuser()->text() : QString());
-    });
-    w.setHandler(QStringLiteral("PopupArrow2_MouseDown"), [](ControlEvent &e) { e.result = true; });
-    w.setHandler(QStringLiteral("PopupArrow2_MouseUp"), [](ControlEvent &) {
-        datastore::updateornot();
-        itemArrow(15);
-    });
+    for (const auto &[index, field] : Itemfield) {
+        LimitedField *box = field;
+        const int n = index;
+        // A value picked from a box's list or calendar edits the record as a
+        // typed one does.
+        connect(box, &LimitedField::Picked, this, [] { win().update = 1; });
+        connect(box, &QLineEdit::textChanged, this, [n] { itemTextChange(n); });
+        connect(box, &LimitedField::KeyDown, this, [n, box](const QString &key, bool *handled) {
+            const bool taken = itemKeyDown(n, key, box);
+            if (handled)
+                *handled = taken;
+        });
+        // The focus comes through the page's event filter.
+        box->installEventFilter(this);
+    }
+    for (const auto &[index, field] : Userfield) {
+        kinds::TextField *box = field;
+        const int n = index;
+        connect(box, &kinds::TextField::KeyDown, this, [n, box](const QString &key, bool *handled) {
+            const bool taken = userKeyDown(n, key, box);
+            if (handled)
+                *handled = taken;
+        });
+        if (n == 21 || n == 22)
+            connect(box, &kinds::TextField::TextChange, this, [] {
+                mainwin::main &m = win();
+                const QString date = m.Userfield(21) ? m.Userfield(21)->text() : QString();
+                const QString time = m.Userfield(22) ? m.Userfield(22)->text() : QString();
+                if (m.copycat9())
+                    m.copycat9()->setText(QStringLiteral("Last updated ") + date + QStringLiteral(" @ ") + time);
+            });
+        connect(box, &kinds::TextField::GotFocus, this, [n, box] {
+            gotFocus(box, n >= 75 ? static_cast<QWidget *>(win().locationlabels()) : win().userlabels());
+        });
+        connect(box, &kinds::TextField::LostFocus, this, [box] { lostFocus(box); });
+        // The deposit box takes its own presses; its release opens the
+        // deposit window. The other boxes leave the press to the box.
+        connect(box, &kinds::TextField::MouseDown, this, [n](int, int, bool *handled) {
+            if (handled)
+                *handled = n == 24;
+        });
+        if (n == 24)
+            connect(box, &kinds::TextField::MouseUp, this, [](int, int) {
+                if (datastore::readonlymode())
+                    return;
+                mainwin::main &m = win();
+                m.update = 1;
+                // The user shown is committed before the deposit is booked.
+                datastore::updateornot();
+                m.update = 1;
+                Creditdebit::openFor(m.Userfield(0) ? m.Userfield(0)->text() : QString());
+            });
+    }
+    if (superuser)
+        connect(superuser, &kinds::TextField::TextChange, this, [] {
+            mainwin::main &m = win();
+            setLine(5, m.superuser() ? m.superuser()->text() : QString());
+        });
+    // The item page's value-list arrows, its location arrow and the user
+    // and location pages' value-list arrows; each leaves the press to the
+    // arrow but the location arrow, which opens the picker on its release.
+    for (const auto &[index, arrow] : PopupArrow1)
+        connect(arrow, &Canvas::MouseDown, this, [i = index](int, int, bool *) { itemArrow(i); });
+    for (const auto &[index, arrow] : usrPopupData)
+        connect(arrow, &Canvas::MouseDown, this, [i = index](int, int, bool *) { valueListArrow("userlist", i); });
+    for (const auto &[index, arrow] : locPopupData)
+        connect(arrow, &Canvas::MouseDown, this, [i = index](int, int, bool *) { valueListArrow("loclist", i); });
+    if (PopupArrow2) {
+        connect(PopupArrow2, &Canvas::MouseDown, this, [](int, int, bool *accept) {
+            if (accept)
+                *accept = true;
+        });
+        connect(PopupArrow2, &Canvas::MouseUp, this, [](int, int) {
+            datastore::updateornot();
+            itemArrow(15);
+        });
+    }
 }
 
-} // namespace app
+} // namespace details

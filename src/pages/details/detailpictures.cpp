@@ -3,22 +3,24 @@
 // wells (Canvas11, Canvas12), which take a picture from a file when clicked.
 // A well draws its record's picture slot afresh at every paint; a change
 // marks the record edited and is stored with the record when it is saved.
-#include "app/detailpages.h"
+#include "pages/details/detailpages.h"
+#include "pages/details/steps.h"
 
 #include "uicommon/drawutils.h"
 #include "devices/camwindow.h"
 #include "state/runstate.h"
 #include "state/wiring.h"
 #include "mainwindow/mainwindow.h"
-#include "app/navigation.h"
 #include "records/commit.h"
 #include "records/datastore.h"
+#include "uicommon/ButtonBox.h"
 #include "uicommon/Canvas.h"
 #include "uicommon/uicommon.h"
 #include "ui/uiservice.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -27,7 +29,7 @@
 #include <QMenu>
 #include <QPainter>
 
-namespace app {
+namespace details {
 
 namespace {
 
@@ -43,7 +45,7 @@ public:
 
 wiring::Slot<PictureFileChooser> &chooserSlot()
 {
-    return wiring::slotOf<PictureFileChooser, OpenDialog, "app::PictureFileChooser">();
+    return wiring::slotOf<PictureFileChooser, OpenDialog, "details::PictureFileChooser">();
 }
 
 PictureFileChooser &chooser() { return chooserSlot().get(); }
@@ -100,6 +102,23 @@ void userFromFile(QImage &slot, QWidget *well)
     slot = picture;
     win().update = 1;
     redraw(well);
+}
+
+// The item well's own menu, and the row chosen from it.
+void wellMenuChosen(const QString &chosen)
+{
+    if (chosen.compare(QLatin1String("Image From File"), Qt::CaseInsensitive) == 0) {
+        itemFromFile();
+    } else if (chosen.compare(QLatin1String("Paste Image"), Qt::CaseInsensitive) == 0) {
+        const QImage pasted = QGuiApplication::clipboard() ? QGuiApplication::clipboard()->image() : QImage();
+        if (!pasted.isNull())
+            takeItemPicture(pasted);
+    } else if (chosen.compare(QLatin1String("Image From Camera"), Qt::CaseInsensitive) == 0) {
+        if (!readOnly())
+            devices::showCamwindow();
+    } else if (chosen.compare(QLatin1String("Remove Image"), Qt::CaseInsensitive) == 0) {
+        emptyItemWell();
+    }
 }
 
 void drawCentred(QPainter &g, const QSize &size, const QString &text, int baseline)
@@ -188,83 +207,74 @@ void drawWell(QPainter &g, const QSize &size, const QImage &picture, bool item)
     g.restore();
 }
 
-void installPictureWells(mainwin::main &w)
+bool wellMenu(QContextMenuEvent *event)
 {
-    using mainwin::ControlEvent;
-    w.setHandler(QStringLiteral("Canvas8_Open"), [](ControlEvent &e) {
-        if (auto *c = qobject_cast<QWidget *>(e.control))
-            c->setAcceptDrops(true);
-    });
-    w.setHandler(QStringLiteral("Canvas8_MouseDown"), [](ControlEvent &e) {
-        if (auto *c = qobject_cast<QWidget *>(e.control))
+    QMenu menu;
+    for (const char *row : {"Image From File", "Image From Camera", "Paste Image", "Remove Image"})
+        menu.addAction(QString::fromLatin1(row));
+    if (QAction *chosen = uicommon::runPopupMenu(&menu, event->globalPos()))
+        wellMenuChosen(chosen->text());
+    return true;
+}
+
+void Page::connectPictures()
+{
+    if (Canvas8) {
+        // The well takes dropped files.
+        Canvas8->setAcceptDrops(true);
+        // Its menu comes through the page's event filter.
+        Canvas8->installEventFilter(this);
+        connect(Canvas8, &Canvas::MouseDown, this, [c = Canvas8](int, int, bool *accept) {
             c->setFocus(Qt::MouseFocusReason);
-        e.result = false;
-    });
-    w.setHandler(QStringLiteral("Canvas8_Paint"), [](ControlEvent &e) {
-        if (auto *c = qobject_cast<QWidget *>(e.control); c && e.g)
-            drawWell(*e.g, c->size(), datastore::CurrentPicture, true);
-    });
-    w.setHandler(QStringLiteral("Canvas8_ConstructContextualMenu"), [](ControlEvent &e) {
-        if (!e.menu)
-            return;
-        for (const char *row : {"Image From File", "Image From Camera", "Paste Image", "Remove Image"})
-            e.menu->addAction(QString::fromLatin1(row));
-        e.result = true;
-    });
-    w.setHandler(QStringLiteral("Canvas8_ContextualMenuAction"), [](ControlEvent &e) {
-        e.result = true;
-        if (!e.item)
-            return;
-        const QString chosen = e.item->text();
-        if (chosen.compare(QLatin1String("Image From File"), Qt::CaseInsensitive) == 0) {
-            itemFromFile();
-        } else if (chosen.compare(QLatin1String("Paste Image"), Qt::CaseInsensitive) == 0) {
-            const QImage pasted = QGuiApplication::clipboard() ? QGuiApplication::clipboard()->image() : QImage();
-            if (!pasted.isNull())
-                takeItemPicture(pasted);
-        } else if (chosen.compare(QLatin1String("Image From Camera"), Qt::CaseInsensitive) == 0) {
+            if (accept)
+                *accept = false;
+        });
+        connect(Canvas8, &Canvas::Paint, this, [c = Canvas8](QPainter *g) {
+            if (g)
+                drawWell(*g, c->size(), datastore::CurrentPicture, true);
+        });
+        connect(Canvas8, &Canvas::KeyDown, this, [](const QString &key, bool *handled) {
+            // Every key stops at the well; only the removal keys change it.
+            if (handled)
+                *handled = true;
+            if (key == QString(QChar(uicommon::key::Backspace)) || key == QString(QChar(uicommon::key::Delete)))
+                emptyItemWell();
+        });
+        connect(Canvas8, &Canvas::DropObject, this, [](const QString &dropped) {
+            const QString path = dropped.section(QLatin1Char('\n'), 0, 0).trimmed();
+            if (path.isEmpty() || !QFileInfo::exists(path) || readOnly())
+                return;
+            takeItemPicture(readPicture(path));
+        });
+    }
+    if (ItemImageFileBtn)
+        connect(ItemImageFileBtn, &ButtonBox::Action, this, [] { itemFromFile(); });
+    if (ItemImgCamBtn)
+        connect(ItemImgCamBtn, &ButtonBox::Action, this, [] {
             if (!readOnly())
                 devices::showCamwindow();
-        } else if (chosen.compare(QLatin1String("Remove Image"), Qt::CaseInsensitive) == 0) {
-            emptyItemWell();
-        }
-    });
-    w.setHandler(QStringLiteral("Canvas8_KeyDown"), [](ControlEvent &e) {
-        // Every key stops at the well; only the removal keys change it.
-        e.result = true;
-        if (e.text == QString(QChar(uicommon::key::Backspace)) || e.text == QString(QChar(uicommon::key::Delete)))
-            emptyItemWell();
-    });
-    w.setHandler(QStringLiteral("Canvas8_DropObject"), [](ControlEvent &e) {
-        const QString path = e.text.section(QLatin1Char('\n'), 0, 0).trimmed();
-        if (path.isEmpty() || !QFileInfo::exists(path) || readOnly())
-            return;
-        takeItemPicture(readPicture(path));
-    });
-    w.setHandler(QStringLiteral("ItemImageFileBtn_Action"), [](ControlEvent &) { itemFromFile(); });
-    w.setHandler(QStringLiteral("ItemImgCamBtn_Action"), [](ControlEvent &) {
-        if (!readOnly())
-            devices::showCamwindow();
-    });
-    w.setHandler(QStringLiteral("ItemImgRemBtn_Action"), [](ControlEvent &) { emptyItemWell(); });
-
-    struct UserWell {
-        const char *name;
-        QImage *slot;
-    };
-    for (const UserWell &well : {UserWell{"Canvas11", &datastore::currentpicture2},
-                                 UserWell{"Canvas12", &datastore::currentpicture3}}) {
-        const QString name = QString::fromLatin1(well.name);
-        QImage *slot = well.slot;
-        w.setHandler(name + QStringLiteral("_MouseDown"), [](ControlEvent &e) { e.result = true; });
-        w.setHandler(name + QStringLiteral("_MouseUp"), [slot](ControlEvent &e) {
-            userFromFile(*slot, qobject_cast<QWidget *>(e.control));
         });
-        w.setHandler(name + QStringLiteral("_Paint"), [slot](ControlEvent &e) {
-            if (auto *c = qobject_cast<QWidget *>(e.control); c && e.g)
-                drawWell(*e.g, c->size(), *slot, false);
+    if (ItemImgRemBtn)
+        connect(ItemImgRemBtn, &ButtonBox::Action, this, [] { emptyItemWell(); });
+
+    // The user and location wells: a press stays with the well, its release
+    // takes a picture from a file.
+    for (const std::pair<Canvas *, QImage *> &well : {std::pair<Canvas *, QImage *>{Canvas11, &datastore::currentpicture2},
+                                                      std::pair<Canvas *, QImage *>{Canvas12, &datastore::currentpicture3}}) {
+        Canvas *canvas = well.first;
+        QImage *slot = well.second;
+        if (!canvas)
+            continue;
+        connect(canvas, &Canvas::MouseDown, this, [](int, int, bool *accept) {
+            if (accept)
+                *accept = true;
+        });
+        connect(canvas, &Canvas::MouseUp, this, [slot, c = canvas](int, int) { userFromFile(*slot, c); });
+        connect(canvas, &Canvas::Paint, this, [slot, c = canvas](QPainter *g) {
+            if (g)
+                drawWell(*g, c->size(), *slot, false);
         });
     }
 }
 
-} // namespace app
+} // namespace details

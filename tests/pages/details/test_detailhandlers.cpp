@@ -7,7 +7,8 @@
 #include "support/painted.h"
 #include "x11driver.h"
 
-#include "app/detailpages.h"
+#include "app/groupdelete.h"
+#include "pages/details/detailpages.h"
 #include "app/menucommands.h"
 #include "app/navigation.h"
 #include "app/partlinks.h"
@@ -25,6 +26,8 @@
 #include "uicommon/uicommon.h"
 
 #include <QDir>
+#include <QFocusEvent>
+#include <QMetaMethod>
 #include <algorithm>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -33,7 +36,7 @@
 
 namespace {
 
-class Chooser : public app::PictureFileChooser {
+class Chooser : public details::PictureFileChooser {
 public:
     QString path;
     int asked = 0;
@@ -57,7 +60,7 @@ protected:
             return;
         init::data3title = "location";
         init::userlevel = 0;
-        app::setPictureFileChooser(&chooser);
+        details::setPictureFileChooser(&chooser);
         addUser("U1", "Ann", "Lee");
         addItem("A7", "OUT", "1", "U1", "Kettle");
         addLoan("A7", "U1", 1, "2026-03-01");
@@ -73,8 +76,8 @@ protected:
     }
     void TearDown() override
     {
-        app::setPictureFileChooser(nullptr);
-        app::setRecordListSelection(nullptr);
+        details::setPictureFileChooser(nullptr);
+        details::setRecordListSelection(nullptr);
         init::userlevel = 0;
         bookingtest::Databases::TearDown();
         mainwin::destroyInstance();
@@ -95,21 +98,52 @@ protected:
         return picture(name, {"-size", QStringLiteral("%1x%2").arg(width).arg(height), "xc:red"});
     }
 
-    // A control's event raised on the window as the toolkit raises it: the
-    // control's name and index, the event's name, the control, and the key
-    // typed or the text handed over; the event, for its result.
-    mainwin::ControlEvent raise(const QString &name, int index, const QString &event, QObject *control = nullptr,
-                                const QString &text = QString())
+    // A control's event as the control raises it: the signal of that name
+    // of the control (the window's control of that name and index unless
+    // one is given), with the key typed or the text handed over, or for
+    // the focus the widget's own focus event. The event's answer (a key
+    // handled, a press taken); false for an event that gives none.
+    bool raise(const QString &name, int index, const QString &event, QObject *control = nullptr,
+               const QString &text = QString())
     {
-        mainwin::ControlEvent e;
-        e.control = control;
-        e.name = name;
-        e.index = index;
-        e.event = event;
-        e.text = text;
-        w().raiseEvent(e);
-        return e;
+        if (!control)
+            control = index < 0 ? w().ControlByName(name) : w().ControlByNameIndex(name, index);
+        if (!control) {
+            ADD_FAILURE() << "no control " << name.toStdString() << " " << index;
+            return false;
+        }
+        if (event == QLatin1String("GotFocus") || event == QLatin1String("LostFocus")) {
+            QFocusEvent focus(event == QLatin1String("GotFocus") ? QEvent::FocusIn : QEvent::FocusOut,
+                              Qt::OtherFocusReason);
+            QCoreApplication::sendEvent(control, &focus);
+            return false;
+        }
+        bool result = false;
+        const QMetaObject *mo = control->metaObject();
+        for (int i = mo->methodCount() - 1; i >= 0; --i) {
+            const QMetaMethod signal = mo->method(i);
+            if (signal.methodType() != QMetaMethod::Signal || signal.name() != event.toLatin1())
+                continue;
+            const QList<QByteArray> types = signal.parameterTypes();
+            bool *answer = &result;
+            bool invoked = false;
+            if (types.isEmpty())
+                invoked = signal.invoke(control, Qt::DirectConnection);
+            else if (types == QList<QByteArray>{"QString", "bool*"})
+                invoked = signal.invoke(control, Qt::DirectConnection, Q_ARG(QString, text), Q_ARG(bool *, answer));
+            else if (types == QList<QByteArray>{"int", "int", "bool*"})
+                invoked = signal.invoke(control, Qt::DirectConnection, Q_ARG(int, 1), Q_ARG(int, 1), Q_ARG(bool *, answer));
+            else if (types == QList<QByteArray>{"int", "int"})
+                invoked = signal.invoke(control, Qt::DirectConnection, Q_ARG(int, 1), Q_ARG(int, 1));
+            EXPECT_TRUE(invoked) << name.toStdString() << "_" << event.toStdString();
+            return result;
+        }
+        ADD_FAILURE() << name.toStdString() << " raises no " << event.toStdString();
+        return false;
     }
+    // A file dropped on the item well: the well hands the dropped file's
+    // path on (Canvas::DropObject) as it does for the desktop's drop.
+    void dropFile(const QString &path) { Q_EMIT w().Canvas8()->DropObject(path); }
     static QString typed(int key) { return QString(QChar(key)); }
 
     void showItem(const QString &id)
@@ -197,12 +231,7 @@ TEST_F(DetailHandlers, TheItemWellsKeysRemoveAndSwallowAndReadOnlyChangesNothing
         m.ItemImgRemBtn()->push();
         chooser.path = twoColours("other.png", 40, 40);
         m.ItemImageFileBtn()->push();
-        mainwin::ControlEvent drop;
-        drop.control = m.Canvas8();
-        drop.name = "Canvas8";
-        drop.event = "DropObject";
-        drop.text = chooser.path;
-        m.raiseEvent(drop);
+        dropFile(chooser.path);
         EXPECT_EQ(datastore::CurrentPicture.cacheKey(), red.cacheKey()) << pass;
         EXPECT_EQ(m.update, 0) << pass;
     }
@@ -222,7 +251,7 @@ TEST_F(DetailHandlers, TheItemWellsKeysRemoveAndSwallowAndReadOnlyChangesNothing
     drawn.fill(Qt::white);
     {
         QPainter g(&drawn);
-        app::drawWell(g, drawn.size(), QImage(), true);
+        details::drawWell(g, drawn.size(), QImage(), true);
     }
     EXPECT_EQ(drawn.pixelColor(0, 60), QColor(Qt::black));
     int dark = 0;
@@ -232,12 +261,7 @@ TEST_F(DetailHandlers, TheItemWellsKeysRemoveAndSwallowAndReadOnlyChangesNothing
     EXPECT_GT(dark, 20) << "No Image";
 
     // A dropped picture file is taken like a chosen one.
-    mainwin::ControlEvent drop;
-    drop.control = m.Canvas8();
-    drop.name = "Canvas8";
-    drop.event = "DropObject";
-    drop.text = twoColours("dropped.png", 100, 80);
-    m.raiseEvent(drop);
+    dropFile(twoColours("dropped.png", 100, 80));
     ASSERT_EQ(datastore::CurrentPicture.size(), QSize(150, 150));
     EXPECT_EQ(datastore::CurrentPicture.pixelColor(75, 75), QColor(Qt::red));
     EXPECT_EQ(datastore::CurrentPicture.pixelColor(20, 75).alpha(), 0) << "100 x 80 unscaled, centred";
@@ -296,7 +320,7 @@ TEST_F(DetailHandlers, TheItemTabsAndTheHistoryMenuFillThePanelAndTheList)
     QStringList offered;
     {
         uicommon::ScopedMenuChooser pick(uicommon::chooseText("Item Location History", &offered));
-        EXPECT_FALSE(raise("Box5", 1, "MouseDown", m.Box5(1)).result);
+        raise("Box5", 1, "MouseDown", m.Box5(1));
     }
     EXPECT_EQ(offered, (QStringList{"Item Booking History", "Item Location History", "Item Component List",
                                     "Item Reservation List"}));
@@ -311,7 +335,7 @@ TEST_F(DetailHandlers, TheItemTabsAndTheHistoryMenuFillThePanelAndTheList)
     // The date range: Return in the start field with no end leaves the key.
     m.datesearchstart()->setText("02/03/2026");
     m.datesearchend()->clear();
-    EXPECT_FALSE(raise("datesearchstart", -1, "KeyDown", m.datesearchstart(), typed(uicommon::key::Return)).result);
+    EXPECT_FALSE(raise("datesearchstart", -1, "KeyDown", m.datesearchstart(), typed(uicommon::key::Return)));
     // A range after the booking lists nothing (one blank row); a date that
     // does not exist lists without harm.
     m.datesearchend()->setText("09/03/2026");
@@ -349,18 +373,13 @@ TEST_F(DetailHandlers, CurrentItemListsPaintOverdueRowsAndOpenTheirItem)
     kinds::Listbox *list = m.ListBox4();
     ASSERT_EQ(list->Cell(0, 2), "A7");
     // Due 1 March, today 10 March: red text on the user page.
-    auto textColour = [&m](kinds::Listbox *l, const char *name) {
+    auto textColour = [](kinds::Listbox *l, const char *name) {
         QImage cell(40, 15, QImage::Format_ARGB32);
         QPainter g(&cell);
         g.setPen(Qt::black);
-        mainwin::ControlEvent e;
-        e.control = l;
-        e.name = name;
-        e.event = "CellTextPaint";
-        e.g = &g;
-        e.code = 0;
-        e.x = 1;
-        m.raiseEvent(e);
+        bool drawn = false;
+        Q_EMIT l->CellTextPaint(&g, 0, 1, &drawn);
+        EXPECT_FALSE(drawn) << name;
         return g.pen().color();
     };
     EXPECT_EQ(textColour(list, "ListBox4"), QColor(255, 0, 0));
@@ -377,15 +396,9 @@ TEST_F(DetailHandlers, CurrentItemListsPaintOverdueRowsAndOpenTheirItem)
     cell.fill(Qt::white);
     {
         QPainter g(&cell);
-        mainwin::ControlEvent e;
-        e.control = m.ListBox9();
-        e.name = "ListBox9";
-        e.event = "CellBackgroundPaint";
-        e.g = &g;
-        e.code = 0;
-        e.x = 1;
-        m.raiseEvent(e);
-        EXPECT_TRUE(e.result);
+        bool drawn = false;
+        Q_EMIT m.ListBox9()->CellBackgroundPaint(&g, 0, 1, &drawn);
+        EXPECT_TRUE(drawn);
     }
     EXPECT_EQ(cell.pixelColor(m.ListBox9()->columnWidth(1) / 2, 5), QColor(255, 203, 211));
 
@@ -411,7 +424,7 @@ TEST_F(DetailHandlers, CaptionsAreEditedInPlaceUnderTheBanner)
     // An edit pending when the mode starts is stored first.
     m.Itemfield(1)->setText("Kettle Two");
     m.update = 1;
-    ASSERT_TRUE(app::startCaptionEditing("Set Item Field Names"));
+    ASSERT_TRUE(details::startCaptionEditing("Set Item Field Names"));
     EXPECT_EQ(value(init::itemsbase, "SELECT itemfield1 FROM items WHERE itemfield0 = 'A7'"), "Kettle Two");
     EXPECT_FALSE(m.itemlabels()->isHidden());
     EXPECT_EQ(m.TabPanel1()->value(), 4);
@@ -467,12 +480,12 @@ TEST_F(DetailHandlers, CaptionsAreEditedInPlaceUnderTheBanner)
     m.DetailPanel()->setValue(0);
     raise("Box5", 0, "MouseUp", m.Box5(0));
     EXPECT_EQ(m.DetailPanel()->value(), 0);
-    EXPECT_FALSE(app::startCaptionEditing("Set Nothing Field Names"));
+    EXPECT_FALSE(details::startCaptionEditing("Set Nothing Field Names"));
 }
 
 // ---- Group delete ----------------------------------------------------------------
 
-class TenRows : public app::RecordListSelection {
+class TenRows : public details::RecordListSelection {
 public:
     QStringList ids;
     QList<int> selected;
@@ -503,7 +516,7 @@ TEST_P(GroupDelete, DeletesTheSelectedRowsFromTheBottomUpAndKeepsLinkedRowsOnNo)
     for (int i = 0; i < 8; ++i)
         list.ids << QStringLiteral("G%1").arg(i);
     list.ids[2] = "A7"; // has a loan and a log row
-    app::setRecordListSelection(&list);
+    details::setRecordListSelection(&list);
 
     // Nothing selected.
     app::groupdelete();
@@ -583,16 +596,16 @@ TEST_F(DetailHandlers, TheItemBoxesWriteTheStatusLinesAndWalkOnReturn)
     };
     for (const Step &s : {Step{6, 16}, Step{16, 36}, Step{36, 19}, Step{25, 1}, Step{29, 36}, Step{3, 4}}) {
         m.update = 0;
-        EXPECT_TRUE(raise("Itemfield", s.from, "KeyDown", m.Itemfield(s.from), typed(uicommon::key::Return)).result)
+        EXPECT_TRUE(raise("Itemfield", s.from, "KeyDown", m.Itemfield(s.from), typed(uicommon::key::Return)))
             << s.from;
         EXPECT_EQ(m.update, 1);
         EXPECT_EQ(m.focusWidget(), m.Itemfield(s.to)) << s.from;
     }
-    EXPECT_FALSE(raise("Itemfield", 8, "KeyDown", nullptr, typed(uicommon::key::Return)).result);
+    EXPECT_FALSE(raise("Itemfield", 8, "KeyDown", nullptr, typed(uicommon::key::Return)));
 
     // Escape in box 16 opens value list 7's editor beside arrow 6.
     m.PopupArrow1(6)->show();
-    EXPECT_FALSE(raise("Itemfield", 16, "KeyDown", m.Itemfield(16), typed(uicommon::key::Escape)).result);
+    EXPECT_FALSE(raise("Itemfield", 16, "KeyDown", m.Itemfield(16), typed(uicommon::key::Escape)));
     ASSERT_NE(ChoiceWindow::instance(), nullptr);
     EXPECT_EQ(ChoiceWindow::instance()->listchoice, 7);
     ChoiceWindow::instance()->close();
@@ -626,7 +639,7 @@ TEST_F(DetailHandlers, TheUserBoxesTabOnAndTheDepositBoxOpensTheDepositWindow)
     m.TabPanel1()->setValue(5);
     datastore::dbitemgoto("U1", "users", 0);
     for (const auto &[from, to] : {std::pair{20, 1}, std::pair{5, 8}, std::pair{9, 11}}) {
-        EXPECT_TRUE(raise("Userfield", from, "KeyDown", m.Userfield(from), typed(uicommon::key::Tab)).result);
+        EXPECT_TRUE(raise("Userfield", from, "KeyDown", m.Userfield(from), typed(uicommon::key::Tab)));
         EXPECT_EQ(m.focusWidget(), m.Userfield(to)) << from;
     }
     m.Userfield(22)->clear();
@@ -730,11 +743,7 @@ TEST_F(DetailHandlers, ScreenshotsX11)
     };
 
     showItem("A7");
-    mainwin::ControlEvent details;
-    details.name = "Box5";
-    details.event = "MouseUp";
-    details.index = 0;
-    m.raiseEvent(details);
+    raise("Box5", 0, "MouseUp", m.Box5(0));
     // An empty well shows the page behind its frame and caption, not black:
     // read from the X server's own picture of the window, as a user sees it.
     ASSERT_TRUE(testutil::waitForPaint(&m));
@@ -743,7 +752,7 @@ TEST_F(DetailHandlers, ScreenshotsX11)
     EXPECT_NE(pixel(empty, m.Canvas8()->mapTo(&m, QPoint(10, 10))), "0,0,0");
     chooser.path = twoColours("well.png", 300, 200);
     m.ItemImageFileBtn()->push();
-    ASSERT_TRUE(app::startCaptionEditing("Set Item Field Names"));
+    ASSERT_TRUE(details::startCaptionEditing("Set Item Field Names"));
     ASSERT_TRUE(testutil::waitForPaint(m.content()));
     const QString items = out.filePath("details-items.png");
     ASSERT_TRUE(m.content()->grab().save(items, "PNG"));
@@ -771,7 +780,7 @@ TEST_F(DetailHandlers, PreviousAndNextStepThroughTheRecordListSavingOnlyAnEdited
     TenRows list;
     list.ids = {"A7", "B2"};
     list.selected = {0};
-    app::setRecordListSelection(&list);
+    details::setRecordListSelection(&list);
     showItem("A7");
     // Another station changes the item: an unedited page does not write over it.
     ASSERT_TRUE(exec(init::itemsbase, "UPDATE items SET itemfield2 = 'Blue' WHERE itemfield0 = 'A7'"));

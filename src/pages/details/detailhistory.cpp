@@ -1,0 +1,405 @@
+// The item page's tabs, history menu, date range and history list
+// (ListBox2), and the current-item lists of the user, location and booking
+// pages (ListBox4, ListBox3, ListBox9): their row colours and the
+// double-click that opens the record a row names.
+//
+// What a list holds is read back from the detail panel's page and the
+// history heading (historytag), as the lists are filled by the record
+// layer's history routines.
+#include "pages/details/detailpages.h"
+#include "pages/details/steps.h"
+
+#include "uicommon/drawutils.h"
+#include "state/runstate.h"
+#include "layout/datatext.h"
+#include "mainwindow/kinds.h"
+#include "mainwindow/mainwindow.h"
+#include "records/commit.h"
+#include "records/bookingmode.h"
+#include "records/datastore.h"
+#include "state/wordforms.h"
+#include "startpages/itemtabs.h"
+#include "records/lookuputil.h"
+#include "records/useritems.h"
+#include "uicommon/ButtonBox.h"
+#include "uicommon/Canvas.h"
+#include "uicommon/LimitedField.h"
+#include "uicommon/popmenu.h"
+#include "uicommon/uicommon.h"
+#include "ui/uiservice.h"
+
+#include <QItemSelectionModel>
+#include <QPainter>
+
+namespace details {
+
+namespace {
+
+mainwin::main &win() { return mainwin::instance(); }
+
+QString Item() { return wordforms::titleCase(init::data1title); }
+QString User() { return wordforms::titleCase(init::data2title); }
+QString Location() { return wordforms::titleCase(init::data3title); }
+
+QString itemId()
+{
+    LimitedField *box = win().Itemfield(0);
+    return box ? box->text() : QString();
+}
+
+QString heading()
+{
+    kinds::Label *tag = win().historytag();
+    return tag ? tag->text() : QString();
+}
+
+void setHeading(const QString &text)
+{
+    if (kinds::Label *tag = win().historytag())
+        tag->setText(text);
+}
+
+// What the item page's detail panel shows, by its page.
+enum class DetailView : int { History = 0, Holders = 1, Depreciation = 2 };
+
+void setPanel(DetailView view)
+{
+    if (kinds::PagePanel *panel = win().DetailPanel())
+        panel->setValue(int(view));
+}
+
+// The panel's page; -1 without the panel.
+int panelValue()
+{
+    kinds::PagePanel *panel = win().DetailPanel();
+    return panel ? panel->value() : -1;
+}
+
+bool same(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+// Runs the list the history heading names again (the date range applies).
+void rerunList()
+{
+    const QString tag = heading();
+    const QString id = itemId();
+    if (tag == QLatin1String("Booking History"))
+        databaseentry::getitemhistory(id, QStringLiteral("seconds"));
+    else if (tag == Location() + QLatin1String(" History"))
+        databaseentry::getlocationhistory(id);
+    else if (tag == QLatin1String("Component List"))
+        databaseentry::getcomponentlist(id);
+    else if (tag == QLatin1String("Reservation List"))
+        databaseentry::getreservationlist(id, 0);
+}
+
+bool rowSelected(const kinds::Listbox *list, int row)
+{
+    return list->selectionModel() && list->selectionModel()->isRowSelected(row, QModelIndex());
+}
+
+QSize cellSize(const kinds::Listbox *list, int row, int column)
+{
+    return {list->columnWidth(column), list->rowHeight(row)};
+}
+
+// The selected row's column 2, or nothing (no selection, a blank cell).
+std::optional<std::pair<int, QString>> chosenRow(const kinds::Listbox *list)
+{
+    const int row = list ? list->listIndex() : -1;
+    if (row < 0 || row >= list->ListCount())
+        return std::nullopt;
+    const QString id = list->Cell(row, 2);
+    if (id.trimmed().isEmpty())
+        return std::nullopt;
+    return std::make_pair(row, id);
+}
+
+// Commits the record shown and shows the record of that id on its page.
+void openRecord(const QString &id, const QString &table, int row, int page, const QString &title)
+{
+    mainwin::main &w = win();
+    datastore::updateornot();
+    w.currentitem = w.currentperson = w.currentlocation = 0;
+    datastore::dbitemgoto(id, table, row);
+    if (kinds::PagePanel *pages = w.TabPanel1())
+        pages->setValue(page);
+    if (w.Toplabel())
+        w.Toplabel()->setText(title);
+}
+
+// The current-item lists' double-click: the item of the row on the item page.
+void openItemOfRow(kinds::Listbox *list)
+{
+    try {
+        if (const auto chosen = chosenRow(list))
+            openRecord(chosen->second, QStringLiteral("items"), chosen->first, 4, Item() + QStringLiteral(" Details"));
+    } catch (...) {
+        // A list changed underneath or a load that failed: the page stays.
+        ui::tellCaught("open record");
+    }
+}
+
+void historyDoubleClick()
+{
+    kinds::Listbox *list = win().ListBox2();
+    const auto chosen = chosenRow(list);
+    if (!chosen)
+        return;
+    const auto [row, id] = *chosen;
+    const QString tag = heading();
+    if (panelValue() == int(DetailView::History) && tag == Location() + QLatin1String(" History")) {
+        openRecord(id, QStringLiteral("locations"), row, 7, Location() + QStringLiteral(" Details"));
+        MainMod::getlocitems(id);
+    } else if (tag == QLatin1String("Booking History") || tag == QLatin1String("Reservation List")) {
+        openRecord(id, QStringLiteral("users"), row, 5, User() + QStringLiteral(" Details"));
+    } else if (tag == QLatin1String("Component List")) {
+        openRecord(id, QStringLiteral("items"), row, 4, Item() + QStringLiteral(" Details"));
+    } else {
+        ui::msgbox(tag);
+    }
+}
+
+// The lists' cells: g the cell's painter, the row and the column. A cell
+// handler answers whether it drew the cell itself; a cell another receiver
+// has drawn already stays drawn.
+using CellPaint = bool (*)(kinds::Listbox *list, QPainter *g, int row, int column);
+
+bool stripes(kinds::Listbox *list, QPainter *g, int row, int column)
+{
+    if (g && list->ListCount() > 0)
+        init::drawcellline(*g, cellSize(list, row, column), row, rowSelected(list, row));
+    return false;
+}
+
+// A row due back before today in red.
+bool overdueText(kinds::Listbox *list, QPainter *g, int row, int)
+{
+    if (!g || row < 0 || row >= list->ListCount())
+        return false;
+    if (MainMod::isoverdue(list->Cell(row, 4)))
+        g->setPen(QColor(255, 0, 0));
+    return false;
+}
+
+// The user page's list as overdueText, but in the location managers' modes,
+// whose loans have no due date that counts.
+bool overdueUnlessLocations(kinds::Listbox *list, QPainter *g, int row, int column)
+{
+    using datastore::BookingMode;
+    const auto mode = BookingMode(lookuputil::prefInt(QStringLiteral("bookingmode")));
+    if (mode == BookingMode::LocationManager || mode == BookingMode::BatchLocationManager)
+        return false;
+    return overdueText(list, g, row, column);
+}
+
+// The booking page's list: an overdue row (tag "O") tinted pink, red when
+// selected; the others striped. The list draws no background of its own.
+bool bookingRow(kinds::Listbox *list, QPainter *painter, int row, int column)
+{
+    if (!painter || list->ListCount() < 1)
+        return true;
+    QPainter &g = *painter;
+    const QSize cell = cellSize(list, row, column);
+    if (row < list->ListCount() && list->RowTag(row).toString() == QLatin1String("O")) {
+        g.save();
+        g.fillRect(QRect(QPoint(0, 0), cell), rowSelected(list, row) ? QColor(255, 116, 120) : QColor(255, 203, 211));
+        g.setOpacity(uicommon::opacityFor(90));
+        g.setPen(QColor(0, 0, 0));
+        g.drawLine(cell.width() - 1, 0, cell.width() - 1, cell.height());
+        g.setOpacity(uicommon::opacityFor(70));
+        g.setPen(QColor(255, 255, 255));
+        g.drawLine(0, 0, 0, cell.height());
+        g.restore();
+    } else {
+        init::drawcellline(g, cell, row, rowSelected(list, row));
+    }
+    return true;
+}
+
+// Connects a list's cell signal to its handler.
+template <class Signal>
+void paintCells(QObject *page, kinds::Listbox *list, Signal signal, CellPaint paint)
+{
+    QObject::connect(list, signal, page, [list, paint](QPainter *g, int row, int column, bool *handled) {
+        const bool drawn = paint(list, g, row, column);
+        if (handled)
+            *handled = *handled || drawn;
+    });
+}
+
+bool captionEditingItems()
+{
+    return shown(win().itemlabels());
+}
+
+void openMenu(int choice, const QStringList &rows)
+{
+    mainwin::main &w = win();
+    popmenu *menu = w.NavMenu();
+    if (!menu)
+        return;
+    w.navlistchoice = choice;
+    menu->DeleteAllRows();
+    for (const QString &row : rows)
+        menu->Addrow(row);
+    menu->open(&w);
+}
+
+} // namespace
+
+void showDepreciation()
+{
+    mainwin::main &w = win();
+    const auto box = [&w](int n) {
+        LimitedField *f = w.Itemfield(n);
+        return f ? f->text() : QString();
+    };
+    // The boxes as typed, not the stored record: the page shows what the
+    // values being edited give.
+    const QString text = parselabels::depreciationTable(box(32), box(33), box(34));
+    if (kinds::Label *values = w.depvalues())
+        values->setText(text);
+}
+
+void doitemslayer(int code)
+{
+    if (init::tagora == 1)
+        return;
+    mainwin::main &w = win();
+    switch (code) {
+    case 0:
+        setPanel(DetailView::Holders);
+        databaseentry::getitemusers(itemId());
+        if (Canvas *well = w.Canvas8())
+            well->update();
+        break;
+    case 2:
+        setPanel(DetailView::Depreciation);
+        showDepreciation();
+        break;
+    case 11:
+        setHeading(QStringLiteral("Booking History"));
+        setPanel(DetailView::History);
+        databaseentry::getitemhistory(itemId(), QStringLiteral("seconds"));
+        break;
+    case 12:
+        setHeading(Location() + QStringLiteral(" History"));
+        setPanel(DetailView::History);
+        databaseentry::getlocationhistory(itemId());
+        break;
+    case 13:
+        setHeading(QStringLiteral("Component List"));
+        setPanel(DetailView::History);
+        databaseentry::getcomponentlist(itemId());
+        break;
+    case 14:
+        setHeading(QStringLiteral("Reservation List"));
+        setPanel(DetailView::History);
+        databaseentry::getreservationlist(itemId(), 0);
+        break;
+    default:
+        break;
+    }
+}
+
+void Page::connectHistory()
+{
+    using Box = std::pair<const int, ButtonBox *>;
+    for (const Box &tab : Box5) {
+        const int i = tab.first;
+        // "History" of the item and user pages opens its menu as it is
+        // pressed; the item page's other tabs act on their release.
+        if (i == 1)
+            connect(tab.second, &ButtonBox::MouseDown, this, [] {
+                const QString item = Item();
+                openMenu(41, {item + QStringLiteral(" Booking History"), item + QStringLiteral(" Location History"),
+                              item + QStringLiteral(" Component List"), item + QStringLiteral(" Reservation List")});
+            });
+        else if (i == 5)
+            connect(tab.second, &ButtonBox::MouseDown, this, [] {
+                const QString user = User();
+                openMenu(42, {user + QStringLiteral(" Booking History"), user + QStringLiteral(" Current"),
+                              user + QStringLiteral(" Reservations")});
+            });
+        connect(tab.second, &ButtonBox::MouseUp, this, [i] {
+            if (captionEditingItems())
+                return;
+            if (i == 0)
+                doitemslayer(0);
+            else if (i == 2)
+                doitemslayer(2);
+            else if (i == 3)
+                doitemslayer(11);
+        });
+    }
+    if (datesearchstart)
+        connect(datesearchstart, &kinds::TextField::KeyDown, this, [](const QString &key, bool *handled) {
+            mainwin::main &m = win();
+            bool taken = false;
+            if (key == QString(QChar(uicommon::key::Return))) {
+                if (m.datesearchend() && !m.datesearchend()->text().trimmed().isEmpty()) {
+                    rerunList();
+                    taken = true;
+                }
+            } else if (key == QString(QChar(uicommon::key::Tab))) {
+                if (m.datesearchend())
+                    m.datesearchend()->setFocus(Qt::TabFocusReason);
+            }
+            if (handled)
+                *handled = taken;
+        });
+    if (datesearchend)
+        connect(datesearchend, &kinds::TextField::KeyDown, this, [](const QString &key, bool *handled) {
+            const bool taken = key == QString(QChar(uicommon::key::Return));
+            if (handled)
+                *handled = taken;
+            if (taken)
+                rerunList();
+        });
+    if (ListBox2) {
+        // The first column's heading runs the panel's list again.
+        connect(ListBox2, &kinds::Listbox::HeaderPressed, this, [](int column, bool *handled) {
+            if (handled)
+                *handled = column == 0;
+            if (column != 0)
+                return;
+            switch (DetailView(panelValue())) {
+            case DetailView::Depreciation:
+                showDepreciation();
+                break;
+            case DetailView::Holders:
+                databaseentry::getitemusers(itemId());
+                if (Canvas *well = win().Canvas8())
+                    well->update();
+                break;
+            case DetailView::History:
+                rerunList();
+                break;
+            }
+        });
+        paintCells(this, ListBox2, &kinds::Listbox::CellBackgroundPaint, stripes);
+        connect(ListBox2, &kinds::Listbox::DoubleClick, this, [] {
+            try {
+                historyDoubleClick();
+            } catch (...) {
+                // A load that failed: the page stays as far as it got.
+                ui::tellCaught("history");
+            }
+        });
+    }
+    if (ListBox4) {
+        paintCells(this, ListBox4, &kinds::Listbox::CellBackgroundPaint, stripes);
+        paintCells(this, ListBox4, &kinds::Listbox::CellTextPaint, overdueUnlessLocations);
+    }
+    if (ListBox3) {
+        paintCells(this, ListBox3, &kinds::Listbox::CellBackgroundPaint, stripes);
+        paintCells(this, ListBox3, &kinds::Listbox::CellTextPaint, overdueText);
+    }
+    if (ListBox9)
+        paintCells(this, ListBox9, &kinds::Listbox::CellBackgroundPaint, bookingRow);
+    for (kinds::Listbox *list : {ListBox4, ListBox3, ListBox9})
+        if (list)
+            connect(list, &kinds::Listbox::DoubleClick, this, [list] { openItemOfRow(list); });
+}
+
+} // namespace details

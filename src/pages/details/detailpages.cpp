@@ -1,0 +1,298 @@
+// The details pages' caption-editing mode, and the page object that
+// connects the pages' controls to their handlers.
+//
+// A page is in caption-editing mode while its banner (itemlabels,
+// userlabels, locationlabels) shows. A grey marker follows the mouse over
+// the captions that can be edited; a click puts the in-place editor
+// (hoverfield) over the caption, and Return or Tab writes its text back.
+// The record list page's banner (listlabels), shown while the default lists
+// are chosen, is drawn the same way.
+#include "pages/details/detailpages.h"
+#include "pages/details/steps.h"
+
+#include "state/runstate.h"
+#include "mainwindow/kinds.h"
+#include "mainwindow/mainwindow.h"
+#include "prefs/prefs.h"
+#include "records/commit.h"
+#include "state/wordforms.h"
+#include "uicommon/ButtonBox.h"
+#include "uicommon/Canvas.h"
+#include "uicommon/LimitedField.h"
+#include "uicommon/uicommon.h"
+
+#include <QContextMenuEvent>
+#include <QEvent>
+#include <QPainter>
+
+namespace details {
+
+namespace {
+
+mainwin::main &win() { return mainwin::instance(); }
+
+// Whether caption i takes part in the mode shown: the item page's stock and
+// depreciation captions (29 to 35) never do.
+bool editable(int i)
+{
+    mainwin::main &w = win();
+    if (shown(w.userlabels()))
+        return true;
+    if (shown(w.itemlabels()) && (i < 29 || i > 100))
+        return true;
+    return shown(w.locationlabels());
+}
+
+// The caption's top left in the coordinates of the control's parent.
+QPoint placeOver(QWidget *caption, QWidget *control)
+{
+    QWidget *parent = control->parentWidget();
+    return parent ? caption->mapTo(parent, QPoint(0, 0)) : caption->pos();
+}
+
+void drawBanner(QPainter &g, QWidget *banner, const QString &text)
+{
+    g.save();
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setPen(Qt::NoPen);
+    g.setBrush(QColor(200, 200, 200));
+    g.drawRoundedRect(QRectF(0, 0, banner->width(), banner->height()), 5, 5);
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(12);
+    font.setBold(true);
+    g.setFont(font);
+    g.setPen(QColor(255, 255, 255));
+    const int width = g.fontMetrics().horizontalAdvance(text);
+    g.drawText((banner->width() - width) / 2, banner->height() / 2 + 4, text);
+    g.restore();
+}
+
+} // namespace
+
+bool startCaptionEditing(const QString &command)
+{
+    mainwin::main &w = win();
+    const QString item = wordforms::titleCase(init::data1title);
+    const QString user = wordforms::titleCase(init::data2title);
+    const QString location = wordforms::titleCase(init::data3title);
+    QWidget *banner = nullptr;
+    int page = 0;
+    QString word;
+    auto is = [&command](const QString &text) { return command.compare(text, Qt::CaseInsensitive) == 0; };
+    if (is("Set " + item + " Field Names") || is("Set " + item + " Popup Lists")) {
+        banner = w.itemlabels();
+        page = 4;
+        word = item;
+    } else if (is("Set " + user + " Field Names")) {
+        banner = w.userlabels();
+        page = 5;
+        word = user;
+    } else if (is("Set " + location + " Field Names")) {
+        banner = w.locationlabels();
+        page = 7;
+        word = location;
+    } else {
+        return false;
+    }
+    // The record shown is stored before the mode starts: under a banner the
+    // commit stores nothing, and an edit or a new record would be lost.
+    datastore::updateornot();
+    if (banner)
+        banner->show();
+    if (kinds::PagePanel *pages = w.TabPanel1())
+        pages->setValue(page);
+    if (w.Toplabel())
+        w.Toplabel()->setText("Set " + word + " Field Names");
+    if (QWidget *focused = w.focusWidget())
+        focused->clearFocus();
+    return true;
+}
+
+void installDetailPages(mainwin::main &w)
+{
+    new Page(w);
+}
+
+namespace {
+
+// The members of a control set of the window, by index.
+template <class C>
+std::map<int, C *> members(mainwin::main &w, const char *name)
+{
+    std::map<int, C *> found;
+    const QString set = QString::fromLatin1(name);
+    for (int i : w.memberIndexes(set))
+        if (auto *c = w.member<C>(set, i))
+            found.emplace(i, c);
+    return found;
+}
+
+} // namespace
+
+Page::Page(mainwin::main &w)
+    : QObject(&w),
+      window(w),
+      Itemfield(members<LimitedField>(w, "Itemfield")),
+      Userfield(members<kinds::TextField>(w, "Userfield")),
+      superuser(w.superuser()),
+      Fieldlabel(members<kinds::Label>(w, "Fieldlabel")),
+      hover(w.hover()),
+      hoverfield(w.hoverfield()),
+      itemlabels(w.itemlabels()),
+      userlabels(w.userlabels()),
+      locationlabels(w.locationlabels()),
+      listlabels(w.listlabels()),
+      PopupArrow1(members<kinds::PopupArrow>(w, "PopupArrow1")),
+      usrPopupData(members<kinds::PopupArrow>(w, "usrPopupData")),
+      locPopupData(members<kinds::PopupArrow>(w, "locPopupData")),
+      PopupArrow2(w.PopupArrow2()),
+      Box5(members<ButtonBox>(w, "Box5")),
+      datesearchstart(w.datesearchstart()),
+      datesearchend(w.datesearchend()),
+      ListBox2(w.ListBox2()),
+      ListBox3(w.ListBox3()),
+      ListBox4(w.ListBox4()),
+      ListBox9(w.ListBox9()),
+      Canvas8(w.Canvas8()),
+      ItemImageFileBtn(w.ItemImageFileBtn()),
+      ItemImgCamBtn(w.ItemImgCamBtn()),
+      ItemImgRemBtn(w.ItemImgRemBtn()),
+      Canvas11(w.Canvas11()),
+      Canvas12(w.Canvas12()),
+      itemDetPrev(w.itemDetPrev()),
+      itemDetNext(w.itemDetNext()),
+      userDetPrev(w.userDetPrev()),
+      userDetNext(w.userDetNext()),
+      locDetPrev(w.locDetPrev()),
+      locDetNext(w.locDetNext())
+{
+    setObjectName(QStringLiteral("detailPages"));
+    connectFields();
+    connectPictures();
+    connectHistory();
+    connectCaptions();
+    connectSteps();
+}
+
+Page *Page::of(const mainwin::main &w) { return w.findChild<Page *>(QStringLiteral("detailPages"), Qt::FindDirectChildrenOnly); }
+
+bool Page::eventFilter(QObject *watched, QEvent *event)
+{
+    // The well's menu takes the place of the standard one when it shows.
+    if (watched == Canvas8 && event->type() == QEvent::ContextMenu)
+        return wellMenu(static_cast<QContextMenuEvent *>(event));
+    if (event->type() != QEvent::FocusIn && event->type() != QEvent::FocusOut)
+        return false;
+    for (const auto &[n, box] : Itemfield) {
+        if (box != watched)
+            continue;
+        if (event->type() == QEvent::FocusIn)
+            itemBoxGotFocus(box);
+        else
+            itemBoxLostFocus(box);
+        break;
+    }
+    // The box goes on to take its focus change itself.
+    return false;
+}
+
+void Page::connectCaptions()
+{
+    for (const auto &[index, label] : Fieldlabel) {
+        kinds::Label *caption = label;
+        const int i = index;
+        connect(caption, &kinds::Label::MouseEnter, this, [caption, i] {
+            mainwin::main &m = win();
+            Canvas *hover = m.hover();
+            if (!hover || !editable(i) || i == m.editfiid)
+                return;
+            const QPoint at = placeOver(caption, hover);
+            hover->move(at.x() + caption->width() - hover->width() + 1, at.y());
+            hover->show();
+            hover->raise();
+        });
+        connect(caption, &kinds::Label::MouseExit, this, [] {
+            if (Canvas *hover = win().hover())
+                hover->hide();
+        });
+        // The captions take their own presses, so the release comes back.
+        connect(caption, &kinds::Label::MouseDown, this, [](int, int, bool *accept) {
+            if (accept)
+                *accept = true;
+        });
+        connect(caption, &kinds::Label::MouseUp, this, [caption, i](int, int) {
+            mainwin::main &m = win();
+            kinds::TextField *editor = m.hoverfield();
+            if (!editor || !editable(i))
+                return;
+            editor->move(placeOver(caption, editor));
+            if (Canvas *hover = m.hover())
+                hover->hide();
+            editor->show();
+            editor->raise();
+            editor->setFocus(Qt::MouseFocusReason);
+            // An unfinished edit of another caption is dropped.
+            if (m.editfiid != -1 && m.editfiid != i)
+                if (kinds::Label *old = m.Fieldlabel(m.editfiid))
+                    old->show();
+            m.editfiid = i;
+            caption->hide();
+            editor->setText(caption->text());
+        });
+    }
+    if (hoverfield)
+        // Return or Tab writes the edit back; every key goes on to the editor.
+        connect(hoverfield, &kinds::TextField::KeyDown, this, [](const QString &key, bool *handled) {
+            if (handled)
+                *handled = false;
+            mainwin::main &m = win();
+            if (key != QString(QChar(uicommon::key::Return)) && key != QString(QChar(uicommon::key::Tab)))
+                return;
+            kinds::TextField *editor = m.hoverfield();
+            if (m.editfiid == -1 || !editor)
+                return;
+            if (kinds::Label *caption = m.Fieldlabel(m.editfiid)) {
+                caption->setText(editor->text());
+                caption->show();
+            }
+            editor->clear();
+            editor->hide();
+            m.editfiid = -1;
+        });
+    // The hover mark: a grey rounded bar (arcs 10 wide and high).
+    if (hover)
+        connect(hover, &Canvas::Paint, this, [c = hover](QPainter *g) {
+            if (!g)
+                return;
+            g->setPen(Qt::NoPen);
+            g->setBrush(QColor(200, 200, 200));
+            g->drawRoundedRect(QRectF(0, 0, c->width(), c->height()), 5, 5);
+        });
+    const struct {
+        Canvas *banner;
+        const char *text;
+    } banners[] = {
+        {itemlabels, "Currently Editing Labels and Popups Click Items To Return To Entry Mode"},
+        {userlabels, "Currently Editing Labels Click Menu To Return To Entry Mode"},
+        {locationlabels, "Currently Editing Labels Click Locations To Return To Entry Mode"},
+        // The record list page's banner while the default lists are chosen.
+        {listlabels, "Currently Setting Default Lists - Choose the List and then click Set List - Click Menu to "
+                     "return to normal mode"},
+    };
+    for (const auto &b : banners) {
+        if (!b.banner)
+            continue;
+        const QString text = QString::fromLatin1(b.text);
+        connect(b.banner, &Canvas::Paint, this, [banner = b.banner, text](QPainter *g) {
+            if (g)
+                drawBanner(*g, banner, text);
+        });
+        // A press on the banner stops there.
+        connect(b.banner, &Canvas::MouseDown, this, [](int, int, bool *accept) {
+            if (accept)
+                *accept = true;
+        });
+    }
+}
+
+} // namespace details

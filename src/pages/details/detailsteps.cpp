@@ -1,0 +1,154 @@
+// The details pages' "Previous" and "Next": the neighbouring row of the
+// record list, its record shown on the page.
+//
+// The record list is read through RecordListSelection, the record list
+// page's own list and rows unless a test installs another; the group delete
+// reads it the same way.
+#include "pages/details/detailpages.h"
+#include "pages/details/steps.h"
+
+#include "mainwindow/kinds.h"
+#include "mainwindow/lb_dataondemand.h"
+#include "mainwindow/mainwindow.h"
+#include "personality/fieldlists.h"
+#include "prefs/prefslinks.h"
+#include "records/commit.h"
+#include "records/datastore.h"
+#include "records/listrun.h"
+#include "records/recordrows.h"
+#include "records/userlist.h"
+#include "startpages/extendall.h"
+#include "state/runstate.h"
+#include "state/wiring.h"
+#include "uicommon/ButtonBox.h"
+#include "uicommon/Canvas.h"
+
+#include <QRegularExpression>
+
+namespace details {
+
+namespace {
+
+// The record list page's own list and rows.
+class ListPageSelection : public RecordListSelection {
+public:
+    int ListCountDOD() override
+    {
+        auto *l = list();
+        return l ? l->ListCountDOD() : 0;
+    }
+    int SelCountDOD() override
+    {
+        auto *l = list();
+        return l ? l->SelCountDOD() : 0;
+    }
+    bool Selected(int row) override
+    {
+        auto *l = list();
+        return l && l->Selected(row);
+    }
+    QString recordId(int row) override
+    {
+        const auto rows = listrun::currentRows();
+        return rows ? rows->id(row) : QString();
+    }
+    QString table() override
+    {
+        const auto rows = listrun::currentRows();
+        if (!rows)
+            return {};
+        static const QRegularExpression from(QStringLiteral("\\bfrom\\s+[`\"\\[]?(items|users|locations)\\b"),
+                                             QRegularExpression::CaseInsensitiveOption);
+        const auto m = from.match(rows->selection().sql);
+        return m.hasMatch() ? m.captured(1).toLower() : QString();
+    }
+
+    int ListIndexDOD() override
+    {
+        auto *l = list();
+        return l ? l->ListIndexDOD() : -1;
+    }
+    void moveSelection(int from, int to) override
+    {
+        auto *l = list();
+        if (!l)
+            return;
+        // The new row is selected before the old one is cleared.
+        l->setSelected(to, true);
+        l->setSelected(from, false);
+        l->setScrollPositionDataRow(to);
+    }
+
+private:
+    static mainwin::LB_DataOnDemand *list()
+    {
+        return dynamic_cast<mainwin::LB_DataOnDemand *>(mainwin::instance().ListBox1());
+    }
+};
+
+wiring::Slot<RecordListSelection> &selectionSlot()
+{
+    return wiring::slotOf<RecordListSelection, ListPageSelection, "details::RecordListSelection">();
+}
+
+} // namespace
+
+RecordListSelection &recordListSelection() { return selectionSlot().get(); }
+
+void setRecordListSelection(RecordListSelection *list) { selectionSlot().install(list); }
+
+void browse(const QString &table, int step)
+{
+    mainwin::main &w = mainwin::instance();
+    // The item's loans reset with the Alt key held, else the commit; then
+    // the commit of whatever the page shows.
+    if (table == QLatin1String("items")) {
+        if (init::keyboardandscreens()->altDown())
+            startpages::dbresetitemlog();
+        else
+            datastore::updateornot();
+    }
+    datastore::updateornot();
+    RecordListSelection &list = recordListSelection();
+    int from = list.ListIndexDOD();
+    if (from < 0 && table == QLatin1String("users") && step < 0) {
+        // "Previous" on a user reached without the list (a new one, or one
+        // found by id): every user is listed and the one before the last row
+        // shown, so stepping back from a just-made user reaches the user made
+        // before it; the page stays the user page.
+        setText(w.layoutname(), QString());
+        importstuff::currentstartrecord = 0;
+        MainMod::getuserlist(QStringLiteral("SELECT * FROM users"));
+        if (kinds::PagePanel *pages = w.TabPanel1())
+            pages->setValue(5);
+        from = list.ListCountDOD() - 1;
+    }
+    const int to = from + step;
+    if (from < 0 || to < 0 || to >= list.ListCountDOD())
+        return;
+    list.moveSelection(from, to);
+    const QString id = list.recordId(to);
+    if (id.isEmpty())
+        return;
+    if (table == QLatin1String("items"))
+        datastore::CurrentPicture = QImage();
+    datastore::dbitemgoto(id, table, to);
+    if (table == QLatin1String("items") && w.Canvas8())
+        w.Canvas8()->update();
+}
+
+void Page::connectSteps()
+{
+    const struct {
+        ButtonBox *button;
+        const char *table;
+        int step;
+    } steps[] = {{itemDetPrev, "items", -1}, {itemDetNext, "items", 1},         {userDetPrev, "users", -1},
+                 {userDetNext, "users", 1},  {locDetPrev, "locations", -1}, {locDetNext, "locations", 1}};
+    for (const auto &s : steps)
+        if (s.button)
+            connect(s.button, &ButtonBox::Action, this,
+                    [table = QString::fromLatin1(s.table), step = s.step] { browse(table, step); });
+}
+
+} // namespace details

@@ -1,0 +1,29 @@
+#pragma once
+// What the details pages' files share among themselves: null-safe steps on
+// the window's controls (an edition may lack one, and a step on it does
+// nothing) and the handlers the page's event filter hands the events to
+// that come through no signal of their control.
+#include <QString>
+#include <QWidget>
+
+class QContextMenuEvent;
+
+namespace details {
+
+template <class C>
+void setText(C *control, const QString &text)
+{
+    if (control)
+        control->setText(text);
+}
+
+// A control's own visibility flag: one on a page not shown still counts.
+inline bool shown(const QWidget *control) { return control && !control->isHidden(); }
+
+// An item box took or gave up the focus.
+void itemBoxGotFocus(QObject *box);
+void itemBoxLostFocus(QObject *box);
+// The item well's own menu at the event's place: true when it showed.
+bool wellMenu(QContextMenuEvent *event);
+
+} // namespace details
