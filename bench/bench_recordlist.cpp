@@ -41,7 +41,7 @@
 #include "app/App.h"
 #include "state/appstate.h"
 #include "app/filetypes.h"
-#include "app/findfield.h"
+#include "pages/recordlist/findfield.h"
 #include "app/menucommands.h"
 #include "app/partlinks.h"
 #include "mainwindow/lb_dataondemand.h"
@@ -273,7 +273,7 @@ struct FoundList {
         w.TabPanel1()->setValue(0);
         w.findctrl = 10;
         w.Search()->setText(QStringLiteral("Widget"));
-        app::dofind();
+        recordlist::dofind();
         if (w.TabPanel1()->value() != 3 || list->ListCountDOD() <= 0)
             qFatal("the find listed nothing: %s", qPrintable(rec.ui.messages().join(QLatin1Char(' '))));
     }

@@ -1,7 +1,7 @@
 // The label editor's value holders that a user can reach: a click on a
 // margin caption or "Repeat Label:" edits the field's value in the text
 // entry window (the criteria captions and fields are the record list page's,
-// recordlistpage.cpp); a margin changed redraws the label; the no-selection
+// pages/recordlist/recordlistpage.cpp); a margin changed redraws the label; the no-selection
 // panel draws its notice. The holders lie outside
 // the window's visible area, so most of this is reached by the program's
 // own calls, and by a user once a holder is brought into view.

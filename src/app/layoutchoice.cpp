@@ -12,10 +12,10 @@
 #include "layout/datatext.h"
 #include "layout/labelmodel.h"
 #include "layout/layoutlinks.h"
-#include "app/recordlistpage.h"
 #include "layout/loader.h"
 #include "layout/templates.h"
 #include "layoutwin/layoutprompts.h"
+#include "pages/recordlist/recordlistpage.h"
 #include "layoutwin/librarywindows.h"
 #include "layoutwin/newlayoutwizard.h"
 #include "app/menucommands.h"
@@ -151,7 +151,7 @@ void showAsRecordList(pl::OpenLayout &layout, mainwin::main &w, const QString &p
         setText(w.labstart(i), QString());
         hide(w.labstart(i));
     }
-    placeRecordList(132);
+    recordlist::placeRecordList(132);
     pl::SetLabelListBox(w.ListBox1());
     importstuff::currentstartrecord = 0;
     if (w.ListBox1())

@@ -6,12 +6,12 @@
 #include "app/layoutcommands.h"
 #include "devices/camwindow.h"
 
-#include "app/groupdelete.h"
 
 #include "pages/booking/bookingpage.h"
 #include "app/controlsteps.h"
 #include "app/menucommands.h"
-#include "app/recordlistpage.h"
+#include "pages/recordlist/groupdelete.h"
+#include "pages/recordlist/recordlistpage.h"
 #include "state/dictionary.h"
 #include "state/enginestate.h"
 #include "state/runstate.h"
@@ -638,8 +638,7 @@ void buttonitems(int code)
                       QStringLiteral("Delete Linked Items List And Log List?"));
         break;
     case 6:
-        if (commitForChange())
-            app::groupdelete();
+        recordlist::deleteSelected();
         break;
     case 7:
         dobuttons(8);
@@ -650,7 +649,7 @@ void buttonitems(int code)
         pageList(code);
         break;
     case 11:
-        app::exportCSV(QStringLiteral(","));
+        recordlist::exportCSV(QStringLiteral(","));
         break;
     case 12:
         if (altDown())
@@ -659,7 +658,7 @@ void buttonitems(int code)
             commit();
         break;
     case 13:
-        app::exportCSV(QStringLiteral("\t"));
+        recordlist::exportCSV(QStringLiteral("\t"));
         break;
     default:
         break;
@@ -877,7 +876,7 @@ void TabPanel1_Change()
                 setShown(w.startlabel(member), false);
             for (int member : {5, 6, 7})
                 setShown(w.labstart(member), false);
-            app::placeRecordList(132);
+            recordlist::placeRecordList(132);
             break;
         }
         case 4:

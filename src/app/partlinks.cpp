@@ -26,12 +26,10 @@
 #include "app/navigation.h"
 #include "app/filetypes.h"
 #include "app/setupdatabases.h"
-#include "app/findfield.h"
 #include "app/labelcanvas.h"
 #include "app/printcurrent.h"
 #include "app/printdialogs.h"
 #include "app/prefswindow.h"
-#include "app/recordlistpage.h"
 #include "app/startup.h"
 #include "app/startupparts.h"
 #include "app/thermalside.h"
@@ -52,6 +50,7 @@
 #include "layoutwin/datasourcewindows.h"
 #include "layoutwin/librarywindows.h"
 #include "pages/booking/bookingpage.h"
+#include "pages/recordlist/recordlistpage.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/lb_dataondemand.h"
 #include "mainwindow/mainwindow.h"
@@ -264,8 +263,7 @@ public:
         startpages::installReportWizard(w);
         startpages::installImportWizard(w);
         mainwin::installBookingPage(w);
-        app::installRecordListHandlers(w);
-        app::installFindField(w);
+        recordlist::installRecordListPage(w);
         details::installDetailPages(w);
         app::installLabelEditorView(w);
         app::installInspectorHandlers(w);
@@ -352,7 +350,7 @@ void linkParts()
     linkSettingsBinding();
     // The record list is made as the data-on-demand list box.
     mainwin::installDataOnDemandList();
-    app::installRecordListPage();
+    recordlist::installRecordListLinks();
     // The print run and the page printer under the record layer's print
     // entry points; the booking page's documents print through them.
     app::installPrinting();
@@ -486,7 +484,7 @@ public:
     void placeRecordList(int top, int) override
     {
         if (mainwin::exists())
-            app::placeRecordList(top);
+            recordlist::placeRecordList(top);
     }
     void showChooseDataFile(bool show) override
     {
@@ -567,7 +565,7 @@ public:
         // the listing before).
         const bool read = QFileInfo(doc.file.labellayoutname).isFile() && !doc.text().isEmpty();
         if (read && mainwin::exists() && mainwin::instance().TabPanel1()->value() == 3) {
-            app::hideListCriteria();
+            recordlist::hideListCriteria();
             parselabels::parselabellayout(layout, run, doc.headerLine());
         } else if (read && !editors) {
             // The record list's own layout, read before its page shows (a

@@ -10,7 +10,7 @@
 #include "app/App.h"
 #include "app/menucommands.h"
 #include "app/partlinks.h"
-#include "app/recordlistpage.h"
+#include "pages/recordlist/recordlistpage.h"
 #include "app/navigation.h"
 #include "sidebar/editorhost.h"
 #include "sidebar/printtimelist.h"
@@ -602,7 +602,7 @@ TEST_F(Wired, TheListedRecordsExportToTheChosenFile)
     for (const auto &c : cases) {
         list();
         apptest::ExportAnswers answers(dir.filePath(c.file));
-        app::exportCSV(c.separator);
+        recordlist::exportCSV(c.separator);
         answers.stop();
         EXPECT_EQ(answers.title, c.title);
         EXPECT_EQ(answers.prompt, c.prompt);

@@ -1,14 +1,14 @@
 // The details pages' own controls as the program's wiring leaves them: the
 // picture wells (fixtures made by ImageMagick), the item page's tabs,
 // history menu, date range and history list, the current-item lists' row
-// colours and double-click, caption editing and the record list's group
-// delete (SQLite files and the live MariaDB server).
+// colours and double-click, caption editing and the steps through the
+// record list (SQLite files and the live MariaDB server).
 #include "records/booking_fixture.h"
 #include "support/painted.h"
 #include "x11driver.h"
 
-#include "app/groupdelete.h"
 #include "pages/details/detailpages.h"
+#include "pages/details/listselection.h"
 #include "app/menucommands.h"
 #include "app/navigation.h"
 #include "app/partlinks.h"
@@ -483,95 +483,6 @@ TEST_F(DetailHandlers, CaptionsAreEditedInPlaceUnderTheBanner)
     EXPECT_FALSE(details::startCaptionEditing("Set Nothing Field Names"));
 }
 
-// ---- Group delete ----------------------------------------------------------------
-
-class TenRows : public details::RecordListSelection {
-public:
-    QStringList ids;
-    QList<int> selected;
-    QString kind = "items";
-    int ListCountDOD() override { return int(ids.size()); }
-    int SelCountDOD() override { return int(selected.size()); }
-    bool Selected(int row) override { return selected.contains(row); }
-    QString recordId(int row) override { return ids.value(row); }
-    QString table() override { return kind; }
-    int ListIndexDOD() override { return selected.isEmpty() ? -1 : *std::min_element(selected.begin(), selected.end()); }
-    void moveSelection(int from, int to) override
-    {
-        selected.removeAll(from);
-        selected << to;
-    }
-};
-
-class GroupDelete : public DetailHandlers, public ::testing::WithParamInterface<int> {
-protected:
-    void SetUp() override { start(GetParam()); }
-};
-
-TEST_P(GroupDelete, DeletesTheSelectedRowsFromTheBottomUpAndKeepsLinkedRowsOnNo)
-{
-    for (int i = 0; i < 8; ++i)
-        addItem(QStringLiteral("G%1").arg(i));
-    TenRows list;
-    for (int i = 0; i < 8; ++i)
-        list.ids << QStringLiteral("G%1").arg(i);
-    list.ids[2] = "A7"; // has a loan and a log row
-    details::setRecordListSelection(&list);
-
-    // Nothing selected.
-    app::groupdelete();
-    EXPECT_EQ(rec.ui.messages(), QStringList{"Nothing Selected\rPlease select one or more items from the list"});
-
-    // No to the first question: nothing.
-    list.selected = {2, 7};
-    rec.ui.clear();
-    rec.ui.answers = {ui::Answer::No};
-    app::groupdelete();
-    EXPECT_EQ(rec.ui.questions().size(), 1);
-    EXPECT_EQ(count(init::itemsbase, "items"), 10);
-
-    // Yes, then No to the linked rows: the records go, the log stays.
-    rec.ui.clear();
-    rec.ui.answers = {ui::Answer::Yes, ui::Answer::No};
-    app::groupdelete();
-    EXPECT_EQ(rec.ui.questions(), (QStringList{"Are you sure you wish to delete these records?\rYou cannot undo deleted items",
-                                               "Delete Linked Items List and Log List As Well?"}));
-    QStringList captions;
-    for (const auto &e : rec.ui.events)
-        if (e.kind == "progress-caption")
-            captions << e.text;
-    ASSERT_EQ(captions.size(), 2);
-    EXPECT_EQ(captions[0], "Deleting In Progress...\rDeleting item 7");
-    EXPECT_EQ(captions[1], "Deleting In Progress...\rDeleting item 2");
-    EXPECT_FALSE(rec.ui.progressOpen);
-    EXPECT_EQ(rows(init::itemsbase, "SELECT itemfield0 FROM items WHERE itemfield0 IN ('A7', 'G7')"), QStringList{});
-    EXPECT_EQ(count(init::itemsbase, "items"), 8);
-    EXPECT_EQ(init::numitems, 8);
-    EXPECT_EQ(count(init::logbase, "log"), 1);
-    EXPECT_EQ(count(init::logbase, "curlist"), 1);
-
-    // A listing of no record table deletes nothing and says so; the
-    // numbering row or an empty id is never deleted.
-    ASSERT_TRUE(exec(init::itemsbase, "INSERT INTO items (itemfield0, itemfield36) VALUES ('*****', '')"));
-    list.ids = {"*****", "", "G0"};
-    list.selected = {0, 1, 2};
-    list.kind.clear();
-    rec.ui.clear();
-    app::groupdelete();
-    EXPECT_EQ(count(init::itemsbase, "items"), 9);
-    EXPECT_EQ(rec.ui.lastMessage(), "These records cannot be deleted from this list");
-    list.kind = "items";
-    rec.ui.clear();
-    rec.ui.answers = {ui::Answer::Yes, ui::Answer::Yes};
-    app::groupdelete();
-    EXPECT_EQ(rows(init::itemsbase, "SELECT itemfield0 FROM items WHERE itemfield0 IN ('*****', 'G0')"),
-              QStringList{"*****"});
-}
-
-INSTANTIATE_TEST_SUITE_P(Servers, GroupDelete, ::testing::Values(0, 1),
-                         [](const auto &info) { return info.param == 0 ? "SQLite" : "MariaDB"; });
-
-
 // ---- Field boxes ----------------------------------------------------------------
 
 TEST_F(DetailHandlers, TheItemBoxesWriteTheStatusLinesAndWalkOnReturn)
@@ -777,7 +688,7 @@ TEST_F(DetailHandlers, ScreenshotsX11)
 TEST_F(DetailHandlers, PreviousAndNextStepThroughTheRecordListSavingOnlyAnEditedRecord)
 {
     mainwin::main &m = w();
-    TenRows list;
+    detailstest::TenRows list;
     list.ids = {"A7", "B2"};
     list.selected = {0};
     details::setRecordListSelection(&list);

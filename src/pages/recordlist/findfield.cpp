@@ -1,24 +1,32 @@
 // The find field (see findfield.h).
-#include "app/findfield.h"
+#include "pages/recordlist/findfield.h"
 
-#include "app/menucommands.h"
+#include "pages/recordlist/recordlistpage.h"
+#include "state/enginestate.h"
 #include "state/runstate.h"
 #include "state/yield.h"
 #include "state/wordforms.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/menubar.h"
 #include "personality/fieldlists.h"
 #include "records/datastore.h"
 #include "records/commit.h"
 #include "records/lookuputil.h"
-#include "uicommon/ButtonBox.h"
 #include "uicommon/popmenu.h"
 #include "uicommon/uicommon.h"
 #include "ui/uiservice.h"
 
-#include <QTimer>
+namespace recordlist {
 
-namespace app {
+std::optional<FindMode> FindMode::of(int code)
+{
+    const int kind = code / 10;
+    if (kind < 1 || kind > 3)
+        return std::nullopt;
+    // The search reads the match as it is held, whatever it is.
+    return FindMode{static_cast<FindKind>(kind), static_cast<FindMatch>(code % 10)};
+}
 
 QStringList findModeTexts()
 {
@@ -39,7 +47,7 @@ void chooseFindMode(const QString &text)
     const QStringList texts = findModeTexts();
     const int row = static_cast<int>(texts.indexOf(text));
     if (row >= 0)
-        w.findctrl = (row / 3 + 1) * 10 + row % 3;
+        w.findctrl = FindMode{static_cast<FindKind>(row / 3 + 1), static_cast<FindMatch>(row % 3)}.code();
     if (kinds::Label *caption = w.findtext())
         caption->setText(text);
     if (kinds::TextField *field = w.Search()) {
@@ -81,9 +89,11 @@ void dofind()
     } kinds[] = {{init::numitems, "items", init::data1title},
                  {init::numusers, "users", init::data2title},
                  {init::numlocations, "locations", init::data3title}};
-    const int kind = w.findctrl / 10 - 1;
-    if (kind < 0 || kind > 2)
+    // A mode of no kind finds nothing.
+    const std::optional<FindMode> mode = FindMode::of(w.findctrl);
+    if (!mode)
         return;
+    const int kind = static_cast<int>(mode->kind) - 1;
     if (kinds[kind].count >= 1)
         datastore::dbsearch(QLatin1String(kinds[kind].table));
     else
@@ -91,42 +101,27 @@ void dofind()
                    QStringLiteral("s on record"));
 }
 
-void installFindField(mainwin::main &w)
+bool findFieldKey(const QString &key)
 {
-    if (ButtonBox *modes = w.Canvas2())
-        QObject::connect(modes, &ButtonBox::MouseDown, modes, [] { openFindModeMenu(); });
-    if (popmenu *menu = w.Contextualfind())
-        QObject::connect(menu, &popmenu::Action, menu, [](const QString &text) { chooseFindMode(text); });
-    kinds::TextField *field = w.Search();
-    if (!field)
-        return;
-    // The mode's caption lies over the field as its cue: it gives way to
-    // the text typed or scanned into the field and comes back when the
-    // field is empty again.
-    if (kinds::Label *caption = w.findtext())
-        QObject::connect(field, &QLineEdit::textChanged, caption,
-                         [caption](const QString &text) { caption->setVisible(text.isEmpty()); });
-    QObject::connect(field, &kinds::TextField::GotFocus, field,
-                     [field] { yielding::atRest(field, [field] { field->selectAll(); }); });
-    QObject::connect(field, &kinds::TextField::KeyDown, field, [&w](const QString &key, bool *handled) {
-        if (key != QString(QChar(uicommon::key::Return)) && key != QString(QChar(10)) &&
-            key != QString(QChar(uicommon::key::Enter)))
-            return;
-        if (handled)
-            *handled = true;
-        // Edits on a details page are saved before the page is replaced.
-        const int page = w.TabPanel1()->value();
-        if (page == 4 || page == 5 || page == 7)
-            datastore::updateornot();
-        w.currentitem = w.currentperson = w.currentlocation = 0;
-        importstuff::currentstartrecord = 0;
-        if (layoutediting()->editmode()) {
-            menuparts()->doeditlayouts(30, QStringLiteral("Save Layout"));
-            if (layoutediting()->editmode())
-                return; // the layout could not be written: the editor stays
-        }
-        dofind();
-    });
+    if (key != QString(QChar(uicommon::key::Return)) && key != QString(QChar(10)) &&
+        key != QString(QChar(uicommon::key::Enter)))
+        return false;
+    mainwin::main &w = mainwin::instance();
+    // Edits on a details page are saved before the page is replaced.
+    const int page = w.TabPanel1()->value();
+    if (page == ItemPage || page == UserPage || page == LocationPage)
+        datastore::updateornot();
+    w.currentitem = w.currentperson = w.currentlocation = 0;
+    importstuff::currentstartrecord = 0;
+    // The label editor is in its edit mode only on its own page (a page
+    // change saves it first), where the menus' "saveitem" saves the layout.
+    if (parselabels::editor().editmode) {
+        mainwin::runMenuCommand(QStringLiteral("saveitem"));
+        if (parselabels::editor().editmode)
+            return true; // the layout could not be written: the editor stays
+    }
+    dofind();
+    return true;
 }
 
-} // namespace app
+} // namespace recordlist

@@ -5,23 +5,23 @@
 // The kind is the table the listing's query reads, never guessed from the
 // list's title; the ids are read from the list's own rows, which leave the
 // numbering row out, so it can never be deleted.
-#include "app/groupdelete.h"
-#include "pages/details/detailpages.h"
-#include "state/yield.h"
+#include "pages/recordlist/groupdelete.h"
 
-#include "app/navigation.h"
+#include "pages/details/detailpages.h"
+#include "pages/recordlist/recordlistpage.h"
 #include "state/exceptions.h"
 #include "state/runstate.h"
+#include "state/yield.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
+#include "records/commit.h"
 #include "records/count.h"
 #include "records/datastore.h"
 #include "startpages/delete.h"
+#include "uicommon/commondialogs.h"
 #include "ui/uiservice.h"
 
-#include <QCoreApplication>
-
-namespace app {
+namespace recordlist {
 
 namespace {
 
@@ -78,7 +78,9 @@ void groupdelete()
             yielding::yield();
         }
         ui.progressClose();
-        mainwin::dobuttons(table == QLatin1String("items") ? 3 : table == QLatin1String("users") ? 5 : 12);
+        commondialogs::navigation()->dobuttons(table == QLatin1String("items")   ? ListItems
+                                               : table == QLatin1String("users") ? ListUsers
+                                                                                 : ListLocations);
     } catch (...) {
         ui.progressClose();
         errors::logCaught("group delete");
@@ -88,4 +90,13 @@ void groupdelete()
     }
 }
 
-} // namespace app
+void deleteSelected()
+{
+    // A read-only connection says so and keeps everything.
+    if (datastore::refuseReadOnly())
+        return;
+    datastore::updateornot();
+    groupdelete();
+}
+
+} // namespace recordlist

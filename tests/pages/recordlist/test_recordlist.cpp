@@ -6,18 +6,17 @@
 #include "wiredpages.h"
 #include "support/listlayout.h"
 #include "support/painted.h"
-#include "menurecorder.h"
 #include "startuprecorder.h"
 
 #include "app/App.h"
 #include "app/editmode.h"
-#include "app/findfield.h"
 #include "app/layoutcommands.h"
 #include "app/navigation.h"
 
 #include "app/menucommands.h"
-#include "app/recordlistpage.h"
 #include "app/partlinks.h"
+#include "pages/recordlist/findfield.h"
+#include "pages/recordlist/recordlistpage.h"
 #include "app/startupparts.h"
 #include "state/wiring.h"
 #include "layout/labelmodel.h"
@@ -623,7 +622,7 @@ TEST_P(RecordList, AMissingOrEmptyItemListSaysSoAndListsNothing)
             if (find) {
                 w().findctrl = 10;
                 w().Search()->setText("M1");
-                app::dofind();
+                recordlist::dofind();
             } else {
                 MainMod::getitemlist("SELECT * FROM items");
             }
@@ -710,7 +709,7 @@ TEST_P(RecordList, TheExportWritesTheRecordsFieldsUnderTheLayoutsHeadings)
     QTemporaryDir dir;
     const QString path = dir.filePath("check.csv");
     apptest::ExportAnswers answers(path);
-    app::exportCSV(",");
+    recordlist::exportCSV(",");
     answers.stop();
     EXPECT_EQ(testutil::readFile(path), QByteArray("\"0001\",\"OUT\",\"Drill\",\"\",\r\"0002\",\"IN\",\"Saw\",\"\",\r"));
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
@@ -1039,22 +1038,35 @@ TEST_P(RecordList, TheDefaultListBannerIsAGreyStripWithWhiteText)
     EXPECT_GT(whiteMiddle, 100);
 }
 
-// Backspace and Delete in the list reach the list command 6 (the group
-// delete); other keys stay the list's.
+// Backspace and Delete in the list start the group delete of the selected
+// row (its first question, answered No: the record stays); other keys stay
+// the list's. The page's "Delete" asks the same, and Yes to both questions
+// deletes the row's record and lists the items again.
 TEST_P(RecordList, BackspaceAndDeleteStartTheGroupDelete)
 {
-    QList<int> codes;
-    apptest::MenuRecorder menu;
-    menu.on.buttonitems = [&codes](int code) { codes << code; };
     addItem("D1");
+    addItem("D2");
     w().TabPanel1()->setValue(3);
     list()->resize(967, 424);
     MainMod::getitemlist("SELECT * FROM items");
-    ASSERT_EQ(list()->ListCountDOD(), 1);
+    ASSERT_EQ(list()->ListCountDOD(), 2);
+    const int stored = count(init::itemsbase, "items");
     list()->setListIndexDOD(false, 0);
-    for (Qt::Key key : {Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_X})
+    const QString asked = "Are you sure you wish to delete these records?\rYou cannot undo deleted items";
+    for (Qt::Key key : {Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_X}) {
+        rec.ui.clear();
+        rec.ui.answers = {ui::Answer::No};
         QTest::keyClick(list(), key);
-    EXPECT_EQ(codes, (QList<int>{6, 6}));
+        EXPECT_EQ(rec.ui.questions(), key == Qt::Key_X ? QStringList{} : QStringList{asked}) << int(key);
+    }
+    EXPECT_EQ(count(init::itemsbase, "items"), stored);
+
+    rec.ui.clear();
+    rec.ui.answers = {ui::Answer::Yes, ui::Answer::Yes};
+    press(w().listDelete());
+    EXPECT_EQ(rec.ui.questions().value(0), asked);
+    EXPECT_EQ(rows(init::itemsbase, "SELECT itemfield0 FROM items WHERE itemfield0 IN ('D1', 'D2')"), QStringList{"D2"});
+    EXPECT_EQ(ids(), QStringList{"D2"});
 }
 
 // The list's place on the page, with and without a layout's criteria rows,

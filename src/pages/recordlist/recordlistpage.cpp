@@ -1,10 +1,9 @@
-// The record list page's owner (see recordlistpage.h).
-#include "app/recordlistpage.h"
+// The record list page (see recordlistpage.h).
+#include "pages/recordlist/recordlistpage.h"
 
-#include "app/App.h"
-#include "uicommon/drawutils.h"
-#include "app/menucommands.h"
-#include "app/navigation.h"
+#include "pages/recordlist/findfield.h"
+#include "pages/recordlist/groupdelete.h"
+#include "state/appstate.h"
 #include "state/enginestate.h"
 #include "state/runstate.h"
 #include "state/wordforms.h"
@@ -26,6 +25,9 @@
 #include "records/recordrows.h"
 #include "uicommon/ButtonBox.h"
 #include "uicommon/Options.h"
+#include "uicommon/drawutils.h"
+#include "uicommon/commondialogs.h"
+#include "uicommon/popmenu.h"
 #include "uicommon/printchoices.h"
 #include "uicommon/uicommon.h"
 #include "ui/uiservice.h"
@@ -45,11 +47,14 @@
 
 #include <vector>
 
-namespace app {
+namespace recordlist {
 
 namespace {
 
 using mainwin::LB_DataOnDemand;
+
+// A page command of the main window, through the window's dispatcher.
+void runCommand(int code) { commondialogs::navigation()->dobuttons(code); }
 
 // The columns the list shows until the list layouts are read.
 constexpr int kListColumns = 6;
@@ -281,7 +286,7 @@ private:
     QHash<QString, QStaticText> m_laidOut;
 };
 
-class Page final : public listrun::RecordListPage, public LB_DataOnDemand::Owner {
+class ListRows final : public listrun::RecordListPage, public LB_DataOnDemand::Owner {
 public:
     bool showRows(const std::shared_ptr<listrun::RecordRows> &rows) override
     {
@@ -316,7 +321,7 @@ public:
                 headings << layout.headings.value(c);
             mainwin::main &w = mainwin::instance();
             // The booking page keeps its own title.
-            if (w.repTitleLbl() && w.TabPanel1()->value() != 1)
+            if (w.repTitleLbl() && w.TabPanel1()->value() != BookingPage)
                 w.repTitleLbl()->setText(layout.title);
         } else {
             // A listing without a list layout: the selection's first columns.
@@ -519,9 +524,9 @@ public:
     bool KeyDown(const QString &key) override
     {
         // Backspace and Delete start the group delete of the selected rows
-        // (the list command 6, which commits a shown record first).
+        // (as the page's "Delete" does, committing a shown record first).
         if (key == QString(QChar(8)) || key == QString(QChar(127))) {
-            app::menuparts()->buttonitems(6);
+            deleteSelected();
             return true;
         }
         if (key != QString(QChar(13)) && key != QString(QChar(3)))
@@ -592,8 +597,10 @@ private:
             return;
         }
         const QString table = tableOf(listrun::idPrefixOf(m_rows->selection().sql));
-        const int page = table == QLatin1String("users") ? 5 : table == QLatin1String("locations") ? 7 : 4;
-        const QString word = page == 5 ? init::data2title : page == 7 ? init::data3title : init::data1title;
+        const MainPage page = table == QLatin1String("users")       ? UserPage
+                              : table == QLatin1String("locations") ? LocationPage
+                                                                    : ItemPage;
+        const QString word = page == UserPage ? init::data2title : page == LocationPage ? init::data3title : init::data1title;
         mainwin::main &w = mainwin::instance();
         w.TabPanel1()->setValue(page);
         datastore::dbitemgoto(id, table, row);
@@ -622,9 +629,7 @@ private:
 void exportCSV(const QString &separator)
 {
     mainwin::main &w = mainwin::instance();
-    auto showItemList = [] {
-        app::menuparts()->dobuttons(3);
-    };
+    auto showItemList = [] { runCommand(ListItems); };
     // The listing's layout gives the export its name, its choices and its
     // headings.
     const label::Document &doc = listrun::listedLayout().doc;
@@ -667,7 +672,7 @@ void exportCSV(const QString &separator)
     dialog.setLabelText(QFileDialog::FileName, csv ? QStringLiteral("Save As CSV") : QStringLiteral("Save As TSV"));
     dialog.setNameFilter(csv ? QStringLiteral("CSV File (*.csv)") : QStringLiteral("TSV File (*.tsv)"));
     dialog.setDefaultSuffix(csv ? QStringLiteral("csv") : QStringLiteral("tsv"));
-    dialog.selectFile(App::Name + QStringLiteral(" export"));
+    dialog.selectFile(AppState::Name + QStringLiteral(" export"));
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
         listrun::writeExport(dialog.selectedFiles().first(), text);
     showItemList();
@@ -715,13 +720,16 @@ void newFromList()
     // before the new record is started on it.
     const struct {
         QString word;
-        int page, command;
-    } kinds[] = {{init::data1title, 4, 4}, {init::data2title, 5, 6}, {init::data3title, 7, 13}};
+        MainPage page;
+        Command command;
+    } kinds[] = {{init::data1title, ItemPage, NewItem},
+                 {init::data2title, UserPage, NewUser},
+                 {init::data3title, LocationPage, NewLocation}};
     for (const auto &k : kinds) {
         if (k.word.isEmpty() || !title.contains(k.word.toLower()))
             continue;
         w.TabPanel1()->setValue(k.page);
-        app::menuparts()->dobuttons(k.command);
+        runCommand(k.command);
         return;
     }
 }
@@ -768,7 +776,7 @@ void commitCriteria()
     if (parselabels::indraw())
         return;
     mainwin::main &w = mainwin::instance();
-    if (w.TabPanel1()->value() != 3) {
+    if (w.TabPanel1()->value() != RecordListPage) {
         redrawLabel();
         return;
     }
@@ -781,36 +789,52 @@ void commitCriteria()
     parselabels::printlabel(layout, nullptr, query, -3, 0, 0);
 }
 
-void installRecordListHandlers(mainwin::main &w)
+Page::Page(mainwin::main &w)
+    : QObject(&w),
+      window(w),
+      ListBox1(w.ListBox1()),
+      ScrollBar4(w.ScrollBar4()),
+      listNewBtn(w.listNewBtn()),
+      listDelete(w.listDelete()),
+      listExportBtn(w.listExportBtn()),
+      criteria{[&w] {
+          std::array<Criterion, 11> out{};
+          for (size_t i = 0; i < out.size(); ++i)
+              out[i] = {w.startlabel(kPairs[i].caption), w.labstart(kPairs[i].field)};
+          return out;
+      }()},
+      Search(w.Search()),
+      findtext(w.findtext()),
+      Canvas2(w.Canvas2()),
+      Contextualfind(w.Contextualfind())
 {
-    if (ButtonBox *newButton = w.listNewBtn())
-        QObject::connect(newButton, &ButtonBox::Action, newButton, [] { newFromList(); });
-    // "Delete": the shown record is committed, then the group delete.
-    if (ButtonBox *deleteButton = w.listDelete())
-        QObject::connect(deleteButton, &ButtonBox::Action, deleteButton, [] { mainwin::buttonitems(6); });
-    for (const auto &pair : kPairs) {
-        kinds::Label *caption = w.startlabel(pair.caption);
-        kinds::TextField *field = w.labstart(pair.field);
+    setObjectName(QStringLiteral("recordListPage"));
+    if (listNewBtn)
+        connect(listNewBtn, &ButtonBox::Action, this, [] { newFromList(); });
+    if (listDelete)
+        connect(listDelete, &ButtonBox::Action, this, [] { deleteSelected(); });
+    for (const Criterion &c : criteria) {
+        kinds::TextField *field = c.field;
         if (!field)
             continue;
-        if (caption) {
-            QObject::connect(caption, &kinds::Label::MouseDown, caption, [](int, int, bool *accept) {
+        if (c.caption) {
+            connect(c.caption, &kinds::Label::MouseDown, this, [](int, int, bool *accept) {
                 if (accept)
                     *accept = true;
             });
-            QObject::connect(caption, &kinds::Label::MouseUp, caption, [field](int, int) {
+            connect(c.caption, &kinds::Label::MouseUp, this, [field](int, int) {
                 editValue(field);
                 redrawLabel();
             });
         }
         // Return, Tab or Enter commits the value; the key still reaches the
         // field.
-        QObject::connect(field, &kinds::TextField::KeyDown, field, [](const QString &key, bool *) {
+        connect(field, &kinds::TextField::KeyDown, this, [](const QString &key, bool *) {
             if (key == QString(QChar(13)) || key == QString(QChar(9)) || key == QString(QChar(3)))
                 commitCriteria();
         });
         // A second press within 20 ticks of the last opens the text dialog.
-        QObject::connect(field, &kinds::TextField::MouseDown, field, [field](int, int, bool *handled) {
+        connect(field, &kinds::TextField::MouseDown, this, [field](int, int, bool *handled) {
             // Far enough back that the run's first press is a single one
             // (the tick clock starts at 0 with it).
             static qint64 last = -20;
@@ -826,26 +850,51 @@ void installRecordListHandlers(mainwin::main &w)
             last = now;
         });
     }
-    ButtonBox *button = w.listExportBtn();
-    if (!button)
+    if (listExportBtn)
+        connect(listExportBtn, &ButtonBox::Action, this, [] {
+            QMenu menu;
+            QAction *csv = menu.addAction(QStringLiteral("CSV (comma seperated values)"));
+            QAction *tsv = menu.addAction(QStringLiteral("TSV (tab seperated values)"));
+            QAction *chosen = uicommon::runPopupMenu(&menu, QCursor::pos());
+            if (chosen == csv)
+                exportCSV(QStringLiteral(","));
+            else if (chosen == tsv)
+                exportCSV(QStringLiteral("\t"));
+        });
+
+    // The find field.
+    if (Canvas2)
+        connect(Canvas2, &ButtonBox::MouseDown, this, [] { openFindModeMenu(); });
+    if (Contextualfind)
+        connect(Contextualfind, &popmenu::Action, this, [](const QString &text) { chooseFindMode(text); });
+    if (!Search)
         return;
-    QObject::connect(button, &ButtonBox::Action, button, [] {
-        QMenu menu;
-        QAction *csv = menu.addAction(QStringLiteral("CSV (comma seperated values)"));
-        QAction *tsv = menu.addAction(QStringLiteral("TSV (tab seperated values)"));
-        QAction *chosen = uicommon::runPopupMenu(&menu, QCursor::pos());
-        if (chosen == csv)
-            exportCSV(QStringLiteral(","));
-        else if (chosen == tsv)
-            exportCSV(QStringLiteral("\t"));
+    // The mode's caption lies over the field as its cue: it gives way to
+    // the text typed or scanned into the field and comes back when the
+    // field is empty again.
+    if (findtext)
+        connect(Search, &QLineEdit::textChanged, findtext,
+                [caption = findtext](const QString &text) { caption->setVisible(text.isEmpty()); });
+    connect(Search, &kinds::TextField::GotFocus, this,
+            [field = Search] { yielding::atRest(field, [field] { field->selectAll(); }); });
+    connect(Search, &kinds::TextField::KeyDown, this, [](const QString &key, bool *handled) {
+        if (findFieldKey(key) && handled)
+            *handled = true;
     });
 }
 
-void installRecordListPage()
+Page *Page::of(const mainwin::main &w)
 {
-    // Lives for the whole run (never destroyed, like the rows it holds).
-    static Page *page = new Page;
-    listrun::setRecordListPage(page);
+    return w.findChild<Page *>(QStringLiteral("recordListPage"), Qt::FindDirectChildrenOnly);
 }
 
-} // namespace app
+void installRecordListPage(mainwin::main &w) { new Page(w); }
+
+void installRecordListLinks()
+{
+    // Lives for the whole run (never destroyed, like the rows it holds).
+    static ListRows *rows = new ListRows;
+    listrun::setRecordListPage(rows);
+}
+
+} // namespace recordlist
