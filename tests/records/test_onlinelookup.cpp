@@ -114,16 +114,12 @@ protected:
     }
     QString box(int n) { return w().Itemfield(n)->text(); }
     // Return typed in box n of the item page, as the toolkit raises it.
-    bool returnIn(int n)
+    // Return typed into the item page's field n, as the user types it.
+    void returnIn(int n)
     {
-        mainwin::ControlEvent e;
-        e.control = w().Itemfield(n);
-        e.name = "Itemfield";
-        e.index = n;
-        e.event = "KeyDown";
-        e.text = QString(QChar(uicommon::key::Return));
-        w().raiseEvent(e);
-        return e.result;
+        QWidget *field = w().Itemfield(n);
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Return);
     }
 
     QTemporaryDir dir;
@@ -206,7 +202,7 @@ TEST_F(OnlineLookup, WithoutABaseAddressNothingIsSent)
     EXPECT_EQ(messages(), QStringList{kNoConnection});
     rec.ui.clear();
     // The Return key looks up quietly, and walks on.
-    EXPECT_TRUE(returnIn(0));
+    returnIn(0);
     EXPECT_TRUE(messages().isEmpty());
     EXPECT_EQ(w().focusWidget(), w().Itemfield(1));
     app::internetlookup()->ilookupallnew();
@@ -253,7 +249,7 @@ TEST_F(OnlineLookup, TheFoundReplyFillsTheItemPage)
 
     // The Return key in the code box looks up too.
     reply(kBook, found(kBook.toLatin1(), "By Return"));
-    EXPECT_TRUE(returnIn(0));
+    returnIn(0);
     EXPECT_EQ(box(1), "By Return");
     EXPECT_EQ(requests().size(), 3);
 }
