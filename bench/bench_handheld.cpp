@@ -13,6 +13,7 @@
 #include "devices/handheld/batches.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
+#include "pages/booking/bookingpage.h"
 #include "uicommon/Canvas.h"
 #include "prefs/prefs.h"
 #include "records/booking.h"
@@ -160,7 +161,7 @@ void BM_TimedBatch(benchmark::State &state)
         in.gbdate = &moment.date;
         in.gbtime = &moment.time;
         const int before = logRows();
-        benchmark::DoNotOptimize(handheld::timedbatchprocess(handheld::mainPage(), 0, in).processed);
+        benchmark::DoNotOptimize(handheld::timedbatchprocess(mainwin::batchPage(), 0, in).processed);
         state.PauseTiming();
         if (logRows() - before != kScans) {
             std::fprintf(stderr, "booked %d of %d: %s\n", logRows() - before, kScans,

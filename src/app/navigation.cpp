@@ -228,7 +228,7 @@ void addMultiple()
     win().gloc = QStringLiteral("mode");
     datastore::addnewrecord();
     // The location every new item takes is picked from the locations.
-    pickers::openPicker(QStringLiteral("halvxloc"), 0);
+    pickers::openPicker(QStringLiteral("halvxloc"), 0, &mainwin::pageLookups());
     emptySearch();
 }
 

@@ -324,7 +324,8 @@ namespace {
 // The import commands open the handheld import window.
 class HandheldImport : public ReaderBatchImport {
 public:
-    void mobileimport(int mode) override { handheld::mobilewindow::mobileimport(mode); }
+    // Their batches book through the booking page.
+    void mobileimport(int mode) override { handheld::mobilewindow::mobileimport(mode, mainwin::batchPage()); }
 };
 // The import window's stock hand-offs run the record layer's counts and
 // audits as the menus' commands do, the audit's result listed.
@@ -400,12 +401,8 @@ void linkParts()
 
     // The record layer: the item page's detail panel, as a record is shown.
     wiring::installStatic<ItemDetailPanels>(datastore::itemdetailpanels());
-    // The booking page: the engine's page reset, the handheld batches'
-    // page, the picker's hand-back and the till's documents.
-    mainwin::installBookingLinks();
     // The till: the booking engine's lines and customer, the picker's
-    // hand-back and the chosen operator reach it; its documents are the
-    // booking page's (installed with the page above).
+    // hand-back and the chosen operator reach it.
     poswin::installTill();
 
     // The menu commands: the ready-made report, the item's label, the pasted

@@ -864,7 +864,8 @@ bool ListWindow::returnit()
         if (same(datalist, QStringLiteral("halvxuser"))) {
             m.userid()->setText(id);
             m.itemid()->setFocus();
-            bookinglookups()->lookupUser();
+            if (m_lookups)
+                m_lookups->lookupUser();
         } else if (same(datalist, QStringLiteral("halvxitem")) && component && mode == 1) {
             m.userid()->setText(id);
             m.itemid()->setFocus();
@@ -895,17 +896,20 @@ void ListWindow::handBackItems(const QStringList &ids)
     if (m.Toplabel() && m.Toplabel()->text().contains(QLatin1String("Component"), Qt::CaseInsensitive))
         return;
     if (ids.size() < 2) {
-        bookinglookups()->lookupItem(QString());
+        if (m_lookups)
+            m_lookups->lookupItem(QString());
         m.recordBrowseLbl()->setText(QStringLiteral("1"));
         m.recordBrowseLbl()->hide();
         m.recordBrowseNext()->hide();
         m.recordBrowsePrev()->hide();
     } else {
         for (const QString &id : ids) {
-            bookinglookups()->lookupItem(id);
+            if (m_lookups)
+                m_lookups->lookupItem(id);
             MainMod::yieldEvents();
         }
-        bookinglookups()->lookupItem(ids.first());
+        if (m_lookups)
+            m_lookups->lookupItem(ids.first());
         m.recordBrowseLbl()->setText(QStringLiteral("1"));
         m.recordBrowseLbl()->show();
         m.recordBrowseNext()->show();
@@ -928,7 +932,7 @@ void ListWindow::handBackPointOfSale(const QString &id)
     if (same(datalist, QStringLiteral("halvxuser"))) {
         pos.setposcustomer(id);
         // Mode 1 reads the customer back from the till's field.
-        if (bookinglookups()->lookupCustomer())
+        if (m_lookups && m_lookups->lookupCustomer())
             pos.focusposproductcode();
     } else if (same(datalist, QStringLiteral("halvxitem"))) {
         pos.setposproductcode(id);
@@ -1031,35 +1035,21 @@ void ListWindow::handBackLocation(const QString &id)
         m.gloc = m.Itemfield(35) ? m.Itemfield(35)->text() : id;
     m.userid()->setText(id);
     m.itemid()->setText(m.Itemfield(0) ? m.Itemfield(0)->text() : QString());
-    bookinglookups()->changeLocation();
+    if (m_lookups)
+        m_lookups->changeLocation();
 }
 
 // ---- Openers ---------------------------------------------------------------------------------
 
-void openPicker(const QString &datalist, int mode)
+void openPicker(const QString &datalist, int mode, BookingLookups *lookups)
 {
     QPointer<ListWindow> w = ListWindow::instance();
+    w->setLookups(lookups);
     w->datalist = datalist;
     w->fill(QString());
     w->mode = mode;
     if (w)
         w->exec();
-}
-
-namespace {
-class NotInstalledBookingLookups : public BookingLookups, public wiring::StandIn {
-public:
-    const char *part() const override { return "the booking page"; }
-    void lookupUser() override {}
-    void lookupItem(const QString &) override {}
-    bool lookupCustomer() override { return false; }
-    void changeLocation() override {}
-};
-} // namespace
-
-wiring::Slot<BookingLookups> &bookinglookups()
-{
-    return wiring::slotOf<BookingLookups, NotInstalledBookingLookups, "pickers::BookingLookups">();
 }
 
 } // namespace pickers

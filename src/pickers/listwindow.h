@@ -58,6 +58,8 @@ databaseutils::BoundQuery searchQuery(const QString &datalist, const QString &te
 // is written. A failed write is told to the user, naming the file.
 bool writeMissingIds(const QString &path, const QList<QStringList> &rows);
 
+class BookingLookups;
+
 class ListWindow : public QDialog,
                    public tablewin::TableWindow,
                    public QuantityPicker,
@@ -84,6 +86,9 @@ public:
     QList<int> selectedRows;
     bool oldStyle() const { return m_oldStyle; }
     void setOldStyle(bool on);
+    // The look-ups a pick for the booking page or the till goes back to
+    // (none: nothing is looked up).
+    void setLookups(BookingLookups *lookups) { m_lookups = lookups; }
 
     // ---- Controls ----
     RectBox *RoundRectangle11() const;
@@ -179,6 +184,7 @@ private:
     void handBackLocation(const QString &id);
 
     bool m_oldStyle = false;
+    BookingLookups *m_lookups = nullptr;
     // True while a hand-back (OK, Return in the list) closes the picker:
     // that close is no cancel.
     bool m_handingBack = false;
@@ -194,16 +200,12 @@ private:
     static QPointer<ListWindow> s_open;
 };
 
-// Opens the picker modally for a kind, as the booking page's look-up buttons
-// do (mode 1: the master item of a component).
-void openPicker(const QString &datalist, int mode);
-
 // What a pick hands back to the booking page, whose look-ups and location
 // move live with the page (pages/booking/): the user or item id already
 // in the page's field looked up, the till's customer looked up (true when
 // found), the location in the page's user field booked for the item in its
-// item field. Installed by the booking page; until then nothing is looked
-// up and nothing booked.
+// item field. The one who opens the picker hands them over with the
+// opening; a picker opened without them looks nothing up and books nothing.
 class BookingLookups {
 public:
     virtual ~BookingLookups() = default;
@@ -213,6 +215,10 @@ public:
     virtual bool lookupCustomer() = 0;
     virtual void changeLocation() = 0;
 };
-wiring::Slot<BookingLookups> &bookinglookups();
+
+// Opens the picker modally for a kind, as the booking page's look-up buttons
+// do (mode 1: the master item of a component), its picks handed back to
+// lookups.
+void openPicker(const QString &datalist, int mode, BookingLookups *lookups);
 
 } // namespace pickers

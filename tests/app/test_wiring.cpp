@@ -658,7 +658,7 @@ TEST_F(Wired, APickForAPrintTimeFieldRowLandsInThePrintTimeValues)
         p->PushButton1()->push();
     });
     pick.start(10);
-    pickers::openPicker("halvxuser", 0);
+    pickers::openPicker("halvxuser", 0, nullptr);
     EXPECT_EQ(pickers::ListWindow::current(), nullptr);
     EXPECT_EQ(parselabels::editorDocument().printFields.customFldLst, (QList<QStringList>{{"Batch", "b0"}, {"Borrower", "U1"}}));
     parselabels::editorDocument().printFields.customFldLst.clear();

@@ -6,6 +6,7 @@
 #include "devices/handheld/keyreplay.h"
 #include "devices/handheld/links.h"
 #include "devices/handheld/mobilewindow.h"
+#include "pages/booking/bookingpage.h"
 #include "devices/handheld/parsers.h"
 #include "records/wireddatabases.h"
 #include "state/runstate.h"
@@ -298,7 +299,7 @@ protected:
 
 TEST_F(WiredBatches, APairedListBooksThroughThePage)
 {
-    handheld::mobilewindow *win = handheld::mobilewindow::openFor(1);
+    handheld::mobilewindow *win = handheld::mobilewindow::openFor(1, mainwin::batchPage());
     ASSERT_TRUE(win);
     win->setScanList(list({"U1,101", "U1,****", "U2,102"}));
     win->navmenu_Action(QStringLiteral("Book Items Out to Users"));
@@ -319,7 +320,7 @@ TEST_F(WiredBatches, TypedScansBookInAndOutFromTheProcessMenu)
     setPref("bookingmode", 0);
     setPref("initialbooking", "OUT");
     const auto run = [&](const QString &typed) {
-        handheld::mobilewindow *win = handheld::mobilewindow::openFor(0);
+        handheld::mobilewindow *win = handheld::mobilewindow::openFor(0, mainwin::batchPage());
         ASSERT_TRUE(win);
         QTextEdit *box = win->EditField1();
         box->setFocus();
@@ -350,7 +351,7 @@ TEST_F(WiredBatches, TypedScansBookInAndOutFromTheProcessMenu)
 TEST_F(WiredBatches, EscapeInTheUserPickerCancelsTheRun)
 {
     w().userid()->setText("U2");
-    handheld::mobilewindow *win = handheld::mobilewindow::openFor(1);
+    handheld::mobilewindow *win = handheld::mobilewindow::openFor(1, mainwin::batchPage());
     ASSERT_TRUE(win);
     win->setScanList(list({"101", "102"}));
     bool escaped = false;
@@ -424,7 +425,7 @@ TEST_F(WiredBatches, EscapeAtEachMomentOfThePickersOpeningCancelsTheRun)
     const auto run = [&](int at) {
         m = Moments{0, at, false, 0, false};
         w().userid()->setText("U2");
-        handheld::mobilewindow *win = handheld::mobilewindow::openFor(1);
+        handheld::mobilewindow *win = handheld::mobilewindow::openFor(1, mainwin::batchPage());
         ASSERT_TRUE(win);
         win->setScanList(list({"101", "102"}));
         yielding::setObserver(observe, &m);
@@ -466,7 +467,7 @@ TEST_F(WiredBatches, EscapeAtEachMomentOfThePickersOpeningCancelsTheRun)
 TEST_F(WiredBatches, TimedAttendanceBooksAtTheScansMoments)
 {
     setPref("bookingmode", 12);
-    handheld::mobilewindow *win = handheld::mobilewindow::openFor(0);
+    handheld::mobilewindow *win = handheld::mobilewindow::openFor(0, mainwin::batchPage());
     ASSERT_TRUE(win);
     // What the text dump of the reader becomes.
     win->setScanList(QStringLiteral("15/03/2012,09:30:02,C1\r15/03/2012,09:30:03,C2\r"));

@@ -13,6 +13,7 @@
 #include "app/menucommands.h"
 #include "app/partlinks.h"
 #include "devices/handheld/mobilewindow.h"
+#include "pages/booking/bookingpage.h"
 #include "mainwindow/mainwindow.h"
 #include "prefs/prefs.h"
 #include "ui/uiservice.h"
@@ -94,7 +95,7 @@ TEST_F(RealPortList, TheWindowDownloadsThroughAListedSerialDevice)
     mainwin::main &m = mainwin::instance();
     startPellory({QStringLiteral("--dump"), file(QStringLiteral("dump.bin"), textDump())});
     init::prefsdictionary.setValue(QStringLiteral("mobilereader"), QStringLiteral("Pellory I"));
-    handheld::mobilewindow *w = handheld::mobilewindow::openFor(0);
+    handheld::mobilewindow *w = handheld::mobilewindow::openFor(0, mainwin::batchPage());
     ASSERT_TRUE(w);
     EXPECT_EQ(m.imposcre, 1);
     kinds::PopupMenu *menu = w->PopupMenu10();

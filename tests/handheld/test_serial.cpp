@@ -8,6 +8,7 @@
 #include "app/menucommands.h"
 #include "app/partlinks.h"
 #include "devices/handheld/mobilewindow.h"
+#include "pages/booking/bookingpage.h"
 #include "devices/handheld/parsers.h"
 #include "mainwindow/mainwindow.h"
 #include "prefs/prefs.h"
@@ -388,7 +389,7 @@ TEST_F(PelloryLine, TheWindowsPortAndDownloadThroughTheMainWindowsLine)
     mainwin::main &m = mainwin::instance();
     startPellory({QStringLiteral("--dump"), file(QStringLiteral("dump.bin"), textDump())});
     init::prefsdictionary.setValue(QStringLiteral("mobilereader"), QStringLiteral("Pellory I"));
-    handheld::mobilewindow *w = handheld::mobilewindow::openFor(0);
+    handheld::mobilewindow *w = handheld::mobilewindow::openFor(0, mainwin::batchPage());
     ASSERT_TRUE(w);
     // Opening restored nothing that opens the line; choosing the port does.
     kinds::Serial *serial = mainwin::instance().Serial1();
@@ -423,7 +424,7 @@ TEST_F(PelloryLine, TheWindowsClearOfThePortableReader)
     mainwin::instance();
     startPellory();
     init::prefsdictionary.setValue(QStringLiteral("mobilereader"), QStringLiteral("Pellory I"));
-    handheld::mobilewindow *w = handheld::mobilewindow::openFor(0);
+    handheld::mobilewindow *w = handheld::mobilewindow::openFor(0, mainwin::batchPage());
     ASSERT_TRUE(w);
     w->PopupMenu10()->setListIndex(0);
     kinds::Serial *serial = mainwin::instance().Serial1();
@@ -457,7 +458,7 @@ TEST_F(PelloryLine, TheWindowsTimeStampBoxAndSetTimeButton)
     startPellory();
     init::prefsdictionary.setValue(QStringLiteral("mobilereader"), QStringLiteral("Pellory I"));
     init::prefsdictionary.setValue(QStringLiteral("pellorytime"), false);
-    handheld::mobilewindow *w = handheld::mobilewindow::openFor(0);
+    handheld::mobilewindow *w = handheld::mobilewindow::openFor(0, mainwin::batchPage());
     ASSERT_TRUE(w);
     w->PopupMenu10()->setListIndex(0);
     kinds::Serial *serial = mainwin::instance().Serial1();

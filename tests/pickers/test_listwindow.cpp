@@ -35,9 +35,6 @@ protected:
     {
         setUpDatabases(GetParam());
         installItemList();
-        // A pick goes back to the booking page's look-ups and location move,
-        // as start-up wires them.
-        mainwin::installBookingLinks();
         mainwin::main &w = mainwin::instance();
         w.gloc.clear();
         w.Toplabel()->setText(QStringLiteral("Book Out"));
@@ -67,9 +64,12 @@ protected:
         QFile::remove(itemListPath());
         ASSERT_TRUE(QFile::copy(shipped, itemListPath()));
     }
+    // The picker as the booking page and the till open it: a pick goes
+    // back to the page's look-ups and location move.
     ListWindow *open(const QString &datalist)
     {
         ListWindow *p = ListWindow::instance();
+        p->setLookups(&mainwin::pageLookups());
         p->datalist = datalist;
         p->fill(QString());
         return p;

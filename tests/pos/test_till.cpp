@@ -15,6 +15,7 @@
 #include "pos/window/poswindow.h"
 #include "pos/window/prompts.h"
 #include "prefs/prefs.h"
+#include "records/datastore.h"
 #include "settings/settingswindow.h"
 #include "uicommon/Tabbar.h"
 #include "uicommon/CalBlock.h"
@@ -38,6 +39,7 @@
 #include <QTest>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTimer>
 
 using namespace bookingtest;
@@ -553,18 +555,24 @@ TEST_P(TillWindows, ModesOfTheBookingCommands)
     }
 }
 
-// The documents the till asks for, by kind.
-class RecordedDocuments : public poswin::TillDocuments {
-public:
-    void printDocument(int kind, const QString &) override { kinds << kind; }
-    QList<int> kinds;
-};
+// The text of a page printer's job (a PDF), as pdftotext reads it.
+QByteArray pdfText(const QByteArray &job)
+{
+    EXPECT_TRUE(job.startsWith("%PDF")) << job.left(40).toStdString();
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("job.pdf");
+    QByteArray text;
+    EXPECT_TRUE(testutil::writeFile(pdf, job));
+    EXPECT_EQ(testutil::run("pdftotext", {pdf, "-"}, &text), 0);
+    return text;
+}
 
 // What the till prints reaches the receipt printer's raw queue: a sale's
 // receipt and shop copy, the end-of-day report from the Total key, and the
-// Print key (Ctrl+P) finishing the page with its invoice (a quick quote
-// only once its quote lines are stored, found also under a number with an
-// apostrophe).
+// Print key (Ctrl+P) finishing the page with its invoice, which the page
+// printer's queue receives from the shipped layout for the sale's number (a
+// quick quote's quotation only once its quote lines are stored, found also
+// under a number with an apostrophe).
 TEST_P(TillWindows, ReceiptsReportAndThePrintKey)
 {
     testutil::CupsQueue queue;
@@ -572,8 +580,19 @@ TEST_P(TillWindows, ReceiptsReportAndThePrintKey)
         HX_MISSING("no test print scheduler with the queue hxpos");
     setPref("posprinter", "hxpos");
     setPref("copyreceipt", true);
-    RecordedDocuments documents;
-    poswin::tilldocuments().install(&documents);
+    testutil::CupsQueue pages;
+    if (!pages.open("hxraw"))
+        HX_MISSING("no test print scheduler with the queue hxraw");
+    setPref("defaultprinter", "hxraw");
+    setPref("hideprintdialog", true);
+    const QString templates = datastore::GetLabelTemplatesFolder();
+    ASSERT_FALSE(templates.isEmpty());
+    for (const char *name : {"Invoice", "Quotation"}) {
+        QFile::remove(templates + "/" + name);
+        ASSERT_TRUE(QFile::copy(testutil::env("HX_SOURCE_DIR") + "/share/HalvexPro/support/LabelTemplates/" + name,
+                                templates + "/" + name))
+            << name;
+    }
     auto lines = [](const QByteArray &job) {
         const escposdecode::Job d = escposdecode::decode(job);
         EXPECT_TRUE(d.error.isEmpty()) << d.error.toStdString();
@@ -617,7 +636,10 @@ TEST_P(TillWindows, ReceiptsReportAndThePrintKey)
     QApplication::setActiveWindow(till);
     QTest::keyClick(till->EditField(2), Qt::Key_P, Qt::ControlModifier);
     EXPECT_EQ(count(init::logbase, "transdata"), 2);
-    EXPECT_EQ(documents.kinds, QList<int>{1});
+    const QByteArray invoice = pdfText(pages.nextJob());
+    EXPECT_TRUE(invoice.contains("Invoice T9")) << invoice.toStdString();
+    EXPECT_TRUE(invoice.contains("I1")) << invoice.toStdString();
+    EXPECT_TRUE(pages.nextJob(500).isEmpty());
     queue.nextJob();
     queue.nextJob();
     Choose::closeIfOpen();
@@ -634,15 +656,16 @@ TEST_P(TillWindows, ReceiptsReportAndThePrintKey)
     press(till->EditField(1), Qt::Key_Return);
     type(till->EditField(2), "I1");
     press(till->EditField(2), Qt::Key_Return);
-    documents.kinds.clear();
     QApplication::setActiveWindow(till);
     QTest::keyClick(till->EditField(2), Qt::Key_P, Qt::ControlModifier);
     EXPECT_EQ(till->lines().count(), 1);
-    EXPECT_TRUE(documents.kinds.isEmpty());
+    EXPECT_TRUE(pages.nextJob(500).isEmpty());
     ASSERT_TRUE(exec(init::logbase, "INSERT INTO quotes (dispnum, itemid) VALUES (?, 'I9')", {number}));
     QTest::keyClick(till->EditField(2), Qt::Key_P, Qt::ControlModifier);
     EXPECT_EQ(till->lines().count(), 0);
-    EXPECT_EQ(documents.kinds, QList<int>{3});
+    const QByteArray quotation = pdfText(pages.nextJob());
+    EXPECT_TRUE(quotation.contains("Quotation " + number.toUtf8())) << quotation.toStdString();
+    EXPECT_TRUE(quotation.contains("I9")) << quotation.toStdString();
     EXPECT_EQ(rows(init::logbase, "SELECT count(*) FROM quotes WHERE dispnum = ? AND itemid = 'I1'", {number}),
               QStringList{"1"});
     EXPECT_TRUE(queue.nextJob(1500).isEmpty());
@@ -650,13 +673,11 @@ TEST_P(TillWindows, ReceiptsReportAndThePrintKey)
     // Without a transaction number the Print key does nothing.
     type(till->EditField(2), "I1");
     press(till->EditField(2), Qt::Key_Return);
-    documents.kinds.clear();
     init::prefsdictionary.Remove("dispnumbody");
     QTest::keyClick(till->EditField(2), Qt::Key_P, Qt::ControlModifier);
     EXPECT_EQ(till->lines().count(), 1);
-    EXPECT_TRUE(documents.kinds.isEmpty());
+    EXPECT_TRUE(pages.nextJob(500).isEmpty());
     setPref("dispnumbody", "20");
-    poswin::tilldocuments().install(nullptr);
 }
 
 // With "Print To Receipt Printer" ticked and no receipt printer chosen, a

@@ -7,8 +7,8 @@
 // the keyboard would: the ids into the page's fields, the page's item
 // look-up, then the booking engine's book-out or book-in in its handheld
 // form (mode -1), whose outcome the page shows. BatchPage is that page; the
-// program's is the main window's, tests give their own.
-#include "state/wiring.h"
+// program's is the main window's booking page (mainwin::batchPage), handed
+// to the import window by whoever opens it; tests give their own.
 
 #include <QString>
 #include <QStringList>
@@ -55,12 +55,6 @@ public:
     // be saved.
     virtual void reportMissing(const QStringList &users, const QStringList &items) = 0;
 };
-
-// The main window's booking page, which the booking page installs
-// (pages/booking/); until then a stand-in that books nothing.
-wiring::Slot<BatchPage> &batchpage();
-// What batchpage() answers now.
-BatchPage &mainPage();
 
 // What the window gives a batch besides the list.
 struct BatchInput {

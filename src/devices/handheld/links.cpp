@@ -14,30 +14,6 @@ namespace handheld {
 
 namespace {
 
-// Until the booking page installs its own: a batch finds no page to
-// book through, and books nothing.
-class NotInstalledBatchPage : public BatchPage, public wiring::StandIn {
-public:
-    const char *part() const override { return "the booking page"; }
-    void setUser(const QString &) override {}
-    QString user() override { return {}; }
-    void setItem(const QString &) override {}
-    void setDueback(const QString &) override {}
-    void setTransaction(const QString &) override {}
-    QString toplabel() override { return {}; }
-    QString itemstatus() override { return {}; }
-    void setItemstatus(const QString &) override {}
-    bool lookupitem() override { return false; }
-    void clearPricing() override {}
-    void setDiscount(const QString &) override {}
-    NotFound bookout(bool) override { return {}; }
-    bool bookin() override { return false; }
-    void endbatch() override {}
-    bool pickUser() override { return false; }
-    bool optionKey() override { return false; }
-    void reportMissing(const QStringList &, const QStringList &) override {}
-};
-
 // The booking engine reads the moment of the scan being booked.
 class WindowBatchMoment : public datastore::ReaderBatch {
 public:
@@ -69,13 +45,6 @@ public:
 };
 
 } // namespace
-
-wiring::Slot<BatchPage> &batchpage()
-{
-    return wiring::slotOf<BatchPage, NotInstalledBatchPage, "handheld::BatchPage">();
-}
-
-BatchPage &mainPage() { return batchpage().get(); }
 
 void installReaderLinks()
 {

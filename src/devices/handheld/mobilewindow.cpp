@@ -328,7 +328,6 @@ mobilewindow::mobilewindow(QWidget *parent)
     m_line = std::make_unique<ReaderLine>(
         std::function<kinds::Serial *()>([] { return mainwin::exists() ? mainwin::instance().Serial1() : nullptr; }),
         side);
-    m_page = &mainPage();
 }
 
 mobilewindow::~mobilewindow()
@@ -343,7 +342,7 @@ mobilewindow *mobilewindow::current()
     return s_open && !s_open->m_closed ? s_open.data() : nullptr;
 }
 
-mobilewindow *mobilewindow::openFor(int mode)
+mobilewindow *mobilewindow::openFor(int mode, BatchPage &page)
 {
     if (current())
         return current();
@@ -354,6 +353,7 @@ mobilewindow *mobilewindow::openFor(int mode)
     auto *w = new mobilewindow(m);
     s_open = w;
     w->m_forImport = true;
+    w->setBatchPage(&page);
     if (mode == 1) {
         w->due()->setVisible(true);
     } else {
@@ -387,9 +387,9 @@ mobilewindow *mobilewindow::openForTill()
     return w;
 }
 
-void mobilewindow::mobileimport(int mode)
+void mobilewindow::mobileimport(int mode, BatchPage &page)
 {
-    QPointer<mobilewindow> w = openFor(mode);
+    QPointer<mobilewindow> w = openFor(mode, page);
     if (!w)
         return;
     QEventLoop loop;
@@ -734,14 +734,18 @@ void mobilewindow::navmenu_Action(const QString &row)
             ui::msgbox(message);
     };
     if (is(QStringLiteral("Process ") + item + ending)) {
-        after(handheld::timedbatchprocess(*m_page, 1, batchInput()), processed);
+        if (m_page)
+            after(handheld::timedbatchprocess(*m_page, 1, batchInput()), processed);
     } else if (is(QStringLiteral("Record Attendance For ") + item + ending)) {
-        after(handheld::timedbatchprocess(*m_page, 0, batchInput()), processed);
+        if (m_page)
+            after(handheld::timedbatchprocess(*m_page, 0, batchInput()), processed);
     } else if (is(QStringLiteral("Book ") + item + QStringLiteral("s In from ") + user + QStringLiteral("s"))) {
-        after(handheld::batchbooking(*m_page, 0, batchInput()), processed);
+        if (m_page)
+            after(handheld::batchbooking(*m_page, 0, batchInput()), processed);
     } else if (is(QStringLiteral("Book ") + item + QStringLiteral("s Out to ") + user + QStringLiteral("s")) ||
                is(QStringLiteral("Book ") + item + QStringLiteral("s In/Out"))) {
-        after(handheld::batchbooking(*m_page, 1, batchInput()), processed);
+        if (m_page)
+            after(handheld::batchbooking(*m_page, 1, batchInput()), processed);
     } else if (is(QStringLiteral("Import New Item Data With Internet Lookup"))) {
         QString list = scanList();
         const BatchRun run = handheld::itemautoimport(0, &list, statusLine());
@@ -905,6 +909,8 @@ void mobilewindow::cleardunmere()
 
 void mobilewindow::batchbooking(int mode)
 {
+    if (!m_page)
+        return;
     const BatchRun run = handheld::batchbooking(*m_page, mode, batchInput());
     if (run.closeWindow)
         closeWindow();
@@ -912,6 +918,8 @@ void mobilewindow::batchbooking(int mode)
 
 void mobilewindow::timedbatchprocess(int mode)
 {
+    if (!m_page)
+        return;
     const BatchRun run = handheld::timedbatchprocess(*m_page, mode, batchInput());
     if (run.closeWindow)
         closeWindow();

@@ -58,11 +58,12 @@ public:
 
     // MainMod.mobileimport: opens the window over the main window for the
     // import and booking commands (mode 1 booking out: the due-back panel
-    // shows) and returns when it has closed.
-    static void mobileimport(int mode);
+    // shows) and returns when it has closed. The batches book through page.
+    static void mobileimport(int mode, BatchPage &page);
     // The same opening without waiting for the close.
-    static mobilewindow *openFor(int mode);
-    // The till's "Batch Import": the "Book In/Out Items" page, modal.
+    static mobilewindow *openFor(int mode, BatchPage &page);
+    // The till's "Batch Import": the "Book In/Out Items" page, modal. Its
+    // list goes into the till; no batch books through a page.
     static mobilewindow *openForTill();
     // The open window, or null.
     static mobilewindow *current();
@@ -128,7 +129,7 @@ public:
     std::function<void(const QString &)> statusLine();
 
     ReaderLine &line() { return *m_line; }
-    // The booking page the batches drive (tests give their own).
+    // The booking page the batches drive (null: none is offered).
     void setBatchPage(BatchPage *page) { m_page = page; }
     // True while an opening through mobileimport holds imposcre.
     bool forImport() const { return m_forImport; }

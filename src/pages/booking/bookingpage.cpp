@@ -4,6 +4,7 @@
 #include "layout/recordsource.h"
 #include "pos/window/poswindow.h"
 #include "print/printrun.h"
+#include "print/transactiondocs.h"
 
 #include "state/dictionary.h"
 #include "state/enginestate.h"
@@ -637,24 +638,6 @@ void calendarDateMade(CalBlock *cal)
     cal->setVisible(false);
 }
 
-// A layout file that cannot be a layout: missing, empty, or holding NUL
-// bytes (layout files are text).
-QString unreadableLayout(const QString &path)
-{
-    QFile f(path);
-    const QString name = QFileInfo(path).fileName();
-    if (!f.exists())
-        return QStringLiteral("The layout \"") + name + QStringLiteral("\" cannot be found: the document was not printed");
-    if (!f.open(QIODevice::ReadOnly))
-        return QStringLiteral("The layout \"") + name + QStringLiteral("\" cannot be read: the document was not printed");
-    const QByteArray head = f.read(64 * 1024);
-    if (head.isEmpty())
-        return QStringLiteral("The layout \"") + name + QStringLiteral("\" is empty: the document was not printed");
-    if (head.contains('\0'))
-        return QStringLiteral("The layout \"") + name + QStringLiteral("\" is not a layout: the document was not printed");
-    return {};
-}
-
 // Return, Enter or Tab in the due-back field books.
 bool duebackKey(const QString &key)
 {
@@ -684,13 +667,13 @@ void pickUserOrMaster()
     m.imposcre = 1;
     const QString a = action();
     if (a.contains(QLatin1String("Component"), Qt::CaseInsensitive)) {
-        pickers::openPicker(QStringLiteral("halvxitem"), 1);
+        pickers::openPicker(QStringLiteral("halvxitem"), 1, &pageLookups());
     } else if (m.ScreenText(0) && m.ScreenText(0)->text().contains(init::data3title, Qt::CaseInsensitive) &&
                !init::data3title.isEmpty()) {
-        pickers::openPicker(QStringLiteral("halvxloc"), 0);
+        pickers::openPicker(QStringLiteral("halvxloc"), 0, &pageLookups());
     } else {
         endOpenBatch();
-        pickers::openPicker(QStringLiteral("halvxuser"), 0);
+        pickers::openPicker(QStringLiteral("halvxuser"), 0, &pageLookups());
     }
     win().imposcre = 0;
 }
@@ -699,7 +682,7 @@ void pickUserOrMaster()
 void pickItem()
 {
     win().imposcre = 1;
-    pickers::openPicker(QStringLiteral("halvxitem"), 0);
+    pickers::openPicker(QStringLiteral("halvxitem"), 0, &pageLookups());
     win().imposcre = 0;
 }
 
@@ -791,7 +774,7 @@ void bookingsetup()
     const BookingMode mode = bookingMode();
     if (mode == BookingMode::DespatchSalesManager) {
         setShown(m.bookquancan(), true);
-        poswin::POS::openFor(action());
+        poswin::POS::openFor(action(), &pageLookups());
         return;
     }
     m.TabPanel1()->setValue(1);
@@ -1013,54 +996,16 @@ void multiitemmodeendbatch()
     }
 }
 
-// The transaction documents are opened and printed in a layout of the
-// page's own, never in the one the label editor edits.
-parselabels::OpenLayout &transactionDocument()
-{
-    static parselabels::OpenLayout &open = *new parselabels::OpenLayout;
-    return open;
-}
-
 void shippinglabel(int type)
 {
     main &m = win();
-    parselabels::OpenLayout &own = transactionDocument();
-    // Each print reads its document afresh.
-    own.doc.clear();
-    own.doc.model.reset();
-    own.records = {};
-    const parselabels::LayoutScope printing(own);
-    try {
-        setText(m.labstart(3), m.userid()->text().trimmed());
-        setText(m.labstart(2), m.transactionid()->text().mid(15).trimmed());
-        parselabels::labelfolder().clear();
-        const QString folder = datastore::GetLabelTemplatesFolder();
-        if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
-            parselabels::lpath2() = QDir(folder).absolutePath();
-            if (!parselabels::lpath2().endsWith(QLatin1Char('/')))
-                parselabels::lpath2() += QLatin1Char('/');
-        }
-        static const char *const names[] = {"Shipping Receipt", "Invoice", "Address Label", "Quotation"};
-        if (type >= 0 && type <= 3)
-            parselabels::SetLabelLayoutName(own.doc, nullptr, parselabels::lpath2() + QString::fromLatin1(names[type]));
-        const QString layout = own.doc.file.labellayoutname;
-        // A document that cannot be printed is said once, and the next one
-        // goes on.
-        const QString problem = unreadableLayout(layout);
-        if (!problem.isEmpty()) {
-            ui::msgbox(problem);
-            return;
-        }
-        parselabels::loadtemplate(own, own.run, layout, false);
-        // The page printer's job of the current layout, for the record and
-        // the transaction's values the page shows now.
-        const parselabels::RecordSource record = parselabels::recordpage()->shownRecord();
-        printrun::printerprintlabel(own, own.run, printrun::jobFromEntries(own.doc, record),
-                                    record);
-    } catch (const std::exception &e) {
-        ui::msgbox(QStringLiteral("The document \"") + QFileInfo(own.doc.file.labellayoutname).fileName() +
-                   QStringLiteral("\" was not printed: ") + QString::fromLocal8Bit(e.what()));
-    }
+    // The page's fields show what the document is for, as the layout's
+    // custom values.
+    const QString customer = m.userid()->text().trimmed();
+    const QString transaction = m.transactionid()->text().mid(15).trimmed();
+    setText(m.labstart(3), customer);
+    setText(m.labstart(2), transaction);
+    printrun::printTransactionDocument(type, customer, transaction);
 }
 
 void installBookingPage(main &w)

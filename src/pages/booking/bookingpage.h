@@ -8,6 +8,7 @@
 // page; the page (bookingpage::Page, made for each window by
 // installBookingPage) holds them typed and connects them to its handlers.
 #include "pos/cycle.h"
+#include "print/transactiondocs.h"
 #include "records/bookingmode.h"
 #include "state/wiring.h"
 
@@ -29,6 +30,12 @@ class TextField;
 namespace parselabels {
 struct OpenLayout;
 }
+namespace handheld {
+class BatchPage;
+}
+namespace pickers {
+class BookingLookups;
+}
 
 namespace mainwin {
 
@@ -37,10 +44,12 @@ class main;
 // Makes the window's booking page (a child of the window).
 void installBookingPage(main &w);
 
-// Installs the page behind what the areas below it reach of it: the
-// handheld batches' page, the record picker's hand-back and the till's
-// documents.
-void installBookingLinks();
+// The page as the handheld batches drive it, handed to the import window
+// by whoever opens it (pages/booking/links.cpp).
+handheld::BatchPage &batchPage();
+// The page's look-ups and location move, handed to the record picker and
+// the till by the page and the other pages that open them.
+pickers::BookingLookups &pageLookups();
 
 // Arranges the page for the booking mode (or opens a new user or item when
 // there are none yet).
@@ -59,9 +68,9 @@ void multiitemmodeendbatch();
 // Prints a transaction document: 0 "Shipping Receipt", 1 "Invoice",
 // 2 "Address Label", 3 "Quotation"; any other type the layout last named.
 void shippinglabel(int type);
-// The layout the page opens and prints its transaction documents in, kept
-// apart from the one the label editor edits: what the last one printed read.
-parselabels::OpenLayout &transactionDocument();
+// The layout the transaction documents are printed in
+// (print/transactiondocs.h).
+using printrun::transactionDocument;
 
 // The page and the till share one transaction counter and its step.
 using pos::nextTransactionCounter;

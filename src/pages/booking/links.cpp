@@ -1,13 +1,12 @@
-// What the areas below the booking page reach of it: the handheld batches
-// drive it as a person at the keyboard would, the record picker hands its
-// picks back to its look-ups and the till prints its documents.
+// What the booking page hands the windows it opens, or that are opened for
+// it: the handheld batches drive it as a person at the keyboard would, the
+// record picker hands its picks back to its look-ups.
 #include "pages/booking/bookingpage.h"
 #include "pages/booking/bookingrun.h"
 
 #include "devices/handheld/batches.h"
 #include "mainwindow/mainwindow.h"
 #include "pickers/listwindow.h"
-#include "pos/window/poswindow.h"
 #include "state/runstate.h"
 #include "uicommon/ButtonBox.h"
 #include "uitable/kinds.h"
@@ -51,7 +50,7 @@ public:
     void endbatch() override { mainwin::multiitemmodeendbatch(); }
     bool pickUser() override
     {
-        pickers::openPicker(QStringLiteral("halvxuser"), 0);
+        pickers::openPicker(QStringLiteral("halvxuser"), 0, &pageLookups());
         return init::cancelled == 0;
     }
     bool optionKey() override { return QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier; }
@@ -90,25 +89,18 @@ public:
     void changeLocation() override { dbchangelocation(); }
 };
 
-// The till's documents are the page's: its customer and transaction number
-// go where the documents read them.
-class TillDocuments : public poswin::TillDocuments {
-public:
-    void printDocument(int kind, const QString &customer) override
-    {
-        if (exists() && instance().userid())
-            instance().userid()->setText(customer);
-        shippinglabel(kind);
-    }
-};
-
 } // namespace
 
-void installBookingLinks()
+handheld::BatchPage &batchPage()
 {
-    wiring::installStatic<MainWindowPage>(handheld::batchpage());
-    wiring::installStatic<PageLookups>(pickers::bookinglookups());
-    wiring::installStatic<TillDocuments>(poswin::tilldocuments());
+    static MainWindowPage page;
+    return page;
+}
+
+pickers::BookingLookups &pageLookups()
+{
+    static PageLookups lookups;
+    return lookups;
 }
 
 } // namespace mainwin

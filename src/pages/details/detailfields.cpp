@@ -12,6 +12,7 @@
 #include "state/wordforms.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
+#include "pages/booking/bookingpage.h"
 #include "personality/personalityfiles.h"
 #include "pickers/listwindow.h"
 #include "prefs/prefs.h"
@@ -275,7 +276,7 @@ void itemArrow(int index)
             if (datastore::readonlymode())
                 return;
             w.imposcre = 0;
-            pickers::openPicker(QStringLiteral("halvxloc"), 0);
+            pickers::openPicker(QStringLiteral("halvxloc"), 0, &mainwin::pageLookups());
             return;
         }
         if (shown(w.itemlabels())) {

@@ -14,6 +14,7 @@
 #include "pos/lookup.h"
 #include "pos/window/prompts.h"
 #include "pos/window/tillkey.h"
+#include "print/transactiondocs.h"
 #include "uitable/controlfactory.h"
 #include "records/booking.h"
 #include "records/bookingforms.h"
@@ -675,13 +676,14 @@ kinds::TextField *POS::EditField3(int index) const { return member<kinds::TextFi
 kinds::Label *POS::StaticText1(int index) const { return member<kinds::Label>(QStringLiteral("StaticText1"), index); }
 kinds::Listbox *POS::ListBox1() const { return single<kinds::Listbox>(QStringLiteral("ListBox1")); }
 
-POS *POS::openFor(const QString &command)
+POS *POS::openFor(const QString &command, pickers::BookingLookups *lookups)
 {
     if (g_till)
         g_till->close();
     QWidget *parent = mainwin::exists() ? &mainwin::instance() : nullptr;
     auto *w = new POS(parent);
     g_till = w;
+    w->m_lookups = lookups;
     const pos::Mode mode = pos::modeForCommand(command);
     if (mainwin::exists()) {
         mainwin::main &m = mainwin::instance();
@@ -737,7 +739,7 @@ void POS::pick(const QString &datalist)
         w->hide();
         w->setWindowModality(Qt::ApplicationModal);
     }
-    pickers::openPicker(datalist, 0);
+    pickers::openPicker(datalist, 0, m_lookups);
     if (mainwin::exists())
         mainwin::instance().imposcre = 0;
 }
@@ -1096,9 +1098,11 @@ void POS::finish(int forceinvoice)
     // recorded.
     const pos::ReceiptValues printed = receiptValues(s);
     auto receipt = [&](const QString &kind) { pos::printreceipt(printed, kind); };
-    const QString customer = s.customer;
+    // The page printer's documents are the sale's: its customer and the
+    // number it was booked under.
+    auto document = [&](int kind) { printrun::printTransactionDocument(kind, s.customer, done.dispnum); };
     if (m_mode == pos::Mode::QuickQuote) {
-        tilldocuments()->printDocument(3, customer);
+        document(printrun::Quotation);
     } else if (m_mode != pos::Mode::GoodsIn) {
         const bool receipts = m_mode != pos::Mode::Refund || prefs().Bool(QStringLiteral("refundreceipt"));
         if (receipts) {
@@ -1112,11 +1116,11 @@ void POS::finish(int forceinvoice)
                 receipt(QStringLiteral("Mercatto"));
         }
         if (prefs().Bool(QStringLiteral("receipt")))
-            tilldocuments()->printDocument(0, customer);
+            document(printrun::ShippingReceipt);
         if (prefs().Bool(QStringLiteral("PrintInvoice")) || forceinvoice == 1)
-            tilldocuments()->printDocument(1, customer);
+            document(printrun::Invoice);
         if (prefs().Bool(QStringLiteral("PrintAddressNote")))
-            tilldocuments()->printDocument(2, customer);
+            document(printrun::AddressLabel);
     }
     resetscreen(0);
 }
@@ -1204,11 +1208,6 @@ void POS::closeEvent(QCloseEvent *e)
 
 namespace {
 
-class NoTillDocuments : public TillDocuments {
-public:
-    void printDocument(int, const QString &) override {}
-};
-
 // The till as the booking engine, the record picker and the operator
 // chooser reach it; with no till open they find nothing.
 class TillLinks : public datastore::PointOfSale, public commondialogs::TillOperator {
@@ -1268,11 +1267,6 @@ public:
 };
 
 } // namespace
-
-wiring::Slot<TillDocuments> &tilldocuments()
-{
-    return wiring::slotOf<TillDocuments, NoTillDocuments, "poswin::TillDocuments">();
-}
 
 void installTill()
 {

@@ -23,6 +23,10 @@ class TextField;
 }
 class ButtonBox;
 
+namespace pickers {
+class BookingLookups;
+}
+
 namespace poswin {
 
 class POS : public QDialog, public tablewin::TableWindow {
@@ -33,8 +37,10 @@ public:
     // Opens the till for the booking command the booking page shows
     // ("Book Out", "Refund", "Quick Quote", anything else Goods In): reads
     // its files, clears the page under the next number and asks for the
-    // operator. The main window waits behind it.
-    static POS *openFor(const QString &command);
+    // operator. The main window waits behind it. The till's picks of a
+    // customer go back to lookups, the booking page's (none: the pick only
+    // fills the till's field).
+    static POS *openFor(const QString &command, pickers::BookingLookups *lookups = nullptr);
     ~POS() override;
 
     QWidget *content() const override { return const_cast<POS *>(this); }
@@ -122,19 +128,10 @@ private:
     QString m_customerDiscount;
     QImage m_picture;
     bool m_inlookup = false;
+    pickers::BookingLookups *m_lookups = nullptr;
     bool m_showing = false;  // the page is being filled from the model
     int m_delmode = 0;       // the settings page's last user key: 1 delete, 2 add
 };
-
-// What the till prints besides its receipts: the booking page's documents
-// (0 "Shipping Receipt", 1 "Invoice", 2 "Address Label", 3 "Quotation")
-// for the till's customer and transaction. Installed by the application.
-class TillDocuments {
-public:
-    virtual ~TillDocuments() = default;
-    virtual void printDocument(int kind, const QString &customer) = 0;
-};
-wiring::Slot<TillDocuments> &tilldocuments();
 
 // Installs the till behind the record layer's and the operator chooser's
 // interfaces (datastore::PointOfSale, commondialogs::TillOperator).
