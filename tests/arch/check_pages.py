@@ -1,0 +1,133 @@
+#!/usr/bin/env python3
+"""Checks that each page library reaches its window and the areas below it
+only the ways the library order allows.
+
+A page library is a library whose folder is under src/pages/ (the booking
+page's, and each page moved out of src/app/ after it). For each, the check
+fails on
+
+- a `setHandler(` in its files: a page connects its own controls to its
+  handlers, it does not register them by name on the window;
+- an interface whose slot (`wiring::Slot<X> &name();`) is declared in a
+  library below the page and whose only implementations in src/ are classes
+  of that page library: a slot with nothing but the page behind it is a call
+  from below into the page, and the page's object belongs in the call's
+  arguments, handed down by whoever opens the window or starts the work.
+
+An implementation is a class deriving from the interface outside the
+library that declares the slot: the declaring library's own class is the
+slot's default (its stand-in or its own procedure), what the slot answers
+until something above installs. Tests are not in src/ and do not count. A
+base named without its namespace counts only in a file that names the
+interface's namespace, as in bench/upward_slots.py.
+
+Usage: check_pages.py ROOT   (ROOT holds ARCHITECTURE.md, src/, tests/arch/)
+"""
+import os
+import re
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import check_includes  # noqa: E402
+
+PAGES = 'pages'
+SET_HANDLER = re.compile(r'\bsetHandler\s*\(')
+SLOT = re.compile(r'Slot<\s*([\w:]+)\s*>\s*&\s*(\w+)\s*\(\s*\)\s*;')
+NAMESPACE = re.compile(r'namespace\s+([\w:]+)\s*\{')
+DERIVE = re.compile(r'(?:class|struct)\s+(\w+)[^;{()]*?:\s*([^{;]*)\{')
+
+
+def strip_comments(text):
+    text = re.sub(r'/\*.*?\*/', lambda m: '\n' * m.group(0).count('\n'), text, flags=re.S)
+    return re.sub(r'//[^\n]*', '', text)
+
+
+def sources(root):
+    """src/-relative path -> text without comments, for every source file."""
+    src = os.path.join(root, 'src')
+    files = {}
+    for dirpath, _, names in os.walk(src):
+        for name in names:
+            if name.endswith(('.h', '.cpp', '.inc')):
+                path = os.path.join(dirpath, name)
+                with open(path, encoding='utf-8', errors='replace') as f:
+                    files[os.path.relpath(path, src)] = strip_comments(f.read())
+    return files
+
+
+def slots(files, order):
+    """(namespace, interface) -> (declaring library, header, slot name)."""
+    found = {}
+    for rel, text in files.items():
+        if not rel.endswith('.h'):
+            continue
+        for m in SLOT.finditer(text):
+            opened = [n.group(1) for n in NAMESPACE.finditer(text[:m.start()])]
+            qualified = m.group(1).split('::')
+            ns = '::'.join(qualified[:-1]) if len(qualified) > 1 else (opened[-1] if opened else '')
+            lib = check_includes.library_of(os.path.dirname(rel), order)
+            found[(ns, qualified[-1])] = (lib, rel, m.group(2))
+    return found
+
+
+def implementations(files, order, declared):
+    """(namespace, interface) -> [(library, file, class)] outside the declaring library."""
+    impls = {key: [] for key in declared}
+    for rel, text in files.items():
+        lib = check_includes.library_of(os.path.dirname(rel), order)
+        for m in DERIVE.finditer(text):
+            for base in m.group(2).split(','):
+                words = base.strip().split()
+                if not words:
+                    continue
+                parts = re.sub(r'<.*', '', words[-1]).split('::')
+                name = parts[-1]
+                for (ns, iface), (decl, _, _) in declared.items():
+                    if iface != name or lib == decl:
+                        continue
+                    if len(parts) > 1 and parts[-2] != ns.split('::')[-1]:
+                        continue
+                    if len(parts) == 1 and ns and ns not in text:
+                        continue
+                    impls[(ns, iface)].append((lib, rel, m.group(1)))
+    return impls
+
+
+def check(root):
+    order = check_includes.read_order(root)
+    rank = {lib: i for i, (lib, _) in enumerate(order)}
+    pages = {lib for lib, folder in order if folder == PAGES or folder.startswith(PAGES + '/')}
+    files = sources(root)
+    errors = []
+    for rel, text in sorted(files.items()):
+        if check_includes.library_of(os.path.dirname(rel), order) not in pages:
+            continue
+        for n, line in enumerate(text.split('\n'), 1):
+            if SET_HANDLER.search(line):
+                errors.append(f'src/{rel}:{n}: a page registers a handler by name '
+                              '(connect the control to the page\'s handler)')
+    declared = slots(files, order)
+    for key, impls in sorted(implementations(files, order, declared).items()):
+        decl, header, slot = declared[key]
+        libs = {lib for lib, _, _ in impls}
+        if len(libs) != 1:
+            continue
+        page = next(iter(libs))
+        if page not in pages or decl not in rank or rank[decl] >= rank[page]:
+            continue
+        ns, iface = key
+        where = ', '.join(f'src/{f} {c}' for _, f, c in sorted(impls))
+        errors.append(f'src/{header}: the slot {slot}() of {ns}::{iface} ({decl}) has only {page} behind it '
+                      f'({where}): hand the page down to its caller instead')
+    return errors
+
+
+def main(argv):
+    errors = check(argv[1] if len(argv) > 1 else '.')
+    for e in errors:
+        print(e)
+    return 1 if errors else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main(sys.argv))
