@@ -24,7 +24,7 @@ QUALIFIED_SLOT = {'src/pickers/plantedslot.h': (
 # A page library that lands after this check was written.
 NEW_PAGE = {
     'ARCHITECTURE.md': None,  # the order line is inserted by checked_copy
-    'src/pages/details/CMakeLists.txt': 'hx_add_library(hx_pages_details SOURCES page.cpp)\n',
+    'src/pages/planted/CMakeLists.txt': 'hx_add_library(hx_pages_planted SOURCES page.cpp)\n',
 }
 
 
@@ -71,17 +71,23 @@ PLANTS = [
             implementation('src/app/partlinks.cpp', 'datastore::PlantedPage', 'AppSide'),
             implementation('src/pages/booking/links.cpp', 'datastore::PlantedPage')),
      None),
+    ('the details page: a slot with only it behind',
+     merged(SLOT_HEADER, implementation('src/pages/details/detailfields.cpp', 'datastore::PlantedPage')),
+     'datastore::PlantedPage (hx_records) has only hx_pages_details behind it'),
+    ('the details page: its setHandler',
+     {'src/pages/details/detailfields.cpp': '\nvoid planted(tablewin::TableWindow &w) { w.setHandler("z", {}); }\n'},
+     'src/pages/details/detailfields.cpp:'),
     ('a page that lands later is checked too',
      merged(NEW_PAGE, SLOT_HEADER,
-            implementation('src/pages/details/page.cpp', 'datastore::PlantedPage'),
-            {'src/pages/details/page.cpp': '\nvoid planted(tablewin::TableWindow &w) { w.setHandler("y", {}); }\n'}),
-     'has only hx_pages_details behind it'),
+            implementation('src/pages/planted/page.cpp', 'datastore::PlantedPage'),
+            {'src/pages/planted/page.cpp': '\nvoid planted(tablewin::TableWindow &w) { w.setHandler("y", {}); }\n'}),
+     'has only hx_pages_planted behind it'),
     ('a page that lands later: its setHandler',
-     merged(NEW_PAGE, {'src/pages/details/page.cpp': '\nvoid planted(tablewin::TableWindow &w) { w.setHandler("y", {}); }\n'}),
-     'src/pages/details/page.cpp:'),
+     merged(NEW_PAGE, {'src/pages/planted/page.cpp': '\nvoid planted(tablewin::TableWindow &w) { w.setHandler("y", {}); }\n'}),
+     'src/pages/planted/page.cpp:'),
 ]
 
-NEW_ORDER_LINE = '35. `hx_pages_details` `src/pages/details/` — a page placed above the application for the test\n'
+NEW_ORDER_LINE = '99. `hx_pages_planted` `src/pages/planted/` — a page placed above the others for the test\n'
 
 
 def checked_copy(files):
