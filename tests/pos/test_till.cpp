@@ -567,6 +567,13 @@ QByteArray pdfText(const QByteArray &job)
     return text;
 }
 
+// No page job comes within half a second; one that does is named by its text.
+void expectNoJob(testutil::CupsQueue &pages)
+{
+    const QByteArray job = pages.nextJob(500);
+    EXPECT_TRUE(job.isEmpty()) << "a job came: " << (job.startsWith("%PDF") ? pdfText(job) : job.left(200)).toStdString();
+}
+
 // What the till prints reaches the receipt printer's raw queue: a sale's
 // receipt and shop copy, the end-of-day report from the Total key, and the
 // Print key (Ctrl+P) finishing the page with its invoice, which the page
@@ -639,7 +646,7 @@ TEST_P(TillWindows, ReceiptsReportAndThePrintKey)
     const QByteArray invoice = pdfText(pages.nextJob());
     EXPECT_TRUE(invoice.contains("Invoice T9")) << invoice.toStdString();
     EXPECT_TRUE(invoice.contains("I1")) << invoice.toStdString();
-    EXPECT_TRUE(pages.nextJob(500).isEmpty());
+    expectNoJob(pages);
     queue.nextJob();
     queue.nextJob();
     Choose::closeIfOpen();
@@ -659,7 +666,7 @@ TEST_P(TillWindows, ReceiptsReportAndThePrintKey)
     QApplication::setActiveWindow(till);
     QTest::keyClick(till->EditField(2), Qt::Key_P, Qt::ControlModifier);
     EXPECT_EQ(till->lines().count(), 1);
-    EXPECT_TRUE(pages.nextJob(500).isEmpty());
+    expectNoJob(pages);
     ASSERT_TRUE(exec(init::logbase, "INSERT INTO quotes (dispnum, itemid) VALUES (?, 'I9')", {number}));
     QTest::keyClick(till->EditField(2), Qt::Key_P, Qt::ControlModifier);
     EXPECT_EQ(till->lines().count(), 0);
@@ -676,7 +683,7 @@ TEST_P(TillWindows, ReceiptsReportAndThePrintKey)
     init::prefsdictionary.Remove("dispnumbody");
     QTest::keyClick(till->EditField(2), Qt::Key_P, Qt::ControlModifier);
     EXPECT_EQ(till->lines().count(), 1);
-    EXPECT_TRUE(pages.nextJob(500).isEmpty());
+    expectNoJob(pages);
     setPref("dispnumbody", "20");
 }
 
