@@ -5,7 +5,7 @@
 // element over 60 steps through the editing engine, the canvas drawn after
 // each step as the window does, against 60 bare walks.
 #include "state/enginestate.h"
-#include "app/labelcanvas.h"
+#include "pages/editor/labelcanvas.h"
 #include "benchutil.h"
 #include "layout/runcontext.h"
 #include "layout/editing.h"

@@ -3,8 +3,6 @@
 # neighbour in the same unit defines too.
 set(HX_UNITY_SEPARATE
   src/app/navmenus.cpp
-  src/app/propertyload.cpp
-  src/app/propertypanel.cpp
   src/devices/handheld/batches.cpp
   src/devices/handheld/keyreplay.cpp
   src/devices/handheld/mobilewindow.cpp
@@ -30,6 +28,8 @@ set(HX_UNITY_SEPARATE
   src/pages/details/detailpages.cpp
   src/pages/details/detailpictures.cpp
   src/pages/details/detailsteps.cpp
+  src/pages/editor/propertyload.cpp
+  src/pages/editor/propertypanel.cpp
   src/pos/window/prompts.cpp
   src/prefs/prefdefaults.cpp
   src/prefs/prefsstore.cpp
@@ -46,7 +46,6 @@ set(HX_UNITY_SEPARATE
 # in its unity unit (see hx_add_area_tests), for the same reason.
 set(HX_TEST_UNITY_SEPARATE
   tests/app/test_import.cpp
-  tests/app/test_layoutediting.cpp
   tests/app/test_layoutoptions.cpp
   tests/handheld/test_serial.cpp
   tests/layout/test_editing.cpp
@@ -54,6 +53,8 @@ set(HX_TEST_UNITY_SEPARATE
   tests/layoutwin/test_librarywindows.cpp
   tests/layoutwin/test_newlayoutwizard.cpp
   tests/net/test_scanner.cpp
+  tests/pages/editor/test_layoutchoice.cpp
+  tests/pages/editor/test_layoutediting.cpp
   tests/settings/test_pages.cpp
   tests/sidebar/test_datapanel.cpp
   tests/sidebar/test_panelprint.cpp

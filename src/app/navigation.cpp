@@ -1,9 +1,9 @@
 #include "app/navigation.h"
 #include "state/yield.h"
 #include "label/clock.h"
-#include "app/dataeditors.h"
+#include "pages/editor/dataeditors.h"
 #include "pages/booking/bookingrun.h"
-#include "app/layoutcommands.h"
+#include "pages/editor/layoutcommands.h"
 #include "devices/camwindow.h"
 
 
@@ -973,30 +973,6 @@ void popupdata_Action(const QString &text)
     }
     if (field)
         field->setText(text);
-}
-
-QString getrowtag(popmenu *menu, const QString &name)
-{
-    if (!menu)
-        return {};
-    for (int i = 0; i < menu->items.size(); ++i) {
-        if (menu->items.at(i).compare(name, Qt::CaseInsensitive) == 0)
-            return i < menu->RowTag.size() ? menu->RowTag.at(i) : QString();
-        yielding::yield();
-    }
-    return {};
-}
-
-QString getRowNameFromTag(popmenu *menu, const QString &tag)
-{
-    if (!menu)
-        return {};
-    for (int i = 0; i < menu->items.size() && i < menu->RowTag.size(); ++i) {
-        if (menu->RowTag.at(i) == tag)
-            return menu->items.at(i);
-        yielding::yield();
-    }
-    return {};
 }
 
 // ---- Home button and direct buttons -------------------------------------------

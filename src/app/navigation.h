@@ -7,6 +7,8 @@
 // They are methods of the window `main` in the program's design; they live
 // here, above the record layer they drive, and installNavigation registers
 // the window's handlers by name.
+#include "uicommon/popmenu.h"
+
 #include <QString>
 
 class popmenu;
@@ -46,10 +48,9 @@ void enableparts();
 void enablefields();
 // main.popupdata_Action: the chosen value-list row into its field.
 void popupdata_Action(const QString &text);
-// The tag of the first row of the menu with that text (letter case
-// ignored), and the text of the first row with that tag; empty for none.
-QString getrowtag(popmenu *menu, const QString &name);
-QString getRowNameFromTag(popmenu *menu, const QString &tag);
+// The menus' row tags (uicommon/popmenu.h).
+using ::getrowtag;
+using ::getRowNameFromTag;
 
 // main.MenuButton_Action: ends the shown page's editing state and shows the
 // start page.

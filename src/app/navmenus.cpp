@@ -9,7 +9,7 @@
 #include "app/navigation.h"
 
 #include "app/controlsteps.h"
-#include "app/editmode.h"
+#include "pages/editor/editmode.h"
 #include "app/menucommands.h"
 #include "mainwindow/mainwindow.h"
 #include "pos/window/prompts.h"

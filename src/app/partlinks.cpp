@@ -9,7 +9,7 @@
 // builds the part (tests/app/test_wiring.cpp walks every link after this and
 // keeps the list of those that still stand in for parts not built yet).
 #include "app/partlinks.h"
-#include "app/dataeditors.h"
+#include "pages/editor/dataeditors.h"
 #include "devices/handheld/links.h"
 #include "devices/handheld/mobilewindow.h"
 #include "app/stockcommands.h"
@@ -19,14 +19,14 @@
 
 #include "app/App.h"
 #include "pages/details/detailpages.h"
-#include "app/editmode.h"
-#include "app/inspectorlink.h"
-#include "app/layoutcommands.h"
+#include "pages/editor/editmode.h"
+#include "pages/editor/inspectorlink.h"
+#include "pages/editor/layoutcommands.h"
 #include "app/menucommands.h"
 #include "app/navigation.h"
 #include "app/filetypes.h"
 #include "app/setupdatabases.h"
-#include "app/labelcanvas.h"
+#include "pages/editor/labelcanvas.h"
 #include "app/printcurrent.h"
 #include "app/printdialogs.h"
 #include "app/prefswindow.h"
@@ -42,6 +42,8 @@
 #include "db/fieldnamesfill.h"
 #include "layout/labelmodel.h"
 #include "layout/datatext.h"
+#include "layout/editing.h"
+#include "state/enginestate.h"
 #include "layout/layoutlinks.h"
 #include "layout/recordsource.h"
 #include "layout/loader.h"
@@ -310,13 +312,7 @@ public:
     }
     // The layout options (code 30); "Print", "Print to Falconet 4", "Print
     // To Thermal Printer", "Page SetUp", "View As List", "Export As CSV File".
-    void doeditlayouts(int code, const QString &command) override
-    {
-        if (code == 30)
-            runLayoutOption(command);
-        else if (!runLayoutChoice(code, command))
-            runLayoutCommand(command);
-    }
+    void doeditlayouts(int code, const QString &command) override { runEditLayouts(code, command); }
 };
 } // namespace
 
@@ -343,6 +339,27 @@ private:
             listAudit(out);
     }
 };
+// The menus' clipboard and stacking commands run the engine's on the
+// editor's layout.
+class EngineLayoutEditing : public LayoutEditing {
+public:
+    int editmode() override { return parselabels::editor().editmode ? 1 : 0; }
+    void layoutOperation(const QString &operation) override
+    {
+        static const struct {
+            const char *name;
+            void (*run)(label::Document &);
+        } operations[] = {{"itemcut", parselabels::itemcut},
+                          {"itemcopy", parselabels::itemcopy},
+                          {"itempaste", parselabels::itempaste},
+                          {"movetofront", parselabels::movetofront},
+                          {"movetoback", parselabels::movetoback}};
+        for (const auto &o : operations)
+            if (operation == QLatin1String(o.name))
+                o.run(parselabels::editorDocument());
+    }
+};
+
 } // namespace
 
 void linkParts()
@@ -359,6 +376,7 @@ void linkParts()
     app::installLabelCanvas();
     // Its element commands: the Edit menu's clipboard and stacking.
     app::installLayoutEditing();
+    wiring::installStatic<EngineLayoutEditing>(layoutediting());
     // The data-text editors reach the page's data-text area, the element
     // write and the property reload through the page.
     app::installDataEditors();

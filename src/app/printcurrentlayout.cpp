@@ -2,7 +2,7 @@
 // printcurrentlayout.h).
 #include "app/printcurrentlayout.h"
 
-#include "app/editmode.h"
+#include "pages/editor/editmode.h"
 #include "app/printcurrent.h"
 #include "print/printrun.h"
 #include "app/menucommands.h"

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "uicommon/uicommon.h"
+#include "state/yield.h"
 
 popmenu::popmenu(QWidget *parent) : QWidget(parent), m_popster(new QMenu)
 {
@@ -86,4 +87,28 @@ void popmenu::paintEvent(QPaintEvent *)
 {
     QPainter g(this);
     uicommon::drawRect(g, rect(), g.pen().color());
+}
+
+QString getrowtag(popmenu *menu, const QString &name)
+{
+    if (!menu)
+        return {};
+    for (int i = 0; i < menu->items.size(); ++i) {
+        if (menu->items.at(i).compare(name, Qt::CaseInsensitive) == 0)
+            return i < menu->RowTag.size() ? menu->RowTag.at(i) : QString();
+        yielding::yield();
+    }
+    return {};
+}
+
+QString getRowNameFromTag(popmenu *menu, const QString &tag)
+{
+    if (!menu)
+        return {};
+    for (int i = 0; i < menu->items.size() && i < menu->RowTag.size(); ++i) {
+        if (menu->RowTag.at(i) == tag)
+            return menu->items.at(i);
+        yielding::yield();
+    }
+    return {};
 }

@@ -59,3 +59,8 @@ protected:
 private:
     QMenu *m_popster = nullptr;
 };
+
+// The tag of the first row of the menu with that text (letter case
+// ignored), and the text of the first row with that tag; empty for none.
+QString getrowtag(popmenu *menu, const QString &name);
+QString getRowNameFromTag(popmenu *menu, const QString &tag);

@@ -39,7 +39,7 @@
 #include "uicommon/uicommon.h"
 #include "layoutwin/createlabel.h"
 #include "uicommon/smallcontrols.h"
-#include "app/editmode.h"
+#include "pages/editor/editmode.h"
 #include "layoutwin/librarywindows.h"
 #include "layoutwin/newlayoutwizard.h"
 #include "layout/templates.h"

@@ -7,7 +7,7 @@
 
 #include "app/fileutils.h"
 #include "mainwindow/kinds.h"
-#include "app/labelcanvas.h"
+#include "pages/editor/labelcanvas.h"
 #include "app/partlinks.h"
 #include "layout/render.h"
 #include "db/dbaseconnect.h"

@@ -9,8 +9,8 @@
 #include "startuprecorder.h"
 
 #include "app/App.h"
-#include "app/editmode.h"
-#include "app/layoutcommands.h"
+#include "pages/editor/editmode.h"
+#include "pages/editor/layoutcommands.h"
 #include "app/navigation.h"
 
 #include "app/menucommands.h"

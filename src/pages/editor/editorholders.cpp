@@ -5,7 +5,7 @@
 // panel draws its notice. The holders lie outside
 // the window's visible area, so most of this is reached by the program's
 // own calls, and by a user once a holder is brought into view.
-#include "app/labelcanvas.h"
+#include "pages/editor/labelcanvas.h"
 
 #include "layout/labelmodel.h"
 #include "records/listrun.h"

@@ -2,7 +2,7 @@
 // menu when the layout has a header, or a footer outside the label-design
 // editions), the turn, centring, stacking, duplicate and delete buttons, and
 // the two ruler buttons, which the editor's view owns.
-#include "app/labelcanvas.h"
+#include "pages/editor/labelcanvas.h"
 
 #include "layout/editing.h"
 #include "mainwindow/kinds.h"

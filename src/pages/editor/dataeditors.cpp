@@ -1,7 +1,7 @@
 // The label editor page's side of the data-text editors (see dataeditors.h).
-#include "app/dataeditors.h"
+#include "pages/editor/dataeditors.h"
 
-#include "app/labelcanvas.h"
+#include "pages/editor/labelcanvas.h"
 
 #include "layout/datafronts.h"
 #include "layout/datatext.h"

@@ -6,9 +6,9 @@
 // field is written only into the kinds it belongs to.
 #include "appfixture.h"
 
-#include "app/labelcanvas.h"
+#include "pages/editor/labelcanvas.h"
 #include "app/menucommands.h"
-#include "app/propertypanel.h"
+#include "pages/editor/propertypanel.h"
 #include "layout/editing.h"
 #include "layout/loader.h"
 #include "layout/render.h"

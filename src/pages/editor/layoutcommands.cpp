@@ -1,8 +1,8 @@
 // The layout page's print and export commands (see layoutcommands.h).
-#include "app/layoutcommands.h"
+#include "pages/editor/layoutcommands.h"
 
-#include "app/editmode.h"
-#include "app/printcurrent.h"
+#include "pages/editor/editmode.h"
+#include "layout/recordsource.h"
 #include "state/enginestate.h"
 #include "state/runstate.h"
 #include "db/csvrecordset.h"
@@ -104,7 +104,7 @@ void print(pl::OpenLayout &layout)
     if (!needLayout(doc))
         return;
     // The answers of the page's entries; the questions below put theirs in.
-    const pl::RecordSource record = shownRecord();
+    const pl::RecordSource record = pl::recordpage()->shownRecord();
     label::PrintJob job = printrun::jobFromEntries(doc, record);
     job.selection.clear();
     job.serialCount = 0;
@@ -198,7 +198,7 @@ void printToFalconet(pl::OpenLayout &layout)
     label::Document &doc = layout.doc;
     pl::RunScope run(layout.run);
     run.state().gthermal = 1;
-    const pl::RecordSource record = shownRecord();
+    const pl::RecordSource record = pl::recordpage()->shownRecord();
     printrun::printerprintlabel(layout, run.state(), printrun::jobFromEntries(doc, record), record);
 }
 
@@ -232,7 +232,7 @@ void exportCsv(pl::OpenLayout &layout)
     emptyRecordList();
     QString query;
     {
-        const pl::RecordSource record = shownRecord();
+        const pl::RecordSource record = pl::recordpage()->shownRecord();
         const QScopedValueRollback<const pl::RecordSource *> handed(layout.run.record, &record);
         // The export file is asked for before the job, which asks nothing;
         // a layout that cannot run is told without asking.
@@ -403,6 +403,14 @@ bool runLayoutCommand(const QString &command)
         }
     }
     return false;
+}
+
+void runEditLayouts(int code, const QString &command)
+{
+    if (code == 30)
+        runLayoutOption(command);
+    else if (!runLayoutChoice(code, command))
+        runLayoutCommand(command);
 }
 
 } // namespace app

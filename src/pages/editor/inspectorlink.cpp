@@ -1,4 +1,4 @@
-#include "app/inspectorlink.h"
+#include "pages/editor/inspectorlink.h"
 
 #include "layout/inspector.h"
 #include "layout/labelmodel.h"

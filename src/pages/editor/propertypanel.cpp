@@ -8,12 +8,11 @@
 // a field is written only into the kinds it belongs to (a shape's "WW=" is a
 // text's "Data="), a "|" or line break is refused, styles are kept as a set
 // of words, and a data text is written in its stored form.
-#include "app/propertypanel.h"
+#include "pages/editor/propertypanel.h"
 
-#include "app/dataeditors.h"
+#include "pages/editor/dataeditors.h"
 #include "uicommon/drawutils.h"
-#include "app/labelcanvas.h"
-#include "app/navigation.h"
+#include "pages/editor/labelcanvas.h"
 #include "barcodes/barcodes.h"
 #include "db/csvrecordset.h"
 #include "layout/datatext.h"
@@ -582,7 +581,7 @@ void chooseField(popmenu *menu, const QString &s)
     if (same(caption, "Print Time Entry Field") || same(caption, "On Screen Field"))
         preset(sidebar::dataToken(QStringLiteral("Print Time Fields"), s, {}, 0));
     else if (same(caption, "Field"))
-        preset(QStringLiteral("[itemfield") + mainwin::getrowtag(menu, s) + QLatin1Char(']'));
+        preset(QStringLiteral("[itemfield") + getrowtag(menu, s) + QLatin1Char(']'));
     else if (same(caption, "CSV Column"))
         preset(sidebar::dataToken(QStringLiteral("CSV File"), {}, {}, menu->listIndex));
     else if (same(caption, "Worksheet Column"))

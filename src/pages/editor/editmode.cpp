@@ -1,9 +1,8 @@
 // The label editor's edit and print modes (see editmode.h).
-#include "app/editmode.h"
+#include "pages/editor/editmode.h"
 
-#include "app/labelcanvas.h"
-#include "app/layoutcommands.h"
-#include "app/menucommands.h"
+#include "pages/editor/labelcanvas.h"
+#include "pages/editor/layoutcommands.h"
 #include "layout/editing.h"
 #include "layout/inspector.h"
 #include "state/wiring.h"
@@ -356,31 +355,10 @@ private:
     }
 };
 
-// The menus' clipboard and stacking commands run the engine's.
-class EngineLayoutEditing : public LayoutEditing {
-public:
-    int editmode() override { return pl::editor().editmode ? 1 : 0; }
-    void layoutOperation(const QString &operation) override
-    {
-        static const struct {
-            const char *name;
-            void (*run)(label::Document &);
-        } operations[] = {{"itemcut", pl::itemcut},
-                          {"itemcopy", pl::itemcopy},
-                          {"itempaste", pl::itempaste},
-                          {"movetofront", pl::movetofront},
-                          {"movetoback", pl::movetoback}};
-        for (const auto &o : operations)
-            if (operation == QLatin1String(o.name))
-                o.run(pl::editorDocument());
-    }
-};
-
 } // namespace
 
 void installLayoutEditing()
 {
-    wiring::installStatic<EngineLayoutEditing>(layoutediting());
     static MainEditorWindow window;
     pl::setEditorWindow(&window);
 }

@@ -9,8 +9,8 @@
 #include "appfixture.h"
 #include "x11driver.h"
 
-#include "app/labelcanvas.h"
-#include "app/layoutcommands.h"
+#include "pages/editor/labelcanvas.h"
+#include "pages/editor/layoutcommands.h"
 #include "app/menucommands.h"
 #include "layout/editing.h"
 #include "layout/loader.h"

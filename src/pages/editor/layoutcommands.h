@@ -27,6 +27,11 @@ bool runLayoutCommand(const QString &command);
 // Layout", the one start-up opens). Another caption does nothing.
 void runLayoutOption(const QString &command);
 
+// main.doeditlayouts as the program runs it: code 30 the "Layout Options"
+// commands, the layout choice's codes, and for any other code the command
+// of that caption.
+void runEditLayouts(int code, const QString &command);
+
 // The layout choice of main.doeditlayouts: codes 33 and 35 make the text
 // the current layout group (its folder where the next choice looks a name
 // up, the caption group + ">", the drop-down menu refilled with the group's

@@ -1,10 +1,10 @@
-#include "app/labelcanvas.h"
+#include "pages/editor/labelcanvas.h"
 #include "state/yield.h"
 #include "ui/uiservice.h"
-#include "app/propertypanel.h"
+#include "pages/editor/propertypanel.h"
 
 #include "uicommon/drawutils.h"
-#include "app/menucommands.h"
+#include "pages/editor/layoutcommands.h"
 #include "state/enginestate.h"
 #include "state/lengthscanvas.h"
 #include "state/runstate.h"
@@ -774,7 +774,7 @@ void tabsSelectionChanged(GridDisplayListbox *tabs, int index)
         return;
     if (wanted)
         pl::editor().selecteditem = -1;
-    menuparts()->doeditlayouts(30, wanted ? QStringLiteral("Edit Layout") : QStringLiteral("Save Layout"));
+    runEditLayouts(30, wanted ? QStringLiteral("Edit Layout") : QStringLiteral("Save Layout"));
     // The inspector and the strip follow the mode the command reached: no
     // layout, or a password refused, leaves print mode.
     const bool editing = pl::editor().editmode;

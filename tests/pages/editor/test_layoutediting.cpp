@@ -10,7 +10,7 @@
 #include "x11driver.h"
 #include "support/qtprint.h"
 
-#include "app/layoutcommands.h"
+#include "pages/editor/layoutcommands.h"
 #include "app/menucommands.h"
 #include "layout/editing.h"
 #include "layout/loader.h"

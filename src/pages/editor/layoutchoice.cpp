@@ -1,24 +1,21 @@
 // The layout group and layout choice of the layout commands, and the label
 // editor page's "Choose Layout" button (see layoutcommands.h).
-#include "app/layoutcommands.h"
+#include "pages/editor/layoutcommands.h"
 #include "state/yield.h"
-#include "app/controlsteps.h"
 
-#include "app/editmode.h"
-#include "app/navigation.h"
+#include "pages/editor/editmode.h"
 #include "state/enginestate.h"
 #include "state/wiring.h"
 #include "layout/datasources.h"
 #include "layout/datatext.h"
 #include "layout/labelmodel.h"
 #include "layout/layoutlinks.h"
+#include "layout/recordsource.h"
 #include "layout/loader.h"
 #include "layout/templates.h"
 #include "layoutwin/layoutprompts.h"
-#include "pages/recordlist/recordlistpage.h"
 #include "layoutwin/librarywindows.h"
 #include "layoutwin/newlayoutwizard.h"
-#include "app/menucommands.h"
 #include "uicommon/commondialogs.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
@@ -45,8 +42,18 @@ namespace {
 
 mainwin::main *window() { return mainwin::exists() ? &mainwin::instance() : nullptr; }
 
-using controls::hide;
-using controls::setText;
+// Null-safe steps: an edition may lack a control of the page.
+template <class C>
+void setText(C *control, const QString &text)
+{
+    if (control)
+        control->setText(text);
+}
+void hide(QWidget *control)
+{
+    if (control)
+        control->setVisible(false);
+}
 
 // A name from a layout list names one file of the group's folder; a text
 // that would reach outside it opens nothing.
@@ -151,7 +158,7 @@ void showAsRecordList(pl::OpenLayout &layout, mainwin::main &w, const QString &p
         setText(w.labstart(i), QString());
         hide(w.labstart(i));
     }
-    recordlist::placeRecordList(132);
+    pl::recordpage()->placeRecordList(132, 0);
     pl::SetLabelListBox(w.ListBox1());
     importstuff::currentstartrecord = 0;
     if (w.ListBox1())
@@ -257,7 +264,7 @@ void chooseLayoutButton()
     if (kinds::PagePanel *margins = w->marginc())
         margins->setValue(1);
     w->csvCount = -1;
-    mainwin::dobuttons(8);
+    commondialogs::navigation()->dobuttons(8);
     openLabel::instance()->showWithin(w);
 }
 
@@ -312,7 +319,7 @@ public:
     {
         mainwin::main *w = window();
         if (w)
-            mainwin::dobuttons(8);
+            commondialogs::navigation()->dobuttons(8);
         openLabel::instance()->showWithin(w);
     }
 };
@@ -335,16 +342,16 @@ class NewLayoutInEditMode : public layoutwin::NewLayoutOpen {
 public:
     void openInEditMode(const QString &name) override
     {
-        menuparts()->doeditlayouts(34, name);
-        menuparts()->doeditlayouts(30, QStringLiteral("Edit Layout"));
+        runEditLayouts(34, name);
+        runEditLayouts(30, QStringLiteral("Edit Layout"));
     }
     // Edit mode reads its caption from the name holder when it starts.
     void openCaptionedInEditMode(const QString &name, const QString &caption) override
     {
-        menuparts()->doeditlayouts(34, name);
+        runEditLayouts(34, name);
         if (mainwin::main *w = window())
             setText(w->StaticText22(), caption);
-        menuparts()->doeditlayouts(30, QStringLiteral("Edit Layout"));
+        runEditLayouts(30, QStringLiteral("Edit Layout"));
     }
 };
 

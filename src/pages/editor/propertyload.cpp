@@ -5,7 +5,7 @@
 // editor's commands read these controls back (the centring reads the
 // arrange fields, the style handlers the text page), so they are filled
 // whenever the selection changes, whether or not anyone sees them.
-#include "app/labelcanvas.h"
+#include "pages/editor/labelcanvas.h"
 
 #include "layout/datafronts.h"
 #include "layout/editing.h"

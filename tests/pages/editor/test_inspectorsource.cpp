@@ -4,7 +4,7 @@
 // editor's reading), whatever the letter case of the stored codes.
 #include "appfixture.h"
 
-#include "app/labelcanvas.h"
+#include "pages/editor/labelcanvas.h"
 #include "app/menucommands.h"
 #include "state/enginestate.h"
 #include "layout/loader.h"

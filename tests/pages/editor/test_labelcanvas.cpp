@@ -8,7 +8,7 @@
 
 #include "state/enginestate.h"
 #include "state/runstate.h"
-#include "app/labelcanvas.h"
+#include "pages/editor/labelcanvas.h"
 #include "app/menucommands.h"
 #include "layout/editing.h"
 #include "layout/loader.h"

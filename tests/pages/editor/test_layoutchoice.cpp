@@ -6,7 +6,7 @@
 // record list's list (code 36) sets up that page.
 #include "appfixture.h"
 
-#include "app/editmode.h"
+#include "pages/editor/editmode.h"
 #include "app/menucommands.h"
 #include "app/navigation.h"
 #include "state/enginestate.h"
