@@ -29,10 +29,9 @@ bool mayCloseWithLayoutEdits();
 
 namespace app {
 
-// The label editor's element commands as the Edit menu hands them on while
-// the canvas has the focus ("itemcut", "itemcopy", "itempaste",
-// "movetofront", "movetoback"), and the engine's window side on the main
-// window: the canvas, the position and size fields. Start-up installs both.
+// The engine's window side on the main window: the canvas, the position
+// and size fields. Start-up installs it (the Edit menu's element commands,
+// which run the engine on the editor's layout, the part links install).
 void installLayoutEditing();
 
 } // namespace app

@@ -6,6 +6,7 @@
 // the window's visible area, so most of this is reached by the program's
 // own calls, and by a user once a holder is brought into view.
 #include "pages/editor/labelcanvas.h"
+#include "pages/editor/editorpage.h"
 
 #include "layout/labelmodel.h"
 #include "records/listrun.h"
@@ -16,6 +17,9 @@
 #include "pickers/listwindow.h"
 #include "sidebar/serialwindow.h"
 #include "state/enginestate.h"
+#include "uicommon/ButtonBox.h"
+#include "uicommon/Canvas.h"
+#include "uitable/kinds.h"
 #include "uitable/pictures.h"
 
 #include <QFontMetrics>
@@ -25,7 +29,6 @@
 
 namespace app {
 
-using tablewin::ControlEvent;
 
 namespace {
 
@@ -143,23 +146,34 @@ void paintNoSelection(QPainter &g, int width)
     g.restore();
 }
 
-void installEditorHolders(mainwin::main &w)
+void connectHolders(editorpage::Page &page)
 {
-    w.setHandler(QStringLiteral("startlabel_MouseDown"), [](ControlEvent &e) { e.result = true; });
-    w.setHandler(QStringLiteral("startlabel_MouseUp"), [](ControlEvent &e) { startlabelMouseUp(e.index); });
-    w.setHandler(QStringLiteral("Margins_TextChange"), [](ControlEvent &) { redrawLabel(); });
+    // A caption takes its press; its release edits the field it names.
+    for (auto it = page.startlabel.cbegin(); it != page.startlabel.cend(); ++it) {
+        QObject::connect(it.value(), &kinds::Label::MouseDown, &page, [](int, int, bool *accept) {
+            if (accept)
+                *accept = true;
+        });
+        QObject::connect(it.value(), &kinds::Label::MouseUp, &page,
+                         [caption = it.key()](int, int) { startlabelMouseUp(caption); });
+    }
+    for (kinds::TextField *margin : page.Margins)
+        QObject::connect(margin, &kinds::TextField::TextChange, &page, [] { redrawLabel(); });
     // The parked custom field list takes the list's rules; "Add To
     // Database" opens the serial-number window for a selected element.
-    if (kinds::Listbox *list = w.customFldLst(); list && !list->property("hxFieldRules").toBool()) {
+    if (kinds::Listbox *list = page.window.customFldLst(); list && !list->property("hxFieldRules").toBool()) {
         static MainFieldListHost host;
         new layoutwin::CustomFieldList(list, host);
         list->setProperty("hxFieldRules", true);
     }
-    w.setHandler(QStringLiteral("toDBBtn_Action"), [](ControlEvent &) { serialData::openFromLabelEditor(parselabels::editorLayout()); });
-    w.setHandler(QStringLiteral("noSelCanv_Paint"), [](ControlEvent &e) {
-        if (auto *canvas = qobject_cast<QWidget *>(e.control); canvas && e.g)
-            paintNoSelection(*e.g, canvas->width());
-    });
+    if (page.toDBBtn)
+        QObject::connect(page.toDBBtn, &ButtonBox::Action, &page,
+                         [&layout = page.layout] { serialData::openFromLabelEditor(layout); });
+    if (Canvas *canvas = page.noSelCanv)
+        QObject::connect(canvas, &Canvas::Paint, &page, [canvas](QPainter *g) {
+            if (g)
+                paintNoSelection(*g, canvas->width());
+        });
 }
 
 } // namespace app

@@ -1,4 +1,7 @@
 #include "pages/editor/inspectorlink.h"
+#include "pages/editor/editorpage.h"
+#include "sidebar/container.h"
+#include "uicommon/Canvas.h"
 
 #include "layout/inspector.h"
 #include "layout/labelmodel.h"
@@ -154,14 +157,23 @@ void installInspector()
 
 void installInspectorHandlers(mainwin::main &w)
 {
+    if (editorpage::Page *page = editorpage::Page::of(w))
+        connectInspector(*page);
+}
+
+void connectInspector(editorpage::Page &page)
+{
     // The inspector's change written into the selected element, then the
     // canvas drawn again for every name.
-    w.setHandler(QStringLiteral("LabelEditorSidebar_Changed"), [](tablewin::ControlEvent &e) {
-        sidebar::applyChange(parselabels::editorLayout(), e.text, e.value);
-        if (mainwin::exists())
-            if (QWidget *c = mainwin::instance().canvas6())
-                c->update();
-    });
+    auto *shell = qobject_cast<sidebar::Container *>(page.LabelEditorSidebar);
+    if (!shell)
+        return;
+    QObject::connect(shell, &sidebar::Container::Changed, &page,
+                     [&page](const QString &name, const QVariant &value) {
+                         sidebar::applyChange(page.layout, name, value);
+                         if (QWidget *c = page.canvas6)
+                             c->update();
+                     });
 }
 
 } // namespace app

@@ -11,7 +11,7 @@ namespace app {
 // The inspector's kinds for the window builder and the engine's link to the
 // main window's shell. Safe to call more than once.
 void installInspector();
-// The main window's handler of the shell's Changed.
+// The shell's Changed connected on the window's label editor page.
 void installInspectorHandlers(mainwin::main &w);
 
 } // namespace app

@@ -1,4 +1,5 @@
 #include "pages/editor/labelcanvas.h"
+#include "pages/editor/editorpage.h"
 #include "state/yield.h"
 #include "ui/uiservice.h"
 #include "pages/editor/propertypanel.h"
@@ -48,7 +49,6 @@
 namespace app {
 
 namespace pl = parselabels;
-using tablewin::ControlEvent;
 
 namespace {
 
@@ -664,10 +664,10 @@ void scrolled(QWidget *ownRuler)
     w.isScroll = false;
 }
 
-void paintRuler(ControlEvent &e, int orient)
+void paintRuler(QPainter *g, int orient)
 {
     LabelCanvas *canvas = mainCanvas();
-    pl::Drawruler(e.g, orient, mainwin::instance().meastype, editorScale(), canvas ? canvas->offsetX() : 0,
+    pl::Drawruler(g, orient, mainwin::instance().meastype, editorScale(), canvas ? canvas->offsetX() : 0,
                   canvas ? canvas->offsetY() : 0, false);
 }
 
@@ -723,12 +723,11 @@ void showOverRulerAction()
 // for a hint w pixels wide.
 QPoint hintOrigin(int W, int H, int w) { return {int((W - w) / 2.0), int(H / 2.0 + 4)}; }
 
-void paintStatus(ControlEvent &e)
+void paintStatus(QWidget *panel, QPainter *painter)
 {
-    auto *panel = qobject_cast<QWidget *>(e.control);
-    if (!e.g || !panel)
+    if (!painter || !panel)
         return;
-    QPainter &g = *e.g;
+    QPainter &g = *painter;
     const int W = panel->width(), H = panel->height();
     const QString hint = pl::editor().editmode
         ? QStringLiteral("Currently Editing Layout - Click an item to select and Crtl Click to show the properties menus")
@@ -748,8 +747,6 @@ void paintStatus(ControlEvent &e)
 }
 
 // ---- The Design/Preview strip ----
-
-GridDisplayListbox *tabsOf(ControlEvent &e) { return qobject_cast<GridDisplayListbox *>(e.control); }
 
 void setSidebarEditMode(bool on) { pl::inspector()->setEditMode(on); }
 
@@ -823,19 +820,18 @@ void tabsCellPaint(GridDisplayListbox *tabs, QPainter *g, int index)
 }
 
 // The tool strip's band: light grey, its left and bottom edges a faint line.
-void paintStrip(ControlEvent &e)
+void paintStrip(QWidget *strip, QPainter *g)
 {
-    auto *strip = qobject_cast<QWidget *>(e.control);
-    if (!e.g || !strip)
+    if (!g || !strip)
         return;
     const int W = strip->width(), H = strip->height();
-    e.g->save();
-    e.g->fillRect(QRect(0, 0, W, H), QColor(240, 240, 240));
-    e.g->setOpacity(0.3);
-    e.g->setPen(Qt::black);
-    e.g->drawLine(0, 0, 0, H - 1);
-    e.g->drawLine(0, H - 1, W, H - 1);
-    e.g->restore();
+    g->save();
+    g->fillRect(QRect(0, 0, W, H), QColor(240, 240, 240));
+    g->setOpacity(0.3);
+    g->setPen(Qt::black);
+    g->drawLine(0, 0, 0, H - 1);
+    g->drawLine(0, H - 1, W, H - 1);
+    g->restore();
 }
 
 // A text-style box ticked or cleared: its word added to or taken from the
@@ -1033,45 +1029,9 @@ void installLabelCanvas()
 
 void installLabelEditorView(mainwin::main &w)
 {
-    w.setHandler(QStringLiteral("ScrollBar2_ValueChanged"), [](ControlEvent &) {
-        scrolled(mainwin::instance().vRuler());
-    });
-    w.setHandler(QStringLiteral("ScrollBar3_ValueChanged"), [](ControlEvent &) {
-        scrolled(mainwin::instance().hRuler());
-    });
-    w.setHandler(QStringLiteral("scaleg_Action"), [](ControlEvent &e) { scalegAction(e.index); });
-    w.setHandler(QStringLiteral("hRuler_Paint"), [](ControlEvent &e) { paintRuler(e, 0); });
-    w.setHandler(QStringLiteral("vRuler_Paint"), [](ControlEvent &e) { paintRuler(e, 1); });
-    for (const char *name : {"hRuler_MouseDown", "vRuler_MouseDown", "Canvas5_MouseDown"})
-        w.setHandler(QString::fromLatin1(name), [](ControlEvent &e) { e.result = true; });
-    w.setHandler(QStringLiteral("hRuler_MouseUp"), [](ControlEvent &) {
-        rulerClicked(mainwin::instance().hRuler(), mainwin::instance().vRuler());
-    });
-    w.setHandler(QStringLiteral("vRuler_MouseUp"), [](ControlEvent &) {
-        rulerClicked(mainwin::instance().vRuler(), mainwin::instance().hRuler());
-    });
-    w.setHandler(QStringLiteral("Canvas5_Paint"), [](ControlEvent &e) { paintStatus(e); });
-    w.setHandler(QStringLiteral("editPrevTabs_Open"), [](ControlEvent &e) { tabsOpen(tabsOf(e)); });
-    w.setHandler(QStringLiteral("editPrevTabs_SelectionChanged"),
-                 [](ControlEvent &e) { tabsSelectionChanged(tabsOf(e), e.code); });
-    w.setHandler(QStringLiteral("editPrevTabs_CellPaint"),
-                 [](ControlEvent &e) { tabsCellPaint(tabsOf(e), e.g, e.code); });
-    w.setHandler(QStringLiteral("toolbarCanv_Paint"), [](ControlEvent &e) { paintStrip(e); });
-    w.setHandler(QStringLiteral("CheckBox1_Action"), [](ControlEvent &) { writeStyle(mainwin::instance().CheckBox1(), "Bold"); });
-    w.setHandler(QStringLiteral("CheckBox12_Action"), [](ControlEvent &) { writeStyle(mainwin::instance().CheckBox12(), "Italic"); });
-    w.setHandler(QStringLiteral("CheckBox13_Action"), [](ControlEvent &) { writeStyle(mainwin::instance().CheckBox13(), "Underline"); });
-    // The copies field: the canvas redraws (inside its one-pixel edge).
-    w.setHandler(QStringLiteral("repeatlabel_TextChange"), [](ControlEvent &) {
-        if (QWidget *c = mainwin::instance().canvas6())
-            c->update(1, 1, c->width() - 2, c->height() - 2);
-    });
-    w.setHandler(QStringLiteral("showRulers_Action"), [](ControlEvent &) { showRulersAction(); });
-    w.setHandler(QStringLiteral("showOverRuler_Action"), [](ControlEvent &) { showOverRulerAction(); });
-    installEditorToolStrip(w);
-    installEditorHolders(w);
-    installPropertyPanel(w);
+    auto *page = new editorpage::Page(w, pl::editorLayout());
     // The strip opened before its handlers were in place.
-    if (GridDisplayListbox *tabs = w.editPrevTabs(); tabs && tabs->itemCount() == 0)
+    if (GridDisplayListbox *tabs = page->editPrevTabs; tabs && tabs->itemCount() == 0)
         tabsOpen(tabs);
 
     // The daily backup check: once a day while the program runs (the
@@ -1080,6 +1040,70 @@ void installLabelEditorView(mainwin::main &w)
         daily->setPeriod(24 * 60 * 60 * 1000);
         daily->setMode(2);
     }
+}
+
+void connectView(editorpage::Page &page)
+{
+    // A press the page takes (its drag and release follow), and one it
+    // leaves to the control.
+    auto takePress = [&page](Canvas *c) {
+        if (c)
+            QObject::connect(c, &Canvas::MouseDown, &page, [](int, int, bool *accept) {
+                if (accept)
+                    *accept = true;
+            });
+    };
+    auto painted = [&page](Canvas *c, auto paint) {
+        if (c)
+            QObject::connect(c, &Canvas::Paint, &page, [c, paint](QPainter *g) { paint(c, g); });
+    };
+    auto pressed = [&page](ButtonBox *b, auto run) {
+        if (b)
+            QObject::connect(b, &ButtonBox::Action, &page, run);
+    };
+    if (page.ScrollBar2)
+        QObject::connect(page.ScrollBar2, &kinds::ScrollBar::ValueChanged, &page,
+                         [&page] { scrolled(page.vRuler); });
+    if (page.ScrollBar3)
+        QObject::connect(page.ScrollBar3, &kinds::ScrollBar::ValueChanged, &page,
+                         [&page] { scrolled(page.hRuler); });
+    for (auto it = page.scaleg.cbegin(); it != page.scaleg.cend(); ++it)
+        pressed(it.value(), [index = it.key()] { scalegAction(index); });
+    painted(page.hRuler, [](Canvas *, QPainter *g) { paintRuler(g, 0); });
+    painted(page.vRuler, [](Canvas *, QPainter *g) { paintRuler(g, 1); });
+    takePress(page.hRuler);
+    takePress(page.vRuler);
+    takePress(page.Canvas5);
+    if (page.hRuler)
+        QObject::connect(page.hRuler, &Canvas::MouseUp, &page,
+                         [&page] { rulerClicked(page.hRuler, page.vRuler); });
+    if (page.vRuler)
+        QObject::connect(page.vRuler, &Canvas::MouseUp, &page,
+                         [&page] { rulerClicked(page.vRuler, page.hRuler); });
+    painted(page.Canvas5, [](Canvas *c, QPainter *g) { paintStatus(c, g); });
+    if (GridDisplayListbox *tabs = page.editPrevTabs) {
+        QObject::connect(tabs, &GridDisplayListbox::Open, &page, [tabs] { tabsOpen(tabs); });
+        QObject::connect(tabs, &GridDisplayListbox::SelectionChanged, &page,
+                         [tabs](int index) { tabsSelectionChanged(tabs, index); });
+        QObject::connect(tabs, &GridDisplayListbox::CellPaint, &page,
+                         [tabs](QPainter *g, int index) { tabsCellPaint(tabs, g, index); });
+    }
+    painted(page.toolbarCanv, [](Canvas *c, QPainter *g) { paintStrip(c, g); });
+    auto style = [&page](kinds::CheckBox *box, const char *name) {
+        if (box)
+            QObject::connect(box, &kinds::CheckBox::Action, &page, [box, name] { writeStyle(box, name); });
+    };
+    style(page.CheckBox1, "Bold");
+    style(page.CheckBox12, "Italic");
+    style(page.CheckBox13, "Underline");
+    // The copies field: the canvas redraws (inside its one-pixel edge).
+    if (page.repeatlabel)
+        QObject::connect(page.repeatlabel, &kinds::TextField::TextChange, &page, [&page] {
+            if (QWidget *c = page.canvas6)
+                c->update(1, 1, c->width() - 2, c->height() - 2);
+        });
+    pressed(page.showRulers, [] { showRulersAction(); });
+    pressed(page.showOverRuler, [] { showOverRulerAction(); });
 }
 
 QPoint statusHintOrigin(int width, int height, int hintWidth) { return hintOrigin(width, height, hintWidth); }

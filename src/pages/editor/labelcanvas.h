@@ -129,12 +129,11 @@ constexpr double kStartScale = 203.0 / 72.0;
 // main window's canvas and the engine's editor link (the canvas resized and
 // the edit menus enabled after a layout read). Safe to call more than once.
 void installLabelCanvas();
-// The handlers of the editor's view on the main window, and the daily
-// backup check's timer started.
+// The window's label editor page (editorpage::Page, over the installed
+// editor's layout) with its view, tool strip, value holders and property
+// panel connected, and the daily backup check's timer started.
 void installLabelEditorView(mainwin::main &w);
 
-// The tool strip (toolstrip.cpp): its buttons' handlers on the main window.
-void installEditorToolStrip(mainwin::main &w);
 // main.addanitem: a new element of a kind (0 barcode, 1 text, 2 rectangle,
 // 3 picture, 4 circle, 5 line) in a section (0 header, 1 body, 2 footer),
 // near the top left of what the canvas shows, in the label editor's layout
@@ -150,7 +149,6 @@ void sectionMenuAction(label::Document &doc, const QString &row);
 // The editor's value holders (editorholders.cpp): a margin caption's click
 // edits its value in the text entry window, a margin changed redraws the
 // label, the no-selection panel paints its notice.
-void installEditorHolders(mainwin::main &w);
 // The field a caption of the startlabel set edits here: the margins ("Left
 // Margin:" 7 edits Margins 1, "Top Margin:" 8 Margins 0) and the copies
 // field beside "Repeat Label:" (5); null for the rest (the criteria

@@ -9,6 +9,7 @@
 // text's "Data="), a "|" or line break is refused, styles are kept as a set
 // of words, and a data text is written in its stored form.
 #include "pages/editor/propertypanel.h"
+#include "pages/editor/editorpage.h"
 
 #include "pages/editor/dataeditors.h"
 #include "uicommon/drawutils.h"
@@ -60,7 +61,6 @@ using sidebar::RectangleKind;
 using sidebar::ShapeKinds;
 using sidebar::TextKind;
 using sidebar::writeField;
-using tablewin::ControlEvent;
 
 namespace {
 
@@ -933,140 +933,173 @@ void paintChooser(QWidget *chooser, QPainter *g)
 
 } // namespace
 
-void installPropertyPanel(mainwin::main &w)
+void connectPropertyPanel(editorpage::Page &page)
 {
-    w.setHandler(QStringLiteral("popuphere_Paint"),
-                 [](ControlEvent &e) { paintChooser(qobject_cast<QWidget *>(e.control), e.g); });
-    w.setHandler(QStringLiteral("popuphere_MouseDown"), [](ControlEvent &e) {
-        e.result = true;
-        popupMouseDown(e.index);
-    });
-    w.setHandler(QStringLiteral("rollovers_MouseDown"), [](ControlEvent &e) { e.result = false; });
-    w.setHandler(QStringLiteral("ContextualMenu1_Action"), [](ControlEvent &e) { contextualMenu1Action(e.text); });
+    pl::OpenLayout &layout = page.layout;
+    auto pressed = [&page](ButtonBox *b, auto run) {
+        if (b)
+            QObject::connect(b, &ButtonBox::Action, &page, run);
+    };
+    // A key the handler takes goes no further; the others go on to the field.
+    auto keys = [&page](kinds::TextField *field, auto handle) {
+        if (field)
+            QObject::connect(field, &kinds::TextField::KeyDown, &page, [handle](const QString &key, bool *handled) {
+                const bool taken = handle(key);
+                if (handled)
+                    *handled = taken;
+            });
+    };
+
+    for (auto it = page.popuphere.cbegin(); it != page.popuphere.cend(); ++it) {
+        Canvas *chooser = it.value();
+        QObject::connect(chooser, &Canvas::Paint, &page, [chooser](QPainter *g) { paintChooser(chooser, g); });
+        QObject::connect(chooser, &Canvas::MouseDown, &page, [index = it.key()](int, int, bool *accept) {
+            if (accept)
+                *accept = true;
+            popupMouseDown(index);
+        });
+    }
+    for (kinds::Label *label : page.rollovers)
+        QObject::connect(label, &kinds::Label::MouseDown, &page, [](int, int, bool *accept) {
+            if (accept)
+                *accept = false;
+        });
+    if (page.ContextualMenu1)
+        QObject::connect(page.ContextualMenu1, &popmenu::Action, &page,
+                         [](const QString &row) { contextualMenu1Action(row); });
     // The second placement menu is the first one's twin; nothing opens it.
-    w.setHandler(QStringLiteral("ContextualMenu21_Action"), [](ControlEvent &e) { sectionMenuAction(pl::editorDocument(), e.text); });
-    w.setHandler(QStringLiteral("tablPop_Open"), [](ControlEvent &) { tablPopOpen(); });
-    w.setHandler(QStringLiteral("tablPop_Change"), [](ControlEvent &) { tablPopChange(); });
+    if (page.ContextualMenu21)
+        QObject::connect(page.ContextualMenu21, &popmenu::Action, &page,
+                         [&layout](const QString &row) { sectionMenuAction(layout.doc, row); });
+    if (page.tablPop)
+        QObject::connect(page.tablPop, &kinds::PopupMenu::Change, &page, [] { tablPopChange(); });
 
     // The size box and the line width field.
-    w.setHandler(QStringLiteral("pointsize_MouseDown"), [](ControlEvent &e) { e.result = true; });
-    w.setHandler(QStringLiteral("pointsize_MouseUp"), [](ControlEvent &) { pointsizeMouseUp(); });
-    w.setHandler(QStringLiteral("Textpop_Paint"), [](ControlEvent &e) { paintSizeBox(e.g); });
-    for (const char *ok : {"BevelButton211_Action", "BevelButton21_Action"})
-        w.setHandler(QString::fromLatin1(ok), [](ControlEvent &) { sizeBoxCommit(); });
-    w.setHandler(QStringLiteral("TextField5_KeyDown"), [](ControlEvent &e) {
+    if (kinds::TextField *size = page.pointsize) {
+        QObject::connect(size, &kinds::TextField::MouseDown, &page, [](int, int, bool *accept) {
+            if (accept)
+                *accept = true;
+        });
+        QObject::connect(size, &kinds::TextField::MouseUp, &page, [](int, int) { pointsizeMouseUp(); });
+    }
+    if (page.Textpop)
+        QObject::connect(page.Textpop, &Canvas::Paint, &page, [](QPainter *g) { paintSizeBox(g); });
+    for (ButtonBox *ok : {page.BevelButton211, page.BevelButton21})
+        pressed(ok, [] { sizeBoxCommit(); });
+    keys(page.TextField5, [&layout](const QString &key) {
         // Return only: Enter is the field's own.
-        e.result = e.text == QLatin1String("\r");
-        if (e.result)
-            writeField(pl::editorLayout(), 6, QStringLiteral("WW=") + textOf(win().TextField5()), ShapeKinds);
+        const bool taken = key == QLatin1String("\r");
+        if (taken)
+            writeField(layout, 6, QStringLiteral("WW=") + textOf(win().TextField5()), ShapeKinds);
+        return taken;
     });
 
     // Place and size.
-    static const std::pair<const char *, const char *> places[] = {
-        {"leftFld_KeyDown", "Left"}, {"topFld_KeyDown", "Top"}, {"widFld_KeyDown", "Width"}};
-    for (const auto &[handler, change] : places)
-        w.setHandler(QString::fromLatin1(handler), [change = QString::fromLatin1(change)](ControlEvent &e) {
-            e.result = false;
-            if (commitKey(e.text))
-                sidebar::applyChange(pl::editorLayout(), change, numberOfField(qobject_cast<QLineEdit *>(e.control)));
+    const std::pair<kinds::TextField *, const char *> places[] = {
+        {page.leftFld, "Left"}, {page.topFld, "Top"}, {page.widFld, "Width"}};
+    for (const auto &[field, change] : places)
+        keys(field, [&layout, field = field, change = QString::fromLatin1(change)](const QString &key) {
+            if (commitKey(key))
+                sidebar::applyChange(layout, change, numberOfField(field));
+            return false;
         });
-    w.setHandler(QStringLiteral("heiFld_TextChange"), [](ControlEvent &) {
-        mainwin::main &m = win();
-        CustomheiFld *f = m.heiFld();
-        if (!f || f->text().isEmpty() || f->settingText)
-            return;
-        sidebar::applyChange(pl::editorLayout(), QStringLiteral("Height"), numberOfField(f));
-        if (m.heiFld1())
-            m.heiFld1()->setText(f->text());
-    });
+    if (CustomheiFld *f = page.heiFld)
+        QObject::connect(f, &QLineEdit::textChanged, &page, [&layout, f] {
+            if (f->text().isEmpty() || f->settingText)
+                return;
+            sidebar::applyChange(layout, QStringLiteral("Height"), numberOfField(f));
+            if (win().heiFld1())
+                win().heiFld1()->setText(f->text());
+        });
     // A barcode's height: "H=" alone, so its printed width stays as it was.
-    w.setHandler(QStringLiteral("heiFld1_TextChange"), [](ControlEvent &) {
-        mainwin::main &m = win();
-        CustomheiFld *f = m.heiFld1();
-        if (!f || f->text().isEmpty() || f->settingText)
-            return;
-        if (m.heiFld())
-            m.heiFld()->setText(f->text());
-        sidebar::applyChange(pl::editorLayout(), QStringLiteral("BarcodeHeight"), numberOfField(f));
-    });
+    if (CustomheiFld *f = page.heiFld1)
+        QObject::connect(f, &QLineEdit::textChanged, &page, [&layout, f] {
+            if (f->text().isEmpty() || f->settingText)
+                return;
+            if (win().heiFld())
+                win().heiFld()->setText(f->text());
+            sidebar::applyChange(layout, QStringLiteral("BarcodeHeight"), numberOfField(f));
+        });
 
     // The print-mode text page.
-    w.setHandler(QStringLiteral("TextField7_KeyDown"), [](ControlEvent &e) {
-        e.result = commitKey(e.text);
-        if (!e.result)
-            return;
+    keys(page.TextField7, [&layout](const QString &key) {
+        if (!commitKey(key))
+            return false;
         mainwin::main &m = win();
         textSize(m.lblFldDat1(), textOf(m.TextField7()));
-        writeField(pl::editorLayout(), 8, QStringLiteral("Size=") + textOf(m.TextField7()), TextKind);
+        writeField(layout, 8, QStringLiteral("Size=") + textOf(m.TextField7()), TextKind);
+        return true;
     });
-    w.setHandler(QStringLiteral("SegmentedControl2_Action"), [](ControlEvent &) {
-        if (pl::editor().inproperties)
-            return;
-        styleSegments(win().SegmentedControl2(), win().lblFldDat1(), true);
-    });
+    if (page.SegmentedControl2)
+        QObject::connect(page.SegmentedControl2, &kinds::SegmentedControl::Action, &page, [](int) {
+            if (pl::editor().inproperties)
+                return;
+            styleSegments(win().SegmentedControl2(), win().lblFldDat1(), true);
+        });
 
     // The edit-mode text page: sizes and styles live in the styled data.
-    w.setHandler(QStringLiteral("TextField6_KeyDown"), [](ControlEvent &e) {
-        e.result = commitKey(e.text);
-        if (!e.result)
-            return;
+    keys(page.TextField6, [&layout](const QString &key) {
+        if (!commitKey(key))
+            return false;
         mainwin::main &m = win();
         const QScopedValueRollback filling(pl::editor().inproperties, 1);
         textSize(m.lblFldDat2(), textOf(m.TextField6()));
-        writeField(pl::editorLayout(), 8, QStringLiteral("Size=") + textOf(m.TextField6()), TextKind);
+        writeField(layout, 8, QStringLiteral("Size=") + textOf(m.TextField6()), TextKind);
         refreshData();
+        return true;
     });
-    w.setHandler(QStringLiteral("SegmentedControl1_Action"), [](ControlEvent &) {
-        if (pl::editor().inproperties)
-            return;
-        const QScopedValueRollback filling(pl::editor().inproperties, 1);
-        styleSegments(win().SegmentedControl1(), win().lblFldDat2(), false);
-        refreshData();
-        if (QWidget *canvas = win().canvas6())
-            canvas->update();
-    });
+    if (page.SegmentedControl1)
+        QObject::connect(page.SegmentedControl1, &kinds::SegmentedControl::Action, &page, [](int) {
+            if (pl::editor().inproperties)
+                return;
+            const QScopedValueRollback filling(pl::editor().inproperties, 1);
+            styleSegments(win().SegmentedControl1(), win().lblFldDat2(), false);
+            refreshData();
+            if (QWidget *canvas = win().canvas6())
+                canvas->update();
+        });
 
     // Shapes.
-    w.setHandler(QStringLiteral("TextField2_KeyDown"), [](ControlEvent &e) {
-        e.result = commitKey(e.text);
-        if (!e.result)
-            return;
+    keys(page.TextField2, [&layout](const QString &key) {
+        if (!commitKey(key))
+            return false;
         mainwin::main &m = win();
         const QString t = textOf(m.TextField2());
         setText(m.TextField5(), t);
         setText(m.rollovers(8), t);
-        writeField(pl::editorLayout(), 6, QStringLiteral("WW=") + t, ShapeKinds);
+        writeField(layout, 6, QStringLiteral("WW=") + t, ShapeKinds);
         show(m.Textpop(), false);
+        return true;
     });
-    w.setHandler(QStringLiteral("cornerRadFld_KeyDown"), [](ControlEvent &e) {
-        e.result = commitKey(e.text);
-        if (e.result)
-            writeField(pl::editorLayout(), 8, QStringLiteral("Radius=") + textOf(win().cornerRadFld()),
-                       RectangleKind);
+    keys(page.cornerRadFld, [&layout](const QString &key) {
+        if (!commitKey(key))
+            return false;
+        writeField(layout, 8, QStringLiteral("Radius=") + textOf(win().cornerRadFld()), RectangleKind);
+        return true;
     });
 
     // The picture's source.
-    w.setHandler(QStringLiteral("BevelButton4_Action"), [](ControlEvent &) { anyImage(); });
-    w.setHandler(QStringLiteral("BevelButton3_Action"),
-                 [](ControlEvent &) { pictureSource(QStringLiteral("%CompanyInfo20%")); });
-    w.setHandler(QStringLiteral("BevelButton2_Action"), [](ControlEvent &) { pictureSource(QString()); });
+    pressed(page.BevelButton4, [] { anyImage(); });
+    pressed(page.BevelButton3, [] { pictureSource(QStringLiteral("%CompanyInfo20%")); });
+    pressed(page.BevelButton2, [] { pictureSource(QString()); });
 
     // The format tabs choose the format panel's page.
-    w.setHandler(QStringLiteral("formatTabs_Open"), [](ControlEvent &) {
-        if (GridDisplayListbox *tabs = win().formatTabs())
-            tabs->setItemCount(3);
-    });
-    w.setHandler(QStringLiteral("formatTabs_SelectionChanged"), [](ControlEvent &e) {
-        if (kinds::PagePanel *panel = win().formatPanel())
-            panel->setValue(e.code);
-    });
-    w.setHandler(QStringLiteral("formatTabs_CellPaint"),
-                 [](ControlEvent &e) { paintFormatTab(win().formatTabs(), e.g, e.code); });
+    if (GridDisplayListbox *tabs = page.formatTabs) {
+        QObject::connect(tabs, &GridDisplayListbox::Open, &page, [tabs] { tabs->setItemCount(3); });
+        QObject::connect(tabs, &GridDisplayListbox::SelectionChanged, &page, [](int index) {
+            if (kinds::PagePanel *panel = win().formatPanel())
+                panel->setValue(index);
+        });
+        QObject::connect(tabs, &GridDisplayListbox::CellPaint, &page,
+                         [tabs](QPainter *g, int index) { paintFormatTab(tabs, g, index); });
+    }
 
-    // Controls that opened before their handlers were in place.
-    if (GridDisplayListbox *tabs = w.formatTabs(); tabs && tabs->itemCount() == 0)
+    // Controls that opened before their handlers were in place. The table
+    // chooser raises no open of its own: it is filled here, as the page is
+    // made, just before the window opens its controls.
+    if (GridDisplayListbox *tabs = page.formatTabs; tabs && tabs->itemCount() == 0)
         tabs->setItemCount(3);
-    if (kinds::PopupMenu *tables = w.tablPop(); tables && tables->ListCount() == 0)
+    if (kinds::PopupMenu *tables = page.tablPop; tables && tables->ListCount() == 0)
         tablPopOpen();
 }
 

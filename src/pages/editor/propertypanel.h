@@ -15,9 +15,6 @@ class main;
 
 namespace app {
 
-// The panel's handlers on the main window (installLabelEditorView runs it).
-void installPropertyPanel(mainwin::main &w);
-
 // main.popuphere_MouseDown: the chooser of that index fills ContextualMenu1
 // and opens it (index 0: the symbology tree, applied at once).
 void popupMouseDown(int index);

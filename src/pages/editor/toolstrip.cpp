@@ -3,6 +3,7 @@
 // editions), the turn, centring, stacking, duplicate and delete buttons, and
 // the two ruler buttons, which the editor's view owns.
 #include "pages/editor/labelcanvas.h"
+#include "pages/editor/editorpage.h"
 
 #include "layout/editing.h"
 #include "mainwindow/kinds.h"
@@ -10,12 +11,12 @@
 #include "records/openlayout.h"
 #include "state/lengths.h"
 #include "state/runstate.h"
+#include "uicommon/ButtonBox.h"
 #include "uicommon/popmenu.h"
 
 namespace app {
 
 namespace pl = parselabels;
-using tablewin::ControlEvent;
 
 namespace {
 
@@ -88,24 +89,30 @@ void sectionMenuAction(label::Document &doc, const QString &row)
         addElement(doc, kind, 2);
 }
 
-void installEditorToolStrip(mainwin::main &w)
+void connectToolStrip(editorpage::Page &page)
 {
-    static const std::pair<const char *, int> creators[] = {{"barcBtn_Action", 0}, {"textBtn_Action", 1},
-                                                            {"imgBtn_Action", 3},  {"rectBtn_Action", 2},
-                                                            {"circBtn_Action", 4}, {"lineBtn_Action", 5}};
-    for (const auto &[handler, kind] : creators)
-        w.setHandler(QString::fromLatin1(handler), [kind](ControlEvent &) { createElementAction(pl::editorDocument(), kind); });
-    w.setHandler(QStringLiteral("ContextualMenu2_Action"), [](ControlEvent &e) { sectionMenuAction(pl::editorDocument(), e.text); });
-    w.setHandler(QStringLiteral("rotBtn_Action"), [](ControlEvent &) { pl::rotateSelection(pl::editorDocument()); });
-    w.setHandler(QStringLiteral("alignBtn_Action"), [](ControlEvent &) { pl::itemcentre(pl::editorDocument(), 0); });
-    w.setHandler(QStringLiteral("alignVBtn_Action"), [](ControlEvent &) { pl::itemcentre(pl::editorDocument(), 1); });
-    w.setHandler(QStringLiteral("frontBtn_Action"), [](ControlEvent &) { pl::movetofront(pl::editorDocument()); });
-    w.setHandler(QStringLiteral("backBtn_Action"), [](ControlEvent &) { pl::movetoback(pl::editorDocument()); });
-    w.setHandler(QStringLiteral("dupeBtn_Action"), [](ControlEvent &) {
-        pl::itemcopy(pl::editorDocument());
-        pl::itempaste(pl::editorDocument());
+    auto pressed = [&page](ButtonBox *b, auto run) {
+        if (b)
+            QObject::connect(b, &ButtonBox::Action, &page, run);
+    };
+    label::Document &doc = page.layout.doc;
+    const std::pair<ButtonBox *, int> creators[] = {{page.barcBtn, 0}, {page.textBtn, 1}, {page.imgBtn, 3},
+                                                    {page.rectBtn, 2}, {page.circBtn, 4}, {page.lineBtn, 5}};
+    for (const auto &[button, kind] : creators)
+        pressed(button, [&doc, kind = kind] { createElementAction(doc, kind); });
+    if (page.ContextualMenu2)
+        QObject::connect(page.ContextualMenu2, &popmenu::Action, &page,
+                         [&doc](const QString &row) { sectionMenuAction(doc, row); });
+    pressed(page.rotBtn, [&doc] { pl::rotateSelection(doc); });
+    pressed(page.alignBtn, [&doc] { pl::itemcentre(doc, 0); });
+    pressed(page.alignVBtn, [&doc] { pl::itemcentre(doc, 1); });
+    pressed(page.frontBtn, [&doc] { pl::movetofront(doc); });
+    pressed(page.backBtn, [&doc] { pl::movetoback(doc); });
+    pressed(page.dupeBtn, [&doc] {
+        pl::itemcopy(doc);
+        pl::itempaste(doc);
     });
-    w.setHandler(QStringLiteral("delBtn_Action"), [](ControlEvent &) { pl::deleteitem(pl::editorDocument()); });
+    pressed(page.delBtn, [&doc] { pl::deleteitem(doc); });
 }
 
 } // namespace app
