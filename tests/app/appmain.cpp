@@ -6,7 +6,21 @@
 
 #include "app/App.h"
 #include "app/filetypes.h"
+#include "mainwindow/mainwindow.h"
 #include "support/testutil.h"
+
+namespace {
+// The main window a case made goes with the case, before the case's label
+// editor does: the window's editor page edits that editor's layout, and a
+// window kept into the next case would draw a layout no longer there.
+class WindowPerTest : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo &) override
+    {
+        if (mainwin::exists())
+            mainwin::destroyInstance();
+    }
+};
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -18,6 +32,8 @@ int main(int argc, char **argv)
     App app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     testutil::editorPerTest();
+    // Appended after the editor's, so its end runs first.
+    ::testing::UnitTest::GetInstance()->listeners().Append(new WindowPerTest);
     const int rc = RUN_ALL_TESTS();
     FileTypes::Release();
     return rc;

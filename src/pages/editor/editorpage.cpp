@@ -1,4 +1,5 @@
 #include "pages/editor/editorpage.h"
+#include "pages/editor/labelcanvas.h"
 
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
@@ -92,6 +93,9 @@ Page::Page(mainwin::main &w, parselabels::OpenLayout &edited)
       LabelEditorSidebar(w.LabelEditorSidebar())
 {
     setObjectName(QStringLiteral("editorPage"));
+    // The canvas draws and edits the page's layout.
+    if (auto *canvas = qobject_cast<app::LabelCanvas *>(canvas6))
+        canvas->setEditedLayout(layout);
     app::connectView(*this);
     app::connectToolStrip(*this);
     app::connectHolders(*this);

@@ -189,6 +189,12 @@ void LabelCanvas::setShowRulers(bool on) { setProperty("showRulers", on); }
 
 // The editor's scroll values (horizontal, vertical): 0 where the main
 // window has no scroll bars.
+void LabelCanvas::setEditedLayout(pl::OpenLayout &edited) { m_layout = &edited; }
+
+// A canvas no page has handed a layout (one a test or a benchmark makes on
+// its own) draws and edits the installed editor's.
+pl::OpenLayout &LabelCanvas::editedLayout() const { return m_layout ? *m_layout : pl::editorLayout(); }
+
 QPoint LabelCanvas::scrollValues()
 {
     if (!mainwin::exists())
@@ -212,7 +218,7 @@ void LabelCanvas::Draw()
     ++m_draws;
     QPainter g(&Buffer);
     try {
-        paintLayout(pl::editorLayout(), &g, Buffer.size());
+        paintLayout(editedLayout(), &g, Buffer.size());
     } catch (...) {
         // A drawing ends with what it drew so far.
         ui::tellCaughtLater("label drawing");
@@ -291,11 +297,11 @@ void LabelCanvas::resizeFor(pl::OpenLayout &layout, int width, int height)
         Buffer.fill(Qt::white);
 }
 
-void LabelCanvas::Resize() { resizeFor(pl::editorLayout(), this->width(), this->height()); }
+void LabelCanvas::Resize() { resizeFor(editedLayout(), this->width(), this->height()); }
 
 void LabelCanvas::Resizeit(int width, int height)
 {
-    resizeFor(pl::editorLayout(), width, height);
+    resizeFor(editedLayout(), width, height);
     DrawAndRefresh();
 }
 
@@ -342,14 +348,15 @@ void LabelCanvas::mousePressEvent(QMouseEvent *e)
 
 bool LabelCanvas::Event_MouseDown(int x, int y)
 {
-    const int s0 = pl::editor().selection;
+    pl::EditorState &ed = *editedLayout().editor;
+    const int s0 = ed.selection;
     ax = x;
     ay = y;
     CanvasEngine &engine = canvasEngine();
     if (engine.getclickeditem)
         engine.getclickeditem(x, y, 1, offsetY(), offsetX());
-    if (pl::editor().editmode) {
-        if (pl::editor().selection != s0 && engine.loadproperties)
+    if (ed.editmode) {
+        if (ed.selection != s0 && engine.loadproperties)
             engine.loadproperties(1);
         return true;
     }
@@ -363,9 +370,9 @@ void LabelCanvas::printModePress()
     // literal stays selected, for the in-place text page; anything else
     // leaves no selection, so no command of the Edit menu or the tool strip
     // acts on an element the user only clicked while printing.
-    pl::EditorState &ed = pl::editor();
+    pl::EditorState &ed = *editedLayout().editor;
     // A text element keeps its data as styled text: its words decide.
-    const label::Document &doc = pl::editorDocument();
+    const label::Document &doc = editedLayout().doc;
     const QString data = rtf::plainText(datafronts::gdataformat(doc, ed.selecteditem));
     const bool literal = ed.cfield != -1 && pl::checkalltext(data) == 0;
     if (!literal) {
@@ -382,7 +389,7 @@ void LabelCanvas::printModePress()
         w.setFocus(Qt::MouseFocusReason);
         return;
     }
-    const datafronts::Areas areas{w.lblFldDat(), w.lblFldDat1(), w.lblFldDat2(), {}, &pl::editor()};
+    const datafronts::Areas areas{w.lblFldDat(), w.lblFldDat1(), w.lblFldDat2(), {}, &ed};
     if (areas.lblFldDat && areas.lblFldDat1) {
         datafronts::processBack(doc, 223, areas);
         areas.lblFldDat1->setPlainText(QString(data).remove(QLatin1Char('"')));
@@ -393,7 +400,8 @@ void LabelCanvas::printModePress()
 
 void LabelCanvas::Event_MouseDrag(int x, int y)
 {
-    if (!pl::editor().editmode || pl::editor().cfield2 == -1 || m_contextual)
+    const pl::EditorState &ed = *editedLayout().editor;
+    if (!ed.editmode || ed.cfield2 == -1 || m_contextual)
         return;
     // The two positions recorded before this step decide, so the first step
     // after a press moves unless the press was at 0, 0.
@@ -407,7 +415,8 @@ void LabelCanvas::Event_MouseDrag(int x, int y)
 
 void LabelCanvas::Event_MouseUp(int x, int y)
 {
-    if (!pl::editor().editmode)
+    pl::EditorState &ed = *editedLayout().editor;
+    if (!ed.editmode)
         return;
     if (m_contextual) {
         // The canvas's own menu: one row, "Delete", which deletes the
@@ -433,14 +442,14 @@ void LabelCanvas::Event_MouseUp(int x, int y)
     const int firstclick = canvasEngine().firstclick ? canvasEngine().firstclick() : 0;
     if ((ax != ax1 || ay != ay1) && firstclick == 0 && canvasEngine().finishclickeditem)
         canvasEngine().finishclickeditem(double(x) + offsetX(), double(y) + offsetY(), 1, 0, 0);
-    pl::editor().inmove = 0;
+    ed.inmove = 0;
     ax1 = 0;
     ay1 = 0;
 }
 
 bool LabelCanvas::Event_KeyDown(int code)
 {
-    if (!pl::editor().editmode)
+    if (!editedLayout().editor->editmode)
         return true;
     // One point, to three decimals, a press.
     constexpr double kNudge = 0.353;
@@ -523,7 +532,7 @@ void LabelCanvas::paintLayout(pl::OpenLayout &layout, QPainter *g, const QSize &
     // as it found them, whenever its paint comes.
     const bool shown = mainwin::exists() && mainwin::instance().TabPanel1() &&
                        mainwin::instance().TabPanel1()->value() == 2;
-    if (!pl::editor().editmode && !awaitsDataFile && shown) {
+    if (!layout.editor->editmode && !awaitsDataFile && shown) {
         const QScopedValueRollback<label::LayoutFile> file(doc.file);
         const QScopedValueRollback<label::LayoutSource> source(doc.source);
         g->save();
@@ -540,7 +549,7 @@ void LabelCanvas::paintLayout(pl::OpenLayout &layout, QPainter *g, const QSize &
     const auto [headerStart, headerEnd, footerStart, footerEnd] = pl::sectionBounds(items);
     const int bodyEnd = footerStart > 0 ? footerStart : int(items.size()) - 1;
     const auto model = LabelManager::CurrentLabelLayout(doc);
-    const bool tabs = pl::editor().editmode && init::tagora == 0;
+    const bool tabs = layout.editor->editmode && init::tagora == 0;
     const double lm = doc.lmarg.value, tm = doc.tmarg.value;
     const int width = size.width();
 
@@ -574,7 +583,7 @@ void LabelCanvas::paintLayout(pl::OpenLayout &layout, QPainter *g, const QSize &
     if (footerStart > 0) {
         const double footerY = pl::toPoints(doc.pageheight.mm.value - doc.foothei, state.scaler) + tm;
         const auto footer = model ? model->Section(QStringLiteral("Footer")) : nullptr;
-        if (pl::editor().editmode && footer && footer->HeightPx().value >= 1)
+        if (layout.editor->editmode && footer && footer->HeightPx().value >= 1)
             pl::drawtabline(doc, g, int(footerY), width, QStringLiteral("Footer"));
         walk(pl::toPoints(0, state.scaler) + lm, footerY, 2, footerStart, footerEnd);
     }
@@ -618,13 +627,13 @@ bool canvas6MouseWheel(int deltaX, int deltaY)
     return false;
 }
 
-void scalegAction(int index)
+void scalegAction(pl::OpenLayout &layout, int index)
 {
     if (!mainwin::exists())
         return;
     // The test comes before the step, so the scale ends one step past the
     // bound: from 203/72 it reaches 1.8194... and 8.8194....
-    double &scale = pl::editorLayout().run.scaler;
+    double &scale = layout.run.scaler;
     if (scale <= 0)
         scale = kStartScale;
     if (index == 1) {
@@ -723,13 +732,13 @@ void showOverRulerAction()
 // for a hint w pixels wide.
 QPoint hintOrigin(int W, int H, int w) { return {int((W - w) / 2.0), int(H / 2.0 + 4)}; }
 
-void paintStatus(QWidget *panel, QPainter *painter)
+void paintStatus(const pl::EditorState &ed, QWidget *panel, QPainter *painter)
 {
     if (!painter || !panel)
         return;
     QPainter &g = *painter;
     const int W = panel->width(), H = panel->height();
-    const QString hint = pl::editor().editmode
+    const QString hint = ed.editmode
         ? QStringLiteral("Currently Editing Layout - Click an item to select and Crtl Click to show the properties menus")
         : QStringLiteral("Choose a Layout Group and then Choose a Layout from the menus at the top of the window");
     g.save();
@@ -758,7 +767,7 @@ void tabsOpen(GridDisplayListbox *tabs)
     setSidebarEditMode(false);
 }
 
-void tabsSelectionChanged(GridDisplayListbox *tabs, int index)
+void tabsSelectionChanged(pl::OpenLayout &layout, GridDisplayListbox *tabs, int index)
 {
     if (!tabs)
         return;
@@ -766,15 +775,16 @@ void tabsSelectionChanged(GridDisplayListbox *tabs, int index)
     tabs->viewport()->update();
     if (tabs->setting)
         return;
+    pl::EditorState &ed = *layout.editor;
     const bool wanted = index == 0;
-    if (wanted == pl::editor().editmode)
+    if (wanted == ed.editmode)
         return;
     if (wanted)
-        pl::editor().selecteditem = -1;
+        ed.selecteditem = -1;
     runEditLayouts(30, wanted ? QStringLiteral("Edit Layout") : QStringLiteral("Save Layout"));
     // The inspector and the strip follow the mode the command reached: no
     // layout, or a password refused, leaves print mode.
-    const bool editing = pl::editor().editmode;
+    const bool editing = ed.editmode;
     setSidebarEditMode(editing);
     if (tabs->selectedCell() != (editing ? 0 : 1)) {
         tabs->setting = true;
@@ -838,12 +848,12 @@ void paintStrip(QWidget *strip, QPainter *g)
 // selected text's "Style=" field through the inspector's element writer, so
 // the tool strip stores the style as the inspector does ("Bold^Italic") and
 // gets the same kind check (a barcode's field 9 is its "Align=").
-void writeStyle(kinds::CheckBox *box, const char *word)
+void writeStyle(pl::OpenLayout &layout, kinds::CheckBox *box, const char *word)
 {
     // The boxes are being filled from the element, not changed by the user.
-    if (pl::editor().inproperties || !box)
+    if (layout.editor->inproperties || !box)
         return;
-    sidebar::writeStyle(pl::editorLayout(), QString::fromLatin1(word), box->isChecked());
+    sidebar::writeStyle(layout, QString::fromLatin1(word), box->isChecked());
 }
 
 } // namespace
@@ -1068,7 +1078,7 @@ void connectView(editorpage::Page &page)
         QObject::connect(page.ScrollBar3, &kinds::ScrollBar::ValueChanged, &page,
                          [&page] { scrolled(page.hRuler); });
     for (auto it = page.scaleg.cbegin(); it != page.scaleg.cend(); ++it)
-        pressed(it.value(), [index = it.key()] { scalegAction(index); });
+        pressed(it.value(), [&page, index = it.key()] { scalegAction(page.layout, index); });
     painted(page.hRuler, [](Canvas *, QPainter *g) { paintRuler(g, 0); });
     painted(page.vRuler, [](Canvas *, QPainter *g) { paintRuler(g, 1); });
     takePress(page.hRuler);
@@ -1080,18 +1090,18 @@ void connectView(editorpage::Page &page)
     if (page.vRuler)
         QObject::connect(page.vRuler, &Canvas::MouseUp, &page,
                          [&page] { rulerClicked(page.vRuler, page.hRuler); });
-    painted(page.Canvas5, [](Canvas *c, QPainter *g) { paintStatus(c, g); });
+    painted(page.Canvas5, [&page](Canvas *c, QPainter *g) { paintStatus(*page.layout.editor, c, g); });
     if (GridDisplayListbox *tabs = page.editPrevTabs) {
         QObject::connect(tabs, &GridDisplayListbox::Open, &page, [tabs] { tabsOpen(tabs); });
         QObject::connect(tabs, &GridDisplayListbox::SelectionChanged, &page,
-                         [tabs](int index) { tabsSelectionChanged(tabs, index); });
+                         [&page, tabs](int index) { tabsSelectionChanged(page.layout, tabs, index); });
         QObject::connect(tabs, &GridDisplayListbox::CellPaint, &page,
                          [tabs](QPainter *g, int index) { tabsCellPaint(tabs, g, index); });
     }
     painted(page.toolbarCanv, [](Canvas *c, QPainter *g) { paintStrip(c, g); });
     auto style = [&page](kinds::CheckBox *box, const char *name) {
         if (box)
-            QObject::connect(box, &kinds::CheckBox::Action, &page, [box, name] { writeStyle(box, name); });
+            QObject::connect(box, &kinds::CheckBox::Action, &page, [&page, box, name] { writeStyle(page.layout, box, name); });
     };
     style(page.CheckBox1, "Bold");
     style(page.CheckBox12, "Italic");

@@ -74,7 +74,11 @@ public:
     // How many times Draw ran: the window's paint and every zoom step.
     int drawCount() const { return m_draws; }
 
-    // Redraws Buffer from the current layout.
+    // The layout the canvas draws and edits: the one its page hands it.
+    void setEditedLayout(parselabels::OpenLayout &layout);
+    parselabels::OpenLayout &editedLayout() const;
+
+    // Redraws Buffer from its layout.
     void Draw();
     // Draw, then shows Buffer at once.
     void DrawAndRefresh();
@@ -117,6 +121,7 @@ private:
     bool m_painting = false;   // inside paintEvent
     bool m_drawing = false;    // inside Draw
     int m_draws = 0;
+    parselabels::OpenLayout *m_layout = nullptr;
 };
 
 // The editor's drawing scale: the editor's layout's scaler between runs
@@ -171,8 +176,9 @@ QPoint statusHintOrigin(int width, int height, int hintWidth);
 
 // main.canvas6_MouseWheel: the bars move by the deltas; false (not handled).
 bool canvas6MouseWheel(int deltaX, int deltaY);
-// main.scaleg_Action: index 1 zooms in, any other out.
-void scalegAction(int index);
+// main.scaleg_Action: index 1 zooms in, any other out, the layout's
+// drawing scale.
+void scalegAction(parselabels::OpenLayout &layout, int index);
 
 // The floating ruler window ("ruler"): open while the main window's
 // overRuler is true.

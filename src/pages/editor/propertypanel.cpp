@@ -132,17 +132,17 @@ void mergeFormat(QTextEdit *area, const QTextCharFormat &f)
 // plain text, translated to its stored form as the inspector's "Data" is.
 // The copy is made with inproperties set, so the copy's own change raises
 // nothing.
-void refreshData()
+void refreshData(pl::OpenLayout &layout)
 {
     mainwin::main &w = win();
     QTextEdit *edited = w.lblFldDat2();
     if (!edited)
         return;
-    const bool styled = sidebar::selectedKind(pl::editorDocument()) == TextKind;
+    const bool styled = sidebar::selectedKind(layout.doc) == TextKind;
     const QString rtf = rtfedit::rtfOf(edited->document());
-    sidebar::writeData(pl::editorLayout(), styled ? rtf : edited->toPlainText(), TextKind | BarcodeKind);
+    sidebar::writeData(layout, styled ? rtf : edited->toPlainText(), TextKind | BarcodeKind);
     if (QTextEdit *copy = w.lblFldDat()) {
-        const QScopedValueRollback filling(pl::editor().inproperties, 1);
+        const QScopedValueRollback filling(layout.editor->inproperties, 1);
         rtfedit::setRtf(copy->document(), rtf);
     }
 }
@@ -172,7 +172,7 @@ QString storedSymbology(const QString &entry)
 
 } // namespace
 
-void setDefaults()
+void setDefaults(pl::OpenLayout &layout)
 {
     mainwin::main &w = win();
     pl::ElementEdit &el = pl::elementEdit();
@@ -185,10 +185,10 @@ void setDefaults()
     el.galign = QStringLiteral("Left");
     el.ghum = QStringLiteral("1");
     if (squareCaption(picked)) {
-        writeField(pl::editorLayout(), 11, QStringLiteral("Humans=24X24"), BarcodeKind);
+        writeField(layout, 11, QStringLiteral("Humans=24X24"), BarcodeKind);
         el.ghum = QStringLiteral("24X24");
     } else {
-        writeField(pl::editorLayout(), 11, QStringLiteral("Humans=1"), BarcodeKind);
+        writeField(layout, 11, QStringLiteral("Humans=1"), BarcodeKind);
     }
 }
 
@@ -209,7 +209,7 @@ void poprect(QPainter &g, int width, int height)
 
 namespace {
 
-void applySymbology(const QString &entry)
+void applySymbology(pl::OpenLayout &layout, const QString &entry)
 {
     mainwin::main &w = win();
     show(w.heiFld1(), true);
@@ -218,7 +218,7 @@ void applySymbology(const QString &entry)
     show(w.Label18(7), false);
     setText(w.rollovers(1), entry);
     const QString stored = storedSymbology(entry);
-    writeField(pl::editorLayout(), 7, QStringLiteral("Type=") + stored, BarcodeKind);
+    writeField(layout, 7, QStringLiteral("Type=") + stored, BarcodeKind);
     if (same(stored, "Datamatrix") || same(stored, "GS1 Datamatrix")) {
         show(w.Label17(7), false);
         show(w.heiFld1(), false);
@@ -233,23 +233,23 @@ void applySymbology(const QString &entry)
             for (CustomheiFld *f : {w.heiFld(), w.heiFld1()})
                 if (f)
                     f->setText(QStringLiteral("15"));
-            sidebar::applyChange(pl::editorLayout(), QStringLiteral("BarcodeHeight"), 15);
+            sidebar::applyChange(layout, QStringLiteral("BarcodeHeight"), 15);
         }
     }
     // The element as it now reads, then the defaults of its new type over
     // it, which the sidebar shows.
-    if (const int line = pl::selectedLine(pl::editorDocument()); line >= 0)
-        pl::selectitem(pl::editorDocument(), line);
+    if (const int line = pl::selectedLine(layout.doc); line >= 0)
+        pl::selectitem(layout.doc, line);
     // The writes above showed the line's own name; the defaults take the
     // name the user picked.
     setText(w.rollovers(1), entry);
-    setDefaults();
+    setDefaults(layout);
     loadproperties(1);
     if (QWidget *canvas = w.canvas6())
         canvas->update();
 }
 
-void symbologyTree()
+void symbologyTree(pl::OpenLayout &layout)
 {
     QMenu root(QStringLiteral("Barcode"));
     for (const auto &[group, names] : sidebar::symbologyMenu()) {
@@ -259,7 +259,7 @@ void symbologyTree()
     }
     QAction *chosen = uicommon::runPopupMenu(&root, QCursor::pos());
     if (chosen)
-        applySymbology(uicommon::menuRowText(chosen));
+        applySymbology(layout, uicommon::menuRowText(chosen));
 }
 
 // ---- Filling the shared menu (popuphere's press) -----------------------------------------
@@ -381,9 +381,9 @@ void fillTableFieldChooser(popmenu *menu)
 
 } // namespace
 
-void popupMouseDown(int index)
+void popupMouseDown(pl::OpenLayout &layout, int index)
 {
-    const label::Document &doc = pl::editorDocument();
+    const label::Document &doc = layout.doc;
     mainwin::main &w = win();
     popmenu *menu = w.ContextualMenu1();
     if (!menu)
@@ -396,7 +396,7 @@ void popupMouseDown(int index)
     switch (index) {
     case 0:
         w.meni = 1;
-        symbologyTree();
+        symbologyTree(layout);
         return;
     case 1:
         w.meni = 2;
@@ -592,7 +592,7 @@ void chooseField(popmenu *menu, const QString &s)
         preset(sidebar::dataToken(QStringLiteral("Address Book"), s, {}, 0));
 }
 
-void alignmentChoice(const QString &text)
+void alignmentChoice(pl::OpenLayout &layout, const QString &text)
 {
     mainwin::main &w = win();
     static const char *const words[] = {"Left", "Centre", "Right"};
@@ -606,20 +606,20 @@ void alignmentChoice(const QString &text)
                                             "None"};
         for (int i = 0; i < 6; ++i)
             if (same(text, modes[i]))
-                sidebar::applyChange(pl::editorLayout(), QStringLiteral("ScalingMode"), i);
+                sidebar::applyChange(layout, QStringLiteral("ScalingMode"), i);
         return;
     }
-    if (sidebar::selectedKind(pl::editorDocument()) == BarcodeKind) {
+    if (sidebar::selectedKind(layout.doc) == BarcodeKind) {
         if (which >= 0)
-            writeField(pl::editorLayout(), 9, QStringLiteral("Align=") + QLatin1String(words[which]), BarcodeKind);
+            writeField(layout, 9, QStringLiteral("Align=") + QLatin1String(words[which]), BarcodeKind);
     } else if (QTextEdit *area = w.lblFldDat2(); area && which >= 0) {
         QTextCursor c = targetRange(area);
         QTextBlockFormat block;
         block.setAlignment(which == 0 ? Qt::AlignLeft : which == 1 ? Qt::AlignHCenter : Qt::AlignRight);
         c.mergeBlockFormat(block);
-        writeField(pl::editorLayout(), 10, QStringLiteral("Align=") + QLatin1String(words[which]), TextKind);
+        writeField(layout, 10, QStringLiteral("Align=") + QLatin1String(words[which]), TextKind);
     }
-    refreshData();
+    refreshData(layout);
 }
 
 // The style check boxes' set: Bold, Italic and Underline as ticked.
@@ -636,7 +636,7 @@ QString boxStyle()
 
 } // namespace
 
-void contextualMenu1Action(const QString &text)
+void contextualMenu1Action(pl::OpenLayout &layout, const QString &text)
 {
     mainwin::main &w = win();
     popmenu *menu = w.ContextualMenu1();
@@ -645,32 +645,32 @@ void contextualMenu1Action(const QString &text)
         setText(w.rollovers(mode), text);
     switch (mode) {
     case 0:
-        alignmentChoice(text);
+        alignmentChoice(layout, text);
         break;
     case 2:
-        writeField(pl::editorLayout(), 4, QStringLiteral("W=") + text, BarcodeKind);
+        writeField(layout, 4, QStringLiteral("W=") + text, BarcodeKind);
         if (w.PagePanel4() && w.PagePanel4()->value() == 1 && w.leftFld())
             w.leftFld()->setFocus();
         break;
     case 3: {
         // A font and a size are a text's: another kind's line stays as it is.
-        if (sidebar::selectedKind(pl::editorDocument()) != TextKind)
+        if (sidebar::selectedKind(layout.doc) != TextKind)
             break;
-        const QScopedValueRollback filling(pl::editor().inproperties, 1);
+        const QScopedValueRollback filling(layout.editor->inproperties, 1);
         if (QTextEdit *area = w.lblFldDat2()) {
             QTextCharFormat f;
             f.setFontFamilies({text});
             mergeFormat(area, f);
         }
-        writeField(pl::editorLayout(), 7, QStringLiteral("Font=") + text, TextKind);
-        refreshData();
+        writeField(layout, 7, QStringLiteral("Font=") + text, TextKind);
+        refreshData(layout);
         break;
     }
     case 4: {
         setText(w.TextField6(), text);
-        if (sidebar::selectedKind(pl::editorDocument()) != TextKind)
+        if (sidebar::selectedKind(layout.doc) != TextKind)
             break;
-        const QScopedValueRollback filling(pl::editor().inproperties, 1);
+        const QScopedValueRollback filling(layout.editor->inproperties, 1);
         if (QTextEdit *area = w.lblFldDat2()) {
             QTextCharFormat f;
             const double size = text.toDouble();
@@ -678,18 +678,18 @@ void contextualMenu1Action(const QString &text)
                 f.setFontPointSize(size);
             mergeFormat(area, f);
         }
-        writeField(pl::editorLayout(), 8, QStringLiteral("Size=") + text, TextKind);
-        refreshData();
+        writeField(layout, 8, QStringLiteral("Size=") + text, TextKind);
+        refreshData(layout);
         break;
     }
     case 5:
-        writeField(pl::editorLayout(), 9, boxStyle(), TextKind);
+        writeField(layout, 9, boxStyle(), TextKind);
         break;
     case 6:
         if (same(text, "Show Text"))
-            writeField(pl::editorLayout(), 11, QStringLiteral("Humans=1"), BarcodeKind);
+            writeField(layout, 11, QStringLiteral("Humans=1"), BarcodeKind);
         else if (same(text, "Hide Text"))
-            writeField(pl::editorLayout(), 11, QStringLiteral("Humans=0"), BarcodeKind);
+            writeField(layout, 11, QStringLiteral("Humans=0"), BarcodeKind);
         break;
     case 7: {
         static const QStringList widths{"1", "2", "3", "4", "5"};
@@ -698,17 +698,17 @@ void contextualMenu1Action(const QString &text)
         const QString width = textOf(w.TextField5());
         setText(w.rollovers(8), width);
         setText(w.TextField2(), width);
-        writeField(pl::editorLayout(), 6, QStringLiteral("WW=") + width, ShapeKinds);
+        writeField(layout, 6, QStringLiteral("WW=") + width, ShapeKinds);
         break;
     }
     case 10:
-        writeField(pl::editorLayout(), 11, QStringLiteral("Humans=") + text, BarcodeKind);
+        writeField(layout, 11, QStringLiteral("Humans=") + text, BarcodeKind);
         setText(w.rollovers(6), text);
         break;
     case 12:
-        chooseSource(pl::editorDocument(), text);
+        chooseSource(layout.doc, text);
         // Serial numbers and calculations with nothing selected end here.
-        if ((same(text, "Serial Numbers") || same(text, "Calculation")) && pl::editor().cfield == -1)
+        if ((same(text, "Serial Numbers") || same(text, "Calculation")) && layout.editor->cfield == -1)
             return;
         break;
     case 13:
@@ -738,7 +738,7 @@ void tablPopOpen()
     tables->setListIndex(0);
 }
 
-void tablPopChange()
+void tablPopChange(pl::OpenLayout &layout)
 {
     mainwin::main &w = win();
     kinds::PopupMenu *tables = w.tablPop();
@@ -756,7 +756,7 @@ void tablPopChange()
     } else if (is(QStringLiteral("On Screen Fields"))) {
         list->DeleteAllRows();
         // The list is read again at every turn, as it may change meanwhile.
-        const label::Document &doc = pl::editorDocument();
+        const label::Document &doc = layout.doc;
         for (int i = 0; i < doc.printFields.customFldLst.size(); ++i)
             list->AddRow(QStringList{QString(), doc.printFields.customFldLst[i].value(0)});
     }
@@ -782,7 +782,7 @@ void pointsizeMouseUp()
         w.TextField6()->setFocus();
 }
 
-void sizeBoxCommit()
+void sizeBoxCommit(pl::OpenLayout &layout)
 {
     mainwin::main &w = win();
     const QString v = textOf(w.TextField6());
@@ -790,12 +790,12 @@ void sizeBoxCommit()
         setText(w.pointsize(), v);
         setText(w.TextField6(), v);
         setText(w.rollovers(4), v);
-        writeField(pl::editorLayout(), 8, QStringLiteral("Size=") + v, TextKind);
+        writeField(layout, 8, QStringLiteral("Size=") + v, TextKind);
     } else {
         setText(w.TextField5(), v);
         setText(w.rollovers(8), v);
         setText(w.TextField2(), v);
-        writeField(pl::editorLayout(), 6, QStringLiteral("WW=") + v, ShapeKinds);
+        writeField(layout, 6, QStringLiteral("WW=") + v, ShapeKinds);
     }
     show(w.Textpop(), false);
 }
@@ -820,7 +820,7 @@ void paintSizeBox(QPainter *g)
 
 double numberOfField(const QLineEdit *f) { return pl::numberFromForm(textOf(f)); }
 
-void styleSegments(kinds::SegmentedControl *segments, QTextEdit *area, bool storeWord)
+void styleSegments(pl::OpenLayout &layout, kinds::SegmentedControl *segments, QTextEdit *area, bool storeWord)
 {
     if (!segments || !area)
         return;
@@ -837,7 +837,7 @@ void styleSegments(kinds::SegmentedControl *segments, QTextEdit *area, bool stor
     static const char *const words[] = {"Bold", "Italic", "Underline"};
     for (int i = 0; i < 3; ++i)
         style = sidebar::styleWith(style, QLatin1String(words[i]), segments->segmentSelected(i));
-    writeField(pl::editorLayout(), 9, style, TextKind);
+    writeField(layout, 9, style, TextKind);
 }
 
 void textSize(QTextEdit *area, const QString &text)
@@ -851,16 +851,16 @@ void textSize(QTextEdit *area, const QString &text)
     mergeFormat(area, f);
 }
 
-void pictureSource(const QString &data)
+void pictureSource(pl::OpenLayout &layout, const QString &data)
 {
     mainwin::main &w = win();
     if (QTextEdit *area = w.lblFldDat())
         area->setPlainText(data);
-    writeField(pl::editorLayout(), 6, QStringLiteral("Data=") + data, PictureKind);
+    writeField(layout, 6, QStringLiteral("Data=") + data, PictureKind);
 }
 
 // "Any Image": a picture file no wider than 2,000 pixels, by its absolute path.
-void anyImage()
+void anyImage(pl::OpenLayout &layout)
 {
     mainwin::main &w = win();
     const QString path = sidebar::imagefilechooser()->choosePicture(&w);
@@ -877,10 +877,10 @@ void anyImage()
     const QString absolute = QFileInfo(path).absoluteFilePath();
     if (absolute.contains(QLatin1Char('|')) || absolute.contains(QLatin1Char('\n')) ||
         absolute.contains(QLatin1Char('\r'))) {
-        writeField(pl::editorLayout(), 6, QStringLiteral("Data=") + absolute, PictureKind); // refused and named
+        writeField(layout, 6, QStringLiteral("Data=") + absolute, PictureKind); // refused and named
         return;
     }
-    pictureSource(absolute);
+    pictureSource(layout, absolute);
 }
 
 void paintFormatTab(GridDisplayListbox *tabs, QPainter *g, int index)
@@ -953,10 +953,10 @@ void connectPropertyPanel(editorpage::Page &page)
     for (auto it = page.popuphere.cbegin(); it != page.popuphere.cend(); ++it) {
         Canvas *chooser = it.value();
         QObject::connect(chooser, &Canvas::Paint, &page, [chooser](QPainter *g) { paintChooser(chooser, g); });
-        QObject::connect(chooser, &Canvas::MouseDown, &page, [index = it.key()](int, int, bool *accept) {
+        QObject::connect(chooser, &Canvas::MouseDown, &page, [&layout, index = it.key()](int, int, bool *accept) {
             if (accept)
                 *accept = true;
-            popupMouseDown(index);
+            popupMouseDown(layout, index);
         });
     }
     for (kinds::Label *label : page.rollovers)
@@ -966,13 +966,13 @@ void connectPropertyPanel(editorpage::Page &page)
         });
     if (page.ContextualMenu1)
         QObject::connect(page.ContextualMenu1, &popmenu::Action, &page,
-                         [](const QString &row) { contextualMenu1Action(row); });
+                         [&layout](const QString &row) { contextualMenu1Action(layout, row); });
     // The second placement menu is the first one's twin; nothing opens it.
     if (page.ContextualMenu21)
         QObject::connect(page.ContextualMenu21, &popmenu::Action, &page,
                          [&layout](const QString &row) { sectionMenuAction(layout.doc, row); });
     if (page.tablPop)
-        QObject::connect(page.tablPop, &kinds::PopupMenu::Change, &page, [] { tablPopChange(); });
+        QObject::connect(page.tablPop, &kinds::PopupMenu::Change, &page, [&layout] { tablPopChange(layout); });
 
     // The size box and the line width field.
     if (kinds::TextField *size = page.pointsize) {
@@ -985,7 +985,7 @@ void connectPropertyPanel(editorpage::Page &page)
     if (page.Textpop)
         QObject::connect(page.Textpop, &Canvas::Paint, &page, [](QPainter *g) { paintSizeBox(g); });
     for (ButtonBox *ok : {page.BevelButton211, page.BevelButton21})
-        pressed(ok, [] { sizeBoxCommit(); });
+        pressed(ok, [&layout] { sizeBoxCommit(layout); });
     keys(page.TextField5, [&layout](const QString &key) {
         // Return only: Enter is the field's own.
         const bool taken = key == QLatin1String("\r");
@@ -1031,10 +1031,10 @@ void connectPropertyPanel(editorpage::Page &page)
         return true;
     });
     if (page.SegmentedControl2)
-        QObject::connect(page.SegmentedControl2, &kinds::SegmentedControl::Action, &page, [](int) {
-            if (pl::editor().inproperties)
+        QObject::connect(page.SegmentedControl2, &kinds::SegmentedControl::Action, &page, [&layout](int) {
+            if (layout.editor->inproperties)
                 return;
-            styleSegments(win().SegmentedControl2(), win().lblFldDat1(), true);
+            styleSegments(layout, win().SegmentedControl2(), win().lblFldDat1(), true);
         });
 
     // The edit-mode text page: sizes and styles live in the styled data.
@@ -1042,19 +1042,19 @@ void connectPropertyPanel(editorpage::Page &page)
         if (!commitKey(key))
             return false;
         mainwin::main &m = win();
-        const QScopedValueRollback filling(pl::editor().inproperties, 1);
+        const QScopedValueRollback filling(layout.editor->inproperties, 1);
         textSize(m.lblFldDat2(), textOf(m.TextField6()));
         writeField(layout, 8, QStringLiteral("Size=") + textOf(m.TextField6()), TextKind);
-        refreshData();
+        refreshData(layout);
         return true;
     });
     if (page.SegmentedControl1)
-        QObject::connect(page.SegmentedControl1, &kinds::SegmentedControl::Action, &page, [](int) {
-            if (pl::editor().inproperties)
+        QObject::connect(page.SegmentedControl1, &kinds::SegmentedControl::Action, &page, [&layout](int) {
+            if (layout.editor->inproperties)
                 return;
-            const QScopedValueRollback filling(pl::editor().inproperties, 1);
-            styleSegments(win().SegmentedControl1(), win().lblFldDat2(), false);
-            refreshData();
+            const QScopedValueRollback filling(layout.editor->inproperties, 1);
+            styleSegments(layout, win().SegmentedControl1(), win().lblFldDat2(), false);
+            refreshData(layout);
             if (QWidget *canvas = win().canvas6())
                 canvas->update();
         });
@@ -1079,9 +1079,9 @@ void connectPropertyPanel(editorpage::Page &page)
     });
 
     // The picture's source.
-    pressed(page.BevelButton4, [] { anyImage(); });
-    pressed(page.BevelButton3, [] { pictureSource(QStringLiteral("%CompanyInfo20%")); });
-    pressed(page.BevelButton2, [] { pictureSource(QString()); });
+    pressed(page.BevelButton4, [&layout] { anyImage(layout); });
+    pressed(page.BevelButton3, [&layout] { pictureSource(layout, QStringLiteral("%CompanyInfo20%")); });
+    pressed(page.BevelButton2, [&layout] { pictureSource(layout, QString()); });
 
     // The format tabs choose the format panel's page.
     if (GridDisplayListbox *tabs = page.formatTabs) {
