@@ -1,5 +1,6 @@
 // The label editor page's side of the data-text editors (see dataeditors.h).
 #include "pages/editor/dataeditors.h"
+#include "pages/editor/editorpage.h"
 
 #include "pages/editor/labelcanvas.h"
 
@@ -56,9 +57,9 @@ void dataEditorButton()
 {
     ButtonBox *b = mainwin::instance().Box4(37);
     if (b && b->text() == kSerialCaption)
-        serialData::openFromLabelEditor(pl::editorLayout());
+        serialData::openFromLabelEditor(editorpage::pageLayout());
     else
-        fieldDataEdit::openFromLabelEditor(pl::editorLayout());
+        fieldDataEdit::openFromLabelEditor(editorpage::pageLayout());
 }
 
 void dataEditorChoice(const QString &choice)
@@ -72,9 +73,9 @@ void dataEditorChoice(const QString &choice)
     if (ButtonBox *b = w.Box4(37))
         b->setText(serial ? kSerialCaption : kCalculationCaption);
     if (serial)
-        serialData::openFromLabelEditor(pl::editorLayout());
+        serialData::openFromLabelEditor(editorpage::pageLayout());
     else
-        fieldDataEdit::openFromLabelEditor(pl::editorLayout());
+        fieldDataEdit::openFromLabelEditor(editorpage::pageLayout());
 }
 
 void setprops(QTextEdit *area)
@@ -95,21 +96,21 @@ void setprops(QTextEdit *area)
         areas.lblFldDat = w.lblFldDat();
         areas.lblFldDat1 = w.lblFldDat1();
         areas.lblFldDat2 = w.lblFldDat2();
-        areas.editor = &pl::editor();
+        areas.editor = editorpage::pageLayout().editor;
         if (!areas.lblFldDat)
             return;
         const datatrans::Stored s =
-            datafronts::processTextm(pl::editorDocument(), areas, [&w] { return datafronts::askPrintAll(&w); });
+            datafronts::processTextm(editorpage::pageLayout().doc, areas, [&w] { return datafronts::askPrintAll(&w); });
         // A text the translation cannot store is not an empty data text.
         if (!s.ok()) {
             ui::msgbox(s.error);
             return;
         }
-        sidebar::writeField(pl::editorLayout(), 6, QStringLiteral("Data=") + s.text, kinds);
+        sidebar::writeField(editorpage::pageLayout(), 6, QStringLiteral("Data=") + s.text, kinds);
         break;
     }
     case 6: // plain wording: one literal
-        sidebar::writeField(pl::editorLayout(), 6, QStringLiteral("Data=\"") + text + QLatin1Char('"'), kinds);
+        sidebar::writeField(editorpage::pageLayout(), 6, QStringLiteral("Data=\"") + text + QLatin1Char('"'), kinds);
         break;
     default: // a syntax error stores nothing
         break;

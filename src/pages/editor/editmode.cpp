@@ -1,5 +1,6 @@
 // The label editor's edit and print modes (see editmode.h).
 #include "pages/editor/editmode.h"
+#include "pages/editor/editorpage.h"
 
 #include "pages/editor/labelcanvas.h"
 #include "pages/editor/layoutcommands.h"
@@ -67,10 +68,17 @@ void selectTab(main &w, int cell)
     }
 }
 
-void clearSelection()
+void clearSelection(pl::EditorState &ed)
 {
-    pl::editor().cfield = pl::editor().cfield2 = pl::editor().selection = -1;
-    pl::editor().selecteditem = -1;
+    ed.cfield = ed.cfield2 = ed.selection = -1;
+    ed.selecteditem = -1;
+}
+
+bool unsaved(const pl::OpenLayout &layout)
+{
+    const pl::EditorState &ed = *layout.editor;
+    return ed.editmode && !layout.doc.file.labellayoutname.isEmpty() &&
+           (ed.changes || layout.doc.writtenText() != ed.savedForm);
 }
 
 void setTitle(main &w, const QString &title)
@@ -122,14 +130,15 @@ bool saveLayout(pl::OpenLayout &layout)
     // The editor saves outside any run: the layout is read again in its own
     // state between runs.
     pl::reloadtemplate(layout, layout.run);
-    pl::editor().savedForm = doc.writtenText();
+    layout.editor->savedForm = doc.writtenText();
     return true;
 }
 
-void enterEditMode(main &w)
+void enterEditMode(pl::OpenLayout &layout, main &w)
 {
-    pl::editor().editmode = true;
-    pl::editor().savedForm = pl::editorDocument().writtenText();
+    pl::EditorState &ed = *layout.editor;
+    ed.editmode = true;
+    ed.savedForm = layout.doc.writtenText();
     w.templab = w.StaticText22() ? w.StaticText22()->text() : QString();
     setTitle(w, QStringLiteral("Edit Mode - ") + w.templab);
     // The tables whose field names the data texts are translated with.
@@ -138,7 +147,7 @@ void enterEditMode(main &w)
         for (const QString &t : {init::data1title, init::data2title, init::data3title, QStringLiteral("On Screen Fields")})
             tables->AddRow(t);
     }
-    clearSelection();
+    clearSelection(ed);
     // The property controls and the inspector for nothing selected: entering
     // by a menu or the new-layout wizard leaves no print-time page behind.
     app::loadproperties(0);
@@ -169,8 +178,9 @@ bool enterPrintMode(pl::OpenLayout &layout, main &w)
     // The question comes first, and only for a layout changed since it was
     // opened for editing or last saved: a layout that could not be written
     // keeps the editor as it is, in edit mode.
-    const bool wasEditing = pl::editor().editmode;
-    if (layoutEditsUnsaved() &&
+    pl::EditorState &ed = *layout.editor;
+    const bool wasEditing = ed.editmode;
+    if (unsaved(layout) &&
         datastore::yesnobox(QStringLiteral("Save any changes to the layout?"), QStringLiteral("Save Changes?")) &&
         !saveLayout(layout))
         return false;
@@ -205,8 +215,8 @@ bool enterPrintMode(pl::OpenLayout &layout, main &w)
     }
     if (kinds::PagePanel *panel = w.PagePanel3())
         panel->setValue(0); // the layout margins page
-    clearSelection();
-    pl::editor().editmode = false;
+    clearSelection(ed);
+    ed.editmode = false;
     if (ButtonBox *toggle = w.Box4(35)) {
         toggle->setText(QStringLiteral("Edit Layout"));
         toggle->update();
@@ -219,23 +229,21 @@ bool enterPrintMode(pl::OpenLayout &layout, main &w)
     setTitle(w, QStringLiteral("Print Mode - ") + (w.StaticText22() ? w.StaticText22()->text() : w.templab));
     if (canvas)
         canvas->update();
-    pl::editor().changes = false;
-    pl::editor().inmove = 0;
+    ed.changes = false;
+    ed.inmove = 0;
     return true;
 }
 
 } // namespace
 
-bool layoutEditsUnsaved()
-{
-    const pl::OpenLayout &layout = pl::editorLayout();
-    return pl::editor().editmode && !layout.doc.file.labellayoutname.isEmpty() &&
-           (pl::editor().changes || layout.doc.writtenText() != pl::editor().savedForm);
-}
+bool layoutEditsUnsaved() { return unsaved(editorpage::pageLayout()); }
 
 bool mayCloseWithLayoutEdits()
 {
-    if (!exists() || !layoutEditsUnsaved())
+    if (!exists())
+        return true;
+    pl::OpenLayout &layout = editorpage::pageLayout();
+    if (!unsaved(layout))
         return true;
     const ui::Answer answer = ui::service().question(QStringLiteral("Save any changes to the layout?"),
                                                      QStringLiteral("Save Changes?"), true, &instance());
@@ -245,7 +253,7 @@ bool mayCloseWithLayoutEdits()
         return true;
     // Not written: the message named the file, and the program stays open
     // with the edits.
-    return saveLayout(pl::editorLayout());
+    return saveLayout(layout);
 }
 
 bool InEditMode(bool on, bool passwordAccepted)
@@ -253,7 +261,7 @@ bool InEditMode(bool on, bool passwordAccepted)
     if (!exists())
         return true;
     main &w = instance();
-    pl::OpenLayout &layout = pl::editorLayout();
+    pl::OpenLayout &layout = editorpage::pageLayout();
     const label::Document &doc = layout.doc;
     if (!on)
         return enterPrintMode(layout, w);
@@ -265,10 +273,10 @@ bool InEditMode(bool on, bool passwordAccepted)
     if (doc.file.passExists && !passwordAccepted)
         app::showLayoutPasswordPrompt(0); // it calls again once the password matched
     else
-        enterEditMode(w);
+        enterEditMode(layout, w);
     // The strip shows the mode the editor is in: a prompt closed without
     // the password leaves print mode, and "Preview" with it.
-    if (pl::editor().editmode)
+    if (layout.editor->editmode)
         selectTab(w, 0);
     return true;
 }

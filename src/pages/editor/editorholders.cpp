@@ -71,8 +71,9 @@ public:
                 picker->exec();
         }
         // The layout's data again with the values now given.
-        if (const auto layout = LabelManager::CurrentLabelLayout(parselabels::editorDocument()))
-            layout->reloadDataSet(parselabels::editorLayout(), parselabels::editorLayout().run);
+        parselabels::OpenLayout &edited = editorpage::pageLayout();
+        if (const auto layout = LabelManager::CurrentLabelLayout(edited.doc))
+            layout->reloadDataSet(edited, edited.run);
         w.imposcre = 0;
     }
     void redraw() override

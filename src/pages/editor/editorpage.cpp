@@ -3,6 +3,7 @@
 
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
+#include "records/openlayout.h"
 #include "uicommon/ButtonBox.h"
 #include "uicommon/Canvas.h"
 #include "uicommon/GridDisplayListbox.h"
@@ -100,6 +101,12 @@ Page::Page(mainwin::main &w, parselabels::OpenLayout &edited)
     app::connectToolStrip(*this);
     app::connectHolders(*this);
     app::connectPropertyPanel(*this);
+}
+
+parselabels::OpenLayout &pageLayout()
+{
+    Page *page = mainwin::exists() ? Page::of(mainwin::instance()) : nullptr;
+    return page ? page->layout : parselabels::editorLayout();
 }
 
 Page *Page::of(const mainwin::main &w) { return w.findChild<Page *>(QStringLiteral("editorPage"), Qt::FindDirectChildrenOnly); }

@@ -141,6 +141,13 @@ public:
     kinds::ContainerControl *const LabelEditorSidebar;
 };
 
+// The layout the main window's page edits, for the page's entry points
+// that start from the window rather than from one of its controls (the
+// menus' edit and print modes, the layout choice and commands, the property
+// reload, the data-text editors); without the window or its page (a window
+// no part installed its handlers on), the installed editor's.
+parselabels::OpenLayout &pageLayout();
+
 } // namespace editorpage
 
 namespace app {

@@ -1,6 +1,7 @@
 // The layout group and layout choice of the layout commands, and the label
 // editor page's "Choose Layout" button (see layoutcommands.h).
 #include "pages/editor/layoutcommands.h"
+#include "pages/editor/editorpage.h"
 #include "state/yield.h"
 
 #include "pages/editor/editmode.h"
@@ -174,9 +175,10 @@ void chooseLayout(pl::OpenLayout &layout, int code, const QString &name)
     if (!plainName(name))
         return;
     datastore::gsearch.clear();
-    pl::editor().editmode = false;
-    pl::editor().changes = false;
-    pl::editor().inmove = 0;
+    pl::EditorState &ed = *layout.editor;
+    ed.editmode = false;
+    ed.changes = false;
+    ed.inmove = 0;
     // Looked up as a folder of this system's would: letter case aside when
     // no file has the exact name.
     const QString folder = pl::lpath2();
@@ -190,7 +192,7 @@ void chooseLayout(pl::OpenLayout &layout, int code, const QString &name)
     run.serialflag = false;
     QScopedValueRollback<bool> screen(run.onscreen, true);
     pl::loadtemplate(layout, run, doc.file.labellayoutname, false);
-    pl::editor().cfield = pl::editor().cfield2 = pl::editor().selection = pl::editor().selecteditem = -1;
+    ed.cfield = ed.cfield2 = ed.selection = ed.selecteditem = -1;
     mainwin::main *w = window();
     if (w) {
         if (kinds::PagePanel *properties = w->PagePanel3())
@@ -228,7 +230,7 @@ bool runLayoutChoice(int code, const QString &text)
     if (code == 33 || code == 35)
         chooseGroup(text);
     else if (code == 34 || code == 36)
-        chooseLayout(pl::editorLayout(), code, text);
+        chooseLayout(editorpage::pageLayout(), code, text);
     else
         return false;
     // Pending events run before the window is drawn again whole.
@@ -283,12 +285,14 @@ public:
         // The deleted layout is no longer the open one anywhere: its lines,
         // its model and its name go, so the label page shows no layout and
         // nothing prints or saves it again.
-        label::Document &doc = pl::editorDocument();
+        pl::OpenLayout &layout = editorpage::pageLayout();
+        label::Document &doc = layout.doc;
         LabelManager::setCurrentLabelLayout(doc, nullptr);
         doc.clear();
-        pl::editor().editmode = false;
-        pl::editor().changes = false;
-        pl::editor().cfield = pl::editor().cfield2 = pl::editor().selection = pl::editor().selecteditem = -1;
+        pl::EditorState &ed = *layout.editor;
+        ed.editmode = false;
+        ed.changes = false;
+        ed.cfield = ed.cfield2 = ed.selection = ed.selecteditem = -1;
         if (mainwin::main *w = window()) {
             setText(w->StaticText22(), QString());
             if (navInfoBar *bar = w->RoundRectangle13()) {

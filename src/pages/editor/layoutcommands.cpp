@@ -1,5 +1,6 @@
 // The layout page's print and export commands (see layoutcommands.h).
 #include "pages/editor/layoutcommands.h"
+#include "pages/editor/editorpage.h"
 
 #include "pages/editor/editmode.h"
 #include "layout/recordsource.h"
@@ -282,9 +283,9 @@ void editLayoutSettings(label::Document &doc)
         return;
     // Edit mode ends (with its save) first; the window reads the layout
     // again from its file.
-    if (pl::editor().editmode) {
+    if (editorpage::pageLayout().editor->editmode) {
         runLayoutOption(QStringLiteral("Save Layout"));
-        if (pl::editor().editmode)
+        if (editorpage::pageLayout().editor->editmode)
             return; // the layout could not be written
         doc.setHeader(doc.header().mid(0, 1));
         doc.setItems(doc.items().mid(0, 1));
@@ -350,13 +351,14 @@ void showNewLayoutPassword(const label::Document &doc)
 {
     if (!needLayout(doc))
         return;
-    newPassword::instance(parselabels::editorLayout())->showWithin(mainwin::exists() ? &mainwin::instance() : nullptr);
+    newPassword::instance(editorpage::pageLayout())->showWithin(mainwin::exists() ? &mainwin::instance() : nullptr);
 }
 
 void runLayoutOption(const QString &command)
 {
     // The options work on the layout the label editor edits.
-    label::Document &doc = pl::editorDocument();
+    pl::OpenLayout &layout = editorpage::pageLayout();
+    label::Document &doc = layout.doc;
     if (is(command, "Adjust Margins") || is(command, "Hide Margins")) {
         toggleMargins(doc);
     } else if (is(command, "Create or Edit QuickReport/Label")) {
@@ -369,7 +371,7 @@ void runLayoutOption(const QString &command)
         showNewLayoutPassword(doc);
     } else if (is(command, "Edit Layout")) {
         mainwin::InEditMode(true);
-        if (pl::editor().editmode)
+        if (layout.editor->editmode)
             setToggleCaption(QStringLiteral("Save Layout"));
     } else if (is(command, "Save Layout")) {
         if (mainwin::InEditMode(false))
@@ -398,7 +400,7 @@ bool runLayoutCommand(const QString &command)
     for (const auto &c : commands) {
         if (command.compare(QLatin1String(c.name), Qt::CaseInsensitive) == 0) {
             // The commands work on the layout the label editor edits.
-            c.run(pl::editorLayout());
+            c.run(editorpage::pageLayout());
             return true;
         }
     }

@@ -6,6 +6,7 @@
 // arrange fields, the style handlers the text page), so they are filled
 // whenever the selection changes, whether or not anyone sees them.
 #include "pages/editor/labelcanvas.h"
+#include "pages/editor/editorpage.h"
 
 #include "layout/datafronts.h"
 #include "layout/editing.h"
@@ -248,7 +249,8 @@ void loadproperties(int mode)
     if (!mainwin::exists())
         return;
     mainwin::main &w = mainwin::instance();
-    pl::EditorState &ed = pl::editor();
+    pl::OpenLayout &layout = editorpage::pageLayout();
+    pl::EditorState &ed = *layout.editor;
     // The controls' own change handlers write nothing while they are filled.
     const QScopedValueRollback filling(ed.inproperties, 1);
     show(w.Label13(6), false);
@@ -259,11 +261,11 @@ void loadproperties(int mode)
     }
     const int type = ed.itype;
     // The panel shows the element selected in the editor's own layout.
-    const label::Document &doc = pl::editorDocument();
-    const datafronts::Areas areas{w.lblFldDat(), w.lblFldDat1(), w.lblFldDat2(), {}, &pl::editor()};
+    const label::Document &doc = layout.doc;
+    const datafronts::Areas areas{w.lblFldDat(), w.lblFldDat1(), w.lblFldDat2(), {}, &ed};
     if (mode == 1 && (type == 1 || type == 2)) {
         // An element without data shows none, not the last element's.
-        if (datafronts::gdataformat(doc, pl::editor().selecteditem).isEmpty())
+        if (datafronts::gdataformat(doc, ed.selecteditem).isEmpty())
             for (QTextEdit *area : {static_cast<QTextEdit *>(w.lblFldDat()), static_cast<QTextEdit *>(w.lblFldDat2())})
                 if (area)
                     area->clear();
