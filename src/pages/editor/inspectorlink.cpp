@@ -31,7 +31,7 @@ sidebar::SidebarContainer *shell()
     // where the engine first reaches the shell, not as the window is wired,
     // so the editor's page is still made only when it is first needed.
     if (s)
-        s->setEditor(parselabels::editorLayout());
+        s->setEditor(editorpage::pageLayout());
     return s;
 }
 
@@ -68,7 +68,7 @@ public:
         // One look-up source a print-time field, filled by the list.
         if (mainwin::exists()) {
             // The layout loaded is the editor's: only its load reaches the inspector.
-            const LabelManager::LayoutPtr layout = LabelManager::CurrentLabelLayout(parselabels::editorDocument());
+            const LabelManager::LayoutPtr layout = LabelManager::CurrentLabelLayout(editorpage::pageLayout().doc);
             mainwin::instance().rowDatasets = QStringList(layout ? qsizetype(layout->fieldNames.size()) : 0);
         }
         if (auto *s = shell())

@@ -121,7 +121,7 @@ void ensureSheet(pl::OpenLayout &layout, pl::RunState &run)
 // picture of the editor's layout until that is over.
 bool runDrawing()
 {
-    return pl::runUnderWay() || pl::indraw() != 0 || pl::editorLayout().run.thermalout != 0 ||
+    return pl::runUnderWay() || pl::indraw() != 0 || editorpage::pageLayout().run.thermalout != 0 ||
            !pl::editorsLayout();
 }
 
@@ -145,11 +145,15 @@ CanvasEngine &canvasEngine()
     return engine;
 }
 
-double editorScale()
+namespace {
+double scaleOf(const pl::OpenLayout &layout)
 {
-    const double s = pl::editorLayout().run.scaler;
+    const double s = layout.run.scaler;
     return s > 0 ? s : kStartScale;
 }
+} // namespace
+
+double editorScale() { return scaleOf(editorpage::pageLayout()); }
 
 LabelCanvas::LabelCanvas(QWidget *parent) : Canvas(parent)
 {
@@ -265,7 +269,7 @@ void LabelCanvas::resizeFor(pl::OpenLayout &layout, int width, int height)
         // A resize comes outside any run: the header is read in the layout's
         // own state between runs.
         ensureSheet(layout, layout.run);
-        const double s = editorScale();
+        const double s = scaleOf(layout);
         // The page at the editor's scale with a margin of 20 pixels; a bar
         // whose page fits goes to 0 and stops there.
         const lengths::CanvasPixels pw = lengths::CanvasPixels::fromMillimetres(doc.pagewidth.mm, s);
@@ -499,7 +503,7 @@ void LabelCanvas::paintLayout(pl::OpenLayout &layout, QPainter *g, const QSize &
     }
     if (doc.items().isEmpty())
         return;
-    const double zoom = editorScale();
+    const double zoom = scaleOf(layout);
     // The canvas draws outside any run: in its layout's own state, at the
     // canvas's zoom and on screen while it draws.
     pl::RunState &state = layout.run;
@@ -1004,7 +1008,7 @@ void installLabelCanvas()
     // The layout editing engine behind the canvas's events.
     CanvasEngine &engine = canvasEngine();
     engine.getclickeditem = [](double x, double y, int, int offsetY, int offsetX) {
-        const pl::Hit hit = pl::getclickeditem(pl::editorDocument(), onPage(x, y, offsetX, offsetY));
+        const pl::Hit hit = pl::getclickeditem(editorpage::pageLayout().doc, onPage(x, y, offsetX, offsetY));
         // Only a press that grabs an element's body holds back the first
         // drag step; a press on a handle or beside every element clears
         // what an earlier plain click left, so a handle's drag follows the
@@ -1018,17 +1022,17 @@ void installLabelCanvas()
             return;
         }
         if (LabelCanvas *c = mainCanvas())
-            pl::dragTo(pl::editorDocument(), onPage(x, y, c->offsetX(), c->offsetY()));
+            pl::dragTo(editorpage::pageLayout().doc, onPage(x, y, c->offsetX(), c->offsetY()));
     };
     // The release point comes shifted by the scroll already.
     engine.finishclickeditem = [](double x, double y, int, int, int) {
         if (LabelCanvas *c = mainCanvas())
-            pl::dragTo(pl::editorDocument(), onPage(x - c->offsetX(), y - c->offsetY(), c->offsetX(), c->offsetY()));
+            pl::dragTo(editorpage::pageLayout().doc, onPage(x - c->offsetX(), y - c->offsetY(), c->offsetX(), c->offsetY()));
         pl::endDrag();
     };
-    engine.deleteitem = [] { pl::deleteitem(pl::editorDocument()); };
+    engine.deleteitem = [] { pl::deleteitem(editorpage::pageLayout().doc); };
     engine.loadproperties = [](int mode) { loadproperties(mode); };
-    engine.moveitem = [](double dx, double dy) { pl::moveSelection(pl::editorDocument(), lengths::Millimetres(dx), lengths::Millimetres(dy)); };
+    engine.moveitem = [](double dx, double dy) { pl::moveSelection(editorpage::pageLayout().doc, lengths::Millimetres(dx), lengths::Millimetres(dy)); };
 
     tablewin::registerKind(QStringLiteral("labelcanvas"),
                            [](QWidget *container, QObject *) -> QObject * { return new LabelCanvas(container); });
