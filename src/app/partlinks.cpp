@@ -9,6 +9,7 @@
 // builds the part (tests/app/test_wiring.cpp walks every link after this and
 // keeps the list of those that still stand in for parts not built yet).
 #include "app/partlinks.h"
+#include "app/editorlinks.h"
 #include "pages/editor/dataeditors.h"
 #include "devices/handheld/links.h"
 #include "devices/handheld/mobilewindow.h"

@@ -31,27 +31,8 @@ namespace {
 const QString kSerialCaption = QStringLiteral("Show Serial Numbers Editor");
 const QString kCalculationCaption = QStringLiteral("Show Calculated Field Editor");
 
-class LabelEditorPage : public sidebar::LabelEditorHost {
-public:
-    QTextEdit *dataArea() override { return mainwin::exists() ? mainwin::instance().lblFldDat() : nullptr; }
-    // The editors' Cancel shows the element's properties again.
-    void loadproperties(int mode) override { app::loadproperties(mode); }
-    bool pictureOptionsVisible() override
-    {
-        return mainwin::exists() && mainwin::instance().picoptions() && mainwin::instance().picoptions()->isVisible();
-    }
-    QWidget *mainWindow() override { return &mainwin::instance(); }
-    int &csvCount() override { return mainwin::instance().csvCount; }
-    void setprops(QTextEdit *area) override { app::setprops(area); }
-};
 
 } // namespace
-
-void installDataEditors()
-{
-    static LabelEditorPage page;
-    sidebar::labelEditorHost().install(&page);
-}
 
 void dataEditorButton()
 {

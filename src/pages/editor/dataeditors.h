@@ -8,8 +8,6 @@ class QTextEdit;
 
 namespace app {
 
-// Installs the page behind sidebar::labelEditorHost(); app::linkParts runs it.
-void installDataEditors();
 
 // The page's data-editor button (Box4 member 37): the serial-number window
 // while its caption reads "Show Serial Numbers Editor", else the field-data

@@ -1,16 +1,14 @@
 #pragma once
-// The label editor's inspector on the main window: the engine's feeds reach
-// the main window's shell (LabelEditorSidebar), and its changes reach the
-// main window's LabelEditorSidebar_Changed.
+// The label editor's inspector on the main window: the shell's changes
+// (LabelEditorSidebar's Changed) written into the page's layout. The
+// engine's feeds into the shell are installed by the part links
+// (app/editorlinks.cpp).
 namespace mainwin {
 class main;
 }
 
 namespace app {
 
-// The inspector's kinds for the window builder and the engine's link to the
-// main window's shell. Safe to call more than once.
-void installInspector();
 // The shell's Changed connected on the window's label editor page.
 void installInspectorHandlers(mainwin::main &w);
 

@@ -46,8 +46,6 @@ bool runLayoutChoice(int code, const QString &text);
 // rows hidden, the start-position fields shown, the page without a layout
 // and the layout library over it, from which the user opens one (code 34).
 void chooseLayoutButton();
-// Ties the layout library's Open to the layout choice (start-up).
-void installLayoutChoice();
 
 // The classic layout setup window ("Paper Setup", labelsetup):
 // showLayoutSettings fills it from the current layout (loaddetails, after a

@@ -1,0 +1,311 @@
+#include "app/editorlinks.h"
+
+#include "app/menucommands.h"
+#include "app/navigation.h"
+#include "pages/editor/dataeditors.h"
+#include "pages/editor/editmode.h"
+#include "pages/editor/editorpage.h"
+#include "pages/editor/labelcanvas.h"
+#include "pages/editor/layoutcommands.h"
+
+#include "layout/inspector.h"
+#include "layout/labelmodel.h"
+#include "layoutwin/layoutprompts.h"
+#include "layoutwin/librarywindows.h"
+#include "layoutwin/newlayoutwizard.h"
+#include "mainwindow/kinds.h"
+#include "mainwindow/mainwindow.h"
+#include "pickers/listwindow.h"
+#include "records/listrun.h"
+#include "records/openlayout.h"
+#include "sidebar/editorhost.h"
+#include "sidebar/elementwriter.h"
+#include "sidebar/listbuilder.h"
+#include "sidebar/mainside.h"
+#include "sidebar/sidebarcontainer.h"
+#include "state/enginestate.h"
+#include "state/wiring.h"
+#include "uicommon/Canvas.h"
+#include "uicommon/commondialogs.h"
+#include "uicommon/smallcontrols.h"
+#include "uitable/kinds.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QPointer>
+
+namespace app {
+
+namespace pl = parselabels;
+
+namespace {
+
+mainwin::main *window() { return mainwin::exists() ? &mainwin::instance() : nullptr; }
+
+template <class C>
+void setText(C *control, const QString &text)
+{
+    if (control)
+        control->setText(text);
+}
+
+// ---- The inspector ----
+
+
+sidebar::SidebarContainer *shell()
+{
+    if (!mainwin::exists())
+        return nullptr;
+    auto *s = qobject_cast<sidebar::SidebarContainer *>(mainwin::instance().LabelEditorSidebar());
+    // The shell inspects the label editor's own layout. It is handed over
+    // where the engine first reaches the shell, not as the window is wired,
+    // so the editor's page is still made only when it is first needed.
+    if (s)
+        s->setEditor(editorpage::pageLayout());
+    return s;
+}
+
+// The engine's feeds go to the main window's shell, when it has one.
+class MainInspector final : public parselabels::Inspector {
+public:
+    void Deselect() override
+    {
+        if (auto *s = shell())
+            s->Deselect();
+    }
+    void LoadItem(const QString &line) override
+    {
+        if (auto *s = shell())
+            s->LoadItem(line);
+    }
+    void LoadPosition(const QString &x, const QString &y) override
+    {
+        if (auto *s = shell())
+            s->LoadPosition(x, y);
+    }
+    void LoadSize(const QString &width, const QString &height) override
+    {
+        if (auto *s = shell())
+            s->LoadSize(width, height);
+    }
+    void LoadRotation(int value) override
+    {
+        if (auto *s = shell())
+            s->LoadRotation(value);
+    }
+    void TemplateLoaded() override
+    {
+        // One look-up source a print-time field, filled by the list.
+        if (mainwin::exists()) {
+            // The layout loaded is the editor's: only its load reaches the inspector.
+            const LabelManager::LayoutPtr layout = LabelManager::CurrentLabelLayout(editorpage::pageLayout().doc);
+            mainwin::instance().rowDatasets = QStringList(layout ? qsizetype(layout->fieldNames.size()) : 0);
+        }
+        if (auto *s = shell())
+            s->TemplateLoaded();
+    }
+    void CommitPending() override
+    {
+        if (auto *s = shell())
+            s->CommitPending();
+    }
+    void setEditMode(bool on) override
+    {
+        if (auto *s = shell())
+            s->setEditMode(on);
+    }
+    bool editMode() const override
+    {
+        auto *s = shell();
+        return s && s->editMode();
+    }
+};
+
+// What the panels reach of the main window.
+class MainWindowSide final : public sidebar::MainSide {
+public:
+    void redrawCanvas() override
+    {
+        if (mainwin::exists())
+            if (QWidget *c = mainwin::instance().canvas6())
+                c->update();
+    }
+    bool recordListShown() override
+    {
+        if (!mainwin::exists())
+            return false;
+        kinds::PagePanel *pages = mainwin::instance().TabPanel1();
+        return pages && pages->value() == 3;
+    }
+    void refillRecordList() override
+    {
+        if (!mainwin::exists())
+            return;
+        if (kinds::Listbox *list = mainwin::instance().ListBox1())
+            list->DeleteAllRows();
+        // The listing's own layout runs again.
+        QString query;
+        parselabels::printlabel(listrun::listedLayout(), nullptr, query, -3, 0, 0);
+    }
+    QStringList rowDatasets() override { return mainwin::exists() ? mainwin::instance().rowDatasets : QStringList(); }
+    void setRowDatasets(const QStringList &sets) override
+    {
+        if (mainwin::exists())
+            mainwin::instance().rowDatasets = sets;
+    }
+    bool lookUp(int row, const QString &kind, const QString &returnField) override
+    {
+        static const QStringList kinds = {QStringLiteral("halvxuser"), QStringLiteral("halvxitem"),
+                                          QStringLiteral("halvxloc"), QStringLiteral("halvxlog")};
+        if (!mainwin::exists() || !kinds.contains(kind))
+            return false;
+        mainwin::main &w = mainwin::instance();
+        w.imposcre = 2;
+        w.impoind = row;
+        QPointer<pickers::ListWindow> picker = pickers::ListWindow::instance();
+        picker->returnField = returnField;
+        picker->datalist = kind;
+        picker->fill(databaseutils::BoundQuery());
+        picker->exec();
+        if (mainwin::exists())
+            mainwin::instance().imposcre = 0;
+        return true;
+    }
+    QWidget *window() override { return mainwin::exists() ? &mainwin::instance() : nullptr; }
+};
+
+
+// ---- The data-text editors ----
+
+class LabelEditorPage : public sidebar::LabelEditorHost {
+public:
+    QTextEdit *dataArea() override { return mainwin::exists() ? mainwin::instance().lblFldDat() : nullptr; }
+    // The editors' Cancel shows the element's properties again.
+    void loadproperties(int mode) override { app::loadproperties(mode); }
+    bool pictureOptionsVisible() override
+    {
+        return mainwin::exists() && mainwin::instance().picoptions() && mainwin::instance().picoptions()->isVisible();
+    }
+    QWidget *mainWindow() override { return &mainwin::instance(); }
+    int &csvCount() override { return mainwin::instance().csvCount; }
+    void setprops(QTextEdit *area) override { app::setprops(area); }
+};
+
+// ---- The layout choice ----
+
+// The library's Open: the layout of the group it was listed in, for the
+// label page.
+class LibraryOpenOnLabelPage : public LibraryOpen {
+public:
+    void openLayout(const QString &name) override { runLayoutChoice(34, name); }
+    void showLayoutCaption(const QString &caption) override
+    {
+        if (mainwin::main *w = window())
+            setText(w->StaticText22(), caption);
+    }
+    void currentLayoutDeleted() override
+    {
+        // The deleted layout is no longer the open one anywhere: its lines,
+        // its model and its name go, so the label page shows no layout and
+        // nothing prints or saves it again.
+        pl::OpenLayout &layout = editorpage::pageLayout();
+        label::Document &doc = layout.doc;
+        LabelManager::setCurrentLabelLayout(doc, nullptr);
+        doc.clear();
+        pl::EditorState &ed = *layout.editor;
+        ed.editmode = false;
+        ed.changes = false;
+        ed.cfield = ed.cfield2 = ed.selection = ed.selecteditem = -1;
+        if (mainwin::main *w = window()) {
+            setText(w->StaticText22(), QString());
+            if (navInfoBar *bar = w->RoundRectangle13()) {
+                bar->title = QStringLiteral("Print Mode - ");
+                bar->update();
+            }
+            if (Canvas *canvas = w->canvas6())
+                canvas->update();
+        }
+    }
+    QString chooseExportFolder() override
+    {
+        // From the user's home folder, as the import's windows start.
+        QFileDialog chooser(window(), QStringLiteral("Export Label Layout"), QDir::homePath());
+        chooser.setFileMode(QFileDialog::Directory);
+        chooser.setOption(QFileDialog::ShowDirsOnly);
+        chooser.setLabelText(QFileDialog::Accept, QStringLiteral("Export"));
+        chooser.setLabelText(QFileDialog::LookIn, QStringLiteral("Please select a location to export to"));
+        return chooser.exec() == QDialog::Accepted && !chooser.selectedFiles().isEmpty() ? chooser.selectedFiles().first()
+                                                                                         : QString();
+    }
+};
+
+// The welcome window's "Open": the library over the layouts page.
+class LibraryOnLayoutsPage : public commondialogs::LayoutLibrary {
+public:
+    void showLayoutLibrary() override
+    {
+        mainwin::main *w = window();
+        if (w)
+            mainwin::dobuttons(8);
+        openLabel::instance()->showWithin(w);
+    }
+};
+
+// A right layout password for edit mode: the switch, past its check.
+class EditModeAfterPassword : public layoutprompts::Continuations {
+public:
+    void enterEditMode() override { mainwin::InEditMode(true, true); }
+};
+
+// The new-layout wizard as a sheet of the main window, and what its Create
+// ends with: the new layout opened for the label page (choice 34) and the
+// editor switched into edit mode ("Edit Layout").
+class WizardOnMainWindow : public commondialogs::NewLayoutWizard {
+public:
+    void showNewLayoutWizard() override { LabelCreateNew1::instance()->showModalWithin(window()); }
+};
+
+class NewLayoutInEditMode : public layoutwin::NewLayoutOpen {
+public:
+    void openInEditMode(const QString &name) override
+    {
+        menuparts()->doeditlayouts(34, name);
+        menuparts()->doeditlayouts(30, QStringLiteral("Edit Layout"));
+    }
+    // Edit mode reads its caption from the name holder when it starts.
+    void openCaptionedInEditMode(const QString &name, const QString &caption) override
+    {
+        menuparts()->doeditlayouts(34, name);
+        if (mainwin::main *w = window())
+            setText(w->StaticText22(), caption);
+        menuparts()->doeditlayouts(30, QStringLiteral("Edit Layout"));
+    }
+};
+
+} // namespace
+
+void installInspector()
+{
+    sidebar::registerKinds();
+    wiring::installStatic<MainInspector>(parselabels::inspector());
+    wiring::installStatic<MainWindowSide>(sidebar::mainside());
+    // The wizard's pop-up values are edited in the list window.
+    sidebar::installListBuilder();
+}
+
+void installDataEditors()
+{
+    static LabelEditorPage page;
+    sidebar::labelEditorHost().install(&page);
+}
+
+void installLayoutChoice()
+{
+    wiring::installStatic<WizardOnMainWindow>(commondialogs::newlayoutwizard());
+    wiring::installStatic<NewLayoutInEditMode>(layoutwin::newlayoutopen());
+    wiring::installStatic<LibraryOpenOnLabelPage>(libraryopen());
+    wiring::installStatic<LibraryOnLayoutsPage>(commondialogs::layoutlibrary());
+    wiring::installStatic<EditModeAfterPassword>(layoutprompts::continuations());
+}
+
+} // namespace app
