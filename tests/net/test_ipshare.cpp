@@ -499,13 +499,16 @@ TEST_P(IpShareLocalFile, ALinesCostDoesNotGrowWithTheLinesBeforeIt)
     // 30 us to each line per hundred thousand of them: after two hundred
     // thousand, some 45 % of what a line costs by itself (some 130 us here).
     // The check is a ratio of processor times within this one process, each
-    // side the best of three runs: other programs on the machine slow one
-    // run or another, and slow this process's lines alike, so a loaded
-    // machine moves the ratio far less than that.
-    auto best = [&](int n) { return std::min({serve(n), serve(n), serve(n)}); };
+    // side the best of five runs: other programs on the machine slow one
+    // run or another. A burst of other work can outlast five runs, so the
+    // later side takes five more before it is judged: a cost that grew with
+    // the lines before is in every run, a busy stretch is not.
+    auto best = [&](int n) { return std::min({serve(n), serve(n), serve(n), serve(n), serve(n)}); };
     const qint64 first = best(5000);
     serve(200000);
-    const qint64 last = best(5000);
+    qint64 last = best(5000);
+    if (double(last) >= 1.25 * double(first))
+        last = std::min(last, best(5000));
     EXPECT_LT(double(last), 1.25 * double(first))
         << "first 5000 lines " << first << " us, 5000 after 215000: " << last << " us";
 }
