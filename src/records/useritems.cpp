@@ -2,6 +2,10 @@
 #include "ui/uiservice.h"
 
 #include <QHash>
+#include <QScopeGuard>
+
+#include <memory>
+#include <optional>
 
 #include <algorithm>
 
@@ -126,165 +130,64 @@ QString oneText(datastore::BookingReads &reads, const QString &base, const QStri
     return text;
 }
 
-// A JSON array of the texts, as SQLite's json_each reads it back.
-QString jsonTexts(const QList<QStringView> &texts)
+// The user's current loans from the local database into the list as it
+// shows them: their count at the look-up, and the rows read a few at a time
+// (by their place among the user's loans, in the table's order) when the
+// list first shows or reads them, so a look-up of a user holding many loans
+// reads and lays out the rows in view, not every loan. during is the look-up's
+// reads while it runs (the first rows come through its connections); a later
+// read opens its own. False when the count could not be read.
+bool loansOnDemand(datastore::BookingReads &reads, const std::shared_ptr<datastore::BookingReads *> &during,
+                   const QString &userId, bool items, kinds::Listbox *list)
 {
-    QString out;
-    out.reserve(texts.size() * 12 + 2);
-    out += QLatin1Char('[');
-    for (qsizetype i = 0; i < texts.size(); ++i) {
-        if (i)
-            out += QLatin1Char(',');
-        out += QLatin1Char('"');
-        for (const QChar c : texts.at(i)) {
-            if (c == QLatin1Char('"') || c == QLatin1Char('\\')) {
-                out += QLatin1Char('\\');
-                out += c;
-            } else if (c.unicode() < 0x20) {
-                out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-            } else {
-                out += c;
-            }
-        }
-        out += QLatin1Char('"');
-    }
-    out += QLatin1Char(']');
-    return out;
-}
-
-// The item records of the loans' items from the local database, joined by
-// SQLite into one text, the ids handed over as one JSON array: read a row
-// at a time, a user holding many loans had each made into values by the
-// driver at every look-up, and the driver binds a long list of placeholders
-// in time growing with the square of their number. Each row's fields are
-// joined by one printf (a NULL gives an empty text, as ifnull did): a chain
-// of || copies the growing text at each step, most of the read's time.
-// Each id is looked up by the items' key from the list of ids (a loan's item
-// twice gives its record twice), so no temporary index of the ids is made.
-// records maps an item id to its record's fields past the id (views into
-// joined). False when a field holds one of the two separators (the
-// row-by-row read then runs).
-bool itemRecordsJoined(datastore::BookingReads &reads, const QList<QStringView> &itemIds, QString &joined,
-                       QHash<QStringView, QStringView> &records)
-{
-    if (itemIds.isEmpty())
-        return true;
     bool ok = false;
-    joined = oneText(
-        reads, init::itemsbase,
-        QStringLiteral("select group_concat(printf('%s\x1f%s\x1f%s\x1f%s\x1f%s\x1f%s', itemfield0, itemfield1, "
-                       "itemfield2, itemfield3, itemfield4, itemfield5), char(30)) "
-                       "from json_each(?) ids cross join {db}items on itemfield0 = ids.value"),
-        {jsonTexts(itemIds)}, ok);
+    const int count = oneText(reads, init::logbase,
+                              QStringLiteral("select count(*) from {db}curlist where userid = ?"), {userId}, ok)
+                          .toInt();
     if (!ok)
         return false;
-    if (joined.isEmpty())
+    list->DeleteAllRows();
+    if (count <= 0) {
+        lu::addBlankRow(list, 7);
         return true;
-    records.reserve(itemIds.size());
-    for (const QStringView record : QStringView(joined).tokenize(QChar(30))) {
-        const qsizetype idEnd = record.indexOf(QChar(31));
-        if (idEnd < 0 || record.count(QChar(31)) != 5)
-            return false;
-        records.insert(record.left(idEnd), record.mid(idEnd + 1));
     }
-    return true;
-}
-
-// The description of an item record's fields past the id (1 to 5).
-QString describedRecord(QStringView fields)
-{
-    QString f[5];
-    int n = 0;
-    for (const QStringView field : fields.tokenize(QChar(31), Qt::KeepEmptyParts))
-        if (n < 5)
-            f[n++] = field.toString();
-    return useritems::description(f[3], f[0], f[1], f[2], f[4]);
-}
-
-// The rows last listed from the local database, by the loan's texts, so a
-// loan that has not changed since the last look-up (the page looks the user
-// up again for each booking) is not worked out again.
-struct KeptList {
-    int bookingmode = -1;
-    QDate day;
-    QHash<QString, Row> rows;
-};
-
-KeptList &kept()
-{
-    static KeptList k;
-    return k;
-}
-
-// The user's current loans from the local database, in its order, in one
-// text joined by SQLite; false when that could not be read or a loan's text
-// holds a separator (the row-by-row read then runs).
-bool joinedLoans(datastore::BookingReads &reads, const QString &userId, bool items, QList<Row> &out)
-{
-    KeptList &k = kept();
-    const QDate today = lu::now().date();
     const int bookingmode = lu::prefInt(QStringLiteral("bookingmode"));
     const bool dues = bookingmode != 6 && bookingmode != 13;
-    if (k.bookingmode != bookingmode || k.day != today)
-        k.rows.clear();
-    k.bookingmode = bookingmode;
-    k.day = today;
-
-    bool ok = false;
-    const QString joined =
-        oneText(reads, init::logbase,
-                QStringLiteral("select group_concat(printf('%s\x1f%s\x1f%s\x1f%s\x1f%s\x1f%s', date, time, itemid, "
-                               "seconds, dispnum, units), char(30)) from {db}curlist where userid = ?"),
-                {userId}, ok);
-    if (!ok)
-        return false;
-    // Each loan's text and its item id, as views into the one text: the
-    // texts are made only for a loan not listed before.
-    QList<QStringView> keys;
-    QList<QStringView> itemIds;
-    if (!joined.isEmpty()) {
-        for (const QStringView key : QStringView(joined).tokenize(QChar(30), Qt::KeepEmptyParts)) {
-            if (key.count(QChar(31)) != 5)
-                return false;
-            const qsizetype from = key.indexOf(QChar(31), key.indexOf(QChar(31)) + 1) + 1;
-            keys.append(key);
-            itemIds.append(key.mid(from, key.indexOf(QChar(31), from) - from));
+    const QDate today = lu::now().date();
+    list->SetRowsOnDemand(count, kColumns, [during, userId, items, dues, today](int from, int to) {
+        kinds::Listbox::RowBlock block;
+        RecordSetPtr rs;
+        try {
+            std::optional<datastore::BookingReads> own;
+            datastore::BookingReads &r = *during ? **during : own.emplace();
+            if (!r.opened(init::logbase))
+                return block;
+            rs = r.select(init::logbase,
+                          QStringLiteral("select date, time, itemid, seconds, dispnum, units from {db}curlist "
+                                         "where userid = ? order by rowid limit ? offset ?"),
+                          {userId, to - from, from});
+            QList<Loan> loans;
+            auto column = [&rs](int n) {
+                const databaseutils::FieldPtr f = rs->IdxField(n);
+                return f ? f->StringValue() : QString();
+            };
+            for (; lu::hasRow(rs); rs->MoveNext())
+                loans.append({column(1), column(2), column(3), column(4), column(5), column(6)});
+            lu::close(rs);
+            QHash<QString, QString> descriptions;
+            const bool described = items && r.opened(init::itemsbase) && describe(r, loans, descriptions);
+            for (const Loan &loan : std::as_const(loans)) {
+                Row row = rowOf(loan, dues, described, descriptions, today);
+                block.cells.append(std::move(row.cells));
+                block.tags.append(row.late ? QVariant(QStringLiteral("O")) : QVariant());
+            }
+        } catch (...) {
+            // The rows not read stay empty.
+            ui::tellCaughtLater("current items list");
         }
-    }
-    QString itemsJoined;
-    QHash<QStringView, QStringView> records;
-    const bool described = items && itemRecordsJoined(reads, itemIds, itemsJoined, records);
-    if (items && !described)
-        return false;
-    QHash<QString, Row> now;
-    now.reserve(keys.size());
-    out.clear();
-    out.reserve(keys.size());
-    for (qsizetype i = 0; i < keys.size(); ++i) {
-        // The row's item record is part of what is compared: an item edited
-        // since is described anew.
-        const QStringView record = records.value(itemIds.at(i));
-        QString key;
-        key.reserve(keys.at(i).size() + 1 + record.size());
-        key.append(keys.at(i)).append(QChar(30)).append(record);
-        auto it = k.rows.constFind(key);
-        if (it == k.rows.constEnd()) {
-            QString f[6];
-            int n = 0;
-            for (const QStringView field : keys.at(i).tokenize(QChar(31), Qt::KeepEmptyParts))
-                if (n < 6)
-                    f[n++] = field.toString();
-            const Loan loan{f[0], f[1], f[2], f[3], f[4], f[5]};
-            QHash<QString, QString> description;
-            if (records.contains(itemIds.at(i)))
-                description.insert(loan.itemId, describedRecord(record));
-            it = now.insert(key, rowOf(loan, dues, described, description, today));
-        } else {
-            it = now.insert(key, *it);
-        }
-        out.append(*it);
-    }
-    k.rows = std::move(now);
+        lu::close(rs);
+        return block;
+    });
     return true;
 }
 
@@ -302,12 +205,14 @@ void fill(const QString &userId, kinds::Listbox *list, bool history)
         if (!reads.opened(init::logbase))
             return;
         QList<Row> rows;
-        bool joined = false;
         // An empty id is no user: it must not list everybody's loans.
         if (!userId.isEmpty() && !history && datastore::server == 0) {
-            joined = joinedLoans(reads, userId, items, rows);
+            const auto during = std::make_shared<datastore::BookingReads *>(&reads);
+            const auto done = qScopeGuard([&during] { *during = nullptr; });
+            if (loansOnDemand(reads, during, userId, items, list))
+                return;
         }
-        if (!joined && !userId.isEmpty()) {
+        if (!userId.isEmpty()) {
             const QString table = history ? QStringLiteral("log") : QStringLiteral("curlist");
             // Only the columns the list shows, read by their place: a user
             // with many loans would otherwise have every column of every

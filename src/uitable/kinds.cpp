@@ -636,6 +636,7 @@ void Listbox::headingPressed(int column)
     Q_EMIT HeaderPressed(column, &handled);
     if (handled || !sortsByHeading())
         return;
+    makeAll();
     QHeaderView *h = horizontalHeader();
     const Qt::SortOrder order = h->sortIndicatorSection() == column && h->sortIndicatorOrder() == Qt::AscendingOrder
                                     ? Qt::DescendingOrder
@@ -678,7 +679,7 @@ void Listbox::setInitialValue(const QString &v)
             setColumnCount(static_cast<int>(heads.size()));
         setHorizontalHeaderLabels(heads);
     }
-    setRowCount(0);
+    DeleteAllRows();
     if (v.isEmpty())
         return;
     for (const QString &r : rows)
@@ -728,6 +729,7 @@ void Listbox::setListIndex(int row)
 
 void Listbox::AddRow(const QStringList &cells)
 {
+    makeAll();
     const int row = rowCount();
     insertRow(row);
     if (cells.size() > columnCount())
@@ -736,8 +738,15 @@ void Listbox::AddRow(const QStringList &cells)
         setItem(row, c, new QTableWidgetItem(cells.at(c)));
 }
 
+void Listbox::DeleteAllRows()
+{
+    dropSource();
+    setRowCount(0);
+}
+
 QString Listbox::Cell(int row, int column) const
 {
+    makeRows(row, row + 1);
     const QTableWidgetItem *it = item(row, column);
     return it ? it->text() : QString();
 }
@@ -747,6 +756,7 @@ void Listbox::SetRows(int count, int columns, const std::function<QString(int, i
 {
     // Sorting as the rows arrive would move each placed cell; the order is
     // kept as given and sorted once afterwards if the list sorts itself.
+    dropSource();
     const bool sorting = isSortingEnabled();
     setSortingEnabled(false);
     setRowCount(0);
@@ -772,8 +782,106 @@ void Listbox::SetRows(int count, int columns, const std::function<QString(int, i
         Q_EMIT model()->dataChanged(model()->index(0, 0), model()->index(count - 1, columns - 1));
     setSortingEnabled(sorting);
 }
+void Listbox::SetRowsOnDemand(int count, int columns, RowSource source)
+{
+    // A list that sorts itself moves each row as it is made: it gets every
+    // row at once.
+    if (isSortingEnabled() || !source) {
+        const RowBlock all = source ? source(0, count) : RowBlock();
+        SetRows(
+            int(all.cells.size()), columns, [&all](int r, int c) { return all.cells.at(r).value(c); },
+            [&all](int r) { return all.tags.value(r); });
+        return;
+    }
+    dropSource();
+    setRowCount(0);
+    count = std::max(count, 0);
+    columns = std::max(columns, 0);
+    if (columns > columnCount())
+        setColumnCount(columns);
+    setRowCount(count);
+    if (count == 0 || columns == 0)
+        return;
+    m_source = std::move(source);
+    m_sourceColumns = columns;
+    m_made.assign(std::size_t(count), false);
+    makeShown();
+}
+
+void Listbox::dropSource()
+{
+    m_source = nullptr;
+    m_made.clear();
+}
+
+void Listbox::makeRows(int from, int to) const
+{
+    if (!m_source)
+        return;
+    // A few rows at a time, so a scroll of a line or two reads nothing.
+    constexpr int kBlock = 32;
+    const int rows = int(m_made.size());
+    from = std::max(0, from / kBlock * kBlock);
+    to = std::min(rows, (std::max(to, from + 1) + kBlock - 1) / kBlock * kBlock);
+    while (from < to && m_made[std::size_t(from)])
+        ++from;
+    while (to > from && m_made[std::size_t(to - 1)])
+        --to;
+    if (from >= to)
+        return;
+    auto *self = const_cast<Listbox *>(this);
+    const RowBlock block = m_source(from, to);
+    // The rows are the view's already; their cells are told of once below,
+    // not each as it is placed.
+    {
+        const QSignalBlocker quiet(self->model());
+        for (int r = from; r < to; ++r) {
+            if (m_made[std::size_t(r)])
+                continue;
+            m_made[std::size_t(r)] = true;
+            const qsizetype at = r - from;
+            if (at >= block.cells.size())
+                continue;
+            const QStringList &cells = block.cells.at(at);
+            for (int c = 0; c < m_sourceColumns; ++c) {
+                auto *it = new QTableWidgetItem(cells.value(c));
+                if (c == 0 && at < block.tags.size() && block.tags.at(at).isValid())
+                    it->setData(Qt::UserRole, block.tags.at(at));
+                self->setItem(r, c, it);
+            }
+        }
+    }
+    Q_EMIT self->model()->dataChanged(model()->index(from, 0), model()->index(to - 1, m_sourceColumns - 1));
+}
+
+void Listbox::makeShown() const
+{
+    if (!m_source || rowCount() == 0)
+        return;
+    const int first = std::max(0, rowAt(0));
+    const int last = rowAt(std::max(0, viewport()->height() - 1));
+    makeRows(first, last < 0 ? std::min(rowCount(), first + 64) : last + 1);
+}
+
+void Listbox::makeAll()
+{
+    if (!m_source)
+        return;
+    makeRows(0, rowCount());
+    dropSource();
+}
+
+void Listbox::paintEvent(QPaintEvent *e)
+{
+    // The rows scrolled or grown into view get their cells before they are
+    // drawn.
+    makeShown();
+    QTableWidget::paintEvent(e);
+}
+
 void Listbox::setCell(int row, int column, const QString &text)
 {
+    makeAll();
     if (row < 0 || row >= rowCount() || column < 0)
         return;
     if (column >= columnCount())
@@ -787,12 +895,14 @@ void Listbox::setCell(int row, int column, const QString &text)
 
 QVariant Listbox::RowTag(int row) const
 {
+    makeRows(row, row + 1);
     const QTableWidgetItem *it = item(row, 0);
     return it ? it->data(Qt::UserRole) : QVariant();
 }
 
 void Listbox::setRowTag(int row, const QVariant &tag)
 {
+    makeAll();
     if (row < 0 || row >= rowCount())
         return;
     QTableWidgetItem *it = item(row, 0);

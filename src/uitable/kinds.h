@@ -9,6 +9,7 @@
 // signals named after the event. The program's own drawn controls
 // (ButtonBox, Canvas, popmenu, ...) live in uicommon.
 #include <functional>
+#include <vector>
 #include <QCheckBox>
 #include <QRadioButton>
 #include <QColor>
@@ -392,12 +393,26 @@ public:
     // Appends a row with the cells' texts (the first cell when one).
     void AddRow(const QStringList &cells);
     void AddRow(const QString &first) { AddRow(QStringList{first}); }
-    void DeleteAllRows() { setRowCount(0); }
+    void DeleteAllRows();
     // Replaces every row at once: count rows of the given columns, each
     // cell's text from cell and each row's tag from tag (none: no tags).
     // For long lists: the view is told of the new cells once, not per cell.
     void SetRows(int count, int columns, const std::function<QString(int row, int column)> &cell,
                  const std::function<QVariant(int row)> &tag = {});
+    // The cells of the rows from to to - 1 (fewer when the source has fewer)
+    // and each row's tag (none: no tag).
+    struct RowBlock {
+        QList<QStringList> cells;
+        QList<QVariant> tags;
+    };
+    using RowSource = std::function<RowBlock(int from, int to)>;
+    // Replaces every row at once, as SetRows, but makes a row's cells only
+    // when the row is first shown or read (Cell, RowTag, a sort, a change of
+    // the rows): the source is asked for the rows in view a few at a time.
+    // For a long list whose rows cost a read: a look-up reads and lays out
+    // what the user sees, not every row. A row the source no longer has
+    // stays empty.
+    void SetRowsOnDemand(int count, int columns, RowSource source);
     QString Cell(int row, int column) const;
     void setCell(int row, int column, const QString &text);
     // Per-row tag.
@@ -433,10 +448,21 @@ protected:
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
     bool event(QEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
+    void paintEvent(QPaintEvent *e) override;
 
 private:
     void applyWidths();
     void headingPressed(int column);
+    // Makes the rows from to to - 1 that the source has not handed over yet;
+    // makeAll makes every row and forgets the source, before the rows are
+    // changed or sorted.
+    void makeRows(int from, int to) const;
+    void makeShown() const;
+    void makeAll();
+    void dropSource();
+    RowSource m_source;
+    int m_sourceColumns = 0;
+    mutable std::vector<bool> m_made;
     QString m_initial;
     QString m_widths;
     QPersistentModelIndex m_edited;
