@@ -24,6 +24,7 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 #include "uitable/anchors.h"
 #include "uicommon/dialogsupport.h"
@@ -541,7 +542,7 @@ private:
     // text out three times (for the text's place among the cell's parts and
     // for eliding it), most of the cost of a long list's paint. False
     // (nothing drawn) for any other cell; the style draws that one.
-    static bool drawPlainCell(QStyle *style, const QStyleOptionViewItem &opt, QPainter *painter)
+    bool drawPlainCell(QStyle *style, const QStyleOptionViewItem &opt, QPainter *painter) const
     {
         if (opt.features.testAnyFlags(QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration) ||
             opt.state.testAnyFlags(QStyle::State_HasFocus | QStyle::State_Editing))
@@ -553,24 +554,11 @@ private:
         const QWidget *w = opt.widget;
         const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, w) + 1;
         const QRect textRect = opt.rect.adjusted(margin, 0, -margin, 0);
-        QTextLayout layout(opt.text, opt.font);
+        const QTextLayout *layout = nullptr;
         if (!opt.text.isEmpty()) {
-            QTextOption textOption;
-            textOption.setWrapMode(opt.features.testFlag(QStyleOptionViewItem::WrapText) ? QTextOption::WordWrap
-                                                                                          : QTextOption::ManualWrap);
-            textOption.setTextDirection(opt.direction);
-            textOption.setAlignment(QStyle::visualAlignment(opt.direction, opt.displayAlignment));
-            layout.setTextOption(textOption);
-            layout.beginLayout();
-            QTextLine line = layout.createLine();
-            if (line.isValid()) {
-                line.setLineWidth(textRect.width());
-                line.setPosition(QPointF(0, 0));
-            }
-            const bool more = layout.createLine().isValid();
-            layout.endLayout();
             // A text wider than the cell is wrapped or elided by the style.
-            if (!line.isValid() || more || line.naturalTextWidth() > textRect.width())
+            layout = laidOut(opt, textRect.width());
+            if (!layout)
                 return false;
         }
         painter->save();
@@ -584,14 +572,72 @@ private:
             painter->setPen(opt.palette.color(
                 group, opt.state.testFlag(QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text));
             const QRect placed = QStyle::alignedRect(Qt::LayoutDirectionAuto, opt.displayAlignment,
-                                                     layout.boundingRect().size().toSize(), textRect);
-            layout.draw(painter, QPointF(textRect.x(), placed.top()));
+                                                     layout->boundingRect().size().toSize(), textRect);
+            layout->draw(painter, QPointF(textRect.x(), placed.top()));
         }
         painter->restore();
         return true;
     }
 
+    // What decides a cell text's layout.
+    struct LayoutKey {
+        QString text;
+        QFont font;
+        int width;
+        bool wrap;
+        Qt::LayoutDirection direction;
+        Qt::Alignment alignment;
+        bool operator==(const LayoutKey &o) const
+        {
+            return width == o.width && wrap == o.wrap && direction == o.direction && alignment == o.alignment &&
+                   text == o.text && font == o.font;
+        }
+        friend size_t qHash(const LayoutKey &k, size_t seed = 0)
+        {
+            return qHashMulti(seed, k.text, k.width, k.wrap, int(k.direction), int(k.alignment));
+        }
+    };
+
+    // The cell text laid out on one line of the width, kept from one paint
+    // to the next (a list repainted after each look-up shows mostly the same
+    // texts, and laying them out again each paint was a good part of it);
+    // none when the text does not fit on the line.
+    const QTextLayout *laidOut(const QStyleOptionViewItem &opt, int width) const
+    {
+        LayoutKey key{opt.text,
+                      opt.font,
+                      width,
+                      opt.features.testFlag(QStyleOptionViewItem::WrapText),
+                      opt.direction,
+                      QStyle::visualAlignment(opt.direction, opt.displayAlignment)};
+        auto it = m_layouts.constFind(key);
+        if (it != m_layouts.constEnd())
+            return it->get();
+        // A bound on what is kept: a list scrolled through many rows starts
+        // afresh rather than holding every text it ever showed.
+        if (m_layouts.size() >= 4096)
+            m_layouts.clear();
+        auto layout = std::make_shared<QTextLayout>(opt.text, opt.font);
+        QTextOption textOption;
+        textOption.setWrapMode(key.wrap ? QTextOption::WordWrap : QTextOption::ManualWrap);
+        textOption.setTextDirection(opt.direction);
+        textOption.setAlignment(key.alignment);
+        layout->setTextOption(textOption);
+        layout->beginLayout();
+        QTextLine line = layout->createLine();
+        if (line.isValid()) {
+            line.setLineWidth(width);
+            line.setPosition(QPointF(0, 0));
+        }
+        const bool more = layout->createLine().isValid();
+        layout->endLayout();
+        if (!line.isValid() || more || line.naturalTextWidth() > width)
+            layout.reset();
+        return m_layouts.insert(key, std::move(layout))->get();
+    }
+
     Listbox *m_list;
+    mutable QHash<LayoutKey, std::shared_ptr<QTextLayout>> m_layouts;
 };
 } // namespace
 
