@@ -483,6 +483,12 @@ std::unique_ptr<QSqlQuery> QtDatabase::runKept(const QString &sql, const QVarian
     std::unique_ptr<QSqlQuery> q = m_kept->take(sql);
     if (!q) {
         q = std::make_unique<QSqlQuery>(m_db);
+        // The kept statements are look-ups read forward, a row or a few: a
+        // scrollable result has the driver set up room for 128 rows of every
+        // column at each run (a "SELECT *" of the items, some 6,000 values),
+        // more than the look-up itself. The result set still steps back by
+        // running the statement again.
+        q->setForwardOnly(true);
         if (!q->prepare(sql)) {
             keepError(q->lastError());
             return nullptr;
