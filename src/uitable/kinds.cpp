@@ -788,6 +788,7 @@ void Listbox::DeleteAllRows()
 {
     dropSource();
     setRowCount(0);
+    layOutNow();
 }
 
 QString Listbox::Cell(int row, int column) const
@@ -827,6 +828,7 @@ void Listbox::SetRows(int count, int columns, const std::function<QString(int, i
     if (count > 0 && columns > 0)
         Q_EMIT model()->dataChanged(model()->index(0, 0), model()->index(count - 1, columns - 1));
     setSortingEnabled(sorting);
+    layOutNow();
 }
 void Listbox::SetRowsOnDemand(int count, int columns, RowSource source)
 {
@@ -851,7 +853,16 @@ void Listbox::SetRowsOnDemand(int count, int columns, RowSource source)
     m_source = std::move(source);
     m_sourceColumns = columns;
     m_made.assign(std::size_t(count), false);
+    layOutNow();
     makeShown();
+}
+
+void Listbox::layOutNow()
+{
+    // The view lays out changed rows on a timer of its own, which runs after
+    // the window has been painted and repaints the whole list once more with
+    // the same rows: laid out here, the list is painted once.
+    executeDelayedItemsLayout();
 }
 
 void Listbox::dropSource()

@@ -460,6 +460,7 @@ private:
     void makeShown() const;
     void makeAll();
     void dropSource();
+    void layOutNow();
     RowSource m_source;
     int m_sourceColumns = 0;
     mutable std::vector<bool> m_made;
