@@ -554,13 +554,6 @@ private:
         const QWidget *w = opt.widget;
         const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, w) + 1;
         const QRect textRect = opt.rect.adjusted(margin, 0, -margin, 0);
-        const QTextLayout *layout = nullptr;
-        if (!opt.text.isEmpty()) {
-            // A text wider than the cell is wrapped or elided by the style.
-            layout = laidOut(opt, textRect.width());
-            if (!layout)
-                return false;
-        }
         painter->save();
         painter->setClipRect(opt.rect);
         style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, w);
@@ -571,73 +564,150 @@ private:
                 group = QPalette::Inactive;
             painter->setPen(opt.palette.color(
                 group, opt.state.testFlag(QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text));
-            const QRect placed = QStyle::alignedRect(Qt::LayoutDirectionAuto, opt.displayAlignment,
-                                                     layout->boundingRect().size().toSize(), textRect);
-            layout->draw(painter, QPointF(textRect.x(), placed.top()));
+            const Laid &laid = laidOut(opt, textRect);
+            laid.drawn->draw(painter, QPointF(textRect.x(), textRect.top() + laid.top));
         }
         painter->restore();
         return true;
     }
 
-    // What decides a cell text's layout.
+    // What decides how a cell's text is laid out in its text rectangle.
     struct LayoutKey {
         QString text;
         QFont font;
-        int width;
+        QSize size;
         bool wrap;
         Qt::LayoutDirection direction;
         Qt::Alignment alignment;
+        Qt::TextElideMode elide;
         bool operator==(const LayoutKey &o) const
         {
-            return width == o.width && wrap == o.wrap && direction == o.direction && alignment == o.alignment &&
-                   text == o.text && font == o.font;
+            return size == o.size && wrap == o.wrap && direction == o.direction && alignment == o.alignment &&
+                   elide == o.elide && text == o.text && font == o.font;
         }
         friend size_t qHash(const LayoutKey &k, size_t seed = 0)
         {
-            return qHashMulti(seed, k.text, k.width, k.wrap, int(k.direction), int(k.alignment));
+            return qHashMulti(seed, k.text, k.size.width(), k.size.height(), k.wrap, int(k.direction),
+                              int(k.alignment), int(k.elide));
         }
     };
+    // A cell's text as it is drawn: the lines (the text, or what of it the
+    // cell's height and width leave, elided) and where they start below the
+    // text rectangle's top.
+    struct Laid {
+        std::shared_ptr<QTextLayout> drawn;
+        qreal top = 0;
+    };
 
-    // The cell text laid out on one line of the width, kept from one paint
-    // to the next (a list repainted after each look-up shows mostly the same
-    // texts, and laying them out again each paint was a good part of it);
-    // none when the text does not fit on the line.
-    const QTextLayout *laidOut(const QStyleOptionViewItem &opt, int width) const
+    // Lays the text out in lines of the width, one under the other, as the
+    // style lays out an item's text. With a height, it stops at the line
+    // after which no whole line more would fit; *lastShown is then that
+    // line when text is left over for another (which is made, not placed),
+    // else -1.
+    static void layLines(QTextLayout &layout, int width, int height = -1, int *lastShown = nullptr)
+    {
+        if (lastShown)
+            *lastShown = -1;
+        qreal used = 0;
+        layout.beginLayout();
+        for (int i = 0;; ++i) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(width);
+            line.setPosition(QPointF(0, used));
+            used += line.height();
+            if (height > 0 && lastShown && used + line.height() > height) {
+                *lastShown = layout.createLine().isValid() ? i : -1;
+                break;
+            }
+        }
+        layout.endLayout();
+    }
+
+    // The cell's text laid out as the style lays it out and elides it, kept
+    // from one paint to the next: a list repainted after each look-up shows
+    // mostly the same texts, and the style lays each text out three times
+    // at every paint (a text too wide for its cell, such as a date in a
+    // narrow column, most of all). The style's rules: the lines that fit
+    // the height (the text centred in it when it is centred, a line above
+    // the rectangle skipped), the last line shown elided when more text
+    // follows it or when it is wider than the cell, with the view's elide
+    // mode.
+    const Laid &laidOut(const QStyleOptionViewItem &opt, const QRect &textRect) const
     {
         LayoutKey key{opt.text,
                       opt.font,
-                      width,
+                      textRect.size(),
                       opt.features.testFlag(QStyleOptionViewItem::WrapText),
                       opt.direction,
-                      QStyle::visualAlignment(opt.direction, opt.displayAlignment)};
+                      QStyle::visualAlignment(opt.direction, opt.displayAlignment),
+                      opt.textElideMode};
         auto it = m_layouts.constFind(key);
         if (it != m_layouts.constEnd())
-            return it->get();
+            return *it;
         // A bound on what is kept: a list scrolled through many rows starts
         // afresh rather than holding every text it ever showed.
         if (m_layouts.size() >= 4096)
             m_layouts.clear();
-        auto layout = std::make_shared<QTextLayout>(opt.text, opt.font);
         QTextOption textOption;
         textOption.setWrapMode(key.wrap ? QTextOption::WordWrap : QTextOption::ManualWrap);
         textOption.setTextDirection(opt.direction);
         textOption.setAlignment(key.alignment);
-        layout->setTextOption(textOption);
-        layout->beginLayout();
-        QTextLine line = layout->createLine();
-        if (line.isValid()) {
-            line.setLineWidth(width);
-            line.setPosition(QPointF(0, 0));
+        const int width = textRect.width();
+        const int height = textRect.height();
+
+        QTextLayout whole(opt.text, opt.font);
+        whole.setTextOption(textOption);
+        int lastShown = -1;
+        const bool centred = opt.displayAlignment.testFlag(Qt::AlignVCenter);
+        layLines(whole, width, centred ? height : -1, &lastShown);
+        // Offsets from the text rectangle's top; its bottom is height - 1.
+        const QRect placed = QStyle::alignedRect(Qt::LayoutDirectionAuto, opt.displayAlignment,
+                                                 whole.boundingRect().size().toSize(), QRect(QPoint(0, 0), textRect.size()));
+        Laid laid;
+        laid.top = placed.top();
+        QString shown;
+        qreal used = 0;
+        const int lines = whole.lineCount();
+        for (int i = 0; i < lines; ++i) {
+            const QTextLine line = whole.lineAt(i);
+            used += line.height();
+            if (used + placed.top() <= 0) {
+                laid.top += line.height();
+                continue;
+            }
+            const bool tooWide = line.naturalTextWidth() > width;
+            bool lastOne = lastShown == i;
+            if (!tooWide && i + 1 < lines) {
+                const int halfNext = int(used + whole.lineAt(i + 1).height() / 2);
+                if (halfNext + placed.top() > height)
+                    lastOne = true;
+            }
+            QString text = whole.text().mid(line.textStart(), line.textLength());
+            if (tooWide || lastOne) {
+                if (lastOne) {
+                    if (text.endsWith(QChar::LineSeparator))
+                        text.chop(1);
+                    text += QChar(0x2026);
+                }
+                shown += QFontMetrics(opt.font).elidedText(text, opt.textElideMode, width);
+                if (i < lines - 1 && !shown.endsWith(QChar::LineSeparator))
+                    shown += QChar::LineSeparator;
+            } else {
+                shown += text;
+            }
+            if (used + placed.top() >= height - 1 || (lastShown >= 0 && lastShown == i))
+                break;
         }
-        const bool more = layout->createLine().isValid();
-        layout->endLayout();
-        if (!line.isValid() || more || line.naturalTextWidth() > width)
-            layout.reset();
-        return m_layouts.insert(key, std::move(layout))->get();
+        laid.drawn = std::make_shared<QTextLayout>(shown, opt.font);
+        laid.drawn->setTextOption(textOption);
+        layLines(*laid.drawn, width);
+        return *m_layouts.insert(key, std::move(laid));
     }
 
     Listbox *m_list;
-    mutable QHash<LayoutKey, std::shared_ptr<QTextLayout>> m_layouts;
+    mutable QHash<LayoutKey, Laid> m_layouts;
 };
 } // namespace
 

@@ -1,12 +1,14 @@
 // A list box's cells look exactly as the style draws an item view's cells:
-// the list draws a plain cell itself (one text layout instead of the style's
-// four), so each kind of cell is compared, pixel for pixel, with the same
-// list drawn by the style's own item painter.
+// the list draws a plain cell itself (its text laid out and elided once and
+// kept, instead of the style's three layouts at each paint), so each kind of
+// cell is compared, pixel for pixel, with the same list drawn by the style's
+// own item painter.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QImage>
+#include <QSet>
 #include <QStyledItemDelegate>
 #include <QTableWidgetItem>
 #include <QWidget>
@@ -25,9 +27,24 @@ struct Case {
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
     int textSize = 0; // the design's TextSize; 0 leaves the list's font
     bool focus = false;
+    const char *widths = "80, 70, 60, 150, 80, 40";
+    int rowHeight = 0; // the design's DefaultRowHeight; 0 leaves the list's
+    Qt::TextElideMode elide = Qt::ElideRight;
+    bool wrap = true;
 };
 
 QImage drawn(kinds::Listbox *list) { return list->grab().toImage().convertToFormat(QImage::Format_ARGB32); }
+
+// Whether some text was drawn: its smoothed edges give many shades, more
+// than the frame, the background and a selected row have between them.
+bool inked(const QImage &image)
+{
+    QSet<QRgb> shades;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            shades.insert(image.pixel(x, y));
+    return shades.size() > 8;
+}
 
 TEST(ListCells, PlainCellsAreDrawnAsTheStyleDrawsThem)
 {
@@ -45,6 +62,29 @@ TEST(ListCells, PlainCellsAreDrawnAsTheStyleDrawsThem)
          {{"Müller Ærø", "借りた品物", "שלום עולם", "€ 12,50", "tab\there", "e\u0301"}}, 0},
         {"a larger bold font", {loan, loan}, 1, false, Qt::AlignLeft | Qt::AlignVCenter, 17},
         {"the list with the focus", {loan, loan}, 1, false, Qt::AlignLeft | Qt::AlignVCenter, 0, true},
+        // The booking page's current items: dates and times in columns too
+        // narrow for them, rows of 18 pixels, so the style wraps the text and
+        // elides what the height leaves.
+        {"the booking page's narrow columns", {loan, loan, loan}, 1, false, Qt::AlignLeft | Qt::AlignVCenter, 0,
+         false, "60,53,100,200,100,100,100,100", 18},
+        {"words wrapped onto lines the row cannot show",
+         {{"one two three four five six", "a-b-c-d-e-f-g-h", "Wide Wide Wide", "x y", "1234567890 1234567890"}},
+         -1, false, Qt::AlignLeft | Qt::AlignVCenter, 0, false, "40, 30, 50, 20, 60", 18},
+        {"rows tall enough for two lines of wrapped words",
+         {{"one two three four five six", "2026-03-17", "Wide Wide Wide Wide", "x y z"}, loan}, 0, false,
+         Qt::AlignLeft | Qt::AlignVCenter, 0, false, "40, 45, 50, 20", 40},
+        {"wrapped words at the top of tall rows",
+         {{"one two three four five six", "2026-03-17", "Wide Wide Wide Wide", "x y z"}}, -1, false,
+         Qt::AlignLeft | Qt::AlignTop, 0, false, "40, 45, 50, 20", 40},
+        {"wrapped words at the bottom of short rows",
+         {{"one two three four five six", "2026-03-17", "Wide Wide Wide Wide", "x y z"}}, -1, false,
+         Qt::AlignRight | Qt::AlignBottom, 0, false, "40, 45, 50, 20", 14},
+        {"elided in the middle", {loan, {QString(40, 'M'), "2026-03-17 10:04"}}, -1, false,
+         Qt::AlignLeft | Qt::AlignVCenter, 0, false, "60, 53, 40", 18, Qt::ElideMiddle},
+        {"elided on the left, no wrapping", {loan, {QString(40, 'M'), "2026-03-17 10:04"}}, -1, false,
+         Qt::AlignLeft | Qt::AlignVCenter, 0, false, "60, 53, 40", 18, Qt::ElideLeft, false},
+        {"neither wrapped nor elided", {loan}, -1, false, Qt::AlignLeft | Qt::AlignVCenter, 0, false, "60, 53, 40",
+         18, Qt::ElideNone, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -58,7 +98,9 @@ TEST(ListCells, PlainCellsAreDrawnAsTheStyleDrawsThem)
                 static_cast<kinds::Listbox *>(mainwin::makeControl(QStringLiteral("Listbox"), &window, nullptr));
             ASSERT_TRUE(list);
             list->setFixedSize(560, 140);
-            list->setColumnWidths(QStringLiteral("80, 70, 60, 150, 80, 40"));
+            list->setDefaultRowHeight(c.rowHeight);
+            list->setTextElideMode(c.elide);
+            list->setWordWrap(c.wrap);
             list->setAlternatingRowColors(c.alternate);
             if (c.textSize) {
                 mainwin::applyDesignProperty(list, QStringLiteral("TextSize"), double(c.textSize));
@@ -66,6 +108,9 @@ TEST(ListCells, PlainCellsAreDrawnAsTheStyleDrawsThem)
             }
             for (const QStringList &row : c.rows)
                 list->AddRow(row);
+            // The widths once the columns are there (before, only the first
+            // column takes its width).
+            list->setColumnWidths(QString::fromLatin1(c.widths));
             for (int r = 0; r < list->rowCount(); ++r)
                 for (int col = 0; col < list->columnCount(); ++col)
                     if (QTableWidgetItem *it = list->item(r, col))
@@ -82,6 +127,9 @@ TEST(ListCells, PlainCellsAreDrawnAsTheStyleDrawsThem)
             if (c.focus)
                 list->setFocus();
             images[k] = drawn(list);
+            // Painted again, from the texts laid out at the first paint.
+            if (k == 0)
+                EXPECT_TRUE(drawn(list) == images[0]);
         }
         const QImage &ours = images[0];
         const QImage &style = images[1];
@@ -89,7 +137,7 @@ TEST(ListCells, PlainCellsAreDrawnAsTheStyleDrawsThem)
         EXPECT_TRUE(ours == style);
         // Something was drawn: the comparison is not of two blank lists.
         if (!c.rows.first().first().trimmed().isEmpty())
-            EXPECT_NE(ours.pixel(8, 8), ours.pixel(1, ours.height() - 2));
+            EXPECT_TRUE(inked(ours));
     }
 }
 
