@@ -924,6 +924,7 @@ void Listbox::SetRowsOnDemand(int count, int columns, RowSource source)
     m_sourceColumns = columns;
     m_made.assign(std::size_t(count), false);
     layOutNow();
+    // The look-up reads the rows the list shows, no more.
     makeShown();
 }
 
@@ -941,15 +942,21 @@ void Listbox::dropSource()
     m_made.clear();
 }
 
-void Listbox::makeRows(int from, int to) const
+void Listbox::makeRows(int from, int to, bool ahead) const
 {
     if (!m_source)
         return;
-    // A few rows at a time, so a scroll of a line or two reads nothing.
+    // The rows in view are made as they come into view; a row read on its
+    // own (Cell, RowTag) brings a few after it, so reading the rows one by
+    // one does not ask the source for each.
     constexpr int kBlock = 32;
     const int rows = int(m_made.size());
-    from = std::max(0, from / kBlock * kBlock);
-    to = std::min(rows, (std::max(to, from + 1) + kBlock - 1) / kBlock * kBlock);
+    if (ahead) {
+        from = from / kBlock * kBlock;
+        to = (std::max(to, from + 1) + kBlock - 1) / kBlock * kBlock;
+    }
+    from = std::max(0, from);
+    to = std::min(rows, to);
     while (from < to && m_made[std::size_t(from)])
         ++from;
     while (to > from && m_made[std::size_t(to - 1)])
@@ -987,7 +994,7 @@ void Listbox::makeShown() const
         return;
     const int first = std::max(0, rowAt(0));
     const int last = rowAt(std::max(0, viewport()->height() - 1));
-    makeRows(first, last < 0 ? std::min(rowCount(), first + 64) : last + 1);
+    makeRows(first, last < 0 ? std::min(rowCount(), first + 64) : last + 1, false);
 }
 
 void Listbox::makeAll()

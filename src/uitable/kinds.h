@@ -453,10 +453,11 @@ protected:
 private:
     void applyWidths();
     void headingPressed(int column);
-    // Makes the rows from to to - 1 that the source has not handed over yet;
-    // makeAll makes every row and forgets the source, before the rows are
-    // changed or sorted.
-    void makeRows(int from, int to) const;
+    // Makes the rows from to to - 1 that the source has not handed over yet
+    // (ahead: on to the ends of their blocks of rows); makeShown the rows in
+    // view; makeAll makes every row and forgets the source, before the rows
+    // are changed or sorted.
+    void makeRows(int from, int to, bool ahead = true) const;
     void makeShown() const;
     void makeAll();
     void dropSource();
