@@ -20,7 +20,8 @@ namespace MainMod {
 // item id, description, due back, transaction, quantity. Overdue rows (due
 // before today) get the row tag "O"; in booking modes 6 and 13 there is no
 // due date and no tag. The list keeps its rows when the log database cannot
-// be opened.
+// be opened. On a local file the look-up reads the count of the loans and
+// the rows in view; the list reads the others as they are shown or read.
 void getuseritemscurrent(const QString &userId, kinds::Listbox *list);
 // The user's booking history (log) into the user page's list main.ListBox4,
 // in the same layout without the due date.
