@@ -58,6 +58,11 @@ protected:
         if (App *app = App::instance())
             for (QLocalServer *server : app->findChildren<QLocalServer *>())
                 server->close();
+        // So does the scanner-input server, which also keeps whether it has
+        // told its fault: the next test's server is new, as a program's is.
+        delete App::sServer;
+        App::sServer = nullptr;
+        App::serv = 0;
         SupportFolderTest::TearDown();
     }
 };

@@ -382,8 +382,9 @@ TEST_F(WiredBatches, EscapeInTheUserPickerCancelsTheRun)
 // the fill and undone when the picker shows.
 TEST_F(WiredBatches, EscapeAtEachMomentOfThePickersOpeningCancelsTheRun)
 {
-    // Enough users that the fill yields many times.
-    addManyUsers(20000);
+    // Enough users that the fill yields many times, on a quick machine too
+    // (twenty thousand filled within nine yields on one).
+    addManyUsers(50000);
 
     struct Moments {
         int fillYields = 0; // the yields seen while the picker filled
