@@ -76,8 +76,8 @@ void setstartupcaptions()
         w.setWindowTitle(QStringLiteral("Korvane Halvex V7 Start"));
         datastore::server = 0;
         hide(w.Box2(10));
-        hide(w.Box3(10));
-        hide(w.Box3(39));
+        hide(w, QStringLiteral("Box3"), 10);
+        hide(w, QStringLiteral("Box3"), 39);
         hide(w.ScreenText(32));
     }
     if (mainscreen == 8) {
@@ -101,11 +101,11 @@ void setstartupcaptions()
     // 3. Button and label captions.
     setText(w.Box2(2), I + eI);
     setText(w.Box2(1), U + eU);
-    setText(w.Box3(7), U + eU);
-    setText(w.Box3(13), QStringLiteral("New ") + U);
-    setText(w.Box3(9), U + QStringLiteral(" Reports"));
+    setText<ButtonBox>(w, QStringLiteral("Box3"), 7, U + eU);
+    setText<ButtonBox>(w, QStringLiteral("Box3"), 13, QStringLiteral("New ") + U);
+    setText<ButtonBox>(w, QStringLiteral("Box3"), 9, U + QStringLiteral(" Reports"));
     setText(w.Box2(10), L + eL);
-    setText(w.Box3(2), I + eI);
+    setText<ButtonBox>(w, QStringLiteral("Box3"), 2, I + eI);
     if (possoftware == 1)
         setText(w.ScreenText(28), QStringLiteral("Click here to sell ") + i + eI + QStringLiteral(", add ") + i + eI +
                                       QStringLiteral(", or change the ") + i + eI + QStringLiteral(" location"));
@@ -116,8 +116,8 @@ void setstartupcaptions()
     setText(w.ScreenText(30), app::viewExplanation(i));
     setText(w.ScreenText(31), app::viewExplanation(u));
     setText(w.ScreenText(32), app::viewExplanation(l));
-    setText(w.Box3(1), U + eU);
-    setText(w.Box3(10), L + eL);
+    setText<ButtonBox>(w, QStringLiteral("Box3"), 1, U + eU);
+    setText<ButtonBox>(w, QStringLiteral("Box3"), 10, L + eL);
     setText(w.Fieldlabel(29), L);
     setText(w.ScreenText(9), I + eI + (app::personWord(U) ? QStringLiteral(" Currently With This ")
                                                           : QStringLiteral(" Currently At This ")) + U);
@@ -128,7 +128,7 @@ void setstartupcaptions()
     const int mode = app::bookingmode();
     if (mode == 9) {
         setText(w.Box2(0), QStringLiteral("Process"));
-        setText(w.Box3(0), QStringLiteral("Process"));
+        setText<ButtonBox>(w, QStringLiteral("Box3"), 0, QStringLiteral("Process"));
     }
 
     // 5. Menu texts.
@@ -170,9 +170,9 @@ void setpagingcaptions()
 {
     mainwin::main &w = mainwin::instance();
     const QString n = QString::number(importstuff::grecordlimit);
-    setText(w.Box4(26), QStringLiteral("Next ") + n);
-    setText(w.Box4(25), QStringLiteral("Prev ") + n);
-    setText(w.Box4(24), QStringLiteral("First ") + n);
+    setText<ButtonBox>(w, QStringLiteral("Box4"), 26, QStringLiteral("Next ") + n);
+    setText<ButtonBox>(w, QStringLiteral("Box4"), 25, QStringLiteral("Prev ") + n);
+    setText<ButtonBox>(w, QStringLiteral("Box4"), 24, QStringLiteral("First ") + n);
 }
 
 void openingscreen()

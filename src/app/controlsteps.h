@@ -4,6 +4,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "uitable/tablewindow.h"
+
 namespace app::controls {
 
 template <class C>
@@ -24,6 +26,20 @@ void hide(C *control)
 {
     if (control)
         control->setVisible(false);
+}
+
+// The same steps on a control of a window that may hold the control's page
+// back: done now when the control is made, else when its page is, so that a
+// caption or a hidden button does not make a page the start does not show.
+template <class C>
+void setText(tablewin::TableWindow &w, const QString &name, int index, const QString &text)
+{
+    w.withControl(name, index, [text](QObject *o) { setText(qobject_cast<C *>(o), text); });
+}
+
+inline void hide(tablewin::TableWindow &w, const QString &name, int index)
+{
+    w.withControl(name, index, [](QObject *o) { hide(qobject_cast<QWidget *>(o)); });
 }
 
 // A control's own visibility flag: one on a page not shown still counts.

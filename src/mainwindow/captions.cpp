@@ -46,6 +46,13 @@ void setTextOf(Control *c, const QString &text)
         c->setText(text);
 }
 
+// Sets the text of a button of a page that may be held back, once the page
+// is made (a caption does not make the page).
+void setButtonText(main &w, const QString &name, int index, const QString &text)
+{
+    w.withControl(name, index, [text](QObject *o) { setTextOf(qobject_cast<ButtonBox *>(o), text); });
+}
+
 } // namespace
 
 void main::setdatanames()
@@ -90,7 +97,7 @@ void main::setdatanames()
     setTextOf(Box2(2), T1 + p1);
     setTextOf(Box2(1), T2 + p2);
     setTextOf(Box2(10), T3 + p3);
-    setTextOf(Box3(2), T1 + p1);
+    setButtonText(*this, QStringLiteral("Box3"), 2, T1 + p1);
     setTextOf(ScreenText(28), pos ? QStringLiteral("Click here to sell ") + w1 + p1 + QStringLiteral(", add ") + w1 +
                                            p1 + QStringLiteral(", or change the ") + w1 + p1 +
                                            QStringLiteral(" location")
@@ -105,17 +112,17 @@ void main::setdatanames()
                  QStringLiteral("Click here to view ") + w3 + QStringLiteral(" details, what is where, or add a new ") + w3);
     // The main-menu and money-box plurals take the same ending as the toolbar
     // and the start-up captions.
-    setTextOf(Box3(1), T2 + p2);
-    setTextOf(Box3(10), T3 + p3);
+    setButtonText(*this, QStringLiteral("Box3"), 1, T2 + p2);
+    setButtonText(*this, QStringLiteral("Box3"), 10, T3 + p3);
     setTextOf(findtext(), QStringLiteral("Find ") + T1 + p1 + QStringLiteral("' Containing"));
-    setTextOf(Box3(7), T2 + p2);
-    setTextOf(Box3(13), QStringLiteral("New ") + T2);
-    setTextOf(Box3(9), T2 + QStringLiteral(" Reports"));
+    setButtonText(*this, QStringLiteral("Box3"), 7, T2 + p2);
+    setButtonText(*this, QStringLiteral("Box3"), 13, QStringLiteral("New ") + T2);
+    setButtonText(*this, QStringLiteral("Box3"), 9, T2 + QStringLiteral(" Reports"));
     const QString booking = bookingmode == 9 ? QStringLiteral("Process")
                             : pos            ? QStringLiteral("Sell / Buy")
                                              : QStringLiteral("Book In/Out");
     setTextOf(Box2(0), booking);
-    setTextOf(Box3(0), booking);
+    setButtonText(*this, QStringLiteral("Box3"), 0, booking);
     setTextOf(ScreenText(9), T1 + p1 + QStringLiteral(" Currently With This ") + T2);
     setTextOf(ScreenText(14), T1 + p1 + QStringLiteral(" Currently With This ") + T3);
     setTextOf(ScreenText(15), QStringLiteral("Current ") + T2 + QStringLiteral("s For This ") + T1);

@@ -76,6 +76,11 @@ void TableWindow::whenMade(const QString &name, int index, std::function<void()>
         m_whenMade[*held] << std::move(fn);
 }
 
+void TableWindow::withControl(const QString &name, int index, std::function<void(QObject *)> fn)
+{
+    whenMade(name, index, [this, name, index, fn = std::move(fn)] { fn(madeControl(name, index)); });
+}
+
 bool TableWindow::isHeldBack(const QString &name, int index) const { return m_heldKeys.contains(heldKey(name, index)); }
 
 int TableWindow::nameCount() const

@@ -86,6 +86,11 @@ public:
     // made (before partMade), in the order given. For a part's handlers that
     // connect to its controls themselves.
     void whenMade(const QString &name, int index, std::function<void()> fn);
+    // Runs fn on the control of that name (and index) when it is made, as
+    // whenMade does, without making its part: a caption or a visibility set
+    // on a held-back page is the page's once it is made. fn gets nullptr
+    // when the window has no such control.
+    void withControl(const QString &name, int index, std::function<void(QObject *)> fn);
     // While one lives, a lookup of a held-back control answers nullptr and
     // makes nothing: for work that sets what a page shows, which the page
     // takes when it is made.
