@@ -151,19 +151,20 @@ void main::Layout()
 // The frame (menu bar, band, sidebar, the window-level and parked controls),
 // the page TabPanel1 shows at design and the pages the start itself reaches
 // are made now; every other page of TabPanel1 (the import and report
-// wizards, the preferences page, the record list ...) is held back and made the first time
-// it is shown or one of its controls is looked up (TableWindow::holdBack),
-// so a start does not make what it does not show.
+// wizards, the preferences page, the label editor ...) is held back and
+// made the first time it is shown or one of its controls is looked up
+// (TableWindow::holdBack), so a start does not make what it does not show.
 void main::CreateControls()
 {
     static const QString panelName = QStringLiteral("TabPanel1");
     // Made at start as well, the pages whose controls the start itself
     // reaches as the window opens (their handlers connect to them, the
     // preferences, the personality and the start-up captions set them): the
-    // booking page, the label editor, the item, user and location pages. The
+    // booking page, the item, user and location pages. The label editor, the
     // record list and the money box are held back: their handlers connect in
-    // whenMade and their captions are set through withControl.
-    static const QList<int> madeAtStart = {1, 2, 4, 5, 7};
+    // whenMade, their captions are set through withControl and the
+    // inspector's feeds wait for the editor's page.
+    static const QList<int> madeAtStart = {1, 4, 5, 7};
     // The page of TabPanel1 each container made so far lies on (-1: none).
     QHash<QString, int> pageOf;
     auto keyOf = [](const QString &name, int index) {

@@ -81,6 +81,20 @@ void TableWindow::withControl(const QString &name, int index, std::function<void
     whenMade(name, index, [this, name, index, fn = std::move(fn)] { fn(madeControl(name, index)); });
 }
 
+QVariant TableWindow::heldProperty(const QString &name, int index, const QString &property) const
+{
+    const auto held = m_heldKeys.constFind(heldKey(name, index));
+    if (held == m_heldKeys.cend())
+        return {};
+    QVariant value;
+    for (const ControlRecord &r : m_heldBack.value(*held))
+        if (r.name == name && r.index == index)
+            for (const auto &p : r.props)
+                if (p.first == property)
+                    value = p.second;
+    return value;
+}
+
 bool TableWindow::isHeldBack(const QString &name, int index) const { return m_heldKeys.contains(heldKey(name, index)); }
 
 int TableWindow::nameCount() const

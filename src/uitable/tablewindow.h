@@ -104,6 +104,12 @@ public:
     private:
         const TableWindow &m_window;
     };
+    // The value a held-back control's record gives the property (as its
+    // table spells it, "Text"), read without making its part: what the
+    // control shows once made, for a reader that must not make a page (one
+    // inside a paint). Invalid when the control is not held back or its
+    // record does not set it.
+    QVariant heldProperty(const QString &name, int index, const QString &property) const;
     // True when the control of that name (and index) is held back.
     bool isHeldBack(const QString &name, int index = -1) const;
     // True while the part has controls held back.

@@ -5,6 +5,7 @@
 #include "label/clock.h"
 #include "x11driver.h"
 
+#include "app/printcurrent.h"
 #include "app/startup.h"
 #include "mainwindow/lb_dataondemand.h"
 #include "mainwindow/mainwindow.h"
@@ -12,6 +13,8 @@
 #include "records/userlist.h"
 #include "db/dbaseconnect.h"
 #include "settings/settingswindow.h"
+#include "sidebar/sidebarcontainer.h"
+#include "uicommon/GridDisplayListbox.h"
 #include "plist/wrappers.h"
 #include "uicommon/ButtonBox.h"
 #include "uicommon/started.h"
@@ -572,4 +575,62 @@ TEST_F(Startup, AGroupDeleteAfterTheStartUpCountsWithoutTheNumberingRow)
     QTest::keyClick(list, Qt::Key_Delete);
     EXPECT_EQ(testutil::sqlite3(items, QStringLiteral("SELECT itemfield0 FROM items")).trimmed(), "*****");
     EXPECT_EQ(init::numitems, 0);
+}
+
+// A start makes the pages it shows and reaches; the record list, the money
+// box and the label editor are made when first shown, with what the start
+// set on them (captions, the inspector's layout) as if they had been made at
+// start, and the label editor's shown record reads the record list's
+// criteria as the made page holds them without making the page.
+TEST_F(Startup, ThePagesTheStartDoesNotShowAreMadeWhenFirstShownWithWhatItSetOnThem)
+{
+    prepareDatabaseSettings();
+    runOpenEvent();
+    ASSERT_TRUE(quitCodes.isEmpty());
+    mainwin::main &w = mainwin::instance();
+    const struct {
+        const char *name;
+        int index;
+    } held[] = {{"listNewBtn", -1}, {"labstart", 5}, {"Box4", 24}, {"Box3", 7}, {"LabelEditorSidebar", -1},
+                {"editPrevTabs", -1}, {"CalBlock1", 1}};
+    for (const auto &c : held) {
+        EXPECT_TRUE(w.isHeldBack(QString::fromLatin1(c.name), c.index)) << c.name << c.index;
+        EXPECT_EQ(w.madeControl(QString::fromLatin1(c.name), c.index), nullptr) << c.name << c.index;
+    }
+
+    // The criteria as the shown record reads them, the page still held back.
+    const parselabels::RecordSource before = app::shownRecord();
+    EXPECT_TRUE(w.isHeldBack(QStringLiteral("labstart"), 5));
+
+    // The record list: its paging captions and its criteria fields.
+    w.TabPanel1()->setValue(3);
+    ASSERT_NE(w.madeControl(QStringLiteral("listNewBtn")), nullptr);
+    const QString limit = QString::number(importstuff::grecordlimit);
+    EXPECT_EQ(w.Box4(24)->text(), "First " + limit);
+    EXPECT_EQ(w.Box4(25)->text(), "Prev " + limit);
+    EXPECT_EQ(w.Box4(26)->text(), "Next " + limit);
+    for (int i = 0; i < 16; ++i)
+        if (kinds::TextField *field = w.labstart(i))
+            EXPECT_EQ(before.entry(i), field->text()) << i;
+    EXPECT_EQ(app::shownRecord().entry(5), before.entry(5));
+
+    // The money box: the personality's plural on its user button, as on the
+    // main menu's.
+    EXPECT_TRUE(w.isHeldBack(QStringLiteral("Box3"), 7));
+    w.TabPanel1()->setValue(8);
+    ASSERT_NE(w.madeControl(QStringLiteral("Box3"), 7), nullptr);
+    EXPECT_EQ(w.Box3(7)->text(), w.Box3(1)->text());
+    EXPECT_NE(w.Box3(7)->text(), "User");
+
+    // The label editor: the strip in print mode and the inspector on the
+    // layout the start loaded, at its print-time page.
+    w.TabPanel1()->setValue(2);
+    auto *sidebar = qobject_cast<sidebar::SidebarContainer *>(w.madeControl(QStringLiteral("LabelEditorSidebar")));
+    ASSERT_NE(sidebar, nullptr);
+    EXPECT_EQ(sidebar->page(), sidebar::SidebarContainer::PrintTimePage);
+    EXPECT_FALSE(sidebar->editMode());
+    ASSERT_NE(w.editPrevTabs(), nullptr);
+    EXPECT_EQ(w.editPrevTabs()->itemCount(), 2);
+    // Every control of the catalogue is the window's, once.
+    EXPECT_TRUE(w.buildIssues().isEmpty()) << w.buildIssues().join('\n').toStdString();
 }

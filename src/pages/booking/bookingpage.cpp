@@ -1036,7 +1036,6 @@ Page::Page(main &w)
       Canvas13(w.Canvas13()),
       Canvas17(w.Canvas17()),
       Canvas18(w.Canvas18()),
-      CalBlock1{w.CalBlock1(0), w.CalBlock1(1)},
       recordBrowseNext(w.recordBrowseNext()),
       recordBrowsePrev(w.recordBrowsePrev())
 {
@@ -1079,9 +1078,13 @@ Page::Page(main &w)
     pressed(Canvas3, mainwin::pickUserOrMaster);
     pressed(Canvas14, mainwin::pickItem);
     pressed(Canvas15, mainwin::openCalendar);
-    for (CalBlock *cal : CalBlock1)
-        if (cal)
-            connect(cal, &CalBlock::DateMade, this, [cal] { mainwin::calendarDateMade(cal); });
+    // The label editor's calendar is made with its page, which the start
+    // may hold back.
+    for (int i = 0; i < 2; ++i)
+        w.withControl(QStringLiteral("CalBlock1"), i, [this](QObject *o) {
+            if (auto *cal = qobject_cast<CalBlock *>(o))
+                connect(cal, &CalBlock::DateMade, this, [cal] { mainwin::calendarDateMade(cal); });
+        });
 
     for (int i = 0; i < 2; ++i) {
         Canvas *panel = Canvas10[i];

@@ -122,9 +122,6 @@ public:
     Canvas *const Canvas13;
     Canvas *const Canvas17;
     Canvas *const Canvas18;
-    // The page's calendar (0) and the label editor's (1), whose day goes
-    // into the print-time field that opened it.
-    CalBlock *const CalBlock1[2];
     // The browse arrows of a multi-pick.
     kinds::PopupArrow *const recordBrowseNext;
     kinds::PopupArrow *const recordBrowsePrev;
