@@ -141,7 +141,6 @@ Page::Page(mainwin::main &w)
       itemlabels(w.itemlabels()),
       userlabels(w.userlabels()),
       locationlabels(w.locationlabels()),
-      listlabels(w.listlabels()),
       PopupArrow1(members<kinds::PopupArrow>(w, "PopupArrow1")),
       usrPopupData(members<kinds::PopupArrow>(w, "usrPopupData")),
       locPopupData(members<kinds::PopupArrow>(w, "locPopupData")),
@@ -268,31 +267,29 @@ void Page::connectCaptions()
             g->setBrush(QColor(200, 200, 200));
             g->drawRoundedRect(QRectF(0, 0, c->width(), c->height()), 5, 5);
         });
-    const struct {
-        Canvas *banner;
-        const char *text;
-    } banners[] = {
-        {itemlabels, "Currently Editing Labels and Popups Click Items To Return To Entry Mode"},
-        {userlabels, "Currently Editing Labels Click Menu To Return To Entry Mode"},
-        {locationlabels, "Currently Editing Labels Click Locations To Return To Entry Mode"},
-        // The record list page's banner while the default lists are chosen.
-        {listlabels, "Currently Setting Default Lists - Choose the List and then click Set List - Click Menu to "
-                     "return to normal mode"},
-    };
-    for (const auto &b : banners) {
-        if (!b.banner)
-            continue;
-        const QString text = QString::fromLatin1(b.text);
-        connect(b.banner, &Canvas::Paint, this, [banner = b.banner, text](QPainter *g) {
+    auto connectBanner = [this](Canvas *banner, const char *caption) {
+        if (!banner)
+            return;
+        const QString text = QString::fromLatin1(caption);
+        connect(banner, &Canvas::Paint, this, [banner, text](QPainter *g) {
             if (g)
                 drawBanner(*g, banner, text);
         });
         // A press on the banner stops there.
-        connect(b.banner, &Canvas::MouseDown, this, [](int, int, bool *accept) {
+        connect(banner, &Canvas::MouseDown, this, [](int, int, bool *accept) {
             if (accept)
                 *accept = true;
         });
-    }
+    };
+    connectBanner(itemlabels, "Currently Editing Labels and Popups Click Items To Return To Entry Mode");
+    connectBanner(userlabels, "Currently Editing Labels Click Menu To Return To Entry Mode");
+    connectBanner(locationlabels, "Currently Editing Labels Click Locations To Return To Entry Mode");
+    // The record list page's banner while the default lists are chosen,
+    // once that page is made (the start holds it back).
+    window.withControl(QStringLiteral("listlabels"), -1, [connectBanner](QObject *o) {
+        connectBanner(qobject_cast<Canvas *>(o), "Currently Setting Default Lists - Choose the List and then click "
+                                                 "Set List - Click Menu to return to normal mode");
+    });
 }
 
 } // namespace details

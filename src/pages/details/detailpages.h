@@ -149,12 +149,11 @@ public:
     std::map<int, kinds::Label *> Fieldlabel;
     Canvas *const hover;
     kinds::TextField *const hoverfield;
-    // The caption-editing banners, and the record list page's while the
-    // default lists are chosen.
+    // The caption-editing banners (the record list page's, shown while the
+    // default lists are chosen, is connected when that page is made).
     Canvas *const itemlabels;
     Canvas *const userlabels;
     Canvas *const locationlabels;
-    Canvas *const listlabels;
     // The value-list arrows of the item (15 the location picker), user and
     // location pages, and the item page's location arrow.
     std::map<int, kinds::PopupArrow *> PopupArrow1;
