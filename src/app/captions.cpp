@@ -78,7 +78,7 @@ void setstartupcaptions()
         hide(w.Box2(10));
         hide(w, QStringLiteral("Box3"), 10);
         hide(w, QStringLiteral("Box3"), 39);
-        hide(w.ScreenText(32));
+        hide(w, QStringLiteral("ScreenText"), 32);
     }
     if (mainscreen == 8) {
         for (int i : {0, 1, 2, 5, 6, 10})
@@ -86,8 +86,8 @@ void setstartupcaptions()
         hide(w.Search());
         hide(w.Canvas2());
         hide(w.findtext());
-        hide(w.ScreenText(9));
-        hide(w.ListBox4());
+        hide(w, QStringLiteral("ScreenText"), 9);
+        hide(w, QStringLiteral("ListBox4"), -1);
     }
 
     // 2. Plural endings.
@@ -107,22 +107,22 @@ void setstartupcaptions()
     setText(w.Box2(10), L + eL);
     setText<ButtonBox>(w, QStringLiteral("Box3"), 2, I + eI);
     if (possoftware == 1)
-        setText(w.ScreenText(28), QStringLiteral("Click here to sell ") + i + eI + QStringLiteral(", add ") + i + eI +
+        setText<kinds::Label>(w, QStringLiteral("ScreenText"), 28, QStringLiteral("Click here to sell ") + i + eI + QStringLiteral(", add ") + i + eI +
                                       QStringLiteral(", or change the ") + i + eI + QStringLiteral(" location"));
     else
-        setText(w.ScreenText(28), QStringLiteral("Click here to book ") + i + eI +
+        setText<kinds::Label>(w, QStringLiteral("ScreenText"), 28, QStringLiteral("Click here to book ") + i + eI +
                                       QStringLiteral(" in and out, or change the ") + i + eI +
                                       QStringLiteral(" location"));
-    setText(w.ScreenText(30), app::viewExplanation(i));
-    setText(w.ScreenText(31), app::viewExplanation(u));
-    setText(w.ScreenText(32), app::viewExplanation(l));
+    setText<kinds::Label>(w, QStringLiteral("ScreenText"), 30, app::viewExplanation(i));
+    setText<kinds::Label>(w, QStringLiteral("ScreenText"), 31, app::viewExplanation(u));
+    setText<kinds::Label>(w, QStringLiteral("ScreenText"), 32, app::viewExplanation(l));
     setText<ButtonBox>(w, QStringLiteral("Box3"), 1, U + eU);
     setText<ButtonBox>(w, QStringLiteral("Box3"), 10, L + eL);
-    setText(w.Fieldlabel(29), L);
-    setText(w.ScreenText(9), I + eI + (app::personWord(U) ? QStringLiteral(" Currently With This ")
+    setText<kinds::Label>(w, QStringLiteral("Fieldlabel"), 29, L);
+    setText<kinds::Label>(w, QStringLiteral("ScreenText"), 9, I + eI + (app::personWord(U) ? QStringLiteral(" Currently With This ")
                                                           : QStringLiteral(" Currently At This ")) + U);
-    setText(w.ScreenText(14), I + eI + QStringLiteral(" Currently At This ") + L);
-    setText(w.ScreenText(15), QStringLiteral("Current ") + U + QStringLiteral("s For This ") + I);
+    setText<kinds::Label>(w, QStringLiteral("ScreenText"), 14, I + eI + QStringLiteral(" Currently At This ") + L);
+    setText<kinds::Label>(w, QStringLiteral("ScreenText"), 15, QStringLiteral("Current ") + U + QStringLiteral("s For This ") + I);
 
     // 4. Booking-mode caption.
     const int mode = app::bookingmode();

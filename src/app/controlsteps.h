@@ -34,7 +34,7 @@ void hide(C *control)
 template <class C>
 void setText(tablewin::TableWindow &w, const QString &name, int index, const QString &text)
 {
-    w.withControl(name, index, [text](QObject *o) { setText(qobject_cast<C *>(o), text); });
+    w.withText<C>(name, index, text);
 }
 
 inline void hide(tablewin::TableWindow &w, const QString &name, int index)

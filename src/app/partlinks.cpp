@@ -153,6 +153,10 @@ public:
 class MainWindowControls : public personality::MainControls {
 public:
     QObject *control(const QString &name, int index) override { return mainControl(name, index); }
+    void withControl(const QString &name, int index, std::function<void(QObject *)> fn) override
+    {
+        mainwin::instance().withControl(name, index, std::move(fn));
+    }
 };
 
 // The database connection window within the main window, and the second

@@ -21,10 +21,15 @@ public:
     void setFieldLabel(int index, const QString &text) override
     {
         kept().setFieldLabel(index, text);
-        controls::setText(control(&mainwin::main::Fieldlabel, index), text);
+        // A caption on a page held back is set when the page is made.
+        if (mainwin::main *w = window())
+            controls::setText<kinds::Label>(*w, QStringLiteral("Fieldlabel"), index, text);
     }
     QString fieldLabel(int index) const override
     {
+        // A caption on a page held back reads as the page will show it.
+        if (mainwin::main *w = window(); w && w->isHeldBack(QStringLiteral("Fieldlabel"), index))
+            return w->heldText(QStringLiteral("Fieldlabel"), index);
         return shownOr(control(&mainwin::main::Fieldlabel, index), kept().fieldLabel(index));
     }
     void setMargin(int index, const QString &text) override

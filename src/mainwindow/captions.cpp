@@ -46,11 +46,15 @@ void setTextOf(Control *c, const QString &text)
         c->setText(text);
 }
 
-// Sets the text of a button of a page that may be held back, once the page
-// is made (a caption does not make the page).
+// Sets the text of a button or label of a page that may be held back, once
+// the page is made (a caption does not make the page).
 void setButtonText(main &w, const QString &name, int index, const QString &text)
 {
-    w.withControl(name, index, [text](QObject *o) { setTextOf(qobject_cast<ButtonBox *>(o), text); });
+    w.withText<ButtonBox>(name, index, text);
+}
+void setLabelText(main &w, const QString &name, int index, const QString &text)
+{
+    w.withText<kinds::Label>(name, index, text);
 }
 
 } // namespace
@@ -98,17 +102,17 @@ void main::setdatanames()
     setTextOf(Box2(1), T2 + p2);
     setTextOf(Box2(10), T3 + p3);
     setButtonText(*this, QStringLiteral("Box3"), 2, T1 + p1);
-    setTextOf(ScreenText(28), pos ? QStringLiteral("Click here to sell ") + w1 + p1 + QStringLiteral(", add ") + w1 +
+    setLabelText(*this, QStringLiteral("ScreenText"), 28, pos ? QStringLiteral("Click here to sell ") + w1 + p1 + QStringLiteral(", add ") + w1 +
                                            p1 + QStringLiteral(", or change the ") + w1 + p1 +
                                            QStringLiteral(" location")
                                      : QStringLiteral("Click here to book ") + w1 + p1 +
                                            QStringLiteral(" in and out, or change the ") + w1 + p1 +
                                            QStringLiteral(" location"));
-    setTextOf(ScreenText(30),
+    setLabelText(*this, QStringLiteral("ScreenText"), 30,
                  QStringLiteral("Click here to view ") + w1 + QStringLiteral(" details, what is where, or add a new ") + w1);
-    setTextOf(ScreenText(31),
+    setLabelText(*this, QStringLiteral("ScreenText"), 31,
                  QStringLiteral("Click here to view ") + w2 + QStringLiteral(" details, what is where, or add a new ") + w2);
-    setTextOf(ScreenText(32),
+    setLabelText(*this, QStringLiteral("ScreenText"), 32,
                  QStringLiteral("Click here to view ") + w3 + QStringLiteral(" details, what is where, or add a new ") + w3);
     // The main-menu and money-box plurals take the same ending as the toolbar
     // and the start-up captions.
@@ -123,9 +127,9 @@ void main::setdatanames()
                                              : QStringLiteral("Book In/Out");
     setTextOf(Box2(0), booking);
     setButtonText(*this, QStringLiteral("Box3"), 0, booking);
-    setTextOf(ScreenText(9), T1 + p1 + QStringLiteral(" Currently With This ") + T2);
-    setTextOf(ScreenText(14), T1 + p1 + QStringLiteral(" Currently With This ") + T3);
-    setTextOf(ScreenText(15), QStringLiteral("Current ") + T2 + QStringLiteral("s For This ") + T1);
+    setLabelText(*this, QStringLiteral("ScreenText"), 9, T1 + p1 + QStringLiteral(" Currently With This ") + T2);
+    setLabelText(*this, QStringLiteral("ScreenText"), 14, T1 + p1 + QStringLiteral(" Currently With This ") + T3);
+    setLabelText(*this, QStringLiteral("ScreenText"), 15, QStringLiteral("Current ") + T2 + QStringLiteral("s For This ") + T1);
 
     // Table 2: menu items (some only outside the label edition).
     const bool label = init::tagora == 1;

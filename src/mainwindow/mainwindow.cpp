@@ -160,11 +160,12 @@ void main::CreateControls()
     // Made at start as well, the pages whose controls the start itself
     // reaches as the window opens (their handlers connect to them, the
     // preferences, the personality and the start-up captions set them): the
-    // booking page, the item, user and location pages. The label editor, the
-    // record list and the money box are held back: their handlers connect in
-    // whenMade, their captions are set through withControl and the
-    // inspector's feeds wait for the editor's page.
-    static const QList<int> madeAtStart = {1, 4, 5, 7};
+    // booking page. The label editor, the record list, the item, user and
+    // location pages and the money box are held back: their handlers connect
+    // in whenMade, the captions, the preferences and the personality set
+    // their controls through withControl and the inspector's feeds wait for
+    // the editor's page.
+    static const QList<int> madeAtStart = {1};
     // The page of TabPanel1 each container made so far lies on (-1: none).
     QHash<QString, int> pageOf;
     auto keyOf = [](const QString &name, int index) {
@@ -183,7 +184,7 @@ void main::CreateControls()
                 if (auto *panel = qobject_cast<kinds::PagePanel *>(madeControl(panelName)))
                     startPage = panel->value();
             if (page >= 0 && page != startPage && !madeAtStart.contains(page))
-                holdBack(r, page);
+                holdBack(r, partOfPage(page));
             else
                 build(QList<ControlRecord>{r});
         }
@@ -228,13 +229,22 @@ void main::applyTabChains()
     }
 }
 
+namespace {
+// The item (4), user (5) and location (7) pages, made together.
+constexpr int kDetailsPart = 4;
+bool isDetailsPage(int value) { return value == 4 || value == 5 || value == 7; }
+} // namespace
+
+int main::partOfPage(int value) { return isDetailsPage(value) ? kDetailsPart : value; }
+
 void main::partMade(int part, const QList<QObject *> &controls)
 {
-    // The page's controls follow the window's size as if they had been made
-    // at its design size and resized with it.
+    // The part's pages' controls follow the window's size as if they had
+    // been made at its design size and resized with it.
     if (auto *panel = qobject_cast<kinds::PagePanel *>(madeControl(QStringLiteral("TabPanel1"))))
-        if (QWidget *page = panel->page(part))
-            tablewin::anchors::followNow(page);
+        for (int value : part == kDetailsPart ? QList<int>{4, 5, 7} : QList<int>{part})
+            if (QWidget *page = panel->page(value))
+                tablewin::anchors::followNow(page);
     applyTabChains();
     // As at start: the controls open once their handlers are in.
     if (m_controlsOpened)

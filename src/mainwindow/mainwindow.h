@@ -288,7 +288,11 @@ public:
     // Makes the controls of page `value` of TabPanel1 when they are still
     // held back (a page's controls are made when it is first shown or any of
     // them is first looked up).
-    void makePage(int value) { makePart(value); }
+    void makePage(int value) { makePart(partOfPage(value)); }
+    // The part a page's controls are held back in: the item, user and
+    // location pages are one (their page object holds the three), every
+    // other page its own.
+    static int partOfPage(int value);
 
 Q_SIGNALS:
     // Raised after the window's open event has run.

@@ -29,8 +29,11 @@ void setBoxVisible(const QString &set, int index, const QString &name)
 {
     if (index < 0)
         return;
-    if (auto *w = qobject_cast<QWidget *>(mainControl(set, index)))
-        w->setVisible(!name.trimmed().isEmpty());
+    const bool visible = !name.trimmed().isEmpty();
+    withMainControl(set, index, [visible](QObject *o) {
+        if (auto *w = qobject_cast<QWidget *>(o))
+            w->setVisible(visible);
+    });
 }
 
 } // namespace
@@ -61,14 +64,17 @@ void loadPersonality(const QString &name)
         const QString &fieldName = itemNames.at(n);
         setCaption(itemCaptionSlot(n), fieldName);
         setBoxVisible(QStringLiteral("Itemfield"), itemBoxIndex(n), fieldName);
-        if (auto *box = qobject_cast<LimitedField *>(mainControl(QStringLiteral("Itemfield"), itemBoxIndex(n)))) {
-            // A types file shorter than the names leaves the box's type as it was.
-            if (n < itemTypes.size())
-                box->setFieldType(itemTypes.at(n));
-            const std::optional<QStringList> values =
-                dataList.isEmpty() ? std::nullopt : readValueList(entryPath(dataList, valueListName(ItemKind, n)));
-            box->PopupValues = values ? *values : QStringList();
-        }
+        // A types file shorter than the names leaves the box's type as it was.
+        const std::optional<QString> type = n < itemTypes.size() ? std::optional(itemTypes.at(n)) : std::nullopt;
+        const std::optional<QStringList> values =
+            dataList.isEmpty() ? std::nullopt : readValueList(entryPath(dataList, valueListName(ItemKind, n)));
+        withMainControl(QStringLiteral("Itemfield"), itemBoxIndex(n), [type, values](QObject *o) {
+            if (auto *box = qobject_cast<LimitedField *>(o)) {
+                if (type)
+                    box->setFieldType(*type);
+                box->PopupValues = values ? *values : QStringList();
+            }
+        });
         yielding::yield();
     }
 

@@ -69,6 +69,11 @@ wiring::Slot<TextEntry> &textentry() { return wiring::slotOf<TextEntry, TextEntr
 
 QObject *mainControl(const QString &name, int index) { return maincontrols()->control(name, index); }
 
+void withMainControl(const QString &name, int index, std::function<void(QObject *)> fn)
+{
+    maincontrols()->withControl(name, index, std::move(fn));
+}
+
 bool loadDataNames()
 {
     const QString english = currentLanguageFolder(false);

@@ -16,6 +16,8 @@
 #include "state/wiring.h"
 
 #include <QString>
+
+#include <functional>
 #include <QStringList>
 #include <optional>
 
@@ -30,6 +32,13 @@ public:
     // A control of the main window by name and member index (-1 for a
     // single control); nullptr when there is none.
     virtual QObject *control(const QString &name, int index) = 0;
+    // Runs fn on that control (nullptr when there is none) once it is made:
+    // now, or when the window makes the page it holds back, so that setting
+    // what a page shows does not make the page.
+    virtual void withControl(const QString &name, int index, std::function<void(QObject *)> fn)
+    {
+        fn(control(name, index));
+    }
 };
 // Until the main window is installed: none.
 wiring::Slot<MainControls> &maincontrols();
@@ -55,6 +64,8 @@ wiring::Slot<TextEntry> &textentry();
 
 // The main window's control of that name and index, or nullptr.
 QObject *mainControl(const QString &name, int index = -1);
+// MainControls::withControl of the installed main window.
+void withMainControl(const QString &name, int index, std::function<void(QObject *)> fn);
 
 // Reads "datanames.fil" of the personality in use (without storing a
 // fallback into the preference) into init::data2title, init::data1title and

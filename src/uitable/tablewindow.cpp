@@ -52,6 +52,7 @@ bool TableWindow::makePart(int part)
     m_heldBack.erase(it);
     for (const ControlRecord &r : table) {
         m_heldKeys.remove(heldKey(r.name, r.index));
+        m_heldTexts.remove(heldKey(r.name, r.index));
         if (--m_heldNames[r.name] == 0)
             m_heldNames.remove(r.name);
     }
@@ -93,6 +94,12 @@ QVariant TableWindow::heldProperty(const QString &name, int index, const QString
                 if (p.first == property)
                     value = p.second;
     return value;
+}
+
+QString TableWindow::heldText(const QString &name, int index) const
+{
+    const auto it = m_heldTexts.constFind(heldKey(name, index));
+    return it != m_heldTexts.cend() ? *it : heldProperty(name, index, QStringLiteral("Text")).toString();
 }
 
 bool TableWindow::isHeldBack(const QString &name, int index) const { return m_heldKeys.contains(heldKey(name, index)); }

@@ -110,6 +110,22 @@ public:
     // inside a paint). Invalid when the control is not held back or its
     // record does not set it.
     QVariant heldProperty(const QString &name, int index, const QString &property) const;
+    // The text a held-back control shows once made: the last one given by
+    // withText, else its record's "Text".
+    QString heldText(const QString &name, int index) const;
+    // Sets the text of a control with setText (C its class) now when it is
+    // made, else once its part is made (as withControl does), so that
+    // heldText reads it meanwhile.
+    template <class C>
+    void withText(const QString &name, int index, const QString &text)
+    {
+        if (isHeldBack(name, index))
+            m_heldTexts.insert(index < 0 ? name : name + QLatin1Char(':') + QString::number(index), text);
+        withControl(name, index, [text](QObject *o) {
+            if (auto *c = qobject_cast<C *>(o))
+                c->setText(text);
+        });
+    }
     // True when the control of that name (and index) is held back.
     bool isHeldBack(const QString &name, int index = -1) const;
     // True while the part has controls held back.
@@ -191,6 +207,7 @@ private:
     QHash<QString, int> m_heldKeys; // "name" or "name:index" -> part
     QHash<QString, int> m_heldNames; // held-back records per name
     QHash<int, QList<std::function<void()>>> m_whenMade;
+    QHash<QString, QString> m_heldTexts; // texts given to held-back controls
     mutable int m_leaveHeldBack = 0;
 };
 

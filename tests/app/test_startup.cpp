@@ -16,6 +16,7 @@
 #include "sidebar/sidebarcontainer.h"
 #include "uicommon/GridDisplayListbox.h"
 #include "plist/wrappers.h"
+#include "prefs/prefslinks.h"
 #include "uicommon/ButtonBox.h"
 #include "uicommon/started.h"
 #include "uitable/kinds.h"
@@ -592,15 +593,21 @@ TEST_F(Startup, ThePagesTheStartDoesNotShowAreMadeWhenFirstShownWithWhatItSetOnT
         const char *name;
         int index;
     } held[] = {{"listNewBtn", -1}, {"labstart", 5}, {"Box4", 24}, {"Box3", 7}, {"LabelEditorSidebar", -1},
-                {"editPrevTabs", -1}, {"CalBlock1", 1}};
+                {"editPrevTabs", -1}, {"CalBlock1", 1}, {"itemlabels", -1}, {"Fieldlabel", 0}, {"Itemfield", 8},
+                {"ScreenText", 9}};
     for (const auto &c : held) {
         EXPECT_TRUE(w.isHeldBack(QString::fromLatin1(c.name), c.index)) << c.name << c.index;
         EXPECT_EQ(w.madeControl(QString::fromLatin1(c.name), c.index), nullptr) << c.name << c.index;
     }
 
-    // The criteria as the shown record reads them, the page still held back.
+    // The criteria as the shown record reads them, and the details pages'
+    // captions as the preferences read them, the pages still held back.
     const parselabels::RecordSource before = app::shownRecord();
+    QStringList captions;
+    for (int i = 0; i < 9; ++i)
+        captions << init::prefsmainwindow().fieldLabel(i);
     EXPECT_TRUE(w.isHeldBack(QStringLiteral("labstart"), 5));
+    EXPECT_TRUE(w.isHeldBack(QStringLiteral("Fieldlabel"), 0));
 
     // The record list: its paging captions and its criteria fields.
     w.TabPanel1()->setValue(3);
@@ -621,6 +628,20 @@ TEST_F(Startup, ThePagesTheStartDoesNotShowAreMadeWhenFirstShownWithWhatItSetOnT
     ASSERT_NE(w.madeControl(QStringLiteral("Box3"), 7), nullptr);
     EXPECT_EQ(w.Box3(7)->text(), w.Box3(1)->text());
     EXPECT_NE(w.Box3(7)->text(), "User");
+
+    // The item page: the captions read before, the start-up caption of its
+    // current-holders list, and the page's handlers (caption editing's
+    // banner paints its strip).
+    w.TabPanel1()->setValue(4);
+    ASSERT_NE(w.madeControl(QStringLiteral("itemlabels")), nullptr);
+    for (int i = 0; i < 9; ++i)
+        if (kinds::Label *caption = w.Fieldlabel(i))
+            EXPECT_EQ(caption->text(), captions.at(i)) << i;
+    EXPECT_FALSE(captions.join(QString()).isEmpty());
+    EXPECT_TRUE(w.ScreenText(9)->text().contains(QStringLiteral(" Currently "))) << w.ScreenText(9)->text().toStdString();
+    ASSERT_NE(w.itemlabels(), nullptr);
+    w.itemlabels()->show();
+    EXPECT_EQ(w.itemlabels()->grab().toImage().pixelColor(10, w.itemlabels()->height() / 2).rgb(), qRgb(200, 200, 200));
 
     // The label editor: the strip in print mode and the inspector on the
     // layout the start loaded, at its print-time page.

@@ -67,6 +67,23 @@ void drawBanner(QPainter &g, QWidget *banner, const QString &text)
     g.restore();
 }
 
+// A banner draws itself with its text, and a press on it stops there; the
+// connections live as long as the context.
+void connectBanner(QObject *context, Canvas *banner, const char *caption)
+{
+    if (!banner)
+        return;
+    const QString text = QString::fromLatin1(caption);
+    QObject::connect(banner, &Canvas::Paint, context, [banner, text](QPainter *g) {
+        if (g)
+            drawBanner(*g, banner, text);
+    });
+    QObject::connect(banner, &Canvas::MouseDown, context, [](int, int, bool *accept) {
+        if (accept)
+            *accept = true;
+    });
+}
+
 } // namespace
 
 bool startCaptionEditing(const QString &command)
@@ -110,7 +127,16 @@ bool startCaptionEditing(const QString &command)
 
 void installDetailPages(mainwin::main &w)
 {
-    new Page(w);
+    // The three pages are made together, when one is first shown or looked
+    // up; their page object is made with them.
+    w.whenMade(QStringLiteral("itemlabels"), -1, [&w] { new Page(w); });
+    // The record list page's banner while the default lists are chosen,
+    // once that page is made.
+    w.withControl(QStringLiteral("listlabels"), -1, [&w](QObject *o) {
+        connectBanner(&w, qobject_cast<Canvas *>(o),
+                      "Currently Setting Default Lists - Choose the List and then click Set List - Click Menu to "
+                      "return to normal mode");
+    });
 }
 
 namespace {
@@ -267,29 +293,9 @@ void Page::connectCaptions()
             g->setBrush(QColor(200, 200, 200));
             g->drawRoundedRect(QRectF(0, 0, c->width(), c->height()), 5, 5);
         });
-    auto connectBanner = [this](Canvas *banner, const char *caption) {
-        if (!banner)
-            return;
-        const QString text = QString::fromLatin1(caption);
-        connect(banner, &Canvas::Paint, this, [banner, text](QPainter *g) {
-            if (g)
-                drawBanner(*g, banner, text);
-        });
-        // A press on the banner stops there.
-        connect(banner, &Canvas::MouseDown, this, [](int, int, bool *accept) {
-            if (accept)
-                *accept = true;
-        });
-    };
-    connectBanner(itemlabels, "Currently Editing Labels and Popups Click Items To Return To Entry Mode");
-    connectBanner(userlabels, "Currently Editing Labels Click Menu To Return To Entry Mode");
-    connectBanner(locationlabels, "Currently Editing Labels Click Locations To Return To Entry Mode");
-    // The record list page's banner while the default lists are chosen,
-    // once that page is made (the start holds it back).
-    window.withControl(QStringLiteral("listlabels"), -1, [connectBanner](QObject *o) {
-        connectBanner(qobject_cast<Canvas *>(o), "Currently Setting Default Lists - Choose the List and then click "
-                                                 "Set List - Click Menu to return to normal mode");
-    });
+    connectBanner(this, itemlabels, "Currently Editing Labels and Popups Click Items To Return To Entry Mode");
+    connectBanner(this, userlabels, "Currently Editing Labels Click Menu To Return To Entry Mode");
+    connectBanner(this, locationlabels, "Currently Editing Labels Click Locations To Return To Entry Mode");
 }
 
 } // namespace details

@@ -150,7 +150,8 @@ public:
     Canvas *const hover;
     kinds::TextField *const hoverfield;
     // The caption-editing banners (the record list page's, shown while the
-    // default lists are chosen, is connected when that page is made).
+    // default lists are chosen, is connected by installDetailPages when that
+    // page is made).
     Canvas *const itemlabels;
     Canvas *const userlabels;
     Canvas *const locationlabels;
