@@ -148,24 +148,21 @@ void main::Layout()
     setContentSize(DesignWidth, DesignHeight);
 }
 
-// The frame (menu bar, band, sidebar, the window-level and parked controls),
-// the page TabPanel1 shows at design and the pages the start itself reaches
-// are made now; every other page of TabPanel1 (the import and report
-// wizards, the preferences page, the label editor ...) is held back and
-// made the first time it is shown or one of its controls is looked up
-// (TableWindow::holdBack), so a start does not make what it does not show.
+// The frame (menu bar, band, sidebar, the window-level and parked controls)
+// and the page TabPanel1 shows at design are made now; every other page of
+// TabPanel1 (the booking page, the label editor, the details pages, the
+// wizards ...) is held back and made the first time it is shown or one of
+// its controls is looked up (TableWindow::holdBack), so a start does not
+// make what it does not show.
 void main::CreateControls()
 {
     static const QString panelName = QStringLiteral("TabPanel1");
-    // Made at start as well, the pages whose controls the start itself
-    // reaches as the window opens (their handlers connect to them, the
-    // preferences, the personality and the start-up captions set them): the
-    // booking page. The label editor, the record list, the item, user and
-    // location pages and the money box are held back: their handlers connect
-    // in whenMade, the captions, the preferences and the personality set
-    // their controls through withControl and the inspector's feeds wait for
-    // the editor's page.
-    static const QList<int> madeAtStart = {1};
+    // Every page but the one shown is held back, those the start reaches as
+    // well: their handlers connect in whenMade, the captions, the
+    // preferences and the personality set their controls through
+    // withControl and withText, and the inspector's feeds wait for the label
+    // editor's page.
+
     // The page of TabPanel1 each container made so far lies on (-1: none).
     QHash<QString, int> pageOf;
     auto keyOf = [](const QString &name, int index) {
@@ -183,7 +180,7 @@ void main::CreateControls()
             if (page >= 0 && startPage < 0)
                 if (auto *panel = qobject_cast<kinds::PagePanel *>(madeControl(panelName)))
                     startPage = panel->value();
-            if (page >= 0 && page != startPage && !madeAtStart.contains(page))
+            if (page >= 0 && page != startPage)
                 holdBack(r, partOfPage(page));
             else
                 build(QList<ControlRecord>{r});

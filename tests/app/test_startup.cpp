@@ -578,11 +578,11 @@ TEST_F(Startup, AGroupDeleteAfterTheStartUpCountsWithoutTheNumberingRow)
     EXPECT_EQ(init::numitems, 0);
 }
 
-// A start makes the pages it shows and reaches; the record list, the money
-// box and the label editor are made when first shown, with what the start
-// set on them (captions, the inspector's layout) as if they had been made at
-// start, and the label editor's shown record reads the record list's
-// criteria as the made page holds them without making the page.
+// A start makes the page it shows; the record list, the money box, the
+// details pages, the booking page and the label editor are made when first
+// shown, with what the start set on them (captions, the inspector's layout)
+// as if they had been made at start, and what is read of them meanwhile (the
+// shown record's criteria, the captions) reads as the made page shows it.
 TEST_F(Startup, ThePagesTheStartDoesNotShowAreMadeWhenFirstShownWithWhatItSetOnThem)
 {
     prepareDatabaseSettings();
@@ -594,7 +594,7 @@ TEST_F(Startup, ThePagesTheStartDoesNotShowAreMadeWhenFirstShownWithWhatItSetOnT
         int index;
     } held[] = {{"listNewBtn", -1}, {"labstart", 5}, {"Box4", 24}, {"Box3", 7}, {"LabelEditorSidebar", -1},
                 {"editPrevTabs", -1}, {"CalBlock1", 1}, {"itemlabels", -1}, {"Fieldlabel", 0}, {"Itemfield", 8},
-                {"ScreenText", 9}};
+                {"ScreenText", 9}, {"itemid", -1}};
     for (const auto &c : held) {
         EXPECT_TRUE(w.isHeldBack(QString::fromLatin1(c.name), c.index)) << c.name << c.index;
         EXPECT_EQ(w.madeControl(QString::fromLatin1(c.name), c.index), nullptr) << c.name << c.index;
@@ -608,6 +608,13 @@ TEST_F(Startup, ThePagesTheStartDoesNotShowAreMadeWhenFirstShownWithWhatItSetOnT
         captions << init::prefsmainwindow().fieldLabel(i);
     EXPECT_TRUE(w.isHeldBack(QStringLiteral("labstart"), 5));
     EXPECT_TRUE(w.isHeldBack(QStringLiteral("Fieldlabel"), 0));
+
+    // The booking page and its page object, which takes the item field's
+    // keys.
+    EXPECT_EQ(w.findChild<QObject *>(QStringLiteral("bookingPage")), nullptr);
+    w.TabPanel1()->setValue(1);
+    ASSERT_NE(w.madeControl(QStringLiteral("itemid")), nullptr);
+    EXPECT_NE(w.findChild<QObject *>(QStringLiteral("bookingPage")), nullptr);
 
     // The record list: its paging captions and its criteria fields.
     w.TabPanel1()->setValue(3);

@@ -1010,7 +1010,9 @@ void shippinglabel(int type)
 
 void installBookingPage(main &w)
 {
-    new bookingpage::Page(w);
+    // Made with the page's controls: at start when the start shows the
+    // page, else when it is first shown or looked up.
+    w.whenMade(QStringLiteral("itemid"), -1, [&w] { new bookingpage::Page(w); });
 }
 
 } // namespace mainwin
