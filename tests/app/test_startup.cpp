@@ -18,6 +18,7 @@
 #include "plist/wrappers.h"
 #include "prefs/prefslinks.h"
 #include "uicommon/ButtonBox.h"
+#include "uicommon/LimitedField.h"
 #include "uicommon/started.h"
 #include "uitable/kinds.h"
 #include "update/appcastupdater.h"
@@ -578,11 +579,12 @@ TEST_F(Startup, AGroupDeleteAfterTheStartUpCountsWithoutTheNumberingRow)
     EXPECT_EQ(init::numitems, 0);
 }
 
-// A start makes the page it shows; the record list, the money box, the
-// details pages, the booking page and the label editor are made when first
-// shown, with what the start set on them (captions, the inspector's layout)
-// as if they had been made at start, and what is read of them meanwhile (the
-// shown record's criteria, the captions) reads as the made page shows it.
+// A start makes the page it shows (and those whose page objects hold
+// controls of the frame: the record list, the label editor); the money box,
+// the details pages and the booking page are made when first shown, with
+// what the start set on them (captions, boxes) as if they had been made at
+// start, and what is read of them meanwhile (the shown record's fields, the
+// captions) reads as the made page shows it.
 TEST_F(Startup, ThePagesTheStartDoesNotShowAreMadeWhenFirstShownWithWhatItSetOnThem)
 {
     prepareDatabaseSettings();
@@ -592,9 +594,7 @@ TEST_F(Startup, ThePagesTheStartDoesNotShowAreMadeWhenFirstShownWithWhatItSetOnT
     const struct {
         const char *name;
         int index;
-    } held[] = {{"listNewBtn", -1}, {"labstart", 5}, {"Box4", 24}, {"Box3", 7}, {"LabelEditorSidebar", -1},
-                {"editPrevTabs", -1}, {"CalBlock1", 1}, {"itemlabels", -1}, {"Fieldlabel", 0}, {"Itemfield", 8},
-                {"ScreenText", 9}, {"itemid", -1}};
+    } held[] = {{"Box3", 7}, {"itemlabels", -1}, {"Fieldlabel", 0}, {"Itemfield", 8}, {"ScreenText", 9}, {"itemid", -1}};
     for (const auto &c : held) {
         EXPECT_TRUE(w.isHeldBack(QString::fromLatin1(c.name), c.index)) << c.name << c.index;
         EXPECT_EQ(w.madeControl(QString::fromLatin1(c.name), c.index), nullptr) << c.name << c.index;
@@ -606,7 +606,6 @@ TEST_F(Startup, ThePagesTheStartDoesNotShowAreMadeWhenFirstShownWithWhatItSetOnT
     QStringList captions;
     for (int i = 0; i < 9; ++i)
         captions << init::prefsmainwindow().fieldLabel(i);
-    EXPECT_TRUE(w.isHeldBack(QStringLiteral("labstart"), 5));
     EXPECT_TRUE(w.isHeldBack(QStringLiteral("Fieldlabel"), 0));
 
     // The booking page and its page object, which takes the item field's
@@ -645,6 +644,9 @@ TEST_F(Startup, ThePagesTheStartDoesNotShowAreMadeWhenFirstShownWithWhatItSetOnT
         if (kinds::Label *caption = w.Fieldlabel(i))
             EXPECT_EQ(caption->text(), captions.at(i)) << i;
     EXPECT_FALSE(captions.join(QString()).isEmpty());
+    for (int i = 0; i < 40; ++i)
+        if (LimitedField *box = w.Itemfield(i))
+            EXPECT_EQ(before.itemField(i), box->text()) << i;
     EXPECT_TRUE(w.ScreenText(9)->text().contains(QStringLiteral(" Currently "))) << w.ScreenText(9)->text().toStdString();
     ASSERT_NE(w.itemlabels(), nullptr);
     w.itemlabels()->show();
