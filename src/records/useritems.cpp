@@ -52,6 +52,21 @@ struct Loan {
     QString date, time, itemId, due, dispnum, units;
 };
 
+// The loans a read of date, time, itemid, seconds, dispnum and units gives;
+// the record set is closed after.
+QList<Loan> readLoans(RecordSetPtr &rs)
+{
+    QList<Loan> loans;
+    auto column = [&rs](int n) {
+        const databaseutils::FieldPtr f = rs->IdxField(n);
+        return f ? f->StringValue() : QString();
+    };
+    for (; lu::hasRow(rs); rs->MoveNext())
+        loans.append({column(1), column(2), column(3), column(4), column(5), column(6)});
+    lu::close(rs);
+    return loans;
+}
+
 constexpr int kColumns = 7;
 
 // The descriptions of the loans' items, found by item id (and by its case
@@ -166,14 +181,7 @@ bool loansOnDemand(datastore::BookingReads &reads, const std::shared_ptr<datasto
                           QStringLiteral("select date, time, itemid, seconds, dispnum, units from {db}curlist "
                                          "where userid = ? order by rowid limit ? offset ?"),
                           {userId, to - from, from});
-            QList<Loan> loans;
-            auto column = [&rs](int n) {
-                const databaseutils::FieldPtr f = rs->IdxField(n);
-                return f ? f->StringValue() : QString();
-            };
-            for (; lu::hasRow(rs); rs->MoveNext())
-                loans.append({column(1), column(2), column(3), column(4), column(5), column(6)});
-            lu::close(rs);
+            const QList<Loan> loans = readLoans(rs);
             QHash<QString, QString> descriptions;
             const bool described = items && r.opened(init::itemsbase) && describe(r, loans, descriptions);
             for (const Loan &loan : std::as_const(loans)) {
@@ -221,14 +229,7 @@ void fill(const QString &userId, kinds::Listbox *list, bool history)
                               QStringLiteral("select date, time, itemid, seconds, dispnum, units from {db}") + table +
                                   QStringLiteral(" where userid = ?"),
                               {userId});
-            QList<Loan> loans;
-            auto column = [&rs](int n) {
-                const databaseutils::FieldPtr f = rs->IdxField(n);
-                return f ? f->StringValue() : QString();
-            };
-            for (; lu::hasRow(rs); rs->MoveNext())
-                loans.append({column(1), column(2), column(3), column(4), column(5), column(6)});
-            lu::close(rs);
+            const QList<Loan> loans = readLoans(rs);
             QHash<QString, QString> descriptions;
             const bool described = items && describe(reads, loans, descriptions);
             const int bookingmode = history ? 0 : lu::prefInt(QStringLiteral("bookingmode"));
