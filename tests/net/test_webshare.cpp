@@ -4,6 +4,7 @@
 // this server's own pages only, HTML-escaped values, read-only mode, and
 // bad requests.
 #include "net/sharing.h"
+#include "net/openfailures.h"
 #include "net/webshare.h"
 #include "netfixture.h"
 #include "db/databaseutils.h"
@@ -447,9 +448,24 @@ TEST_F(WebShare, ADatabaseThatCannotBeOpenedIsAnsweredAtOnce)
 }
 
 // A booking names two databases, the users' and the items': while either
-// cannot be opened, a run of booking forms is answered at once, saying the
-// booking was not made, not each after the open's retries, while the window answers; the
-// file put back is booked on at once.
+// cannot be opened, a run of booking forms is answered, saying the booking
+// was not made, from the share's memory of the failure rather than each
+// after the open's retries, while the window answers; the file put back is
+// booked on at once. The share tells the log each open it waited through:
+// at most one for each few seconds the failure is remembered, however slow
+// the machine makes the forms, where forms each retried would be twenty.
+namespace {
+QStringList g_said;
+QtMessageHandler g_before = nullptr;
+void keepSaid(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (text.startsWith(QLatin1String("The web share could not open the database")))
+        g_said << text;
+    if (g_before)
+        g_before(type, context, text);
+}
+} // namespace
+
 TEST_F(WebShare, ABookingOnADatabaseThatCannotBeOpenedIsAnsweredAtOnce)
 {
     struct Case {
@@ -461,18 +477,6 @@ TEST_F(WebShare, ABookingOnADatabaseThatCannotBeOpenedIsAnsweredAtOnce)
         {init::itemsbase, "action=bookin&userid=U1&itemid=I7&send=Book"},
         {init::userbase, "action=bookout&userid=U1&itemid=I7&dueback=01%2f02%2f2025&send=Book"},
     };
-    // What twenty asks of the booking page cost: mostly the peer's own
-    // start for each of them, which a loaded machine slows. The first form
-    // below waits out the open's retries; the nineteen after it may take a
-    // second more than nineteen page asks, where forms each answered after
-    // the retries would take some nine.
-    QElapsedTimer base;
-    base.start();
-    for (int i = 0; i < 20; ++i) {
-        const QByteArray page = exchange(2080, "GET /Bookout.html HTTP/1.1\r\n" + kSameSite + "\r\n").bytes;
-        EXPECT_TRUE(page.startsWith("HTTP/1.1 200")) << page.left(200).toStdString();
-    }
-    const qint64 peerMs = base.elapsed();
     for (const Case &c : cases) {
         const QString file = databaseutils::localdbpath(c.database);
         const QString aside = file + QStringLiteral(".aside");
@@ -480,10 +484,11 @@ TEST_F(WebShare, ABookingOnADatabaseThatCannotBeOpenedIsAnsweredAtOnce)
         ASSERT_TRUE(QFile::rename(file, aside));
         nettest::ClickProbe probe;
         QElapsedTimer t;
+        t.start();
+        g_said.clear();
+        g_before = qInstallMessageHandler(keepSaid);
         QByteArray first;
         for (int i = 0; i < 20; ++i) {
-            if (i == 1)
-                t.start();
             const nettest::Reply r = post(c.body, kSameSite);
             const qsizetype at = r.bytes.indexOf("<p>");
             const QByteArray said = r.bytes.mid(at, r.bytes.indexOf("</p>", at) - at);
@@ -494,8 +499,12 @@ TEST_F(WebShare, ABookingOnADatabaseThatCannotBeOpenedIsAnsweredAtOnce)
             // Not "No such item": the item and the user are stored.
             EXPECT_EQ(said, "<p>The booking was not made.<BR><BR>");
         }
-        EXPECT_LT(t.elapsed(), peerMs * 19 / 20 + 1000)
-            << c.database.toStdString() << " " << c.body.toStdString() << ": twenty page asks " << peerMs << " ms";
+        qInstallMessageHandler(g_before);
+        const qint64 took = t.elapsed();
+        EXPECT_GE(g_said.size(), 1) << c.database.toStdString();
+        EXPECT_LE(g_said.size(), 1 + took / net::OpenFailures::kKnownMs)
+            << c.database.toStdString() << " " << c.body.toStdString() << ": " << g_said.size()
+            << " opens waited through in " << took << " ms";
         EXPECT_LT(probe.worstMs(), 100);
         ASSERT_TRUE(QFile::rename(aside, file));
     }
