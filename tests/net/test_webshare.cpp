@@ -482,6 +482,9 @@ TEST_F(WebShare, ABookingOnADatabaseThatCannotBeOpenedIsAnsweredAtOnce)
         const QString aside = file + QStringLiteral(".aside");
         QFile::remove(aside);
         ASSERT_TRUE(QFile::rename(file, aside));
+        // A failure an earlier case left in the share's memory is forgotten:
+        // a program starts with none.
+        net::OpenFailures::opened(c.database);
         nettest::ClickProbe probe;
         QElapsedTimer t;
         t.start();
