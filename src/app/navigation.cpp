@@ -3,6 +3,7 @@
 #include "label/clock.h"
 #include "pages/editor/dataeditors.h"
 #include "pages/booking/bookingrun.h"
+#include "records/bookingmode.h"
 #include "pages/editor/layoutcommands.h"
 #include "devices/camwindow.h"
 
@@ -232,7 +233,10 @@ void addMultiple()
     emptySearch();
 }
 
-int bookingMode() { return Dictionary::intOf(init::prefsdictionary.Lookup(QStringLiteral("bookingmode"), 0)); }
+datastore::BookingMode bookingMode()
+{
+    return datastore::BookingMode(Dictionary::intOf(init::prefsdictionary.Lookup(QStringLiteral("bookingmode"), 0)));
+}
 
 // Codes 0, 60-64.
 void bookingModeCommand(int code)
@@ -242,7 +246,10 @@ void bookingModeCommand(int code)
     // Codes 60 to 63 in turn; 64 books tickets.
     static const char *const titles[] = {"Book In", "Book Out", "Quick Quote", "Refund"};
     if (code == 0)
-        setTitle(bookingMode() == 9 || bookingMode() == 10 ? QStringLiteral("Process") : QStringLiteral("Book In/Out"));
+        setTitle(bookingMode() == datastore::BookingMode::OperationManager
+                    || bookingMode() == datastore::BookingMode::ProcessManager
+                ? QStringLiteral("Process")
+                : QStringLiteral("Book In/Out"));
     else if (code >= 60 && code <= 63)
         setTitle(QString::fromLatin1(titles[code - 60]));
     else

@@ -12,6 +12,7 @@
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
 #include "personality/personalityfiles.h"
+#include "records/bookingmode.h"
 #include "uicommon/ButtonBox.h"
 #include "uicommon/popmenu.h"
 #include "ui/uiservice.h"
@@ -95,7 +96,8 @@ void main::setdatanames()
                   p3 = wordforms::pluralEnding(w3);
     const QString T1 = wordforms::titleCase(w1), T2 = wordforms::titleCase(w2), T3 = wordforms::titleCase(w3);
     const bool pos = init::possoftware == 1;
-    const int bookingmode = Dictionary::intOf(init::prefsdictionary.Lookup(QStringLiteral("bookingmode"), 0));
+    const datastore::BookingMode bookingmode
+        = datastore::BookingMode(Dictionary::intOf(init::prefsdictionary.Lookup(QStringLiteral("bookingmode"), 0)));
 
     // Table 1: controls.
     setTextOf(Box2(2), T1 + p1);
@@ -122,9 +124,10 @@ void main::setdatanames()
     setButtonText(*this, QStringLiteral("Box3"), 7, T2 + p2);
     setButtonText(*this, QStringLiteral("Box3"), 13, QStringLiteral("New ") + T2);
     setButtonText(*this, QStringLiteral("Box3"), 9, T2 + QStringLiteral(" Reports"));
-    const QString booking = bookingmode == 9 ? QStringLiteral("Process")
-                            : pos            ? QStringLiteral("Sell / Buy")
-                                             : QStringLiteral("Book In/Out");
+    const bool process = bookingmode == datastore::BookingMode::OperationManager;
+    const QString booking = process ? QStringLiteral("Process")
+                            : pos   ? QStringLiteral("Sell / Buy")
+                                    : QStringLiteral("Book In/Out");
     setTextOf(Box2(0), booking);
     setButtonText(*this, QStringLiteral("Box3"), 0, booking);
     setLabelText(*this, QStringLiteral("ScreenText"), 9, T1 + p1 + QStringLiteral(" Currently With This ") + T2);
@@ -153,12 +156,15 @@ void main::setdatanames()
         return;
     QAction *bookInOut = NavigationBookInOut();
     QAction *bookOut = NavBookout();
-    if (bookingmode == 4 || bookingmode == 5 || bookingmode == 7 || bookingmode == 8) {
+    if (bookingmode == datastore::BookingMode::SeparateBookInOut
+        || bookingmode == datastore::BookingMode::DespatchSeparateBookInOut
+        || bookingmode == datastore::BookingMode::DespatchWithSerialNumbers
+        || bookingmode == datastore::BookingMode::DespatchSalesManager) {
         setItemText(bookInOut, QStringLiteral("Book ") + T1 + p1 + QStringLiteral(" In from ") + T2 + p2);
         setItemText(bookOut, QStringLiteral("Book ") + T1 + p1 + QStringLiteral(" Out to ") + T2 + p2);
         if (bookOut)
             bookOut->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_AsciiCircum));
-    } else if (bookingmode == 9) {
+    } else if (bookingmode == datastore::BookingMode::OperationManager) {
         setItemText(bookInOut, QStringLiteral("Process ") + T1 + p1);
         setItemText(bookOut, QStringLiteral("-"));
     } else if (pos) {

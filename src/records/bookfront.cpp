@@ -11,6 +11,7 @@
 #include "state/runstate.h"
 #include "db/databaseutils.h"
 #include "records/bookingforms.h"
+#include "records/bookingmode.h"
 #include "records/datastore.h"
 #include "records/fines.h"
 #include "records/lookuputil.h"
@@ -87,9 +88,10 @@ struct Lookup {
     QString text(const QString &column) const { return lookuputil::text(rs, column); }
 };
 
-bool managerMode(int bookingmode)
+bool managerMode(BookingMode bookingmode)
 {
-    return bookingmode == 6 || bookingmode == 9 || bookingmode == 10 || bookingmode == 12;
+    return bookingmode == BookingMode::LocationManager || bookingmode == BookingMode::OperationManager
+        || bookingmode == BookingMode::ProcessManager || bookingmode == BookingMode::AttendanceManager;
 }
 
 // A typed quantity as units: positive, whole part.
@@ -189,12 +191,12 @@ BookingOutcome bookout(const BookingRequest &request, BookingQuestions &question
     using Focus = BookingOutcome::Focus;
     BookingOutcome out;
     try {
-        const int bookingmode = prefs().Int(QStringLiteral("bookingmode"));
+        const BookingMode bookingmode = BookingMode(prefs().Int(QStringLiteral("bookingmode")));
         std::optional<PosLine> line;
         QString userField = request.userid;
         QString nameField = request.username;
         QString itemid = request.itemid;
-        if (bookingmode == 8) {
+        if (bookingmode == BookingMode::DespatchSalesManager) {
             line = pointofsale()->posline(request.where);
             if (!line) {
                 qWarning().noquote() << "dbbookout: the point-of-sale list has no line" << request.where;
@@ -258,9 +260,11 @@ BookingOutcome bookout(const BookingRequest &request, BookingQuestions &question
             }
             transmode = managerMode(bookingmode) ? 6 : 0;
         } else {
-            transmode = bookingmode == 2 ? 2 : bookingmode == 3 ? 3 : 0;
+            transmode = bookingmode == BookingMode::TimeKeeperNoBookIn ? 2
+                : bookingmode == BookingMode::TimeKeeperBookInOut      ? 3
+                                                                       : 0;
         }
-        const bool questionPath = transmode != 2 && transmode != 3 && bookingmode != 8;
+        const bool questionPath = transmode != 2 && transmode != 3 && bookingmode != BookingMode::DespatchSalesManager;
         const BookingFlags flags = flagsOf(request);
         std::optional<int> typedQuantity;
 
@@ -319,7 +323,8 @@ BookingOutcome bookout(const BookingRequest &request, BookingQuestions &question
 
             if (!typedQuantity) {
                 int quantity = 1;
-                if (request.quantityPanel && bookingmode != 7 && bookingmode != 10) {
+                if (request.quantityPanel && bookingmode != BookingMode::DespatchWithSerialNumbers
+                    && bookingmode != BookingMode::ProcessManager) {
                     quantity = unitsOf(request.quantity);
                     if (quantity == 0)
                         quantity = 1;
@@ -373,15 +378,16 @@ BookingOutcome bookout(const BookingRequest &request, BookingQuestions &question
                     tooFew = true;
                     return false;
                 }
-                if (bookingmode == 8)
+                if (bookingmode == BookingMode::DespatchSalesManager)
                     return bookinout(QStringLiteral("OUT"), line->item, pointofsale()->poscustomer(), QString(),
                                      QString(), QString(), dispnum, pointofsale()->posduedate(), stockNow,
                                      posUnits(line->quantity), transmode, QString(), line->price, line->discount,
                                      line->vat, QString(), &u, flags);
-                return bookinout(bookingmode == 14 ? QStringLiteral("SCANNED") : QStringLiteral("OUT"), itemid, uid,
-                                 nameField, request.usercomment, request.itemcomment, dispnum, request.dueback,
-                                 stockNow, quantity, transmode, request.quantity, request.price, request.discount,
-                                 request.tax, QString(), &u, flags);
+                return bookinout(
+                    bookingmode == BookingMode::TicketMatch ? QStringLiteral("SCANNED") : QStringLiteral("OUT"), itemid,
+                    uid, nameField, request.usercomment, request.itemcomment, dispnum, request.dueback, stockNow,
+                    quantity, transmode, request.quantity, request.price, request.discount, request.tax, QString(), &u,
+                    flags);
             });
             out.messages << unit.takeMessages();
             if (again)
@@ -400,11 +406,12 @@ BookingOutcome bookout(const BookingRequest &request, BookingQuestions &question
                 QStringList notices;
                 if (handover)
                     notices << bookingnotice(QStringLiteral("IN"), itemid, holderName, transmode, request.quote);
-                if (bookingmode == 8)
+                if (bookingmode == BookingMode::DespatchSalesManager)
                     notices << bookingnotice(QStringLiteral("OUT"), line->item, QString(), transmode, request.quote);
                 else
-                    notices << bookingnotice(bookingmode == 14 ? QStringLiteral("SCANNED") : QStringLiteral("OUT"),
-                                             itemid, nameField, transmode, request.quote);
+                    notices << bookingnotice(
+                        bookingmode == BookingMode::TicketMatch ? QStringLiteral("SCANNED") : QStringLiteral("OUT"),
+                        itemid, nameField, transmode, request.quote);
                 for (const QString &n : notices) {
                     if (!n.isEmpty())
                         out.notices << n;
@@ -449,8 +456,8 @@ BookingOutcome bookin(const BookingRequest &request, BookingQuestions &questions
     using Focus = BookingOutcome::Focus;
     BookingOutcome out;
     try {
-        const int bookingmode = prefs().Int(QStringLiteral("bookingmode"));
-        const bool pos = bookingmode == 8 && request.where != -1;
+        const BookingMode bookingmode = BookingMode(prefs().Int(QStringLiteral("bookingmode")));
+        const bool pos = bookingmode == BookingMode::DespatchSalesManager && request.where != -1;
         std::optional<PosLine> line;
         QString itemid = request.itemid;
         QString uid = request.userid;
@@ -478,11 +485,13 @@ BookingOutcome bookin(const BookingRequest &request, BookingQuestions &questions
         if (userGiven)
             transmode = managerMode(bookingmode) ? 6 : 0;
         else
-            transmode = bookingmode == 2 ? 2 : bookingmode == 3 ? 3 : 0;
+            transmode = bookingmode == BookingMode::TimeKeeperNoBookIn ? 2
+                : bookingmode == BookingMode::TimeKeeperBookInOut      ? 3
+                                                                       : 0;
 
         const QString quantityText = request.quantity;
         const bool allIn = quantityText.startsWith(QLatin1String("++++"));
-        const bool panelCounts = !request.quantityPanel || bookingmode == 7;
+        const bool panelCounts = !request.quantityPanel || bookingmode == BookingMode::DespatchWithSerialNumbers;
         const bool alreadyInChecked = panelCounts && !allIn && request.extramode != QLatin1String("----");
         const bool questionChecked = panelCounts && !allIn;
         const BookingFlags flags = flagsOf(request);
@@ -531,7 +540,8 @@ BookingOutcome bookin(const BookingRequest &request, BookingQuestions &questions
             }
 
             int units = 1;
-            if (request.quantityPanel && bookingmode != 7 && bookingmode != 10) {
+            if (request.quantityPanel && bookingmode != BookingMode::DespatchWithSerialNumbers
+                && bookingmode != BookingMode::ProcessManager) {
                 units = unitsOf(quantityText);
                 if (units == 0)
                     units = 1;

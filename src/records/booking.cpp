@@ -1,6 +1,7 @@
 // The booking transaction: one booking of one item by one user, written as
 // one unit of work over the log database and the items database.
 #include "records/booking.h"
+#include "records/bookingmode.h"
 
 #include "state/dictionary.h"
 #include "state/exceptions.h"
@@ -889,7 +890,7 @@ bool bookinunit(BookingUnit &unit, const QString &status, const QString &itemid,
     const QString dueDate = bookingforms::sqldate(due.date());
     const QString dueSeconds = bookingforms::secondstext(due);
 
-    const int bookingmode = prefs().Int(QStringLiteral("bookingmode"));
+    const BookingMode bookingmode = BookingMode(prefs().Int(QStringLiteral("bookingmode")));
     const QString initial = same(prefs().Text(QStringLiteral("initialbooking")), QStringLiteral("IN"))
                                 ? QStringLiteral("IN")
                                 : QStringLiteral("OUT");
@@ -978,9 +979,9 @@ bool bookinunit(BookingUnit &unit, const QString &status, const QString &itemid,
                      {held + units, bookDate, bookTime, dueDate, logItem, logUser});
         }
     } else {
-        if (bookingmode == 9)
+        if (bookingmode == BookingMode::OperationManager)
             effective = prefs().Text(QStringLiteral("processname"));
-        else if (bookingmode == 10)
+        else if (bookingmode == BookingMode::ProcessManager)
             effective = flags.quantity;
         auto orZero = [](const QString &a) { return a.trimmed().isEmpty() ? QStringLiteral("0.00") : a; };
         insertHistory(effective, negated(orZero(price)), negated(orZero(discount)), negated(orZero(tax)));
@@ -990,7 +991,7 @@ bool bookinunit(BookingUnit &unit, const QString &status, const QString &itemid,
             const du::FieldPtr count = du::firstcolumn(
                 unit.query(QStringLiteral("SELECT count(*) FROM %1 WHERE itemid = ?").arg(reservelist), {logItem}));
             const int n = count ? count->IntegerValue() : 0;
-            if (bookingmode != 9 && bookingmode != 10)
+            if (bookingmode != BookingMode::OperationManager && bookingmode != BookingMode::ProcessManager)
                 unit.tell(QStringLiteral("This ") + itemWord + QStringLiteral(" is reserved by another ") + reserver +
                           QStringLiteral(" and ") + QString::number(n - 1) + QStringLiteral(" others"));
         }
@@ -1013,9 +1014,10 @@ bool bookinunit(BookingUnit &unit, const QString &status, const QString &itemid,
         values << v;
     };
     if (transmode == 2 || transmode == 6) {
-        set("itemfield7", bookingmode == 9    ? prefs().Text(QStringLiteral("processname"))
-                          : bookingmode == 10 ? effective
-                                              : QStringLiteral("IN"));
+        set("itemfield7",
+            bookingmode == BookingMode::OperationManager     ? prefs().Text(QStringLiteral("processname"))
+                : bookingmode == BookingMode::ProcessManager ? effective
+                                                             : QStringLiteral("IN"));
     } else {
         set("itemfield7", status);
     }

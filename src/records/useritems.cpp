@@ -15,6 +15,7 @@
 #include "records/recordscreen.h"
 #include "records/booking.h"
 #include "records/bookingforms.h"
+#include "records/bookingmode.h"
 #include "records/lookuputil.h"
 
 namespace useritems {
@@ -166,8 +167,9 @@ bool loansOnDemand(datastore::BookingReads &reads, const std::shared_ptr<datasto
         lu::addBlankRow(list, 7);
         return true;
     }
-    const int bookingmode = lu::prefInt(QStringLiteral("bookingmode"));
-    const bool dues = bookingmode != 6 && bookingmode != 13;
+    const datastore::BookingMode bookingmode = datastore::BookingMode(lu::prefInt(QStringLiteral("bookingmode")));
+    const bool dues = bookingmode != datastore::BookingMode::LocationManager
+        && bookingmode != datastore::BookingMode::BatchLocationManager;
     const QDate today = lu::now().date();
     list->SetRowsOnDemand(count, kColumns, [during, userId, items, dues, today](int from, int to) {
         kinds::Listbox::RowBlock block;
@@ -232,8 +234,10 @@ void fill(const QString &userId, kinds::Listbox *list, bool history)
             const QList<Loan> loans = readLoans(rs);
             QHash<QString, QString> descriptions;
             const bool described = items && describe(reads, loans, descriptions);
-            const int bookingmode = history ? 0 : lu::prefInt(QStringLiteral("bookingmode"));
-            const bool dues = !history && bookingmode != 6 && bookingmode != 13;
+            const datastore::BookingMode bookingmode
+                = datastore::BookingMode(history ? 0 : lu::prefInt(QStringLiteral("bookingmode")));
+            const bool dues = !history && bookingmode != datastore::BookingMode::LocationManager
+                && bookingmode != datastore::BookingMode::BatchLocationManager;
             rows.reserve(loans.size());
             for (const Loan &loan : std::as_const(loans))
                 rows.append(rowOf(loan, dues, described, descriptions, today));

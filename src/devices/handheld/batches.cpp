@@ -4,6 +4,7 @@
 #include "db/databaseutils.h"
 #include "devices/handheld/parsers.h"
 #include "records/bookingforms.h"
+#include "records/bookingmode.h"
 #include "records/booking.h"
 #include "records/datastore.h"
 #include "records/onlinelookup.h"
@@ -104,12 +105,12 @@ BatchRun batchbooking(BatchPage &page, int mode, const BatchInput &input)
     }
     const bool paired = first.count(QLatin1Char(',')) == 1;
     const bool out = mode == 1;
-    const int bookingmode = prefInt("bookingmode");
+    const datastore::BookingMode bookingmode = datastore::BookingMode(prefInt("bookingmode"));
 
     QString user;
     int start = 0;
     if (!paired) {
-        if (bookingmode == 3) {
+        if (bookingmode == datastore::BookingMode::TimeKeeperBookInOut) {
             user = QStringLiteral("**TIME");
         } else if (out && page.optionKey()) {
             user = blank(first) ? QStringLiteral("0000") : first;
@@ -130,7 +131,8 @@ BatchRun batchbooking(BatchPage &page, int mode, const BatchInput &input)
         page.setDiscount(discount);
         QString body = pref("dispnumbody");
         bool closed = false;
-        const bool inOut = bookingmode == 0 || bookingmode == 3;
+        const bool inOut = bookingmode == datastore::BookingMode::BookInOut
+            || bookingmode == datastore::BookingMode::TimeKeeperBookInOut;
         const bool initialIn = is(pref("initialbooking"), "IN");
         for (int i = start; i < n; ++i) {
             try {
