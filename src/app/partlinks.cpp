@@ -435,7 +435,7 @@ void linkParts()
     // The thermal printer window: the live thermal settings, and the layout
     // commands' thermal print, which shows it within the main window; the
     // page print (after the print record selection window), the list and
-    // the CSV export are app/layoutcommands.*.
+    // the CSV export are pages/editor/layoutcommands.*.
     linkThermalWindow();
     linkPrinterInstall();
 

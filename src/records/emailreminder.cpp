@@ -173,7 +173,7 @@ private:
     {
         if (m_job.done)
             std::exchange(m_job.done, nullptr)(false);
-        QTimer::singleShot(0, this, [this] { startNext(); });
+        yielding::atRest(this, [this] { startNext(); });
     }
 
     void finish(const Outcome &outcome)
