@@ -13,10 +13,10 @@
 //   the literal's text before the code going with the first part and the
 //   text after it with the last.
 // - A "%<" with no ">" after it stays as it is (the database reports it).
+#include "state/functionref.h"
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
-#include <functional>
 
 namespace databaseutils {
 
@@ -26,7 +26,7 @@ struct CodeValue {
 
 // The value of a code: its name without "%<" and ">"; a date code's name
 // begins with "d" ("df2" for "d%<f2>").
-using CodeValueFn = std::function<CodeValue(const QString &code)>;
+using CodeValueFn = FunctionRef<CodeValue(const QString &code)>;
 
 // Statement text with "?" places and the values bound to them, in order.
 // A statement that is kept and run again (a search the record lists and the

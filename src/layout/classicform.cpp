@@ -317,7 +317,7 @@ QStringList itemLines(const Form &form, const QStringList &items)
 
 QList<newlayout::PrintTimeRow> rowsOf(const std::vector<LabelManager::KorvaneOnScreenField> &fields,
                                       const newlayout::KindTitles &titles,
-                                      const std::function<QString(const QString &table)> &firstField)
+                                      FunctionRef<QString(const QString &table)> firstField)
 {
     QList<newlayout::PrintTimeRow> rows;
     for (const LabelManager::KorvaneOnScreenField &f : fields) {

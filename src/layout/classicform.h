@@ -5,12 +5,12 @@
 // back into the layout's line arrays, and the check that a typed text can
 // stand in a field of a layout line.
 #include "layout/newlayout.h"
+#include "state/functionref.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <array>
-#include <functional>
 #include <vector>
 
 namespace LabelManager {
@@ -87,7 +87,7 @@ QStringList itemLines(const Form &form, const QStringList &items);
 // "Don't Select" with "No Fields".
 QList<newlayout::PrintTimeRow> rowsOf(const std::vector<LabelManager::KorvaneOnScreenField> &fields,
                                       const newlayout::KindTitles &titles,
-                                      const std::function<QString(const QString &table)> &firstField);
+                                      FunctionRef<QString(const QString &table)> firstField);
 
 // The blank layout a new classic layout starts from, seven lines.
 QStringList builtInBlankTemplate();

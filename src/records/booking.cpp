@@ -776,7 +776,7 @@ void unitFailure(BookingUnit &unit)
 
 } // namespace
 
-bool inbookingunit(BookingUnit &unit, const std::function<bool(BookingUnit &)> &work)
+bool inbookingunit(BookingUnit &unit, FunctionRef<bool(BookingUnit &)> work)
 {
     // A conflict is the server breaking a wait between units: running the
     // work again succeeds once the other unit is through.

@@ -9,11 +9,11 @@
 // (items). All of it is one unit of work: every row is written or none is.
 #include "state/wiring.h"
 #include "db/database.h"
+#include "state/functionref.h"
 
 #include <QHash>
 #include <QString>
 #include <QStringList>
-#include <functional>
 #include <optional>
 #include <utility>
 
@@ -139,7 +139,7 @@ private:
 // committed; when the server reports a deadlock or a lock wait that ran out
 // the unit is rolled back and the work run again, a few times, before the
 // database's message is told to the unit. True when the work was committed.
-bool inbookingunit(BookingUnit &unit, const std::function<bool(BookingUnit &)> &work);
+bool inbookingunit(BookingUnit &unit, FunctionRef<bool(BookingUnit &)> work);
 
 // Closes the local files' connection kept between bookings (also done when
 // the application object ends). Whoever replaces or deletes the database

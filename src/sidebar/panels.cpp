@@ -300,7 +300,7 @@ FontSidebarContainer::FontSidebarContainer(QWidget *parent)
     });
 }
 
-void FontSidebarContainer::guarded(const std::function<void()> &assign)
+void FontSidebarContainer::guarded(FunctionRef<void()> assign)
 {
     if (changing)
         return;

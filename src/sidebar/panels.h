@@ -6,6 +6,7 @@
 // for its own controls' edits (its changing flag marks them), and an
 // assignment from outside only shows the value.
 #include "sidebar/container.h"
+#include "state/functionref.h"
 
 #include <QPointer>
 
@@ -122,7 +123,7 @@ protected:
     void showEvent(QShowEvent *e) override;
 
 private:
-    void guarded(const std::function<void()> &assign);
+    void guarded(FunctionRef<void()> assign);
     int mAlignment = 0;
     bool mBold = false, mItalics = false, mUnderline = false;
     QString mFontName = QStringLiteral("System");

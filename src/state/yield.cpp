@@ -224,7 +224,7 @@ void yield()
     pump(0);
 }
 
-bool waitUntil(const std::function<bool()> &done, int timeoutMs)
+bool waitUntil(FunctionRef<bool()> done, int timeoutMs)
 {
     const QDeadlineTimer deadline(timeoutMs < 0 ? qint64(-1) : qint64(timeoutMs));
     for (;;) {

@@ -24,6 +24,7 @@
 // that the window system holds stays queued there; input posted as an
 // event is kept here, in order. Both arrive once, in order, as soon as the
 // event loop is back at rest; timers and sockets that came due fire then.
+#include "state/functionref.h"
 #include <QtGlobal>
 
 #include <functional>
@@ -45,7 +46,7 @@ void pump(int ms = 0);
 // Yields until `done` answers true or `timeoutMs` milliseconds have passed
 // (negative: no limit); false on the time-out. For a work that waits on its
 // own reply or device: let it through with `Allow` first.
-bool waitUntil(const std::function<bool()> &done, int timeoutMs);
+bool waitUntil(FunctionRef<bool()> done, int timeoutMs);
 
 // While alive, `object`'s events and those of everything it owns pass
 // through a yield: a progress window with a Cancel button, a network reply,

@@ -17,7 +17,7 @@ using namespace databaseutils;
 
 namespace {
 
-CodeValueFn values(const QHash<QString, QStringList> &table)
+auto values(const QHash<QString, QStringList> &table)
 {
     return [table](const QString &code) { return CodeValue{table.value(code)}; };
 }
