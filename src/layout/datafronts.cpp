@@ -64,7 +64,7 @@ void processBack(const label::Document &doc, int mode, const Areas &areas)
         return;
     const QString shown = processBackTmp(doc, text);
     if (mode == 0) {
-        if (QTextEdit *editorArea = areas.fieldDataEdit ? areas.fieldDataEdit() : nullptr)
+        if (QTextEdit *editorArea = areas.fieldDataEdit)
             write(editorArea, shown);
         write(areas.lblFldDat, shown);
     } else if (mode == 223) {
@@ -92,7 +92,7 @@ datatrans::Stored processTextTmp(const label::Document &doc, const QString &disp
     return datatrans::toStored(display, datatrans::fromOpenLayout(doc));
 }
 
-datatrans::Stored processTextm(label::Document &doc, const Areas &areas, const std::function<bool()> &askPrintAll)
+datatrans::Stored processTextm(label::Document &doc, const Areas &areas, FunctionRef<bool()> askPrintAll)
 {
     const bool styled = styledElement(areas, areas.lblFldDat);
     const QString text = styled ? rtfedit::rtfOf(areas.lblFldDat->document()) : areas.lblFldDat->toPlainText();
@@ -102,7 +102,7 @@ datatrans::Stored processTextm(label::Document &doc, const Areas &areas, const s
     return s;
 }
 
-bool askPrintAllWhenNeeded(label::Document &doc, const QString &stored, const std::function<bool()> &ask)
+bool askPrintAllWhenNeeded(label::Document &doc, const QString &stored, FunctionRef<bool()> ask)
 {
     if (!stored.contains(QLatin1String("itemfield"), Qt::CaseInsensitive))
         return false;

@@ -3,10 +3,10 @@
 // takes its text where its caller keeps it, translates it with the open
 // layout's context and hands the result back. None holds a table of its own.
 #include "layout/datatrans.h"
+#include "state/functionref.h"
 
 #include <QString>
 #include <QStringList>
-#include <functional>
 
 class QTextEdit;
 class QWidget;
@@ -21,8 +21,9 @@ struct Areas {
     QTextEdit *lblFldDat = nullptr;  // the data text of the selected element
     QTextEdit *lblFldDat1 = nullptr; // the plain literal's page
     QTextEdit *lblFldDat2 = nullptr; // the current-data copy (always styled)
-    // The field-data editor's text area, its window made when asked.
-    std::function<QTextEdit *()> fieldDataEdit;
+    // The field-data editor's text area when its window is open (none: the
+    // editor is not shown, and nothing opens it).
+    QTextEdit *fieldDataEdit = nullptr;
     // The editor the areas belong to: its selected element (and that
     // element's kind) is the one whose data text they show.
     const parselabels::EditorState *editor = nullptr;
@@ -51,7 +52,7 @@ datatrans::Stored processTextTmp(const label::Document &doc, const QString &disp
 // When a styled text refers to item fields while the layout takes no
 // records, askPrintAll (true: every item) decides the layout's record query,
 // written into its header line.
-datatrans::Stored processTextm(label::Document &doc, const Areas &areas, const std::function<bool()> &askPrintAll);
+datatrans::Stored processTextm(label::Document &doc, const Areas &areas, FunctionRef<bool()> askPrintAll);
 
 // The print-all question: asked when a stored data text refers to item
 // fields while the layout takes no records (its query ",", "*" or empty)
@@ -59,7 +60,7 @@ datatrans::Stored processTextm(label::Document &doc, const Areas &areas, const s
 // ODBC layout that reaches items through a relationship stays what it is).
 // The answer (ask: true for every item) sets the record query, and the
 // header line's query, source and relationship fields. True when asked.
-bool askPrintAllWhenNeeded(label::Document &doc, const QString &stored, const std::function<bool()> &ask);
+bool askPrintAllWhenNeeded(label::Document &doc, const QString &stored, FunctionRef<bool()> ask);
 // The question itself, through the UI service, over parent.
 bool askPrintAll(QWidget *parent);
 

@@ -504,13 +504,7 @@ TEST_F(DataTransTest, EditorEntries)
     const QString shown = datafronts::processBackTmp(parselabels::editorDocument(), stored);
     ASSERT_NE(shown, stored);
     QTextEdit dat, dat1, dat2, editorArea;
-    int editorOpened = 0;
-    const datafronts::Areas areas{&dat, &dat1, &dat2,
-                                  [&] {
-                                      ++editorOpened;
-                                      return &editorArea;
-                                  },
-                                  &parselabels::editor()};
+    const datafronts::Areas areas{&dat, &dat1, &dat2, &editorArea, &parselabels::editor()};
     auto caret = [](QTextEdit &e) { return e.textCursor().position(); };
 
     // Mode 2: the selected text element's data, styled, caret at 0.
@@ -534,8 +528,8 @@ TEST_F(DataTransTest, EditorEntries)
     }
 
     // Mode 0 writes the field-data editor too; 112 and 223 as their pages do.
+    EXPECT_TRUE(editorArea.toPlainText().isEmpty()) << "a mode other than 0 wrote the field-data editor";
     datafronts::processBack(parselabels::editorDocument(), 0, areas);
-    EXPECT_EQ(editorOpened, 1);
     EXPECT_EQ(rtfedit::rtfOf(editorArea.document()), shown);
     parselabels::editor().selecteditem = 1;
     parselabels::editor().itype = 1;
