@@ -428,7 +428,7 @@ void drawShape(QPainter &g, const Box &b, bool oval)
 
 } // namespace
 
-QList<TextRun> drawRuns(QPainter &g, QList<TextRun> runs, int x, int y, int w, int h, const std::function<void()> &pace)
+QList<TextRun> drawRuns(QPainter &g, QList<TextRun> runs, int x, int y, int w, int h, void (*pace)())
 {
     if (runs.isEmpty() || w <= 0)
         return runs;
@@ -490,9 +490,9 @@ QImage rotatePicture(int angle, const QImage &source, int depth)
     return toDepth(out.convertToFormat(QImage::Format_ARGB32_Premultiplied), depth);
 }
 
-PainterRenderer::PainterRenderer(QPainter *painter, std::function<void()> pace)
+PainterRenderer::PainterRenderer(QPainter *painter, void (*pace)())
     : m_painter(painter)
-    , m_pace(std::move(pace))
+    , m_pace(pace)
 {
 }
 

@@ -14,7 +14,6 @@
 #include <QRect>
 #include <QString>
 
-#include <functional>
 
 class QPainter;
 
@@ -120,11 +119,12 @@ public:
     virtual void ellipse(const Ellipse &e) = 0;
 };
 
-// Draws onto a painter (null: draws nothing). `pace` runs after each line
-// of text drawn, so a long text lets the event loop turn.
+// Draws onto a painter (null: draws nothing). `pace` (a plain function, the
+// layout walk's sliced yield; none: no pause) runs after each line of text
+// drawn, so a long text lets the event loop turn.
 class PainterRenderer : public Renderer {
 public:
-    explicit PainterRenderer(QPainter *painter, std::function<void()> pace = {});
+    explicit PainterRenderer(QPainter *painter, void (*pace)() = nullptr);
     Fault text(const Text &t) override;
     barcodes::Drawn barcode(const Barcode &b, Fault *fault) override;
     Fault picture(const Picture &p) override;
@@ -136,7 +136,7 @@ public:
 
 private:
     QPainter *m_painter;
-    std::function<void()> m_pace;
+    void (*m_pace)();
 };
 
 // A thermal printer driven by its own commands: plain texts and barcodes go
@@ -176,7 +176,7 @@ QString fontFamily(const QString &name);
 // did not fit (nothing when everything was drawn). The painter's settings
 // are as they were afterwards.
 QList<TextRun> drawRuns(QPainter &g, QList<TextRun> runs, int x, int y, int w, int h,
-                        const std::function<void()> &pace = {});
+                        void (*pace)() = nullptr);
 
 // The picture turned clockwise by the angle (degrees). Quarter turns move
 // every pixel exactly; 90 and 270 swap width and height; any other angle
