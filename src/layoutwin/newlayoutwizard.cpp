@@ -251,9 +251,12 @@ LabelCreateNewSize::LabelCreateNewSize(QWidget *parent) : SlidingWindowContainer
         const QSignalBlocker quiet(list);
         list->setUpdatesEnabled(false);
         const QList<init::StockSize> sizes = init::labelSizes();
-        list->SetRows(
-            int(sizes.size()), 3, [&sizes](int r, int c) { return sizes[r].cells.value(c); },
-            [&sizes](int r) { return QVariant(sizes[r].tag); });
+        kinds::Listbox::RowBlock rows;
+        for (const init::StockSize &size : sizes) {
+            rows.cells << size.cells;
+            rows.tags << QVariant(size.tag);
+        }
+        list->SetRows(3, rows);
         list->setUpdatesEnabled(true);
     }
     layoutwin::selectFirst(list);

@@ -252,10 +252,14 @@ void fill(const QString &userId, kinds::Listbox *list, bool history)
             // for a user holding many loans.
             // The list's columns past the seven get no cells, as a row added
             // cell by cell had none (three of the ten cells a row not made).
-            list->SetRows(
-                int(rows.size()), kColumns,
-                [&rows](int row, int column) { return rows.at(row).cells.value(column); },
-                [&rows](int row) { return rows.at(row).late ? QVariant(QStringLiteral("O")) : QVariant(); });
+            kinds::Listbox::RowBlock block;
+            block.cells.reserve(rows.size());
+            block.tags.reserve(rows.size());
+            for (const auto &row : rows) {
+                block.cells << row.cells;
+                block.tags << (row.late ? QVariant(QStringLiteral("O")) : QVariant());
+            }
+            list->SetRows(kColumns, block);
             // No yield here: the booking that asked for the list goes on,
             // and the window is painted once when it is through.
         }

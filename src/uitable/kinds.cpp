@@ -868,8 +868,7 @@ QString Listbox::Cell(int row, int column) const
     return it ? it->text() : QString();
 }
 
-void Listbox::SetRows(int count, int columns, const std::function<QString(int, int)> &cell,
-                      const std::function<QVariant(int)> &tag)
+void Listbox::SetRows(int columns, const RowBlock &rows)
 {
     // Sorting as the rows arrive would move each placed cell; the order is
     // kept as given and sorted once afterwards if the list sorts itself.
@@ -877,7 +876,7 @@ void Listbox::SetRows(int count, int columns, const std::function<QString(int, i
     const bool sorting = isSortingEnabled();
     setSortingEnabled(false);
     setRowCount(0);
-    count = std::max(count, 0);
+    const int count = int(rows.cells.size());
     columns = std::max(columns, 0);
     if (columns > columnCount())
         setColumnCount(columns);
@@ -889,9 +888,9 @@ void Listbox::SetRows(int count, int columns, const std::function<QString(int, i
         const QSignalBlocker quiet(model());
         for (int r = 0; r < count; ++r)
             for (int c = 0; c < columns; ++c) {
-                auto *it = new QTableWidgetItem(cell(r, c));
-                if (c == 0 && tag)
-                    it->setData(Qt::UserRole, tag(r));
+                auto *it = new QTableWidgetItem(rows.cells.at(r).value(c));
+                if (c == 0 && r < rows.tags.size())
+                    it->setData(Qt::UserRole, rows.tags.at(r));
                 setItem(r, c, it);
             }
     }
@@ -905,10 +904,7 @@ void Listbox::SetRowsOnDemand(int count, int columns, RowSource source)
     // A list that sorts itself moves each row as it is made: it gets every
     // row at once.
     if (isSortingEnabled() || !source) {
-        const RowBlock all = source ? source(0, count) : RowBlock();
-        SetRows(
-            int(all.cells.size()), columns, [&all](int r, int c) { return all.cells.at(r).value(c); },
-            [&all](int r) { return all.tags.value(r); });
+        SetRows(columns, source ? source(0, count) : RowBlock());
         return;
     }
     dropSource();

@@ -394,17 +394,18 @@ public:
     void AddRow(const QStringList &cells);
     void AddRow(const QString &first) { AddRow(QStringList{first}); }
     void DeleteAllRows();
-    // Replaces every row at once: count rows of the given columns, each
-    // cell's text from cell and each row's tag from tag (none: no tags).
-    // For long lists: the view is told of the new cells once, not per cell.
-    void SetRows(int count, int columns, const std::function<QString(int row, int column)> &cell,
-                 const std::function<QVariant(int row)> &tag = {});
-    // The cells of the rows from to to - 1 (fewer when the source has fewer)
-    // and each row's tag (none: no tag).
+    // The cells of rows (a row's cells past its list's end are empty) and
+    // each row's tag (a row past the tags' end has none).
     struct RowBlock {
         QList<QStringList> cells;
         QList<QVariant> tags;
     };
+    // Replaces every row at once: one row per rows.cells, of the given
+    // columns. For long lists: the view is told of the new cells once, not
+    // per cell.
+    void SetRows(int columns, const RowBlock &rows);
+    // The cells of the rows from to to - 1 (fewer when the source has fewer)
+    // and each row's tag (none: no tag).
     using RowSource = std::function<RowBlock(int from, int to)>;
     // Replaces every row at once, as SetRows, but makes a row's cells only
     // when the row is first shown or read (Cell, RowTag, a sort, a change of

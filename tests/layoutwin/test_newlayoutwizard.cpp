@@ -273,9 +273,8 @@ TEST_F(Wizard, TheStockListHoldsEveryLineAndARefillReplacesIt)
 
     list->setSortingEnabled(true);
     list->horizontalHeader()->setSortIndicator(0, Qt::DescendingOrder);
-    list->SetRows(
-        2, 2, [](int r, int c) { return QStringLiteral("r%1c%2").arg(r).arg(c); },
-        [](int r) { return QVariant(r * 10); });
+    list->SetRows(2, {{{QStringLiteral("r0c0"), QStringLiteral("r0c1")}, {QStringLiteral("r1c0"), QStringLiteral("r1c1")}},
+                      {QVariant(0), QVariant(10)}});
     EXPECT_TRUE(list->isSortingEnabled());
     ASSERT_EQ(list->ListCount(), 2);
     EXPECT_EQ(list->Cell(0, 0), QStringLiteral("r1c0")); // sorted again, descending
