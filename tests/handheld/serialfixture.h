@@ -49,10 +49,9 @@ protected:
         kinds::serialPorts().install(&ports);
         init::prefsdictionary.Clear();
         port = std::make_unique<kinds::Serial>();
-        side.busy = &busy;
-        side.exchangeControls = [this](bool on) { controls << on; };
-        side.status = [this](const QString &s) { status = s; };
-        line = std::make_unique<handheld::ReaderLine>(port.get(), side);
+        line = std::make_unique<handheld::ReaderLine>(port.get(), &busy);
+        QObject::connect(line.get(), &handheld::ReaderLine::exchangeControls, [this](bool on) { controls << on; });
+        QObject::connect(line.get(), &handheld::ReaderLine::status, [this](const QString &s) { status = s; });
     }
     void TearDown() override
     {
@@ -129,7 +128,6 @@ protected:
     int busy = 0;
     QList<bool> controls;
     QString status;
-    handheld::LineSide side;
     std::unique_ptr<handheld::ReaderLine> line;
 };
 

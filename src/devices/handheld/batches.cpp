@@ -10,12 +10,14 @@
 #include "records/onlinelookup.h"
 #include "records/recordscreen.h"
 #include "state/dictionary.h"
+#include "uitable/kinds.h"
 #include "state/runstate.h"
 #include "state/wordforms.h"
 #include "ui/uiservice.h"
 #include "uicommon/progresswindows.h"
 #include "label/clock.h"
 
+#include <QPointer>
 #include <QCoreApplication>
 #include <QSet>
 
@@ -340,12 +342,13 @@ BatchRun batchinout(const QString &scanList)
 
 // ---- New items ----
 
-BatchRun itemautoimport(int mode, QString *scanList, const std::function<void(const QString &)> &status)
+BatchRun itemautoimport(int mode, QString *scanList, kinds::Label *statusLabel)
 {
     BatchRun run;
-    auto show = [&](const QString &text) {
-        if (status)
-            status(text);
+    const QPointer<kinds::Label> label(statusLabel);
+    auto show = [&label](const QString &text) {
+        if (label)
+            label->setText(text);
     };
     const QDateTime clock = label::now();
     const QStringList lines = scanLines(*scanList);

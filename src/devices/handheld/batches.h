@@ -13,7 +13,9 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
+namespace kinds {
+class Label;
+}
 
 namespace handheld {
 
@@ -83,11 +85,11 @@ BatchRun timedbatchprocess(BatchPage &page, int mode, const BatchInput &input);
 BatchRun batchinout(const QString &scanList);
 // New items from the codes: mode 1 bare "NEW" items, 0 through the online
 // lookup. The new scan list (the codes the lookup did not know) in
-// *scanList. status receives the progress texts ("Processing 2 of 5",
-// "Finished") for the window's status label. processed is 0 when the run
-// failed, so the caller adds no message of its own.
-BatchRun itemautoimport(int mode, QString *scanList,
-                        const std::function<void(const QString &)> &status = {});
+// *scanList. statusLabel (the window's, or none) shows the progress texts
+// ("Processing 2 of 5", "Finished"); the window may close during the run,
+// its label with it. processed is 0 when the run failed, so the caller adds
+// no message of its own.
+BatchRun itemautoimport(int mode, QString *scanList, kinds::Label *statusLabel = nullptr);
 
 // The list's first line holds two commas or more: the dump parser's
 // time-stamped lines, for the timed batches only.

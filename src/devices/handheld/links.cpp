@@ -33,9 +33,7 @@ public:
         if (!mainwin::exists())
             return;
         mainwin::main &m = mainwin::instance();
-        LineSide side;
-        side.busy = &m.dataav;
-        ReaderLine(m.Serial1(), side).downloadpellory();
+        ReaderLine(m.Serial1(), &m.dataav).downloadpellory();
     }
 };
 

@@ -312,22 +312,18 @@ mobilewindow::mobilewindow(QWidget *parent)
     discount_Open();
 
     mainwin::main *m = mainwin::exists() ? &mainwin::instance() : nullptr;
-    LineSide side;
-    side.busy = m ? &m->dataav : nullptr;
-    side.exchangeControls = [this](bool on) { exchangeControls(on); };
-    side.status = [this](const QString &text) {
+    m_line = std::make_unique<ReaderLine>(m ? &m->dataav : nullptr);
+    connect(m_line.get(), &ReaderLine::exchangeControls, this, &mobilewindow::exchangeControls);
+    connect(m_line.get(), &ReaderLine::status, this, [this](const QString &text) {
         if (kinds::Label *l = ScreenText(0))
             l->setText(text);
-    };
-    side.progress = [this](int value, int maximum) {
+    });
+    connect(m_line.get(), &ReaderLine::progress, this, [this](int value, int maximum) {
         if (QProgressBar *b = ProgressBar1()) {
             b->setMaximum(qMax(0, maximum));
             b->setValue(qBound(0, value, qMax(0, maximum)));
         }
-    };
-    m_line = std::make_unique<ReaderLine>(
-        std::function<kinds::Serial *()>([] { return mainwin::exists() ? mainwin::instance().Serial1() : nullptr; }),
-        side);
+    });
 }
 
 mobilewindow::~mobilewindow()
@@ -748,13 +744,13 @@ void mobilewindow::navmenu_Action(const QString &row)
             after(handheld::batchbooking(*m_page, 1, batchInput()), processed);
     } else if (is(QStringLiteral("Import New Item Data With Internet Lookup"))) {
         QString list = scanList();
-        const BatchRun run = handheld::itemautoimport(0, &list, statusLine());
+        const BatchRun run = handheld::itemautoimport(0, &list, ScreenText(5));
         setScanList(list);
         if (run.processed > 0)
             ui::msgbox(item + QStringLiteral("s have been imported"));
     } else if (is(QStringLiteral("Import New Item Data Without Internet Lookup"))) {
         QString list = scanList();
-        const BatchRun run = handheld::itemautoimport(1, &list, statusLine());
+        const BatchRun run = handheld::itemautoimport(1, &list, ScreenText(5));
         if (run.processed > 0)
             ui::msgbox(item + QStringLiteral("s have been imported"));
     } else if (is(QStringLiteral("Find Missing Components"))) {
@@ -935,20 +931,8 @@ void mobilewindow::batchinout()
 void mobilewindow::itemautoimport(int mode)
 {
     QString list = scanList();
-    handheld::itemautoimport(mode, &list, statusLine());
+    handheld::itemautoimport(mode, &list, ScreenText(5));
     setScanList(list);
-}
-
-std::function<void(const QString &)> mobilewindow::statusLine()
-{
-    // The run's progress in the window's status label; the window may have
-    // gone by the time a line is reported.
-    QPointer<mobilewindow> self(this);
-    return [self](const QString &text) {
-        if (self)
-            if (kinds::Label *l = self->ScreenText(5))
-                l->setText(text);
-    };
 }
 
 } // namespace handheld

@@ -125,8 +125,6 @@ public:
     void timedbatchprocess(int mode);
     void batchinout();
     void itemautoimport(int mode);
-    // Shows a run's progress text in the status label ScreenText(5).
-    std::function<void(const QString &)> statusLine();
 
     ReaderLine &line() { return *m_line; }
     // The booking page the batches drive (null: none is offered).

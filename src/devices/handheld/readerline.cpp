@@ -9,6 +9,7 @@
 #include "ui/uiservice.h"
 #include "uitable/kinds.h"
 #include "label/clock.h"
+#include "mainwindow/mainwindow.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -30,40 +31,40 @@ QString pref(const char *key)
 // busy code says the line is free.
 class ExchangeGuard {
 public:
-    ExchangeGuard(const LineSide &side, int busy) : m_side(side)
+    ExchangeGuard(ReaderLine &line, int *busyCode, int busy) : m_line(line), m_busy(busyCode)
     {
-        if (m_side.busy)
-            *m_side.busy = busy;
-        if (m_side.exchangeControls)
-            m_side.exchangeControls(false);
+        if (m_busy)
+            *m_busy = busy;
+        Q_EMIT m_line.exchangeControls(false);
     }
     ~ExchangeGuard()
     {
-        if (m_side.busy)
-            *m_side.busy = Idle;
-        if (m_side.exchangeControls)
-            m_side.exchangeControls(true);
+        if (m_busy)
+            *m_busy = Idle;
+        Q_EMIT m_line.exchangeControls(true);
     }
     void busy(int code)
     {
-        if (m_side.busy)
-            *m_side.busy = code;
+        if (m_busy)
+            *m_busy = code;
     }
 
 private:
-    const LineSide &m_side;
+    ReaderLine &m_line;
+    int *m_busy;
 };
 
 } // namespace
 
-ReaderLine::ReaderLine(kinds::Serial *port, LineSide side)
-    : m_port([port] { return port; }), m_side(std::move(side))
-{
-}
+ReaderLine::ReaderLine(kinds::Serial *port, int *busy) : m_port(port), m_busy(busy) {}
 
-ReaderLine::ReaderLine(std::function<kinds::Serial *()> port, LineSide side)
-    : m_port(std::move(port)), m_side(std::move(side))
+ReaderLine::ReaderLine(int *busy) : m_mainLine(true), m_busy(busy) {}
+
+kinds::Serial *ReaderLine::port() const
 {
+    if (!m_mainLine)
+        return m_port;
+    return mainwin::exists() ? mainwin::instance().Serial1() : nullptr;
 }
 
 void ReaderLine::pump(int ms)
@@ -114,8 +115,8 @@ bool ReaderLine::downloadpellory()
     for (int i = 0; i < qMin<qsizetype>(ports.size(), 10); ++i) {
         if (ports.at(i) != name)
             continue;
-        if (m_side.busy)
-            *m_side.busy = Idle;
+        if (m_busy)
+            *m_busy = Idle;
         port()->setBaudCode(6);
         port()->setBitsCode(3);
         port()->setStopCode(2);
@@ -240,7 +241,7 @@ Download ReaderLine::receive(bool intoList)
 {
     Download d;
     {
-        ExchangeGuard guard(m_side, Receiving);
+        ExchangeGuard guard(*this, m_busy, Receiving);
         const bool stamps = init::prefsdictionary.Lookup(QStringLiteral("pellorytime"), false).toBool();
         if (intoList) {
             bool overflow = false;
@@ -300,7 +301,7 @@ bool ReaderLine::clockExchange(Clock kind, bool stamps, bool *portOpen)
         return false;
     bool confirmed = true;
     {
-        ExchangeGuard guard(m_side, kind == Clock::SetTime ? SettingTime : SendingStamps);
+        ExchangeGuard guard(*this, m_busy, kind == Clock::SetTime ? SettingTime : SendingStamps);
         write(QByteArray(1, kSOH));
         QElapsedTimer t;
         t.start();
@@ -358,16 +359,16 @@ void ReaderLine::readPending()
 Download ReaderLine::serialport(bool intoList)
 {
     Download d;
-    if (!m_side.busy || pref("pellory").isEmpty() || !port() || !port()->isOpen())
+    if (!m_busy || pref("pellory").isEmpty() || !port() || !port()->isOpen())
         return d;
-    const int mode = *m_side.busy;
+    const int mode = *m_busy;
     if (mode != Idle && mode != SendingStamps && mode != Clearing && mode != SettingTime)
         return d;
     const bool stamps = init::prefsdictionary.Lookup(QStringLiteral("pellorytime"), false).toBool();
     try {
         if (mode == Idle)
             return receive(intoList);
-        ExchangeGuard guard(m_side, Receiving);
+        ExchangeGuard guard(*this, m_busy, Receiving);
         if (mode != Clearing)
             readPending();
         QList<QByteArray> commands;
@@ -391,7 +392,7 @@ Download ReaderLine::serialport(bool intoList)
             drain(119);
     } catch (const std::exception &e) {
         qWarning("reader exchange %d failed: %s", mode, e.what());
-        *m_side.busy = Idle;
+        *m_busy = Idle;
         ui::msgbox(QStringLiteral("data exception"));
     }
     return d;
@@ -399,8 +400,8 @@ Download ReaderLine::serialport(bool intoList)
 
 void ReaderLine::clearUnit()
 {
-    if (m_side.busy)
-        *m_side.busy = Clearing;
+    if (m_busy)
+        *m_busy = Clearing;
     // The opening byte wakes the reader; its answer is left on the line for
     // the exchange, which reads only the acknowledgements of its commands.
     write(QByteArray(1, kSOH));
@@ -446,10 +447,8 @@ TerminalDownload ReaderLine::terminalDownload(const QString &portName)
     port()->clear();
     write(terminalFrame(kTerminalDownload));
     const QString stage = QStringLiteral("Downloading (Stage 1)");
-    if (m_side.status)
-        m_side.status(stage);
-    if (m_side.progress)
-        m_side.progress(0, -1);
+    Q_EMIT status(stage);
+    Q_EMIT progress(0, -1);
 
     QByteArray reply;
     TerminalReply r;
@@ -472,10 +471,9 @@ TerminalDownload ReaderLine::terminalDownload(const QString &portName)
             if (r.records != records) {
                 records = r.records;
                 sinceRecord.restart();
-                if (m_side.status && r.records > 0)
-                    m_side.status(stage + QStringLiteral(" Item ") + QString::number(r.codes.size()));
-                if (m_side.progress)
-                    m_side.progress(r.position, r.datalen);
+                if (r.records > 0)
+                    Q_EMIT status(stage + QStringLiteral(" Item ") + QString::number(r.codes.size()));
+                Q_EMIT progress(r.position, r.datalen);
             } else if (sinceRecord.elapsed() > 2000) {
                 // A record's time is two seconds: a terminal that stops
                 // mid-download gives nothing by halves.
@@ -490,10 +488,8 @@ TerminalDownload ReaderLine::terminalDownload(const QString &portName)
     switch (r.state) {
     case TerminalReply::NoHeader:
         d.kind = TerminalDownload::NoAnswer;
-        if (m_side.status)
-            m_side.status(QStringLiteral("Data"));
-        if (m_side.progress)
-            m_side.progress(0, 100);
+        Q_EMIT status(QStringLiteral("Data"));
+        Q_EMIT progress(0, 100);
         ui::msgbox(QStringLiteral("The Korvane Handheld Is Not Connected, not in download mode, or Is Powered Down"));
         break;
     case TerminalReply::NoBarcodes:
@@ -506,10 +502,8 @@ TerminalDownload ReaderLine::terminalDownload(const QString &portName)
         d.items = int(r.codes.size());
         for (const QString &code : r.codes)
             d.scanList += code + kCR;
-        if (m_side.progress)
-            m_side.progress(r.datalen, r.datalen);
-        if (m_side.status)
-            m_side.status(QString::number(d.items) + QStringLiteral(" Items"));
+        Q_EMIT progress(r.datalen, r.datalen);
+        Q_EMIT status(QString::number(d.items) + QStringLiteral(" Items"));
         break;
     case TerminalReply::NeedMore:
         ui::msgbox(QStringLiteral("The Dunmere stopped sending after ") + QString::number(d.items) +
@@ -523,15 +517,13 @@ bool ReaderLine::terminalClear(const QString &portName)
 {
     if (!openTerminal(portName))
         return false;
-    if (m_side.progress)
-        m_side.progress(0, -1);
+    Q_EMIT progress(0, -1);
     write(terminalFrame(kTerminalClear));
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < ticks(120))
         pump(10);
-    if (m_side.progress)
-        m_side.progress(0, 100);
+    Q_EMIT progress(0, 100);
     port()->close();
     return true;
 }

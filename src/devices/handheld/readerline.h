@@ -13,27 +13,15 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
-#include <functional>
 
 namespace kinds {
 class Serial;
 }
 
 namespace handheld {
-
-// What an exchange reports back to the window it runs for.
-struct LineSide {
-    // The main window's busy code (dataav).
-    int *busy = nullptr;
-    // Disables (false) or enables (true) the time-stamp box and "Set Time".
-    std::function<void(bool)> exchangeControls;
-    // The terminal download's status label and progress bar (ScreenText(0),
-    // ProgressBar1).
-    std::function<void(const QString &)> status;
-    std::function<void(int value, int maximum)> progress;
-};
 
 // Busy codes.
 enum Busy { Idle = 0, Receiving = 1, SendingStamps = 2, Clearing = 3, SettingTime = 4 };
@@ -63,12 +51,19 @@ struct TerminalDownload {
     int items = 0;
 };
 
-class ReaderLine {
+// What an exchange reports back to the window it runs for goes out as the
+// signals below, which that window connects to; the busy code is the main
+// window's own variable, written in place.
+class ReaderLine : public QObject {
+    Q_OBJECT
 public:
-    ReaderLine(kinds::Serial *port, LineSide side);
-    // The line as it is at each exchange (the main window makes its port
-    // as it opens, which may be after this object).
-    ReaderLine(std::function<kinds::Serial *()> port, LineSide side);
+    // Every exchange on port. busy: the main window's busy code (dataav),
+    // or none.
+    ReaderLine(kinds::Serial *port, int *busy);
+    // Every exchange on the main window's line (Serial1) as it is at that
+    // exchange: the main window makes its port as it opens, which may be
+    // after this object.
+    explicit ReaderLine(int *busy);
 
     // ---- The portable reader ----
     // Opens the port named by the preference "pellory" (among the first ten
@@ -117,7 +112,15 @@ public:
     // not open ("Cannot open port").
     bool terminalClear(const QString &portName);
 
-    kinds::Serial *port() const { return m_port ? m_port() : nullptr; }
+    kinds::Serial *port() const;
+
+Q_SIGNALS:
+    // Disables (false) or enables (true) the time-stamp box and "Set Time".
+    void exchangeControls(bool enabled);
+    // The terminal download's status label and progress bar (ScreenText(0),
+    // ProgressBar1).
+    void status(const QString &text);
+    void progress(int value, int maximum);
 
 private:
     bool ensureOpen();
@@ -136,8 +139,9 @@ private:
     void typeStream();
     void write(const QByteArray &bytes);
 
-    std::function<kinds::Serial *()> m_port;
-    LineSide m_side;
+    kinds::Serial *m_port = nullptr;
+    bool m_mainLine = false;
+    int *m_busy = nullptr;
     // The last downloadpellory said "Cannot open port": its caller does not
     // say it again.
     bool m_portRefused = false;
