@@ -153,9 +153,15 @@ public:
 class MainWindowControls : public personality::MainControls {
 public:
     QObject *control(const QString &name, int index) override { return mainControl(name, index); }
-    void withControl(const QString &name, int index, std::function<void(QObject *)> fn) override
+    void setBoxVisible(const QString &name, int index, bool visible) override
     {
-        mainwin::instance().withControl(name, index, std::move(fn));
+        mainwin::instance().withControl(name, index, [visible](QObject *box) { showBox(box, visible); });
+    }
+    void setItemBox(const QString &name, int index, const std::optional<QString> &type,
+                    const QStringList &values) override
+    {
+        mainwin::instance().withControl(name, index,
+                                        [type, values](QObject *box) { fillItemBox(box, type, values); });
     }
 };
 

@@ -29,11 +29,7 @@ void setBoxVisible(const QString &set, int index, const QString &name)
 {
     if (index < 0)
         return;
-    const bool visible = !name.trimmed().isEmpty();
-    withMainControl(set, index, [visible](QObject *o) {
-        if (auto *w = qobject_cast<QWidget *>(o))
-            w->setVisible(visible);
-    });
+    personality::maincontrols()->setBoxVisible(set, index, !name.trimmed().isEmpty());
 }
 
 } // namespace
@@ -68,13 +64,8 @@ void loadPersonality(const QString &name)
         const std::optional<QString> type = n < itemTypes.size() ? std::optional(itemTypes.at(n)) : std::nullopt;
         const std::optional<QStringList> values =
             dataList.isEmpty() ? std::nullopt : readValueList(entryPath(dataList, valueListName(ItemKind, n)));
-        withMainControl(QStringLiteral("Itemfield"), itemBoxIndex(n), [type, values](QObject *o) {
-            if (auto *box = qobject_cast<LimitedField *>(o)) {
-                if (type)
-                    box->setFieldType(*type);
-                box->PopupValues = values ? *values : QStringList();
-            }
-        });
+        personality::maincontrols()->setItemBox(QStringLiteral("Itemfield"), itemBoxIndex(n), type,
+                                                values ? *values : QStringList());
         yielding::yield();
     }
 

@@ -10,6 +10,7 @@
 #include "prefs/prefslinks.h"
 #include "ui/uiservice.h"
 #include "db/fieldnamesfill.h"
+#include "uicommon/LimitedField.h"
 #include "uicommon/commondialogs.h"
 #include "uicommon/textEntry.h"
 
@@ -69,9 +70,19 @@ wiring::Slot<TextEntry> &textentry() { return wiring::slotOf<TextEntry, TextEntr
 
 QObject *mainControl(const QString &name, int index) { return maincontrols()->control(name, index); }
 
-void withMainControl(const QString &name, int index, std::function<void(QObject *)> fn)
+void MainControls::showBox(QObject *box, bool visible)
 {
-    maincontrols()->withControl(name, index, std::move(fn));
+    if (auto *w = qobject_cast<QWidget *>(box))
+        w->setVisible(visible);
+}
+
+void MainControls::fillItemBox(QObject *box, const std::optional<QString> &type, const QStringList &values)
+{
+    if (auto *field = qobject_cast<LimitedField *>(box)) {
+        if (type)
+            field->setFieldType(*type);
+        field->PopupValues = values;
+    }
 }
 
 bool loadDataNames()

@@ -17,7 +17,6 @@
 
 #include <QString>
 
-#include <functional>
 #include <QStringList>
 #include <optional>
 
@@ -32,13 +31,26 @@ public:
     // A control of the main window by name and member index (-1 for a
     // single control); nullptr when there is none.
     virtual QObject *control(const QString &name, int index) = 0;
-    // Runs fn on that control (nullptr when there is none) once it is made:
-    // now, or when the window makes the page it holds back, so that setting
-    // what a page shows does not make the page.
-    virtual void withControl(const QString &name, int index, std::function<void(QObject *)> fn)
+    // What a personality sets on a box, applied once the box is made: now,
+    // or when the window makes the page it holds back, so that setting what
+    // a page shows does not make the page. The default applies it now.
+    // Shows or hides the box (showBox).
+    virtual void setBoxVisible(const QString &name, int index, bool visible)
     {
-        fn(control(name, index));
+        showBox(control(name, index), visible);
     }
+    // Gives an item box its field type (when one is given) and its popup
+    // values (fillItemBox).
+    virtual void setItemBox(const QString &name, int index, const std::optional<QString> &type,
+                            const QStringList &values)
+    {
+        fillItemBox(control(name, index), type, values);
+    }
+
+    // The two settings on a box that is there (nothing for none, or for a
+    // control of another kind).
+    static void showBox(QObject *box, bool visible);
+    static void fillItemBox(QObject *box, const std::optional<QString> &type, const QStringList &values);
 };
 // Until the main window is installed: none.
 wiring::Slot<MainControls> &maincontrols();
@@ -64,8 +76,6 @@ wiring::Slot<TextEntry> &textentry();
 
 // The main window's control of that name and index, or nullptr.
 QObject *mainControl(const QString &name, int index = -1);
-// MainControls::withControl of the installed main window.
-void withMainControl(const QString &name, int index, std::function<void(QObject *)> fn);
 
 // Reads "datanames.fil" of the personality in use (without storing a
 // fallback into the preference) into init::data2title, init::data1title and
