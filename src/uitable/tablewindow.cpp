@@ -77,11 +77,6 @@ void TableWindow::whenMade(const QString &name, int index, std::function<void()>
         m_whenMade[*held] << std::move(fn);
 }
 
-void TableWindow::withControl(const QString &name, int index, std::function<void(QObject *)> fn)
-{
-    whenMade(name, index, [this, name, index, fn = std::move(fn)] { fn(madeControl(name, index)); });
-}
-
 QVariant TableWindow::heldProperty(const QString &name, int index, const QString &property) const
 {
     const auto held = m_heldKeys.constFind(heldKey(name, index));

@@ -89,8 +89,13 @@ public:
     // Runs fn on the control of that name (and index) when it is made, as
     // whenMade does, without making its part: a caption or a visibility set
     // on a held-back page is the page's once it is made. fn gets nullptr
-    // when the window has no such control.
-    void withControl(const QString &name, int index, std::function<void(QObject *)> fn);
+    // when the window has no such control. (A template: fn is kept once, in
+    // the step whenMade keeps.)
+    template <class Fn>
+    void withControl(const QString &name, int index, Fn fn)
+    {
+        whenMade(name, index, [this, name, index, fn = std::move(fn)] { fn(madeControl(name, index)); });
+    }
     // While one lives, a lookup of a held-back control answers nullptr and
     // makes nothing: for work that sets what a page shows, which the page
     // takes when it is made.
