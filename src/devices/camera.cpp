@@ -23,7 +23,7 @@ CameraFactory &factory()
 // The computer's default camera, through the camera plugin loaded on the
 // first opening of a camera window. Without the plugin the camera does not
 // start, and error() says why (the window shows it).
-class PluginCamera : public Camera {
+class PluginCamera : public Camera, private CameraEvents {
 public:
     PluginCamera()
     {
@@ -31,9 +31,7 @@ public:
             platform::pluginSymbol(QString::fromLatin1(kCameraPlugin), kCameraPluginEntry, &m_error));
         if (!make)
             return;
-        m_backend.reset(make(this));
-        m_backend->captured = [this](const QImage &still) { emit captured(still); };
-        m_backend->failed = [this](const QString &why) { emit failed(why); };
+        m_backend.reset(make(this, *this));
     }
     ~PluginCamera() override { m_backend.reset(); }
     bool start(QWidget *area) override { return m_backend && m_backend->start(area); }
@@ -46,6 +44,9 @@ public:
     QString error() const override { return m_backend ? m_backend->error() : m_error; }
 
 private:
+    void stillTaken(const QImage &still) override { emit captured(still); }
+    void stopped(const QString &why) override { emit failed(why); }
+
     std::unique_ptr<CameraBackend> m_backend;
     QString m_error;
 };

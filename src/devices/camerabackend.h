@@ -4,17 +4,28 @@
 // program but this header, and the program loads Qt Multimedia and
 // GStreamer only when a camera window opens.
 //
-// The program's Camera wraps it (camera.cpp): the two callbacks become the
-// Camera's captured() and failed() signals.
+// The program's Camera wraps it (camera.cpp): what the backend reports to
+// CameraEvents becomes the Camera's captured() and failed() signals.
 #include <QImage>
 #include <QString>
-
-#include <functional>
 
 class QObject;
 class QWidget;
 
 namespace devices {
+
+// What a backend reports to the camera that made it, on the event-loop
+// thread.
+class CameraEvents {
+public:
+    // The still asked for by capture(); a null image when it failed.
+    virtual void stillTaken(const QImage &still) = 0;
+    // The camera stopped working while no still was on its way.
+    virtual void stopped(const QString &why) = 0;
+
+protected:
+    ~CameraEvents() = default;
+};
 
 class CameraBackend {
 public:
@@ -24,16 +35,13 @@ public:
     virtual bool capture() = 0;
     virtual void stop() = 0;
     virtual QString error() const = 0;
-
-    // Set by the program before start(), called on the event-loop thread.
-    std::function<void(const QImage &)> captured;
-    std::function<void(const QString &)> failed;
 };
 
 // The plugin's one entry point: a new backend for the computer's default
 // camera whose QObjects are children of `parent` (so a wait that lets the
-// camera through lets its parts through too).
-using CameraBackendFactory = CameraBackend *(*)(QObject *parent);
+// camera through lets its parts through too), reporting to `events` (which
+// outlives it).
+using CameraBackendFactory = CameraBackend *(*)(QObject *parent, CameraEvents &events);
 inline constexpr const char *kCameraPlugin = "hxcamera";
 inline constexpr const char *kCameraPluginEntry = "hx_camera_backend_new";
 

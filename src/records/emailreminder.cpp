@@ -94,7 +94,7 @@ void splitServer(const QString &server, QString &host, int &port)
     host = s;
 }
 
-class MailQueue : public QObject {
+class MailQueue : public QObject, private TransferEnd {
 public:
     ~MailQueue() override
     {
@@ -123,8 +123,7 @@ private:
             platform::pluginSymbol(QString::fromLatin1(kMailPlugin), kMailPluginEntry, &m_missing));
         if (!make)
             return nullptr;
-        m_transfer = make(this);
-        m_transfer->ended = [this](const Outcome &outcome) { finish(outcome); };
+        m_transfer = make(this, *this);
         return m_transfer;
     }
 
@@ -175,6 +174,8 @@ private:
             std::exchange(m_job.done, nullptr)(false);
         yielding::atRest(this, [this] { startNext(); });
     }
+
+    void ended(const Outcome &outcome) override { finish(outcome); }
 
     void finish(const Outcome &outcome)
     {

@@ -7,7 +7,6 @@
 #include <QByteArray>
 #include <QString>
 
-#include <functional>
 
 class QObject;
 
@@ -46,23 +45,32 @@ struct Outcome {
     QString reason;
 };
 
+// Where a transfer reports that it has ended: the queue that made it.
+class TransferEnd {
+public:
+    // Called once a transfer has ended, on the event-loop thread; the
+    // transfer's copy of the password is gone by then.
+    virtual void ended(const Outcome &outcome) = 0;
+
+protected:
+    ~TransferEnd() = default;
+};
+
 class Transfer {
 public:
     virtual ~Transfer() = default;
     // Starts sending one message; false when the client could not start
-    // (nothing is then on its way and ended is not called).
+    // (nothing is then on its way and TransferEnd hears nothing).
     // Given the envelope to own (moved in), so that its password is one copy
     // only, the one the transfer wipes.
     virtual bool start(Envelope envelope) = 0;
-    // Called once the transfer has ended, on the event-loop thread; the
-    // transfer's copy of the password is gone by then.
-    std::function<void(const Outcome &)> ended;
 };
 
 // The plugin's one entry point: a transfer whose sockets' notifiers and
 // clock are children of `parent` (so a wait that lets the parent through
-// lets the transfer through).
-using TransferFactory = Transfer *(*)(QObject *parent);
+// lets the transfer through), reporting each message's end to `end` (which
+// outlives it).
+using TransferFactory = Transfer *(*)(QObject *parent, TransferEnd &end);
 inline constexpr const char *kMailPlugin = "hxmail";
 inline constexpr const char *kMailPluginEntry = "hx_mail_transfer_new";
 

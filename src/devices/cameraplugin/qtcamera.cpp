@@ -17,7 +17,7 @@ namespace {
 
 class QtCamera : public QObject, public CameraBackend {
 public:
-    explicit QtCamera(QObject *parent) : QObject(parent) {}
+    QtCamera(QObject *parent, CameraEvents &events) : QObject(parent), m_events(events) {}
 
     bool start(QWidget *area) override
     {
@@ -51,8 +51,7 @@ public:
             if (!m_waiting)
                 return;
             m_waiting = false;
-            if (captured)
-                captured(image);
+            m_events.stillTaken(image);
         });
         QObject::connect(m_still.get(), &QImageCapture::errorOccurred, this,
                          [this](int, QImageCapture::Error, const QString &text) { fail(text); });
@@ -116,13 +115,13 @@ private:
         m_error = text.isEmpty() ? QStringLiteral("The camera stopped.") : text;
         if (m_waiting) {
             m_waiting = false;
-            if (captured)
-                captured(QImage());
-        } else if (failed) {
-            failed(m_error);
+            m_events.stillTaken(QImage());
+        } else {
+            m_events.stopped(m_error);
         }
     }
 
+    CameraEvents &m_events;
     // The session goes first, before what it points at.
     std::unique_ptr<QCamera> m_camera;
     std::unique_ptr<QImageCapture> m_still;
@@ -137,7 +136,8 @@ private:
 } // namespace
 } // namespace devices
 
-extern "C" Q_DECL_EXPORT devices::CameraBackend *hx_camera_backend_new(QObject *parent)
+extern "C" Q_DECL_EXPORT devices::CameraBackend *hx_camera_backend_new(QObject *parent,
+                                                                       devices::CameraEvents &events)
 {
-    return new devices::QtCamera(parent);
+    return new devices::QtCamera(parent, events);
 }

@@ -20,7 +20,7 @@ namespace {
 
 class CurlTransfer : public QObject, public Transfer {
 public:
-    explicit CurlTransfer(QObject *parent) : QObject(parent)
+    CurlTransfer(QObject *parent, TransferEnd &end) : QObject(parent), m_end(end)
     {
         static const bool globalInit = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
         Q_UNUSED(globalInit);
@@ -175,8 +175,7 @@ private:
         if (!outcome.sent)
             outcome.reason = QString::fromUtf8(m_error[0] ? m_error : curl_easy_strerror(result)).trimmed();
         forget();
-        if (ended)
-            ended(outcome);
+        m_end.ended(outcome);
     }
 
     // The password leaves memory with the transfer.
@@ -187,6 +186,7 @@ private:
         m_envelope.payload.clear();
     }
 
+    TransferEnd &m_end;
     CURLM *m_multi = nullptr;
     CURL *m_easy = nullptr;
     curl_slist *m_recipients = nullptr;
@@ -201,7 +201,8 @@ private:
 } // namespace mail
 } // namespace datastore
 
-extern "C" Q_DECL_EXPORT datastore::mail::Transfer *hx_mail_transfer_new(QObject *parent)
+extern "C" Q_DECL_EXPORT datastore::mail::Transfer *hx_mail_transfer_new(QObject *parent,
+                                                                         datastore::mail::TransferEnd &end)
 {
-    return new datastore::mail::CurlTransfer(parent);
+    return new datastore::mail::CurlTransfer(parent, end);
 }
