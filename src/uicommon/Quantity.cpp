@@ -33,10 +33,9 @@ Quantity::Quantity(QWidget *parent)
     m_number->setFocus();
 }
 
-Quantity *Quantity::newSerialWindow(std::function<void(int)> counted)
+Quantity *Quantity::newSerialWindow()
 {
     auto *w = new Quantity(nullptr);
-    w->m_counted = std::move(counted);
     w->m_question->setText(QStringLiteral("How Many Serial Labels Do You Want To Print?"));
     w->m_cancel->hide();
     w->doingSerials = true;
@@ -66,8 +65,7 @@ bool Quantity::BevelButton1_Action()
         return false;
     }
     if (doingSerials) {
-        if (m_counted)
-            m_counted(count);
+        Q_EMIT counted(count);
     } else {
         QuantityPicker *picker = commondialogs::recordpicker()->picker();
         const int selected = picker ? picker->ListIndexDOD() : -1;

@@ -13,8 +13,6 @@
 // 0 and prints each record's count as given.
 #include "uicommon/dialogsupport.h"
 
-#include <functional>
-
 class ButtonBox;
 class QLabel;
 class QLineEdit;
@@ -43,9 +41,17 @@ class Quantity : public commondialogs::SingleWindow<Quantity> {
 
 public:
     // A serial-mode window of its own (question for serial labels, no
-    // Cancel, doingSerials set); the caller shows it. OK gives counted the
-    // number of labels.
-    static Quantity *newSerialWindow(std::function<void(int)> counted);
+    // Cancel, doingSerials set); the caller shows it. OK emits counted()
+    // with the number of labels.
+    static Quantity *newSerialWindow();
+    // The same with a receiver of counted() connected for the window's life.
+    template <class Receiver>
+    static Quantity *newSerialWindow(Receiver counted)
+    {
+        Quantity *w = newSerialWindow();
+        connect(w, &Quantity::counted, w, std::move(counted));
+        return w;
+    }
 
     bool doingSerials = false;
 
@@ -61,6 +67,10 @@ public:
     // text is not one.
     static int countOf(const QString &text);
 
+Q_SIGNALS:
+    // Serial mode: OK took this number of labels.
+    void counted(int labels);
+
 protected:
     void keyPressEvent(QKeyEvent *e) override;
     void closeRequested() override;
@@ -72,5 +82,4 @@ private:
     QLineEdit *m_number = nullptr;
     ButtonBox *m_ok = nullptr;
     ButtonBox *m_cancel = nullptr;
-    std::function<void(int)> m_counted;
 };
