@@ -122,8 +122,8 @@ BarcodeSidebar::BarcodeSidebar(QWidget *parent) : Container(QStringLiteral("Barc
     connect(m_type, &ButtonBox::MouseDown, this, &BarcodeSidebar::BarcodeButton_MouseDown);
     connect(m_scale, &ButtonBox::MouseDown, this, &BarcodeSidebar::BarcodeScaleButton_MouseDown);
     connect(m_size, &ButtonBox::MouseDown, this, &BarcodeSidebar::CodeSizeButton_MouseDown);
-    onKeyDown(m_height, [this] { commitHeight(); });
-    onFocusOut(m_height, [this] { commitHeight(); });
+    connect(m_height, &kinds::TextField::KeyDown, this, [this](const QString &, bool *) { commitHeight(); });
+    connect(m_height, &kinds::TextField::LostFocus, this, &BarcodeSidebar::commitHeight);
     connect(m_align, &Segments::Action, this, [this](int i) {
         fromControl([&] {
             SetAlignment(i);

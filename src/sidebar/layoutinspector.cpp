@@ -497,8 +497,10 @@ void KorvaneLabelEditorSidebar::addAlign()
         return;
     auto *r = new AlignmentSidebarContainer;
     embed(r);
-    QPointer<KorvaneLabelEditorSidebar> self(this);
-    r->selectedCount = [self] { return self && self->selectedItems ? int(self->selectedItems->size()) : 0; };
+    // The selection is counted at the press: what the editor holds now.
+    connect(r->AlignButton(), &ButtonBox::MouseDown, r, [this, r] {
+        r->AlignButton_MouseDown(selectedItems ? int(selectedItems->size()) : 0);
+    });
     registerRow(QStringLiteral("Align"), r);
 }
 

@@ -62,32 +62,9 @@ ControlRecord popupButton(const char *name, const char *text, int l, int t, int 
         .set("cornerHeight", 5).set("borderWidth", 1);
 }
 
-class FocusWatch : public QObject {
-public:
-    FocusWatch(QWidget *w, std::function<void()> out, std::function<void()> key)
-        : QObject(w), m_out(std::move(out)), m_key(std::move(key))
-    {
-        w->installEventFilter(this);
-    }
-    bool eventFilter(QObject *, QEvent *e) override
-    {
-        if (e->type() == QEvent::FocusOut && m_out)
-            m_out();
-        else if (e->type() == QEvent::KeyPress && m_key)
-            m_key();
-        return false;
-    }
-
-private:
-    std::function<void()> m_out, m_key;
-};
-
 QPoint mouse() { return QCursor::pos(); }
 
 } // namespace
-
-void onFocusOut(QWidget *w, std::function<void()> f) { new FocusWatch(w, std::move(f), {}); }
-void onKeyDown(QWidget *w, std::function<void()> f) { new FocusWatch(w, {}, std::move(f)); }
 
 // ---- Transform ----
 
@@ -114,7 +91,7 @@ TransformSidebarContainer::TransformSidebarContainer(QWidget *parent)
     for (int i = 0; i < 4; ++i) {
         m_fields[i] = single<kinds::TextField>(QString::fromLatin1(names[i]));
         connect(m_fields[i], &QLineEdit::textChanged, this, [this, i] { fieldEdited(i); });
-        onFocusOut(m_fields[i], [this, i] { fieldEdited(i); });
+        connect(m_fields[i], &kinds::TextField::LostFocus, this, [this, i] { fieldEdited(i); });
     }
     setTabOrder(m_fields[0], m_fields[1]);
     setTabOrder(m_fields[1], m_fields[2]);
@@ -207,8 +184,10 @@ LineSizeSidebar::LineSizeSidebar(QWidget *parent) : Container(QStringLiteral("Li
         field("LineSizeFld", 20, 36, 260, 28).lock(LockLeft | LockTop | LockRight).set("TextSize", 0),
     });
     m_field = single<kinds::TextField>(QStringLiteral("LineSizeFld"));
-    onKeyDown(m_field, [this] { commit(); });
-    onFocusOut(m_field, [this] { commit(); });
+    // Each key commits the text as it stands before the key; leaving the
+    // field commits the last of it.
+    connect(m_field, &kinds::TextField::KeyDown, this, [this](const QString &, bool *) { commit(); });
+    connect(m_field, &kinds::TextField::LostFocus, this, &LineSizeSidebar::commit);
 }
 
 void LineSizeSidebar::commit()
@@ -621,7 +600,6 @@ AlignmentSidebarContainer::AlignmentSidebarContainer(QWidget *parent)
         rule(10, 150, 194),
     });
     m_align = single<ButtonBox>(QStringLiteral("AlignButton"));
-    connect(m_align, &ButtonBox::MouseDown, this, &AlignmentSidebarContainer::AlignButton_MouseDown);
     // The arrangement buttons show their pictures and no text; the
     // backwards pair and the forwards pair share one picture each.
     const std::pair<const char *, const char *> pictures[] = {{"BackwardsBtn", "move_backwards_Icon.png"},
@@ -641,11 +619,9 @@ ButtonBox *AlignmentSidebarContainer::button(const char *name) const
     return single<ButtonBox>(QString::fromLatin1(name));
 }
 
-void AlignmentSidebarContainer::AlignButton_MouseDown()
+void AlignmentSidebarContainer::AlignButton_MouseDown(int selected)
 {
     QMenu menu;
-    // The selection is counted at the press: what the editor holds now.
-    const int selected = selectedCount ? selectedCount() : 0;
     if (selected >= 2) {
         const std::pair<const char *, const char *> rows[] = {
             {"Left Edges", "align_left.png"},   {"Horizontal Centres", "align_horizontally.png"},

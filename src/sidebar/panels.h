@@ -10,7 +10,6 @@
 
 #include <QPointer>
 
-#include <functional>
 
 class ButtonBox;
 class QTextEdit;
@@ -26,11 +25,6 @@ namespace sidebar {
 
 class Segments;
 class BarcodeSidebar;
-
-// Runs f when the widget loses the keyboard focus, and keyDown (with the
-// widget's text still as it was) before each key it is given.
-void onFocusOut(QWidget *w, std::function<void()> f);
-void onKeyDown(QWidget *w, std::function<void()> f);
 
 class TransformSidebarContainer : public Container {
     Q_OBJECT
@@ -191,12 +185,11 @@ public:
     ButtonBox *AlignButton() const { return m_align; }
     // BackwardsBtn, ForwardsBtn, BackBtn, FrontBtn, DistributeBtn.
     ButtonBox *button(const char *name) const;
-    // How many elements the editor has selected together, read at each
-    // press (none set: no selection).
-    std::function<int()> selectedCount;
-    // Offers the alignment commands (the six among the selection only with
+    // The press of AlignButton, which the row's owner connects, handing in
+    // how many elements the editor has selected together at that press:
+    // offers the alignment commands (the six among the selection only with
     // two or more selected) and shows the chosen command's caption.
-    void AlignButton_MouseDown();
+    void AlignButton_MouseDown(int selected);
 
 private:
     ButtonBox *m_align = nullptr;
