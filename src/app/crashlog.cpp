@@ -154,15 +154,19 @@ bool recoverable(std::exception_ptr error)
     }
 }
 
-std::function<QString()> &profileSource()
+namespace {
+class HardwareSummary : public ProfileSource {
+public:
+    QString profile() override { return platform::hardwareSummary(); }
+};
+} // namespace
+
+wiring::Slot<ProfileSource> &profilesource()
 {
-    static std::function<QString()> source;
-    return source;
+    return wiring::slotOf<ProfileSource, HardwareSummary, "crashlog::ProfileSource">();
 }
 
-QString profile() { return profileSource() ? profileSource()() : platform::hardwareSummary(); }
-
-void setProfileSource(std::function<QString()> source) { profileSource() = std::move(source); }
+QString profile() { return profilesource()->profile(); }
 
 } // namespace crashlog
 

@@ -1,9 +1,10 @@
 #pragma once
 // Pieces of the crash log (App::Event_UnhandledException, App::checkCrashLog).
+#include "state/wiring.h"
+
 #include <QString>
 #include <QStringList>
 #include <exception>
-#include <functional>
 
 namespace crashlog {
 
@@ -27,8 +28,14 @@ bool recoverable(std::exception_ptr error);
 // "crashlog.txt" in the support folder; empty without a support folder.
 QString logPath();
 
-// The hardware profile written into the log; tests may replace its source.
+// The hardware profile written into the log: the platform's summary of the
+// computer unless a test installs a source of its own.
+class ProfileSource {
+public:
+    virtual ~ProfileSource() = default;
+    virtual QString profile() = 0;
+};
+wiring::Slot<ProfileSource> &profilesource();
 QString profile();
-void setProfileSource(std::function<QString()> source);
 
 } // namespace crashlog

@@ -12,7 +12,16 @@ namespace databaseutils {
 
 namespace {
 
-std::function<bool()> g_keyProbe;
+// The keyboard as the window system reports it.
+class KeyboardCommandKey : public CommandKey {
+public:
+    bool down() override
+    {
+        if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+            return false; // no window system: no keyboard to read
+        return QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier;
+    }
+};
 
 struct LogicalDatabase {
     QString name;
@@ -45,16 +54,12 @@ constexpr int kDatabaseFailureExit = 1;
 
 } // namespace
 
-bool commandKeyDown()
+wiring::Slot<CommandKey> &commandkey()
 {
-    if (g_keyProbe)
-        return g_keyProbe();
-    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        return false;  // no window system: no keyboard to read
-    return QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier;
+    return wiring::slotOf<CommandKey, KeyboardCommandKey, "databaseutils::CommandKey">();
 }
 
-void setCommandKeyProbe(std::function<bool()> probe) { g_keyProbe = std::move(probe); }
+bool commandKeyDown() { return commandkey()->down(); }
 
 bool initialisedatabasesA()
 {

@@ -4,7 +4,7 @@
 // to date (during the set-up, or when Control is held down at start), repairs
 // the current-loans list on request and tells whether the server databases
 // can be reached.
-#include <functional>
+#include "state/wiring.h"
 
 namespace databaseutils {
 
@@ -14,9 +14,13 @@ bool initialisedatabasesA();
 
 // Whether the key that asks for the table upgrade and the current-loans
 // repair (Control) is held down at this moment. The default reads the
-// keyboard; tests install their own answer. An empty function restores the
-// default.
+// keyboard (no window system: not held); tests install their own answer.
+class CommandKey {
+public:
+    virtual ~CommandKey() = default;
+    virtual bool down() = 0;
+};
+wiring::Slot<CommandKey> &commandkey();
 bool commandKeyDown();
-void setCommandKeyProbe(std::function<bool()> probe);
 
 } // namespace databaseutils

@@ -14,11 +14,6 @@
 namespace devices {
 
 namespace {
-CameraFactory &factory()
-{
-    static CameraFactory f;
-    return f;
-}
 
 // The computer's default camera, through the camera plugin loaded on the
 // first opening of a camera window. Without the plugin the camera does not
@@ -52,9 +47,19 @@ private:
 };
 } // namespace
 
-std::unique_ptr<Camera> openCamera() { return factory() ? factory()() : std::make_unique<PluginCamera>(); }
+namespace {
+class DefaultCamera : public CameraMaker {
+public:
+    std::unique_ptr<Camera> make() override { return std::make_unique<PluginCamera>(); }
+};
+} // namespace
 
-void setCameraFactory(CameraFactory f) { factory() = std::move(f); }
+wiring::Slot<CameraMaker> &cameramaker()
+{
+    return wiring::slotOf<CameraMaker, DefaultCamera, "devices::CameraMaker">();
+}
+
+std::unique_ptr<Camera> openCamera() { return cameramaker()->make(); }
 
 FileCamera::FileCamera(QStringList files, QString startError) : m_files(std::move(files)), m_error(std::move(startError))
 {

@@ -9,12 +9,13 @@
 // factory of its own; FileCamera is
 // that stand-in: its preview and still are picture files, and it can be
 // told to fail.
+#include "state/wiring.h"
+
 #include <QImage>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <memory>
 
 class QWidget;
@@ -45,11 +46,15 @@ Q_SIGNALS:
     void failed(const QString &why);
 };
 
-using CameraFactory = std::function<std::unique_ptr<Camera>()>;
-// The default camera; with a factory installed (tests), the factory's.
+// Makes the camera a camera window opens: the computer's default camera
+// unless a test installs a maker of its own.
+class CameraMaker {
+public:
+    virtual ~CameraMaker() = default;
+    virtual std::unique_ptr<Camera> make() = 0;
+};
+wiring::Slot<CameraMaker> &cameramaker();
 std::unique_ptr<Camera> openCamera();
-// An empty factory puts the default camera back.
-void setCameraFactory(CameraFactory factory);
 
 // A camera whose preview is the first file and whose stills are the files
 // after it in turn (a single file is both), each read through the bounded

@@ -47,13 +47,17 @@ protected:
     void SetUp() override
     {
         SupportFolderTest::SetUp();
-        crashlog::setProfileSource([] { return QStringLiteral("Hardware Overview:\n\n  Model: Test Machine"); });
+        crashlog::profilesource().install(&m_profile);
     }
     void TearDown() override
     {
-        crashlog::setProfileSource(nullptr);
+        crashlog::profilesource().install(nullptr);
         SupportFolderTest::TearDown();
     }
+
+    struct TestMachine : crashlog::ProfileSource {
+        QString profile() override { return QStringLiteral("Hardware Overview:\n\n  Model: Test Machine"); }
+    } m_profile;
 
     // Raises an error from inside an event handler, as the running program would.
     void raiseInEvent(std::function<void()> thrower)
@@ -296,7 +300,7 @@ TEST(HardwareSummary, AFailingProcessorQueryGivesError)
 
 TEST_F(CrashLog, TheRealHardwareSummaryGoesIntoTheLog)
 {
-    crashlog::setProfileSource(nullptr);
+    crashlog::profilesource().install(nullptr);
     raiseInEvent(hxTestThrowOutOfRange);
     const QString text = QString::fromUtf8(testutil::readFile(logFile()));
     EXPECT_TRUE(text.contains(QStringLiteral("\n\nHardware Overview:\n"))) << text.toStdString();

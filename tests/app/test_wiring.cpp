@@ -120,6 +120,10 @@ const std::set<std::string> kOwnDefault = {
     "datastore::InsertSteps",
     // The picker's print-time field list: the engine's print-time values.
     "pickers::PrintTimeFieldList",
+    // The computer's own hardware summary, Control key and camera (tests install theirs).
+    "crashlog::ProfileSource",
+    "databaseutils::CommandKey",
+    "devices::CameraMaker",
     // The system's file choosers, colour dialog and serial ports, and the record list's own
     // selection: tests install theirs.
     "settingsui::FileChooser",

@@ -18,12 +18,12 @@ protected:
     void SetUp() override
     {
         testutil::onQuit([this](int code) { quitCodes << code; });
-        databaseutils::setCommandKeyProbe([this] { return controlDown; });
+        databaseutils::commandkey().install(&m_key);
         datastore::startingup = true;
     }
     void TearDown() override
     {
-        databaseutils::setCommandKeyProbe({});
+        databaseutils::commandkey().install(nullptr);
         testutil::onQuit(nullptr);
     }
     QString messages() const { return rec.ui.messages().join("\n"); }
@@ -32,6 +32,14 @@ protected:
     ui::ScopedRecordingUi rec;
     QList<int> quitCodes;
     bool controlDown = false;
+
+private:
+    // Control as the test holds it.
+    struct HeldKey : databaseutils::CommandKey {
+        explicit HeldKey(const bool &held) : held(held) {}
+        bool down() override { return held; }
+        const bool &held;
+    } m_key{controlDown};
 };
 
 } // namespace schematest

@@ -142,7 +142,10 @@ TEST_F(StartupCheck, TheRepairDropsReturnedLoansAndRefreshesNames)
 
 TEST_F(StartupCheck, AFailureDuringTheCheckEndsTheProgramWithAFailureCode)
 {
-    du::setCommandKeyProbe([]() -> bool { throw std::runtime_error("keyboard"); });
+    struct BrokenKeyboard : du::CommandKey {
+        bool down() override { throw std::runtime_error("keyboard"); }
+    } broken;
+    const wiring::Installing<du::CommandKey> reading(du::commandkey(), &broken);
     EXPECT_FALSE(du::initialisedatabasesA());
     EXPECT_EQ(rec.ui.messages(),
               QStringList({"Unable to connect to databases, quitting Halvex, please check settings and try again"}));

@@ -69,6 +69,12 @@ private:
     QString m_error;
 };
 
+// The camera the window opens, as the case makes it.
+struct CameraFrom : devices::CameraMaker {
+    std::function<std::unique_ptr<devices::Camera>()> make_;
+    std::unique_ptr<devices::Camera> make() override { return make_(); }
+};
+
 class Camera : public bookingtest::WiredDatabases {
 protected:
     void SetUp() override
@@ -89,7 +95,7 @@ protected:
     {
         if (devices::camwindow::isOpen())
             delete devices::camwindow::instance();
-        devices::setCameraFactory({});
+        devices::cameramaker().install(nullptr);
         datastore::currentpicture2 = QImage();
         bookingtest::Databases::TearDown();
         mainwin::destroyInstance();
@@ -104,9 +110,12 @@ protected:
     }
     void useFiles(const QStringList &files, const QString &startError = {})
     {
-        devices::setCameraFactory([files, startError] {
-            return std::make_unique<devices::FileCamera>(files, startError);
-        });
+        useCamera([files, startError] { return std::make_unique<devices::FileCamera>(files, startError); });
+    }
+    void useCamera(std::function<std::unique_ptr<devices::Camera>()> make)
+    {
+        maker.make_ = std::move(make);
+        devices::cameramaker().install(&maker);
     }
     // The item page's camera button pressed.
     devices::camwindow *open()
@@ -123,6 +132,7 @@ protected:
 
     QTemporaryDir dir;
     QString preview, still;
+    CameraFrom maker;
 };
 
 TEST_F(Camera, SaveHandsTheStillToThePageInViewOnlyOnceItIsThere)
@@ -239,7 +249,7 @@ TEST_F(Camera, EveryFailureOfTheBackendIsSaid)
     for (const Case &k : cases) {
         SCOPED_TRACE(int(k.step));
         rec.ui.clear();
-        devices::setCameraFactory([step = k.step] { return std::make_unique<FailingCamera>(step); });
+        useCamera([step = k.step] { return std::make_unique<FailingCamera>(step); });
         devices::camwindow *c = open();
         ASSERT_NE(c, nullptr);
         // The preview runs until the camera fails on its own, then the user
@@ -259,7 +269,7 @@ TEST_F(Camera, EveryFailureOfTheBackendIsSaid)
 
 TEST_F(Camera, TheRealBackendWithoutACameraSaysSoAndOffersNothingToTake)
 {
-    devices::setCameraFactory({});
+    devices::cameramaker().install(nullptr);
     devices::camwindow *c = open();
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(rec.ui.messages(), QStringList{"No camera is connected."});
@@ -276,7 +286,7 @@ TEST_F(Camera, TheRealBackendWithoutACameraSaysSoAndOffersNothingToTake)
 
 TEST_F(Camera, WithoutTheCameraPluginTheWindowSaysWhichFileIsMissing)
 {
-    devices::setCameraFactory({});
+    devices::cameramaker().install(nullptr);
     QTemporaryDir empty;
     platform::setPluginFolders({empty.path()});
     const auto restore = qScopeGuard([] { platform::setPluginFolders({}); });
