@@ -343,12 +343,7 @@ RecordSetPtr QtDatabase::selectOnMySql(const QString &sql, const QVariantList &v
     }
     // Run again (a forward read stepping back), the variables and the
     // statement are set afresh: another select may have used them since.
-    QSqlDatabase db = m_db;
-    auto again = [db, sql, values, run](QSqlQuery &into) mutable {
-        QSqlError e;
-        return prepareOnMySql(db, sql, values, e) && into.exec(run);
-    };
-    return std::make_shared<QtRecordSet>(std::move(q), std::move(again));
+    return std::make_shared<QtRecordSet>(std::move(q), QtRecordSet::MySqlStatement{m_db, sql, values, run});
 }
 
 QtDatabase::QtDatabase(int serverType, const QString &driver)
@@ -1187,10 +1182,10 @@ QtRecordSet::QtRecordSet(std::unique_ptr<QSqlQuery> query, std::weak_ptr<KeptSta
     m_sql = sql;
 }
 
-QtRecordSet::QtRecordSet(std::unique_ptr<QSqlQuery> query, std::function<bool(QSqlQuery &)> again)
+QtRecordSet::QtRecordSet(std::unique_ptr<QSqlQuery> query, MySqlStatement statement)
     : QtRecordSet(std::move(query))
 {
-    m_again = std::move(again);
+    m_again = std::move(statement);
     takeMyResult();
 }
 
@@ -1478,7 +1473,9 @@ bool QtRecordSet::countByRun() const
 void QtRecordSet::rerunTo(int row)
 {
     // Run again in place: a prepared statement with its values, else its text.
-    const bool ran = m_again                           ? m_again(*m_query)
+    QSqlError unused;
+    const bool ran = m_again ? prepareOnMySql(m_again->db, m_again->sql, m_again->values, unused) &&
+                                   m_query->exec(m_again->execute)
                      : m_query->boundValues().isEmpty() ? m_query->exec(m_query->lastQuery())
                                                         : m_query->exec();
     if (m_again)

@@ -7,7 +7,7 @@
 #include <QVariantList>
 #include <QSqlDatabase>
 #include <QSqlRecord>
-#include <functional>
+#include <optional>
 #include <memory>
 #include <unordered_map>
 #include <utility>
@@ -279,11 +279,20 @@ public:
     explicit QtRecordSet(std::unique_ptr<class QSqlQuery> query);
     // Over a kept statement, handed back to home when closed or gone.
     QtRecordSet(std::unique_ptr<class QSqlQuery> query, std::weak_ptr<KeptStatements> home, const QString &sql);
+    // What runs a MariaDB/MySQL statement afresh: its connection, its text
+    // and values (set into the server's variables and prepared again), and
+    // the EXECUTE that reads it.
+    struct MySqlStatement {
+        QSqlDatabase db;
+        QString sql;
+        QVariantList values;
+        QString execute;
+    };
     // Over a MariaDB/MySQL result read as text rows: each text value is
     // checked against the bytes the server sent (the driver's decoding
-    // drops a leading U+FEFF, which is the value's own), and again runs
-    // the statement afresh into the query for a step back.
-    QtRecordSet(std::unique_ptr<class QSqlQuery> query, std::function<bool(class QSqlQuery &)> again);
+    // drops a leading U+FEFF, which is the value's own), and a step back
+    // runs the statement afresh into the query.
+    QtRecordSet(std::unique_ptr<class QSqlQuery> query, MySqlStatement statement);
     ~QtRecordSet() override;
     bool atEOF() const override;
     bool atBOF() const override;
@@ -314,10 +323,10 @@ private:
     QString m_sql;
     ColumnLookup m_lookup;
 
-    // MariaDB/MySQL text rows: the result's handle and how to run the
-    // statement again.
+    // MariaDB/MySQL text rows: the result's handle and the statement to run
+    // again.
     void *m_myResult = nullptr;
-    std::function<bool(class QSqlQuery &)> m_again;
+    std::optional<MySqlStatement> m_again;
 
     // The value of column i of the current row, whole.
     QVariant valueOf(int i) const;
