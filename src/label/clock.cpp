@@ -2,19 +2,14 @@
 
 namespace label {
 namespace {
-std::function<QDateTime()> &slot()
-{
-    static std::function<QDateTime()> clock;
-    return clock;
-}
+class SystemClock : public Clock {
+public:
+    QDateTime now() override { return QDateTime::currentDateTime(); }
+};
 } // namespace
 
-QDateTime now()
-{
-    const auto &clock = slot();
-    return clock ? clock() : QDateTime::currentDateTime();
-}
+wiring::Slot<Clock> &clock() { return wiring::slotOf<Clock, SystemClock, "label::Clock">(); }
 
-void setClock(std::function<QDateTime()> clock) { slot() = std::move(clock); }
+QDateTime now() { return clock()->now(); }
 
 } // namespace label

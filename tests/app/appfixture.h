@@ -7,6 +7,7 @@
 
 #include "app/App.h"
 #include "label/clock.h"
+#include "support/testclock.h"
 #include "app/edition.h"
 #include "net/scannerserver.h"
 #include "state/dictionary.h"
@@ -121,7 +122,7 @@ protected:
         // The record layer reaches the main window as the program links it,
         // also for the tests that drive a page without the open event.
         datastore::recordscreen().install(&mainwin::recordScreen());
-        label::setClock(nullptr);
+        testutil::setClock(nullptr);
         static int serial = 0;
         const QString tag = QStringLiteral(" apptest %1-%2").arg(QCoreApplication::applicationPid()).arg(++serial);
         init::prefssecretservice = QStringLiteral("HalvexPro Preferences") + tag;
@@ -167,7 +168,7 @@ protected:
         App::setBundleresources(QString());
         resetStartup();
         edition::resetToDelivered();
-        label::setClock(nullptr);
+        testutil::setClock(nullptr);
         init::resetRunState();
         init::prefsdictionary = Dictionary();
         qunsetenv("XDG_DATA_HOME");

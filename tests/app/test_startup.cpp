@@ -3,6 +3,7 @@
 // the start-up password, the introduction and the close-down.
 #include "appfixture.h"
 #include "label/clock.h"
+#include "support/testclock.h"
 #include "x11driver.h"
 
 #include "app/printcurrent.h"
@@ -69,7 +70,7 @@ protected:
     void lastBackup(const QString &lastDate, int everyDays)
     {
         const QDateTime now(QDate(2024, 3, 15), QTime(10, 0));
-        label::setClock([now] { return now; });
+        testutil::setClock([now] { return now; });
         init::prefsdictionary.setValue(QStringLiteral("backupLastDate"), lastDate);
         init::prefsdictionary.setValue(QStringLiteral("backupEveryPeriod"), everyDays);
         QDir(support(QStringLiteral("Backups"))).removeRecursively();

@@ -5,6 +5,7 @@
 // against the real services.
 #include "records/booking_fixture.h"
 #include "label/clock.h"
+#include "support/testclock.h"
 #include "appfixture.h"
 
 #include "app/App.h"
@@ -124,6 +125,8 @@ const std::set<std::string> kOwnDefault = {
     "crashlog::ProfileSource",
     "databaseutils::CommandKey",
     "devices::CameraMaker",
+    // The system clock (tests install a fixed moment).
+    "label::Clock",
     // The system's file choosers, colour dialog and serial ports, and the record list's own
     // selection: tests install theirs.
     "settingsui::FileChooser",
@@ -1110,7 +1113,7 @@ TEST_F(Wired, TheOverdueReportOpeningPageRunsTheReadyMadeReport)
     addItem("B", "OUT", "1", "U1");
     ASSERT_TRUE(exec(init::itemsbase, "UPDATE items SET itemfield9 = '2026-03-20' WHERE itemfield0 = 'B'"));
     addItem("C", "IN", "1", "");
-    label::setClock([] { return bookingtest::kNow; });
+    testutil::setClock([] { return bookingtest::kNow; });
     mainwin::LB_DataOnDemand *list = freshRecordList();
     ASSERT_NE(list, nullptr);
     mainwin::main &w = mainwin::instance();
@@ -1148,7 +1151,7 @@ TEST_F(Wired, TheOverdueReportOpeningPageRunsTheReadyMadeReport)
     EXPECT_EQ(listed(), QStringList({"A", "B"}));
     EXPECT_EQ(listrun::recordListLayout().doc.file.labellayoutname, QDir(group).absolutePath() + "/Show Out Items");
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
-    label::setClock({});
+    testutil::setClock({});
     parselabels::editorLayout().records.dataSet.reset();
     parselabels::editorLayout().records.globd.reset();
 }

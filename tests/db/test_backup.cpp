@@ -3,6 +3,7 @@
 
 #include "state/dictionary.h"
 #include "label/clock.h"
+#include "support/testclock.h"
 #include "state/runstate.h"
 #include "db/backup.h"
 #include "db/databaseutils.h"
@@ -34,13 +35,13 @@ protected:
     }
     void TearDown() override
     {
-        label::setClock(nullptr);
+        testutil::setClock(nullptr);
         init::prefsdictionary.Clear();
     }
     void setClock(QDate d, QTime t)
     {
         clock = QDateTime(d, t);
-        label::setClock([this] { return clock; });
+        testutil::setClock([this] { return clock; });
     }
     QString backups() const { return support.file(QStringLiteral("Backups")); }
     QStringList backupFiles() const { return QDir(backups()).entryList(QDir::Files, QDir::Name); }

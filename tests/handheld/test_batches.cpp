@@ -3,6 +3,7 @@
 // booking page and engine on SQLite files, read back from the tables.
 #include "devices/handheld/batches.h"
 #include "label/clock.h"
+#include "support/testclock.h"
 #include "devices/handheld/keyreplay.h"
 #include "devices/handheld/links.h"
 #include "devices/handheld/mobilewindow.h"
@@ -256,7 +257,7 @@ public:
 
 TEST_F(Batches, TimedBatchMoments)
 {
-    label::setClock([] { return QDateTime(QDate(2026, 5, 4), QTime(14, 7, 0)); });
+    testutil::setClock([] { return QDateTime(QDate(2026, 5, 4), QTime(14, 7, 0)); });
     MomentPage page;
     QString gbdate, gbtime;
     page.gbdate = &gbdate;
@@ -269,7 +270,7 @@ TEST_F(Batches, TimedBatchMoments)
     in.scanList = list({"15/03/2012,09:30:02,C1", "B2", "1", "2", "0", "3", "2", "4", "B3", "9", "9", "9", "9", "9",
                         "9", "B4"});
     handheld::timedbatchprocess(page, 0, in);
-    label::setClock({});
+    testutil::setClock({});
     EXPECT_EQ(page.calls, (QStringList{"out 0000 C1 15/03/2012 09:30:02", "out 0000 B2 15/03/2012 09:30:02",
                                        "out 0000 B3 12/03/2024 14:07", "out 0000 B4 12/03/2024 14:07"}));
 }

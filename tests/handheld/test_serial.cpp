@@ -3,6 +3,7 @@
 // shows, and the waits.
 #include "serialfixture.h"
 #include "label/clock.h"
+#include "support/testclock.h"
 #include "state/yield.h"
 
 #include "app/menucommands.h"
@@ -121,9 +122,9 @@ TEST_F(PelloryLine, TheClockAndTimeStampBytesInOrder)
     ui::ScopedRecordingUi rec;
     startPellory();
     choosePellory();
-    label::setClock([] { return QDateTime(QDate(2026, 12, 16), QTime(9, 5, 3)); });
+    testutil::setClock([] { return QDateTime(QDate(2026, 12, 16), QTime(9, 5, 3)); });
     EXPECT_TRUE(line->clockExchange(handheld::ReaderLine::Clock::DoTime, true));
-    label::setClock({});
+    testutil::setClock({});
     EXPECT_EQ(received(), QByteArray("\x01W") + "I261216090503\r" + "S085B\r" + "S0901\r" + "T\r");
     EXPECT_EQ(busy, 0);
     EXPECT_EQ(controls, (QList<bool>{false, true}));
@@ -190,7 +191,7 @@ TEST_F(PelloryLine, TheMainWindowsExchangeByBusyCode)
         init::prefsdictionary.setValue(QStringLiteral("pellorytime"), c.stamps);
         if (c.now.isValid()) {
             const QDateTime now = c.now;
-            label::setClock([now] { return now; });
+            testutil::setClock([now] { return now; });
         }
         if (c.wake) {
             port->write("W");
@@ -200,7 +201,7 @@ TEST_F(PelloryLine, TheMainWindowsExchangeByBusyCode)
         QElapsedTimer t;
         t.start();
         line->serialport(false);
-        label::setClock({});
+        testutil::setClock({});
         // The reader's answers came at once: the pending line ended at its
         // LF, so only the closing drain (119 ticks) took time.
         if (c.wake)
@@ -463,7 +464,7 @@ TEST_F(PelloryLine, TheWindowsTimeStampBoxAndSetTimeButton)
     w->PopupMenu10()->setListIndex(0);
     kinds::Serial *serial = mainwin::instance().Serial1();
     ASSERT_TRUE(serial->isOpen());
-    label::setClock([] { return QDateTime(QDate(2026, 3, 10), QTime(8, 15, 42)); });
+    testutil::setClock([] { return QDateTime(QDate(2026, 3, 10), QTime(8, 15, 42)); });
     QFile(logPath).resize(0);
     ASSERT_FALSE(w->CheckBox1()->isChecked());
     QTest::mouseClick(w->CheckBox1(), Qt::LeftButton, {}, QPoint(6, w->CheckBox1()->height() / 2));
@@ -475,7 +476,7 @@ TEST_F(PelloryLine, TheWindowsTimeStampBoxAndSetTimeButton)
     QFile(logPath).resize(0);
     QTest::mousePress(w->Box2(33), Qt::LeftButton, {}, QPoint(5, 5));
     QTest::mouseRelease(w->Box2(33), Qt::LeftButton, {}, QPoint(5, 5));
-    label::setClock({});
+    testutil::setClock({});
     EXPECT_EQ(received(), QByteArray("\x01W") + "I260310081542\r" + "T\r");
     EXPECT_EQ(mainwin::instance().dataav, 0);
     EXPECT_TRUE(w->Box2(33)->isEnabled());

@@ -4,6 +4,7 @@
 // 9:30: the set-up both data-text tests share.
 #include "state/runstate.h"
 #include "label/clock.h"
+#include "support/testclock.h"
 #include "db/myrecordset.h"
 #include "layout/datatext.h"
 #include "layoutfixture.h"
@@ -21,11 +22,11 @@ protected:
         LayoutTest::SetUp();
         datastore::server = 0;
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
-        label::setClock(now);
+        testutil::setClock(now);
     }
     void TearDown() override
     {
-        label::setClock({});
+        testutil::setClock({});
         record.reset();
         QLocale::setDefault(QLocale::system());
         LayoutTest::TearDown();

@@ -4,6 +4,7 @@
 // fields bound as values, and failures that leave a line in the fault list.
 #include "state/dictionary.h"
 #include "label/clock.h"
+#include "support/testclock.h"
 #include "state/runstate.h"
 #include "db/csvrecordset.h"
 #include "db/fieldnamesfill.h"
@@ -471,7 +472,7 @@ TEST(DataTextHelpers, ColumnLetters)
 
 TEST_F(DataTextTest, DateTimeAndCounterCodes)
 {
-    label::setClock([] { return QDateTime(QDate(2024, 3, 7), QTime(14, 5, 9)); });
+    testutil::setClock([] { return QDateTime(QDate(2024, 3, 7), QTime(14, 5, 9)); });
     editorLayout().run.pagenumber = 12;
     const QString shortDate = QLocale().toString(QDate(2024, 3, 7), QLocale::ShortFormat);
     expectEach({
@@ -503,7 +504,7 @@ TEST_F(DataTextTest, DateTimeAndCounterCodes)
         {"//DATEN", datetonum(shortDate)},
         {"/c", "/c"},
     }, [](const QString &text) { return dospecialchars(editorLayout().run, text); });
-    label::setClock([] { return QDateTime(QDate(2024, 1, 31), QTime(12, 30)); });
+    testutil::setClock([] { return QDateTime(QDate(2024, 1, 31), QTime(12, 30)); });
     EXPECT_EQ(dospecialchars(editorLayout().run, QStringLiteral("///+M01DD/MM/YYYY///")), QStringLiteral("02/03/2024"));
     EXPECT_EQ(dospecialchars(editorLayout().run, QStringLiteral("///hh:mm///|///HH:mm///")), QStringLiteral("00:30|12:30"));
     editorLayout().run.globcount = QStringLiteral("42");
@@ -520,7 +521,7 @@ TEST_F(DataTextTest, ClockReadOnlyForTextsWithADateMark)
     // A label's plain texts leave the clock alone; a text with a date or
     // time mark reads it once, however many marks it holds.
     int reads = 0;
-    label::setClock([&reads] {
+    testutil::setClock([&reads] {
         ++reads;
         return QDateTime(QDate(2024, 3, 7), QTime(14, 5, 9));
     });

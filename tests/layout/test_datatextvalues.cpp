@@ -4,6 +4,7 @@
 // and through a layout header whose data is a CSV file.
 #include "state/dictionary.h"
 #include "label/clock.h"
+#include "support/testclock.h"
 #include "label/datasource.h"
 #include "state/runstate.h"
 #include "db/databaseutils.h"
@@ -450,7 +451,7 @@ TEST_F(DataTextValuesTest, SecondsCellsAndNestedSubstrings)
 // Date and counter codes beyond the common ones.
 TEST_F(DataTextValuesTest, YearFormsPagesAndTotals)
 {
-    label::setClock([] { return QDateTime(QDate(2024, 3, 1), QTime(9, 5)); });
+    testutil::setClock([] { return QDateTime(QDate(2024, 3, 1), QTime(9, 5)); });
     editorLayout().run.pagenumber = 1;
     const std::pair<const char *, const char *> cases[] = {
         {"Page ##", "Page 1"}, {"///YY///", "24"},   {"///YYYY///", "2024"}, {"///-D01DD///", "29"},

@@ -1,6 +1,7 @@
 // The window's open event, painting, backdrop, resizing and timers.
 #include "mwtest.h"
 #include "label/clock.h"
+#include "support/testclock.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -221,9 +222,9 @@ TEST_F(Events, TimersDoWhatTheyCarry)
     init::prefsdictionary.Remove(QStringLiteral("backupEveryPeriod"));
     w.checkDailyTimer_Action();
     EXPECT_EQ(init::prefsdictionary.Int(QStringLiteral("backupEveryPeriod")), 1);
-    label::setClock([]() -> QDateTime { throw std::runtime_error("disk full"); });
+    testutil::setClock([]() -> QDateTime { throw std::runtime_error("disk full"); });
     w.checkDailyTimer_Action();
-    label::setClock(nullptr);
+    testutil::setClock(nullptr);
     databaseutils::dontbackup = dontbackup;
     EXPECT_EQ(rec.ui.messages(), QStringList({"thread exception"}));
 

@@ -9,6 +9,7 @@
 
 #include "state/dictionary.h"
 #include "label/clock.h"
+#include "support/testclock.h"
 #include "state/runstate.h"
 #include "db/databaseutils.h"
 #include "db/schema.h"
@@ -88,7 +89,7 @@ protected:
         setPref("dispnumbody", "7");
         init::data1title = "item";
         init::data2title = "user";
-        label::setClock([] { return kNow; });
+        testutil::setClock([] { return kNow; });
         datastore::pointofsale().install(nullptr);
         datastore::readerbatch().install(nullptr);
         datastore::remindermail().install(nullptr);
@@ -110,7 +111,7 @@ protected:
     }
     void TearDown() override
     {
-        label::setClock({});
+        testutil::setClock({});
         datastore::pointofsale().install(nullptr);
         datastore::readerbatch().install(nullptr);
         datastore::remindermail().install(nullptr);

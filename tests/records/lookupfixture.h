@@ -7,6 +7,7 @@
 
 #include "state/dictionary.h"
 #include "label/clock.h"
+#include "support/testclock.h"
 #include "state/runstate.h"
 #include "db/databaseutils.h"
 #include "db/schema.h"
@@ -47,7 +48,7 @@ protected:
         datastore::resetDatastoreState();
         datastore::recordscreen().install(&mainwin::recordScreen());
         datastore::moneybox().install(&startpages::moneyBox());
-        label::setClock([this] { return now; });
+        testutil::setClock([this] { return now; });
         namespace du = databaseutils;
         const QList<QPair<QString, QStringList>> dbs{
             {init::itemsbase, {"items"}},
@@ -64,7 +65,7 @@ protected:
 
     void TearDown() override
     {
-        label::setClock({});
+        testutil::setClock({});
         mainwin::destroyInstance();
         init::prefsdictionary.Clear();
         testutil::onQuit(nullptr);

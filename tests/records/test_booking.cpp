@@ -4,6 +4,7 @@
 // all in and quote lines.
 #include "records/booking_fixture.h"
 #include "label/clock.h"
+#include "support/testclock.h"
 #include "records/locmove.h"
 #include "records/reserve.h"
 
@@ -42,7 +43,7 @@ TEST_F(Booking, FirstBookOutAndBookInWriteTheHistoryTheLoanAndTheItemFields)
               "OUT|2026-03-17|2026-03-10|15:00|U1|2026-03-10|15:00|" + dueSeconds + "|" + seconds + "|0|");
 
     // Back in the next day: the loan closes and the item is in store again.
-    label::setClock([] { return kNow.addDays(1); });
+    testutil::setClock([] { return kNow.addDays(1); });
     page("U1", "I1");
     ASSERT_TRUE(bookin());
     const QString inSeconds = datastore::bookingforms::secondstext(kNow.addDays(1));
@@ -450,7 +451,7 @@ TEST_F(Booking, ExtendingALoanAddsItsUnitsAndMovesItsDates)
     page("U1", "I1");
     req.dueback = "2026-03-12";
     ASSERT_TRUE(bookout());
-    label::setClock([] { return kNow.addDays(1); });
+    testutil::setClock([] { return kNow.addDays(1); });
     req.dueback = "2026-03-20";
     ASSERT_TRUE(bookout());
     EXPECT_EQ(rows(init::logbase, "SELECT date, seconds, units FROM curlist"), QStringList{"2026-03-11|2026-03-20|2"});
@@ -485,12 +486,12 @@ TEST_F(Booking, TheHolderExtendingASingleItemMovesItsDatesAndKeepsTheLoan)
         testutil::sqlite3(logFile(), "DELETE FROM log; DELETE FROM curlist;");
         testutil::sqlite3(itemsFile(), "DELETE FROM items;");
         addItem("I1", "IN", "1");
-        label::setClock([] { return kNow; });
+        testutil::setClock([] { return kNow; });
         page("U1", "I1");
         req.dueback = "2026-03-17";
         ASSERT_TRUE(bookout());
 
-        label::setClock([] { return kNow.addDays(5); });
+        testutil::setClock([] { return kNow.addDays(5); });
         rec.ui.clear();
         EXPECT_TRUE(c.extend());
         EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
@@ -525,10 +526,10 @@ TEST_F(Booking, ABookingAfterADatabaseFileWasReplacedWritesTheNewFile)
         ASSERT_TRUE(QFile::copy(file, copy));
         ASSERT_EQ(::rename(QFile::encodeName(copy).constData(), QFile::encodeName(file).constData()), 0);
 
-        label::setClock([] { return kNow.addDays(1); });
+        testutil::setClock([] { return kNow.addDays(1); });
         page("U1", "I1");
         ASSERT_TRUE(bookin());
-        label::setClock([] { return kNow; });
+        testutil::setClock([] { return kNow; });
         EXPECT_EQ(testutil::sqlite3(logFile(), "SELECT status FROM log ORDER BY seconds"), "OUT\nIN");
         EXPECT_EQ(testutil::sqlite3(logFile(), "SELECT count(*) FROM curlist"), "0");
         EXPECT_EQ(testutil::sqlite3(itemsFile(), "SELECT itemfield7, itemfield29 FROM items"), "IN|1");

@@ -4,6 +4,7 @@
 // same cost, rates and purchase date.
 #include "records/wireddatabases.h"
 #include "label/clock.h"
+#include "support/testclock.h"
 
 #include "app/partlinks.h"
 #include "app/menucommands.h"
@@ -25,13 +26,13 @@ protected:
         if (!setUpWired())
             return;
         // Wednesday 4 March 2026.
-        label::setClock([] { return QDateTime(QDate(2026, 3, 4), QTime(10, 30)); });
+        testutil::setClock([] { return QDateTime(QDate(2026, 3, 4), QTime(10, 30)); });
         w().TabPanel1()->setPanelCount(std::max(9, w().TabPanel1()->panelCount()));
         w().TabPanel1()->setValue(4);
     }
     void TearDown() override
     {
-        label::setClock({});
+        testutil::setClock({});
         bookingtest::Databases::TearDown();
         mainwin::destroyInstance();
     }

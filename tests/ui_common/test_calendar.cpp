@@ -2,6 +2,7 @@
 
 #include "uicommon/CalBlock.h"
 #include "label/clock.h"
+#include "support/testclock.h"
 #include "uitest.h"
 
 namespace {
@@ -10,9 +11,9 @@ namespace {
 struct FixedClock {
     explicit FixedClock(const QDateTime &t)
     {
-        label::setClock([t] { return t; });
+        testutil::setClock([t] { return t; });
     }
-    ~FixedClock() { label::setClock({}); }
+    ~FixedClock() { testutil::setClock({}); }
 };
 
 const QDateTime kNow(QDate(2024, 2, 14), QTime(9, 30));

@@ -5,6 +5,7 @@
 // tests/records (test_reservations, test_deposits).
 #include "lookupfixture.h"
 #include "label/clock.h"
+#include "support/testclock.h"
 #include "records/booking_fixture.h"
 
 #include "pages/booking/bookingpage.h"
@@ -249,7 +250,7 @@ TEST_F(ExtendAllPage, TheHolderExtendingASingleItemMovesItsDatesAndKeepsTheLoan)
     req.dueback = "2026-03-17";
     ASSERT_TRUE(bookout());
 
-    label::setClock([] { return bookingtest::kNow.addDays(5); });
+    testutil::setClock([] { return bookingtest::kNow.addDays(5); });
     rec.ui.clear();
     w().userid()->setText("U1");
     w().dueback()->setText("2026-03-31");
