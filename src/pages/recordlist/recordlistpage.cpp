@@ -789,68 +789,35 @@ void commitCriteria()
     parselabels::printlabel(layout, nullptr, query, -3, 0, 0);
 }
 
-Page::Page(mainwin::main &w)
-    : QObject(&w),
-      window(w),
-      ListBox1(w.ListBox1()),
-      ScrollBar4(w.ScrollBar4()),
-      listNewBtn(w.listNewBtn()),
-      listDelete(w.listDelete()),
-      listExportBtn(w.listExportBtn()),
-      criteria{[&w] {
-          std::array<Criterion, 11> out{};
-          for (size_t i = 0; i < out.size(); ++i)
-              out[i] = {w.startlabel(kPairs[i].caption), w.labstart(kPairs[i].field)};
-          return out;
-      }()},
-      Search(w.Search()),
-      findtext(w.findtext()),
-      Canvas2(w.Canvas2()),
-      Contextualfind(w.Contextualfind())
+Page::Page(mainwin::main &w) : QObject(&w), window(w)
 {
     setObjectName(QStringLiteral("recordListPage"));
-    if (listNewBtn)
-        connect(listNewBtn, &ButtonBox::Action, this, [] { newFromList(); });
-    if (listDelete)
-        connect(listDelete, &ButtonBox::Action, this, [] { deleteSelected(); });
-    for (const Criterion &c : criteria) {
-        kinds::TextField *field = c.field;
-        if (!field)
-            continue;
-        if (c.caption) {
-            connect(c.caption, &kinds::Label::MouseDown, this, [](int, int, bool *accept) {
-                if (accept)
-                    *accept = true;
-            });
-            connect(c.caption, &kinds::Label::MouseUp, this, [field](int, int) {
-                editValue(field);
-                redrawLabel();
-            });
-        }
-        // Return, Tab or Enter commits the value; the key still reaches the
-        // field.
-        connect(field, &kinds::TextField::KeyDown, this, [](const QString &key, bool *) {
-            if (key == QString(QChar(13)) || key == QString(QChar(9)) || key == QString(QChar(3)))
-                commitCriteria();
+    // The find field and the value fields of the frame are connected now;
+    // the list, its buttons and the criteria of the list page itself when
+    // that page is made, the first time it is shown or looked up: a start
+    // that shows another page does not make it.
+    w.whenMade(QStringLiteral("ListBox1"), -1, [this] { ListBox1 = window.ListBox1(); });
+    w.whenMade(QStringLiteral("ScrollBar4"), -1, [this] { ScrollBar4 = window.ScrollBar4(); });
+    w.whenMade(QStringLiteral("listNewBtn"), -1, [this] {
+        listNewBtn = window.listNewBtn();
+        if (listNewBtn)
+            connect(listNewBtn, &ButtonBox::Action, this, [] { newFromList(); });
+    });
+    w.whenMade(QStringLiteral("listDelete"), -1, [this] {
+        listDelete = window.listDelete();
+        if (listDelete)
+            connect(listDelete, &ButtonBox::Action, this, [] { deleteSelected(); });
+    });
+    for (size_t i = 0; i < criteria.size(); ++i)
+        // A caption lies on the page of its field.
+        w.whenMade(QStringLiteral("labstart"), kPairs[i].field, [this, i] {
+            criteria[i] = {window.startlabel(kPairs[i].caption), window.labstart(kPairs[i].field)};
+            connectCriterion(criteria[i]);
         });
-        // A second press within 20 ticks of the last opens the text dialog.
-        connect(field, &kinds::TextField::MouseDown, this, [field](int, int, bool *handled) {
-            // Far enough back that the run's first press is a single one
-            // (the tick clock starts at 0 with it).
-            static qint64 last = -20;
-            if (handled)
-                *handled = true;
-            const qint64 now = ticks();
-            if (now - last < 20) {
-                last = 0;
-                editValue(field);
-                redrawLabel();
-                return;
-            }
-            last = now;
-        });
-    }
-    if (listExportBtn)
+    w.whenMade(QStringLiteral("listExportBtn"), -1, [this] {
+        listExportBtn = window.listExportBtn();
+        if (!listExportBtn)
+            return;
         connect(listExportBtn, &ButtonBox::Action, this, [] {
             QMenu menu;
             QAction *csv = menu.addAction(QStringLiteral("CSV (comma seperated values)"));
@@ -861,8 +828,13 @@ Page::Page(mainwin::main &w)
             else if (chosen == tsv)
                 exportCSV(QStringLiteral("\t"));
         });
+    });
 
     // The find field.
+    Search = w.Search();
+    findtext = w.findtext();
+    Canvas2 = w.Canvas2();
+    Contextualfind = w.Contextualfind();
     if (Canvas2)
         connect(Canvas2, &ButtonBox::MouseDown, this, [] { openFindModeMenu(); });
     if (Contextualfind)
@@ -880,6 +852,45 @@ Page::Page(mainwin::main &w)
     connect(Search, &kinds::TextField::KeyDown, this, [](const QString &key, bool *handled) {
         if (findFieldKey(key) && handled)
             *handled = true;
+    });
+}
+
+void Page::connectCriterion(const Criterion &c)
+{
+    kinds::TextField *field = c.field;
+    if (!field)
+        return;
+    if (c.caption) {
+        connect(c.caption, &kinds::Label::MouseDown, this, [](int, int, bool *accept) {
+            if (accept)
+                *accept = true;
+        });
+        connect(c.caption, &kinds::Label::MouseUp, this, [field](int, int) {
+            editValue(field);
+            redrawLabel();
+        });
+    }
+    // Return, Tab or Enter commits the value; the key still reaches the
+    // field.
+    connect(field, &kinds::TextField::KeyDown, this, [](const QString &key, bool *) {
+        if (key == QString(QChar(13)) || key == QString(QChar(9)) || key == QString(QChar(3)))
+            commitCriteria();
+    });
+    // A second press within 20 ticks of the last opens the text dialog.
+    connect(field, &kinds::TextField::MouseDown, this, [field](int, int, bool *handled) {
+        // Far enough back that the run's first press is a single one
+        // (the tick clock starts at 0 with it). One clock for every field.
+        static qint64 last = -20;
+        if (handled)
+            *handled = true;
+        const qint64 now = ticks();
+        if (now - last < 20) {
+            last = 0;
+            editValue(field);
+            redrawLabel();
+            return;
+        }
+        last = now;
     });
 }
 

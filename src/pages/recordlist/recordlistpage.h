@@ -85,29 +85,34 @@ public:
     static Page *of(const mainwin::main &w);
 
     mainwin::main &window;
+    // The list page's own controls are null until that page is made (the
+    // first time it is shown or looked up); the find field is the frame's.
     // The list and its scroll bar.
-    kinds::Listbox *const ListBox1;
-    kinds::ScrollBar *const ScrollBar4;
+    kinds::Listbox *ListBox1 = nullptr;
+    kinds::ScrollBar *ScrollBar4 = nullptr;
     // "New", "Delete", "Export File".
-    ButtonBox *const listNewBtn;
-    ButtonBox *const listDelete;
-    ButtonBox *const listExportBtn;
+    ButtonBox *listNewBtn = nullptr;
+    ButtonBox *listDelete = nullptr;
+    ButtonBox *listExportBtn = nullptr;
     // A value field and the caption over it: the label's start position
     // (fields 0, 1), the hidden print values (2 to 4, 8 to 10) and the
     // record list's criteria (5 to 7). A click on the caption or a double
     // press in the field edits the value in the text dialog; Return, Tab or
     // Enter commits it.
     struct Criterion {
-        kinds::Label *caption;
-        kinds::TextField *field;
+        kinds::Label *caption = nullptr;
+        kinds::TextField *field = nullptr;
     };
-    const std::array<Criterion, 11> criteria;
+    std::array<Criterion, 11> criteria{};
     // The find field, the mode's caption over it, the mode button and its
     // menu.
-    kinds::TextField *const Search;
-    kinds::Label *const findtext;
-    ButtonBox *const Canvas2;
-    popmenu *const Contextualfind;
+    kinds::TextField *Search = nullptr;
+    kinds::Label *findtext = nullptr;
+    ButtonBox *Canvas2 = nullptr;
+    popmenu *Contextualfind = nullptr;
+
+private:
+    void connectCriterion(const Criterion &c);
 };
 
 } // namespace recordlist
