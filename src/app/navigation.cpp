@@ -788,8 +788,10 @@ void TabPanel1_Change()
     // 1, 2. The floating editors; a caption edit left open is dropped.
     setShown(w.hoverfield(), false);
     setShown(w.hover(), false);
-    setShown(w.CalBlock1(1), false);
-    setShown(w.CalBlock1(0), false);
+    // A calendar not made yet is hidden as its table has it: looking it up
+    // would make the label editor's page on every change of page.
+    for (int i : {1, 0})
+        setShown(qobject_cast<QWidget *>(w.madeControl(QStringLiteral("CalBlock1"), i)), false);
     if (w.editfiid != -1) {
         setShown(w.Fieldlabel(w.editfiid), true);
         w.editfiid = -1;

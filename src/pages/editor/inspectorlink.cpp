@@ -22,8 +22,11 @@ namespace app {
 
 void installInspectorHandlers(mainwin::main &w)
 {
-    if (editorpage::Page *page = editorpage::Page::of(w))
-        connectInspector(*page);
+    // With the page object, once the label editor's page is made.
+    w.whenMade(QStringLiteral("canvas6"), -1, [&w] {
+        if (editorpage::Page *page = editorpage::Page::of(w))
+            connectInspector(*page);
+    });
 }
 
 void connectInspector(editorpage::Page &page)

@@ -1043,10 +1043,16 @@ void installLabelCanvas()
 
 void installLabelEditorView(mainwin::main &w)
 {
-    auto *page = new editorpage::Page(w, pl::editorLayout());
-    // The strip opened before its handlers were in place.
-    if (GridDisplayListbox *tabs = page->editPrevTabs; tabs && tabs->itemCount() == 0)
-        tabsOpen(tabs);
+    // The page object is made with the label editor's page, the first time
+    // that page is shown or one of its controls is looked up: a start that
+    // shows another page makes neither. Until then the editor's commands
+    // work on the same layout (editorpage::pageLayout).
+    w.whenMade(QStringLiteral("canvas6"), -1, [&w] {
+        auto *page = new editorpage::Page(w, pl::editorLayout());
+        // The strip opened before its handlers were in place.
+        if (GridDisplayListbox *tabs = page->editPrevTabs; tabs && tabs->itemCount() == 0)
+            tabsOpen(tabs);
+    });
 
     // The daily backup check: once a day while the program runs (the
     // scheduler itself decides whether a backup is due).
