@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QLibrary>
 
+#include <dlfcn.h>
+
 namespace platform {
 
 namespace {
@@ -66,6 +68,30 @@ QFunctionPointer pluginSymbol(const QString &name, const char *symbol, QString *
     if (!f && error)
         *error = QStringLiteral("The program's file %1 is not the one this version of Halvex needs (%2).")
                      .arg(path, library->errorString());
+    return f;
+}
+
+QFunctionPointer librarySymbol(const char *soname, const char *symbol, QString *error)
+{
+    // Kept loaded for the run, by name: dlopen() counts a library's loads,
+    // and a second handle of the same library costs nothing.
+    static QHash<QByteArray, void *> loaded;
+    void *&handle = loaded[QByteArray(soname)];
+    if (!handle) {
+        // Local: its symbols serve no library loaded after it.
+        handle = dlopen(soname, RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            if (error)
+                *error = QStringLiteral("The library %1 could not be loaded: %2")
+                             .arg(QString::fromLatin1(soname), QString::fromLocal8Bit(dlerror()));
+            return nullptr;
+        }
+    }
+    dlerror();
+    auto f = reinterpret_cast<QFunctionPointer>(dlsym(handle, symbol));
+    if (!f && error)
+        *error = QStringLiteral("The library %1 has no %2: it is not the version this Halvex was built for.")
+                     .arg(QString::fromLatin1(soname), QString::fromLatin1(symbol));
     return f;
 }
 
