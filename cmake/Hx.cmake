@@ -367,3 +367,16 @@ function(hx_add_test_entry name program)
     SKIP_REGULAR_EXPRESSION "${HX_GTEST_SKIPPED}"
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HX_SOURCE_DIR=${PROJECT_SOURCE_DIR};HX_BINARY_DIR=${PROJECT_BINARY_DIR};${A_ENV}")
 endfunction()
+
+# hx_library_soname(<var> <library file>): the name the loader knows a
+# shared library by (its SONAME), for code that loads an outside library on
+# its first use (platform::librarySymbol) instead of linking it.
+function(hx_library_soname var file)
+  get_filename_component(_real "${file}" REALPATH)
+  execute_process(COMMAND ${CMAKE_OBJDUMP} -p "${_real}" OUTPUT_VARIABLE _out RESULT_VARIABLE _rc ERROR_QUIET)
+  string(REGEX MATCH "SONAME[ \t]+([^ \t\r\n]+)" _m "${_out}")
+  if(NOT _rc EQUAL 0 OR NOT _m)
+    message(FATAL_ERROR "no SONAME found in ${file}")
+  endif()
+  set(${var} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+endfunction()

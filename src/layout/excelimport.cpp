@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <expat.h>
 #include <limits>
+#include <type_traits>
 #include <zip.h>
+
+#include "platform/plugins.h"
 
 namespace excelimport {
 
@@ -21,13 +24,62 @@ bool setError(QString *error, const QString &text)
     return false;
 }
 
+// libzip, loaded with the first workbook opened, not at every start;
+// missing says why it could not be loaded (its functions are then null).
+struct ZipLibrary {
+    decltype(&::zip_open) open = nullptr;
+    decltype(&::zip_discard) discard = nullptr;
+    decltype(&::zip_error_init_with_code) error_init_with_code = nullptr;
+    decltype(&::zip_error_strerror) error_strerror = nullptr;
+    decltype(&::zip_error_fini) error_fini = nullptr;
+    decltype(&::zip_name_locate) name_locate = nullptr;
+    decltype(&::zip_stat_init) stat_init = nullptr;
+    decltype(&::zip_stat_index) stat_index = nullptr;
+    decltype(&::zip_strerror) strerror = nullptr;
+    decltype(&::zip_fopen_index) fopen_index = nullptr;
+    decltype(&::zip_fread) fread = nullptr;
+    decltype(&::zip_file_strerror) file_strerror = nullptr;
+    decltype(&::zip_fclose) fclose = nullptr;
+    QString missing;
+};
+
+const ZipLibrary &zipLibrary()
+{
+    static const ZipLibrary library = [] {
+        ZipLibrary z;
+        QString error;
+        auto find = [&z, &error](auto &f, const char *name) {
+            if (z.missing.isEmpty()) {
+                f = reinterpret_cast<std::remove_reference_t<decltype(f)>>(platform::librarySymbol(HX_LIBZIP, name, &error));
+                if (!f)
+                    z.missing = error;
+            }
+        };
+        find(z.open, "zip_open");
+        find(z.discard, "zip_discard");
+        find(z.error_init_with_code, "zip_error_init_with_code");
+        find(z.error_strerror, "zip_error_strerror");
+        find(z.error_fini, "zip_error_fini");
+        find(z.name_locate, "zip_name_locate");
+        find(z.stat_init, "zip_stat_init");
+        find(z.stat_index, "zip_stat_index");
+        find(z.strerror, "zip_strerror");
+        find(z.fopen_index, "zip_fopen_index");
+        find(z.fread, "zip_fread");
+        find(z.file_strerror, "zip_file_strerror");
+        find(z.fclose, "zip_fclose");
+        return z;
+    }();
+    return library;
+}
+
 // The archive, closed without writing when it goes.
 struct Archive {
     zip_t *z = nullptr;
     ~Archive()
     {
         if (z)
-            zip_discard(z);
+            zipLibrary().discard(z);
     }
 };
 
@@ -36,8 +88,10 @@ QString workbookName(const QString &path) { return QFileInfo(path).fileName(); }
 // Opens the workbook; the reason on failure.
 QString openWorkbook(const QString &path, Archive &a)
 {
+    if (const QString &missing = zipLibrary().missing; !missing.isEmpty())
+        return QStringLiteral("it cannot be opened (%1)").arg(missing);
     int code = 0;
-    a.z = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
+    a.z = zipLibrary().open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
     if (a.z)
         return {};
     if (code == ZIP_ER_NOZIP || code == ZIP_ER_INCONS) {
@@ -49,9 +103,9 @@ QString openWorkbook(const QString &path, Archive &a)
         return QStringLiteral("it is not a ZIP archive");
     }
     zip_error_t e;
-    zip_error_init_with_code(&e, code);
-    const QString text = QString::fromLocal8Bit(zip_error_strerror(&e));
-    zip_error_fini(&e);
+    zipLibrary().error_init_with_code(&e, code);
+    const QString text = QString::fromLocal8Bit(zipLibrary().error_strerror(&e));
+    zipLibrary().error_fini(&e);
     return QStringLiteral("it cannot be opened (%1)").arg(text);
 }
 
@@ -61,16 +115,16 @@ QString readPart(const Archive &a, const char *name, QByteArray &out, bool &miss
 {
     missing = false;
     out.clear();
-    const zip_int64_t index = zip_name_locate(a.z, name, ZIP_FL_NOCASE);
+    const zip_int64_t index = zipLibrary().name_locate(a.z, name, ZIP_FL_NOCASE);
     if (index < 0) {
         missing = true;
         return {};
     }
     const QString part = QString::fromLatin1(name);
     zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_stat_index(a.z, zip_uint64_t(index), 0, &st) != 0)
-        return QStringLiteral("the part %1 cannot be read (%2)").arg(part, QString::fromLocal8Bit(zip_strerror(a.z)));
+    zipLibrary().stat_init(&st);
+    if (zipLibrary().stat_index(a.z, zip_uint64_t(index), 0, &st) != 0)
+        return QStringLiteral("the part %1 cannot be read (%2)").arg(part, QString::fromLocal8Bit(zipLibrary().strerror(a.z)));
     if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
         return QStringLiteral("it is encrypted");
     const QString tooLarge =
@@ -78,17 +132,17 @@ QString readPart(const Archive &a, const char *name, QByteArray &out, bool &miss
     // The stored size is only a claim; the read below counts what arrives.
     if ((st.valid & ZIP_STAT_SIZE) && st.size > zip_uint64_t(kPartLimit))
         return tooLarge;
-    zip_file_t *f = zip_fopen_index(a.z, zip_uint64_t(index), 0);
+    zip_file_t *f = zipLibrary().fopen_index(a.z, zip_uint64_t(index), 0);
     if (!f)
-        return QStringLiteral("the part %1 cannot be read (%2)").arg(part, QString::fromLocal8Bit(zip_strerror(a.z)));
+        return QStringLiteral("the part %1 cannot be read (%2)").arg(part, QString::fromLocal8Bit(zipLibrary().strerror(a.z)));
     if ((st.valid & ZIP_STAT_SIZE) && st.size > 0)
         out.reserve(qsizetype(st.size));
     char buffer[65536];
     QString problem;
     for (;;) {
-        const zip_int64_t n = zip_fread(f, buffer, sizeof buffer);
+        const zip_int64_t n = zipLibrary().fread(f, buffer, sizeof buffer);
         if (n < 0) {
-            problem = QStringLiteral("the part %1 is damaged (%2)").arg(part, QString::fromLocal8Bit(zip_file_strerror(f)));
+            problem = QStringLiteral("the part %1 is damaged (%2)").arg(part, QString::fromLocal8Bit(zipLibrary().file_strerror(f)));
             break;
         }
         if (n == 0)
@@ -99,7 +153,7 @@ QString readPart(const Archive &a, const char *name, QByteArray &out, bool &miss
         }
         out.append(buffer, qsizetype(n));
     }
-    zip_fclose(f);
+    zipLibrary().fclose(f);
     if (!problem.isEmpty())
         out.clear();
     return problem;

@@ -1,5 +1,6 @@
 #include "prefs/passwordhash.h"
 
+#include "platform/plugins.h"
 #include "prefs/prefsio.h"
 
 #include <openssl/evp.h>
@@ -21,16 +22,49 @@ constexpr int kHashBytes = 32;
 const QLatin1String kPrefix("pbkdf2$");
 } // namespace
 
+namespace {
+
+// OpenSSL's PBKDF2 and its SHA-256, from libcrypto loaded with the first
+// hash (most starts make or check none); null, and logged, when the library
+// cannot be loaded.
+struct Crypto {
+    decltype(&PKCS5_PBKDF2_HMAC) pbkdf2 = nullptr;
+    decltype(&EVP_sha256) sha256 = nullptr;
+};
+
+const Crypto &crypto()
+{
+    static const Crypto c = [] {
+        Crypto found;
+        QString error;
+        found.pbkdf2 = reinterpret_cast<decltype(&PKCS5_PBKDF2_HMAC)>(
+            platform::librarySymbol(HX_LIBCRYPTO, "PKCS5_PBKDF2_HMAC", &error));
+        if (found.pbkdf2)
+            found.sha256 = reinterpret_cast<decltype(&EVP_sha256)>(
+                platform::librarySymbol(HX_LIBCRYPTO, "EVP_sha256", &error));
+        if (!found.sha256) {
+            found.pbkdf2 = nullptr;
+            prefsio::log(QStringLiteral("Passwords cannot be hashed or checked: ") + error);
+        }
+        return found;
+    }();
+    return c;
+}
+
+} // namespace
+
 QByteArray pbkdf2(const QByteArray &password, const QByteArray &salt, int iterations, int keyLength)
 {
     if (iterations < 1 || keyLength < 1)
         return {};
+    const Crypto &c = crypto();
+    if (!c.pbkdf2)
+        return {};
     // OpenSSL keeps the key's padded states between rounds: a check costs
     // what python's hashlib (the same library) takes.
     QByteArray out(keyLength, Qt::Uninitialized);
-    if (PKCS5_PBKDF2_HMAC(password.constData(), int(password.size()),
-                          reinterpret_cast<const unsigned char *>(salt.constData()), int(salt.size()), iterations,
-                          EVP_sha256(), keyLength, reinterpret_cast<unsigned char *>(out.data())) != 1)
+    if (c.pbkdf2(password.constData(), int(password.size()), reinterpret_cast<const unsigned char *>(salt.constData()),
+                 int(salt.size()), iterations, c.sha256(), keyLength, reinterpret_cast<unsigned char *>(out.data())) != 1)
         return {};
     return out;
 }
