@@ -7,7 +7,10 @@
 #include "x11driver.h"
 
 #include "app/printcurrent.h"
+#include "app/menucommands.h"
 #include "app/startup.h"
+#include "pages/editor/labelcanvas.h"
+#include "uicommon/uicommon.h"
 #include "mainwindow/lb_dataondemand.h"
 #include "mainwindow/mainwindow.h"
 #include "records/openlayout.h"
@@ -580,9 +583,9 @@ TEST_F(Startup, AGroupDeleteAfterTheStartUpCountsWithoutTheNumberingRow)
     EXPECT_EQ(init::numitems, 0);
 }
 
-// A start makes the page it shows (and those whose page objects hold
-// controls of the frame: the record list, the label editor); the money box,
-// the details pages and the booking page are made when first shown, with
+// A start makes the page it shows; the money box, the details pages, the
+// booking page, the record list and the label editor are made when first
+// shown, with
 // what the start set on them (captions, boxes) as if they had been made at
 // start, and what is read of them meanwhile (the shown record's fields, the
 // captions) reads as the made page shows it.
@@ -595,7 +598,9 @@ TEST_F(Startup, ThePagesTheStartDoesNotShowAreMadeWhenFirstShownWithWhatItSetOnT
     const struct {
         const char *name;
         int index;
-    } held[] = {{"Box3", 7}, {"itemlabels", -1}, {"Fieldlabel", 0}, {"Itemfield", 8}, {"ScreenText", 9}, {"itemid", -1}};
+    } held[] = {{"Box3", 7},     {"itemlabels", -1}, {"Fieldlabel", 0}, {"Itemfield", 8},   {"ScreenText", 9},
+                {"itemid", -1},  {"ListBox1", -1},   {"listNewBtn", -1}, {"labstart", 5},   {"canvas6", -1},
+                {"editPrevTabs", -1}, {"LabelEditorSidebar", -1}};
     for (const auto &c : held) {
         EXPECT_TRUE(w.isHeldBack(QString::fromLatin1(c.name), c.index)) << c.name << c.index;
         EXPECT_EQ(w.madeControl(QString::fromLatin1(c.name), c.index), nullptr) << c.name << c.index;
@@ -663,5 +668,69 @@ TEST_F(Startup, ThePagesTheStartDoesNotShowAreMadeWhenFirstShownWithWhatItSetOnT
     ASSERT_NE(w.editPrevTabs(), nullptr);
     EXPECT_EQ(w.editPrevTabs()->itemCount(), 2);
     // Every control of the catalogue is the window's, once.
+    EXPECT_TRUE(w.buildIssues().isEmpty()) << w.buildIssues().join('\n').toStdString();
+}
+
+// The record list and the label editor are made the first time the user
+// goes there, and their controls, and the controls of the frame their page
+// objects hold, answer the first clicks as if made at start.
+TEST_F(Startup, TheRecordListAndTheLabelEditorMadeWhenFirstOpenedAnswerTheFirstClicks)
+{
+    app::installMenuCommands();
+    prepareDatabaseSettings();
+    runOpenEvent();
+    ASSERT_TRUE(quitCodes.isEmpty());
+    mainwin::main &w = mainwin::instance();
+    QApplication::setActiveWindow(&w);
+    for (const char *name : {"ListBox1", "canvas6"})
+        EXPECT_EQ(w.madeControl(QString::fromLatin1(name)), nullptr) << name;
+    EXPECT_EQ(w.findChild<QObject *>(QStringLiteral("editorPage")), nullptr);
+    // One item, counted as a start would count it.
+    testutil::sqlite3(support(QStringLiteral("halvxitems.hdb")),
+                      QStringLiteral("INSERT INTO items (itemfield0) VALUES ('D1')"));
+    init::numitems = 1;
+    auto click = [](QWidget *b) {
+        ASSERT_NE(b, nullptr);
+        QTest::mousePress(b, Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseRelease(b, Qt::LeftButton, {}, QPoint(5, 5));
+    };
+
+    // Items > Item List from the main menu's button: the list page comes up.
+    QStringList offered;
+    {
+        uicommon::ScopedMenuChooser chooser(uicommon::chooseText(QStringLiteral("Item List"), &offered));
+        click(w.Box2(2));
+    }
+    ASSERT_EQ(w.TabPanel1()->value(), 3) << offered.join('|').toStdString();
+    ASSERT_NE(w.madeControl(QStringLiteral("ListBox1")), nullptr);
+    // The editor's page is not made by the way.
+    EXPECT_EQ(w.madeControl(QStringLiteral("canvas6")), nullptr);
+    auto *list = dynamic_cast<mainwin::LB_DataOnDemand *>(w.ListBox1());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->ListCountDOD(), 1);
+    // The page's "New" starts a record of the listed kind.
+    w.newrec = 0;
+    w.repTitleLbl()->setText(QStringLiteral("Item List"));
+    click(w.listNewBtn());
+    EXPECT_EQ(w.TabPanel1()->value(), 4);
+    EXPECT_EQ(w.newrec, 1);
+
+    // The label editor's page, by its menu command: its zoom buttons (the
+    // page's) and the rulers' button (the frame's) act on the first click.
+    w.newrec = 0;
+    App::menuCommand(QStringLiteral("NavigationReports"));
+    ASSERT_EQ(w.TabPanel1()->value(), 2);
+    ASSERT_NE(w.findChild<QObject *>(QStringLiteral("editorPage")), nullptr);
+    auto *canvas = qobject_cast<app::LabelCanvas *>(w.madeControl(QStringLiteral("canvas6")));
+    ASSERT_NE(canvas, nullptr);
+    double &scale = parselabels::editorLayout().run.scaler;
+    scale = app::kStartScale;
+    click(w.scaleg(1));
+    EXPECT_DOUBLE_EQ(scale, app::kStartScale + 1);
+    click(w.scaleg(0));
+    EXPECT_DOUBLE_EQ(scale, app::kStartScale);
+    const bool rulers = canvas->showRulers();
+    click(w.showRulers());
+    EXPECT_EQ(canvas->showRulers(), !rulers);
     EXPECT_TRUE(w.buildIssues().isEmpty()) << w.buildIssues().join('\n').toStdString();
 }
