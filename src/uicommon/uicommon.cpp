@@ -27,6 +27,11 @@ QFont font(const QString &name, double size, bool bold)
              || name.compare(QLatin1String("Helvetica"), Qt::CaseInsensitive) == 0
              || name.compare(QLatin1String("Helvetica Neue"), Qt::CaseInsensitive) == 0)
         f = QFont(QStringLiteral("Liberation Sans"));
+    // Geneva, the Mac's small sans face, is not installed here: named as
+    // the face fontconfig serves it with, so that the font database does
+    // not search the fallbacks for a family it lacks, once for each style.
+    else if (name.compare(QLatin1String("Geneva"), Qt::CaseInsensitive) == 0)
+        f = QFont(QStringLiteral("DejaVu Sans"));
     else
         f = QFont(name);
     f.setPixelSize(qMax(1, qRound(size)));

@@ -20,9 +20,10 @@ namespace uicommon {
 // ---- Fonts -------------------------------------------------------------
 // A font by the name the window layouts use. "System" is the desktop's
 // general font; "Arial" and "Helvetica" are served by Liberation Sans, which
-// has the same metrics. Sizes are layout points: one point is one pixel of
-// the layouts' coordinate system, so the size is applied as a pixel size and
-// text keeps fitting the boxes that the controls draw at fixed coordinates.
+// has the same metrics; "Geneva" by DejaVu Sans, the face it falls back to.
+// Sizes are layout points: one point is one pixel of the layouts'
+// coordinate system, so the size is applied as a pixel size and text keeps
+// fitting the boxes that the controls draw at fixed coordinates.
 QFont font(const QString &name, double size, bool bold = false);
 
 // ---- Colours -----------------------------------------------------------

@@ -216,9 +216,7 @@ QPixmap tool(const QString &name)
             for (const auto &b : bars)
                 g.drawRect(QRectF(b[0], 3, b[1], 14));
         } else if (name == QLatin1String("icletter")) {
-            QFont f(QStringLiteral("Arial"));
-            f.setPixelSize(17);
-            f.setBold(true);
+            QFont f = uicommon::font(QStringLiteral("Arial"), 17, true);
             g.setFont(f);
             g.setPen(ink);
             g.drawText(QRectF(0, 0, 20, 20), Qt::AlignCenter, QStringLiteral("A"));
@@ -308,9 +306,7 @@ QPixmap sourceIcon(const QString &name)
             p.lineTo(s * 0.2, s * 0.92);
             p.closeSubpath();
             g.drawPath(p);
-            QFont f(QStringLiteral("Arial"));
-            f.setBold(true);
-            f.setPixelSize(int(s * 0.17));
+            QFont f = uicommon::font(QStringLiteral("Arial"), int(s * 0.17), true);
             g.setFont(f);
             g.drawText(QRectF(0, s * 0.4, s, s * 0.3), Qt::AlignCenter, mark);
         };
@@ -338,9 +334,7 @@ QPixmap sourceIcon(const QString &name)
                                  : name == QLatin1String("lb_icon.png") ? QStringLiteral("HX")
                                                                         : QString();
             if (!mark.isEmpty()) {
-                QFont f(QStringLiteral("Arial"));
-                f.setBold(true);
-                f.setPixelSize(int(s * 0.14));
+                QFont f = uicommon::font(QStringLiteral("Arial"), int(s * 0.14), true);
                 g.setFont(f);
                 g.drawText(QRectF(0, s * 0.38, s, s * 0.2), Qt::AlignCenter, mark);
             }
@@ -358,9 +352,7 @@ QPixmap sourceIcon(const QString &name)
             g.drawRect(QRectF(s * 0.42, s * 0.75, s * 0.16, s * 0.1));
         } else if (name == QLatin1String("serial_icon.png")) {
             g.drawRoundedRect(QRectF(s * 0.08, s * 0.3, s * 0.84, s * 0.4), s * 0.06, s * 0.06);
-            QFont f(QStringLiteral("Arial"));
-            f.setBold(true);
-            f.setPixelSize(int(s * 0.2));
+            QFont f = uicommon::font(QStringLiteral("Arial"), int(s * 0.2), true);
             g.setFont(f);
             g.drawText(QRectF(0, s * 0.3, s, s * 0.4), Qt::AlignCenter, QStringLiteral("0123"));
         }

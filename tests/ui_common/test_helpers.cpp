@@ -118,6 +118,9 @@ TEST(Fonts, LayoutNamesMapToInstalledFonts)
 {
     EXPECT_EQ(QFontInfo(uicommon::font("Arial", 12)).family(), QString("Liberation Sans"));
     EXPECT_EQ(QFontInfo(uicommon::font("Helvetica", 12)).family(), QString("Liberation Sans"));
+    // Geneva is the face an unknown family falls back to, named.
+    EXPECT_EQ(QFontInfo(uicommon::font("Geneva", 9)).family(), QFontInfo(QFont("Geneva-not-installed")).family());
+    EXPECT_EQ(QFontInfo(uicommon::font("Geneva", 9)).family(), QString("DejaVu Sans"));
     EXPECT_EQ(uicommon::font("Arial", 12).pixelSize(), 12);
     EXPECT_TRUE(uicommon::font("Arial", 12, true).bold());
     // "System" takes the narrow face: the design's captions fit it.
