@@ -1,5 +1,7 @@
 #include "uicommon/ButtonBox.h"
 
+#include <QPointer>
+
 #include <QCursor>
 #include <QEnterEvent>
 #include <QFontMetrics>
@@ -131,7 +133,12 @@ void ButtonBox::input(Input in)
     const QStringList events = m_state.apply(in, isEnabled());
     update();
     const int menusBefore = uicommon::popupMenusRun();
+    // A handler may close the window that holds this button (a dialog's
+    // OK, a page torn down): nothing of the button is touched after that.
+    const QPointer<ButtonBox> self(this);
     for (const QString &ev : events) {
+        if (!self)
+            return;
         if (ev == QLatin1String("MouseEnter"))
             Q_EMIT MouseEnter();
         else if (ev == QLatin1String("MouseExit"))
@@ -147,6 +154,8 @@ void ButtonBox::input(Input in)
     // the menu: the menu took the mouse and its release, so the button never
     // hears of it. Without this the button stayed drawn pressed, its arrow
     // in the pressed look's white, until it was clicked again.
+    if (!self)
+        return;
     if (in == Input::Press && uicommon::popupMenusRun() != menusBefore) {
         m_state.mouseIsDown = false;
         m_state.pressAccepted = false;

@@ -2,6 +2,8 @@
 
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
+#include <QWidget>
 
 #include "uicommon/ButtonBox.h"
 #include "uicommon/uicommon.h"
@@ -98,6 +100,29 @@ TEST_F(ButtonBoxTest, PointerEventsReachTheOwnerInOrder)
     log->clear();
     b.push();
     EXPECT_EQ(*log, QStringList({"MouseUp", "Action"}));
+}
+
+// A button whose Action closes the window holding it (a dialog's OK): the
+// release's later events are not raised on a button that is gone, and
+// nothing of it is touched.
+TEST_F(ButtonBoxTest, AnActionThatDeletesItsWindowEndsTheRelease)
+{
+    auto *window = new QWidget;
+    auto *b = new ButtonBox(window);
+    b->resize(60, 32);
+    window->show();
+    QStringList heard;
+    QObject::connect(b, &ButtonBox::Action, [&heard, window] {
+        heard << "Action";
+        delete window;
+    });
+    QObject::connect(b, &ButtonBox::MouseUp, [&heard] { heard << "MouseUp"; });
+    QPointer<ButtonBox> alive(b);
+    uitest::enter(b);
+    uitest::press(b, {10, 10});
+    uitest::release(b, {10, 10});
+    EXPECT_TRUE(alive.isNull());
+    EXPECT_EQ(heard, QStringList({"Action"}));
 }
 
 TEST(ButtonBoxRules, LabelRule)
