@@ -1,4 +1,5 @@
 #include "app/navigation.h"
+#include "app/frame.h"
 #include "state/yield.h"
 #include "label/clock.h"
 #include "pages/editor/dataeditors.h"
@@ -1141,7 +1142,6 @@ namespace app {
 
 void installNavigation(mainwin::main &w)
 {
-    using mainwin::ControlEvent;
     // No caption is being edited when the window opens.
     w.editfiid = -1;
     if (kinds::PagePanel *panel = w.TabPanel1()) {
@@ -1158,26 +1158,10 @@ void installNavigation(mainwin::main &w)
         properties->setPanelCount(4);
     if (ButtonBox *toggle = w.Box4(35); toggle && toggle->text().isEmpty())
         toggle->setText(QStringLiteral("Edit Layout"));
-    w.setHandler(QStringLiteral("TabPanel1_Change"), [](ControlEvent &) { mainwin::TabPanel1_Change(); });
-    w.setHandler(QStringLiteral("MenuButton_Action"), [](ControlEvent &) { mainwin::MenuButton_Action(); });
-    w.setHandler(QStringLiteral("Box2_MouseUp"), [](ControlEvent &e) { mainwin::Box2_MouseUp(e.index); });
-    w.setHandler(QStringLiteral("Box4_MouseUp"), [](ControlEvent &e) {
-        const QVariant number = e.control ? e.control->property("mIndex") : QVariant();
-        if (number.isValid())
-            mainwin::recordCommandButton(number.toInt());
-    });
-    w.setHandler(QStringLiteral("Box4_MouseDown"), [](ControlEvent &e) {
-        const QVariant number = e.control ? e.control->property("mIndex") : QVariant();
-        e.result = !number.isValid() || mainwin::Box4_MouseDown(number.toInt());
-    });
-    w.setHandler(QStringLiteral("Box2_MouseDown"), [](ControlEvent &e) { e.result = mainwin::Box2_MouseDown(e.index); });
-    w.setHandler(QStringLiteral("Box3_MouseDown"), [](ControlEvent &e) { e.result = mainwin::Box3_MouseDown(e.index); });
-    w.setHandler(QStringLiteral("Box3_MouseUp"), [](ControlEvent &e) { mainwin::Box3_MouseUp(e.index); });
-    w.setHandler(QStringLiteral("mainLayoutsBtn_Action"), [](ControlEvent &) { mainwin::mainLayoutsBtn_Action(); });
-    w.setHandler(QStringLiteral("NavMenu_Action"), [](ControlEvent &e) { mainwin::NavMenu_Action(e.text); });
-    w.setHandler(QStringLiteral("popupdata_Action"), [](ControlEvent &e) { mainwin::popupdata_Action(e.text); });
-    w.setHandler(QStringLiteral("handle_MouseDown"), [](ControlEvent &e) { e.result = true; });
-    w.setHandler(QStringLiteral("handle_MouseDrag"), [](ControlEvent &) {});
+    // One frame a window: installed again, the window keeps the frame it
+    // has, so no control answers twice.
+    if (!Frame::of(w))
+        new Frame(w);
 }
 
 } // namespace app

@@ -5,8 +5,9 @@
 // details pages' value-list arrows and the value-list choice.
 //
 // They are methods of the window `main` in the program's design; they live
-// here, above the record layer they drive, and installNavigation registers
-// the window's handlers by name.
+// here, above the record layer they drive; installNavigation gives the
+// window its frame (app/frame.h), which connects the frame's controls to
+// them.
 #include "uicommon/popmenu.h"
 
 #include <QString>
@@ -106,6 +107,6 @@ bool refusedReadOnly();
 } // namespace mainwin
 
 namespace app {
-// Registers the navigation's handlers on a newly built main window.
+// Makes the frame (app::Frame) of a newly built main window.
 void installNavigation(mainwin::main &w);
 } // namespace app

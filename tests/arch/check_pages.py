@@ -14,6 +14,13 @@ fails on
   from below into the page, and the page's object belongs in the call's
   arguments, handed down by whoever opens the window or starts the work.
 
+and, in the application library (src/app/), on a handler registered under a
+string key (`setHandler("<control>_<event>", ...)`, the key a literal or
+QStringLiteral/QLatin1String/QString of one): the window's frame and the
+other parts there hold their controls typed and connect them. A setHandler
+that takes no string (the hot keys' `HotKeyMethods::setHandler(&action)`,
+an object answering an interface) is no by-name handler and passes.
+
 An implementation is a class deriving from the interface outside the
 library that declares the slot: the declaring library's own class is the
 slot's default (its stand-in or its own procedure), what the slot answers
@@ -31,7 +38,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import check_includes  # noqa: E402
 
 PAGES = 'pages'
+APP = 'app'
 SET_HANDLER = re.compile(r'\bsetHandler\s*\(')
+STRING_KEYED = re.compile(r'\bsetHandler\s*\(\s*(?:(?:QStringLiteral|QLatin1String|QString)\s*\(\s*)?(?:u8|u|U|L)?"')
 SLOT = re.compile(r'Slot<\s*([\w:]+)\s*>\s*&\s*(\w+)\s*\(\s*\)\s*;')
 NAMESPACE = re.compile(r'namespace\s+([\w:]+)\s*\{')
 DERIVE = re.compile(r'(?:class|struct)\s+(\w+)[^;{()]*?:\s*([^{;]*)\{')
@@ -97,15 +106,21 @@ def check(root):
     order = check_includes.read_order(root)
     rank = {lib: i for i, (lib, _) in enumerate(order)}
     pages = {lib for lib, folder in order if folder == PAGES or folder.startswith(PAGES + '/')}
+    apps = {lib for lib, folder in order if folder == APP}
     files = sources(root)
     errors = []
     for rel, text in sorted(files.items()):
-        if check_includes.library_of(os.path.dirname(rel), order) not in pages:
-            continue
-        for n, line in enumerate(text.split('\n'), 1):
-            if SET_HANDLER.search(line):
-                errors.append(f'src/{rel}:{n}: a page registers a handler by name '
-                              '(connect the control to the page\'s handler)')
+        lib = check_includes.library_of(os.path.dirname(rel), order)
+        if lib in pages:
+            for n, line in enumerate(text.split('\n'), 1):
+                if SET_HANDLER.search(line):
+                    errors.append(f'src/{rel}:{n}: a page registers a handler by name '
+                                  '(connect the control to the page\'s handler)')
+        elif lib in apps:
+            for n, line in enumerate(text.split('\n'), 1):
+                if STRING_KEYED.search(line):
+                    errors.append(f'src/{rel}:{n}: the application registers a handler under a string key '
+                                  '(hold the control typed and connect it)')
     declared = slots(files, order)
     for key, impls in sorted(implementations(files, order, declared).items()):
         decl, header, slot = declared[key]
