@@ -17,19 +17,18 @@ set(HX_UNITY_SEPARATE
   src/layoutwin/librarywindows.cpp
   src/layoutwin/newlayoutwizard.cpp
   src/mainwindow/layout/importwizard.cpp
-  src/mainwindow/layout/itemdetails.cpp
-  src/mainwindow/layout/locationdetails.cpp
   src/mainwindow/layout/mainmenu.cpp
-  src/mainwindow/layout/moneybox.cpp
-  src/mainwindow/layout/recordlist.cpp
-  src/mainwindow/layout/userdetails.cpp
   src/pages/details/detailfields.cpp
   src/pages/details/detailhistory.cpp
   src/pages/details/detailpages.cpp
   src/pages/details/detailpictures.cpp
   src/pages/details/detailsteps.cpp
+  src/pages/details/itemtable.cpp
+  src/pages/details/locationtable.cpp
+  src/pages/details/usertable.cpp
   src/pages/editor/propertyload.cpp
   src/pages/editor/propertypanel.cpp
+  src/pages/recordlist/pagetable.cpp
   src/pos/window/prompts.cpp
   src/prefs/prefdefaults.cpp
   src/prefs/prefsstore.cpp
@@ -40,6 +39,7 @@ set(HX_UNITY_SEPARATE
   src/sidebar/datapanels.cpp
   src/sidebar/elementwriter.cpp
   src/sidebar/layoutinspector.cpp
+  src/startpages/moneyboxtable.cpp
 )
 
 # The test files compiled on their own inside their test program rather than

@@ -53,6 +53,11 @@
 #include "layoutwin/datasourcewindows.h"
 #include "layoutwin/librarywindows.h"
 #include "pages/booking/bookingpage.h"
+#include "pages/booking/pagetable.h"
+#include "pages/details/tables.h"
+#include "pages/editor/tables.h"
+#include "pages/recordlist/pagetable.h"
+#include "startpages/moneyboxtable.h"
 #include "pages/recordlist/recordlistpage.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/lb_dataondemand.h"
@@ -284,8 +289,53 @@ public:
 };
 } // namespace
 
+namespace {
+// The pages' tables, each from the library that holds the page's handlers.
+class PagesTables : public mainwin::PageTables {
+public:
+    tablewin::LayoutTable table(mainwin::PageTable which) override
+    {
+        using T = mainwin::PageTable;
+        switch (which) {
+        case T::MoneyBox:
+            return startpages::moneyBoxTable();
+        case T::RecordList:
+            return recordlist::recordListTable();
+        case T::LabelEditor:
+            return editorpage::editorTable();
+        case T::ItemDetails:
+            return details::itemTable();
+        case T::UserDetails:
+            return details::userTable();
+        case T::LocationDetails:
+            return details::locationTable();
+        case T::Booking:
+            return bookingpage::bookingTable();
+        case T::RecordSelectionHolders:
+            return editorpage::recordSelectionHolders();
+        case T::EditorParkedHolders:
+            return editorpage::parkedHolders();
+        case T::EditorToolStrip:
+            return editorpage::toolStripTable();
+        case T::PropertyPanels21:
+            return editorpage::propertyPanelsStep21();
+        case T::PropertyPanels22:
+            return editorpage::propertyPanelsStep22();
+        case T::PropertyPanels23:
+            return editorpage::propertyPanelsStep23();
+        case T::PropertyPanels24:
+            return editorpage::propertyPanelsStep24();
+        }
+        return {};
+    }
+};
+} // namespace
+
+void linkPageTables() { wiring::installStatic<PagesTables>(mainwin::pageTables()); }
+
 void linkMainWindowServices()
 {
+    linkPageTables();
     wiring::installStatic<MainWindowApplication>(mainwin::application());
 }
 

@@ -7,6 +7,9 @@ namespace app {
 // (preference load, close-down, backup check, personalities folder, the
 // label editions' welcome sheet).
 void linkMainWindowServices();
+// The pages' tables the main window is built from (part of
+// linkMainWindowServices; alone for a window wanted without the rest).
+void linkPageTables();
 // Every tie: the main window's services, the common windows' links and
 // their question and progress windows, the personality hooks, the database
 // connection window, the field-name lists.

@@ -1,8 +1,9 @@
 // The window's 25 layout steps in creation order. Steps 0 and 1 build the
 // window's own controls (layout_toolbar.cpp). The other steps build the
 // pages: each lists its controls in creation order and takes their records
-// from the page tables of layout/. Controls whose page has no table yet are
-// made bare from the control catalogue (hidden and parked, see
+// from the window's tables (layout/) and the pages' tables, which the page
+// libraries keep and pageTables() hands the window. Controls whose page has
+// no table are made bare from the control catalogue (hidden and parked, see
 // main::createPlaceholders), so every name already answers.
 //
 //   step 2, 3      the page panel TabPanel1, the main-menu and money-box pages,
@@ -108,20 +109,17 @@ constexpr int kFirstDetailStep = 9, kLastDetailStep = 17, kPerStep = 30;
 
 // Steps 9 to 17 in one run: each page table is in its own creation order,
 // and the steps cut the run into 30s.
-const QStringList &detailRun()
+QStringList detailRun()
 {
-    static const QStringList run = [] {
-        QStringList r = {"seperatorRect", "listNewBtn", "listlabels"};
-        r += keysOf(itemDetailsPage());
-        r += keysOf(userDetailsPage());
-        r += keysOf(locationDetailsPage());
-        r += keysOf(bookingPage());
-        r.removeIf([](const QString &k) { return kStep18.contains(k); });
-        if (r.size() > (kLastDetailStep - kFirstDetailStep + 1) * kPerStep)
-            throw std::logic_error("the detail pages hold more controls than their steps");
-        return r;
-    }();
-    return run;
+    QStringList r = {"seperatorRect", "listNewBtn", "listlabels"};
+    r += keysOf(pageTable(PageTable::ItemDetails));
+    r += keysOf(pageTable(PageTable::UserDetails));
+    r += keysOf(pageTable(PageTable::LocationDetails));
+    r += keysOf(pageTable(PageTable::Booking));
+    r.removeIf([](const QString &k) { return kStep18.contains(k); });
+    if (r.size() > (kLastDetailStep - kFirstDetailStep + 1) * kPerStep)
+        throw std::logic_error("the detail pages hold more controls than their steps");
+    return r;
 }
 
 } // namespace
@@ -163,19 +161,19 @@ LayoutTable step(int n)
     case 8:
         return pick(importWizardRun().mid(kImportInStep6 + kImportInStep7)) + pick(kStep8);
     case 18:
-        return pick(kStep18) + editorParkedHolders();
+        return pick(kStep18) + pageTable(PageTable::EditorParkedHolders);
     case 19:
-        return recordSelectionHolders();
+        return pageTable(PageTable::RecordSelectionHolders);
     case 20:
-        return editorToolStrip();
+        return pageTable(PageTable::EditorToolStrip);
     case 21:
-        return propertyPanelsStep21();
+        return pageTable(PageTable::PropertyPanels21);
     case 22:
-        return propertyPanelsStep22();
+        return pageTable(PageTable::PropertyPanels22);
     case 23:
-        return propertyPanelsStep23();
+        return pageTable(PageTable::PropertyPanels23);
     case 24:
-        return propertyPanelsStep24();
+        return pageTable(PageTable::PropertyPanels24);
     default:
         if (n >= kFirstDetailStep && n <= kLastDetailStep)
             return pick(detailRun().mid((n - kFirstDetailStep) * kPerStep, kPerStep));

@@ -4,6 +4,7 @@
 // What lies below the window (the backup scheduler, the personalities
 // folder, the welcome window, the label-printer prompt) it calls directly; the preference load goes
 // through the application, which owns when the preferences are read.
+#include "mainwindow/layoutrecord.h"
 #include "state/wiring.h"
 
 namespace mainwin {
@@ -40,5 +41,37 @@ public:
 };
 // The handheld readers' key table (installed at start-up).
 wiring::Slot<KeyCodes> &keycodes();
+
+// The tables of the pages whose libraries lie above the window: each page
+// keeps its controls' design with its handlers, and the window builds them
+// in its own creation order (layout_steps.cpp).
+enum class PageTable {
+    MoneyBox,
+    RecordList,
+    LabelEditor,
+    ItemDetails,
+    UserDetails,
+    LocationDetails,
+    Booking,
+    // The label editor's and the print's value holders outside the visible
+    // area (layout step 19), its parked holders (end of step 18), its tool
+    // strip (step 20) and its classic property panels (steps 21 to 24).
+    RecordSelectionHolders,
+    EditorParkedHolders,
+    EditorToolStrip,
+    PropertyPanels21,
+    PropertyPanels22,
+    PropertyPanels23,
+    PropertyPanels24,
+};
+class PageTables {
+public:
+    virtual ~PageTables() = default;
+    virtual LayoutTable table(PageTable which) = 0;
+};
+// The pages' tables (installed at start-up, before the window is built).
+// Until then no page has a table: the window is its frame, and every
+// control of the pages is made bare from the catalogue, hidden and parked.
+wiring::Slot<PageTables> &pageTables();
 
 } // namespace mainwin

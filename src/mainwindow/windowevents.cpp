@@ -51,6 +51,12 @@ public:
     void initkeycodes() override {}
 };
 
+// Until the pages install their tables: the window's frame alone.
+class NoPageTables : public PageTables {
+public:
+    LayoutTable table(PageTable) override { return {}; }
+};
+
 } // namespace
 
 wiring::Slot<Application> &application()
@@ -59,6 +65,11 @@ wiring::Slot<Application> &application()
 }
 
 wiring::Slot<KeyCodes> &keycodes() { return wiring::slotOf<KeyCodes, NoKeyCodes, "mainwin::KeyCodes">(); }
+
+wiring::Slot<PageTables> &pageTables()
+{
+    return wiring::slotOf<PageTables, NoPageTables, "mainwin::PageTables">();
+}
 
 // ---- Open -----------------------------------------------------------------------
 

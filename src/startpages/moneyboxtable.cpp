@@ -2,9 +2,14 @@
 // groups that each take a user ID and an amount; a search group and two
 // small button columns stand on the left. Nothing here is locked, so the
 // page keeps its design geometry when the window grows.
+#include "startpages/moneyboxtable.h"
+
 #include "mainwindow/layout/pages.h"
 
-namespace mainwin::layout {
+namespace startpages {
+
+using namespace mainwin::layout;
+using namespace tablewin;
 
 namespace {
 
@@ -72,7 +77,7 @@ const char *const kScanHint = "Scan or type the ID here then press return";
 
 } // namespace
 
-LayoutTable moneyBoxPage()
+LayoutTable moneyBoxTable()
 {
     // In the withdrawal group the amount is EditField5 and the user ID
     // EditField6, the reverse of the credit group's numbering.
@@ -113,4 +118,4 @@ LayoutTable moneyBoxPage()
     return t;
 }
 
-} // namespace mainwin::layout
+} // namespace startpages

@@ -71,6 +71,9 @@ protected:
     void setUpWindow()
     {
         mainwin::destroyInstance();
+        // The window the databases' set-up makes is built from the pages'
+        // tables, as start-up hands them over before it builds the window.
+        app::linkPageTables();
         setUpDatabases(GetParam());
         if (IsSkipped() || HasFatalFailure())
             return;

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <ostream>
 
+#include "app/partlinks.h"
 #include "state/dictionary.h"
 #include "state/runstate.h"
 #include "mainwindow/mainwindow.h"
@@ -28,6 +29,9 @@ protected:
         mainwin::destroyInstance();
         init::prefsdictionary.Clear();
         wiring::uninstallAll();
+        // The window is built from the pages' tables, as the program's
+        // start-up hands them to it.
+        app::linkPageTables();
         // The record procedures the window's handlers run reach it as the
         // program links them.
         datastore::recordscreen().install(&mainwin::recordScreen());

@@ -170,3 +170,57 @@ TEST(Kinds, TypedKeysAreOfferedToKeyDownFirst)
     EXPECT_EQ(offered, QStringList({"a", "x", "b", "a", "x", "b"}));
     EXPECT_EQ(field.selectedText(), QStringLiteral("ab"));
 }
+
+// Each page's controls are built from the table its own library hands the
+// window (through the application, as start-up does); with no tables handed
+// over the window is its frame, and the same names answer as bare stand-ins.
+TEST_F(Builder, EachPagesControlsComeFromTheTableItsLibraryHandsOver)
+{
+    using T = mainwin::PageTable;
+    const struct {
+        T table;
+        const char *page;
+    } pages[] = {
+        {T::MoneyBox, "money box"},
+        {T::RecordList, "record list"},
+        {T::LabelEditor, "label editor"},
+        {T::ItemDetails, "item details"},
+        {T::UserDetails, "user details"},
+        {T::LocationDetails, "location details"},
+        {T::Booking, "booking"},
+        {T::RecordSelectionHolders, "record selection holders"},
+        {T::EditorParkedHolders, "editor's parked holders"},
+        {T::EditorToolStrip, "editor's tool strip"},
+        {T::PropertyPanels21, "property panels (21)"},
+        {T::PropertyPanels22, "property panels (22)"},
+        {T::PropertyPanels23, "property panels (23)"},
+        {T::PropertyPanels24, "property panels (24)"},
+    };
+    auto made = [](const tablewin::ControlRecord &r) {
+        mainwin::main &w = mainwin::instance();
+        return r.index < 0 ? w.ControlByName(r.name) : w.ControlByNameIndex(r.name, r.index);
+    };
+    for (const auto &p : pages) {
+        const tablewin::LayoutTable table = mainwin::pageTables()->table(p.table);
+        ASSERT_FALSE(table.isEmpty()) << p.page;
+        for (const tablewin::ControlRecord &r : {table.first(), table.last()}) {
+            QObject *c = made(r);
+            ASSERT_NE(c, nullptr) << p.page << ": " << r.name.toStdString();
+            EXPECT_FALSE(c->property("hxPlaceholder").toBool()) << p.page << ": " << r.name.toStdString();
+        }
+    }
+    EXPECT_TRUE(mainwin::instance().buildIssues().isEmpty()) << mainwin::instance().buildIssues();
+
+    mainwin::destroyInstance();
+    mainwin::pageTables().install(nullptr);
+    for (const auto &p : pages) {
+        app::linkPageTables();
+        const tablewin::LayoutTable table = mainwin::pageTables()->table(p.table);
+        mainwin::pageTables().install(nullptr);
+        for (const tablewin::ControlRecord &r : {table.first(), table.last()}) {
+            QObject *c = made(r);
+            ASSERT_NE(c, nullptr) << p.page << ": " << r.name.toStdString();
+            EXPECT_TRUE(c->property("hxPlaceholder").toBool()) << p.page << ": " << r.name.toStdString();
+        }
+    }
+}

@@ -4,6 +4,8 @@
 
 #include <QTest>
 
+#include "app/partlinks.h"
+#include "mainwindow/services.h"
 #include "startpages/depositpage.h"
 
 namespace {
@@ -12,11 +14,19 @@ class MoneyBox : public DepositTest {
 protected:
     void SetUp() override
     {
+        // The window is built from the pages' tables, as start-up hands
+        // them to it, the money box's among them.
+        app::linkPageTables();
         DepositTest::SetUp();
         startpages::installDepositPage(w());
         w().TabPanel1()->setValue(8);
         w().activateWindow();
         QTest::qWaitForWindowActive(&w(), 2000);
+    }
+    void TearDown() override
+    {
+        DepositTest::TearDown();
+        mainwin::pageTables().install(nullptr);
     }
     void type(QWidget *field, const QString &text, Qt::Key end = Qt::Key_Return)
     {

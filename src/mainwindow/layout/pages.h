@@ -1,59 +1,36 @@
 #pragma once
-// The pages of the main window as tables of control records, one table per
-// page (in any order), and the styles the pages share. A layout step picks
-// its controls out of these tables in the window's creation order, so the
-// order lives in one place (layout_steps.cpp) and the design of each control
-// in its page's file.
+// The window's own tables (its frame: the page panel with the main menu, and
+// the report and import wizards), the styles every page's table shares, and
+// the picker that lays a step out of the tables. The booking, details,
+// record list and label editor pages and the money box keep their tables in
+// their own libraries; the window asks for them through pageTables()
+// (mainwindow/services.h). A layout step picks its controls out of the
+// tables in the window's creation order, so the order lives in one place
+// (layout_steps.cpp) and the design of each control in its page's file.
 #include "mainwindow/layoutrecord.h"
+#include "mainwindow/services.h"
 
 namespace mainwin::layout {
 
 // Page panel, main menu and the few window-level controls made with it.
 LayoutTable mainMenuPage();
-// The money box (deposits and withdrawals).
-LayoutTable moneyBoxPage();
-// The record list.
-LayoutTable recordListPage();
-// The label editor's frame.
-LayoutTable labelEditorPage();
 // The report wizard.
 LayoutTable reportWizardPage();
 // The import wizard.
 LayoutTable importWizardPage();
-// The item details page.
-LayoutTable itemDetailsPage();
-// The user details page.
-LayoutTable userDetailsPage();
-// The location details page, with its footer's step buttons and strip.
-LayoutTable locationDetailsPage();
-// The booking page: its item block and list, then its user block, frame
-// strips and buttons.
-LayoutTable bookingPage();
-// The record-selection bar, the custom criteria rows and the editor's value
-// holders, all outside the visible area (layout step 19).
-LayoutTable recordSelectionHolders();
-// The label editor's parked holders made at the end of layout step 18:
-// tablPop, the size box Textpop with its captions and OK buttons, the menus
-// ContextualMenu21 and ContextualMenu1, and the line width field TextField5.
-LayoutTable editorParkedHolders();
-// The label editor's tool strip and the text-style, repeat-label and parked
-// controls made with it (layout step 20).
-LayoutTable editorToolStrip();
-// The label editor's classic property panels, parked left of the window
-// (layout steps 21 to 24): PagePanel3 and its pages, the format panel, the
-// format pages, with the "Print Options" button, the hidden user fields and
-// the daily backup timer made among them.
-LayoutTable propertyPanelsStep21();
-LayoutTable propertyPanelsStep22();
-LayoutTable propertyPanelsStep23();
-LayoutTable propertyPanelsStep24();
+
+// A page's table as pageTables() answers it, asked for once while the same
+// tables are installed.
+LayoutTable pageTable(PageTable which);
 
 // The keys ("name" or "name:index") of a table's records, in its order.
 QStringList keysOf(const LayoutTable &table);
 
 // The records named in `order` ("name" or "name:index"), taken from the
-// page tables in that order. A name no table holds is a fault of the tables
-// and throws std::logic_error.
+// window's and the pages' tables in that order. A name no table holds is a
+// fault of the tables and throws std::logic_error; while no page tables are
+// installed (pageTables() at its default), the names of the pages' controls
+// are left out and the window makes them bare (main::createPlaceholders).
 LayoutTable pick(const QStringList &order);
 
 // Shared looks.
@@ -71,32 +48,6 @@ PropList filledRect(const QColor &fill, int border, const QColor &edge);
 // A bordered one-line entry field, black on white.
 PropList entryField(const QString &font, double size);
 
-// The details pages' shared pieces: the strip over the command bar in
-// caption-editing mode, the "Previous" and "Next" record buttons at the
-// foot's right, the "Main Data" group and the framed right half.
-ControlRecord captionEditingStrip(const QString &name, int page);
-ControlRecord recordStepButton(const QString &name, int page, int left, const QString &text);
-ControlRecord mainDataGroup(const QString &name, int page);
-ControlRecord sideGroup(const QString &name, int page);
-// The picture corner of a details page's right half: the well, the buttons
-// beside it and the splitter line between them.
-ControlRecord pictureWell(const QString &name, const QString &container, int page = 0);
-ControlRecord pictureButton(const QString &container, int index, int top, const QString &text);
-ControlRecord imageSplitter(const QString &name, const QString &container, int page = 0);
-// The record list under a details page's right half, in the given design.
-ControlRecord historyList(const QString &name, const QString &group, const PropList &design);
-// The value-list arrows of a "Main Data" group's rows 2 to 18, beside the
-// right end of their field; `rowTop` gives a row's top.
-void valueListArrows(LayoutTable &t, const QString &name, const QString &group, int (*rowTop)(int));
-// The buttons of a details page's command bar in creation order, each told
-// apart by mIndex; they stay at the foot's left.
-struct CommandButton {
-    int index, left;
-    const char *text;
-    int mIndex;
-    bool arrow;
-};
-void addCommandBar(LayoutTable &t, int page, std::initializer_list<CommandButton> buttons);
 // The design of a record page's history or item list: a heading row, single
 // selection, resizable columns, scroll bars when needed, no grid.
 PropList recordList(int columns, const QString &widths, const QString &headings, const QString &font, int size,

@@ -1,5 +1,5 @@
 // The looks shared by the pages, and the picker that lays a step out of the
-// page tables.
+// window's and the pages' tables.
 #include <QHash>
 #include <stdexcept>
 #include <tuple>
@@ -70,89 +70,6 @@ PropList entryField(const QString &font, double size)
             {"Text", ""}};
 }
 
-ControlRecord captionEditingStrip(const QString &name, int page)
-{
-    return control("Canvas", name)
-        .in("TabPanel1", page)
-        .at(20, 564, 983, 28)
-        .lock(LockLeft | LockRight | LockBottom)
-        .hidden()
-        .with({{"Transparent", true}, {"DoubleBuffer", true}, {"AcceptFocus", false}})
-        .on({"MouseDown", "Paint"});
-}
-
-ControlRecord recordStepButton(const QString &name, int page, int left, const QString &text)
-{
-    return control("ButtonBox", name)
-        .in("TabPanel1", page)
-        .at(left, 568, 75, 20)
-        .lock(LockRight | LockBottom)
-        .with(outlinedButton())
-        .set("text", text)
-        .on({"Action"});
-}
-
-ControlRecord mainDataGroup(const QString &name, int page)
-{
-    return control("RectBox", name)
-        .in("TabPanel1", page)
-        .at(20, 98, 413, 458)
-        .lock(LockAll)
-        .with({{"title", "Main Data"}, {"colour", rgb(0x939393)}, {"linesize", 3}, {"Transparent", true}});
-}
-
-ControlRecord sideGroup(const QString &name, int page)
-{
-    return control("RectBox", name)
-        .in("TabPanel1", page)
-        .at(446, 98, 557, 458)
-        .lock(LockTop | LockRight | LockBottom)
-        .with({{"title", ""}, {"colour", rgb(0x939393)}, {"linesize", 3}, {"Transparent", true}});
-}
-
-ControlRecord pictureWell(const QString &name, const QString &container, int page)
-{
-    return control("Canvas", name)
-        .in(container, page)
-        .at(869, 141, 108, 123)
-        .with({{"Transparent", true}, {"DoubleBuffer", true}, {"AcceptFocus", true}});
-}
-
-ControlRecord pictureButton(const QString &container, int index, int top, const QString &text)
-{
-    return control("ButtonBox", "Box2", index)
-        .in(container)
-        .at(782, top, 80, 20)
-        .with(outlinedButton())
-        .set("text", text);
-}
-
-ControlRecord imageSplitter(const QString &name, const QString &container, int page)
-{
-    return control("Rectangle", name)
-        .in(container, page)
-        .at(772, 141, 1, 125)
-        .lock(LockTop | LockRight | LockBottom)
-        .with({{"FillColor", rgb(0xDADADA)}, {"BorderWidth", 0}});
-}
-
-ControlRecord historyList(const QString &name, const QString &group, const PropList &design)
-{
-    return control("Listbox", name).in(group).at(466, 276, 518, 262).lock(LockAll).with(design);
-}
-
-void valueListArrows(LayoutTable &t, const QString &name, const QString &group, int (*rowTop)(int))
-{
-    // The fields widen with the window: anchored left, the arrows would end
-    // up over the fields' text.
-    for (int i = 0; i <= 16; ++i)
-        t << control("PopupArrow", name, i)
-                 .in(group)
-                 .at(405, rowTop(i + 2), 10, 18)
-                 .lock(LockTop | LockRight)
-                 .set("Facing", 3);
-}
-
 ControlRecord scrollBar(const QString &name, int maximum, bool live)
 {
     return control("ScrollBar", name)
@@ -189,19 +106,6 @@ LayoutTable tableOf(std::initializer_list<void (*)(LayoutTable &)> parts)
     return t;
 }
 
-void addCommandBar(LayoutTable &t, int page, std::initializer_list<CommandButton> buttons)
-{
-    for (const CommandButton &b : buttons)
-        t << control("ButtonBox", "Box4", b.index)
-                 .in("TabPanel1", page)
-                 .at(b.left, 568, 74, 20)
-                 .lock(LockLeft | LockBottom)
-                 .with(outlinedButton())
-                 .set("text", QString::fromLatin1(b.text))
-                 .set("mIndex", b.mIndex)
-                 .set("Popup", b.arrow);
-}
-
 PropList recordList(int columns, const QString &widths, const QString &headings, const QString &font, int size,
                     int rowHeight)
 {
@@ -229,27 +133,56 @@ QStringList keysOf(const LayoutTable &table)
     return out;
 }
 
+namespace {
+// The pages' tables as installed, asked for once per installation, and every
+// record a step may pick by its key.
+struct Tables {
+    bool made = false;
+    PageTables *from = nullptr;
+    QHash<int, LayoutTable> pages;
+    QHash<QString, ControlRecord> all;
+};
+
+const Tables &tables()
+{
+    static Tables t;
+    PageTables *now = pageTables().installed();
+    if (t.made && t.from == now)
+        return t;
+    Tables fresh;
+    fresh.made = true;
+    fresh.from = now;
+    for (int w = int(PageTable::MoneyBox); w <= int(PageTable::PropertyPanels24); ++w)
+        fresh.pages.insert(w, pageTables()->table(PageTable(w)));
+    const auto page = [&fresh](PageTable w) { return fresh.pages.value(int(w)); };
+    for (const LayoutTable &table :
+         {mainMenuPage(), page(PageTable::MoneyBox), page(PageTable::RecordList), page(PageTable::LabelEditor),
+          reportWizardPage(), importWizardPage(), page(PageTable::ItemDetails), page(PageTable::UserDetails),
+          page(PageTable::LocationDetails), page(PageTable::Booking)})
+        for (const ControlRecord &r : table) {
+            const QString key = keyOf(r);
+            if (fresh.all.contains(key))
+                throw std::logic_error(("two page records for " + key).toStdString());
+            fresh.all.insert(key, r);
+        }
+    t = std::move(fresh);
+    return t;
+}
+} // namespace
+
+LayoutTable pageTable(PageTable which) { return tables().pages.value(int(which)); }
+
 LayoutTable pick(const QStringList &order)
 {
-    static const QHash<QString, ControlRecord> all = [] {
-        QHash<QString, ControlRecord> h;
-        for (const LayoutTable &t : {mainMenuPage(), moneyBoxPage(), recordListPage(), labelEditorPage(),
-                                      reportWizardPage(), importWizardPage(), itemDetailsPage(), userDetailsPage(),
-                                      locationDetailsPage(), bookingPage()})
-            for (const ControlRecord &r : t) {
-                const QString key = keyOf(r);
-                if (h.contains(key))
-                    throw std::logic_error(("two page records for " + key).toStdString());
-                h.insert(key, r);
-            }
-        return h;
-    }();
+    const QHash<QString, ControlRecord> &all = tables().all;
+    const bool pagesInstalled = !pageTables().atDefault();
     LayoutTable out;
     for (const QString &key : order) {
         const auto it = all.constFind(key);
-        if (it == all.cend())
+        if (it != all.cend())
+            out << *it;
+        else if (pagesInstalled)
             throw std::logic_error(("no page record for " + key).toStdString());
-        out << *it;
     }
     return out;
 }

@@ -4,11 +4,16 @@
 // its item block (ID entry, picture, status, description, comment), the
 // hidden quantity and due-date groups and the "Book In/Out" button; the
 // instruction panel at the left and the strip with the transaction number
-// along the foot. The page's handlers (pages/booking/) answer on these
-// controls by name.
+// along the foot. The page (bookingpage::Page, bookingpage.cpp) takes these
+// controls by their names once the window has made them.
+#include "pages/booking/pagetable.h"
+
 #include "mainwindow/layout/pages.h"
 
-namespace mainwin::layout {
+namespace bookingpage {
+
+using namespace mainwin::layout;
+using namespace tablewin;
 
 namespace {
 
@@ -187,6 +192,6 @@ void userBlock(LayoutTable &t)
 
 } // namespace
 
-LayoutTable bookingPage() { return tableOf({itemBlock, userBlock}); }
+LayoutTable bookingTable() { return tableOf({itemBlock, userBlock}); }
 
-} // namespace mainwin::layout
+} // namespace bookingpage

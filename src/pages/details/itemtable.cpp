@@ -5,9 +5,14 @@
 // each a caption, an item field box and (rows 1 to 15) a value-list arrow,
 // with the command bar along the foot of the page. The record layer fills
 // the boxes by their field numbers; the design texts are placeholders.
+#include "pages/details/tables.h"
+
 #include "mainwindow/layout/pages.h"
 
-namespace mainwin::layout {
+namespace details {
+
+using namespace mainwin::layout;
+using namespace tablewin;
 
 namespace {
 
@@ -265,6 +270,6 @@ void leftHalf(LayoutTable &t)
 
 } // namespace
 
-LayoutTable itemDetailsPage() { return tableOf({rightHalf, leftHalf}); }
+LayoutTable itemTable() { return tableOf({rightHalf, leftHalf}); }
 
-} // namespace mainwin::layout
+} // namespace details

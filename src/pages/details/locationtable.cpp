@@ -4,9 +4,14 @@
 // the first. Its right half holds the creation line, the picture well and
 // the list of the items at the location; the command bar, the record step
 // buttons and the caption-editing strip run along the foot.
+#include "pages/details/tables.h"
+
 #include "mainwindow/layout/pages.h"
 
-namespace mainwin::layout {
+namespace details {
+
+using namespace mainwin::layout;
+using namespace tablewin;
 
 namespace {
 
@@ -102,6 +107,6 @@ void footer(LayoutTable &t)
 
 } // namespace
 
-LayoutTable locationDetailsPage() { return tableOf({mainData, sidePanel, commandBar, footer}); }
+LayoutTable locationTable() { return tableOf({mainData, sidePanel, commandBar, footer}); }
 
-} // namespace mainwin::layout
+} // namespace details

@@ -4,9 +4,14 @@
 // the creation line and the list of the user's bookings; the command bar
 // runs along the foot. The record layer fills the fields by their column
 // numbers (Userfield(n) holds users column n).
+#include "pages/details/tables.h"
+
 #include "mainwindow/layout/pages.h"
 
-namespace mainwin::layout {
+namespace details {
+
+using namespace mainwin::layout;
+using namespace tablewin;
 
 namespace {
 
@@ -141,6 +146,6 @@ void commandBar(LayoutTable &t)
 
 } // namespace
 
-LayoutTable userDetailsPage() { return tableOf({mainData, sidePanel, commandBar}); }
+LayoutTable userTable() { return tableOf({mainData, sidePanel, commandBar}); }
 
-} // namespace mainwin::layout
+} // namespace details

@@ -4,9 +4,14 @@
 // the window, and the text size, line width, text style and field list
 // holders. All of them stay where they are designed; other parts show,
 // hide, fill and read them in place.
+#include "pages/editor/tables.h"
+
 #include "mainwindow/layout/pages.h"
 
-namespace mainwin::layout {
+namespace editorpage {
+
+using namespace mainwin::layout;
+using namespace tablewin;
 
 namespace {
 
@@ -122,7 +127,7 @@ LayoutTable recordSelectionHolders()
 // table chooser the data-text translations drive (hidden), the size box
 // with its captions and OK buttons, the two element-property menus and the
 // line width field, all left of the window except the chooser.
-LayoutTable editorParkedHolders()
+LayoutTable parkedHolders()
 {
     LayoutTable t;
     t << control("PopupMenu", "tablPop")
@@ -166,4 +171,4 @@ LayoutTable editorParkedHolders()
     return t;
 }
 
-} // namespace mainwin::layout
+} // namespace editorpage

@@ -2,9 +2,14 @@
 // scroll bars, zoom buttons and rulers on the right, the "Layout" and
 // "Options" groups on the left, and the page's title bar. The canvas, the
 // sidebar and their handlers belong to the editor itself.
+#include "pages/editor/tables.h"
+
 #include "mainwindow/layout/pages.h"
 
-namespace mainwin::layout {
+namespace editorpage {
+
+using namespace mainwin::layout;
+using namespace tablewin;
 
 namespace {
 
@@ -47,7 +52,7 @@ ControlRecord ruler(const QString &name, int width, int height, int locks)
 
 } // namespace
 
-LayoutTable labelEditorPage()
+LayoutTable editorTable()
 {
     LayoutTable t;
     t << control("Rectangle", "Rectangle16")
@@ -147,4 +152,4 @@ LayoutTable labelEditorPage()
     return t;
 }
 
-} // namespace mainwin::layout
+} // namespace editorpage

@@ -9,9 +9,14 @@
 // All of it lies left of or above the window (negative x), and nothing moves
 // it in: the controls hold the selected element's properties, which the
 // editor's commands read and write in place.
+#include "pages/editor/tables.h"
+
 #include "mainwindow/layout/pages.h"
 
-namespace mainwin::layout {
+namespace editorpage {
+
+using namespace mainwin::layout;
+using namespace tablewin;
 
 namespace {
 
@@ -393,4 +398,4 @@ LayoutTable propertyPanelsStep24()
     return t;
 }
 
-} // namespace mainwin::layout
+} // namespace editorpage

@@ -4,9 +4,14 @@
 // repeat-label fields; and further parked holders (two summary labels, the
 // layout's name, "Choose File" and "Edit Layout", a date picker, the styled
 // text area the engine draws styled text in).
+#include "pages/editor/tables.h"
+
 #include "mainwindow/layout/pages.h"
 
-namespace mainwin::layout {
+namespace editorpage {
+
+using namespace mainwin::layout;
+using namespace tablewin;
 
 namespace {
 
@@ -91,7 +96,7 @@ ControlRecord summary(int index, int left, int top, int height, const char *text
 
 } // namespace
 
-LayoutTable editorToolStrip()
+LayoutTable toolStripTable()
 {
     LayoutTable t;
     t << styleBox("CheckBox13", 1185, 82, "Underline");
@@ -152,4 +157,4 @@ LayoutTable editorToolStrip()
     return t;
 }
 
-} // namespace mainwin::layout
+} // namespace editorpage

@@ -2,9 +2,14 @@
 // orange title bar with the record count, an external scroll bar at the
 // list's right edge, command buttons along the foot, and three hidden
 // selection rows over the list's top-left corner.
+#include "pages/recordlist/pagetable.h"
+
 #include "mainwindow/layout/pages.h"
 
-namespace mainwin::layout {
+namespace recordlist {
+
+using namespace mainwin::layout;
+using namespace tablewin;
 
 namespace {
 
@@ -34,7 +39,7 @@ const Button kButtons[] = {
 
 } // namespace
 
-LayoutTable recordListPage()
+LayoutTable recordListTable()
 {
     LayoutTable t;
     for (const Button &b : kButtons) {
@@ -177,4 +182,4 @@ LayoutTable recordListPage()
     return t;
 }
 
-} // namespace mainwin::layout
+} // namespace recordlist
