@@ -10,9 +10,11 @@
 // are held back and made when first shown or looked up (CreateControls).
 // Closing it ends the application.
 //
-// The controls raise their events into handlers registered by name on the
-// window ("Box2_MouseDown", "Timer1_Action"): setHandler(). The parts that
-// own those handlers register them; an event without a handler does nothing.
+// The pages' tables come from the libraries that own the pages, through
+// pageTables() (services.h). The pages and the frame (app::Frame) hold their
+// controls typed and connect them; the window's own events and the start
+// pages still raise into handlers registered by name ("Timer1_Action"):
+// setHandler(). An event without a handler does nothing.
 #include <QHash>
 #include <QList>
 #include <QMainWindow>
