@@ -19,6 +19,7 @@
 #include "records/bookingforms.h"
 #include "records/components.h"
 #include "pages/booking/bookingrun.h"
+#include "pages/booking/fieldframes.h"
 #include "records/datastore.h"
 #include "startpages/clone.h"
 #include "startpages/depositpage.h"
@@ -50,7 +51,10 @@
 #include <QFontMetrics>
 #include <QLocale>
 #include <QPainter>
+#include <QPixmapCache>
+#include <QStaticText>
 #include <limits>
+#include <memory>
 
 namespace mainwin {
 
@@ -557,15 +561,57 @@ void paintCanvas10(QPainter &g, QWidget *c, int index)
         drawCentred(g, c->width(), l.baseline, l.text);
 }
 
-void paintCanvas18(QPainter &g, QWidget *c)
+// A heading's glyphs laid out once for its text and font.
+struct KeptHeading {
+    QString text;
+    QFont font;
+    QStaticText glyphs;
+    int advance = 0;
+    qreal ascent = 0;
+};
+
+// The panel behind the page's fields is repainted under every field and
+// label that changes, a scan at a time: its frame and band are drawn once
+// for its size and copied after, its heading's glyphs laid out once for
+// its text.
+void paintCanvas18(QPainter &g, QWidget *c, KeptHeading &heading)
 {
-    g.setPen(QColor(220, 220, 220));
-    g.setBrush(Qt::NoBrush);
-    g.drawRoundedRect(QRectF(0, 0, c->width() - 1, c->height() - 1), 7.5, 7.5);
-    g.fillRect(QRect(0, 115, c->width(), 20), QColor(220, 220, 220));
+    const qreal ratio = g.device() ? g.device()->devicePixelRatio() : 1.0;
+    const QString key = QStringLiteral("hx-allocatingpanel:%1x%2:%3:%4")
+                            .arg(c->width())
+                            .arg(c->height())
+                            .arg(ratio)
+                            .arg(int(g.renderHints()));
+    QPixmap frame;
+    if (!QPixmapCache::find(key, &frame)) {
+        frame = QPixmap(c->size() * ratio);
+        frame.setDevicePixelRatio(ratio);
+        frame.fill(Qt::transparent);
+        QPainter f(&frame);
+        f.setRenderHints(g.renderHints());
+        f.setPen(QColor(220, 220, 220));
+        f.setBrush(Qt::NoBrush);
+        f.drawRoundedRect(QRectF(0, 0, c->width() - 1, c->height() - 1), 7.5, 7.5);
+        f.fillRect(QRect(0, 115, c->width(), 20), QColor(220, 220, 220));
+        f.end();
+        QPixmapCache::insert(key, frame);
+    }
+    g.drawPixmap(0, 0, frame);
     g.setPen(Qt::black);
     g.setFont(panelFont());
-    drawCentred(g, c->width(), 130, QStringLiteral("Currently allocating ") + init::data1title + QStringLiteral(" below"));
+    const QString text = QStringLiteral("Currently allocating ") + init::data1title + QStringLiteral(" below");
+    if (heading.text != text || heading.font != g.font()) {
+        heading.text = text;
+        heading.font = g.font();
+        heading.glyphs = QStaticText(text);
+        heading.glyphs.setTextFormat(Qt::PlainText);
+        heading.glyphs.prepare(QTransform(), heading.font);
+        heading.advance = QFontMetrics(heading.font).horizontalAdvance(text);
+        heading.ascent = QFontMetricsF(heading.font).ascent();
+    }
+    // Centred on its advance with its baseline at 130, where drawCentred
+    // puts a text (a static text is placed by its top).
+    g.drawStaticText(QPointF((c->width() - heading.advance) / 2, 130 - heading.ascent), heading.glyphs);
 }
 
 // A picture fitted into its canvas: scaled down keeping its proportions
@@ -844,6 +890,10 @@ void bookingsetup()
 void resetbookingscreen()
 {
     main &m = win();
+    // The pictures the wells show now: a well is repainted below only when
+    // its picture goes.
+    const qint64 userShown = m.userpic.cacheKey();
+    const qint64 itemShown = m.itempic.cacheKey();
     try {
         m.pricing.clear();
         const BookingMode mode = bookingMode();
@@ -896,13 +946,14 @@ void resetbookingscreen()
             focus(mode == BookingMode::TimeKeeperNoBookIn || mode == BookingMode::TimeKeeperBookInOut || mode == BookingMode::SingleScan ? m.itemid() : m.userid());
         }
         m.itempic = QPixmap();
-        // Only the two picture wells draw the cleared pictures; every field
-        // and label above repaints itself as its text changes. An update of
-        // the whole window here repainted all of it after each booking, the
-        // most of what the operator waited for between two scans.
-        if (m.Canvas13())
+        // Only the two picture wells draw the cleared pictures, and only
+        // when they showed one; every field and label above repaints itself
+        // as its text changes. An update of the whole window here repainted
+        // all of it after each booking, the most of what the operator waited
+        // for between two scans.
+        if (m.Canvas13() && m.userpic.cacheKey() != userShown)
             m.Canvas13()->update();
-        if (m.Canvas17())
+        if (m.Canvas17() && m.itempic.cacheKey() != itemShown)
             m.Canvas17()->update();
     } catch (...) {
         errors::logCaught("resetbookingscreen");
@@ -1062,6 +1113,9 @@ Page::Page(main &w)
     keys(userid, mainwin::useridKey, "userid_KeyDown");
     keys(BookQuantity, mainwin::bookQuantityKey, "BookQuantity_KeyDown");
     keys(dueback, mainwin::duebackKey, "dueback_KeyDown");
+    for (QLineEdit *field : {static_cast<QLineEdit *>(itemid), static_cast<QLineEdit *>(userid),
+                             static_cast<QLineEdit *>(dueback), static_cast<QLineEdit *>(BookQuantity)})
+        keepFieldFrames(field);
     if (userid)
         connect(userid, &kinds::TextField::GotFocus, this, [] { mainwin::endOpenBatch(); });
 
@@ -1103,9 +1157,10 @@ Page::Page(main &w)
         });
     }
     if (Canvas18)
-        connect(Canvas18, &Canvas::Paint, this, [c = Canvas18](QPainter *g) {
+        connect(Canvas18, &Canvas::Paint, this,
+                [c = Canvas18, heading = std::make_shared<mainwin::KeptHeading>()](QPainter *g) {
             if (g)
-                mainwin::paintCanvas18(*g, c);
+                mainwin::paintCanvas18(*g, c, *heading);
         });
     if (Canvas13)
         connect(Canvas13, &Canvas::Paint, this, [this, c = Canvas13](QPainter *g) {

@@ -234,8 +234,10 @@ bool lookupuser(int mode)
         if (mode == 0) {
             if (user.pictureFailed)
                 return false;
+            // Repainted only when it shows another picture.
+            const qint64 before = m.userpic.cacheKey();
             m.userpic = QPixmap::fromImage(user.picture);
-            if (QWidget *canvas = m.Canvas13())
+            if (QWidget *canvas = m.Canvas13(); canvas && m.userpic.cacheKey() != before)
                 canvas->update();
         }
 

@@ -180,8 +180,11 @@ bool lookupitem(int mode, const QString &itemIdArg)
         if (mode == 0) {
             if (item.pictureFailed)
                 return false;
+            // Repainted only when it shows another picture: an item without
+            // one after an item without one leaves the well as it was.
+            const qint64 before = m.itempic.cacheKey();
             m.itempic = QPixmap::fromImage(item.picture);
-            if (QWidget *canvas = m.Canvas17())
+            if (QWidget *canvas = m.Canvas17(); canvas && m.itempic.cacheKey() != before)
                 canvas->update();
             quantitypanel(m);
         }

@@ -31,6 +31,9 @@
 #include <QProcess>
 #include <QTest>
 
+#include <algorithm>
+#include <functional>
+
 namespace {
 
 using bookingtest::Databases;
@@ -858,6 +861,74 @@ TEST_F(BookingPage, PicturesAreFittedAndCentred)
         *c.slot = QPixmap();
         EXPECT_NE(c.canvas->grab().toImage().pixelColor(c.expected.center()), inside);
     }
+}
+
+// The largest difference of one colour channel between two pictures of the
+// same size; -1 when the sizes differ.
+int largestDifference(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return -1;
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32);
+    const QImage y = b.convertToFormat(QImage::Format_ARGB32);
+    int most = 0;
+    for (int r = 0; r < x.height(); ++r)
+        for (int c = 0; c < x.width(); ++c) {
+            const QRgb p = x.pixel(c, r), q = y.pixel(c, r);
+            most = std::max({most, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                             std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+        }
+    return most;
+}
+
+// The fields keep the pictures of their frames from one paint to the next:
+// after each step typed by keys each field looks as the application's style
+// draws it, in the focus, the text, the colours and the size it has then
+// (a picture kept for another state would show the old frame).
+TEST_F(BookingPage, TheFieldsLookAsTheStyleDrawsThemAfterEachKey)
+{
+    addUser("U1");
+    addItem("A1", "IN");
+    mainwin::main &m = w();
+    const QList<QLineEdit *> fields{m.userid(), m.itemid(), m.dueback(), m.BookQuantity()};
+    for (QLineEdit *f : fields)
+        ASSERT_NE(f->style(), QApplication::style()) << "the page's fields draw their frames from pictures";
+    m.BookQuantity()->show();
+    m.userid()->setFocus();
+    struct Step {
+        const char *what;
+        std::function<void()> act;
+        QWidget *focused;
+    };
+    const QList<Step> steps{
+        {"the user field focused", [] {}, m.userid()},
+        {"a user typed", [&] { QTest::keyClicks(m.userid(), "U1"); }, m.userid()},
+        {"the user looked up", [&] { key(m.userid(), Qt::Key_Return); }, m.itemid()},
+        {"an item typed", [&] { QTest::keyClicks(m.itemid(), "A1"); }, m.itemid()},
+        {"the item looked up", [&] { key(m.itemid(), Qt::Key_Return); }, m.dueback()},
+        {"the item field in another colour",
+         [&] { static_cast<kinds::TextField *>(m.itemid())->setBackColor(QColor(255, 255, 180)); }, m.dueback()},
+        {"the user field wider", [&] { m.userid()->resize(m.userid()->width() + 30, m.userid()->height()); },
+         m.dueback()},
+        {"booked out", [&] { key(m.dueback(), Qt::Key_Return); }, m.userid()},
+    };
+    for (const Step &s : steps) {
+        s.act();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), s.focused) << s.what;
+        for (QLineEdit *f : fields) {
+            const QImage kept = f->grab().toImage();
+            QStyle *own = f->style();
+            f->setStyle(QApplication::style());
+            const QImage drawn = f->grab().toImage();
+            f->setStyle(own);
+            const int most = largestDifference(kept, drawn);
+            EXPECT_GE(most, 0) << s.what << ", " << f->objectName().toStdString();
+            // Copied from a picture, an edge's blend may round one step off.
+            EXPECT_LE(most, 2) << s.what << ", " << f->objectName().toStdString();
+        }
+    }
+    EXPECT_EQ(loans(), "A1|U1|1") << messages().join("\n").toStdString();
 }
 
 // ---- Under an X server, driven by xdotool ----

@@ -1,0 +1,18 @@
+#pragma once
+// The booking page's entry fields drawn as the application's style draws
+// them, their panel (the base and the frame round it) kept as a picture
+// from one paint to the next. The operator's every scan repaints the
+// fields it fills, clears or moves the focus between; the style strokes
+// each field's rounded frame anew at every paint, the most of a field's
+// paint. The panel looks the same for the same size, state, palette and
+// scale, so it is drawn once for each and copied after.
+class QLineEdit;
+
+namespace bookingpage {
+
+// Gives the field a style that keeps its panel's pictures. Nothing changes
+// for a field whose window's style is not one the style factory makes (a
+// style sheet's, a program's own): it keeps that style.
+void keepFieldFrames(QLineEdit *field);
+
+} // namespace bookingpage
