@@ -162,8 +162,8 @@ bool loansOnDemand(datastore::BookingReads &reads, const std::shared_ptr<datasto
                           .toInt();
     if (!ok)
         return false;
-    list->DeleteAllRows();
     if (count <= 0) {
+        list->DeleteAllRows();
         lu::addBlankRow(list, 7);
         return true;
     }

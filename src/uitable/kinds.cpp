@@ -907,10 +907,17 @@ void Listbox::SetRowsOnDemand(int count, int columns, RowSource source)
         SetRows(columns, source ? source(0, count) : RowBlock());
         return;
     }
-    dropSource();
-    setRowCount(0);
     count = std::max(count, 0);
     columns = std::max(columns, 0);
+    // The rows it shows already (the same user looked up again, nothing
+    // booked since): the list keeps its cells, its scroll bar and its
+    // layout, and nothing of it is repainted.
+    if (keepsSameRows(count, columns, source)) {
+        m_source = std::move(source);
+        return;
+    }
+    dropSource();
+    setRowCount(0);
     if (columns > columnCount())
         setColumnCount(columns);
     setRowCount(count);
@@ -922,6 +929,49 @@ void Listbox::SetRowsOnDemand(int count, int columns, RowSource source)
     layOutNow();
     // The look-up reads the rows the list shows, no more.
     makeShown();
+}
+
+bool Listbox::keepsSameRows(int count, int columns, const RowSource &source) const
+{
+    // Only a list as a fresh fill leaves it: on top, nothing chosen, no
+    // cell being edited; and rows made by a source of the same shape.
+    if (!m_source || count == 0 || rowCount() != count || m_sourceColumns != columns ||
+        int(m_made.size()) != count || verticalScrollBar()->value() != 0 || horizontalScrollBar()->value() != 0 ||
+        (selectionModel() && selectionModel()->hasSelection()) || currentIndex().isValid() || m_edited.isValid())
+        return false;
+    // Every row made so far, read again from the new source a run of made
+    // rows at a time, must read as it shows.
+    for (int from = 0; from < count;) {
+        if (!m_made[std::size_t(from)]) {
+            ++from;
+            continue;
+        }
+        int to = from;
+        while (to < count && m_made[std::size_t(to)])
+            ++to;
+        const RowBlock block = source(from, to);
+        for (int r = from; r < to; ++r) {
+            const qsizetype at = r - from;
+            const bool given = at < block.cells.size();
+            for (int c = 0; c < columns; ++c) {
+                const QTableWidgetItem *it = item(r, c);
+                if (!given) {
+                    if (it)
+                        return false;
+                    continue;
+                }
+                if (!it || it->text() != block.cells.at(at).value(c))
+                    return false;
+            }
+            if (given) {
+                const QVariant tag = at < block.tags.size() && block.tags.at(at).isValid() ? block.tags.at(at) : QVariant();
+                if (item(r, 0)->data(Qt::UserRole) != tag)
+                    return false;
+            }
+        }
+        from = to;
+    }
+    return true;
 }
 
 void Listbox::layOutNow()

@@ -412,7 +412,9 @@ public:
     // the rows): the source is asked for the rows in view a few at a time.
     // For a long list whose rows cost a read: a look-up reads and lays out
     // what the user sees, not every row. A row the source no longer has
-    // stays empty.
+    // stays empty. A list on top with nothing chosen that shows these rows
+    // already (as many, each row made so far the same) keeps them and is
+    // not repainted.
     void SetRowsOnDemand(int count, int columns, RowSource source);
     QString Cell(int row, int column) const;
     void setCell(int row, int column, const QString &text);
@@ -462,6 +464,10 @@ private:
     void makeShown() const;
     void makeAll();
     void dropSource();
+    // Whether the list shows the rows source gives already (count rows of
+    // columns cells, each made row's texts and tag the same): the refill
+    // then keeps them. Reads the made rows from source.
+    bool keepsSameRows(int count, int columns, const RowSource &source) const;
     void layOutNow();
     RowSource m_source;
     int m_sourceColumns = 0;

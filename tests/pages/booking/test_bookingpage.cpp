@@ -690,6 +690,82 @@ TEST_F(BookingPage, TheCurrentItemsListShowsTheLoansAsEachLookUpFindsThem)
     EXPECT_EQ(messages(), QStringList());
 }
 
+// The list as the operator sees it through a morning's bookings typed by
+// keys: the loans with the overdue one in its colour, unchanged and not
+// repainted when the same user is looked up again, and after a booking the
+// new loan among them.
+TEST_F(BookingPage, TheCurrentItemsListRepaintsOnlyWhatTheBookingsChanged)
+{
+    addUser("U1");
+    addItem("A1", "OUT", "1", "U1", "Drill");
+    addItem("A2", "OUT", "1", "U1", "Saw");
+    addItem("A3", "IN", "1", "", "Plane");
+    addLoan("A1", "U1", 1, "2001-01-01");
+    addLoan("A2", "U1", 1, "2099-01-01");
+    mainwin::main &m = w();
+    // The row colours come with the details pages, made when one is first
+    // looked up.
+    ASSERT_TRUE(m.itemlabels());
+    kinds::Listbox *list = m.ListBox9();
+    list->setGeometry(QRect(0, 0, 400, 300));
+    list->show();
+    auto lookUp = [&] {
+        QTest::keyClick(m.userid(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(m.userid(), "U1");
+        key(m.userid(), Qt::Key_Return);
+    };
+    auto shown = [&] {
+        QStringList rows;
+        for (int r = 0; r < list->ListCount(); ++r)
+            rows << list->Cell(r, 2) + '|' + list->Cell(r, 3).simplified() + '|' + list->RowTag(r).toString();
+        return rows.join(' ');
+    };
+    // The colour of a row's first cell as the list paints it.
+    auto colourOf = [&](int row) {
+        const QRect cell = list->visualItemRect(list->item(row, 0));
+        return list->viewport()->grab().toImage().pixelColor(cell.left() + 2, cell.center().y());
+    };
+    struct Step {
+        const char *what;
+        std::function<void()> act;
+        QString rows;
+        bool repainted;
+    };
+    const QList<Step> steps{
+        {"the user looked up", lookUp, "A1|Drill|O A2|Saw|", true},
+        {"looked up again", lookUp, "A1|Drill|O A2|Saw|", false},
+        {"looked up once more", lookUp, "A1|Drill|O A2|Saw|", false},
+        {"an item booked out",
+         [&] {
+             QTest::keyClicks(m.itemid(), "A3");
+             key(m.itemid(), Qt::Key_Return);
+             key(m.dueback(), Qt::Key_Return);
+         },
+         "", true},
+        {"the user looked up after the booking", lookUp, "A1|Drill|O A2|Saw| A3|Plane|", true},
+        {"and again", lookUp, "A1|Drill|O A2|Saw| A3|Plane|", false},
+    };
+    ASSERT_TRUE(testutil::waitForPaint(list));
+    for (const Step &s : steps) {
+        testutil::PaintsSeen paints(list->viewport());
+        s.act();
+        // Two turns of the event loop: the paint and a layout timer's
+        // second paint, if one came.
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(shown(), s.rows) << s.what << ": " << messages().join("\n").toStdString();
+        EXPECT_EQ(paints.count > 0, s.repainted) << s.what << " (" << paints.count << " paints)";
+    }
+    // The overdue loan in the overdue colour, the others in their stripes.
+    ASSERT_EQ(list->ListCount(), 3);
+    const QColor late(255, 203, 211);
+    EXPECT_EQ(colourOf(0), late);
+    EXPECT_NE(colourOf(1), late);
+    EXPECT_NE(colourOf(2), late);
+    EXPECT_NE(colourOf(1), colourOf(2));
+    EXPECT_EQ(loans(), "A1|U1|1 A2|U1|1 A3|U1|1");
+}
+
 // A database that refuses to read the item: the look-up is said, never
 // taken as "not on file", so the page creates no second item under the id.
 TEST_F(BookingPage, AnItemThatCannotBeReadIsNeverCreatedAgain)
