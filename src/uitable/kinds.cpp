@@ -17,6 +17,7 @@
 #include <QNetworkReply>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QPolygon>
 #include <QRegularExpression>
 #include <QSignalBlocker>
@@ -485,6 +486,98 @@ public:
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
+        if (!m_list->cellPicturesKept() || !paintKept(painter, option, index))
+            paintCell(painter, option, index);
+    }
+
+private:
+    // What a kept cell's pixels follow from (the list's promise covers the
+    // owner's drawing): its place, text, tag, size and state, the list's
+    // font and palette, the background under it and the scale.
+    struct PictureKey {
+        int row, column;
+        QString text;
+        QVariant tag;
+        QSize size;
+        uint state, features;
+        int alignment, elide, direction;
+        qint64 palette;
+        QFont font;
+        QRgb background;
+        qreal ratio;
+        bool operator==(const PictureKey &o) const
+        {
+            return row == o.row && column == o.column && size == o.size && state == o.state &&
+                   features == o.features && alignment == o.alignment && elide == o.elide &&
+                   direction == o.direction && palette == o.palette && background == o.background &&
+                   ratio == o.ratio && text == o.text && tag == o.tag && font == o.font;
+        }
+        friend size_t qHash(const PictureKey &k, size_t seed = 0)
+        {
+            return qHashMulti(seed, k.row, k.column, k.text, k.size.width(), k.size.height(), k.state, k.palette);
+        }
+    };
+
+    // Draws the cell from its kept picture, made first when there is none;
+    // false (nothing drawn) when the cell cannot be copied as it would be
+    // drawn: a cell being edited or with the focus frame, a painter turned,
+    // scaled or see-through, a view whose background is not one colour.
+    bool paintKept(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+    {
+        const QWidget *view = m_list->viewport();
+        if (!painter->device() || painter->transform().type() > QTransform::TxTranslate || painter->opacity() < 1.0 ||
+            painter->compositionMode() != QPainter::CompositionMode_SourceOver || !view->autoFillBackground() ||
+            option.rect.isEmpty() || option.state.testAnyFlags(QStyle::State_HasFocus | QStyle::State_Editing))
+            return false;
+        const QBrush under = view->palette().brush(view->backgroundRole());
+        if (under.style() != Qt::SolidPattern || !under.isOpaque())
+            return false;
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const qreal ratio = painter->device()->devicePixelRatio();
+        PictureKey key{index.row(),
+                       index.column(),
+                       opt.text,
+                       m_list->model()->index(index.row(), 0).data(Qt::UserRole),
+                       opt.rect.size(),
+                       uint(opt.state),
+                       uint(opt.features),
+                       int(opt.displayAlignment),
+                       int(opt.textElideMode),
+                       int(opt.direction),
+                       opt.palette.cacheKey(),
+                       opt.font,
+                       under.color().rgba(),
+                       ratio};
+        auto it = m_pictures.constFind(key);
+        if (it == m_pictures.constEnd()) {
+            // A bound on what is kept, as for the laid-out texts.
+            if (m_pictures.size() >= 4096)
+                m_pictures.clear();
+            QPixmap picture(opt.rect.size() * ratio);
+            picture.setDevicePixelRatio(ratio);
+            picture.fill(under.color());
+            QPainter g(&picture);
+            g.setFont(painter->font());
+            g.setPen(painter->pen());
+            g.setBrush(painter->brush());
+            g.setRenderHints(painter->renderHints());
+            // What the view drew under the cell (its row's alternate or
+            // selected band), then the cell, at the picture's origin.
+            QStyleOptionViewItem at = option;
+            at.rect = QRect(QPoint(0, 0), option.rect.size());
+            const QWidget *w = option.widget;
+            (w ? w->style() : QApplication::style())->drawPrimitive(QStyle::PE_PanelItemViewRow, &at, &g, w);
+            paintCell(&g, at, index);
+            g.end();
+            it = m_pictures.insert(key, picture);
+        }
+        painter->drawPixmap(option.rect.topLeft(), *it);
+        return true;
+    }
+
+    void paintCell(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+    {
         QStyleOptionViewItem opt = option;
         initStyleOption(&opt, index);
         const QRect cell = opt.rect;
@@ -708,6 +801,7 @@ private:
 
     Listbox *m_list;
     mutable QHash<LayoutKey, Laid> m_layouts;
+    mutable QHash<PictureKey, QPixmap> m_pictures;
 };
 } // namespace
 

@@ -421,6 +421,20 @@ public:
     // Per-row tag.
     QVariant RowTag(int row) const;
     void setRowTag(int row, const QVariant &tag);
+    // Whether each cell is drawn once and copied from its picture after:
+    // for a list whose owner's cell drawing (CellBackgroundPaint,
+    // CellTextPaint) follows from the cell's row, column and text, the
+    // row's tag and selection, the cell's size and the list's font, palette
+    // and state alone. A list repainted with the rows it showed before
+    // (emptied after each booking, filled again at the next look-up) then
+    // copies its cells rather than drawing their glyphs again. Off unless
+    // set.
+    bool cellPicturesKept() const { return m_cellPictures; }
+    void setCellPicturesKept(bool kept)
+    {
+        m_cellPictures = kept;
+        viewport()->update();
+    }
     // Ends the edit of the cell being edited as Return would: its text goes
     // into the cell (raising the cell's change) and the editor closes.
     // False when no cell was being edited.
@@ -475,6 +489,7 @@ private:
     QString m_initial;
     QString m_widths;
     QPersistentModelIndex m_edited;
+    bool m_cellPictures = false;
 };
 
 // ---- Pop-up menu ------------------------------------------------------------

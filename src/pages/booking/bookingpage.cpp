@@ -1118,6 +1118,13 @@ Page::Page(main &w)
         keepFieldFrames(field);
     if (userid)
         connect(userid, &kinds::TextField::GotFocus, this, [] { mainwin::endOpenBatch(); });
+    // The current items list is emptied after each booking and filled
+    // again at the next look-up, mostly with the rows it showed before. Its
+    // cells' colours (the details pages' row colours: a tint by the row's
+    // number, the overdue colour by its tag, the selection) follow from the
+    // cell alone, so each cell is drawn once and copied after.
+    if (kinds::Listbox *list = w.ListBox9())
+        list->setCellPicturesKept(true);
 
     auto released = [this](ButtonBox *button, void (*handler)()) {
         if (button)

@@ -690,6 +690,24 @@ TEST_F(BookingPage, TheCurrentItemsListShowsTheLoansAsEachLookUpFindsThem)
     EXPECT_EQ(messages(), QStringList());
 }
 
+// The largest difference of one colour channel between two pictures of the
+// same size; -1 when the sizes differ.
+int largestDifference(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return -1;
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32);
+    const QImage y = b.convertToFormat(QImage::Format_ARGB32);
+    int most = 0;
+    for (int r = 0; r < x.height(); ++r)
+        for (int c = 0; c < x.width(); ++c) {
+            const QRgb p = x.pixel(c, r), q = y.pixel(c, r);
+            most = std::max({most, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                             std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+        }
+    return most;
+}
+
 // The list as the operator sees it through a morning's bookings typed by
 // keys: the loans with the overdue one in its colour, unchanged and not
 // repainted when the same user is looked up again, and after a booking the
@@ -744,6 +762,12 @@ TEST_F(BookingPage, TheCurrentItemsListRepaintsOnlyWhatTheBookingsChanged)
          "", true},
         {"the user looked up after the booking", lookUp, "A1|Drill|O A2|Saw| A3|Plane|", true},
         {"and again", lookUp, "A1|Drill|O A2|Saw| A3|Plane|", false},
+        {"the saw overdue since",
+         [&] {
+             ASSERT_TRUE(exec(init::logbase, "UPDATE curlist SET seconds = '2001-02-01' WHERE itemid = 'A2'"));
+             lookUp();
+         },
+         "A1|Drill|O A2|Saw|O A3|Plane|", true},
     };
     ASSERT_TRUE(testutil::waitForPaint(list));
     for (const Step &s : steps) {
@@ -756,14 +780,39 @@ TEST_F(BookingPage, TheCurrentItemsListRepaintsOnlyWhatTheBookingsChanged)
         EXPECT_EQ(shown(), s.rows) << s.what << ": " << messages().join("\n").toStdString();
         EXPECT_EQ(paints.count > 0, s.repainted) << s.what << " (" << paints.count << " paints)";
     }
-    // The overdue loan in the overdue colour, the others in their stripes.
+    // The overdue loans in the overdue colour, the other in its stripe.
     ASSERT_EQ(list->ListCount(), 3);
     const QColor late(255, 203, 211);
     EXPECT_EQ(colourOf(0), late);
-    EXPECT_NE(colourOf(1), late);
+    EXPECT_EQ(colourOf(1), late);
     EXPECT_NE(colourOf(2), late);
-    EXPECT_NE(colourOf(1), colourOf(2));
     EXPECT_EQ(loans(), "A1|U1|1 A2|U1|1 A3|U1|1");
+
+    // The cells copied from their pictures look as the cells drawn, as
+    // filled and with a row chosen by a click or a key.
+    ASSERT_TRUE(list->cellPicturesKept()) << "the page's list keeps its cells' pictures";
+    struct Choice {
+        const char *what;
+        std::function<void()> act;
+    };
+    const QList<Choice> choices{
+        {"as filled", [] {}},
+        {"the second row clicked",
+         [&] { QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1, 1)).center()); }},
+        {"the next row by the Down key", [&] { QTest::keyClick(list, Qt::Key_Down); }},
+        {"the overdue row clicked",
+         [&] { QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0, 1)).center()); }},
+    };
+    for (const Choice &c : choices) {
+        c.act();
+        QCoreApplication::processEvents();
+        const QImage kept = list->viewport()->grab().toImage();
+        list->setCellPicturesKept(false);
+        const QImage drawn = list->viewport()->grab().toImage();
+        list->setCellPicturesKept(true);
+        EXPECT_EQ(largestDifference(kept, drawn), 0) << c.what;
+    }
+    EXPECT_EQ(list->listIndex(), 0);
 }
 
 // A database that refuses to read the item: the look-up is said, never
@@ -937,24 +986,6 @@ TEST_F(BookingPage, PicturesAreFittedAndCentred)
         *c.slot = QPixmap();
         EXPECT_NE(c.canvas->grab().toImage().pixelColor(c.expected.center()), inside);
     }
-}
-
-// The largest difference of one colour channel between two pictures of the
-// same size; -1 when the sizes differ.
-int largestDifference(const QImage &a, const QImage &b)
-{
-    if (a.size() != b.size())
-        return -1;
-    const QImage x = a.convertToFormat(QImage::Format_ARGB32);
-    const QImage y = b.convertToFormat(QImage::Format_ARGB32);
-    int most = 0;
-    for (int r = 0; r < x.height(); ++r)
-        for (int c = 0; c < x.width(); ++c) {
-            const QRgb p = x.pixel(c, r), q = y.pixel(c, r);
-            most = std::max({most, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                             std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
-        }
-    return most;
 }
 
 // The fields keep the pictures of their frames from one paint to the next:
