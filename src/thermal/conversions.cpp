@@ -105,7 +105,6 @@ double convertFromMeas(double value, int unit)
     double r = val(setting("resolution"));
     if (r < 1)
         r = 300;
-    globres = r;
     return convertFromMeas(value, unit, r);
 }
 

@@ -124,11 +124,6 @@ void setThermalWin(ThermalWinProvider *p)
 
 void opened()
 {
-    stx = QString(QChar(2));
-    etx = QString(QChar(3));
-    lineend = QString(QChar(10));
-    cr = QString(QChar(13));
-    si = QString(QChar(15));
     graphicsmode = 1;
     if (gport.isEmpty())
         gport = QStringLiteral("No Printer Selected");

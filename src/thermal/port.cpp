@@ -14,8 +14,6 @@
 
 namespace ThermalPrinter {
 
-QString cr, lineend, stx, etx, si;
-QString esc = QString(QChar(27));
 QString gport, glang;
 SpoolStream spoolfiler;
 QImage picout;
@@ -23,7 +21,6 @@ int graphicsmode = 0;
 double glength = 0;
 int inmecfld = 0;
 QString lastscanline;
-double globres = 0;
 int lprTimeoutMs = 60000;
 bool formingLabel = false;
 
@@ -31,12 +28,6 @@ void resetState()
 {
     if (spoolfiler.isOpen())
         closeport();
-    cr.clear();
-    lineend.clear();
-    stx.clear();
-    etx.clear();
-    si.clear();
-    esc = QString(QChar(27));
     gport.clear();
     glang.clear();
     picout = QImage();
@@ -44,7 +35,6 @@ void resetState()
     glength = 0;
     inmecfld = 0;
     lastscanline.clear();
-    globres = 0;
     lprTimeoutMs = 60000;
     formingLabel = false;
 }

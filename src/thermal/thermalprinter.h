@@ -57,13 +57,15 @@ private:
 
 // ---- Module state ----------------------------------------------------------------
 
-// Control strings; the settings window sets the first five when it opens.
-extern QString cr;      // CR, 13
-extern QString lineend; // LF, 10
-extern QString stx;     // STX, 2
-extern QString etx;     // ETX, 3
-extern QString si;      // SI, 15
-extern QString esc;     // ESC, 27 (the IPL header's mode commands need it)
+// The printer languages' control characters. They never change, so they are
+// constants: a job formed before the settings window opened gets the same
+// bytes as one formed after.
+inline const QString cr = QStringLiteral("\r");        // CR, 13
+inline const QString lineend = QStringLiteral("\n");   // LF, 10
+inline const QString stx = QStringLiteral("\x02");     // STX, 2
+inline const QString etx = QStringLiteral("\x03");     // ETX, 3
+inline const QString si = QStringLiteral("\x0f");      // SI, 15
+inline const QString esc = QStringLiteral("\x1b");     // ESC, 27 (the IPL header's mode commands)
 
 extern QString gport; // the CUPS queue that jobs are handed to
 extern QString glang; // the language code of calibration and reset
@@ -73,7 +75,6 @@ extern int graphicsmode;     // the EZPL header's graphics mode
 extern double glength;       // DPL label length, hundredths of an inch
 extern int inmecfld;         // IPL field number of the current label
 extern QString lastscanline; // last ZPL image row, uncompressed
-extern double globres;       // the resolution the last length conversion used
 // sern and sers (the machine's serial ports) live in state/runstate.h.
 
 // True while a bitmap label is being formed (its pixel loops let the event

@@ -132,7 +132,6 @@ void sendcanvas(const QImage &surface, int &repeats)
     if (formingLabel)
         return;
     Forming forming;
-    cr = QString(QChar(13));
     const quint64 jobAtStart = spoolfiler.serial();
     auto takeBack = [&] {
         if (spoolfiler.isOpen() && spoolfiler.serial() == jobAtStart)

@@ -45,7 +45,6 @@ TEST_F(Conversions, ResolutionSettingForEveryMake)
     set("make", QStringLiteral("Eltron"));
     set("resolution", QStringLiteral("203"));
     EXPECT_EQ(convertFromMeas(38, 2), 304); // the "Eltron" test label's width
-    EXPECT_EQ(globres, 203);
 }
 
 TEST_F(Conversions, TextsAndCodes)
