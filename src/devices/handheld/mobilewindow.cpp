@@ -345,7 +345,6 @@ mobilewindow *mobilewindow::openFor(int mode, BatchPage &page)
     mainwin::main *m = mainwin::exists() ? &mainwin::instance() : nullptr;
     if (m)
         m->imposcre = 1;
-    MainMod::istartup = 1;
     auto *w = new mobilewindow(m);
     s_open = w;
     w->m_forImport = true;
@@ -370,9 +369,6 @@ mobilewindow *mobilewindow::openForTill()
     if (current())
         return current();
     mainwin::main *m = mainwin::exists() ? &mainwin::instance() : nullptr;
-    // The same opening guard as the import's: restoring the time-stamp box
-    // must not send the reader its settings nor change them.
-    MainMod::istartup = 1;
     auto *w = new mobilewindow(m);
     s_open = w;
     w->Canvas1()->setValue(1);
@@ -465,7 +461,7 @@ void mobilewindow::Event_Open()
     if (!port.isEmpty() && port != QLatin1String("Not Connected") && port != QLatin1String("Bluetooth-Modem") &&
         PopupMenu1()->listIndex() != 4)
         PopupMenu10()->setListIndex(PopupMenu10()->findText(port));
-    MainMod::istartup = 0;
+    m_opening = false;
 }
 
 void mobilewindow::Event_Close()
@@ -476,7 +472,7 @@ void mobilewindow::Event_Close()
     mainwin::main &m = mainwin::instance();
     if (m_forImport)
         m.imposcre = 0;
-    MainMod::istartup = 0;
+    m_opening = false;
     const int page = m.TabPanel1() ? m.TabPanel1()->value() : -1;
     auto reload = [](QLineEdit *f, const char *kind) {
         if (f)
@@ -528,7 +524,7 @@ void mobilewindow::PopupMenu1_Change()
         CheckBox1()->setVisible(!terminal);
         for (int i : {6, 8})
             ScreenText(i)->setVisible(!terminal);
-        if (MainMod::istartup == 0 || terminal) {
+        if (!m_opening || terminal) {
             const QString port = pref(terminal ? "dunmere" : "pellory");
             const QScopedValueRollback quiet(datastore::startingup, true);
             const QSignalBlocker still(PopupMenu10());
@@ -540,7 +536,7 @@ void mobilewindow::PopupMenu1_Change()
 
 void mobilewindow::PopupMenu10_Change()
 {
-    if (MainMod::istartup != 0)
+    if (m_opening)
         return;
     const QString text = PopupMenu10()->listIndex() < 0 ? QString() : PopupMenu10()->Text();
     if (PopupMenu1()->Text() == QLatin1String("Pellory I")) {
@@ -836,7 +832,7 @@ void mobilewindow::settime()
 void mobilewindow::CheckBox1_Action()
 {
     mainwin::main *m = mainwin::exists() ? &mainwin::instance() : nullptr;
-    if ((m && m->dataav != 0) || MainMod::istartup != 0)
+    if ((m && m->dataav != 0) || m_opening)
         return;
     CheckBox1()->setEnabled(false);
     init::prefsdictionary.setValue(QStringLiteral("pellorytime"), CheckBox1()->isChecked());

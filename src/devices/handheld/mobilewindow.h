@@ -153,6 +153,10 @@ private:
     bool m_forImport = false;
     bool m_closed = false;
     bool m_exchanging = false;
+    // True until Event_Open has restored the controls from the preferences:
+    // what the restore changes must neither send the reader its settings nor
+    // change them.
+    bool m_opening = true;
     static QPointer<mobilewindow> s_open;
 };
 
