@@ -506,7 +506,7 @@ TEST(KeyReplay, EachCharacterArrivesAsItself)
     EXPECT_EQ(field->text(), all);
     EXPECT_EQ(returns, 1);
     EXPECT_EQ(handheld::keycodes2()['a'], int(Qt::Key_A));
-    EXPECT_EQ(MainMod::keycodes2.value('{'), int(Qt::Key_BraceLeft));
+    EXPECT_EQ(handheld::keycodes2()['{'], int(Qt::Key_BraceLeft));
 }
 
 } // namespace

@@ -2,7 +2,6 @@
 #include "state/yield.h"
 
 #include "layout/datatext.h"
-#include "state/runstate.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -16,14 +15,6 @@ std::array<int, 256> &table()
 {
     static std::array<int, 256> keys{};
     return keys;
-}
-
-// The run-wide copy the main window's module declares.
-void publish()
-{
-    MainMod::keycodes2.clear();
-    for (int k : table())
-        MainMod::keycodes2 << k;
 }
 
 // The characters a US keyboard types with Shift held.
@@ -73,7 +64,6 @@ void initkeycodes()
     k[30] = Qt::Key_Up;
     k[31] = Qt::Key_Down;
     k[127] = Qt::Key_Delete;
-    publish();
 }
 
 void sendkeys(const QString &text)
