@@ -167,12 +167,9 @@ void App::Event_Open()
     init::data3title = QStringLiteral("location");
 
     step(11, "serial ports");
-    // Room for 21 ports, left empty here: the ports are listed when a window
-    // that offers them opens (uitable's serialPorts()), since listing them
-    // walks udev over every tty of the machine, 15-20 ms the start-up need
-    // not wait for.
-    ThermalPrinter::sern = 0;
-    ThermalPrinter::sers = QList<QSerialPortInfo>(21);
+    // Nothing to do here: the ports are listed when a window that offers
+    // them opens (uitable's serialPorts()), since listing them walks udev
+    // over every tty of the machine, 15-20 ms the start-up need not wait for.
 
     step(12, "scaler");
     parselabels::editorLayout().run.scaler = 203.0 / 72.0;

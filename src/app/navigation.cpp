@@ -64,6 +64,10 @@ namespace mainwin {
 
 namespace {
 
+// A next page starts this many rows past the page size beyond the top row:
+// the record list's page holds that many rows more than importstuff::grecordlimit.
+constexpr int kPageOverlap = 18;
+
 main &win() { return instance(); }
 
 using app::controls::setShown;
@@ -589,7 +593,7 @@ void pageList(int code)
     if (kinds::ScrollBar *bar = win().ScrollBar4())
         start = bar->value();
     if (code == 8)
-        start += importstuff::grecordlimit + MainMod::globbox;
+        start += importstuff::grecordlimit + kPageOverlap;
     else if (code == 9)
         start = std::max(0, start - importstuff::grecordlimit);
     else

@@ -47,8 +47,6 @@ int layoutindex = 0;
 int cancelled = 0;
 int overlaylist = 0;
 int superv = 0;
-QString perc;
-QString ppath;
 int quitcode = -1;
 
 namespace {
@@ -93,18 +91,11 @@ void resetRunState()
     labelTemplatesArray.clear();
     layoutindex = 0;
     cancelled = overlaylist = superv = 0;
-    perc.clear();
-    ppath.clear();
     quitcode = -1;
     MainMod::productname = QStringLiteral("Halvex");
     MainMod::addingGroup = false;
-    MainMod::globbox = 18;
     MainMod::inlookup = 0;
-    MainMod::keycodes2 = QList<int>(256, 0);
-    MainMod::istartup = MainMod::datalen = MainMod::checkl = 0;
     importstuff::grecordlimit = 0;
-    ThermalPrinter::sers = QList<QSerialPortInfo>(21);
-    ThermalPrinter::sern = 0;
     barcodes::codeDataSizes.clear();
     AppState::Name = QStringLiteral("Halvex Pro");
     AppState::tickets = 0;
@@ -130,12 +121,7 @@ void resetRunState()
 namespace MainMod {
 QString productname = QStringLiteral("Halvex");
 bool addingGroup = false;
-int globbox = 18;
 int inlookup = 0;
-QList<int> keycodes2(256, 0);
-int istartup = 0;
-int datalen = 0;
-int checkl = 0;
 
 void yieldEvents() { yielding::yield(); }
 } // namespace MainMod
@@ -143,11 +129,6 @@ void yieldEvents() { yielding::yield(); }
 namespace importstuff {
 int grecordlimit = 0;
 }
-
-namespace ThermalPrinter {
-QList<QSerialPortInfo> sers(21);
-int sern = 0;
-} // namespace ThermalPrinter
 
 namespace barcodes {
 QStringList codeDataSizes;

@@ -4,7 +4,6 @@
 // part of the program reads and writes them by name. Kept in this small
 // library so that every area can link them without linking the application.
 #include <QList>
-#include <QSerialPortInfo>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -69,8 +68,6 @@ extern int cancelled;
 extern int overlaylist;
 // Point-of-sale state.
 extern int superv;
-extern QString perc;
-extern QString ppath;
 
 // Exit codes of the program. A start that cannot go on ends with one of the
 // failure codes, never with 0.
@@ -110,14 +107,7 @@ void resetRunState();
 namespace MainMod {
 extern QString productname;
 extern bool addingGroup;
-// Extra rows of a record-list page beyond importstuff::grecordlimit.
-extern int globbox;
 extern int inlookup;
-// For each character code the keyboard's key code (256 entries).
-extern QList<int> keycodes2;
-extern int istartup;
-extern int datalen;
-extern int checkl;
 // The one yield (state/yield.h), on its time budget: repaints and lets
 // through only what the running work waits on. Nothing
 // without an application object (tools, tests).
@@ -132,12 +122,6 @@ extern int grecordlimit;
 // parselabels::isWhere is the open layout's (document().source.isWhere,
 // records/openlayout.h); the run's scale: state/labelrun.h.
 #include "state/enginestate.h"
-
-namespace ThermalPrinter {
-// The machine's serial ports: 21 places (0 to 20), null where there is none.
-extern QList<QSerialPortInfo> sers;
-extern int sern;
-} // namespace ThermalPrinter
 
 namespace barcodes {
 // The Data Matrix symbol sizes offered by the label editor.

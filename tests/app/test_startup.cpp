@@ -119,7 +119,6 @@ TEST_F(Startup, FirstStartRunsEveryStepInOrderWithTheDeliveredEdition)
     EXPECT_EQ(init::data2title, QStringLiteral("User"));
     EXPECT_EQ(init::data3title, QStringLiteral("Location"));
     EXPECT_DOUBLE_EQ(parselabels::editorLayout().run.scaler, 203.0 / 72.0);
-    EXPECT_EQ(ThermalPrinter::sers.size(), 21);
     EXPECT_EQ(barcodes::codeDataSizes.size(), 23);
     EXPECT_NE(App::hotkeyref[0], 0);
     EXPECT_NE(App::hotkeyref[1], 0);

@@ -706,7 +706,6 @@ POS *POS::openFor(const QString &command, pickers::BookingLookups *lookups)
 void POS::init()
 {
     const QDateTime now = label::now();
-    init::ppath = QStringLiteral(":Personalities:");
     const pos::TillFiles files = pos::openTillFiles(now.date());
     m_counter = files.counter;
     m_settings = files.settings;
