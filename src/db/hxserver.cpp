@@ -11,7 +11,6 @@
 namespace databaseutils {
 
 std::shared_ptr<Listener> theconnection;
-QString crlf;
 std::array<QString, 41> fnames;
 
 namespace {
@@ -364,7 +363,6 @@ DbHandle openHXServDatabase(const QString &host, const QString &dbname, const QS
         cleanupRegistered = true;
     }
     theconnection = conn;
-    crlf = QStringLiteral("\r\n\r\n");
     const ExchangePtr greeting = conn->greet(host, hxserver::port());
     if (greeting->error != 0 || !greeting->reply.startsWith("OK")) {
         if (!conn->isBroken())

@@ -39,8 +39,6 @@ struct HXExchange;
 // The one socket of the run; none before the first open and after the
 // connection failed (the next open then connects again).
 extern std::shared_ptr<Listener> theconnection;
-// The reply terminator CR LF CR LF, set when the socket is made.
-extern QString crlf;
 // Column names of the last select, from index 1 on, ended by an empty entry.
 extern std::array<QString, 41> fnames;
 

@@ -17,14 +17,10 @@ int import = 0;
 
 QString ifield;
 QString oifield;
-QString isearch;
 int onscreen = 0;
-// Made with the upper bound 50: 51 entries, never resized.
-QStringList itel(51);
 QString unfounditems;
 
 QString gdisp;
-QString tempstr;
 
 void resetDatastoreState()
 {
@@ -40,15 +36,9 @@ void resetDatastoreState()
     import = 0;
     ifield.clear();
     oifield.clear();
-    isearch.clear();
     onscreen = 0;
-    itel = QStringList(51);
     unfounditems.clear();
     gdisp.clear();
-    tempstr.clear();
-    retstr.clear();
 }
 
 } // namespace datastore
-
-QString retstr;

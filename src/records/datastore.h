@@ -67,17 +67,13 @@ extern int import;
 
 extern QString ifield;
 extern QString oifield;
-extern QString isearch;
 extern int onscreen;
-// 51 entries (0 to 50), one per item field.
-extern QStringList itel;
 extern QString unfounditems;
 
 // ---- Scratch and hand-over values ----
 
 // Transaction number of the last book-out.
 extern QString gdisp;
-extern QString tempstr;
 
 // Puts every value of this header back to its value at start (tests, and
 // the release at the end of the run).
@@ -164,6 +160,3 @@ void dbaddrecord(const QString &kind);
 void addnewrecord();
 
 } // namespace datastore
-
-// Answer of the one-line text prompt window.
-extern QString retstr;

@@ -86,7 +86,6 @@ TEST_F(HxServer, SpeaksTheExchangeWithAGoodPeer)
     DbHandle db = open(peer);
     ASSERT_TRUE(db);
     EXPECT_EQ(db->serverType(), 3);
-    EXPECT_EQ(crlf, QStringLiteral("\r\n\r\n"));
     // A second open reuses the socket: no new connection, nothing written.
     DbHandle db2 = open(peer, QStringLiteral("halvxusers"));
     ASSERT_TRUE(db2);

@@ -378,7 +378,6 @@ BatchRun itemautoimport(int mode, QString *scanList, kinds::Label *statusLabel)
                 code = field(trimmed, QLatin1Char(','), 3);
             if (mode == 0) {
                 datastore::ifield = code;
-                datastore::isearch.clear();
                 datastore::onscreen = 0;
             }
             show(QStringLiteral("Processing ") + QString::number(i + 1) + QStringLiteral(" of ") +
