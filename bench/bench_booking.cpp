@@ -76,25 +76,25 @@ QSqlDatabase connection(const QString &base, const QString &tag = {})
 
 void generate()
 {
-    for (const QString &db : {init::itemsbase, init::userbase, init::logbase})
+    for (const QString &db : {init::dbNames.itemsbase, init::dbNames.userbase, init::dbNames.logbase})
         du::createnewdb(db);
-    du::dbcreatetablesB(init::itemsbase, QStringLiteral("items"));
-    du::dbcreatetablesB(init::userbase, QStringLiteral("users"));
+    du::dbcreatetablesB(init::dbNames.itemsbase, QStringLiteral("items"));
+    du::dbcreatetablesB(init::dbNames.userbase, QStringLiteral("users"));
     for (const char *t : {"log", "curlist", "reservelist", "complist"})
-        du::dbcreatetablesB(init::logbase, QLatin1String(t));
+        du::dbcreatetablesB(init::dbNames.logbase, QLatin1String(t));
 
-    QSqlDatabase items = connection(init::itemsbase);
+    QSqlDatabase items = connection(init::dbNames.itemsbase);
     batch(items,
           QStringLiteral("INSERT INTO items (itemfield0, itemfield1, itemfield7, itemfield29, itemfield36) "
                          "VALUES (?, ?, 'IN', '1', '')"),
           kItems, [](int i) { return QVariantList{QStringLiteral("I%1").arg(i), QStringLiteral("Item %1").arg(i)}; });
-    QSqlDatabase users = connection(init::userbase);
+    QSqlDatabase users = connection(init::dbNames.userbase);
     batch(users, QStringLiteral("INSERT INTO users (userfield0, userfield1, userfield2, userfield3) VALUES (?, 'Ms', ?, ?)"),
           kUsers, [](int i) {
               return QVariantList{QStringLiteral("U%1").arg(i), QStringLiteral("First%1").arg(i),
                                   QStringLiteral("Sur%1").arg(i)};
           });
-    QSqlDatabase log = connection(init::logbase);
+    QSqlDatabase log = connection(init::dbNames.logbase);
     batch(log,
           QStringLiteral("INSERT INTO log (date, time, seconds, itemid, userid, username, status, dispnum, units, "
                          "serial, price, discount, tax, week, usernamef) "
@@ -116,15 +116,15 @@ void prepare()
     if (done)
         return;
     done = true;
-    datastore::server = 0;
+    datastore::dbconn.server = 0;
     // HX_BENCH_DIR keeps the generated databases between runs.
     const QString kept = qEnvironmentVariable("HX_BENCH_DIR");
-    datastore::datalocation = kept.isEmpty() ? bench::tempDir().path() : kept;
-    init::itemsbase = QStringLiteral("halvxitems");
-    init::userbase = QStringLiteral("halvxusers");
-    init::locbase = QStringLiteral("halvxloc");
-    init::logbase = QStringLiteral("halvxlog");
-    const bool generated = !kept.isEmpty() && QFileInfo::exists(du::localdbpath(init::logbase));
+    datastore::dbconn.datalocation = kept.isEmpty() ? bench::tempDir().path() : kept;
+    init::dbNames.itemsbase = QStringLiteral("halvxitems");
+    init::dbNames.userbase = QStringLiteral("halvxusers");
+    init::dbNames.locbase = QStringLiteral("halvxloc");
+    init::dbNames.logbase = QStringLiteral("halvxlog");
+    const bool generated = !kept.isEmpty() && QFileInfo::exists(du::localdbpath(init::dbNames.logbase));
     if (!generated)
         generate();
     init::setDefaultPrefs();
@@ -154,11 +154,11 @@ bool enginePair()
 class Bare {
 public:
     explicit Bare(bool kept = false)
-        : log(connection(init::logbase, kept ? QStringLiteral("bare_kept") : QStringLiteral("bare"))), kept(kept)
+        : log(connection(init::dbNames.logbase, kept ? QStringLiteral("bare_kept") : QStringLiteral("bare"))), kept(kept)
     {
         QSqlQuery attach(log);
         attach.prepare(QStringLiteral("ATTACH DATABASE ? AS bookingitems"));
-        attach.addBindValue(du::localdbpath(init::itemsbase));
+        attach.addBindValue(du::localdbpath(init::dbNames.itemsbase));
         if (!attach.exec())
             qFatal("%s", qPrintable(attach.lastError().text()));
         const QDateTime now = QDateTime::currentDateTime();

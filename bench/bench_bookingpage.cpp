@@ -74,19 +74,19 @@ void prepare()
     AppState::setSupportLoc(bench::tempDir().path());
     init::prefolder = bench::tempDir().filePath(QStringLiteral("Preferences"));
     QDir().mkpath(init::prefolder);
-    datastore::server = 0;
-    init::itemsbase = QStringLiteral("halvxitems");
-    init::userbase = QStringLiteral("halvxusers");
-    init::locbase = QStringLiteral("halvxloc");
-    init::logbase = QStringLiteral("halvxlog");
-    for (const QString &db : {init::itemsbase, init::userbase, init::locbase, init::logbase})
+    datastore::dbconn.server = 0;
+    init::dbNames.itemsbase = QStringLiteral("halvxitems");
+    init::dbNames.userbase = QStringLiteral("halvxusers");
+    init::dbNames.locbase = QStringLiteral("halvxloc");
+    init::dbNames.logbase = QStringLiteral("halvxlog");
+    for (const QString &db : {init::dbNames.itemsbase, init::dbNames.userbase, init::dbNames.locbase, init::dbNames.logbase})
         du::createnewdb(db);
-    du::dbcreatetablesB(init::itemsbase, QStringLiteral("items"));
-    du::dbcreatetablesB(init::userbase, QStringLiteral("users"));
+    du::dbcreatetablesB(init::dbNames.itemsbase, QStringLiteral("items"));
+    du::dbcreatetablesB(init::dbNames.userbase, QStringLiteral("users"));
     for (const char *t : {"log", "curlist", "reservelist", "complist"})
-        du::dbcreatetablesB(init::logbase, QLatin1String(t));
+        du::dbcreatetablesB(init::dbNames.logbase, QLatin1String(t));
     {
-        du::DbHandle items = du::dbopen(init::itemsbase);
+        du::DbHandle items = du::dbopen(init::dbNames.itemsbase);
         items->BeginTransaction();
         for (int i = 0; i < kItems; ++i)
             du::datasqlexecute(items,
@@ -95,7 +95,7 @@ void prepare()
                                {QStringLiteral("I%1").arg(i), QStringLiteral("Item %1").arg(i)});
         du::endtransaction(items, true);
         du::dbclose(items);
-        du::DbHandle users = du::dbopen(init::userbase);
+        du::DbHandle users = du::dbopen(init::dbNames.userbase);
         users->BeginTransaction();
         for (int i = 0; i < kUsers; ++i)
             du::datasqlexecute(users,
@@ -143,8 +143,8 @@ void prepare()
 // page would have booked them).
 void holdLoans(int loans)
 {
-    exec(init::logbase, QStringLiteral("DELETE FROM curlist"));
-    exec(init::itemsbase, QStringLiteral("UPDATE items SET itemfield7 = 'IN', itemfield12 = '', itemfield29 = '1'"));
+    exec(init::dbNames.logbase, QStringLiteral("DELETE FROM curlist"));
+    exec(init::dbNames.itemsbase, QStringLiteral("UPDATE items SET itemfield7 = 'IN', itemfield12 = '', itemfield29 = '1'"));
     for (int i = 0; i < loans; ++i)
         if (!datastore::bookinout("OUT", QStringLiteral("I%1").arg(10000 + i), kUser, "\bFirst7\bSur7", "", "", "T1",
                                   "2026-03-17", "1", 1, 0, "", "0", "0", "0", ""))
@@ -258,7 +258,7 @@ int main(int argc, char **argv)
             double c[2] = {0, 0};
             for (int k = 0; k < 2; ++k) {
                 const int side = (r + k) % 2;
-                const int logBefore = count(init::logbase, QStringLiteral("SELECT count(*) FROM log"));
+                const int logBefore = count(init::dbNames.logbase, QStringLiteral("SELECT count(*) FROM log"));
                 const double cpu = cpuSeconds();
                 t[side] = seconds([&] {
                     for (int i = 0; i < pairs; ++i)
@@ -267,8 +267,8 @@ int main(int argc, char **argv)
                 c[side] = (cpuSeconds() - cpu) / pairs;
                 // The same work on both sides: two history rows a pair, and
                 // the user's loans as they were.
-                const int written = count(init::logbase, QStringLiteral("SELECT count(*) FROM log")) - logBefore;
-                const int held = count(init::logbase, QStringLiteral("SELECT count(*) FROM curlist"));
+                const int written = count(init::dbNames.logbase, QStringLiteral("SELECT count(*) FROM log")) - logBefore;
+                const int held = count(init::dbNames.logbase, QStringLiteral("SELECT count(*) FROM curlist"));
                 if (written != 2 * pairs || held != loans)
                     qFatal("%s wrote %d history rows for %d pairs and left %d loans of %d", side ? "engine" : "page",
                            written, pairs, held, loans);

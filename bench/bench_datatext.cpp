@@ -59,7 +59,7 @@ void BareSqlite3(benchmark::State &state)
 {
     items();
     sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(databaseutils::localdbpath(init::itemsbase).toUtf8().constData(), &db, SQLITE_OPEN_READONLY,
+    if (sqlite3_open_v2(databaseutils::localdbpath(init::dbNames.itemsbase).toUtf8().constData(), &db, SQLITE_OPEN_READONLY,
                         nullptr) != SQLITE_OK) {
         sqlite3_close(db);
         state.SkipWithError("the items file did not open");
@@ -88,7 +88,7 @@ void BareForwardOnly(benchmark::State &state)
 {
     items();
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bare"));
-    db.setDatabaseName(databaseutils::localdbpath(init::itemsbase));
+    db.setDatabaseName(databaseutils::localdbpath(init::dbNames.itemsbase));
     if (!db.open()) {
         state.SkipWithError("the items file did not open");
         return;

@@ -53,10 +53,10 @@ ui::ScopedRecordingUi &quiet()
 
 void putBack()
 {
-    du::DbHandle items = du::dbopen(init::itemsbase);
+    du::DbHandle items = du::dbopen(init::dbNames.itemsbase);
     du::datasqlexecute(items, QStringLiteral("UPDATE items SET itemfield7 = 'IN', itemfield12 = '', itemfield29 = '1'"));
     du::dbclose(items);
-    du::DbHandle log = du::dbopen(init::logbase);
+    du::DbHandle log = du::dbopen(init::dbNames.logbase);
     du::datasqlexecute(log, QStringLiteral("DELETE FROM curlist"));
     du::dbclose(log);
 }
@@ -71,18 +71,18 @@ void prepare()
     AppState::setSupportLoc(bench::tempDir().path());
     init::prefolder = bench::tempDir().filePath(QStringLiteral("Preferences"));
     QDir().mkpath(init::prefolder);
-    datastore::server = 0;
-    init::itemsbase = QStringLiteral("halvxitems");
-    init::userbase = QStringLiteral("halvxusers");
-    init::locbase = QStringLiteral("halvxloc");
-    init::logbase = QStringLiteral("halvxlog");
-    for (const QString &db : {init::itemsbase, init::userbase, init::locbase, init::logbase})
+    datastore::dbconn.server = 0;
+    init::dbNames.itemsbase = QStringLiteral("halvxitems");
+    init::dbNames.userbase = QStringLiteral("halvxusers");
+    init::dbNames.locbase = QStringLiteral("halvxloc");
+    init::dbNames.logbase = QStringLiteral("halvxlog");
+    for (const QString &db : {init::dbNames.itemsbase, init::dbNames.userbase, init::dbNames.locbase, init::dbNames.logbase})
         du::createnewdb(db);
-    du::dbcreatetablesB(init::itemsbase, QStringLiteral("items"));
-    du::dbcreatetablesB(init::userbase, QStringLiteral("users"));
+    du::dbcreatetablesB(init::dbNames.itemsbase, QStringLiteral("items"));
+    du::dbcreatetablesB(init::dbNames.userbase, QStringLiteral("users"));
     for (const char *t : {"log", "curlist", "reservelist", "complist"})
-        du::dbcreatetablesB(init::logbase, QLatin1String(t));
-    du::DbHandle items = du::dbopen(init::itemsbase);
+        du::dbcreatetablesB(init::dbNames.logbase, QLatin1String(t));
+    du::DbHandle items = du::dbopen(init::dbNames.itemsbase);
     for (int i = 0; i < kScans; ++i)
         du::datasqlexecute(items,
                            QStringLiteral("INSERT INTO items (itemfield0, itemfield7, itemfield29, itemfield36) "
@@ -126,7 +126,7 @@ QString stampedList()
 // The rows the log holds: each pass must have booked every scan.
 int logRows()
 {
-    du::DbHandle log = du::dbopen(init::logbase);
+    du::DbHandle log = du::dbopen(init::dbNames.logbase);
     const du::FieldPtr n = du::firstcolumn(du::datasqlselect(log, QStringLiteral("SELECT count(*) FROM log")));
     du::dbclose(log);
     return n ? n->IntegerValue() : -1;

@@ -70,8 +70,8 @@ datastore::ImportRun itemRun(const QString &csv)
 
 double ours(const QString &csv, qint64 rows)
 {
-    init::itemsbase = QStringLiteral("benchimport");
-    freshItems(init::itemsbase);
+    init::dbNames.itemsbase = QStringLiteral("benchimport");
+    freshItems(init::dbNames.itemsbase);
     QElapsedTimer t;
     t.start();
     const datastore::ImportResult r = datastore::dbimport2(QStringLiteral("items"), itemRun(csv));

@@ -49,7 +49,7 @@ void prepare()
         return;
     done = true;
     bench::useLocalFolder(bench::tempDir().path());
-    init::itemsbase = kBase;
+    init::dbNames.itemsbase = kBase;
     QStringList rows;
     for (int i = 0; i < 1000; ++i)
         rows << QStringLiteral("('A%1', 'Tool %1', 'Shelf %2')").arg(i, 4, 10, QLatin1Char('0')).arg(i % 17);

@@ -31,7 +31,7 @@ const QDateTime kAt(QDate(2026, 3, 10), QTime(18, 0));
 // schema's upgrade adds it as the program's own start would.
 void ensureIndexed()
 {
-    du::dbcreatetablesB(init::logbase, QStringLiteral("log"));
+    du::dbcreatetablesB(init::dbNames.logbase, QStringLiteral("log"));
 }
 
 void prepare(int rows)
@@ -41,16 +41,16 @@ void prepare(int rows)
         return;
     done = rows;
     bench::useLocalFolder(bench::keptFolder());
-    init::logbase = rows == 1000000 ? QStringLiteral("benchposreport") : QStringLiteral("benchposreport%1").arg(rows);
-    datastore::server = 0;
-    if (QFile::exists(du::localdbpath(init::logbase))) {
+    init::dbNames.logbase = rows == 1000000 ? QStringLiteral("benchposreport") : QStringLiteral("benchposreport%1").arg(rows);
+    datastore::dbconn.server = 0;
+    if (QFile::exists(du::localdbpath(init::dbNames.logbase))) {
         ensureIndexed();
         return;
     }
-    du::createnewdb(init::logbase);
-    du::dbcreatetablesB(init::logbase, QStringLiteral("log"));
+    du::createnewdb(init::dbNames.logbase);
+    du::dbcreatetablesB(init::dbNames.logbase, QStringLiteral("log"));
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fill"));
-    db.setDatabaseName(du::localdbpath(init::logbase));
+    db.setDatabaseName(du::localdbpath(init::dbNames.logbase));
     if (!db.open())
         qFatal("cannot open the log file");
     db.transaction();
@@ -91,7 +91,7 @@ void BM_BareStatements(benchmark::State &state)
     const QString sales = QStringLiteral(" AND (card > '0' OR cash > '0')");
     for (auto _ : state) {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bare"));
-        db.setDatabaseName(du::localdbpath(init::logbase));
+        db.setDatabaseName(du::localdbpath(init::dbNames.logbase));
         db.open();
         for (const QString &period : {day, week}) {
             for (const QString &rows : {refunds, sales, QString()}) {

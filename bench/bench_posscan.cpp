@@ -32,16 +32,16 @@ void prepare()
         return;
     done = true;
     bench::useLocalFolder(bench::keptFolder());
-    init::itemsbase = QStringLiteral("benchposscan");
+    init::dbNames.itemsbase = QStringLiteral("benchposscan");
     init::data1title = QStringLiteral("item");
     init::prefsdictionary.setValue(QStringLiteral("vatrate"), QStringLiteral("20"));
     init::prefsdictionary.setValue(QStringLiteral("batchmode"), false);
-    if (QFile::exists(du::localdbpath(init::itemsbase)))
+    if (QFile::exists(du::localdbpath(init::dbNames.itemsbase)))
         return;
-    du::createnewdb(init::itemsbase);
-    du::dbcreatetablesB(init::itemsbase, QStringLiteral("items"));
+    du::createnewdb(init::dbNames.itemsbase);
+    du::dbcreatetablesB(init::dbNames.itemsbase, QStringLiteral("items"));
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fill"));
-    db.setDatabaseName(du::localdbpath(init::itemsbase));
+    db.setDatabaseName(du::localdbpath(init::dbNames.itemsbase));
     if (!db.open())
         qFatal("cannot open the items file");
     db.transaction();
@@ -70,7 +70,7 @@ void BM_BareSelects(benchmark::State &state)
     for (auto _ : state) {
         for (int i = 0; i < kScans; ++i, ++scan) {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bare"));
-            db.setDatabaseName(du::localdbpath(init::itemsbase));
+            db.setDatabaseName(du::localdbpath(init::dbNames.itemsbase));
             db.open();
             {
                 QSqlQuery item(db);

@@ -90,7 +90,7 @@ QString itemsBase(int rows)
         return base;
     made[rows] = true;
     bench::useLocalFolder(bench::keptFolder());
-    if (QFile::exists(datastore::datalocation + base + QStringLiteral(".hdb")))
+    if (QFile::exists(datastore::dbconn.datalocation + base + QStringLiteral(".hdb")))
         return base;
     bench::makeItemsFile(
         base, {QStringLiteral("CREATE TABLE items (itemfield0 varchar(50) NOT NULL, itemfield1 TEXT, itemfield2 TEXT, "
@@ -114,7 +114,7 @@ QString findItemsBase(int rows)
         return base;
     made[rows] = true;
     bench::useLocalFolder(bench::keptFolder());
-    if (QFile::exists(datastore::datalocation + base + QStringLiteral(".hdb")))
+    if (QFile::exists(datastore::dbconn.datalocation + base + QStringLiteral(".hdb")))
         return base;
     databaseutils::createnewdb(base);
     const du::DbHandle h = du::dbopen(base);
@@ -204,7 +204,7 @@ struct PeerList {
         const QString name = QStringLiteral("peer") + base;
         db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name)
                                           : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(datastore::datalocation + base + QStringLiteral(".hdb"));
+        db.setDatabaseName(datastore::dbconn.datalocation + base + QStringLiteral(".hdb"));
         db.open();
         view.resize(kWidth, kHeight);
         view.verticalHeader()->setDefaultSectionSize(22);
@@ -246,7 +246,7 @@ struct FoundList {
         if (!list)
             qFatal("the record list is not the data-on-demand list box");
         list->resize(kWidth, kHeight);
-        init::itemsbase = base;
+        init::dbNames.itemsbase = base;
         init::numitems = 1;
         init::data1title = QStringLiteral("item");
         const QString layout = QDir(datastore::GetLabelTemplatesFolder()).filePath(QStringLiteral("Item List"));
@@ -410,7 +410,7 @@ struct FoundNoLayout : FoundList {
         LabelManager::setCurrentLabelLayout(parselabels::editorDocument(), nullptr);
         w.ScrollBar4()->setValue(0);
         w.countfiel()->setText(QString());
-        const du::DbHandle db = du::dbopen(init::itemsbase);
+        const du::DbHandle db = du::dbopen(init::dbNames.itemsbase);
         datastore::gsearch = found;
         parselabels::templist() = datastore::recordscreen()->recordList();
         du::RecordSetPtr rs = du::datasqlselect(db, found.sql, found.values);

@@ -124,7 +124,7 @@ int main(int argc, char **argv)
             std::fflush(stdout);
             if (server == 1) {
                 station::useDatabases(1, where);
-                du::DbHandle db = du::dbopen(init::logbase);
+                du::DbHandle db = du::dbopen(init::dbNames.logbase);
                 for (const char *base : {"halvxitems", "halvxusers", "halvxloc", "halvxlog"})
                     du::datasqlexecute(db, QStringLiteral("DROP DATABASE IF EXISTS `%1%2`").arg(where, base));
                 du::dbclose(db);

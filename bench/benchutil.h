@@ -61,8 +61,8 @@ inline QString writeTempFile(const QString &name, const std::function<QByteArray
 // Makes the program use folder for its local database files.
 inline void useLocalFolder(const QString &folder)
 {
-    datastore::server = 0;
-    datastore::datalocation = folder + QLatin1Char('/');
+    datastore::dbconn.server = 0;
+    datastore::dbconn.datalocation = folder + QLatin1Char('/');
 }
 
 // The local items file base, made and opened as the program does it, then
@@ -86,8 +86,8 @@ inline const databaseutils::DbHandle &benchItems(const QStringList &statements)
 {
     static const databaseutils::DbHandle db = [&statements] {
         useLocalFolder(tempDir().path());
-        init::itemsbase = QStringLiteral("benchitems");
-        return makeItemsFile(init::itemsbase, statements);
+        init::dbNames.itemsbase = QStringLiteral("benchitems");
+        return makeItemsFile(init::dbNames.itemsbase, statements);
     }();
     return db;
 }

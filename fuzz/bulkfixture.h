@@ -58,23 +58,23 @@ inline QTemporaryDir &folder()
         init::keyboardandscreens().install(&keys);
         AppState::setSupportLoc(dir.path());
         init::prefolder = dir.filePath(QStringLiteral("Preferences"));
-        datastore::datalocation = dir.path() + QLatin1Char('/');
-        datastore::server = 0;
+        datastore::dbconn.datalocation = dir.path() + QLatin1Char('/');
+        datastore::dbconn.server = 0;
         init::prefsdictionary.setValue(QStringLiteral("sptdata"), dir.path());
-        init::itemsbase = QStringLiteral("halvxitems");
-        init::userbase = QStringLiteral("halvxusers");
-        init::locbase = QStringLiteral("halvxloc");
-        init::logbase = QStringLiteral("halvxlog");
+        init::dbNames.itemsbase = QStringLiteral("halvxitems");
+        init::dbNames.userbase = QStringLiteral("halvxusers");
+        init::dbNames.locbase = QStringLiteral("halvxloc");
+        init::dbNames.logbase = QStringLiteral("halvxlog");
         init::data1title = QStringLiteral("item");
         namespace du = databaseutils;
         datastore::startingup = true;
-        for (const QString &db : {init::itemsbase, init::userbase, init::locbase, init::logbase})
+        for (const QString &db : {init::dbNames.itemsbase, init::dbNames.userbase, init::dbNames.locbase, init::dbNames.logbase})
             du::createnewdb(db);
-        du::dbcreatetablesB(init::itemsbase, "items");
-        du::dbcreatetablesB(init::userbase, "users");
-        du::dbcreatetablesB(init::locbase, "locations");
+        du::dbcreatetablesB(init::dbNames.itemsbase, "items");
+        du::dbcreatetablesB(init::dbNames.userbase, "users");
+        du::dbcreatetablesB(init::dbNames.locbase, "locations");
         for (const char *t : {"log", "curlist", "loclist", "reservelist", "complist"})
-            du::dbcreatetablesB(init::logbase, t);
+            du::dbcreatetablesB(init::dbNames.logbase, t);
         datastore::startingup = false;
         return true;
     }();

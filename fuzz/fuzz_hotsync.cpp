@@ -32,14 +32,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     using namespace fuzzfixture;
     folder();
-    exec(init::itemsbase, QStringLiteral("DELETE FROM items"));
+    exec(init::dbNames.itemsbase, QStringLiteral("DELETE FROM items"));
     write(QStringLiteral("HalvexPTM.txt"), data, size);
     if (!datastore::syncronisemobile(0).done)
         return 0;
     const QString columns = QStringLiteral(
         "SELECT itemfield0, itemfield1, itemfield2, itemfield3, itemfield4, itemfield5, itemfield6, "
         "COALESCE(itemfield16, ''), itemfield7 FROM items WHERE itemfield0 <> '*****' ORDER BY itemfield0");
-    const QStringList stored = comparable(rows(init::itemsbase, columns));
+    const QStringList stored = comparable(rows(init::dbNames.itemsbase, columns));
     if (!datastore::syncronisemobile(1).done)
         return 0;
     const QDir dir(folder().path());
@@ -48,9 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         __builtin_trap();
     if (!datastore::syncronisemobile(0).done && !stored.isEmpty())
         return 0; // an item left out (a NUL in a value) can make the file short
-    if (comparable(rows(init::itemsbase, columns)) != stored) {
+    if (comparable(rows(init::dbNames.itemsbase, columns)) != stored) {
         if (qEnvironmentVariableIsSet("HX_FUZZ_SHOW"))
-            qWarning().noquote() << stored.join(QChar(10)) << "\n--\n" << rows(init::itemsbase, columns).join(QChar(10));
+            qWarning().noquote() << stored.join(QChar(10)) << "\n--\n" << rows(init::dbNames.itemsbase, columns).join(QChar(10));
         __builtin_trap();
     }
     return 0;

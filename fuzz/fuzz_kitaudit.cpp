@@ -10,9 +10,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     using namespace fuzzfixture;
     static const bool kit = [] {
         folder();
-        exec(init::itemsbase, QStringLiteral("INSERT INTO items (itemfield0, itemfield29, itemfield36) VALUES "
+        exec(init::dbNames.itemsbase, QStringLiteral("INSERT INTO items (itemfield0, itemfield29, itemfield36) VALUES "
                                              "('A', '5', ''), ('a1', '5', ''), ('a2', '5', '')"));
-        exec(init::logbase, QStringLiteral("INSERT INTO complist (masteritemid, itemid, itename) VALUES "
+        exec(init::dbNames.logbase, QStringLiteral("INSERT INTO complist (masteritemid, itemid, itename) VALUES "
                                            "('A', 'a1', 'Drill,Blue'), ('A', 'a2', 'Saw')"));
         return true;
     }();

@@ -9,13 +9,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     using namespace fuzzfixture;
     const QString path = write(QStringLiteral("scans.txt"), data, size);
-    exec(init::itemsbase, QStringLiteral("DELETE FROM items"));
-    exec(init::itemsbase, QStringLiteral("INSERT INTO items (itemfield0, itemfield29, itemfield36) VALUES ('A', '5', '')"));
+    exec(init::dbNames.itemsbase, QStringLiteral("DELETE FROM items"));
+    exec(init::dbNames.itemsbase, QStringLiteral("INSERT INTO items (itemfield0, itemfield29, itemfield36) VALUES ('A', '5', '')"));
     datastore::updatecounts(path, 0);
     QFile::remove(path);
     write(QStringLiteral("scans.txt"), data, size);
     datastore::removecounts(path, 0);
-    for (const QString &row : rows(init::itemsbase, QStringLiteral("SELECT itemfield0 FROM items"))) {
+    for (const QString &row : rows(init::dbNames.itemsbase, QStringLiteral("SELECT itemfield0 FROM items"))) {
         if (row.isEmpty() || row.compare(QLatin1String("del"), Qt::CaseInsensitive) == 0 ||
             row.startsWith(QChar(0xFEFF)))
             __builtin_trap();

@@ -93,8 +93,8 @@ int main(int argc, char **argv)
     const QString folder = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
     QDir().mkpath(folder);
     AppState::setSupportLoc(folder);
-    datastore::server = 0;
-    datastore::datalocation.clear();
+    datastore::dbconn.server = 0;
+    datastore::dbconn.datalocation.clear();
     int failed = 0;
     for (const Table &t : tables()) {
         const QString base = QString::fromLatin1(t.base), table = QString::fromLatin1(t.table);

@@ -175,11 +175,11 @@ void App::Event_Open()
     parselabels::editorLayout().run.scaler = 203.0 / 72.0;
 
     step(13, "network");
-    if (init::proversion == 0) {
-        init::networkable = false;
-        datastore::server = 0;
+    if (init::editionFlags.proversion == 0) {
+        init::editionFlags.networkable = false;
+        datastore::dbconn.server = 0;
     } else {
-        init::networkable = true;
+        init::editionFlags.networkable = true;
         if (init::tagora == 1 && (!init::prefsdictionary.HasKey(QStringLiteral("startedg")) ||
                                   init::prefsdictionary.Bool(QStringLiteral("startedg")))) {
             app::startupparts()->wellcome();

@@ -72,9 +72,9 @@ void setstartupcaptions()
     mainwin::main &w = mainwin::instance();
 
     // 1. Edition adjustments.
-    if (proversion == 0) {
+    if (init::editionFlags.proversion == 0) {
         w.setWindowTitle(QStringLiteral("Korvane Halvex V7 Start"));
-        datastore::server = 0;
+        datastore::dbconn.server = 0;
         hide(w.Box2(10));
         hide(w, QStringLiteral("Box3"), 10);
         hide(w, QStringLiteral("Box3"), 39);
@@ -106,7 +106,7 @@ void setstartupcaptions()
     setText<ButtonBox>(w, QStringLiteral("Box3"), 9, U + QStringLiteral(" Reports"));
     setText(w.Box2(10), L + eL);
     setText<ButtonBox>(w, QStringLiteral("Box3"), 2, I + eI);
-    if (possoftware == 1)
+    if (init::editionFlags.possoftware == 1)
         setText<kinds::Label>(w, QStringLiteral("ScreenText"), 28, QStringLiteral("Click here to sell ") + i + eI + QStringLiteral(", add ") + i + eI +
                                       QStringLiteral(", or change the ") + i + eI + QStringLiteral(" location"));
     else
@@ -132,7 +132,7 @@ void setstartupcaptions()
     }
 
     // 5. Menu texts.
-    const bool label = tagora != 0;
+    const bool label = init::tagora != 0;
     setItem(w.FileNew(), QStringLiteral("New ") + I);
     if (!label)
         setItem(w.FileUser(), QStringLiteral("New ") + U);

@@ -34,8 +34,8 @@ void normalStart(bool testEveryServerType)
 {
     getdbaseprefs();
     datastore::startingup = true;
-    if (datastore::server == 0 || testEveryServerType) {
-        for (const QString &name : {itemsbase, userbase, logbase, locbase}) {
+    if (datastore::dbconn.server == 0 || testEveryServerType) {
+        for (const QString &name : {init::dbNames.itemsbase, init::dbNames.userbase, init::dbNames.logbase, init::dbNames.locbase}) {
             if (!databaseutils::dbdatabaseexists(name)) {
                 initialsetup = -1;
                 break;
@@ -59,16 +59,16 @@ void firstRun(bool showWithinMain)
 
 void steps()
 {
-    numdbs = 3;
+    init::dbNames.numdbs = 3;
     importstuff::grecordlimit = 150;
-    itemsbase = QStringLiteral("halvxitems");
-    userbase = QStringLiteral("halvxusers");
-    logbase = QStringLiteral("halvxlog");
-    dispbase = QStringLiteral("halvxdisp");
-    locbase = QStringLiteral("halvxloc");
+    init::dbNames.itemsbase = QStringLiteral("halvxitems");
+    init::dbNames.userbase = QStringLiteral("halvxusers");
+    init::dbNames.logbase = QStringLiteral("halvxlog");
+    init::dbNames.dispbase = QStringLiteral("halvxdisp");
+    init::dbNames.locbase = QStringLiteral("halvxloc");
     // The preferences were loaded by the open event's step before this one.
 
-    if (networkable) {
+    if (init::editionFlags.networkable) {
         if (databaseSettingsPresent())
             normalStart(false);
         else

@@ -66,34 +66,34 @@ void applyFlags()
 {
     const Constants &c = current();
     // E1.
-    init::proversion = 1;
-    init::schools = c.schools;
+    init::editionFlags.proversion = 1;
+    init::editionFlags.schools = c.schools;
     // E2.
     if (c.labelEdition) {
         init::tagora = 1;
         App::Name = c.liteEdition ? QStringLiteral("Tagora - Lite") : QStringLiteral("Tagora");
     } else {
         if (c.startEdition)
-            init::proversion = 0;
-        App::Name = init::proversion == 1 ? QStringLiteral("Halvex Pro") : QStringLiteral("Halvex Start");
+            init::editionFlags.proversion = 0;
+        App::Name = init::editionFlags.proversion == 1 ? QStringLiteral("Halvex Pro") : QStringLiteral("Halvex Start");
     }
     // E3.
-    init::possoftware = c.possoftware;
+    init::editionFlags.possoftware = c.possoftware;
     App::tickets = c.tickets;
-    init::noshared = c.noshared;
-    init::nousers = c.nousers;
-    init::nolocations = c.nolocations;
-    init::nobooking = c.nobooking;
-    init::nomobile = c.nomobile;
+    init::editionFlags.noshared = c.noshared;
+    init::editionFlags.nousers = c.nousers;
+    init::editionFlags.nolocations = c.nolocations;
+    init::editionFlags.nobooking = c.nobooking;
+    init::editionFlags.nomobile = c.nomobile;
 }
 
 void applyTitles(Surface &window)
 {
-    if (init::schools == 1) {
+    if (init::editionFlags.schools == 1) {
         App::Name = QStringLiteral("Halvex Pro - For Schools");
         window.setTitle(QStringLiteral("Korvane Halvex Pro - For Schools"));
     }
-    if (init::possoftware == 1) {
+    if (init::editionFlags.possoftware == 1) {
         window.setTitle(QStringLiteral("Korvane Mercatto"));
         MainMod::productname = QStringLiteral("Mercatto");
     }
@@ -104,16 +104,16 @@ void applyTitles(Surface &window)
 
     // The label editions' first stage.
     window.setIsTagora(true);
-    init::thermal = current().thermal;
-    if (init::thermal == 1) {
+    init::editionFlags.thermal = current().thermal;
+    if (init::editionFlags.thermal == 1) {
         window.setTitle(QStringLiteral("Korvane Tagora - For Thermal Printers"));
         setControlProperty(window, QStringLiteral("Box4"), 2, "Popup", false);
     } else {
         window.setTitle(QStringLiteral("Korvane Tagora"));
     }
     MainMod::productname = QStringLiteral("Tagora");
-    init::nobooking = 1;
-    init::nomobile = 1;
+    init::editionFlags.nobooking = 1;
+    init::editionFlags.nomobile = 1;
     setControlProperty(window, QStringLiteral("Box3"), 3, "Caption", QStringLiteral("Labels"));
     setControlProperty(window, QStringLiteral("mainLayoutsBtn"), -1, "Caption", QStringLiteral("Labels"));
     setLeft(window, QStringLiteral("mainLayoutsBtn"), -1, leftOf(window, QStringLiteral("Box2"), 1));
@@ -153,19 +153,19 @@ void applyMainScreen(Surface &window)
 
 void applyFeatureSwitches(Surface &window)
 {
-    if (init::nousers == 1) {
+    if (init::editionFlags.nousers == 1) {
         hide(window, QStringLiteral("Box2"), 1);
         hide(window, QStringLiteral("Box3"), 1);
         hide(window, QStringLiteral("Box3"), 38);
         hide(window, QStringLiteral("ScreenText"), 31);
     }
-    if (init::nolocations == 1) {
+    if (init::editionFlags.nolocations == 1) {
         hide(window, QStringLiteral("Box2"), 10);
         hide(window, QStringLiteral("Box3"), 10);
         hide(window, QStringLiteral("Box3"), 39);
         hide(window, QStringLiteral("ScreenText"), 32);
     }
-    if (init::nobooking == 1) {
+    if (init::editionFlags.nobooking == 1) {
         hide(window, QStringLiteral("RoundRectangle7"));
         hide(window, QStringLiteral("Box2"), 0);
         hide(window, QStringLiteral("Box3"), 0);
@@ -198,7 +198,7 @@ void applySecondStage(Surface &window)
         for (int p : {9, 8, 5, 3})
             window.removeMenuEntry(QStringLiteral("Navigation"), p);
         window.removeMenuEntry(QStringLiteral("Search"), 0);
-    } else if (init::proversion == 0) {
+    } else if (init::editionFlags.proversion == 0) {
         hide(window, QStringLiteral("currentListList"));
         hide(window, QStringLiteral("BookingBox1"));
     }
@@ -206,11 +206,11 @@ void applySecondStage(Surface &window)
 
 void removeSwitchedOffMenuEntries(Surface &window)
 {
-    if (init::nolocations == 1)
+    if (init::editionFlags.nolocations == 1)
         window.removeMenuEntry(QStringLiteral("Navigation"), 8);
-    if (init::nousers == 1)
+    if (init::editionFlags.nousers == 1)
         window.removeMenuEntry(QStringLiteral("Navigation"), 5);
-    if (init::nobooking == 1) {
+    if (init::editionFlags.nobooking == 1) {
         window.removeMenuEntry(QStringLiteral("Navigation"), 1);
         window.setMenuItemText(QStringLiteral("NavBookout"), QStringLiteral("-"));
     }

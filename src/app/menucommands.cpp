@@ -356,7 +356,7 @@ bool App::_FilePrint_Action()
 {
     const int p = app::page();
     if (p == app::LayoutPage) {
-        app::doeditlayouts(32, init::tagora != 0 && init::thermal != 0 ? QStringLiteral("Print To Thermal Printer")
+        app::doeditlayouts(32, init::tagora != 0 && init::editionFlags.thermal != 0 ? QStringLiteral("Print To Thermal Printer")
                                                                        : QStringLiteral("Print"));
     } else if (p == app::ItemPage) {
         app::links().printcurrentitem(0);
@@ -381,9 +381,9 @@ bool App::_FileBackup_Action()
 {
     // Before the database start-up has named the databases there is nothing
     // to back up.
-    if (init::numdbs != 3)
+    if (init::dbNames.numdbs != 3)
         return false;
-    for (const QString &name : {init::itemsbase, init::userbase, init::logbase, init::dispbase, init::locbase})
+    for (const QString &name : {init::dbNames.itemsbase, init::dbNames.userbase, init::dbNames.logbase, init::dbNames.dispbase, init::dbNames.locbase})
         app::links().dbbackup(name);
     for (const char *file : {"HXPrefs.prf", "HXdbase.prf"})
         app::links().dbbackup(QDir(init::prefolder).filePath(QString::fromLatin1(file)));

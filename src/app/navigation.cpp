@@ -465,7 +465,7 @@ void act(int code)
         init::quitApplication(0);
         break;
     case 11:
-        if (datastore::server == 0)
+        if (datastore::dbconn.server == 0)
             databaseutils::dbbackupprep(false);
         else
             ui::msgbox(QStringLiteral("Backing up must be done in your source database"));

@@ -74,9 +74,9 @@ Ctx context(int from)
 {
     Ctx c;
     c.from = from;
-    c.pos = init::possoftware == 1;
+    c.pos = init::editionFlags.possoftware == 1;
     c.labels = init::tagora != 0;
-    c.mobile = init::nomobile == 0;
+    c.mobile = init::editionFlags.nomobile == 0;
     c.readOnly = datastore::readonlymode();
     c.alt = init::keyboardandscreens()->altDown();
     c.glocEmpty = win().gloc.isEmpty();
@@ -135,7 +135,7 @@ void bookIn(const QString &)
         mobileimport(0);
         return;
     }
-    if (init::possoftware == 1) {
+    if (init::editionFlags.possoftware == 1) {
         init::superv = 0;
         const QString supervisor = Dictionary::textOf(init::prefsdictionary.Lookup(QStringLiteral("supervisor"), QString()));
         if (!supervisor.trimmed().isEmpty()) {

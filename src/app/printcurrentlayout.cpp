@@ -284,7 +284,7 @@ const char *const kReorderCondition = "itemfield0 <> '*****' AND itemfield15 <> 
 bool checkreorders()
 {
     try {
-        const databaseutils::DbHandle db = databaseutils::dbopen(init::itemsbase);
+        const databaseutils::DbHandle db = databaseutils::dbopen(init::dbNames.itemsbase);
         if (!db)
             return false;
         const databaseutils::RecordSetPtr rs = databaseutils::datasqlselect(

@@ -16,17 +16,17 @@ namespace {
 template <class Page, class Visit>
 void eachText(Page &page, Visit visit)
 {
-    visit(page.host, datastore::host);
-    visit(page.host2, datastore::host2);
-    visit(page.host3, datastore::host3);
-    visit(page.host5, datastore::host5);
-    visit(page.user, datastore::dbusername);
-    visit(page.password, datastore::dbpassword);
-    visit(page.items, init::itemsbase);
-    visit(page.users, init::userbase);
-    visit(page.log, init::logbase);
-    visit(page.locations, init::locbase);
-    visit(page.dispatch, init::dispbase);
+    visit(page.host, datastore::dbconn.host);
+    visit(page.host2, datastore::dbconn.host2);
+    visit(page.host3, datastore::dbconn.host3);
+    visit(page.host5, datastore::dbconn.host5);
+    visit(page.user, datastore::dbconn.dbusername);
+    visit(page.password, datastore::dbconn.dbpassword);
+    visit(page.items, init::dbNames.itemsbase);
+    visit(page.users, init::dbNames.userbase);
+    visit(page.log, init::dbNames.logbase);
+    visit(page.locations, init::dbNames.locbase);
+    visit(page.dispatch, init::dbNames.dispbase);
 }
 
 void takeInUse(QString &field, const QString &inUse) { field = inUse; }
@@ -42,17 +42,17 @@ struct Settings : DatabasePage {
 Settings held()
 {
     Settings s;
-    s.server = datastore::server;
-    s.servertype = databaseutils::servertype;
+    s.server = datastore::dbconn.server;
+    s.servertype = datastore::dbconn.servertype;
     eachText(s, takeInUse);
     return s;
 }
 
 void putInForce(const Settings &s)
 {
-    datastore::server = s.server;
-    databaseutils::servertype = s.servertype;
-    datastore::databasename.clear();
+    datastore::dbconn.server = s.server;
+    datastore::dbconn.servertype = s.servertype;
+    datastore::dbconn.databasename.clear();
     eachText(s, [](const QString &field, QString &inUse) { inUse = field; });
 }
 
@@ -183,7 +183,7 @@ int steps(int mode, const DatabasePage *shown)
     // The ODBC kinds open the data source named in host; the fourth
     // connection value follows it.
     if (s.server == 2)
-        datastore::host4 = s.host;
+        datastore::dbconn.host4 = s.host;
     putInForce(s);
     init::initialsetup = -1;
     init::savedbaseprefs();
@@ -193,7 +193,7 @@ int steps(int mode, const DatabasePage *shown)
     if (mode != 100) {
         if (datastore::startingup) {
             init::startup(1);
-            if (init::proversion == 1 && init::tagora == 0)
+            if (init::editionFlags.proversion == 1 && init::tagora == 0)
                 init::showprefs(0);
             init::initialsetup = 1;
         } else {
@@ -209,7 +209,7 @@ int steps(int mode, const DatabasePage *shown)
 DatabasePage currentDatabaseSettings()
 {
     DatabasePage p;
-    p.kind = datastore::server == 2 && databaseutils::servertype == 0 ? 4 : datastore::server;
+    p.kind = datastore::dbconn.server == 2 && datastore::dbconn.servertype == 0 ? 4 : datastore::dbconn.server;
     eachText(p, takeInUse);
     return p;
 }

@@ -64,15 +64,15 @@ void steps(int flag)
 {
     // Naming; the edition without the Pro flag keeps to local database files.
     app::startupparts()->setstartupcaptions();
-    if (proversion == 0)
-        datastore::server = 0;
+    if (init::editionFlags.proversion == 0)
+        datastore::dbconn.server = 0;
 
     if (datastore::startingup)
         app::startupparts()->closeSplash();
 
     // A server logon that is missing.
-    if (((datastore::startingup && datastore::server == 1) || datastore::server == 5) &&
-        (datastore::dbusername.isEmpty() || datastore::dbpassword.isEmpty())) {
+    if (((datastore::startingup && datastore::dbconn.server == 1) || datastore::dbconn.server == 5) &&
+        (datastore::dbconn.dbusername.isEmpty() || datastore::dbconn.dbpassword.isEmpty())) {
         const bool connected = askForLogon();
         if (quitting())
             return;
@@ -86,7 +86,7 @@ void steps(int flag)
     const bool ok = databaseutils::initialisedatabasesA();
     if (quitting())
         return;
-    if (datastore::server == 0 && !ok) {
+    if (datastore::dbconn.server == 0 && !ok) {
         quitWith(ExitDatabase,
                  QStringLiteral("Halvex failed to intialise correctly, and is now quitting, please try again."));
         return;
@@ -119,7 +119,7 @@ void steps(int flag)
 
     datastore::startingup = false;
 
-    if (datastore::server != 0 && !ok) {
+    if (datastore::dbconn.server != 0 && !ok) {
         showprefs(7);
     } else if (flag != 0) {
         showprefs(0);

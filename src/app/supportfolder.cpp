@@ -98,7 +98,7 @@ QString App::bundleresources()
     g_bundle = resourcesFolder();
     if (!g_bundle.isEmpty() && QFileInfo(g_bundle).isDir()) {
         const QString child = init::tagora == 1    ? QStringLiteral("supporttagora")
-                              : init::schools == 1 ? QStringLiteral("supportSchools")
+                              : init::editionFlags.schools == 1 ? QStringLiteral("supportSchools")
                                                    : QStringLiteral("support");
         g_bundle = QDir(g_bundle).filePath(child);
     }

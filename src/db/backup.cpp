@@ -70,7 +70,7 @@ bool replaceCopy(const QString &source, const QString &target)
 
 QStringList logicalDatabases()
 {
-    return {init::itemsbase, init::userbase, init::logbase, init::dispbase, init::locbase};
+    return {init::dbNames.itemsbase, init::dbNames.userbase, init::dbNames.logbase, init::dbNames.dispbase, init::dbNames.locbase};
 }
 
 } // namespace
@@ -97,7 +97,7 @@ bool backupOne(const QString &name, bool &reported)
         return false;
     const QString folder = backupfolder();
     const bool folderOk = !folder.isEmpty() && QDir().mkpath(folder);
-    if (datastore::server != 0)
+    if (datastore::dbconn.server != 0)
         return false;
 
     const bool prefsFile = name.endsWith(QLatin1String(".prf"), Qt::CaseInsensitive);
@@ -165,7 +165,7 @@ void dbbackupprep(bool force)
     if (!(due || force) || dontbackup)
         return;
     init::saveprefs();
-    if (init::numdbs != 3)
+    if (init::dbNames.numdbs != 3)
         return;
     // The preferences are written once, after the last copy.
     bool reported = false;

@@ -91,22 +91,22 @@ bool Quiet::active() { return quietDepth > 0; }
 DbHandle dbopen(const QString &name)
 {
     DbHandle h;
-    switch (datastore::server) {
+    switch (datastore::dbconn.server) {
     case 0:
         return openrealdb(name);
     case 1:
-        h = openMYSQLDatabase(datastore::host, name, datastore::dbusername, datastore::dbpassword);
+        h = openMYSQLDatabase(datastore::dbconn.host, name, datastore::dbconn.dbusername, datastore::dbconn.dbpassword);
         break;
     case 2:
         h = databaseutils::dbg1;
         break;
     case 3:
-        h = openHXServDatabase(datastore::host, name, datastore::dbusername, datastore::dbpassword);
+        h = openHXServDatabase(datastore::dbconn.host, name, datastore::dbconn.dbusername, datastore::dbconn.dbpassword);
         if (!h && !datastore::startingup)
             ui::msgbox(QStringLiteral("Cannot access database(s). Please check database connection settings"));
         return h;
     case 5:
-        h = OpenSQLServerDatabase(datastore::host, name, datastore::dbusername, datastore::dbpassword);
+        h = OpenSQLServerDatabase(datastore::dbconn.host, name, datastore::dbconn.dbusername, datastore::dbconn.dbpassword);
         break;
     default:
         return nullptr;
@@ -204,7 +204,7 @@ FieldPtr firstcolumn(const RecordSetPtr &rs)
 
 bool dbdatabaseexists(const QString &name)
 {
-    switch (datastore::server) {
+    switch (datastore::dbconn.server) {
     case 0: {
         QFile f(localdbpath(name));
         if (name.isEmpty() || !f.exists())
@@ -233,7 +233,7 @@ bool dbdatabaseexists(const QString &name)
 
 QString localdbpath(const QString &name)
 {
-    const QString folder = datastore::datalocation.isEmpty() ? AppState::supportLoc() : datastore::datalocation;
+    const QString folder = datastore::dbconn.datalocation.isEmpty() ? AppState::supportLoc() : datastore::dbconn.datalocation;
     // The last answer, for the same folder and name: the IP share and the
     // look-ups ask it at every line and scan, and making the QDir was the
     // most of its cost.
@@ -296,13 +296,13 @@ DbHandle newrealdb(const QString &name)
 void createnewdb(const QString &name)
 {
     DbHandle h;
-    switch (datastore::server) {
+    switch (datastore::dbconn.server) {
     case 0:
         h = newrealdb(name);
         dbclose(h);
         return;
     case 1:
-        h = openMYSQLDatabase(datastore::host, QString(), datastore::dbusername, datastore::dbpassword);
+        h = openMYSQLDatabase(datastore::dbconn.host, QString(), datastore::dbconn.dbusername, datastore::dbconn.dbpassword);
         if (h)
             // Unicode text, whatever the server's default character set.
             datasqlexecute(h, QStringLiteral("create database ") + quoteIdentifier(name, 1) +
@@ -310,7 +310,7 @@ void createnewdb(const QString &name)
         dbclose(h);
         return;
     case 2:
-        h = openodbcdatabaseI(datastore::host, QString(), QString(), QString());
+        h = openodbcdatabaseI(datastore::dbconn.host, QString(), QString(), QString());
         if (h) {
             datasqlexecute(h, QStringLiteral("create database ") + quoteIdentifier(name, 2));
             // A fresh connection of this call, not the shared one: close it here.
@@ -318,7 +318,7 @@ void createnewdb(const QString &name)
         }
         return;
     case 5:
-        h = OpenSQLServerDatabase(datastore::host, QString(), datastore::dbusername, datastore::dbpassword);
+        h = OpenSQLServerDatabase(datastore::dbconn.host, QString(), datastore::dbconn.dbusername, datastore::dbconn.dbpassword);
         if (h)
             datasqlexecute(h, QStringLiteral("CREATE DATABASE ") + quoteIdentifier(name, 5));
         dbclose(h);
@@ -409,9 +409,9 @@ DbHandle openodbcdatabaseI(const QString &dsn, const QString &, const QString &,
 
 void openODBCdb()
 {
-    auto db = makeOdbc(datastore::host);
+    auto db = makeOdbc(datastore::dbconn.host);
     if (!db->Connect()) {
-        ui::msgbox(db->ErrorMessage() + QStringLiteral("Cannot access ODBC database. ") + datastore::host +
+        ui::msgbox(db->ErrorMessage() + QStringLiteral("Cannot access ODBC database. ") + datastore::dbconn.host +
                    QStringLiteral("  Please check access privileges"));
         return;
     }

@@ -282,8 +282,8 @@ void dbaseconnect::PopupMenu1_Open()
     connect(m_popup, &QComboBox::currentIndexChanged, this, &dbaseconnect::PopupMenu1_Change, Qt::UniqueConnection);
     // A stored type outside the menu leaves nothing selected; the database
     // names are shown all the same.
-    if (datastore::server >= 0 && datastore::server < m_popup->count())
-        m_popup->setCurrentIndex(datastore::server);
+    if (datastore::dbconn.server >= 0 && datastore::dbconn.server < m_popup->count())
+        m_popup->setCurrentIndex(datastore::dbconn.server);
     else
         PopupMenu1_Change();
 }
@@ -323,7 +323,7 @@ void dbaseconnect::PopupMenu1_Change()
     case SQLServer: {
         const QString hostCaption =
             m_popup->currentIndex() == SQLServer ? QStringLiteral("Server Name") : QStringLiteral("Host");
-        showCaptioned(m_host, datastore::host, m_hostCaption, hostCaption);
+        showCaptioned(m_host, datastore::dbconn.host, m_hostCaption, hostCaption);
         showCaptioned(m_user, QString(), m_userCaption, QStringLiteral("User Name"));
         showCaptioned(m_password, QString(), m_passwordCaption, QStringLiteral("Password"));
         hideUnused();
@@ -331,7 +331,7 @@ void dbaseconnect::PopupMenu1_Change()
     }
     case ODBC:
     case ODBCSQLServer:
-        showCaptioned(m_host, datastore::host4, m_hostCaption, QStringLiteral("Data DSN"));
+        showCaptioned(m_host, datastore::dbconn.host4, m_hostCaption, QStringLiteral("Data DSN"));
         for (QWidget *w : {static_cast<QWidget *>(m_user), static_cast<QWidget *>(m_userCaption),
                            static_cast<QWidget *>(m_password), static_cast<QWidget *>(m_passwordCaption),
                            static_cast<QWidget *>(m_host2), static_cast<QWidget *>(m_host3),
@@ -343,7 +343,7 @@ void dbaseconnect::PopupMenu1_Change()
         break;
     }
 
-    const QString names[5] = {init::itemsbase, init::userbase, init::locbase, init::logbase, init::dispbase};
+    const QString names[5] = {init::dbNames.itemsbase, init::dbNames.userbase, init::dbNames.locbase, init::dbNames.logbase, init::dbNames.dispbase};
     for (int i = 0; i < 5; ++i)
         m_names[i]->setText(names[i]);
     const QString titles[3] = {init::data1title, init::data2title, init::data3title};
@@ -388,12 +388,12 @@ void dbaseconnect::PushButton1_Action()
 void dbaseconnect::connectSteps()
 {
     const int entry = m_popup->currentIndex();
-    datastore::server = entry;
-    datastore::host = m_host->text();
-    datastore::host2 = m_host2->text();
-    datastore::host3 = m_host3->text();
-    datastore::host5 = m_host5->text();
-    datastore::databasename.clear();
+    datastore::dbconn.server = entry;
+    datastore::dbconn.host = m_host->text();
+    datastore::dbconn.host2 = m_host2->text();
+    datastore::dbconn.host3 = m_host3->text();
+    datastore::dbconn.host5 = m_host5->text();
+    datastore::dbconn.databasename.clear();
 
     // The names a connection needs, in the order they are checked: the
     // database, its name box and what the message calls it.
@@ -401,10 +401,10 @@ void dbaseconnect::connectSteps()
         QString &base;
         int box;
         QString called;
-    } required[] = {{init::itemsbase, 0, QStringLiteral("an ") + init::data1title},
-                    {init::userbase, 1, QStringLiteral("a ") + init::data2title},
-                    {init::logbase, 3, QStringLiteral("a log")},
-                    {init::locbase, 2, QStringLiteral("a ") + init::data3title}};
+    } required[] = {{init::dbNames.itemsbase, 0, QStringLiteral("an ") + init::data1title},
+                    {init::dbNames.userbase, 1, QStringLiteral("a ") + init::data2title},
+                    {init::dbNames.logbase, 3, QStringLiteral("a log")},
+                    {init::dbNames.locbase, 2, QStringLiteral("a ") + init::data3title}};
     for (const auto &name : required) {
         name.base = m_names[name.box]->text().trimmed();
         if (name.base.isEmpty()) {
@@ -412,7 +412,7 @@ void dbaseconnect::connectSteps()
             return;
         }
     }
-    init::dispbase = m_names[4]->text().trimmed();
+    init::dbNames.dispbase = m_names[4]->text().trimmed();
 
     switch (entry) {
     case Local:
@@ -425,15 +425,15 @@ void dbaseconnect::connectSteps()
             ui::msgbox(QStringLiteral("A host address must be entered."));
             return;
         }
-        datastore::dbusername = m_user->text();
-        datastore::dbpassword = m_password->text();
+        datastore::dbconn.dbusername = m_user->text();
+        datastore::dbconn.dbpassword = m_password->text();
         const auto open = entry == MySQL      ? databaseutils::openMYSQLDatabase
                           : entry == HXServer ? databaseutils::openHXServDatabase
                                               : databaseutils::OpenSQLServerDatabase;
         const QString server = entry == MySQL      ? QStringLiteral("MySQL server")
                                : entry == HXServer ? QStringLiteral("Halvex server")
                                                    : QStringLiteral("SQL Server");
-        const databaseutils::DbHandle db = open(datastore::host, QString(), datastore::dbusername, datastore::dbpassword);
+        const databaseutils::DbHandle db = open(datastore::dbconn.host, QString(), datastore::dbconn.dbusername, datastore::dbconn.dbpassword);
         // The opener has shown its own message.
         if (!db)
             return;
@@ -443,16 +443,16 @@ void dbaseconnect::connectSteps()
     }
     case ODBC:
     case ODBCSQLServer:
-        if (datastore::server == ODBC) {
-            databaseutils::servertype = 1;
+        if (datastore::dbconn.server == ODBC) {
+            datastore::dbconn.servertype = 1;
         } else {
-            datastore::server = ODBC;
-            databaseutils::servertype = 0;
+            datastore::dbconn.server = ODBC;
+            datastore::dbconn.servertype = 0;
         }
-        datastore::host4 = m_host->text().trimmed();
-        datastore::databasename = datastore::host4;
-        datastore::dbusername = m_user->text().trimmed();
-        datastore::dbpassword = m_password->text().trimmed();
+        datastore::dbconn.host4 = m_host->text().trimmed();
+        datastore::dbconn.databasename = datastore::dbconn.host4;
+        datastore::dbconn.dbusername = m_user->text().trimmed();
+        datastore::dbconn.dbpassword = m_password->text().trimmed();
         showmessage(QStringLiteral("Connection to ODBC server established now checking tables"));
         break;
     default:
@@ -470,7 +470,7 @@ void dbaseconnect::finish()
     // A logon that cannot be kept only means it is asked for again at the
     // next start; the preferences layer logs why.
     if (m_remember->isChecked())
-        init::savedblogon(datastore::dbusername, datastore::dbpassword);
+        init::savedblogon(datastore::dbconn.dbusername, datastore::dbconn.dbpassword);
 
     QPointer<dbaseconnect> self(this);
     if (datastore::startingup) {

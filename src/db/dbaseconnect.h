@@ -8,7 +8,7 @@
 //
 // The window keeps no data of its own: it reads and writes the run-wide
 // values of the data layer (datastore::), of the start-up (init::) and the
-// ODBC flavour flag databaseutils::servertype.
+// ODBC flavour flag datastore::dbconn.servertype.
 //
 // The window is built from its table (dbaseconnect.cpp) by the table
 // builder; its controls are registered under their names ("PopupMenu1",

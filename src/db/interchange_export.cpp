@@ -40,8 +40,8 @@ QHash<QString, QString> isbnConversions(const DbHandle &current, const QString &
     QHash<QString, QString> map;
     if (!convertoldisbns)
         return map;
-    const bool own = currentName != init::itemsbase;
-    DbHandle db = own ? dbopen(init::itemsbase) : current;
+    const bool own = currentName != init::dbNames.itemsbase;
+    DbHandle db = own ? dbopen(init::dbNames.itemsbase) : current;
     if (!db)
         return map;
     QList<Column> columns;
@@ -124,9 +124,9 @@ bool writeDatabase(const DbHandle &db, const QString &name, Writer &out, QString
     const QHash<QString, QString> converted = isbnConversions(db, name);
     // Under ODBC every record kind's picture table lives in the one
     // database, and "Pictures" is the items' own.
-    const bool itemsDatabase = name == init::itemsbase || type == 2;
+    const bool itemsDatabase = name == init::dbNames.itemsbase || type == 2;
     // Under ODBC's SQL Server flavour the picture column holds base64 text.
-    const bool picturesAsText = type == 2 && servertype == 0;
+    const bool picturesAsText = type == 2 && datastore::dbconn.servertype == 0;
 
     for (const QString &table : tables) {
         QList<Column> columns;
@@ -320,7 +320,7 @@ void exportforimport()
         return;
     }
     for (const QString &name : names)
-        exportdatabase(name, name == init::itemsbase ? QStringLiteral("items") : QStringLiteral("pictures"), 0);
+        exportdatabase(name, name == init::dbNames.itemsbase ? QStringLiteral("items") : QStringLiteral("pictures"), 0);
 }
 
 } // namespace databaseutils

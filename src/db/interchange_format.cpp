@@ -30,7 +30,7 @@ QString exportFile(const QString &dbname)
 QStringList upgradeDatabases()
 {
     QStringList names;
-    for (const QString &name : {init::itemsbase, init::userbase, init::logbase, init::locbase})
+    for (const QString &name : {init::dbNames.itemsbase, init::dbNames.userbase, init::dbNames.logbase, init::dbNames.locbase})
         if (!names.contains(name))
             names << name;
     return names;

@@ -479,7 +479,7 @@ private:
                 return {};
             if (bytes.isEmpty()) {
                 values << QVariant(QMetaType::fromType<QByteArray>());
-            } else if (m_db->serverType() == 2 && servertype == 0) {
+            } else if (m_db->serverType() == 2 && datastore::dbconn.servertype == 0) {
                 values << QVariant(QString::fromLatin1(bytes.toBase64()));
             } else {
                 values << QVariant(bytes);

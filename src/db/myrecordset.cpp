@@ -31,7 +31,7 @@ My_FieldPtr emptyField() { return std::make_shared<My_DatabaseField>(); }
 
 // Any server type but the local database file: such a result cannot be
 // trusted to step backwards, so the print query is run again instead.
-bool onServer() { return datastore::server != 0; }
+bool onServer() { return datastore::dbconn.server != 0; }
 
 // A result that steps back by itself: any on the local file, and one read
 // forward only anywhere (it runs its own statement again).

@@ -388,9 +388,9 @@ QString readOnlySelectProblem(const QString &sql)
 {
     // Every logical database of an ODBC set-up is its one shared source:
     // read as the server its driver names.
-    if (datastore::server == 2 && databaseutils::dbg1)
+    if (datastore::dbconn.server == 2 && databaseutils::dbg1)
         return readOnlySelectProblem(sql, dialectOf(databaseutils::dbg1));
-    return readOnlySelectProblem(sql, dialectOfServer(datastore::server));
+    return readOnlySelectProblem(sql, dialectOfServer(datastore::dbconn.server));
 }
 
 } // namespace databaseutils

@@ -22,10 +22,10 @@ namespace {
 // window may change it between two runs of the start-up check.
 
 // SQL Server, or SQL Server reached through ODBC.
-bool sqlServerForm() { return datastore::server == 5 || (datastore::server == 2 && servertype == 0); }
-bool plainOdbc() { return datastore::server == 2 && servertype != 0; }
-bool localFile() { return datastore::server == 0; }
-bool mysql() { return datastore::server == 1; }
+bool sqlServerForm() { return datastore::dbconn.server == 5 || (datastore::dbconn.server == 2 && datastore::dbconn.servertype == 0); }
+bool plainOdbc() { return datastore::dbconn.server == 2 && datastore::dbconn.servertype != 0; }
+bool localFile() { return datastore::dbconn.server == 0; }
+bool mysql() { return datastore::dbconn.server == 1; }
 
 // What a probe ("SELECT * FROM t") found, taken before this call changes
 // anything. A table without a result or without columns counts as missing.
@@ -57,7 +57,7 @@ void exec(const DbHandle &db, const QString &sql) { datasqlexecute(db, sql); }
 // Server handle carries no error of its own, so nothing is shown there.
 void report(const DbHandle &db)
 {
-    if (db->Error() && datastore::server != 3)
+    if (db->Error() && datastore::dbconn.server != 3)
         ui::msgbox(db->ErrorMessage());
 }
 
@@ -149,13 +149,13 @@ QString itemfield36Sql()
 
 QString pictureColumnDefinition()
 {
-    switch (datastore::server) {
+    switch (datastore::dbconn.server) {
     case 0:
         return QStringLiteral("Picture Blob,");
     case 1:
         return QStringLiteral("Picture LONGBLOB,");
     case 2:
-        return servertype == 0 ? QStringLiteral("Picture text,") : QStringLiteral("Picture Long VarBinary,");
+        return datastore::dbconn.servertype == 0 ? QStringLiteral("Picture text,") : QStringLiteral("Picture Long VarBinary,");
     case 5:
         // A VARBINARY without a length holds a single byte on SQL Server.
         return QStringLiteral("Picture VARBINARY(MAX),");
@@ -454,7 +454,7 @@ void curlistRequest(const DbHandle &db)
     }
     if (p.below(12)) {
         addColumns(db, curlist, {{"duesecs", "varchar(15)"}, {"extras", "varchar(50)"}});
-        if (datastore::server != 2 && p.hasRows)
+        if (datastore::dbconn.server != 2 && p.hasRows)
             migrateDueSeconds(db);
     }
     if (p.below(14))
@@ -551,7 +551,7 @@ qint64 totalseconds(const QDate &date, int hour, int minute, int second)
 
 QString picturetablename(int kind)
 {
-    if (datastore::server == 2) {
+    if (datastore::dbconn.server == 2) {
         if (kind == 1)
             return QStringLiteral("Picturesu");
         if (kind == 2)
@@ -612,9 +612,9 @@ void fixcurlist()
 {
     DbHandle items, log, users;
     try {
-        items = dbopen(init::itemsbase);
-        log = dbopen(init::logbase);
-        users = dbopen(init::userbase);
+        items = dbopen(init::dbNames.itemsbase);
+        log = dbopen(init::dbNames.logbase);
+        users = dbopen(init::dbNames.userbase);
         if (items && log && users) {
             // Loans of items that are back in are stale.
             RecordSetPtr rs =

@@ -33,10 +33,10 @@ struct LogicalDatabase {
 QList<LogicalDatabase> checkedDatabases()
 {
     return {
-        {init::itemsbase, {QStringLiteral("items")}, QStringLiteral("Could not create items database table")},
-        {init::userbase, {QStringLiteral("users")}, QStringLiteral("Could not create users database table")},
-        {init::locbase, {QStringLiteral("locations")}, QStringLiteral("Could not create locations database table")},
-        {init::logbase,
+        {init::dbNames.itemsbase, {QStringLiteral("items")}, QStringLiteral("Could not create items database table")},
+        {init::dbNames.userbase, {QStringLiteral("users")}, QStringLiteral("Could not create users database table")},
+        {init::dbNames.locbase, {QStringLiteral("locations")}, QStringLiteral("Could not create locations database table")},
+        {init::dbNames.logbase,
          {QStringLiteral("log"), QStringLiteral("curlist"), QStringLiteral("loclist"), QStringLiteral("complist"),
           QStringLiteral("reservelist"), QStringLiteral("depositlist")},
          QStringLiteral("Could not create log database table")},
@@ -64,7 +64,7 @@ bool commandKeyDown() { return commandkey()->down(); }
 bool initialisedatabasesA()
 {
     try {
-        if (datastore::server == 2)
+        if (datastore::dbconn.server == 2)
             openODBCdb();
 
         const QList<LogicalDatabase> databases = checkedDatabases();
@@ -92,9 +92,9 @@ bool initialisedatabasesA()
         if (commandKeyDown())
             fixcurlist();
 
-        if (datastore::server == 0)
+        if (datastore::dbconn.server == 0)
             return true;
-        for (const QString &name : {init::itemsbase, init::userbase, init::logbase, init::locbase}) {
+        for (const QString &name : {init::dbNames.itemsbase, init::dbNames.userbase, init::dbNames.logbase, init::dbNames.locbase}) {
             if (!dbdatabaseexists(name)) {
                 ui::msgbox(QStringLiteral("One or more of the databases cannot be reached, please check database "
                                           "settings in preferences and try again"));

@@ -1109,13 +1109,13 @@ label::RelatedRow resolveRelationship(OpenLayout &layout, RunState &run, const Q
     } else {
         QString name = base;
         if (base.compare(QLatin1String("halvxitems"), Qt::CaseInsensitive) == 0)
-            name = init::itemsbase;
+            name = init::dbNames.itemsbase;
         else if (base.compare(QLatin1String("halvxusers"), Qt::CaseInsensitive) == 0)
-            name = init::userbase;
+            name = init::dbNames.userbase;
         else if (base.compare(QLatin1String("halvxloc"), Qt::CaseInsensitive) == 0)
-            name = init::locbase;
+            name = init::dbNames.locbase;
         else if (base.compare(QLatin1String("halvxlog"), Qt::CaseInsensitive) == 0)
-            name = init::logbase;
+            name = init::dbNames.logbase;
         if (databases) {
             db = databases->open(name);
         } else {

@@ -202,10 +202,10 @@ QString builtInDatabase(const QString &source)
     const struct {
         const char *alias;
         const QString *table;
-    } aliases[] = {{"halvxitems", &init::itemsbase},
-                   {"halvxusers", &init::userbase},
-                   {"halvxloc", &init::locbase},
-                   {"halvxlog", &init::logbase}};
+    } aliases[] = {{"halvxitems", &init::dbNames.itemsbase},
+                   {"halvxusers", &init::dbNames.userbase},
+                   {"halvxloc", &init::dbNames.locbase},
+                   {"halvxlog", &init::dbNames.logbase}};
     for (const auto &a : aliases)
         if (source.compare(QLatin1String(a.alias), Qt::CaseInsensitive) == 0)
             return a.table->isNull() ? QStringLiteral("") : *a.table;
@@ -230,7 +230,7 @@ databaseutils::CodeValue currentfieldformat(OpenLayout &layout, RunState &run, c
         QString text = titleCase(shownRecord(run).value(QStringLiteral("search")));
         // The value stands in a LIKE pattern, where MySQL reads a backslash
         // as an escape.
-        if (datastore::server == 1)
+        if (datastore::dbconn.server == 1)
             text.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
         v.parts << QLatin1Char('%') + text + QLatin1Char('%');
         return v;

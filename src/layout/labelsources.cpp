@@ -61,9 +61,9 @@ RecordNeeds recordNeeds(OpenLayout &layout, RunState &run, const QStringList &it
         needs.pictureKind = 2;
     else if (source.compare(QLatin1String("halvxitems"), Qt::CaseInsensitive) == 0)
         needs.pictureKind = 0;
-    else if (db && !db->DatabaseName.isEmpty() && db->DatabaseName == init::userbase)
+    else if (db && !db->DatabaseName.isEmpty() && db->DatabaseName == init::dbNames.userbase)
         needs.pictureKind = 1;
-    else if (db && !db->DatabaseName.isEmpty() && db->DatabaseName == init::locbase)
+    else if (db && !db->DatabaseName.isEmpty() && db->DatabaseName == init::dbNames.locbase)
         needs.pictureKind = 2;
     return needs;
 }

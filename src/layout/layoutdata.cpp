@@ -56,7 +56,7 @@ void KorvaneLabelLayout::loadFromDatabase(parselabels::OpenLayout &layout, parse
     // database layer's answer to a damaged store); a layout naming a data
     // source that does not exist, or opened before the databases are set
     // up, simply has no records.
-    if (datastore::server == 0 && !QFileInfo::exists(databaseutils::localdbpath(name))) {
+    if (datastore::dbconn.server == 0 && !QFileInfo::exists(databaseutils::localdbpath(name))) {
         db = nullptr;
         return;
     }

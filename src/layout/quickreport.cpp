@@ -100,11 +100,11 @@ QStringList quickReportLines(const QuickReport &r, QString *problem)
     int offset = 0;
     auto plural = [](const QString &word) { return wordforms::titleCase(word) + QLatin1Char('s'); };
     if (r.kind.compare(plural(init::data1title), Qt::CaseInsensitive) == 0) {
-        table = QStringLiteral("items"), prefix = QStringLiteral("itemfield"), database = init::itemsbase;
+        table = QStringLiteral("items"), prefix = QStringLiteral("itemfield"), database = init::dbNames.itemsbase;
     } else if (r.kind.compare(plural(init::data2title), Qt::CaseInsensitive) == 0) {
-        table = QStringLiteral("users"), prefix = QStringLiteral("userfield"), database = init::userbase;
+        table = QStringLiteral("users"), prefix = QStringLiteral("userfield"), database = init::dbNames.userbase;
     } else if (r.kind.compare(plural(init::data3title), Qt::CaseInsensitive) == 0) {
-        table = QStringLiteral("locations"), prefix = QStringLiteral("locfield"), database = init::locbase;
+        table = QStringLiteral("locations"), prefix = QStringLiteral("locfield"), database = init::dbNames.locbase;
         offset = 75;
     }
     // The field number held to int's range, so that taking the offset off

@@ -328,7 +328,7 @@ RecordSelectionModel::Load RecordSelectionModel::loadLayoutData(OpenLayout &layo
         const QString base = !currentdbstr.isEmpty() ? currentdbstr : table.isNull() ? model->database : table;
         // A local database file that is not there has no records (opening
         // it would be the database layer's answer to a damaged store).
-        if (datastore::server == 0 && !QFileInfo::exists(databaseutils::localdbpath(base)))
+        if (datastore::dbconn.server == 0 && !QFileInfo::exists(databaseutils::localdbpath(base)))
             return Load::NoData;
         const databaseutils::DbHandle db = databaseutils::dbopen(base);
         if (!db)

@@ -95,7 +95,7 @@ void main::setdatanames()
     const QString p1 = wordforms::pluralEnding(w1), p2 = wordforms::pluralEnding(w2),
                   p3 = wordforms::pluralEnding(w3);
     const QString T1 = wordforms::titleCase(w1), T2 = wordforms::titleCase(w2), T3 = wordforms::titleCase(w3);
-    const bool pos = init::possoftware == 1;
+    const bool pos = init::editionFlags.possoftware == 1;
     const datastore::BookingMode bookingmode
         = datastore::BookingMode(Dictionary::intOf(init::prefsdictionary.Lookup(QStringLiteral("bookingmode"), 0)));
 

@@ -62,13 +62,13 @@ const QByteArray kNoRecords = QByteArrayLiteral("No Records Returned");
 // ignored); empty when it names none.
 QString logicalDatabase(const QString &name)
 {
-    for (const QString *base : {&init::itemsbase, &init::userbase, &init::locbase, &init::logbase, &init::dispbase})
+    for (const QString *base : {&init::dbNames.itemsbase, &init::dbNames.userbase, &init::dbNames.locbase, &init::dbNames.logbase, &init::dbNames.dispbase})
         if (!base->isEmpty() && (*base == name || base->compare(name, Qt::CaseInsensitive) == 0))
             return *base;
     return {};
 }
 
-Dialect dialectNow() { return datastore::server == 1 ? Dialect::MySql : Dialect::SQLite; }
+Dialect dialectNow() { return datastore::dbconn.server == 1 ? Dialect::MySql : Dialect::SQLite; }
 
 // What one line may cost: the rows a query reads for it (those before the
 // window asked for too) and the bytes of their values.
@@ -1556,13 +1556,13 @@ bool postServerJob(const QString &database, const ShareLine &line, qint64 budget
     if (!g_mayDefer || !QCoreApplication::instance() || g_serverJobs.size() >= kServerJobs)
         return false;
     auto j = std::make_shared<ServerJob>();
-    j->server = datastore::server;
+    j->server = datastore::dbconn.server;
     if (j->server == 1) {
-        if (datastore::dbusername.trimmed().isEmpty())
+        if (datastore::dbconn.dbusername.trimmed().isEmpty())
             return false;
-        databaseutils::splitHostPort(datastore::host, j->host, j->port);
-        j->user = datastore::dbusername;
-        j->password = datastore::dbpassword;
+        databaseutils::splitHostPort(datastore::dbconn.host, j->host, j->port);
+        j->user = datastore::dbconn.dbusername;
+        j->password = datastore::dbconn.dbpassword;
     } else if (j->server == 2) {
         auto *qt = dynamic_cast<QtDatabase *>(databaseutils::dbg1.get());
         if (!qt || !qt->isOpen())
@@ -1627,7 +1627,7 @@ void deliverServerJob(const std::shared_ptr<ServerJob> &j)
 
 QByteArray query(const QString &database, const ShareLine &line)
 {
-    const bool local = datastore::server == 0;
+    const bool local = datastore::dbconn.server == 0;
     const QueryShape shape = local ? shapeOf(line.statement) : QueryShape();
     KeptQueryConnection &kept = KeptQueryConnection::instance();
     // A query kept under its key has passed the check with other texts in
@@ -1635,7 +1635,7 @@ QByteArray query(const QString &database, const ShareLine &line)
     // this one too.
     if (!shape.keyed || !kept.statements().find(shape.key)) {
         const QString problem =
-            databaseutils::readOnlySelectProblem(line.statement, databaseutils::dialectOfServer(datastore::server));
+            databaseutils::readOnlySelectProblem(line.statement, databaseutils::dialectOfServer(datastore::dbconn.server));
         if (!problem.isEmpty())
             return problem.toUtf8();
     }
@@ -1685,7 +1685,7 @@ QByteArray query(const QString &database, const ShareLine &line)
     if (!db)
         return {};
     QByteArray reply;
-    if (datastore::server == 1) {
+    if (datastore::dbconn.server == 1) {
         if (!peerSession(db, true)) {
             databaseutils::dbclose(db);
             return kNoSession;
@@ -1700,8 +1700,8 @@ QByteArray query(const QString &database, const ShareLine &line)
         db->clearError();
     }
     {
-        Timed limit(db, budget, datastore::server == 0 ? StatementTime::Yielding : StatementTime::Blocking);
-        if (datastore::server == 0) {
+        Timed limit(db, budget, datastore::dbconn.server == 0 ? StatementTime::Yielding : StatementTime::Blocking);
+        if (datastore::dbconn.server == 0) {
             // Its own connection, closed after the line: read-only for its
             // life, the statement under the authorizer.
             databaseutils::QtDatabase *qt = dynamic_cast<databaseutils::QtDatabase *>(db.get());
@@ -1751,7 +1751,7 @@ QByteArray statement(const QString &database, const ShareLine &line)
     const DbHandle db = openForPeer(database);
     if (!db)
         return {};
-    if (datastore::server == 1) {
+    if (datastore::dbconn.server == 1) {
         if (!peerSession(db, false)) {
             databaseutils::dbclose(db);
             return kNoSession;
@@ -1848,7 +1848,7 @@ int IpShareServer::laterSlots() const
 {
     // A local file's queries share one kept connection, so one runs at a
     // time; on a database server each line has a connection of its own.
-    return datastore::server == 1 || datastore::server == 2 ? kServerJobs : 1;
+    return datastore::dbconn.server == 1 || datastore::dbconn.server == 2 ? kServerJobs : 1;
 }
 
 void IpShareServer::StopListening()

@@ -32,8 +32,8 @@ private:
     // place is tried at once).
     static QString where(const QString &database)
     {
-        QString w = QString::number(datastore::server) + QLatin1Char('|') + datastore::host + QLatin1Char('|');
-        if (datastore::server != 0)
+        QString w = QString::number(datastore::dbconn.server) + QLatin1Char('|') + datastore::dbconn.host + QLatin1Char('|');
+        if (datastore::dbconn.server != 0)
             return w + database;
         const QString path = databaseutils::localdbpath(database);
         struct stat st {};

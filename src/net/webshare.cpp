@@ -229,7 +229,7 @@ databaseutils::DbHandle openRemembered(const QString &database)
     return db;
 }
 
-databaseutils::DbHandle openItems() { return openRemembered(init::itemsbase); }
+databaseutils::DbHandle openItems() { return openRemembered(init::dbNames.itemsbase); }
 
 // Whether both databases a booking reads can be opened now, remembered as
 // the items' are: a booking the booking code refused may have met one that
@@ -237,7 +237,7 @@ databaseutils::DbHandle openItems() { return openRemembered(init::itemsbase); }
 bool bookingDatabasesOpen()
 {
     databaseutils::Quiet quiet;
-    for (const QString &database : {init::userbase, init::itemsbase}) {
+    for (const QString &database : {init::dbNames.userbase, init::dbNames.itemsbase}) {
         const databaseutils::DbHandle db = openRemembered(database);
         if (!db)
             return false;
@@ -248,7 +248,7 @@ bool bookingDatabasesOpen()
 
 bool bookingDatabaseKnownClosed()
 {
-    return OpenFailures::known(init::userbase) || OpenFailures::known(init::itemsbase);
+    return OpenFailures::known(init::dbNames.userbase) || OpenFailures::known(init::dbNames.itemsbase);
 }
 
 // What a booking says while one of its databases cannot be opened, rather

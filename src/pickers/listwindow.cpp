@@ -486,17 +486,17 @@ void ListWindow::fillPlain(const QString &base, const du::BoundQuery &query, con
 
 void ListWindow::getcustomerlist(const du::BoundQuery &query)
 {
-    fillPlain(init::userbase, query, QStringLiteral("SELECT * FROM users"), 0);
+    fillPlain(init::dbNames.userbase, query, QStringLiteral("SELECT * FROM users"), 0);
 }
 
 void ListWindow::getlocationlist(const du::BoundQuery &query)
 {
-    fillPlain(init::locbase, query, QStringLiteral("SELECT * FROM locations"), 1);
+    fillPlain(init::dbNames.locbase, query, QStringLiteral("SELECT * FROM locations"), 1);
 }
 
 void ListWindow::getloglist(const du::BoundQuery &query)
 {
-    fillPlain(init::logbase, query, QStringLiteral("SELECT * FROM log"), 2);
+    fillPlain(init::dbNames.logbase, query, QStringLiteral("SELECT * FROM log"), 2);
 }
 
 bool ListWindow::readItemColumns()
@@ -544,7 +544,7 @@ void ListWindow::gettheitemlist(const du::BoundQuery &query)
         pResetListBox(0, 0);
         return;
     }
-    const du::DbHandle db = du::dbopen(init::itemsbase);
+    const du::DbHandle db = du::dbopen(init::dbNames.itemsbase);
     if (!db)
         return;
     // The picker's own rows, kept while it is open: another list run
@@ -643,7 +643,7 @@ bool ListWindow::SortColumn(int column)
     const QString name = field.hasMatch() && m_rows->columnNames().contains(field.captured(1), Qt::CaseInsensitive)
                              ? field.captured(1)
                              : QString();
-    const int server = m_rows->database() ? m_rows->database()->serverType() : datastore::server;
+    const int server = m_rows->database() ? m_rows->database()->serverType() : datastore::dbconn.server;
     const QString order =
         listrun::sortClause(name, false, ListBox1()->ColumnSortDirection(column) == -1, server);
     m_rows = std::make_shared<listrun::RecordRows>(m_rows->database(), m_rows->selection(), order);
@@ -720,7 +720,7 @@ void ListWindow::runSearch()
         Box1()->push();
         return;
     }
-    const du::BoundQuery query = searchQuery(datalist, text, datastore::server);
+    const du::BoundQuery query = searchQuery(datalist, text, datastore::dbconn.server);
     if (!query.isEmpty())
         fill(query);
 }
@@ -956,9 +956,9 @@ std::optional<QString> ListWindow::printTimeValue(const QString &id) const
         const QString &base;
     };
     const Kind kinds[] = {
-        {"halvxitem", "items", "itemfield0", mainwin::itemfieldMap, init::itemsbase},
-        {"halvxuser", "users", "userfield0", mainwin::userfieldMap, init::userbase},
-        {"halvxloc", "locations", "locfield0", mainwin::locfieldMap, init::locbase},
+        {"halvxitem", "items", "itemfield0", mainwin::itemfieldMap, init::dbNames.itemsbase},
+        {"halvxuser", "users", "userfield0", mainwin::userfieldMap, init::dbNames.userbase},
+        {"halvxloc", "locations", "locfield0", mainwin::locfieldMap, init::dbNames.locbase},
     };
     const auto kind = std::find_if(std::begin(kinds), std::end(kinds),
                                    [&](const Kind &k) { return same(datalist, QLatin1String(k.datalist)); });

@@ -75,7 +75,7 @@ LookupResult lookupItem(const QString &code, Pane &pane, const QString &customer
 QString reservedForAnother(const QString &code, const QString &customer)
 {
     namespace du = databaseutils;
-    const du::DbHandle db = du::dbopen(init::logbase);
+    const du::DbHandle db = du::dbopen(init::dbNames.logbase);
     if (!db)
         return {};
     const du::RecordSetPtr rs =

@@ -69,7 +69,7 @@ Money centsOf(const du::FieldPtr &f)
 std::optional<std::pair<Money, Money>> takings(const du::DbHandle &db, const QString &period, const QString &rows,
                                                const QVariantList &values)
 {
-    const bool sqlite = datastore::server == 0;
+    const bool sqlite = datastore::dbconn.server == 0;
     auto sum = [&](const char *column) {
         return sqlite ? QStringLiteral("total(%1)").arg(QLatin1String(column))
                       : QStringLiteral("COALESCE(SUM(CAST(%1 AS DECIMAL(15,2))),0)").arg(QLatin1String(column));
@@ -132,7 +132,7 @@ QByteArray receiptJob(const ReceiptValues &values, const QString &kind, const Ta
 
 std::optional<DayReport> readDayReport(const QDateTime &at)
 {
-    const du::DbHandle db = du::dbopen(init::logbase);
+    const du::DbHandle db = du::dbopen(init::dbNames.logbase);
     if (!db)
         return std::nullopt;
     DayReport r;
@@ -240,7 +240,7 @@ bool printendofday(Mode mode, const QDateTime &at)
 
 std::optional<bool> quoteStored(const QString &dispnum)
 {
-    const du::DbHandle db = du::dbopen(init::logbase);
+    const du::DbHandle db = du::dbopen(init::dbNames.logbase);
     if (!db)
         return std::nullopt;
     const du::RecordSetPtr rs = du::datasqlselect(db, QStringLiteral("SELECT dispnum FROM quotes WHERE dispnum = ?"),

@@ -44,19 +44,19 @@ QString orDefault(const QString &value, const char *fallback)
 
 void dbdefaults()
 {
-    itemsbase = QStringLiteral("halvxitems");
-    userbase = QStringLiteral("halvxusers");
-    logbase = QStringLiteral("halvxlog");
-    dispbase = QStringLiteral("halvxdisp");
-    locbase = QStringLiteral("halvxloc");
-    datastore::host.clear();
-    datastore::host2 = QStringLiteral("halvxusers");
-    datastore::host3 = QStringLiteral("halvxlog");
-    datastore::host4 = QStringLiteral("halvxitems");
-    datastore::host5 = QStringLiteral("halvxloc");
-    datastore::datalocation.clear();
+    init::dbNames.itemsbase = QStringLiteral("halvxitems");
+    init::dbNames.userbase = QStringLiteral("halvxusers");
+    init::dbNames.logbase = QStringLiteral("halvxlog");
+    init::dbNames.dispbase = QStringLiteral("halvxdisp");
+    init::dbNames.locbase = QStringLiteral("halvxloc");
+    datastore::dbconn.host.clear();
+    datastore::dbconn.host2 = QStringLiteral("halvxusers");
+    datastore::dbconn.host3 = QStringLiteral("halvxlog");
+    datastore::dbconn.host4 = QStringLiteral("halvxitems");
+    datastore::dbconn.host5 = QStringLiteral("halvxloc");
+    datastore::dbconn.datalocation.clear();
     prefsdictionary.setValue(QStringLiteral("datalocation"), QString());
-    databaseutils::servertype = 0;
+    datastore::dbconn.servertype = 0;
 }
 
 void readlogon()
@@ -68,21 +68,21 @@ void readlogon()
         const QStringList lines = linesOf(data);
         const QString user = lines.value(0);
         const QString password = lines.value(1);
-        datastore::dbusername = user;
+        datastore::dbconn.dbusername = user;
         if (!password.isEmpty()) {
             // The oldest form: the password in clear. It goes into the
             // credential store (when there is one) and out of the file.
-            datastore::dbpassword = password;
+            datastore::dbconn.dbpassword = password;
             passwordFromFile = true;
             savedblogon(user, password);
             prefsio::writeAtomic(path, (user + QStringLiteral("\n\n")).toUtf8());
         }
     }
     if (const auto user = platform::credentials::lookup(dblogonservice, kUserAccount))
-        datastore::dbusername = *user;
+        datastore::dbconn.dbusername = *user;
     if (!passwordFromFile) {
         if (const auto password = platform::credentials::lookup(dblogonservice, kPasswordAccount))
-            datastore::dbpassword = *password;
+            datastore::dbconn.dbpassword = *password;
     }
 }
 
@@ -102,24 +102,24 @@ void getdbaseprefs()
     const QStringList lines = linesOf(data);
     auto line = [&](int n) { return lines.value(n - 1); };
 
-    datastore::host = line(1);
-    datastore::server = Dictionary::intOf(QVariant(line(2)));
-    datastore::databasename = line(3);
-    itemsbase = orDefault(line(4), "halvxitems");
-    userbase = orDefault(line(5), "halvxusers");
-    logbase = orDefault(line(6), "halvxlog");
-    dispbase = orDefault(line(7), "halvxdisp");
-    datastore::host2 = orDefault(line(8), "halvxusers");
-    datastore::host3 = orDefault(line(9), "halvxlog");
-    datastore::host4 = orDefault(line(10), "halvxitems");
-    datastore::host5 = orDefault(line(11), "halvxloc");
-    locbase = orDefault(line(12), "halvxloc");
+    datastore::dbconn.host = line(1);
+    datastore::dbconn.server = Dictionary::intOf(QVariant(line(2)));
+    datastore::dbconn.databasename = line(3);
+    init::dbNames.itemsbase = orDefault(line(4), "halvxitems");
+    init::dbNames.userbase = orDefault(line(5), "halvxusers");
+    init::dbNames.logbase = orDefault(line(6), "halvxlog");
+    init::dbNames.dispbase = orDefault(line(7), "halvxdisp");
+    datastore::dbconn.host2 = orDefault(line(8), "halvxusers");
+    datastore::dbconn.host3 = orDefault(line(9), "halvxlog");
+    datastore::dbconn.host4 = orDefault(line(10), "halvxitems");
+    datastore::dbconn.host5 = orDefault(line(11), "halvxloc");
+    init::dbNames.locbase = orDefault(line(12), "halvxloc");
     if (lines.size() >= 13) {
-        datastore::datalocation = line(13);
-        prefsdictionary.setValue(QStringLiteral("datalocation"), datastore::datalocation);
+        datastore::dbconn.datalocation = line(13);
+        prefsdictionary.setValue(QStringLiteral("datalocation"), datastore::dbconn.datalocation);
     }
     if (lines.size() >= 14)
-        databaseutils::servertype = Dictionary::intOf(QVariant(line(14)));
+        datastore::dbconn.servertype = Dictionary::intOf(QVariant(line(14)));
 
     readlogon();
 }
@@ -127,20 +127,20 @@ void getdbaseprefs()
 bool writedbaseprefs()
 {
     preffolder();
-    const QStringList lines = {datastore::host,
-                               QString::number(datastore::server),
-                               datastore::databasename,
-                               itemsbase,
-                               userbase,
-                               logbase,
-                               dispbase,
-                               datastore::host2,
-                               datastore::host3,
-                               datastore::host4,
-                               datastore::host5,
-                               locbase,
-                               datastore::datalocation,
-                               QString::number(databaseutils::servertype)};
+    const QStringList lines = {datastore::dbconn.host,
+                               QString::number(datastore::dbconn.server),
+                               datastore::dbconn.databasename,
+                               init::dbNames.itemsbase,
+                               init::dbNames.userbase,
+                               init::dbNames.logbase,
+                               init::dbNames.dispbase,
+                               datastore::dbconn.host2,
+                               datastore::dbconn.host3,
+                               datastore::dbconn.host4,
+                               datastore::dbconn.host5,
+                               init::dbNames.locbase,
+                               datastore::dbconn.datalocation,
+                               QString::number(datastore::dbconn.servertype)};
     QString text;
     for (const QString &l : lines)
         text += l + QLatin1Char('\n');

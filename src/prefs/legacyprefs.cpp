@@ -96,7 +96,7 @@ bool readlegacyprefs()
 
     Dictionary &d = prefsdictionary;
     PrefsMainWindow &mw = prefsmainwindow();
-    const bool pro = proversion == 1;
+    const bool pro = init::editionFlags.proversion == 1;
     auto secret = [&](const char *key) {
         const qsizetype at = r.pos();
         const QByteArray rec = r.next();
@@ -144,8 +144,8 @@ bool readlegacyprefs()
     fieldLabels(0, 25);
     r.next();
     r.next();
-    numbering("user", datastore::nextuserprefix, datastore::nextuserbody, datastore::nextusersuffix);
-    numbering("item", datastore::nextitemprefix, datastore::nextitembody, datastore::nextitemsuffix);
+    numbering("user", datastore::nextIds.user.prefix, datastore::nextIds.user.body, datastore::nextIds.user.suffix);
+    numbering("item", datastore::nextIds.item.prefix, datastore::nextIds.item.body, datastore::nextIds.item.suffix);
     r.next();
     put("serialdigits", r.text());
     r.next();
@@ -208,7 +208,7 @@ bool readlegacyprefs()
     if (more())
         fieldLabels(75, 92);
     if (more())
-        numbering("loc", datastore::nextlocprefix, datastore::nextlocbody, datastore::nextlocsuffix);
+        numbering("loc", datastore::nextIds.loc.prefix, datastore::nextIds.loc.body, datastore::nextIds.loc.suffix);
     if (more()) {
         put("personality", r.text());
         mw.setdatanames();

@@ -94,18 +94,18 @@ void generaldefaults()
         caption(75 + i, loc[i]);
 
     // 2. Next-id parts: the number parts follow the record counts.
-    datastore::nextuserprefix.clear();
-    datastore::nextuserbody = QString::number(qint64(numusers) + 1);
-    text("userserialstart", datastore::nextuserbody);
-    datastore::nextusersuffix.clear();
-    datastore::nextitemprefix.clear();
-    datastore::nextitembody = QString::number(qint64(numitems) + 1);
-    text("itemserialstart", datastore::nextitembody);
-    datastore::nextitemsuffix.clear();
-    datastore::nextlocprefix.clear();
-    datastore::nextlocsuffix.clear();
-    datastore::nextlocbody = QString::number(qint64(numlocations) + 1);
-    text("locserialstart", datastore::nextlocbody);
+    datastore::nextIds.user.prefix.clear();
+    datastore::nextIds.user.body = QString::number(qint64(numusers) + 1);
+    text("userserialstart", datastore::nextIds.user.body);
+    datastore::nextIds.user.suffix.clear();
+    datastore::nextIds.item.prefix.clear();
+    datastore::nextIds.item.body = QString::number(qint64(numitems) + 1);
+    text("itemserialstart", datastore::nextIds.item.body);
+    datastore::nextIds.item.suffix.clear();
+    datastore::nextIds.loc.prefix.clear();
+    datastore::nextIds.loc.suffix.clear();
+    datastore::nextIds.loc.body = QString::number(qint64(numlocations) + 1);
+    text("locserialstart", datastore::nextIds.loc.body);
 
     // 3.
     text("userprefix", QString());

@@ -111,13 +111,5 @@ const wiring::AtLoad kRegistered{prefsMainWindowSlot};
 } // namespace init
 
 namespace datastore {
-QString nextuserprefix;
-QString nextuserbody;
-QString nextusersuffix;
-QString nextitemprefix;
-QString nextitembody;
-QString nextitemsuffix;
-QString nextlocprefix;
-QString nextlocbody;
-QString nextlocsuffix;
+NextIds nextIds;
 } // namespace datastore

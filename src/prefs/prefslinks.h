@@ -132,14 +132,18 @@ extern QString progname;
 } // namespace init
 
 namespace datastore {
-// Parts of the next automatic record ids: prefix, number part, suffix.
-extern QString nextuserprefix;
-extern QString nextuserbody;
-extern QString nextusersuffix;
-extern QString nextitemprefix;
-extern QString nextitembody;
-extern QString nextitemsuffix;
-extern QString nextlocprefix;
-extern QString nextlocbody;
-extern QString nextlocsuffix;
+// The parts of a kind's next automatic record id.
+struct NextId {
+    QString prefix;
+    QString body; // the number part
+    QString suffix;
+};
+// The next ids of the three kinds, read from the preferences and advanced by
+// each automatic id a new record takes.
+struct NextIds {
+    NextId item;
+    NextId user;
+    NextId loc;
+};
+extern NextIds nextIds;
 } // namespace datastore

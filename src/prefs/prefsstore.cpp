@@ -128,7 +128,7 @@ void preffolder()
 
 void checkandmoveprefs()
 {
-    if (noshared)
+    if (init::editionFlags.noshared)
         return;
     const QString userPrefs = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     if (userPrefs.isEmpty())

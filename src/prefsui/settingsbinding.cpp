@@ -370,11 +370,11 @@ struct Running {
 };
 const Running kRunning[] = {
     {"userserialstart", "userserialstart", "serialdigits", "serialdigits", "Next User Serial Number", "Pad with 0 to",
-     &datastore::nextuserbody},
+     &datastore::nextIds.user.body},
     {"itemserialstart", "itemserialstart", "serialdigits", "serialdigits", "Next Item Serial Number", "Pad with 0 to",
-     &datastore::nextitembody},
+     &datastore::nextIds.item.body},
     {"locserialstart", "locserialstart", "serialdigits", "serialdigits", "Next Location Serial Number",
-     "Pad with 0 to", &datastore::nextlocbody},
+     "Pad with 0 to", &datastore::nextIds.loc.body},
     {"labserialstart", "labserialstart1", "labdigits", "labdigits1", "Label and report serial number", "Length",
      nullptr},
 };
@@ -492,8 +492,8 @@ void saveDataLocation(const Row &r, Pass &p)
     if (!prefsdictionary.HasKey(QLatin1String(r.key)))
         return;
     const QString now = prefsdictionary.Text(QLatin1String(r.key));
-    if (now != datastore::datalocation) {
-        datastore::datalocation = now;
+    if (now != datastore::dbconn.datalocation) {
+        datastore::dbconn.datalocation = now;
         p.datalocationChanged = true;
     }
 }
@@ -957,7 +957,7 @@ QList<BoundControl> boundcontrols(bool labelEdition)
 void screenloadprefs()
 {
     Pass p;
-    p.label = tagora != 0;
+    p.label = init::tagora != 0;
     p.surface = openSurface(p.label);
     if (!p.surface) {
         prefsio::log(QStringLiteral("Settings: no settings window is open to fill"));
@@ -1002,7 +1002,7 @@ bool screensaveprefs()
 {
     Pass p;
     p.saving = true;
-    p.label = tagora != 0;
+    p.label = init::tagora != 0;
     p.surface = openSurface(p.label);
     if (!p.surface) {
         ui::msgbox(QStringLiteral("The settings could not be saved: no settings window is open."));

@@ -53,13 +53,13 @@ void filldatabasepage(SettingsSurface &w)
     if (kind) {
         // An ODBC source that turned out to be a local file shows as ODBC SQL
         // Server; a kind the pop-up does not list shows no row.
-        const int row = (datastore::server == 2 && databaseutils::servertype == 0) ? 4 : datastore::server;
+        const int row = (datastore::dbconn.server == 2 && datastore::dbconn.servertype == 0) ? 4 : datastore::dbconn.server;
         kind->setCurrentIndex(row >= 0 && row < kind->count() ? row : -1);
     }
-    const QString hosts[] = {datastore::host, datastore::host2, datastore::host3, datastore::host5};
+    const QString hosts[] = {datastore::dbconn.host, datastore::dbconn.host2, datastore::dbconn.host3, datastore::dbconn.host5};
     for (int i = 0; i < 4; ++i)
         setText(w.control(QStringLiteral("mainprefs"), 11 + i), hosts[i]);
-    const QString bases[] = {itemsbase, userbase, locbase, logbase, dispbase};
+    const QString bases[] = {init::dbNames.itemsbase, init::dbNames.userbase, init::dbNames.locbase, init::dbNames.logbase, init::dbNames.dispbase};
     for (int i = 0; i < 5; ++i)
         setText(w.control(QStringLiteral("mainprefs"), 17 + i), bases[i]);
     const QString titles[] = {data1title, data2title, data3title};
@@ -124,7 +124,7 @@ void standin(int page)
     if (page == 8) {
         if (QWidget *focus = QApplication::focusWidget())
             focus->clearFocus();
-        if (proversion != 0)
+        if (init::editionFlags.proversion != 0)
             settingsstartup()->closeSplash();
     }
     settingsstartup()->standIn(page);
@@ -173,7 +173,7 @@ void showprefs(int page)
 {
     if (!settingsstartup()->allowed())
         return;
-    if (tagora == 1) {
+    if (init::tagora == 1) {
         showprefsvendrix(page);
         return;
     }

@@ -41,7 +41,7 @@ struct Lookup {
     QString base;
     Lookup(const QString &base, const QString &sql, const QVariantList &values) : base(base)
     {
-        if (datastore::server == 1) {
+        if (datastore::dbconn.server == 1) {
             db = takeserverconnection();
             if (db) {
                 QString qualified = sql;
@@ -214,7 +214,7 @@ BookingOutcome bookout(const BookingRequest &request, BookingQuestions &question
         if (!same(userField.trimmed(), QStringLiteral("**TIME"))) {
             const QString uid = userField;
             if (uid != QLatin1String("0")) {
-                Lookup user(init::userbase, QStringLiteral("SELECT * FROM users WHERE userfield0 = ?"), {uid});
+                Lookup user(init::dbNames.userbase, QStringLiteral("SELECT * FROM users WHERE userfield0 = ?"), {uid});
                 if (!user.found()) {
                     if (!batch) {
                         user.release();
@@ -248,7 +248,7 @@ BookingOutcome bookout(const BookingRequest &request, BookingQuestions &question
             }
             limit = prefs().Int(QStringLiteral("limititems"));
             if (limit > 0) {
-                Lookup held(init::logbase, QStringLiteral("SELECT count(*) FROM curlist WHERE userid = ?"), {userField});
+                Lookup held(init::dbNames.logbase, QStringLiteral("SELECT count(*) FROM curlist WHERE userid = ?"), {userField});
                 int n = 0;
                 if (held.found()) {
                     if (const du::FieldPtr f = held.rs->IdxField(1))
@@ -269,7 +269,7 @@ BookingOutcome bookout(const BookingRequest &request, BookingQuestions &question
         std::optional<int> typedQuantity;
 
         for (int round = 0; round < kRounds; ++round) {
-            Lookup item(init::itemsbase, QStringLiteral("SELECT * FROM items WHERE itemfield0 = ?"), {itemid});
+            Lookup item(init::dbNames.itemsbase, QStringLiteral("SELECT * FROM items WHERE itemfield0 = ?"), {itemid});
             if (!item.found()) {
                 item.release();
                 if (!batch) {
@@ -473,7 +473,7 @@ BookingOutcome bookin(const BookingRequest &request, BookingQuestions &questions
         const bool userGiven = !uid.trimmed().isEmpty() && !same(uid.trimmed(), QStringLiteral("**TIME"));
 
         if (userGiven && uid != QLatin1String("0") && uid != QLatin1String("0000")) {
-            Lookup user(init::userbase, QStringLiteral("SELECT * FROM users WHERE userfield0 = ?"), {uid});
+            Lookup user(init::dbNames.userbase, QStringLiteral("SELECT * FROM users WHERE userfield0 = ?"), {uid});
             if (!user.found()) {
                 user.release();
                 out.messages << QStringLiteral("No such User");
@@ -497,7 +497,7 @@ BookingOutcome bookin(const BookingRequest &request, BookingQuestions &questions
         const BookingFlags flags = flagsOf(request);
 
         for (int round = 0; round < kRounds; ++round) {
-            Lookup item(init::itemsbase, QStringLiteral("SELECT * FROM items WHERE itemfield0 = ?"), {itemid});
+            Lookup item(init::dbNames.itemsbase, QStringLiteral("SELECT * FROM items WHERE itemfield0 = ?"), {itemid});
             if (!item.found()) {
                 item.release();
                 out.messages << QStringLiteral("No such item ") + itemid;
@@ -521,7 +521,7 @@ BookingOutcome bookin(const BookingRequest &request, BookingQuestions &questions
             if (questionChecked && !holder.isEmpty() && !same(holder, uid)) {
                 QString name;
                 if (uid != QLatin1String("0000")) {
-                    Lookup h(init::userbase, QStringLiteral("SELECT * FROM users WHERE userfield0 = ?"), {holder});
+                    Lookup h(init::dbNames.userbase, QStringLiteral("SELECT * FROM users WHERE userfield0 = ?"), {holder});
                     if (h.found())
                         name = h.text(QStringLiteral("userfield1")) + QLatin1Char(' ') +
                                h.text(QStringLiteral("userfield2")) + QLatin1Char(' ') +
@@ -596,7 +596,7 @@ BookingOutcome bookallin(const BookingRequest &request, BookingQuestions &questi
     BookingOutcome out;
     bool answer = false;
     try {
-        du::DbHandle db = du::dbopen(init::logbase);
+        du::DbHandle db = du::dbopen(init::dbNames.logbase);
         if (!db)
             return out;
         du::RecordSetPtr rs =

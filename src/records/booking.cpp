@@ -125,7 +125,7 @@ QString fittedcolumn(const QString &table, const QString &column, const QString 
     // A text the booking leaves empty is stored as the empty text, never NULL.
     if (value.isNull())
         return databaseutils::textvalue().toString();
-    if (datastore::server == 0)
+    if (datastore::dbconn.server == 0)
         return value;
     static const QHash<QString, int> common{{"date", 10},   {"time", 10},    {"seconds", 15}, {"itemid", 30},
                                             {"userid", 30}, {"username", 90}, {"status", 3},   {"dispnum", 30},
@@ -168,8 +168,8 @@ struct HeldConnection {
     // Still the current local files by name.
     bool servesCurrentNames() const
     {
-        return datastore::server == 0 && logPath == du::localdbpath(init::logbase) &&
-               itemsPath == du::localdbpath(init::itemsbase);
+        return datastore::dbconn.server == 0 && logPath == du::localdbpath(init::dbNames.logbase) &&
+               itemsPath == du::localdbpath(init::dbNames.itemsbase);
     }
     // Still the current local files, and the very files it was opened on.
     bool servesCurrentFiles() const
@@ -245,14 +245,14 @@ du::DbHandle &heldServer()
 bool servesCurrentServer(const du::DbHandle &db)
 {
     auto *qt = dynamic_cast<du::QtDatabase *>(db.get());
-    if (!qt || datastore::server != 1 || !qt->isOpen() || qt->inTransaction())
+    if (!qt || datastore::dbconn.server != 1 || !qt->isOpen() || qt->inTransaction())
         return false;
     QString host;
     int port = 0;
-    du::splitHostPort(datastore::host, host, port);
+    du::splitHostPort(datastore::dbconn.host, host, port);
     const QSqlDatabase &d = qt->db();
-    return d.hostName() == host && d.port() == port && d.userName() == datastore::dbusername &&
-           d.password() == datastore::dbpassword && d.databaseName() == init::logbase;
+    return d.hostName() == host && d.port() == port && d.userName() == datastore::dbconn.dbusername &&
+           d.password() == datastore::dbconn.dbpassword && d.databaseName() == init::dbNames.logbase;
 }
 
 } // namespace
@@ -312,7 +312,7 @@ void dropReaders()
 
 du::DbHandle takelocalreader(const QString &base)
 {
-    if (datastore::server != 0)
+    if (datastore::dbconn.server != 0)
         return nullptr;
     const auto it = keptReaders().find(base);
     if (it == keptReaders().end())
@@ -332,7 +332,7 @@ void keeplocalreader(const QString &base, const du::DbHandle &db)
         return;
     const QString path = du::localdbpath(base);
     const std::optional<FileIdentity> id = identityOf(path);
-    if (datastore::server != 0 || db->serverType() != 0 || !db->isOpen() || db->inTransaction() || !id ||
+    if (datastore::dbconn.server != 0 || db->serverType() != 0 || !db->isOpen() || db->inTransaction() || !id ||
         keptReaders().contains(base)) {
         du::dbclose(db);
         return;
@@ -368,17 +368,17 @@ BookingReads::~BookingReads()
 du::DbHandle BookingReads::connection(const QString &base, QString &prefix)
 {
     prefix.clear();
-    if (datastore::server == 1 && !m_serverTried) {
+    if (datastore::dbconn.server == 1 && !m_serverTried) {
         m_serverTried = true;
         m_server = takeserverconnection();
         if (!m_server) {
             // Opened as the booking unit opens its own, so that the unit
             // takes it over afterwards.
-            du::DbHandle db = du::dbopen(init::logbase);
+            du::DbHandle db = du::dbopen(init::dbNames.logbase);
             if (db && servesCurrentServer(db))
                 m_server = db;
             else
-                m_own.insert(init::logbase, db);
+                m_own.insert(init::dbNames.logbase, db);
         }
     }
     if (m_server) {
@@ -403,7 +403,7 @@ du::RecordSetPtr BookingReads::select(const QString &base, const QString &sql, c
     // The local file's reader keeps the look-ups' statements prepared: the
     // page asks the same few for every scan, and preparing them again was a
     // good part of a booking's own time.
-    du::RecordSetPtr rs = datastore::server == 0 ? db->SQLSelectKept(text, values) : du::datasqlselect(db, text, values);
+    du::RecordSetPtr rs = datastore::dbconn.server == 0 ? db->SQLSelectKept(text, values) : du::datasqlselect(db, text, values);
     if (!rs && db == m_server && db->Error()) {
         // The server dropped the kept connection: each database's own
         // connection reads from here on.
@@ -433,7 +433,7 @@ du::RecordSetPtr BookingReads::lookup(const QString &base, const QString &sql, c
     return rs;
 }
 
-BookingUnit::BookingUnit() : BookingUnit(init::logbase, init::itemsbase) {}
+BookingUnit::BookingUnit() : BookingUnit(init::dbNames.logbase, init::dbNames.itemsbase) {}
 
 BookingUnit::BookingUnit(const QString &mainBase, const QString &otherBase)
     : m_mainBase(mainBase), m_otherBase(otherBase)
@@ -589,9 +589,9 @@ bool BookingUnit::open()
     m_isolated = false;
     m_mainPrefix.clear();
     m_otherPrefix.clear();
-    const bool bookingPair = m_mainBase == init::logbase && m_otherBase == init::itemsbase;
+    const bool bookingPair = m_mainBase == init::dbNames.logbase && m_otherBase == init::dbNames.itemsbase;
     const bool twoBases = m_otherBase.compare(m_mainBase, Qt::CaseSensitive) != 0;
-    if (datastore::server == 0 && twoBases && bookingPair) {
+    if (datastore::dbconn.server == 0 && twoBases && bookingPair) {
         if (std::optional<HeldConnection> h = takeHeld()) {
             m_log = m_items = h->db;
             m_otherPrefix = QStringLiteral("bookingother.");
@@ -607,7 +607,7 @@ bool BookingUnit::open()
             release();
         }
     }
-    if (datastore::server == 1 && m_mainBase == init::logbase) {
+    if (datastore::dbconn.server == 1 && m_mainBase == init::dbNames.logbase) {
         // A kept connection is checked by its first statement; one the
         // server has dropped meanwhile is replaced by a fresh one.
         m_log = takeserverconnection();
@@ -623,7 +623,7 @@ bool BookingUnit::open()
         return false;
     if (!twoBases) {
         m_items = m_log;  // one database: a second connection would wait on the first one's lock
-    } else if (datastore::server == 0 && QFileInfo::exists(du::localdbpath(m_otherBase)) &&
+    } else if (datastore::dbconn.server == 0 && QFileInfo::exists(du::localdbpath(m_otherBase)) &&
                m_log->SQLExecute(QStringLiteral("ATTACH DATABASE ? AS bookingother"),
                                  {du::localdbpath(m_otherBase)})) {
         // Local files: the second file joins the first one's connection, so
@@ -641,7 +641,7 @@ bool BookingUnit::open()
                 m_itemsId = *itemsId;
             }
         }
-    } else if (datastore::server == 1) {
+    } else if (datastore::dbconn.server == 1) {
         // One server holds both databases: one connection, both named in
         // every statement, one transaction. Read committed: a unit reads
         // what the units before it committed once it holds the item's row,

@@ -228,8 +228,8 @@ AuditOutcome run(bool counts, const QString &file, int mode)
     CSVRecordSet rs(path, CSVRecordSet::anyName, bulk::kRecordLimit);
     datastore::import = 1;
     ui::service().progressShow(QStringLiteral("Component Checking In Progress..."));
-    bulk::Unit items(init::itemsbase);
-    const du::DbHandle log = du::dbopen(init::logbase);
+    bulk::Unit items(init::dbNames.itemsbase);
+    const du::DbHandle log = du::dbopen(init::dbNames.logbase);
     Auditor auditor(counts, rs, items, log);
     const QString result = bulk::supportFile(kResultFile);
     QString failure;

@@ -17,7 +17,7 @@ namespace {
 // The item of that id: its two name fields joined by a comma, or false.
 bool itemName(const QString &id, QString *name)
 {
-    const du::DbHandle db = du::dbopen(init::itemsbase);
+    const du::DbHandle db = du::dbopen(init::dbNames.itemsbase);
     if (!db)
         return false;
     const du::RecordSetPtr rs =
@@ -52,7 +52,7 @@ ComponentOutcome dbattachcomponent(const QString &master, const QString &compone
             return ComponentOutcome::Itself;
         }
         const QDateTime now = QDateTime::currentDateTime();
-        const du::DbHandle log = du::dbopen(init::logbase);
+        const du::DbHandle log = du::dbopen(init::dbNames.logbase);
         if (!log)
             return ComponentOutcome::Done;
         if (mode == 0) {

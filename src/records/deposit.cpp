@@ -74,13 +74,13 @@ DepositOutcome dbwithdraw(const DepositRequest &request)
         Refusal refusal = Refusal::NoUser;
         double balance = 0;
         QString newBalance;
-        BookingUnit unit(init::userbase, init::logbase);
+        BookingUnit unit(init::dbNames.userbase, init::dbNames.logbase);
         const bool moved = inbookingunit(unit, [&](BookingUnit &u) {
             const QString usersTable = u.table(QStringLiteral("users"));
-            if (datastore::server == 0)
+            if (datastore::dbconn.server == 0)
                 u.run(QStringLiteral("update %1 set userfield0 = userfield0 where userfield0 = ?").arg(usersTable),
                       {userId});
-            const QString lock = datastore::server == 1 ? QStringLiteral(" for update") : QString();
+            const QString lock = datastore::dbconn.server == 1 ? QStringLiteral(" for update") : QString();
             RecordSetPtr row =
                 u.query(QStringLiteral("select userfield24 from %1 where userfield0 = ?").arg(usersTable) + lock,
                         {userId});

@@ -12,7 +12,7 @@ const RecordKind Locations{2, "locations", "locfield", "loc", "location", 75, 7,
 
 QString &RecordKind::base() const
 {
-    return number == 0 ? init::itemsbase : number == 1 ? init::userbase : init::locbase;
+    return number == 0 ? init::dbNames.itemsbase : number == 1 ? init::dbNames.userbase : init::dbNames.locbase;
 }
 
 int &RecordKind::count() const
@@ -33,10 +33,10 @@ QImage &RecordKind::picture() const
 QString RecordKind::proposedId() const
 {
     if (number == 0)
-        return nextitemprefix + nextitembody + nextitemsuffix;
+        return datastore::nextIds.item.prefix + datastore::nextIds.item.body + datastore::nextIds.item.suffix;
     if (number == 1)
-        return nextuserprefix + nextuserbody + nextusersuffix;
-    return nextlocprefix + nextlocbody + nextlocsuffix;
+        return datastore::nextIds.user.prefix + datastore::nextIds.user.body + datastore::nextIds.user.suffix;
+    return datastore::nextIds.loc.prefix + datastore::nextIds.loc.body + datastore::nextIds.loc.suffix;
 }
 
 std::optional<QString> RecordKind::fieldText(int n) const { return recordscreen()->fieldText(number, n); }

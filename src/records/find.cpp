@@ -74,7 +74,7 @@ du::BoundQuery buildquery(int kind)
         }
         pattern += c;
     }
-    const QString escape = escaped && server != 1 ? QStringLiteral(" escape '\\'") : QString();
+    const QString escape = escaped && datastore::dbconn.server != 1 ? QStringLiteral(" escape '\\'") : QString();
     QString comparison;
     QString value;
     switch (form) {

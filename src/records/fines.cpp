@@ -149,9 +149,9 @@ void checkforreminders()
         const double storedSeconds = prefs().Double(QStringLiteral("emailSendDate"));
         if (!(bookingforms::fromtotalseconds(storedSeconds) < now))
             return;
-        items = du::dbopen(init::itemsbase);
-        users = items ? du::dbopen(init::userbase) : nullptr;
-        log = users ? du::dbopen(init::logbase) : nullptr;
+        items = du::dbopen(init::dbNames.itemsbase);
+        users = items ? du::dbopen(init::dbNames.userbase) : nullptr;
+        log = users ? du::dbopen(init::dbNames.logbase) : nullptr;
         if (!items || !users || !log) {
             closeAll();
             return;

@@ -137,7 +137,7 @@ SyncOutcome exportItems(const QDir &folder, const QStringList &captions)
 {
     SyncOutcome out;
     out.started = true;
-    const du::DbHandle db = du::dbopen(init::itemsbase);
+    const du::DbHandle db = du::dbopen(init::dbNames.itemsbase);
     if (!db)
         return out;
     QByteArray items;
@@ -223,7 +223,7 @@ SyncOutcome importItems(const QString &path)
     }
     datastore::import = 1;
     ui::service().progressShow(kInProgress);
-    bulk::Unit unit(init::itemsbase);
+    bulk::Unit unit(init::dbNames.itemsbase);
     bulk::Yield yield;
     bool numbered = false;
     QString failure;
@@ -286,7 +286,7 @@ SyncOutcome importItems(const QString &path)
                           values, why);
             }
             // The handheld used the next automatic id: numbering moves past it.
-            if (id.compare(nextitemprefix + nextitembody + nextitemsuffix, Qt::CaseInsensitive) == 0) {
+            if (id.compare(datastore::nextIds.item.prefix + datastore::nextIds.item.body + datastore::nextIds.item.suffix, Qt::CaseInsensitive) == 0) {
                 serialinc(QStringLiteral("item"), unit.db());
                 numbered = true;
             }

@@ -119,9 +119,9 @@ ItemRecord find(const QString &id, bool withPicture)
     const lu::ClosesOnExit closing(rs, none);
     // A database that cannot be opened (the database layer has said so) or
     // refuses the look-up is no "no such item".
-    if (!reads.opened(init::itemsbase))
+    if (!reads.opened(init::dbNames.itemsbase))
         throw RuntimeException("the items database could not be opened");
-    rs = reads.lookup(init::itemsbase, QStringLiteral("select * from {db}items where itemfield0 = ?"), {id}, "items");
+    rs = reads.lookup(init::dbNames.itemsbase, QStringLiteral("select * from {db}items where itemfield0 = ?"), {id}, "items");
     if (!lu::hasRow(rs))
         return item;
     item.found = true;
@@ -133,7 +133,7 @@ ItemRecord find(const QString &id, bool withPicture)
     lu::close(rs);
     if (withPicture) {
         QString prefix;
-        const databaseutils::DbHandle db = reads.connection(init::itemsbase, prefix);
+        const databaseutils::DbHandle db = reads.connection(init::dbNames.itemsbase, prefix);
         item.pictureFailed = !db;
         if (db)
             item.picture = datastore::readRecordPicture(*db, 0, id, prefix).image;

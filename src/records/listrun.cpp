@@ -50,10 +50,10 @@ QString databaseOf(const QString &sql)
 {
     const QString s = sql.toLower();
     if (s.contains(QLatin1String(" from locations")))
-        return init::locbase;
+        return init::dbNames.locbase;
     if (s.contains(QLatin1String(" from users")))
-        return init::userbase;
-    return init::itemsbase;
+        return init::dbNames.userbase;
+    return init::dbNames.itemsbase;
 }
 
 } // namespace

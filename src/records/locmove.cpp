@@ -39,7 +39,7 @@ BookingOutcome changelocation(const BookingRequest &r)
 
         QString name;
         if (!locId.trimmed().isEmpty()) {
-            if (!find(init::locbase, QStringLiteral("select locfield1, locfield2 from locations where locfield0 = ?"),
+            if (!find(init::dbNames.locbase, QStringLiteral("select locfield1, locfield2 from locations where locfield0 = ?"),
                       locId, QStringLiteral("No such Location"), Focus::User))
                 return out;
             name = lu::text(rs, QStringLiteral("locfield1")) + QLatin1Char(',') + lu::text(rs, QStringLiteral("locfield2"));
@@ -47,7 +47,7 @@ BookingOutcome changelocation(const BookingRequest &r)
             lu::close(db);
         }
 
-        if (!find(init::itemsbase, QStringLiteral("select itemfield35 from items where itemfield0 = ?"), itemId,
+        if (!find(init::dbNames.itemsbase, QStringLiteral("select itemfield35 from items where itemfield0 = ?"), itemId,
                   QStringLiteral("No such item"), Focus::Item))
             return out;
         const QString oldLoc = lu::text(rs, QStringLiteral("itemfield35"));
@@ -76,7 +76,7 @@ BookingOutcome changelocation(const BookingRequest &r)
         bool ok = true;
         if (moves) {
             const QDateTime now = lu::now();
-            db = dbopen(init::logbase);
+            db = dbopen(init::dbNames.logbase);
             ok = db && datasqlexecute(db,
                                       QStringLiteral("insert into loclist (date, time, seconds, itemid, locid, username) "
                                                      "values (?, ?, ?, ?, ?, ?)"),

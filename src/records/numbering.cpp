@@ -136,7 +136,7 @@ void settleAfterInsert(const du::DbHandle &db)
     // rolls back the numbering with its own records.
     if (db->inTransaction())
         return;
-    if (datastore::server != 2 && du::servertype == 0) {
+    if (datastore::dbconn.server != 2 && datastore::dbconn.servertype == 0) {
         db->Commit();
         if (QCoreApplication::instance())
             yielding::yield();

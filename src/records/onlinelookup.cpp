@@ -393,7 +393,7 @@ bool ensureItemRow(const databaseutils::DbHandle &db, const QString &id, QString
 
 bool applyToItemRow(const QString &id, const ProductReply &reply)
 {
-    const databaseutils::DbHandle db = databaseutils::dbopen(init::itemsbase);
+    const databaseutils::DbHandle db = databaseutils::dbopen(init::dbNames.itemsbase);
     if (!db)
         return false;
     QString f15, f29;
@@ -491,7 +491,7 @@ Sent lookupOne(const QString &code, int batch)
             ui::msgbox(QStringLiteral("Unable to locate this on the internet, it may be out of print or deleted"));
         } else if (batch != 0) {
             unfounditems += oifield + QLatin1Char('\r');
-        } else if (const databaseutils::DbHandle db = databaseutils::dbopen(init::itemsbase)) {
+        } else if (const databaseutils::DbHandle db = databaseutils::dbopen(init::dbNames.itemsbase)) {
             ensureItemRow(db, oifield);
             databaseutils::dbclose(db);
         }
@@ -514,7 +514,7 @@ Sent lookupOne(const QString &code, int batch)
         CurrentPicture = cover;
         screenState().update = 1;
         recordscreen()->pictureChanged(0);
-    } else if (const databaseutils::DbHandle db = databaseutils::dbopen(init::itemsbase)) {
+    } else if (const databaseutils::DbHandle db = databaseutils::dbopen(init::dbNames.itemsbase)) {
         AddPictureToDatabase(db, oifield, cover, 0);
         databaseutils::dbclose(db);
     }
@@ -551,7 +551,7 @@ void ilookupallnew()
     progress.progressShow(QStringLiteral("Lookup In Progress..."));
     try {
         QStringList candidates;
-        if (const databaseutils::DbHandle db = databaseutils::dbopen(init::itemsbase)) {
+        if (const databaseutils::DbHandle db = databaseutils::dbopen(init::dbNames.itemsbase)) {
             // An item without a status (an imported one) is not new: the
             // comparisons leave it out.
             const databaseutils::RecordSetPtr rs = databaseutils::datasqlselect(

@@ -39,18 +39,18 @@ int startOffset(const QString &text)
 // missing; none (after a message) when it cannot be had.
 du::DbHandle openTarget()
 {
-    if (server == 2) {
+    if (datastore::dbconn.server == 2) {
         // One shared database holds every table there: the copy would be the
         // items database itself.
         ui::msgbox(QStringLiteral("The pictures can only be resized into a database of their own, which an ODBC "
                                   "connection does not give."));
         return nullptr;
     }
-    if (server == 0 && !QFileInfo::exists(du::localdbpath(kResizedItemsBase)))
+    if (datastore::dbconn.server == 0 && !QFileInfo::exists(du::localdbpath(kResizedItemsBase)))
         du::createnewdb(kResizedItemsBase);
-    else if (server == 1)
+    else if (datastore::dbconn.server == 1)
         if (const du::DbHandle serverDb =
-                du::openMYSQLDatabase(host, QString(), dbusername, dbpassword)) {
+                du::openMYSQLDatabase(datastore::dbconn.host, QString(), datastore::dbconn.dbusername, datastore::dbconn.dbpassword)) {
             du::datasqlexecute(serverDb, QStringLiteral("CREATE DATABASE IF NOT EXISTS ") +
                                              du::quoteIdentifier(kResizedItemsBase, 1) +
                                              QStringLiteral(" CHARACTER SET utf8mb4"));
@@ -76,7 +76,7 @@ bool copyItem(const du::DbHandle &target, const du::RecordSetPtr &row)
         const du::FieldPtr f = row->IdxField(c);
         if (!f || f->Name().compare(QLatin1String("itemfield0"), Qt::CaseInsensitive) == 0)
             continue;
-        columns << du::quoteIdentifier(f->Name(), server);
+        columns << du::quoteIdentifier(f->Name(), datastore::dbconn.server);
         values << f->Value();
     }
     const du::RecordSetPtr there =
@@ -159,7 +159,7 @@ ResizeCounts resizepictures(const QString &fromRecord)
     du::DbHandle source;
     du::RecordSetPtr rows;
     try {
-        source = du::dbopen(init::itemsbase);
+        source = du::dbopen(init::dbNames.itemsbase);
         if (source) {
             counts.ran = true;
             if (from == 0) {

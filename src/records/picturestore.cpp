@@ -17,7 +17,7 @@ namespace du = databaseutils;
 
 namespace {
 
-bool base64Dialect() { return server == 2 && du::servertype == 0; }
+bool base64Dialect() { return datastore::dbconn.server == 2 && datastore::dbconn.servertype == 0; }
 
 const char *kindWord(int kind)
 {
@@ -49,7 +49,7 @@ QByteArray storedPictureBytes(const du::DatabaseField &field)
 {
     if (base64Dialect())
         return QByteArray::fromBase64(field.StringValue().toLatin1());
-    if (server == 2 && field.Value().typeId() != QMetaType::QByteArray) {
+    if (datastore::dbconn.server == 2 && field.Value().typeId() != QMetaType::QByteArray) {
         const QString t = field.StringValue();
         if (t.size() >= 3 && t.startsWith(QLatin1String("X'"), Qt::CaseInsensitive) && t.endsWith(QLatin1Char('\'')))
             return QByteArray::fromHex(t.mid(2, t.size() - 3).toLatin1());

@@ -43,7 +43,7 @@ bool findRow(DbHandle &db, RecordSetPtr &rs, const QString &base, const QString 
 bool checkIds(const BookingRequest &r, UserNames &names, DbHandle &db, RecordSetPtr &rs, BookingOutcome &out)
 {
     if (!r.userid.trimmed().isEmpty()) {
-        if (!findRow(db, rs, init::userbase,
+        if (!findRow(db, rs, init::dbNames.userbase,
                      QStringLiteral("select userfield2, userfield3 from users where userfield0 = ?"), r.userid,
                      QStringLiteral("No such User"), Focus::User, out))
             return false;
@@ -52,7 +52,7 @@ bool checkIds(const BookingRequest &r, UserNames &names, DbHandle &db, RecordSet
         lu::close(rs);
         lu::close(db);
     }
-    if (!findRow(db, rs, init::itemsbase, QStringLiteral("select itemfield0 from items where itemfield0 = ?"),
+    if (!findRow(db, rs, init::dbNames.itemsbase, QStringLiteral("select itemfield0 from items where itemfield0 = ?"),
                  r.itemid, QStringLiteral("No such item"), Focus::Item, out))
         return false;
     lu::close(rs);
@@ -87,7 +87,7 @@ QString reservequeueorder()
 {
     // SQLite files also keep the insertion order in rowid, which orders the
     // rows written before the stamps.
-    return datastore::server == 0 ? QStringLiteral(" order by gen, rowid") : QStringLiteral(" order by gen");
+    return datastore::dbconn.server == 0 ? QStringLiteral(" order by gen, rowid") : QStringLiteral(" order by gen");
 }
 
 QString reservequeuestamp()
@@ -112,7 +112,7 @@ BookingOutcome reserve(const BookingRequest &r, const QString &datetext, Booking
         const QString itemId = r.itemid;
         const QString userId = r.userid;
 
-        db = dbopen(init::logbase);
+        db = dbopen(init::dbNames.logbase);
         rs = db ? datasqlselect(db,
                                 QStringLiteral("select username, usernamef from reservelist where itemid = ?") +
                                     reservequeueorder(),
@@ -162,7 +162,7 @@ BookingOutcome cancelreservation(const BookingRequest &r)
         UserNames names;
         if (!checkIds(r, names, db, rs, out))
             return false;
-        db = dbopen(init::logbase);
+        db = dbopen(init::dbNames.logbase);
         const bool ok = db && datasqlexecute(db, QStringLiteral("delete from reservelist where itemid = ? and userid = ?"),
                                              {r.itemid, r.userid});
         if (ok)

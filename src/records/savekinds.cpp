@@ -25,17 +25,17 @@ int &Kind::count() const { return shown(number).count(); }
 
 QString &Kind::body() const
 {
-    return number == 0 ? datastore::nextitembody : number == 1 ? datastore::nextuserbody : datastore::nextlocbody;
+    return number == 0 ? datastore::nextIds.item.body : number == 1 ? datastore::nextIds.user.body : datastore::nextIds.loc.body;
 }
 
 QString &Kind::prefix() const
 {
-    return number == 0 ? datastore::nextitemprefix : number == 1 ? datastore::nextuserprefix : datastore::nextlocprefix;
+    return number == 0 ? datastore::nextIds.item.prefix : number == 1 ? datastore::nextIds.user.prefix : datastore::nextIds.loc.prefix;
 }
 
 QString &Kind::suffix() const
 {
-    return number == 0 ? datastore::nextitemsuffix : number == 1 ? datastore::nextusersuffix : datastore::nextlocsuffix;
+    return number == 0 ? datastore::nextIds.item.suffix : number == 1 ? datastore::nextIds.user.suffix : datastore::nextIds.loc.suffix;
 }
 
 QString &Kind::currentId() const { return shown(number).currentId(); }

@@ -244,7 +244,7 @@ StockCountOutcome run(bool add, const QString &file, int mode)
     CSVRecordSet rs(path, CSVRecordSet::anyName, bulk::kRecordLimit);
     datastore::import = 1;
     ui::service().progressShow(QStringLiteral("Quantity Importing In Progress..."));
-    bulk::Unit unit(init::itemsbase);
+    bulk::Unit unit(init::dbNames.itemsbase);
     Counter counter(add, rs, unit);
     QString failure;
     try {

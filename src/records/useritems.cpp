@@ -81,7 +81,7 @@ bool describe(datastore::BookingReads &reads, const QList<Loan> &loans, QHash<QS
         for (qsizetype i = from; i < loans.size() && i < from + kChunk; ++i)
             ids << loans.at(i).itemId;
         QStringList places(ids.size(), QStringLiteral("?"));
-        RecordSetPtr irs = reads.select(init::itemsbase,
+        RecordSetPtr irs = reads.select(init::dbNames.itemsbase,
                                         QStringLiteral("select itemfield0, itemfield1, itemfield2, itemfield3, "
                                                        "itemfield4, itemfield5 from {db}items where itemfield0 in (") +
                                             places.join(QStringLiteral(", ")) + QLatin1Char(')'),
@@ -124,7 +124,7 @@ Row rowOf(const Loan &loan, bool dues, bool described, const QHash<QString, QStr
     row[6] = loan.units;
     if (described) {
         auto it = descriptions.constFind(loan.itemId);
-        if (it == descriptions.constEnd() && datastore::server == 1)
+        if (it == descriptions.constEnd() && datastore::dbconn.server == 1)
             it = descriptions.constFind(QStringLiteral("\x01") + loan.itemId.toCaseFolded());
         if (it != descriptions.constEnd())
             row[3] = *it;
@@ -157,7 +157,7 @@ bool loansOnDemand(datastore::BookingReads &reads, const std::shared_ptr<datasto
                    const QString &userId, bool items, kinds::Listbox *list)
 {
     bool ok = false;
-    const int count = oneText(reads, init::logbase,
+    const int count = oneText(reads, init::dbNames.logbase,
                               QStringLiteral("select count(*) from {db}curlist where userid = ?"), {userId}, ok)
                           .toInt();
     if (!ok)
@@ -177,15 +177,15 @@ bool loansOnDemand(datastore::BookingReads &reads, const std::shared_ptr<datasto
         try {
             std::optional<datastore::BookingReads> own;
             datastore::BookingReads &r = *during ? **during : own.emplace();
-            if (!r.opened(init::logbase))
+            if (!r.opened(init::dbNames.logbase))
                 return block;
-            rs = r.select(init::logbase,
+            rs = r.select(init::dbNames.logbase,
                           QStringLiteral("select date, time, itemid, seconds, dispnum, units from {db}curlist "
                                          "where userid = ? order by rowid limit ? offset ?"),
                           {userId, to - from, from});
             const QList<Loan> loans = readLoans(rs);
             QHash<QString, QString> descriptions;
-            const bool described = items && r.opened(init::itemsbase) && describe(r, loans, descriptions);
+            const bool described = items && r.opened(init::dbNames.itemsbase) && describe(r, loans, descriptions);
             for (const Loan &loan : std::as_const(loans)) {
                 Row row = rowOf(loan, dues, described, descriptions, today);
                 block.cells.append(std::move(row.cells));
@@ -211,12 +211,12 @@ void fill(const QString &userId, kinds::Listbox *list, bool history)
     datastore::BookingReads reads;
     RecordSetPtr rs;
     try {
-        const bool items = reads.opened(init::itemsbase);
-        if (!reads.opened(init::logbase))
+        const bool items = reads.opened(init::dbNames.itemsbase);
+        if (!reads.opened(init::dbNames.logbase))
             return;
         QList<Row> rows;
         // An empty id is no user: it must not list everybody's loans.
-        if (!userId.isEmpty() && !history && datastore::server == 0) {
+        if (!userId.isEmpty() && !history && datastore::dbconn.server == 0) {
             const auto during = std::make_shared<datastore::BookingReads *>(&reads);
             const auto done = qScopeGuard([&during] { *during = nullptr; });
             if (loansOnDemand(reads, during, userId, items, list))
@@ -227,7 +227,7 @@ void fill(const QString &userId, kinds::Listbox *list, bool history)
             // Only the columns the list shows, read by their place: a user
             // with many loans would otherwise have every column of every
             // loan made into a value and found by its name.
-            rs = reads.select(init::logbase,
+            rs = reads.select(init::dbNames.logbase,
                               QStringLiteral("select date, time, itemid, seconds, dispnum, units from {db}") + table +
                                   QStringLiteral(" where userid = ?"),
                               {userId});
@@ -295,7 +295,7 @@ void getlocitems(const QString &locationId)
     DbHandle db;
     RecordSetPtr rs;
     try {
-        db = dbopen(init::itemsbase);
+        db = dbopen(init::dbNames.itemsbase);
         if (!db)
             return;
         rs = datasqlselect(db, QStringLiteral("select * from items where itemfield35 = ?"), {locationId});

@@ -125,19 +125,19 @@ void listWholeTable(const QString &base, const QString &table, const QString &wo
 void getuserlist(const QString &query)
 {
     Q_UNUSED(query);
-    listWholeTable(init::userbase, QStringLiteral("users"), init::data2title, QStringLiteral("User List"), true);
+    listWholeTable(init::dbNames.userbase, QStringLiteral("users"), init::data2title, QStringLiteral("User List"), true);
 }
 
 void getitemlist(const QString &query)
 {
     Q_UNUSED(query);
-    listWholeTable(init::itemsbase, QStringLiteral("items"), init::data1title, QStringLiteral("Item List"), false);
+    listWholeTable(init::dbNames.itemsbase, QStringLiteral("items"), init::data1title, QStringLiteral("Item List"), false);
 }
 
 void getlocationlist(const QString &query)
 {
     Q_UNUSED(query);
-    listWholeTable(init::locbase, QStringLiteral("locations"), init::data3title, QStringLiteral("Location List"),
+    listWholeTable(init::dbNames.locbase, QStringLiteral("locations"), init::data3title, QStringLiteral("Location List"),
                    true);
 }
 

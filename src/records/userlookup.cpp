@@ -30,11 +30,11 @@ UserRecord find(const QString &id, bool withPicture)
     databaseutils::RecordSetPtr rs;
     databaseutils::DbHandle none;
     const lu::ClosesOnExit closing(rs, none);
-    if (!reads.opened(init::userbase))
+    if (!reads.opened(init::dbNames.userbase))
         return user;
     user.opened = true;
     // A refused look-up is no "no such user".
-    rs = reads.lookup(init::userbase, QStringLiteral("select * from {db}users where userfield0 = ?"), {id}, "users");
+    rs = reads.lookup(init::dbNames.userbase, QStringLiteral("select * from {db}users where userfield0 = ?"), {id}, "users");
     if (!lu::hasRow(rs))
         return user;
     user.found = true;
@@ -48,7 +48,7 @@ UserRecord find(const QString &id, bool withPicture)
     lu::close(rs);
     if (withPicture) {
         QString prefix;
-        const databaseutils::DbHandle db = reads.connection(init::userbase, prefix);
+        const databaseutils::DbHandle db = reads.connection(init::dbNames.userbase, prefix);
         user.pictureFailed = !db;
         if (db)
             user.picture = datastore::readRecordPicture(*db, 1, id, prefix).image;
@@ -63,7 +63,7 @@ bool holdsOverdue(const QString &id, const QDateTime &now)
     databaseutils::RecordSetPtr rs;
     databaseutils::DbHandle none;
     const lu::ClosesOnExit closing(rs, none);
-    rs = reads.select(init::itemsbase,
+    rs = reads.select(init::dbNames.itemsbase,
                       QStringLiteral("select itemfield12 from {db}items where itemfield12 = ? and itemfield7 = ? "
                                      "and itemfield9 <> '' and ((itemfield9 like '%-%' and itemfield9 < ?) "
                                      "or (itemfield9 like '%/%' and itemfield17 < ?))"),

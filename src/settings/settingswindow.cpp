@@ -2005,8 +2005,8 @@ void settings::PopupMenu11_Open()
         m->setListIndex(-1);
     }
     // A stored type without a row (SQL Server) leaves none chosen.
-    if (datastore::server >= 0 && datastore::server < 5)
-        m->setListIndex(datastore::server);
+    if (datastore::dbconn.server >= 0 && datastore::dbconn.server < 5)
+        m->setListIndex(datastore::dbconn.server);
     else
         PopupMenu11_Change();
 }
@@ -2028,7 +2028,7 @@ void settings::PopupMenu11_Change()
         screentext(i)->show();
     const QString kind = PopupMenu11()->currentText();
     if (kind == QLatin1String("mySQL") || kind == QLatin1String("Halvex Pro Server")) {
-        mainprefs(11)->setText(datastore::host);
+        mainprefs(11)->setText(datastore::dbconn.host);
         for (int i : {11, 15, 16})
             mainprefs(i)->show();
         screentext(68)->setText(QStringLiteral("Host"));
@@ -2038,7 +2038,7 @@ void settings::PopupMenu11_Change()
             screentext(i)->show();
     } else if (kind == QLatin1String("ODBC") || kind == QLatin1String("ODBC SQL Server")) {
         // The data source the ODBC connection opens.
-        mainprefs(11)->setText(datastore::host);
+        mainprefs(11)->setText(datastore::dbconn.host);
         mainprefs(11)->show();
         screentext(68)->setText(QStringLiteral("Data DSN"));
         screentext(68)->show();
@@ -2052,13 +2052,13 @@ void settings::PopupMenu11_Change()
 
 void settings::fillDatabasePage(bool kindAsStored)
 {
-    const int kind = !kindAsStored && datastore::server == 2 && databaseutils::servertype == 0 ? 4 : datastore::server;
+    const int kind = !kindAsStored && datastore::dbconn.server == 2 && datastore::dbconn.servertype == 0 ? 4 : datastore::dbconn.server;
     PopupMenu11()->setListIndex(kind >= 0 && kind < 5 ? kind : -1);
-    mainprefs(11)->setText(datastore::host);
-    mainprefs(12)->setText(datastore::host2);
-    mainprefs(13)->setText(datastore::host3);
-    mainprefs(14)->setText(datastore::host5);
-    const QString names[5] = {init::itemsbase, init::userbase, init::locbase, init::logbase, init::dispbase};
+    mainprefs(11)->setText(datastore::dbconn.host);
+    mainprefs(12)->setText(datastore::dbconn.host2);
+    mainprefs(13)->setText(datastore::dbconn.host3);
+    mainprefs(14)->setText(datastore::dbconn.host5);
+    const QString names[5] = {init::dbNames.itemsbase, init::dbNames.userbase, init::dbNames.locbase, init::dbNames.logbase, init::dbNames.dispbase};
     for (int i = 0; i < 5; ++i)
         mainprefs(17 + i)->setText(names[i]);
     const QString titles[3] = {init::data1title, init::data2title, init::data3title};

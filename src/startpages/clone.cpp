@@ -58,7 +58,7 @@ bool createnewitem(const QString &id)
         du::DbHandle db;
         // Closed however the insert ends.
         const auto closeDb = qScopeGuard([&db] { du::dbclose(db); });
-        db = du::dbopen(init::itemsbase);
+        db = du::dbopen(init::dbNames.itemsbase);
         bool stored = false;
         if (db) {
             const QString date = stampdate(now);

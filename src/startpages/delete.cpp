@@ -143,7 +143,7 @@ void deleteFrom(const QString &kind, int linked, Proceed proceed, Statements sta
         }
         if (linked == 1) {
             // Without the history database the records still go; their rows stay.
-            log = k.base() == init::logbase ? db : du::dbopen(init::logbase);
+            log = k.base() == init::dbNames.logbase ? db : du::dbopen(init::dbNames.logbase);
         }
         const bool ok = runDeletion(db, log, [&] { statements(k, db, log); });
         if (ok)
@@ -227,7 +227,7 @@ namespace startpages {
 
 int currentloans(const QString &userId)
 {
-    du::DbHandle db = du::dbopen(init::logbase);
+    du::DbHandle db = du::dbopen(init::dbNames.logbase);
     if (!db)
         return -1;
     int n = -1;

@@ -27,7 +27,7 @@ void dbresetitemlog()
     try {
         const lu::ClosesOnExit closing(rs, db);
         auto &m = mainwin::instance();
-        db = dbopen(init::logbase);
+        db = dbopen(init::dbNames.logbase);
         if (!db)
             return;
         rs = datasqlselect(db, QStringLiteral("select itemid from curlist where itemid = ?"), {m.Itemfield(0)->text()});
@@ -42,7 +42,7 @@ void dbresetitemlog()
         }
         lu::close(db);
         if (deleted) {
-            db = dbopen(init::itemsbase);
+            db = dbopen(init::dbNames.itemsbase);
             if (db)
                 datasqlexecute(db,
                                QStringLiteral("update items set itemfield29 = ?, itemfield7 = ?, itemfield12 = ?, "

@@ -24,7 +24,7 @@ namespace {
 void holdername(const QString &userId)
 {
     auto &m = mainwin::instance();
-    DbHandle db = dbopen(init::userbase);
+    DbHandle db = dbopen(init::dbNames.userbase);
     RecordSetPtr rs;
     QString name;
     try {
@@ -68,7 +68,7 @@ QString range(QVariantList &values)
 // that a count with fewer digits sorts as the smaller number.
 QString newestFirst()
 {
-    if (datastore::server == 0 || datastore::server == 1)
+    if (datastore::dbconn.server == 0 || datastore::dbconn.server == 1)
         return QStringLiteral(" order by length(seconds) desc, seconds desc");
     return QStringLiteral(" order by seconds desc");
 }
@@ -116,7 +116,7 @@ void fillFromLog(kinds::Listbox *list, const QString &sql, const QVariantList &v
     DbHandle db;
     RecordSetPtr rs;
     try {
-        db = dbopen(init::logbase);
+        db = dbopen(init::dbNames.logbase);
         rs = db ? datasqlselect(db, sql, values) : nullptr;
         fillRows(list, rs, columns, blankCells, limit, extra);
     } catch (...) {
@@ -195,7 +195,7 @@ void getreservationlist(const QString &id, int mode)
     auto &m = mainwin::instance();
     kinds::Listbox *list = mode == 0 ? m.ListBox2() : m.ListBox4();
     // The user's list names each item from the items file.
-    DbHandle items = mode == 1 ? dbopen(init::itemsbase) : nullptr;
+    DbHandle items = mode == 1 ? dbopen(init::dbNames.itemsbase) : nullptr;
     RecordSetPtr irs;
     lu::setHeadings(list, {QStringLiteral("Date"), QStringLiteral("Time"),
                            mode == 0 ? QStringLiteral("UserID") : QStringLiteral("ItemID"), QStringLiteral("Name"),

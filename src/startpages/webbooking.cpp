@@ -53,7 +53,7 @@ struct ItemRow {
 
 bool userExists(const QString &userId)
 {
-    DbHandle db = dbopen(init::userbase);
+    DbHandle db = dbopen(init::dbNames.userbase);
     RecordSetPtr rs =
         db ? datasqlselect(db, QStringLiteral("select userfield0 from users where userfield0 = ?"), {userId}) : nullptr;
     const bool found = lu::hasRow(rs);
@@ -70,7 +70,7 @@ std::optional<ItemRow> itemRow(const QString &itemId)
     RecordSetPtr rs;
     std::optional<ItemRow> row;
     try {
-        rs = reads.select(init::itemsbase,
+        rs = reads.select(init::dbNames.itemsbase,
                           QStringLiteral("select itemfield7, itemfield29, itemfield12 from {db}items where "
                                          "itemfield0 = ?"),
                           {itemId});

@@ -11,26 +11,12 @@
 #include <cstdlib>
 
 namespace init {
-int proversion = 0;
-int schools = 0;
+EditionFlags editionFlags;
 int tagora = 0;
-int thermal = 0;
-int possoftware = 0;
-bool networkable = false;
-int nousers = 0;
-int nolocations = 0;
-int nobooking = 0;
-int nomobile = 0;
-bool noshared = false;
 QString data1title;
 QString data2title;
 QString data3title;
-QString itemsbase;
-QString userbase;
-QString locbase;
-QString logbase;
-QString dispbase;
-int numdbs = 0;
+DatabaseNames dbNames;
 int numitems = 0;
 int numusers = 0;
 int numlocations = 0;
@@ -70,19 +56,13 @@ QuitHandler *quitHandler() { return g_quit; }
 
 void resetRunState()
 {
-    proversion = schools = tagora = thermal = possoftware = 0;
-    networkable = false;
-    nousers = nolocations = nobooking = nomobile = 0;
-    noshared = false;
+    editionFlags = EditionFlags{};
+    tagora = 0;
     data1title.clear();
     data2title.clear();
     data3title.clear();
-    itemsbase.clear();
-    userbase.clear();
-    locbase.clear();
-    logbase.clear();
-    dispbase.clear();
-    numdbs = numitems = numusers = numlocations = 0;
+    dbNames = DatabaseNames{};
+    numitems = numusers = numlocations = 0;
     prefolder.clear();
     initialsetup = 0;
     userlevel = 0;
@@ -101,18 +81,8 @@ void resetRunState()
     AppState::tickets = 0;
     AppState::hotkeyref.fill(0);
     AppState::isActive = true;
-    datastore::server = 0;
-    databaseutils::servertype = 0;
+    datastore::dbconn = datastore::Connection{};
     datastore::startingup = false;
-    datastore::host.clear();
-    datastore::host2.clear();
-    datastore::host3.clear();
-    datastore::host4.clear();
-    datastore::host5.clear();
-    datastore::databasename.clear();
-    datastore::dbusername.clear();
-    datastore::dbpassword.clear();
-    datastore::datalocation.clear();
     datastore::yes = false;
     datastore::dbsctrl = 0;
 }
@@ -135,24 +105,11 @@ QStringList codeDataSizes;
 }
 
 namespace datastore {
-int server = 0;
+Connection dbconn;
 bool startingup = false;
-QString host;
-QString host2;
-QString host3;
-QString host4;
-QString host5;
-QString databasename;
-QString dbusername;
-QString dbpassword;
-QString datalocation;
 bool yes = false;
 int dbsctrl = 0;
 } // namespace datastore
-
-namespace databaseutils {
-int servertype = 0;
-} // namespace databaseutils
 
 namespace {
 QString g_supportLoc;

@@ -9,31 +9,43 @@
 #include <functional>
 
 namespace init {
-// Edition flags and feature switches, set once by the application object.
-extern int proversion;
-extern int schools;
+// The edition and its feature switches: what this build offers. The
+// application object fills them from the edition constants at start
+// (app/edition.cpp, applyFlags); the rest of the program only reads them.
+struct EditionFlags {
+    int proversion = 0;
+    int schools = 0;
+    int thermal = 0;
+    int possoftware = 0;
+    bool networkable = false;
+    int nousers = 0;
+    int nolocations = 0;
+    int nobooking = 0;
+    int nomobile = 0;
+    bool noshared = false;
+};
+extern EditionFlags editionFlags;
+// 1 in the label editions, set with the flags above.
 extern int tagora;
-extern int thermal;
-extern int possoftware;
-extern bool networkable;
-extern int nousers;
-extern int nolocations;
-extern int nobooking;
-extern int nomobile;
-extern bool noshared;
 
 // Record-kind titles.
 extern QString data1title;
 extern QString data2title;
 extern QString data3title;
 
-// Logical database names and record counts.
-extern QString itemsbase;
-extern QString userbase;
-extern QString locbase;
-extern QString logbase;
-extern QString dispbase;
-extern int numdbs;
+// The logical database names, set by the database preferences when they are
+// read (or by the database set-up), and how many of them the run uses.
+struct DatabaseNames {
+    QString itemsbase;
+    QString userbase;
+    QString locbase;
+    QString logbase;
+    QString dispbase;
+    int numdbs = 0;
+};
+extern DatabaseNames dbNames;
+
+// Record counts.
 extern int numitems;
 extern int numusers;
 extern int numlocations;
@@ -129,26 +141,31 @@ extern QStringList codeDataSizes;
 } // namespace barcodes
 
 namespace datastore {
-// Server type: 0 local database file, 1 MySQL, 2 ODBC, 3 Halvex Server, 5 SQL Server.
-extern int server;
+// Where the records live and how to reach them. The database preferences
+// fill it when they are read, the database connection window when the user
+// changes it; the data layer reads it for every connection it opens.
+struct Connection {
+    // Server type: 0 local database file, 1 MySQL, 2 ODBC, 3 Halvex Server, 5 SQL Server.
+    int server = 0;
+    // ODBC flavour: 1 plain ODBC, 0 SQL Server through ODBC.
+    int servertype = 0;
+    // The server's address; host2 to host5 the users, locations, log and
+    // display databases' names on it.
+    QString host;
+    QString host2;
+    QString host3;
+    QString host4;
+    QString host5;
+    QString databasename;
+    QString dbusername;
+    // Read from the credential store; never logged or shown.
+    QString dbpassword;
+    // Folder of the local database files: a path used as a prefix; empty means the support folder.
+    QString datalocation;
+};
+extern Connection dbconn;
 extern bool startingup;
-extern QString host;
-extern QString host2;
-extern QString host3;
-extern QString host4;
-extern QString host5;
-extern QString databasename;
-extern QString dbusername;
-extern QString dbpassword;
-// Folder of the local database files: a path used as a prefix; empty means the support folder.
-extern QString datalocation;
 extern bool yes;
 extern int dbsctrl;
 } // namespace datastore
-
-namespace databaseutils {
-// ODBC flavour flag: 1 plain ODBC, 0 SQL Server through ODBC. Read by the
-// database layer and written by the database preferences, so it lives here.
-extern int servertype;
-} // namespace databaseutils
 

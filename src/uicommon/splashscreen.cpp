@@ -28,7 +28,7 @@ splashscreen::splashscreen(QWidget *parent)
                                         {.font = uicommon::font(QStringLiteral("System"), 12),
                                          .align = Qt::AlignCenter});
     m_edition->setAttribute(Qt::WA_TransparentForMouseEvents);
-    if (init::schools == 1)
+    if (init::editionFlags.schools == 1)
         m_edition->setText(QStringLiteral("Schools Version"));
 
     m_bar = commondialogs::place<QProgressBar>(this, "ProgressBar1", QRect(39, 290, 364, 12));
@@ -57,7 +57,7 @@ QString splashscreen::pictureFile()
 {
     if (init::tagora == 1)
         return QStringLiteral("Wz.gif");
-    if (init::proversion == 1)
+    if (init::editionFlags.proversion == 1)
         return QStringLiteral("HX1.png");
     return QStringLiteral("HX.png");
 }

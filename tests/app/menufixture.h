@@ -30,10 +30,10 @@ protected:
         ASSERT_FALSE(App::supportLoc().isEmpty());
         init::preffolder();
         // The delivered edition's flags, as the open event sets them.
-        init::proversion = 1;
-        init::networkable = true;
-        init::nomobile = 1;
-        init::noshared = true;
+        init::editionFlags.proversion = 1;
+        init::editionFlags.networkable = true;
+        init::editionFlags.nomobile = 1;
+        init::editionFlags.noshared = true;
         init::data1title = QStringLiteral("item");
         init::data2title = QStringLiteral("user");
         init::data3title = QStringLiteral("location");

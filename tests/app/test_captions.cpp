@@ -140,16 +140,16 @@ TEST_F(Captions, LabelEditionKeepsTheDesignTexts)
 
 TEST_F(Captions, EditionWithoutTheProFlagAndTheMoneyBoxHome)
 {
-    init::proversion = 0;
-    datastore::server = 1;
+    init::editionFlags.proversion = 0;
+    datastore::dbconn.server = 1;
     run(0);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Korvane Halvex V7 Start"));
-    EXPECT_EQ(datastore::server, 0);
+    EXPECT_EQ(datastore::dbconn.server, 0);
     for (auto [set, index] : QList<std::pair<const char *, int>>{{"Box2", 10}, {"Box3", 10}, {"Box3", 39}, {"ScreenText", 32}})
         if (auto *c = qobject_cast<QWidget *>(w->ControlByNameIndex(QLatin1String(set), index)))
             EXPECT_TRUE(c->isHidden()) << set << index;
 
-    init::proversion = 1;
+    init::editionFlags.proversion = 1;
     init::mainscreen = 8;
     run(0);
     for (int i : {0, 1, 2, 5, 6, 10})

@@ -689,7 +689,7 @@ TEST_F(Events, EditionNamesTitlesAndWords)
         EXPECT_EQ(App::Name, c.appName);
         EXPECT_EQ(w->windowTitle, c.title);
         EXPECT_EQ(MainMod::productname, c.productname);
-        EXPECT_EQ(init::proversion, c.proversion);
+        EXPECT_EQ(init::editionFlags.proversion, c.proversion);
     }
     edition::resetToDelivered();
 }
@@ -701,8 +701,8 @@ TEST_F(Events, LabelEditionsChangeTheWindowAndMenus)
     runEditionSteps(*w);
 
     EXPECT_EQ(init::tagora, 1);
-    EXPECT_EQ(init::thermal, 1);
-    EXPECT_EQ(init::nobooking, 1) << "set by the label edition whatever the switches said";
+    EXPECT_EQ(init::editionFlags.thermal, 1);
+    EXPECT_EQ(init::editionFlags.nobooking, 1) << "set by the label edition whatever the switches said";
     EXPECT_TRUE(w->tagora);
     EXPECT_EQ(edition::updateFeedPath(), QStringLiteral("/UD/TG/v2.xml"));
     EXPECT_FALSE(w->controls.value(QStringLiteral("Box4(2)"))->property("Popup").toBool());

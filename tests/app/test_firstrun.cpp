@@ -172,7 +172,7 @@ TEST_F(FirstRun, UseDefaultSettingsEndsItAtOnce)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(w.isNull()) << rec.ui.messages().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(init::firsttime, 0);
-    EXPECT_TRUE(QFileInfo::exists(support(init::itemsbase + QStringLiteral(".hdb")))) << init::itemsbase.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(support(init::dbNames.itemsbase + QStringLiteral(".hdb")))) << init::dbNames.itemsbase.toStdString();
 
     // A second start goes straight to the main window.
     mainwin::destroyInstance();
@@ -190,8 +190,8 @@ TEST_F(FirstRun, UseDefaultSettingsThatCannotConnectStaysOnTheDatabasePage)
     runOpenEvent();
     ASSERT_TRUE(settings::isOpen());
     QPointer<settings> w = settings::instance();
-    datastore::server = 1;
-    datastore::host = QStringLiteral("127.0.0.1:1");
+    datastore::dbconn.server = 1;
+    datastore::dbconn.host = QStringLiteral("127.0.0.1:1");
     release(w->Box2(33));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_FALSE(w.isNull());
@@ -218,8 +218,8 @@ TEST_F(FirstRun, MariaDB)
     const ServerLogon server = liveServer("hxfirst");
     ASSERT_FALSE(server.host.isEmpty()) << "no MariaDB server (HX_MYSQL_HOST)";
     setUpDatabases(1, server.host, server.user, server.password, server.tag);
-    EXPECT_EQ(datastore::server, 1);
-    EXPECT_EQ(datastore::dbusername, server.user);
+    EXPECT_EQ(datastore::dbconn.server, 1);
+    EXPECT_EQ(datastore::dbconn.dbusername, server.user);
     // The password went to the credential store and to no file.
     if (!server.password.isEmpty()) {
         QDirIterator it(supportPath(), QDir::Files, QDirIterator::Subdirectories);
@@ -230,7 +230,7 @@ TEST_F(FirstRun, MariaDB)
     }
     // The logon is in force for this run (the program's tests keep the
     // credential store out of reach).
-    EXPECT_EQ(datastore::dbpassword, server.password);
+    EXPECT_EQ(datastore::dbconn.dbpassword, server.password);
     // The databases are on the server (and go again after the test).
     const QStringList made = databasesTagged(server.tag);
     EXPECT_TRUE(made.contains(server.tag + "items")) << made.join(' ').toStdString();
@@ -316,8 +316,8 @@ TEST_F(LabelFirstRun, UseDefaultSettingsEndsItAtOnce)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(w.isNull()) << rec.ui.messages().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(init::firsttime, 0);
-    EXPECT_TRUE(QFileInfo::exists(dataHome() + QStringLiteral("/Tagora/") + init::itemsbase + QStringLiteral(".hdb")))
-        << init::itemsbase.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(dataHome() + QStringLiteral("/Tagora/") + init::dbNames.itemsbase + QStringLiteral(".hdb")))
+        << init::dbNames.itemsbase.toStdString();
     // Preferences afterwards shows the window; the set-up does not run again.
     init::showprefs(1);
     ASSERT_TRUE(settings::isOpen(true));
@@ -329,7 +329,7 @@ TEST_F(LabelFirstRun, MariaDB)
     const ServerLogon server = liveServer("hxlabel");
     ASSERT_FALSE(server.host.isEmpty()) << "no MariaDB server (HX_MYSQL_HOST)";
     run(1, server.host, server.user, server.password, server.tag);
-    EXPECT_EQ(datastore::server, 1);
+    EXPECT_EQ(datastore::dbconn.server, 1);
     const QStringList made = databasesTagged(server.tag);
     EXPECT_TRUE(made.contains(server.tag + "items")) << made.join(' ').toStdString();
     dropDatabases(made);

@@ -50,7 +50,7 @@ protected:
     }
     QStringList items(const QString &columns = "itemfield0, itemfield1, itemfield2")
     {
-        return rows(init::itemsbase,
+        return rows(init::dbNames.itemsbase,
                     "SELECT " + columns + " FROM items WHERE itemfield0 <> '*****' ORDER BY itemfield0");
     }
 };
@@ -75,10 +75,10 @@ TEST_P(Import, ACsvFileBecomesItemsAndASecondImportUpdatesThem)
     EXPECT_FALSE(rec.ui.progressOpen);
 
     // The same ids again: updated in place, no new rows, unmapped fields kept.
-    ASSERT_TRUE(exec(init::itemsbase, "UPDATE items SET itemfield5 = 'kept' WHERE itemfield0 = 'A1'"));
+    ASSERT_TRUE(exec(init::dbNames.itemsbase, "UPDATE items SET itemfield5 = 'kept' WHERE itemfield0 = 'A1'"));
     import("items", file("again.csv", "A1,Kettle,Tefal\n12'A,Pan,\n"));
     EXPECT_EQ(items(), QStringList({"12'A|Pan|", "A1|Kettle|Tefal", "A3|Desk|Oak"}));
-    EXPECT_EQ(value(init::itemsbase, "SELECT itemfield5 FROM items WHERE itemfield0 = 'A1'"), "kept");
+    EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield5 FROM items WHERE itemfield0 = 'A1'"), "kept");
     EXPECT_EQ(init::numitems, 3);
 }
 
@@ -157,7 +157,7 @@ TEST_P(Import, NewItemsGetTheStatusAndStampsOfAnItemMadeOnThePage)
         EXPECT_EQ(f[4] + "|" + f[5], f[2] + "|" + f[3]) << row.toStdString();
     }
     // A known item imported again keeps what its bookings made of it.
-    ASSERT_TRUE(exec(init::itemsbase, "UPDATE items SET itemfield7 = 'OUT', itemfield13 = 'then' WHERE itemfield0 = 'N1'"));
+    ASSERT_TRUE(exec(init::dbNames.itemsbase, "UPDATE items SET itemfield7 = 'OUT', itemfield13 = 'then' WHERE itemfield0 = 'N1'"));
     import("items", file("again.csv", "N1,Drill 2\n"));
     EXPECT_EQ(items("itemfield0, itemfield1, itemfield7, itemfield13").first(), "N1|Drill 2|OUT|then");
 }
@@ -166,13 +166,13 @@ TEST_P(Import, UsersAndLocationsTakeTheirFieldsInMapOrderAndIdsArePadded)
 {
     import("users", file("people.csv", "7,Mr,Lee,Ann\n12345,Ms,Kim,Bo\n"), false, 5);
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
-    EXPECT_EQ(rows(init::userbase, "SELECT userfield0, userfield1, userfield2, userfield3 FROM users "
+    EXPECT_EQ(rows(init::dbNames.userbase, "SELECT userfield0, userfield1, userfield2, userfield3 FROM users "
                                    "WHERE userfield0 <> '*****' ORDER BY userfield0"),
               QStringList({"00007|Mr|Lee|Ann", "12345|Ms|Kim|Bo"}));
     EXPECT_EQ(init::numusers, 2);
 
     import("locations", file("rooms.csv", "R1,Lab,North\n,Empty id,\n"));
-    EXPECT_EQ(rows(init::locbase, "SELECT locfield0, locfield1, locfield2 FROM locations "
+    EXPECT_EQ(rows(init::dbNames.locbase, "SELECT locfield0, locfield1, locfield2 FROM locations "
                                   "WHERE locfield0 <> '*****' ORDER BY locfield0"),
               QStringList({"R1|Lab|North"}));
 }
@@ -183,7 +183,7 @@ TEST_P(Import, ABlankIdRowGivesEveryRecordAnAutomaticId)
     setPref("itemserialstart", "000041");
     setPref("itemprefix", "");
     setPref("itemsuffix", "");
-    datastore::nextitembody = "000041"; // as start-up reads it from the preferences
+    datastore::nextIds.item.body = "000041"; // as start-up reads it from the preferences
     startpages::openImportWizard("items");
     chooser.path = file("names.csv", "Lamp,Red\nChair,Blue\n");
     w().Box4(19)->push();
@@ -199,7 +199,7 @@ TEST_P(Import, ABlankIdRowGivesEveryRecordAnAutomaticId)
     w().BevelButton1(17)->push();
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
     EXPECT_EQ(items(), QStringList({"000041|Lamp|Red", "000042|Chair|Blue"}));
-    EXPECT_EQ(value(init::itemsbase, "SELECT itemfield2 FROM items WHERE itemfield0 = '*****'"), "000043");
+    EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield2 FROM items WHERE itemfield0 = '*****'"), "000043");
 }
 
 TEST_P(Import, ABadRowImportsNothing)
@@ -340,8 +340,8 @@ TEST_P(Import, BlankIdsAndEmptyRecordsAndDatesWriteNothing)
     setPref("itemserialstart", "000500");
     setPref("itemprefix", "N");
     setPref("itemsuffix", "");
-    datastore::nextitemprefix = "N";
-    datastore::nextitembody = "000500";
+    datastore::nextIds.item.prefix = "N";
+    datastore::nextIds.item.body = "000500";
     // A row of a byte order mark alone is blank too, and one before an id
     // is no part of it.
     import("items", file("padded.csv", "42,Lamp\n,Chair\n,,,\n\"\",\"\"\n\xEF\xBB\xBF\n\xEF\xBB\xBF" "7,Desk\n"), false, 6);
@@ -362,7 +362,7 @@ TEST_P(Import, BlankIdsAndEmptyRecordsAndDatesWriteNothing)
     rec.ui.clear();
     w().BevelButton1(17)->push();
     const QString day = QLocale::system().toString(QDate(1904, 1, 2), QLocale::ShortFormat);
-    EXPECT_EQ(rows(init::itemsbase, "SELECT itemfield0, itemfield9, itemfield36 FROM items WHERE itemfield0 LIKE 'D%' "
+    EXPECT_EQ(rows(init::dbNames.itemsbase, "SELECT itemfield0, itemfield9, itemfield36 FROM items WHERE itemfield0 LIKE 'D%' "
                                     "ORDER BY itemfield0"),
               QStringList({"D1||", "D2||", "D3|" + day + "|", "D4||", "D5||", "D6||", "D7||", "D8||"}));
 }
@@ -474,7 +474,7 @@ TEST_P(LargeImport, AGigabyteFileIsImportedWithBoundedMemory)
     const qint64 grown = peakKb() - resident;
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
     EXPECT_EQ(init::numitems, kRows);
-    EXPECT_EQ(value(init::itemsbase, "SELECT itemfield1 FROM items WHERE itemfield0 = '116383'"), "Row 16383");
+    EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield1 FROM items WHERE itemfield0 = '116383'"), "Row 16383");
     EXPECT_LT(grown, 48 * 1024);
 }
 

@@ -180,9 +180,9 @@ TEST_F(ImportWizard, TheKindIsTheOneTheWizardWasOpenedFor)
     w().BevelButton1(17)->push();
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
     // Into the users, not the items.
-    EXPECT_EQ(rows(init::userbase, "SELECT userfield0, userfield1 FROM users WHERE userfield0 = 'U9'"),
+    EXPECT_EQ(rows(init::dbNames.userbase, "SELECT userfield0, userfield1 FROM users WHERE userfield0 = 'U9'"),
               QStringList{"U9|Ann"});
-    EXPECT_EQ(count(init::itemsbase, "items"), 0);
+    EXPECT_EQ(count(init::dbNames.itemsbase, "items"), 0);
 }
 
 } // namespace

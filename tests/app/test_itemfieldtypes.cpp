@@ -98,7 +98,7 @@ TEST_F(ItemFieldTypes, APickOnlyBoxShowsItsListAndReturnMovesOn)
 
     App::menuCommand("NavigationGotoMainMenu");
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
-    EXPECT_EQ(bookingdb::rows(init::itemsbase, "SELECT itemfield2 FROM items WHERE itemfield1 = 'Drill'"),
+    EXPECT_EQ(bookingdb::rows(init::dbNames.itemsbase, "SELECT itemfield2 FROM items WHERE itemfield1 = 'Drill'"),
               QStringList{offered.at(0)});
 }
 
@@ -141,7 +141,7 @@ TEST_F(ItemFieldTypes, ADateBoxTakesATypedDateAndOffersTheCalendar)
 
     App::menuCommand("NavigationGotoMainMenu");
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
-    EXPECT_EQ(bookingdb::rows(init::itemsbase, "SELECT itemfield20 FROM items WHERE itemfield1 = 'Ladder'"),
+    EXPECT_EQ(bookingdb::rows(init::dbNames.itemsbase, "SELECT itemfield20 FROM items WHERE itemfield1 = 'Ladder'"),
               QStringList{picked});
 }
 

@@ -198,9 +198,9 @@ TEST_F(Menus, CommandsForwardByPage)
 
 TEST_F(Menus, BackupSavesFiveDatabasesThenTwoSettingsFiles)
 {
-    init::numdbs = 0;
+    init::dbNames.numdbs = 0;
     EXPECT_TRUE(choose(QStringLiteral("FileBackup")).isEmpty());
-    init::numdbs = 3;
+    init::dbNames.numdbs = 3;
     testutil::defaultDatabaseNames();
     const QString p = init::prefolder;
     EXPECT_EQ(choose(QStringLiteral("FileBackup")),

@@ -240,7 +240,7 @@ TEST_F(OneYield, AnImport)
 TEST_F(OneYield, TheBookingPagesListOfLoans)
 {
     addUser("U1");
-    databaseutils::DbHandle log = databaseutils::dbopen(init::logbase);
+    databaseutils::DbHandle log = databaseutils::dbopen(init::dbNames.logbase);
     ASSERT_TRUE(log);
     ASSERT_TRUE(log->BeginTransaction());
     for (int i = 0; i < 20000; ++i) {
@@ -266,7 +266,7 @@ TEST_F(OneYield, TheBookingPagesListOfLoans)
 
 TEST_F(OneYield, APrintRun)
 {
-    databaseutils::DbHandle items = databaseutils::dbopen(init::itemsbase);
+    databaseutils::DbHandle items = databaseutils::dbopen(init::dbNames.itemsbase);
     ASSERT_TRUE(items);
     ASSERT_TRUE(items->BeginTransaction());
     for (int i = 0; i < 3000; ++i)

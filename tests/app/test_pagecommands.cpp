@@ -100,9 +100,9 @@ protected:
         // Automatic ids: "I-000100", "U-000100", "L-000100" onwards.
         setPref("serialdigits", "6");
         const QList<std::tuple<const char *, const char *, QString *, QString *, QString *>> ids{
-            {"item", "I-", &datastore::nextitemprefix, &datastore::nextitembody, &datastore::nextitemsuffix},
-            {"user", "U-", &datastore::nextuserprefix, &datastore::nextuserbody, &datastore::nextusersuffix},
-            {"loc", "L-", &datastore::nextlocprefix, &datastore::nextlocbody, &datastore::nextlocsuffix}};
+            {"item", "I-", &datastore::nextIds.item.prefix, &datastore::nextIds.item.body, &datastore::nextIds.item.suffix},
+            {"user", "U-", &datastore::nextIds.user.prefix, &datastore::nextIds.user.body, &datastore::nextIds.user.suffix},
+            {"loc", "L-", &datastore::nextIds.loc.prefix, &datastore::nextIds.loc.body, &datastore::nextIds.loc.suffix}};
         for (const auto &[counter, prefix, p, body, suffix] : ids) {
             setPref((QByteArray(counter) + "prefix").constData(), prefix);
             setPref((QByteArray(counter) + "serialstart").constData(), "000100");
@@ -136,20 +136,20 @@ protected:
     QString counts()
     {
         return QStringLiteral("%1 %2 %3 %4")
-            .arg(rowsOf(init::itemsbase, "items"))
-            .arg(rowsOf(init::userbase, "users"))
-            .arg(rowsOf(init::locbase, "locations"))
-            .arg(rowsOf(init::logbase, "curlist"));
+            .arg(rowsOf(init::dbNames.itemsbase, "items"))
+            .arg(rowsOf(init::dbNames.userbase, "users"))
+            .arg(rowsOf(init::dbNames.locbase, "locations"))
+            .arg(rowsOf(init::dbNames.logbase, "curlist"));
     }
     void addLocation(const QString &id, const QString &name)
     {
-        ASSERT_TRUE(exec(init::locbase, "INSERT INTO locations (locfield0, locfield1) VALUES (?, ?)", {id, name}));
+        ASSERT_TRUE(exec(init::dbNames.locbase, "INSERT INTO locations (locfield0, locfield1) VALUES (?, ?)", {id, name}));
     }
     void countRecords()
     {
-        init::numitems = rowsOf(init::itemsbase, "items");
-        init::numusers = rowsOf(init::userbase, "users");
-        init::numlocations = rowsOf(init::locbase, "locations");
+        init::numitems = rowsOf(init::dbNames.itemsbase, "items");
+        init::numusers = rowsOf(init::dbNames.userbase, "users");
+        init::numlocations = rowsOf(init::dbNames.locbase, "locations");
     }
     static void menu(const char *command) { App::menuCommand(QLatin1String(command)); }
     static int shown() { return w().TabPanel1()->value(); }
@@ -178,9 +178,9 @@ TEST_P(PageCommands, SaveStoresTheEditOfEachDetailsPage)
         QLineEdit *field;
         QString base;
     };
-    const QList<Page> pages{{4, "I1", "items", "itemfield1", "itemfield0", w().Itemfield(1), init::itemsbase},
-                            {5, "U1", "users", "userfield1", "userfield0", w().Userfield(1), init::userbase},
-                            {7, "L1", "locations", "locfield1", "locfield0", w().Userfield(76), init::locbase}};
+    const QList<Page> pages{{4, "I1", "items", "itemfield1", "itemfield0", w().Itemfield(1), init::dbNames.itemsbase},
+                            {5, "U1", "users", "userfield1", "userfield0", w().Userfield(1), init::dbNames.userbase},
+                            {7, "L1", "locations", "locfield1", "locfield0", w().Userfield(76), init::dbNames.locbase}};
     for (const Page &p : pages) {
         SCOPED_TRACE(p.table);
         show(p.page, p.id, p.table);
@@ -226,8 +226,8 @@ TEST_P(PageCommands, ANewItemFromTheFileMenuIsStoredBySave)
     w().Itemfield(1)->setText("Ladder");
     menu("saveitem");
     EXPECT_EQ(w().newrec, 0);
-    EXPECT_EQ(cli(init::itemsbase, "SELECT itemfield1 FROM items WHERE itemfield0 = '" + id + "'"), "Ladder");
-    EXPECT_EQ(rowsOf(init::itemsbase, "items"), 2);
+    EXPECT_EQ(cli(init::dbNames.itemsbase, "SELECT itemfield1 FROM items WHERE itemfield0 = '" + id + "'"), "Ladder");
+    EXPECT_EQ(rowsOf(init::dbNames.itemsbase, "items"), 2);
 }
 
 TEST_P(PageCommands, NextAndPreviousStoreTheEditAndStopAtTheEnds)
@@ -247,7 +247,7 @@ TEST_P(PageCommands, NextAndPreviousStoreTheEditAndStopAtTheEnds)
     w().update = 1;
     menu("SearchShowNextSetOfRecords");
     EXPECT_EQ(w().Userfield(0)->text(), "U3");
-    EXPECT_EQ(cli(init::userbase, "SELECT userfield2 FROM users WHERE userfield0 = 'U2'"), "Changed");
+    EXPECT_EQ(cli(init::dbNames.userbase, "SELECT userfield2 FROM users WHERE userfield0 = 'U2'"), "Changed");
     // The last user stays shown, and so does the position.
     menu("SearchShowNextSetOfRecords");
     EXPECT_EQ(w().Userfield(0)->text(), "U3");
@@ -270,7 +270,7 @@ TEST_P(PageCommands, NextAndPreviousStoreTheEditAndStopAtTheEnds)
 TEST_P(PageCommands, DuplicateCopiesTheShownRecordUnderANewId)
 {
     addItem("I1", "IN", "4", "", "Drill");
-    exec(init::itemsbase, "UPDATE items SET itemfield5 = 'Blue'");
+    exec(init::dbNames.itemsbase, "UPDATE items SET itemfield5 = 'Blue'");
     addUser("U1", "Ann");
     countRecords();
     show(4, "I1", "items");
@@ -281,7 +281,7 @@ TEST_P(PageCommands, DuplicateCopiesTheShownRecordUnderANewId)
     ASSERT_NE(copy, "I1");
     menu("NavigationGotoMainMenu");
     EXPECT_EQ(shown(), 0);
-    EXPECT_EQ(cli(init::itemsbase, "SELECT itemfield1, itemfield5 FROM items WHERE itemfield0 = '" + copy + "'")
+    EXPECT_EQ(cli(init::dbNames.itemsbase, "SELECT itemfield1, itemfield5 FROM items WHERE itemfield0 = '" + copy + "'")
                   .replace('\t', '|'),
               "Drill|Blue");
 
@@ -290,8 +290,8 @@ TEST_P(PageCommands, DuplicateCopiesTheShownRecordUnderANewId)
     const QString userCopy = w().Userfield(0)->text();
     ASSERT_NE(userCopy, "U1");
     menu("saveitem");
-    EXPECT_EQ(cli(init::userbase, "SELECT userfield2 FROM users WHERE userfield0 = '" + userCopy + "'"), "Ann");
-    EXPECT_EQ(rowsOf(init::userbase, "users"), 2);
+    EXPECT_EQ(cli(init::dbNames.userbase, "SELECT userfield2 FROM users WHERE userfield0 = '" + userCopy + "'"), "Ann");
+    EXPECT_EQ(rowsOf(init::dbNames.userbase, "users"), 2);
 }
 
 // ---- The dispatcher and the page change ---------------------------------------
@@ -441,13 +441,13 @@ TEST_P(PageCommands, TheCommitStoresByItsFlags)
     datastore::updateornot();
     EXPECT_EQ(w().newrec, 0);
     EXPECT_EQ(w().update, 1);
-    EXPECT_EQ(cli(init::userbase, "SELECT userfield2 FROM users WHERE userfield0 = 'U2'"), "New");
+    EXPECT_EQ(cli(init::dbNames.userbase, "SELECT userfield2 FROM users WHERE userfield0 = 'U2'"), "New");
     w().Userfield(2)->setText("Again");
     datastore::updateornot();
     EXPECT_EQ(w().update, 0);
-    EXPECT_EQ(cli(init::userbase, "SELECT userfield2 FROM users WHERE userfield0 = 'U2'"), "Again");
+    EXPECT_EQ(cli(init::dbNames.userbase, "SELECT userfield2 FROM users WHERE userfield0 = 'U2'"), "Again");
     datastore::updateornot();
-    EXPECT_EQ(rowsOf(init::userbase, "users"), 2);
+    EXPECT_EQ(rowsOf(init::dbNames.userbase, "users"), 2);
 
     // A taken id: the duplicate message once, the second commit writes nothing.
     show(4, "I1", "items");
@@ -456,7 +456,7 @@ TEST_P(PageCommands, TheCommitStoresByItsFlags)
     datastore::updateornot();
     EXPECT_EQ(messages().size(), 1) << messages().join("\n").toStdString();
     EXPECT_TRUE(messages().value(0).startsWith("Duplicated number for item")) << messages().value(0).toStdString();
-    EXPECT_EQ(rowsOf(init::itemsbase, "items"), 1);
+    EXPECT_EQ(rowsOf(init::dbNames.itemsbase, "items"), 1);
 }
 
 // ---- Read-only mode ------------------------------------------------------------
@@ -534,7 +534,7 @@ TEST_P(PageCommands, ReadOnlyRefusesEveryRouteThatWritesRecords)
             EXPECT_EQ(counts(), before);
         }
     }
-    EXPECT_EQ(cli(init::itemsbase, "SELECT itemfield1 FROM items"), "Name of I1");
+    EXPECT_EQ(cli(init::dbNames.itemsbase, "SELECT itemfield1 FROM items"), "Name of I1");
 }
 
 TEST_P(PageCommands, ReadOnlyHidesTheItemArrowsAndTheValueListsDecideTheOthers)
@@ -578,14 +578,14 @@ TEST_P(PageCommands, AnEditIsStoredWhenItsPageIsLeftByAnyRoute)
     w().update = 1;
     w().Box2(8)->push();
     EXPECT_EQ(shown(), 3);
-    EXPECT_EQ(cli(init::itemsbase, "SELECT itemfield1 FROM items"), "Back");
+    EXPECT_EQ(cli(init::dbNames.itemsbase, "SELECT itemfield1 FROM items"), "Back");
     // The page panel changed directly by some other part.
     show(5, "U1", "users");
     w().Userfield(2)->setText("Direct");
     w().update = 1;
     w().TabPanel1()->setValue(0);
     EXPECT_EQ(w().update, 0);
-    EXPECT_EQ(cli(init::userbase, "SELECT userfield2 FROM users"), "Direct");
+    EXPECT_EQ(cli(init::dbNames.userbase, "SELECT userfield2 FROM users"), "Direct");
     // Back to a details page reloads its record by id.
     w().TabPanel1()->setValue(5);
     w().Userfield(2)->setText("not stored");
@@ -645,8 +645,8 @@ TEST_P(PageCommands, AUserHoldingItemsIsNotDeleted)
         menu("saveitem");
     }
     EXPECT_EQ(rec.ui.events.value(0).title, "Reset Record?");
-    EXPECT_EQ(cli(init::logbase, "SELECT itemid FROM curlist"), "I2");
-    EXPECT_EQ(cli(init::itemsbase, "SELECT itemfield7 FROM items WHERE itemfield0 = 'I1'"), "IN");
+    EXPECT_EQ(cli(init::dbNames.logbase, "SELECT itemid FROM curlist"), "I2");
+    EXPECT_EQ(cli(init::dbNames.itemsbase, "SELECT itemfield7 FROM items WHERE itemfield0 = 'I1'"), "IN");
     rec.ui.clear();
     addLoan("I1", "U1", 1);
 
@@ -658,7 +658,7 @@ TEST_P(PageCommands, AUserHoldingItemsIsNotDeleted)
     ASSERT_EQ(rec.ui.events.size(), 2);
     EXPECT_EQ(rec.ui.events[0].title, "Delete Item?");
     EXPECT_EQ(rec.ui.events[1].title, "Delete Linked Item List And Log List?");
-    EXPECT_EQ(cli(init::userbase, "SELECT userfield0 FROM users"), "U1");
+    EXPECT_EQ(cli(init::dbNames.userbase, "SELECT userfield0 FROM users"), "U1");
 }
 
 TEST_P(PageCommands, AChosenValueGoesIntoTheFieldOfItsList)
@@ -756,10 +756,10 @@ TEST_P(PageMenus, TheBookingMenuFollowsTheModeEditionAndLevel)
     };
     for (const auto &c : cases) {
         setPref("bookingmode", c.mode);
-        init::possoftware = c.pos;
+        init::editionFlags.possoftware = c.pos;
         EXPECT_EQ(offeredBy(w().Box2(0)).join('|'), c.rows) << "mode " << c.mode << " pos " << c.pos;
     }
-    init::possoftware = 0;
+    init::editionFlags.possoftware = 0;
     setPref("bookingmode", 0);
     // The read-only level: no "New" row, no "Empty" row even with Alt.
     init::userlevel = 5;

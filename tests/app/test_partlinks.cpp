@@ -363,7 +363,7 @@ TEST_F(PartLinks, TheWizardsCreateWritesTheReportAndDataSourcesHaveTheirWindows)
     const QByteArray written =
         testutil::readFile(QDir(datastore::GetLabelTemplatesFolder()).filePath(QStringLiteral("Wizard Report")));
     ASSERT_FALSE(written.isEmpty()) << rec.ui.messages().join('\n').toStdString();
-    EXPECT_TRUE(written.startsWith("<Label|T=27|L=10|A=1|D=20|W=210|H=10|SELECT * FROM items|" + init::itemsbase.toUtf8()));
+    EXPECT_TRUE(written.startsWith("<Label|T=27|L=10|A=1|D=20|W=210|H=10|SELECT * FROM items|" + init::dbNames.itemsbase.toUtf8()));
     EXPECT_TRUE(written.contains("<Headings=Wizard Report|Code|Name| | | | | |>\r"));
     EXPECT_TRUE(written.contains("<Text|X=0|Y=0|W=95|H=10|Data=[itemfield0]|"));
     EXPECT_FALSE(written.contains("<Barcode"));

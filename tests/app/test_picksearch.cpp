@@ -197,7 +197,7 @@ TEST_P(PickSearch, TheSelectionWindowListsTheStatementThePrintReads)
 
     // A sort of the record list, descending by id, and no search.
     datastore::gsearch.clear();
-    pl::editorDocument().source.zOrderBy = listrun::sortClause("itemfield0", false, true, datastore::server);
+    pl::editorDocument().source.zOrderBy = listrun::sortClause("itemfield0", false, true, datastore::dbconn.server);
     listed.clear();
     out.clear();
     chooseSecond(listed, out);

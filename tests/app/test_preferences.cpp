@@ -166,8 +166,8 @@ TEST_F(Preferences, NewRecordsAfterAPrefixTakeTheNextNumberEachTime)
     QTest::mouseClick(s->Box2(1), Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_FALSE(settingsui::settings::isOpen()) << rec.ui.messages().join("\n").toStdString();
-    const QString items = support(init::itemsbase + QStringLiteral(".hdb"));
-    const QString users = support(init::userbase + QStringLiteral(".hdb"));
+    const QString items = support(init::dbNames.itemsbase + QStringLiteral(".hdb"));
+    const QString users = support(init::dbNames.userbase + QStringLiteral(".hdb"));
     EXPECT_EQ(testutil::sqlite3(items, "SELECT itemfield1, itemfield2, itemfield3 FROM items WHERE itemfield0 = '*****'")
                   .trimmed(),
               "6|000001|IT-");

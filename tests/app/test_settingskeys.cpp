@@ -108,8 +108,8 @@ TEST_F(SettingsKeys, ReturnInABoxMovesOnToTheNextBox)
 
 TEST_F(SettingsKeys, TheDatabasesSectionShowsTheNamesInUseWhateverPageOpenedTheWindow)
 {
-    ASSERT_FALSE(init::itemsbase.isEmpty());
-    const QString names[] = {init::itemsbase, init::userbase, init::locbase, init::logbase, init::dispbase};
+    ASSERT_FALSE(init::dbNames.itemsbase.isEmpty());
+    const QString names[] = {init::dbNames.itemsbase, init::dbNames.userbase, init::dbNames.locbase, init::dbNames.logbase, init::dbNames.dispbase};
     settings *w = openPreferences();
     ASSERT_NE(w, nullptr);
     click(w->sectionBtn(0)); // "Databases"
@@ -124,9 +124,9 @@ TEST_F(SettingsKeys, TheDatabasesSectionShowsTheNamesInUseWhateverPageOpenedTheW
 // item on the shelf still books it out: it never adds to the item's stock.
 TEST_F(SettingsKeys, BackFromTheSalesManagerAUsersBookingOfAnItemOnTheShelfBooksItOut)
 {
-    ASSERT_TRUE(bookingdb::exec(init::userbase, "INSERT INTO users (userfield0, userfield1, userfield2, userfield3) "
+    ASSERT_TRUE(bookingdb::exec(init::dbNames.userbase, "INSERT INTO users (userfield0, userfield1, userfield2, userfield3) "
                                                 "VALUES ('U1', 'Ms', 'Ann', 'Lee')"));
-    ASSERT_TRUE(bookingdb::exec(init::itemsbase, "INSERT INTO items (itemfield0, itemfield1, itemfield7, itemfield29, "
+    ASSERT_TRUE(bookingdb::exec(init::dbNames.itemsbase, "INSERT INTO items (itemfield0, itemfield1, itemfield7, itemfield29, "
                                                  "itemfield36) VALUES ('A1', 'Drill', 'IN', '1', '')"));
     // Counted as the start-up counts them, as if they were there before it.
     init::numusers = datastore::dbcount(QStringLiteral("users"));
@@ -159,9 +159,9 @@ TEST_F(SettingsKeys, BackFromTheSalesManagerAUsersBookingOfAnItemOnTheShelfBooks
     if (m.focusWidget() == m.dueback())
         QTest::keyClick(m.dueback(), Qt::Key_Return);
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
-    EXPECT_EQ(bookingdb::rows(init::logbase, "SELECT itemid, userid, status, units FROM log"),
+    EXPECT_EQ(bookingdb::rows(init::dbNames.logbase, "SELECT itemid, userid, status, units FROM log"),
               QStringList{"A1|U1|OUT|1"});
-    EXPECT_EQ(bookingdb::rows(init::itemsbase,
+    EXPECT_EQ(bookingdb::rows(init::dbNames.itemsbase,
                               "SELECT itemfield7, itemfield12, itemfield29 FROM items WHERE itemfield0 = 'A1'"),
               QStringList{"OUT|U1|0"});
 
@@ -178,8 +178,8 @@ TEST_F(SettingsKeys, BackFromTheSalesManagerAUsersBookingOfAnItemOnTheShelfBooks
     if (m.focusWidget() == m.dueback())
         QTest::keyClick(m.dueback(), Qt::Key_Return);
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
-    EXPECT_EQ(bookingdb::rows(init::logbase, "SELECT status, units FROM log ORDER BY rowid"),
+    EXPECT_EQ(bookingdb::rows(init::dbNames.logbase, "SELECT status, units FROM log ORDER BY rowid"),
               (QStringList{"OUT|1", "IN|1"}));
-    EXPECT_EQ(bookingdb::rows(init::itemsbase, "SELECT itemfield7, itemfield29 FROM items WHERE itemfield0 = 'A1'"),
+    EXPECT_EQ(bookingdb::rows(init::dbNames.itemsbase, "SELECT itemfield7, itemfield29 FROM items WHERE itemfield0 = 'A1'"),
               QStringList{"IN|1"});
 }

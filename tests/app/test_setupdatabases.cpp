@@ -16,9 +16,9 @@ protected:
     {
         MenuTest::SetUp();
         testutil::defaultDatabaseNames();
-        datastore::host = QStringLiteral("held-host");
+        datastore::dbconn.host = QStringLiteral("held-host");
         init::initialsetup = 0;
-        init::numdbs = 3;
+        init::dbNames.numdbs = 3;
         page = MainMod::currentDatabaseSettings();
     }
     // The set-up as the settings window's buttons run it, reading page.
@@ -35,9 +35,9 @@ protected:
     // The values that must not move after a failed set-up.
     QStringList held() const
     {
-        return {QString::number(datastore::server), datastore::host,   datastore::dbusername, init::itemsbase,
-                init::userbase,                     init::logbase,     init::locbase,         init::dispbase,
-                QString::number(databaseutils::servertype)};
+        return {QString::number(datastore::dbconn.server), datastore::dbconn.host,   datastore::dbconn.dbusername, init::dbNames.itemsbase,
+                init::dbNames.userbase,                     init::dbNames.logbase,     init::dbNames.locbase,         init::dbNames.dispbase,
+                QString::number(datastore::dbconn.servertype)};
     }
     static QString mysqlHost() { return testutil::env("HX_MYSQL_HOST"); }
     MainMod::DatabasePage page;
@@ -106,18 +106,18 @@ TEST_F(SetupDatabases, OdbcKindsCopyTheItemsNameAndSetTheDialect)
         page.items = QStringLiteral("inventory");
         page.user = QStringLiteral("someone");
         page.host = QStringLiteral("hxdsn%1").arg(kind);
-        datastore::host4 = QStringLiteral("older-dsn");
-        datastore::dbusername = QStringLiteral("someone");
+        datastore::dbconn.host4 = QStringLiteral("older-dsn");
+        datastore::dbconn.dbusername = QStringLiteral("someone");
         rec.ui.clear();
         EXPECT_EQ(setup(100), 1);
-        EXPECT_EQ(datastore::server, 2);
-        EXPECT_EQ(databaseutils::servertype, kind == 2 ? 1 : 0);
-        for (const QString &name : {init::itemsbase, init::userbase, init::logbase, init::locbase, init::dispbase})
+        EXPECT_EQ(datastore::dbconn.server, 2);
+        EXPECT_EQ(datastore::dbconn.servertype, kind == 2 ? 1 : 0);
+        for (const QString &name : {init::dbNames.itemsbase, init::dbNames.userbase, init::dbNames.logbase, init::dbNames.locbase, init::dbNames.dispbase})
             EXPECT_EQ(name, QStringLiteral("inventory"));
-        EXPECT_TRUE(datastore::dbusername.isEmpty());
+        EXPECT_TRUE(datastore::dbconn.dbusername.isEmpty());
         // The data source the connection opens, in both connection values.
-        EXPECT_EQ(datastore::host, page.host);
-        EXPECT_EQ(datastore::host4, page.host);
+        EXPECT_EQ(datastore::dbconn.host, page.host);
+        EXPECT_EQ(datastore::dbconn.host4, page.host);
         EXPECT_EQ(progress(), QStringList{"Trying to connect to database"});
         EXPECT_TRUE(events.isEmpty()) << "a log-on runs no start-up";
     }
@@ -153,7 +153,7 @@ TEST_F(SetupDatabases, MySQLOnAClosedPortChangesNothing)
     EXPECT_EQ(progress(), QStringList{"Trying to connect to database"});
     EXPECT_FALSE(rec.ui.progressOpen);
     EXPECT_EQ(held(), before);
-    EXPECT_TRUE(datastore::dbpassword.isEmpty());
+    EXPECT_TRUE(datastore::dbconn.dbpassword.isEmpty());
     EXPECT_EQ(init::initialsetup, 1);
     EXPECT_FALSE(QFile::exists(settingsFile()));
     EXPECT_TRUE(events.isEmpty());
@@ -174,8 +174,8 @@ TEST_F(SetupDatabases, MySQLLogOnAndSetUpAgainstTheLiveServer)
     EXPECT_EQ(setup(100), 1);
     EXPECT_EQ(rec.ui.messages(), QStringList());
     EXPECT_EQ(progress(), QStringList{"Trying to connect to database"});
-    EXPECT_EQ(datastore::server, 1);
-    EXPECT_EQ(datastore::host, mysqlHost());
+    EXPECT_EQ(datastore::dbconn.server, 1);
+    EXPECT_EQ(datastore::dbconn.host, mysqlHost());
     EXPECT_EQ(init::initialsetup, -1);
     ASSERT_TRUE(QFile::exists(settingsFile()));
     EXPECT_TRUE(testutil::readFile(settingsFile()).startsWith(mysqlHost().toUtf8() + "\n1\n"));

@@ -54,9 +54,9 @@ protected:
     void serverWithoutLogon()
     {
         startupParts.on.setstartupcaptions = [] {
-            datastore::server = 1;
-            datastore::dbusername.clear();
-            datastore::dbpassword.clear();
+            datastore::dbconn.server = 1;
+            datastore::dbconn.dbusername.clear();
+            datastore::dbconn.dbpassword.clear();
         };
     }
     // The start-up ended at the database step because the user would not log on.
@@ -96,16 +96,16 @@ TEST_F(Startup, FirstStartRunsEveryStepInOrderWithTheDeliveredEdition)
     EXPECT_TRUE(quitCodes.isEmpty());
 
     // The delivered edition: asset-tracking Pro.
-    EXPECT_EQ(init::proversion, 1);
-    EXPECT_TRUE(init::networkable);
-    EXPECT_TRUE(init::noshared);
-    EXPECT_EQ(init::nomobile, 1);
+    EXPECT_EQ(init::editionFlags.proversion, 1);
+    EXPECT_TRUE(init::editionFlags.networkable);
+    EXPECT_TRUE(init::editionFlags.noshared);
+    EXPECT_EQ(init::editionFlags.nomobile, 1);
     EXPECT_EQ(init::tagora, 0);
-    EXPECT_EQ(init::schools, 0);
-    EXPECT_EQ(init::possoftware, 0);
-    EXPECT_EQ(init::thermal, 0);
+    EXPECT_EQ(init::editionFlags.schools, 0);
+    EXPECT_EQ(init::editionFlags.possoftware, 0);
+    EXPECT_EQ(init::editionFlags.thermal, 0);
     EXPECT_EQ(App::tickets, 0);
-    EXPECT_EQ(init::nousers + init::nolocations + init::nobooking, 0);
+    EXPECT_EQ(init::editionFlags.nousers + init::editionFlags.nolocations + init::editionFlags.nobooking, 0);
     EXPECT_EQ(init::mainscreen, 0);
     EXPECT_EQ(App::Name, QStringLiteral("Halvex Pro"));
     EXPECT_EQ(MainMod::productname, QStringLiteral("Halvex"));
@@ -283,7 +283,7 @@ TEST_F(Startup, UnusableLocalDatabaseEndsTheProgramWithAFailureCode)
     // The data folder is a file: no database can be made there.
     const QString notAFolder = home.filePath(QStringLiteral("plainfile"));
     ASSERT_TRUE(testutil::writeFile(notAFolder, "x"));
-    startupParts.on.setstartupcaptions = [notAFolder] { datastore::datalocation = notAFolder; };
+    startupParts.on.setstartupcaptions = [notAFolder] { datastore::dbconn.datalocation = notAFolder; };
     runOpenEvent();
     ASSERT_FALSE(quitCodes.isEmpty());
     EXPECT_NE(quitCodes.first(), 0);
@@ -363,11 +363,11 @@ TEST_F(Startup, CrashLogIsOfferedAfterTheSplashAndBeforeTheServer)
 TEST_F(Startup, StartEditionKeepsToLocalFiles)
 {
     edition::current().startEdition = true;
-    datastore::server = 3;
+    datastore::dbconn.server = 3;
     runOpenEvent();
-    EXPECT_EQ(init::proversion, 0);
-    EXPECT_FALSE(init::networkable);
-    EXPECT_EQ(datastore::server, 0);
+    EXPECT_EQ(init::editionFlags.proversion, 0);
+    EXPECT_FALSE(init::editionFlags.networkable);
+    EXPECT_EQ(datastore::dbconn.server, 0);
     EXPECT_EQ(App::Name, QStringLiteral("Halvex Start"));
     // The edition without the Pro flag closes the splash first and shows the
     // settings window within the main window before its database page.

@@ -126,7 +126,7 @@ TEST_P(StockCommands, AddAndRemoveItemCountsFromTheMainMenuWithAChosenFile)
         EXPECT_EQ(answer.title, "Choose a file of scanned ids");
     }
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
-    EXPECT_EQ(cli(init::itemsbase, "SELECT itemfield0, itemfield29, itemfield7 FROM items WHERE itemfield0 <> '*****' "
+    EXPECT_EQ(cli(init::dbNames.itemsbase, "SELECT itemfield0, itemfield29, itemfield7 FROM items WHERE itemfield0 <> '*****' "
                                    "ORDER BY itemfield0"),
               GetParam() == 0 ? "A1|16|IN\nB2|3|IN\nNEW1|1|NEW" : "A1\t16\tIN\nB2\t3\tIN\nNEW1\t1\tNEW");
     EXPECT_EQ(init::numitems, 3);
@@ -136,7 +136,7 @@ TEST_P(StockCommands, AddAndRemoveItemCountsFromTheMainMenuWithAChosenFile)
         ScanFileAnswer answer(file("out.txt", "A1,6\r\nNEW2\rNEW3,2\r"));
         mainMenu("Remove Item Counts");
     }
-    EXPECT_EQ(cli(init::itemsbase, "SELECT itemfield29 FROM items WHERE itemfield0 = 'A1'"), "10");
+    EXPECT_EQ(cli(init::dbNames.itemsbase, "SELECT itemfield29 FROM items WHERE itemfield0 = 'A1'"), "10");
     EXPECT_EQ(w().currentitem, 5);
 
     // The dialog cancelled: nothing counted, the start page.
@@ -148,7 +148,7 @@ TEST_P(StockCommands, AddAndRemoveItemCountsFromTheMainMenuWithAChosenFile)
     }
     EXPECT_EQ(rec.ui.messages(), QStringList{"Update cancelled no file chosen"});
     EXPECT_EQ(w().TabPanel1()->value(), 0);
-    EXPECT_EQ(cli(init::itemsbase, "SELECT itemfield29 FROM items WHERE itemfield0 = 'A1'"), "10");
+    EXPECT_EQ(cli(init::dbNames.itemsbase, "SELECT itemfield29 FROM items WHERE itemfield0 = 'A1'"), "10");
 }
 
 // The booking page's component modes: master in the user id field,
@@ -158,7 +158,7 @@ TEST_P(StockCommands, TheComponentModesAttachAndDetach)
     addItem("KIT");
     addItem("DRILL", "IN", "1", "", "Drill");
     addItem("BIT");
-    ASSERT_TRUE(exec(init::itemsbase, "UPDATE items SET itemfield2 = 'Blue' WHERE itemfield0 = 'DRILL'"));
+    ASSERT_TRUE(exec(init::dbNames.itemsbase, "UPDATE items SET itemfield2 = 'Blue' WHERE itemfield0 = 'DRILL'"));
     auto run = [&](const QString &mode, const QString &master, const QString &component) {
         w().TabPanel1()->setValue(1);
         w().Toplabel()->setText(mode);
@@ -173,14 +173,14 @@ TEST_P(StockCommands, TheComponentModesAttachAndDetach)
     run("Set Item Component", "KIT", "BIT");
     run("Set Item Component", "BIT", "DRILL");
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
-    EXPECT_EQ(rows(init::logbase, list),
+    EXPECT_EQ(rows(init::dbNames.logbase, list),
               QStringList({"KIT|BIT|Name of BIT,", "BIT|DRILL|Drill,Blue", "KIT|DRILL|Drill,Blue",
                            "KIT|DRILL|Drill,Blue"}));
     EXPECT_TRUE(w().userid()->text().isEmpty());
 
     // One detach removes both rows of the pair, and only that pair.
     run("Remove Item Component", "KIT", "DRILL");
-    EXPECT_EQ(rows(init::logbase, list), QStringList({"KIT|BIT|Name of BIT,", "BIT|DRILL|Drill,Blue"}));
+    EXPECT_EQ(rows(init::dbNames.logbase, list), QStringList({"KIT|BIT|Name of BIT,", "BIT|DRILL|Drill,Blue"}));
 
     const struct {
         QString master, component, message;
@@ -197,7 +197,7 @@ TEST_P(StockCommands, TheComponentModesAttachAndDetach)
             EXPECT_EQ(w().userid()->text(), r.master);
         }
     }
-    EXPECT_EQ(rows(init::logbase, "SELECT count(*) FROM complist"), QStringList{"2"});
+    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT count(*) FROM complist"), QStringList{"2"});
 }
 
 TEST_P(StockCommands, TheKitAuditFromTheMainMenuListsItsResult)
@@ -205,7 +205,7 @@ TEST_P(StockCommands, TheKitAuditFromTheMainMenuListsItsResult)
     for (const char *id : {"A", "a1", "a2", "a3"})
         addItem(id);
     for (const char *id : {"a1", "a3"})
-        ASSERT_TRUE(exec(init::logbase, "INSERT INTO complist (masteritemid, itemid, itename) VALUES ('A', ?, '')",
+        ASSERT_TRUE(exec(init::dbNames.logbase, "INSERT INTO complist (masteritemid, itemid, itename) VALUES ('A', ?, '')",
                          {QString::fromLatin1(id)}));
     {
         ScanFileAnswer answer(file("kit.txt", "A\r\na1\r\na2\r\nA\r\n"));
@@ -235,13 +235,13 @@ TEST_P(StockCommands, TheReorderCheckListsTheItemsDue)
     } items[] = {{"R1", "10", "9"}, {"R2", "9", "10"}, {"R3", "", ""}, {"R4", "10", "10"}, {"R5", "2.5", "2"}};
     for (const auto &i : items) {
         addItem(i.id, "IN", i.stock);
-        ASSERT_TRUE(exec(init::itemsbase, "UPDATE items SET itemfield15 = ? WHERE itemfield0 = ?", {i.level, i.id}));
+        ASSERT_TRUE(exec(init::dbNames.itemsbase, "UPDATE items SET itemfield15 = ? WHERE itemfield0 = ?", {i.level, i.id}));
     }
     w().TabPanel1()->setValue(0);
     EXPECT_TRUE(app::checkreorders());
     EXPECT_EQ(w().TabPanel1()->value(), 3);
     EXPECT_EQ(listed(), QStringList({"R1|Name of R1|10|9", "R4|Name of R4|10|10", "R5|Name of R5|2.5|2"}));
-    ASSERT_TRUE(exec(init::itemsbase, "DELETE FROM items WHERE itemfield0 IN ('R1', 'R4', 'R5')"));
+    ASSERT_TRUE(exec(init::dbNames.itemsbase, "DELETE FROM items WHERE itemfield0 IN ('R1', 'R4', 'R5')"));
     w().TabPanel1()->setValue(0);
     EXPECT_FALSE(app::checkreorders());
     EXPECT_EQ(w().TabPanel1()->value(), 0);

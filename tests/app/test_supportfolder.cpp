@@ -180,7 +180,7 @@ TEST_F(SupportFolder, EditionsHaveTheirOwnFolderAndBundledCopy)
         SCOPED_TRACE(c.name);
         init::tagora = c.tagora;
         App::tickets = c.tickets;
-        init::schools = c.schools;
+        init::editionFlags.schools = c.schools;
         App::setBundleresources(QString());
         EXPECT_EQ(App::supportIdentifier(), c.identifier);
         EXPECT_EQ(App::bundleresources(), bundleRoot() + QLatin1Char('/') + c.bundle);

@@ -357,7 +357,7 @@ protected:
         setUpDatabases(0);
         addUser("U1", "Ann", "Lee", to);
         addItem("A", "OUT", "0", "U1");
-        exec(init::itemsbase, "UPDATE items SET itemfield9 = '2026-03-01'");
+        exec(init::dbNames.itemsbase, "UPDATE items SET itemfield9 = '2026-03-01'");
         addLoan("A", "U1", 1, "2026-03-01");
         // A program started afresh has no find in force: the record list's
         // kept find statement (which a report listed later runs in place of
@@ -539,7 +539,7 @@ TEST_F(Wired, TheRecordListOpensTheRecordOfTheSelectedRow)
     ASSERT_NE(list, nullptr);
     w.TabPanel1()->setValue(3);
     list->resize(967, 424);
-    exec(init::itemsbase, "DELETE FROM items");
+    exec(init::dbNames.itemsbase, "DELETE FROM items");
     addItem("*****");
     for (int i = 1; i <= 40; ++i)
         addItem(QStringLiteral("B%1").arg(i, 2, 10, QLatin1Char('0')));
@@ -581,7 +581,7 @@ TEST_F(Wired, TheListedRecordsExportToTheChosenFile)
     ASSERT_TRUE(QFile::copy(testutil::env("HX_SOURCE_DIR") +
                                 "/share/HalvexPro/support/Personalities/Default/English/DefaultLists/Item List",
                             QDir(templates).filePath("Item List")));
-    exec(init::itemsbase, "DELETE FROM items");
+    exec(init::dbNames.itemsbase, "DELETE FROM items");
     addItem("*****");
     addItem("0001", "OUT", "1", "", "Drill");
     addItem("0002", "IN", "1", "", "Saw");
@@ -829,7 +829,7 @@ TEST_F(WiredPrinting, TheDetailsPagesPrintMenusPrintTheChosenLayoutForTheRecordS
     addItem("0001", "IN", "1", "", "Cordless Drill");
     addItem("0002", "IN", "1", "", "Hand Saw");
     addUser("U2", "Bob", "Ray");
-    ASSERT_TRUE(exec(init::locbase, "INSERT INTO locations (locfield0, locfield1) VALUES ('L1', 'Store Room'), "
+    ASSERT_TRUE(exec(init::dbNames.locbase, "INSERT INTO locations (locfield0, locfield1) VALUES ('L1', 'Store Room'), "
                                     "('L2', 'Workshop')"));
     printOnTheRawQueue();
     mainwin::main &w = mainwin::instance();
@@ -1031,7 +1031,7 @@ TEST_F(Wired, APopularReportListsOnTheRecordListOrOpensInTheEditor)
 // list's count alone).
 TEST_F(Wired, TheItemListListsAndCountsTenItemsWithOrWithoutASearch)
 {
-    exec(init::itemsbase, "DELETE FROM items");
+    exec(init::dbNames.itemsbase, "DELETE FROM items");
     for (int i = 1; i <= 5; ++i)
         addItem(QStringLiteral("C%1").arg(i, 2, 10, QLatin1Char('0')));
     addItem("*****");
@@ -1087,7 +1087,7 @@ TEST_F(Wired, LeavingAPageSavesTheEditedRecord)
     w.update = 1;
 
     App::menuCommand("NavigationGotoMainMenu");
-    EXPECT_EQ(value(init::userbase, "SELECT userfield2 FROM users WHERE userfield0 = 'U1'"), "Anne");
+    EXPECT_EQ(value(init::dbNames.userbase, "SELECT userfield2 FROM users WHERE userfield0 = 'U1'"), "Anne");
     EXPECT_EQ(w.update, 0);
 }
 
@@ -1111,7 +1111,7 @@ TEST_F(Wired, TheOverdueReportOpeningPageRunsTheReadyMadeReport)
     EXPECT_EQ(testutil::readFile(bundled + "Show Overdue Items"),
               testutil::readFile(QDir(group).filePath("Show Overdue Items")));
     addItem("B", "OUT", "1", "U1");
-    ASSERT_TRUE(exec(init::itemsbase, "UPDATE items SET itemfield9 = '2026-03-20' WHERE itemfield0 = 'B'"));
+    ASSERT_TRUE(exec(init::dbNames.itemsbase, "UPDATE items SET itemfield9 = '2026-03-20' WHERE itemfield0 = 'B'"));
     addItem("C", "IN", "1", "");
     testutil::setClock([] { return bookingtest::kNow; });
     mainwin::LB_DataOnDemand *list = freshRecordList();
@@ -1171,7 +1171,7 @@ TEST_F(Wired, OpeningALayoutMakesItsObjectCurrentWithItsRecords)
     const LabelManager::LayoutPtr l = LabelManager::CurrentLabelLayout(parselabels::editorDocument());
     ASSERT_TRUE(l);
     EXPECT_EQ(l->filepath, path);
-    const int rows = testutil::sqlite3(databaseutils::localdbpath(init::itemsbase), "SELECT COUNT(*) FROM items").trimmed().toInt();
+    const int rows = testutil::sqlite3(databaseutils::localdbpath(init::dbNames.itemsbase), "SELECT COUNT(*) FROM items").trimmed().toInt();
     EXPECT_GE(rows, 2);
     EXPECT_EQ(l->recordCount, rows);
     ASSERT_TRUE(l->dataSet);
@@ -1491,11 +1491,11 @@ TEST_F(WiredPrinting, TheTransactionsDocumentsPrintFromTheShippedLayouts)
         ASSERT_TRUE(QFile::copy(shipped + name, templates + "/" + name)) << name;
     }
     addUser("U7", "Zoe", "Quill");
-    exec(init::userbase, "UPDATE users SET userfield5 = '12 Mill Lane', userfield6 = 'Ashby', userfield8 = 'AB1 2CD' WHERE userfield0 = 'U7'");
+    exec(init::dbNames.userbase, "UPDATE users SET userfield5 = '12 Mill Lane', userfield6 = 'Ashby', userfield8 = 'AB1 2CD' WHERE userfield0 = 'U7'");
     for (const char *id : {"K1", "K2", "K9"})
         addItem(id);
     // An earlier transaction of the same user, which these documents leave out.
-    ASSERT_TRUE(exec(init::logbase,
+    ASSERT_TRUE(exec(init::dbNames.logbase,
                      "INSERT INTO log (date, time, seconds, itemid, userid, username, status, dispnum, units) "
                      "VALUES ('2026-02-01', '09:00', '0', 'K9', 'U7', 'Zoe', 'OUT', 'D-40', 1)"));
     setPref("multiitem", true);
@@ -1508,7 +1508,7 @@ TEST_F(WiredPrinting, TheTransactionsDocumentsPrintFromTheShippedLayouts)
         w.dueback()->setText("2026-03-17");
         ASSERT_TRUE(mainwin::dbbookout(0, "")) << id << " " << rec.ui.messages().join("\n").toStdString();
     }
-    ASSERT_EQ(value(init::logbase, "SELECT COUNT(*) FROM log WHERE dispnum = 'D-41'"), "2");
+    ASSERT_EQ(value(init::dbNames.logbase, "SELECT COUNT(*) FROM log WHERE dispnum = 'D-41'"), "2");
     rec.ui.clear();
     printOnTheRawQueue();
     setPref("receipt", true);

@@ -26,7 +26,7 @@ protected:
         init::prefsdictionary.Clear();
         init::prefsdictionary.setValue(QStringLiteral("backuplocation"), QStringLiteral("Backups"));
         testutil::defaultDatabaseNames();
-        init::numdbs = 3;
+        init::dbNames.numdbs = 3;
         dontbackup = false;
         setClock(QDate(2024, 3, 5), QTime(9, 30));
         // Four of the five databases exist; disp was never created.
@@ -116,7 +116,7 @@ TEST_F(Backup, PurgeDeletesOnlyOldCopiesThisProgramMade)
                                           "photo01012020.bak"}));
 
     // A database name with digits: the date is the eight digits before ".bak".
-    init::itemsbase = QStringLiteral("stock2024");
+    init::dbNames.itemsbase = QStringLiteral("stock2024");
     testutil::writeFile(QDir(backups()).filePath("stock202404032024.bak"), "x");  // yesterday
     testutil::writeFile(QDir(backups()).filePath("stock202401012023.bak"), "x");  // old
     dbbackuppurge();
@@ -125,7 +125,7 @@ TEST_F(Backup, PurgeDeletesOnlyOldCopiesThisProgramMade)
 
     // Keep period 0 or negative means 30.
     init::prefsdictionary.setValue(QStringLiteral("backupKeepPeriod"), -4);
-    init::itemsbase = QStringLiteral("halvxitems");
+    init::dbNames.itemsbase = QStringLiteral("halvxitems");
     dbbackuppurge();
     EXPECT_TRUE(backupFiles().contains("halvxitems04022024.bak"));
 }
@@ -150,12 +150,12 @@ TEST_F(Backup, CustomFolderAndFailures)
     // A server database: nothing copied, nothing recorded.
     rec.ui.clear();
     init::prefsdictionary.setValue(QStringLiteral("backuplocation"), QStringLiteral("Backups"));
-    datastore::server = 1;
+    datastore::dbconn.server = 1;
     dbbackupprep(true);
     EXPECT_TRUE(QFileInfo(backups()).isDir());
     EXPECT_TRUE(backupFiles().isEmpty());
     EXPECT_FALSE(init::prefsdictionary.HasKey(QStringLiteral("backupLastDate")));
-    datastore::server = 0;
+    datastore::dbconn.server = 0;
 
     // No backups once a database file could not be opened.
     dontbackup = true;
@@ -174,7 +174,7 @@ TEST_F(Backup, PreferenceFilesAreCopiedBesideThemselves)
 TEST_F(Backup, DataFolderWithoutTrailingSlash)
 {
     QTemporaryDir data;
-    datastore::datalocation = data.path();  // no trailing "/"
+    datastore::dbconn.datalocation = data.path();  // no trailing "/"
     testutil::writeFile(data.filePath("halvxitems.hdb"), "items");
     dbbackup(QStringLiteral("halvxitems"));
     EXPECT_EQ(testutil::readFile(QDir(backups()).filePath("halvxitems05032024.bak")), QByteArray("items"));

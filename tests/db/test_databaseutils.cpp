@@ -31,7 +31,7 @@ class LocalDb : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        datastore::server = 0;
+        datastore::dbconn.server = 0;
         dontbackup = false;
     }
     void TearDown() override { closeSharedConnections(); }
@@ -375,7 +375,7 @@ TEST_F(LocalDb, DataLocationIsAFolderWithOrWithoutTrailingSlash)
 {
     QTemporaryDir data;
     for (const QString &loc : {data.path(), data.path() + QLatin1Char('/')}) {
-        datastore::datalocation = loc;
+        datastore::dbconn.datalocation = loc;
         EXPECT_EQ(localdbpath(QStringLiteral("halvxitems")), data.filePath(QStringLiteral("halvxitems.hdb")));
     }
     EXPECT_FALSE(dbdatabaseexists(QStringLiteral("halvxitems")));
@@ -384,7 +384,7 @@ TEST_F(LocalDb, DataLocationIsAFolderWithOrWithoutTrailingSlash)
     EXPECT_TRUE(dbdatabaseexists(QStringLiteral("halvxitems")));
     EXPECT_FALSE(QFile::exists(support.file(QStringLiteral("halvxitems.hdb"))));
 
-    datastore::datalocation = data.filePath(QStringLiteral("missing-folder"));
+    datastore::dbconn.datalocation = data.filePath(QStringLiteral("missing-folder"));
     createnewdb(QStringLiteral("halvxitems"));
     EXPECT_EQ(rec.ui.lastMessage(), QStringLiteral("Database halvxitems not created"));
 }
@@ -394,7 +394,7 @@ TEST(DbDispatch, UnknownServerTypesOpenNothing)
     testutil::SupportFolder support;
     ui::ScopedRecordingUi rec;
     for (int type : {4, 6, -1}) {
-        datastore::server = type;
+        datastore::dbconn.server = type;
         EXPECT_EQ(dbopen(QStringLiteral("halvxitems")), nullptr);
         EXPECT_FALSE(dbdatabaseexists(QStringLiteral("halvxitems")));
     }
@@ -408,7 +408,7 @@ TEST(DbDispatch, OpenMessagesAndTheirSuppression)
     const QString access = QStringLiteral("Cannot access database(s). Please check access privileges");
 
     // ODBC before the shared connection was opened.
-    datastore::server = 2;
+    datastore::dbconn.server = 2;
     EXPECT_EQ(dbopen(QStringLiteral("x")), nullptr);
     EXPECT_EQ(rec.ui.messages(), QStringList{access});
     rec.ui.clear();
@@ -421,13 +421,13 @@ TEST(DbDispatch, OpenMessagesAndTheirSuppression)
     EXPECT_TRUE(rec.ui.messages().isEmpty());
 
     // SQL Server: the user-name check, then the platform's refusal.
-    datastore::server = 5;
-    datastore::dbusername = QStringLiteral("   ");
+    datastore::dbconn.server = 5;
+    datastore::dbconn.dbusername = QStringLiteral("   ");
     EXPECT_EQ(dbopen(QStringLiteral("halvxitems")), nullptr);
     EXPECT_EQ(rec.ui.messages(),
               (QStringList{QStringLiteral("A user name must be entered, please enter this and try again"), access}));
     rec.ui.clear();
-    datastore::dbusername = QStringLiteral("sa");
+    datastore::dbconn.dbusername = QStringLiteral("sa");
     EXPECT_EQ(dbopen(QStringLiteral("halvxitems")), nullptr);
     EXPECT_EQ(rec.ui.messages(),
               (QStringList{QStringLiteral("SQL Server plugin not supported on this platform. Cannot access SQL Server "
@@ -440,7 +440,7 @@ TEST(DbDispatch, OpenMessagesAndTheirSuppression)
     init::initialsetup = 0;
 
     // Halvex Server unreachable: its own message only outside start-up.
-    datastore::server = 3;
+    datastore::dbconn.server = 3;
     EXPECT_EQ(dbopen(QStringLiteral("halvxitems")), nullptr);
     EXPECT_EQ(rec.ui.lastMessage(), QStringLiteral("Cannot access database(s). Please check database connection settings"));
     // createnewdb under type 3 does nothing.
@@ -491,7 +491,7 @@ protected:
         if (dbname.isEmpty() || testutil::env("HX_MYSQL_HOST").isEmpty())
             return;
         ui::ScopedRecordingUi quiet;
-        DbHandle h = openMYSQLDatabase(datastore::host, QString(), datastore::dbusername, datastore::dbpassword);
+        DbHandle h = openMYSQLDatabase(datastore::dbconn.host, QString(), datastore::dbconn.dbusername, datastore::dbconn.dbpassword);
         if (h)
             datasqlexecute(h, QStringLiteral("DROP DATABASE IF EXISTS ") + quoteIdentifier(dbname, 1));
         dbclose(h);
@@ -503,9 +503,9 @@ protected:
 
 TEST_F(MySqlLive, CreateOpenAndCommitOnHostPort)
 {
-    ASSERT_TRUE(datastore::host.contains(QLatin1Char(':')));
+    ASSERT_TRUE(datastore::dbconn.host.contains(QLatin1Char(':')));
     // A database that does not exist yet: no message, so the start-up check can create it.
-    EXPECT_EQ(openMYSQLDatabase(datastore::host, dbname, datastore::dbusername, datastore::dbpassword), nullptr);
+    EXPECT_EQ(openMYSQLDatabase(datastore::dbconn.host, dbname, datastore::dbconn.dbusername, datastore::dbconn.dbpassword), nullptr);
     EXPECT_TRUE(rec.ui.messages().isEmpty());
     EXPECT_FALSE(dbdatabaseexists(dbname) && false);
 
@@ -516,10 +516,10 @@ TEST_F(MySqlLive, CreateOpenAndCommitOnHostPort)
     ASSERT_TRUE(db);
     ASSERT_TRUE(datasqlexecute(db, QStringLiteral("CREATE TABLE t (k VARCHAR(20) PRIMARY KEY, v TEXT)")));
     // A left-over ODBC flavour flag must not leave statements uncommitted.
-    servertype = 1;
+    datastore::dbconn.servertype = 1;
     EXPECT_TRUE(datasqlexecute(db, QStringLiteral("INSERT INTO t VALUES (?, ?)"),
                                {QStringLiteral("k1"), QStringLiteral("it's")}));
-    servertype = 0;
+    datastore::dbconn.servertype = 0;
     // Seen from a second connection, so it was committed.
     DbHandle other = dbopen(dbname);
     auto rs = datasqlselect(other, QStringLiteral("SELECT v FROM t WHERE k = ?"), {QStringLiteral("k1")});
@@ -566,8 +566,8 @@ TEST_F(MySqlLive, ForwardReadingThroughOdbc)
     createnewdb(dbname);
     auto db = std::make_shared<QtDatabase>(2, QStringLiteral("QODBC"));
     db->db().setDatabaseName(dsn);
-    db->db().setUserName(datastore::dbusername);
-    db->db().setPassword(datastore::dbpassword);
+    db->db().setUserName(datastore::dbconn.dbusername);
+    db->db().setPassword(datastore::dbconn.dbpassword);
     ASSERT_TRUE(db->Connect()) << db->ErrorMessage().toStdString();
     ASSERT_TRUE(db->SQLExecute(QStringLiteral("USE ") + quoteIdentifier(dbname, 1)));
     makeSevenRows(db);
@@ -760,7 +760,7 @@ TEST_F(MySqlLive, SelectsArePreparedOnceAndReadEveryColumnType)
 
 TEST_F(MySqlLive, RefusedLogin)
 {
-    datastore::dbpassword = QStringLiteral("wrong");
+    datastore::dbconn.dbpassword = QStringLiteral("wrong");
     EXPECT_EQ(dbopen(dbname), nullptr);
     const QStringList m = rec.ui.messages();
     ASSERT_EQ(m.size(), 2);
@@ -778,7 +778,7 @@ TEST_F(MySqlLive, RefusedLogin)
 
 TEST_F(MySqlLive, ClosedPort)
 {
-    datastore::host = QStringLiteral("127.0.0.1:1");
+    datastore::dbconn.host = QStringLiteral("127.0.0.1:1");
     EXPECT_EQ(dbopen(dbname), nullptr);
     ASSERT_EQ(rec.ui.messages().size(), 2);
     EXPECT_TRUE(rec.ui.messages()[0].contains(QStringLiteral("Cannot access MySQL database")));
@@ -792,8 +792,8 @@ protected:
     {
         if (testutil::env("HX_ODBC_DSN").isEmpty())
             HX_MISSING("ODBC source not configured");
-        datastore::server = 2;
-        datastore::host = testutil::env("HX_ODBC_DSN");
+        datastore::dbconn.server = 2;
+        datastore::dbconn.host = testutil::env("HX_ODBC_DSN");
         file = testutil::env("HX_ODBC_FILE");
         QFile::remove(file);
     }
@@ -807,7 +807,7 @@ TEST_F(OdbcLive, SharedConnectionCommitsAndRollsBack)
 {
     EXPECT_EQ(dbopen(QStringLiteral("halvxitems")), nullptr);
     rec.ui.clear();
-    datastore::host = testutil::env("HX_ODBC_DSN");
+    datastore::dbconn.host = testutil::env("HX_ODBC_DSN");
     openODBCdb();
     ASSERT_TRUE(databaseutils::dbg1) << rec.ui.lastMessage().toStdString();
     DbHandle a = dbopen(QStringLiteral("halvxitems"));
@@ -826,7 +826,7 @@ TEST_F(OdbcLive, SharedConnectionCommitsAndRollsBack)
     openODBCdb();
     EXPECT_NE(databaseutils::dbg1, first);
     DbHandle second = databaseutils::dbg1;
-    datastore::host = QStringLiteral("nosuchdsn");
+    datastore::dbconn.host = QStringLiteral("nosuchdsn");
     rec.ui.clear();
     openODBCdb();
     EXPECT_EQ(databaseutils::dbg1, second);
@@ -844,7 +844,7 @@ TEST_F(OdbcLive, ForwardReadingCountsAndStepsBack)
 
 TEST_F(OdbcLive, FreshConnectionNeedsTheItemsTable)
 {
-    EXPECT_EQ(openodbcdatabaseI(datastore::host, {}, {}, {}), nullptr);
+    EXPECT_EQ(openodbcdatabaseI(datastore::dbconn.host, {}, {}, {}), nullptr);
     EXPECT_TRUE(rec.ui.lastMessage().endsWith(
         QStringLiteral(" Cannot access database(s). Please check access privileges and connection")));
     EXPECT_EQ(openodbcdatabaseI(QStringLiteral("nosuchdsn"), {}, {}, {}), nullptr);

@@ -52,11 +52,11 @@ protected:
         init::data2title = QStringLiteral("user");
         init::data3title = QStringLiteral("fire extinguisher");
         testutil::defaultDatabaseNames();
-        datastore::host2 = QStringLiteral("old2");
-        datastore::host3 = QStringLiteral("old3");
-        datastore::host4 = QStringLiteral("halvxitems");
-        datastore::host5 = QStringLiteral("old5");
-        datastore::databasename = QStringLiteral("olddb");
+        datastore::dbconn.host2 = QStringLiteral("old2");
+        datastore::dbconn.host3 = QStringLiteral("old3");
+        datastore::dbconn.host4 = QStringLiteral("halvxitems");
+        datastore::dbconn.host5 = QStringLiteral("old5");
+        datastore::dbconn.databasename = QStringLiteral("olddb");
         datastore::startingup = true;
         static int serial = 0;
         init::dblogonservice = QStringLiteral("HalvexPro Database Logon test %1-%2")
@@ -183,11 +183,11 @@ TEST_F(DbaseConnect, OpeningShowsTheFieldsOfTheStoredType)
     };
     for (const OpenCase &c : cases) {
         SCOPED_TRACE(c.server);
-        datastore::server = c.server;
-        datastore::host = QStringLiteral("db.example:3307");
-        datastore::host4 = QStringLiteral("hxodbc");
-        datastore::dbusername = QStringLiteral("kept-user");
-        datastore::dbpassword = QStringLiteral("kept-pass");
+        datastore::dbconn.server = c.server;
+        datastore::dbconn.host = QStringLiteral("db.example:3307");
+        datastore::dbconn.host4 = QStringLiteral("hxodbc");
+        datastore::dbconn.dbusername = QStringLiteral("kept-user");
+        datastore::dbconn.dbpassword = QStringLiteral("kept-pass");
         datastore::yes = true;
         QPointer<dbaseconnect> w = open();
         EXPECT_FALSE(datastore::yes);
@@ -254,9 +254,9 @@ TEST_F(DbaseConnect, WindowLooksAsLaidOut)
 
 TEST_F(DbaseConnect, ChoosingAnEntryRearrangesTheFields)
 {
-    datastore::server = 1;
-    datastore::host = QStringLiteral("mysql.local");
-    datastore::host4 = QStringLiteral("mydsn");
+    datastore::dbconn.server = 1;
+    datastore::dbconn.host = QStringLiteral("mysql.local");
+    datastore::dbconn.host4 = QStringLiteral("mydsn");
     QPointer<dbaseconnect> w = open();
     type("EditField1", QStringLiteral("typed-host"));
     type("EditField3", QStringLiteral("bob"));
@@ -342,13 +342,13 @@ TEST_F(DbaseConnect, ConnectWritesTheSettingsFile)
         SCOPED_TRACE(c.what);
         QFile::remove(settingsPath());
         rec.ui.clear();
-        datastore::server = 1;
-        datastore::host2 = QStringLiteral("old2");
-        datastore::host3 = QStringLiteral("old3");
-        datastore::host5 = QStringLiteral("old5");
-        datastore::databasename = QStringLiteral("olddb");
-        datastore::datalocation = dataFolder;
-        databaseutils::servertype = c.servertypeBefore;
+        datastore::dbconn.server = 1;
+        datastore::dbconn.host2 = QStringLiteral("old2");
+        datastore::dbconn.host3 = QStringLiteral("old3");
+        datastore::dbconn.host5 = QStringLiteral("old5");
+        datastore::dbconn.databasename = QStringLiteral("olddb");
+        datastore::dbconn.datalocation = dataFolder;
+        datastore::dbconn.servertype = c.servertypeBefore;
         QPointer<dbaseconnect> w = open();
         choose(c.entry);
         type("EditField1", c.host);
@@ -358,8 +358,8 @@ TEST_F(DbaseConnect, ConnectWritesTheSettingsFile)
 
         EXPECT_EQ(rec.ui.messages(), QStringList());
         EXPECT_EQ(QString::fromUtf8(settings()), QString::fromUtf8(settingsText(c.lines)));
-        EXPECT_EQ(datastore::server, c.serverAfter);
-        EXPECT_EQ(databaseutils::servertype, c.servertypeAfter);
+        EXPECT_EQ(datastore::dbconn.server, c.serverAfter);
+        EXPECT_EQ(datastore::dbconn.servertype, c.servertypeAfter);
         ASSERT_FALSE(rec.ui.events.isEmpty());
         EXPECT_EQ(rec.ui.events.first().kind, QStringLiteral("progress"));
         EXPECT_EQ(rec.ui.events.first().text, c.progress);
@@ -376,13 +376,13 @@ TEST_F(DbaseConnect, ConnectWritesTheSettingsFile)
 
 TEST_F(DbaseConnect, StoredOdbcSqlServerReopensAsOdbcAndConnectsAsPlainOdbc)
 {
-    datastore::server = 2;
-    databaseutils::servertype = 0;
-    datastore::host4 = QStringLiteral("sqlsrc");
+    datastore::dbconn.server = 2;
+    datastore::dbconn.servertype = 0;
+    datastore::dbconn.host4 = QStringLiteral("sqlsrc");
     open();
     EXPECT_EQ(child<QComboBox>("PopupMenu1")->currentText(), QStringLiteral("ODBC"));
     click("PushButton1");
-    EXPECT_EQ(databaseutils::servertype, 1);
+    EXPECT_EQ(datastore::dbconn.servertype, 1);
     const QList<QByteArray> lines = settings().split('\n');
     ASSERT_EQ(lines.size(), 15);
     EXPECT_EQ(lines[1], "2");
@@ -430,10 +430,10 @@ TEST_F(DbaseConnect, ChecksStopTheConnectAndWriteNothing)
     for (const RefuseCase &c : cases) {
         SCOPED_TRACE(c.what);
         rec.ui.clear();
-        datastore::server = 0;
-        init::itemsbase = QStringLiteral("before-items");
-        init::locbase = QStringLiteral("before-loc");
-        datastore::host = QStringLiteral("before-host");
+        datastore::dbconn.server = 0;
+        init::dbNames.itemsbase = QStringLiteral("before-items");
+        init::dbNames.locbase = QStringLiteral("before-loc");
+        datastore::dbconn.host = QStringLiteral("before-host");
         datastore::yes = false;
         open();
         choose(c.entry);
@@ -453,10 +453,10 @@ TEST_F(DbaseConnect, ChecksStopTheConnectAndWriteNothing)
         EXPECT_FALSE(settingsWritten());
         EXPECT_FALSE(datastore::yes);
         // Steps that ran before the check keep what they set.
-        EXPECT_EQ(datastore::server, c.entry);
-        EXPECT_EQ(datastore::host, c.host);
-        EXPECT_EQ(datastore::databasename, QString());
-        EXPECT_EQ(datastore::host2, QString());
+        EXPECT_EQ(datastore::dbconn.server, c.entry);
+        EXPECT_EQ(datastore::dbconn.host, c.host);
+        EXPECT_EQ(datastore::dbconn.databasename, QString());
+        EXPECT_EQ(datastore::dbconn.host2, QString());
         // The user's entries stay in place for another try.
         EXPECT_EQ(field("EditField2")->text(), QStringLiteral("Pw-Never-Shown-9"));
         EXPECT_EQ(field("EditField4_0")->text(), c.names[0]);
@@ -469,7 +469,7 @@ TEST_F(DbaseConnect, ChecksStopTheConnectAndWriteNothing)
 
 TEST_F(DbaseConnect, NamesAreTakenInCheckOrder)
 {
-    init::locbase = QStringLiteral("before-loc");
+    init::dbNames.locbase = QStringLiteral("before-loc");
     open();
     type("EditField4_0", QStringLiteral(" a "));
     type("EditField4_1", QStringLiteral("b"));
@@ -477,10 +477,10 @@ TEST_F(DbaseConnect, NamesAreTakenInCheckOrder)
     type("EditField4_3", QString());
     click("PushButton1");
     EXPECT_EQ(rec.ui.lastMessage(), QStringLiteral("Please enter a log database name"));
-    EXPECT_EQ(init::itemsbase, QStringLiteral("a"));
-    EXPECT_EQ(init::userbase, QStringLiteral("b"));
-    EXPECT_EQ(init::logbase, QString());
-    EXPECT_EQ(init::locbase, QStringLiteral("before-loc"));
+    EXPECT_EQ(init::dbNames.itemsbase, QStringLiteral("a"));
+    EXPECT_EQ(init::dbNames.userbase, QStringLiteral("b"));
+    EXPECT_EQ(init::dbNames.logbase, QString());
+    EXPECT_EQ(init::dbNames.locbase, QStringLiteral("before-loc"));
 }
 
 // ---- The logon in the credential store ----
@@ -490,9 +490,9 @@ TEST_F(DbaseConnect, RememberedLogonGoesToTheCredentialStoreOnly)
     if (!keyringPresent())
         HX_MISSING("no Secret Service session");
     // A local-file connection with the box ticked still keeps the current logon.
-    datastore::server = 0;
-    datastore::dbusername = QStringLiteral("alice");
-    datastore::dbpassword = QStringLiteral("S3cret p\u00E4ss");
+    datastore::dbconn.server = 0;
+    datastore::dbconn.dbusername = QStringLiteral("alice");
+    datastore::dbconn.dbpassword = QStringLiteral("S3cret p\u00E4ss");
     open();
     child<QCheckBox>("CheckBox1")->setChecked(true);
     click("PushButton1");
@@ -503,8 +503,8 @@ TEST_F(DbaseConnect, RememberedLogonGoesToTheCredentialStoreOnly)
     EXPECT_FALSE(QFileInfo::exists(QDir(init::prefolder).filePath(QStringLiteral("HXdbasep.prf"))));
 
     // With the box clear an earlier logon stays as it was.
-    datastore::dbusername = QStringLiteral("bob");
-    datastore::dbpassword = QStringLiteral("other");
+    datastore::dbconn.dbusername = QStringLiteral("bob");
+    datastore::dbconn.dbpassword = QStringLiteral("other");
     open();
     click("PushButton1");
     ASSERT_FALSE(windowOpen());
@@ -530,9 +530,9 @@ protected:
 
 TEST_F(DbaseConnectMySQL, ConnectTestsTheServerSavesAndRemembers)
 {
-    datastore::server = 1;
-    datastore::datalocation.clear();
-    databaseutils::servertype = 0;
+    datastore::dbconn.server = 1;
+    datastore::dbconn.datalocation.clear();
+    datastore::dbconn.servertype = 0;
     open();
     type("EditField1", host);
     type("EditField3", user);
@@ -547,28 +547,28 @@ TEST_F(DbaseConnectMySQL, ConnectTestsTheServerSavesAndRemembers)
     EXPECT_EQ(rec.ui.events.first().text, QStringLiteral("Connection to MySQL server established now checking tables"));
     EXPECT_EQ(settings(), settingsText({host, "1", "", "halvxitems", "halvxusers", "halvxlog", "halvxdisp", "", "",
                                         "halvxitems", "", "halvxloc", "", "0"}));
-    EXPECT_EQ(datastore::dbusername, user);
-    EXPECT_EQ(datastore::dbpassword, password);
+    EXPECT_EQ(datastore::dbconn.dbusername, user);
+    EXPECT_EQ(datastore::dbconn.dbpassword, password);
     expectInNoFile(password);
     expectInNoMessage(password);
     if (keyringPresent()) {
         EXPECT_EQ(secretTool(init::dblogonservice, QStringLiteral("username")), user);
         EXPECT_EQ(secretTool(init::dblogonservice, QStringLiteral("password")), password);
         // What the next start reads back.
-        datastore::dbusername.clear();
-        datastore::dbpassword.clear();
+        datastore::dbconn.dbusername.clear();
+        datastore::dbconn.dbpassword.clear();
         init::getdbaseprefs();
-        EXPECT_EQ(datastore::host, host);
-        EXPECT_EQ(datastore::server, 1);
-        EXPECT_EQ(datastore::dbusername, user);
-        EXPECT_EQ(datastore::dbpassword, password);
+        EXPECT_EQ(datastore::dbconn.host, host);
+        EXPECT_EQ(datastore::dbconn.server, 1);
+        EXPECT_EQ(datastore::dbconn.dbusername, user);
+        EXPECT_EQ(datastore::dbconn.dbpassword, password);
     }
 }
 
 TEST_F(DbaseConnectMySQL, RefusedLoginKeepsTheWindowOpenAndSavesNothing)
 {
     const QString wrong = QStringLiteral("Wrong-Pass-31337");
-    datastore::server = 1;
+    datastore::dbconn.server = 1;
     open();
     type("EditField1", host);
     type("EditField3", user);
@@ -601,14 +601,14 @@ TEST_F(DbaseConnectMySQL, RefusedLoginKeepsTheWindowOpenAndSavesNothing)
 TEST_F(DbaseConnect, CancelDuringStartupEndsTheProgram)
 {
     datastore::startingup = true;
-    datastore::server = 1;
+    datastore::dbconn.server = 1;
     open();
     type("EditField1", QStringLiteral("changed"));
     click("PushButton3");
     EXPECT_EQ(quits, QList<int>{0});
     EXPECT_FALSE(settingsWritten());
     EXPECT_FALSE(datastore::yes);
-    EXPECT_EQ(datastore::host, QString());
+    EXPECT_EQ(datastore::dbconn.host, QString());
 }
 
 TEST_F(DbaseConnect, CancelFromTheRunningProgramOnlyClosesTheWindow)
@@ -617,16 +617,16 @@ TEST_F(DbaseConnect, CancelFromTheRunningProgramOnlyClosesTheWindow)
         SCOPED_TRACE(dbsctrl);
         datastore::startingup = false;
         datastore::dbsctrl = dbsctrl;
-        datastore::server = 1;
-        datastore::host = QStringLiteral("kept-host");
+        datastore::dbconn.server = 1;
+        datastore::dbconn.host = QStringLiteral("kept-host");
         open();
         type("EditField1", QStringLiteral("changed"));
         click("PushButton3");
         EXPECT_TRUE(quits.isEmpty());
         EXPECT_FALSE(windowOpen());
         EXPECT_FALSE(settingsWritten());
-        EXPECT_EQ(datastore::host, QStringLiteral("kept-host"));
-        EXPECT_EQ(datastore::server, 1);
+        EXPECT_EQ(datastore::dbconn.host, QStringLiteral("kept-host"));
+        EXPECT_EQ(datastore::dbconn.server, 1);
         EXPECT_TRUE(startups.isEmpty());
         EXPECT_EQ(mainShown, 0);
     }
@@ -650,7 +650,7 @@ TEST_F(DbaseConnect, ConnectOutsideStartupShowsTheMainWindowAndRunsTheStartupSta
         rec.ui.clear();
         datastore::startingup = false;
         datastore::dbsctrl = dbsctrl;
-        datastore::server = 0;
+        datastore::dbconn.server = 0;
         open();
         click("PushButton1");
         EXPECT_EQ(mainShown, dbsctrl == 2 ? 0 : 1);
@@ -668,7 +668,7 @@ TEST_F(DbaseConnect, ConnectOutsideStartupShowsTheMainWindowAndRunsTheStartupSta
 TEST_F(DbaseConnect, AskForLogonWaitsForTheAnswer)
 {
     datastore::startingup = true;
-    datastore::server = 0;
+    datastore::dbconn.server = 0;
     QTimer::singleShot(0, [this] { click("PushButton1"); });
     EXPECT_TRUE(dbaseconnect::askForLogon());
     EXPECT_TRUE(settingsWritten());
@@ -680,7 +680,7 @@ TEST_F(DbaseConnect, AskForLogonWaitsForTheAnswer)
 
 TEST_F(DbaseConnect, ReturnMovesThroughTheLogonFields)
 {
-    datastore::server = 1;
+    datastore::dbconn.server = 1;
     QPointer<dbaseconnect> w = open();
     field("EditField1")->setFocus();
     QTest::keyClick(field("EditField1"), Qt::Key_Return);
@@ -723,7 +723,7 @@ TEST_F(DbaseConnect, SettingsFileThatCannotBeWrittenIsReported)
 
 TEST_F(DbaseConnect, NoSelectionConnectsNothing)
 {
-    datastore::server = 9;
+    datastore::dbconn.server = 9;
     open();
     EXPECT_EQ(child<QComboBox>("PopupMenu1")->currentIndex(), -1);
     EXPECT_EQ(field("EditField4_0")->text(), QStringLiteral("halvxitems"));

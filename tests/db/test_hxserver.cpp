@@ -46,9 +46,9 @@ protected:
         hxserver::resetSettings();
         hxserver::dropConnection();
         hxserver::setReplyTimeoutMs(400);
-        datastore::server = 3;
-        datastore::host = QStringLiteral("127.0.0.1");
-        datastore::dbusername = QStringLiteral("hxuser");
+        datastore::dbconn.server = 3;
+        datastore::dbconn.host = QStringLiteral("127.0.0.1");
+        datastore::dbconn.dbusername = QStringLiteral("hxuser");
     }
     void TearDown() override
     {

@@ -49,13 +49,13 @@ QString dump(const QString &file)
 // Creates the four databases and their tables as set-up does.
 void makeDatabases()
 {
-    for (const QString &db : {init::itemsbase, init::userbase, init::logbase, init::locbase})
+    for (const QString &db : {init::dbNames.itemsbase, init::dbNames.userbase, init::dbNames.logbase, init::dbNames.locbase})
         createnewdb(db);
-    dbcreatetablesB(init::itemsbase, QStringLiteral("items"));
-    dbcreatetablesB(init::userbase, QStringLiteral("users"));
-    dbcreatetablesB(init::locbase, QStringLiteral("locations"));
+    dbcreatetablesB(init::dbNames.itemsbase, QStringLiteral("items"));
+    dbcreatetablesB(init::dbNames.userbase, QStringLiteral("users"));
+    dbcreatetablesB(init::dbNames.locbase, QStringLiteral("locations"));
     for (const char *t : {"log", "curlist", "loclist", "complist", "reservelist", "depositlist"})
-        dbcreatetablesB(init::logbase, QString::fromLatin1(t));
+        dbcreatetablesB(init::dbNames.logbase, QString::fromLatin1(t));
 }
 
 // Fills every text column still NULL with an empty text: the file form has
@@ -75,7 +75,7 @@ void fillSample(bool wide = true)
 {
     const QString tricky = QStringLiteral("'O''Brien £5 $3'||char(13)||char(10)||'line2 \\r, C:\\new\\ ") +
                            (wide ? QStringLiteral("日本'") : QStringLiteral("é'"));
-    sql(init::itemsbase,
+    sql(init::dbNames.itemsbase,
         "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c WHERE x<60)"
         " INSERT INTO items (itemfield0, itemfield1) SELECT printf('B%03d', x), 'thing ' || x FROM c;"
         "INSERT INTO items (itemfield0, itemfield1, itemfield36) VALUES ('*****', '61', " + tricky + ");"
@@ -83,12 +83,12 @@ void fillSample(bool wide = true)
         noNulls(QStringLiteral("items"), QStringLiteral("itemfield")) +
         "INSERT INTO Pictures VALUES ('A1', randomblob(3000));"
         "INSERT INTO Pictures VALUES ('B001', X'00FF');");
-    sql(init::userbase, "INSERT INTO users (userfield0, userfield2) VALUES ('U1', 'Ann');" +
+    sql(init::dbNames.userbase, "INSERT INTO users (userfield0, userfield2) VALUES ('U1', 'Ann');" +
                             noNulls(QStringLiteral("users"), QStringLiteral("userfield")) +
                             "INSERT INTO Pictures VALUES ('U1', randomblob(500));");
-    sql(init::locbase, "INSERT INTO locations (locfield0, locfield1) VALUES ('L1', 'Hall');" +
+    sql(init::dbNames.locbase, "INSERT INTO locations (locfield0, locfield1) VALUES ('L1', 'Hall');" +
                            noNulls(QStringLiteral("locations"), QStringLiteral("locfield")));
-    sql(init::logbase,
+    sql(init::dbNames.logbase,
         "INSERT INTO log (date, time, seconds, itemid, userid, username, status, dispnum, units, price, discount, tax,"
         " serial, week, usernamef, gen) VALUES ('2011-03-14','10:22','2011-03-14','A1','U1','Ann','OUT','',2,'','',"
         "'','','','','');"
@@ -234,7 +234,7 @@ TEST_F(Interchange, RoundTripThroughFreshDatabases)
     EXPECT_TRUE(hasCaption(rec.ui, QStringLiteral("Export In Progress...\rNow Exporting Data in items 50 of 62")));
     EXPECT_FALSE(hasCaption(rec.ui, QStringLiteral("Export In Progress...\rNow Exporting Data in items 51 of 62")));
 
-    const QStringList names{init::itemsbase, init::userbase, init::logbase, init::locbase};
+    const QStringList names{init::dbNames.itemsbase, init::dbNames.userbase, init::dbNames.logbase, init::dbNames.locbase};
     moveAside(names);
     makeDatabases();
     rec.ui.clear();
@@ -249,9 +249,9 @@ TEST_F(Interchange, RoundTripThroughFreshDatabases)
     EXPECT_EQ(init::numlocations, 1);
 
     // Read again: the keyed rows are refused and counted no more.
-    EXPECT_TRUE(importdatabase(init::itemsbase));
+    EXPECT_TRUE(importdatabase(init::dbNames.itemsbase));
     EXPECT_EQ(init::numitems, 62);
-    EXPECT_EQ(dump(dbFile(init::itemsbase)), dump(origFile(init::itemsbase)));
+    EXPECT_EQ(dump(dbFile(init::dbNames.itemsbase)), dump(origFile(init::dbNames.itemsbase)));
 }
 
 // The same data carried from local files into MariaDB (strict mode) and out
@@ -261,11 +261,11 @@ TEST_F(Interchange, ThroughMariaDbAndBack)
     if (testutil::env("HX_MYSQL_HOST").isEmpty())
         HX_MISSING("no MySQL server");
     const QString prefix = QStringLiteral("hxinterchange_%1_").arg(QCoreApplication::applicationPid());
-    init::itemsbase = prefix + "items";
-    init::userbase = prefix + "users";
-    init::locbase = prefix + "loc";
-    init::logbase = prefix + "log";
-    const QStringList names{init::itemsbase, init::userbase, init::logbase, init::locbase};
+    init::dbNames.itemsbase = prefix + "items";
+    init::dbNames.userbase = prefix + "users";
+    init::dbNames.locbase = prefix + "loc";
+    init::dbNames.logbase = prefix + "log";
+    const QStringList names{init::dbNames.itemsbase, init::dbNames.userbase, init::dbNames.logbase, init::dbNames.locbase};
     struct DropAfter {
         QStringList names;
         ~DropAfter()
@@ -292,7 +292,7 @@ TEST_F(Interchange, ThroughMariaDbAndBack)
     exportforimport();
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.lastMessage().toStdString();
 
-    datastore::server = 0;
+    datastore::dbconn.server = 0;
     moveAside(names);
     makeDatabases();
     importforimport();
@@ -328,13 +328,13 @@ TEST(IsbnConversion, ValidIsbnTenBecomesEan13)
 TEST_F(Interchange, IsbnConversionMovesReferences)
 {
     makeDatabases();
-    sql(init::itemsbase,
+    sql(init::dbNames.itemsbase,
         "INSERT INTO items (itemfield0, itemfield1) VALUES ('123456789X','a'),('080442957X','b'),('1234567890','c'),"
         "('0306406152','d'),('9780306406157','e'),('123456789','f');"
         "INSERT INTO Pictures VALUES ('123456789X', X'01');");
-    sql(init::userbase, "INSERT INTO users (userfield0) VALUES ('123456789X');"
+    sql(init::dbNames.userbase, "INSERT INTO users (userfield0) VALUES ('123456789X');"
                         "INSERT INTO Pictures VALUES ('123456789X', X'02');");
-    sql(init::logbase,
+    sql(init::dbNames.logbase,
         "INSERT INTO log (itemid, userid) VALUES ('123456789X', '123456789X');"
         "INSERT INTO curlist (itemid, userid) VALUES ('080442957X', 'U1');"
         "INSERT INTO complist (masteritemid, itemid) VALUES ('123456789X', '1234567890');");
@@ -342,20 +342,20 @@ TEST_F(Interchange, IsbnConversionMovesReferences)
     exportforimport();
     EXPECT_TRUE(rec.ui.messages().isEmpty());
 
-    moveAside({init::itemsbase, init::userbase, init::logbase, init::locbase});
+    moveAside({init::dbNames.itemsbase, init::dbNames.userbase, init::dbNames.logbase, init::dbNames.locbase});
     makeDatabases();
     importforimport();
     auto q = [](const QString &db, const char *statement) {
         return testutil::sqlite3(dbFile(db), QString::fromLatin1(statement));
     };
-    EXPECT_EQ(q(init::itemsbase, "SELECT itemfield0 FROM items ORDER BY 1"),
+    EXPECT_EQ(q(init::dbNames.itemsbase, "SELECT itemfield0 FROM items ORDER BY 1"),
               QStringLiteral("0306406152\n123456789\n1234567890\n9780306406157\n9780804429573\n9781234567897"));
-    EXPECT_EQ(q(init::itemsbase, "SELECT ID FROM Pictures"), QStringLiteral("9781234567897"));
-    EXPECT_EQ(q(init::userbase, "SELECT userfield0 || ' ' || (SELECT ID FROM Pictures) FROM users"),
+    EXPECT_EQ(q(init::dbNames.itemsbase, "SELECT ID FROM Pictures"), QStringLiteral("9781234567897"));
+    EXPECT_EQ(q(init::dbNames.userbase, "SELECT userfield0 || ' ' || (SELECT ID FROM Pictures) FROM users"),
               QStringLiteral("123456789X 123456789X"));
-    EXPECT_EQ(q(init::logbase, "SELECT itemid || ' ' || userid FROM log"), QStringLiteral("9781234567897 123456789X"));
-    EXPECT_EQ(q(init::logbase, "SELECT itemid FROM curlist"), QStringLiteral("9780804429573"));
-    EXPECT_EQ(q(init::logbase, "SELECT masteritemid || ' ' || itemid FROM complist"),
+    EXPECT_EQ(q(init::dbNames.logbase, "SELECT itemid || ' ' || userid FROM log"), QStringLiteral("9781234567897 123456789X"));
+    EXPECT_EQ(q(init::dbNames.logbase, "SELECT itemid FROM curlist"), QStringLiteral("9780804429573"));
+    EXPECT_EQ(q(init::dbNames.logbase, "SELECT masteritemid || ' ' || itemid FROM complist"),
               QStringLiteral("9781234567897 1234567890"));
 }
 
@@ -369,14 +369,14 @@ TEST(InterchangeBadInput, DamagedFilesStoreNothingOfTheDamagedTable)
         testutil::SupportFolder support;
         ui::ScopedRecordingUi rec;
         testutil::defaultDatabaseNames();
-        createnewdb(init::itemsbase);
-        dbcreatetablesB(init::itemsbase, QStringLiteral("items"));
-        sql(init::itemsbase, "INSERT INTO items (itemfield0, itemfield1) VALUES ('ITEM1', 'one'||char(13)||'two'),"
+        createnewdb(init::dbNames.itemsbase);
+        dbcreatetablesB(init::dbNames.itemsbase, QStringLiteral("items"));
+        sql(init::dbNames.itemsbase, "INSERT INTO items (itemfield0, itemfield1) VALUES ('ITEM1', 'one'||char(13)||'two'),"
                              "('ITEM2', 'x'), ('ITEM3', 'y');" +
                                  noNulls(QStringLiteral("items"), QStringLiteral("itemfield")) +
                                  "INSERT INTO Pictures VALUES ('ITEM1', randomblob(200));");
-        ASSERT_TRUE(exportdatabase(init::itemsbase));
-        good = testutil::readFile(exportPath(init::itemsbase));
+        ASSERT_TRUE(exportdatabase(init::dbNames.itemsbase));
+        good = testutil::readFile(exportPath(init::dbNames.itemsbase));
     }
     const int payload = good.indexOf("Image:") + 6;
     ASSERT_GT(payload, 6);
@@ -405,14 +405,14 @@ TEST(InterchangeBadInput, DamagedFilesStoreNothingOfTheDamagedTable)
         testutil::SupportFolder support;
         ui::ScopedRecordingUi rec;
         testutil::defaultDatabaseNames();
-        createnewdb(init::itemsbase);
-        dbcreatetablesB(init::itemsbase, QStringLiteral("items"));
-        sql(init::itemsbase, "INSERT INTO items (itemfield0) VALUES ('OLD'); INSERT INTO Pictures VALUES ('OLD', X'AA');");
+        createnewdb(init::dbNames.itemsbase);
+        dbcreatetablesB(init::dbNames.itemsbase, QStringLiteral("items"));
+        sql(init::dbNames.itemsbase, "INSERT INTO items (itemfield0) VALUES ('OLD'); INSERT INTO Pictures VALUES ('OLD', X'AA');");
         QDir(support.path()).mkpath(QStringLiteral("Exports"));
-        ASSERT_TRUE(testutil::writeFile(exportPath(init::itemsbase), c.damage(good)));
+        ASSERT_TRUE(testutil::writeFile(exportPath(init::dbNames.itemsbase), c.damage(good)));
 
-        const bool ok = importdatabase(init::itemsbase);
-        const QString db = dbFile(init::itemsbase);
+        const bool ok = importdatabase(init::dbNames.itemsbase);
+        const QString db = dbFile(init::dbNames.itemsbase);
         EXPECT_EQ(testutil::sqlite3(db, QStringLiteral("SELECT group_concat(itemfield0) FROM (SELECT itemfield0 FROM items ORDER BY 1)")),
                   c.itemsStored ? QStringLiteral("ITEM1,ITEM2,ITEM3,OLD") : QStringLiteral("OLD"));
         EXPECT_EQ(testutil::sqlite3(db, QStringLiteral("SELECT group_concat(ID) FROM (SELECT ID FROM Pictures ORDER BY 1)")),
@@ -437,11 +437,11 @@ TEST(InterchangeBadInput, DamagedFilesStoreNothingOfTheDamagedTable)
 // full disk would) leaves the earlier file as it was and no part file.
 TEST_F(Interchange, FailedWriteKeepsTheEarlierFile)
 {
-    createnewdb(init::itemsbase);
-    dbcreatetablesB(init::itemsbase, QStringLiteral("items"));
-    sql(init::itemsbase, "INSERT INTO items (itemfield0) VALUES ('A1'); INSERT INTO Pictures VALUES ('A1', randomblob(300000));");
+    createnewdb(init::dbNames.itemsbase);
+    dbcreatetablesB(init::dbNames.itemsbase, QStringLiteral("items"));
+    sql(init::dbNames.itemsbase, "INSERT INTO items (itemfield0) VALUES ('A1'); INSERT INTO Pictures VALUES ('A1', randomblob(300000));");
     QDir(support.path()).mkpath(QStringLiteral("Exports"));
-    ASSERT_TRUE(testutil::writeFile(exportPath(init::itemsbase), "earlier\r"));
+    ASSERT_TRUE(testutil::writeFile(exportPath(init::dbNames.itemsbase), "earlier\r"));
 
     bool ok;
     {
@@ -451,14 +451,14 @@ TEST_F(Interchange, FailedWriteKeepsTheEarlierFile)
         small.rlim_cur = 64 * 1024;
         auto previous = std::signal(SIGXFSZ, SIG_IGN);
         ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-        ok = exportdatabase(init::itemsbase);
+        ok = exportdatabase(init::dbNames.itemsbase);
         setrlimit(RLIMIT_FSIZE, &old);
         std::signal(SIGXFSZ, previous);
     }
     EXPECT_FALSE(ok);
-    EXPECT_EQ(testutil::readFile(exportPath(init::itemsbase)), QByteArray("earlier\r"));
+    EXPECT_EQ(testutil::readFile(exportPath(init::dbNames.itemsbase)), QByteArray("earlier\r"));
     EXPECT_EQ(QDir(support.file(QStringLiteral("Exports"))).entryList(QDir::Files | QDir::Hidden),
-              QStringList{init::itemsbase + QStringLiteral(".TXT")});
+              QStringList{init::dbNames.itemsbase + QStringLiteral(".TXT")});
     ASSERT_EQ(rec.ui.messages().size(), 1);
     EXPECT_TRUE(rec.ui.lastMessage().startsWith(QStringLiteral("The database \"halvxitems\" could not be exported: the file could not be written whole (File too large).")))
         << rec.ui.lastMessage().toStdString();

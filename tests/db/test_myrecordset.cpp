@@ -26,7 +26,7 @@ class MyRecordSetTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        datastore::server = 0;
+        datastore::dbconn.server = 0;
         file = support.file(QStringLiteral("halvxtest.hdb"));
         testutil::sqlite3(file, QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT, qty REAL);"
                                                "INSERT INTO t VALUES (1,'one',1.5),(2,'two',2.5),(3,'three',3.5),"
@@ -37,7 +37,7 @@ protected:
     void TearDown() override
     {
         databaseutils::mainRecordSet.reset();
-        datastore::server = 0;
+        datastore::dbconn.server = 0;
         dbclose(db);
     }
     RecordSetPtr select(const QString &sql) { return datasqlselect(db, sql); }
@@ -266,7 +266,7 @@ void checkServerPath(const DbHandle &db)
 
 TEST_F(MyRecordSetTest, ServerPathOverALocalHandle)
 {
-    datastore::server = 1;  // what the adapter reads; the handle itself stays a SQLite one
+    datastore::dbconn.server = 1;  // what the adapter reads; the handle itself stays a SQLite one
     checkServerPath(db);
     EXPECT_EQ(rec.ui.messages(), QStringList());
 }

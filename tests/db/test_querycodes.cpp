@@ -183,7 +183,7 @@ TEST(QueryCodes, TypedQuotesAndBackslashesFindTheirRowOnSqlite)
 {
     testutil::SupportFolder support;
     ui::ScopedRecordingUi rec;
-    datastore::server = 0;
+    datastore::dbconn.server = 0;
     fillAndCheck(QStringLiteral("querycodes"));
 }
 
@@ -194,5 +194,5 @@ TEST(QueryCodes, TypedQuotesAndBackslashesFindTheirRowOnMariaDB)
     if (!testutil::useMariaDb())
         HX_MISSING("no MariaDB server (HX_MYSQL_HOST)");
     fillAndCheck(QStringLiteral("hxqc_%1").arg(QCoreApplication::applicationPid()));
-    datastore::server = 0;
+    datastore::dbconn.server = 0;
 }

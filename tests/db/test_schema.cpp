@@ -23,11 +23,11 @@ protected:
     void SetUp() override
     {
         testutil::onQuit([this](int code) { quitCodes << code; });
-        datastore::server = 0;
-        init::itemsbase = "halvxitems";
-        init::userbase = "halvxusers";
-        init::locbase = "halvxloc";
-        init::logbase = "halvxlog";
+        datastore::dbconn.server = 0;
+        init::dbNames.itemsbase = "halvxitems";
+        init::dbNames.userbase = "halvxusers";
+        init::dbNames.locbase = "halvxloc";
+        init::dbNames.logbase = "halvxlog";
     }
     void TearDown() override { testutil::onQuit(nullptr); }
 
@@ -49,10 +49,10 @@ protected:
 
 TEST_F(SchemaLocal, NewDatabasesGetEveryTableWithItsColumnsAndARerunChangesNothing)
 {
-    const QMap<QString, QStringList> requests{{init::itemsbase, {"items"}},
-                                              {init::userbase, {"users"}},
-                                              {init::locbase, {"locations"}},
-                                              {init::logbase, kLogRequests}};
+    const QMap<QString, QStringList> requests{{init::dbNames.itemsbase, {"items"}},
+                                              {init::dbNames.userbase, {"users"}},
+                                              {init::dbNames.locbase, {"locations"}},
+                                              {init::dbNames.logbase, kLogRequests}};
     for (auto it = requests.begin(); it != requests.end(); ++it) {
         du::createnewdb(it.key());
         for (const QString &t : it.value())
@@ -61,10 +61,10 @@ TEST_F(SchemaLocal, NewDatabasesGetEveryTableWithItsColumnsAndARerunChangesNothi
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
 
     const auto expected = expectedSchema(Dialect::Local);
-    const QMap<QString, QStringList> tables{{init::itemsbase, {"Pictures", "items"}},
-                                            {init::userbase, {"Pictures", "users"}},
-                                            {init::locbase, {"Pictures", "locations"}},
-                                            {init::logbase, QStringList(logTables()) << "disp"}};
+    const QMap<QString, QStringList> tables{{init::dbNames.itemsbase, {"Pictures", "items"}},
+                                            {init::dbNames.userbase, {"Pictures", "users"}},
+                                            {init::dbNames.locbase, {"Pictures", "locations"}},
+                                            {init::dbNames.logbase, QStringList(logTables()) << "disp"}};
     QMap<QString, QString> versions;
     for (auto it = tables.begin(); it != tables.end(); ++it) {
         QStringList want = it.value();
@@ -87,14 +87,14 @@ TEST_F(SchemaLocal, NewDatabasesGetEveryTableWithItsColumnsAndARerunChangesNothi
 
 TEST_F(SchemaLocal, TableNamesIgnoreLetterCaseAndUnknownNamesTouchNothing)
 {
-    du::createnewdb(init::itemsbase);
-    du::dbcreatetablesB(init::itemsbase, "nonsense");
-    du::dbcreatetablesB(init::itemsbase, "quotes");  // made only within the complist request
-    EXPECT_TRUE(sqliteTables(file(init::itemsbase)).isEmpty());
-    du::dbcreatetablesB(init::itemsbase, "ITEMS");
-    du::dbcreatetablesB(init::itemsbase, "Users");
-    EXPECT_EQ(sqliteTables(file(init::itemsbase)), QStringList({"Pictures", "items", "users"}));
-    EXPECT_EQ(sqliteColumns(file(init::itemsbase), "users").size(), 37);
+    du::createnewdb(init::dbNames.itemsbase);
+    du::dbcreatetablesB(init::dbNames.itemsbase, "nonsense");
+    du::dbcreatetablesB(init::dbNames.itemsbase, "quotes");  // made only within the complist request
+    EXPECT_TRUE(sqliteTables(file(init::dbNames.itemsbase)).isEmpty());
+    du::dbcreatetablesB(init::dbNames.itemsbase, "ITEMS");
+    du::dbcreatetablesB(init::dbNames.itemsbase, "Users");
+    EXPECT_EQ(sqliteTables(file(init::dbNames.itemsbase)), QStringList({"Pictures", "items", "users"}));
+    EXPECT_EQ(sqliteColumns(file(init::dbNames.itemsbase), "users").size(), 37);
     EXPECT_TRUE(rec.ui.messages().isEmpty());
 }
 
@@ -201,7 +201,7 @@ TEST(SchemaSqlServer, EveryTableInTheSqlServerFormAndARerunSendsNothing)
 {
     testutil::SupportFolder support;
     ui::ScopedRecordingUi rec;
-    datastore::server = 5;
+    datastore::dbconn.server = 5;
     auto db = std::make_shared<RecordingDb>(5);
     const QStringList requests = QStringList{"items", "users", "locations"} + kLogRequests;
     for (const QString &r : requests)
@@ -231,8 +231,8 @@ TEST(SchemaSqlServer, OdbcFlavourZeroUsesTheSqlServerFormAndTextPictureTables)
 {
     testutil::SupportFolder support;
     ui::ScopedRecordingUi rec;
-    datastore::server = 2;
-    du::servertype = 0;
+    datastore::dbconn.server = 2;
+    datastore::dbconn.servertype = 0;
     auto db = std::make_shared<RecordingDb>(2);
     for (const char *r : {"items", "users", "locations"})
         du::dbcreatetablesOn(db, r);
@@ -266,15 +266,15 @@ TEST(SchemaOdbc, PlainOdbcMakesEveryTableOnTheSharedConnectionAndMigratesNoLoans
                               "itemid varchar(30), userid varchar(30), username varchar(90), status varchar(3), "
                               "dispnum varchar(30), units int);"
                               "INSERT INTO curlist (itemid, seconds, time) VALUES ('A1', '2011-03-14', '10:22')");
-    datastore::server = 2;
-    du::servertype = 1;
-    datastore::host = "hxschema";
+    datastore::dbconn.server = 2;
+    datastore::dbconn.servertype = 1;
+    datastore::dbconn.host = "hxschema";
     du::openODBCdb();
     ASSERT_TRUE(databaseutils::dbg1) << rec.ui.messages().join("\n").toStdString();
     for (const QString &r : QStringList{"items", "users", "locations"} + kLogRequests)
         du::dbcreatetablesB("anyname", r);
     du::closeSharedConnections();
-    du::servertype = 0;
+    datastore::dbconn.servertype = 0;
     qputenv("ODBCINI", oldIni);
 
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();

@@ -27,10 +27,10 @@ protected:
             HX_MISSING("no MySQL server");
         server = MariaDb::fromEnv();
         prefix = QStringLiteral("hxschema_%1_%2_").arg(QCoreApplication::applicationPid()).arg(++counter);
-        init::itemsbase = prefix + "items";
-        init::userbase = prefix + "users";
-        init::locbase = prefix + "loc";
-        init::logbase = prefix + "log";
+        init::dbNames.itemsbase = prefix + "items";
+        init::dbNames.userbase = prefix + "users";
+        init::dbNames.locbase = prefix + "loc";
+        init::dbNames.logbase = prefix + "log";
     }
     void TearDown() override
     {
@@ -53,13 +53,13 @@ TEST_F(SchemaMySql, SetUpCreatesEveryDatabaseAndTableAndControlLaterChangesNothi
     // The first test of each missing database meets "Unknown database": no message.
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << messages().toStdString();
     EXPECT_TRUE(quitCodes.isEmpty());
-    du::dbcreatetablesB(init::logbase, "disp");
+    du::dbcreatetablesB(init::dbNames.logbase, "disp");
 
     const auto expected = expectedSchema(Dialect::MySQL);
-    const QMap<QString, QStringList> tables{{init::itemsbase, {"Pictures", "items"}},
-                                            {init::userbase, {"Pictures", "users"}},
-                                            {init::locbase, {"Pictures", "locations"}},
-                                            {init::logbase, QStringList(logTables()) << "disp"}};
+    const QMap<QString, QStringList> tables{{init::dbNames.itemsbase, {"Pictures", "items"}},
+                                            {init::dbNames.userbase, {"Pictures", "users"}},
+                                            {init::dbNames.locbase, {"Pictures", "locations"}},
+                                            {init::dbNames.logbase, QStringList(logTables()) << "disp"}};
     QStringList before;
     for (auto it = tables.begin(); it != tables.end(); ++it) {
         QStringList want = it.value();
@@ -89,13 +89,13 @@ TEST_F(SchemaMySql, SetUpCreatesEveryDatabaseAndTableAndControlLaterChangesNothi
 TEST_F(SchemaMySql, AnOrdinaryStartReportsAMissingDatabase)
 {
     bool ok = false;
-    server.run(QStringLiteral("CREATE DATABASE `%1`").arg(init::itemsbase), &ok);
+    server.run(QStringLiteral("CREATE DATABASE `%1`").arg(init::dbNames.itemsbase), &ok);
     ASSERT_TRUE(ok);
     EXPECT_FALSE(du::initialisedatabasesA());
     EXPECT_EQ(rec.ui.messages(), QStringList({"One or more of the databases cannot be reached, please check "
                                               "database settings in preferences and try again"}));
     EXPECT_TRUE(quitCodes.isEmpty());
-    EXPECT_TRUE(server.tables(init::itemsbase).isEmpty());  // nothing was created outside the set-up
+    EXPECT_TRUE(server.tables(init::dbNames.itemsbase).isEmpty());  // nothing was created outside the set-up
 }
 
 TEST_F(SchemaMySql, OlderTablesAreWidenedAndLoansGetTheirDueMoment)
@@ -105,22 +105,22 @@ TEST_F(SchemaMySql, OlderTablesAreWidenedAndLoansGetTheirDueMoment)
                               "INSERT INTO items (itemfield0, itemfield25) VALUES ('A1', 'kept'); USE `%2`; %4; %5; "
                               "INSERT INTO curlist (itemid, seconds, time) VALUES ('r1', '2011-03-14', '2:05 PM'), "
                               "('r2', '2011-03-14', '12:30 AM'), ('r3', 'soon', '10:22');")
-                   .arg(init::itemsbase, init::logbase, oldTableSql(Dialect::MySQL, "items", 26),
+                   .arg(init::dbNames.itemsbase, init::dbNames.logbase, oldTableSql(Dialect::MySQL, "items", 26),
                         oldTableSql(Dialect::MySQL, "log", 12), oldTableSql(Dialect::MySQL, "curlist", 9)),
                &ok);
     ASSERT_TRUE(ok);
-    du::dbcreatetablesB(init::itemsbase, "items");
-    du::dbcreatetablesB(init::logbase, "log");
-    du::dbcreatetablesB(init::logbase, "curlist");
+    du::dbcreatetablesB(init::dbNames.itemsbase, "items");
+    du::dbcreatetablesB(init::dbNames.logbase, "log");
+    du::dbcreatetablesB(init::dbNames.logbase, "curlist");
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << messages().toStdString();
 
     const auto expected = expectedSchema(Dialect::MySQL);
-    EXPECT_EQ(server.columns(init::itemsbase, "items"), expected["items"]);
-    EXPECT_EQ(server.columns(init::logbase, "log"), expected["log"]);
-    EXPECT_EQ(server.columns(init::logbase, "curlist"), expected["curlist"]);
-    EXPECT_EQ(server.run(QStringLiteral("SELECT itemfield25 FROM `%1`.items").arg(init::itemsbase)), "kept");
+    EXPECT_EQ(server.columns(init::dbNames.itemsbase, "items"), expected["items"]);
+    EXPECT_EQ(server.columns(init::dbNames.logbase, "log"), expected["log"]);
+    EXPECT_EQ(server.columns(init::dbNames.logbase, "curlist"), expected["curlist"]);
+    EXPECT_EQ(server.run(QStringLiteral("SELECT itemfield25 FROM `%1`.items").arg(init::dbNames.itemsbase)), "kept");
     EXPECT_EQ(server.run(QStringLiteral("SELECT itemid, IFNULL(duesecs, 'NULL') FROM `%1`.curlist ORDER BY itemid")
-                             .arg(init::logbase)),
+                             .arg(init::dbNames.logbase)),
               "r1\t3382956300\nr2\t3382907400\nr3\tNULL");
 }
 
@@ -138,7 +138,7 @@ TEST_F(SchemaMySql, BookingTablesGetTheirIndexesAlsoWhenAnOlderVersionMadeThem)
     ASSERT_TRUE(ok);
     for (int run = 0; run < 2; ++run)
         for (const char *t : {"log", "curlist", "reservelist"})
-            du::dbcreatetablesB(init::logbase, t);
+            du::dbcreatetablesB(init::dbNames.logbase, t);
     EXPECT_TRUE(messages().isEmpty()) << messages().toStdString();
     EXPECT_EQ(server.run(QStringLiteral("SELECT table_name, index_name, group_concat(column_name ORDER BY seq_in_index) "
                                         "FROM information_schema.statistics WHERE table_schema = '%1log' "

@@ -50,7 +50,7 @@ TEST_F(StartupCheck, SetUpCreatesEveryLocalDatabaseWithItsTables)
 TEST_F(StartupCheck, ADatabaseThatCannotBeCreatedEndsTheProgramWithAFailureCode)
 {
     init::initialsetup = -1;
-    datastore::datalocation = support.file("no-such-folder");
+    datastore::dbconn.datalocation = support.file("no-such-folder");
     EXPECT_FALSE(du::initialisedatabasesA());
     EXPECT_EQ(rec.ui.messages(),
               QStringList({"Database halvxitems not created", "Could not create items database table"}));
@@ -62,8 +62,8 @@ TEST_F(StartupCheck, SetUpOnAnUnreachableServerEndsTheProgramWithAFailureCode)
 {
     // Halvex Server cannot be reached: nothing is created for it.
     init::initialsetup = -1;
-    datastore::server = 3;
-    datastore::host = "127.0.0.1";
+    datastore::dbconn.server = 3;
+    datastore::dbconn.host = "127.0.0.1";
     EXPECT_FALSE(du::initialisedatabasesA());
     // The client may add a message of its own before it.
     ASSERT_FALSE(rec.ui.messages().isEmpty());

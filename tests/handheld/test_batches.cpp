@@ -287,10 +287,10 @@ protected:
         // start-up's links: put the window's back.
         handheld::installReaderLinks();
         for (const char *u : {"U1", "U2"})
-            ASSERT_TRUE(exec(init::userbase, QStringLiteral("insert into users (userfield0) values (?)"),
+            ASSERT_TRUE(exec(init::dbNames.userbase, QStringLiteral("insert into users (userfield0) values (?)"),
                              {QString::fromLatin1(u)}));
         for (const char *i : {"101", "102", "C1", "C2"})
-            ASSERT_TRUE(exec(init::itemsbase,
+            ASSERT_TRUE(exec(init::dbNames.itemsbase,
                              QStringLiteral("insert into items (itemfield0, itemfield7) values (?, 'IN')"),
                              {QString::fromLatin1(i)}));
         setPref("bookingmode", 4);
@@ -305,7 +305,7 @@ TEST_F(WiredBatches, APairedListBooksThroughThePage)
     win->setScanList(list({"U1,101", "U1,****", "U2,102"}));
     win->navmenu_Action(QStringLiteral("Book Items Out to Users"));
     EXPECT_FALSE(handheld::mobilewindow::current());
-    EXPECT_EQ(rows(init::itemsbase, QStringLiteral("select itemfield0, itemfield7, itemfield12 from items where "
+    EXPECT_EQ(rows(init::dbNames.itemsbase, QStringLiteral("select itemfield0, itemfield7, itemfield12 from items where "
                                                    "itemfield0 in ('101','102') order by itemfield0")),
               (QStringList{"101|OUT|U1", "102|OUT|U2"}));
     EXPECT_TRUE(rec.ui.messages().contains(QStringLiteral("Items have been processed")))
@@ -340,10 +340,10 @@ TEST_F(WiredBatches, TypedScansBookInAndOutFromTheProcessMenu)
     const QString items = QStringLiteral("select itemfield0, itemfield7, itemfield12 from items where itemfield0 in "
                                          "('101','102') order by itemfield0");
     run(QStringLiteral("U1,101\rU2,102"));
-    EXPECT_EQ(rows(init::itemsbase, items), (QStringList{"101|OUT|U1", "102|OUT|U2"}));
+    EXPECT_EQ(rows(init::dbNames.itemsbase, items), (QStringList{"101|OUT|U1", "102|OUT|U2"}));
     run(QStringLiteral("U1,101"));
-    EXPECT_EQ(rows(init::itemsbase, items), (QStringList{"101|IN|", "102|OUT|U2"}));
-    EXPECT_EQ(rows(init::logbase, QStringLiteral("select itemid from log order by itemid")),
+    EXPECT_EQ(rows(init::dbNames.itemsbase, items), (QStringList{"101|IN|", "102|OUT|U2"}));
+    EXPECT_EQ(rows(init::dbNames.logbase, QStringLiteral("select itemid from log order by itemid")),
               (QStringList{"101", "101", "102"}));
 }
 
@@ -370,10 +370,10 @@ TEST_F(WiredBatches, EscapeInTheUserPickerCancelsTheRun)
     press.stop();
     ASSERT_TRUE(escaped);
     EXPECT_EQ(init::cancelled, 1);
-    EXPECT_EQ(rows(init::itemsbase, QStringLiteral("select itemfield0, itemfield7 from items where "
+    EXPECT_EQ(rows(init::dbNames.itemsbase, QStringLiteral("select itemfield0, itemfield7 from items where "
                                                    "itemfield0 in ('101','102') order by itemfield0")),
               (QStringList{"101|IN", "102|IN"}));
-    EXPECT_EQ(rows(init::logbase, QStringLiteral("select count(*) from curlist")), QStringList{"0"});
+    EXPECT_EQ(rows(init::dbNames.logbase, QStringLiteral("select count(*) from curlist")), QStringList{"0"});
 }
 
 // The same Escape given at ten moments of the user picker's opening, from
@@ -447,9 +447,9 @@ TEST_F(WiredBatches, EscapeAtEachMomentOfThePickersOpeningCancelsTheRun)
     closer.stop();
     const int yields = m.fillYields;
     ASSERT_GE(yields, 10) << "the fill should yield many times";
-    ASSERT_TRUE(exec(init::itemsbase, QStringLiteral("update items set itemfield7 = 'IN', itemfield12 = ''")));
-    ASSERT_TRUE(exec(init::logbase, QStringLiteral("delete from curlist")));
-    ASSERT_TRUE(exec(init::logbase, QStringLiteral("delete from log")));
+    ASSERT_TRUE(exec(init::dbNames.itemsbase, QStringLiteral("update items set itemfield7 = 'IN', itemfield12 = ''")));
+    ASSERT_TRUE(exec(init::dbNames.logbase, QStringLiteral("delete from curlist")));
+    ASSERT_TRUE(exec(init::dbNames.logbase, QStringLiteral("delete from log")));
 
     late.start(20);
     for (int k = 0; k < 10; ++k) {
@@ -458,11 +458,11 @@ TEST_F(WiredBatches, EscapeAtEachMomentOfThePickersOpeningCancelsTheRun)
         EXPECT_TRUE(m.posted) << "moment " << at;
         EXPECT_FALSE(m.lost) << "the Escape given at the fill's yield " << at << " was undone when the picker showed";
         EXPECT_EQ(init::cancelled, 1) << "Escape at the fill's yield " << at << " of " << yields;
-        EXPECT_EQ(rows(init::itemsbase, QStringLiteral("select itemfield0, itemfield7 from items where "
+        EXPECT_EQ(rows(init::dbNames.itemsbase, QStringLiteral("select itemfield0, itemfield7 from items where "
                                                        "itemfield0 in ('101','102') order by itemfield0")),
                   (QStringList{"101|IN", "102|IN"}))
             << "Escape at the fill's yield " << at;
-        EXPECT_EQ(rows(init::logbase, QStringLiteral("select count(*) from log")), QStringList{"0"}) << at;
+        EXPECT_EQ(rows(init::dbNames.logbase, QStringLiteral("select count(*) from log")), QStringList{"0"}) << at;
     }
 }
 
@@ -476,7 +476,7 @@ TEST_F(WiredBatches, TimedAttendanceBooksAtTheScansMoments)
     ASSERT_EQ(win->menuRows().value(0), QStringLiteral("Record Attendance For Items"));
     win->navmenu_Action(QStringLiteral("Record Attendance For Items"));
     const qint64 base = datastore::bookingforms::totalsecondsof(QDateTime(QDate(2012, 3, 15), QTime(9, 30, 2)));
-    EXPECT_EQ(rows(init::logbase, QStringLiteral("select itemid, userid, date, seconds from log order by seconds")),
+    EXPECT_EQ(rows(init::dbNames.logbase, QStringLiteral("select itemid, userid, date, seconds from log order by seconds")),
               (QStringList{QStringLiteral("C1|0000|2012-03-15|%1").arg(base),
                            QStringLiteral("C2|0000|2012-03-15|%1").arg(base + 1)}));
 }

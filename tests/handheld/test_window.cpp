@@ -206,9 +206,9 @@ TEST_F(MobileWindow, NewItemsFromScansWithoutLookup)
 {
     const QString made = QStringLiteral("The items have been imported and set as NEW items");
     const QString row = QStringLiteral("Import New Item Data Without Internet Lookup");
-    ASSERT_TRUE(exec(init::itemsbase, QStringLiteral("insert into items (itemfield0, itemfield7) values ('OLD', 'IN')")));
+    ASSERT_TRUE(exec(init::dbNames.itemsbase, QStringLiteral("insert into items (itemfield0, itemfield7) values ('OLD', 'IN')")));
     // A code the database refuses: the server's own error, the run goes on.
-    ASSERT_TRUE(exec(init::itemsbase, QStringLiteral("create trigger refusebad before insert on items when "
+    ASSERT_TRUE(exec(init::dbNames.itemsbase, QStringLiteral("create trigger refusebad before insert on items when "
                                                      "new.itemfield0 = 'BAD' begin select raise(abort, "
                                                      "'no BAD items'); end")));
     const QDateTime clock = label::now();
@@ -233,7 +233,7 @@ TEST_F(MobileWindow, NewItemsFromScansWithoutLookup)
         {"blank lines only", {"", "   ", ""}, {" | " + made}, {}},
     };
     for (const auto &c : cases) {
-        ASSERT_TRUE(exec(init::itemsbase, QStringLiteral("delete from items where itemfield0 <> 'OLD'")));
+        ASSERT_TRUE(exec(init::dbNames.itemsbase, QStringLiteral("delete from items where itemfield0 <> 'OLD'")));
         StatusAtMessages probe;
         whileOpen(0, [&](mobilewindow &w) {
             typeScans(w, c.lines);
@@ -244,13 +244,13 @@ TEST_F(MobileWindow, NewItemsFromScansWithoutLookup)
             EXPECT_EQ(w.ScreenText(5)->text(), QStringLiteral("Finished")) << c.name;
         });
         EXPECT_EQ(probe.seen, c.seen) << c.name;
-        EXPECT_EQ(rows(init::itemsbase, QStringLiteral("select itemfield0, itemfield7, itemfield13, itemfield14, "
+        EXPECT_EQ(rows(init::dbNames.itemsbase, QStringLiteral("select itemfield0, itemfield7, itemfield13, itemfield14, "
                                                        "itemfield15, itemfield29, itemfield36 from items where "
                                                        "itemfield0 not in ('OLD') order by itemfield0")),
                   c.items)
             << c.name;
     }
-    EXPECT_EQ(rows(init::itemsbase, QStringLiteral("select itemfield7 from items where itemfield0 = 'OLD'")),
+    EXPECT_EQ(rows(init::dbNames.itemsbase, QStringLiteral("select itemfield7 from items where itemfield0 = 'OLD'")),
               QStringList{"IN"});
 }
 

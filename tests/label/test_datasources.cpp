@@ -40,7 +40,7 @@ QStringList walk(label::DataSource &source)
 
 class DataSources : public ::testing::Test {
 protected:
-    void TearDown() override { datastore::server = 0; }
+    void TearDown() override { datastore::dbconn.server = 0; }
     QTemporaryDir dir;
 };
 
@@ -55,9 +55,9 @@ TEST_F(DataSources, EachKindGivesItsRecordsInOrder)
     // The built-in items of a local database, the numbering row where the
     // sort puts it; a chosen row by its tag.
     testutil::defaultDatabaseNames();
-    datastore::datalocation = dir.path() + QLatin1Char('/');
-    du::createnewdb(init::itemsbase);
-    const du::DbHandle db = du::dbopen(init::itemsbase);
+    datastore::dbconn.datalocation = dir.path() + QLatin1Char('/');
+    du::createnewdb(init::dbNames.itemsbase);
+    const du::DbHandle db = du::dbopen(init::dbNames.itemsbase);
     ASSERT_TRUE(db);
     ASSERT_TRUE(du::datasqlexecute(db, QStringLiteral("CREATE TABLE items (itemfield0 TEXT, itemfield1 TEXT)")));
     ASSERT_TRUE(du::datasqlexecute(
@@ -88,20 +88,20 @@ TEST_F(DataSources, RelatedFieldsAndPicturesAreReadOncePerRecord)
     if (!testutil::useMariaDb())
         HX_MISSING("no MariaDB server (HX_MYSQL_HOST)");
     const qint64 pid = QCoreApplication::applicationPid();
-    init::itemsbase = QStringLiteral("hxdsi_%1").arg(pid);
-    init::userbase = QStringLiteral("hxdsu_%1").arg(pid);
+    init::dbNames.itemsbase = QStringLiteral("hxdsi_%1").arg(pid);
+    init::dbNames.userbase = QStringLiteral("hxdsu_%1").arg(pid);
     ASSERT_NO_FATAL_FAILURE(testutil::makeTable(
-        init::userbase, QStringLiteral("CREATE TABLE users (userfield0 VARCHAR(40), userfield1 VARCHAR(40), userfield2 VARCHAR(40))"),
+        init::dbNames.userbase, QStringLiteral("CREATE TABLE users (userfield0 VARCHAR(40), userfield1 VARCHAR(40), userfield2 VARCHAR(40))"),
         QStringLiteral("INSERT INTO users VALUES (?, ?, ?)"),
         {{QStringLiteral("U1"), QStringLiteral("Ada"), QStringLiteral("Lab")},
          {QStringLiteral("U2"), QStringLiteral("O'Brien"), QStringLiteral("Yard")}}));
     ASSERT_NO_FATAL_FAILURE(testutil::makeTable(
-        init::itemsbase, QStringLiteral("CREATE TABLE items (itemfield0 VARCHAR(40), itemfield12 VARCHAR(40))"),
+        init::dbNames.itemsbase, QStringLiteral("CREATE TABLE items (itemfield0 VARCHAR(40), itemfield12 VARCHAR(40))"),
         QStringLiteral("INSERT INTO items VALUES (?, ?)"),
         {{QStringLiteral("DS%1a").arg(pid), QStringLiteral("U1")},
          {QStringLiteral("DS%1b").arg(pid), QStringLiteral("U2")},
          {QStringLiteral("DS%1c").arg(pid), QStringLiteral("nobody")}}));
-    const du::DbHandle db = du::dbopen(init::itemsbase);
+    const du::DbHandle db = du::dbopen(init::dbNames.itemsbase);
     ASSERT_TRUE(db);
     du::createpicturetable(db, 0);
     QImage green(8, 8, QImage::Format_RGB32);
@@ -171,11 +171,11 @@ TEST_F(DataSources, RelatedFieldsAndPicturesAreReadOncePerRecord)
     EXPECT_EQ(client
                   .run(QStringLiteral("SELECT count(*) FROM mysql.general_log WHERE event_time >= '%1' AND "
                                       "command_type = 'Connect' AND argument LIKE '%% on %2 %%'")
-                           .arg(since, init::userbase))
+                           .arg(since, init::dbNames.userbase))
                   .trimmed(),
               QStringLiteral("1"));
     du::dbclose(db);
-    client.run(QStringLiteral("DROP DATABASE IF EXISTS `%1`; DROP DATABASE IF EXISTS `%2`").arg(init::itemsbase, init::userbase));
+    client.run(QStringLiteral("DROP DATABASE IF EXISTS `%1`; DROP DATABASE IF EXISTS `%2`").arg(init::dbNames.itemsbase, init::dbNames.userbase));
 }
 
 } // namespace

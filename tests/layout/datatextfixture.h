@@ -20,7 +20,7 @@ protected:
     void SetUp() override
     {
         LayoutTest::SetUp();
-        datastore::server = 0;
+        datastore::dbconn.server = 0;
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
         testutil::setClock(now);
     }

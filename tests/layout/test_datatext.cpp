@@ -53,8 +53,8 @@ protected:
     void SetUp() override
     {
         DataTextFixture::SetUp();
-        init::itemsbase = QStringLiteral("dtitems");
-        init::userbase = QStringLiteral("dtusers");
+        init::dbNames.itemsbase = QStringLiteral("dtitems");
+        init::dbNames.userbase = QStringLiteral("dtusers");
         for (const char *k : {"labelprefix", "labelsuffix", "itemprefix", "itemsuffix"})
             init::prefsdictionary.setValue(QLatin1String(k), QString());
         init::prefsdictionary.setValue(QStringLiteral("labserialstart"), QStringLiteral("0001"));
@@ -63,8 +63,8 @@ protected:
     // One item row: itemfield0 to itemfield3, itemfield12 and seconds.
     void items(const QStringList &row)
     {
-        du::createnewdb(init::itemsbase);
-        const du::DbHandle h = du::dbopen(init::itemsbase);
+        du::createnewdb(init::dbNames.itemsbase);
+        const du::DbHandle h = du::dbopen(init::dbNames.itemsbase);
         ASSERT_TRUE(h);
         ASSERT_TRUE(du::datasqlexecute(h, QStringLiteral("CREATE TABLE items (itemfield0 TEXT, itemfield1 TEXT, "
                                                          "itemfield2 TEXT, itemfield3 TEXT, itemfield12 TEXT, seconds TEXT)")));
@@ -129,8 +129,8 @@ TEST_F(DataTextTest, TokenFamiliesOnARecord)
 // it (letter case ignored), row by row, in both forms of a record set.
 TEST_F(DataTextTest, AFieldIsReadWhereEachRecordSetHoldsIt)
 {
-    du::createnewdb(init::itemsbase);
-    const du::DbHandle h = du::dbopen(init::itemsbase);
+    du::createnewdb(init::dbNames.itemsbase);
+    const du::DbHandle h = du::dbopen(init::dbNames.itemsbase);
     ASSERT_TRUE(h);
     for (const char *sql : {"CREATE TABLE items (itemfield0 TEXT, itemfield1 TEXT)",
                             "INSERT INTO items VALUES ('A0', 'A1'), ('a0', 'a1')",
@@ -190,8 +190,8 @@ TEST_F(DataTextTest, AFieldIsReadWhereEachRecordSetHoldsIt)
 // end of the records the record is empty and so are its fields.
 TEST_F(DataTextTest, FieldsAreReadFromTheRecordGiven)
 {
-    du::createnewdb(init::itemsbase);
-    const du::DbHandle h = du::dbopen(init::itemsbase);
+    du::createnewdb(init::dbNames.itemsbase);
+    const du::DbHandle h = du::dbopen(init::dbNames.itemsbase);
     ASSERT_TRUE(h);
     ASSERT_TRUE(du::datasqlexecute(h, QStringLiteral("CREATE TABLE items (itemfield0 TEXT, itemfield1 TEXT)")));
     ASSERT_TRUE(du::datasqlexecute(h, QStringLiteral("INSERT INTO items VALUES ('A0', 'A1'), ('B0', 'B1')")));
@@ -230,7 +230,7 @@ TEST_F(DataTextTest, FieldsAreReadFromTheRecordGiven)
 TEST_F(DataTextTest, RelatedFieldsReadTheRowTheSourceResolved)
 {
     ASSERT_NO_FATAL_FAILURE(testutil::makeTable(
-        init::userbase, QStringLiteral("CREATE TABLE users (userfield0 TEXT, userfield1 TEXT)"),
+        init::dbNames.userbase, QStringLiteral("CREATE TABLE users (userfield0 TEXT, userfield1 TEXT)"),
         QStringLiteral("INSERT INTO users VALUES (?, ?)"), {{QStringLiteral("U1"), QStringLiteral("Owen")}}));
     items({"A", "", "", "", "U1", ""});
     editorDocument().source.relationships[0] =
@@ -238,7 +238,7 @@ TEST_F(DataTextTest, RelatedFieldsReadTheRowTheSourceResolved)
     const QStringList texts = {QStringLiteral("Owner: <owner.userfield1>"), QStringLiteral("\"<owner.userfield1\"")};
     const label::Record row =
         resolvedRecord(record.get(), nullptr, recordNeeds(editorLayout(), editorLayout().run, texts, editorDocument().source.relationships, QString(), nullptr));
-    const du::DbHandle users = du::dbopen(init::userbase);
+    const du::DbHandle users = du::dbopen(init::dbNames.userbase);
     ASSERT_TRUE(du::datasqlexecute(users, QStringLiteral("UPDATE users SET userfield1 = 'Zed'")));
     du::dbclose(users);
     for (const QString &text : texts) {
@@ -413,7 +413,7 @@ TEST_F(DataTextTest, EveryCharacterOfAValueOrALayoutTextSurvives)
 static void ownerRelationship(DataTextTest *t, std::shared_ptr<My_RecordSet> &record)
 {
     ASSERT_NO_FATAL_FAILURE(testutil::makeTable(
-        init::userbase, QStringLiteral("CREATE TABLE users (userfield0 VARCHAR(40), userfield1 VARCHAR(40))"),
+        init::dbNames.userbase, QStringLiteral("CREATE TABLE users (userfield0 VARCHAR(40), userfield1 VARCHAR(40))"),
         QStringLiteral("INSERT INTO users VALUES (?, ?)"),
         {{QStringLiteral("O'Brien"), QStringLiteral("Owen")},
          {QStringLiteral("x\\' or 1=1 --"), QStringLiteral("Mallory")},
@@ -421,8 +421,8 @@ static void ownerRelationship(DataTextTest *t, std::shared_ptr<My_RecordSet> &re
     editorDocument().source.relationships[0] = QStringLiteral("<Relationship|owner|SELECT * FROM users WHERE userfield0 = '%<<main.itemfield12>'|halvxusers");
     editorDocument().source.relationships[1] = QStringLiteral("<Relationship|wipe|UPDATE users SET userfield1 = 'gone'|halvxusers");
     for (const auto &[owner, want] : {std::pair{"O'Brien", "Owen"}, std::pair{"x\\' or 1=1 --", "Mallory"}, std::pair{"nobody", ""}}) {
-        du::createnewdb(init::itemsbase);
-        const du::DbHandle h = du::dbopen(init::itemsbase);
+        du::createnewdb(init::dbNames.itemsbase);
+        const du::DbHandle h = du::dbopen(init::dbNames.itemsbase);
         du::datasqlexecute(h, QStringLiteral("DROP TABLE IF EXISTS items"));
         ASSERT_TRUE(du::datasqlexecute(h, QStringLiteral("CREATE TABLE items (itemfield0 VARCHAR(40), itemfield12 VARCHAR(40))")));
         ASSERT_TRUE(du::datasqlexecute(h, QStringLiteral("INSERT INTO items VALUES ('A', ?)"), {QString::fromLatin1(owner)}));
@@ -433,7 +433,7 @@ static void ownerRelationship(DataTextTest *t, std::shared_ptr<My_RecordSet> &re
         du::dbclose(h);
     }
     // A print-time entry of several ids ("A\\,B") selects each of them.
-    const du::DbHandle items = du::dbopen(init::itemsbase);
+    const du::DbHandle items = du::dbopen(init::dbNames.itemsbase);
     ASSERT_TRUE(du::datasqlexecute(items, QStringLiteral("INSERT INTO items VALUES ('B', ''), ('C', '')")));
     editorDocument().source.relationships[2] = QStringLiteral("<Relationship|pick|SELECT COUNT(*) AS n FROM items WHERE itemfield0 = '%<f2>'|halvxitems");
     editorDocument().printFields.customFldLst = {{"Ids", "A\\,B"}};
@@ -441,7 +441,7 @@ static void ownerRelationship(DataTextTest *t, std::shared_ptr<My_RecordSet> &re
     du::dbclose(items);
     // Only one read-only SELECT runs: the UPDATE is refused, the rows stay.
     EXPECT_EQ(builddata(editorLayout(), editorLayout().run, record.get(), QStringLiteral("<wipe.userfield1>"), nullptr, 0, {}, 2), QString());
-    const du::DbHandle u = du::dbopen(init::userbase);
+    const du::DbHandle u = du::dbopen(init::dbNames.userbase);
     const du::RecordSetPtr rs = du::datasqlselect(u, QStringLiteral("SELECT COUNT(*) FROM users WHERE userfield1 = 'gone'"));
     ASSERT_TRUE(rs);
     EXPECT_EQ(rs->IdxField(1)->StringValue(), QStringLiteral("0"));
@@ -455,11 +455,11 @@ TEST_F(DataTextTest, RelationshipOnMariaDB)
 {
     if (!testutil::useMariaDb())
         HX_MISSING("no MariaDB server (HX_MYSQL_HOST)");
-    init::itemsbase = QStringLiteral("hxdti_%1").arg(QCoreApplication::applicationPid());
-    init::userbase = QStringLiteral("hxdtu_%1").arg(QCoreApplication::applicationPid());
+    init::dbNames.itemsbase = QStringLiteral("hxdti_%1").arg(QCoreApplication::applicationPid());
+    init::dbNames.userbase = QStringLiteral("hxdtu_%1").arg(QCoreApplication::applicationPid());
     ownerRelationship(this, record);
     record.reset();
-    datastore::server = 0;
+    datastore::dbconn.server = 0;
 }
 
 TEST(DataTextHelpers, ColumnLetters)

@@ -39,9 +39,9 @@ protected:
     void SetUp() override
     {
         DataTextFixture::SetUp();
-        init::itemsbase = QStringLiteral("dvitems");
-        du::createnewdb(init::itemsbase);
-        db = du::dbopen(init::itemsbase);
+        init::dbNames.itemsbase = QStringLiteral("dvitems");
+        du::createnewdb(init::dbNames.itemsbase);
+        db = du::dbopen(init::dbNames.itemsbase);
         ASSERT_TRUE(db);
         ASSERT_TRUE(du::datasqlexecute(db, QStringLiteral("CREATE TABLE items (itemfield0 TEXT, itemfield9 TEXT, "
                                                           "itemfield32 TEXT, itemfield33 TEXT, itemfield34 TEXT)")));

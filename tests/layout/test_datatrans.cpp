@@ -582,11 +582,11 @@ TEST_F(DataTransTest, EditorEntries)
 // items before and after the display forms went through it reads the same.
 TEST_F(DataTransTest, SweepStoresWhatTheTranslationGives)
 {
-    datastore::server = 0;
-    init::itemsbase = QStringLiteral("halvxitems");
-    du::createnewdb(init::itemsbase);
-    du::dbcreatetablesB(init::itemsbase, QStringLiteral("items"));
-    const du::DbHandle db = du::dbopen(init::itemsbase);
+    datastore::dbconn.server = 0;
+    init::dbNames.itemsbase = QStringLiteral("halvxitems");
+    du::createnewdb(init::dbNames.itemsbase);
+    du::dbcreatetablesB(init::dbNames.itemsbase, QStringLiteral("items"));
+    const du::DbHandle db = du::dbopen(init::dbNames.itemsbase);
     for (const auto &[id, name, count] : {std::tuple{"A1", "Drill", "4"}, {"A2", "Saw (large)", "7"}})
         ASSERT_TRUE(du::datasqlexecute(db, QStringLiteral("INSERT INTO items (itemfield0, itemfield1, itemfield29, itemfield35) VALUES (?, ?, ?, ?)"),
                                        {QString::fromLatin1(id), QString::fromLatin1(name), QString::fromLatin1(count), QStringLiteral("Shed")}));

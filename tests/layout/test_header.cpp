@@ -54,7 +54,7 @@ protected:
     void SetUp() override
     {
         LayoutTest::SetUp();
-        init::itemsbase = QStringLiteral("hxitems");
+        init::dbNames.itemsbase = QStringLiteral("hxitems");
         windows.text = [this](const QString &n, int i) {
             if (n == QLatin1String("Search"))
                 return findText;
@@ -178,8 +178,8 @@ namespace {
 
 void findsTheItem(HeaderTest *t, QLineEdit *entry)
 {
-    du::createnewdb(init::itemsbase);
-    const du::DbHandle h = du::dbopen(init::itemsbase);
+    du::createnewdb(init::dbNames.itemsbase);
+    const du::DbHandle h = du::dbopen(init::dbNames.itemsbase);
     ASSERT_TRUE(h);
     ASSERT_TRUE(du::datasqlexecute(h, QStringLiteral("CREATE TABLE items (itemfield0 VARCHAR(40))")));
     for (const char *v : {"O'Brien\\", "O'Brien", "other"})
@@ -205,7 +205,7 @@ void findsTheItem(HeaderTest *t, QLineEdit *entry)
 
 TEST_F(HeaderTest, QuotedEntryFindsItsItemOnSqlite)
 {
-    datastore::server = 0;
+    datastore::dbconn.server = 0;
     windows.page = [] { return 3; };
     editorLayout().run.onscreen = true;
     parselabellayout(editorLayout(), editorLayout().run, kF1Header); // sets the criteria row up
@@ -216,10 +216,10 @@ TEST_F(HeaderTest, QuotedEntryFindsItsItemOnMariaDB)
 {
     if (!testutil::useMariaDb())
         HX_MISSING("no MariaDB server (HX_MYSQL_HOST)");
-    init::itemsbase = QStringLiteral("hxhdr_%1").arg(QCoreApplication::applicationPid());
+    init::dbNames.itemsbase = QStringLiteral("hxhdr_%1").arg(QCoreApplication::applicationPid());
     windows.page = [] { return 3; };
     editorLayout().run.onscreen = true;
     parselabellayout(editorLayout(), editorLayout().run, kF1Header);
     findsTheItem(this, qobject_cast<QLineEdit *>(criteria.get(QStringLiteral("labstart"), 5)));
-    datastore::server = 0;
+    datastore::dbconn.server = 0;
 }

@@ -177,8 +177,8 @@ TEST_F(HugeNumbers, SerialCountersHeldToTheirRange)
 TEST_F(HugeNumbers, QuickReportFieldNumbersHeldToTheirRange)
 {
     testutil::defaultDataTitles();
-    init::itemsbase = QStringLiteral("halvxitems");
-    init::locbase = QStringLiteral("halvxlocations");
+    init::dbNames.itemsbase = QStringLiteral("halvxitems");
+    init::dbNames.locbase = QStringLiteral("halvxlocations");
     const struct {
         const char *kind, *number, *column;
     } cases[] = {

@@ -50,10 +50,10 @@ protected:
         LayoutTest::SetUp();
         // The built-in tables live in the test's support folder; an empty
         // items table answers the layouts that name it.
-        datastore::server = 0;
-        init::itemsbase = QStringLiteral("hxmodel");
-        databaseutils::createnewdb(init::itemsbase);
-        const databaseutils::DbHandle h = databaseutils::dbopen(init::itemsbase);
+        datastore::dbconn.server = 0;
+        init::dbNames.itemsbase = QStringLiteral("hxmodel");
+        databaseutils::createnewdb(init::dbNames.itemsbase);
+        const databaseutils::DbHandle h = databaseutils::dbopen(init::dbNames.itemsbase);
         ASSERT_TRUE(h);
         databaseutils::datasqlexecute(h, QStringLiteral("CREATE TABLE items (itemfield0 TEXT)"));
         databaseutils::dbclose(h);

@@ -50,12 +50,12 @@ protected:
     void SetUp() override
     {
         LayoutTest::SetUp();
-        datastore::server = GetParam();
-        init::itemsbase = QStringLiteral("hxdata_%1").arg(QCoreApplication::applicationPid());
+        datastore::dbconn.server = GetParam();
+        init::dbNames.itemsbase = QStringLiteral("hxdata_%1").arg(QCoreApplication::applicationPid());
         if (GetParam() == 1 && !testutil::useMariaDb())
             HX_MISSING("MariaDB not running");
-        du::createnewdb(init::itemsbase);
-        db = du::dbopen(init::itemsbase);
+        du::createnewdb(init::dbNames.itemsbase);
+        db = du::dbopen(init::dbNames.itemsbase);
         ASSERT_TRUE(db);
         du::datasqlexecute(db, QStringLiteral("DROP TABLE IF EXISTS items"));
         ASSERT_TRUE(du::datasqlexecute(
@@ -76,14 +76,14 @@ protected:
         setCurrentLabelLayout(parselabels::editorDocument(), nullptr);
         setCsvFileChooser(nullptr);
         if (db && GetParam() == 1)
-            du::datasqlexecute(db, QStringLiteral("DROP DATABASE IF EXISTS ") + du::quoteIdentifier(init::itemsbase, 1));
+            du::datasqlexecute(db, QStringLiteral("DROP DATABASE IF EXISTS ") + du::quoteIdentifier(init::dbNames.itemsbase, 1));
         du::dbclose(db);
-        datastore::server = 0;
+        datastore::dbconn.server = 0;
         LayoutTest::TearDown();
     }
     int itemCount() const
     {
-        const du::DbHandle h = du::dbopen(init::itemsbase);
+        const du::DbHandle h = du::dbopen(init::dbNames.itemsbase);
         const du::RecordSetPtr rs = du::datasqlselect(h, QStringLiteral("SELECT COUNT(*) FROM items"));
         return rs && !rs->atEOF() ? rs->IdxField(1)->IntegerValue() : -1;
     }
@@ -145,7 +145,7 @@ TEST_P(LayoutDataTest, QueryCodesAreBoundAndCountsAreExact)
         EXPECT_FALSE(unknown.db);
     }
     if (GetParam() == 0)
-        EXPECT_EQ(testutil::sqlite3(du::localdbpath(init::itemsbase), QStringLiteral("SELECT COUNT(*) FROM items"))
+        EXPECT_EQ(testutil::sqlite3(du::localdbpath(init::dbNames.itemsbase), QStringLiteral("SELECT COUNT(*) FROM items"))
                       .trimmed(),
                   QStringLiteral("4"));
 

@@ -46,8 +46,8 @@ protected:
         case Odbc:
             if (testutil::env("HX_ODBC_DSN").isEmpty())
                 HX_MISSING("ODBC source not configured (HX_ODBC_DSN)");
-            datastore::server = 2;
-            datastore::host = testutil::env("HX_ODBC_DSN");
+            datastore::dbconn.server = 2;
+            datastore::dbconn.host = testutil::env("HX_ODBC_DSN");
             QFile::remove(testutil::env("HX_ODBC_FILE"));
             du::openODBCdb();
             ASSERT_TRUE(databaseutils::dbg1) << rec.ui.lastMessage().toStdString();
@@ -80,7 +80,7 @@ protected:
         db.reset();
         if (GetParam() == Odbc)
             du::closeSharedConnections();
-        datastore::server = 0;
+        datastore::dbconn.server = 0;
         DataTextFixture::TearDown();
     }
     // The items table as it stands: "id:text" per row.

@@ -36,19 +36,19 @@ protected:
         if (testutil::env("HX_ODBC_DSN").isEmpty())
             HX_MISSING("ODBC source not configured (HX_ODBC_DSN)");
         testutil::defaultDatabaseNames();
-        datastore::server = 2;
-        datastore::host = testutil::env("HX_ODBC_DSN");
+        datastore::dbconn.server = 2;
+        datastore::dbconn.host = testutil::env("HX_ODBC_DSN");
         QFile::remove(testutil::env("HX_ODBC_FILE"));
         du::openODBCdb();
         ASSERT_TRUE(du::dbg1) << messages().join("\n").toStdString();
-        for (const auto &[base, table] : {std::pair{&init::itemsbase, "items"}, {&init::userbase, "users"},
-                                          {&init::locbase, "locations"}})
+        for (const auto &[base, table] : {std::pair{&init::dbNames.itemsbase, "items"}, {&init::dbNames.userbase, "users"},
+                                          {&init::dbNames.locbase, "locations"}})
             du::dbcreatetablesB(*base, QString::fromLatin1(table));
     }
     void TearDown() override
     {
         du::closeSharedConnections();
-        datastore::server = 0;
+        datastore::dbconn.server = 0;
         LayoutTest::TearDown();
     }
     static QImage filled(QRgb colour)
@@ -61,7 +61,7 @@ protected:
 
 TEST_F(OdbcLabelPictures, AUsersAndALocationsLabelShowTheirOwnPicture)
 {
-    const du::DbHandle db = du::dbopen(init::userbase);
+    const du::DbHandle db = du::dbopen(init::dbNames.userbase);
     ASSERT_TRUE(db);
     ASSERT_TRUE(du::datasqlexecute(db, "INSERT INTO users (userfield0) VALUES ('P1')"));
     ASSERT_TRUE(du::datasqlexecute(db, "INSERT INTO locations (locfield0) VALUES ('P1')"));

@@ -58,8 +58,8 @@ protected:
     {
         LayoutTest::SetUp();
         testutil::defaultDataTitles();
-        init::itemsbase = QStringLiteral("halvxitems");
-        init::locbase = QStringLiteral("halvxlocations");
+        init::dbNames.itemsbase = QStringLiteral("halvxitems");
+        init::dbNames.locbase = QStringLiteral("halvxlocations");
     }
 };
 

@@ -666,9 +666,9 @@ TEST(Render, StoredPictureComesFromThePicturesTable)
     Walk w;
     QTemporaryDir dir;
     testutil::defaultDatabaseNames();
-    datastore::datalocation = dir.path() + QLatin1Char('/');
-    databaseutils::createnewdb(init::itemsbase);
-    const databaseutils::DbHandle db = databaseutils::dbopen(init::itemsbase);
+    datastore::dbconn.datalocation = dir.path() + QLatin1Char('/');
+    databaseutils::createnewdb(init::dbNames.itemsbase);
+    const databaseutils::DbHandle db = databaseutils::dbopen(init::dbNames.itemsbase);
     ASSERT_TRUE(db);
     ASSERT_TRUE(databaseutils::datasqlexecute(db, QStringLiteral("CREATE TABLE items (itemid TEXT)")));
     ASSERT_TRUE(databaseutils::datasqlexecute(db, QStringLiteral("INSERT INTO items VALUES ('A1'), ('B2')")));
@@ -717,9 +717,9 @@ TEST(Render, OverrunningPicturesAreRefusedOnceAndNamed)
     datastore::forgetPictureVerdicts();
     QTemporaryDir dir;
     testutil::defaultDatabaseNames();
-    datastore::datalocation = dir.path() + QLatin1Char('/');
-    databaseutils::createnewdb(init::itemsbase);
-    const databaseutils::DbHandle db = databaseutils::dbopen(init::itemsbase);
+    datastore::dbconn.datalocation = dir.path() + QLatin1Char('/');
+    databaseutils::createnewdb(init::dbNames.itemsbase);
+    const databaseutils::DbHandle db = databaseutils::dbopen(init::dbNames.itemsbase);
     ASSERT_TRUE(db);
     ASSERT_TRUE(databaseutils::datasqlexecute(db, QStringLiteral("CREATE TABLE items (itemid TEXT)")));
     ASSERT_TRUE(databaseutils::datasqlexecute(db, QStringLiteral("INSERT INTO items VALUES ('A1'), ('B2')")));

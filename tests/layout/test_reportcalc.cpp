@@ -88,9 +88,9 @@ TEST_F(ReportCalcTest, HeadingLines)
 
 TEST_F(ReportCalcTest, ColumnCalculations)
 {
-    init::itemsbase = QStringLiteral("calcitems");
-    du::createnewdb(init::itemsbase);
-    const du::DbHandle h = du::dbopen(init::itemsbase);
+    init::dbNames.itemsbase = QStringLiteral("calcitems");
+    du::createnewdb(init::dbNames.itemsbase);
+    const du::DbHandle h = du::dbopen(init::dbNames.itemsbase);
     ASSERT_TRUE(h);
     ASSERT_TRUE(du::datasqlexecute(h, QStringLiteral("CREATE TABLE items (a REAL, b REAL, c REAL, qty REAL, price REAL)")));
     ASSERT_TRUE(du::datasqlexecute(h, QStringLiteral("INSERT INTO items VALUES (2, 3, 4, 6, 1.5)")));

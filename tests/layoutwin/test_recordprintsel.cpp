@@ -60,10 +60,10 @@ protected:
     // the label line.
     void useItemsLayout(const QString &base, const QString &name, const QString &header)
     {
-        datastore::server = 0;
-        init::itemsbase = base;
+        datastore::dbconn.server = 0;
+        init::dbNames.itemsbase = base;
         ASSERT_NO_FATAL_FAILURE(testutil::makeTable(
-            init::itemsbase, QStringLiteral("CREATE TABLE items (itemfield0 TEXT, itemfield1 TEXT)"),
+            init::dbNames.itemsbase, QStringLiteral("CREATE TABLE items (itemfield0 TEXT, itemfield1 TEXT)"),
             QStringLiteral("INSERT INTO items VALUES (?, ?)"),
             {{QStringLiteral("*****"), QStringLiteral("numbers")},
              {QStringLiteral("P1"), QStringLiteral("Drill")},

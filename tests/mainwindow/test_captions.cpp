@@ -198,14 +198,14 @@ TEST_F(Captions, BookingModesAndEditions)
 
     // Point of sale.
     writeWords(QStringLiteral("Default"), "<User>\ruser\r<Item>\rbox\r<Location>\rlocation\r<End>");
-    init::possoftware = 1;
+    init::editionFlags.possoftware = 1;
     w.setdatanames();
     EXPECT_EQ(mainwin::main::itemText(w.NavBookout()), QStringLiteral("Sell Boxs to Users"));
     EXPECT_EQ(w.Box2(2)->text(), QStringLiteral("Boxes"));
     EXPECT_EQ(w.Box2(0)->text(), QStringLiteral("Sell / Buy"));
     EXPECT_EQ(w.ScreenText(28)->text(),
               QStringLiteral("Click here to sell boxes, add boxes, or change the boxes location"));
-    init::possoftware = 0;
+    init::editionFlags.possoftware = 0;
 
     // Label edition: the user and booking menu items keep their texts.
     const QString userItem = mainwin::main::itemText(w.FileUser());

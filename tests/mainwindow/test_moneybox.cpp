@@ -34,8 +34,8 @@ protected:
         QTest::keyClicks(field, text);
         QTest::keyClick(field, end);
     }
-    QString balance() { return sql(init::userbase, "select userfield24 from users where userfield0 = 'U1'"); }
-    QString rows() { return sql(init::logbase, "select count(*) from depositlist"); }
+    QString balance() { return sql(init::dbNames.userbase, "select userfield24 from users where userfield0 = 'U1'"); }
+    QString rows() { return sql(init::dbNames.logbase, "select count(*) from depositlist"); }
 };
 
 TEST_F(MoneyBox, ReturnInTheUserIdOnlyMovesOnAndTheAmountBooks)

@@ -21,14 +21,14 @@ TEST(HeavyQueries, OneBudgetForAllAndTheWindowAnswers)
     QTemporaryDir dir;
     testutil::defaultDatabaseNames();
     init::prefsdictionary.Clear();
-    datastore::datalocation = dir.path() + QLatin1Char('/');
+    datastore::dbconn.datalocation = dir.path() + QLatin1Char('/');
     datastore::startingup = true;
     bookingdb::createTables();
     datastore::startingup = false;
     QStringList values;
     for (int i = 1; i <= 120; ++i)
         values << QStringLiteral("('A%1', 'Tool %1')").arg(i);
-    ASSERT_TRUE(bookingdb::exec(init::itemsbase, "insert into items (itemfield0, itemfield1) values " + values.join(',')));
+    ASSERT_TRUE(bookingdb::exec(init::dbNames.itemsbase, "insert into items (itemfield0, itemfield1) values " + values.join(',')));
     init::prefsdictionary.setValue(QStringLiteral("enableipshare"), true);
     settingsui::settings::applySharing();
     if (!net::ipShare().isListening())
@@ -40,7 +40,7 @@ TEST(HeavyQueries, OneBudgetForAllAndTheWindowAnswers)
     t.start();
     // Three cross joins of 25 billion rows at once.
     const nettest::Flood f = nettest::flood(
-        2081, 3, (init::itemsbase + "|select count(*) from items a, items b, items c, items d, items e\r\n").toUtf8(),
+        2081, 3, (init::dbNames.itemsbase + "|select count(*) from items a, items b, items c, items d, items e\r\n").toUtf8(),
         {"--wait", "40"});
     const qint64 took = t.elapsed();
     EXPECT_EQ(f.opened, 3);
@@ -55,10 +55,10 @@ TEST(HeavyQueries, OneBudgetForAllAndTheWindowAnswers)
     EXPECT_GT(probe.clicks(), 200);
     // Spent: the next line is answered busy at once, and nothing is lost.
     const QByteArray next =
-        nettest::exchange(2081, (init::itemsbase + "|select count(*) from items\r\n").toUtf8()).bytes;
+        nettest::exchange(2081, (init::dbNames.itemsbase + "|select count(*) from items\r\n").toUtf8()).bytes;
     EXPECT_EQ(next, "The IP share is busy: try again later");
-    EXPECT_EQ(testutil::sqlite3(databaseutils::localdbpath(init::itemsbase), "select count(*) from items"), "120");
-    EXPECT_EQ(testutil::sqlite3(databaseutils::localdbpath(init::itemsbase), "pragma integrity_check"), "ok");
+    EXPECT_EQ(testutil::sqlite3(databaseutils::localdbpath(init::dbNames.itemsbase), "select count(*) from items"), "120");
+    EXPECT_EQ(testutil::sqlite3(databaseutils::localdbpath(init::dbNames.itemsbase), "pragma integrity_check"), "ok");
     nettest::serveFor(300);
     EXPECT_LT(nettest::rssKb(), before * 12 / 10 + 2048);
     net::ipShare().StopListening();

@@ -38,12 +38,12 @@ protected:
     {
         testutil::defaultDatabaseNames();
         init::prefsdictionary.Clear();
-        datastore::datalocation = dir.path() + QLatin1Char('/');
+        datastore::dbconn.datalocation = dir.path() + QLatin1Char('/');
         if (GetParam() == 1) {
             if (!testutil::useMariaDb())
                 HX_MISSING("no MariaDB server");
             const QString prefix = QStringLiteral("hxnet_%1_").arg(QCoreApplication::applicationPid());
-            for (QString *base : {&init::itemsbase, &init::userbase, &init::locbase, &init::logbase})
+            for (QString *base : {&init::dbNames.itemsbase, &init::dbNames.userbase, &init::dbNames.locbase, &init::dbNames.logbase})
                 *base = prefix + *base;
         }
         datastore::startingup = true;
@@ -52,9 +52,9 @@ protected:
         QStringList values;
         for (int i = 1; i <= 120; ++i)
             values << QStringLiteral("('A%1', 'Tool %1')").arg(i, 3, 10, QLatin1Char('0'));
-        ASSERT_TRUE(bookingdb::exec(init::itemsbase, "insert into items (itemfield0, itemfield1) values " + values.join(',')));
-        ASSERT_TRUE(bookingdb::exec(init::itemsbase, "update items set itemfield1 = 'Drill' where itemfield0 = 'A001'"));
-        ASSERT_TRUE(bookingdb::exec(init::itemsbase, "update items set itemfield1 = 'Saw' where itemfield0 = 'A002'"));
+        ASSERT_TRUE(bookingdb::exec(init::dbNames.itemsbase, "insert into items (itemfield0, itemfield1) values " + values.join(',')));
+        ASSERT_TRUE(bookingdb::exec(init::dbNames.itemsbase, "update items set itemfield1 = 'Drill' where itemfield0 = 'A001'"));
+        ASSERT_TRUE(bookingdb::exec(init::dbNames.itemsbase, "update items set itemfield1 = 'Saw' where itemfield0 = 'A002'"));
         init::prefsdictionary.setValue(QStringLiteral("enableipshare"), true);
         net::ipShare().StopListening();
         settingsui::settings::applySharing();
@@ -65,7 +65,7 @@ protected:
     {
         net::ipShare().StopListening();
         if (GetParam() == 1 && !testutil::env("HX_MYSQL_HOST").isEmpty()) {
-            for (const QString &db : {init::itemsbase, init::userbase, init::locbase, init::logbase})
+            for (const QString &db : {init::dbNames.itemsbase, init::dbNames.userbase, init::dbNames.locbase, init::dbNames.logbase})
                 testutil::MariaDbClient::fromEnv().run(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(db));
         }
         init::prefsdictionary.Clear();
@@ -74,7 +74,7 @@ protected:
     // One request line on the items database.
     QByteArray ask(const QString &rest)
     {
-        return exchange(2081, QList<QByteArray>{(init::itemsbase + rest + "\r\n").toUtf8()}).bytes;
+        return exchange(2081, QList<QByteArray>{(init::dbNames.itemsbase + rest + "\r\n").toUtf8()}).bytes;
     }
     static QByteArray rows(int from, int to)
     {
@@ -112,12 +112,12 @@ TEST_P(IpShare, RowsAndTheirWindows)
     for (const Case &c : cases)
         EXPECT_EQ(ask(c.window), c.reply) << c.window.toStdString();
     // Split in two pieces and sent slowly: one request once its line ends.
-    EXPECT_EQ(exchange(2081, {(init::itemsbase + "|select itemfield1 from items where itemfield0 = 'A002'").toUtf8(), "\r\n"},
+    EXPECT_EQ(exchange(2081, {(init::dbNames.itemsbase + "|select itemfield1 from items where itemfield0 = 'A002'").toUtf8(), "\r\n"},
                        0.3)
                   .bytes,
               "Saw|\r");
     // A value that holds the separators goes out escaped.
-    ASSERT_TRUE(bookingdb::exec(init::itemsbase, "update items set itemfield1 = ? where itemfield0 = 'A003'",
+    ASSERT_TRUE(bookingdb::exec(init::dbNames.itemsbase, "update items set itemfield1 = ? where itemfield0 = 'A003'",
                                 {QString::fromUtf8(" a|b\rc\xc3\x82 ")}));
     EXPECT_EQ(ask("|select itemfield1 from items where itemfield0 = 'A003'"), "a%7Cb%0Dc|\r");
 }
@@ -134,8 +134,8 @@ TEST_P(IpShare, FixedReplies)
         {"nodb|select 1\r\n", "Invalid Command"},
         {"|select 1\r\n", "Invalid Command"},
         {"../halvxitems|select 1\r\n", "Invalid Command"},
-        {(init::itemsbase + "|select 'a'|'b'\r\n").toUtf8(), "|nvalid Syntax   database|startrec|endrec|sql"},
-        {(init::itemsbase + "|1|2|3|4|select 1\r\n").toUtf8(), "|nvalid Syntax   database|startrec|endrec|sql"},
+        {(init::dbNames.itemsbase + "|select 'a'|'b'\r\n").toUtf8(), "|nvalid Syntax   database|startrec|endrec|sql"},
+        {(init::dbNames.itemsbase + "|1|2|3|4|select 1\r\n").toUtf8(), "|nvalid Syntax   database|startrec|endrec|sql"},
     };
     for (const Case &c : cases) {
         const nettest::Reply r = exchange(2081, c.line);
@@ -143,7 +143,7 @@ TEST_P(IpShare, FixedReplies)
         EXPECT_TRUE(r.eof) << c.line.toStdString();
     }
     // Letter case of the database name does not matter.
-    EXPECT_EQ(exchange(2081, (init::itemsbase.toUpper() + "|select itemfield1 from items where itemfield0 = 'A001'\r\n")
+    EXPECT_EQ(exchange(2081, (init::dbNames.itemsbase.toUpper() + "|select itemfield1 from items where itemfield0 = 'A001'\r\n")
                                  .toUtf8())
                   .bytes,
               "Drill|\r");
@@ -202,7 +202,7 @@ TEST_P(IpShare, PeersFromElsewhereAreClosedAtAccept)
     init::prefsdictionary.setValue(QStringLiteral("ipsharepeers"), QStringLiteral("10.77.0.1"));
     net::ipShare().StopListening();
     settingsui::settings::applySharing();
-    const QByteArray line = (init::itemsbase + "|select itemfield1 from items where itemfield0 = 'A001'\r\n").toUtf8();
+    const QByteArray line = (init::dbNames.itemsbase + "|select itemfield1 from items where itemfield0 = 'A001'\r\n").toUtf8();
     EXPECT_EQ(exchange(2081, {line}, 0, "10.77.0.1", "10.77.0.1").bytes, "Drill|\r");
     const nettest::Reply other = exchange(2081, {line}, 0, "10.77.0.2", "10.77.0.1");
     EXPECT_TRUE(other.bytes.isEmpty());
@@ -225,16 +225,16 @@ TEST_P(IpShareLocalFile, QueriesFollowTheFileAtTheDatabasesPath)
     const QString query = "|select itemfield1 from items where itemfield0 = 'A001'";
     EXPECT_EQ(ask(query), "Drill|\r");
     // The program writes while the connection is open; the next line sees it.
-    ASSERT_TRUE(bookingdb::exec(init::itemsbase, "update items set itemfield1 = 'Hammer' where itemfield0 = 'A001'"));
+    ASSERT_TRUE(bookingdb::exec(init::dbNames.itemsbase, "update items set itemfield1 = 'Hammer' where itemfield0 = 'A001'"));
     EXPECT_EQ(ask(query), "Hammer|\r");
     EXPECT_EQ(ask("|update items set itemfield1 = 'Chisel' where itemfield0 = 'A001'"), "OK");
     EXPECT_EQ(ask(query), "Chisel|\r");
 
     // A restored copy put in the file's place is what the next line reads.
-    const QString file = databaseutils::localdbpath(init::itemsbase);
+    const QString file = databaseutils::localdbpath(init::dbNames.itemsbase);
     const QString copy = dir.filePath("restored.hdb");
     ASSERT_TRUE(QFile::copy(file, copy));
-    ASSERT_TRUE(bookingdb::exec(init::itemsbase, "update items set itemfield1 = 'Lost' where itemfield0 = 'A001'"));
+    ASSERT_TRUE(bookingdb::exec(init::dbNames.itemsbase, "update items set itemfield1 = 'Lost' where itemfield0 = 'A001'"));
     EXPECT_EQ(ask(query), "Lost|\r");
     ASSERT_EQ(::rename(QFile::encodeName(copy).constData(), QFile::encodeName(file).constData()), 0);
     EXPECT_EQ(ask(query), "Chisel|\r");
@@ -246,7 +246,7 @@ TEST_P(IpShareLocalFile, QueriesFollowTheFileAtTheDatabasesPath)
     bad.write(QByteArray(4096, 'x'));
     bad.close();
     ASSERT_EQ(::rename(QFile::encodeName(copy).constData(), QFile::encodeName(file).constData()), 0);
-    const nettest::Reply broken = exchange(2081, QList<QByteArray>{(init::itemsbase + query + "\r\n").toUtf8()});
+    const nettest::Reply broken = exchange(2081, QList<QByteArray>{(init::dbNames.itemsbase + query + "\r\n").toUtf8()});
     EXPECT_TRUE(broken.bytes.isEmpty()) << broken.bytes.toStdString();
     EXPECT_TRUE(broken.eof);
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
@@ -303,7 +303,7 @@ TEST_P(IpShareLocalFile, PeerSqlRunsUnderTheAuthorizer)
     EXPECT_EQ(ask("|select count(*), hex('a'), lower(itemfield1), length(itemfield0) from items where itemfield1 like "
                   "'SA%' group by itemfield1"),
               "1|61|saw|4|\r");
-    const QString file = databaseutils::localdbpath(init::itemsbase);
+    const QString file = databaseutils::localdbpath(init::dbNames.itemsbase);
     EXPECT_EQ(testutil::sqlite3(file, "pragma integrity_check"), "ok");
     EXPECT_EQ(testutil::sqlite3(file, "select count(*) from items"), "120");
     EXPECT_EQ(testutil::sqlite3(file, "select count(*) from sqlite_master where name in ('ftdemo', 't', 'v', 'x')"), "0");
@@ -316,13 +316,13 @@ TEST_P(IpShareLocalFile, PeerSqlRunsUnderTheAuthorizer)
 // window answers, and the next line is served.
 TEST_P(IpShareLocalFile, SixHundredLinesOnAMissingDatabase)
 {
-    ASSERT_FALSE(QFile::exists(databaseutils::localdbpath(init::dispbase)));
+    ASSERT_FALSE(QFile::exists(databaseutils::localdbpath(init::dbNames.dispbase)));
     EXPECT_EQ(ask("|select count(*) from items"), "120|\r");
     nettest::ClickProbe probe;
     const qint64 before = probe.settledKb();
     QElapsedTimer took;
     took.start();
-    const nettest::Flood f = nettest::flood(2081, 600, (init::dispbase + "|select 1\r\n").toUtf8(), {"--wait", "40"});
+    const nettest::Flood f = nettest::flood(2081, 600, (init::dbNames.dispbase + "|select 1\r\n").toUtf8(), {"--wait", "40"});
     EXPECT_EQ(f.opened, 600);
     EXPECT_EQ(f.unanswered, 0);
     // Unanswered: the database cannot be opened (the end of the stream).
@@ -352,10 +352,10 @@ TEST_P(IpShareLocalFile, ALineDuringALongQueryWaitsItsTurn)
     QProcess heavy;
     heavy.start(nettest::python(),
                 {nettest::script(), "exchange", "2081",
-                 QString::fromLatin1((init::itemsbase + nettest::kLongQuery + "\r\n").toUtf8().toHex())});
+                 QString::fromLatin1((init::dbNames.itemsbase + nettest::kLongQuery + "\r\n").toUtf8().toHex())});
     ASSERT_TRUE(heavy.waitForStarted(5000));
     nettest::serveFor(400);
-    const nettest::Reply light = exchange(2081, {(init::itemsbase + "|select count(*) from items\r\n").toUtf8()}, 0, {},
+    const nettest::Reply light = exchange(2081, {(init::dbNames.itemsbase + "|select count(*) from items\r\n").toUtf8()}, 0, {},
                                           QStringLiteral("127.0.0.1"), true);
     EXPECT_EQ(light.bytes, "120|\r");
     QElapsedTimer t;
@@ -377,9 +377,9 @@ TEST_P(IpShareLocalFile, ValuesOfEveryKind)
     EXPECT_EQ(ask("|select 42, -7, 9223372036854775807, 1.0, 0.1 + 0.2, 1e20, 1.5e-7, -0.0, 2.5, 'naïve €', "
                   "x'616263', null, '', '  padded  ', cast('12' as integer), cast(3 as real)"),
               "42|-7|9223372036854775807|1|0.30000000000000004|1e+20|1.5e-07|0|2.5|na\xC3\xAFve \xE2\x82\xAC|abc|||padded|12|3|\r");
-    ASSERT_TRUE(bookingdb::exec(init::itemsbase, "create table kinds (k text, i integer, r real, t text, b blob, "
+    ASSERT_TRUE(bookingdb::exec(init::dbNames.itemsbase, "create table kinds (k text, i integer, r real, t text, b blob, "
                                                  "n numeric, d date, f boolean, v varchar(5))"));
-    ASSERT_TRUE(bookingdb::exec(init::itemsbase, "insert into kinds values ('a', 1, 1, 1, 1, 1, 1, 1, 1), "
+    ASSERT_TRUE(bookingdb::exec(init::dbNames.itemsbase, "insert into kinds values ('a', 1, 1, 1, 1, 1, 1, 1, 1), "
                                                  "('b', 'x', 'y', 2.5, 'z', '007', '2024-01-02', 'true', 'long text'), "
                                                  "('c', 1.5, 3, x'00ff', x'e282ac', 1e300, 0.1, 0, null), "
                                                  "('d', '', ' ', '|', char(13), -0.0, 12.0, null, 'ünï'), "
@@ -427,16 +427,16 @@ TEST_P(IpShareLocalFile, QueriesOfOneShapeWithOtherTexts)
     EXPECT_EQ(ask("|select count(*) from items"), "120|\r");
 
     const QString kept = "|select * from shapes where a = 'k'";
-    ASSERT_TRUE(bookingdb::exec(init::itemsbase, "create table shapes (a text, b text)"));
-    ASSERT_TRUE(bookingdb::exec(init::itemsbase, "insert into shapes values ('k', 'one')"));
+    ASSERT_TRUE(bookingdb::exec(init::dbNames.itemsbase, "create table shapes (a text, b text)"));
+    ASSERT_TRUE(bookingdb::exec(init::dbNames.itemsbase, "insert into shapes values ('k', 'one')"));
     EXPECT_EQ(ask(kept), "k|one|\r");
-    ASSERT_TRUE(bookingdb::exec(init::itemsbase, "alter table shapes add column c text default 'new'"));
+    ASSERT_TRUE(bookingdb::exec(init::dbNames.itemsbase, "alter table shapes add column c text default 'new'"));
     EXPECT_EQ(ask(kept), "k|one|new|\r");
-    ASSERT_TRUE(bookingdb::exec(init::itemsbase, "drop table shapes"));
-    ASSERT_TRUE(bookingdb::exec(init::itemsbase, "create table shapes (a text)"));
-    ASSERT_TRUE(bookingdb::exec(init::itemsbase, "insert into shapes values ('k')"));
+    ASSERT_TRUE(bookingdb::exec(init::dbNames.itemsbase, "drop table shapes"));
+    ASSERT_TRUE(bookingdb::exec(init::dbNames.itemsbase, "create table shapes (a text)"));
+    ASSERT_TRUE(bookingdb::exec(init::dbNames.itemsbase, "insert into shapes values ('k')"));
     EXPECT_EQ(ask(kept), "k|\r");
-    ASSERT_TRUE(bookingdb::exec(init::itemsbase, "drop table shapes"));
+    ASSERT_TRUE(bookingdb::exec(init::dbNames.itemsbase, "drop table shapes"));
     EXPECT_TRUE(ask(kept).contains("no such table")) << ask(kept).toStdString();
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
 }
@@ -451,7 +451,7 @@ TEST_P(IpShareLocalFile, APeerCannotGrowTheKeptStatements)
     QStringList values;
     for (int i = 0; i < 8000; ++i)
         values << QString::number(1000000 + i);
-    const QByteArray line = (init::itemsbase + "|select {n} in (" + values.join(',') + ")\r\n").toUtf8();
+    const QByteArray line = (init::dbNames.itemsbase + "|select {n} in (" + values.join(',') + ")\r\n").toUtf8();
     const QJsonObject out =
         QJsonDocument::fromJson(nettest::runServed(nettest::python(), {nettest::script(), "lines", "2081", "300",
                                                                        QString::fromLatin1(line.toHex())},
@@ -467,7 +467,7 @@ TEST_P(IpShareLocalFile, APeerCannotGrowTheKeptStatements)
 // time, not per line added up again for every line), and each is answered.
 TEST_P(IpShareLocalFile, ALinesCostDoesNotGrowWithTheLinesBeforeIt)
 {
-    const QByteArray line = (init::itemsbase + "|select itemfield1 from items where itemfield0 = 'A002'\r\n").toUtf8();
+    const QByteArray line = (init::dbNames.itemsbase + "|select itemfield1 from items where itemfield0 = 'A002'\r\n").toUtf8();
     // The processor time this program spends serving n lines of a peer:
     // the event loop waits for the peer's next connection without spinning.
     auto serve = [&](int n) {
@@ -536,7 +536,7 @@ TEST_P(IpShareLocalFile, RepliesAreBounded)
     nettest::serveFor(300);
     const qint64 after = nettest::heldKb();
     EXPECT_LT(after - before, 8 * 1024) << "held " << before << " kB before, " << after << " kB after";
-    EXPECT_EQ(testutil::sqlite3(databaseutils::localdbpath(init::itemsbase), "pragma integrity_check"), "ok");
+    EXPECT_EQ(testutil::sqlite3(databaseutils::localdbpath(init::dbNames.itemsbase), "pragma integrity_check"), "ok");
 }
 
 // A function whose cost grows faster than its input is bounded within its
@@ -586,7 +586,7 @@ TEST_P(IpShareLocalFile, CostlyFunctionsAreBoundedWithinOneCall)
     nettest::serveFor(300);
     const qint64 after = nettest::heldKb();
     EXPECT_LT(after - before, 8 * 1024) << "held " << before << " kB before, " << after << " kB after";
-    const QString file = databaseutils::localdbpath(init::itemsbase);
+    const QString file = databaseutils::localdbpath(init::dbNames.itemsbase);
     EXPECT_EQ(testutil::sqlite3(file, "pragma integrity_check"), "ok");
     EXPECT_EQ(testutil::sqlite3(file, "select itemfield1 from items where itemfield0 = 'A003'"), "0");
 }
@@ -628,7 +628,7 @@ TEST_P(IpShareLocalFile, RowsAreBoundedAsTheyAreBuilt)
 // of many rows) is held in bounded memory, not in a file that grows.
 TEST_P(IpShareLocalFile, WhatTheAuthorizerDoesNotSeeIsBoundedToo)
 {
-    const QString file = databaseutils::localdbpath(init::itemsbase);
+    const QString file = databaseutils::localdbpath(init::dbNames.itemsbase);
     testutil::sqlite3(file, "create table seqt (id integer primary key autoincrement, x); insert into seqt (x) values (1)");
     ASSERT_EQ(testutil::sqlite3(file, "select seq from sqlite_sequence where name = 'seqt'"), "1");
     EXPECT_EQ(ask("|create table dv (a, b default (sqlite_version()))"), "OK");
@@ -733,11 +733,11 @@ TEST_P(IpShareMariaDb, ThePeersRightsAreTheServersOwn)
     const QString account = QStringLiteral("'hxshare'@'%1'").arg(host);
     root(QStringLiteral("DROP USER IF EXISTS %1").arg(account));
     root(QStringLiteral("CREATE USER %1 IDENTIFIED BY 'hxsharepass'").arg(account));
-    for (const QString *db : {&init::itemsbase, &init::userbase, &init::locbase, &init::logbase})
+    for (const QString *db : {&init::dbNames.itemsbase, &init::dbNames.userbase, &init::dbNames.locbase, &init::dbNames.logbase})
         root(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE, CREATE, DROP, INDEX, ALTER ON `%1`.* TO %2")
                  .arg(*db, account));
-    const QString items = "`" + init::itemsbase + "`";
-    const QString users = "`" + init::userbase + "`";
+    const QString items = "`" + init::dbNames.itemsbase + "`";
+    const QString users = "`" + init::dbNames.userbase + "`";
     // A column whose name is a no-break space, so that "-- <U+00A0>" reads
     // as minus minus a column on the server.
     root(QStringLiteral("CREATE TABLE %1.nb (`\u00a0` int)").arg(items));
@@ -746,8 +746,8 @@ TEST_P(IpShareMariaDb, ThePeersRightsAreTheServersOwn)
     QDir(outside).removeRecursively();
     ASSERT_TRUE(QDir().mkpath(outside));
     const QString oldMode = root(QStringLiteral("SELECT @@GLOBAL.sql_mode"));
-    datastore::dbusername = QStringLiteral("hxshare");
-    datastore::dbpassword = QStringLiteral("hxsharepass");
+    datastore::dbconn.dbusername = QStringLiteral("hxshare");
+    datastore::dbconn.dbpassword = QStringLiteral("hxsharepass");
     struct Case {
         QString line;
         bool ansiQuotes;
@@ -756,8 +756,8 @@ TEST_P(IpShareMariaDb, ThePeersRightsAreTheServersOwn)
         {"|update items set itemfield1 = 'x' where itemfield0 = 'A001' --\u00a0 ; drop table " + users + ".users",
          false},
         {"|select count(*) from nb where 1 --\u00a0 ; drop table " + users + ".users", false},
-        {"|select count(*) from \"" + init::userbase + "\".users", true},
-        {"|update items set itemfield1 = (select max(userfield0) from \"" + init::userbase + "\".users)", true},
+        {"|select count(*) from \"" + init::dbNames.userbase + "\".users", true},
+        {"|update items set itemfield1 = (select max(userfield0) from \"" + init::dbNames.userbase + "\".users)", true},
         {"|create table dd (x int) data directory='" + outside + "'", false},
         {"|create table di (x int, key (x)) engine=MyISAM index directory='" + outside + "'", false},
     };
@@ -770,28 +770,28 @@ TEST_P(IpShareMariaDb, ThePeersRightsAreTheServersOwn)
         EXPECT_TRUE(reply != "OK" && !reply.isEmpty() && !reply.contains('|'))
             << c.line.toStdString() << ": " << reply.toStdString();
     }
-    datastore::dbusername = testutil::env("HX_MYSQL_USER");
-    datastore::dbpassword = testutil::env("HX_MYSQL_PASSWORD");
+    datastore::dbconn.dbusername = testutil::env("HX_MYSQL_USER");
+    datastore::dbconn.dbpassword = testutil::env("HX_MYSQL_PASSWORD");
     EXPECT_EQ(root(QStringLiteral("SELECT @@GLOBAL.sql_mode")), oldMode);
     EXPECT_EQ(root(QStringLiteral("SELECT count(*) FROM information_schema.tables WHERE table_schema = '%1' AND "
                                   "table_name = 'users'")
-                       .arg(init::userbase)),
+                       .arg(init::dbNames.userbase)),
               "1");
     EXPECT_EQ(root(QStringLiteral("SELECT count(*) FROM %1.nb").arg(items)), "1");
     EXPECT_EQ(root(QStringLiteral("SELECT count(*) FROM %1.items WHERE itemfield1 = 'Drill'").arg(items)), "1");
     EXPECT_EQ(root(QStringLiteral("SELECT count(*) FROM information_schema.tables WHERE table_schema = '%1' AND "
                                   "table_name IN ('dd', 'di')")
-                       .arg(init::itemsbase)),
+                       .arg(init::dbNames.itemsbase)),
               "0");
     EXPECT_TRUE(QDir(outside).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
     // The account's own rights still serve the ordinary lines.
-    datastore::dbusername = QStringLiteral("hxshare");
-    datastore::dbpassword = QStringLiteral("hxsharepass");
+    datastore::dbconn.dbusername = QStringLiteral("hxshare");
+    datastore::dbconn.dbpassword = QStringLiteral("hxsharepass");
     EXPECT_EQ(ask("|select count(*) from items"), "120|\r");
     EXPECT_EQ(ask("|update items set itemfield1 = 'Saw 3' where itemfield0 = 'A002'"), "OK");
     EXPECT_EQ(ask("|select itemfield1 from items where itemfield0 = 'A002'"), "Saw 3|\r");
-    datastore::dbusername = testutil::env("HX_MYSQL_USER");
-    datastore::dbpassword = testutil::env("HX_MYSQL_PASSWORD");
+    datastore::dbconn.dbusername = testutil::env("HX_MYSQL_USER");
+    datastore::dbconn.dbpassword = testutil::env("HX_MYSQL_PASSWORD");
     root(QStringLiteral("DROP USER %1").arg(account));
     QDir(outside).removeRecursively();
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
@@ -820,16 +820,16 @@ public:
         m_account = QStringLiteral("'hxshare'@'%1'").arg(testutil::env("HX_MYSQL_HOST").section(':', 0, 0));
         mariaRoot(QStringLiteral("DROP USER IF EXISTS %1").arg(m_account));
         mariaRoot(QStringLiteral("CREATE USER %1 IDENTIFIED BY 'hxsharepass'").arg(m_account));
-        for (const QString *db : {&init::itemsbase, &init::userbase, &init::locbase, &init::logbase})
+        for (const QString *db : {&init::dbNames.itemsbase, &init::dbNames.userbase, &init::dbNames.locbase, &init::dbNames.logbase})
             mariaRoot(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE, CREATE, DROP, INDEX, ALTER ON `%1`.* TO %2")
                           .arg(*db, m_account));
-        datastore::dbusername = QStringLiteral("hxshare");
-        datastore::dbpassword = QStringLiteral("hxsharepass");
+        datastore::dbconn.dbusername = QStringLiteral("hxshare");
+        datastore::dbconn.dbpassword = QStringLiteral("hxsharepass");
     }
     ~ShareAccount()
     {
-        datastore::dbusername = testutil::env("HX_MYSQL_USER");
-        datastore::dbpassword = testutil::env("HX_MYSQL_PASSWORD");
+        datastore::dbconn.dbusername = testutil::env("HX_MYSQL_USER");
+        datastore::dbconn.dbpassword = testutil::env("HX_MYSQL_PASSWORD");
         mariaRoot(QStringLiteral("DROP USER IF EXISTS %1").arg(m_account));
     }
 
@@ -878,7 +878,7 @@ TEST_P(IpShareMariaDb, ASlowStatementHoldsNeitherTheWindowNorTheOtherPeers)
     const qint64 before = nettest::rssKb();
     QProcess heavy;
     heavy.start(nettest::python(), {nettest::script(), "exchange", "2081",
-                                    QString::fromLatin1((init::itemsbase + kHeavy + "\r\n").toUtf8().toHex()),
+                                    QString::fromLatin1((init::dbNames.itemsbase + kHeavy + "\r\n").toUtf8().toHex()),
                                     "--source", "127.0.0.3"});
     ASSERT_TRUE(heavy.waitForStarted(5000));
     ASSERT_TRUE(servedUntil([] { return heavyRunning() == 1; }, 5000));
@@ -887,7 +887,7 @@ TEST_P(IpShareMariaDb, ASlowStatementHoldsNeitherTheWindowNorTheOtherPeers)
                                  QStringLiteral("|update items set itemfield1 = 'Saw 2' where itemfield0 = 'A002'")}) {
         QElapsedTimer t;
         t.start();
-        const nettest::Reply reply = exchange(2081, {(init::itemsbase + cheap + "\r\n").toUtf8()}, 0,
+        const nettest::Reply reply = exchange(2081, {(init::dbNames.itemsbase + cheap + "\r\n").toUtf8()}, 0,
                                               QStringLiteral("127.0.0.2"));
         EXPECT_LT(t.elapsed(), 1000) << cheap.toStdString();
         EXPECT_EQ(reply.bytes, cheap.contains("update") ? QByteArray("OK") : QByteArray("Drill|\r"));
@@ -902,7 +902,7 @@ TEST_P(IpShareMariaDb, ASlowStatementHoldsNeitherTheWindowNorTheOtherPeers)
     EXPECT_GT(probe.clicks(), 50);
     nettest::serveFor(300);
     EXPECT_LT(nettest::rssKb(), before + before / 5);
-    EXPECT_EQ(mariaRoot(QStringLiteral("SELECT itemfield1 FROM `%1`.items WHERE itemfield0 = 'A002'").arg(init::itemsbase)),
+    EXPECT_EQ(mariaRoot(QStringLiteral("SELECT itemfield1 FROM `%1`.items WHERE itemfield0 = 'A002'").arg(init::dbNames.itemsbase)),
               "Saw 2");
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
 }
@@ -920,7 +920,7 @@ TEST_P(IpShareMariaDb, APeerThatLeavesStopsItsStatement)
                              "s.sendall(bytes.fromhex('%1'))\n"
                              "time.sleep(1.0)\n"
                              "s.close()\n")
-                             .arg(QString::fromLatin1((init::itemsbase + kHeavy + "\r\n").toUtf8().toHex()));
+                             .arg(QString::fromLatin1((init::dbNames.itemsbase + kHeavy + "\r\n").toUtf8().toHex()));
     leaving.start(nettest::python(), {"-c", code});
     ASSERT_TRUE(leaving.waitForStarted(5000));
     ASSERT_TRUE(servedUntil([] { return heavyRunning() == 1; }, 5000));
@@ -929,7 +929,7 @@ TEST_P(IpShareMariaDb, APeerThatLeavesStopsItsStatement)
     t.start();
     ASSERT_TRUE(servedUntil([] { return heavyRunning() == 0; }, 12000));
     EXPECT_LT(t.elapsed(), 1000);
-    EXPECT_EQ(exchange(2081, {(init::itemsbase + "|select count(*) from items\r\n").toUtf8()}, 0,
+    EXPECT_EQ(exchange(2081, {(init::dbNames.itemsbase + "|select count(*) from items\r\n").toUtf8()}, 0,
                        QStringLiteral("127.0.0.4"))
                   .bytes,
               "120|\r");
@@ -940,7 +940,7 @@ TEST_P(IpShareMariaDb, APeerThatLeavesStopsItsStatement)
 // in any script, blobs and NULL.
 TEST_P(IpShareMariaDb, ValuesOfEveryKind)
 {
-    const QString items = "`" + init::itemsbase + "`";
+    const QString items = "`" + init::dbNames.itemsbase + "`";
     mariaRoot(QStringLiteral("CREATE TABLE %1.vk (i int, u bigint unsigned, d double, f float, n decimal(10,2), "
                              "dt datetime, ts timestamp null, da date, t time, y year, "
                              "s varchar(20) character set utf8mb4, b blob, z text)")
@@ -1006,22 +1006,22 @@ protected:
             if (!testutil::useMariaDb() || testutil::env("HX_ODBC_MARIADB_DSN").isEmpty())
                 HX_MISSING("no MariaDB ODBC source");
             // The program reaches the server through its ODBC source alone.
-            datastore::server = 2;
+            datastore::dbconn.server = 2;
             m_maria = QStringLiteral("hxnetodbc_%1").arg(QCoreApplication::applicationPid());
             mariaRoot(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(m_maria));
             mariaRoot(QStringLiteral("CREATE DATABASE `%1`").arg(m_maria));
             QString host;
             int port = 3306;
             databaseutils::splitHostPort(testutil::env("HX_MYSQL_HOST"), host, port);
-            datastore::host = QStringLiteral("DRIVER=MariaDB;SERVER=%1;PORT=%2;DATABASE=%3;UID=%4;PWD=%5")
+            datastore::dbconn.host = QStringLiteral("DRIVER=MariaDB;SERVER=%1;PORT=%2;DATABASE=%3;UID=%4;PWD=%5")
                                   .arg(host)
                                   .arg(port)
                                   .arg(m_maria, testutil::env("HX_MYSQL_USER"), testutil::env("HX_MYSQL_PASSWORD"));
         } else {
             if (testutil::env("HX_ODBC_DSN").isEmpty())
                 HX_MISSING("no ODBC source");
-            datastore::server = 2;
-            datastore::host = testutil::env("HX_ODBC_DSN");
+            datastore::dbconn.server = 2;
+            datastore::dbconn.host = testutil::env("HX_ODBC_DSN");
             QFile::remove(testutil::env("HX_ODBC_FILE"));
         }
         databaseutils::openODBCdb();
@@ -1046,14 +1046,14 @@ protected:
         databaseutils::closeSharedConnections();
         if (!m_maria.isEmpty())
             mariaRoot(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(m_maria));
-        datastore::server = 0;
-        datastore::host.clear();
+        datastore::dbconn.server = 0;
+        datastore::dbconn.host.clear();
         init::prefsdictionary.Clear();
         testutil::defaultDatabaseNames();
     }
     QByteArray ask(const QString &rest, const QString &source = {})
     {
-        return exchange(2081, QList<QByteArray>{(init::itemsbase + rest + "\r\n").toUtf8()}, 0, source).bytes;
+        return exchange(2081, QList<QByteArray>{(init::dbNames.itemsbase + rest + "\r\n").toUtf8()}, 0, source).bytes;
     }
     int count(const QString &where)
     {
@@ -1081,7 +1081,7 @@ TEST_F(IpShareOdbc, ASlowQueryHoldsNeitherTheWindowNorTheOtherPeers)
     nettest::ClickProbe probe;
     QProcess heavy;
     heavy.start(nettest::python(), {nettest::script(), "exchange", "2081",
-                                    QString::fromLatin1((init::itemsbase + nettest::kLongQuery + "\r\n").toUtf8().toHex()),
+                                    QString::fromLatin1((init::dbNames.itemsbase + nettest::kLongQuery + "\r\n").toUtf8().toHex()),
                                     "--source", "127.0.0.3"});
     ASSERT_TRUE(heavy.waitForStarted(5000));
     nettest::serveFor(500);
@@ -1112,7 +1112,7 @@ TEST_F(IpShareOdbc, AQueryOnASqliteSourceStopsWhenItsPeerLeavesOrItsTimeIsUp)
     open(false);
     ASSERT_EQ(ask("|select count(*) from items"), "120|\r");
     const QString endless = QString::fromLatin1(
-        (init::itemsbase + "|select count(*) from items a, items b, items c, items d, items e\r\n").toUtf8().toHex());
+        (init::dbNames.itemsbase + "|select count(*) from items a, items b, items c, items d, items e\r\n").toUtf8().toHex());
     // A peer that sends the query and, once it runs, leaves; and one that
     // waits for its answer as long as it takes.
     const QString leaves = QStringLiteral(

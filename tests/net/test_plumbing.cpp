@@ -72,14 +72,14 @@ protected:
     {
         testutil::defaultDatabaseNames();
         init::prefsdictionary.Clear();
-        datastore::datalocation = dir.path() + QLatin1Char('/');
+        datastore::dbconn.datalocation = dir.path() + QLatin1Char('/');
         datastore::startingup = true;
         bookingdb::createTables();
         datastore::startingup = false;
         QStringList values;
         for (int i = 1; i <= 120; ++i)
             values << QStringLiteral("('A%1', 'Tool %1')").arg(i);
-        ASSERT_TRUE(bookingdb::exec(init::itemsbase, "insert into items (itemfield0, itemfield1) values " + values.join(',')));
+        ASSERT_TRUE(bookingdb::exec(init::dbNames.itemsbase, "insert into items (itemfield0, itemfield1) values " + values.join(',')));
         init::prefsdictionary.setValue(QStringLiteral("enablewebshare"), true);
         init::prefsdictionary.setValue(QStringLiteral("enableipshare"), true);
         mainwin::destroyInstance();
@@ -104,7 +104,7 @@ protected:
         init::prefsdictionary.Clear();
         testutil::defaultDatabaseNames();
     }
-    QByteArray items(const QString &sql) const { return (init::itemsbase + "|" + sql + "\r\n").toUtf8(); }
+    QByteArray items(const QString &sql) const { return (init::dbNames.itemsbase + "|" + sql + "\r\n").toUtf8(); }
     QByteArray heavy() const { return items("select count(*) from items a, items b, items c, items d, items e"); }
     QByteArray cheap() const { return items("select count(*) from items"); }
 
@@ -148,7 +148,7 @@ TEST_F(Plumbing, AHeavyQueryHoldsNeitherTheWindowNorTheOtherServers)
     ASSERT_EQ(after.size(), 2);
     EXPECT_EQ(after[0].reply, "The IP share is busy: try again later");
     EXPECT_EQ(after[1].reply, "120|\r");
-    EXPECT_EQ(testutil::sqlite3(databaseutils::localdbpath(init::itemsbase), "pragma integrity_check"), "ok");
+    EXPECT_EQ(testutil::sqlite3(databaseutils::localdbpath(init::dbNames.itemsbase), "pragma integrity_check"), "ok");
 }
 
 // A peer that closes, or ends its sending side, while its query runs ends
@@ -247,12 +247,12 @@ TEST_F(Plumbing, AllBuffersTogetherAreBounded)
 // meanwhile, answer within a second.
 TEST_F(Plumbing, ADatabaseThatCannotBeOpenedIsAnsweredAtOnce)
 {
-    ASSERT_FALSE(QFile::exists(databaseutils::localdbpath(init::dispbase)));
+    ASSERT_FALSE(QFile::exists(databaseutils::localdbpath(init::dbNames.dispbase)));
     nettest::ClickProbe probe;
     field->setText("before");
     QJsonArray plan;
     for (int i = 0; i < 60; ++i)
-        plan << peer(2081, QStringLiteral("127.0.3.%1").arg(1 + i % 4), (init::dispbase + "|select 1\r\n").toUtf8(),
+        plan << peer(2081, QStringLiteral("127.0.3.%1").arg(1 + i % 4), (init::dbNames.dispbase + "|select 1\r\n").toUtf8(),
                      0.01 * i);
     plan << peer(6789, "127.0.3.9", "GET /?scan=MISSING HTTP/1.1\r\n", 0.1);
     plan << peer(2080, "127.0.3.9", "GET /nothere.html HTTP/1.1\r\nHost: 127.0.0.1:2080\r\n\r\n", 0.2);

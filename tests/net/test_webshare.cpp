@@ -52,7 +52,7 @@ protected:
                                   "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
                                   QByteArray::number(body.size()) + "\r\n\r\n" + body);
     }
-    QString item(const char *columns) { return sql(init::itemsbase, QString("select ") + columns + " from items where itemfield0 = 'I7'"); }
+    QString item(const char *columns) { return sql(init::dbNames.itemsbase, QString("select ") + columns + " from items where itemfield0 = 'I7'"); }
 };
 
 const QByteArray kSameSite = "Host: 127.0.0.1:2080\r\nOrigin: http://127.0.0.1:2080\r\n"
@@ -149,7 +149,7 @@ TEST_F(WebShare, OtherActionsAndReadOnly)
     const nettest::Reply refused = post("action=bookout&userid=U1&itemid=I7&send=Book", kSameSite);
     EXPECT_TRUE(refused.bytes.contains("<p>This database is read only<BR><BR></p>")) << refused.bytes.toStdString();
     EXPECT_EQ(item("itemfield7"), "IN");
-    EXPECT_EQ(sql(init::logbase, "select count(*) from log"), "0");
+    EXPECT_EQ(sql(init::dbNames.logbase, "select count(*) from log"), "0");
 }
 
 // The add-item page posted by curl, as a browser on this machine posts it:
@@ -164,14 +164,14 @@ TEST_F(WebShare, TheInsertFormAddsAnItemAndTheReportShowsIt)
                                    QString::fromLatin1(body), QStringLiteral("-H"),
                                    QStringLiteral("Origin: http://127.0.0.1:2080"), QStringLiteral("-e"), url, url});
     };
-    const QString count = sql(init::itemsbase, "select count(*) from items");
+    const QString count = sql(init::dbNames.itemsbase, "select count(*) from items");
     const int counted = init::numitems;
     const QByteArray added = curl("action=insert&itemid=I9&send=Add");
     EXPECT_TRUE(added.startsWith("HTTP/1.1 200 OK\r\n")) << added.toStdString();
     EXPECT_TRUE(added.contains("<h1>Add Item</h1>")) << added.toStdString();
     EXPECT_TRUE(added.contains("<p>Last Item Added<BR><BR></p>")) << added.toStdString();
     EXPECT_TRUE(added.contains("<p class=\"report\">I9: NEW</p>")) << added.toStdString();
-    EXPECT_EQ(sql(init::itemsbase, "select itemfield7, itemfield29 from items where itemfield0 = 'I9'"), "NEW|1");
+    EXPECT_EQ(sql(init::dbNames.itemsbase, "select itemfield7, itemfield29 from items where itemfield0 = 'I9'"), "NEW|1");
     EXPECT_EQ(init::numitems, counted + 1);
 
     // Refused as the IP share refuses, nothing added, the count kept.
@@ -189,11 +189,11 @@ TEST_F(WebShare, TheInsertFormAddsAnItemAndTheReportShowsIt)
         EXPECT_TRUE(page.contains("<p>" + c.message + "<BR><BR></p>")) << c.body.toStdString() << "\n" << page.toStdString();
     }
     EXPECT_EQ(init::numitems, counted + 1);
-    EXPECT_EQ(sql(init::itemsbase, "select count(*) from items"), QString::number(count.toInt() + 1));
+    EXPECT_EQ(sql(init::dbNames.itemsbase, "select count(*) from items"), QString::number(count.toInt() + 1));
     // From another site: forbidden, nothing added.
     EXPECT_EQ(post("action=insert&itemid=I10&send=Add", "Host: 127.0.0.1:2080\r\nOrigin: http://evil.example\r\n").bytes,
               net::kForbidden);
-    EXPECT_EQ(sql(init::itemsbase, "select count(*) from items where itemfield0 = 'I10'"), "0");
+    EXPECT_EQ(sql(init::dbNames.itemsbase, "select count(*) from items where itemfield0 = 'I10'"), "0");
 
     // The report of a booking: out, to whom, until when; escaped.
     const QByteArray out = curl("action=bookout&userid=U1&itemid=I9&dueback=01%2f02%2f2025&send=Book", "Bookout.html");
@@ -206,22 +206,22 @@ TEST_F(WebShare, TheInsertFormAddsAnItemAndTheReportShowsIt)
 
     setPrefs({{"readonly", true}});
     EXPECT_TRUE(curl("action=insert&itemid=I11&send=Add").contains("<p>This database is read only<BR><BR></p>"));
-    EXPECT_EQ(sql(init::itemsbase, "select count(*) from items where itemfield0 = 'I11'"), "0");
+    EXPECT_EQ(sql(init::dbNames.itemsbase, "select count(*) from items where itemfield0 = 'I11'"), "0");
     setPrefs({{"readonly", false}});
     // No items file (a first start before the set-up): said on the page,
     // and no box waits on this screen for the peer's request.
-    const QString file = databaseutils::localdbpath(init::itemsbase);
+    const QString file = databaseutils::localdbpath(init::dbNames.itemsbase);
     ASSERT_TRUE(QFile::rename(file, file + ".away"));
     EXPECT_TRUE(curl("action=insert&itemid=I12&send=Add").contains("<p>Error adding record<BR><BR></p>"));
     ASSERT_TRUE(QFile::rename(file + ".away", file));
     // No users file: the booking is refused on the page; the program goes on.
-    const QString users = databaseutils::localdbpath(init::userbase);
+    const QString users = databaseutils::localdbpath(init::dbNames.userbase);
     ASSERT_TRUE(QFile::rename(users, users + ".away"));
     const QByteArray refused = curl("action=bookin&userid=U1&itemid=I9&send=Book", "Bookin.html");
     EXPECT_TRUE(refused.startsWith("HTTP/1.1 200 OK")) << refused.toStdString();
     EXPECT_FALSE(refused.contains("<p>Last Item Booked In<BR><BR></p>")) << refused.toStdString();
     ASSERT_TRUE(QFile::rename(users + ".away", users));
-    EXPECT_EQ(sql(init::itemsbase, "select itemfield7 from items where itemfield0 = 'I9'"), "OUT");
+    EXPECT_EQ(sql(init::dbNames.itemsbase, "select itemfield7 from items where itemfield0 = 'I9'"), "OUT");
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
 }
 
@@ -266,7 +266,7 @@ TEST_F(WebShare, BadRequestsGetAClearAnswerOrAClose)
 // keeps answering; the file comes out whole.
 TEST_F(WebShare, ConcurrentFormsAllLand)
 {
-    const QString count = sql(init::itemsbase, "select count(*) from items");
+    const QString count = sql(init::dbNames.itemsbase, "select count(*) from items");
     nettest::ClickProbe probe;
     QList<QProcess *> clients;
     for (int i = 1; i <= 10; ++i) {
@@ -298,9 +298,9 @@ TEST_F(WebShare, ConcurrentFormsAllLand)
     EXPECT_EQ(added, 10);
     EXPECT_LT(t.elapsed(), 10000);
     EXPECT_LT(probe.worstMs(), 100);
-    EXPECT_EQ(sql(init::itemsbase, "select count(*) from items where itemfield0 like 'R%'"), "10");
-    EXPECT_EQ(sql(init::itemsbase, "select count(*) from items"), QString::number(count.toInt() + 10));
-    EXPECT_EQ(sql(init::itemsbase, "pragma integrity_check"), "ok");
+    EXPECT_EQ(sql(init::dbNames.itemsbase, "select count(*) from items where itemfield0 like 'R%'"), "10");
+    EXPECT_EQ(sql(init::dbNames.itemsbase, "select count(*) from items"), QString::number(count.toInt() + 10));
+    EXPECT_EQ(sql(init::dbNames.itemsbase, "pragma integrity_check"), "ok");
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
 }
 
@@ -309,7 +309,7 @@ TEST_F(WebShare, ConcurrentFormsAllLand)
 // the page and nothing is added.
 TEST_F(WebShare, TheInsertFormRefusesIdsThatCannotBeStored)
 {
-    const QString count = sql(init::itemsbase, "select count(*) from items");
+    const QString count = sql(init::dbNames.itemsbase, "select count(*) from items");
     struct Case {
         QByteArray id;
         QByteArray message;
@@ -335,7 +335,7 @@ TEST_F(WebShare, TheInsertFormRefusesIdsThatCannotBeStored)
         EXPECT_TRUE(page.contains("<p>" + c.message + "<BR><BR></p>")) << c.id.left(20).toStdString() << "\n"
                                                                         << page.left(300).toStdString();
     }
-    EXPECT_EQ(sql(init::itemsbase, "select count(*) from items"), count);
+    EXPECT_EQ(sql(init::dbNames.itemsbase, "select count(*) from items"), count);
 }
 
 // Pages of 4 MB asked for by many connections that read nothing: the
@@ -393,17 +393,17 @@ TEST_F(WebShare, ARequestForAnotherNameGetsNoPage)
         EXPECT_TRUE(page.startsWith(c.status)) << c.hosts.toStdString() << page.left(60).toStdString();
     }
     // A form through a rebound name adds nothing, even with a matching Origin.
-    const QString count = sql(init::itemsbase, "select count(*) from items");
+    const QString count = sql(init::dbNames.itemsbase, "select count(*) from items");
     EXPECT_EQ(post("action=insert&itemid=EVIL&send=Add",
                    "Host: evil.test:2080\r\nOrigin: http://evil.test:2080\r\nReferer: http://evil.test:2080/Newitem.html\r\n")
                   .bytes,
               net::kForbidden);
-    EXPECT_EQ(sql(init::itemsbase, "select count(*) from items"), count);
+    EXPECT_EQ(sql(init::dbNames.itemsbase, "select count(*) from items"), count);
     const QByteArray page = post("action=insert&itemid=%C3%89t%C3%A9%E2%82%AC%E4%B8%AD&send=Add",
                                  "Host: 127.0.0.1:2080\r\nOrigin: http://127.0.0.1:2080\r\n"
                                  "Referer: http://127.0.0.1:2080/Newitem.html\r\n").bytes;
     EXPECT_TRUE(page.contains("Added<BR><BR>")) << page.left(300).toStdString();
-    EXPECT_EQ(sql(init::itemsbase, "select hex(itemfield0) from items where itemfield1 is null and itemfield7 = 'NEW' "
+    EXPECT_EQ(sql(init::dbNames.itemsbase, "select hex(itemfield0) from items where itemfield1 is null and itemfield7 = 'NEW' "
                                    "and itemfield0 like '%t%'"),
               QString::fromLatin1(QByteArray("\xc3\x89t\xc3\xa9\xe2\x82\xac\xe4\xb8\xad").toHex().toUpper()));
 }
@@ -414,7 +414,7 @@ TEST_F(WebShare, ARequestForAnotherNameGetsNoPage)
 // its place is tried at once.
 TEST_F(WebShare, ADatabaseThatCannotBeOpenedIsAnsweredAtOnce)
 {
-    const QString file = databaseutils::localdbpath(init::itemsbase);
+    const QString file = databaseutils::localdbpath(init::dbNames.itemsbase);
     const QString aside = file + QStringLiteral(".aside");
     QFile::remove(aside);
     // What twenty asks of a page cost, mostly the peer's own start for each,
@@ -444,7 +444,7 @@ TEST_F(WebShare, ADatabaseThatCannotBeOpenedIsAnsweredAtOnce)
     QFile::remove(aside);
     const nettest::Reply added = post("action=insert&itemid=N11&send=Add", kSameSite);
     EXPECT_TRUE(added.bytes.contains("<p>Last Item Added<BR><BR></p>")) << added.bytes.toStdString();
-    EXPECT_EQ(sql(init::itemsbase, "select count(*) from items where itemfield0 = 'N11'"), "1");
+    EXPECT_EQ(sql(init::dbNames.itemsbase, "select count(*) from items where itemfield0 = 'N11'"), "1");
 }
 
 // A booking names two databases, the users' and the items': while either
@@ -473,9 +473,9 @@ TEST_F(WebShare, ABookingOnADatabaseThatCannotBeOpenedIsAnsweredAtOnce)
         QByteArray body;
     };
     const Case cases[] = {
-        {init::itemsbase, "action=bookout&userid=U1&itemid=I7&dueback=01%2f02%2f2025&send=Book"},
-        {init::itemsbase, "action=bookin&userid=U1&itemid=I7&send=Book"},
-        {init::userbase, "action=bookout&userid=U1&itemid=I7&dueback=01%2f02%2f2025&send=Book"},
+        {init::dbNames.itemsbase, "action=bookout&userid=U1&itemid=I7&dueback=01%2f02%2f2025&send=Book"},
+        {init::dbNames.itemsbase, "action=bookin&userid=U1&itemid=I7&send=Book"},
+        {init::dbNames.userbase, "action=bookout&userid=U1&itemid=I7&dueback=01%2f02%2f2025&send=Book"},
     };
     for (const Case &c : cases) {
         const QString file = databaseutils::localdbpath(c.database);

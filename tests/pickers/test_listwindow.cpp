@@ -92,7 +92,7 @@ protected:
             const QString id = QStringLiteral("I%1").arg(i, 4, 10, QLatin1Char('0'));
             values << id << QStringLiteral("Name of ") + id;
         }
-        ASSERT_TRUE(exec(init::itemsbase,
+        ASSERT_TRUE(exec(init::dbNames.itemsbase,
                          "INSERT INTO items (itemfield0, itemfield1, itemfield36) VALUES " + tuples.join(','),
                          values));
     }
@@ -117,10 +117,10 @@ protected:
     {
         const QString out = mysql(
             "SELECT argument FROM mysql.general_log WHERE command_type IN ('Query', 'Execute') AND (argument LIKE "
-            "'select * from items where itemfield0 = %' OR argument LIKE 'select * from `" + init::itemsbase +
+            "'select * from items where itemfield0 = %' OR argument LIKE 'select * from `" + init::dbNames.itemsbase +
             "`.items where itemfield0 = %') AND thread_id IN (SELECT thread_id FROM mysql.general_log "
-            "WHERE command_type = 'Connect' AND (argument LIKE '% on " + init::itemsbase + " %' OR argument LIKE '% on " +
-            init::logbase + " %')) ORDER BY event_time");
+            "WHERE command_type = 'Connect' AND (argument LIKE '% on " + init::dbNames.itemsbase + " %' OR argument LIKE '% on " +
+            init::dbNames.logbase + " %')) ORDER BY event_time");
         QStringList ids;
         for (const QString &line : out.split('\n', Qt::SkipEmptyParts))
             ids << line.section(QStringLiteral("= "), 1).remove(QLatin1Char('\''));
@@ -226,7 +226,7 @@ TEST_P(PickerTest, ItemSearchListsItsHits)
 TEST_P(PickerTest, ItemListShowsTheItemListLayoutsColumns)
 {
     addItems(3);
-    ASSERT_TRUE(exec(init::itemsbase, "UPDATE items SET itemfield2 = 'Tools', itemfield5 = 'M-1' WHERE itemfield0 = 'I0001'"));
+    ASSERT_TRUE(exec(init::dbNames.itemsbase, "UPDATE items SET itemfield2 = 'Tools', itemfield5 = 'M-1' WHERE itemfield0 = 'I0001'"));
     parselabels::editorDocument().file.labellayoutname = QStringLiteral("/somewhere/Shelf Label");
     ListWindow *p = open("halvxitem");
     mainwin::LB_DataOnDemand *l = p->ListBox1();
@@ -315,7 +315,7 @@ TEST_P(PickerTest, ItemSearchIsKeptWithItsBoundValues)
         EXPECT_FALSE(datastore::gsearch.sql.contains(QString::fromUtf8(c.typed))) << c.typed;
         EXPECT_EQ(datastore::gsearch.values.size(), 18) << c.typed;
         // The kept statement, run again as it stands with its values.
-        listrun::RecordRows again(databaseutils::dbopen(init::itemsbase), datastore::gsearch, QString());
+        listrun::RecordRows again(databaseutils::dbopen(init::dbNames.itemsbase), datastore::gsearch, QString());
         QStringList rerun;
         for (int r = 0; r < again.count(); ++r)
             rerun << again.id(r);
@@ -461,25 +461,25 @@ TEST_P(PickerTest, CancelLeavesMultiItemEntry)
 TEST_P(PickerTest, LocationPickWithoutOpenerMovesTheShownItem)
 {
     addItem("I1");
-    ASSERT_TRUE(exec(init::locbase, "INSERT INTO locations (locfield0, locfield1) VALUES ('L7', 'Shelf seven')"));
+    ASSERT_TRUE(exec(init::dbNames.locbase, "INSERT INTO locations (locfield0, locfield1) VALUES ('L7', 'Shelf seven')"));
     mainwin::main &w = mainwin::instance();
     setPref("copyloc", false);
     w.imposcre = 0;
     w.Itemfield(0)->setText("I1");
-    const int before = count(init::logbase, "loclist");
+    const int before = count(init::dbNames.logbase, "loclist");
     ListWindow *p = open("halvxloc");
     ASSERT_EQ(column0(p->ListBox1O()), QStringList{"L7"});
     p->PushButton1()->push();
     EXPECT_EQ(w.Itemfield(35)->text(), "L7");
-    EXPECT_EQ(value(init::itemsbase, "SELECT itemfield35 FROM items WHERE itemfield0 = 'I1'"), "L7");
-    EXPECT_EQ(count(init::logbase, "loclist"), before + 1);
+    EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield35 FROM items WHERE itemfield0 = 'I1'"), "L7");
+    EXPECT_EQ(count(init::dbNames.logbase, "loclist"), before + 1);
     if (GetParam() == 0) {
         // The files as sqlite3 reads them.
-        EXPECT_EQ(testutil::sqlite3(databaseutils::localdbpath(init::itemsbase),
+        EXPECT_EQ(testutil::sqlite3(databaseutils::localdbpath(init::dbNames.itemsbase),
                                     "SELECT itemfield35 FROM items WHERE itemfield0 = 'I1'")
                       .trimmed(),
                   "L7");
-        EXPECT_EQ(testutil::sqlite3(databaseutils::localdbpath(init::logbase), "SELECT count(*) FROM loclist").trimmed(),
+        EXPECT_EQ(testutil::sqlite3(databaseutils::localdbpath(init::dbNames.logbase), "SELECT count(*) FROM loclist").trimmed(),
                   QString::number(before + 1));
     }
 }
@@ -516,7 +516,7 @@ TEST_P(PickerTest, TillGetsTheCustomerOrTheProduct)
 {
     addUser("U1", "Pat", "O'Neil");
     addItems(3);
-    ASSERT_TRUE(exec(init::locbase, "INSERT INTO locations (locfield0, locfield1) VALUES ('L7', 'Shelf seven')"));
+    ASSERT_TRUE(exec(init::dbNames.locbase, "INSERT INTO locations (locfield0, locfield1) VALUES ('L7', 'Shelf seven')"));
     mainwin::main &w = mainwin::instance();
     const struct {
         const char *datalist;
@@ -585,7 +585,7 @@ TEST_P(PickerTest, PrintTimeFieldRowGetsThePickOrTheRecordsField)
 {
     addUser("U1", "Pat", "O'Neil");
     addItems(3);
-    ASSERT_TRUE(exec(init::locbase, "INSERT INTO locations (locfield0, locfield1) VALUES ('L7', 'Shelf seven')"));
+    ASSERT_TRUE(exec(init::dbNames.locbase, "INSERT INTO locations (locfield0, locfield1) VALUES ('L7', 'Shelf seven')"));
     // The shipped field names head the records' columns.
     const QString personality = support.file("Personalities/Default/English");
     ASSERT_TRUE(QDir().mkpath(personality));
@@ -696,7 +696,7 @@ TEST_P(PickerTest, PrintTimeFieldHandBackGoesThroughItsLink)
 // (locfield6) does not.
 TEST_P(PickerTest, LocationSearchRunsItsEighteenTerms)
 {
-    ASSERT_TRUE(exec(init::locbase,
+    ASSERT_TRUE(exec(init::dbNames.locbase,
                      "INSERT INTO locations (locfield0, locfield1, locfield6, locfield20) VALUES "
                      "('L1', 'Top shelf', '', ''), ('L2', 'Store', 'shelf', ''), ('L3', 'Bay', '', 'lower SHELF'), "
                      "('L4', 'Yard', '', '')"));

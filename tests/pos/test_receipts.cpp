@@ -261,7 +261,7 @@ protected:
     bool withWindow() const override { return false; }
     void row(const char *card, const char *cash, const char *date, const char *week)
     {
-        ASSERT_TRUE(exec(init::logbase,
+        ASSERT_TRUE(exec(init::dbNames.logbase,
                          "INSERT INTO transdata (dispnum, data1, data2, data3, data4, data, card, cash, date, time, week) "
                          "VALUES (?, '', '', '', '', 'Due|', ?, ?, ?, ?, ?)",
                          {"T1", card, cash, date, "10:00", week}));

@@ -53,10 +53,10 @@ protected:
         s.moment = kNow;
         return s;
     }
-    QString all() { return snapshot() + "\n" + QString::number(count(init::logbase, "transdata")); }
+    QString all() { return snapshot() + "\n" + QString::number(count(init::dbNames.logbase, "transdata")); }
     QStringList payments()
     {
-        return rows(init::logbase, "SELECT dispnum, data1, data2, data3, data4, data, card, cash, date, time, week FROM transdata");
+        return rows(init::dbNames.logbase, "SELECT dispnum, data1, data2, data3, data4, data, card, cash, date, time, week FROM transdata");
     }
 };
 
@@ -72,9 +72,9 @@ TEST_P(TillSale, ASaleIsTriedThenRecordedInOneUnit)
     ASSERT_TRUE(done.done) << done.messages.join("\n").toStdString();
     EXPECT_EQ(done.dispnum, "T7");
     EXPECT_EQ(payments(), QStringList{"T7|Sam|555|R1|J1|Due|O'Brien|7.50|5.00|2026-03-10|15:00|11"});
-    EXPECT_EQ(rows(init::logbase, "SELECT itemid, userid, status, dispnum, units FROM log ORDER BY itemid"),
+    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT itemid, userid, status, dispnum, units FROM log ORDER BY itemid"),
               (QStringList{"I1|U1|OUT|T7|2", "I2|U1|OUT|T7|1"}));
-    EXPECT_EQ(rows(init::itemsbase, "SELECT itemfield29 FROM items ORDER BY itemfield0"),
+    EXPECT_EQ(rows(init::dbNames.itemsbase, "SELECT itemfield29 FROM items ORDER BY itemfield0"),
               (QStringList{"3", "4", "5"}));
 }
 
@@ -85,23 +85,23 @@ TEST_P(TillSale, RefundQuoteAndGoodsInRecordWhatTheirModeAsks)
     refund.card = "0.00";
     refund.cash = "12.50";
     ASSERT_TRUE(pos::recordSale(refund).done);
-    EXPECT_EQ(rows(init::logbase, "SELECT card, cash FROM transdata"), QStringList{"-0.00|-12.50"});
-    EXPECT_EQ(rows(init::logbase, "SELECT itemid, status FROM log"), QStringList{"I3|IN"});
+    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT card, cash FROM transdata"), QStringList{"-0.00|-12.50"});
+    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT itemid, status FROM log"), QStringList{"I3|IN"});
 
-    exec(init::logbase, "DELETE FROM transdata");
+    exec(init::dbNames.logbase, "DELETE FROM transdata");
     const pos::Sale quote = sale(pos::Mode::QuickQuote);
     ASSERT_TRUE(pos::recordSale(quote).done);
-    EXPECT_EQ(rows(init::logbase, "SELECT card, cash FROM transdata"), QStringList{"|"});
-    EXPECT_EQ(rows(init::logbase, "SELECT itemid, status, units FROM quotes ORDER BY itemid"),
+    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT card, cash FROM transdata"), QStringList{"|"});
+    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT itemid, status, units FROM quotes ORDER BY itemid"),
               (QStringList{"I1|OUT|2", "I2|OUT|1"}));
-    EXPECT_EQ(count(init::logbase, "log"), 1);
+    EXPECT_EQ(count(init::dbNames.logbase, "log"), 1);
 
-    exec(init::logbase, "DELETE FROM transdata");
+    exec(init::dbNames.logbase, "DELETE FROM transdata");
     pos::Sale goodsIn = sale(pos::Mode::GoodsIn);
     goodsIn.customer.clear();
     ASSERT_TRUE(pos::recordSale(goodsIn).done);
-    EXPECT_EQ(count(init::logbase, "transdata"), 0);
-    EXPECT_EQ(rows(init::itemsbase, "SELECT itemfield29 FROM items ORDER BY itemfield0"),
+    EXPECT_EQ(count(init::dbNames.logbase, "transdata"), 0);
+    EXPECT_EQ(rows(init::dbNames.itemsbase, "SELECT itemfield29 FROM items ORDER BY itemfield0"),
               (QStringList{"7", "6", "6"}));
 }
 
@@ -138,13 +138,13 @@ TEST_P(TillSale, RefusalsChangeNoTable)
 TEST_P(TillSale, AFailedPaymentRowTakesTheBookingsBack)
 {
     if (GetParam() == 0) {
-        ASSERT_TRUE(exec(init::logbase, "CREATE TRIGGER refuse BEFORE INSERT ON transdata BEGIN "
+        ASSERT_TRUE(exec(init::dbNames.logbase, "CREATE TRIGGER refuse BEFORE INSERT ON transdata BEGIN "
                                         "SELECT RAISE(ABORT, 'no payments today'); END"));
     } else {
         bool ok = false;
         mysql(QStringLiteral("CREATE TRIGGER `%1`.refuse BEFORE INSERT ON `%1`.transdata FOR EACH ROW "
                              "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'no payments today'")
-                  .arg(init::logbase),
+                  .arg(init::dbNames.logbase),
               &ok);
         ASSERT_TRUE(ok);
     }
@@ -172,7 +172,7 @@ TEST_F(TillKilled, BeforeItsCommitLeavesNothing)
     const QString before = snapshot();
     QProcess locker;
     locker.start("mariadb", testutil::MariaDbClient::fromEnv().arguments(
-                                QStringLiteral("LOCK TABLES `%1`.transdata WRITE; DO SLEEP(60);").arg(init::logbase)));
+                                QStringLiteral("LOCK TABLES `%1`.transdata WRITE; DO SLEEP(60);").arg(init::dbNames.logbase)));
     ASSERT_TRUE(locker.waitForStarted());
     // The lock is held once the client sleeps.
     (void)QTest::qWaitFor(
@@ -187,7 +187,7 @@ TEST_F(TillKilled, BeforeItsCommitLeavesNothing)
         [&] {
             waiting = mysql(QStringLiteral("SELECT count(*) FROM information_schema.processlist WHERE info LIKE "
                                            "'INSERT INTO %%%1%%transdata%%'")
-                                .arg(init::logbase));
+                                .arg(init::dbNames.logbase));
             return waiting == "1" || till.state() != QProcess::Running;
         },
         30000);
@@ -208,11 +208,11 @@ TEST_F(TillKilled, BeforeItsCommitLeavesNothing)
         [&] {
             return mysql(QStringLiteral("SELECT count(*) FROM information_schema.processlist WHERE db = '%1' OR info "
                                         "LIKE '%%%1%%'")
-                             .arg(init::logbase)) == "1";
+                             .arg(init::dbNames.logbase)) == "1";
         },
         20000);
     EXPECT_EQ(snapshot(), before);
-    EXPECT_EQ(count(init::logbase, "transdata"), 0);
+    EXPECT_EQ(count(init::dbNames.logbase, "transdata"), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, TillSale, ::testing::Values(0, 1),

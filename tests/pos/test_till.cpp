@@ -85,7 +85,7 @@ protected:
         // What the main window's opening said about the test's bare support
         // folder is not the till's.
         rec.ui.clear();
-        ASSERT_TRUE(exec(init::itemsbase,
+        ASSERT_TRUE(exec(init::dbNames.itemsbase,
                          "INSERT INTO items (itemfield0, itemfield1, itemfield2, itemfield7, itemfield29, itemfield31, "
                          "itemfield36) VALUES ('I1', 'Blue', 'Mug', 'IN', '5', '2.50', ''), "
                          "('I2', 'Tea', 'Pot', 'IN', '5', '5.00-3 for 2', '')"));
@@ -325,7 +325,7 @@ TEST_P(TillWindows, FilesOnAFreshFolder)
     const QDate today = label::now().date();
     EXPECT_EQ(bytesOf(tillFile(pos::dayFileName("ReceiptsDB", today))),
               "Transaction Num,Date,Time,Quantity,ItemCode,Amount,Line Total,Vat Total\n");
-    EXPECT_EQ(rows(init::logbase, "SELECT 1").size(), 1);
+    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT 1").size(), 1);
     EXPECT_EQ(till->EditField3(0)->text(), "A Company");
     till->EditField3(3)->setText("2");  // Blank Lines At End
     till->EditField3(4)->setText("7");  // Blank Lines At Start
@@ -443,9 +443,9 @@ TEST_P(TillWindows, BatchImportBooksTheScansIntoTheSale)
     active(till);
     clickInto(till->EditField(2));
     keys(till, "=");
-    EXPECT_EQ(rows(init::logbase, "SELECT itemid, units, dispnum FROM log ORDER BY itemid"),
+    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT itemid, units, dispnum FROM log ORDER BY itemid"),
               (QStringList{"I1|1|T8", "I2|3|T8"}));
-    EXPECT_EQ(rows(init::logbase, "SELECT dispnum, cash FROM transdata"), QStringList{"T8|15.00"});
+    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT dispnum, cash FROM transdata"), QStringList{"T8|15.00"});
     till->close();
 }
 
@@ -495,9 +495,9 @@ TEST_P(TillWindows, OneSaleThroughTheTill)
     type(till->EditField(2), "=");
     // The fresh till prints to the receipt printer, and none is chosen here.
     EXPECT_EQ(messages(), QStringList{noPrinter});
-    EXPECT_EQ(rows(init::logbase, "SELECT dispnum, data1, data, card, cash FROM transdata"),
+    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT dispnum, data1, data, card, cash FROM transdata"),
               QStringList{"T8|Sam|Due|O'Brien|10.00|5.00"});
-    EXPECT_EQ(rows(init::logbase, "SELECT itemid, units, dispnum FROM log ORDER BY itemid"),
+    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT itemid, units, dispnum FROM log ORDER BY itemid"),
               (QStringList{"I1|1|T8", "I2|3|T8"}));
     EXPECT_EQ(till->lines().count(), 0);
     EXPECT_EQ(till->StaticText1(13)->text(), "Transaction ID: T9");
@@ -512,8 +512,8 @@ TEST_P(TillWindows, OneSaleThroughTheTill)
     whenShown("Payment", [](QWidget *w) { press(static_cast<poswin::Payment *>(w)->cardField(), Qt::Key_Backtab); });
     rec.ui.clear();
     type(till->EditField(2), "=");
-    EXPECT_EQ(count(init::logbase, "transdata"), 1);
-    EXPECT_EQ(count(init::logbase, "log"), 2);
+    EXPECT_EQ(count(init::dbNames.logbase, "transdata"), 1);
+    EXPECT_EQ(count(init::dbNames.logbase, "log"), 2);
     EXPECT_EQ(till->lines().count(), 1);
     EXPECT_EQ(till->StaticText1(13)->text(), "Transaction ID: T9");
 
@@ -642,7 +642,7 @@ TEST_P(TillWindows, ReceiptsReportAndThePrintKey)
     tender("300");
     QApplication::setActiveWindow(till);
     QTest::keyClick(till->EditField(2), Qt::Key_P, Qt::ControlModifier);
-    EXPECT_EQ(count(init::logbase, "transdata"), 2);
+    EXPECT_EQ(count(init::dbNames.logbase, "transdata"), 2);
     const QByteArray invoice = pdfText(pages.nextJob());
     EXPECT_TRUE(invoice.contains("Invoice T9")) << invoice.toStdString();
     EXPECT_TRUE(invoice.contains("I1")) << invoice.toStdString();
@@ -667,13 +667,13 @@ TEST_P(TillWindows, ReceiptsReportAndThePrintKey)
     QTest::keyClick(till->EditField(2), Qt::Key_P, Qt::ControlModifier);
     EXPECT_EQ(till->lines().count(), 1);
     expectNoJob(pages);
-    ASSERT_TRUE(exec(init::logbase, "INSERT INTO quotes (dispnum, itemid) VALUES (?, 'I9')", {number}));
+    ASSERT_TRUE(exec(init::dbNames.logbase, "INSERT INTO quotes (dispnum, itemid) VALUES (?, 'I9')", {number}));
     QTest::keyClick(till->EditField(2), Qt::Key_P, Qt::ControlModifier);
     EXPECT_EQ(till->lines().count(), 0);
     const QByteArray quotation = pdfText(pages.nextJob());
     EXPECT_TRUE(quotation.contains("Quotation " + number.toUtf8())) << quotation.toStdString();
     EXPECT_TRUE(quotation.contains("I9")) << quotation.toStdString();
-    EXPECT_EQ(rows(init::logbase, "SELECT count(*) FROM quotes WHERE dispnum = ? AND itemid = 'I1'", {number}),
+    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT count(*) FROM quotes WHERE dispnum = ? AND itemid = 'I1'", {number}),
               QStringList{"1"});
     EXPECT_TRUE(queue.nextJob(1500).isEmpty());
 
@@ -718,8 +718,8 @@ TEST_P(TillWindows, ReceiptPrinterIsChosenInTheSettings)
     ASSERT_TRUE(ticked);
     EXPECT_TRUE(ticked->isChecked());
     EXPECT_EQ(messages(), QStringList{noPrinter});
-    EXPECT_EQ(rows(init::logbase, "SELECT dispnum, cash FROM transdata"), QStringList{"T8|3.00"});
-    EXPECT_EQ(rows(init::logbase, "SELECT itemid, dispnum FROM log"), QStringList{"I1|T8"});
+    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT dispnum, cash FROM transdata"), QStringList{"T8|3.00"});
+    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT itemid, dispnum FROM log"), QStringList{"I1|T8"});
     EXPECT_TRUE(queue.nextJob(1500).isEmpty());
     Choose::closeIfOpen();
     till->close();
@@ -757,7 +757,7 @@ TEST_P(TillWindows, ReceiptPrinterIsChosenInTheSettings)
     sell("I1");
     ASSERT_TRUE(poswin::POS::current());
     EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
-    EXPECT_EQ(count(init::logbase, "transdata"), 2);
+    EXPECT_EQ(count(init::dbNames.logbase, "transdata"), 2);
     const escposdecode::Job receipt = escposdecode::decode(queue.nextJob());
     EXPECT_EQ(receipt.lines.value(0), "1    Blue Mug                  \t    #3.00");
     EXPECT_EQ(escposdecode::decode(queue.nextJob()).lines.value(0), QByteArray(13, ' ') + "Mercatto Copy");
@@ -835,7 +835,7 @@ TEST_P(TillWindows, APrintFailureAfterTheCommit)
     type(till->EditField(2), "=");
     testutil::run("cupsaccept", {"hxpos"});
     EXPECT_EQ(rec.ui.questions(), QStringList{"Sending to printer failed check cables and power and try again?"});
-    EXPECT_EQ(rows(init::logbase, "SELECT dispnum, cash FROM transdata"), QStringList{"T8|3.00"});
+    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT dispnum, cash FROM transdata"), QStringList{"T8|3.00"});
     EXPECT_EQ(till->lines().count(), 0);
     EXPECT_EQ(till->StaticText1(13)->text(), "Transaction ID: T9");
     EXPECT_TRUE(queue.nextJob(1500).isEmpty());
@@ -979,8 +979,8 @@ TEST_P(TillWindows, MultiBuyLineThroughThePane)
     });
     clickInto(till->EditField(2));
     keys(till, "=");
-    EXPECT_EQ(rows(init::logbase, "SELECT itemid, units, price, discount FROM log"), QStringList{"I2|3|5.00|5.00"});
-    EXPECT_EQ(rows(init::logbase, "SELECT card, cash FROM transdata"), QStringList{"12.00|0.00"});
+    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT itemid, units, price, discount FROM log"), QStringList{"I2|3|5.00|5.00"});
+    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT card, cash FROM transdata"), QStringList{"12.00|0.00"});
 }
 
 // A multi-buy line's VAT is that of its charged units, shown and booked as
@@ -991,7 +991,7 @@ TEST_P(TillWindows, MultiBuyLineThroughThePane)
 TEST_P(TillWindows, MultiBuyLineVatPerBookedUnit)
 {
     // Enough in stock for every case.
-    ASSERT_TRUE(exec(init::itemsbase,
+    ASSERT_TRUE(exec(init::dbNames.itemsbase,
                      "INSERT INTO items (itemfield0, itemfield1, itemfield2, itemfield7, itemfield29, itemfield31, "
                      "itemfield36) VALUES ('I3', 'Tea', 'Cup', 'IN', '50', '5.00-3 for 2', '')"));
     poswin::POS *till = openSale();
@@ -1025,14 +1025,14 @@ TEST_P(TillWindows, MultiBuyLineVatPerBookedUnit)
         rec.ui.clear();
         keys(till, "=");
         EXPECT_EQ(messages(), QStringList{noPrinter}) << what;
-        EXPECT_EQ(rows(init::logbase, "SELECT itemid, units, tax FROM log WHERE dispnum = ?", {number}),
+        EXPECT_EQ(rows(init::dbNames.logbase, "SELECT itemid, units, tax FROM log WHERE dispnum = ?", {number}),
                   QStringList{QString("I3|%1|%2").arg(c.units).arg(c.perUnit)})
             << what;
-        EXPECT_EQ(rows(init::logbase, "SELECT card FROM transdata WHERE dispnum = ?", {number}), QStringList{c.total})
+        EXPECT_EQ(rows(init::dbNames.logbase, "SELECT card FROM transdata WHERE dispnum = ?", {number}), QStringList{c.total})
             << what;
         // The booked tax over the line's units against the line's VAT.
         qint64 booked = 0;
-        for (const QString &r : rows(init::logbase, "SELECT units, tax FROM log WHERE dispnum = ?", {number}))
+        for (const QString &r : rows(init::dbNames.logbase, "SELECT units, tax FROM log WHERE dispnum = ?", {number}))
             booked += r.section('|', 0, 0).toLongLong() * pos::readMoney(r.section('|', 1, 1)).cents;
         EXPECT_LE(std::abs(booked - pos::readMoney(c.lineVat).cents) * 2, c.units) << what;
         // The next sale's customer.
@@ -1094,7 +1094,7 @@ TEST_P(TillWindows, TenderKeys)
     });
     keys(till, "=");
     EXPECT_TRUE(checked);
-    EXPECT_EQ(rows(init::logbase, "SELECT card, cash FROM transdata"), QStringList{"0.01|2.99"});
+    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT card, cash FROM transdata"), QStringList{"0.01|2.99"});
 
     // Back-tab (Shift+Tab) in the card amount abandons: nothing recorded,
     // the page and its number stay; in the cash amount it did nothing.
@@ -1106,7 +1106,7 @@ TEST_P(TillWindows, TenderKeys)
         QTest::keyClick(w->focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
     });
     keys(till, "=");
-    EXPECT_EQ(count(init::logbase, "transdata"), 1);
+    EXPECT_EQ(count(init::dbNames.logbase, "transdata"), 1);
     EXPECT_EQ(till->lines().count(), 1);
     EXPECT_EQ(till->StaticText1(13)->text(), number);
 }
@@ -1181,7 +1181,7 @@ TEST_P(TillWindows, LineListKeys)
 
     // A line whose item has gone from the file says so when it is shown,
     // and the pane shows the line as it was sold.
-    ASSERT_TRUE(exec(init::itemsbase, "DELETE FROM items WHERE itemfield0 = 'I1'"));
+    ASSERT_TRUE(exec(init::dbNames.itemsbase, "DELETE FROM items WHERE itemfield0 = 'I1'"));
     rec.ui.clear();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row0.center());
     EXPECT_EQ(rec.ui.messages(), QStringList{"No such " + init::data1title});
@@ -1229,13 +1229,13 @@ TEST_P(TillWindows, RefundMode)
         EXPECT_EQ(till->lines().count(), 0) << finish;
         EXPECT_EQ(till->windowTitle(), "Korvane Mercatto - Refund") << finish;
     }
-    EXPECT_EQ(count(init::logbase, "transdata"), 2);
+    EXPECT_EQ(count(init::dbNames.logbase, "transdata"), 2);
     clickInto(till->EditField(1));
     keys(till, "U1\r");
     keys(till, "I1\r");
     tender();
     clickKey(till, "RoundRectangle8");
-    EXPECT_EQ(count(init::logbase, "transdata"), 3);
+    EXPECT_EQ(count(init::dbNames.logbase, "transdata"), 3);
     EXPECT_EQ(till->windowTitle(), "Korvane Mercatto - Sales");
     EXPECT_EQ(till->StaticText1(34)->text(), "Finish Transaction");
 }
@@ -1272,10 +1272,10 @@ TEST_P(TillWindows, PrintKeyWithoutALogDatabase)
     ASSERT_TRUE(till);
     keys(till, "I1\r");
     ASSERT_EQ(till->lines().count(), 1);
-    const QString saved = init::logbase;
+    const QString saved = init::dbNames.logbase;
     if (!testutil::useMariaDb())
         HX_MISSING("no MariaDB server");
-    init::logbase = QStringLiteral("hxnolog_%1").arg(QCoreApplication::applicationPid());
+    init::dbNames.logbase = QStringLiteral("hxnolog_%1").arg(QCoreApplication::applicationPid());
     bool tendered = false;
     whenShown("Payment", [&tendered](QWidget *w) {
         tendered = true;
@@ -1284,8 +1284,8 @@ TEST_P(TillWindows, PrintKeyWithoutALogDatabase)
     rec.ui.clear();
     QTest::keyClick(till->EditField(2), Qt::Key_P, Qt::ControlModifier);
     QCoreApplication::processEvents();
-    datastore::server = 0;
-    init::logbase = saved;
+    datastore::dbconn.server = 0;
+    init::dbNames.logbase = saved;
     EXPECT_FALSE(tendered);
     EXPECT_EQ(till->lines().count(), 1);
     EXPECT_EQ(messages(), QStringList{"Cannot access database(s). Please check access privileges"});
@@ -1538,7 +1538,7 @@ TEST_P(TillWindows, SupervisorAndDiscountKeys)
 TEST_P(TillWindows, AReservedItemIsRefusedAtEntry)
 {
     addUser("U2");
-    ASSERT_TRUE(exec(init::logbase, "INSERT INTO reservelist (itemid, userid) VALUES ('I1', 'U2')"));
+    ASSERT_TRUE(exec(init::dbNames.logbase, "INSERT INTO reservelist (itemid, userid) VALUES ('I1', 'U2')"));
     poswin::POS *till = openSale();
     ASSERT_TRUE(till);
     rec.ui.clear();
@@ -1633,9 +1633,9 @@ TEST_P(TillWindowsX11, ASaleTypedOnTheKeyboard)
     testutil::run("import", {"-window", "root", support.file("till.png")});
     QProcess::execute("xdotool", {"type", "="});
     t.restart();
-    while (count(init::logbase, "transdata") == 0 && t.elapsed() < 10000)
+    while (count(init::dbNames.logbase, "transdata") == 0 && t.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    EXPECT_EQ(rows(init::logbase, "SELECT dispnum, card, cash FROM transdata"), QStringList{"T8|9.00|0.00"});
+    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT dispnum, card, cash FROM transdata"), QStringList{"T8|9.00|0.00"});
     EXPECT_EQ(till->lines().count(), 0);
 }
 

@@ -166,7 +166,7 @@ protected:
         init::prefssecretservice = QStringLiteral("HalvexPro Preferences") + tag;
         init::dblogonservice = QStringLiteral("HalvexPro Database Logon") + tag;
         // The tests decide what the folder holds.
-        init::noshared = true;
+        init::editionFlags.noshared = true;
     }
     void TearDown() override
     {

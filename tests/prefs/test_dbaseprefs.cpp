@@ -15,11 +15,11 @@ struct Name {
     const char *empty;
 };
 const Name kNames[] = {
-    {&init::itemsbase, "it", "halvxitems"}, {&init::userbase, "us", "halvxusers"},
-    {&init::logbase, "lg", "halvxlog"},     {&init::dispbase, "dp", "halvxdisp"},
-    {&datastore::host2, "h2", "halvxusers"}, {&datastore::host3, "h3", "halvxlog"},
-    {&datastore::host4, "h4", "halvxitems"}, {&datastore::host5, "h5", "halvxloc"},
-    {&init::locbase, "lc", "halvxloc"},
+    {&init::dbNames.itemsbase, "it", "halvxitems"}, {&init::dbNames.userbase, "us", "halvxusers"},
+    {&init::dbNames.logbase, "lg", "halvxlog"},     {&init::dbNames.dispbase, "dp", "halvxdisp"},
+    {&datastore::dbconn.host2, "h2", "halvxusers"}, {&datastore::dbconn.host3, "h3", "halvxlog"},
+    {&datastore::dbconn.host4, "h4", "halvxitems"}, {&datastore::dbconn.host5, "h5", "halvxloc"},
+    {&init::dbNames.locbase, "lc", "halvxloc"},
 };
 
 } // namespace
@@ -29,23 +29,23 @@ protected:
     void SetUp() override
     {
         PrefsTest::SetUp();
-        databaseutils::servertype = 0;
+        datastore::dbconn.servertype = 0;
         init::preffolder();
     }
     void setAll()
     {
-        datastore::host = QStringLiteral("db.example:3307");
-        datastore::server = 2;
-        datastore::databasename = QStringLiteral("dsnname");
+        datastore::dbconn.host = QStringLiteral("db.example:3307");
+        datastore::dbconn.server = 2;
+        datastore::dbconn.databasename = QStringLiteral("dsnname");
         for (const Name &n : kNames)
             *n.value = QString::fromLatin1(n.written);
-        datastore::datalocation = QStringLiteral("/data/hx dbs");
-        databaseutils::servertype = 1;
+        datastore::dbconn.datalocation = QStringLiteral("/data/hx dbs");
+        datastore::dbconn.servertype = 1;
     }
     void clearAll()
     {
         init::resetRunState();
-        databaseutils::servertype = 0;
+        datastore::dbconn.servertype = 0;
         init::prefolder = support.file(QStringLiteral("Preferences"));
     }
 };
@@ -58,14 +58,14 @@ TEST_F(DbasePrefs, WrittenFileReadsBackToTheSameValues)
               QByteArray("db.example:3307\n2\ndsnname\nit\nus\nlg\ndp\nh2\nh3\nh4\nh5\nlc\n/data/hx dbs\n1\n"));
     clearAll();
     init::getdbaseprefs();
-    EXPECT_EQ(datastore::host, QStringLiteral("db.example:3307"));
-    EXPECT_EQ(datastore::server, 2);
-    EXPECT_EQ(datastore::databasename, QStringLiteral("dsnname"));
+    EXPECT_EQ(datastore::dbconn.host, QStringLiteral("db.example:3307"));
+    EXPECT_EQ(datastore::dbconn.server, 2);
+    EXPECT_EQ(datastore::dbconn.databasename, QStringLiteral("dsnname"));
     for (const Name &n : kNames)
         EXPECT_EQ(*n.value, QString::fromLatin1(n.written)) << n.written;
-    EXPECT_EQ(datastore::datalocation, QStringLiteral("/data/hx dbs"));
+    EXPECT_EQ(datastore::dbconn.datalocation, QStringLiteral("/data/hx dbs"));
     EXPECT_EQ(init::prefsdictionary.Text(QStringLiteral("datalocation")), QStringLiteral("/data/hx dbs"));
-    EXPECT_EQ(databaseutils::servertype, 1);
+    EXPECT_EQ(datastore::dbconn.servertype, 1);
     EXPECT_EQ(init::initialsetup, 0);
 }
 
@@ -73,35 +73,35 @@ TEST_F(DbasePrefs, TwelveAndThirteenLineFiles)
 {
     const QByteArray twelve = "h\n1\n\nit\nus\nlg\ndp\nh2\nh3\nh4\nh5\nlc";
     write(QStringLiteral("HXdbase.prf"), twelve);
-    datastore::datalocation = QStringLiteral("/kept");
+    datastore::dbconn.datalocation = QStringLiteral("/kept");
     init::prefsdictionary.setValue(QStringLiteral("datalocation"), QStringLiteral("/kept"));
-    databaseutils::servertype = 1;
+    datastore::dbconn.servertype = 1;
     init::getdbaseprefs();
-    EXPECT_EQ(init::locbase, QStringLiteral("lc"));
-    EXPECT_EQ(datastore::datalocation, QStringLiteral("/kept"));
+    EXPECT_EQ(init::dbNames.locbase, QStringLiteral("lc"));
+    EXPECT_EQ(datastore::dbconn.datalocation, QStringLiteral("/kept"));
     EXPECT_EQ(init::prefsdictionary.Text(QStringLiteral("datalocation")), QStringLiteral("/kept"));
-    EXPECT_EQ(databaseutils::servertype, 1);
+    EXPECT_EQ(datastore::dbconn.servertype, 1);
 
     write(QStringLiteral("HXdbase.prf"), twelve + "\r\n/new\r\n");
     init::getdbaseprefs();
-    EXPECT_EQ(datastore::datalocation, QStringLiteral("/new"));
+    EXPECT_EQ(datastore::dbconn.datalocation, QStringLiteral("/new"));
     EXPECT_EQ(init::prefsdictionary.Text(QStringLiteral("datalocation")), QStringLiteral("/new"));
-    EXPECT_EQ(databaseutils::servertype, 1);
+    EXPECT_EQ(datastore::dbconn.servertype, 1);
 
     // An empty line 13 is a line: the folder becomes empty.
     write(QStringLiteral("HXdbase.prf"), twelve + "\r\r0\r");
     init::getdbaseprefs();
-    EXPECT_EQ(datastore::datalocation, QString());
-    EXPECT_EQ(databaseutils::servertype, 0);
+    EXPECT_EQ(datastore::dbconn.datalocation, QString());
+    EXPECT_EQ(datastore::dbconn.servertype, 0);
 }
 
 TEST_F(DbasePrefs, EmptyLinesTakeTheDefaultNames)
 {
     write(QStringLiteral("HXdbase.prf"), "\nnot a number\n\n\n\n\n\n\n\n\n\n\n");
-    datastore::server = 5;
+    datastore::dbconn.server = 5;
     init::getdbaseprefs();
-    EXPECT_EQ(datastore::host, QString());
-    EXPECT_EQ(datastore::server, 0);
+    EXPECT_EQ(datastore::dbconn.host, QString());
+    EXPECT_EQ(datastore::dbconn.server, 0);
     for (const Name &n : kNames)
         EXPECT_EQ(*n.value, QString::fromLatin1(n.empty)) << n.written;
 }
@@ -110,38 +110,38 @@ TEST_F(DbasePrefs, TooFewLinesReadWhatIsThere)
 {
     write(QStringLiteral("HXdbase.prf"), "myhost\n1\nmydb");
     init::getdbaseprefs();
-    EXPECT_EQ(datastore::host, QStringLiteral("myhost"));
-    EXPECT_EQ(datastore::server, 1);
-    EXPECT_EQ(datastore::databasename, QStringLiteral("mydb"));
-    EXPECT_EQ(init::itemsbase, QStringLiteral("halvxitems"));
-    EXPECT_EQ(init::locbase, QStringLiteral("halvxloc"));
+    EXPECT_EQ(datastore::dbconn.host, QStringLiteral("myhost"));
+    EXPECT_EQ(datastore::dbconn.server, 1);
+    EXPECT_EQ(datastore::dbconn.databasename, QStringLiteral("mydb"));
+    EXPECT_EQ(init::dbNames.itemsbase, QStringLiteral("halvxitems"));
+    EXPECT_EQ(init::dbNames.locbase, QStringLiteral("halvxloc"));
     EXPECT_EQ(init::initialsetup, 0);
 }
 
 TEST_F(DbasePrefs, NoFileMarksTheFirstRunAndLeavesTheLogonAlone)
 {
     write(QStringLiteral("HXdbasep.prf"), "someone\n\n");
-    datastore::dbusername = QStringLiteral("before");
-    datastore::server = 1;
-    datastore::datalocation = QStringLiteral("/x");
+    datastore::dbconn.dbusername = QStringLiteral("before");
+    datastore::dbconn.server = 1;
+    datastore::dbconn.datalocation = QStringLiteral("/x");
     init::getdbaseprefs();
     EXPECT_EQ(init::initialsetup, 1);
-    EXPECT_EQ(init::itemsbase, QStringLiteral("halvxitems"));
-    EXPECT_EQ(datastore::host4, QStringLiteral("halvxitems"));
-    EXPECT_EQ(datastore::datalocation, QString());
-    EXPECT_EQ(datastore::server, 1);
-    EXPECT_EQ(datastore::dbusername, QStringLiteral("before"));
+    EXPECT_EQ(init::dbNames.itemsbase, QStringLiteral("halvxitems"));
+    EXPECT_EQ(datastore::dbconn.host4, QStringLiteral("halvxitems"));
+    EXPECT_EQ(datastore::dbconn.datalocation, QString());
+    EXPECT_EQ(datastore::dbconn.server, 1);
+    EXPECT_EQ(datastore::dbconn.dbusername, QStringLiteral("before"));
 }
 
 TEST_F(DbasePrefs, AnUnreadableFileGivesTheDefaultsWithoutTheFirstRun)
 {
     QDir().mkpath(pref(QStringLiteral("HXdbase.prf")));
-    init::itemsbase = QStringLiteral("x");
+    init::dbNames.itemsbase = QStringLiteral("x");
     WarningLog log;
     init::getdbaseprefs();
     EXPECT_TRUE(log.contains(QStringLiteral("Can't read prefs at: ") + pref(QStringLiteral("HXdbase.prf"))));
     EXPECT_EQ(init::initialsetup, 0);
-    EXPECT_EQ(init::itemsbase, QStringLiteral("halvxitems"));
+    EXPECT_EQ(init::dbNames.itemsbase, QStringLiteral("halvxitems"));
 }
 
 TEST_F(DbasePrefs, AFailedWriteIsLoggedAndKeepsTheOldFile)
@@ -161,8 +161,8 @@ TEST_F(DbasePrefs, AnOldLogonFileLosesItsPassword)
     write(QStringLiteral("HXdbase.prf"), "h\n1\n");
     write(QStringLiteral("HXdbasep.prf"), "dbuser\r\nPl@inPass\r\n");
     init::getdbaseprefs();
-    EXPECT_EQ(datastore::dbusername, QStringLiteral("dbuser"));
-    EXPECT_EQ(datastore::dbpassword, QStringLiteral("Pl@inPass"));
+    EXPECT_EQ(datastore::dbconn.dbusername, QStringLiteral("dbuser"));
+    EXPECT_EQ(datastore::dbconn.dbpassword, QStringLiteral("Pl@inPass"));
     EXPECT_EQ(read(QStringLiteral("HXdbasep.prf")), QByteArray("dbuser\n\n"));
     for (const auto &f : allFiles())
         EXPECT_FALSE(f.second.contains("Pl@inPass")) << f.first.toStdString();
@@ -174,8 +174,8 @@ TEST_F(DbasePrefs, AnOldLogonFileLosesItsPassword)
     // The next start logs on with the kept password.
     clearAll();
     init::getdbaseprefs();
-    EXPECT_EQ(datastore::dbusername, QStringLiteral("dbuser"));
-    EXPECT_EQ(datastore::dbpassword, QStringLiteral("Pl@inPass"));
+    EXPECT_EQ(datastore::dbconn.dbusername, QStringLiteral("dbuser"));
+    EXPECT_EQ(datastore::dbconn.dbpassword, QStringLiteral("Pl@inPass"));
 }
 
 TEST_F(DbasePrefs, TheRememberedLogonComesFromTheCredentialStore)
@@ -185,8 +185,8 @@ TEST_F(DbasePrefs, TheRememberedLogonComesFromTheCredentialStore)
     write(QStringLiteral("HXdbase.prf"), "h\n1\n");
     ASSERT_TRUE(init::savedblogon(QStringLiteral("ann"), QStringLiteral("p\u00E4ss word")));
     init::getdbaseprefs();
-    EXPECT_EQ(datastore::dbusername, QStringLiteral("ann"));
-    EXPECT_EQ(datastore::dbpassword, QStringLiteral("p\u00E4ss word"));
+    EXPECT_EQ(datastore::dbconn.dbusername, QStringLiteral("ann"));
+    EXPECT_EQ(datastore::dbconn.dbpassword, QStringLiteral("p\u00E4ss word"));
     EXPECT_FALSE(QFileInfo::exists(pref(QStringLiteral("HXdbasep.prf"))));
 
     // A newer logon replaces the user name of an older file.
@@ -194,6 +194,6 @@ TEST_F(DbasePrefs, TheRememberedLogonComesFromTheCredentialStore)
     ASSERT_TRUE(init::savedblogon(QStringLiteral("bob"), QStringLiteral("pw2")));
     clearAll();
     init::getdbaseprefs();
-    EXPECT_EQ(datastore::dbusername, QStringLiteral("bob"));
-    EXPECT_EQ(datastore::dbpassword, QStringLiteral("pw2"));
+    EXPECT_EQ(datastore::dbconn.dbusername, QStringLiteral("bob"));
+    EXPECT_EQ(datastore::dbconn.dbpassword, QStringLiteral("pw2"));
 }

@@ -38,7 +38,7 @@ protected:
     void SetUp() override
     {
         PrefsTest::SetUp();
-        init::proversion = 1;
+        init::editionFlags.proversion = 1;
         init::preffolder();
     }
     // The e-mail step, then the file, as a load does them.
@@ -130,9 +130,9 @@ TEST_F(Legacy, EveryEntryLandsOnItsKey)
     EXPECT_EQ(mw().left(), 120);
     EXPECT_EQ(mw().top(), 80);
     EXPECT_EQ(mw().datanamesCalls, 1);
-    EXPECT_EQ(datastore::nextuserprefix, QStringLiteral("v32"));
-    EXPECT_EQ(datastore::nextitembody, QStringLiteral("v36"));
-    EXPECT_EQ(datastore::nextlocsuffix, QStringLiteral("v114"));
+    EXPECT_EQ(datastore::nextIds.user.prefix, QStringLiteral("v32"));
+    EXPECT_EQ(datastore::nextIds.item.body, QStringLiteral("v36"));
+    EXPECT_EQ(datastore::nextIds.loc.suffix, QStringLiteral("v114"));
     EXPECT_FALSE(has("datalocation"));
 }
 
@@ -145,7 +145,7 @@ TEST_F(Legacy, AnEmptyFileGivesTheEndValues)
     EXPECT_EQ(mw().fieldLabel(119), QStringLiteral("before"));
     EXPECT_EQ(mw().left(), 50);
     EXPECT_EQ(mw().top(), 50);
-    EXPECT_EQ(datastore::nextuserbody, QString());
+    EXPECT_EQ(datastore::nextIds.user.body, QString());
     for (const char *f : {"PrintAddressNote", "multiitem", "showoverdue", "selectid", "batchmode", "pellorytime"})
         EXPECT_FALSE(flag(f)) << f;
     for (const char *k : {"autollookup", "readonly", "backuplocation", "locprefix", "personality", "webpass",
@@ -198,7 +198,7 @@ TEST_F(Legacy, ShortFilesStopAtTheirEnd)
     EXPECT_EQ(text("locprefix"), QStringLiteral("v112"));
     EXPECT_EQ(text("locserialstart"), QString());
     EXPECT_EQ(text("locsuffix"), QString());
-    EXPECT_EQ(datastore::nextlocbody, QString());
+    EXPECT_EQ(datastore::nextIds.loc.body, QString());
     EXPECT_FALSE(has("personality"));
     EXPECT_EQ(text("processname"), QStringLiteral("Done"));
 
@@ -276,7 +276,7 @@ TEST_F(Legacy, RecordConversions)
 
 TEST_F(Legacy, WithoutTheProFlagTwoEntriesAreSkippedInPlace)
 {
-    init::proversion = 0;
+    init::editionFlags.proversion = 0;
     ASSERT_TRUE(readFile(recordsFile(entries(190, {{78, "true"}, {83, "true"}, {80, "true"}, {84, "true"}}))));
     EXPECT_FALSE(flag("multiitem"));
     EXPECT_FALSE(flag("showoverdue"));

@@ -216,7 +216,7 @@ TEST_F(Binding, RunningNumbersArePaddedOrRefused)
             EXPECT_EQ(init::prefsdictionary.Text(key), c.stored);
             EXPECT_EQ(w.edit(c.field)->text(), c.stored);
             if (key == "itemserialstart")
-                EXPECT_EQ(datastore::nextitembody, c.stored);
+                EXPECT_EQ(datastore::nextIds.item.body, c.stored);
             EXPECT_EQ(numbering, (QStringList{"set item", "set user", "set loc"}));
         } else {
             EXPECT_FALSE(save());
@@ -447,12 +447,12 @@ TEST_F(Binding, FailuresAreReportedOnceByName)
 TEST_F(Binding, ANewDatabaseFolderRewritesTheDatabaseSettings)
 {
     loadFile({});
-    datastore::datalocation = text("datalocation");
+    datastore::dbconn.datalocation = text("datalocation");
     write("HXdbase.prf", "");
     FakeWindow &w = open();
     w.type(w.edit("mainprefs", 22), support.file("data"));
     ASSERT_TRUE(save());
-    EXPECT_EQ(datastore::datalocation, support.file("data"));
+    EXPECT_EQ(datastore::dbconn.datalocation, support.file("data"));
     EXPECT_EQ(rec.ui.messages(), QStringList{"You need to restart for this to take effect"});
     EXPECT_TRUE(read("HXdbase.prf").contains(support.file("data").toUtf8()));
     rec.ui.clear();
@@ -464,7 +464,7 @@ TEST_F(Binding, ANewDatabaseFolderRewritesTheDatabaseSettings)
     init::prefsdictionary.Remove("datalocation");
     open();
     ASSERT_TRUE(save());
-    EXPECT_EQ(datastore::datalocation, support.file("data"));
+    EXPECT_EQ(datastore::dbconn.datalocation, support.file("data"));
     EXPECT_TRUE(rec.ui.messages().isEmpty());
 }
 
@@ -514,7 +514,7 @@ TEST_F(Binding, OpeningTheWindowAtAPage)
     EXPECT_EQ(init::preflayer, 3);
     EXPECT_EQ(w.shown, 1);
 
-    init::itemsbase = "halvxitems";
+    init::dbNames.itemsbase = "halvxitems";
     init::data1title = "item";
     init::showprefs(7);
     EXPECT_EQ(w.plain("prefpanel")->property("Value").toInt(), 6);

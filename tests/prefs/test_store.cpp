@@ -104,7 +104,7 @@ TEST_F(Store, DefaultsHaveTheirKinds)
     EXPECT_EQ(text("userserialstart"), QStringLiteral("42"));
     EXPECT_EQ(text("itemserialstart"), QStringLiteral("1"));
     EXPECT_EQ(text("locserialstart"), QStringLiteral("4"));
-    EXPECT_EQ(datastore::nextuserbody, QStringLiteral("42"));
+    EXPECT_EQ(datastore::nextIds.user.body, QStringLiteral("42"));
     // Captions and margins on the main window.
     const auto &mw = init::prefsmainwindowrecord();
     EXPECT_EQ(mw.fieldLabel(0), QStringLiteral("ID Number"));
@@ -385,7 +385,7 @@ TEST_F(Store, LegacyPlacementCopiesTheFileBesideTheApplication)
     init::checkandmoveprefs(); // switched off in this edition
     EXPECT_FALSE(QFileInfo::exists(mine));
 
-    init::noshared = false;
+    init::editionFlags.noshared = false;
     init::checkandmoveprefs();
     EXPECT_EQ(testutil::readFile(mine), QByteArray("stock"));
     testutil::writeFile(mine, "mine");

@@ -83,13 +83,13 @@ TEST_F(OdbcPrint, ItemsOfTheBuiltInTablesOnAnOdbcServerPrintOnce)
     if (testutil::env("HX_ODBC_DSN").isEmpty())
         HX_MISSING("ODBC source not configured (HX_ODBC_DSN)");
     testutil::defaultDatabaseNames();
-    datastore::server = 2;
-    datastore::host = testutil::env("HX_ODBC_DSN");
+    datastore::dbconn.server = 2;
+    datastore::dbconn.host = testutil::env("HX_ODBC_DSN");
     QFile::remove(testutil::env("HX_ODBC_FILE"));
     du::openODBCdb();
     ASSERT_TRUE(du::dbg1) << rec.ui.messages().join('\n').toStdString();
-    du::dbcreatetablesB(init::itemsbase, QStringLiteral("items"));
-    const du::DbHandle db = du::dbopen(init::itemsbase);
+    du::dbcreatetablesB(init::dbNames.itemsbase, QStringLiteral("items"));
+    const du::DbHandle db = du::dbopen(init::dbNames.itemsbase);
     ASSERT_TRUE(db);
     for (const char *row : {"('I3', 'Ladder')", "('I1', 'Drill')", "('*****', '')", "('I5', 'Level')", "('I2', 'Saw')",
                             "('I4', 'Hammer')"})
@@ -102,7 +102,7 @@ TEST_F(OdbcPrint, ItemsOfTheBuiltInTablesOnAnOdbcServerPrintOnce)
                 {QStringLiteral("[itemfield0]"), QStringLiteral("[itemfield1]")}, 1, 2));
     EXPECT_EQ(printBoth(3), QStringList({"I1", "Drill", "I2", "Saw", "I3", "Ladder", "I4", "Hammer", "I5", "Level"}));
     du::closeSharedConnections();
-    datastore::server = 0;
+    datastore::dbconn.server = 0;
 }
 
 } // namespace

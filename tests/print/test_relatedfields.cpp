@@ -74,7 +74,7 @@ namespace pl = parselabels;
 // database makes one, so the difference over a job counts the job's opens.
 int nextConnection()
 {
-    const du::DbHandle probe = du::dbopen(init::itemsbase);
+    const du::DbHandle probe = du::dbopen(init::dbNames.itemsbase);
     auto *qt = dynamic_cast<du::QtDatabase *>(probe.get());
     EXPECT_TRUE(qt);
     const int n = qt ? qt->connectionName().section(QLatin1Char('-'), -1).toInt() : -1;
@@ -103,12 +103,12 @@ class RelatedOpens : public printtest::PrintTest {};
 // still prints its own record's related field.
 TEST_F(RelatedOpens, AnotherDatabaseIsOpenedOncePerJob)
 {
-    datastore::server = 0;
-    for (const QString &base : {init::itemsbase, init::userbase})
+    datastore::dbconn.server = 0;
+    for (const QString &base : {init::dbNames.itemsbase, init::dbNames.userbase})
         du::createnewdb(base);
-    du::dbcreatetablesB(init::itemsbase, QStringLiteral("items"));
-    du::dbcreatetablesB(init::userbase, QStringLiteral("users"));
-    const du::DbHandle users = du::dbopen(init::userbase);
+    du::dbcreatetablesB(init::dbNames.itemsbase, QStringLiteral("items"));
+    du::dbcreatetablesB(init::dbNames.userbase, QStringLiteral("users"));
+    const du::DbHandle users = du::dbopen(init::dbNames.userbase);
     for (const auto &[id, name] : {std::pair{"U1", "Ada"}, {"U2", "Fergus"}})
         ASSERT_TRUE(du::datasqlexecute(users, QStringLiteral("INSERT INTO users (userfield0, userfield1) VALUES (?, ?)"),
                                        {QString::fromLatin1(id), QString::fromLatin1(name)}));
@@ -124,7 +124,7 @@ TEST_F(RelatedOpens, AnotherDatabaseIsOpenedOncePerJob)
     ASSERT_TRUE(testutil::writeFile(path, text.toUtf8()));
 
     // The opens of a job of one record, then of three.
-    const du::DbHandle items = du::dbopen(init::itemsbase);
+    const du::DbHandle items = du::dbopen(init::dbNames.itemsbase);
     ASSERT_TRUE(du::datasqlexecute(items, QStringLiteral("INSERT INTO items (itemfield0, itemfield12) VALUES ('I1', 'U1')")));
     open(path);
     int before = nextConnection();
@@ -139,7 +139,7 @@ TEST_F(RelatedOpens, AnotherDatabaseIsOpenedOncePerJob)
     const int threeRecords = nextConnection() - before - 1;
     EXPECT_GE(oneRecord, 2); // the items and the users
     EXPECT_EQ(threeRecords, oneRecord);
-    EXPECT_EQ(openConnections(init::userbase), 0);
+    EXPECT_EQ(openConnections(init::dbNames.userbase), 0);
     EXPECT_TRUE(pl::editorLayout().run.datafaults.isEmpty()) << pl::editorLayout().run.datafaults.join('\n').toStdString();
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
 }

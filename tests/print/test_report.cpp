@@ -19,10 +19,10 @@ protected:
     void SetUp() override
     {
         PrintTest::SetUp();
-        datastore::server = 0;
-        du::createnewdb(init::itemsbase);
-        du::dbcreatetablesB(init::itemsbase, QStringLiteral("items"));
-        const du::DbHandle db = du::dbopen(init::itemsbase);
+        datastore::dbconn.server = 0;
+        du::createnewdb(init::dbNames.itemsbase);
+        du::dbcreatetablesB(init::dbNames.itemsbase, QStringLiteral("items"));
+        const du::DbHandle db = du::dbopen(init::dbNames.itemsbase);
         for (const auto &[id, value] : {std::pair{"*****", "100"}, {"A1", "2"}, {"A2", "3"}})
             ASSERT_TRUE(du::datasqlexecute(db, QStringLiteral("INSERT INTO items (itemfield0, itemfield7) VALUES (?, ?)"),
                                            {QString::fromLatin1(id), QString::fromLatin1(value)}));

@@ -157,10 +157,10 @@ TEST_F(Sources, CsvColumnCodesReadTheRowPrinted)
     EXPECT_EQ(exportRun(), QByteArray("R1,a,#x\rR2,,#\rR3,c,#\r"));
     EXPECT_EQ(exportRun(-2, {1, 2}), QByteArray("R2,,#\rR3,c,#\r"));
 
-    datastore::server = 0;
-    du::createnewdb(init::itemsbase);
-    du::dbcreatetablesB(init::itemsbase, QStringLiteral("items"));
-    const du::DbHandle db = du::dbopen(init::itemsbase);
+    datastore::dbconn.server = 0;
+    du::createnewdb(init::dbNames.itemsbase);
+    du::dbcreatetablesB(init::dbNames.itemsbase, QStringLiteral("items"));
+    const du::DbHandle db = du::dbopen(init::dbNames.itemsbase);
     for (const char *id : {"I1", "I2"})
         ASSERT_TRUE(du::datasqlexecute(db, QStringLiteral("INSERT INTO items (itemfield0) VALUES (?)"), {QString::fromLatin1(id)}));
     du::dbclose(db);

@@ -61,16 +61,16 @@ protected:
             QStringLiteral(" bookingtest %1-%2").arg(QCoreApplication::applicationPid()).arg(++secrets);
         init::prefssecretservice = QStringLiteral("HalvexPro Preferences") + tag;
         init::dblogonservice = QStringLiteral("HalvexPro Database Logon") + tag;
-        datastore::server = server;
+        datastore::dbconn.server = server;
         if (server == 1) {
             if (!testutil::useMariaDb())
                 HX_MISSING("no MariaDB server");
             prefix = QStringLiteral("hxbook_%1_%2_").arg(QCoreApplication::applicationPid()).arg(++counter);
         }
-        init::itemsbase = prefix + "halvxitems";
-        init::userbase = prefix + "halvxusers";
-        init::locbase = prefix + "halvxloc";
-        init::logbase = prefix + "halvxlog";
+        init::dbNames.itemsbase = prefix + "halvxitems";
+        init::dbNames.userbase = prefix + "halvxusers";
+        init::dbNames.locbase = prefix + "halvxloc";
+        init::dbNames.logbase = prefix + "halvxlog";
         datastore::startingup = true;
         bookingdb::createTables();
         datastore::startingup = false;
@@ -115,11 +115,11 @@ protected:
         datastore::pointofsale().install(nullptr);
         datastore::readerbatch().install(nullptr);
         datastore::remindermail().install(nullptr);
-        if (datastore::server == 1 && !prefix.isEmpty()) {
-            for (const QString &db : {init::itemsbase, init::userbase, init::locbase, init::logbase})
+        if (datastore::dbconn.server == 1 && !prefix.isEmpty()) {
+            for (const QString &db : {init::dbNames.itemsbase, init::dbNames.userbase, init::dbNames.locbase, init::dbNames.logbase})
                 mysql(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(db));
         }
-        datastore::server = 0;
+        datastore::dbconn.server = 0;
     }
 
     static mainwin::main &w() { return mainwin::instance(); }
@@ -150,8 +150,8 @@ protected:
     {
         QStringList s;
         for (const char *t : {"log", "curlist", "reservelist", "quotes"})
-            s << QString::number(count(init::logbase, t));
-        s << rows(init::itemsbase,
+            s << QString::number(count(init::dbNames.logbase, t));
+        s << rows(init::dbNames.itemsbase,
                   "SELECT itemfield0, itemfield7, itemfield9, itemfield12, itemfield29, itemfield30 FROM items "
                   "ORDER BY itemfield0");
         return s.join('\n');
@@ -160,7 +160,7 @@ protected:
     void addItem(const QString &id, const QString &status = "IN", const QString &stock = "1",
                  const QString &holder = "", const QString &name = "")
     {
-        ASSERT_TRUE(exec(init::itemsbase,
+        ASSERT_TRUE(exec(init::dbNames.itemsbase,
                          "INSERT INTO items (itemfield0, itemfield1, itemfield7, itemfield12, itemfield29, "
                          "itemfield36) VALUES (?, ?, ?, ?, ?, '')",
                          {id, name.isEmpty() ? QStringLiteral("Name of ") + id : name, status, holder, stock}));
@@ -168,7 +168,7 @@ protected:
     void addUser(const QString &id, const QString &first = "Ann", const QString &sur = "Lee",
                  const QString &mail = "")
     {
-        ASSERT_TRUE(exec(init::userbase,
+        ASSERT_TRUE(exec(init::dbNames.userbase,
                          "INSERT INTO users (userfield0, userfield1, userfield2, userfield3, userfield4, "
                          "userfield5, userfield19) VALUES (?, 'Ms', ?, ?, 'Dept', 'Room', ?)",
                          {id, first, sur, mail}));
@@ -177,7 +177,7 @@ protected:
     // while to fill.
     void addManyUsers(int n)
     {
-        databaseutils::DbHandle db = databaseutils::dbopen(init::userbase);
+        databaseutils::DbHandle db = databaseutils::dbopen(init::dbNames.userbase);
         ASSERT_TRUE(db);
         ASSERT_TRUE(db->BeginTransaction());
         for (int i = 0; i < n; ++i)
@@ -188,7 +188,7 @@ protected:
     void addLoan(const QString &item, const QString &user, int units, const QString &due = "2026-03-01",
                  const QString &first = "Ann", const QString &sur = "Lee")
     {
-        ASSERT_TRUE(exec(init::logbase,
+        ASSERT_TRUE(exec(init::dbNames.logbase,
                          "INSERT INTO curlist (date, time, seconds, itemid, userid, username, status, units, "
                          "dispnum, serial, usernamef) VALUES ('2026-03-01', '10:00', ?, ?, ?, ?, 'OUT', ?, "
                          "'T1', '', ?)",
@@ -196,7 +196,7 @@ protected:
     }
     void addReservation(const QString &item, const QString &user, const QString &name = "Bob")
     {
-        ASSERT_TRUE(exec(init::logbase,
+        ASSERT_TRUE(exec(init::dbNames.logbase,
                          "INSERT INTO reservelist (date, time, seconds, itemid, userid, username, status, "
                          "dispnum, units, rextras) VALUES ('2026-03-01', '10:00', '0', ?, ?, ?, 'Res', '0', 1, '')",
                          {item, user, name}));

@@ -18,13 +18,13 @@ namespace bookingdb {
 inline void createTables()
 {
     namespace du = databaseutils;
-    for (const QString &db : {init::itemsbase, init::userbase, init::locbase, init::logbase})
+    for (const QString &db : {init::dbNames.itemsbase, init::dbNames.userbase, init::dbNames.locbase, init::dbNames.logbase})
         du::createnewdb(db);
-    du::dbcreatetablesB(init::itemsbase, "items");
-    du::dbcreatetablesB(init::userbase, "users");
-    du::dbcreatetablesB(init::locbase, "locations");
+    du::dbcreatetablesB(init::dbNames.itemsbase, "items");
+    du::dbcreatetablesB(init::dbNames.userbase, "users");
+    du::dbcreatetablesB(init::dbNames.locbase, "locations");
     for (const char *t : {"log", "curlist", "loclist", "reservelist", "complist"})
-        du::dbcreatetablesB(init::logbase, t);
+        du::dbcreatetablesB(init::dbNames.logbase, t);
 }
 
 // Runs a statement on a logical database; true when it went through.

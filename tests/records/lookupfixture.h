@@ -38,8 +38,8 @@ protected:
         // A database file that cannot be opened ends the program; here the
         // code is only noted.
         testutil::onQuit([this](int code) { quits << code; });
-        datastore::server = 0;
-        datastore::datalocation = support.path() + QLatin1Char('/');
+        datastore::dbconn.server = 0;
+        datastore::dbconn.datalocation = support.path() + QLatin1Char('/');
         testutil::defaultDatabaseNames();
         testutil::defaultDataTitles();
         init::prefsdictionary.Clear();
@@ -51,10 +51,10 @@ protected:
         testutil::setClock([this] { return now; });
         namespace du = databaseutils;
         const QList<QPair<QString, QStringList>> dbs{
-            {init::itemsbase, {"items"}},
-            {init::userbase, {"users"}},
-            {init::locbase, {"locations"}},
-            {init::logbase, {"log", "curlist", "loclist", "complist", "reservelist", "depositlist"}}};
+            {init::dbNames.itemsbase, {"items"}},
+            {init::dbNames.userbase, {"users"}},
+            {init::dbNames.locbase, {"locations"}},
+            {init::dbNames.logbase, {"log", "curlist", "loclist", "complist", "reservelist", "depositlist"}}};
         for (const auto &d : dbs) {
             du::createnewdb(d.first);
             for (const QString &t : d.second)
@@ -109,16 +109,16 @@ protected:
     }
     void addItem(const QString &id, const QMap<int, QString> &fields = {})
     {
-        addRow(init::itemsbase, QStringLiteral("items"), QStringLiteral("itemfield"), id, fields);
+        addRow(init::dbNames.itemsbase, QStringLiteral("items"), QStringLiteral("itemfield"), id, fields);
     }
     void addUser(const QString &id, const QMap<int, QString> &fields = {})
     {
-        addRow(init::userbase, QStringLiteral("users"), QStringLiteral("userfield"), id, fields);
+        addRow(init::dbNames.userbase, QStringLiteral("users"), QStringLiteral("userfield"), id, fields);
     }
 
     void addLocation(const QString &id, const QString &f1, const QString &f2)
     {
-        exec(init::locbase, QStringLiteral("insert into locations (locfield0, locfield1, locfield2) values (?, ?, ?)"),
+        exec(init::dbNames.locbase, QStringLiteral("insert into locations (locfield0, locfield1, locfield2) values (?, ?, ?)"),
              {id, f1, f2});
     }
 

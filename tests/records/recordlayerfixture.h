@@ -70,23 +70,23 @@ protected:
                 return false;
             maria = testutil::MariaDbClient::fromEnv();
             prefix = QStringLiteral("hxrec_%1_%2_").arg(QCoreApplication::applicationPid()).arg(++counter);
-            init::itemsbase = prefix + "items";
-            init::userbase = prefix + "users";
-            init::locbase = prefix + "loc";
-            serverDatabases = QStringList{init::itemsbase, init::userbase, init::locbase};
+            init::dbNames.itemsbase = prefix + "items";
+            init::dbNames.userbase = prefix + "users";
+            init::dbNames.locbase = prefix + "loc";
+            serverDatabases = QStringList{init::dbNames.itemsbase, init::dbNames.userbase, init::dbNames.locbase};
             for (const QString &db : serverDatabases)
                 maria.run(QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4").arg(db), nullptr, {"-r"});
         } else {
-            datastore::server = 0;
-            init::itemsbase = QStringLiteral("halvxitems");
-            init::userbase = QStringLiteral("halvxusers");
-            init::locbase = QStringLiteral("halvxloc");
-            for (const QString &db : {init::itemsbase, init::userbase, init::locbase})
+            datastore::dbconn.server = 0;
+            init::dbNames.itemsbase = QStringLiteral("halvxitems");
+            init::dbNames.userbase = QStringLiteral("halvxusers");
+            init::dbNames.locbase = QStringLiteral("halvxloc");
+            for (const QString &db : {init::dbNames.itemsbase, init::dbNames.userbase, init::dbNames.locbase})
                 databaseutils::createnewdb(db);
         }
-        databaseutils::dbcreatetablesB(init::itemsbase, QStringLiteral("items"));
-        databaseutils::dbcreatetablesB(init::userbase, QStringLiteral("users"));
-        databaseutils::dbcreatetablesB(init::locbase, QStringLiteral("locations"));
+        databaseutils::dbcreatetablesB(init::dbNames.itemsbase, QStringLiteral("items"));
+        databaseutils::dbcreatetablesB(init::dbNames.userbase, QStringLiteral("users"));
+        databaseutils::dbcreatetablesB(init::dbNames.locbase, QStringLiteral("locations"));
         return true;
     }
 
@@ -123,7 +123,7 @@ protected:
         init::bundledcopy().install(savedBundle);
         for (const QString &db : serverDatabases)
             maria.run(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(db), nullptr, {"-r"});
-        datastore::server = 0;
+        datastore::dbconn.server = 0;
     }
 
     // The bundled copy of the support folder as the build assembles it.
@@ -135,9 +135,9 @@ protected:
     // The database (logical name) of a table word.
     static QString baseOf(const QString &table)
     {
-        return table == QLatin1String("items") ? init::itemsbase
-               : table == QLatin1String("users") ? init::userbase
-                                                 : init::locbase;
+        return table == QLatin1String("items") ? init::dbNames.itemsbase
+               : table == QLatin1String("users") ? init::dbNames.userbase
+                                                 : init::dbNames.locbase;
     }
 
     // Runs SQL on a logical database with the backend's own client
@@ -204,14 +204,14 @@ protected:
         init::prefsdictionary.setValue(counter + QStringLiteral("suffix"), suffix);
         QString *parts[3];
         if (counter == QLatin1String("item"))
-            parts[0] = &datastore::nextitemprefix, parts[1] = &datastore::nextitembody,
-            parts[2] = &datastore::nextitemsuffix;
+            parts[0] = &datastore::nextIds.item.prefix, parts[1] = &datastore::nextIds.item.body,
+            parts[2] = &datastore::nextIds.item.suffix;
         else if (counter == QLatin1String("user"))
-            parts[0] = &datastore::nextuserprefix, parts[1] = &datastore::nextuserbody,
-            parts[2] = &datastore::nextusersuffix;
+            parts[0] = &datastore::nextIds.user.prefix, parts[1] = &datastore::nextIds.user.body,
+            parts[2] = &datastore::nextIds.user.suffix;
         else
-            parts[0] = &datastore::nextlocprefix, parts[1] = &datastore::nextlocbody,
-            parts[2] = &datastore::nextlocsuffix;
+            parts[0] = &datastore::nextIds.loc.prefix, parts[1] = &datastore::nextIds.loc.body,
+            parts[2] = &datastore::nextIds.loc.suffix;
         *parts[0] = prefix;
         *parts[1] = body;
         *parts[2] = suffix;

@@ -20,8 +20,8 @@ namespace {
 class Booking : public Databases {
 protected:
     void SetUp() override { setUpDatabases(0, false); }
-    QString logFile() const { return support.file(init::logbase + ".hdb"); }
-    QString itemsFile() const { return support.file(init::itemsbase + ".hdb"); }
+    QString logFile() const { return support.file(init::dbNames.logbase + ".hdb"); }
+    QString itemsFile() const { return support.file(init::dbNames.itemsbase + ".hdb"); }
 };
 
 TEST_F(Booking, FirstBookOutAndBookInWriteTheHistoryTheLoanAndTheItemFields)
@@ -50,7 +50,7 @@ TEST_F(Booking, FirstBookOutAndBookInWriteTheHistoryTheLoanAndTheItemFields)
     EXPECT_EQ(testutil::sqlite3(logFile(), "SELECT date, status, units, price, discount, tax FROM log "
                                            "ORDER BY seconds"),
               "2026-03-10|OUT|1|2.50||0.50\n2026-03-11|IN|1|-0|-0|-0");
-    EXPECT_EQ(count(init::logbase, "curlist"), 0);
+    EXPECT_EQ(count(init::dbNames.logbase, "curlist"), 0);
     EXPECT_EQ(testutil::sqlite3(itemsFile(), "SELECT itemfield7, itemfield9, itemfield12, itemfield17, itemfield29 "
                                              "FROM items"),
               "IN|2026-03-11||" + inSeconds + "|1");
@@ -159,8 +159,8 @@ TEST_F(Booking, AFailureBetweenTheStatementsLeavesNoPartialRows)
     // With the fault gone the same booking goes through.
     page("U1", "I1");
     EXPECT_TRUE(bookout());
-    EXPECT_EQ(count(init::logbase, "log"), 1);
-    EXPECT_EQ(count(init::logbase, "curlist"), 1);
+    EXPECT_EQ(count(init::dbNames.logbase, "log"), 1);
+    EXPECT_EQ(count(init::dbNames.logbase, "curlist"), 1);
 }
 
 namespace {
@@ -217,7 +217,7 @@ TEST_F(Booking, ABookOutThatFailsIsShownOrLogged)
          "dbbookout: the point-of-sale list has no line 3"},
         {"the reader throws inside the booking", [&] { req.batchMoment = true; datastore::readerbatch().install(&reader); },
          0, {"booking: the reader is gone"}, "booking: the reader is gone"},
-        {"a batch cannot read its users", [&] { testutil::sqlite3(support.file(init::userbase + ".hdb"), "DROP TABLE users;"); },
+        {"a batch cannot read its users", [&] { testutil::sqlite3(support.file(init::dbNames.userbase + ".hdb"), "DROP TABLE users;"); },
          -1, {}, "dbbookout: the user U1 could not be looked up: no such table: users"},
     };
     for (const Case &c : cases) {
@@ -259,7 +259,7 @@ TEST_F(Booking, ReturnsLowerTheLoanOrCloseItAlsoWhenMoreUnitsComeBack)
         page("U1", item);
         req.quantity = c.returned;
         EXPECT_TRUE(bookin()) << item.toStdString();
-        EXPECT_EQ(value(init::logbase, "SELECT units FROM curlist WHERE itemid = ?", {item}), c.loanAfter)
+        EXPECT_EQ(value(init::dbNames.logbase, "SELECT units FROM curlist WHERE itemid = ?", {item}), c.loanAfter)
             << item.toStdString();
     }
 }
@@ -306,7 +306,7 @@ TEST_F(Booking, ReservationsAndMovesTakeARequestAndHandBackAnOutcome)
     addUser("U1");
     addUser("U2", "Bob", "Day");
     addItem("I1", "IN", "1");
-    ASSERT_TRUE(exec(init::locbase, "INSERT INTO locations (locfield0, locfield1, locfield2) VALUES ('L3', 'Store', '3')"));
+    ASSERT_TRUE(exec(init::dbNames.locbase, "INSERT INTO locations (locfield0, locfield1, locfield2) VALUES ('L3', 'Store', '3')"));
     datastore::AnswerEvery no(false);
     setPref("loanperiod", "14");
 
@@ -320,7 +320,7 @@ TEST_F(Booking, ReservationsAndMovesTakeARequestAndHandBackAnOutcome)
     o = datastore::reserve(req, "2026-03-21", no);
     EXPECT_TRUE(o.done);
     EXPECT_TRUE(o.written.isEmpty());
-    EXPECT_EQ(rows(init::logbase, "SELECT userid, seconds FROM reservelist"), QStringList{"U1|2026-03-20"});
+    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT userid, seconds FROM reservelist"), QStringList{"U1|2026-03-20"});
 
     struct Refusal {
         QString user, item, message;
@@ -337,7 +337,7 @@ TEST_F(Booking, ReservationsAndMovesTakeARequestAndHandBackAnOutcome)
     }
     page("U1", "I1");
     EXPECT_TRUE(datastore::cancelreservation(req).done);
-    EXPECT_EQ(count(init::logbase, "reservelist"), 0);
+    EXPECT_EQ(count(init::dbNames.logbase, "reservelist"), 0);
 
     setPref("copyloc", true);
     page("L3", "I1");
@@ -345,7 +345,7 @@ TEST_F(Booking, ReservationsAndMovesTakeARequestAndHandBackAnOutcome)
     EXPECT_TRUE(o.done);
     EXPECT_EQ(o.locationName, std::optional<QString>("Store,3"));
     EXPECT_EQ(o.written, (QStringList{"items", "loclist"}));
-    EXPECT_EQ(value(init::itemsbase, "SELECT itemfield35, itemfield2 FROM items"), "L3|Store,3");
+    EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield35, itemfield2 FROM items"), "L3|Store,3");
     page("L9", "I1");
     o = datastore::changelocation(req);
     EXPECT_FALSE(o.done);
@@ -362,7 +362,7 @@ TEST_F(Booking, AReturnWritesItsAmountsWithOneMinusSign)
     for (const auto &[price, written] : cases) {
         ASSERT_TRUE(datastore::bookinout("IN", "I1", "U1", "", "", "", "T1", "", "0", 1, 0, "", price, price, price,
                                          "U1"));
-        EXPECT_EQ(value(init::logbase, "SELECT price, discount, tax FROM log ORDER BY rowid DESC"),
+        EXPECT_EQ(value(init::dbNames.logbase, "SELECT price, discount, tax FROM log ORDER BY rowid DESC"),
                   written + "|" + written + "|" + written);
     }
 }
@@ -376,7 +376,7 @@ TEST_F(Booking, TheBookingUsersOwnReservationGoesWithTheBookOut)
     addReservation("I1", "U2");
     page("U1", "I1");
     ASSERT_TRUE(bookout());
-    EXPECT_EQ(rows(init::logbase, "SELECT userid FROM reservelist"), QStringList{"U2"});
+    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT userid FROM reservelist"), QStringList{"U2"});
 }
 
 // An item out to another user is first booked in from its holder; when the
@@ -400,10 +400,10 @@ TEST_F(Booking, AHandOverIsOneUnitWithTheBookOutThatFollows)
 
     req.quantity = "1";
     ASSERT_TRUE(bookout());
-    EXPECT_EQ(rows(init::logbase, "SELECT userid, status, units FROM log ORDER BY rowid"),
+    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT userid, status, units FROM log ORDER BY rowid"),
               (QStringList{"U2|IN|1", "U1|OUT|1"}));
-    EXPECT_EQ(rows(init::logbase, "SELECT userid, units FROM curlist"), QStringList{"U1|1"});
-    EXPECT_EQ(value(init::itemsbase, "SELECT itemfield7, itemfield12, itemfield29 FROM items"), "OUT|U1|0");
+    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT userid, units FROM curlist"), QStringList{"U1|1"});
+    EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield7, itemfield12, itemfield29 FROM items"), "OUT|U1|0");
 }
 
 TEST_F(Booking, BookAllInBooksEveryLoanWithItsUnits)
@@ -417,9 +417,9 @@ TEST_F(Booking, BookAllInBooksEveryLoanWithItsUnits)
     addLoan("C", "U1", 2);
     page("U1", "");
     EXPECT_TRUE(bookallin("U1"));
-    EXPECT_EQ(rows(init::logbase, "SELECT itemid, units, dispnum FROM log ORDER BY rowid"),
+    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT itemid, units, dispnum FROM log ORDER BY rowid"),
               (QStringList{"A|1|T7", "B|4|T7", "C|2|T7"}));
-    EXPECT_EQ(count(init::logbase, "curlist"), 0);
+    EXPECT_EQ(count(init::dbNames.logbase, "curlist"), 0);
     EXPECT_EQ(req.itemid, "");
     EXPECT_EQ(req.quantity, "++++|");
 
@@ -437,7 +437,7 @@ TEST_F(Booking, AQuoteLineWritesOnlyItsQuoteRow)
     quote.quote = true;
     EXPECT_TRUE(datastore::bookinout("OUT", "I1", "U1", "Ms\bAnn\bLee", "", "", "Q1", "", "3", 2, 0, "", "9.99",
                                      "0", "1.00", "", nullptr, quote));
-    EXPECT_EQ(rows(init::logbase, "SELECT itemid, userid, status, dispnum, units, price, tax FROM quotes"),
+    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT itemid, userid, status, dispnum, units, price, tax FROM quotes"),
               QStringList{"I1|U1|OUT|Q1|2|9.99|1.00"});
     QStringList after = snapshot().split('\n');
     after[3] = "0";  // the quote row itself
@@ -454,9 +454,9 @@ TEST_F(Booking, ExtendingALoanAddsItsUnitsAndMovesItsDates)
     testutil::setClock([] { return kNow.addDays(1); });
     req.dueback = "2026-03-20";
     ASSERT_TRUE(bookout());
-    EXPECT_EQ(rows(init::logbase, "SELECT date, seconds, units FROM curlist"), QStringList{"2026-03-11|2026-03-20|2"});
-    EXPECT_EQ(count(init::logbase, "log"), 2);
-    EXPECT_EQ(value(init::itemsbase, "SELECT itemfield29 FROM items"), "3");
+    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT date, seconds, units FROM curlist"), QStringList{"2026-03-11|2026-03-20|2"});
+    EXPECT_EQ(count(init::dbNames.logbase, "log"), 2);
+    EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield29 FROM items"), "3");
 }
 
 // The holder of a single item books it out again to move its due date (the
@@ -496,11 +496,11 @@ TEST_F(Booking, TheHolderExtendingASingleItemMovesItsDatesAndKeepsTheLoan)
         EXPECT_TRUE(c.extend());
         EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
         EXPECT_EQ(rec.ui.questions().size(), c.questions);
-        EXPECT_EQ(rows(init::logbase, "SELECT date, seconds, units FROM curlist"),
+        EXPECT_EQ(rows(init::dbNames.logbase, "SELECT date, seconds, units FROM curlist"),
                   QStringList{"2026-03-15|2026-03-31|1"});
-        EXPECT_EQ(rows(init::logbase, "SELECT date, status, units FROM log ORDER BY seconds"),
+        EXPECT_EQ(rows(init::dbNames.logbase, "SELECT date, status, units FROM log ORDER BY seconds"),
                   (QStringList{"2026-03-10|OUT|1", "2026-03-15|OUT|0"}));
-        EXPECT_EQ(value(init::itemsbase, "SELECT itemfield7, itemfield9, itemfield12, itemfield29 FROM items"),
+        EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield7, itemfield9, itemfield12, itemfield29 FROM items"),
                   "OUT|2026-03-31|U1|0");
     }
 }
@@ -511,7 +511,7 @@ TEST_F(Booking, TheHolderExtendingASingleItemMovesItsDatesAndKeepsTheLoan)
 TEST_F(Booking, ABookingAfterADatabaseFileWasReplacedWritesTheNewFile)
 {
     addUser("U1");
-    for (const QString &base : {init::logbase, init::itemsbase}) {
+    for (const QString &base : {init::dbNames.logbase, init::dbNames.itemsbase}) {
         SCOPED_TRACE(base.toStdString());
         const QString file = support.file(base + ".hdb");
         testutil::sqlite3(logFile(), "DELETE FROM log; DELETE FROM curlist;");
@@ -571,16 +571,16 @@ TEST_F(Booking, AStockItemsReturnLowersOnlyTheReturningUsersLoan)
     page("U1", "K1");
     req.quantity = "1";
     ASSERT_TRUE(bookin());
-    EXPECT_EQ(rows(init::logbase, "SELECT userid, units FROM curlist"), QStringList{"U2|1"});
-    EXPECT_EQ(value(init::itemsbase, "SELECT itemfield29 FROM items"), "5");
+    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT userid, units FROM curlist"), QStringList{"U2|1"});
+    EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield29 FROM items"), "5");
 
     addItem("I1", "OUT", "0", "U2");
     addLoan("I1", "U2", 1);
     req.quantityPanel = false;
     page("U1", "I1");
     ASSERT_TRUE(bookin());
-    EXPECT_EQ(count(init::logbase, "curlist WHERE itemid = 'I1'"), 0);
-    EXPECT_EQ(value(init::itemsbase, "SELECT itemfield7, itemfield12, itemfield29 FROM items WHERE itemfield0 = "
+    EXPECT_EQ(count(init::dbNames.logbase, "curlist WHERE itemid = 'I1'"), 0);
+    EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield7, itemfield12, itemfield29 FROM items WHERE itemfield0 = "
                                      "'I1'"),
               "IN||1");
 }
@@ -600,12 +600,12 @@ TEST_F(Booking, AQuestionIsAskedAgainWhenTheItemChangedMeanwhile)
         QString item;                                // status|holder|stock
     };
     auto returned = [this] {
-        exec(init::logbase, "DELETE FROM curlist");
-        exec(init::itemsbase, "UPDATE items SET itemfield7 = 'IN', itemfield12 = '', itemfield29 = '1'");
+        exec(init::dbNames.logbase, "DELETE FROM curlist");
+        exec(init::dbNames.itemsbase, "UPDATE items SET itemfield7 = 'IN', itemfield12 = '', itemfield29 = '1'");
     };
     auto handedToU3 = [this] {
-        exec(init::logbase, "UPDATE curlist SET userid = 'U3'");
-        exec(init::itemsbase, "UPDATE items SET itemfield12 = 'U3'");
+        exec(init::dbNames.logbase, "UPDATE curlist SET userid = 'U3'");
+        exec(init::dbNames.itemsbase, "UPDATE items SET itemfield12 = 'U3'");
     };
     const std::vector<Case> cases{
         {"came back meanwhile: booked out without a hand-over", true, returned, 1, {"U1|OUT|1"}, {"U1|1"},
@@ -617,9 +617,9 @@ TEST_F(Booking, AQuestionIsAskedAgainWhenTheItemChangedMeanwhile)
          "IN||1"},
     };
     for (const Case &c : cases) {
-        exec(init::logbase, "DELETE FROM log");
-        exec(init::logbase, "DELETE FROM curlist");
-        exec(init::itemsbase, "DELETE FROM items");
+        exec(init::dbNames.logbase, "DELETE FROM log");
+        exec(init::dbNames.logbase, "DELETE FROM curlist");
+        exec(init::dbNames.itemsbase, "DELETE FROM items");
         addUser("U1");
         addUser("U2", "Bob", "Day");
         addUser("U3", "Cy", "Fox");
@@ -634,12 +634,12 @@ TEST_F(Booking, AQuestionIsAskedAgainWhenTheItemChangedMeanwhile)
         page("U1", "I1");
         const bool ok = c.bookOut ? bookout() : bookin();
         ui::install(&rec.ui);
-        exec(init::userbase, "DELETE FROM users");
+        exec(init::dbNames.userbase, "DELETE FROM users");
         EXPECT_EQ(ok, !c.history.isEmpty()) << c.name;
         EXPECT_EQ(ui.questions().size(), c.questions) << c.name;
-        EXPECT_EQ(rows(init::logbase, "SELECT userid, status, units FROM log ORDER BY rowid"), c.history) << c.name;
-        EXPECT_EQ(rows(init::logbase, "SELECT userid, units FROM curlist"), c.loans) << c.name;
-        EXPECT_EQ(value(init::itemsbase, "SELECT itemfield7, itemfield12, itemfield29 FROM items"), c.item) << c.name;
+        EXPECT_EQ(rows(init::dbNames.logbase, "SELECT userid, status, units FROM log ORDER BY rowid"), c.history) << c.name;
+        EXPECT_EQ(rows(init::dbNames.logbase, "SELECT userid, units FROM curlist"), c.loans) << c.name;
+        EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield7, itemfield12, itemfield29 FROM items"), c.item) << c.name;
     }
 }
 

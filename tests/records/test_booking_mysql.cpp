@@ -35,20 +35,20 @@ protected:
 TEST_F(BookingMySql, FirstBookOutAndBookIn)
 {
     ASSERT_NO_FATAL_FAILURE(firstBookOut("0", "0"));
-    EXPECT_EQ(rows(init::logbase, "SELECT date, time, itemid, userid, username, status, dispnum, units, price, "
+    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT date, time, itemid, userid, username, status, dispnum, units, price, "
                                   "week, usernamef FROM log"),
               QStringList{"2026-03-10|15:00|I1|U1|Ann|OUT|T7|1|2.50|11|Lee, Dept   Room"});
-    EXPECT_EQ(rows(init::logbase, "SELECT date, seconds, itemid, userid, status, units FROM curlist"),
+    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT date, seconds, itemid, userid, status, units FROM curlist"),
               QStringList{"2026-03-10|2026-03-17|I1|U1|OUT|1"});
-    EXPECT_EQ(value(init::itemsbase, "SELECT itemfield7, itemfield9, itemfield12, itemfield29 FROM items"),
+    EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield7, itemfield9, itemfield12, itemfield29 FROM items"),
               "OUT|2026-03-17|U1|0");
 
     page("U1", "I1");
     ASSERT_TRUE(bookin());
-    EXPECT_EQ(rows(init::logbase, "SELECT status, price FROM log ORDER BY status DESC"),
+    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT status, price FROM log ORDER BY status DESC"),
               (QStringList{"OUT|2.50", "IN|-0"}));
-    EXPECT_EQ(count(init::logbase, "curlist"), 0);
-    EXPECT_EQ(value(init::itemsbase, "SELECT itemfield7, itemfield12, itemfield29 FROM items"), "IN||1");
+    EXPECT_EQ(count(init::dbNames.logbase, "curlist"), 0);
+    EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield7, itemfield12, itemfield29 FROM items"), "IN||1");
 }
 
 // The server refuses "Done" in the three-character status column; the
@@ -58,7 +58,7 @@ TEST_F(BookingMySql, AStatusLongerThanItsColumnStillWritesTheHistoryRow)
     bool ok = true;
     mysql(QStringLiteral("SET SESSION sql_mode = 'STRICT_TRANS_TABLES'; INSERT INTO `%1`.log (status) VALUES "
                          "('Done')")
-              .arg(init::logbase),
+              .arg(init::dbNames.logbase),
           &ok);
     EXPECT_FALSE(ok) << "the server does not enforce the column width";
     const QString mode = mysql("SELECT @@GLOBAL.sql_mode");
@@ -74,8 +74,8 @@ TEST_F(BookingMySql, AStatusLongerThanItsColumnStillWritesTheHistoryRow)
     page("U1", "I2");
     ASSERT_TRUE(bookout());
     EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
-    EXPECT_EQ(rows(init::logbase, "SELECT itemid, status FROM log ORDER BY itemid"), (QStringList{"I1|Don", "I2|SCA"}));
-    EXPECT_EQ(rows(init::itemsbase, "SELECT itemfield7 FROM items ORDER BY itemfield0"),
+    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT itemid, status FROM log ORDER BY itemid"), (QStringList{"I1|Don", "I2|SCA"}));
+    EXPECT_EQ(rows(init::dbNames.itemsbase, "SELECT itemfield7 FROM items ORDER BY itemfield0"),
               (QStringList{"Done", "SCANNED"}));
 }
 
@@ -90,12 +90,12 @@ TEST_F(BookingMySql, RefusedAndInterruptedBookingsWriteNothing)
     EXPECT_EQ(messages(), QStringList{"This Item is reserved by another User, Unable to book out"});
     EXPECT_EQ(snapshot(), before);
 
-    exec(init::logbase, "DELETE FROM reservelist");
+    exec(init::dbNames.logbase, "DELETE FROM reservelist");
     const QString free = snapshot();
     bool ok = false;
     mysql(QStringLiteral("CREATE TRIGGER `%1`.fail BEFORE UPDATE ON `%1`.items FOR EACH ROW "
                          "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'injected'")
-              .arg(init::itemsbase),
+              .arg(init::dbNames.itemsbase),
           &ok);
     ASSERT_TRUE(ok);
     rec.ui.clear();
@@ -121,7 +121,7 @@ TEST_F(BookingMySql, RefusedBookingsKeepTheConnection)
                          "itemid VARCHAR(20)); "
                          "CREATE TRIGGER `%1`.seen AFTER INSERT ON `%1`.log FOR EACH ROW "
                          "INSERT INTO `%1`.seen (connection, itemid) VALUES (CONNECTION_ID(), NEW.itemid)")
-              .arg(init::logbase),
+              .arg(init::dbNames.logbase),
           &ok);
     ASSERT_TRUE(ok);
     const struct {
@@ -152,8 +152,8 @@ TEST_F(BookingMySql, RefusedBookingsKeepTheConnection)
         EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
         booked << c.before << c.before;
     }
-    EXPECT_EQ(rows(init::logbase, "SELECT itemid FROM seen ORDER BY n"), booked);
-    EXPECT_EQ(rows(init::logbase, "SELECT count(DISTINCT connection) FROM seen"), QStringList{"1"});
+    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT itemid FROM seen ORDER BY n"), booked);
+    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT count(DISTINCT connection) FROM seen"), QStringList{"1"});
 }
 
 // The history row, the loan and the item's change are one transaction on
@@ -166,12 +166,12 @@ TEST_F(BookingMySql, ASecondConnectionSeesTheBookingWholeOrNotAtAll)
     bool ok = false;
     // Holds the booking between its history row and its item update.
     mysql(QStringLiteral("CREATE TRIGGER `%1`.slow BEFORE UPDATE ON `%1`.items FOR EACH ROW DO SLEEP(3)")
-              .arg(init::itemsbase),
+              .arg(init::dbNames.itemsbase),
           &ok);
     ASSERT_TRUE(ok);
     const QString look = QStringLiteral("SELECT count(*) FROM `%1`.log; SELECT count(*) FROM `%1`.curlist; "
                                         "SELECT itemfield7 FROM `%2`.items;")
-                             .arg(init::logbase, init::itemsbase);
+                             .arg(init::dbNames.logbase, init::dbNames.itemsbase);
     auto during = mysqlAside("SELECT SLEEP(1.5); " + look);
     page("U1", "I1");
     ASSERT_TRUE(bookout());
@@ -198,7 +198,7 @@ TEST_F(BookingMySql, ALockWaitIsRunAgainThenShowsTheServersMessage)
         rec.ui.clear();
         auto holder = mysqlAside(QStringLiteral("BEGIN; SELECT itemfield0 FROM `%1`.items WHERE itemfield0 = 'I1' "
                                                 "FOR UPDATE; SELECT SLEEP(%2); ROLLBACK;")
-                                     .arg(init::itemsbase)
+                                     .arg(init::dbNames.itemsbase)
                                      .arg(c.heldSeconds));
         // Until the other connection holds the row: it sleeps inside its
         // transaction, past its SELECT ... FOR UPDATE.
@@ -213,17 +213,17 @@ TEST_F(BookingMySql, ALockWaitIsRunAgainThenShowsTheServersMessage)
         EXPECT_LT(t.elapsed(), 11000) << c.heldSeconds;
         if (c.booked) {
             EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
-            EXPECT_EQ(rows(init::logbase, "SELECT userid, status FROM log"), QStringList{"U1|OUT"});
+            EXPECT_EQ(rows(init::dbNames.logbase, "SELECT userid, status FROM log"), QStringList{"U1|OUT"});
         } else {
             EXPECT_EQ(messages(), QStringList{"Lock wait timeout exceeded; try restarting transaction"});
-            EXPECT_EQ(count(init::logbase, "log"), 1);  // the first case's
-            EXPECT_EQ(count(init::logbase, "curlist"), 0);
-            EXPECT_EQ(value(init::itemsbase, "SELECT itemfield7 FROM items"), "IN");
+            EXPECT_EQ(count(init::dbNames.logbase, "log"), 1);  // the first case's
+            EXPECT_EQ(count(init::dbNames.logbase, "curlist"), 0);
+            EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield7 FROM items"), "IN");
         }
         holder->kill();
         holder->waitForFinished();
-        exec(init::itemsbase, "UPDATE items SET itemfield7 = 'IN', itemfield12 = '', itemfield29 = '1'");
-        exec(init::logbase, "DELETE FROM curlist");
+        exec(init::dbNames.itemsbase, "UPDATE items SET itemfield7 = 'IN', itemfield12 = '', itemfield29 = '1'");
+        exec(init::dbNames.logbase, "DELETE FROM curlist");
     }
     mysql("SET GLOBAL innodb_lock_wait_timeout = " + saved);
 }
@@ -239,7 +239,7 @@ TEST_F(BookingMySql, TwoStationsBookingOneUserKeepTheLimitOfLoans)
     bool ok = false;
     mysql(QStringLiteral("CREATE TRIGGER `%1`.slow BEFORE UPDATE ON `%1`.items FOR EACH ROW "
                          "DO IF(NEW.itemfield0 LIKE 'S%', SLEEP(3.25), 0)")
-              .arg(init::itemsbase),
+              .arg(init::dbNames.itemsbase),
           &ok);
     ASSERT_TRUE(ok);
     struct Case {
@@ -252,7 +252,7 @@ TEST_F(BookingMySql, TwoStationsBookingOneUserKeepTheLimitOfLoans)
         const QString mine = QStringLiteral("M%1").arg(c.limit);
         addItem(other, "IN", "1");
         addItem(mine, "IN", "1");
-        exec(init::logbase, "DELETE FROM curlist");
+        exec(init::dbNames.logbase, "DELETE FROM curlist");
         rec.ui.clear();
         QProcess station;
         station.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -278,9 +278,9 @@ TEST_F(BookingMySql, TwoStationsBookingOneUserKeepTheLimitOfLoans)
         ASSERT_TRUE(station.waitForFinished(30000));
         EXPECT_EQ(QString::fromUtf8(station.readAllStandardOutput()).trimmed(), "booked") << c.limit;
         const QStringList loans = c.booked ? QStringList{mine, other} : QStringList{other};
-        EXPECT_EQ(rows(init::logbase, "SELECT itemid FROM curlist WHERE userid = 'U1' ORDER BY itemid"), loans)
+        EXPECT_EQ(rows(init::dbNames.logbase, "SELECT itemid FROM curlist WHERE userid = 'U1' ORDER BY itemid"), loans)
             << c.limit;
-        EXPECT_EQ(count(init::logbase, "curlist"), c.loans);
+        EXPECT_EQ(count(init::dbNames.logbase, "curlist"), c.loans);
     }
 }
 

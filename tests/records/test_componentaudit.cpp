@@ -21,7 +21,7 @@ protected:
     {
         for (const char *id : {"A", "a1", "a2", "a3", "B", "12", "112"})
             addItem(id, "IN", "5");
-        ASSERT_TRUE(exec(init::itemsbase, "UPDATE items SET itemfield1 = 'Drill', itemfield2 = 'Blue' WHERE "
+        ASSERT_TRUE(exec(init::dbNames.itemsbase, "UPDATE items SET itemfield1 = 'Drill', itemfield2 = 'Blue' WHERE "
                                           "itemfield0 = 'a1'"));
         component("A", "a1", "Drill,Blue");
         component("A", "a3", "Saw, hand,Red");
@@ -29,7 +29,7 @@ protected:
     }
     void component(const QString &master, const QString &id, const QString &name)
     {
-        ASSERT_TRUE(exec(init::logbase, "INSERT INTO complist (masteritemid, itemid, itename) VALUES (?, ?, ?)",
+        ASSERT_TRUE(exec(init::dbNames.logbase, "INSERT INTO complist (masteritemid, itemid, itename) VALUES (?, ?, ?)",
                          {master, id, name}));
     }
     QString file(const QByteArray &bytes)
@@ -81,7 +81,7 @@ TEST_P(Audit, EachSectionGivesItsLines)
     EXPECT_TRUE(none.lines.isEmpty());
     EXPECT_TRUE(none.layout.isEmpty());
     EXPECT_EQ(QString::fromUtf8(testutil::readFile(result())), "X,,Master Missing\rX,b,Extra\r");
-    EXPECT_EQ(value(init::itemsbase, "SELECT itemfield29 FROM items WHERE itemfield0 = 'a1'"), "5");
+    EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield29 FROM items WHERE itemfield0 = 'a1'"), "5");
 }
 
 TEST_P(Audit, WithCountsEachEntryNeedsAScanAndAMissingOneLowersTheStock)
@@ -91,14 +91,14 @@ TEST_P(Audit, WithCountsEachEntryNeedsAScanAndAMissingOneLowersTheStock)
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
     EXPECT_EQ(out.layout, "MissingList2");
     EXPECT_EQ(out.lines, "A,a3,1,Saw,\" hand,Red\",Missing\rX,,0,Master Missing\rX,b,-1,Extra\r");
-    EXPECT_EQ(value(init::itemsbase, "SELECT itemfield29 FROM items WHERE itemfield0 = 'a3'"), "4");
-    EXPECT_EQ(value(init::itemsbase, "SELECT itemfield29 FROM items WHERE itemfield0 = 'a1'"), "5");
+    EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield29 FROM items WHERE itemfield0 = 'a3'"), "4");
+    EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield29 FROM items WHERE itemfield0 = 'a1'"), "5");
 
     // One scan of a component listed twice: one Missing line, one less in
     // stock; the name's two parts are fields 4 and 5 of six.
     datastore::checkcomponents2(file("A\ra1\ra3\rA\r"), 0);
     EXPECT_EQ(QString::fromUtf8(testutil::readFile(result())), "A,a1,1,Drill,Blue,Missing\r");
-    EXPECT_EQ(value(init::itemsbase, "SELECT itemfield29 FROM items WHERE itemfield0 = 'a1'"), "4");
+    EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield29 FROM items WHERE itemfield0 = 'a1'"), "4");
     QByteArray fields;
     ASSERT_EQ(testutil::run("python3",
                             {"-c", "import csv,sys\nfor r in csv.reader(open(sys.argv[1], newline='')): "
@@ -112,10 +112,10 @@ TEST_P(Audit, WithCountsEachEntryNeedsAScanAndAMissingOneLowersTheStock)
 TEST_P(Audit, ARefusedQuantityChangesNothingAndWritesNoResult)
 {
     if (GetParam() == 0)
-        ASSERT_TRUE(exec(init::itemsbase, "CREATE TRIGGER refuse BEFORE UPDATE ON items WHEN NEW.itemfield0 = 'a3' "
+        ASSERT_TRUE(exec(init::dbNames.itemsbase, "CREATE TRIGGER refuse BEFORE UPDATE ON items WHEN NEW.itemfield0 = 'a3' "
                                           "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     else
-        ASSERT_TRUE(exec(init::itemsbase, "CREATE TRIGGER refuse BEFORE UPDATE ON items FOR EACH ROW BEGIN IF "
+        ASSERT_TRUE(exec(init::dbNames.itemsbase, "CREATE TRIGGER refuse BEFORE UPDATE ON items FOR EACH ROW BEGIN IF "
                                           "NEW.itemfield0 = 'a3' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = "
                                           "'refused'; END IF; END"));
     QFile old(result());

@@ -26,33 +26,33 @@ protected:
     QStringList pictures(const QString &base) { return rows(base, "SELECT ID FROM Pictures ORDER BY ID"); }
     void history(const QString &item, const QString &user)
     {
-        exec(init::logbase, "INSERT INTO log (itemid, userid, units) VALUES (?, ?, 1)", {item, user});
-        exec(init::logbase, "INSERT INTO complist (masteritemid, itemid) VALUES (?, 'part')", {item});
+        exec(init::dbNames.logbase, "INSERT INTO log (itemid, userid, units) VALUES (?, ?, 1)", {item, user});
+        exec(init::dbNames.logbase, "INSERT INTO complist (masteritemid, itemid) VALUES (?, 'part')", {item});
         addLoan(item, user, 1);
     }
     QString historyRows()
     {
-        return QStringList{rows(init::logbase, "SELECT itemid || '/' || userid FROM log ORDER BY 1").join(","),
-                           rows(init::logbase, "SELECT itemid FROM curlist ORDER BY 1").join(","),
-                           rows(init::logbase, "SELECT masteritemid FROM complist ORDER BY 1").join(",")}
+        return QStringList{rows(init::dbNames.logbase, "SELECT itemid || '/' || userid FROM log ORDER BY 1").join(","),
+                           rows(init::dbNames.logbase, "SELECT itemid FROM curlist ORDER BY 1").join(","),
+                           rows(init::dbNames.logbase, "SELECT masteritemid FROM complist ORDER BY 1").join(",")}
             .join(" ; ");
     }
 };
 
 TEST_F(Deleting, OneItemGoesWithItsPictureAndOnRequestItsHistory)
 {
-    exec(init::itemsbase, "INSERT INTO items (itemfield0, itemfield36) VALUES ('*****', '')");
+    exec(init::dbNames.itemsbase, "INSERT INTO items (itemfield0, itemfield36) VALUES ('*****', '')");
     for (const char *i : {"A", "B", "C"}) {
         addItem(i);
-        picture(init::itemsbase, i);
+        picture(init::dbNames.itemsbase, i);
         history(i, "U1");
     }
     init::numitems = 3;
     w().currentitem = 2;
 
     startpages::dbdelete("B", "items", 2);  // only 1 asks for the linked rows
-    EXPECT_EQ(rows(init::itemsbase, "SELECT itemfield0 FROM items ORDER BY 1"), (QStringList{"*****", "A", "C"}));
-    EXPECT_EQ(pictures(init::itemsbase), (QStringList{"A", "C"}));
+    EXPECT_EQ(rows(init::dbNames.itemsbase, "SELECT itemfield0 FROM items ORDER BY 1"), (QStringList{"*****", "A", "C"}));
+    EXPECT_EQ(pictures(init::dbNames.itemsbase), (QStringList{"A", "C"}));
     EXPECT_EQ(historyRows(), "A/U1,B/U1,C/U1 ; A,B,C ; A,B,C");
     EXPECT_EQ(init::numitems, 2);
     EXPECT_EQ(w().currentitem, 1);
@@ -67,22 +67,22 @@ TEST_F(Deleting, OneItemGoesWithItsPictureAndOnRequestItsHistory)
 TEST_F(Deleting, TheCounterStaysWhenNothingWasDeleted)
 {
     addItem("A");
-    picture(init::itemsbase, "A");
+    picture(init::dbNames.itemsbase, "A");
     init::numitems = 1;
     w().currentitem = 1;
     startpages::dbdelete("NOPE", "items", 1);
     EXPECT_EQ(init::numitems, 1);
     EXPECT_EQ(w().currentitem, 1);
 
-    testutil::sqlite3(support.file(init::itemsbase + ".hdb"),
+    testutil::sqlite3(support.file(init::dbNames.itemsbase + ".hdb"),
                       "CREATE TRIGGER fail BEFORE DELETE ON Pictures BEGIN SELECT RAISE(ABORT, 'locked'); END;");
     startpages::dbdelete("A", "items", 1);
     EXPECT_EQ(messages(), QStringList{"locked"});
     EXPECT_EQ(init::numitems, 1);
     EXPECT_EQ(w().currentitem, 1);
     // The record and its picture go together or not at all.
-    EXPECT_EQ(count(init::itemsbase, "items"), 1);
-    EXPECT_EQ(pictures(init::itemsbase), QStringList{"A"});
+    EXPECT_EQ(count(init::dbNames.itemsbase, "items"), 1);
+    EXPECT_EQ(pictures(init::dbNames.itemsbase), QStringList{"A"});
 }
 
 TEST_F(Deleting, TheLastUserOnItsPageLeavesForTheMainScreen)
@@ -98,12 +98,12 @@ TEST_F(Deleting, TheLastUserOnItsPageLeavesForTheMainScreen)
 
 TEST_F(Deleting, EmptyingAKindKeepsOnlyTheNumberingRowAndItsPicture)
 {
-    exec(init::itemsbase, "INSERT INTO items (itemfield0, itemfield1, itemfield2, itemfield36) "
+    exec(init::dbNames.itemsbase, "INSERT INTO items (itemfield0, itemfield1, itemfield2, itemfield36) "
                           "VALUES ('*****', '6', '000042', '')");
     for (const char *i : {"A", "B", "*****"}) {
         if (QString(i) != "*****")
             addItem(i);
-        picture(init::itemsbase, i);
+        picture(init::dbNames.itemsbase, i);
     }
     history("A", "U1");
     init::numitems = 2;
@@ -111,8 +111,8 @@ TEST_F(Deleting, EmptyingAKindKeepsOnlyTheNumberingRowAndItsPicture)
     w().TabPanel1()->setValue(4);
 
     startpages::dbdeleteall("*****", "items", 1);
-    EXPECT_EQ(rows(init::itemsbase, "SELECT itemfield0, itemfield2 FROM items"), QStringList{"*****|000042"});
-    EXPECT_EQ(pictures(init::itemsbase), QStringList{"*****"});
+    EXPECT_EQ(rows(init::dbNames.itemsbase, "SELECT itemfield0, itemfield2 FROM items"), QStringList{"*****|000042"});
+    EXPECT_EQ(pictures(init::dbNames.itemsbase), QStringList{"*****"});
     EXPECT_EQ(historyRows(), " ;  ; ");
     EXPECT_EQ(init::numitems, 0);
     EXPECT_EQ(w().currentitem, 0);
@@ -124,7 +124,7 @@ TEST_F(Deleting, EmptyingAKindKeepsOnlyTheNumberingRowAndItsPicture)
 // had too.
 TEST_F(Deleting, EmptyingOneKindLeavesTheOtherKindsPicturesInASharedTable)
 {
-    init::itemsbase = init::userbase = init::locbase = "halvxall";
+    init::dbNames.itemsbase = init::dbNames.userbase = init::dbNames.locbase = "halvxall";
     du::createnewdb("halvxall");
     for (const char *t : {"items", "users", "locations"})
         du::dbcreatetablesB("halvxall", t);
@@ -152,16 +152,16 @@ TEST_F(Deleting, LinkedRowsOfUsersAndLocations)
     addUser("U2");
     history("A", "U1");
     history("B", "U2");
-    exec(init::logbase, "INSERT INTO loclist (itemid, locid) VALUES ('A', 'L1'), ('B', 'L2')");
-    exec(init::locbase, "INSERT INTO locations (locfield0) VALUES ('L1'), ('L2')");
+    exec(init::dbNames.logbase, "INSERT INTO loclist (itemid, locid) VALUES ('A', 'L1'), ('B', 'L2')");
+    exec(init::dbNames.locbase, "INSERT INTO locations (locfield0) VALUES ('L1'), ('L2')");
 
     startpages::dbdelete("U1", "users", 1);
     EXPECT_EQ(historyRows(), "B/U2 ; A,B ; A,B");  // the user's loans stay
     startpages::dbdelete("L1", "locations", 1);
-    EXPECT_EQ(rows(init::logbase, "SELECT locid FROM loclist"), QStringList{"L2"});
+    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT locid FROM loclist"), QStringList{"L2"});
     startpages::dbdeleteall("*****", "users", 1);
-    EXPECT_EQ(count(init::logbase, "log"), 0);
-    EXPECT_EQ(count(init::logbase, "curlist"), 2);
+    EXPECT_EQ(count(init::dbNames.logbase, "log"), 0);
+    EXPECT_EQ(count(init::dbNames.logbase, "curlist"), 2);
 }
 
 } // namespace

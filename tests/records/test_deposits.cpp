@@ -18,8 +18,8 @@ protected:
         EXPECT_TRUE(rec.ui.messages().isEmpty()) << "the engine shows no box";
         return out;
     }
-    QString balance() { return sql(init::userbase, "select userfield24 from users where userfield0 = 'U1'"); }
-    QString rows() { return sql(init::logbase, "select date, time, userid, printf('%.2f', units) from depositlist"); }
+    QString balance() { return sql(init::dbNames.userbase, "select userfield24 from users where userfield0 = 'U1'"); }
+    QString rows() { return sql(init::dbNames.logbase, "select date, time, userid, printf('%.2f', units) from depositlist"); }
 };
 
 TEST_F(Deposits, BalanceFormIsHashDotZeroZero)
@@ -61,7 +61,7 @@ TEST_F(Deposits, DepositThenWithdrawalsWithRefusalAndExactBalance)
 
 TEST_F(Deposits, AnAmountThatIsNotAPositiveNumberIsRefused)
 {
-    sql(init::userbase, "update users set userfield24 = '10.00'");
+    sql(init::dbNames.userbase, "update users set userfield24 = '10.00'");
     for (const char *amount : {"abc", "0", "-5", "0.001", " "}) {
         for (const bool isDeposit : {true, false}) {
             const auto out = move(isDeposit, "U1", QString::fromLatin1(amount));
@@ -72,7 +72,7 @@ TEST_F(Deposits, AnAmountThatIsNotAPositiveNumberIsRefused)
         }
     }
     EXPECT_EQ(balance(), "10.00");
-    EXPECT_EQ(sql(init::logbase, "select count(*) from depositlist"), "0");
+    EXPECT_EQ(sql(init::dbNames.logbase, "select count(*) from depositlist"), "0");
 }
 
 TEST_F(Deposits, AnUnknownUserIsRefused)
@@ -86,8 +86,8 @@ TEST_F(Deposits, AnUnknownUserIsRefused)
 
 TEST_F(Deposits, BalanceAndRecordChangeTogetherOrNotAtAll)
 {
-    sql(init::userbase, "update users set userfield24 = '7.00'");
-    sql(init::logbase, "drop table depositlist");
+    sql(init::dbNames.userbase, "update users set userfield24 = '7.00'");
+    sql(init::dbNames.logbase, "drop table depositlist");
     const auto out = move(true, "U1", "3");
     // The movement could not be recorded: the balance keeps its value.
     EXPECT_EQ(balance(), "7.00");
@@ -104,14 +104,14 @@ namespace {
 // database refuses leaves no movement row either.
 TEST_F(Deposits, AFailedBalanceUpdateLeavesNoMovementRow)
 {
-    sql(init::userbase, "update users set userfield24 = '7.00'");
-    sql(init::userbase, "create trigger fail before update of userfield24 on users "
+    sql(init::dbNames.userbase, "update users set userfield24 = '7.00'");
+    sql(init::dbNames.userbase, "create trigger fail before update of userfield24 on users "
                         "begin select raise(abort, 'balance refused'); end;");
     for (const bool isDeposit : {true, false}) {
         const auto out = move(isDeposit, "U1", "3");
         EXPECT_FALSE(out.done);
         EXPECT_EQ(balance(), "7.00");
-        EXPECT_EQ(sql(init::logbase, "select count(*) from depositlist"), "0");
+        EXPECT_EQ(sql(init::dbNames.logbase, "select count(*) from depositlist"), "0");
         EXPECT_EQ(out.messages,
                   (QStringList{"balance refused",
                                "The deposit of this User was not changed: the movement could not be recorded."}));

@@ -53,7 +53,7 @@ protected:
     // A label's data text for the stored item.
     QString label(const QString &id, const QString &text)
     {
-        auto db = databaseutils::dbopen(init::itemsbase);
+        auto db = databaseutils::dbopen(init::dbNames.itemsbase);
         auto record = std::make_shared<My_RecordSet>(
             databaseutils::datasqlselect(db, "SELECT * FROM items WHERE itemfield0 = ?", {id}), false);
         const QString out = parselabels::builddata(parselabels::editorLayout(), parselabels::editorLayout().run, record.get(),
@@ -99,7 +99,7 @@ TEST_F(Depreciation, ThePageAndTheLabelGiveTheSameLines)
         EXPECT_EQ(shown(), want) << c.rates << " " << c.bought;
 
         const QString id = QString("D%1").arg(++n);
-        ASSERT_TRUE(exec(init::itemsbase,
+        ASSERT_TRUE(exec(init::dbNames.itemsbase,
                          "INSERT INTO items (itemfield0, itemfield32, itemfield33, itemfield34, itemfield36) "
                          "VALUES (?, ?, ?, ?, '')",
                          {id, QString::fromUtf8(c.cost), c.rates, c.bought}));

@@ -141,7 +141,7 @@ TEST_P(Display, APictureOfAHundredBytesOrLessIsNone)
 {
     putRow("items", {{"itemfield0", "I1"}});
     putRow("items", {{"itemfield0", "I2"}});
-    const auto db = databaseutils::dbopen(init::itemsbase);
+    const auto db = databaseutils::dbopen(init::dbNames.itemsbase);
     ASSERT_TRUE(databaseutils::datasqlexecute(db, "INSERT INTO Pictures (ID, Picture) VALUES (?, ?)",
                                               {QString("I1"), QByteArray(100, 'x')}));
     databaseutils::dbclose(db);
@@ -174,7 +174,7 @@ TEST_P(Display, PicturesThatOverrunTheirBytesAreRefusedOnceCheaply)
     } pictures[] = {{"P1", badpictures::overrunPng()}, {"P2", badpictures::truncatedJpeg()}, {"P3", good}};
     ASSERT_EQ(pictures[0].bytes.size(), 101);
     ASSERT_GT(pictures[1].bytes.size(), 100);
-    const auto db = databaseutils::dbopen(init::itemsbase);
+    const auto db = databaseutils::dbopen(init::dbNames.itemsbase);
     for (const auto &p : pictures) {
         putRow("items", {{"itemfield0", p.id}});
         ASSERT_TRUE(databaseutils::datasqlexecute(db, "INSERT INTO Pictures (ID, Picture) VALUES (?, ?)",

@@ -27,7 +27,7 @@ protected:
         setPref("itemserialstart", "7");
         setPref("itemprefix", "");
         setPref("itemsuffix", QString());
-        datastore::nextitembody.clear();
+        datastore::nextIds.item.body.clear();
         datastore::getserialnumber("item");
     }
     void reservation()
@@ -48,14 +48,14 @@ TEST_F(EmptyText, EveryEmptyTextIsStoredAsTheEmptyText)
 
     // A move to no location, with the name copied into the item.
     setPref("copyloc", true);
-    exec(init::itemsbase, "UPDATE items SET itemfield35 = 'L1', itemfield2 = 'Shelf' WHERE itemfield0 = 'I1'");
+    exec(init::dbNames.itemsbase, "UPDATE items SET itemfield35 = 'L1', itemfield2 = 'Shelf' WHERE itemfield0 = 'I1'");
     w().userid()->setText("");
     w().itemid()->setText("I1");
     EXPECT_TRUE(mainwin::dbchangelocation());
 
     // The reset of an item's loans.
     addLoan("I1", "U1", 1);
-    exec(init::itemsbase, "UPDATE items SET itemfield12 = 'U1', itemfield9 = '2026-03-01', itemfield30 = 'M'");
+    exec(init::dbNames.itemsbase, "UPDATE items SET itemfield12 = 'U1', itemfield9 = '2026-03-01', itemfield30 = 'M'");
     w().Itemfield(0)->setText("I1");
     startpages::dbresetitemlog();
     EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
@@ -73,18 +73,18 @@ TEST_F(EmptyText, EveryEmptyTextIsStoredAsTheEmptyText)
         const char *sql;
         const char *stored;
     } cases[] = {
-        {init::itemsbase,
+        {init::dbNames.itemsbase,
          "select itemfield1, quote(itemfield36), quote(itemfield4) from items where itemfield0 = '*****'",
          "4|''|''"},
-        {init::logbase, "select quote(rextras) from reservelist", "''"},
-        {init::itemsbase, "select quote(itemfield35), quote(itemfield2) from items where itemfield0 = 'I1'",
+        {init::dbNames.logbase, "select quote(rextras) from reservelist", "''"},
+        {init::dbNames.itemsbase, "select quote(itemfield35), quote(itemfield2) from items where itemfield0 = 'I1'",
          "''|''"},
-        {init::logbase, "select quote(locid), quote(username) from loclist", "''|''"},
-        {init::itemsbase,
+        {init::dbNames.logbase, "select quote(locid), quote(username) from loclist", "''|''"},
+        {init::dbNames.itemsbase,
          "select quote(itemfield12), quote(itemfield9), quote(itemfield30) from items where itemfield0 = 'I1'",
          "''|''|''"},
-        {init::itemsbase, "select quote(itemfield12) from items where itemfield0 = 'I2'", "''"},
-        {init::logbase,
+        {init::dbNames.itemsbase, "select quote(itemfield12) from items where itemfield0 = 'I2'", "''"},
+        {init::dbNames.logbase,
          "select count(*) from log where itemid = 'I2' and (serial is null or dispnum is null or username is null)",
          "0"},
     };
@@ -92,7 +92,7 @@ TEST_F(EmptyText, EveryEmptyTextIsStoredAsTheEmptyText)
         EXPECT_EQ(quoted(c.base, QString::fromLatin1(c.sql)), QString::fromLatin1(c.stored)) << c.sql;
 
     // An equal-to find for the empty text finds them.
-    EXPECT_EQ(value(init::logbase, "select count(*) from reservelist where rextras = ''"), "1");
+    EXPECT_EQ(value(init::dbNames.logbase, "select count(*) from reservelist where rextras = ''"), "1");
 }
 
 // The server form of the schema where these text columns are NOT NULL.
@@ -105,16 +105,16 @@ TEST_F(EmptyText, TheNumberingRowAndAReservationOnNotNullColumns)
     mysql(QStringLiteral("ALTER TABLE `%1`.items MODIFY itemfield36 text NOT NULL DEFAULT '', MODIFY itemfield4 "
                          "varchar(50) NOT NULL DEFAULT ''; ALTER TABLE `%2`.reservelist MODIFY rextras text NOT NULL "
                          "DEFAULT ''")
-              .arg(init::itemsbase, init::logbase),
+              .arg(init::dbNames.itemsbase, init::dbNames.logbase),
           &ok);
     ASSERT_TRUE(ok);
     numberingRow();
     reservation();
     EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
-    EXPECT_EQ(value(init::itemsbase, "SELECT itemfield1, itemfield2, itemfield36, itemfield4 FROM items "
+    EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield1, itemfield2, itemfield36, itemfield4 FROM items "
                                      "WHERE itemfield0 = '*****'"),
               "4|7||");
-    EXPECT_EQ(value(init::logbase, "SELECT userid, rextras FROM reservelist WHERE rextras = ''"), "U1|");
+    EXPECT_EQ(value(init::dbNames.logbase, "SELECT userid, rextras FROM reservelist WHERE rextras = ''"), "U1|");
 }
 
 } // namespace

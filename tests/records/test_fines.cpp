@@ -15,10 +15,10 @@ protected:
 
     double fineFor(const QString &due)
     {
-        exec(init::itemsbase, "DELETE FROM items");
+        exec(init::dbNames.itemsbase, "DELETE FROM items");
         addItem("F", "OUT", "0");
-        exec(init::itemsbase, "UPDATE items SET itemfield9 = ?", {due});
-        du::DbHandle db = du::dbopen(init::itemsbase);
+        exec(init::dbNames.itemsbase, "UPDATE items SET itemfield9 = ?", {due});
+        du::DbHandle db = du::dbopen(init::dbNames.itemsbase);
         du::RecordSetPtr rs = du::datasqlselect(db, "SELECT * FROM items");
         const double fine = datastore::calcfineforline(rs);
         rs->Close();
@@ -82,8 +82,8 @@ TEST_F(Fines, ADailyHireBooksItsDaysAndIsRefusedWhenTooFewAreInStore)
     EXPECT_EQ(messages(), QStringList{"You cannot book this out as there are not enough available"});
     mainwin::instance().dueback()->setText("2026-03-12");
     EXPECT_TRUE(mainwin::dbbookout(0, ""));
-    EXPECT_EQ(value(init::logbase, "SELECT units FROM log"), "2");
-    EXPECT_EQ(value(init::itemsbase, "SELECT itemfield29 FROM items"), "0");
+    EXPECT_EQ(value(init::dbNames.logbase, "SELECT units FROM log"), "2");
+    EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield29 FROM items"), "0");
 }
 
 class Reminders : public Fines {
@@ -95,7 +95,7 @@ protected:
         addUser("U2", "Bob", "Day", "bob@example.org");
         for (const char *i : {"A", "B", "C"}) {
             addItem(i, "OUT", "0", "");
-            exec(init::itemsbase, "UPDATE items SET itemfield9 = '2026-03-01' WHERE itemfield0 = ?", {i});
+            exec(init::dbNames.itemsbase, "UPDATE items SET itemfield9 = '2026-03-01' WHERE itemfield0 = ?", {i});
         }
         addItem("D", "IN", "1");
         addLoan("A", "U1", 1, "2026-03-01", "Ann", "Lee");
@@ -167,7 +167,7 @@ TEST_F(Reminders, NothingIsAskedBeforeTheNextRunTimeOrWithoutOverdueLoans)
     EXPECT_TRUE(rec.ui.questions().isEmpty());
 
     setPref("emailSendDate", stored);
-    exec(init::logbase, "DELETE FROM curlist WHERE seconds < '2026-03-10'");
+    exec(init::dbNames.logbase, "DELETE FROM curlist WHERE seconds < '2026-03-10'");
     datastore::checkforreminders();
     EXPECT_TRUE(rec.ui.questions().isEmpty());
     EXPECT_TRUE(sent.isEmpty());

@@ -28,7 +28,7 @@ protected:
     }
     QStringList items()
     {
-        return rows(init::itemsbase, "SELECT itemfield0, itemfield1, itemfield2, itemfield6, itemfield16, itemfield36, "
+        return rows(init::dbNames.itemsbase, "SELECT itemfield0, itemfield1, itemfield2, itemfield6, itemfield16, itemfield36, "
                                      "itemfield7 FROM items WHERE itemfield0 <> '*****' ORDER BY itemfield0");
     }
     QTemporaryDir dir;
@@ -38,7 +38,7 @@ TEST_P(HotSync, TheExportWritesTheThreeFilesForTheHandheld)
 {
     addItem("A1", "out", "1", "", "Kettle, steel");
     const QString notes = "First line\r\nsecond" + QString(100, QLatin1Char('x'));
-    ASSERT_TRUE(exec(init::itemsbase, "UPDATE items SET itemfield36 = ?, itemfield2 = ? WHERE itemfield0 = 'A1'",
+    ASSERT_TRUE(exec(init::dbNames.itemsbase, "UPDATE items SET itemfield36 = ?, itemfield2 = ? WHERE itemfield0 = 'A1'",
                      {notes, "5\"\" pan"}));
     addItem("B2");
     // The personality's value lists: an empty user list, a list of two.
@@ -86,7 +86,7 @@ TEST_P(HotSync, TheReturnedFileIsAppliedAsOneUnit)
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
     EXPECT_EQ(items(), QStringList({"A1|New name|b|f|sixteen|notes|OUT", "N1|Drill, big|b|f|NULL||IN",
                                     "N2|x|||9||IN"}));
-    EXPECT_FALSE(value(init::itemsbase, "SELECT itemfield13 FROM items WHERE itemfield0 = 'N1'").isEmpty());
+    EXPECT_FALSE(value(init::dbNames.itemsbase, "SELECT itemfield13 FROM items WHERE itemfield0 = 'N1'").isEmpty());
     EXPECT_EQ(init::numitems, 3);
     EXPECT_EQ(datastore::import, 0);
     // The file stays, its last line end as it was.
@@ -148,7 +148,7 @@ TEST_P(HotSync, EveryIdAndValueComesBackFromTheHandheldAsItLeft)
     EXPECT_EQ(stored, QStringList({"''|\"\"\"\"|b|f|NULL||IN", "it''|Name|b|f|NULL||IN", "plain|a, b|\"\"|e|NULL||IN",
                                    "q\"\"|5\"\"\"\" pan|it's|e|NULL||IN"}));
     // A value another writer left with a NUL in it.
-    ASSERT_TRUE(exec(init::itemsbase, "INSERT INTO items (itemfield0, itemfield1, itemfield7, itemfield36) VALUES "
+    ASSERT_TRUE(exec(init::dbNames.itemsbase, "INSERT INTO items (itemfield0, itemfield1, itemfield7, itemfield36) VALUES "
                                       "('N1', ?, 'IN', '')",
                      {QString("Name") + QChar(0) + "cut"}));
     rec.ui.clear();
@@ -170,7 +170,7 @@ TEST_P(HotSync, EveryIdAndValueComesBackFromTheHandheldAsItLeft)
     after.removeAll(after.filter(QRegularExpression("^N1\\|")).value(0));
     // Field 16 went out empty and came back empty.
     EXPECT_EQ(after, QStringList(stored).replaceInStrings("|NULL|", "||"));
-    EXPECT_EQ(value(init::itemsbase, "SELECT count(*) FROM items WHERE itemfield0 <> '*****'"), "5");
+    EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT count(*) FROM items WHERE itemfield0 <> '*****'"), "5");
 }
 
 TEST_P(HotSync, TheExchangeFolderAndItsFiles)

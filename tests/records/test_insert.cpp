@@ -71,7 +71,7 @@ TEST_P(Insert, ANewItemUnderTheProposedIdMovesTheNumberingRowAndThePreference)
 
     // The numbering row, the run's id parts, the preference and its file.
     EXPECT_EQ(column("items", "itemfield2", "*****"), QStringLiteral("000043"));
-    EXPECT_EQ(datastore::nextitembody, QStringLiteral("000043"));
+    EXPECT_EQ(datastore::nextIds.item.body, QStringLiteral("000043"));
     EXPECT_EQ(init::prefsdictionary.Text("itemserialstart"), QStringLiteral("000043"));
     EXPECT_TRUE(prefsFile().contains("itemserialstart!!!>000043")) << prefsFile().toStdString();
 
@@ -176,7 +176,7 @@ TEST_P(Insert, ARowTheDatabaseRefusesChangesNeitherCountNorCurrentIdNorNumbering
     EXPECT_EQ(datastore::currentitemdbindex, QStringLiteral("OLD"));
     EXPECT_EQ(column("items", "itemfield1", "INV-000007/A"), QStringLiteral("theirs"));
     EXPECT_EQ(column("items", "itemfield2", "*****"), QStringLiteral("000007"));
-    EXPECT_EQ(datastore::nextitembody, QStringLiteral("000007"));
+    EXPECT_EQ(datastore::nextIds.item.body, QStringLiteral("000007"));
 }
 
 // A step that fails after the row is stored: an ordinary error shows the

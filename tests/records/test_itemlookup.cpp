@@ -148,7 +148,7 @@ TEST_F(ItemLookup, UnknownIdsRunningLookupsAndANegativeTax)
 TEST_F(ItemLookup, BookingDecisionByScreenAndStockControl)
 {
     init::prefsdictionary.setValue("batchmode", true);
-    sql(init::itemsbase, "update items set itemfield29 = '0' where itemfield0 = 'P1'");
+    sql(init::dbNames.itemsbase, "update items set itemfield29 = '0' where itemfield0 = 'P1'");
     w().Toplabel()->setText("Book Out");
     ASSERT_TRUE(MainMod::lookupitem(0, "P1"));
     EXPECT_EQ(w().ItemStatus()->text(), "None of this item available ");
@@ -177,8 +177,8 @@ TEST_F(ItemLookup, ThePictureIsReadFromItsBytesAndTinyOnesCountAsNone)
     buf.open(QIODevice::WriteOnly);
     ASSERT_TRUE(img.save(&buf, "JPG"));
     ASSERT_GT(jpeg.size(), 100);
-    exec(init::itemsbase, "insert into Pictures (ID, Picture) values (?, ?)", {"P1", jpeg});
-    exec(init::itemsbase, "insert into Pictures (ID, Picture) values (?, ?)", {"P2", QByteArray(100, 'x')});
+    exec(init::dbNames.itemsbase, "insert into Pictures (ID, Picture) values (?, ?)", {"P1", jpeg});
+    exec(init::dbNames.itemsbase, "insert into Pictures (ID, Picture) values (?, ?)", {"P2", QByteArray(100, 'x')});
 
     ASSERT_TRUE(MainMod::lookupitem(0, "P1"));
     EXPECT_EQ(w().itempic.size(), QSize(40, 30));

@@ -21,13 +21,13 @@ protected:
     void historyRow(const QString &table, const QDateTime &at, int n)
     {
         if (table == QLatin1String("log"))
-            exec(init::logbase,
+            exec(init::dbNames.logbase,
                  "insert into log (date, time, seconds, itemid, userid, username, status, units, dispnum) values "
                  "(?, ?, ?, ?, ?, ?, ?, ?, ?)",
                  {datastore::bookingforms::sqldate(at.date()), datastore::bookingforms::timeofday(at.time()),
                   datastore::bookingforms::secondstext(at), "I1", "U1", "Smith", "OUT", 1, QString("T%1").arg(n)});
         else
-            exec(init::logbase,
+            exec(init::dbNames.logbase,
                  "insert into loclist (date, time, seconds, itemid, locid, username) values (?, ?, ?, ?, ?, ?)",
                  {datastore::bookingforms::sqldate(at.date()), datastore::bookingforms::timeofday(at.time()),
                   datastore::bookingforms::secondstext(at), "I1", QString("L%1").arg(n), "Store,1"});
@@ -101,15 +101,15 @@ TEST_F(ItemTabs, ADateRangeIncludesTheWholeEndDay)
 
 TEST_F(ItemTabs, CurrentLoansAndReservationsByItemAndByUser)
 {
-    exec(init::logbase,
+    exec(init::dbNames.logbase,
          "insert into curlist (date, seconds, itemid, userid, username, units, dispnum) values (?, ?, ?, ?, ?, ?, ?)",
          {"2026-03-01", "2026-03-10", "I1", "U1", "Smith", 2, "T7"});
     databaseentry::getitemusers("I1");
     EXPECT_EQ(row(w().ListBox2(), 0, 6), (QStringList{"2026-03-01", "2026-03-10", "U1", "Smith", "2", "T7"}));
 
     const QString res = "insert into reservelist (date, time, itemid, userid, username, gen) values (?, ?, ?, ?, ?, ?)";
-    exec(init::logbase, res, {"2026-03-02", "10:00", "I2", "U1", "Smith", "0000000000000002"});
-    exec(init::logbase, res, {"2026-03-01", "10:00", "I1", "U1", "Smith", "0000000000000001"});
+    exec(init::dbNames.logbase, res, {"2026-03-02", "10:00", "I2", "U1", "Smith", "0000000000000002"});
+    exec(init::dbNames.logbase, res, {"2026-03-01", "10:00", "I1", "U1", "Smith", "0000000000000001"});
     databaseentry::getreservationlist("U1", 1);
     kinds::Listbox *list = w().ListBox4();
     EXPECT_EQ(headings(list, 4), (QStringList{"Date", "Time", "ItemID", "Name"}));

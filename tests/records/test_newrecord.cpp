@@ -236,7 +236,7 @@ TEST_P(NewRecord, AnItemMadeOnTheFlyKeepsItsIdExactly)
     EXPECT_FALSE(startpages::createnewitem("O'Kelly"));
     EXPECT_EQ(init::numitems, 6);
     datastore::currentitemdbindex = "before";
-    init::itemsbase = "hxrec_missing_db";
+    init::dbNames.itemsbase = "hxrec_missing_db";
     if (backend == Backend::MariaDB)
         datastore::startingup = true;  // no connection message: the database is simply not there
     EXPECT_FALSE(startpages::createnewitem("Z9"));

@@ -18,9 +18,9 @@ protected:
     void SetUp() override
     {
         setUpDatabases(server());
-        datastore::nextitembody.clear();
-        datastore::nextuserbody.clear();
-        datastore::nextlocbody.clear();
+        datastore::nextIds.item.body.clear();
+        datastore::nextIds.user.body.clear();
+        datastore::nextIds.loc.body.clear();
         datastore::import = 0;
     }
     void numberingRow(const QString &base, const QString &table, const QString &stem, const QStringList &v)
@@ -33,7 +33,7 @@ protected:
     }
     QString itemRow()
     {
-        return value(init::itemsbase, "SELECT itemfield1, itemfield2, itemfield3, itemfield4 FROM items "
+        return value(init::dbNames.itemsbase, "SELECT itemfield1, itemfield2, itemfield3, itemfield4 FROM items "
                                       "WHERE itemfield0 = '*****'");
     }
     static QString pref(const char *key) { return init::prefsdictionary.Text(key); }
@@ -56,9 +56,9 @@ TEST_F(Numbering, TheItemIdIsComposedFromTheNumberingRow)
         {{"3", "", "", ""}, "000", "000"},
     };
     for (const Case &c : cases) {
-        numberingRow(init::itemsbase, "items", "item", c.row);
+        numberingRow(init::dbNames.itemsbase, "items", "item", c.row);
         EXPECT_EQ(datastore::getserialnumber("Item"), c.id) << c.row.join(',').toStdString();
-        EXPECT_EQ(datastore::nextitembody, c.running);
+        EXPECT_EQ(datastore::nextIds.item.body, c.running);
         EXPECT_EQ(pref("itemserialstart"), c.running);
         EXPECT_EQ(pref("serialdigits"), c.row[0]);
         // Asking again gives the same id; the row is never written here.
@@ -70,30 +70,30 @@ TEST_F(Numbering, TheItemIdIsComposedFromTheNumberingRow)
 
 TEST_F(Numbering, UsersCountFromMemoryAndAMissingRowIsMadeFromThePreferences)
 {
-    numberingRow(init::userbase, "users", "user", {"6", "000100", "U-", ""});
-    datastore::nextuserbody = "57";
+    numberingRow(init::dbNames.userbase, "users", "user", {"6", "000100", "U-", ""});
+    datastore::nextIds.user.body = "57";
     EXPECT_EQ(datastore::getserialnumber("user"), "U-000057");
     EXPECT_EQ(pref("userserialstart"), "000057");
-    EXPECT_EQ(value(init::userbase, "SELECT userfield2 FROM users WHERE userfield0 = '*****'"), "000100");
+    EXPECT_EQ(value(init::dbNames.userbase, "SELECT userfield2 FROM users WHERE userfield0 = '*****'"), "000100");
 
     // Locations have no row yet: the first call makes it.
     setPref("serialdigits", "5");
     setPref("locserialstart", "9");
     setPref("locprefix", "L");
     setPref("locsuffix", "");
-    datastore::nextlocbody = "9";
+    datastore::nextIds.loc.body = "9";
     EXPECT_EQ(datastore::getserialnumber("loc"), "L00009");
-    EXPECT_EQ(value(init::locbase, "SELECT locfield1, locfield2, locfield3 FROM locations"), "5|9|L");
+    EXPECT_EQ(value(init::dbNames.locbase, "SELECT locfield1, locfield2, locfield3 FROM locations"), "5|9|L");
     EXPECT_EQ(datastore::getserialnumber("loc"), "L00009");
-    EXPECT_EQ(count(init::locbase, "locations"), 1);
+    EXPECT_EQ(count(init::dbNames.locbase, "locations"), 1);
 }
 
 TEST_F(Numbering, TheCounterMovesOnAndTheSettingsAreWrittenBack)
 {
-    numberingRow(init::itemsbase, "items", "item", {"6", "000042", "INV-", "/A"});
+    numberingRow(init::dbNames.itemsbase, "items", "item", {"6", "000042", "INV-", "/A"});
     datastore::serialinc("item");
     EXPECT_EQ(itemRow(), "6|000043|INV-|/A");
-    EXPECT_EQ(datastore::nextitembody, "000043");
+    EXPECT_EQ(datastore::nextIds.item.body, "000043");
     // Record insertion reaches the same numbering through its step.
     EXPECT_EQ(datastore::getserialnumber("item", nullptr), "INV-000043/A");
     datastore::insertsteps()->serialinc("ITEM", nullptr);
@@ -111,13 +111,13 @@ TEST_F(Numbering, TheCounterMovesOnAndTheSettingsAreWrittenBack)
     setPref("userprefix", "U");
     setPref("usersuffix", "");
     datastore::setserialnum("user");  // no row yet: made
-    EXPECT_EQ(count(init::userbase, "users"), 1);
+    EXPECT_EQ(count(init::dbNames.userbase, "users"), 1);
 }
 
 TEST_F(Numbering, TheDuplicateTestReportsOutsideABatchAndMarksTheBatchInside)
 {
     addItem("I1");
-    numberingRow(init::itemsbase, "items", "item", {"6", "1", "", ""});
+    numberingRow(init::dbNames.itemsbase, "items", "item", {"6", "1", "", ""});
     EXPECT_TRUE(datastore::recordalreadyexists("Items", "*****", 0));
     EXPECT_EQ(messages(), QStringList{"Duplicated number for item. Could not update record.  Please check serial "
                                       "number settings."});
@@ -137,7 +137,7 @@ TEST_F(Numbering, TheDuplicateTestReportsOutsideABatchAndMarksTheBatchInside)
 TEST_F(Numbering, CountingLeavesTheNumberingRowOut)
 {
     EXPECT_EQ(datastore::dbcount("items"), 0);
-    numberingRow(init::itemsbase, "items", "item", {"6", "1", "", ""});
+    numberingRow(init::dbNames.itemsbase, "items", "item", {"6", "1", "", ""});
     EXPECT_EQ(datastore::dbcount("ITEMS"), 0);
     addItem("I1");
     addItem("I2");
@@ -176,20 +176,20 @@ TEST_P(SerialInc, MovesTheCounterOnAsEachKindCounts)
     };
     for (const Case &c : cases) {
         const bool item = QLatin1String(c.kind) == QLatin1String("item");
-        const QString base = item ? init::itemsbase : QLatin1String(c.kind) == QLatin1String("user") ? init::userbase
-                                                                                                      : init::locbase;
+        const QString base = item ? init::dbNames.itemsbase : QLatin1String(c.kind) == QLatin1String("user") ? init::dbNames.userbase
+                                                                                                      : init::dbNames.locbase;
         const QString table = item ? "items" : QLatin1String(c.kind) == QLatin1String("user") ? "users" : "locations";
         const QString stem = item ? "item" : QLatin1String(c.kind) == QLatin1String("user") ? "user" : "loc";
         numberingRow(base, table, stem, c.row);
-        (item ? datastore::nextitembody
-              : QLatin1String(c.kind) == QLatin1String("user") ? datastore::nextuserbody : datastore::nextlocbody) =
+        (item ? datastore::nextIds.item.body
+              : QLatin1String(c.kind) == QLatin1String("user") ? datastore::nextIds.user.body : datastore::nextIds.loc.body) =
             c.memory;
         datastore::serialinc(c.kind);
         const std::string where = std::string(c.kind) + " " + c.row.join(',').toStdString() + " " + c.memory.toStdString();
         EXPECT_EQ(pref((stem + "serialstart").toLatin1().constData()), c.after) << where;
-        EXPECT_EQ(item ? datastore::nextitembody
-                       : QLatin1String(c.kind) == QLatin1String("user") ? datastore::nextuserbody
-                                                                         : datastore::nextlocbody,
+        EXPECT_EQ(item ? datastore::nextIds.item.body
+                       : QLatin1String(c.kind) == QLatin1String("user") ? datastore::nextIds.user.body
+                                                                         : datastore::nextIds.loc.body,
                   c.after)
             << where;
         // An empty body is stored as the database layer stores empty text.
@@ -200,13 +200,13 @@ TEST_P(SerialInc, MovesTheCounterOnAsEachKindCounts)
 
     // No numbering row: made from this computer's settings, a quote in the
     // prefix kept as it is.
-    exec(init::locbase, "DELETE FROM locations");
+    exec(init::dbNames.locbase, "DELETE FROM locations");
     setPref("serialdigits", "3");
     setPref("locprefix", "O'L-");
     setPref("locsuffix", "");
-    datastore::nextlocbody = "009";
+    datastore::nextIds.loc.body = "009";
     datastore::serialinc("loc");
-    EXPECT_EQ(value(init::locbase, "SELECT locfield1, locfield2, locfield3 FROM locations"), "3|010|O'L-");
+    EXPECT_EQ(value(init::dbNames.locbase, "SELECT locfield1, locfield2, locfield3 FROM locations"), "3|010|O'L-");
 
     // Another kind changes nothing.
     const QString before = itemRow();
@@ -217,29 +217,29 @@ TEST_P(SerialInc, MovesTheCounterOnAsEachKindCounts)
 
 TEST_P(SerialInc, TwoStationsOnOneDatabaseFollowTheSharedItemCounter)
 {
-    numberingRow(init::itemsbase, "items", "item", {"3", "041", "", ""});
+    numberingRow(init::dbNames.itemsbase, "items", "item", {"3", "041", "", ""});
     // Each station on its own connection, one after the other.
     for (int station = 0; station < 2; ++station) {
-        databaseutils::DbHandle db = databaseutils::dbopen(init::itemsbase);
+        databaseutils::DbHandle db = databaseutils::dbopen(init::dbNames.itemsbase);
         ASSERT_TRUE(db);
         datastore::serialinc("item", db);
         EXPECT_TRUE(db->isOpen()) << "a handle passed in stays open";
         databaseutils::dbclose(db);
     }
-    EXPECT_EQ(value(init::itemsbase, "SELECT itemfield2 FROM items WHERE itemfield0 = '*****'"), "043");
+    EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield2 FROM items WHERE itemfield0 = '*****'"), "043");
 
     // With no database at all only memory and the preference move on.
-    const QString base = init::itemsbase;
-    init::itemsbase = QStringLiteral("nosuchbase");
-    datastore::server = 0;
+    const QString base = init::dbNames.itemsbase;
+    init::dbNames.itemsbase = QStringLiteral("nosuchbase");
+    datastore::dbconn.server = 0;
     QList<int> quits;
     testutil::onQuit([&quits](int code) { quits << code; });
     datastore::serialinc("item");
     testutil::onQuit(nullptr);
-    init::itemsbase = base;
+    init::dbNames.itemsbase = base;
     EXPECT_EQ(quits, QList<int>{1}) << "the database layer ends a run without its database";
-    datastore::server = GetParam();
-    EXPECT_EQ(datastore::nextitembody, "044");
+    datastore::dbconn.server = GetParam();
+    EXPECT_EQ(datastore::nextIds.item.body, "044");
     EXPECT_EQ(pref("itemserialstart"), "044");
 }
 

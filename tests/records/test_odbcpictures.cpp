@@ -28,10 +28,10 @@ protected:
         savedIni = qgetenv("ODBCINI");
         qputenv("ODBCSYSINI", odbc.path().toUtf8());
         qputenv("ODBCINI", odbc.filePath("odbc.ini").toUtf8());
-        savedDialect = databaseutils::servertype;
-        databaseutils::servertype = GetParam();
-        datastore::server = 2;
-        datastore::host = QStringLiteral("hxrecpics");
+        savedDialect = datastore::dbconn.servertype;
+        datastore::dbconn.servertype = GetParam();
+        datastore::dbconn.server = 2;
+        datastore::dbconn.host = QStringLiteral("hxrecpics");
         testutil::sqlite3(dbFile, "CREATE TABLE items (itemfield0 varchar(50) PRIMARY KEY)");
         databaseutils::openODBCdb();
         ASSERT_TRUE(databaseutils::dbg1) << messages();
@@ -42,7 +42,7 @@ protected:
     void TearDown() override
     {
         databaseutils::closeSharedConnections();
-        databaseutils::servertype = savedDialect;
+        datastore::dbconn.servertype = savedDialect;
         qputenv("ODBCSYSINI", savedSysIni);
         qputenv("ODBCINI", savedIni);
         RecordLayerTest::TearDown();

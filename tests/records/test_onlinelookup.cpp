@@ -223,7 +223,7 @@ TEST_F(OnlineLookup, TheFoundReplyFillsTheItemPage)
     w().Itemfield(7)->setText("NEW");
     w().update = 0;
     const QString box30 = box(30);
-    const int rowsBefore = count(init::itemsbase, "items");
+    const int rowsBefore = count(init::dbNames.itemsbase, "items");
     searchFromMenu(kBook);
     EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
     const std::pair<int, QString> filled[] = {{1, "Making Money"}, {2, "De La Hoya, Oscar "}, {3, "Café Noir"},
@@ -235,8 +235,8 @@ TEST_F(OnlineLookup, TheFoundReplyFillsTheItemPage)
     EXPECT_EQ(w().update, 1);
     EXPECT_EQ(datastore::CurrentPicture.size(), QSize(40, 60));
     // The page's own save stores it: nothing in the table yet.
-    EXPECT_EQ(count(init::itemsbase, "items"), rowsBefore);
-    EXPECT_EQ(value(init::itemsbase, "SELECT count(*) FROM Pictures"), "0");
+    EXPECT_EQ(count(init::dbNames.itemsbase, "items"), rowsBefore);
+    EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT count(*) FROM Pictures"), "0");
 
     // A second reply without a cover keeps the picture shown.
     reply(kBook, page(kBook.toLatin1(), "Title: Other<BR>Author: Plato<BR>Publisher: <BR>Media: <BR>Group: <BR>"
@@ -260,7 +260,7 @@ TEST_F(OnlineLookup, TheFoundReplyFillsTheItemPage)
 TEST_F(OnlineLookup, ANewItemLookedUpGetsReorderLevelAndStockOne)
 {
     reply(kBook, found(kBook.toLatin1()));
-    init::numitems = count(init::itemsbase, "items");
+    init::numitems = count(init::dbNames.itemsbase, "items");
     w().TabPanel1()->setValue(0);
     w().show();
     QApplication::setActiveWindow(&w());
@@ -285,7 +285,7 @@ TEST_F(OnlineLookup, ANewItemLookedUpGetsReorderLevelAndStockOne)
     // when it finds Control down): the Control key let go of.
     QTest::keyRelease(&w(), Qt::Key_Control);
     EXPECT_FALSE(QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier);
-    EXPECT_EQ(value(init::itemsbase, "SELECT itemfield1, itemfield15, itemfield29 FROM items WHERE itemfield0 = ?",
+    EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield1, itemfield15, itemfield29 FROM items WHERE itemfield0 = ?",
                     {kBook}),
               "Making Money|1|1")
         << messages().join("\n").toStdString();
@@ -294,7 +294,7 @@ TEST_F(OnlineLookup, ANewItemLookedUpGetsReorderLevelAndStockOne)
 TEST_F(OnlineLookup, TheBatchWritesNewItemsRowsAndTheirOwnCovers)
 {
     auto item = [&](const QString &id, const QVariant &status, const QString &title, const QString &reorder) {
-        ASSERT_TRUE(exec(init::itemsbase,
+        ASSERT_TRUE(exec(init::dbNames.itemsbase,
                          "INSERT INTO items (itemfield0, itemfield1, itemfield7, itemfield15, itemfield36) "
                          "VALUES (?, ?, ?, ?, '')",
                          {id, title, status, reorder}));
@@ -314,14 +314,14 @@ TEST_F(OnlineLookup, TheBatchWritesNewItemsRowsAndTheirOwnCovers)
     EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
     EXPECT_EQ(requests(), (QStringList{"GET /ama.php?it=9780552154901&la=co.uk HTTP/1.1",
                                        "GET /ama.php?it=9780000000005&la=co.uk HTTP/1.1"}));
-    EXPECT_EQ(value(init::itemsbase,
+    EXPECT_EQ(value(init::dbNames.itemsbase,
                     "SELECT itemfield1, itemfield2, itemfield3, itemfield4, itemfield5, itemfield6, itemfield16, "
                     "itemfield15, itemfield29, itemfield31 FROM items WHERE itemfield0 = ?",
                     {kBook}),
               "Making Money|De La Hoya, Oscar |Café Noir|Paperback|7.99|2008-09-01|Book|4|1|7.99");
     EXPECT_EQ(datastore::unfounditems, "9780000000005\r");
     // The cover went with its own item; the page's picture is untouched.
-    EXPECT_EQ(rows(init::itemsbase, "SELECT ID FROM Pictures"), QStringList{kBook});
+    EXPECT_EQ(rows(init::dbNames.itemsbase, "SELECT ID FROM Pictures"), QStringList{kBook});
     EXPECT_EQ(datastore::CurrentPicture, shown);
     EXPECT_EQ(datastore::onscreen, 1);
 }
@@ -356,7 +356,7 @@ TEST_F(OnlineLookup, RepliesThatAreNotProductsChangeNothing)
         {"1000000007", found("7", "X&#99999999;"), "", "", {}, "X&#99999999;"},
         {"1000000008", page("8", "Title: No Author<BR>"), "", "", {}, "kept"},
     };
-    const int rowsBefore = count(init::itemsbase, "items");
+    const int rowsBefore = count(init::dbNames.itemsbase, "items");
     for (const Case &c : cases) {
         const QString code = QString::fromLatin1(c.code);
         reply(code, c.body);
@@ -385,7 +385,7 @@ TEST_F(OnlineLookup, RepliesThatAreNotProductsChangeNothing)
         EXPECT_EQ(box(1), c.title) << c.code;
         EXPECT_EQ(requests().size(), 1) << c.code;
     }
-    EXPECT_EQ(count(init::itemsbase, "items"), rowsBefore);
+    EXPECT_EQ(count(init::dbNames.itemsbase, "items"), rowsBefore);
 }
 
 TEST_F(OnlineLookup, TheConnectionTest)
@@ -467,11 +467,11 @@ TEST_F(OnlineLookup, TheImportLooksEachIdUpAndWritesItsOwnRow)
     // picture and answered without a cover; unknown to the stand-in (its
     // 404 is no reply), which ends the run before the last.
     const QString stored = "9780000000006";
-    ASSERT_TRUE(exec(init::itemsbase, "INSERT INTO items (itemfield0, itemfield1, itemfield36) VALUES (?, 'old', '')",
+    ASSERT_TRUE(exec(init::dbNames.itemsbase, "INSERT INTO items (itemfield0, itemfield1, itemfield36) VALUES (?, 'old', '')",
                      {stored}));
     const QImage storedPicture(12, 10, QImage::Format_RGB32);
     {
-        auto db = databaseutils::dbopen(init::itemsbase);
+        auto db = databaseutils::dbopen(init::dbNames.itemsbase);
         QImage p = storedPicture;
         p.fill(Qt::red);
         datastore::AddPictureToDatabase(db, stored, p, 0);
@@ -504,15 +504,15 @@ TEST_F(OnlineLookup, TheImportLooksEachIdUpAndWritesItsOwnRow)
                                        "GET /ama.php?it=9780000000006&la=co.uk HTTP/1.1",
                                        "GET /ama.php?it=9780000000007&la=co.uk HTTP/1.1"}));
     // The file's second column is not read; the reply's fields are.
-    EXPECT_EQ(rows(init::itemsbase, "SELECT itemfield0, itemfield1, itemfield2, itemfield29 FROM items "
+    EXPECT_EQ(rows(init::dbNames.itemsbase, "SELECT itemfield0, itemfield1, itemfield2, itemfield29 FROM items "
                                     "WHERE itemfield0 <> '*****' ORDER BY itemfield0"),
               (QStringList{"9780000000006|Renewed|Plato, |1", kBook + "|Making Money|De La Hoya, Oscar |1"}));
     // Each cover under its own id; a reply without one keeps the stored
     // picture; the page's picture is untouched.
-    EXPECT_EQ(rows(init::itemsbase, "SELECT ID FROM Pictures ORDER BY ID"), (QStringList{stored, kBook}));
+    EXPECT_EQ(rows(init::dbNames.itemsbase, "SELECT ID FROM Pictures ORDER BY ID"), (QStringList{stored, kBook}));
     QImage kept;
     {
-        auto db = databaseutils::dbopen(init::itemsbase);
+        auto db = databaseutils::dbopen(init::dbNames.itemsbase);
         ASSERT_TRUE(datastore::readStoredPicture(db, 0, stored, kept));
         databaseutils::dbclose(db);
     }
@@ -547,7 +547,7 @@ TEST_F(OnlineLookup, AStoppedLookupImportSaysWhatItKept)
     w().BevelButton1(17)->push();
     EXPECT_EQ(messages(), QStringList{"The import stopped. Line 2 of the file: it is longer than 1 MB, more than any "
                                       "record can hold. The 1 records before it were kept."});
-    EXPECT_EQ(rows(init::itemsbase, "SELECT itemfield0 FROM items WHERE itemfield0 <> '*****'"), QStringList{kBook});
+    EXPECT_EQ(rows(init::dbNames.itemsbase, "SELECT itemfield0 FROM items WHERE itemfield0 <> '*****'"), QStringList{kBook});
     EXPECT_EQ(datastore::import, 0);
     EXPECT_FALSE(rec.ui.progressOpen);
 }

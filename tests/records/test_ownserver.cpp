@@ -34,10 +34,10 @@ protected:
         databaseutils::hxserver::setReplyTimeoutMs(2000);
         peer.answer = ownServerAnswer;
         databaseutils::hxserver::setPort(peer.port());
-        datastore::server = 3;
-        datastore::host = QStringLiteral("127.0.0.1");
-        datastore::dbusername = QStringLiteral("hxuser");
-        init::itemsbase = QStringLiteral("halvxitems");
+        datastore::dbconn.server = 3;
+        datastore::dbconn.host = QStringLiteral("127.0.0.1");
+        datastore::dbconn.dbusername = QStringLiteral("hxuser");
+        init::dbNames.itemsbase = QStringLiteral("halvxitems");
         datastore::insertsteps().install(&steps);
     }
     void TearDown() override
@@ -97,7 +97,7 @@ namespace {
 // by one, each to the database it belongs to, and is made.
 TEST_F(OwnServer, ABookingSendsItsStatementsOneByOne)
 {
-    init::logbase = QStringLiteral("halvxlog");
+    init::dbNames.logbase = QStringLiteral("halvxlog");
     init::prefsdictionary.setValue("initialbooking", "OUT");
     init::prefsdictionary.setValue("bookingmode", 0);
     init::prefsdictionary.setValue("duedatequantity", "Do not evaluate");

@@ -52,7 +52,7 @@ protected:
     QImage stored(const QString &id)
     {
         QImage image;
-        auto db = databaseutils::dbopen(init::itemsbase);
+        auto db = databaseutils::dbopen(init::dbNames.itemsbase);
         EXPECT_TRUE(datastore::readStoredPicture(db, 0, id, image));
         databaseutils::dbclose(db);
         return image;
@@ -115,11 +115,11 @@ TEST_F(Pictures, TwoStoresAcrossAYieldKeepEachPictureWithItsId)
     // The second store runs while the first one yields to the window.
     bool nested = false;
     QTimer::singleShot(0, [&] {
-        auto db = databaseutils::dbopen(init::itemsbase);
+        auto db = databaseutils::dbopen(init::dbNames.itemsbase);
         nested = datastore::AddPictureToDatabase(db, "B", filled(20, 10, Qt::blue), 0);
         databaseutils::dbclose(db);
     });
-    auto db = databaseutils::dbopen(init::itemsbase);
+    auto db = databaseutils::dbopen(init::dbNames.itemsbase);
     ASSERT_TRUE(datastore::AddPictureToDatabase(db, "A", filled(40, 30, Qt::red), 0));
     databaseutils::dbclose(db);
     ASSERT_TRUE(nested);
@@ -131,11 +131,11 @@ TEST_F(Pictures, TwoStoresAcrossAYieldKeepEachPictureWithItsId)
     EXPECT_FALSE(QFile::exists(QDir(init::prefolder).filePath("temp.jpg")));
 
     // Stored again: the one row replaced; a null picture removes it.
-    db = databaseutils::dbopen(init::itemsbase);
+    db = databaseutils::dbopen(init::dbNames.itemsbase);
     ASSERT_TRUE(datastore::AddPictureToDatabase(db, "A", filled(8, 6, Qt::green), 0));
     ASSERT_TRUE(datastore::AddPictureToDatabase(db, "B", QImage(), 0));
     databaseutils::dbclose(db);
-    EXPECT_EQ(rows(init::itemsbase, "SELECT ID FROM Pictures"), QStringList{"A"});
+    EXPECT_EQ(rows(init::dbNames.itemsbase, "SELECT ID FROM Pictures"), QStringList{"A"});
     EXPECT_EQ(stored("A").size(), QSize(8, 6));
 }
 
@@ -151,15 +151,15 @@ TEST_P(Resize, ResizeDatabaseImagesMakesTheCopyAndCountsWhatItCouldNotRead)
                                                          {"I4", QByteArray(300, 'x')},
                                                          {"I5", truncated}};
     for (const auto &[id, bytes] : pictures) {
-        ASSERT_TRUE(exec(init::itemsbase, "INSERT INTO items (itemfield0, itemfield1, itemfield36) VALUES (?, ?, '')",
+        ASSERT_TRUE(exec(init::dbNames.itemsbase, "INSERT INTO items (itemfield0, itemfield1, itemfield36) VALUES (?, ?, '')",
                          {id, "title " + id}));
-        ASSERT_TRUE(exec(init::itemsbase, "INSERT INTO Pictures (ID, Picture) VALUES (?, ?)", {id, bytes}));
+        ASSERT_TRUE(exec(init::dbNames.itemsbase, "INSERT INTO Pictures (ID, Picture) VALUES (?, ?)", {id, bytes}));
     }
-    ASSERT_TRUE(exec(init::itemsbase, "INSERT INTO items (itemfield0, itemfield36) VALUES ('I6', '')"));
+    ASSERT_TRUE(exec(init::dbNames.itemsbase, "INSERT INTO items (itemfield0, itemfield36) VALUES ('I6', '')"));
     const QString items = "SELECT itemfield0, itemfield1 FROM items ORDER BY itemfield0";
-    const QStringList source = rows(init::itemsbase, items);
+    const QStringList source = rows(init::dbNames.itemsbase, items);
     const QString sourcePictures = "SELECT ID, hex(Picture) FROM Pictures ORDER BY ID";
-    const QStringList sourceRows = rows(init::itemsbase, sourcePictures);
+    const QStringList sourceRows = rows(init::dbNames.itemsbase, sourcePictures);
 
     mainwin::instance();
     settingsui::settings *w = settingsui::settings::showStep(0, nullptr);
@@ -185,13 +185,13 @@ TEST_P(Resize, ResizeDatabaseImagesMakesTheCopyAndCountsWhatItCouldNotRead)
     EXPECT_EQ(rows(datastore::kResizedItemsBase, "SELECT ID FROM Pictures ORDER BY ID"),
               (QStringList{"I1", "I2", "I3"}));
     // The items database is only read.
-    EXPECT_EQ(rows(init::itemsbase, sourcePictures), sourceRows);
+    EXPECT_EQ(rows(init::dbNames.itemsbase, sourcePictures), sourceRows);
 
     // Again over the copy: its rows refreshed, no row doubled, no error.
-    ASSERT_TRUE(exec(init::itemsbase, "UPDATE items SET itemfield1 = 'renamed' WHERE itemfield0 = 'I1'"));
+    ASSERT_TRUE(exec(init::dbNames.itemsbase, "UPDATE items SET itemfield1 = 'renamed' WHERE itemfield0 = 'I1'"));
     run("0");
     EXPECT_EQ(rec.ui.messages().size(), 1);
-    EXPECT_EQ(rows(datastore::kResizedItemsBase, items), rows(init::itemsbase, items));
+    EXPECT_EQ(rows(datastore::kResizedItemsBase, items), rows(init::dbNames.itemsbase, items));
     EXPECT_EQ(value(datastore::kResizedItemsBase, "SELECT count(*) FROM Pictures"), "3");
 
     // From Record 2: the first two pictures (by id) are left, the third is

@@ -18,7 +18,7 @@ protected:
         for (int i = 0; i < numbers.size(); ++i) {
             const QString id = QStringLiteral("id%1").arg(i + 1, 4, 10, QLatin1Char('0'));
             addItem(id);
-            ASSERT_TRUE(exec(init::itemsbase, "UPDATE items SET itemfield16 = ? WHERE itemfield0 = ?",
+            ASSERT_TRUE(exec(init::dbNames.itemsbase, "UPDATE items SET itemfield16 = ? WHERE itemfield0 = ?",
                              {numbers.at(i), id}));
         }
     }
@@ -37,7 +37,7 @@ TEST_P(RecordRowsTest, TheNumberingRecordIsNeitherListedNorCounted)
 {
     addItem("*****");
     items({"1", "2", "3", "4", "5"});
-    du::DbHandle db = du::dbopen(init::itemsbase);
+    du::DbHandle db = du::dbopen(init::dbNames.itemsbase);
     for (const QString &select : {QStringLiteral("SELECT * FROM items"),
                                   QStringLiteral("select * from items where itemfield7 = 'IN'")}) {
         listrun::RecordRows rows(db, select, listrun::sortClause("itemfield0", false, false, GetParam()));
@@ -51,7 +51,7 @@ TEST_P(RecordRowsTest, TheNumberingRecordIsNeitherListedNorCounted)
 TEST_P(RecordRowsTest, ANumericSortOrdersByTheWholeNumber)
 {
     items({"10", "9", "100", "-3", "abc", "25"});
-    du::DbHandle db = du::dbopen(init::itemsbase);
+    du::DbHandle db = du::dbopen(init::dbNames.itemsbase);
     const struct {
         bool numeric, descending;
         QStringList order;
@@ -67,7 +67,7 @@ TEST_P(RecordRowsTest, ANumericSortOrdersByTheWholeNumber)
         if (GetParam() == 0) {
             // sqlite3's own order for the same cast.
             const QString reference = testutil::sqlite3(
-                du::localdbpath(init::itemsbase),
+                du::localdbpath(init::dbNames.itemsbase),
                 QStringLiteral("SELECT itemfield0 FROM items ORDER BY %1 itemfield16 %2 %3;")
                     .arg(c.numeric ? "CAST(" : "", c.numeric ? " AS INTEGER)" : "", c.descending ? "DESC" : ""));
             EXPECT_EQ(reference.trimmed().split('\n'), c.order);
@@ -82,7 +82,7 @@ TEST_P(RecordRowsTest, RowsAreReadInWindowsInTheSelectionsOrder)
     for (int i = 0; i < n; ++i)
         numbers << QString::number((i * 37) % n);
     items(numbers);
-    du::DbHandle db = du::dbopen(init::itemsbase);
+    du::DbHandle db = du::dbopen(init::dbNames.itemsbase);
     listrun::RecordRows rows(db, "SELECT * FROM items", listrun::sortClause("itemfield16", true, false, GetParam()));
     ASSERT_EQ(rows.count(), n);
     // Far jumps and steps back give the row of that place in the order.
@@ -104,9 +104,9 @@ TEST_P(RecordRowsTest, TextsRowsAndRecordsGiveTheSameFields)
     for (int i = 0; i < n; ++i)
         numbers << QString::number(i);
     items(numbers);
-    ASSERT_TRUE(exec(init::itemsbase, "UPDATE items SET itemfield1 = ?, itemfield2 = ? WHERE itemfield0 = ?",
+    ASSERT_TRUE(exec(init::dbNames.itemsbase, "UPDATE items SET itemfield1 = ?, itemfield2 = ? WHERE itemfield0 = ?",
                      {QStringLiteral(" O''Brien \"x\" "), QStringLiteral("Caf\u00e9 "), QStringLiteral("id0002")}));
-    du::DbHandle db = du::dbopen(init::itemsbase);
+    du::DbHandle db = du::dbopen(init::dbNames.itemsbase);
     listrun::RecordRows rows(db, "SELECT itemfield0, itemfield1, itemfield2 AS b, itemfield16 FROM items",
                              listrun::sortClause("itemfield0", false, false, GetParam()));
     EXPECT_EQ(rows.columnOf("ITEMFIELD1"), 1);
@@ -153,7 +153,7 @@ TEST_P(RecordRowsTest, TheFirstWindowComesBeforeTheCount)
     for (int i = 0; i < n; ++i)
         numbers << QString::number(n - i);
     items(numbers);
-    du::DbHandle db = du::dbopen(init::itemsbase);
+    du::DbHandle db = du::dbopen(init::dbNames.itemsbase);
     const QString byNumber = listrun::sortClause("itemfield16", true, false, GetParam());
 
     listrun::RecordRows few(db, {"SELECT * FROM items WHERE itemfield0 <= ?", {QStringLiteral("id0003")}}, QString());
@@ -202,7 +202,7 @@ protected:
     }
     listrun::RecordRows rows()
     {
-        return listrun::RecordRows(du::dbopen(init::itemsbase), "SELECT itemfield0, itemfield1, itemfield7 FROM items",
+        return listrun::RecordRows(du::dbopen(init::dbNames.itemsbase), "SELECT itemfield0, itemfield1, itemfield7 FROM items",
                                    listrun::sortClause("itemfield0", false, false, GetParam()));
     }
     // The file as Python's csv module reads it.
@@ -224,7 +224,7 @@ protected:
 
 TEST_P(ExportTest, LinesAreQuotedFieldsEndedByTheSeparatorAndACarriageReturn)
 {
-    exec(init::itemsbase, "UPDATE items SET itemfield1 = 'Saw' WHERE itemfield0 = '0002'");
+    exec(init::dbNames.itemsbase, "UPDATE items SET itemfield1 = 'Saw' WHERE itemfield0 = '0002'");
     auto r = rows();
     EXPECT_EQ(listrun::exportText(r, {"Id", "Name", "Status"}, 3, ',', {}, false),
               "\"0001\",\"Drill\",\"OUT\",\r\"0002\",\"Saw\",\"IN\",\r");

@@ -62,7 +62,7 @@ protected:
     }
     QString queue() const
     {
-        return testutil::sqlite3(file(init::logbase), "select userid from reservelist where itemid = 'I1'" +
+        return testutil::sqlite3(file(init::dbNames.logbase), "select userid from reservelist where itemid = 'I1'" +
                                                           datastore::reservequeueorder());
     }
 };
@@ -73,7 +73,7 @@ TEST_F(Reservations, FirstReservationAddsOneRowWithoutAQuestion)
     EXPECT_TRUE(rec.ui.questions().isEmpty());
     EXPECT_TRUE(rec.ui.messages().isEmpty());
     EXPECT_EQ(resets, 1);
-    EXPECT_EQ(sql(init::logbase, "select date, time, seconds, itemid, userid, username, status, dispnum, units, "
+    EXPECT_EQ(sql(init::dbNames.logbase, "select date, time, seconds, itemid, userid, username, status, dispnum, units, "
                                  "usernamef, rextras, rstart is null from reservelist"),
               "2026-03-04|10:30|2026-03-20|I1|U1|Smith|Res|0|1|Ann||1");
 }
@@ -100,15 +100,15 @@ TEST_F(Reservations, QueuedReservationsAskWithHolderOthersAndWaitingTime)
     const int before = resets;
     ASSERT_TRUE(reserve(QStringLiteral("U2"), QStringLiteral("I1")));
     EXPECT_EQ(resets, before + 1);
-    EXPECT_EQ(sql(init::logbase, "select count(*) from reservelist"), "4");
+    EXPECT_EQ(sql(init::dbNames.logbase, "select count(*) from reservelist"), "4");
 }
 
 TEST_F(Reservations, QueueOrderDoesNotFollowTheRowsPhysicalOrder)
 {
     // Rows stamped out of their physical order still read by their stamps.
-    exec(init::logbase, "insert into reservelist (itemid, userid, username, usernamef, gen) values (?, ?, ?, ?, ?)",
+    exec(init::dbNames.logbase, "insert into reservelist (itemid, userid, username, usernamef, gen) values (?, ?, ?, ?, ?)",
          {"I1", "U2", "Jones", "Bob", "0000000000000200"});
-    exec(init::logbase, "insert into reservelist (itemid, userid, username, usernamef, gen) values (?, ?, ?, ?, ?)",
+    exec(init::dbNames.logbase, "insert into reservelist (itemid, userid, username, usernamef, gen) values (?, ?, ?, ?, ?)",
          {"I1", "U3", "Young", "Cy", "0000000000000100"});
     ASSERT_TRUE(reserve(QStringLiteral("U1"), QStringLiteral("I1")));
     EXPECT_TRUE(rec.ui.questions().at(0).contains("another Young,Cy and 1 others"));
@@ -127,13 +127,13 @@ TEST_F(Reservations, UnknownIdsAreRefusedUserFirst)
         EXPECT_FALSE(cancel(QString::fromLatin1(c.user), QString::fromLatin1(c.item)));
     }
     EXPECT_EQ(resets, 0);
-    EXPECT_EQ(sql(init::logbase, "select count(*) from reservelist"), "0");
+    EXPECT_EQ(sql(init::dbNames.logbase, "select count(*) from reservelist"), "0");
 }
 
 TEST_F(Reservations, AFailedInsertOrDeleteIsReportedAndAnswersFalse)
 {
     // The table is gone: the database's own message, then False, page kept.
-    sql(init::logbase, "drop table reservelist");
+    sql(init::dbNames.logbase, "drop table reservelist");
     EXPECT_FALSE(reserve(QStringLiteral("U1"), QStringLiteral("I1")));
     EXPECT_FALSE(rec.ui.messages().isEmpty());
     EXPECT_FALSE(cancel(QStringLiteral("U1"), QStringLiteral("I1")));
@@ -175,26 +175,26 @@ TEST_F(LocationMoves, AMoveSetsTheLocationCopiesTheNameAndWritesOneHistoryRow)
 {
     init::prefsdictionary.setValue("copyloc", true);
     ASSERT_TRUE(move(QStringLiteral("L3"), QStringLiteral("I1")));
-    EXPECT_EQ(sql(init::itemsbase, "select itemfield35, itemfield2 from items"), "L3|Store,3");
+    EXPECT_EQ(sql(init::dbNames.itemsbase, "select itemfield35, itemfield2 from items"), "L3|Store,3");
     // The page's item name field takes the copied name.
     EXPECT_EQ(outcome.locationName, std::optional<QString>("Store,3"));
     const QString seconds = datastore::bookingforms::secondstext(now);
-    EXPECT_EQ(sql(init::logbase, "select date, time, seconds, itemid, locid, username from loclist"),
+    EXPECT_EQ(sql(init::dbNames.logbase, "select date, time, seconds, itemid, locid, username from loclist"),
               "2026-03-04|10:30|" + seconds + "|I1|L3|Store,3");
     EXPECT_EQ(resets, 1);
 
     // The same location again: nothing written, still True.
     ASSERT_TRUE(move(QStringLiteral("L3"), QStringLiteral("I1")));
-    EXPECT_EQ(sql(init::logbase, "select count(*) from loclist"), "1");
-    EXPECT_EQ(sql(init::itemsbase, "select itemfield35 from items"), "L3");
+    EXPECT_EQ(sql(init::dbNames.logbase, "select count(*) from loclist"), "1");
+    EXPECT_EQ(sql(init::dbNames.itemsbase, "select itemfield35 from items"), "L3");
     EXPECT_EQ(resets, 2);
 }
 
 TEST_F(LocationMoves, WithoutCopyTheItemFieldStaysAndNamesAreStoredExactly)
 {
     ASSERT_TRUE(move(QStringLiteral("L4"), QStringLiteral("I1")));
-    EXPECT_EQ(sql(init::itemsbase, "select itemfield35, itemfield2 from items"), "L4|Shelf");
-    EXPECT_EQ(sql(init::logbase, "select username from loclist"), "O'Neil's,");
+    EXPECT_EQ(sql(init::dbNames.itemsbase, "select itemfield35, itemfield2 from items"), "L4|Shelf");
+    EXPECT_EQ(sql(init::dbNames.logbase, "select username from loclist"), "O'Neil's,");
 }
 
 TEST_F(LocationMoves, UnknownIdsAreRefusedLocationFirst)
@@ -203,7 +203,7 @@ TEST_F(LocationMoves, UnknownIdsAreRefusedLocationFirst)
     EXPECT_FALSE(move(QStringLiteral("L3"), QStringLiteral("NOPE")));
     EXPECT_EQ(rec.ui.messages(), (QStringList{"No such Location", "No such item"}));
     EXPECT_EQ(resets, 0);
-    EXPECT_EQ(sql(init::logbase, "select count(*) from loclist"), "0");
+    EXPECT_EQ(sql(init::dbNames.logbase, "select count(*) from loclist"), "0");
 }
 
 } // namespace

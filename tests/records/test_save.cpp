@@ -28,12 +28,12 @@ TEST_F(Saving, TheShownItemIsSavedWithoutUndoingABookingMadeMeanwhile)
     box(29, "3");
     datastore::currentitemdbindex = "I1";
     // Another station books the item out before the page is saved.
-    exec(init::itemsbase, "UPDATE items SET itemfield7 = 'OUT', itemfield9 = '2026-04-01', itemfield10 = "
+    exec(init::dbNames.itemsbase, "UPDATE items SET itemfield7 = 'OUT', itemfield9 = '2026-04-01', itemfield10 = "
                           "'2026-03-10', itemfield11 = '09:00', itemfield12 = 'U9' WHERE itemfield0 = 'I1'");
 
     datastore::dbupdate("items");
     EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
-    EXPECT_EQ(value(init::itemsbase, "SELECT itemfield1, itemfield7, itemfield9, itemfield10, itemfield11, "
+    EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield1, itemfield7, itemfield9, itemfield10, itemfield11, "
                                      "itemfield12, itemfield29, itemfield30 FROM items"),
               "Drill \"\"XL\"\"|OUT|2026-04-01|2026-03-10|09:00|U9|3|M");
 }
@@ -50,7 +50,7 @@ TEST_F(Saving, AnIdChangedToAnotherStoredRecordIsRefused)
     datastore::dbupdate("items");
     EXPECT_EQ(messages(), QStringList{"Duplicated number for item. Could not update record.  Please check serial "
                                       "number settings."});
-    EXPECT_EQ(rows(init::itemsbase, "SELECT itemfield1 FROM items ORDER BY itemfield0"),
+    EXPECT_EQ(rows(init::dbNames.itemsbase, "SELECT itemfield1 FROM items ORDER BY itemfield0"),
               (QStringList{"Name of I1", "Name of I2"}));
 }
 

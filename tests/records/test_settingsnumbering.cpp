@@ -36,7 +36,7 @@ protected:
     }
     QString itemRow()
     {
-        return value(init::itemsbase, "SELECT itemfield1, itemfield2, itemfield3, itemfield4 FROM items "
+        return value(init::dbNames.itemsbase, "SELECT itemfield1, itemfield2, itemfield3, itemfield4 FROM items "
                                       "WHERE itemfield0 = '*****'");
     }
     bindtest::FakeWindows windows;
@@ -59,9 +59,9 @@ TEST_P(SettingsNumbering, TheTypedRunningNumberIsPaddedIntoTheNumberingRow)
     ASSERT_TRUE(init::screensaveprefs()) << rec.ui.messages().join("\n").toStdString();
     EXPECT_EQ(w.edit("itemserialstart")->text(), "000042");
     EXPECT_EQ(init::prefsdictionary.Text("itemserialstart"), "000042");
-    EXPECT_EQ(datastore::nextitembody, "000042");
+    EXPECT_EQ(datastore::nextIds.item.body, "000042");
     EXPECT_EQ(itemRow(), "6|000042|INV-|/A");
-    EXPECT_EQ(value(init::userbase, "SELECT userfield1, userfield2 FROM users WHERE userfield0 = '*****'"),
+    EXPECT_EQ(value(init::dbNames.userbase, "SELECT userfield1, userfield2 FROM users WHERE userfield0 = '*****'"),
               "6|000001");
     EXPECT_EQ(datastore::getserialnumber("item"), "INV-000042/A");
 }
@@ -71,7 +71,7 @@ TEST_P(SettingsNumbering, ARefusedRowKeepsTheWindowOpen)
     bindtest::FakeWindow &w = windows.open(false);
     rec.ui.clear();
     // The items table is gone: the row cannot be written.
-    ASSERT_TRUE(exec(init::itemsbase, "DROP TABLE items"));
+    ASSERT_TRUE(exec(init::dbNames.itemsbase, "DROP TABLE items"));
     rec.ui.clear();
     w.type(w.edit("itemserialstart"), "5");
     EXPECT_FALSE(init::screensaveprefs());

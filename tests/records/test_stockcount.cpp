@@ -27,12 +27,12 @@ protected:
     // Each item's quantity and marker, "id=quantity/marker".
     QStringList stock()
     {
-        return rows(init::itemsbase, "SELECT itemfield0, itemfield29, itemfield30, itemfield7 FROM items WHERE "
+        return rows(init::dbNames.itemsbase, "SELECT itemfield0, itemfield29, itemfield30, itemfield7 FROM items WHERE "
                                      "itemfield0 <> '*****' ORDER BY itemfield0");
     }
     QString quantity(const QString &id)
     {
-        return value(init::itemsbase, "SELECT itemfield29 FROM items WHERE itemfield0 = ?", {id});
+        return value(init::dbNames.itemsbase, "SELECT itemfield29 FROM items WHERE itemfield0 = ?", {id});
     }
     QTemporaryDir dir;
 };
@@ -77,7 +77,7 @@ TEST_P(StockCount, EachFileGivesItsCounts)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.bytes);
-        ASSERT_TRUE(exec(init::itemsbase, "DELETE FROM items WHERE itemfield0 <> '*****'"));
+        ASSERT_TRUE(exec(init::dbNames.itemsbase, "DELETE FROM items WHERE itemfield0 <> '*****'"));
         for (const char *id : {"A", "B", "C", "D"})
             addItem(id, "IN", "10");
         rec.ui.clear();
@@ -86,10 +86,10 @@ TEST_P(StockCount, EachFileGivesItsCounts)
         EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
         for (const auto &[id, q] : c.quantities)
             EXPECT_EQ(quantity(id), q) << id;
-        EXPECT_EQ(value(init::itemsbase, "SELECT count(*) FROM items WHERE itemfield0 = ''"), "0");
+        EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT count(*) FROM items WHERE itemfield0 = ''"), "0");
     }
     // Taking out: the same rules, lowered.
-    ASSERT_TRUE(exec(init::itemsbase, "DELETE FROM items WHERE itemfield0 <> '*****'"));
+    ASSERT_TRUE(exec(init::dbNames.itemsbase, "DELETE FROM items WHERE itemfield0 <> '*****'"));
     addItem("A", "IN", "");
     rec.ui.clear();
     datastore::removecounts(file("A,2\rNEWONE,3\r"), 0);
@@ -106,8 +106,8 @@ TEST_P(StockCount, NewItemsAreNewAndMarkedWhenCountedMoreThanOnce)
     EXPECT_EQ(out.handled, 4);
     EXPECT_EQ(out.created, 3);
     EXPECT_EQ(stock(), QStringList({"N1|1|NULL|NEW", "N3|3|M|NEW", "OLD|5|M|OUT", "Q'1|1|NULL|NEW"}));
-    EXPECT_EQ(value(init::itemsbase, "SELECT itemfield36 FROM items WHERE itemfield0 = 'N1'"), "");
-    EXPECT_FALSE(value(init::itemsbase, "SELECT itemfield13 FROM items WHERE itemfield0 = 'OLD'").isEmpty());
+    EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield36 FROM items WHERE itemfield0 = 'N1'"), "");
+    EXPECT_FALSE(value(init::dbNames.itemsbase, "SELECT itemfield13 FROM items WHERE itemfield0 = 'OLD'").isEmpty());
     EXPECT_EQ(init::numitems, 4);
 }
 
@@ -117,7 +117,7 @@ TEST_P(StockCount, ARefusedRowOrAnImpossibleCountChangesNothing)
     // The server refuses an id over the column's width (50); SQLite is
     // given a trigger that does the same.
     if (GetParam() == 0) {
-        ASSERT_TRUE(exec(init::itemsbase, "CREATE TRIGGER refuse BEFORE INSERT ON items WHEN "
+        ASSERT_TRUE(exec(init::dbNames.itemsbase, "CREATE TRIGGER refuse BEFORE INSERT ON items WHEN "
                                           "length(NEW.itemfield0) > 50 BEGIN SELECT RAISE(ABORT, 'too long'); END"));
     }
     const QString before = snapshot();

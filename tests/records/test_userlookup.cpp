@@ -24,10 +24,10 @@ protected:
         addItem("I2", {{4, "Lamp"}, {5, "  "}, {7, "OUT"}, {12, "12"}, {9, "2026-03-04"}});
         const QString loan = "insert into curlist (date, time, seconds, itemid, userid, username, status, units, "
                              "dispnum) values (?, ?, ?, ?, ?, ?, ?, ?, ?)";
-        exec(init::logbase, loan, {"2026-03-01", "09:00", "2026-03-04", "I1", "12", "Ann", "OUT", 1, "T1"});
-        exec(init::logbase, loan, {"2026-03-01", "09:05", "2026-03-03", "I2", "12", "Ann", "OUT", 2, "T2"});
-        exec(init::logbase, loan, {"2026-03-01", "09:10", "2026-03-03", "I9", "123", "Bob", "OUT", 1, "T3"});
-        exec(init::logbase, loan, {"2026-03-01", "09:15", "2026-03-03", "I9", "A12", "Cy", "OUT", 1, "T4"});
+        exec(init::dbNames.logbase, loan, {"2026-03-01", "09:00", "2026-03-04", "I1", "12", "Ann", "OUT", 1, "T1"});
+        exec(init::dbNames.logbase, loan, {"2026-03-01", "09:05", "2026-03-03", "I2", "12", "Ann", "OUT", 2, "T2"});
+        exec(init::dbNames.logbase, loan, {"2026-03-01", "09:10", "2026-03-03", "I9", "123", "Bob", "OUT", 1, "T3"});
+        exec(init::dbNames.logbase, loan, {"2026-03-01", "09:15", "2026-03-03", "I9", "A12", "Cy", "OUT", 1, "T4"});
     }
 };
 
@@ -52,13 +52,13 @@ TEST_F(UserLookup, NameTextSettingsListAndNoWarningForAnItemDueToday)
 
 TEST_F(UserLookup, AnItemPastItsDueDayWarns)
 {
-    sql(init::itemsbase, "update items set itemfield9 = '2026-03-03' where itemfield0 = 'I2'");
+    sql(init::dbNames.itemsbase, "update items set itemfield9 = '2026-03-03' where itemfield0 = 'I2'");
     w().userid()->setText("12");
     ASSERT_TRUE(MainMod::lookupuser(0));
     EXPECT_EQ(w().comment()->text(), "This user has overdue items");
 
     // A due date with "/" counts by its seconds count.
-    sql(init::itemsbase, "update items set itemfield9 = '03/03/2026', itemfield17 = '" +
+    sql(init::dbNames.itemsbase, "update items set itemfield9 = '03/03/2026', itemfield17 = '" +
                              QString::number(datastore::bookingforms::totalsecondsof(now) + 60) +
                              "' where itemfield0 = 'I2'");
     ASSERT_TRUE(MainMod::lookupuser(0));
@@ -79,7 +79,7 @@ TEST_F(UserLookup, UnknownUsersEmptyFieldsAndAMissingDatabase)
     EXPECT_TRUE(MainMod::lookupuser(0));
 
     // The users database cannot be opened: no booking may go on.
-    QFile::remove(file(init::userbase));
+    QFile::remove(file(init::dbNames.userbase));
     w().userid()->setText("12");
     EXPECT_FALSE(MainMod::lookupuser(0));
     EXPECT_EQ(MainMod::inlookup, 0);
@@ -88,9 +88,9 @@ TEST_F(UserLookup, UnknownUsersEmptyFieldsAndAMissingDatabase)
 TEST_F(UserLookup, UserListsMatchTheIdExactly)
 {
     const QString hist = "insert into log (date, time, itemid, userid, dispnum, units) values (?, ?, ?, ?, ?, ?)";
-    exec(init::logbase, hist, {"2026-02-01", "08:00", "I1", "12", "T0", 1});
-    exec(init::logbase, hist, {"2026-02-02", "08:00", "I1", "123", "T5", 1});
-    exec(init::logbase, hist, {"2026-02-03", "08:00", "I1", "A12", "T6", 1});
+    exec(init::dbNames.logbase, hist, {"2026-02-01", "08:00", "I1", "12", "T0", 1});
+    exec(init::dbNames.logbase, hist, {"2026-02-02", "08:00", "I1", "123", "T5", 1});
+    exec(init::dbNames.logbase, hist, {"2026-02-03", "08:00", "I1", "A12", "T6", 1});
 
     kinds::Listbox *list = w().ListBox4();
     MainMod::getuseritemscurrent("12", list);
@@ -119,9 +119,9 @@ TEST_F(UserLookup, ItemIdsWithQuotesBackslashesAndControlsAreDescribed)
                          "values ('2026-03-02', ?, '2026-03-09', ?, 'Q', 'T9', 1)";
     for (int i = 0; i < ids.size(); ++i) {
         addItem(ids.at(i), {{1, "Name " + QString::number(i)}, {4, "Kind"}});
-        exec(init::logbase, loan, {QString("10:0%1").arg(i), ids.at(i)});
+        exec(init::dbNames.logbase, loan, {QString("10:0%1").arg(i), ids.at(i)});
     }
-    exec(init::itemsbase, "update items set itemfield2 = NULL, itemfield3 = NULL where itemfield0 = ?", {ids.at(0)});
+    exec(init::dbNames.itemsbase, "update items set itemfield2 = NULL, itemfield3 = NULL where itemfield0 = ?", {ids.at(0)});
     kinds::Listbox *list = w().ListBox9();
     MainMod::getuseritemscurrent("Q", list);
     ASSERT_EQ(list->ListCount(), 4);

@@ -21,16 +21,16 @@ protected:
         addItem("NEW1", {{7, "NEW"}});
         addItem("OUT2", {{7, "OUT"}, {12, "U2"}, {29, "0"}});
         addItem("BLANK");
-        exec(init::logbase,
+        exec(init::dbNames.logbase,
              "insert into curlist (date, time, seconds, itemid, userid, username, status, units, dispnum) values "
              "(?, ?, ?, ?, ?, ?, ?, ?, ?)",
              {"2026-03-01", "09:00", "2026-03-10", "OUT2", "U2", "Bob", "OUT", 1, "T1"});
     }
     QString loans(const QString &item)
     {
-        return sql(init::logbase, "select userid, units from curlist where itemid = '" + item + "' order by userid");
+        return sql(init::dbNames.logbase, "select userid, units from curlist where itemid = '" + item + "' order by userid");
     }
-    QString logRows() { return sql(init::logbase, "select count(*) from log"); }
+    QString logRows() { return sql(init::dbNames.logbase, "select count(*) from log"); }
 };
 
 TEST_F(WebBooking, ItemStatus)
@@ -78,7 +78,7 @@ TEST_F(WebBooking, AnAlreadyOutItemIsRefusedWhateverTheLastAnswerWasUnlessExtend
     EXPECT_EQ(logRows(), "1");
     // The holder's extension: the loan keeps its unit, the item its stock.
     EXPECT_EQ(loans("OUT2"), "U2|1");
-    EXPECT_EQ(sql(init::itemsbase, "select itemfield7, itemfield9, itemfield29 from items where itemfield0 = 'OUT2'"),
+    EXPECT_EQ(sql(init::dbNames.itemsbase, "select itemfield7, itemfield9, itemfield29 from items where itemfield0 = 'OUT2'"),
               "OUT|2026-03-20|0");
 }
 
@@ -88,23 +88,23 @@ TEST_F(WebBooking, BookOutBooksOneUnitAndBookInClosesTheHoldersLoan)
     ASSERT_TRUE(startpages::webdbbookout("U1", "IN1", "2026-03-20", result)) << result.toStdString();
     EXPECT_EQ(result, "untouched");
     EXPECT_EQ(loans("IN1"), "U1|1");
-    EXPECT_EQ(sql(init::logbase, "select units, status from log where itemid = 'IN1'"), "1|OUT");
-    EXPECT_EQ(sql(init::itemsbase, "select itemfield7, itemfield12 from items where itemfield0 = 'IN1'"), "OUT|U1");
+    EXPECT_EQ(sql(init::dbNames.logbase, "select units, status from log where itemid = 'IN1'"), "1|OUT");
+    EXPECT_EQ(sql(init::dbNames.itemsbase, "select itemfield7, itemfield12 from items where itemfield0 = 'IN1'"), "OUT|U1");
 
     // U1 brings back the item U2 holds: U2's loan ends, nobody is asked.
     datastore::yes = false;
     ASSERT_TRUE(startpages::webdbbookin("U1", "OUT2", QString(), result)) << result.toStdString();
     EXPECT_FALSE(datastore::yes);
     EXPECT_EQ(loans("OUT2"), "");
-    EXPECT_EQ(sql(init::logbase, "select userid, status, dispnum from log where itemid = 'OUT2'"), "U1|IN|W0042");
-    EXPECT_EQ(sql(init::itemsbase, "select itemfield7 from items where itemfield0 = 'OUT2'"), "IN");
+    EXPECT_EQ(sql(init::dbNames.logbase, "select userid, status, dispnum from log where itemid = 'OUT2'"), "U1|IN|W0042");
+    EXPECT_EQ(sql(init::dbNames.itemsbase, "select itemfield7 from items where itemfield0 = 'OUT2'"), "IN");
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
     EXPECT_TRUE(rec.ui.questions().isEmpty());
 }
 
 TEST_F(WebBooking, AReservationOfAnotherUserRefusesWithoutABox)
 {
-    exec(init::logbase, "insert into reservelist (itemid, userid, username, gen) values (?, ?, ?, ?)",
+    exec(init::dbNames.logbase, "insert into reservelist (itemid, userid, username, gen) values (?, ?, ?, ?)",
          {"IN1", "U2", "Jones", "0000000000000001"});
     QString result;
     EXPECT_FALSE(startpages::webdbbookout("U1", "IN1", "2026-03-20", result));

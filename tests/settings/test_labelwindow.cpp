@@ -44,7 +44,7 @@ protected:
         init::mainscreen = 0;
         init::firsttime = 0;
         init::initialsetup = 0;
-        datastore::server = 0;
+        datastore::dbconn.server = 0;
         init::setSettingsWindows(&settingsui::settingsWindows());
     }
     void TearDown() override

@@ -38,7 +38,7 @@ protected:
         platform::credentials::resetAvailability();
         wiring::uninstallAll();
         prefstest::ordinaryStartValues();
-        datastore::server = 0;
+        datastore::dbconn.server = 0;
         init::preffolder();
     }
     void TearDown() override
@@ -324,7 +324,7 @@ public:
 TEST_F(Pages, SetButtonsFillTheirFieldsUntilOk)
 {
     loadFile({{"datalocation", ""}});
-    datastore::datalocation = QString();
+    datastore::dbconn.datalocation = QString();
     Chooser chooser;
     settingsui::setFileChooser(&chooser);
     const QString backups = QDir(support.path()).filePath("bk");
@@ -342,7 +342,7 @@ TEST_F(Pages, SetButtonsFillTheirFieldsUntilOk)
     w->Box2_MouseUp(22);
     EXPECT_EQ(w->mainprefs(1)->text(), backups);
     EXPECT_EQ(w->mainprefs(22)->text(), data);
-    EXPECT_EQ(datastore::datalocation, QString());
+    EXPECT_EQ(datastore::dbconn.datalocation, QString());
     EXPECT_FALSE(QFileInfo::exists(pref("HXdbase.prf")));
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
     w->Box2_MouseUp(1);
@@ -350,9 +350,9 @@ TEST_F(Pages, SetButtonsFillTheirFieldsUntilOk)
     EXPECT_FALSE(settings::isOpen());
     EXPECT_EQ(text("backuplocation"), backups);
     EXPECT_EQ(text("datalocation"), data);
-    EXPECT_EQ(datastore::datalocation, data);
+    EXPECT_EQ(datastore::dbconn.datalocation, data);
     settingsui::setFileChooser(nullptr);
-    datastore::datalocation = QString();
+    datastore::dbconn.datalocation = QString();
 }
 
 // "Customise Header" puts a picture in place as the backdrop in one step; a

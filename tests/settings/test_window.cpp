@@ -32,7 +32,7 @@ protected:
     void SetUp() override
     {
         init::firsttime = 0;
-        datastore::server = 0;
+        datastore::dbconn.server = 0;
     }
     void TearDown() override
     {
@@ -232,9 +232,9 @@ TEST_F(SettingsWindow, NextAndBackByPage)
 
 TEST_F(SettingsWindow, DatabaseKindArrangesThePage)
 {
-    datastore::server = 1;
-    datastore::host = QStringLiteral("db.example:3307");
-    datastore::host4 = QStringLiteral("older-dsn");
+    datastore::dbconn.server = 1;
+    datastore::dbconn.host = QStringLiteral("db.example:3307");
+    datastore::dbconn.host4 = QStringLiteral("older-dsn");
     settings *w = settings::showStep(7, nullptr);
     EXPECT_EQ(w->PopupMenu11()->listIndex(), 1);
     QStringList rows;
@@ -356,10 +356,10 @@ protected:
         init::prefsdictionary.setValue(QStringLiteral("labdigits"), QStringLiteral("10"));
         init::prefsdictionary.setValue(QStringLiteral("itemserialstart"), QStringLiteral("000042"));
         init::prefsdictionary.setValue(QStringLiteral("userserialstart"), QStringLiteral("000007"));
-        datastore::nextitembody = QStringLiteral("000042");
-        datastore::nextitemprefix = QStringLiteral("IT");
-        datastore::nextuserbody = QStringLiteral("000007");
-        datastore::nextlocbody = QStringLiteral("000001");
+        datastore::nextIds.item.body = QStringLiteral("000042");
+        datastore::nextIds.item.prefix = QStringLiteral("IT");
+        datastore::nextIds.user.body = QStringLiteral("000007");
+        datastore::nextIds.loc.body = QStringLiteral("000001");
     }
     void TearDown() override
     {
@@ -436,10 +436,10 @@ TEST_F(SerialNumbers, LeavingAStartFieldPadsOnlyAndChangesNothingElse)
     leave(field(w, "itemprefix"));
     field(w, "serialdigits")->setText(QStringLiteral("8"));
     leave(field(w, "serialdigits"));
-    EXPECT_EQ(datastore::nextitemprefix, QStringLiteral("IT"));
-    EXPECT_EQ(datastore::nextitembody, QStringLiteral("000042"));
-    EXPECT_EQ(datastore::nextuserbody, QStringLiteral("000007"));
-    EXPECT_EQ(datastore::nextlocbody, QStringLiteral("000001"));
+    EXPECT_EQ(datastore::nextIds.item.prefix, QStringLiteral("IT"));
+    EXPECT_EQ(datastore::nextIds.item.body, QStringLiteral("000042"));
+    EXPECT_EQ(datastore::nextIds.user.body, QStringLiteral("000007"));
+    EXPECT_EQ(datastore::nextIds.loc.body, QStringLiteral("000001"));
     EXPECT_EQ(init::prefsdictionary.Lookup(QStringLiteral("itemserialstart"), QString()).toString(),
               QStringLiteral("000042"));
     EXPECT_EQ(init::prefsdictionary.Lookup(QStringLiteral("userserialstart"), QString()).toString(),

@@ -93,7 +93,7 @@ int setup(int stations)
 {
     bookingdb::createTables();
     auto item = [](const QString &id, int stock) {
-        return exec(init::itemsbase,
+        return exec(init::dbNames.itemsbase,
                     "INSERT INTO items (itemfield0, itemfield1, itemfield7, itemfield12, itemfield29, itemfield36) "
                     "VALUES (?, ?, 'IN', '', ?, '')",
                     {id, QStringLiteral("Item ") + id, QString::number(stock)});
@@ -106,7 +106,7 @@ int setup(int stations)
     for (int s = 1; s <= stations; ++s) {
         for (const QString &id : station::ownItems(s))
             ok = ok && item(id, 1);
-        ok = ok && exec(init::userbase,
+        ok = ok && exec(init::dbNames.userbase,
                         "INSERT INTO users (userfield0, userfield1, userfield2, userfield3, userfield4, userfield5) "
                         "VALUES (?, 'Ms', ?, 'Station', 'Dept', 'Room')",
                         {station::userOf(s), QStringLiteral("Op%1").arg(s)});
@@ -118,7 +118,7 @@ int setup(int stations)
 QStringList heldStock(const QString &user)
 {
     QStringList held;
-    for (const QString &id : bookingdb::rows(init::logbase, "SELECT itemid FROM curlist WHERE userid = ?", {user}))
+    for (const QString &id : bookingdb::rows(init::dbNames.logbase, "SELECT itemid FROM curlist WHERE userid = ?", {user}))
         if (station::isStock(id))
             held << id;
     return held;

@@ -26,20 +26,20 @@ inline bool isStock(const QString &item) { return item.startsWith(QLatin1Char('K
 // `where` on the server of HX_MYSQL_HOST.
 inline void useDatabases(int server, const QString &where)
 {
-    datastore::server = server;
+    datastore::dbconn.server = server;
     QString prefix;
     if (server == 1) {
-        datastore::host = qEnvironmentVariable("HX_MYSQL_HOST");
-        datastore::dbusername = qEnvironmentVariable("HX_MYSQL_USER");
-        datastore::dbpassword = qEnvironmentVariable("HX_MYSQL_PASSWORD");
+        datastore::dbconn.host = qEnvironmentVariable("HX_MYSQL_HOST");
+        datastore::dbconn.dbusername = qEnvironmentVariable("HX_MYSQL_USER");
+        datastore::dbconn.dbpassword = qEnvironmentVariable("HX_MYSQL_PASSWORD");
         prefix = where;
     } else {
-        datastore::datalocation = where;
+        datastore::dbconn.datalocation = where;
     }
-    init::itemsbase = prefix + "halvxitems";
-    init::userbase = prefix + "halvxusers";
-    init::locbase = prefix + "halvxloc";
-    init::logbase = prefix + "halvxlog";
+    init::dbNames.itemsbase = prefix + "halvxitems";
+    init::dbNames.userbase = prefix + "halvxusers";
+    init::dbNames.locbase = prefix + "halvxloc";
+    init::dbNames.logbase = prefix + "halvxlog";
 }
 
 } // namespace station

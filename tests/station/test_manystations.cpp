@@ -64,14 +64,14 @@ class ManyStations : public ::testing::TestWithParam<std::tuple<int, bool>> {
 protected:
     void TearDown() override
     {
-        if (datastore::server == 1 && !prefix.isEmpty()) {
-            du::DbHandle db = du::dbopen(init::logbase);
+        if (datastore::dbconn.server == 1 && !prefix.isEmpty()) {
+            du::DbHandle db = du::dbopen(init::dbNames.logbase);
             for (const char *base : {"halvxitems", "halvxusers", "halvxloc", "halvxlog"})
                 du::datasqlexecute(db, QStringLiteral("DROP DATABASE IF EXISTS `%1%2`").arg(prefix, base));
             du::dbclose(db);
         }
-        datastore::server = 0;
-        datastore::datalocation.clear();
+        datastore::dbconn.server = 0;
+        datastore::dbconn.datalocation.clear();
     }
     std::unique_ptr<QProcess> station(const QStringList &args)
     {
@@ -142,7 +142,7 @@ TEST_P(ManyStations, TablesAgreeWithEachOtherAndWithWhatTheStationsWereTold)
     // The stations were told True for these bookings; each wrote its
     // history row with its own number, and nothing of the refused ones.
     QHash<QString, int> logNumbers;
-    for (const QString &n : bookingdb::rows(init::logbase, "SELECT dispnum FROM log WHERE dispnum <> ''"))
+    for (const QString &n : bookingdb::rows(init::dbNames.logbase, "SELECT dispnum FROM log WHERE dispnum <> ''"))
         ++logNumbers[n];
     int written = 0;
     for (const QString &tag : tags) {
@@ -165,7 +165,7 @@ TEST_P(ManyStations, TablesAgreeWithEachOtherAndWithWhatTheStationsWereTold)
     EXPECT_EQ(logNumbers.size(), written) << "history rows without a booking a station made";
     EXPECT_GT(written, kStations * bookings / 5);
     // Rows without a number are the book-ins of hand-overs.
-    EXPECT_EQ(bookingdb::rows(init::logbase, "SELECT count(*) FROM log WHERE dispnum = '' AND status <> 'IN'"),
+    EXPECT_EQ(bookingdb::rows(init::dbNames.logbase, "SELECT count(*) FROM log WHERE dispnum = '' AND status <> 'IN'"),
               QStringList{"0"});
 
     // Per item: the stock and the loans add up to the stock it started
@@ -177,18 +177,18 @@ TEST_P(ManyStations, TablesAgreeWithEachOtherAndWithWhatTheStationsWereTold)
     for (const QString &item : items) {
         const bool stock = station::isStock(item);
         const QStringList row =
-            bookingdb::rows(init::itemsbase, "SELECT itemfield7, itemfield12, itemfield29 FROM items WHERE itemfield0 = '" +
+            bookingdb::rows(init::dbNames.itemsbase, "SELECT itemfield7, itemfield12, itemfield29 FROM items WHERE itemfield0 = '" +
                                         item + "'")
                 .value(0)
                 .split('|');
         ASSERT_EQ(row.size(), 3) << item.toStdString();
         const QStringList loans =
-            bookingdb::rows(init::logbase, "SELECT userid, units FROM curlist WHERE itemid = '" + item + "'");
+            bookingdb::rows(init::dbNames.logbase, "SELECT userid, units FROM curlist WHERE itemid = '" + item + "'");
         int onLoan = 0;
         for (const QString &l : loans)
             onLoan += l.section('|', 1, 1).toInt();
         EXPECT_EQ(row[2].toInt() + onLoan, stock ? station::kStockUnits : 1) << item.toStdString();
-        const QString net = bookingdb::rows(init::logbase, "SELECT sum(CASE WHEN status = 'OUT' THEN units ELSE -units END) "
+        const QString net = bookingdb::rows(init::dbNames.logbase, "SELECT sum(CASE WHEN status = 'OUT' THEN units ELSE -units END) "
                                                   "FROM log WHERE itemid = '" + item + "'")
                                 .value(0);
         EXPECT_EQ(net.toInt(), onLoan) << item.toStdString();

@@ -29,12 +29,12 @@ using CleanState = Clean<&init::resetRunState>;
 // databases.
 inline void defaultDatabaseNames()
 {
-    datastore::server = 0;
-    init::itemsbase = QStringLiteral("halvxitems");
-    init::userbase = QStringLiteral("halvxusers");
-    init::locbase = QStringLiteral("halvxloc");
-    init::logbase = QStringLiteral("halvxlog");
-    init::dispbase = QStringLiteral("halvxdisp");
+    datastore::dbconn.server = 0;
+    init::dbNames.itemsbase = QStringLiteral("halvxitems");
+    init::dbNames.userbase = QStringLiteral("halvxusers");
+    init::dbNames.locbase = QStringLiteral("halvxloc");
+    init::dbNames.logbase = QStringLiteral("halvxlog");
+    init::dbNames.dispbase = QStringLiteral("halvxdisp");
 }
 
 } // namespace testutil

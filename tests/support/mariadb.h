@@ -21,10 +21,10 @@ inline bool useMariaDb()
     const QString host = env("HX_MYSQL_HOST");
     if (host.isEmpty())
         return false;
-    datastore::server = 1;
-    datastore::host = host;
-    datastore::dbusername = env("HX_MYSQL_USER");
-    datastore::dbpassword = env("HX_MYSQL_PASSWORD");
+    datastore::dbconn.server = 1;
+    datastore::dbconn.host = host;
+    datastore::dbconn.dbusername = env("HX_MYSQL_USER");
+    datastore::dbconn.dbpassword = env("HX_MYSQL_PASSWORD");
     return true;
 }
 

@@ -31,8 +31,8 @@ public:
         namespace du = databaseutils;
         const QString before = AppState::supportLoc();
         AppState::setSupportLoc(folder());
-        datastore::server = 0;
-        datastore::datalocation.clear();
+        datastore::dbconn.server = 0;
+        datastore::dbconn.datalocation.clear();
         du::createnewdb(QStringLiteral("halvxitems"));
         du::dbcreatetablesB(QStringLiteral("halvxitems"), QStringLiteral("items"));
         QString failed;
@@ -56,8 +56,8 @@ public:
         namespace du = databaseutils;
         const QString before = AppState::supportLoc();
         AppState::setSupportLoc(folder());
-        datastore::server = 0;
-        datastore::datalocation.clear();
+        datastore::dbconn.server = 0;
+        datastore::dbconn.datalocation.clear();
         QString failed;
         if (!QFileInfo::exists(QDir(folder()).filePath(base + QStringLiteral(".hdb")))) {
             du::createnewdb(base);

@@ -107,7 +107,7 @@ protected:
     testutil::SupportFolder support;
     void SetUp() override
     {
-        init::proversion = 1;
+        init::editionFlags.proversion = 1;
         init::prefsdictionary.setValue(QStringLiteral("startedg"), true);
     }
 };

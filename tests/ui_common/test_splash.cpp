@@ -34,8 +34,8 @@ TEST_F(Splash, ThePictureFollowsTheEdition)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.picture);
         init::tagora = c.tagora;
-        init::proversion = c.proversion;
-        init::schools = c.schools;
+        init::editionFlags.proversion = c.proversion;
+        init::editionFlags.schools = c.schools;
         EXPECT_EQ(splashscreen::pictureFile(), QLatin1String(c.picture));
         splashscreen *w = splashscreen::instance();
         EXPECT_EQ(w->backdrop().size(), QSize(435, 285)) << "the picture is among the resources";

@@ -357,7 +357,7 @@ BatchRun itemautoimport(int mode, QString *scanList, kinds::Label *statusLabel)
     WaitingShown waiting;
     databaseutils::DbHandle db;
     if (mode != 0) {
-        db = databaseutils::dbopen(init::itemsbase);
+        db = databaseutils::dbopen(init::dbNames.itemsbase);
         if (!db) {
             // dbopen has said why; nothing was imported.
             show(QStringLiteral("Finished"));

@@ -170,7 +170,7 @@ try {
     databaseutils::DbHandle db;
     databaseutils::RecordSetPtr rs;
     const lookuputil::ClosesOnExit closing(rs, db);
-    db = databaseutils::dbopen(init::logbase);
+    db = databaseutils::dbopen(init::dbNames.logbase);
     if (!db)
         throw std::runtime_error("the loans could not be opened");
     rs = databaseutils::datasqlselect(db, QStringLiteral("SELECT itemid FROM curlist WHERE itemid = ? AND userid = ?"),

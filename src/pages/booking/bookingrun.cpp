@@ -158,7 +158,7 @@ bool dbextendall(const QString &userId)
     databaseutils::RecordSetPtr rs;
     try {
         const lookuputil::ClosesOnExit closing(rs, db);
-        db = databaseutils::dbopen(init::logbase);
+        db = databaseutils::dbopen(init::dbNames.logbase);
         if (!db)
             return false;
         QStringList ids;

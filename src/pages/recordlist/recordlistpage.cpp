@@ -555,7 +555,7 @@ public:
             if (!name.isEmpty() && at >= 0)
                 field = names.at(at);
         }
-        const int server = m_rows->database() ? m_rows->database()->serverType() : datastore::server;
+        const int server = m_rows->database() ? m_rows->database()->serverType() : datastore::dbconn.server;
         // The sort is the listing's layout's, not the editor's.
         const QString order = field.isEmpty() ? QString()
                                               : listrun::sortClause(field, numericColumn(field),

@@ -88,9 +88,9 @@ TEST_F(BookingEntry, AQuickQuoteRecordsAQuoteAndLendsNothing)
     type(w().userid(), "U1");
     type(w().itemid(), "A1");
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
-    EXPECT_EQ(rows(init::logbase, "SELECT itemid, userid FROM quotes"), QStringList{"A1|U1"});
-    EXPECT_EQ(count(init::logbase, "curlist"), 0);
-    EXPECT_EQ(value(init::itemsbase, "SELECT itemfield7 FROM items WHERE itemfield0 = 'A1'"), "IN");
+    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT itemid, userid FROM quotes"), QStringList{"A1|U1"});
+    EXPECT_EQ(count(init::dbNames.logbase, "curlist"), 0);
+    EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield7 FROM items WHERE itemfield0 = 'A1'"), "IN");
 }
 
 // A peer books an item out through the web share while the clerk has the
@@ -116,16 +116,16 @@ TEST_F(BookingEntry, AWebBookingWhileThePageQuotesLendsTheItem)
     net::webShare().StopListening();
     net::WebShareServer::setPagesFolder(QString());
     EXPECT_TRUE(page.contains("<p>Last Item Booked Out<BR><BR></p>")) << page.toStdString();
-    EXPECT_EQ(value(init::itemsbase, "SELECT itemfield7 || '|' || itemfield12 FROM items WHERE itemfield0 = 'A1'"),
+    EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield7 || '|' || itemfield12 FROM items WHERE itemfield0 = 'A1'"),
               "OUT|U1");
-    EXPECT_EQ(rows(init::logbase, "SELECT itemid, userid FROM curlist"), QStringList{"A1|U1"});
-    EXPECT_EQ(count(init::logbase, "quotes"), 0);
+    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT itemid, userid FROM curlist"), QStringList{"A1|U1"});
+    EXPECT_EQ(count(init::dbNames.logbase, "quotes"), 0);
     // The clerk's quote is still a quote.
     setPref("skipdueback", true);
     addItem("A2");
     type(w().userid(), "U1");
     type(w().itemid(), "A2");
-    EXPECT_EQ(rows(init::logbase, "SELECT itemid FROM quotes"), QStringList{"A2"});
+    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT itemid FROM quotes"), QStringList{"A2"});
 }
 
 // Booking mode 8 books through the till: each booking command opens it in

@@ -82,10 +82,10 @@ protected:
         static_cast<QLineEdit *>(field)->setText(text);
         key(field, k);
     }
-    QString loans() { return rows(init::logbase, "SELECT itemid, userid, units FROM curlist ORDER BY itemid").join(' '); }
+    QString loans() { return rows(init::dbNames.logbase, "SELECT itemid, userid, units FROM curlist ORDER BY itemid").join(' '); }
     QString status(const QString &item)
     {
-        return value(init::itemsbase, "SELECT itemfield7 FROM items WHERE itemfield0 = ?", {item});
+        return value(init::dbNames.itemsbase, "SELECT itemfield7 FROM items WHERE itemfield0 = ?", {item});
     }
     QStringList messages() { return rec.ui.messages(); }
     static QString prefs(const char *key) { return init::prefsdictionary.Lookup(QLatin1String(key), QString()).toString(); }
@@ -217,7 +217,7 @@ TEST_F(BookingPage, AllItemsCodes)
     type(w().userid(), "U1");
     type(w().itemid(), "++++");
     EXPECT_EQ(loans(), "");
-    EXPECT_EQ(count(init::logbase, "log"), 3);
+    EXPECT_EQ(count(init::dbNames.logbase, "log"), 3);
     for (const char *id : {"A1", "A2", "A3"})
         EXPECT_EQ(status(id), "IN");
     EXPECT_EQ(QApplication::focusWidget(), w().userid());
@@ -254,14 +254,14 @@ TEST_F(BookingPage, ReservationDateReadsInTheUsersFormat)
     w().userid()->setText("U1");
     w().dueback()->setText("25/12/2024");
     type(w().itemid(), "A1");
-    EXPECT_EQ(value(init::logbase, "SELECT seconds FROM reservelist WHERE itemid = 'A1'"), "2024-12-25");
+    EXPECT_EQ(value(init::dbNames.logbase, "SELECT seconds FROM reservelist WHERE itemid = 'A1'"), "2024-12-25");
 
     // An unreadable date is refused.
     rec.ui.clear();
     w().userid()->setText("U1");
     w().dueback()->setText("next week");
     type(w().itemid(), "A1");
-    EXPECT_EQ(count(init::logbase, "reservelist"), 1);
+    EXPECT_EQ(count(init::dbNames.logbase, "reservelist"), 1);
     EXPECT_EQ(messages(), QStringList{"The reservation date cannot be read"});
 }
 
@@ -283,7 +283,7 @@ TEST_F(BookingPage, AReservationMadeByReturnInTheItemBoxKeepsTheReserveDateTyped
     QTest::keyClicks(w().itemid(), "A1");
     key(w().itemid(), Qt::Key_Return);
     EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
-    EXPECT_EQ(rows(init::logbase, "SELECT userid, seconds, status FROM reservelist WHERE itemid = 'A1'"),
+    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT userid, seconds, status FROM reservelist WHERE itemid = 'A1'"),
               QStringList{"U1|2030-12-25|Res"});
 }
 
@@ -328,7 +328,7 @@ TEST_F(BookingPage, BookingRun)
     w().itemid()->setText("A1,A2,A3");
     w().BookingBox()->push();
     EXPECT_EQ(loans(), "A1|U1|1 A3|U1|1");
-    EXPECT_EQ(rows(init::logbase, "SELECT itemid, status FROM log ORDER BY rowid").join(' '), "A1|OUT A2|IN A3|OUT");
+    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT itemid, status FROM log ORDER BY rowid").join(' '), "A1|OUT A2|IN A3|OUT");
 
     // "Book In" on an item that is in is refused, even with the panel hidden.
     rec.ui.clear();
@@ -350,7 +350,7 @@ TEST_F(BookingPage, BookingRun)
         w().userid()->setText("U1");
         w().itemid()->setText("S1");
         type(w().BookQuantity(), s.first);
-        EXPECT_EQ(rows(init::logbase, "SELECT itemid, userid, units FROM curlist WHERE itemid = 'S1'").join(' '), s.second)
+        EXPECT_EQ(rows(init::dbNames.logbase, "SELECT itemid, userid, units FROM curlist WHERE itemid = 'S1'").join(' '), s.second)
             << s.first.toStdString();
     }
     rec.ui.clear();
@@ -398,7 +398,7 @@ TEST_F(BookingPage, TheItemHistoryNamesTheUserTheShippedCaptionsName)
     const int name = columnCaptioned("Name"), address = columnCaptioned("Address");
     ASSERT_GE(name, 1);
     ASSERT_GE(address, 1);
-    ASSERT_TRUE(exec(init::userbase,
+    ASSERT_TRUE(exec(init::dbNames.userbase,
                      QStringLiteral("INSERT INTO users (userfield0, userfield%1, userfield%2) VALUES ('U7', 'Ann', "
                                     "'1 High Street')")
                          .arg(name)
@@ -622,7 +622,7 @@ TEST_F(BookingPage, ADayPickedInTheCalendarIsTheLoansDueDate)
 
     key(m.dueback(), Qt::Key_Return);
     EXPECT_EQ(loans(), "A1|U1|1") << messages().join("\n").toStdString();
-    EXPECT_EQ(value(init::logbase, "SELECT seconds FROM curlist WHERE itemid = 'A1'"),
+    EXPECT_EQ(value(init::dbNames.logbase, "SELECT seconds FROM curlist WHERE itemid = 'A1'"),
               picked.toString(Qt::ISODate));
 }
 
@@ -634,13 +634,13 @@ TEST_F(BookingPage, CreatedItemsAndTheBatchList)
     // Not on file: created as new, once.
     w().userid()->setText("U1");
     type(w().itemid(), "N1");
-    EXPECT_EQ(value(init::itemsbase, "SELECT count(*), itemfield7 FROM items WHERE itemfield0 = 'N1'"), "1|NEW");
+    EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT count(*), itemfield7 FROM items WHERE itemfield0 = 'N1'"), "1|NEW");
     // A look-up turned away while another runs never makes a second A1.
     MainMod::inlookup = 1;
     w().userid()->setText("U1");
     type(w().itemid(), "A1");
     MainMod::inlookup = 0;
-    EXPECT_EQ(value(init::itemsbase, "SELECT count(*) FROM items WHERE itemfield0 = 'A1'"), "1");
+    EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT count(*) FROM items WHERE itemfield0 = 'A1'"), "1");
 
     // In a multi-item transaction the user's list is filled again after each
     // booking.
@@ -679,13 +679,13 @@ TEST_F(BookingPage, TheCurrentItemsListShowsTheLoansAsEachLookUpFindsThem)
     EXPECT_EQ(lookUp(), "A1|Drill|1 " + saw) << messages().join("\n").toStdString();
     EXPECT_EQ(lookUp(), "A1|Drill|1 " + saw);
 
-    ASSERT_TRUE(exec(init::itemsbase, "UPDATE items SET itemfield1 = 'Hammer' WHERE itemfield0 = 'A1'"));
+    ASSERT_TRUE(exec(init::dbNames.itemsbase, "UPDATE items SET itemfield1 = 'Hammer' WHERE itemfield0 = 'A1'"));
     EXPECT_EQ(lookUp(), "A1|Hammer|1 " + saw);
-    ASSERT_TRUE(exec(init::logbase, "UPDATE curlist SET units = 4 WHERE itemid = 'A1'"));
-    ASSERT_TRUE(exec(init::logbase, "DELETE FROM curlist WHERE itemid = 'A2'"));
+    ASSERT_TRUE(exec(init::dbNames.logbase, "UPDATE curlist SET units = 4 WHERE itemid = 'A1'"));
+    ASSERT_TRUE(exec(init::dbNames.logbase, "DELETE FROM curlist WHERE itemid = 'A2'"));
     addLoan("A3", "U1", 1);
     EXPECT_EQ(lookUp(), "A1|Hammer|4 A3|Plane|1");
-    ASSERT_TRUE(exec(init::logbase, "DELETE FROM curlist"));
+    ASSERT_TRUE(exec(init::dbNames.logbase, "DELETE FROM curlist"));
     EXPECT_EQ(lookUp(), " || ") << "one row of single spaces";
     EXPECT_EQ(messages(), QStringList());
 }
@@ -824,14 +824,14 @@ TEST_F(BookingPage, AnItemThatCannotBeReadIsNeverCreatedAgain)
     setPref("createitems", true);
     // Reading A1's row fails (an integer overflow in a computed column);
     // counting and adding rows still work.
-    ASSERT_TRUE(exec(init::itemsbase, "ALTER TABLE items ADD COLUMN unreadable AS "
+    ASSERT_TRUE(exec(init::dbNames.itemsbase, "ALTER TABLE items ADD COLUMN unreadable AS "
                                       "(abs(CASE WHEN itemfield7 = 'IN' THEN -9223372036854775807 - 1 ELSE 0 END)) "
                                       "VIRTUAL"));
     QTest::keyClicks(w().userid(), "U1");
     key(w().userid(), Qt::Key_Return);
     QTest::keyClicks(w().itemid(), "A1");
     key(w().itemid(), Qt::Key_Return);
-    EXPECT_EQ(value(init::itemsbase, "SELECT count(*) FROM items WHERE itemfield0 = 'A1'"), "1");
+    EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT count(*) FROM items WHERE itemfield0 = 'A1'"), "1");
     EXPECT_EQ(loans(), "");
     const QString said = messages().join("\n");
     EXPECT_TRUE(said.contains("Could not check whether the item \"A1\" is already on file")) << said.toStdString();
@@ -860,7 +860,7 @@ TEST_F(BookingPageMysql, OutThenIn)
     type(w().itemid(), "A1");
     EXPECT_EQ(loans(), "");
     EXPECT_EQ(status("A1"), "IN");
-    EXPECT_EQ(rows(init::logbase, "SELECT itemid, status FROM log ORDER BY status DESC").join(' '), "A1|OUT A1|IN");
+    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT itemid, status FROM log ORDER BY status DESC").join(' '), "A1|OUT A1|IN");
     EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
 }
 
@@ -869,7 +869,7 @@ TEST_F(BookingPageMysql, OutThenIn)
 // here, to read it).
 int handlesMade()
 {
-    databaseutils::DbHandle probe = databaseutils::dbopen(init::logbase);
+    databaseutils::DbHandle probe = databaseutils::dbopen(init::dbNames.logbase);
     auto *qt = dynamic_cast<databaseutils::QtDatabase *>(probe.get());
     const int n = qt ? qt->db().connectionName().section('-', 1).toInt() : -1;
     databaseutils::dbclose(probe);
@@ -909,7 +909,7 @@ TEST_F(BookingPageMysql, BookingsThroughThePageOpenNoConnectionOfTheirOwn)
     const int opened = handlesMade() - before - 1;
     EXPECT_EQ(opened, 0) << "connections opened by " << 2 * kItems - 1 << " bookings";
     EXPECT_EQ(loans(), "");
-    EXPECT_EQ(count(init::logbase, "log"), 2 * kItems);
+    EXPECT_EQ(count(init::dbNames.logbase, "log"), 2 * kItems);
     EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
     RecordProperty("bookings_per_second", int((2 * kItems - 1) * 1000 / ms));
     std::printf("page bookings: %d in %lld ms, %d connections opened\n", 2 * kItems - 1, (long long)ms, opened);

@@ -55,7 +55,7 @@ TEST_F(ReservationPage, ReserveCancelAndMoveReadThePageAndShowTheOutcome)
     ASSERT_TRUE(mainwin::dbreserve(QStringLiteral("2026-03-21")));
     ASSERT_EQ(rec.ui.questions().size(), 1);
     EXPECT_EQ(rec.ui.events.last().title, "Reserve?");
-    EXPECT_EQ(sql(init::logbase, "select userid, seconds from reservelist" + datastore::reservequeueorder()),
+    EXPECT_EQ(sql(init::dbNames.logbase, "select userid, seconds from reservelist" + datastore::reservequeueorder()),
               "U1|2026-03-20\nU2|2026-03-21");
 
     fields(QStringLiteral("U1"), QStringLiteral("NOPE"));
@@ -64,7 +64,7 @@ TEST_F(ReservationPage, ReserveCancelAndMoveReadThePageAndShowTheOutcome)
     EXPECT_EQ(pageResets(), 2);
     fields(QStringLiteral("U1"), QStringLiteral("I1"));
     ASSERT_TRUE(mainwin::dbcancelreserveitem());
-    EXPECT_EQ(sql(init::logbase, "select userid from reservelist"), "U2");
+    EXPECT_EQ(sql(init::dbNames.logbase, "select userid from reservelist"), "U2");
     EXPECT_EQ(pageResets(), 3);
 
     // A move takes the location id from the user field; the copied name
@@ -73,7 +73,7 @@ TEST_F(ReservationPage, ReserveCancelAndMoveReadThePageAndShowTheOutcome)
     fields(QStringLiteral("L3"), QStringLiteral("I1"));
     ASSERT_TRUE(mainwin::dbchangelocation());
     EXPECT_EQ(w().Itemfield(2)->text(), "Store,3");
-    EXPECT_EQ(sql(init::itemsbase, "select itemfield35, itemfield2 from items"), "L3|Store,3");
+    EXPECT_EQ(sql(init::dbNames.itemsbase, "select itemfield35, itemfield2 from items"), "L3|Store,3");
     EXPECT_EQ(pageResets(), 4);
 }
 
@@ -86,7 +86,7 @@ protected:
         (deposit ? w().EditField2() : w().EditField5())->setText(amount);
         startpages::bookDeposit(deposit ? 11 : 10);
     }
-    QString balance() { return sql(init::userbase, "select userfield24 from users where userfield0 = 'U1'"); }
+    QString balance() { return sql(init::dbNames.userbase, "select userfield24 from users where userfield0 = 'U1'"); }
 };
 
 // The page shows each outcome's messages, one box each, in order; an
@@ -175,21 +175,21 @@ protected:
         addUser("U2", {{2, "Bob"}, {3, "Jones"}});
         addItem("IN1", {{7, "IN"}, {29, "1"}});
         addItem("OUT2", {{7, "OUT"}, {12, "U2"}, {29, "0"}});
-        exec(init::logbase,
+        exec(init::dbNames.logbase,
              "insert into curlist (date, time, seconds, itemid, userid, username, status, units, dispnum) values "
              "(?, ?, ?, ?, ?, ?, ?, ?, ?)",
              {"2026-03-01", "09:00", "2026-03-10", "OUT2", "U2", "Bob", "OUT", 1, "T1"});
     }
     QString loans(const QString &item)
     {
-        return sql(init::logbase, "select userid, units from curlist where itemid = '" + item + "' order by userid");
+        return sql(init::dbNames.logbase, "select userid, units from curlist where itemid = '" + item + "' order by userid");
     }
-    QString logRows() { return sql(init::logbase, "select count(*) from log"); }
+    QString logRows() { return sql(init::dbNames.logbase, "select count(*) from log"); }
 };
 
 TEST_F(BookingPageCommands, ResetItemClearsEveryLoanAfterYes)
 {
-    exec(init::logbase, "insert into curlist (itemid, userid, units) values (?, ?, ?)", {"OUT2", "U1", 1});
+    exec(init::dbNames.logbase, "insert into curlist (itemid, userid, units) values (?, ?, ?)", {"OUT2", "U1", 1});
     w().Itemfield(0)->setText("OUT2");
     rec.ui.answers.push_back(ui::Answer::No);
     startpages::dbresetitemlog();
@@ -198,14 +198,14 @@ TEST_F(BookingPageCommands, ResetItemClearsEveryLoanAfterYes)
     startpages::dbresetitemlog();
     EXPECT_EQ(rec.ui.questions().last(), "Do you want to reset the current units of this to 1.");
     EXPECT_EQ(loans("OUT2"), "");
-    EXPECT_EQ(sql(init::itemsbase, "select itemfield29, itemfield7, itemfield12, itemfield9, itemfield30 from items "
+    EXPECT_EQ(sql(init::dbNames.itemsbase, "select itemfield29, itemfield7, itemfield12, itemfield9, itemfield30 from items "
                                    "where itemfield0 = 'OUT2'"),
               "1|IN|||");
 
     w().Itemfield(0)->setText("IN1");
     startpages::dbresetitemlog();
     EXPECT_EQ(rec.ui.lastMessage(), "No users allocated to this item");
-    EXPECT_EQ(sql(init::itemsbase, "select itemfield29 from items where itemfield0 = 'IN1'"), "1");
+    EXPECT_EQ(sql(init::dbNames.itemsbase, "select itemfield29 from items where itemfield0 = 'IN1'"), "1");
 }
 
 TEST_F(BookingPageCommands, ExtendAllWithoutLoans)
@@ -221,7 +221,7 @@ TEST_F(BookingPageCommands, ExtendAllBooksEachLoanOutAgainFromTheBookingPage)
     addItem("M1", {{7, "IN"}, {29, "3"}});
     QString result;
     ASSERT_TRUE(startpages::webdbbookout("U1", "M1", "2026-03-05", result)) << result.toStdString();
-    exec(init::logbase, "insert into curlist (itemid, userid, units) values (?, ?, ?)", {"", "U1", 1});
+    exec(init::dbNames.logbase, "insert into curlist (itemid, userid, units) values (?, ?, ?)", {"", "U1", 1});
     rec.ui.clear();
     now = now.addDays(1);
     w().userid()->setText("U1");
@@ -239,7 +239,7 @@ TEST_F(BookingPageCommands, ExtendAllBooksEachLoanOutAgainFromTheBookingPage)
 class ExtendAllPage : public bookingtest::Databases {
 protected:
     void SetUp() override { setUpDatabases(0, false); }
-    QString logFile() const { return support.file(init::logbase + ".hdb"); }
+    QString logFile() const { return support.file(init::dbNames.logbase + ".hdb"); }
 };
 
 TEST_F(ExtendAllPage, TheHolderExtendingASingleItemMovesItsDatesAndKeepsTheLoan)
@@ -257,10 +257,10 @@ TEST_F(ExtendAllPage, TheHolderExtendingASingleItemMovesItsDatesAndKeepsTheLoan)
     EXPECT_TRUE(mainwin::dbextendall("U1"));
     EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
     EXPECT_EQ(rec.ui.questions().size(), 0);
-    EXPECT_EQ(rows(init::logbase, "SELECT date, seconds, units FROM curlist"), QStringList{"2026-03-15|2026-03-31|1"});
-    EXPECT_EQ(rows(init::logbase, "SELECT date, status, units FROM log ORDER BY seconds"),
+    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT date, seconds, units FROM curlist"), QStringList{"2026-03-15|2026-03-31|1"});
+    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT date, status, units FROM log ORDER BY seconds"),
               (QStringList{"2026-03-10|OUT|1", "2026-03-15|OUT|0"}));
-    EXPECT_EQ(value(init::itemsbase, "SELECT itemfield7, itemfield9, itemfield12, itemfield29 FROM items"),
+    EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield7, itemfield9, itemfield12, itemfield29 FROM items"),
               "OUT|2026-03-31|U1|0");
 }
 

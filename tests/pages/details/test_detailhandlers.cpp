@@ -65,12 +65,12 @@ protected:
         addItem("A7", "OUT", "1", "U1", "Kettle");
         addLoan("A7", "U1", 1, "2026-03-01");
         addItem("B2", "IN", "1", "", "Lamp");
-        ASSERT_TRUE(exec(init::locbase, "INSERT INTO locations (locfield0, locfield1) VALUES (?, ?)", {"L1", "Store"}));
-        ASSERT_TRUE(exec(init::logbase,
+        ASSERT_TRUE(exec(init::dbNames.locbase, "INSERT INTO locations (locfield0, locfield1) VALUES (?, ?)", {"L1", "Store"}));
+        ASSERT_TRUE(exec(init::dbNames.logbase,
                          "INSERT INTO log (date, time, seconds, itemid, userid, username, status, units, dispnum) "
                          "VALUES ('2026-03-01', '10:00', ?, 'A7', 'U1', 'Ann', 'OUT', 1, 'T1')",
                          {QString::number(QDateTime(QDate(2026, 3, 1), QTime(10, 0)).toSecsSinceEpoch())}));
-        ASSERT_TRUE(exec(init::logbase,
+        ASSERT_TRUE(exec(init::dbNames.logbase,
                          "INSERT INTO loclist (date, time, seconds, itemid, locid, username) "
                          "VALUES ('2026-03-02', '11:00', '0', 'A7', 'L1', 'Ann')"));
     }
@@ -425,7 +425,7 @@ TEST_F(DetailHandlers, CaptionsAreEditedInPlaceUnderTheBanner)
     m.Itemfield(1)->setText("Kettle Two");
     m.update = 1;
     ASSERT_TRUE(details::startCaptionEditing("Set Item Field Names"));
-    EXPECT_EQ(value(init::itemsbase, "SELECT itemfield1 FROM items WHERE itemfield0 = 'A7'"), "Kettle Two");
+    EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield1 FROM items WHERE itemfield0 = 'A7'"), "Kettle Two");
     EXPECT_FALSE(m.itemlabels()->isHidden());
     EXPECT_EQ(m.TabPanel1()->value(), 4);
     EXPECT_EQ(m.Toplabel()->text(), "Set Item Field Names");
@@ -562,7 +562,7 @@ TEST_F(DetailHandlers, TheUserBoxesTabOnAndTheDepositBoxOpensTheDepositWindow)
     m.Userfield(2)->setText("Anne");
     m.update = 0;
     QTest::mouseClick(m.Userfield(24), Qt::LeftButton);
-    EXPECT_EQ(value(init::userbase, "SELECT userfield2 FROM users WHERE userfield0 = 'U1'"), "Anne");
+    EXPECT_EQ(value(init::dbNames.userbase, "SELECT userfield2 FROM users WHERE userfield0 = 'U1'"), "Anne");
     EXPECT_EQ(m.update, 1);
     ASSERT_TRUE(Creditdebit::exists());
     EXPECT_EQ(Creditdebit::instance().EditField1()->text(), "U1");
@@ -570,10 +570,10 @@ TEST_F(DetailHandlers, TheUserBoxesTabOnAndTheDepositBoxOpensTheDepositWindow)
     Creditdebit::instance().close();
 
     // A page loaded before a deposit does not write the old balance back.
-    ASSERT_TRUE(exec(init::userbase, "UPDATE users SET userfield24 = '25.00' WHERE userfield0 = 'U1'"));
+    ASSERT_TRUE(exec(init::dbNames.userbase, "UPDATE users SET userfield24 = '25.00' WHERE userfield0 = 'U1'"));
     m.update = 1;
     datastore::updateornot();
-    EXPECT_EQ(value(init::userbase, "SELECT userfield24 FROM users WHERE userfield0 = 'U1'"), "25.00");
+    EXPECT_EQ(value(init::dbNames.userbase, "SELECT userfield24 FROM users WHERE userfield0 = 'U1'"), "25.00");
 }
 
 TEST_F(DetailHandlers, ValueListsFillTheirFieldWhateverTheLineEnds)
@@ -694,11 +694,11 @@ TEST_F(DetailHandlers, PreviousAndNextStepThroughTheRecordListSavingOnlyAnEdited
     details::setRecordListSelection(&list);
     showItem("A7");
     // Another station changes the item: an unedited page does not write over it.
-    ASSERT_TRUE(exec(init::itemsbase, "UPDATE items SET itemfield2 = 'Blue' WHERE itemfield0 = 'A7'"));
+    ASSERT_TRUE(exec(init::dbNames.itemsbase, "UPDATE items SET itemfield2 = 'Blue' WHERE itemfield0 = 'A7'"));
     m.itemDetNext()->push();
     EXPECT_EQ(m.Itemfield(0)->text(), "B2");
     EXPECT_EQ(list.selected, QList<int>{1});
-    EXPECT_EQ(value(init::itemsbase, "SELECT itemfield2 FROM items WHERE itemfield0 = 'A7'"), "Blue");
+    EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield2 FROM items WHERE itemfield0 = 'A7'"), "Blue");
     // The last row: nothing more.
     m.itemDetNext()->push();
     EXPECT_EQ(m.Itemfield(0)->text(), "B2");
@@ -707,7 +707,7 @@ TEST_F(DetailHandlers, PreviousAndNextStepThroughTheRecordListSavingOnlyAnEdited
     m.update = 1;
     m.itemDetPrev()->push();
     EXPECT_EQ(m.Itemfield(0)->text(), "A7");
-    EXPECT_EQ(value(init::itemsbase, "SELECT itemfield1 FROM items WHERE itemfield0 = 'B2'"), "Lamp Two");
+    EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield1 FROM items WHERE itemfield0 = 'B2'"), "Lamp Two");
     // No selected row: nothing.
     list.selected.clear();
     m.itemDetNext()->push();
@@ -745,14 +745,14 @@ TEST_F(DetailHandlers, AWellsPictureIsStoredWithItsRecord)
     chooser.path = twoColours("item.png", 300, 200);
     m.ItemImageFileBtn()->push();
     datastore::updateornot();
-    EXPECT_EQ(stored(init::itemsbase, "Pictures", "A7"), "150x150");
+    EXPECT_EQ(stored(init::dbNames.itemsbase, "Pictures", "A7"), "150x150");
 
     datastore::dbitemgoto("U1", "users", 0);
     m.TabPanel1()->setValue(5);
     chooser.path = twoColours("user.png", 300, 200);
     QTest::mouseClick(m.Canvas11(), Qt::LeftButton);
     datastore::updateornot();
-    EXPECT_EQ(stored(init::userbase, "Pictures", "U1"), "150x100");
+    EXPECT_EQ(stored(init::dbNames.userbase, "Pictures", "U1"), "150x100");
 
     // Removed, the stored picture goes with the next save.
     m.TabPanel1()->setValue(4);
@@ -760,7 +760,7 @@ TEST_F(DetailHandlers, AWellsPictureIsStoredWithItsRecord)
     ASSERT_FALSE(datastore::CurrentPicture.isNull());
     m.ItemImgRemBtn()->push();
     datastore::updateornot();
-    EXPECT_EQ(count(init::itemsbase, "Pictures"), 0);
+    EXPECT_EQ(count(init::dbNames.itemsbase, "Pictures"), 0);
 }
 
 } // namespace
@@ -783,7 +783,7 @@ TEST_F(DetailHandlers, PreviousOnANewUserShowsTheUserMadeBeforeIt)
     EXPECT_EQ(m.TabPanel1()->value(), 5);
     EXPECT_EQ(m.Userfield(0)->text(), "U2");
     EXPECT_EQ(m.Userfield(2)->text(), "Bo");
-    EXPECT_EQ(value(init::userbase, "SELECT userfield1 FROM users WHERE userfield0 = ?", {fresh}), "Cy");
+    EXPECT_EQ(value(init::dbNames.userbase, "SELECT userfield1 FROM users WHERE userfield0 = ?", {fresh}), "Cy");
     // From there on the list's rows are walked.
     QTest::mouseClick(m.userDetNext(), Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_EQ(m.Userfield(0)->text(), fresh);

@@ -33,7 +33,7 @@ protected:
         addUser("U1", "Ann", "Lee");
         addItem("A7", "OUT", "3", "U1", "Kettle");
         addLoan("A7", "U1", 1);
-        ASSERT_TRUE(exec(init::locbase, "INSERT INTO locations (locfield0, locfield1, locfield17) VALUES (?, ?, ?)",
+        ASSERT_TRUE(exec(init::dbNames.locbase, "INSERT INTO locations (locfield0, locfield1, locfield17) VALUES (?, ?, ?)",
                          {"L1", "Store", "Top shelf"}));
     }
     // Shows the page and says whether the control is visible on it, inside

@@ -752,7 +752,7 @@ TEST_F(EditorPrintX11, APreviewOfManyItemsResizedOnScreenPaintsOnceAtATime)
 {
     if (!apptest::onX11())
         HX_MISSING("the preview's repaints need an X server");
-    ASSERT_TRUE(exec(init::itemsbase,
+    ASSERT_TRUE(exec(init::dbNames.itemsbase,
                      "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 99999) "
                      "INSERT INTO items (itemfield0, itemfield1, itemfield36) SELECT printf('M%06d', i), "
                      "'Item ' || i, '' FROM n"));
@@ -883,8 +883,8 @@ TEST_F(EditorPrint, TheRecordListListsSortsFindsAndExportsApartFromTheLayoutInTh
 {
     addUser("U1", "Ada", "Lovelace");
     addUser("U2", "Fergus", "O'Brien");
-    ASSERT_TRUE(exec(init::itemsbase, "UPDATE items SET itemfield12 = 'U1' WHERE itemfield0 = 'B'"));
-    ASSERT_TRUE(exec(init::itemsbase, "UPDATE items SET itemfield12 = 'U2' WHERE itemfield0 = 'D'"));
+    ASSERT_TRUE(exec(init::dbNames.itemsbase, "UPDATE items SET itemfield12 = 'U1' WHERE itemfield0 = 'B'"));
+    ASSERT_TRUE(exec(init::dbNames.itemsbase, "UPDATE items SET itemfield12 = 'U2' WHERE itemfield0 = 'D'"));
     init::numitems = 3;
     // The item list: the id, the name, and the holder's surname through the
     // list layout's own relationship (the shelf tags have none).

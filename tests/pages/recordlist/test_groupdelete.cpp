@@ -29,8 +29,8 @@ protected:
         addItem("A7", "OUT", "1", "U1", "Kettle");
         addLoan("A7", "U1", 1, "2026-03-01");
         addItem("B2", "IN", "1", "", "Lamp");
-        ASSERT_TRUE(exec(init::locbase, "INSERT INTO locations (locfield0, locfield1) VALUES (?, ?)", {"L1", "Store"}));
-        ASSERT_TRUE(exec(init::logbase,
+        ASSERT_TRUE(exec(init::dbNames.locbase, "INSERT INTO locations (locfield0, locfield1) VALUES (?, ?)", {"L1", "Store"}));
+        ASSERT_TRUE(exec(init::dbNames.logbase,
                          "INSERT INTO log (date, time, seconds, itemid, userid, username, status, units, dispnum) "
                          "VALUES ('2026-03-01', '10:00', ?, 'A7', 'U1', 'Ann', 'OUT', 1, 'T1')",
                          {QString::number(QDateTime(QDate(2026, 3, 1), QTime(10, 0)).toSecsSinceEpoch())}));
@@ -64,7 +64,7 @@ TEST_P(GroupDelete, DeletesTheSelectedRowsFromTheBottomUpAndKeepsLinkedRowsOnNo)
     rec.ui.answers = {ui::Answer::No};
     recordlist::groupdelete();
     EXPECT_EQ(rec.ui.questions().size(), 1);
-    EXPECT_EQ(count(init::itemsbase, "items"), 10);
+    EXPECT_EQ(count(init::dbNames.itemsbase, "items"), 10);
 
     // Yes, then No to the linked rows: the records go, the log stays.
     rec.ui.clear();
@@ -80,27 +80,27 @@ TEST_P(GroupDelete, DeletesTheSelectedRowsFromTheBottomUpAndKeepsLinkedRowsOnNo)
     EXPECT_EQ(captions[0], "Deleting In Progress...\rDeleting item 7");
     EXPECT_EQ(captions[1], "Deleting In Progress...\rDeleting item 2");
     EXPECT_FALSE(rec.ui.progressOpen);
-    EXPECT_EQ(rows(init::itemsbase, "SELECT itemfield0 FROM items WHERE itemfield0 IN ('A7', 'G7')"), QStringList{});
-    EXPECT_EQ(count(init::itemsbase, "items"), 8);
+    EXPECT_EQ(rows(init::dbNames.itemsbase, "SELECT itemfield0 FROM items WHERE itemfield0 IN ('A7', 'G7')"), QStringList{});
+    EXPECT_EQ(count(init::dbNames.itemsbase, "items"), 8);
     EXPECT_EQ(init::numitems, 8);
-    EXPECT_EQ(count(init::logbase, "log"), 1);
-    EXPECT_EQ(count(init::logbase, "curlist"), 1);
+    EXPECT_EQ(count(init::dbNames.logbase, "log"), 1);
+    EXPECT_EQ(count(init::dbNames.logbase, "curlist"), 1);
 
     // A listing of no record table deletes nothing and says so; the
     // numbering row or an empty id is never deleted.
-    ASSERT_TRUE(exec(init::itemsbase, "INSERT INTO items (itemfield0, itemfield36) VALUES ('*****', '')"));
+    ASSERT_TRUE(exec(init::dbNames.itemsbase, "INSERT INTO items (itemfield0, itemfield36) VALUES ('*****', '')"));
     list.ids = {"*****", "", "G0"};
     list.selected = {0, 1, 2};
     list.kind.clear();
     rec.ui.clear();
     recordlist::groupdelete();
-    EXPECT_EQ(count(init::itemsbase, "items"), 9);
+    EXPECT_EQ(count(init::dbNames.itemsbase, "items"), 9);
     EXPECT_EQ(rec.ui.lastMessage(), "These records cannot be deleted from this list");
     list.kind = "items";
     rec.ui.clear();
     rec.ui.answers = {ui::Answer::Yes, ui::Answer::Yes};
     recordlist::groupdelete();
-    EXPECT_EQ(rows(init::itemsbase, "SELECT itemfield0 FROM items WHERE itemfield0 IN ('*****', 'G0')"),
+    EXPECT_EQ(rows(init::dbNames.itemsbase, "SELECT itemfield0 FROM items WHERE itemfield0 IN ('*****', 'G0')"),
               QStringList{"*****"});
 }
 

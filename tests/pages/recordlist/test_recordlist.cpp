@@ -327,7 +327,7 @@ TEST_P(RecordList, ACriterionListsTheItemsItNames)
         for (int i = 0; i < 2; ++i) {
             const QString id = QStringLiteral("P%1").arg(++n);
             addItem(id);
-            ASSERT_TRUE(exec(init::itemsbase, "UPDATE items SET itemfield35 = ? WHERE itemfield0 = ?", {place, id}));
+            ASSERT_TRUE(exec(init::dbNames.itemsbase, "UPDATE items SET itemfield35 = ? WHERE itemfield0 = ?", {place, id}));
         }
     }
     addItem("*****");
@@ -388,7 +388,7 @@ TEST_P(RecordList, TheItemListShowsItsLayoutsColumnsAndSortsNumbersAsNumbers)
     for (int i = 0; i < 5; ++i) {
         const QString id = QStringLiteral("N%1").arg(i);
         addItem(id);
-        ASSERT_TRUE(exec(init::itemsbase, "UPDATE items SET itemfield16 = ? WHERE itemfield0 = ?", {counts[i], id}));
+        ASSERT_TRUE(exec(init::dbNames.itemsbase, "UPDATE items SET itemfield16 = ? WHERE itemfield0 = ?", {counts[i], id}));
     }
     list()->resize(967, 424);
     w().TabPanel1()->setValue(3);
@@ -408,11 +408,11 @@ TEST_P(RecordList, TheItemListShowsItsLayoutsColumnsAndSortsNumbersAsNumbers)
     const QString cast = GetParam() == 1 ? "SIGNED" : "INTEGER";
     QString reference;
     if (GetParam() == 0)
-        reference = testutil::sqlite3(support.file(init::itemsbase + ".hdb"),
+        reference = testutil::sqlite3(support.file(init::dbNames.itemsbase + ".hdb"),
                                       "SELECT itemfield16 FROM items WHERE itemfield0 <> '*****' ORDER BY CAST(itemfield16 AS " +
                                           cast + ")");
     else
-        reference = mysql("SELECT itemfield16 FROM `" + init::itemsbase +
+        reference = mysql("SELECT itemfield16 FROM `" + init::dbNames.itemsbase +
                           "`.items WHERE itemfield0 <> '*****' ORDER BY CAST(itemfield16 AS SIGNED)");
     EXPECT_EQ(shown.join("\n"), reference.trimmed());
     EXPECT_EQ(shown.join(","), "-3,,9,10,100");
@@ -491,7 +491,7 @@ TEST_P(RecordList, TheListLayoutsDataTextsAreEvaluatedForEachRecord)
     addItem("*****");
     addItem("E1");
     addItem("E2", "IN", "1", "", "Saw");
-    ASSERT_TRUE(exec(init::itemsbase, "UPDATE items SET itemfield35 = ?, itemfield16 = ? WHERE itemfield0 = ?",
+    ASSERT_TRUE(exec(init::dbNames.itemsbase, "UPDATE items SET itemfield35 = ?, itemfield16 = ? WHERE itemfield0 = ?",
                      {"Store", "4", "E2"}));
     list()->resize(967, 424);
     w().TabPanel1()->setValue(3);
@@ -547,7 +547,7 @@ TEST_P(RecordList, PlainFieldAndDataTextColumnsShowTheEnginesCells)
     };
     for (const auto &c : cases) {
         addItem(c.id);
-        ASSERT_TRUE(exec(init::itemsbase, "UPDATE items SET itemfield1 = ? WHERE itemfield0 = ?", {c.name, c.id}));
+        ASSERT_TRUE(exec(init::dbNames.itemsbase, "UPDATE items SET itemfield1 = ? WHERE itemfield0 = ?", {c.name, c.id}));
     }
     list()->resize(967, 424);
     w().TabPanel1()->setValue(3);
@@ -853,7 +853,7 @@ TEST_P(RecordList, ATextRepeatedDownAColumnLooksAsItsFirstDrawing)
     for (int i = 1; i <= 6; ++i) {
         const QString id = QStringLiteral("R%1").arg(i);
         addItem(id);
-        ASSERT_TRUE(exec(init::itemsbase, "UPDATE items SET itemfield1 = ? WHERE itemfield0 = ?",
+        ASSERT_TRUE(exec(init::dbNames.itemsbase, "UPDATE items SET itemfield1 = ? WHERE itemfield0 = ?",
                          {"To Wa AV Tools", id}));
     }
     list()->resize(967, 424);
@@ -900,7 +900,7 @@ TEST_P(RecordList, RowsPaintedAtOnceLookAsTheirCellsPaintedOneByOne)
     for (int i = 0; i < names.size(); ++i) {
         const QString id = QStringLiteral("Q%1").arg(i + 1);
         addItem(id);
-        ASSERT_TRUE(exec(init::itemsbase, "UPDATE items SET itemfield1 = ?, itemfield2 = ? WHERE itemfield0 = ?",
+        ASSERT_TRUE(exec(init::dbNames.itemsbase, "UPDATE items SET itemfield1 = ?, itemfield2 = ? WHERE itemfield0 = ?",
                          {names.at(i), i % 2 ? "Hand" : "", id}));
     }
     list()->resize(967, 424);
@@ -940,7 +940,7 @@ TEST_P(RecordList, AScrolledListShowsEachRowsStripeAlsoWhereTheTextStays)
     for (int i = 1; i <= 30; ++i) {
         const QString id = QStringLiteral("S%1").arg(i, 2, 10, QLatin1Char('0'));
         addItem(id);
-        ASSERT_TRUE(exec(init::itemsbase, "UPDATE items SET itemfield2 = 'Tools' WHERE itemfield0 = ?", {id}));
+        ASSERT_TRUE(exec(init::dbNames.itemsbase, "UPDATE items SET itemfield2 = 'Tools' WHERE itemfield0 = ?", {id}));
     }
     w().show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w(), 3000));
@@ -980,7 +980,7 @@ TEST_P(RecordList, ThePagingButtonsMoveTheListAndShowWhereItCanGo)
     if (GetParam() != 0)
         return;
     importstuff::grecordlimit = 150;
-    ASSERT_TRUE(exec(init::itemsbase,
+    ASSERT_TRUE(exec(init::dbNames.itemsbase,
                      "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 399) "
                      "INSERT INTO items (itemfield0, itemfield1, itemfield36) SELECT printf('G%03d', i), 'x', '' FROM n"));
     list()->resize(967, 424);
@@ -1050,7 +1050,7 @@ TEST_P(RecordList, BackspaceAndDeleteStartTheGroupDelete)
     list()->resize(967, 424);
     MainMod::getitemlist("SELECT * FROM items");
     ASSERT_EQ(list()->ListCountDOD(), 2);
-    const int stored = count(init::itemsbase, "items");
+    const int stored = count(init::dbNames.itemsbase, "items");
     list()->setListIndexDOD(false, 0);
     const QString asked = "Are you sure you wish to delete these records?\rYou cannot undo deleted items";
     for (Qt::Key key : {Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_X}) {
@@ -1059,13 +1059,13 @@ TEST_P(RecordList, BackspaceAndDeleteStartTheGroupDelete)
         QTest::keyClick(list(), key);
         EXPECT_EQ(rec.ui.questions(), key == Qt::Key_X ? QStringList{} : QStringList{asked}) << int(key);
     }
-    EXPECT_EQ(count(init::itemsbase, "items"), stored);
+    EXPECT_EQ(count(init::dbNames.itemsbase, "items"), stored);
 
     rec.ui.clear();
     rec.ui.answers = {ui::Answer::Yes, ui::Answer::Yes};
     press(w().listDelete());
     EXPECT_EQ(rec.ui.questions().value(0), asked);
-    EXPECT_EQ(rows(init::itemsbase, "SELECT itemfield0 FROM items WHERE itemfield0 IN ('D1', 'D2')"), QStringList{"D2"});
+    EXPECT_EQ(rows(init::dbNames.itemsbase, "SELECT itemfield0 FROM items WHERE itemfield0 IN ('D1', 'D2')"), QStringList{"D2"});
     EXPECT_EQ(ids(), QStringList{"D2"});
 }
 
@@ -1150,7 +1150,7 @@ TEST_P(RecordList, ThePageToLookAt)
     for (int i = 1; i <= 30; ++i) {
         const QString id = QStringLiteral("A-%1").arg(1000 + i);
         addItem(id, i % 3 ? "IN" : "OUT", "1", "", QStringLiteral("Drill %1").arg(i));
-        ASSERT_TRUE(exec(init::itemsbase, "UPDATE items SET itemfield35 = ? WHERE itemfield0 = ?",
+        ASSERT_TRUE(exec(init::dbNames.itemsbase, "UPDATE items SET itemfield35 = ? WHERE itemfield0 = ?",
                          {i % 2 ? "Store Room" : "Workshop", id}));
     }
     mainwin::main &m = w();
@@ -1173,7 +1173,7 @@ TEST_P(RecordList, ThePageToLookAt)
 
     // The shipped item list over a few items: its title, headings and the
     // stripes below the rows; to app-recordlist-items.png.
-    exec(init::itemsbase, "DELETE FROM items WHERE itemfield0 > 'A-1006'");
+    exec(init::dbNames.itemsbase, "DELETE FROM items WHERE itemfield0 > 'A-1006'");
     m.TabPanel1()->setValue(3);
     MainMod::getitemlist("SELECT * FROM items");
     EXPECT_EQ(list()->ListCountDOD(), 6);
