@@ -20,20 +20,14 @@
 
 namespace init {
 
-int answer(const QString &message, const QString &caption, const QString &user)
+std::optional<LoginAnswer> answer(const QString &message, const QString &caption, const QString &user)
 {
     if (datastore::startingup)
         app::startupparts()->closeSplash();
-    if (diaanswer.size() < 3)
-        diaanswer = QStringList{QString(), QString(), QString()};
-    // The answers stay as they were unless OK was pressed.
-    QString name, password;
-    const int result = ui::service().login(message, caption, user, name, password);
-    if (result != 1)
-        return 0;
-    diaanswer[0] = name;
-    diaanswer[1] = password;
-    return 1;
+    LoginAnswer given;
+    if (ui::service().login(message, caption, user, given.name, given.password) != 1)
+        return std::nullopt;
+    return given;
 }
 
 void setuserlevel()

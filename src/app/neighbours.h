@@ -8,15 +8,22 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class QWidget;
 
 namespace init {
+// What the login prompt was given.
+struct LoginAnswer {
+    QString name;
+    QString password;
+};
 // The login prompt (AnswerWindow, through the UI service): the message as
 // its heading over a password field, and a user-name row captioned user
-// when user is not empty. Returns 1 for OK, with the answers in
-// init::diaanswer (0 the user, 1 the password), 0 otherwise (Cancel, or
-// closed without an answer).
-int answer(const QString &message, const QString &caption, const QString &user);
+// when user is not empty. Returns the answers for OK, nothing otherwise
+// (Cancel, or closed without an answer). The password goes only to the
+// caller, which checks it and lets it go.
+std::optional<LoginAnswer> answer(const QString &message, const QString &caption, const QString &user);
 // Applies the user level init::userlevel to the main window; levels 3 and 5
 // also make the entry screens read only (preference "readonly").
 void setuserlevel();

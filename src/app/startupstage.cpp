@@ -103,12 +103,14 @@ void steps(int flag)
     setpagingcaptions();
 
     if (Dictionary::boolOf(prefsdictionary.Lookup(QStringLiteral("enablepass"), false))) {
-        if (answer(QStringLiteral("Type in your Password.\nTo login."), QStringLiteral("PassWord"), QString()) != 1) {
+        const std::optional<LoginAnswer> given =
+            answer(QStringLiteral("Type in your Password.\nTo login."), QStringLiteral("PassWord"), QString());
+        if (!given) {
             // Cancelled: the user chose not to start.
             quitWith(ExitStartupPassword);
             return;
         }
-        const int level = levelforpassword(diaanswer.value(1));
+        const int level = levelforpassword(given->password);
         if (level < 0) {
             quitWith(ExitStartupPassword, QStringLiteral("Incorrect Password, Unable To Start"));
             return;

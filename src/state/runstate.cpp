@@ -27,7 +27,6 @@ int mainscreen = 0;
 int firsttime = 0;
 int first = 0;
 int preflayer = 0;
-QStringList diaanswer{QString(), QString(), QString()};
 QList<QStringList> labelTemplatesArray;
 int layoutindex = 0;
 int cancelled = 0;
@@ -67,7 +66,6 @@ void resetRunState()
     initialsetup = 0;
     userlevel = 0;
     mainscreen = firsttime = first = preflayer = 0;
-    diaanswer = QStringList{QString(), QString(), QString()};
     labelTemplatesArray.clear();
     layoutindex = 0;
     cancelled = overlaylist = superv = 0;

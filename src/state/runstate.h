@@ -69,8 +69,6 @@ extern int firsttime;
 extern int first;
 // The page code the settings window was last opened with.
 extern int preflayer;
-// The login prompt's answers: 0 the user name, 1 the password (2 unused).
-extern QStringList diaanswer;
 // The layout library: one row per group, the group's name first, then the
 // names of its layouts.
 extern QList<QStringList> labelTemplatesArray;
@@ -149,8 +147,8 @@ struct Connection {
     int server = 0;
     // ODBC flavour: 1 plain ODBC, 0 SQL Server through ODBC.
     int servertype = 0;
-    // The server's address; host2 to host5 the users, locations, log and
-    // display databases' names on it.
+    // The server's address; host2 to host5 the names on it of the users,
+    // log, items and locations databases ("halvxusers" … by default).
     QString host;
     QString host2;
     QString host3;
