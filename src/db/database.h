@@ -121,7 +121,7 @@ using RecordSetPtr = std::shared_ptr<RecordSet>;
 class Database {
 public:
     virtual ~Database() = default;
-    // The server type this handle belongs to (datastore::server numbering).
+    // The server type this handle belongs to (datastore::dbconn.server numbering).
     virtual int serverType() const = 0;
     // Runs one query; none on a database error.
     virtual RecordSetPtr SQLSelect(const QString &sql, const QVariantList &values = {}) = 0;

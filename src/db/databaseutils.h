@@ -1,7 +1,7 @@
 #pragma once
 // The database layer: every SQL statement of the program goes through these
 // operations. They hide which kind of database is configured
-// (datastore::server): 0 local SQLite files, 1 MySQL, 2 ODBC, 3 Halvex
+// (datastore::dbconn.server): 0 local SQLite files, 1 MySQL, 2 ODBC, 3 Halvex
 // Server, 5 SQL Server.
 #include "state/runstate.h"
 #include "db/database.h"

@@ -4,7 +4,7 @@
 //  - pass-through: moves the wrapped result itself and keeps it standing on
 //    the current row, so callers may read that row straight from RecSet();
 //    a result read forward only steps back by running its own statement
-//    again; otherwise, on a database server (datastore::server != 0), a step
+//    again; otherwise, on a database server (datastore::dbconn.server != 0), a step
 //    backwards re-runs the query the set came from (setRerun) and reads
 //    forward to the wanted row;
 //  - cached: copies each row into memory the first time it is reached and

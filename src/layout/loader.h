@@ -85,7 +85,7 @@ struct SectionBounds {
 };
 SectionBounds sectionBounds(const QStringList &lines);
 // The logical database a layout's data-source name stands for
-// ("halvxitems" → init::itemsbase ...); a null text when it names none.
+// ("halvxitems" → init::dbNames.itemsbase ...); a null text when it names none.
 QString builtInDatabase(const QString &source);
 // The value of a query code of a layout's record query.
 databaseutils::CodeValue currentfieldformat(OpenLayout &layout, RunState &run, const QString &code);

@@ -40,7 +40,7 @@ bool writeprefs();
 // bundled copy when there is one) and sets init::prefolder.
 void preffolder();
 // Copies an "HXPrefs.prf" that lies beside the application into the user's
-// configuration folder when that holds none (only while init::noshared is off).
+// configuration folder when that holds none (only while init::editionFlags.noshared is off).
 void checkandmoveprefs();
 
 // ---- Defaults ----

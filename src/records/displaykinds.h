@@ -25,7 +25,7 @@ struct RecordKind {
 
     QString tableName() const { return QLatin1String(table); }
     QString column(int n) const { return QLatin1String(prefix) + QString::number(n); }
-    QString &base() const;      // init::itemsbase, userbase, locbase
+    QString &base() const;      // init::dbNames.itemsbase, userbase, locbase
     int &count() const;         // init::numitems, numusers, numlocations
     QString &currentId() const; // datastore::currentitemdbindex ...
     QImage &picture() const;    // datastore::CurrentPicture, currentpicture2, currentpicture3

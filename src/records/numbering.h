@@ -11,7 +11,7 @@
 // (items also get an empty itemfield36 when the row is made). The same values
 // are mirrored in the preferences (itemserialstart/itemprefix/itemsuffix and
 // the user and location twins) and the running number of each kind in
-// datastore::nextitembody / nextuserbody / nextlocbody.
+// datastore::nextIds.item.body / user.body / loc.body.
 //
 // The kind is "item", "user" or "loc" (letter case ignored); any other text
 // does nothing. A database handle may be given (it stays open) or left none

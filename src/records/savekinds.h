@@ -27,11 +27,11 @@ struct Kind {
     QString column(int n) const { return QLatin1String(stem) + QString::number(n); }
     QString idColumn() const { return column(0); }
 
-    QString &base() const;       // init::itemsbase, userbase, locbase
+    QString &base() const;       // init::dbNames.itemsbase, userbase, locbase
     int &count() const;          // init::numitems, numusers, numlocations
-    QString &body() const;       // datastore::nextitembody, nextuserbody, nextlocbody
-    QString &prefix() const;     // datastore::nextitemprefix, nextuserprefix, nextlocprefix
-    QString &suffix() const;     // datastore::nextitemsuffix, nextusersuffix, nextlocsuffix
+    QString &body() const;       // datastore::nextIds.item.body, user.body, loc.body
+    QString &prefix() const;     // datastore::nextIds.item.prefix, user.prefix, loc.prefix
+    QString &suffix() const;     // datastore::nextIds.item.suffix, user.suffix, loc.suffix
     QString &currentId() const;  // datastore::currentitemdbindex, ...
     QImage &picture() const;     // datastore::CurrentPicture, currentpicture2, currentpicture3
     // The shown position of the kind (currentitem, ...: datastore::ScreenState).

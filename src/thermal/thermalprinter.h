@@ -75,7 +75,6 @@ extern int graphicsmode;     // the EZPL header's graphics mode
 extern double glength;       // DPL label length, hundredths of an inch
 extern int inmecfld;         // IPL field number of the current label
 extern QString lastscanline; // last ZPL image row, uncompressed
-// sern and sers (the machine's serial ports) live in state/runstate.h.
 
 // True while a bitmap label is being formed (its pixel loops let the event
 // loop run): openport then refuses, so a job opened from an event handled
