@@ -764,7 +764,7 @@ TEST_F(BookingPage, TheCurrentItemsListRepaintsOnlyWhatTheBookingsChanged)
         {"and again", lookUp, "A1|Drill|O A2|Saw| A3|Plane|", false},
         {"the saw overdue since",
          [&] {
-             ASSERT_TRUE(exec(init::logbase, "UPDATE curlist SET seconds = '2001-02-01' WHERE itemid = 'A2'"));
+             ASSERT_TRUE(exec(init::dbNames.logbase, "UPDATE curlist SET seconds = '2001-02-01' WHERE itemid = 'A2'"));
              lookUp();
          },
          "A1|Drill|O A2|Saw|O A3|Plane|", true},
