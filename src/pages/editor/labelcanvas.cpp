@@ -139,13 +139,14 @@ void moveBar(QScrollBar *bar, int delta)
 
 } // namespace
 
-CanvasEngine &canvasEngine()
+namespace {
+// A canvas point as a point of the page: the page's corner is at minus the
+// canvas's scroll offsets.
+pl::PagePoint onPage(double x, double y, int offsetX, int offsetY)
 {
-    static CanvasEngine engine;
-    return engine;
+    return pl::pagePointOf(x, y, -offsetX, -offsetY, editorScale());
 }
 
-namespace {
 double scaleOf(const pl::OpenLayout &layout)
 {
     const double s = layout.run.scaler;
@@ -356,12 +357,15 @@ bool LabelCanvas::Event_MouseDown(int x, int y)
     const int s0 = ed.selection;
     ax = x;
     ay = y;
-    CanvasEngine &engine = canvasEngine();
-    if (engine.getclickeditem)
-        engine.getclickeditem(x, y, 1, offsetY(), offsetX());
+    const pl::Hit hit = pl::getclickeditem(editedLayout().doc, onPage(x, y, offsetX(), offsetY()));
+    // Only a press that grabs an element's body holds back the first drag
+    // step; a press on a handle or beside every element clears what an
+    // earlier plain click left, so a handle's drag follows the pointer from
+    // its first step.
+    m_firstClick = hit.line >= 0 && hit.handle < 0 ? 1 : 0;
     if (ed.editmode) {
-        if (ed.selection != s0 && engine.loadproperties)
-            engine.loadproperties(1);
+        if (ed.selection != s0)
+            loadproperties(1);
         return true;
     }
     printModePress();
@@ -409,8 +413,12 @@ void LabelCanvas::Event_MouseDrag(int x, int y)
         return;
     // The two positions recorded before this step decide, so the first step
     // after a press moves unless the press was at 0, 0.
-    if ((ax != ax1 || ay != ay1) && canvasEngine().moveclickeditemnew)
-        canvasEngine().moveclickeditemnew(x, y);
+    if (ax != ax1 || ay != ay1) {
+        if (m_firstClick == 1)
+            m_firstClick = 0;
+        else
+            pl::dragTo(editedLayout().doc, onPage(x, y, offsetX(), offsetY()));
+    }
     ax1 = ax;
     ay1 = ay;
     ax = x;
@@ -439,13 +447,14 @@ void LabelCanvas::Event_MouseUp(int x, int y)
             const QSignalBlocker quiet(menu);
             menu->open(window());
         }
-        if (menu->listIndex == 0 && canvasEngine().deleteitem)
-            canvasEngine().deleteitem();
+        if (menu->listIndex == 0)
+            emit deleteRequested();
         return;
     }
-    const int firstclick = canvasEngine().firstclick ? canvasEngine().firstclick() : 0;
-    if ((ax != ax1 || ay != ay1) && firstclick == 0 && canvasEngine().finishclickeditem)
-        canvasEngine().finishclickeditem(double(x) + offsetX(), double(y) + offsetY(), 1, 0, 0);
+    if ((ax != ax1 || ay != ay1) && m_firstClick == 0) {
+        pl::dragTo(editedLayout().doc, onPage(x, y, offsetX(), offsetY()));
+        pl::endDrag();
+    }
     ed.inmove = 0;
     ax1 = 0;
     ay1 = 0;
@@ -457,23 +466,20 @@ bool LabelCanvas::Event_KeyDown(int code)
         return true;
     // One point, to three decimals, a press.
     constexpr double kNudge = 0.353;
-    CanvasEngine &engine = canvasEngine();
     switch (code) {
     case uicommon::key::Backspace:
     case uicommon::key::Delete:
-        if (engine.deleteitem)
-            engine.deleteitem();
+        emit deleteRequested();
         break;
     case uicommon::key::Left:
     case uicommon::key::Right:
     case uicommon::key::Up:
-    case uicommon::key::Down:
-        if (engine.moveitem) {
-            const double dx = code == uicommon::key::Left ? -kNudge : code == uicommon::key::Right ? kNudge : 0;
-            const double dy = code == uicommon::key::Up ? -kNudge : code == uicommon::key::Down ? kNudge : 0;
-            engine.moveitem(dx, dy);
-        }
+    case uicommon::key::Down: {
+        const double dx = code == uicommon::key::Left ? -kNudge : code == uicommon::key::Right ? kNudge : 0;
+        const double dy = code == uicommon::key::Up ? -kNudge : code == uicommon::key::Down ? kNudge : 0;
+        emit nudgeRequested(dx, dy);
         break;
+    }
     default: break;
     }
     return true;
@@ -990,50 +996,8 @@ void click(QWidget *window, int x, int y)
 
 // ---- Installation --------------------------------------------------------------------------
 
-namespace {
-// A canvas point as a point of the page: the page's corner is at minus the
-// canvas's scroll offsets.
-pl::PagePoint onPage(double x, double y, int offsetX, int offsetY)
-{
-    return pl::pagePointOf(x, y, -offsetX, -offsetY, editorScale());
-}
-// 1 from a press that grabs an element's body until the first drag step,
-// which only clears it: a plain click (no move) leaves the element where
-// its line puts it, without rewriting its place.
-int g_firstClick = 0;
-} // namespace
-
 void installLabelCanvas()
 {
-    // The layout editing engine behind the canvas's events.
-    CanvasEngine &engine = canvasEngine();
-    engine.getclickeditem = [](double x, double y, int, int offsetY, int offsetX) {
-        const pl::Hit hit = pl::getclickeditem(editorpage::pageLayout().doc, onPage(x, y, offsetX, offsetY));
-        // Only a press that grabs an element's body holds back the first
-        // drag step; a press on a handle or beside every element clears
-        // what an earlier plain click left, so a handle's drag follows the
-        // pointer from its first step.
-        g_firstClick = hit.line >= 0 && hit.handle < 0 ? 1 : 0;
-    };
-    engine.firstclick = [] { return g_firstClick; };
-    engine.moveclickeditemnew = [](double x, double y) {
-        if (g_firstClick == 1) {
-            g_firstClick = 0;
-            return;
-        }
-        if (LabelCanvas *c = mainCanvas())
-            pl::dragTo(editorpage::pageLayout().doc, onPage(x, y, c->offsetX(), c->offsetY()));
-    };
-    // The release point comes shifted by the scroll already.
-    engine.finishclickeditem = [](double x, double y, int, int, int) {
-        if (LabelCanvas *c = mainCanvas())
-            pl::dragTo(editorpage::pageLayout().doc, onPage(x - c->offsetX(), y - c->offsetY(), c->offsetX(), c->offsetY()));
-        pl::endDrag();
-    };
-    engine.deleteitem = [] { pl::deleteitem(editorpage::pageLayout().doc); };
-    engine.loadproperties = [](int mode) { loadproperties(mode); };
-    engine.moveitem = [](double dx, double dy) { pl::moveSelection(editorpage::pageLayout().doc, lengths::Millimetres(dx), lengths::Millimetres(dy)); };
-
     tablewin::registerKind(QStringLiteral("labelcanvas"),
                            [](QWidget *container, QObject *) -> QObject * { return new LabelCanvas(container); });
     static MainCanvasRedraw redraw;
@@ -1081,6 +1045,12 @@ void connectView(editorpage::Page &page)
         if (b)
             QObject::connect(b, &ButtonBox::Action, &page, run);
     };
+    if (auto *canvas = qobject_cast<LabelCanvas *>(page.canvas6)) {
+        QObject::connect(canvas, &LabelCanvas::deleteRequested, &page, [&page] { pl::deleteitem(page.layout.doc); });
+        QObject::connect(canvas, &LabelCanvas::nudgeRequested, &page, [&page](double dx, double dy) {
+            pl::moveSelection(page.layout.doc, lengths::Millimetres(dx), lengths::Millimetres(dy));
+        });
+    }
     if (page.ScrollBar2)
         QObject::connect(page.ScrollBar2, &kinds::ScrollBar::ValueChanged, &page,
                          [&page] { scrolled(page.vRuler); });

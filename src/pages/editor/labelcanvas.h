@@ -18,7 +18,6 @@
 #include <QImage>
 #include <QList>
 #include <QPoint>
-#include <functional>
 
 class QLineEdit;
 
@@ -34,26 +33,6 @@ class main;
 }
 
 namespace app {
-
-// The calls the canvas makes into the layout editor's engine, in the order
-// of its events: the hit test of a press, the property reload when the
-// selection changed, each drag step, the commit of a release, and the
-// delete and nudge keys. The editing side sets them; one left unset is not
-// made (the canvas still keeps its pointer bookkeeping).
-struct CanvasEngine {
-    // getclickeditem(x, y, mode, offsetY, offsetX): the raw canvas point.
-    std::function<void(double x, double y, int mode, int offsetY, int offsetX)> getclickeditem;
-    std::function<void(int mode)> loadproperties;
-    std::function<void(double x, double y)> moveclickeditemnew;
-    std::function<void(double x, double y, int mode, int a, int b)> finishclickeditem;
-    // The engine's first-click state: 1 from a press that starts a move
-    // until the first drag step; a release commits only at 0 (unset: 0).
-    std::function<int()> firstclick;
-    std::function<void()> deleteitem;
-    // Millimetres across and down.
-    std::function<void(double dx, double dy)> moveitem;
-};
-CanvasEngine &canvasEngine();
 
 class LabelCanvas : public Canvas {
     Q_OBJECT
@@ -98,10 +77,20 @@ public:
     // The key handler: code is the character code of the key (8 backspace,
     // 127 delete, 28 to 31 the arrows). Every key is taken, in both modes;
     // only edit mode acts on one.
+    // A press hit-tests the layout's elements (a changed selection reloads
+    // the property panels), each drag step drags what the press grabbed and
+    // a release commits it, all on the canvas's layout.
     bool Event_KeyDown(int code);
     bool Event_MouseDown(int x, int y);
     void Event_MouseDrag(int x, int y);
     void Event_MouseUp(int x, int y);
+
+signals:
+    // In edit mode: the delete keys and the contextual menu's "Delete" ask
+    // for the selected element to go; an arrow key asks for it to move by
+    // millimetres across and down. The page connects them to its layout.
+    void deleteRequested();
+    void nudgeRequested(double dx, double dy);
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -121,6 +110,10 @@ private:
     bool m_painting = false;   // inside paintEvent
     bool m_drawing = false;    // inside Draw
     int m_draws = 0;
+    // 1 from a press that grabs an element's body until the first drag
+    // step, which only clears it: a plain click (no move) leaves the element
+    // where its line puts it, without rewriting its place.
+    int m_firstClick = 0;
     parselabels::OpenLayout *m_layout = nullptr;
 };
 

@@ -85,7 +85,6 @@ protected:
     {
         if (QWidget *r = app::ruler::openRuler())
             r->close();
-        app::canvasEngine() = {};
         pl::editorLayout().run.scaler = 0;
         wiring::uninstallAll();
         commondialogs::uninstall();
@@ -306,7 +305,7 @@ TEST_F(LabelCanvasView, DesignAndPreviewFollowTheModeReached)
     QTimer::singleShot(0, [&] {
         prompted = enterPassword::isOpen();
         if (prompted)
-            QTest::keyClick(enterPassword::instance()->passTxt(), Qt::Key_Escape);
+            QTest::keyClick(enterPassword::instance(parselabels::editorLayout())->passTxt(), Qt::Key_Escape);
     });
     tabs->setSelectedCell(0);
     EXPECT_TRUE(prompted);
@@ -334,9 +333,9 @@ TEST_F(LabelCanvasView, DesignAndPreviewFollowTheModeReached)
 TEST_F(LabelCanvasView, KeysAndTheMenuCallTheEngineInEditModeOnly)
 {
     QStringList calls;
-    app::CanvasEngine &engine = app::canvasEngine();
-    engine.deleteitem = [&] { calls << "delete"; };
-    engine.moveitem = [&](double dx, double dy) { calls << QStringLiteral("move %1 %2").arg(dx).arg(dy); };
+    QObject::connect(canvas, &app::LabelCanvas::deleteRequested, canvas, [&] { calls << "delete"; });
+    QObject::connect(canvas, &app::LabelCanvas::nudgeRequested, canvas,
+                     [&](double dx, double dy) { calls << QStringLiteral("move %1 %2").arg(dx).arg(dy); });
     // Print mode: every key is taken, none acts.
     for (Qt::Key k : {Qt::Key_Backspace, Qt::Key_Left, Qt::Key_A})
         QTest::keyClick(canvas, k);
