@@ -70,7 +70,7 @@ int main(int argc, char **argv)
     out.close();
     pl::editorDocument().file.labellayoutname = path;
     pl::loadtemplate(pl::editorLayout(), pl::editorLayout().run, path, false);
-    labelsetup *form = labelsetup::instance();
+    labelsetup *form = labelsetup::instance(parselabels::editorLayout());
 
     auto formSide = [&] {
         pl::editorDocument().file.labellayoutname = path;

@@ -1,4 +1,5 @@
 #include "app/App.h"
+#include "pages/editor/editorpage.h"
 #include "state/yield.h"
 #include "layoutwin/librarywindows.h"
 #include "uicommon/commondialogs.h"
@@ -172,7 +173,7 @@ void App::Event_Open()
     // over every tty of the machine, 15-20 ms the start-up need not wait for.
 
     step(12, "scaler");
-    parselabels::editorLayout().run.scaler = 203.0 / 72.0;
+    editorpage::pageLayout().run.scaler = 203.0 / 72.0;
 
     step(13, "network");
     if (init::editionFlags.proversion == 0) {

@@ -10,7 +10,6 @@
 
 #include "layout/inspector.h"
 #include "layout/labelmodel.h"
-#include "layoutwin/layoutprompts.h"
 #include "layoutwin/librarywindows.h"
 #include "layoutwin/newlayoutwizard.h"
 #include "mainwindow/kinds.h"
@@ -197,7 +196,7 @@ public:
 // label page.
 class LibraryOpenOnLabelPage : public LibraryOpen {
 public:
-    void openLayout(const QString &name) override { runLayoutChoice(34, name); }
+    void openLayout(pl::OpenLayout &, const QString &name) override { runLayoutChoice(34, name); }
     void showLayoutCaption(const QString &caption) override
     {
         if (mainwin::main *w = window())
@@ -247,14 +246,8 @@ public:
         mainwin::main *w = window();
         if (w)
             mainwin::dobuttons(8);
-        openLabel::instance()->showWithin(w);
+        openLabel::instance(editorpage::pageLayout())->showWithin(w);
     }
-};
-
-// A right layout password for edit mode: the switch, past its check.
-class EditModeAfterPassword : public layoutprompts::Continuations {
-public:
-    void enterEditMode() override { mainwin::InEditMode(true, true); }
 };
 
 // The new-layout wizard as a sheet of the main window, and what its Create
@@ -262,18 +255,18 @@ public:
 // editor switched into edit mode ("Edit Layout").
 class WizardOnMainWindow : public commondialogs::NewLayoutWizard {
 public:
-    void showNewLayoutWizard() override { LabelCreateNew1::instance()->showModalWithin(window()); }
+    void showNewLayoutWizard() override { LabelCreateNew1::instance(editorpage::pageLayout())->showModalWithin(window()); }
 };
 
 class NewLayoutInEditMode : public layoutwin::NewLayoutOpen {
 public:
-    void openInEditMode(const QString &name) override
+    void openInEditMode(pl::OpenLayout &, const QString &name) override
     {
         menuparts()->doeditlayouts(34, name);
         menuparts()->doeditlayouts(30, QStringLiteral("Edit Layout"));
     }
     // Edit mode reads its caption from the name holder when it starts.
-    void openCaptionedInEditMode(const QString &name, const QString &caption) override
+    void openCaptionedInEditMode(pl::OpenLayout &, const QString &name, const QString &caption) override
     {
         menuparts()->doeditlayouts(34, name);
         if (mainwin::main *w = window())
@@ -305,7 +298,6 @@ void installLayoutChoice()
     wiring::installStatic<NewLayoutInEditMode>(layoutwin::newlayoutopen());
     wiring::installStatic<LibraryOpenOnLabelPage>(libraryopen());
     wiring::installStatic<LibraryOnLayoutsPage>(commondialogs::layoutlibrary());
-    wiring::installStatic<EditModeAfterPassword>(layoutprompts::continuations());
 }
 
 } // namespace app

@@ -1,6 +1,7 @@
 // The menu commands of the application object, and the defaults of what
 // they reach in parts of the program that are built elsewhere.
 #include "app/menucommands.h"
+#include "pages/editor/editorpage.h"
 
 #include "app/App.h"
 #include "app/captions.h"
@@ -71,7 +72,7 @@ void showPage(int page)
 class NotBuiltLayoutEditing : public LayoutEditing, public wiring::StandIn {
 public:
     const char *part() const override { return "the layouts"; }
-    int editmode() override { return parselabels::editor().editmode ? 1 : 0; }
+    int editmode() override { return editorpage::pageEditor().editmode ? 1 : 0; }
     void layoutOperation(const QString &) override {}
 };
 // Until start-up installs the handheld import window: nothing opens.
@@ -175,7 +176,7 @@ void startDefaultList(DefaultList kind, const QString &word)
         // Made now and kept hidden: the next opening of the library shows
         // it, for picking a layout with the group and layout management
         // controls (those it has) out of the way.
-        openLabel *library = openLabel::instance();
+        openLabel *library = openLabel::instance(editorpage::pageLayout());
         library->hide();
         library->setWindowTitle(QStringLiteral("Select new default item list"));
         for (const char *name : {"groupNameTxt", "cancelAddGroup", "addGroup", "newLayoutBtn", "dupeLayoutBtn",
@@ -222,7 +223,7 @@ bool setDefaultList()
     case DefaultList::None:
         return false;
     }
-    const QFileInfo chosen(parselabels::editorDocument().file.labellayoutname);
+    const QFileInfo chosen(editorpage::pageDocument().file.labellayoutname);
     const QString folder = datastore::GetLabelTemplatesFolder();
     if (!chosen.isFile() || folder.isEmpty())
         return false;
@@ -727,7 +728,7 @@ void App::Event_EnableMenuItems(QMenuBar *bar)
     // page shows one.
     if (QAction *item = mainwin::findMenuItem(bar, QStringLiteral("FilePrintToThermalPrinter")))
         item->setEnabled(mainwin::exists() && app::page() == app::LayoutPage &&
-                        !parselabels::editorDocument().file.labellayoutname.isEmpty());
+                        !editorpage::pageDocument().file.labellayoutname.isEmpty());
     // The commands the user level refuses are not offered.
     for (const QString &command : mainwin::boundCommandNames()) {
         if (userlevels::commandAllowed(command))

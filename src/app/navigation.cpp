@@ -1,5 +1,6 @@
 #include "app/navigation.h"
 #include "app/frame.h"
+#include "pages/editor/editorpage.h"
 #include "state/yield.h"
 #include "label/clock.h"
 #include "pages/editor/dataeditors.h"
@@ -450,7 +451,7 @@ void act(int code)
         setTitle(QStringLiteral("Preferences"));
         break;
     case 8:
-        layoutsPage(parselabels::editorDocument());
+        layoutsPage(editorpage::pageDocument());
         break;
     case 9:
         if (refusedReadOnly())
@@ -512,9 +513,9 @@ void printFromEditorPage(const label::Document &doc)
     const int width = millimetres(9), height = millimetres(10);
     const bool a4Upright = width == 210 && height == 297;
     const bool pagePrinter = a4Upright || (height > 215 && width > 279) || altDown();
-    if (parselabels::editor().editmode) {
+    if (editorpage::pageEditor().editmode) {
         app::menuparts()->doeditlayouts(30, QStringLiteral("Save Layout"));
-        if (parselabels::editor().editmode)
+        if (editorpage::pageEditor().editmode)
             return;
     }
     app::menuparts()->doeditlayouts(32, pagePrinter ? QStringLiteral("Print") : QStringLiteral("Print To Thermal Printer"));
@@ -809,9 +810,9 @@ void TabPanel1_Change()
     // could not be written keeps the editor: the page goes back to it with
     // the layout whole (the save said why), and nothing else of the change
     // runs.
-    if (parselabels::editor().editmode) {
+    if (editorpage::pageEditor().editmode) {
         app::menuparts()->doeditlayouts(30, QStringLiteral("Save Layout"));
-        if (parselabels::editor().editmode) {
+        if (editorpage::pageEditor().editmode) {
             const int editorPage = last.isValid() ? last.toInt() : left;
             panel->setProperty("hxShownPage", editorPage);
             panel->setValue(editorPage);
@@ -928,7 +929,7 @@ void TabPanel1_Change()
             bar->update();
         }
     } else if (value != 3) {
-        parselabels::editorDocument().file.labellayoutname.clear();
+        editorpage::pageDocument().file.labellayoutname.clear();
     }
     // 8.
     w.QWidget::update();
@@ -1030,7 +1031,7 @@ void Box2_MouseUp(int index)
     w.userpic = QPixmap();
     w.itempic = QPixmap();
     // The print-time fields' rows go with the layout left behind.
-    parselabels::editorDocument().printFields.customFldLst.clear();
+    editorpage::pageDocument().printFields.customFldLst.clear();
     if (auto *sidebar = qobject_cast<sidebar::SidebarContainer *>(w.LabelEditorSidebar()))
         sidebar->customFldLst()->refresh();
     w.rowDatasets.clear();
@@ -1128,7 +1129,7 @@ void recordCommandButton(int mIndex)
         // The label editor page's "Print": the current layout on the printer
         // its page is for, after the choice of records for a layout fed
         // from data.
-        printFromEditorPage(parselabels::editorDocument());
+        printFromEditorPage(editorpage::pageDocument());
         break;
     case 37:
         // The label editor page's data-editor button: the field-data editor

@@ -7,6 +7,7 @@
 // of the row that was offered, so a row always runs its own command whatever
 // the record-kind words are. Every plural of a word is wordforms::plural.
 #include "app/navigation.h"
+#include "pages/editor/editorpage.h"
 
 #include "app/controlsteps.h"
 #include "pages/editor/editmode.h"
@@ -80,7 +81,7 @@ Ctx context(int from)
     c.readOnly = datastore::readonlymode();
     c.alt = init::keyboardandscreens()->altDown();
     c.glocEmpty = win().gloc.isEmpty();
-    c.editing = parselabels::editor().editmode;
+    c.editing = editorpage::pageEditor().editmode;
     // The margin panel shows the start position on the sheet (page 1).
     c.startPosition = win().marginc() && win().marginc()->value() == 1;
     c.level = init::userlevel;
@@ -152,16 +153,16 @@ void bookIn(const QString &)
 // layout cut or replaced, would lose what the user made).
 bool leaveEditMode()
 {
-    if (!parselabels::editor().editmode)
+    if (!editorpage::pageEditor().editmode)
         return true;
     app::menuparts()->doeditlayouts(30, QStringLiteral("Save Layout"));
-    return !parselabels::editor().editmode;
+    return !editorpage::pageEditor().editmode;
 }
 
 // The layout being edited is saved first, and the layout's lines cut back.
 bool saveEditedLayout(label::Document &doc)
 {
-    if (!parselabels::editor().editmode)
+    if (!editorpage::pageEditor().editmode)
         return true;
     if (!leaveEditMode())
         return false;
@@ -196,7 +197,7 @@ void layoutLibrary(const QString &)
     if (!leaveEditMode())
         return;
     code(8);
-    openLabel::instance()->showWithin(&win());
+    openLabel::instance(editorpage::pageLayout())->showWithin(&win());
 }
 
 // A "Layout Options" row: the layout command of that caption.
@@ -219,7 +220,7 @@ void newLayoutStepByStep()
     if (!leaveEditMode())
         return;
     code(8);
-    createLabel::showStepByStep(parselabels::editorLayout(), &win());
+    createLabel::showStepByStep(editorpage::pageLayout(), &win());
 }
 
 // ---- The popular reports ---------------------------------------------------------
@@ -626,7 +627,7 @@ void NavMenu_Action(const QString &item)
     main &w = win();
     const int menu = w.navlistchoice;
     // The menus work on the layout the label editor edits.
-    label::Document &doc = parselabels::editorDocument();
+    label::Document &doc = editorpage::pageDocument();
     // The users, items and locations menus save a layout being edited first.
     if ((menu == 1 || menu == 2 || menu == 10) && !saveEditedLayout(doc)) {
         g_popularChosen.clear();
@@ -757,11 +758,11 @@ void Box3_MouseUp(int index)
         break;
     case 9:
     case 15:
-        showLayoutsPage(parselabels::editorDocument(), QStringLiteral("Reports"));
+        showLayoutsPage(editorpage::pageDocument(), QStringLiteral("Reports"));
         parselabels::labelfolder() = index == 9 ? QStringLiteral("Student") : QStringLiteral("Admin");
         break;
     case 40:
-        showLayoutsPage(parselabels::editorDocument(),
+        showLayoutsPage(editorpage::pageDocument(),
                         init::tagora != 0 ? QStringLiteral("Labels") : QStringLiteral("Reports"));
         commondialogs::newlayoutwizard()->showNewLayoutWizard();
         break;

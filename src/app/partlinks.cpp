@@ -9,6 +9,7 @@
 // builds the part (tests/app/test_wiring.cpp walks every link after this and
 // keeps the list of those that still stand in for parts not built yet).
 #include "app/partlinks.h"
+#include "pages/editor/editorpage.h"
 #include "app/editorlinks.h"
 #include "pages/editor/dataeditors.h"
 #include "devices/handheld/links.h"
@@ -193,7 +194,7 @@ public:
     void loadDefaultLayout(const QString &path) override
     {
         // It is the label editor's layout that opens at start-up.
-        parselabels::OpenLayout &layout = parselabels::editorLayout();
+        parselabels::OpenLayout &layout = editorpage::pageLayout();
         parselabels::SetLabelLayoutName(layout.doc, nullptr, path);
         parselabels::loadtemplate(layout, layout.run, path, false);
     }
@@ -404,7 +405,7 @@ private:
 // editor's layout.
 class EngineLayoutEditing : public LayoutEditing {
 public:
-    int editmode() override { return parselabels::editor().editmode ? 1 : 0; }
+    int editmode() override { return editorpage::pageEditor().editmode ? 1 : 0; }
     void layoutOperation(const QString &operation) override
     {
         static const struct {
@@ -417,7 +418,7 @@ public:
                           {"movetoback", parselabels::movetoback}};
         for (const auto &o : operations)
             if (operation == QLatin1String(o.name))
-                o.run(parselabels::editorDocument());
+                o.run(editorpage::pageDocument());
     }
 };
 
@@ -683,7 +684,7 @@ void linkLayoutEngine()
     static QMetaObject::Connection releaseAtQuit;
     if (!releaseAtQuit)
         releaseAtQuit = QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp,
-                                         [] { LabelManager::setCurrentLabelLayout(parselabels::editorDocument(), nullptr); });
+                                         [] { LabelManager::setCurrentLabelLayout(editorpage::pageDocument(), nullptr); });
     parselabels::linkLibraryWindows();
     app::installLayoutChoice();
     wiring::installStatic<EngineTemplates>(init::labeltemplates());

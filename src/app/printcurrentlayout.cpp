@@ -1,6 +1,7 @@
 // Printing a layout for the shown record, and the popular reports (see
 // printcurrentlayout.h).
 #include "app/printcurrentlayout.h"
+#include "pages/editor/editorpage.h"
 
 #include "pages/editor/editmode.h"
 #include "app/printcurrent.h"
@@ -169,7 +170,7 @@ void showpopular(const QString &name, int mode)
     menuparts()->dobuttons(8);
     // A report listed on the record list is the page's own layout; one
     // opened goes to the label editor (the layout choice below).
-    pl::OpenLayout &layout = mode != 0 ? listrun::freshRecordListLayout() : pl::editorLayout();
+    pl::OpenLayout &layout = mode != 0 ? listrun::freshRecordListLayout() : editorpage::pageLayout();
     label::Document &doc = layout.doc;
     std::optional<pl::LayoutScope> listing;
     if (mode != 0)

@@ -354,12 +354,12 @@ bool nameRefused(const QString &name)
 // After a save: a new file joins the templates index. The engine's lines
 // are already the file's (the save made them so); its sheet is read again
 // from the header written. OK then opens the file for the editor.
-void afterSave(const label::Document &doc, const QString &path, bool existed)
+void afterSave(pl::OpenLayout &layout, const label::Document &doc, const QString &path, bool existed)
 {
     if (!existed)
         init::loadTemplatesArray();
     if (QFileInfo(path) == QFileInfo(doc.file.labellayoutname))
-        pl::parselabellayout(pl::editorLayout(), pl::editorLayout().run, doc.header().value(0));
+        pl::parselabellayout(layout, layout.run, doc.header().value(0));
 }
 
 // Field n (from 0) of a line split on "|"; empty beyond the end.
@@ -400,8 +400,8 @@ const char *const kSections[] = {"Header", "Body", "None"};
 
 // ---- Paper Setup ---------------------------------------------------------------
 
-labelsetup::labelsetup(QWidget *parent)
-    : Tabled(QStringLiteral("labelsetup"), QSize(611, 524), parent)
+labelsetup::labelsetup(pl::OpenLayout &layout, QWidget *parent)
+    : Tabled(QStringLiteral("labelsetup"), QSize(611, 524), parent), m_layout(layout)
 {
     fixTitled(QStringLiteral("Paper Setup"));
     registerKinds();
@@ -488,7 +488,7 @@ void labelsetup::paintEvent(QPaintEvent *)
     g.drawLine(0, h - 50, w, h - 50);
 }
 
-labelsetup *labelsetup::instance() { return layoutwin::sharedInstance(g_setup); }
+labelsetup *labelsetup::instance(pl::OpenLayout &layout) { return layoutwin::sharedInstance(g_setup, layout); }
 
 bool labelsetup::isOpen() { return !g_setup.isNull(); }
 
@@ -702,7 +702,7 @@ void labelsetup::loadOnscreenFields()
     LabelCreateNewOnscreenFields *editor = OnscreenFlds();
     kinds::Listbox *list = editor->OnscreenFlds();
     list->setRowCount(0);
-    const LabelManager::LayoutPtr layout = LabelManager::CurrentLabelLayout(pl::editorDocument());
+    const LabelManager::LayoutPtr layout = LabelManager::CurrentLabelLayout(m_layout.doc);
     if (!layout)
         return;
     const auto first = [](const QString &table) { return importstuff::getFieldNames(table).value(0); };
@@ -727,11 +727,11 @@ bool labelsetup::readInto(const QString &path)
         ui::msgbox(QStringLiteral("The layout \"%1\" cannot be read").arg(info.fileName()));
         return false;
     }
-    pl::loadtemplate(pl::editorLayout(), pl::editorLayout().run, path, false);
+    pl::loadtemplate(m_layout, m_layout.run, path, false);
     // The record list's read leaves the header and footer lines out: the
     // form writes the whole layout back.
     if (pl::recordpage()->shownPage() == 3)
-        pl::splitwholetemplate(pl::editorDocument());
+        pl::splitwholetemplate(m_layout.doc);
     return true;
 }
 
@@ -781,15 +781,15 @@ bool labelsetup::clearnew(label::Document &doc)
     const QFileInfo info(blank);
     if (info.isFile() && info.size() > 0)
         if (QFile file(blank); file.open(QIODevice::ReadOnly)) {
-            pl::loadtemplate(pl::editorLayout(), pl::editorLayout().run, blank, false);
-            pl::splitwholetemplate(pl::editorDocument());
+            pl::loadtemplate(m_layout, m_layout.run, blank, false);
+            pl::splitwholetemplate(m_layout.doc);
             read = true;
         }
     if (!read) {
         const QStringList lines = classicform::builtInBlankTemplate();
         doc.setHeader(lines.mid(0, 2));
         doc.setItems(lines.mid(2));
-        pl::parselabellayout(pl::editorLayout(), pl::editorLayout().run, lines[0]);
+        pl::parselabellayout(m_layout, m_layout.run, lines[0]);
     }
     pl::lpath2() = QDir(root).absolutePath() + QLatin1Char('/');
     const QString untitled = pl::lpath2() + QStringLiteral("Untitled");
@@ -852,13 +852,13 @@ bool labelsetup::processdetails(label::Document &doc)
     if (pl::savetemplatelines(doc, 0, f.name, head, items) != pl::SaveOutcome::Written)
         return false;
     m_written = QFileInfo(path).absoluteFilePath();
-    afterSave(doc, path, existed);
+    afterSave(m_layout, doc, path, existed);
     return true;
 }
 
 void labelsetup::PushButton1_Action()
 {
-    label::Document &doc = pl::editorDocument();
+    label::Document &doc = m_layout.doc;
     // A layout on the built-in data with no query prints serial numbers.
     kinds::TextField *query = field("sqlstrin");
     const LabelManager::LayoutPtr layout = LabelManager::CurrentLabelLayout(doc);
@@ -869,13 +869,13 @@ void labelsetup::PushButton1_Action()
     const QFileInfo written(m_written);
     pl::lpath2() = written.absolutePath() + QLatin1Char('/');
     doc.file.labellayoutname = written.absoluteFilePath();
-    layoutwin::newlayoutopen()->openInEditMode(written.fileName());
+    layoutwin::newlayoutopen()->openInEditMode(m_layout, written.fileName());
     closeWindow();
 }
 
-void labelsetup::editLayoutSettings(QWidget *parent)
+void labelsetup::editLayoutSettings(pl::OpenLayout &layout, QWidget *parent)
 {
-    label::Document &doc = pl::editorDocument();
+    label::Document &doc = layout.doc;
     const QString path = doc.file.labellayoutname;
     if (path.isEmpty() || !QFileInfo(path).isFile()) {
         ui::msgbox(QStringLiteral("You need to select a layout to edit it"));
@@ -894,8 +894,8 @@ void labelsetup::editLayoutSettings(QWidget *parent)
             return;
         }
     }
-    pl::loadtemplate(pl::editorLayout(), pl::editorLayout().run, path, false);
-    pl::splitwholetemplate(pl::editorDocument());
+    pl::loadtemplate(layout, layout.run, path, false);
+    pl::splitwholetemplate(layout.doc);
     // A protected layout shows after its password: the prompt loads it into
     // the form and shows the window itself. The header read here is the
     // one asked against, whatever page the main window shows.
@@ -903,12 +903,12 @@ void labelsetup::editLayoutSettings(QWidget *parent)
     doc.file.filePass = stored;
     doc.file.passExists = !stored.trimmed().isEmpty();
     if (doc.file.passExists) {
-        enterPassword *prompt = enterPassword::instance();
+        enterPassword *prompt = enterPassword::instance(layout);
         prompt->passMode = 1;
         prompt->showWithin(parent);
         return;
     }
-    labelsetup *w = instance();
+    labelsetup *w = instance(layout);
     if (!w->loaddetails(doc)) {
         delete w;
         return;
@@ -916,10 +916,10 @@ void labelsetup::editLayoutSettings(QWidget *parent)
     w->showWithin(parent);
 }
 
-void labelsetup::createNewLayout(QWidget *parent)
+void labelsetup::createNewLayout(pl::OpenLayout &layout, QWidget *parent)
 {
-    labelsetup *w = instance();
+    labelsetup *w = instance(layout);
     w->showWithin(parent);
-    if (!w->clearnew(pl::editorDocument()))
+    if (!w->clearnew(layout.doc))
         w->closeWindow();
 }

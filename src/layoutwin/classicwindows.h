@@ -25,6 +25,9 @@ class LabelCreateNewOnscreenFields;
 namespace label {
 class Document;
 }
+namespace parselabels {
+struct OpenLayout;
+}
 class Tabbar;
 namespace kinds {
 class Listbox;
@@ -36,19 +39,20 @@ class TextField;
 class labelsetup : public layoutwin::Tabled<commondialogs::CommonWindow> {
     Q_OBJECT
 public:
-    explicit labelsetup(QWidget *parent = nullptr);
+    // A form on the label editor's layout it is handed (its opener's).
+    explicit labelsetup(parselabels::OpenLayout &layout, QWidget *parent = nullptr);
 
-    // The shared instance, made on first use (not shown).
-    static labelsetup *instance();
+    // The shared instance, made on first use (not shown) on that layout.
+    static labelsetup *instance(parselabels::OpenLayout &layout);
     static bool isOpen();
-    // "Edit Layout Settings": the open layout (after its password, when it
-    // has one) read into the form, and the window shown within parent. A
+    // "Edit Layout Settings": the editor's layout (after its password, when
+    // it has one) read into the form, and the window shown within parent. A
     // layout that cannot be read opens no form.
-    static void editLayoutSettings(QWidget *parent);
+    static void editLayoutSettings(parselabels::OpenLayout &layout, QWidget *parent);
     // "Create New Layout" with Alt: the window shown within parent and the
-    // blank template read into it (clearnew); closed again when there is
-    // no templates folder.
-    static void createNewLayout(QWidget *parent);
+    // blank template read into the editor's layout (clearnew); closed again
+    // when there is no templates folder.
+    static void createNewLayout(parselabels::OpenLayout &layout, QWidget *parent);
 
     kinds::TextField *EditField1() const { return field("EditField1"); }
     kinds::TextField *field(const char *name) const;
@@ -102,4 +106,5 @@ private:
     bool readInto(const QString &path);
     classicform::Form m_loaded; // what the form does not show: the password, the versioned mark
     QString m_written;
+    parselabels::OpenLayout &m_layout;
 };

@@ -968,7 +968,7 @@ bool createLabel::createLayout()
     const QString name = text(EditField11());
     const QString &group = pl::labelfolder();
     const bool main = group.isEmpty() || group.compare(QLatin1String("Main"), Qt::CaseInsensitive) == 0;
-    layoutwin::newlayoutopen()->openCaptionedInEditMode(name, main ? name : group + QStringLiteral(" > ") + name);
+    layoutwin::newlayoutopen()->openCaptionedInEditMode(m_layout, name, main ? name : group + QStringLiteral(" > ") + name);
     closeWindow();
     if (pl::CanvasRedraw *r = pl::canvasRedraw())
         r->redraw();

@@ -25,20 +25,6 @@ using tablewin::control;
 using tablewin::ControlRecord;
 using tablewin::LayoutTable;
 
-namespace layoutprompts {
-namespace {
-class EditorFlagOnly : public Continuations {
-public:
-    void enterEditMode() override { pl::editor().editmode = true; }
-};
-} // namespace
-
-wiring::Slot<Continuations> &continuations()
-{
-    return wiring::slotOf<Continuations, EditorFlagOnly, "layoutprompts::Continuations">();
-}
-} // namespace layoutprompts
-
 namespace {
 
 QPointer<nameDupe> g_dupe;
@@ -47,11 +33,11 @@ QPointer<newPassword> g_new;
 
 // The open prompt, or a fresh one: a prompt closed but not yet deleted is
 // not handed out again.
-template <class W> W *promptInstance(QPointer<W> &slot)
+template <class W> W *promptInstance(QPointer<W> &slot, pl::OpenLayout &layout)
 {
     if (slot && slot->isClosed())
         slot.clear();
-    return layoutwin::sharedInstance(slot);
+    return layoutwin::sharedInstance(slot, layout);
 }
 template <class W> bool promptOpen(const QPointer<W> &slot) { return slot && !slot->isClosed(); }
 
@@ -173,8 +159,9 @@ void LayoutPrompt::showError(kinds::Label *line, const QString &message)
 
 // ---- Name Duplicate --------------------------------------------------------------
 
-nameDupe::nameDupe(QWidget *parent)
-    : LayoutPrompt(QStringLiteral("nameDupe"), QStringLiteral("Name Duplicate"), QSize(359, 149), parent)
+nameDupe::nameDupe(pl::OpenLayout &layout, QWidget *parent)
+    : LayoutPrompt(QStringLiteral("nameDupe"), QStringLiteral("Name Duplicate"), QSize(359, 149), parent),
+      m_layout(layout)
 {
     buildWithStrip(LayoutTable{
                        text("nameHelpLbl", QStringLiteral("Enter A Name For The Duplicate Layout And Press Return"), 34,
@@ -196,12 +183,12 @@ nameDupe::nameDupe(QWidget *parent)
     nameTxt()->setFocus();
 }
 
-nameDupe *nameDupe::instance() { return promptInstance(g_dupe); }
+nameDupe *nameDupe::instance(pl::OpenLayout &layout) { return promptInstance(g_dupe, layout); }
 bool nameDupe::isOpen() { return promptOpen(g_dupe); }
 
 void nameDupe::confirm()
 {
-    label::Document &doc = pl::editorDocument();
+    label::Document &doc = m_layout.doc;
     const QString name = nameTxt()->text();
     if (name.trimmed().isEmpty())
         return;
@@ -229,13 +216,13 @@ void nameDupe::confirm()
     // The copy exists: it becomes the current layout, in its group.
     pl::labelfolder() = group.isEmpty() ? QStringLiteral("Main") : group;
     pl::lpath2() = QDir(folder).absolutePath() + QLatin1Char('/');
-    pl::editor().editmode = false;
+    m_layout.editor->editmode = false;
     init::insertintemplatesarray(name, 1);
-    pl::editorLayout().run.serialflag = false;
+    m_layout.run.serialflag = false;
     doc.source.iscsv = 0;
     doc.source.csvopen = 0;
     doc.source.gdbstr.clear();
-    libraryopen()->openLayout(name);
+    libraryopen()->openLayout(m_layout, name);
     libraryopen()->showLayoutCaption(pl::labelfolder().compare(QLatin1String("Main"), Qt::CaseInsensitive) == 0
                                          ? name
                                          : pl::labelfolder() + QStringLiteral(" > ") + name);
@@ -244,8 +231,9 @@ void nameDupe::confirm()
 
 // ---- Enter Password ----------------------------------------------------------------
 
-enterPassword::enterPassword(QWidget *parent)
-    : LayoutPrompt(QStringLiteral("enterPassword"), QStringLiteral("Enter Password"), QSize(359, 122), parent)
+enterPassword::enterPassword(pl::OpenLayout &layout, QWidget *parent)
+    : LayoutPrompt(QStringLiteral("enterPassword"), QStringLiteral("Enter Password"), QSize(359, 122), parent),
+      m_layout(layout)
 {
     buildWithStrip(LayoutTable{
                        text("passHelpLbl", QStringLiteral("Enter Password And Press Return"), 7, 41, 344, 19, 15, true),
@@ -265,7 +253,7 @@ enterPassword::enterPassword(QWidget *parent)
     passTxt()->setFocus();
 }
 
-enterPassword *enterPassword::instance() { return promptInstance(g_enter); }
+enterPassword *enterPassword::instance(pl::OpenLayout &layout) { return promptInstance(g_enter, layout); }
 bool enterPassword::isOpen() { return promptOpen(g_enter); }
 
 int enterPassword::wrongEntries(const QString &path) { return wrongCounts().value(fileKey(path)); }
@@ -277,7 +265,7 @@ QString enterPassword::guardedFile(const label::Document &doc) const
 
 void enterPassword::check()
 {
-    label::Document &doc = pl::editorDocument();
+    label::Document &doc = m_layout.doc;
     const QString path = guardedFile(doc);
     QString stored;
     if (passMode == 2) {
@@ -319,11 +307,12 @@ void enterPassword::carryOut(label::Document &doc, const QString &typed, const Q
     switch (passMode) {
     case 0:
         closeWindow();
-        layoutprompts::continuations()->enterEditMode();
+        m_layout.editor->editmode = true;
+        emit editModeAllowed();
         break;
     case 1: {
         closeWindow();
-        labelsetup *setup = labelsetup::instance();
+        labelsetup *setup = labelsetup::instance(m_layout);
         if (!doc.file.labellayoutname.isEmpty())
             setup->loaddetails(doc);
         setup->showWithin(commondialogs::mainWindow());
@@ -346,8 +335,8 @@ void enterPassword::carryOut(label::Document &doc, const QString &typed, const Q
             libraryopen()->currentLayoutDeleted();
         }
         init::deleteintemplatesarray(fname, groupRow >= 0 ? 1 : 0, groupRow);
-        if (openLabel::isOpen())
-            layoutwin::selectFirst(openLabel::instance()->layoutLst());
+        if (openLabel *library = openLabel::current())
+            layoutwin::selectFirst(library->layoutLst());
         doc.file.savename.clear();
         break;
     }

@@ -10,9 +10,8 @@
 //                  layout's password.
 // Layout passwords are kept hashed (layout/layoutfiles.h); a plain one of an
 // older file is replaced by its hash after the first right entry. The layout
-// they guard, copy from or rewrite is the label editor's, taken when the
-// sheet opens or its key is pressed.
-#include "state/wiring.h"
+// they guard, copy from or rewrite is the label editor's their opener hands
+// them as it opens the sheet.
 #include "layoutwin/tabledwindow.h"
 #include "records/openlayout.h"
 #include "uicommon/dialogsupport.h"
@@ -28,16 +27,6 @@ class Document;
 }
 
 namespace layoutprompts {
-// What a right password continues with above this area: edit mode for the
-// current layout without asking again (mainwin::InEditMode past its check).
-class Continuations {
-public:
-    virtual ~Continuations() = default;
-    virtual void enterEditMode() = 0;
-};
-// Until the main window installs its own: the editor's flag alone.
-wiring::Slot<Continuations> &continuations();
-
 // Wrong entries in a row that close the password prompt; the count is kept
 // per layout file for the run and a right entry clears it.
 constexpr int kMaxWrongEntries = 5;
@@ -61,8 +50,9 @@ protected:
 class nameDupe : public LayoutPrompt {
     Q_OBJECT
 public:
-    explicit nameDupe(QWidget *parent = nullptr);
-    static nameDupe *instance();
+    // A copy that becomes the layout of the label editor it is handed.
+    explicit nameDupe(parselabels::OpenLayout &layout, QWidget *parent = nullptr);
+    static nameDupe *instance(parselabels::OpenLayout &layout);
     static bool isOpen();
 
     // The layout to copy and its name as listed; group: the group the copy
@@ -74,13 +64,18 @@ public:
     kinds::TextField *nameTxt() const { return textField("nameTxt"); }
     // Return, Enter or Tab: the copy under the typed name.
     void confirm();
+
+private:
+    parselabels::OpenLayout &m_layout;
 };
 
 class enterPassword : public LayoutPrompt {
     Q_OBJECT
 public:
-    explicit enterPassword(QWidget *parent = nullptr);
-    static enterPassword *instance();
+    // A prompt guarding the label editor's layout it is handed (mode 2: a
+    // file of the library, which may be that layout's).
+    explicit enterPassword(parselabels::OpenLayout &layout, QWidget *parent = nullptr);
+    static enterPassword *instance(parselabels::OpenLayout &layout);
     static bool isOpen();
 
     int passMode = 0;
@@ -98,9 +93,15 @@ public:
     // Wrong entries in a row for a file this run (tests).
     static int wrongEntries(const QString &path);
 
+signals:
+    // Mode 0, the right password: the editor's flag is set, and whoever
+    // asked for edit mode goes on into it without asking again.
+    void editModeAllowed();
+
 private:
     QString guardedFile(const label::Document &doc) const;
     void carryOut(label::Document &doc, const QString &typed, const QString &stored);
+    parselabels::OpenLayout &m_layout;
 };
 
 class newPassword : public LayoutPrompt {

@@ -46,11 +46,11 @@ QString selectedText(kinds::Listbox *list)
 // also when a part other than its menu entry makes it (an import handed
 // over by the desktop refreshing its lists); it stands alone only where
 // there is no main window.
-template <class W> W *sharedWindow(QPointer<W> &slot, int groupsTarget)
+template <class W, class... Args> W *sharedWindow(QPointer<W> &slot, int groupsTarget, Args &&...args)
 {
     if (slot)
         return slot;
-    W *w = layoutwin::sharedInstance(slot);
+    W *w = layoutwin::sharedInstance(slot, std::forward<Args>(args)...);
     if (QWidget *main = commondialogs::mainWindow())
         w->showWithin(main);
     else
@@ -269,8 +269,9 @@ void LayoutGroupsWindow::relistLayouts()
     selectFirst(m_layouts);
 }
 
-openLabel::openLabel(QWidget *parent)
-    : LayoutGroupsWindow(QStringLiteral("openLabel"), QStringLiteral("Open Label"), QSize(600, 346), 0, parent)
+openLabel::openLabel(parselabels::OpenLayout &layout, QWidget *parent)
+    : LayoutGroupsWindow(QStringLiteral("openLabel"), QStringLiteral("Open Label"), QSize(600, 346), 0, parent),
+      m_layout(layout)
 {
     LayoutTable table{
         titleBar("Layouts", 600, 33),
@@ -355,7 +356,9 @@ void openLabel::offerLayoutCommands()
         single<ButtonBox>(QString::fromLatin1(b))->setEnabled(chosen);
 }
 
-openLabel *openLabel::instance() { return sharedWindow(g_library, 0); }
+openLabel *openLabel::instance(parselabels::OpenLayout &layout) { return sharedWindow(g_library, 0, layout); }
+
+openLabel *openLabel::current() { return g_library.data(); }
 
 bool openLabel::isOpen() { return !g_library.isNull(); }
 
@@ -387,11 +390,11 @@ void openLabel::openBtn_Action()
     if (r < 0 || r >= layoutLst()->ListCount())
         return;
     // A layout opened from a window starts without a chosen data file.
-    label::Document &doc = parselabels::editorDocument();
+    label::Document &doc = m_layout.doc;
     doc.source.iscsv = 0;
     doc.source.csvopen = 0;
     doc.source.gdbstr.clear();
-    parselabels::editorLayout().run.serialflag = false;
+    m_layout.run.serialflag = false;
     openRow(r, true);
 }
 
@@ -411,7 +414,7 @@ void openLabel::openRow(int r, bool takeFolder)
         parselabels::lpath2() = rowFolder(r);
         parselabels::labelfolder() = rowGroup(r);
     }
-    libraryopen()->openLayout(name);
+    libraryopen()->openLayout(m_layout, name);
     closeWindow();
 }
 
@@ -437,7 +440,7 @@ void openLabel::dupeLayoutBtn_Action()
     if (r < 0 || r >= layoutLst()->ListCount())
         return;
     hide();
-    nameDupe *prompt = nameDupe::instance();
+    nameDupe *prompt = nameDupe::instance(m_layout);
     prompt->oldName = layoutLst()->Cell(r, 0);
     prompt->fileToDupe = rowFolder(r) + prompt->oldName;
     prompt->group = rowGroup(r);
@@ -460,14 +463,14 @@ void openLabel::delLayoutBtn_Action()
         ui::msgbox(QStringLiteral("The layout \"%1\" could not be read; nothing was deleted.").arg(name));
         return;
     }
-    label::Document &doc = parselabels::editorDocument();
+    label::Document &doc = m_layout.doc;
     // The layout on screen: the one open, or the one the label page still
     // shows after the layouts page let go of its name.
     const bool wasOpen = QFileInfo(path) == QFileInfo(doc.file.labellayoutname) ||
                          (!doc.file.savename.isEmpty() && QFileInfo(path) == QFileInfo(doc.file.savename));
     const int groupRow = groupRowOf(rowGroup(r));
     if (!password.trimmed().isEmpty()) {
-        enterPassword *prompt = enterPassword::instance();
+        enterPassword *prompt = enterPassword::instance(m_layout);
         prompt->passMode = 2;
         prompt->fileToDel = path;
         prompt->fname = name;
@@ -611,12 +614,12 @@ namespace {
 // selected; there is no caption to show and no folder chooser.
 class LoadInPlace : public LibraryOpen {
 public:
-    void openLayout(const QString &name) override
+    void openLayout(parselabels::OpenLayout &layout, const QString &name) override
     {
-        parselabels::SetLabelLayoutName(parselabels::editorDocument(), nullptr, parselabels::lpath2() + name);
-        parselabels::loadtemplate(parselabels::editorLayout(), parselabels::editorLayout().run,
-                                  parselabels::editorDocument().file.labellayoutname, false);
-        parselabels::editor().cfield = parselabels::editor().cfield2 = parselabels::editor().selection = -1;
+        parselabels::SetLabelLayoutName(layout.doc, nullptr, parselabels::lpath2() + name);
+        parselabels::loadtemplate(layout, layout.run, layout.doc.file.labellayoutname, false);
+        parselabels::EditorState &ed = *layout.editor;
+        ed.cfield = ed.cfield2 = ed.selection = -1;
     }
     void showLayoutCaption(const QString &) override {}
     void currentLayoutDeleted() override {}
@@ -704,12 +707,18 @@ void impexpLabels::import(int mode)
         selectFirst(groupsLst());
 }
 
+namespace {
+// The open library, or one a change of the index it lists brings up. No
+// opener hands that one a layout: it acts for the program's label editor.
+openLabel *shownLibrary() { return g_library ? g_library.data() : openLabel::instance(parselabels::editorLayout()); }
+} // namespace
+
 namespace parselabels {
 
 void readlayoutsfolders(int target)
 {
     if (target == 0)
-        fillRows(openLabel::instance()->groupsLst(), groupNames());
+        fillRows(shownLibrary()->groupsLst(), groupNames());
     else if (target == 3)
         fillRows(impexpLabels::instance()->groupsLst(), groupNames());
     // The main window's group menu is filled by the main window itself.
@@ -720,10 +729,9 @@ void readlayoutsnew(int requester, int target)
     (void)requester;
     if (target != 0 && target != 8)
         return; // the main window's layout menu
-    kinds::Listbox *groups = target == 0 ? openLabel::instance()->groupsLst() : impexpLabels::instance()->groupsLst();
-    LayoutGroupsWindow *window = target == 0 ? static_cast<LayoutGroupsWindow *>(openLabel::instance())
-                                             : impexpLabels::instance();
-    fillRows(window->layoutLst(), layoutNames(selectedText(groups)));
+    LayoutGroupsWindow *window =
+        target == 0 ? static_cast<LayoutGroupsWindow *>(shownLibrary()) : impexpLabels::instance();
+    fillRows(window->layoutLst(), layoutNames(selectedText(window->groupsLst())));
     // The fill raises no change: the commands follow the emptied choice.
     window->offerLayoutCommands();
     // The library lists what its search says: a search kept in the box (the
@@ -746,7 +754,7 @@ public:
     {
         readlayoutsnew(1, 0);
         if (hide)
-            openLabel::instance()->hide();
+            shownLibrary()->hide();
     }
     void importGroupsChanged() override { readlayoutsfolders(3); }
     void indexChanged() override

@@ -18,6 +18,9 @@
 
 class ButtonBox;
 class QMimeData;
+namespace parselabels {
+struct OpenLayout;
+}
 namespace kinds {
 class Listbox;
 class TextField;
@@ -94,10 +97,15 @@ private:
 class openLabel : public LayoutGroupsWindow {
     Q_OBJECT
 public:
-    explicit openLabel(QWidget *parent = nullptr);
+    // A library whose Open, duplicate and delete act for the label editor
+    // of the layout given.
+    explicit openLabel(parselabels::OpenLayout &layout, QWidget *parent = nullptr);
     // Closing the library ends a group being added.
     ~openLabel() override;
-    static openLabel *instance();
+    // The open library, or a new one shown for that editor.
+    static openLabel *instance(parselabels::OpenLayout &layout);
+    // The open library, or null.
+    static openLabel *current();
     static bool isOpen();
 
     // The layout list has two columns: the layout's name and, after a
@@ -138,6 +146,7 @@ private:
     ButtonBox *m_open = nullptr;
     QPoint m_pressAt;
     int m_pressRow = -1;
+    parselabels::OpenLayout &m_layout;
 };
 
 class impexpLabels : public LayoutGroupsWindow {
@@ -162,11 +171,12 @@ protected:
 // Opening the layout chosen in the library: the main window's layout choice
 // for the label page (main.doeditlayouts with code 34 and the layout's
 // name, looked up in the folder lpath2 names), installed at start-up.
-// Until then the window makes the layout current itself.
+// Until then the window makes the layout current itself, in the editor's
+// layout it was handed.
 class LibraryOpen {
 public:
     virtual ~LibraryOpen() = default;
-    virtual void openLayout(const QString &name) = 0;
+    virtual void openLayout(parselabels::OpenLayout &layout, const QString &name) = 0;
     // The main window's layout caption (a duplicate names itself there).
     virtual void showLayoutCaption(const QString &caption) = 0;
     // The current layout was deleted from the library: the main window

@@ -42,14 +42,14 @@ namespace layoutwin {
 
 namespace {
 
-// Without the program's own: the layout read into the engine.
+// Without the program's own: the layout read into the editor's.
 class ReadIntoEngine : public NewLayoutOpen {
 public:
-    void openInEditMode(const QString &name) override
+    void openInEditMode(pl::OpenLayout &layout, const QString &name) override
     {
         const QString path = QDir(pl::lpath2()).filePath(name);
-        pl::editorDocument().file.labellayoutname = path;
-        pl::loadtemplate(pl::editorLayout(), pl::editorLayout().run, path, false);
+        layout.doc.file.labellayoutname = path;
+        pl::loadtemplate(layout, layout.run, path, false);
     }
 };
 
@@ -217,8 +217,8 @@ LabelCreateNewSize::LabelCreateNewSize(QWidget *parent) : SlidingWindowContainer
 
     connect(list, &kinds::Listbox::Change, this, [this] { sizesLst_Change(); });
     connect(list, &kinds::Listbox::DoubleClick, this, [] {
-        if (LabelCreateNew1::isOpen())
-            LabelCreateNew1::instance()->nextBtn()->push();
+        if (LabelCreateNew1 *wizard = LabelCreateNew1::current())
+            wizard->nextBtn()->push();
     });
     connect(Tabbar1(), &Tabbar::TabChanged, this, [this](int index) {
         PagePanel1()->setValue(index);
@@ -991,8 +991,8 @@ void LabelCreateNewSetupDB::setupDBBtn1_Action()
 {
     init::prefsdictionary.setValue(QStringLiteral("dbInited"), true);
     init::saveprefs();
-    if (LabelCreateNew1::isOpen())
-        LabelCreateNew1::instance()->PagePanel1()->setValue(3);
+    if (LabelCreateNew1 *wizard = LabelCreateNew1::current())
+        wizard->PagePanel1()->setValue(3);
 }
 
 void LabelCreateNewSetupDB::setupDBBtn_Action() { LabelSetupDB::instance()->showModalWithin(window()); }
@@ -1017,8 +1017,8 @@ bool nameRefused(const QString &name)
 }
 } // namespace
 
-LabelCreateNew1::LabelCreateNew1(QWidget *parent)
-    : Tabled(QStringLiteral("LabelCreateNew1"), QSize(706, 476), parent)
+LabelCreateNew1::LabelCreateNew1(pl::OpenLayout &layout, QWidget *parent)
+    : Tabled(QStringLiteral("LabelCreateNew1"), QSize(706, 476), parent), m_layout(layout)
 {
     fixTitled(QStringLiteral("Create A Label"));
     LayoutTable t;
@@ -1055,14 +1055,16 @@ LabelCreateNew1::LabelCreateNew1(QWidget *parent)
     connect(cancelBtn(), &ButtonBox::Action, this, [this] { cancelBtn_Action(); });
 }
 
-LabelCreateNew1 *LabelCreateNew1::instance()
+LabelCreateNew1 *LabelCreateNew1::instance(pl::OpenLayout &layout)
 {
     // A closed wizard is gone even before its deletion comes round: the
     // next opening starts afresh.
     if (g_wizard && g_wizard->isClosed())
         g_wizard.clear();
-    return layoutwin::sharedInstance(g_wizard);
+    return layoutwin::sharedInstance(g_wizard, layout);
 }
+
+LabelCreateNew1 *LabelCreateNew1::current() { return isOpen() ? g_wizard.data() : nullptr; }
 
 bool LabelCreateNew1::isOpen() { return !g_wizard.isNull() && !g_wizard->isClosed(); }
 
@@ -1178,8 +1180,8 @@ parselabels::SaveOutcome LabelCreateNew1::BuildLayout()
         QStringLiteral("Overwrite?"));
     if (written != SaveOutcome::Written)
         return written;
-    pl::editorLayout().run.serialflag = false;
-    label::Document &doc = pl::editorDocument();
+    m_layout.run.serialflag = false;
+    label::Document &doc = m_layout.doc;
     doc.source.iscsv = 0;
     doc.source.csvopen = 0;
     doc.source.gdbstr.clear();
@@ -1187,7 +1189,7 @@ parselabels::SaveOutcome LabelCreateNew1::BuildLayout()
     pl::labelfolder() = QStringLiteral("Main");
     // Opened before the wizard closes: its deletion waits for the button
     // that pressed Create to return, whatever the opening lets run.
-    layoutwin::newlayoutopen()->openInEditMode(QFileInfo(path).fileName());
+    layoutwin::newlayoutopen()->openInEditMode(m_layout, QFileInfo(path).fileName());
     closeWindow();
     return written;
 }

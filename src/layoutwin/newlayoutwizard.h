@@ -38,20 +38,21 @@ namespace layoutwin {
 
 // What the wizard reaches above this library.
 //
-// The new layout opened for the label editor and switched into edit mode
-// (the layout choice 34 and the layout option "Edit Layout"). Until the
-// program installs its own: the layout is read into the engine.
+// The new layout opened for the label editor whose layout the window was
+// handed and switched into edit mode (the layout choice 34 and the layout
+// option "Edit Layout"). Until the program installs its own: the layout is
+// read into that editor's layout.
 class NewLayoutOpen {
 public:
     virtual ~NewLayoutOpen() = default;
-    virtual void openInEditMode(const QString &name) = 0;
+    virtual void openInEditMode(parselabels::OpenLayout &layout, const QString &name) = 0;
     // The same, the editor's caption given: the step-by-step creator names
     // its layout by the name alone, or by the group, " > " and the name,
     // where the layout choice would always put the group first.
-    virtual void openCaptionedInEditMode(const QString &name, const QString &caption)
+    virtual void openCaptionedInEditMode(parselabels::OpenLayout &layout, const QString &name, const QString &caption)
     {
         (void)caption;
-        openInEditMode(name);
+        openInEditMode(layout, name);
     }
 };
 wiring::Slot<NewLayoutOpen> &newlayoutopen();
@@ -197,10 +198,13 @@ protected:
 class LabelCreateNew1 : public layoutwin::Tabled<commondialogs::CommonWindow> {
     Q_OBJECT
 public:
-    explicit LabelCreateNew1(QWidget *parent = nullptr);
+    // A wizard whose layout opens in the label editor of the layout given.
+    explicit LabelCreateNew1(parselabels::OpenLayout &layout, QWidget *parent = nullptr);
 
-    // The open wizard, or a fresh one (not shown).
-    static LabelCreateNew1 *instance();
+    // The open wizard, or a fresh one (not shown) for that editor's layout.
+    static LabelCreateNew1 *instance(parselabels::OpenLayout &layout);
+    // The open wizard, or null.
+    static LabelCreateNew1 *current();
     static bool isOpen();
 
     ButtonBox *nextBtn() const;
@@ -233,4 +237,5 @@ private:
     LabelCreateNewSelectDB *m_selectDB = nullptr;
     LabelCreateNewOnscreenFields *m_fields = nullptr;
     LabelCreateNewSetupDB *m_setupDB = nullptr;
+    parselabels::OpenLayout &m_layout;
 };

@@ -526,8 +526,8 @@ void LabelSetupDB::nextBtn_Action()
         MakePersonality();
         return;
     case 3:
-        if (LabelCreateNew1::isOpen())
-            LabelCreateNew1::instance()->PagePanel1()->setValue(3);
+        if (LabelCreateNew1 *wizard = LabelCreateNew1::current())
+            wizard->PagePanel1()->setValue(3);
         closeWindow();
         return;
     default:

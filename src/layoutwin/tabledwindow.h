@@ -37,12 +37,12 @@ protected:
     }
 };
 
-// The one window of a kind: the open one, or a new one (not shown) that
-// goes when it is closed.
-template <class W> W *sharedInstance(QPointer<W> &slot)
+// The one window of a kind: the open one, or a new one (not shown, made with
+// the arguments given) that goes when it is closed.
+template <class W, class... Args> W *sharedInstance(QPointer<W> &slot, Args &&...args)
 {
     if (!slot) {
-        slot = new W;
+        slot = new W(std::forward<Args>(args)...);
         slot->setAttribute(Qt::WA_DeleteOnClose);
     }
     return slot;

@@ -291,7 +291,7 @@ TEST_F(LayoutOptions, CreateNewLayoutRunsTheWizardIntoEditMode)
     QTimer::singleShot(0, [&shown] {
         if (!LabelCreateNew1::isOpen())
             return;
-        LabelCreateNew1 *wizard = LabelCreateNew1::instance();
+        LabelCreateNew1 *wizard = LabelCreateNew1::instance(parselabels::editorLayout());
         shown = true;
         LabelCreateNewSize *size = wizard->LabelCreateNewSize1();
         const char *values[][2] = {{"tMargFld", "2"},     {"lMargFld", "3"},     {"nAcrossFld", "1"},
@@ -364,7 +364,7 @@ TEST_F(LayoutOptions, CreatingAnOdbcLayoutAsksForItsSourceOnce)
     QTimer::singleShot(0, [] {
         if (!LabelCreateNew1::isOpen())
             return;
-        LabelCreateNew1 *wizard = LabelCreateNew1::instance();
+        LabelCreateNew1 *wizard = LabelCreateNew1::instance(parselabels::editorLayout());
         LabelCreateNewSize *size = wizard->LabelCreateNewSize1();
         const char *values[][2] = {{"tMargFld", "2"},    {"lMargFld", "3"},   {"nAcrossFld", "1"},
                                    {"nDownFld", "1"},    {"lblWidFld", "60"}, {"lblHeiFld", "30"},
@@ -412,7 +412,7 @@ TEST_F(LayoutOptions, CreateNewLayoutWithAltShowsPaperSetup)
     }
     EXPECT_FALSE(LabelCreateNew1::isOpen());
     ASSERT_TRUE(labelsetup::isOpen());
-    labelsetup *s = labelsetup::instance();
+    labelsetup *s = labelsetup::instance(parselabels::editorLayout());
     EXPECT_EQ(s->parentWidget(), static_cast<QWidget *>(&w()));
     EXPECT_EQ(s->EditField1()->text(), QStringLiteral("Untitled"));
     EXPECT_TRUE(QFileInfo::exists(path("Templates/BlankTemplate")));
@@ -437,7 +437,7 @@ TEST_F(LayoutOptions, PaperSetupShowsItsCaptionsWhole)
         press("Create New Layout");
     }
     ASSERT_TRUE(labelsetup::isOpen());
-    labelsetup *s = labelsetup::instance();
+    labelsetup *s = labelsetup::instance(parselabels::editorLayout());
     s->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(s->window()));
     QWidget *strip = s->single<QWidget>(QStringLiteral("Canvas1"));
@@ -484,8 +484,8 @@ TEST_F(LayoutOptions, MarginsSettingsAndAProtectedLayout)
     // Then "Paper Setup" shows the layout within the main window.
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('|').toStdString();
     ASSERT_TRUE(labelsetup::isOpen());
-    EXPECT_EQ(labelsetup::instance()->parentWidget(), static_cast<QWidget *>(&w()));
-    labelsetup::instance()->close();
+    EXPECT_EQ(labelsetup::instance(parselabels::editorLayout())->parentWidget(), static_cast<QWidget *>(&w()));
+    labelsetup::instance(parselabels::editorLayout())->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     // A protected layout asks for its password before edit mode, and the
@@ -505,7 +505,7 @@ TEST_F(LayoutOptions, MarginsSettingsAndAProtectedLayout)
         QWidget *parent = nullptr;
         QTimer::singleShot(0, [&] {
             ASSERT_TRUE(enterPassword::isOpen());
-            enterPassword *prompt = enterPassword::instance();
+            enterPassword *prompt = enterPassword::instance(parselabels::editorLayout());
             parent = prompt->parentWidget();
             for (const QString &typed : e.typed) {
                 prompt->passTxt()->setText(typed);

@@ -797,7 +797,7 @@ TEST_P(PageMenus, EveryRowOfEveryMenuRunsItsCommand)
         if (auto *d = w().findChild<QDialog *>("scanFileDialog"); d && d->isVisible())
             d->reject();
         if (LabelCreateNew1::isOpen())
-            LabelCreateNew1::instance()->cancelBtn_Action();
+            LabelCreateNew1::instance(parselabels::editorLayout())->cancelBtn_Action();
     });
     cancelScanFile.start(20);
     // The handheld exchange folder is the test's own.

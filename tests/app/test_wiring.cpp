@@ -1267,7 +1267,7 @@ TEST_F(Wired, EditLayoutSettingsShowsPaperSetupWhichSavesTheLayout)
         w.mainLayoutsBtn()->push();
     }
     ASSERT_TRUE(labelsetup::isOpen());
-    labelsetup *s = labelsetup::instance();
+    labelsetup *s = labelsetup::instance(parselabels::editorLayout());
     EXPECT_EQ(s->parentWidget(), &w);
     EXPECT_EQ(s->EditField1()->text(), "Bin");
     s->field("lheight")->setText("30");

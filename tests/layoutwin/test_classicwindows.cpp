@@ -79,7 +79,7 @@ protected:
     {
         setCanvasRedraw(nullptr);
         if (labelsetup::isOpen())
-            delete labelsetup::instance();
+            delete labelsetup::instance(parselabels::editorLayout());
         init::data1title = words[0];
         init::data2title = words[1];
         init::data3title = words[2];
@@ -87,8 +87,8 @@ protected:
     labelsetup *openShelf()
     {
         editorDocument().file.labellayoutname = shelf;
-        labelsetup::editLayoutSettings(nullptr);
-        return labelsetup::isOpen() ? labelsetup::instance() : nullptr;
+        labelsetup::editLayoutSettings(parselabels::editorLayout(), nullptr);
+        return labelsetup::isOpen() ? labelsetup::instance(parselabels::editorLayout()) : nullptr;
     }
     testutil::SupportFolder support;
     testutil::EngineWindows windows;
@@ -194,7 +194,7 @@ TEST_F(ClassicWindows, OKWritesTheFieldNameBeingTyped)
 TEST_F(ClassicWindows, PaperSetupRefusesWhatWouldBreakTheFileAndAsksThePassword)
 {
     // No layout open.
-    labelsetup::editLayoutSettings(nullptr);
+    labelsetup::editLayoutSettings(parselabels::editorLayout(), nullptr);
     EXPECT_FALSE(labelsetup::isOpen());
     EXPECT_EQ(rec.ui.messages(), QStringList{"You need to select a layout to edit it"});
 
@@ -229,7 +229,7 @@ TEST_F(ClassicWindows, PaperSetupRefusesWhatWouldBreakTheFileAndAsksThePassword)
         rec.ui.clear();
         EXPECT_EQ(openShelf(), nullptr);
         ASSERT_TRUE(enterPassword::isOpen());
-        enterPassword *prompt = enterPassword::instance();
+        enterPassword *prompt = enterPassword::instance(parselabels::editorLayout());
         EXPECT_EQ(prompt->passMode, 1);
         for (const char *typed : {"wrong", " S3CRET "}) {
             prompt->passTxt()->setText(QString::fromLatin1(typed));
@@ -245,7 +245,7 @@ TEST_F(ClassicWindows, PaperSetupRefusesWhatWouldBreakTheFileAndAsksThePassword)
     }
     EXPECT_FALSE(enterPassword::isOpen());
     ASSERT_TRUE(labelsetup::isOpen());
-    w = labelsetup::instance();
+    w = labelsetup::instance(parselabels::editorLayout());
     ASSERT_TRUE(w->processdetails(parselabels::editorDocument()));
     EXPECT_TRUE(readAll(shelf).startsWith("\xEF\xBB\xBF<Label=" + stored + "|T=1|"));
     EXPECT_TRUE(rec.ui.messages().isEmpty());
@@ -258,7 +258,7 @@ TEST_F(ClassicWindows, ANewLayoutStartsFromTheBlankTemplate)
 {
     labelfolder() = QStringLiteral("Reports");
     const QString blank = QDir(templates).filePath(QStringLiteral("Templates/BlankTemplate"));
-    labelsetup *w = labelsetup::instance();
+    labelsetup *w = labelsetup::instance(parselabels::editorLayout());
     ASSERT_TRUE(w->clearnew(parselabels::editorDocument()));
     EXPECT_EQ(readAll(blank),
               QByteArray("<Label|T=0|L=0|A=1|D=1|W=50|H=25|SELECT * FROM items WHERE itemfield0 = '%<f2>'|halvxitems|"
@@ -297,7 +297,7 @@ TEST_F(ClassicWindows, ANewLayoutStartsFromTheBlankTemplate)
     // layout's lines.
     testutil::writeFile(blank, QByteArray());
     editorDocument().setHeader({QStringLiteral("<Label=secret|T=9|L=9|A=9|D=9|W=9|H=9|q|s|PW=9|PH=9|>")});
-    w = labelsetup::instance();
+    w = labelsetup::instance(parselabels::editorLayout());
     ASSERT_TRUE(w->clearnew(parselabels::editorDocument()));
     EXPECT_EQ(w->field("lwidth")->text(), QStringLiteral("50"));
     EXPECT_EQ(w->field("fld1lab")->text(), QStringLiteral("Barcode"));
@@ -307,7 +307,7 @@ TEST_F(ClassicWindows, ANewLayoutStartsFromTheBlankTemplate)
     // One that cannot be written (a folder holds its name): the same.
     QFile::remove(blank);
     QDir().mkpath(blank);
-    w = labelsetup::instance();
+    w = labelsetup::instance(parselabels::editorLayout());
     ASSERT_TRUE(w->clearnew(parselabels::editorDocument()));
     EXPECT_EQ(w->field("lheight")->text(), QStringLiteral("25"));
     EXPECT_TRUE(QFileInfo(blank).isDir());
@@ -316,7 +316,7 @@ TEST_F(ClassicWindows, ANewLayoutStartsFromTheBlankTemplate)
     // No templates folder at all: said, and the form closes.
     QDir(templates).removeRecursively();
     rec.ui.clear();
-    labelsetup::createNewLayout(nullptr);
+    labelsetup::createNewLayout(parselabels::editorLayout(), nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(rec.ui.messages(), QStringList{"Error: Label Templates folder not found."});
     EXPECT_FALSE(labelsetup::isOpen());
@@ -438,7 +438,7 @@ TEST_F(ClassicWindows, AnEmptyOrUnreadableLayoutOpensNoForm)
     const QString empty = QDir(templates).filePath(QStringLiteral("Empty"));
     testutil::writeFile(empty, QByteArray());
     editorDocument().file.labellayoutname = empty;
-    labelsetup::editLayoutSettings(nullptr);
+    labelsetup::editLayoutSettings(parselabels::editorLayout(), nullptr);
     EXPECT_FALSE(labelsetup::isOpen());
     EXPECT_EQ(rec.ui.messages(), QStringList{"This file is empty and cannot be read"});
     EXPECT_EQ(readAll(empty), QByteArray());
@@ -448,7 +448,7 @@ TEST_F(ClassicWindows, AnEmptyOrUnreadableLayoutOpensNoForm)
     QFile::setPermissions(locked, QFileDevice::WriteOwner);
     rec.ui.clear();
     editorDocument().file.labellayoutname = locked;
-    labelsetup::editLayoutSettings(nullptr);
+    labelsetup::editLayoutSettings(parselabels::editorLayout(), nullptr);
     // Root reads every file: only a reader that is refused is told so.
     if (QFile f(locked); !f.open(QIODevice::ReadOnly)) {
         EXPECT_FALSE(labelsetup::isOpen());
@@ -482,9 +482,9 @@ TEST_F(ClassicWindows, AReportLayoutComesBackByteForByte)
     const QString r = QDir(templates).filePath(QStringLiteral("R"));
     testutil::writeFile(r, kReport);
     editorDocument().file.labellayoutname = r;
-    labelsetup::editLayoutSettings(nullptr);
+    labelsetup::editLayoutSettings(parselabels::editorLayout(), nullptr);
     ASSERT_TRUE(labelsetup::isOpen());
-    labelsetup *w = labelsetup::instance();
+    labelsetup *w = labelsetup::instance(parselabels::editorLayout());
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('|').toStdString();
     EXPECT_EQ(w->field("calc2")->text(), QStringLiteral("count(*)"));
     EXPECT_EQ(w->field("calc3")->text(), QString());
@@ -495,7 +495,7 @@ TEST_F(ClassicWindows, AReportLayoutComesBackByteForByte)
     ASSERT_TRUE(w->processdetails(parselabels::editorDocument())) << rec.ui.messages().join('|').toStdString();
     EXPECT_EQ(readAll(r), QByteArray(kReport));
 
-    w = labelsetup::instance();
+    w = labelsetup::instance(parselabels::editorLayout());
     ASSERT_TRUE(w->loaddetails(parselabels::editorDocument()));
     w->field("topm")->setText(QStringLiteral("12.5"));
     rec.ui.answers = {ui::Answer::Yes};
@@ -506,9 +506,9 @@ TEST_F(ClassicWindows, AReportLayoutComesBackByteForByte)
     // As the blank template of a new layout named as its title: the same.
     testutil::writeFile(r, kReport);
     testutil::writeFile(QDir(templates).filePath(QStringLiteral("Templates/BlankTemplate")), kReport);
-    labelsetup::createNewLayout(nullptr);
+    labelsetup::createNewLayout(parselabels::editorLayout(), nullptr);
     ASSERT_TRUE(labelsetup::isOpen());
-    w = labelsetup::instance();
+    w = labelsetup::instance(parselabels::editorLayout());
     w->EditField1()->setText(QStringLiteral("R"));
     QFile::remove(r);
     ASSERT_TRUE(w->processdetails(parselabels::editorDocument()));
@@ -525,9 +525,9 @@ TEST_F(ClassicWindows, LinesTheFormDoesNotShowStayInPlace)
     const QString r = QDir(templates).filePath(QStringLiteral("R"));
     testutil::writeFile(r, kept);
     editorDocument().file.labellayoutname = r;
-    labelsetup::editLayoutSettings(nullptr);
+    labelsetup::editLayoutSettings(parselabels::editorLayout(), nullptr);
     ASSERT_TRUE(labelsetup::isOpen());
-    labelsetup *w = labelsetup::instance();
+    labelsetup *w = labelsetup::instance(parselabels::editorLayout());
     EXPECT_EQ(w->field("rel3name")->text(), QStringLiteral("a"));
     w->field("rel1name")->setText(QString()); // relation 1 left out
     rec.ui.answers = {ui::Answer::Yes};
@@ -546,9 +546,9 @@ TEST_F(ClassicWindows, LinesTheFormDoesNotShowStayInPlace)
     const QString v = QDir(templates).filePath(QStringLiteral("V"));
     testutil::writeFile(v, versioned);
     editorDocument().file.labellayoutname = v;
-    labelsetup::editLayoutSettings(nullptr);
+    labelsetup::editLayoutSettings(parselabels::editorLayout(), nullptr);
     ASSERT_TRUE(labelsetup::isOpen());
-    w = labelsetup::instance();
+    w = labelsetup::instance(parselabels::editorLayout());
     ASSERT_EQ(rows(w), 2);
     w->OnscreenFlds()->addRow({QStringLiteral("Lot"), QStringLiteral("Don't Select"), QStringLiteral("No Fields"),
                                QString()});
@@ -566,7 +566,7 @@ TEST_F(ClassicWindows, LinesTheFormDoesNotShowStayInPlace)
 // edition has three tabs and no footer height.
 TEST_F(ClassicWindows, PagesByEdition)
 {
-    labelsetup *w = labelsetup::instance();
+    labelsetup *w = labelsetup::instance(parselabels::editorLayout());
     EXPECT_TRUE(w->buildIssues().isEmpty()) << w->buildIssues().join(", ").toStdString();
     EXPECT_EQ(w->size(), QSize(611, 524));
     EXPECT_EQ(w->controlCount(), 166);
@@ -593,7 +593,7 @@ TEST_F(ClassicWindows, PagesByEdition)
 
     const int edition = init::tagora;
     init::tagora = 1;
-    w = labelsetup::instance();
+    w = labelsetup::instance(parselabels::editorLayout());
     kinds::PopupMenu *chooser = w->popup("PopupMenu1");
     ASSERT_EQ(chooser->ListCount(), 3);
     EXPECT_EQ(chooser->List(2), QStringLiteral("Database Settings"));
@@ -633,20 +633,20 @@ TEST_F(ClassicWindows, OddLayoutsOpenAndSave)
         const QString path = QDir(templates).filePath(QString::fromLatin1(c.name));
         testutil::writeFile(path, c.bytes);
         editorDocument().file.labellayoutname = path;
-        labelsetup::editLayoutSettings(nullptr);
+        labelsetup::editLayoutSettings(parselabels::editorLayout(), nullptr);
         if (!c.header) {
             // Bytes that are no layout: whatever asks first (here its
             // "password"), nothing is written.
             if (enterPassword::isOpen())
-                enterPassword::instance()->closeWindow();
+                enterPassword::instance(parselabels::editorLayout())->closeWindow();
             if (labelsetup::isOpen())
-                delete labelsetup::instance();
+                delete labelsetup::instance(parselabels::editorLayout());
             QCoreApplication::processEvents();
             EXPECT_EQ(readAll(path), c.bytes);
             continue;
         }
         ASSERT_TRUE(labelsetup::isOpen());
-        labelsetup *w = labelsetup::instance();
+        labelsetup *w = labelsetup::instance(parselabels::editorLayout());
         rec.ui.answers = {ui::Answer::Yes};
         w->processdetails(parselabels::editorDocument());
         if (c.header)

@@ -510,7 +510,7 @@ TEST_F(CreateLabel, TheSavedLayoutPrintsOnTheItems)
 TEST_F(CreateLabel, CreateOpensTheLayoutBeforeTheWindowGoes)
 {
     struct OpenRunsEvents : layoutwin::NewLayoutOpen {
-        void openInEditMode(const QString &name) override
+        void openInEditMode(parselabels::OpenLayout &, const QString &name) override
         {
             opened = name;
             windowThere = createLabel::isOpen();

@@ -54,7 +54,7 @@ QStringList rows(kinds::Listbox *t)
 struct MainWindowSide : LibraryOpen {
     QStringList calls;
     QString exportFolder;
-    void openLayout(const QString &name) override
+    void openLayout(parselabels::OpenLayout &, const QString &name) override
     {
         calls << QStringLiteral("open ") + name;
         SetLabelLayoutName(parselabels::editorDocument(), nullptr, lpath2() + name);
@@ -82,13 +82,13 @@ protected:
     void TearDown() override
     {
         if (enterPassword::isOpen())
-            delete enterPassword::instance();
+            delete enterPassword::instance(parselabels::editorLayout());
         if (newPassword::isOpen())
             delete newPassword::instance(parselabels::editorLayout());
         if (nameDupe::isOpen())
-            delete nameDupe::instance();
+            delete nameDupe::instance(parselabels::editorLayout());
         if (openLabel::isOpen())
-            delete openLabel::instance();
+            delete openLabel::instance(parselabels::editorLayout());
         if (impexpLabels::isOpen())
             delete impexpLabels::instance();
     }
@@ -133,7 +133,7 @@ protected:
 
 TEST_F(LayoutLibrary, GroupsAreAddedByCheckedNamesAndTheDeleteQuestionNamesTheLayout)
 {
-    openLabel *w = openLabel::instance();
+    openLabel *w = openLabel::instance(parselabels::editorLayout());
     EXPECT_TRUE(w->buildIssues().isEmpty()) << w->buildIssues().join(", ").toStdString();
     EXPECT_EQ(w->size(), QSize(600, 346));
     // Close stands out in orange beside the white Open.
@@ -208,7 +208,7 @@ TEST_F(LayoutLibrary, GroupsAreAddedByCheckedNamesAndTheDeleteQuestionNamesTheLa
         void showNewLayoutWizard() override
         {
             ++shown;
-            libraryVisible = openLabel::instance()->isVisible();
+            libraryVisible = openLabel::instance(parselabels::editorLayout())->isVisible();
         }
     } wizard;
     {
@@ -230,7 +230,7 @@ TEST_F(LayoutLibrary, GroupsAreAddedByCheckedNamesAndTheDeleteQuestionNamesTheLa
 
 TEST_F(LayoutLibrary, DraggedLayoutsMoveOrWithAltCopyAndOnlyTheListsOwnDragsCount)
 {
-    openLabel *w = openLabel::instance();
+    openLabel *w = openLabel::instance(parselabels::editorLayout());
     const int shelf = rowOf(w->groupsLst(), QStringLiteral("Shelf"));
     w->groupsLst()->setListIndex(shelf);
     ASSERT_EQ(rows(w->layoutLst()), QStringList{"Bin Card"});
@@ -287,14 +287,14 @@ TEST_F(LayoutLibrary, DraggedLayoutsMoveOrWithAltCopyAndOnlyTheListsOwnDragsCoun
 
 TEST_F(LayoutLibrary, ADuplicateIsTheLayoutUnderItsNewTitleAndAskedBeforeReplacingOne)
 {
-    openLabel *w = openLabel::instance();
+    openLabel *w = openLabel::instance(parselabels::editorLayout());
     w->layoutLst()->setListIndex(0);
     const QString before = editorDocument().file.labellayoutname;
     w->dupeLayoutBtn_Action();
     EXPECT_FALSE(w->isVisible());
     ASSERT_TRUE(nameDupe::isOpen());
     EXPECT_EQ(editorDocument().file.labellayoutname, before); // until the copy exists
-    nameDupe *prompt = nameDupe::instance();
+    nameDupe *prompt = nameDupe::instance(parselabels::editorLayout());
     prompt->nameTxt()->setText(QStringLiteral("   "));
     prompt->confirm();
     EXPECT_TRUE(nameDupe::isOpen());
@@ -312,10 +312,10 @@ TEST_F(LayoutLibrary, ADuplicateIsTheLayoutUnderItsNewTitleAndAskedBeforeReplaci
 
     // Again: the question; No keeps the first copy.
     testutil::writeFile(file(QStringLiteral("Copy A")), "first");
-    w = openLabel::instance();
+    w = openLabel::instance(parselabels::editorLayout());
     w->layoutLst()->setListIndex(rowOf(w->layoutLst(), QStringLiteral("Item List")));
     w->dupeLayoutBtn_Action();
-    prompt = nameDupe::instance();
+    prompt = nameDupe::instance(parselabels::editorLayout());
     prompt->nameTxt()->setText(QStringLiteral("copy a"));
     rec.ui.defaultAnswer = ui::Answer::No;
     prompt->confirm();
@@ -326,11 +326,11 @@ TEST_F(LayoutLibrary, ADuplicateIsTheLayoutUnderItsNewTitleAndAskedBeforeReplaci
 
     // From another group the caption names the group.
     mainSide.calls.clear();
-    w = openLabel::instance();
+    w = openLabel::instance(parselabels::editorLayout());
     w->groupsLst()->setListIndex(rowOf(w->groupsLst(), QStringLiteral("Shelf")));
     w->dupeLayoutBtn_Action();
-    nameDupe::instance()->nameTxt()->setText(QStringLiteral("Copy B"));
-    nameDupe::instance()->confirm();
+    nameDupe::instance(parselabels::editorLayout())->nameTxt()->setText(QStringLiteral("Copy B"));
+    nameDupe::instance(parselabels::editorLayout())->confirm();
     EXPECT_TRUE(exists(QStringLiteral("Shelf/Copy B")));
     EXPECT_EQ(mainSide.calls, (QStringList{"open Copy B", "caption Shelf > Copy B"}));
 }
@@ -341,11 +341,11 @@ TEST_F(LayoutLibrary, ALayoutIsDeletedOnlyWithItsOwnPasswordAndFiveWrongEntriesC
     editorDocument().file.labellayoutname = file(QStringLiteral("Item List"));
     editorDocument().file.filePass = QStringLiteral("mine");
     editorDocument().file.passExists = true;
-    openLabel *w = openLabel::instance();
+    openLabel *w = openLabel::instance(parselabels::editorLayout());
     w->layoutLst()->setListIndex(rowOf(w->layoutLst(), QStringLiteral("Locked")));
     w->delLayoutBtn_Action();
     ASSERT_TRUE(enterPassword::isOpen());
-    enterPassword *prompt = enterPassword::instance();
+    enterPassword *prompt = enterPassword::instance(parselabels::editorLayout());
     EXPECT_EQ(prompt->passMode, 2);
     prompt->passTxt()->setText(QStringLiteral("mine"));
     prompt->check();
@@ -369,7 +369,7 @@ TEST_F(LayoutLibrary, ALayoutIsDeletedOnlyWithItsOwnPasswordAndFiveWrongEntriesC
     w->groupsLst_Change();
     w->layoutLst()->setListIndex(rowOf(w->layoutLst(), QStringLiteral("Locked")));
     w->delLayoutBtn_Action();
-    prompt = enterPassword::instance();
+    prompt = enterPassword::instance(parselabels::editorLayout());
     rec.ui.clear();
     for (int i = 0; i < layoutprompts::kMaxWrongEntries; ++i) {
         ASSERT_TRUE(enterPassword::isOpen()) << i;
@@ -384,7 +384,7 @@ TEST_F(LayoutLibrary, ALayoutIsDeletedOnlyWithItsOwnPasswordAndFiveWrongEntriesC
 
     // A file gone before the check: a message, nothing deleted.
     w->delLayoutBtn_Action();
-    prompt = enterPassword::instance();
+    prompt = enterPassword::instance(parselabels::editorLayout());
     const QString moved = file(QStringLiteral("Bins/Locked"));
     QFile::rename(file(QStringLiteral("Locked")), moved);
     rec.ui.clear();
@@ -409,7 +409,7 @@ TEST_F(LayoutLibrary, ADeletionTheFileSystemRefusesIsReportedAndTheLayoutStaysLi
         ~Unmount() { umount2(at.constData(), MNT_DETACH); }
     } unmount{folder};
 
-    openLabel *w = openLabel::instance();
+    openLabel *w = openLabel::instance(parselabels::editorLayout());
     w->groupsLst()->setListIndex(0);
     w->layoutLst()->setListIndex(rowOf(w->layoutLst(), QStringLiteral("Item List")));
     rec.ui.clear();
@@ -496,7 +496,7 @@ TEST_F(LayoutLibrary, APlainPasswordGivesWayToItsHashAfterARightEntry)
     editorDocument().setHeader(QStringList{QString::fromUtf8(kSesame.mid(3)).section(QLatin1Char('\r'), 0, 0)});
     editorDocument().file.filePass = QStringLiteral("Open Sesame");
     editorDocument().file.passExists = true;
-    enterPassword *prompt = enterPassword::instance();
+    enterPassword *prompt = enterPassword::instance(parselabels::editorLayout());
     prompt->passMode = 0;
     prompt->passTxt()->setText(QStringLiteral("OPEN SESAME"));
     prompt->check();
@@ -611,15 +611,15 @@ TEST(LayoutSearchSpeed, TheSearchKeepsUpWithFind)
 
 TEST_F(LayoutLibrary, AfterASearchEachCommandTakesTheHitFromItsOwnFolder)
 {
-    openLabel *w = openLabel::instance();
+    openLabel *w = openLabel::instance(parselabels::editorLayout());
     w->labelsearch()->setText(QStringLiteral("card"));
     w->runSearch();
     ASSERT_EQ(rows(w->layoutLst()), QStringList{"Bin Card"});
     w->layoutLst()->setListIndex(0);
     EXPECT_EQ(lpath2(), QDir(templates).absolutePath() + QLatin1Char('/')); // the group listed is Main
     w->dupeLayoutBtn_Action();
-    nameDupe::instance()->nameTxt()->setText(QStringLiteral("Card 2"));
-    nameDupe::instance()->confirm();
+    nameDupe::instance(parselabels::editorLayout())->nameTxt()->setText(QStringLiteral("Card 2"));
+    nameDupe::instance(parselabels::editorLayout())->confirm();
     EXPECT_TRUE(exists(QStringLiteral("Shelf/Card 2")));
     EXPECT_EQ(layoutNames(QStringLiteral("Shelf")), (QStringList{"Bin Card", "Card 2"}));
 

@@ -46,7 +46,7 @@ protected:
     void TearDown() override
     {
         if (openLabel::isOpen())
-            delete openLabel::instance();
+            delete openLabel::instance(parselabels::editorLayout());
         if (impexpLabels::isOpen())
             delete impexpLabels::instance();
     }
@@ -60,7 +60,7 @@ protected:
 
 TEST_F(LibraryWindows, GroupsLayoutsSearchAndOpen)
 {
-    openLabel *w = openLabel::instance();
+    openLabel *w = openLabel::instance(parselabels::editorLayout());
     EXPECT_TRUE(w->buildIssues().isEmpty()) << w->buildIssues().join(", ").toStdString();
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Open Label"));
     EXPECT_EQ(rows(w->groupsLst()), (QStringList{"Main", "Assets", "Bins"}));
@@ -88,7 +88,7 @@ TEST_F(LibraryWindows, GroupsLayoutsSearchAndOpen)
     QCoreApplication::processEvents();
     EXPECT_FALSE(openLabel::isOpen());
 
-    w = openLabel::instance();
+    w = openLabel::instance(parselabels::editorLayout());
     w->labelsearch()->setText(QStringLiteral("x"));
     w->runSearch();
     w->labelsearch()->clear();
@@ -102,7 +102,7 @@ TEST_F(LibraryWindows, ImportRefreshesTheGroupsAndNewLayoutsAreListed)
     const QString file = outside.filePath(QStringLiteral("New Tag.lbl"));
     testutil::writeFile(file, "<Label=|T=0|>\r");
     windows.layoutFile = [file] { return file; };
-    openLabel::instance();
+    openLabel::instance(parselabels::editorLayout());
     impexpLabels *w = impexpLabels::instance();
     EXPECT_TRUE(w->buildIssues().isEmpty()) << w->buildIssues().join(", ").toStdString();
     EXPECT_EQ(rows(w->groupsLst()), (QStringList{"Main", "Assets", "Bins"}));

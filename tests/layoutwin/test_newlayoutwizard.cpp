@@ -62,7 +62,7 @@ QString stock(const char *name, const char *across, const char *down, const char
 
 struct Opened : layoutwin::NewLayoutOpen {
     QStringList names;
-    void openInEditMode(const QString &name) override { names << name; }
+    void openInEditMode(parselabels::OpenLayout &, const QString &name) override { names << name; }
 };
 
 struct Values : layoutwin::PopupValuesEditor {
@@ -97,7 +97,7 @@ protected:
         if (LabelSetupDB::isOpen())
             delete LabelSetupDB::instance();
         if (LabelCreateNew1::isOpen())
-            delete LabelCreateNew1::instance();
+            delete LabelCreateNew1::instance(parselabels::editorLayout());
         init::tagora = 0;
         init::prefsdictionary.Clear();
     }
@@ -108,7 +108,7 @@ protected:
     }
     LabelCreateNew1 *wizard()
     {
-        LabelCreateNew1 *w = LabelCreateNew1::instance();
+        LabelCreateNew1 *w = LabelCreateNew1::instance(parselabels::editorLayout());
         w->show();
         return w;
     }

@@ -109,6 +109,10 @@ parselabels::OpenLayout &pageLayout()
     return page ? page->layout : parselabels::editorLayout();
 }
 
+parselabels::EditorState &pageEditor() { return *pageLayout().editor; }
+
+label::Document &pageDocument() { return pageLayout().doc; }
+
 Page *Page::of(const mainwin::main &w) { return w.findChild<Page *>(QStringLiteral("editorPage"), Qt::FindDirectChildrenOnly); }
 
 } // namespace editorpage

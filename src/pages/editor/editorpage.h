@@ -33,9 +33,13 @@ class TextField;
 namespace mainwin {
 class main;
 }
-namespace parselabels {
-struct OpenLayout;
+namespace label {
+class Document;
 }
+namespace parselabels {
+struct EditorState;
+struct OpenLayout;
+} // namespace parselabels
 
 namespace editorpage {
 
@@ -147,6 +151,10 @@ public:
 // reload, the data-text editors); without the window or its page (a window
 // no part installed its handlers on), the installed editor's.
 parselabels::OpenLayout &pageLayout();
+// Its session (what is selected, whether it is in edit mode) and its
+// document.
+parselabels::EditorState &pageEditor();
+label::Document &pageDocument();
 
 } // namespace editorpage
 

@@ -337,14 +337,24 @@ void setAsDefaultLayout(const label::Document &doc)
 
 // The classic layout setup window ("Paper Setup") within the main window.
 // It asks a protected layout's password itself before it shows the layout.
-void showLayoutSettings() { labelsetup::editLayoutSettings(mainwin::exists() ? &mainwin::instance() : nullptr); }
-void showBlankLayoutSettings() { labelsetup::createNewLayout(mainwin::exists() ? &mainwin::instance() : nullptr); }
+void showLayoutSettings()
+{
+    labelsetup::editLayoutSettings(editorpage::pageLayout(), mainwin::exists() ? &mainwin::instance() : nullptr);
+}
+void showBlankLayoutSettings()
+{
+    labelsetup::createNewLayout(editorpage::pageLayout(), mainwin::exists() ? &mainwin::instance() : nullptr);
+}
 // The password prompt of a protected layout, waiting until it closes (a
 // right password has carried its action out by then).
 void showLayoutPasswordPrompt(int passMode)
 {
-    enterPassword *prompt = enterPassword::instance();
+    enterPassword *prompt = enterPassword::instance(editorpage::pageLayout());
     prompt->passMode = passMode;
+    // A right password for edit mode goes on past the check that asked.
+    QObject::disconnect(prompt, &enterPassword::editModeAllowed, nullptr, nullptr);
+    if (passMode == 0)
+        QObject::connect(prompt, &enterPassword::editModeAllowed, prompt, [] { mainwin::InEditMode(true, true); });
     prompt->showModalWithin(mainwin::exists() ? &mainwin::instance() : nullptr);
 }
 void showNewLayoutPassword(const label::Document &doc)

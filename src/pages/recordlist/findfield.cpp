@@ -1,5 +1,6 @@
 // The find field (see findfield.h).
 #include "pages/recordlist/findfield.h"
+#include "pages/editor/editorpage.h"
 
 #include "pages/recordlist/recordlistpage.h"
 #include "state/enginestate.h"
@@ -115,9 +116,9 @@ bool findFieldKey(const QString &key)
     importstuff::currentstartrecord = 0;
     // The label editor is in its edit mode only on its own page (a page
     // change saves it first), where the menus' "saveitem" saves the layout.
-    if (parselabels::editor().editmode) {
+    if (editorpage::pageEditor().editmode) {
         mainwin::runMenuCommand(QStringLiteral("saveitem"));
-        if (parselabels::editor().editmode)
+        if (editorpage::pageEditor().editmode)
             return true; // the layout could not be written: the editor stays
     }
     dofind();

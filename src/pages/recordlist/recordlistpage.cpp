@@ -1,5 +1,6 @@
 // The record list page (see recordlistpage.h).
 #include "pages/recordlist/recordlistpage.h"
+#include "pages/editor/editorpage.h"
 
 #include "pages/recordlist/findfield.h"
 #include "pages/recordlist/groupdelete.h"
@@ -414,7 +415,7 @@ public:
         // Plain field columns read the rows' own window; the row's record is
         // made only for a column the data-text engine evaluates (and for
         // every column in edit mode, where the engine shows its samples).
-        const bool engineOnly = parselabels::editor().editmode;
+        const bool engineOnly = editorpage::pageEditor().editmode;
         if (m_placesOf.lock() != m_rows) {
             m_placesOf = m_rows;
             for (Column &column : m_cellColumns)

@@ -171,7 +171,7 @@ TEST_F(EditorClicks, EditModeByAnyMenuShowsTheNoSelectionView)
     } routes[] = {
         {"Edit > Edit Layout", [] { w().menuItem(QStringLiteral("edititem"))->trigger(); }},
         {"Layout Options > Edit Layout", [] { app::runLayoutOption(QStringLiteral("Edit Layout")); }},
-        {"the wizard's Create", [] { layoutwin::newlayoutopen()->openInEditMode(QStringLiteral("Shelf")); }},
+        {"the wizard's Create", [] { layoutwin::newlayoutopen()->openInEditMode(parselabels::editorLayout(), QStringLiteral("Shelf")); }},
     };
     for (const auto &r : routes) {
         SCOPED_TRACE(r.route);
