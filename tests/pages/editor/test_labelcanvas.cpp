@@ -30,6 +30,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTest>
@@ -333,8 +334,10 @@ TEST_F(LabelCanvasView, DesignAndPreviewFollowTheModeReached)
 TEST_F(LabelCanvasView, KeysAndTheMenuCallTheEngineInEditModeOnly)
 {
     QStringList calls;
-    QObject::connect(canvas, &app::LabelCanvas::deleteRequested, canvas, [&] { calls << "delete"; });
-    QObject::connect(canvas, &app::LabelCanvas::nudgeRequested, canvas,
+    // Heard for this case only: the connections go with it.
+    QObject heard;
+    QObject::connect(canvas, &app::LabelCanvas::deleteRequested, &heard, [&] { calls << "delete"; });
+    QObject::connect(canvas, &app::LabelCanvas::nudgeRequested, &heard,
                      [&](double dx, double dy) { calls << QStringLiteral("move %1 %2").arg(dx).arg(dy); });
     // Print mode: every key is taken, none acts.
     for (Qt::Key k : {Qt::Key_Backspace, Qt::Key_Left, Qt::Key_A})
@@ -484,6 +487,39 @@ TEST_F(LabelCanvasView, APressSelectsADragMovesAndBackspaceDeletes)
     EXPECT_FALSE(pl::editorDocument().item(line).contains(QLatin1String("|X=10|"))) << pl::editorDocument().item(line).toStdString();
     QTest::keyClick(canvas, Qt::Key_Backspace);
     EXPECT_EQ(blockLine(), -1);
+    rec.ui.answers = {ui::Answer::No};
+    layoutCommand("Save Layout");
+}
+
+// The arrow keys move the selected block a point at a time in the layout
+// the page edits, each key its own way; the other side stays.
+TEST_F(LabelCanvasView, ArrowKeysNudgeTheSelectedBlockInThePagesLayout)
+{
+    layoutCommand("Edit Layout");
+    ASSERT_TRUE(pl::editor().editmode);
+    int line = -1;
+    for (int i = 0; i < pl::editorDocument().items().size() && line < 0; ++i)
+        if (pl::editorDocument().items()[i].startsWith(QLatin1String("<Rectangle")))
+            line = i;
+    ASSERT_GE(line, 0);
+    auto at = [line](const char *key) {
+        const QRegularExpression field(QStringLiteral("\\|%1=([-0-9.]+)\\|").arg(QLatin1String(key)));
+        return field.match(pl::editorDocument().item(line)).captured(1).toDouble();
+    };
+    QTest::mousePress(canvas, Qt::LeftButton, {}, QPoint(100, 100));
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, QPoint(100, 100));
+    ASSERT_EQ(pl::editor().selecteditem, line);
+    const struct {
+        Qt::Key key;
+        double dx, dy;
+    } cases[] = {{Qt::Key_Right, 0.353, 0}, {Qt::Key_Down, 0, 0.353}, {Qt::Key_Left, -0.353, 0}, {Qt::Key_Up, 0, -0.353}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.key));
+        const double x = at("X"), y = at("Y");
+        QTest::keyClick(canvas, c.key);
+        EXPECT_NEAR(at("X"), x + c.dx, 1e-6) << pl::editorDocument().item(line).toStdString();
+        EXPECT_NEAR(at("Y"), y + c.dy, 1e-6) << pl::editorDocument().item(line).toStdString();
+    }
     rec.ui.answers = {ui::Answer::No};
     layoutCommand("Save Layout");
 }
