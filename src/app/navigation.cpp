@@ -863,9 +863,12 @@ void TabPanel1_Change()
     } else {
         w.setContentSize(main::DesignWidth, main::DesignHeight);
         auto printDefaults = [&w] {
-            setText(w.repeatlabel(), QStringLiteral("1"));
-            setText(w.labstart(0), QStringLiteral("1"));
-            setText(w.labstart(1), QStringLiteral("1"));
+            // The repeat and start fields are parked with the editor's
+            // panels: set as they are made, so that another page does not
+            // make the panels.
+            setText<kinds::TextField>(w, QStringLiteral("repeatlabel"), -1, QStringLiteral("1"));
+            setText<kinds::TextField>(w, QStringLiteral("labstart"), 0, QStringLiteral("1"));
+            setText<kinds::TextField>(w, QStringLiteral("labstart"), 1, QStringLiteral("1"));
         };
         switch (value) {
         case 2: {
@@ -1157,12 +1160,19 @@ void installNavigation(mainwin::main &w)
     // margins and the start position; the four element-property pages) and
     // the Edit/Save button its caption, also before their layout is built:
     // the layout commands switch them.
-    if (kinds::PagePanel *margins = w.marginc(); margins && margins->panelCount() < 2)
-        margins->setPanelCount(2);
-    if (kinds::PagePanel *properties = w.PagePanel3(); properties && properties->panelCount() < 4)
-        properties->setPanelCount(4);
-    if (ButtonBox *toggle = w.Box4(35); toggle && toggle->text().isEmpty())
-        toggle->setText(QStringLiteral("Edit Layout"));
+    // They are set as the panels are made, which is with the editor.
+    auto atLeast = [](int count) {
+        return [count](QObject *o) {
+            if (auto *panel = qobject_cast<kinds::PagePanel *>(o); panel && panel->panelCount() < count)
+                panel->setPanelCount(count);
+        };
+    };
+    w.withControl(QStringLiteral("marginc"), -1, atLeast(2));
+    w.withControl(QStringLiteral("PagePanel3"), -1, atLeast(4));
+    w.withControl(QStringLiteral("Box4"), 35, [](QObject *o) {
+        if (auto *toggle = qobject_cast<ButtonBox *>(o); toggle && toggle->text().isEmpty())
+            toggle->setText(QStringLiteral("Edit Layout"));
+    });
     // One frame a window: installed again, the window keeps the frame it
     // has, so no control answers twice.
     if (!Frame::of(w))

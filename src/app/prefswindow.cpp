@@ -35,10 +35,15 @@ public:
     void setMargin(int index, const QString &text) override
     {
         kept().setMargin(index, text);
-        controls::setText(control(&mainwin::main::Margins, index), text);
+        // The margins lie in the label editor's parked panels, made with
+        // the editor: a field held back takes its text then.
+        if (mainwin::main *w = window())
+            controls::setText<kinds::TextField>(*w, QStringLiteral("Margins"), index, text);
     }
     QString margin(int index) const override
     {
+        if (mainwin::main *w = window(); w && w->isHeldBack(QStringLiteral("Margins"), index))
+            return w->heldText(QStringLiteral("Margins"), index);
         return shownOr(control(&mainwin::main::Margins, index), kept().margin(index));
     }
     void setCurrentUserSerialNum(const QString &text) override { kept().setCurrentUserSerialNum(text); }

@@ -25,12 +25,12 @@ namespace {
 
 QString textOf(const QString &name, int index)
 {
-    // A control of a page not made yet reads as its table gives it: the
-    // label canvas reads the shown record inside its paint, where no page
-    // is made.
+    // A control of a page not made yet reads as it will show once made (the
+    // text set on it meanwhile, else its table's): the label canvas reads
+    // the shown record inside its paint, where no page is made.
     const mainwin::main &w = mainwin::instance();
     if (w.isHeldBack(name, index))
-        return w.heldProperty(name, index, QStringLiteral("Text")).toString();
+        return w.heldText(name, index);
     QObject *o = personality::mainControl(name, index);
     if (auto *t = qobject_cast<QTextEdit *>(o))
         return t->toPlainText();

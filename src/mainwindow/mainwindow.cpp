@@ -154,6 +154,13 @@ void main::Layout()
 // wizards ...) is held back and made the first time it is shown or one of
 // its controls is looked up (TableWindow::holdBack), so a start does not
 // make what it does not show.
+namespace {
+// The layout step the label editor's parked tool strip and property panels
+// begin at, and the part they are held back in (no page of TabPanel1).
+constexpr int kFirstEditorParkedStep = 20;
+constexpr int kEditorParkedPart = 1000;
+} // namespace
+
 void main::CreateControls()
 {
     static const QString panelName = QStringLiteral("TabPanel1");
@@ -180,7 +187,21 @@ void main::CreateControls()
             if (page >= 0 && startPage < 0)
                 if (auto *panel = qobject_cast<kinds::PagePanel *>(madeControl(panelName)))
                     startPage = panel->value();
-            if (page >= 0 && page != startPage)
+            // The label editor's tool strip and property panels lie out of
+            // view until the editor shows them; they are made with the
+            // editor's page or when one of them is first looked up. The
+            // daily backup timer among them runs from the start, and the
+            // summary labels and user fields parked with them are members of
+            // the booking and details pages' sets, which those pages hold.
+            if (page < 0 && n >= kFirstEditorParkedStep && r.kind != QLatin1String("Timer") &&
+                r.name != QLatin1String("copycat") && r.name != QLatin1String("Userfield")) {
+                if (r.parent.isEmpty() || pageOf.value(keyOf(r.parent, r.parentIndex), -1) == kEditorParkedPart)
+                    page = kEditorParkedPart;
+                pageOf.insert(keyOf(r.name, r.index), page);
+            }
+            if (page == kEditorParkedPart)
+                holdBack(r, kEditorParkedPart);
+            else if (page >= 0 && page != startPage)
                 holdBack(r, partOfPage(page));
             else
                 build(QList<ControlRecord>{r});
@@ -238,10 +259,12 @@ void main::partMade(int part, const QList<QObject *> &controls)
 {
     // The part's pages' controls follow the window's size as if they had
     // been made at its design size and resized with it.
-    if (auto *panel = qobject_cast<kinds::PagePanel *>(madeControl(QStringLiteral("TabPanel1"))))
+    if (auto *panel = qobject_cast<kinds::PagePanel *>(madeControl(QStringLiteral("TabPanel1"))); panel && part != kEditorParkedPart)
         for (int value : part == kDetailsPart ? QList<int>{4, 5, 7} : QList<int>{part})
             if (QWidget *page = panel->page(value))
                 tablewin::anchors::followNow(page);
+    if (part == kEditorParkedPart && content())
+        tablewin::anchors::followNow(content());
     applyTabChains();
     // As at start: the controls open once their handlers are in.
     if (m_controlsOpened)

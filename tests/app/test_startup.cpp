@@ -599,7 +599,11 @@ TEST_F(Startup, ThePagesTheStartDoesNotShowAreMadeWhenFirstShownWithWhatItSetOnT
         int index;
     } held[] = {{"Box3", 7},     {"itemlabels", -1}, {"Fieldlabel", 0}, {"Itemfield", 8},   {"ScreenText", 9},
                 {"itemid", -1},  {"ListBox1", -1},   {"listNewBtn", -1}, {"labstart", 5},   {"canvas6", -1},
-                {"editPrevTabs", -1}, {"LabelEditorSidebar", -1}};
+                {"editPrevTabs", -1}, {"LabelEditorSidebar", -1},
+                // The editor's tool strip and property panels, parked out of
+                // view.
+                {"toolbarCanv", -1}, {"barcBtn", -1}, {"repeatlabel", -1}, {"PagePanel3", -1}, {"marginc", -1},
+                {"Margins", 0}, {"labstart", 0}, {"leftFld", -1}, {"formatTabs", -1}};
     for (const auto &c : held) {
         EXPECT_TRUE(w.isHeldBack(QString::fromLatin1(c.name), c.index)) << c.name << c.index;
         EXPECT_EQ(w.madeControl(QString::fromLatin1(c.name), c.index), nullptr) << c.name << c.index;
@@ -627,10 +631,18 @@ TEST_F(Startup, ThePagesTheStartDoesNotShowAreMadeWhenFirstShownWithWhatItSetOnT
     EXPECT_EQ(w.Box4(24)->text(), "First " + limit);
     EXPECT_EQ(w.Box4(25)->text(), "Prev " + limit);
     EXPECT_EQ(w.Box4(26)->text(), "Next " + limit);
+    // (The start fields parked with the editor's panels stay held back.)
     for (int i = 0; i < 16; ++i)
-        if (kinds::TextField *field = w.labstart(i))
-            EXPECT_EQ(before.entry(i), field->text()) << i;
+        if (!w.isHeldBack(QStringLiteral("labstart"), i))
+            if (kinds::TextField *field = w.labstart(i))
+                EXPECT_EQ(before.entry(i), field->text()) << i;
     EXPECT_EQ(app::shownRecord().entry(5), before.entry(5));
+    // The record list set the editor's copies and start fields without
+    // making its panels: the shown record reads what they will show.
+    for (const char *name : {"toolbarCanv", "repeatlabel", "PagePanel3"})
+        EXPECT_TRUE(w.isHeldBack(QString::fromLatin1(name))) << name;
+    EXPECT_EQ(app::shownRecord().value(QStringLiteral("copies")), "1");
+    EXPECT_EQ(app::shownRecord().entry(0), "1");
 
     // The money box: the personality's plural on its user button, as on the
     // main menu's.
@@ -657,9 +669,24 @@ TEST_F(Startup, ThePagesTheStartDoesNotShowAreMadeWhenFirstShownWithWhatItSetOnT
     w.itemlabels()->show();
     EXPECT_EQ(w.itemlabels()->grab().toImage().pixelColor(10, w.itemlabels()->height() / 2).rgb(), qRgb(200, 200, 200));
 
+    // Nor do the details pages and the money box make the editor's panels.
+    EXPECT_TRUE(w.isHeldBack(QStringLiteral("toolbarCanv")));
+    EXPECT_TRUE(w.isHeldBack(QStringLiteral("Margins"), 0));
+
     // The label editor: the strip in print mode and the inspector on the
     // layout the start loaded, at its print-time page.
     w.TabPanel1()->setValue(2);
+    // Its parked panels are made with it, with what the start and the
+    // pages shown set on them: the panels' pages, the copies, the margins
+    // the preferences gave.
+    ASSERT_NE(w.madeControl(QStringLiteral("toolbarCanv")), nullptr);
+    ASSERT_NE(w.madeControl(QStringLiteral("PagePanel3")), nullptr);
+    EXPECT_GE(w.PagePanel3()->panelCount(), 4);
+    EXPECT_GE(w.marginc()->panelCount(), 2);
+    EXPECT_EQ(w.repeatlabel()->text(), "1");
+    for (int i = 0; i < 4; ++i)
+        if (kinds::TextField *margin = w.Margins(i))
+            EXPECT_EQ(margin->text(), init::prefsmainwindowrecord().margin(i)) << i;
     auto *sidebar = qobject_cast<sidebar::SidebarContainer *>(w.madeControl(QStringLiteral("LabelEditorSidebar")));
     ASSERT_NE(sidebar, nullptr);
     EXPECT_EQ(sidebar->page(), sidebar::SidebarContainer::PrintTimePage);
@@ -728,8 +755,17 @@ TEST_F(Startup, TheRecordListAndTheLabelEditorMadeWhenFirstOpenedAnswerTheFirstC
     EXPECT_DOUBLE_EQ(scale, app::kStartScale + 1);
     click(w.scaleg(0));
     EXPECT_DOUBLE_EQ(scale, app::kStartScale);
+    // The tool strip and the copies field are made with the page (parked
+    // until then): the rulers' button acts on the first click, and copies
+    // typed are what a print reads.
     const bool rulers = canvas->showRulers();
     click(w.showRulers());
     EXPECT_EQ(canvas->showRulers(), !rulers);
+    kinds::TextField *copies = w.repeatlabel();
+    ASSERT_NE(copies, nullptr);
+    copies->setFocus();
+    QTest::keyClick(copies, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(copies, QStringLiteral("3"));
+    EXPECT_EQ(app::shownRecord().value(QStringLiteral("copies")), "3");
     EXPECT_TRUE(w.buildIssues().isEmpty()) << w.buildIssues().join('\n').toStdString();
 }
