@@ -156,9 +156,14 @@ void main::Layout()
 // make what it does not show.
 namespace {
 // The layout step the label editor's parked tool strip and property panels
-// begin at, and the part they are held back in (no page of TabPanel1).
+// begin at, and the part they are held back in (no page of TabPanel1); the
+// record-selection holders of the step before it, parked out of view as
+// well, are a part of their own.
+constexpr int kRecordSelectionStep = 19;
 constexpr int kFirstEditorParkedStep = 20;
 constexpr int kEditorParkedPart = 1000;
+constexpr int kRecordSelectionPart = 1001;
+bool isParkedPart(int part) { return part == kEditorParkedPart || part == kRecordSelectionPart; }
 } // namespace
 
 void main::CreateControls()
@@ -193,14 +198,17 @@ void main::CreateControls()
             // daily backup timer among them runs from the start, and the
             // summary labels and user fields parked with them are members of
             // the booking and details pages' sets, which those pages hold.
-            if (page < 0 && n >= kFirstEditorParkedStep && r.kind != QLatin1String("Timer") &&
+            const int parked = n >= kFirstEditorParkedStep ? kEditorParkedPart
+                               : n == kRecordSelectionStep ? kRecordSelectionPart
+                                                           : -1;
+            if (page < 0 && parked >= 0 && r.kind != QLatin1String("Timer") &&
                 r.name != QLatin1String("copycat") && r.name != QLatin1String("Userfield")) {
-                if (r.parent.isEmpty() || pageOf.value(keyOf(r.parent, r.parentIndex), -1) == kEditorParkedPart)
-                    page = kEditorParkedPart;
+                if (r.parent.isEmpty() || pageOf.value(keyOf(r.parent, r.parentIndex), -1) == parked)
+                    page = parked;
                 pageOf.insert(keyOf(r.name, r.index), page);
             }
-            if (page == kEditorParkedPart)
-                holdBack(r, kEditorParkedPart);
+            if (isParkedPart(page))
+                holdBack(r, page);
             else if (page >= 0 && page != startPage)
                 holdBack(r, partOfPage(page));
             else
@@ -259,11 +267,11 @@ void main::partMade(int part, const QList<QObject *> &controls)
 {
     // The part's pages' controls follow the window's size as if they had
     // been made at its design size and resized with it.
-    if (auto *panel = qobject_cast<kinds::PagePanel *>(madeControl(QStringLiteral("TabPanel1"))); panel && part != kEditorParkedPart)
+    if (auto *panel = qobject_cast<kinds::PagePanel *>(madeControl(QStringLiteral("TabPanel1"))); panel && !isParkedPart(part))
         for (int value : part == kDetailsPart ? QList<int>{4, 5, 7} : QList<int>{part})
             if (QWidget *page = panel->page(value))
                 tablewin::anchors::followNow(page);
-    if (part == kEditorParkedPart && content())
+    if (isParkedPart(part) && content())
         tablewin::anchors::followNow(content());
     applyTabChains();
     // As at start: the controls open once their handlers are in.
