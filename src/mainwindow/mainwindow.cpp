@@ -159,6 +159,7 @@ namespace {
 // begin at, and the part they are held back in (no page of TabPanel1); the
 // record-selection holders of the step before it, parked out of view as
 // well, are a part of their own.
+constexpr int kEditorHoldersStep = 18; // its window-level records: the editor's holders
 constexpr int kRecordSelectionStep = 19;
 constexpr int kFirstEditorParkedStep = 20;
 constexpr int kEditorParkedPart = 1000;
@@ -198,7 +199,7 @@ void main::CreateControls()
             // daily backup timer among them runs from the start, and the
             // summary labels and user fields parked with them are members of
             // the booking and details pages' sets, which those pages hold.
-            const int parked = n >= kFirstEditorParkedStep ? kEditorParkedPart
+            const int parked = n >= kFirstEditorParkedStep || n == kEditorHoldersStep ? kEditorParkedPart
                                : n == kRecordSelectionStep ? kRecordSelectionPart
                                                            : -1;
             if (page < 0 && parked >= 0 && r.kind != QLatin1String("Timer") &&

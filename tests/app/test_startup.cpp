@@ -605,7 +605,9 @@ TEST_F(Startup, ThePagesTheStartDoesNotShowAreMadeWhenFirstShownWithWhatItSetOnT
                 {"toolbarCanv", -1}, {"barcBtn", -1}, {"repeatlabel", -1}, {"PagePanel3", -1}, {"marginc", -1},
                 {"Margins", 0}, {"labstart", 0}, {"leftFld", -1}, {"formatTabs", -1},
                 // The record-selection holders, parked above the window.
-                {"pointsize", -1}, {"fieldLst", -1}, {"selRecord", -1}, {"labstart", 2}};
+                {"pointsize", -1}, {"fieldLst", -1}, {"selRecord", -1}, {"labstart", 2},
+                // The editor's table chooser, size box and line width field.
+                {"tablPop", -1}, {"Textpop", -1}, {"TextField5", -1}};
     for (const auto &c : held) {
         EXPECT_TRUE(w.isHeldBack(QString::fromLatin1(c.name), c.index)) << c.name << c.index;
         EXPECT_EQ(w.madeControl(QString::fromLatin1(c.name), c.index), nullptr) << c.name << c.index;
@@ -684,6 +686,7 @@ TEST_F(Startup, ThePagesTheStartDoesNotShowAreMadeWhenFirstShownWithWhatItSetOnT
     ASSERT_NE(w.madeControl(QStringLiteral("toolbarCanv")), nullptr);
     ASSERT_NE(w.madeControl(QStringLiteral("PagePanel3")), nullptr);
     ASSERT_NE(w.madeControl(QStringLiteral("fieldLst")), nullptr);
+    ASSERT_NE(w.madeControl(QStringLiteral("tablPop")), nullptr);
     EXPECT_GE(w.PagePanel3()->panelCount(), 4);
     EXPECT_GE(w.marginc()->panelCount(), 2);
     EXPECT_EQ(w.repeatlabel()->text(), "1");
