@@ -148,18 +148,13 @@ void main::Layout()
     setContentSize(DesignWidth, DesignHeight);
 }
 
-// The frame (menu bar, band, sidebar, the window-level and parked controls)
-// and the page TabPanel1 shows at design are made now; every other page of
-// TabPanel1 (the booking page, the label editor, the details pages, the
-// wizards ...) is held back and made the first time it is shown or one of
-// its controls is looked up (TableWindow::holdBack), so a start does not
-// make what it does not show.
 namespace {
-// The layout step the label editor's parked tool strip and property panels
-// begin at, and the part they are held back in (no page of TabPanel1); the
-// record-selection holders of the step before it, parked out of view as
-// well, are a part of their own.
-constexpr int kEditorHoldersStep = 18; // its window-level records: the editor's holders
+// The layout steps of the label editor's parked controls (the holders among
+// step 18's window-level records, the tool strip and property panels from
+// step 20 on) and the part they are held back in (no page of TabPanel1);
+// the record-selection holders of step 19, parked out of view as well, are
+// a part of their own.
+constexpr int kEditorHoldersStep = 18;
 constexpr int kRecordSelectionStep = 19;
 constexpr int kFirstEditorParkedStep = 20;
 constexpr int kEditorParkedPart = 1000;
@@ -167,6 +162,13 @@ constexpr int kRecordSelectionPart = 1001;
 bool isParkedPart(int part) { return part == kEditorParkedPart || part == kRecordSelectionPart; }
 } // namespace
 
+// The frame (menu bar, band, sidebar, the window-level controls) and the
+// page TabPanel1 shows at design are made now; every other page of
+// TabPanel1 (the booking page, the label editor, the details pages, the
+// wizards ...) and the editor's and record selection's parked controls are
+// held back and made the first time they are shown or one of their controls
+// is looked up (TableWindow::holdBack), so a start does not make what it
+// does not show.
 void main::CreateControls()
 {
     static const QString panelName = QStringLiteral("TabPanel1");
