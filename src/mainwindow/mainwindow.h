@@ -170,6 +170,9 @@ public:
         }
     } pricing;
     int imposcre = 0;
+    // A look-up of the page's user or item is running: the fields it fills
+    // raise their change handlers, which must not start another look-up.
+    bool lookingUp = false;
     QPixmap itempic;
     QPixmap userpic;
     QObject *windowObject() override { return this; }

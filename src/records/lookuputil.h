@@ -53,14 +53,17 @@ private:
     databaseutils::DbHandle &m_db;
 };
 
-// Marks a scan look-up as running for its scope (MainMod::inlookup): the
-// changes it makes to the booking page do not start another look-up.
+// Marks a scan look-up as running for its scope (the booking page's flag
+// it is given): the changes it makes to the page do not start another.
 class InLookup {
 public:
-    InLookup() { MainMod::inlookup = 1; }
-    ~InLookup() { MainMod::inlookup = 0; }
+    explicit InLookup(bool &running) : m_running(running) { m_running = true; }
+    ~InLookup() { m_running = false; }
     InLookup(const InLookup &) = delete;
     InLookup &operator=(const InLookup &) = delete;
+
+private:
+    bool &m_running;
 };
 
 // The present moment, from the booking engine's clock (tests set it).

@@ -72,7 +72,6 @@ void resetRunState()
     quitcode = -1;
     MainMod::productname = QStringLiteral("Halvex");
     MainMod::addingGroup = false;
-    MainMod::inlookup = 0;
     importstuff::grecordlimit = 0;
     barcodes::codeDataSizes.clear();
     AppState::Name = QStringLiteral("Halvex Pro");
@@ -89,7 +88,6 @@ void resetRunState()
 namespace MainMod {
 QString productname = QStringLiteral("Halvex");
 bool addingGroup = false;
-int inlookup = 0;
 
 void yieldEvents() { yielding::yield(); }
 } // namespace MainMod

@@ -117,7 +117,6 @@ void resetRunState();
 namespace MainMod {
 extern QString productname;
 extern bool addingGroup;
-extern int inlookup;
 // The one yield (state/yield.h), on its time budget: repaints and lets
 // through only what the running work waits on. Nothing
 // without an application object (tools, tests).

@@ -91,7 +91,7 @@ TEST_F(ItemLookup, AnItemThatIsInShowsItsDescriptionPriceAndProposedDueDate)
     w().Toplabel()->setText("Book In/Out");
     w().itemid()->setText("P1");
     ASSERT_TRUE(MainMod::lookupitem(0, QString()));
-    EXPECT_EQ(MainMod::inlookup, 0);
+    EXPECT_FALSE(w().lookingUp);
     EXPECT_EQ(w().copycat(3)->text(), "Projector Hall, Rack Spare, SN9");
     EXPECT_EQ(w().comment1()->text(), "Handle with care");
     EXPECT_EQ(w().pricing.price, "12.50");
@@ -132,9 +132,9 @@ TEST_F(ItemLookup, UnknownIdsRunningLookupsAndANegativeTax)
     EXPECT_FALSE(MainMod::lookupitem(0, "NOPE"));
     EXPECT_TRUE(rec.ui.messages().isEmpty());
 
-    MainMod::inlookup = 1;
+    w().lookingUp = true;
     EXPECT_TRUE(MainMod::lookupitem(0, "P1"));
-    EXPECT_EQ(MainMod::inlookup, 0);
+    EXPECT_FALSE(w().lookingUp);
     EXPECT_EQ(w().pricing.price, "kept");
 
     // A discount larger than the price would record a negative tax.
@@ -142,7 +142,7 @@ TEST_F(ItemLookup, UnknownIdsRunningLookupsAndANegativeTax)
     ASSERT_EQ(rec.ui.messages().size(), 1);
     EXPECT_TRUE(rec.ui.messages().at(0).startsWith("The discount of this item is larger than its price"));
     EXPECT_EQ(w().pricing.price, "kept");
-    EXPECT_EQ(MainMod::inlookup, 0);
+    EXPECT_FALSE(w().lookingUp);
 }
 
 TEST_F(ItemLookup, BookingDecisionByScreenAndStockControl)

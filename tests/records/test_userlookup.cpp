@@ -38,7 +38,7 @@ TEST_F(UserLookup, NameTextSettingsListAndNoWarningForAnItemDueToday)
     const QChar bs(8);
     EXPECT_EQ(w().copycat(0)->text(), QString("Dr") + bs + "Ann" + bs + "Smith, Dept   Room 5");
     EXPECT_EQ(w().copycat(12)->text(), "Dr Ann Smith, Dept   Room 5");
-    EXPECT_EQ(MainMod::inlookup, 0);
+    EXPECT_FALSE(w().lookingUp);
     // Due today is not overdue: the user's comment shows.
     EXPECT_EQ(w().comment()->text(), "Pays late");
 
@@ -82,7 +82,7 @@ TEST_F(UserLookup, UnknownUsersEmptyFieldsAndAMissingDatabase)
     QFile::remove(file(init::dbNames.userbase));
     w().userid()->setText("12");
     EXPECT_FALSE(MainMod::lookupuser(0));
-    EXPECT_EQ(MainMod::inlookup, 0);
+    EXPECT_FALSE(w().lookingUp);
 }
 
 TEST_F(UserLookup, UserListsMatchTheIdExactly)

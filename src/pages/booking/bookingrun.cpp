@@ -203,11 +203,11 @@ bool lookupuser(int mode)
     m.copycat(0)->clear();
     if (mode == 1)
         m.userid()->setText(datastore::pointofsale()->poscustomer());
-    if (!((mode == 1 || !m.userid()->text().isEmpty()) && MainMod::inlookup == 0)) {
-        MainMod::inlookup = 0;
+    if (!((mode == 1 || !m.userid()->text().isEmpty()) && !m.lookingUp)) {
+        m.lookingUp = false;
         return true;
     }
-    const lu::InLookup busy;
+    const lu::InLookup busy(m.lookingUp);
     const QString userId = m.userid()->text();
     try {
         const userlookup::UserRecord user = userlookup::find(userId, mode == 0);

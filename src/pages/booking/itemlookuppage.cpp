@@ -138,12 +138,12 @@ bool lookupitem(int mode, const QString &itemIdArg)
     m.copycat(3)->clear();
     m.BookingBox()->setEnabled(true);
 
-    if (MainMod::inlookup != 0 || (itemIdArg.isEmpty() && m.itemid()->text().isEmpty())) {
-        MainMod::inlookup = 0;
+    if (m.lookingUp || (itemIdArg.isEmpty() && m.itemid()->text().isEmpty())) {
+        m.lookingUp = false;
         return true;
     }
     const QString itemId = itemIdArg.isEmpty() ? m.itemid()->text() : itemIdArg;
-    const lu::InLookup busy;
+    const lu::InLookup busy(m.lookingUp);
     try {
         const itemlookup::ItemRecord item = itemlookup::find(itemId, mode == 0);
         if (!item.found) {

@@ -636,10 +636,10 @@ TEST_F(BookingPage, CreatedItemsAndTheBatchList)
     type(w().itemid(), "N1");
     EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT count(*), itemfield7 FROM items WHERE itemfield0 = 'N1'"), "1|NEW");
     // A look-up turned away while another runs never makes a second A1.
-    MainMod::inlookup = 1;
+    w().lookingUp = true;
     w().userid()->setText("U1");
     type(w().itemid(), "A1");
-    MainMod::inlookup = 0;
+    w().lookingUp = false;
     EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT count(*) FROM items WHERE itemfield0 = 'A1'"), "1");
 
     // In a multi-item transaction the user's list is filled again after each
