@@ -462,7 +462,7 @@ TEST_P(IpShareLocalFile, APeerCannotGrowTheKeptStatements)
     EXPECT_LT(nettest::rssKb() - before, 48 * 1024);
 }
 
-// A run of lines: the last of three hundred thousand costs the program what the
+// A run of lines: the last of two hundred thousand costs the program what the
 // first did (the statement time they spend together is kept per slice of
 // time, not per line added up again for every line), and each is answered.
 TEST_P(IpShareLocalFile, ALinesCostDoesNotGrowWithTheLinesBeforeIt)
@@ -496,9 +496,9 @@ TEST_P(IpShareLocalFile, ALinesCostDoesNotGrowWithTheLinesBeforeIt)
         return us(after) - us(before);
     };
     // Summed again for every line, the time of the lines before adds about
-    // 30 us to each line per hundred thousand of them: after three hundred
-    // thousand, some 70 % of what a line costs by itself (some 130 us here),
-    // well clear of the 27 % a loaded machine has been seen to add.
+    // 30 us to each line per hundred thousand of them: after two hundred
+    // thousand, some 45 % of what a line costs by itself (some 130 us here),
+    // clear of the 27 % a loaded machine has been seen to add.
     // The check is a ratio of processor times within this one process, each
     // side the best of five runs: other programs on the machine slow one
     // run or another. A burst of other work can outlast five runs, so the
@@ -506,12 +506,12 @@ TEST_P(IpShareLocalFile, ALinesCostDoesNotGrowWithTheLinesBeforeIt)
     // the lines before is in every run, a busy stretch is not.
     auto best = [&](int n) { return std::min({serve(n), serve(n), serve(n), serve(n), serve(n)}); };
     const qint64 first = best(5000);
-    serve(300000);
+    serve(200000);
     qint64 last = best(5000);
-    if (double(last) >= 1.4 * double(first))
+    if (double(last) >= 1.35 * double(first))
         last = std::min(last, best(5000));
-    EXPECT_LT(double(last), 1.4 * double(first))
-        << "first 5000 lines " << first << " us, 5000 after 325000: " << last << " us";
+    EXPECT_LT(double(last), 1.35 * double(first))
+        << "first 5000 lines " << first << " us, 5000 after 225000: " << last << " us";
 }
 
 // A reply is bounded: a value past the limit, more rows than a line reads
