@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QMutex>
 #include <QLibrary>
 
 #include <dlfcn.h>
@@ -55,7 +56,9 @@ QFunctionPointer pluginSymbol(const QString &name, const char *symbol, QString *
         return nullptr;
     }
     // Kept loaded for the run: the objects it made may outlive any caller.
+    static QMutex guard;
     static QHash<QString, QLibrary *> loaded;
+    const QMutexLocker lock(&guard);
     QLibrary *&library = loaded[path];
     if (!library)
         library = new QLibrary(path);
@@ -75,7 +78,10 @@ QFunctionPointer librarySymbol(const char *soname, const char *symbol, QString *
 {
     // Kept loaded for the run, by name: dlopen() counts a library's loads,
     // and a second handle of the same library costs nothing.
+    // Hashing and workbooks may be first used from a worker thread too.
+    static QMutex guard;
     static QHash<QByteArray, void *> loaded;
+    const QMutexLocker lock(&guard);
     void *&handle = loaded[QByteArray(soname)];
     if (!handle) {
         // Local: its symbols serve no library loaded after it.
