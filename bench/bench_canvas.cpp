@@ -84,20 +84,22 @@ constexpr int kDragSteps = 60;
 void CanvasDrag(benchmark::State &state)
 {
     loadLayout();
-    parselabels::editor().editmode = true;
+    // The state of the editor whose layout the canvas edits.
+    parselabels::EditorState &ed = *parselabels::editorLayout().editor;
+    ed.editmode = true;
     app::LabelCanvas canvas;
     canvas.resize(kCanvas);
     canvas.Resize();
     using lengths::Millimetres;
     for (auto _ : state) {
-        parselabels::getclickeditem(parselabels::editorDocument(), {Millimetres(8), Millimetres(8)});
+        parselabels::getclickeditem(ed, parselabels::editorDocument(), {Millimetres(8), Millimetres(8)});
         for (int i = 1; i <= kDragSteps; ++i) {
-            parselabels::dragTo(parselabels::editorDocument(), {Millimetres(8 + i % 20), Millimetres(8)});
+            parselabels::dragTo(ed, parselabels::editorDocument(), {Millimetres(8 + i % 20), Millimetres(8)});
             canvas.Draw();
         }
-        parselabels::endDrag();
+        parselabels::endDrag(ed);
     }
-    parselabels::editor().editmode = false;
+    ed.editmode = false;
 }
 
 // The same drawing in edit mode: the section tabs and every element's faint
@@ -105,13 +107,15 @@ void CanvasDrag(benchmark::State &state)
 void CanvasDrawDesign(benchmark::State &state)
 {
     loadLayout();
-    parselabels::editor().editmode = true;
+    // The state of the editor whose layout the canvas edits.
+    parselabels::EditorState &ed = *parselabels::editorLayout().editor;
+    ed.editmode = true;
     app::LabelCanvas canvas;
     canvas.resize(kCanvas);
     canvas.Resize();
     for (auto _ : state)
         canvas.Draw();
-    parselabels::editor().editmode = false;
+    ed.editmode = false;
 }
 
 void BareWalks(benchmark::State &state)

@@ -28,6 +28,9 @@ namespace {
 constexpr int kElements = 2000;
 constexpr int kOps = 1000;
 
+// The state of the editor whose layout the changes edit, handed to each.
+pl::EditorState &ed() { return *pl::editorLayout().editor; }
+
 void openLayout()
 {
     QStringList lines{QStringLiteral("<Label|T=10|L=5|A=1|D=1|W=190|H=277|||PW=210|PH=297|>"), QStringLiteral("<Title=Bench>"),
@@ -98,22 +101,22 @@ int main(int argc, char **argv)
     QApplication::clipboard()->setMimeData(mime);
 
     std::vector<Side> sides = {
-        {"setitem", [](int i) { pl::setitem(pl::editorDocument(), pl::editorLayout().run, 7, i % 2 ? QStringLiteral("Font=Arial") : QStringLiteral("Font=Helvetica")); },
-         [&] { pl::selectitem(pl::editorDocument(), middle); }, {}, {}},
-        {"move commit", [](int i) { pl::moveSelection(pl::editorDocument(), lengths::Millimetres(i % 2 ? 0.353 : -0.353), lengths::Millimetres(0)); },
-         [&] { pl::selectitem(pl::editorDocument(), middle); }, {}, {}},
-        {"paste", [](int) { pl::itempaste(pl::editorDocument()); }, [&] { pl::selectitem(pl::editorDocument(), middle); }, {}, {}},
+        {"setitem", [](int i) { pl::setitem(ed(), pl::editorDocument(), pl::editorLayout().run, 7, i % 2 ? QStringLiteral("Font=Arial") : QStringLiteral("Font=Helvetica")); },
+         [&] { pl::selectitem(ed(), pl::editorDocument(), middle); }, {}, {}},
+        {"move commit", [](int i) { pl::moveSelection(ed(), pl::editorDocument(), lengths::Millimetres(i % 2 ? 0.353 : -0.353), lengths::Millimetres(0)); },
+         [&] { pl::selectitem(ed(), pl::editorDocument(), middle); }, {}, {}},
+        {"paste", [](int) { pl::itempaste(ed(), pl::editorDocument()); }, [&] { pl::selectitem(ed(), pl::editorDocument(), middle); }, {}, {}},
         // The pasted elements go again, from the front of the body (after
         // "</Header>" and the two comment lines).
         {"delete", [](int) {
-             pl::selectitem(pl::editorDocument(), 3);
-             pl::deleteitem(pl::editorDocument());
+             pl::selectitem(ed(), pl::editorDocument(), 3);
+             pl::deleteitem(ed(), pl::editorDocument());
          },
          {}, {}, {}},
         {"bring to front", [](int) {
              // The body's last element, before its separator.
-             pl::selectitem(pl::editorDocument(), pl::editorDocument().footlen - 2);
-             pl::movetofront(pl::editorDocument());
+             pl::selectitem(ed(), pl::editorDocument(), pl::editorDocument().footlen - 2);
+             pl::movetofront(ed(), pl::editorDocument());
          },
          {}, {}, {}},
     };

@@ -71,17 +71,17 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
     openLayout();
-    pl::selectitem(pl::editorDocument(), 5 + kElements); // an element in the body's middle
+    pl::selectitem(*pl::editorLayout().editor, pl::editorDocument(), 5 + kElements); // an element in the body's middle
     auto font = [](int i) { return i % 2 ? QStringLiteral("Arial") : QStringLiteral("Helvetica"); };
     std::vector<Pair> pairs = {
         {"FontName", [&](int i) { sidebar::applyChange(pl::editorLayout(), QStringLiteral("FontName"), font(i)); },
-         [&](int i) { pl::setitem(pl::editorDocument(), pl::editorLayout().run, 7, QStringLiteral("Font=") + font(i)); }, {}, {}},
+         [&](int i) { pl::setitem(*pl::editorLayout().editor, pl::editorDocument(), pl::editorLayout().run, 7, QStringLiteral("Font=") + font(i)); }, {}, {}},
         {"FontSize", [](int i) { sidebar::applyChange(pl::editorLayout(), QStringLiteral("FontSize"), 10 + i % 2); },
-         [](int i) { pl::setitem(pl::editorDocument(), pl::editorLayout().run, 8, QStringLiteral("Size=") + QString::number(10 + i % 2)); }, {}, {}},
+         [](int i) { pl::setitem(*pl::editorLayout().editor, pl::editorDocument(), pl::editorLayout().run, 8, QStringLiteral("Size=") + QString::number(10 + i % 2)); }, {}, {}},
         {"FontBold", [](int i) { sidebar::applyChange(pl::editorLayout(), QStringLiteral("FontBold"), bool(i % 2)); },
-         [](int i) { pl::setitem(pl::editorDocument(), pl::editorLayout().run, 9, i % 2 ? QStringLiteral("Style=Bold") : QStringLiteral("Style=")); }, {}, {}},
+         [](int i) { pl::setitem(*pl::editorLayout().editor, pl::editorDocument(), pl::editorLayout().run, 9, i % 2 ? QStringLiteral("Style=Bold") : QStringLiteral("Style=")); }, {}, {}},
         {"FontAlign", [](int i) { sidebar::applyChange(pl::editorLayout(), QStringLiteral("FontAlign"), i % 2); },
-         [](int i) { pl::setitem(pl::editorDocument(), pl::editorLayout().run, 10, i % 2 ? QStringLiteral("Align=Centre") : QStringLiteral("Align=Left")); }, {}, {}},
+         [](int i) { pl::setitem(*pl::editorLayout().editor, pl::editorDocument(), pl::editorLayout().run, 10, i % 2 ? QStringLiteral("Align=Centre") : QStringLiteral("Align=Left")); }, {}, {}},
     };
     for (int r = 0; r < rounds; ++r)
         for (Pair &p : pairs) {

@@ -410,15 +410,17 @@ public:
     {
         static const struct {
             const char *name;
-            void (*run)(label::Document &);
+            void (*run)(parselabels::EditorState &, label::Document &);
         } operations[] = {{"itemcut", parselabels::itemcut},
-                          {"itemcopy", parselabels::itemcopy},
+                          {"itemcopy", [](parselabels::EditorState &ed, label::Document &doc) { parselabels::itemcopy(ed, doc); }},
                           {"itempaste", parselabels::itempaste},
                           {"movetofront", parselabels::movetofront},
                           {"movetoback", parselabels::movetoback}};
+        // The page's layout, with the state of the editor whose it is.
+        parselabels::OpenLayout &layout = editorpage::pageLayout();
         for (const auto &o : operations)
             if (operation == QLatin1String(o.name))
-                o.run(editorpage::pageDocument());
+                o.run(*layout.editor, layout.doc);
     }
 };
 

@@ -34,7 +34,6 @@ namespace {
 
 EditorWindow *g_window = nullptr;
 
-EditorState &ed() { return editor(); }
 ElementEdit &el() { return elementEdit(); }
 
 constexpr double kPointsPerMm = 72.0 / 25.4;
@@ -155,12 +154,12 @@ PagePoint originOf(const label::Document &d, Section section)
 // A mark that tells selections apart and is never -1 for a selected line.
 int markOf(const label::Document &d, int line) { return d.headlen + 2 * line; }
 
-void markSelected(label::Document &d, int line, Section section)
+void markSelected(EditorState &ed, label::Document &d, int line, Section section)
 {
-    ed().selecteditem = line;
-    ed().cfield = line - d.headlen;
-    ed().cfield2 = ed().selection = markOf(d, line);
-    ed().inheader = section;
+    ed.selecteditem = line;
+    ed.cfield = line - d.headlen;
+    ed.cfield2 = ed.selection = markOf(d, line);
+    ed.inheader = section;
 }
 
 // The element's box in its section, mm: its place, and its size as the
@@ -241,13 +240,13 @@ void showSelected(const QString &line)
 // Writes the element's place (section mm) into its line, within its section:
 // nothing above or left of it, a header element above the body, a body
 // element above the footer.
-void commitPosition(label::Document &d, int line, double x, double y, bool keepInSection)
+void commitPosition(const EditorState &ed, label::Document &d, int line, double x, double y, bool keepInSection)
 {
     if (keepInSection) {
         const double top = d.ltop.mm.value;
-        if (ed().inheader == HeaderSection && top > 0)
+        if (ed.inheader == HeaderSection && top > 0)
             y = qMin(y, top - 1);
-        else if (ed().inheader == BodySection && top > 0)
+        else if (ed.inheader == BodySection && top > 0)
             y = qMin(y, d.pageheight.mm.value - d.foothei - top - 1);
     }
     const QString xt = mmText(x), yt = mmText(y);
@@ -305,7 +304,7 @@ void commitFrame(label::Document &d, int line)
 }
 
 // Reads the element line's properties into the editor's values.
-void readProperties(label::Document &d, int line)
+void readProperties(EditorState &ed, label::Document &d, int line)
 {
     const QString text = d.item(line);
     const int kind = kindOf(text);
@@ -315,7 +314,7 @@ void readProperties(label::Document &d, int line)
     el().ggx = Millimetres(number(d, line, 1));
     el().ggy = Millimetres(number(d, line, 2));
     el().gdataformat = fieldValue(d, line, 5);
-    ed().itype = kind;
+    ed.itype = kind;
     if (kind == 1) {
         el().ggh = Millimetres(number(d, line, 4));
         el().ggw = Millimetres(number(d, line, 7));
@@ -356,18 +355,18 @@ int takeOut(label::Document &d, int line)
 }
 
 // Selects an element line whose section is known.
-void selectIn(label::Document &d, int line, Section section)
+void selectIn(EditorState &ed, label::Document &d, int line, Section section)
 {
-    readProperties(d, line);
-    markSelected(d, line, section);
-    if (ed().editmode)
+    readProperties(ed, d, line);
+    markSelected(ed, d, line, section);
+    if (ed.editmode)
         showSelected(d.item(line));
 }
 
-void clearSelection()
+void clearSelection(EditorState &ed)
 {
-    ed().selecteditem = -1;
-    resetxy();
+    ed.selecteditem = -1;
+    resetxy(ed);
     el().gdataformat.clear();
     showSelected(QString());
 }
@@ -460,29 +459,29 @@ int sectionFront(const label::Document &d, Section section)
 
 // ---- Selection ----
 
-int selectedLine(const label::Document &d)
+int selectedLine(const EditorState &ed, const label::Document &d)
 {
     // The selected line is selecteditem, the one the canvas marks. A header
     // element right before "</Header>" has cfield -1 and is selected all
     // the same; the parts that end a selection set cfield, cfield2 and
     // selection to -1 together.
-    const int line = ed().selecteditem;
-    if (!isElement(d, line) || (ed().cfield == -1 && ed().cfield2 == -1 && ed().selection == -1))
+    const int line = ed.selecteditem;
+    if (!isElement(d, line) || (ed.cfield == -1 && ed.cfield2 == -1 && ed.selection == -1))
         return -1;
     return line;
 }
 
-bool selectitem(label::Document &d, int line)
+bool selectitem(EditorState &ed, label::Document &d, int line)
 {
     if (!isElement(d, line))
         return false;
-    selectIn(d, line, sectionOf(d, line));
+    selectIn(ed, d, line, sectionOf(d, line));
     return true;
 }
 
-void resetxy()
+void resetxy(EditorState &ed)
 {
-    ed().cfield = ed().cfield2 = ed().selection = -1;
+    ed.cfield = ed.cfield2 = ed.selection = -1;
     el().resizePos = -1;
 }
 
@@ -524,26 +523,26 @@ Hit hitTest(label::Document &d, PagePoint at)
     return hit;
 }
 
-Hit getclickeditem(label::Document &d, PagePoint at)
+Hit getclickeditem(EditorState &ed, label::Document &d, PagePoint at)
 {
     inspector()->CommitPending();
     const Hit hit = hitTest(d, at);
     if (hit.line < 0) {
-        ed().inheader = BodySection;
+        ed.inheader = BodySection;
         // The inspector follows the editor's selection only in edit mode;
         // in print mode it keeps the print-time field list.
-        ed().selecteditem = -1;
-        resetxy();
+        ed.selecteditem = -1;
+        resetxy(ed);
         el().gdataformat.clear();
-        if (ed().editmode)
+        if (ed.editmode)
             showSelected(QString());
         editorWindow().repaint(false);
         return hit;
     }
     const QString line = d.item(hit.line);
-    readProperties(d, hit.line);
-    markSelected(d, hit.line, hit.section);
-    const bool barcode = ed().itype == 1;
+    readProperties(ed, d, hit.line);
+    markSelected(ed, d, hit.line, hit.section);
+    const bool barcode = ed.itype == 1;
     const bool square = barcode && (el().gspec.compare(QLatin1String("Datamatrix"), Qt::CaseInsensitive) == 0 ||
                                     el().gspec.compare(QLatin1String("QRCode"), Qt::CaseInsensitive) == 0);
     editorWindow().enableSizeFields(!barcode, !square);
@@ -556,31 +555,31 @@ Hit getclickeditem(label::Document &d, PagePoint at)
     el().cox = Millimetres(at.x.value - o.x.value - b.x);
     el().coy = Millimetres(at.y.value - o.y.value - b.y);
     el().resizePos = hit.handle;
-    ed().inmove = hit.handle >= 0 ? 2 : 1;
+    ed.inmove = hit.handle >= 0 ? 2 : 1;
     editorWindow().focusCanvas();
-    if (ed().editmode)
+    if (ed.editmode)
         showSelected(line);
     editorWindow().repaint(false);
     return hit;
 }
 
-void dragTo(label::Document &d, PagePoint at)
+void dragTo(EditorState &ed, label::Document &d, PagePoint at)
 {
-    const int line = selectedLine(d);
-    if (ed().inmove < 1 || line < 0)
+    const int line = selectedLine(ed, d);
+    if (ed.inmove < 1 || line < 0)
         return;
     ensureSheet(d);
-    const PagePoint o = originOf(d, Section(ed().inheader));
+    const PagePoint o = originOf(d, Section(ed.inheader));
     const double qx = at.x.value - o.x.value, qy = at.y.value - o.y.value;
-    if (ed().inmove == 1) {
-        commitPosition(d, line, qx - el().cox.value, qy - el().coy.value, true);
+    if (ed.inmove == 1) {
+        commitPosition(ed, d, line, qx - el().cox.value, qy - el().coy.value, true);
         return;
     }
     double left = el().cx.value, top = el().cy.value;
     double right = left + el().cw.value, bottom = top + el().ch.value;
     const int handle = el().resizePos;
     // A barcode's width follows from its scale: only its height is dragged.
-    if (ed().itype == 1 && handle != 4 && handle != 5)
+    if (ed.itype == 1 && handle != 4 && handle != 5)
         return;
     if (handle == 1 || handle == 2 || handle == 6)
         left = qx;
@@ -597,23 +596,23 @@ void dragTo(label::Document &d, PagePoint at)
     commitFrame(d, line);
 }
 
-void endDrag()
+void endDrag(EditorState &ed)
 {
-    ed().inmove = 0;
+    ed.inmove = 0;
     el().resizePos = -1;
 }
 
-void moveSelection(label::Document &d, Millimetres dx, Millimetres dy)
+void moveSelection(EditorState &ed, label::Document &d, Millimetres dx, Millimetres dy)
 {
-    const int line = selectedLine(d);
+    const int line = selectedLine(ed, d);
     if (line < 0)
         return;
-    commitPosition(d, line, number(d, line, 1) + dx.value, number(d, line, 2) + dy.value, false);
+    commitPosition(ed, d, line, number(d, line, 1) + dx.value, number(d, line, 2) + dy.value, false);
 }
 
-void resizeSelection(label::Document &d, int handle, Millimetres dx, Millimetres dy)
+void resizeSelection(EditorState &ed, label::Document &d, int handle, Millimetres dx, Millimetres dy)
 {
-    const int line = selectedLine(d);
+    const int line = selectedLine(ed, d);
     if (line < 0 || handle < 0 || handle > 7)
         return;
     const Box b = boxOf(d, line);
@@ -625,17 +624,17 @@ void resizeSelection(label::Document &d, int handle, Millimetres dx, Millimetres
     // The handle's place on the page, moved by the distance.
     const double hx = (handle == 1 || handle == 2 || handle == 6) ? b.x : (handle == 4 || handle == 5) ? b.x + b.w / 2 : b.x + b.w;
     const double hy = (handle == 2 || handle == 3 || handle == 5) ? b.y : (handle == 6 || handle == 7) ? b.y + b.h / 2 : b.y + b.h;
-    const int move = ed().inmove, held = el().resizePos, section = ed().inheader;
-    ed().inmove = 2;
+    const int move = ed.inmove, held = el().resizePos, section = ed.inheader;
+    ed.inmove = 2;
     el().resizePos = handle;
-    ed().inheader = sectionOf(d, line);
-    dragTo(d, {Millimetres(o.x.value + hx + dx.value), Millimetres(o.y.value + hy + dy.value)});
-    ed().inmove = move;
+    ed.inheader = sectionOf(d, line);
+    dragTo(ed, d, {Millimetres(o.x.value + hx + dx.value), Millimetres(o.y.value + hy + dy.value)});
+    ed.inmove = move;
     el().resizePos = held;
-    ed().inheader = section;
+    ed.inheader = section;
 }
 
-void itemcentre(label::Document &d, int direction)
+void itemcentre(EditorState &ed, label::Document &d, int direction)
 {
     ensureSheet(d);
     EditorWindow &w = editorWindow();
@@ -646,9 +645,9 @@ void itemcentre(label::Document &d, int direction)
         x = (d.lwidth.mm.value - cw) / 2;
     else
         y = (d.lheight.mm.value - ch) / 2;
-    const int line = selectedLine(d);
+    const int line = selectedLine(ed, d);
     if (line >= 0)
-        commitPosition(d, line, x, y, false);
+        commitPosition(ed, d, line, x, y, false);
     // The fields show the centred place even where the line holds 0.
     el().ggx = Millimetres(x);
     el().ggy = Millimetres(y);
@@ -658,9 +657,9 @@ void itemcentre(label::Document &d, int direction)
         showSelected(d.item(line));
 }
 
-void commitRotation(label::Document &d)
+void commitRotation(const EditorState &ed, label::Document &d)
 {
-    const int line = selectedLine(d);
+    const int line = selectedLine(ed, d);
     if (line < 0)
         return;
     QStringList f = d.fields(line);
@@ -674,13 +673,13 @@ void commitRotation(label::Document &d)
     editorWindow().repaint(false);
 }
 
-void rotateSelection(label::Document &d)
+void rotateSelection(const EditorState &ed, label::Document &d)
 {
     // A plain reset past a full turn: 270 and an odd 300 both give 0.
     el().grot += 90;
     if (el().grot > 359)
         el().grot = 0;
-    commitRotation(d);
+    commitRotation(ed, d);
 }
 
 // ---- Property loading ----
@@ -720,9 +719,9 @@ FontPalette loadfontpallette(const TextLook &look)
 
 // ---- Fields ----
 
-void setitem(label::Document &d, const RunState &run, int field, const QString &text)
+void setitem(const EditorState &ed, label::Document &d, const RunState &run, int field, const QString &text)
 {
-    const int line = selectedLine(d);
+    const int line = selectedLine(ed, d);
     if (line < 0)
         return;
     // A "|" or a line break would split the element's line.
@@ -740,22 +739,22 @@ void setitem(label::Document &d, const RunState &run, int field, const QString &
         editorWindow().repaint(true);
 }
 
-void keepBarMeasure(label::Document &d, RunState &run)
+void keepBarMeasure(const EditorState &ed, label::Document &d, RunState &run)
 {
     const BarMeasure measure = std::exchange(run.barMeasure, BarMeasure{});
-    const int line = selectedLine(d);
+    const int line = selectedLine(ed, d);
     if (!measure.measured || line < 0)
         return;
     // Each field is written, and the canvas drawn again, only when the
     // measure differs from what the line holds.
     const QString width = QStringLiteral("Width=") + strg(measure.width / 72.0 * 25.4);
     if (d.fields(line).value(7) != width)
-        setitem(d, run, 8, width);
+        setitem(ed, d, run, 8, width);
     if (!measure.hasHeight)
         return;
     const QString height = QStringLiteral("H=") + strg(measure.height / 72.0 * 25.4);
     if (d.fields(line).value(4) != height)
-        setitem(d, run, 5, height);
+        setitem(ed, d, run, 5, height);
 }
 
 QString measurementText(Millimetres value)
@@ -774,9 +773,9 @@ QString measurementText(Millimetres value)
     return s;
 }
 
-bool setmeasurement(label::Document &d, const QString &letter, Millimetres value)
+bool setmeasurement(const EditorState &ed, label::Document &d, const QString &letter, Millimetres value)
 {
-    const int line = ed().selecteditem;
+    const int line = ed.selecteditem;
     if (line < 0 || line >= d.itemCount())
         return false;
     const bool barcode = kindOf(d.item(line)) == 1;
@@ -807,21 +806,21 @@ bool setmeasurement(label::Document &d, const QString &letter, Millimetres value
 
 // ---- Lines ----
 
-void deleteitem(label::Document &d)
+void deleteitem(EditorState &ed, label::Document &d)
 {
-    const int line = selectedLine(d);
+    const int line = selectedLine(ed, d);
     if (line < 0)
         return;
     takeOut(d, line);
     keepBounds(d);
     rebuildText(d);
     editorWindow().repaint(false);
-    clearSelection();
+    clearSelection(ed);
 }
 
-void movetofront(label::Document &d)
+void movetofront(EditorState &ed, label::Document &d)
 {
-    const int line = selectedLine(d);
+    const int line = selectedLine(ed, d);
     if (line < 0)
         return;
     const Section section = sectionOf(d, line);
@@ -833,13 +832,13 @@ void movetofront(label::Document &d)
         d.insertItem(front + 1, kSeparator);
     keepBounds(d);
     rebuildText(d);
-    selectIn(d, front, section);
+    selectIn(ed, d, front, section);
     editorWindow().repaint(false);
 }
 
-void movetoback(label::Document &d)
+void movetoback(EditorState &ed, label::Document &d)
 {
-    const int line = selectedLine(d);
+    const int line = selectedLine(ed, d);
     if (line < 0)
         return;
     const Section section = sectionOf(d, line);
@@ -862,11 +861,11 @@ void movetoback(label::Document &d)
     d.insertItem(end, element);
     keepBounds(d);
     rebuildText(d);
-    selectIn(d, end, section);
+    selectIn(ed, d, end, section);
     editorWindow().repaint(false);
 }
 
-bool addanitem(label::Document &d, int kind, Section section, PagePoint scroll)
+bool addanitem(EditorState &ed, label::Document &d, int kind, Section section, PagePoint scroll)
 {
     ensureSheet(d);
     const double v = scroll.y.value, h = scroll.x.value;
@@ -932,7 +931,7 @@ bool addanitem(label::Document &d, int kind, Section section, PagePoint scroll)
     d.insertItem(front + 1, kSeparator);
     keepBounds(d);
     rebuildText(d);
-    selectIn(d, front, section);
+    selectIn(ed, d, front, section);
     if (kind == 2 || kind == 4 || kind == 5)
         el().glwid = 1;
     showSelected(line);
@@ -971,17 +970,17 @@ void putOnClipboard(const QString &line)
 }
 } // namespace
 
-void itemcopy(label::Document &d)
+void itemcopy(const EditorState &ed, label::Document &d)
 {
-    const int line = selectedLine(d);
+    const int line = selectedLine(ed, d);
     if (line < 0)
         return;
     putOnClipboard(d.item(line));
 }
 
-void itemcut(label::Document &d)
+void itemcut(EditorState &ed, label::Document &d)
 {
-    const int line = selectedLine(d);
+    const int line = selectedLine(ed, d);
     if (line < 0)
         return;
     const Section section = sectionOf(d, line);
@@ -991,15 +990,15 @@ void itemcut(label::Document &d)
     rebuildText(d);
     // What followed in the section is selected now; past its end, nothing.
     if (sectionLines(d, section).contains(line) && isElement(d, line))
-        selectitem(d, line);
+        selectitem(ed, d, line);
     else
-        clearSelection();
+        clearSelection(ed);
     editorWindow().repaint(false);
 }
 
-void itempaste(label::Document &d)
+void itempaste(EditorState &ed, label::Document &d)
 {
-    int line = selectedLine(d);
+    int line = selectedLine(ed, d);
     if (line < 0)
         return;
     QClipboard *c = clipboard();
@@ -1019,7 +1018,7 @@ void itempaste(label::Document &d)
     keepBounds(d);
     if (line >= front)
         line += 2;
-    markSelected(d, line, section);
+    markSelected(ed, d, line, section);
     rebuildText(d);
     editorWindow().repaint(false);
 }

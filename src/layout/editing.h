@@ -5,9 +5,11 @@
 // field or measurement of the selected element, new elements, and the
 // element clipboard. Every function works on the document it is given
 // (label/document.h) and a change rebuilds its text; the selection and the
-// drag live in editor() (state/enginestate.h). The label editor hands its
-// own layout (editorDocument(), records/openlayout.h), so a layout that a
-// print or load binds meanwhile is never the one a click edits.
+// drag are the editor's state given with it (EditorState,
+// state/enginestate.h). The label editor's page hands its own layout and
+// state (editorpage::Page::layout: the document and OpenLayout::editor), so
+// a layout that a print or load binds meanwhile is never the one a click
+// edits, and the engine reads no editor of its own.
 //
 // What a change does to the window (a repaint, a beep, the keyboard focus,
 // the position and size fields) goes through one interface, EditorWindow,
@@ -30,11 +32,13 @@ class Document;
 
 namespace parselabels {
 
+struct EditorState;
+
 // ---- The selected element ----
 
 // The selected element as its line reads, and the drag under way. Which
 // element is selected, and whether a drag is under way (inmove), are the
-// editor's values (editor()); these are only read while one is. The label
+// editor's state (EditorState); these are only read while one is. The label
 // editor keeps them (records/openlayout.h): a new editor selects nothing.
 struct ElementEdit {
     // Rotation, place and size (a barcode's printed width), data text, font
@@ -107,15 +111,15 @@ int sectionFront(const label::Document &doc, Section section);
 
 // ---- Selection ----
 
-// The selected element's line (editor().selecteditem), -1 when none: no
-// element line there, or cfield, cfield2 and selection all -1 (as the
-// parts that end a selection leave them).
-int selectedLine(const label::Document &doc);
-// Selects the element line at that index and reads its properties into
-// editor(); false (nothing changed) when it is no element line.
-bool selectitem(label::Document &doc, int line);
+// The selected element's line (ed.selecteditem), -1 when none: no element
+// line there, or cfield, cfield2 and selection all -1 (as the parts that
+// end a selection leave them).
+int selectedLine(const EditorState &ed, const label::Document &doc);
+// Selects the element line at that index and reads its properties into the
+// editor's state; false (nothing changed) when it is no element line.
+bool selectitem(EditorState &ed, label::Document &doc, int line);
 // Nothing selected, no drag origin.
-void resetxy();
+void resetxy(EditorState &ed);
 
 // ---- Hit test and drag ----
 
@@ -134,27 +138,27 @@ Hit hitTest(label::Document &doc, PagePoint at);
 // A press: the element under the point becomes the selected one and a drag
 // starts (a move, or a resize by the handle); a press on no element ends the
 // selection. The canvas repaints.
-Hit getclickeditem(label::Document &doc, PagePoint at);
+Hit getclickeditem(EditorState &ed, label::Document &doc, PagePoint at);
 // The drag under way follows the pointer (mm on the page): a move places the
 // element's origin where the grab's offset puts it, a resize moves the held
 // handle's edges. The element stays within its section; widths below 4 mm
 // and negative sizes are held at the limits.
-void dragTo(label::Document &doc, PagePoint at);
+void dragTo(EditorState &ed, label::Document &doc, PagePoint at);
 // The drag ends (the pointer was released).
-void endDrag();
+void endDrag(EditorState &ed);
 // The selected element moved by (dx, dy) mm (the arrow keys' nudge).
-void moveSelection(label::Document &doc, lengths::Millimetres dx, lengths::Millimetres dy);
+void moveSelection(EditorState &ed, label::Document &doc, lengths::Millimetres dx, lengths::Millimetres dy);
 // The selected element's edges at a handle moved by (dx, dy) mm.
-void resizeSelection(label::Document &doc, int handle, lengths::Millimetres dx, lengths::Millimetres dy);
+void resizeSelection(EditorState &ed, label::Document &doc, int handle, lengths::Millimetres dx, lengths::Millimetres dy);
 // The selected element centred across the label (direction 0) or down it,
 // by the size the property fields show.
-void itemcentre(label::Document &doc, int direction);
+void itemcentre(EditorState &ed, label::Document &doc, int direction);
 // The rotation in elementEdit().grot written into the selected element's
 // tag ("<Text=90"; lines, rectangles and circles keep their tag) and shown.
-void commitRotation(label::Document &doc);
+void commitRotation(const EditorState &ed, label::Document &doc);
 // The tool strip's turn: grot a quarter turn on (past 359 back to 0), then
 // committed. Nothing selected: only grot changes.
-void rotateSelection(label::Document &doc);
+void rotateSelection(const EditorState &ed, label::Document &doc);
 
 // ---- Fields ----
 
@@ -164,7 +168,7 @@ void rotateSelection(label::Document &doc);
 // The element's "x", "y", "w" or "h" in millimetres ("#.0#######": ".5",
 // "12.0"); a barcode's width is its scale and is not written. A line that is
 // no element line: a beep.
-bool setmeasurement(label::Document &doc, const QString &letter, lengths::Millimetres value);
+bool setmeasurement(const EditorState &ed, label::Document &doc, const QString &letter, lengths::Millimetres value);
 // A millimetre value as setmeasurement writes it.
 QString measurementText(lengths::Millimetres value);
 
@@ -172,16 +176,16 @@ QString measurementText(lengths::Millimetres value);
 
 // The selected element's line and its separator out of the layout; nothing
 // selected afterwards.
-void deleteitem(label::Document &doc);
+void deleteitem(EditorState &ed, label::Document &doc);
 // The selected element first (drawn beneath the rest) or last in its own
 // section; its separator moves with it; the element stays selected.
-void movetofront(label::Document &doc);
-void movetoback(label::Document &doc);
+void movetofront(EditorState &ed, label::Document &doc);
+void movetoback(EditorState &ed, label::Document &doc);
 // A new element of a kind (0 barcode, 1 text, 2 rectangle, 3 picture,
 // 4 circle, 5 line) in a section, near the top left of what the canvas shows
 // (its scroll, in mm); selected. False when the section has no room (no
 // header or footer: the message says so).
-bool addanitem(label::Document &doc, int kind, Section section, PagePoint scroll);
+bool addanitem(EditorState &ed, label::Document &doc, int kind, Section section, PagePoint scroll);
 
 // ---- Property loading ----
 
@@ -221,9 +225,9 @@ QString elementOfRecord(const QByteArray &record);
 // (and its separator) out and selects what followed in its section; paste
 // puts the clipboard's element at the front of the selected element's
 // section, the selection staying on its element. Nothing selected: nothing.
-void itemcopy(label::Document &doc);
-void itemcut(label::Document &doc);
-void itempaste(label::Document &doc);
+void itemcopy(const EditorState &ed, label::Document &doc);
+void itemcut(EditorState &ed, label::Document &doc);
+void itempaste(EditorState &ed, label::Document &doc);
 
 // The layout's text again from its header and item lines (every change ends
 // with this).

@@ -129,15 +129,15 @@ bool hiliteselection(const RunState &run, QPainter *g, int left, int top, int wi
                      int sectioncode, double rotation, int flag);
 bool hiliteselectionline(const RunState &run, QPainter *g, int left, int top, int dx, int dy, int lineindex,
                          int sectioncode, double rotation);
-// Replaces field n (from 1) of the selected element (layout/editing.h) in
-// the document given and rebuilds its text; on the run's screen the canvas
-// is asked to redraw. A text holding "|", CR or LF, or a field the line
-// lacks: a beep, no change.
-void setitem(label::Document &doc, const RunState &run, int field, const QString &text);
+// Replaces field n (from 1) of the element the editor's state selects
+// (layout/editing.h) in the document given and rebuilds its text; on the
+// run's screen the canvas is asked to redraw. A text holding "|", CR or LF,
+// or a field the line lacks: a beep, no change.
+void setitem(const EditorState &ed, label::Document &doc, const RunState &run, int field, const QString &text);
 // What a walk of the editor's canvas measured of the selected barcode
 // (run.barMeasure: its drawn width, a Data Matrix's or QR code's height)
 // goes into the selected element's line, each field through setitem and
 // only where it differs; the measure is cleared.
-void keepBarMeasure(label::Document &doc, RunState &run);
+void keepBarMeasure(const EditorState &ed, label::Document &doc, RunState &run);
 
 } // namespace parselabels

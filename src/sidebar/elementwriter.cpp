@@ -114,8 +114,8 @@ Written writePicture(pl::OpenLayout &layout, const Row &row, const QString &valu
 {
     const label::Document &doc = layout.doc;
     if (splits(value)) {
-        if (!(selectedKind(doc) & row.kinds))
-            return selectedKind(doc) ? Written::OtherKind : Written::NoSelection;
+        if (!(selectedKind(layout) & row.kinds))
+            return selectedKind(layout) ? Written::OtherKind : Written::NoSelection;
         refuse(value);
         return Written::Refused;
     }
@@ -129,9 +129,10 @@ Written writePicture(pl::OpenLayout &layout, const Row &row, const QString &valu
 // True when the selected element already holds the value, as the transform
 // panel shows it (a place below 0 as 0, a size below 1 as 1): a pass of the
 // focus through a field rewrites nothing.
-bool sameMeasurement(const label::Document &doc, const QString &key, double value)
+bool sameMeasurement(const pl::OpenLayout &layout, const QString &key, double value)
 {
-    const int line = pl::selectedLine(doc);
+    const label::Document &doc = layout.doc;
+    const int line = pl::selectedLine(*layout.editor, doc);
     const QString letter = key.toUpper();
     for (const QString &f : doc.fields(line)) {
         if (!f.startsWith(letter + QLatin1Char('=')))
@@ -209,16 +210,16 @@ QString storedData(const label::Document &doc, const QString &display, int kind,
     return stored.text;
 }
 
-int selectedKind(const label::Document &doc)
+int selectedKind(const pl::OpenLayout &layout)
 {
-    const int line = pl::selectedLine(doc);
-    return line < 0 ? 0 : kindOfLine(doc.item(line));
+    const int line = pl::selectedLine(*layout.editor, layout.doc);
+    return line < 0 ? 0 : kindOfLine(layout.doc.item(line));
 }
 
 Written writeField(pl::OpenLayout &layout, int field, const QString &text, int kinds)
 {
     label::Document &doc = layout.doc;
-    const int kind = selectedKind(doc);
+    const int kind = selectedKind(layout);
     if (!kind)
         return Written::NoSelection;
     if (!(kind & kinds))
@@ -227,7 +228,7 @@ Written writeField(pl::OpenLayout &layout, int field, const QString &text, int k
         refuse(text);
         return Written::Refused;
     }
-    const int line = pl::selectedLine(doc);
+    const int line = pl::selectedLine(*layout.editor, doc);
     if (field < 1 || field > doc.fieldCount(line)) {
         pl::editorWindow().beep();
         return Written::Refused;
@@ -235,14 +236,14 @@ Written writeField(pl::OpenLayout &layout, int field, const QString &text, int k
     if (doc.field(line, field - 1) == text)
         return Written::Yes;
     // Written outside any run: the editor's own state between runs.
-    pl::setitem(doc, layout.run, field, text);
+    pl::setitem(*layout.editor, doc, layout.run, field, text);
     return Written::Yes;
 }
 
 Written writeData(pl::OpenLayout &layout, const QString &display, int kinds)
 {
     const label::Document &doc = layout.doc;
-    const int kind = selectedKind(doc);
+    const int kind = selectedKind(layout);
     if (!kind)
         return Written::NoSelection;
     if (!(kind & kinds))
@@ -276,12 +277,12 @@ QString styleWith(const QString &styleField, const QString &word, bool on)
 Written writeStyle(pl::OpenLayout &layout, const QString &word, bool on)
 {
     const label::Document &doc = layout.doc;
-    const int kind = selectedKind(doc);
+    const int kind = selectedKind(layout);
     if (!kind)
         return Written::NoSelection;
     if (kind != TextKind)
         return Written::OtherKind;
-    const int line = pl::selectedLine(doc);
+    const int line = pl::selectedLine(*layout.editor, doc);
     return writeField(layout, 9, styleWith(doc.field(line, 8), word, on), TextKind);
 }
 
@@ -341,13 +342,13 @@ bool applyChange(pl::OpenLayout &layout, const QString &name, const QVariant &va
             writeField(layout, row.field, prefix + (value.toBool() ? QLatin1String("1") : QLatin1String("0")), row.kinds);
             break;
         case Form::Measurement:
-            if (selectedKind(doc) & row.kinds && !sameMeasurement(doc, prefix, numberOf(value)))
-                pl::setmeasurement(doc, prefix, lengths::Millimetres(numberOf(value)));
+            if (selectedKind(layout) & row.kinds && !sameMeasurement(layout, prefix, numberOf(value)))
+                pl::setmeasurement(*layout.editor, doc, prefix, lengths::Millimetres(numberOf(value)));
             break;
         case Form::Rotation:
-            if (selectedKind(doc)) {
+            if (selectedKind(layout)) {
                 pl::elementEdit().grot = int(wholeOf(value) % 4) * 90;
-                pl::commitRotation(doc);
+                pl::commitRotation(*layout.editor, doc);
             }
             break;
         }

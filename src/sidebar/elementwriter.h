@@ -37,11 +37,12 @@ enum Kind {
 };
 // The kind of an element line by its tag; 0 for a line that is no element.
 int kindOfLine(const QString &line);
-// The selected element's kind in the layout; 0 when none is selected.
-// Each function below works on the layout it is given: the label editor's
-// own, which its page hands down (a write repaints that editor's canvas
-// when the layout is on screen).
-int selectedKind(const label::Document &doc);
+// The selected element's kind in the layout (the element its editor's
+// state selects); 0 when none is selected. Each function below works on the
+// layout it is given: the label editor's own, which its page hands down
+// with its editor's state (a write repaints that editor's canvas when the
+// layout is on screen).
+int selectedKind(const parselabels::OpenLayout &layout);
 
 enum class Written { Yes, NoSelection, OtherKind, Refused };
 

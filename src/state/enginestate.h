@@ -1,18 +1,21 @@
 #pragma once
 // The label editor's session (module parselabels): what the label editor,
 // the library and the print commands choose and keep while the program
-// runs. The library's current group, the editor's state (editor()), the
+// runs. The library's current group, the editor's state (EditorState), the
 // export choices, the list a list print fills and the booking page's batch
-// flag. The open layout's own values are its document's (records/openlayout.h);
-// what one print, export or list run lives with is its RunState
-// (state/labelrun.h).
+// flag. The open layout's own values are its document's
+// (records/openlayout.h); what one print, export or list run lives with is
+// its RunState (state/labelrun.h).
 //
 // A session is an object: start-up makes the program's one (the label
 // editor, records/openlayout.h: LabelEditor, with its layout), a test makes
 // one per test case, and the values below are the installed session's.
 // They are reached from the lowest library (hx_state), so the database
 // layer, the common windows and the record layer read the same ones as the
-// layout engine.
+// layout engine. The editor's state is kept with them but has no accessor:
+// the label editor's layout points at it (OpenLayout::editor), and the
+// editor's page hands it, with the layout, to the editing engine
+// (layout/editing.h) and to whatever else reads it.
 #include "state/labelrun.h"
 
 #include <QObject>
@@ -89,8 +92,6 @@ LabelSession &labelSession();
 // record layer is linked: records/openlayout.h sets this), for the test
 // programs' one per test case.
 extern std::unique_ptr<LabelSession> (*makeLabelEditor)();
-
-inline EditorState &editor() { return labelSession().editor; }
 
 // A walk of the label editor's canvas while the editor edits its layout:
 // the selection's marks, placeholders and sample digits are drawn on it,

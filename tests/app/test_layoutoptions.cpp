@@ -30,6 +30,7 @@
 #include "uicommon/smallcontrols.h"
 #include "uicommon/uicommon.h"
 #include "records/openlayout.h"
+#include "pages/editor/editorpage.h"
 
 #include <QDir>
 #include <QMenu>
@@ -74,7 +75,7 @@ protected:
     }
     void TearDown() override
     {
-        pl::editor().editmode = false;
+        editorpage::pageEditor().editmode = false;
         init::tagora = 0;
         wiring::uninstallAll();
         commondialogs::uninstall();
@@ -142,12 +143,12 @@ TEST_F(LayoutOptions, ThePressOffersTheRowsOfTheEditorsState)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.rows.toStdString());
-        pl::editor().editmode = c.editing;
+        editorpage::pageEditor().editmode = c.editing;
         w().marginc()->setValue(c.margins);
         init::tagora = c.tagora;
         EXPECT_EQ(press().join('|'), c.rows);
     }
-    pl::editor().editmode = false;
+    editorpage::pageEditor().editmode = false;
     init::tagora = 0;
     EXPECT_TRUE(rec.ui.events.isEmpty());
     // The other buttons of the page still take their release.
@@ -188,7 +189,7 @@ TEST_F(LayoutOptions, EditAndSaveLayoutSwitchTheModeAndSaveOnYes)
     Canvas *canvas = w().canvas6();
     const QRect printFrame = canvas->geometry();
     press("Edit Layout");
-    EXPECT_TRUE(pl::editor().editmode);
+    EXPECT_TRUE(editorpage::pageEditor().editmode);
     EXPECT_EQ(toggle(), "Save Layout");
     EXPECT_EQ(title(), "Edit Mode - Main > Shelf");
     EXPECT_EQ(w().templab, "Main > Shelf");
@@ -217,7 +218,7 @@ TEST_F(LayoutOptions, EditAndSaveLayoutSwitchTheModeAndSaveOnYes)
     rec.ui.answers = {ui::Answer::Yes};
     press("Save Layout");
     EXPECT_EQ(rec.ui.questions(), QStringList{"Save any changes to the layout?"});
-    EXPECT_FALSE(pl::editor().editmode);
+    EXPECT_FALSE(editorpage::pageEditor().editmode);
     EXPECT_EQ(toggle(), "Edit Layout");
     EXPECT_EQ(title(), "Print Mode - Main > Shelf");
     EXPECT_EQ(w().StaticText22()->text(), "Main > Shelf");
@@ -236,20 +237,20 @@ TEST_F(LayoutOptions, EditAndSaveLayoutSwitchTheModeAndSaveOnYes)
 
     // Answered No: nothing is written.
     press("Edit Layout");
-    ASSERT_TRUE(pl::editor().editmode);
+    ASSERT_TRUE(editorpage::pageEditor().editmode);
     pl::editorDocument().appendItem(QStringLiteral("<Rectangle|X=7|Y=7|W=9|H=9|WW=1|Fill=255,0,0||>"));
     rec.ui.answers = {ui::Answer::No};
     press("Save Layout");
-    EXPECT_FALSE(pl::editor().editmode);
+    EXPECT_FALSE(editorpage::pageEditor().editmode);
     EXPECT_EQ(testutil::readFile(path("Shelf")), saved);
 
     // The application menu's Edit Layout item runs the same commands.
     App::menuCommand(QStringLiteral("edititem"));
-    EXPECT_TRUE(pl::editor().editmode);
+    EXPECT_TRUE(editorpage::pageEditor().editmode);
     EXPECT_EQ(toggle(), "Save Layout");
     rec.ui.answers = {ui::Answer::No};
     App::menuCommand(QStringLiteral("edititem"));
-    EXPECT_FALSE(pl::editor().editmode);
+    EXPECT_FALSE(editorpage::pageEditor().editmode);
     EXPECT_EQ(toggle(), "Edit Layout");
 }
 
@@ -269,7 +270,7 @@ TEST_F(LayoutOptions, WithoutALayoutTheCommandsSaySoAndChangeNothing)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.row);
         rec.ui.clear();
-        pl::editor().editmode = QLatin1String(c.row) == QLatin1String("Encrypt Layout");
+        editorpage::pageEditor().editmode = QLatin1String(c.row) == QLatin1String("Encrypt Layout");
         pl::labelfolder() = QStringLiteral("CurrentItem");
         press(QLatin1String(c.row));
         EXPECT_EQ(rec.ui.messages(), QStringList{QLatin1String(c.message)});
@@ -277,7 +278,7 @@ TEST_F(LayoutOptions, WithoutALayoutTheCommandsSaySoAndChangeNothing)
         EXPECT_EQ(toggle(), "Edit Layout");
         EXPECT_EQ(w().marginc()->value(), 0);
     }
-    pl::editor().editmode = false;
+    editorpage::pageEditor().editmode = false;
     EXPECT_FALSE(QFileInfo::exists(path("Default Layout")));
 }
 
@@ -316,7 +317,7 @@ TEST_F(LayoutOptions, CreateNewLayoutRunsTheWizardIntoEditMode)
         << written.left(120).toStdString();
     EXPECT_EQ(pl::labelfolder(), QStringLiteral("Main"));
     EXPECT_EQ(QFileInfo(pl::editorDocument().file.labellayoutname).fileName(), QStringLiteral("Wizard Made"));
-    EXPECT_TRUE(pl::editor().editmode);
+    EXPECT_TRUE(editorpage::pageEditor().editmode);
     EXPECT_EQ(toggle(), "Save Layout");
 }
 
@@ -384,7 +385,7 @@ TEST_F(LayoutOptions, CreatingAnOdbcLayoutAsksForItsSourceOnce)
     EXPECT_EQ(asks.size(), 1) << asks.join('|').toStdString();
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(QFileInfo(pl::editorDocument().file.labellayoutname).fileName(), QStringLiteral("Odbc Made"));
-    EXPECT_TRUE(pl::editor().editmode);
+    EXPECT_TRUE(editorpage::pageEditor().editmode);
     // The layout reads the table chosen.
     EXPECT_EQ(odbcfilemaker::gmsource(), dsn);
     ASSERT_TRUE(odbcfilemaker::connected());
@@ -423,7 +424,7 @@ TEST_F(LayoutOptions, CreateNewLayoutWithAltShowsPaperSetup)
     EXPECT_FALSE(labelsetup::isOpen());
     EXPECT_TRUE(testutil::readFile(path("From Blank")).startsWith("\xEF\xBB\xBF<Label=|T=0|L=0|A=1|D=1|W=70|H=25|"));
     EXPECT_EQ(QFileInfo(pl::editorDocument().file.labellayoutname).fileName(), QStringLiteral("From Blank"));
-    EXPECT_TRUE(pl::editor().editmode);
+    EXPECT_TRUE(editorpage::pageEditor().editmode);
     EXPECT_EQ(toggle(), "Save Layout");
 }
 
@@ -474,11 +475,11 @@ TEST_F(LayoutOptions, MarginsSettingsAndAProtectedLayout)
     // The settings window of the layout, from edit mode: edit mode ends
     // through its save question first.
     press("Edit Layout");
-    ASSERT_TRUE(pl::editor().editmode);
+    ASSERT_TRUE(editorpage::pageEditor().editmode);
     nudge("<Rectangle");
     rec.ui.answers = {ui::Answer::No};
     press("Edit Layout Settings");
-    EXPECT_FALSE(pl::editor().editmode);
+    EXPECT_FALSE(editorpage::pageEditor().editmode);
     EXPECT_EQ(toggle(), "Edit Layout");
     EXPECT_EQ(rec.ui.questions(), QStringList{"Save any changes to the layout?"});
     // Then "Paper Setup" shows the layout within the main window.
@@ -520,7 +521,7 @@ TEST_F(LayoutOptions, MarginsSettingsAndAProtectedLayout)
         EXPECT_EQ(said, QStringLiteral("Incorrect Password Please Try Again"));
         EXPECT_EQ(parent, static_cast<QWidget *>(&w()));
         EXPECT_TRUE(rec.ui.messages().isEmpty());
-        EXPECT_EQ(pl::editor().editmode, e.edits);
+        EXPECT_EQ(editorpage::pageEditor().editmode, e.edits);
         EXPECT_EQ(toggle(), e.edits ? "Save Layout" : "Edit Layout");
         EXPECT_EQ(w().editPrevTabs()->selectedCell(), e.edits ? 0 : 1);
     }
@@ -589,7 +590,7 @@ TEST_F(LayoutOptions, ASaveThatCannotWriteStopsTheCallerAndKeepsTheLayout)
         ASSERT_TRUE(testutil::writeFile(path("Shelf"), shelf));
         open("Shelf");
         press("Edit Layout");
-        ASSERT_TRUE(pl::editor().editmode);
+        ASSERT_TRUE(editorpage::pageEditor().editmode);
         nudge("<Rectangle");
         const QStringList header = pl::editorDocument().header(), items = pl::editorDocument().items();
         ASSERT_GE(items.size(), 9);
@@ -604,7 +605,7 @@ TEST_F(LayoutOptions, ASaveThatCannotWriteStopsTheCallerAndKeepsTheLayout)
         EXPECT_EQ(rec.ui.questions(), QStringList{"Save any changes to the layout?"});
         EXPECT_EQ(rec.ui.messages(), QStringList{"The file could not be created: " + path("Shelf")});
         EXPECT_EQ(testutil::readFile(path("Shelf")), shelf);
-        EXPECT_TRUE(pl::editor().editmode);
+        EXPECT_TRUE(editorpage::pageEditor().editmode);
         EXPECT_EQ(toggle(), "Save Layout");
         EXPECT_EQ(w().TabPanel1()->value(), 2);
         EXPECT_EQ(pl::editorDocument().file.labellayoutname, path("Shelf"));
@@ -616,7 +617,7 @@ TEST_F(LayoutOptions, ASaveThatCannotWriteStopsTheCallerAndKeepsTheLayout)
         rec.ui.clear();
         rec.ui.answers = {ui::Answer::Yes};
         press("Save Layout");
-        EXPECT_FALSE(pl::editor().editmode);
+        EXPECT_FALSE(editorpage::pageEditor().editmode);
         EXPECT_TRUE(rec.ui.messages().isEmpty());
         const QByteArray saved = testutil::readFile(path("Shelf"));
         for (int i = 1; i <= 8; ++i)
@@ -646,13 +647,13 @@ TEST_F(LayoutOptions, ASaveOnTheWayToTheRecordListKeepsTheWholeLayoutInTheEditor
     for (const int round : {1, 2}) {
         SCOPED_TRACE(round);
         press("Edit Layout");
-        ASSERT_TRUE(pl::editor().editmode);
+        ASSERT_TRUE(editorpage::pageEditor().editmode);
         nudge("Body");
         rec.ui.clear();
         rec.ui.answers = {ui::Answer::Yes};
         w().TabPanel1()->setValue(3);
         EXPECT_EQ(rec.ui.questions(), QStringList{"Save any changes to the layout?"});
-        EXPECT_FALSE(pl::editor().editmode);
+        EXPECT_FALSE(editorpage::pageEditor().editmode);
         w().TabPanel1()->setValue(2);
         EXPECT_EQ(pl::editorDocument().file.labellayoutname, path("Shelf"));
         EXPECT_EQ(pl::editorDocument().header(), header);
@@ -715,14 +716,14 @@ TEST_F(LayoutOptionsX11, TheRealMenuPopsOverThePageAndItsRowRuns)
     m.TabPanel1()->setValue(2);
     open("Shelf");
     press("Edit Layout");
-    EXPECT_TRUE(pl::editor().editmode);
+    EXPECT_TRUE(editorpage::pageEditor().editmode);
     ASSERT_TRUE(testutil::waitForPaint(&m));
     const QString out = testutil::env("HX_BINARY_DIR");
     if (!out.isEmpty())
         EXPECT_TRUE(m.grab().save(out + QStringLiteral("/layoutoptions-edit.png")));
     rec.ui.answers = {ui::Answer::No};
     press("Save Layout");
-    EXPECT_FALSE(pl::editor().editmode);
+    EXPECT_FALSE(editorpage::pageEditor().editmode);
     m.hide();
 }
 

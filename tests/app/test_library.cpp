@@ -20,6 +20,7 @@
 #include "uicommon/uicommon.h"
 #include "uitable/kinds.h"
 #include "records/openlayout.h"
+#include "pages/editor/editorpage.h"
 
 #include <QApplication>
 #include <QDir>
@@ -150,7 +151,7 @@ protected:
             if (qobject_cast<openLabel *>(top) || qobject_cast<impexpLabels *>(top) ||
                 qobject_cast<LayoutPrompt *>(top))
                 delete top;
-        pl::editor().editmode = false;
+        editorpage::pageEditor().editmode = false;
         wiring::uninstallAll();
         commondialogs::uninstall();
         AppTest::TearDown();

@@ -45,6 +45,7 @@
 #include "layout/templates.h"
 #include "pickers/listwindow.h"
 #include "records/openlayout.h"
+#include "pages/editor/editorpage.h"
 
 #include <QDialog>
 #include <QFileInfo>
@@ -968,7 +969,7 @@ TEST_P(PageCommands, TheCreatorsLayoutOpensInEditModeCaptionedByItsGroup)
         c->button("createBtn")->push();       // Create
         ASSERT_FALSE(createLabel::isOpen());
         EXPECT_TRUE(QFileInfo::exists(QDir(parselabels::groupFolder(group)).filePath(QStringLiteral("Shelf"))));
-        EXPECT_TRUE(parselabels::editor().editmode);
+        EXPECT_TRUE(editorpage::pageEditor().editmode);
         EXPECT_EQ(w().RoundRectangle13()->title, title);
         mainwin::InEditMode(false);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

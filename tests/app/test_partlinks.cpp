@@ -33,6 +33,7 @@
 #include "uicommon/commondialogs.h"
 #include "uicommon/splashscreen.h"
 #include "records/openlayout.h"
+#include "pages/editor/editorpage.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -253,7 +254,7 @@ TEST_F(PartLinks, TheLabelEditorCanvasDrawsTheScrolledSheetAndTheSectionTabs)
     ASSERT_NE(w.ScrollBar3(), nullptr);
     parselabels::editorLayout().run.scaler = 1.0; // the editor at one pixel a point
     canvas->resize(500, 300);
-    parselabels::editor().editmode = true;
+    editorpage::pageEditor().editmode = true;
     auto shot = [&] { return canvas->grab().toImage().convertToFormat(QImage::Format_RGB32); };
     const QRgb white = qRgb(255, 255, 255), grey = qRgb(222, 222, 222), blue = qRgb(0, 0, 255),
                tab = qRgb(224, 224, 224), edge = qRgb(100, 100, 100);
@@ -290,7 +291,7 @@ TEST_F(PartLinks, TheLabelEditorCanvasDrawsTheScrolledSheetAndTheSectionTabs)
     w.ScrollBar2()->setValue(0);
 
     // No layout: grey with "No Layout Selected" in the middle.
-    parselabels::editor().editmode = false;
+    editorpage::pageEditor().editmode = false;
     parselabels::editorDocument().file.labellayoutname.clear();
     QImage c = shot();
     EXPECT_EQ(c.pixel(5, 5), grey);
@@ -312,9 +313,9 @@ TEST_F(PartLinks, TheLabelEditorCanvasDrawsAOneLabelSheetAndTheFooterTab)
     ASSERT_NE(canvas, nullptr);
     parselabels::editorLayout().run.scaler = 1.0; // the editor at one pixel a point
     canvas->resize(500, 300);
-    parselabels::editor().editmode = true;
+    editorpage::pageEditor().editmode = true;
     const QImage a = canvas->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    parselabels::editor().editmode = false;
+    editorpage::pageEditor().editmode = false;
     const QRgb white = qRgb(255, 255, 255), grey = qRgb(222, 222, 222), blue = qRgb(0, 0, 255);
     EXPECT_EQ(a.pixel(30, 50), white);
     EXPECT_EQ(a.pixel(168, 83), white);       // the label's far corner (141 x 70 units)

@@ -69,6 +69,7 @@
 #include "uitable/kinds.h"
 #include "state/wiring.h"
 #include "records/openlayout.h"
+#include "pages/editor/editorpage.h"
 
 #include <QApplication>
 #include <QDir>
@@ -1018,7 +1019,7 @@ TEST_F(Wired, APopularReportListsOnTheRecordListOrOpensInTheEditor)
     EXPECT_EQ(w.TabPanel1()->value(), 2);
     EXPECT_EQ(parselabels::labelfolder(), "Popular Reports");
     EXPECT_EQ(parselabels::editorDocument().file.labellayoutname, path);
-    EXPECT_FALSE(parselabels::editor().editmode);
+    EXPECT_FALSE(editorpage::pageEditor().editmode);
     EXPECT_EQ(w.marginc()->value(), 1);
     EXPECT_EQ(w.csvCount, -1);
     parselabels::editorLayout().records.dataSet.reset();
@@ -1717,8 +1718,8 @@ TEST_F(WiredPrinting, TheDataEditorButtonEditsTheSelectedElementsData)
         if (parselabels::editorDocument().item(i).startsWith("<Barcode"))
             line = i;
     ASSERT_GE(line, 0);
-    parselabels::editor().selecteditem = parselabels::editor().cfield = line;
-    parselabels::editor().itype = 1;
+    editorpage::pageEditor().selecteditem = editorpage::pageEditor().cfield = line;
+    editorpage::pageEditor().itype = 1;
     w.lblFldDat()->setPlainText("\"Tag \"&[Item.Description]");
     mainwin::recordCommandButton(37);
     fieldDataEdit *editor = fieldDataEdit::openInstance();
@@ -1742,7 +1743,7 @@ TEST_F(WiredPrinting, TheDataEditorButtonEditsTheSelectedElementsData)
     const QString S(QChar(0xA7));
     w.lblFldDat()->setPlainText(S + "0.0.0.0.0.0" + S);
     w.Box4(37)->setText("Show Serial Numbers Editor");
-    parselabels::editor().cfield = parselabels::editor().selecteditem = line;
+    editorpage::pageEditor().cfield = editorpage::pageEditor().selecteditem = line;
     mainwin::recordCommandButton(37);
     serialData *serial = serialData::openInstance();
     ASSERT_TRUE(serial);
@@ -1883,7 +1884,7 @@ TEST_F(Wired, ThePageStoresItsDataTextAreaAsTheSelectedElementsData)
     const int barcode = lineOf("<Barcode"), rectangle = lineOf("<Rectangle");
     ASSERT_GE(barcode, 0);
     ASSERT_GE(rectangle, 0);
-    ASSERT_TRUE(parselabels::selectitem(parselabels::editorDocument(), barcode));
+    ASSERT_TRUE(parselabels::selectitem(editorpage::pageEditor(), parselabels::editorDocument(), barcode));
     const QString open(QChar(0x201C)), close(QChar(0x201D));
     const struct {
         QString typed;
@@ -1912,7 +1913,7 @@ TEST_F(Wired, ThePageStoresItsDataTextAreaAsTheSelectedElementsData)
     EXPECT_EQ(w.lblFldDat()->toPlainText(), "a|b");
     EXPECT_TRUE(rec.ui.messages().join(' ').contains('|'));
     // A rectangle's field 6 is its line width, not data.
-    ASSERT_TRUE(parselabels::selectitem(parselabels::editorDocument(), rectangle));
+    ASSERT_TRUE(parselabels::selectitem(editorpage::pageEditor(), parselabels::editorDocument(), rectangle));
     const QString shape = parselabels::editorDocument().item(rectangle);
     w.lblFldDat()->setPlainText("\"x\"");
     sidebar::labelEditorHost()->setprops(w.lblFldDat());

@@ -20,6 +20,7 @@
 #include "support/mariadb.h"
 #include "support/sqltables.h"
 #include "records/openlayout.h"
+#include "support/testutil.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -267,7 +268,7 @@ TEST_F(DataTextTest, FailuresGiveTheEmptyTextAndAFault)
 
 TEST_F(DataTextTest, EditModePlaceholders)
 {
-    editor().editmode = true;
+    testutil::editorState().editmode = true;
     // A print made while the editor edits reads the record, no placeholder.
     editorLayout().run.gtyp = QStringLiteral("<Text");
     EXPECT_NE(eval(QStringLiteral("Id [itemfield0]")), QStringLiteral("Id databasefield"));
@@ -275,7 +276,7 @@ TEST_F(DataTextTest, EditModePlaceholders)
     editorLayout().run.databaseOn = false;
     // The editor's canvas drawing shows placeholders.
     editorLayout().run.onscreen = true;
-    editorLayout().run.editor = &editor();
+    editorLayout().run.editor = &testutil::editorState();
     editorLayout().run.gtyp = QStringLiteral("<Bar");
     EXPECT_EQ(eval(QStringLiteral("%itemfield0%")), QStringLiteral("501234567890"));
     editorLayout().run.gtyp = QStringLiteral("<Text");

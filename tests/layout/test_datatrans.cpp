@@ -19,6 +19,7 @@
 #include "records/openlayout.h"
 #include "state/runstate.h"
 #include "layoutfixture.h"
+#include "support/testutil.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -504,12 +505,12 @@ TEST_F(DataTransTest, EditorEntries)
     const QString shown = datafronts::processBackTmp(parselabels::editorDocument(), stored);
     ASSERT_NE(shown, stored);
     QTextEdit dat, dat1, dat2, editorArea;
-    const datafronts::Areas areas{&dat, &dat1, &dat2, &editorArea, &parselabels::editor()};
+    const datafronts::Areas areas{&dat, &dat1, &dat2, &editorArea, &testutil::editorState()};
     auto caret = [](QTextEdit &e) { return e.textCursor().position(); };
 
     // Mode 2: the selected text element's data, styled, caret at 0.
-    parselabels::editor().selecteditem = 0;
-    parselabels::editor().itype = 2;
+    testutil::editorState().selecteditem = 0;
+    testutil::editorState().itype = 2;
     datafronts::processBack(parselabels::editorDocument(), 2, areas);
     EXPECT_EQ(rtfedit::rtfOf(dat.document()), shown);
     EXPECT_EQ(rtfedit::rtfOf(dat2.document()), shown);
@@ -531,8 +532,8 @@ TEST_F(DataTransTest, EditorEntries)
     EXPECT_TRUE(editorArea.toPlainText().isEmpty()) << "a mode other than 0 wrote the field-data editor";
     datafronts::processBack(parselabels::editorDocument(), 0, areas);
     EXPECT_EQ(rtfedit::rtfOf(editorArea.document()), shown);
-    parselabels::editor().selecteditem = 1;
-    parselabels::editor().itype = 1;
+    testutil::editorState().selecteditem = 1;
+    testutil::editorState().itype = 1;
     dat1.setPlainText(QStringLiteral("[itemfield1]^%*i"));
     c = dat1.textCursor();
     c.setPosition(3);
@@ -545,7 +546,7 @@ TEST_F(DataTransTest, EditorEntries)
     EXPECT_EQ(dat.toPlainText(), QStringLiteral("[Item.Description]&{SerialNum}"));
     EXPECT_EQ(caret(dat1), 0);
     // An empty source changes nothing.
-    parselabels::editor().selecteditem = 2;
+    testutil::editorState().selecteditem = 2;
     datafronts::processBack(parselabels::editorDocument(), 2, areas);
     EXPECT_EQ(dat.toPlainText(), QStringLiteral("[Item.Description]&{SerialNum}"));
 
@@ -559,7 +560,7 @@ TEST_F(DataTransTest, EditorEntries)
     const datatrans::Stored plain = datafronts::processTextm(parselabels::editorDocument(), areas, yes);
     EXPECT_EQ(plain.text, QStringLiteral("[itemfield1]^%*i"));
     EXPECT_EQ(asked, 0);
-    parselabels::editor().itype = 2;
+    testutil::editorState().itype = 2;
     rtfedit::setRtf(dat.document(), shown);
     for (int k = 0; k < 2; ++k)
         EXPECT_EQ(datafronts::processTextm(parselabels::editorDocument(), areas, yes).text, stored);
@@ -571,7 +572,7 @@ TEST_F(DataTransTest, EditorEntries)
     EXPECT_EQ(datafronts::printAllQuery(false), QStringLiteral("SELECT * FROM items WHERE itemfield0 = '%<f2>'"));
 
     // A text that cannot be stored is an error, never an empty text.
-    parselabels::editor().itype = 1;
+    testutil::editorState().itype = 1;
     dat.setPlainText(QStringLiteral("\"a|b\""));
     const datatrans::Stored refused = datafronts::processTextm(parselabels::editorDocument(), areas, yes);
     EXPECT_FALSE(refused.ok());

@@ -10,6 +10,7 @@
 #include "layoutfixture.h"
 #include "support/qtprint.h"
 #include "records/openlayout.h"
+#include "support/testutil.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -19,6 +20,9 @@ using namespace parselabels;
 using lengths::Millimetres;
 
 namespace {
+
+// The state of the case's editor, whose layout every change edits.
+EditorState &ed() { return testutil::editorState(); }
 
 // Top margin 20, left margin 10, page 120 by 100, a 15 mm footer from 85.
 // Items: 0 H1, 1 sep, 2 </Header>, 3-4 comments, 5 L1, 6 sep, 7 L2, 8 sep,
@@ -86,7 +90,7 @@ protected:
     static PagePoint at(double x, double y) { return {Millimetres(x), Millimetres(y)}; }
     static label::Document &doc() { return editorDocument(); }
     static QString item(int i) { return doc().item(i); }
-    void select(int line) { ASSERT_TRUE(selectitem(doc(), line)) << line; }
+    void select(int line) { ASSERT_TRUE(selectitem(ed(), doc(), line)) << line; }
 
     RecordedWindow window;
     RecordedInspector recordedInspector{window.events};
@@ -153,18 +157,18 @@ TEST_F(Editing, WithoutAFooterTheBodyRunsToTheEndAndItsElementsAreHit)
          "<Rectangle|X=10|Y=10|W=20|H=10|WW=1|||>\r");
     ASSERT_EQ(doc().footlen, -1);
     EXPECT_EQ(hitTest(doc(), at(15, 15)).line, 1);
-    EXPECT_EQ(getclickeditem(doc(), at(15, 15)).line, 1);
-    EXPECT_EQ(selectedLine(doc()), 1);
+    EXPECT_EQ(getclickeditem(ed(), doc(), at(15, 15)).line, 1);
+    EXPECT_EQ(selectedLine(ed(), doc()), 1);
 }
 
 TEST_F(Editing, ADragMovesTheElementWithinItsSectionAndChangesNothingElse)
 {
     const QStringList before = doc().items();
     // Grabbed 5 mm inside its corner, dragged 30 mm right and 10 down.
-    ASSERT_EQ(getclickeditem(doc(), at(25, 35)).line, L1);
-    EXPECT_EQ(editor().inmove, 1);
-    dragTo(doc(), at(55, 45));
-    endDrag();
+    ASSERT_EQ(getclickeditem(ed(), doc(), at(25, 35)).line, L1);
+    EXPECT_EQ(ed().inmove, 1);
+    dragTo(ed(), doc(), at(55, 45));
+    endDrag(ed());
     EXPECT_EQ(item(L1), "<Rectangle|X=40.|Y=20.|W=20|H=10|WW=1|Fill=|Cor=0||>");
     QStringList others = doc().items();
     others[L1] = before[L1];
@@ -173,32 +177,32 @@ TEST_F(Editing, ADragMovesTheElementWithinItsSectionAndChangesNothingElse)
     EXPECT_TRUE(window.events.contains("position 40. 20."));
 
     // The body ends above the footer; the header above the body.
-    ASSERT_EQ(getclickeditem(doc(), at(55, 45)).line, L1);
-    dragTo(doc(), at(25, 500));
+    ASSERT_EQ(getclickeditem(ed(), doc(), at(55, 45)).line, L1);
+    dragTo(ed(), doc(), at(25, 500));
     EXPECT_TRUE(item(L1).contains("|Y=64.|")) << (item(L1)); // 100 - 15 - 20 - 1
-    dragTo(doc(), at(-50, 0));
+    dragTo(ed(), doc(), at(-50, 0));
     EXPECT_TRUE(item(L1).contains("|X=0|Y=0|")) << (item(L1));
-    getclickeditem(doc(), at(20, 9));
-    dragTo(doc(), at(20, 90));
+    getclickeditem(ed(), doc(), at(20, 9));
+    dragTo(ed(), doc(), at(20, 90));
     EXPECT_TRUE(item(H1).contains("|Y=19.|")) << (item(H1));
 }
 
 TEST_F(Editing, AResizeKeepsTheSmallestWidthAndATurnedElementsOwnSize)
 {
-    ASSERT_EQ(getclickeditem(doc(), at(40, 35)).handle, 7);
-    dragTo(doc(), at(21, 35));
+    ASSERT_EQ(getclickeditem(ed(), doc(), at(40, 35)).handle, 7);
+    dragTo(ed(), doc(), at(21, 35));
     EXPECT_TRUE(item(L1).contains("|X=10.|Y=10.|W=4.|H=10.|")) << (item(L1));
     // The turned text's on-screen frame (10 wide, 30 high) made 20 high:
     // its line keeps W as the height drawn turned.
     select(L2);
-    resizeSelection(doc(), 4, Millimetres(0), Millimetres(-10));
+    resizeSelection(ed(), doc(), 4, Millimetres(0), Millimetres(-10));
     EXPECT_TRUE(item(L2).contains("|W=20.|H=10.|")) << (item(L2));
     // A barcode's width is its scale: only the height handles act.
     select(L3);
     const QString barcode = item(L3);
-    resizeSelection(doc(), 7, Millimetres(5), Millimetres(0));
+    resizeSelection(ed(), doc(), 7, Millimetres(5), Millimetres(0));
     EXPECT_EQ(item(L3), barcode);
-    resizeSelection(doc(), 4, Millimetres(0), Millimetres(5));
+    resizeSelection(ed(), doc(), 4, Millimetres(0), Millimetres(5));
     EXPECT_TRUE(item(L3).contains("|W=100|H=15.|")) << (item(L3));
 }
 
@@ -208,18 +212,18 @@ TEST_F(Editing, NudgesAndCentringWriteThePlace)
          "<Rectangle|X=10|Y=10|W=20|H=10|WW=1|||>\r<Footer=0>\r</Footer>\r");
     select(1);
     for (int i = 0; i < 4; ++i)
-        moveSelection(doc(), Millimetres(0.353), Millimetres(0));
+        moveSelection(ed(), doc(), Millimetres(0.353), Millimetres(0));
     EXPECT_TRUE(item(1).startsWith("<Rectangle|X=11.412|Y=10.|")) << (item(1));
     EXPECT_EQ(window.events.filter("position").last(), "position 11.412 10.");
 
     window.fields = {{EditorWindow::LeftField, "11"}, {EditorWindow::TopField, "10"},
                      {EditorWindow::WidthField, "20.9"}, {EditorWindow::HeightField, "10"}};
-    itemcentre(doc(), 0);
+    itemcentre(ed(), doc(), 0);
     EXPECT_TRUE(item(1).startsWith("<Rectangle|X=40.|Y=10.|")) << (item(1));
-    itemcentre(doc(), 1);
+    itemcentre(ed(), doc(), 1);
     EXPECT_TRUE(item(1).startsWith("<Rectangle|X=11.|Y=20.|")) << (item(1));
     window.fields[EditorWindow::WidthField] = "120";
-    itemcentre(doc(), 0);
+    itemcentre(ed(), doc(), 0);
     EXPECT_TRUE(item(1).startsWith("<Rectangle|X=0|")) << (item(1));
     EXPECT_EQ(elementEdit().ggx.value, -10);
 }
@@ -230,7 +234,7 @@ TEST_F(Editing, SelectingReadsTheLinesProperties)
          "<Text=90|X=10|Y=8.5|W=50.05|H=8.46667|Data=%CompanyInfo0|Font=Helvetica|Size=14|Style=Bold|Align=Right>\r");
     select(3);
     const ElementEdit &e = elementEdit();
-    EXPECT_EQ(editor().itype, 2);
+    EXPECT_EQ(ed().itype, 2);
     EXPECT_EQ(e.grot, 90);
     EXPECT_EQ(e.ggx.value, 10);
     EXPECT_EQ(e.ggy.value, 8.5);
@@ -240,11 +244,11 @@ TEST_F(Editing, SelectingReadsTheLinesProperties)
     EXPECT_EQ(e.gsize, 14);
     EXPECT_EQ(e.gspec, "Bold");
     EXPECT_EQ(e.galign, "Right>");
-    EXPECT_EQ(editor().selecteditem, 3);
-    EXPECT_EQ(editor().cfield, 3);
-    EXPECT_EQ(editor().selection, 6);
+    EXPECT_EQ(ed().selecteditem, 3);
+    EXPECT_EQ(ed().cfield, 3);
+    EXPECT_EQ(ed().selection, 6);
     // A line that is no element selects nothing.
-    EXPECT_FALSE(selectitem(doc(), 1));
+    EXPECT_FALSE(selectitem(ed(), doc(), 1));
 }
 
 TEST_F(Editing, OneFieldChangesAloneAndALineBreakingTextIsRefused)
@@ -254,7 +258,7 @@ TEST_F(Editing, OneFieldChangesAloneAndALineBreakingTextIsRefused)
     open("<Label|T=20|L=10|A=1|D=1|W=100|H=50|||PW=120|PH=100|>\r<Header>\r"
          "<Text|X=1|Y=2|W=3|H=4|Data=a|Font=Helvetica|Size=14|Style=|Align=Left>\r</Header>\r<Footer=0>\r</Footer>\r");
     select(0);
-    ASSERT_EQ(editor().cfield, -1);
+    ASSERT_EQ(ed().cfield, -1);
     const struct {
         int field;
         const char *text;
@@ -272,15 +276,15 @@ TEST_F(Editing, OneFieldChangesAloneAndALineBreakingTextIsRefused)
     for (const auto &c : cases) {
         const QString before = item(0);
         const int beeps = window.beeps();
-        setitem(doc(), editorLayout().run, c.field, QString::fromLatin1(c.text));
+        setitem(ed(), doc(), editorLayout().run, c.field, QString::fromLatin1(c.text));
         EXPECT_EQ(item(0) != before || before.contains(c.text), c.taken) << c.text;
         EXPECT_EQ(window.beeps() - beeps, c.taken ? 0 : 1) << c.text;
     }
     EXPECT_EQ(item(0), "<Text|X=1|Y=2|W=3|H=4|Data=%CompanyInfo0|Font=Arial|Size=14|Style=|Align=Centre");
     EXPECT_EQ(elementEdit().gdataformat, "%CompanyInfo0");
     // Nothing selected: nothing, and no beep.
-    resetxy();
-    setitem(doc(), editorLayout().run, 7, QStringLiteral("Font=Courier"));
+    resetxy(ed());
+    setitem(ed(), doc(), editorLayout().run, 7, QStringLiteral("Font=Courier"));
     EXPECT_TRUE(item(0).contains("Font=Arial"));
     EXPECT_EQ(window.beeps(), 5);
 }
@@ -295,18 +299,18 @@ TEST_F(Editing, AMeasurementIsWrittenInItsOwnForm)
         EXPECT_EQ(measurementText(Millimetres(f.mm)), f.text);
 
     select(L1);
-    EXPECT_TRUE(setmeasurement(doc(), "h", Millimetres(0.25)));
+    EXPECT_TRUE(setmeasurement(ed(), doc(), "h", Millimetres(0.25)));
     EXPECT_EQ(item(L1), "<Rectangle|X=10|Y=10|W=20|H=.25|WW=1|Fill=|Cor=0||>");
-    EXPECT_TRUE(setmeasurement(doc(), "W", Millimetres(30)));
+    EXPECT_TRUE(setmeasurement(ed(), doc(), "W", Millimetres(30)));
     EXPECT_TRUE(item(L1).contains("|W=30.0|"));
     select(L3);
     const QString barcode = item(L3);
-    EXPECT_FALSE(setmeasurement(doc(), "w", Millimetres(30)));
+    EXPECT_FALSE(setmeasurement(ed(), doc(), "w", Millimetres(30)));
     EXPECT_EQ(item(L3), barcode);
     // A short line is no element to measure: a beep.
     doc().setItem(L1, QStringLiteral("<Rectangle|X=10>"));
-    editor().selecteditem = L1;
-    EXPECT_FALSE(setmeasurement(doc(), "h", Millimetres(1)));
+    ed().selecteditem = L1;
+    EXPECT_FALSE(setmeasurement(ed(), doc(), "h", Millimetres(1)));
     EXPECT_EQ(item(L1), "<Rectangle|X=10>");
     EXPECT_EQ(window.beeps(), 1);
 }
@@ -314,18 +318,18 @@ TEST_F(Editing, AMeasurementIsWrittenInItsOwnForm)
 TEST_F(Editing, DeletingTakesTheElementAndItsSeparatorAndKeepsTheSections)
 {
     select(L1);
-    deleteitem(doc());
+    deleteitem(ed(), doc());
     EXPECT_EQ(doc().footlen, 9);
     EXPECT_EQ(doc().headlen, 2);
-    EXPECT_EQ(selectedLine(doc()), -1);
+    EXPECT_EQ(selectedLine(ed(), doc()), -1);
     EXPECT_TRUE(item(5).startsWith("<Text=90"));
     select(H1);
-    deleteitem(doc());
+    deleteitem(ed(), doc());
     EXPECT_EQ(doc().headlen, 0);
     EXPECT_EQ(doc().footlen, 7);
     EXPECT_TRUE(item(7).startsWith("<Footer"));
     select(8); // the footer's line
-    deleteitem(doc());
+    deleteitem(ed(), doc());
     EXPECT_EQ(doc().footlen, 7);
     EXPECT_EQ(doc().items().last(), "</Footer>");
     EXPECT_EQ(doc().itemCount(), 9);
@@ -339,30 +343,30 @@ TEST_F(Editing, RestackingKeepsAnElementInItsOwnSection)
          "<Line|X=3|Y=3|W=1|H=0|WW=1||||>\r#Next Item\r<Footer=>\r</Footer>\r");
     const QString l1 = item(3), l2 = item(5), l3 = item(7), sep = QStringLiteral("#Next Item");
     select(7);
-    movetofront(doc());
+    movetofront(ed(), doc());
     EXPECT_EQ(doc().items(), (QStringList{"</Header>", "#Layout descriptions start", "#Layout items come after this line", l3,
                                           sep, l1, sep, l2, sep, "<Footer=>", "</Footer>"}));
-    EXPECT_EQ(selectedLine(doc()), 3);
+    EXPECT_EQ(selectedLine(ed(), doc()), 3);
     select(5);
-    movetoback(doc());
+    movetoback(ed(), doc());
     EXPECT_EQ(doc().items(), (QStringList{"</Header>", "#Layout descriptions start", "#Layout items come after this line", l3,
                                           sep, l2, sep, sep, l1, "<Footer=>", "</Footer>"}));
-    EXPECT_EQ(selectedLine(doc()), 8);
+    EXPECT_EQ(selectedLine(ed(), doc()), 8);
     EXPECT_EQ(doc().footlen, 9);
 
     // Header and footer elements stay in their sections, the boundaries
     // where they were.
     open(kLayout);
     select(F1);
-    movetoback(doc());
+    movetoback(ed(), doc());
     EXPECT_TRUE(item(13).startsWith("<Line")) << (item(13));
     EXPECT_EQ(item(14), "</Footer>");
-    movetofront(doc());
-    EXPECT_EQ(selectedLine(doc()), 12);
+    movetofront(ed(), doc());
+    EXPECT_EQ(selectedLine(ed(), doc()), 12);
     select(H1);
-    movetoback(doc());
+    movetoback(ed(), doc());
     EXPECT_EQ(item(2), "</Header>");
-    EXPECT_EQ(selectedLine(doc()), 1);
+    EXPECT_EQ(selectedLine(ed(), doc()), 1);
     EXPECT_EQ(doc().headlen, 2);
     EXPECT_EQ(doc().footlen, 11);
     EXPECT_EQ(doc().itemCount(), 15);
@@ -372,7 +376,7 @@ TEST_F(Editing, TheClipboardCarriesTheLineAndPastesAtTheSectionsFront)
 {
     const QString l3 = item(L3);
     select(L3);
-    itemcopy(doc());
+    itemcopy(ed(), doc());
     const QMimeData *data = QGuiApplication::clipboard()->mimeData();
     ASSERT_TRUE(data && data->hasFormat(kElementMime));
     EXPECT_EQ(data->data(kElementMime), (l3 + QChar(0xFF) + "#Next Item").toUtf8());
@@ -381,31 +385,31 @@ TEST_F(Editing, TheClipboardCarriesTheLineAndPastesAtTheSectionsFront)
     // Pasted with the footer's line selected: the footer's front, the
     // selection on its element, the footer's opening line where it was.
     select(F1);
-    itempaste(doc());
+    itempaste(ed(), doc());
     EXPECT_EQ(item(12), l3);
     EXPECT_EQ(item(13), "#Next Item");
     EXPECT_EQ(doc().footlen, 11);
-    EXPECT_EQ(selectedLine(doc()), 14);
+    EXPECT_EQ(selectedLine(ed(), doc()), 14);
     EXPECT_TRUE(item(14).startsWith("<Line"));
 
     // Pasted into the body: after the comment lines; the footer moves on.
     select(L1);
-    itempaste(doc());
+    itempaste(ed(), doc());
     EXPECT_EQ(item(5), l3);
     EXPECT_EQ(doc().footlen, 13);
-    EXPECT_EQ(selectedLine(doc()), 7);
+    EXPECT_EQ(selectedLine(ed(), doc()), 7);
 
     // Cut of the footer's last element: what follows is no element, so
     // nothing is selected.
     select(16);
     ASSERT_TRUE(item(16).startsWith("<Line"));
-    itemcut(doc());
-    EXPECT_EQ(selectedLine(doc()), -1);
+    itemcut(ed(), doc());
+    EXPECT_EQ(selectedLine(ed(), doc()), -1);
     EXPECT_EQ(doc().items().last(), "</Footer>");
     // Cut in the body selects the element that followed.
     select(5);
-    itemcut(doc());
-    EXPECT_EQ(selectedLine(doc()), 5);
+    itemcut(ed(), doc());
+    EXPECT_EQ(selectedLine(ed(), doc()), 5);
     EXPECT_EQ(doc().footlen, 11);
 }
 
@@ -431,7 +435,7 @@ TEST_F(Editing, ARecordThatHoldsNoElementLineIsRefused)
         QGuiApplication::clipboard()->setMimeData(data);
         const int beeps = window.beeps();
         const QStringList before = doc().items();
-        itempaste(doc());
+        itempaste(ed(), doc());
         EXPECT_EQ(doc().itemCount(), before.size() + (c.pasted ? 2 : 0)) << c.record.left(30).constData();
         EXPECT_EQ(window.beeps() - beeps, c.pasted ? 0 : 1);
         if (!c.pasted)
@@ -441,21 +445,21 @@ TEST_F(Editing, ARecordThatHoldsNoElementLineIsRefused)
 
 TEST_F(Editing, ANewElementGoesToItsSectionsFrontNearWhatTheCanvasShows)
 {
-    ASSERT_TRUE(addanitem(doc(), 3, BodySection, at(176.39, 0)));
+    ASSERT_TRUE(addanitem(ed(), doc(), 3, BodySection, at(176.39, 0)));
     EXPECT_EQ(item(5), "<Picture|X=181|Y=5|W=10|H=10|Data=%CompanyInfo20%||||||>");
     EXPECT_EQ(item(6), "#Next Item");
-    EXPECT_EQ(selectedLine(doc()), 5);
+    EXPECT_EQ(selectedLine(ed(), doc()), 5);
     EXPECT_EQ(doc().footlen, 13);
-    ASSERT_TRUE(addanitem(doc(), 5, FooterSection, at(0, 0)));
+    ASSERT_TRUE(addanitem(ed(), doc(), 5, FooterSection, at(0, 0)));
     EXPECT_EQ(item(14), "<Line|X=5|Y=5|W=25|H=10|WW=1||||>");
     EXPECT_EQ(elementEdit().glwid, 1);
-    ASSERT_TRUE(addanitem(doc(), 1, HeaderSection, at(0, 0)));
+    ASSERT_TRUE(addanitem(ed(), doc(), 1, HeaderSection, at(0, 0)));
     EXPECT_EQ(item(0), "<Text|X=5|Y=5|W=40|H=10|Data=\"Text\"|Font=Arial|Size=12|Style=|Align=Left|>");
     EXPECT_EQ(doc().headlen, 4);
 
     open("<Label|T=0|L=0|A=1|D=1|W=100|H=50|||PW=100|PH=50|>\r<Header>\r</Header>\r<Footer=0>\r</Footer>\r");
-    EXPECT_FALSE(addanitem(doc(), 0, HeaderSection, at(0, 0)));
-    EXPECT_FALSE(addanitem(doc(), 0, FooterSection, at(0, 0)));
+    EXPECT_FALSE(addanitem(ed(), doc(), 0, HeaderSection, at(0, 0)));
+    EXPECT_FALSE(addanitem(ed(), doc(), 0, FooterSection, at(0, 0)));
     EXPECT_EQ(messages(), (QStringList{"You do not have a header", "You do not have a footer"}));
     EXPECT_EQ(doc().itemCount(), 3);
 }
@@ -472,27 +476,27 @@ TEST_F(Editing, ShortLinesAndLayoutsOfFewLinesAreEditedWithoutHarm)
         open(text);
         const QStringList header = doc().header();
         const int last = doc().itemCount() - 1;
-        auto again = [&] { return selectitem(doc(), last) || selectitem(doc(), last - 1); };
+        auto again = [&] { return selectitem(ed(), doc(), last) || selectitem(ed(), doc(), last - 1); };
         ASSERT_TRUE(again()) << text;
-        getclickeditem(doc(), at(2, 2));
-        dragTo(doc(), at(10, 10));
-        resizeSelection(doc(), 0, Millimetres(3), Millimetres(3));
-        setmeasurement(doc(), "x", Millimetres(2));
-        setitem(doc(), editorLayout().run, 2, QStringLiteral("X=3"));
+        getclickeditem(ed(), doc(), at(2, 2));
+        dragTo(ed(), doc(), at(10, 10));
+        resizeSelection(ed(), doc(), 0, Millimetres(3), Millimetres(3));
+        setmeasurement(ed(), doc(), "x", Millimetres(2));
+        setitem(ed(), doc(), editorLayout().run, 2, QStringLiteral("X=3"));
         ASSERT_TRUE(again());
-        movetofront(doc());
-        movetoback(doc());
-        itemcopy(doc());
-        itemcut(doc());
+        movetofront(ed(), doc());
+        movetoback(ed(), doc());
+        itemcopy(ed(), doc());
+        itemcut(ed(), doc());
         if (!again()) {
             doc().appendItem(QStringLiteral("<Line|X=1|Y=1|W=1|H=0|WW=1||||>"));
-            ASSERT_TRUE(selectitem(doc(), doc().itemCount() - 1));
+            ASSERT_TRUE(selectitem(ed(), doc(), doc().itemCount() - 1));
         }
-        itempaste(doc());
-        deleteitem(doc());
+        itempaste(ed(), doc());
+        deleteitem(ed(), doc());
         EXPECT_EQ(doc().header(), header);
         EXPECT_TRUE(doc().text().endsWith(doc().items().join(QLatin1Char('\r'))));
-        EXPECT_EQ(selectedLine(doc()), -1);
+        EXPECT_EQ(selectedLine(ed(), doc()), -1);
     }
 }
 
@@ -502,24 +506,24 @@ TEST_F(Editing, ShortLinesAndLayoutsOfFewLinesAreEditedWithoutHarm)
 // quarter turn past 270 is 0 again; a rectangle keeps its tag.
 TEST_F(Editing, ARotationIsWrittenIntoTheTag)
 {
-    ASSERT_TRUE(selectitem(doc(), L2)); // "<Text=90"
-    rotateSelection(doc());
+    ASSERT_TRUE(selectitem(ed(), doc(), L2)); // "<Text=90"
+    rotateSelection(ed(), doc());
     EXPECT_TRUE(editorDocument().item(L2).startsWith("<Text=180|X=50|"));
-    rotateSelection(doc());
-    rotateSelection(doc());
+    rotateSelection(ed(), doc());
+    rotateSelection(ed(), doc());
     EXPECT_TRUE(editorDocument().item(L2).startsWith("<Text=0|X=50|"));
     EXPECT_TRUE(window.events.contains("repaint"));
-    ASSERT_TRUE(selectitem(doc(), L3));
+    ASSERT_TRUE(selectitem(ed(), doc(), L3));
     elementEdit().grot = 300; // an odd angle starts again too
-    rotateSelection(doc());
+    rotateSelection(ed(), doc());
     EXPECT_TRUE(editorDocument().item(L3).startsWith("<Barcode=0|X=40|"));
     const QString rectangle = editorDocument().item(L1);
-    ASSERT_TRUE(selectitem(doc(), L1));
-    rotateSelection(doc());
+    ASSERT_TRUE(selectitem(ed(), doc(), L1));
+    rotateSelection(ed(), doc());
     EXPECT_EQ(editorDocument().item(L1), rectangle);
-    resetxy();
+    resetxy(ed());
     const QString text = editorDocument().text();
-    rotateSelection(doc());
+    rotateSelection(ed(), doc());
     EXPECT_EQ(editorDocument().text(), text);
 }
 
@@ -601,23 +605,23 @@ TEST_F(EditingAlone, HitTestDragAndClipboardWorkOnTheDocumentGiven)
     EXPECT_EQ(own.pagewidth.mm.value, 120);
 
     // Grabbed 5 mm inside its corner, dragged 30 mm right and 10 down.
-    ASSERT_EQ(getclickeditem(own, at(25, 35)).line, L1);
-    dragTo(own, at(55, 45));
-    endDrag();
+    ASSERT_EQ(getclickeditem(ed(), own, at(25, 35)).line, L1);
+    dragTo(ed(), own, at(55, 45));
+    endDrag(ed());
     EXPECT_EQ(own.item(L1), "<Rectangle|X=40.|Y=20.|W=20|H=10|WW=1|Fill=|Cor=0||>");
     EXPECT_TRUE(own.text().endsWith(own.items().join(QLatin1Char('\r'))));
 
     // The barcode copied and pasted with the footer's line selected: the
     // footer's front, the selection staying on the footer's line.
     const QString barcode = own.item(L3);
-    ASSERT_TRUE(selectitem(own, L3));
-    itemcopy(own);
-    ASSERT_TRUE(selectitem(own, F1));
-    itempaste(own);
+    ASSERT_TRUE(selectitem(ed(), own, L3));
+    itemcopy(ed(), own);
+    ASSERT_TRUE(selectitem(ed(), own, F1));
+    itempaste(ed(), own);
     EXPECT_EQ(own.item(12), barcode);
     EXPECT_EQ(own.item(13), "#Next Item");
     EXPECT_EQ(own.footlen, 11);
-    EXPECT_EQ(selectedLine(own), 14);
+    EXPECT_EQ(selectedLine(ed(), own), 14);
     EXPECT_TRUE(own.item(14).startsWith("<Line|X=5|Y=2|"));
     EXPECT_TRUE(own.text().contains(barcode + "\r#Next Item\r<Line|X=5|Y=2|"));
 

@@ -200,24 +200,24 @@ TEST(Render, SelectionMarksAreDrawnOnTheScreenNeverOnAPrint)
     };
     const QImage printed = walked(WalkPrint);
     ASSERT_LT(inkIn(printed, printed.rect()).width(), 200);
-    editor().editmode = true;
+    testutil::editorState().editmode = true;
     for (const int selected : {0, 1}) {
-        editor().selecteditem = selected;
-        editor().itype = selected == 0 ? 1 : 4;
+        testutil::editorState().selecteditem = selected;
+        testutil::editorState().itype = selected == 0 ? 1 : 4;
         EXPECT_EQ(walked(WalkPrint), printed) << "selected " << selected;
         EXPECT_EQ(editorDocument().items(), lines) << "nothing is written back by a print";
         // Another front's screen walk of the layout shows no marks either.
         editorLayout().run.onscreen = true;
         EXPECT_EQ(blueIn(walked(WalkScreen)), 0) << "selected " << selected;
         // The editor's canvas walks as the screen, for its editor.
-        editorLayout().run.editor = &editor();
+        editorLayout().run.editor = &testutil::editorState();
         const QImage screen = walked(WalkScreen);
         editorLayout().run.onscreen = false;
         editorLayout().run.editor = nullptr;
         EXPECT_GT(blueIn(screen), 20) << "selected " << selected;
         EXPECT_NE(screen, printed);
     }
-    editor().editmode = false;
+    testutil::editorState().editmode = false;
 }
 
 TEST(Render, PictureFittingAndTiling)
@@ -323,7 +323,7 @@ TEST(Render, SampleDigitsOnlyWhileEditing)
         << editorLayout().run.datafaults.first().toStdString();
     editorLayout().run.datafaults.clear();
     // A print made while the editor edits encodes the value as it is.
-    editor().editmode = true;
+    testutil::editorState().editmode = true;
     EXPECT_TRUE(inkIn(drawnLabel(500, 200, {line}, 300), printed.rect()).isNull());
     ASSERT_EQ(editorLayout().run.datafaults.size(), 1);
     editorLayout().run.datafaults.clear();
@@ -333,7 +333,7 @@ TEST(Render, SampleDigitsOnlyWhileEditing)
     ASSERT_EQ(editorLayout().run.datafaults.size(), 1);
     editorLayout().run.datafaults.clear();
     // The editor's canvas shows sample digits.
-    editorLayout().run.editor = &editor();
+    editorLayout().run.editor = &testutil::editorState();
     const QImage edited = drawnLabel(500, 200, {line}, 300);
     EXPECT_FALSE(inkIn(edited, edited.rect()).isNull());
     EXPECT_TRUE(editorLayout().run.datafaults.isEmpty());
@@ -347,12 +347,12 @@ TEST(Render, MeasuredWidthWrittenBackOnlyWhenItChanges)
         void redraw() override { ++n; }
     } canvas;
     setCanvasRedraw(&canvas);
-    editor().editmode = true;
+    testutil::editorState().editmode = true;
     // The walk of the editor's canvas, which writes what it measured into
     // the selected line after it.
     editorLayout().run.onscreen = true;
-    editorLayout().run.editor = &editor();
-    editor().selecteditem = editor().cfield = 0;
+    editorLayout().run.editor = &testutil::editorState();
+    testutil::editorState().selecteditem = testutil::editorState().cfield = 0;
     editorDocument().setHeader({QStringLiteral("<Header|>")});
     QStringList lines = {QStringLiteral("<Barcode|X=2|Y=2|W=100%|H=12|Data=\"AB12\"|Type=Code 128|Width=3|Align=Left|Item=|Humans=1|>")};
     editorLayout().run.scaler = 1;
@@ -361,14 +361,14 @@ TEST(Render, MeasuredWidthWrittenBackOnlyWhenItChanges)
     walkOn(&p, lines, -1);
     EXPECT_EQ(canvas.n, 0); // the walk itself writes nothing
     EXPECT_TRUE(editorLayout().run.barMeasure.measured);
-    keepBarMeasure(editorDocument(), editorLayout().run);
+    keepBarMeasure(testutil::editorState(), editorDocument(), editorLayout().run);
     EXPECT_EQ(canvas.n, 1);
     const QString width = editorDocument().items()[0].split(QLatin1Char('|')).at(7);
     EXPECT_TRUE(width.startsWith(QStringLiteral("Width="))) << width.toStdString();
     EXPECT_NE(width, QStringLiteral("Width=3"));
     EXPECT_TRUE(editorDocument().text().contains(width));
     walkOn(&p, editorDocument().items(), -1);
-    keepBarMeasure(editorDocument(), editorLayout().run);
+    keepBarMeasure(testutil::editorState(), editorDocument(), editorLayout().run);
     EXPECT_EQ(canvas.n, 1); // the same width: no write, no redraw
 }
 

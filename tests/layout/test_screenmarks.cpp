@@ -7,6 +7,7 @@
 #include "layout/render.h"
 #include "layout/ruler.h"
 #include "support/cleanstate.h"
+#include "support/testutil.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -32,11 +33,11 @@ struct Marks : ::testing::Test {
     {
         img.fill(kBack);
         // The editor's canvas drawing while the layout is edited.
-        editor().editmode = true;
+        testutil::editorState().editmode = true;
         run.onscreen = true;
-        run.editor = &editor();
-        editor().selecteditem = 3;
-        editor().itype = 4;
+        run.editor = &testutil::editorState();
+        testutil::editorState().selecteditem = 3;
+        testutil::editorState().itype = 4;
     }
     bool box(int l, int t, int w, int h, double rotation, int line = 3, int flag = 0)
     {
@@ -67,7 +68,7 @@ TEST_F(Marks, TheSelectedElementShowsItsFrameAndTheHandlesOfItsKind)
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "itype " << c.itype << " at " << c.rotation);
         img.fill(kBack);
-        editor().itype = c.itype;
+        testutil::editorState().itype = c.itype;
         EXPECT_TRUE(box(20, 20, 40, 30, c.rotation));
         const bool turned = c.rotation == 90 || c.rotation == 270;
         const int w = turned ? 30 : 40, h = turned ? 40 : 30, r = 20 + w, b = 20 + h;
@@ -92,7 +93,7 @@ TEST_F(Marks, AHandleCentresOnItsPointWithTheFractionDropped)
 {
     // A barcode 7 pixels wide at 10, 20: the top middle handle's outline at
     // 10, 17, its white inside over the frame.
-    editor().itype = 1;
+    testutil::editorState().itype = 1;
     EXPECT_TRUE(box(10, 20, 7, 12, 0));
     EXPECT_TRUE(handleAt(10, 17));
     EXPECT_EQ(img.pixel(12, 20), kWhite);
@@ -146,7 +147,7 @@ TEST_F(Marks, OutsideEditModeNothingIsDrawnOrAsked)
     EXPECT_TRUE(img == before);
     EXPECT_FALSE(run.barMeasure.measured);
     run.onscreen = true;
-    editor().editmode = false;
+    testutil::editorState().editmode = false;
     EXPECT_FALSE(box(20, 20, 20, 10, 0));
     {
         QPainter g(&img);
@@ -155,7 +156,7 @@ TEST_F(Marks, OutsideEditModeNothingIsDrawnOrAsked)
     EXPECT_EQ(img, before);
     EXPECT_FALSE(run.barMeasure.measured);
     // Nor on a screen walk that is not the editor's canvas.
-    editor().editmode = true;
+    testutil::editorState().editmode = true;
     run.editor = nullptr;
     EXPECT_FALSE(box(20, 20, 20, 10, 0));
     EXPECT_EQ(img, before);

@@ -500,7 +500,7 @@ TEST_F(LayoutLibrary, APlainPasswordGivesWayToItsHashAfterARightEntry)
     prompt->passMode = 0;
     prompt->passTxt()->setText(QStringLiteral("OPEN SESAME"));
     prompt->check();
-    EXPECT_TRUE(editor().editmode);
+    EXPECT_TRUE(testutil::editorState().editmode);
     const QByteArray written = testutil::readFile(path);
     const QByteArray stored = written.mid(3, written.indexOf('|') - 3).mid(7);
     EXPECT_TRUE(passwordhash::isHexHash(QString::fromLatin1(stored))) << stored.toStdString();

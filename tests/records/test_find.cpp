@@ -10,6 +10,7 @@
 #include "records/listrun.h"
 #include "uicommon/LimitedField.h"
 #include "records/openlayout.h"
+#include "support/testutil.h"
 
 #include <QDir>
 
@@ -283,7 +284,7 @@ TEST_P(Find, HitsAreListedOnTheRecordListPage)
     EXPECT_TRUE(listrun::recordListLayout().doc.source.isWhere);
     EXPECT_EQ(listrun::recordListLayout().doc.file.labellayoutname, QDir(support.path()).filePath("LabelTemplates/Item List"));
     EXPECT_EQ(parselabels::templist(), w().ListBox1());
-    EXPECT_EQ(parselabels::editor().cfield, -1);
+    EXPECT_EQ(testutil::editorState().cfield, -1);
     ASSERT_EQ(w().ListBox1()->ListCount(), 2);
     EXPECT_EQ(w().ListBox1()->Cell(0, 0) + "," + w().ListBox1()->Cell(1, 0), QStringLiteral("A3,A4"));
     EXPECT_EQ(w().countfiel()->text(), QStringLiteral("2 Listed"));

@@ -7,6 +7,7 @@
 #include "records/listrun.h"
 #include "records/userlist.h"
 #include "records/openlayout.h"
+#include "support/testutil.h"
 
 #include <QDir>
 #include <QFile>
@@ -60,7 +61,7 @@ TEST_F(UserList, CountsUsersWithoutTheNumberingRowAndLeavesNoSearch)
     EXPECT_EQ(importstuff::currentstartrecord, 0);
     EXPECT_EQ(listrun::recordListLayout().doc.file.labellayoutname,
               QDir(datastore::GetLabelTemplatesFolder()).absolutePath() + "/User List");
-    EXPECT_EQ(parselabels::editor().cfield, -1);
+    EXPECT_EQ(testutil::editorState().cfield, -1);
 
     for (int i = 1; i <= 12; ++i)
         addUser(QString("U%1").arg(i));

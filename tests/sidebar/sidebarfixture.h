@@ -71,14 +71,14 @@ protected:
         const QString path = put(name, bytes);
         parselabels::SetLabelLayoutName(parselabels::editorDocument(), nullptr, path);
         parselabels::loadtemplate(parselabels::editorLayout(), parselabels::editorLayout().run, path, false);
-        parselabels::editor().editmode = true;
+        testutil::editorState().editmode = true;
         shell.setEditMode(true);
         changes.clear();
     }
     // A click on the element: the engine selects it and loads the shell.
     void select(int line)
     {
-        ASSERT_TRUE(parselabels::selectitem(parselabels::editorDocument(), line));
+        ASSERT_TRUE(parselabels::selectitem(testutil::editorState(), parselabels::editorDocument(), line));
         parselabels::inspector()->LoadItem(parselabels::editorDocument().item(line));
     }
     // The engine's save, read back as lines.

@@ -277,9 +277,9 @@ TEST_F(Changes, AnEditPendingInAFieldLandsInItsOwnElement)
     QTest::keyClicks(f, "3");
     // A click on the text element: its line must not take "WW=3" over its
     // data, and the rectangle keeps it.
-    parselabels::getclickeditem(parselabels::editorDocument(), {lengths::Millimetres(15), lengths::Millimetres(8)});
-    parselabels::endDrag();
-    ASSERT_EQ(parselabels::selectedLine(parselabels::editorDocument()), TextLine);
+    parselabels::getclickeditem(testutil::editorState(), parselabels::editorDocument(), {lengths::Millimetres(15), lengths::Millimetres(8)});
+    parselabels::endDrag(testutil::editorState());
+    ASSERT_EQ(parselabels::selectedLine(testutil::editorState(), parselabels::editorDocument()), TextLine);
     const QStringList after = saved();
     EXPECT_EQ(fieldOf(after[RectangleLine + HeaderLines], QStringLiteral("WW")), QStringLiteral("WW=3"));
     EXPECT_EQ(after[TextLine + HeaderLines], before[TextLine + HeaderLines]);

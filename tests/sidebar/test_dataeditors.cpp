@@ -469,9 +469,9 @@ TEST_F(DataEditors, OkChecksAndRefuses)
 {
     const QString line = QStringLiteral("<Barcode|X=2|Y=9|W=56|H=6|Data=[itemfield1]|Type=Code 128|>");
     openLayout(QStringLiteral("halvxitems"), {}, {}, {line});
-    pl::editor().selecteditem = 0;
-    pl::editor().cfield = 0;
-    pl::editor().itype = 1;
+    testutil::editorState().selecteditem = 0;
+    testutil::editorState().cfield = 0;
+    testutil::editorState().itype = 1;
     struct Case {
         QString text;
         int fault;
@@ -533,9 +533,9 @@ TEST_F(DataEditors, OkAndCancelInBothModes)
                {QStringLiteral("<Barcode|X=2|Y=9|W=56|H=6|Data=x|Type=Code 128|>"),
                 QStringLiteral("<Text|X=2|Y=2|W=56|H=6|Data=y|Font=Arial|>")});
     pl::editorDocument().source.lsqlstr = QStringLiteral("SELECT * FROM items");
-    pl::editor().cfield = 0;
-    pl::editor().selecteditem = 0;
-    pl::editor().itype = 1;
+    testutil::editorState().cfield = 0;
+    testutil::editorState().selecteditem = 0;
+    testutil::editorState().itype = 1;
     host.area.setPlainText(QStringLiteral("\"Tag \"&[Item.Description]&{SerialNum}"));
     fieldDataEdit::openFromLabelEditor(parselabels::editorLayout());
     fieldDataEdit *w = fieldDataEdit::openInstance();
@@ -549,8 +549,8 @@ TEST_F(DataEditors, OkAndCancelInBothModes)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     // The text element: the styled text stored in its RTF, the run kept.
-    pl::editor().selecteditem = 1;
-    pl::editor().itype = 2;
+    testutil::editorState().selecteditem = 1;
+    testutil::editorState().itype = 2;
     rtfedit::setRtf(host.area.document(), styled);
     fieldDataEdit::openFromLabelEditor(parselabels::editorLayout());
     w = fieldDataEdit::openInstance();
@@ -570,16 +570,16 @@ TEST_F(DataEditors, OkAndCancelInBothModes)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(fieldDataEdit::openInstance(), nullptr);
     // Nothing selected: no window.
-    pl::editor().cfield = -1;
+    testutil::editorState().cfield = -1;
     fieldDataEdit::openFromLabelEditor(parselabels::editorLayout());
     EXPECT_EQ(fieldDataEdit::openInstance(), nullptr);
-    pl::editor().cfield = 0;
+    testutil::editorState().cfield = 0;
 
     // Panel mode: a barcode's text in and out as plain text, even when it
     // came as RTF; OK hides with cancelled false; nothing is written.
     const QString before = pl::editorDocument().text();
     for (const int kind : {1, 2}) {
-        pl::editor().itype = kind;
+        testutil::editorState().itype = kind;
         fieldDataEdit p(pl::editorLayout());
         p.returningToSidebar = true;
         p.loadText(styled);
@@ -622,8 +622,8 @@ TEST_F(DataEditors, PrintAllQuestion)
         openLayout(c.source, {QStringLiteral("<Relationship|Loans|SELECT * FROM items|halvxitems|x|")}, {},
                    {QStringLiteral("<Barcode|X=2|Y=9|W=56|H=6|Data=x|Type=Code 128|>")});
         pl::editorDocument().source.lsqlstr = QStringLiteral("*");
-        pl::editor().cfield = pl::editor().selecteditem = 0;
-        pl::editor().itype = 1;
+        testutil::editorState().cfield = testutil::editorState().selecteditem = 0;
+        testutil::editorState().itype = 1;
         rec.ui.clear();
         rec.ui.answers = {c.answer};
         for (int k = 0; k < 2; ++k) {
@@ -725,7 +725,7 @@ TEST_F(DataEditors, SerialNumbers)
     // Main-window mode: made from the page's area; OK puts the serial
     // text there and has the page store it; Cancel reloads the element and closes.
     openLayout(QStringLiteral("halvxitems"), {}, {}, {QStringLiteral("<Text|X=2|Y=2|W=56|H=6|Data=y|Font=Arial|>")});
-    pl::editor().cfield = pl::editor().selecteditem = 0;
+    testutil::editorState().cfield = testutil::editorState().selecteditem = 0;
     host.area.setPlainText(S + "0.0.0.0.0.0" + S);
     serialData::openFromLabelEditor(parselabels::editorLayout());
     serialData *m = serialData::openInstance();
@@ -784,8 +784,8 @@ TEST_F(DataEditors, ScreenshotsX11)
         HX_MISSING("the screenshots need an X server");
     openLayout(QStringLiteral("halvxitems"), {}, {QStringLiteral("Batch")},
                {QStringLiteral("<Text|X=2|Y=2|W=56|H=6|Data=y|Font=Arial|>")});
-    pl::editor().cfield = pl::editor().selecteditem = 0;
-    pl::editor().itype = 2;
+    testutil::editorState().cfield = testutil::editorState().selecteditem = 0;
+    testutil::editorState().itype = 2;
     QWidget main;
     main.resize(900, 700);
     main.show();

@@ -77,7 +77,7 @@ TEST_F(Writer, EachNameWritesItsFieldOfItsKindsOnly)
         SCOPED_TRACE(std::string(c.name) + " " + c.value.toString().toStdString());
         open(QByteArray(kSixKinds));
         const QStringList before = saved(QStringLiteral("Before"));
-        ASSERT_TRUE(parselabels::selectitem(parselabels::editorDocument(), c.line));
+        ASSERT_TRUE(parselabels::selectitem(testutil::editorState(), parselabels::editorDocument(), c.line));
         applyChange(parselabels::editorLayout(), QString::fromLatin1(c.name), c.value);
         const QStringList after = saved();
         for (int i = 0; i < after.size(); ++i) {
@@ -134,7 +134,7 @@ TEST_F(Writer, AValueThatWouldSplitTheLineIsRefusedAndNamed)
         open(QByteArray(kSixKinds));
         const QByteArray before = (saved(QStringLiteral("Before")), savedBytes);
         rec.ui.clear();
-        ASSERT_TRUE(parselabels::selectitem(parselabels::editorDocument(), c.line));
+        ASSERT_TRUE(parselabels::selectitem(testutil::editorState(), parselabels::editorDocument(), c.line));
         applyChange(parselabels::editorLayout(), QString::fromLatin1(c.name), QString::fromLatin1(c.value));
         saved();
         EXPECT_EQ(savedBytes, before);
@@ -167,14 +167,14 @@ TEST_F(Writer, BadLinesAndValuesLoadWithoutAChange)
     open(layout);
     const QByteArray before = (saved(QStringLiteral("Before")), savedBytes);
     for (int line : {2, 4, 6, 8, 10}) {
-        parselabels::selectitem(parselabels::editorDocument(), line);
+        parselabels::selectitem(testutil::editorState(), parselabels::editorDocument(), line);
         shell.LoadItem(parselabels::editorDocument().item(line));
     }
     EditModeSidebarContainer *p = shell.EditModeSidebarContainer1();
     EXPECT_EQ(p->TransformSidebarContainer1()->posXFld()->text().isEmpty(), false);
     // "Size=abc" on a short line: the size box shows 0 and a change of it
     // cannot reach a field the line lacks.
-    parselabels::selectitem(parselabels::editorDocument(), 2);
+    parselabels::selectitem(testutil::editorState(), parselabels::editorDocument(), 2);
     shell.LoadItem(parselabels::editorDocument().item(2));
     FontSidebarContainer *font = p->ItemSpecificSidebarContainer1()->TextSidebar1()->FontSidebarContainer1();
     EXPECT_EQ(font->FontSize(), 0);

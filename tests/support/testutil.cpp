@@ -27,6 +27,8 @@ class EditorPerTest : public ::testing::EmptyTestEventListener {
 
 void editorPerTest() { ::testing::UnitTest::GetInstance()->listeners().Append(new EditorPerTest); }
 
+parselabels::EditorState &editorState() { return parselabels::labelSession().editor; }
+
 void onQuit(std::function<void(int)> f)
 {
     static QuitTo shared;

@@ -9,6 +9,10 @@
 
 #include <functional>
 
+namespace parselabels {
+struct EditorState;
+}
+
 namespace testutil {
 
 // Gives each test case a label editor of its own, made as start-up makes the
@@ -16,6 +20,10 @@ namespace testutil {
 // opened in it goes with the case. Called by the test mains once the test
 // framework is set up.
 void editorPerTest();
+// That label editor's state (what is selected, whether it is in edit mode),
+// which its layout points at: for a test below the editor page, which has
+// no page to ask (a test with the window asks editorpage::pageEditor()).
+parselabels::EditorState &editorState();
 
 // Ending the application in a test: the code goes to a function.
 class QuitTo : public init::QuitHandler {

@@ -357,7 +357,7 @@ bool LabelCanvas::Event_MouseDown(int x, int y)
     const int s0 = ed.selection;
     ax = x;
     ay = y;
-    const pl::Hit hit = pl::getclickeditem(editedLayout().doc, onPage(x, y, offsetX(), offsetY()));
+    const pl::Hit hit = pl::getclickeditem(ed, editedLayout().doc, onPage(x, y, offsetX(), offsetY()));
     // Only a press that grabs an element's body holds back the first drag
     // step; a press on a handle or beside every element clears what an
     // earlier plain click left, so a handle's drag follows the pointer from
@@ -385,7 +385,7 @@ void LabelCanvas::printModePress()
     const bool literal = ed.cfield != -1 && pl::checkalltext(data) == 0;
     if (!literal) {
         ed.selecteditem = -1;
-        pl::resetxy();
+        pl::resetxy(ed);
     }
     if (!mainwin::exists())
         return;
@@ -408,7 +408,7 @@ void LabelCanvas::printModePress()
 
 void LabelCanvas::Event_MouseDrag(int x, int y)
 {
-    const pl::EditorState &ed = *editedLayout().editor;
+    pl::EditorState &ed = *editedLayout().editor;
     if (!ed.editmode || ed.cfield2 == -1 || m_contextual)
         return;
     // The two positions recorded before this step decide, so the first step
@@ -417,7 +417,7 @@ void LabelCanvas::Event_MouseDrag(int x, int y)
         if (m_firstClick == 1)
             m_firstClick = 0;
         else
-            pl::dragTo(editedLayout().doc, onPage(x, y, offsetX(), offsetY()));
+            pl::dragTo(ed, editedLayout().doc, onPage(x, y, offsetX(), offsetY()));
     }
     ax1 = ax;
     ay1 = ay;
@@ -452,8 +452,8 @@ void LabelCanvas::Event_MouseUp(int x, int y)
         return;
     }
     if ((ax != ax1 || ay != ay1) && m_firstClick == 0) {
-        pl::dragTo(editedLayout().doc, onPage(x, y, offsetX(), offsetY()));
-        pl::endDrag();
+        pl::dragTo(ed, editedLayout().doc, onPage(x, y, offsetX(), offsetY()));
+        pl::endDrag(ed);
     }
     ed.inmove = 0;
     ax1 = 0;
@@ -600,7 +600,7 @@ void LabelCanvas::paintLayout(pl::OpenLayout &layout, QPainter *g, const QSize &
     g->restore();
     // The selected barcode's drawn size goes into its line (the editor's
     // own document, which this canvas draws).
-    pl::keepBarMeasure(doc, state);
+    pl::keepBarMeasure(*layout.editor, doc, state);
 }
 
 // "No Layout Selected" centred in large half-transparent letters, black
@@ -1046,9 +1046,9 @@ void connectView(editorpage::Page &page)
             QObject::connect(b, &ButtonBox::Action, &page, run);
     };
     if (auto *canvas = qobject_cast<LabelCanvas *>(page.canvas6)) {
-        QObject::connect(canvas, &LabelCanvas::deleteRequested, &page, [&page] { pl::deleteitem(page.layout.doc); });
+        QObject::connect(canvas, &LabelCanvas::deleteRequested, &page, [&page] { pl::deleteitem(*page.layout.editor, page.layout.doc); });
         QObject::connect(canvas, &LabelCanvas::nudgeRequested, &page, [&page](double dx, double dy) {
-            pl::moveSelection(page.layout.doc, lengths::Millimetres(dx), lengths::Millimetres(dy));
+            pl::moveSelection(*page.layout.editor, page.layout.doc, lengths::Millimetres(dx), lengths::Millimetres(dy));
         });
     }
     if (page.ScrollBar2)

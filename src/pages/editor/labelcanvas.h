@@ -135,14 +135,14 @@ void installLabelEditorView(mainwin::main &w);
 // main.addanitem: a new element of a kind (0 barcode, 1 text, 2 rectangle,
 // 3 picture, 4 circle, 5 line) in a section (0 header, 1 body, 2 footer),
 // near the top left of what the canvas shows, in the label editor's layout
-// doc.
-void addElement(label::Document &doc, int kind, int section);
+// (its document, selected in its editor's state).
+void addElement(parselabels::OpenLayout &layout, int kind, int section);
 // An element button's press: its kind kept in main.ite, then the element
 // made in the body, or the section menu asked first when the layout has a
 // header (or a footer, outside the label-design editions).
-void createElementAction(label::Document &doc, int kind);
+void createElementAction(parselabels::OpenLayout &layout, int kind);
 // main.ContextualMenu2_Action: the section menu's row chosen.
-void sectionMenuAction(label::Document &doc, const QString &row);
+void sectionMenuAction(parselabels::OpenLayout &layout, const QString &row);
 
 // The editor's value holders (editorholders.cpp): a margin caption's click
 // edits its value in the text entry window, a margin changed redraws the

@@ -138,7 +138,7 @@ void refreshData(pl::OpenLayout &layout)
     QTextEdit *edited = w.lblFldDat2();
     if (!edited)
         return;
-    const bool styled = sidebar::selectedKind(layout.doc) == TextKind;
+    const bool styled = sidebar::selectedKind(layout) == TextKind;
     const QString rtf = rtfedit::rtfOf(edited->document());
     sidebar::writeData(layout, styled ? rtf : edited->toPlainText(), TextKind | BarcodeKind);
     if (QTextEdit *copy = w.lblFldDat()) {
@@ -238,8 +238,8 @@ void applySymbology(pl::OpenLayout &layout, const QString &entry)
     }
     // The element as it now reads, then the defaults of its new type over
     // it, which the sidebar shows.
-    if (const int line = pl::selectedLine(layout.doc); line >= 0)
-        pl::selectitem(layout.doc, line);
+    if (const int line = pl::selectedLine(*layout.editor, layout.doc); line >= 0)
+        pl::selectitem(*layout.editor, layout.doc, line);
     // The writes above showed the line's own name; the defaults take the
     // name the user picked.
     setText(w.rollovers(1), entry);
@@ -609,7 +609,7 @@ void alignmentChoice(pl::OpenLayout &layout, const QString &text)
                 sidebar::applyChange(layout, QStringLiteral("ScalingMode"), i);
         return;
     }
-    if (sidebar::selectedKind(layout.doc) == BarcodeKind) {
+    if (sidebar::selectedKind(layout) == BarcodeKind) {
         if (which >= 0)
             writeField(layout, 9, QStringLiteral("Align=") + QLatin1String(words[which]), BarcodeKind);
     } else if (QTextEdit *area = w.lblFldDat2(); area && which >= 0) {
@@ -654,7 +654,7 @@ void contextualMenu1Action(pl::OpenLayout &layout, const QString &text)
         break;
     case 3: {
         // A font and a size are a text's: another kind's line stays as it is.
-        if (sidebar::selectedKind(layout.doc) != TextKind)
+        if (sidebar::selectedKind(layout) != TextKind)
             break;
         const QScopedValueRollback filling(layout.editor->inproperties, 1);
         if (QTextEdit *area = w.lblFldDat2()) {
@@ -668,7 +668,7 @@ void contextualMenu1Action(pl::OpenLayout &layout, const QString &text)
     }
     case 4: {
         setText(w.TextField6(), text);
-        if (sidebar::selectedKind(layout.doc) != TextKind)
+        if (sidebar::selectedKind(layout) != TextKind)
             break;
         const QScopedValueRollback filling(layout.editor->inproperties, 1);
         if (QTextEdit *area = w.lblFldDat2()) {
@@ -970,7 +970,7 @@ void connectPropertyPanel(editorpage::Page &page)
     // The second placement menu is the first one's twin; nothing opens it.
     if (page.ContextualMenu21)
         QObject::connect(page.ContextualMenu21, &popmenu::Action, &page,
-                         [&layout](const QString &row) { sectionMenuAction(layout.doc, row); });
+                         [&layout](const QString &row) { sectionMenuAction(layout, row); });
     if (page.tablPop)
         QObject::connect(page.tablPop, &kinds::PopupMenu::Change, &page, [&layout] { tablPopChange(layout); });
 

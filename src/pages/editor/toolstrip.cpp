@@ -38,7 +38,7 @@ pl::PagePoint scrollOnPage()
 
 } // namespace
 
-void addElement(label::Document &doc, int kind, int section)
+void addElement(pl::OpenLayout &layout, int kind, int section)
 {
     pl::Section where;
     switch (section) {
@@ -54,17 +54,17 @@ void addElement(label::Document &doc, int kind, int section)
     default:
         return;
     }
-    pl::addanitem(doc, kind, where, scrollOnPage());
+    pl::addanitem(*layout.editor, layout.doc, kind, where, scrollOnPage());
 }
 
-void createElementAction(label::Document &doc, int kind)
+void createElementAction(pl::OpenLayout &layout, int kind)
 {
     mainwin::main &w = mainwin::instance();
     w.ite = kind;
-    const double headhei = doc.headhei, foothei = doc.foothei;
+    const double headhei = layout.doc.headhei, foothei = layout.doc.foothei;
     const bool ask = headhei > 0 || (foothei > 0 && init::tagora == 0);
     if (!ask) {
-        addElement(doc, kind, 1);
+        addElement(layout, kind, 1);
     } else if (popmenu *menu = w.ContextualMenu2()) {
         menu->DeleteAllRows();
         if (headhei > 0)
@@ -78,15 +78,15 @@ void createElementAction(label::Document &doc, int kind)
     static_cast<QWidget &>(w).update();
 }
 
-void sectionMenuAction(label::Document &doc, const QString &row)
+void sectionMenuAction(pl::OpenLayout &layout, const QString &row)
 {
     const int kind = mainwin::instance().ite;
     if (row == QLatin1String(kHeaderRow))
-        addElement(doc, kind, 0);
+        addElement(layout, kind, 0);
     else if (row == QLatin1String(kBodyRow))
-        addElement(doc, kind, 1);
+        addElement(layout, kind, 1);
     else if (row == QLatin1String(kFooterRow))
-        addElement(doc, kind, 2);
+        addElement(layout, kind, 2);
 }
 
 void connectToolStrip(editorpage::Page &page)
@@ -95,24 +95,27 @@ void connectToolStrip(editorpage::Page &page)
         if (b)
             QObject::connect(b, &ButtonBox::Action, &page, run);
     };
-    label::Document &doc = page.layout.doc;
+    // The page's layout and its editor's state, which every button edits.
+    pl::OpenLayout &layout = page.layout;
+    label::Document &doc = layout.doc;
+    pl::EditorState &ed = *layout.editor;
     const std::pair<ButtonBox *, int> creators[] = {{page.barcBtn, 0}, {page.textBtn, 1}, {page.imgBtn, 3},
                                                     {page.rectBtn, 2}, {page.circBtn, 4}, {page.lineBtn, 5}};
     for (const auto &[button, kind] : creators)
-        pressed(button, [&doc, kind = kind] { createElementAction(doc, kind); });
+        pressed(button, [&layout, kind = kind] { createElementAction(layout, kind); });
     if (page.ContextualMenu2)
         QObject::connect(page.ContextualMenu2, &popmenu::Action, &page,
-                         [&doc](const QString &row) { sectionMenuAction(doc, row); });
-    pressed(page.rotBtn, [&doc] { pl::rotateSelection(doc); });
-    pressed(page.alignBtn, [&doc] { pl::itemcentre(doc, 0); });
-    pressed(page.alignVBtn, [&doc] { pl::itemcentre(doc, 1); });
-    pressed(page.frontBtn, [&doc] { pl::movetofront(doc); });
-    pressed(page.backBtn, [&doc] { pl::movetoback(doc); });
-    pressed(page.dupeBtn, [&doc] {
-        pl::itemcopy(doc);
-        pl::itempaste(doc);
+                         [&layout](const QString &row) { sectionMenuAction(layout, row); });
+    pressed(page.rotBtn, [&ed, &doc] { pl::rotateSelection(ed, doc); });
+    pressed(page.alignBtn, [&ed, &doc] { pl::itemcentre(ed, doc, 0); });
+    pressed(page.alignVBtn, [&ed, &doc] { pl::itemcentre(ed, doc, 1); });
+    pressed(page.frontBtn, [&ed, &doc] { pl::movetofront(ed, doc); });
+    pressed(page.backBtn, [&ed, &doc] { pl::movetoback(ed, doc); });
+    pressed(page.dupeBtn, [&ed, &doc] {
+        pl::itemcopy(ed, doc);
+        pl::itempaste(ed, doc);
     });
-    pressed(page.delBtn, [&doc] { pl::deleteitem(doc); });
+    pressed(page.delBtn, [&ed, &doc] { pl::deleteitem(ed, doc); });
 }
 
 } // namespace app

@@ -28,6 +28,7 @@
 #include "uicommon/ButtonBox.h"
 #include "uicommon/GridDisplayListbox.h"
 #include "records/openlayout.h"
+#include "pages/editor/editorpage.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -76,16 +77,16 @@ protected:
         ASSERT_NE(canvas, nullptr);
         canvas->resize(646, 496);
         ASSERT_TRUE(app::runLayoutChoice(34, QStringLiteral("Shelf")));
-        ASSERT_FALSE(pl::editor().editmode);
+        ASSERT_FALSE(editorpage::pageEditor().editmode);
         rec.ui.clear();
     }
     void TearDown() override
     {
-        if (pl::editor().editmode) {
+        if (editorpage::pageEditor().editmode) {
             rec.ui.answers = {ui::Answer::No};
             app::runLayoutOption(QStringLiteral("Save Layout"));
         }
-        pl::editor().editmode = false;
+        editorpage::pageEditor().editmode = false;
         wiring::uninstallAll();
         AppTest::TearDown();
     }
@@ -121,21 +122,21 @@ TEST_F(EditorClicks, PreviewSelectsNothingAndTheEditMenuChangesNothing)
 {
     // An element on the clipboard, copied in edit mode, for Paste to offer.
     app::runLayoutOption(QStringLiteral("Edit Layout"));
-    ASSERT_TRUE(pl::editor().editmode);
+    ASSERT_TRUE(editorpage::pageEditor().editmode);
     click(10, 6);
-    ASSERT_EQ(pl::selectedLine(pl::editorDocument()), 3);
+    ASSERT_EQ(pl::selectedLine(editorpage::pageEditor(), pl::editorDocument()), 3);
     w().menuItem(QStringLiteral("EditCopy"))->trigger();
     const QMimeData *copied = QGuiApplication::clipboard()->mimeData();
     ASSERT_TRUE(copied && copied->hasFormat(pl::kElementMime));
     rec.ui.answers = {ui::Answer::No};
     app::runLayoutOption(QStringLiteral("Save Layout"));
-    ASSERT_FALSE(pl::editor().editmode);
+    ASSERT_FALSE(editorpage::pageEditor().editmode);
     ASSERT_TRUE(app::runLayoutChoice(34, QStringLiteral("Shelf")));
 
     ASSERT_EQ(shell()->page(), sidebar::SidebarContainer::PrintTimePage);
     const QStringList before = pl::editorDocument().items();
     click(10, 6);
-    EXPECT_EQ(pl::selectedLine(pl::editorDocument()), -1);
+    EXPECT_EQ(pl::selectedLine(editorpage::pageEditor(), pl::editorDocument()), -1);
     EXPECT_EQ(w().PagePanel3()->value(), 0);
     EXPECT_EQ(shell()->page(), sidebar::SidebarContainer::PrintTimePage);
     for (const char *command : {"EditCopy", "EditCut", "EditPaste", "bringtofront", "sendtoback"}) {
@@ -147,10 +148,10 @@ TEST_F(EditorClicks, PreviewSelectsNothingAndTheEditMenuChangesNothing)
 
     // A press on empty label, and one on the item field: the same.
     click(50, 40);
-    EXPECT_EQ(pl::selectedLine(pl::editorDocument()), -1);
+    EXPECT_EQ(pl::selectedLine(editorpage::pageEditor(), pl::editorDocument()), -1);
     EXPECT_EQ(shell()->page(), sidebar::SidebarContainer::PrintTimePage);
     click(75, 8);
-    EXPECT_EQ(pl::selectedLine(pl::editorDocument()), -1);
+    EXPECT_EQ(pl::selectedLine(editorpage::pageEditor(), pl::editorDocument()), -1);
     EXPECT_EQ(w().PagePanel3()->value(), 0);
 
     // The literal: its text without the quotes on the in-place text page.
@@ -178,13 +179,13 @@ TEST_F(EditorClicks, EditModeByAnyMenuShowsTheNoSelectionView)
         ASSERT_TRUE(app::runLayoutChoice(34, QStringLiteral("Shelf")));
         ASSERT_EQ(shell()->page(), sidebar::SidebarContainer::PrintTimePage);
         r.enter();
-        ASSERT_TRUE(pl::editor().editmode);
+        ASSERT_TRUE(editorpage::pageEditor().editmode);
         EXPECT_EQ(shell()->page(), sidebar::SidebarContainer::NoSelectionPage);
         EXPECT_EQ(w().PagePanel3()->value(), 2);
         EXPECT_EQ(w().editPrevTabs()->selectedCell(), 0);
         rec.ui.answers = {ui::Answer::No};
         app::runLayoutOption(QStringLiteral("Save Layout"));
-        ASSERT_FALSE(pl::editor().editmode);
+        ASSERT_FALSE(editorpage::pageEditor().editmode);
     }
 }
 
@@ -194,7 +195,7 @@ TEST_F(EditorClicks, EditModeByAnyMenuShowsTheNoSelectionView)
 TEST_F(EditorClicks, TheArrangeTabsTurnFollowsTheElement)
 {
     app::runLayoutOption(QStringLiteral("Edit Layout"));
-    ASSERT_TRUE(pl::editor().editmode);
+    ASSERT_TRUE(editorpage::pageEditor().editmode);
     auto *panels = shell()->findChild<sidebar::EditModeSidebarContainer *>();
     ASSERT_NE(panels, nullptr);
     auto *transform = panels->findChild<sidebar::TransformSidebarContainer *>();
@@ -216,7 +217,7 @@ TEST_F(EditorClicks, TheArrangeTabsTurnFollowsTheElement)
 
     QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, pixel(75, 8));
     QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, pixel(75, 8));
-    ASSERT_EQ(pl::selectedLine(pl::editorDocument()), turned);
+    ASSERT_EQ(pl::selectedLine(editorpage::pageEditor(), pl::editorDocument()), turned);
     EXPECT_EQ(shell()->page(), sidebar::SidebarContainer::ElementPage);
     EXPECT_EQ(marked(), QList<int>{3});
     EXPECT_EQ(transform->ItemRotation(), 3);
@@ -235,12 +236,12 @@ TEST_F(EditorClicks, TheArrangeTabsTurnFollowsTheElement)
     // The block, never turned: "0", and "90" turns it.
     QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, pixel(10, 6));
     QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, pixel(10, 6));
-    ASSERT_EQ(pl::selectedLine(pl::editorDocument()), 3);
+    ASSERT_EQ(pl::selectedLine(editorpage::pageEditor(), pl::editorDocument()), 3);
     EXPECT_EQ(marked(), QList<int>{0});
     // Back to the turned text: its 180 shows again.
     QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, pixel(75, 8));
     QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, pixel(75, 8));
-    ASSERT_EQ(pl::selectedLine(pl::editorDocument()), turned);
+    ASSERT_EQ(pl::selectedLine(editorpage::pageEditor(), pl::editorDocument()), turned);
     EXPECT_EQ(marked(), QList<int>{2});
 }
 
@@ -257,7 +258,7 @@ TEST_F(EditorClicks, ADragWhileAPrintBindsItsLayoutMovesTheEditorsElement)
                                "#Next Item\r<Footer=0>\r</Footer>\r";
     ASSERT_TRUE(testutil::writeFile(path("Shipping Receipt"), receipt));
     app::runLayoutOption(QStringLiteral("Edit Layout"));
-    ASSERT_TRUE(pl::editor().editmode);
+    ASSERT_TRUE(editorpage::pageEditor().editmode);
     const int block = 3;
     ASSERT_TRUE(pl::editorDocument().item(block).startsWith(QLatin1String("<Rectangle|X=2|Y=2|")));
 
@@ -304,7 +305,7 @@ TEST_F(EditorClicks, ADragWhileAPrintBindsItsLayoutMovesTheEditorsElement)
     EXPECT_EQ(canvas->drawCount(), draws + 1);
     // The pasted copy stands first; the selection stays on the block.
     ASSERT_EQ(pl::editorDocument().itemCount(), 13);
-    ASSERT_EQ(pl::selectedLine(pl::editorDocument()), block + 2);
+    ASSERT_EQ(pl::selectedLine(editorpage::pageEditor(), pl::editorDocument()), block + 2);
     EXPECT_EQ(pl::editorDocument().item(block), pl::editorDocument().item(block + 2));
     EXPECT_EQ(pl::editorDocument().item(block + 1), QStringLiteral("#Next Item"));
     const QStringList fields = pl::editorDocument().item(block).split(QLatin1Char('|'));
@@ -316,7 +317,7 @@ TEST_F(EditorClicks, ADragWhileAPrintBindsItsLayoutMovesTheEditorsElement)
 
     rec.ui.answers = {ui::Answer::Yes};
     app::runLayoutOption(QStringLiteral("Save Layout"));
-    ASSERT_FALSE(pl::editor().editmode);
+    ASSERT_FALSE(editorpage::pageEditor().editmode);
     const QByteArray saved = readAll(path("Shelf"));
     const QByteArray moved = pl::editorDocument().item(block).toUtf8();
     EXPECT_EQ(saved.count(moved), 2) << saved.toStdString();
@@ -342,7 +343,7 @@ TEST_F(EditorClicks, AClickWhileAPrintBindsItsLayoutShowsTheEditorsSource)
     ASSERT_TRUE(testutil::writeFile(path("Shipping Receipt"), receipt));
     ASSERT_TRUE(app::runLayoutChoice(34, QStringLiteral("Sources")));
     app::runLayoutOption(QStringLiteral("Edit Layout"));
-    ASSERT_TRUE(pl::editor().editmode);
+    ASSERT_TRUE(editorpage::pageEditor().editmode);
     ASSERT_NE(pl::editorDocument().source.label_type.value(0), 4);
     canvas->repaint();
     sidebar::DataSidebarContainer *data =
@@ -355,7 +356,7 @@ TEST_F(EditorClicks, AClickWhileAPrintBindsItsLayoutShowsTheEditorsSource)
         // The print's document is fed from FileMaker.
         receiptLayout.doc.source.label_type[0] = 4;
         click(10, 6);
-        ASSERT_TRUE(pl::editorDocument().item(pl::selectedLine(pl::editorDocument())).startsWith(QLatin1String("<Text|X=2|")));
+        ASSERT_TRUE(pl::editorDocument().item(pl::selectedLine(editorpage::pageEditor(), pl::editorDocument())).startsWith(QLatin1String("<Text|X=2|")));
         EXPECT_TRUE(data->Data().contains(QLatin1String("DBField(Name)"))) << data->Data().toStdString();
         EXPECT_EQ(data->dataFrom()->text(), QStringLiteral("ODBC"));
         EXPECT_EQ(data->basePopBtn()->text(), QStringLiteral("Name"));
@@ -436,10 +437,10 @@ TEST_F(EditorClicksX11, TheArrangeTabAfterATurn)
     ASSERT_TRUE(onX11()) << "this case runs under an X server";
     showActive(w());
     app::runLayoutOption(QStringLiteral("Edit Layout"));
-    ASSERT_TRUE(pl::editor().editmode);
+    ASSERT_TRUE(editorpage::pageEditor().editmode);
     QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, pixel(75, 8));
     QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, pixel(75, 8));
-    ASSERT_EQ(pl::selectedLine(pl::editorDocument()), 7);
+    ASSERT_EQ(pl::selectedLine(editorpage::pageEditor(), pl::editorDocument()), 7);
     auto *panels = shell()->findChild<sidebar::EditModeSidebarContainer *>();
     ASSERT_NE(panels, nullptr);
     GridDisplayListbox *tabs = panels->findChild<GridDisplayListbox *>(QStringLiteral("formatTabs"));
@@ -493,12 +494,12 @@ TEST_F(EditorClicks, PreviewAsksToSaveOnlyWhenTheLayoutChanged)
         SCOPED_TRACE(s.what);
         const QByteArray before = readAll(path("Shelf"));
         cell(0);
-        ASSERT_TRUE(pl::editor().editmode);
+        ASSERT_TRUE(editorpage::pageEditor().editmode);
         s.edit();
         rec.ui.clear();
         rec.ui.answers = {ui::Answer::Yes};
         cell(1);
-        EXPECT_FALSE(pl::editor().editmode);
+        EXPECT_FALSE(editorpage::pageEditor().editmode);
         EXPECT_EQ(rec.ui.questions(), s.questions);
         if (s.questions.isEmpty())
             EXPECT_EQ(readAll(path("Shelf")), before);
@@ -522,14 +523,14 @@ TEST_F(EditorClicks, ASizeTypedIsAppliedOnceAndNeverReplacesTheText)
     ASSERT_TRUE(app::runLayoutChoice(34, QStringLiteral("Sizes")));
     QApplication::setActiveWindow(&w());
     app::runLayoutOption(QStringLiteral("Edit Layout"));
-    ASSERT_TRUE(pl::editor().editmode);
+    ASSERT_TRUE(editorpage::pageEditor().editmode);
     sidebar::TextSidebar *text = shell()->EditModeSidebarContainer1()->ItemSpecificSidebarContainer1()->TextSidebar1();
     QComboBox *box = text->FontSidebarContainer1()->fontSizePop();
     ASSERT_TRUE(box->isEditable());
     for (const char *offered : {"6", "8", "9", "10", "12", "14", "50"})
         EXPECT_GE(box->findText(QLatin1String(offered)), 0) << offered;
     const auto field = [](const char *key) {
-        const QString line = pl::editorDocument().item(pl::selectedLine(pl::editorDocument()));
+        const QString line = pl::editorDocument().item(pl::selectedLine(editorpage::pageEditor(), pl::editorDocument()));
         for (const QString &f : line.split(QLatin1Char('|')))
             if (f.startsWith(QLatin1String(key) + QLatin1Char('=')))
                 return f;

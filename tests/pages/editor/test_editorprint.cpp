@@ -35,6 +35,7 @@
 #include "uicommon/uicommon.h"
 #include "uitable/kinds.h"
 #include "records/openlayout.h"
+#include "pages/editor/editorpage.h"
 
 #include <QDate>
 #include <QElapsedTimer>
@@ -97,7 +98,7 @@ protected:
     }
     void TearDown() override
     {
-        pl::editor().editmode = false;
+        editorpage::pageEditor().editmode = false;
         if (thermalwin::ThermalWin::exists())
             thermalwin::ThermalWin::instance().close();
         WiredPages::TearDown();
@@ -203,13 +204,13 @@ TEST_F(EditorPrint, PrintFromDesignSavesLeavesEditModeAndPrintsWhatPreviewShows)
     // little: it is selected and the layout is changed.
     GridDisplayListbox *tabs = w().editPrevTabs();
     QTest::mouseClick(tabs->viewport(), Qt::LeftButton, {}, QPoint(tabs->viewport()->width() / 4, tabs->viewport()->height() / 2));
-    ASSERT_TRUE(pl::editor().editmode);
+    ASSERT_TRUE(editorpage::pageEditor().editmode);
     const QPoint block(int((10 + 65) / 25.4 * 203), int((10 + 15) / 25.4 * 203));
     QTest::mousePress(canvas, Qt::LeftButton, {}, block);
     QTest::mouseMove(canvas, block + QPoint(20, 10));
     QTest::mouseRelease(canvas, Qt::LeftButton, {}, block + QPoint(20, 10));
-    ASSERT_GE(pl::editor().selecteditem, 0);
-    ASSERT_TRUE(pl::editorDocument().item(pl::editor().selecteditem).startsWith("<Rectangle"));
+    ASSERT_GE(editorpage::pageEditor().selecteditem, 0);
+    ASSERT_TRUE(pl::editorDocument().item(editorpage::pageEditor().selecteditem).startsWith("<Rectangle"));
     canvas->repaint();
     ASSERT_GT(pixelsOf(canvas->Buffer, QColor(54, 149, 250)), 50) << "the selection is drawn on the canvas";
 
@@ -217,7 +218,7 @@ TEST_F(EditorPrint, PrintFromDesignSavesLeavesEditModeAndPrintsWhatPreviewShows)
     clickPrint();
     EXPECT_EQ(rec.ui.questions(), QStringList{"Save any changes to the layout?"});
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
-    EXPECT_FALSE(pl::editor().editmode);
+    EXPECT_FALSE(editorpage::pageEditor().editmode);
     EXPECT_EQ(w().Box4(35)->text(), "Edit Layout");
     EXPECT_TRUE(testutil::readFile(path).startsWith("\xEF\xBB\xBF<Label|"));
 
@@ -437,7 +438,7 @@ TEST_F(EditorPrint, ALabelPreviewShowsTheFirstRecordAsThePrintDoes)
                "<Text|X=5|Y=3|W=70|H=8|Data=[itemfield1]|Font=Arial|Size=14|Style=|Align=Left|>\r"
                "<Barcode|X=5|Y=15|W=100%|H=15|Data=[itemfield0]|Type=Code 128|Width=40|Align=Left|Item=|Humans=0|>\r"
                "<Footer=0>\r</Footer>\r");
-    ASSERT_FALSE(pl::editor().editmode);
+    ASSERT_FALSE(editorpage::pageEditor().editmode);
     expectPreviewIsThePrint(canvas, dir.path());
     const QString shot = dir.filePath("preview.png");
     ASSERT_TRUE(canvas->Buffer.copy(0, 0, 700, 496).save(shot));
@@ -515,8 +516,8 @@ struct EditorHeld {
 EditorHeld heldBy(app::LabelCanvas *canvas)
 {
     canvas->repaint();
-    return {pl::editorDocument().file.labellayoutname, pl::editorDocument().writtenText(), pl::editor().selecteditem,
-            pl::editorDocument().lacross, pl::editorDocument().ldown, pl::editor().editmode, canvas->Buffer.copy()};
+    return {pl::editorDocument().file.labellayoutname, pl::editorDocument().writtenText(), editorpage::pageEditor().selecteditem,
+            pl::editorDocument().lacross, pl::editorDocument().ldown, editorpage::pageEditor().editmode, canvas->Buffer.copy()};
 }
 
 // The shelf tags open in Design, the green block selected and dragged, as
@@ -525,13 +526,13 @@ EditorHeld editShelfTagsInDesign(app::LabelCanvas *canvas)
 {
     GridDisplayListbox *tabs = mainwin::instance().editPrevTabs();
     QTest::mouseClick(tabs->viewport(), Qt::LeftButton, {}, QPoint(tabs->viewport()->width() / 4, tabs->viewport()->height() / 2));
-    EXPECT_TRUE(pl::editor().editmode);
+    EXPECT_TRUE(editorpage::pageEditor().editmode);
     const QPoint block(int((10 + 65) / 25.4 * 203), int((10 + 15) / 25.4 * 203));
     QTest::mousePress(canvas, Qt::LeftButton, {}, block);
     QTest::mouseMove(canvas, block + QPoint(20, 10));
     QTest::mouseRelease(canvas, Qt::LeftButton, {}, block + QPoint(20, 10));
-    EXPECT_GE(pl::editor().selecteditem, 0);
-    EXPECT_TRUE(pl::editorDocument().item(pl::editor().selecteditem).startsWith("<Rectangle"));
+    EXPECT_GE(editorpage::pageEditor().selecteditem, 0);
+    EXPECT_TRUE(pl::editorDocument().item(editorpage::pageEditor().selecteditem).startsWith("<Rectangle"));
     EXPECT_NE(pl::editorDocument().writtenText(), QString::fromUtf8(sheet(210, 297))) << "the drag changed the layout";
     return heldBy(canvas);
 }
@@ -758,7 +759,7 @@ TEST_F(EditorPrintX11, APreviewOfManyItemsResizedOnScreenPaintsOnceAtATime)
                      "'Item ' || i, '' FROM n"));
     apptest::showActive(w());
     openLayout(sheet(210, 297));
-    ASSERT_FALSE(pl::editor().editmode);
+    ASSERT_FALSE(editorpage::pageEditor().editmode);
     w().ScrollBar2()->setValue(w().ScrollBar2()->maximum());
     w().ScrollBar3()->setValue(w().ScrollBar3()->maximum());
     ASSERT_GT(w().ScrollBar2()->value(), 0);
@@ -836,12 +837,12 @@ TEST_F(EditorPrint, ATransactionDocumentPrintsApartFromTheLayoutInTheEditor)
     openLayout(sheet(210, 297));
     GridDisplayListbox *tabs = w().editPrevTabs();
     QTest::mouseClick(tabs->viewport(), Qt::LeftButton, {}, QPoint(tabs->viewport()->width() / 4, tabs->viewport()->height() / 2));
-    ASSERT_TRUE(pl::editor().editmode);
+    ASSERT_TRUE(editorpage::pageEditor().editmode);
     const QPoint block(int((10 + 65) / 25.4 * 203), int((10 + 15) / 25.4 * 203));
     QTest::mousePress(canvas, Qt::LeftButton, {}, block);
     QTest::mouseMove(canvas, block + QPoint(20, 10));
     QTest::mouseRelease(canvas, Qt::LeftButton, {}, block + QPoint(20, 10));
-    const int selected = pl::editor().selecteditem;
+    const int selected = editorpage::pageEditor().selecteditem;
     ASSERT_GE(selected, 0);
     ASSERT_TRUE(pl::editorDocument().item(selected).startsWith("<Rectangle"));
     const QString edited = pl::editorDocument().writtenText();
@@ -853,10 +854,10 @@ TEST_F(EditorPrint, ATransactionDocumentPrintsApartFromTheLayoutInTheEditor)
 
     const QImage together = printReceipt("with the editor");
     // The editor's layout, selection, sheet and canvas as they were.
-    EXPECT_TRUE(pl::editor().editmode);
+    EXPECT_TRUE(editorpage::pageEditor().editmode);
     EXPECT_EQ(pl::editorDocument().file.labellayoutname, name);
     EXPECT_EQ(pl::editorDocument().writtenText(), edited);
-    EXPECT_EQ(pl::editor().selecteditem, selected);
+    EXPECT_EQ(editorpage::pageEditor().selecteditem, selected);
     EXPECT_EQ(pl::editorDocument().lacross, across);
     EXPECT_EQ(pl::editorDocument().ldown, down);
     canvas->repaint();
@@ -1179,7 +1180,7 @@ TEST_F(EditorPrint, TheItemsListFromDesignSavesTheLayoutAndKeepsItWholeInTheEdit
     App::menuCommand("NavigationItemDetails");
     EXPECT_EQ(rec.ui.questions(), QStringList{"Save any changes to the layout?"});
     EXPECT_EQ(w().TabPanel1()->value(), 3);
-    EXPECT_FALSE(pl::editor().editmode);
+    EXPECT_FALSE(editorpage::pageEditor().editmode);
     w().TabPanel1()->setValue(2);
     EXPECT_EQ(pl::editorDocument().file.labellayoutname, path);
     EXPECT_EQ(pl::editorDocument().header(), header);
@@ -1190,11 +1191,11 @@ TEST_F(EditorPrint, TheItemsListFromDesignSavesTheLayoutAndKeepsItWholeInTheEdit
     GridDisplayListbox *tabs = mainwin::instance().editPrevTabs();
     const int middle = tabs->viewport()->height() / 2;
     QTest::mouseClick(tabs->viewport(), Qt::LeftButton, {}, QPoint(tabs->viewport()->width() / 4, middle));
-    ASSERT_TRUE(pl::editor().editmode);
+    ASSERT_TRUE(editorpage::pageEditor().editmode);
     rec.ui.clear();
     rec.ui.answers = {ui::Answer::Yes};
     QTest::mouseClick(tabs->viewport(), Qt::LeftButton, {}, QPoint(tabs->viewport()->width() * 3 / 4, middle));
-    EXPECT_FALSE(pl::editor().editmode);
+    EXPECT_FALSE(editorpage::pageEditor().editmode);
     EXPECT_EQ(rec.ui.questions(), QStringList{});
     const QString saved = QString::fromUtf8(testutil::readFile(path));
     const QString moved = inDesign.text.mid(inDesign.text.indexOf("<Rectangle")).section('>', 0, 0);

@@ -18,6 +18,7 @@
 #include "uicommon/commondialogs.h"
 #include "uicommon/uicommon.h"
 #include "records/openlayout.h"
+#include "pages/editor/editorpage.h"
 
 #include <QDir>
 #include <QTest>
@@ -60,16 +61,16 @@ protected:
             path, ("<Label|T=0|L=0|A=1|D=1|W=210|H=297||" + header + "|PW=210|PH=297|Batch^^^b0|Lot^^^|>\r<Header>\r</Header>\r"
                    "<Text|X=10|Y=10|W=30|H=20|Data=" + data + "|Font=Arial|Size=12|Style=|Align=Left|>\r" + more)
                       .toUtf8()));
-        if (pl::editor().editmode) {
+        if (editorpage::pageEditor().editmode) {
             rec.ui.answers = {ui::Answer::No};
             app::menuparts()->doeditlayouts(30, QStringLiteral("Save Layout"));
         }
         pl::SetLabelLayoutName(pl::editorDocument(), nullptr, path);
         pl::loadtemplate(pl::editorLayout(), pl::editorLayout().run, path, false);
         app::menuparts()->doeditlayouts(30, QStringLiteral("Edit Layout"));
-        ASSERT_TRUE(pl::editor().editmode);
+        ASSERT_TRUE(editorpage::pageEditor().editmode);
         QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(100, 100));
-        ASSERT_GE(pl::editor().selecteditem, 0);
+        ASSERT_GE(editorpage::pageEditor().selecteditem, 0);
     }
     static sidebar::DataSidebarContainer *dataPanel()
     {
@@ -145,7 +146,7 @@ TEST_F(InspectorSource, TheFieldDataEditorsOkWritesTheElementsData)
     QTest::keyClick(editor->syntaxTxt(), Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(editor->syntaxTxt(), QStringLiteral("\"b\"&[Item.Description]"));
     QTest::mouseClick(editor->button("okBtn"), Qt::LeftButton);
-    const int line = pl::editor().selecteditem;
+    const int line = editorpage::pageEditor().selecteditem;
     ASSERT_GE(line, 0);
     // A text's data is styled text: the typed words in its source.
     const QString data = pl::editorDocument().item(line).section(QLatin1Char('|'), 5, 5);
@@ -167,7 +168,7 @@ TEST_F(InspectorSource, TheFieldDataEditorsOkLeavesAShapeAsItWas)
     fieldDataEdit *editor = fieldDataEdit::openInstance();
     ASSERT_NE(editor, nullptr);
     QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(100, 400));
-    const int shape = pl::editor().selecteditem;
+    const int shape = editorpage::pageEditor().selecteditem;
     ASSERT_GE(shape, 0);
     ASSERT_TRUE(pl::editorDocument().item(shape).startsWith(QLatin1String("<Rectangle")));
     const QString before = pl::editorDocument().item(shape);

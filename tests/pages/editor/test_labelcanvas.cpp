@@ -27,6 +27,7 @@
 #include "uicommon/smallcontrols.h"
 #include "uicommon/uicommon.h"
 #include "records/openlayout.h"
+#include "pages/editor/editorpage.h"
 
 #include <QDir>
 #include <QProcess>
@@ -190,7 +191,7 @@ TEST_F(LabelCanvasView, TheWheelMovesTheBarsAsTheyCount)
 TEST_F(LabelCanvasView, EditModeShowsTheRulersWhoseClicksCycleTheUnit)
 {
     layoutCommand("Edit Layout");
-    ASSERT_TRUE(pl::editor().editmode);
+    ASSERT_TRUE(editorpage::pageEditor().editmode);
     EXPECT_TRUE(canvas->showRulers());
     EXPECT_FALSE(w().hRuler()->isHidden());
     EXPECT_FALSE(w().vRuler()->isHidden());
@@ -285,17 +286,17 @@ TEST_F(LabelCanvasView, DesignAndPreviewFollowTheModeReached)
     // Code selecting a cell changes nothing.
     tabs->setting = true;
     tabs->setSelectedCell(0);
-    EXPECT_FALSE(pl::editor().editmode);
+    EXPECT_FALSE(editorpage::pageEditor().editmode);
     tabs->setSelectedCell(1);
 
     // No layout: told so, and strip and inspector stay in print mode.
     const QString layout = pl::editorDocument().file.labellayoutname;
     pl::editorDocument().file.labellayoutname.clear();
-    pl::editor().selecteditem = 4;
+    editorpage::pageEditor().selecteditem = 4;
     tabs->setSelectedCell(0);
     EXPECT_EQ(rec.ui.messages(), QStringList{"You need to select a layout to edit it"});
-    EXPECT_EQ(pl::editor().selecteditem, -1);
-    EXPECT_FALSE(pl::editor().editmode);
+    EXPECT_EQ(editorpage::pageEditor().selecteditem, -1);
+    EXPECT_FALSE(editorpage::pageEditor().editmode);
     EXPECT_EQ(tabs->selectedCell(), 1);
     EXPECT_FALSE(sidebar->property("EditMode").toBool());
     // A protected layout whose password prompt is dismissed stays in print
@@ -310,13 +311,13 @@ TEST_F(LabelCanvasView, DesignAndPreviewFollowTheModeReached)
     });
     tabs->setSelectedCell(0);
     EXPECT_TRUE(prompted);
-    EXPECT_FALSE(pl::editor().editmode);
+    EXPECT_FALSE(editorpage::pageEditor().editmode);
     EXPECT_EQ(tabs->selectedCell(), 1);
     EXPECT_FALSE(sidebar->property("EditMode").toBool());
     pl::editorDocument().file.passExists = false;
 
     tabs->setSelectedCell(0);
-    EXPECT_TRUE(pl::editor().editmode);
+    EXPECT_TRUE(editorpage::pageEditor().editmode);
     EXPECT_TRUE(sidebar->property("EditMode").toBool());
     // The selected cell is drawn blue with its caption in white.
     const QImage strip = tabs->grab().toImage();
@@ -325,7 +326,7 @@ TEST_F(LabelCanvasView, DesignAndPreviewFollowTheModeReached)
     EXPECT_GT(strip.pixelColor(152 + 20, 2).red(), 240);
     rec.ui.answers = {ui::Answer::No};
     tabs->setSelectedCell(1);
-    EXPECT_FALSE(pl::editor().editmode);
+    EXPECT_FALSE(editorpage::pageEditor().editmode);
     EXPECT_FALSE(sidebar->property("EditMode").toBool());
     // Nothing was changed in Design: Preview asks nothing.
     EXPECT_EQ(rec.ui.questions(), QStringList{});
@@ -346,7 +347,7 @@ TEST_F(LabelCanvasView, KeysAndTheMenuCallTheEngineInEditModeOnly)
     EXPECT_TRUE(canvas->Event_KeyDown('a'));
 
     layoutCommand("Edit Layout");
-    ASSERT_TRUE(pl::editor().editmode);
+    ASSERT_TRUE(editorpage::pageEditor().editmode);
     for (Qt::Key k : {Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down,
                       Qt::Key_A})
         QTest::keyClick(canvas, k);
@@ -422,7 +423,7 @@ TEST_F(LabelCanvasView, TheHoldersAndTheStripStayOutOfSightInPrintMode)
 TEST_F(LabelCanvasView, TheStyleBoxesWriteATextsStyleOnly)
 {
     layoutCommand("Edit Layout");
-    ASSERT_TRUE(pl::editor().editmode);
+    ASSERT_TRUE(editorpage::pageEditor().editmode);
     pl::editorDocument().appendItem(
         QStringLiteral("<Text|X=5|Y=5|W=30|H=8|Data=\"Hi\"|Font=Arial|Size=12|Style=|Align=Left|>"));
     pl::editorDocument().appendItem(QStringLiteral(
@@ -435,7 +436,7 @@ TEST_F(LabelCanvasView, TheStyleBoxesWriteATextsStyleOnly)
                  {false, true, false, "Style=Italic"},
                  {true, true, true, "Style=Bold^Italic^Underline"},
                  {false, false, false, "Style="}};
-    ASSERT_TRUE(pl::selectitem(pl::editorDocument(), text));
+    ASSERT_TRUE(pl::selectitem(editorpage::pageEditor(), pl::editorDocument(), text));
     for (const auto &c : cases) {
         w().CheckBox1()->setChecked(c.bold);
         w().CheckBox12()->setChecked(c.italic);
@@ -444,19 +445,19 @@ TEST_F(LabelCanvasView, TheStyleBoxesWriteATextsStyleOnly)
         EXPECT_EQ(pl::editorDocument().item(text).section('|', 8, 8), QLatin1String(c.style));
     }
     // A box adds its word to the styles the line already has, in any case.
-    pl::setitem(pl::editorDocument(), pl::editorLayout().run, 9, QStringLiteral("Style=italic"));
+    pl::setitem(editorpage::pageEditor(), pl::editorDocument(), pl::editorLayout().run, 9, QStringLiteral("Style=italic"));
     w().CheckBox1()->setChecked(true);
     EXPECT_EQ(pl::editorDocument().item(text).section('|', 8, 8), "Style=Bold^Italic");
     // While the property controls are filled the boxes write nothing.
     {
         const QString filled = pl::editorDocument().item(text);
-        pl::editor().inproperties = 1;
+        editorpage::pageEditor().inproperties = 1;
         w().CheckBox12()->setChecked(!w().CheckBox12()->isChecked());
-        pl::editor().inproperties = 0;
+        editorpage::pageEditor().inproperties = 0;
         EXPECT_EQ(pl::editorDocument().item(text), filled);
     }
     const QString before = pl::editorDocument().item(barcode);
-    ASSERT_TRUE(pl::selectitem(pl::editorDocument(), barcode));
+    ASSERT_TRUE(pl::selectitem(editorpage::pageEditor(), pl::editorDocument(), barcode));
     w().CheckBox1()->setChecked(!w().CheckBox1()->isChecked());
     EXPECT_EQ(pl::editorDocument().item(barcode), before);
     EXPECT_EQ(w().repeatlabel()->text(), "1");
@@ -469,7 +470,7 @@ TEST_F(LabelCanvasView, TheStyleBoxesWriteATextsStyleOnly)
 TEST_F(LabelCanvasView, APressSelectsADragMovesAndBackspaceDeletes)
 {
     layoutCommand("Edit Layout");
-    ASSERT_TRUE(pl::editor().editmode);
+    ASSERT_TRUE(editorpage::pageEditor().editmode);
     auto blockLine = [] {
         const QStringList &items = pl::editorDocument().items();
         for (int i = 0; i < items.size(); ++i)
@@ -480,7 +481,7 @@ TEST_F(LabelCanvasView, APressSelectsADragMovesAndBackspaceDeletes)
     const int line = blockLine();
     ASSERT_GE(line, 0);
     QTest::mousePress(canvas, Qt::LeftButton, {}, QPoint(100, 100));
-    EXPECT_EQ(pl::editor().selecteditem, line);
+    EXPECT_EQ(editorpage::pageEditor().selecteditem, line);
     for (int x = 110; x <= 140; x += 10)
         QTest::mouseMove(canvas, QPoint(x, 100));
     QTest::mouseRelease(canvas, Qt::LeftButton, {}, QPoint(140, 100));
@@ -496,7 +497,7 @@ TEST_F(LabelCanvasView, APressSelectsADragMovesAndBackspaceDeletes)
 TEST_F(LabelCanvasView, ArrowKeysNudgeTheSelectedBlockInThePagesLayout)
 {
     layoutCommand("Edit Layout");
-    ASSERT_TRUE(pl::editor().editmode);
+    ASSERT_TRUE(editorpage::pageEditor().editmode);
     int line = -1;
     for (int i = 0; i < pl::editorDocument().items().size() && line < 0; ++i)
         if (pl::editorDocument().items()[i].startsWith(QLatin1String("<Rectangle")))
@@ -508,7 +509,7 @@ TEST_F(LabelCanvasView, ArrowKeysNudgeTheSelectedBlockInThePagesLayout)
     };
     QTest::mousePress(canvas, Qt::LeftButton, {}, QPoint(100, 100));
     QTest::mouseRelease(canvas, Qt::LeftButton, {}, QPoint(100, 100));
-    ASSERT_EQ(pl::editor().selecteditem, line);
+    ASSERT_EQ(editorpage::pageEditor().selecteditem, line);
     const struct {
         Qt::Key key;
         double dx, dy;
@@ -535,7 +536,7 @@ TEST_F(LabelCanvasView, AClickedBarcodeHasItsDrawnSizeWrittenIntoItsLine)
     ASSERT_TRUE(testutil::writeFile(templates + "/Measured", coded));
     open("Measured");
     layoutCommand("Edit Layout");
-    ASSERT_TRUE(pl::editor().editmode);
+    ASSERT_TRUE(editorpage::pageEditor().editmode);
     const double perMm = 203 / 25.4;
     const struct {
         const char *start;
@@ -548,7 +549,7 @@ TEST_F(LabelCanvasView, AClickedBarcodeHasItsDrawnSizeWrittenIntoItsLine)
         const QPoint at(int(c.x * perMm), int(c.y * perMm));
         QTest::mousePress(canvas, Qt::LeftButton, {}, at);
         QTest::mouseRelease(canvas, Qt::LeftButton, {}, at);
-        const int line = pl::editor().selecteditem;
+        const int line = editorpage::pageEditor().selecteditem;
         ASSERT_GE(line, 0);
         const QString before = pl::editorDocument().item(line);
         ASSERT_TRUE(before.startsWith(QLatin1String(c.start))) << before.toStdString();
@@ -587,7 +588,7 @@ TEST_F(LabelCanvasView, APlainClickSelectsWithoutRewritingThePlace)
     ASSERT_TRUE(testutil::writeFile(templates + "/Placed", placed));
     open("Placed");
     layoutCommand("Edit Layout");
-    ASSERT_TRUE(pl::editor().editmode);
+    ASSERT_TRUE(editorpage::pageEditor().editmode);
     const double perMm = 203 / 25.4;
     const struct {
         const char *line;
@@ -598,13 +599,13 @@ TEST_F(LabelCanvasView, APlainClickSelectsWithoutRewritingThePlace)
         const QPoint at(int(c.x * perMm), int(c.y * perMm));
         QTest::mousePress(canvas, Qt::LeftButton, {}, at);
         QTest::mouseRelease(canvas, Qt::LeftButton, {}, at);
-        ASSERT_GE(pl::editor().selecteditem, 0);
-        EXPECT_TRUE(pl::editorDocument().item(pl::editor().selecteditem).startsWith(QLatin1String(c.line)))
-            << pl::editorDocument().item(pl::editor().selecteditem).toStdString();
+        ASSERT_GE(editorpage::pageEditor().selecteditem, 0);
+        EXPECT_TRUE(pl::editorDocument().item(editorpage::pageEditor().selecteditem).startsWith(QLatin1String(c.line)))
+            << pl::editorDocument().item(editorpage::pageEditor().selecteditem).toStdString();
     }
     rec.ui.answers = {ui::Answer::Yes};
     layoutCommand("Save Layout");
-    ASSERT_FALSE(pl::editor().editmode);
+    ASSERT_FALSE(editorpage::pageEditor().editmode);
     const QByteArray saved = testutil::readFile(templates + "/Placed");
     for (const auto &c : cases)
         EXPECT_TRUE(saved.contains(c.line)) << saved.toStdString();
@@ -616,8 +617,8 @@ TEST_F(LabelCanvasView, APlainClickSelectsWithoutRewritingThePlace)
     for (int dx = 10; dx <= 80; dx += 10)
         QTest::mouseMove(canvas, from + QPoint(dx, 0));
     QTest::mouseRelease(canvas, Qt::LeftButton, {}, from + QPoint(80, 0));
-    ASSERT_GE(pl::editor().selecteditem, 0);
-    const QString moved = pl::editorDocument().item(pl::editor().selecteditem);
+    ASSERT_GE(editorpage::pageEditor().selecteditem, 0);
+    const QString moved = pl::editorDocument().item(editorpage::pageEditor().selecteditem);
     EXPECT_TRUE(moved.startsWith(QLatin1String("<Rectangle|X=40."))) << moved.toStdString();
     rec.ui.answers = {ui::Answer::No};
     layoutCommand("Save Layout");
@@ -641,10 +642,10 @@ TEST_F(LabelCanvasView, AHandleDragFollowsFromItsFirstStep)
         ASSERT_TRUE(testutil::writeFile(templates + "/Handle", placed));
         open("Handle");
         layoutCommand("Edit Layout");
-        ASSERT_TRUE(pl::editor().editmode);
+        ASSERT_TRUE(editorpage::pageEditor().editmode);
         QTest::mousePress(canvas, Qt::LeftButton, {}, at(40, 45));
         QTest::mouseRelease(canvas, Qt::LeftButton, {}, at(40, 45));
-        const int line = pl::editor().selecteditem;
+        const int line = editorpage::pageEditor().selecteditem;
         ASSERT_GE(line, 0);
         if (c.miss) {
             QTest::mousePress(canvas, Qt::LeftButton, {}, at(150, 200));
@@ -762,12 +763,12 @@ TEST_F(LabelCanvasX11, DesignTheSelectionAndTheFloatingRulerOnScreen)
     apptest::showActive(w());
     ASSERT_TRUE(apptest::showForPictures(w(), &pages));
     w().editPrevTabs()->setSelectedCell(0);
-    ASSERT_TRUE(pl::editor().editmode);
+    ASSERT_TRUE(editorpage::pageEditor().editmode);
     const QStringList &items = pl::editorDocument().items();
     for (int i = 0; i < items.size(); ++i)
         if (items[i].startsWith(QLatin1String("<Rectangle")))
-            pl::editor().selecteditem = i;
-    pl::editor().itype = 4;
+            editorpage::pageEditor().selecteditem = i;
+    editorpage::pageEditor().itype = 4;
     canvas->repaint();
     ASSERT_TRUE(testutil::waitForPaint(&w()));
     auto screen = [] {
@@ -834,7 +835,7 @@ TEST_F(LabelCanvasView, TheElementButtonsAskForASectionOnlyWhereThereIsOne)
         SCOPED_TRACE(c.layout);
         open(c.layout);
         layoutCommand("Edit Layout");
-        ASSERT_TRUE(pl::editor().editmode);
+        ASSERT_TRUE(editorpage::pageEditor().editmode);
         init::tagora = c.tagora;
         const int before = int(pl::editorDocument().items().size());
         QStringList offered;
@@ -845,7 +846,7 @@ TEST_F(LabelCanvasView, TheElementButtonsAskForASectionOnlyWhereThereIsOne)
         EXPECT_EQ(offered.join('|'), QLatin1String(c.offered));
         // The circle and its separator, selected, in the body.
         ASSERT_EQ(pl::editorDocument().items().size(), before + 2);
-        const int line = pl::selectedLine(pl::editorDocument());
+        const int line = pl::selectedLine(editorpage::pageEditor(), pl::editorDocument());
         ASSERT_GE(line, 0);
         EXPECT_TRUE(pl::editorDocument().item(line).startsWith("<Circle|X=5|Y=5|W=25|H=10|WW=1|"))
             << pl::editorDocument().item(line).toStdString();
@@ -864,7 +865,7 @@ TEST_F(LabelCanvasView, TheElementButtonsAskForASectionOnlyWhereThereIsOne)
         uicommon::ScopedMenuChooser pick(uicommon::chooseText("New Item In Footer"));
         w().textBtn()->push();
     }
-    int line = pl::selectedLine(pl::editorDocument());
+    int line = pl::selectedLine(editorpage::pageEditor(), pl::editorDocument());
     ASSERT_GE(line, 0);
     EXPECT_EQ(pl::sectionOf(pl::editorDocument(), line), pl::FooterSection);
     EXPECT_TRUE(pl::editorDocument().item(line).startsWith("<Text|X=5|Y=5|W=40|H=10|Data=\"Text\"|Font=Arial|"));
@@ -873,7 +874,7 @@ TEST_F(LabelCanvasView, TheElementButtonsAskForASectionOnlyWhereThereIsOne)
         uicommon::ScopedMenuChooser pick(uicommon::chooseText("New Item In Header"));
         w().imgBtn()->push();
     }
-    line = pl::selectedLine(pl::editorDocument());
+    line = pl::selectedLine(editorpage::pageEditor(), pl::editorDocument());
     ASSERT_GE(line, 0);
     EXPECT_EQ(pl::sectionOf(pl::editorDocument(), line), pl::HeaderSection);
     EXPECT_EQ(pl::editorDocument().item(line), "<Picture|X=5|Y=5|W=10|H=10|Data=%CompanyInfo20%||||||>");
@@ -894,13 +895,13 @@ TEST_F(LabelCanvasView, ANewElementIsPlacedWhereTheCanvasIsScrolled)
 {
     open("A4");
     layoutCommand("Edit Layout");
-    ASSERT_TRUE(pl::editor().editmode);
+    ASSERT_TRUE(editorpage::pageEditor().editmode);
     w().ScrollBar3()->setMaximum(3000);
     w().ScrollBar2()->setMaximum(3000);
     w().ScrollBar3()->setValue(500);
     w().ScrollBar2()->setValue(400); // 50.1 mm down: Y 55
     w().rectBtn()->push();
-    const int line = pl::selectedLine(pl::editorDocument());
+    const int line = pl::selectedLine(editorpage::pageEditor(), pl::editorDocument());
     ASSERT_GE(line, 0);
     EXPECT_TRUE(pl::editorDocument().item(line).startsWith("<Rectangle|X=67|Y=55|W=25|H=10|WW=1|"))
         << pl::editorDocument().item(line).toStdString();
@@ -916,7 +917,7 @@ TEST_F(LabelCanvasView, TheArrangementButtonsActOnTheSelectedElement)
 {
     open("Coded");
     layoutCommand("Edit Layout");
-    ASSERT_TRUE(pl::editor().editmode);
+    ASSERT_TRUE(editorpage::pageEditor().editmode);
     auto lineOf = [](const char *start) {
         const QStringList &items = pl::editorDocument().items();
         for (int i = 0; i < items.size(); ++i)
@@ -924,15 +925,15 @@ TEST_F(LabelCanvasView, TheArrangementButtonsActOnTheSelectedElement)
                 return i;
         return -1;
     };
-    ASSERT_TRUE(pl::selectitem(pl::editorDocument(), lineOf("<Barcode")));
+    ASSERT_TRUE(pl::selectitem(editorpage::pageEditor(), pl::editorDocument(), lineOf("<Barcode")));
     for (const char *tag : {"<Barcode=90", "<Barcode=180", "<Barcode=270", "<Barcode=0"}) {
         w().rotBtn()->push();
-        EXPECT_EQ(pl::editorDocument().item(pl::selectedLine(pl::editorDocument())).section('|', 0, 0), QLatin1String(tag));
+        EXPECT_EQ(pl::editorDocument().item(pl::selectedLine(editorpage::pageEditor(), pl::editorDocument())).section('|', 0, 0), QLatin1String(tag));
     }
     const QString block = pl::editorDocument().item(lineOf("<Rectangle"));
-    ASSERT_TRUE(pl::selectitem(pl::editorDocument(), lineOf("<Rectangle")));
+    ASSERT_TRUE(pl::selectitem(editorpage::pageEditor(), pl::editorDocument(), lineOf("<Rectangle")));
     w().rotBtn()->push();
-    EXPECT_EQ(pl::editorDocument().item(pl::selectedLine(pl::editorDocument())), block);
+    EXPECT_EQ(pl::editorDocument().item(pl::selectedLine(editorpage::pageEditor(), pl::editorDocument())), block);
 
     // Centred across the 80 mm label by the 20 mm width the fields show.
     w().leftFld()->setText("5");
@@ -940,7 +941,7 @@ TEST_F(LabelCanvasView, TheArrangementButtonsActOnTheSelectedElement)
     w().widFld()->setText("20");
     w().heiFld()->setText("10");
     w().alignBtn()->push();
-    EXPECT_EQ(pl::editorDocument().item(pl::selectedLine(pl::editorDocument())).section('|', 1, 2), "X=30.|Y=5.");
+    EXPECT_EQ(pl::editorDocument().item(pl::selectedLine(editorpage::pageEditor(), pl::editorDocument())).section('|', 1, 2), "X=30.|Y=5.");
 
     // The block to the end of the body's lines, then back to their front.
     w().backBtn()->push();
@@ -948,14 +949,14 @@ TEST_F(LabelCanvasView, TheArrangementButtonsActOnTheSelectedElement)
     w().frontBtn()->push();
     EXPECT_LT(lineOf("<Rectangle"), lineOf("<Barcode"));
 
-    const QString rectangle = pl::editorDocument().item(pl::selectedLine(pl::editorDocument()));
+    const QString rectangle = pl::editorDocument().item(pl::selectedLine(editorpage::pageEditor(), pl::editorDocument()));
     const int count = int(pl::editorDocument().items().size());
     w().dupeBtn()->push();
     EXPECT_EQ(pl::editorDocument().items().size(), count + 2);
     EXPECT_EQ(pl::editorDocument().items().count(rectangle), 2);
     w().delBtn()->push();
     EXPECT_EQ(pl::editorDocument().items().count(rectangle), 1);
-    EXPECT_EQ(pl::selectedLine(pl::editorDocument()), -1);
+    EXPECT_EQ(pl::selectedLine(editorpage::pageEditor(), pl::editorDocument()), -1);
     rec.ui.answers = {ui::Answer::No};
     layoutCommand("Save Layout");
 }
@@ -1083,7 +1084,7 @@ TEST_F(LabelCanvasView, ASelectionFillsThePropertyPanelsOfItsKind)
     ASSERT_TRUE(testutil::writeFile(templates + "/Kinds", kinds));
     open("Kinds");
     layoutCommand("Edit Layout");
-    ASSERT_TRUE(pl::editor().editmode);
+    ASSERT_TRUE(editorpage::pageEditor().editmode);
     const struct {
         const char *start;
         int page; // PagePanel4
@@ -1106,7 +1107,7 @@ TEST_F(LabelCanvasView, ASelectionFillsThePropertyPanelsOfItsKind)
             if (items[i].startsWith(QLatin1String(c.start)))
                 line = i;
         ASSERT_GE(line, 0);
-        ASSERT_TRUE(pl::selectitem(pl::editorDocument(), line));
+        ASSERT_TRUE(pl::selectitem(editorpage::pageEditor(), pl::editorDocument(), line));
         app::loadproperties(1);
         // The pages' own visibility aside, what each control is set to.
         EXPECT_EQ(w().PagePanel3()->value(), 1);
@@ -1126,13 +1127,13 @@ TEST_F(LabelCanvasView, ASelectionFillsThePropertyPanelsOfItsKind)
                                w().heiFld()->text()})
                       .join(' '),
                   QLatin1String(c.place));
-        EXPECT_EQ(pl::editor().inproperties, 0);
+        EXPECT_EQ(editorpage::pageEditor().inproperties, 0);
     }
     // The barcode's alignment, the picture's caption for it, the text's data
     // in display form.
     EXPECT_EQ(w().Label11(0)->text(), "Scaling Mode");
     EXPECT_TRUE(w().popuphere(10)->isHidden());
-    pl::resetxy();
+    pl::resetxy(editorpage::pageEditor());
     app::loadproperties(1);
     EXPECT_EQ(w().PagePanel3()->value(), 2);
     rec.ui.answers = {ui::Answer::No};
@@ -1159,7 +1160,7 @@ TEST_F(LabelCanvasView, TheDataPageShowsTheSourceTheDataNames)
     ASSERT_TRUE(testutil::writeFile(templates + "/Sources", sources));
     open("Sources");
     layoutCommand("Edit Layout");
-    ASSERT_TRUE(pl::editor().editmode);
+    ASSERT_TRUE(editorpage::pageEditor().editmode);
     ASSERT_EQ(pl::editorDocument().printFields.customFldLst.size(), 2);
     const struct {
         const char *start;
@@ -1189,7 +1190,7 @@ TEST_F(LabelCanvasView, TheDataPageShowsTheSourceTheDataNames)
                 line = i;
         ASSERT_GE(line, 0);
         w().Box4(37)->setText(QStringLiteral("before"));
-        ASSERT_TRUE(pl::selectitem(pl::editorDocument(), line));
+        ASSERT_TRUE(pl::selectitem(editorpage::pageEditor(), pl::editorDocument(), line));
         app::loadproperties(1);
         EXPECT_EQ(w().rollovers(10)->text(), QLatin1String(c.source));
         EXPECT_EQ(w().dataEntryPanel()->value(), c.page);
@@ -1206,10 +1207,10 @@ TEST_F(LabelCanvasView, TheDataPageShowsTheSourceTheDataNames)
         EXPECT_EQ(!w().lblFldDat2()->isHidden(), c.preview);
         // The current-data copy is the data text as shown.
         EXPECT_EQ(w().lblFldDat2()->toPlainText(), w().lblFldDat()->toPlainText());
-        EXPECT_EQ(pl::editor().inproperties, 0);
+        EXPECT_EQ(editorpage::pageEditor().inproperties, 0);
     }
     // The database field shows its record kind and field caption.
-    ASSERT_TRUE(pl::selectitem(pl::editorDocument(), items.indexOf(
+    ASSERT_TRUE(pl::selectitem(editorpage::pageEditor(), pl::editorDocument(), items.indexOf(
         *std::find_if(items.begin(), items.end(), [](const QString &l) { return l.startsWith("<Text|X=5|Y=15|"); }))));
     app::loadproperties(1);
     const QString shown = w().lblFldDat()->toPlainText();
@@ -1226,9 +1227,9 @@ TEST_F(LabelCanvasView, ANewElementCentresByItsOwnSize)
 {
     open("Coded");
     layoutCommand("Edit Layout");
-    ASSERT_TRUE(pl::editor().editmode);
+    ASSERT_TRUE(editorpage::pageEditor().editmode);
     w().textBtn()->push();
-    const int line = pl::selectedLine(pl::editorDocument());
+    const int line = pl::selectedLine(editorpage::pageEditor(), pl::editorDocument());
     ASSERT_GE(line, 0);
     EXPECT_EQ(w().widFld()->text(), "40");
     w().alignBtn()->push();

@@ -24,6 +24,7 @@
 #include "uicommon/smallcontrols.h"
 #include "uicommon/uicommon.h"
 #include "records/openlayout.h"
+#include "pages/editor/editorpage.h"
 
 #include <QDir>
 #include <QImage>
@@ -67,7 +68,7 @@ protected:
         for (QWidget *top : QApplication::topLevelWidgets())
             if (qobject_cast<openLabel *>(top) || qobject_cast<impexpLabels *>(top))
                 top->close();
-        pl::editor().editmode = false;
+        editorpage::pageEditor().editmode = false;
         wiring::uninstallAll();
         commondialogs::uninstall();
         AppTest::TearDown();
@@ -112,7 +113,7 @@ TEST_F(LayoutChoice, AGroupRowMakesTheGroupCurrentAndListsItsLayouts)
 TEST_F(LayoutChoice, ChooseLayoutOpensTheLibraryWhoseOpenShowsTheLayout)
 {
     mainwin::InEditMode(true);
-    ASSERT_TRUE(pl::editor().editmode);
+    ASSERT_TRUE(editorpage::pageEditor().editmode);
     rec.ui.answers = {ui::Answer::No};
     w().repeatlabel()->setText("4");
     w().labstart(0)->setText("3");
@@ -123,11 +124,11 @@ TEST_F(LayoutChoice, ChooseLayoutOpensTheLibraryWhoseOpenShowsTheLayout)
     w().labstart(3)->setVisible(true);
     w().marginc()->setValue(0);
     w().csvCount = 7;
-    pl::editor().changes = true;
+    editorpage::pageEditor().changes = true;
 
     w().Box4(34)->push();
     EXPECT_EQ(rec.ui.questions(), QStringList{"Save any changes to the layout?"});
-    EXPECT_FALSE(pl::editor().editmode);
+    EXPECT_FALSE(editorpage::pageEditor().editmode);
     EXPECT_EQ(w().repeatlabel()->text(), "1");
     EXPECT_EQ(w().labstart(0)->text(), "1");
     EXPECT_EQ(w().labstart(1)->text(), "1");
@@ -154,8 +155,8 @@ TEST_F(LayoutChoice, ChooseLayoutOpensTheLibraryWhoseOpenShowsTheLayout)
     EXPECT_EQ(w().StaticText22()->text(), "Bins > Crate");
     EXPECT_EQ(title(), "Print Mode - Crate");
     EXPECT_EQ(w().PagePanel3()->value(), 0);
-    EXPECT_EQ(pl::editor().cfield, -1);
-    EXPECT_FALSE(pl::editor().changes);
+    EXPECT_EQ(editorpage::pageEditor().cfield, -1);
+    EXPECT_FALSE(editorpage::pageEditor().changes);
     EXPECT_FALSE(pl::editorLayout().run.onscreen);
     // Criteria 1 to 3 emptied, 4 to 6 kept.
     EXPECT_TRUE(w().labstart(3)->text().isEmpty());

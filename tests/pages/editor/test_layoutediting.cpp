@@ -18,6 +18,7 @@
 #include "uicommon/ButtonBox.h"
 #include "uicommon/Canvas.h"
 #include "records/openlayout.h"
+#include "pages/editor/editorpage.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -58,12 +59,12 @@ protected:
         pl::lpath2() = templates + QLatin1Char('/');
         ASSERT_TRUE(app::runLayoutChoice(34, QStringLiteral("Shelf")));
         app::runLayoutOption(QStringLiteral("Edit Layout"));
-        ASSERT_TRUE(pl::editor().editmode);
+        ASSERT_TRUE(editorpage::pageEditor().editmode);
         rec.ui.clear();
     }
     void TearDown() override
     {
-        pl::editor().editmode = false;
+        editorpage::pageEditor().editmode = false;
         wiring::uninstallAll();
         AppTest::TearDown();
     }
@@ -74,7 +75,7 @@ protected:
     // taking the focus as the press gives it.
     static int press(double x, double y)
     {
-        return pl::getclickeditem(pl::editorDocument(), {Millimetres(x), Millimetres(y)}).line;
+        return pl::getclickeditem(editorpage::pageEditor(), pl::editorDocument(), {Millimetres(x), Millimetres(y)}).line;
     }
     static bool command(const char *name) { return App::menuCommand(QLatin1String(name)); }
 
@@ -90,7 +91,7 @@ TEST_F(LayoutEditing, TheEditMenusElementCommandsActOnTheSelectedElementWhileThe
 
     EXPECT_TRUE(command("bringtofront"));
     EXPECT_EQ(item(3), red);
-    EXPECT_EQ(pl::selectedLine(pl::editorDocument()), 3);
+    EXPECT_EQ(pl::selectedLine(editorpage::pageEditor(), pl::editorDocument()), 3);
     EXPECT_TRUE(command("sendtoback"));
     EXPECT_EQ(item(8), red);
     EXPECT_EQ(item(9), "<Footer=0>");
@@ -102,12 +103,12 @@ TEST_F(LayoutEditing, TheEditMenusElementCommandsActOnTheSelectedElementWhileThe
 
     EXPECT_TRUE(command("EditCut"));
     EXPECT_FALSE(pl::editorDocument().items().contains(red));
-    EXPECT_EQ(pl::selectedLine(pl::editorDocument()), -1); // nothing followed it in the body
+    EXPECT_EQ(pl::selectedLine(editorpage::pageEditor(), pl::editorDocument()), -1); // nothing followed it in the body
     ASSERT_EQ(press(5, 5), 3);
     EXPECT_TRUE(command("EditPaste"));
     EXPECT_EQ(item(3), red);
     EXPECT_EQ(item(5), blue);
-    EXPECT_EQ(pl::selectedLine(pl::editorDocument()), 5);
+    EXPECT_EQ(pl::selectedLine(editorpage::pageEditor(), pl::editorDocument()), 5);
     // The separator that stood before the cut element (as send to back
     // left it) stays.
     EXPECT_EQ(pl::editorDocument().footlen, 10);
@@ -127,21 +128,21 @@ TEST_F(LayoutEditing, TheEditMenusElementCommandsActOnTheSelectedElementWhileThe
     EXPECT_TRUE(command("EditDuplicate"));
     EXPECT_EQ(item(3), green);
     EXPECT_EQ(item(9), green);
-    EXPECT_EQ(pl::selectedLine(pl::editorDocument()), 9);
+    EXPECT_EQ(pl::selectedLine(editorpage::pageEditor(), pl::editorDocument()), 9);
 }
 
 TEST_F(LayoutEditing, ADraggedElementShowsItsPlaceAndIsSavedWithNothingElseChanged)
 {
     const QStringList files = QDir(templates).entryList(QDir::Files);
     ASSERT_EQ(press(35, 5), 5);
-    pl::dragTo(pl::editorDocument(), {Millimetres(55), Millimetres(9)});
-    pl::endDrag();
+    pl::dragTo(editorpage::pageEditor(), pl::editorDocument(), {Millimetres(55), Millimetres(9)});
+    pl::endDrag(editorpage::pageEditor());
     EXPECT_EQ(w().leftFld()->text(), "50.");
     EXPECT_EQ(w().topFld()->text(), "6.");
 
     rec.ui.answers = {ui::Answer::Yes};
     app::runLayoutOption(QStringLiteral("Save Layout"));
-    EXPECT_FALSE(pl::editor().editmode);
+    EXPECT_FALSE(editorpage::pageEditor().editmode);
     QByteArray expected = "\xEF\xBB\xBF" + kShelf;
     expected.replace("<Rectangle|X=30|Y=2|", "<Rectangle|X=50.|Y=6.|");
     EXPECT_EQ(testutil::readFile(path("Shelf")), expected);
@@ -152,7 +153,7 @@ TEST_F(LayoutEditing, ADraggedElementShowsItsPlaceAndIsSavedWithNothingElseChang
     ASSERT_TRUE(app::runLayoutChoice(34, QStringLiteral("Shelf")));
     app::runLayoutOption(QStringLiteral("Edit Layout"));
     ASSERT_EQ(press(55, 9), 5);
-    pl::dragTo(pl::editorDocument(), {Millimetres(75), Millimetres(9)});
+    pl::dragTo(editorpage::pageEditor(), pl::editorDocument(), {Millimetres(75), Millimetres(9)});
     rec.ui.answers = {ui::Answer::No};
     app::runLayoutOption(QStringLiteral("Save Layout"));
     EXPECT_EQ(testutil::readFile(path("Shelf")), expected);
@@ -162,7 +163,7 @@ TEST_F(LayoutEditing, ALayoutThatCannotBeWrittenKeepsEditModeAndTheOldFile)
 {
     const QStringList files = QDir(templates).entryList(QDir::Files);
     ASSERT_EQ(press(5, 5), 3);
-    pl::moveSelection(pl::editorDocument(), Millimetres(1), Millimetres(0));
+    pl::moveSelection(editorpage::pageEditor(), pl::editorDocument(), Millimetres(1), Millimetres(0));
     // The process may write no file longer than 16 bytes for the save.
     std::signal(SIGXFSZ, SIG_IGN);
     rlimit before{};
@@ -175,7 +176,7 @@ TEST_F(LayoutEditing, ALayoutThatCannotBeWrittenKeepsEditModeAndTheOldFile)
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &before), 0);
 
     EXPECT_EQ(rec.ui.messages(), QStringList{"The file could not be created: " + path("Shelf")});
-    EXPECT_TRUE(pl::editor().editmode);
+    EXPECT_TRUE(editorpage::pageEditor().editmode);
     EXPECT_EQ(w().Box4(35)->text(), "Save Layout");
     EXPECT_EQ(testutil::readFile(path("Shelf")), kShelf);
     EXPECT_EQ(QDir(templates).entryList(QDir::Files), files);
@@ -186,7 +187,7 @@ TEST_F(LayoutEditing, ALayoutThatCannotBeWrittenKeepsEditModeAndTheOldFile)
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     app::runLayoutOption(QStringLiteral("Edit Layout Settings"));
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &before), 0);
-    EXPECT_TRUE(pl::editor().editmode);
+    EXPECT_TRUE(editorpage::pageEditor().editmode);
     EXPECT_TRUE(item(3).startsWith("<Rectangle|X=3.|")) << item(3);
 }
 
@@ -202,7 +203,7 @@ TEST_F(LayoutEditing, QuitWithUnsavedEditsAsksToSaveAndCancelKeepsTheProgramOpen
     QTest::keyClick(w().canvas6(), Qt::Key_Down);
     const QStringList edited = pl::editorDocument().items();
     ASSERT_EQ(edited.filter("<Rectangle|").size(), 4);
-    const QString moved = item(pl::selectedLine(pl::editorDocument()));
+    const QString moved = item(pl::selectedLine(editorpage::pageEditor(), pl::editorDocument()));
     ASSERT_TRUE(moved.startsWith("<Rectangle|X=30")) << moved.toStdString();
     ASSERT_FALSE(moved.contains("|Y=2|")) << moved.toStdString();
     const auto quitByMenu = [] { w().menuItem(QStringLiteral("FileQuit"))->trigger(); };
@@ -215,7 +216,7 @@ TEST_F(LayoutEditing, QuitWithUnsavedEditsAsksToSaveAndCancelKeepsTheProgramOpen
         EXPECT_TRUE(quitCodes.isEmpty());
         ASSERT_TRUE(mainwin::exists());
         EXPECT_TRUE(w().isVisible());
-        EXPECT_TRUE(pl::editor().editmode);
+        EXPECT_TRUE(editorpage::pageEditor().editmode);
         EXPECT_EQ(pl::editorDocument().items(), edited);
         EXPECT_EQ(testutil::readFile(path("Shelf")), kShelf);
     }

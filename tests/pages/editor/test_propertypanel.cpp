@@ -22,6 +22,7 @@
 #include "uicommon/GridDisplayListbox.h"
 #include "uicommon/smallcontrols.h"
 #include "uicommon/uicommon.h"
+#include "pages/editor/editorpage.h"
 
 #include <QDir>
 #include <QImage>
@@ -61,7 +62,7 @@ protected:
         w().TabPanel1()->setValue(2);
         open("Kinds");
         app::menuparts()->doeditlayouts(30, QStringLiteral("Edit Layout"));
-        ASSERT_TRUE(pl::editor().editmode);
+        ASSERT_TRUE(editorpage::pageEditor().editmode);
         rec.ui.clear();
     }
     void TearDown() override
@@ -81,7 +82,7 @@ protected:
         const QStringList &items = pl::editorDocument().items();
         for (int i = 0; i < items.size(); ++i)
             if (items[i].startsWith(QLatin1String(start))) {
-                EXPECT_TRUE(pl::selectitem(pl::editorDocument(), i));
+                EXPECT_TRUE(pl::selectitem(editorpage::pageEditor(), pl::editorDocument(), i));
                 app::loadproperties(1);
                 return i;
             }
@@ -167,7 +168,7 @@ TEST_F(PropertyPanel, TheStyleIsTheSetOfItsWords)
         w().CheckBox13()->setChecked(c.underline);
         choose(5, QStringLiteral("Italic"));
         EXPECT_EQ(field(text, 9), QLatin1String(c.style));
-        pl::setitem(pl::editorDocument(), pl::editorLayout().run, 9, QStringLiteral("Style=Plain"));
+        pl::setitem(editorpage::pageEditor(), pl::editorDocument(), pl::editorLayout().run, 9, QStringLiteral("Style=Plain"));
         kinds::SegmentedControl *segments = w().SegmentedControl2();
         segments->setSegmentSelected(0, c.bold);
         segments->setSegmentSelected(1, c.italic);
@@ -179,10 +180,10 @@ TEST_F(PropertyPanel, TheStyleIsTheSetOfItsWords)
         EXPECT_EQ(field(text, 9), QLatin1String(c.style));
     }
     // While the controls are filled a click writes nothing.
-    pl::editor().inproperties = 1;
+    editorpage::pageEditor().inproperties = 1;
     const QString filled = line(text);
     QTest::mouseClick(w().SegmentedControl2(), Qt::LeftButton, {}, QPoint(2, 2));
-    pl::editor().inproperties = 0;
+    editorpage::pageEditor().inproperties = 0;
     EXPECT_EQ(line(text), filled);
 }
 
@@ -245,7 +246,7 @@ TEST_F(PropertyPanel, TheBarcodeHeightWritesItsHeightOnly)
 TEST_F(PropertyPanel, TheDataAreaIsStoredTranslated)
 {
     const int barcode = select("<Barcode");
-    pl::setitem(pl::editorDocument(), pl::editorLayout().run, 6, QStringLiteral("Data=%companyInfo0%"));
+    pl::setitem(editorpage::pageEditor(), pl::editorDocument(), pl::editorLayout().run, 6, QStringLiteral("Data=%companyInfo0%"));
     app::loadproperties(1);
     ASSERT_FALSE(w().lblFldDat2()->toPlainText().contains(QLatin1String("%companyInfo0%")))
         << "the area shows the display form";

@@ -36,6 +36,7 @@
 #include "uicommon/GridDisplayListbox.h"
 #include "uicommon/commondialogs.h"
 #include "uicommon/uicommon.h"
+#include "support/testutil.h"
 
 #include <QApplication>
 #include <QDir>
@@ -1212,10 +1213,10 @@ TEST_P(RecordList, AListingLeavesTheEditorsRecordBarToTheEditorsLayout)
     m.TabPanel1()->setValue(2);
     QWidget *tabs = m.editPrevTabs()->viewport();
     QTest::mouseClick(tabs, Qt::LeftButton, {}, QPoint(tabs->width() / 4, tabs->height() / 2));
-    ASSERT_TRUE(parselabels::editor().editmode);
+    ASSERT_TRUE(testutil::editorState().editmode);
     rec.ui.answers = {ui::Answer::No};
     QTest::mouseClick(tabs, Qt::LeftButton, {}, QPoint(tabs->width() * 3 / 4, tabs->height() / 2));
-    EXPECT_FALSE(parselabels::editor().editmode);
+    EXPECT_FALSE(testutil::editorState().editmode);
     ASSERT_NE(m.selRecord(), nullptr);
     EXPECT_TRUE(m.selRecord()->isHidden());
     EXPECT_FALSE(parselabels::editorLayout().run.databaseOn);
