@@ -16,6 +16,8 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
+#include <functional>
+
 using namespace parselabels;
 using lengths::Millimetres;
 
@@ -566,6 +568,42 @@ TEST(FontPalette, TheCaretOrTheSelectionGivesTheLook)
         EXPECT_EQ(p.font, QLatin1String(c.font));
         EXPECT_EQ(p.align, QLatin1String(c.align));
         EXPECT_EQ(elementEdit().galign, *c.align ? QLatin1String(c.align) : QLatin1String("Before"));
+    }
+}
+
+TEST_F(Editing, EachChangeActsOnTheEditorStateItIsHanded)
+{
+    // A second editor's state grabs the rectangle; the case's editor has
+    // nothing selected. Handed the case's state a change leaves the layout
+    // as it was; handed the other, it edits the rectangle, and the case's
+    // state is still without a selection or a drag.
+    RunState run;
+    const struct {
+        const char *name;
+        std::function<void(EditorState &)> change;
+    } changes[] = {
+        {"delete", [](EditorState &s) { deleteitem(s, doc()); }},
+        {"send to back", [](EditorState &s) { movetoback(s, doc()); }},
+        {"cut", [](EditorState &s) { itemcut(s, doc()); }},
+        {"nudge", [](EditorState &s) { moveSelection(s, doc(), Millimetres(1), Millimetres(0)); }},
+        {"resize", [](EditorState &s) { resizeSelection(s, doc(), 0, Millimetres(5), Millimetres(5)); }},
+        {"drag", [](EditorState &s) { dragTo(s, doc(), at(40, 45)); }},
+        {"field", [&run](EditorState &s) { setitem(s, doc(), run, 6, QStringLiteral("WW=3")); }},
+        {"measurement", [](EditorState &s) { setmeasurement(s, doc(), "x", Millimetres(3)); }},
+    };
+    for (const auto &c : changes) {
+        open(kLayout);
+        EditorState other;
+        ASSERT_EQ(getclickeditem(other, doc(), at(25, 35)).line, L1) << c.name;
+        ASSERT_EQ(selectedLine(ed(), doc()), -1) << c.name;
+        const QString before = doc().text();
+        c.change(ed());
+        EXPECT_EQ(doc().text(), before) << c.name;
+        c.change(other);
+        EXPECT_NE(doc().text(), before) << c.name;
+        EXPECT_EQ(ed().selecteditem, -1) << c.name;
+        EXPECT_EQ(ed().cfield, -1) << c.name;
+        EXPECT_EQ(ed().inmove, 0) << c.name;
     }
 }
 
