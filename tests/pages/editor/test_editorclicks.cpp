@@ -161,6 +161,58 @@ TEST_F(EditorClicks, PreviewSelectsNothingAndTheEditMenuChangesNothing)
     EXPECT_EQ(shell()->page(), sidebar::SidebarContainer::PrintTimePage);
 }
 
+// Edit mode: the Edit menu's element commands act on the element last
+// clicked on the canvas, in the page's layout: the literal sent to the back
+// and brought to the front of the body, cut, and pasted at the body's front
+// with the block clicked, the block staying selected.
+TEST_F(EditorClicks, InEditModeTheEditMenuActsOnTheClickedElement)
+{
+    app::runLayoutOption(QStringLiteral("Edit Layout"));
+    ASSERT_TRUE(editorpage::pageEditor().editmode);
+    // The body's elements by name, in their order; the selected one's name.
+    auto name = [](const QString &line) {
+        if (line.startsWith(QLatin1String("<Rectangle")))
+            return QStringLiteral("block");
+        if (line.startsWith(QLatin1String("<Text=270")))
+            return QStringLiteral("turned");
+        if (line.startsWith(QLatin1String("<Text")))
+            return QStringLiteral("literal");
+        return QString();
+    };
+    auto body = [&name] {
+        QStringList names;
+        for (const QString &line : editorpage::pageDocument().items())
+            if (!name(line).isEmpty())
+                names << name(line);
+        return names;
+    };
+    auto selected = [&name] {
+        const label::Document &doc = editorpage::pageDocument();
+        const int line = pl::selectedLine(editorpage::pageEditor(), doc);
+        return line < 0 ? QStringLiteral("none") : name(doc.item(line));
+    };
+    ASSERT_EQ(body(), (QStringList{"block", "literal", "turned"}));
+    const struct {
+        double x, y; // the point clicked first, none for x < 0
+        const char *command;
+        QStringList body;
+        const char *selected;
+    } steps[] = {
+        {40, 6, "sendtoback", {"block", "turned", "literal"}, "literal"},
+        {-1, 0, "bringtofront", {"literal", "block", "turned"}, "literal"},
+        {-1, 0, "EditCut", {"block", "turned"}, "block"},
+        {10, 6, "EditPaste", {"literal", "block", "turned"}, "block"},
+    };
+    for (const auto &s : steps) {
+        if (s.x >= 0)
+            click(s.x, s.y);
+        canvas->setFocus();
+        w().menuItem(QLatin1String(s.command))->trigger();
+        EXPECT_EQ(body(), s.body) << s.command;
+        EXPECT_EQ(selected(), QLatin1String(s.selected)) << s.command;
+    }
+}
+
 // Edit mode entered by Edit > Edit Layout, by Layout Options > Edit Layout
 // and by the new-layout wizard's Create: each time the inspector leaves the
 // print-time fields for the no-selection view.
