@@ -28,9 +28,10 @@ RecordListPage *recordListPage();
 extern std::shared_ptr<RecordRows> &g_rows;
 QString countLine(int listed, const QStringList &parts);
 QStringList countLineParts();
-// Whether the record list's listing was run from the editor's layout
-// rather than the page's own (see listedLayout).
-bool g_listsEditors = false;
+// The layout the record list's last listing was run from when it was not
+// the page's own (see listedLayout): the editor's, as its opener handed it
+// to the listing. Let go with that layout (forgetListed).
+parselabels::OpenLayout *g_listed = nullptr;
 } // namespace listrun
 
 namespace parselabels {
@@ -261,7 +262,7 @@ void printlabel(OpenLayout &layout, QPainter *g, QString &query, int mode, int a
     const label::Document &doc = layout.doc;
     // The layout this listing runs from is the one the page reads its
     // cells, sort and export from until the next listing.
-    listrun::g_listsEditors = &layout != &listrun::recordListLayout();
+    listrun::g_listed = &layout != &listrun::recordListLayout() ? &layout : nullptr;
     // A layout whose data is a CSV file lists the file.
     if (doc.source.label_type.value(0) == 1 && !doc.source.gdbstr.isEmpty()) {
         listCsv(layout, query, listrun::layoutengine().installed() ? bodyColumns(doc) : QStringList());
@@ -387,7 +388,13 @@ parselabels::OpenLayout &freshRecordListLayout()
 
 parselabels::OpenLayout &listedLayout()
 {
-    return g_listsEditors ? parselabels::editorLayout() : recordListLayout();
+    return g_listed ? *g_listed : recordListLayout();
+}
+
+void forgetListed(const parselabels::OpenLayout &layout)
+{
+    if (g_listed == &layout)
+        g_listed = nullptr;
 }
 
 wiring::Slot<LayoutEngine> &layoutengine()

@@ -66,6 +66,9 @@ parselabels::OpenLayout &freshRecordListLayout();
 // listing showed the editor's layout (the layout chooser's list, "View As
 // List"), which is then the layout meant.
 parselabels::OpenLayout &listedLayout();
+// A layout that goes (the editor's, with its editor) is no longer the one
+// listed: the page reads its own again.
+void forgetListed(const parselabels::OpenLayout &layout);
 
 // What the list run needs of the layout engine, which sits above the record
 // layer: reading a layout file into the engine's line arrays and values

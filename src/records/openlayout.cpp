@@ -2,6 +2,7 @@
 #include "records/openlayout.h"
 
 #include "db/myrecordset.h"
+#include "records/listrun.h"
 #include "state/enginestate.h"
 
 namespace parselabels {
@@ -40,6 +41,7 @@ LabelEditor::LabelEditor() : m_before(g_editor)
 
 LabelEditor::~LabelEditor()
 {
+    listrun::forgetListed(layout);
     if (g_editor == this)
         g_editor = m_before;
 }
