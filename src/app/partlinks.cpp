@@ -687,7 +687,8 @@ void linkLayoutEngine()
     if (!releaseAtQuit)
         releaseAtQuit = QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp,
                                          [] { LabelManager::setCurrentLabelLayout(editorpage::pageDocument(), nullptr); });
-    parselabels::linkLibraryWindows();
+    // A library the layout list brings up acts for the label editor.
+    parselabels::linkLibraryWindows([]() -> parselabels::OpenLayout & { return editorpage::pageLayout(); });
     app::installLayoutChoice();
     wiring::installStatic<EngineTemplates>(init::labeltemplates());
     // The record list's list run reads its list layouts through the engine.

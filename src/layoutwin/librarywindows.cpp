@@ -708,17 +708,28 @@ void impexpLabels::import(int mode)
 }
 
 namespace {
-// The open library, or one a change of the index it lists brings up. No
-// opener hands that one a layout: it acts for the program's label editor.
-openLabel *shownLibrary() { return g_library ? g_library.data() : openLabel::instance(parselabels::editorLayout()); }
+// The layout a library that no opener brought up acts for: the label
+// editor's, as the part that links these windows says.
+std::function<parselabels::OpenLayout &()> g_editorsLayout;
+
+// The open library, or one a change of the index it lists brings up for the
+// label editor (none without an editor to act for).
+openLabel *shownLibrary()
+{
+    if (g_library || !g_editorsLayout)
+        return g_library.data();
+    return openLabel::instance(g_editorsLayout());
+}
 } // namespace
 
 namespace parselabels {
 
 void readlayoutsfolders(int target)
 {
-    if (target == 0)
-        fillRows(shownLibrary()->groupsLst(), groupNames());
+    if (target == 0) {
+        if (openLabel *library = shownLibrary())
+            fillRows(library->groupsLst(), groupNames());
+    }
     else if (target == 3)
         fillRows(impexpLabels::instance()->groupsLst(), groupNames());
     // The main window's group menu is filled by the main window itself.
@@ -731,6 +742,8 @@ void readlayoutsnew(int requester, int target)
         return; // the main window's layout menu
     LayoutGroupsWindow *window =
         target == 0 ? static_cast<LayoutGroupsWindow *>(shownLibrary()) : impexpLabels::instance();
+    if (!window)
+        return; // no library open and no editor to bring one up for
     fillRows(window->layoutLst(), layoutNames(selectedText(window->groupsLst())));
     // The fill raises no change: the commands follow the emptied choice.
     window->offerLayoutCommands();
@@ -753,8 +766,8 @@ public:
     void layoutListChanged(bool hide) override
     {
         readlayoutsnew(1, 0);
-        if (hide)
-            shownLibrary()->hide();
+        if (hide && g_library)
+            g_library->hide();
     }
     void importGroupsChanged() override { readlayoutsfolders(3); }
     void indexChanged() override
@@ -767,8 +780,9 @@ public:
 };
 } // namespace
 
-void linkLibraryWindows()
+void linkLibraryWindows(std::function<OpenLayout &()> editorsLayout)
 {
+    g_editorsLayout = std::move(editorsLayout);
     static LibraryWindowLists lists;
     layoutlistwindows().install(&lists);
 }

@@ -15,6 +15,7 @@
 #include "uicommon/dialogsupport.h"
 
 #include <QPointer>
+#include <functional>
 
 class ButtonBox;
 class QMimeData;
@@ -194,6 +195,9 @@ void readlayoutsfolders(int target);
 // window (target 8) with the layouts of the group selected in its group
 // list, and makes that group's folder lpath2; target 8 closes the library.
 void readlayoutsnew(int requester, int target);
-// Ties the engine's list refreshes to these windows.
-void linkLibraryWindows();
+// Ties the engine's list refreshes to these windows. A change of the
+// layout list while no library is open brings one up for the label editor:
+// editorsLayout gives the layout that library acts for (the editor's own,
+// as its page holds it when the change comes).
+void linkLibraryWindows(std::function<OpenLayout &()> editorsLayout);
 } // namespace parselabels

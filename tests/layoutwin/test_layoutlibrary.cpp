@@ -76,7 +76,7 @@ protected:
         testutil::writeFile(t.filePath(QStringLiteral("Locked")), kSesame);
         testutil::writeFile(t.filePath(QStringLiteral("Shelf/Bin Card")), kItemList);
         testutil::writeFile(t.filePath(QStringLiteral("Bins/Tray")), kItemList);
-        linkLibraryWindows();
+        linkLibraryWindows([]() -> parselabels::OpenLayout & { return parselabels::editorLayout(); });
         init::loadTemplatesArray();
     }
     void TearDown() override

@@ -40,7 +40,7 @@ protected:
         for (const char *f : {"Shelf", "Assets/Asset Tag", "Assets/Asset List", "Bins/Bin Label"})
             testutil::writeFile(t.filePath(QString::fromLatin1(f)),
                                 "<Label|T=0|L=0|A=1|D=1|W=50|H=25||halvxitems|PW=50|PH=25|>\r<Header>\r</Header>\r");
-        linkLibraryWindows();
+        linkLibraryWindows([]() -> parselabels::OpenLayout & { return parselabels::editorLayout(); });
         init::loadTemplatesArray();
     }
     void TearDown() override
