@@ -185,7 +185,7 @@ void showThermalWindowFor(parselabels::OpenLayout &layout, QWidget &within, cons
     // goes into the first one's value only now, so the print uses it.
     pl::setFirstPrintTimeValue(layout.doc, id);
     thermalwin::ThermalWin &t = thermalwin::ThermalWin::instance();
-    t.printsLayout(&layout);
+    t.printsLayout(layout);
     t.ShowWithin(&within);
     t.setText(QStringLiteral("width1"), QString::number(layout.doc.lacross * layout.doc.lwidth.mm.value));
     t.setText(QStringLiteral("FeedLength"), QString::number(layout.doc.lheight.mm.value));

@@ -88,12 +88,16 @@ void ThermalWin::PushButton10_Action()
     if (init::prefsdictionary.HasKey(logKey) && init::prefsdictionary.Bool(logKey))
         appendPrintLog();
     savethermsettings();
+    // Nothing handed to print (no opener said which layout): nothing to
+    // run, the window stays as it is.
+    if (!m_layout)
+        return;
     // A front's own layout prints in its document; the editor's stays as
     // it is, and its canvas holds its picture while the front's prints.
-    parselabels::OpenLayout &layout = m_layout ? *m_layout : parselabels::editorLayout();
+    parselabels::OpenLayout &layout = *m_layout;
     std::optional<parselabels::LayoutScope> own;
-    if (m_layout)
-        own.emplace(*m_layout);
+    if (!m_editors)
+        own.emplace(layout);
     layout.doc.lmarg = lengths::Dots(val(field(QStringLiteral("leftoff"))->text()));
     layout.doc.tmarg = lengths::Dots(val(field(QStringLiteral("topoff"))->text()));
     {

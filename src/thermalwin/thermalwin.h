@@ -73,15 +73,21 @@ public:
 
     // Shows the window attached to the main window (transient for it).
     void ShowWithin(QWidget *parent);
-    // The layout the window's Print prints: one a front opened and keeps
-    // for this print (the shown record's label), or nullptr for the layout
-    // open in the label editor. Each opener says which before it shows the
-    // window.
-    // The layout the window's Print prints (nullptr: the editor's) and the
-    // records chosen for it before the window opened (none: every record).
-    void printsLayout(parselabels::OpenLayout *layout, QList<int> rows = {})
+    // The layout the window's Print prints, which each opener hands it
+    // before it shows the window, and the records chosen for it (none:
+    // every record): one a front opened and keeps for this print (the shown
+    // record's label), or the label editor's own layout, which its page
+    // hands over. A window no opener handed a layout prints nothing.
+    void printsLayout(parselabels::OpenLayout &layout, QList<int> rows = {})
     {
-        m_layout = layout;
+        m_layout = &layout;
+        m_editors = false;
+        m_rows = std::move(rows);
+    }
+    void printsEditorsLayout(parselabels::OpenLayout &layout, QList<int> rows)
+    {
+        m_layout = &layout;
+        m_editors = true;
         m_rows = std::move(rows);
     }
     const QList<int> &printedRows() const { return m_rows; }
@@ -174,7 +180,8 @@ private:
     void writeTestLabel();
     void appendPrintLog();
 
-    parselabels::OpenLayout *m_layout = nullptr; // nullptr: the editor's
+    parselabels::OpenLayout *m_layout = nullptr;
+    bool m_editors = false; // m_layout is the label editor's own
     QList<int> m_rows;
 
     QHash<QString, QPointer<QObject>> m_live; // name → control holding a setting

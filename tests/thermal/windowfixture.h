@@ -7,6 +7,7 @@
 #include "thermal/thermalprinter.h"
 #include "thermalwin/thermallinks.h"
 #include "thermalwin/thermalwin.h"
+#include "records/openlayout.h"
 #include "ui/uiservice.h"
 
 #include <QCoreApplication>
@@ -35,7 +36,15 @@ protected:
         ThermalDriver::korvanePrinters.clear();
         qputenv("PATH", savedPath);
     }
-    thermalwin::ThermalWin &win() { return thermalwin::ThermalWin::instance(); }
+    // The window as the label editor opens it: it prints the editor's
+    // layout (the test's), every record.
+    thermalwin::ThermalWin &win()
+    {
+        thermalwin::ThermalWin &w = thermalwin::ThermalWin::instance();
+        if (!w.printedLayout())
+            w.printsEditorsLayout(parselabels::editorLayout(), {});
+        return w;
+    }
     static void closeWindow()
     {
         if (thermalwin::ThermalWin::exists())

@@ -183,7 +183,7 @@ void printToThermalPrinter(pl::OpenLayout &layout)
     if (count == 0)
         count = 1;
     thermalwin::ThermalWin &w = thermalwin::ThermalWin::instance();
-    w.printsLayout(nullptr, rows); // the layout being edited, the rows chosen
+    w.printsEditorsLayout(layout, rows); // the layout being edited, the rows chosen
     w.ShowWithin(mainwin::exists() ? &mainwin::instance() : nullptr);
     if (mainwin::exists() && mainwin::instance().therwinopen == 1) {
         w.setText(QStringLiteral("labelnum(1)"), QString::number(count));
