@@ -152,7 +152,7 @@ public:
         if (mainwin::exists())
             mainwin::instance().rowDatasets = sets;
     }
-    bool lookUp(int row, const QString &kind, const QString &returnField) override
+    bool lookUp(pl::OpenLayout &layout, int row, const QString &kind, const QString &returnField) override
     {
         static const QStringList kinds = {QStringLiteral("halvxuser"), QStringLiteral("halvxitem"),
                                           QStringLiteral("halvxloc"), QStringLiteral("halvxlog")};
@@ -161,7 +161,8 @@ public:
         mainwin::main &w = mainwin::instance();
         w.imposcre = 2;
         w.impoind = row;
-        QPointer<pickers::ListWindow> picker = pickers::ListWindow::instance();
+        // For the list's layout: the pick goes into its print-time fields.
+        QPointer<pickers::ListWindow> picker = pickers::ListWindow::instance(&layout);
         picker->returnField = returnField;
         picker->datalist = kind;
         picker->fill(databaseutils::BoundQuery());

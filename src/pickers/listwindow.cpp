@@ -228,22 +228,34 @@ bool writeMissingIds(const QString &path, const QList<QStringList> &rows)
 
 ListWindow *ListWindow::current() { return s_open.data(); }
 
-ListWindow *ListWindow::instance()
+ListWindow *ListWindow::instance(parselabels::OpenLayout *edited, PrintTimeFieldList *fields)
 {
     if (!s_open) {
         QWidget *parent = nullptr;
         if (mainwin::exists())
             parent = &mainwin::instance();
-        s_open = new ListWindow(parent);
+        s_open = new ListWindow(parent, edited, fields);
         s_open->show();
     }
     return s_open.data();
 }
 
-ListWindow::ListWindow(QWidget *parent)
+ListWindow::ListWindow(QWidget *parent, parselabels::OpenLayout *edited, PrintTimeFieldList *fields)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       TableWindow(QStringLiteral("ListWindow"), QSize(kWidth, kHeight))
 {
+    if (edited) {
+        m_evaluated = edited;
+    } else {
+        m_ownLayout = std::make_unique<parselabels::OpenLayout>();
+        m_evaluated = m_ownLayout.get();
+    }
+    if (fields) {
+        m_fields = fields;
+    } else if (edited) {
+        m_ownFields = std::make_unique<LayoutPrintTimeFields>(*edited);
+        m_fields = m_ownFields.get();
+    }
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("ListWindow"));
     setWindowTitle(QString());
@@ -300,9 +312,9 @@ ListWindow::ListWindow(QWidget *parent)
     // one row writes every other row back as it was. A handful of rows, read
     // without yielding: nothing else may run while the window is half made.
     OSFVals.clear();
-    PrintTimeFieldList &fields = printtimefields().get();
-    for (int r = 0, last = fields.lastIndex(); r <= last; ++r)
-        OSFVals << fields.value(r);
+    if (m_fields)
+        for (int r = 0, last = m_fields->lastIndex(); r <= last; ++r)
+            OSFVals << m_fields->value(r);
 }
 
 ListWindow::~ListWindow()
@@ -578,14 +590,14 @@ namespace {
 // A related column ("<" relation "." field ">", brackets aside) reads its
 // relationship of "Item List" (from the row as resolved, when it is); any
 // other column is the data text evaluated for the record.
-QString columnText(My_RecordSet *record, const QString &dataText, const QStringList &relationships,
-                   const label::Record *row)
+QString columnText(parselabels::OpenLayout &layout, My_RecordSet *record, const QString &dataText,
+                   const QStringList &relationships, const label::Record *row)
 {
     const QString name = QString(dataText).remove(QLatin1Char('[')).remove(QLatin1Char(']'));
     if (!name.startsWith(QLatin1Char('<')))
-        return parselabels::builddata(parselabels::editorLayout(), parselabels::editorLayout().run, record, dataText, nullptr, -1, dataText, 0);
+        return parselabels::builddata(layout, layout.run, record, dataText, nullptr, -1, dataText, 0);
     try {
-        return parselabels::relatedfieldformat(parselabels::editorLayout(), parselabels::editorLayout().run, name.mid(1), record, relationships, row);
+        return parselabels::relatedfieldformat(layout, layout.run, name.mid(1), record, relationships, row);
     } catch (const std::exception &e) {
         qWarning("HalvexPro: the picker's column %s: %s", qPrintable(dataText), e.what());
         return {};
@@ -604,20 +616,22 @@ void ListWindow::RequestRowData(int dataRow)
     My_RecordSet *record = m_rows->record(dataRow);
     // The row's related columns read their relationships of "Item List"
     // once for the row, however many columns name them.
-    // The query codes of the relationships read the editor's layout, as the
-    // columns' data texts do, and its state between runs.
-    const parselabels::RecordNeeds needs = parselabels::recordNeeds(
-        parselabels::editorLayout(), parselabels::editorLayout().run, m_dataTexts, m_relationships, QString(), nullptr);
+    // The query codes of the relationships read the layout the columns are
+    // evaluated in, as the columns' data texts do, and its state between
+    // runs.
+    parselabels::OpenLayout &layout = *m_evaluated;
+    const parselabels::RecordNeeds needs =
+        parselabels::recordNeeds(layout, layout.run, m_dataTexts, m_relationships, QString(), nullptr);
     const label::Record row = parselabels::resolvedRecord(record, nullptr, needs);
     for (int c = 0; c < m_columns; ++c)
-        cells << (record ? columnText(record, m_dataTexts.at(c), m_relationships, &row) : QString());
+        cells << (record ? columnText(layout, record, m_dataTexts.at(c), m_relationships, &row) : QString());
     ListBox1()->AssignToCells(dataRow, 0, cells);
     init::overlaylist = 1;
 }
 
 QString ListWindow::cellText(My_RecordSet *record, const QString &dataText) const
 {
-    return columnText(record, dataText, m_relationships, nullptr);
+    return columnText(*m_evaluated, record, dataText, m_relationships, nullptr);
 }
 
 void ListWindow::DoubleClick(int, int) { PushButton1()->push(); }
@@ -1004,7 +1018,10 @@ bool ListWindow::handBackPrintTimeField(const QString &id)
     const std::optional<QString> value = printTimeValue(id);
     if (!value)
         return false;
-    PrintTimeFieldList &fields = printtimefields().get();
+    // A picker opened for no editor has no print-time fields to write.
+    if (!m_fields)
+        return false;
+    PrintTimeFieldList &fields = *m_fields;
     const int last = fields.lastIndex();
     const int row = mainwin::exists() ? mainwin::instance().impoind : -1;
     // A row the list no longer has: nothing is written and the picker stays
@@ -1043,7 +1060,7 @@ void ListWindow::handBackLocation(const QString &id)
 
 void openPicker(const QString &datalist, int mode, BookingLookups *lookups)
 {
-    QPointer<ListWindow> w = ListWindow::instance();
+    QPointer<ListWindow> w = ListWindow::instance(nullptr);
     w->setLookups(lookups);
     w->datalist = datalist;
     w->fill(QString());

@@ -40,6 +40,9 @@ class TextField;
 namespace listrun {
 class RecordRows;
 }
+namespace parselabels {
+struct OpenLayout;
+}
 
 namespace pickers {
 
@@ -59,6 +62,7 @@ databaseutils::BoundQuery searchQuery(const QString &datalist, const QString &te
 bool writeMissingIds(const QString &path, const QList<QStringList> &rows);
 
 class BookingLookups;
+class PrintTimeFieldList;
 
 class ListWindow : public QDialog,
                    public tablewin::TableWindow,
@@ -66,8 +70,15 @@ class ListWindow : public QDialog,
                    public mainwin::LB_DataOnDemand::Owner {
     Q_OBJECT
 public:
-    // The open picker, or a new one built and shown.
-    static ListWindow *instance();
+    // The open picker, or a new one built and shown for the label editor
+    // whose layout is given, or for none (the booking page, the till, the
+    // details pages, an import's missing ids). A picker for an editor
+    // evaluates the item list's columns in the editor's layout, as a print
+    // of it reads them, and hands a pick for a print-time field to fields,
+    // by default that layout's own list (LayoutPrintTimeFields); without an
+    // editor's layout it evaluates in a layout of its own and has no
+    // print-time fields, so such a pick writes nothing.
+    static ListWindow *instance(parselabels::OpenLayout *edited, PrintTimeFieldList *fields = nullptr);
     // The open picker, or null.
     static ListWindow *current();
     ~ListWindow() override;
@@ -162,7 +173,7 @@ protected:
     void closeEvent(QCloseEvent *e) override;
 
 private:
-    explicit ListWindow(QWidget *parent);
+    ListWindow(QWidget *parent, parselabels::OpenLayout *edited, PrintTimeFieldList *fields);
     void fillPlain(const QString &base, const databaseutils::BoundQuery &query, const QString &defaultQuery, int kind);
     // Reads the columns of "Item List"; false (told) when it is not there.
     bool readItemColumns();
@@ -185,6 +196,14 @@ private:
 
     bool m_oldStyle = false;
     BookingLookups *m_lookups = nullptr;
+    // The layout the item list's columns are evaluated in: the editor's
+    // handed over, else the picker's own (m_ownLayout).
+    std::unique_ptr<parselabels::OpenLayout> m_ownLayout;
+    parselabels::OpenLayout *m_evaluated = nullptr;
+    // The print-time field list a pick goes to (null: none), and the
+    // editor's layout's own when no other was handed.
+    std::unique_ptr<PrintTimeFieldList> m_ownFields;
+    PrintTimeFieldList *m_fields = nullptr;
     // True while a hand-back (OK, Return in the list) closes the picker:
     // that close is no cancel.
     bool m_handingBack = false;
@@ -218,7 +237,7 @@ public:
 
 // Opens the picker modally for a kind, as the booking page's look-up buttons
 // do (mode 1: the master item of a component), its picks handed back to
-// lookups.
+// lookups; it is for no label editor (no print-time fields).
 void openPicker(const QString &datalist, int mode, BookingLookups *lookups);
 
 } // namespace pickers

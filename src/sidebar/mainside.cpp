@@ -12,7 +12,7 @@ public:
     void refillRecordList() override {}
     QStringList rowDatasets() override { return m_sets; }
     void setRowDatasets(const QStringList &sets) override { m_sets = sets; }
-    bool lookUp(int, const QString &, const QString &) override { return false; }
+    bool lookUp(parselabels::OpenLayout &, int, const QString &, const QString &) override { return false; }
     QWidget *window() override { return nullptr; }
 
 private:

@@ -12,6 +12,10 @@
 
 class QWidget;
 
+namespace parselabels {
+struct OpenLayout;
+}
+
 namespace sidebar {
 
 class MainSide {
@@ -27,10 +31,11 @@ public:
     // or empty).
     virtual QStringList rowDatasets() = 0;
     virtual void setRowDatasets(const QStringList &sets) = 0;
-    // The record picker for kind ("halvxitem" …), returning returnField of
-    // the chosen record into print-time row `row`; false when the kind has
-    // no picker. Returns once the picker has closed.
-    virtual bool lookUp(int row, const QString &kind, const QString &returnField) = 0;
+    // The record picker for kind ("halvxitem" …) for the layout whose
+    // print-time fields the list shows, returning returnField of the chosen
+    // record into its print-time row `row`; false when the kind has no
+    // picker. Returns once the picker has closed.
+    virtual bool lookUp(parselabels::OpenLayout &layout, int row, const QString &kind, const QString &returnField) = 0;
     // The window sheets are shown within.
     virtual QWidget *window() = 0;
 };

@@ -44,8 +44,8 @@ public:
     QStringList rowDatasets() override { return mainside()->rowDatasets(); }
     void pickRecord(int row, const QString &kind, const QString &field) override
     {
-        mainside()->lookUp(row, kind, field);
         pl::OpenLayout &open = m_list.model()->layout();
+        mainside()->lookUp(open, row, kind, field);
         if (const LabelManager::LayoutPtr layout = LabelManager::CurrentLabelLayout(open.doc))
             layout->reloadDataSet(open, open.run);
         m_list.refresh();

@@ -204,7 +204,7 @@ TEST_F(OneYield, TheUserPickersFill)
 {
     addManyUsers(20000);
     during("the picker's fill", [] {
-        pickers::ListWindow *p = pickers::ListWindow::instance();
+        pickers::ListWindow *p = pickers::ListWindow::instance(nullptr);
         p->datalist = QStringLiteral("halvxuser");
         p->fill(QString());
     });

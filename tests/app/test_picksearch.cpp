@@ -85,7 +85,7 @@ protected:
     // The picker's search as a user types it, and the ids the picker lists.
     QStringList pickerSearch(const QString &text)
     {
-        pickers::ListWindow *p = pickers::ListWindow::instance();
+        pickers::ListWindow *p = pickers::ListWindow::instance(nullptr);
         p->datalist = QStringLiteral("halvxitem");
         p->fill(QString());
         p->TextField1()->setText(text);

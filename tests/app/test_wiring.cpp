@@ -14,6 +14,7 @@
 #include "pages/recordlist/recordlistpage.h"
 #include "app/navigation.h"
 #include "sidebar/editorhost.h"
+#include "sidebar/mainside.h"
 #include "sidebar/printtimelist.h"
 #include "sidebar/sidebarcontainer.h"
 #include "sidebar/fielddataeditor.h"
@@ -120,8 +121,6 @@ const std::set<std::string> kOwnDefault = {
     // The record layer's own history lists, id check and numbering step.
     "datastore::HistoryLists",
     "datastore::InsertSteps",
-    // The picker's print-time field list: the engine's print-time values.
-    "pickers::PrintTimeFieldList",
     // The computer's own hardware summary, Control key and camera (tests install theirs).
     "crashlog::ProfileSource",
     "databaseutils::CommandKey",
@@ -647,6 +646,47 @@ TEST_F(Wired, TheItemLookUpButtonOpensThePickerAndTakesItsPick)
     EXPECT_EQ(pickers::ListWindow::current(), nullptr);
 }
 
+// The booking page's picker works for no label editor: with a layout open
+// in the editor, its print-time fields filled, the item picked on the
+// booking page by the user's clicks lands in the item field, and the
+// editor's print-time fields and layout are as they were.
+TEST_F(Wired, TheBookingPagesPickerLeavesTheEditorsPrintTimeFieldsAlone)
+{
+    addItem("B1", "IN", "1", "", "Drill one");
+    mainwin::main &w = freshWindow();
+    label::Document &edited = parselabels::editorDocument();
+    edited.file.labellayoutname = QStringLiteral("/somewhere/Shelf Label");
+    edited.printFields.customFldLst = {{"Batch", "b0"}, {"Owner", "o1"}};
+    w.Toplabel()->setText("Book Out");
+    w.itemid()->clear();
+    QStringList kept;
+    QString cell;
+    QTimer pick;
+    QObject::connect(&pick, &QTimer::timeout, [&] {
+        pickers::ListWindow *p = pickers::ListWindow::current();
+        if (!p || !p->isVisible() || p->ListBox1()->ListCountDOD() < 2)
+            return;
+        pick.stop();
+        kept = p->OSFVals;
+        mainwin::LB_DataOnDemand *rows = p->ListBox1();
+        // The second row (rows are 22 pixels high).
+        QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, QPoint(30, 22 + 5));
+        cell = rows->Cell(1, 0);
+        QTest::mouseClick(p->PushButton1(), Qt::LeftButton, {}, QPoint(5, 5));
+    });
+    pick.start(10);
+    QTest::mouseClick(w.Canvas14(), Qt::LeftButton, {}, QPoint(5, 5));
+    pick.stop();
+    EXPECT_TRUE(kept.isEmpty()) << "no print-time fields of an editor: " << kept.join(",").toStdString();
+    EXPECT_EQ(cell, "B1");
+    EXPECT_EQ(w.itemid()->text(), "B1");
+    EXPECT_EQ(pickers::ListWindow::current(), nullptr);
+    EXPECT_EQ(edited.printFields.customFldLst, (QList<QStringList>{{"Batch", "b0"}, {"Owner", "o1"}}));
+    EXPECT_EQ(edited.file.labellayoutname, "/somewhere/Shelf Label");
+    edited.printFields.customFldLst.clear();
+    edited.file.labellayoutname.clear();
+}
+
 // A print-time field row's pick, after the program's own wiring, lands in
 // the print-time values the print reads.
 TEST_F(Wired, APickForAPrintTimeFieldRowLandsInThePrintTimeValues)
@@ -666,7 +706,8 @@ TEST_F(Wired, APickForAPrintTimeFieldRowLandsInThePrintTimeValues)
         p->PushButton1()->push();
     });
     pick.start(10);
-    pickers::openPicker("halvxuser", 0, nullptr);
+    // The look-up of the editor's print-time field row, as its list asks.
+    sidebar::mainside()->lookUp(parselabels::editorLayout(), 1, "halvxuser", "");
     EXPECT_EQ(pickers::ListWindow::current(), nullptr);
     EXPECT_EQ(parselabels::editorDocument().printFields.customFldLst, (QList<QStringList>{{"Batch", "b0"}, {"Borrower", "U1"}}));
     parselabels::editorDocument().printFields.customFldLst.clear();
@@ -689,7 +730,7 @@ TEST_F(Wired, TheLabelCountWindowAddsThePickersSelectedRowsToTheBatch)
     ASSERT_TRUE(QFile::copy(QString::fromUtf8(qgetenv("HX_SOURCE_DIR")) +
                                 "/share/HalvexPro/support/Personalities/Default/English/DefaultLists/Item List",
                             QDir(templates).filePath("Item List")));
-    pickers::ListWindow *p = pickers::ListWindow::instance();
+    pickers::ListWindow *p = pickers::ListWindow::instance(nullptr);
     p->datalist = "halvxitem";
     p->fill(QString());
     p->ListBox1()->setSelectedRows(true, {2, 58});

@@ -68,8 +68,18 @@ protected:
     // back to the page's look-ups and location move.
     ListWindow *open(const QString &datalist)
     {
-        ListWindow *p = ListWindow::instance();
+        ListWindow *p = ListWindow::instance(nullptr);
         p->setLookups(&mainwin::pageLookups());
+        p->datalist = datalist;
+        p->fill(QString());
+        return p;
+    }
+    // The picker as the label editor's print-time field list opens it: for
+    // the editor's layout (the test's), whose print-time fields a pick
+    // goes to, or to the list given.
+    ListWindow *openForEditor(const QString &datalist, pickers::PrintTimeFieldList *fields = nullptr)
+    {
+        ListWindow *p = ListWindow::instance(&parselabels::editorLayout(), fields);
         p->datalist = datalist;
         p->fill(QString());
         return p;
@@ -617,7 +627,7 @@ TEST_P(PickerTest, PrintTimeFieldRowGetsThePickOrTheRecordsField)
         parselabels::editorDocument().printFields.customFldLst = {{"Batch", "b0"}, {"Owner", "o1"}, {"Size", "s2"}};
         w.imposcre = 2;
         w.impoind = c.impoind;
-        ListWindow *p = open(c.datalist);
+        ListWindow *p = openForEditor(c.datalist);
         p->returnField = c.returnField;
         EXPECT_EQ(p->OSFVals, (QStringList{"b0", "o1", "s2"}));
         // Typed while the picker was open: written back as it was.
@@ -654,7 +664,7 @@ TEST_P(PickerTest, PrintTimeFieldPickThatCannotBeWrittenKeepsThePickerOpen)
         parselabels::editorDocument().printFields.customFldLst = {{"Batch", "b0"}, {"Owner", "o1"}, {"Size", "s2"}};
         w.imposcre = 2;
         w.impoind = c.impoind;
-        ListWindow *p = open("halvxuser");
+        ListWindow *p = openForEditor("halvxuser");
         p->returnField = c.returnField;
         parselabels::editorDocument().printFields.customFldLst[0][1] = "typed since";
         p->ListBox1O()->setListIndex(0);
@@ -668,7 +678,7 @@ TEST_P(PickerTest, PrintTimeFieldPickThatCannotBeWrittenKeepsThePickerOpen)
     EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
 }
 
-// Through its link: the list's values are taken when the picker is made;
+// Through the list handed over: the list's values are taken when the picker is made;
 // the hand-back writes every row back and then the pick, and asks for the
 // redraw, all while the drawing flag is up, which it lowers afterwards.
 TEST_P(PickerTest, PrintTimeFieldHandBackGoesThroughItsLink)
@@ -676,11 +686,10 @@ TEST_P(PickerTest, PrintTimeFieldHandBackGoesThroughItsLink)
     addUser("U1", "Pat", "O'Neil");
     RecordingFields fields;
     fields.values = {"x", "y"};
-    wiring::Installing<pickers::PrintTimeFieldList> installed(pickers::printtimefields(), &fields);
     mainwin::main &w = mainwin::instance();
     w.imposcre = 2;
     w.impoind = 1;
-    ListWindow *p = open("halvxuser");
+    ListWindow *p = openForEditor("halvxuser", &fields);
     EXPECT_EQ(p->OSFVals, (QStringList{"x", "y"}));
     fields.values = {"typed", "typed"};
     p->ListBox1O()->setListIndex(0);

@@ -63,7 +63,8 @@ public:
             return;
         ui::msgbox(QStringLiteral("Some ") + init::data1title +
                    QStringLiteral("s Are Missing From The Database - Now providing a list"));
-        pickers::ListWindow *w = pickers::ListWindow::instance();
+        // The missing ids are the import's: no label editor is behind them.
+        pickers::ListWindow *w = pickers::ListWindow::instance(nullptr);
         w->import = 1;
         w->setOldStyle(true);
         if (w->PushButton1())

@@ -62,8 +62,11 @@ public:
         w.impoind = row;
         static const QStringList kinds = {QStringLiteral("halvxuser"), QStringLiteral("halvxitem"),
                                           QStringLiteral("halvxloc"), QStringLiteral("halvxlog")};
+        // The picker works for the page's layout: a pick goes into its
+        // print-time fields.
+        parselabels::OpenLayout &edited = editorpage::pageLayout();
         if (kinds.contains(kind)) {
-            QPointer<pickers::ListWindow> picker = pickers::ListWindow::instance();
+            QPointer<pickers::ListWindow> picker = pickers::ListWindow::instance(&edited);
             picker->returnField = field;
             picker->datalist = kind;
             picker->fill(QString());
@@ -71,7 +74,6 @@ public:
                 picker->exec();
         }
         // The layout's data again with the values now given.
-        parselabels::OpenLayout &edited = editorpage::pageLayout();
         if (const auto layout = LabelManager::CurrentLabelLayout(edited.doc))
             layout->reloadDataSet(edited, edited.run);
         w.imposcre = 0;

@@ -734,7 +734,7 @@ void POS::pick(const QString &datalist)
     mainwin::instance().imposcre = 3;
     // The till is modal: a picker first shown without modality would stay
     // blocked behind it, so it is shown again as a modal window.
-    if (pickers::ListWindow *w = pickers::ListWindow::instance()) {
+    if (pickers::ListWindow *w = pickers::ListWindow::instance(nullptr)) {
         w->hide();
         w->setWindowModality(Qt::ApplicationModal);
     }

@@ -1255,7 +1255,7 @@ TEST_F(EditorPrint, ThePickersBatchPrintsEachRecordOnAPageOfItsOwn)
                "<Text|X=2|Y=2|W=50|H=8|Data=Key {f2}|Font=Arial|Size=12|Style=|Align=Left|>\r<Footer=0>\r</Footer>\r");
     w().show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w()));
-    pickers::ListWindow *picker = pickers::ListWindow::instance();
+    pickers::ListWindow *picker = pickers::ListWindow::instance(&parselabels::editorLayout());
     picker->datalist = "halvxitem";
     picker->fill(QString());
     picker->show();
