@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include "support/editorlayout.h"
 
 namespace {
 
@@ -40,10 +41,10 @@ void loadLayout()
                     .arg(x, y, QString::number(i)));
         }
     }
-    parselabels::editorDocument().setItems(items);
-    parselabels::parselabellayout(parselabels::editorLayout(), parselabels::editorLayout().run, QStringLiteral("<Label|T=0|L=0|A=1|D=1|W=210|H=297||halvxitems|PW=210|PH=297|>"));
-    parselabels::editorDocument().file.labellayoutname = QStringLiteral("bench");
-    parselabels::editorLayout().run.scaler = kZoom;
+    testutil::editorDocument().setItems(items);
+    parselabels::parselabellayout(testutil::editorLayout(), testutil::editorLayout().run, QStringLiteral("<Label|T=0|L=0|A=1|D=1|W=210|H=297||halvxitems|PW=210|PH=297|>"));
+    testutil::editorDocument().file.labellayoutname = QStringLiteral("bench");
+    testutil::editorLayout().run.scaler = kZoom;
 }
 
 void CanvasDraw(benchmark::State &state)
@@ -58,15 +59,15 @@ void CanvasDraw(benchmark::State &state)
 
 void walkOnce(QImage &img)
 {
-    const QStringList &items = parselabels::editorDocument().items();
+    const QStringList &items = testutil::editorDocument().items();
     QPainter p(&img);
     p.fillRect(img.rect(), Qt::white);
-    parselabels::editorLayout().run.onscreen = true;
+    testutil::editorLayout().run.onscreen = true;
     parselabels::RunContext run;
     run.painter = &p;
     run.mode = parselabels::WalkScreen;
-    parselabels::parselabel(parselabels::editorLayout(), parselabels::editorLayout().run, run, items, {0, 0, 0, int(items.size()) - 1});
-    parselabels::editorLayout().run.onscreen = false;
+    parselabels::parselabel(testutil::editorLayout(), testutil::editorLayout().run, run, items, {0, 0, 0, int(items.size()) - 1});
+    testutil::editorLayout().run.onscreen = false;
 }
 
 void BareWalk(benchmark::State &state)
@@ -85,16 +86,16 @@ void CanvasDrag(benchmark::State &state)
 {
     loadLayout();
     // The state of the editor whose layout the canvas edits.
-    parselabels::EditorState &ed = *parselabels::editorLayout().editor;
+    parselabels::EditorState &ed = *testutil::editorLayout().editor;
     ed.editmode = true;
     app::LabelCanvas canvas;
     canvas.resize(kCanvas);
     canvas.Resize();
     using lengths::Millimetres;
     for (auto _ : state) {
-        parselabels::getclickeditem(ed, parselabels::editorDocument(), {Millimetres(8), Millimetres(8)});
+        parselabels::getclickeditem(ed, testutil::editorDocument(), {Millimetres(8), Millimetres(8)});
         for (int i = 1; i <= kDragSteps; ++i) {
-            parselabels::dragTo(ed, parselabels::editorDocument(), {Millimetres(8 + i % 20), Millimetres(8)});
+            parselabels::dragTo(ed, testutil::editorDocument(), {Millimetres(8 + i % 20), Millimetres(8)});
             canvas.Draw();
         }
         parselabels::endDrag(ed);
@@ -108,7 +109,7 @@ void CanvasDrawDesign(benchmark::State &state)
 {
     loadLayout();
     // The state of the editor whose layout the canvas edits.
-    parselabels::EditorState &ed = *parselabels::editorLayout().editor;
+    parselabels::EditorState &ed = *testutil::editorLayout().editor;
     ed.editmode = true;
     app::LabelCanvas canvas;
     canvas.resize(kCanvas);

@@ -10,6 +10,7 @@
 #include "state/labelrun.h"
 
 #include <QCoreApplication>
+#include "support/editorlayout.h"
 
 namespace {
 
@@ -25,10 +26,10 @@ const QString &bigFile()
 
 void ColumnList(benchmark::State &state)
 {
-    parselabels::editorDocument().source.gdbstr = bigFile();
+    testutil::editorDocument().source.gdbstr = bigFile();
     bench::timePasses(state, [] {
         sidebar::labelEditorHost()->csvCount() = -1;
-        return qint64(fieldDataEdit::rowsFor(parselabels::editorDocument(), QStringLiteral("CSV Items")).size());
+        return qint64(fieldDataEdit::rowsFor(testutil::editorDocument(), QStringLiteral("CSV Items")).size());
     });
 }
 

@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <functional>
 #include <vector>
+#include "support/editorlayout.h"
 
 namespace {
 
@@ -99,7 +100,7 @@ int main(int argc, char **argv)
         shown << translator.toDisplay(stored.last());
     }
     sidebar::DataSidebarContainer panel;
-    panel.setEditor(parselabels::editorLayout());
+    panel.setEditor(testutil::editorLayout());
     panel.PrintTimeNames = context().printNames;
 
     volatile qsizetype sink = 0;

@@ -15,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QProcess>
+#include "support/editorlayout.h"
 
 namespace {
 
@@ -67,11 +68,11 @@ BENCHMARK(BM_CsvRecordSetAlone)->Unit(benchmark::kMillisecond);
 
 void BM_SelectionTableLoadAndSearch(benchmark::State &state)
 {
-    parselabels::editorDocument().source.iscsv = 1;
+    testutil::editorDocument().source.iscsv = 1;
     for (auto _ : state) {
         CSVRecordSet rs(csvFile());
         parselabels::RecordSelectionModel model;
-        model.load(parselabels::editorLayout(), parselabels::editorLayout().run, &rs, false);
+        model.load(testutil::editorLayout(), testutil::editorLayout().run, &rs, false);
         model.setSearch(QStringLiteral("widget 97"));
         benchmark::DoNotOptimize(model.rowCount());
     }

@@ -20,6 +20,7 @@
 #include <QSqlQuery>
 
 #include <sqlite3.h>
+#include "support/editorlayout.h"
 
 namespace {
 
@@ -128,7 +129,7 @@ void DataTextsEvaluated(benchmark::State &state)
         qint64 chars = 0;
         for (; !record.atEOF(); record.MoveNext())
             for (int c = 0; c < kDataTexts.size(); ++c)
-                chars += parselabels::builddata(parselabels::editorLayout(), parselabels::editorLayout().run, &record, kDataTexts[c], nullptr, c + 1, kDataTexts[c], 0).size();
+                chars += parselabels::builddata(testutil::editorLayout(), testutil::editorLayout().run, &record, kDataTexts[c], nullptr, c + 1, kDataTexts[c], 0).size();
         return chars;
     });
 }

@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <functional>
 #include <vector>
+#include "support/editorlayout.h"
 
 namespace pl = parselabels;
 
@@ -29,7 +30,7 @@ constexpr int kElements = 2000;
 constexpr int kOps = 1000;
 
 // The state of the editor whose layout the changes edit, handed to each.
-pl::EditorState &ed() { return *pl::editorLayout().editor; }
+pl::EditorState &ed() { return *testutil::editorLayout().editor; }
 
 void openLayout()
 {
@@ -44,8 +45,8 @@ void openLayout()
               << QStringLiteral("#Next Item");
     }
     lines << QStringLiteral("<Footer=0>") << QStringLiteral("</Footer>");
-    pl::editorDocument().parse(lines.join(QLatin1Char('\r')));
-    pl::rebuildText(pl::editorDocument());
+    testutil::editorDocument().parse(lines.join(QLatin1Char('\r')));
+    pl::rebuildText(testutil::editorDocument());
 }
 
 // The rebuild every change ends with, alone.
@@ -55,10 +56,10 @@ qint64 joinOnly()
     t.start();
     qsizetype size = 0;
     for (int i = 0; i < kOps; ++i) {
-        QString all = pl::editorDocument().header().join(QLatin1Char('\r'));
+        QString all = testutil::editorDocument().header().join(QLatin1Char('\r'));
         all += QLatin1Char('\r');
-        pl::editorDocument().setText(all + pl::editorDocument().items().join(QLatin1Char('\r')));
-        size += pl::editorDocument().text().size();
+        testutil::editorDocument().setText(all + testutil::editorDocument().items().join(QLatin1Char('\r')));
+        size += testutil::editorDocument().text().size();
     }
     if (size == 0)
         std::puts("");
@@ -101,22 +102,22 @@ int main(int argc, char **argv)
     QApplication::clipboard()->setMimeData(mime);
 
     std::vector<Side> sides = {
-        {"setitem", [](int i) { pl::setitem(ed(), pl::editorDocument(), pl::editorLayout().run, 7, i % 2 ? QStringLiteral("Font=Arial") : QStringLiteral("Font=Helvetica")); },
-         [&] { pl::selectitem(ed(), pl::editorDocument(), middle); }, {}, {}},
-        {"move commit", [](int i) { pl::moveSelection(ed(), pl::editorDocument(), lengths::Millimetres(i % 2 ? 0.353 : -0.353), lengths::Millimetres(0)); },
-         [&] { pl::selectitem(ed(), pl::editorDocument(), middle); }, {}, {}},
-        {"paste", [](int) { pl::itempaste(ed(), pl::editorDocument()); }, [&] { pl::selectitem(ed(), pl::editorDocument(), middle); }, {}, {}},
+        {"setitem", [](int i) { pl::setitem(ed(), testutil::editorDocument(), testutil::editorLayout().run, 7, i % 2 ? QStringLiteral("Font=Arial") : QStringLiteral("Font=Helvetica")); },
+         [&] { pl::selectitem(ed(), testutil::editorDocument(), middle); }, {}, {}},
+        {"move commit", [](int i) { pl::moveSelection(ed(), testutil::editorDocument(), lengths::Millimetres(i % 2 ? 0.353 : -0.353), lengths::Millimetres(0)); },
+         [&] { pl::selectitem(ed(), testutil::editorDocument(), middle); }, {}, {}},
+        {"paste", [](int) { pl::itempaste(ed(), testutil::editorDocument()); }, [&] { pl::selectitem(ed(), testutil::editorDocument(), middle); }, {}, {}},
         // The pasted elements go again, from the front of the body (after
         // "</Header>" and the two comment lines).
         {"delete", [](int) {
-             pl::selectitem(ed(), pl::editorDocument(), 3);
-             pl::deleteitem(ed(), pl::editorDocument());
+             pl::selectitem(ed(), testutil::editorDocument(), 3);
+             pl::deleteitem(ed(), testutil::editorDocument());
          },
          {}, {}, {}},
         {"bring to front", [](int) {
              // The body's last element, before its separator.
-             pl::selectitem(ed(), pl::editorDocument(), pl::editorDocument().footlen - 2);
-             pl::movetofront(ed(), pl::editorDocument());
+             pl::selectitem(ed(), testutil::editorDocument(), testutil::editorDocument().footlen - 2);
+             pl::movetofront(ed(), testutil::editorDocument());
          },
          {}, {}, {}},
     };
@@ -140,8 +141,8 @@ int main(int argc, char **argv)
             s.ratios.push_back(double(op) / double(base));
             s.ms.push_back(op / 1e6);
         }
-        if (sides.size() == 5 && pl::editorDocument().itemCount() != 2 * kElements + 5)
-            std::fprintf(stderr, "the layout did not come back to its size: %d lines\n", pl::editorDocument().itemCount());
+        if (sides.size() == 5 && testutil::editorDocument().itemCount() != 2 * kElements + 5)
+            std::fprintf(stderr, "the layout did not come back to its size: %d lines\n", testutil::editorDocument().itemCount());
     }
     std::printf("%-15s %12s %14s %20s\n", "change", "ms per 1000", "ratio (median)", "ratio (range)");
     for (const Side &s : sides)

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <functional>
 #include <vector>
+#include "support/editorlayout.h"
 
 namespace pl = parselabels;
 
@@ -39,8 +40,8 @@ void openLayout()
                      .arg(i % 30)
               << QStringLiteral("#Next Item");
     lines << QStringLiteral("<Footer=0>") << QStringLiteral("</Footer>");
-    pl::editorDocument().parse(lines.join(QLatin1Char('\r')));
-    pl::rebuildText(pl::editorDocument());
+    testutil::editorDocument().parse(lines.join(QLatin1Char('\r')));
+    pl::rebuildText(testutil::editorDocument());
 }
 
 qint64 timed(const std::function<void(int)> &op)
@@ -71,17 +72,17 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
     openLayout();
-    pl::selectitem(*pl::editorLayout().editor, pl::editorDocument(), 5 + kElements); // an element in the body's middle
+    pl::selectitem(*testutil::editorLayout().editor, testutil::editorDocument(), 5 + kElements); // an element in the body's middle
     auto font = [](int i) { return i % 2 ? QStringLiteral("Arial") : QStringLiteral("Helvetica"); };
     std::vector<Pair> pairs = {
-        {"FontName", [&](int i) { sidebar::applyChange(pl::editorLayout(), QStringLiteral("FontName"), font(i)); },
-         [&](int i) { pl::setitem(*pl::editorLayout().editor, pl::editorDocument(), pl::editorLayout().run, 7, QStringLiteral("Font=") + font(i)); }, {}, {}},
-        {"FontSize", [](int i) { sidebar::applyChange(pl::editorLayout(), QStringLiteral("FontSize"), 10 + i % 2); },
-         [](int i) { pl::setitem(*pl::editorLayout().editor, pl::editorDocument(), pl::editorLayout().run, 8, QStringLiteral("Size=") + QString::number(10 + i % 2)); }, {}, {}},
-        {"FontBold", [](int i) { sidebar::applyChange(pl::editorLayout(), QStringLiteral("FontBold"), bool(i % 2)); },
-         [](int i) { pl::setitem(*pl::editorLayout().editor, pl::editorDocument(), pl::editorLayout().run, 9, i % 2 ? QStringLiteral("Style=Bold") : QStringLiteral("Style=")); }, {}, {}},
-        {"FontAlign", [](int i) { sidebar::applyChange(pl::editorLayout(), QStringLiteral("FontAlign"), i % 2); },
-         [](int i) { pl::setitem(*pl::editorLayout().editor, pl::editorDocument(), pl::editorLayout().run, 10, i % 2 ? QStringLiteral("Align=Centre") : QStringLiteral("Align=Left")); }, {}, {}},
+        {"FontName", [&](int i) { sidebar::applyChange(testutil::editorLayout(), QStringLiteral("FontName"), font(i)); },
+         [&](int i) { pl::setitem(*testutil::editorLayout().editor, testutil::editorDocument(), testutil::editorLayout().run, 7, QStringLiteral("Font=") + font(i)); }, {}, {}},
+        {"FontSize", [](int i) { sidebar::applyChange(testutil::editorLayout(), QStringLiteral("FontSize"), 10 + i % 2); },
+         [](int i) { pl::setitem(*testutil::editorLayout().editor, testutil::editorDocument(), testutil::editorLayout().run, 8, QStringLiteral("Size=") + QString::number(10 + i % 2)); }, {}, {}},
+        {"FontBold", [](int i) { sidebar::applyChange(testutil::editorLayout(), QStringLiteral("FontBold"), bool(i % 2)); },
+         [](int i) { pl::setitem(*testutil::editorLayout().editor, testutil::editorDocument(), testutil::editorLayout().run, 9, i % 2 ? QStringLiteral("Style=Bold") : QStringLiteral("Style=")); }, {}, {}},
+        {"FontAlign", [](int i) { sidebar::applyChange(testutil::editorLayout(), QStringLiteral("FontAlign"), i % 2); },
+         [](int i) { pl::setitem(*testutil::editorLayout().editor, testutil::editorDocument(), testutil::editorLayout().run, 10, i % 2 ? QStringLiteral("Align=Centre") : QStringLiteral("Align=Left")); }, {}, {}},
     };
     for (int r = 0; r < rounds; ++r)
         for (Pair &p : pairs) {

@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <functional>
 #include <vector>
+#include "support/editorlayout.h"
 
 namespace pl = parselabels;
 
@@ -68,20 +69,20 @@ int main(int argc, char **argv)
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
         return 1;
     out.close();
-    pl::editorDocument().file.labellayoutname = path;
-    pl::loadtemplate(pl::editorLayout(), pl::editorLayout().run, path, false);
-    labelsetup *form = labelsetup::instance(parselabels::editorLayout());
+    testutil::editorDocument().file.labellayoutname = path;
+    pl::loadtemplate(testutil::editorLayout(), testutil::editorLayout().run, path, false);
+    labelsetup *form = labelsetup::instance(testutil::editorLayout());
 
     auto formSide = [&] {
-        pl::editorDocument().file.labellayoutname = path;
-        form->loaddetails(pl::editorDocument());
-        form->processdetails(pl::editorDocument());
+        testutil::editorDocument().file.labellayoutname = path;
+        form->loaddetails(testutil::editorDocument());
+        form->processdetails(testutil::editorDocument());
     };
     auto engineSide = [&] {
-        pl::editorDocument().file.labellayoutname = path;
-        pl::loadtemplate(pl::editorLayout(), pl::editorLayout().run, path, false);
-        pl::editorDocument().file.filePath = QDir(home.path()).absolutePath() + QLatin1Char('/');
-        pl::savetemplatenow(pl::editorDocument(), 0, QStringLiteral("Bench"));
+        testutil::editorDocument().file.labellayoutname = path;
+        pl::loadtemplate(testutil::editorLayout(), testutil::editorLayout().run, path, false);
+        testutil::editorDocument().file.filePath = QDir(home.path()).absolutePath() + QLatin1Char('/');
+        pl::savetemplatenow(testutil::editorDocument(), 0, QStringLiteral("Bench"));
     };
     auto timed = [](const std::function<void()> &op) {
         QElapsedTimer t;

@@ -69,6 +69,7 @@
 
 #include <map>
 #include <memory>
+#include "support/editorlayout.h"
 
 namespace {
 
@@ -265,7 +266,7 @@ struct FoundList {
                 qFatal("cannot write the list layout");
         }
     }
-    ~FoundList() { LabelManager::setCurrentLabelLayout(parselabels::editorDocument(), nullptr); }
+    ~FoundList() { LabelManager::setCurrentLabelLayout(testutil::editorDocument(), nullptr); }
     // The find as typed on the start page: "Widget" in every item's name.
     void listing(const QString &)
     {
@@ -407,7 +408,7 @@ struct FoundNoLayout : FoundList {
         // the record list page is not the layout's cost.
         w.TabPanel1()->setValue(0);
         w.Search()->setText(QStringLiteral("Widget"));
-        LabelManager::setCurrentLabelLayout(parselabels::editorDocument(), nullptr);
+        LabelManager::setCurrentLabelLayout(testutil::editorDocument(), nullptr);
         w.ScrollBar4()->setValue(0);
         w.countfiel()->setText(QString());
         const du::DbHandle db = du::dbopen(init::dbNames.itemsbase);
@@ -421,10 +422,10 @@ struct FoundNoLayout : FoundList {
         if (!hits)
             qFatal("the find's statement found nothing");
         QString ran;
-        parselabels::printlabel(parselabels::editorLayout(), nullptr, ran, -3, 0, 0);
+        parselabels::printlabel(testutil::editorLayout(), nullptr, ran, -3, 0, 0);
         datastore::recordscreen()->showFound(QStringLiteral("Items Found"));
         if (const auto rows = listrun::currentRows(); rows && rows->rowsKnown() > 0) {
-            listrun::pResetListBox(parselabels::editorDocument(), rows->rowsKnown(), 0);
+            listrun::pResetListBox(testutil::editorDocument(), rows->rowsKnown(), 0);
             datastore::recordscreen()->recordList()->viewport()->update();
         }
         datastore::recordscreen()->repaint();

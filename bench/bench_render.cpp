@@ -18,6 +18,7 @@
 #include <zint.h>
 
 #include <cmath>
+#include "support/editorlayout.h"
 
 namespace {
 
@@ -38,9 +39,9 @@ const QSize kLabel(int(60 / 25.4 * kDpi), int(30 / 25.4 * kDpi));
 
 void Walk(benchmark::State &state)
 {
-    parselabels::editorLayout().run.scaler = kScaler;
-    parselabels::editorLayout().run.onscreen = false;
-    parselabels::editorDocument().setItems({
+    testutil::editorLayout().run.scaler = kScaler;
+    testutil::editorLayout().run.onscreen = false;
+    testutil::editorDocument().setItems({
         parselabels::convertTextElement(
             QStringLiteral("<Text|X=2|Y=2|W=56|H=7|Data=[itemfield0]|Font=Arial|Size=14|Style=Bold|Align=Left|>")),
         parselabels::convertTextElement(
@@ -56,11 +57,11 @@ void Walk(benchmark::State &state)
         run.records = &record;
         for (; !record.atEOF(); record.MoveNext()) {
             p.fillRect(img.rect(), Qt::white);
-            parselabels::parselabel(parselabels::editorLayout(), parselabels::editorLayout().run, run, parselabels::editorDocument().items(), {0, 0, 0, 2});
+            parselabels::parselabel(testutil::editorLayout(), testutil::editorLayout().run, run, testutil::editorDocument().items(), {0, 0, 0, 2});
         }
     }
-    if (!parselabels::editorLayout().run.datafaults.isEmpty())
-        state.SkipWithError(parselabels::editorLayout().run.datafaults.first().toUtf8().constData());
+    if (!testutil::editorLayout().run.datafaults.isEmpty())
+        state.SkipWithError(testutil::editorLayout().run.datafaults.first().toUtf8().constData());
     state.SetItemsProcessed(state.iterations() * kLabels);
 }
 

@@ -52,6 +52,7 @@
 #include <vector>
 #include <fcntl.h>
 #include <unistd.h>
+#include "support/editorlayout.h"
 
 using namespace ThermalPrinter;
 
@@ -97,8 +98,8 @@ void drawLabel(QImage &img)
         p.setFont(f);
         p.drawText(30, 50 + 48 * i, QString::fromLatin1(lines[i]));
     }
-    parselabels::editorLayout().run.scaler = 203.0 / 72.0;
-    parselabels::editorLayout().run.onscreen = false;
+    testutil::editorLayout().run.scaler = 203.0 / 72.0;
+    testutil::editorLayout().run.onscreen = false;
     static const barcodes::Symbol symbol =
         barcodes::makecode(QStringLiteral("Code 128"), QStringLiteral("ITEM-100234"), QStringLiteral("0"));
     barcodes::drawcode(p, symbol, {.x = 30, .y = 440, .size = 250, .height = 200, .module = -3});
@@ -130,14 +131,14 @@ void walkLabel(QImage &img)
         out << QStringLiteral("<Picture|X=28|Y=100|W=45|H=45|Data=%1|Scaling=5|>").arg(file);
         return out;
     }();
-    parselabels::editorLayout().run.scaler = 203.0 / 72.0;
-    parselabels::editorLayout().run.onscreen = false;
-    parselabels::editorDocument().setItems(items);
+    testutil::editorLayout().run.scaler = 203.0 / 72.0;
+    testutil::editorLayout().run.onscreen = false;
+    testutil::editorDocument().setItems(items);
     img.fill(Qt::white);
     QPainter p(&img);
     parselabels::RunContext run;
     run.painter = &p;
-    parselabels::parselabel(parselabels::editorLayout(), parselabels::editorLayout().run, run, parselabels::editorDocument().items(), {0, 0, 0, int(items.size()) - 1});
+    parselabels::parselabel(testutil::editorLayout(), testutil::editorLayout().run, run, testutil::editorDocument().items(), {0, 0, 0, int(items.size()) - 1});
 }
 
 void BM_RenderWalk(benchmark::State &s)
@@ -147,8 +148,8 @@ void BM_RenderWalk(benchmark::State &s)
         walkLabel(img);
         benchmark::DoNotOptimize(img.constBits());
     }
-    if (!parselabels::editorLayout().run.datafaults.isEmpty())
-        s.SkipWithError(parselabels::editorLayout().run.datafaults.first().toUtf8().constData());
+    if (!testutil::editorLayout().run.datafaults.isEmpty())
+        s.SkipWithError(testutil::editorLayout().run.datafaults.first().toUtf8().constData());
 }
 
 void BM_Render(benchmark::State &s)

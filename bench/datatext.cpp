@@ -33,6 +33,7 @@
 #include <QJsonObject>
 
 #include <cstdio>
+#include "support/editorlayout.h"
 
 int main(int argc, char **argv)
 {
@@ -63,13 +64,13 @@ int main(int argc, char **argv)
             init::prefsmainwindow().setFieldLabel(personality::kFixedCaptionSlots[k], itemPage[k]);
 
     const QString path = QFileInfo(p.value(layout)).absoluteFilePath();
-    parselabels::SetLabelLayoutName(parselabels::editorDocument(), nullptr, path);
-    parselabels::loadtemplate(parselabels::editorLayout(), parselabels::editorLayout().run, path, false);
+    parselabels::SetLabelLayoutName(testutil::editorDocument(), nullptr, path);
+    parselabels::loadtemplate(testutil::editorLayout(), testutil::editorLayout().run, path, false);
     // The print-time fields as loading the layout in the program gives them
     // (the inspector's list fills the store): "%f2%" shows as its field.
-    parselabels::fillPrintTimeFields(parselabels::editorDocument());
-    const datatrans::Translator t(datatrans::fromOpenLayout(parselabels::editorDocument()));
-    const label::Document &doc = parselabels::editorDocument();
+    parselabels::fillPrintTimeFields(testutil::editorDocument());
+    const datatrans::Translator t(datatrans::fromOpenLayout(testutil::editorDocument()));
+    const label::Document &doc = testutil::editorDocument();
     for (int i = 0; i < doc.itemCount(); ++i) {
         const QString kind = doc.field(i, 0);
         if (kind.compare(QLatin1String("<Text"), Qt::CaseInsensitive) != 0 &&

@@ -48,6 +48,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include "support/editorlayout.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ bool printThermal(const QString &queue, const QString &dpi, const QString &make,
     // The label's size from the layout's header line (labels across times
     // the label width, and the label height, in mm), as the hot keys give it
     // from the loaded layout.
-    const QStringList header = parselabels::editorDocument().headerLine().split(QLatin1Char('|'));
+    const QStringList header = testutil::editorDocument().headerLine().split(QLatin1Char('|'));
     auto mm = [&](int i) { return parselabels::cdblg(header.value(i).section(QLatin1Char('='), -1)); };
     w.setText(QStringLiteral("width1"), QString::number(qMax(1, int(mm(3))) * mm(5)));
     w.setText(QStringLiteral("FeedLength"), QString::number(mm(6)));
@@ -88,9 +89,9 @@ bool printThermal(const QString &queue, const QString &dpi, const QString &make,
     w.setText(QStringLiteral("labelnum(1)"), QStringLiteral("1"));
     w.setText(QStringLiteral("copies"), QStringLiteral("1"));
     {
-        parselabels::RunScope run(parselabels::editorLayout().run);
+        parselabels::RunScope run(testutil::editorLayout().run);
         run.state().gthermal = 2;
-        thermalwin::printRun().thermalprintlabel(parselabels::editorLayout(), run.state(), native ? 1 : 0);
+        thermalwin::printRun().thermalprintlabel(testutil::editorLayout(), run.state(), native ? 1 : 0);
     }
     w.close();
     init::prefolder.clear();
@@ -141,15 +142,15 @@ int main(int argc, char **argv)
 
     const QString path = QFileInfo(p.value(layout)).absoluteFilePath();
     if (p.isSet(data))
-        parselabels::editorDocument().source.gdbstr = QFileInfo(p.value(data)).absoluteFilePath();
-    parselabels::SetLabelLayoutName(parselabels::editorDocument(), nullptr, path);
-    parselabels::loadtemplate(parselabels::editorLayout(), parselabels::editorLayout().run, path, false);
+        testutil::editorDocument().source.gdbstr = QFileInfo(p.value(data)).absoluteFilePath();
+    parselabels::SetLabelLayoutName(testutil::editorDocument(), nullptr, path);
+    parselabels::loadtemplate(testutil::editorLayout(), testutil::editorLayout().run, path, false);
     // The data file named on the command line stands for the one chosen in
     // the layout's data-file dialog.
     if (p.isSet(data))
-        parselabels::editorDocument().source.gdbstr = QFileInfo(p.value(data)).absoluteFilePath();
-    if (p.isSet(data) && parselabels::editorDocument().source.gdbstr.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive)) {
-        excelimport::excelfile() = parselabels::editorDocument().source.gdbstr;
+        testutil::editorDocument().source.gdbstr = QFileInfo(p.value(data)).absoluteFilePath();
+    if (p.isSet(data) && testutil::editorDocument().source.gdbstr.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive)) {
+        excelimport::excelfile() = testutil::editorDocument().source.gdbstr;
         QStringList names;
         QString problem = excelimport::readxlsx(names);
         int n = 1;
@@ -178,7 +179,7 @@ int main(int argc, char **argv)
     }
 
     QString error;
-    const bool ok = printrun::printCurrentLayout(parselabels::editorLayout(), p.isSet(queue) ? QString() : QFileInfo(p.value(output)).absoluteFilePath(),
+    const bool ok = printrun::printCurrentLayout(testutil::editorLayout(), p.isSet(queue) ? QString() : QFileInfo(p.value(output)).absoluteFilePath(),
                                                  p.value(queue), p.value(dpi).toInt(), &error);
     ui::install(nullptr);
     if (!ok) {

@@ -11,21 +11,6 @@ namespace {
 
 LabelEditor *g_editor = nullptr;
 
-OpenLayout &editors()
-{
-    if (g_editor)
-        return g_editor->layout;
-    // A tool's that makes no editor. Never destroyed: record sets and
-    // databases must not be let go after the database layer's own values at
-    // the end of the run.
-    static OpenLayout &idle = [] () -> OpenLayout & {
-        auto *layout = new OpenLayout;
-        layout->editor = &labelSession().editor;
-        return *layout;
-    }();
-    return idle;
-}
-
 OpenLayout *bound = nullptr;
 
 std::unique_ptr<LabelSession> wholeEditor() { return std::make_unique<LabelEditor>(); }
@@ -46,18 +31,18 @@ LabelEditor::~LabelEditor()
         g_editor = m_before;
 }
 
-OpenLayout &editorLayout() { return editors(); }
-
 std::unique_ptr<EditorPart> &editorPartSlot(EditorPartSlot slot)
 {
     if (g_editor)
         return g_editor->parts[int(slot)];
-    // A tool's that makes no editor, kept as its layout is.
+    // A tool's that makes no editor. Never destroyed: what a part holds
+    // (a workbook, a connection) must not be let go after the database
+    // layer's own values at the end of the run.
     static auto *idle = new std::unique_ptr<EditorPart>[int(EditorPartSlot::Count)];
     return idle[int(slot)];
 }
 
-bool editorsLayout() { return !bound || bound == &editors(); }
+bool editorsLayout() { return !bound || (g_editor && bound == &g_editor->layout); }
 
 LayoutScope::LayoutScope(OpenLayout &layout) : m_before(bound) { bound = &layout; }
 

@@ -54,8 +54,10 @@ enum class EditorPartSlot { Worksheet, Odbc, ElementEdit, Count };
 
 // The label editor: its session (state/enginestate.h), its own layout (what
 // the editor's canvas, menus, tool strip and inspector edit,
-// layout/editing.h, and hand to the engine) and the parts above. Every other
-// layout is held by the front that opened it and handed down by it.
+// layout/editing.h, and hand to the engine) and the parts above. Its page
+// (pages/editor/editorpage.h) takes the layout from the session installed
+// and hands it to what it opens; nothing below reaches it otherwise. Every
+// other layout is held by the front that opened it and handed down by it.
 // Start-up makes the program's one (app/main.cpp); the test programs make
 // one per test case.
 class LabelEditor final : public LabelSession {
@@ -80,9 +82,6 @@ Part &editorPart(EditorPartSlot slot)
     return static_cast<Part &>(*part);
 }
 
-// The installed editor's layout.
-OpenLayout &editorLayout();
-inline label::Document &editorDocument() { return editorLayout().doc; }
 // Whether no front is at work on a layout of its own (no LayoutScope open):
 // the editor's canvas keeps its picture while one is.
 bool editorsLayout();

@@ -20,6 +20,7 @@
 #include <QTest>
 #include <QWidget>
 #include <QtGui/qguiapplication_platform.h>
+#include "support/editorlayout.h"
 
 using namespace apptest;
 
@@ -118,12 +119,12 @@ TEST_F(HotKeys, ThePrintKeyLoadsTheShownRecordsItemLabelAndOpensTheThermalWindow
     w.Toplabel()->setText(QStringLiteral("Item Details"));
     w.Itemfield(0)->setText(QStringLiteral(" IT-42 "));
     w.labstart(3)->setText(QStringLiteral("old"));
-    parselabels::editorDocument().printFields.customFldLst = {{QStringLiteral("Id"), QStringLiteral("before")}};
+    testutil::editorDocument().printFields.customFldLst = {{QStringLiteral("Id"), QStringLiteral("before")}};
 
     // Elsewhere than the label editor page: nothing happens.
     w.TabPanel1()->setValue(1);
     app::startupparts()->printHotKey(0);
-    EXPECT_TRUE(parselabels::editorDocument().file.labellayoutname.isEmpty());
+    EXPECT_TRUE(testutil::editorDocument().file.labellayoutname.isEmpty());
     EXPECT_FALSE(thermalwin::ThermalWin::exists());
 
     w.TabPanel1()->setValue(2);
@@ -136,8 +137,8 @@ TEST_F(HotKeys, ThePrintKeyLoadsTheShownRecordsItemLabelAndOpensTheThermalWindow
     ASSERT_NE(keys, nullptr);
     EXPECT_EQ(keys->doc.file.labellayoutname, layout);
     EXPECT_EQ(keys->doc.printFields.customFldLst.value(0).value(1), "IT-42");
-    EXPECT_TRUE(parselabels::editorDocument().file.labellayoutname.isEmpty());
-    EXPECT_EQ(parselabels::editorDocument().printFields.customFldLst.value(0).value(1), "before");
+    EXPECT_TRUE(testutil::editorDocument().file.labellayoutname.isEmpty());
+    EXPECT_EQ(testutil::editorDocument().printFields.customFldLst.value(0).value(1), "before");
     EXPECT_EQ(ThermalPrinter::setting("width1"), "100");
     EXPECT_EQ(ThermalPrinter::setting("FeedLength"), "25");
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
@@ -191,7 +192,7 @@ TEST_F(HotKeys, OnEachDetailsPageThePrintKeyPrintsTheShownRecordsLabel)
         EXPECT_EQ(QFileInfo(keys->doc.file.labellayoutname).canonicalFilePath(),
                   QFileInfo(group + "/ItemLabel").canonicalFilePath());
         EXPECT_EQ(keys->doc.printFields.customFldLst.value(0).value(1), c.id);
-        EXPECT_TRUE(parselabels::editorDocument().file.labellayoutname.isEmpty());
+        EXPECT_TRUE(testutil::editorDocument().file.labellayoutname.isEmpty());
         EXPECT_EQ(ThermalPrinter::setting("width1"), QString::number(wide));
         EXPECT_EQ(ThermalPrinter::setting("FeedLength"), QString::number(high));
     }

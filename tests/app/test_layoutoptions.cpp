@@ -42,6 +42,7 @@
 #include <functional>
 
 #include <sys/resource.h>
+#include "support/editorlayout.h"
 
 using namespace apptest;
 namespace pl = parselabels;
@@ -88,7 +89,7 @@ protected:
     // save only a changed layout.
     static void nudge(const char *holding)
     {
-        label::Document &doc = pl::editorDocument();
+        label::Document &doc = testutil::editorDocument();
         for (int i = 0; i < doc.itemCount(); ++i)
             if (doc.item(i).contains(QLatin1String(holding)) && doc.field(i, 1).startsWith(QLatin1String("X="))) {
                 doc.setField(i, 1, QStringLiteral("X=%1").arg(doc.field(i, 1).mid(2).toDouble() + 1));
@@ -99,8 +100,8 @@ protected:
     // The layout the library's open would make current, and its caption.
     void open(const char *name)
     {
-        pl::SetLabelLayoutName(pl::editorDocument(), nullptr, path(name));
-        pl::loadtemplate(pl::editorLayout(), pl::editorLayout().run, pl::editorDocument().file.labellayoutname, false);
+        pl::SetLabelLayoutName(testutil::editorDocument(), nullptr, path(name));
+        pl::loadtemplate(testutil::editorLayout(), testutil::editorLayout().run, testutil::editorDocument().file.labellayoutname, false);
         w().StaticText22()->setText(QStringLiteral("Main > ") + QLatin1String(name));
     }
     // A press on "Layout Options" with the row given chosen ("\x01none"
@@ -214,7 +215,7 @@ TEST_F(LayoutOptions, EditAndSaveLayoutSwitchTheModeAndSaveOnYes)
 
     // An edit, then "Save Layout" answered Yes: the file holds it after the
     // byte-order mark, and the editor is back in print mode.
-    pl::editorDocument().appendItem(QStringLiteral("<Rectangle|X=5|Y=5|W=9|H=9|WW=1|Fill=255,0,0||>"));
+    testutil::editorDocument().appendItem(QStringLiteral("<Rectangle|X=5|Y=5|W=9|H=9|WW=1|Fill=255,0,0||>"));
     rec.ui.answers = {ui::Answer::Yes};
     press("Save Layout");
     EXPECT_EQ(rec.ui.questions(), QStringList{"Save any changes to the layout?"});
@@ -238,7 +239,7 @@ TEST_F(LayoutOptions, EditAndSaveLayoutSwitchTheModeAndSaveOnYes)
     // Answered No: nothing is written.
     press("Edit Layout");
     ASSERT_TRUE(editorpage::pageEditor().editmode);
-    pl::editorDocument().appendItem(QStringLiteral("<Rectangle|X=7|Y=7|W=9|H=9|WW=1|Fill=255,0,0||>"));
+    testutil::editorDocument().appendItem(QStringLiteral("<Rectangle|X=7|Y=7|W=9|H=9|WW=1|Fill=255,0,0||>"));
     rec.ui.answers = {ui::Answer::No};
     press("Save Layout");
     EXPECT_FALSE(editorpage::pageEditor().editmode);
@@ -256,7 +257,7 @@ TEST_F(LayoutOptions, EditAndSaveLayoutSwitchTheModeAndSaveOnYes)
 
 TEST_F(LayoutOptions, WithoutALayoutTheCommandsSaySoAndChangeNothing)
 {
-    pl::editorDocument().file.labellayoutname.clear();
+    testutil::editorDocument().file.labellayoutname.clear();
     w().marginc()->setValue(0);
     const struct {
         const char *row, *message;
@@ -292,7 +293,7 @@ TEST_F(LayoutOptions, CreateNewLayoutRunsTheWizardIntoEditMode)
     QTimer::singleShot(0, [&shown] {
         if (!LabelCreateNew1::isOpen())
             return;
-        LabelCreateNew1 *wizard = LabelCreateNew1::instance(parselabels::editorLayout());
+        LabelCreateNew1 *wizard = LabelCreateNew1::instance(testutil::editorLayout());
         shown = true;
         LabelCreateNewSize *size = wizard->LabelCreateNewSize1();
         const char *values[][2] = {{"tMargFld", "2"},     {"lMargFld", "3"},     {"nAcrossFld", "1"},
@@ -316,7 +317,7 @@ TEST_F(LayoutOptions, CreateNewLayoutRunsTheWizardIntoEditMode)
     EXPECT_TRUE(written.startsWith("\xEF\xBB\xBF<Label|T=2|L=3|A=1|D=1|W=60.|H=30.|,||PW=60.|PH=30.|Print Time Field 1^^^|||>\r"))
         << written.left(120).toStdString();
     EXPECT_EQ(pl::labelfolder(), QStringLiteral("Main"));
-    EXPECT_EQ(QFileInfo(pl::editorDocument().file.labellayoutname).fileName(), QStringLiteral("Wizard Made"));
+    EXPECT_EQ(QFileInfo(testutil::editorDocument().file.labellayoutname).fileName(), QStringLiteral("Wizard Made"));
     EXPECT_TRUE(editorpage::pageEditor().editmode);
     EXPECT_EQ(toggle(), "Save Layout");
 }
@@ -365,7 +366,7 @@ TEST_F(LayoutOptions, CreatingAnOdbcLayoutAsksForItsSourceOnce)
     QTimer::singleShot(0, [] {
         if (!LabelCreateNew1::isOpen())
             return;
-        LabelCreateNew1 *wizard = LabelCreateNew1::instance(parselabels::editorLayout());
+        LabelCreateNew1 *wizard = LabelCreateNew1::instance(testutil::editorLayout());
         LabelCreateNewSize *size = wizard->LabelCreateNewSize1();
         const char *values[][2] = {{"tMargFld", "2"},    {"lMargFld", "3"},   {"nAcrossFld", "1"},
                                    {"nDownFld", "1"},    {"lblWidFld", "60"}, {"lblHeiFld", "30"},
@@ -384,7 +385,7 @@ TEST_F(LayoutOptions, CreatingAnOdbcLayoutAsksForItsSourceOnce)
     answer.stop();
     EXPECT_EQ(asks.size(), 1) << asks.join('|').toStdString();
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(QFileInfo(pl::editorDocument().file.labellayoutname).fileName(), QStringLiteral("Odbc Made"));
+    EXPECT_EQ(QFileInfo(testutil::editorDocument().file.labellayoutname).fileName(), QStringLiteral("Odbc Made"));
     EXPECT_TRUE(editorpage::pageEditor().editmode);
     // The layout reads the table chosen.
     EXPECT_EQ(odbcfilemaker::gmsource(), dsn);
@@ -413,7 +414,7 @@ TEST_F(LayoutOptions, CreateNewLayoutWithAltShowsPaperSetup)
     }
     EXPECT_FALSE(LabelCreateNew1::isOpen());
     ASSERT_TRUE(labelsetup::isOpen());
-    labelsetup *s = labelsetup::instance(parselabels::editorLayout());
+    labelsetup *s = labelsetup::instance(testutil::editorLayout());
     EXPECT_EQ(s->parentWidget(), static_cast<QWidget *>(&w()));
     EXPECT_EQ(s->EditField1()->text(), QStringLiteral("Untitled"));
     EXPECT_TRUE(QFileInfo::exists(path("Templates/BlankTemplate")));
@@ -423,7 +424,7 @@ TEST_F(LayoutOptions, CreateNewLayoutWithAltShowsPaperSetup)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(labelsetup::isOpen());
     EXPECT_TRUE(testutil::readFile(path("From Blank")).startsWith("\xEF\xBB\xBF<Label=|T=0|L=0|A=1|D=1|W=70|H=25|"));
-    EXPECT_EQ(QFileInfo(pl::editorDocument().file.labellayoutname).fileName(), QStringLiteral("From Blank"));
+    EXPECT_EQ(QFileInfo(testutil::editorDocument().file.labellayoutname).fileName(), QStringLiteral("From Blank"));
     EXPECT_TRUE(editorpage::pageEditor().editmode);
     EXPECT_EQ(toggle(), "Save Layout");
 }
@@ -438,7 +439,7 @@ TEST_F(LayoutOptions, PaperSetupShowsItsCaptionsWhole)
         press("Create New Layout");
     }
     ASSERT_TRUE(labelsetup::isOpen());
-    labelsetup *s = labelsetup::instance(parselabels::editorLayout());
+    labelsetup *s = labelsetup::instance(testutil::editorLayout());
     s->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(s->window()));
     QWidget *strip = s->single<QWidget>(QStringLiteral("Canvas1"));
@@ -485,16 +486,16 @@ TEST_F(LayoutOptions, MarginsSettingsAndAProtectedLayout)
     // Then "Paper Setup" shows the layout within the main window.
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('|').toStdString();
     ASSERT_TRUE(labelsetup::isOpen());
-    EXPECT_EQ(labelsetup::instance(parselabels::editorLayout())->parentWidget(), static_cast<QWidget *>(&w()));
-    labelsetup::instance(parselabels::editorLayout())->close();
+    EXPECT_EQ(labelsetup::instance(testutil::editorLayout())->parentWidget(), static_cast<QWidget *>(&w()));
+    labelsetup::instance(testutil::editorLayout())->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     // A protected layout asks for its password before edit mode, and the
     // command waits for the prompt: a wrong entry says so in red and Escape
     // leaves print mode; its own password, trimmed and letter case aside,
     // opens edit mode. (Paper Setup asks through the same prompt.)
-    pl::editorDocument().file.passExists = true;
-    pl::editorDocument().file.filePass = QStringLiteral("Shelf Key");
+    testutil::editorDocument().file.passExists = true;
+    testutil::editorDocument().file.filePass = QStringLiteral("Shelf Key");
     const struct {
         QStringList typed;
         bool edits;
@@ -506,7 +507,7 @@ TEST_F(LayoutOptions, MarginsSettingsAndAProtectedLayout)
         QWidget *parent = nullptr;
         QTimer::singleShot(0, [&] {
             ASSERT_TRUE(enterPassword::isOpen());
-            enterPassword *prompt = enterPassword::instance(parselabels::editorLayout());
+            enterPassword *prompt = enterPassword::instance(testutil::editorLayout());
             parent = prompt->parentWidget();
             for (const QString &typed : e.typed) {
                 prompt->passTxt()->setText(typed);
@@ -525,7 +526,7 @@ TEST_F(LayoutOptions, MarginsSettingsAndAProtectedLayout)
         EXPECT_EQ(toggle(), e.edits ? "Save Layout" : "Edit Layout");
         EXPECT_EQ(w().editPrevTabs()->selectedCell(), e.edits ? 0 : 1);
     }
-    pl::editorDocument().file.passExists = false;
+    testutil::editorDocument().file.passExists = false;
 }
 
 TEST_F(LayoutOptions, SetAsDefaultLayoutCopiesTheCurrentLayout)
@@ -592,9 +593,9 @@ TEST_F(LayoutOptions, ASaveThatCannotWriteStopsTheCallerAndKeepsTheLayout)
         press("Edit Layout");
         ASSERT_TRUE(editorpage::pageEditor().editmode);
         nudge("<Rectangle");
-        const QStringList header = pl::editorDocument().header(), items = pl::editorDocument().items();
+        const QStringList header = testutil::editorDocument().header(), items = testutil::editorDocument().items();
         ASSERT_GE(items.size(), 9);
-        const QString text = pl::editorDocument().text();
+        const QString text = testutil::editorDocument().text();
         rec.ui.clear();
         rec.ui.answers = {ui::Answer::Yes, ui::Answer::Yes};
         {
@@ -608,10 +609,10 @@ TEST_F(LayoutOptions, ASaveThatCannotWriteStopsTheCallerAndKeepsTheLayout)
         EXPECT_TRUE(editorpage::pageEditor().editmode);
         EXPECT_EQ(toggle(), "Save Layout");
         EXPECT_EQ(w().TabPanel1()->value(), 2);
-        EXPECT_EQ(pl::editorDocument().file.labellayoutname, path("Shelf"));
-        EXPECT_EQ(pl::editorDocument().header(), header);
-        EXPECT_EQ(pl::editorDocument().items(), items);
-        EXPECT_EQ(pl::editorDocument().text(), text);
+        EXPECT_EQ(testutil::editorDocument().file.labellayoutname, path("Shelf"));
+        EXPECT_EQ(testutil::editorDocument().header(), header);
+        EXPECT_EQ(testutil::editorDocument().items(), items);
+        EXPECT_EQ(testutil::editorDocument().text(), text);
 
         // Writes work again: the layout in memory saves whole.
         rec.ui.clear();
@@ -640,8 +641,8 @@ TEST_F(LayoutOptions, ASaveOnTheWayToTheRecordListKeepsTheWholeLayoutInTheEditor
                                 "Body", "<Footer=5>", "Foot", "</Footer>"};
     ASSERT_TRUE(testutil::writeFile(path("Shelf"), shelf));
     open("Shelf");
-    const QStringList header = pl::editorDocument().header();
-    ASSERT_EQ(pl::editorDocument().items().size(), 7) << pl::editorDocument().items().join("\n").toStdString();
+    const QStringList header = testutil::editorDocument().header();
+    ASSERT_EQ(testutil::editorDocument().items().size(), 7) << testutil::editorDocument().items().join("\n").toStdString();
     // The record list page, twice: the second time from the layout the
     // first one left.
     for (const int round : {1, 2}) {
@@ -655,9 +656,9 @@ TEST_F(LayoutOptions, ASaveOnTheWayToTheRecordListKeepsTheWholeLayoutInTheEditor
         EXPECT_EQ(rec.ui.questions(), QStringList{"Save any changes to the layout?"});
         EXPECT_FALSE(editorpage::pageEditor().editmode);
         w().TabPanel1()->setValue(2);
-        EXPECT_EQ(pl::editorDocument().file.labellayoutname, path("Shelf"));
-        EXPECT_EQ(pl::editorDocument().header(), header);
-        EXPECT_EQ(pl::editorDocument().items().size(), 7) << pl::editorDocument().items().join("\n").toStdString();
+        EXPECT_EQ(testutil::editorDocument().file.labellayoutname, path("Shelf"));
+        EXPECT_EQ(testutil::editorDocument().header(), header);
+        EXPECT_EQ(testutil::editorDocument().items().size(), 7) << testutil::editorDocument().items().join("\n").toStdString();
         // In Design again and saved from the menu: the file has it all.
         press("Edit Layout");
         nudge("Foot");

@@ -30,6 +30,7 @@
 #include <QTimer>
 
 #include <functional>
+#include "support/editorlayout.h"
 
 using namespace apptest;
 namespace pl = parselabels;
@@ -341,7 +342,7 @@ TEST_F(Library, EveryCommandActsOnTheGroupTheLibraryLists)
     clickRow(library->layoutLst(), QStringLiteral("Copy A"));
     click(library->openBtn());
     settle();
-    EXPECT_EQ(pl::editorDocument().file.labellayoutname, file("Copy A"));
+    EXPECT_EQ(testutil::editorDocument().file.labellayoutname, file("Copy A"));
 }
 
 // The groups keep one order, letter case aside, from the start-up on: a
@@ -512,9 +513,9 @@ TEST_F(Library, TheOpenLayoutDeletedIsNoLongerTheOpenOne)
     clickRow(library->layoutLst(), QStringLiteral("Shelf"));
     click(library->openBtn());
     settle();
-    ASSERT_EQ(QFileInfo(pl::editorDocument().file.labellayoutname).fileName(), "Shelf");
+    ASSERT_EQ(QFileInfo(testutil::editorDocument().file.labellayoutname).fileName(), "Shelf");
     ASSERT_FALSE(w().StaticText22()->text().isEmpty());
-    ASSERT_GT(pl::editorDocument().itemCount(), 0);
+    ASSERT_GT(testutil::editorDocument().itemCount(), 0);
     library = openLibrary();
     ASSERT_NE(library, nullptr);
     clickRow(library->layoutLst(), QStringLiteral("Shelf"));
@@ -523,9 +524,9 @@ TEST_F(Library, TheOpenLayoutDeletedIsNoLongerTheOpenOne)
     click(library->findChild<ButtonBox *>(QStringLiteral("delLayoutBtn")));
     EXPECT_FALSE(QFileInfo::exists(file("Shelf")));
     EXPECT_EQ(rows(library->layoutLst()), (QStringList{"Asset Tag", "Vault"}));
-    EXPECT_TRUE(pl::editorDocument().file.labellayoutname.isEmpty());
-    EXPECT_EQ(pl::editorDocument().itemCount(), 0);
-    EXPECT_EQ(LabelManager::CurrentLabelLayout(pl::editorDocument()), nullptr);
+    EXPECT_TRUE(testutil::editorDocument().file.labellayoutname.isEmpty());
+    EXPECT_EQ(testutil::editorDocument().itemCount(), 0);
+    EXPECT_EQ(LabelManager::CurrentLabelLayout(testutil::editorDocument()), nullptr);
     EXPECT_TRUE(w().StaticText22()->text().isEmpty());
     EXPECT_FALSE(w().RoundRectangle13()->title.contains("Shelf"));
 }

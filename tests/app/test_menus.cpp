@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QLineEdit>
+#include "support/editorlayout.h"
 
 using namespace apptest;
 
@@ -127,12 +128,12 @@ TEST_F(Menus, EnablingOffersStackingAlwaysAndPrintThermalWhereALayoutCanBePrinte
     } cases[] = {{2, "", false}, {2, "/labels/Shelf", true}, {4, "/labels/Shelf", false}, {0, "/labels/Shelf", false}};
     for (const auto &c : cases) {
         showPage(c.page);
-        parselabels::editorDocument().file.labellayoutname = QLatin1String(c.layout);
+        testutil::editorDocument().file.labellayoutname = QLatin1String(c.layout);
         openMenus();
         EXPECT_EQ(item(QStringLiteral("FilePrintToThermalPrinter"))->isEnabled(), c.offered)
             << c.page << " " << c.layout;
     }
-    parselabels::editorDocument().file.labellayoutname.clear();
+    testutil::editorDocument().file.labellayoutname.clear();
 }
 
 TEST_F(Menus, CommandsForwardByPage)

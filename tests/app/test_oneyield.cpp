@@ -32,6 +32,7 @@
 #include <QVBoxLayout>
 
 #include <functional>
+#include "support/editorlayout.h"
 
 namespace {
 
@@ -282,13 +283,13 @@ TEST_F(OneYield, APrintRun)
                                 "/share/HalvexPro/support/LabelTemplates/Popular Reports/Show Out Items",
                             path));
     namespace pl = parselabels;
-    pl::SetLabelLayoutName(pl::editorDocument(), nullptr, path);
-    pl::loadtemplate(pl::editorLayout(), pl::editorLayout().run, path, false);
+    pl::SetLabelLayoutName(testutil::editorDocument(), nullptr, path);
+    pl::loadtemplate(testutil::editorLayout(), testutil::editorLayout().run, path, false);
     const QString pdf = support.path() + QStringLiteral("/out.pdf");
     QString error;
     bool printed = false;
     during("the print run",
-           [&] { printed = printrun::printCurrentLayout(pl::editorLayout(), pdf, QString(), 0, &error); });
+           [&] { printed = printrun::printCurrentLayout(testutil::editorLayout(), pdf, QString(), 0, &error); });
     EXPECT_TRUE(printed) << error.toStdString();
     EXPECT_TRUE(QFile(pdf).size() > 0);
 }

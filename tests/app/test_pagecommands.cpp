@@ -57,6 +57,7 @@
 
 #include <QDate>
 #include <QLocale>
+#include "support/editorlayout.h"
 
 using namespace bookingtest;
 
@@ -798,7 +799,7 @@ TEST_P(PageMenus, EveryRowOfEveryMenuRunsItsCommand)
         if (auto *d = w().findChild<QDialog *>("scanFileDialog"); d && d->isVisible())
             d->reject();
         if (LabelCreateNew1::isOpen())
-            LabelCreateNew1::instance(parselabels::editorLayout())->cancelBtn_Action();
+            LabelCreateNew1::instance(testutil::editorLayout())->cancelBtn_Action();
     });
     cancelScanFile.start(20);
     // The handheld exchange folder is the test's own.
@@ -908,7 +909,7 @@ TEST_P(PageCommands, TheLabelEditorPagesButtonsChooseAndPrint)
     for (QWidget *top : QApplication::topLevelWidgets())
         if (qobject_cast<openLabel *>(top))
             top->close();
-    parselabels::editorDocument().file.labellayoutname.clear();
+    testutil::editorDocument().file.labellayoutname.clear();
     rec.ui.clear();
     ASSERT_NE(w().Box4(36), nullptr);
     w().Box4(36)->push();
@@ -929,7 +930,7 @@ TEST_P(PageCommands, TheStepByStepRowOpensCreateLabelOnTheMainWindow)
             QTest::mouseClick(w().mainLayoutsBtn(), Qt::LeftButton, {}, QPoint(5, 5));
         }
         ASSERT_TRUE(createLabel::isOpen());
-        createLabel *c = createLabel::instance(parselabels::editorLayout());
+        createLabel *c = createLabel::instance(testutil::editorLayout());
         EXPECT_EQ(c->parentWidget(), &w());
         EXPECT_EQ(c->windowModality(), Qt::WindowModal);
         EXPECT_EQ(c->PagePanel1()->value(), 6);
@@ -954,7 +955,7 @@ TEST_P(PageCommands, TheCreatorsLayoutOpensInEditModeCaptionedByItsGroup)
         parselabels::labelfolder() = group;
         parselabels::lpath2() = QDir(parselabels::groupFolder(group)).absolutePath() + QLatin1Char('/');
         QFile::remove(QDir(parselabels::groupFolder(group)).filePath(QStringLiteral("Shelf")));
-        createLabel *c = createLabel::instance(parselabels::editorLayout());
+        createLabel *c = createLabel::instance(testutil::editorLayout());
         c->showWithin(&w());
         c->EditField11()->setText(QStringLiteral("Shelf"));
         c->button("createBtn21211")->push(); // Next: the size

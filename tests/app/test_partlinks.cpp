@@ -42,6 +42,7 @@
 #include <QTimer>
 #include <string>
 #include <typeinfo>
+#include "support/editorlayout.h"
 
 using namespace apptest;
 
@@ -200,10 +201,10 @@ TEST_F(PartLinks, ThePreferenceLoadOpensTheDefaultLayout)
     ASSERT_NO_FATAL_FAILURE(startWithDefaultLayout("<Label|T=0|L=0|A=2|D=3|W=50|H=25||halvxitems|PW=50|PH=25|>\r<Header>\r"
                                                    "</Header>\r<Text|X=1|Y=1|W=9|H=9|Data=Hi|Font=Arial|Size=9|Style=|Align=>\r"));
     const QString path = defaultLayoutPath();
-    EXPECT_EQ(parselabels::editorDocument().file.savename, path);
-    EXPECT_EQ(parselabels::editorDocument().file.labellayoutname, path);
-    ASSERT_EQ(parselabels::editorDocument().items().size(), 2);
-    EXPECT_TRUE(parselabels::editorDocument().items()[1].contains(QLatin1String("{\\rtf1")));
+    EXPECT_EQ(testutil::editorDocument().file.savename, path);
+    EXPECT_EQ(testutil::editorDocument().file.labellayoutname, path);
+    ASSERT_EQ(testutil::editorDocument().items().size(), 2);
+    EXPECT_TRUE(testutil::editorDocument().items()[1].contains(QLatin1String("{\\rtf1")));
     // The engine reads the running window's page.
     ASSERT_TRUE(parselabels::recordpage().installed());
     EXPECT_EQ(parselabels::recordpage()->shownRecord().page(), mainwin::instance().TabPanel1()->value());
@@ -217,7 +218,7 @@ TEST_F(PartLinks, TheLabelEditorCanvasDrawsTheOpenedLayout)
                                "<Text|X=25|Y=2|W=20|H=9|Data=\"Hello\"|Font=Arial|Size=12|Style=Bold|Align=Left|>\r"));
     auto *canvas = editorCanvas();
     ASSERT_NE(canvas, nullptr) << "canvas6 is not the label canvas";
-    parselabels::editorLayout().run.scaler = 1.0; // the editor at one pixel a point
+    testutil::editorLayout().run.scaler = 1.0; // the editor at one pixel a point
     canvas->resize(400, 200);
     const QImage shot = canvas->grab().toImage().convertToFormat(QImage::Format_RGB32);
     // The sheet stands at the page's origin, the canvas's top left corner
@@ -252,7 +253,7 @@ TEST_F(PartLinks, TheLabelEditorCanvasDrawsTheScrolledSheetAndTheSectionTabs)
     ASSERT_NE(canvas, nullptr);
     ASSERT_NE(w.ScrollBar2(), nullptr);
     ASSERT_NE(w.ScrollBar3(), nullptr);
-    parselabels::editorLayout().run.scaler = 1.0; // the editor at one pixel a point
+    testutil::editorLayout().run.scaler = 1.0; // the editor at one pixel a point
     canvas->resize(500, 300);
     editorpage::pageEditor().editmode = true;
     auto shot = [&] { return canvas->grab().toImage().convertToFormat(QImage::Format_RGB32); };
@@ -292,7 +293,7 @@ TEST_F(PartLinks, TheLabelEditorCanvasDrawsTheScrolledSheetAndTheSectionTabs)
 
     // No layout: grey with "No Layout Selected" in the middle.
     editorpage::pageEditor().editmode = false;
-    parselabels::editorDocument().file.labellayoutname.clear();
+    testutil::editorDocument().file.labellayoutname.clear();
     QImage c = shot();
     EXPECT_EQ(c.pixel(5, 5), grey);
     int ink = 0;
@@ -311,7 +312,7 @@ TEST_F(PartLinks, TheLabelEditorCanvasDrawsAOneLabelSheetAndTheFooterTab)
                                "<Rectangle|X=2|Y=2|W=20|H=10|WW=1|Fill=0,0,255||>\r<Footer=10=>\r</Footer>\r"));
     auto *canvas = editorCanvas();
     ASSERT_NE(canvas, nullptr);
-    parselabels::editorLayout().run.scaler = 1.0; // the editor at one pixel a point
+    testutil::editorLayout().run.scaler = 1.0; // the editor at one pixel a point
     canvas->resize(500, 300);
     editorpage::pageEditor().editmode = true;
     const QImage a = canvas->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -410,14 +411,14 @@ TEST_F(PartLinks, OpeningAnExcelLayoutAsksForTheWorkbookAndItsSheet)
         }
     });
     driver.start(50);
-    parselabels::SetLabelLayoutName(parselabels::editorDocument(), nullptr, layout);
-    parselabels::loadtemplate(parselabels::editorLayout(), parselabels::editorLayout().run, layout, false);
+    parselabels::SetLabelLayoutName(testutil::editorDocument(), nullptr, layout);
+    parselabels::loadtemplate(testutil::editorLayout(), testutil::editorLayout().run, layout, false);
     driver.stop();
     EXPECT_EQ(seen, QStringList({QStringLiteral("file: Excel file"), QStringLiteral("sheets: 2")}));
-    EXPECT_EQ(parselabels::editorDocument().source.gdbstr, QFileInfo(book).absoluteFilePath());
+    EXPECT_EQ(testutil::editorDocument().source.gdbstr, QFileInfo(book).absoluteFilePath());
     EXPECT_EQ(excelimport::excelline(), 1);
-    EXPECT_EQ(parselabels::builddata(parselabels::editorLayout(), parselabels::editorLayout().run, nullptr,
+    EXPECT_EQ(parselabels::builddata(testutil::editorLayout(), testutil::editorLayout().run, nullptr,
                                       QStringLiteral("ExcelCell(A)"), nullptr, 0, QString(), 0),
               QStringLiteral("P0000000001S"));
-    LabelManager::setCurrentLabelLayout(parselabels::editorDocument(), nullptr);
+    LabelManager::setCurrentLabelLayout(testutil::editorDocument(), nullptr);
 }

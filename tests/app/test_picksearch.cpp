@@ -25,6 +25,7 @@
 #include <QItemSelectionModel>
 #include <QTableView>
 #include <QTest>
+#include "support/editorlayout.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ protected:
             delete p;
         }
         datastore::gsearch.clear();
-        pl::editorDocument().source.zOrderBy.clear();
+        testutil::editorDocument().source.zOrderBy.clear();
         printrun::setDialogs(nullptr);
         Databases::TearDown();
     }
@@ -105,7 +106,7 @@ protected:
         mainwin::main &w = mainwin::instance();
         pl::templist() = w.ListBox1();
         QString query;
-        pl::printlabel(pl::editorLayout(), nullptr, query, -3, 0, 0);
+        pl::printlabel(testutil::editorLayout(), nullptr, query, -3, 0, 0);
         QStringList ids;
         if (const auto rows = listrun::currentRows())
             for (int r = 0; r < rows->count(); ++r)
@@ -118,19 +119,19 @@ protected:
     QStringList printed(bool open = true, const QList<int> &rows = {})
     {
         if (open) {
-            pl::SetLabelLayoutName(pl::editorDocument(), nullptr, layout);
-            pl::loadtemplate(pl::editorLayout(), pl::editorLayout().run, layout, false);
+            pl::SetLabelLayoutName(testutil::editorDocument(), nullptr, layout);
+            pl::loadtemplate(testutil::editorLayout(), testutil::editorLayout().run, layout, false);
         }
         QFile::remove(dialogs.file);
         if (rows.isEmpty()) {
             QString query;
-            printrun::run(pl::editorLayout(), pl::editorLayout().run, nullptr, query, -2, 0, 0);
+            printrun::run(testutil::editorLayout(), testutil::editorLayout().run, nullptr, query, -2, 0, 0);
         } else {
-            label::PrintJob job = printrun::jobFromEntries(pl::editorDocument(), parselabels::shownRecord(pl::editorLayout().run));
+            label::PrintJob job = printrun::jobFromEntries(testutil::editorDocument(), parselabels::shownRecord(testutil::editorLayout().run));
             job.selection = rows;
             job.target.kind = label::PrintTarget::Kind::CommaExport;
             job.target.path = dialogs.file;
-            printrun::showFaults(printrun::printJob(pl::editorLayout(), job));
+            printrun::showFaults(printrun::printJob(testutil::editorLayout(), job));
         }
         QStringList ids = QString::fromUtf8(testutil::readFile(dialogs.file)).split('\r', Qt::SkipEmptyParts);
         for (QString &id : ids)
@@ -173,8 +174,8 @@ TEST_P(PickSearch, TheSelectionWindowListsTheStatementThePrintReads)
     // The window over the current layout: the ids it lists, and the ids
     // printed after the second listed row is chosen.
     const auto chooseSecond = [&](QStringList &listed, QStringList &out) {
-        pl::editorDocument().source.iscsv = 0;
-        recordPrintSel w(pl::editorLayout());
+        testutil::editorDocument().source.iscsv = 0;
+        recordPrintSel w(testutil::editorLayout());
         w.Event_Open();
         for (int r = 0; r < w.model()->rowCount(); ++r)
             listed << w.model()->index(r, 0).data().toString().trimmed();
@@ -188,8 +189,8 @@ TEST_P(PickSearch, TheSelectionWindowListsTheStatementThePrintReads)
 
     // A search: the picker's.
     ASSERT_EQ(pickerSearch("O'Neil"), (QStringList{"P1", "P3", "P4", "P5"}));
-    pl::SetLabelLayoutName(pl::editorDocument(), nullptr, layout);
-    pl::loadtemplate(pl::editorLayout(), pl::editorLayout().run, layout, false);
+    pl::SetLabelLayoutName(testutil::editorDocument(), nullptr, layout);
+    pl::loadtemplate(testutil::editorLayout(), testutil::editorLayout().run, layout, false);
     QStringList listed, out;
     chooseSecond(listed, out);
     EXPECT_EQ(listed, (QStringList{"P1", "P3", "P4", "P5"}));
@@ -197,7 +198,7 @@ TEST_P(PickSearch, TheSelectionWindowListsTheStatementThePrintReads)
 
     // A sort of the record list, descending by id, and no search.
     datastore::gsearch.clear();
-    pl::editorDocument().source.zOrderBy = listrun::sortClause("itemfield0", false, true, datastore::dbconn.server);
+    testutil::editorDocument().source.zOrderBy = listrun::sortClause("itemfield0", false, true, datastore::dbconn.server);
     listed.clear();
     out.clear();
     chooseSecond(listed, out);

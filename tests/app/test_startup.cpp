@@ -36,6 +36,7 @@
 
 #include <QTcpSocket>
 #include <QWidget>
+#include "support/editorlayout.h"
 
 using namespace apptest;
 
@@ -118,7 +119,7 @@ TEST_F(Startup, FirstStartRunsEveryStepInOrderWithTheDeliveredEdition)
     EXPECT_EQ(init::data1title, QStringLiteral("Item"));
     EXPECT_EQ(init::data2title, QStringLiteral("User"));
     EXPECT_EQ(init::data3title, QStringLiteral("Location"));
-    EXPECT_DOUBLE_EQ(parselabels::editorLayout().run.scaler, 203.0 / 72.0);
+    EXPECT_DOUBLE_EQ(testutil::editorLayout().run.scaler, 203.0 / 72.0);
     EXPECT_EQ(barcodes::codeDataSizes.size(), 23);
     EXPECT_NE(App::hotkeyref[0], 0);
     EXPECT_NE(App::hotkeyref[1], 0);
@@ -755,7 +756,7 @@ TEST_F(Startup, TheRecordListAndTheLabelEditorMadeWhenFirstOpenedAnswerTheFirstC
     ASSERT_NE(w.findChild<QObject *>(QStringLiteral("editorPage")), nullptr);
     auto *canvas = qobject_cast<app::LabelCanvas *>(w.madeControl(QStringLiteral("canvas6")));
     ASSERT_NE(canvas, nullptr);
-    double &scale = parselabels::editorLayout().run.scaler;
+    double &scale = testutil::editorLayout().run.scaler;
     scale = app::kStartScale;
     click(w.scaleg(1));
     EXPECT_DOUBLE_EQ(scale, app::kStartScale + 1);

@@ -95,6 +95,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include "support/editorlayout.h"
 
 namespace {
 
@@ -399,8 +400,8 @@ protected:
         if (!testutil::writeTemplate(QString(), name, text))
             return {};
         const QString layout = datastore::GetLabelTemplatesFolder() + "/" + name;
-        parselabels::SetLabelLayoutName(parselabels::editorDocument(), nullptr, layout);
-        parselabels::loadtemplate(parselabels::editorLayout(), parselabels::editorLayout().run, layout, false);
+        parselabels::SetLabelLayoutName(testutil::editorDocument(), nullptr, layout);
+        parselabels::loadtemplate(testutil::editorLayout(), testutil::editorLayout().run, layout, false);
         return layout;
     }
 
@@ -453,8 +454,8 @@ protected:
     {
         datastore::gsearch.clear();
         w.TabPanel1()->setValue(page);
-        parselabels::SetLabelLayoutName(parselabels::editorDocument(), nullptr, layout);
-        parselabels::loadtemplate(parselabels::editorLayout(), parselabels::editorLayout().run, layout, false);
+        parselabels::SetLabelLayoutName(testutil::editorDocument(), nullptr, layout);
+        parselabels::loadtemplate(testutil::editorLayout(), testutil::editorLayout().run, layout, false);
     }
     // Chooses a row in the print record selection window.
     static void chooseRow(recordPrintSel *sel, int row)
@@ -544,11 +545,11 @@ TEST_F(Wired, TheRecordListOpensTheRecordOfTheSelectedRow)
     for (int i = 1; i <= 40; ++i)
         addItem(QStringLiteral("B%1").arg(i, 2, 10, QLatin1Char('0')));
     datastore::gsearch.clear();
-    parselabels::editorDocument().source.lsqlstr = "SELECT * FROM items";
-    parselabels::editorDocument().source.zOrderBy.clear();
+    testutil::editorDocument().source.lsqlstr = "SELECT * FROM items";
+    testutil::editorDocument().source.zOrderBy.clear();
     parselabels::SetLabelListBox(list);
     QString ran;
-    parselabels::printlabel(parselabels::editorLayout(), nullptr, ran, -3, 0, 0);
+    parselabels::printlabel(testutil::editorLayout(), nullptr, ran, -3, 0, 0);
     EXPECT_EQ(list->ListCountDOD(), 40);
     EXPECT_EQ(w.countfiel()->text(), "40 Listed");
     ASSERT_GT(list->VisibleRowCount(), 5) << list->height() << " " << list->defaultRowHeight();
@@ -592,11 +593,11 @@ TEST_F(Wired, TheListedRecordsExportToTheChosenFile)
     // afterwards, so each case lists it first.
     auto list = [] {
         datastore::gsearch.clear();
-        parselabels::editorDocument().source.lsqlstr = "SELECT itemfield0, itemfield1, itemfield7 FROM items";
-        parselabels::editorDocument().source.zOrderBy = " ORDER BY itemfield0";
-        parselabels::editorDocument().file.labellayoutname = "Item List";
+        testutil::editorDocument().source.lsqlstr = "SELECT itemfield0, itemfield1, itemfield7 FROM items";
+        testutil::editorDocument().source.zOrderBy = " ORDER BY itemfield0";
+        testutil::editorDocument().file.labellayoutname = "Item List";
         QString ran;
-        parselabels::printlabel(parselabels::editorLayout(), nullptr, ran, -3, 0, 0);
+        parselabels::printlabel(testutil::editorLayout(), nullptr, ran, -3, 0, 0);
     };
     QTemporaryDir dir;
     const struct {
@@ -654,7 +655,7 @@ TEST_F(Wired, TheBookingPagesPickerLeavesTheEditorsPrintTimeFieldsAlone)
 {
     addItem("B1", "IN", "1", "", "Drill one");
     mainwin::main &w = freshWindow();
-    label::Document &edited = parselabels::editorDocument();
+    label::Document &edited = testutil::editorDocument();
     edited.file.labellayoutname = QStringLiteral("/somewhere/Shelf Label");
     edited.printFields.customFldLst = {{"Batch", "b0"}, {"Owner", "o1"}};
     w.Toplabel()->setText("Book Out");
@@ -691,7 +692,7 @@ TEST_F(Wired, TheBookingPagesPickerLeavesTheEditorsPrintTimeFieldsAlone)
 // the print-time values the print reads.
 TEST_F(Wired, APickForAPrintTimeFieldRowLandsInThePrintTimeValues)
 {
-    parselabels::editorDocument().printFields.customFldLst = {{"Batch", "b0"}, {"Borrower", ""}};
+    testutil::editorDocument().printFields.customFldLst = {{"Batch", "b0"}, {"Borrower", ""}};
     mainwin::main &w = mainwin::instance();
     w.imposcre = 2;
     w.impoind = 1;
@@ -707,10 +708,10 @@ TEST_F(Wired, APickForAPrintTimeFieldRowLandsInThePrintTimeValues)
     });
     pick.start(10);
     // The look-up of the editor's print-time field row, as its list asks.
-    sidebar::mainside()->lookUp(parselabels::editorLayout(), 1, "halvxuser", "");
+    sidebar::mainside()->lookUp(testutil::editorLayout(), 1, "halvxuser", "");
     EXPECT_EQ(pickers::ListWindow::current(), nullptr);
-    EXPECT_EQ(parselabels::editorDocument().printFields.customFldLst, (QList<QStringList>{{"Batch", "b0"}, {"Borrower", "U1"}}));
-    parselabels::editorDocument().printFields.customFldLst.clear();
+    EXPECT_EQ(testutil::editorDocument().printFields.customFldLst, (QList<QStringList>{{"Batch", "b0"}, {"Borrower", "U1"}}));
+    testutil::editorDocument().printFields.customFldLst.clear();
     w.impoind = 0;
     w.imposcre = 0;
 }
@@ -844,7 +845,7 @@ TEST_F(WiredPrinting, PrintingTheShownItemPrintsItsItemLabelOnTheNamedQueue)
     EXPECT_EQ(w.labstart(3)->text(), "");
     EXPECT_EQ(parselabels::labelfolder(), "");
     // The label is opened apart: the editor's layout stays as it was.
-    EXPECT_TRUE(parselabels::editorDocument().file.labellayoutname.isEmpty()) << "opened in the editor's layout";
+    EXPECT_TRUE(testutil::editorDocument().file.labellayoutname.isEmpty()) << "opened in the editor's layout";
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
     // The label of the shown item, and only of it: its name, and its id as
     // the bars a scanner reads (not only the line of text under them).
@@ -929,7 +930,7 @@ TEST_F(WiredPrinting, TheDetailsPagesPrintMenusPrintTheChosenLayoutForTheRecordS
         EXPECT_EQ(parselabels::labelfolder(), c.group);
         EXPECT_EQ(w.labstart(2)->text(), c.id.trimmed());
         // The layout is opened apart: the editor's layout stays as it was.
-        EXPECT_TRUE(parselabels::editorDocument().file.labellayoutname.isEmpty()) << "opened in the editor's layout";
+        EXPECT_TRUE(testutil::editorDocument().file.labellayoutname.isEmpty()) << "opened in the editor's layout";
         EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
         const QByteArray text = pdfJobText(queue.nextJob(), templates);
         EXPECT_TRUE(text.contains(c.shown.toUtf8())) << text.toStdString();
@@ -975,7 +976,7 @@ TEST_F(WiredPrinting, TheDetailsPagesPrintMenusPrintTheChosenLayoutForTheRecordS
     const parselabels::OpenLayout *printed = thermalwin::ThermalWin::instance().printedLayout();
     ASSERT_NE(printed, nullptr);
     EXPECT_EQ(printed->doc.printFields.customFldLst.value(0).value(1), "0002");
-    EXPECT_TRUE(parselabels::editorDocument().file.labellayoutname.isEmpty()) << "opened in the editor's layout";
+    EXPECT_TRUE(testutil::editorDocument().file.labellayoutname.isEmpty()) << "opened in the editor's layout";
     EXPECT_TRUE(queue.nextJob(1500).isEmpty());
     thermalwin::ThermalWin::instance().close();
 }
@@ -1051,7 +1052,7 @@ TEST_F(Wired, APopularReportListsOnTheRecordListOrOpensInTheEditor)
 
     // The main menu page's "Popular": opened on the label editor page.
     w.TabPanel1()->setValue(0);
-    parselabels::editorDocument().file.labellayoutname.clear();
+    testutil::editorDocument().file.labellayoutname.clear();
     {
         uicommon::ScopedMenuChooser chooser(uicommon::chooseText("Items In"));
         QTest::mousePress(w.Box3(22), Qt::LeftButton, {}, QPoint(5, 5));
@@ -1059,12 +1060,12 @@ TEST_F(Wired, APopularReportListsOnTheRecordListOrOpensInTheEditor)
     }
     EXPECT_EQ(w.TabPanel1()->value(), 2);
     EXPECT_EQ(parselabels::labelfolder(), "Popular Reports");
-    EXPECT_EQ(parselabels::editorDocument().file.labellayoutname, path);
+    EXPECT_EQ(testutil::editorDocument().file.labellayoutname, path);
     EXPECT_FALSE(editorpage::pageEditor().editmode);
     EXPECT_EQ(w.marginc()->value(), 1);
     EXPECT_EQ(w.csvCount, -1);
-    parselabels::editorLayout().records.dataSet.reset();
-    parselabels::editorLayout().records.globd.reset();
+    testutil::editorLayout().records.dataSet.reset();
+    testutil::editorLayout().records.globd.reset();
 }
 
 // The "Item List" layout over ten items and the numbering record: ten
@@ -1081,10 +1082,10 @@ TEST_F(Wired, TheItemListListsAndCountsTenItemsWithOrWithoutASearch)
         addItem(QStringLiteral("C%1").arg(i, 2, 10, QLatin1Char('0')));
     const QString layout = QString::fromUtf8(qgetenv("HX_SOURCE_DIR")) +
                            "/share/HalvexPro/support/Personalities/Default/English/DefaultLists/Item List";
-    parselabels::SetLabelLayoutName(parselabels::editorDocument(), nullptr, layout);
-    parselabels::loadtemplate(parselabels::editorLayout(), parselabels::editorLayout().run, layout, false);
-    parselabels::parselabellayout(parselabels::editorLayout(), parselabels::editorLayout().run,
-                                  parselabels::editorDocument().text().section('\r', 0, 0));
+    parselabels::SetLabelLayoutName(testutil::editorDocument(), nullptr, layout);
+    parselabels::loadtemplate(testutil::editorLayout(), testutil::editorLayout().run, layout, false);
+    parselabels::parselabellayout(testutil::editorLayout(), testutil::editorLayout().run,
+                                  testutil::editorDocument().text().section('\r', 0, 0));
     mainwin::main &w = freshWindow();
     auto *main = dynamic_cast<mainwin::LB_DataOnDemand *>(w.ListBox1());
     ASSERT_NE(main, nullptr);
@@ -1094,13 +1095,13 @@ TEST_F(Wired, TheItemListListsAndCountsTenItemsWithOrWithoutASearch)
         w.countfiel()->setText(QString());
         QString ran;
         parselabels::templist() = main;
-        parselabels::printlabel(parselabels::editorLayout(), nullptr, ran, -3, 0, 0);
+        parselabels::printlabel(testutil::editorLayout(), nullptr, ran, -3, 0, 0);
         EXPECT_EQ(main->ListCountDOD(), 10) << search.toStdString();
         EXPECT_EQ(w.countfiel()->text(), "10 Listed") << search.toStdString();
 
         w.countfiel()->setText("kept");
         parselabels::templist() = &other;
-        parselabels::printlabel(parselabels::editorLayout(), nullptr, ran, -3, 0, 0);
+        parselabels::printlabel(testutil::editorLayout(), nullptr, ran, -3, 0, 0);
         EXPECT_EQ(other.rowCount(), 10) << search.toStdString();
         EXPECT_EQ(w.countfiel()->text(), "kept") << search.toStdString();
         EXPECT_EQ(main->ListCountDOD(), 10) << search.toStdString();
@@ -1163,7 +1164,7 @@ TEST_F(Wired, TheOverdueReportOpeningPageRunsTheReadyMadeReport)
         w.TabPanel1()->addWidget(new QWidget);
     w.TabPanel1()->setValue(0);
     parselabels::labelfolder().clear();
-    parselabels::editorDocument().file.labellayoutname.clear();
+    testutil::editorDocument().file.labellayoutname.clear();
     setPref("openingscreen", 1);
     auto listed = [list] {
         QStringList ids;
@@ -1194,8 +1195,8 @@ TEST_F(Wired, TheOverdueReportOpeningPageRunsTheReadyMadeReport)
     EXPECT_EQ(listrun::recordListLayout().doc.file.labellayoutname, QDir(group).absolutePath() + "/Show Out Items");
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
     testutil::setClock({});
-    parselabels::editorLayout().records.dataSet.reset();
-    parselabels::editorLayout().records.globd.reset();
+    testutil::editorLayout().records.dataSet.reset();
+    testutil::editorLayout().records.globd.reset();
 }
 
 TEST_F(Wired, OpeningALayoutMakesItsObjectCurrentWithItsRecords)
@@ -1208,9 +1209,9 @@ TEST_F(Wired, OpeningALayoutMakesItsObjectCurrentWithItsRecords)
     addItem("B", "IN", "0", "");
     // Away from the record list page, whose list reads its rows itself.
     mainwin::instance().TabPanel1()->setValue(0);
-    parselabels::SetLabelLayoutName(parselabels::editorDocument(), nullptr, path);
-    parselabels::loadtemplate(parselabels::editorLayout(), parselabels::editorLayout().run, path, false);
-    const LabelManager::LayoutPtr l = LabelManager::CurrentLabelLayout(parselabels::editorDocument());
+    parselabels::SetLabelLayoutName(testutil::editorDocument(), nullptr, path);
+    parselabels::loadtemplate(testutil::editorLayout(), testutil::editorLayout().run, path, false);
+    const LabelManager::LayoutPtr l = LabelManager::CurrentLabelLayout(testutil::editorDocument());
     ASSERT_TRUE(l);
     EXPECT_EQ(l->filepath, path);
     const int rows = testutil::sqlite3(databaseutils::localdbpath(init::dbNames.itemsbase), "SELECT COUNT(*) FROM items").trimmed().toInt();
@@ -1220,7 +1221,7 @@ TEST_F(Wired, OpeningALayoutMakesItsObjectCurrentWithItsRecords)
     EXPECT_EQ(l->dataSet->Count(), rows);
     ASSERT_TRUE(l->Section("Body"));
     EXPECT_EQ(l->Section("Body")->items.size(), 1u);
-    LabelManager::setCurrentLabelLayout(parselabels::editorDocument(), nullptr);
+    LabelManager::setCurrentLabelLayout(testutil::editorDocument(), nullptr);
 }
 
 // A list layout read through the program's wiring gives the record list its
@@ -1240,11 +1241,11 @@ TEST_F(Wired, AListLayoutsDataTextsFillTheRecordList)
     mainwin::instance();
     kinds::Listbox plain;
     parselabels::templist() = &plain;
-    listrun::openLayout(parselabels::editorLayout(), path);
-    ASSERT_FALSE(parselabels::editorDocument().text().isEmpty()) << "the layout was not read";
+    listrun::openLayout(testutil::editorLayout(), path);
+    ASSERT_FALSE(testutil::editorDocument().text().isEmpty()) << "the layout was not read";
     datastore::gsearch = QStringLiteral("SELECT * FROM items WHERE itemfield0 = 'A'");
     QString query;
-    parselabels::printlabel(parselabels::editorLayout(), nullptr, query, -3, 0, 0);
+    parselabels::printlabel(testutil::editorLayout(), nullptr, query, -3, 0, 0);
     kinds::Listbox *list = &plain;
     ASSERT_EQ(list->rowCount(), 1);
     ASSERT_EQ(list->columnCount(), 2);
@@ -1252,8 +1253,8 @@ TEST_F(Wired, AListLayoutsDataTextsFillTheRecordList)
     EXPECT_EQ(list->Cell(0, 0), "A");
     EXPECT_EQ(list->Cell(0, 1), "Id A Name");
     datastore::gsearch.clear();
-    parselabels::editorLayout().records.dataSet.reset();
-    parselabels::editorLayout().records.globd.reset();
+    testutil::editorLayout().records.dataSet.reset();
+    testutil::editorLayout().records.globd.reset();
 }
 
 } // namespace
@@ -1266,7 +1267,7 @@ TEST_F(Wired, PrintThermalShowsTheThermalPrinterWindowAsTheLiveSettings)
     mainwin::main &w = freshWindow();
     w.TabPanel1()->setValue(2); // the layout page
     // Without a layout there is nothing to print.
-    parselabels::editorDocument().file.labellayoutname.clear();
+    testutil::editorDocument().file.labellayoutname.clear();
     App::_FilePrintToThermalPrinter_Action();
     EXPECT_EQ(rec.ui.lastMessage(), "You need to select a layout");
     EXPECT_FALSE(thermalwin::ThermalWin::exists());
@@ -1309,7 +1310,7 @@ TEST_F(Wired, EditLayoutSettingsShowsPaperSetupWhichSavesTheLayout)
         w.mainLayoutsBtn()->push();
     }
     ASSERT_TRUE(labelsetup::isOpen());
-    labelsetup *s = labelsetup::instance(parselabels::editorLayout());
+    labelsetup *s = labelsetup::instance(testutil::editorLayout());
     EXPECT_EQ(s->parentWidget(), &w);
     EXPECT_EQ(s->EditField1()->text(), "Bin");
     s->field("lheight")->setText("30");
@@ -1468,7 +1469,7 @@ TEST_F(WiredPrinting, LayoutPagePrintAsksForTheRecordsAndExportWritesThem)
     // The first job to arrive is the chosen records' (the cancelled one sent none).
     const QByteArray text = pdfJobText(queue.nextJob(), templates);
     EXPECT_EQ(QString::fromUtf8(text).split(QRegularExpression("\\s+"), Qt::SkipEmptyParts), QStringList({"B", "D"}));
-    LabelManager::setCurrentLabelLayout(parselabels::editorDocument(), nullptr);
+    LabelManager::setCurrentLabelLayout(testutil::editorDocument(), nullptr);
 }
 
 // What an export job has to say reaches the user as its box, after the
@@ -1508,13 +1509,13 @@ TEST_F(WiredPrinting, TheLayoutPagesExportTellsTheJobsFaultInABox)
     // A layout whose header is no label's: told at once, nothing asked.
     seen.clear();
     rec.ui.clear();
-    parselabels::editorDocument().setText(QStringLiteral("<Title=x>\r"));
+    testutil::editorDocument().setText(QStringLiteral("<Title=x>\r"));
     app::menuparts()->doeditlayouts(3, QStringLiteral("Export As CSV File"));
     driver.stop();
     EXPECT_TRUE(seen.isEmpty()) << seen.join(",").toStdString();
     EXPECT_EQ(rec.ui.messages(), QStringList{QString::fromLatin1(parselabels::kInvalidLayout)});
     EXPECT_FALSE(QFileInfo::exists(exported));
-    LabelManager::setCurrentLabelLayout(parselabels::editorDocument(), nullptr);
+    LabelManager::setCurrentLabelLayout(testutil::editorDocument(), nullptr);
 }
 
 // The item list the personality brings, printed from the label editor page
@@ -1589,18 +1590,18 @@ TEST_F(WiredPrinting, TheShippedItemListPrintsItsRecordsOnOnePage)
     printOnTheRawQueue();
     mainwin::main &w = mainwin::instance();
     openOnPage(w, 8, layout);
-    ASSERT_FALSE(parselabels::editorDocument().items().isEmpty());
+    ASSERT_FALSE(testutil::editorDocument().items().isEmpty());
     ModalAnswers driver([](QWidget *top) {
         if (auto *sel = qobject_cast<recordPrintSel *>(top)) {
             sel->recordsTbl()->selectAll();
             Q_EMIT sel->printBtn()->Action();
         }
     });
-    parselabels::editorLayout().run.datafaults.clear();
+    testutil::editorLayout().run.datafaults.clear();
     ASSERT_NE(w.Box4(36), nullptr);
     w.Box4(36)->push(); // the page's "Print"
     driver.stop();
-    EXPECT_TRUE(parselabels::editorLayout().run.datafaults.isEmpty()) << parselabels::editorLayout().run.datafaults.join('\n').toStdString();
+    EXPECT_TRUE(testutil::editorLayout().run.datafaults.isEmpty()) << testutil::editorLayout().run.datafaults.join('\n').toStdString();
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
     const QByteArray text = pdfJobText(queue.nextJob(), templates);
     for (const char *name : {"Name of B", "Name of C", "Name of D"})
@@ -1650,7 +1651,7 @@ TEST_F(WiredPrinting, AQuickReportPrintsTheRecordsValuesOnNumberedPages)
     EXPECT_TRUE(pages[0].contains("Page 1")) << pages[0].toStdString();
     EXPECT_TRUE(pages[1].contains("Page 2")) << pages[1].toStdString();
     EXPECT_FALSE(text.contains("Page 0") || text.contains("Page 65535")) << text.toStdString();
-    LabelManager::setCurrentLabelLayout(parselabels::editorDocument(), nullptr);
+    LabelManager::setCurrentLabelLayout(testutil::editorDocument(), nullptr);
 }
 
 namespace {
@@ -1714,8 +1715,8 @@ TEST_F(WiredPrinting, ThermalPrintCountsTheChosenRowsAndThePageSetUpIsKept)
     // The page prints go to the raw queue without their dialog.
     printOnTheRawQueue();
 
-    parselabels::SetLabelLayoutName(parselabels::editorDocument(), nullptr, plain);
-    parselabels::loadtemplate(parselabels::editorLayout(), parselabels::editorLayout().run, plain, false);
+    parselabels::SetLabelLayoutName(testutil::editorDocument(), nullptr, plain);
+    parselabels::loadtemplate(testutil::editorLayout(), testutil::editorLayout().run, plain, false);
     app::menuparts()->doeditlayouts(32, QStringLiteral("Page SetUp"));
     const QString kept = printrun::printsettings;
     EXPECT_TRUE(kept.contains("orientation=1")) << kept.toStdString();
@@ -1726,7 +1727,7 @@ TEST_F(WiredPrinting, ThermalPrintCountsTheChosenRowsAndThePageSetUpIsKept)
     app::menuparts()->doeditlayouts(32, QStringLiteral("Print to Falconet 4"));
     driver.stop();
     EXPECT_EQ(seen, QStringList({"rows 4", "page set-up", "page set-up"}));
-    EXPECT_EQ(parselabels::editorLayout().run.gthermal, 0);
+    EXPECT_EQ(testutil::editorLayout().run.gthermal, 0);
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
 
     // Both jobs reach the queue (the orientation goes to the print system
@@ -1736,7 +1737,7 @@ TEST_F(WiredPrinting, ThermalPrintCountsTheChosenRowsAndThePageSetUpIsKept)
         EXPECT_TRUE(bytes.startsWith("%PDF")) << job << bytes.left(40).toStdString();
     }
     printrun::printsettings.clear();
-    LabelManager::setCurrentLabelLayout(parselabels::editorDocument(), nullptr);
+    LabelManager::setCurrentLabelLayout(testutil::editorDocument(), nullptr);
 }
 
 
@@ -1755,8 +1756,8 @@ TEST_F(WiredPrinting, TheDataEditorButtonEditsTheSelectedElementsData)
                   "<Barcode|X=2|Y=2|W=70|H=20|Data=[itemfield0]|Type=Code 128|HR=0|>\r<Footer=0>\r</Footer>\r");
     ASSERT_FALSE(layout.isEmpty());
     int line = -1;
-    for (int i = 0; i < parselabels::editorDocument().itemCount(); ++i)
-        if (parselabels::editorDocument().item(i).startsWith("<Barcode"))
+    for (int i = 0; i < testutil::editorDocument().itemCount(); ++i)
+        if (testutil::editorDocument().item(i).startsWith("<Barcode"))
             line = i;
     ASSERT_GE(line, 0);
     editorpage::pageEditor().selecteditem = editorpage::pageEditor().cfield = line;
@@ -1770,14 +1771,14 @@ TEST_F(WiredPrinting, TheDataEditorButtonEditsTheSelectedElementsData)
     editor->button("okBtn")->push();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(fieldDataEdit::openInstance(), nullptr);
-    EXPECT_TRUE(parselabels::editorDocument().item(line).contains("|Data=\"Tag \"^[itemfield1]|")) << parselabels::editorDocument().item(line).toStdString();
+    EXPECT_TRUE(testutil::editorDocument().item(line).contains("|Data=\"Tag \"^[itemfield1]|")) << testutil::editorDocument().item(line).toStdString();
 
-    ASSERT_TRUE(testutil::writeFile(layout, parselabels::layoutFileBytes(parselabels::editorDocument())));
+    ASSERT_TRUE(testutil::writeFile(layout, parselabels::layoutFileBytes(testutil::editorDocument())));
     EXPECT_TRUE(testutil::readFile(layout).contains("|Data=\"Tag \"^[itemfield1]|Type=Code 128|"));
-    parselabels::loadtemplate(parselabels::editorLayout(), parselabels::editorLayout().run, layout, false);
+    parselabels::loadtemplate(testutil::editorLayout(), testutil::editorLayout().run, layout, false);
     const QString pdf = QDir(init::prefolder).filePath("tagged.pdf");
     QString error;
-    ASSERT_TRUE(printrun::printCurrentLayout(parselabels::editorLayout(), pdf, QString(), 0, &error))
+    ASSERT_TRUE(printrun::printCurrentLayout(testutil::editorLayout(), pdf, QString(), 0, &error))
         << error.toStdString();
     EXPECT_EQ(pdfJobCode128(testutil::readFile(pdf), init::prefolder), QStringList{"Tag Name of A"});
 
@@ -1792,8 +1793,8 @@ TEST_F(WiredPrinting, TheDataEditorButtonEditsTheSelectedElementsData)
     serial->okBtn()->push();
     EXPECT_EQ(w.lblFldDat()->toPlainText(), S + "0.1.0.1.1.2" + S);
     // The page stores what the window left there.
-    EXPECT_TRUE(parselabels::editorDocument().item(line).contains("|Data=" + S + "0.1.0.1.1.2" + S + "|"))
-        << parselabels::editorDocument().item(line).toStdString();
+    EXPECT_TRUE(testutil::editorDocument().item(line).contains("|Data=" + S + "0.1.0.1.1.2" + S + "|"))
+        << testutil::editorDocument().item(line).toStdString();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(serialData::openInstance(), nullptr);
 }
@@ -1824,7 +1825,7 @@ TEST_F(WiredPrinting, PrintTimeValuesTypedChosenAndPickedReachThePrint)
     sidebar::PrintTimeList *list = shell->customFldLst();
     ASSERT_TRUE(list->isVisible());
     ASSERT_EQ(list->ListCount(), 3);
-    const QList<QStringList> &rows = parselabels::editorDocument().printFields.customFldLst;
+    const QList<QStringList> &rows = testutil::editorDocument().printFields.customFldLst;
     auto values = [&] {
         QStringList v;
         for (int r = 0; r < list->ListCount(); ++r)
@@ -1917,15 +1918,15 @@ TEST_F(Wired, ThePageStoresItsDataTextAreaAsTheSelectedElementsData)
                   "<Rectangle|X=2|Y=24|W=20|H=5|WW=2||||>\r<Footer=0>\r</Footer>\r");
     ASSERT_FALSE(layout.isEmpty());
     auto lineOf = [](const char *start) {
-        for (int i = 0; i < parselabels::editorDocument().itemCount(); ++i)
-            if (parselabels::editorDocument().item(i).startsWith(QLatin1String(start)))
+        for (int i = 0; i < testutil::editorDocument().itemCount(); ++i)
+            if (testutil::editorDocument().item(i).startsWith(QLatin1String(start)))
                 return i;
         return -1;
     };
     const int barcode = lineOf("<Barcode"), rectangle = lineOf("<Rectangle");
     ASSERT_GE(barcode, 0);
     ASSERT_GE(rectangle, 0);
-    ASSERT_TRUE(parselabels::selectitem(editorpage::pageEditor(), parselabels::editorDocument(), barcode));
+    ASSERT_TRUE(parselabels::selectitem(editorpage::pageEditor(), testutil::editorDocument(), barcode));
     const QString open(QChar(0x201C)), close(QChar(0x201D));
     const struct {
         QString typed;
@@ -1943,22 +1944,22 @@ TEST_F(Wired, ThePageStoresItsDataTextAreaAsTheSelectedElementsData)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
-        const QString before = parselabels::editorDocument().field(barcode, 5);
+        const QString before = testutil::editorDocument().field(barcode, 5);
         rec.ui.clear();
         w.lblFldDat()->setPlainText(c.typed);
         sidebar::labelEditorHost()->setprops(w.lblFldDat());
-        const QString after = parselabels::editorDocument().field(barcode, 5);
+        const QString after = testutil::editorDocument().field(barcode, 5);
         EXPECT_EQ(after, c.field.isNull() ? before : c.field);
         EXPECT_EQ(!rec.ui.messages().isEmpty(), c.message) << rec.ui.messages().join('\n').toStdString();
     }
     EXPECT_EQ(w.lblFldDat()->toPlainText(), "a|b");
     EXPECT_TRUE(rec.ui.messages().join(' ').contains('|'));
     // A rectangle's field 6 is its line width, not data.
-    ASSERT_TRUE(parselabels::selectitem(editorpage::pageEditor(), parselabels::editorDocument(), rectangle));
-    const QString shape = parselabels::editorDocument().item(rectangle);
+    ASSERT_TRUE(parselabels::selectitem(editorpage::pageEditor(), testutil::editorDocument(), rectangle));
+    const QString shape = testutil::editorDocument().item(rectangle);
     w.lblFldDat()->setPlainText("\"x\"");
     sidebar::labelEditorHost()->setprops(w.lblFldDat());
-    EXPECT_EQ(parselabels::editorDocument().item(rectangle), shape);
+    EXPECT_EQ(testutil::editorDocument().item(rectangle), shape);
 }
 
 } // namespace

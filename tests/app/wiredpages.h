@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimer>
+#include "support/editorlayout.h"
 
 namespace apptest {
 
@@ -85,7 +86,7 @@ protected:
         apptest::resetStartup();
         commondialogs::uninstall();
         wiring::uninstallAll();
-        LabelManager::setCurrentLabelLayout(parselabels::editorDocument(), nullptr);
+        LabelManager::setCurrentLabelLayout(testutil::editorDocument(), nullptr);
         mainwin::destroyInstance();
         bookingtest::Databases::TearDown();
     }

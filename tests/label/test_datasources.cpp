@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include "support/editorlayout.h"
 
 namespace du = databaseutils;
 namespace pl = parselabels;
@@ -115,7 +116,7 @@ TEST_F(DataSources, RelatedFieldsAndPicturesAreReadOncePerRecord)
     relationships[0] = QStringLiteral("<Relationship|owner|SELECT userfield1, userfield2, '%1' AS mark FROM users "
                                       "WHERE userfield0 = '%<<main.itemfield12>'|halvxusers|B|>")
                            .arg(mark);
-    pl::editorDocument().source.relationships = relationships;
+    testutil::editorDocument().source.relationships = relationships;
     // Three elements read the relationship and two draw the stored picture.
     const QStringList items{
         "<Text|X=0|Y=0|W=50|H=5|Data=<owner.userfield1>|Font=Arial|Size=10|Style=|Align=Left|>",
@@ -124,7 +125,7 @@ TEST_F(DataSources, RelatedFieldsAndPicturesAreReadOncePerRecord)
         "<Picture|X=0|Y=15|W=20|H=10|Data=|Scaling=4",
         "<Picture|X=20|Y=15|W=20|H=10|Data=|Scaling=4",
     };
-    const pl::RecordNeeds needs = pl::recordNeeds(pl::editorLayout(), pl::editorLayout().run, items, relationships, QStringLiteral("halvxitems"), db.get());
+    const pl::RecordNeeds needs = pl::recordNeeds(testutil::editorLayout(), testutil::editorLayout().run, items, relationships, QStringLiteral("halvxitems"), db.get());
     EXPECT_EQ(needs.relatedSlots, QList<int>{0});
     EXPECT_TRUE(needs.storedPicture);
 
@@ -142,7 +143,7 @@ TEST_F(DataSources, RelatedFieldsAndPicturesAreReadOncePerRecord)
         // Each element evaluated twice, as a page and its preview would.
         for (int pass = 0; pass < 2; ++pass)
             for (int e = 0; e < 3; ++e)
-                printed << pl::builddata(pl::editorLayout(), pl::editorLayout().run, source.recordSet(),
+                printed << pl::builddata(testutil::editorLayout(), testutil::editorLayout().run, source.recordSet(),
                                           items[e].section(QLatin1Char('|'), 5, 5).mid(5), nullptr, e, {}, 2,
                                          &source.record());
         pictured << !source.record().picture().image.isNull();
@@ -153,7 +154,7 @@ TEST_F(DataSources, RelatedFieldsAndPicturesAreReadOncePerRecord)
                                                           "", "By ", "", "", "By ", ""})
                                                   .join(QLatin1Char('|')));
     EXPECT_EQ(pictured, QList<bool>({true, false, false}));
-    EXPECT_TRUE(pl::editorLayout().run.datafaults.isEmpty()) << pl::editorLayout().run.datafaults.join('\n').toStdString();
+    EXPECT_TRUE(testutil::editorLayout().run.datafaults.isEmpty()) << testutil::editorLayout().run.datafaults.join('\n').toStdString();
     // A select on the server binds its text into a session variable before
     // it runs (the driver's text rows keep a value's leading U+FEFF): that
     // line names the statement without running it.

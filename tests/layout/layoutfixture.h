@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+#include "support/editorlayout.h"
 
 class LayoutTest : public ::testing::Test {
 protected:
@@ -39,7 +40,7 @@ protected:
     // idle run. The file must be there.
     static LabelManager::KorvaneLabelLayout readLayoutFile(const QString &path)
     {
-        return {parselabels::editorLayout(), parselabels::editorLayout().run, LabelManager::LayoutFile{path},
+        return {testutil::editorLayout(), testutil::editorLayout().run, LabelManager::LayoutFile{path},
                 parselabels::decodeLayoutBytes(testutil::readFile(path)), false};
     }
 

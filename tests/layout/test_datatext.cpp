@@ -27,6 +27,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include "support/editorlayout.h"
 
 using namespace parselabels;
 namespace du = databaseutils;
@@ -78,14 +79,14 @@ protected:
     }
     QString eval(const QString &text, int element = 0, int mode = 0, CSVRecordSet *csv = nullptr)
     {
-        return builddata(editorLayout(), editorLayout().run, record.get(), text, csv, element, text, mode);
+        return builddata(testutil::editorLayout(), testutil::editorLayout().run, record.get(), text, csv, element, text, mode);
     }
 };
 
 TEST_F(DataTextTest, TokenFamiliesOnARecord)
 {
     items({"ABCDEF", "AB", "CDEF", "O''Brien", "U1", "3000000000"});
-    editorDocument().printFields.customFldLst = {{"Batch", "77"}};
+    testutil::editorDocument().printFields.customFldLst = {{"Batch", "77"}};
     init::prefsdictionary.setValue(QStringLiteral("loanperiod"), QStringLiteral("14"));
     const QString today = QLocale().toString(QDate(2026, 3, 14), QLocale::ShortFormat);
     expectEach({
@@ -120,8 +121,8 @@ TEST_F(DataTextTest, TokenFamiliesOnARecord)
         {"{Mid(", "Mid("},
         {"%<f2", "%"},
     }, [this](const QString &text) { return eval(text); });
-    EXPECT_TRUE(editorLayout().run.databaseOn);
-    EXPECT_TRUE(editorLayout().run.datafaults.isEmpty()) << editorLayout().run.datafaults.join('\n').toStdString();
+    EXPECT_TRUE(testutil::editorLayout().run.databaseOn);
+    EXPECT_TRUE(testutil::editorLayout().run.datafaults.isEmpty()) << testutil::editorLayout().run.datafaults.join('\n').toStdString();
 }
 
 // A list column or an element is evaluated for every record with the same
@@ -157,22 +158,22 @@ TEST_F(DataTextTest, AFieldIsReadWhereEachRecordSetHoldsIt)
         } turns[] = {{&a, "A0", "0A/A1"}, {&b, "B0", "0B/B1"}, {&a, "A0", "0A/A1"},
                      {&c, "", "/"},       {&b, "B0", "0B/B1"}, {&a, "A0", "0A/A1"}};
         for (const auto &t : turns) {
-            EXPECT_EQ(builddata(editorLayout(), editorLayout().run, t.set, text, nullptr, 0, text, 0), QLatin1String(t.want));
-            EXPECT_EQ(builddata(editorLayout(), editorLayout().run, t.set, around, nullptr, 0, around, 0), QStringLiteral("Id: %1!").arg(QLatin1String(t.want)));
-            EXPECT_EQ(builddata(editorLayout(), editorLayout().run, t.set, joined, nullptr, 0, joined, 0), QLatin1String(t.joined));
+            EXPECT_EQ(builddata(testutil::editorLayout(), testutil::editorLayout().run, t.set, text, nullptr, 0, text, 0), QLatin1String(t.want));
+            EXPECT_EQ(builddata(testutil::editorLayout(), testutil::editorLayout().run, t.set, around, nullptr, 0, around, 0), QStringLiteral("Id: %1!").arg(QLatin1String(t.want)));
+            EXPECT_EQ(builddata(testutil::editorLayout(), testutil::editorLayout().run, t.set, joined, nullptr, 0, joined, 0), QLatin1String(t.joined));
         }
         a.MoveNext();
-        EXPECT_EQ(builddata(editorLayout(), editorLayout().run, &a, text, nullptr, 0, text, 0), QStringLiteral("a0"));
+        EXPECT_EQ(builddata(testutil::editorLayout(), testutil::editorLayout().run, &a, text, nullptr, 0, text, 0), QStringLiteral("a0"));
         a.MoveNext();
-        EXPECT_EQ(builddata(editorLayout(), editorLayout().run, &a, text, nullptr, 0, text, 0), QString()) << "past the last record";
+        EXPECT_EQ(builddata(testutil::editorLayout(), testutil::editorLayout().run, &a, text, nullptr, 0, text, 0), QString()) << "past the last record";
         // The set given another result reads it where that one holds it.
         a.RecSet(open("others"));
-        EXPECT_EQ(builddata(editorLayout(), editorLayout().run, &a, text, nullptr, 0, text, 0), QStringLiteral("B0"));
+        EXPECT_EQ(builddata(testutil::editorLayout(), testutil::editorLayout().run, &a, text, nullptr, 0, text, 0), QStringLiteral("B0"));
         a.RecSet(open("bare"));
-        EXPECT_EQ(builddata(editorLayout(), editorLayout().run, &a, around, nullptr, 0, around, 0), QStringLiteral("Id: !"));
+        EXPECT_EQ(builddata(testutil::editorLayout(), testutil::editorLayout().run, &a, around, nullptr, 0, around, 0), QStringLiteral("Id: !"));
         // The same text object changed names another field.
         text[10] = u'1';
-        EXPECT_EQ(builddata(editorLayout(), editorLayout().run, &b, text, nullptr, 0, text, 0), QStringLiteral("B1"));
+        EXPECT_EQ(builddata(testutil::editorLayout(), testutil::editorLayout().run, &b, text, nullptr, 0, text, 0), QStringLiteral("B1"));
         // Texts made afresh for each evaluation, as a report's are, and gone
         // after it: a new one of the same length where an old one was is
         // still read for what it says.
@@ -181,9 +182,9 @@ TEST_F(DataTextTest, AFieldIsReadWhereEachRecordSetHoldsIt)
             {"[itemfield1]", "B1"}, {"[itemfield0]", "B0"}, {"\"Page 12345\"", "Page 12345"}, {"y[extra]", "yBx"}};
         for (int round = 0; round < 2; ++round)
             for (const auto &[made, want] : fresh)
-                EXPECT_EQ(builddata(editorLayout(), editorLayout().run, &b, QString::fromLatin1(made), nullptr, 0, {}, 0), QLatin1String(want)) << made;
+                EXPECT_EQ(builddata(testutil::editorLayout(), testutil::editorLayout().run, &b, QString::fromLatin1(made), nullptr, 0, {}, 0), QLatin1String(want)) << made;
     }
-    EXPECT_TRUE(editorLayout().run.datafaults.isEmpty()) << editorLayout().run.datafaults.join('\n').toStdString();
+    EXPECT_TRUE(testutil::editorLayout().run.datafaults.isEmpty()) << testutil::editorLayout().run.datafaults.join('\n').toStdString();
 }
 
 // A field is read from the record its data source resolved and hands to
@@ -204,23 +205,23 @@ TEST_F(DataTextTest, FieldsAreReadFromTheRecordGiven)
         const QString text = QStringLiteral("[itemfield0]^/^[z2]^/^[nosuchfield]^/^<main.ITEMFIELD1>");
         const QString named = QStringLiteral("DBField(itemfield1)^/^DBField(z1)");
         const label::Record first = resolvedRecord(&rows, nullptr, {});
-        EXPECT_EQ(builddata(editorLayout(), editorLayout().run, &rows, text, nullptr, 0, {}, 0, &first), QStringLiteral("A0/A1//A1"));
+        EXPECT_EQ(builddata(testutil::editorLayout(), testutil::editorLayout().run, &rows, text, nullptr, 0, {}, 0, &first), QStringLiteral("A0/A1//A1"));
         rows.MoveNext();
-        EXPECT_EQ(builddata(editorLayout(), editorLayout().run, &rows, text, nullptr, 0, {}, 0, &first), QStringLiteral("A0/A1//A1"));
-        EXPECT_EQ(builddata(editorLayout(), editorLayout().run, &rows, named, nullptr, 0, {}, 0, &first), QStringLiteral("A1/A0"));
+        EXPECT_EQ(builddata(testutil::editorLayout(), testutil::editorLayout().run, &rows, text, nullptr, 0, {}, 0, &first), QStringLiteral("A0/A1//A1"));
+        EXPECT_EQ(builddata(testutil::editorLayout(), testutil::editorLayout().run, &rows, named, nullptr, 0, {}, 0, &first), QStringLiteral("A1/A0"));
         const label::Record second = resolvedRecord(&rows, nullptr, {});
-        EXPECT_EQ(builddata(editorLayout(), editorLayout().run, &rows, text, nullptr, 0, {}, 0, &second), QStringLiteral("B0/B1//B1"));
-        EXPECT_EQ(builddata(editorLayout(), editorLayout().run, &rows, named, nullptr, 0, {}, 0, &second), QStringLiteral("B1/B0"));
-        EXPECT_TRUE(editorLayout().run.datafaults.isEmpty()) << editorLayout().run.datafaults.join('\n').toStdString();
+        EXPECT_EQ(builddata(testutil::editorLayout(), testutil::editorLayout().run, &rows, text, nullptr, 0, {}, 0, &second), QStringLiteral("B0/B1//B1"));
+        EXPECT_EQ(builddata(testutil::editorLayout(), testutil::editorLayout().run, &rows, named, nullptr, 0, {}, 0, &second), QStringLiteral("B1/B0"));
+        EXPECT_TRUE(testutil::editorLayout().run.datafaults.isEmpty()) << testutil::editorLayout().run.datafaults.join('\n').toStdString();
         // A field the record has not is a fault, as it always was.
-        EXPECT_EQ(builddata(editorLayout(), editorLayout().run, &rows, QStringLiteral("DBField(nosuchfield)"), nullptr, 3, {}, 0, &second), QString());
-        ASSERT_EQ(editorLayout().run.datafaults.size(), 1);
-        EXPECT_TRUE(editorLayout().run.datafaults[0].endsWith(QStringLiteral("no field nosuchfield")))
-            << editorLayout().run.datafaults[0].toStdString();
-        editorLayout().run.datafaults.clear();
+        EXPECT_EQ(builddata(testutil::editorLayout(), testutil::editorLayout().run, &rows, QStringLiteral("DBField(nosuchfield)"), nullptr, 3, {}, 0, &second), QString());
+        ASSERT_EQ(testutil::editorLayout().run.datafaults.size(), 1);
+        EXPECT_TRUE(testutil::editorLayout().run.datafaults[0].endsWith(QStringLiteral("no field nosuchfield")))
+            << testutil::editorLayout().run.datafaults[0].toStdString();
+        testutil::editorLayout().run.datafaults.clear();
         rows.MoveNext();
         const label::Record end = resolvedRecord(&rows, nullptr, {});
-        EXPECT_EQ(builddata(editorLayout(), editorLayout().run, &rows, text, nullptr, 0, {}, 0, &end), QStringLiteral("///"));
+        EXPECT_EQ(builddata(testutil::editorLayout(), testutil::editorLayout().run, &rows, text, nullptr, 0, {}, 0, &end), QStringLiteral("///"));
     }
 }
 
@@ -234,20 +235,20 @@ TEST_F(DataTextTest, RelatedFieldsReadTheRowTheSourceResolved)
         init::dbNames.userbase, QStringLiteral("CREATE TABLE users (userfield0 TEXT, userfield1 TEXT)"),
         QStringLiteral("INSERT INTO users VALUES (?, ?)"), {{QStringLiteral("U1"), QStringLiteral("Owen")}}));
     items({"A", "", "", "", "U1", ""});
-    editorDocument().source.relationships[0] =
+    testutil::editorDocument().source.relationships[0] =
         QStringLiteral("<Relationship|owner|SELECT * FROM users WHERE userfield0 = '%<<main.itemfield12>'|halvxusers");
     const QStringList texts = {QStringLiteral("Owner: <owner.userfield1>"), QStringLiteral("\"<owner.userfield1\"")};
     const label::Record row =
-        resolvedRecord(record.get(), nullptr, recordNeeds(editorLayout(), editorLayout().run, texts, editorDocument().source.relationships, QString(), nullptr));
+        resolvedRecord(record.get(), nullptr, recordNeeds(testutil::editorLayout(), testutil::editorLayout().run, texts, testutil::editorDocument().source.relationships, QString(), nullptr));
     const du::DbHandle users = du::dbopen(init::dbNames.userbase);
     ASSERT_TRUE(du::datasqlexecute(users, QStringLiteral("UPDATE users SET userfield1 = 'Zed'")));
     du::dbclose(users);
     for (const QString &text : texts) {
         const QString before = text.startsWith(QLatin1String("Owner")) ? QStringLiteral("Owner: ") : QString();
-        EXPECT_EQ(builddata(editorLayout(), editorLayout().run, record.get(), text, nullptr, 0, {}, 2, &row), before + QStringLiteral("Owen")) << text.toStdString();
-        EXPECT_EQ(builddata(editorLayout(), editorLayout().run, record.get(), text, nullptr, 0, {}, 2), before + QStringLiteral("Zed")) << text.toStdString();
+        EXPECT_EQ(builddata(testutil::editorLayout(), testutil::editorLayout().run, record.get(), text, nullptr, 0, {}, 2, &row), before + QStringLiteral("Owen")) << text.toStdString();
+        EXPECT_EQ(builddata(testutil::editorLayout(), testutil::editorLayout().run, record.get(), text, nullptr, 0, {}, 2), before + QStringLiteral("Zed")) << text.toStdString();
     }
-    EXPECT_TRUE(editorLayout().run.datafaults.isEmpty()) << editorLayout().run.datafaults.join('\n').toStdString();
+    EXPECT_TRUE(testutil::editorLayout().run.datafaults.isEmpty()) << testutil::editorLayout().run.datafaults.join('\n').toStdString();
 }
 
 TEST_F(DataTextTest, FailuresGiveTheEmptyTextAndAFault)
@@ -256,10 +257,10 @@ TEST_F(DataTextTest, FailuresGiveTheEmptyTextAndAFault)
     for (const char *text : {"Keep ^DBField(itemfield9)", "mids([itemfield0],1,2^x", "mids(", "%Label-Id%"}) {
         if (QByteArray(text) == "%Label-Id%")
             init::prefsdictionary.Remove(QStringLiteral("labelsuffix"));
-        editorLayout().run.datafaults.clear();
+        testutil::editorLayout().run.datafaults.clear();
         EXPECT_EQ(eval(QString::fromLatin1(text), 4), QString()) << text;
-        ASSERT_EQ(editorLayout().run.datafaults.size(), 1) << text;
-        EXPECT_TRUE(editorLayout().run.datafaults[0].startsWith(QStringLiteral("Element line 4: \""))) << editorLayout().run.datafaults[0].toStdString();
+        ASSERT_EQ(testutil::editorLayout().run.datafaults.size(), 1) << text;
+        EXPECT_TRUE(testutil::editorLayout().run.datafaults[0].startsWith(QStringLiteral("Element line 4: \""))) << testutil::editorLayout().run.datafaults[0].toStdString();
     }
     // A long text with no tokens comes back whole, quickly.
     const QString big(100 * 1024, QLatin1Char('x'));
@@ -270,21 +271,21 @@ TEST_F(DataTextTest, EditModePlaceholders)
 {
     testutil::editorState().editmode = true;
     // A print made while the editor edits reads the record, no placeholder.
-    editorLayout().run.gtyp = QStringLiteral("<Text");
+    testutil::editorLayout().run.gtyp = QStringLiteral("<Text");
     EXPECT_NE(eval(QStringLiteral("Id [itemfield0]")), QStringLiteral("Id databasefield"));
     EXPECT_NE(eval(QStringLiteral("mids([itemfield0],1,2)")), QStringLiteral("Mid String"));
-    editorLayout().run.databaseOn = false;
+    testutil::editorLayout().run.databaseOn = false;
     // The editor's canvas drawing shows placeholders.
-    editorLayout().run.onscreen = true;
-    editorLayout().run.editor = &testutil::editorState();
-    editorLayout().run.gtyp = QStringLiteral("<Bar");
+    testutil::editorLayout().run.onscreen = true;
+    testutil::editorLayout().run.editor = &testutil::editorState();
+    testutil::editorLayout().run.gtyp = QStringLiteral("<Bar");
     EXPECT_EQ(eval(QStringLiteral("%itemfield0%")), QStringLiteral("501234567890"));
-    editorLayout().run.gtyp = QStringLiteral("<Text");
+    testutil::editorLayout().run.gtyp = QStringLiteral("<Text");
     EXPECT_EQ(eval(QStringLiteral("%itemfield0%")), QStringLiteral("PrintTimeField"));
     EXPECT_EQ(eval(QStringLiteral("Id [itemfield0]")), QStringLiteral("Id databasefield"));
     EXPECT_EQ(eval(QStringLiteral("mids([itemfield0],1,2)")), QStringLiteral("Mid String"));
     EXPECT_EQ(eval(QStringLiteral("~CSV Column Item 28~")), QStringLiteral("CSV Column AB"));
-    EXPECT_FALSE(editorLayout().run.databaseOn);
+    EXPECT_FALSE(testutil::editorLayout().run.databaseOn);
 }
 
 TEST_F(DataTextTest, SerialNumbers)
@@ -307,24 +308,24 @@ TEST_F(DataTextTest, SerialNumbers)
     for (const auto &c : cases) {
         const QString spec = QString::fromUtf8(c.spec);
         // A header band before the element: the line is found by its place among the document's lines.
-        editorDocument().setItems({"<Header|H=10", "<Text|0|0|10|5|Data=Head", "</Header>",
+        testutil::editorDocument().setItems({"<Header|H=10", "<Text|0|0|10|5|Data=Head", "</Header>",
                       QStringLiteral("<Text|1|2|30|5|Data=Serial ^\u00a7%1\u00a7|F=Arial").arg(spec)});
-        editorDocument().headlen = 2;
-        editorLayout().run.onscreen = c.screen;
-        editorDocument().source.labelno = 3;
-        editorLayout().run.hasupdated = 0;
-        EXPECT_EQ(eval(editorDocument().items()[3].section('|', 5, 5).mid(5), 3, c.mode), QStringLiteral("Serial ") + c.want) << c.spec;
-        EXPECT_EQ(editorDocument().items()[3], QStringLiteral("<Text|1|2|30|5|Data=Serial ^\u00a7%1\u00a7|F=Arial").arg(QString::fromUtf8(c.after)))
+        testutil::editorDocument().headlen = 2;
+        testutil::editorLayout().run.onscreen = c.screen;
+        testutil::editorDocument().source.labelno = 3;
+        testutil::editorLayout().run.hasupdated = 0;
+        EXPECT_EQ(eval(testutil::editorDocument().items()[3].section('|', 5, 5).mid(5), 3, c.mode), QStringLiteral("Serial ") + c.want) << c.spec;
+        EXPECT_EQ(testutil::editorDocument().items()[3], QStringLiteral("<Text|1|2|30|5|Data=Serial ^\u00a7%1\u00a7|F=Arial").arg(QString::fromUtf8(c.after)))
             << c.spec;
-        EXPECT_EQ(editorDocument().items()[1], QStringLiteral("<Text|0|0|10|5|Data=Head"));
-        EXPECT_EQ(editorLayout().run.hasupdated, QByteArray(c.spec) != QByteArray(c.after) ? 1 : 0) << c.spec;
-        EXPECT_TRUE(editorLayout().run.serialflag);
+        EXPECT_EQ(testutil::editorDocument().items()[1], QStringLiteral("<Text|0|0|10|5|Data=Head"));
+        EXPECT_EQ(testutil::editorLayout().run.hasupdated, QByteArray(c.spec) != QByteArray(c.after) ? 1 : 0) << c.spec;
+        EXPECT_TRUE(testutil::editorLayout().run.serialflag);
     }
-    EXPECT_TRUE(editorDocument().text().contains(QStringLiteral("Data=Serial ^\u00a7.100000000..999999999.1.9\u00a7")));
+    EXPECT_TRUE(testutil::editorDocument().text().contains(QStringLiteral("Data=Serial ^\u00a7.100000000..999999999.1.9\u00a7")));
     // Styled text keeps its own delimiters and its RTF.
-    editorDocument().setItems({QStringLiteral("<Text|1|2|30|5|Data={\\rtf1 No \\u167A.1.B.3.1.4\\u167}")});
+    testutil::editorDocument().setItems({QStringLiteral("<Text|1|2|30|5|Data={\\rtf1 No \\u167A.1.B.3.1.4\\u167}")});
     EXPECT_EQ(eval(QStringLiteral("{\\rtf1 No \\u167A.1.B.3.1.4\\u167}"), 0, 2), QStringLiteral("{\\rtf1 No A001B}"));
-    EXPECT_EQ(editorDocument().items()[0], QStringLiteral("<Text|1|2|30|5|Data={\\rtf1 No \\u167A.2.B.3.1.4\\u167}"));
+    EXPECT_EQ(testutil::editorDocument().items()[0], QStringLiteral("<Text|1|2|30|5|Data={\\rtf1 No \\u167A.2.B.3.1.4\\u167}"));
 }
 
 TEST_F(DataTextTest, LabelNumbers)
@@ -399,7 +400,7 @@ TEST_F(DataTextTest, EveryCharacterOfAValueOrALayoutTextSurvives)
     EXPECT_EQ(rtf::plainText(eval(styledField)), QStringLiteral("Caf\u00e9 ") + all + QStringLiteral(" Zo\u00eb"));
     EXPECT_EQ(eval(styledToken, 0, 0, &csv), all);
     // A database field by name and a print-time entry, bare and styled.
-    editorDocument().printFields.customFldLst = {{"Batch", all}};
+    testutil::editorDocument().printFields.customFldLst = {{"Batch", all}};
     EXPECT_EQ(eval(QStringLiteral("DBField(itemfield0)")), all);
     EXPECT_EQ(eval(rtf::write(rtf::fromPlain(QStringLiteral("DBField(itemfield0)")))), all);
     EXPECT_EQ(rtf::plainText(eval(rtf::write(rtf::fromPlain(QStringLiteral("x ^DBField(itemfield0)^ y"))))),
@@ -419,8 +420,8 @@ static void ownerRelationship(DataTextTest *t, std::shared_ptr<My_RecordSet> &re
         {{QStringLiteral("O'Brien"), QStringLiteral("Owen")},
          {QStringLiteral("x\\' or 1=1 --"), QStringLiteral("Mallory")},
          {QStringLiteral("other"), QStringLiteral("Zed")}}));
-    editorDocument().source.relationships[0] = QStringLiteral("<Relationship|owner|SELECT * FROM users WHERE userfield0 = '%<<main.itemfield12>'|halvxusers");
-    editorDocument().source.relationships[1] = QStringLiteral("<Relationship|wipe|UPDATE users SET userfield1 = 'gone'|halvxusers");
+    testutil::editorDocument().source.relationships[0] = QStringLiteral("<Relationship|owner|SELECT * FROM users WHERE userfield0 = '%<<main.itemfield12>'|halvxusers");
+    testutil::editorDocument().source.relationships[1] = QStringLiteral("<Relationship|wipe|UPDATE users SET userfield1 = 'gone'|halvxusers");
     for (const auto &[owner, want] : {std::pair{"O'Brien", "Owen"}, std::pair{"x\\' or 1=1 --", "Mallory"}, std::pair{"nobody", ""}}) {
         du::createnewdb(init::dbNames.itemsbase);
         const du::DbHandle h = du::dbopen(init::dbNames.itemsbase);
@@ -428,7 +429,7 @@ static void ownerRelationship(DataTextTest *t, std::shared_ptr<My_RecordSet> &re
         ASSERT_TRUE(du::datasqlexecute(h, QStringLiteral("CREATE TABLE items (itemfield0 VARCHAR(40), itemfield12 VARCHAR(40))")));
         ASSERT_TRUE(du::datasqlexecute(h, QStringLiteral("INSERT INTO items VALUES ('A', ?)"), {QString::fromLatin1(owner)}));
         record = std::make_shared<My_RecordSet>(du::datasqlselect(h, QStringLiteral("SELECT * FROM items")), false);
-        EXPECT_EQ(builddata(editorLayout(), editorLayout().run, record.get(), QStringLiteral("Owner: <owner.userfield1>"), nullptr, 0, {}, 2),
+        EXPECT_EQ(builddata(testutil::editorLayout(), testutil::editorLayout().run, record.get(), QStringLiteral("Owner: <owner.userfield1>"), nullptr, 0, {}, 2),
                   QStringLiteral("Owner: ") + want)
             << owner;
         du::dbclose(h);
@@ -436,12 +437,12 @@ static void ownerRelationship(DataTextTest *t, std::shared_ptr<My_RecordSet> &re
     // A print-time entry of several ids ("A\\,B") selects each of them.
     const du::DbHandle items = du::dbopen(init::dbNames.itemsbase);
     ASSERT_TRUE(du::datasqlexecute(items, QStringLiteral("INSERT INTO items VALUES ('B', ''), ('C', '')")));
-    editorDocument().source.relationships[2] = QStringLiteral("<Relationship|pick|SELECT COUNT(*) AS n FROM items WHERE itemfield0 = '%<f2>'|halvxitems");
-    editorDocument().printFields.customFldLst = {{"Ids", "A\\,B"}};
-    EXPECT_EQ(builddata(editorLayout(), editorLayout().run, record.get(), QStringLiteral("<pick.n>"), nullptr, 0, {}, 2), QStringLiteral("2"));
+    testutil::editorDocument().source.relationships[2] = QStringLiteral("<Relationship|pick|SELECT COUNT(*) AS n FROM items WHERE itemfield0 = '%<f2>'|halvxitems");
+    testutil::editorDocument().printFields.customFldLst = {{"Ids", "A\\,B"}};
+    EXPECT_EQ(builddata(testutil::editorLayout(), testutil::editorLayout().run, record.get(), QStringLiteral("<pick.n>"), nullptr, 0, {}, 2), QStringLiteral("2"));
     du::dbclose(items);
     // Only one read-only SELECT runs: the UPDATE is refused, the rows stay.
-    EXPECT_EQ(builddata(editorLayout(), editorLayout().run, record.get(), QStringLiteral("<wipe.userfield1>"), nullptr, 0, {}, 2), QString());
+    EXPECT_EQ(builddata(testutil::editorLayout(), testutil::editorLayout().run, record.get(), QStringLiteral("<wipe.userfield1>"), nullptr, 0, {}, 2), QString());
     const du::DbHandle u = du::dbopen(init::dbNames.userbase);
     const du::RecordSetPtr rs = du::datasqlselect(u, QStringLiteral("SELECT COUNT(*) FROM users WHERE userfield1 = 'gone'"));
     ASSERT_TRUE(rs);
@@ -474,7 +475,7 @@ TEST(DataTextHelpers, ColumnLetters)
 TEST_F(DataTextTest, DateTimeAndCounterCodes)
 {
     testutil::setClock([] { return QDateTime(QDate(2024, 3, 7), QTime(14, 5, 9)); });
-    editorLayout().run.pagenumber = 12;
+    testutil::editorLayout().run.pagenumber = 12;
     const QString shortDate = QLocale().toString(QDate(2024, 3, 7), QLocale::ShortFormat);
     expectEach({
         {"a/r/r/rb", "a\r\rb"},
@@ -504,16 +505,16 @@ TEST_F(DataTextTest, DateTimeAndCounterCodes)
         {"//date", shortDate},
         {"//DATEN", datetonum(shortDate)},
         {"/c", "/c"},
-    }, [](const QString &text) { return dospecialchars(editorLayout().run, text); });
+    }, [](const QString &text) { return dospecialchars(testutil::editorLayout().run, text); });
     testutil::setClock([] { return QDateTime(QDate(2024, 1, 31), QTime(12, 30)); });
-    EXPECT_EQ(dospecialchars(editorLayout().run, QStringLiteral("///+M01DD/MM/YYYY///")), QStringLiteral("02/03/2024"));
-    EXPECT_EQ(dospecialchars(editorLayout().run, QStringLiteral("///hh:mm///|///HH:mm///")), QStringLiteral("00:30|12:30"));
-    editorLayout().run.globcount = QStringLiteral("42");
-    editorLayout().run.globtotal[1] = QStringLiteral("5.00");
-    editorLayout().run.globtotal[3] = QStringLiteral("-0.256");
-    EXPECT_EQ(dospecialchars(editorLayout().run, QStringLiteral("/v1 /V3")), QStringLiteral("/v1 /V3")); // no calculations yet
-    editorLayout().run.gcalc = 1;
-    EXPECT_EQ(dospecialchars(editorLayout().run, QStringLiteral("/C items, /v1, /v12, /VR1, /V%3")), QStringLiteral("42 items, 5.00, 5.002, 5, -26%"));
+    EXPECT_EQ(dospecialchars(testutil::editorLayout().run, QStringLiteral("///+M01DD/MM/YYYY///")), QStringLiteral("02/03/2024"));
+    EXPECT_EQ(dospecialchars(testutil::editorLayout().run, QStringLiteral("///hh:mm///|///HH:mm///")), QStringLiteral("00:30|12:30"));
+    testutil::editorLayout().run.globcount = QStringLiteral("42");
+    testutil::editorLayout().run.globtotal[1] = QStringLiteral("5.00");
+    testutil::editorLayout().run.globtotal[3] = QStringLiteral("-0.256");
+    EXPECT_EQ(dospecialchars(testutil::editorLayout().run, QStringLiteral("/v1 /V3")), QStringLiteral("/v1 /V3")); // no calculations yet
+    testutil::editorLayout().run.gcalc = 1;
+    EXPECT_EQ(dospecialchars(testutil::editorLayout().run, QStringLiteral("/C items, /v1, /v12, /VR1, /V%3")), QStringLiteral("42 items, 5.00, 5.002, 5, -26%"));
     EXPECT_EQ(datetonum(QStringLiteral("2024-03-07")), QStringLiteral("20240307"));
 }
 
@@ -526,7 +527,7 @@ TEST_F(DataTextTest, ClockReadOnlyForTextsWithADateMark)
         ++reads;
         return QDateTime(QDate(2024, 3, 7), QTime(14, 5, 9));
     });
-    editorLayout().run.pagenumber = 3;
+    testutil::editorLayout().run.pagenumber = 3;
     const QString time = QLocale().toString(QTime(14, 5, 9), QLocale::ShortFormat);
     const struct {
         const char *text, *want;
@@ -542,7 +543,7 @@ TEST_F(DataTextTest, ClockReadOnlyForTextsWithADateMark)
     for (const auto &c : cases) {
         reads = 0;
         const QString want = c.want ? QString::fromLatin1(c.want) : QStringLiteral("at ") + time;
-        EXPECT_EQ(dospecialchars(editorLayout().run, QString::fromLatin1(c.text)), want) << c.text;
+        EXPECT_EQ(dospecialchars(testutil::editorLayout().run, QString::fromLatin1(c.text)), want) << c.text;
         EXPECT_EQ(reads, c.reads) << c.text;
     }
     // So do the field codes: a literal, text and a field code of another
@@ -562,7 +563,7 @@ TEST_F(DataTextTest, ClockReadOnlyForTextsWithADateMark)
     };
     for (const auto &c : codes) {
         reads = 0;
-        EXPECT_EQ(builddata(editorLayout(), editorLayout().run, nullptr, QString::fromLatin1(c.text), nullptr, 0, {}, 0), c.want) << c.text;
+        EXPECT_EQ(builddata(testutil::editorLayout(), testutil::editorLayout().run, nullptr, QString::fromLatin1(c.text), nullptr, 0, {}, 0), c.want) << c.text;
         EXPECT_EQ(reads, c.reads) << c.text;
     }
 }
@@ -619,19 +620,19 @@ TEST_F(DataTextTest, DisplayFormIsSavedInTheStoredForm)
     ASSERT_TRUE(testutil::writeFile(english + QStringLiteral("/fieldnames.fil"),
                                     "<User>\rId\rFirst\rLast\r\r<Item>\rAsset No\rDescription\rCategory\rMake\r"
                                     "Status Note\r<Location>\r<End>"));
-    editorDocument().printFields.customFldLst = {{"Batch", ""}, {"Qty", ""}, {"Size", ""}, {"Colour", ""}, {"SerialNum", ""}};
-    editorDocument().setHeader({QStringLiteral("<Label|T=0|L=0|A=1|D=1|W=50|H=25|SELECT * FROM items WHERE a = 'x&y'|halvxitems|>")});
-    editorDocument().setItems({
+    testutil::editorDocument().printFields.customFldLst = {{"Batch", ""}, {"Qty", ""}, {"Size", ""}, {"Colour", ""}, {"SerialNum", ""}};
+    testutil::editorDocument().setHeader({QStringLiteral("<Label|T=0|L=0|A=1|D=1|W=50|H=25|SELECT * FROM items WHERE a = 'x&y'|halvxitems|>")});
+    testutil::editorDocument().setItems({
         QStringLiteral("<Text|0|0|10|5|Data=[Item.Description]&{Today's Date}|F=A&B"),
         QStringLiteral("<Text|0|0|10|5|Data=\"Tom & Jerry\"&{Expiry Date=2031}&{Expiry Date=203}&{expiry date}"),
         QStringLiteral("<Text|0|0|10|5|Data={Batch}&{Colour}&{SerialNum}&[User.]&[Item.Status]"),
         QStringLiteral("<Text|0|0|10|5|Data={Mid([Item.Asset No],1,2)}&\"a\"b\"&c"),
         QStringLiteral("<Text|0|0|10|5|Data={\\rtf1 \\{Label ID\\} \\{Mid(x,1,2)\\} end)}"),
     });
-    ASSERT_TRUE(processText(editorDocument(), 33));
-    const QStringList lines = editorDocument().text().split('\r');
+    ASSERT_TRUE(processText(testutil::editorDocument(), 33));
+    const QStringList lines = testutil::editorDocument().text().split('\r');
     ASSERT_EQ(lines.size(), 7);
-    EXPECT_EQ(lines[0], editorDocument().header()[0]);
+    EXPECT_EQ(lines[0], testutil::editorDocument().header()[0]);
     EXPECT_EQ(lines[1], "<Text|0|0|10|5|Data=[itemfield1]^\"//DATE\"|F=A&B");
     EXPECT_EQ(lines[2], "<Text|0|0|10|5|Data=\"Tom & Jerry\"^%Expiry+2031%^{Expiry Date=203}^%Expiry%");
     // User position 3 has no name, so no caption stands for its field: an
@@ -689,13 +690,13 @@ TEST(DataTextChecks, SyntaxAndPlainLiterals)
 // and neither the editor's layout nor the idle run hears of it.
 TEST_F(DataTextTest, AWalkReadsAndWritesTheLayoutAndRunItIsGiven)
 {
-    editorDocument().setItems({QStringLiteral("<Text|1|2|30|5|Data=Bound \u00a7B.1..9.1.4\u00a7")});
-    editorDocument().printFields.customFldLst = {{"Batch", "bound"}};
-    const QStringList boundLines = editorDocument().items();
-    editorLayout().run.pagenumber = 1;
-    editorLayout().run.hasupdated = 0;
-    editorLayout().run.globcount.clear();
-    editorLayout().run.linenumitems = 0;
+    testutil::editorDocument().setItems({QStringLiteral("<Text|1|2|30|5|Data=Bound \u00a7B.1..9.1.4\u00a7")});
+    testutil::editorDocument().printFields.customFldLst = {{"Batch", "bound"}};
+    const QStringList boundLines = testutil::editorDocument().items();
+    testutil::editorLayout().run.pagenumber = 1;
+    testutil::editorLayout().run.hasupdated = 0;
+    testutil::editorLayout().run.globcount.clear();
+    testutil::editorLayout().run.linenumitems = 0;
 
     OpenLayout own;
     own.doc.setItems({QStringLiteral("<Text|X=1|Y=2|W=60|H=5|Data=Lot ^{f2}^ no ^\u00a7N.5..9.1.4\u00a7^ page ## of "
@@ -718,8 +719,8 @@ TEST_F(DataTextTest, AWalkReadsAndWritesTheLayoutAndRunItIsGiven)
     ASSERT_EQ(run.linenumitems, 2) << run.datafaults.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(run.itemtext[0], QStringLiteral("Lot 77 no N0005 page 3 of 12"));
     EXPECT_EQ(run.itemtext[1], QStringLiteral("ABC123"));
-    EXPECT_EQ(editorDocument().items(), boundLines);
-    EXPECT_EQ(editorLayout().run.linenumitems, 0);
+    EXPECT_EQ(testutil::editorDocument().items(), boundLines);
+    EXPECT_EQ(testutil::editorLayout().run.linenumitems, 0);
 
     // A printed label moves the serial number on in the given layout's
     // line, and the run (not the idle state) says so.
@@ -728,12 +729,12 @@ TEST_F(DataTextTest, AWalkReadsAndWritesTheLayoutAndRunItIsGiven)
     EXPECT_EQ(own.doc.items()[0], QStringLiteral("<Text|X=1|Y=2|W=60|H=5|Data=Lot ^{f2}^ no ^\u00a7N.6..9.1.4\u00a7^ page "
                                                  "## of /c|Font=Arial|Size=10|Style=Plain|Align=Left|>"));
     EXPECT_EQ(run.hasupdated, 1);
-    EXPECT_EQ(editorDocument().items(), boundLines);
-    EXPECT_EQ(editorLayout().run.hasupdated, 0);
-    EXPECT_EQ(editorLayout().run.linenumitems, 0);
+    EXPECT_EQ(testutil::editorDocument().items(), boundLines);
+    EXPECT_EQ(testutil::editorLayout().run.hasupdated, 0);
+    EXPECT_EQ(testutil::editorLayout().run.linenumitems, 0);
 
     // The editor's layout and the idle run read as they did before the walk.
     EXPECT_EQ(eval(QStringLiteral("{f2}")), QStringLiteral("bound"));
-    EXPECT_EQ(dospecialchars(editorLayout().run, QStringLiteral("p##")), QStringLiteral("p1"));
+    EXPECT_EQ(dospecialchars(testutil::editorLayout().run, QStringLiteral("p##")), QStringLiteral("p1"));
     EXPECT_EQ(dospecialchars(run, QStringLiteral("p##")), QStringLiteral("p3"));
 }

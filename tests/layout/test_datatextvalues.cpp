@@ -26,6 +26,7 @@
 #include <QFileInfo>
 #include <QTimer>
 #include <ctime>
+#include "support/editorlayout.h"
 
 using namespace parselabels;
 namespace du = databaseutils;
@@ -59,7 +60,7 @@ protected:
         record = std::make_shared<My_RecordSet>(du::datasqlselect(db, QStringLiteral("SELECT * FROM items")), false);
         ASSERT_EQ(record->RecordCount(), 1);
     }
-    QString eval(const QString &text) { return builddata(editorLayout(), editorLayout().run, record.get(), text, nullptr, 0, text, 2); }
+    QString eval(const QString &text) { return builddata(testutil::editorLayout(), testutil::editorLayout().run, record.get(), text, nullptr, 0, text, 2); }
 
     du::DbHandle db;
 };
@@ -102,8 +103,8 @@ TEST_F(DataTextValuesTest, DepreciationLines)
     // No purchase date, no table; no record, no table; no fault either.
     item(QString(), QStringLiteral("100"), QStringLiteral("10"), QStringLiteral("soon"));
     EXPECT_EQ(eval(QStringLiteral("%Depreciation0%")), QString());
-    EXPECT_EQ(builddata(editorLayout(), editorLayout().run, nullptr, QStringLiteral("%Depreciation0%"), nullptr, 0, QString(), 2), QString());
-    EXPECT_TRUE(editorLayout().run.datafaults.isEmpty()) << editorLayout().run.datafaults.join('\n').toStdString();
+    EXPECT_EQ(builddata(testutil::editorLayout(), testutil::editorLayout().run, nullptr, QStringLiteral("%Depreciation0%"), nullptr, 0, QString(), 2), QString());
+    EXPECT_TRUE(testutil::editorLayout().run.datafaults.isEmpty()) << testutil::editorLayout().run.datafaults.join('\n').toStdString();
 }
 
 TEST_F(DataTextValuesTest, OverdueFine)
@@ -116,14 +117,14 @@ TEST_F(DataTextValuesTest, OverdueFine)
     for (const Case &c : cases) {
         item(QLatin1String(c.due), QString(), QString(), QString());
         EXPECT_EQ(eval(QStringLiteral("Fine %/F%")), QStringLiteral("Fine ") + QLatin1String(c.want)) << c.due;
-        EXPECT_EQ(currentfieldformat(editorLayout(), editorLayout().run, QStringLiteral("/f"), record.get(), 1), QLatin1String(c.want)) << c.due;
+        EXPECT_EQ(currentfieldformat(testutil::editorLayout(), testutil::editorLayout().run, QStringLiteral("/f"), record.get(), 1), QLatin1String(c.want)) << c.due;
     }
     // A weekly period counts whole weeks only.
     init::prefsdictionary.setValue(QStringLiteral("fineperiod"), QStringLiteral("7"));
     item(QStringLiteral("2026-02-28"), QString(), QString(), QString());
     EXPECT_EQ(eval(QStringLiteral("%/F%")), QStringLiteral("5"));
     // No record: the empty text.
-    EXPECT_EQ(currentfieldformat(editorLayout(), editorLayout().run, QStringLiteral("/F"), nullptr, 0), QString());
+    EXPECT_EQ(currentfieldformat(testutil::editorLayout(), testutil::editorLayout().run, QStringLiteral("/F"), nullptr, 0), QString());
 }
 
 // The run's data source hands the evaluation its own record: the price,
@@ -141,10 +142,10 @@ TEST_F(DataTextValuesTest, PriceDepreciationAndFineReadTheSourcesRecord)
     bare.addField(QStringLiteral("itemfield0"), QStringLiteral("A1"));
     for (const char *code : {"Price2", "Price4", "Depreciation0", "Depreciation1", "/F"}) {
         SCOPED_TRACE(code);
-        const QString fromSet = currentfieldformat(editorLayout(), editorLayout().run, QLatin1String(code), record.get(), 0);
+        const QString fromSet = currentfieldformat(testutil::editorLayout(), testutil::editorLayout().run, QLatin1String(code), record.get(), 0);
         EXPECT_FALSE(fromSet.isEmpty());
-        EXPECT_EQ(currentfieldformat(editorLayout(), editorLayout().run, QLatin1String(code), nullptr, 0, &row), fromSet);
-        EXPECT_EQ(currentfieldformat(editorLayout(), editorLayout().run, QLatin1String(code), nullptr, 0, &bare), QString());
+        EXPECT_EQ(currentfieldformat(testutil::editorLayout(), testutil::editorLayout().run, QLatin1String(code), nullptr, 0, &row), fromSet);
+        EXPECT_EQ(currentfieldformat(testutil::editorLayout(), testutil::editorLayout().run, QLatin1String(code), nullptr, 0, &bare), QString());
     }
 }
 
@@ -215,7 +216,7 @@ public:
     QString chooseCsvFile() override
     {
         ++asked;
-        EXPECT_TRUE(editorDocument().source.showingOpenCSV);
+        EXPECT_TRUE(testutil::editorDocument().source.showingOpenCSV);
         return answer;
     }
 };
@@ -230,70 +231,70 @@ TEST_F(DataTextValuesTest, CsvFileQuestion)
     chooser.answer = tab;
 
     // No open layout, a choice already made, a choice showing: nothing asked.
-    setcsvfile(editorDocument());
+    setcsvfile(testutil::editorDocument());
     auto layout = std::make_shared<LabelManager::KorvaneLabelLayout>();
-    LabelManager::setCurrentLabelLayout(editorDocument(), layout);
-    editorDocument().source.csvopen = 1;
-    setcsvfile(editorDocument());
-    editorDocument().source.csvopen = 0;
-    editorDocument().source.showingOpenCSV = true;
-    setcsvfile(editorDocument());
-    editorDocument().source.showingOpenCSV = false;
+    LabelManager::setCurrentLabelLayout(testutil::editorDocument(), layout);
+    testutil::editorDocument().source.csvopen = 1;
+    setcsvfile(testutil::editorDocument());
+    testutil::editorDocument().source.csvopen = 0;
+    testutil::editorDocument().source.showingOpenCSV = true;
+    setcsvfile(testutil::editorDocument());
+    testutil::editorDocument().source.showingOpenCSV = false;
     EXPECT_EQ(chooser.asked, 0);
 
     // Cancelled: nothing changes, the next call asks again.
     chooser.answer.clear();
-    setcsvfile(editorDocument());
+    setcsvfile(testutil::editorDocument());
     EXPECT_EQ(chooser.asked, 1);
-    EXPECT_EQ(editorDocument().source.csvopen, 0);
-    EXPECT_FALSE(editorDocument().source.showingOpenCSV);
-    EXPECT_TRUE(editorDocument().source.gdbstr.isEmpty());
+    EXPECT_EQ(testutil::editorDocument().source.csvopen, 0);
+    EXPECT_FALSE(testutil::editorDocument().source.showingOpenCSV);
+    EXPECT_TRUE(testutil::editorDocument().source.gdbstr.isEmpty());
     EXPECT_TRUE(layout->csvPath.isEmpty());
 
     // A tab file (named .csv) is read through its copy; a worksheet loaded
     // before reads nothing now.
     excelimport::celldata() = std::make_shared<excelimport::CellMap>();
     chooser.answer = tab;
-    setcsvfile(editorDocument());
+    setcsvfile(testutil::editorDocument());
     EXPECT_EQ(chooser.asked, 2);
-    EXPECT_EQ(editorDocument().source.csvopen, 1);
-    EXPECT_FALSE(editorDocument().source.showingOpenCSV);
+    EXPECT_EQ(testutil::editorDocument().source.csvopen, 1);
+    EXPECT_FALSE(testutil::editorDocument().source.showingOpenCSV);
     EXPECT_EQ(layout->csvPath, QFileInfo(tab).absoluteFilePath());
-    EXPECT_EQ(editorDocument().source.gdbstr, QDir(support.path()).absoluteFilePath(QStringLiteral("tempcsv.csv")));
-    EXPECT_EQ(testutil::readFile(editorDocument().source.gdbstr), QByteArray("id,name\r\nA1,\"a,b\"\r\n\r\nB2,pen\r\n"));
+    EXPECT_EQ(testutil::editorDocument().source.gdbstr, QDir(support.path()).absoluteFilePath(QStringLiteral("tempcsv.csv")));
+    EXPECT_EQ(testutil::readFile(testutil::editorDocument().source.gdbstr), QByteArray("id,name\r\nA1,\"a,b\"\r\n\r\nB2,pen\r\n"));
     EXPECT_FALSE(excelimport::celldata());
 
     // The same layout again: no question, the chosen file itself.
-    editorDocument().source.csvopen = 0;
-    setcsvfile(editorDocument());
+    testutil::editorDocument().source.csvopen = 0;
+    setcsvfile(testutil::editorDocument());
     EXPECT_EQ(chooser.asked, 2);
-    EXPECT_EQ(editorDocument().source.gdbstr, QFileInfo(tab).absoluteFilePath());
-    EXPECT_EQ(editorDocument().source.csvopen, 1);
+    EXPECT_EQ(testutil::editorDocument().source.gdbstr, QFileInfo(tab).absoluteFilePath());
+    EXPECT_EQ(testutil::editorDocument().source.csvopen, 1);
 
     // A comma file named .tab is used as it is.
     const QString comma = support.file(QStringLiteral("list.tab"));
     ASSERT_TRUE(testutil::writeFile(comma, QByteArray("a,b\r\nc\td\r\n")));
     auto second = std::make_shared<LabelManager::KorvaneLabelLayout>();
-    LabelManager::setCurrentLabelLayout(editorDocument(), second);
+    LabelManager::setCurrentLabelLayout(testutil::editorDocument(), second);
     chooser.answer = comma;
-    editorDocument().source.csvopen = 0;
-    setcsvfile(editorDocument());
-    EXPECT_EQ(editorDocument().source.gdbstr, QFileInfo(comma).absoluteFilePath());
+    testutil::editorDocument().source.csvopen = 0;
+    setcsvfile(testutil::editorDocument());
+    EXPECT_EQ(testutil::editorDocument().source.gdbstr, QFileInfo(comma).absoluteFilePath());
 
     // Through the program's own wiring: a layout header whose data is a CSV
     // file ("~") asks when no file is chosen yet.
     auto third = std::make_shared<LabelManager::KorvaneLabelLayout>();
-    LabelManager::setCurrentLabelLayout(editorDocument(), third);
-    editorDocument().source.gdbstr.clear();
-    editorDocument().source.csvopen = 1;
+    LabelManager::setCurrentLabelLayout(testutil::editorDocument(), third);
+    testutil::editorDocument().source.gdbstr.clear();
+    testutil::editorDocument().source.csvopen = 1;
     chooser.answer = tab;
-    parselabellayout(editorLayout(), editorLayout().run, QStringLiteral("<Label|T=0|L=0|A=1|D=1|W=50|H=25|SELECT * FROM x|~|PW=50|PH=25|False|"));
+    parselabellayout(testutil::editorLayout(), testutil::editorLayout().run, QStringLiteral("<Label|T=0|L=0|A=1|D=1|W=50|H=25|SELECT * FROM x|~|PW=50|PH=25|False|"));
     EXPECT_EQ(chooser.asked, 4);
     EXPECT_EQ(third->csvPath, QFileInfo(tab).absoluteFilePath());
-    EXPECT_EQ(editorDocument().source.currentdbstr, QDir(support.path()).absoluteFilePath(QStringLiteral("tempcsv.csv")));
-    EXPECT_EQ(editorDocument().source.label_type.value(0), 1);
+    EXPECT_EQ(testutil::editorDocument().source.currentdbstr, QDir(support.path()).absoluteFilePath(QStringLiteral("tempcsv.csv")));
+    EXPECT_EQ(testutil::editorDocument().source.label_type.value(0), 1);
 
-    LabelManager::setCurrentLabelLayout(editorDocument(), nullptr);
+    LabelManager::setCurrentLabelLayout(testutil::editorDocument(), nullptr);
     LabelManager::setCsvFileChooser(nullptr);
 }
 
@@ -306,7 +307,7 @@ public:
     void showODBCSelect() override
     {
         ++odbcShown;
-        EXPECT_TRUE(editorDocument().source.showingOpenCSV);
+        EXPECT_TRUE(testutil::editorDocument().source.showingOpenCSV);
     }
 };
 } // namespace
@@ -319,16 +320,16 @@ TEST_F(DataTextValuesTest, OdbcChooserClosedWithoutAConnection)
     setDataSourceWindows(&w);
     odbcfilemaker::gmDB().reset();
     odbcfilemaker::gmsource() = QStringLiteral("Stock");
-    editorDocument().source.gdbstr = QStringLiteral("earlier");
-    editorDocument().source.csvopen = 1;
-    setodbcconnection(editorDocument());
+    testutil::editorDocument().source.gdbstr = QStringLiteral("earlier");
+    testutil::editorDocument().source.csvopen = 1;
+    setodbcconnection(testutil::editorDocument());
     EXPECT_EQ(w.odbcShown, 0);
-    editorDocument().source.csvopen = 0;
-    setodbcconnection(editorDocument());
+    testutil::editorDocument().source.csvopen = 0;
+    setodbcconnection(testutil::editorDocument());
     EXPECT_EQ(w.odbcShown, 1);
-    EXPECT_EQ(editorDocument().source.csvopen, 1);
-    EXPECT_FALSE(editorDocument().source.showingOpenCSV);
-    EXPECT_EQ(editorDocument().source.gdbstr, QStringLiteral("earlier"));
+    EXPECT_EQ(testutil::editorDocument().source.csvopen, 1);
+    EXPECT_FALSE(testutil::editorDocument().source.showingOpenCSV);
+    EXPECT_EQ(testutil::editorDocument().source.gdbstr, QStringLiteral("earlier"));
     setDataSourceWindows(nullptr);
 }
 
@@ -337,8 +338,8 @@ TEST_F(DataTextValuesTest, OdbcChooserClosedWithoutAConnection)
 TEST_F(DataTextValuesTest, RelationshipFaultsAreNamed)
 {
     item(QStringLiteral("2026-03-01"), QString(), QString(), QString());
-    editorDocument().printFields.customFldLst = {{"Id", "A1"}, {"Loop", "%<f2>"}};
-    editorDocument().source.relationships = {
+    testutil::editorDocument().printFields.customFldLst = {{"Id", "A1"}, {"Loop", "%<f2>"}};
+    testutil::editorDocument().source.relationships = {
         QStringLiteral("<Relationship|open|SELECT itemfield0 FROM items WHERE itemfield0 = '%<f2|halvxitems"),
         QStringLiteral("<Relationship|short|SELECT itemfield0 FROM items"),
         QStringLiteral("<Relationship|two|SELECT itemfield0 FROM items; DELETE FROM items|halvxitems"),
@@ -352,15 +353,15 @@ TEST_F(DataTextValuesTest, RelationshipFaultsAreNamed)
         {"<loop.n>", "0", false},          {"<main.itemfield9>", "2026-03-01", false},
     };
     for (const auto &c : cases) {
-        editorLayout().run.datafaults.clear();
+        testutil::editorLayout().run.datafaults.clear();
         QElapsedTimer t;
         t.start();
-        EXPECT_EQ(builddata(editorLayout(), editorLayout().run, record.get(), QString::fromLatin1(c.text), nullptr, 7, {}, 2), QLatin1String(c.want)) << c.text;
+        EXPECT_EQ(builddata(testutil::editorLayout(), testutil::editorLayout().run, record.get(), QString::fromLatin1(c.text), nullptr, 7, {}, 2), QLatin1String(c.want)) << c.text;
         EXPECT_LT(t.elapsed(), 2000) << c.text;
-        ASSERT_EQ(editorLayout().run.datafaults.size(), c.fault ? 1 : 0) << c.text << editorLayout().run.datafaults.join('\n').toStdString();
+        ASSERT_EQ(testutil::editorLayout().run.datafaults.size(), c.fault ? 1 : 0) << c.text << testutil::editorLayout().run.datafaults.join('\n').toStdString();
         if (c.fault)
-            EXPECT_TRUE(editorLayout().run.datafaults[0].startsWith(QStringLiteral("Element line 7: \"") + QLatin1String(c.text)))
-                << editorLayout().run.datafaults[0].toStdString();
+            EXPECT_TRUE(testutil::editorLayout().run.datafaults[0].startsWith(QStringLiteral("Element line 7: \"") + QLatin1String(c.text)))
+                << testutil::editorLayout().run.datafaults[0].toStdString();
     }
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
     const du::RecordSetPtr rs = du::datasqlselect(db, QStringLiteral("SELECT COUNT(*) FROM items"));
@@ -380,21 +381,21 @@ TEST_F(DataTextValuesTest, BadDataTextsGiveAResult)
     for (const QString &text : texts) {
         QElapsedTimer t;
         t.start();
-        builddata(editorLayout(), editorLayout().run, record.get(), text, nullptr, 0, text, 0);
+        builddata(testutil::editorLayout(), testutil::editorLayout().run, record.get(), text, nullptr, 0, text, 0);
         EXPECT_LT(t.elapsed(), 5000) << text.left(40).toStdString();
     }
     init::prefsdictionary.setValue(QStringLiteral("fineamount"), QStringLiteral("1"));
     init::prefsdictionary.setValue(QStringLiteral("fineperiod"), QStringLiteral("1"));
-    EXPECT_EQ(builddata(editorLayout(), editorLayout().run, record.get(), big, nullptr, 0, big, 0), QStringLiteral(" 10.0013A1").repeated(3000));
+    EXPECT_EQ(builddata(testutil::editorLayout(), testutil::editorLayout().run, record.get(), big, nullptr, 0, big, 0), QStringLiteral(" 10.0013A1").repeated(3000));
 }
 
 // The field families' own edge cases, on a record and through a data text.
 TEST_F(DataTextValuesTest, PriceCompanyAndTotals)
 {
     init::prefsdictionary.setValue(QStringLiteral("companyinfo(3)"), QStringLiteral("High Street"));
-    editorLayout().run.globtotal = QStringList(16);
-    editorLayout().run.globtotal[5] = QStringLiteral("7.6");
-    editorLayout().run.gcalc = 1;
+    testutil::editorLayout().run.globtotal = QStringList(16);
+    testutil::editorLayout().run.globtotal[5] = QStringLiteral("7.6");
+    testutil::editorLayout().run.gcalc = 1;
     const struct {
         const char *field32, *code, *want;
     } cases[] = {
@@ -406,12 +407,12 @@ TEST_F(DataTextValuesTest, PriceCompanyAndTotals)
     };
     for (const auto &c : cases) {
         item(QString(), QLatin1String(c.field32), QString(), QString());
-        EXPECT_EQ(currentfieldformat(editorLayout(), editorLayout().run, QLatin1String(c.code), record.get(), 0), QLatin1String(c.want)) << c.code;
+        EXPECT_EQ(currentfieldformat(testutil::editorLayout(), testutil::editorLayout().run, QLatin1String(c.code), record.get(), 0), QLatin1String(c.want)) << c.code;
     }
     item(QString(), QStringLiteral("50-20%"), QString(), QString());
     EXPECT_EQ(eval(QStringLiteral("Tax %Price2%")), QStringLiteral("Tax 10.00"));
     // In literal mode the field families are skipped.
-    EXPECT_EQ(currentfieldformat(editorLayout(), editorLayout().run, QStringLiteral("Price2"), record.get(), 1), QStringLiteral("Price2"));
+    EXPECT_EQ(currentfieldformat(testutil::editorLayout(), testutil::editorLayout().run, QStringLiteral("Price2"), record.get(), 1), QStringLiteral("Price2"));
 }
 
 // The evaluation's own edge cases not tied to one family: seconds fields in
@@ -428,23 +429,23 @@ TEST_F(DataTextValuesTest, SecondsCellsAndNestedSubstrings)
         ASSERT_TRUE(du::datasqlexecute(db, QStringLiteral("DELETE FROM log")));
         ASSERT_TRUE(du::datasqlexecute(db, QStringLiteral("INSERT INTO log VALUES ('ABCDEF', ?)"), {QLatin1String(stored)}));
         My_RecordSet log(du::datasqlselect(db, QStringLiteral("SELECT * FROM log")), false);
-        EXPECT_EQ(builddata(editorLayout(), editorLayout().run, &log, QStringLiteral("[seconds]"), nullptr, 0, {}, 2), want) << stored;
-        EXPECT_EQ(builddata(editorLayout(), editorLayout().run, &log, QStringLiteral("mids(mids([itemfield1],1,5),2,2)"), nullptr, 0, {}, 2), QString());
+        EXPECT_EQ(builddata(testutil::editorLayout(), testutil::editorLayout().run, &log, QStringLiteral("[seconds]"), nullptr, 0, {}, 2), want) << stored;
+        EXPECT_EQ(builddata(testutil::editorLayout(), testutil::editorLayout().run, &log, QStringLiteral("mids(mids([itemfield1],1,5),2,2)"), nullptr, 0, {}, 2), QString());
     }
     // No record: the field gives nothing, but the label is one with data.
-    editorLayout().run.databaseOn = false;
-    EXPECT_EQ(builddata(editorLayout(), editorLayout().run, nullptr, QStringLiteral("Name: [itemfield1]"), nullptr, 0, {}, 2), QStringLiteral("Name: "));
-    EXPECT_TRUE(editorLayout().run.databaseOn);
-    EXPECT_EQ(builddata(editorLayout(), editorLayout().run, nullptr, QStringLiteral("\"Name: \"^[itemfield1]"), nullptr, 0, {}, 2), QStringLiteral("Name: "));
+    testutil::editorLayout().run.databaseOn = false;
+    EXPECT_EQ(builddata(testutil::editorLayout(), testutil::editorLayout().run, nullptr, QStringLiteral("Name: [itemfield1]"), nullptr, 0, {}, 2), QStringLiteral("Name: "));
+    EXPECT_TRUE(testutil::editorLayout().run.databaseOn);
+    EXPECT_EQ(builddata(testutil::editorLayout(), testutil::editorLayout().run, nullptr, QStringLiteral("\"Name: \"^[itemfield1]"), nullptr, 0, {}, 2), QStringLiteral("Name: "));
 
     excelimport::celldata().reset();
-    EXPECT_EQ(builddata(editorLayout(), editorLayout().run, nullptr, QStringLiteral("ExcelCell(B)"), nullptr, 0, {}, 2), QString());
+    EXPECT_EQ(builddata(testutil::editorLayout(), testutil::editorLayout().run, nullptr, QStringLiteral("ExcelCell(B)"), nullptr, 0, {}, 2), QString());
     excelimport::celldata() = std::make_shared<excelimport::CellMap>(
         std::initializer_list<std::pair<QString, QString>>{{"B3", "Widget"}, {"A3", "Gadget"}});
     excelimport::excelline() = 3;
-    EXPECT_EQ(builddata(editorLayout(), editorLayout().run, nullptr, QStringLiteral("ExcelCell(B)"), nullptr, 0, {}, 2), QStringLiteral("Widget"));
-    EXPECT_EQ(builddata(editorLayout(), editorLayout().run, nullptr, QStringLiteral("Price ExcelCell(B) each"), nullptr, 0, {}, 2), QStringLiteral("Widget"));
-    EXPECT_EQ(builddata(editorLayout(), editorLayout().run, nullptr, QStringLiteral("mids(ExcelCell(A),1,3)"), nullptr, 0, {}, 2), QStringLiteral("Gad"));
+    EXPECT_EQ(builddata(testutil::editorLayout(), testutil::editorLayout().run, nullptr, QStringLiteral("ExcelCell(B)"), nullptr, 0, {}, 2), QStringLiteral("Widget"));
+    EXPECT_EQ(builddata(testutil::editorLayout(), testutil::editorLayout().run, nullptr, QStringLiteral("Price ExcelCell(B) each"), nullptr, 0, {}, 2), QStringLiteral("Widget"));
+    EXPECT_EQ(builddata(testutil::editorLayout(), testutil::editorLayout().run, nullptr, QStringLiteral("mids(ExcelCell(A),1,3)"), nullptr, 0, {}, 2), QStringLiteral("Gad"));
     excelimport::celldata().reset();
 }
 
@@ -452,16 +453,16 @@ TEST_F(DataTextValuesTest, SecondsCellsAndNestedSubstrings)
 TEST_F(DataTextValuesTest, YearFormsPagesAndTotals)
 {
     testutil::setClock([] { return QDateTime(QDate(2024, 3, 1), QTime(9, 5)); });
-    editorLayout().run.pagenumber = 1;
+    testutil::editorLayout().run.pagenumber = 1;
     const std::pair<const char *, const char *> cases[] = {
         {"Page ##", "Page 1"}, {"///YY///", "24"},   {"///YYYY///", "2024"}, {"///-D01DD///", "29"},
         {"//date", "01/03/2024"}, {"/v0 /v20", "/v0 /v20"},
     };
-    editorLayout().run.globtotal = QStringList(101);
-    editorLayout().run.globtotal[0] = QStringLiteral("9");
-    editorLayout().run.globtotal[2] = QStringLiteral("4.5");
+    testutil::editorLayout().run.globtotal = QStringList(101);
+    testutil::editorLayout().run.globtotal[0] = QStringLiteral("9");
+    testutil::editorLayout().run.globtotal[2] = QStringLiteral("4.5");
     for (const auto &[text, want] : cases)
-        EXPECT_EQ(dospecialchars(editorLayout().run, QLatin1String(text)), QLatin1String(want)) << text;
-    editorLayout().run.gcalc = 1;
-    EXPECT_EQ(dospecialchars(editorLayout().run, QStringLiteral("/v20|/V0")), QStringLiteral("4.50|9"));
+        EXPECT_EQ(dospecialchars(testutil::editorLayout().run, QLatin1String(text)), QLatin1String(want)) << text;
+    testutil::editorLayout().run.gcalc = 1;
+    EXPECT_EQ(dospecialchars(testutil::editorLayout().run, QStringLiteral("/v20|/V0")), QStringLiteral("4.50|9"));
 }

@@ -28,6 +28,7 @@
 #include <QTextCursor>
 #include <QTextEdit>
 #include <tuple>
+#include "support/editorlayout.h"
 
 // Failures show the texts.
 QT_BEGIN_NAMESPACE
@@ -86,17 +87,17 @@ protected:
     {
         QStringList header{QStringLiteral("<Label|T=0|L=0|A=1|D=1|W=50|H=25|*|") + source + QStringLiteral("|>")};
         header += relationships;
-        parselabels::editorDocument().setHeader(header);
-        parselabels::editorDocument().printFields.customFldLst.clear();
+        testutil::editorDocument().setHeader(header);
+        testutil::editorDocument().printFields.customFldLst.clear();
         for (const QString &n : printNames)
-            parselabels::editorDocument().printFields.customFldLst << QStringList{n, QString()};
+            testutil::editorDocument().printFields.customFldLst << QStringList{n, QString()};
     }
 
     // Every form toStored writes comes back from its display form, plain
     // and styled.
     static void expectWholeTable()
     {
-        const Translator t(fromOpenLayout(parselabels::editorDocument()));
+        const Translator t(fromOpenLayout(testutil::editorDocument()));
         int shownForms = 0;
         auto inForm = [](bool styled, const QString &text) { return styled ? rtf::write(rtf::fromPlain(text)) : text; };
         for (const bool styled : {false, true})
@@ -137,7 +138,7 @@ protected:
     // display form and comes back in the same bytes.
     void expectPairs(const QList<std::pair<QString, QString>> &pairs, bool styledToo = true)
     {
-        const Context c = fromOpenLayout(parselabels::editorDocument());
+        const Context c = fromOpenLayout(testutil::editorDocument());
         const Translator t(c);
         QStringList stored, shown;
         for (const auto &[s, d] : pairs) {
@@ -211,7 +212,7 @@ TEST_F(DataTransTest, FixedTokensBothWays)
 
     // Display forms are read in any letter case; the stored codes are written
     // as the table has them.
-    const Context c = fromOpenLayout(parselabels::editorDocument());
+    const Context c = fromOpenLayout(testutil::editorDocument());
     // Stored codes too, as printing reads them: shown as their display
     // forms, stored back in the table's spelling ("%F2%" names no
     // print-time field of this layout and stays).
@@ -314,7 +315,7 @@ TEST_F(DataTransTest, RelatedForms)
                {"<Relationship|Loans|SELECT * FROM items WHERE itemfield12 = '%<userfield0>'|halvxitems|A",
                 "<Relationship|Store|SELECT * FROM locations|halvxloc|A"},
                {"Batch", "Shift"});
-    const Context c = fromOpenLayout(parselabels::editorDocument());
+    const Context c = fromOpenLayout(testutil::editorDocument());
     EXPECT_EQ(toStored(QStringLiteral("[Item.Description]&[Item.Status]&[Borrower.Code]&{Shift}"), c).text,
               QStringLiteral("<Loans.itemfield1>^[itemfield7]^[userfield0]^%f3%"));
     expectPairs({
@@ -347,7 +348,7 @@ TEST_F(DataTransTest, PositionsCaptionsAndCollisions)
         // A print-time name equal to a token, equal names, a name that is a code.
         {"%f2%^%f3%^%f4%^%f8%^%f9%^%f10%", "%f2%&{Batch}&%f4%&%f8%&{%f3%}&{{x}}"},
     });
-    const Context c = fromOpenLayout(parselabels::editorDocument());
+    const Context c = fromOpenLayout(testutil::editorDocument());
     EXPECT_EQ(toStored(QStringLiteral("[Item.Notes]&[Item.Status]&{Batch}"), c).text,
               QStringLiteral("[itemfield5]^[itemfield19]^%f3%"));
     expectPairs({{"mids([itemfield16],1,(2))", "{Mid([Item.Size (mm)],1,(2))}"}});
@@ -376,7 +377,7 @@ TEST_F(DataTransTest, PositionsCaptionsAndCollisions)
 TEST_F(DataTransTest, RefusedTexts)
 {
     openLayout(QStringLiteral("halvxitems"));
-    const Context c = fromOpenLayout(parselabels::editorDocument());
+    const Context c = fromOpenLayout(testutil::editorDocument());
     for (const QString &d : {QStringLiteral("\"a|b\""), QStringLiteral("{\\rtf1 a\rb}"), QStringLiteral("{\\rtf1 a|b}")}) {
         const Stored s = toStored(d, c);
         EXPECT_FALSE(s.ok()) << d.toStdString();
@@ -392,7 +393,7 @@ TEST_F(DataTransTest, BadInputComesBack)
     const QString longName = QString(1000, QLatin1Char('n')) + QStringLiteral("]");
     openLayout(QStringLiteral("halvxitems"), {"<Relationship|R|SELECT a|b FROM c|halvxitems|A", "<Relationship|S|x"},
                {"%f3%", "{x}", longName, "a]b"});
-    const Context c = fromOpenLayout(parselabels::editorDocument());
+    const Context c = fromOpenLayout(testutil::editorDocument());
     const Translator t(c);
     QString big;
     while (big.size() < 100 * 1024)
@@ -467,7 +468,7 @@ TEST_F(DataTransTest, StyledTextThroughTheTextArea)
 {
     usePersonality(QStringLiteral("Odd"), kOddNames);
     openLayout(QStringLiteral("halvxitems"));
-    const Translator t(fromOpenLayout(parselabels::editorDocument()));
+    const Translator t(fromOpenLayout(testutil::editorDocument()));
     const QString stored = styledStored();
     bool exact = false;
     const QString shown = t.toDisplay(stored, &exact);
@@ -494,15 +495,15 @@ TEST_F(DataTransTest, StyledTextThroughTheTextArea)
 TEST_F(DataTransTest, EditorEntries)
 {
     openLayout(QStringLiteral(""));
-    QStringList header = parselabels::editorDocument().header();
+    QStringList header = testutil::editorDocument().header();
     header[0] = QStringLiteral("<Label|T=0|L=0|A=1|D=1|W=50|H=25|*||PW=0|PH=0|True|x");
-    parselabels::editorDocument().setHeader(header);
-    parselabels::editorDocument().source.lsqlstr = QStringLiteral("*");
+    testutil::editorDocument().setHeader(header);
+    testutil::editorDocument().source.lsqlstr = QStringLiteral("*");
     const QString stored = styledStored();
-    parselabels::editorDocument().setItems({QStringLiteral("<Text|X=2|Y=2|W=56|H=6|Data=") + stored + QStringLiteral("|Font=Arial|>"),
+    testutil::editorDocument().setItems({QStringLiteral("<Text|X=2|Y=2|W=56|H=6|Data=") + stored + QStringLiteral("|Font=Arial|>"),
                                       QStringLiteral("<Barcode|X=2|Y=9|W=56|H=6|Data=[itemfield1]^%*i|>"),
                                       QStringLiteral("<Text|X=2|Y=9|W=56|H=6|Data=|>")});
-    const QString shown = datafronts::processBackTmp(parselabels::editorDocument(), stored);
+    const QString shown = datafronts::processBackTmp(testutil::editorDocument(), stored);
     ASSERT_NE(shown, stored);
     QTextEdit dat, dat1, dat2, editorArea;
     const datafronts::Areas areas{&dat, &dat1, &dat2, &editorArea, &testutil::editorState()};
@@ -511,7 +512,7 @@ TEST_F(DataTransTest, EditorEntries)
     // Mode 2: the selected text element's data, styled, caret at 0.
     testutil::editorState().selecteditem = 0;
     testutil::editorState().itype = 2;
-    datafronts::processBack(parselabels::editorDocument(), 2, areas);
+    datafronts::processBack(testutil::editorDocument(), 2, areas);
     EXPECT_EQ(rtfedit::rtfOf(dat.document()), shown);
     EXPECT_EQ(rtfedit::rtfOf(dat2.document()), shown);
     EXPECT_EQ(caret(dat), 0);
@@ -523,14 +524,14 @@ TEST_F(DataTransTest, EditorEntries)
     c.setPosition(7);
     dat.setTextCursor(c);
     for (int mode : {1, 5}) {
-        datafronts::processBack(parselabels::editorDocument(), mode, areas);
+        datafronts::processBack(testutil::editorDocument(), mode, areas);
         EXPECT_EQ(rtfedit::rtfOf(dat.document()), shown) << mode;
         EXPECT_EQ(caret(dat), 7) << mode;
     }
 
     // Mode 0 writes the field-data editor too; 112 and 223 as their pages do.
     EXPECT_TRUE(editorArea.toPlainText().isEmpty()) << "a mode other than 0 wrote the field-data editor";
-    datafronts::processBack(parselabels::editorDocument(), 0, areas);
+    datafronts::processBack(testutil::editorDocument(), 0, areas);
     EXPECT_EQ(rtfedit::rtfOf(editorArea.document()), shown);
     testutil::editorState().selecteditem = 1;
     testutil::editorState().itype = 1;
@@ -538,16 +539,16 @@ TEST_F(DataTransTest, EditorEntries)
     c = dat1.textCursor();
     c.setPosition(3);
     dat1.setTextCursor(c);
-    datafronts::processBack(parselabels::editorDocument(), 112, areas);
+    datafronts::processBack(testutil::editorDocument(), 112, areas);
     EXPECT_EQ(dat.toPlainText(), QStringLiteral("[Item.Description]&{SerialNum}"));
     EXPECT_EQ(caret(dat), 3);
     EXPECT_EQ(dat1.toPlainText(), QStringLiteral("[itemfield1]^%*i"));
-    datafronts::processBack(parselabels::editorDocument(), 223, areas);
+    datafronts::processBack(testutil::editorDocument(), 223, areas);
     EXPECT_EQ(dat.toPlainText(), QStringLiteral("[Item.Description]&{SerialNum}"));
     EXPECT_EQ(caret(dat1), 0);
     // An empty source changes nothing.
     testutil::editorState().selecteditem = 2;
-    datafronts::processBack(parselabels::editorDocument(), 2, areas);
+    datafronts::processBack(testutil::editorDocument(), 2, areas);
     EXPECT_EQ(dat.toPlainText(), QStringLiteral("[Item.Description]&{SerialNum}"));
 
     // Storing: a barcode's plain text never asks; a text element's styled
@@ -557,16 +558,16 @@ TEST_F(DataTransTest, EditorEntries)
         ++asked;
         return true;
     };
-    const datatrans::Stored plain = datafronts::processTextm(parselabels::editorDocument(), areas, yes);
+    const datatrans::Stored plain = datafronts::processTextm(testutil::editorDocument(), areas, yes);
     EXPECT_EQ(plain.text, QStringLiteral("[itemfield1]^%*i"));
     EXPECT_EQ(asked, 0);
     testutil::editorState().itype = 2;
     rtfedit::setRtf(dat.document(), shown);
     for (int k = 0; k < 2; ++k)
-        EXPECT_EQ(datafronts::processTextm(parselabels::editorDocument(), areas, yes).text, stored);
+        EXPECT_EQ(datafronts::processTextm(testutil::editorDocument(), areas, yes).text, stored);
     EXPECT_EQ(asked, 1);
-    EXPECT_EQ(parselabels::editorDocument().source.lsqlstr, QStringLiteral("SELECT * FROM items"));
-    EXPECT_EQ(parselabels::editorDocument().header()[0],
+    EXPECT_EQ(testutil::editorDocument().source.lsqlstr, QStringLiteral("SELECT * FROM items"));
+    EXPECT_EQ(testutil::editorDocument().header()[0],
               QStringLiteral("<Label|T=0|L=0|A=1|D=1|W=50|H=25|SELECT * FROM items|halvxitems|PW=0|PH=0|"
                              "Item^halvxitem~SELECT * FROM items|x"));
     EXPECT_EQ(datafronts::printAllQuery(false), QStringLiteral("SELECT * FROM items WHERE itemfield0 = '%<f2>'"));
@@ -574,9 +575,9 @@ TEST_F(DataTransTest, EditorEntries)
     // A text that cannot be stored is an error, never an empty text.
     testutil::editorState().itype = 1;
     dat.setPlainText(QStringLiteral("\"a|b\""));
-    const datatrans::Stored refused = datafronts::processTextm(parselabels::editorDocument(), areas, yes);
+    const datatrans::Stored refused = datafronts::processTextm(testutil::editorDocument(), areas, yes);
     EXPECT_FALSE(refused.ok());
-    EXPECT_FALSE(datafronts::processTextTmp(parselabels::editorDocument(), QStringLiteral("x|y")).ok());
+    EXPECT_FALSE(datafronts::processTextTmp(testutil::editorDocument(), QStringLiteral("x|y")).ok());
 }
 
 // The save sweep writes what toStored gives; the layout printed from its
@@ -603,11 +604,11 @@ TEST_F(DataTransTest, SweepStoresWhatTheTranslationGives)
     const QString path = put(QStringLiteral("Round"), (lines.join('\r') + '\r').toUtf8());
 
     auto printedText = [&](const QString &name) {
-        parselabels::SetLabelLayoutName(parselabels::editorDocument(), nullptr, path);
-        parselabels::loadtemplate(parselabels::editorLayout(), parselabels::editorLayout().run, path, false);
+        parselabels::SetLabelLayoutName(testutil::editorDocument(), nullptr, path);
+        parselabels::loadtemplate(testutil::editorLayout(), testutil::editorLayout().run, path, false);
         const QString pdf = support.file(name);
         QString error;
-        EXPECT_TRUE(printrun::printCurrentLayout(parselabels::editorLayout(), pdf, QString(), 0, &error)) << error.toStdString();
+        EXPECT_TRUE(printrun::printCurrentLayout(testutil::editorLayout(), pdf, QString(), 0, &error)) << error.toStdString();
         QByteArray text;
         if (testutil::run(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), pdf, QStringLiteral("-")}, &text) != 0)
             ADD_FAILURE() << "pdftotext (poppler-utils) is needed";
@@ -618,24 +619,24 @@ TEST_F(DataTransTest, SweepStoresWhatTheTranslationGives)
     EXPECT_TRUE(before.contains(QLatin1String("at Shed (7)"))) << before.toStdString();
 
     // The editor holds the display forms; the sweep stores them.
-    const Translator t(fromOpenLayout(parselabels::editorDocument()));
+    const Translator t(fromOpenLayout(testutil::editorDocument()));
     QStringList shown, held;
-    for (int i = 0; i < parselabels::editorDocument().itemCount(); ++i)
-        for (int f = 0; f < parselabels::editorDocument().fieldCount(i); ++f)
-            if (parselabels::editorDocument().field(i, f).startsWith(QLatin1String("Data="))) {
-                held << dataValue(parselabels::editorDocument().field(i, f));
+    for (int i = 0; i < testutil::editorDocument().itemCount(); ++i)
+        for (int f = 0; f < testutil::editorDocument().fieldCount(i); ++f)
+            if (testutil::editorDocument().field(i, f).startsWith(QLatin1String("Data="))) {
+                held << dataValue(testutil::editorDocument().field(i, f));
                 shown << t.toDisplay(held.last());
-                parselabels::editorDocument().setField(i, f, QStringLiteral("Data=") + shown.last());
+                testutil::editorDocument().setField(i, f, QStringLiteral("Data=") + shown.last());
             }
     // The loader keeps older text elements' data as styled text.
     ASSERT_EQ(shown.size(), 2);
     EXPECT_EQ(rtf::plainText(shown[0]), QStringLiteral("[Item.Asset Number]&\" \"&[Item.Description]&\" \"&{Mid([Item.Description],1,3)}"));
     EXPECT_EQ(rtf::plainText(shown[1]), QStringLiteral("\"at \"&[Item.Location]&\" (\"&[Item.Units In Stock]&\")\""));
-    ASSERT_TRUE(parselabels::processText(parselabels::editorDocument(), 33));
+    ASSERT_TRUE(parselabels::processText(testutil::editorDocument(), 33));
     QByteArray bytes("\xEF\xBB\xBF");
-    bytes += parselabels::editorDocument().text().toUtf8();
+    bytes += testutil::editorDocument().text().toUtf8();
     for (int i = 0; i < 2; ++i)
-        EXPECT_TRUE(parselabels::editorDocument().text().contains(QStringLiteral("Data=") + held[i] + QLatin1Char('|')));
+        EXPECT_TRUE(testutil::editorDocument().text().contains(QStringLiteral("Data=") + held[i] + QLatin1Char('|')));
     ASSERT_TRUE(testutil::writeFile(path, bytes));
     EXPECT_EQ(printedText(QStringLiteral("after.pdf")), before);
 }

@@ -9,6 +9,7 @@
 #include "records/openlayout.h"
 
 #include <QDirIterator>
+#include "support/editorlayout.h"
 
 using namespace parselabels;
 
@@ -18,8 +19,8 @@ QString sourceRoot() { return QDir(QStringLiteral(HX_LAYOUT_FIXTURES "/../../.."
 
 void open(const QString &path)
 {
-    SetLabelLayoutName(editorDocument(), nullptr, path);
-    loadtemplate(editorLayout(), editorLayout().run, path, false);
+    SetLabelLayoutName(testutil::editorDocument(), nullptr, path);
+    loadtemplate(testutil::editorLayout(), testutil::editorLayout().run, path, false);
 }
 
 // Every file under the folder that reads as a layout: its text, past a
@@ -60,14 +61,14 @@ TEST_F(LayoutTest, OneOpenParsesTheFileOnceAndTheObjectComesFromIt)
     EXPECT_EQ(label::Document::parseCount() - before, 1);
     // The layout object is the one the document of this open holds, read
     // from the same text (the file's title, its path).
-    const auto model = LabelManager::CurrentLabelLayout(editorDocument());
+    const auto model = LabelManager::CurrentLabelLayout(testutil::editorDocument());
     ASSERT_TRUE(model);
-    EXPECT_EQ(model, editorDocument().model);
+    EXPECT_EQ(model, testutil::editorDocument().model);
     EXPECT_EQ(model->filepath, f1);
     EXPECT_EQ(model->title, QStringLiteral("Company Label"));
     // The element lines' fields are those of the lines.
-    for (int i = 0; i < editorDocument().itemCount(); ++i)
-        EXPECT_EQ(editorDocument().fields(i).join(QLatin1Char('|')), editorDocument().item(i));
+    for (int i = 0; i < testutil::editorDocument().itemCount(); ++i)
+        EXPECT_EQ(testutil::editorDocument().fields(i).join(QLatin1Char('|')), testutil::editorDocument().item(i));
 }
 
 // The open's layout object views the document's lines: an edit through the
@@ -82,9 +83,9 @@ TEST_F(LayoutTest, TheOpenLayoutsElementsAreTheDocumentsLines)
     const int before = label::Document::parseCount();
     open(put(QStringLiteral("view.lbl"), bytes));
     EXPECT_EQ(label::Document::parseCount() - before, 1);
-    label::Document &doc = editorDocument();
+    label::Document &doc = testutil::editorDocument();
     ASSERT_EQ(doc.itemCount(), 6);
-    const auto body = LabelManager::CurrentLabelLayout(editorDocument())->Section(QStringLiteral("Body"));
+    const auto body = LabelManager::CurrentLabelLayout(testutil::editorDocument())->Section(QStringLiteral("Body"));
     ASSERT_TRUE(body);
     ASSERT_EQ(body->items.size(), 3u);
     for (int k = 0; k < 3; ++k) {
@@ -112,7 +113,7 @@ TEST_F(LayoutTest, TheOpenLayoutsElementsAreTheDocumentsLines)
     EXPECT_EQ(doc.field(2, 3), QStringLiteral("W=80"));
     EXPECT_EQ(doc.field(2, 5), QStringLiteral("Data=456"));
     // A section's height is its opening line's.
-    const auto footer = LabelManager::CurrentLabelLayout(editorDocument())->Section(QStringLiteral("Footer"));
+    const auto footer = LabelManager::CurrentLabelLayout(testutil::editorDocument())->Section(QStringLiteral("Footer"));
     ASSERT_TRUE(footer);
     EXPECT_EQ(footer->viewedLine(), doc.itemId(4));
     doc.setItem(4, QStringLiteral("<Footer=30>"));
@@ -177,8 +178,8 @@ TEST_F(LayoutTest, EveryFixtureAndBundledLayoutIsWrittenBackByteForByte)
     for (const QString &file : std::as_const(files)) {
         const QByteArray bytes = testutil::readFile(file);
         open(file);
-        EXPECT_FALSE(editorDocument().items().isEmpty()) << file.toStdString();
-        EXPECT_EQ(documentBytes(editorDocument()), bytes) << file.toStdString();
+        EXPECT_FALSE(testutil::editorDocument().items().isEmpty()) << file.toStdString();
+        EXPECT_EQ(documentBytes(testutil::editorDocument()), bytes) << file.toStdString();
     }
     EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
 }
@@ -187,7 +188,7 @@ TEST_F(LayoutTest, AFieldEditChangesItsLineAloneAndKeepsTheTextInStep)
 {
     const QByteArray f1 = fixture("F1");
     open(put(QStringLiteral("F1"), f1));
-    label::Document &doc = editorDocument();
+    label::Document &doc = testutil::editorDocument();
     ASSERT_EQ(doc.itemCount(), 4);
     // The element line (an older text element, read in its styled form).
     EXPECT_EQ(doc.field(1, 0), QStringLiteral("<Text"));

@@ -17,6 +17,7 @@
 #include <QMimeData>
 
 #include <functional>
+#include "support/editorlayout.h"
 
 using namespace parselabels;
 using lengths::Millimetres;
@@ -86,11 +87,11 @@ protected:
     void open(const char *text)
     {
         const QString path = put(QStringLiteral("Edit"), QByteArray(text));
-        SetLabelLayoutName(editorDocument(), nullptr, path);
-        loadtemplate(editorLayout(), editorLayout().run, path, false);
+        SetLabelLayoutName(testutil::editorDocument(), nullptr, path);
+        loadtemplate(testutil::editorLayout(), testutil::editorLayout().run, path, false);
     }
     static PagePoint at(double x, double y) { return {Millimetres(x), Millimetres(y)}; }
-    static label::Document &doc() { return editorDocument(); }
+    static label::Document &doc() { return testutil::editorDocument(); }
     static QString item(int i) { return doc().item(i); }
     void select(int line) { ASSERT_TRUE(selectitem(ed(), doc(), line)) << line; }
 
@@ -278,7 +279,7 @@ TEST_F(Editing, OneFieldChangesAloneAndALineBreakingTextIsRefused)
     for (const auto &c : cases) {
         const QString before = item(0);
         const int beeps = window.beeps();
-        setitem(ed(), doc(), editorLayout().run, c.field, QString::fromLatin1(c.text));
+        setitem(ed(), doc(), testutil::editorLayout().run, c.field, QString::fromLatin1(c.text));
         EXPECT_EQ(item(0) != before || before.contains(c.text), c.taken) << c.text;
         EXPECT_EQ(window.beeps() - beeps, c.taken ? 0 : 1) << c.text;
     }
@@ -286,7 +287,7 @@ TEST_F(Editing, OneFieldChangesAloneAndALineBreakingTextIsRefused)
     EXPECT_EQ(elementEdit().gdataformat, "%CompanyInfo0");
     // Nothing selected: nothing, and no beep.
     resetxy(ed());
-    setitem(ed(), doc(), editorLayout().run, 7, QStringLiteral("Font=Courier"));
+    setitem(ed(), doc(), testutil::editorLayout().run, 7, QStringLiteral("Font=Courier"));
     EXPECT_TRUE(item(0).contains("Font=Arial"));
     EXPECT_EQ(window.beeps(), 5);
 }
@@ -484,7 +485,7 @@ TEST_F(Editing, ShortLinesAndLayoutsOfFewLinesAreEditedWithoutHarm)
         dragTo(ed(), doc(), at(10, 10));
         resizeSelection(ed(), doc(), 0, Millimetres(3), Millimetres(3));
         setmeasurement(ed(), doc(), "x", Millimetres(2));
-        setitem(ed(), doc(), editorLayout().run, 2, QStringLiteral("X=3"));
+        setitem(ed(), doc(), testutil::editorLayout().run, 2, QStringLiteral("X=3"));
         ASSERT_TRUE(again());
         movetofront(ed(), doc());
         movetoback(ed(), doc());
@@ -510,23 +511,23 @@ TEST_F(Editing, ARotationIsWrittenIntoTheTag)
 {
     ASSERT_TRUE(selectitem(ed(), doc(), L2)); // "<Text=90"
     rotateSelection(ed(), doc());
-    EXPECT_TRUE(editorDocument().item(L2).startsWith("<Text=180|X=50|"));
+    EXPECT_TRUE(testutil::editorDocument().item(L2).startsWith("<Text=180|X=50|"));
     rotateSelection(ed(), doc());
     rotateSelection(ed(), doc());
-    EXPECT_TRUE(editorDocument().item(L2).startsWith("<Text=0|X=50|"));
+    EXPECT_TRUE(testutil::editorDocument().item(L2).startsWith("<Text=0|X=50|"));
     EXPECT_TRUE(window.events.contains("repaint"));
     ASSERT_TRUE(selectitem(ed(), doc(), L3));
     elementEdit().grot = 300; // an odd angle starts again too
     rotateSelection(ed(), doc());
-    EXPECT_TRUE(editorDocument().item(L3).startsWith("<Barcode=0|X=40|"));
-    const QString rectangle = editorDocument().item(L1);
+    EXPECT_TRUE(testutil::editorDocument().item(L3).startsWith("<Barcode=0|X=40|"));
+    const QString rectangle = testutil::editorDocument().item(L1);
     ASSERT_TRUE(selectitem(ed(), doc(), L1));
     rotateSelection(ed(), doc());
-    EXPECT_EQ(editorDocument().item(L1), rectangle);
+    EXPECT_EQ(testutil::editorDocument().item(L1), rectangle);
     resetxy(ed());
-    const QString text = editorDocument().text();
+    const QString text = testutil::editorDocument().text();
     rotateSelection(ed(), doc());
-    EXPECT_EQ(editorDocument().text(), text);
+    EXPECT_EQ(testutil::editorDocument().text(), text);
 }
 
 // The font controls show a text's look at its caret: the caret's style, the
@@ -664,8 +665,8 @@ TEST_F(EditingAlone, HitTestDragAndClipboardWorkOnTheDocumentGiven)
     EXPECT_TRUE(own.text().contains(barcode + "\r#Next Item\r<Line|X=5|Y=2|"));
 
     // The editor's layout was never touched: no lines, no text, no sheet.
-    EXPECT_EQ(editorDocument().itemCount(), 0);
-    EXPECT_TRUE(editorDocument().text().isEmpty());
-    EXPECT_EQ(editorDocument().pagewidth.mm.value, 0);
+    EXPECT_EQ(testutil::editorDocument().itemCount(), 0);
+    EXPECT_TRUE(testutil::editorDocument().text().isEmpty());
+    EXPECT_EQ(testutil::editorDocument().pagewidth.mm.value, 0);
     EXPECT_TRUE(messages().isEmpty());
 }

@@ -17,6 +17,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
+#include "support/editorlayout.h"
 
 namespace xi = excelimport;
 
@@ -326,7 +327,7 @@ public:
     int excelShown = 0;
     QString chooseWorkbook() override
     {
-        EXPECT_TRUE(parselabels::editorDocument().source.showingOpenCSV);
+        EXPECT_TRUE(testutil::editorDocument().source.showingOpenCSV);
         return answer;
     }
     // As the worksheet chooser does: list the sheets, load the first, then
@@ -349,37 +350,37 @@ TEST_F(ExcelTest, WorkbookQuestionAndCellTexts)
     w.answer = workbook(kOpenpyxl, QStringLiteral("data.xlsx"));
 
     // A choice already made or showing asks nothing.
-    parselabels::editorDocument().source.csvopen = 1;
-    parselabels::setexcelfile(parselabels::editorDocument());
-    parselabels::editorDocument().source.csvopen = 0;
-    parselabels::editorDocument().source.showingOpenCSV = true;
-    parselabels::setexcelfile(parselabels::editorDocument());
-    parselabels::editorDocument().source.showingOpenCSV = false;
+    testutil::editorDocument().source.csvopen = 1;
+    parselabels::setexcelfile(testutil::editorDocument());
+    testutil::editorDocument().source.csvopen = 0;
+    testutil::editorDocument().source.showingOpenCSV = true;
+    parselabels::setexcelfile(testutil::editorDocument());
+    testutil::editorDocument().source.showingOpenCSV = false;
     EXPECT_EQ(w.excelShown, 0);
 
-    parselabels::setexcelfile(parselabels::editorDocument());
+    parselabels::setexcelfile(testutil::editorDocument());
     EXPECT_EQ(w.excelShown, 1);
     EXPECT_EQ(w.sheets.size(), 3);
-    EXPECT_EQ(parselabels::editorDocument().source.gdbstr, w.answer);
-    EXPECT_EQ(parselabels::editorDocument().source.csvopen, 1);
-    EXPECT_FALSE(parselabels::editorDocument().source.showingOpenCSV);
+    EXPECT_EQ(testutil::editorDocument().source.gdbstr, w.answer);
+    EXPECT_EQ(testutil::editorDocument().source.csvopen, 1);
+    EXPECT_FALSE(testutil::editorDocument().source.showingOpenCSV);
     EXPECT_EQ(xi::excelline(), 1);
     EXPECT_FALSE(xi::exceleof());
 
     // The second sheet was the last chosen: cell texts read its rows.
     xi::excelline() = 10;
-    EXPECT_EQ(parselabels::builddata(parselabels::editorLayout(), parselabels::editorLayout().run, nullptr, QStringLiteral("ExcelCell(C)"), nullptr, 0, QString(), 0),
+    EXPECT_EQ(parselabels::builddata(testutil::editorLayout(), testutil::editorLayout().run, nullptr, QStringLiteral("ExcelCell(C)"), nullptr, 0, QString(), 0),
               QStringLiteral("ten"));
     xi::excelline() = 2;
-    EXPECT_EQ(parselabels::builddata(parselabels::editorLayout(), parselabels::editorLayout().run, nullptr, QStringLiteral("ExcelCell(A)"), nullptr, 0, QString(), 0),
+    EXPECT_EQ(parselabels::builddata(testutil::editorLayout(), testutil::editorLayout().run, nullptr, QStringLiteral("ExcelCell(A)"), nullptr, 0, QString(), 0),
               QStringLiteral("two"));
 
     // Cancelling the file question changes nothing.
-    parselabels::editorDocument().source.csvopen = 0;
+    testutil::editorDocument().source.csvopen = 0;
     w.answer.clear();
-    parselabels::setexcelfile(parselabels::editorDocument());
+    parselabels::setexcelfile(testutil::editorDocument());
     EXPECT_EQ(w.excelShown, 1);
-    EXPECT_EQ(parselabels::editorDocument().source.csvopen, 0);
-    EXPECT_FALSE(parselabels::editorDocument().source.showingOpenCSV);
+    EXPECT_EQ(testutil::editorDocument().source.csvopen, 0);
+    EXPECT_FALSE(testutil::editorDocument().source.showingOpenCSV);
     parselabels::setDataSourceWindows(nullptr);
 }

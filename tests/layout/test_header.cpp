@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <memory>
+#include "support/editorlayout.h"
 
 using namespace parselabels;
 namespace du = databaseutils;
@@ -85,23 +86,23 @@ public:
 
 TEST_F(HeaderTest, WorkedHeader)
 {
-    editorDocument().source.serialnumbermode = 3;
-    parselabellayout(editorLayout(), editorLayout().run, kF1Header);
+    testutil::editorDocument().source.serialnumbermode = 3;
+    parselabellayout(testutil::editorLayout(), testutil::editorLayout().run, kF1Header);
     EXPECT_TRUE(messages().isEmpty());
-    EXPECT_EQ(editorDocument().ltop.mm.value, 0);
-    EXPECT_EQ(editorDocument().lleft.mm.value, 0);
-    EXPECT_EQ(editorDocument().lacross, 1);
-    EXPECT_EQ(editorDocument().ldown, 1);
-    EXPECT_EQ(editorDocument().lwidth.mm.value, 50);
-    EXPECT_EQ(editorDocument().lheight.mm.value, 25);
-    EXPECT_EQ(editorDocument().pagewidth.mm.value, 50);
-    EXPECT_EQ(editorDocument().pageheight.mm.value, 25);
-    EXPECT_EQ(editorDocument().source.label_type[0], 2);
-    EXPECT_EQ(editorDocument().source.cdbstr, QStringLiteral("halvxitems"));
-    EXPECT_EQ(editorDocument().source.currentdbstr, QStringLiteral("hxitems"));
-    EXPECT_EQ(editorDocument().source.serialnumbermode, 10);
-    EXPECT_EQ(editorDocument().source.lsqlstr, QStringLiteral("SELECT * FROM items WHERE itemfield0 = ?"));
-    EXPECT_FALSE(editorDocument().file.passExists);
+    EXPECT_EQ(testutil::editorDocument().ltop.mm.value, 0);
+    EXPECT_EQ(testutil::editorDocument().lleft.mm.value, 0);
+    EXPECT_EQ(testutil::editorDocument().lacross, 1);
+    EXPECT_EQ(testutil::editorDocument().ldown, 1);
+    EXPECT_EQ(testutil::editorDocument().lwidth.mm.value, 50);
+    EXPECT_EQ(testutil::editorDocument().lheight.mm.value, 25);
+    EXPECT_EQ(testutil::editorDocument().pagewidth.mm.value, 50);
+    EXPECT_EQ(testutil::editorDocument().pageheight.mm.value, 25);
+    EXPECT_EQ(testutil::editorDocument().source.label_type[0], 2);
+    EXPECT_EQ(testutil::editorDocument().source.cdbstr, QStringLiteral("halvxitems"));
+    EXPECT_EQ(testutil::editorDocument().source.currentdbstr, QStringLiteral("hxitems"));
+    EXPECT_EQ(testutil::editorDocument().source.serialnumbermode, 10);
+    EXPECT_EQ(testutil::editorDocument().source.lsqlstr, QStringLiteral("SELECT * FROM items WHERE itemfield0 = ?"));
+    EXPECT_FALSE(testutil::editorDocument().file.passExists);
 
     struct Case {
         const char *line;
@@ -115,51 +116,51 @@ TEST_F(HeaderTest, WorkedHeader)
         {"<Label", 0, 0, 0, false, ""},
     };
     for (const Case &c : cases) {
-        parselabellayout(editorLayout(), editorLayout().run, QString::fromLatin1(c.line));
-        EXPECT_DOUBLE_EQ(editorDocument().ltop.mm.value, c.ltop) << c.line;
-        EXPECT_EQ(editorDocument().lacross, c.lacross) << c.line;
-        EXPECT_EQ(editorDocument().pagewidth.mm.value, c.pagewidth) << c.line;
-        EXPECT_EQ(editorDocument().file.passExists, c.pass) << c.line;
-        EXPECT_EQ(editorDocument().file.filePass, QString::fromLatin1(c.filePass)) << c.line;
+        parselabellayout(testutil::editorLayout(), testutil::editorLayout().run, QString::fromLatin1(c.line));
+        EXPECT_DOUBLE_EQ(testutil::editorDocument().ltop.mm.value, c.ltop) << c.line;
+        EXPECT_EQ(testutil::editorDocument().lacross, c.lacross) << c.line;
+        EXPECT_EQ(testutil::editorDocument().pagewidth.mm.value, c.pagewidth) << c.line;
+        EXPECT_EQ(testutil::editorDocument().file.passExists, c.pass) << c.line;
+        EXPECT_EQ(testutil::editorDocument().file.filePass, QString::fromLatin1(c.filePass)) << c.line;
     }
     // An empty query keeps the mode of the layout before.
-    EXPECT_EQ(editorDocument().source.serialnumbermode, 10);
-    parselabellayout(editorLayout(), editorLayout().run, QStringLiteral("<Label|T=0|L=0|A=1|D=1|W=1|H=1|*SELECT '%<f2>'|x|PW=1|PH=1|>"));
-    EXPECT_EQ(editorDocument().source.serialnumbermode, 1);
-    EXPECT_EQ(editorDocument().source.lsqlstr, QStringLiteral("*SELECT '%<f2>'"));
+    EXPECT_EQ(testutil::editorDocument().source.serialnumbermode, 10);
+    parselabellayout(testutil::editorLayout(), testutil::editorLayout().run, QStringLiteral("<Label|T=0|L=0|A=1|D=1|W=1|H=1|*SELECT '%<f2>'|x|PW=1|PH=1|>"));
+    EXPECT_EQ(testutil::editorDocument().source.serialnumbermode, 1);
+    EXPECT_EQ(testutil::editorDocument().source.lsqlstr, QStringLiteral("*SELECT '%<f2>'"));
 }
 
 TEST_F(HeaderTest, RefusedLinesAndQueries)
 {
     for (const char *line : {"", "hello|T=1", " <Label|T=1"}) {
         rec.ui.clear();
-        editorDocument().ltop.set(lengths::Millimetres(7));
-        parselabellayout(editorLayout(), editorLayout().run, QString::fromLatin1(line));
+        testutil::editorDocument().ltop.set(lengths::Millimetres(7));
+        parselabellayout(testutil::editorLayout(), testutil::editorLayout().run, QString::fromLatin1(line));
         EXPECT_EQ(messages(), QStringList{QStringLiteral(
                                   "Invalid Report Format Format Please Check That The Layout Has Not Been Deleted")})
             << line;
-        EXPECT_EQ(editorDocument().ltop.mm.value, 7);
+        EXPECT_EQ(testutil::editorDocument().ltop.mm.value, 7);
     }
     rec.ui.clear();
-    editorDocument().file.labellayoutname = QStringLiteral("/x/Bad Query");
-    parselabellayout(editorLayout(), editorLayout().run, QStringLiteral("<Label|T=0|L=0|A=1|D=1|W=1|H=1|UPDATE items SET itemfield1 = '%<f2>'|halvxitems|>"));
+    testutil::editorDocument().file.labellayoutname = QStringLiteral("/x/Bad Query");
+    parselabellayout(testutil::editorLayout(), testutil::editorLayout().run, QStringLiteral("<Label|T=0|L=0|A=1|D=1|W=1|H=1|UPDATE items SET itemfield1 = '%<f2>'|halvxitems|>"));
     ASSERT_EQ(messages().size(), 1);
     EXPECT_TRUE(messages()[0].contains(QLatin1String("Bad Query")));
-    EXPECT_TRUE(editorDocument().source.lsqlstr.isEmpty());
+    EXPECT_TRUE(testutil::editorDocument().source.lsqlstr.isEmpty());
 
     // An unclosed code ends at once and stays text.
     QElapsedTimer t;
     t.start();
-    parselabellayout(editorLayout(), editorLayout().run, QStringLiteral("<Label|T=0|L=0|A=1|D=1|W=1|H=1|SELECT * FROM items WHERE a = %<f2|halvxitems|>"));
+    parselabellayout(testutil::editorLayout(), testutil::editorLayout().run, QStringLiteral("<Label|T=0|L=0|A=1|D=1|W=1|H=1|SELECT * FROM items WHERE a = %<f2|halvxitems|>"));
     EXPECT_LT(t.elapsed(), 1000);
-    EXPECT_EQ(editorDocument().source.lsqlstr, QStringLiteral("SELECT * FROM items WHERE a = %<f2"));
+    EXPECT_EQ(testutil::editorDocument().source.lsqlstr, QStringLiteral("SELECT * FROM items WHERE a = %<f2"));
 }
 
 TEST_F(HeaderTest, CriteriaRowsOnTheRecordListPage)
 {
     windows.page = [] { return 3; };
-    editorLayout().run.onscreen = true;
-    parselabellayout(editorLayout(), editorLayout().run, kF1Header);
+    testutil::editorLayout().run.onscreen = true;
+    parselabellayout(testutil::editorLayout(), testutil::editorLayout().run, kF1Header);
     auto *caption = qobject_cast<QLabel *>(criteria.get(QStringLiteral("startlabel"), 10));
     auto *entry = qobject_cast<QLineEdit *>(criteria.get(QStringLiteral("labstart"), 5));
     EXPECT_EQ(caption->text(), QStringLiteral("Barcode"));
@@ -169,9 +170,9 @@ TEST_F(HeaderTest, CriteriaRowsOnTheRecordListPage)
     EXPECT_EQ(listPlace, qMakePair(158, 366)); // below the first entry
     // The user's typing stays on the next parse, and the query takes it.
     entry->setText(QStringLiteral("O'Brien\\"));
-    parselabellayout(editorLayout(), editorLayout().run, kF1Header);
+    parselabellayout(testutil::editorLayout(), testutil::editorLayout().run, kF1Header);
     EXPECT_EQ(entry->text(), QStringLiteral("O'Brien\\"));
-    EXPECT_EQ(editorDocument().source.lsqlvalues, QVariantList{QStringLiteral("O'Brien\\")});
+    EXPECT_EQ(testutil::editorDocument().source.lsqlvalues, QVariantList{QStringLiteral("O'Brien\\")});
 }
 
 namespace {
@@ -185,17 +186,17 @@ void findsTheItem(HeaderTest *t, QLineEdit *entry)
     for (const char *v : {"O'Brien\\", "O'Brien", "other"})
         ASSERT_TRUE(du::datasqlexecute(h, QStringLiteral("INSERT INTO items VALUES (?)"), {QString::fromLatin1(v)}));
     entry->setText(QStringLiteral("O'Brien\\"));
-    parselabellayout(editorLayout(), editorLayout().run, kF1Header);
-    const du::RecordSetPtr rs = du::datasqlselect(h, editorDocument().source.lsqlstr, editorDocument().source.lsqlvalues);
+    parselabellayout(testutil::editorLayout(), testutil::editorLayout().run, kF1Header);
+    const du::RecordSetPtr rs = du::datasqlselect(h, testutil::editorDocument().source.lsqlstr, testutil::editorDocument().source.lsqlvalues);
     ASSERT_TRUE(rs);
     ASSERT_EQ(rs->RecordCount(), 1);
     EXPECT_EQ(rs->IdxField(1)->StringValue(), QStringLiteral("O'Brien\\"));
 
     // The find field's text in a LIKE pattern, backslash and all.
     t->findText = QStringLiteral("o'brien\\");
-    parselabellayout(editorLayout(), editorLayout().run, QStringLiteral("<Label|T=0|L=0|A=1|D=1|W=1|H=1|SELECT * FROM items WHERE itemfield0 LIKE "
+    parselabellayout(testutil::editorLayout(), testutil::editorLayout().run, QStringLiteral("<Label|T=0|L=0|A=1|D=1|W=1|H=1|SELECT * FROM items WHERE itemfield0 LIKE "
                                     "'%<search>'|halvxitems|PW=1|PH=1|>"));
-    const du::RecordSetPtr like = du::datasqlselect(h, editorDocument().source.lsqlstr, editorDocument().source.lsqlvalues);
+    const du::RecordSetPtr like = du::datasqlselect(h, testutil::editorDocument().source.lsqlstr, testutil::editorDocument().source.lsqlvalues);
     ASSERT_TRUE(like);
     ASSERT_EQ(like->RecordCount(), 1);
     EXPECT_EQ(like->IdxField(1)->StringValue(), QStringLiteral("O'Brien\\"));
@@ -207,8 +208,8 @@ TEST_F(HeaderTest, QuotedEntryFindsItsItemOnSqlite)
 {
     datastore::dbconn.server = 0;
     windows.page = [] { return 3; };
-    editorLayout().run.onscreen = true;
-    parselabellayout(editorLayout(), editorLayout().run, kF1Header); // sets the criteria row up
+    testutil::editorLayout().run.onscreen = true;
+    parselabellayout(testutil::editorLayout(), testutil::editorLayout().run, kF1Header); // sets the criteria row up
     findsTheItem(this, qobject_cast<QLineEdit *>(criteria.get(QStringLiteral("labstart"), 5)));
 }
 
@@ -218,8 +219,8 @@ TEST_F(HeaderTest, QuotedEntryFindsItsItemOnMariaDB)
         HX_MISSING("no MariaDB server (HX_MYSQL_HOST)");
     init::dbNames.itemsbase = QStringLiteral("hxhdr_%1").arg(QCoreApplication::applicationPid());
     windows.page = [] { return 3; };
-    editorLayout().run.onscreen = true;
-    parselabellayout(editorLayout(), editorLayout().run, kF1Header);
+    testutil::editorLayout().run.onscreen = true;
+    parselabellayout(testutil::editorLayout(), testutil::editorLayout().run, kF1Header);
     findsTheItem(this, qobject_cast<QLineEdit *>(criteria.get(QStringLiteral("labstart"), 5)));
     datastore::dbconn.server = 0;
 }

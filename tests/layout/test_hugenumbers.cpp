@@ -18,6 +18,7 @@
 
 #include <QRegularExpression>
 #include <limits>
+#include "support/editorlayout.h"
 
 using namespace parselabels;
 
@@ -72,22 +73,22 @@ TEST_F(HugeNumbers, ALayoutFileReadsItsNumbersHeldToTheirRange)
                                  .arg(v);
         const QString path = put(QStringLiteral("Huge"), text.toUtf8());
         // Opened in the layout editor, which reads the header line too.
-        SetLabelLayoutName(editorDocument(), nullptr, path);
-        loadtemplate(editorLayout(), editorLayout().run, path, false);
+        SetLabelLayoutName(testutil::editorDocument(), nullptr, path);
+        loadtemplate(testutil::editorLayout(), testutil::editorLayout().run, path, false);
 
-        EXPECT_EQ(editorDocument().lacross, c.want);
-        EXPECT_EQ(editorDocument().ldown, c.want);
-        EXPECT_EQ(editorDocument().pagewidth.mm.value, c.want);
-        EXPECT_EQ(editorDocument().pageheight.mm.value, c.want);
-        EXPECT_EQ(editorDocument().gfieldnums, QList<int>{c.want});
+        EXPECT_EQ(testutil::editorDocument().lacross, c.want);
+        EXPECT_EQ(testutil::editorDocument().ldown, c.want);
+        EXPECT_EQ(testutil::editorDocument().pagewidth.mm.value, c.want);
+        EXPECT_EQ(testutil::editorDocument().pageheight.mm.value, c.want);
+        EXPECT_EQ(testutil::editorDocument().gfieldnums, QList<int>{c.want});
         // The object model reads the same counts the same way.
-        ASSERT_TRUE(LabelManager::CurrentLabelLayout(editorDocument()));
-        EXPECT_EQ(LabelManager::CurrentLabelLayout(editorDocument())->itemsAcross, c.want);
-        EXPECT_EQ(LabelManager::CurrentLabelLayout(editorDocument())->itemsDown, c.want);
+        ASSERT_TRUE(LabelManager::CurrentLabelLayout(testutil::editorDocument()));
+        EXPECT_EQ(LabelManager::CurrentLabelLayout(testutil::editorDocument())->itemsAcross, c.want);
+        EXPECT_EQ(LabelManager::CurrentLabelLayout(testutil::editorDocument())->itemsDown, c.want);
 
         // The older text element's size, no larger than styled text holds.
-        ASSERT_TRUE(editorDocument().items().value(2).startsWith(QLatin1String("<Text"))) << editorDocument().items().join('\n').toStdString();
-        const rtf::Document d = rtf::read(dataOf(editorDocument().items()[2]));
+        ASSERT_TRUE(testutil::editorDocument().items().value(2).startsWith(QLatin1String("<Text"))) << testutil::editorDocument().items().join('\n').toStdString();
+        const rtf::Document d = rtf::read(dataOf(testutil::editorDocument().items()[2]));
         ASSERT_FALSE(d.paragraphs.isEmpty());
         EXPECT_EQ(d.paragraphs[0].runs.value(0).halfPoints, qBound(0, c.want, 1638) * 2);
     }
@@ -96,8 +97,8 @@ TEST_F(HugeNumbers, ALayoutFileReadsItsNumbersHeldToTheirRange)
 TEST_F(HugeNumbers, DataTextNumbersHeldToTheirRange)
 {
     windows.installControls();
-    editorDocument().printFields.customFldLst = {{"Batch", "77"}};
-    editorLayout().run.globtotal = QStringList(101, QString());
+    testutil::editorDocument().printFields.customFldLst = {{"Batch", "77"}};
+    testutil::editorLayout().run.globtotal = QStringList(101, QString());
     // The print-time fields: the sidebar's rows, or on the record list page
     // its criteria entries (here each entry's own index).
     windows.text = [](const QString &name, int index) {
@@ -120,18 +121,18 @@ TEST_F(HugeNumbers, DataTextNumbersHeldToTheirRange)
     for (int page : {0, 3}) {
         windows.page = [page] { return page; };
         for (const auto &c : cases)
-            EXPECT_EQ(builddata(editorLayout(), editorLayout().run, nullptr, c.text, nullptr, 0, c.text, 0), page == 3 ? c.wantOnList : c.want)
+            EXPECT_EQ(builddata(testutil::editorLayout(), testutil::editorLayout().run, nullptr, c.text, nullptr, 0, c.text, 0), page == 3 ? c.wantOnList : c.want)
                 << c.text.left(30).toStdString() << " on page " << page;
     }
     windows.page = {};
 
     // A running total far past the 64-bit range.
-    editorLayout().run.globtotal[1] = QStringLiteral("99999999999999999999");
-    editorLayout().run.globtotal[2] = QStringLiteral("-99999999999999999999");
-    editorLayout().run.globtotal[3] = k400Nines;
-    EXPECT_EQ(builddata(editorLayout(), editorLayout().run, nullptr, QStringLiteral("%/VR1%"), nullptr, 0, {}, 0), QStringLiteral("9223372036854775807"));
-    EXPECT_EQ(builddata(editorLayout(), editorLayout().run, nullptr, QStringLiteral("%/VR2%"), nullptr, 0, {}, 0), QStringLiteral("-9223372036854775808"));
-    EXPECT_EQ(builddata(editorLayout(), editorLayout().run, nullptr, QStringLiteral("%/VR3%"), nullptr, 0, {}, 0), QStringLiteral("0"));
+    testutil::editorLayout().run.globtotal[1] = QStringLiteral("99999999999999999999");
+    testutil::editorLayout().run.globtotal[2] = QStringLiteral("-99999999999999999999");
+    testutil::editorLayout().run.globtotal[3] = k400Nines;
+    EXPECT_EQ(builddata(testutil::editorLayout(), testutil::editorLayout().run, nullptr, QStringLiteral("%/VR1%"), nullptr, 0, {}, 0), QStringLiteral("9223372036854775807"));
+    EXPECT_EQ(builddata(testutil::editorLayout(), testutil::editorLayout().run, nullptr, QStringLiteral("%/VR2%"), nullptr, 0, {}, 0), QStringLiteral("-9223372036854775808"));
+    EXPECT_EQ(builddata(testutil::editorLayout(), testutil::editorLayout().run, nullptr, QStringLiteral("%/VR3%"), nullptr, 0, {}, 0), QStringLiteral("0"));
 }
 
 TEST_F(HugeNumbers, SerialCountersHeldToTheirRange)
@@ -166,11 +167,11 @@ TEST_F(HugeNumbers, SerialCountersHeldToTheirRange)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.spec.left(60).toStdString());
         const QString data = QStringLiteral("Serial ^\u00a7%1\u00a7").arg(c.spec);
-        editorDocument().setItems({QStringLiteral("<Text|1|2|30|5|Data=%1|F=Arial").arg(data)});
-        editorLayout().run.onscreen = c.screen;
-        editorDocument().source.labelno = 3;
-        EXPECT_EQ(builddata(editorLayout(), editorLayout().run, nullptr, data, nullptr, 0, data, c.mode), QStringLiteral("Serial ") + c.want);
-        EXPECT_EQ(editorDocument().items()[0], QStringLiteral("<Text|1|2|30|5|Data=Serial ^\u00a7%1\u00a7|F=Arial").arg(c.after));
+        testutil::editorDocument().setItems({QStringLiteral("<Text|1|2|30|5|Data=%1|F=Arial").arg(data)});
+        testutil::editorLayout().run.onscreen = c.screen;
+        testutil::editorDocument().source.labelno = 3;
+        EXPECT_EQ(builddata(testutil::editorLayout(), testutil::editorLayout().run, nullptr, data, nullptr, 0, data, c.mode), QStringLiteral("Serial ") + c.want);
+        EXPECT_EQ(testutil::editorDocument().items()[0], QStringLiteral("<Text|1|2|30|5|Data=Serial ^\u00a7%1\u00a7|F=Arial").arg(c.after));
     }
 }
 

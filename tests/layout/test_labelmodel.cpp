@@ -10,6 +10,7 @@
 #include <QFile>
 #include <functional>
 #include <limits>
+#include "support/editorlayout.h"
 
 using namespace LabelManager;
 using lengths::Millimetres;
@@ -60,7 +61,7 @@ protected:
     }
     void TearDown() override
     {
-        setCurrentLabelLayout(parselabels::editorDocument(), nullptr);
+        setCurrentLabelLayout(testutil::editorDocument(), nullptr);
         LayoutTest::TearDown();
     }
 };
@@ -269,7 +270,7 @@ TEST(SectionTest, BlocksReadAndWrite)
 TEST_F(LabelModelTest, WriterRoundTripIsByteIdentical)
 {
     const QString text = crLines(kNineLines);
-    const auto l = std::make_shared<KorvaneLabelLayout>(parselabels::editorLayout(), parselabels::editorLayout().run, LayoutFile{}, text, false);
+    const auto l = std::make_shared<KorvaneLabelLayout>(testutil::editorLayout(), testutil::editorLayout().run, LayoutFile{}, text, false);
     EXPECT_EQ(l->title, QStringLiteral("Shelf label"));
     EXPECT_EQ(l->widthPx().value, 280);
     ASSERT_EQ(l->sections.size(), 1u);
@@ -292,7 +293,7 @@ TEST_F(LabelModelTest, WriterRoundTripIsByteIdentical)
     lines[3] = QStringLiteral("<OSF|Item\u00B1halvxitem\u00B1select * from items|Batch|>");
     lines[4] = QStringLiteral("<Headings=Report|Name|Id|>");
     lines[6] = QStringLiteral("<Text|X=2|Y=3|W=50|H=8|Data=Hello|Size=14|Font=Helvetica|Style=Bold|Align=Left|>");
-    const KorvaneLabelLayout rich(parselabels::editorLayout(), parselabels::editorLayout().run, LayoutFile{}, crLines(lines), false);
+    const KorvaneLabelLayout rich(testutil::editorLayout(), testutil::editorLayout().run, LayoutFile{}, crLines(lines), false);
     ASSERT_EQ(rich.fieldNames.size(), 2u);
     EXPECT_EQ(rich.fieldNames[0].database, QStringLiteral("halvxitem"));
     EXPECT_EQ(rich.listTitle, QStringLiteral("Report"));
@@ -359,13 +360,13 @@ TEST_F(LabelModelTest, ElementsHoldingSectionMarksReadBackTheSame)
     lines << QStringLiteral("<Footer=5>") << QStringLiteral("<Text|X=1|Y=4|W=9|H=9|Data=</Footer>|>")
           << QStringLiteral("</Footer>");
     const QString text = crLines(lines);
-    const KorvaneLabelLayout l(parselabels::editorLayout(), parselabels::editorLayout().run, LayoutFile{}, text, false);
+    const KorvaneLabelLayout l(testutil::editorLayout(), testutil::editorLayout().run, LayoutFile{}, text, false);
     ASSERT_EQ(l.sections.size(), 2u);
     EXPECT_EQ(l.sections[0]->items.size(), 5u);
     ASSERT_EQ(l.sections[1]->items.size(), 1u);
     EXPECT_EQ(l.sections[1]->items[0]->data(), QStringLiteral("</Footer>"));
     EXPECT_EQ(l.versionedText().toStdString(), text.toStdString());
-    const KorvaneLabelLayout again(parselabels::editorLayout(), parselabels::editorLayout().run, LayoutFile{}, l.versionedText(), false);
+    const KorvaneLabelLayout again(testutil::editorLayout(), testutil::editorLayout().run, LayoutFile{}, l.versionedText(), false);
     EXPECT_EQ(again.versionedText().toStdString(), text.toStdString());
 }
 
@@ -429,11 +430,11 @@ TEST_F(LabelModelTest, VersionedFormReadsHeaderListsAndSections)
         SCOPED_TRACE(c.lines.join(" / ").toStdString());
         // LF, CR LF and CR line ends read the same.
         for (const char *eol : {"\r", "\n", "\r\n"}) {
-            const KorvaneLabelLayout l(parselabels::editorLayout(), parselabels::editorLayout().run, LayoutFile{}, c.lines.join(QLatin1String(eol)) + QLatin1String(eol), false);
+            const KorvaneLabelLayout l(testutil::editorLayout(), testutil::editorLayout().run, LayoutFile{}, c.lines.join(QLatin1String(eol)) + QLatin1String(eol), false);
             c.check(l);
         }
     }
-    KorvaneLabelLayout l(parselabels::editorLayout(), parselabels::editorLayout().run, LayoutFile{}, crLines(kNineLines), false);
+    KorvaneLabelLayout l(testutil::editorLayout(), testutil::editorLayout().run, LayoutFile{}, crLines(kNineLines), false);
     l.AddItem(1, std::make_shared<KorvaneLabelItem>());
     l.AddItem(-1, std::make_shared<KorvaneLabelItem>());
     l.AddItem(0, std::make_shared<KorvaneLabelItem>());
@@ -453,7 +454,7 @@ TEST_F(LabelModelTest, OlderFormGivesHeaderBodyAndFooter)
         "<Footer=25=>",
         "</Footer>",
     };
-    const KorvaneLabelLayout l(parselabels::editorLayout(), parselabels::editorLayout().run, LayoutFile{}, crLines(seven), false);
+    const KorvaneLabelLayout l(testutil::editorLayout(), testutil::editorLayout().run, LayoutFile{}, crLines(seven), false);
     ASSERT_EQ(l.sections.size(), 3u);
     const char *names[] = {"Header", "Body", "Footer"};
     const double heights[] = {0, 0, 25};
@@ -483,7 +484,7 @@ TEST_F(LabelModelTest, OlderFormGivesHeaderBodyAndFooter)
          285, 12},
     };
     for (const auto &p : pages) {
-        const KorvaneLabelLayout o(parselabels::editorLayout(), parselabels::editorLayout().run, LayoutFile{}, crLines({p.header, "<Header>", p.headings, "<Text|X=1|>", "</Header>", "#Layout items come after this line",
+        const KorvaneLabelLayout o(testutil::editorLayout(), testutil::editorLayout().run, LayoutFile{}, crLines({p.header, "<Header>", p.headings, "<Text|X=1|>", "</Header>", "#Layout items come after this line",
                                             "<Line|X=1|>", "", p.footer, "<Text|X=2|>", "</Footer>"}), false);
         ASSERT_EQ(o.sections.size(), 3u);
         EXPECT_EQ(o.sections[0]->Height().value, p.headerHeight);
@@ -493,7 +494,7 @@ TEST_F(LabelModelTest, OlderFormGivesHeaderBodyAndFooter)
         EXPECT_EQ(o.sections[1]->items.size(), 1u);
         EXPECT_EQ(o.sections[2]->items.size(), 1u);
     }
-    const KorvaneLabelLayout first(parselabels::editorLayout(), parselabels::editorLayout().run, LayoutFile{}, crLines({pages[0].header, "<Header>", pages[0].headings, "</Header>", pages[0].footer, "</Footer>"}), false);
+    const KorvaneLabelLayout first(testutil::editorLayout(), testutil::editorLayout().run, LayoutFile{}, crLines({pages[0].header, "<Header>", pages[0].headings, "</Header>", pages[0].footer, "</Footer>"}), false);
     EXPECT_EQ(first.sections[1]->Height().value, 252);
     EXPECT_TRUE(first.listTitle.isEmpty());
     EXPECT_EQ(first.headings, QStringList(9, QString()));
@@ -503,7 +504,7 @@ TEST_F(LabelModelTest, OlderFormGivesHeaderBodyAndFooter)
     EXPECT_EQ(first.fieldNames[0].field, QStringLiteral("locfield1"));
     EXPECT_EQ(first.fieldNames[0].defaultValue, QStringLiteral("Store"));
     EXPECT_TRUE(first.fieldNames[2].popup);
-    const KorvaneLabelLayout second(parselabels::editorLayout(), parselabels::editorLayout().run, LayoutFile{}, crLines({pages[1].header, "<Header>", pages[1].headings, "</Header>"}), false);
+    const KorvaneLabelLayout second(testutil::editorLayout(), testutil::editorLayout().run, LayoutFile{}, crLines({pages[1].header, "<Header>", pages[1].headings, "</Header>"}), false);
     EXPECT_EQ(second.listTitle, QStringLiteral("Stock"));
     EXPECT_EQ(second.headings, (QStringList{"Name", "", "Place"}));
     EXPECT_TRUE(second.fieldNames.empty()); // a definition against the ">" is dropped

@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <deque>
+#include "support/editorlayout.h"
 
 using namespace LabelManager;
 namespace du = databaseutils;
@@ -34,7 +35,7 @@ public:
     QString chooseCsvFile() override
     {
         ++asked;
-        EXPECT_TRUE(parselabels::editorDocument().source.showingOpenCSV);
+        EXPECT_TRUE(testutil::editorDocument().source.showingOpenCSV);
         if (answers.empty())
             return {};
         const QString a = answers.front();
@@ -73,7 +74,7 @@ protected:
     }
     void TearDown() override
     {
-        setCurrentLabelLayout(parselabels::editorDocument(), nullptr);
+        setCurrentLabelLayout(testutil::editorDocument(), nullptr);
         setCsvFileChooser(nullptr);
         if (db && GetParam() == 1)
             du::datasqlexecute(db, QStringLiteral("DROP DATABASE IF EXISTS ") + du::quoteIdentifier(init::dbNames.itemsbase, 1));
@@ -118,7 +119,7 @@ TEST_P(LayoutDataTest, QueryCodesAreBoundAndCountsAreExact)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.query);
-        const KorvaneLabelLayout l(parselabels::editorLayout(), parselabels::editorLayout().run, LayoutFile{}, layoutText(QString::fromUtf8(c.query)), false);
+        const KorvaneLabelLayout l(testutil::editorLayout(), testutil::editorLayout().run, LayoutFile{}, layoutText(QString::fromUtf8(c.query)), false);
         EXPECT_TRUE(l.db);
         EXPECT_EQ(l.recordCount, qMax(0, c.count));
         if (c.first) {
@@ -137,7 +138,7 @@ TEST_P(LayoutDataTest, QueryCodesAreBoundAndCountsAreExact)
         init::QuitHandler *const handler = init::quitHandler();
         testutil::QuitTo noting([&](int code) { quits << code; });
         init::setQuitHandler(&noting);
-        const KorvaneLabelLayout unknown(parselabels::editorLayout(), parselabels::editorLayout().run, LayoutFile{}, layoutText(QStringLiteral("SELECT * FROM items"), QStringLiteral("nosuchdb")), false);
+        const KorvaneLabelLayout unknown(testutil::editorLayout(), testutil::editorLayout().run, LayoutFile{}, layoutText(QStringLiteral("SELECT * FROM items"), QStringLiteral("nosuchdb")), false);
         init::setQuitHandler(handler);
         EXPECT_TRUE(quits.isEmpty());
         EXPECT_TRUE(unknown.dbLabel);
@@ -151,21 +152,21 @@ TEST_P(LayoutDataTest, QueryCodesAreBoundAndCountsAreExact)
 
     // A reload runs the codes again with the value now typed; a reload that
     // finds nothing keeps the rows it had.
-    KorvaneLabelLayout l(parselabels::editorLayout(), parselabels::editorLayout().run, LayoutFile{}, layoutText(QStringLiteral("SELECT * FROM items WHERE itemfield0 = '%<f2>'")), false);
+    KorvaneLabelLayout l(testutil::editorLayout(), testutil::editorLayout().run, LayoutFile{}, layoutText(QStringLiteral("SELECT * FROM items WHERE itemfield0 = '%<f2>'")), false);
     typed = QStringLiteral("shelf");
-    l.reloadDataSet(parselabels::editorLayout(), parselabels::editorLayout().run);
+    l.reloadDataSet(testutil::editorLayout(), testutil::editorLayout().run);
     ASSERT_TRUE(l.dataSet);
     EXPECT_EQ(l.dataSet->idxField(0).toString(), QStringLiteral("shelf"));
     typed = QStringLiteral("zz\\' or 1=1 -- ");
-    l.reloadDataSet(parselabels::editorLayout(), parselabels::editorLayout().run);
+    l.reloadDataSet(testutil::editorLayout(), testutil::editorLayout().run);
     EXPECT_EQ(l.dataSet->idxField(0).toString(), QStringLiteral("shelf"));
     EXPECT_EQ(l.recordCount, 0);
 
     // Made current, then replaced: the handle is given back.
-    auto current = std::make_shared<KorvaneLabelLayout>(parselabels::editorLayout(), parselabels::editorLayout().run, LayoutFile{}, layoutText(QStringLiteral("SELECT * FROM items")), false);
-    setCurrentLabelLayout(parselabels::editorDocument(), current);
-    EXPECT_EQ(CurrentLabelLayout(parselabels::editorDocument()), current);
-    setCurrentLabelLayout(parselabels::editorDocument(), std::make_shared<KorvaneLabelLayout>());
+    auto current = std::make_shared<KorvaneLabelLayout>(testutil::editorLayout(), testutil::editorLayout().run, LayoutFile{}, layoutText(QStringLiteral("SELECT * FROM items")), false);
+    setCurrentLabelLayout(testutil::editorDocument(), current);
+    EXPECT_EQ(CurrentLabelLayout(testutil::editorDocument()), current);
+    setCurrentLabelLayout(testutil::editorDocument(), std::make_shared<KorvaneLabelLayout>());
     EXPECT_FALSE(current->db->isOpen());
     EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
 }
@@ -241,7 +242,7 @@ TEST_F(LayoutTest, CsvLayoutAsksUntilAFileHoldsRecords)
     setCsvFileChooser(&chooser);
     chooser.answers = {text, empty, support.file(QStringLiteral("gone.csv")), good};
     excelimport::celldata() = std::make_shared<excelimport::CellMap>(excelimport::CellMap{{"A1", "sheet"}});
-    KorvaneLabelLayout l(parselabels::editorLayout(), parselabels::editorLayout().run, LayoutFile{}, layoutText(QStringLiteral("SELECT"), QStringLiteral("~")), false);
+    KorvaneLabelLayout l(testutil::editorLayout(), testutil::editorLayout().run, LayoutFile{}, layoutText(QStringLiteral("SELECT"), QStringLiteral("~")), false);
     EXPECT_TRUE(l.csvLabel);
     EXPECT_FALSE(excelimport::celldata()); // a CSV file is the data now
     EXPECT_EQ(chooser.asked, 4);
@@ -249,24 +250,24 @@ TEST_F(LayoutTest, CsvLayoutAsksUntilAFileHoldsRecords)
     EXPECT_EQ(l.csvPath, QFileInfo(good).absoluteFilePath());
     ASSERT_TRUE(l.dataSetCSV);
     EXPECT_EQ(l.dataSetCSV->RecordCount(), 2);
-    EXPECT_FALSE(parselabels::editorDocument().source.showingOpenCSV);
+    EXPECT_FALSE(testutil::editorDocument().source.showingOpenCSV);
 
     // Loading again opens the same file without asking.
-    l.reloadDataSet(parselabels::editorLayout(), parselabels::editorLayout().run);
+    l.reloadDataSet(testutil::editorLayout(), testutil::editorLayout().run);
     EXPECT_EQ(chooser.asked, 4);
 
     // Cancelling ends the question without a message or data.
     const int shown = int(messages().size());
-    KorvaneLabelLayout cancelled(parselabels::editorLayout(), parselabels::editorLayout().run, LayoutFile{}, layoutText(QStringLiteral("SELECT"), QStringLiteral("~")), false);
+    KorvaneLabelLayout cancelled(testutil::editorLayout(), testutil::editorLayout().run, LayoutFile{}, layoutText(QStringLiteral("SELECT"), QStringLiteral("~")), false);
     EXPECT_EQ(chooser.asked, 5);
     EXPECT_EQ(messages().size(), shown);
     EXPECT_FALSE(cancelled.dataSetCSV);
     EXPECT_TRUE(cancelled.csvPath.isEmpty());
-    EXPECT_FALSE(parselabels::editorDocument().source.showingOpenCSV);
+    EXPECT_FALSE(testutil::editorDocument().source.showingOpenCSV);
 
     // A stored file deleted since: the message, then the question again.
     QFile::remove(good);
-    l.reloadDataSet(parselabels::editorLayout(), parselabels::editorLayout().run);
+    l.reloadDataSet(testutil::editorLayout(), testutil::editorLayout().run);
     EXPECT_EQ(chooser.asked, 6);
     EXPECT_EQ(messages().size(), shown + 1);
     EXPECT_EQ(l.csvPath, QFileInfo(good).absoluteFilePath()); // kept until a file loads
@@ -295,10 +296,10 @@ TEST_F(LayoutTest, FileLayoutsReadAsTheEngineDecodesAndReloadWithoutData)
     QFile::remove(path);
     EXPECT_FALSE(l.ReloadWithoutData());
     EXPECT_EQ(messages(), QStringList{QStringLiteral("Error: Layout Moved or Deleted")});
-    KorvaneLabelLayout fromText(parselabels::editorLayout(), parselabels::editorLayout().run, LayoutFile{}, QStringLiteral("<Label|>"), false);
+    KorvaneLabelLayout fromText(testutil::editorLayout(), testutil::editorLayout().run, LayoutFile{}, QStringLiteral("<Label|>"), false);
     EXPECT_FALSE(fromText.ReloadWithoutData());
 
-    const KorvaneLabelLayout missing(parselabels::editorLayout(), parselabels::editorLayout().run, LayoutFile{path});
+    const KorvaneLabelLayout missing(testutil::editorLayout(), testutil::editorLayout().run, LayoutFile{path});
     EXPECT_TRUE(missing.filepath.isEmpty());
     EXPECT_TRUE(missing.sections.empty());
 }

@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include "support/editorlayout.h"
 
 using namespace parselabels;
 namespace du = databaseutils;
@@ -65,14 +66,14 @@ protected:
         record = std::make_shared<My_RecordSet>(du::datasqlselect(db, QStringLiteral("SELECT * FROM items")), false);
         // The relationships name the layout's own database: they run on the
         // program's connection to it, the one its bookings write through.
-        editorDocument().source.currentdbstr = base;
-        editorLayout().records.globd = db;
+        testutil::editorDocument().source.currentdbstr = base;
+        testutil::editorLayout().records.globd = db;
         rec.ui.clear();
     }
     void TearDown() override
     {
-        editorLayout().records.globd.reset();
-        editorDocument().source.currentdbstr.clear();
+        testutil::editorLayout().records.globd.reset();
+        testutil::editorDocument().source.currentdbstr.clear();
         record.reset();
         if (db && GetParam() == MariaDb)
             du::datasqlexecute(db, QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(base));
@@ -120,11 +121,11 @@ TEST_P(LayoutQueries, AHiddenSecondStatementNeverRunsAndTheConnectionStillWrites
     int written = 0;
     for (const Case &c : cases) {
         const QString sql = QString::fromLatin1(c.sql);
-        editorDocument().source.relationships = QStringList{QStringLiteral("<Relationship|r|") + sql + QLatin1Char('|') + base};
-        editorLayout().run.datafaults.clear();
-        const QString value = builddata(editorLayout(), editorLayout().run, record.get(), QStringLiteral("<r.itemfield0>"), nullptr, 7, {}, 2);
+        testutil::editorDocument().source.relationships = QStringList{QStringLiteral("<Relationship|r|") + sql + QLatin1Char('|') + base};
+        testutil::editorLayout().run.datafaults.clear();
+        const QString value = builddata(testutil::editorLayout(), testutil::editorLayout().run, record.get(), QStringLiteral("<r.itemfield0>"), nullptr, 7, {}, 2);
         const bool refused = c.refused[server];
-        EXPECT_EQ(editorLayout().run.datafaults.size(), refused ? 1 : 0) << c.sql << "\n" << editorLayout().run.datafaults.join('\n').toStdString();
+        EXPECT_EQ(testutil::editorLayout().run.datafaults.size(), refused ? 1 : 0) << c.sql << "\n" << testutil::editorLayout().run.datafaults.join('\n').toStdString();
         if (refused)
             EXPECT_EQ(value, QString()) << c.sql;
         else if (sql.contains(QLatin1String("'A1'")))
@@ -164,15 +165,15 @@ TEST_P(LayoutQueries, TheServersOwnFunctionsAndDatabasesAreRefused)
         if (c.refused[server] < 0)
             continue;
         const QString sql = QString::fromLatin1(c.sql);
-        editorDocument().source.relationships = QStringList{QStringLiteral("<Relationship|r|") + sql + QLatin1Char('|') + base};
-        editorLayout().run.datafaults.clear();
-        const QString value = builddata(editorLayout(), editorLayout().run, record.get(), QStringLiteral("<r.itemfield0>"), nullptr, 7, {}, 2);
+        testutil::editorDocument().source.relationships = QStringList{QStringLiteral("<Relationship|r|") + sql + QLatin1Char('|') + base};
+        testutil::editorLayout().run.datafaults.clear();
+        const QString value = builddata(testutil::editorLayout(), testutil::editorLayout().run, record.get(), QStringLiteral("<r.itemfield0>"), nullptr, 7, {}, 2);
         if (c.refused[server]) {
-            EXPECT_EQ(editorLayout().run.datafaults.size(), 1) << c.sql << " gave " << value.toStdString();
+            EXPECT_EQ(testutil::editorLayout().run.datafaults.size(), 1) << c.sql << " gave " << value.toStdString();
             EXPECT_EQ(value, QString()) << c.sql;
         } else {
-            EXPECT_TRUE(editorLayout().run.datafaults.isEmpty()) << c.sql << "\n"
-                                                           << editorLayout().run.datafaults.join('\n').toStdString();
+            EXPECT_TRUE(testutil::editorLayout().run.datafaults.isEmpty()) << c.sql << "\n"
+                                                           << testutil::editorLayout().run.datafaults.join('\n').toStdString();
             EXPECT_EQ(value, QStringLiteral("A1")) << c.sql;
         }
     }
@@ -181,14 +182,14 @@ TEST_P(LayoutQueries, TheServersOwnFunctionsAndDatabasesAreRefused)
     // the check reads it so too.
     if (server == MariaDb) {
         ASSERT_TRUE(du::datasqlexecute(db, QStringLiteral("SET SESSION sql_mode = CONCAT(@@SESSION.sql_mode, ',ANSI_QUOTES')")));
-        editorDocument().source.relationships =
+        testutil::editorDocument().source.relationships =
             QStringList{QStringLiteral("<Relationship|r|SELECT user AS itemfield0 FROM \"mysql\".user|") + base};
-        editorLayout().run.datafaults.clear();
-        const QString value = builddata(editorLayout(), editorLayout().run, record.get(), QStringLiteral("<r.itemfield0>"), nullptr, 7, {}, 2);
+        testutil::editorLayout().run.datafaults.clear();
+        const QString value = builddata(testutil::editorLayout(), testutil::editorLayout().run, record.get(), QStringLiteral("<r.itemfield0>"), nullptr, 7, {}, 2);
         EXPECT_EQ(value, QString());
-        ASSERT_EQ(editorLayout().run.datafaults.size(), 1);
-        EXPECT_TRUE(editorLayout().run.datafaults.first().contains(QLatin1String("server's own databases")))
-            << editorLayout().run.datafaults.first().toStdString();
+        ASSERT_EQ(testutil::editorLayout().run.datafaults.size(), 1);
+        EXPECT_TRUE(testutil::editorLayout().run.datafaults.first().contains(QLatin1String("server's own databases")))
+            << testutil::editorLayout().run.datafaults.first().toStdString();
         ASSERT_TRUE(du::datasqlexecute(db, QStringLiteral("SET SESSION sql_mode = REPLACE(@@SESSION.sql_mode, 'ANSI_QUOTES', '')")));
     }
     // The connection the queries ran on writes as before.
@@ -220,18 +221,18 @@ TEST_P(LayoutQueriesSqlite, CostlyQueriesAreBounded)
         {"SELECT upper(itemfield0) AS itemfield0 FROM items WHERE itemfield1 LIKE 'FIR%'", "A1", 1000},
     };
     for (const Case &c : cases) {
-        editorDocument().source.relationships =
+        testutil::editorDocument().source.relationships =
             QStringList{QStringLiteral("<Relationship|r|") + c.sql + QLatin1Char('|') + base};
-        editorLayout().run.datafaults.clear();
+        testutil::editorLayout().run.datafaults.clear();
         QElapsedTimer t;
         t.start();
         const QString value =
-            builddata(editorLayout(), editorLayout().run, record.get(), QStringLiteral("<r.itemfield0>"), nullptr, 7, {}, 2);
+            builddata(testutil::editorLayout(), testutil::editorLayout().run, record.get(), QStringLiteral("<r.itemfield0>"), nullptr, 7, {}, 2);
         EXPECT_LT(t.elapsed(), c.ms) << c.sql.left(100).toStdString();
         EXPECT_EQ(value, c.value) << c.sql.left(100).toStdString();
         // Refused with a reason of the query's own, never for its text.
-        EXPECT_EQ(editorLayout().run.datafaults.isEmpty(), !c.value.isEmpty()) << c.sql.left(100).toStdString();
-        EXPECT_FALSE(editorLayout().run.datafaults.join(QLatin1Char(' ')).contains(QLatin1String("names no database")));
+        EXPECT_EQ(testutil::editorLayout().run.datafaults.isEmpty(), !c.value.isEmpty()) << c.sql.left(100).toStdString();
+        EXPECT_FALSE(testutil::editorLayout().run.datafaults.join(QLatin1Char(' ')).contains(QLatin1String("names no database")));
     }
     EXPECT_TRUE(du::datasqlexecute(db, QStringLiteral("INSERT INTO items VALUES ('W1', 'after')")));
 }

@@ -11,6 +11,7 @@
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include "support/editorlayout.h"
 
 using namespace parselabels;
 
@@ -18,8 +19,8 @@ namespace {
 
 void load(const QString &path, bool strip = false)
 {
-    SetLabelLayoutName(editorDocument(), nullptr, path);
-    loadtemplate(editorLayout(), editorLayout().run, path, strip);
+    SetLabelLayoutName(testutil::editorDocument(), nullptr, path);
+    loadtemplate(testutil::editorLayout(), testutil::editorLayout().run, path, strip);
 }
 
 QString dataOf(const QString &element) { return element.section(QLatin1Char('|'), 5, 5).section(QLatin1Char('='), 1); }
@@ -40,46 +41,46 @@ TEST_F(LayoutTest, WorkedLayoutLoadsSavesAndReloadsByteForByte)
 {
     const QString f1 = put(QStringLiteral("F1"), fixture("F1"));
     load(f1);
-    ASSERT_EQ(editorDocument().header().size(), 3);
-    EXPECT_TRUE(editorDocument().header()[0].startsWith(QLatin1String("<Label|T=0")));
-    EXPECT_EQ(editorDocument().header()[1], QStringLiteral("<Title=Company Label>"));
-    EXPECT_EQ(editorDocument().header()[2], QStringLiteral("<Header>"));
-    ASSERT_EQ(editorDocument().items().size(), 4);
-    EXPECT_EQ(editorDocument().items()[0], QStringLiteral("</Header>"));
-    EXPECT_EQ(editorDocument().items()[2], QStringLiteral("<Footer=25=>"));
-    EXPECT_EQ(editorDocument().items()[3], QStringLiteral("</Footer>"));
-    EXPECT_EQ(editorDocument().headlen, 0);
-    EXPECT_EQ(editorDocument().footlen, 2);
-    EXPECT_EQ(editorDocument().foothei, 25);
-    EXPECT_EQ(editorDocument().headhei, 0);
-    EXPECT_EQ(editorDocument().file.savename, f1);
+    ASSERT_EQ(testutil::editorDocument().header().size(), 3);
+    EXPECT_TRUE(testutil::editorDocument().header()[0].startsWith(QLatin1String("<Label|T=0")));
+    EXPECT_EQ(testutil::editorDocument().header()[1], QStringLiteral("<Title=Company Label>"));
+    EXPECT_EQ(testutil::editorDocument().header()[2], QStringLiteral("<Header>"));
+    ASSERT_EQ(testutil::editorDocument().items().size(), 4);
+    EXPECT_EQ(testutil::editorDocument().items()[0], QStringLiteral("</Header>"));
+    EXPECT_EQ(testutil::editorDocument().items()[2], QStringLiteral("<Footer=25=>"));
+    EXPECT_EQ(testutil::editorDocument().items()[3], QStringLiteral("</Footer>"));
+    EXPECT_EQ(testutil::editorDocument().headlen, 0);
+    EXPECT_EQ(testutil::editorDocument().footlen, 2);
+    EXPECT_EQ(testutil::editorDocument().foothei, 25);
+    EXPECT_EQ(testutil::editorDocument().headhei, 0);
+    EXPECT_EQ(testutil::editorDocument().file.savename, f1);
     // Only the Data field changed, to styled text that unrtf reads as bold.
-    const QString text = editorDocument().items()[1];
+    const QString text = testutil::editorDocument().items()[1];
     EXPECT_TRUE(text.startsWith(QLatin1String("<Text|X=10|Y=8.5611|W=50.05|H=8.46667|Data={\\rtf1")));
     EXPECT_TRUE(text.endsWith(QLatin1String("|Font=Helvetica|Size=14|Style=Bold|Align=>")));
     const QString html = unrtfHtml(dataOf(text));
     EXPECT_TRUE(html.contains(QLatin1String("<b>%CompanyInfo0</b>"))) << html.toStdString();
 
-    savetemplatenow(editorDocument(), 1, QStringLiteral("A"));
+    savetemplatenow(testutil::editorDocument(), 1, QStringLiteral("A"));
     const QByteArray a = testutil::readFile(QDir(templates).filePath(QStringLiteral("A")));
     EXPECT_TRUE(a.startsWith("\xEF\xBB\xBF<Label|T=0"));
     EXPECT_FALSE(a.contains('\n'));
 
     load(QDir(templates).filePath(QStringLiteral("A")));
-    savetemplatenow(editorDocument(), 1, QStringLiteral("B"));
+    savetemplatenow(testutil::editorDocument(), 1, QStringLiteral("B"));
     EXPECT_EQ(testutil::readFile(QDir(templates).filePath(QStringLiteral("B"))), a);
     EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
 
     // The body only: the text element alone.
     load(f1, true);
-    EXPECT_EQ(editorDocument().items(), QStringList{text});
+    EXPECT_EQ(testutil::editorDocument().items(), QStringList{text});
 }
 
 TEST_F(LayoutTest, LineEndsAndEncodingsReadAlike)
 {
     const QByteArray f1 = fixture("F1");
     load(put(QStringLiteral("F1"), f1));
-    const QStringList layout = editorDocument().header(), items = editorDocument().items();
+    const QStringList layout = testutil::editorDocument().header(), items = testutil::editorDocument().items();
 
     QByteArray crlf = f1;
     crlf.replace("\r", "\r\n");
@@ -87,9 +88,9 @@ TEST_F(LayoutTest, LineEndsAndEncodingsReadAlike)
     lf.replace('\r', '\n');
     for (const QByteArray &bytes : {crlf, lf}) {
         load(put(QStringLiteral("F4"), bytes));
-        EXPECT_EQ(editorDocument().header(), layout);
-        EXPECT_EQ(editorDocument().items(), items);
-        EXPECT_EQ(editorDocument().footlen, 2);
+        EXPECT_EQ(testutil::editorDocument().header(), layout);
+        EXPECT_EQ(testutil::editorDocument().items(), items);
+        EXPECT_EQ(testutil::editorDocument().footlen, 2);
     }
 
     // F3: F1 titled "Étiquette", as Mac Roman and as UTF-8 with either mark or none.
@@ -99,41 +100,41 @@ TEST_F(LayoutTest, LineEndsAndEncodingsReadAlike)
     const QByteArray forms[] = {toMacRoman(titled), "\xEF\xBB\xBF" + utf8, "\xC3\xAF\xC2\xBB\xC2\xBF" + utf8, utf8};
     for (const QByteArray &bytes : forms) {
         load(put(QStringLiteral("F3"), bytes));
-        ASSERT_EQ(editorDocument().header().size(), 3);
-        EXPECT_EQ(editorDocument().header()[1], QStringLiteral("<Title=\u00C9tiquette>"));
-        EXPECT_TRUE(editorDocument().header()[0].startsWith(QLatin1String("<Label|T=0")));
+        ASSERT_EQ(testutil::editorDocument().header().size(), 3);
+        EXPECT_EQ(testutil::editorDocument().header()[1], QStringLiteral("<Title=\u00C9tiquette>"));
+        EXPECT_TRUE(testutil::editorDocument().header()[0].startsWith(QLatin1String("<Label|T=0")));
     }
 }
 
 TEST_F(LayoutTest, CsvLayoutFromFileAndFromMemory)
 {
     load(put(QStringLiteral("F2"), fixture("F2")));
-    EXPECT_EQ(editorDocument().headlen, 0);
-    EXPECT_EQ(editorDocument().footlen, 2);
-    EXPECT_EQ(editorDocument().foothei, 25);
-    EXPECT_EQ(editorDocument().source.iscsv, -1);
-    EXPECT_EQ(editorDocument().gfieldnums, QList<int>{1});
+    EXPECT_EQ(testutil::editorDocument().headlen, 0);
+    EXPECT_EQ(testutil::editorDocument().footlen, 2);
+    EXPECT_EQ(testutil::editorDocument().foothei, 25);
+    EXPECT_EQ(testutil::editorDocument().source.iscsv, -1);
+    EXPECT_EQ(testutil::editorDocument().gfieldnums, QList<int>{1});
 
     // The same text parsed from memory, with LF line ends, in an editor of
     // its own.
     LabelEditor fresh;
-    editorDocument().setText(QString::fromUtf8(fixture("F2")).replace(QLatin1Char('\r'), QLatin1Char('\n')));
-    editorDocument().source.csvrepeat = 4;
-    reloadtemplate(editorLayout(), editorLayout().run);
-    EXPECT_EQ(editorDocument().header().size(), 2);
-    EXPECT_EQ(editorDocument().items().size(), 4);
-    EXPECT_EQ(editorDocument().footlen, 2);
-    EXPECT_EQ(editorDocument().source.iscsv, -1);
-    EXPECT_EQ(editorDocument().gfieldnums, QList<int>{1});
-    EXPECT_EQ(editorDocument().source.csvrepeat, 4);
+    testutil::editorDocument().setText(QString::fromUtf8(fixture("F2")).replace(QLatin1Char('\r'), QLatin1Char('\n')));
+    testutil::editorDocument().source.csvrepeat = 4;
+    reloadtemplate(testutil::editorLayout(), testutil::editorLayout().run);
+    EXPECT_EQ(testutil::editorDocument().header().size(), 2);
+    EXPECT_EQ(testutil::editorDocument().items().size(), 4);
+    EXPECT_EQ(testutil::editorDocument().footlen, 2);
+    EXPECT_EQ(testutil::editorDocument().source.iscsv, -1);
+    EXPECT_EQ(testutil::editorDocument().gfieldnums, QList<int>{1});
+    EXPECT_EQ(testutil::editorDocument().source.csvrepeat, 4);
 
     // On the record list page too every line stays: the text read again is
     // the editor's layout just saved on the way there, not a list layout.
     windows.page = [] { return 3; };
     windows.installControls();
-    reloadtemplate(editorLayout(), editorLayout().run);
-    EXPECT_EQ(editorDocument().header().size(), 2);
-    EXPECT_EQ(editorDocument().items().size(), 4);
+    reloadtemplate(testutil::editorLayout(), testutil::editorLayout().run);
+    EXPECT_EQ(testutil::editorDocument().header().size(), 2);
+    EXPECT_EQ(testutil::editorDocument().items().size(), 4);
 }
 
 // The editor's canvas is told to draw again after every read, so a layout
@@ -147,7 +148,7 @@ TEST_F(LayoutTest, EveryReadAsksTheCanvasToDrawAgain)
     setCanvasRedraw(&canvas);
     load(put(QStringLiteral("F2"), fixture("F2")));
     EXPECT_EQ(canvas.n, 1);
-    reloadtemplate(editorLayout(), editorLayout().run);
+    reloadtemplate(testutil::editorLayout(), testutil::editorLayout().run);
     EXPECT_EQ(canvas.n, 2);
     setCanvasRedraw(nullptr);
 }
@@ -215,8 +216,8 @@ TEST_F(LayoutTest, BadFilesEndWithAResultOrAMessage)
     };
     for (const Case &c : cases) {
         // Lines of an earlier layout that an empty file must leave in place.
-        editorDocument().setHeader(QStringList(7, QStringLiteral("old")));
-        editorDocument().setItems(QStringList(7, QStringLiteral("old")));
+        testutil::editorDocument().setHeader(QStringList(7, QStringLiteral("old")));
+        testutil::editorDocument().setItems(QStringList(7, QStringLiteral("old")));
         rec.ui.clear();
         const QString path = put(QStringLiteral("bad"), c.bytes);
         QElapsedTimer t;
@@ -224,8 +225,8 @@ TEST_F(LayoutTest, BadFilesEndWithAResultOrAMessage)
         load(path);
         EXPECT_LT(t.elapsed(), 5000) << c.name;
         if (c.layoutLines >= 0) {
-            EXPECT_EQ(editorDocument().header().size(), c.layoutLines) << c.name;
-            EXPECT_EQ(editorDocument().items().size(), c.itemLines) << c.name;
+            EXPECT_EQ(testutil::editorDocument().header().size(), c.layoutLines) << c.name;
+            EXPECT_EQ(testutil::editorDocument().items().size(), c.itemLines) << c.name;
         }
         EXPECT_EQ(messages(), c.message ? QStringList{QString::fromLatin1(c.message)} : QStringList()) << c.name;
         EXPECT_EQ(testutil::readFile(path), c.bytes) << c.name;
@@ -238,20 +239,20 @@ TEST_F(LayoutTest, SaveRefusesBadNamesAndKeepsTheOldFileOnFailure)
     const QString existing = put(QStringLiteral("Kept"), "old text");
     for (const char *name : {"../escape", "a/b", ".hidden", "tab\there", ""}) {
         rec.ui.clear();
-        EXPECT_EQ(savetemplatenow(editorDocument(), 1, QString::fromLatin1(name)), SaveOutcome::Failed) << name;
+        EXPECT_EQ(savetemplatenow(testutil::editorDocument(), 1, QString::fromLatin1(name)), SaveOutcome::Failed) << name;
         EXPECT_EQ(messages().size(), 1) << name;
     }
     EXPECT_FALSE(QFile::exists(support.file(QStringLiteral("escape"))));
 
     // Answered No: untouched.
     rec.ui.answers.push_back(ui::Answer::No);
-    EXPECT_EQ(savetemplatenow(editorDocument(), 1, QStringLiteral("Kept")), SaveOutcome::Declined);
+    EXPECT_EQ(savetemplatenow(testutil::editorDocument(), 1, QStringLiteral("Kept")), SaveOutcome::Declined);
     EXPECT_EQ(testutil::readFile(existing), QByteArray("old text"));
 
     // A group folder that does not exist: the file cannot be created.
     rec.ui.clear();
     labelfolder() = QStringLiteral("Missing");
-    savetemplatenow(editorDocument(), 1, QStringLiteral("Kept"));
+    savetemplatenow(testutil::editorDocument(), 1, QStringLiteral("Kept"));
     EXPECT_EQ(messages(), QStringList{QStringLiteral("The file could not be created")});
 
     // A target that cannot be written (a folder of that name): the message,
@@ -260,7 +261,7 @@ TEST_F(LayoutTest, SaveRefusesBadNamesAndKeepsTheOldFileOnFailure)
     rec.ui.clear();
     QDir(templates).mkdir(QStringLiteral("Busy"));
     rec.ui.answers.push_back(ui::Answer::Yes);
-    EXPECT_EQ(savetemplatenow(editorDocument(), 1, QStringLiteral("Busy")), SaveOutcome::Failed);
+    EXPECT_EQ(savetemplatenow(testutil::editorDocument(), 1, QStringLiteral("Busy")), SaveOutcome::Failed);
     EXPECT_EQ(messages(), QStringList{QStringLiteral("The file could not be created")});
     EXPECT_TRUE(QFileInfo(QDir(templates).filePath(QStringLiteral("Busy"))).isDir());
     EXPECT_EQ(testutil::readFile(existing), QByteArray("old text"));
@@ -277,16 +278,16 @@ TEST_F(LayoutTest, SaveGoesIntoTheCurrentGroupsFolder)
     for (const Case &c : cases) {
         labelfolder() = QString::fromLatin1(c.group);
         rec.ui.answers.push_back(ui::Answer::Yes);
-        EXPECT_EQ(savetemplatenow(editorDocument(), 1, QStringLiteral("Saved")), SaveOutcome::Written) << c.group;
+        EXPECT_EQ(savetemplatenow(testutil::editorDocument(), 1, QStringLiteral("Saved")), SaveOutcome::Written) << c.group;
         const QString folder = QDir(templates).absolutePath() + QLatin1Char('/') + QString::fromLatin1(c.folder);
         EXPECT_EQ(lpath2(), folder) << c.group;
         EXPECT_TRUE(testutil::readFile(folder + QStringLiteral("Saved")).startsWith("\xEF\xBB\xBF<Label")) << c.group;
     }
     // The same name (in other letter case) as the layout loaded: its own file.
-    editorDocument().file.savename = QDir(templates).absolutePath() + QStringLiteral("/f1");
-    editorDocument().file.labellayoutname = QDir(templates).filePath(QStringLiteral("F1"));
+    testutil::editorDocument().file.savename = QDir(templates).absolutePath() + QStringLiteral("/f1");
+    testutil::editorDocument().file.labellayoutname = QDir(templates).filePath(QStringLiteral("F1"));
     rec.ui.clear();
-    savetemplatenow(editorDocument(), 1, QStringLiteral("f1"));
+    savetemplatenow(testutil::editorDocument(), 1, QStringLiteral("f1"));
     EXPECT_EQ(rec.ui.questions().size(), 1);
-    EXPECT_TRUE(testutil::readFile(editorDocument().file.labellayoutname).startsWith("\xEF\xBB\xBF"));
+    EXPECT_TRUE(testutil::readFile(testutil::editorDocument().file.labellayoutname).startsWith("\xEF\xBB\xBF"));
 }

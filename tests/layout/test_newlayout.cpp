@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include "support/editorlayout.h"
 
 using namespace newlayout;
 
@@ -174,7 +175,7 @@ TEST(NewLayoutText, ReadBackListsJustTheRowsWritten)
         e.rows.clear();
         for (int i = 0; i < n; ++i)
             e.rows << PrintTimeRow{QStringLiteral("F%1").arg(i), kDont, QStringLiteral("No Fields"), QString()};
-        const LabelManager::KorvaneLabelLayout layout(parselabels::editorLayout(), parselabels::editorLayout().run, LabelManager::LayoutFile{}, layoutLines(e).join(QLatin1Char('\r')) + QLatin1Char('\r'), false);
+        const LabelManager::KorvaneLabelLayout layout(testutil::editorLayout(), testutil::editorLayout().run, LabelManager::LayoutFile{}, layoutLines(e).join(QLatin1Char('\r')) + QLatin1Char('\r'), false);
         QStringList names;
         for (const auto &f : layout.fieldNames)
             names << f.name;

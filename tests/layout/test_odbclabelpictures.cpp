@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include "support/editorlayout.h"
 
 namespace du = databaseutils;
 
@@ -85,11 +86,11 @@ TEST_F(OdbcLabelPictures, AUsersAndALocationsLabelShowTheirOwnPicture)
         const QString query = QStringLiteral("SELECT * FROM %1 WHERE %2 = 'P1'").arg(QLatin1String(c.table), id);
         // The layout's data source, as its header names it, and its picture
         // element.
-        parselabels::editorDocument().source.cdbstr = QLatin1String(c.source);
-        parselabels::editorDocument().setItems({QStringLiteral("<Picture|X=0|Y=0|W=40|H=20|Data=|Scaling=4")});
+        testutil::editorDocument().source.cdbstr = QLatin1String(c.source);
+        testutil::editorDocument().setItems({QStringLiteral("<Picture|X=0|Y=0|W=40|H=20|Data=|Scaling=4")});
         // One label of the record, as the print run walks it: unscaled.
-        parselabels::editorLayout().run.itemtext = QStringList(101);
-        parselabels::editorLayout().run.scaler = 1.0;
+        testutil::editorLayout().run.itemtext = QStringList(101);
+        testutil::editorLayout().run.scaler = 1.0;
         auto record = std::make_shared<My_RecordSet>(du::datasqlselect(db, query), true);
         // An ODBC result counts no rows ahead of reading them; the record
         // set is told its one row.
@@ -98,9 +99,9 @@ TEST_F(OdbcLabelPictures, AUsersAndALocationsLabelShowTheirOwnPicture)
         ASSERT_FALSE(record->atEOF());
         // The label's data source reads the picture as it moves onto the
         // record; the walk is given no database at all.
-        const QStringList lines = parselabels::editorDocument().items();
+        const QStringList lines = testutil::editorDocument().items();
         const parselabels::TableSource source(
-            record, db, QString(), parselabels::recordNeeds(parselabels::editorLayout(), parselabels::editorLayout().run, lines, QStringList(28), QLatin1String(c.source), db.get()));
+            record, db, QString(), parselabels::recordNeeds(testutil::editorLayout(), testutil::editorLayout().run, lines, QStringList(28), QLatin1String(c.source), db.get()));
         QImage label(100, 50, QImage::Format_RGB32);
         label.fill(Qt::white);
         {
@@ -110,8 +111,8 @@ TEST_F(OdbcLabelPictures, AUsersAndALocationsLabelShowTheirOwnPicture)
             run.records = source.recordSet();
             run.row = &source.record();
             run.mode = 2;
-            const QStringList items = parselabels::editorDocument().items();
-            parselabels::parselabel(parselabels::editorLayout(), parselabels::editorLayout().run, run, items, {0, 0, 0, int(items.size()) - 1});
+            const QStringList items = testutil::editorDocument().items();
+            parselabels::parselabel(testutil::editorLayout(), testutil::editorLayout().run, run, items, {0, 0, 0, int(items.size()) - 1});
         }
         // Pictures are stored as JPEG: each channel within a few steps.
         const QRgb got = label.pixel(10, 5);

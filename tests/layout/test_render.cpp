@@ -31,6 +31,7 @@
 #include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include "support/editorlayout.h"
 
 using namespace parselabels;
 
@@ -43,8 +44,8 @@ struct Walk {
     Walk()
     {
         ui::install(&ui);
-        editorLayout().run.itemtext = QStringList(101);
-        editorLayout().run.scaler = 1.0;
+        testutil::editorLayout().run.itemtext = QStringList(101);
+        testutil::editorLayout().run.scaler = 1.0;
     }
     ~Walk()
     {
@@ -68,20 +69,20 @@ void walkWith(QPainter *g, My_RecordSet *rs, double bx, double by, double ox, do
     run.mode = mode;
     run.exportfile = out;
     run.db = db;
-    parselabel(editorLayout(), editorLayout().run, run, editorDocument().items(), {bx, by, first, last});
+    parselabel(testutil::editorLayout(), testutil::editorLayout().run, run, testutil::editorDocument().items(), {bx, by, first, last});
 }
 
 void walkOn(QPainter *g, const QStringList &lines, int mode = 2, QTextStream *out = nullptr, double bx = 0,
             double by = 0)
 {
-    editorDocument().setItems(lines);
+    testutil::editorDocument().setItems(lines);
     My_RecordSet *rs = nullptr;
     walkWith(g, rs, bx, by, 0, 0, mode, out, nullptr, 0, int(lines.size()) - 1);
 }
 
 QImage drawnLabel(int w, int h, const QStringList &lines, double dpi)
 {
-    editorLayout().run.scaler = dpi / 72.0;
+    testutil::editorLayout().run.scaler = dpi / 72.0;
     QImage img(w, h, QImage::Format_RGB32);
     img.fill(Qt::white);
     QPainter p(&img);
@@ -125,8 +126,8 @@ TEST(Render, ToPoints)
         int want;
     } cases[] = {{25.4, 1, 72}, {10, 1, 28}, {10, 203.0 / 72.0, 79}, {-10, 1, -28}, {0.5, 1, 1}, {1e300, 1, 1000000000}};
     for (const Case &c : cases) {
-        editorLayout().run.scaler = c.scale;
-        EXPECT_EQ(toPoints(c.mm, editorLayout().run.scaler), c.want) << c.mm << " at " << c.scale;
+        testutil::editorLayout().run.scaler = c.scale;
+        EXPECT_EQ(toPoints(c.mm, testutil::editorLayout().run.scaler), c.want) << c.mm << " at " << c.scale;
     }
     EXPECT_EQ(strg(12.5), QStringLiteral("12.5"));
     EXPECT_EQ(strg(0.25), QStringLiteral(".25"));
@@ -148,7 +149,7 @@ TEST(Render, LineRunsToItsCorner)
     img2.fill(Qt::white);
     {
         QPainter p(&img2);
-        editorDocument().setItems({QStringLiteral("<Rectangle|X=10|Y=0|W=2|H=2|WW=1||||>")});
+        testutil::editorDocument().setItems({QStringLiteral("<Rectangle|X=10|Y=0|W=2|H=2|WW=1||||>")});
         My_RecordSet *rs = nullptr;
         walkWith(&p, rs, 0.6, 0, 0.5, 0, 2, nullptr, nullptr, 0, 0);
     }
@@ -184,7 +185,7 @@ TEST(Render, SelectionMarksAreDrawnOnTheScreenNeverOnAPrint)
     const QStringList lines{QStringLiteral("<Barcode|X=5|Y=5|W=100%|H=8|Data=\"AB12\"|Type=Code 128|Width=60|Align=Left|Item=|Humans=1|>"),
                             QStringLiteral("<Rectangle|X=5|Y=20|W=20|H=10|WW=1||||>")};
     auto walked = [&](int mode) {
-        editorLayout().run.scaler = 1.0;
+        testutil::editorLayout().run.scaler = 1.0;
         QImage img(200, 120, QImage::Format_RGB32);
         img.fill(Qt::white);
         QPainter p(&img);
@@ -205,15 +206,15 @@ TEST(Render, SelectionMarksAreDrawnOnTheScreenNeverOnAPrint)
         testutil::editorState().selecteditem = selected;
         testutil::editorState().itype = selected == 0 ? 1 : 4;
         EXPECT_EQ(walked(WalkPrint), printed) << "selected " << selected;
-        EXPECT_EQ(editorDocument().items(), lines) << "nothing is written back by a print";
+        EXPECT_EQ(testutil::editorDocument().items(), lines) << "nothing is written back by a print";
         // Another front's screen walk of the layout shows no marks either.
-        editorLayout().run.onscreen = true;
+        testutil::editorLayout().run.onscreen = true;
         EXPECT_EQ(blueIn(walked(WalkScreen)), 0) << "selected " << selected;
         // The editor's canvas walks as the screen, for its editor.
-        editorLayout().run.editor = &testutil::editorState();
+        testutil::editorLayout().run.editor = &testutil::editorState();
         const QImage screen = walked(WalkScreen);
-        editorLayout().run.onscreen = false;
-        editorLayout().run.editor = nullptr;
+        testutil::editorLayout().run.onscreen = false;
+        testutil::editorLayout().run.editor = nullptr;
         EXPECT_GT(blueIn(screen), 20) << "selected " << selected;
         EXPECT_NE(screen, printed);
     }
@@ -309,7 +310,7 @@ TEST(Render, Code128ReadsAtEveryRotation)
         }
         EXPECT_EQ(read, QStringLiteral("ITEM-12345")) << "rotation " << angle;
     }
-    EXPECT_TRUE(editorLayout().run.datafaults.isEmpty()) << editorLayout().run.datafaults.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(testutil::editorLayout().run.datafaults.isEmpty()) << testutil::editorLayout().run.datafaults.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST(Render, SampleDigitsOnlyWhileEditing)
@@ -318,25 +319,25 @@ TEST(Render, SampleDigitsOnlyWhileEditing)
     const QString line = QStringLiteral("<Barcode|X=2|Y=2|W=100%|H=12|Data=\"12AB56\"|Type=EAN 13|Width=30|Align=Left|Item=|Humans=1|>");
     const QImage printed = drawnLabel(500, 200, {line}, 300);
     EXPECT_TRUE(inkIn(printed, printed.rect()).isNull()); // nothing drawn
-    ASSERT_EQ(editorLayout().run.datafaults.size(), 1);
-    EXPECT_TRUE(editorLayout().run.datafaults.first().startsWith(QStringLiteral("Element line 0: \"12AB56\" as EAN 13:")))
-        << editorLayout().run.datafaults.first().toStdString();
-    editorLayout().run.datafaults.clear();
+    ASSERT_EQ(testutil::editorLayout().run.datafaults.size(), 1);
+    EXPECT_TRUE(testutil::editorLayout().run.datafaults.first().startsWith(QStringLiteral("Element line 0: \"12AB56\" as EAN 13:")))
+        << testutil::editorLayout().run.datafaults.first().toStdString();
+    testutil::editorLayout().run.datafaults.clear();
     // A print made while the editor edits encodes the value as it is.
     testutil::editorState().editmode = true;
     EXPECT_TRUE(inkIn(drawnLabel(500, 200, {line}, 300), printed.rect()).isNull());
-    ASSERT_EQ(editorLayout().run.datafaults.size(), 1);
-    editorLayout().run.datafaults.clear();
+    ASSERT_EQ(testutil::editorLayout().run.datafaults.size(), 1);
+    testutil::editorLayout().run.datafaults.clear();
     // A screen walk of another front's (no editor) encodes it as it is too.
-    editorLayout().run.onscreen = true;
+    testutil::editorLayout().run.onscreen = true;
     EXPECT_TRUE(inkIn(drawnLabel(500, 200, {line}, 300), printed.rect()).isNull());
-    ASSERT_EQ(editorLayout().run.datafaults.size(), 1);
-    editorLayout().run.datafaults.clear();
+    ASSERT_EQ(testutil::editorLayout().run.datafaults.size(), 1);
+    testutil::editorLayout().run.datafaults.clear();
     // The editor's canvas shows sample digits.
-    editorLayout().run.editor = &testutil::editorState();
+    testutil::editorLayout().run.editor = &testutil::editorState();
     const QImage edited = drawnLabel(500, 200, {line}, 300);
     EXPECT_FALSE(inkIn(edited, edited.rect()).isNull());
-    EXPECT_TRUE(editorLayout().run.datafaults.isEmpty());
+    EXPECT_TRUE(testutil::editorLayout().run.datafaults.isEmpty());
 }
 
 TEST(Render, MeasuredWidthWrittenBackOnlyWhenItChanges)
@@ -350,25 +351,25 @@ TEST(Render, MeasuredWidthWrittenBackOnlyWhenItChanges)
     testutil::editorState().editmode = true;
     // The walk of the editor's canvas, which writes what it measured into
     // the selected line after it.
-    editorLayout().run.onscreen = true;
-    editorLayout().run.editor = &testutil::editorState();
+    testutil::editorLayout().run.onscreen = true;
+    testutil::editorLayout().run.editor = &testutil::editorState();
     testutil::editorState().selecteditem = testutil::editorState().cfield = 0;
-    editorDocument().setHeader({QStringLiteral("<Header|>")});
+    testutil::editorDocument().setHeader({QStringLiteral("<Header|>")});
     QStringList lines = {QStringLiteral("<Barcode|X=2|Y=2|W=100%|H=12|Data=\"AB12\"|Type=Code 128|Width=3|Align=Left|Item=|Humans=1|>")};
-    editorLayout().run.scaler = 1;
+    testutil::editorLayout().run.scaler = 1;
     QImage img(400, 200, QImage::Format_RGB32);
     QPainter p(&img);
     walkOn(&p, lines, -1);
     EXPECT_EQ(canvas.n, 0); // the walk itself writes nothing
-    EXPECT_TRUE(editorLayout().run.barMeasure.measured);
-    keepBarMeasure(testutil::editorState(), editorDocument(), editorLayout().run);
+    EXPECT_TRUE(testutil::editorLayout().run.barMeasure.measured);
+    keepBarMeasure(testutil::editorState(), testutil::editorDocument(), testutil::editorLayout().run);
     EXPECT_EQ(canvas.n, 1);
-    const QString width = editorDocument().items()[0].split(QLatin1Char('|')).at(7);
+    const QString width = testutil::editorDocument().items()[0].split(QLatin1Char('|')).at(7);
     EXPECT_TRUE(width.startsWith(QStringLiteral("Width="))) << width.toStdString();
     EXPECT_NE(width, QStringLiteral("Width=3"));
-    EXPECT_TRUE(editorDocument().text().contains(width));
-    walkOn(&p, editorDocument().items(), -1);
-    keepBarMeasure(testutil::editorState(), editorDocument(), editorLayout().run);
+    EXPECT_TRUE(testutil::editorDocument().text().contains(width));
+    walkOn(&p, testutil::editorDocument().items(), -1);
+    keepBarMeasure(testutil::editorState(), testutil::editorDocument(), testutil::editorLayout().run);
     EXPECT_EQ(canvas.n, 1); // the same width: no write, no redraw
 }
 
@@ -392,22 +393,22 @@ TEST(Render, ExportAndListModes)
     EXPECT_EQ(row, QStringLiteral("Styled, text\tPlain\n"));
 
     walkOn(nullptr, lines, -3);
-    EXPECT_EQ(editorLayout().run.linenumitems, 3);
-    EXPECT_EQ(editorLayout().run.itemtext.mid(0, 3), (QStringList{QStringLiteral("Styled, text"), QString(), QStringLiteral("\"Plain\"")}));
+    EXPECT_EQ(testutil::editorLayout().run.linenumitems, 3);
+    EXPECT_EQ(testutil::editorLayout().run.itemtext.mid(0, 3), (QStringList{QStringLiteral("Styled, text"), QString(), QStringLiteral("\"Plain\"")}));
 
     // The 102nd collected text ends the walk.
     QStringList many;
     for (int i = 0; i < 102; ++i)
         many << QStringLiteral("<Rectangle|X=0|Y=0|W=1|H=1|WW=1||||>");
     walkOn(nullptr, many, -3);
-    EXPECT_EQ(editorLayout().run.linenumitems, 101);
+    EXPECT_EQ(testutil::editorLayout().run.linenumitems, 101);
     EXPECT_EQ(w.ui.messages(), QStringList{QStringLiteral("Exception in parselabel")});
 }
 
 TEST(Render, ThermalCommandsAndReentry)
 {
     Walk w;
-    editorLayout().run.thermalout = 2;
+    testutil::editorLayout().run.thermalout = 2;
     struct Reentering : CommandOutput {
         int runsSeen = -1;
         QStringList texts, barcodes;
@@ -431,10 +432,10 @@ TEST(Render, ThermalCommandsAndReentry)
                                  .arg(c.dplFont)
                                  .arg(c.spacing);
                 // A handler that asks for a walk while this one runs gets none.
-                const int before = editorLayout().run.runCount;
+                const int before = testutil::editorLayout().run.runCount;
                 My_RecordSet *rs = nullptr;
                 walkWith(nullptr, rs, 0, 0, 0, 0, 2, nullptr, nullptr, 0, 0);
-                out.runsSeen = editorLayout().run.runCount - before;
+                out.runsSeen = testutil::editorLayout().run.runCount - before;
             }
             label::Fault sendBarcode(const labelcommands::Barcode &c) override
             {
@@ -463,11 +464,11 @@ TEST(Render, ThermalCommandsAndReentry)
     EXPECT_EQ(t.barcodes, QStringList{QStringLiteral("12|30|12|2|Code 128|Code 128|1|ABC|0")});
     EXPECT_EQ(t.runsSeen, 0);
     // Outside the run's pages nothing goes out.
-    editorLayout().run.spage = 2;
+    testutil::editorLayout().run.spage = 2;
     walkOn(nullptr, {QStringLiteral("<Text|X=0|Y=0|W=40|H=10|Data=\"Hello\"|Font=Arial|Size=10|Style=|Align=Left|>")});
     EXPECT_EQ(t.texts.size(), 1);
     // Back on the run's pages, at the origin.
-    editorLayout().run.spage = 1;
+    testutil::editorLayout().run.spage = 1;
     const QStringList hi{QStringLiteral("<Text|X=0|Y=0|W=40|H=10|Data=\"Hi\"|Font=Arial|Size=10|Style=|Align=Left|>")};
     walkOn(nullptr, hi);
     EXPECT_EQ(t.texts.mid(1), QStringList{QStringLiteral("0|0|10||Hi|0||0")});
@@ -520,7 +521,7 @@ TEST(Render, BadInputNeverCrashes)
         // A rectangle after the bad line shows whether the walk went on.
         walkOn(&p, {c.line, QStringLiteral("<Rectangle|X=90|Y=90|W=5|H=5||Fill=0,0,255||>")});
         EXPECT_EQ(!w.ui.messages().isEmpty(), c.message) << c.name;
-        EXPECT_EQ(!editorLayout().run.datafaults.isEmpty(), c.fault) << c.name << ": " << editorLayout().run.datafaults.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(!testutil::editorLayout().run.datafaults.isEmpty(), c.fault) << c.name << ": " << testutil::editorLayout().run.datafaults.join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(img.pixel(258, 258) == qRgb(0, 0, 255), !c.message) << c.name;
     }
 }
@@ -626,7 +627,7 @@ TEST(Render, PdfPlacesElementsAsTheImageDoes)
         writer.setResolution(300);
         writer.setPageSize(QPageSize(QSizeF(mmW, mmH), QPageSize::Millimeter));
         writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-        editorLayout().run.scaler = 300 / 72.0;
+        testutil::editorLayout().run.scaler = 300 / 72.0;
         QPainter p(&writer);
         walkOn(&p, lines);
     }
@@ -683,13 +684,13 @@ TEST(Render, StoredPictureComesFromThePicturesTable)
                                               {QStringLiteral("A1"), png}));
     const QImage before = datastore::CurrentPicture;
 
-    editorDocument().setItems({QStringLiteral("<Picture|X=0|Y=0|W=20|H=10|Data=|Scaling=4")});
+    testutil::editorDocument().setItems({QStringLiteral("<Picture|X=0|Y=0|W=20|H=10|Data=|Scaling=4")});
     // The label's data source reads the record's picture as it moves onto
     // the record; the walk that draws it is given no database.
     TableSource source(
         std::make_shared<My_RecordSet>(
             databaseutils::datasqlselect(db, QStringLiteral("SELECT * FROM items ORDER BY itemid")), true),
-        db, QString(), recordNeeds(editorLayout(), editorLayout().run, editorDocument().items(), QStringList(28), QStringLiteral("halvxitems"), db.get()));
+        db, QString(), recordNeeds(testutil::editorLayout(), testutil::editorLayout().run, testutil::editorDocument().items(), QStringList(28), QStringLiteral("halvxitems"), db.get()));
     auto draw = [&] {
         QImage img(100, 50, QImage::Format_RGB32);
         img.fill(Qt::white);
@@ -704,7 +705,7 @@ TEST(Render, StoredPictureComesFromThePicturesTable)
     EXPECT_EQ(draw().pixel(30, 10), qRgb(255, 0, 0));
     source.next();
     EXPECT_EQ(draw().pixel(30, 10), qRgb(255, 255, 255)); // B2 has none
-    EXPECT_TRUE(editorLayout().run.datafaults.isEmpty());
+    EXPECT_TRUE(testutil::editorLayout().run.datafaults.isEmpty());
     EXPECT_EQ(datastore::CurrentPicture, before);
 }
 
@@ -731,7 +732,7 @@ TEST(Render, OverrunningPicturesAreRefusedOnceAndNamed)
     const QString file = dir.filePath(QStringLiteral("cut.jpg"));
     ASSERT_TRUE(testutil::writeFile(file, badpictures::truncatedJpeg()));
 
-    editorDocument().setItems({QStringLiteral("<Picture|X=0|Y=0|W=20|H=10|Data=|Scaling=4"),
+    testutil::editorDocument().setItems({QStringLiteral("<Picture|X=0|Y=0|W=20|H=10|Data=|Scaling=4"),
                   QStringLiteral("<Picture|X=0|Y=0|W=20|H=10|Data=%1|Scaling=4").arg(file)});
     QElapsedTimer t;
     t.start();
@@ -740,7 +741,7 @@ TEST(Render, OverrunningPicturesAreRefusedOnceAndNamed)
         TableSource source(
             std::make_shared<My_RecordSet>(
                 databaseutils::datasqlselect(db, QStringLiteral("SELECT * FROM items ORDER BY itemid")), true),
-            db, QString(), recordNeeds(editorLayout(), editorLayout().run, editorDocument().items(), QStringList(28), QStringLiteral("halvxitems"), db.get()));
+            db, QString(), recordNeeds(testutil::editorLayout(), testutil::editorLayout().run, testutil::editorDocument().items(), QStringList(28), QStringLiteral("halvxitems"), db.get()));
         for (int label = 0; label < 2; ++label) {
             QImage img(100, 50, QImage::Format_RGB32);
             img.fill(Qt::white);
@@ -757,12 +758,12 @@ TEST(Render, OverrunningPicturesAreRefusedOnceAndNamed)
     EXPECT_EQ(datastore::pictureDecodeCount(), decodes);
     // The record's pictures are named once each; the file is no record's
     // and leaves its element empty without a line, as any unreadable file.
-    EXPECT_EQ(editorLayout().run.datafaults,
+    EXPECT_EQ(testutil::editorLayout().run.datafaults,
               QStringList({QStringLiteral("Element line 0: the picture of item \"A1\" is refused: its PNG chunk \"tEXt\" "
                                           "declares 2000000000 bytes where 56 remain"),
                            QStringLiteral("Element line 0: the picture of item \"B2\" is refused: the JPEG picture ends "
                                           "before its end marker")}))
-        << editorLayout().run.datafaults.join(QLatin1Char('\n')).toStdString();
+        << testutil::editorLayout().run.datafaults.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(w.ui.messages().isEmpty());
 }
 
@@ -795,7 +796,7 @@ TEST(Render, APictureTooLargeToKeepIsDecodedOncePerRun)
         for (int labelNo = 0; labelNo < 4; ++labelNo)
             EXPECT_NE(drawnLabel(100, 50, items, 72).pixel(30, 10), qRgb(255, 255, 255)); // drawn
         EXPECT_EQ(datastore::pictureDecodeCount(), decodes + 1);
-        EXPECT_TRUE(editorLayout().run.datafaults.isEmpty()) << editorLayout().run.datafaults.join('\n').toStdString();
+        EXPECT_TRUE(testutil::editorLayout().run.datafaults.isEmpty()) << testutil::editorLayout().run.datafaults.join('\n').toStdString();
     }
 }
 
@@ -856,7 +857,7 @@ TEST(Render, APictureFileIsReadAgainOnlyWhenItChanged)
     EXPECT_TRUE(refused.tooLarge);
     EXPECT_TRUE(refused.image.isNull());
     EXPECT_EQ(datastore::pictureFileReadCount(), reads);
-    EXPECT_TRUE(editorLayout().run.datafaults.isEmpty()) << editorLayout().run.datafaults.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(testutil::editorLayout().run.datafaults.isEmpty()) << testutil::editorLayout().run.datafaults.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST(Render, PlainTextAlignmentAndTheSerialMark)
@@ -882,8 +883,8 @@ TEST(Render, PlainTextAlignmentAndTheSerialMark)
     // A digit or blank after the mark keeps its place when read back.
     const QString marks = QStringLiteral("\u00A71 \u00A7x \u00A7  end\u00A7");
     EXPECT_EQ(rtf::read(rtf::write(rtf::fromPlain(marks))).plainText(), marks);
-    editorDocument().setItems({QStringLiteral("<Text|X=0|Y=0|W=100|H=20|Data=") + stored + QStringLiteral("|Font=|Size=12|Style=|Align=|>")});
-    EXPECT_EQ(rtf::plainText(builddata(editorLayout(), editorLayout().run, nullptr, stored, nullptr, 0, QString(), 0)), QStringLiteral("No A001B"));
+    testutil::editorDocument().setItems({QStringLiteral("<Text|X=0|Y=0|W=100|H=20|Data=") + stored + QStringLiteral("|Font=|Size=12|Style=|Align=|>")});
+    EXPECT_EQ(rtf::plainText(builddata(testutil::editorLayout(), testutil::editorLayout().run, nullptr, stored, nullptr, 0, QString(), 0)), QStringLiteral("No A001B"));
 }
 
 TEST(Render, ALongWalkYieldsAndAWalkAskedForMeanwhileReturnsAtOnce)
@@ -894,10 +895,10 @@ TEST(Render, ALongWalkYieldsAndAWalkAskedForMeanwhileReturnsAtOnce)
         many << QStringLiteral("<Text|X=1|Y=1|W=50|H=10|Data=\"Line %1 of the long walk\"|Font=Arial|Size=12|Style=|Align=Left|>").arg(i);
     int during = -1;
     QTimer::singleShot(0, [&] {
-        const int before = editorLayout().run.runCount;
+        const int before = testutil::editorLayout().run.runCount;
         My_RecordSet *rs = nullptr;
         walkWith(nullptr, rs, 0, 0, 0, 0, 2, nullptr, nullptr, 0, 0);
-        during = editorLayout().run.runCount - before;
+        during = testutil::editorLayout().run.runCount - before;
     });
     const QImage img = drawnLabel(800, 400, many, 300);
     EXPECT_EQ(during, 0); // the timer ran inside the walk, and its walk did nothing
@@ -946,17 +947,17 @@ TEST(Render, RangesBeyondTheLayoutAndEmptyRanges)
 {
     Walk w;
     exportChoices().exportColumns = {true};
-    editorDocument().setItems({QStringLiteral("<Text|X=0|Y=0|W=40|H=10|Data=\"One\"|Font=Arial|Size=12|Style=|Align=Left|>")});
+    testutil::editorDocument().setItems({QStringLiteral("<Text|X=0|Y=0|W=40|H=10|Data=\"One\"|Font=Arial|Size=12|Style=|Align=Left|>")});
     QString row;
     QTextStream out(&row);
     My_RecordSet *rs = nullptr;
-    const int before = editorLayout().run.runCount;
+    const int before = testutil::editorLayout().run.runCount;
     walkWith(nullptr, rs, 0, 0, 0, 0, -2, &out, nullptr, -5, INT_MAX);
     walkWith(nullptr, rs, 0, 0, 0, 0, -2, &out, nullptr, 1, 0); // nothing walked
     out.flush();
     EXPECT_EQ(row, QStringLiteral("One\n\n"));
-    EXPECT_EQ(editorLayout().run.runCount, before + 2);
-    EXPECT_EQ(editorLayout().run.linenumitems, 0);
+    EXPECT_EQ(testutil::editorLayout().run.runCount, before + 2);
+    EXPECT_EQ(testutil::editorLayout().run.linenumitems, 0);
 }
 
 // A body section as the layout writer writes it ("<Body=6>" ... "</Body>"):
@@ -965,17 +966,17 @@ TEST(Render, BodySectionMarkersArePassedOver)
 {
     Walk w;
     exportChoices().exportColumns = {true, true};
-    editorDocument().setItems({QStringLiteral("<Body=6>"),
+    testutil::editorDocument().setItems({QStringLiteral("<Body=6>"),
                   QStringLiteral("<Text|X=0|Y=0|W=40|H=6|Data=\"One\"|Font=Arial|Size=10|Style=|Align=Left|>"),
                   QStringLiteral("<Text|X=40|Y=0|W=40|H=6|Data=\"Two\"|Font=Arial|Size=10|Style=|Align=Left|>"),
                   QStringLiteral("</Body>")});
     QString row;
     QTextStream out(&row);
     My_RecordSet *rs = nullptr;
-    editorLayout().run.datafaults.clear();
+    testutil::editorLayout().run.datafaults.clear();
     walkWith(nullptr, rs, 0, 0, 0, 0, -2, &out, nullptr, 0, 3);
     out.flush();
     EXPECT_EQ(row, QStringLiteral("One,Two\n"));
-    EXPECT_TRUE(editorLayout().run.datafaults.isEmpty()) << editorLayout().run.datafaults.join('\n').toStdString();
+    EXPECT_TRUE(testutil::editorLayout().run.datafaults.isEmpty()) << testutil::editorLayout().run.datafaults.join('\n').toStdString();
 }
 

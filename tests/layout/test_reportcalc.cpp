@@ -14,6 +14,7 @@
 #include <QLocale>
 #include <QTableWidget>
 #include <cmath>
+#include "support/editorlayout.h"
 
 using namespace parselabels;
 namespace du = databaseutils;
@@ -28,7 +29,7 @@ QByteArray headings(int mode, QList<bool> flags, const QString &header = kHeader
     exportChoices().exportColumns = flags;
     QBuffer b;
     b.open(QIODevice::WriteOnly);
-    setheadings(editorDocument(), editorLayout().run, header, mode, &b);
+    setheadings(testutil::editorDocument(), testutil::editorLayout().run, header, mode, &b);
     return b.data();
 }
 
@@ -61,14 +62,14 @@ TEST_F(ReportCalcTest, HeadingLines)
     exportChoices().exportHeadings = false;
     QBuffer b;
     b.open(QIODevice::WriteOnly);
-    setheadings(editorDocument(), editorLayout().run, kHeader, -2, &b);
+    setheadings(testutil::editorDocument(), testutil::editorLayout().run, kHeader, -2, &b);
     EXPECT_TRUE(b.data().isEmpty());
 
     // The record list: the title label and the list's column headings.
-    auto layout = std::make_shared<LabelManager::KorvaneLabelLayout>(parselabels::editorLayout(), parselabels::editorLayout().run, LabelManager::LayoutFile{}, 
+    auto layout = std::make_shared<LabelManager::KorvaneLabelLayout>(testutil::editorLayout(), testutil::editorLayout().run, LabelManager::LayoutFile{}, 
         QStringLiteral("<Label|T=0|L=0|A=1|D=1|W=50|H=25||halvxitems|PW=50|PH=25|>\r<Title=Stock List>\r"
                        "<Header>\r<Headings=Stock|Id|Qty|>\r</Header>\r"), false);
-    LabelManager::setCurrentLabelLayout(editorDocument(), layout);
+    LabelManager::setCurrentLabelLayout(testutil::editorDocument(), layout);
     QString title;
     windows.installControls();
     windows.setText = [&](const QString &name, int, const QString &text) {
@@ -77,13 +78,13 @@ TEST_F(ReportCalcTest, HeadingLines)
     };
     QTableWidget list(0, 3);
     templist() = &list;
-    setheadings(editorDocument(), editorLayout().run, kHeader, -3, nullptr);
+    setheadings(testutil::editorDocument(), testutil::editorLayout().run, kHeader, -3, nullptr);
     EXPECT_EQ(title, QStringLiteral("Stock List"));
     EXPECT_EQ(list.horizontalHeaderItem(0)->text(), QStringLiteral("Id"));
     EXPECT_EQ(list.horizontalHeaderItem(1)->text(), QStringLiteral("Qty"));
     EXPECT_EQ(list.horizontalHeaderItem(2)->text(), QString());
     templist() = nullptr;
-    LabelManager::setCurrentLabelLayout(editorDocument(), nullptr);
+    LabelManager::setCurrentLabelLayout(testutil::editorDocument(), nullptr);
 }
 
 TEST_F(ReportCalcTest, ColumnCalculations)

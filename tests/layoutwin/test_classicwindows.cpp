@@ -25,6 +25,7 @@
 #include <QSignalBlocker>
 #include <QTableWidget>
 #include <gtest/gtest.h>
+#include "support/editorlayout.h"
 
 using namespace parselabels;
 
@@ -79,16 +80,16 @@ protected:
     {
         setCanvasRedraw(nullptr);
         if (labelsetup::isOpen())
-            delete labelsetup::instance(parselabels::editorLayout());
+            delete labelsetup::instance(testutil::editorLayout());
         init::data1title = words[0];
         init::data2title = words[1];
         init::data3title = words[2];
     }
     labelsetup *openShelf()
     {
-        editorDocument().file.labellayoutname = shelf;
-        labelsetup::editLayoutSettings(parselabels::editorLayout(), nullptr);
-        return labelsetup::isOpen() ? labelsetup::instance(parselabels::editorLayout()) : nullptr;
+        testutil::editorDocument().file.labellayoutname = shelf;
+        labelsetup::editLayoutSettings(testutil::editorLayout(), nullptr);
+        return labelsetup::isOpen() ? labelsetup::instance(testutil::editorLayout()) : nullptr;
     }
     testutil::SupportFolder support;
     testutil::EngineWindows windows;
@@ -106,8 +107,8 @@ TEST_F(ClassicWindows, PaperSetupShowsTheLayoutAndWritesItBack)
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Paper Setup"));
     EXPECT_TRUE(w->buildIssues().isEmpty()) << w->buildIssues().join(", ").toStdString();
-    EXPECT_EQ(editorDocument().file.filePath, QDir(templates).absolutePath() + QLatin1Char('/'));
-    EXPECT_EQ(editorDocument().file.savename, shelf);
+    EXPECT_EQ(testutil::editorDocument().file.filePath, QDir(templates).absolutePath() + QLatin1Char('/'));
+    EXPECT_EQ(testutil::editorDocument().file.savename, shelf);
     const struct {
         const char *name, *text;
     } shown[] = {
@@ -140,7 +141,7 @@ TEST_F(ClassicWindows, PaperSetupShowsTheLayoutAndWritesItBack)
     w->OnscreenFlds()->addRow({QStringLiteral("Lot"), QStringLiteral("Don't Select"), QStringLiteral("No Fields"),
                                QStringLiteral("7")});
     w->field("footh")->setText(QStringLiteral("8"));
-    ASSERT_TRUE(w->processdetails(parselabels::editorDocument()));
+    ASSERT_TRUE(w->processdetails(testutil::editorDocument()));
     // The sheet wider and higher than its page: the page takes the sum.
     EXPECT_EQ(readAll(shelf),
               QByteArray("\xEF\xBB\xBF"
@@ -156,14 +157,14 @@ TEST_F(ClassicWindows, PaperSetupShowsTheLayoutAndWritesItBack)
     EXPECT_EQ(rec.ui.events[0].title, QStringLiteral("Overwrite?"));
     EXPECT_EQ(rec.ui.events[0].text, QStringLiteral("Are you sure you want to overwrite the file Shelf?"));
     // The open layout was read again from what was written.
-    EXPECT_TRUE(editorDocument().header().value(0).contains(QLatin1String("|W=60|")));
+    EXPECT_TRUE(testutil::editorDocument().header().value(0).contains(QLatin1String("|W=60|")));
 
     // Another name: a new layout beside it, listed in its group; the first
     // stays as it was.
     const QByteArray before = readAll(shelf);
     w = openShelf();
     w->EditField1()->setText(QStringLiteral("Shelf Copy"));
-    ASSERT_TRUE(w->processdetails(parselabels::editorDocument()));
+    ASSERT_TRUE(w->processdetails(testutil::editorDocument()));
     EXPECT_EQ(readAll(shelf), before);
     EXPECT_EQ(readAll(QDir(templates).filePath(QStringLiteral("Shelf Copy"))).mid(3, 12), QByteArray("<Label=|T=1|"));
     EXPECT_EQ(layoutNames(QStringLiteral("Main")), (QStringList{"Shelf", "Shelf Copy"}));
@@ -194,7 +195,7 @@ TEST_F(ClassicWindows, OKWritesTheFieldNameBeingTyped)
 TEST_F(ClassicWindows, PaperSetupRefusesWhatWouldBreakTheFileAndAsksThePassword)
 {
     // No layout open.
-    labelsetup::editLayoutSettings(parselabels::editorLayout(), nullptr);
+    labelsetup::editLayoutSettings(testutil::editorLayout(), nullptr);
     EXPECT_FALSE(labelsetup::isOpen());
     EXPECT_EQ(rec.ui.messages(), QStringList{"You need to select a layout to edit it"});
 
@@ -204,14 +205,14 @@ TEST_F(ClassicWindows, PaperSetupRefusesWhatWouldBreakTheFileAndAsksThePassword)
     for (const char *bad : {"a|b", "a\nb"}) {
         rec.ui.clear();
         w->field("sqlstrin")->setText(QString::fromLatin1(bad));
-        EXPECT_FALSE(w->processdetails(parselabels::editorDocument()));
+        EXPECT_FALSE(w->processdetails(testutil::editorDocument()));
         EXPECT_EQ(rec.ui.messages().size(), 1);
     }
     w->field("sqlstrin")->setText(QStringLiteral("SELECT * FROM items"));
     for (const char *name : {"../Shelf", "", ".hidden"}) {
         rec.ui.clear();
         w->EditField1()->setText(QString::fromLatin1(name));
-        EXPECT_FALSE(w->processdetails(parselabels::editorDocument()));
+        EXPECT_FALSE(w->processdetails(testutil::editorDocument()));
         EXPECT_EQ(rec.ui.messages().size(), 1);
     }
     EXPECT_EQ(readAll(shelf), before);
@@ -229,7 +230,7 @@ TEST_F(ClassicWindows, PaperSetupRefusesWhatWouldBreakTheFileAndAsksThePassword)
         rec.ui.clear();
         EXPECT_EQ(openShelf(), nullptr);
         ASSERT_TRUE(enterPassword::isOpen());
-        enterPassword *prompt = enterPassword::instance(parselabels::editorLayout());
+        enterPassword *prompt = enterPassword::instance(testutil::editorLayout());
         EXPECT_EQ(prompt->passMode, 1);
         for (const char *typed : {"wrong", " S3CRET "}) {
             prompt->passTxt()->setText(QString::fromLatin1(typed));
@@ -245,8 +246,8 @@ TEST_F(ClassicWindows, PaperSetupRefusesWhatWouldBreakTheFileAndAsksThePassword)
     }
     EXPECT_FALSE(enterPassword::isOpen());
     ASSERT_TRUE(labelsetup::isOpen());
-    w = labelsetup::instance(parselabels::editorLayout());
-    ASSERT_TRUE(w->processdetails(parselabels::editorDocument()));
+    w = labelsetup::instance(testutil::editorLayout());
+    ASSERT_TRUE(w->processdetails(testutil::editorDocument()));
     EXPECT_TRUE(readAll(shelf).startsWith("\xEF\xBB\xBF<Label=" + stored + "|T=1|"));
     EXPECT_TRUE(rec.ui.messages().isEmpty());
 }
@@ -258,15 +259,15 @@ TEST_F(ClassicWindows, ANewLayoutStartsFromTheBlankTemplate)
 {
     labelfolder() = QStringLiteral("Reports");
     const QString blank = QDir(templates).filePath(QStringLiteral("Templates/BlankTemplate"));
-    labelsetup *w = labelsetup::instance(parselabels::editorLayout());
-    ASSERT_TRUE(w->clearnew(parselabels::editorDocument()));
+    labelsetup *w = labelsetup::instance(testutil::editorLayout());
+    ASSERT_TRUE(w->clearnew(testutil::editorDocument()));
     EXPECT_EQ(readAll(blank),
               QByteArray("<Label|T=0|L=0|A=1|D=1|W=50|H=25|SELECT * FROM items WHERE itemfield0 = '%<f2>'|halvxitems|"
                          "PW=50|PH=25|Barcode^halvxitem~SELECT * FROM items|||>\r<Header>\r</Header>\r"
                          "#Layout descriptions start\r#Layout items come after this line\r<Footer>\r</Footer>\r"));
     const QString root = QDir(templates).absolutePath() + QLatin1Char('/');
-    EXPECT_EQ(editorDocument().file.filePath, root);
-    EXPECT_EQ(editorDocument().file.savename, root + QStringLiteral("Untitled"));
+    EXPECT_EQ(testutil::editorDocument().file.filePath, root);
+    EXPECT_EQ(testutil::editorDocument().file.savename, root + QStringLiteral("Untitled"));
     EXPECT_EQ(lpath2(), root);
     EXPECT_EQ(w->EditField1()->text(), QStringLiteral("Untitled"));
     EXPECT_EQ(w->EditField1()->selectedText(), QStringLiteral("Untitled"));
@@ -280,7 +281,7 @@ TEST_F(ClassicWindows, ANewLayoutStartsFromTheBlankTemplate)
     ASSERT_EQ(rows(w), 1);
     EXPECT_EQ(cell(w, 0, 0), QStringLiteral("Barcode"));
     w->EditField1()->setText(QStringLiteral("Fresh"));
-    ASSERT_TRUE(w->processdetails(parselabels::editorDocument()));
+    ASSERT_TRUE(w->processdetails(testutil::editorDocument()));
     EXPECT_TRUE(rec.ui.events.empty()); // a new file: nothing to ask
     const QByteArray fresh = readAll(QDir(templates).filePath(QStringLiteral("Fresh")));
     EXPECT_TRUE(fresh.startsWith("\xEF\xBB\xBF<Label=|T=0|L=0|A=1|D=1|W=50|H=25|SELECT * FROM items WHERE itemfield0 = "
@@ -296,9 +297,9 @@ TEST_F(ClassicWindows, ANewLayoutStartsFromTheBlankTemplate)
     // cannot be read, gives the seven lines from memory, never the last
     // layout's lines.
     testutil::writeFile(blank, QByteArray());
-    editorDocument().setHeader({QStringLiteral("<Label=secret|T=9|L=9|A=9|D=9|W=9|H=9|q|s|PW=9|PH=9|>")});
-    w = labelsetup::instance(parselabels::editorLayout());
-    ASSERT_TRUE(w->clearnew(parselabels::editorDocument()));
+    testutil::editorDocument().setHeader({QStringLiteral("<Label=secret|T=9|L=9|A=9|D=9|W=9|H=9|q|s|PW=9|PH=9|>")});
+    w = labelsetup::instance(testutil::editorLayout());
+    ASSERT_TRUE(w->clearnew(testutil::editorDocument()));
     EXPECT_EQ(w->field("lwidth")->text(), QStringLiteral("50"));
     EXPECT_EQ(w->field("fld1lab")->text(), QStringLiteral("Barcode"));
     EXPECT_EQ(readAll(blank), QByteArray());
@@ -307,8 +308,8 @@ TEST_F(ClassicWindows, ANewLayoutStartsFromTheBlankTemplate)
     // One that cannot be written (a folder holds its name): the same.
     QFile::remove(blank);
     QDir().mkpath(blank);
-    w = labelsetup::instance(parselabels::editorLayout());
-    ASSERT_TRUE(w->clearnew(parselabels::editorDocument()));
+    w = labelsetup::instance(testutil::editorLayout());
+    ASSERT_TRUE(w->clearnew(testutil::editorDocument()));
     EXPECT_EQ(w->field("lheight")->text(), QStringLiteral("25"));
     EXPECT_TRUE(QFileInfo(blank).isDir());
     delete w;
@@ -316,7 +317,7 @@ TEST_F(ClassicWindows, ANewLayoutStartsFromTheBlankTemplate)
     // No templates folder at all: said, and the form closes.
     QDir(templates).removeRecursively();
     rec.ui.clear();
-    labelsetup::createNewLayout(parselabels::editorLayout(), nullptr);
+    labelsetup::createNewLayout(testutil::editorLayout(), nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(rec.ui.messages(), QStringList{"Error: Label Templates folder not found."});
     EXPECT_FALSE(labelsetup::isOpen());
@@ -329,14 +330,14 @@ TEST_F(ClassicWindows, ADeclinedSaveLeavesTheFileTheFormAndTheEngineAlone)
     labelsetup *w = openShelf();
     ASSERT_NE(w, nullptr);
     const QByteArray before = readAll(shelf);
-    const QStringList header = editorDocument().header(), items = editorDocument().items();
+    const QStringList header = testutil::editorDocument().header(), items = testutil::editorDocument().items();
     w->field("lwidth")->setText(QStringLiteral("77"));
     w->field("footh")->setText(QStringLiteral("9"));
     rec.ui.answers = {ui::Answer::No};
-    EXPECT_FALSE(w->processdetails(parselabels::editorDocument()));
+    EXPECT_FALSE(w->processdetails(testutil::editorDocument()));
     EXPECT_EQ(readAll(shelf), before);
-    EXPECT_EQ(editorDocument().header(), header);
-    EXPECT_EQ(editorDocument().items(), items);
+    EXPECT_EQ(testutil::editorDocument().header(), header);
+    EXPECT_EQ(testutil::editorDocument().items(), items);
     EXPECT_TRUE(labelsetup::isOpen());
     EXPECT_EQ(w->field("lwidth")->text(), QStringLiteral("77"));
 
@@ -376,7 +377,7 @@ TEST_F(ClassicWindows, RefusalsNameTheFieldAndWriteNothing)
             const QSignalBlocker quiet(w->OnscreenFlds()->OnscreenFlds());
             setCell(w, c.row, c.column, QString::fromLatin1(c.text));
         }
-        EXPECT_FALSE(w->processdetails(parselabels::editorDocument()));
+        EXPECT_FALSE(w->processdetails(testutil::editorDocument()));
         EXPECT_EQ(rec.ui.messages(), QStringList{QString::fromLatin1(c.message)});
         EXPECT_TRUE(rec.ui.questions().isEmpty());
         delete w;
@@ -398,7 +399,7 @@ TEST_F(ClassicWindows, DecimalCommasAreWrittenWithThePoint)
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->field("lwidth")->text(), QStringLiteral("99,1"));
     w->field("topm")->setText(QStringLiteral("1,5"));
-    ASSERT_TRUE(w->processdetails(parselabels::editorDocument()));
+    ASSERT_TRUE(w->processdetails(testutil::editorDocument()));
     const QByteArray saved = readAll(shelf);
     EXPECT_TRUE(saved.contains("<Label=|T=1.5|L=2|A=2|D=3|W=99.1|H=25|SELECT * FROM items|halvxitems|PW=200.2|PH=76.5|"))
         << saved.left(120).toStdString();
@@ -437,8 +438,8 @@ TEST_F(ClassicWindows, AnEmptyOrUnreadableLayoutOpensNoForm)
 {
     const QString empty = QDir(templates).filePath(QStringLiteral("Empty"));
     testutil::writeFile(empty, QByteArray());
-    editorDocument().file.labellayoutname = empty;
-    labelsetup::editLayoutSettings(parselabels::editorLayout(), nullptr);
+    testutil::editorDocument().file.labellayoutname = empty;
+    labelsetup::editLayoutSettings(testutil::editorLayout(), nullptr);
     EXPECT_FALSE(labelsetup::isOpen());
     EXPECT_EQ(rec.ui.messages(), QStringList{"This file is empty and cannot be read"});
     EXPECT_EQ(readAll(empty), QByteArray());
@@ -447,8 +448,8 @@ TEST_F(ClassicWindows, AnEmptyOrUnreadableLayoutOpensNoForm)
     testutil::writeFile(locked, kShelf);
     QFile::setPermissions(locked, QFileDevice::WriteOwner);
     rec.ui.clear();
-    editorDocument().file.labellayoutname = locked;
-    labelsetup::editLayoutSettings(parselabels::editorLayout(), nullptr);
+    testutil::editorDocument().file.labellayoutname = locked;
+    labelsetup::editLayoutSettings(testutil::editorLayout(), nullptr);
     // Root reads every file: only a reader that is refused is told so.
     if (QFile f(locked); !f.open(QIODevice::ReadOnly)) {
         EXPECT_FALSE(labelsetup::isOpen());
@@ -481,10 +482,10 @@ TEST_F(ClassicWindows, AReportLayoutComesBackByteForByte)
 {
     const QString r = QDir(templates).filePath(QStringLiteral("R"));
     testutil::writeFile(r, kReport);
-    editorDocument().file.labellayoutname = r;
-    labelsetup::editLayoutSettings(parselabels::editorLayout(), nullptr);
+    testutil::editorDocument().file.labellayoutname = r;
+    labelsetup::editLayoutSettings(testutil::editorLayout(), nullptr);
     ASSERT_TRUE(labelsetup::isOpen());
-    labelsetup *w = labelsetup::instance(parselabels::editorLayout());
+    labelsetup *w = labelsetup::instance(testutil::editorLayout());
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('|').toStdString();
     EXPECT_EQ(w->field("calc2")->text(), QStringLiteral("count(*)"));
     EXPECT_EQ(w->field("calc3")->text(), QString());
@@ -492,26 +493,26 @@ TEST_F(ClassicWindows, AReportLayoutComesBackByteForByte)
     EXPECT_EQ(w->field("heads5W")->text(), QString());
     EXPECT_EQ(w->field("footh")->text(), QStringLiteral("25"));
     rec.ui.answers = {ui::Answer::Yes};
-    ASSERT_TRUE(w->processdetails(parselabels::editorDocument())) << rec.ui.messages().join('|').toStdString();
+    ASSERT_TRUE(w->processdetails(testutil::editorDocument())) << rec.ui.messages().join('|').toStdString();
     EXPECT_EQ(readAll(r), QByteArray(kReport));
 
-    w = labelsetup::instance(parselabels::editorLayout());
-    ASSERT_TRUE(w->loaddetails(parselabels::editorDocument()));
+    w = labelsetup::instance(testutil::editorLayout());
+    ASSERT_TRUE(w->loaddetails(testutil::editorDocument()));
     w->field("topm")->setText(QStringLiteral("12.5"));
     rec.ui.answers = {ui::Answer::Yes};
-    ASSERT_TRUE(w->processdetails(parselabels::editorDocument()));
+    ASSERT_TRUE(w->processdetails(testutil::editorDocument()));
     EXPECT_EQ(readAll(r), QByteArray(kReport).replace("|T=2|", "|T=12.5|"));
     delete w;
 
     // As the blank template of a new layout named as its title: the same.
     testutil::writeFile(r, kReport);
     testutil::writeFile(QDir(templates).filePath(QStringLiteral("Templates/BlankTemplate")), kReport);
-    labelsetup::createNewLayout(parselabels::editorLayout(), nullptr);
+    labelsetup::createNewLayout(testutil::editorLayout(), nullptr);
     ASSERT_TRUE(labelsetup::isOpen());
-    w = labelsetup::instance(parselabels::editorLayout());
+    w = labelsetup::instance(testutil::editorLayout());
     w->EditField1()->setText(QStringLiteral("R"));
     QFile::remove(r);
-    ASSERT_TRUE(w->processdetails(parselabels::editorDocument()));
+    ASSERT_TRUE(w->processdetails(testutil::editorDocument()));
     EXPECT_EQ(readAll(r), QByteArray(kReport));
 }
 
@@ -524,14 +525,14 @@ TEST_F(ClassicWindows, LinesTheFormDoesNotShowStayInPlace)
     kept.replace("<Header>\r", "#note\r<Header=8>\r");
     const QString r = QDir(templates).filePath(QStringLiteral("R"));
     testutil::writeFile(r, kept);
-    editorDocument().file.labellayoutname = r;
-    labelsetup::editLayoutSettings(parselabels::editorLayout(), nullptr);
+    testutil::editorDocument().file.labellayoutname = r;
+    labelsetup::editLayoutSettings(testutil::editorLayout(), nullptr);
     ASSERT_TRUE(labelsetup::isOpen());
-    labelsetup *w = labelsetup::instance(parselabels::editorLayout());
+    labelsetup *w = labelsetup::instance(testutil::editorLayout());
     EXPECT_EQ(w->field("rel3name")->text(), QStringLiteral("a"));
     w->field("rel1name")->setText(QString()); // relation 1 left out
     rec.ui.answers = {ui::Answer::Yes};
-    ASSERT_TRUE(w->processdetails(parselabels::editorDocument()));
+    ASSERT_TRUE(w->processdetails(testutil::editorDocument()));
     QByteArray expected = kept;
     expected.replace("<Relationship|Loc|SELECT * FROM locations WHERE locfield0 = '%<f5>'|halvxloc|B|>\r", "");
     EXPECT_EQ(readAll(r).toStdString(), expected.toStdString());
@@ -545,15 +546,15 @@ TEST_F(ClassicWindows, LinesTheFormDoesNotShowStayInPlace)
         "<Headings=||||||||||>\r</Header>\r<Footer=>\r</Footer>\r";
     const QString v = QDir(templates).filePath(QStringLiteral("V"));
     testutil::writeFile(v, versioned);
-    editorDocument().file.labellayoutname = v;
-    labelsetup::editLayoutSettings(parselabels::editorLayout(), nullptr);
+    testutil::editorDocument().file.labellayoutname = v;
+    labelsetup::editLayoutSettings(testutil::editorLayout(), nullptr);
     ASSERT_TRUE(labelsetup::isOpen());
-    w = labelsetup::instance(parselabels::editorLayout());
+    w = labelsetup::instance(testutil::editorLayout());
     ASSERT_EQ(rows(w), 2);
     w->OnscreenFlds()->addRow({QStringLiteral("Lot"), QStringLiteral("Don't Select"), QStringLiteral("No Fields"),
                                QString()});
     rec.ui.answers = {ui::Answer::Yes};
-    ASSERT_TRUE(w->processdetails(parselabels::editorDocument()));
+    ASSERT_TRUE(w->processdetails(testutil::editorDocument()));
     const QByteArray saved = readAll(v);
     EXPECT_TRUE(saved.startsWith("\xEF\xBB\xBF<Label=|T=0|L=0|A=1|D=1|W=50|H=25|SELECT * FROM items|halvxitems|PW=50|"
                                  "PH=25|False|>\r<Vers=0>\r<Title=V>\r<OSF|Batch|Item\xC2\xB1halvxitem\xC2\xB1"
@@ -566,7 +567,7 @@ TEST_F(ClassicWindows, LinesTheFormDoesNotShowStayInPlace)
 // edition has three tabs and no footer height.
 TEST_F(ClassicWindows, PagesByEdition)
 {
-    labelsetup *w = labelsetup::instance(parselabels::editorLayout());
+    labelsetup *w = labelsetup::instance(testutil::editorLayout());
     EXPECT_TRUE(w->buildIssues().isEmpty()) << w->buildIssues().join(", ").toStdString();
     EXPECT_EQ(w->size(), QSize(611, 524));
     EXPECT_EQ(w->controlCount(), 166);
@@ -593,7 +594,7 @@ TEST_F(ClassicWindows, PagesByEdition)
 
     const int edition = init::tagora;
     init::tagora = 1;
-    w = labelsetup::instance(parselabels::editorLayout());
+    w = labelsetup::instance(testutil::editorLayout());
     kinds::PopupMenu *chooser = w->popup("PopupMenu1");
     ASSERT_EQ(chooser->ListCount(), 3);
     EXPECT_EQ(chooser->List(2), QStringLiteral("Database Settings"));
@@ -632,23 +633,23 @@ TEST_F(ClassicWindows, OddLayoutsOpenAndSave)
         SCOPED_TRACE(c.name);
         const QString path = QDir(templates).filePath(QString::fromLatin1(c.name));
         testutil::writeFile(path, c.bytes);
-        editorDocument().file.labellayoutname = path;
-        labelsetup::editLayoutSettings(parselabels::editorLayout(), nullptr);
+        testutil::editorDocument().file.labellayoutname = path;
+        labelsetup::editLayoutSettings(testutil::editorLayout(), nullptr);
         if (!c.header) {
             // Bytes that are no layout: whatever asks first (here its
             // "password"), nothing is written.
             if (enterPassword::isOpen())
-                enterPassword::instance(parselabels::editorLayout())->closeWindow();
+                enterPassword::instance(testutil::editorLayout())->closeWindow();
             if (labelsetup::isOpen())
-                delete labelsetup::instance(parselabels::editorLayout());
+                delete labelsetup::instance(testutil::editorLayout());
             QCoreApplication::processEvents();
             EXPECT_EQ(readAll(path), c.bytes);
             continue;
         }
         ASSERT_TRUE(labelsetup::isOpen());
-        labelsetup *w = labelsetup::instance(parselabels::editorLayout());
+        labelsetup *w = labelsetup::instance(testutil::editorLayout());
         rec.ui.answers = {ui::Answer::Yes};
-        w->processdetails(parselabels::editorDocument());
+        w->processdetails(testutil::editorDocument());
         if (c.header)
             EXPECT_TRUE(readAll(path).startsWith(QByteArray("\xEF\xBB\xBF") + c.header)) << readAll(path).toStdString();
         delete w;

@@ -33,6 +33,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include "support/editorlayout.h"
 
 using namespace parselabels;
 namespace du = databaseutils;
@@ -93,7 +94,7 @@ protected:
     {
         setCanvasRedraw(nullptr);
         if (createLabel::isOpen())
-            delete createLabel::instance(parselabels::editorLayout());
+            delete createLabel::instance(testutil::editorLayout());
         init::tagora = 0;
     }
     static void push(createLabel *w, const char *button) { w->button(button)->push(); }
@@ -101,7 +102,7 @@ protected:
     // built-in database question.
     createLabel *toQuestions(const QString &name, const QStringList &sizes = {})
     {
-        createLabel *w = createLabel::instance(parselabels::editorLayout());
+        createLabel *w = createLabel::instance(testutil::editorLayout());
         w->EditField11()->setText(name);
         push(w, "createBtn21211");
         push(w, "createBtn2");
@@ -132,7 +133,7 @@ protected:
 
 TEST_F(CreateLabel, TheWindowIsBuiltToItsDesign)
 {
-    createLabel *w = createLabel::instance(parselabels::editorLayout());
+    createLabel *w = createLabel::instance(testutil::editorLayout());
     EXPECT_TRUE(w->buildIssues().isEmpty()) << w->buildIssues().join(", ").toStdString();
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Create Label"));
     EXPECT_EQ(w->controlCount(), 121);
@@ -179,12 +180,12 @@ TEST_F(CreateLabel, TheWindowIsBuiltToItsDesign)
     // A closed window comes back new.
     w->EditField11()->setText(QStringLiteral("x"));
     w->closeWindow();
-    EXPECT_TRUE(createLabel::instance(parselabels::editorLayout())->EditField11()->text().isEmpty());
+    EXPECT_TRUE(createLabel::instance(testutil::editorLayout())->EditField11()->text().isEmpty());
 }
 
 TEST_F(CreateLabel, TheStepsTakeTheirPagesAndHeights)
 {
-    createLabel *w = createLabel::instance(parselabels::editorLayout());
+    createLabel *w = createLabel::instance(testutil::editorLayout());
     push(w, "createBtn21211");
     EXPECT_EQ(rec.ui.messages(), QStringList{"You need to enter a name for the label"});
     EXPECT_EQ(w->PagePanel1()->value(), 6);
@@ -240,7 +241,7 @@ TEST_F(CreateLabel, TheStepsTakeTheirPagesAndHeights)
 
     // "Cancel" on step 1 closes and writes nothing.
     delete w;
-    w = createLabel::instance(parselabels::editorLayout());
+    w = createLabel::instance(testutil::editorLayout());
     push(w, "createBtn21212");
     EXPECT_FALSE(createLabel::isOpen());
 }
@@ -249,7 +250,7 @@ TEST_F(CreateLabel, TheStepsTakeTheirPagesAndHeights)
 // page width, 20 its height; the double click then turns the page.
 TEST_F(CreateLabel, AStockIsReadTheSameOnClickAndDoubleClick)
 {
-    createLabel *w = createLabel::instance(parselabels::editorLayout());
+    createLabel *w = createLabel::instance(testutil::editorLayout());
     w->EditField11()->setText(QStringLiteral("Sheet"));
     push(w, "createBtn21211");
     kinds::Listbox *list = w->Labelsizes1();
@@ -282,7 +283,7 @@ TEST_F(CreateLabel, AStockIsReadTheSameOnClickAndDoubleClick)
     EXPECT_TRUE(readAll(file("Sheet")).contains("|W=80|H=50|,|,|PW=200|PH=280|"));
 
     // Emptied size fields take their defaults on leaving them.
-    createLabel *v = createLabel::instance(parselabels::editorLayout());
+    createLabel *v = createLabel::instance(testutil::editorLayout());
     EXPECT_NE(v, w);
     v->field("numdown")->setText(QString());
     v->field("lheight")->setText(QStringLiteral("30"));
@@ -295,8 +296,8 @@ TEST_F(CreateLabel, AStockIsReadTheSameOnClickAndDoubleClick)
 TEST_F(CreateLabel, CreateWritesTheLayoutAndOpensIt)
 {
     // After a protected layout: the new one carries no password.
-    editorDocument().file.filePass = QStringLiteral("pbkdf2$1$00$00");
-    editorDocument().file.passExists = true;
+    testutil::editorDocument().file.filePass = QStringLiteral("pbkdf2$1$00$00");
+    testutil::editorDocument().file.passExists = true;
     createLabel *w = toFieldsPage(QStringLiteral("Tag"));
     ASSERT_TRUE(w->button("createBtn")->isEnabled());
     const int drawn = redraws.count;
@@ -308,8 +309,8 @@ TEST_F(CreateLabel, CreateWritesTheLayoutAndOpensIt)
     EXPECT_FALSE(createLabel::isOpen());
     EXPECT_GT(redraws.count, drawn);
     EXPECT_EQ(layoutNames(QStringLiteral("Main")), QStringList{"Tag"});
-    EXPECT_EQ(QFileInfo(editorDocument().file.labellayoutname), QFileInfo(file("Tag")));
-    EXPECT_EQ(editorDocument().header().value(0), QString::fromLatin1(kHeader));
+    EXPECT_EQ(QFileInfo(testutil::editorDocument().file.labellayoutname), QFileInfo(file("Tag")));
+    EXPECT_EQ(testutil::editorDocument().header().value(0), QString::fromLatin1(kHeader));
 
     // Into the current group, named with its spaces, its full name the
     // save's group.
@@ -321,7 +322,7 @@ TEST_F(CreateLabel, CreateWritesTheLayoutAndOpensIt)
     push(w, "createBtn1"); // "Carry On"
     EXPECT_TRUE(readAll(file("Reports/ Bin ")).contains("|H=25||~|PW=50|PH=25||||>\r<Title= Bin >\r"));
     EXPECT_EQ(layoutNames(QStringLiteral("Reports")), QStringList{" Bin "});
-    EXPECT_EQ(QFileInfo(editorDocument().file.labellayoutname), QFileInfo(file("Reports/ Bin ")));
+    EXPECT_EQ(QFileInfo(testutil::editorDocument().file.labellayoutname), QFileInfo(file("Reports/ Bin ")));
     EXPECT_EQ(lpath2(), QDir(templates).absoluteFilePath(QStringLiteral("Reports")) + QLatin1Char('/'));
 }
 
@@ -332,7 +333,7 @@ TEST_F(CreateLabel, ADeclinedOrFailedSaveStaysOnTheLastPage)
     const QByteArray old("\xEF\xBB\xBF<Label=|T=1|>\r<Title=Tag>\r");
     testutil::writeFile(file("Tag"), old);
     init::loadTemplatesArray();
-    editorDocument().setHeader({QStringLiteral("<Label=|T=9|>")});
+    testutil::editorDocument().setHeader({QStringLiteral("<Label=|T=9|>")});
     createLabel *w = toFieldsPage(QStringLiteral("Tag"));
     rec.ui.answers = {ui::Answer::No};
     push(w, "createBtn");
@@ -344,7 +345,7 @@ TEST_F(CreateLabel, ADeclinedOrFailedSaveStaysOnTheLastPage)
     EXPECT_EQ(w->EditField11()->text(), QStringLiteral("Tag"));
     EXPECT_EQ(w->field("lwidth")->text(), QStringLiteral("50"));
     EXPECT_EQ(w->customFld(0)->text(), QStringLiteral("Barcode"));
-    EXPECT_EQ(editorDocument().header(), QStringList{"<Label=|T=9|>"});
+    EXPECT_EQ(testutil::editorDocument().header(), QStringList{"<Label=|T=9|>"});
 
     // A folder of the name is never written over.
     QDir(templates).mkpath(QStringLiteral("Taken"));
@@ -393,7 +394,7 @@ TEST_F(CreateLabel, RefusalsNameTheFieldAndWriteNothing)
     EXPECT_FALSE(QFileInfo::exists(file("Tag")));
     EXPECT_TRUE(layoutNames(QStringLiteral("Main")).isEmpty());
     // The name is refused on step 1 already.
-    createLabel *w = createLabel::instance(parselabels::editorLayout());
+    createLabel *w = createLabel::instance(testutil::editorLayout());
     w->EditField11()->setText(QStringLiteral("a|b"));
     push(w, "createBtn21211");
     EXPECT_EQ(w->PagePanel1()->value(), 6);
@@ -405,8 +406,8 @@ TEST_F(CreateLabel, DecimalCommasAreWrittenWithThePoint)
 {
     const QLocale before;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    EXPECT_EQ(createLabel::instance(parselabels::editorLayout())->Labelsizes1()->item(0, 0)->text(), QStringLiteral("Roll 1,5"));
-    delete createLabel::instance(parselabels::editorLayout());
+    EXPECT_EQ(createLabel::instance(testutil::editorLayout())->Labelsizes1()->item(0, 0)->text(), QStringLiteral("Roll 1,5"));
+    delete createLabel::instance(testutil::editorLayout());
     createLabel *w = toFieldsPage(QStringLiteral("Sheet"), {"1,5", "7,5", "3", "1", "63,5", "25", "190", "25"});
     push(w, "createBtn");
     QLocale::setDefault(before);

@@ -32,6 +32,7 @@
 #include <sched.h>
 #include <ctime>
 #include <sys/mount.h>
+#include "support/editorlayout.h"
 
 using namespace parselabels;
 
@@ -57,7 +58,7 @@ struct MainWindowSide : LibraryOpen {
     void openLayout(parselabels::OpenLayout &, const QString &name) override
     {
         calls << QStringLiteral("open ") + name;
-        SetLabelLayoutName(parselabels::editorDocument(), nullptr, lpath2() + name);
+        SetLabelLayoutName(testutil::editorDocument(), nullptr, lpath2() + name);
     }
     void showLayoutCaption(const QString &caption) override { calls << QStringLiteral("caption ") + caption; }
     void currentLayoutDeleted() override { calls << QStringLiteral("deleted"); }
@@ -76,19 +77,19 @@ protected:
         testutil::writeFile(t.filePath(QStringLiteral("Locked")), kSesame);
         testutil::writeFile(t.filePath(QStringLiteral("Shelf/Bin Card")), kItemList);
         testutil::writeFile(t.filePath(QStringLiteral("Bins/Tray")), kItemList);
-        linkLibraryWindows([]() -> parselabels::OpenLayout & { return parselabels::editorLayout(); });
+        linkLibraryWindows([]() -> parselabels::OpenLayout & { return testutil::editorLayout(); });
         init::loadTemplatesArray();
     }
     void TearDown() override
     {
         if (enterPassword::isOpen())
-            delete enterPassword::instance(parselabels::editorLayout());
+            delete enterPassword::instance(testutil::editorLayout());
         if (newPassword::isOpen())
-            delete newPassword::instance(parselabels::editorLayout());
+            delete newPassword::instance(testutil::editorLayout());
         if (nameDupe::isOpen())
-            delete nameDupe::instance(parselabels::editorLayout());
+            delete nameDupe::instance(testutil::editorLayout());
         if (openLabel::isOpen())
-            delete openLabel::instance(parselabels::editorLayout());
+            delete openLabel::instance(testutil::editorLayout());
         if (impexpLabels::isOpen())
             delete impexpLabels::instance();
     }
@@ -133,7 +134,7 @@ protected:
 
 TEST_F(LayoutLibrary, GroupsAreAddedByCheckedNamesAndTheDeleteQuestionNamesTheLayout)
 {
-    openLabel *w = openLabel::instance(parselabels::editorLayout());
+    openLabel *w = openLabel::instance(testutil::editorLayout());
     EXPECT_TRUE(w->buildIssues().isEmpty()) << w->buildIssues().join(", ").toStdString();
     EXPECT_EQ(w->size(), QSize(600, 346));
     // Close stands out in orange beside the white Open.
@@ -208,7 +209,7 @@ TEST_F(LayoutLibrary, GroupsAreAddedByCheckedNamesAndTheDeleteQuestionNamesTheLa
         void showNewLayoutWizard() override
         {
             ++shown;
-            libraryVisible = openLabel::instance(parselabels::editorLayout())->isVisible();
+            libraryVisible = openLabel::instance(testutil::editorLayout())->isVisible();
         }
     } wizard;
     {
@@ -230,7 +231,7 @@ TEST_F(LayoutLibrary, GroupsAreAddedByCheckedNamesAndTheDeleteQuestionNamesTheLa
 
 TEST_F(LayoutLibrary, DraggedLayoutsMoveOrWithAltCopyAndOnlyTheListsOwnDragsCount)
 {
-    openLabel *w = openLabel::instance(parselabels::editorLayout());
+    openLabel *w = openLabel::instance(testutil::editorLayout());
     const int shelf = rowOf(w->groupsLst(), QStringLiteral("Shelf"));
     w->groupsLst()->setListIndex(shelf);
     ASSERT_EQ(rows(w->layoutLst()), QStringList{"Bin Card"});
@@ -287,14 +288,14 @@ TEST_F(LayoutLibrary, DraggedLayoutsMoveOrWithAltCopyAndOnlyTheListsOwnDragsCoun
 
 TEST_F(LayoutLibrary, ADuplicateIsTheLayoutUnderItsNewTitleAndAskedBeforeReplacingOne)
 {
-    openLabel *w = openLabel::instance(parselabels::editorLayout());
+    openLabel *w = openLabel::instance(testutil::editorLayout());
     w->layoutLst()->setListIndex(0);
-    const QString before = editorDocument().file.labellayoutname;
+    const QString before = testutil::editorDocument().file.labellayoutname;
     w->dupeLayoutBtn_Action();
     EXPECT_FALSE(w->isVisible());
     ASSERT_TRUE(nameDupe::isOpen());
-    EXPECT_EQ(editorDocument().file.labellayoutname, before); // until the copy exists
-    nameDupe *prompt = nameDupe::instance(parselabels::editorLayout());
+    EXPECT_EQ(testutil::editorDocument().file.labellayoutname, before); // until the copy exists
+    nameDupe *prompt = nameDupe::instance(testutil::editorLayout());
     prompt->nameTxt()->setText(QStringLiteral("   "));
     prompt->confirm();
     EXPECT_TRUE(nameDupe::isOpen());
@@ -307,15 +308,15 @@ TEST_F(LayoutLibrary, ADuplicateIsTheLayoutUnderItsNewTitleAndAskedBeforeReplaci
     expected.replace("<Title=Item List>", "<Title=Copy A>").replace("<title=item list>", "<Title=Copy A>");
     EXPECT_EQ(testutil::readFile(file(QStringLiteral("Copy A"))), expected);
     EXPECT_EQ(mainSide.calls, (QStringList{"open Copy A", "caption Copy A"}));
-    EXPECT_EQ(editorDocument().file.labellayoutname, file(QStringLiteral("Copy A")));
+    EXPECT_EQ(testutil::editorDocument().file.labellayoutname, file(QStringLiteral("Copy A")));
     EXPECT_EQ(layoutNames(QStringLiteral("Main")), (QStringList{"Copy A", "Item List", "Locked"}));
 
     // Again: the question; No keeps the first copy.
     testutil::writeFile(file(QStringLiteral("Copy A")), "first");
-    w = openLabel::instance(parselabels::editorLayout());
+    w = openLabel::instance(testutil::editorLayout());
     w->layoutLst()->setListIndex(rowOf(w->layoutLst(), QStringLiteral("Item List")));
     w->dupeLayoutBtn_Action();
-    prompt = nameDupe::instance(parselabels::editorLayout());
+    prompt = nameDupe::instance(testutil::editorLayout());
     prompt->nameTxt()->setText(QStringLiteral("copy a"));
     rec.ui.defaultAnswer = ui::Answer::No;
     prompt->confirm();
@@ -326,11 +327,11 @@ TEST_F(LayoutLibrary, ADuplicateIsTheLayoutUnderItsNewTitleAndAskedBeforeReplaci
 
     // From another group the caption names the group.
     mainSide.calls.clear();
-    w = openLabel::instance(parselabels::editorLayout());
+    w = openLabel::instance(testutil::editorLayout());
     w->groupsLst()->setListIndex(rowOf(w->groupsLst(), QStringLiteral("Shelf")));
     w->dupeLayoutBtn_Action();
-    nameDupe::instance(parselabels::editorLayout())->nameTxt()->setText(QStringLiteral("Copy B"));
-    nameDupe::instance(parselabels::editorLayout())->confirm();
+    nameDupe::instance(testutil::editorLayout())->nameTxt()->setText(QStringLiteral("Copy B"));
+    nameDupe::instance(testutil::editorLayout())->confirm();
     EXPECT_TRUE(exists(QStringLiteral("Shelf/Copy B")));
     EXPECT_EQ(mainSide.calls, (QStringList{"open Copy B", "caption Shelf > Copy B"}));
 }
@@ -338,14 +339,14 @@ TEST_F(LayoutLibrary, ADuplicateIsTheLayoutUnderItsNewTitleAndAskedBeforeReplaci
 TEST_F(LayoutLibrary, ALayoutIsDeletedOnlyWithItsOwnPasswordAndFiveWrongEntriesCloseThePrompt)
 {
     // The current layout has a password of its own, which deletes nothing.
-    editorDocument().file.labellayoutname = file(QStringLiteral("Item List"));
-    editorDocument().file.filePass = QStringLiteral("mine");
-    editorDocument().file.passExists = true;
-    openLabel *w = openLabel::instance(parselabels::editorLayout());
+    testutil::editorDocument().file.labellayoutname = file(QStringLiteral("Item List"));
+    testutil::editorDocument().file.filePass = QStringLiteral("mine");
+    testutil::editorDocument().file.passExists = true;
+    openLabel *w = openLabel::instance(testutil::editorLayout());
     w->layoutLst()->setListIndex(rowOf(w->layoutLst(), QStringLiteral("Locked")));
     w->delLayoutBtn_Action();
     ASSERT_TRUE(enterPassword::isOpen());
-    enterPassword *prompt = enterPassword::instance(parselabels::editorLayout());
+    enterPassword *prompt = enterPassword::instance(testutil::editorLayout());
     EXPECT_EQ(prompt->passMode, 2);
     prompt->passTxt()->setText(QStringLiteral("mine"));
     prompt->check();
@@ -359,8 +360,8 @@ TEST_F(LayoutLibrary, ALayoutIsDeletedOnlyWithItsOwnPasswordAndFiveWrongEntriesC
     EXPECT_FALSE(enterPassword::isOpen());
     EXPECT_FALSE(exists(QStringLiteral("Locked")));
     EXPECT_EQ(rows(w->layoutLst()), QStringList{"Item List"});
-    EXPECT_EQ(editorDocument().file.filePass, QStringLiteral("mine"));
-    EXPECT_EQ(editorDocument().file.labellayoutname, file(QStringLiteral("Item List")));
+    EXPECT_EQ(testutil::editorDocument().file.filePass, QStringLiteral("mine"));
+    EXPECT_EQ(testutil::editorDocument().file.labellayoutname, file(QStringLiteral("Item List")));
 
     // Five wrong entries in a row close the prompt; the file stays, and the
     // count lasts for the run.
@@ -369,7 +370,7 @@ TEST_F(LayoutLibrary, ALayoutIsDeletedOnlyWithItsOwnPasswordAndFiveWrongEntriesC
     w->groupsLst_Change();
     w->layoutLst()->setListIndex(rowOf(w->layoutLst(), QStringLiteral("Locked")));
     w->delLayoutBtn_Action();
-    prompt = enterPassword::instance(parselabels::editorLayout());
+    prompt = enterPassword::instance(testutil::editorLayout());
     rec.ui.clear();
     for (int i = 0; i < layoutprompts::kMaxWrongEntries; ++i) {
         ASSERT_TRUE(enterPassword::isOpen()) << i;
@@ -384,7 +385,7 @@ TEST_F(LayoutLibrary, ALayoutIsDeletedOnlyWithItsOwnPasswordAndFiveWrongEntriesC
 
     // A file gone before the check: a message, nothing deleted.
     w->delLayoutBtn_Action();
-    prompt = enterPassword::instance(parselabels::editorLayout());
+    prompt = enterPassword::instance(testutil::editorLayout());
     const QString moved = file(QStringLiteral("Bins/Locked"));
     QFile::rename(file(QStringLiteral("Locked")), moved);
     rec.ui.clear();
@@ -409,7 +410,7 @@ TEST_F(LayoutLibrary, ADeletionTheFileSystemRefusesIsReportedAndTheLayoutStaysLi
         ~Unmount() { umount2(at.constData(), MNT_DETACH); }
     } unmount{folder};
 
-    openLabel *w = openLabel::instance(parselabels::editorLayout());
+    openLabel *w = openLabel::instance(testutil::editorLayout());
     w->groupsLst()->setListIndex(0);
     w->layoutLst()->setListIndex(rowOf(w->layoutLst(), QStringLiteral("Item List")));
     rec.ui.clear();
@@ -425,10 +426,10 @@ TEST_F(LayoutLibrary, ADeletionTheFileSystemRefusesIsReportedAndTheLayoutStaysLi
 TEST_F(LayoutLibrary, SetPasswordWritesTheHashPythonAgreesWithAndNothingElse)
 {
     const QString path = file(QStringLiteral("Item List"));
-    editorDocument().file.labellayoutname = path;
-    editorDocument().setHeader(QStringList{QString::fromLatin1(kItemList).section(QLatin1Char('\r'), 0, 0)});
+    testutil::editorDocument().file.labellayoutname = path;
+    testutil::editorDocument().setHeader(QStringList{QString::fromLatin1(kItemList).section(QLatin1Char('\r'), 0, 0)});
 
-    newPassword *w = newPassword::instance(parselabels::editorLayout());
+    newPassword *w = newPassword::instance(testutil::editorLayout());
     EXPECT_EQ(w->height(), 157);
     EXPECT_FALSE(w->curPassTxt()->isVisibleTo(w));
     // Entries that differ: red, open, nothing written.
@@ -451,9 +452,9 @@ TEST_F(LayoutLibrary, SetPasswordWritesTheHashPythonAgreesWithAndNothingElse)
     QByteArray rest = written;
     rest.replace(stored, "");
     EXPECT_EQ(rest, QByteArray(kItemList).replace("<Label|", "<Label=|"));
-    EXPECT_EQ(editorDocument().file.filePass, QString::fromLatin1(stored));
-    EXPECT_TRUE(editorDocument().file.passExists);
-    EXPECT_TRUE(editorDocument().header().value(0).startsWith(QStringLiteral("<Label=") + QString::fromLatin1(stored)));
+    EXPECT_EQ(testutil::editorDocument().file.filePass, QString::fromLatin1(stored));
+    EXPECT_TRUE(testutil::editorDocument().file.passExists);
+    EXPECT_TRUE(testutil::editorDocument().header().value(0).startsWith(QStringLiteral("<Label=") + QString::fromLatin1(stored)));
 
     // python3's own PBKDF2 gives the same hash from the salt.
     const QList<QByteArray> parts = stored.split('$');
@@ -471,7 +472,7 @@ TEST_F(LayoutLibrary, SetPasswordWritesTheHashPythonAgreesWithAndNothingElse)
     // The prompt takes the same password in other case; a wrong current
     // password on the set-password window changes no byte.
     EXPECT_TRUE(layoutfiles::passwordMatches(QString::fromLatin1(stored), QStringLiteral("NEW1")));
-    w = newPassword::instance(parselabels::editorLayout());
+    w = newPassword::instance(testutil::editorLayout());
     EXPECT_EQ(w->height(), 180);
     w->curPassTxt()->setText(QStringLiteral("New2"));
     w->passTxt()->setText(QStringLiteral("x"));
@@ -486,17 +487,17 @@ TEST_F(LayoutLibrary, SetPasswordWritesTheHashPythonAgreesWithAndNothingElse)
     w->confirmPassTxt()->clear();
     w->doneBtn1_Action();
     EXPECT_EQ(testutil::readFile(path), QByteArray(kItemList).replace("<Label|", "<Label=|"));
-    EXPECT_FALSE(editorDocument().file.passExists);
+    EXPECT_FALSE(testutil::editorDocument().file.passExists);
 }
 
 TEST_F(LayoutLibrary, APlainPasswordGivesWayToItsHashAfterARightEntry)
 {
     const QString path = file(QStringLiteral("Locked"));
-    editorDocument().file.labellayoutname = path;
-    editorDocument().setHeader(QStringList{QString::fromUtf8(kSesame.mid(3)).section(QLatin1Char('\r'), 0, 0)});
-    editorDocument().file.filePass = QStringLiteral("Open Sesame");
-    editorDocument().file.passExists = true;
-    enterPassword *prompt = enterPassword::instance(parselabels::editorLayout());
+    testutil::editorDocument().file.labellayoutname = path;
+    testutil::editorDocument().setHeader(QStringList{QString::fromUtf8(kSesame.mid(3)).section(QLatin1Char('\r'), 0, 0)});
+    testutil::editorDocument().file.filePass = QStringLiteral("Open Sesame");
+    testutil::editorDocument().file.passExists = true;
+    enterPassword *prompt = enterPassword::instance(testutil::editorLayout());
     prompt->passMode = 0;
     prompt->passTxt()->setText(QStringLiteral("OPEN SESAME"));
     prompt->check();
@@ -506,8 +507,8 @@ TEST_F(LayoutLibrary, APlainPasswordGivesWayToItsHashAfterARightEntry)
     EXPECT_TRUE(passwordhash::isHexHash(QString::fromLatin1(stored))) << stored.toStdString();
     QByteArray rest = written;
     EXPECT_EQ(rest.replace(stored, "Open Sesame"), kSesame);
-    EXPECT_EQ(editorDocument().file.filePass, QString::fromLatin1(stored));
-    EXPECT_TRUE(layoutfiles::passwordMatches(editorDocument().file.filePass, QStringLiteral(" open sesame")));
+    EXPECT_EQ(testutil::editorDocument().file.filePass, QString::fromLatin1(stored));
+    EXPECT_TRUE(layoutfiles::passwordMatches(testutil::editorDocument().file.filePass, QStringLiteral(" open sesame")));
 }
 
 TEST_F(LayoutLibrary, ExportAsksBeforeReplacingAFile)
@@ -611,15 +612,15 @@ TEST(LayoutSearchSpeed, TheSearchKeepsUpWithFind)
 
 TEST_F(LayoutLibrary, AfterASearchEachCommandTakesTheHitFromItsOwnFolder)
 {
-    openLabel *w = openLabel::instance(parselabels::editorLayout());
+    openLabel *w = openLabel::instance(testutil::editorLayout());
     w->labelsearch()->setText(QStringLiteral("card"));
     w->runSearch();
     ASSERT_EQ(rows(w->layoutLst()), QStringList{"Bin Card"});
     w->layoutLst()->setListIndex(0);
     EXPECT_EQ(lpath2(), QDir(templates).absolutePath() + QLatin1Char('/')); // the group listed is Main
     w->dupeLayoutBtn_Action();
-    nameDupe::instance(parselabels::editorLayout())->nameTxt()->setText(QStringLiteral("Card 2"));
-    nameDupe::instance(parselabels::editorLayout())->confirm();
+    nameDupe::instance(testutil::editorLayout())->nameTxt()->setText(QStringLiteral("Card 2"));
+    nameDupe::instance(testutil::editorLayout())->confirm();
     EXPECT_TRUE(exists(QStringLiteral("Shelf/Card 2")));
     EXPECT_EQ(layoutNames(QStringLiteral("Shelf")), (QStringList{"Bin Card", "Card 2"}));
 
@@ -634,7 +635,7 @@ TEST_F(LayoutLibrary, AfterASearchEachCommandTakesTheHitFromItsOwnFolder)
     w->runSearch();
     w->layoutLst()->setListIndex(0);
     w->layoutLst_DoubleClick();
-    EXPECT_EQ(editorDocument().file.labellayoutname, file(QStringLiteral("Shelf/Card 2")));
+    EXPECT_EQ(testutil::editorDocument().file.labellayoutname, file(QStringLiteral("Shelf/Card 2")));
     EXPECT_EQ(labelfolder(), QStringLiteral("Shelf"));
 }
 

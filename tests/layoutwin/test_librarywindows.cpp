@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include "support/editorlayout.h"
 
 using namespace parselabels;
 
@@ -40,13 +41,13 @@ protected:
         for (const char *f : {"Shelf", "Assets/Asset Tag", "Assets/Asset List", "Bins/Bin Label"})
             testutil::writeFile(t.filePath(QString::fromLatin1(f)),
                                 "<Label|T=0|L=0|A=1|D=1|W=50|H=25||halvxitems|PW=50|PH=25|>\r<Header>\r</Header>\r");
-        linkLibraryWindows([]() -> parselabels::OpenLayout & { return parselabels::editorLayout(); });
+        linkLibraryWindows([]() -> parselabels::OpenLayout & { return testutil::editorLayout(); });
         init::loadTemplatesArray();
     }
     void TearDown() override
     {
         if (openLabel::isOpen())
-            delete openLabel::instance(parselabels::editorLayout());
+            delete openLabel::instance(testutil::editorLayout());
         if (impexpLabels::isOpen())
             delete impexpLabels::instance();
     }
@@ -60,7 +61,7 @@ protected:
 
 TEST_F(LibraryWindows, GroupsLayoutsSearchAndOpen)
 {
-    openLabel *w = openLabel::instance(parselabels::editorLayout());
+    openLabel *w = openLabel::instance(testutil::editorLayout());
     EXPECT_TRUE(w->buildIssues().isEmpty()) << w->buildIssues().join(", ").toStdString();
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Open Label"));
     EXPECT_EQ(rows(w->groupsLst()), (QStringList{"Main", "Assets", "Bins"}));
@@ -83,12 +84,12 @@ TEST_F(LibraryWindows, GroupsLayoutsSearchAndOpen)
     w->layoutLst()->setListIndex(1);
     w->openBtn_Action();
     EXPECT_EQ(labelfolder(), QStringLiteral("Bins"));
-    EXPECT_EQ(editorDocument().file.labellayoutname, QDir(templates).filePath(QStringLiteral("Bins/Bin Label")));
-    EXPECT_EQ(editorDocument().header().size(), 2);
+    EXPECT_EQ(testutil::editorDocument().file.labellayoutname, QDir(templates).filePath(QStringLiteral("Bins/Bin Label")));
+    EXPECT_EQ(testutil::editorDocument().header().size(), 2);
     QCoreApplication::processEvents();
     EXPECT_FALSE(openLabel::isOpen());
 
-    w = openLabel::instance(parselabels::editorLayout());
+    w = openLabel::instance(testutil::editorLayout());
     w->labelsearch()->setText(QStringLiteral("x"));
     w->runSearch();
     w->labelsearch()->clear();
@@ -102,7 +103,7 @@ TEST_F(LibraryWindows, ImportRefreshesTheGroupsAndNewLayoutsAreListed)
     const QString file = outside.filePath(QStringLiteral("New Tag.lbl"));
     testutil::writeFile(file, "<Label=|T=0|>\r");
     windows.layoutFile = [file] { return file; };
-    openLabel::instance(parselabels::editorLayout());
+    openLabel::instance(testutil::editorLayout());
     impexpLabels *w = impexpLabels::instance();
     EXPECT_TRUE(w->buildIssues().isEmpty()) << w->buildIssues().join(", ").toStdString();
     EXPECT_EQ(rows(w->groupsLst()), (QStringList{"Main", "Assets", "Bins"}));

@@ -32,6 +32,7 @@
 #include <QSignalBlocker>
 #include <QTest>
 #include <gtest/gtest.h>
+#include "support/editorlayout.h"
 
 namespace pl = parselabels;
 
@@ -97,7 +98,7 @@ protected:
         if (LabelSetupDB::isOpen())
             delete LabelSetupDB::instance();
         if (LabelCreateNew1::isOpen())
-            delete LabelCreateNew1::instance(parselabels::editorLayout());
+            delete LabelCreateNew1::instance(testutil::editorLayout());
         init::tagora = 0;
         init::prefsdictionary.Clear();
     }
@@ -108,7 +109,7 @@ protected:
     }
     LabelCreateNew1 *wizard()
     {
-        LabelCreateNew1 *w = LabelCreateNew1::instance(parselabels::editorLayout());
+        LabelCreateNew1 *w = LabelCreateNew1::instance(testutil::editorLayout());
         w->show();
         return w;
     }

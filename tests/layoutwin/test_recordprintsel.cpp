@@ -24,6 +24,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include "support/editorlayout.h"
 
 namespace {
 
@@ -36,8 +37,8 @@ protected:
         csv = dir.filePath(QStringLiteral("rows.csv"));
         ASSERT_TRUE(testutil::writeFile(csv, "Id,Name\r\nA1,Caf\xe9\r\n,\r\nB2,\"Gr\xc3\xbc\xc3\x9f" "e, x\"\r\n"
                                              "C3,wide,extra\r\n"));
-        parselabels::editorDocument().source.iscsv = 1;
-        parselabels::editorDocument().source.gdbstr = csv;
+        testutil::editorDocument().source.iscsv = 1;
+        testutil::editorDocument().source.gdbstr = csv;
     }
     static QList<qint32> shownTags(recordPrintSel &w)
     {
@@ -68,12 +69,12 @@ protected:
             {{QStringLiteral("*****"), QStringLiteral("numbers")},
              {QStringLiteral("P1"), QStringLiteral("Drill")},
              {QStringLiteral("P2"), QStringLiteral("Saw")}}));
-        parselabels::editorDocument().source.iscsv = 0;
-        parselabels::editorDocument().file.labellayoutname = dir.filePath(name);
+        testutil::editorDocument().source.iscsv = 0;
+        testutil::editorDocument().file.labellayoutname = dir.filePath(name);
         LabelManager::setCurrentLabelLayout(
-            parselabels::editorDocument(),
+            testutil::editorDocument(),
             std::make_shared<LabelManager::KorvaneLabelLayout>(
-                parselabels::editorLayout(), parselabels::editorLayout().run, LabelManager::LayoutFile{},
+                testutil::editorLayout(), testutil::editorLayout().run, LabelManager::LayoutFile{},
                 QStringLiteral("<Label|T=0|L=0|A=1|D=1|W=50|H=25|SELECT * FROM items ORDER BY itemfield0|halvxitems|PW=50|PH=25|>\r")
                     + header,
                 false));
@@ -102,7 +103,7 @@ protected:
 
 TEST_F(PrintSelection, CsvRowsTagsHeadingsAndText)
 {
-    recordPrintSel w(parselabels::editorLayout());
+    recordPrintSel w(testutil::editorLayout());
     EXPECT_TRUE(w.buildIssues().isEmpty()) << w.buildIssues().join('\n').toStdString();
     w.Event_Open();
     EXPECT_TRUE(w.infoLbl()->text().contains(QStringLiteral("Hold the Control key")));
@@ -127,7 +128,7 @@ TEST_F(PrintSelection, CsvRowsTagsHeadingsAndText)
 
 TEST_F(PrintSelection, WhatPrintSelectedHandsBack)
 {
-    recordPrintSel w(parselabels::editorLayout());
+    recordPrintSel w(testutil::editorLayout());
     w.Event_Open();
 
     // Nothing chosen: the message, the window stays.
@@ -164,18 +165,18 @@ TEST_F(PrintSelection, WhatPrintSelectedHandsBack)
     Q_EMIT w.printBtn()->Action();
     EXPECT_EQ(w.retVal, 1);
     EXPECT_EQ(w.retRows, QList<qint32>{1});
-    EXPECT_EQ(parselabels::editorDocument().source.csvrepeat, 2);
+    EXPECT_EQ(testutil::editorDocument().source.csvrepeat, 2);
     init::prefsdictionary.setValue(QStringLiteral("ignorecsvline"), false);
 }
 
 TEST_F(PrintSelection, WorkbookColumnsPastZAndPrintAll)
 {
-    parselabels::editorDocument().source.iscsv = 2;
+    testutil::editorDocument().source.iscsv = 2;
     excelimport::celldata() = std::make_shared<excelimport::CellMap>(
         excelimport::CellMap{{"A1", "x"}, {"AA1", "3"}, {"A4", "y"}, {"AA4", "1"}});
     excelimport::excelColCount() = 27;
     excelimport::excelmaxlines() = 4;
-    recordPrintSel w(parselabels::editorLayout());
+    recordPrintSel w(testutil::editorLayout());
     w.Event_Open();
     EXPECT_EQ(shownTags(w), QList<qint32>({1, 4}));
     ASSERT_EQ(w.model()->columnCount(), 27);
@@ -186,9 +187,9 @@ TEST_F(PrintSelection, WorkbookColumnsPastZAndPrintAll)
     w.colRepFld()->setText(QStringLiteral("aa"));
     Q_EMIT w.printBtn()->Action();
     EXPECT_EQ(w.retVal, 1);
-    EXPECT_EQ(parselabels::editorDocument().source.csvrepeat, 27);
+    EXPECT_EQ(testutil::editorDocument().source.csvrepeat, 27);
 
-    recordPrintSel all(parselabels::editorLayout());
+    recordPrintSel all(testutil::editorLayout());
     all.Event_Open();
     Q_EMIT all.printAllBtn()->Action();
     EXPECT_EQ(all.retVal, 2);
@@ -197,18 +198,18 @@ TEST_F(PrintSelection, WorkbookColumnsPastZAndPrintAll)
 
 TEST_F(PrintSelection, LayoutWithoutRecordsEndsTheChoice)
 {
-    parselabels::editorDocument().source.iscsv = 0;
-    parselabels::editorDocument().file.labellayoutname = dir.filePath(QStringLiteral("Stock"));
+    testutil::editorDocument().source.iscsv = 0;
+    testutil::editorDocument().file.labellayoutname = dir.filePath(QStringLiteral("Stock"));
     LabelManager::setCurrentLabelLayout(
-        parselabels::editorDocument(),
+        testutil::editorDocument(),
         std::make_shared<LabelManager::KorvaneLabelLayout>(
-            parselabels::editorLayout(), parselabels::editorLayout().run, LabelManager::LayoutFile{},
+            testutil::editorLayout(), testutil::editorLayout().run, LabelManager::LayoutFile{},
             QStringLiteral("<Label|T=0|L=0|A=1|D=1|W=50|H=25||nosuchdb|PW=50|PH=25|>\r<Headings=S|Id|>\r"), false));
     QList<int> chosen{7};
-    EXPECT_EQ(parselabels::chooseRecordsToPrint(parselabels::editorLayout(), chosen), -1);
+    EXPECT_EQ(parselabels::chooseRecordsToPrint(testutil::editorLayout(), chosen), -1);
     EXPECT_EQ(chosen, QList<int>{7}); // a choice that ended hands nothing back
     EXPECT_EQ(messages(), QStringList{QStringLiteral("There is no data for your query")});
-    LabelManager::setCurrentLabelLayout(parselabels::editorDocument(), nullptr);
+    LabelManager::setCurrentLabelLayout(testutil::editorDocument(), nullptr);
 }
 
 // The layout's own records: every record but the numbering row, tagged by
@@ -229,7 +230,7 @@ TEST_F(PrintSelection, LayoutRecordsSkipTheNumberingRow)
         SCOPED_TRACE(c.layout);
         rec.ui.events.clear();
         ASSERT_NO_FATAL_FAILURE(useItemsLayout(QLatin1String(c.base), QLatin1String(c.layout), QLatin1String(c.header)));
-        recordPrintSel w(parselabels::editorLayout());
+        recordPrintSel w(testutil::editorLayout());
         ASSERT_NO_FATAL_FAILURE(openItems(w, c.column, QLatin1String(c.heading)));
         EXPECT_FALSE(w.firstRowChk()->isVisible());
         selectTag(w, 2, true);
@@ -237,7 +238,7 @@ TEST_F(PrintSelection, LayoutRecordsSkipTheNumberingRow)
         EXPECT_TRUE(messages().isEmpty()) << messages().join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(w.retVal, 1);
         EXPECT_EQ(w.retRows, QList<qint32>{2});
-        LabelManager::setCurrentLabelLayout(parselabels::editorDocument(), nullptr);
+        LabelManager::setCurrentLabelLayout(testutil::editorDocument(), nullptr);
     }
 }
 
@@ -254,8 +255,8 @@ TEST_F(PrintSelection, OdbcTableRows)
     odbcfilemaker::gmsource() = dsn;
     ASSERT_TRUE(odbcfilemaker::openodbcconnection(QStringLiteral("Admin"), QString()));
     odbcfilemaker::choosetable(table);
-    parselabels::editorDocument().source.iscsv = 3;
-    recordPrintSel w(parselabels::editorLayout());
+    testutil::editorDocument().source.iscsv = 3;
+    recordPrintSel w(testutil::editorLayout());
     w.Event_Open();
     EXPECT_FALSE(w.firstRowChk()->isVisible());
     EXPECT_EQ(w.model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("code"));

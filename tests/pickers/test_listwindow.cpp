@@ -24,6 +24,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include "support/editorlayout.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ protected:
             p->close();
             delete p;
         }
-        parselabels::editorDocument().printFields.customFldLst.clear();
+        testutil::editorDocument().printFields.customFldLst.clear();
         mainwin::instance().impoind = 0;
         Databases::TearDown();
     }
@@ -79,7 +80,7 @@ protected:
     // goes to, or to the list given.
     ListWindow *openForEditor(const QString &datalist, pickers::PrintTimeFieldList *fields = nullptr)
     {
-        ListWindow *p = ListWindow::instance(&parselabels::editorLayout(), fields);
+        ListWindow *p = ListWindow::instance(&testutil::editorLayout(), fields);
         p->datalist = datalist;
         p->fill(QString());
         return p;
@@ -237,7 +238,7 @@ TEST_P(PickerTest, ItemListShowsTheItemListLayoutsColumns)
 {
     addItems(3);
     ASSERT_TRUE(exec(init::dbNames.itemsbase, "UPDATE items SET itemfield2 = 'Tools', itemfield5 = 'M-1' WHERE itemfield0 = 'I0001'"));
-    parselabels::editorDocument().file.labellayoutname = QStringLiteral("/somewhere/Shelf Label");
+    testutil::editorDocument().file.labellayoutname = QStringLiteral("/somewhere/Shelf Label");
     ListWindow *p = open("halvxitem");
     mainwin::LB_DataOnDemand *l = p->ListBox1();
     ASSERT_EQ(l->ListCountDOD(), 3);
@@ -247,7 +248,7 @@ TEST_P(PickerTest, ItemListShowsTheItemListLayoutsColumns)
     p->RequestRowData(1);
     EXPECT_EQ((QStringList{l->Cell(1, 0), l->Cell(1, 1), l->Cell(1, 2), l->Cell(1, 5)}),
               (QStringList{"I0001", "Name of I0001", "Tools", "M-1"}));
-    EXPECT_EQ(parselabels::editorDocument().file.labellayoutname, "/somewhere/Shelf Label");
+    EXPECT_EQ(testutil::editorDocument().file.labellayoutname, "/somewhere/Shelf Label");
     EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
     p->close();
 
@@ -280,7 +281,7 @@ TEST_P(PickerTest, ARelatedColumnShowsEachItemsHolderFromItsRelationship)
         "<Text|X=0|Y=0|W=30|H=6|Data=[itemfield0]|Font=Arial|Size=10|Style=|Align=Left|>\r"
         "<Text|X=30|Y=0|W=50|H=6|Data=<holder.userfield3>|Font=Arial|Size=10|Style=|Align=Left|>\r</Body>\r");
     ASSERT_TRUE(testutil::writeFile(itemListPath(), itemList.toUtf8()));
-    parselabels::editorDocument().source.relationships = QStringList(28);
+    testutil::editorDocument().source.relationships = QStringList(28);
     addItem("H1", "OUT", "1", "U1", "Hammer 1");
     addItem("H2", "OUT", "1", "U2", "Hammer 2");
     addItem("H3", "IN", "1", "", "Hammer 3");
@@ -624,24 +625,24 @@ TEST_P(PickerTest, PrintTimeFieldRowGetsThePickOrTheRecordsField)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.datalist) + " " + c.returnField.toStdString());
-        parselabels::editorDocument().printFields.customFldLst = {{"Batch", "b0"}, {"Owner", "o1"}, {"Size", "s2"}};
+        testutil::editorDocument().printFields.customFldLst = {{"Batch", "b0"}, {"Owner", "o1"}, {"Size", "s2"}};
         w.imposcre = 2;
         w.impoind = c.impoind;
         ListWindow *p = openForEditor(c.datalist);
         p->returnField = c.returnField;
         EXPECT_EQ(p->OSFVals, (QStringList{"b0", "o1", "s2"}));
         // Typed while the picker was open: written back as it was.
-        parselabels::editorDocument().printFields.customFldLst[0][1] = "typed since";
+        testutil::editorDocument().printFields.customFldLst[0][1] = "typed since";
         if (p->oldStyle())
             p->ListBox1O()->setListIndex(c.row);
         else
             p->ListBox1()->setSelectedRows(true, {c.row});
         p->PushButton1()->push();
         QStringList values;
-        for (const QStringList &row : parselabels::editorDocument().printFields.customFldLst)
+        for (const QStringList &row : testutil::editorDocument().printFields.customFldLst)
             values << row.value(1);
         EXPECT_EQ(values, c.after);
-        EXPECT_EQ(parselabels::editorDocument().printFields.customFldLst.value(1).value(0), "Owner");
+        EXPECT_EQ(testutil::editorDocument().printFields.customFldLst.value(1).value(0), "Owner");
         EXPECT_EQ(parselabels::indraw(), 0);
         EXPECT_EQ(ListWindow::current(), nullptr);
     }
@@ -661,16 +662,16 @@ TEST_P(PickerTest, PrintTimeFieldPickThatCannotBeWrittenKeepsThePickerOpen)
     } cases[] = {{"No Such Heading", 0}, {"  ", 3}, {"", -1}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.returnField.toStdString() + " " + std::to_string(c.impoind));
-        parselabels::editorDocument().printFields.customFldLst = {{"Batch", "b0"}, {"Owner", "o1"}, {"Size", "s2"}};
+        testutil::editorDocument().printFields.customFldLst = {{"Batch", "b0"}, {"Owner", "o1"}, {"Size", "s2"}};
         w.imposcre = 2;
         w.impoind = c.impoind;
         ListWindow *p = openForEditor("halvxuser");
         p->returnField = c.returnField;
-        parselabels::editorDocument().printFields.customFldLst[0][1] = "typed since";
+        testutil::editorDocument().printFields.customFldLst[0][1] = "typed since";
         p->ListBox1O()->setListIndex(0);
         p->PushButton1()->push();
         EXPECT_EQ(ListWindow::current(), p);
-        EXPECT_EQ(parselabels::editorDocument().printFields.customFldLst,
+        EXPECT_EQ(testutil::editorDocument().printFields.customFldLst,
                   (QList<QStringList>{{"Batch", "typed since"}, {"Owner", "o1"}, {"Size", "s2"}}));
         EXPECT_EQ(parselabels::indraw(), 0);
         p->close();

@@ -13,6 +13,7 @@
 #include <QPrinter>
 
 #include <gtest/gtest.h>
+#include "support/editorlayout.h"
 
 namespace printtest {
 
@@ -74,8 +75,8 @@ protected:
     }
     void open(const QString &path)
     {
-        parselabels::SetLabelLayoutName(parselabels::editorDocument(), nullptr, path);
-        parselabels::loadtemplate(parselabels::editorLayout(), parselabels::editorLayout().run, path, false);
+        parselabels::SetLabelLayoutName(testutil::editorDocument(), nullptr, path);
+        parselabels::loadtemplate(testutil::editorLayout(), testutil::editorLayout().run, path, false);
     }
     QString csv(const QString &name, const QByteArray &rows)
     {
@@ -92,13 +93,13 @@ protected:
         QFile::remove(answers.file);
         if (rows.isEmpty()) {
             QString query;
-            printrun::run(parselabels::editorLayout(), parselabels::editorLayout().run, nullptr, query, mode, 0, 0);
+            printrun::run(testutil::editorLayout(), testutil::editorLayout().run, nullptr, query, mode, 0, 0);
         } else {
-            label::PrintJob job = printrun::jobFromEntries(parselabels::editorDocument(), parselabels::shownRecord(parselabels::editorLayout().run));
+            label::PrintJob job = printrun::jobFromEntries(testutil::editorDocument(), parselabels::shownRecord(testutil::editorLayout().run));
             job.selection = rows;
             job.target.kind = mode == -4 ? label::PrintTarget::Kind::TabExport : label::PrintTarget::Kind::CommaExport;
             job.target.path = answers.file;
-            printrun::showFaults(printrun::printJob(parselabels::editorLayout(), job));
+            printrun::showFaults(printrun::printJob(testutil::editorLayout(), job));
         }
         return testutil::readFile(answers.file);
     }

@@ -10,6 +10,7 @@
 #include <QBuffer>
 
 #include <gtest/gtest.h>
+#include "support/editorlayout.h"
 
 using namespace printrun;
 namespace pl = parselabels;
@@ -23,24 +24,24 @@ protected:
 
 TEST_F(Numbers, LabelOriginsStandEdgeToEdgeInWholeUnits)
 {
-    pl::editorLayout().run.scaler = 1;
+    testutil::editorLayout().run.scaler = 1;
     using lengths::Millimetres;
-    pl::editorDocument().lleft.set(Millimetres(7.2)), pl::editorDocument().ltop.set(Millimetres(15.1));
-    pl::editorDocument().lwidth.set(Millimetres(63.5)), pl::editorDocument().lheight.set(Millimetres(38.1));
-    pl::editorDocument().lmarg = lengths::Dots(0), pl::editorDocument().tmarg = lengths::Dots(0);
-    EXPECT_EQ(labelOrigin(pl::editorDocument(), pl::editorLayout().run, 1, 1), QPoint(20, 42));
-    EXPECT_EQ(labelOrigin(pl::editorDocument(), pl::editorLayout().run, 2, 3), QPoint(200, 258));
+    testutil::editorDocument().lleft.set(Millimetres(7.2)), testutil::editorDocument().ltop.set(Millimetres(15.1));
+    testutil::editorDocument().lwidth.set(Millimetres(63.5)), testutil::editorDocument().lheight.set(Millimetres(38.1));
+    testutil::editorDocument().lmarg = lengths::Dots(0), testutil::editorDocument().tmarg = lengths::Dots(0);
+    EXPECT_EQ(labelOrigin(testutil::editorDocument(), testutil::editorLayout().run, 1, 1), QPoint(20, 42));
+    EXPECT_EQ(labelOrigin(testutil::editorDocument(), testutil::editorLayout().run, 2, 3), QPoint(200, 258));
     // The editor's scroll offsets move every origin.
-    pl::editorDocument().lmarg = lengths::Dots(-100), pl::editorDocument().tmarg = lengths::Dots(-50);
-    EXPECT_EQ(labelOrigin(pl::editorDocument(), pl::editorLayout().run, 1, 1), QPoint(-80, -8));
+    testutil::editorDocument().lmarg = lengths::Dots(-100), testutil::editorDocument().tmarg = lengths::Dots(-50);
+    EXPECT_EQ(labelOrigin(testutil::editorDocument(), testutil::editorLayout().run, 1, 1), QPoint(-80, -8));
 }
 
 TEST_F(Numbers, TheFooterSitsAtTheBottomOfThePrintersPaper)
 {
-    pl::editorDocument().foothei = 20;
-    pl::editorDocument().pageheight.set(lengths::Millimetres(250));
-    EXPECT_NEAR(footerTopMm(pl::editorDocument(), 2, 842), 277.04, 0.005);
-    EXPECT_DOUBLE_EQ(footerTopMm(pl::editorDocument(), -1, 842), 230.0);
+    testutil::editorDocument().foothei = 20;
+    testutil::editorDocument().pageheight.set(lengths::Millimetres(250));
+    EXPECT_NEAR(footerTopMm(testutil::editorDocument(), 2, 842), 277.04, 0.005);
+    EXPECT_DOUBLE_EQ(footerTopMm(testutil::editorDocument(), -1, 842), 230.0);
 }
 
 TEST_F(Numbers, StartFieldsBelowOneOrNotNumbersReadAsOne)
@@ -87,7 +88,7 @@ TEST_F(Numbers, ExportLinesQuoteWhatWouldSplitThem)
         parselabels::exportChoices().exportColumns = chosen;
         QBuffer b;
         b.open(QIODevice::WriteOnly);
-        parselabels::setheadings(pl::editorDocument(), pl::editorLayout().run, header, -2, &b);
+        parselabels::setheadings(testutil::editorDocument(), testutil::editorLayout().run, header, -2, &b);
         parselabels::exportChoices().exportColumns.clear();
         return b.data();
     };

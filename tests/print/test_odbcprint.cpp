@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include "support/editorlayout.h"
 
 using namespace printtest;
 namespace of = odbcfilemaker;
@@ -31,13 +32,13 @@ protected:
         clock.start();
         const QString pdf = support.file(QStringLiteral("labels.pdf"));
         QString error;
-        EXPECT_TRUE(printrun::printCurrentLayout(parselabels::editorLayout(), pdf, QString(), 0, &error))
+        EXPECT_TRUE(printrun::printCurrentLayout(testutil::editorLayout(), pdf, QString(), 0, &error))
             << error.toStdString();
         EXPECT_EQ(printrun::lastRunPages(), pages);
         QByteArray text;
         EXPECT_EQ(testutil::run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}, &text), 0);
         const QString png = support.file(QStringLiteral("labels.png"));
-        EXPECT_TRUE(printrun::printCurrentLayout(parselabels::editorLayout(), png, QString(), 72, &error))
+        EXPECT_TRUE(printrun::printCurrentLayout(testutil::editorLayout(), png, QString(), 72, &error))
             << error.toStdString();
         EXPECT_EQ(printrun::lastRunPages(), pages);
         EXPECT_TRUE(QFileInfo::exists(support.file(QStringLiteral("labels-%1.png").arg(pages))));

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QRegularExpression>
+#include "support/editorlayout.h"
 
 using namespace printtest;
 namespace pl = parselabels;
@@ -153,7 +154,7 @@ TEST_F(Pages, AThreeByTwoSheetFromTheSecondColumnAndRow)
     };
     const QString pdf = support.file(QStringLiteral("four.pdf"));
     QString error;
-    ASSERT_TRUE(printrun::printCurrentLayout(pl::editorLayout(), pdf, QString(), 0, &error)) << error.toStdString();
+    ASSERT_TRUE(printrun::printCurrentLayout(testutil::editorLayout(), pdf, QString(), 0, &error)) << error.toStdString();
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
     const QMap<QString, Word> w = words(pdf);
     // Label (c, r) of 60 × 30 mm from (10, 10) mm; its text 2 mm in.
@@ -270,7 +271,7 @@ TEST_F(Pages, EveryCharacterReachesThePdfThePictureAndTheExport)
     EXPECT_GT(ink, 50) << "the emoji left no ink";
 
     // The export row: the file's bytes again, the styled text as it shows.
-    pl::editorDocument().source.gdbstr = data;
+    testutil::editorDocument().source.gdbstr = data;
     open(path);
     const QByteArray exported = exportRun();
     EXPECT_EQ(exported, (name + ',' + rest + ',' + lines[2] + ',' + lines[3] + ',' + emoji + QLatin1Char('\r')).toUtf8())
@@ -332,25 +333,25 @@ TEST_F(Pages, ThePaperIsTheLayoutsPageOrThePrintersOwn)
     // the session.
     init::prefsdictionary.setValue(QStringLiteral("defaultprinter"), QStringLiteral("hxletter"));
     init::prefsdictionary.setValue(QStringLiteral("hideprintdialog"), true);
-    pl::editorDocument().source.gdbstr = data;
+    testutil::editorDocument().source.gdbstr = data;
     open(sheetLayout());
-    printrun::printerprintlabel(pl::editorLayout(), pl::editorLayout().run);
+    printrun::printerprintlabel(testutil::editorLayout(), testutil::editorLayout().run);
     info = arrived();
     EXPECT_TRUE(info.contains(QStringLiteral("595 x 842 pts (A4)"))) << info.toStdString();
     printrun::printsettings = QStringLiteral("size=A5;orientation=0;margins=0,0,0,0");
-    printrun::printerprintlabel(pl::editorLayout(), pl::editorLayout().run);
+    printrun::printerprintlabel(testutil::editorLayout(), testutil::editorLayout().run);
     info = arrived();
     EXPECT_TRUE(info.contains(QStringLiteral("595 x 842 pts (A4)"))) << info.toStdString();
     printrun::printsettings.clear();
     const QString pageless = support.file(QStringLiteral("Pageless"));
     ASSERT_TRUE(testutil::writeFile(pageless, testutil::readFile(sheetLayout()).replace("|PW=210|PH=297|", "|PW=|PH=|")));
-    pl::editorDocument().source.gdbstr = data;
+    testutil::editorDocument().source.gdbstr = data;
     open(pageless);
-    printrun::printerprintlabel(pl::editorLayout(), pl::editorLayout().run);
+    printrun::printerprintlabel(testutil::editorLayout(), testutil::editorLayout().run);
     info = arrived();
     EXPECT_TRUE(info.contains(QStringLiteral("612 x 792 pts (letter)"))) << info.toStdString();
     printrun::printsettings = QStringLiteral("size=A5;orientation=0;margins=0,0,0,0");
-    printrun::printerprintlabel(pl::editorLayout(), pl::editorLayout().run);
+    printrun::printerprintlabel(testutil::editorLayout(), testutil::editorLayout().run);
     printrun::printsettings.clear();
     info = arrived();
     EXPECT_TRUE(info.contains(QStringLiteral("420 x 595 pts (A5)"))) << info.toStdString();

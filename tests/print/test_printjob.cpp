@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopedValueRollback>
+#include "support/editorlayout.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ TEST_F(PrintJobTest, AJobReturnsItsPagesFaultsAndSerialWithoutABox)
     label::PrintJob job;
     job.target.kind = label::PrintTarget::Kind::PdfFile;
     job.target.path = support.file(QStringLiteral("job.pdf"));
-    const label::JobOutcome outcome = printrun::printJob(pl::editorLayout(), job);
+    const label::JobOutcome outcome = printrun::printJob(testutil::editorLayout(), job);
     EXPECT_TRUE(outcome.faults.isEmpty()) << outcome.faults.join('\n').toStdString();
     EXPECT_EQ(outcome.pages, 3);
     EXPECT_TRUE(outcome.serialMovedOn);
@@ -120,7 +121,7 @@ TEST_F(PrintJobTest, AJobReturnsItsPagesFaultsAndSerialWithoutABox)
         bad.target.kind = c.kind;
         bad.target.path = support.file(c.kind == label::PrintTarget::Kind::PdfFile ? QStringLiteral("bad.pdf")
                                                                                   : QStringLiteral("bad.csv"));
-        const label::JobOutcome failed = printrun::printJob(pl::editorLayout(), bad);
+        const label::JobOutcome failed = printrun::printJob(testutil::editorLayout(), bad);
         EXPECT_EQ(failed.faults, QStringList{c.fault}) << c.source.toStdString();
         EXPECT_FALSE(failed.serialMovedOn);
         if (c.kind != label::PrintTarget::Kind::PdfFile)
@@ -137,7 +138,7 @@ TEST_F(PrintJobTest, AJobReturnsItsPagesFaultsAndSerialWithoutABox)
 TEST_F(PrintJobTest, ASerialRangeEndsAtTheJobsLastNumber)
 {
     open(layout(QStringLiteral("Range"), QString(), QStringLiteral("*"), {QStringLiteral("%*i%")}, 1, 8));
-    pl::editorDocument().printFields.customFldLst = {{QStringLiteral("First"), QStringLiteral("1")},
+    testutil::editorDocument().printFields.customFldLst = {{QStringLiteral("First"), QStringLiteral("1")},
                                                 {QStringLiteral("Last"), QStringLiteral("2")}};
     const struct {
         const char *start, *end;
@@ -154,12 +155,12 @@ TEST_F(PrintJobTest, ASerialRangeEndsAtTheJobsLastNumber)
         job.target.kind = label::PrintTarget::Kind::CommaExport;
         job.target.path = support.file(QStringLiteral("range.csv"));
         QFile::remove(job.target.path);
-        const label::JobOutcome outcome = printrun::printJob(pl::editorLayout(), job);
+        const label::JobOutcome outcome = printrun::printJob(testutil::editorLayout(), job);
         EXPECT_TRUE(outcome.faults.isEmpty()) << outcome.faults.join('\n').toStdString();
         EXPECT_EQ(testutil::readFile(job.target.path), c.written);
     }
     // The layout's own numbers are as they were: the job read its own.
-    EXPECT_EQ(pl::editorDocument().printFields.customFldLst.value(1).value(1), QStringLiteral("2"));
+    EXPECT_EQ(testutil::editorDocument().printFields.customFldLst.value(1).value(1), QStringLiteral("2"));
 }
 
 // The job alone says which records, how many of each, where the first
@@ -183,8 +184,8 @@ TEST_F(PrintJobTest, AJobPrintsItsOwnRecordsCopiesStartAndSerialStart)
     page.set(QStringLiteral("copies"), QStringLiteral("5"));
     page.set(QStringLiteral("entry0"), QStringLiteral("3"));
     page.set(QStringLiteral("entry1"), QStringLiteral("2"));
-    const QScopedValueRollback<const pl::RecordSource *> handed(pl::editorLayout().run.record, &page);
-    pl::editorDocument().printFields.customFldLst = {{QStringLiteral("First"), QStringLiteral("7")},
+    const QScopedValueRollback<const pl::RecordSource *> handed(testutil::editorLayout().run.record, &page);
+    testutil::editorDocument().printFields.customFldLst = {{QStringLiteral("First"), QStringLiteral("7")},
                                                 {QStringLiteral("Last"), QStringLiteral("9999")}};
     page.set(QStringLiteral("batch"), QStringLiteral("R9,3\r"));
 
@@ -196,7 +197,7 @@ TEST_F(PrintJobTest, AJobPrintsItsOwnRecordsCopiesStartAndSerialStart)
     job.serialStart = QStringLiteral("0041");
     job.target.kind = label::PrintTarget::Kind::PdfFile;
     job.target.path = support.file(QStringLiteral("job.pdf"));
-    const label::JobOutcome outcome = printrun::printJob(pl::editorLayout(), job);
+    const label::JobOutcome outcome = printrun::printJob(testutil::editorLayout(), job);
     EXPECT_TRUE(outcome.faults.isEmpty()) << outcome.faults.join('\n').toStdString();
     EXPECT_EQ(outcome.pages, 1);
     EXPECT_TRUE(outcome.serialMovedOn);
@@ -217,7 +218,7 @@ TEST_F(PrintJobTest, AJobPrintsItsOwnRecordsCopiesStartAndSerialStart)
     EXPECT_TRUE(QString::fromUtf8(testutil::readFile(path)).contains(QStringLiteral("N.9..99.1.4")))
         << testutil::readFile(path).toStdString();
     // The shared answers are as they were: the job read none of them.
-    EXPECT_EQ(pl::editorDocument().printFields.customFldLst.value(0).value(1), QStringLiteral("7"));
+    EXPECT_EQ(testutil::editorDocument().printFields.customFldLst.value(0).value(1), QStringLiteral("7"));
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
 }
 
@@ -229,16 +230,16 @@ TEST_F(PrintJobTest, AQuantityListPrintsEachLineWithItsCopies)
 {
     const QString data = csv(QStringLiteral("rows.csv"), "R0\r\nR1\r\n");
     open(layout(QStringLiteral("Quantities"), data, QString(), {QStringLiteral("~CSV Column Item 1~"), QStringLiteral("{f2}")}, 1, 4));
-    pl::editorDocument().printFields.customFldLst = {{QStringLiteral("Key"), QStringLiteral("K0")}};
+    testutil::editorDocument().printFields.customFldLst = {{QStringLiteral("Key"), QStringLiteral("K0")}};
     pl::RecordSource page(0);
     page.set(QStringLiteral("batch"), QStringLiteral("Z9,5\r"));
-    const QScopedValueRollback<const pl::RecordSource *> handed(pl::editorLayout().run.record, &page);
+    const QScopedValueRollback<const pl::RecordSource *> handed(testutil::editorLayout().run.record, &page);
     label::PrintJob job;
     job.copies = 3;
     job.quantities = {{QStringLiteral("K1"), 0}, {QStringLiteral("K2"), 2}};
     job.target.kind = label::PrintTarget::Kind::PdfFile;
     job.target.path = support.file(QStringLiteral("quantities.pdf"));
-    const label::JobOutcome outcome = printrun::printJob(pl::editorLayout(), job);
+    const label::JobOutcome outcome = printrun::printJob(testutil::editorLayout(), job);
     EXPECT_TRUE(outcome.faults.isEmpty()) << outcome.faults.join('\n').toStdString();
     const QString text = pdfText(job.target.path);
     // Each label's record over its key.
@@ -281,7 +282,7 @@ TEST_F(PrintJobTest, AnElementFaultIsToldOnceInTheOutcomeNotInABoxALabel)
         label::PrintJob job;
         job.target.kind = kind;
         job.target.path = support.file(pdf ? QStringLiteral("short.pdf") : QStringLiteral("short.png"));
-        const label::JobOutcome outcome = printrun::printJob(pl::editorLayout(), job);
+        const label::JobOutcome outcome = printrun::printJob(testutil::editorLayout(), job);
         ASSERT_EQ(outcome.faults.size(), 2) << outcome.faults.join('\n').toStdString();
         EXPECT_EQ(outcome.faults.count(QStringLiteral("Exception in parselabel")), 1);
         EXPECT_EQ(outcome.faults.at(0), QStringLiteral("Exception in parselabel"));

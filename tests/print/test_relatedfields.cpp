@@ -15,6 +15,7 @@
 #include <QSqlDatabase>
 
 #include <gtest/gtest.h>
+#include "support/editorlayout.h"
 
 TEST(RelatedFields, EachLabelPrintsItsOwnersAndTheFixedUsersFields)
 {
@@ -140,6 +141,6 @@ TEST_F(RelatedOpens, AnotherDatabaseIsOpenedOncePerJob)
     EXPECT_GE(oneRecord, 2); // the items and the users
     EXPECT_EQ(threeRecords, oneRecord);
     EXPECT_EQ(openConnections(init::dbNames.userbase), 0);
-    EXPECT_TRUE(pl::editorLayout().run.datafaults.isEmpty()) << pl::editorLayout().run.datafaults.join('\n').toStdString();
+    EXPECT_TRUE(testutil::editorLayout().run.datafaults.isEmpty()) << testutil::editorLayout().run.datafaults.join('\n').toStdString();
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
 }

@@ -7,6 +7,7 @@
 #include "layout/recordsource.h"
 #include "records/datastore.h"
 #include <QScopedValueRollback>
+#include "support/editorlayout.h"
 
 using namespace printtest;
 namespace pl = parselabels;
@@ -82,7 +83,7 @@ TEST_F(Report, TheRunAnswersFromTheRecordHandedToIt)
     handed.set(QStringLiteral("copies"), QStringLiteral("2"));
     handed.set(QStringLiteral("itemfield3"), QStringLiteral("Shelf 4"));
     {
-        const QScopedValueRollback<const pl::RecordSource *> scope(pl::editorLayout().run.record, &handed);
+        const QScopedValueRollback<const pl::RecordSource *> scope(testutil::editorLayout().run.record, &handed);
         EXPECT_EQ(exportRun(), QByteArray("A1,Shelf 4\rA1,Shelf 4\rA2,Shelf 4\rA2,Shelf 4\r"));
     }
     EXPECT_EQ(pageAsked, 0);

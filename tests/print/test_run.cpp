@@ -6,6 +6,7 @@
 #include "records/openlayout.h"
 
 #include <QFileInfo>
+#include "support/editorlayout.h"
 
 using namespace printtest;
 namespace pl = parselabels;
@@ -30,7 +31,7 @@ TEST_F(Run, ExportLinesAreQuotedOneWriterForEveryLine)
 TEST_F(Run, ASerialRangeNumbersEachLabelOnce)
 {
     open(layout(QStringLiteral("Serials"), QString(), QStringLiteral("*"), {QStringLiteral("%*i%")}, 1, 2));
-    pl::editorDocument().printFields.customFldLst = {{QStringLiteral("First"), QStringLiteral("1")}, {QStringLiteral("Last"), QStringLiteral("3")}};
+    testutil::editorDocument().printFields.customFldLst = {{QStringLiteral("First"), QStringLiteral("1")}, {QStringLiteral("Last"), QStringLiteral("3")}};
     EXPECT_EQ(exportRun(), QByteArray("000001\r000002\r000003\r"));
 }
 
@@ -38,13 +39,13 @@ TEST_F(Run, ARunsCountersSerialAndFaultsEndWithItWhatItLearnsOfTheLayoutStays)
 {
     // The layout's own values between runs (what the canvas and the record
     // list read).
-    pl::RunState &idle = pl::editorLayout().run;
+    pl::RunState &idle = testutil::editorLayout().run;
     idle.ipage = idle.pagenumber = 7;
     idle.globcount = QStringLiteral("idle");
     idle.datafaults = QStringList{QStringLiteral("earlier")};
     idle.scaler = 2.5;
     open(layout(QStringLiteral("Serials"), QString(), QStringLiteral("*"), {QStringLiteral("%*i%")}, 1, 2));
-    pl::editorDocument().printFields.customFldLst = {{QStringLiteral("First"), QStringLiteral("1")}, {QStringLiteral("Last"), QStringLiteral("3")}};
+    testutil::editorDocument().printFields.customFldLst = {{QStringLiteral("First"), QStringLiteral("1")}, {QStringLiteral("Last"), QStringLiteral("3")}};
     EXPECT_EQ(exportRun(), QByteArray("000001\r000002\r000003\r"));
     EXPECT_FALSE(pl::runUnderWay());
     EXPECT_EQ(idle.ipage, 7);
@@ -92,10 +93,10 @@ TEST_F(Run, TheChosenRowsPrintWithTheirCopiesColumn)
     open(layout(QStringLiteral("Rows"), data, QString(), {QStringLiteral("~CSV Column Item 1~")}));
     // Rows 1, 3 and 4 chosen, the copies in column 2: 0 and a missing
     // value count as one copy.
-    pl::editorDocument().source.csvrepeat = 2;
+    testutil::editorDocument().source.csvrepeat = 2;
     EXPECT_EQ(exportRun(-2, {1, 3, 4}), QByteArray("R1\rR1\rR3\rR4\r"));
     // Without a choice every row, each once.
-    pl::editorDocument().source.csvrepeat = -1;
+    testutil::editorDocument().source.csvrepeat = -1;
     EXPECT_EQ(exportRun(), QByteArray("R0\rR1\rR2\rR3\rR4\r"));
 }
 
@@ -123,8 +124,8 @@ TEST_F(Run, BadInputIsToldAndLeavesNoRunStateOrFile)
     // A file that is no layout.
     rec.ui.clear();
     const QString notLayout = csv(QStringLiteral("NotALayout"), "<Title=x>\r<Text|X=1|Y=1|W=1|H=1|Data=a|>\r");
-    pl::editorDocument().file.labellayoutname = notLayout;
-    pl::editorDocument().setText(QStringLiteral("<Title=x>\r"));
+    testutil::editorDocument().file.labellayoutname = notLayout;
+    testutil::editorDocument().setText(QStringLiteral("<Title=x>\r"));
     EXPECT_EQ(exportRun(), QByteArray());
     EXPECT_EQ(rec.ui.lastMessage(), QString::fromLatin1(pl::kInvalidLayout));
     EXPECT_EQ(pl::indraw(), 0);
@@ -138,7 +139,7 @@ TEST_F(Run, AnExportThatCannotBeWrittenIsReported)
     const QString blocker = csv(QStringLiteral("blocker"), "x");
     answers.file = blocker + QStringLiteral("/out.csv");
     QString query;
-    printrun::run(pl::editorLayout(), pl::editorLayout().run, nullptr, query, -2, 0, 0);
+    printrun::run(testutil::editorLayout(), testutil::editorLayout().run, nullptr, query, -2, 0, 0);
     ASSERT_EQ(rec.ui.messages().size(), 1);
     EXPECT_TRUE(rec.ui.lastMessage().startsWith(QStringLiteral("The export file \"out.csv\" could not be written")))
         << rec.ui.lastMessage().toStdString();
@@ -152,14 +153,14 @@ TEST_F(Run, ACancelledSaveDialogWritesNothingAndARunUnderWayIsNotEntered)
     open(layout(QStringLiteral("Export"), data, QString(), {QStringLiteral("~CSV Column Item 1~")}));
     answers.file.clear();
     QString query;
-    printrun::run(pl::editorLayout(), pl::editorLayout().run, nullptr, query, -2, 0, 0);
+    printrun::run(testutil::editorLayout(), testutil::editorLayout().run, nullptr, query, -2, 0, 0);
     EXPECT_TRUE(rec.ui.events.isEmpty());
     EXPECT_EQ(pl::indraw(), 0);
 
     // A repaint asked for during a run's yield returns at once.
     pl::indraw() = 1;
     answers.file = support.file(QStringLiteral("again.csv"));
-    printrun::run(pl::editorLayout(), pl::editorLayout().run, nullptr, query, -2, 0, 0);
+    printrun::run(testutil::editorLayout(), testutil::editorLayout().run, nullptr, query, -2, 0, 0);
     EXPECT_FALSE(QFileInfo::exists(answers.file));
     EXPECT_EQ(pl::indraw(), 1);
     pl::indraw() = 0;
@@ -169,7 +170,7 @@ TEST_F(Run, ACancelledPrintDialogLeavesTheLabelSerialAlone)
 {
     open(layout(QStringLiteral("Plain"), QString(), QString(), {QStringLiteral("\"Hello\"")}));
     answers.print = false;
-    printrun::printerprintlabel(pl::editorLayout(), pl::editorLayout().run);
+    printrun::printerprintlabel(testutil::editorLayout(), testutil::editorLayout().run);
     EXPECT_EQ(answers.printDialogs, 1);
     EXPECT_EQ(init::prefsdictionary.Value(QStringLiteral("labserialstart")).toString(), QStringLiteral("0001"));
     EXPECT_TRUE(rec.ui.events.isEmpty());
@@ -179,17 +180,17 @@ TEST_F(Run, AMovedSerialIsWrittenBackIntoTheLayoutWithItsMark)
 {
     const QString path = layout(QStringLiteral("Counter"), QString(), QString(), {QStringLiteral("\"Hello\"")});
     open(path);
-    pl::editorLayout().run.hasupdated = 1;
+    testutil::editorLayout().run.hasupdated = 1;
     const QString pdf = support.file(QStringLiteral("out.pdf"));
     QString error;
-    ASSERT_TRUE(printrun::printCurrentLayout(pl::editorLayout(), pdf, QString(), 0, &error)) << error.toStdString();
+    ASSERT_TRUE(printrun::printCurrentLayout(testutil::editorLayout(), pdf, QString(), 0, &error)) << error.toStdString();
     EXPECT_TRUE(testutil::readFile(path).startsWith("\xEF\xBB\xBF<Label|"));
     EXPECT_TRUE(testutil::readFile(pdf).startsWith("%PDF"));
 
     // A layout that cannot be written again is told, and kept whole.
     const QString blocker = csv(QStringLiteral("blocker"), "x");
-    pl::editorDocument().file.labellayoutname = blocker + QStringLiteral("/Counter");
-    ASSERT_TRUE(printrun::printCurrentLayout(pl::editorLayout(), pdf, QString(), 0, &error));
+    testutil::editorDocument().file.labellayoutname = blocker + QStringLiteral("/Counter");
+    ASSERT_TRUE(printrun::printCurrentLayout(testutil::editorLayout(), pdf, QString(), 0, &error));
     EXPECT_TRUE(rec.ui.lastMessage().startsWith(QStringLiteral("The layout \"Counter\" could not be saved")))
         << rec.ui.lastMessage().toStdString();
 }

@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QRegularExpression>
+#include "support/editorlayout.h"
 
 using namespace printtest;
 namespace pl = parselabels;
@@ -80,9 +81,9 @@ TEST_F(Sources, AWorksheetsChosenRowsAndCopiesColumn)
     open(layout(QStringLiteral("Sheet Export"), QStringLiteral("Excel"), QString(), {QStringLiteral("ExcelCell(A)")}));
     EXPECT_EQ(exportRun(), QByteArray("BK-001\rBK-002\rBK-003\r"));
     // Rows 1 and 2 chosen (tags are sheet rows), copies in AB: 2, and 0 read as 1.
-    pl::editorDocument().source.csvrepeat = 28;
+    testutil::editorDocument().source.csvrepeat = 28;
     EXPECT_EQ(exportRun(-2, {1, 2}), QByteArray("BK-001\rBK-001\rBK-002\r"));
-    pl::editorDocument().source.csvrepeat = -1;
+    testutil::editorDocument().source.csvrepeat = -1;
 
     // Without a loaded worksheet nothing is printed, and the user is told
     // (as when a CSV file was chosen after the workbook).
@@ -115,7 +116,7 @@ TEST_F(Sources, AnOdbcTablesRowsAndCopiesColumn)
     of::choosetable(table);
     EXPECT_EQ(exportRun(), QByteArray("A\rB\rC\r"));
     // Rows 0 and 2 chosen (tags count from 0), copies in column 2.
-    pl::editorDocument().source.csvrepeat = 2;
+    testutil::editorDocument().source.csvrepeat = 2;
     EXPECT_EQ(exportRun(-2, {0, 2}), QByteArray("A\rC\rC\rC\r"));
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
     testutil::sqlite3(file, QStringLiteral("DROP TABLE %1;").arg(table));
@@ -135,12 +136,12 @@ TEST_F(Sources, EachLabelsCellCodesReadItsOwnRow)
                  QStringLiteral("\"#\"^ExcelCell(AB)"), QStringLiteral("ExcelCell(C)")}));
     EXPECT_EQ(exportRun(), QByteArray("BK-001,Drill,Drill,#2,\rBK-002,Saw,Saw,#0,\rBK-003,Ladder,Ladder,#1,\r"));
     // Chosen rows read their own cells, the copies column counted per row.
-    pl::editorDocument().source.csvrepeat = 28;
+    testutil::editorDocument().source.csvrepeat = 28;
     EXPECT_EQ(exportRun(-2, {1, 3}), QByteArray("BK-001,Drill,Drill,#2,\rBK-001,Drill,Drill,#2,\rBK-003,Ladder,Ladder,#1,\r"));
-    pl::editorDocument().source.csvrepeat = -1;
+    testutil::editorDocument().source.csvrepeat = -1;
     EXPECT_EQ(xi::excelline(), chosenRow);
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
-    EXPECT_TRUE(pl::editorLayout().run.datafaults.isEmpty());
+    EXPECT_TRUE(testutil::editorLayout().run.datafaults.isEmpty());
 }
 
 // A CSV file's column codes read the row the source handed, whole: a short
@@ -169,5 +170,5 @@ TEST_F(Sources, CsvColumnCodesReadTheRowPrinted)
                 {QStringLiteral("[itemfield0]"), QStringLiteral("\"#\"^~CSV Column Item 1~")}));
     EXPECT_EQ(exportRun(), QByteArray("I1,#\rI2,#\r"));
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
-    EXPECT_TRUE(pl::editorLayout().run.datafaults.isEmpty()) << pl::editorLayout().run.datafaults.join('\n').toStdString();
+    EXPECT_TRUE(testutil::editorLayout().run.datafaults.isEmpty()) << testutil::editorLayout().run.datafaults.join('\n').toStdString();
 }

@@ -31,6 +31,7 @@
 #include "support/testutil.h"
 #include "ui/uiservice.h"
 #include "records/openlayout.h"
+#include "support/editorlayout.h"
 
 namespace recordtest {
 
@@ -113,8 +114,8 @@ protected:
 
     void TearDown() override
     {
-        parselabels::editorLayout().records.dataSet.reset();
-        parselabels::editorLayout().records.globd.reset();
+        testutil::editorLayout().records.dataSet.reset();
+        testutil::editorLayout().records.globd.reset();
         mainwin::destroyInstance();
         resetRecordLinks();
         datastore::resetDatastoreState();

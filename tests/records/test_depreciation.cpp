@@ -14,6 +14,7 @@
 #include "records/openlayout.h"
 #include "uicommon/ButtonBox.h"
 #include "uicommon/LimitedField.h"
+#include "support/editorlayout.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ protected:
         auto db = databaseutils::dbopen(init::dbNames.itemsbase);
         auto record = std::make_shared<My_RecordSet>(
             databaseutils::datasqlselect(db, "SELECT * FROM items WHERE itemfield0 = ?", {id}), false);
-        const QString out = parselabels::builddata(parselabels::editorLayout(), parselabels::editorLayout().run, record.get(),
+        const QString out = parselabels::builddata(testutil::editorLayout(), testutil::editorLayout().run, record.get(),
                                                    text, nullptr, 0, text, 2);
         databaseutils::dbclose(db);
         return out;

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include "support/editorlayout.h"
 
 namespace {
 
@@ -38,8 +39,8 @@ protected:
     {
         // The list print keeps its records and database; they go before the
         // database layer does.
-        parselabels::editorLayout().records.dataSet.reset();
-        parselabels::editorLayout().records.globd.reset();
+        testutil::editorLayout().records.dataSet.reset();
+        testutil::editorLayout().records.globd.reset();
         LookupTest::TearDown();
     }
 };

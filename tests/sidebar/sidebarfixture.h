@@ -13,6 +13,7 @@
 #include "records/openlayout.h"
 
 #include <QDir>
+#include "support/editorlayout.h"
 
 // Item lines: 3 text, 5 barcode, 7 rectangle, 9 picture, 11 line, 13 circle
 // (a saved file has the three header lines before them).
@@ -51,12 +52,12 @@ protected:
     {
         LayoutTest::SetUp();
         // As start-up's wiring hands the shell the editor's layout.
-        shell.setEditor(parselabels::editorLayout());
+        shell.setEditor(testutil::editorLayout());
         parselabels::inspector().install(&feeds);
         QObject::connect(&shell, &sidebar::SidebarContainer::Changed, &shell,
                          [this](const QString &name, const QVariant &value) {
                              changes << name;
-                             sidebar::applyChange(parselabels::editorLayout(), name, value);
+                             sidebar::applyChange(testutil::editorLayout(), name, value);
                          });
     }
     void TearDown() override
@@ -69,8 +70,8 @@ protected:
     {
         source = bytes;
         const QString path = put(name, bytes);
-        parselabels::SetLabelLayoutName(parselabels::editorDocument(), nullptr, path);
-        parselabels::loadtemplate(parselabels::editorLayout(), parselabels::editorLayout().run, path, false);
+        parselabels::SetLabelLayoutName(testutil::editorDocument(), nullptr, path);
+        parselabels::loadtemplate(testutil::editorLayout(), testutil::editorLayout().run, path, false);
         testutil::editorState().editmode = true;
         shell.setEditMode(true);
         changes.clear();
@@ -78,13 +79,13 @@ protected:
     // A click on the element: the engine selects it and loads the shell.
     void select(int line)
     {
-        ASSERT_TRUE(parselabels::selectitem(testutil::editorState(), parselabels::editorDocument(), line));
-        parselabels::inspector()->LoadItem(parselabels::editorDocument().item(line));
+        ASSERT_TRUE(parselabels::selectitem(testutil::editorState(), testutil::editorDocument(), line));
+        parselabels::inspector()->LoadItem(testutil::editorDocument().item(line));
     }
     // The engine's save, read back as lines.
     QStringList saved(const QString &name = QStringLiteral("Out"))
     {
-        EXPECT_EQ(parselabels::savetemplatenow(parselabels::editorDocument(), 1, name),
+        EXPECT_EQ(parselabels::savetemplatenow(testutil::editorDocument(), 1, name),
                   parselabels::SaveOutcome::Written);
         savedBytes = testutil::readFile(QDir(templates).filePath(name));
         QByteArray b = savedBytes;

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <functional>
+#include "support/editorlayout.h"
 
 namespace {
 
@@ -277,9 +278,9 @@ TEST_F(Changes, AnEditPendingInAFieldLandsInItsOwnElement)
     QTest::keyClicks(f, "3");
     // A click on the text element: its line must not take "WW=3" over its
     // data, and the rectangle keeps it.
-    parselabels::getclickeditem(testutil::editorState(), parselabels::editorDocument(), {lengths::Millimetres(15), lengths::Millimetres(8)});
+    parselabels::getclickeditem(testutil::editorState(), testutil::editorDocument(), {lengths::Millimetres(15), lengths::Millimetres(8)});
     parselabels::endDrag(testutil::editorState());
-    ASSERT_EQ(parselabels::selectedLine(testutil::editorState(), parselabels::editorDocument()), TextLine);
+    ASSERT_EQ(parselabels::selectedLine(testutil::editorState(), testutil::editorDocument()), TextLine);
     const QStringList after = saved();
     EXPECT_EQ(fieldOf(after[RectangleLine + HeaderLines], QStringLiteral("WW")), QStringLiteral("WW=3"));
     EXPECT_EQ(after[TextLine + HeaderLines], before[TextLine + HeaderLines]);

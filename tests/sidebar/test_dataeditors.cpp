@@ -39,6 +39,7 @@
 #include <QTextCursor>
 #include <QTextEdit>
 #include <gtest/gtest.h>
+#include "support/editorlayout.h"
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
@@ -80,12 +81,12 @@ protected:
         for (const int slot : personality::kFixedCaptionSlots)
             init::prefsmainwindow().setFieldLabel(slot, QStringLiteral("Cap%1").arg(slot));
         sidebar::labelEditorHost().install(&host);
-        LabelManager::setCurrentLabelLayout(pl::editorDocument(), nullptr);
+        LabelManager::setCurrentLabelLayout(testutil::editorDocument(), nullptr);
     }
     void TearDown() override
     {
         sidebar::labelEditorHost().install(nullptr);
-        LabelManager::setCurrentLabelLayout(pl::editorDocument(), nullptr);
+        LabelManager::setCurrentLabelLayout(testutil::editorDocument(), nullptr);
         init::tagora = 0;
     }
 
@@ -97,24 +98,24 @@ protected:
         QStringList header{QStringLiteral("<Label|T=0|L=0|A=1|D=1|W=50|H=25|*|") + source +
                            QStringLiteral("|PW=0|PH=0|True|x|y")};
         header += relationships;
-        pl::editorDocument().setHeader(header);
-        pl::editorDocument().setItems(items);
+        testutil::editorDocument().setHeader(header);
+        testutil::editorDocument().setItems(items);
         QString text = header.join(QLatin1Char('\r')) + QLatin1Char('\r');
         for (const QString &i : items)
             text += i + QLatin1Char('\r');
-        pl::editorDocument().setText(text);
-        pl::editorDocument().source.cdbstr = source;
-        pl::editorDocument().printFields.customFldLst.clear();
+        testutil::editorDocument().setText(text);
+        testutil::editorDocument().source.cdbstr = source;
+        testutil::editorDocument().printFields.customFldLst.clear();
         for (const QString &n : printNames)
-            pl::editorDocument().printFields.customFldLst << QStringList{n, QString()};
+            testutil::editorDocument().printFields.customFldLst << QStringList{n, QString()};
     }
     // A current layout reading a data source of one kind.
     static void sourceKind(bool LabelManager::KorvaneLabelLayout::*flag)
     {
         auto layout = std::make_shared<LabelManager::KorvaneLabelLayout>(
-            pl::editorLayout(), pl::editorLayout().run, LabelManager::LayoutFile{}, pl::editorDocument().text(), false);
+            testutil::editorLayout(), testutil::editorLayout().run, LabelManager::LayoutFile{}, testutil::editorDocument().text(), false);
         (*layout).*flag = true;
-        LabelManager::setCurrentLabelLayout(pl::editorDocument(), layout);
+        LabelManager::setCurrentLabelLayout(testutil::editorDocument(), layout);
     }
     static QStringList entries(fieldDataEdit &w)
     {
@@ -200,18 +201,18 @@ TEST_F(DataEditors, SourceMenuByLayout)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         openLayout(c.source, c.relationships, c.printNames);
-        LabelManager::setCurrentLabelLayout(pl::editorDocument(), nullptr);
+        LabelManager::setCurrentLabelLayout(testutil::editorDocument(), nullptr);
         if (c.flag)
             sourceKind(c.flag);
         init::tagora = c.tagora;
-        fieldDataEdit w(parselabels::editorLayout());
+        fieldDataEdit w(testutil::editorLayout());
         EXPECT_TRUE(w.buildIssues().isEmpty()) << w.buildIssues().join('\n').toStdString();
         EXPECT_EQ(entries(w), c.menu);
         EXPECT_EQ(w.tablPop()->listIndex(), 0);
     }
     // The window's design: size, title, the hidden controls right of it.
     init::tagora = 0;
-    fieldDataEdit w(parselabels::editorLayout());
+    fieldDataEdit w(testutil::editorLayout());
     EXPECT_EQ(w.size(), QSize(520, 576));
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Field Edit Data"));
     for (const char *hidden : {"divBtn", "multiBtn", "pilcrowBtn", "minusBtn", "brackBtn", "plusBtn", "seriBtn"}) {
@@ -245,7 +246,7 @@ TEST_F(DataEditors, AnotherKindsFieldNeedsARelationship)
         SCOPED_TRACE(c.what);
         rec.ui.clear();
         openLayout(c.source, c.relationships);
-        fieldDataEdit w(parselabels::editorLayout());
+        fieldDataEdit w(testutil::editorLayout());
         choose(w, QString::fromLatin1(c.entry));
         typeText(w, QString());
         doubleClick(w, QString::fromLatin1(c.row));
@@ -263,7 +264,7 @@ TEST_F(DataEditors, AnotherKindsFieldNeedsARelationship)
 TEST_F(DataEditors, ListsAndTokens)
 {
     openLayout(QStringLiteral("halvxitems"), {}, {QStringLiteral("Batch"), QStringLiteral("Shift")});
-    fieldDataEdit w(parselabels::editorLayout());
+    fieldDataEdit w(testutil::editorLayout());
     // The first entry's list is there at once: the personality's non-empty
     // names, "Status", the five captions, the six booking fields.
     EXPECT_EQ(w.selectedTable, QStringLiteral("items"));
@@ -348,7 +349,7 @@ TEST_F(DataEditors, ListsAndTokens)
 
     // No "fieldnames.fil": the item list keeps only the program's own rows.
     ASSERT_TRUE(QFile::remove(support.file(QStringLiteral("Personalities/Plain/English/fieldnames.fil"))));
-    fieldDataEdit bare(parselabels::editorLayout());
+    fieldDataEdit bare(testutil::editorLayout());
     EXPECT_EQ(shownRows(bare), items.mid(3));
 }
 
@@ -370,9 +371,9 @@ TEST_F(DataEditors, CsvColumns)
         SCOPED_TRACE(c.path.toStdString());
         openLayout(QStringLiteral("~"));
         sourceKind(&LabelManager::KorvaneLabelLayout::csvLabel);
-        pl::editorDocument().source.gdbstr = c.path;
+        testutil::editorDocument().source.gdbstr = c.path;
         host.count = -1;
-        fieldDataEdit w(parselabels::editorLayout());
+        fieldDataEdit w(testutil::editorLayout());
         const QStringList rows = shownRows(w);
         ASSERT_EQ(rows.size(), c.rows);
         if (c.rows > 0) {
@@ -382,9 +383,9 @@ TEST_F(DataEditors, CsvColumns)
         EXPECT_EQ(host.count, c.rows);
     }
     // Kept: the missing file's 20 serve a later window whatever the file.
-    pl::editorDocument().source.gdbstr = csv;
+    testutil::editorDocument().source.gdbstr = csv;
     host.count = 20;
-    fieldDataEdit kept(parselabels::editorLayout());
+    fieldDataEdit kept(testutil::editorLayout());
     EXPECT_EQ(shownRows(kept).size(), 20);
 
     // A 100 MB file: the first record only.
@@ -425,7 +426,7 @@ TEST_F(DataEditors, WorksheetAndOdbcColumns)
     openLayout(QStringLiteral("Excel"));
     sourceKind(&LabelManager::KorvaneLabelLayout::excelLabel);
     {
-        fieldDataEdit w(parselabels::editorLayout());
+        fieldDataEdit w(testutil::editorLayout());
         const QStringList rows = shownRows(w);
         ASSERT_EQ(rows.size(), 28);
         EXPECT_EQ(rows.mid(25), (QStringList{QStringLiteral("Z"), QStringLiteral("AA"), QStringLiteral("AB")}));
@@ -442,14 +443,14 @@ TEST_F(DataEditors, WorksheetAndOdbcColumns)
     sourceKind(&LabelManager::KorvaneLabelLayout::odbcLabel);
     // Without a connection: an empty list, no message.
     {
-        fieldDataEdit w(parselabels::editorLayout());
+        fieldDataEdit w(testutil::editorLayout());
         EXPECT_TRUE(shownRows(w).isEmpty());
         EXPECT_TRUE(messages().isEmpty());
     }
     odbcfilemaker::gmsource() = dsn;
     ASSERT_TRUE(odbcfilemaker::openodbcconnection(QString(), QString())) << messages().join('\n').toStdString();
     odbcfilemaker::choosetable(table);
-    fieldDataEdit w(parselabels::editorLayout());
+    fieldDataEdit w(testutil::editorLayout());
     EXPECT_EQ(shownRows(w), (QStringList{QStringLiteral("Code"), QStringLiteral("Price"), QStringLiteral("Größe")}));
     doubleClick(w, QStringLiteral("Price"));
     EXPECT_EQ(w.syntaxTxt()->toPlainText(), QStringLiteral("DBField(Price)"));
@@ -489,7 +490,7 @@ TEST_F(DataEditors, OkChecksAndRefuses)
         {QString(100 * 1024, QLatin1Char('x')), 6},
     };
     for (const Case &c : cases) {
-        fieldDataEdit *w = fieldDataEdit::instance(parselabels::editorLayout());
+        fieldDataEdit *w = fieldDataEdit::instance(testutil::editorLayout());
         w->show();
         typeText(*w, c.text);
         rec.ui.clear();
@@ -498,19 +499,19 @@ TEST_F(DataEditors, OkChecksAndRefuses)
         EXPECT_EQ(fieldDataEdit::openInstance(), w);
         // The page's area shows the text already.
         EXPECT_EQ(host.area.toPlainText(), c.text);
-        EXPECT_EQ(pl::editorDocument().item(0), line);
+        EXPECT_EQ(testutil::editorDocument().item(0), line);
     }
     EXPECT_EQ(pl::checkMessage(4), QStringLiteral("You calculation has a & missing"));
 
     // "|" in a literal passes the check, but no layout line can hold it.
-    fieldDataEdit *w = fieldDataEdit::instance(parselabels::editorLayout());
+    fieldDataEdit *w = fieldDataEdit::instance(testutil::editorLayout());
     typeText(*w, QStringLiteral("\"a|b\""));
     rec.ui.clear();
     Q_EMIT w->button("okBtn")->Action();
     ASSERT_EQ(messages().size(), 1);
     EXPECT_TRUE(messages().first().contains(QLatin1String("\"|\""))) << messages().first().toStdString();
     EXPECT_EQ(fieldDataEdit::openInstance(), w);
-    EXPECT_EQ(pl::editorDocument().item(0), line);
+    EXPECT_EQ(testutil::editorDocument().item(0), line);
     EXPECT_TRUE(w->ourSyntax.isEmpty());
 
     // Typographic quotes are straightened and the literal stored.
@@ -518,7 +519,7 @@ TEST_F(DataEditors, OkChecksAndRefuses)
     rec.ui.clear();
     Q_EMIT w->button("okBtn")->Action();
     EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
-    EXPECT_EQ(pl::editorDocument().item(0), QStringLiteral("<Barcode|X=2|Y=9|W=56|H=6|Data=\"abc\"|Type=Code 128|>"));
+    EXPECT_EQ(testutil::editorDocument().item(0), QStringLiteral("<Barcode|X=2|Y=9|W=56|H=6|Data=\"abc\"|Type=Code 128|>"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(fieldDataEdit::openInstance(), nullptr);
 }
@@ -532,19 +533,19 @@ TEST_F(DataEditors, OkAndCancelInBothModes)
     openLayout(QStringLiteral("halvxitems"), {}, {},
                {QStringLiteral("<Barcode|X=2|Y=9|W=56|H=6|Data=x|Type=Code 128|>"),
                 QStringLiteral("<Text|X=2|Y=2|W=56|H=6|Data=y|Font=Arial|>")});
-    pl::editorDocument().source.lsqlstr = QStringLiteral("SELECT * FROM items");
+    testutil::editorDocument().source.lsqlstr = QStringLiteral("SELECT * FROM items");
     testutil::editorState().cfield = 0;
     testutil::editorState().selecteditem = 0;
     testutil::editorState().itype = 1;
     host.area.setPlainText(QStringLiteral("\"Tag \"&[Item.Description]&{SerialNum}"));
-    fieldDataEdit::openFromLabelEditor(parselabels::editorLayout());
+    fieldDataEdit::openFromLabelEditor(testutil::editorLayout());
     fieldDataEdit *w = fieldDataEdit::openInstance();
     ASSERT_TRUE(w);
     EXPECT_EQ(w->syntaxTxt()->toPlainText(), host.area.toPlainText());
     EXPECT_EQ(w->syntaxTxt()->textCursor().position(), int(host.area.toPlainText().size()));
     Q_EMIT w->button("okBtn")->Action();
     EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
-    EXPECT_EQ(pl::editorDocument().item(0), QStringLiteral("<Barcode|X=2|Y=9|W=56|H=6|Data=\"Tag \"^[itemfield1]^%*i|Type=Code 128|>"));
+    EXPECT_EQ(testutil::editorDocument().item(0), QStringLiteral("<Barcode|X=2|Y=9|W=56|H=6|Data=\"Tag \"^[itemfield1]^%*i|Type=Code 128|>"));
     EXPECT_EQ(pl::elementEdit().gdataformat, QStringLiteral("\"Tag \"^[itemfield1]^%*i"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
@@ -552,18 +553,18 @@ TEST_F(DataEditors, OkAndCancelInBothModes)
     testutil::editorState().selecteditem = 1;
     testutil::editorState().itype = 2;
     rtfedit::setRtf(host.area.document(), styled);
-    fieldDataEdit::openFromLabelEditor(parselabels::editorLayout());
+    fieldDataEdit::openFromLabelEditor(testutil::editorLayout());
     w = fieldDataEdit::openInstance();
     ASSERT_TRUE(w);
     EXPECT_EQ(w->result(), styled);
     Q_EMIT w->button("okBtn")->Action();
-    const QString data = pl::editorDocument().field(1, 5);
+    const QString data = testutil::editorDocument().field(1, 5);
     EXPECT_TRUE(data.startsWith(QLatin1String("Data={\\rtf"))) << data.toStdString();
     EXPECT_EQ(rtf::plainText(data.mid(5)), QStringLiteral("\"Größe \"^[itemfield3]"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     // Cancel from the page: the element's properties reloaded, closed.
-    fieldDataEdit::openFromLabelEditor(parselabels::editorLayout());
+    fieldDataEdit::openFromLabelEditor(testutil::editorLayout());
     w = fieldDataEdit::openInstance();
     Q_EMIT w->button("cancelBtn")->Action();
     EXPECT_EQ(host.reloads, 1);
@@ -571,16 +572,16 @@ TEST_F(DataEditors, OkAndCancelInBothModes)
     EXPECT_EQ(fieldDataEdit::openInstance(), nullptr);
     // Nothing selected: no window.
     testutil::editorState().cfield = -1;
-    fieldDataEdit::openFromLabelEditor(parselabels::editorLayout());
+    fieldDataEdit::openFromLabelEditor(testutil::editorLayout());
     EXPECT_EQ(fieldDataEdit::openInstance(), nullptr);
     testutil::editorState().cfield = 0;
 
     // Panel mode: a barcode's text in and out as plain text, even when it
     // came as RTF; OK hides with cancelled false; nothing is written.
-    const QString before = pl::editorDocument().text();
+    const QString before = testutil::editorDocument().text();
     for (const int kind : {1, 2}) {
         testutil::editorState().itype = kind;
-        fieldDataEdit p(pl::editorLayout());
+        fieldDataEdit p(testutil::editorLayout());
         p.returningToSidebar = true;
         p.loadText(styled);
         p.show();
@@ -591,14 +592,14 @@ TEST_F(DataEditors, OkAndCancelInBothModes)
             EXPECT_EQ(p.result(), QStringLiteral("\"Größe \"&[Item.Maker]"));
         else
             EXPECT_EQ(p.result(), styled);
-        fieldDataEdit q(pl::editorLayout());
+        fieldDataEdit q(testutil::editorLayout());
         q.returningToSidebar = true;
         q.show();
         Q_EMIT q.button("cancelBtn")->Action();
         EXPECT_TRUE(q.cancelled);
         EXPECT_FALSE(q.isVisible());
     }
-    EXPECT_EQ(pl::editorDocument().text(), before);
+    EXPECT_EQ(testutil::editorDocument().text(), before);
 }
 
 // The record-query question: asked once while the layout takes no records
@@ -621,20 +622,20 @@ TEST_F(DataEditors, PrintAllQuestion)
         SCOPED_TRACE(c.source.toStdString());
         openLayout(c.source, {QStringLiteral("<Relationship|Loans|SELECT * FROM items|halvxitems|x|")}, {},
                    {QStringLiteral("<Barcode|X=2|Y=9|W=56|H=6|Data=x|Type=Code 128|>")});
-        pl::editorDocument().source.lsqlstr = QStringLiteral("*");
+        testutil::editorDocument().source.lsqlstr = QStringLiteral("*");
         testutil::editorState().cfield = testutil::editorState().selecteditem = 0;
         testutil::editorState().itype = 1;
         rec.ui.clear();
         rec.ui.answers = {c.answer};
         for (int k = 0; k < 2; ++k) {
-            fieldDataEdit p(pl::editorLayout());
+            fieldDataEdit p(testutil::editorLayout());
             p.returningToSidebar = true;
             p.loadText(QStringLiteral("[Item.Code]"));
             Q_EMIT p.button("okBtn")->Action();
         }
         EXPECT_EQ(rec.ui.questions().size(), c.asked ? 1 : 0);
-        EXPECT_EQ(pl::editorDocument().source.lsqlstr, c.query);
-        const QStringList f = pl::editorDocument().header()[0].split(QLatin1Char('|'));
+        EXPECT_EQ(testutil::editorDocument().source.lsqlstr, c.query);
+        const QStringList f = testutil::editorDocument().header()[0].split(QLatin1Char('|'));
         ASSERT_EQ(f.size(), 14);
         EXPECT_EQ(f[13], QStringLiteral("y"));
         if (c.asked) {
@@ -670,7 +671,7 @@ TEST_F(DataEditors, SerialNumbers)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.data.toStdString());
-        serialData w(parselabels::editorLayout());
+        serialData w(testutil::editorLayout());
         EXPECT_TRUE(w.buildIssues().isEmpty()) << w.buildIssues().join('\n').toStdString();
         w.returningToSidebar = true;
         w.setData(c.data);
@@ -681,7 +682,7 @@ TEST_F(DataEditors, SerialNumbers)
         EXPECT_FALSE(w.cancelled);
         EXPECT_FALSE(w.isVisible());
     }
-    serialData design(parselabels::editorLayout());
+    serialData design(testutil::editorLayout());
     EXPECT_EQ(design.size(), QSize(373, 370));
     EXPECT_EQ(design.pref(4)->text(), QStringLiteral("1"));
     EXPECT_EQ(design.inc()->text(), QStringLiteral("10"));
@@ -689,7 +690,7 @@ TEST_F(DataEditors, SerialNumbers)
     EXPECT_GE(design.tablPop()->x(), 373);
 
     // Digits only, at most 13, 13, 10 and 2 of them.
-    serialData typed(parselabels::editorLayout());
+    serialData typed(testutil::editorLayout());
     const std::pair<kinds::TextField *, int> limits[] = {{typed.pref(1), 13}, {typed.pref(3), 13}, {typed.pref(4), 10}, {typed.inc(), 2}};
     for (const auto &[f, n] : limits) {
         f->clear();
@@ -708,7 +709,7 @@ TEST_F(DataEditors, SerialNumbers)
     // Prefix and suffix holding a separator, an end mark or "|": refused
     // with the character named, nothing changed, the window open.
     for (const auto &[index, bad] : {std::pair{0, "."}, {2, "\u00a7"}, {0, "|"}}) {
-        serialData w(parselabels::editorLayout());
+        serialData w(testutil::editorLayout());
         w.returningToSidebar = true;
         w.setData(S + "A.5.B.9.1.4" + S);
         w.pref(index)->setText(QStringLiteral("x") + QString::fromUtf8(bad));
@@ -727,7 +728,7 @@ TEST_F(DataEditors, SerialNumbers)
     openLayout(QStringLiteral("halvxitems"), {}, {}, {QStringLiteral("<Text|X=2|Y=2|W=56|H=6|Data=y|Font=Arial|>")});
     testutil::editorState().cfield = testutil::editorState().selecteditem = 0;
     host.area.setPlainText(S + "0.0.0.0.0.0" + S);
-    serialData::openFromLabelEditor(parselabels::editorLayout());
+    serialData::openFromLabelEditor(testutil::editorLayout());
     serialData *m = serialData::openInstance();
     ASSERT_TRUE(m);
     EXPECT_EQ(m->pref(0)->text(), QStringLiteral("0"));
@@ -736,13 +737,13 @@ TEST_F(DataEditors, SerialNumbers)
     EXPECT_EQ(host.area.toPlainText(), S + "0.1.0.1.1.2" + S);
     // The page stores its area (the window itself writes no line).
     EXPECT_EQ(host.stored, QList<QTextEdit *>{&host.area});
-    EXPECT_EQ(pl::editorDocument().item(0), QStringLiteral("<Text|X=2|Y=2|W=56|H=6|Data=y|Font=Arial|>"));
+    EXPECT_EQ(testutil::editorDocument().item(0), QStringLiteral("<Text|X=2|Y=2|W=56|H=6|Data=y|Font=Arial|>"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(serialData::openInstance(), nullptr);
-    serialData::openFromLabelEditor(parselabels::editorLayout());
+    serialData::openFromLabelEditor(testutil::editorLayout());
     Q_EMIT serialData::openInstance()->cancelBtn()->Action();
     EXPECT_EQ(host.reloads, 1);
-    serialData panel(parselabels::editorLayout());
+    serialData panel(testutil::editorLayout());
     panel.returningToSidebar = true;
     panel.setData(S + "A.5.B" + S);
     panel.show();
@@ -753,7 +754,7 @@ TEST_F(DataEditors, SerialNumbers)
     // The hidden list as it is written: items less its last eight rows,
     // users with "Custom3" last, print-time names.
     openLayout(QStringLiteral("halvxitems"), {}, {QStringLiteral("Batch"), QString(), QStringLiteral("Shift")});
-    serialData lists(parselabels::editorLayout());
+    serialData lists(testutil::editorLayout());
     for (const char *e : {"Item", "User", "On Screen Fields", "Other"})
         lists.tablPop()->AddRow(QString::fromLatin1(e));
     auto rows = [&lists] {
@@ -793,7 +794,7 @@ TEST_F(DataEditors, ScreenshotsX11)
     const QDir out(QDir(qEnvironmentVariable("HX_BINARY_DIR", QDir::tempPath())).filePath(QStringLiteral("dataeditors")));
     QDir().mkpath(out.path());
 
-    fieldDataEdit f(pl::editorLayout());
+    fieldDataEdit f(testutil::editorLayout());
     f.loadText(rtf::write(rtf::fromPlain(QStringLiteral("\"Tag \"&[Item.Description]&{SerialNum}"))));
     f.showWithin(&main);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f, 3000));
@@ -813,7 +814,7 @@ TEST_F(DataEditors, ScreenshotsX11)
     EXPECT_TRUE(few.save(out.filePath(QStringLiteral("fielddataeditor-onscreen.png"))));
     f.hide();
 
-    serialData s(parselabels::editorLayout());
+    serialData s(testutil::editorLayout());
     s.setData(QString(QChar(0xA7)) + QStringLiteral("INV-.1..500.1.8") + QChar(0xA7));
     s.showWithin(&main);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&s, 3000));

@@ -23,6 +23,7 @@
 #include <QRadioButton>
 #include <functional>
 #include <QTimer>
+#include "support/editorlayout.h"
 
 namespace {
 
@@ -192,9 +193,9 @@ TEST_F(DataPanel, TokensOfTheChoices)
 
 TEST_F(DataPanel, WithoutALayoutTheSourcesAreTextSerialsAndCalculation)
 {
-    LabelManager::setCurrentLabelLayout(parselabels::editorDocument(), nullptr);
+    LabelManager::setCurrentLabelLayout(testutil::editorDocument(), nullptr);
     panel()->PrintTimeNames.clear();
-    EXPECT_EQ(panel()->sourceEntries(parselabels::editorDocument()),
+    EXPECT_EQ(panel()->sourceEntries(testutil::editorDocument()),
               (QStringList{"Text", "Serial Numbers", "Calculation"}));
 }
 
@@ -242,7 +243,7 @@ TEST_F(Sources, ACsvLayoutOffersItsSourcesAndTheFilesColumns)
 {
     const QString three = dir.filePath(QStringLiteral("three.csv"));
     ASSERT_TRUE(testutil::writeFile(three, "Code,Name,Price\r\nA1,Bolt,0.10\r\n"));
-    parselabels::editorDocument().source.gdbstr = three;
+    testutil::editorDocument().source.gdbstr = three;
     openOn("*", "~");
     select(BarcodeLine);
     EXPECT_EQ(pick(panel()->dataFrom(), QStringLiteral("CSV File")),
@@ -282,7 +283,7 @@ TEST_F(Sources, ACsvLayoutOffersItsSourcesAndTheFilesColumns)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.file.toStdString());
-        parselabels::editorDocument().source.gdbstr = c.file;
+        testutil::editorDocument().source.gdbstr = c.file;
         openOn("*", "~");
         select(TextLine);
         pick(panel()->dataFrom(), QStringLiteral("CSV File"));
@@ -372,7 +373,7 @@ TEST_F(Sources, PrintTimeFieldsAndTheAddressBook)
     EXPECT_EQ(panel()->dataFrom()->text(), QStringLiteral("Print Time Fields"));
     EXPECT_EQ(panel()->basePopBtn()->text(), QStringLiteral("Shift"));
 
-    parselabels::editorDocument().source.label_type[0] = 6;
+    testutil::editorDocument().source.label_type[0] = 6;
     EXPECT_TRUE(pick(panel()->dataFrom(), QStringLiteral("Address Book")).contains(QStringLiteral("Address Book")));
     EXPECT_EQ(panel()->Panel()->value(), 0);
     EXPECT_EQ(panel()->databaseLbl()->text(), QStringLiteral("Field"));

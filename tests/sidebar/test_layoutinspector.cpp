@@ -33,6 +33,7 @@
 #include <QTest>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
+#include "support/editorlayout.h"
 
 using sidebar::KorvaneLabelEditorSidebar;
 using LabelManager::ItemPtr;
@@ -72,7 +73,7 @@ class Inspector : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        w.setEditor(parselabels::editorLayout());
+        w.setEditor(testutil::editorLayout());
         w.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     }
@@ -474,7 +475,7 @@ TEST_F(InspectorX11, OnTheScreen)
     host.setAutoFillBackground(true);
     host.resize(229, 472);
     KorvaneLabelEditorSidebar w(&host);
-    w.setEditor(parselabels::editorLayout());
+    w.setEditor(testutil::editorLayout());
     w.selectedItems = QList<ItemPtr>{element("Rectangle", 0, 0, 9, 9, {}, {{"Fill", "True;255\\128\\0;50"}})};
     host.move(0, 0);
     host.show();
@@ -512,10 +513,10 @@ namespace {
 // lines, so that an edit changes the line itself.
 class InspectorOnLines : public Inspector {
 protected:
-    void TearDown() override { parselabels::editorDocument().clear(); }
+    void TearDown() override { testutil::editorDocument().clear(); }
     QList<ItemPtr> lines(const QStringList &texts)
     {
-        label::Document &doc = parselabels::editorDocument();
+        label::Document &doc = testutil::editorDocument();
         doc.clear();
         QList<ItemPtr> items;
         for (const QString &t : texts) {
@@ -526,7 +527,7 @@ protected:
         }
         return items;
     }
-    static QString line(int i) { return parselabels::editorDocument().item(i); }
+    static QString line(int i) { return testutil::editorDocument().item(i); }
     static QString field(int i, const char *key)
     {
         for (const QString &f : line(i).split('|'))
@@ -571,7 +572,7 @@ TEST_F(InspectorOnLines, EveryPanelRowEditsTheLines)
     // press and named when chosen; no element moves and nothing changes.
     const QList<ItemPtr> two = lines({"<Rectangle|X=25.4|Y=0|W=25.4|H=10|WW=1|Fill=0,0,0|4||>",
                                       "<Rectangle|X=50.8|Y=0|W=12.7|H=10|WW=1|Fill=0,0,0|4||>"});
-    parselabels::editorDocument().lwidth.set(lengths::Millimetres(101.6));
+    testutil::editorDocument().lwidth.set(lengths::Millimetres(101.6));
     show(0, two);
     auto *align = rowAs<sidebar::AlignmentSidebarContainer>(QStringLiteral("Align"));
     ASSERT_NE(align, nullptr);
@@ -678,7 +679,7 @@ TEST_F(InspectorOnLines, EveryPanelRowEditsTheLines)
 TEST_F(InspectorX11, PanelRowsOnTheScreen)
 {
     KorvaneLabelEditorSidebar w;
-    w.setEditor(parselabels::editorLayout());
+    w.setEditor(testutil::editorLayout());
     w.move(0, 0);
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));

@@ -23,6 +23,7 @@
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include "support/editorlayout.h"
 
 namespace du = databaseutils;
 
@@ -77,8 +78,8 @@ protected:
     // Selects the first element whose line begins with the kind.
     void selectFirst(const char *kind)
     {
-        for (int i = 0; i < parselabels::editorDocument().items().size(); ++i)
-            if (parselabels::editorDocument().item(i).startsWith(QLatin1String(kind))) {
+        for (int i = 0; i < testutil::editorDocument().items().size(); ++i)
+            if (testutil::editorDocument().item(i).startsWith(QLatin1String(kind))) {
                 select(i);
                 return;
             }
@@ -116,8 +117,8 @@ TEST_F(PanelPrint, Gs113OnTheItemsIdDecodesWithItsCheckDigit)
     open("\xEF\xBB\xBF" + (lines.join(QLatin1Char('\r')) + QLatin1Char('\r')).toUtf8(), QStringLiteral("Shelf"));
 
     int barcode = -1;
-    for (int i = 0; i < parselabels::editorDocument().items().size(); ++i)
-        if (parselabels::editorDocument().item(i).startsWith(QLatin1String("<Barcode")))
+    for (int i = 0; i < testutil::editorDocument().items().size(); ++i)
+        if (testutil::editorDocument().item(i).startsWith(QLatin1String("<Barcode")))
             barcode = i;
     ASSERT_GE(barcode, 0);
     select(barcode);

@@ -18,6 +18,7 @@
 #include <QRadioButton>
 #include <QSet>
 #include <QTest>
+#include "support/editorlayout.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ TEST_F(Screens, EveryShellPageAndEveryKindsPanels)
             .replace("<Title=Six>\r", "<Vers=0>\r<Title=Six>\r<OSF|Batch@@@@B42|Item@halvxitem@select * from items@itemfield1@|>\r")
             .replace("@", "\xC2\xB1");
     open(withFields);
-    const LabelManager::LayoutPtr layout = LabelManager::CurrentLabelLayout(parselabels::editorDocument());
+    const LabelManager::LayoutPtr layout = LabelManager::CurrentLabelLayout(testutil::editorDocument());
     ASSERT_TRUE(layout);
     ASSERT_EQ(layout->fieldNames.size(), 2u);
     // A choice field, as the older layouts define one.

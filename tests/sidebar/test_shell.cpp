@@ -11,6 +11,7 @@
 #include "records/openlayout.h"
 
 #include <QLocale>
+#include "support/editorlayout.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ using sidebar::SidebarContainer;
 
 class Shell : public LayoutTest {
 protected:
-    Shell() { shell.setEditor(parselabels::editorLayout()); }
+    Shell() { shell.setEditor(testutil::editorLayout()); }
     SidebarContainer shell;
 };
 

@@ -9,6 +9,7 @@
 #include "records/openlayout.h"
 
 #include <QTemporaryDir>
+#include "support/editorlayout.h"
 
 namespace {
 
@@ -77,8 +78,8 @@ TEST_F(Writer, EachNameWritesItsFieldOfItsKindsOnly)
         SCOPED_TRACE(std::string(c.name) + " " + c.value.toString().toStdString());
         open(QByteArray(kSixKinds));
         const QStringList before = saved(QStringLiteral("Before"));
-        ASSERT_TRUE(parselabels::selectitem(testutil::editorState(), parselabels::editorDocument(), c.line));
-        applyChange(parselabels::editorLayout(), QString::fromLatin1(c.name), c.value);
+        ASSERT_TRUE(parselabels::selectitem(testutil::editorState(), testutil::editorDocument(), c.line));
+        applyChange(testutil::editorLayout(), QString::fromLatin1(c.name), c.value);
         const QStringList after = saved();
         for (int i = 0; i < after.size(); ++i) {
             if (i == c.line + HeaderLines && c.expected)
@@ -134,8 +135,8 @@ TEST_F(Writer, AValueThatWouldSplitTheLineIsRefusedAndNamed)
         open(QByteArray(kSixKinds));
         const QByteArray before = (saved(QStringLiteral("Before")), savedBytes);
         rec.ui.clear();
-        ASSERT_TRUE(parselabels::selectitem(testutil::editorState(), parselabels::editorDocument(), c.line));
-        applyChange(parselabels::editorLayout(), QString::fromLatin1(c.name), QString::fromLatin1(c.value));
+        ASSERT_TRUE(parselabels::selectitem(testutil::editorState(), testutil::editorDocument(), c.line));
+        applyChange(testutil::editorLayout(), QString::fromLatin1(c.name), QString::fromLatin1(c.value));
         saved();
         EXPECT_EQ(savedBytes, before);
         ASSERT_EQ(messages().size(), 1);
@@ -148,7 +149,7 @@ TEST_F(Writer, NothingSelectedWritesNothing)
     open(QByteArray(kSixKinds));
     const QByteArray before = (saved(QStringLiteral("Before")), savedBytes);
     for (const char *name : {"FontName", "Data", "Left", "Rotation", "LineSize", "ImageData", "BarcodeType"})
-        applyChange(parselabels::editorLayout(), QString::fromLatin1(name), QStringLiteral("3"));
+        applyChange(testutil::editorLayout(), QString::fromLatin1(name), QStringLiteral("3"));
     saved();
     EXPECT_EQ(savedBytes, before);
     EXPECT_TRUE(messages().isEmpty());
@@ -167,18 +168,18 @@ TEST_F(Writer, BadLinesAndValuesLoadWithoutAChange)
     open(layout);
     const QByteArray before = (saved(QStringLiteral("Before")), savedBytes);
     for (int line : {2, 4, 6, 8, 10}) {
-        parselabels::selectitem(testutil::editorState(), parselabels::editorDocument(), line);
-        shell.LoadItem(parselabels::editorDocument().item(line));
+        parselabels::selectitem(testutil::editorState(), testutil::editorDocument(), line);
+        shell.LoadItem(testutil::editorDocument().item(line));
     }
     EditModeSidebarContainer *p = shell.EditModeSidebarContainer1();
     EXPECT_EQ(p->TransformSidebarContainer1()->posXFld()->text().isEmpty(), false);
     // "Size=abc" on a short line: the size box shows 0 and a change of it
     // cannot reach a field the line lacks.
-    parselabels::selectitem(testutil::editorState(), parselabels::editorDocument(), 2);
-    shell.LoadItem(parselabels::editorDocument().item(2));
+    parselabels::selectitem(testutil::editorState(), testutil::editorDocument(), 2);
+    shell.LoadItem(testutil::editorDocument().item(2));
     FontSidebarContainer *font = p->ItemSpecificSidebarContainer1()->TextSidebar1()->FontSidebarContainer1();
     EXPECT_EQ(font->FontSize(), 0);
-    applyChange(parselabels::editorLayout(), QStringLiteral("FontAlign"), 1); // field 10 is missing
+    applyChange(testutil::editorLayout(), QStringLiteral("FontAlign"), 1); // field 10 is missing
     saved();
     EXPECT_EQ(savedBytes, before);
     EXPECT_TRUE(changes.isEmpty()) << changes.join(',').toStdString();

@@ -21,6 +21,7 @@
 #include <QScopedValueRollback>
 
 #include <optional>
+#include "support/editorlayout.h"
 
 using thermalwin::ThermalWin;
 
@@ -65,8 +66,8 @@ protected:
                    "Item=100|Humans=0|>\r"
                    "<Text|X=2|Y=14|W=34|H=5|Data=" + text + "|Font=Arial|Size=9|Style=|Align=Left|>\r"
                    "<Footer=0>\r</Footer>\r")));
-        parselabels::SetLabelLayoutName(parselabels::editorDocument(), nullptr, path);
-        parselabels::loadtemplate(parselabels::editorLayout(), parselabels::editorLayout().run, path, false);
+        parselabels::SetLabelLayoutName(testutil::editorDocument(), nullptr, path);
+        parselabels::loadtemplate(testutil::editorLayout(), testutil::editorLayout().run, path, false);
     }
 
     // Prints from the window as a user does: queue, make, size, count.
@@ -154,20 +155,20 @@ TEST_F(ThermalRun, ACsvLayoutPrintsOneLabelPerRowInOrder)
     EXPECT_EQ(decodeLabels(job), (QStringList{"TR-0001", "TR-0002", "TR-0003"}));
     // The run reserved the label serial once; the run's state is put back.
     EXPECT_EQ(init::prefsdictionary.Lookup(QStringLiteral("labserialstart"), QString()).toString(), "0000000002");
-    EXPECT_EQ(parselabels::editorLayout().run.thermalout, 0);
+    EXPECT_EQ(testutil::editorLayout().run.thermalout, 0);
     EXPECT_EQ(ThermalPrinter::picout.size(), QSize(304, 160));
 }
 
 TEST_F(ThermalRun, AResolutionOutsideTheTableSendsNothingAndKeepsTheSerial)
 {
     openCsvLayout("TR-0001,Alpha\r\n");
-    const double scale = parselabels::editorLayout().run.scaler;
+    const double scale = testutil::editorLayout().run.scaler;
     fill(QStringLiteral("1"));
     win().setText("resolution", "400");
     win().PushButton10_Action();
     ASSERT_EQ(rec.ui.messages().size(), 1);
     EXPECT_TRUE(rec.ui.messages().first().startsWith("Error in print function T ")) << rec.ui.messages().first().toStdString();
-    EXPECT_EQ(parselabels::editorLayout().run.scaler, scale);
+    EXPECT_EQ(testutil::editorLayout().run.scaler, scale);
     EXPECT_EQ(init::prefsdictionary.Lookup(QStringLiteral("labserialstart"), QString()).toString(), "0001");
     EXPECT_TRUE(queue.nextJob(2500).isEmpty());
 }
@@ -181,7 +182,7 @@ TEST_F(ThermalRun, AListOfChosenRecordsPrintsOneLabelALineWithItsDuplicates)
     parselabels::RecordSource page(0);
     page.set(QStringLiteral("batch"), QStringLiteral("A1,3\rB2,*\rC3,\r"));
     // The record the print is handed, as a front hands the page's it read.
-    const QScopedValueRollback<const parselabels::RecordSource *> handed(parselabels::editorLayout().run.record, &page);
+    const QScopedValueRollback<const parselabels::RecordSource *> handed(testutil::editorLayout().run.record, &page);
     print(QStringLiteral("1"));
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
     QByteArray job = queue.nextJob();
@@ -213,7 +214,7 @@ TEST_F(ThermalRun, ThePictureFollowsTheResolutionAndTheScaleIsPutBack)
         {"600", "38", {912, 456}}, {"203", "50.8", {408, 152}},
     };
     for (const auto &c : cases) {
-        parselabels::editorLayout().run.scaler = 1.5;
+        testutil::editorLayout().run.scaler = 1.5;
         ThermalWin &w = win();
         ThermalPrinter::gport = QStringLiteral("hxwin");
         w.setText("make", "Zebra ZPL");
@@ -223,7 +224,7 @@ TEST_F(ThermalRun, ThePictureFollowsTheResolutionAndTheScaleIsPutBack)
         w.labelnum(1)->setText("1");
         w.PushButton10_Action();
         EXPECT_EQ(ThermalPrinter::picout.size(), c.picture) << c.resolution << " " << c.width;
-        EXPECT_EQ(parselabels::editorLayout().run.scaler, 1.5);
+        EXPECT_EQ(testutil::editorLayout().run.scaler, 1.5);
         EXPECT_EQ(downloads(queue.nextJob()).size(), 1) << c.resolution;
     }
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
@@ -237,7 +238,7 @@ TEST_F(ThermalRun, TheLabelRangeStartsAtFromLabelAndAMovedSerialIsKept)
 {
     const QByteArray serial = "^\xC2\xA7S.5..99.1.4\xC2\xA7";
     openLayout(QString(), serial, serial);
-    const QString path = parselabels::editorDocument().file.labellayoutname;
+    const QString path = testutil::editorDocument().file.labellayoutname;
     win().labelnum(0)->setText(QStringLiteral("2"));
     print(QStringLiteral("3"));
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
@@ -265,7 +266,7 @@ TEST_F(ThermalRun, NativeCommandsPrintOneLabelPerRowThatDecodes)
     fill(QStringLiteral("1"));
     win().setText("make", "Zebra"); // the ZPL printers' own commands
     win().setText("copies", "2");
-    thermalwin::printRun().thermalprintlabel(parselabels::editorLayout(), parselabels::editorLayout().run, 1);
+    thermalwin::printRun().thermalprintlabel(testutil::editorLayout(), testutil::editorLayout().run, 1);
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
     const QByteArray job = queue.nextJob();
     ASSERT_FALSE(job.isEmpty());
@@ -274,7 +275,7 @@ TEST_F(ThermalRun, NativeCommandsPrintOneLabelPerRowThatDecodes)
     EXPECT_EQ(job.count("^PQ2^XZ"), 3) << job.toStdString();
     EXPECT_TRUE(job.contains("Be_5Eta")) << job.toStdString();
     EXPECT_EQ(decodeLabels(job), (QStringList{"TR-0001", "TR-0002", "TR-0003"}));
-    EXPECT_EQ(parselabels::editorLayout().run.thermalout, 0);
+    EXPECT_EQ(testutil::editorLayout().run.thermalout, 0);
 }
 
 // The printer's own commands keep every character of a text: the label
@@ -286,7 +287,7 @@ TEST_F(ThermalRun, NativeCommandsKeepEveryCharacterOfTheText)
     openCsvLayout("TR-0001," + text.toUtf8() + "\r\n");
     fill(QStringLiteral("1"));
     win().setText("make", "Zebra");
-    thermalwin::printRun().thermalprintlabel(parselabels::editorLayout(), parselabels::editorLayout().run, 1);
+    thermalwin::printRun().thermalprintlabel(testutil::editorLayout(), testutil::editorLayout().run, 1);
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
     const QByteArray job = queue.nextJob();
     ASSERT_TRUE(job.startsWith("^XA^CI28")) << job.left(40).toStdString();
@@ -305,7 +306,7 @@ TEST_F(ThermalRun, NativeCommandsKeepABarInTheRecord)
     openCsvLayout("TR|0001," + text.toUtf8() + "\r\n");
     fill(QStringLiteral("1"));
     win().setText("make", "Zebra");
-    thermalwin::printRun().thermalprintlabel(parselabels::editorLayout(), parselabels::editorLayout().run, 1);
+    thermalwin::printRun().thermalprintlabel(testutil::editorLayout(), testutil::editorLayout().run, 1);
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
     const QByteArray zpl = queue.nextJob();
     EXPECT_EQ(zplFields(zpl), (QList<QByteArray>{"TR|0001", text.toUtf8()}));
@@ -314,7 +315,7 @@ TEST_F(ThermalRun, NativeCommandsKeepABarInTheRecord)
 
     fill(QStringLiteral("1"));
     win().setText("make", "Intermec C4");
-    thermalwin::printRun().thermalprintlabel(parselabels::editorLayout(), parselabels::editorLayout().run, 1);
+    thermalwin::printRun().thermalprintlabel(testutil::editorLayout(), testutil::editorLayout().run, 1);
     const QByteArray epl = queue.nextJob();
     EXPECT_TRUE(epl.contains(",\"TR|0001\"\n")) << epl.toStdString();
     EXPECT_TRUE(epl.contains(",\"A|B||C caf\xE9 ?|\"\n")) << epl.toStdString();
@@ -346,8 +347,8 @@ TEST_F(ThermalRun, NativeCommandsOfEveryElementKindAreTheJobTheyAlwaysWere)
                "<Circle|X=14|Y=29|W=6|H=6|WW=1||>\r"
                "<Picture|X=24|Y=29|W=6|H=6|Data=" + picture.toUtf8() + "|Scaling=4|>\r"
                "<Footer=0>\r</Footer>\r")));
-    parselabels::SetLabelLayoutName(parselabels::editorDocument(), nullptr, path);
-    parselabels::loadtemplate(parselabels::editorLayout(), parselabels::editorLayout().run, path, false);
+    parselabels::SetLabelLayoutName(testutil::editorDocument(), nullptr, path);
+    parselabels::loadtemplate(testutil::editorLayout(), testutil::editorLayout().run, path, false);
     const struct {
         const char *make, *fixture;
     } makes[] = {
@@ -357,7 +358,7 @@ TEST_F(ThermalRun, NativeCommandsOfEveryElementKindAreTheJobTheyAlwaysWere)
     for (const auto &m : makes) {
         fill(QStringLiteral("2"));
         win().setText("make", QString::fromLatin1(m.make));
-        thermalwin::printRun().thermalprintlabel(parselabels::editorLayout(), parselabels::editorLayout().run, 1);
+        thermalwin::printRun().thermalprintlabel(testutil::editorLayout(), testutil::editorLayout().run, 1);
         EXPECT_TRUE(rec.ui.messages().isEmpty()) << m.make << rec.ui.messages().join("\n").toStdString();
         const QByteArray job = queue.nextJob();
         ASSERT_FALSE(job.isEmpty()) << m.make;
@@ -373,7 +374,7 @@ TEST_F(ThermalRun, NativeCommandsOfEveryElementKindAreTheJobTheyAlwaysWere)
 TEST_F(ThermalRun, ThePrintRunToolSendsAThreeRowLayoutToTheRawQueue)
 {
     openCsvLayout("TR-0001,Alpha\r\nTR-0002,Beta\r\nTR-0003,Gamma\r\n");
-    const QString layout = parselabels::editorDocument().file.labellayoutname;
+    const QString layout = testutil::editorDocument().file.labellayoutname;
     const QString data = support.file(QStringLiteral("rows.csv"));
     for (const bool native : {false, true}) {
         QStringList args{QStringLiteral("--layout"), layout, QStringLiteral("--data"), data,

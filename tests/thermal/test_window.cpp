@@ -17,6 +17,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
+#include "support/editorlayout.h"
 
 using thermalwin::ThermalWin;
 
@@ -309,7 +310,7 @@ TEST_F(WindowTest, PrintRefusesWithoutACountOrWithARefusedPrinterAndResetsTheRun
         again.PushButton10_Action();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_FALSE(ThermalWin::exists()) << count;
-        EXPECT_EQ(parselabels::editorLayout().run.gthermal, 0);
+        EXPECT_EQ(testutil::editorLayout().run.gthermal, 0);
         EXPECT_EQ(side.batchesPrinted, 1) << count;
     }
     thermalwin::setMainSide(nullptr);

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include "support/editorlayout.h"
 
 class WindowTest : public ::testing::Test {
 protected:
@@ -42,7 +43,7 @@ protected:
     {
         thermalwin::ThermalWin &w = thermalwin::ThermalWin::instance();
         if (!w.printedLayout())
-            w.printsEditorsLayout(parselabels::editorLayout(), {});
+            w.printsEditorsLayout(testutil::editorLayout(), {});
         return w;
     }
     static void closeWindow()

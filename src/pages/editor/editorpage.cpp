@@ -4,6 +4,7 @@
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
 #include "records/openlayout.h"
+#include "state/enginestate.h"
 #include "uicommon/ButtonBox.h"
 #include "uicommon/Canvas.h"
 #include "uicommon/GridDisplayListbox.h"
@@ -28,6 +29,23 @@ QMap<int, T *> members(const mainwin::main &w, const char *name)
 }
 
 } // namespace
+
+parselabels::OpenLayout &editorsOwnLayout()
+{
+    // The program's editor (main()), or a test case's: the label session
+    // installed is the whole editor, with its layout.
+    if (auto *editor = dynamic_cast<parselabels::LabelEditor *>(&parselabels::labelSession()))
+        return editor->layout;
+    // A tool's that makes no editor. Never destroyed: record sets and
+    // databases must not be let go after the database layer's own values at
+    // the end of the run.
+    static parselabels::OpenLayout &idle = []() -> parselabels::OpenLayout & {
+        auto *layout = new parselabels::OpenLayout;
+        layout->editor = &parselabels::labelSession().editor;
+        return *layout;
+    }();
+    return idle;
+}
 
 Page::Page(mainwin::main &w, parselabels::OpenLayout &edited)
     : QObject(&w),
@@ -106,7 +124,7 @@ Page::Page(mainwin::main &w, parselabels::OpenLayout &edited)
 parselabels::OpenLayout &pageLayout()
 {
     Page *page = mainwin::exists() ? Page::of(mainwin::instance()) : nullptr;
-    return page ? page->layout : parselabels::editorLayout();
+    return page ? page->layout : editorsOwnLayout();
 }
 
 parselabels::EditorState &pageEditor() { return *pageLayout().editor; }

@@ -145,11 +145,16 @@ public:
     kinds::ContainerControl *const LabelEditorSidebar;
 };
 
+// The layout the label editor edits: the one start-up (or a test case)
+// made it with, as the installed label session (records/openlayout.h:
+// LabelEditor). The page is made on it and hands it down; nothing below
+// the page reaches it otherwise.
+parselabels::OpenLayout &editorsOwnLayout();
 // The layout the main window's page edits, for the page's entry points
 // that start from the window rather than from one of its controls (the
 // menus' edit and print modes, the layout choice and commands, the property
 // reload, the data-text editors); without the window or its page (a window
-// no part installed its handlers on), the installed editor's.
+// no part installed its handlers on), the editor's own.
 parselabels::OpenLayout &pageLayout();
 // Its session (what is selected, whether it is in edit mode) and its
 // document.

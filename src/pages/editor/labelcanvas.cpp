@@ -198,7 +198,7 @@ void LabelCanvas::setEditedLayout(pl::OpenLayout &edited) { m_layout = &edited; 
 
 // A canvas no page has handed a layout (one a test or a benchmark makes on
 // its own) draws and edits the installed editor's.
-pl::OpenLayout &LabelCanvas::editedLayout() const { return m_layout ? *m_layout : pl::editorLayout(); }
+pl::OpenLayout &LabelCanvas::editedLayout() const { return m_layout ? *m_layout : editorpage::editorsOwnLayout(); }
 
 QPoint LabelCanvas::scrollValues()
 {
@@ -1012,7 +1012,7 @@ void installLabelEditorView(mainwin::main &w)
     // shows another page makes neither. Until then the editor's commands
     // work on the same layout (editorpage::pageLayout).
     w.whenMade(QStringLiteral("canvas6"), -1, [&w] {
-        auto *page = new editorpage::Page(w, pl::editorLayout());
+        auto *page = new editorpage::Page(w, editorpage::editorsOwnLayout());
         // The strip opened before its handlers were in place.
         if (GridDisplayListbox *tabs = page->editPrevTabs; tabs && tabs->itemCount() == 0)
             tabsOpen(tabs);

@@ -39,6 +39,7 @@
 #include <QMimeData>
 #include <QTest>
 #include <QTextEdit>
+#include "support/editorlayout.h"
 
 using namespace apptest;
 namespace pl = parselabels;
@@ -124,7 +125,7 @@ TEST_F(EditorClicks, PreviewSelectsNothingAndTheEditMenuChangesNothing)
     app::runLayoutOption(QStringLiteral("Edit Layout"));
     ASSERT_TRUE(editorpage::pageEditor().editmode);
     click(10, 6);
-    ASSERT_EQ(pl::selectedLine(editorpage::pageEditor(), pl::editorDocument()), 3);
+    ASSERT_EQ(pl::selectedLine(editorpage::pageEditor(), testutil::editorDocument()), 3);
     w().menuItem(QStringLiteral("EditCopy"))->trigger();
     const QMimeData *copied = QGuiApplication::clipboard()->mimeData();
     ASSERT_TRUE(copied && copied->hasFormat(pl::kElementMime));
@@ -134,24 +135,24 @@ TEST_F(EditorClicks, PreviewSelectsNothingAndTheEditMenuChangesNothing)
     ASSERT_TRUE(app::runLayoutChoice(34, QStringLiteral("Shelf")));
 
     ASSERT_EQ(shell()->page(), sidebar::SidebarContainer::PrintTimePage);
-    const QStringList before = pl::editorDocument().items();
+    const QStringList before = testutil::editorDocument().items();
     click(10, 6);
-    EXPECT_EQ(pl::selectedLine(editorpage::pageEditor(), pl::editorDocument()), -1);
+    EXPECT_EQ(pl::selectedLine(editorpage::pageEditor(), testutil::editorDocument()), -1);
     EXPECT_EQ(w().PagePanel3()->value(), 0);
     EXPECT_EQ(shell()->page(), sidebar::SidebarContainer::PrintTimePage);
     for (const char *command : {"EditCopy", "EditCut", "EditPaste", "bringtofront", "sendtoback"}) {
         canvas->setFocus();
         w().menuItem(QLatin1String(command))->trigger();
-        EXPECT_EQ(pl::editorDocument().items(), before) << command;
+        EXPECT_EQ(testutil::editorDocument().items(), before) << command;
     }
     EXPECT_EQ(readAll(path("Shelf")), kShelf);
 
     // A press on empty label, and one on the item field: the same.
     click(50, 40);
-    EXPECT_EQ(pl::selectedLine(editorpage::pageEditor(), pl::editorDocument()), -1);
+    EXPECT_EQ(pl::selectedLine(editorpage::pageEditor(), testutil::editorDocument()), -1);
     EXPECT_EQ(shell()->page(), sidebar::SidebarContainer::PrintTimePage);
     click(75, 8);
-    EXPECT_EQ(pl::selectedLine(editorpage::pageEditor(), pl::editorDocument()), -1);
+    EXPECT_EQ(pl::selectedLine(editorpage::pageEditor(), testutil::editorDocument()), -1);
     EXPECT_EQ(w().PagePanel3()->value(), 0);
 
     // The literal: its text without the quotes on the in-place text page.
@@ -224,7 +225,7 @@ TEST_F(EditorClicks, EditModeByAnyMenuShowsTheNoSelectionView)
     } routes[] = {
         {"Edit > Edit Layout", [] { w().menuItem(QStringLiteral("edititem"))->trigger(); }},
         {"Layout Options > Edit Layout", [] { app::runLayoutOption(QStringLiteral("Edit Layout")); }},
-        {"the wizard's Create", [] { layoutwin::newlayoutopen()->openInEditMode(parselabels::editorLayout(), QStringLiteral("Shelf")); }},
+        {"the wizard's Create", [] { layoutwin::newlayoutopen()->openInEditMode(testutil::editorLayout(), QStringLiteral("Shelf")); }},
     };
     for (const auto &r : routes) {
         SCOPED_TRACE(r.route);
@@ -269,31 +270,31 @@ TEST_F(EditorClicks, TheArrangeTabsTurnFollowsTheElement)
 
     QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, pixel(75, 8));
     QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, pixel(75, 8));
-    ASSERT_EQ(pl::selectedLine(editorpage::pageEditor(), pl::editorDocument()), turned);
+    ASSERT_EQ(pl::selectedLine(editorpage::pageEditor(), testutil::editorDocument()), turned);
     EXPECT_EQ(shell()->page(), sidebar::SidebarContainer::ElementPage);
     EXPECT_EQ(marked(), QList<int>{3});
     EXPECT_EQ(transform->ItemRotation(), 3);
 
     clickTurn(2);
-    EXPECT_TRUE(pl::editorDocument().item(turned).startsWith(QLatin1String("<Text=180|"))) << pl::editorDocument().item(turned).toStdString();
+    EXPECT_TRUE(testutil::editorDocument().item(turned).startsWith(QLatin1String("<Text=180|"))) << testutil::editorDocument().item(turned).toStdString();
     EXPECT_EQ(marked(), QList<int>{2});
     clickTurn(2); // its own turn: nothing
-    EXPECT_TRUE(pl::editorDocument().item(turned).startsWith(QLatin1String("<Text=180|")));
+    EXPECT_TRUE(testutil::editorDocument().item(turned).startsWith(QLatin1String("<Text=180|")));
     clickTurn(0);
-    EXPECT_TRUE(pl::editorDocument().item(turned).startsWith(QLatin1String("<Text=0|")));
+    EXPECT_TRUE(testutil::editorDocument().item(turned).startsWith(QLatin1String("<Text=0|")));
     EXPECT_EQ(marked(), QList<int>{0});
     clickTurn(2);
-    EXPECT_TRUE(pl::editorDocument().item(turned).startsWith(QLatin1String("<Text=180|")));
+    EXPECT_TRUE(testutil::editorDocument().item(turned).startsWith(QLatin1String("<Text=180|")));
 
     // The block, never turned: "0", and "90" turns it.
     QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, pixel(10, 6));
     QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, pixel(10, 6));
-    ASSERT_EQ(pl::selectedLine(editorpage::pageEditor(), pl::editorDocument()), 3);
+    ASSERT_EQ(pl::selectedLine(editorpage::pageEditor(), testutil::editorDocument()), 3);
     EXPECT_EQ(marked(), QList<int>{0});
     // Back to the turned text: its 180 shows again.
     QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, pixel(75, 8));
     QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, pixel(75, 8));
-    ASSERT_EQ(pl::selectedLine(editorpage::pageEditor(), pl::editorDocument()), turned);
+    ASSERT_EQ(pl::selectedLine(editorpage::pageEditor(), testutil::editorDocument()), turned);
     EXPECT_EQ(marked(), QList<int>{2});
 }
 
@@ -312,7 +313,7 @@ TEST_F(EditorClicks, ADragWhileAPrintBindsItsLayoutMovesTheEditorsElement)
     app::runLayoutOption(QStringLiteral("Edit Layout"));
     ASSERT_TRUE(editorpage::pageEditor().editmode);
     const int block = 3;
-    ASSERT_TRUE(pl::editorDocument().item(block).startsWith(QLatin1String("<Rectangle|X=2|Y=2|")));
+    ASSERT_TRUE(testutil::editorDocument().item(block).startsWith(QLatin1String("<Rectangle|X=2|Y=2|")));
 
     canvas->repaint(); // the editor's picture at the canvas's size
 
@@ -356,11 +357,11 @@ TEST_F(EditorClicks, ADragWhileAPrintBindsItsLayoutMovesTheEditorsElement)
     canvas->repaint();
     EXPECT_EQ(canvas->drawCount(), draws + 1);
     // The pasted copy stands first; the selection stays on the block.
-    ASSERT_EQ(pl::editorDocument().itemCount(), 13);
-    ASSERT_EQ(pl::selectedLine(editorpage::pageEditor(), pl::editorDocument()), block + 2);
-    EXPECT_EQ(pl::editorDocument().item(block), pl::editorDocument().item(block + 2));
-    EXPECT_EQ(pl::editorDocument().item(block + 1), QStringLiteral("#Next Item"));
-    const QStringList fields = pl::editorDocument().item(block).split(QLatin1Char('|'));
+    ASSERT_EQ(testutil::editorDocument().itemCount(), 13);
+    ASSERT_EQ(pl::selectedLine(editorpage::pageEditor(), testutil::editorDocument()), block + 2);
+    EXPECT_EQ(testutil::editorDocument().item(block), testutil::editorDocument().item(block + 2));
+    EXPECT_EQ(testutil::editorDocument().item(block + 1), QStringLiteral("#Next Item"));
+    const QStringList fields = testutil::editorDocument().item(block).split(QLatin1Char('|'));
     ASSERT_GE(fields.size(), 5);
     EXPECT_EQ(fields[0], QStringLiteral("<Rectangle"));
     EXPECT_NEAR(pl::cdblg(fields[1].mid(2)), 32, 0.5) << fields[1].toStdString();
@@ -371,7 +372,7 @@ TEST_F(EditorClicks, ADragWhileAPrintBindsItsLayoutMovesTheEditorsElement)
     app::runLayoutOption(QStringLiteral("Save Layout"));
     ASSERT_FALSE(editorpage::pageEditor().editmode);
     const QByteArray saved = readAll(path("Shelf"));
-    const QByteArray moved = pl::editorDocument().item(block).toUtf8();
+    const QByteArray moved = testutil::editorDocument().item(block).toUtf8();
     EXPECT_EQ(saved.count(moved), 2) << saved.toStdString();
     EXPECT_FALSE(saved.contains("<Rectangle|X=2|Y=2|")) << saved.toStdString();
     EXPECT_EQ(readAll(path("Shipping Receipt")), receipt);
@@ -396,7 +397,7 @@ TEST_F(EditorClicks, AClickWhileAPrintBindsItsLayoutShowsTheEditorsSource)
     ASSERT_TRUE(app::runLayoutChoice(34, QStringLiteral("Sources")));
     app::runLayoutOption(QStringLiteral("Edit Layout"));
     ASSERT_TRUE(editorpage::pageEditor().editmode);
-    ASSERT_NE(pl::editorDocument().source.label_type.value(0), 4);
+    ASSERT_NE(testutil::editorDocument().source.label_type.value(0), 4);
     canvas->repaint();
     sidebar::DataSidebarContainer *data =
         shell()->EditModeSidebarContainer1()->DataSidebar1()->DataSidebarContainer1();
@@ -408,7 +409,7 @@ TEST_F(EditorClicks, AClickWhileAPrintBindsItsLayoutShowsTheEditorsSource)
         // The print's document is fed from FileMaker.
         receiptLayout.doc.source.label_type[0] = 4;
         click(10, 6);
-        ASSERT_TRUE(pl::editorDocument().item(pl::selectedLine(editorpage::pageEditor(), pl::editorDocument())).startsWith(QLatin1String("<Text|X=2|")));
+        ASSERT_TRUE(testutil::editorDocument().item(pl::selectedLine(editorpage::pageEditor(), testutil::editorDocument())).startsWith(QLatin1String("<Text|X=2|")));
         EXPECT_TRUE(data->Data().contains(QLatin1String("DBField(Name)"))) << data->Data().toStdString();
         EXPECT_EQ(data->dataFrom()->text(), QStringLiteral("ODBC"));
         EXPECT_EQ(data->basePopBtn()->text(), QStringLiteral("Name"));
@@ -448,7 +449,7 @@ TEST_F(EditorClicks, APrintTimeValueRedrawsThePreviewAtEachKey)
         paints.count = 0;
         QTest::keyClicks(editor, QString(QLatin1Char(key)));
         typed += QLatin1Char(key);
-        EXPECT_EQ(pl::editorDocument().printFields.customFldLst.value(0).value(1), typed);
+        EXPECT_EQ(testutil::editorDocument().printFields.customFldLst.value(0).value(1), typed);
         EXPECT_TRUE(QTest::qWaitFor([&] { return paints.count >= 1; }, 3000)) << key;
         EXPECT_GE(paints.count, 1) << key;
     }
@@ -456,7 +457,7 @@ TEST_F(EditorClicks, APrintTimeValueRedrawsThePreviewAtEachKey)
     QTest::keyClick(editor, Qt::Key_Home);
     QTest::keyClicks(editor, QStringLiteral("X"));
     EXPECT_EQ(editor->text(), QStringLiteral("X7AB"));
-    EXPECT_EQ(pl::editorDocument().printFields.customFldLst.value(0).value(1), QStringLiteral("X7AB"));
+    EXPECT_EQ(testutil::editorDocument().printFields.customFldLst.value(0).value(1), QStringLiteral("X7AB"));
     canvas->removeEventFilter(&paints);
 }
 
@@ -492,7 +493,7 @@ TEST_F(EditorClicksX11, TheArrangeTabAfterATurn)
     ASSERT_TRUE(editorpage::pageEditor().editmode);
     QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, pixel(75, 8));
     QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, pixel(75, 8));
-    ASSERT_EQ(pl::selectedLine(editorpage::pageEditor(), pl::editorDocument()), 7);
+    ASSERT_EQ(pl::selectedLine(editorpage::pageEditor(), testutil::editorDocument()), 7);
     auto *panels = shell()->findChild<sidebar::EditModeSidebarContainer *>();
     ASSERT_NE(panels, nullptr);
     GridDisplayListbox *tabs = panels->findChild<GridDisplayListbox *>(QStringLiteral("formatTabs"));
@@ -505,7 +506,7 @@ TEST_F(EditorClicksX11, TheArrangeTabAfterATurn)
     ASSERT_TRUE(turns->isVisible());
     const int sw = turns->width() / turns->count();
     QTest::mouseClick(turns, Qt::LeftButton, Qt::NoModifier, QPoint(2 * sw + sw / 2, turns->height() / 2));
-    EXPECT_TRUE(pl::editorDocument().item(7).startsWith(QLatin1String("<Text=180|")));
+    EXPECT_TRUE(testutil::editorDocument().item(7).startsWith(QLatin1String("<Text=180|")));
     ASSERT_TRUE(testutil::waitForPaint(shell()));
     ASSERT_TRUE(testutil::waitForPaint(&w()));
     QDir pages(QDir(testutil::env("HX_BINARY_DIR")).filePath(QStringLiteral("pages")));
@@ -582,7 +583,7 @@ TEST_F(EditorClicks, ASizeTypedIsAppliedOnceAndNeverReplacesTheText)
     for (const char *offered : {"6", "8", "9", "10", "12", "14", "50"})
         EXPECT_GE(box->findText(QLatin1String(offered)), 0) << offered;
     const auto field = [](const char *key) {
-        const QString line = pl::editorDocument().item(pl::selectedLine(editorpage::pageEditor(), pl::editorDocument()));
+        const QString line = testutil::editorDocument().item(pl::selectedLine(editorpage::pageEditor(), testutil::editorDocument()));
         for (const QString &f : line.split(QLatin1Char('|')))
             if (f.startsWith(QLatin1String(key) + QLatin1Char('=')))
                 return f;

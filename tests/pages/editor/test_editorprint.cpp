@@ -57,6 +57,7 @@
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPushButton>
+#include "support/editorlayout.h"
 
 using namespace apptest;
 namespace pl = parselabels;
@@ -108,8 +109,8 @@ protected:
         const QString path = QDir(datastore::GetLabelTemplatesFolder()).filePath("Shelf Tags");
         EXPECT_TRUE(testutil::writeTemplate(QString(), "Shelf Tags", text));
         datastore::gsearch.clear();
-        pl::SetLabelLayoutName(pl::editorDocument(), nullptr, path);
-        pl::loadtemplate(pl::editorLayout(), pl::editorLayout().run, path, false);
+        pl::SetLabelLayoutName(testutil::editorDocument(), nullptr, path);
+        pl::loadtemplate(testutil::editorLayout(), testutil::editorLayout().run, path, false);
         return path;
     }
     // The page's "Print" clicked, every record chosen when the records are
@@ -210,7 +211,7 @@ TEST_F(EditorPrint, PrintFromDesignSavesLeavesEditModeAndPrintsWhatPreviewShows)
     QTest::mouseMove(canvas, block + QPoint(20, 10));
     QTest::mouseRelease(canvas, Qt::LeftButton, {}, block + QPoint(20, 10));
     ASSERT_GE(editorpage::pageEditor().selecteditem, 0);
-    ASSERT_TRUE(pl::editorDocument().item(editorpage::pageEditor().selecteditem).startsWith("<Rectangle"));
+    ASSERT_TRUE(testutil::editorDocument().item(editorpage::pageEditor().selecteditem).startsWith("<Rectangle"));
     canvas->repaint();
     ASSERT_GT(pixelsOf(canvas->Buffer, QColor(54, 149, 250)), 50) << "the selection is drawn on the canvas";
 
@@ -334,8 +335,8 @@ TEST_F(EditorPrint, AWizardReportPrintsItsHeaderAndHeadingsAboveTheRows)
 
     w().TabPanel1()->setValue(2);
     datastore::gsearch.clear();
-    pl::SetLabelLayoutName(pl::editorDocument(), nullptr, layout);
-    pl::loadtemplate(pl::editorLayout(), pl::editorLayout().run, layout, false);
+    pl::SetLabelLayoutName(testutil::editorDocument(), nullptr, layout);
+    pl::loadtemplate(testutil::editorLayout(), testutil::editorLayout().run, layout, false);
     rec.ui.clear();
     clickPrint();
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
@@ -396,7 +397,7 @@ TEST_F(EditorPrint, AWizardReportPrintsItsHeaderAndHeadingsAboveTheRows)
     ASSERT_FALSE(left.isEmpty());
     EXPECT_EQ(left, right);
     EXPECT_NEAR(left.first() / 300.0 * 25.4, 17.56, 0.3);
-    pl::editorLayout().records.dataSet.reset();
+    testutil::editorLayout().records.dataSet.reset();
 }
 
 // Dark pixels of a picture's top left corner of the size given.
@@ -417,7 +418,7 @@ void expectPreviewIsThePrint(app::LabelCanvas *canvas, const QString &folder)
     canvas->repaint();
     const QImage preview = canvas->Buffer.convertToFormat(QImage::Format_RGB32);
     QString error;
-    ASSERT_TRUE(printrun::printCurrentLayout(pl::editorLayout(),
+    ASSERT_TRUE(printrun::printCurrentLayout(testutil::editorLayout(),
                                              QDir(folder).filePath("page.png"), QString(), 203, &error))
         << error.toStdString();
     const QImage printed(QDir(folder).filePath("page.png"));
@@ -469,7 +470,7 @@ TEST_F(EditorPrint, TheOutItemsReportShowsItsItemsOnBothRoutes)
         QTest::mouseRelease(w().Box3(22), Qt::LeftButton, {}, QPoint(5, 5));
     }
     ASSERT_EQ(w().TabPanel1()->value(), 2);
-    EXPECT_EQ(pl::editorDocument().file.labellayoutname, QDir(group).absolutePath() + "/Show Out Items");
+    EXPECT_EQ(testutil::editorDocument().file.labellayoutname, QDir(group).absolutePath() + "/Show Out Items");
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
     expectPreviewIsThePrint(canvas, dir.path());
     // The preview kept to look at: HX_BINARY_DIR/pages/preview-out-items.png.
@@ -478,7 +479,7 @@ TEST_F(EditorPrint, TheOutItemsReportShowsItsItemsOnBothRoutes)
         canvas->Buffer.save(pages.filePath("preview-out-items.png"));
     QString error;
     const QString pdf = dir.filePath("out.pdf");
-    ASSERT_TRUE(printrun::printCurrentLayout(pl::editorLayout(), pdf, QString(), 0, &error)) << error.toStdString();
+    ASSERT_TRUE(printrun::printCurrentLayout(testutil::editorLayout(), pdf, QString(), 0, &error)) << error.toStdString();
     QByteArray text;
     ASSERT_EQ(testutil::run("pdftotext", {"-layout", pdf, "-"}, &text), 0);
     EXPECT_TRUE(text.contains("Ladder") && text.contains("Saw")) << text.toStdString();
@@ -499,8 +500,8 @@ TEST_F(EditorPrint, TheOutItemsReportShowsItsItemsOnBothRoutes)
     for (int r = 0; r < list->ListCountDOD(); ++r)
         ids << list->Cell(r, 0);
     EXPECT_EQ(ids, QStringList({"O1", "O2"}));
-    pl::editorLayout().records.dataSet.reset();
-    pl::editorLayout().records.globd.reset();
+    testutil::editorLayout().records.dataSet.reset();
+    testutil::editorLayout().records.globd.reset();
 }
 
 
@@ -516,8 +517,8 @@ struct EditorHeld {
 EditorHeld heldBy(app::LabelCanvas *canvas)
 {
     canvas->repaint();
-    return {pl::editorDocument().file.labellayoutname, pl::editorDocument().writtenText(), editorpage::pageEditor().selecteditem,
-            pl::editorDocument().lacross, pl::editorDocument().ldown, editorpage::pageEditor().editmode, canvas->Buffer.copy()};
+    return {testutil::editorDocument().file.labellayoutname, testutil::editorDocument().writtenText(), editorpage::pageEditor().selecteditem,
+            testutil::editorDocument().lacross, testutil::editorDocument().ldown, editorpage::pageEditor().editmode, canvas->Buffer.copy()};
 }
 
 // The shelf tags open in Design, the green block selected and dragged, as
@@ -532,8 +533,8 @@ EditorHeld editShelfTagsInDesign(app::LabelCanvas *canvas)
     QTest::mouseMove(canvas, block + QPoint(20, 10));
     QTest::mouseRelease(canvas, Qt::LeftButton, {}, block + QPoint(20, 10));
     EXPECT_GE(editorpage::pageEditor().selecteditem, 0);
-    EXPECT_TRUE(pl::editorDocument().item(editorpage::pageEditor().selecteditem).startsWith("<Rectangle"));
-    EXPECT_NE(pl::editorDocument().writtenText(), QString::fromUtf8(sheet(210, 297))) << "the drag changed the layout";
+    EXPECT_TRUE(testutil::editorDocument().item(editorpage::pageEditor().selecteditem).startsWith("<Rectangle"));
+    EXPECT_NE(testutil::editorDocument().writtenText(), QString::fromUtf8(sheet(210, 297))) << "the drag changed the layout";
     return heldBy(canvas);
 }
 
@@ -672,7 +673,7 @@ TEST_F(EditorPrint, PrintCurrentAndThePrintKeysPrintApartFromTheLayoutInTheEdito
         if (thermalwin::ThermalWin::exists())
             thermalwin::ThermalWin::instance().close();
     }
-    EXPECT_TRUE(pl::editorDocument().file.labellayoutname.isEmpty()) << "a print opened its layout in the editor";
+    EXPECT_TRUE(testutil::editorDocument().file.labellayoutname.isEmpty()) << "a print opened its layout in the editor";
 
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -844,22 +845,22 @@ TEST_F(EditorPrint, ATransactionDocumentPrintsApartFromTheLayoutInTheEditor)
     QTest::mouseRelease(canvas, Qt::LeftButton, {}, block + QPoint(20, 10));
     const int selected = editorpage::pageEditor().selecteditem;
     ASSERT_GE(selected, 0);
-    ASSERT_TRUE(pl::editorDocument().item(selected).startsWith("<Rectangle"));
-    const QString edited = pl::editorDocument().writtenText();
+    ASSERT_TRUE(testutil::editorDocument().item(selected).startsWith("<Rectangle"));
+    const QString edited = testutil::editorDocument().writtenText();
     ASSERT_NE(edited, QString::fromUtf8(sheet(210, 297))) << "the drag changed the layout";
-    const QString name = pl::editorDocument().file.labellayoutname;
-    const int across = pl::editorDocument().lacross, down = pl::editorDocument().ldown;
+    const QString name = testutil::editorDocument().file.labellayoutname;
+    const int across = testutil::editorDocument().lacross, down = testutil::editorDocument().ldown;
     canvas->repaint();
     const QImage before = canvas->Buffer.copy();
 
     const QImage together = printReceipt("with the editor");
     // The editor's layout, selection, sheet and canvas as they were.
     EXPECT_TRUE(editorpage::pageEditor().editmode);
-    EXPECT_EQ(pl::editorDocument().file.labellayoutname, name);
-    EXPECT_EQ(pl::editorDocument().writtenText(), edited);
+    EXPECT_EQ(testutil::editorDocument().file.labellayoutname, name);
+    EXPECT_EQ(testutil::editorDocument().writtenText(), edited);
     EXPECT_EQ(editorpage::pageEditor().selecteditem, selected);
-    EXPECT_EQ(pl::editorDocument().lacross, across);
-    EXPECT_EQ(pl::editorDocument().ldown, down);
+    EXPECT_EQ(testutil::editorDocument().lacross, across);
+    EXPECT_EQ(testutil::editorDocument().ldown, down);
     canvas->repaint();
     EXPECT_TRUE(canvas->Buffer == before) << "the canvas shows what it showed before the print";
     // The receipt as it prints alone: no selection frame, handles or faint
@@ -1009,7 +1010,7 @@ TEST_F(EditorPrint, TheRecordListListsSortsFindsAndExportsApartFromTheLayoutInTh
         // Back on the label editor page: the shelf tags, as saved or as
         // shown in Preview.
         w().TabPanel1()->setValue(2);
-        EXPECT_EQ(pl::editorDocument().file.labellayoutname, path);
+        EXPECT_EQ(testutil::editorDocument().file.labellayoutname, path);
         if (!design) {
             const EditorHeld back = heldBy(canvas);
             EXPECT_EQ(back.text, onEditorPage.text);
@@ -1056,7 +1057,7 @@ TEST_F(EditorPrint, TheRecordListListsSortsFindsAndExportsApartFromTheLayoutInTh
     App::menuCommand("NavigationItemDetails");
     EXPECT_EQ(headings(), itemColumns);
     EXPECT_EQ(rows(), listed);
-    EXPECT_EQ(pl::editorDocument().file.labellayoutname, path);
+    EXPECT_EQ(testutil::editorDocument().file.labellayoutname, path);
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
 }
 
@@ -1174,7 +1175,7 @@ TEST_F(EditorPrint, TheItemsListFromDesignSavesTheLayoutAndKeepsItWholeInTheEdit
     init::numitems = 3;
     const QString path = openLayout(sheet(210, 297));
     const EditorHeld inDesign = editShelfTagsInDesign(canvas);
-    const QStringList header = pl::editorDocument().header(), items = pl::editorDocument().items();
+    const QStringList header = testutil::editorDocument().header(), items = testutil::editorDocument().items();
     rec.ui.clear();
     rec.ui.answers = {ui::Answer::Yes};
     App::menuCommand("NavigationItemDetails");
@@ -1182,9 +1183,9 @@ TEST_F(EditorPrint, TheItemsListFromDesignSavesTheLayoutAndKeepsItWholeInTheEdit
     EXPECT_EQ(w().TabPanel1()->value(), 3);
     EXPECT_FALSE(editorpage::pageEditor().editmode);
     w().TabPanel1()->setValue(2);
-    EXPECT_EQ(pl::editorDocument().file.labellayoutname, path);
-    EXPECT_EQ(pl::editorDocument().header(), header);
-    EXPECT_EQ(pl::editorDocument().items().size(), items.size()) << pl::editorDocument().items().join("\n").toStdString();
+    EXPECT_EQ(testutil::editorDocument().file.labellayoutname, path);
+    EXPECT_EQ(testutil::editorDocument().header(), header);
+    EXPECT_EQ(testutil::editorDocument().items().size(), items.size()) << testutil::editorDocument().items().join("\n").toStdString();
     // In Design again and back to Preview with nothing changed since that
     // save: nothing is asked, and every line is in the file, the block where
     // the drag left it.
@@ -1255,7 +1256,7 @@ TEST_F(EditorPrint, ThePickersBatchPrintsEachRecordOnAPageOfItsOwn)
                "<Text|X=2|Y=2|W=50|H=8|Data=Key {f2}|Font=Arial|Size=12|Style=|Align=Left|>\r<Footer=0>\r</Footer>\r");
     w().show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w()));
-    pickers::ListWindow *picker = pickers::ListWindow::instance(&parselabels::editorLayout());
+    pickers::ListWindow *picker = pickers::ListWindow::instance(&testutil::editorLayout());
     picker->datalist = "halvxitem";
     picker->fill(QString());
     picker->show();

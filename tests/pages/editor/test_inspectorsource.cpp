@@ -22,6 +22,7 @@
 
 #include <QDir>
 #include <QTest>
+#include "support/editorlayout.h"
 
 using namespace apptest;
 namespace pl = parselabels;
@@ -65,8 +66,8 @@ protected:
             rec.ui.answers = {ui::Answer::No};
             app::menuparts()->doeditlayouts(30, QStringLiteral("Save Layout"));
         }
-        pl::SetLabelLayoutName(pl::editorDocument(), nullptr, path);
-        pl::loadtemplate(pl::editorLayout(), pl::editorLayout().run, path, false);
+        pl::SetLabelLayoutName(testutil::editorDocument(), nullptr, path);
+        pl::loadtemplate(testutil::editorLayout(), testutil::editorLayout().run, path, false);
         app::menuparts()->doeditlayouts(30, QStringLiteral("Edit Layout"));
         ASSERT_TRUE(editorpage::pageEditor().editmode);
         QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(100, 100));
@@ -149,9 +150,9 @@ TEST_F(InspectorSource, TheFieldDataEditorsOkWritesTheElementsData)
     const int line = editorpage::pageEditor().selecteditem;
     ASSERT_GE(line, 0);
     // A text's data is styled text: the typed words in its source.
-    const QString data = pl::editorDocument().item(line).section(QLatin1Char('|'), 5, 5);
+    const QString data = testutil::editorDocument().item(line).section(QLatin1Char('|'), 5, 5);
     EXPECT_TRUE(data.startsWith(QLatin1String("Data={\\rtf")) && data.endsWith(QLatin1String(" \"b\"^[itemfield1]}")))
-        << pl::editorDocument().item(line).toStdString();
+        << testutil::editorDocument().item(line).toStdString();
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join(" | ").toStdString();
 }
 
@@ -170,14 +171,14 @@ TEST_F(InspectorSource, TheFieldDataEditorsOkLeavesAShapeAsItWas)
     QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(100, 400));
     const int shape = editorpage::pageEditor().selecteditem;
     ASSERT_GE(shape, 0);
-    ASSERT_TRUE(pl::editorDocument().item(shape).startsWith(QLatin1String("<Rectangle")));
-    const QString before = pl::editorDocument().item(shape);
+    ASSERT_TRUE(testutil::editorDocument().item(shape).startsWith(QLatin1String("<Rectangle")));
+    const QString before = testutil::editorDocument().item(shape);
     editor->syntaxTxt()->setFocus();
     QTest::keyClick(editor->syntaxTxt(), Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(editor->syntaxTxt(), QStringLiteral("\"a\"&\"b\""));
     QTest::mouseClick(editor->button("okBtn"), Qt::LeftButton);
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join(" | ").toStdString();
-    EXPECT_EQ(pl::editorDocument().item(shape), before);
+    EXPECT_EQ(testutil::editorDocument().item(shape), before);
 }
 
 } // namespace

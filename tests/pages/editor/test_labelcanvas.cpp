@@ -36,6 +36,7 @@
 #include <QTimer>
 #include <QTest>
 #include <QWheelEvent>
+#include "support/editorlayout.h"
 
 using namespace apptest;
 namespace pl = parselabels;
@@ -87,7 +88,7 @@ protected:
     {
         if (QWidget *r = app::ruler::openRuler())
             r->close();
-        pl::editorLayout().run.scaler = 0;
+        testutil::editorLayout().run.scaler = 0;
         wiring::uninstallAll();
         commondialogs::uninstall();
         AppTest::TearDown();
@@ -95,8 +96,8 @@ protected:
     static mainwin::main &w() { return mainwin::instance(); }
     void open(const char *name)
     {
-        pl::SetLabelLayoutName(pl::editorDocument(), nullptr, templates + '/' + name);
-        pl::loadtemplate(pl::editorLayout(), pl::editorLayout().run, pl::editorDocument().file.labellayoutname, false);
+        pl::SetLabelLayoutName(testutil::editorDocument(), nullptr, templates + '/' + name);
+        pl::loadtemplate(testutil::editorLayout(), testutil::editorLayout().run, testutil::editorDocument().file.labellayoutname, false);
     }
     static QPoint inContent(QWidget *c) { return c->mapTo(w().content(), QPoint(0, 0)); }
     static void layoutCommand(const char *command) { app::menuparts()->doeditlayouts(30, QLatin1String(command)); }
@@ -107,7 +108,7 @@ protected:
 TEST_F(LabelCanvasView, ALayoutReadSizesTheScrollRangesAtTheStartScale)
 {
     // A4 at 203/72 in 646 x 496: the page plus 20 pixels, less the canvas.
-    EXPECT_DOUBLE_EQ(pl::editorLayout().run.scaler, 203.0 / 72.0);
+    EXPECT_DOUBLE_EQ(testutil::editorLayout().run.scaler, 203.0 / 72.0);
     EXPECT_EQ(w().ScrollBar3()->maximum(), 1052);
     EXPECT_EQ(w().ScrollBar2()->maximum(), 1897);
     EXPECT_TRUE(w().edititem()->isEnabled());
@@ -138,7 +139,7 @@ TEST_F(LabelCanvasView, ZoomStepsByOneWithinItsBoundsAndRedrawsOnEveryPress)
     for (const auto &p : presses) {
         const int draws = canvas->drawCount();
         w().scaleg(p.button)->push();
-        EXPECT_DOUBLE_EQ(pl::editorLayout().run.scaler, p.scale);
+        EXPECT_DOUBLE_EQ(testutil::editorLayout().run.scaler, p.scale);
         EXPECT_GT(canvas->drawCount(), draws) << "a press redraws, also at a bound";
         const int page = int(210 / 25.4 * 72 * p.scale) + 20;
         EXPECT_EQ(w().ScrollBar3()->maximum(), page > 646 ? page - 646 : 0) << p.scale;
@@ -147,7 +148,7 @@ TEST_F(LabelCanvasView, ZoomStepsByOneWithinItsBoundsAndRedrawsOnEveryPress)
     EXPECT_EQ(w().ScrollBar3()->value(), 300);
     for (int i = 0; i < 100; ++i)
         w().scaleg(1)->push();
-    EXPECT_DOUBLE_EQ(pl::editorLayout().run.scaler, start + 6);
+    EXPECT_DOUBLE_EQ(testutil::editorLayout().run.scaler, start + 6);
 }
 
 TEST_F(LabelCanvasView, APagePrintBringsTheEditorBackToItsStartScale)
@@ -160,11 +161,11 @@ TEST_F(LabelCanvasView, APagePrintBringsTheEditorBackToItsStartScale)
     open("Small");
     w().scaleg(1)->push();
     w().scaleg(1)->push();
-    EXPECT_DOUBLE_EQ(pl::editorLayout().run.scaler, 203.0 / 72.0 + 2);
-    printrun::printerprintlabel(pl::editorLayout(), pl::editorLayout().run);
+    EXPECT_DOUBLE_EQ(testutil::editorLayout().run.scaler, 203.0 / 72.0 + 2);
+    printrun::printerprintlabel(testutil::editorLayout(), testutil::editorLayout().run);
     EXPECT_FALSE(queue.nextJob().isEmpty());
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('|').toStdString();
-    EXPECT_DOUBLE_EQ(pl::editorLayout().run.scaler, 203.0 / 72.0);
+    EXPECT_DOUBLE_EQ(testutil::editorLayout().run.scaler, 203.0 / 72.0);
 }
 
 TEST_F(LabelCanvasView, TheWheelMovesTheBarsAsTheyCount)
@@ -290,8 +291,8 @@ TEST_F(LabelCanvasView, DesignAndPreviewFollowTheModeReached)
     tabs->setSelectedCell(1);
 
     // No layout: told so, and strip and inspector stay in print mode.
-    const QString layout = pl::editorDocument().file.labellayoutname;
-    pl::editorDocument().file.labellayoutname.clear();
+    const QString layout = testutil::editorDocument().file.labellayoutname;
+    testutil::editorDocument().file.labellayoutname.clear();
     editorpage::pageEditor().selecteditem = 4;
     tabs->setSelectedCell(0);
     EXPECT_EQ(rec.ui.messages(), QStringList{"You need to select a layout to edit it"});
@@ -301,20 +302,20 @@ TEST_F(LabelCanvasView, DesignAndPreviewFollowTheModeReached)
     EXPECT_FALSE(sidebar->property("EditMode").toBool());
     // A protected layout whose password prompt is dismissed stays in print
     // mode too.
-    pl::editorDocument().file.labellayoutname = layout;
-    pl::editorDocument().file.passExists = true;
+    testutil::editorDocument().file.labellayoutname = layout;
+    testutil::editorDocument().file.passExists = true;
     bool prompted = false;
     QTimer::singleShot(0, [&] {
         prompted = enterPassword::isOpen();
         if (prompted)
-            QTest::keyClick(enterPassword::instance(parselabels::editorLayout())->passTxt(), Qt::Key_Escape);
+            QTest::keyClick(enterPassword::instance(testutil::editorLayout())->passTxt(), Qt::Key_Escape);
     });
     tabs->setSelectedCell(0);
     EXPECT_TRUE(prompted);
     EXPECT_FALSE(editorpage::pageEditor().editmode);
     EXPECT_EQ(tabs->selectedCell(), 1);
     EXPECT_FALSE(sidebar->property("EditMode").toBool());
-    pl::editorDocument().file.passExists = false;
+    testutil::editorDocument().file.passExists = false;
 
     tabs->setSelectedCell(0);
     EXPECT_TRUE(editorpage::pageEditor().editmode);
@@ -424,11 +425,11 @@ TEST_F(LabelCanvasView, TheStyleBoxesWriteATextsStyleOnly)
 {
     layoutCommand("Edit Layout");
     ASSERT_TRUE(editorpage::pageEditor().editmode);
-    pl::editorDocument().appendItem(
+    testutil::editorDocument().appendItem(
         QStringLiteral("<Text|X=5|Y=5|W=30|H=8|Data=\"Hi\"|Font=Arial|Size=12|Style=|Align=Left|>"));
-    pl::editorDocument().appendItem(QStringLiteral(
+    testutil::editorDocument().appendItem(QStringLiteral(
         "<Barcode|X=5|Y=20|W=100%|H=15|Data=\"HX1\"|Type=Code 128|Width=40|Align=Left|Item=|Humans=0|>"));
-    const int text = pl::editorDocument().itemCount() - 2, barcode = text + 1;
+    const int text = testutil::editorDocument().itemCount() - 2, barcode = text + 1;
     const struct {
         bool bold, italic, underline;
         const char *style;
@@ -436,30 +437,30 @@ TEST_F(LabelCanvasView, TheStyleBoxesWriteATextsStyleOnly)
                  {false, true, false, "Style=Italic"},
                  {true, true, true, "Style=Bold^Italic^Underline"},
                  {false, false, false, "Style="}};
-    ASSERT_TRUE(pl::selectitem(editorpage::pageEditor(), pl::editorDocument(), text));
+    ASSERT_TRUE(pl::selectitem(editorpage::pageEditor(), testutil::editorDocument(), text));
     for (const auto &c : cases) {
         w().CheckBox1()->setChecked(c.bold);
         w().CheckBox12()->setChecked(c.italic);
         w().CheckBox13()->setChecked(!c.underline); // each change writes its own word
         w().CheckBox13()->setChecked(c.underline);
-        EXPECT_EQ(pl::editorDocument().item(text).section('|', 8, 8), QLatin1String(c.style));
+        EXPECT_EQ(testutil::editorDocument().item(text).section('|', 8, 8), QLatin1String(c.style));
     }
     // A box adds its word to the styles the line already has, in any case.
-    pl::setitem(editorpage::pageEditor(), pl::editorDocument(), pl::editorLayout().run, 9, QStringLiteral("Style=italic"));
+    pl::setitem(editorpage::pageEditor(), testutil::editorDocument(), testutil::editorLayout().run, 9, QStringLiteral("Style=italic"));
     w().CheckBox1()->setChecked(true);
-    EXPECT_EQ(pl::editorDocument().item(text).section('|', 8, 8), "Style=Bold^Italic");
+    EXPECT_EQ(testutil::editorDocument().item(text).section('|', 8, 8), "Style=Bold^Italic");
     // While the property controls are filled the boxes write nothing.
     {
-        const QString filled = pl::editorDocument().item(text);
+        const QString filled = testutil::editorDocument().item(text);
         editorpage::pageEditor().inproperties = 1;
         w().CheckBox12()->setChecked(!w().CheckBox12()->isChecked());
         editorpage::pageEditor().inproperties = 0;
-        EXPECT_EQ(pl::editorDocument().item(text), filled);
+        EXPECT_EQ(testutil::editorDocument().item(text), filled);
     }
-    const QString before = pl::editorDocument().item(barcode);
-    ASSERT_TRUE(pl::selectitem(editorpage::pageEditor(), pl::editorDocument(), barcode));
+    const QString before = testutil::editorDocument().item(barcode);
+    ASSERT_TRUE(pl::selectitem(editorpage::pageEditor(), testutil::editorDocument(), barcode));
     w().CheckBox1()->setChecked(!w().CheckBox1()->isChecked());
-    EXPECT_EQ(pl::editorDocument().item(barcode), before);
+    EXPECT_EQ(testutil::editorDocument().item(barcode), before);
     EXPECT_EQ(w().repeatlabel()->text(), "1");
     rec.ui.answers = {ui::Answer::No};
     layoutCommand("Save Layout");
@@ -472,7 +473,7 @@ TEST_F(LabelCanvasView, APressSelectsADragMovesAndBackspaceDeletes)
     layoutCommand("Edit Layout");
     ASSERT_TRUE(editorpage::pageEditor().editmode);
     auto blockLine = [] {
-        const QStringList &items = pl::editorDocument().items();
+        const QStringList &items = testutil::editorDocument().items();
         for (int i = 0; i < items.size(); ++i)
             if (items[i].startsWith(QLatin1String("<Rectangle")))
                 return i;
@@ -485,7 +486,7 @@ TEST_F(LabelCanvasView, APressSelectsADragMovesAndBackspaceDeletes)
     for (int x = 110; x <= 140; x += 10)
         QTest::mouseMove(canvas, QPoint(x, 100));
     QTest::mouseRelease(canvas, Qt::LeftButton, {}, QPoint(140, 100));
-    EXPECT_FALSE(pl::editorDocument().item(line).contains(QLatin1String("|X=10|"))) << pl::editorDocument().item(line).toStdString();
+    EXPECT_FALSE(testutil::editorDocument().item(line).contains(QLatin1String("|X=10|"))) << testutil::editorDocument().item(line).toStdString();
     QTest::keyClick(canvas, Qt::Key_Backspace);
     EXPECT_EQ(blockLine(), -1);
     rec.ui.answers = {ui::Answer::No};
@@ -499,13 +500,13 @@ TEST_F(LabelCanvasView, ArrowKeysNudgeTheSelectedBlockInThePagesLayout)
     layoutCommand("Edit Layout");
     ASSERT_TRUE(editorpage::pageEditor().editmode);
     int line = -1;
-    for (int i = 0; i < pl::editorDocument().items().size() && line < 0; ++i)
-        if (pl::editorDocument().items()[i].startsWith(QLatin1String("<Rectangle")))
+    for (int i = 0; i < testutil::editorDocument().items().size() && line < 0; ++i)
+        if (testutil::editorDocument().items()[i].startsWith(QLatin1String("<Rectangle")))
             line = i;
     ASSERT_GE(line, 0);
     auto at = [line](const char *key) {
         const QRegularExpression field(QStringLiteral("\\|%1=([-0-9.]+)\\|").arg(QLatin1String(key)));
-        return field.match(pl::editorDocument().item(line)).captured(1).toDouble();
+        return field.match(testutil::editorDocument().item(line)).captured(1).toDouble();
     };
     QTest::mousePress(canvas, Qt::LeftButton, {}, QPoint(100, 100));
     QTest::mouseRelease(canvas, Qt::LeftButton, {}, QPoint(100, 100));
@@ -518,8 +519,8 @@ TEST_F(LabelCanvasView, ArrowKeysNudgeTheSelectedBlockInThePagesLayout)
         SCOPED_TRACE(int(c.key));
         const double x = at("X"), y = at("Y");
         QTest::keyClick(canvas, c.key);
-        EXPECT_NEAR(at("X"), x + c.dx, 1e-6) << pl::editorDocument().item(line).toStdString();
-        EXPECT_NEAR(at("Y"), y + c.dy, 1e-6) << pl::editorDocument().item(line).toStdString();
+        EXPECT_NEAR(at("X"), x + c.dx, 1e-6) << testutil::editorDocument().item(line).toStdString();
+        EXPECT_NEAR(at("Y"), y + c.dy, 1e-6) << testutil::editorDocument().item(line).toStdString();
     }
     rec.ui.answers = {ui::Answer::No};
     layoutCommand("Save Layout");
@@ -551,10 +552,10 @@ TEST_F(LabelCanvasView, AClickedBarcodeHasItsDrawnSizeWrittenIntoItsLine)
         QTest::mouseRelease(canvas, Qt::LeftButton, {}, at);
         const int line = editorpage::pageEditor().selecteditem;
         ASSERT_GE(line, 0);
-        const QString before = pl::editorDocument().item(line);
+        const QString before = testutil::editorDocument().item(line);
         ASSERT_TRUE(before.startsWith(QLatin1String(c.start))) << before.toStdString();
         canvas->repaint();
-        const QStringList fields = pl::editorDocument().item(line).split('|');
+        const QStringList fields = testutil::editorDocument().item(line).split('|');
         EXPECT_TRUE(fields.value(7).startsWith(QLatin1String("Width="))) << fields.value(7).toStdString();
         EXPECT_NE(fields.value(7), before.split('|').value(7));
         const double width = fields.value(7).mid(6).toDouble();
@@ -565,9 +566,9 @@ TEST_F(LabelCanvasView, AClickedBarcodeHasItsDrawnSizeWrittenIntoItsLine)
         else
             EXPECT_EQ(fields.value(4), before.split('|').value(4));
         // Drawn again, the same size: the line stays as it is.
-        const QString written = pl::editorDocument().item(line);
+        const QString written = testutil::editorDocument().item(line);
         canvas->repaint();
-        EXPECT_EQ(pl::editorDocument().item(line), written);
+        EXPECT_EQ(testutil::editorDocument().item(line), written);
         measured << written;
     }
     rec.ui.answers = {ui::Answer::Yes};
@@ -600,8 +601,8 @@ TEST_F(LabelCanvasView, APlainClickSelectsWithoutRewritingThePlace)
         QTest::mousePress(canvas, Qt::LeftButton, {}, at);
         QTest::mouseRelease(canvas, Qt::LeftButton, {}, at);
         ASSERT_GE(editorpage::pageEditor().selecteditem, 0);
-        EXPECT_TRUE(pl::editorDocument().item(editorpage::pageEditor().selecteditem).startsWith(QLatin1String(c.line)))
-            << pl::editorDocument().item(editorpage::pageEditor().selecteditem).toStdString();
+        EXPECT_TRUE(testutil::editorDocument().item(editorpage::pageEditor().selecteditem).startsWith(QLatin1String(c.line)))
+            << testutil::editorDocument().item(editorpage::pageEditor().selecteditem).toStdString();
     }
     rec.ui.answers = {ui::Answer::Yes};
     layoutCommand("Save Layout");
@@ -618,7 +619,7 @@ TEST_F(LabelCanvasView, APlainClickSelectsWithoutRewritingThePlace)
         QTest::mouseMove(canvas, from + QPoint(dx, 0));
     QTest::mouseRelease(canvas, Qt::LeftButton, {}, from + QPoint(80, 0));
     ASSERT_GE(editorpage::pageEditor().selecteditem, 0);
-    const QString moved = pl::editorDocument().item(editorpage::pageEditor().selecteditem);
+    const QString moved = testutil::editorDocument().item(editorpage::pageEditor().selecteditem);
     EXPECT_TRUE(moved.startsWith(QLatin1String("<Rectangle|X=40."))) << moved.toStdString();
     rec.ui.answers = {ui::Answer::No};
     layoutCommand("Save Layout");
@@ -656,8 +657,8 @@ TEST_F(LabelCanvasView, AHandleDragFollowsFromItsFirstStep)
         // The bottom right handle, one step to the right.
         QTest::mousePress(canvas, Qt::LeftButton, {}, at(50, 50));
         QTest::mouseMove(canvas, at(50, 50) + QPoint(40, 0));
-        EXPECT_FALSE(pl::editorDocument().item(line).contains(QLatin1String("|W=20|")))
-            << pl::editorDocument().item(line).toStdString();
+        EXPECT_FALSE(testutil::editorDocument().item(line).contains(QLatin1String("|W=20|")))
+            << testutil::editorDocument().item(line).toStdString();
         QTest::mouseRelease(canvas, Qt::LeftButton, {}, at(50, 50) + QPoint(40, 0));
         rec.ui.answers = {ui::Answer::No};
         layoutCommand("Save Layout");
@@ -670,16 +671,16 @@ TEST_F(LabelCanvasView, ARunUnderWayLeavesThePictureAsItWas)
     const int draws = canvas->drawCount();
     const QImage before = canvas->Buffer;
     {
-        pl::RunScope run(pl::editorLayout().run);
+        pl::RunScope run(testutil::editorLayout().run);
         run.state().scaler = 1;
         canvas->repaint();
         EXPECT_EQ(canvas->drawCount(), draws);
     }
-    pl::editorLayout().run.thermalout = 1;
+    testutil::editorLayout().run.thermalout = 1;
     canvas->repaint();
     EXPECT_EQ(canvas->drawCount(), draws);
     EXPECT_EQ(canvas->Buffer, before);
-    pl::editorLayout().run.thermalout = 0;
+    testutil::editorLayout().run.thermalout = 0;
     canvas->repaint();
     EXPECT_EQ(canvas->drawCount(), draws + 1);
 }
@@ -731,7 +732,7 @@ TEST_F(LabelCanvasView, PreviewPlacesElementsWherePrintingDoes)
     const QImage preview = canvas->Buffer.convertToFormat(QImage::Format_RGB32);
     QTemporaryDir dir;
     QString error;
-    ASSERT_TRUE(printrun::printCurrentLayout(pl::editorLayout(), dir.filePath("page.png"), QString(), 203, &error))
+    ASSERT_TRUE(printrun::printCurrentLayout(testutil::editorLayout(), dir.filePath("page.png"), QString(), 203, &error))
         << error.toStdString();
     const QImage printed(dir.filePath("page.png"));
     ASSERT_FALSE(printed.isNull());
@@ -764,7 +765,7 @@ TEST_F(LabelCanvasX11, DesignTheSelectionAndTheFloatingRulerOnScreen)
     ASSERT_TRUE(apptest::showForPictures(w(), &pages));
     w().editPrevTabs()->setSelectedCell(0);
     ASSERT_TRUE(editorpage::pageEditor().editmode);
-    const QStringList &items = pl::editorDocument().items();
+    const QStringList &items = testutil::editorDocument().items();
     for (int i = 0; i < items.size(); ++i)
         if (items[i].startsWith(QLatin1String("<Rectangle")))
             editorpage::pageEditor().selecteditem = i;
@@ -837,7 +838,7 @@ TEST_F(LabelCanvasView, TheElementButtonsAskForASectionOnlyWhereThereIsOne)
         layoutCommand("Edit Layout");
         ASSERT_TRUE(editorpage::pageEditor().editmode);
         init::tagora = c.tagora;
-        const int before = int(pl::editorDocument().items().size());
+        const int before = int(testutil::editorDocument().items().size());
         QStringList offered;
         {
             uicommon::ScopedMenuChooser pick(uicommon::chooseText("New Item In Body", &offered));
@@ -845,13 +846,13 @@ TEST_F(LabelCanvasView, TheElementButtonsAskForASectionOnlyWhereThereIsOne)
         }
         EXPECT_EQ(offered.join('|'), QLatin1String(c.offered));
         // The circle and its separator, selected, in the body.
-        ASSERT_EQ(pl::editorDocument().items().size(), before + 2);
-        const int line = pl::selectedLine(editorpage::pageEditor(), pl::editorDocument());
+        ASSERT_EQ(testutil::editorDocument().items().size(), before + 2);
+        const int line = pl::selectedLine(editorpage::pageEditor(), testutil::editorDocument());
         ASSERT_GE(line, 0);
-        EXPECT_TRUE(pl::editorDocument().item(line).startsWith("<Circle|X=5|Y=5|W=25|H=10|WW=1|"))
-            << pl::editorDocument().item(line).toStdString();
-        EXPECT_EQ(pl::editorDocument().item(line + 1), "#Next Item");
-        EXPECT_EQ(pl::sectionOf(pl::editorDocument(), line), pl::BodySection);
+        EXPECT_TRUE(testutil::editorDocument().item(line).startsWith("<Circle|X=5|Y=5|W=25|H=10|WW=1|"))
+            << testutil::editorDocument().item(line).toStdString();
+        EXPECT_EQ(testutil::editorDocument().item(line + 1), "#Next Item");
+        EXPECT_EQ(pl::sectionOf(testutil::editorDocument(), line), pl::BodySection);
         init::tagora = tagora;
         rec.ui.answers = {ui::Answer::No};
         layoutCommand("Save Layout");
@@ -865,25 +866,25 @@ TEST_F(LabelCanvasView, TheElementButtonsAskForASectionOnlyWhereThereIsOne)
         uicommon::ScopedMenuChooser pick(uicommon::chooseText("New Item In Footer"));
         w().textBtn()->push();
     }
-    int line = pl::selectedLine(editorpage::pageEditor(), pl::editorDocument());
+    int line = pl::selectedLine(editorpage::pageEditor(), testutil::editorDocument());
     ASSERT_GE(line, 0);
-    EXPECT_EQ(pl::sectionOf(pl::editorDocument(), line), pl::FooterSection);
-    EXPECT_TRUE(pl::editorDocument().item(line).startsWith("<Text|X=5|Y=5|W=40|H=10|Data=\"Text\"|Font=Arial|"));
-    EXPECT_EQ(pl::editorDocument().items().last(), "</Footer>");
+    EXPECT_EQ(pl::sectionOf(testutil::editorDocument(), line), pl::FooterSection);
+    EXPECT_TRUE(testutil::editorDocument().item(line).startsWith("<Text|X=5|Y=5|W=40|H=10|Data=\"Text\"|Font=Arial|"));
+    EXPECT_EQ(testutil::editorDocument().items().last(), "</Footer>");
     {
         uicommon::ScopedMenuChooser pick(uicommon::chooseText("New Item In Header"));
         w().imgBtn()->push();
     }
-    line = pl::selectedLine(editorpage::pageEditor(), pl::editorDocument());
+    line = pl::selectedLine(editorpage::pageEditor(), testutil::editorDocument());
     ASSERT_GE(line, 0);
-    EXPECT_EQ(pl::sectionOf(pl::editorDocument(), line), pl::HeaderSection);
-    EXPECT_EQ(pl::editorDocument().item(line), "<Picture|X=5|Y=5|W=10|H=10|Data=%CompanyInfo20%||||||>");
-    const QStringList items = pl::editorDocument().items();
+    EXPECT_EQ(pl::sectionOf(testutil::editorDocument(), line), pl::HeaderSection);
+    EXPECT_EQ(testutil::editorDocument().item(line), "<Picture|X=5|Y=5|W=10|H=10|Data=%CompanyInfo20%||||||>");
+    const QStringList items = testutil::editorDocument().items();
     {
         uicommon::ScopedMenuChooser pick(uicommon::chooseText(""));
         w().barcBtn()->push();
     }
-    EXPECT_EQ(pl::editorDocument().items(), items);
+    EXPECT_EQ(testutil::editorDocument().items(), items);
     rec.ui.answers = {ui::Answer::No};
     layoutCommand("Save Layout");
 }
@@ -901,10 +902,10 @@ TEST_F(LabelCanvasView, ANewElementIsPlacedWhereTheCanvasIsScrolled)
     w().ScrollBar3()->setValue(500);
     w().ScrollBar2()->setValue(400); // 50.1 mm down: Y 55
     w().rectBtn()->push();
-    const int line = pl::selectedLine(editorpage::pageEditor(), pl::editorDocument());
+    const int line = pl::selectedLine(editorpage::pageEditor(), testutil::editorDocument());
     ASSERT_GE(line, 0);
-    EXPECT_TRUE(pl::editorDocument().item(line).startsWith("<Rectangle|X=67|Y=55|W=25|H=10|WW=1|"))
-        << pl::editorDocument().item(line).toStdString();
+    EXPECT_TRUE(testutil::editorDocument().item(line).startsWith("<Rectangle|X=67|Y=55|W=25|H=10|WW=1|"))
+        << testutil::editorDocument().item(line).toStdString();
     EXPECT_EQ(pl::elementEdit().glwid, 1);
     rec.ui.answers = {ui::Answer::No};
     layoutCommand("Save Layout");
@@ -919,21 +920,21 @@ TEST_F(LabelCanvasView, TheArrangementButtonsActOnTheSelectedElement)
     layoutCommand("Edit Layout");
     ASSERT_TRUE(editorpage::pageEditor().editmode);
     auto lineOf = [](const char *start) {
-        const QStringList &items = pl::editorDocument().items();
+        const QStringList &items = testutil::editorDocument().items();
         for (int i = 0; i < items.size(); ++i)
             if (items[i].startsWith(QLatin1String(start)))
                 return i;
         return -1;
     };
-    ASSERT_TRUE(pl::selectitem(editorpage::pageEditor(), pl::editorDocument(), lineOf("<Barcode")));
+    ASSERT_TRUE(pl::selectitem(editorpage::pageEditor(), testutil::editorDocument(), lineOf("<Barcode")));
     for (const char *tag : {"<Barcode=90", "<Barcode=180", "<Barcode=270", "<Barcode=0"}) {
         w().rotBtn()->push();
-        EXPECT_EQ(pl::editorDocument().item(pl::selectedLine(editorpage::pageEditor(), pl::editorDocument())).section('|', 0, 0), QLatin1String(tag));
+        EXPECT_EQ(testutil::editorDocument().item(pl::selectedLine(editorpage::pageEditor(), testutil::editorDocument())).section('|', 0, 0), QLatin1String(tag));
     }
-    const QString block = pl::editorDocument().item(lineOf("<Rectangle"));
-    ASSERT_TRUE(pl::selectitem(editorpage::pageEditor(), pl::editorDocument(), lineOf("<Rectangle")));
+    const QString block = testutil::editorDocument().item(lineOf("<Rectangle"));
+    ASSERT_TRUE(pl::selectitem(editorpage::pageEditor(), testutil::editorDocument(), lineOf("<Rectangle")));
     w().rotBtn()->push();
-    EXPECT_EQ(pl::editorDocument().item(pl::selectedLine(editorpage::pageEditor(), pl::editorDocument())), block);
+    EXPECT_EQ(testutil::editorDocument().item(pl::selectedLine(editorpage::pageEditor(), testutil::editorDocument())), block);
 
     // Centred across the 80 mm label by the 20 mm width the fields show.
     w().leftFld()->setText("5");
@@ -941,7 +942,7 @@ TEST_F(LabelCanvasView, TheArrangementButtonsActOnTheSelectedElement)
     w().widFld()->setText("20");
     w().heiFld()->setText("10");
     w().alignBtn()->push();
-    EXPECT_EQ(pl::editorDocument().item(pl::selectedLine(editorpage::pageEditor(), pl::editorDocument())).section('|', 1, 2), "X=30.|Y=5.");
+    EXPECT_EQ(testutil::editorDocument().item(pl::selectedLine(editorpage::pageEditor(), testutil::editorDocument())).section('|', 1, 2), "X=30.|Y=5.");
 
     // The block to the end of the body's lines, then back to their front.
     w().backBtn()->push();
@@ -949,14 +950,14 @@ TEST_F(LabelCanvasView, TheArrangementButtonsActOnTheSelectedElement)
     w().frontBtn()->push();
     EXPECT_LT(lineOf("<Rectangle"), lineOf("<Barcode"));
 
-    const QString rectangle = pl::editorDocument().item(pl::selectedLine(editorpage::pageEditor(), pl::editorDocument()));
-    const int count = int(pl::editorDocument().items().size());
+    const QString rectangle = testutil::editorDocument().item(pl::selectedLine(editorpage::pageEditor(), testutil::editorDocument()));
+    const int count = int(testutil::editorDocument().items().size());
     w().dupeBtn()->push();
-    EXPECT_EQ(pl::editorDocument().items().size(), count + 2);
-    EXPECT_EQ(pl::editorDocument().items().count(rectangle), 2);
+    EXPECT_EQ(testutil::editorDocument().items().size(), count + 2);
+    EXPECT_EQ(testutil::editorDocument().items().count(rectangle), 2);
     w().delBtn()->push();
-    EXPECT_EQ(pl::editorDocument().items().count(rectangle), 1);
-    EXPECT_EQ(pl::selectedLine(editorpage::pageEditor(), pl::editorDocument()), -1);
+    EXPECT_EQ(testutil::editorDocument().items().count(rectangle), 1);
+    EXPECT_EQ(pl::selectedLine(editorpage::pageEditor(), testutil::editorDocument()), -1);
     rec.ui.answers = {ui::Answer::No};
     layoutCommand("Save Layout");
 }
@@ -1041,12 +1042,12 @@ TEST_F(LabelCanvasView, AMarginRedrawsTheLabelAndTheEmptySelectionSaysSo)
 {
     canvas->show();
     QCoreApplication::processEvents();
-    const QString layout = pl::editorDocument().text();
+    const QString layout = testutil::editorDocument().text();
     const int draws = canvas->drawCount();
     w().Margins(0)->setText("7");
     QCoreApplication::processEvents();
     EXPECT_GT(canvas->drawCount(), draws);
-    EXPECT_EQ(pl::editorDocument().text(), layout);
+    EXPECT_EQ(testutil::editorDocument().text(), layout);
 
     QImage panel(281, 189, QImage::Format_ARGB32);
     panel.fill(QColor(128, 128, 128));
@@ -1099,7 +1100,7 @@ TEST_F(LabelCanvasView, ASelectionFillsThePropertyPanelsOfItsKind)
         {"<Line", 2, false, false, false, false, "2", "40 50 25 1"},
         {"<Picture", 4, false, true, true, false, "", "70 50 10 10"},
     };
-    const QStringList &items = pl::editorDocument().items();
+    const QStringList &items = testutil::editorDocument().items();
     for (const auto &c : cases) {
         SCOPED_TRACE(c.start);
         int line = -1;
@@ -1107,7 +1108,7 @@ TEST_F(LabelCanvasView, ASelectionFillsThePropertyPanelsOfItsKind)
             if (items[i].startsWith(QLatin1String(c.start)))
                 line = i;
         ASSERT_GE(line, 0);
-        ASSERT_TRUE(pl::selectitem(editorpage::pageEditor(), pl::editorDocument(), line));
+        ASSERT_TRUE(pl::selectitem(editorpage::pageEditor(), testutil::editorDocument(), line));
         app::loadproperties(1);
         // The pages' own visibility aside, what each control is set to.
         EXPECT_EQ(w().PagePanel3()->value(), 1);
@@ -1161,7 +1162,7 @@ TEST_F(LabelCanvasView, TheDataPageShowsTheSourceTheDataNames)
     open("Sources");
     layoutCommand("Edit Layout");
     ASSERT_TRUE(editorpage::pageEditor().editmode);
-    ASSERT_EQ(pl::editorDocument().printFields.customFldLst.size(), 2);
+    ASSERT_EQ(testutil::editorDocument().printFields.customFldLst.size(), 2);
     const struct {
         const char *start;
         const char *source; // rollovers(10)
@@ -1181,7 +1182,7 @@ TEST_F(LabelCanvasView, TheDataPageShowsTheSourceTheDataNames)
         {"<Text|X=50|Y=60|", "Text", 0, "", false, "", "", true},
         {"<Rectangle", "Text", 0, "", false, "", nullptr, false},
     };
-    const QStringList &items = pl::editorDocument().items();
+    const QStringList &items = testutil::editorDocument().items();
     for (const auto &c : cases) {
         SCOPED_TRACE(c.start);
         int line = -1;
@@ -1190,7 +1191,7 @@ TEST_F(LabelCanvasView, TheDataPageShowsTheSourceTheDataNames)
                 line = i;
         ASSERT_GE(line, 0);
         w().Box4(37)->setText(QStringLiteral("before"));
-        ASSERT_TRUE(pl::selectitem(editorpage::pageEditor(), pl::editorDocument(), line));
+        ASSERT_TRUE(pl::selectitem(editorpage::pageEditor(), testutil::editorDocument(), line));
         app::loadproperties(1);
         EXPECT_EQ(w().rollovers(10)->text(), QLatin1String(c.source));
         EXPECT_EQ(w().dataEntryPanel()->value(), c.page);
@@ -1210,7 +1211,7 @@ TEST_F(LabelCanvasView, TheDataPageShowsTheSourceTheDataNames)
         EXPECT_EQ(editorpage::pageEditor().inproperties, 0);
     }
     // The database field shows its record kind and field caption.
-    ASSERT_TRUE(pl::selectitem(editorpage::pageEditor(), pl::editorDocument(), items.indexOf(
+    ASSERT_TRUE(pl::selectitem(editorpage::pageEditor(), testutil::editorDocument(), items.indexOf(
         *std::find_if(items.begin(), items.end(), [](const QString &l) { return l.startsWith("<Text|X=5|Y=15|"); }))));
     app::loadproperties(1);
     const QString shown = w().lblFldDat()->toPlainText();
@@ -1229,11 +1230,11 @@ TEST_F(LabelCanvasView, ANewElementCentresByItsOwnSize)
     layoutCommand("Edit Layout");
     ASSERT_TRUE(editorpage::pageEditor().editmode);
     w().textBtn()->push();
-    const int line = pl::selectedLine(editorpage::pageEditor(), pl::editorDocument());
+    const int line = pl::selectedLine(editorpage::pageEditor(), testutil::editorDocument());
     ASSERT_GE(line, 0);
     EXPECT_EQ(w().widFld()->text(), "40");
     w().alignBtn()->push();
-    EXPECT_EQ(pl::editorDocument().item(line).section('|', 1, 2), "X=20.|Y=5.");
+    EXPECT_EQ(testutil::editorDocument().item(line).section('|', 1, 2), "X=20.|Y=5.");
     rec.ui.answers = {ui::Answer::No};
     layoutCommand("Save Layout");
 }

@@ -31,6 +31,7 @@
 #include <QTest>
 
 #include <functional>
+#include "support/editorlayout.h"
 
 using namespace apptest;
 namespace pl = parselabels;
@@ -59,8 +60,8 @@ protected:
         w().TabPanel1()->setValue(2);
         pl::labelfolder() = QStringLiteral("Main");
         pl::lpath2() = templates + QLatin1Char('/');
-        pl::SetLabelLayoutName(pl::editorDocument(), nullptr, templates + QStringLiteral("/Shelf"));
-        pl::loadtemplate(pl::editorLayout(), pl::editorLayout().run, pl::editorDocument().file.labellayoutname, false);
+        pl::SetLabelLayoutName(testutil::editorDocument(), nullptr, templates + QStringLiteral("/Shelf"));
+        pl::loadtemplate(testutil::editorLayout(), testutil::editorLayout().run, testutil::editorDocument().file.labellayoutname, false);
         rec.ui.clear();
     }
     void TearDown() override
@@ -86,7 +87,7 @@ protected:
 
 TEST_F(LayoutChoice, AGroupRowMakesTheGroupCurrentAndListsItsLayouts)
 {
-    const QString shelf = pl::editorDocument().file.labellayoutname;
+    const QString shelf = testutil::editorDocument().file.labellayoutname;
     for (int menu : {33, 35}) {
         SCOPED_TRACE(menu);
         pl::labelfolder() = QStringLiteral("Main");
@@ -98,15 +99,15 @@ TEST_F(LayoutChoice, AGroupRowMakesTheGroupCurrentAndListsItsLayouts)
         EXPECT_EQ(w().NavMenu()->items, QStringList({"Bin", "Crate"}));
         EXPECT_EQ(pl::lpath2(), templates + "/Bins/");
         // The open layout stays open.
-        EXPECT_EQ(pl::editorDocument().file.labellayoutname, shelf);
-        EXPECT_FALSE(pl::editorDocument().header().isEmpty());
+        EXPECT_EQ(testutil::editorDocument().file.labellayoutname, shelf);
+        EXPECT_FALSE(testutil::editorDocument().header().isEmpty());
     }
     // A layout row of that group then opens from the group's folder, its
     // name matched as the folder would match it.
     app::menuparts()->doeditlayouts(34, QStringLiteral("crate"));
-    EXPECT_EQ(QFileInfo(pl::editorDocument().file.labellayoutname).canonicalFilePath(), QFileInfo(templates + "/Bins/Crate").canonicalFilePath());
+    EXPECT_EQ(QFileInfo(testutil::editorDocument().file.labellayoutname).canonicalFilePath(), QFileInfo(templates + "/Bins/Crate").canonicalFilePath());
     EXPECT_EQ(w().StaticText22()->text(), "Bins > crate");
-    EXPECT_EQ(LabelManager::CurrentLabelLayout(pl::editorDocument())->title, "Crate List");
+    EXPECT_EQ(LabelManager::CurrentLabelLayout(testutil::editorDocument())->title, "Crate List");
     EXPECT_TRUE(rec.ui.events.isEmpty());
 }
 
@@ -137,9 +138,9 @@ TEST_F(LayoutChoice, ChooseLayoutOpensTheLibraryWhoseOpenShowsTheLayout)
     EXPECT_EQ(w().marginc()->value(), 1);
     EXPECT_EQ(w().csvCount, -1);
     EXPECT_EQ(w().TabPanel1()->value(), 2);
-    EXPECT_TRUE(pl::editorDocument().file.labellayoutname.isEmpty());
+    EXPECT_TRUE(testutil::editorDocument().file.labellayoutname.isEmpty());
     ASSERT_TRUE(openLabel::isOpen());
-    openLabel *library = openLabel::instance(parselabels::editorLayout());
+    openLabel *library = openLabel::instance(testutil::editorLayout());
     // Within the main window, as its other library windows show.
     EXPECT_EQ(library->parentWidget() ? library->parentWidget()->window() : nullptr, static_cast<QWidget *>(&w()));
 
@@ -151,13 +152,13 @@ TEST_F(LayoutChoice, ChooseLayoutOpensTheLibraryWhoseOpenShowsTheLayout)
     QCoreApplication::processEvents();
 
     EXPECT_FALSE(openLabel::isOpen());
-    EXPECT_EQ(QFileInfo(pl::editorDocument().file.labellayoutname).canonicalFilePath(), QFileInfo(templates + "/Bins/Crate").canonicalFilePath());
+    EXPECT_EQ(QFileInfo(testutil::editorDocument().file.labellayoutname).canonicalFilePath(), QFileInfo(templates + "/Bins/Crate").canonicalFilePath());
     EXPECT_EQ(w().StaticText22()->text(), "Bins > Crate");
     EXPECT_EQ(title(), "Print Mode - Crate");
     EXPECT_EQ(w().PagePanel3()->value(), 0);
     EXPECT_EQ(editorpage::pageEditor().cfield, -1);
     EXPECT_FALSE(editorpage::pageEditor().changes);
-    EXPECT_FALSE(pl::editorLayout().run.onscreen);
+    EXPECT_FALSE(testutil::editorLayout().run.onscreen);
     // Criteria 1 to 3 emptied, 4 to 6 kept.
     EXPECT_TRUE(w().labstart(3)->text().isEmpty());
     EXPECT_EQ(w().labstart(8)->text(), "criterion 4");
@@ -188,7 +189,7 @@ TEST_F(LayoutChoice, ALayoutChosenAsTheListSetsUpTheRecordList)
     }
     importstuff::currentstartrecord = 200;
     chooseRow(36, QStringLiteral("Crate"));
-    EXPECT_EQ(QFileInfo(pl::editorDocument().file.labellayoutname).canonicalFilePath(), QFileInfo(templates + "/Bins/Crate").canonicalFilePath());
+    EXPECT_EQ(QFileInfo(testutil::editorDocument().file.labellayoutname).canonicalFilePath(), QFileInfo(templates + "/Bins/Crate").canonicalFilePath());
     EXPECT_TRUE(w().Toplabel()->text().isEmpty());
     EXPECT_EQ(w().repTitleLbl()->text(), "Crate List");
     EXPECT_EQ(w().layoutname()->text(), "Crate");
@@ -210,11 +211,11 @@ TEST_F(LayoutChoice, ALayoutChosenAsTheListSetsUpTheRecordList)
 
 TEST_F(LayoutChoice, ANameThatLeavesTheGroupsFolderOpensNothing)
 {
-    const QString shelf = pl::editorDocument().file.labellayoutname;
+    const QString shelf = testutil::editorDocument().file.labellayoutname;
     pl::lpath2() = templates + "/Bins/";
     for (const char *name : {"../Shelf", "", "..", "a\\b"}) {
         app::menuparts()->doeditlayouts(34, QString::fromLatin1(name));
-        EXPECT_EQ(pl::editorDocument().file.labellayoutname, shelf) << name;
+        EXPECT_EQ(testutil::editorDocument().file.labellayoutname, shelf) << name;
     }
 }
 
@@ -248,14 +249,14 @@ TEST_F(LayoutChoice, OnlyTheLabelPageAsksForALayoutsDataFile)
     pl::lpath2() = templates + "/Bins/";
 
     chooseRow(36, QStringLiteral("Prices"));
-    EXPECT_EQ(pl::editorDocument().source.iscsv, -1);
+    EXPECT_EQ(testutil::editorDocument().source.iscsv, -1);
 
     w().TabPanel1()->setValue(2);
     app::menuparts()->doeditlayouts(34, QStringLiteral("Prices"));
-    EXPECT_EQ(pl::editorDocument().source.iscsv, 1);
-    EXPECT_EQ(pl::editorDocument().source.currentdbstr, QFileInfo(csv).absoluteFilePath());
-    EXPECT_EQ(pl::editorDocument().source.currentdbstr, pl::editorDocument().source.gdbstr);
-    EXPECT_EQ(pl::editorDocument().source.csvopen, 1);
+    EXPECT_EQ(testutil::editorDocument().source.iscsv, 1);
+    EXPECT_EQ(testutil::editorDocument().source.currentdbstr, QFileInfo(csv).absoluteFilePath());
+    EXPECT_EQ(testutil::editorDocument().source.currentdbstr, testutil::editorDocument().source.gdbstr);
+    EXPECT_EQ(testutil::editorDocument().source.csvopen, 1);
     EXPECT_GE(chooser.asked, 1);
     LabelManager::setCsvFileChooser(nullptr);
 }
@@ -299,7 +300,7 @@ TEST_F(LayoutChoice, TheLibraryWindowsLetTheUserOutWithNothingChanged)
                     shown = top;
             ASSERT_NE(shown, nullptr);
             EXPECT_EQ(QApplication::activeModalWidget(), shown);
-            const QString layoutBefore = pl::editorDocument().file.labellayoutname, folderBefore = pl::labelfolder();
+            const QString layoutBefore = testutil::editorDocument().file.labellayoutname, folderBefore = pl::labelfolder();
             const int pageBefore = w().TabPanel1()->value();
             switch (way) {
             case Button: {
@@ -319,7 +320,7 @@ TEST_F(LayoutChoice, TheLibraryWindowsLetTheUserOutWithNothingChanged)
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             EXPECT_FALSE(win.isOpen());
             EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-            EXPECT_EQ(pl::editorDocument().file.labellayoutname, layoutBefore);
+            EXPECT_EQ(testutil::editorDocument().file.labellayoutname, layoutBefore);
             EXPECT_EQ(pl::labelfolder(), folderBefore);
             EXPECT_EQ(w().TabPanel1()->value(), pageBefore);
             if (win.isOpen()) // leave the next case a fresh start

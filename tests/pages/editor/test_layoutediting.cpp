@@ -30,6 +30,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include "support/editorlayout.h"
 
 using namespace apptest;
 namespace pl = parselabels;
@@ -70,12 +71,12 @@ protected:
     }
     static mainwin::main &w() { return mainwin::instance(); }
     QString path(const char *name) const { return templates + QLatin1Char('/') + QLatin1String(name); }
-    static QString item(int i) { return pl::editorDocument().item(i); }
+    static QString item(int i) { return testutil::editorDocument().item(i); }
     // A press on the canvas at a point of the label (mm), the canvas
     // taking the focus as the press gives it.
     static int press(double x, double y)
     {
-        return pl::getclickeditem(editorpage::pageEditor(), pl::editorDocument(), {Millimetres(x), Millimetres(y)}).line;
+        return pl::getclickeditem(editorpage::pageEditor(), testutil::editorDocument(), {Millimetres(x), Millimetres(y)}).line;
     }
     static bool command(const char *name) { return App::menuCommand(QLatin1String(name)); }
 
@@ -91,7 +92,7 @@ TEST_F(LayoutEditing, TheEditMenusElementCommandsActOnTheSelectedElementWhileThe
 
     EXPECT_TRUE(command("bringtofront"));
     EXPECT_EQ(item(3), red);
-    EXPECT_EQ(pl::selectedLine(editorpage::pageEditor(), pl::editorDocument()), 3);
+    EXPECT_EQ(pl::selectedLine(editorpage::pageEditor(), testutil::editorDocument()), 3);
     EXPECT_TRUE(command("sendtoback"));
     EXPECT_EQ(item(8), red);
     EXPECT_EQ(item(9), "<Footer=0>");
@@ -102,23 +103,23 @@ TEST_F(LayoutEditing, TheEditMenusElementCommandsActOnTheSelectedElementWhileThe
     EXPECT_EQ(data->data(pl::kElementMime), (red + QChar(0xFF) + "#Next Item").toUtf8());
 
     EXPECT_TRUE(command("EditCut"));
-    EXPECT_FALSE(pl::editorDocument().items().contains(red));
-    EXPECT_EQ(pl::selectedLine(editorpage::pageEditor(), pl::editorDocument()), -1); // nothing followed it in the body
+    EXPECT_FALSE(testutil::editorDocument().items().contains(red));
+    EXPECT_EQ(pl::selectedLine(editorpage::pageEditor(), testutil::editorDocument()), -1); // nothing followed it in the body
     ASSERT_EQ(press(5, 5), 3);
     EXPECT_TRUE(command("EditPaste"));
     EXPECT_EQ(item(3), red);
     EXPECT_EQ(item(5), blue);
-    EXPECT_EQ(pl::selectedLine(editorpage::pageEditor(), pl::editorDocument()), 5);
+    EXPECT_EQ(pl::selectedLine(editorpage::pageEditor(), testutil::editorDocument()), 5);
     // The separator that stood before the cut element (as send to back
     // left it) stays.
-    EXPECT_EQ(pl::editorDocument().footlen, 10);
+    EXPECT_EQ(testutil::editorDocument().footlen, 10);
 
     // With the focus elsewhere the commands are the focused control's.
     w().canvas6()->clearFocus();
-    const QStringList before = pl::editorDocument().items();
+    const QStringList before = testutil::editorDocument().items();
     for (const char *c : {"bringtofront", "sendtoback", "EditCut", "EditCopy"})
         EXPECT_FALSE(command(c)) << c;
-    EXPECT_EQ(pl::editorDocument().items(), before);
+    EXPECT_EQ(testutil::editorDocument().items(), before);
     EXPECT_EQ(item(7), green);
     EXPECT_EQ(item(10), "<Footer=0>");
 
@@ -128,14 +129,14 @@ TEST_F(LayoutEditing, TheEditMenusElementCommandsActOnTheSelectedElementWhileThe
     EXPECT_TRUE(command("EditDuplicate"));
     EXPECT_EQ(item(3), green);
     EXPECT_EQ(item(9), green);
-    EXPECT_EQ(pl::selectedLine(editorpage::pageEditor(), pl::editorDocument()), 9);
+    EXPECT_EQ(pl::selectedLine(editorpage::pageEditor(), testutil::editorDocument()), 9);
 }
 
 TEST_F(LayoutEditing, ADraggedElementShowsItsPlaceAndIsSavedWithNothingElseChanged)
 {
     const QStringList files = QDir(templates).entryList(QDir::Files);
     ASSERT_EQ(press(35, 5), 5);
-    pl::dragTo(editorpage::pageEditor(), pl::editorDocument(), {Millimetres(55), Millimetres(9)});
+    pl::dragTo(editorpage::pageEditor(), testutil::editorDocument(), {Millimetres(55), Millimetres(9)});
     pl::endDrag(editorpage::pageEditor());
     EXPECT_EQ(w().leftFld()->text(), "50.");
     EXPECT_EQ(w().topFld()->text(), "6.");
@@ -153,7 +154,7 @@ TEST_F(LayoutEditing, ADraggedElementShowsItsPlaceAndIsSavedWithNothingElseChang
     ASSERT_TRUE(app::runLayoutChoice(34, QStringLiteral("Shelf")));
     app::runLayoutOption(QStringLiteral("Edit Layout"));
     ASSERT_EQ(press(55, 9), 5);
-    pl::dragTo(editorpage::pageEditor(), pl::editorDocument(), {Millimetres(75), Millimetres(9)});
+    pl::dragTo(editorpage::pageEditor(), testutil::editorDocument(), {Millimetres(75), Millimetres(9)});
     rec.ui.answers = {ui::Answer::No};
     app::runLayoutOption(QStringLiteral("Save Layout"));
     EXPECT_EQ(testutil::readFile(path("Shelf")), expected);
@@ -163,7 +164,7 @@ TEST_F(LayoutEditing, ALayoutThatCannotBeWrittenKeepsEditModeAndTheOldFile)
 {
     const QStringList files = QDir(templates).entryList(QDir::Files);
     ASSERT_EQ(press(5, 5), 3);
-    pl::moveSelection(editorpage::pageEditor(), pl::editorDocument(), Millimetres(1), Millimetres(0));
+    pl::moveSelection(editorpage::pageEditor(), testutil::editorDocument(), Millimetres(1), Millimetres(0));
     // The process may write no file longer than 16 bytes for the save.
     std::signal(SIGXFSZ, SIG_IGN);
     rlimit before{};
@@ -201,9 +202,9 @@ TEST_F(LayoutEditing, QuitWithUnsavedEditsAsksToSaveAndCancelKeepsTheProgramOpen
     ASSERT_TRUE(command("EditDuplicate"));
     w().canvas6()->setFocus();
     QTest::keyClick(w().canvas6(), Qt::Key_Down);
-    const QStringList edited = pl::editorDocument().items();
+    const QStringList edited = testutil::editorDocument().items();
     ASSERT_EQ(edited.filter("<Rectangle|").size(), 4);
-    const QString moved = item(pl::selectedLine(editorpage::pageEditor(), pl::editorDocument()));
+    const QString moved = item(pl::selectedLine(editorpage::pageEditor(), testutil::editorDocument()));
     ASSERT_TRUE(moved.startsWith("<Rectangle|X=30")) << moved.toStdString();
     ASSERT_FALSE(moved.contains("|Y=2|")) << moved.toStdString();
     const auto quitByMenu = [] { w().menuItem(QStringLiteral("FileQuit"))->trigger(); };
@@ -217,7 +218,7 @@ TEST_F(LayoutEditing, QuitWithUnsavedEditsAsksToSaveAndCancelKeepsTheProgramOpen
         ASSERT_TRUE(mainwin::exists());
         EXPECT_TRUE(w().isVisible());
         EXPECT_TRUE(editorpage::pageEditor().editmode);
-        EXPECT_EQ(pl::editorDocument().items(), edited);
+        EXPECT_EQ(testutil::editorDocument().items(), edited);
         EXPECT_EQ(testutil::readFile(path("Shelf")), kShelf);
     }
     rec.ui.clear();

@@ -29,6 +29,7 @@
 #include <QPainter>
 #include <QTest>
 #include <tuple>
+#include "support/editorlayout.h"
 
 using namespace apptest;
 namespace pl = parselabels;
@@ -73,23 +74,23 @@ protected:
     static mainwin::main &w() { return mainwin::instance(); }
     void open(const QString &name)
     {
-        pl::SetLabelLayoutName(pl::editorDocument(), nullptr, templates + '/' + name);
-        pl::loadtemplate(pl::editorLayout(), pl::editorLayout().run, pl::editorDocument().file.labellayoutname, false);
+        pl::SetLabelLayoutName(testutil::editorDocument(), nullptr, templates + '/' + name);
+        pl::loadtemplate(testutil::editorLayout(), testutil::editorLayout().run, testutil::editorDocument().file.labellayoutname, false);
     }
     // The element line that starts so, selected and loaded as a click does.
     static int select(const char *start)
     {
-        const QStringList &items = pl::editorDocument().items();
+        const QStringList &items = testutil::editorDocument().items();
         for (int i = 0; i < items.size(); ++i)
             if (items[i].startsWith(QLatin1String(start))) {
-                EXPECT_TRUE(pl::selectitem(editorpage::pageEditor(), pl::editorDocument(), i));
+                EXPECT_TRUE(pl::selectitem(editorpage::pageEditor(), testutil::editorDocument(), i));
                 app::loadproperties(1);
                 return i;
             }
         ADD_FAILURE() << "no line " << start;
         return -1;
     }
-    static QString line(int i) { return pl::editorDocument().item(i); }
+    static QString line(int i) { return testutil::editorDocument().item(i); }
     static QString field(int i, int n) { return line(i).section('|', n - 1, n - 1); }
     // A press on a chooser and the row chosen from the menu it opens.
     static QStringList choose(int chooser, const QString &row)
@@ -168,7 +169,7 @@ TEST_F(PropertyPanel, TheStyleIsTheSetOfItsWords)
         w().CheckBox13()->setChecked(c.underline);
         choose(5, QStringLiteral("Italic"));
         EXPECT_EQ(field(text, 9), QLatin1String(c.style));
-        pl::setitem(editorpage::pageEditor(), pl::editorDocument(), pl::editorLayout().run, 9, QStringLiteral("Style=Plain"));
+        pl::setitem(editorpage::pageEditor(), testutil::editorDocument(), testutil::editorLayout().run, 9, QStringLiteral("Style=Plain"));
         kinds::SegmentedControl *segments = w().SegmentedControl2();
         segments->setSegmentSelected(0, c.bold);
         segments->setSegmentSelected(1, c.italic);
@@ -246,7 +247,7 @@ TEST_F(PropertyPanel, TheBarcodeHeightWritesItsHeightOnly)
 TEST_F(PropertyPanel, TheDataAreaIsStoredTranslated)
 {
     const int barcode = select("<Barcode");
-    pl::setitem(editorpage::pageEditor(), pl::editorDocument(), pl::editorLayout().run, 6, QStringLiteral("Data=%companyInfo0%"));
+    pl::setitem(editorpage::pageEditor(), testutil::editorDocument(), testutil::editorLayout().run, 6, QStringLiteral("Data=%companyInfo0%"));
     app::loadproperties(1);
     ASSERT_FALSE(w().lblFldDat2()->toPlainText().contains(QLatin1String("%companyInfo0%")))
         << "the area shows the display form";
@@ -365,7 +366,7 @@ TEST_F(PropertyPanel, ThePictureButtonsWriteAPicturesSource)
 // captions from the start, the print-time names for "On Screen Fields".
 TEST_F(PropertyPanel, TheTableChooserFillsTheFieldList)
 {
-    pl::editorDocument().printFields.customFldLst = {{"Batch", "", ""}, {"", "", ""}, {"Shift", "", ""}};
+    testutil::editorDocument().printFields.customFldLst = {{"Batch", "", ""}, {"", "", ""}, {"Shift", "", ""}};
     kinds::PopupMenu *tables = w().tablPop();
     ASSERT_EQ(tables->ListCount(), 4);
     tables->setListIndex(0);
@@ -382,7 +383,7 @@ TEST_F(PropertyPanel, TheTableChooserFillsTheFieldList)
     EXPECT_EQ(app::selectedTable(), "items");
     tables->setListIndex(1);
     EXPECT_EQ(app::selectedTable(), "users");
-    pl::editorDocument().printFields.customFldLst.clear();
+    testutil::editorDocument().printFields.customFldLst.clear();
     tables->setListIndex(3);
     EXPECT_EQ(w().fieldLst()->ListCount(), 0);
 }
@@ -398,8 +399,8 @@ TEST_F(PropertyPanel, TheSourceChoosersComposeTheDataText)
     // No source of its own, no print-time fields.
     EXPECT_EQ(choose(10, QStringLiteral("Text")), QStringList({"Text", "Serial Numbers", "Calculation"}));
     EXPECT_EQ(w().dataEntryPanel()->value(), 0);
-    pl::editorDocument().source.label_type[0] = 1;
-    pl::editorDocument().source.gdbstr = three;
+    testutil::editorDocument().source.label_type[0] = 1;
+    testutil::editorDocument().source.gdbstr = three;
     EXPECT_EQ(choose(10, QStringLiteral("CSV File")), QStringList({"Text", "CSV File", "Serial Numbers", "Calculation"}));
     EXPECT_EQ(w().lblFldDat()->toPlainText(), "~CSV Column Item 1~");
     EXPECT_EQ(w().Label1(11)->text(), "CSV Column");
@@ -407,11 +408,11 @@ TEST_F(PropertyPanel, TheSourceChoosersComposeTheDataText)
     EXPECT_EQ(w().lblFldDat()->toPlainText(), "~CSV Column Item 3~");
     EXPECT_EQ(w().rollovers(11)->text(), "C");
     // Another layout's file has its own columns.
-    pl::editorDocument().source.gdbstr = five;
+    testutil::editorDocument().source.gdbstr = five;
     EXPECT_EQ(choose(11, QStringLiteral("E")).size(), 5);
     EXPECT_EQ(w().lblFldDat()->toPlainText(), "~CSV Column Item 5~");
     // Print-time fields: the first name among the first six rows.
-    pl::editorDocument().printFields.customFldLst = {{"", "", ""}, {"Batch", "", ""}};
+    testutil::editorDocument().printFields.customFldLst = {{"", "", ""}, {"Batch", "", ""}};
     EXPECT_TRUE(choose(10, QStringLiteral("Print Time Entry Field")).contains("Print Time Entry Field"));
     EXPECT_EQ(w().lblFldDat()->toPlainText(), "{Batch}");
     EXPECT_EQ(w().Label1(11)->text(), "Print Time Entry Field");

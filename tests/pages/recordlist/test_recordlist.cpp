@@ -55,6 +55,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
+#include "support/editorlayout.h"
 
 using namespace bookingtest;
 
@@ -90,8 +91,8 @@ protected:
     }
     void TearDown() override
     {
-        parselabels::editorLayout().records.dataSet.reset();
-        parselabels::editorLayout().records.globd.reset();
+        testutil::editorLayout().records.dataSet.reset();
+        testutil::editorLayout().records.globd.reset();
         init::tagora = 0;
         apptest::WiredWindow::TearDown();
     }
@@ -252,7 +253,7 @@ TEST_P(RecordList, TheItemListCountsItsRecordsWithoutTheNumberingRow)
     // A list run of its own (a report, a find) writes what it listed.
     datastore::gsearch = du::BoundQuery("SELECT * FROM items WHERE itemfield0 <> ?", {QStringLiteral("C1")});
     QString query;
-    parselabels::printlabel(parselabels::editorLayout(), nullptr, query, -3, 0, 0);
+    parselabels::printlabel(testutil::editorLayout(), nullptr, query, -3, 0, 0);
     datastore::gsearch.clear();
     EXPECT_EQ(w().countfiel()->text(), "6 Listed");
 }
@@ -284,7 +285,7 @@ TEST_P(RecordList, ALongListShowsItsFirstScreenBeforeItIsCounted)
     EXPECT_TRUE(current->recordsLeftOut);
     EXPECT_FALSE(current->dataSet);
     // The same layout read for a print holds every record.
-    const LabelManager::KorvaneLabelLayout printed(parselabels::editorLayout(), parselabels::editorLayout().run,
+    const LabelManager::KorvaneLabelLayout printed(testutil::editorLayout(), testutil::editorLayout().run,
                                                    LabelManager::LayoutFile{layout},
                                                    parselabels::decodeLayoutBytes(testutil::readFile(layout)), false);
     ASSERT_TRUE(printed.dataSet);
@@ -300,7 +301,7 @@ TEST_P(RecordList, ALongListShowsItsFirstScreenBeforeItIsCounted)
     datastore::gsearch = du::BoundQuery("SELECT * FROM items WHERE itemfield7 = ?", {QStringLiteral("IN")});
     QString query;
     w().countfiel()->setText(QString());
-    parselabels::printlabel(parselabels::editorLayout(), nullptr, query, -3, 0, 0);
+    parselabels::printlabel(testutil::editorLayout(), nullptr, query, -3, 0, 0);
     datastore::gsearch.clear();
     EXPECT_EQ(list()->ListCountDOD(), listrun::RecordRows::kWindow);
     list()->setColumnSortDirection(0, -1);
@@ -1219,7 +1220,7 @@ TEST_P(RecordList, AListingLeavesTheEditorsRecordBarToTheEditorsLayout)
     EXPECT_FALSE(testutil::editorState().editmode);
     ASSERT_NE(m.selRecord(), nullptr);
     EXPECT_TRUE(m.selRecord()->isHidden());
-    EXPECT_FALSE(parselabels::editorLayout().run.databaseOn);
+    EXPECT_FALSE(testutil::editorLayout().run.databaseOn);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, RecordList, ::testing::Values(0, 1),
