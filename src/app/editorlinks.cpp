@@ -5,6 +5,7 @@
 #include "pages/editor/dataeditors.h"
 #include "pages/editor/editmode.h"
 #include "pages/editor/editorpage.h"
+#include "pages/editor/inspectorlink.h"
 #include "pages/editor/labelcanvas.h"
 #include "pages/editor/layoutcommands.h"
 
@@ -59,8 +60,10 @@ sidebar::SidebarContainer *shell()
     // The shell inspects the label editor's own layout. It is handed over
     // where the engine first reaches the shell, not as the window is wired,
     // so the editor's page is still made only when it is first needed.
-    if (s)
+    if (s) {
         s->setEditor(editorpage::pageLayout());
+        s->setMainSide(editorpage::windowSide());
+    }
     return s;
 }
 
@@ -119,61 +122,6 @@ public:
         return s && s->editMode();
     }
 };
-
-// What the panels reach of the main window.
-class MainWindowSide final : public sidebar::MainSide {
-public:
-    void redrawCanvas() override
-    {
-        if (mainwin::exists())
-            if (QWidget *c = mainwin::instance().canvas6())
-                c->update();
-    }
-    bool recordListShown() override
-    {
-        if (!mainwin::exists())
-            return false;
-        kinds::PagePanel *pages = mainwin::instance().TabPanel1();
-        return pages && pages->value() == 3;
-    }
-    void refillRecordList() override
-    {
-        if (!mainwin::exists())
-            return;
-        if (kinds::Listbox *list = mainwin::instance().ListBox1())
-            list->DeleteAllRows();
-        // The listing's own layout runs again.
-        QString query;
-        parselabels::printlabel(listrun::listedLayout(), nullptr, query, -3, 0, 0);
-    }
-    QStringList rowDatasets() override { return mainwin::exists() ? mainwin::instance().rowDatasets : QStringList(); }
-    void setRowDatasets(const QStringList &sets) override
-    {
-        if (mainwin::exists())
-            mainwin::instance().rowDatasets = sets;
-    }
-    bool lookUp(pl::OpenLayout &layout, int row, const QString &kind, const QString &returnField) override
-    {
-        static const QStringList kinds = {QStringLiteral("halvxuser"), QStringLiteral("halvxitem"),
-                                          QStringLiteral("halvxloc"), QStringLiteral("halvxlog")};
-        if (!mainwin::exists() || !kinds.contains(kind))
-            return false;
-        mainwin::main &w = mainwin::instance();
-        w.imposcre = 2;
-        w.impoind = row;
-        // For the list's layout: the pick goes into its print-time fields.
-        QPointer<pickers::ListWindow> picker = pickers::ListWindow::instance(&layout);
-        picker->returnField = returnField;
-        picker->datalist = kind;
-        picker->fill(databaseutils::BoundQuery());
-        picker->exec();
-        if (mainwin::exists())
-            mainwin::instance().imposcre = 0;
-        return true;
-    }
-    QWidget *window() override { return mainwin::exists() ? &mainwin::instance() : nullptr; }
-};
-
 
 // ---- The data-text editors ----
 
@@ -282,7 +230,6 @@ void installInspector()
 {
     sidebar::registerKinds();
     wiring::installStatic<MainInspector>(parselabels::inspector());
-    wiring::installStatic<MainWindowSide>(sidebar::mainside());
     // The wizard's pop-up values are edited in the list window.
     sidebar::installListBuilder();
 }

@@ -447,7 +447,7 @@ void DataSidebarContainer::fldPopBtn_Action()
 
 void DataSidebarContainer::showEditorBtn_Action()
 {
-    QWidget *over = mainside()->window();
+    QWidget *over = m_side->window();
     const QString serialDefault = QStringLiteral("\u00a70.0.0.0.0.0\u00a7");
     bool cancelled = true;
     QString edited;

@@ -6,6 +6,7 @@
 // ImageFileChooser, which tests install their own of.
 #include "sidebar/container.h"
 #include "sidebar/editorref.h"
+#include "sidebar/mainside.h"
 #include "state/wiring.h"
 
 #include <QStringList>
@@ -47,6 +48,8 @@ public:
     // (the shell hands it down).
     void setEditor(parselabels::OpenLayout &layout) { m_editorLayout.set(layout); }
     parselabels::OpenLayout &inspectedLayout() const { return m_editorLayout.layout(); }
+    // What the panel reaches of the main window (the shell hands it down).
+    void setMainSide(MainSide &side) { m_side = &side; }
 
     QString Data() const { return mData; }
     void setData(const QString &v);
@@ -87,6 +90,7 @@ private:
     int columnsOfCsv(const label::Document &doc);
     QString mData;
     EditorRef m_editorLayout;
+    MainSide *m_side = &noMainWindow();
     ButtonBox *m_from = nullptr, *m_base = nullptr, *m_field = nullptr, *m_editor = nullptr;
     kinds::Label *m_baseLbl = nullptr, *m_fieldLbl = nullptr;
     kinds::PagePanel *m_panel = nullptr;

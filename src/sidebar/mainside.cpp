@@ -21,6 +21,10 @@ private:
 
 } // namespace
 
-wiring::Slot<MainSide> &mainside() { return wiring::slotOf<MainSide, NoMainWindow, "sidebar::MainSide">(); }
+MainSide &noMainWindow()
+{
+    static NoMainWindow none;
+    return none;
+}
 
 } // namespace sidebar

@@ -3,9 +3,9 @@
 // label canvas drawn again, the record list refilled through the layout
 // when it is in front, the print-time fields' record look-up sources
 // (rowDatasets), and the record picker opened for a look-up row (imposcre
-// 2, impoind the row, until it closes). Start-up installs the main window's
-// side; until then nothing is drawn and no picker opens.
-#include "state/wiring.h"
+// 2, impoind the row, until it closes). The label editor's page hands its
+// side to the shell with its layout (SidebarContainer::setMainSide); a
+// shell it has not reached draws nothing and opens no picker.
 
 #include <QString>
 #include <QStringList>
@@ -39,6 +39,8 @@ public:
     // The window sheets are shown within.
     virtual QWidget *window() = 0;
 };
-wiring::Slot<MainSide> &mainside();
+// The side of a panel no page has handed one: the look-up sources are kept
+// here, nothing is drawn, no picker opens.
+MainSide &noMainWindow();
 
 } // namespace sidebar

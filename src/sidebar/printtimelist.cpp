@@ -41,21 +41,21 @@ QString cellOf(label::Document &doc, int row, int column)
 class InspectorFieldListHost : public layoutwin::CustomFieldList::Host {
 public:
     explicit InspectorFieldListHost(PrintTimeList &list) : m_list(list) {}
-    QStringList rowDatasets() override { return mainside()->rowDatasets(); }
+    QStringList rowDatasets() override { return m_list.mainSide().rowDatasets(); }
     void pickRecord(int row, const QString &kind, const QString &field) override
     {
         pl::OpenLayout &open = m_list.model()->layout();
-        mainside()->lookUp(open, row, kind, field);
+        m_list.mainSide().lookUp(open, row, kind, field);
         if (const LabelManager::LayoutPtr layout = LabelManager::CurrentLabelLayout(open.doc))
             layout->reloadDataSet(open, open.run);
         m_list.refresh();
     }
     void redraw() override
     {
-        if (mainside()->recordListShown())
-            mainside()->refillRecordList();
+        if (m_list.mainSide().recordListShown())
+            m_list.mainSide().refillRecordList();
         else
-            mainside()->redrawCanvas();
+            m_list.mainSide().redrawCanvas();
     }
     std::optional<QString> editText(const QString &text) override
     {
@@ -200,17 +200,17 @@ const QPixmap &PrintTimeList::magnifier()
 void PrintTimeList::fillFromLayout()
 {
     QList<QStringList> filled;
-    QStringList sets = mainside()->rowDatasets();
+    QStringList sets = m_side->rowDatasets();
     label::Document &doc = m_model->layout().doc;
     if (const LabelManager::LayoutPtr layout = LabelManager::CurrentLabelLayout(doc))
         filled = pl::printTimeRows(*layout, sets);
     // The same layout read again (every find reads its list layout): the
     // rows on show are already these, and showing them anew would only
     // lay the list out again.
-    if (m_shown && filled == *m_shown && filled == rows(doc) && sets == mainside()->rowDatasets())
+    if (m_shown && filled == *m_shown && filled == rows(doc) && sets == m_side->rowDatasets())
         return;
     rows(doc) = filled;
-    mainside()->setRowDatasets(sets);
+    m_side->setRowDatasets(sets);
     refresh();
 }
 

@@ -8,6 +8,7 @@
 // parked list (layoutwin::CustomFieldList), which it is attached to.
 #include "layoutwin/customfieldlist.h"
 #include "sidebar/editorref.h"
+#include "sidebar/mainside.h"
 
 #include <QAbstractTableModel>
 #include <QTableView>
@@ -49,6 +50,9 @@ public:
     // The label editor's layout the list shows the print-time fields of
     // (the shell hands it down).
     void setEditor(parselabels::OpenLayout &layout);
+    // What the list reaches of the main window (the shell hands it down).
+    void setMainSide(MainSide &side) { m_side = &side; }
+    MainSide &mainSide() const { return *m_side; }
     // The cell texts as the store holds them (empty outside it).
     QString Cell(int row, int column) const;
     int ListCount() const { return m_model->rowCount(); }
@@ -68,6 +72,7 @@ private:
     // Column 0 takes 40 %, column 1 the rest; column 2 is never shown.
     void applyWidths();
     PrintTimeModel *m_model = nullptr;
+    MainSide *m_side = &noMainWindow();
     // What the list's rules (layoutwin::CustomFieldList, attached to the
     // list) reach of the program.
     std::unique_ptr<layoutwin::CustomFieldList::Host> m_host;

@@ -91,6 +91,12 @@ void SidebarContainer::setEditor(parselabels::OpenLayout &layout)
     m_fields->setEditor(layout);
 }
 
+void SidebarContainer::setMainSide(MainSide &side)
+{
+    m_editMode->DataSidebar1()->DataSidebarContainer1()->setMainSide(side);
+    m_fields->setMainSide(side);
+}
+
 int SidebarContainer::page() const { return m_panel->value(); }
 
 void SidebarContainer::showPage(Page p) { m_panel->setValue(p); }

@@ -19,6 +19,8 @@ class Rectangle;
 
 namespace sidebar {
 
+class MainSide;
+
 class EditModeSidebarContainer;
 class PrintTimeList;
 
@@ -36,6 +38,9 @@ public:
     // print-time field list.
     void setEditor(parselabels::OpenLayout &layout);
     parselabels::OpenLayout &inspectedLayout() const { return m_editorLayout.layout(); }
+    // What its panels reach of the main window, handed with the layout and
+    // from the shell to its data panel and print-time field list.
+    void setMainSide(MainSide &side);
 
     bool editMode() const { return mEditMode; }
     // True shows the no-selection view, false the print-time fields.

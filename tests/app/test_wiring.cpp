@@ -14,6 +14,7 @@
 #include "pages/recordlist/recordlistpage.h"
 #include "app/navigation.h"
 #include "sidebar/editorhost.h"
+#include "pages/editor/inspectorlink.h"
 #include "sidebar/mainside.h"
 #include "sidebar/printtimelist.h"
 #include "sidebar/sidebarcontainer.h"
@@ -708,7 +709,7 @@ TEST_F(Wired, APickForAPrintTimeFieldRowLandsInThePrintTimeValues)
     });
     pick.start(10);
     // The look-up of the editor's print-time field row, as its list asks.
-    sidebar::mainside()->lookUp(testutil::editorLayout(), 1, "halvxuser", "");
+    editorpage::windowSide().lookUp(testutil::editorLayout(), 1, "halvxuser", "");
     EXPECT_EQ(pickers::ListWindow::current(), nullptr);
     EXPECT_EQ(testutil::editorDocument().printFields.customFldLst, (QList<QStringList>{{"Batch", "b0"}, {"Borrower", "U1"}}));
     testutil::editorDocument().printFields.customFldLst.clear();

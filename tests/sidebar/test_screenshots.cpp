@@ -73,7 +73,7 @@ TEST_F(Screens, EveryShellPageAndEveryKindsPanels)
     layout->fieldNames.insert(layout->fieldNames.begin() + 1,
                               LabelManager::KorvaneOnScreenField(QStringLiteral("Colour"),
                                                                  QStringLiteral("^P^Red~Green~Blue^Green")));
-    mainside()->setRowDatasets(QStringList(3));
+    noMainWindow().setRowDatasets(QStringList(3));
     shell.setEditMode(false);
     shell.TemplateLoaded();
     ASSERT_EQ(shell.customFldLst()->ListCount(), 3);

@@ -18,6 +18,74 @@
 
 #include <QPointer>
 
+namespace editorpage {
+
+namespace {
+
+// What the panels reach of the main window.
+class MainWindowSide final : public sidebar::MainSide {
+public:
+    void redrawCanvas() override
+    {
+        if (mainwin::exists())
+            if (QWidget *c = mainwin::instance().canvas6())
+                c->update();
+    }
+    bool recordListShown() override
+    {
+        if (!mainwin::exists())
+            return false;
+        kinds::PagePanel *pages = mainwin::instance().TabPanel1();
+        return pages && pages->value() == 3;
+    }
+    void refillRecordList() override
+    {
+        if (!mainwin::exists())
+            return;
+        if (kinds::Listbox *list = mainwin::instance().ListBox1())
+            list->DeleteAllRows();
+        // The listing's own layout runs again.
+        QString query;
+        parselabels::printlabel(listrun::listedLayout(), nullptr, query, -3, 0, 0);
+    }
+    QStringList rowDatasets() override { return mainwin::exists() ? mainwin::instance().rowDatasets : QStringList(); }
+    void setRowDatasets(const QStringList &sets) override
+    {
+        if (mainwin::exists())
+            mainwin::instance().rowDatasets = sets;
+    }
+    bool lookUp(parselabels::OpenLayout &layout, int row, const QString &kind, const QString &returnField) override
+    {
+        static const QStringList kinds = {QStringLiteral("halvxuser"), QStringLiteral("halvxitem"),
+                                          QStringLiteral("halvxloc"), QStringLiteral("halvxlog")};
+        if (!mainwin::exists() || !kinds.contains(kind))
+            return false;
+        mainwin::main &w = mainwin::instance();
+        w.imposcre = 2;
+        w.impoind = row;
+        // For the list's layout: the pick goes into its print-time fields.
+        QPointer<pickers::ListWindow> picker = pickers::ListWindow::instance(&layout);
+        picker->returnField = returnField;
+        picker->datalist = kind;
+        picker->fill(databaseutils::BoundQuery());
+        picker->exec();
+        if (mainwin::exists())
+            mainwin::instance().imposcre = 0;
+        return true;
+    }
+    QWidget *window() override { return mainwin::exists() ? &mainwin::instance() : nullptr; }
+};
+
+} // namespace
+
+sidebar::MainSide &windowSide()
+{
+    static MainWindowSide side;
+    return side;
+}
+
+} // namespace editorpage
+
 namespace app {
 
 void installInspectorHandlers(mainwin::main &w)
