@@ -28,6 +28,7 @@
 #include "uicommon/Canvas.h"
 #include "uicommon/commondialogs.h"
 #include "uicommon/smallcontrols.h"
+#include "uicommon/wellcome.h"
 #include "uitable/kinds.h"
 
 #include <QDir>
@@ -187,9 +188,11 @@ public:
     }
 };
 
-// The welcome window's "Open": the library over the layouts page.
-class LibraryOnLayoutsPage : public commondialogs::LayoutLibrary {
+// What the welcome window's layout buttons begin for the label editor: its
+// new-layout wizard, and the library over the layouts page.
+class EditorBeginnings final : public wellcome::Beginnings {
 public:
+    void showNewLayoutWizard() override { editorpage::showNewLayoutWizard(); }
     void showLayoutLibrary() override
     {
         mainwin::main *w = window();
@@ -197,14 +200,6 @@ public:
             mainwin::dobuttons(8);
         openLabel::instance(editorpage::pageLayout())->showWithin(w);
     }
-};
-
-// The new-layout wizard as a sheet of the main window, and what its Create
-// ends with: the new layout opened for the label page (choice 34) and the
-// editor switched into edit mode ("Edit Layout").
-class WizardOnMainWindow : public commondialogs::NewLayoutWizard {
-public:
-    void showNewLayoutWizard() override { LabelCreateNew1::instance(editorpage::pageLayout())->showModalWithin(window()); }
 };
 
 class NewLayoutInEditMode : public layoutwin::NewLayoutOpen {
@@ -240,12 +235,16 @@ void installDataEditors()
     sidebar::labelEditorHost().install(&page);
 }
 
+wellcome::Beginnings &layoutBeginnings()
+{
+    static EditorBeginnings begin;
+    return begin;
+}
+
 void installLayoutChoice()
 {
-    wiring::installStatic<WizardOnMainWindow>(commondialogs::newlayoutwizard());
     wiring::installStatic<NewLayoutInEditMode>(layoutwin::newlayoutopen());
     wiring::installStatic<LibraryOpenOnLabelPage>(libraryopen());
-    wiring::installStatic<LibraryOnLayoutsPage>(commondialogs::layoutlibrary());
 }
 
 } // namespace app

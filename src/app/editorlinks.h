@@ -6,6 +6,8 @@
 // the page (src/pages/editor/); the windows below reach it through their
 // slots until whoever opens them hands the page down.
 
+#include "uicommon/wellcome.h"
+
 namespace app {
 
 // The inspector's kinds for the window builder and the engine's link to the
@@ -13,8 +15,11 @@ namespace app {
 void installInspector();
 // The page behind sidebar::labelEditorHost().
 void installDataEditors();
-// Ties the layout library's Open, the welcome window's Open, the new-layout
-// wizard and the layout password prompt to the layout choice and edit mode.
+// Ties the layout library's Open, the new-layout wizard's Create and the
+// layout password prompt to the layout choice and edit mode.
 void installLayoutChoice();
+// What the welcome window's layout buttons begin (the label editor's
+// wizard, the library over the layouts page), handed to it by each opener.
+wellcome::Beginnings &layoutBeginnings();
 
 } // namespace app

@@ -1,6 +1,7 @@
 // The menu commands of the application object, and the defaults of what
 // they reach in parts of the program that are built elsewhere.
 #include "app/menucommands.h"
+#include "app/editorlinks.h"
 #include "pages/editor/editorpage.h"
 
 #include "app/App.h"
@@ -283,7 +284,7 @@ bool OwnMenuParts::openUrl(const QUrl &url) { return QDesktopServices::openUrl(u
 void OwnMenuParts::started() { started::showWindow(); }
 void OwnMenuParts::wellcome()
 {
-    ::wellcome *w = ::wellcome::showWithinMain();
+    ::wellcome *w = ::wellcome::showWithinMain(&app::layoutBeginnings());
     if (w && w->CheckBox1())
         w->CheckBox1()->setChecked(true);
 }

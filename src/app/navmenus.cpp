@@ -382,7 +382,7 @@ const QList<MenuRow> &table()
              if (!leaveEditMode())
                  return;
              code(8);
-             commondialogs::newlayoutwizard()->showNewLayoutWizard();
+             editorpage::showNewLayoutWizard();
          }},
         {3, MainPage, always, [] { return stepByStepRow(); }, [](const QString &) { newLayoutStepByStep(); }},
         {3, MainPage, always, [] { return QStringLiteral("Open Label Layouts"); }, layoutLibrary},
@@ -764,7 +764,7 @@ void Box3_MouseUp(int index)
     case 40:
         showLayoutsPage(editorpage::pageDocument(),
                         init::tagora != 0 ? QStringLiteral("Labels") : QStringLiteral("Reports"));
-        commondialogs::newlayoutwizard()->showNewLayoutWizard();
+        editorpage::showNewLayoutWizard();
         break;
     case 11:
     case 21:
@@ -827,7 +827,7 @@ void mainLayoutsBtn_Action()
         if (!leaveEditMode())
             return;
         code(8);
-        commondialogs::newlayoutwizard()->showNewLayoutWizard();
+        editorpage::showNewLayoutWizard();
     } else if (is({"Open Label Layouts", "Open Layouts", "Manage Label Layouts", "Manage Layouts"})) {
         layoutLibrary(row);
     } else if (is({"View As List", "Export As CSV File"})) {

@@ -274,6 +274,7 @@ public:
     void loadprefs() override { init::loadprefs(); }
     void closeapp() override { init::closeapp(); }
     bool mayClose() override { return mainwin::mayCloseWithLayoutEdits(); }
+    wellcome::Beginnings *layoutBeginnings() override { return &app::layoutBeginnings(); }
     void installHandlers(mainwin::main &w) override
     {
         startpages::installCloneMenu(w);

@@ -2,6 +2,7 @@
 // started, bug reporter, database logon, settings) and procedures, and the
 // stand-ins for the parts not built yet.
 #include "app/startupparts.h"
+#include "app/editorlinks.h"
 
 #include "app/captions.h"
 #include "app/thermalside.h"
@@ -25,7 +26,7 @@ namespace app {
 void OwnStartupParts::splash() { splashscreen::showAtStartup(); }
 void OwnStartupParts::closeSplash() { splashscreen::closeIfOpen(); }
 void OwnStartupParts::started() { started::showWindow(); }
-void OwnStartupParts::wellcome() { wellcome::showWithinMain(); }
+void OwnStartupParts::wellcome() { wellcome::showWithinMain(&app::layoutBeginnings()); }
 
 void OwnStartupParts::settingsWindow(int page)
 {

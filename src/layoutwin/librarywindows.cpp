@@ -1,4 +1,5 @@
 #include "layoutwin/librarywindows.h"
+#include "layoutwin/newlayoutwizard.h"
 
 #include "layoutwin/layoutprompts.h"
 #include "state/runstate.h"
@@ -341,7 +342,7 @@ openLabel::openLabel(parselabels::OpenLayout &layout, QWidget *parent)
                                                 {"delLayoutBtn", &openLabel::delLayoutBtn_Action}});
     connect(single<ButtonBox>(QStringLiteral("newLayoutBtn")), &ButtonBox::Action, this, [this] {
         hide();
-        commondialogs::newlayoutwizard()->showNewLayoutWizard();
+        LabelCreateNew1::instance(m_layout)->showModalWithin(commondialogs::mainWindow());
     });
     // The row where a group is being added shows as it was left.
     addingGroupNow();

@@ -2,10 +2,13 @@
 // What the main window's events reach above its own area, through
 // interfaces (state/wiring.h) that the application's start-up installs.
 // What lies below the window (the backup scheduler, the personalities
-// folder, the welcome window, the label-printer prompt) it calls directly; the preference load goes
-// through the application, which owns when the preferences are read.
+// folder, the welcome window, the label-printer prompt) it calls directly,
+// handing the welcome window what the application gives for its layout
+// buttons; the preference load goes through the application, which owns
+// when the preferences are read.
 #include "mainwindow/layoutrecord.h"
 #include "state/wiring.h"
+#include "uicommon/wellcome.h"
 
 namespace mainwin {
 
@@ -27,6 +30,10 @@ public:
     // them (main::setHandler) on a newly built window, before its opening
     // steps.
     virtual void installHandlers(main &window) = 0;
+    // What the welcome window's layout buttons begin (the label editor's
+    // wizard and library), handed to the welcome window the window's own
+    // timer shows; none: the buttons only show the layouts page.
+    virtual wellcome::Beginnings *layoutBeginnings() { return nullptr; }
 };
 // Until the application installs itself: no preferences are loaded (the
 // window's own tests set them), closing ends the program

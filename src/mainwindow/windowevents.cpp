@@ -280,7 +280,7 @@ void main::Timer3_Action()
     const bool show = !init::prefsdictionary.HasKey(QStringLiteral("startedg")) ||
                       init::prefsdictionary.Bool(QStringLiteral("startedg"));
     if (show)
-        wellcome::showWithinMain();
+        wellcome::showWithinMain(application()->layoutBeginnings());
 }
 
 void main::checkDailyTimer_Action()

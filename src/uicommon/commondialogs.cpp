@@ -39,16 +39,6 @@ public:
     bool pageAllowed(int) override { return true; }
 };
 
-class NoNewLayoutWizard : public NewLayoutWizard {
-public:
-    void showNewLayoutWizard() override {}
-};
-
-class NoLayoutLibrary : public LayoutLibrary {
-public:
-    void showLayoutLibrary() override {}
-};
-
 class SupportDataLists : public DataLists {
 public:
     QString folder(const QString &personality) override { return defaultDataListFolder(personality); }
@@ -81,16 +71,6 @@ wiring::Slot<MainWindowHost> &mainwindowhost()
 wiring::Slot<Navigation> &navigation()
 {
     return wiring::slotOf<Navigation, NoNavigation, "commondialogs::Navigation">();
-}
-
-wiring::Slot<NewLayoutWizard> &newlayoutwizard()
-{
-    return wiring::slotOf<NewLayoutWizard, NoNewLayoutWizard, "commondialogs::NewLayoutWizard">();
-}
-
-wiring::Slot<LayoutLibrary> &layoutlibrary()
-{
-    return wiring::slotOf<LayoutLibrary, NoLayoutLibrary, "commondialogs::LayoutLibrary">();
 }
 
 wiring::Slot<DataLists> &datalists()

@@ -47,26 +47,6 @@ wiring::Slot<Navigation> &navigation();
 // The layout windows the welcome window and the menus lead to, one
 // interface each.
 //
-// The new-layout wizard, modal within the main window; returns when it has
-// closed.
-class NewLayoutWizard {
-public:
-    virtual ~NewLayoutWizard() = default;
-    virtual void showNewLayoutWizard() = 0;
-};
-// Until start-up installs the wizard (layoutwin/newlayoutwizard.h): nothing
-// shown.
-wiring::Slot<NewLayoutWizard> &newlayoutwizard();
-
-// The layout library within the main window, returning at once.
-class LayoutLibrary {
-public:
-    virtual ~LayoutLibrary() = default;
-    virtual void showLayoutLibrary() = 0;
-};
-// Until start-up installs the library: nothing shown.
-wiring::Slot<LayoutLibrary> &layoutlibrary();
-
 // The value-list folder of a personality, empty name for the current one.
 class DataLists {
 public:

@@ -108,13 +108,17 @@ wellcome::wellcome(QWidget *parent)
         });
         connect(b, &ButtonBox::MouseExit, this, [this] { m_hover->setText(QString()); });
     }
+    // The beginnings are read when the button acts: the window may close
+    // (and go) within leaveForLayouts.
     connect(m_create, &ButtonBox::Action, this, [this] {
-        if (leaveForLayouts())
-            commondialogs::newlayoutwizard()->showNewLayoutWizard();
+        Beginnings *begin = m_begin;
+        if (leaveForLayouts() && begin)
+            begin->showNewLayoutWizard();
     });
     connect(m_open, &ButtonBox::Action, this, [this] {
-        if (leaveForLayouts())
-            commondialogs::layoutlibrary()->showLayoutLibrary();
+        Beginnings *begin = m_begin;
+        if (leaveForLayouts() && begin)
+            begin->showLayoutLibrary();
     });
     connect(m_main, &ButtonBox::Action, this, &wellcome::closeWithHelp);
     connect(m_atLaunch, &QCheckBox::toggled, this, [](bool ticked) {
@@ -124,18 +128,19 @@ wellcome::wellcome(QWidget *parent)
     connect(m_quit, &ButtonBox::Action, this, &wellcome::btnQuit_Action);
 }
 
-wellcome *wellcome::showWithinMain()
+wellcome *wellcome::showWithinMain(Beginnings *begin)
 {
     wellcome *w = instance();
+    w->m_begin = begin;
     w->showWithin(commondialogs::mainWindow());
     return w;
 }
 
-void wellcome::offerAtStartup()
+void wellcome::offerAtStartup(Beginnings *begin)
 {
     if (!init::prefsdictionary.HasKey(QStringLiteral("startedg"))
         || init::prefsdictionary.Bool(QStringLiteral("startedg")))
-        showWithinMain();
+        showWithinMain(begin);
 }
 
 bool wellcome::leaveForLayouts()

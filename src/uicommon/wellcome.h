@@ -19,11 +19,22 @@ class wellcome : public commondialogs::SingleWindow<wellcome> {
     friend class commondialogs::SingleWindow<wellcome>;
 
 public:
-    // Shows the window within the main window; returns at once.
-    static wellcome *showWithinMain();
+    // What the two layout buttons begin once the layouts page shows, which
+    // the window's opener hands it: the new-layout wizard, modal within the
+    // main window, and the layout library, returning at once. A window no
+    // opener handed them to only shows the layouts page.
+    class Beginnings {
+    public:
+        virtual ~Beginnings() = default;
+        virtual void showNewLayoutWizard() = 0;
+        virtual void showLayoutLibrary() = 0;
+    };
+    // Shows the window within the main window, its buttons beginning what
+    // begin gives (kept while the window is open); returns at once.
+    static wellcome *showWithinMain(Beginnings *begin);
     // Start-up in the label editions: shows the window when the preferences
     // hold no "startedg" or it is True.
-    static void offerAtStartup();
+    static void offerAtStartup(Beginnings *begin);
 
     // The hover texts of the three buttons.
     static QString hoverText(const QString &button);
@@ -54,6 +65,7 @@ private:
     // "Main Menu": closes the help pop-up and this window.
     void closeWithHelp();
 
+    Beginnings *m_begin = nullptr;
     ButtonBox *m_create = nullptr;
     ButtonBox *m_main = nullptr;
     ButtonBox *m_open = nullptr;

@@ -148,14 +148,12 @@ TEST_F(UserLevels, AShortcutOfARefusedCommandDoesNothing)
 // the start-up password has set the level.
 TEST_F(UserLevels, EveryRouteIntoARefusedPageIsRefused)
 {
-    struct Layouts : commondialogs::NewLayoutWizard, commondialogs::LayoutLibrary {
+    struct Layouts : wellcome::Beginnings {
         explicit Layouts(QStringList &c) : calls(c) {}
         void showNewLayoutWizard() override { calls << QStringLiteral("wizard"); }
         void showLayoutLibrary() override { calls << QStringLiteral("library"); }
         QStringList &calls;
     } layouts{calls};
-    wiring::Installing<commondialogs::NewLayoutWizard> wizard(commondialogs::newlayoutwizard(), &layouts);
-    wiring::Installing<commondialogs::LayoutLibrary> library(commondialogs::layoutlibrary(), &layouts);
     testutil::defaultDatabaseNames();
     init::initialsetup = -1;
     struct Route {
@@ -170,8 +168,10 @@ TEST_F(UserLevels, EveryRouteIntoARefusedPageIsRefused)
              init::openingscreen();
          },
          {"dobuttons 8"}},
-        {"welcome: create a layout", [] { wellcome::showWithinMain()->creaBtn()->push(); }, {"dobuttons 8", "wizard"}},
-        {"welcome: open a layout", [] { wellcome::showWithinMain()->openBtn()->push(); }, {"dobuttons 8", "library"}},
+        {"welcome: create a layout", [&layouts] { wellcome::showWithinMain(&layouts)->creaBtn()->push(); },
+         {"dobuttons 8", "wizard"}},
+        {"welcome: open a layout", [&layouts] { wellcome::showWithinMain(&layouts)->openBtn()->push(); },
+         {"dobuttons 8", "library"}},
         {"settings opened by the start-up",
          [this] {
              // The start-up password of the level set just before.

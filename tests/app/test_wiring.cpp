@@ -24,6 +24,9 @@
 #include "layout/loader.h"
 #include "layout/rtf.h"
 #include "app/startupparts.h"
+#include "layoutwin/librarywindows.h"
+#include "layoutwin/newlayoutwizard.h"
+#include "uicommon/wellcome.h"
 #include "db/dbaseconnect.h"
 #include "db/fieldnamesfill.h"
 #include "db/printrunstate.h"
@@ -646,6 +649,54 @@ TEST_F(Wired, TheItemLookUpButtonOpensThePickerAndTakesItsPick)
     EXPECT_EQ(w.itemid()->text(), "B1");
     EXPECT_EQ(w.imposcre, 0);
     EXPECT_EQ(pickers::ListWindow::current(), nullptr);
+}
+
+// The welcome window the program shows, from start-up or from the main
+// window's own timer, begins the label editor's layouts: its Create opens
+// the new-layout wizard, its Open the layout library, each clicked.
+TEST_F(Wired, TheWelcomeWindowsButtonsOpenTheEditorsWizardAndLibrary)
+{
+    mainwin::main &w = freshWindow();
+    const int tagora = init::tagora;
+    init::tagora = 1;
+    init::prefsdictionary.Remove(QStringLiteral("startedg"));
+    const struct {
+        const char *opener;
+        std::function<void()> show;
+    } openers[] = {
+        {"start-up", [] { app::startupparts()->wellcome(); }},
+        {"the window's timer", [&w] { w.Timer3_Action(); }},
+    };
+    for (const auto &o : openers) {
+        SCOPED_TRACE(o.opener);
+        // Create: the wizard, modal, closed as soon as it shows.
+        o.show();
+        ASSERT_NE(wellcome::openWindow(), nullptr);
+        bool wizard = false;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (LabelCreateNew1 *shown = LabelCreateNew1::current(); shown && shown->isVisible()) {
+                watch.stop();
+                wizard = true;
+                shown->closeWindow();
+            }
+        });
+        watch.start(10);
+        QTest::mouseClick(wellcome::openWindow()->creaBtn(), Qt::LeftButton, {}, QPoint(5, 5));
+        watch.stop();
+        EXPECT_TRUE(wizard);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // Open: the library, over the layouts page.
+        o.show();
+        ASSERT_NE(wellcome::openWindow(), nullptr);
+        QTest::mouseClick(wellcome::openWindow()->openBtn(), Qt::LeftButton, {}, QPoint(5, 5));
+        EXPECT_TRUE(openLabel::isOpen());
+        EXPECT_EQ(w.TabPanel1()->value(), 2);
+        if (openLabel::isOpen())
+            delete openLabel::current();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    init::tagora = tagora;
 }
 
 // The booking page's picker works for no label editor: with a layout open

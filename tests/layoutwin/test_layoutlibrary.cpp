@@ -12,6 +12,7 @@
 #include "layout/templates.h"
 #include "layoutwin/layoutprompts.h"
 #include "layoutwin/librarywindows.h"
+#include "layoutwin/newlayoutwizard.h"
 #include "prefs/passwordhash.h"
 #include "uicommon/ButtonBox.h"
 #include "uicommon/commondialogs.h"
@@ -27,6 +28,7 @@
 #include <QImage>
 #include <QMimeData>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <sched.h>
@@ -202,20 +204,27 @@ TEST_F(LayoutLibrary, GroupsAreAddedByCheckedNamesAndTheDeleteQuestionNamesTheLa
     EXPECT_EQ(rec.ui.events[0].title, QStringLiteral("Delete Layout"));
     EXPECT_TRUE(exists(QStringLiteral("Item List")));
 
-    // The new-layout button hides the library and opens the wizard.
-    struct Wizard : commondialogs::NewLayoutWizard {
+    // The new-layout button hides the library and opens the wizard (closed
+    // here as soon as it shows).
+    struct Wizard {
         int shown = 0;
         bool libraryVisible = true;
-        void showNewLayoutWizard() override
-        {
-            ++shown;
-            libraryVisible = openLabel::instance(testutil::editorLayout())->isVisible();
-        }
     } wizard;
     {
-        wiring::Installing<commondialogs::NewLayoutWizard> installed(commondialogs::newlayoutwizard(), &wizard);
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            LabelCreateNew1 *shown = LabelCreateNew1::current();
+            if (!shown || !shown->isVisible())
+                return;
+            watch.stop();
+            ++wizard.shown;
+            wizard.libraryVisible = openLabel::instance(testutil::editorLayout())->isVisible();
+            shown->closeWindow();
+        });
+        watch.start(10);
         rec.ui.clear();
         w->single<ButtonBox>(QStringLiteral("newLayoutBtn"))->push();
+        watch.stop();
     }
     EXPECT_EQ(wizard.shown, 1);
     EXPECT_FALSE(wizard.libraryVisible);

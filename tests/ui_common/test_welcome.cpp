@@ -21,8 +21,7 @@ protected:
     QWidget main;
     QStringList log; // what the window asked of the rest of the program, in order
     // The rest of the program, logged.
-    struct Rest : commondialogs::MainWindowHost, commondialogs::Navigation, commondialogs::NewLayoutWizard,
-                  commondialogs::LayoutLibrary {
+    struct Rest : commondialogs::MainWindowHost, commondialogs::Navigation, wellcome::Beginnings {
         explicit Rest(Welcome &t) : test(t) {}
         QWidget *mainWindow() override { return &test.main; }
         void dobuttons(int code) override
@@ -42,8 +41,6 @@ protected:
         main.show();
         commondialogs::mainwindowhost().install(&rest);
         commondialogs::navigation().install(&rest);
-        commondialogs::newlayoutwizard().install(&rest);
-        commondialogs::layoutlibrary().install(&rest);
     }
     void TearDown() override { testutil::onQuit(nullptr); }
 };
@@ -51,7 +48,7 @@ protected:
 
 TEST_F(Welcome, ShowsItsDesignAsASheetOfTheMainWindow)
 {
-    wellcome *w = wellcome::showWithinMain();
+    wellcome *w = wellcome::showWithinMain(&rest);
     EXPECT_EQ(w->parentWidget(), &main);
     EXPECT_EQ(w->windowModality(), Qt::WindowModal);
     EXPECT_EQ(w->size(), QSize(564, 396));
@@ -73,7 +70,7 @@ TEST_F(Welcome, ShowsItsDesignAsASheetOfTheMainWindow)
 
 TEST_F(Welcome, OneHoverTextAtATime)
 {
-    wellcome *w = wellcome::showWithinMain();
+    wellcome *w = wellcome::showWithinMain(&rest);
     const struct {
         const char *button;
         QString text;
@@ -114,7 +111,7 @@ TEST_F(Welcome, TheButtonsCloseTheWindowBeforeWhatTheyOpen)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.button);
         log.clear();
-        wellcome *w = wellcome::showWithinMain();
+        wellcome *w = wellcome::showWithinMain(&rest);
         // The help pop-up goes too.
         helpPop::instance();
         ASSERT_TRUE(dialogtest::clickButton(w, c.button));
@@ -175,7 +172,7 @@ TEST_F(Welcome, StartUpShowsItWhenStartedgIsAbsentOrTrue)
         if (c.startedg.isValid())
             init::prefsdictionary.setValue(QStringLiteral("startedg"), c.startedg);
         init::prefsdictionary.setValue(QStringLiteral("choicesscreen"), c.choicesscreen);
-        wellcome::offerAtStartup();
+        wellcome::offerAtStartup(&rest);
         EXPECT_EQ(wellcome::openWindow() != nullptr, c.shown);
         if (wellcome *w = wellcome::openWindow())
             w->closeWindow();

@@ -160,6 +160,9 @@ parselabels::OpenLayout &pageLayout();
 // document.
 parselabels::EditorState &pageEditor();
 label::Document &pageDocument();
+// The new-layout wizard over the page's layout, modal within the main
+// window; its Create opens the layout it wrote in edit mode.
+void showNewLayoutWizard();
 
 } // namespace editorpage
 

@@ -1,6 +1,7 @@
 // The layout page's print and export commands (see layoutcommands.h).
 #include "pages/editor/layoutcommands.h"
 #include "pages/editor/editorpage.h"
+#include "layoutwin/newlayoutwizard.h"
 
 #include "pages/editor/editmode.h"
 #include "layout/recordsource.h"
@@ -301,7 +302,7 @@ void createNewLayout()
         return;
     }
     // The wizard opens the layout it wrote in edit mode.
-    commondialogs::newlayoutwizard()->showNewLayoutWizard();
+    editorpage::showNewLayoutWizard();
 }
 
 // The current layout becomes "Default Layout" in the templates folder,
@@ -426,3 +427,12 @@ void runEditLayouts(int code, const QString &command)
 }
 
 } // namespace app
+
+namespace editorpage {
+
+void showNewLayoutWizard()
+{
+    LabelCreateNew1::instance(pageLayout())->showModalWithin(mainwin::exists() ? &mainwin::instance() : nullptr);
+}
+
+} // namespace editorpage
