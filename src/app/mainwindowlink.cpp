@@ -69,7 +69,14 @@ public:
     }
     void invalidate() override
     {
-        if (mainwin::exists())
+        // The window's own drawing (the backdrop, the band and its logo)
+        // follows only its size and its backdrop, and each asks for its
+        // redraw when it changes; each control redraws itself when it
+        // changes. Once the window has painted, a redraw of all of it draws
+        // the same pixels again: every control of the opening page, a
+        // second time, before the splash. It is asked for while the window
+        // is still to paint, where it joins the first paint.
+        if (mainwin::exists() && !mainwin::instance().hasPainted())
             mainwin::instance().QWidget::update();  // the window has a field named update
     }
 };

@@ -92,6 +92,7 @@ protected:
     {
         QPainter g(this);
         m_window->paintContent(g);
+        m_window->m_painted = true;
     }
     void resizeEvent(QResizeEvent *e) override
     {

@@ -277,6 +277,8 @@ public:
     // backdrop. With a surface: tiles that picture along its top.
     void tilepic(QPainter *g, const QString &name);
     QPixmap backdrop() const { return m_backdrop; }
+    // The window's surface has painted at least once.
+    bool hasPainted() const { return m_painted; }
     // The x of each copy tilepic draws along a surface of that width.
     static QList<int> tilePositions(int surfaceWidth, int tileWidth);
 
@@ -322,6 +324,7 @@ private:
 
     QWidget *m_content = nullptr;
     QPixmap m_backdrop;
+    bool m_painted = false;
     bool m_closing = false;
 };
 
