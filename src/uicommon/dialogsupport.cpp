@@ -1,5 +1,6 @@
 #include "uicommon/dialogsupport.h"
 #include "uicommon/ButtonBox.h"
+#include "uicommon/bakedpictures.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -222,7 +223,11 @@ QPixmap picture(const QString &fileName)
     auto it = cache.constFind(fileName);
     if (it != cache.cend())
         return it.value();
-    QPixmap pm(QStringLiteral(":/HalvexPro/pictures/") + fileName);
+    // The build keeps the splash pictures decoded (bakedpictures.h): the
+    // same pixels without decoding the file at each start.
+    QPixmap pm = uicommon::bakedPicture(fileName);
+    if (pm.isNull())
+        pm = QPixmap(QStringLiteral(":/HalvexPro/pictures/") + fileName);
     cache.insert(fileName, pm);
     return pm;
 }

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <cmath>
 
+#include "uicommon/bakedpictures.h"
 #include "uicommon/uicommon.h"
 
 namespace tablewin::pictures {
@@ -367,6 +368,17 @@ QPixmap get(const QString &name)
     const auto it = cache.constFind(name);
     if (it != cache.cend())
         return *it;
+    QPixmap p = uicommon::bakedPicture(name);
+    if (p.isNull())
+        p = draw(name);
+    if (p.isNull())
+        return {};
+    cache.insert(name, p);
+    return p;
+}
+
+QPixmap draw(const QString &name)
+{
     QPixmap p;
     if (name == QLatin1String("paperBackdrop"))
         p = backdrop();
@@ -403,9 +415,6 @@ QPixmap get(const QString &name)
                          QStringLiteral("toBack"), QStringLiteral("ruler1"), QStringLiteral("rulerWin")}
                  .contains(name))
         p = tool(name);
-    else
-        return {};
-    cache.insert(name, p);
     return p;
 }
 

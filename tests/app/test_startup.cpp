@@ -11,6 +11,9 @@
 #include "app/startup.h"
 #include "pages/editor/labelcanvas.h"
 #include "uicommon/uicommon.h"
+#include "uicommon/bakedpictures.h"
+#include "uicommon/dialogsupport.h"
+#include "uitable/pictures.h"
 #include "mainwindow/lb_dataondemand.h"
 #include "mainwindow/mainwindow.h"
 #include "records/openlayout.h"
@@ -35,6 +38,7 @@
 #include <QTimer>
 
 #include <QTcpSocket>
+#include <QPaintEvent>
 #include <QWidget>
 #include "support/editorlayout.h"
 
@@ -559,6 +563,83 @@ TEST_F(StartupX11, TheGettingStartedWindowStaysInFrontOfTheMainWindow)
 // The record counters never count the hidden numbering row, also when a
 // group delete recounts after the start-up: deleting the one item listed
 // leaves the item count at 0, so the booking page says there are no items.
+// The main window paints once at start: its redraw before the splash
+// joins the first paint when it is still to come, and is not a second
+// paint of every control when the window painted already (inside the
+// backup check's yield).
+TEST_F(Startup, TheMainWindowPaintsOnceBeforeTheSplash)
+{
+    prepareDatabaseSettings();
+    struct PaintCounter : QObject {
+        // How many steps were logged when the whole surface painted (a
+        // field's cursor repaints the part of it under the field).
+        QList<int> stepsAtPaint;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint && watched->objectName() == QLatin1String("content")) {
+                auto *surface = static_cast<QWidget *>(watched);
+                if (qobject_cast<mainwin::main *>(surface->window()) &&
+                    static_cast<QPaintEvent *>(event)->rect() == surface->rect())
+                    stepsAtPaint << int(app::steplog().size());
+            }
+            return false;
+        }
+    } counter;
+    // The splash's own loop: what is still to paint paints there.
+    startupParts.on.splash = [] { QTest::qWait(50); };
+    qApp->installEventFilter(&counter);
+    runOpenEvent();
+    qApp->removeEventFilter(&counter);
+    ASSERT_TRUE(quitCodes.isEmpty());
+    const int redrawStep = int(app::steplog().indexOf(QStringLiteral("22 invalidate"))) + 1;
+    const int splashStep = int(app::steplog().indexOf(QStringLiteral("23 splash"))) + 1;
+    ASSERT_GT(redrawStep, 0) << app::steplog().join(QLatin1Char(',')).toStdString();
+    ASSERT_EQ(splashStep, redrawStep + 1);
+    QList<int> untilSplash;
+    for (int at : counter.stepsAtPaint)
+        if (at <= splashStep)
+            untilSplash << at;
+    ASSERT_FALSE(untilSplash.isEmpty()) << "the main window did not paint before the splash closed";
+    EXPECT_EQ(untilSplash.size(), 1) << "painted with these many steps logged: "
+                                     << testing::PrintToString(counter.stepsAtPaint);
+    // It painted before the redraw was asked for, so a redraw would have
+    // been a second paint.
+    EXPECT_LT(untilSplash.first(), redrawStep);
+}
+
+// The pictures the build bakes are the pixels the program would draw or
+// decode: the main window's paper, drawn, and each edition's splash
+// picture, decoded from its file; and they are what the window and the
+// splash are given.
+TEST_F(Startup, TheBakedPicturesAreThePixelsTheProgramWouldDrawOrDecode)
+{
+    for (const char *name : {"paperBackdrop", "paperStrip"}) {
+        const QString n = QString::fromLatin1(name);
+        const QImage baked = uicommon::bakedPicture(n).toImage();
+        ASSERT_FALSE(baked.isNull()) << name << " is not baked";
+        EXPECT_EQ(baked, tablewin::pictures::draw(n).toImage()) << name;
+        EXPECT_EQ(tablewin::pictures::get(n).toImage(), baked) << name;
+    }
+    for (const char *file : {"HX.png", "HX1.png", "Wz.gif"}) {
+        const QString f = QString::fromLatin1(file);
+        const QImage baked = uicommon::bakedPicture(f).toImage();
+        ASSERT_FALSE(baked.isNull()) << file << " is not baked";
+        EXPECT_EQ(baked, QPixmap(QStringLiteral(":/HalvexPro/pictures/") + f).toImage()) << file;
+        EXPECT_EQ(commondialogs::picture(f).toImage(), baked) << file;
+    }
+    // A name nothing was baked for is drawn as before.
+    EXPECT_TRUE(uicommon::bakedPicture(QStringLiteral("korvaLogo")).isNull());
+    EXPECT_FALSE(tablewin::pictures::get(QStringLiteral("korvaLogo")).isNull());
+    // A form cut short, or of another kind, is not taken.
+    const QByteArray form = uicommon::bakedForm(tablewin::pictures::draw(QStringLiteral("paperStrip")).toImage());
+    ASSERT_FALSE(form.isEmpty());
+    const auto *bytes = reinterpret_cast<const uchar *>(form.constData());
+    EXPECT_FALSE(uicommon::fromBakedForm(bytes, form.size()).isNull());
+    EXPECT_TRUE(uicommon::fromBakedForm(bytes, form.size() - 1).isNull());
+    EXPECT_TRUE(uicommon::fromBakedForm(bytes + 1, form.size() - 1).isNull());
+    EXPECT_TRUE(uicommon::bakedForm(QImage(4, 4, QImage::Format_Indexed8)).isEmpty());
+}
+
 TEST_F(Startup, AGroupDeleteAfterTheStartUpCountsWithoutTheNumberingRow)
 {
     prepareDatabaseSettings();
