@@ -108,8 +108,22 @@ const QStringList &importWizardRun()
 constexpr int kFirstDetailStep = 9, kLastDetailStep = 17, kPerStep = 30;
 
 // Steps 9 to 17 in one run: each page table is in its own creation order,
-// and the steps cut the run into 30s.
-QStringList detailRun()
+// and the steps cut the run into 30s. Made once for the page tables
+// installed, not once for each of the nine steps.
+QStringList makeDetailRun();
+const QStringList &detailRun()
+{
+    static const PageTables *madeFrom = nullptr;
+    static QStringList run;
+    const PageTables *now = pageTables().installed();
+    if (run.isEmpty() || madeFrom != now) {
+        run = makeDetailRun();
+        madeFrom = now;
+    }
+    return run;
+}
+
+QStringList makeDetailRun()
 {
     QStringList r = {"seperatorRect", "listNewBtn", "listlabels"};
     r += keysOf(pageTable(PageTable::ItemDetails));

@@ -121,7 +121,7 @@ PropList recordList(int columns, const QString &widths, const QString &headings,
 namespace {
 QString keyOf(const ControlRecord &r)
 {
-    return r.index >= 0 ? QStringLiteral("%1:%2").arg(r.name).arg(r.index) : r.name;
+    return r.index >= 0 ? r.name + QLatin1Char(':') + QString::number(r.index) : r.name;
 }
 } // namespace
 
