@@ -10,6 +10,8 @@
 #include <QStringDecoder>
 #include <QtDebug>
 
+#include <algorithm>
+
 #include <syslog.h>
 
 namespace prefsio {
@@ -158,6 +160,14 @@ QList<QPair<QString, QString>> parseRecords(const QString &text)
 
 QString record(const QString &key, const QString &value)
 {
+    // A key without an escape, "<" or ">" has nothing to escape, with the
+    // mark after it too: most keys, and a preferences file writes some six
+    // hundred of them at each save.
+    const bool plain = std::none_of(key.cbegin(), key.cend(), [](QChar c) {
+        return c == kEsc || c == QLatin1Char('<') || c == QLatin1Char('>');
+    });
+    if (plain)
+        return kOpen + key + kClose + escapeValue(value);
     // A key ending in "<", "<!" or "<!!" would make a mark with the "!!!>"
     // after it: escape it together with that mark, then take the mark off
     // again (it always comes out as "!!!" ESC ">").

@@ -83,7 +83,7 @@ TEST(KeyValueFormat, ValuesWithMarksStayOneRecordAndReadBackTheSame)
 
 TEST(KeyValueFormat, KeysThatWouldMakeAMarkStayWhole)
 {
-    const char *keys[] = {"a<", "a<!", "a<!!", "k!", "!k", ">k", "<!!!x"};
+    const char *keys[] = {"a<", "a<!", "a<!!", "k!", "!k", ">k", "<!!!x", "k!!", "k!!!", "!!!", "a!!!b"};
     for (const char *k : keys) {
         const QString key = QString::fromLatin1(k);
         const Records back = parseRecords(record(key, QStringLiteral("v")) + record(QStringLiteral("b"), QStringLiteral("2")));
