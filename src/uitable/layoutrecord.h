@@ -84,9 +84,25 @@ struct ControlRecord {
     }
     ControlRecord &with(const PropList &list)
     {
+        // A record's first group is most often all it has: taken whole
+        // (shared until the record changes it), not copied pair by pair,
+        // when no name in it repeats. Some 2,600 records are made at start.
+        if (props.isEmpty() && !repeatsAName(list)) {
+            props = list;
+            return *this;
+        }
+        props.reserve(props.size() + list.size());
         for (const auto &p : list)
             set(p.first, p.second);
         return *this;
+    }
+    static bool repeatsAName(const PropList &list)
+    {
+        for (qsizetype i = 1; i < list.size(); ++i)
+            for (qsizetype j = 0; j < i; ++j)
+                if (list.at(i).first == list.at(j).first)
+                    return true;
+        return false;
     }
     ControlRecord &on(const QStringList &eventNames)
     {

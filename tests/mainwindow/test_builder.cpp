@@ -224,3 +224,32 @@ TEST_F(Builder, EachPagesControlsComeFromTheTableItsLibraryHandsOver)
         }
     }
 }
+
+// A record's design properties by name, in the order first given: a group
+// taken with with() and a name given again keep the first place and take
+// the last value, and a record changing a group it took leaves the group
+// and the other records that took it as they were.
+TEST(ControlRecords, AGroupGivesEachNameOnceAndStaysTheGroupsOwn)
+{
+    using Props = QList<QPair<QString, QVariant>>;
+    const Props group = {{"TextFont", "Arial"}, {"TextSize", 12}, {"Bold", false}};
+    struct Case {
+        const char *name;
+        Props first, second;
+        Props want;
+    } cases[] = {
+        {"one group", group, {}, group},
+        {"a name repeated in the group", {{"A", 1}, {"B", 2}, {"A", 3}}, {}, {{"A", 3}, {"B", 2}}},
+        {"a second group over the first", group, {{"Bold", true}, {"Italic", true}},
+         {{"TextFont", "Arial"}, {"TextSize", 12}, {"Bold", true}, {"Italic", true}}},
+    };
+    for (const Case &c : cases) {
+        auto r = control("Label", "l").with(c.first).with(c.second);
+        EXPECT_EQ(r.props, c.want) << c.name;
+    }
+    auto changed = control("Label", "a").with(group).set("TextSize", 18);
+    const auto other = control("Label", "b").with(group);
+    EXPECT_EQ(changed.prop("TextSize"), QVariant(18));
+    EXPECT_EQ(other.prop("TextSize"), QVariant(12));
+    EXPECT_EQ(group.at(1).second, QVariant(12));
+}
