@@ -92,8 +92,20 @@ QString bytesToText(const QByteArray &bytes)
     return QString::fromLatin1(bytes);
 }
 
+namespace {
+// Text without an escape, "<" or ">" holds no mark and needs no escape.
+bool needsNoEscape(const QString &text)
+{
+    return std::none_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c == kEsc || c == QLatin1Char('<') || c == QLatin1Char('>');
+    });
+}
+} // namespace
+
 QString escapeValue(const QString &text)
 {
+    if (needsNoEscape(text))
+        return text;
     if (!text.contains(kEsc) && !text.contains(kOpen) && !text.contains(kClose))
         return text;
     QString out;
@@ -163,11 +175,13 @@ QString record(const QString &key, const QString &value)
     // A key without an escape, "<" or ">" has nothing to escape, with the
     // mark after it too: most keys, and a preferences file writes some six
     // hundred of them at each save.
-    const bool plain = std::none_of(key.cbegin(), key.cend(), [](QChar c) {
-        return c == kEsc || c == QLatin1Char('<') || c == QLatin1Char('>');
-    });
-    if (plain)
-        return kOpen + key + kClose + escapeValue(value);
+    if (needsNoEscape(key)) {
+        const QString v = escapeValue(value);
+        QString out;
+        out.reserve(kOpen.size() + key.size() + kClose.size() + v.size());
+        out.append(kOpen).append(key).append(kClose).append(v);
+        return out;
+    }
     // A key ending in "<", "<!" or "<!!" would make a mark with the "!!!>"
     // after it: escape it together with that mark, then take the mark off
     // again (it always comes out as "!!!" ESC ">").
