@@ -585,7 +585,14 @@ TEST_F(Startup, TheMainWindowPaintsOnceBeforeTheSplash)
             return false;
         }
     } counter;
-    // The splash's own loop: what is still to paint paints there.
+    // The database start lets the shown window paint (as its yields do
+    // once they have waited long enough), and the splash's own loop
+    // paints what is still to paint.
+    app::OwnStartupParts own;
+    startupParts.on.setstartupcaptions = [&own] {
+        own.setstartupcaptions();
+        QTest::qWait(30);
+    };
     startupParts.on.splash = [] { QTest::qWait(50); };
     qApp->installEventFilter(&counter);
     runOpenEvent();
