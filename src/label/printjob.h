@@ -62,6 +62,10 @@ struct PrintJob {
     // The last number of a serial range ("" keeps the layout's own second
     // print-time value; a layout without one numbers without end).
     QString serialEnd;
+    // The transaction an invoice layout is printed for: each of its
+    // quantity lines prints this number as its first print-time value ("":
+    // none, as for a layout printed outside a transaction's documents).
+    QString transaction;
     PrintTarget target;
 };
 

@@ -85,7 +85,9 @@ void printTransactionDocument(int kind, const QString &customer, const QString &
             pl::loadtemplate(own, own.run, layout, false);
         }
         const pl::RecordSource record = shown();
-        printerprintlabel(own, own.run, jobFromEntries(own.doc, record), record);
+        label::PrintJob job = jobFromEntries(own.doc, record);
+        job.transaction = transaction;
+        printerprintlabel(own, own.run, job, record);
     } catch (const std::exception &e) {
         ui::msgbox(QStringLiteral("The document \"") + QFileInfo(own.doc.file.labellayoutname).fileName() +
                    QStringLiteral("\" was not printed: ") + QString::fromLocal8Bit(e.what()));

@@ -339,7 +339,7 @@ BookingOutcome bookout(const BookingRequest &request, BookingQuestions &question
             // keeps its units (booked with none, the loan's dates still move).
             const int quantity = extension ? 0 : *typedQuantity;
             const QString dispnum = dispnumber(request);
-            gdisp = dispnum;
+            out.transaction = dispnum;
 
             bool again = false;
             bool overLimit = false;

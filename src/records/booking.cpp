@@ -1142,6 +1142,8 @@ void BookingOutcome::merge(const BookingOutcome &other)
     }
     if (!other.refreshUser.isEmpty())
         refreshUser = other.refreshUser;
+    if (!other.transaction.isEmpty())
+        transaction = other.transaction;
     for (const QString &t : other.written) {
         if (!written.contains(t))
             written << t;

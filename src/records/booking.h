@@ -232,6 +232,9 @@ struct BookingOutcome {
     // The tables written: "log", "curlist", "quotes", "items", "reservelist",
     // "loclist".
     QStringList written;
+    // The transaction number a book-out was made under (the request's, else
+    // the one the preferences give), which the transaction's invoice prints.
+    QString transaction;
 
     // Adds what a further booking of the same run said and wrote.
     void merge(const BookingOutcome &other);

@@ -20,8 +20,6 @@ QString oifield;
 int onscreen = 0;
 QString unfounditems;
 
-QString gdisp;
-
 void resetDatastoreState()
 {
     currentitemdbindex.clear();
@@ -38,7 +36,6 @@ void resetDatastoreState()
     oifield.clear();
     onscreen = 0;
     unfounditems.clear();
-    gdisp.clear();
 }
 
 } // namespace datastore

@@ -27,7 +27,7 @@ protected:
 TEST_F(Booking, FirstBookOutAndBookInWriteTheHistoryTheLoanAndTheItemFields)
 {
     ASSERT_NO_FATAL_FAILURE(firstBookOut("", "0.50"));
-    EXPECT_EQ(datastore::gdisp, "T7");
+    EXPECT_EQ(outcome.transaction, "T7");
 
     const QString seconds = datastore::bookingforms::secondstext(kNow);
     EXPECT_EQ(testutil::sqlite3(logFile(), "SELECT date, time, seconds, itemid, userid, username, status, dispnum, "
