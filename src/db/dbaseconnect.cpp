@@ -97,6 +97,8 @@ dbaseconnect *dbaseconnect::openWindow()
 bool dbaseconnect::askForLogon()
 {
     QPointer<dbaseconnect> w = instance();
+    bool connected = false;
+    connect(w, &dbaseconnect::connectedDuringStartup, w, [&connected] { connected = true; });
     w->showSheet();
     if (w && !w->m_closed) {
         QEventLoop loop;
@@ -104,7 +106,7 @@ bool dbaseconnect::askForLogon()
         connect(w, &QObject::destroyed, &loop, &QEventLoop::quit);
         loop.exec();
     }
-    return datastore::yes;
+    return connected;
 }
 
 void dbaseconnect::showSheet()
@@ -129,7 +131,6 @@ dbaseconnect::dbaseconnect(QWidget *parent)
     windowstyle::goesWhenFinished(this, m_closed);
     // The controls open before their window.
     PopupMenu1_Open();
-    Event_Open();
 }
 
 void dbaseconnect::Layout()
@@ -268,8 +269,6 @@ QLabel *dbaseconnect::StaticText8(int index) const
 }
 
 // ---- Handlers ----
-
-void dbaseconnect::Event_Open() { datastore::yes = false; }
 
 void dbaseconnect::PopupMenu1_Open()
 {
@@ -474,7 +473,7 @@ void dbaseconnect::finish()
 
     QPointer<dbaseconnect> self(this);
     if (datastore::startingup) {
-        datastore::yes = true;
+        Q_EMIT connectedDuringStartup();
     } else {
         if (datastore::dbsctrl != 2) {
             dbaseconnecthost()->showMainWindow();

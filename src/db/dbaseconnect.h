@@ -53,14 +53,14 @@ class dbaseconnect : public QDialog, public tablewin::TableWindow {
     Q_OBJECT
 public:
     // The open window, or a new one (controls created, the menu set to the
-    // stored server type, datastore::yes set to false).
+    // stored server type).
     static dbaseconnect *instance();
     // The open window; none when no window is open.
     static dbaseconnect *openWindow();
 
     // How the start-up asks for the logon: shows the window modal within the
-    // main window and waits until it closes. Returns datastore::yes (true
-    // when the user connected during start-up).
+    // main window and waits until it closes. True when the user connected
+    // during start-up.
     static bool askForLogon();
     // Shows the window modal within the main window and returns at once.
     void showSheet();
@@ -90,10 +90,14 @@ public:
     void PushButton1_Action();
     void PushButton3_Action();
     void PushButton2_Action();
-    void Event_Open();
 
     // The product logo drawn in the left part of the window.
     static QPixmap halvexbl();
+
+Q_SIGNALS:
+    // Connect went through while the program was starting: the start-up
+    // goes on with the databases set.
+    void connectedDuringStartup();
 
 protected:
     void paintEvent(QPaintEvent *e) override;

@@ -80,12 +80,10 @@ bool databasepageguard(SettingsSurface &w)
     }
     if (initialsetup == -1)
         return false;
-    datastore::yes = ui::askYesNo(QStringLiteral("Do you want to save any changes you have made to this screen?") +
-                                      QChar(13) +
-                                      QStringLiteral("To do this you must click 'OK' then 'Setup Databases' to carry "
-                                                     "on click 'Cancel'"),
-                                  QStringLiteral("Save Changes?"));
-    return datastore::yes;
+    return ui::askYesNo(QStringLiteral("Do you want to save any changes you have made to this screen?") + QChar(13) +
+                            QStringLiteral("To do this you must click 'OK' then 'Setup Databases' to carry "
+                                           "on click 'Cancel'"),
+                        QStringLiteral("Save Changes?"));
 }
 
 // Steps 4 to 9 of both openers, on the window of the edition.

@@ -7,7 +7,7 @@
 // ends. Some of the module's values live lower down, because areas below the
 // data layer read them:
 //   state/runstate.h     server, startingup, host..host5, databasename,
-//                            dbusername, dbpassword, datalocation, yes, dbsctrl
+//                            dbusername, dbpassword, datalocation, dbsctrl
 //   prefs/prefslinks.h       the next-id parts nextitemprefix ... nextlocsuffix
 //   db/databaseutils.h       databaseutils::dbg1, the shared ODBC connection
 //   db/printrunstate.h       databaseutils::mainRecordSet
@@ -70,11 +70,6 @@ extern QString oifield;
 extern int onscreen;
 extern QString unfounditems;
 
-// ---- Scratch and hand-over values ----
-
-// Transaction number of the last book-out.
-extern QString gdisp;
-
 // Puts every value of this header back to its value at start (tests, and
 // the release at the end of the run).
 void resetDatastoreState();
@@ -107,7 +102,7 @@ QString stampseconds(const QDateTime &moment);
 
 // ---- Question and status line (yesno.cpp) ----
 
-// Asks a Yes/No question; the answer is also left in datastore::yes.
+// Asks a Yes/No question; true when answered Yes.
 bool yesnobox(const QString &question, const QString &title, QWidget *parent = nullptr);
 // One status line in the progress window over the main window; returns at once.
 void showmessage(const QString &message);

@@ -13,7 +13,7 @@ namespace datastore {
 bool yesnobox(const QString &question, const QString &title, QWidget *parent)
 {
     // The service's question window is modal within the parent, or within
-    // the main window when there is none; the answer is kept in `yes` too.
+    // the main window when there is none.
     bool answer = false;
     try {
         answer = ui::askYesNo(question, title, parent);
@@ -23,7 +23,6 @@ bool yesnobox(const QString &question, const QString &title, QWidget *parent)
         ui::tellCaught("yesnobox");
         answer = false;
     }
-    yes = answer;
     return answer;
 }
 

@@ -80,7 +80,6 @@ void resetRunState()
     AppState::isActive = true;
     datastore::dbconn = datastore::Connection{};
     datastore::startingup = false;
-    datastore::yes = false;
     datastore::dbsctrl = 0;
 }
 } // namespace init
@@ -103,7 +102,6 @@ QStringList codeDataSizes;
 namespace datastore {
 Connection dbconn;
 bool startingup = false;
-bool yes = false;
 int dbsctrl = 0;
 } // namespace datastore
 

@@ -162,7 +162,6 @@ struct Connection {
 };
 extern Connection dbconn;
 extern bool startingup;
-extern bool yes;
 extern int dbsctrl;
 } // namespace datastore
 

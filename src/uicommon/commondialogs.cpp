@@ -103,7 +103,11 @@ class CommonWindows : public ui::ProgramWindows {
 public:
     ui::Answer question(const QString &text, const QString &title, bool withCancel, QWidget *parent) override
     {
-        return yesno::ask(text, title, withCancel, parent);
+        // A question whose window goes without an answer takes the last
+        // question's Yes or No (a Cancel counts as No).
+        const ui::Answer a = yesno::ask(text, title, withCancel, parent, m_last);
+        m_last = a == ui::Answer::Yes ? ui::Answer::Yes : ui::Answer::No;
+        return a;
     }
     int login(const QString &heading, const QString &caption, const QString &userCaption, QString &user,
               QString &password) override
@@ -141,12 +145,17 @@ public:
         booking *b = booking::openWindow();
         return b && b->isVisible();
     }
+
+private:
+    ui::Answer m_last = ui::Answer::No;
 };
 } // namespace
 
 void install()
 {
+    // Each install starts with no question answered yet.
     static CommonWindows windows;
+    windows = CommonWindows();
     ui::programwindows().install(&windows);
 }
 

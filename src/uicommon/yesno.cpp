@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QPainter>
 
-#include "state/runstate.h"
 #include "uicommon/ButtonBox.h"
 #include "uicommon/Canvas.h"
 #include "uicommon/commondialogs.h"
@@ -64,13 +63,14 @@ void yesno::setQuestion(const QString &question, const QString &title, bool with
     m_cancel->setVisible(withCancel);
 }
 
-ui::Answer yesno::ask(const QString &question, const QString &title, bool withCancel, QWidget *parent)
+ui::Answer yesno::ask(const QString &question, const QString &title, bool withCancel, QWidget *parent,
+                      ui::Answer unanswered)
 {
     yesno *w = instance();
     w->setQuestion(question, title, withCancel);
     // The answer arrives through the signal: the window deletes itself once
     // it has closed.
-    ui::Answer result = datastore::yes ? ui::Answer::Yes : ui::Answer::No;
+    ui::Answer result = unanswered;
     const QMetaObject::Connection c =
         QObject::connect(w, &yesno::answered, w, [&result](ui::Answer a) { result = a; });
     QPointer<yesno> guard(w);
@@ -84,7 +84,6 @@ void yesno::finish(ui::Answer a)
 {
     m_answer = a;
     m_hasAnswer = true;
-    datastore::yes = a == ui::Answer::Yes;
     Q_EMIT answered(a);
     closeWindow();
 }

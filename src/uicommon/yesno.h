@@ -1,9 +1,8 @@
 #pragma once
 // The program's own Yes/No question: a sheet on its parent window with a
 // blue heading bar holding the short title, an icon, the question and the
-// buttons No and Yes. Yes sets the shared answer datastore::yes to true, No
-// to false; each answer closes the window, and the next question gets a
-// fresh one. Return (or a line feed) answers Yes; no other key does
+// buttons No and Yes. Each answer closes the window, and the next question
+// gets a fresh one. Return (or a line feed) answers Yes; no other key does
 // anything.
 //
 // Questions that may be cancelled (ui::service().question with withCancel)
@@ -25,9 +24,9 @@ class yesno : public commondialogs::SingleWindow<yesno> {
 public:
     // Asks a question (datastore.yesnobox): puts the texts in, shows the
     // window within the parent (the main window when none is given) and
-    // waits for the answer.
+    // waits for the answer; unanswered when the window went without one.
     static ui::Answer ask(const QString &question, const QString &title, bool withCancel = false,
-                          QWidget *parent = nullptr);
+                          QWidget *parent = nullptr, ui::Answer unanswered = ui::Answer::No);
 
     // Puts the texts in and shows or hides the Cancel button; the caller then
     // shows the window (showWithin / showModalWithin).

@@ -349,7 +349,6 @@ TEST_P(PageCommands, TheDispatcherCodes)
     EXPECT_EQ(rec.ui.events[0].text, "Are you sure you wish to delete these records?\rYou cannot undo deleted items");
     EXPECT_EQ(rec.ui.events[1].title, "Delete Records");
     EXPECT_EQ(counts(), "1 1 0 0");
-    EXPECT_FALSE(datastore::yes);
 
     // A backup is the local files' only.
     rec.ui.clear();

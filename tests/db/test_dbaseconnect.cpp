@@ -86,9 +86,13 @@ protected:
     QPointer<dbaseconnect> open()
     {
         dbaseconnect *w = dbaseconnect::instance();
+        connected = false;
+        QObject::connect(w, &dbaseconnect::connectedDuringStartup, w, [this] { connected = true; });
         w->showSheet();
         return w;
     }
+    // The window opened last said that the start-up may go on.
+    bool connected = false;
     // A control by its name, a set member as "<name>_<index>".
     template <class T> T *child(const char *name) const
     {
@@ -188,9 +192,7 @@ TEST_F(DbaseConnect, OpeningShowsTheFieldsOfTheStoredType)
         datastore::dbconn.host4 = QStringLiteral("hxodbc");
         datastore::dbconn.dbusername = QStringLiteral("kept-user");
         datastore::dbconn.dbpassword = QStringLiteral("kept-pass");
-        datastore::yes = true;
         QPointer<dbaseconnect> w = open();
-        EXPECT_FALSE(datastore::yes);
         EXPECT_EQ(child<QComboBox>("PopupMenu1")->currentIndex(), c.server);
         EXPECT_EQ(field("EditField1")->isVisible(), c.hostShown);
         EXPECT_EQ(label("StaticText3")->isVisible(), c.hostShown);
@@ -364,7 +366,7 @@ TEST_F(DbaseConnect, ConnectWritesTheSettingsFile)
         EXPECT_EQ(rec.ui.events.first().kind, QStringLiteral("progress"));
         EXPECT_EQ(rec.ui.events.first().text, c.progress);
         EXPECT_FALSE(rec.ui.progressOpen);
-        EXPECT_TRUE(datastore::yes);
+        EXPECT_TRUE(connected);
         EXPECT_FALSE(windowOpen());
         EXPECT_TRUE(quits.isEmpty());
         EXPECT_TRUE(startups.isEmpty());
@@ -434,7 +436,6 @@ TEST_F(DbaseConnect, ChecksStopTheConnectAndWriteNothing)
         init::dbNames.itemsbase = QStringLiteral("before-items");
         init::dbNames.locbase = QStringLiteral("before-loc");
         datastore::dbconn.host = QStringLiteral("before-host");
-        datastore::yes = false;
         open();
         choose(c.entry);
         type("EditField1", c.host);
@@ -451,7 +452,7 @@ TEST_F(DbaseConnect, ChecksStopTheConnectAndWriteNothing)
         expectInNoMessage(QStringLiteral("Pw-Never-Shown-9"));
         EXPECT_TRUE(windowOpen());
         EXPECT_FALSE(settingsWritten());
-        EXPECT_FALSE(datastore::yes);
+        EXPECT_FALSE(connected);
         // Steps that ran before the check keep what they set.
         EXPECT_EQ(datastore::dbconn.server, c.entry);
         EXPECT_EQ(datastore::dbconn.host, c.host);
@@ -543,7 +544,7 @@ TEST_F(DbaseConnectMySQL, ConnectTestsTheServerSavesAndRemembers)
 
     EXPECT_EQ(rec.ui.messages(), QStringList());
     ASSERT_FALSE(windowOpen());
-    EXPECT_TRUE(datastore::yes);
+    EXPECT_TRUE(connected);
     EXPECT_EQ(rec.ui.events.first().text, QStringLiteral("Connection to MySQL server established now checking tables"));
     EXPECT_EQ(settings(), settingsText({host, "1", "", "halvxitems", "halvxusers", "halvxlog", "halvxdisp", "", "",
                                         "halvxitems", "", "halvxloc", "", "0"}));
@@ -581,7 +582,7 @@ TEST_F(DbaseConnectMySQL, RefusedLoginKeepsTheWindowOpenAndSavesNothing)
     expectInNoMessage(wrong);
     expectInNoFile(wrong);
     EXPECT_TRUE(windowOpen());
-    EXPECT_FALSE(datastore::yes);
+    EXPECT_FALSE(connected);
     EXPECT_FALSE(settingsWritten());
     EXPECT_TRUE(quits.isEmpty());
     if (keyringPresent())
@@ -607,7 +608,7 @@ TEST_F(DbaseConnect, CancelDuringStartupEndsTheProgram)
     click("PushButton3");
     EXPECT_EQ(quits, QList<int>{0});
     EXPECT_FALSE(settingsWritten());
-    EXPECT_FALSE(datastore::yes);
+    EXPECT_FALSE(connected);
     EXPECT_EQ(datastore::dbconn.host, QString());
 }
 
@@ -660,7 +661,7 @@ TEST_F(DbaseConnect, ConnectOutsideStartupShowsTheMainWindowAndRunsTheStartupSta
         EXPECT_TRUE(progressOpenDuringStartup);
         EXPECT_FALSE(rec.ui.progressOpen);
         EXPECT_FALSE(windowOpen());
-        EXPECT_FALSE(datastore::yes);
+        EXPECT_FALSE(connected);
         EXPECT_TRUE(settingsWritten());
     }
 }
@@ -717,7 +718,7 @@ TEST_F(DbaseConnect, SettingsFileThatCannotBeWrittenIsReported)
     click("PushButton1");
     EXPECT_EQ(rec.ui.messages(), QStringList{QStringLiteral("The database settings could not be saved.")});
     // The connection itself was made: the start-up goes on.
-    EXPECT_TRUE(datastore::yes);
+    EXPECT_TRUE(connected);
     EXPECT_FALSE(windowOpen());
 }
 

@@ -36,9 +36,7 @@ TEST_F(PageTools, QuestionsAndTheStatusLine)
 {
     rec.ui.answers = {ui::Answer::No, ui::Answer::Yes};
     EXPECT_FALSE(datastore::yesnobox("Delete?", "Delete Records?", nullptr));
-    EXPECT_FALSE(datastore::yes);
     EXPECT_TRUE(datastore::yesnobox("Reset?", "Reset Record?"));
-    EXPECT_TRUE(datastore::yes);
     EXPECT_EQ(rec.ui.questions(), QStringList({"Delete?", "Reset?"}));
 
     datastore::showmessage("Trying to connect to database");

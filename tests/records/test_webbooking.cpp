@@ -66,9 +66,8 @@ TEST_F(WebBooking, RequestsThatAreRefusedWriteNothingAndShowNothing)
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
 }
 
-TEST_F(WebBooking, AnAlreadyOutItemIsRefusedWhateverTheLastAnswerWasUnlessExtendIsAsked)
+TEST_F(WebBooking, AnAlreadyOutItemIsRefusedUnlessExtendIsAsked)
 {
-    datastore::yes = true; // a Yes left over from some earlier question
     QString result;
     EXPECT_FALSE(startpages::webdbbookout("U2", "OUT2", "2026-03-20", result));
     EXPECT_EQ(result, "This item is already booked out");
@@ -92,9 +91,8 @@ TEST_F(WebBooking, BookOutBooksOneUnitAndBookInClosesTheHoldersLoan)
     EXPECT_EQ(sql(init::dbNames.itemsbase, "select itemfield7, itemfield12 from items where itemfield0 = 'IN1'"), "OUT|U1");
 
     // U1 brings back the item U2 holds: U2's loan ends, nobody is asked.
-    datastore::yes = false;
     ASSERT_TRUE(startpages::webdbbookin("U1", "OUT2", QString(), result)) << result.toStdString();
-    EXPECT_FALSE(datastore::yes);
+    EXPECT_EQ(rec.ui.questions(), QStringList());
     EXPECT_EQ(loans("OUT2"), "");
     EXPECT_EQ(sql(init::dbNames.logbase, "select userid, status, dispnum from log where itemid = 'OUT2'"), "U1|IN|W0042");
     EXPECT_EQ(sql(init::dbNames.itemsbase, "select itemfield7 from items where itemfield0 = 'OUT2'"), "IN");

@@ -3,7 +3,6 @@
 #include <QLabel>
 #include <QPointer>
 
-#include "state/runstate.h"
 #include "dialogtest.h"
 #include "uicommon/commondialogs.h"
 #include "uicommon/yesno.h"
@@ -25,12 +24,10 @@ TEST_F(YesNo, EachButtonStoresItsAnswerAndClosesTheWindow)
     struct Case {
         const char *button;
         Answer answer;
-        bool yes;
     };
-    const Case cases[] = {{"yesBtn", Answer::Yes, true}, {"noBtn", Answer::No, false}, {"cancelBtn", Answer::Cancel, false}};
+    const Case cases[] = {{"yesBtn", Answer::Yes}, {"noBtn", Answer::No}, {"cancelBtn", Answer::Cancel}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.button);
-        datastore::yes = !c.yes;
         yesno *w = yesno::instance();
         w->setQuestion(QStringLiteral("Delete Item?"), QStringLiteral("Delete"), true);
         w->showWithin(nullptr);
@@ -44,7 +41,8 @@ TEST_F(YesNo, EachButtonStoresItsAnswerAndClosesTheWindow)
         ASSERT_TRUE(dialogtest::clickButton(w, c.button));
         EXPECT_EQ(signals_, 1);
         EXPECT_EQ(got, c.answer);
-        EXPECT_EQ(datastore::yes, c.yes);
+        EXPECT_TRUE(w->hasAnswer());
+        EXPECT_EQ(w->answer(), c.answer);
         EXPECT_EQ(yesno::openWindow(), nullptr);
         dialogtest::flush();
         EXPECT_TRUE(guard.isNull()) << "the answered window is released";
@@ -155,6 +153,40 @@ TEST_F(YesNo, TheServiceAsksThroughTheWindowOverTheMainWindow)
         EXPECT_EQ(title, QStringLiteral("Extend?"));
         EXPECT_EQ(parent, &main) << "a question without a parent is shown on the main window";
         EXPECT_EQ(cancelShown, c.withCancel);
+        dialogtest::flush();
+    }
+}
+
+// A question whose window goes without an answer (deleted under it, as its
+// parent's end takes it along) answers as the last answered question did,
+// a Cancel counting as No; before any answer, No.
+TEST_F(YesNo, AQuestionLeftUnansweredTakesTheLastAnswer)
+{
+    QWidget main;
+    main.show();
+    dialogtest::MainWindowAt host(&main);
+    commondialogs::install();
+    struct Step {
+        const char *button;  // nullptr: the window is deleted unanswered
+        bool withCancel;
+        Answer answer;
+    };
+    const Step steps[] = {{nullptr, false, Answer::No},     {"yesBtn", false, Answer::Yes},
+                          {nullptr, false, Answer::Yes},    {nullptr, false, Answer::Yes},
+                          {"noBtn", false, Answer::No},     {nullptr, false, Answer::No},
+                          {"yesBtn", true, Answer::Yes},    {"cancelBtn", true, Answer::Cancel},
+                          {nullptr, true, Answer::No}};
+    int n = 0;
+    for (const Step &s : steps) {
+        SCOPED_TRACE(testing::Message() << "step " << ++n << " " << (s.button ? s.button : "unanswered"));
+        dialogtest::answerLater<yesno>([] { return yesno::openWindow(); },
+                                       [&](yesno *w) {
+                                           if (s.button)
+                                               dialogtest::clickButton(w, s.button);
+                                           else
+                                               delete w;
+                                       });
+        EXPECT_EQ(ui::service().question(QStringLiteral("Extend?"), QString(), s.withCancel, nullptr), s.answer);
         dialogtest::flush();
     }
 }

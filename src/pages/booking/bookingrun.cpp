@@ -20,7 +20,7 @@ namespace mainwin {
 
 bool AskTheOperator::ask(const QString &question, const QString &title)
 {
-    return datastore::yesnobox(question, title);
+    return datastore::yesnobox(question, title, &m_window);
 }
 
 datastore::BookingRequest pageBookingRequest(int where, const QString &itemid)
@@ -98,7 +98,7 @@ void showBookingOutcome(const datastore::BookingOutcome &o)
 
 datastore::BookingOutcome pageBookOut(int where, const QString &itemid, bool extendUnasked)
 {
-    AskTheOperator ask;
+    AskTheOperator ask(instance());
     datastore::BookingRequest r = pageBookingRequest(where, itemid);
     r.extendUnasked = extendUnasked;
     const datastore::BookingOutcome o = datastore::bookout(r, ask);
@@ -113,7 +113,7 @@ bool dbbookout(int where, const QString &itemid, bool extendUnasked)
 
 bool dbbookin(int where, const QString &itemid)
 {
-    AskTheOperator ask;
+    AskTheOperator ask(instance());
     const datastore::BookingOutcome o = datastore::bookin(pageBookingRequest(where, itemid), ask);
     showBookingOutcome(o);
     return o.done;
@@ -121,7 +121,7 @@ bool dbbookin(int where, const QString &itemid)
 
 bool dbbookallin(const QString &userid)
 {
-    AskTheOperator ask;
+    AskTheOperator ask(instance());
     datastore::BookingRequest r = pageBookingRequest(0);
     r.userid = userid;
     const datastore::BookingOutcome o = datastore::bookallin(r, ask);
@@ -131,7 +131,7 @@ bool dbbookallin(const QString &userid)
 
 bool dbreserve(const QString &datetext)
 {
-    AskTheOperator ask;
+    AskTheOperator ask(instance());
     const datastore::BookingOutcome o = datastore::reserve(pageBookingRequest(0), datetext, ask);
     showBookingOutcome(o);
     return o.done;

@@ -5,13 +5,19 @@
 // user's record and lists read again, the focus, the confirmation).
 #include "records/booking.h"
 
+class QWidget;
+
 namespace mainwin {
 
-// Asks the booking's questions through the UI service (the answer is also
-// kept in datastore::yes, as every Yes/No question of the program does).
+// Asks the booking's questions through the UI service, the question window
+// modal within the page's window.
 class AskTheOperator : public datastore::BookingQuestions {
 public:
+    explicit AskTheOperator(QWidget &window) : m_window(window) {}
     bool ask(const QString &question, const QString &title) override;
+
+private:
+    QWidget &m_window;
 };
 
 // The booking the page's controls describe. where: -1 a handheld batch, 0
