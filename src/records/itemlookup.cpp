@@ -141,4 +141,23 @@ ItemRecord find(const QString &id, bool withPicture)
     return item;
 }
 
+QString storedStatus(const QString &id)
+{
+    // Declared first, so that the result is closed before the connection.
+    datastore::BookingReads reads;
+    databaseutils::RecordSetPtr rs;
+    QString status;
+    try {
+        rs = reads.select(init::dbNames.itemsbase, QStringLiteral("select itemfield7 from {db}items where itemfield0 = ?"),
+                          {id});
+        if (lu::hasRow(rs))
+            status = lu::text(rs, QStringLiteral("itemfield7"));
+    } catch (...) {
+        lu::close(rs);
+        throw;
+    }
+    lu::close(rs);
+    return status;
+}
+
 } // namespace itemlookup

@@ -30,6 +30,11 @@ struct ItemRecord {
 // record cannot be read: a failure is never "no such item".
 ItemRecord find(const QString &id, bool withPicture = false);
 
+// The item's stored status (itemfield7), read as the booking engine reads
+// (on a server through the connection its bookings keep); empty when no item
+// has the id. Throws as find does.
+QString storedStatus(const QString &id);
+
 // The price, discount and tax of an item's next booking.
 struct Pricing {
     QString price;    // the part of itemfield31 before its first "-", as stored

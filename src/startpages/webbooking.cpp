@@ -7,6 +7,7 @@
 #include "uitable/kinds.h"
 #include "mainwindow/mainwindow.h"
 #include "records/booking.h"
+#include "records/itemlookup.h"
 #include "records/lookuputil.h"
 #include "ui/uiservice.h"
 
@@ -132,11 +133,7 @@ bool book(const QString &status, const QString &userId, const QString &itemId, c
 
 } // namespace
 
-QString GetItemStatus(const QString &itemId)
-{
-    const std::optional<ItemRow> row = itemRow(itemId);
-    return row ? row->status : QString();
-}
+QString GetItemStatus(const QString &itemId) { return itemlookup::storedStatus(itemId); }
 
 bool webdbbookin(const QString &userId, const QString &itemId, const QString &dueback, QString &result)
 {

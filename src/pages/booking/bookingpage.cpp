@@ -32,7 +32,6 @@
 #include "records/save.h"
 #include "records/useritems.h"
 #include "records/userlookup.h"
-#include "startpages/webbooking.h"
 #include "pickers/listwindow.h"
 #include "uicommon/ButtonBox.h"
 #include "uicommon/CalBlock.h"
@@ -165,7 +164,7 @@ try {
         return false;
     main &m = win();
     const QString item = m.itemid()->text().trimmed();
-    if (same(startpages::GetItemStatus(item), QStringLiteral("NEW")))
+    if (same(itemlookup::storedStatus(item), QStringLiteral("NEW")))
         return same(prefText("initialbooking"), QStringLiteral("IN"));
     databaseutils::DbHandle db;
     databaseutils::RecordSetPtr rs;
@@ -1000,7 +999,7 @@ void processbookinout(bool extendUnasked)
             else if (same(a, QStringLiteral("Book Out")))
                 in = false;
             else
-                in = same(startpages::GetItemStatus(id), QStringLiteral("OUT"));
+                in = same(itemlookup::storedStatus(id), QStringLiteral("OUT"));
             result = in ? mainwin::dbbookin(0, id) : mainwin::dbbookout(0, id, extendUnasked);
             if (ids.size() > 1 && QCoreApplication::instance())
                 yielding::yield();
