@@ -17,7 +17,8 @@
 //   booking_walk --trace FILE   also log every access to our libraries'
 //                               writable data (.data and .bss) made during
 //                               each Return into FILE: walk, library, offset,
-//                               read or write
+//                               read or write, and the library and offset of
+//                               the instruction
 //
 // Under callgrind, collect from the function hx_walk_return only
 // (--collect-atstart=no --toggle-collect=hx_walk_return*), which sends the
@@ -49,6 +50,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <dlfcn.h>
 #include <elf.h>
 #include <fcntl.h>
 #include <link.h>
@@ -73,6 +75,7 @@ struct Library {
 };
 struct Access {
     uintptr_t addr;
+    uintptr_t pc;  // the instruction that made it
     bool write;
 };
 
@@ -161,7 +164,8 @@ void onFault(int sig, siginfo_t *si, void *ctx)
     auto *uc = static_cast<ucontext_t *>(ctx);
     for (int i = 0; i < g_sectionCount; ++i)
         if (a >= g_sections[i].lo && a < g_sections[i].hi && g_logCount < int(std::size(g_log))) {
-            g_log[g_logCount++] = {a, (uc->uc_mcontext.gregs[REG_ERR] & 2) != 0};
+            g_log[g_logCount++] = {a, uintptr_t(uc->uc_mcontext.gregs[REG_RIP]),
+                                   (uc->uc_mcontext.gregs[REG_ERR] & 2) != 0};
             break;
         }
     const uintptr_t page = a & ~uintptr_t(g_pageSize - 1);
@@ -351,8 +355,12 @@ int main(int argc, char **argv)
                 for (int s = 0; s < g_sectionCount; ++s)
                     if (g_log[i].addr >= g_sections[s].lo && g_log[i].addr < g_sections[s].hi) {
                         const Library &l = g_libs[g_sections[s].lib];
-                        std::fprintf(trace, "%s %s %lx %c\n", walk.name, l.path,
-                                     static_cast<unsigned long>(g_log[i].addr - l.base), g_log[i].write ? 'w' : 'r');
+                        Dl_info at{};
+                        const bool named = dladdr(reinterpret_cast<void *>(g_log[i].pc), &at) && at.dli_fname;
+                        std::fprintf(trace, "%s %s %lx %c %s %lx\n", walk.name, l.path,
+                                     static_cast<unsigned long>(g_log[i].addr - l.base), g_log[i].write ? 'w' : 'r',
+                                     named ? at.dli_fname : "?",
+                                     named ? static_cast<unsigned long>(g_log[i].pc - uintptr_t(at.dli_fbase)) : 0UL);
                         break;
                     }
         }

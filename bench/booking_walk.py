@@ -183,22 +183,23 @@ for walk in WALKS:
 symbols = {}
 
 
-def symbols_of(lib):
-    if lib not in symbols:
+def symbols_of(lib, kinds):
+    if (lib, kinds) not in symbols:
         rows = []
         nm = subprocess.run(['nm', '-C', '--defined-only', '-S', lib], capture_output=True, text=True).stdout
         for line in nm.splitlines():
-            m = re.match(r'([0-9a-f]+) ([0-9a-f]+) ([bBdD]) (.*)$', line)
+            m = re.match(r'([0-9a-f]+) ([0-9a-f]+) ([%s]) (.*)$' % kinds, line)
             if m:
                 rows.append((int(m.group(1), 16), int(m.group(2), 16), m.group(4)))
-        symbols[lib] = rows
-    return symbols[lib]
+        symbols[(lib, kinds)] = rows
+    return symbols[(lib, kinds)]
 
 
-def symbol_at(lib, offset):
-    for addr, size, name in symbols_of(lib):
-        if addr <= offset < addr + size:
-            return name
+def symbol_at(lib, offset, kinds='bBdD'):
+    if os.path.exists(lib):
+        for addr, size, name in symbols_of(lib, kinds):
+            if addr <= offset < addr + size:
+                return name
     return '?%x' % offset
 
 
@@ -211,11 +212,13 @@ def kind_of(name):
 
 
 touched = {w: collections.defaultdict(lambda: [0, 0]) for w in WALKS}
+readers = collections.defaultdict(set)  # value -> the functions that read or wrote it
 with open(trace) as f:
     for line in f:
-        walk, lib, off, rw = line.split()
+        walk, lib, off, rw, pclib, pcoff = line.split()
         name = symbol_at(lib, int(off, 16))
         touched[walk][(os.path.basename(lib), name)][rw == 'w'] += 1
+        readers[name].add(re.sub(r'\(.*', '', symbol_at(pclib, int(pcoff, 16), 'tTwW')))
 
 
 # ---- The report ----
@@ -241,7 +244,7 @@ def report(title, files, climbs, values):
         for c in sorted(callers):
             print('    ' + c)
     for (lib, name), (r, w) in sorted(runwide.items(), key=lambda kv: kv[0][1]):
-        print('  run-wide %s (%s): %d reads, %d writes' % (name, lib, r, w))
+        print('  run-wide %s (%s): %d reads, %d writes, in %s' % (name, lib, r, w, ' '.join(sorted(readers[name]))))
     for (lib, name), (r, w) in sorted(local.items(), key=lambda kv: kv[0][1]):
         print('  local %s (%s): %d reads, %d writes' % (name, lib, r, w))
 
