@@ -17,8 +17,8 @@
 //   booking_walk --trace FILE   also log every access to our libraries'
 //                               writable data (.data and .bss) made during
 //                               each Return into FILE: walk, library, offset,
-//                               read or write, and the library and offset of
-//                               the instruction
+//                               read or write, and library:offset of the
+//                               instruction and of the calls above it
 //
 // Under callgrind, collect from the function hx_walk_return only
 // (--collect-atstart=no --toggle-collect=hx_walk_return*), which sends the
@@ -54,6 +54,7 @@
 #include <elf.h>
 #include <fcntl.h>
 #include <link.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <ucontext.h>
@@ -73,9 +74,12 @@ struct Library {
     char path[512];
     uintptr_t base;
 };
+constexpr int kFrames = 6;
 struct Access {
     uintptr_t addr;
-    uintptr_t pc;  // the instruction that made it
+    // The instruction that made it and the return addresses above it, by the
+    // frame pointers (the debug build keeps them); 0 past the last found.
+    uintptr_t pc[kFrames];
     bool write;
 };
 
@@ -92,6 +96,7 @@ volatile sig_atomic_t g_armed = 0;
 uintptr_t g_open[8];
 int g_openCount = 0;
 long g_pageSize = 4096;
+uintptr_t g_stackLo = 0, g_stackHi = 0;
 
 void readSections(const char *path, uintptr_t base, int lib)
 {
@@ -164,8 +169,18 @@ void onFault(int sig, siginfo_t *si, void *ctx)
     auto *uc = static_cast<ucontext_t *>(ctx);
     for (int i = 0; i < g_sectionCount; ++i)
         if (a >= g_sections[i].lo && a < g_sections[i].hi && g_logCount < int(std::size(g_log))) {
-            g_log[g_logCount++] = {a, uintptr_t(uc->uc_mcontext.gregs[REG_RIP]),
-                                   (uc->uc_mcontext.gregs[REG_ERR] & 2) != 0};
+        {
+            Access &e = g_log[g_logCount++];
+            e = {a, {uintptr_t(uc->uc_mcontext.gregs[REG_RIP])}, (uc->uc_mcontext.gregs[REG_ERR] & 2) != 0};
+            auto bp = uintptr_t(uc->uc_mcontext.gregs[REG_RBP]);
+            for (int k = 1; k < kFrames && bp >= g_stackLo && bp + 16 <= g_stackHi && (bp & 7) == 0; ++k) {
+                e.pc[k] = reinterpret_cast<const uintptr_t *>(bp)[1];
+                const uintptr_t up = reinterpret_cast<const uintptr_t *>(bp)[0];
+                if (up <= bp)
+                    break;
+                bp = up;
+            }
+        }
             break;
         }
     const uintptr_t page = a & ~uintptr_t(g_pageSize - 1);
@@ -187,6 +202,15 @@ void onStep(int, siginfo_t *, void *ctx)
 void installTrace()
 {
     g_pageSize = sysconf(_SC_PAGESIZE);
+    pthread_attr_t attr;
+    if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+        void *lo = nullptr;
+        size_t size = 0;
+        pthread_attr_getstack(&attr, &lo, &size);
+        g_stackLo = reinterpret_cast<uintptr_t>(lo);
+        g_stackHi = g_stackLo + size;
+        pthread_attr_destroy(&attr);
+    }
     dl_iterate_phdr(collectLibraries, nullptr);
     struct sigaction sa {};
     sa.sa_flags = SA_SIGINFO | SA_NODEFER;
@@ -355,12 +379,17 @@ int main(int argc, char **argv)
                 for (int s = 0; s < g_sectionCount; ++s)
                     if (g_log[i].addr >= g_sections[s].lo && g_log[i].addr < g_sections[s].hi) {
                         const Library &l = g_libs[g_sections[s].lib];
-                        Dl_info at{};
-                        const bool named = dladdr(reinterpret_cast<void *>(g_log[i].pc), &at) && at.dli_fname;
-                        std::fprintf(trace, "%s %s %lx %c %s %lx\n", walk.name, l.path,
-                                     static_cast<unsigned long>(g_log[i].addr - l.base), g_log[i].write ? 'w' : 'r',
-                                     named ? at.dli_fname : "?",
-                                     named ? static_cast<unsigned long>(g_log[i].pc - uintptr_t(at.dli_fbase)) : 0UL);
+                        std::fprintf(trace, "%s %s %lx %c", walk.name, l.path,
+                                     static_cast<unsigned long>(g_log[i].addr - l.base), g_log[i].write ? 'w' : 'r');
+                        for (int k = 0; k < kFrames && g_log[i].pc[k]; ++k) {
+                            // A return address names its call: one byte back.
+                            const uintptr_t pc = g_log[i].pc[k] - (k > 0 ? 1 : 0);
+                            Dl_info at{};
+                            if (dladdr(reinterpret_cast<void *>(pc), &at) && at.dli_fname)
+                                std::fprintf(trace, " %s:%lx", at.dli_fname,
+                                             static_cast<unsigned long>(pc - uintptr_t(at.dli_fbase)));
+                        }
+                        std::fputc('\n', trace);
                         break;
                     }
         }

@@ -26,7 +26,9 @@ asks the operator a question):
 
 Prints, per walk and for the two together: files, libraries, climbs,
 run-wide values; with -v the lists (files by library, the climbs with their
-callers, the values with read and write counts); --keep leaves the runs'
+callers, the values with read and write counts and, for each, the nearest
+function of src/ that touched it with the nearest caller in another file);
+--keep leaves the runs'
 files (callgrind's output, the data trace) in the folder it names. Needs
 valgrind and nm.
 """
@@ -211,14 +213,50 @@ def kind_of(name):
     return 'run-wide'
 
 
+def places(frames):
+    """Each library:offset as (function, file) by the debug information."""
+    by_lib = collections.defaultdict(set)
+    for fr in frames:
+        lib, _, off = fr.rpartition(':')
+        by_lib[lib].add(off)
+    named = {}
+    for lib, offs in by_lib.items():
+        offs = sorted(offs)
+        out = subprocess.run(['addr2line', '-f', '-C', '-e', lib] + ['0x' + o for o in offs],
+                             capture_output=True, text=True).stdout.splitlines()
+        for i, off in enumerate(offs):
+            fn, where = out[2 * i:2 * i + 2] if len(out) >= 2 * i + 2 else ('?', '?')
+            named[lib + ':' + off] = (fn, os.path.normpath(where.split(':')[0]))
+    return named
+
+
 touched = {w: collections.defaultdict(lambda: [0, 0]) for w in WALKS}
-readers = collections.defaultdict(set)  # value -> the functions that read or wrote it
+stacks = []
 with open(trace) as f:
     for line in f:
-        walk, lib, off, rw, pclib, pcoff = line.split()
+        walk, lib, off, rw, *frames = line.split()
         name = symbol_at(lib, int(off, 16))
         touched[walk][(os.path.basename(lib), name)][rw == 'w'] += 1
-        readers[name].add(re.sub(r'\(.*', '', symbol_at(pclib, int(pcoff, 16), 'tTwW')))
+        stacks.append((name, frames))
+named = places({fr for _, frames in stacks for fr in frames})
+def short(fn):
+    fn = fn.replace('(anonymous namespace)', '{anon}')
+    return re.sub(r'\(.*', '', fn).replace('{anon}', '(anonymous namespace)')
+
+
+# value -> the nearest function of src/ that read or wrote it, and the
+# nearest one of another file that called it
+readers = collections.defaultdict(set)
+for name, frames in stacks:
+    found = [named.get(fr, ('?', '?')) for fr in frames]
+    found = [(short(fn), os.path.relpath(where, src)) for fn, where in found if in_src(where)]
+    if not found:
+        continue
+    text = '%s (%s)' % found[0]
+    caller = next((f for f in found[1:] if f[1] != found[0][1]), None)
+    if caller:
+        text += ' < %s (%s)' % caller
+    readers[name].add(text)
 
 
 # ---- The report ----
@@ -244,7 +282,9 @@ def report(title, files, climbs, values):
         for c in sorted(callers):
             print('    ' + c)
     for (lib, name), (r, w) in sorted(runwide.items(), key=lambda kv: kv[0][1]):
-        print('  run-wide %s (%s): %d reads, %d writes, in %s' % (name, lib, r, w, ' '.join(sorted(readers[name]))))
+        print('  run-wide %s (%s): %d reads, %d writes, by' % (name, lib, r, w))
+        for fn in sorted(readers[name]):
+            print('    ' + fn)
     for (lib, name), (r, w) in sorted(local.items(), key=lambda kv: kv[0][1]):
         print('  local %s (%s): %d reads, %d writes' % (name, lib, r, w))
 
