@@ -873,6 +873,59 @@ TEST_F(EditorPrint, ATransactionDocumentPrintsApartFromTheLayoutInTheEditor)
     EXPECT_EQ(differ, 0);
 }
 
+// An invoice layout prints its transaction's number on each quantity line:
+// the number the booking page's transaction was booked under, handed to the
+// print with the document, not the line's own record.
+TEST_F(EditorPrint, AnInvoicePrintsTheNumberOfItsTransaction)
+{
+    const QString templates = datastore::GetLabelTemplatesFolder();
+    QFile source(testutil::env("HX_SOURCE_DIR") + "/share/HalvexPro/support/LabelTemplates/Invoice");
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    QByteArray invoice = source.readAll();
+    // The header's invoice flag set, and the first print-time value shown.
+    const int flags = invoice.indexOf("|False|>");
+    ASSERT_GT(flags, 0);
+    invoice.replace(flags, 8, "|False|True|>");
+    const int footer = invoice.indexOf("<Footer=0>");
+    ASSERT_GT(footer, 0);
+    invoice.insert(footer, "<Text|X=2|Y=16|W=60|H=6|Data=Number {f2}|Font=Arial|Size=10|Style=|Align=Left|>\r");
+    QFile::remove(templates + "/Invoice");
+    ASSERT_TRUE(testutil::writeFile(templates + "/Invoice", invoice));
+    addUser("U7", "Zoe", "Quill");
+    setPref("multiitem", true);
+    setPref("dispnumpre", "D-");
+    setPref("dispnumbody", "41");
+    for (const char *id : {"K1", "K2"}) {
+        addItem(id);
+        page("U7", id);
+        w().dueback()->setText("2026-03-17");
+        ASSERT_TRUE(mainwin::dbbookout(0, "")) << id << " " << rec.ui.messages().join("\n").toStdString();
+    }
+    // The next transaction's bookings are not this invoice's.
+    setPref("dispnumbody", "42");
+    addItem("K3");
+    page("U7", "K3");
+    w().dueback()->setText("2026-03-17");
+    ASSERT_TRUE(mainwin::dbbookout(0, ""));
+    setPref("PrintInvoice", true);
+    rec.ui.clear();
+    // One quantity line, as the record picker's batch leaves it.
+    w().globquant = "K1,1\r";
+    w().transactionid()->setText("Transaction ID: D-41");
+    w().userid()->setText("U7");
+    mainwin::multiitemmodeendbatch();
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+    const QString pdf = dir.filePath("invoice.pdf");
+    ASSERT_TRUE(testutil::writeFile(pdf, queue.nextJob()));
+    QByteArray text;
+    EXPECT_EQ(testutil::run("pdftotext", {pdf, "-"}, &text), 0);
+    EXPECT_TRUE(text.contains("Invoice D-41")) << text.toStdString();
+    EXPECT_EQ(text.count("Number D-41"), 2) << text.toStdString();
+    EXPECT_FALSE(text.contains("Number K1")) << text.toStdString();
+    EXPECT_TRUE(text.contains("K1") && text.contains("K2")) << text.toStdString();
+    EXPECT_FALSE(text.contains("K3")) << text.toStdString();
+}
+
 // The record list's listings made while the shelf tags are open in the
 // editor, in Preview and changed in Design: the items listed from the Items
 // menu, sorted down and up by clicks on a heading, the overdue report from
