@@ -473,7 +473,6 @@ void linkParts()
     datastore::recordscreen().install(&mainwin::recordScreen());
     // The deposit window hands its pair to the money box page, which books
     // it and shows the outcome.
-    datastore::moneybox().install(&startpages::moneyBox());
 
     wiring::installStatic<ConnectionWindowHost>(dbaseconnecthost());
 

@@ -9,6 +9,8 @@
 
 #include <QShowEvent>
 
+#include <stdexcept>
+
 namespace {
 
 QPointer<Creditdebit> s_window;
@@ -65,9 +67,10 @@ Creditdebit &Creditdebit::instance()
 
 bool Creditdebit::exists() { return !s_window.isNull(); }
 
-Creditdebit &Creditdebit::openFor(const QString &userId)
+Creditdebit &Creditdebit::openFor(const QString &userId, datastore::MoneyBox &box)
 {
     Creditdebit &w = instance();
+    w.m_box = &box;
     w.show();
     w.EditField1()->setText(userId);
     w.EditField6()->setText(userId);
@@ -229,7 +232,10 @@ bool Creditdebit::submit(kinds::TextField *userField, kinds::TextField *amountFi
         amountField->setFocus();
         return false;
     }
-    datastore::moneybox()->book(code, userField->text(), amountField->text());
+    // Opened without a money box, the window was never joined to the page.
+    if (!m_box)
+        throw std::logic_error("Creditdebit: opened without the money box page's side");
+    m_box->book(code, userField->text(), amountField->text());
     close();
     return true;
 }

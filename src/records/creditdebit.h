@@ -2,14 +2,18 @@
 // The deposit window "Credit or Debit": pays money into, or takes it out of,
 // the deposit account of the user on the user details page. Two panels,
 // "Credit" and "Withdrawal", each with a user id field and an amount field;
-// Return, Enter or Tab in an amount field hands the pair to the deposit
-// operation (datastore::dbwithdraw, codes 21 and 20) and closes the window.
+// Return, Enter or Tab in an amount field hands the pair to the money box
+// page's side its opener handed in (datastore::MoneyBox, codes 21 and 20),
+// which books it (datastore::dbwithdraw), and closes the window.
 #include <QDialog>
 #include <QPointer>
 
 #include "uitable/kinds.h"
 
 class ButtonBox;
+namespace datastore {
+class MoneyBox;
+}
 
 class Creditdebit : public QDialog {
     Q_OBJECT
@@ -31,8 +35,8 @@ public:
     static bool exists();
     // What the user page does when its balance box is clicked: shows the
     // window over the main window without waiting and writes the user id
-    // into both user id fields.
-    static Creditdebit &openFor(const QString &userId);
+    // into both user id fields; the pairs typed are booked through box.
+    static Creditdebit &openFor(const QString &userId, datastore::MoneyBox &box);
 
     explicit Creditdebit(QWidget *parent = nullptr);
     ~Creditdebit() override;
@@ -78,4 +82,6 @@ private:
     ButtonBox *m_box1 = nullptr;
     QList<ScreenText *> m_texts;
     bool m_opened = false;
+    // Where a pair goes once typed: the money box page's side.
+    datastore::MoneyBox *m_box = nullptr;
 };

@@ -156,20 +156,4 @@ DepositOutcome dbwithdraw(const DepositRequest &request)
     return out;
 }
 
-namespace {
-// Until the window's side is installed there is no money box to book from.
-class NoMoneyBox : public MoneyBox {
-public:
-    void book(int, const QString &, const QString &) override
-    {
-        throw std::logic_error("datastore::MoneyBox: the money box page's side is not installed");
-    }
-};
-} // namespace
-
-wiring::Slot<MoneyBox> &moneybox()
-{
-    return wiring::slotOf<MoneyBox, NoMoneyBox, "datastore::MoneyBox">();
-}
-
 } // namespace datastore

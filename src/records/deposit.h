@@ -41,7 +41,8 @@ struct DepositOutcome {
 // be recorded the balance keeps its old value.
 DepositOutcome dbwithdraw(const DepositRequest &request);
 
-// The money box page's side, which the deposit window hands its pair to.
+// The money box page's side, which the deposit window hands its pair to
+// (its opener hands the window the page's side).
 // The code names the field pair and what follows:
 //   0 / 1   withdrawal / deposit from the booking page's user and item id
 //           fields; the booking page is reset afterwards
@@ -58,9 +59,6 @@ public:
     // books from it.
     virtual void book(int code, const QString &userid, const QString &amount) = 0;
 };
-// Until the page's side is installed (app::linkParts; tests install the
-// same): book throws std::logic_error, a join never made.
-wiring::Slot<MoneyBox> &moneybox();
 
 namespace deposit {
 // A balance in the "#.00" pattern: no leading zero, the locale's decimal

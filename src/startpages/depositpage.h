@@ -24,8 +24,9 @@ void installDepositPage(mainwin::main &w);
 // for the page to clear.
 bool bookDeposit(int code);
 
-// The page's side of datastore::moneybox(), which app::linkParts installs:
-// the deposit window's pair put into the page's pair and booked from there.
+// The page's side of the deposit window, which the user page hands it as it
+// opens it: the window's pair put into the page's pair and booked from
+// there.
 datastore::MoneyBox &moneyBox();
 
 } // namespace startpages

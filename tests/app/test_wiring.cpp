@@ -293,16 +293,12 @@ TEST_F(AfterOpen, EveryInterfaceIsItsPartOrAListedStandIn)
     // As main() does: the menu commands, then the open event (which installs
     // what the fixture installs ahead of it).
     datastore::recordscreen().install(nullptr);
-    datastore::moneybox().install(nullptr);
     app::installMenuCommands();
     runOpenEvent();
     ASSERT_TRUE(quitCodes.isEmpty());
     // The record layer fills the main window the open event built.
     EXPECT_EQ(datastore::recordscreen().installed(), &mainwin::recordScreen());
     ASSERT_TRUE(mainwin::exists());
-    // The deposit window hands its pair to the money box page.
-    EXPECT_EQ(datastore::moneybox().installed(), &startpages::moneyBox());
-
     expectEverySlotAnswered();
 }
 

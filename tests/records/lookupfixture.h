@@ -47,7 +47,6 @@ protected:
         init::generaldefaults();
         datastore::resetDatastoreState();
         datastore::recordscreen().install(&mainwin::recordScreen());
-        datastore::moneybox().install(&startpages::moneyBox());
         testutil::setClock([this] { return now; });
         namespace du = databaseutils;
         const QList<QPair<QString, QStringList>> dbs{

@@ -20,6 +20,7 @@
 #include "records/creditdebit.h"
 #include "records/datastore.h"
 #include "records/onlinelookup.h"
+#include "startpages/depositpage.h"
 #include "uicommon/Canvas.h"
 #include "uicommon/ChoiceWindow.h"
 #include "uicommon/LimitedField.h"
@@ -341,7 +342,7 @@ void Page::connectFields()
                 // The user shown is committed before the deposit is booked.
                 datastore::updateornot();
                 m.update = 1;
-                Creditdebit::openFor(m.Userfield(0) ? m.Userfield(0)->text() : QString());
+                Creditdebit::openFor(m.Userfield(0) ? m.Userfield(0)->text() : QString(), startpages::moneyBox());
             });
     }
     if (superuser)

@@ -131,7 +131,7 @@ TEST_F(DepositPages, BookingPageCodesAndUnknownUser)
 
 TEST_F(DepositPages, DepositWindowCreditsTheShownUserAndUpdatesTheBalanceBox)
 {
-    Creditdebit &win = Creditdebit::openFor(QStringLiteral("U1"));
+    Creditdebit &win = Creditdebit::openFor(QStringLiteral("U1"), startpages::moneyBox());
     QPointer<Creditdebit> guard(&win);
     EXPECT_EQ(win.windowTitle(), "Credit or Debit");
     EXPECT_EQ(win.EditField1()->text(), "U1");
@@ -154,7 +154,7 @@ TEST_F(DepositPages, DepositWindowCreditsTheShownUserAndUpdatesTheBalanceBox)
 
     // A withdrawal larger than the balance: refused, the window closes, the
     // money-box page keeps the copied texts.
-    Creditdebit &w2 = Creditdebit::openFor(QStringLiteral("U1"));
+    Creditdebit &w2 = Creditdebit::openFor(QStringLiteral("U1"), startpages::moneyBox());
     w2.EditField5()->setText(QStringLiteral("9"));
     w2.EditField5_KeyDown(QString(QChar(3)));
     EXPECT_EQ(rec.ui.lastMessage(), "This User has only 5.00 on deposit. Withdrawal cancelled.");
