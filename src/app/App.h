@@ -42,12 +42,8 @@ public:
     // The support folder's name: the application identifier of the edition.
     static QString supportIdentifier();
 
-    // The bundled copy of the support folder for the running edition:
-    // "support", "supportSchools" or "supporttagora" inside the program's
-    // resources folder (share/HalvexPro of the build or install tree). Cached
-    // on first use; the setter replaces it without a test.
-    static QString bundleresources();
-    static void setBundleresources(const QString &path);
+    // The bundled copy, bundleresources() and setBundleresources(), comes
+    // from AppState.
 
     // Gives the support folder the shared permissions as the current user;
     // "Error setting support folder permissions." when they still differ.

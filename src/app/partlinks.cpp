@@ -131,24 +131,6 @@ public:
     QWidget *mainWindow() override { return mainWindowIfBuilt(); }
 };
 
-// The value lists of a personality, as the record layer keeps them.
-class PersonalityDataLists : public commondialogs::DataLists {
-public:
-    QString folder(const QString &personality) override { return personality::GetDataListFolder(personality); }
-};
-
-// The built-in help: the bundled copy's "help" folder, else the pages
-// compiled into the program.
-class BundledHelp : public commondialogs::BuiltInHelp {
-public:
-    QString folder() override
-    {
-        const QString bundle = App::bundleresources();
-        const QString help = bundle.isEmpty() ? QString() : QDir(bundle).filePath(QStringLiteral("help"));
-        return QFileInfo(help).isDir() ? help : commondialogs::defaultBuiltInHelpFolder();
-    }
-};
-
 // The item page's detail panel a shown item opens on.
 class ItemDetailPanels : public datastore::ItemDetailPanels {
 public:
@@ -178,12 +160,6 @@ public:
     QWidget *mainWindow() override { return &mainwin::instance(); }
     void showMainWindow() override { mainwin::showMainWindow(); }
     void startup(int flag) override { init::startup(flag); }
-};
-
-// The bundled copy of the support folder as the application locates it.
-class AppBundledCopy : public init::BundledCopy {
-public:
-    QString folder() override { return App::bundleresources(); }
 };
 
 // The label templates folder and the default layout the preference load
@@ -451,20 +427,16 @@ void linkParts()
     parselabels::setCommandOutput(&thermalOutput);
 
     // The common windows: the main window as the parent of sheets and
-    // questions, the personality's value lists, the product name; the
-    // question and progress windows of the UI service.
+    // questions, the record picker the label count reads; the question and
+    // progress windows of the UI service.
     wiring::installStatic<MainWindowIfBuilt>(commondialogs::mainwindowhost());
-    wiring::installStatic<PersonalityDataLists>(commondialogs::datalists());
-    wiring::installStatic<BundledHelp>(commondialogs::builtinhelp());
     wiring::installStatic<OpenRecordPicker>(commondialogs::recordpicker());
     commondialogs::install();
 
-    // Personalities: applied by every preference load; the bundled copy the
-    // preferences and personalities are taken from; the main window's
+    // Personalities: applied by every preference load; the main window's
     // controls and the text entry window.
     personality::installHooks();
     app::installPrefsWindow();
-    wiring::installStatic<AppBundledCopy>(init::bundledcopy());
     wiring::installStatic<MainWindowControls>(personality::maincontrols());
     // The record layer fills and reads the main window's controls through
     // its host (built on first use).
@@ -605,22 +577,6 @@ private:
     }
 };
 
-// The open dialog for one layout file and the import's folder chooser. Both
-// start in the user's home folder: the program's working folder is nobody's
-// place for layouts.
-class LayoutFileChoosers : public parselabels::LayoutFileDialogs {
-public:
-    QString chooseLayoutFile() override
-    {
-        return QFileDialog::getOpenFileName(QApplication::activeWindow(), QStringLiteral("Select a Label file"),
-                                            QDir::homePath(), FileTypes::Label().filter());
-    }
-    QString chooseLayoutFolder() override
-    {
-        return QFileDialog::getExistingDirectory(QApplication::activeWindow(), QString(), QDir::homePath());
-    }
-};
-
 // The list run's list layouts, read and evaluated by the engine.
 class ListLayoutEngine : public listrun::LayoutEngine {
 public:
@@ -671,12 +627,10 @@ public:
 void linkLayoutEngine()
 {
     // The layout engine's file side: the main window's page and controls
-    // (only once the window exists: asking must not build it) and the layout
-    // file dialogs. Opening a layout builds its object from the same file,
+    // (only once the window exists: asking must not build it). Opening a layout builds its object from the same file,
     // with its records, and makes it the current layout; a CSV layout asks
     // for its data file, a workbook or ODBC layout for its source.
     wiring::installStatic<MainWindowRecordPage>(parselabels::recordpage());
-    wiring::installStatic<LayoutFileChoosers>(parselabels::layoutfiledialogs());
     static CsvDataDialog csvDialog;
     LabelManager::setCsvFileChooser(&csvDialog);
     static DataSourceDialogs dataSourceDialogs;

@@ -30,31 +30,11 @@ const QString kLabelIdentifier = QStringLiteral("Tagora");
 const QString kTicketIdentifier = QStringLiteral("Stubwise");
 const QString kOlderLabelIdentifier = QStringLiteral("com.korvane.Tagora");
 
-QString g_bundle;
-bool g_bundleSet = false;
 QString g_problem;
 
 QDir::Filters allEntries() { return QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System; }
 
 bool holdsItems(const QString &folder) { return !QDir(folder).isEmpty(allEntries()); }
-
-// The program's resources folder: share/HalvexPro one or two folders above
-// the executable's folder (install tree: bin/; build tree: src/app/).
-QString resourcesFolder()
-{
-    if (!QCoreApplication::instance())
-        return {};
-    const QString appDir = QCoreApplication::applicationDirPath();
-    QString first;
-    for (const QString &up : {QStringLiteral("/.."), QStringLiteral("/../..")}) {
-        const QString candidate = QDir::cleanPath(appDir + up + QStringLiteral("/share/HalvexPro"));
-        if (first.isEmpty())
-            first = candidate;
-        if (QFileInfo(candidate).isDir())
-            return candidate;
-    }
-    return first;
-}
 
 // Puts back the top-level items of the bundled copy that the folder lacks
 // (a half-filled folder, or one whose user deleted a sub-folder). True when
@@ -89,27 +69,6 @@ QString App::supportIdentifier()
     if (App::tickets == 1)
         return kTicketIdentifier;
     return kAssetIdentifier;
-}
-
-QString App::bundleresources()
-{
-    if (g_bundleSet)
-        return g_bundle;
-    g_bundle = resourcesFolder();
-    if (!g_bundle.isEmpty() && QFileInfo(g_bundle).isDir()) {
-        const QString child = init::tagora == 1    ? QStringLiteral("supporttagora")
-                              : init::editionFlags.schools == 1 ? QStringLiteral("supportSchools")
-                                                   : QStringLiteral("support");
-        g_bundle = QDir(g_bundle).filePath(child);
-    }
-    g_bundleSet = true;
-    return g_bundle;
-}
-
-void App::setBundleresources(const QString &path)
-{
-    g_bundle = path;
-    g_bundleSet = !path.isNull();
 }
 
 QString App::supportProblem() { return g_problem; }

@@ -6,7 +6,6 @@
 #include "state/runstate.h"
 #include "db/databaseutils.h"
 #include "prefs/prefs.h"
-#include "prefs/prefslinks.h"
 #include "uicommon/commondialogs.h"
 #include "ui/uiservice.h"
 #include "label/clock.h"
@@ -230,7 +229,7 @@ QString GetBackupsFolder()
     if (QFileInfo::exists(folder))
         return {};
     // A missing folder is put back from the bundled copy when it has one.
-    const QString bundle = init::bundledcopy()->folder();
+    const QString bundle = AppState::bundleresources();
     const QString stock = bundle.isEmpty() ? QString() : QDir(bundle).filePath(QStringLiteral("Backups"));
     if (!stock.isEmpty() && QFileInfo(stock).isDir())
         commondialogs::copyFolder(stock, folder);

@@ -65,9 +65,7 @@ void importLabel(const QString &file, int mode, const QString &group)
 {
     QStringList candidates;
     if (mode == 1) {
-        QString folder = file;
-        if (folder.isEmpty())
-            folder = parselabels::layoutfiledialogs()->chooseLayoutFolder();
+        const QString &folder = file;
         if (folder.isEmpty())
             return;
         const QFileInfoList items = QDir(folder).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
@@ -78,9 +76,7 @@ void importLabel(const QString &file, int mode, const QString &group)
                 candidates << item.filePath();
         }
     } else {
-        QString chosen = file;
-        if (chosen.isEmpty())
-            chosen = parselabels::layoutfiledialogs()->chooseLayoutFile();
+        const QString &chosen = file;
         if (chosen.isEmpty())
             return;
         if (!QFileInfo(chosen).isFile() || !hasLblExtension(QFileInfo(chosen))) {

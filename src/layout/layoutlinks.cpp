@@ -6,13 +6,6 @@ namespace parselabels {
 
 namespace {
 
-// No dialogs: every choice is cancelled.
-class NoFileDialogs : public LayoutFileDialogs {
-public:
-    QString chooseLayoutFile() override { return {}; }
-    QString chooseLayoutFolder() override { return {}; }
-};
-
 // No library windows open: nothing to refresh.
 class NoLibraryWindows : public LayoutListWindows {
 public:
@@ -29,11 +22,6 @@ public:
 };
 
 } // namespace
-
-wiring::Slot<LayoutFileDialogs> &layoutfiledialogs()
-{
-    return wiring::slotOf<LayoutFileDialogs, NoFileDialogs, "parselabels::LayoutFileDialogs">();
-}
 
 wiring::Slot<LayoutListWindows> &layoutlistwindows()
 {

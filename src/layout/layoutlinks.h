@@ -1,8 +1,7 @@
 #pragma once
 // What the layout engine's file side reaches in windows built above it, each
 // through an interface (state/wiring.h) that start-up installs: the layout
-// file and folder dialogs, the layout library windows' lists, and the label
-// editor (the page a command starts from is layout/recordsource.h). Until
+// library windows' lists and the label editor (the page a command starts from is layout/recordsource.h). Until
 // then each answers as no window does ("none", nothing shown), so the engine
 // runs headless in tests.
 #include "state/wiring.h"
@@ -10,16 +9,6 @@
 #include <QString>
 
 namespace parselabels {
-
-// The open-file dialog for one layout file and the folder chooser of the
-// import; empty when the user cancels.
-class LayoutFileDialogs {
-public:
-    virtual ~LayoutFileDialogs() = default;
-    virtual QString chooseLayoutFile() = 0;
-    virtual QString chooseLayoutFolder() = 0;
-};
-wiring::Slot<LayoutFileDialogs> &layoutfiledialogs();
 
 // The layout library window's layout list was changed (group insert,
 // layout insert or delete; hide asks to hide the window afterwards), and

@@ -107,9 +107,9 @@ std::optional<QList<QPair<QString, QString>>> findlabels(const QString &searchTe
 } // namespace parselabels
 
 namespace MainMod {
-// Imports layout files into a group: mode 0 one file (".lbl" only; asked
-// for when file is empty), mode 1 every ".lbl" file of a folder and every
-// other file whose first line holds "<Label=" (the folder asked for when
-// file is empty). ".lbl" is taken out of each name.
+// Imports layout files into a group: mode 0 the one file (".lbl" only),
+// mode 1 every ".lbl" file of the folder and every other file whose first
+// line holds "<Label=". ".lbl" is taken out of each name. An empty file
+// (the user chose none) imports nothing.
 void importLabel(const QString &file, int mode, const QString &group);
 } // namespace MainMod

@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QDrag>
 #include <QDropEvent>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -701,9 +702,25 @@ impexpLabels *impexpLabels::instance() { return sharedWindow(g_impexp, 3); }
 
 bool impexpLabels::isOpen() { return !g_impexp.isNull(); }
 
+namespace {
+// The open dialog for one layout file (mode 0) or the folder chooser (mode
+// 1); empty when the user cancels. Both start in the user's home folder: the
+// program's working folder is nobody's place for layouts.
+QString chooseImport(int mode)
+{
+    if (mode == 1)
+        return QFileDialog::getExistingDirectory(QApplication::activeWindow(), QString(), QDir::homePath());
+    return QFileDialog::getOpenFileName(QApplication::activeWindow(), QStringLiteral("Select a Label file"),
+                                        QDir::homePath(), QStringLiteral("label (*.lbl)"));
+}
+} // namespace
+
 void impexpLabels::import(int mode)
 {
-    MainMod::importLabel(QString(), mode, selectedText(groupsLst()));
+    const QString chosen = chooseImport(mode);
+    if (chosen.isEmpty())
+        return;
+    MainMod::importLabel(chosen, mode, selectedText(groupsLst()));
     if (g_impexp)
         selectFirst(groupsLst());
 }

@@ -3,7 +3,6 @@
 
 #include "state/appstate.h"
 #include "state/dictionary.h"
-#include "prefs/prefslinks.h"
 
 #include <QDebug>
 #include <QDir>
@@ -68,7 +67,7 @@ QString entryPath(const QString &folder, const QString &name)
 
 QString bundledPersonalitiesFolder()
 {
-    const QString resources = init::bundledcopy()->folder();
+    const QString resources = AppState::bundleresources();
     if (resources.isEmpty())
         return {};
     const QString path = entryPath(resources, kPersonalities);

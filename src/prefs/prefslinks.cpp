@@ -32,20 +32,6 @@ private:
     }
 };
 
-// The bundled copy of the support folder sits in share/HalvexPro beside the
-// program's own folder (build and install trees alike).
-class ShareFolderCopy : public BundledCopy {
-public:
-    QString folder() override
-    {
-        if (!QCoreApplication::instance())
-            return {};
-        const QString dir =
-            QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/HalvexPro"));
-        return QFileInfo(dir).isDir() ? dir : QString();
-    }
-};
-
 class NoLabelTemplates : public LabelTemplates {
 public:
     QString folder() override { return {}; }
@@ -88,8 +74,6 @@ wiring::Slot<KeyboardAndScreens> &keyboardandscreens()
 {
     return wiring::slotOf<KeyboardAndScreens, QtKeyboardAndScreens, "init::KeyboardAndScreens">();
 }
-
-wiring::Slot<BundledCopy> &bundledcopy() { return wiring::slotOf<BundledCopy, ShareFolderCopy, "init::BundledCopy">(); }
 
 wiring::Slot<LabelTemplates> &labeltemplates()
 {

@@ -2,7 +2,8 @@
 // What the preferences load reaches outside the store: the main window's
 // captions, margin fields, serial-number texts, position and find target;
 // the data layer's next-id parts; the keyboard and screens; the reader port,
-// the default layout and the current personality.
+// the default layout and the current personality. The bundled copy the
+// preferences start from is AppState::bundleresources().
 //
 // The main window installs itself as the PrefsMainWindow when it is built;
 // until then a plain record keeps what the load sets, so nothing is lost and
@@ -81,18 +82,6 @@ public:
 };
 // Answered by the toolkit; tests install their own keys and screens.
 wiring::Slot<KeyboardAndScreens> &keyboardandscreens();
-
-// The bundled copy of the support folder, which the preferences and the
-// personalities are first taken from.
-class BundledCopy {
-public:
-    virtual ~BundledCopy() = default;
-    // The folder; empty when there is none.
-    virtual QString folder() = 0;
-};
-// Until the application installs its own: share/HalvexPro beside the
-// program's folder.
-wiring::Slot<BundledCopy> &bundledcopy();
 
 // The label templates folder and the default layout in it.
 class LabelTemplates {

@@ -115,7 +115,7 @@ void preffolder()
     if (!QFileInfo::exists(path)) {
         // Start from the bundled copy when there is one; otherwise empty (a
         // missing bundle must not leave the program unable to keep settings).
-        const QString resources = bundledcopy()->folder();
+        const QString resources = AppState::bundleresources();
         const QString stock =
             resources.isEmpty() ? QString() : QDir(resources).filePath(QStringLiteral("Preferences"));
         if (!stock.isEmpty() && QFileInfo(stock).isDir())

@@ -6,7 +6,6 @@
 #include "state/yield.h"
 
 #include "state/appstate.h"
-#include "prefs/prefslinks.h"
 #include "ui/uiservice.h"
 
 #include <QCoreApplication>
@@ -17,12 +16,6 @@
 namespace datastore {
 
 namespace {
-
-// The bundled copy of the support folder, as the start-up locates it.
-QString bundledSupportCopy()
-{
-    return init::bundledcopy()->folder();
-}
 
 // Copies a folder with everything in it to target (which it makes),
 // yielding after each entry. A failed entry is passed over.
@@ -52,7 +45,7 @@ QString supportSubfolder(const QString &name, Missing whenNoCopy)
     const QString child = QDir(support).filePath(name);
     if (QFileInfo::exists(child))
         return child;
-    const QString bundle = bundledSupportCopy();
+    const QString bundle = AppState::bundleresources();
     if (bundle.isEmpty())
         return child;
     const QString stock = QDir(bundle).filePath(name);

@@ -29,6 +29,15 @@ public:
     // returns the cached value.
     static void setSupportLocator(SupportLocator *locator);
 
+    // The bundled copy of the support folder for the running edition:
+    // "support", "supportSchools" or "supporttagora" inside the program's
+    // resources folder (share/HalvexPro one or two folders above the
+    // executable: the install tree's bin/, the build tree's src/app/). Cached
+    // on first use. The setter replaces it without a test; a null path goes
+    // back to the search, an empty one means there is no bundled copy.
+    static QString bundleresources();
+    static void setBundleresources(const QString &path);
+
     static QString Name;                  // the product name of the running edition
     static int tickets;                   // 1 in the ticketing edition
     static std::array<int, 6> hotkeyref;  // references of the system-wide hot keys

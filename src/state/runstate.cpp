@@ -108,6 +108,26 @@ int dbsctrl = 0;
 namespace {
 QString g_supportLoc;
 AppState::SupportLocator *g_supportLocator = nullptr;
+QString g_bundle;
+bool g_bundleSet = false;
+
+// The program's resources folder: share/HalvexPro one or two folders above
+// the executable's folder (install tree: bin/; build tree: src/app/).
+QString resourcesFolder()
+{
+    if (!QCoreApplication::instance())
+        return {};
+    const QString appDir = QCoreApplication::applicationDirPath();
+    QString first;
+    for (const QString &up : {QStringLiteral("/.."), QStringLiteral("/../..")}) {
+        const QString candidate = QDir::cleanPath(appDir + up + QStringLiteral("/share/HalvexPro"));
+        if (first.isEmpty())
+            first = candidate;
+        if (QFileInfo(candidate).isDir())
+            return candidate;
+    }
+    return first;
+}
 
 // A cached support folder stays in use while it exists and holds something.
 bool usableFolder(const QString &path)
@@ -144,3 +164,24 @@ void AppState::setSupportLoc(const QString &path)
 }
 
 void AppState::setSupportLocator(SupportLocator *locator) { g_supportLocator = locator; }
+
+QString AppState::bundleresources()
+{
+    if (g_bundleSet)
+        return g_bundle;
+    g_bundle = resourcesFolder();
+    if (!g_bundle.isEmpty() && QFileInfo(g_bundle).isDir()) {
+        const QString child = init::tagora == 1                 ? QStringLiteral("supporttagora")
+                              : init::editionFlags.schools == 1 ? QStringLiteral("supportSchools")
+                                                                : QStringLiteral("support");
+        g_bundle = QDir(g_bundle).filePath(child);
+    }
+    g_bundleSet = true;
+    return g_bundle;
+}
+
+void AppState::setBundleresources(const QString &path)
+{
+    g_bundle = path;
+    g_bundleSet = !path.isNull();
+}

@@ -27,8 +27,7 @@ ChoiceWindow::ChoiceWindow(QWidget *parent) : SingleWindow(parent, {.name = "Cho
 
 QString ChoiceWindow::listFile() const
 {
-    const QString folder = commondialogs::datalists()->folder(QString());
-    return QDir(folder).filePath(QStringLiteral("datalist") + QString::number(listchoice));
+    return QDir(m_folder).filePath(QStringLiteral("datalist") + QString::number(listchoice));
 }
 
 void ChoiceWindow::populatelist()
@@ -50,9 +49,10 @@ void ChoiceWindow::populatelist()
     m_text->setPlainText(commondialogs::linesForDisplay(text));
 }
 
-void ChoiceWindow::openList(int list, const QPoint &topLeft, QWidget *mainWindow)
+void ChoiceWindow::openList(int list, const QString &folder, const QPoint &topLeft, QWidget *mainWindow)
 {
     listchoice = list;
+    m_folder = folder;
     populatelist();
     showWithin(mainWindow);
     move(topLeft);

@@ -2,7 +2,7 @@
 // The choice-list editor: a small sheet over the main window in which the
 // user edits one of the item value lists of the current personality as
 // plain text, one value per line. The list n is the file "datalist" + n in
-// the personality's value-list folder (commondialogs::datalists()).
+// the value-list folder its opener hands in (the personality's).
 //
 // Save writes the text as typed (UTF-8, the file's own line ends kept) and
 // closes; a blank text deletes the file. The file is replaced atomically:
@@ -25,10 +25,10 @@ public:
 
     // The path of list listchoice's file.
     QString listFile() const;
-    // How the item page opens the editor: list number, the top-left corner
-    // (global) just right of the field's pop-up arrow, then within the main
-    // window. Returns at once.
-    void openList(int list, const QPoint &topLeft, QWidget *mainWindow);
+    // How the item page opens the editor: list number, the folder of the
+    // lists, the top-left corner (global) just right of the field's pop-up
+    // arrow, then within the main window. Returns at once.
+    void openList(int list, const QString &folder, const QPoint &topLeft, QWidget *mainWindow);
 
     QPlainTextEdit *EditField1() const { return m_text; }
     ButtonBox *PushButton1() const { return m_save; }
@@ -45,6 +45,8 @@ private:
     // leaves the text area as it is.
     void populatelist();
 
+    // The value-list folder the list's file is in.
+    QString m_folder;
     QPlainTextEdit *m_text = nullptr;
     ButtonBox *m_save = nullptr;
     ButtonBox *m_cancel = nullptr;

@@ -39,16 +39,6 @@ public:
     bool pageAllowed(int) override { return true; }
 };
 
-class SupportDataLists : public DataLists {
-public:
-    QString folder(const QString &personality) override { return defaultDataListFolder(personality); }
-};
-
-class BesideProgramHelp : public BuiltInHelp {
-public:
-    QString folder() override { return defaultBuiltInHelpFolder(); }
-};
-
 // No till is open: the chosen name goes nowhere.
 class NoTill : public TillOperator {
 public:
@@ -71,16 +61,6 @@ wiring::Slot<MainWindowHost> &mainwindowhost()
 wiring::Slot<Navigation> &navigation()
 {
     return wiring::slotOf<Navigation, NoNavigation, "commondialogs::Navigation">();
-}
-
-wiring::Slot<DataLists> &datalists()
-{
-    return wiring::slotOf<DataLists, SupportDataLists, "commondialogs::DataLists">();
-}
-
-wiring::Slot<BuiltInHelp> &builtinhelp()
-{
-    return wiring::slotOf<BuiltInHelp, BesideProgramHelp, "commondialogs::BuiltInHelp">();
 }
 
 wiring::Slot<TillOperator> &tilloperator()
@@ -193,6 +173,10 @@ bool copyFolder(const QString &from, const QString &to)
 
 QString defaultBuiltInHelpFolder()
 {
+    const QString bundle = AppState::bundleresources();
+    const QString edition = bundle.isEmpty() ? QString() : QDir(bundle).filePath(QStringLiteral("help"));
+    if (QFileInfo(edition).isDir())
+        return edition;
     if (QCoreApplication::instance()) {
         const QString bundled = QDir::cleanPath(QCoreApplication::applicationDirPath()
                                                 + QStringLiteral("/../share/HalvexPro/help"));
@@ -210,28 +194,13 @@ QString defaultHelpFolder()
         return {};
     const QString help = QDir(support).filePath(QStringLiteral("help"));
     if (!QFileInfo(help).isDir()) {
-        const QString builtIn = builtinhelp()->folder();
+        const QString builtIn = defaultBuiltInHelpFolder();
         if (builtIn.isEmpty() || !QFileInfo(builtIn).isDir())
             ui::msgbox(QStringLiteral("Could not locate help folder"));
         else
             copyFolder(builtIn, help);
     }
     return help;
-}
-
-QString defaultDataListFolder(const QString &personality)
-{
-    const QString personalities = QDir(AppState::supportLoc()).filePath(QStringLiteral("Personalities"));
-    QString name = personality;
-    if (name.isEmpty())
-        name = Dictionary::textOf(init::prefsdictionary.Lookup(QStringLiteral("personality"), QString()));
-    // A name that would lead out of the personalities folder is not a
-    // personality.
-    const bool unsafe = name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))
-                        || name.startsWith(QLatin1Char('.'));
-    if (name.isEmpty() || unsafe || !QFileInfo(QDir(personalities).filePath(name)).isDir())
-        name = QStringLiteral("Default");
-    return QDir(personalities).filePath(name + QStringLiteral("/English/DataList"));
 }
 
 QStringList headingsOfLayout(const QString &layoutText)

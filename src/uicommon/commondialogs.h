@@ -44,27 +44,6 @@ public:
 // Until the menu commands are installed: no dispatcher, every page allowed.
 wiring::Slot<Navigation> &navigation();
 
-// The layout windows the welcome window and the menus lead to, one
-// interface each.
-//
-// The value-list folder of a personality, empty name for the current one.
-class DataLists {
-public:
-    virtual ~DataLists() = default;
-    virtual QString folder(const QString &personality) = 0;
-};
-// Until the record layer installs its own: defaultDataListFolder.
-wiring::Slot<DataLists> &datalists();
-
-// The application's built-in help folder; empty when it has none.
-class BuiltInHelp {
-public:
-    virtual ~BuiltInHelp() = default;
-    virtual QString folder() = 0;
-};
-// Until the application installs its own: defaultBuiltInHelpFolder.
-wiring::Slot<BuiltInHelp> &builtinhelp();
-
 // The point-of-sale window's till operator: its operator property and its
 // operator label.
 class TillOperator {
@@ -106,14 +85,11 @@ void uninstall();
 // "Could not locate help folder" is shown. Returns the folder path in every
 // case (it may not exist), or an empty text when there is no support folder.
 QString defaultHelpFolder();
-// The built-in help folder: the bundled copy's "help" beside the program
-// when it exists, otherwise the pages compiled into the program.
+// The built-in help folder: the edition's bundled copy's "help"
+// (AppState::bundleresources()) when it exists, else share/HalvexPro/help
+// beside the program, otherwise the pages compiled into the program; empty
+// when there is none of them.
 QString defaultBuiltInHelpFolder();
-// Personalities/<name>/English/DataList in the support folder. An empty name
-// takes the preference "personality" ("Default" when missing or empty); a
-// personality folder that does not exist falls back to "Default". The
-// folder need not exist.
-QString defaultDataListFolder(const QString &personality);
 // The column headings of a layout's "<Headings=" element: its first value
 // is the list title, the later non-empty values are the headings, in order.
 QStringList headingsOfLayout(const QString &layoutText);

@@ -4,6 +4,7 @@
 // the buttons clicked; what counts is what lands in the layouts folder and
 // what the lists then show.
 #include "appfixture.h"
+#include "support/filechooser.h"
 
 #include "app/App.h"
 #include "app/menucommands.h"
@@ -98,31 +99,7 @@ bool enabled(QWidget *window, const char *button)
     return b && b->isEnabled();
 }
 
-// The modal file and folder choosers answered as a user answers them: the
-// path put into the chooser's name field, then Return.
-class ChooserAnswers {
-public:
-    explicit ChooserAnswers(const QString &path)
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [this, path] {
-            auto *d = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-            if (!d)
-                return;
-            titles << d->windowTitle();
-            auto *name = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-            // The path put whole into the name field (typed key by key,
-            // the field's completion list takes the keys under load).
-            if (name)
-                name->setText(path);
-            QTest::keyClick(name ? static_cast<QWidget *>(name) : d, Qt::Key_Return);
-        });
-        m_timer.start(50);
-    }
-    QStringList titles;
-
-private:
-    QTimer m_timer;
-};
+using testutil::ChooserAnswers;
 
 class Library : public AppTest {
 protected:

@@ -76,7 +76,6 @@ TEST_F(PartLinks, AfterTheStartThePartsReachEachOther)
 
     // The personality applied by the preference load, from the bundled copy.
     ASSERT_NE(init::personalityloader().installed(), nullptr);
-    EXPECT_EQ(init::bundledcopy()->folder(), App::bundleresources());
     EXPECT_TRUE(QFileInfo(support(QStringLiteral("Personalities/Default/English/fieldnames.fil"))).isFile());
 
     // The personality reads the main window's controls.
@@ -84,9 +83,8 @@ TEST_F(PartLinks, AfterTheStartThePartsReachEachOther)
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(personality::mainControl(QStringLiteral("Itemfield"), 0), box);
 
-    // The common windows: the main window, the value lists, the name.
+    // The common windows: the main window, the name.
     EXPECT_EQ(commondialogs::mainWindow(), static_cast<QWidget *>(&w));
-    EXPECT_EQ(commondialogs::datalists()->folder(QString()), personality::GetDataListFolder());
     EXPECT_EQ(AppState::Name, QStringLiteral("Halvex Pro"));
 
     // One list of field names, whichever area fills it.

@@ -11,6 +11,7 @@
 #include "prefs/passwordhash.h"
 #include "support/celltyping.h"
 #include "support/enginewindows.h"
+#include "support/fakebundle.h"
 #include "support/testutil.h"
 #include "uitable/kinds.h"
 #include "uicommon/Tabbar.h"
@@ -92,6 +93,8 @@ protected:
         return labelsetup::isOpen() ? labelsetup::instance(testutil::editorLayout()) : nullptr;
     }
     testutil::SupportFolder support;
+    // No bundled copy: a missing templates folder is not put back.
+    testutil::BundleAt noBundle;
     testutil::EngineWindows windows;
     ui::ScopedRecordingUi rec;
     Redraws redraws;

@@ -4,6 +4,7 @@
 #include "state/runstate.h"
 #include "state/enginestate.h"
 #include "support/enginewindows.h"
+#include "support/filechooser.h"
 #include "layout/templates.h"
 #include "layoutwin/librarywindows.h"
 #include "support/testutil.h"
@@ -102,14 +103,18 @@ TEST_F(LibraryWindows, ImportRefreshesTheGroupsAndNewLayoutsAreListed)
     QTemporaryDir outside;
     const QString file = outside.filePath(QStringLiteral("New Tag.lbl"));
     testutil::writeFile(file, "<Label=|T=0|>\r");
-    windows.layoutFile = [file] { return file; };
     openLabel::instance(testutil::editorLayout());
     impexpLabels *w = impexpLabels::instance();
     EXPECT_TRUE(w->buildIssues().isEmpty()) << w->buildIssues().join(", ").toStdString();
     EXPECT_EQ(rows(w->groupsLst()), (QStringList{"Main", "Assets", "Bins"}));
     QCoreApplication::processEvents();
     EXPECT_FALSE(openLabel::isOpen()); // the import/export list closes the library
-    w->import(0);
+    {
+        // The import's file chooser, answered with the file.
+        testutil::ChooserAnswers chooser(file);
+        w->import(0);
+        EXPECT_EQ(chooser.titles, QStringList{QStringLiteral("Select a Label file")});
+    }
     EXPECT_EQ(rec.ui.messages(), QStringList{QStringLiteral("The label(s) have been imported into the software")});
     EXPECT_EQ(rows(w->layoutLst()), (QStringList{"New Tag", "Shelf"}));
 

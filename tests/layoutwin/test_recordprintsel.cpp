@@ -12,6 +12,7 @@
 #include "layout/labelmodel.h"
 #include "layoutwin/recordprintsel.h"
 #include "support/sqltables.h"
+#include "support/fakebundle.h"
 #include "support/testutil.h"
 #include "uicommon/ButtonBox.h"
 #include "uitable/kinds.h"
@@ -94,6 +95,8 @@ protected:
     // The "First Row Headings" choice is saved with the preferences: into
     // a support folder of the test's own.
     testutil::SupportFolder support;
+    // No bundled copy: no personality names the columns.
+    testutil::BundleAt noBundle;
     ui::ScopedRecordingUi rec;
     QTemporaryDir dir;
     QString csv;

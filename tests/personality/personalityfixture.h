@@ -102,7 +102,6 @@ protected:
         // Keeps every window the tests open from waiting for a user.
         personality::textentry().install(&entry);
         bundle.set(bundleDir());
-        init::bundledcopy().install(&bundle);
     }
     void TearDown() override
     {

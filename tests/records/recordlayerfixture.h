@@ -26,6 +26,7 @@
 #include "records/datastore.h"
 #include "records/datastorelinks.h"
 #include "support/datatitles.h"
+#include "support/fakebundle.h"
 #include "support/qtprint.h"
 #include "support/mariadb.h"
 #include "support/testutil.h"
@@ -102,9 +103,7 @@ protected:
         init::mainscreen = 0;
         testutil::defaultDataTitles();
         datastore::startingup = false;
-        savedBundle = init::bundledcopy().installed();
         bundled.set(bundledSupport());
-        init::bundledcopy().install(&bundled);
         // The page panel as the window's layout makes it: 13 pages.
         kinds::PagePanel *pages = mainwin::instance().TabPanel1();
         if (pages->panelCount() < 13)
@@ -121,7 +120,6 @@ protected:
         datastore::resetDatastoreState();
         testutil::onQuit(nullptr);
         init::prefsdictionary.Clear();
-        init::bundledcopy().install(savedBundle);
         for (const QString &db : serverDatabases)
             maria.run(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(db), nullptr, {"-r"});
         datastore::dbconn.server = 0;
@@ -223,12 +221,7 @@ protected:
     QString prefix;
     QStringList serverDatabases;
     // The bundled copy is the project's own.
-    struct Bundle : init::BundledCopy {
-        QString folder() override { return path; }
-        void set(const QString &p) { path = p; }
-        QString path;
-    } bundled;
-    init::BundledCopy *savedBundle = nullptr;
+    testutil::BundleAt bundled;
     static inline int counter = 0;
     testutil::SupportFolder support;
     ui::ScopedRecordingUi rec;

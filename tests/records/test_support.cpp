@@ -3,7 +3,7 @@
 // and the help folder is reported when neither place has it.
 #include "recordlayerfixture.h"
 
-#include "prefs/prefslinks.h"
+#include "support/fakebundle.h"
 
 using namespace recordtest;
 
@@ -14,32 +14,26 @@ protected:
     void SetUp() override
     {
         RecordLayerTest::SetUp();
-        savedBundle = init::bundledcopy().installed();
-        init::bundledcopy().install(&bundled);
-    }
-    void TearDown() override
-    {
-        init::bundledcopy().install(savedBundle);
-        RecordLayerTest::TearDown();
+        useBundle(QString());
     }
     static int diff(const QString &a, const QString &b, QByteArray *out)
     {
         return testutil::run(QStringLiteral("diff"), {QStringLiteral("-r"), a, b}, out);
     }
+    // The bundled copy is the folder in bundle (empty: none).
+    void useBundle(const QString &path)
+    {
+        bundle = path;
+        bundledCopy.set(path);
+    }
     QString bundle;
-    // The bundled copy is the folder in bundle.
-    struct Bundle : init::BundledCopy {
-        explicit Bundle(const QString &p) : path(p) {}
-        QString folder() override { return path; }
-        const QString &path;
-    } bundled{bundle};
-    init::BundledCopy *savedBundle = nullptr;
+    testutil::BundleAt bundledCopy;
 };
 
 TEST_F(Support, RemovedFoldersComeBackAsTheBundledCopy)
 {
     // The program's own bundled copy, as the build lays it out.
-    bundle = bundledSupport();
+    useBundle(bundledSupport());
     ASSERT_TRUE(QFileInfo(bundle).isDir());
     const struct {
         const char *name;
@@ -68,7 +62,7 @@ TEST_F(Support, RemovedFoldersComeBackAsTheBundledCopy)
 TEST_F(Support, NestedFoldersAreCopiedWhole)
 {
     QTemporaryDir bundled;
-    bundle = bundled.path();
+    useBundle(bundled.path());
     const QString images = bundled.filePath("Images");
     QDir().mkpath(images + "/logos/small");
     testutil::writeFile(images + "/a.png", QByteArray(300, 'a'));
@@ -89,7 +83,7 @@ TEST_F(Support, NestedFoldersAreCopiedWhole)
 TEST_F(Support, WithoutABundledCopyFoldersAreMadeEmptyAndHelpIsReported)
 {
     QTemporaryDir bundled;
-    bundle = bundled.path();
+    useBundle(bundled.path());
     QDir(support.file("Images")).removeRecursively();
     EXPECT_EQ(datastore::GetImagesFolder(), support.file("Images"));
     EXPECT_TRUE(QDir(support.file("Images")).isEmpty());

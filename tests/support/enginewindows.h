@@ -2,8 +2,8 @@
 // The windows the layout engine reaches (layout/layoutlinks.h) and the page
 // a command starts from (layout/recordsource.h), answered by functions a
 // test sets over the main window's controls by name; an empty function
-// answers as no window does. The file dialogs and library lists are
-// installed for the object's life; the page only from installControls() on,
+// answers as no window does. The library lists are installed for the
+// object's life; the page only from installControls() on,
 // since without it a data text that names a box of the page fails.
 #include "layout/layoutlinks.h"
 #include "layout/recordsource.h"
@@ -15,10 +15,9 @@
 namespace testutil {
 
 class EngineWindows : public parselabels::RecordPage,
-                      public parselabels::LayoutFileDialogs,
                       public parselabels::LayoutListWindows {
 public:
-    EngineWindows() : m_dialogs(parselabels::layoutfiledialogs(), this), m_lists(parselabels::layoutlistwindows(), this) {}
+    EngineWindows() : m_lists(parselabels::layoutlistwindows(), this) {}
     void installControls() { m_controls.emplace(parselabels::recordpage(), this); }
 
     std::function<int()> page;
@@ -27,8 +26,6 @@ public:
     std::function<bool(const QString &name, int index)> shown;
     std::function<void(const QString &name, int index, bool shown)> show;
     std::function<void(int top, int height)> place;
-    std::function<QString()> layoutFile;
-    std::function<QString()> layoutFolder;
     std::function<void(bool hide)> listChanged;
     std::function<void()> groupsChanged;
 
@@ -87,8 +84,6 @@ public:
         if (setText)
             setText(QStringLiteral("repeatlabel"), -1, copies);
     }
-    QString chooseLayoutFile() override { return layoutFile ? layoutFile() : QString(); }
-    QString chooseLayoutFolder() override { return layoutFolder ? layoutFolder() : QString(); }
     void layoutListChanged(bool hide) override
     {
         if (listChanged)
@@ -102,7 +97,6 @@ public:
     void indexChanged() override {}
 
 private:
-    wiring::Installing<parselabels::LayoutFileDialogs> m_dialogs;
     wiring::Installing<parselabels::LayoutListWindows> m_lists;
     // The main window's criteria captions (startlabel) by row.
     static int caption(int row)

@@ -1,21 +1,24 @@
 #pragma once
 // The bundled copy of the support folder at a folder the test chooses
-// (empty: none), installed while the object lives.
-#include "prefs/prefslinks.h"
+// (empty: none), in force while the object lives; afterwards the one in
+// force before it.
+#include "state/appstate.h"
 
 #include <QString>
 
 namespace testutil {
 
-class BundleAt : public init::BundledCopy {
+class BundleAt {
 public:
-    explicit BundleAt(const QString &path = QString()) : m_path(path), m_installing(init::bundledcopy(), this) {}
-    void set(const QString &path) { m_path = path; }
-    QString folder() override { return m_path; }
+    explicit BundleAt(const QString &path = QString()) : m_before(AppState::bundleresources()) { set(path); }
+    ~BundleAt() { set(m_before); }
+    BundleAt(const BundleAt &) = delete;
+    BundleAt &operator=(const BundleAt &) = delete;
+    // An empty path is no bundled copy (a null one would mean "search").
+    void set(const QString &path) { AppState::setBundleresources(path.isEmpty() ? QStringLiteral("") : path); }
 
 private:
-    QString m_path;
-    wiring::Installing<init::BundledCopy> m_installing;
+    QString m_before;
 };
 
 } // namespace testutil

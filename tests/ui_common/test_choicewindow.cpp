@@ -29,13 +29,14 @@ protected:
     }
     QString list(int n) const { return QDir(lists).filePath(QStringLiteral("datalist%1").arg(n)); }
 
-    // Opens the editor on list n as the item page does.
-    ChoiceWindow *open(int n)
+    // Opens the editor on list n of the folder as the item page does.
+    ChoiceWindow *open(int n, const QString &folder)
     {
         ChoiceWindow *w = ChoiceWindow::instance();
-        w->openList(n, QPoint(40, 60), nullptr);
+        w->openList(n, folder, QPoint(40, 60), nullptr);
         return w;
     }
+    ChoiceWindow *open(int n) { return open(n, lists); }
 };
 
 // Makes every write of more than `bytes` bytes fail for the rest of the
@@ -184,14 +185,8 @@ TEST_F(ChoiceList, FailuresToDeleteOrCreateAreShownAndKeepTheWindow)
     // of its path should be.
     const QString blocked = support.file("blocked");
     ASSERT_TRUE(testutil::writeFile(blocked, "not a folder"));
-    struct Blocked : commondialogs::DataLists {
-        QString folder(const QString &) override { return path + "/English/DataList"; }
-        QString path;
-    } lists;
-    lists.path = blocked;
-    wiring::Installing<commondialogs::DataLists> installed(commondialogs::datalists(), &lists);
     rec.ui.clear();
-    w = open(1);
+    w = open(1, blocked + "/English/DataList");
     w->EditField1()->setPlainText(QStringLiteral("Red"));
     EXPECT_FALSE(w->PushButton1_Action());
     ASSERT_EQ(rec.ui.messages().size(), 1);
@@ -199,30 +194,4 @@ TEST_F(ChoiceList, FailuresToDeleteOrCreateAreShownAndKeepTheWindow)
     EXPECT_EQ(ChoiceWindow::openWindow(), w);
     EXPECT_EQ(w->EditField1()->toPlainText(), QStringLiteral("Red"));
     w->PushButton2_Action();
-}
-
-TEST_F(ChoiceList, TheListFolderFollowsThePersonality)
-{
-    QDir().mkpath(support.file("Personalities/School/English"));
-    const struct {
-        const char *name;
-        QVariant pref;
-        QString folder;
-    } cases[] = {
-        {"no preference", QVariant(), "Default"},
-        {"empty", QString(), "Default"},
-        {"existing", QStringLiteral("School"), "School"},
-        {"missing folder", QStringLiteral("Gone"), "Default"},
-        {"leading out of the folder", QStringLiteral("../../etc"), "Default"},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        init::prefsdictionary.Clear();
-        if (c.pref.isValid())
-            init::prefsdictionary.setValue(QStringLiteral("personality"), c.pref);
-        EXPECT_EQ(commondialogs::defaultDataListFolder(QString()),
-                  support.file(QStringLiteral("Personalities/%1/English/DataList").arg(c.folder)));
-    }
-    EXPECT_EQ(commondialogs::defaultDataListFolder(QStringLiteral("School")),
-              support.file("Personalities/School/English/DataList"));
 }

@@ -4,10 +4,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTextBrowser>
+#include <QTemporaryDir>
 #include <QTextCursor>
 
 #include "state/dictionary.h"
 #include "dialogtest.h"
+#include "support/fakebundle.h"
 #include "support/testutil.h"
 #include "uicommon/commondialogs.h"
 #include "uicommon/started.h"
@@ -95,17 +97,30 @@ TEST_F(GettingStarted, AHelpFolderWithoutTheStartPageGivesOneAlert)
     EXPECT_TRUE(w->isVisible());
 }
 
-TEST_F(GettingStarted, NoHelpFolderAnywhereGivesTwoAlerts)
+TEST_F(GettingStarted, TheEditionsBundledHelpComesBeforeTheCompiledPages)
 {
-    struct NoHelp : commondialogs::BuiltInHelp {
-        QString folder() override { return {}; }
-    } none;
-    wiring::Installing<commondialogs::BuiltInHelp> installed(commondialogs::builtinhelp(), &none);
-    started *w = started::showWindow();
-    EXPECT_EQ(rec.ui.messages(),
-              (QStringList{QStringLiteral("Could not locate help folder"), QStringLiteral("file not found")}));
-    EXPECT_TRUE(viewerText(w).trimmed().isEmpty());
-    EXPECT_FALSE(QFileInfo::exists(support.file("help")));
+    QTemporaryDir bundle;
+    QDir().mkpath(bundle.filePath("help"));
+    testutil::writeFile(bundle.filePath("help/index.html"), "<html><body><p>Edition start</p></body></html>");
+    struct Case {
+        const char *name;
+        QString bundle;
+        QString shown;
+    } cases[] = {
+        {"the edition's own help", bundle.path(), QStringLiteral("Edition start")},
+        {"no bundled copy: the compiled pages", QString(), QStringLiteral("Welcome to Halvex Pro")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(support.file("help")).removeRecursively();
+        testutil::BundleAt bundled(c.bundle);
+        started *w = started::showWindow();
+        EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join(" | ").toStdString();
+        EXPECT_TRUE(viewerText(w).contains(c.shown)) << viewerText(w).toStdString();
+        EXPECT_TRUE(QFileInfo(support.file("help/index.html")).isFile());
+        w->closeWindow();
+        dialogtest::flush();
+    }
 }
 
 TEST_F(GettingStarted, TheStartPageIsFoundIgnoringCaseAndItsLinksOpenInTheViewer)

@@ -159,7 +159,7 @@ void openListEditor(int m)
     if (!arrow || arrow->isHidden())
         return;
     const QPoint topLeft = arrow->mapToGlobal(QPoint(arrow->width(), 0));
-    ChoiceWindow::instance()->openList(m, topLeft, &w);
+    ChoiceWindow::instance()->openList(m, personality::GetDataListFolder(QString()), topLeft, &w);
 }
 
 bool itemKeyDown(int n, const QString &k, QObject *box)

@@ -475,6 +475,9 @@ TEST_F(DetailHandlers, CaptionsAreEditedInPlaceUnderTheBanner)
     raise("PopupArrow1", 2, "MouseDown");
     ASSERT_NE(ChoiceWindow::instance(), nullptr);
     EXPECT_EQ(ChoiceWindow::instance()->listchoice, 3);
+    EXPECT_EQ(ChoiceWindow::instance()->listFile(),
+              QDir(personality::GetDataListFolder(QString())).filePath(QStringLiteral("datalist3")))
+        << "the personality's value lists";
     ChoiceWindow::instance()->close();
     EXPECT_EQ(m.update, 0);
     m.DetailPanel()->setValue(0);
