@@ -359,23 +359,11 @@ namespace {
 // The import commands open the handheld import window.
 class HandheldImport : public ReaderBatchImport {
 public:
-    // Their batches book through the booking page.
-    void mobileimport(int mode) override { handheld::mobilewindow::mobileimport(mode, mainwin::batchPage()); }
-};
-// The import window's stock hand-offs run the record layer's counts and
-// audits as the menus' commands do, the audit's result listed.
-class HandheldStockRoutines : public handheld::StockRoutines {
-public:
-    void checkcomponents(const QString &file, int mode) override { audit(datastore::checkcomponents(file, mode)); }
-    void checkcomponents2(const QString &file, int mode) override { audit(datastore::checkcomponents2(file, mode)); }
-    void updatecounts(const QString &file, int mode) override { countedItems(datastore::updatecounts(file, mode)); }
-    void removecounts(const QString &file, int mode) override { countedItems(datastore::removecounts(file, mode)); }
-
-private:
-    static void audit(const datastore::AuditOutcome &out)
+    // Their batches book through the booking page; a stock hand-off's
+    // audit is listed on the record list page as the menus' audit is.
+    void mobileimport(int mode) override
     {
-        if (out.started)
-            listAudit(out);
+        handheld::mobilewindow::mobileimport(mode, mainwin::batchPage(), listAudit);
     }
 };
 // The menus' clipboard and stacking commands run the engine's on the
@@ -474,7 +462,6 @@ void linkParts()
     // its batch moment for the booking engine, the reader's port for the
     // preferences and the key table for the main window's opening.
     wiring::installStatic<HandheldImport>(readerbatchimport());
-    wiring::installStatic<HandheldStockRoutines>(handheld::stockroutines());
     handheld::installReaderLinks();
 
     linkLayoutEngine();

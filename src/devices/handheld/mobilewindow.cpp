@@ -5,9 +5,11 @@
 #include "mainwindow/mainwindow.h"
 #include "records/bookingforms.h"
 #include "records/commit.h"
+#include "records/componentaudit.h"
 #include "records/datastore.h"
 #include "records/itemlookup.h"
 #include "records/recordscreen.h"
+#include "records/stockcount.h"
 #include "state/appstate.h"
 #include "state/dictionary.h"
 #include "state/runstate.h"
@@ -53,15 +55,6 @@ QString pref(const char *key)
 }
 
 // Until start-up installs the record layer's runs with their listings.
-class NotInstalledStockRoutines : public StockRoutines, public wiring::StandIn {
-public:
-    const char *part() const override { return "the stock counts and kit audit"; }
-    void checkcomponents(const QString &, int) override {}
-    void checkcomponents2(const QString &, int) override {}
-    void updatecounts(const QString &, int) override {}
-    void removecounts(const QString &, int) override {}
-};
-
 // The two kinds this window brings: an editable combo box (the discount)
 // and a progress bar.
 class ComboBox : public QComboBox {
@@ -243,11 +236,6 @@ int pageOfReader(int row) { return row == 1 ? 1 : row == 3 || row == 4 ? 0 : 2; 
 
 } // namespace
 
-wiring::Slot<StockRoutines> &stockroutines()
-{
-    return wiring::slotOf<StockRoutines, NotInstalledStockRoutines, "handheld::StockRoutines">();
-}
-
 QStringList readerTypes()
 {
     return {QStringLiteral("Choose A Reader"), QStringLiteral("Other Barcode Reader"),
@@ -338,7 +326,7 @@ mobilewindow *mobilewindow::current()
     return s_open && !s_open->m_closed ? s_open.data() : nullptr;
 }
 
-mobilewindow *mobilewindow::openFor(int mode, BatchPage &page)
+mobilewindow *mobilewindow::openFor(int mode, BatchPage &page, AuditListing listAudit)
 {
     if (current())
         return current();
@@ -349,6 +337,7 @@ mobilewindow *mobilewindow::openFor(int mode, BatchPage &page)
     s_open = w;
     w->m_forImport = true;
     w->setBatchPage(&page);
+    w->m_listAudit = std::move(listAudit);
     if (mode == 1) {
         w->due()->setVisible(true);
     } else {
@@ -379,9 +368,9 @@ mobilewindow *mobilewindow::openForTill()
     return w;
 }
 
-void mobilewindow::mobileimport(int mode, BatchPage &page)
+void mobilewindow::mobileimport(int mode, BatchPage &page, AuditListing listAudit)
 {
-    QPointer<mobilewindow> w = openFor(mode, page);
+    QPointer<mobilewindow> w = openFor(mode, page, std::move(listAudit));
     if (!w)
         return;
     QEventLoop loop;
@@ -785,19 +774,28 @@ void mobilewindow::handOff(const QString &file, int routine)
     if (!out.commit())
         return;
     yielding::pump(10);
-    StockRoutines &r = stockroutines().get();
+    // The record layer's runs, as the menus' commands run them.
+    const auto audited = [this](const datastore::AuditOutcome &out) {
+        if (out.started && m_listAudit)
+            m_listAudit(out);
+    };
+    // The item page's position counts the items a count made.
+    const auto counted = [](const datastore::StockCountOutcome &out) {
+        if (mainwin::exists())
+            mainwin::instance().currentitem += out.created;
+    };
     switch (routine) {
     case 0:
-        r.checkcomponents(path, 1);
+        audited(datastore::checkcomponents(path, 1));
         break;
     case 1:
-        r.checkcomponents2(path, 1);
+        audited(datastore::checkcomponents2(path, 1));
         break;
     case 2:
-        r.updatecounts(path, 1);
+        counted(datastore::updatecounts(path, 1));
         break;
     default:
-        r.removecounts(path, 1);
+        counted(datastore::removecounts(path, 1));
         break;
     }
     closeWindow();

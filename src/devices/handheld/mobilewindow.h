@@ -7,11 +7,11 @@
 // its table; each opening starts from the design, closing destroys it.
 #include "devices/handheld/batches.h"
 #include "devices/handheld/readerline.h"
-#include "state/wiring.h"
 #include "uitable/tablewindow.h"
 
 #include <QDialog>
 #include <QPointer>
+#include <functional>
 #include <memory>
 
 class ButtonBox;
@@ -31,21 +31,16 @@ class TextField;
 class Timer;
 } // namespace kinds
 
+namespace datastore {
+struct AuditOutcome;
+}
+
 namespace handheld {
 
-// The stock counts and kit audits that read the hand-off files (each with
-// the file's path in the support folder and the mode 1), with what their
-// command shows afterwards: the start page, the audit's result list.
-class StockRoutines {
-public:
-    virtual ~StockRoutines() = default;
-    virtual void checkcomponents(const QString &file, int mode) = 0;
-    virtual void checkcomponents2(const QString &file, int mode) = 0;
-    virtual void updatecounts(const QString &file, int mode) = 0;
-    virtual void removecounts(const QString &file, int mode) = 0;
-};
-// Installed at start-up (app::linkParts).
-wiring::Slot<StockRoutines> &stockroutines();
+// How an opener lists a kit audit's result once a hand-off's audit has run
+// (the record list page's listing of the audit's report layout); none
+// lists nothing.
+using AuditListing = std::function<void(const datastore::AuditOutcome &)>;
 
 // The reader-type rows, in order; "Dunmere II" shows the handheld
 // terminal's set-up.
@@ -58,10 +53,11 @@ public:
 
     // MainMod.mobileimport: opens the window over the main window for the
     // import and booking commands (mode 1 booking out: the due-back panel
-    // shows) and returns when it has closed. The batches book through page.
-    static void mobileimport(int mode, BatchPage &page);
+    // shows) and returns when it has closed. The batches book through page;
+    // the stock hand-offs' audits are listed through listAudit.
+    static void mobileimport(int mode, BatchPage &page, AuditListing listAudit = {});
     // The same opening without waiting for the close.
-    static mobilewindow *openFor(int mode, BatchPage &page);
+    static mobilewindow *openFor(int mode, BatchPage &page, AuditListing listAudit = {});
     // The till's "Batch Import": the "Book In/Out Items" page, modal. Its
     // list goes into the till; no batch books through a page.
     static mobilewindow *openForTill();
@@ -150,6 +146,7 @@ private:
 
     std::unique_ptr<ReaderLine> m_line;
     BatchPage *m_page = nullptr;
+    AuditListing m_listAudit;
     bool m_forImport = false;
     bool m_closed = false;
     bool m_exchanging = false;
