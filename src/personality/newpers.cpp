@@ -203,16 +203,17 @@ newPers *newPers::instance()
 
 bool newPers::isOpen() { return !s_window.isNull(); }
 
-newPers *newPers::openNew(QWidget *settingsWindow)
+newPers *newPers::openNew(QWidget *settingsWindow, Switch switchTo)
 {
     newPers *w = instance();
+    w->m_switch = std::move(switchTo);
     w->ShowWithin(settingsWindow);
     if (init::tagora == 1)
         w->creCanBtn(0)->setText(QStringLiteral("Create"));
     return w;
 }
 
-newPers *newPers::openCurrent(QWidget *settingsWindow, const QString &current)
+newPers *newPers::openCurrent(QWidget *settingsWindow, const QString &current, Switch switchTo)
 {
     if (current.compare(QLatin1String("Default"), Qt::CaseInsensitive) == 0) {
         ui::msgbox(QStringLiteral("Editing the default personality is not allowed") + QStringLiteral("\n\n") +
@@ -220,6 +221,7 @@ newPers *newPers::openCurrent(QWidget *settingsWindow, const QString &current)
         return nullptr;
     }
     newPers *w = instance();
+    w->m_switch = std::move(switchTo);
     w->ShowWithin(settingsWindow);
     w->nameFld()->setText(current);
     if (init::tagora == 1)
@@ -851,8 +853,12 @@ void newPers::creCanBtn_Action(int index)
     if (name.isEmpty())
         return;
     // The settings window switches only to a personality that was written.
-    if (MakePersonality())
-        personality::personalityswitch()->switchPersonality(name);
+    if (!MakePersonality())
+        return;
+    if (m_switch)
+        m_switch(name);
+    else
+        personality::usePersonality(name);
 }
 
 bool newPers::MakePersonality()

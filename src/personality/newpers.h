@@ -19,6 +19,8 @@
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 
+#include <functional>
+
 #include "personality/personalitywriter.h"
 #include "uicommon/smallcontrols.h"
 #include "uitable/tablewindow.h"
@@ -69,14 +71,18 @@ public:
 
     ~newPers() override;
 
+    // How the personality the editor has written is put in use; opened on
+    // its own, usePersonality().
+    using Switch = std::function<void(const QString &name)>;
     // The settings window's "Create New": the editor as a sheet on it, with
-    // "Create" on its first button.
-    static newPers *openNew(QWidget *settingsWindow);
+    // "Create" on its first button; what it creates is put in use through
+    // switchTo.
+    static newPers *openNew(QWidget *settingsWindow, Switch switchTo);
     // The settings window's "Edit Current": refuses the "Default"
     // personality (any letter case) with a message and opens nothing;
     // otherwise the editor as a sheet with the name in its name field, and
     // "Save" on its first button in the label editions.
-    static newPers *openCurrent(QWidget *settingsWindow, const QString &current);
+    static newPers *openCurrent(QWidget *settingsWindow, const QString &current, Switch switchTo);
 
     // Shows the editor as a sheet on the parent window: the parent takes no
     // input until the editor closes. Returns at once.
@@ -173,6 +179,7 @@ private:
     QString word(int index) const;
 
 
+    Switch m_switch;
     bool m_opening = false;   // word texts set by the opening raise no word change
     bool m_filling = false;   // the table is being filled by code
     bool m_closing = false;

@@ -30,11 +30,6 @@ public:
     QObject *control(const QString &, int) override { return nullptr; }
 };
 
-class PlainSwitch : public PersonalitySwitch {
-public:
-    void switchPersonality(const QString &name) override { usePersonality(name); }
-};
-
 // The common text entry window, within the parent or the main window.
 class TextEntryWindow : public TextEntry {
 public:
@@ -59,11 +54,6 @@ const QString kDefaultLists = QStringLiteral("DefaultLists");
 wiring::Slot<MainControls> &maincontrols()
 {
     return wiring::slotOf<MainControls, NoMainWindow, "personality::MainControls">();
-}
-
-wiring::Slot<PersonalitySwitch> &personalityswitch()
-{
-    return wiring::slotOf<PersonalitySwitch, PlainSwitch, "personality::PersonalitySwitch">();
 }
 
 wiring::Slot<TextEntry> &textentry() { return wiring::slotOf<TextEntry, TextEntryWindow, "personality::TextEntry">(); }

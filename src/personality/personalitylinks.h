@@ -9,8 +9,6 @@
 //    wizard's "ListBox6"), installed at start-up. The captions "Fieldlabel"
 //    go through the preferences' main window (init::prefsmainwindow()),
 //    which keeps them even before the window exists;
-//  - PersonalitySwitch: the settings window's switch to a personality,
-//    installed by the settings window;
 //  - TextEntry: the multi-line text entry window; the common window
 //    (uicommon/textEntry.h) by default, a script in tests.
 #include "state/wiring.h"
@@ -54,15 +52,6 @@ public:
 };
 // Until the main window is installed: none.
 wiring::Slot<MainControls> &maincontrols();
-
-class PersonalitySwitch {
-public:
-    virtual ~PersonalitySwitch() = default;
-    // Makes a personality the one in use (after the editor has written it).
-    virtual void switchPersonality(const QString &name) = 0;
-};
-// Until the settings window installs itself: usePersonality().
-wiring::Slot<PersonalitySwitch> &personalityswitch();
 
 class TextEntry {
 public:

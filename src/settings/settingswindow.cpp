@@ -516,12 +516,6 @@ tablewin::LayoutTable mobileTable()
     };
 }
 
-// A personality the editor creates is put in use through this window.
-class SettingsPersonalitySwitch : public personality::PersonalitySwitch {
-public:
-    void switchPersonality(const QString &name) override { settings::switchPersonality(name); }
-};
-
 // The tab strips are the program's own Tabbar; their tabs come from the
 // table as one text, names separated by carriage returns.
 void registerTabStrip()
@@ -1081,8 +1075,6 @@ settings::settings(const WindowDesign &design)
     if (design.arrange)
         design.arrange(*this);
     mainprefs(2)->setText(init::prefsdictionary.Lookup(QStringLiteral("personality"), QString()).toString());
-    static SettingsPersonalitySwitch personalitySwitch;
-    personality::personalityswitch().install(&personalitySwitch);
     // During the first run only the first-run pages' own buttons and
     // "< Back"/"Next >" move the user on.
     const auto widgetOf = [this](const ControlRef &r) {
@@ -1391,7 +1383,7 @@ void settings::runAction(int index)
         deleteCurrentPersonality();
         break;
     case Act::CreatePersonality:
-        newPers::openNew(this);
+        newPers::openNew(this, &settings::switchPersonality);
         break;
     case Act::EditPersonality:
         editCurrentPersonality();
@@ -1927,12 +1919,12 @@ void settings::editCurrentPersonality()
 {
     const QString name = mainprefs(2)->text();
     if (name.compare(QLatin1String("Default"), Qt::CaseInsensitive) == 0) {
-        newPers::openCurrent(this, name); // refuses the Default personality with its message
+        newPers::openCurrent(this, name, &settings::switchPersonality); // refuses the Default personality with its message
         return;
     }
     if (personalityFolder(name).isEmpty())
         return;
-    newPers::openCurrent(this, name);
+    newPers::openCurrent(this, name, &settings::switchPersonality);
 }
 
 void settings::setupDatabase()

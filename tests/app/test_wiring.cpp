@@ -113,14 +113,12 @@ const std::map<std::string, std::string> kNotBuilt = {};
 
 // Interfaces whose lower area's own default is the real procedure, so start-up
 // need not install anything: the toolkit's keyboard and screens, the common
-// text entry window, and the switch to a personality that the settings
-// window installs when it is built (before that, the plain switch).
+// text entry window.
 const std::set<std::string> kOwnDefault = {
     // The start-up's own windows and procedures (its default is hx_app's own).
     "app::StartupParts",
     "init::KeyboardAndScreens",
     "personality::TextEntry",
-    "personality::PersonalitySwitch",
     // The program's own mail client.
     "datastore::ReminderMail",
     // The record layer's own history lists, id check and numbering step.

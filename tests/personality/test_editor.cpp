@@ -35,7 +35,6 @@ protected:
         init::data1title = QStringLiteral("tool");
         init::data2title = QStringLiteral("member");
         init::data3title = QStringLiteral("room");
-        personalityswitch().install(&recorder);
     }
     void TearDown() override
     {
@@ -61,14 +60,14 @@ protected:
     }
     static bool shown(QWidget *w) { return !w->isHidden(); }
 
-    // The settings window's switch, recorded.
-    struct Recorder : PersonalitySwitch {
-        explicit Recorder(QStringList &s) : switched(s) {}
-        void switchPersonality(const QString &name) override { switched << name; }
-        QStringList &switched;
-    };
+    // The editor as the settings window opens it, with the window's switch
+    // to a personality recorded.
+    newPers *openFromSettings()
+    {
+        return newPers::openNew(&settingsWindow, [this](const QString &name) { switched << name; });
+    }
     QStringList switched;
-    Recorder recorder{switched};
+    QWidget settingsWindow;
 };
 
 TEST_F(EditorTest, OpensWithTheWordsAndFieldsOfThePersonalityInUse)
@@ -236,7 +235,7 @@ TEST_F(EditorTest, TypeMenuSetsTheCellAndTheTypes)
 
 TEST_F(EditorTest, ValueListsStayInTheEditorUntilCreate)
 {
-    newPers *w = newPers::instance();
+    newPers *w = openFromSettings();
     const QStringList &shownTexts = entry.shown;
     const QString &label = entry.label;
     entry.answer = QStringLiteral("Bosch\nMakita");
@@ -279,7 +278,7 @@ TEST_F(EditorTest, EditingTheCurrentPersonalityShowsItsOwnLists)
 
 TEST_F(EditorTest, CreateWritesThePersonalityAndSwitchesToIt)
 {
-    newPers *w = newPers::instance();
+    newPers *w = openFromSettings();
     entry.answer = QStringLiteral("Bosch\rMakita");
     w->nameFld()->setText(QStringLiteral(" Garage "));
     w->fldTbl()->item(0, 1)->setText(QStringLiteral("Tool No"));
@@ -317,7 +316,7 @@ TEST_F(EditorTest, CreateWithABlankNameWritesNothing)
 
 TEST_F(EditorTest, DecliningTheOverwriteKeepsTheEditorOpenAndSwitchesNothing)
 {
-    newPers *w = newPers::instance();
+    newPers *w = openFromSettings();
     w->nameFld()->setText(QStringLiteral("Shop"));
     const auto before = snapshot(P());
     rec.ui.answers.push_back(ui::Answer::No);
@@ -330,7 +329,7 @@ TEST_F(EditorTest, DecliningTheOverwriteKeepsTheEditorOpenAndSwitchesNothing)
 
 TEST_F(EditorTest, RefusedNameKeepsTheEditorOpen)
 {
-    newPers *w = newPers::instance();
+    newPers *w = openFromSettings();
     w->nameFld()->setText(QStringLiteral("../Elsewhere"));
     w->creCanBtn_Action(0);
     EXPECT_EQ(rec.ui.messages().size(), 1);
@@ -380,12 +379,12 @@ namespace {
 TEST_F(EditorTest, SettingsOpenersAndTheDefaultRefusal)
 {
     QWidget settings;
-    EXPECT_EQ(newPers::openCurrent(&settings, QStringLiteral("dEfAuLt")), nullptr);
+    EXPECT_EQ(newPers::openCurrent(&settings, QStringLiteral("dEfAuLt"), {}), nullptr);
     EXPECT_EQ(rec.ui.messages(), QStringList({"Editing the default personality is not allowed\n\n"
                                               "Please create a new one or edit another."}));
     EXPECT_FALSE(newPers::isOpen());
 
-    newPers *w = newPers::openCurrent(&settings, QStringLiteral("Shop"));
+    newPers *w = newPers::openCurrent(&settings, QStringLiteral("Shop"), {});
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->nameFld()->text(), QStringLiteral("Shop"));
     EXPECT_EQ(w->Height(), 520); // the name set after the opening changes no step
@@ -395,10 +394,10 @@ TEST_F(EditorTest, SettingsOpenersAndTheDefaultRefusal)
     delete w;
 
     init::tagora = 1;
-    w = newPers::openCurrent(&settings, QStringLiteral("Shop"));
+    w = newPers::openCurrent(&settings, QStringLiteral("Shop"), {});
     EXPECT_EQ(w->creCanBtn(0)->text(), QStringLiteral("Save"));
     delete w;
-    w = newPers::openNew(&settings);
+    w = newPers::openNew(&settings, {});
     EXPECT_EQ(w->creCanBtn(0)->text(), QStringLiteral("Create"));
     EXPECT_EQ(w->nameFld()->text(), QStringLiteral("Untitled"));
     delete w;
