@@ -17,6 +17,7 @@
 #include "mainwindow/mainwindow.h"
 #include "prefs/prefs.h"
 #include "ui/uiservice.h"
+#include "support/fakebundle.h"
 
 #include <QSerialPortInfo>
 
@@ -90,6 +91,8 @@ TEST_F(RealPortList, TheWindowDownloadsThroughAListedSerialDevice)
     init::setDefaultPrefs();
     mainwin::destroyInstance();
     app::installMenuCommands();
+    // The program's bundled copy, as its start-up finds it.
+    testutil::ProgramsBundle programsBundle;
     app::linkParts();
     testutil::SupportFolder support;
     mainwin::main &m = mainwin::instance();

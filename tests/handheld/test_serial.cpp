@@ -16,6 +16,7 @@
 #include "uicommon/ButtonBox.h"
 #include "records/bookingforms.h"
 #include "ui/uiservice.h"
+#include "support/fakebundle.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -385,6 +386,8 @@ TEST_F(PelloryLine, TheWindowsPortAndDownloadThroughTheMainWindowsLine)
     kinds::serialPorts().install(&ports);
     mainwin::destroyInstance();
     app::installMenuCommands();
+    // The program's bundled copy, as its start-up finds it.
+    testutil::ProgramsBundle programsBundle;
     app::linkParts();
     testutil::SupportFolder support;
     mainwin::main &m = mainwin::instance();
@@ -420,6 +423,8 @@ TEST_F(PelloryLine, TheWindowsClearOfThePortableReader)
     kinds::serialPorts().install(&ports);
     mainwin::destroyInstance();
     app::installMenuCommands();
+    // The program's bundled copy, as its start-up finds it.
+    testutil::ProgramsBundle programsBundle;
     app::linkParts();
     testutil::SupportFolder support;
     mainwin::instance();
@@ -453,6 +458,8 @@ TEST_F(PelloryLine, TheWindowsTimeStampBoxAndSetTimeButton)
     kinds::serialPorts().install(&ports);
     mainwin::destroyInstance();
     app::installMenuCommands();
+    // The program's bundled copy, as its start-up finds it.
+    testutil::ProgramsBundle programsBundle;
     app::linkParts();
     testutil::SupportFolder support;
     mainwin::instance();

@@ -24,6 +24,7 @@
 #include "support/cupsjobs.h"
 #include "support/painted.h"
 #include "pos/escposdecode.h"
+#include "support/fakebundle.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -60,6 +61,8 @@ QByteArray bytesOf(const QString &path)
 
 class TillWindows : public Databases, public ::testing::WithParamInterface<const char *> {
 protected:
+    // The program's bundled copy, as its start-up finds it.
+    testutil::ProgramsBundle programsBundle;
     void SetUp() override
     {
         QLocale::setDefault(QLocale(QString::fromLatin1(GetParam())));

@@ -7,11 +7,14 @@
 
 #include "app/menucommands.h"
 #include "app/partlinks.h"
+#include "support/fakebundle.h"
 
 namespace bookingtest {
 
 class WiredDatabases : public Databases {
 protected:
+    // The program's bundled copy, as its start-up finds it.
+    testutil::ProgramsBundle programsBundle;
     // False when the databases could not be made (the test has failed).
     bool setUpWired()
     {

@@ -21,4 +21,18 @@ private:
     QString m_before;
 };
 
+// The program's own bundled copy, found beside the executable as start-up
+// finds it, while the object lives (tests that wire the program as start-up
+// does); afterwards the one in force before it.
+class ProgramsBundle {
+public:
+    ProgramsBundle() : m_before(AppState::bundleresources()) { AppState::setBundleresources(QString()); }
+    ~ProgramsBundle() { AppState::setBundleresources(m_before.isEmpty() ? QStringLiteral("") : m_before); }
+    ProgramsBundle(const ProgramsBundle &) = delete;
+    ProgramsBundle &operator=(const ProgramsBundle &) = delete;
+
+private:
+    QString m_before;
+};
+
 } // namespace testutil

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include "platform/heap.h"
+#include "state/appstate.h"
 
 #include <QApplication>
 
@@ -11,6 +12,11 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // An area's tests run without the program's bundled copy of the support
+    // folder (the build tree's share/HalvexPro lies two folders above them
+    // as above the program) unless they hand one in (testutil::BundleAt) or
+    // wire the program as start-up does (testutil::ProgramsBundle).
+    AppState::setBundleresources(QStringLiteral(""));
     ::testing::InitGoogleTest(&argc, argv);
     testutil::editorPerTest();
     return RUN_ALL_TESTS();

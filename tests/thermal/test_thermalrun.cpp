@@ -13,6 +13,7 @@
 #include "layout/recordsource.h"
 #include "support/cupsjobs.h"
 #include "records/openlayout.h"
+#include "support/fakebundle.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -29,6 +30,8 @@ namespace {
 
 class ThermalRun : public WindowTest {
 protected:
+    // The program's bundled copy, as its start-up finds it.
+    testutil::ProgramsBundle programsBundle;
     void SetUp() override
     {
         WindowTest::SetUp();

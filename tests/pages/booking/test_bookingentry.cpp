@@ -14,6 +14,7 @@
 #include "net/sharing.h"
 #include "net/webshare.h"
 #include "settings/settingswindow.h"
+#include "support/fakebundle.h"
 
 #include <QApplication>
 #include <QProcess>
@@ -24,6 +25,8 @@ namespace {
 
 class BookingEntry : public bookingtest::Databases {
 protected:
+    // The program's bundled copy, as its start-up finds it.
+    testutil::ProgramsBundle programsBundle;
     void SetUp() override
     {
         mainwin::destroyInstance();

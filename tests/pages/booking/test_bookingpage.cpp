@@ -21,6 +21,7 @@
 #include "uicommon/CalBlock.h"
 #include "uicommon/smallcontrols.h"
 #include "records/openlayout.h"
+#include "support/fakebundle.h"
 
 #include <QApplication>
 #include <QDir>
@@ -40,6 +41,8 @@ using bookingtest::Databases;
 
 class BookingPage : public Databases {
 protected:
+    // The program's bundled copy, as its start-up finds it.
+    testutil::ProgramsBundle programsBundle;
     void SetUp() override { start(0); }
 
     void start(int server)

@@ -24,6 +24,7 @@
 #include "uicommon/Canvas.h"
 #include "uicommon/LimitedField.h"
 #include "uicommon/uicommon.h"
+#include "support/fakebundle.h"
 
 #include <QDir>
 #include <QFocusEvent>
@@ -49,6 +50,8 @@ public:
 
 class DetailHandlers : public bookingtest::Databases {
 protected:
+    // The program's bundled copy, as its start-up finds it.
+    testutil::ProgramsBundle programsBundle;
     void SetUp() override { start(0); }
     void start(int server)
     {
