@@ -41,7 +41,6 @@
 #include "state/wordforms.h"
 #include "db/backup.h"
 #include "db/dbaseconnect.h"
-#include "db/fieldnamesfill.h"
 #include "layout/labelmodel.h"
 #include "layout/datatext.h"
 #include "layout/editing.h"

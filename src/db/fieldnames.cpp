@@ -1,6 +1,5 @@
 #include "db/fieldnames.h"
 
-#include "db/fieldnamesfill.h"
 #include "db/windowstyle.h"
 #include "uicommon/ButtonBox.h"
 #include "uicommon/dialogsupport.h"
@@ -39,7 +38,7 @@ fieldnames *fieldnames::instance()
     return s_window;
 }
 
-fieldnames *fieldnames::showItemFields(QWidget *parent)
+fieldnames *fieldnames::showItemFields(QWidget *parent, const QStringList &itemFields)
 {
     fieldnames *w = instance();
     if (parent && w->parentWidget() != parent)
@@ -47,7 +46,9 @@ fieldnames *fieldnames::showItemFields(QWidget *parent)
     if (QWidget *p = w->parentWidget())
         commondialogs::placeSheet(w, p);
     w->show();
-    importstuff::fillfieldnamelist(w->ListBox1(), QStringLiteral("items"));
+    w->ListBox1()->clear();
+    for (const QString &name : itemFields)
+        w->ListBox1()->addTopLevelItem(new QTreeWidgetItem(QStringList{name, name}));
     return w;
 }
 

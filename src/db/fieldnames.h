@@ -8,6 +8,7 @@
 // for the two members of the button set Box2.
 #include <QDialog>
 #include <QPointer>
+#include <QStringList>
 
 class ButtonBox;
 class QTreeWidget;
@@ -18,8 +19,10 @@ public:
     // The one window, created on first use; a closed window is replaced.
     static fieldnames *instance();
     // What the main window's opener does: shows the window within the
-    // parent and fills its list with the item fields.
-    static fieldnames *showItemFields(QWidget *parent);
+    // parent and fills its list with the item fields' names as its opener
+    // lists them (importstuff::fieldNameListRows), each name in the first
+    // two columns.
+    static fieldnames *showItemFields(QWidget *parent, const QStringList &itemFields);
 
     QTreeWidget *ListBox1() const { return m_list; }
     ButtonBox *Box2(int index) const;

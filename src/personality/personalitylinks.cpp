@@ -9,7 +9,6 @@
 #include "prefs/prefs.h"
 #include "prefs/prefslinks.h"
 #include "ui/uiservice.h"
-#include "db/fieldnamesfill.h"
 #include "uicommon/LimitedField.h"
 #include "uicommon/commondialogs.h"
 #include "uicommon/textEntry.h"
@@ -231,18 +230,12 @@ class Loader : public init::PersonalityLoader {
 public:
     void loadPersonality(const QString &name) override { init::loadPersonality(name); }
 };
-class FieldNames : public importstuff::PersonalityFieldNames {
-public:
-    QStringList fieldNames(const QString &kind) override { return importstuff::fieldNamesFromPersonality(kind); }
-};
 } // namespace
 
 void installHooks()
 {
     static Loader loader;
-    static FieldNames names;
     init::personalityloader().install(&loader);
-    importstuff::personalityfieldnames().install(&names);
 }
 
 } // namespace personality

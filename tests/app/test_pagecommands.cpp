@@ -22,7 +22,6 @@
 #include "app/startupparts.h"
 #include "pages/booking/bookingpage.h"
 #include "db/dbaseconnect.h"
-#include "db/fieldnamesfill.h"
 #include "layout/labelmodel.h"
 #include "mainwindow/services.h"
 #include "personality/personalitylinks.h"

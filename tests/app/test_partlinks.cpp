@@ -12,7 +12,6 @@
 #include "layout/render.h"
 #include "db/dbaseconnect.h"
 #include "mainwindow/kinds.h"
-#include "db/fieldnamesfill.h"
 #include "state/enginestate.h"
 #include "mainwindow/kinds.h"
 #include "layout/datasources.h"
@@ -87,12 +86,9 @@ TEST_F(PartLinks, AfterTheStartThePartsReachEachOther)
     EXPECT_EQ(commondialogs::mainWindow(), static_cast<QWidget *>(&w));
     EXPECT_EQ(AppState::Name, QStringLiteral("Halvex Pro"));
 
-    // One list of field names, whichever area fills it.
+    // The field names of the personality in use.
     const QStringList rows = importstuff::fieldNameListRows(QStringLiteral("items"));
     EXPECT_GT(rows.size(), 12);
-    EXPECT_EQ(importstuff::fieldnamerows(QStringLiteral("items")), rows);
-    EXPECT_EQ(importstuff::fieldnamerows(QStringLiteral("users")),
-              importstuff::fieldNameListRows(QStringLiteral("users")));
 
     // The record layer's handlers are registered on the new window: the
     // item boxes' menu with the clone.

@@ -28,7 +28,6 @@
 #include "layoutwin/newlayoutwizard.h"
 #include "uicommon/wellcome.h"
 #include "db/dbaseconnect.h"
-#include "db/fieldnamesfill.h"
 #include "db/printrunstate.h"
 #include "pages/booking/bookingpage.h"
 #include "layout/datatext.h"

@@ -1,10 +1,10 @@
-// The field names window and the list filler behind it: the rows in their
-// order, the column kinds, and the two buttons that close the window.
+// The field names window: the rows its opener hands in, the column kinds,
+// and the two buttons that close the window. (The rows themselves, the
+// personality's names and the fixed item rows, are the personality area's:
+// tests/personality/test_pickers.cpp.)
 #include <gtest/gtest.h>
 
 #include "db/fieldnames.h"
-#include "db/fieldnamesfill.h"
-#include "prefs/prefslinks.h"
 #include "support/qtprint.h"
 #include "support/testutil.h"
 #include "uicommon/ButtonBox.h"
@@ -32,39 +32,13 @@ QStringList column(QTreeWidget *list, int c)
 
 class FieldNames : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        importstuff::personalityfieldnames().install(nullptr);
-        init::installPrefsMainWindow(nullptr);
-        init::prefsmainwindowrecord() = init::PrefsMainWindowRecord();
-        for (int n : {29, 30, 31, 32, 35})
-            init::prefsmainwindowrecord().labels.insert(n, QStringLiteral("Label %1").arg(n));
-    }
     void TearDown() override
     {
         if (fieldnames *w = window)
             delete w;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        importstuff::personalityfieldnames().install(nullptr);
-        init::prefsmainwindowrecord() = init::PrefsMainWindowRecord();
-    }
-    void personality(const QStringList &items, const QStringList &users = {}, const QStringList &locations = {})
-    {
-        names.items = items;
-        names.users = users;
-        names.locations = locations;
-        importstuff::personalityfieldnames().install(&names);
     }
     QTreeWidget *list() const { return window->findChild<QTreeWidget *>(QStringLiteral("ListBox1")); }
-
-    // The personality's names as the test gives them.
-    struct Names : importstuff::PersonalityFieldNames {
-        QStringList fieldNames(const QString &kind) override
-        {
-            return kind == QLatin1String("Item") ? items : kind == QLatin1String("User") ? users : locations;
-        }
-        QStringList items, users, locations;
-    } names;
     testutil::SupportFolder support;
     QWidget parent;
     QPointer<fieldnames> window;
@@ -72,7 +46,7 @@ protected:
 
 TEST_F(FieldNames, WindowAsLaidOut)
 {
-    window = fieldnames::showItemFields(&parent);
+    window = fieldnames::showItemFields(&parent, {});
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Edit Field Names"));
     EXPECT_EQ(window->size(), QSize(718, 431));
     EXPECT_EQ(window->minimumSize(), window->maximumSize());
@@ -104,7 +78,6 @@ TEST_F(FieldNames, WindowAsLaidOut)
 
 struct RowsCase {
     const char *what;
-    QStringList items;
     QStringList expected;
 };
 
@@ -112,15 +85,13 @@ TEST_F(FieldNames, RowsOfTheItemFields)
 {
     const QStringList fixed = QStringList{"Status", "Label 29", "Label 30", "Label 31", "Label 32", "Label 35"} + kBooking;
     const RowsCase cases[] = {
-        {"personality names first, empty ones skipped", {"Asset Tag", "", "Description", "", "Serial No"},
-         QStringList{"Asset Tag", "Description", "Serial No"} + fixed},
-        {"no item names", {}, fixed},
-        {"only empty names", {"", ""}, fixed},
+        {"personality names first", QStringList{"Asset Tag", "Description", "Serial No"} + fixed},
+        {"no item names", fixed},
+        {"none at all", {}},
     };
     for (const RowsCase &c : cases) {
         SCOPED_TRACE(c.what);
-        personality(c.items);
-        window = fieldnames::showItemFields(&parent);
+        window = fieldnames::showItemFields(&parent, c.expected);
         EXPECT_TRUE(window->isVisible());
         QTreeWidget *l = list();
         EXPECT_EQ(column(l, 0), c.expected);
@@ -135,22 +106,19 @@ TEST_F(FieldNames, RowsOfTheItemFields)
 
 TEST_F(FieldNames, EachOpeningRefillsFromScratch)
 {
-    personality({"A", "B"});
-    window = fieldnames::showItemFields(&parent);
+    window = fieldnames::showItemFields(&parent, QStringList{"A", "B"} + kBooking);
     list()->topLevelItem(0)->setCheckState(0, Qt::Checked);
     list()->topLevelItem(0)->setText(1, QStringLiteral("Retyped"));
-    personality({"C"});
-    EXPECT_EQ(fieldnames::showItemFields(&parent), window.data());
+    EXPECT_EQ(fieldnames::showItemFields(&parent, QStringList{"C"} + kBooking), window.data());
     EXPECT_EQ(column(list(), 0).first(), QStringLiteral("C"));
-    EXPECT_EQ(list()->topLevelItemCount(), 1 + 12);
+    EXPECT_EQ(list()->topLevelItemCount(), 1 + 6);
     EXPECT_EQ(list()->topLevelItem(0)->text(1), QStringLiteral("C"));
     EXPECT_EQ(list()->topLevelItem(0)->checkState(0), Qt::Unchecked);
 }
 
 TEST_F(FieldNames, OnlyTheNewNameColumnIsEditable)
 {
-    personality({"Asset Tag"});
-    window = fieldnames::showItemFields(&parent);
+    window = fieldnames::showItemFields(&parent, {"Asset Tag"});
     QTreeWidget *l = list();
     QTreeWidgetItem *row = l->topLevelItem(0);
     l->editItem(row, 0);
@@ -168,8 +136,7 @@ TEST_F(FieldNames, BothButtonsCloseTheWindow)
 {
     for (const char *name : {"Box2_0", "Box2_1"}) {
         SCOPED_TRACE(name);
-        personality({"Asset Tag"});
-        window = fieldnames::showItemFields(&parent);
+        window = fieldnames::showItemFields(&parent, {"Asset Tag"});
         QTest::mouseClick(window->findChild<ButtonBox *>(QString::fromLatin1(name)), Qt::LeftButton);
         EXPECT_FALSE(window->isVisible());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -179,32 +146,4 @@ TEST_F(FieldNames, BothButtonsCloseTheWindow)
         EXPECT_FALSE(window->isVisible());
         delete window.data();
     }
-}
-
-TEST_F(FieldNames, CaptionsComeFromTheMainWindowLabelsByDefault)
-{
-    auto &labels = init::prefsmainwindowrecord().labels;
-    labels.insert(29, QStringLiteral("Category"));
-    labels.insert(30, QStringLiteral("Make"));
-    labels.insert(31, QStringLiteral("Model"));
-    labels.insert(32, QStringLiteral("Cost"));
-    labels.insert(33, QStringLiteral("not shown"));
-    labels.insert(35, QStringLiteral("Supplier"));
-    EXPECT_EQ(importstuff::fieldnamerows(QStringLiteral("items")),
-              QStringList({"Status", "Category", "Make", "Model", "Cost", "Supplier"}) + kBooking);
-}
-
-TEST_F(FieldNames, OtherKindsListTheirNamesOnly)
-{
-    personality({"I"}, {"First Name", "", "Surname"}, {"Room"});
-    QTreeWidget l;
-    l.setColumnCount(2);
-    l.addTopLevelItem(new QTreeWidgetItem(QStringList{"stale"}));
-    importstuff::fillfieldnamelist(&l, QStringLiteral("users"));
-    EXPECT_EQ(column(&l, 0), (QStringList{"First Name", "Surname"}));
-    EXPECT_EQ(column(&l, 1), (QStringList{"First Name", "Surname"}));
-    importstuff::fillfieldnamelist(&l, QStringLiteral("locations"));
-    EXPECT_EQ(column(&l, 0), QStringList{"Room"});
-    importstuff::fillfieldnamelist(&l, QStringLiteral("anything"));
-    EXPECT_EQ(column(&l, 0), QStringList{"Room"});
 }

@@ -7,7 +7,6 @@
 #include "support/testclock.h"
 #include "state/runstate.h"
 #include "db/csvrecordset.h"
-#include "db/fieldnamesfill.h"
 #include "db/databaseutils.h"
 #include "db/layoutquery.h"
 #include "db/myrecordset.h"

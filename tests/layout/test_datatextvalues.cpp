@@ -8,7 +8,6 @@
 #include "label/datasource.h"
 #include "state/runstate.h"
 #include "db/databaseutils.h"
-#include "db/fieldnamesfill.h"
 #include "db/myrecordset.h"
 #include "layout/datasources.h"
 #include "layout/datatext.h"
