@@ -40,15 +40,6 @@ public:
 // (init::quitApplication(0)) and no part registers handlers.
 wiring::Slot<Application> &application();
 
-// Fills the key-code table used to replay scanned codes.
-class KeyCodes {
-public:
-    virtual ~KeyCodes() = default;
-    virtual void initkeycodes() = 0;
-};
-// The handheld readers' key table (installed at start-up).
-wiring::Slot<KeyCodes> &keycodes();
-
 // The tables of the pages whose libraries lie above the window: each page
 // keeps its controls' design with its handlers, and the window builds them
 // in its own creation order (layout_steps.cpp).

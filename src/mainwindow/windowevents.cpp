@@ -45,12 +45,6 @@ public:
     void installHandlers(main &) override {}
 };
 
-// Until the handheld readers install their key table: nothing to fill.
-class NoKeyCodes : public KeyCodes {
-public:
-    void initkeycodes() override {}
-};
-
 // Until the pages install their tables: the window's frame alone.
 class NoPageTables : public PageTables {
 public:
@@ -63,8 +57,6 @@ wiring::Slot<Application> &application()
 {
     return wiring::slotOf<Application, NoApplication, "mainwin::Application">();
 }
-
-wiring::Slot<KeyCodes> &keycodes() { return wiring::slotOf<KeyCodes, NoKeyCodes, "mainwin::KeyCodes">(); }
 
 wiring::Slot<PageTables> &pageTables()
 {
@@ -93,8 +85,8 @@ void main::Event_Open()
         // 4, 5. The background colour and the backdrop.
         setAutoFillBackground(true);
         tilepic(nullptr, QStringLiteral("bgt"));
-        // 6. The key codes for replaying scanned codes.
-        keycodes()->initkeycodes();
+        // 6. The key codes for replaying scanned codes are the handheld
+        // readers' constant table: nothing to fill.
         // 7. Label edition: no pop-up arrows on the two Preferences buttons.
         if (init::tagora == 1) {
             if (ButtonBox *b = Box2(5)) {

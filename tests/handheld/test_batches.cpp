@@ -485,7 +485,6 @@ TEST_F(WiredBatches, TimedAttendanceBooksAtTheScansMoments)
 
 TEST(KeyReplay, EachCharacterArrivesAsItself)
 {
-    handheld::initkeycodes();
     QWidget w;
     auto *field = new QLineEdit(&w);
     w.show();

@@ -36,7 +36,6 @@ protected:
         // program links them.
         datastore::recordscreen().install(&mainwin::recordScreen());
         mainwin::application().install(&outside);
-        mainwin::keycodes().install(&outside);
         // The label-printer prompt, which waits for a user: noted and closed.
         promptWatch.setInterval(50);
         QObject::connect(&promptWatch, &QTimer::timeout, [this] {
@@ -79,7 +78,7 @@ protected:
     // What the window reaches above it, recorded.
     QTimer promptWatch;
 
-    struct Outside : mainwin::Application, mainwin::KeyCodes {
+    struct Outside : mainwin::Application {
         explicit Outside(MainWindowTest &t) : test(t) {}
         void loadprefs() override
         {
@@ -88,7 +87,6 @@ protected:
         }
         void closeapp() override { test.calls << QStringLiteral("closeapp"); }
         void installHandlers(mainwin::main &) override {}
-        void initkeycodes() override { test.calls << QStringLiteral("initkeycodes"); }
         MainWindowTest &test;
     } outside{*this};
 };

@@ -34,7 +34,7 @@ TEST_F(Events, OpeningLoadsThePreferencesThenEndsStartUp)
 {
     datastore::startingup = true;
     mainwin::instance();
-    EXPECT_EQ(calls.mid(0, 2), QStringList({"loadprefs", "initkeycodes"}));
+    EXPECT_EQ(calls.mid(0, 1), QStringList({"loadprefs"}));
     EXPECT_TRUE(startingUpAtLoad);
     EXPECT_FALSE(datastore::startingup);
 }

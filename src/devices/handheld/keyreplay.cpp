@@ -11,9 +11,32 @@ namespace handheld {
 
 namespace {
 
-std::array<int, 256> &table()
+const std::array<int, 256> &table()
 {
-    static std::array<int, 256> keys{};
+    static const std::array<int, 256> keys = [] {
+        std::array<int, 256> k{};
+        // Qt's keys for the printable ASCII characters are their own codes,
+        // letters in their upper-case form.
+        for (int c = 32; c <= 126; ++c)
+            k[c] = (c >= 'a' && c <= 'z') ? Qt::Key_A + (c - 'a') : c;
+        k[1] = Qt::Key_Home;
+        k[3] = Qt::Key_Enter;
+        k[4] = Qt::Key_End;
+        k[5] = Qt::Key_Help;
+        k[8] = Qt::Key_Backspace;
+        k[9] = Qt::Key_Tab;
+        k[11] = Qt::Key_PageUp;
+        k[12] = Qt::Key_PageDown;
+        k[13] = Qt::Key_Return;
+        k[16] = Qt::Key_F1;
+        k[27] = Qt::Key_Escape;
+        k[28] = Qt::Key_Left;
+        k[29] = Qt::Key_Right;
+        k[30] = Qt::Key_Up;
+        k[31] = Qt::Key_Down;
+        k[127] = Qt::Key_Delete;
+        return k;
+    }();
     return keys;
 }
 
@@ -40,36 +63,9 @@ void post(QWidget *target, int key, Qt::KeyboardModifiers modifiers, const QStri
 
 const std::array<int, 256> &keycodes2() { return table(); }
 
-void initkeycodes()
-{
-    std::array<int, 256> &k = table();
-    k.fill(0);
-    // Qt's keys for the printable ASCII characters are their own codes,
-    // letters in their upper-case form.
-    for (int c = 32; c <= 126; ++c)
-        k[c] = (c >= 'a' && c <= 'z') ? Qt::Key_A + (c - 'a') : c;
-    k[1] = Qt::Key_Home;
-    k[3] = Qt::Key_Enter;
-    k[4] = Qt::Key_End;
-    k[5] = Qt::Key_Help;
-    k[8] = Qt::Key_Backspace;
-    k[9] = Qt::Key_Tab;
-    k[11] = Qt::Key_PageUp;
-    k[12] = Qt::Key_PageDown;
-    k[13] = Qt::Key_Return;
-    k[16] = Qt::Key_F1;
-    k[27] = Qt::Key_Escape;
-    k[28] = Qt::Key_Left;
-    k[29] = Qt::Key_Right;
-    k[30] = Qt::Key_Up;
-    k[31] = Qt::Key_Down;
-    k[127] = Qt::Key_Delete;
-}
 
 void sendkeys(const QString &text)
 {
-    if (table()[32] == 0)
-        initkeycodes();
     for (const QChar c : text) {
         const ushort code = c.unicode();
         if (code == 13) {

@@ -10,9 +10,8 @@
 namespace handheld {
 
 // keycodes2: the Qt key for each character code 0..255 (0 where none);
-// filled once by initkeycodes when the main window opens.
+// a constant table, made on first use.
 const std::array<int, 256> &keycodes2();
-void initkeycodes();
 
 // Types the text into the focused widget, one tick (1/60 s) a character:
 // CR is Return (after the events so far are handled), LF nothing, Tab the

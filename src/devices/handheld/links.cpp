@@ -1,7 +1,6 @@
 #include "devices/handheld/links.h"
 
 #include "devices/handheld/batches.h"
-#include "devices/handheld/keyreplay.h"
 #include "devices/handheld/mobilewindow.h"
 #include "devices/handheld/readerline.h"
 #include "mainwindow/mainwindow.h"
@@ -37,21 +36,14 @@ public:
     }
 };
 
-class ReplayKeys : public mainwin::KeyCodes {
-public:
-    void initkeycodes() override { handheld::initkeycodes(); }
-};
-
 } // namespace
 
 void installReaderLinks()
 {
     static WindowBatchMoment moment;
     static MainWindowReaderPort port;
-    static ReplayKeys keys;
     datastore::readerbatch().install(&moment);
     init::readerport().install(&port);
-    mainwin::keycodes().install(&keys);
 }
 
 } // namespace handheld
