@@ -20,7 +20,6 @@
 #include "records/openlayout.h"
 #include "sidebar/editorhost.h"
 #include "sidebar/elementwriter.h"
-#include "sidebar/listbuilder.h"
 #include "sidebar/mainside.h"
 #include "sidebar/sidebarcontainer.h"
 #include "state/enginestate.h"
@@ -225,8 +224,6 @@ void installInspector()
 {
     sidebar::registerKinds();
     wiring::installStatic<MainInspector>(parselabels::inspector());
-    // The wizard's pop-up values are edited in the list window.
-    sidebar::installListBuilder();
 }
 
 void installDataEditors()

@@ -4,6 +4,7 @@
 #include "layout/layoutlinks.h"
 #include "layout/render.h"
 #include "layout/templates.h"
+#include "layoutwin/listbuilder.h"
 #include "layoutwin/setupdb.h"
 #include "personality/fieldlists.h"
 #include "prefs/prefs.h"
@@ -53,22 +54,11 @@ public:
     }
 };
 
-// No list window (tests of the wizard alone): the values stay as they were.
-class ValuesAsTheyWere : public PopupValuesEditor {
-public:
-    QStringList editValues(const QStringList &values, QWidget *) override { return values; }
-};
-
 } // namespace
 
 wiring::Slot<NewLayoutOpen> &newlayoutopen()
 {
     return wiring::slotOf<NewLayoutOpen, ReadIntoEngine, "layoutwin::NewLayoutOpen">();
-}
-
-wiring::Slot<PopupValuesEditor> &popupvalueseditor()
-{
-    return wiring::slotOf<PopupValuesEditor, ValuesAsTheyWere, "layoutwin::PopupValuesEditor">();
 }
 
 } // namespace layoutwin
@@ -820,7 +810,7 @@ void LabelCreateNewOnscreenFields::OnscreenFlds_CellClick(int row, int column)
             QStringList values;
             if (!now.isEmpty() && !same(now, kNoItems))
                 values = now.split(QLatin1Char('~'));
-            QStringList edited = layoutwin::popupvalueseditor()->editValues(values, window());
+            QStringList edited = layoutwin::editListValues(values, window());
             // A value that would split the header is refused, the list kept.
             for (const QString &v : std::as_const(edited))
                 if (newlayout::breaksField(v)) {

@@ -57,17 +57,6 @@ public:
 };
 wiring::Slot<NewLayoutOpen> &newlayoutopen();
 
-// The values of a "Popup Menu" print-time field edited in the list window
-// "Edit Popup Menu"; the edited values in order (none: the list emptied).
-class PopupValuesEditor {
-public:
-    virtual ~PopupValuesEditor() = default;
-    virtual QStringList editValues(const QStringList &values, QWidget *parent) = 0;
-};
-// Start-up installs the list window ("Edit Popup Menu"); without it the
-// values come back as they were.
-wiring::Slot<PopupValuesEditor> &popupvalueseditor();
-
 } // namespace layoutwin
 
 // What every page of the wizard is: reading valid asks the page's check.

@@ -6,6 +6,7 @@
 #include "layout/layoutlinks.h"
 #include "layout/loader.h"
 #include "layout/templates.h"
+#include "layoutwin/listbuilder.h"
 #include "layoutwin/newlayoutwizard.h"
 #include "layoutwin/setupdb.h"
 #include "personality/fieldlists.h"
@@ -24,11 +25,14 @@
 #include "uitable/kinds.h"
 #include "ui/uiservice.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
 #include <QImage>
+#include <QLineEdit>
+#include <QTimer>
 #include <QSignalBlocker>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -66,14 +70,52 @@ struct Opened : layoutwin::NewLayoutOpen {
     void openInEditMode(parselabels::OpenLayout &, const QString &name) override { names << name; }
 };
 
-struct Values : layoutwin::PopupValuesEditor {
+// The "Edit Popup Menu" window answered as a user answers it, while the
+// object lives: the rows it opens with noted, each taken out with Delete,
+// the next values added with "+" and typed (Return ends each), then "Done".
+class ListAnswers {
+public:
+    ListAnswers()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            for (QWidget *top : QApplication::topLevelWidgets()) {
+                auto *w = qobject_cast<layoutwin::ListBuilderWindow *>(top);
+                if (w && w->isVisible())
+                    answer(*w);
+            }
+        });
+        m_timer.start(50);
+    }
     QStringList next;
     QList<QStringList> given;
-    QStringList editValues(const QStringList &values, QWidget *) override
+
+private:
+    void answer(layoutwin::ListBuilderWindow &w)
     {
-        given << values;
-        return next;
+        kinds::Listbox *list = w.mainLst();
+        QStringList rows;
+        for (int i = 0; i < list->ListCount(); ++i)
+            rows << list->Cell(i, 0);
+        given << rows;
+        while (list->ListCount() > 0) {
+            list->selectRow(0);
+            QTest::keyClick(list, Qt::Key_Delete);
+        }
+        for (const QString &value : std::as_const(next)) {
+            w.addBtn()->push();
+            QLineEdit *typing = nullptr;
+            for (QLineEdit *e : list->findChildren<QLineEdit *>())
+                if (e->isVisible())
+                    typing = e;
+            if (!typing)
+                return;
+            typing->selectAll();
+            QTest::keyClicks(typing, value);
+            QTest::keyClick(typing, Qt::Key_Return);
+        }
+        w.doneBtn()->push();
     }
+    QTimer m_timer;
 };
 
 class Wizard : public ::testing::Test {
@@ -565,8 +607,7 @@ TEST_F(Wizard, PrintTimeFieldList)
         page->OnscreenFlds_CellClick(2, 1);
     }
     EXPECT_EQ(list->Cell(2, 2), QStringLiteral("No Items"));
-    Values values;
-    wiring::Installing<layoutwin::PopupValuesEditor> editor(layoutwin::popupvalueseditor(), &values);
+    ListAnswers values;
     values.next = {QStringLiteral("Red"), QStringLiteral("Green"), QStringLiteral("Blue")};
     page->OnscreenFlds_CellClick(2, 2);
     EXPECT_EQ(list->Cell(2, 2), QStringLiteral("Red~Green~Blue"));

@@ -9,7 +9,7 @@
 #include "sidebar/datapanels.h"
 #include "sidebar/mainside.h"
 #include "sidebar/editmodecontainer.h"
-#include "sidebar/listbuilder.h"
+#include "layoutwin/listbuilder.h"
 #include "sidebar/panels.h"
 #include "sidebar/printtimelist.h"
 #include "uicommon/ButtonBox.h"
@@ -128,7 +128,7 @@ TEST_F(Screens, EveryShellPageAndEveryKindsPanels)
     }
     p->formatTabs()->setSelectedCell(0);
     // The list builder with the opener's rows and one added.
-    ListBuilderWindow list;
+    layoutwin::ListBuilderWindow list;
     list.addRow(QStringLiteral("Red"));
     list.addRow(QStringLiteral("Green"));
     list.show();

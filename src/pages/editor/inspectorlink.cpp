@@ -9,7 +9,6 @@
 #include "pickers/listwindow.h"
 #include "records/listrun.h"
 #include "sidebar/elementwriter.h"
-#include "sidebar/listbuilder.h"
 #include "sidebar/mainside.h"
 #include "sidebar/sidebarcontainer.h"
 #include "state/wiring.h"

@@ -1,5 +1,5 @@
 // "Edit Popup Menu": rows added, edited, taken out and handed back.
-#include "sidebar/listbuilder.h"
+#include "layoutwin/listbuilder.h"
 #include "uicommon/ButtonBox.h"
 #include "uitable/kinds.h"
 
@@ -10,7 +10,7 @@
 
 namespace {
 
-using sidebar::ListBuilderWindow;
+using layoutwin::ListBuilderWindow;
 
 QStringList rowsOf(ListBuilderWindow &w)
 {

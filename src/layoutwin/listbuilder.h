@@ -3,7 +3,7 @@
 // row each, added with "+", taken out with "-" (or Backspace and Delete),
 // edited in place, handed back as Values when "Done" hides the window.
 // Escape and the window's close leave it with the opener's rows as they
-// were. Start-up makes it the new-layout wizard's editor of pop-up values.
+// were. The new-layout wizard's field list opens it for a pop-up field.
 #include "layoutwin/tabledwindow.h"
 #include "uicommon/dialogsupport.h"
 
@@ -14,9 +14,9 @@ namespace kinds {
 class Listbox;
 }
 
-namespace sidebar {
+namespace layoutwin {
 
-class ListBuilderWindow : public layoutwin::Tabled<commondialogs::CommonWindow> {
+class ListBuilderWindow : public Tabled<commondialogs::CommonWindow> {
     Q_OBJECT
 public:
     explicit ListBuilderWindow(QWidget *parent = nullptr);
@@ -55,7 +55,5 @@ private:
 // The editor the wizard's print-time field list opens: the window filled,
 // shown within parent, its Values.
 QStringList editListValues(const QStringList &values, QWidget *parent);
-// The wizard's editor of pop-up values made the list builder (start-up).
-void installListBuilder();
 
-} // namespace sidebar
+} // namespace layoutwin

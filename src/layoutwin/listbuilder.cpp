@@ -1,7 +1,5 @@
-#include "sidebar/listbuilder.h"
+#include "layoutwin/listbuilder.h"
 
-#include "layoutwin/newlayoutwizard.h"
-#include "state/wiring.h"
 #include "uicommon/ButtonBox.h"
 #include "uitable/kinds.h"
 
@@ -9,7 +7,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 
-namespace sidebar {
+namespace layoutwin {
 
 namespace {
 
@@ -33,11 +31,6 @@ tablewin::LayoutTable listBuilderTable()
         small("doneBtn", "Done", 231, 293, 90, 22),
     };
 }
-
-class ListBuilderValues final : public layoutwin::PopupValuesEditor {
-public:
-    QStringList editValues(const QStringList &values, QWidget *parent) override { return editListValues(values, parent); }
-};
 
 } // namespace
 
@@ -172,6 +165,5 @@ QStringList editListValues(const QStringList &values, QWidget *parent)
     return w.Values;
 }
 
-void installListBuilder() { wiring::installStatic<ListBuilderValues>(layoutwin::popupvalueseditor()); }
 
-} // namespace sidebar
+} // namespace layoutwin
