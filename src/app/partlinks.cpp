@@ -317,20 +317,6 @@ void linkMainWindowServices()
 }
 
 namespace {
-// The label count window's batch reads the open record picker's list and
-// adds to the layout page's batch.
-class OpenRecordPicker : public commondialogs::RecordPicker {
-public:
-    QuantityPicker *picker() override { return pickers::ListWindow::current(); }
-    void addToBatch(const QString &lines) override
-    {
-        if (mainwin::exists())
-            mainwin::instance().globquant += lines;
-    }
-};
-} // namespace
-
-namespace {
 // The menu commands' parts as the program has them: the area's own answers,
 // with the ready-made report, the item's label, the pasted picture, the
 // label-printer installation and the layout commands.
@@ -414,10 +400,8 @@ void linkParts()
     parselabels::setCommandOutput(&thermalOutput);
 
     // The common windows: the main window as the parent of sheets and
-    // questions, the record picker the label count reads; the question and
-    // progress windows of the UI service.
+    // questions; the question and progress windows of the UI service.
     wiring::installStatic<MainWindowIfBuilt>(commondialogs::mainwindowhost());
-    wiring::installStatic<OpenRecordPicker>(commondialogs::recordpicker());
     commondialogs::install();
 
     // Personalities: applied by every preference load; the main window's

@@ -753,8 +753,12 @@ void ListWindow::ListBox1O_Change()
 void ListWindow::batchbutton_Action()
 {
     // The label count window, made when none is open: "Add To Batch" asks
-    // the count of the records chosen here.
-    if (Quantity *q = Quantity::instance())
+    // the count of the records chosen here, whose lines join the batch the
+    // layout page's next print takes.
+    if (Quantity *q = Quantity::forBatch(*this, [](const QString &lines) {
+            if (mainwin::exists())
+                mainwin::instance().globquant += lines;
+        }))
         q->exec();
 }
 

@@ -33,6 +33,14 @@ Quantity::Quantity(QWidget *parent)
     m_number->setFocus();
 }
 
+Quantity *Quantity::forBatch(QuantityPicker &picker, std::function<void(const QString &lines)> addToBatch)
+{
+    Quantity *w = instance();
+    w->m_picker = &picker;
+    w->m_addToBatch = std::move(addToBatch);
+    return w;
+}
+
 Quantity *Quantity::newSerialWindow()
 {
     auto *w = new Quantity(nullptr);
@@ -67,7 +75,7 @@ bool Quantity::BevelButton1_Action()
     if (doingSerials) {
         Q_EMIT counted(count);
     } else {
-        QuantityPicker *picker = commondialogs::recordpicker()->picker();
+        QuantityPicker *picker = m_picker;
         const int selected = picker ? picker->ListIndexDOD() : -1;
         if (selected < 0) {
             ui::msgbox(QStringLiteral("You need to choose an item to print"));
@@ -78,7 +86,8 @@ bool Quantity::BevelButton1_Action()
             QString lines;
             for (int row : picker->SelectedDataRows())
                 lines += picker->Cell(row, 0) + line;
-            commondialogs::recordpicker()->addToBatch(lines);
+            if (m_addToBatch)
+                m_addToBatch(lines);
         }
     }
     closeWindow();

@@ -13,6 +13,8 @@
 // 0 and prints each record's count as given.
 #include "uicommon/dialogsupport.h"
 
+#include <functional>
+
 class ButtonBox;
 class QLabel;
 class QLineEdit;
@@ -40,6 +42,11 @@ class Quantity : public commondialogs::SingleWindow<Quantity> {
     friend class commondialogs::SingleWindow<Quantity>;
 
 public:
+    // The batch-mode window as the record picker's batch button opens it:
+    // OK reads the picker's selected rows and hands their lines ("id,count"
+    // and CR each) to addToBatch, which adds them to the batch the layout
+    // page's next print takes.
+    static Quantity *forBatch(QuantityPicker &picker, std::function<void(const QString &lines)> addToBatch);
     // A serial-mode window of its own (question for serial labels, no
     // Cancel, doingSerials set); the caller shows it. OK emits counted()
     // with the number of labels.
@@ -78,6 +85,9 @@ protected:
 private:
     explicit Quantity(QWidget *parent = nullptr);
 
+    // Batch mode: the picker whose selection is counted, and where its lines go.
+    QuantityPicker *m_picker = nullptr;
+    std::function<void(const QString &lines)> m_addToBatch;
     QLabel *m_question = nullptr;
     QLineEdit *m_number = nullptr;
     ButtonBox *m_ok = nullptr;

@@ -45,12 +45,6 @@ public:
     void setOperator(const QString &) override {}
 };
 
-class NoRecordPicker : public RecordPicker {
-public:
-    QuantityPicker *picker() override { return nullptr; }
-    void addToBatch(const QString &) override {}
-};
-
 } // namespace
 
 wiring::Slot<MainWindowHost> &mainwindowhost()
@@ -66,11 +60,6 @@ wiring::Slot<Navigation> &navigation()
 wiring::Slot<TillOperator> &tilloperator()
 {
     return wiring::slotOf<TillOperator, NoTill, "commondialogs::TillOperator">();
-}
-
-wiring::Slot<RecordPicker> &recordpicker()
-{
-    return wiring::slotOf<RecordPicker, NoRecordPicker, "commondialogs::RecordPicker">();
 }
 
 QWidget *mainWindow() { return mainwindowhost()->mainWindow(); }

@@ -15,7 +15,6 @@
 #include <QStringList>
 
 class QWidget;
-class QuantityPicker;
 
 namespace commondialogs {
 
@@ -53,19 +52,6 @@ public:
 };
 // The open till (installed by the application); with none, nothing.
 wiring::Slot<TillOperator> &tilloperator();
-
-// The record picker's list, read by the label count window in batch mode.
-class RecordPicker {
-public:
-    virtual ~RecordPicker() = default;
-    // None when no picker is open.
-    virtual QuantityPicker *picker() = 0;
-    // The label count window's lines ("id,count" and CR each) join the
-    // batch the layout page's next print takes.
-    virtual void addToBatch(const QString &lines) = 0;
-};
-// Until the record picker installs itself: none open.
-wiring::Slot<RecordPicker> &recordpicker();
 
 // The main window as installed (may be null).
 QWidget *mainWindow();

@@ -783,10 +783,22 @@ TEST_F(Wired, TheLabelCountWindowAddsThePickersSelectedRowsToTheBatch)
     p->ListBox1()->setScrollPositionDataRow(20);
     const int top = p->ListBox1()->ScrollPositionDataRow();
     mainwin::instance().globquant.clear();
-    Quantity *q = Quantity::instance();
-    ASSERT_NE(q, nullptr);
-    q->TextField1()->setText("4");
-    EXPECT_TRUE(q->BevelButton1_Action());
+    // The batch button's label count window, answered as a user answers it.
+    QTimer answer;
+    bool answered = false;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        Quantity *q = Quantity::openWindow();
+        if (!q || !q->isVisible() || answered)
+            return;
+        answered = true;
+        q->TextField1()->selectAll();
+        QTest::keyClicks(q->TextField1(), "4");
+        q->BevelButton1()->push();
+    });
+    answer.start(20);
+    p->batchbutton()->push();
+    answer.stop();
+    EXPECT_TRUE(answered);
     EXPECT_EQ(mainwin::instance().globquant, "C01,4\rC57,4\r");
     // Read without scrolling: the list shows what it showed before.
     EXPECT_EQ(p->ListBox1()->ScrollPositionDataRow(), top);

@@ -40,22 +40,13 @@ protected:
     dialogtest::Fresh fresh;
     ui::ScopedRecordingUi rec;
     FakePicker picker;
-    struct Picker : commondialogs::RecordPicker {
-        explicit Picker(FakePicker &p) : list(p) {}
-        QuantityPicker *picker() override { return &list; }
-        void addToBatch(const QString &lines) override { batch += lines; }
-        FakePicker &list;
-        QString batch; // the layout page's batch, as the picker hands it on
-    } pickerWindow{picker};
-    void SetUp() override
-    {
-        picker.ids = {"1001", "1002", "1003", "1004", "1005"};
-        commondialogs::recordpicker().install(&pickerWindow);
-    }
+    QString batched; // the layout page's batch, as the picker hands it on
+    void SetUp() override { picker.ids = {"1001", "1002", "1003", "1004", "1005"}; }
 
+    // The window as the picker's batch button opens it.
     Quantity *batch(const QString &number)
     {
-        Quantity *w = Quantity::instance();
+        Quantity *w = Quantity::forBatch(picker, [this](const QString &lines) { batched += lines; });
         w->showWithin(nullptr);
         w->TextField1()->setText(number);
         return w;
@@ -70,7 +61,7 @@ TEST_F(LabelCount, BatchAppendsOneLinePerSelectedRecordInListOrder)
     Quantity *w = batch("5");
     EXPECT_EQ(w->StaticText1()->text(), QStringLiteral("How Many Of This Item Do You Want To Print?"));
     ASSERT_TRUE(dialogtest::clickButton(w, "BevelButton1"));
-    EXPECT_EQ(pickerWindow.batch, QStringLiteral("1002,5\r1004,5\r1005,5\r"));
+    EXPECT_EQ(batched, QStringLiteral("1002,5\r1004,5\r1005,5\r"));
     EXPECT_EQ(Quantity::openWindow(), nullptr);
     // The ids are read from the picker's rows: the list is not scrolled.
     EXPECT_TRUE(picker.scrolled.isEmpty());
@@ -78,7 +69,7 @@ TEST_F(LabelCount, BatchAppendsOneLinePerSelectedRecordInListOrder)
 
     // The batch button again with the same selection appends again.
     batch("2")->BevelButton1_Action();
-    EXPECT_EQ(pickerWindow.batch, QStringLiteral("1002,5\r1004,5\r1005,5\r1002,2\r1004,2\r1005,2\r"));
+    EXPECT_EQ(batched, QStringLiteral("1002,5\r1004,5\r1005,5\r1002,2\r1004,2\r1005,2\r"));
     EXPECT_TRUE(rec.ui.messages().isEmpty());
 }
 
@@ -88,7 +79,7 @@ TEST_F(LabelCount, NoSelectionIsReportedAndNothingIsAppended)
     Quantity *w = batch("3");
     EXPECT_TRUE(w->BevelButton1_Action());
     EXPECT_EQ(rec.ui.messages(), QStringList{QStringLiteral("You need to choose an item to print")});
-    EXPECT_TRUE(pickerWindow.batch.isEmpty());
+    EXPECT_TRUE(batched.isEmpty());
     EXPECT_EQ(Quantity::openWindow(), nullptr) << "the window closes after the message";
 }
 
@@ -105,13 +96,13 @@ TEST_F(LabelCount, ACountThatIsNotAWholeNumberOfAtLeastOneIsRefused)
                   QStringList{QStringLiteral("Please enter the number of labels, a whole number of 1 or more")});
         EXPECT_EQ(Quantity::openWindow(), w) << "the window stays open for a correction";
         EXPECT_TRUE(w->isVisible());
-        EXPECT_TRUE(pickerWindow.batch.isEmpty());
+        EXPECT_TRUE(batched.isEmpty());
     }
     // Corrected, the same window goes on.
     Quantity *w = Quantity::instance();
     w->TextField1()->setText(QStringLiteral(" 7 "));
     EXPECT_TRUE(w->BevelButton1_Action());
-    EXPECT_EQ(pickerWindow.batch, QStringLiteral("1001,7\r"));
+    EXPECT_EQ(batched, QStringLiteral("1001,7\r"));
 }
 
 TEST_F(LabelCount, SerialModeStoresTheCountAndHasNoCancel)
@@ -143,15 +134,15 @@ TEST_F(LabelCount, SerialModeStoresTheCountAndHasNoCancel)
         }
         dialogtest::flush();
     }
-    EXPECT_TRUE(pickerWindow.batch.isEmpty());
+    EXPECT_TRUE(batched.isEmpty());
 }
 
 TEST_F(LabelCount, CancelLeavesTheListAsItWas)
 {
-    pickerWindow.batch = QStringLiteral("9,*\r");
+    batched = QStringLiteral("9,*\r");
     picker.selected = {0, 1};
     Quantity *w = batch("4");
     ASSERT_TRUE(dialogtest::clickButton(w, "BevelButton2"));
-    EXPECT_EQ(pickerWindow.batch, QStringLiteral("9,*\r"));
+    EXPECT_EQ(batched, QStringLiteral("9,*\r"));
     EXPECT_EQ(Quantity::openWindow(), nullptr);
 }
