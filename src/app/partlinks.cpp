@@ -439,7 +439,6 @@ void linkParts()
     // page print (after the print record selection window), the list and
     // the CSV export are pages/editor/layoutcommands.*.
     linkThermalWindow();
-    linkPrinterInstall();
 
     // The handheld readers: the import window behind the import commands,
     // its batch moment for the booking engine, the reader's port for the

@@ -52,37 +52,7 @@ public:
     }
 };
 
-class InstallFolders : public printerinstall::Folders {
-public:
-    // The edition's default-files folder; the editions without a folder of
-    // their own in the resources share the one of "support".
-    QString printersDB() override
-    {
-        const QString bundle = App::bundleresources();
-        if (bundle.isEmpty())
-            return {};
-        const QString own = QDir(bundle).filePath(QStringLiteral("printersDB"));
-        if (QFileInfo::exists(own) || QFileInfo(bundle).isDir())
-            return own;
-        // Lexically: the edition's folder need not exist.
-        return QDir::cleanPath(bundle + QStringLiteral("/../support/printersDB"));
-    }
-    // "default.ppd" lies in the program's resources, beside the edition's
-    // default-files folder.
-    QString templatePPD() override
-    {
-        const QString bundle = App::bundleresources();
-        return bundle.isEmpty() ? QString() : QDir::cleanPath(bundle + QStringLiteral("/../default.ppd"));
-    }
-    QString support() override { return AppState::supportLoc(); }
-};
-
 } // namespace
-
-void linkPrinterInstall()
-{
-    wiring::installStatic<InstallFolders>(printerinstall::folders());
-}
 
 void linkThermalWindow()
 {

@@ -14,12 +14,6 @@ namespace app {
 // side; run by linkParts.
 void linkThermalWindow();
 
-// The label-printer installation: its files (the printer-model database of
-// the edition's default-files folder, the template "default.ppd" of the
-// program's resources, the support folder), the main window's and the
-// thermal printer window's prompt, and File → "Add Label Printer".
-void linkPrinterInstall();
-
 // The print hot keys F5 and F6 (index 0 and 1, the same action): on the
 // label editor page or a record's details page, the shown record's
 // "ItemLabel" layout of its group is opened in a layout of the keys' own

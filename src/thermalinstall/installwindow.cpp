@@ -1,11 +1,14 @@
 #include "thermalinstall/installwindow.h"
 
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QUrl>
 #include <QPainter>
 #include <QSignalBlocker>
 
+#include "state/appstate.h"
 #include "state/dictionary.h"
 #include "state/runstate.h"
 #include "thermaldriver/thermaldriver.h"
@@ -20,13 +23,6 @@
 namespace printerinstall {
 
 namespace {
-
-class NoFolders : public Folders {
-public:
-    QString printersDB() override { return {}; }
-    QString templatePPD() override { return {}; }
-    QString support() override { return {}; }
-};
 
 const QStringList kGenericModels = {
     QStringLiteral("ZPL Printer"),          QStringLiteral("EPL Printer"),
@@ -173,7 +169,23 @@ LayoutTable installTable()
 
 } // namespace
 
-wiring::Slot<Folders> &folders() { return wiring::slotOf<Folders, NoFolders, "printerinstall::Folders">(); }
+QString printersDBFile()
+{
+    const QString bundle = AppState::bundleresources();
+    if (bundle.isEmpty())
+        return {};
+    const QString own = QDir(bundle).filePath(QStringLiteral("printersDB"));
+    if (QFileInfo::exists(own) || QFileInfo(bundle).isDir())
+        return own;
+    // Lexically: the edition's folder need not exist.
+    return QDir::cleanPath(bundle + QStringLiteral("/../support/printersDB"));
+}
+
+QString templatePPDFile()
+{
+    const QString bundle = AppState::bundleresources();
+    return bundle.isEmpty() ? QString() : QDir::cleanPath(bundle + QStringLiteral("/../default.ppd"));
+}
 
 InstallDialog::InstallDialog(QWidget *parent, const QString &name, const QSize &size, const QString &title)
     : QDialog(parent), TableWindow(name, size)
@@ -372,7 +384,7 @@ void installPrinterWindow::keyPressEvent(QKeyEvent *e)
 void installPrinterWindow::loadPrinterModels(const QString &makeGiven)
 {
     const QString make = makeGiven.isEmpty() ? makePop()->Text() : makeGiven;
-    const Lookup l = modelList(folders()->printersDB(), make);
+    const Lookup l = modelList(printersDBFile(), make);
     if (!l.ok) {
         ui::msgbox(l.message());
         return;
@@ -430,7 +442,7 @@ void installPrinterWindow::modelPop_Change()
         selectRow(res, 0);
         return;
     }
-    const Lookup l = modelLookup(folders()->printersDB(), modelPop()->Text());
+    const Lookup l = modelLookup(printersDBFile(), modelPop()->Text());
     if (!l.ok) {
         ui::msgbox(l.message());
         return;
@@ -456,7 +468,7 @@ void installPrinterWindow::modelPop_Change()
 
 void installPrinterWindow::resPop_Change()
 {
-    const Lookup l = makeModelLookup(folders()->printersDB(), makePop()->Text(), modelPop()->Text());
+    const Lookup l = makeModelLookup(printersDBFile(), makePop()->Text(), modelPop()->Text());
     if (!l.ok) {
         ui::msgbox(l.message());
         return;
@@ -480,8 +492,7 @@ PPDResult installPrinterWindow::makePPD()
     c.model = modelPop()->Text();
     c.resolution = resPop()->Text();
     c.ribbon = ribbonSeg()->selected() == 1;
-    Folders &f = folders().get();
-    return printerinstall::makePPD(c, f.printersDB(), f.templatePPD(), f.support());
+    return printerinstall::makePPD(c, printersDBFile(), templatePPDFile(), AppState::supportLoc());
 }
 
 bool installPrinterWindow::installPrinter()

@@ -11,7 +11,6 @@
 // the maker's driver exists.
 #include <QDialog>
 
-#include "state/wiring.h"
 #include "thermalinstall/ppd.h"
 #include "uitable/tablewindow.h"
 
@@ -28,18 +27,15 @@ class TextField;
 
 namespace printerinstall {
 
-// Where the installation finds its files: the printer-model database in the
-// edition's default-files folder, the template "default.ppd" in the
-// program's resources, and the support folder the PPDs go into. Installed at
-// start-up.
-class Folders {
-public:
-    virtual ~Folders() = default;
-    virtual QString printersDB() = 0;
-    virtual QString templatePPD() = 0;
-    virtual QString support() = 0;
-};
-wiring::Slot<Folders> &folders();
+// Where the installation finds its files (the PPDs go into the support
+// folder, AppState::supportLoc()): the printer-model database in the
+// edition's default-files folder, the bundled copy
+// (AppState::bundleresources()); the editions without a folder of their own
+// in the resources share the one of "support". Empty without a bundled copy.
+QString printersDBFile();
+// The template "default.ppd" in the program's resources, beside the
+// edition's default-files folder. Empty without a bundled copy.
+QString templatePPDFile();
 
 // The frame the installation's windows share: a fixed-size white dialog
 // with a title bar, close and minimise buttons, named name, its tables

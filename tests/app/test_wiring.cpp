@@ -1448,10 +1448,10 @@ TEST_F(Wired, AddLabelPrinterAndThePromptOpenTheInstallationWindows)
     for (int tagora : {0, 1}) {
         init::tagora = tagora;
         App::setBundleresources(QString());
-        EXPECT_TRUE(QFileInfo(printerinstall::folders()->printersDB()).isFile())
-            << tagora << ": " << printerinstall::folders()->printersDB().toStdString();
-        EXPECT_TRUE(QFileInfo(printerinstall::folders()->templatePPD()).isFile())
-            << printerinstall::folders()->templatePPD().toStdString();
+        EXPECT_TRUE(QFileInfo(printerinstall::printersDBFile()).isFile())
+            << tagora << ": " << printerinstall::printersDBFile().toStdString();
+        EXPECT_TRUE(QFileInfo(printerinstall::templatePPDFile()).isFile())
+            << printerinstall::templatePPDFile().toStdString();
     }
     init::tagora = edition;
     App::setBundleresources(QString());

@@ -24,6 +24,7 @@
 #include "state/dictionary.h"
 #include "state/runstate.h"
 #include "platform/privileged.h"
+#include "support/fakebundle.h"
 #include "support/testutil.h"
 #include "thermaldriver/thermaldriver.h"
 #include "thermalinstall/installwindow.h"
@@ -79,12 +80,11 @@ ToolOut run(const QString &program, const QStringList &args)
     return r;
 }
 
-class TestFolders : public Folders {
-public:
+// The installation's files as the program lays them out: the bundled copy
+// holding the printer-model database, "default.ppd" beside it, and the
+// support folder the PPDs go into.
+struct TestFolders {
     QString db, templ, supportPath;
-    QString printersDB() override { return db; }
-    QString templatePPD() override { return templ; }
-    QString support() override { return supportPath; }
 };
 
 class InstallTest : public ::testing::Test {
@@ -92,25 +92,39 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(tmp.isValid());
-        files.templ = source(QStringLiteral("share/HalvexPro/default.ppd"));
-        files.supportPath = QDir(tmp.path()).filePath(QStringLiteral("support"));
-        files.db = makeDb(tmp.path(), QStringLiteral("printersDB"), shippedSql());
+        const QString resources = QDir(tmp.path()).filePath(QStringLiteral("resources"));
+        const QString edition = QDir(resources).filePath(QStringLiteral("support"));
+        ASSERT_TRUE(QDir().mkpath(edition));
+        files.templ = QDir(resources).filePath(QStringLiteral("default.ppd"));
+        ASSERT_TRUE(QFile::copy(source(QStringLiteral("share/HalvexPro/default.ppd")), files.templ));
+        files.supportPath = AppState::supportLoc();
+        files.db = makeDb(edition, QStringLiteral("printersDB"), shippedSql());
         if (files.db.isEmpty()) {
             HX_MISSING("sqlite3 could not build the printer-model database");
         }
-        folders().install(&files);
+        bundle.set(edition);
+        ASSERT_EQ(printersDBFile(), files.db);
+        ASSERT_EQ(templatePPDFile(), files.templ);
         forgetTemplate();
         ThermalPrinter::gport = QStringLiteral("previous");
         ThermalPrinter::glang = QStringLiteral("Datamax");
     }
     void TearDown() override
     {
-        folders().install(nullptr);
         setLpadminProgram({});
         forgetTemplate();
     }
     QStringList messages() const { return rec.ui.messages(); }
+    // The model database the window reads from now on: this one, put where
+    // the program keeps its own.
+    void useModels(const QString &db)
+    {
+        QFile::remove(files.db);
+        ASSERT_TRUE(QFile::copy(db, files.db));
+    }
     QTemporaryDir tmp;
+    testutil::SupportFolder support;
+    testutil::BundleAt bundle;
     TestFolders files;
     ui::ScopedRecordingUi rec;
 };
@@ -543,7 +557,7 @@ TEST_F(InstallTest, ModelChoicesFollowMakeModelAndUsbName)
                                   "('Korvane','LX 200 Plus','DT,TT','203,300','1','0','2','3','1','4','3','1','9','0','0','9','Korvane'),"
                                   "('Falconet 5','F5','DT','203, 300','1','0','2','3','1','4','3','1','9','0','0','9','Zebra ZPL');");
     ASSERT_FALSE(db.isEmpty());
-    files.db = db;
+    useModels(db);
     installPrinterWindow w;
     w.PrintersPop()->AddRow(QStringLiteral("Printer LX 200 Plus"));
     w.PrintersPop()->setListIndex(0);
@@ -587,7 +601,8 @@ TEST_F(InstallTest, ModelChoicesFollowMakeModelAndUsbName)
     EXPECT_EQ(w.closeBtn()->text(), QStringLiteral("Cancel"));
     EXPECT_TRUE(messages().isEmpty()) << messages().join(QLatin1Char('|')).toStdString();
 
-    files.db = QDir(tmp.path()).filePath(QStringLiteral("absent"));
+    // The model database gone: the window's next look-up says so.
+    ASSERT_TRUE(QFile::remove(files.db));
     w.makePop()->setListIndex(w.makePop()->findText(QStringLiteral("Zebra")));
     EXPECT_EQ(w.modelPop()->ListCount(), 0);
     ASSERT_EQ(messages().size(), 1);
