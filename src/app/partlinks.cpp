@@ -152,15 +152,6 @@ public:
     }
 };
 
-// The database connection window within the main window, and the second
-// start-up stage after a connection made during start-up.
-class ConnectionWindowHost : public DbaseConnectHost {
-public:
-    QWidget *mainWindow() override { return &mainwin::instance(); }
-    void showMainWindow() override { mainwin::showMainWindow(); }
-    void startup(int flag) override { init::startup(flag); }
-};
-
 // The label templates folder and the default layout the preference load
 // opens through the layout engine.
 class EngineTemplates : public init::LabelTemplates {
@@ -416,8 +407,6 @@ void linkParts()
     datastore::recordscreen().install(&mainwin::recordScreen());
     // The deposit window hands its pair to the money box page, which books
     // it and shows the outcome.
-
-    wiring::installStatic<ConnectionWindowHost>(dbaseconnecthost());
 
     // The settings window's set-up buttons run the start-up's set-up.
     static SettingsSetup settingsSetup;

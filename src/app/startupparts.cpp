@@ -7,8 +7,10 @@
 #include "app/captions.h"
 #include "app/thermalside.h"
 #include "state/wiring.h"
+#include "app/startup.h"
 #include "app/userlevels.h"
 #include "db/dbaseconnect.h"
+#include "mainwindow/mainwindow.h"
 #include "prefs/settingssurface.h"
 #include "prefsui/settingsbinding.h"
 #include "records/commit.h"
@@ -41,7 +43,20 @@ void OwnStartupParts::bugReport(const QString &summary, const QString &location,
     w.askToSend(summary, location);
 }
 
-bool OwnStartupParts::askForLogon() { return dbaseconnect::askForLogon(); }
+DbaseConnectHost &connectionWindowHost()
+{
+    // Within the main window, and the second start-up stage after a
+    // connection made outside start-up.
+    struct WithinMainWindow : DbaseConnectHost {
+        QWidget *mainWindow() override { return &mainwin::instance(); }
+        void showMainWindow() override { mainwin::showMainWindow(); }
+        void startup(int flag) override { init::startup(flag); }
+    };
+    static WithinMainWindow host;
+    return host;
+}
+
+bool OwnStartupParts::askForLogon() { return dbaseconnect::askForLogon(connectionWindowHost()); }
 void OwnStartupParts::setstartupcaptions() { init::setstartupcaptions(); }
 void OwnStartupParts::commitShownRecord() { datastore::updateornot(); }
 void OwnStartupParts::openingPage() { init::openingscreen(); }

@@ -14,6 +14,8 @@
 #include <QString>
 #include <QStringList>
 
+class DbaseConnectHost;
+
 namespace app {
 
 class StartupParts {
@@ -73,6 +75,11 @@ public:
 
 // Answered by OwnStartupParts until something else is installed.
 wiring::Slot<StartupParts> &startupparts();
+
+// What the database connection window the start-up opens answers to: the
+// main window it is shown within, and the second start-up stage after a
+// connection made outside start-up (init::startup).
+DbaseConnectHost &connectionWindowHost();
 
 // Ties the settings binding's start-up (init::SettingsStartup) to this
 // area: while no settings window is installed, showprefs opens the window

@@ -39,20 +39,6 @@ QFont arial(int size, bool bold)
     return f;
 }
 
-// The window without the program around it: no main window, and of the
-// second start-up stage the database part, so that a connection made
-// outside start-up still gets its tables checked.
-class DbaseConnectAlone : public DbaseConnectHost {
-public:
-    QWidget *mainWindow() override { return nullptr; }
-    void showMainWindow() override {}
-    void startup(int) override
-    {
-        databaseutils::initialisedatabasesA();
-        datastore::startingup = false;
-    }
-};
-
 // Puts a text into the progress window and lets it draw.
 void showmessage(const QString &text)
 {
@@ -66,11 +52,6 @@ enum Entry { Local = 0, MySQL = 1, ODBC = 2, HXServer = 3, ODBCSQLServer = 4, SQ
 
 } // namespace
 
-wiring::Slot<DbaseConnectHost> &dbaseconnecthost()
-{
-    return wiring::slotOf<DbaseConnectHost, DbaseConnectAlone, "DbaseConnectHost">();
-}
-
 const QStringList &databaseKindNames()
 {
     static const QStringList names = {QStringLiteral("Halvex"),           QStringLiteral("mySQL"),
@@ -81,11 +62,11 @@ const QStringList &databaseKindNames()
 
 QPointer<dbaseconnect> dbaseconnect::s_open;
 
-dbaseconnect *dbaseconnect::instance()
+dbaseconnect *dbaseconnect::instance(DbaseConnectHost &host)
 {
-    if (s_open && !s_open->m_closed)
-        return s_open;
-    s_open = new dbaseconnect(dbaseconnecthost()->mainWindow());
+    if (!s_open || s_open->m_closed)
+        s_open = new dbaseconnect(host.mainWindow());
+    s_open->m_opener = &host;
     return s_open;
 }
 
@@ -94,9 +75,9 @@ dbaseconnect *dbaseconnect::openWindow()
     return (s_open && !s_open->m_closed) ? s_open.data() : nullptr;
 }
 
-bool dbaseconnect::askForLogon()
+bool dbaseconnect::askForLogon(DbaseConnectHost &host)
 {
-    QPointer<dbaseconnect> w = instance();
+    QPointer<dbaseconnect> w = instance(host);
     bool connected = false;
     connect(w, &dbaseconnect::connectedDuringStartup, w, [&connected] { connected = true; });
     w->showSheet();
@@ -476,9 +457,9 @@ void dbaseconnect::finish()
         Q_EMIT connectedDuringStartup();
     } else {
         if (datastore::dbsctrl != 2) {
-            dbaseconnecthost()->showMainWindow();
+            m_opener->showMainWindow();
         }
-        dbaseconnecthost()->startup(1);
+        m_opener->startup(1);
     }
     ui::service().progressClose();
     if (self && !self->m_closed)

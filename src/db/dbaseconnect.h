@@ -19,7 +19,6 @@
 #include <QStringList>
 #include <QPointer>
 
-#include "state/wiring.h"
 #include "uitable/tablewindow.h"
 
 class ButtonBox;
@@ -29,8 +28,8 @@ class QLabel;
 class QLineEdit;
 
 // What the window reaches above the database layer: the main window and
-// the second start-up stage. The start-up installs the program's own;
-// until then the window stands alone (DbaseConnectAlone in dbaseconnect.cpp).
+// the second start-up stage, handed in by whoever opens the window (the
+// start-up hands in the program's own, app::connectionWindowHost()).
 class DbaseConnectHost {
 public:
     virtual ~DbaseConnectHost() = default;
@@ -42,7 +41,6 @@ public:
     // The second start-up stage, init::startup.
     virtual void startup(int flag) = 0;
 };
-wiring::Slot<DbaseConnectHost> &dbaseconnecthost();
 
 // The database kinds as the kind menus list them: the row is the server
 // type, apart from "ODBC SQL Server" (row 4, type 2 with the ODBC dialect
@@ -52,16 +50,17 @@ const QStringList &databaseKindNames();
 class dbaseconnect : public QDialog, public tablewin::TableWindow {
     Q_OBJECT
 public:
-    // The open window, or a new one (controls created, the menu set to the
-    // stored server type).
-    static dbaseconnect *instance();
+    // The open window, or a new one within the host's main window (controls
+    // created, the menu set to the stored server type); either way it
+    // answers to host from now on.
+    static dbaseconnect *instance(DbaseConnectHost &host);
     // The open window; none when no window is open.
     static dbaseconnect *openWindow();
 
     // How the start-up asks for the logon: shows the window modal within the
     // main window and waits until it closes. True when the user connected
     // during start-up.
-    static bool askForLogon();
+    static bool askForLogon(DbaseConnectHost &host);
     // Shows the window modal within the main window and returns at once.
     void showSheet();
 
@@ -133,6 +132,7 @@ private:
     QLineEdit *m_host5 = nullptr;
     QLabel *m_host5Caption = nullptr;
     QCheckBox *m_remember = nullptr;
+    DbaseConnectHost *m_opener = nullptr;
     bool m_duringStartup = false;
     bool m_closed = false;
 

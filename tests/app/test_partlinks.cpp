@@ -5,6 +5,7 @@
 // and the folders come from the bundled copy.
 #include "appfixture.h"
 
+#include "app/startupparts.h"
 #include "app/fileutils.h"
 #include "mainwindow/kinds.h"
 #include "pages/editor/labelcanvas.h"
@@ -116,7 +117,7 @@ TEST_F(PartLinks, AfterTheStartThePartsReachEachOther)
 
     // The database connection window within the main window, and its
     // start-up stage is the real one.
-    EXPECT_EQ(dbaseconnecthost()->mainWindow(), static_cast<QWidget *>(&w));
+    EXPECT_EQ(app::connectionWindowHost().mainWindow(), static_cast<QWidget *>(&w));
 
     // The settings binding reaches the numbering and the main window; with no
     // settings window installed it opens the start-up's stand-in at the page.

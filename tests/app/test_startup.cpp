@@ -6,6 +6,7 @@
 #include "support/testclock.h"
 #include "x11driver.h"
 
+#include "app/startupparts.h"
 #include "app/printcurrent.h"
 #include "app/menucommands.h"
 #include "app/startup.h"
@@ -263,7 +264,7 @@ TEST_F(Startup, CancelInTheConnectionWindowEndsTheProgramWithAFailureCodeAndTheM
     prepareDatabaseSettings();
     serverWithoutLogon();
     // The program's own connection window; its Cancel ends a start-up.
-    startupParts.on.askForLogon = [] { return dbaseconnect::askForLogon(); };
+    startupParts.on.askForLogon = [] { return dbaseconnect::askForLogon(app::connectionWindowHost()); };
     bool windowShown = false;
     // Cancel as soon as the window is open, however long the start-up takes
     // to show it (a single early look would leave it waiting for a user).
@@ -554,7 +555,7 @@ TEST_F(StartupX11, TheGettingStartedWindowStaysInFrontOfTheMainWindow)
     };
     EXPECT_TRUE(QTest::qWaitFor(inFront, 3000)) << "after the start";
 
-    dbaseconnecthost()->showMainWindow();
+    app::connectionWindowHost().showMainWindow();
     EXPECT_TRUE(QTest::qWaitFor(inFront, 3000)) << "after the first set-up";
     EXPECT_TRUE(guide->isVisible());
     guide->closeWindow();

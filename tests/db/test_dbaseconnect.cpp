@@ -65,7 +65,6 @@ protected:
         platform::credentials::resetAvailability();
         testutil::onQuit([this](int code) { quits.append(code); });
         host.test = this;
-        dbaseconnecthost().install(&host);
     }
 
     void TearDown() override
@@ -78,14 +77,13 @@ protected:
             secretToolClear(init::dblogonservice, QStringLiteral("password"));
         }
         testutil::onQuit(nullptr);
-        dbaseconnecthost().install(nullptr);
         databaseutils::hxserver::dropConnection();
         databaseutils::hxserver::resetSettings();
     }
 
     QPointer<dbaseconnect> open()
     {
-        dbaseconnect *w = dbaseconnect::instance();
+        dbaseconnect *w = dbaseconnect::instance(host);
         connected = false;
         QObject::connect(w, &dbaseconnect::connectedDuringStartup, w, [this] { connected = true; });
         w->showSheet();
@@ -671,11 +669,11 @@ TEST_F(DbaseConnect, AskForLogonWaitsForTheAnswer)
     datastore::startingup = true;
     datastore::dbconn.server = 0;
     QTimer::singleShot(0, [this] { click("PushButton1"); });
-    EXPECT_TRUE(dbaseconnect::askForLogon());
+    EXPECT_TRUE(dbaseconnect::askForLogon(host));
     EXPECT_TRUE(settingsWritten());
 
     QTimer::singleShot(0, [this] { click("PushButton3"); });
-    EXPECT_FALSE(dbaseconnect::askForLogon());
+    EXPECT_FALSE(dbaseconnect::askForLogon(host));
     EXPECT_EQ(quits, QList<int>{0});
 }
 
