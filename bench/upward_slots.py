@@ -3,8 +3,8 @@
 
     bench/upward_slots.py [ROOT] [-v]
 
-An interface X whose slot (`wiring::Slot<X> &name();`) is declared in a
-header of library L, and a class deriving from X in a file of a library
+An interface X whose slot (made as wiring::slotOf<X, Default, "ns::X">, or
+a Slot<X> made in place under that name) is made in a file of library L, and a class deriving from X in a file of a library
 above L in ARCHITECTURE.md's library order (read by tests/arch's check), is
 one upward implementation: a call from L that lands above it. A base named
 without its namespace counts only where the file names that namespace.
@@ -26,24 +26,27 @@ for d, _, fs in os.walk(src):
             p = os.path.join(d, f)
             rel = os.path.relpath(p, src)
             files[rel] = open(p, encoding='utf-8', errors='replace').read()
-SLOT = re.compile(r'Slot<\s*([\w:]+)\s*>\s*&\s*(\w+)\s*\(\s*\)\s*;')
-NS = re.compile(r'namespace\s+([\w:]+)\s*\{')
+# Every slot is made under its registered name, "namespace::Interface"
+# (wiring::slotOf<I, Default, "ns::I">, or a Slot<I> made in place with the
+# name as its first argument), in a file of the library that declares it:
+# a slot reached only through an install function has no accessor in a
+# header, so the names are what is read.
+NAMED = re.compile(r'slotOf<\s*[\w:]+\s*,[^;>]*?"([\w:]+)"\s*>|Slot<\s*[\w:]+\s*>\s+\w+\s*\(\s*"([\w:]+)"')
 slots = {}
 for rel, text in files.items():
-    if not rel.endswith('.h'):
+    if rel == os.path.join('state', 'wiring.h'):
         continue
-    for m in SLOT.finditer(text):
-        iface = m.group(1)
-        # namespace: the last namespace opened before the match
-        nss = [n.group(1) for n in NS.finditer(text[:m.start()])]
-        ns = nss[-1] if nss else ''
-        name = iface.split('::')[-1]
+    for m in NAMED.finditer(text):
+        full = m.group(1) or m.group(2)
+        ns, _, name = full.rpartition('::')
         slots[(ns, name)] = ci.library_of(os.path.dirname(rel), order)
 impls = []
 DERIVE = re.compile(r'(?:class|struct)\s+(\w+)[^;{]*?:\s*([^{;]*)\{')
+# Comments are no code: "a subclass that adds ... :" in one is no class.
+COMMENT = re.compile(r'//[^\n]*|/\*.*?\*/', re.S)
 for rel, text in files.items():
     lib = ci.library_of(os.path.dirname(rel), order)
-    for m in DERIVE.finditer(text):
+    for m in DERIVE.finditer(COMMENT.sub(' ', text)):
         bases = [b.strip().split()[-1] for b in m.group(2).split(',') if b.strip()]
         for b in bases:
             b = re.sub(r'<.*', '', b)
