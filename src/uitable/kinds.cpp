@@ -803,10 +803,122 @@ private:
     mutable QHash<LayoutKey, Laid> m_layouts;
     mutable QHash<PictureKey, QPixmap> m_pictures;
 };
+
+// The list's heading. Its size is worked out from every section's text in
+// the heading's font (a text layout each), and the view asks for it at each
+// layout of its geometry: the header itself forgets it whenever a section is
+// resized, which a list whose last column stretches does at every fill, as
+// its scroll bar comes and goes. The size follows from the sections' texts
+// and fonts, the heading's font and style and whether it shows a sort
+// indicator alone, so it is kept while those stay as they were.
+class ListHeading final : public QHeaderView {
+public:
+    explicit ListHeading(QWidget *parent) : QHeaderView(Qt::Horizontal, parent)
+    {
+        // As the table view sets up the heading it makes for itself.
+        setSectionsClickable(true);
+        setHighlightSections(true);
+    }
+
+    QSize sizeHint() const override
+    {
+        Inputs now;
+        if (!inputs(now))
+            return QHeaderView::sizeHint();
+        if (!m_kept || !(now == m_inputs)) {
+            m_inputs = std::move(now);
+            m_size = QHeaderView::sizeHint();
+            m_kept = true;
+        }
+        return m_size;
+    }
+
+protected:
+    bool event(QEvent *e) override
+    {
+        switch (e->type()) {
+        case QEvent::FontChange:
+        case QEvent::StyleChange:
+        case QEvent::PolishRequest:
+        case QEvent::Polish:
+        case QEvent::LocaleChange:
+        case QEvent::ApplicationFontChange:
+            m_kept = false;
+            break;
+        default:
+            break;
+        }
+        return QHeaderView::event(e);
+    }
+
+private:
+    // What the size follows from: the sections it is measured over (the
+    // first and the last hundred shown, as QHeaderView measures them) with
+    // their texts and fonts.
+    struct Inputs {
+        const QStyle *style = nullptr;
+        QFont font;
+        bool sortIndicator = false;
+        int count = 0;
+        QList<int> sections;
+        QStringList texts;
+        QVariantList fonts;
+        bool operator==(const Inputs &o) const
+        {
+            return style == o.style && sortIndicator == o.sortIndicator && count == o.count &&
+                   sections == o.sections && texts == o.texts && fonts == o.fonts && font == o.font;
+        }
+    };
+
+    // False when a section's size cannot be told from these (a size or an
+    // icon of its own given by the model): the header then measures anew.
+    bool inputs(Inputs &in) const
+    {
+        const QAbstractItemModel *m = model();
+        if (!m)
+            return false;
+        ensurePolished();
+        in.style = style();
+        in.font = font();
+        in.sortIndicator = isSortIndicatorShown();
+        in.count = count();
+        const auto add = [&](int section) {
+            if (m->headerData(section, orientation(), Qt::SizeHintRole).isValid() ||
+                m->headerData(section, orientation(), Qt::DecorationRole).isValid())
+                return false;
+            in.sections << section;
+            in.texts << m->headerData(section, orientation(), Qt::DisplayRole).toString();
+            in.fonts << m->headerData(section, orientation(), Qt::FontRole);
+            return true;
+        };
+        int i = 0;
+        for (int checked = 0; checked < 100 && i < in.count; ++i) {
+            if (isSectionHidden(i))
+                continue;
+            ++checked;
+            if (!add(i))
+                return false;
+        }
+        i = std::max(i, in.count - 100);
+        for (int j = in.count - 1, checked = 0; j >= i && checked < 100; --j) {
+            if (isSectionHidden(j))
+                continue;
+            ++checked;
+            if (!add(j))
+                return false;
+        }
+        return true;
+    }
+
+    mutable Inputs m_inputs;
+    mutable QSize m_size;
+    mutable bool m_kept = false;
+};
 } // namespace
 
 Listbox::Listbox(QWidget *parent) : QTableWidget(parent), TextStyled(this)
 {
+    setHorizontalHeader(new ListHeading(this));
     setColumnCount(1);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);

@@ -28,6 +28,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLocale>
 #include <QProcess>
 #include <QTest>
@@ -690,6 +691,69 @@ TEST_F(BookingPage, TheCurrentItemsListShowsTheLoansAsEachLookUpFindsThem)
     EXPECT_EQ(lookUp(), "A1|Hammer|4 A3|Plane|1");
     ASSERT_TRUE(exec(init::dbNames.logbase, "DELETE FROM curlist"));
     EXPECT_EQ(lookUp(), " || ") << "one row of single spaces";
+    EXPECT_EQ(messages(), QStringList());
+}
+
+// The current items list's heading keeps its size from one look-up to the
+// next, and takes a new one when its texts or its font change: a heading
+// of two lines, a larger font, and back.
+TEST_F(BookingPage, TheCurrentItemsHeadingFollowsItsTextsAndFont)
+{
+    addUser("U1");
+    addItem("A1", "OUT", "1", "U1", "Drill");
+    addLoan("A1", "U1", 1);
+    mainwin::main &m = w();
+    kinds::Listbox *list = m.ListBox9();
+    ASSERT_TRUE(list && list->hasHeading());
+    list->setGeometry(QRect(0, 0, 400, 300));
+    list->show();
+    const auto lookUp = [&] {
+        QTest::keyClick(m.userid(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(m.userid(), "U1");
+        key(m.userid(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+    };
+    const QString desc = list->horizontalHeaderItem(3)->text();
+    const QFont font = list->font();
+    QFont larger = font;
+    if (font.pixelSize() > 0)
+        larger.setPixelSize(font.pixelSize() * 2);
+    else
+        larger.setPointSizeF(font.pointSizeF() * 2);
+    lookUp();
+    const int plain = list->horizontalHeader()->height();
+    ASSERT_GT(plain, 0);
+    enum Height { Plain, Taller };
+    struct Step {
+        const char *what;
+        std::function<void()> act;
+        Height height;
+    };
+    int taller = 0;
+    const QList<Step> steps{
+        {"looked up again", [] {}, Plain},
+        {"a heading of two lines", [&] { list->horizontalHeaderItem(3)->setText(desc + "\nof the item"); }, Taller},
+        {"looked up once more", [] {}, Taller},
+        {"back to one line", [&] { list->horizontalHeaderItem(3)->setText(desc); }, Plain},
+        {"a larger font", [&] { list->setFont(larger); }, Taller},
+        {"the font as it was", [&] { list->setFont(font); }, Plain},
+    };
+    for (const Step &step : steps) {
+        step.act();
+        lookUp();
+        const int height = list->horizontalHeader()->height();
+        // The rows start under the heading.
+        EXPECT_EQ(list->viewport()->geometry().top(), list->horizontalHeader()->geometry().bottom() + 1) << step.what;
+        if (step.height == Plain) {
+            EXPECT_EQ(height, plain) << step.what;
+        } else {
+            EXPECT_GT(height, plain) << step.what;
+            if (taller == 0)
+                taller = height;
+        }
+        EXPECT_EQ(list->ListCount(), 1) << step.what;
+    }
+    EXPECT_GT(taller, plain);
     EXPECT_EQ(messages(), QStringList());
 }
 
