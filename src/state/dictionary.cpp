@@ -156,6 +156,26 @@ double Dictionary::leadingNumber(const QString &text)
             i = j;
         }
     }
+    // Whole numbers of up to fifteen digits (the parts of a date, a count)
+    // are exact as doubles: added up here rather than through the locale's
+    // parse of a copy, which costs some thousands of instructions each.
+    {
+        int k = start;
+        const bool negative = text.at(k) == QLatin1Char('-');
+        if (negative || text.at(k) == QLatin1Char('+'))
+            ++k;
+        if (i - k <= 15) {
+            qint64 whole = 0;
+            bool plain = true;
+            for (int j = k; j < i && plain; ++j) {
+                const char16_t c = text.at(j).unicode();
+                plain = c >= u'0' && c <= u'9';
+                whole = whole * 10 + (c - u'0');
+            }
+            if (plain)
+                return negative ? -double(whole) : double(whole);
+        }
+    }
     bool ok = false;
     const double d = text.mid(start, i - start).toDouble(&ok);
     return ok ? d : 0;

@@ -3,6 +3,8 @@
 
 #include "state/dictionary.h"
 
+#include <cmath>
+
 TEST(Dictionary, KeysIgnoreLetterCaseAndKeepFirstSpellingAndOrder)
 {
     Dictionary d;
@@ -103,4 +105,42 @@ TEST(Dictionary, SmallAndIndexedDictionariesAgree)
         d.Clear();
         EXPECT_FALSE(d.HasKey(QStringLiteral("Key0"))) << n;
     }
+}
+
+// The number a text begins with, whole numbers added up on their own and
+// the rest parsed: both must read a text as the parse alone reads it.
+TEST(Dictionary, LeadingNumberReadsWholeAndFractionalNumbersAlike)
+{
+    struct Case {
+        const char *text;
+        double number;
+    };
+    const Case cases[] = {
+        {"2026", 2026},
+        {"03", 3},
+        {" \t17-05", 17},
+        {"+8", 8},
+        {"-12abc", -12},
+        {"000000000000001", 1},
+        {"999999999999999", 999999999999999.0},
+        {"1234567890123456789", 1234567890123456789.0},  // past fifteen digits: the parse's rounding
+        {"-1234567890123456", -1234567890123456.0},
+        {"2.5kg", 2.5},
+        {"-.5", -0.5},
+        {"7.", 7},
+        {"1e3", 1000},
+        {"12e", 12},
+        {"1e-2x", 0.01},
+        {"", 0},
+        {"-", 0},
+        {"abc", 0},
+        {"\xd9\xa3", 0},  // an Arabic-Indic digit is not a number here
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(Dictionary::leadingNumber(QString::fromUtf8(c.text)), c.number);
+    }
+    // Negative zero stays negative, as the parse gives it.
+    EXPECT_TRUE(std::signbit(Dictionary::leadingNumber(QStringLiteral("-0"))));
+    EXPECT_FALSE(std::signbit(Dictionary::leadingNumber(QStringLiteral("0"))));
 }
