@@ -767,6 +767,7 @@ private:
                 }
             }
             m_columns.append(QSqlField(name, QMetaType(type), table));
+            m_names << name;
         }
     }
 
@@ -822,20 +823,20 @@ public:
         const int i = columnOf(name);
         if (i < 0)
             return nullptr;
-        return std::make_shared<DatabaseField>(m_columns.fieldName(i), value(i));
+        return std::make_shared<DatabaseField>(m_names.at(i), value(i));
     }
     FieldPtr IdxField(int index) const override
     {
         if (!m_stmt || !m_onRow || index < 1 || index > m_columns.count())
             return nullptr;
-        return std::make_shared<DatabaseField>(m_columns.fieldName(index - 1), value(index - 1));
+        return std::make_shared<DatabaseField>(m_names.at(index - 1), value(index - 1));
     }
     bool FieldValue(QStringView name, QVariant &v) const override
     {
         if (!m_stmt || !m_onRow)
             return false;
         const int i = columnOf(name);
-        if (i < 0 || m_columns.fieldName(i).isEmpty())
+        if (i < 0 || m_names.at(i).isEmpty())
             return false;
         v = value(i);
         return true;
@@ -845,7 +846,7 @@ public:
         if (!m_stmt)
             return -1;
         const int i = columnOf(name);
-        return i < 0 || m_columns.fieldName(i).isEmpty() ? 0 : i + 1;
+        return i < 0 || m_names.at(i).isEmpty() ? 0 : i + 1;
     }
     bool ValueAt(int column, QVariant &v) const override
     {
@@ -1052,7 +1053,7 @@ private:
         return s;
     }
 
-    int columnOf(QStringView name) const { return m_lookup.columnOf(m_columns, name); }
+    int columnOf(QStringView name) const { return m_lookup.columnOf(m_columns, m_names, name); }
 
     static QString liteText(sqlite3 *db)
     {
@@ -1065,6 +1066,7 @@ private:
     std::weak_ptr<LiteResults> m_home;
     QString m_sql;
     QSqlRecord m_columns;
+    QStringList m_names;       // their names, as m_columns gives them
     int m_row = 0;             // current row; -1 before the first, m_count past the last, -2 empty
     bool m_onRow = false;      // the statement stands on a row
     mutable int m_count = -1;  // counted on first request
@@ -1353,7 +1355,33 @@ bool QtRecordSet::ValueAt(int column, QVariant &value) const
     return true;
 }
 
-int ColumnLookup::columnOf(const QSqlRecord &columns, QStringView name) const
+namespace {
+
+// QString's comparison ignoring letter case, which folds each character
+// through the Unicode tables (some hundreds of instructions a name): names
+// of different lengths differ, and ASCII names are compared here.
+bool sameNameIgnoringCase(QStringView a, QStringView b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        char16_t x = a[i].unicode();
+        char16_t y = b[i].unicode();
+        if (x >= 128 || y >= 128)
+            return a.compare(b, Qt::CaseInsensitive) == 0;
+        if (x >= u'A' && x <= u'Z')
+            x += u'a' - u'A';
+        if (y >= u'A' && y <= u'Z')
+            y += u'a' - u'A';
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int ColumnLookup::columnOf(const QSqlRecord &columns, const QStringList &names, QStringView name) const
 {
     const std::size_t n = m_asked.size();
     for (std::size_t k = 0; k < n; ++k) {
@@ -1364,13 +1392,26 @@ int ColumnLookup::columnOf(const QSqlRecord &columns, QStringView name) const
         }
     }
     const QString asked = name.toString();
-    const int column = columns.indexOf(asked);  // letter case ignored
+    int column = -1;
+    if (asked.contains(QLatin1Char('.'))) {
+        // "table.column" may name a column by its table too: the record's
+        // own rules.
+        column = columns.indexOf(asked);
+    } else {
+        // The first column of that name, letter case ignored, as the
+        // record's search finds it.
+        for (qsizetype i = 0; i < names.size(); ++i)
+            if (sameNameIgnoringCase(asked, names.at(i))) {
+                column = int(i);
+                break;
+            }
+    }
     if (m_asked.size() < 64)
         m_asked.emplace_back(asked, column);
     return column;
 }
 
-int QtRecordSet::columnOf(QStringView name) const { return m_lookup.columnOf(m_columns, name); }
+int QtRecordSet::columnOf(QStringView name) const { return m_lookup.columnOf(m_columns, m_names, name); }
 
 FieldPtr QtRecordSet::IdxField(int index) const
 {

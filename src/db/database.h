@@ -268,7 +268,9 @@ private:
 // starts after the name found last.
 class ColumnLookup {
 public:
-    int columnOf(const QSqlRecord &columns, QStringView name) const;
+    // names: the record's column names, as fieldName gives them (the
+    // record's own search copies each column it passes to read its name).
+    int columnOf(const QSqlRecord &columns, const QStringList &names, QStringView name) const;
 
 private:
     mutable std::vector<std::pair<QString, int>> m_asked;  // as asked, with their columns

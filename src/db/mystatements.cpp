@@ -360,8 +360,10 @@ public:
         : m_columns(std::move(columns)), m_data(std::move(data)), m_cells(std::move(cells)),
           m_failure(std::move(failure)), m_forward(forward)
     {
-        for (const MyColumn &c : m_columns)
+        for (const MyColumn &c : m_columns) {
             m_record.append(QSqlField(c.name, QMetaType(c.qtType)));
+            m_names << c.name;
+        }
         m_rows = m_columns.empty() ? 0 : int(m_cells.size() / m_columns.size());
         m_row = m_rows > 0 ? 0 : -2;  // empty: before the first and past the last at once
     }
@@ -397,7 +399,7 @@ public:
     {
         if (!onRow())
             return nullptr;
-        const int i = m_lookup.columnOf(m_record, name);
+        const int i = m_lookup.columnOf(m_record, m_names, name);
         if (i < 0)
             return nullptr;
         return std::make_shared<DatabaseField>(m_columns[std::size_t(i)].name, value(i));
@@ -412,7 +414,7 @@ public:
     {
         if (!onRow())
             return false;
-        const int i = m_lookup.columnOf(m_record, name);
+        const int i = m_lookup.columnOf(m_record, m_names, name);
         if (i < 0 || m_columns[std::size_t(i)].name.isEmpty())
             return false;
         v = value(i);
@@ -422,7 +424,7 @@ public:
     {
         if (m_closed)
             return -1;
-        const int i = m_lookup.columnOf(m_record, name);
+        const int i = m_lookup.columnOf(m_record, m_names, name);
         return i < 0 || m_columns[std::size_t(i)].name.isEmpty() ? 0 : i + 1;
     }
     bool ValueAt(int column, QVariant &v) const override
@@ -466,6 +468,7 @@ private:
 
     std::vector<MyColumn> m_columns;
     QSqlRecord m_record;
+    QStringList m_names;  // their names, as m_record gives them
     QByteArray m_data;
     Cells m_cells;
     QString m_failure;

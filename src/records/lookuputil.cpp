@@ -26,6 +26,13 @@ QString text(const databaseutils::RecordSetPtr &rs, const QString &column)
 {
     if (!rs)
         throw MissingColumn(column);
+    // Read in place where the result can find the column by its place: a
+    // look-up reads some thirty columns of its record this way, and a field
+    // made for each (its name and value copied, then dropped) was most of
+    // the cost of each.
+    QString value;
+    if (const int at = rs->ColumnOf(column); at > 0 && rs->TextAt(at, value))
+        return value;
     const databaseutils::FieldPtr f = rs->Field(column);
     if (!f)
         throw MissingColumn(column);
