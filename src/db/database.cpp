@@ -71,6 +71,48 @@ private:
     sqlite3_stmt *m_last = nullptr;
 };
 
+// The selects of a local file's look-ups, prepared on the connection's own
+// SQLite handle and kept for their next run: each is handed to one result at
+// a time and comes back when that result is closed. QtSql's driver reads the
+// names and types of every column at each run of a "select *" and makes a
+// value of each column of each row it passes; a look-up reads a few columns
+// of one row.
+class LiteSelects {
+public:
+    LiteSelects() = default;
+    ~LiteSelects()
+    {
+        for (auto &kept : m_statements)
+            sqlite3_finalize(kept.second);
+    }
+    LiteSelects(const LiteSelects &) = delete;
+    LiteSelects &operator=(const LiteSelects &) = delete;
+
+    // The statement of that text, taken out; none when none is kept.
+    sqlite3_stmt *take(const QString &sql)
+    {
+        const auto it = m_statements.find(sql);
+        if (it == m_statements.end())
+            return nullptr;
+        sqlite3_stmt *s = it->second;
+        m_statements.erase(it);
+        return s;
+    }
+    // Keeps a statement that has been reset; false when it is not kept (as
+    // many kept already, or one of that text), and the caller finalizes it.
+    bool put(const QString &sql, sqlite3_stmt *s)
+    {
+        if (m_statements.size() >= kMost || m_statements.count(sql))
+            return false;
+        m_statements.emplace(sql, s);
+        return true;
+    }
+
+private:
+    static constexpr std::size_t kMost = 48;
+    std::unordered_map<QString, sqlite3_stmt *> m_statements;
+};
+
 class LiteRecordSet;
 
 // The open forward-only results of one connection's handle.
@@ -383,6 +425,7 @@ void QtDatabase::Close()
     m_lite.reset();
     if (m_liteResults)
         m_liteResults->closeAll();
+    m_liteSelects.reset();
     if (m_db.isOpen()) {
         if (leaveTransaction(m_inTransaction, m_pendingTransaction))
             m_db.rollback();
@@ -505,6 +548,12 @@ RecordSetPtr QtDatabase::SQLSelectKept(const QString &sql, const QVariantList &v
     // other servers run them plain.
     if (m_serverType != 0)
         return SQLSelect(sql, values);
+    // A local file's look-ups run on SQLite itself (see LiteSelects); what
+    // it leaves (a statement that does not prepare there, a value it does
+    // not bind, an error at the first row) QtSql runs and reports.
+    clearError();
+    if (RecordSetPtr rs = selectLiteKept(sql, values))
+        return rs;
     std::unique_ptr<QSqlQuery> q = runKept(sql, values);
     if (!q)
         return nullptr;
@@ -706,9 +755,11 @@ std::unique_ptr<char[]> textRoom(const QVariantList &values)
 // QtRecordSet does: stepping back runs the statement again.
 class LiteRecordSet final : public RecordSet {
 public:
+    // keptIn: where the statement goes back when the result is closed
+    // (none: it is finalized then).
     LiteRecordSet(sqlite3_stmt *s, const QVariantList &values, const std::shared_ptr<LiteResults> &home,
-                  const QString &sql)
-        : m_stmt(s), m_values(values), m_texts(textRoom(values)), m_home(home), m_sql(sql)
+                  const QString &sql, const std::shared_ptr<LiteSelects> &keptIn = {})
+        : m_stmt(s), m_values(values), m_texts(textRoom(values)), m_home(home), m_sql(sql), m_keptIn(keptIn)
     {
         home->add(this);
     }
@@ -896,7 +947,15 @@ public:
     {
         if (!m_stmt)
             return;
-        sqlite3_finalize(m_stmt);
+        // A kept statement goes back reset, nothing of this result's values
+        // left bound (their bytes go with the result).
+        const std::shared_ptr<LiteSelects> pool = m_keptIn.lock();
+        if (pool) {
+            sqlite3_reset(m_stmt);
+            sqlite3_clear_bindings(m_stmt);
+        }
+        if (!pool || !pool->put(m_sql, m_stmt))
+            sqlite3_finalize(m_stmt);
         m_stmt = nullptr;
         m_onRow = false;
         if (const std::shared_ptr<LiteResults> home = m_home.lock())
@@ -1065,6 +1124,7 @@ private:
     std::unique_ptr<char[]> m_texts;    // the texts' UTF-8 bytes, bound in place
     std::weak_ptr<LiteResults> m_home;
     QString m_sql;
+    std::weak_ptr<LiteSelects> m_keptIn;
     QSqlRecord m_columns;
     QStringList m_names;       // their names, as m_columns gives them
     int m_row = 0;             // current row; -1 before the first, m_count past the last, -2 empty
@@ -1117,6 +1177,46 @@ RecordSetPtr QtDatabase::selectLiteForward(const QString &sql, const QVariantLis
     auto rs = std::make_shared<LiteRecordSet>(s, values, m_liteResults, sql);
     if (!rs->start())
         return nullptr;  // its statement goes with it
+    return rs;
+}
+
+RecordSetPtr QtDatabase::selectLiteKept(const QString &sql, const QVariantList &values)
+{
+    sqlite3 *lite = liteHandle();
+    if (!lite)
+        return nullptr;
+    for (const QVariant &v : values)
+        if (!liteBindable(v))
+            return nullptr;
+    if (!m_liteSelects)
+        m_liteSelects = std::make_shared<LiteSelects>();
+    sqlite3_stmt *s = m_liteSelects->take(sql);
+    if (!s) {
+        const void *tail = nullptr;
+        if (sqlite3_prepare16_v2(lite, sql.utf16(), static_cast<int>(sql.size() * sizeof(QChar)), &s, &tail) !=
+                SQLITE_OK ||
+            !s) {
+            sqlite3_finalize(s);
+            return nullptr;
+        }
+        const QStringView rest(static_cast<const QChar *>(tail),
+                               sql.constData() + sql.size() - static_cast<const QChar *>(tail));
+        // Only a statement that reads rows: another one QtSql runs.
+        if (!rest.trimmed().isEmpty() || sqlite3_column_count(s) == 0 || !sqlite3_stmt_readonly(s)) {
+            sqlite3_finalize(s);
+            return nullptr;
+        }
+    }
+    if (sqlite3_bind_parameter_count(s) != values.size()) {
+        if (!m_liteSelects->put(sql, s))
+            sqlite3_finalize(s);
+        return nullptr;
+    }
+    if (!m_liteResults)
+        m_liteResults = std::make_shared<LiteResults>();
+    auto rs = std::make_shared<LiteRecordSet>(s, values, m_liteResults, sql, m_liteSelects);
+    if (!rs->start())
+        return nullptr;  // its statement goes back with it
     return rs;
 }
 

@@ -237,6 +237,8 @@ private:
     // A local file's forward-only result read on SQLite itself; none when
     // the statement is one it leaves to QtSql.
     RecordSetPtr selectLiteForward(const QString &sql, const QVariantList &values);
+    // The same over a kept statement (see LiteSelects), for SQLSelectKept.
+    RecordSetPtr selectLiteKept(const QString &sql, const QVariantList &values);
     // The local file's own SQLite handle; none on another server or closed.
     sqlite3 *liteHandle();
 
@@ -249,6 +251,9 @@ private:
     // The forward-only results read on that handle that are still open:
     // they are closed before the connection is.
     std::shared_ptr<class LiteResults> m_liteResults;
+    // The local file's kept selects, handed to one result at a time;
+    // finalized after the open results are closed, before the connection.
+    std::shared_ptr<class LiteSelects> m_liteSelects;
     bool m_pendingTransaction = false;  // a statement-level transaction is open
     // Made when the connection keeps its first statement, gone with the
     // connection (a result set that outlives it hands its statement to

@@ -308,6 +308,117 @@ TEST_F(LocalDb, ForwardReadingGivesWhatTheScrollableReadingGives)
     dbclose(again);
 }
 
+// A local file's kept select (a look-up, a booking's reads) is read on
+// SQLite itself over a statement kept for the next run: the second run of
+// the same text, over the kept statement, gives every value, name and type
+// the scrollable reading through QtSql gives; a column is found by its name
+// as the record finds it (letter case ignored, the first of two of one
+// name, a table's name before it); and a kept "select *" follows a column
+// added to its table.
+TEST_F(LocalDb, KeptSelectsGiveWhatTheScrollableReadingGives)
+{
+    createnewdb(QStringLiteral("keptvalues"));
+    DbHandle db = dbopen(QStringLiteral("keptvalues"));
+    ASSERT_TRUE(db);
+    ASSERT_TRUE(db->SQLExecute(QStringLiteral("CREATE TABLE t (n INTEGER, s TEXT, b BLOB, \"caf\u00e9\" TEXT, u)")));
+    ASSERT_TRUE(db->SQLExecute(QStringLiteral("INSERT INTO t VALUES (?, ?, ?, ?, ?)"),
+                               {7, QString(QChar(0xFEFF)) + QStringLiteral("marked"), QByteArray("\x01\x00", 2),
+                                QStringLiteral("cr\u00e8me"), 2.5}));
+    ASSERT_TRUE(db->SQLExecute(QStringLiteral("INSERT INTO t VALUES (?, ?, ?, ?, ?)"),
+                               {QVariant(), QVariant(), QVariant(), QVariant(), QStringLiteral("x")}));
+    const QString sql = QStringLiteral("SELECT n, s, b, \"caf\u00e9\", u, n AS S, n * 2, ? AS bound FROM t "
+                                       "WHERE n IS NULL OR n < ? ORDER BY rowid");
+    const QVariantList values = {QStringLiteral("\u00e9t\u00e9"), 9};
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(run);
+        const RecordSetPtr scroll = db->SQLSelect(sql, values);
+        const RecordSetPtr kept = db->SQLSelectKept(sql, values);
+        ASSERT_TRUE(scroll && kept) << db->ErrorMessage().toStdString();
+        ASSERT_EQ(kept->FieldCount(), scroll->FieldCount());
+        for (int c = 1; c <= scroll->FieldCount(); ++c) {
+            EXPECT_EQ(kept->ColumnType(c), scroll->ColumnType(c)) << c;
+            EXPECT_EQ(kept->IdxField(c)->Name(), scroll->IdxField(c)->Name()) << c;
+        }
+        int rows = 0;
+        for (; !scroll->atEOF(); scroll->MoveNext(), kept->MoveNext(), ++rows) {
+            ASSERT_FALSE(kept->atEOF());
+            for (int c = 1; c <= scroll->FieldCount(); ++c) {
+                const QVariant want = scroll->IdxField(c)->Value();
+                EXPECT_EQ(kept->IdxField(c)->Value(), want) << rows << " " << c;
+                EXPECT_EQ(kept->IdxField(c)->Value().typeId(), want.typeId()) << rows << " " << c;
+                // Read by its name, as a look-up reads it: the first column
+                // of that name, letter case ignored.
+                const QString name = scroll->IdxField(c)->Name();
+                int first = 1;
+                while (name.compare(scroll->IdxField(first)->Name(), Qt::CaseInsensitive) != 0)
+                    ++first;
+                EXPECT_EQ(kept->ColumnOf(name), first) << name.toStdString();
+                QString text;
+                ASSERT_TRUE(kept->TextAt(first, text));
+                EXPECT_EQ(text, DatabaseField::textOf(scroll->IdxField(first)->Value())) << rows << " " << c;
+                EXPECT_EQ(kept->Field(name)->StringValue(), text) << rows << " " << c;
+            }
+            // Names as the record finds them: the column asked for, the
+            // first of two spelled alike, none for a name it lacks.
+            struct Name {
+                const char *asked;
+                int column;  // 0: none
+            };
+            const Name names[] = {
+                {"n", 1}, {"N", 1}, {"s", 2}, {"S", 2}, {"CAF\u00c9", 4}, {"caf\u00e9", 4}, {"t.u", 5},
+                {"T.U", 5}, {"bound", 8}, {"BOUND", 8}, {"nosuch", 0}, {"x.n", 0}, {"", 0},
+            };
+            for (const Name &name : names) {
+                const QString asked = QString::fromUtf8(name.asked);
+                const FieldPtr f = kept->Field(asked);
+                const FieldPtr g = scroll->Field(asked);
+                if (name.column == 0) {
+                    EXPECT_FALSE(f) << name.asked;
+                    EXPECT_FALSE(g) << name.asked;
+                    continue;
+                }
+                ASSERT_TRUE(f && g) << name.asked;
+                EXPECT_EQ(f->Name(), scroll->IdxField(name.column)->Name()) << name.asked;
+                EXPECT_EQ(f->Value(), scroll->IdxField(name.column)->Value()) << name.asked;
+                EXPECT_EQ(g->Value(), scroll->IdxField(name.column)->Value()) << name.asked;
+                EXPECT_EQ(kept->ColumnOf(asked), name.column) << name.asked;
+            }
+            EXPECT_EQ(kept->ColumnOf(QStringLiteral("nosuch")), 0);
+        }
+        EXPECT_EQ(rows, 2);
+        EXPECT_TRUE(kept->atEOF());
+        QString past;
+        EXPECT_FALSE(kept->TextAt(1, past));
+        EXPECT_FALSE(kept->Field(QStringLiteral("n")));
+    }
+    // Two results of one text open at once read their own rows.
+    const QString one = QStringLiteral("SELECT u FROM t WHERE rowid = ?");
+    const RecordSetPtr first = db->SQLSelectKept(one, {1});
+    const RecordSetPtr second = db->SQLSelectKept(one, {2});
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->IdxField(1)->Value(), QVariant(2.5));
+    EXPECT_EQ(second->IdxField(1)->StringValue(), "x");
+    first->Close();
+    second->Close();
+    // A column added: the kept "select *" reads it at its next run.
+    const QString all = QStringLiteral("SELECT * FROM t WHERE rowid = ?");
+    RecordSetPtr before = db->SQLSelectKept(all, {1});
+    ASSERT_TRUE(before);
+    EXPECT_EQ(before->FieldCount(), 5);
+    before->Close();
+    ASSERT_TRUE(db->SQLExecute(QStringLiteral("ALTER TABLE t ADD COLUMN z TEXT DEFAULT 'new'")));
+    const RecordSetPtr after = db->SQLSelectKept(all, {1});
+    ASSERT_TRUE(after) << db->ErrorMessage().toStdString();
+    EXPECT_EQ(after->FieldCount(), 6);
+    ASSERT_TRUE(after->Field(QStringLiteral("Z")));
+    EXPECT_EQ(after->Field(QStringLiteral("Z"))->StringValue(), "new");
+    // A statement that is not one select is refused with the database's words.
+    EXPECT_FALSE(db->SQLSelectKept(QStringLiteral("SELECT nosuch FROM t"), {}));
+    EXPECT_TRUE(db->Error());
+    EXPECT_FALSE(db->ErrorMessage().isEmpty());
+    dbclose(db);
+}
+
 TEST_F(LocalDb, FailingStatementShowsDatabaseTextAndRollsBack)
 {
     createnewdb(QStringLiteral("halvxlog"));
