@@ -5,7 +5,9 @@
 // fields it fills, clears or moves the focus between; the style strokes
 // each field's rounded frame anew at every paint, the most of a field's
 // paint. The panel looks the same for the same size, state, palette and
-// scale, so it is drawn once for each and copied after.
+// scale, so it is drawn once for each and copied after. The same holds for
+// the current items list's scroll bars, shown again at each fill.
+class QAbstractScrollArea;
 class QLineEdit;
 
 namespace bookingpage {
@@ -14,5 +16,9 @@ namespace bookingpage {
 // for a field whose window's style is not one the style factory makes (a
 // style sheet's, a program's own): it keeps that style.
 void keepFieldFrames(QLineEdit *field);
+// Gives the area's scroll bars a style that draws each from a picture kept
+// for its size, state, range, position and palette; as keepFieldFrames,
+// nothing changes where the window's style is not a factory style.
+void keepScrollBarPictures(QAbstractScrollArea *area);
 
 } // namespace bookingpage

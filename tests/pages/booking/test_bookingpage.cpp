@@ -31,6 +31,8 @@
 #include <QHeaderView>
 #include <QLocale>
 #include <QProcess>
+#include <QScrollBar>
+#include <QStyleOptionSlider>
 #include <QTest>
 
 #include <algorithm>
@@ -1124,6 +1126,94 @@ protected:
         return QString::fromUtf8(out).trimmed();
     }
 };
+
+// The current items list's scroll bars, copied from kept pictures, look as
+// the style draws them: shown at a look-up, scrolled by keys, under the
+// pointer and pressed, and shown again after a booking emptied the list.
+TEST_F(BookingPage, TheListsScrollBarsLookAsTheStyleDrawsThem)
+{
+    addUser("U1");
+    for (int i = 0; i < 40; ++i) {
+        const QString id = QStringLiteral("L%1").arg(i);
+        addItem(id, "OUT", "1", "U1", QStringLiteral("A rather long description of item %1").arg(i));
+        addLoan(id, "U1", 1);
+    }
+    addItem("A1", "IN");
+    mainwin::main &m = w();
+    kinds::Listbox *list = m.ListBox9();
+    list->setGeometry(QRect(0, 0, 300, 200));
+    list->show();
+    QScrollBar *vertical = list->verticalScrollBar();
+    QScrollBar *horizontal = list->horizontalScrollBar();
+    ASSERT_NE(vertical->style(), QApplication::style()) << "the list's scroll bars draw from pictures";
+    ASSERT_NE(horizontal->style(), QApplication::style());
+    const auto lookUp = [&] {
+        QTest::keyClick(m.userid(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(m.userid(), "U1");
+        key(m.userid(), Qt::Key_Return);
+    };
+    const auto handle = [&] {
+        QStyleOptionSlider opt;
+        opt.initFrom(vertical);
+        opt.orientation = Qt::Vertical;
+        opt.minimum = vertical->minimum();
+        opt.maximum = vertical->maximum();
+        opt.sliderPosition = opt.sliderValue = vertical->value();
+        opt.pageStep = vertical->pageStep();
+        opt.singleStep = vertical->singleStep();
+        return vertical->style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, vertical).center();
+    };
+    struct Step {
+        const char *what;
+        std::function<void()> act;
+        bool shown;
+    };
+    const QList<Step> steps{
+        {"the user looked up", lookUp, true},
+        {"scrolled down by keys",
+         [&] {
+             list->setFocus();
+             QTest::keyClick(list, Qt::Key_PageDown);
+             QTest::keyClick(list, Qt::Key_Down);
+         },
+         true},
+        {"the pointer over the handle", [&] { QTest::mouseMove(vertical, handle()); }, true},
+        {"the handle pressed", [&] { QTest::mousePress(vertical, Qt::LeftButton, {}, handle()); }, true},
+        {"and let go", [&] { QTest::mouseRelease(vertical, Qt::LeftButton, {}, handle()); }, true},
+        {"the pointer gone", [&] { QTest::mouseMove(m.userid(), QPoint(2, 2)); }, true},
+        {"the list narrower", [&] { list->resize(260, 200); }, true},
+        {"an item booked out",
+         [&] {
+             QTest::keyClick(m.userid(), Qt::Key_A, Qt::ControlModifier);
+             QTest::keyClicks(m.userid(), "U1");
+             key(m.userid(), Qt::Key_Return);
+             QTest::keyClicks(m.itemid(), "A1");
+             key(m.itemid(), Qt::Key_Return);
+             key(m.dueback(), Qt::Key_Return);
+         },
+         false},
+        {"the user looked up again", lookUp, true},
+    };
+    for (const Step &s : steps) {
+        s.act();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(vertical->isVisible(), s.shown) << s.what;
+        for (QScrollBar *bar : {vertical, horizontal}) {
+            if (!bar->isVisible())
+                continue;
+            const QImage kept = bar->grab().toImage();
+            QStyle *own = bar->style();
+            bar->setStyle(QApplication::style());
+            const QImage drawn = bar->grab().toImage();
+            bar->setStyle(own);
+            const int most = largestDifference(kept, drawn);
+            EXPECT_GE(most, 0) << s.what;
+            // Copied from a picture, an edge's blend may round one step off.
+            EXPECT_LE(most, 2) << s.what << (bar == vertical ? ", vertical" : ", horizontal");
+        }
+    }
+    EXPECT_EQ(list->ListCount(), 41) << messages().join("\n").toStdString();
+}
 
 TEST_F(BookingPageX11, TypedIdsBookAndThePanelsArePainted)
 {
