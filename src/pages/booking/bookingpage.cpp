@@ -1122,11 +1122,12 @@ Page::Page(main &w)
     // cells' colours (the details pages' row colours: a tint by the row's
     // number, the overdue colour by its tag, the selection) follow from the
     // cell alone, so each cell is drawn once and copied after.
-    // Its scroll bars, hidden when it is emptied and shown at the fill, are
-    // copied from their pictures too.
+    // Its scroll bars, hidden when it is emptied and shown at the fill, and
+    // its heading, repainted with it, are copied from their pictures too.
     if (kinds::Listbox *list = w.ListBox9()) {
         list->setCellPicturesKept(true);
         bookingpage::keepScrollBarPictures(list);
+        bookingpage::keepHeadingPictures(list->horizontalHeader());
     }
 
     auto released = [this](ButtonBox *button, void (*handler)()) {

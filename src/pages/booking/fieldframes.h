@@ -6,8 +6,10 @@
 // each field's rounded frame anew at every paint, the most of a field's
 // paint. The panel looks the same for the same size, state, palette and
 // scale, so it is drawn once for each and copied after. The same holds for
-// the current items list's scroll bars, shown again at each fill.
+// the current items list's scroll bars, shown again at each fill, and its
+// heading's sections.
 class QAbstractScrollArea;
+class QHeaderView;
 class QLineEdit;
 
 namespace bookingpage {
@@ -20,5 +22,8 @@ void keepFieldFrames(QLineEdit *field);
 // for its size, state, range, position and palette; as keepFieldFrames,
 // nothing changes where the window's style is not a factory style.
 void keepScrollBarPictures(QAbstractScrollArea *area);
+// Gives the heading a style that draws each section from a picture kept for
+// its size, state, text and place, its palette and font.
+void keepHeadingPictures(QHeaderView *heading);
 
 } // namespace bookingpage

@@ -1127,10 +1127,11 @@ protected:
     }
 };
 
-// The current items list's scroll bars, copied from kept pictures, look as
-// the style draws them: shown at a look-up, scrolled by keys, under the
-// pointer and pressed, and shown again after a booking emptied the list.
-TEST_F(BookingPage, TheListsScrollBarsLookAsTheStyleDrawsThem)
+// The current items list's scroll bars and heading, copied from kept
+// pictures, look as the style draws them: shown at a look-up, scrolled by
+// keys, under the pointer and pressed, shown again after a booking emptied
+// the list, with a row chosen and sorted by a click on its heading.
+TEST_F(BookingPage, TheListsScrollBarsAndHeadingLookAsTheStyleDrawsThem)
 {
     addUser("U1");
     for (int i = 0; i < 40; ++i) {
@@ -1193,25 +1194,37 @@ TEST_F(BookingPage, TheListsScrollBarsLookAsTheStyleDrawsThem)
          },
          false},
         {"the user looked up again", lookUp, true},
+        {"a row chosen", [&] { QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(20, 5)); }, true},
+        {"sorted by a click on the item heading",
+         [&] {
+             QHeaderView *h = list->horizontalHeader();
+             QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(2) + 5, 5));
+         },
+         true},
     };
+    QHeaderView *heading = list->horizontalHeader();
+    ASSERT_NE(heading->style(), QApplication::style()) << "the list's heading draws from pictures";
     for (const Step &s : steps) {
         s.act();
         QCoreApplication::processEvents();
         EXPECT_EQ(vertical->isVisible(), s.shown) << s.what;
-        for (QScrollBar *bar : {vertical, horizontal}) {
-            if (!bar->isVisible())
+        const QList<QWidget *> parts{vertical, horizontal, heading};
+        for (QWidget *part : parts) {
+            if (!part->isVisible())
                 continue;
-            const QImage kept = bar->grab().toImage();
-            QStyle *own = bar->style();
-            bar->setStyle(QApplication::style());
-            const QImage drawn = bar->grab().toImage();
-            bar->setStyle(own);
+            const QImage kept = part->grab().toImage();
+            QStyle *own = part->style();
+            part->setStyle(QApplication::style());
+            const QImage drawn = part->grab().toImage();
+            part->setStyle(own);
             const int most = largestDifference(kept, drawn);
             EXPECT_GE(most, 0) << s.what;
             // Copied from a picture, an edge's blend may round one step off.
-            EXPECT_LE(most, 2) << s.what << (bar == vertical ? ", vertical" : ", horizontal");
+            EXPECT_LE(most, 2) << s.what << ", " << part->metaObject()->className()
+                               << (part == horizontal ? " (horizontal)" : "");
         }
     }
+    EXPECT_TRUE(heading->isSortIndicatorShown());
     EXPECT_EQ(list->ListCount(), 41) << messages().join("\n").toStdString();
 }
 
