@@ -42,6 +42,38 @@ RectBox::RectBox(QWidget *parent) : QWidget(parent) {}
 void RectBox::paintEvent(QPaintEvent *)
 {
     QPainter g(this);
+    const qreal ratio = devicePixelRatioF();
+    // A colour that lets through what is behind it clears the strip first,
+    // which a picture copied over the background cannot do: drawn as it is.
+    if (colour.alpha() < 255) {
+        paintFrame(g);
+    } else {
+        if (m_frame.isNull() || m_frameSize != size() || m_frameColour != colour || m_frameLine != linesize ||
+            m_frameStrip != !title.isEmpty() || m_frameRatio != ratio) {
+            QPixmap frame(size() * ratio);
+            frame.setDevicePixelRatio(ratio);
+            frame.fill(Qt::transparent);
+            QPainter f(&frame);
+            paintFrame(f);
+            f.end();
+            m_frame = frame;
+            m_frameSize = size();
+            m_frameColour = colour;
+            m_frameLine = linesize;
+            m_frameStrip = !title.isEmpty();
+            m_frameRatio = ratio;
+        }
+        g.drawPixmap(0, 0, m_frame);
+    }
+    if (title.isEmpty())
+        return;
+    g.setPen(QColor(255, 255, 255));
+    g.setFont(uicommon::font(QStringLiteral("Arial"), 12, true));
+    g.drawText(QPoint(16, 14), title);
+}
+
+void RectBox::paintFrame(QPainter &g) const
+{
     const int W = width(), H = height();
     const int a = linesize;
     uicommon::drawRoundRect(g, QRect(0, 0, W, H - a), 14, 14, colour, a);
@@ -70,9 +102,6 @@ void RectBox::paintEvent(QPaintEvent *)
         uicommon::drawLine(g, a - 1, 19, W - a, 19, kBlack);
         g.setOpacity(1.0);
     }
-    g.setPen(QColor(255, 255, 255));
-    g.setFont(uicommon::font(QStringLiteral("Arial"), 12, true));
-    g.drawText(QPoint(16, 14), title);
 }
 
 // ---- popupString ---------------------------------------------------------

@@ -10,6 +10,7 @@
 // Properties are public fields; owners set them and call update().
 #include <QColor>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QString>
 #include <QWidget>
 
@@ -45,6 +46,20 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override;
+
+private:
+    // The frame and the heading strip, without the title's text: drawn in
+    // the painter at its origin.
+    void paintFrame(QPainter &g) const;
+    // The frame as last drawn, and what it was drawn for: a box behind a
+    // list is repainted with the list at each of its fills, and its rounded
+    // edges, drawn anew, were most of its paint.
+    QPixmap m_frame;
+    QSize m_frameSize;
+    QColor m_frameColour;
+    int m_frameLine = -1;
+    bool m_frameStrip = false;
+    qreal m_frameRatio = 0;
 };
 
 class popupString : public QWidget {

@@ -91,6 +91,59 @@ TEST(RectBox, FrameAndHeadingByLineSize)
     }
 }
 
+// A box keeps its frame's picture from one paint to the next: each change
+// its owner makes (colour, line size, heading, size) shows at the next
+// paint as a box made afresh with the same values shows it.
+TEST(RectBox, EachChangeShowsAsInABoxMadeAfresh)
+{
+    const QColor back(90, 90, 90);
+    struct Step {
+        const char *what;
+        QColor colour;
+        int linesize;
+        QString title;
+        QSize size;
+    };
+    const std::vector<Step> steps = {
+        {"first", QColor(0, 0, 200), 3, "Items", QSize(100, 60)},
+        {"painted again", QColor(0, 0, 200), 3, "Items", QSize(100, 60)},
+        {"another colour", QColor(0, 153, 0), 3, "Items", QSize(100, 60)},
+        {"a thinner line", QColor(0, 153, 0), 2, "Items", QSize(100, 60)},
+        {"another heading", QColor(0, 153, 0), 2, "Loans", QSize(100, 60)},
+        {"no heading", QColor(0, 153, 0), 2, "", QSize(100, 60)},
+        {"larger", QColor(0, 153, 0), 2, "", QSize(140, 90)},
+        {"the heading back", QColor(0, 153, 0), 3, "Items", QSize(140, 90)},
+        {"a see-through colour", QColor(200, 0, 0, 128), 3, "Items", QSize(140, 90)},
+        {"opaque again", QColor(200, 0, 0), 3, "Items", QSize(140, 90)},
+    };
+    RectBox box;
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        box.colour = step.colour;
+        box.linesize = step.linesize;
+        box.title = step.title;
+        box.resize(step.size);
+        RectBox fresh;
+        fresh.colour = step.colour;
+        fresh.linesize = step.linesize;
+        fresh.title = step.title;
+        fresh.resize(step.size);
+        const QImage kept = uitest::render(&box, back);
+        const QImage made = uitest::render(&fresh, back);
+        ASSERT_EQ(kept.size(), made.size());
+        int most = 0;
+        for (int y = 0; y < kept.height(); ++y)
+            for (int x = 0; x < kept.width(); ++x) {
+                const QColor a = kept.pixelColor(x, y), b = made.pixelColor(x, y);
+                most = std::max({most, qAbs(a.red() - b.red()), qAbs(a.green() - b.green()), qAbs(a.blue() - b.blue())});
+            }
+        EXPECT_EQ(most, 0);
+        // The frame in the step's colour where its line runs.
+        if (step.colour.alpha() == 255)
+            EXPECT_TRUE(near(uitest::rgb(kept, step.size.width() / 2, 1), step.colour)) << uitest::rgb(kept, step.size.width() / 2, 1);
+    }
+}
+
 TEST(popupString, SizesItselfOnceToItsText)
 {
     popupString bubble;
