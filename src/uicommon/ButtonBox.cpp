@@ -294,43 +294,89 @@ void ButtonBox::paintEvent(QPaintEvent *)
     paintLook(g, m_state.look());
 }
 
-void ButtonBox::paintBackground(QPainter &g, const QColor &top, const QColor &bottom)
+
+ButtonBox::Frame ButtonBox::frameOf(Look look, qreal ratio)
 {
-    if (hasGradient)
-        uicommon::gradient(g, size(), top, bottom, cornerWidth, 0, 0, 0, 0);
-    else
-        uicommon::fillRoundRect(g, rect(), cornerWidth, cornerHeight, top);
+    Frame f;
+    f.size = size();
+    f.ratio = ratio;
+    // 1. Background. The hover and pressed backgrounds do not depend on
+    // hasBackColour; when they are not shown the normal one is.
+    if (look == Look::Over && showsMouseOver && uicommon::appIsActive() && isEnabled()) {
+        f.background = true;
+        f.top = highlightColour;
+        f.bottom = overEndColour;
+    } else if (look == Look::Down && showsMouseDown && isEnabled()) {
+        f.background = true;
+        f.top = mouseDownColour;
+        f.bottom = downEndColour;
+    } else if (hasBackColour) {
+        f.background = true;
+        f.top = fillColour;
+        f.bottom = endColour;
+    }
+    f.gradient = hasGradient;
+    f.cornerWidth = cornerWidth;
+    f.cornerHeight = cornerHeight;
+    // 2. Border, and the open bottom edge of the selected tab.
+    f.borderWidth = borderWidth;
+    if (borderWidth > 0) {
+        f.border = borderColour;
+        if (isTab && m_index == selected) {
+            f.tabLine = true;
+            switch (look) {
+            case Look::Normal: f.tabPen = hasGradient ? endColour : fillColour; break;
+            case Look::Over: f.tabPen = hasGradient ? overEndColour : highlightColour; break;
+            case Look::Down: f.tabPen = hasGradient ? downEndColour : mouseDownColour; break;
+            }
+        }
+    }
+    return f;
+}
+
+void ButtonBox::paintFrame(QPainter &g, const Frame &f)
+{
+    const int W = f.size.width(), H = f.size.height();
+    const QRect all(QPoint(0, 0), f.size);
+    if (f.background) {
+        if (f.gradient)
+            uicommon::gradient(g, f.size, f.top, f.bottom, f.cornerWidth, 0, 0, 0, 0);
+        else
+            uicommon::fillRoundRect(g, all, f.cornerWidth, f.cornerHeight, f.top);
+    }
+    if (f.borderWidth > 0) {
+        uicommon::drawRoundRect(g, all, f.cornerWidth, f.cornerHeight, f.border, f.borderWidth);
+        if (f.tabLine)
+            uicommon::drawLine(g, 1, H - 1, W - 2, H - 1, f.tabPen, f.borderWidth);
+    }
 }
 
 void ButtonBox::paintLook(QPainter &g, Look look)
 {
     const int W = width(), H = height();
-
-    // 1. Background. The hover and pressed backgrounds do not depend on
-    // hasBackColour; when they are not shown the normal one is.
-    bool special = false;
-    if (look == Look::Over && showsMouseOver && uicommon::appIsActive() && isEnabled()) {
-        paintBackground(g, highlightColour, overEndColour);
-        special = true;
-    } else if (look == Look::Down && showsMouseDown && isEnabled()) {
-        paintBackground(g, mouseDownColour, downEndColour);
-        special = true;
-    }
-    if (!special && hasBackColour)
-        paintBackground(g, fillColour, endColour);
-
-    // 2. Border, and the open bottom edge of the selected tab.
-    if (borderWidth > 0) {
-        uicommon::drawRoundRect(g, rect(), cornerWidth, cornerHeight, borderColour, borderWidth);
-        if (isTab && m_index == selected) {
-            QColor pen;
-            switch (look) {
-            case Look::Normal: pen = hasGradient ? endColour : fillColour; break;
-            case Look::Over: pen = hasGradient ? overEndColour : highlightColour; break;
-            case Look::Down: pen = hasGradient ? downEndColour : mouseDownColour; break;
-            }
-            uicommon::drawLine(g, 1, H - 1, W - 2, H - 1, pen, borderWidth);
+    const qreal ratio = g.device() ? g.device()->devicePixelRatio() : 1.0;
+    const Frame frame = frameOf(look, ratio);
+    // Copied from its picture where that looks as drawn: at full opacity (a
+    // see-through button blends its border over its background, a picture
+    // of both would blend once) and a whole-pixel offset.
+    if (g.opacity() < 1.0 || g.transform().type() > QTransform::TxTranslate ||
+        g.compositionMode() != QPainter::CompositionMode_SourceOver || (!frame.background && frame.borderWidth <= 0)) {
+        paintFrame(g, frame);
+    } else {
+        if (m_framePicture.isNull() || !(m_pictureFrame == frame)) {
+            QPixmap picture(frame.size * ratio);
+            picture.setDevicePixelRatio(ratio);
+            picture.fill(Qt::transparent);
+            QPainter p(&picture);
+            p.setRenderHints(g.renderHints());
+            p.setPen(g.pen());
+            p.setBrush(g.brush());
+            paintFrame(p, frame);
+            p.end();
+            m_framePicture = picture;
+            m_pictureFrame = frame;
         }
+        g.drawPixmap(0, 0, m_framePicture);
     }
 
     // 3. and 4. Label, with its embossed shadow.

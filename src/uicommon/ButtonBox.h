@@ -131,7 +131,35 @@ protected:
 private:
     void input(ButtonBoxState::Input in);
     void paintLook(QPainter &g, ButtonBoxState::Look look);
-    void paintBackground(QPainter &g, const QColor &top, const QColor &bottom);
+
+    // The background and border a look draws, worked out from the button's
+    // values: what its kept picture was drawn for.
+    struct Frame {
+        QSize size;
+        qreal ratio = 0;
+        bool background = false;  // the colours below are drawn
+        QColor top, bottom;
+        bool gradient = false;
+        int cornerWidth = 0, cornerHeight = 0;
+        int borderWidth = 0;
+        QColor border;
+        bool tabLine = false;  // the open bottom edge of the selected tab
+        QColor tabPen;
+        bool operator==(const Frame &o) const
+        {
+            return size == o.size && ratio == o.ratio && background == o.background && top == o.top &&
+                   bottom == o.bottom && gradient == o.gradient && cornerWidth == o.cornerWidth &&
+                   cornerHeight == o.cornerHeight && borderWidth == o.borderWidth && border == o.border &&
+                   tabLine == o.tabLine && tabPen == o.tabPen;
+        }
+    };
+    Frame frameOf(ButtonBoxState::Look look, qreal ratio);
+    void paintFrame(QPainter &g, const Frame &frame);
+    // The frame last drawn: a button beside a field is repainted with it at
+    // each scan, and its background (a gradient, a rounded fill) and border
+    // were most of its paint.
+    QPixmap m_framePicture;
+    Frame m_pictureFrame;
 
     QString mtext;
     QString mCaption;

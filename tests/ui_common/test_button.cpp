@@ -5,6 +5,9 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <algorithm>
+#include <functional>
+
 #include "uicommon/ButtonBox.h"
 #include "uicommon/uicommon.h"
 #include "uitest.h"
@@ -390,4 +393,91 @@ TEST_F(ButtonBoxTest, OpenIsRaisedOnceWhenShown)
     b.hide();
     b.show();
     EXPECT_EQ(opens, 1);
+}
+
+// A button keeps its background and border as a picture from one paint to
+// the next: each look the pointer gives it and each change its owner makes
+// shows at the next paint as on a button made afresh in that look.
+TEST_F(ButtonBoxTest, OneButtonShowsEachChangeAsAButtonMadeAfresh)
+{
+    struct Values {
+        Scheme scheme = Scheme::Plain;
+        QSize size{60, 32};
+        int borderWidth = 1;
+        bool gradient = true;
+        bool tabSelected = false;
+        bool enabled = true;
+        int transparency = 0;
+    };
+    const auto apply = [](ButtonBox &b, const Values &v) {
+        applyScheme(b, v.scheme);
+        b.resize(v.size);
+        b.borderWidth = v.borderWidth;
+        b.hasGradient = v.gradient;
+        b.isTab = v.tabSelected;
+        b.setIndex(v.tabSelected ? 1 : -1);
+        b.selected = 1;
+        b.setEnabled(v.enabled);
+        b.transparency = v.transparency;
+    };
+    struct Step {
+        const char *what;
+        std::function<void(ButtonBox &)> pointer;  // on the reused button
+        Look look;
+        Values values;
+    };
+    const auto none = [](ButtonBox &) {};
+    Values defaults;
+    Values scheme = defaults;
+    scheme.scheme = Scheme::Default;
+    Values wider = scheme;
+    wider.size = QSize(90, 40);
+    Values thick = wider;
+    thick.borderWidth = 2;
+    Values flat = thick;
+    flat.gradient = false;
+    Values tab = flat;
+    tab.tabSelected = true;
+    Values seeThrough = tab;
+    seeThrough.transparency = 40;
+    Values disabled = tab;
+    disabled.enabled = false;
+    const std::vector<Step> steps = {
+        {"plain", none, Look::Normal, defaults},
+        {"the pointer over it", [](ButtonBox &b) { uitest::enter(&b); }, Look::Over, defaults},
+        {"pressed", [](ButtonBox &b) { uitest::press(&b, {5, 5}); }, Look::Down, defaults},
+        {"let go", [](ButtonBox &b) { uitest::release(&b, {5, 5}); }, Look::Normal, defaults},
+        {"the pointer gone", [](ButtonBox &b) { uitest::leave(&b); }, Look::Normal, defaults},
+        {"the pointer back", [](ButtonBox &b) { uitest::enter(&b); }, Look::Over, defaults},
+        {"and gone again", [](ButtonBox &b) { uitest::leave(&b); }, Look::Normal, defaults},
+        {"the default scheme", none, Look::Normal, scheme},
+        {"wider", none, Look::Normal, wider},
+        {"a thicker border", none, Look::Normal, thick},
+        {"a flat fill", none, Look::Normal, flat},
+        {"the selected tab", none, Look::Normal, tab},
+        {"see-through", none, Look::Normal, seeThrough},
+        {"disabled", none, Look::Normal, disabled},
+        {"enabled again", none, Look::Normal, tab},
+    };
+    ButtonBox reused;
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        apply(reused, step.values);
+        step.pointer(reused);
+        ASSERT_EQ(reused.state().look(), step.look);
+        ButtonBox fresh;
+        apply(fresh, step.values);
+        putInLook(fresh, step.look);
+        ASSERT_EQ(fresh.state().look(), step.look);
+        const QImage kept = uitest::render(&reused);
+        const QImage made = uitest::render(&fresh);
+        ASSERT_EQ(kept.size(), made.size());
+        int most = 0;
+        for (int y = 0; y < kept.height(); ++y)
+            for (int x = 0; x < kept.width(); ++x) {
+                const QColor a = kept.pixelColor(x, y), b = made.pixelColor(x, y);
+                most = std::max({most, qAbs(a.red() - b.red()), qAbs(a.green() - b.green()), qAbs(a.blue() - b.blue())});
+            }
+        EXPECT_EQ(most, 0);
+    }
 }
