@@ -64,7 +64,8 @@ struct PrintJob {
     QString serialEnd;
     // The transaction an invoice layout is printed for: each of its
     // quantity lines prints this number as its first print-time value ("":
-    // none, as for a layout printed outside a transaction's documents).
+    // a layout printed outside a transaction's documents, as from the
+    // layout page with a picker's batch, prints the run's last book-out's).
     QString transaction;
     PrintTarget target;
 };

@@ -11,6 +11,7 @@
 #include "layout/loader.h"
 #include "layout/parselabel.h"
 #include "prefs/prefs.h"
+#include "records/booking.h"
 #include "records/listrun.h"
 #include "ui/uiservice.h"
 #include "records/openlayout.h"
@@ -130,7 +131,9 @@ void runJob(pl::OpenLayout &layout, pl::RunState &run, PageJob &job, const label
         const label::QuantityLine &line = spec.quantities.at(i);
         if (i > 0)
             job.newPage();
-        pl::setFirstPrintTimeValue(doc, model && model->invoice ? spec.transaction : line.record);
+        const QString transaction =
+            spec.transaction.isEmpty() ? datastore::lastBookOutTransaction() : spec.transaction;
+        pl::setFirstPrintTimeValue(doc, model && model->invoice ? transaction : line.record);
         each.serialStart = doc.printFields.customFldLst.value(0).value(1);
         if (line.copies > 0) {
             const QString copies = QString::number(line.copies);

@@ -100,6 +100,10 @@ int unitsOf(const QString &text) { return int(std::trunc(std::fabs(bookingforms:
 // A point-of-sale quantity cell: "." as the decimal point, whole part.
 int posUnits(const QString &cell) { return int(std::trunc(QLocale::c().toDouble(cell.trimmed()))); }
 
+// Kept for lastBookOutTransaction(): the only value the book-out leaves
+// behind for later, as an invoice printed from the layout page needs it.
+QString g_lastBookOut;
+
 QString dispnumber(const BookingRequest &request)
 {
     if (!request.transaction.isEmpty())
@@ -185,6 +189,8 @@ BookingOutcome &limitRefusal(BookingOutcome &out)
 }
 
 } // namespace
+
+QString lastBookOutTransaction() { return g_lastBookOut; }
 
 BookingOutcome bookout(const BookingRequest &request, BookingQuestions &questions)
 {
@@ -340,6 +346,7 @@ BookingOutcome bookout(const BookingRequest &request, BookingQuestions &question
             const int quantity = extension ? 0 : *typedQuantity;
             const QString dispnum = dispnumber(request);
             out.transaction = dispnum;
+            g_lastBookOut = dispnum;
 
             bool again = false;
             bool overLimit = false;

@@ -305,6 +305,10 @@ struct BookingRequest {
 // book-in from the previous holder is part of the same unit of work: it is
 // undone when the book-out is refused.
 BookingOutcome bookout(const BookingRequest &request, BookingQuestions &questions);
+// The transaction number the run's last book-out was made under, also when
+// its transaction refused it ("" before the first): what an invoice layout
+// printed outside a transaction's documents shows.
+QString lastBookOutTransaction();
 // Books one item in.
 BookingOutcome bookin(const BookingRequest &request, BookingQuestions &questions);
 // Books in everything the user holds (each current loan with its units),

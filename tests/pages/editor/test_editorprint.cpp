@@ -1363,6 +1363,38 @@ TEST_F(EditorPrint, ThePickersBatchPrintsEachRecordOnAPageOfItsOwn)
     EXPECT_FALSE(text.contains("Key B")) << text.toStdString();
 }
 
+// An invoice layout printed from the layout page with a picker's batch is
+// no transaction's document: each of its lines shows the number of the
+// run's last book-out, also after the next transaction's number is shown.
+TEST_F(EditorPrint, AnInvoiceFromTheLayoutPageShowsTheLastBookOutsNumber)
+{
+    addUser("U7", "Zoe", "Quill");
+    addItem("K1");
+    setPref("dispnumpre", "D-");
+    setPref("dispnumbody", "41");
+    page("U7", "K1");
+    w().dueback()->setText("2026-03-17");
+    ASSERT_TRUE(mainwin::dbbookout(0, "")) << rec.ui.messages().join("\n").toStdString();
+    setPref("dispnumbody", "42");
+    // The header's invoice flag set.
+    openLayout("<Label|T=10|L=10|A=1|D=4|W=60|H=30|,||PW=210|PH=297|False|True|>\r<Vers=0>\r<Title=Keys>\r<Header=0>\r"
+               "</Header>\r<Text|X=2|Y=2|W=50|H=8|Data=Key {f2}|Font=Arial|Size=12|Style=|Align=Left|>\r<Footer=0>\r"
+               "</Footer>\r");
+    w().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w()));
+    rec.ui.clear();
+    // Two records, as the picker's batch leaves them.
+    w().globquant = "B,1\rD,1\r";
+    QTest::mouseClick(w().Box4(36), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+    const QString pdf = dir.filePath("invoice.pdf");
+    ASSERT_TRUE(testutil::writeFile(pdf, queue.nextJob()));
+    QByteArray text;
+    EXPECT_EQ(testutil::run("pdftotext", {pdf, "-"}, &text), 0);
+    EXPECT_GE(text.count("Key D-41"), 2) << text.toStdString();
+    EXPECT_FALSE(text.contains("Key B") || text.contains("D-42")) << text.toStdString();
+}
+
 // The page printer on the office queue "hxletter", whose own paper is
 // Letter, through the print dialog itself.
 class EditorPaper : public EditorPrint {
