@@ -131,8 +131,7 @@ void runJob(pl::OpenLayout &layout, pl::RunState &run, PageJob &job, const label
         const label::QuantityLine &line = spec.quantities.at(i);
         if (i > 0)
             job.newPage();
-        const QString transaction =
-            spec.transaction.isEmpty() ? datastore::lastBookOutTransaction() : spec.transaction;
+        const QString transaction = spec.transaction.isEmpty() ? datastore::lastBookOutTransaction() : spec.transaction;
         pl::setFirstPrintTimeValue(doc, model && model->invoice ? transaction : line.record);
         each.serialStart = doc.printFields.customFldLst.value(0).value(1);
         if (line.copies > 0) {
