@@ -1141,24 +1141,25 @@ void LiteResults::closeAll()
         m_open.back()->Close();
 }
 
-sqlite3 *QtDatabase::liteHandle()
+sqlite3 *QtDatabase::liteHandle(const QVariantList &values)
 {
     if (m_serverType != 0 || !m_db.isOpen() || !m_db.driver())
         return nullptr;
+    for (const QVariant &v : values)
+        if (!liteBindable(v))
+            return nullptr;
     const QVariant handle = m_db.driver()->handle();
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
         return nullptr;
     return *static_cast<sqlite3 *const *>(handle.constData());
 }
 
-RecordSetPtr QtDatabase::selectLiteForward(const QString &sql, const QVariantList &values)
+namespace {
+
+// One whole statement prepared on the file; none (nothing left to free)
+// when it does not prepare or more text follows it.
+sqlite3_stmt *prepareWhole(sqlite3 *lite, const QString &sql)
 {
-    sqlite3 *lite = liteHandle();
-    if (!lite)
-        return nullptr;
-    for (const QVariant &v : values)
-        if (!liteBindable(v))
-            return nullptr;
     sqlite3_stmt *s = nullptr;
     const void *tail = nullptr;
     if (sqlite3_prepare16_v2(lite, sql.utf16(), static_cast<int>(sql.size() * sizeof(QChar)), &s, &tail) != SQLITE_OK ||
@@ -1168,7 +1169,24 @@ RecordSetPtr QtDatabase::selectLiteForward(const QString &sql, const QVariantLis
     }
     const QStringView rest(static_cast<const QChar *>(tail),
                            sql.constData() + sql.size() - static_cast<const QChar *>(tail));
-    if (!rest.trimmed().isEmpty() || sqlite3_bind_parameter_count(s) != values.size()) {
+    if (!rest.trimmed().isEmpty()) {
+        sqlite3_finalize(s);
+        return nullptr;
+    }
+    return s;
+}
+
+} // namespace
+
+RecordSetPtr QtDatabase::selectLiteForward(const QString &sql, const QVariantList &values)
+{
+    sqlite3 *lite = liteHandle(values);
+    if (!lite)
+        return nullptr;
+    sqlite3_stmt *s = prepareWhole(lite, sql);
+    if (!s)
+        return nullptr;
+    if (sqlite3_bind_parameter_count(s) != values.size()) {
         sqlite3_finalize(s);
         return nullptr;
     }
@@ -1182,27 +1200,18 @@ RecordSetPtr QtDatabase::selectLiteForward(const QString &sql, const QVariantLis
 
 RecordSetPtr QtDatabase::selectLiteKept(const QString &sql, const QVariantList &values)
 {
-    sqlite3 *lite = liteHandle();
+    sqlite3 *lite = liteHandle(values);
     if (!lite)
         return nullptr;
-    for (const QVariant &v : values)
-        if (!liteBindable(v))
-            return nullptr;
     if (!m_liteSelects)
         m_liteSelects = std::make_shared<LiteSelects>();
     sqlite3_stmt *s = m_liteSelects->take(sql);
     if (!s) {
-        const void *tail = nullptr;
-        if (sqlite3_prepare16_v2(lite, sql.utf16(), static_cast<int>(sql.size() * sizeof(QChar)), &s, &tail) !=
-                SQLITE_OK ||
-            !s) {
-            sqlite3_finalize(s);
+        s = prepareWhole(lite, sql);
+        if (!s)
             return nullptr;
-        }
-        const QStringView rest(static_cast<const QChar *>(tail),
-                               sql.constData() + sql.size() - static_cast<const QChar *>(tail));
         // Only a statement that reads rows: another one QtSql runs.
-        if (!rest.trimmed().isEmpty() || sqlite3_column_count(s) == 0 || !sqlite3_stmt_readonly(s)) {
+        if (sqlite3_column_count(s) == 0 || !sqlite3_stmt_readonly(s)) {
             sqlite3_finalize(s);
             return nullptr;
         }

@@ -239,8 +239,9 @@ private:
     RecordSetPtr selectLiteForward(const QString &sql, const QVariantList &values);
     // The same over a kept statement (see LiteSelects), for SQLSelectKept.
     RecordSetPtr selectLiteKept(const QString &sql, const QVariantList &values);
-    // The local file's own SQLite handle; none on another server or closed.
-    sqlite3 *liteHandle();
+    // The local file's own SQLite handle; none on another server, closed,
+    // or when a value is one it does not bind itself (QtSql binds those).
+    sqlite3 *liteHandle(const QVariantList &values);
 
     int m_serverType;
     QString m_connectionName;
