@@ -2,7 +2,7 @@
 #include "app/frame.h"
 #include "pages/editor/editorpage.h"
 #include "state/yield.h"
-#include "label/clock.h"
+#include "state/clock.h"
 #include "pages/editor/dataeditors.h"
 #include "pages/booking/bookingrun.h"
 #include "records/bookingmode.h"

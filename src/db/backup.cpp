@@ -8,7 +8,7 @@
 #include "prefs/prefs.h"
 #include "uicommon/commondialogs.h"
 #include "ui/uiservice.h"
-#include "label/clock.h"
+#include "state/clock.h"
 
 #include <QCoreApplication>
 #include <QDir>

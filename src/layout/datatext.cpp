@@ -21,7 +21,7 @@
 #include "records/datastore.h"
 
 #include "state/appstate.h"
-#include "label/clock.h"
+#include "state/clock.h"
 #include "records/openlayout.h"
 
 #include <QCoreApplication>

@@ -8,7 +8,7 @@
 #include "db/myrecordset.h"
 #include "layout/loader.h"
 #include "layout/render.h"
-#include "label/clock.h"
+#include "state/clock.h"
 #include "records/fines.h"
 #include "records/lookuputil.h"
 

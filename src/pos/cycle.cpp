@@ -1,6 +1,6 @@
 #include "pos/cycle.h"
 #include "state/exceptions.h"
-#include "label/clock.h"
+#include "state/clock.h"
 
 #include <limits>
 

@@ -1,5 +1,5 @@
 #include "pos/receipts.h"
-#include "label/clock.h"
+#include "state/clock.h"
 
 #include <QDir>
 #include <QFile>

@@ -14,7 +14,7 @@
 #include "records/lookuputil.h"
 #include "records/reserve.h"
 #include "records/userlookup.h"
-#include "label/clock.h"
+#include "state/clock.h"
 
 #include <QCryptographicHash>
 #include <QtDebug>

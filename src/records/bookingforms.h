@@ -5,7 +5,7 @@
 // booking page.
 //
 // Every operation of these modules that needs the present moment reads the
-// one clock (label/clock.h), which tests set.
+// one clock (state/clock.h), which tests set.
 #include <QDateTime>
 #include <QString>
 #include <optional>

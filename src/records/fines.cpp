@@ -1,6 +1,6 @@
 #include "records/fines.h"
 #include "ui/uiservice.h"
-#include "label/clock.h"
+#include "state/clock.h"
 
 #include "state/dictionary.h"
 #include "state/runstate.h"

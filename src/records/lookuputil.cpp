@@ -11,7 +11,7 @@
 #include "uitable/kinds.h"
 #include "records/recordscreen.h"
 #include "ui/uiservice.h"
-#include "label/clock.h"
+#include "state/clock.h"
 
 #include <QCoreApplication>
 #include <QImage>

@@ -8,7 +8,7 @@
 #include "records/insertnumbering.h"
 #include "records/savekinds.h"
 #include "ui/uiservice.h"
-#include "label/clock.h"
+#include "state/clock.h"
 
 #include <QScopeGuard>
 #include <QtDebug>

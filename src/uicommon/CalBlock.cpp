@@ -5,7 +5,7 @@
 #include <QPolygon>
 
 #include "uicommon/uicommon.h"
-#include "label/clock.h"
+#include "state/clock.h"
 
 namespace {
 

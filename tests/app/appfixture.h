@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/App.h"
-#include "label/clock.h"
+#include "state/clock.h"
 #include "support/testclock.h"
 #include "app/edition.h"
 #include "net/scannerserver.h"

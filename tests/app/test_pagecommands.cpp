@@ -6,7 +6,7 @@
 // mode on every refused route, back after an edit, the user deletion
 // refused while the user holds items, and the value-list choice.
 #include "records/booking_fixture.h"
-#include "label/clock.h"
+#include "state/clock.h"
 #include "wiredpages.h"
 #include "menurecorder.h"
 #include "startuprecorder.h"

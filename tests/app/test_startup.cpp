@@ -2,7 +2,7 @@
 // start without database settings, a normal start on local database files,
 // the start-up password, the introduction and the close-down.
 #include "appfixture.h"
-#include "label/clock.h"
+#include "state/clock.h"
 #include "support/testclock.h"
 #include "x11driver.h"
 

@@ -4,7 +4,7 @@
 // is not built yet, and the parts wired last are driven through that wiring
 // against the real services.
 #include "records/booking_fixture.h"
-#include "label/clock.h"
+#include "state/clock.h"
 #include "support/testclock.h"
 #include "appfixture.h"
 

@@ -2,7 +2,7 @@
 // (a recording page, tables of lists), and the same runs through the real
 // booking page and engine on SQLite files, read back from the tables.
 #include "devices/handheld/batches.h"
-#include "label/clock.h"
+#include "state/clock.h"
 #include "support/testclock.h"
 #include "devices/handheld/keyreplay.h"
 #include "devices/handheld/links.h"

@@ -2,7 +2,7 @@
 // go out, what the reader's answers become, the line settings the pty
 // shows, and the waits.
 #include "serialfixture.h"
-#include "label/clock.h"
+#include "state/clock.h"
 #include "support/testclock.h"
 #include "state/yield.h"
 

@@ -13,7 +13,7 @@
 #include "uicommon/CalBlock.h"
 #include "uitable/kinds.h"
 #include "uicommon/uicommon.h"
-#include "label/clock.h"
+#include "state/clock.h"
 #include "records/bookingforms.h"
 #include "ui/uiservice.h"
 

@@ -3,7 +3,7 @@
 // in the British locale, with the data-text clock stopped at 14 March 2026,
 // 9:30: the set-up both data-text tests share.
 #include "state/runstate.h"
-#include "label/clock.h"
+#include "state/clock.h"
 #include "support/testclock.h"
 #include "db/myrecordset.h"
 #include "layout/datatext.h"

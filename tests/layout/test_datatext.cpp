@@ -3,7 +3,7 @@
 // own line, the label numbers, CSV columns in UTF-8, styled text, related
 // fields bound as values, and failures that leave a line in the fault list.
 #include "state/dictionary.h"
-#include "label/clock.h"
+#include "state/clock.h"
 #include "support/testclock.h"
 #include "state/runstate.h"
 #include "db/csvrecordset.h"

@@ -3,7 +3,7 @@
 // helpers; the tick wait; and the CSV data file question, asked directly
 // and through a layout header whose data is a CSV file.
 #include "state/dictionary.h"
-#include "label/clock.h"
+#include "state/clock.h"
 #include "support/testclock.h"
 #include "label/datasource.h"
 #include "state/runstate.h"

@@ -1,6 +1,6 @@
 // The window's open event, painting, backdrop, resizing and timers.
 #include "mwtest.h"
-#include "label/clock.h"
+#include "state/clock.h"
 #include "support/testclock.h"
 
 #include <QAction>

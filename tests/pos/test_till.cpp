@@ -3,7 +3,7 @@
 // a fresh folder, and one sale typed into the till and recorded (on SQLite
 // files), in an English and a German locale.
 #include "records/booking_fixture.h"
-#include "label/clock.h"
+#include "state/clock.h"
 
 #include "app/menucommands.h"
 #include "app/navigation.h"

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "state/dictionary.h"
-#include "label/clock.h"
+#include "state/clock.h"
 #include "support/testclock.h"
 #include "state/runstate.h"
 #include "db/databaseutils.h"

@@ -3,7 +3,7 @@
 // booking as one unit of work, loans lowered and closed, hand-overs, book
 // all in and quote lines.
 #include "records/booking_fixture.h"
-#include "label/clock.h"
+#include "state/clock.h"
 #include "support/testclock.h"
 #include "records/locmove.h"
 #include "records/reserve.h"

@@ -3,7 +3,7 @@
 // on a label through the "Depreciation" code of a data text, both from the
 // same cost, rates and purchase date.
 #include "records/wireddatabases.h"
-#include "label/clock.h"
+#include "state/clock.h"
 #include "support/testclock.h"
 
 #include "app/partlinks.h"

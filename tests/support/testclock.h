@@ -1,7 +1,7 @@
 #pragma once
 // The program's clock (label::clock()) answered by a test's function: a
 // fixed moment, a moment that moves on, or one that fails.
-#include "label/clock.h"
+#include "state/clock.h"
 
 #include <functional>
 #include <utility>

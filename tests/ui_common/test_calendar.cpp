@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "uicommon/CalBlock.h"
-#include "label/clock.h"
+#include "state/clock.h"
 #include "support/testclock.h"
 #include "uitest.h"
 

@@ -15,7 +15,7 @@
 #include "state/wordforms.h"
 #include "ui/uiservice.h"
 #include "uicommon/progresswindows.h"
-#include "label/clock.h"
+#include "state/clock.h"
 
 #include <QPointer>
 #include <QCoreApplication>

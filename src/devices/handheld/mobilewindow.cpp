@@ -23,7 +23,7 @@
 #include "uitable/controlfactory.h"
 #include "uitable/kinds.h"
 #include "uitable/layoutrecord.h"
-#include "label/clock.h"
+#include "state/clock.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

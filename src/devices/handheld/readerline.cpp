@@ -8,7 +8,7 @@
 #include "state/runstate.h"
 #include "ui/uiservice.h"
 #include "uitable/kinds.h"
-#include "label/clock.h"
+#include "state/clock.h"
 #include "mainwindow/mainwindow.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "pages/booking/bookingpage.h"
 #include "state/yield.h"
-#include "label/clock.h"
+#include "state/clock.h"
 #include "layout/recordsource.h"
 #include "pos/window/poswindow.h"
 #include "print/printrun.h"

@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
-#include "label/clock.h"
+#include "state/clock.h"
 
 #include "devices/handheld/mobilewindow.h"
 #include "mainwindow/mainwindow.h"

@@ -1,5 +1,5 @@
 #include "pos/window/prompts.h"
-#include "label/clock.h"
+#include "state/clock.h"
 
 #include <QKeyEvent>
 

@@ -5,7 +5,7 @@
 // X server typed by xdotool and read back from a screenshot.
 #include "records/booking_fixture.h"
 #include "support/painted.h"
-#include "label/clock.h"
+#include "state/clock.h"
 #include "x11driver.h"
 
 #include "app/menucommands.h"

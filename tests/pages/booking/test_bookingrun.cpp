@@ -4,7 +4,7 @@
 // files. The operations themselves are tested without a window in
 // tests/records (test_reservations, test_deposits).
 #include "lookupfixture.h"
-#include "label/clock.h"
+#include "state/clock.h"
 #include "support/testclock.h"
 #include "records/booking_fixture.h"
 

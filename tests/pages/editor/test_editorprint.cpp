@@ -5,7 +5,7 @@
 #include "wiredpages.h"
 #include "x11driver.h"
 #include "state/yield.h"
-#include "label/clock.h"
+#include "state/clock.h"
 
 #include "app/App.h"
 #include "pages/booking/bookingpage.h"

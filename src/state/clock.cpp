@@ -1,4 +1,4 @@
-#include "label/clock.h"
+#include "state/clock.h"
 
 namespace label {
 namespace {
