@@ -77,40 +77,59 @@ private:
 // names and types of every column at each run of a "select *" and makes a
 // value of each column of each row it passes; a look-up reads a few columns
 // of one row.
+//
+// A kept statement keeps its result's columns too: a look-up's "select *"
+// of an item or a user has some forty columns, and reading their names and
+// types again at every run was most of the look-up's own time. They stand
+// while SQLite has not prepared the statement again (a change of the
+// table's columns makes it do so at the next step).
+struct KeptColumns {
+    QSqlRecord columns;
+    QStringList names;
+    int prepared = 0;     // the statement's count of being prepared again
+    ColumnLookup lookup;  // the names asked of it, shared by its runs
+};
+
 class LiteSelects {
 public:
+    struct Kept {
+        sqlite3_stmt *statement = nullptr;
+        std::shared_ptr<KeptColumns> columns;  // none until a run has read them
+    };
+
     LiteSelects() = default;
     ~LiteSelects()
     {
         for (auto &kept : m_statements)
-            sqlite3_finalize(kept.second);
+            sqlite3_finalize(kept.second.statement);
     }
     LiteSelects(const LiteSelects &) = delete;
     LiteSelects &operator=(const LiteSelects &) = delete;
 
-    // The statement of that text, taken out; none when none is kept.
-    sqlite3_stmt *take(const QString &sql)
+    // The statement of that text, taken out with its columns; none when
+    // none is kept.
+    Kept take(const QString &sql)
     {
         const auto it = m_statements.find(sql);
         if (it == m_statements.end())
-            return nullptr;
-        sqlite3_stmt *s = it->second;
+            return {};
+        Kept kept = std::move(it->second);
         m_statements.erase(it);
-        return s;
+        return kept;
     }
     // Keeps a statement that has been reset; false when it is not kept (as
     // many kept already, or one of that text), and the caller finalizes it.
-    bool put(const QString &sql, sqlite3_stmt *s)
+    bool put(const QString &sql, Kept kept)
     {
         if (m_statements.size() >= kMost || m_statements.count(sql))
             return false;
-        m_statements.emplace(sql, s);
+        m_statements.emplace(sql, std::move(kept));
         return true;
     }
 
 private:
     static constexpr std::size_t kMost = 48;
-    std::unordered_map<QString, sqlite3_stmt *> m_statements;
+    std::unordered_map<QString, Kept> m_statements;
 };
 
 class LiteRecordSet;
@@ -758,8 +777,10 @@ public:
     // keptIn: where the statement goes back when the result is closed
     // (none: it is finalized then).
     LiteRecordSet(sqlite3_stmt *s, const QVariantList &values, const std::shared_ptr<LiteResults> &home,
-                  const QString &sql, const std::shared_ptr<LiteSelects> &keptIn = {})
-        : m_stmt(s), m_values(values), m_texts(textRoom(values)), m_home(home), m_sql(sql), m_keptIn(keptIn)
+                  const QString &sql, const std::shared_ptr<LiteSelects> &keptIn = {},
+                  std::shared_ptr<KeptColumns> keptColumns = {})
+        : m_stmt(s), m_values(values), m_texts(textRoom(values)), m_home(home), m_sql(sql), m_keptIn(keptIn),
+          m_kept(std::move(keptColumns))
     {
         home->add(this);
     }
@@ -798,6 +819,16 @@ private:
     {
         sqlite3_stmt *s = m_stmt;
         const int n = sqlite3_column_count(s);
+        const int prepared = sqlite3_stmt_status(s, SQLITE_STMTSTATUS_REPREPARE, 0);
+        if (m_kept && m_kept->prepared == prepared && m_kept->columns.count() == n) {
+            m_columns = m_kept->columns;
+            m_names = m_kept->names;
+            return;
+        }
+        m_kept.reset();
+        // Kept only when every column has its declared type: another one
+        // takes its type from each run's first row.
+        bool keepable = bool(m_keptIn.lock());
         for (int i = 0; i < n; ++i) {
             const auto text16 = [](const void *t) {
                 return t ? QString(static_cast<const QChar *>(t)) : QString();
@@ -808,18 +839,23 @@ private:
             int type = QMetaType::UnknownType;
             if (!declared.isEmpty()) {
                 type = declaredColumnType(declared);
-            } else if (m_onRow) {
-                switch (sqlite3_column_type(s, i)) {
-                case SQLITE_INTEGER: type = QMetaType::Int; break;
-                case SQLITE_FLOAT: type = QMetaType::Double; break;
-                case SQLITE_BLOB: type = QMetaType::QByteArray; break;
-                case SQLITE_TEXT: type = QMetaType::QString; break;
-                default: break;
+            } else {
+                keepable = false;
+                if (m_onRow) {
+                    switch (sqlite3_column_type(s, i)) {
+                    case SQLITE_INTEGER: type = QMetaType::Int; break;
+                    case SQLITE_FLOAT: type = QMetaType::Double; break;
+                    case SQLITE_BLOB: type = QMetaType::QByteArray; break;
+                    case SQLITE_TEXT: type = QMetaType::QString; break;
+                    default: break;
+                    }
                 }
             }
             m_columns.append(QSqlField(name, QMetaType(type), table));
             m_names << name;
         }
+        if (keepable)
+            m_kept = std::make_shared<KeptColumns>(KeptColumns{m_columns, m_names, prepared, {}});
     }
 
 public:
@@ -954,7 +990,7 @@ public:
             sqlite3_reset(m_stmt);
             sqlite3_clear_bindings(m_stmt);
         }
-        if (!pool || !pool->put(m_sql, m_stmt))
+        if (!pool || !pool->put(m_sql, {m_stmt, std::move(m_kept)}))
             sqlite3_finalize(m_stmt);
         m_stmt = nullptr;
         m_onRow = false;
@@ -1112,7 +1148,10 @@ private:
         return s;
     }
 
-    int columnOf(QStringView name) const { return m_lookup.columnOf(m_columns, m_names, name); }
+    int columnOf(QStringView name) const
+    {
+        return (m_kept ? m_kept->lookup : m_lookup).columnOf(m_columns, m_names, name);
+    }
 
     static QString liteText(sqlite3 *db)
     {
@@ -1125,6 +1164,7 @@ private:
     std::weak_ptr<LiteResults> m_home;
     QString m_sql;
     std::weak_ptr<LiteSelects> m_keptIn;
+    std::shared_ptr<KeptColumns> m_kept;  // the columns kept with the statement, when they are
     QSqlRecord m_columns;
     QStringList m_names;       // their names, as m_columns gives them
     int m_row = 0;             // current row; -1 before the first, m_count past the last, -2 empty
@@ -1205,7 +1245,8 @@ RecordSetPtr QtDatabase::selectLiteKept(const QString &sql, const QVariantList &
         return nullptr;
     if (!m_liteSelects)
         m_liteSelects = std::make_shared<LiteSelects>();
-    sqlite3_stmt *s = m_liteSelects->take(sql);
+    LiteSelects::Kept kept = m_liteSelects->take(sql);
+    sqlite3_stmt *s = kept.statement;
     if (!s) {
         s = prepareWhole(lite, sql);
         if (!s)
@@ -1217,13 +1258,13 @@ RecordSetPtr QtDatabase::selectLiteKept(const QString &sql, const QVariantList &
         }
     }
     if (sqlite3_bind_parameter_count(s) != values.size()) {
-        if (!m_liteSelects->put(sql, s))
+        if (!m_liteSelects->put(sql, {s, std::move(kept.columns)}))
             sqlite3_finalize(s);
         return nullptr;
     }
     if (!m_liteResults)
         m_liteResults = std::make_shared<LiteResults>();
-    auto rs = std::make_shared<LiteRecordSet>(s, values, m_liteResults, sql, m_liteSelects);
+    auto rs = std::make_shared<LiteRecordSet>(s, values, m_liteResults, sql, m_liteSelects, std::move(kept.columns));
     if (!rs->start())
         return nullptr;  // its statement goes back with it
     return rs;

@@ -412,6 +412,41 @@ TEST_F(LocalDb, KeptSelectsGiveWhatTheScrollableReadingGives)
     EXPECT_EQ(after->FieldCount(), 6);
     ASSERT_TRUE(after->Field(QStringLiteral("Z")));
     EXPECT_EQ(after->Field(QStringLiteral("Z"))->StringValue(), "new");
+    after->Close();
+    // Where every column has its declared type the columns are read once
+    // and kept with the statement; a column added or renamed is seen at the
+    // next run all the same, and an old name asked of the runs before names
+    // nothing.
+    ASSERT_TRUE(db->SQLExecute(QStringLiteral("CREATE TABLE d (k INTEGER, z TEXT)")));
+    ASSERT_TRUE(db->SQLExecute(QStringLiteral("INSERT INTO d VALUES (1, 'one')")));
+    const QString whole = QStringLiteral("SELECT * FROM d WHERE k = ?");
+    const auto names = [&] {
+        const RecordSetPtr rs = db->SQLSelectKept(whole, {1});
+        QStringList seen;
+        for (int c = 1; rs && c <= rs->FieldCount(); ++c)
+            seen << rs->IdxField(c)->Name() + "=" + rs->IdxField(c)->StringValue() + ":" +
+                        QString::number(rs->ColumnType(c));
+        if (rs)
+            seen << (rs->Field(QStringLiteral("Z")) ? "Z found" : "no Z");
+        return seen.join(' ');
+    };
+    const QString text = QString::number(QMetaType::QString), integer = QString::number(QMetaType::Int);
+    for (int run = 0; run < 2; ++run)
+        EXPECT_EQ(names(), "k=1:" + integer + " z=one:" + text + " Z found");
+    ASSERT_TRUE(db->SQLExecute(QStringLiteral("ALTER TABLE d RENAME COLUMN z TO zz")));
+    for (int run = 0; run < 2; ++run)
+        EXPECT_EQ(names(), "k=1:" + integer + " zz=one:" + text + " no Z");
+    ASSERT_TRUE(db->SQLExecute(QStringLiteral("ALTER TABLE d ADD COLUMN z TEXT DEFAULT 'two'")));
+    EXPECT_EQ(names(), "k=1:" + integer + " zz=one:" + text + " z=two:" + text + " Z found");
+    // A column with no declared type takes its type from each run's first
+    // row, as QtSql's reading gives it.
+    for (const int row : {1, 2, 1}) {
+        const QString u = QStringLiteral("SELECT u FROM t WHERE rowid = ?");
+        const RecordSetPtr kept = db->SQLSelectKept(u, {row});
+        const RecordSetPtr scroll = db->SQLSelect(u, {row});
+        ASSERT_TRUE(kept && scroll);
+        EXPECT_EQ(kept->ColumnType(1), scroll->ColumnType(1)) << row;
+    }
     // A statement that is not one select is refused with the database's words.
     EXPECT_FALSE(db->SQLSelectKept(QStringLiteral("SELECT nosuch FROM t"), {}));
     EXPECT_TRUE(db->Error());
