@@ -143,7 +143,7 @@ public:
 
 // The library's Open: the layout of the group it was listed in, for the
 // label page.
-class LibraryOpenOnLabelPage : public LibraryOpen {
+class LibraryOpenOnLabelPage : public layoutwin::LibraryOpen {
 public:
     void openLayout(pl::OpenLayout &, const QString &name) override { runLayoutChoice(34, name); }
     void showLayoutCaption(const QString &caption) override
@@ -241,7 +241,7 @@ wellcome::Beginnings &layoutBeginnings()
 void installLayoutChoice()
 {
     wiring::installStatic<NewLayoutInEditMode>(layoutwin::newlayoutopen());
-    wiring::installStatic<LibraryOpenOnLabelPage>(libraryopen());
+    wiring::installStatic<LibraryOpenOnLabelPage>(layoutwin::libraryopen());
 }
 
 } // namespace app

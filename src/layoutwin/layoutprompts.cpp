@@ -222,8 +222,8 @@ void nameDupe::confirm()
     doc.source.iscsv = 0;
     doc.source.csvopen = 0;
     doc.source.gdbstr.clear();
-    libraryopen()->openLayout(m_layout, name);
-    libraryopen()->showLayoutCaption(pl::labelfolder().compare(QLatin1String("Main"), Qt::CaseInsensitive) == 0
+    layoutwin::libraryopen()->openLayout(m_layout, name);
+    layoutwin::libraryopen()->showLayoutCaption(pl::labelfolder().compare(QLatin1String("Main"), Qt::CaseInsensitive) == 0
                                          ? name
                                          : pl::labelfolder() + QStringLiteral(" > ") + name);
     closeWindow();
@@ -332,7 +332,7 @@ void enterPassword::carryOut(label::Document &doc, const QString &typed, const Q
         // before the removal, while the file still stands for the path).
         if (shownBeforeRemoval) {
             doc.file.labellayoutname.clear();
-            libraryopen()->currentLayoutDeleted();
+            layoutwin::libraryopen()->currentLayoutDeleted();
         }
         init::deleteintemplatesarray(fname, groupRow >= 0 ? 1 : 0, groupRow);
         if (openLabel *library = openLabel::current())

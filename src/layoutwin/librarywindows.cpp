@@ -416,7 +416,7 @@ void openLabel::openRow(int r, bool takeFolder)
         parselabels::lpath2() = rowFolder(r);
         parselabels::labelfolder() = rowGroup(r);
     }
-    libraryopen()->openLayout(m_layout, name);
+    layoutwin::libraryopen()->openLayout(m_layout, name);
     closeWindow();
 }
 
@@ -489,7 +489,7 @@ void openLabel::delLayoutBtn_Action()
     // could not be removed stays open as it was).
     if (wasOpen) {
         doc.file.labellayoutname.clear();
-        libraryopen()->currentLayoutDeleted();
+        layoutwin::libraryopen()->currentLayoutDeleted();
     }
     init::deleteintemplatesarray(name, groupRow >= 0 ? 1 : 0, groupRow);
     selectFirst(layoutLst());
@@ -614,7 +614,7 @@ bool openLabel::eventFilter(QObject *watched, QEvent *event)
 namespace {
 // Without the main window: the layout becomes current and nothing is
 // selected; there is no caption to show and no folder chooser.
-class LoadInPlace : public LibraryOpen {
+class LoadInPlace : public layoutwin::LibraryOpen {
 public:
     void openLayout(parselabels::OpenLayout &layout, const QString &name) override
     {
@@ -629,7 +629,10 @@ public:
 };
 } // namespace
 
-wiring::Slot<LibraryOpen> &libraryopen() { return wiring::slotOf<LibraryOpen, LoadInPlace, "LibraryOpen">(); }
+wiring::Slot<layoutwin::LibraryOpen> &layoutwin::libraryopen()
+{
+    return wiring::slotOf<LibraryOpen, LoadInPlace, "layoutwin::LibraryOpen">();
+}
 
 impexpLabels::impexpLabels(QWidget *parent)
     : LayoutGroupsWindow(QStringLiteral("impexpLabels"), QStringLiteral("Import/Export"), QSize(594, 556), 8, parent)
@@ -685,7 +688,7 @@ void impexpLabels::exportBtn_Action(const QString &chosen)
     if (r < 0 || r >= layoutLst()->ListCount())
         return;
     const QString name = layoutLst()->Cell(r, 0);
-    const QString folder = chosen.isEmpty() ? libraryopen()->chooseExportFolder() : chosen;
+    const QString folder = chosen.isEmpty() ? layoutwin::libraryopen()->chooseExportFolder() : chosen;
     if (folder.isEmpty())
         return;
     const QString from = folderOf(selectedText(groupsLst())) + name;

@@ -174,6 +174,7 @@ protected:
 // name, looked up in the folder lpath2 names), installed at start-up.
 // Until then the window makes the layout current itself, in the editor's
 // layout it was handed.
+namespace layoutwin {
 class LibraryOpen {
 public:
     virtual ~LibraryOpen() = default;
@@ -187,6 +188,7 @@ public:
     virtual QString chooseExportFolder() = 0;
 };
 wiring::Slot<LibraryOpen> &libraryopen();
+} // namespace layoutwin
 
 namespace parselabels {
 // Fills a group list: target 0 the library's, 3 the import/export window's.

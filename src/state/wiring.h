@@ -32,6 +32,9 @@ public:
 
     // The interface's name, "namespace::Interface".
     const char *name() const { return m_name; }
+    // The interface itself, so the walk can tell a name that is not the
+    // interface's qualified one.
+    virtual const std::type_info &interfaceType() const = 0;
     // The stand-in answering now, or nullptr.
     virtual const StandIn *standIn() const = 0;
     // The class answering now.
@@ -66,6 +69,7 @@ public:
     void install(I *impl) { m_installed = impl; }
     I *installed() const { return m_installed; }
 
+    const std::type_info &interfaceType() const override { return typeid(I); }
     const StandIn *standIn() const override { return dynamic_cast<const StandIn *>(&get()); }
     const std::type_info &answering() const override { return typeid(get()); }
     bool atDefault() const override { return m_installed == nullptr; }

@@ -1717,8 +1717,7 @@ public:
 
 wiring::Slot<SerialPorts> &serialPorts()
 {
-    // Named for the settings windows, whose port lists were its first users.
-    return wiring::slotOf<SerialPorts, SystemSerialPorts, "settingsui::SerialPorts">();
+    return wiring::slotOf<SerialPorts, SystemSerialPorts, "kinds::SerialPorts">();
 }
 
 Serial::Serial(QObject *parent) : QSerialPort(parent)

@@ -132,7 +132,7 @@ const std::set<std::string> kOwnDefault = {
     // The system's file choosers, colour dialog and serial ports, and the record list's own
     // selection: tests install theirs.
     "settingsui::FileChooser",
-    "settingsui::SerialPorts",
+    "kinds::SerialPorts",
     "details::PictureFileChooser",
     "sidebar::ImageFileChooser",
     "ui::ColourDialogs",
@@ -237,6 +237,9 @@ void expectEverySlotAnswered()
     for (const wiring::SlotBase *slot : wiring::allSlots()) {
         const std::string name = slot->name();
         EXPECT_TRUE(slotNames.insert(name).second) << name << " has two slots";
+        // The lists here, README and the checks over the sources know a slot
+        // by this name alone.
+        EXPECT_EQ(name, className(slot->interfaceType())) << "a slot is registered under another name than its interface's";
         const std::string answering = className(slot->answering());
         if (const wiring::StandIn *standIn = slot->standIn()) {
             seenStandIns.insert(answering);

@@ -54,7 +54,7 @@ QStringList rows(kinds::Listbox *t)
 }
 
 // What the library asked of the main window.
-struct MainWindowSide : LibraryOpen {
+struct MainWindowSide : layoutwin::LibraryOpen {
     QStringList calls;
     QString exportFolder;
     void openLayout(parselabels::OpenLayout &, const QString &name) override
@@ -128,7 +128,7 @@ protected:
     testutil::EngineWindows windows;
     ui::ScopedRecordingUi rec;
     MainWindowSide mainSide;
-    wiring::Installing<LibraryOpen> side{libraryopen(), &mainSide};
+    wiring::Installing<layoutwin::LibraryOpen> side{layoutwin::libraryopen(), &mainSide};
     QString templates;
 };
 
