@@ -373,7 +373,6 @@ void linkParts()
     linkSettingsBinding();
     // The record list is made as the data-on-demand list box.
     mainwin::installDataOnDemandList();
-    recordlist::installRecordListLinks();
     // The print run and the page printer under the record layer's print
     // entry points; the booking page's documents print through them.
     app::installPrinting();

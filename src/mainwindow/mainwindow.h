@@ -68,6 +68,10 @@ class TextField;
 class Timer;
 } // namespace kinds
 
+namespace listrun {
+class RecordListPage;
+}
+
 namespace mainwin {
 
 class main;
@@ -138,6 +142,10 @@ public:
     QString globquant;
     QStringList rowDatasets;
     int skiprow = 0;
+    // The record list page's side the listings show their rows through,
+    // handed in by whoever makes the page on this window; none until then
+    // (a listing fills the list box row by row).
+    listrun::RecordListPage *recordListPage = nullptr;
     QString templab;
     int therwinopen = 0;
 

@@ -161,6 +161,7 @@ public:
     }
 
     kinds::Listbox *recordList() override { return instance().ListBox1(); }
+    listrun::RecordListPage *recordListPage() override { return instance().recordListPage; }
 
     void setCountLine(const QString &text) override { instance().countfiel()->setText(text); }
 

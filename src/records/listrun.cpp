@@ -23,7 +23,7 @@
 #include <QHeaderView>
 
 namespace listrun {
-// The installed record list page, or nullptr.
+// The page's side the window was handed, or nullptr.
 RecordListPage *recordListPage();
 extern std::shared_ptr<RecordRows> &g_rows;
 QString countLine(int listed, const QStringList &parts);
@@ -357,16 +357,6 @@ public:
     QString builddata(parselabels::OpenLayout &, My_RecordSet *, const QString &, int) override { return {}; }
     QString builddataCsv(parselabels::OpenLayout &, CSVRecordSet *, const QString &, int) override { return {}; }
 };
-// Until the area that owns the record list page installs it, the list
-// print fills the list box row by row.
-class NoRecordListPage : public RecordListPage {
-public:
-    bool showRows(const std::shared_ptr<RecordRows> &) override { return false; }
-};
-wiring::Slot<RecordListPage> &recordListPageSlot()
-{
-    return wiring::slotOf<RecordListPage, NoRecordListPage, "listrun::RecordListPage">();
-}
 } // namespace
 
 parselabels::OpenLayout &recordListLayout()
@@ -433,12 +423,11 @@ du::BoundQuery printSelection(const label::Document &doc)
     return du::BoundQuery(doc.source.lsqlstr + order, doc.source.lsqlvalues);
 }
 
-RecordListPage *recordListPage() { return recordListPageSlot().installed(); }
+RecordListPage *recordListPage() { return datastore::recordscreen()->recordListPage(); }
 // Kept for the whole run and never destroyed: its database handle must not
 // be closed after the database driver is gone at exit.
 std::shared_ptr<RecordRows> &g_rows = *new std::shared_ptr<RecordRows>;
 
-void setRecordListPage(RecordListPage *page) { recordListPageSlot().install(page); }
 
 namespace {
 QStringList g_countLine{QString(), QStringLiteral(" Listed")};

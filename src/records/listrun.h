@@ -96,9 +96,9 @@ void openLayout(parselabels::OpenLayout &layout, const QString &path);
 bool missingListLayout(const QString &path);
 class RecordRows;
 
-// The record list page that shows the list print's rows; installed at
-// start-up by the area that owns the page's list box. Without one the list
-// print fills the list box row by row.
+// The record list page's side that shows the list print's rows: the one the
+// main window was handed as the page was made on it (RecordScreen::
+// recordListPage). Without one the list print fills the list box row by row.
 class RecordListPage {
 public:
     virtual ~RecordListPage() = default;
@@ -110,7 +110,6 @@ public:
     // Nothing is listed any more: the list shows no rows.
     virtual void showNoRows() {}
 };
-void setRecordListPage(RecordListPage *page);
 
 // The count line the list print writes once it has counted its rows: the
 // count followed by " Listed", or while a CountLine lives, the count between

@@ -21,6 +21,9 @@ class Listbox;
 class SMTPSocket;
 class HTTPSocket;
 } // namespace kinds
+namespace listrun {
+class RecordListPage;
+}
 
 namespace datastore {
 
@@ -87,6 +90,10 @@ public:
     // ---- The record list page ----
     // The list the list print fills for the record list page.
     virtual kinds::Listbox *recordList() = 0;
+    // The page's side the list print shows its rows through, which the
+    // window was handed as the page was made on it; none: the list print
+    // fills recordList() row by row.
+    virtual listrun::RecordListPage *recordListPage() { return nullptr; }
     virtual void setCountLine(const QString &text) = 0;
     // The scroll bar beside the record list ranges over n records.
     virtual void setRecordCount(int n) = 0;

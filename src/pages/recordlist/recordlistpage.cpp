@@ -900,13 +900,13 @@ Page *Page::of(const mainwin::main &w)
     return w.findChild<Page *>(QStringLiteral("recordListPage"), Qt::FindDirectChildrenOnly);
 }
 
-void installRecordListPage(mainwin::main &w) { new Page(w); }
-
-void installRecordListLinks()
+void installRecordListPage(mainwin::main &w)
 {
-    // Lives for the whole run (never destroyed, like the rows it holds).
+    new Page(w);
+    // The window's listings show their rows through the page's side. It
+    // lives for the whole run (never destroyed, like the rows it holds).
     static ListRows *rows = new ListRows;
-    listrun::setRecordListPage(rows);
+    w.recordListPage = rows;
 }
 
 } // namespace recordlist

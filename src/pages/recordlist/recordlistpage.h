@@ -48,11 +48,9 @@ enum MainPage : int { BookingPage = 1, RecordListPage = 3, ItemPage = 4, UserPag
 // listing of a kind and a new record of it.
 enum Command : int { ListItems = 3, NewItem = 4, ListUsers = 5, NewUser = 6, ListLocations = 12, NewLocation = 13 };
 
-// Makes the window's record list page (a child of the window).
+// Makes the window's record list page (a child of the window) and hands
+// the window the page's side its listings show their rows through.
 void installRecordListPage(mainwin::main &w);
-// Makes the page the list run's record list (the rows' owner, for the run).
-// Safe to call more than once.
-void installRecordListLinks();
 
 // The page's "New": the first record kind whose word the list's title holds
 // (items, users, locations) gets its details page and a new record.
