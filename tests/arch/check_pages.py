@@ -8,9 +8,11 @@ fails on
 
 - a `setHandler(` in its files: a page connects its own controls to its
   handlers, it does not register them by name on the window;
-- an interface whose slot (`wiring::Slot<X> &name();`) is declared in a
-  library below the page and whose only implementations in src/ are classes
-  of that page library: a slot with nothing but the page behind it is a call
+- an interface whose slot is made in a library below the page and whose
+  only implementations in src/ are classes of that page library (the slots
+  and the classes behind them are read as tests/arch/slots.py reads them:
+  by the name each slot registers, so one reached only through an install
+  function counts too): a slot with nothing but the page behind it is a call
   from below into the page, and the page's object belongs in the call's
   arguments, handed down by whoever opens the window or starts the work.
 
@@ -24,9 +26,7 @@ an object answering an interface) is no by-name handler and passes.
 An implementation is a class deriving from the interface outside the
 library that declares the slot: the declaring library's own class is the
 slot's default (its stand-in or its own procedure), what the slot answers
-until something above installs. Tests are not in src/ and do not count. A
-base named without its namespace counts only in a file that names the
-interface's namespace, as in bench/upward_slots.py.
+until something above installs. Tests are not in src/ and do not count.
 
 Usage: check_pages.py ROOT   (ROOT holds ARCHITECTURE.md, src/, tests/arch/)
 """
@@ -36,70 +36,18 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import check_includes  # noqa: E402
+import slots  # noqa: E402
 
 PAGES = 'pages'
 APP = 'app'
 SET_HANDLER = re.compile(r'\bsetHandler\s*\(')
 STRING_KEYED = re.compile(r'\bsetHandler\s*\(\s*(?:(?:QStringLiteral|QLatin1String|QString)\s*\(\s*)?(?:u8|u|U|L)?"')
-SLOT = re.compile(r'Slot<\s*([\w:]+)\s*>\s*&\s*(\w+)\s*\(\s*\)\s*;')
-NAMESPACE = re.compile(r'namespace\s+([\w:]+)\s*\{')
-DERIVE = re.compile(r'(?:class|struct)\s+(\w+)[^;{()]*?:\s*([^{;]*)\{')
-
-
-def strip_comments(text):
-    text = re.sub(r'/\*.*?\*/', lambda m: '\n' * m.group(0).count('\n'), text, flags=re.S)
-    return re.sub(r'//[^\n]*', '', text)
-
-
-def sources(root):
-    """src/-relative path -> text without comments, for every source file."""
-    src = os.path.join(root, 'src')
-    files = {}
-    for dirpath, _, names in os.walk(src):
-        for name in names:
-            if name.endswith(('.h', '.cpp', '.inc')):
-                path = os.path.join(dirpath, name)
-                with open(path, encoding='utf-8', errors='replace') as f:
-                    files[os.path.relpath(path, src)] = strip_comments(f.read())
-    return files
-
-
-def slots(files, order):
-    """(namespace, interface) -> (declaring library, header, slot name)."""
-    found = {}
-    for rel, text in files.items():
-        if not rel.endswith('.h'):
-            continue
-        for m in SLOT.finditer(text):
-            opened = [n.group(1) for n in NAMESPACE.finditer(text[:m.start()])]
-            qualified = m.group(1).split('::')
-            ns = '::'.join(qualified[:-1]) if len(qualified) > 1 else (opened[-1] if opened else '')
-            lib = check_includes.library_of(os.path.dirname(rel), order)
-            found[(ns, qualified[-1])] = (lib, rel, m.group(2))
-    return found
 
 
 def implementations(files, order, declared):
     """(namespace, interface) -> [(library, file, class)] outside the declaring library."""
-    impls = {key: [] for key in declared}
-    for rel, text in files.items():
-        lib = check_includes.library_of(os.path.dirname(rel), order)
-        for m in DERIVE.finditer(text):
-            for base in m.group(2).split(','):
-                words = base.strip().split()
-                if not words:
-                    continue
-                parts = re.sub(r'<.*', '', words[-1]).split('::')
-                name = parts[-1]
-                for (ns, iface), (decl, _, _) in declared.items():
-                    if iface != name or lib == decl:
-                        continue
-                    if len(parts) > 1 and parts[-2] != ns.split('::')[-1]:
-                        continue
-                    if len(parts) == 1 and ns and ns not in text:
-                        continue
-                    impls[(ns, iface)].append((lib, rel, m.group(1)))
-    return impls
+    return {key: [(lib, rel, cls) for lib, rel, cls in behind if lib != declared[key][0]]
+            for key, behind in slots.derivations(files, order, declared).items()}
 
 
 def check(root):
@@ -107,7 +55,7 @@ def check(root):
     rank = {lib: i for i, (lib, _) in enumerate(order)}
     pages = {lib for lib, folder in order if folder == PAGES or folder.startswith(PAGES + '/')}
     apps = {lib for lib, folder in order if folder == APP}
-    files = sources(root)
+    files = slots.sources(root)
     errors = []
     for rel, text in sorted(files.items()):
         lib = check_includes.library_of(os.path.dirname(rel), order)
@@ -121,9 +69,9 @@ def check(root):
                 if STRING_KEYED.search(line):
                     errors.append(f'src/{rel}:{n}: the application registers a handler under a string key '
                                   '(hold the control typed and connect it)')
-    declared = slots(files, order)
+    declared = slots.slots(files, order)
     for key, impls in sorted(implementations(files, order, declared).items()):
-        decl, header, slot = declared[key]
+        decl, made, line, slot = declared[key]
         libs = {lib for lib, _, _ in impls}
         if len(libs) != 1:
             continue
@@ -132,7 +80,7 @@ def check(root):
             continue
         ns, iface = key
         where = ', '.join(f'src/{f} {c}' for _, f, c in sorted(impls))
-        errors.append(f'src/{header}: the slot {slot}() of {ns}::{iface} ({decl}) has only {page} behind it '
+        errors.append(f'src/{made}:{line}: the slot {slot}() of {ns}::{iface} ({decl}) has only {page} behind it '
                       f'({where}): hand the page down to its caller instead')
     return errors
 

@@ -12,15 +12,42 @@ import check_pages  # noqa: E402
 
 ROOT = sys.argv.pop(1) if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), '..', '..')
 
-# An interface with its slot, declared in the record layer (below every page).
-SLOT_HEADER = {'src/records/plantedslot.h': (
-    '#pragma once\n#include "state/wiring.h"\nnamespace datastore {\n'
-    'class PlantedPage {\npublic:\n    virtual ~PlantedPage() = default;\n    virtual void show() = 0;\n};\n'
-    'wiring::Slot<PlantedPage> &plantedpage();\n}\n')}
-# The same kind of slot, declared without an opened namespace of its own name.
-QUALIFIED_SLOT = {'src/pickers/plantedslot.h': (
-    '#pragma once\n#include "state/wiring.h"\nnamespace pickers { class PlantedHandBack { public: virtual ~PlantedHandBack() = default; }; }\n'
-    'namespace pickers {\nwiring::Slot<pickers::PlantedHandBack> &plantedhandback();\n}\n')}
+# An interface with its slot, declared in the record layer (below every page)
+# and made there under its name, as the record layer makes its slots.
+SLOT_HEADER = {
+    'src/records/plantedslot.h': (
+        '#pragma once\n#include "state/wiring.h"\nnamespace datastore {\n'
+        'class PlantedPage {\npublic:\n    virtual ~PlantedPage() = default;\n    virtual void show() = 0;\n};\n'
+        'wiring::Slot<PlantedPage> &plantedpage();\n}\n'),
+    'src/records/plantedslot.cpp': (
+        '#include "records/plantedslot.h"\nnamespace datastore {\n'
+        'wiring::Slot<PlantedPage> &plantedpage()\n{\n'
+        '    return wiring::slotOf<PlantedPage, NoPlantedPage, "datastore::PlantedPage">();\n}\n}\n'),
+}
+# The same kind of slot, made with its interface named with its namespace.
+QUALIFIED_SLOT = {
+    'src/pickers/plantedslot.h': (
+        '#pragma once\n#include "state/wiring.h"\n'
+        'namespace pickers { class PlantedHandBack { public: virtual ~PlantedHandBack() = default; }; }\n'
+        'namespace pickers {\nwiring::Slot<pickers::PlantedHandBack> &plantedhandback();\n}\n'),
+    'src/pickers/plantedslot.cpp': (
+        '#include "pickers/plantedslot.h"\n'
+        'wiring::Slot<pickers::PlantedHandBack> &pickers::plantedhandback() {\n'
+        '    return wiring::slotOf<pickers::PlantedHandBack, Nothing, "pickers::PlantedHandBack">();\n}\n'),
+}
+# A slot with no accessor in any header: reached only through the install
+# function the header declares, the slot made in place in the source file.
+INSTALLED_ONLY = {
+    'src/records/plantedslot.h': (
+        '#pragma once\nnamespace datastore {\n'
+        'class PlantedPage {\npublic:\n    virtual ~PlantedPage() = default;\n    virtual void show() = 0;\n};\n'
+        'void installPlantedPage(PlantedPage *page);\n}\n'),
+    'src/records/plantedslot.cpp': (
+        '#include "records/plantedslot.h"\n#include "state/wiring.h"\nnamespace datastore {\nnamespace {\n'
+        'wiring::Slot<PlantedPage> &plantedSlot()\n{\n'
+        '    static wiring::Slot<PlantedPage> slot("datastore::PlantedPage", nothing());\n    return slot;\n}\n}\n'
+        'void installPlantedPage(PlantedPage *page) { plantedSlot().install(page); }\n}\n'),
+}
 # A page library that lands after this check was written.
 NEW_PAGE = {
     'ARCHITECTURE.md': None,  # the order line is inserted by checked_copy
@@ -73,9 +100,24 @@ PLANTS = [
     ('the same slot named without its namespace in a file that opens it',
      merged(SLOT_HEADER, {'src/pages/booking/links.cpp': '\nnamespace datastore {\nclass P : public PlantedPage { void show() override {} };\n}\n'}),
      'datastore::PlantedPage (hx_records) has only hx_pages_booking behind it'),
-    ('a slot declared with a qualified interface',
+    ('a slot made with a qualified interface',
      merged(QUALIFIED_SLOT, {'src/pages/booking/links.cpp': '\nclass Q : public pickers::PlantedHandBack {};\n'}),
-     'pickers::PlantedHandBack (hx_pickers) has only hx_pages_booking behind it'),
+     'the slot plantedhandback() of pickers::PlantedHandBack (hx_pickers) has only hx_pages_booking behind it'),
+    ('a slot reached only through an install function, made in place',
+     merged(INSTALLED_ONLY, implementation('src/pages/booking/links.cpp', 'datastore::PlantedPage')),
+     'src/records/plantedslot.cpp:7: the slot plantedSlot() of datastore::PlantedPage (hx_records) '
+     'has only hx_pages_booking behind it'),
+    ('the same slot with only the details page behind it',
+     merged(INSTALLED_ONLY, implementation('src/pages/details/detailfields.cpp', 'datastore::PlantedPage')),
+     'datastore::PlantedPage (hx_records) has only hx_pages_details behind it'),
+    ('a class in a comment is no implementation',
+     merged(SLOT_HEADER, {'src/pages/booking/links.cpp':
+                          '\n// once: class Old : public datastore::PlantedPage { ... };\n'
+                          '/* class Older : public datastore::PlantedPage {\n}; */\n'}),
+     None),
+    ('a class deriving from a namesake of another namespace is no implementation',
+     merged(SLOT_HEADER, {'src/pages/booking/links.cpp': '\nclass Other : public tablewin::PlantedPage {};\n'}),
+     None),
     ('the slot with its own default below: still only the page above it',
      merged(SLOT_HEADER,
             implementation('src/records/recordscreen.cpp', 'datastore::PlantedPage', 'Default'),
