@@ -3,7 +3,10 @@
 // session (the harness makes one per test case, testutil::editorPerTest; a
 // case may make its own over it), its layout and that layout's document.
 // A benchmark or tool that makes no editor gets a layout of its own, kept
-// for the whole run.
+// for the whole run. This is the label editor page's own fallback
+// (editorpage::editorsOwnLayout), kept here rather than called: the tests of
+// the areas below the page that use it (label, layout, layout windows, side
+// bar, pickers) do not link the page's library.
 #include "records/openlayout.h"
 #include "state/enginestate.h"
 
