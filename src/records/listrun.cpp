@@ -428,7 +428,6 @@ RecordListPage *recordListPage() { return datastore::recordscreen()->recordListP
 // be closed after the database driver is gone at exit.
 std::shared_ptr<RecordRows> &g_rows = *new std::shared_ptr<RecordRows>;
 
-
 namespace {
 QStringList g_countLine{QString(), QStringLiteral(" Listed")};
 } // namespace
