@@ -844,7 +844,8 @@ void TabPanel1_Change()
                 box->update();
             }
     } else if (value == 1) {
-        w.pricing.clear();
+        if (bookingpage::Page *page = bookingpage::Page::of(w))
+            page->pricing.clear();
         setShown(w.bookquancan(), false);
         setText(w.StaticText18(), QString());
         for (int member : {0, 2, 3, 12, 4})

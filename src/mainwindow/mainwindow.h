@@ -165,18 +165,6 @@ public:
     enum PageDispatch : int { PlainBooking = 0, TillQuickQuote = 1, QuotePage = 2 };
     PageDispatch dispctrl = PlainBooking;
     QString extramode;
-    // The price, discount and tax the booking page's item look-up worked
-    // out for the item shown, which that item's booking carries; a handheld
-    // batch puts its discount in before each look-up.
-    struct ShownPricing {
-        QString price, discount, tax;
-        void clear()
-        {
-            price.clear();
-            discount.clear();
-            tax.clear();
-        }
-    } pricing;
     int imposcre = 0;
     // A look-up of the page's user or item is running: the fields it fills
     // raise their change handlers, which must not start another look-up.

@@ -3,6 +3,7 @@
 #include "lookupfixture.h"
 
 #include "records/itemlookup.h"
+#include "pages/booking/bookingpage.h"
 #include "pages/booking/bookingrun.h"
 #include "uicommon/ButtonBox.h"
 
@@ -94,9 +95,9 @@ TEST_F(ItemLookup, AnItemThatIsInShowsItsDescriptionPriceAndProposedDueDate)
     EXPECT_FALSE(w().lookingUp);
     EXPECT_EQ(w().copycat(3)->text(), "Projector Hall, Rack Spare, SN9");
     EXPECT_EQ(w().comment1()->text(), "Handle with care");
-    EXPECT_EQ(w().pricing.price, "12.50");
-    EXPECT_EQ(w().pricing.discount, "1.25");
-    EXPECT_EQ(w().pricing.tax, "2.25");
+    EXPECT_EQ(bookingpage::current().pricing.price, "12.50");
+    EXPECT_EQ(bookingpage::current().pricing.discount, "1.25");
+    EXPECT_EQ(bookingpage::current().pricing.tax, "2.25");
     EXPECT_EQ(w().ItemStatus()->text(), "This item is IN");
     EXPECT_EQ(w().BookingBox()->Caption(), "Book Out");
     EXPECT_EQ(w().dueback()->text(), datastore::bookingforms::shortdate(QDate(2026, 3, 18)));
@@ -113,8 +114,8 @@ TEST_F(ItemLookup, ALoanPastItsDueDayIsMarkedOverdueAndOneDueTodayIsNot)
     EXPECT_EQ(w().comment1()->text(), "This item is overdue");
     EXPECT_EQ(w().dueback()->text(), datastore::bookingforms::shortdate(QDate(2026, 3, 3)));
     EXPECT_EQ(w().BookingBox()->Caption(), "Book In");
-    EXPECT_EQ(w().pricing.discount, "2.00");
-    EXPECT_EQ(w().pricing.tax, "2.10");
+    EXPECT_EQ(bookingpage::current().pricing.discount, "2.00");
+    EXPECT_EQ(bookingpage::current().pricing.tax, "2.10");
 
     ASSERT_TRUE(MainMod::lookupitem(0, "P3"));
     EXPECT_EQ(w().comment1()->text(), "");
@@ -122,10 +123,10 @@ TEST_F(ItemLookup, ALoanPastItsDueDayIsMarkedOverdueAndOneDueTodayIsNot)
 
 TEST_F(ItemLookup, UnknownIdsRunningLookupsAndANegativeTax)
 {
-    w().pricing.price = "kept";
+    bookingpage::current().pricing.price = "kept";
     EXPECT_FALSE(MainMod::lookupitem(0, "NOPE"));
     EXPECT_EQ(rec.ui.messages(), QStringList{"No such item"});
-    EXPECT_EQ(w().pricing.price, "kept");
+    EXPECT_EQ(bookingpage::current().pricing.price, "kept");
 
     init::prefsdictionary.setValue("createitems", true);
     rec.ui.clear();
@@ -135,13 +136,13 @@ TEST_F(ItemLookup, UnknownIdsRunningLookupsAndANegativeTax)
     w().lookingUp = true;
     EXPECT_TRUE(MainMod::lookupitem(0, "P1"));
     EXPECT_FALSE(w().lookingUp);
-    EXPECT_EQ(w().pricing.price, "kept");
+    EXPECT_EQ(bookingpage::current().pricing.price, "kept");
 
     // A discount larger than the price would record a negative tax.
     EXPECT_FALSE(MainMod::lookupitem(0, "NEG"));
     ASSERT_EQ(rec.ui.messages().size(), 1);
     EXPECT_TRUE(rec.ui.messages().at(0).startsWith("The discount of this item is larger than its price"));
-    EXPECT_EQ(w().pricing.price, "kept");
+    EXPECT_EQ(bookingpage::current().pricing.price, "kept");
     EXPECT_FALSE(w().lookingUp);
 }
 

@@ -60,6 +60,7 @@ namespace mainwin {
 namespace {
 
 main &win() { return instance(); }
+using bookingpage::Page;
 
 Dictionary &prefs() { return init::prefsdictionary; }
 bool prefBool(const char *key) { return Dictionary::boolOf(prefs().Lookup(QString::fromLatin1(key), false)); }
@@ -83,8 +84,8 @@ void reportCaught(const char *where)
 bool startsWith(const QString &text, const QString &start) { return text.startsWith(start, Qt::CaseInsensitive); }
 bool endsWith(const QString &text, const QString &end) { return text.endsWith(end, Qt::CaseInsensitive); }
 
-QString action() { return win().Toplabel() ? win().Toplabel()->text() : QString(); }
-bool onBookingPage() { return win().TabPanel1() && win().TabPanel1()->value() == 1; }
+QString action(const Page &p) { return p.Toplabel ? p.Toplabel->text() : QString(); }
+bool onBookingPage(const Page &p) { return p.TabPanel1 && p.TabPanel1->value() == 1; }
 // Null-safe steps: an edition may lack a control of the page.
 template <class C>
 void setText(C *control, const QString &text)
@@ -119,9 +120,9 @@ bool isBookingAction(const QString &a)
     return false;
 }
 
-void showTransactionNumber()
+void showTransactionNumber(Page &p)
 {
-    setText(win().transactionid(), QStringLiteral("Transaction ID: ") + prefText("dispnumpre") + prefText("dispnumbody"));
+    setText(p.transactionid, QStringLiteral("Transaction ID: ") + prefText("dispnumpre") + prefText("dispnumbody"));
 }
 
 // Text with no number is 0; the sign decides the direction.
@@ -145,10 +146,10 @@ bool quantityReadable(const QString &text)
     return ok;
 }
 
-void refuseQuantity()
+void refuseQuantity(Page &p)
 {
     ui::msgbox(QStringLiteral("The quantity must be a number"));
-    focus(win().BookQuantity());
+    focus(p.BookQuantity);
 }
 
 // A quantity booked on the "Book In/Out" page goes the way a single item
@@ -158,12 +159,12 @@ void refuseQuantity()
 // "Book In" page's work: a user booking an item that is in never adds to its
 // stock, whatever the quantity box holds. When the loans cannot be read the
 // direction is unknown: that is said, and nothing is booked.
-std::optional<bool> quantityBooksIn(const QString &quantityText)
+std::optional<bool> quantityBooksIn(Page &p, const QString &quantityText)
 try {
     if (quantityValue(quantityText) < 0)
         return false;
-    main &m = win();
-    const QString item = m.itemid()->text().trimmed();
+    main &m = p.window;
+    const QString item = p.itemid->text().trimmed();
     if (same(itemlookup::storedStatus(item), QStringLiteral("NEW")))
         return same(prefText("initialbooking"), QStringLiteral("IN"));
     databaseutils::DbHandle db;
@@ -173,7 +174,7 @@ try {
     if (!db)
         throw std::runtime_error("the loans could not be opened");
     rs = databaseutils::datasqlselect(db, QStringLiteral("SELECT itemid FROM curlist WHERE itemid = ? AND userid = ?"),
-                                      {item, m.userid()->text().trimmed()});
+                                      {item, p.userid->text().trimmed()});
     if (!rs)
         throw std::runtime_error("the loans could not be read");
     return lookuputil::hasRow(rs);
@@ -184,19 +185,19 @@ try {
 
 // The quantity booking of the "Book In/Out" page; false when nothing was
 // booked.
-bool bookQuantity(bool extendUnasked = false)
+bool bookQuantity(Page &p, bool extendUnasked = false)
 {
-    const std::optional<bool> in = quantityBooksIn(win().BookQuantity()->text());
+    const std::optional<bool> in = quantityBooksIn(p, p.BookQuantity->text());
     if (!in)
         return false;
-    return *in ? dbbookin(0, QString()) : dbbookout(0, QString(), extendUnasked);
+    return *in ? dbbookin(p, 0, QString()) : dbbookout(p, 0, QString(), extendUnasked);
 }
 
 // The reservation date typed into dueback as "yyyy-MM-dd"; empty when it
 // cannot be read.
-QString reservationDate()
+QString reservationDate(const Page &p)
 {
-    const QString text = win().dueback() ? win().dueback()->text().trimmed() : QString();
+    const QString text = p.dueback ? p.dueback->text().trimmed() : QString();
     if (text.isEmpty())
         return {};
     const QLocale loc;
@@ -218,29 +219,29 @@ QString reservationDate()
     return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QString();
 }
 
-bool reserve()
+bool reserve(Page &p)
 {
-    const QString date = reservationDate();
+    const QString date = reservationDate(p);
     if (date.isEmpty()) {
         ui::msgbox(QStringLiteral("The reservation date cannot be read"));
-        focus(win().dueback());
+        focus(p.dueback);
         return false;
     }
-    return mainwin::dbreserve(date);
+    return dbreserve(p, date);
 }
 
 // Master in the user id field, component in the item id field; the field
 // the refusal names takes the focus, and the page is cleared after a change
 // (or a refusal of the pair itself).
-void attachComponent(int remove)
+void attachComponent(Page &p, int remove)
 {
-    main &m = win();
-    switch (datastore::dbattachcomponent(m.userid()->text(), m.itemid()->text(), remove)) {
+    main &m = p.window;
+    switch (datastore::dbattachcomponent(p.userid->text(), p.itemid->text(), remove)) {
     case datastore::ComponentOutcome::NoMaster:
-        focus(m.userid());
+        focus(p.userid);
         return;
     case datastore::ComponentOutcome::NoComponent:
-        focus(m.itemid());
+        focus(p.itemid);
         return;
     case datastore::ComponentOutcome::Failed:
         return;
@@ -248,23 +249,23 @@ void attachComponent(int remove)
     case datastore::ComponentOutcome::Itself:
         break;
     }
-    resetbookingscreen();
+    resetbookingscreen(p);
     m.QWidget::update();
 }
 
 // The two required fields of a sub-mode; false (after the message and the
 // focus) when one is empty.
-bool filledIn(const QString &userMessage, const QString &itemMessage)
+bool filledIn(Page &p, const QString &userMessage, const QString &itemMessage)
 {
-    main &m = win();
-    if (m.userid()->text().trimmed().isEmpty()) {
+    main &m = p.window;
+    if (p.userid->text().trimmed().isEmpty()) {
         ui::msgbox(userMessage);
-        focus(m.userid());
+        focus(p.userid);
         return false;
     }
-    if (m.itemid()->text().trimmed().isEmpty()) {
+    if (p.itemid->text().trimmed().isEmpty()) {
         ui::msgbox(itemMessage);
-        focus(m.itemid());
+        focus(p.itemid);
         return false;
     }
     return true;
@@ -274,36 +275,36 @@ const QString kFilled = QStringLiteral(" ID field must be filled in");
 
 // The sub-modes of the item field and the booking run; true when the action
 // named one (and it ran or refused).
-bool runSubMode(bool deposits, bool &result)
+bool runSubMode(Page &p, bool deposits, bool &result)
 {
-    const QString a = action();
+    const QString a = action(p);
     const QString item = itemWord();
     if (deposits && (same(a, QStringLiteral("Withdraw Deposit")) || same(a, QStringLiteral("Add Deposit")))) {
-        if (filledIn(userWord() + kFilled, QStringLiteral("Amount field must be filled in")) &&
+        if (filledIn(p, userWord() + kFilled, QStringLiteral("Amount field must be filled in")) &&
             startpages::bookDeposit(same(a, QStringLiteral("Add Deposit")) ? 1 : 0))
-            resetbookingscreen();
+            resetbookingscreen(p);
         return true;
     }
     if (a.left(7).compare(QLatin1String("Reserve"), Qt::CaseInsensitive) == 0) {
-        if (filledIn(userWord() + kFilled, item + kFilled))
-            result = reserve();
+        if (filledIn(p, userWord() + kFilled, item + kFilled))
+            result = reserve(p);
         return true;
     }
     if (a.left(18).compare(QLatin1String("Cancel Reservation"), Qt::CaseInsensitive) == 0) {
-        if (filledIn(userWord() + kFilled, item + kFilled))
-            result = mainwin::dbcancelreserveitem();
+        if (filledIn(p, userWord() + kFilled, item + kFilled))
+            result = dbcancelreserveitem(p);
         return true;
     }
     if (same(a, QStringLiteral("Set An ") + item + QStringLiteral("s Location"))) {
-        if (filledIn(locationWord() + kFilled, item + kFilled))
-            result = mainwin::dbchangelocation();
+        if (filledIn(p, locationWord() + kFilled, item + kFilled))
+            result = dbchangelocation(p);
         return true;
     }
     for (int remove : {0, 1}) {
         const QString name = (remove ? QStringLiteral("Remove ") : QStringLiteral("Set ")) + item + QStringLiteral(" Component");
         if (same(a, name)) {
-            if (filledIn(QStringLiteral("Master ") + item + kFilled, QStringLiteral("Component ") + item + kFilled))
-                attachComponent(remove);
+            if (filledIn(p, QStringLiteral("Master ") + item + kFilled, QStringLiteral("Component ") + item + kFilled))
+                attachComponent(p, remove);
             return true;
         }
     }
@@ -312,12 +313,12 @@ bool runSubMode(bool deposits, bool &result)
 
 // ---- itemid ----
 
-bool itemidKey(const QString &key)
+bool itemidKey(Page &p, const QString &key)
 {
-    main &m = win();
-    kinds::TextField *itemid = m.itemid();
+    main &m = p.window;
+    kinds::TextField *itemid = p.itemid;
     if (key == QLatin1String("=")) {
-        if (MainMod::lookupitem(0, QString()))
+        if (MainMod::lookupitem(p, 0, QString()))
             return true;
         itemid->clear();
         return false;
@@ -330,17 +331,17 @@ bool itemidKey(const QString &key)
         itemid->clear();
         return false;
     }
-    const QString a = action();
+    const QString a = action(p);
     if (text != QLatin1String("****") && !text.startsWith(QLatin1String("+++")) && !same(a, QStringLiteral("Withdraw Deposit")) &&
         !same(a, QStringLiteral("Add Deposit"))) {
         // Reserving, the due-back box holds the reserve date the user set:
         // the look-up's proposed due date is for a booking and must not
         // take its place.
         const bool reserving = a.left(7).compare(QLatin1String("Reserve"), Qt::CaseInsensitive) == 0;
-        const QString reserveDate = reserving && m.dueback() ? m.dueback()->text() : QString();
-        const bool found = MainMod::lookupitem(0, QString());
+        const QString reserveDate = reserving && p.dueback ? p.dueback->text() : QString();
+        const bool found = MainMod::lookupitem(p, 0, QString());
         if (reserving)
-            setText(m.dueback(), reserveDate);
+            setText(p.dueback, reserveDate);
         if (!found) {
             if (!prefBool("createitems")) {
                 itemid->clear();
@@ -360,14 +361,14 @@ bool itemidKey(const QString &key)
             }
         }
     }
-    if (!(onBookingPage() && isBookingAction(a))) {
+    if (!(onBookingPage(p) && isBookingAction(a))) {
         bool ignored = false;
-        runSubMode(true, ignored);
+        runSubMode(p, true, ignored);
         return true;
     }
     const bool multi = multiItemMode();
     if (multi && text == QLatin1String("****")) {
-        multiitemmodeendbatch();
+        multiitemmodeendbatch(p);
         return true;
     }
     const QString s = text.trimmed();
@@ -379,55 +380,55 @@ bool itemidKey(const QString &key)
     if (s.startsWith(QLatin1String("+++"))) {
         bool ok = false;
         if (s == QLatin1String("++++")) {
-            setText(m.BookQuantity(), QStringLiteral("++++"));
-            ok = mainwin::dbbookallin(m.userid()->text());
+            setText(p.BookQuantity, QStringLiteral("++++"));
+            ok = dbbookallin(p, p.userid->text());
         } else if (s == QLatin1String("+++1")) {
-            ok = mainwin::dbextendall(m.userid()->text());
+            ok = dbextendall(p, p.userid->text());
         }
         if (ok) {
-            setText(m.ItemStatus(), QString());
-            setText(m.dueback(), QString());
-            setText(m.BookQuantity(), QString());
+            setText(p.ItemStatus, QString());
+            setText(p.dueback, QString());
+            setText(p.BookQuantity, QString());
         }
         if (multi) {
-            multiitemmodeendbatch();
+            multiitemmodeendbatch(p);
         } else {
             itemid->clear();
-            m.userid()->clear();
-            setText(m.copycat(0), QString());
-            setText(m.copycat(2), QString());
-            focus(m.userid());
-            advanceTransactionNumber();
+            p.userid->clear();
+            setText(p.copycat[0], QString());
+            setText(p.copycat[2], QString());
+            focus(p.userid);
+            advanceTransactionNumber(p);
         }
         return true;
     }
-    if (shown(m.bookquancan())) {
-        focus(m.BookQuantity());
+    if (shown(p.bookquancan)) {
+        focus(p.BookQuantity);
         return true;
     }
-    if (key == QChar(uicommon::key::Tab) && shown(m.due())) {
-        focus(m.dueback());
+    if (key == QChar(uicommon::key::Tab) && shown(p.due)) {
+        focus(p.dueback);
         return true;
     }
-    const QString status = m.ItemStatus()->text();
+    const QString status = p.ItemStatus->text();
     if (endsWith(status, QStringLiteral("NEW")) && same(prefText("initialbooking"), QStringLiteral("IN")))
-        setText(m.ItemStatus(), QStringLiteral("OUT"));
+        setText(p.ItemStatus, QStringLiteral("OUT"));
     const BookingMode mode = bookingMode();
     // A scan in the batch location manager or the ticket match books
     // without the question whether to extend an item already out.
     const bool extendUnasked = mode == BookingMode::BatchLocationManager || mode == BookingMode::TicketMatch;
-    const QString st = m.ItemStatus()->text();
+    const QString st = p.ItemStatus->text();
     const bool dueStep = m.extramode != QLatin1String("----") &&
                          (st.trimmed().isEmpty() || endsWith(st, QStringLiteral("IN")) || endsWith(st, QStringLiteral("NEW")) ||
                           same(a, QStringLiteral("Book Out")) || same(a, QStringLiteral("Quick Quote")) ||
                           same(a, QStringLiteral("Process")) || mode == BookingMode::LocationManager || mode == BookingMode::BatchLocationManager || mode == BookingMode::TicketMatch);
     if (dueStep) {
-        if (shown(m.due()) && !prefBool("skipdueback"))
-            focus(m.dueback());
+        if (shown(p.due) && !prefBool("skipdueback"))
+            focus(p.dueback);
         else
-            processbookinout(extendUnasked);
+            processbookinout(p, extendUnasked);
     } else {
-        processbookinout(extendUnasked);
+        processbookinout(p, extendUnasked);
         m.extramode.clear();
     }
     return true;
@@ -440,22 +441,22 @@ bool userLookupAction(const QString &a)
     return isBookingAction(a) || a.left(7).compare(QLatin1String("Reserve"), Qt::CaseInsensitive) == 0;
 }
 
-bool useridKey(const QString &key)
+bool useridKey(Page &p, const QString &key)
 {
-    main &m = win();
-    const QString a = action();
+    main &m = p.window;
+    const QString a = action(p);
     if (isConfirmKey(key)) {
         if (userLookupAction(a)) {
-            if (MainMod::lookupuser(0))
-                focus(m.itemid());
+            if (MainMod::lookupuser(p, 0))
+                focus(p.itemid);
         } else {
-            focus(m.itemid());
+            focus(p.itemid);
         }
         return true;
     }
     if (key == QLatin1String("=")) {
         if (userLookupAction(a))
-            MainMod::lookupuser(0);
+            MainMod::lookupuser(p, 0);
         return true;
     }
     if (m.dispctrl == main::TillQuickQuote) {
@@ -465,68 +466,67 @@ bool useridKey(const QString &key)
     return false;
 }
 
-void endOpenBatch()
+void endOpenBatch(Page &p)
 {
-    const bookingpage::Page *page = bookingpage::Page::of(win());
-    if (page && page->batchOpen && multiItemMode())
-        multiitemmodeendbatch();
+    if (p.batchOpen && multiItemMode())
+        multiitemmodeendbatch(p);
 }
 
 // ---- BookQuantity ----
 
-bool bookQuantityKey(const QString &key)
+bool bookQuantityKey(Page &p, const QString &key)
 {
     if (!isConfirmKey(key))
         return false;
-    main &m = win();
-    if (!onBookingPage())
+    main &m = p.window;
+    if (!onBookingPage(p))
         return true;
     const BookingMode mode = bookingMode();
-    if (shown(m.due()) && !prefBool("skipdueback") && mode != BookingMode::ProcessManager) {
-        focus(m.dueback());
+    if (shown(p.due) && !prefBool("skipdueback") && mode != BookingMode::ProcessManager) {
+        focus(p.dueback);
         return true;
     }
-    if (m.userid()->text().trimmed().isEmpty() || m.itemid()->text().trimmed().isEmpty()) {
+    if (p.userid->text().trimmed().isEmpty() || p.itemid->text().trimmed().isEmpty()) {
         ui::msgbox(QStringLiteral("User and Item fields must be filled in"));
-        focus(m.dispctrl == main::TillQuickQuote ? m.itemid() : m.userid());
+        focus(m.dispctrl == main::TillQuickQuote ? p.itemid : p.userid);
         return true;
     }
-    if (!quantityReadable(m.BookQuantity()->text())) {
-        refuseQuantity();
+    if (!quantityReadable(p.BookQuantity->text())) {
+        refuseQuantity(p);
         return true;
     }
-    focus(m.dispctrl == main::TillQuickQuote || prefBool("multiitem") ? m.itemid() : m.userid());
-    const QString a = action();
+    focus(m.dispctrl == main::TillQuickQuote || prefBool("multiitem") ? p.itemid : p.userid);
+    const QString a = action(p);
     bool result = false;
     if (mode == BookingMode::ProcessManager) {
-        const QString st = m.ItemStatus()->text();
+        const QString st = p.ItemStatus->text();
         const bool out = st.trimmed().isEmpty() || endsWith(st, QStringLiteral("IN")) || endsWith(st, QStringLiteral("NEW")) ||
                          same(a, QStringLiteral("Book Out")) || same(a, QStringLiteral("Quick Quote")) ||
                          same(a, QStringLiteral("Process"));
         if (out) {
-            if (shown(m.due()) && !prefBool("skipdueback"))
-                focus(m.dueback());
+            if (shown(p.due) && !prefBool("skipdueback"))
+                focus(p.dueback);
             else
-                result = mainwin::dbbookout(0, QString());
+                result = dbbookout(p, 0, QString());
         } else {
-            result = mainwin::dbbookin(0, QString());
+            result = dbbookin(p, 0, QString());
         }
         if (result) {
-            setText(m.ItemStatus(), QString());
-            setText(m.dueback(), QString());
-            setText(m.BookQuantity(), QString());
+            setText(p.ItemStatus, QString());
+            setText(p.dueback, QString());
+            setText(p.BookQuantity, QString());
         }
-    } else if (shown(m.bookquancan()) && !same(a, QStringLiteral("Book Out")) && !same(a, QStringLiteral("Quick Quote")) &&
+    } else if (shown(p.bookquancan) && !same(a, QStringLiteral("Book Out")) && !same(a, QStringLiteral("Quick Quote")) &&
                !same(a, QStringLiteral("Book In"))) {
-        result = bookQuantity();
-    } else if (shown(m.bookquancan()) && same(a, QStringLiteral("Book In"))) {
-        result = mainwin::dbbookin(0, QString());
+        result = bookQuantity(p);
+    } else if (shown(p.bookquancan) && same(a, QStringLiteral("Book In"))) {
+        result = dbbookin(p, 0, QString());
     } else {
-        result = mainwin::dbbookout(0, QString());
+        result = dbbookout(p, 0, QString());
     }
     if (m.dispctrl == main::PlainBooking && result)
-        setText(m.dueback(), QString());
-    setText(m.BookQuantity(), QString());
+        setText(p.dueback, QString());
+    setText(p.BookQuantity, QString());
     return true;
 }
 
@@ -546,7 +546,7 @@ QFont panelFont()
     return f;
 }
 
-void paintCanvas10(QPainter &g, QWidget *c, int index)
+void paintCanvas10(const Page &p, QPainter &g, QWidget *c, int index)
 {
     g.setRenderHint(QPainter::Antialiasing, false);
     g.setPen(Qt::NoPen);
@@ -556,7 +556,7 @@ void paintCanvas10(QPainter &g, QWidget *c, int index)
     g.setPen(QColor(255, 255, 255));
     if (index != 1)
         return;
-    for (const PanelLine &l : instructionLines(action(), shown(win().due()), bookingMode()))
+    for (const PanelLine &l : instructionLines(action(p), shown(p.due), bookingMode()))
         drawCentred(g, c->width(), l.baseline, l.text);
 }
 
@@ -628,34 +628,34 @@ void paintPicture(QPainter &g, QWidget *c, const QPixmap &picture)
 
 // ---- Browsing a multi-pick ----
 
-void browse(int step)
+void browse(Page &p, int step)
 {
-    main &m = win();
-    const QStringList ids = m.itemid()->text().trimmed().split(QLatin1Char(','));
+    main &m = p.window;
+    const QStringList ids = p.itemid->text().trimmed().split(QLatin1Char(','));
     const int last = int(ids.size()) - 1;
-    int p = m.bookingViewingItem;
+    int at = m.bookingViewingItem;
     // An edited list may be shorter than the remembered place.
-    if (p > last)
-        p = last + 1;
-    const int next = p + step;
+    if (at > last)
+        at = last + 1;
+    const int next = at + step;
     if (next < 0 || next > last)
         return;
     m.bookingViewingItem = next;
-    setText(m.recordBrowseLbl(), QString::number(next + 1));
-    MainMod::lookupitem(0, ids.at(next));
-    if (m.recordBrowsePrev())
-        m.recordBrowsePrev()->setEnabled(next > 0);
-    if (m.recordBrowseNext())
-        m.recordBrowseNext()->setEnabled(next < last);
+    setText(p.recordBrowseLbl, QString::number(next + 1));
+    MainMod::lookupitem(p, 0, ids.at(next));
+    if (p.recordBrowsePrev)
+        p.recordBrowsePrev->setEnabled(next > 0);
+    if (p.recordBrowseNext)
+        p.recordBrowseNext->setEnabled(next < last);
 }
 
 // ---- Calendar ----
 
-void openCalendar()
+void openCalendar(Page &p)
 {
-    main &m = win();
+    main &m = p.window;
     CalBlock *cal = m.CalBlock1(0);
-    ButtonBox *button = m.Canvas15();
+    ButtonBox *button = p.Canvas15;
     if (!cal || !button)
         return;
     const QDateTime now = label::now();
@@ -671,33 +671,33 @@ void openCalendar()
 // A day picked in a main-window calendar: its short date goes into the
 // field that opened a print-time pick (imposcre 2), otherwise into the
 // booking page's due date; the calendar then closes.
-void calendarDateMade(CalBlock *cal)
+void calendarDateMade(Page &p, CalBlock *cal)
 {
-    main &m = win();
+    main &m = p.window;
     const QString picked = datastore::bookingforms::shortdate(cal->iddate2.date());
     if (m.imposcre == 2 && m.impofield)
         m.impofield->setProperty("text", picked);
-    else if (m.dueback())
-        m.dueback()->setText(picked);
+    else if (p.dueback)
+        p.dueback->setText(picked);
     m.imposcre = 0;
     cal->setVisible(false);
 }
 
 // Return, Enter or Tab in the due-back field books.
-bool duebackKey(const QString &key)
+bool duebackKey(Page &p, const QString &key)
 {
     if (!isConfirmKey(key))
         return false;
-    processbookinout();
+    processbookinout(p, false);
     return true;
 }
 
 // "Clear Screen": the page emptied for a new booking, the user field next.
-void clearScreen()
+void clearScreen(Page &p)
 {
     try {
-        resetbookingscreen();
-        focus(win().userid());
+        resetbookingscreen(p);
+        focus(p.userid);
     } catch (...) {
         reportCaught("BookingBox2_MouseUp");
     }
@@ -706,29 +706,29 @@ void clearScreen()
 // The look-up button beside the user field: the master item of a
 // component, a location on the location pages, else a user (closing an
 // open multi-item transaction first).
-void pickUserOrMaster()
+void pickUserOrMaster(Page &p)
 {
-    main &m = win();
+    main &m = p.window;
     m.imposcre = 1;
-    const QString a = action();
+    const QString a = action(p);
     if (a.contains(QLatin1String("Component"), Qt::CaseInsensitive)) {
         pickers::openPicker(QStringLiteral("halvxitem"), 1, &pageLookups());
-    } else if (m.ScreenText(0) && m.ScreenText(0)->text().contains(init::data3title, Qt::CaseInsensitive) &&
+    } else if (p.ScreenText[0] && p.ScreenText[0]->text().contains(init::data3title, Qt::CaseInsensitive) &&
                !init::data3title.isEmpty()) {
         pickers::openPicker(QStringLiteral("halvxloc"), 0, &pageLookups());
     } else {
-        endOpenBatch();
+        endOpenBatch(p);
         pickers::openPicker(QStringLiteral("halvxuser"), 0, &pageLookups());
     }
-    win().imposcre = 0;
+    p.window.imposcre = 0;
 }
 
 // The look-up button beside the item field.
-void pickItem()
+void pickItem(Page &p)
 {
-    win().imposcre = 1;
+    p.window.imposcre = 1;
     pickers::openPicker(QStringLiteral("halvxitem"), 0, &pageLookups());
-    win().imposcre = 0;
+    p.window.imposcre = 0;
 }
 
 void pause10ms()
@@ -745,17 +745,19 @@ bool multiItemMode()
     return prefBool("multiitem") || mode == BookingMode::DespatchWithSerialNumbers || mode == BookingMode::BatchLocationManager || mode == BookingMode::TicketMatch;
 }
 
-bool advanceTransactionNumber()
+bool advanceTransactionNumber() { return advanceTransactionNumber(bookingpage::current()); }
+
+bool advanceTransactionNumber(Page &p)
 {
     const QString body = prefText("dispnumbody");
     const std::optional<QString> next = nextTransactionCounter(body);
     if (!next) {
         ui::msgbox(QStringLiteral("The transaction number ") + body + QStringLiteral(" is too large to be advanced"));
-        showTransactionNumber();
+        showTransactionNumber(p);
         return false;
     }
     prefs().setValue(QStringLiteral("dispnumbody"), *next);
-    showTransactionNumber();
+    showTransactionNumber(p);
     return true;
 }
 
@@ -819,7 +821,7 @@ void bookingsetup()
     const BookingMode mode = bookingMode();
     if (mode == BookingMode::DespatchSalesManager) {
         setShown(m.bookquancan(), true);
-        poswin::POS::openFor(action(), &pageLookups());
+        poswin::POS::openFor(m.Toplabel() ? m.Toplabel()->text() : QString(), &pageLookups());
         return;
     }
     m.TabPanel1()->setValue(1);
@@ -886,63 +888,65 @@ void bookingsetup()
     setShown(m.Canvas14(), itemPicker);
 }
 
-void resetbookingscreen()
+void resetbookingscreen() { resetbookingscreen(bookingpage::current()); }
+
+void resetbookingscreen(Page &p)
 {
-    main &m = win();
+    main &m = p.window;
     // The pictures the wells show now: a well is repainted below only when
     // its picture goes.
     const qint64 userShown = m.userpic.cacheKey();
     const qint64 itemShown = m.itempic.cacheKey();
     try {
-        m.pricing.clear();
+        p.pricing.clear();
         const BookingMode mode = bookingMode();
         if (mode != BookingMode::DespatchWithSerialNumbers && mode != BookingMode::ProcessManager)
-            setShown(m.bookquancan(), false);
+            setShown(p.bookquancan, false);
         if (mode == BookingMode::SingleScan) {
-            setShown(m.userid(), false);
-            setShown(m.ScreenText(0), false);
+            setShown(p.userid, false);
+            setShown(p.ScreenText[0], false);
         } else if (mode == BookingMode::TimeKeeperNoBookIn || mode == BookingMode::TimeKeeperBookInOut) {
-            setShown(m.due(), false);
-            setText(m.ScreenText(0), QString());
-            setShown(m.userid(), false);
-            setText(m.userid(), QStringLiteral("**TIME"));
+            setShown(p.due, false);
+            setText(p.ScreenText[0], QString());
+            setShown(p.userid, false);
+            setText(p.userid, QStringLiteral("**TIME"));
         } else {
-            setShown(m.userid(), true);
-            setShown(m.ScreenText(0), true);
+            setShown(p.userid, true);
+            setShown(p.ScreenText[0], true);
         }
-        if (m.ListBox9())
-            m.ListBox9()->DeleteAllRows();
-        setText(m.StaticText18(), QString());
-        setText(m.BookQuantity(), QString());
+        if (p.ListBox9)
+            p.ListBox9->DeleteAllRows();
+        setText(p.StaticText18, QString());
+        setText(p.BookQuantity, QString());
         // A quick quote handled by the point of sale keeps its user and its
         // number.
         const bool quick = m.dispctrl == main::TillQuickQuote;
         const bool multiPref = prefBool("multiitem");
         if (!multiPref) {
             m.userpic = QPixmap();
-            setText(m.copycat(12), QString());
-            setText(m.comment(), QString());
+            setText(p.copycat[12], QString());
+            setText(p.comment, QString());
         }
-        setText(m.copycat(3), QString());
-        setText(m.copycat(4), QString());
-        setText(m.comment1(), QString());
+        setText(p.copycat[3], QString());
+        setText(p.copycat[4], QString());
+        setText(p.comment1, QString());
         if (!quick) {
-            setText(m.comment(), QString());
+            setText(p.comment, QString());
             if (!multiPref && mode != BookingMode::TimeKeeperNoBookIn && mode != BookingMode::TimeKeeperBookInOut && mode != BookingMode::DespatchWithSerialNumbers && mode != BookingMode::BatchLocationManager && mode != BookingMode::TicketMatch) {
-                setText(m.userid(), QString());
-                setText(m.copycat(0), QString());
-                setText(m.copycat(2), QString());
+                setText(p.userid, QString());
+                setText(p.copycat[0], QString());
+                setText(p.copycat[2], QString());
             }
             if (mode == BookingMode::SingleScan)
-                setText(m.userid(), QStringLiteral("000001"));
+                setText(p.userid, QStringLiteral("000001"));
         }
-        setText(m.itemid(), QString());
-        setText(m.ItemStatus(), QString());
+        setText(p.itemid, QString());
+        setText(p.ItemStatus, QString());
         if (quick || multiItemMode()) {
-            focus(m.itemid());
+            focus(p.itemid);
         } else {
-            advanceTransactionNumber();
-            focus(mode == BookingMode::TimeKeeperNoBookIn || mode == BookingMode::TimeKeeperBookInOut || mode == BookingMode::SingleScan ? m.itemid() : m.userid());
+            advanceTransactionNumber(p);
+            focus(mode == BookingMode::TimeKeeperNoBookIn || mode == BookingMode::TimeKeeperBookInOut || mode == BookingMode::SingleScan ? p.itemid : p.userid);
         }
         m.itempic = QPixmap();
         // Only the two picture wells draw the cleared pictures, and only
@@ -950,45 +954,47 @@ void resetbookingscreen()
         // as its text changes. An update of the whole window here repainted
         // all of it after each booking, the most of what the operator waited
         // for between two scans.
-        if (m.Canvas13() && m.userpic.cacheKey() != userShown)
-            m.Canvas13()->update();
-        if (m.Canvas17() && m.itempic.cacheKey() != itemShown)
-            m.Canvas17()->update();
+        if (p.Canvas13 && m.userpic.cacheKey() != userShown)
+            p.Canvas13->update();
+        if (p.Canvas17 && m.itempic.cacheKey() != itemShown)
+            p.Canvas17->update();
     } catch (...) {
         errors::logCaught("resetbookingscreen");
         ui::msgbox(QStringLiteral("resetbookingscreen exception"));
     }
 }
 
-void processbookinout() { processbookinout(false); }
+void processbookinout() { processbookinout(bookingpage::current(), false); }
 
-void processbookinout(bool extendUnasked)
+void processbookinout(bool extendUnasked) { processbookinout(bookingpage::current(), extendUnasked); }
+
+void processbookinout(Page &p, bool extendUnasked)
 {
-    main &m = win();
-    if (!onBookingPage())
+    main &m = p.window;
+    if (!onBookingPage(p))
         return;
-    if (m.userid()->text().trimmed().isEmpty() || m.itemid()->text().trimmed().isEmpty()) {
+    if (p.userid->text().trimmed().isEmpty() || p.itemid->text().trimmed().isEmpty()) {
         ui::msgbox(QStringLiteral("User and Item fields must be filled in"));
-        focus(m.dispctrl == main::TillQuickQuote ? m.itemid() : m.userid());
+        focus(m.dispctrl == main::TillQuickQuote ? p.itemid : p.userid);
         return;
     }
-    const QString a = action();
-    const bool panel = shown(m.bookquancan());
+    const QString a = action(p);
+    const bool panel = shown(p.bookquancan);
     const bool quantityBooking =
         panel && !same(a, QStringLiteral("Quick Quote")) && !same(a, QStringLiteral("Book Out")) && !same(a, QStringLiteral("Book In"));
-    if (quantityBooking && !quantityReadable(m.BookQuantity()->text())) {
-        refuseQuantity();
+    if (quantityBooking && !quantityReadable(p.BookQuantity->text())) {
+        refuseQuantity(p);
         return;
     }
-    focus(m.dispctrl == main::TillQuickQuote || prefBool("multiitem") ? m.itemid() : m.userid());
+    focus(m.dispctrl == main::TillQuickQuote || prefBool("multiitem") ? p.itemid : p.userid);
     if (!same(a, QStringLiteral("Book Out")) && !same(a, QStringLiteral("Quick Quote")) && !same(a, QStringLiteral("Process")) &&
-        endsWith(m.ItemStatus()->text(), QStringLiteral("NEW")) && same(prefText("initialbooking"), QStringLiteral("IN")))
-        setText(m.ItemStatus(), QStringLiteral("OUT"));
+        endsWith(p.ItemStatus->text(), QStringLiteral("NEW")) && same(prefText("initialbooking"), QStringLiteral("IN")))
+        setText(p.ItemStatus, QStringLiteral("OUT"));
     bool result = false;
     if (quantityBooking) {
-        result = bookQuantity(extendUnasked);
-    } else if (!runSubMode(false, result)) {
-        const QString items = m.itemid()->text().trimmed();
+        result = bookQuantity(p, extendUnasked);
+    } else if (!runSubMode(p, false, result)) {
+        const QString items = p.itemid->text().trimmed();
         const QStringList ids = items.contains(QLatin1Char(',')) ? items.split(QLatin1Char(',')) : QStringList{items};
         for (const QString &id : ids) {
             // "Book In" and "Book Out" decide the direction themselves; the
@@ -1000,47 +1006,48 @@ void processbookinout(bool extendUnasked)
                 in = false;
             else
                 in = same(itemlookup::storedStatus(id), QStringLiteral("OUT"));
-            result = in ? mainwin::dbbookin(0, id) : mainwin::dbbookout(0, id, extendUnasked);
+            result = in ? dbbookin(p, 0, id) : dbbookout(p, 0, id, extendUnasked);
             if (ids.size() > 1 && QCoreApplication::instance())
                 yielding::yield();
         }
-        resetbookingscreen();
+        resetbookingscreen(p);
     }
     if (prefBool("multiitem"))
-        MainMod::getuseritemscurrent(m.userid()->text().trimmed(), m.ListBox9());
+        MainMod::getuseritemscurrent(p.userid->text().trimmed(), p.ListBox9);
     m.itempic = QPixmap();
     if (m.dispctrl == main::PlainBooking && result)
-        setText(m.dueback(), QString());
-    setText(m.BookQuantity(), QString());
+        setText(p.dueback, QString());
+    setText(p.BookQuantity, QString());
 }
 
-void multiitemmodeendbatch()
+void multiitemmodeendbatch() { multiitemmodeendbatch(bookingpage::current()); }
+
+void multiitemmodeendbatch(Page &p)
 {
-    main &m = win();
+    main &m = p.window;
     try {
-        if (bookingpage::Page *page = bookingpage::Page::of(m))
-            page->batchOpen = false;
+        p.batchOpen = false;
         const char *const keys[] = {"receipt", "PrintInvoice", "PrintAddressNote"};
         for (int type = 0; type < 3; ++type) {
             pause10ms();
             if (prefBool(keys[type]))
                 shippinglabel(type);
         }
-        setText(m.itemid(), QString());
-        setText(m.userid(), QString());
-        if (m.ListBox9())
-            m.ListBox9()->DeleteAllRows();
-        setText(m.copycat(0), QString());
-        setText(m.copycat(2), QString());
+        setText(p.itemid, QString());
+        setText(p.userid, QString());
+        if (p.ListBox9)
+            p.ListBox9->DeleteAllRows();
+        setText(p.copycat[0], QString());
+        setText(p.copycat[2], QString());
         m.userpic = QPixmap();
         m.itempic = QPixmap();
-        advanceTransactionNumber();
+        advanceTransactionNumber(p);
         m.QWidget::update();
-        if (m.Canvas13())
-            m.Canvas13()->update();
-        if (m.Canvas17())
-            m.Canvas17()->update();
-        focus(m.userid());
+        if (p.Canvas13)
+            p.Canvas13->update();
+        if (p.Canvas17)
+            p.Canvas17->update();
+        focus(p.userid);
     } catch (...) {
         reportCaught("multiitemmodeendbatch");
     }
@@ -1048,11 +1055,12 @@ void multiitemmodeendbatch()
 
 void shippinglabel(int type)
 {
-    main &m = win();
+    Page &p = bookingpage::current();
+    main &m = p.window;
     // The page's fields show what the document is for, as the layout's
     // custom values.
-    const QString customer = m.userid()->text().trimmed();
-    const QString transaction = m.transactionid()->text().mid(15).trimmed();
+    const QString customer = p.userid->text().trimmed();
+    const QString transaction = p.transactionid->text().mid(15).trimmed();
     setText(m.labstart(3), customer);
     setText(m.labstart(2), transaction);
     printrun::printTransactionDocument(type, customer, transaction);
@@ -1071,7 +1079,7 @@ namespace bookingpage {
 
 using mainwin::main;
 
-Page::Page(main &w)
+Page::Page(main &w, bool connected)
     : QObject(&w),
       window(w),
       itemid(w.itemid()),
@@ -1089,18 +1097,34 @@ Page::Page(main &w)
       Canvas17(w.Canvas17()),
       Canvas18(w.Canvas18()),
       recordBrowseNext(w.recordBrowseNext()),
-      recordBrowsePrev(w.recordBrowsePrev())
+      recordBrowsePrev(w.recordBrowsePrev()),
+      recordBrowseLbl(w.recordBrowseLbl()),
+      Toplabel(w.Toplabel()),
+      TabPanel1(w.TabPanel1()),
+      due(w.due()),
+      bookquancan(w.bookquancan()),
+      transactionid(w.transactionid()),
+      ItemStatus(w.ItemStatus()),
+      StaticText18(w.StaticText18()),
+      comment(w.comment()),
+      comment1(w.comment1()),
+      ListBox9(w.ListBox9()),
+      ScreenText{w.ScreenText(0), w.ScreenText(1), w.ScreenText(2), w.ScreenText(3)}
 {
     setObjectName(QStringLiteral("bookingPage"));
+    for (int i : {0, 2, 3, 4, 12})
+        copycat[i] = w.copycat(i);
+    if (!connected)
+        return;
     // A key the page takes goes no further; a failure in a handler is said
     // and the key is left to the field.
-    auto keys = [this](kinds::TextField *field, bool (*handler)(const QString &), const char *name) {
+    auto keys = [this](kinds::TextField *field, bool (*handler)(Page &, const QString &), const char *name) {
         if (!field)
             return;
-        connect(field, &kinds::TextField::KeyDown, this, [handler, name](const QString &key, bool *handled) {
+        connect(field, &kinds::TextField::KeyDown, this, [this, handler, name](const QString &key, bool *handled) {
             bool taken = false;
             try {
-                taken = handler(key);
+                taken = handler(*this, key);
             } catch (...) {
                 mainwin::reportCaught(name);
             }
@@ -1116,7 +1140,7 @@ Page::Page(main &w)
                              static_cast<QLineEdit *>(dueback), static_cast<QLineEdit *>(BookQuantity)})
         keepFieldFrames(field);
     if (userid)
-        connect(userid, &kinds::TextField::GotFocus, this, [] { mainwin::endOpenBatch(); });
+        connect(userid, &kinds::TextField::GotFocus, this, [this] { mainwin::endOpenBatch(*this); });
     // The current items list is emptied after each booking and filled
     // again at the next look-up, mostly with the rows it showed before. Its
     // cells' colours (the details pages' row colours: a tint by the row's
@@ -1124,23 +1148,23 @@ Page::Page(main &w)
     // cell alone, so each cell is drawn once and copied after.
     // Its scroll bars, hidden when it is emptied and shown at the fill, and
     // its heading, repainted with it, are copied from their pictures too.
-    if (kinds::Listbox *list = w.ListBox9()) {
+    if (kinds::Listbox *list = ListBox9) {
         list->setCellPicturesKept(true);
         bookingpage::keepScrollBarPictures(list);
         bookingpage::keepHeadingPictures(list->horizontalHeader());
     }
 
-    auto released = [this](ButtonBox *button, void (*handler)()) {
+    auto released = [this](ButtonBox *button, void (*handler)(Page &)) {
         if (button)
-            connect(button, &ButtonBox::MouseUp, this, handler);
+            connect(button, &ButtonBox::MouseUp, this, [this, handler] { handler(*this); });
     };
-    released(BookingBox, mainwin::processbookinout);
-    released(BookingBox1, mainwin::multiitemmodeendbatch);
+    released(BookingBox, [](Page &p) { mainwin::processbookinout(p, false); });
+    released(BookingBox1, [](Page &p) { mainwin::multiitemmodeendbatch(p); });
     released(BookingBox2, mainwin::clearScreen);
 
-    auto pressed = [this](ButtonBox *button, void (*handler)()) {
+    auto pressed = [this](ButtonBox *button, void (*handler)(Page &)) {
         if (button)
-            connect(button, &ButtonBox::Action, this, handler);
+            connect(button, &ButtonBox::Action, this, [this, handler] { handler(*this); });
     };
     pressed(Canvas3, mainwin::pickUserOrMaster);
     pressed(Canvas14, mainwin::pickItem);
@@ -1150,16 +1174,16 @@ Page::Page(main &w)
     for (int i = 0; i < 2; ++i)
         w.withControl(QStringLiteral("CalBlock1"), i, [this](QObject *o) {
             if (auto *cal = qobject_cast<CalBlock *>(o))
-                connect(cal, &CalBlock::DateMade, this, [cal] { mainwin::calendarDateMade(cal); });
+                connect(cal, &CalBlock::DateMade, this, [this, cal] { mainwin::calendarDateMade(*this, cal); });
         });
 
     for (int i = 0; i < 2; ++i) {
         Canvas *panel = Canvas10[i];
         if (!panel)
             continue;
-        connect(panel, &Canvas::Paint, this, [panel, i](QPainter *g) {
+        connect(panel, &Canvas::Paint, this, [this, panel, i](QPainter *g) {
             if (g)
-                mainwin::paintCanvas10(*g, panel, i);
+                mainwin::paintCanvas10(*this, *g, panel, i);
         });
         // The panels take their own presses.
         connect(panel, &Canvas::MouseDown, this, [](int, int, bool *accept) {
@@ -1188,8 +1212,8 @@ Page::Page(main &w)
     auto browseWith = [this](kinds::PopupArrow *arrow, int step) {
         if (!arrow)
             return;
-        connect(arrow, &Canvas::MouseDown, this, [step](int, int, bool *accept) {
-            mainwin::browse(step);
+        connect(arrow, &Canvas::MouseDown, this, [this, step](int, int, bool *accept) {
+            mainwin::browse(*this, step);
             if (accept)
                 *accept = false;
         });
@@ -1198,6 +1222,26 @@ Page::Page(main &w)
     browseWith(recordBrowsePrev, -1);
 }
 
+void Page::ShownPricing::clear()
+{
+    price.clear();
+    discount.clear();
+    tax.clear();
+}
+
 Page *Page::of(const main &w) { return w.findChild<Page *>(QStringLiteral("bookingPage"), Qt::FindDirectChildrenOnly); }
+
+Page &current()
+{
+    main &w = mainwin::instance();
+    if (Page *page = Page::of(w))
+        return *page;
+    // Where the application installs the page, it is made with its
+    // controls, which a lookup makes.
+    w.itemid();
+    if (Page *page = Page::of(w))
+        return *page;
+    return *new Page(w, false);
+}
 
 } // namespace bookingpage

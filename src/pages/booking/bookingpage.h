@@ -23,6 +23,9 @@ class QPainter;
 class QSize;
 
 namespace kinds {
+class Label;
+class Listbox;
+class PagePanel;
 class PopupArrow;
 class TextField;
 }
@@ -35,6 +38,9 @@ class BatchPage;
 }
 namespace pickers {
 class BookingLookups;
+}
+namespace bookingpage {
+class Page;
 }
 
 namespace mainwin {
@@ -54,16 +60,21 @@ pickers::BookingLookups &pageLookups();
 // Arranges the page for the booking mode (or opens a new user or item when
 // there are none yet).
 void bookingsetup();
+// The entry points below without a page take the main window's
+// (bookingpage::current()).
 // Clears the page for the next booking; keeps the user in a multi-item
 // transaction and advances the transaction number otherwise.
+void resetbookingscreen(bookingpage::Page &page);
 void resetbookingscreen();
 // Checks the two ids and runs the booking the action, the status and the
 // quantity panel call for.
 void processbookinout();
 // The same, its book-outs extending an item already out without asking.
+void processbookinout(bookingpage::Page &page, bool extendUnasked);
 void processbookinout(bool extendUnasked);
 // Ends a multi-item transaction: its documents, the page cleared, the next
 // transaction number.
+void multiitemmodeendbatch(bookingpage::Page &page);
 void multiitemmodeendbatch();
 // Prints a transaction document: 0 "Shipping Receipt", 1 "Invoice",
 // 2 "Address Label", 3 "Quotation"; any other type the layout last named.
@@ -76,6 +87,7 @@ using printrun::transactionDocument;
 using pos::nextTransactionCounter;
 // Advances "dispnumbody" and shows the number in transactionid. False (and
 // a message) when the counter cannot be advanced.
+bool advanceTransactionNumber(bookingpage::Page &page);
 bool advanceTransactionNumber();
 
 // True in a multi-item transaction: "multiitem", or the booking modes with
@@ -94,12 +106,19 @@ QList<PanelLine> instructionLines(const QString &action, bool dueShown, datastor
 namespace bookingpage {
 
 // The booking page over the window that hosts it: its controls, named as
-// the window's table names them (null where an edition lacks one), each
-// connected to the page's handler of its event.
+// the window's table names them (null where an edition lacks one), found
+// once when the page is made, each connected to the page's handler of its
+// event. The page's handlers reach the controls through these members, not
+// through the window's accessors, which look a control up by name on every
+// call.
 class Page : public QObject {
     Q_OBJECT
 public:
-    explicit Page(mainwin::main &w);
+    // connected: the controls' events run the page's handlers. A window
+    // whose application installs no handlers (the record layer's tests)
+    // gets an unconnected page the first time a public entry point of the
+    // page is called (current()).
+    explicit Page(mainwin::main &w, bool connected = true);
     // The page of a window, or nullptr before installBookingPage.
     static Page *of(const mainwin::main &w);
 
@@ -122,13 +141,47 @@ public:
     Canvas *const Canvas13;
     Canvas *const Canvas17;
     Canvas *const Canvas18;
-    // The browse arrows of a multi-pick.
+    // The browse arrows of a multi-pick and the place they show.
     kinds::PopupArrow *const recordBrowseNext;
     kinds::PopupArrow *const recordBrowsePrev;
+    kinds::Label *const recordBrowseLbl;
+    // The window's heading (its text names the page's action) and the
+    // window's page panel (value 1 is this page).
+    kinds::Label *const Toplabel;
+    kinds::PagePanel *const TabPanel1;
+    // The due-back group and the quantity panel.
+    Canvas *const due;
+    Canvas *const bookquancan;
+    kinds::Label *const transactionid;
+    kinds::Label *const ItemStatus;
+    kinds::Label *const StaticText18;
+    kinds::Label *const comment;
+    kinds::Label *const comment1;
+    // The user's current items.
+    kinds::Listbox *const ListBox9;
+    // The captions of the user, item, quantity and due-back fields.
+    kinds::Label *const ScreenText[4];
+    // The members of the summary labels the page writes (0, the user's
+    // name; 2; 3, the item's description; 4; 12, the user's details). The
+    // set's other members belong to other pages and stay null here.
+    kinds::Label *copycat[13] = {};
+
+    // The price, discount and tax the item look-up worked out for the item
+    // shown, which that item's booking carries; a handheld batch puts its
+    // discount in before each look-up.
+    struct ShownPricing {
+        QString price, discount, tax;
+        void clear();
+    } pricing;
 
     // A book-out reached its stock check since the multi-item transaction
     // last ended: focusing the user field or the user picker ends it first.
     bool batchOpen = false;
 };
+
+// The main window's booking page: the one installBookingPage made, else
+// (no handlers installed) an unconnected one made now. Makes the window
+// and the page's controls when needed.
+Page &current();
 
 } // namespace bookingpage

@@ -23,23 +23,25 @@ bool AskTheOperator::ask(const QString &question, const QString &title)
     return datastore::yesnobox(question, title, &m_window);
 }
 
-datastore::BookingRequest pageBookingRequest(int where, const QString &itemid)
+using bookingpage::Page;
+
+datastore::BookingRequest pageBookingRequest(Page &p, int where, const QString &itemid)
 {
-    main &w = instance();
+    const main &w = p.window;
     datastore::BookingRequest r;
     r.where = where;
-    r.userid = w.userid()->text();
-    r.itemid = itemid.isEmpty() ? w.itemid()->text() : itemid;
-    r.username = w.copycat(0)->text();
-    r.usercomment = w.comment()->text();
-    r.itemcomment = w.comment1()->text();
-    r.quantity = w.BookQuantity()->text();
-    const QWidget *panel = w.bookquancan();
+    r.userid = p.userid->text();
+    r.itemid = itemid.isEmpty() ? p.itemid->text() : itemid;
+    r.username = p.copycat[0]->text();
+    r.usercomment = p.comment->text();
+    r.itemcomment = p.comment1->text();
+    r.quantity = p.BookQuantity->text();
+    const QWidget *panel = p.bookquancan;
     r.quantityPanel = panel && !panel->isHidden();
-    r.dueback = w.dueback()->text();
-    r.price = w.pricing.price;
-    r.discount = w.pricing.discount;
-    r.tax = w.pricing.tax;
+    r.dueback = p.dueback->text();
+    r.price = p.pricing.price;
+    r.discount = p.pricing.discount;
+    r.tax = p.pricing.tax;
     r.batchMoment = w.imposcre == 1;
     r.quote = w.dispctrl == main::QuotePage;
     r.extramode = w.extramode;
@@ -48,110 +50,125 @@ datastore::BookingRequest pageBookingRequest(int where, const QString &itemid)
 
 namespace {
 
-void showNotice(const QString &caption)
+void showNotice(Page &p, const QString &caption)
 {
     booking *notice = booking::instance();
     notice->setCaption(caption);
     notice->Timer1()->setSingleShot(true);
-    notice->placeOver(instance().screenWidget());
+    notice->placeOver(&p.window);
     notice->show();
     notice->repaint();
 }
 
 } // namespace
 
-void showBookingOutcome(const datastore::BookingOutcome &o)
+void showBookingOutcome(Page &p, const datastore::BookingOutcome &o)
 {
-    main &w = instance();
     if (o.userid)
-        w.userid()->setText(*o.userid);
+        p.userid->setText(*o.userid);
     if (o.itemid)
-        w.itemid()->setText(*o.itemid);
+        p.itemid->setText(*o.itemid);
     if (o.quantity)
-        w.BookQuantity()->setText(*o.quantity);
+        p.BookQuantity->setText(*o.quantity);
+    // The location's name is shown on the location's details page, another
+    // page of the window.
     if (o.locationName)
-        w.Itemfield(2)->setText(*o.locationName);
-    if (!o.refreshUser.isEmpty() && w.userid()->text() == o.refreshUser)
-        MainMod::lookupuser(0);
+        p.window.Itemfield(2)->setText(*o.locationName);
+    if (!o.refreshUser.isEmpty() && p.userid->text() == o.refreshUser)
+        MainMod::lookupuser(p, 0);
     else if (o.username)
-        w.copycat(0)->setText(*o.username);
+        p.copycat[0]->setText(*o.username);
     for (const QString &m : o.messages)
         ui::msgbox(m);
     if (o.batchOpened)
-        if (bookingpage::Page *page = bookingpage::Page::of(w))
-            page->batchOpen = true;
+        p.batchOpen = true;
     if (o.resetPage)
-        resetbookingscreen();
+        resetbookingscreen(p);
     switch (o.focus) {
     case datastore::BookingOutcome::Focus::User:
-        w.userid()->setFocus();
+        p.userid->setFocus();
         break;
     case datastore::BookingOutcome::Focus::Item:
-        w.itemid()->setFocus();
+        p.itemid->setFocus();
         break;
     case datastore::BookingOutcome::Focus::None:
         break;
     }
     for (const QString &n : o.notices)
-        showNotice(n);
+        showNotice(p, n);
 }
 
-datastore::BookingOutcome pageBookOut(int where, const QString &itemid, bool extendUnasked)
+datastore::BookingOutcome pageBookOut(Page &p, int where, const QString &itemid, bool extendUnasked)
 {
-    AskTheOperator ask(instance());
-    datastore::BookingRequest r = pageBookingRequest(where, itemid);
+    AskTheOperator ask(p.window);
+    datastore::BookingRequest r = pageBookingRequest(p, where, itemid);
     r.extendUnasked = extendUnasked;
     const datastore::BookingOutcome o = datastore::bookout(r, ask);
-    showBookingOutcome(o);
+    showBookingOutcome(p, o);
     return o;
+}
+
+bool dbbookout(Page &p, int where, const QString &itemid, bool extendUnasked)
+{
+    return pageBookOut(p, where, itemid, extendUnasked).done;
 }
 
 bool dbbookout(int where, const QString &itemid, bool extendUnasked)
 {
-    return pageBookOut(where, itemid, extendUnasked).done;
+    return dbbookout(bookingpage::current(), where, itemid, extendUnasked);
 }
 
-bool dbbookin(int where, const QString &itemid)
+bool dbbookin(Page &p, int where, const QString &itemid)
 {
-    AskTheOperator ask(instance());
-    const datastore::BookingOutcome o = datastore::bookin(pageBookingRequest(where, itemid), ask);
-    showBookingOutcome(o);
+    AskTheOperator ask(p.window);
+    const datastore::BookingOutcome o = datastore::bookin(pageBookingRequest(p, where, itemid), ask);
+    showBookingOutcome(p, o);
     return o.done;
 }
 
-bool dbbookallin(const QString &userid)
+bool dbbookin(int where, const QString &itemid) { return dbbookin(bookingpage::current(), where, itemid); }
+
+bool dbbookallin(Page &p, const QString &userid)
 {
-    AskTheOperator ask(instance());
-    datastore::BookingRequest r = pageBookingRequest(0);
+    AskTheOperator ask(p.window);
+    datastore::BookingRequest r = pageBookingRequest(p, 0);
     r.userid = userid;
     const datastore::BookingOutcome o = datastore::bookallin(r, ask);
-    showBookingOutcome(o);
+    showBookingOutcome(p, o);
     return o.done;
 }
 
-bool dbreserve(const QString &datetext)
+bool dbreserve(Page &p, const QString &datetext)
 {
-    AskTheOperator ask(instance());
-    const datastore::BookingOutcome o = datastore::reserve(pageBookingRequest(0), datetext, ask);
-    showBookingOutcome(o);
+    AskTheOperator ask(p.window);
+    const datastore::BookingOutcome o = datastore::reserve(pageBookingRequest(p, 0), datetext, ask);
+    showBookingOutcome(p, o);
     return o.done;
 }
 
-bool dbcancelreserveitem()
+bool dbreserve(const QString &datetext) { return dbreserve(bookingpage::current(), datetext); }
+
+bool dbcancelreserveitem(Page &p)
 {
-    const datastore::BookingOutcome o = datastore::cancelreservation(pageBookingRequest(0));
-    showBookingOutcome(o);
+    const datastore::BookingOutcome o = datastore::cancelreservation(pageBookingRequest(p, 0));
+    showBookingOutcome(p, o);
     return o.done;
 }
 
-bool dbchangelocation()
+bool dbcancelreserveitem() { return dbcancelreserveitem(bookingpage::current()); }
+
+bool dbchangelocation(Page &p)
 {
-    const datastore::BookingOutcome o = datastore::changelocation(pageBookingRequest(0));
-    showBookingOutcome(o);
+    const datastore::BookingOutcome o = datastore::changelocation(pageBookingRequest(p, 0));
+    showBookingOutcome(p, o);
     return o.done;
 }
 
-bool dbextendall(const QString &userId)
+bool dbchangelocation() { return dbchangelocation(bookingpage::current()); }
+
+bool dbextendall(const QString &userId) { return dbextendall(bookingpage::current(), userId); }
+
+bool dbextendall(Page &p, const QString &userId)
 {
     bool last = false;
     databaseutils::DbHandle db;
@@ -175,13 +192,12 @@ bool dbextendall(const QString &userId)
         lookuputil::close(rs);
         lookuputil::close(db);
 
-        auto &m = instance();
         // The last field is the empty one after the final line end.
         ids << QString();
         for (const QString &id : ids) {
-            m.itemid()->setText(id);
-            if (!m.itemid()->text().isEmpty())
-                last = dbbookout(0, QString(), true);
+            p.itemid->setText(id);
+            if (!p.itemid->text().isEmpty())
+                last = dbbookout(p, 0, QString(), true);
             lookuputil::yield();
         }
         return last;
@@ -197,18 +213,20 @@ namespace MainMod {
 
 namespace lu = lookuputil;
 
-bool lookupuser(int mode)
+bool lookupuser(int mode) { return lookupuser(bookingpage::current(), mode); }
+
+bool lookupuser(bookingpage::Page &p, int mode)
 {
-    mainwin::main &m = mainwin::instance();
-    m.copycat(0)->clear();
+    mainwin::main &m = p.window;
+    p.copycat[0]->clear();
     if (mode == 1)
-        m.userid()->setText(datastore::pointofsale()->poscustomer());
-    if (!((mode == 1 || !m.userid()->text().isEmpty()) && !m.lookingUp)) {
+        p.userid->setText(datastore::pointofsale()->poscustomer());
+    if (!((mode == 1 || !p.userid->text().isEmpty()) && !m.lookingUp)) {
         m.lookingUp = false;
         return true;
     }
     const lu::InLookup busy(m.lookingUp);
-    const QString userId = m.userid()->text();
+    const QString userId = p.userid->text();
     try {
         const userlookup::UserRecord user = userlookup::find(userId, mode == 0);
         if (!user.opened) {
@@ -221,10 +239,10 @@ bool lookupuser(int mode)
             return false;
         }
         const QStringList &f = user.fields;
-        m.copycat(0)->setText(user.name);
+        p.copycat[0]->setText(user.name);
         QString visible = user.name;
         visible.replace(QChar(8), QLatin1Char(' '));
-        m.copycat(12)->setText(visible);
+        p.copycat[12]->setText(visible);
         if (mode == 1) {
             const QChar cr(13);
             datastore::pointofsale()->posCustomerAddress(f[1] + QLatin1Char(' ') + f[2] + QLatin1Char(' ') + f[3] + cr +
@@ -237,16 +255,16 @@ bool lookupuser(int mode)
             // Repainted only when it shows another picture.
             const qint64 before = m.userpic.cacheKey();
             m.userpic = QPixmap::fromImage(user.picture);
-            if (QWidget *canvas = m.Canvas13(); canvas && m.userpic.cacheKey() != before)
+            if (QWidget *canvas = p.Canvas13; canvas && m.userpic.cacheKey() != before)
                 canvas->update();
         }
 
-        getuseritemscurrent(userId, m.ListBox9());
+        getuseritemscurrent(userId, p.ListBox9);
 
         // The user's comment shows unless the overdue warning takes its place.
-        m.comment()->setText(user.comment);
+        p.comment->setText(user.comment);
         if (userlookup::holdsOverdue(userId, lu::now()))
-            m.comment()->setText(QStringLiteral("This user has overdue items"));
+            p.comment->setText(QStringLiteral("This user has overdue items"));
         return true;
     } catch (...) {
         // Not "no such user": the look-up could not be made.

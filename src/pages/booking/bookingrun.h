@@ -7,6 +7,10 @@
 
 class QWidget;
 
+namespace bookingpage {
+class Page;
+}
+
 namespace mainwin {
 
 // Asks the booking's questions through the UI service, the question window
@@ -23,25 +27,31 @@ private:
 // The booking the page's controls describe. where: -1 a handheld batch, 0
 // the booking page, in booking mode 8 the row of the point-of-sale list. An
 // empty item id takes the page's item field.
-datastore::BookingRequest pageBookingRequest(int where, const QString &itemid = {});
+datastore::BookingRequest pageBookingRequest(bookingpage::Page &page, int where, const QString &itemid = {});
 
 // Shows what a booking handed back on the page.
-void showBookingOutcome(const datastore::BookingOutcome &outcome);
+void showBookingOutcome(bookingpage::Page &page, const datastore::BookingOutcome &outcome);
 
 // The page's book-out, book-in and book-all-in: the request from the page,
 // the questions to the operator, the outcome shown. True when the booking
-// was made (book all in: the last one).
+// was made (book all in: the last one). Those without a page take the main
+// window's (bookingpage::current()).
+bool dbbookout(bookingpage::Page &page, int where, const QString &itemid, bool extendUnasked = false);
 bool dbbookout(int where, const QString &itemid, bool extendUnasked = false);
 // The page's book-out, its outcome handed back once shown.
-datastore::BookingOutcome pageBookOut(int where, const QString &itemid, bool extendUnasked);
+datastore::BookingOutcome pageBookOut(bookingpage::Page &page, int where, const QString &itemid, bool extendUnasked);
+bool dbbookin(bookingpage::Page &page, int where, const QString &itemid);
 bool dbbookin(int where, const QString &itemid);
-bool dbbookallin(const QString &userid);
+bool dbbookallin(bookingpage::Page &page, const QString &userid);
 
 // The page's reservation, its cancellation and the location move (the
 // location id in the user field): the request from the page, the outcome
 // shown. True when the operation ran to its end.
+bool dbreserve(bookingpage::Page &page, const QString &datetext);
 bool dbreserve(const QString &datetext);
+bool dbcancelreserveitem(bookingpage::Page &page);
 bool dbcancelreserveitem();
+bool dbchangelocation(bookingpage::Page &page);
 bool dbchangelocation();
 
 // Books out once more, through the page's book-out, every item the user
@@ -49,6 +59,7 @@ bool dbchangelocation();
 // whether to extend is answered Yes for the run. The page's user field names
 // the user of the book-outs. The answer of the last book-out, False when none
 // ran. (The page's "+++1".)
+bool dbextendall(bookingpage::Page &page, const QString &userId);
 bool dbextendall(const QString &userId);
 
 } // namespace mainwin
@@ -65,6 +76,7 @@ namespace MainMod {
 // error interrupted the look-up. True when the user was found (overdue items
 // or not), or when the look-up did not run: another look-up was running (the
 // running flag is cleared) or, in mode 0, the user field is empty.
+bool lookupuser(bookingpage::Page &page, int mode);
 bool lookupuser(int mode);
 
 // The booking page's item look-up: an item id scanned, typed or picked
@@ -82,6 +94,7 @@ bool lookupuser(int mode);
 // a look-up already running, which clears the running flag); False when no
 // item has the id, when its discount would make the tax negative (mode 0
 // says so), or when the look-up failed.
+bool lookupitem(bookingpage::Page &page, int mode, const QString &itemId);
 bool lookupitem(int mode, const QString &itemId);
 
 } // namespace MainMod

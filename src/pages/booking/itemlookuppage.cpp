@@ -1,6 +1,7 @@
 // The booking page's item look-up: the item's record (itemlookup::find)
 // written into the page's fields.
 #include "pages/booking/bookingrun.h"
+#include "pages/booking/bookingpage.h"
 
 #include "state/runstate.h"
 #include "mainwindow/kinds.h"
@@ -23,7 +24,7 @@ namespace {
 bool contains(const QString &text, const QString &part) { return text.contains(part, Qt::CaseInsensitive); }
 
 // The booking decision and the availability text (mode 0 writes the page).
-void decide(mainwin::main &m, int mode, const QString &status, int quantity, const QString &stockText)
+void decide(bookingpage::Page &p, int mode, const QString &status, int quantity, const QString &stockText)
 {
     const QString item = init::data1title;
     const datastore::BookingMode bookingmode = datastore::bookingMode();
@@ -35,45 +36,45 @@ void decide(mainwin::main &m, int mode, const QString &status, int quantity, con
 
     if (bookingmode == datastore::BookingMode::TicketMatch) {
         if (lu::same(status, QStringLiteral("OUT")) || lu::same(status, QStringLiteral("SCANNED"))) {
-            m.ItemStatus()->setText(QStringLiteral("This ") + item + QStringLiteral(" is ALREADY SCANNED"));
-            m.comment1()->setText(QStringLiteral("CHECK TICKET"));
+            p.ItemStatus->setText(QStringLiteral("This ") + item + QStringLiteral(" is ALREADY SCANNED"));
+            p.comment1->setText(QStringLiteral("CHECK TICKET"));
         } else {
-            m.ItemStatus()->setText(QStringLiteral("This ") + item + QStringLiteral(" is VALID"));
-            m.comment1()->setText(QStringLiteral("OK TO ACCEPT"));
+            p.ItemStatus->setText(QStringLiteral("This ") + item + QStringLiteral(" is VALID"));
+            p.comment1->setText(QStringLiteral("OK TO ACCEPT"));
         }
     } else if (mode == 0) {
-        const QString top = m.Toplabel()->text();
-        ButtonBox *box = m.BookingBox();
+        const QString top = p.Toplabel->text();
+        ButtonBox *box = p.BookingBox;
         if (contains(top, QStringLiteral("Reserve"))) {
             if (!status.isEmpty())
-                m.ItemStatus()->setText(statusLine);
+                p.ItemStatus->setText(statusLine);
             box->setCaption(QStringLiteral("Reserve ") + item);
         } else if (contains(top, QStringLiteral("Reservation"))) {
             if (!status.isEmpty())
-                m.ItemStatus()->setText(statusLine);
+                p.ItemStatus->setText(statusLine);
             box->setCaption(QStringLiteral("Cancel Reserve"));
         } else if (contains(top, QStringLiteral("Component")) ||
                    (!init::data3title.isEmpty() && contains(top, init::data3title))) {
             // Component and location screens keep what they show.
         } else if (status.isEmpty()) {
-            m.ItemStatus()->clear();
+            p.ItemStatus->clear();
             box->setCaption(initialCaption);
         } else if (batch && lu::same(top, QStringLiteral("Book Out"))) {
             if (quantity < 1) {
-                m.ItemStatus()->setText(QStringLiteral("None of this ") + item + QStringLiteral(" available "));
+                p.ItemStatus->setText(QStringLiteral("None of this ") + item + QStringLiteral(" available "));
                 ui::msgbox(QStringLiteral("You cannot book this out as there are none available"));
                 box->setEnabled(false);
             } else {
-                m.ItemStatus()->setText(QStringLiteral("More of this ") + item + QStringLiteral(" available "));
+                p.ItemStatus->setText(QStringLiteral("More of this ") + item + QStringLiteral(" available "));
                 box->setEnabled(true);
             }
             box->setCaption(QStringLiteral("Book Out"));
         } else if (batch && lu::same(top, QStringLiteral("Book In"))) {
-            m.ItemStatus()->clear();
+            p.ItemStatus->clear();
             box->setCaption(QStringLiteral("Book In"));
-            m.BookQuantity()->setText(QStringLiteral("1"));
+            p.BookQuantity->setText(QStringLiteral("1"));
         } else {
-            m.ItemStatus()->setText(statusLine);
+            p.ItemStatus->setText(statusLine);
             if (lu::same(status, QStringLiteral("OUT")))
                 box->setCaption(QStringLiteral("Book In"));
             else if (lu::same(status, QStringLiteral("IN")))
@@ -85,16 +86,16 @@ void decide(mainwin::main &m, int mode, const QString &status, int quantity, con
 
     if (batch) {
         if (mode == 0)
-            m.StaticText18()->setText(stockText.isEmpty() ? QStringLiteral("1 available")
+            p.StaticText18->setText(stockText.isEmpty() ? QStringLiteral("1 available")
                                                           : stockText + QStringLiteral(" available"));
-        m.BookQuantity()->setText(QStringLiteral("1"));
+        p.BookQuantity->setText(QStringLiteral("1"));
     } else if (mode == 0) {
-        m.StaticText18()->clear();
+        p.StaticText18->clear();
     }
 }
 
 // The due-back date and the overdue note.
-void duedate(mainwin::main &m, int mode, const QString &status, const QString &dueField)
+void duedate(bookingpage::Page &p, int mode, const QString &status, const QString &dueField)
 {
     const bool notOnLoan = status.isEmpty() || lu::same(status, QStringLiteral("IN")) ||
                            lu::same(status, QStringLiteral("NEW"));
@@ -105,44 +106,46 @@ void duedate(mainwin::main &m, int mode, const QString &status, const QString &d
             bool timed = false;
             const QDateTime due = itemlookup::proposeddue(now, lu::pref(QStringLiteral("loanperiod")),
                                                           lu::prefInt(QStringLiteral("loanoptions")), true, &timed);
-            m.dueback()->setText(itemlookup::duebacktext(due, timed));
+            p.dueback->setText(itemlookup::duebacktext(due, timed));
         } else {
-            m.dueback()->clear();
+            p.dueback->clear();
         }
         return;
     }
     const auto due = itemlookup::storeddue(dueField);
-    if (mode == 0 && !contains(m.Toplabel()->text(), QStringLiteral("Reserve")))
-        m.dueback()->setText(due ? datastore::bookingforms::shortdate(*due) : QString());
+    if (mode == 0 && !contains(p.Toplabel->text(), QStringLiteral("Reserve")))
+        p.dueback->setText(due ? datastore::bookingforms::shortdate(*due) : QString());
     // An item is due back by the end of its due day.
     if (due && now.date() > *due && mode == 0)
-        m.comment1()->setText(QStringLiteral("This ") + init::data1title + QStringLiteral(" is overdue"));
+        p.comment1->setText(QStringLiteral("This ") + init::data1title + QStringLiteral(" is overdue"));
 }
 
 // Stock control, mode 0: the quantity panel.
-void quantitypanel(mainwin::main &m)
+void quantitypanel(bookingpage::Page &p)
 {
     const datastore::BookingMode bookingmode = datastore::bookingMode();
-    const bool show = (!m.StaticText18()->text().isEmpty() || bookingmode == datastore::BookingMode::DespatchWithSerialNumbers) && bookingmode != datastore::BookingMode::OperationManager;
+    const bool show = (!p.StaticText18->text().isEmpty() || bookingmode == datastore::BookingMode::DespatchWithSerialNumbers) && bookingmode != datastore::BookingMode::OperationManager;
     if (show)
-        m.bookquancan()->setVisible(true);
+        p.bookquancan->setVisible(true);
     else if (bookingmode != datastore::BookingMode::ProcessManager)
-        m.bookquancan()->setVisible(false);
+        p.bookquancan->setVisible(false);
 }
 
 } // namespace
 
-bool lookupitem(int mode, const QString &itemIdArg)
-{
-    mainwin::main &m = mainwin::instance();
-    m.copycat(3)->clear();
-    m.BookingBox()->setEnabled(true);
+bool lookupitem(int mode, const QString &itemId) { return lookupitem(bookingpage::current(), mode, itemId); }
 
-    if (m.lookingUp || (itemIdArg.isEmpty() && m.itemid()->text().isEmpty())) {
+bool lookupitem(bookingpage::Page &p, int mode, const QString &itemIdArg)
+{
+    mainwin::main &m = p.window;
+    p.copycat[3]->clear();
+    p.BookingBox->setEnabled(true);
+
+    if (m.lookingUp || (itemIdArg.isEmpty() && p.itemid->text().isEmpty())) {
         m.lookingUp = false;
         return true;
     }
-    const QString itemId = itemIdArg.isEmpty() ? m.itemid()->text() : itemIdArg;
+    const QString itemId = itemIdArg.isEmpty() ? p.itemid->text() : itemIdArg;
     const lu::InLookup busy(m.lookingUp);
     try {
         const itemlookup::ItemRecord item = itemlookup::find(itemId, mode == 0);
@@ -153,9 +156,9 @@ bool lookupitem(int mode, const QString &itemIdArg)
         }
 
         auto f = [&item](int n) { return item.field(n); };
-        const itemlookup::Pricing p =
-            itemlookup::pricing(f(31), f(32), lu::pref(QStringLiteral("vatrate")), m.imposcre == 1, m.pricing.discount);
-        if (p.taxAmount < -0.005) {
+        const itemlookup::Pricing priced =
+            itemlookup::pricing(f(31), f(32), lu::pref(QStringLiteral("vatrate")), m.imposcre == 1, p.pricing.discount);
+        if (priced.taxAmount < -0.005) {
             // A discount larger than the price would book a negative tax.
             if (mode == 0)
                 ui::msgbox(QStringLiteral("The discount of this ") + init::data1title +
@@ -163,20 +166,20 @@ bool lookupitem(int mode, const QString &itemIdArg)
                            QStringLiteral("). Correct the price before booking it."));
             return false;
         }
-        m.pricing.discount = p.discount;
-        m.pricing.price = p.price;
-        m.pricing.tax = p.tax;
+        p.pricing.discount = priced.discount;
+        p.pricing.price = priced.price;
+        p.pricing.tax = priced.tax;
 
         if (mode == 0)
-            m.copycat(3)->setText(f(4) + QStringLiteral(" ") + f(1) + QStringLiteral(", ") + f(2) +
+            p.copycat[3]->setText(f(4) + QStringLiteral(" ") + f(1) + QStringLiteral(", ") + f(2) +
                                   QStringLiteral(" ") + f(3) + QStringLiteral(", ") + f(5));
-        m.comment1()->setText(f(36));
+        p.comment1->setText(f(36));
 
         const QString stockText = item.stock;
         const int quantity = stockText.isEmpty() ? 1 : int(lu::leadingNumber(stockText));
 
-        decide(m, mode, item.status, quantity, stockText);
-        duedate(m, mode, item.status, item.due);
+        decide(p, mode, item.status, quantity, stockText);
+        duedate(p, mode, item.status, item.due);
         if (mode == 0) {
             if (item.pictureFailed)
                 return false;
@@ -184,9 +187,9 @@ bool lookupitem(int mode, const QString &itemIdArg)
             // one after an item without one leaves the well as it was.
             const qint64 before = m.itempic.cacheKey();
             m.itempic = QPixmap::fromImage(item.picture);
-            if (QWidget *canvas = m.Canvas17(); canvas && m.itempic.cacheKey() != before)
+            if (QWidget *canvas = p.Canvas17; canvas && m.itempic.cacheKey() != before)
                 canvas->update();
-            quantitypanel(m);
+            quantitypanel(p);
         }
         return true;
     } catch (...) {

@@ -21,33 +21,33 @@ namespace {
 // The main window's booking page as the batches drive it.
 class MainWindowPage : public handheld::BatchPage {
 public:
-    static main &m() { return instance(); }
-    void setUser(const QString &id) override { m().userid()->setText(id); }
-    QString user() override { return m().userid()->text(); }
-    void setItem(const QString &id) override { m().itemid()->setText(id); }
-    void setDueback(const QString &text) override { m().dueback()->setText(text); }
+    static bookingpage::Page &p() { return bookingpage::current(); }
+    void setUser(const QString &id) override { p().userid->setText(id); }
+    QString user() override { return p().userid->text(); }
+    void setItem(const QString &id) override { p().itemid->setText(id); }
+    void setDueback(const QString &text) override { p().dueback->setText(text); }
     void setTransaction(const QString &text) override
     {
-        if (m().transactionid())
-            m().transactionid()->setText(text);
+        if (kinds::Label *label = p().transactionid)
+            label->setText(text);
     }
-    QString toplabel() override { return m().Toplabel() ? m().Toplabel()->text() : QString(); }
-    QString itemstatus() override { return m().ItemStatus() ? m().ItemStatus()->text() : QString(); }
+    QString toplabel() override { return p().Toplabel ? p().Toplabel->text() : QString(); }
+    QString itemstatus() override { return p().ItemStatus ? p().ItemStatus->text() : QString(); }
     void setItemstatus(const QString &text) override
     {
-        if (m().ItemStatus())
-            m().ItemStatus()->setText(text);
+        if (kinds::Label *label = p().ItemStatus)
+            label->setText(text);
     }
-    bool lookupitem() override { return MainMod::lookupitem(0, QString()); }
-    void clearPricing() override { m().pricing.clear(); }
-    void setDiscount(const QString &discount) override { m().pricing.discount = discount; }
+    bool lookupitem() override { return MainMod::lookupitem(p(), 0, QString()); }
+    void clearPricing() override { p().pricing.clear(); }
+    void setDiscount(const QString &discount) override { p().pricing.discount = discount; }
     NotFound bookout(bool extendUnasked) override
     {
-        const datastore::BookingOutcome o = pageBookOut(-1, QString(), extendUnasked);
+        const datastore::BookingOutcome o = pageBookOut(p(), -1, QString(), extendUnasked);
         return {o.unknownUser, o.unknownItem};
     }
-    bool bookin() override { return dbbookin(-1, QString()); }
-    void endbatch() override { mainwin::multiitemmodeendbatch(); }
+    bool bookin() override { return dbbookin(p(), -1, QString()); }
+    void endbatch() override { mainwin::multiitemmodeendbatch(p()); }
     bool pickUser() override
     {
         pickers::openPicker(QStringLiteral("halvxuser"), 0, &pageLookups());
