@@ -232,14 +232,6 @@ QPixmap picture(const QString &fileName)
     return pm;
 }
 
-QString linesForDisplay(const QString &text)
-{
-    QString s = text;
-    s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return s;
-}
-
 // ---- Placement ----------------------------------------------------------
 
 void placeSheet(QWidget *sheet, QWidget *parent)

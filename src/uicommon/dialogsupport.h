@@ -14,6 +14,8 @@
 
 #include <utility>
 
+#include "uicommon/uicommon.h"
+
 class QLabel;
 class QTimer;
 class QWidget;
@@ -199,9 +201,8 @@ QTimer *startSingleShot(QObject *parent, const char *name, int ms);
 // loaded on first use and kept for the run. A null pixmap when missing.
 QPixmap picture(const QString &fileName);
 
-// Texts of this program break lines with carriage returns; labels show them
-// as line breaks.
-QString linesForDisplay(const QString &text);
+// The texts' line breaks as labels show them (uicommon.h).
+using uicommon::linesForDisplay;
 
 // Places a sheet at the top edge of its parent, centred horizontally; without
 // a parent, centres it on the primary screen.

@@ -173,6 +173,14 @@ double opacityFor(double transparencyPercent)
     return qBound(0.0, 1.0 - transparencyPercent / 100.0, 1.0);
 }
 
+QString linesForDisplay(const QString &text)
+{
+    QString s = text;
+    s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return s;
+}
+
 QString keyString(const QKeyEvent *e)
 {
     auto code = [](char16_t c) { return QString(QChar(c)); };

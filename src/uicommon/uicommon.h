@@ -62,6 +62,11 @@ void drawLine(QPainter &g, int x1, int y1, int x2, int y2, const QColor &c, int 
 // Opacity for a drawing transparency given in percent (0 opaque, 100 invisible).
 double opacityFor(double transparencyPercent);
 
+// ---- Text --------------------------------------------------------------
+// Texts of this program break lines with carriage returns; labels show them
+// as line breaks.
+QString linesForDisplay(const QString &text);
+
 // ---- Keys --------------------------------------------------------------
 // Control keys as one-character codes: 1 home, 3 enter, 4 end, 8 backspace,
 // 9 tab, 11 page up, 12 page down, 13 return, 25 back-tab (Shift+Tab),
