@@ -83,7 +83,7 @@ bool lookupuser(int mode);
 // becomes the item's record on the page (description, comment, status
 // line, action button, stock availability, quantity panel, due-back date,
 // overdue note and picture), and the price, discount and tax of its next
-// booking are kept in the window's pricing for the page's booking request
+// booking are kept in the page's pricing for its booking request
 // (the look-up starts from the discount already there).
 //
 // Mode 0 is the booking page; any other mode reads the same and sets the
