@@ -5,7 +5,10 @@
 // hidden quantity and due-date groups and the "Book In/Out" button; the
 // instruction panel at the left and the strip with the transaction number
 // along the foot. The page (bookingpage::Page, bookingpage.cpp) takes these
-// controls by their names once the window has made them.
+// controls by their names once the window has made them. The four entry
+// fields declare no events: the page connects their keys and the user
+// field's focus itself, and a declared event would only relay each key and
+// each change of their text to a handler by name that no one may register.
 #include "pages/booking/pagetable.h"
 
 #include "mainwindow/layout/pages.h"
@@ -116,20 +119,18 @@ void itemBlock(LayoutTable &t)
              .with({{"DoubleBuffer", true}})
              .on({"Paint"});
     t << entry("itemid", "Canvas18", 388, 262, 268, "Scan or type the Item ID here then press return")
-             .set("CueText", "Scan or type the ID")
-             .on({"TextChange", "KeyDown"});
+             .set("CueText", "Scan or type the ID");
     t << glassButton("Canvas14", "Canvas18", 368, 262);
     t << text("ScreenText", 1, "Canvas18", 259, 258, 102, 25, "Item ID", AlignRightEdge);
     t << group("due", 259, 500, 267, 29);
     t << text("ScreenText", 3, "due", 264, 502, 76, 15, "Due Back", AlignRightEdge);
-    t << entry("dueback", "due", 366, 503, 150, "Press return to book in or out with this date").on({"KeyDown"});
+    t << entry("dueback", "due", 366, 503, 150, "Press return to book in or out with this date");
     t << glassButton("Canvas15", "due", 346, 503);
     t << text("StaticText18", -1, "Canvas18", 509, 296, 145, 19, "", AlignRightEdge).set("Transparent", true);
     t << group("bookquancan", 259, 467, 405, 29);
     t << text("ScreenText", 2, "bookquancan", 265, 469, 75, 20, "Quantity", AlignRightEdge);
     t << entry("BookQuantity", "bookquancan", 364, 472, 150,
-               "Enter the -quantity to book out or the quantity to book in")
-             .on({"KeyDown"});
+               "Enter the -quantity to book out or the quantity to book in");
 }
 
 void userBlock(LayoutTable &t)
@@ -142,8 +143,7 @@ void userBlock(LayoutTable &t)
     t << text("ScreenText", 0, "Canvas18", 259, 125, 102, 20, "User ID", AlignRightEdge);
     t << glassButton("Canvas3", "Canvas18", 368, 126);
     t << entry("userid", "Canvas18", 388, 126, 268, "Scan or type the ID here then press return")
-             .set("CueText", "Scan or type the ID")
-             .on({"TextChange", "KeyDown", "GotFocus"});
+             .set("CueText", "Scan or type the ID");
     t << control("Canvas", "Canvas13")
              .in("Canvas18")
              .at(260, 157, 100, 63)
