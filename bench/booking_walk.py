@@ -208,7 +208,9 @@ def symbol_at(lib, offset, kinds='bBdD'):
 def kind_of(name):
     if name.startswith(('guard variable for', 'vtable for', 'typeinfo', 'VTT for')) or name.startswith('?'):
         return 'compiler'
-    if re.search(r'\)( const)?::', name) or '{lambda' in name:
+    # A function's own static is named after the function, "f(args)::x";
+    # "(anonymous namespace)::x" is a namespace's value like any other.
+    if re.search(r'\)( const)?::', name.replace('(anonymous namespace)', '{anon}')) or '{lambda' in name:
         return 'local'
     return 'run-wide'
 
