@@ -91,6 +91,15 @@ void setPage(int value)
 
 void setTitle(const QString &text) { setText(win().Toplabel(), text); }
 
+// The booking page's instruction panel words itself from the page title and
+// the due field. Its modes all share the one page, so no page change
+// repaints the panel when the mode changes: each mode asks for it.
+void repaintInstructions()
+{
+    if (QWidget *panel = win().Canvas10(1))
+        panel->update();
+}
+
 void emptySearch() { setText(win().Search(), QString()); }
 
 bool isDetailsPage(int value) { return value == 4 || value == 5 || value == 7; }
@@ -267,6 +276,7 @@ void bookingModeCommand(int code)
     bookingsetup();
     if (code == 60 || code == 63 || code == 64)
         setShown(w.due(), false);
+    repaintInstructions();
 }
 
 // Codes 14-20.
@@ -355,6 +365,7 @@ void bookingSubMode(int code)
         setShown(w.BookingBox2(), false);
         setShown(w.currentListList(), code == 17 || code == 18);
     }
+    repaintInstructions();
 }
 
 void layoutsPage(label::Document &doc)

@@ -46,7 +46,9 @@
 #include "records/openlayout.h"
 #include "pages/editor/editorpage.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QScreen>
 #include <QFileInfo>
 #include <QMenu>
 #include <QProcess>
@@ -771,6 +773,52 @@ TEST_P(PageMenus, TheBookingMenuFollowsTheModeEditionAndLevel)
         }
     init::userlevel = 0;
     EXPECT_EQ(offeredBy(w().Box2(1)).join('|'), "User List|New User|Empty User database");
+}
+
+// The booking page's instruction panel, as the screen shows it, tells the
+// mode chosen from the Book In/Out menu. Every mode keeps the page where
+// it is, so nothing but the mode change itself can ask the panel to paint
+// its new words: the screen is read back and set against what the panel
+// draws for the mode now.
+TEST_P(PageMenus, TheBookingInstructionsFollowTheModeChosenFromTheMenu)
+{
+    addItem("I1");
+    addUser("U1");
+    addLocation("L1", "Store");
+    countRecords();
+    w().show();
+    QApplication::setActiveWindow(&w());
+    Canvas *panel = w().Canvas10(1);
+    ASSERT_NE(panel, nullptr);
+    const struct {
+        const char *row, *title;
+    } steps[] = {
+        {"Book Items In/Out to Users", "Book In/Out"},
+        {"Reserve Items for Users", "Reserve Item"},
+        {"Book Items In/Out to Users", "Book In/Out"},
+        {"Set An Items Location", "Set An Items Location"},
+        {"Cancel Reservation Items for Users", "Cancel Reservation Item"},
+        {"Book Items In/Out to Users", "Book In/Out"},
+    };
+    for (const auto &s : steps) {
+        SCOPED_TRACE(s.row);
+        {
+            uicommon::ScopedMenuChooser chooser(uicommon::chooseText(QString::fromLatin1(s.row)));
+            press(w().Box2(0));
+        }
+        ASSERT_EQ(w().Toplabel()->text(), QString::fromLatin1(s.title));
+        ASSERT_TRUE(panel->isVisible());
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        // Inside the rounded corners, where the panel covers its parent.
+        const QRect inside = QRect(QPoint(0, 0), panel->size()).adjusted(8, 8, -8, -8);
+        const QImage screen = w().screen()->grabWindow(w().winId())
+                                  .toImage()
+                                  .copy(inside.translated(panel->mapTo(&w(), QPoint(0, 0))))
+                                  .convertToFormat(QImage::Format_RGB32);
+        const QImage drawn = panel->grab().toImage().copy(inside).convertToFormat(QImage::Format_RGB32);
+        EXPECT_TRUE(screen == drawn) << "the panel on the screen is not what it draws for " << s.title;
+    }
 }
 
 // Every row of every menu runs its command, also with words whose plural is
