@@ -263,38 +263,32 @@ TEST_F(WebShare, BadRequestsGetAClearAnswerOrAClose)
 
 // Ten "Add Item" forms posted at once by curl: each is served whole in its
 // turn, every one lands and every client gets its page, while the window
-// keeps answering; the file comes out whole.
+// keeps answering; the file comes out whole. One curl makes the ten
+// connections at once: ten curls starting together on a machine of two
+// cores took the window's turns for their own start-up, which is no work
+// of the share's.
 TEST_F(WebShare, ConcurrentFormsAllLand)
 {
     const QString count = sql(init::dbNames.itemsbase, "select count(*) from items");
     nettest::ClickProbe probe;
-    QList<QProcess *> clients;
+    QStringList args{QStringLiteral("-s"), QStringLiteral("--parallel"), QStringLiteral("--parallel-immediate"),
+                     QStringLiteral("--parallel-max"), QStringLiteral("10")};
     for (int i = 1; i <= 10; ++i) {
-        auto *p = new QProcess;
-        p->start(QStringLiteral("curl"),
-                 {QStringLiteral("-s"), QStringLiteral("-m60"), QStringLiteral("-H"),
-                  QStringLiteral("Origin: http://127.0.0.1:2080"), QStringLiteral("-H"),
-                  QStringLiteral("Referer: http://127.0.0.1:2080/Newitem.html"), QStringLiteral("--data"),
-                  QStringLiteral("action=insert&itemid=R%1&send=x").arg(i), QStringLiteral("http://127.0.0.1:2080/Newitem.html")});
-        clients << p;
+        if (i > 1)
+            args << QStringLiteral("--next");
+        args << QStringLiteral("-m60") << QStringLiteral("-H") << QStringLiteral("Origin: http://127.0.0.1:2080")
+             << QStringLiteral("-H") << QStringLiteral("Referer: http://127.0.0.1:2080/Newitem.html")
+             << QStringLiteral("--data") << QStringLiteral("action=insert&itemid=R%1&send=x").arg(i)
+             << QStringLiteral("http://127.0.0.1:2080/Newitem.html");
     }
+    QProcess client;
+    client.start(QStringLiteral("curl"), args);
     QElapsedTimer t;
     t.start();
-    const auto running = [&clients] {
-        for (QProcess *p : clients)
-            if (p->state() != QProcess::NotRunning)
-                return true;
-        return false;
-    };
-    while (running() && t.elapsed() < 60000)
+    while (client.state() != QProcess::NotRunning && t.elapsed() < 60000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    int added = 0;
-    for (QProcess *p : clients) {
-        p->waitForFinished(1000);
-        if (p->readAllStandardOutput().contains("<p>Last Item Added<BR><BR></p>"))
-            ++added;
-        delete p;
-    }
+    client.waitForFinished(1000);
+    const int added = int(client.readAllStandardOutput().count("<p>Last Item Added<BR><BR></p>"));
     EXPECT_EQ(added, 10);
     EXPECT_LT(t.elapsed(), 10000);
     EXPECT_LT(probe.worstMs(), 100);
