@@ -14,6 +14,10 @@
 //
 //   booking_walk                run both walks, print the rows the list shows
 //   booking_walk --only WALK    run that walk alone
+//   booking_walk --warm 1       book another item out to the user first, so
+//                               each walk is a booking after the run's first
+//                               (its connection and kept statements made),
+//                               as every booking but a run's first is
 //   booking_walk --trace FILE   also log every access to our libraries'
 //                               writable data (.data and .bss) made during
 //                               each Return into FILE: walk, library, offset,
@@ -250,6 +254,7 @@ void prepare()
                                         "itemfield36) VALUES (?, ?, ?, ?, '1', '')");
     exec(init::dbNames.itemsbase, item, {QStringLiteral("I1"), QStringLiteral("Drill"), QStringLiteral("IN"), QString()});
     exec(init::dbNames.itemsbase, item, {QStringLiteral("I2"), QStringLiteral("Saw"), QStringLiteral("OUT"), QStringLiteral("U2")});
+    exec(init::dbNames.itemsbase, item, {QStringLiteral("I0"), QStringLiteral("Hammer"), QStringLiteral("IN"), QString()});
     for (const char *u : {"U1", "U2"})
         exec(init::dbNames.userbase,
              QStringLiteral("INSERT INTO users (userfield0, userfield1, userfield2, userfield3) VALUES (?, 'Ms', 'Ann', 'Lee')"),
@@ -284,7 +289,7 @@ void prepare()
     init::data2title = QStringLiteral("user");
     init::data3title = QStringLiteral("location");
     init::numusers = 2;
-    init::numitems = 2;
+    init::numitems = 3;
 
 }
 
@@ -335,21 +340,36 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const char *tracePath = nullptr;
     const char *only = nullptr;
+    bool warm = false;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--trace") == 0)
             tracePath = argv[i + 1];
         else if (std::strcmp(argv[i], "--only") == 0)
             only = argv[i + 1];
+        else if (std::strcmp(argv[i], "--warm") == 0)
+            warm = std::strcmp(argv[i + 1], "0") != 0;
     }
     prepare();
     // The start's own work done first (the printer list's tool, read when it
     // ends), so that a question's wait does not run it inside the walk.
     QTest::qWait(1500);
     answerQuestions();
+    mainwin::main &w = mainwin::instance();
+    if (warm) {
+        // Not through hx_walk_return: this booking is not measured.
+        w.userid()->setText(QStringLiteral("U1"));
+        QTest::keyClick(w.userid(), Qt::Key_Return);
+        w.itemid()->setText(QStringLiteral("I0"));
+        QTest::keyClick(w.itemid(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        if (!listed().split(QLatin1Char(' ')).contains(QLatin1String("I0"))) {
+            std::printf("the warm-up booking did not list I0\n");
+            return 1;
+        }
+    }
     if (tracePath)
         installTrace();
     FILE *trace = tracePath ? std::fopen(tracePath, "w") : nullptr;
-    mainwin::main &w = mainwin::instance();
     struct Walk {
         const char *name;
         const char *item;

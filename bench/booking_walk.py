@@ -2,7 +2,7 @@
 """Measures the booking walk: what one Return in the booking page's item field
 runs of src/ until the booked item is in the user's current items list.
 
-    bench/booking_walk.py [BUILD] [-v] [--keep]
+    bench/booking_walk.py [BUILD] [-v] [--keep] [--warm]
 
 BUILD (default build-walk) is a build folder configured with debug
 information (-DCMAKE_BUILD_TYPE=Debug, so that every function keeps its own
@@ -28,7 +28,10 @@ Prints, per walk and for the two together: files, libraries, climbs,
 run-wide values; with -v the lists (files by library, the climbs with their
 callers, the values with read and write counts and, for each, the nearest
 function of src/ that touched it with the nearest caller in another file);
---keep leaves the runs'
+--warm books another item out to the user before each walk, so that the
+walks measure a booking after the run's first (its connection opened and its
+statements kept), as every booking of a session but its first is; without
+it each walk is the run's first booking. --keep leaves the runs'
 files (callgrind's output, the data trace) in the folder it names. Needs
 valgrind and nm.
 """
@@ -47,6 +50,7 @@ import check_includes as ci  # noqa: E402
 
 args = [a for a in sys.argv[1:] if not a.startswith('-')]
 verbose = '-v' in sys.argv
+warm = ['--warm', '1' if '--warm' in sys.argv else '0']
 build = os.path.abspath(args[0] if args else os.path.join(root, 'build-walk'))
 src = os.path.join(root, 'src')
 order = ci.read_order(root)
@@ -70,10 +74,10 @@ program = os.path.join(build, 'bench', 'booking_walk')
 work = tempfile.mkdtemp(prefix='booking_walk.')
 for walk in WALKS:
     subprocess.run(['valgrind', '--tool=callgrind', '--collect-atstart=no', '--toggle-collect=hx_walk_return*',
-                    '--callgrind-out-file=' + os.path.join(work, 'callgrind.' + walk), program, '--only', walk],
+                    '--callgrind-out-file=' + os.path.join(work, 'callgrind.' + walk), program, '--only', walk] + warm,
                    check=True, cwd=work, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 trace = os.path.join(work, 'trace.txt')
-subprocess.run([program, '--trace', trace], check=True, cwd=work, stdout=subprocess.DEVNULL,
+subprocess.run([program, '--trace', trace] + warm, check=True, cwd=work, stdout=subprocess.DEVNULL,
                stderr=subprocess.DEVNULL)
 
 # ---- The upward slot implementations ----
