@@ -432,6 +432,22 @@ public:
             m_ended = true;
             if (m_read)
                 m_read->setEnabled(false);
+            // A server that takes a request once its peer has been quiet (a
+            // scanner's bare line) takes it now: nothing more can come, and a
+            // script that sends its line and ends its side (nc -N, a shell
+            // pipe) is that quiet at once, not a request cut short.
+            if (m_server->QuietTime > 0 && !m_done && !m_buffer.isEmpty()) {
+                if (m_queued) {
+                    m_queuedQuiet = true;
+                } else if (!m_busy) {
+                    m_quiet.stop();
+                    const QPointer<Connection> alive(this);
+                    const quint64 round = m_round;
+                    run(true);
+                    if (!alive || round != m_round || m_fd < 0)
+                        return;
+                }
+            }
             // One waiting for its turn is answered (or closed) then, and so
             // is one whose side had already ended when its request was
             // taken (nc -N); one that ends it while its request runs has

@@ -1,9 +1,12 @@
 // Opening the booking page through the program's commands: what the page
-// shows when it is entered, a quick quote typed through its fields, and the
+// shows when it is entered, a quick quote typed through its fields, a
+// booking scanned into its fields through the scanner-input server, and the
 // point-of-sale mode opening the till.
 #include "records/booking_fixture.h"
+#include "netfixture.h"
 
 #include "pages/booking/bookingpage.h"
+#include "app/App.h"
 #include "app/menucommands.h"
 #include "app/navigation.h"
 #include "app/partlinks.h"
@@ -53,6 +56,8 @@ protected:
     }
     void TearDown() override
     {
+        if (App::serv == 1)
+            App::startstopserver();
         bookingtest::Databases::TearDown();
         mainwin::destroyInstance();
     }
@@ -129,6 +134,56 @@ TEST_F(BookingEntry, AWebBookingWhileThePageQuotesLendsTheItem)
     type(w().userid(), "U1");
     type(w().itemid(), "A2");
     EXPECT_EQ(rows(init::dbNames.logbase, "SELECT itemid FROM quotes"), QStringList{"A2"});
+}
+
+// A scanner's line into the page's focused field, as the open event starts
+// the scanner-input server: a script that sends the line and ends its
+// sending side (nc -N, a shell pipe) types as a scanner that sends it and
+// waits does, and the codes typed and Return book the item out.
+TEST_F(BookingEntry, AScannerLineWhoseSenderEndedItsSideTypesIntoTheField)
+{
+    const QByteArray kOk = QByteArrayLiteral("OK\\n"), kNok = QByteArrayLiteral("NOK\\n");
+    mainwin::dobuttons(0);
+    ASSERT_EQ(w().TabPanel1()->value(), 1);
+    App::startstopserver();
+    if (App::serv != 1)
+        HX_MISSING("the scanner port 6789 is taken on this machine");
+    struct Case {
+        QByteArray line;
+        QByteArray reply;
+        QString field;
+    } cases[] = {
+        {"GET /?scan=U1 HTTP/1.1\r\n", kOk, "U1"},
+        {"GET /?scan=U1", kOk, "U1"},
+        {"GET /?scan=U1\n", kOk, "U1"},
+        {"GET /?scan=U1 HTTP/1.1\r\nHost: 127.0.0.1:6789\r\n", kOk, "U1"},
+        {"GET /?scan=U1 HTTP/1.1\r\nHost: 127.0.0.1:6789\r\n\r\n", kOk, "U1"},
+        // What the headers that came say still holds.
+        {"GET /?scan=U1 HTTP/1.1\r\nOrigin: http://evil.example\r\n", kNok, "before"},
+        {"GET /?scan=U1 HTTP/1.1\r\nHost: evil.example:6789\r\n", kNok, "before"},
+        {"GET /index.html HTTP/1.1\r\n", kNok, "before"},
+    };
+    for (const Case &c : cases) {
+        w().userid()->setText("before");
+        w().userid()->setFocus();
+        const nettest::Reply r = nettest::exchange(6789, {c.line}, 0, {}, QStringLiteral("127.0.0.1"), true);
+        EXPECT_EQ(r.bytes.toHex(), c.reply.toHex()) << c.line.toStdString();
+        EXPECT_TRUE(r.eof || r.reset) << c.line.toStdString();
+        EXPECT_EQ(w().userid()->text(), c.field) << c.line.toStdString();
+    }
+    // The user and the item scanned, each followed by Return (the due date
+    // not asked for).
+    setPref("skipdueback", true);
+    w().userid()->clear();
+    w().userid()->setFocus();
+    EXPECT_EQ(nettest::exchange(6789, {"GET /?scan=U1 HTTP/1.1\r\n"}, 0, {}, "127.0.0.1", true).bytes, kOk);
+    QTest::keyClick(w().userid(), Qt::Key_Return);
+    w().itemid()->setFocus();
+    EXPECT_EQ(nettest::exchange(6789, {"GET /?scan=A1 HTTP/1.1\r\n"}, 0, {}, "127.0.0.1", true).bytes, kOk);
+    EXPECT_EQ(w().itemid()->text(), "A1");
+    QTest::keyClick(w().itemid(), Qt::Key_Return);
+    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT itemid, userid FROM curlist"), QStringList{"A1|U1"});
+    EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield7 FROM items WHERE itemfield0 = 'A1'"), "OUT");
 }
 
 // Booking mode 8 books through the till: each booking command opens it in
