@@ -481,6 +481,39 @@ TEST_F(WiredBatches, TimedAttendanceBooksAtTheScansMoments)
                            QStringLiteral("C2|0000|2012-03-15|%1").arg(base + 1)}));
 }
 
+// Time-stamped scans typed into the box, one of them of no item, and
+// "Record Attendance For Items" chosen from "Process Barcodes": the known
+// code is booked, and the unknown one comes back in the record picker's
+// plain list, whose button saves that list and says so.
+TEST_F(WiredBatches, TheMissingIdsComeBackInAListWithASaveButton)
+{
+    setPref("bookingmode", 12);
+    handheld::mobilewindow *win = handheld::mobilewindow::openFor(0, mainwin::batchPage());
+    ASSERT_TRUE(win);
+    QTextEdit *box = win->EditField1();
+    box->setFocus();
+    QTest::keyClicks(box, QStringLiteral("15/03/2012,09:30:02,C1"));
+    QTest::keyClick(box, Qt::Key_Return);
+    QTest::keyClicks(box, QStringLiteral("15/03/2012,09:31:00,NOPE9"));
+    {
+        uicommon::ScopedMenuChooser chooser(uicommon::chooseText(QStringLiteral("Record Attendance For Items")));
+        QTest::mousePress(win->Box2(8), Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseRelease(win->Box2(8), Qt::LeftButton, {}, QPoint(5, 5));
+    }
+    EXPECT_FALSE(handheld::mobilewindow::current());
+    EXPECT_EQ(rows(init::dbNames.logbase, QStringLiteral("select itemid, userid from log")), QStringList{"C1|0000"});
+    EXPECT_EQ(messages().filter(QStringLiteral("s Are Missing From The Database - Now providing a list")).size(), 1)
+        << messages().join("|").toStdString();
+    pickers::ListWindow *picker = pickers::ListWindow::current();
+    ASSERT_TRUE(picker && picker->isVisible());
+    ASSERT_TRUE(picker->ListBox1O());
+    ASSERT_EQ(picker->ListBox1O()->ListCount(), 1);
+    EXPECT_EQ(picker->ListBox1O()->Cell(0, 0), QStringLiteral("NOPE9"));
+    EXPECT_EQ(picker->StaticText1()->text(), QStringLiteral("Missing ID's from database"));
+    EXPECT_EQ(picker->PushButton1()->text(), QStringLiteral("Save List"));
+    picker->close();
+}
+
 // ---- Keys ----
 
 TEST(KeyReplay, EachCharacterArrivesAsItself)

@@ -67,8 +67,10 @@ public:
         pickers::ListWindow *w = pickers::ListWindow::instance(nullptr);
         w->import = 1;
         w->setOldStyle(true);
+        // The button's text is what it shows (a caption only stands in for
+        // an empty text): its OK saves the list here.
         if (w->PushButton1())
-            w->PushButton1()->setCaption(QStringLiteral("Save List"));
+            w->PushButton1()->setText(QStringLiteral("Save List"));
         if (w->StaticText1())
             w->StaticText1()->setText(QStringLiteral("Missing ID's from database"));
         if (kinds::Listbox *list = w->ListBox1O()) {
