@@ -125,8 +125,9 @@ QStringList writtenBy(const BookingRequest &request)
 
 // A user read for a hand-over, as the page's user look-up reads it: the
 // name text, or the empty text (with the look-up's message when no user
-// has the id) when there is none. An empty id reads nothing.
-QString handoverName(const QString &id, BookingOutcome &out)
+// has the id and `say` is set) when there is none. An empty id reads
+// nothing.
+QString handoverName(const QString &id, BookingOutcome &out, bool say = true)
 {
     if (id.isEmpty())
         return {};
@@ -134,7 +135,7 @@ QString handoverName(const QString &id, BookingOutcome &out)
     // it): a hand-over never goes on without the user it names.
     const userlookup::UserRecord user = userlookup::find(id);
     if (!user.found) {
-        if (user.opened)
+        if (user.opened && say)
             out.messages << QStringLiteral("No such ") + init::data2title;
         return {};
     }
@@ -318,7 +319,10 @@ BookingOutcome bookout(const BookingRequest &request, BookingQuestions &question
                         // new user; both bookings are one unit of work.
                         handover = true;
                         holderName = handoverName(holder, out);
-                        nameField = handoverName(userField, out);
+                        // The page looks the new user up again once the
+                        // booking is made (refreshUser): that look-up says
+                        // when there is no such user ("0000" in a batch).
+                        nameField = handoverName(userField, out, false);
                         out.username = nameField;
                         out.refreshUser = userField;
                     } else {

@@ -481,6 +481,35 @@ TEST_F(WiredBatches, TimedAttendanceBooksAtTheScansMoments)
                            QStringLiteral("C2|0000|2012-03-15|%1").arg(base + 1)}));
 }
 
+// A paired book-out of an item already out to a user the users do not
+// hold: the item is handed over from its holder to "0000", and the page's
+// look-up of "0000" says once that there is no such user (not once more for
+// the hand-over's own reading of the same id); the run's end names the id.
+TEST_F(WiredBatches, AnItemHandedOverToAnUnknownUserSaysSoOnce)
+{
+    handheld::mobilewindow *win = handheld::mobilewindow::openFor(1, mainwin::batchPage());
+    ASSERT_TRUE(win);
+    QTextEdit *box = win->EditField1();
+    box->setFocus();
+    QTest::keyClicks(box, QStringLiteral("U1,101"));
+    QTest::keyClick(box, Qt::Key_Return);
+    QTest::keyClicks(box, QStringLiteral("X9,101"));
+    {
+        uicommon::ScopedMenuChooser chooser(uicommon::chooseText(QStringLiteral("Book Items Out to Users")));
+        QTest::mousePress(win->Box2(8), Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseRelease(win->Box2(8), Qt::LeftButton, {}, QPoint(5, 5));
+    }
+    EXPECT_FALSE(handheld::mobilewindow::current());
+    EXPECT_EQ(rows(init::dbNames.itemsbase,
+                   QStringLiteral("select itemfield0, itemfield7, itemfield12 from items where itemfield0 = '101'")),
+              QStringList{"101|OUT|0000"});
+    EXPECT_EQ(rows(init::dbNames.logbase, QStringLiteral("select userid, status from log order by rowid")),
+              (QStringList{"U1|OUT", "U1|IN", "0000|OUT"}));
+    EXPECT_EQ(messages().count(QStringLiteral("No such User")), 1) << messages().join("|").toStdString();
+    EXPECT_EQ(messages().count(QStringLiteral("No Such User - X9 -Imported anyway")), 1)
+        << messages().join("|").toStdString();
+}
+
 // Time-stamped scans typed into the box, one of them of no item, and
 // "Record Attendance For Items" chosen from "Process Barcodes": the known
 // code is booked, and the unknown one comes back in the record picker's
