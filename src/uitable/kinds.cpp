@@ -123,15 +123,25 @@ Qt::Alignment horizontalAlignment(int code)
 }
 
 namespace {
+// The control's own colours while it is enabled. A disabled control draws
+// its text halfway to its background, as the platform greys a control that
+// takes no input: a field a window locks (the new-layout wizard's page size
+// under one row) would otherwise look open, and what the user types would
+// go to the field that kept the focus.
 void setTextColours(QWidget *w, const QColor &text, const QColor *back)
 {
     QPalette p = w->palette();
-    p.setColor(QPalette::WindowText, text);
-    p.setColor(QPalette::Text, text);
-    p.setColor(QPalette::ButtonText, text);
     if (back) {
         p.setColor(QPalette::Window, *back);
         p.setColor(QPalette::Base, *back);
+    }
+    const QColor ground = back ? *back : p.color(QPalette::Active, QPalette::Window);
+    const QColor greyed = QColor::fromRgbF((text.redF() + ground.redF()) / 2, (text.greenF() + ground.greenF()) / 2,
+                                           (text.blueF() + ground.blueF()) / 2, text.alphaF());
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        p.setColor(QPalette::Active, role, text);
+        p.setColor(QPalette::Inactive, role, text);
+        p.setColor(QPalette::Disabled, role, greyed);
     }
     w->setPalette(p);
 }

@@ -290,6 +290,49 @@ TEST_F(Wizard, SizePageMessagesAndTheStockListsPageFields)
     }
 }
 
+// A page field that one row or one column locks to the label's size takes
+// no typing: it must look it. Typed as a user types, "1" into Number
+// Across (and into Number Down) greys Page Width (Page Height) as drawn,
+// and "2" gives it back its black text. (A click on a locked field leaves
+// the keyboard where it was, so a user who takes it for open types into
+// another field.)
+TEST_F(Wizard, APageFieldLockedToTheLabelIsDrawnGreyed)
+{
+    LabelCreateNew1 *w = wizard();
+    w->LabelCreateNewSize1()->Tabbar1()->setSelectedTab(1);
+    // The darkest grey of the field's text, its frame left out.
+    auto darkest = [](QWidget *f) {
+        const QImage img = f->grab().toImage();
+        int least = 255;
+        for (int y = 4; y < img.height() - 4; ++y)
+            for (int x = 4; x < img.width() - 4; ++x)
+                least = std::min(least, qGray(img.pixel(x, y)));
+        return least;
+    };
+    auto type = [&](const char *name, const char *text) {
+        kinds::TextField *f = field(w, name);
+        QTest::mouseClick(f, Qt::LeftButton);
+        QTest::keyClick(f, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(f, QString::fromLatin1(text));
+        QTest::keyClick(f, Qt::Key_Tab);
+    };
+    const struct {
+        const char *count, *page;
+    } cases[] = {{"nAcrossFld", "pageWidFld"}, {"nDownFld", "pageHeiFld"}};
+    for (const auto &c : cases) {
+        type(c.count, "2");
+        kinds::TextField *page = field(w, c.page);
+        ASSERT_TRUE(page->isEnabled()) << c.page;
+        const int open = darkest(page);
+        EXPECT_LT(open, 60) << c.page << ": an open field's text is black";
+        type(c.count, "1");
+        ASSERT_FALSE(page->isEnabled()) << c.page;
+        EXPECT_GT(darkest(page), open + 60) << c.page << ": a locked field's text is greyed";
+        type(c.count, "2");
+        EXPECT_LT(darkest(page), 60) << c.page << ": open again, black again";
+    }
+}
+
 // The stock list is filled in one batch: every line's three cells and its
 // tag land in their row, and a second fill replaces the rows whole (no row
 // or tag of the longer list left behind), keeping a sorting list sorting.
