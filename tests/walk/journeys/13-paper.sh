@@ -293,6 +293,18 @@ else
   echo "FAIL: thermal: no job on hxtalk"; fail=1
 fi
 
+# --- PDF417: the Code Type menu offers none, so the roll layout's copy with
+# its Data Matrix made a PDF417 45 mm wide, printed by bench/printrun for
+# the walk's support folder (every item, a label each) ---
+sed 's/Type=DataMatrix/Type=PDF417/; s/Data="HX-DM-0001"/Data="HX-PDF-0001"/; s/Width=7.007/Width=45/; s/H=7.007|Data="HX-PDF/H=15|Data="HX-PDF/; s/Title=Roll 100x50/Title=Roll PDF417/' \
+  "$support/LabelTemplates/Roll 100x50" >"$support/LabelTemplates/Roll PDF417"
+"$W" in "$D" bash -c 'QT_QPA_PLATFORM=offscreen "$(dirname "$HX_WALK_BIN")/../../bench/printrun" --layout "$1" --output "$2"' _ \
+  "$support/LabelTemplates/Roll PDF417" "$out/pdf417.pdf" 2>&1 | tail -n 1
+check "PDF417: paper" "$(page_size "$out/pdf417.pdf")" "283 x 142 pts"
+check "PDF417: a label an item" "$(pages "$out/pdf417.pdf")" 40
+pdftoppm -r 300 -png -f 1 -l 1 "$out/pdf417.pdf" "$out/p417"
+check "PDF417: read back" "$(ZXingReader -1 -format PDF417 "$out"/p417-*1.png | sed -n 's/^[^ ]* \([^ ]*\) "\(.*\)"$/\1:\2/p')" "PDF417:HX-PDF-0001"
+
 # --- A quick report of the forty items, over several pages, to a PDF file ---
 main_menu
 "$W" click "$D" 215 389; sleep 0.7; "$W" click "$D" 302 400; sleep 1   # Reports/Labels > Show Label Screen
