@@ -24,7 +24,8 @@ host="$(env_of HX_MYSQL_HOST)"; user="$(env_of HX_MYSQL_USER)"; pass="$(env_of H
 # by the program: these find them by size. The settings window is 813 x
 # 501, a station's main window 1023 x 619, the progress window 408 x 88.
 win_of_size() { "$W" wins "$D" | awk -v s="$1" -v not="${2:-}" '$3 == s && $1 != not {print $1}' | tail -n 1; }
-raise() { "$W" in "$D" xdotool windowraise "$1" windowfocus --sync "$1"; sleep 0.3; }
+# (A message box may have gone by the time it is raised.)
+raise() { "$W" in "$D" xdotool windowraise "$1" windowfocus --sync "$1" 2>/dev/null; sleep 0.3; }
 # The message boxes on screen, each photographed (numbered across the
 # journey) and answered with OK; up to N looks, a pause between empty ones.
 messages=0
@@ -36,7 +37,7 @@ answer_messages() {
     n=$((n + 1)); messages=$((messages + 1)); shot "$name-$messages"
     raise "$w"; "$W" key "$D" Return; sleep 0.7
   done
-  echo "$name: $n message(s)"
+  [ "$n" = 0 ] || echo "$name: $n message(s)"
 }
 # The database page's kind menu: Home then Down N times in its list.
 kind() {
@@ -155,7 +156,7 @@ kill -STOP "$server"
 start_second
 start="$(date +%s)"
 for _ in $(seq 1 40); do
-  answer_messages 11-no-server 1 0 | grep -v ': 0 message'
+  answer_messages 11-no-server 1 0
   "$W" wins "$D" | grep -q 813x501 && break
   sleep 3
 done
