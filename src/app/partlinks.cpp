@@ -207,6 +207,7 @@ class RecordNumbering : public init::Numbering {
 public:
     void getserialnumber(const QString &kind) override { datastore::getserialnumber(kind); }
     bool setserialnum(const QString &kind) override { return datastore::setserialnum(kind); }
+    QString storedCounter(const QString &kind) override { return datastore::storedcounter(kind); }
 };
 
 class SettingsMainWindow : public init::SettingsApplication {

@@ -440,8 +440,34 @@ void loadNumbering(const Row &, Pass &)
     for (const char *kind : {"item", "user", "loc"})
         numbering()->getserialnumber(QLatin1String(kind));
 }
+// A first start shows the running numbers' defaults without reading the
+// rows, but the database it has just set up may hold rows already: another
+// station's on a shared server, or files kept from an earlier set-up. Their
+// counters stay where they are ahead of what the window shows, so the next
+// new record does not propose an id already given.
+void keepCountersAhead()
+{
+    const QPair<const char *, const char *> kinds[] = {
+        {"item", "itemserialstart"}, {"user", "userserialstart"}, {"loc", "locserialstart"}};
+    for (const auto &k : kinds) {
+        const QString stored = numbering()->storedCounter(QLatin1String(k.first)).trimmed();
+        const QString shown = prefsdictionary.Text(QLatin1String(k.second)).trimmed();
+        bool storedIsNumber = false, shownIsNumber = false;
+        const qlonglong s = stored.toLongLong(&storedIsNumber);
+        const qlonglong w = shown.toLongLong(&shownIsNumber);
+        if (!storedIsNumber || (shownIsNumber && w >= s))
+            continue;
+        prefsdictionary.setValue(QLatin1String(k.second), stored);
+        for (const Running &r : kRunning)
+            if (r.body && qstrcmp(r.startKey, k.second) == 0)
+                *r.body = stored;
+    }
+}
+
 void saveNumbering(const Row &, Pass &p)
 {
+    if (firsttime == 1)
+        keepCountersAhead();
     const QPair<const char *, const char *> kinds[] = {{"item", "items"}, {"user", "users"}, {"loc", "locations"}};
     for (const auto &k : kinds)
         if (!numbering()->setserialnum(QLatin1String(k.first)))
@@ -1069,6 +1095,7 @@ class NoNumbering : public Numbering {
 public:
     void getserialnumber(const QString &) override {}
     bool setserialnum(const QString &) override { return true; }
+    QString storedCounter(const QString &) override { return {}; }
 };
 
 class NoStartup : public SettingsStartup {

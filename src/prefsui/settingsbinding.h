@@ -65,6 +65,9 @@ public:
     virtual void getserialnumber(const QString &kind) = 0;
     // Writes a kind's row from them; true when the row was written.
     virtual bool setserialnum(const QString &kind) = 0;
+    // The running number a kind's row holds, read without touching the
+    // preferences; empty when there is no row or it cannot be read.
+    virtual QString storedCounter(const QString &kind) = 0;
 };
 // Until the record layer is installed: nothing read, nothing to write.
 wiring::Slot<Numbering> &numbering();

@@ -221,6 +221,24 @@ bool setserialnum(const QString &kind, const du::DbHandle &db)
     }
 }
 
+QString storedcounter(const QString &kind, const du::DbHandle &db)
+{
+    const Kind *k = savekinds::bycounter(kind);
+    if (!k)
+        return {};
+    try {
+        BorrowedHandle h(*k, db);
+        if (!h.db())
+            return {};
+        h.rs() = du::datasqlselect(h.db(), selectRowSql(*k));
+        return lookuputil::hasRow(h.rs()) ? columnText(h.rs(), k->column(2)) : QString();
+    } catch (...) {
+        // No row read: the caller keeps what it has.
+        errors::logCaught("storedcounter");
+        return {};
+    }
+}
+
 void serialinc(const QString &kind, const du::DbHandle &db)
 {
     const Kind *k = savekinds::bycounter(kind);

@@ -34,6 +34,11 @@ QString getserialnumber(const QString &kind, const databaseutils::DbHandle &db =
 // database could not be opened or refused the statement.
 bool setserialnum(const QString &kind, const databaseutils::DbHandle &db = nullptr);
 
+// The running number the kind's numbering row holds, the preferences left
+// as they are; empty when the kind is unknown, there is no row or the
+// database cannot be read.
+QString storedcounter(const QString &kind, const databaseutils::DbHandle &db = nullptr);
+
 // Advances the kind's counter by one after a record was stored under the
 // automatic id: the new running number goes into memory, the counter
 // preference and the numbering row (created when missing). The main window's

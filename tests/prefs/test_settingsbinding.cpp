@@ -82,6 +82,7 @@ protected:
             test.numbering << "set " + kind;
             return !test.refuseNumbering;
         }
+        QString storedCounter(const QString &) override { return {}; }
         void standIn(int page) override
         {
             if (onStandIn)

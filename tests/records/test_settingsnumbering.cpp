@@ -44,6 +44,7 @@ protected:
     struct RecordNumbering : init::Numbering {
         void getserialnumber(const QString &kind) override { datastore::getserialnumber(kind); }
         bool setserialnum(const QString &kind) override { return datastore::setserialnum(kind); }
+        QString storedCounter(const QString &kind) override { return datastore::storedcounter(kind); }
     } numbering;
 };
 
@@ -77,6 +78,36 @@ TEST_P(SettingsNumbering, ARefusedRowKeepsTheWindowOpen)
     EXPECT_FALSE(init::screensaveprefs());
     ASSERT_FALSE(rec.ui.messages().isEmpty());
     EXPECT_TRUE(rec.ui.messages().last().contains("numbering row of the items")) << rec.ui.messages().last().toStdString();
+}
+
+// A first start shows the numbering defaults without reading the rows; the
+// database it sets up may already hold them (a second station on a shared
+// server, or files kept from an earlier set-up). Its save keeps each
+// counter that is ahead of the window's, and takes the window's where the
+// user typed one further on.
+TEST_P(SettingsNumbering, AFirstStartKeepsTheCountersTheDatabaseHasAhead)
+{
+    windows.open(false);
+    windows.current.reset();
+    // Another station has given items up to 0006 and users up to 0004.
+    ASSERT_TRUE(exec(init::dbNames.itemsbase, "UPDATE items SET itemfield2 = '0007' WHERE itemfield0 = '*****'"));
+    ASSERT_TRUE(exec(init::dbNames.userbase, "UPDATE users SET userfield2 = '0005' WHERE userfield0 = '*****'"));
+    // The first start's defaults, which no row has been read into.
+    init::firsttime = 1;
+    for (const char *k : {"userserialstart", "itemserialstart", "locserialstart"})
+        setPref(k, "1");
+    bindtest::FakeWindow &w = windows.open(false);
+    EXPECT_EQ(w.edit("itemserialstart")->text(), "1");
+    // The user moves the locations on past their row, and leaves the rest.
+    w.type(w.edit("locserialstart"), "12");
+    ASSERT_TRUE(init::screensaveprefs()) << rec.ui.messages().join("\n").toStdString();
+    init::firsttime = 0;
+    EXPECT_EQ(itemRow(), "4|0007||");
+    EXPECT_EQ(value(init::dbNames.userbase, "SELECT userfield2 FROM users WHERE userfield0 = '*****'"), "0005");
+    EXPECT_EQ(value(init::dbNames.locbase, "SELECT locfield2 FROM locations WHERE locfield0 = '*****'"), "0012");
+    EXPECT_EQ(init::prefsdictionary.Text("itemserialstart"), "0007");
+    EXPECT_EQ(datastore::nextIds.user.body, "0005");
+    EXPECT_EQ(datastore::getserialnumber("item"), "0007");
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, SettingsNumbering, ::testing::Values(0, 1), testutil::serverName);
