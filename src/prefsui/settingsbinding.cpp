@@ -433,15 +433,18 @@ const Rule kRunningNumber{"running number", nullptr, saveRunning};
 
 // The numbering rows "*****": read into the preferences after the load has
 // shown them (not on the first start), written from them by every save.
-void loadNumbering(const Row &, Pass &)
+void loadNumbering(const Row &r, Pass &p)
 {
+    // The save asks whether the rows were read (the first run has ended by
+    // the time its OK saves).
+    p.filled.insert(rowId(r), firsttime != 1);
     if (firsttime == 1)
         return;
     for (const char *kind : {"item", "user", "loc"})
         numbering()->getserialnumber(QLatin1String(kind));
 }
 // A first start shows the running numbers' defaults without reading the
-// rows, but the database it has just set up may hold rows already: another
+// rows (the load says so), but the database it has just set up may hold rows already: another
 // station's on a shared server, or files kept from an earlier set-up. Their
 // counters stay where they are ahead of what the window shows, so the next
 // new record does not propose an id already given.
@@ -450,6 +453,10 @@ void keepCountersAhead()
     const QPair<const char *, const char *> kinds[] = {
         {"item", "itemserialstart"}, {"user", "userserialstart"}, {"loc", "locserialstart"}};
     for (const auto &k : kinds) {
+        // A window without the running number (the label editions' asset
+        // numbers) has nothing to compare.
+        if (!prefsdictionary.HasKey(QLatin1String(k.second)))
+            continue;
         const QString stored = numbering()->storedCounter(QLatin1String(k.first)).trimmed();
         const QString shown = prefsdictionary.Text(QLatin1String(k.second)).trimmed();
         bool storedIsNumber = false, shownIsNumber = false;
@@ -464,9 +471,9 @@ void keepCountersAhead()
     }
 }
 
-void saveNumbering(const Row &, Pass &p)
+void saveNumbering(const Row &r, Pass &p)
 {
-    if (firsttime == 1)
+    if (!filledAtLoad(r))
         keepCountersAhead();
     const QPair<const char *, const char *> kinds[] = {{"item", "items"}, {"user", "users"}, {"loc", "locations"}};
     for (const auto &k : kinds)

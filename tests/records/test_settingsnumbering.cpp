@@ -100,8 +100,9 @@ TEST_P(SettingsNumbering, AFirstStartKeepsTheCountersTheDatabaseHasAhead)
     EXPECT_EQ(w.edit("itemserialstart")->text(), "1");
     // The user moves the locations on past their row, and leaves the rest.
     w.type(w.edit("locserialstart"), "12");
-    ASSERT_TRUE(init::screensaveprefs()) << rec.ui.messages().join("\n").toStdString();
+    // The window's OK ends the first run before it saves.
     init::firsttime = 0;
+    ASSERT_TRUE(init::screensaveprefs()) << rec.ui.messages().join("\n").toStdString();
     EXPECT_EQ(itemRow(), "4|0007||");
     EXPECT_EQ(value(init::dbNames.userbase, "SELECT userfield2 FROM users WHERE userfield0 = '*****'"), "0005");
     EXPECT_EQ(value(init::dbNames.locbase, "SELECT locfield2 FROM locations WHERE locfield0 = '*****'"), "0012");
