@@ -444,11 +444,15 @@ void main::closeEvent(QCloseEvent *e)
         return;
     }
     m_closing = true;
+    e->accept();
+    // The closing routine commits the record edited on a details page and
+    // saves the preferences: it reads this window, so the window stays the
+    // one `main` names until it has run. A fresh window asked for then
+    // would show no page and the edits on this one would be lost.
+    Event_Close();
     // From here on a request for `main` builds a new window.
     if (g_main == this)
         g_main = nullptr;
-    e->accept();
-    Event_Close();
     deleteLater();
 }
 

@@ -16,6 +16,7 @@
 #include "uicommon/Canvas.h"
 #include "uicommon/LimitedField.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QList>
 #include <QPixmap>
@@ -131,6 +132,53 @@ TEST_F(DetailPages, TheCommandBarsStayAtTheFootAndApartWhenTheWindowGrows)
         }
     }
     m.setContentSize(1023, 600);
+}
+
+// An edit typed into the item page and then left by the ways a user leaves
+// a record: it is stored, never dropped. Quitting (Ctrl+Q) and closing the
+// window end the program, whose closing routine commits the page; a find
+// replaces the page and commits it first.
+TEST_F(DetailPages, AnEditLeftUnsavedIsStoredByQuitCloseOrAFind)
+{
+    QList<int> quits;
+    testutil::onQuit([&quits](int code) { quits << code; });
+    const struct {
+        const char *how, *typed;
+        std::function<void(mainwin::main &)> leave;
+        bool quits;
+    } ways[] = {
+        {"Ctrl+Q", " Red", [](mainwin::main &m) { QTest::keyClick(&m, Qt::Key_Q, Qt::ControlModifier); }, true},
+        {"window closed", " Blue", [](mainwin::main &m) { m.close(); }, true},
+        {"find", " Green",
+         [](mainwin::main &m) {
+             m.Search()->setFocus();
+             QTest::keyClicks(m.Search(), "Lee");
+             QTest::keyClick(m.Search(), Qt::Key_Return);
+         },
+         false},
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.how);
+        quits.clear();
+        init::quitcode = -1;
+        mainwin::main &m = w();
+        m.show();
+        QApplication::setActiveWindow(&m);
+        m.TabPanel1()->setValue(4);
+        datastore::dbitemgoto("A7", "items", 0);
+        const QString expected =
+            value(init::dbNames.itemsbase, "SELECT itemfield1 FROM items WHERE itemfield0 = 'A7'") + way.typed;
+        m.Itemfield(1)->setFocus();
+        m.Itemfield(1)->end(false);
+        QTest::keyClicks(m.Itemfield(1), QString::fromLatin1(way.typed));
+        way.leave(m);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield1 FROM items WHERE itemfield0 = 'A7'"), expected);
+        EXPECT_EQ(quits, way.quits ? QList<int>{0} : QList<int>{});
+        EXPECT_EQ(mainwin::exists(), !way.quits);
+    }
+    init::quitcode = -1;
+    testutil::onQuit(nullptr);
 }
 
 // Grabs the booking, item, user and location pages with a record shown to
