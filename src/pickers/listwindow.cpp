@@ -699,13 +699,26 @@ bool ListWindow::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         if (k->key() == Qt::Key_Tab) {
-            ListBox1()->setFocus();
+            // On to the list shown: users, locations and the log are listed
+            // in the plain list, and the hidden data-on-demand list cannot
+            // take the focus, which would leave it in this field, where the
+            // arrow keys and Return never reach a row.
+            if (m_oldStyle)
+                ListBox1O()->setFocus();
+            else
+                ListBox1()->setFocus();
             return true;
         }
         return false;
     }
     if (watched == ListBox1O()) {
         kinds::Listbox *l = ListBox1O();
+        if (k->key() == Qt::Key_Escape) {
+            // The plain list takes every key for itself; Escape still
+            // cancels the window, as it does from the search field.
+            reject();
+            return true;
+        }
         if (ret) {
             if (import != 1) {
                 m_picked.clear();

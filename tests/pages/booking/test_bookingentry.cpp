@@ -11,6 +11,7 @@
 #include "app/navigation.h"
 #include "app/partlinks.h"
 #include "pos/window/poswindow.h"
+#include "pickers/listwindow.h"
 #include "uicommon/Choose.h"
 #include "state/appstate.h"
 #include "uicommon/ButtonBox.h"
@@ -21,8 +22,10 @@
 
 #include <QApplication>
 #include <QProcess>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -184,6 +187,64 @@ TEST_F(BookingEntry, AScannerLineWhoseSenderEndedItsSideTypesIntoTheField)
     QTest::keyClick(w().itemid(), Qt::Key_Return);
     EXPECT_EQ(rows(init::dbNames.logbase, "SELECT itemid, userid FROM curlist"), QStringList{"A1|U1"});
     EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield7 FROM items WHERE itemfield0 = 'A1'"), "OUT");
+}
+
+// The look-up button beside the user field opens the record picker over
+// the page; the user then works it with keys alone: a search typed and
+// Return, Tab on to the list, the arrows and Return choose; Escape, from the
+// search field or the list, closes it with nothing chosen.
+TEST_F(BookingEntry, ThePickerChoosesAUserByKeysAndEscapeChoosesNothing)
+{
+    addUser("U2", "Pat", "Klein");
+    addUser("U3", "Sam", "Klee");
+    init::numusers = 3;
+    const struct {
+        const char *how, *search;
+        QList<Qt::Key> keys;
+        const char *userid;
+    } cases[] = {
+        {"search, Tab, Return", "klein", {Qt::Key_Tab, Qt::Key_Return}, "U2"},
+        {"search, Tab, Down, Return", "kl", {Qt::Key_Tab, Qt::Key_Down, Qt::Key_Return}, "U3"},
+        {"Tab, Down, Down, Up, Return", "", {Qt::Key_Tab, Qt::Key_Down, Qt::Key_Down, Qt::Key_Up, Qt::Key_Return}, "U2"},
+        {"search, Escape", "kl", {Qt::Key_Escape}, ""},
+        {"search, Tab, Escape", "kl", {Qt::Key_Tab, Qt::Key_Escape}, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.how);
+        mainwin::dobuttons(0);
+        ASSERT_EQ(w().TabPanel1()->value(), 1);
+        w().userid()->clear();
+        bool leftOpen = false;
+        QTimer driver;
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            QPointer<pickers::ListWindow> p = pickers::ListWindow::current();
+            if (!p || !p->isVisible())
+                return;
+            driver.stop();
+            auto key = [&p](Qt::Key k) {
+                if (p)
+                    QTest::keyClick(p->focusWidget() ? p->focusWidget() : p.data(), k);
+            };
+            if (*c.search) {
+                QTest::keyClicks(p->focusWidget(), QString::fromLatin1(c.search));
+                key(Qt::Key_Return);
+            }
+            for (Qt::Key k : c.keys)
+                key(k);
+            // A picker the keys could not close would hold the test.
+            if (p && p->isVisible()) {
+                leftOpen = true;
+                p->PushButton2()->push();
+            }
+        });
+        driver.start(20);
+        QTest::mouseClick(w().Canvas3(), Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(leftOpen);
+        EXPECT_EQ(pickers::ListWindow::current(), nullptr);
+        EXPECT_EQ(w().userid()->text(), QString::fromLatin1(c.userid));
+        EXPECT_EQ(init::cancelled, *c.userid ? 0 : 1);
+    }
 }
 
 // Booking mode 8 books through the till: each booking command opens it in
