@@ -51,8 +51,19 @@ running() { kill -0 "$(cat "$D/program.pid")" 2>/dev/null; }
 wait_gone() { for _ in $(seq 1 50); do running || return 0; sleep 0.2; done; echo "the program is still running"; }
 # A later start: the getting-started window closed.
 restart() {
-  "$W" start "$D"
-  "$W" wait "$D" 'Getting Started' 30
+  # Right after a quit the program's first start may find no X server to
+  # connect to (program.log: "could not connect to display") and end: it
+  # is started again until its getting-started window shows.
+  local tries
+  for tries in 1 2 3; do
+    "$W" start "$D"
+    for _ in $(seq 1 100); do
+      "$W" in "$D" xdotool search --onlyvisible --name 'Getting Started' >/dev/null 2>&1 && break 2
+      running || break
+      sleep 0.2
+    done
+  done
+  "$W" wait "$D" 'Getting Started' 5
   "$W" click "$D" 1022 582; sleep 1
   "$W" focus "$D" '^HalvexPro$'
 }
