@@ -176,6 +176,11 @@ void dbaddrecord(const QString &kindWord)
             // The row is stored: it counts, and later edits of the page address it.
             k->count() += 1;
             k->currentId() = id;
+            // The page goes on showing the record, and a user's next update
+            // writes its boxes back, the creation stamp's among them: the box
+            // holds what is stored, as a load of the row would leave it.
+            if (k->createdColumn <= k->lastLoopColumn)
+                k->setText(k->createdColumn, created);
 
             Assignments a(*k);
             if (k->number == 0)

@@ -796,3 +796,30 @@ TEST_F(DetailHandlers, PreviousOnANewUserShowsTheUserMadeBeforeIt)
     QTest::mouseClick(m.userDetNext(), Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_EQ(m.Userfield(0)->text(), fresh);
 }
+
+// A new user stored by leaving its page, then edited and left again: the
+// second store is an update of the page's boxes, and the creation stamp the
+// first one wrote stays (the page's caption keeps showing it too).
+TEST_F(DetailHandlers, ANewUsersCreationStampOutlivesItsNextUpdate)
+{
+    mainwin::main &m = w();
+    m.TabPanel1()->setValue(5);
+    m.show();
+    QTest::mouseClick(m.Box4(31), Qt::LeftButton, {}, QPoint(10, 10));
+    const QString fresh = m.Userfield(0)->text();
+    ASSERT_FALSE(fresh.isEmpty());
+    const auto stamp = [&] {
+        return value(init::dbNames.userbase, "SELECT userfield10 FROM users WHERE userfield0 = ?", {fresh});
+    };
+    m.Userfield(1)->setFocus();
+    QTest::keyClicks(m.Userfield(1), "Cy");
+    m.TabPanel1()->setValue(1);
+    const QString created = stamp();
+    ASSERT_TRUE(created.contains('|')) << created.toStdString();
+    m.TabPanel1()->setValue(5);
+    m.Userfield(2)->setFocus();
+    QTest::keyClicks(m.Userfield(2), "Dee");
+    m.TabPanel1()->setValue(1);
+    EXPECT_EQ(value(init::dbNames.userbase, "SELECT userfield2 FROM users WHERE userfield0 = ?", {fresh}), "Dee");
+    EXPECT_EQ(stamp(), created);
+}
