@@ -46,7 +46,6 @@ answer() {
   [ -n "$w" ] || { echo "no box to answer"; return 0; }
   "$W" in "$D" xdotool windowfocus --sync "$w" key Return; sleep 0.6
 }
-bookmenu() { "$W" click "$D" 600 68; sleep 0.7; "$W" click "$D" 700 "$1"; sleep 1; }
 
 # Reserve the drill for user 000001.
 bookmenu 172                                # Reserve Items for Users

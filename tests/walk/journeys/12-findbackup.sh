@@ -77,22 +77,6 @@ find_text() {
 }
 find_items() { mkey ctrl+g; sleep 0.3; "$W" type "$D" "$1"; "$W" key "$D" Return; sleep 1; }
 find_users() { mkey ctrl+f; sleep 0.3; "$W" type "$D" "$1"; "$W" key "$D" Return; sleep 1; }
-new_item() {
-  main_menu
-  "$W" click "$D" 298 224; sleep 1
-  "$W" click "$D" 385 171; "$W" type "$D" "$1"
-  "$W" click "$D" 387 231; "$W" type "$D" "$2"   # Model
-  "$W" click "$D" 348 597; sleep 1
-}
-new_user() {
-  main_menu
-  "$W" click "$D" 298 254; sleep 1
-  "$W" click "$D" 387 171
-  "$W" type "$D" "$1"; "$W" key "$D" Return
-  "$W" type "$D" "$2"; "$W" key "$D" Return
-  "$W" type "$D" "$3"
-  "$W" click "$D" 266 597; sleep 1
-}
 # The item list's Export File > CSV (row 0) or TSV (row 1): the field
 # chooser's OK, the file name typed into the save dialog.
 export_list() {

@@ -94,7 +94,6 @@ form() {
   "$W" in "$D" curl -s --max-time 40 -H "Origin: $web" -e "$web/$p" "${a[@]}" "$web/$p" | grep -E '<p>|report|<h1>'
 }
 counts() { echo "items $(items "SELECT count(*) FROM items") log $(logdb "SELECT count(*) FROM log") curlist $(logdb "SELECT count(*) FROM curlist")"; }
-bookmenu() { "$W" click "$D" 600 68; sleep 0.7; "$W" click "$D" 700 "$1"; sleep 1; }
 
 # The pages.
 for p in "" Bookout.html Bookin.html Newitem.html nothere.html; do echo "== GET /$p"; page "$p"; done

@@ -15,21 +15,9 @@ source "$(dirname "$0")/common.sh"
 first_start
 add_records                                 # item 000001, user 000001, location L01
 
-new_item() {
-  main_menu
-  "$W" click "$D" 298 224; sleep 1          # Items: New
-  "$W" click "$D" 385 171; "$W" type "$D" "$1"
-  "$W" click "$D" 348 597; sleep 1          # Update
-}
 new_item "Laser level"                      # 000002
 new_item "Step ladder"                      # 000003
-main_menu
-"$W" click "$D" 298 254; sleep 1            # Users: New
-"$W" click "$D" 387 171
-"$W" type "$D" "Mr"; "$W" key "$D" Return
-"$W" type "$D" "paul"; "$W" key "$D" Return
-"$W" type "$D" "Dubois"
-"$W" click "$D" 266 597; sleep 1            # Update: 000002
+new_user "Mr" "paul" "Dubois"               # 000002
 items "SELECT itemfield0, itemfield1, itemfield7 FROM items WHERE itemfield0 <> '*****'"
 users "SELECT userfield0, userfield2, userfield3 FROM users WHERE userfield0 <> '*****'"
 

@@ -25,6 +25,30 @@ first_start() {
 
 main_menu() { "$W" click "$D" 220 68; sleep 0.7; }
 
+# Book In/Out menu's row at that height (78: "Book Items In/Out to Users",
+# 102: "Set An Items Location", 172: "Reserve Items for Users").
+bookmenu() { "$W" click "$D" 600 68; sleep 0.7; "$W" click "$D" 700 "$1"; sleep 1; }
+
+# A new item through its page: the description, and the model when given.
+new_item() {
+  main_menu
+  "$W" click "$D" 298 224; sleep 1              # Items: New
+  "$W" click "$D" 385 171; "$W" type "$D" "$1"
+  [ -z "${2:-}" ] || { "$W" click "$D" 387 231; "$W" type "$D" "$2"; }   # Model
+  "$W" click "$D" 348 597; sleep 1              # Update
+}
+
+# A new user through its page: title, first name, last name.
+new_user() {
+  main_menu
+  "$W" click "$D" 298 254; sleep 1              # Users: New
+  "$W" click "$D" 387 171
+  "$W" type "$D" "$1"; "$W" key "$D" Return
+  "$W" type "$D" "$2"; "$W" key "$D" Return
+  "$W" type "$D" "$3"
+  "$W" click "$D" 266 597; sleep 1              # Update
+}
+
 # One item, one user and one location through the details pages.
 add_records() {
   main_menu
