@@ -432,7 +432,8 @@ void saveRunning(const Row &r, Pass &p)
 const Rule kRunningNumber{"running number", nullptr, saveRunning};
 
 // The numbering rows "*****": read into the preferences after the load has
-// shown them (not on the first start), written from them by every save.
+// shown them (not on the first start), written from them by every save
+// (a first start's never putting a counter back).
 void loadNumbering(const Row &r, Pass &p)
 {
     // The save asks whether the rows were read (the first run has ended by
@@ -444,10 +445,10 @@ void loadNumbering(const Row &r, Pass &p)
         numbering()->getserialnumber(QLatin1String(kind));
 }
 // A first start shows the running numbers' defaults without reading the
-// rows (the load says so), but the database it has just set up may hold rows already: another
-// station's on a shared server, or files kept from an earlier set-up. Their
-// counters stay where they are ahead of what the window shows, so the next
-// new record does not propose an id already given.
+// rows (its load says so), but the database it has just set up may hold
+// them already: another station's on a shared server, or files kept from an
+// earlier set-up. Their counters stay where they are ahead of what the
+// window shows, so the next new record does not propose an id already given.
 void keepCountersAhead()
 {
     const QPair<const char *, const char *> kinds[] = {
