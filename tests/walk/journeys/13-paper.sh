@@ -306,12 +306,7 @@ pdftoppm -r 300 -png -f 1 -l 1 "$out/pdf417.pdf" "$out/p417"
 check "PDF417: read back" "$(ZXingReader -1 -format PDF417 "$out"/p417-*1.png | sed -n 's/^[^ ]* \([^ ]*\) "\(.*\)"$/\1:\2/p')" "PDF417:HX-PDF-0001"
 
 # --- A quick report of the forty items, over several pages, to a PDF file ---
-main_menu
-"$W" click "$D" 215 389; sleep 0.7; "$W" click "$D" 302 400; sleep 1   # Reports/Labels > Show Label Screen
-"$W" click "$D" 385 155; sleep 0.7; "$W" click "$D" 480 258; sleep 1.5  # Layout Options > QuickReport
-"$W" click "$D" 961 547; sleep 1            # Items, Next
-"$W" click "$D" 702 223; "$W" click "$D" 824 226   # Asset Number >>
-"$W" click "$D" 695 254; "$W" click "$D" 824 226   # Description >>
+quick_report_fields
 shot 13-report-fields
 "$W" click "$D" 961 549; sleep 1; shot 13-report-page; "$W" click "$D" 961 547; sleep 1
 "$W" click "$D" 527 248; "$W" type "$D" "Items out"

@@ -49,6 +49,17 @@ new_user() {
   "$W" click "$D" 266 597; sleep 1              # Update
 }
 
+# Reports/Labels > Show Label Screen, Layout Options > QuickReport, Items,
+# Next, and the Asset Number and Description fields moved across.
+quick_report_fields() {
+  main_menu
+  "$W" click "$D" 215 389; sleep 0.7; "$W" click "$D" 302 400; sleep 1   # Reports/Labels > Show Label Screen
+  "$W" click "$D" 385 155; sleep 0.7; "$W" click "$D" 480 258; sleep 1.5  # Layout Options > QuickReport
+  "$W" click "$D" 961 547; sleep 1            # Items, Next
+  "$W" click "$D" 702 223; "$W" click "$D" 824 226   # Asset Number >>
+  "$W" click "$D" 695 254; "$W" click "$D" 824 226   # Description >>
+}
+
 # One item, one user and one location through the details pages.
 add_records() {
   main_menu
