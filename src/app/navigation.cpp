@@ -855,22 +855,8 @@ void TabPanel1_Change()
                 box->update();
             }
     } else if (value == 1) {
-        if (bookingpage::Page *page = bookingpage::Page::of(w))
-            page->pricing.clear();
-        setShown(w.bookquancan(), false);
-        setText(w.StaticText18(), QString());
-        for (int member : {0, 2, 3, 12, 4})
-            setText(w.copycat(member), QString());
-        setText(w.comment(), QString());
-        setText(w.comment1(), QString());
-        setText(w.itemid(), QString());
-        setText(w.dueback(), QString());
-        setText(w.userid(), QString());
-        setText(w.ItemStatus(), QString());
-        auto pref = [](const char *key, const char *fallback) {
-            return Dictionary::textOf(init::prefsdictionary.Lookup(QLatin1String(key), QString::fromLatin1(fallback)));
-        };
-        setText(w.transactionid(), QStringLiteral("Transaction ID: ") + pref("dispnumpre", "") + pref("dispnumbody", "1"));
+        // The page empties its fields itself as it is entered
+        // (bookingpage::Page::entered).
         w.setContentSize(w.Width(), main::DesignHeight);
     } else {
         w.setContentSize(main::DesignWidth, main::DesignHeight);

@@ -7,6 +7,7 @@
 // of the row that was offered, so a row always runs its own command whatever
 // the record-kind words are. Every plural of a word is wordforms::plural.
 #include "app/navigation.h"
+#include "pages/details/detailpages.h"
 #include "pages/editor/editorpage.h"
 
 #include "app/controlsteps.h"
@@ -547,7 +548,7 @@ void otherRow(int menu, const QString &row)
             return row.compare(word + QLatin1String(tail), Qt::CaseInsensitive) == 0;
         };
         const int list = is(" Booking History") ? 11 : is(" Component List") ? 13 : is(" Reservation List") ? 14 : 12;
-        datastore::itemdetailpanels()->doitemslayer(list);
+        details::doitemslayer(list);
         break;
     }
     case 42: {

@@ -31,7 +31,6 @@
 #include "pages/editor/labelcanvas.h"
 #include "app/printcurrent.h"
 #include "app/printdialogs.h"
-#include "app/prefswindow.h"
 #include "app/startup.h"
 #include "app/startupparts.h"
 #include "app/thermalside.h"
@@ -128,28 +127,6 @@ QObject *mainControl(const QString &name, int index)
 class MainWindowIfBuilt : public commondialogs::MainWindowHost {
 public:
     QWidget *mainWindow() override { return mainWindowIfBuilt(); }
-};
-
-// The item page's detail panel a shown item opens on.
-class ItemDetailPanels : public datastore::ItemDetailPanels {
-public:
-    void doitemslayer(int code) override { details::doitemslayer(code); }
-};
-
-// The personalities write the main window's controls.
-class MainWindowControls : public personality::MainControls {
-public:
-    QObject *control(const QString &name, int index) override { return mainControl(name, index); }
-    void setBoxVisible(const QString &name, int index, bool visible) override
-    {
-        mainwin::instance().withControl(name, index, [visible](QObject *box) { showBox(box, visible); });
-    }
-    void setItemBox(const QString &name, int index, const std::optional<QString> &type,
-                    const QStringList &values) override
-    {
-        mainwin::instance().withControl(name, index,
-                                        [type, values](QObject *box) { fillItemBox(box, type, values); });
-    }
 };
 
 // The label templates folder and the default layout the preference load
@@ -249,58 +226,26 @@ public:
         startpages::installDepositPage(w);
         startpages::installReportWizard(w);
         startpages::installImportWizard(w);
-        mainwin::installBookingPage(w);
-        recordlist::installRecordListPage(w);
-        details::installDetailPages(w);
+    }
+    // After the pages' own (mainwin::addPage, linkPageTables).
+    void installLateHandlers(mainwin::main &w) override
+    {
         app::installLabelEditorView(w);
         app::installInspectorHandlers(w);
     }
 };
 } // namespace
 
-namespace {
-// The pages' tables, each from the library that holds the page's handlers.
-class PagesTables : public mainwin::PageTables {
-public:
-    tablewin::LayoutTable table(mainwin::PageTable which) override
-    {
-        using T = mainwin::PageTable;
-        switch (which) {
-        case T::MoneyBox:
-            return startpages::moneyBoxTable();
-        case T::RecordList:
-            return recordlist::recordListTable();
-        case T::LabelEditor:
-            return editorpage::editorTable();
-        case T::ItemDetails:
-            return details::itemTable();
-        case T::UserDetails:
-            return details::userTable();
-        case T::LocationDetails:
-            return details::locationTable();
-        case T::Booking:
-            return bookingpage::bookingTable();
-        case T::RecordSelectionHolders:
-            return editorpage::recordSelectionHolders();
-        case T::EditorParkedHolders:
-            return editorpage::parkedHolders();
-        case T::EditorToolStrip:
-            return editorpage::toolStripTable();
-        case T::PropertyPanels21:
-            return editorpage::propertyPanelsStep21();
-        case T::PropertyPanels22:
-            return editorpage::propertyPanelsStep22();
-        case T::PropertyPanels23:
-            return editorpage::propertyPanelsStep23();
-        case T::PropertyPanels24:
-            return editorpage::propertyPanelsStep24();
-        }
-        return {};
-    }
-};
-} // namespace
-
-void linkPageTables() { wiring::installStatic<PagesTables>(mainwin::pageTables()); }
+// The pages' tables and handlers, each added by the library that holds the
+// page. The order of the adds is the order their handlers go in.
+void linkPageTables()
+{
+    startpages::linkMoneyBox();
+    bookingpage::link();
+    recordlist::link();
+    editorpage::linkTables();
+    details::link();
+}
 
 void linkMainWindowServices()
 {
@@ -395,16 +340,11 @@ void linkParts()
     wiring::installStatic<MainWindowIfBuilt>(commondialogs::mainwindowhost());
     commondialogs::install();
 
-    // Personalities: applied by every preference load; the main window's
-    // controls and the text entry window.
+    // Personalities: applied by every preference load.
     personality::installHooks();
-    app::installPrefsWindow();
-    wiring::installStatic<MainWindowControls>(personality::maincontrols());
-    // The record layer fills and reads the main window's controls through
-    // its host (built on first use).
-    // The record procedures fill and read the details pages, the find field
-    // and the record list through the window's side of RecordScreen.
-    datastore::recordscreen().install(&mainwin::recordScreen());
+    // The record procedures, the personalities and the preference load
+    // reach the window's controls through its sides.
+    mainwin::linkWindow();
     // The deposit window hands its pair to the money box page, which books
     // it and shows the outcome.
 
@@ -413,8 +353,6 @@ void linkParts()
     settingsui::setSetupAction(&settingsSetup);
     wiring::installStatic<SettingsListMenu>(settingsui::preferencecommands());
 
-    // The record layer: the item page's detail panel, as a record is shown.
-    wiring::installStatic<ItemDetailPanels>(datastore::itemdetailpanels());
     // The till: the booking engine's lines and customer, the picker's
     // hand-back and the chosen operator reach it.
     poswin::installTill();

@@ -2,7 +2,7 @@
 // window's own controls (layout_toolbar.cpp). The other steps build the
 // pages: each lists its controls in creation order and takes their records
 // from the window's tables (layout/) and the pages' tables, which the page
-// libraries keep and pageTables() hands the window. Controls whose page has
+// libraries keep and add to the window (addPage). Controls whose page has
 // no table are made bare from the control catalogue (hidden and parked, see
 // main::createPlaceholders), so every name already answers.
 //
@@ -113,9 +113,9 @@ constexpr int kFirstDetailStep = 9, kLastDetailStep = 17, kPerStep = 30;
 QStringList makeDetailRun();
 const QStringList &detailRun()
 {
-    static const PageTables *madeFrom = nullptr;
+    static int madeFrom = -1;
     static QStringList run;
-    const PageTables *now = pageTables().installed();
+    const int now = pagesChanged();
     if (run.isEmpty() || madeFrom != now) {
         run = makeDetailRun();
         madeFrom = now;

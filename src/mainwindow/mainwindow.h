@@ -10,8 +10,8 @@
 // are held back and made when first shown or looked up (CreateControls).
 // Closing it ends the application.
 //
-// The pages' tables come from the libraries that own the pages, through
-// pageTables() (services.h). The pages and the frame (app::Frame) hold their
+// The pages' tables come from the libraries that own the pages, which add
+// them to the window (addPage, services.h). The pages and the frame (app::Frame) hold their
 // controls typed and connect them; the window's own events and the start
 // pages still raise into handlers registered by name ("Timer1_Action"):
 // setHandler(). An event without a handler does nothing.
@@ -68,6 +68,9 @@ class TextField;
 class Timer;
 } // namespace kinds
 
+namespace datastore {
+class ItemDetailPanels;
+}
 namespace listrun {
 class RecordListPage;
 }
@@ -87,8 +90,8 @@ void showMainWindow();
 // Closes and deletes the window without running its close event (tests).
 void destroyInstance();
 // The window as the record procedures need it (details pages, find field,
-// record list), which app::linkParts installs behind
-// datastore::recordscreen(); tests install it too. Builds the window on the
+// record list), which linkWindow (services.h) installs behind
+// datastore::recordscreen(). Builds the window on the
 // first call that needs it.
 datastore::RecordScreen &recordScreen();
 
@@ -146,6 +149,9 @@ public:
     // handed in by whoever makes the page on this window; none until then
     // (a listing fills the list box row by row).
     listrun::RecordListPage *recordListPage = nullptr;
+    // The item page's detail panels a shown item opens, handed in by whoever
+    // makes the details pages on this window; none until then.
+    datastore::ItemDetailPanels *itemDetailPanels = nullptr;
     QString templab;
     int therwinopen = 0;
 

@@ -162,6 +162,7 @@ public:
 
     kinds::Listbox *recordList() override { return instance().ListBox1(); }
     listrun::RecordListPage *recordListPage() override { return instance().recordListPage; }
+    datastore::ItemDetailPanels *itemDetailPanels() override { return instance().itemDetailPanels; }
 
     void setCountLine(const QString &text) override { instance().countfiel()->setText(text); }
 

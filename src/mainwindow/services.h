@@ -4,11 +4,12 @@
 // What lies below the window (the backup scheduler, the personalities
 // folder, the welcome window, the label-printer prompt) it calls directly,
 // handing the welcome window what the application gives for its layout
-// buttons; the preference load goes through the application, which owns
-// when the preferences are read.
+// buttons. The pages above it add themselves (addPage).
 #include "mainwindow/layoutrecord.h"
 #include "state/wiring.h"
 #include "uicommon/wellcome.h"
+
+#include <vector>
 
 namespace mainwin {
 
@@ -26,10 +27,12 @@ public:
     // Asked before the window closes (Quit, the window's close button):
     // false keeps the program open, as a user's Cancel does.
     virtual bool mayClose() { return true; }
-    // Lets the parts that own handlers of the window's controls register
-    // them (main::setHandler) on a newly built window, before its opening
-    // steps.
+    // Lets the parts around the pages that own handlers of the window's
+    // controls (the frame, the start pages) register them on a newly built
+    // window, before the pages' own (PagePart::installHandlers).
     virtual void installHandlers(main &window) = 0;
+    // The same for the parts whose handlers go in after the pages' own.
+    virtual void installLateHandlers(main &) {}
     // What the welcome window's layout buttons begin (the label editor's
     // wizard and library), handed to the welcome window the window's own
     // timer shows; none: the buttons only show the layouts page.
@@ -37,7 +40,8 @@ public:
 };
 // Until the application installs itself: no preferences are loaded (the
 // window's own tests set them), closing ends the program
-// (init::quitApplication(0)) and no part registers handlers.
+// (init::quitApplication(0)) and only the pages added (addPage) register
+// handlers.
 wiring::Slot<Application> &application();
 
 // The tables of the pages whose libraries lie above the window: each page
@@ -62,14 +66,46 @@ enum class PageTable {
     PropertyPanels23,
     PropertyPanels24,
 };
-class PageTables {
+// A page whose library lies above the window: it hands the window its
+// tables and connects its handlers on each window built. Each page library
+// has one, which it adds itself (its link function); start-up adds every
+// page before it builds the window (app::linkPageTables), a test of one
+// page adds that page alone.
+class PagePart {
 public:
-    virtual ~PageTables() = default;
+    virtual ~PagePart() = default;
+    // The tables among `which` that the page keeps; empty for the others.
     virtual LayoutTable table(PageTable which) = 0;
+    // Connects the page's handlers on a newly built window, after the
+    // application's first ones and before its late ones and the window's
+    // opening steps.
+    virtual void installHandlers(main &) {}
 };
-// The pages' tables (installed at start-up, before the window is built).
-// Until then no page has a table: the window is its frame, and every
-// control of the pages is made bare from the catalogue, hidden and parked.
-wiring::Slot<PageTables> &pageTables();
+// Adds a page (once: a page added again keeps its place). The window is
+// built from the tables of the pages added, in the order they were added,
+// and installs their handlers in that order. While a page's table is
+// missing, its controls are made bare from the catalogue, hidden and
+// parked.
+void addPage(PagePart &page);
+// Takes every page out: the window is its frame again.
+void removePages();
+// The pages added, in order.
+const std::vector<PagePart *> &pages();
+// Counts the adds and removals, so that what is made from the tables is
+// made again when they change.
+int pagesChanged();
+// The table `which` as the first page that keeps it answers; empty while no
+// page added keeps it.
+LayoutTable pagesTable(PageTable which);
+
+// Installs the window's sides of the layers below it: the record
+// procedures fill and read the details pages, the find field and the record
+// list through recordScreen() (datastore::recordscreen()), and a
+// personality's captions, shown boxes and value lists go into the window's
+// controls (personality::maincontrols()), as do the preference load's
+// captions, margins, find target and record words (init::PrefsMainWindow).
+void linkWindow();
+// The last of those alone (prefsside.cpp).
+void linkPrefsSide();
 
 } // namespace mainwin

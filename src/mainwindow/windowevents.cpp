@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QScreen>
+#include <algorithm>
 #include <exception>
 
 #include "state/appstate.h"
@@ -22,6 +23,8 @@
 #include "thermaldriver/thermaldriver.h"
 #include "thermalinstall/installwindow.h"
 #include "db/backup.h"
+#include "personality/personalitylinks.h"
+#include "records/recordscreen.h"
 #include "uicommon/ButtonBox.h"
 #include "uicommon/wellcome.h"
 #include "uicommon/uicommon.h"
@@ -45,22 +48,74 @@ public:
     void installHandlers(main &) override {}
 };
 
-// Until the pages install their tables: the window's frame alone.
-class NoPageTables : public PageTables {
+struct AddedPages {
+    std::vector<PagePart *> pages;
+    int changes = 0;
+};
+AddedPages &added()
+{
+    static AddedPages a;
+    return a;
+}
+
+// The personalities write the window's controls.
+class WindowControls : public personality::MainControls {
 public:
-    LayoutTable table(PageTable) override { return {}; }
+    QObject *control(const QString &name, int index) override
+    {
+        main &w = instance();
+        return index < 0 ? w.ControlByName(name) : w.ControlByNameIndex(name, index);
+    }
+    void setBoxVisible(const QString &name, int index, bool visible) override
+    {
+        instance().withControl(name, index, [visible](QObject *box) { showBox(box, visible); });
+    }
+    void setItemBox(const QString &name, int index, const std::optional<QString> &type,
+                    const QStringList &values) override
+    {
+        instance().withControl(name, index, [type, values](QObject *box) { fillItemBox(box, type, values); });
+    }
 };
 
 } // namespace
+
+void linkWindow()
+{
+    datastore::recordscreen().install(&recordScreen());
+    wiring::installStatic<WindowControls>(personality::maincontrols());
+    linkPrefsSide();
+}
 
 wiring::Slot<Application> &application()
 {
     return wiring::slotOf<Application, NoApplication, "mainwin::Application">();
 }
 
-wiring::Slot<PageTables> &pageTables()
+void addPage(PagePart &page)
 {
-    return wiring::slotOf<PageTables, NoPageTables, "mainwin::PageTables">();
+    AddedPages &a = added();
+    if (std::find(a.pages.begin(), a.pages.end(), &page) != a.pages.end())
+        return;
+    a.pages.push_back(&page);
+    ++a.changes;
+}
+
+void removePages()
+{
+    added().pages.clear();
+    ++added().changes;
+}
+
+const std::vector<PagePart *> &pages() { return added().pages; }
+
+int pagesChanged() { return added().changes; }
+
+LayoutTable pagesTable(PageTable which)
+{
+    for (PagePart *page : added().pages)
+        if (LayoutTable t = page->table(which); !t.isEmpty())
+            return t;
+    return {};
 }
 
 // ---- Open -----------------------------------------------------------------------
@@ -70,6 +125,9 @@ void main::Event_Open()
     // Each step may raise; the first error ends the opening quietly.
     try {
         application()->installHandlers(*this);
+        for (PagePart *page : pages())
+            page->installHandlers(*this);
+        application()->installLateHandlers(*this);
         // The controls open first, in creation order, also those on pages
         // not shown yet (their Open fills them), once their handlers are in.
         // A page made later (when first shown) opens its controls then.

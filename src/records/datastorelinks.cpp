@@ -104,12 +104,6 @@ void commitpage(int page)
 
 namespace {
 
-class NotBuiltItemDetailPanels : public ItemDetailPanels, public wiring::StandIn {
-public:
-    void doitemslayer(int) override {}
-    const char *part() const override { return "the item page's detail panels"; }
-};
-
 class OwnHistoryLists : public HistoryLists {
 public:
     void getuseritems(const QString &userId) override { MainMod::getuseritems(userId); }
@@ -133,11 +127,6 @@ public:
 };
 
 } // namespace
-
-wiring::Slot<ItemDetailPanels> &itemdetailpanels()
-{
-    return wiring::slotOf<ItemDetailPanels, NotBuiltItemDetailPanels, "datastore::ItemDetailPanels">();
-}
 
 wiring::Slot<HistoryLists> &historylists()
 {

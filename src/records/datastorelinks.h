@@ -1,8 +1,8 @@
 #pragma once
 // What the record display and insertion reach around them: the item page's
-// detail panels (not built yet), the history lists of the user and location
-// pages, and the id check and numbering step of an insert. Each is an
-// interface (state/wiring.h); the commit, the numbering, the record
+// detail panels (through the window, RecordScreen::itemDetailPanels), the
+// history lists of the user and location pages, and the id check and
+// numbering step of an insert. Each is an interface (state/wiring.h); the commit, the numbering, the record
 // store and the picture store are the record layer's own and called directly.
 #include "state/wiring.h"
 #include "db/database.h"
@@ -15,13 +15,13 @@ class Listbox;
 
 namespace datastore {
 
-// The item page's detail panel by code (0, 2, 11 to 14).
+// The item page's detail panel by code (0, 2, 11 to 14), which the details
+// pages hand the window they are made on (RecordScreen::itemDetailPanels).
 class ItemDetailPanels {
 public:
     virtual ~ItemDetailPanels() = default;
     virtual void doitemslayer(int code) = 0;
 };
-wiring::Slot<ItemDetailPanels> &itemdetailpanels();
 
 // The history lists a shown record fills: the user's booking history, the
 // items a user holds now (into a list box), the location's items. The

@@ -148,8 +148,8 @@ void afterLoad(const RecordKind &k)
     if (k.number == 0) {
         currentitemdbindex = id;
         const int code = detailPanelCode(intPreference(QStringLiteral("itemdefault"), QStringLiteral("1")));
-        if (code >= 0)
-            itemdetailpanels()->doitemslayer(code);
+        if (ItemDetailPanels *panels = recordscreen()->itemDetailPanels(); panels && code >= 0)
+            panels->doitemslayer(code);
     } else if (k.number == 1) {
         const QString item = recordkinds::titlecase(init::data1title) + screenState().ending;
         const QString user = recordkinds::titlecase(init::data2title);

@@ -3,7 +3,7 @@
 // what they do (fill and read a details page's boxes by index, show a page,
 // the find field, the record list's count line, clear the booking page), and the values the window
 // and the record procedures share. The window (mainwin::main, above this
-// area) answers through mainwin::recordScreen(), which app::linkParts
+// area) answers through mainwin::recordScreen(), which mainwin::linkWindow
 // installs behind recordscreen(); tests install the same.
 //
 // The procedures decide what is shown; the window decides which control
@@ -26,6 +26,8 @@ class RecordListPage;
 }
 
 namespace datastore {
+
+class ItemDetailPanels;
 
 // The values the record procedures and the main window share: the
 // browsing positions of the shown records, the commit flags, the find
@@ -94,6 +96,9 @@ public:
     // window was handed as the page was made on it; none: the list print
     // fills recordList() row by row.
     virtual listrun::RecordListPage *recordListPage() { return nullptr; }
+    // The item page's detail panels, which the window was handed as the
+    // details pages were made on it; none: a shown item opens no panel.
+    virtual ItemDetailPanels *itemDetailPanels() { return nullptr; }
     virtual void setCountLine(const QString &text) = 0;
     // The scroll bar beside the record list ranges over n records.
     virtual void setRecordCount(int n) = 0;

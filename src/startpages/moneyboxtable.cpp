@@ -5,6 +5,7 @@
 #include "startpages/moneyboxtable.h"
 
 #include "mainwindow/layout/pages.h"
+#include "mainwindow/services.h"
 
 namespace startpages {
 
@@ -116,6 +117,19 @@ LayoutTable moneyBoxTable()
                  .set("HelpTag", f.scanHint ? kScanHint : "")
                  .on(f.events);
     return t;
+}
+
+void linkMoneyBox()
+{
+    class Part : public mainwin::PagePart {
+    public:
+        tablewin::LayoutTable table(mainwin::PageTable which) override
+        {
+            return which == mainwin::PageTable::MoneyBox ? moneyBoxTable() : tablewin::LayoutTable{};
+        }
+    };
+    static Part part;
+    mainwin::addPage(part);
 }
 
 } // namespace startpages

@@ -9,5 +9,8 @@ namespace startpages {
 
 // The money box (deposits and withdrawals).
 tablewin::LayoutTable moneyBoxTable();
+// Adds the table to the main window (its handlers are the start pages',
+// installed with the frame's).
+void linkMoneyBox();
 
 } // namespace startpages

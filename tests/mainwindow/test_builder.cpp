@@ -201,7 +201,7 @@ TEST_F(Builder, EachPagesControlsComeFromTheTableItsLibraryHandsOver)
         return r.index < 0 ? w.ControlByName(r.name) : w.ControlByNameIndex(r.name, r.index);
     };
     for (const auto &p : pages) {
-        const tablewin::LayoutTable table = mainwin::pageTables()->table(p.table);
+        const tablewin::LayoutTable table = mainwin::pagesTable(p.table);
         ASSERT_FALSE(table.isEmpty()) << p.page;
         for (const tablewin::ControlRecord &r : {table.first(), table.last()}) {
             QObject *c = made(r);
@@ -212,11 +212,11 @@ TEST_F(Builder, EachPagesControlsComeFromTheTableItsLibraryHandsOver)
     EXPECT_TRUE(mainwin::instance().buildIssues().isEmpty()) << mainwin::instance().buildIssues();
 
     mainwin::destroyInstance();
-    mainwin::pageTables().install(nullptr);
+    mainwin::removePages();
     for (const auto &p : pages) {
         app::linkPageTables();
-        const tablewin::LayoutTable table = mainwin::pageTables()->table(p.table);
-        mainwin::pageTables().install(nullptr);
+        const tablewin::LayoutTable table = mainwin::pagesTable(p.table);
+        mainwin::removePages();
         for (const tablewin::ControlRecord &r : {table.first(), table.last()}) {
             QObject *c = made(r);
             ASSERT_NE(c, nullptr) << p.page << ": " << r.name.toStdString();

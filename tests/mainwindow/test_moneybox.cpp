@@ -26,7 +26,7 @@ protected:
     void TearDown() override
     {
         DepositTest::TearDown();
-        mainwin::pageTables().install(nullptr);
+        mainwin::removePages();
     }
     void type(QWidget *field, const QString &text, Qt::Key end = Qt::Key_Return)
     {

@@ -54,7 +54,8 @@ inline void resetRecordLinks()
         void getlocitems(const QString &) override {}
     };
     static NoLists noLists;
-    datastore::itemdetailpanels().install(nullptr);
+    if (mainwin::exists())
+        mainwin::instance().itemDetailPanels = nullptr;
     datastore::historylists().install(&noLists);
     datastore::insertsteps().install(nullptr);
     datastore::recordscreen().install(&mainwin::recordScreen());

@@ -23,7 +23,7 @@ class Display : public RecordLayerOnBackends {
 protected:
     void setUpOnBackend() override
     {
-        datastore::itemdetailpanels().install(&watch);
+        mainwin::instance().itemDetailPanels = &watch;
         datastore::historylists().install(&watch);
     }
     // Notes the detail panel and history lists the display asks for.

@@ -3,8 +3,8 @@
 // the report and import wizards), the styles every page's table shares, and
 // the picker that lays a step out of the tables. The booking, details,
 // record list and label editor pages and the money box keep their tables in
-// their own libraries; the window asks for them through pageTables()
-// (mainwindow/services.h). A layout step picks its controls out of the
+// their own libraries, which add them to the window (addPage,
+// mainwindow/services.h). A layout step picks its controls out of the
 // tables in the window's creation order, so the order lives in one place
 // (layout_steps.cpp) and the design of each control in its page's file.
 #include "mainwindow/layoutrecord.h"
@@ -19,8 +19,8 @@ LayoutTable reportWizardPage();
 // The import wizard.
 LayoutTable importWizardPage();
 
-// A page's table as pageTables() answers it, asked for once while the same
-// tables are installed.
+// A page's table as the pages added answer it, asked for once while the
+// same pages are added.
 LayoutTable pageTable(PageTable which);
 
 // The keys ("name" or "name:index") of a table's records, in its order.
@@ -28,9 +28,9 @@ QStringList keysOf(const LayoutTable &table);
 
 // The records named in `order` ("name" or "name:index"), taken from the
 // window's and the pages' tables in that order. A name no table holds is a
-// fault of the tables and throws std::logic_error; while no page tables are
-// installed (pageTables() at its default), the names of the pages' controls
-// are left out and the window makes them bare (main::createPlaceholders).
+// fault of the tables and throws std::logic_error; while a page's table is
+// missing (no page added keeps it), the names no table holds are left out
+// and the window makes those controls bare (main::createPlaceholders).
 LayoutTable pick(const QStringList &order);
 
 // Shared looks.

@@ -138,7 +138,7 @@ namespace {
 // record a step may pick by its key.
 struct Tables {
     bool made = false;
-    PageTables *from = nullptr;
+    int from = -1;
     QHash<int, LayoutTable> pages;
     QHash<QString, ControlRecord> all;
 };
@@ -146,14 +146,14 @@ struct Tables {
 const Tables &tables()
 {
     static Tables t;
-    PageTables *now = pageTables().installed();
+    const int now = pagesChanged();
     if (t.made && t.from == now)
         return t;
     Tables fresh;
     fresh.made = true;
     fresh.from = now;
     for (int w = int(PageTable::MoneyBox); w <= int(PageTable::PropertyPanels24); ++w)
-        fresh.pages.insert(w, pageTables()->table(PageTable(w)));
+        fresh.pages.insert(w, pagesTable(PageTable(w)));
     const auto page = [&fresh](PageTable w) { return fresh.pages.value(int(w)); };
     for (const LayoutTable &table :
          {mainMenuPage(), page(PageTable::MoneyBox), page(PageTable::RecordList), page(PageTable::LabelEditor),
@@ -175,13 +175,17 @@ LayoutTable pageTable(PageTable which) { return tables().pages.value(int(which))
 LayoutTable pick(const QStringList &order)
 {
     const QHash<QString, ControlRecord> &all = tables().all;
-    const bool pagesInstalled = !pageTables().atDefault();
+    // A name no table holds is a fault once every page's table is in; while
+    // some are missing (a test of one page) their controls are made bare.
+    bool everyPage = true;
+    for (const LayoutTable &t : tables().pages)
+        everyPage = everyPage && !t.isEmpty();
     LayoutTable out;
     for (const QString &key : order) {
         const auto it = all.constFind(key);
         if (it != all.cend())
             out << *it;
-        else if (pagesInstalled)
+        else if (everyPage)
             throw std::logic_error(("no page record for " + key).toStdString());
     }
     return out;

@@ -14,6 +14,8 @@
 #include "layout/loader.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/services.h"
+#include "pages/booking/pagetable.h"
 #include "records/booking.h"
 #include "records/bookingmode.h"
 #include "records/bookingforms.h"
@@ -85,7 +87,7 @@ bool startsWith(const QString &text, const QString &start) { return text.startsW
 bool endsWith(const QString &text, const QString &end) { return text.endsWith(end, Qt::CaseInsensitive); }
 
 QString action(const Page &p) { return p.Toplabel ? p.Toplabel->text() : QString(); }
-bool onBookingPage(const Page &p) { return p.TabPanel1 && p.TabPanel1->value() == 1; }
+bool onBookingPage(const Page &p) { return p.TabPanel1 && p.TabPanel1->value() == Page::PanelValue; }
 // Null-safe steps: an edition may lack a control of the page.
 template <class C>
 void setText(C *control, const QString &text)
@@ -824,7 +826,7 @@ void bookingsetup()
         poswin::POS::openFor(m.Toplabel() ? m.Toplabel()->text() : QString(), &pageLookups());
         return;
     }
-    m.TabPanel1()->setValue(1);
+    m.TabPanel1()->setValue(Page::PanelValue);
     if (m.ListBox9())
         m.ListBox9()->DeleteAllRows();
     setText(m.ScreenText(0), userWord() + QStringLiteral(" ID"));
@@ -1079,6 +1081,20 @@ namespace bookingpage {
 
 using mainwin::main;
 
+void link()
+{
+    class Part : public mainwin::PagePart {
+    public:
+        tablewin::LayoutTable table(mainwin::PageTable which) override
+        {
+            return which == mainwin::PageTable::Booking ? bookingTable() : tablewin::LayoutTable{};
+        }
+        void installHandlers(main &w) override { mainwin::installBookingPage(w); }
+    };
+    static Part part;
+    mainwin::addPage(part);
+}
+
 Page::Page(main &w, bool connected)
     : QObject(&w),
       window(w),
@@ -1220,6 +1236,37 @@ Page::Page(main &w, bool connected)
     };
     browseWith(recordBrowseNext, 1);
     browseWith(recordBrowsePrev, -1);
+    if (TabPanel1) {
+        shownPage = TabPanel1->value();
+        connect(TabPanel1, &kinds::PagePanel::Change, this, &Page::pageChanged);
+    }
+}
+
+void Page::pageChanged()
+{
+    const int was = shownPage;
+    shownPage = TabPanel1->value();
+    if (shownPage != PanelValue || was == shownPage)
+        return;
+    pricing.clear();
+    if (bookquancan)
+        bookquancan->hide();
+    for (QLabel *label : {static_cast<QLabel *>(StaticText18), static_cast<QLabel *>(copycat[0]),
+                          static_cast<QLabel *>(copycat[2]), static_cast<QLabel *>(copycat[3]),
+                          static_cast<QLabel *>(copycat[12]), static_cast<QLabel *>(copycat[4]),
+                          static_cast<QLabel *>(comment), static_cast<QLabel *>(comment1),
+                          static_cast<QLabel *>(ItemStatus)})
+        if (label)
+            label->clear();
+    for (kinds::TextField *field : {itemid, dueback, userid})
+        if (field)
+            field->setText(QString());
+    if (transactionid) {
+        auto pref = [](const char *key, const char *fallback) {
+            return Dictionary::textOf(init::prefsdictionary.Lookup(QLatin1String(key), QString::fromLatin1(fallback)));
+        };
+        transactionid->setText(QStringLiteral("Transaction ID: ") + pref("dispnumpre", "") + pref("dispnumbody", "1"));
+    }
 }
 
 void Page::ShownPricing::clear()

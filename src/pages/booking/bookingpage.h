@@ -41,6 +41,9 @@ class BookingLookups;
 }
 namespace bookingpage {
 class Page;
+// Adds the page to the main window: its table, and the page made with its
+// controls on each window built (installBookingPage).
+void link();
 }
 
 namespace mainwin {
@@ -119,6 +122,8 @@ public:
     // gets an unconnected page the first time a public entry point of the
     // page is called (current()).
     explicit Page(mainwin::main &w, bool connected = true);
+    // The window's page panel shows this page at this value.
+    static constexpr int PanelValue = 1;
     // The page of a window, or nullptr before installBookingPage.
     static Page *of(const mainwin::main &w);
 
@@ -146,7 +151,7 @@ public:
     kinds::PopupArrow *const recordBrowsePrev;
     kinds::Label *const recordBrowseLbl;
     // The window's heading (its text names the page's action) and the
-    // window's page panel (value 1 is this page).
+    // window's page panel (PanelValue is this page).
     kinds::Label *const Toplabel;
     kinds::PagePanel *const TabPanel1;
     // The due-back group and the quantity panel.
@@ -177,6 +182,13 @@ public:
     // A book-out reached its stock check since the multi-item transaction
     // last ended: focusing the user field or the user picker ends it first.
     bool batchOpen = false;
+
+private:
+    // The window's page panel changed its page: entering this page empties
+    // the last booking's fields, item block and pricing and shows the next
+    // transaction number. Showing the page again is no entry.
+    void pageChanged();
+    int shownPage = -1;
 };
 
 // The main window's booking page: the one installBookingPage made, else

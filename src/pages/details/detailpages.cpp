@@ -13,8 +13,11 @@
 #include "state/runstate.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/services.h"
+#include "pages/details/tables.h"
 #include "prefs/prefs.h"
 #include "records/commit.h"
+#include "records/datastorelinks.h"
 #include "state/wordforms.h"
 #include "uicommon/ButtonBox.h"
 #include "uicommon/Canvas.h"
@@ -130,6 +133,12 @@ void installDetailPages(mainwin::main &w)
     // The three pages are made together, when one is first shown or looked
     // up; their page object is made with them.
     w.whenMade(QStringLiteral("itemlabels"), -1, [&w] { new Page(w); });
+    // A shown item opens the item page's detail panel its preference names.
+    struct Panels : datastore::ItemDetailPanels {
+        void doitemslayer(int code) override { details::doitemslayer(code); }
+    };
+    static Panels panels;
+    w.itemDetailPanels = &panels;
     // The record list page's banner while the default lists are chosen,
     // once that page is made.
     w.withControl(QStringLiteral("listlabels"), -1, [&w](QObject *o) {
@@ -137,6 +146,29 @@ void installDetailPages(mainwin::main &w)
                       "Currently Setting Default Lists - Choose the List and then click Set List - Click Menu to "
                       "return to normal mode");
     });
+}
+
+void link()
+{
+    class Part : public mainwin::PagePart {
+    public:
+        tablewin::LayoutTable table(mainwin::PageTable which) override
+        {
+            switch (which) {
+            case mainwin::PageTable::ItemDetails:
+                return itemTable();
+            case mainwin::PageTable::UserDetails:
+                return userTable();
+            case mainwin::PageTable::LocationDetails:
+                return locationTable();
+            default:
+                return {};
+            }
+        }
+        void installHandlers(mainwin::main &w) override { installDetailPages(w); }
+    };
+    static Part part;
+    mainwin::addPage(part);
 }
 
 namespace {

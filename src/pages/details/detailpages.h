@@ -39,6 +39,9 @@ namespace details {
 
 // Makes the window's details pages (a child of the window).
 void installDetailPages(mainwin::main &w);
+// Adds the three pages to the main window: their tables, and the pages
+// made with their controls on each window built (installDetailPages).
+void link();
 
 // The item page's value-list arrow (0 to 14; 15 the location picker): the
 // value list, or in caption-editing mode the list's editor.

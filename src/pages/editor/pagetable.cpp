@@ -5,6 +5,7 @@
 #include "pages/editor/tables.h"
 
 #include "mainwindow/layout/pages.h"
+#include "mainwindow/services.h"
 
 namespace editorpage {
 
@@ -150,6 +151,39 @@ LayoutTable editorTable()
              .lock(LockLeft | LockTop | LockBottom)
              .with(filledRect(rgb(0x817F7F), 0, rgb(0)));
     return t;
+}
+
+void linkTables()
+{
+    class Part : public mainwin::PagePart {
+    public:
+        tablewin::LayoutTable table(mainwin::PageTable which) override
+        {
+            using T = mainwin::PageTable;
+            switch (which) {
+            case T::LabelEditor:
+                return editorTable();
+            case T::RecordSelectionHolders:
+                return recordSelectionHolders();
+            case T::EditorParkedHolders:
+                return parkedHolders();
+            case T::EditorToolStrip:
+                return toolStripTable();
+            case T::PropertyPanels21:
+                return propertyPanelsStep21();
+            case T::PropertyPanels22:
+                return propertyPanelsStep22();
+            case T::PropertyPanels23:
+                return propertyPanelsStep23();
+            case T::PropertyPanels24:
+                return propertyPanelsStep24();
+            default:
+                return {};
+            }
+        }
+    };
+    static Part part;
+    mainwin::addPage(part);
 }
 
 } // namespace editorpage

@@ -28,4 +28,8 @@ tablewin::LayoutTable propertyPanelsStep22();
 tablewin::LayoutTable propertyPanelsStep23();
 tablewin::LayoutTable propertyPanelsStep24();
 
+// Adds the tables above to the main window (the page's handlers are
+// installed with the application's late ones).
+void linkTables();
+
 } // namespace editorpage

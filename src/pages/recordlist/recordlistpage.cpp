@@ -21,6 +21,8 @@
 #include "mainwindow/kinds.h"
 #include "mainwindow/lb_dataondemand.h"
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/services.h"
+#include "pages/recordlist/pagetable.h"
 #include "records/datastore.h"
 #include "records/listrun.h"
 #include "records/recordrows.h"
@@ -907,6 +909,20 @@ void installRecordListPage(mainwin::main &w)
     // lives for the whole run (never destroyed, like the rows it holds).
     static ListRows *rows = new ListRows;
     w.recordListPage = rows;
+}
+
+void link()
+{
+    class Part : public mainwin::PagePart {
+    public:
+        tablewin::LayoutTable table(mainwin::PageTable which) override
+        {
+            return which == mainwin::PageTable::RecordList ? recordListTable() : tablewin::LayoutTable{};
+        }
+        void installHandlers(mainwin::main &w) override { installRecordListPage(w); }
+    };
+    static Part part;
+    mainwin::addPage(part);
 }
 
 } // namespace recordlist

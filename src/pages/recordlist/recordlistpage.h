@@ -51,6 +51,9 @@ enum Command : int { ListItems = 3, NewItem = 4, ListUsers = 5, NewUser = 6, Lis
 // Makes the window's record list page (a child of the window) and hands
 // the window the page's side its listings show their rows through.
 void installRecordListPage(mainwin::main &w);
+// Adds the page to the main window: its table, and the page made on each
+// window built (installRecordListPage).
+void link();
 
 // The page's "New": the first record kind whose word the list's title holds
 // (items, users, locations) gets its details page and a new record.

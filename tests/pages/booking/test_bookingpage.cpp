@@ -9,7 +9,10 @@
 #include "x11driver.h"
 
 #include "app/menucommands.h"
-#include "app/partlinks.h"
+#include "mainwindow/services.h"
+#include "pages/details/detailpages.h"
+#include "personality/personalitylinks.h"
+#include "prefs/prefs.h"
 #include "state/appstate.h"
 #include "state/enginestate.h"
 #include "pages/booking/bookingpage.h"
@@ -53,10 +56,18 @@ protected:
         mainwin::destroyInstance();
         AppState::supportLoc() = support.path();
         app::installMenuCommands();
-        app::linkParts();
+        // The page as its own library adds it to the window, with the
+        // details pages, whose look-ups colour its list's rows, and the
+        // window's sides for the record procedures and the personalities.
+        bookingpage::link();
+        details::link();
+        personality::installHooks();
+        mainwin::linkWindow();
         setUpDatabases(server);
         if (HasFatalFailure() || IsSkipped())
             return;
+        // The preferences as the program's window loads them as it opens.
+        init::loadprefs();
         mainwin::main &w = mainwin::instance();
         init::data1title = "item";
         init::data2title = "user";
@@ -64,9 +75,8 @@ protected:
         init::numusers = 1;
         init::numitems = 1;
         w.TabPanel1()->setPanelCount(13);
-        // Entering the page empties the item block's design texts.
-        for (QLabel *l : std::initializer_list<QLabel *>{w.ItemStatus(), w.StaticText18(), w.copycat(3), w.comment1()})
-            l->setText(QString());
+        // Entering the page empties its fields and the item block's design
+        // texts.
         w.TabPanel1()->setValue(1);
         w.Toplabel()->setText("Book In/Out");
         w.due()->show();

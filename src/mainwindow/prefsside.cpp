@@ -4,15 +4,12 @@
 // sets reaches the window's controls once the window exists (asking must
 // not build it), and is kept in the load's record as well, so that a value
 // set before the window was made is not lost and reads back the same.
-#include "app/prefswindow.h"
-
-#include "app/controlsteps.h"
-
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/services.h"
 #include "prefs/prefslinks.h"
 
-namespace app {
+namespace mainwin {
 
 namespace {
 
@@ -23,7 +20,7 @@ public:
         kept().setFieldLabel(index, text);
         // A caption on a page held back is set when the page is made.
         if (mainwin::main *w = window())
-            controls::setText<kinds::Label>(*w, QStringLiteral("Fieldlabel"), index, text);
+            w->withText<kinds::Label>( QStringLiteral("Fieldlabel"), index, text);
     }
     QString fieldLabel(int index) const override
     {
@@ -38,7 +35,7 @@ public:
         // The margins lie in the label editor's parked panels, made with
         // the editor: a field held back takes its text then.
         if (mainwin::main *w = window())
-            controls::setText<kinds::TextField>(*w, QStringLiteral("Margins"), index, text);
+            w->withText<kinds::TextField>( QStringLiteral("Margins"), index, text);
     }
     QString margin(int index) const override
     {
@@ -84,10 +81,10 @@ private:
 
 } // namespace
 
-void installPrefsWindow()
+void linkPrefsSide()
 {
     static MainWindowPrefs prefsWindow;
     init::installPrefsMainWindow(&prefsWindow);
 }
 
-} // namespace app
+} // namespace mainwin
