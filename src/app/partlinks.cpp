@@ -22,7 +22,6 @@
 #include "app/App.h"
 #include "pages/details/detailpages.h"
 #include "pages/editor/editmode.h"
-#include "pages/editor/inspectorlink.h"
 #include "pages/editor/layoutcommands.h"
 #include "app/menucommands.h"
 #include "app/navigation.h"
@@ -227,12 +226,6 @@ public:
         startpages::installReportWizard(w);
         startpages::installImportWizard(w);
     }
-    // After the pages' own (mainwin::addPage, linkPageTables).
-    void installLateHandlers(mainwin::main &w) override
-    {
-        app::installLabelEditorView(w);
-        app::installInspectorHandlers(w);
-    }
 };
 } // namespace
 
@@ -243,8 +236,8 @@ void linkPageTables()
     startpages::linkMoneyBox();
     bookingpage::link();
     recordlist::link();
-    editorpage::linkTables();
     details::link();
+    editorpage::link();
 }
 
 void linkMainWindowServices()

@@ -31,8 +31,6 @@ public:
     // controls (the frame, the start pages) register them on a newly built
     // window, before the pages' own (PagePart::installHandlers).
     virtual void installHandlers(main &window) = 0;
-    // The same for the parts whose handlers go in after the pages' own.
-    virtual void installLateHandlers(main &) {}
     // What the welcome window's layout buttons begin (the label editor's
     // wizard and library), handed to the welcome window the window's own
     // timer shows; none: the buttons only show the layouts page.
@@ -77,8 +75,7 @@ public:
     // The tables among `which` that the page keeps; empty for the others.
     virtual LayoutTable table(PageTable which) = 0;
     // Connects the page's handlers on a newly built window, after the
-    // application's first ones and before its late ones and the window's
-    // opening steps.
+    // application's and before the window's opening steps.
     virtual void installHandlers(main &) {}
 };
 // Adds a page (once: a page added again keeps its place). The window is

@@ -127,7 +127,6 @@ void main::Event_Open()
         application()->installHandlers(*this);
         for (PagePart *page : pages())
             page->installHandlers(*this);
-        application()->installLateHandlers(*this);
         // The controls open first, in creation order, also those on pages
         // not shown yet (their Open fills them), once their handlers are in.
         // A page made later (when first shown) opens its controls then.

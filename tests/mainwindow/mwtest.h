@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -30,8 +31,14 @@ protected:
         init::prefsdictionary.Clear();
         wiring::uninstallAll();
         // The window is built from the pages' tables, as the program's
-        // start-up hands them to it.
+        // start-up hands them to it, but without the pages' handlers: these
+        // tests see the window's own events alone.
+        mainwin::removePages();
         app::linkPageTables();
+        for (int t = int(mainwin::PageTable::MoneyBox); t <= int(mainwin::PageTable::PropertyPanels24); ++t)
+            tablesOnly.tables.insert(t, mainwin::pagesTable(mainwin::PageTable(t)));
+        mainwin::removePages();
+        mainwin::addPage(tablesOnly);
         // The record procedures the window's handlers run reach it as the
         // program links them.
         datastore::recordscreen().install(&mainwin::recordScreen());
@@ -54,6 +61,7 @@ protected:
     {
         promptWatch.stop();
         mainwin::destroyInstance();
+        mainwin::removePages();
         wiring::uninstallAll();
         testutil::onQuit(nullptr);
         init::prefsdictionary.Clear();
@@ -68,6 +76,11 @@ protected:
         QDir().mkpath(dir);
         ASSERT_TRUE(testutil::writeFile(QDir(dir).filePath(QStringLiteral("datanames.fil")), content));
     }
+
+    struct TablesOnly : mainwin::PagePart {
+        tablewin::LayoutTable table(mainwin::PageTable which) override { return tables.value(int(which)); }
+        QHash<int, tablewin::LayoutTable> tables;
+    } tablesOnly;
 
     QByteArray savedPath = qgetenv("PATH");
     testutil::SupportFolder support;

@@ -6,6 +6,8 @@
 
 #include "mainwindow/layout/pages.h"
 #include "mainwindow/services.h"
+#include "pages/editor/inspectorlink.h"
+#include "pages/editor/labelcanvas.h"
 
 namespace editorpage {
 
@@ -153,7 +155,7 @@ LayoutTable editorTable()
     return t;
 }
 
-void linkTables()
+void link()
 {
     class Part : public mainwin::PagePart {
     public:
@@ -180,6 +182,11 @@ void linkTables()
             default:
                 return {};
             }
+        }
+        void installHandlers(mainwin::main &w) override
+        {
+            app::installLabelEditorView(w);
+            app::installInspectorHandlers(w);
         }
     };
     static Part part;

@@ -28,8 +28,9 @@ tablewin::LayoutTable propertyPanelsStep22();
 tablewin::LayoutTable propertyPanelsStep23();
 tablewin::LayoutTable propertyPanelsStep24();
 
-// Adds the tables above to the main window (the page's handlers are
-// installed with the application's late ones).
-void linkTables();
+// Adds the page to the main window: the tables above, and on each window
+// built the page with its view (app::installLabelEditorView) and the
+// inspector's link (app::installInspectorHandlers).
+void link();
 
 } // namespace editorpage
