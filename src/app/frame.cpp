@@ -61,10 +61,6 @@ Frame::Frame(mainwin::main &w) : QObject(&w), window(w)
         NavMenu = m;
         connect(m, &popmenu::Action, this, [](const QString &text) { mainwin::NavMenu_Action(text); });
     });
-    single<popmenu>(w, QStringLiteral("popupdata"), [this](popmenu *m) {
-        popupdata = m;
-        connect(m, &popmenu::Action, this, [](const QString &text) { mainwin::popupdata_Action(text); });
-    });
     // The handle takes the press, so a drag over it stays with it and does
     // not reach the window beneath; the drag itself moves nothing.
     single<Canvas>(w, QStringLiteral("handle"), [this](Canvas *c) {

@@ -3,8 +3,8 @@
 // TabPanel1, the toolbar's direct and drop-down buttons (Box2), the main
 // menu's and money box's menu buttons (Box3), the pages' command buttons
 // (Box4, told apart by their mIndex), the start-page button MenuButton, the
-// toolbar's layouts button, the two menus the buttons open (NavMenu and the
-// value-list menu popupdata) and the drag handle.
+// toolbar's layouts button, the menu the buttons open (NavMenu) and the drag
+// handle. The value-list menu (popupdata) is the details pages'.
 //
 // Each control is held typed under the name the window's table gives it and
 // connected to its navigation handler (app/navigation.h) with a Qt
@@ -40,7 +40,6 @@ public:
     ButtonBox *MenuButton = nullptr;
     ButtonBox *mainLayoutsBtn = nullptr;
     popmenu *NavMenu = nullptr;
-    popmenu *popupdata = nullptr;
     Canvas *handle = nullptr;
     // The sets' members made so far, by member index.
     QHash<int, ButtonBox *> Box2, Box3, Box4;

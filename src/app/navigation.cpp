@@ -895,15 +895,8 @@ void TabPanel1_Change()
             recordlist::placeRecordList(132);
             break;
         }
-        case 4:
-        case 5:
-        case 7:
-            enableparts();
-            enablefields();
-            setShown(value == 4 ? static_cast<QWidget *>(w.ItemImgCamBtn()) : w.Box2(value == 5 ? 9 : 15), true);
-            if (QWidget *well = value == 4 ? w.Canvas8() : value == 5 ? w.Canvas11() : w.Canvas12())
-                well->update();
-            break;
+        // The details pages (4, 5, 7) show their value-list arrows and picture
+        // buttons themselves as they are entered (details::installDetailPages).
         case 6:
             if (w.PagePanel2())
                 w.PagePanel2()->setValue(0);
@@ -937,59 +930,6 @@ void TabPanel1_Change()
 }
 
 // ---- Read-only state and value lists -------------------------------------------
-
-void enableparts()
-{
-    main &w = win();
-    if (shown(w.itemlabels())) {
-        for (int n = 0; n <= 14; ++n)
-            setShown(w.PopupArrow1(n), true);
-    } else if (datastore::readonlymode()) {
-        for (int n = 0; n <= 14; ++n)
-            setShown(w.PopupArrow1(n), false);
-    } else {
-        const QString folder = personality::GetDataListFolder(QString());
-        const QDir dir(folder);
-        auto has = [&](const QString &name) { return !folder.isEmpty() && QFileInfo(dir.filePath(name)).isFile(); };
-        const bool pre = w.Toplabel() && w.Toplabel()->text().left(3).compare(QLatin1String("Pre"), Qt::CaseInsensitive) == 0;
-        for (int n = 1; n <= 15; ++n)
-            setShown(w.PopupArrow1(n - 1), has(QStringLiteral("datalist%1").arg(n)) || pre);
-        for (int n = 1; n <= 17; ++n) {
-            setShown(w.usrPopupData(n - 1), has(QStringLiteral("userlist%1").arg(n)));
-            setShown(w.locPopupData(n - 1), has(QStringLiteral("loclist%1").arg(n)));
-        }
-    }
-    setShown(w.PopupArrow1(15), true);
-}
-
-void enablefields() {}
-
-void popupdata_Action(const QString &text)
-{
-    main &w = win();
-    const int n = w.popuplistchoice;
-    if (n < 1)
-        return;
-    QLineEdit *field = nullptr;
-    switch (page()) {
-    case 4:
-        if (n <= 15)
-            field = w.Itemfield(n <= 6 ? n : n == 7 ? 16 : n == 8 ? 36 : n + 10);
-        break;
-    case 5:
-        if (n <= 17)
-            field = w.Userfield(n <= 5 ? n : n <= 7 ? n + 2 : n + 3);
-        break;
-    case 7:
-        if (n <= 17)
-            field = w.Userfield(n + 75);
-        break;
-    default:
-        break;
-    }
-    if (field)
-        field->setText(text);
-}
 
 // ---- Home button and direct buttons -------------------------------------------
 
@@ -1148,8 +1088,6 @@ namespace app {
 
 void installNavigation(mainwin::main &w)
 {
-    // No caption is being edited when the window opens.
-    w.editfiid = -1;
     if (kinds::PagePanel *panel = w.TabPanel1()) {
         panel->setProperty("hxShownPage", panel->value());
         w.thislayer = panel->value();

@@ -43,12 +43,6 @@ void goback();
 
 // main.TabPanel1_Change: what every page switch does, whoever makes it.
 void TabPanel1_Change();
-// main.enableparts: which value-list arrows of the details pages show.
-void enableparts();
-// main.enablefields: changes nothing (kept for its callers).
-void enablefields();
-// main.popupdata_Action: the chosen value-list row into its field.
-void popupdata_Action(const QString &text);
 // The menus' row tags (uicommon/popmenu.h).
 using ::getrowtag;
 using ::getRowNameFromTag;

@@ -541,42 +541,8 @@ void otherRow(int menu, const QString &row)
             app::menuparts()->dopreferences(command);
         break;
     }
-    case 41: {
-        // The menu's rows carry the word in title case: compared ignoring case.
-        const QString word = init::data1title;
-        auto is = [&row, &word](const char *tail) {
-            return row.compare(word + QLatin1String(tail), Qt::CaseInsensitive) == 0;
-        };
-        const int list = is(" Booking History") ? 11 : is(" Component List") ? 13 : is(" Reservation List") ? 14 : 12;
-        details::doitemslayer(list);
-        break;
-    }
-    case 42: {
-        // The user page's list: history, current items or reservations.
-        const QString word = init::data2title;
-        const QString user = User();
-        const QString items = Item() + w.ending;
-        const QString id = w.Userfield(0) ? w.Userfield(0)->text() : QString();
-        const bool person = QStringList{"User", "Person", "Student", "Pupil", "Borrower"}.contains(user);
-        auto caption = [&w](const QString &text) {
-            if (w.ScreenText(9))
-                w.ScreenText(9)->setText(text);
-        };
-        if (row.compare(word + QLatin1String(" Booking History"), Qt::CaseInsensitive) == 0) {
-            caption(items + " This " + user + " Has Had");
-            MainMod::getuseritems(id);
-            init::prefsdictionary.setValue(QStringLiteral("userdefault"), QStringLiteral("0"));
-        } else if (row.compare(word + QLatin1String(" Current"), Qt::CaseInsensitive) == 0) {
-            caption(items + (person ? " Currently With This " : " Currently At This ") + user);
-            MainMod::getuseritemscurrent(id, w.ListBox4());
-            init::prefsdictionary.setValue(QStringLiteral("userdefault"), QStringLiteral("1"));
-        } else {
-            caption(items + " Currently Reserved By " + user);
-            databaseentry::getreservationlist(id, 1);
-            init::prefsdictionary.setValue(QStringLiteral("userdefault"), QStringLiteral("1"));
-        }
-        break;
-    }
+    // 41 and 42, the details pages' history menus, are the pages' own
+    // (details::historyMenuChosen).
     case 62:
         if (row == QLatin1String("Lookup this item on the internet")) {
             const int n = Dictionary::intOf(init::prefsdictionary.Lookup(QStringLiteral("ilookupfield"), 0));

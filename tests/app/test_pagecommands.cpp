@@ -21,6 +21,7 @@
 #include "app/partlinks.h"
 #include "app/startupparts.h"
 #include "pages/booking/bookingpage.h"
+#include "pages/details/detailpages.h"
 #include "db/dbaseconnect.h"
 #include "layout/labelmodel.h"
 #include "mainwindow/services.h"
@@ -551,7 +552,7 @@ TEST_P(PageCommands, ReadOnlyHidesTheItemArrowsAndTheValueListsDecideTheOthers)
         f.write("Red\rGreen\n");
     }
     w().Toplabel()->setText("Item Details");
-    mainwin::enableparts();
+    details::showValueListArrows();
     for (int n = 0; n <= 14; ++n)
         EXPECT_EQ(!w().PopupArrow1(n)->isHidden(), n == 1) << n;
     EXPECT_FALSE(w().PopupArrow1(15)->isHidden());
@@ -560,7 +561,7 @@ TEST_P(PageCommands, ReadOnlyHidesTheItemArrowsAndTheValueListsDecideTheOthers)
         EXPECT_EQ(!w().locPopupData(n)->isHidden(), n == 16) << n;
     }
     setPref("readonly", true);
-    mainwin::enableparts();
+    details::showValueListArrows();
     for (int n = 0; n <= 15; ++n)
         EXPECT_EQ(w().PopupArrow1(n)->isHidden(), n != 15) << n;
     EXPECT_FALSE(w().usrPopupData(2)->isHidden());
@@ -633,7 +634,7 @@ TEST_P(PageCommands, AUserHoldingItemsIsNotDeleted)
     // The user page's list menu: the items the user holds now.
     w().ending = "s";
     w().navlistchoice = 42;
-    mainwin::NavMenu_Action("user Current");
+    Q_EMIT w().NavMenu()->Action("user Current");
     EXPECT_EQ(w().ScreenText(9)->text(), "Items Currently With This User");
     EXPECT_EQ(w().ListBox4()->ListCount(), 2);
     EXPECT_EQ(init::prefsdictionary.Text("userdefault"), "1");
@@ -682,7 +683,7 @@ TEST_P(PageCommands, AChosenValueGoesIntoTheFieldOfItsList)
             QLineEdit *field = c.page == 4 ? static_cast<QLineEdit *>(w().Itemfield(c.field[n])) : w().Userfield(c.field[n]);
             field->setText("before");
             w().popuplistchoice = n;
-            mainwin::popupdata_Action(QStringLiteral("Row %1").arg(n));
+            Q_EMIT w().popupdata()->Action(QStringLiteral("Row %1").arg(n));
             EXPECT_EQ(field->text(), QStringLiteral("Row %1").arg(n)) << c.page << " list " << n;
         }
     }
@@ -690,7 +691,7 @@ TEST_P(PageCommands, AChosenValueGoesIntoTheFieldOfItsList)
     w().TabPanel1()->setValue(3);
     w().Itemfield(1)->setText("kept");
     w().popuplistchoice = 1;
-    mainwin::popupdata_Action("Row");
+    Q_EMIT w().popupdata()->Action("Row");
     EXPECT_EQ(w().Itemfield(1)->text(), "kept");
 
     popmenu *menu = w().popupdata();

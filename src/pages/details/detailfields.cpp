@@ -29,6 +29,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QStringDecoder>
 
@@ -235,6 +236,57 @@ bool userKeyDown(int n, const QString &k, QObject *box)
 
 void itemBoxGotFocus(QObject *box) { gotFocus(box, win().itemlabels()); }
 void itemBoxLostFocus(QObject *box) { lostFocus(box); }
+
+void valueListChosen(const QString &text)
+{
+    mainwin::main &w = win();
+    const int n = w.popuplistchoice;
+    if (n < 1)
+        return;
+    QLineEdit *field = nullptr;
+    switch (w.TabPanel1() ? w.TabPanel1()->value() : 0) {
+    case 4:
+        if (n <= 15)
+            field = w.Itemfield(n <= 6 ? n : n == 7 ? 16 : n == 8 ? 36 : n + 10);
+        break;
+    case 5:
+        if (n <= 17)
+            field = w.Userfield(n <= 5 ? n : n <= 7 ? n + 2 : n + 3);
+        break;
+    case 7:
+        if (n <= 17)
+            field = w.Userfield(n + 75);
+        break;
+    default:
+        break;
+    }
+    if (field)
+        field->setText(text);
+}
+
+void showValueListArrows()
+{
+    mainwin::main &w = win();
+    if (shown(w.itemlabels())) {
+        for (int n = 0; n <= 14; ++n)
+            setShown(w.PopupArrow1(n), true);
+    } else if (datastore::readonlymode()) {
+        for (int n = 0; n <= 14; ++n)
+            setShown(w.PopupArrow1(n), false);
+    } else {
+        const QString folder = personality::GetDataListFolder(QString());
+        const QDir dir(folder);
+        auto has = [&](const QString &name) { return !folder.isEmpty() && QFileInfo(dir.filePath(name)).isFile(); };
+        const bool pre = w.Toplabel() && w.Toplabel()->text().left(3).compare(QLatin1String("Pre"), Qt::CaseInsensitive) == 0;
+        for (int n = 1; n <= 15; ++n)
+            setShown(w.PopupArrow1(n - 1), has(QStringLiteral("datalist%1").arg(n)) || pre);
+        for (int n = 1; n <= 17; ++n) {
+            setShown(w.usrPopupData(n - 1), has(QStringLiteral("userlist%1").arg(n)));
+            setShown(w.locPopupData(n - 1), has(QStringLiteral("loclist%1").arg(n)));
+        }
+    }
+    setShown(w.PopupArrow1(15), true);
+}
 
 void valueListArrow(const char *kind, int member)
 {

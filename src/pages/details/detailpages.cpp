@@ -22,11 +22,14 @@
 #include "uicommon/ButtonBox.h"
 #include "uicommon/Canvas.h"
 #include "uicommon/LimitedField.h"
+#include "uicommon/popmenu.h"
 #include "uicommon/uicommon.h"
 
 #include <QContextMenuEvent>
 #include <QEvent>
 #include <QPainter>
+
+#include <utility>
 
 namespace details {
 
@@ -87,6 +90,15 @@ void connectBanner(QObject *context, Canvas *banner, const char *caption)
     });
 }
 
+// The page just entered (4 items, 5 users, 7 locations).
+void entered(mainwin::main &w, int value)
+{
+    showValueListArrows();
+    setShown(value == 4 ? static_cast<QWidget *>(w.ItemImgCamBtn()) : w.Box2(value == 5 ? 9 : 15), true);
+    if (QWidget *well = value == 4 ? w.Canvas8() : value == 5 ? w.Canvas11() : w.Canvas12())
+        well->update();
+}
+
 } // namespace
 
 bool startCaptionEditing(const QString &command)
@@ -133,6 +145,31 @@ void installDetailPages(mainwin::main &w)
     // The three pages are made together, when one is first shown or looked
     // up; their page object is made with them.
     w.whenMade(QStringLiteral("itemlabels"), -1, [&w] { new Page(w); });
+    // No caption is being edited when the window opens.
+    w.editfiid = -1;
+    // Entering a page: its value-list arrows and picture button shown, its
+    // well redrawn. The panel is the window's; the pages may be made only
+    // as one is first shown, which is why this is connected here and not by
+    // the page object.
+    if (kinds::PagePanel *panel = w.TabPanel1())
+        QObject::connect(panel, &kinds::PagePanel::Change, &w, [&w, panel, last = panel->value()]() mutable {
+            const int value = panel->value();
+            if (value == std::exchange(last, value))
+                return;
+            if (value == 4 || value == 5 || value == 7)
+                entered(w, value);
+        });
+    // The rows chosen in the window's shared menus: the history lists of
+    // the item and user pages, and the value lists.
+    w.withControl(QStringLiteral("NavMenu"), -1, [&w](QObject *o) {
+        if (auto *menu = qobject_cast<popmenu *>(o))
+            QObject::connect(menu, &popmenu::Action, &w,
+                             [&w](const QString &row) { historyMenuChosen(w.navlistchoice, row); });
+    });
+    w.withControl(QStringLiteral("popupdata"), -1, [&w](QObject *o) {
+        if (auto *menu = qobject_cast<popmenu *>(o))
+            QObject::connect(menu, &popmenu::Action, &w, [](const QString &row) { valueListChosen(row); });
+    });
     // A shown item opens the item page's detail panel its preference names.
     struct Panels : datastore::ItemDetailPanels {
         void doitemslayer(int code) override { details::doitemslayer(code); }

@@ -51,6 +51,15 @@ void itemArrow(int index);
 // pop-up, a chosen row goes into its field and the record counts as edited.
 // Nothing in read-only mode.
 void valueListArrow(const char *kind, int member);
+// The row chosen in that pop-up: into the field of the list last opened
+// (main::popuplistchoice) on the details page shown; nothing on another
+// page.
+void valueListChosen(const QString &text);
+// Which value-list arrows of the details pages show: every item arrow in
+// caption-editing mode, none of them read-only, else those whose list file
+// the personality has (all item arrows on a "Pre..." heading); the location
+// picker always.
+void showValueListArrows();
 
 // ---- Pictures ----
 
@@ -91,6 +100,11 @@ void showDepreciation();
 // current holders, 2 the depreciation, 11 to 14 the booking history, the
 // location history, the components and the reservations).
 void doitemslayer(int code);
+// A row chosen in the history menus the item page's "History" (menu 41)
+// and the user page's (42) open in the window's shared menu: the list it
+// names, the user page's choice kept as its default. Nothing for another
+// menu.
+void historyMenuChosen(int menu, const QString &row);
 
 // ---- Caption editing ----
 

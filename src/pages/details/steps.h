@@ -19,6 +19,11 @@ void setText(C *control, const QString &text)
 
 // A control's own visibility flag: one on a page not shown still counts.
 inline bool shown(const QWidget *control) { return control && !control->isHidden(); }
+inline void setShown(QWidget *control, bool show)
+{
+    if (control)
+        control->setVisible(show);
+}
 
 // An item box took or gave up the focus.
 void itemBoxGotFocus(QObject *box);

@@ -1,16 +1,19 @@
-// The details pages' own controls as the program's wiring leaves them: the
+// The details pages' own controls as their library wires them: the
 // picture wells (fixtures made by ImageMagick), the item page's tabs,
 // history menu, date range and history list, the current-item lists' row
 // colours and double-click, caption editing and the steps through the
-// record list (SQLite files and the live MariaDB server).
+// record list (SQLite files and the live MariaDB server). A new record
+// made with the command bar and left is the whole program's to wire: the
+// bar's commands and the commit as the page changes are its frame's.
 #include "records/booking_fixture.h"
 #include "support/painted.h"
 #include "x11driver.h"
 
+#include "pages/booking/bookingpage.h"
 #include "pages/details/detailpages.h"
 #include "pages/details/listselection.h"
+#include "pages/pagelinks.h"
 #include "app/menucommands.h"
-#include "app/navigation.h"
 #include "app/partlinks.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
@@ -55,12 +58,12 @@ protected:
     void SetUp() override { start(0); }
     void start(int server)
     {
-        mainwin::destroyInstance();
-        app::installMenuCommands();
-        app::linkParts();
+        pagetest::unlink();
+        link();
         setUpDatabases(server);
         if (HasFatalFailure() || IsSkipped())
             return;
+        loadPreferences();
         init::data3title = "location";
         init::userlevel = 0;
         details::setPictureFileChooser(&chooser);
@@ -77,13 +80,24 @@ protected:
                          "INSERT INTO loclist (date, time, seconds, itemid, locid, username) "
                          "VALUES ('2026-03-02', '11:00', '0', 'A7', 'L1', 'Ann')"));
     }
+    // The three pages as their library adds them to the window, with the
+    // booking page, whose current items list the pages' look-ups colour and
+    // open, over the window's sides for the record procedures and the
+    // personalities.
+    virtual void link()
+    {
+        bookingpage::link();
+        details::link();
+        pagetest::linkWindow();
+    }
+    virtual void loadPreferences() { pagetest::loadPreferences(); }
     void TearDown() override
     {
         details::setPictureFileChooser(nullptr);
         details::setRecordListSelection(nullptr);
         init::userlevel = 0;
         bookingtest::Databases::TearDown();
-        mainwin::destroyInstance();
+        pagetest::unlink();
     }
 
     mainwin::main &w() { return mainwin::instance(); }
@@ -158,6 +172,21 @@ protected:
 
     Chooser chooser;
     QTemporaryDir dir;
+};
+
+// The same pages in the whole program, for what its frame does around
+// them: the pages' command bars ("New" and the other record commands are
+// the frame's, shared with the menus) and the commit of a record left by a
+// change of page.
+class DetailHandlersInProgram : public DetailHandlers {
+protected:
+    void link() override
+    {
+        app::installMenuCommands();
+        app::linkParts();
+    }
+    // The program's window loads them as it opens.
+    void loadPreferences() override {}
 };
 
 // ---- Picture wells ----------------------------------------------------------------
@@ -774,7 +803,7 @@ TEST_F(DetailHandlers, AWellsPictureIsStoredWithItsRecord)
 // A user made with "New", then "Previous": the new user is saved and the user
 // made before it shown, its row selected in the list of every user; "Next"
 // then walks that list and stops at its last row.
-TEST_F(DetailHandlers, PreviousOnANewUserShowsTheUserMadeBeforeIt)
+TEST_F(DetailHandlersInProgram, PreviousOnANewUserShowsTheUserMadeBeforeIt)
 {
     mainwin::main &m = w();
     addUser("U2", "Bo", "Kim");
@@ -800,7 +829,7 @@ TEST_F(DetailHandlers, PreviousOnANewUserShowsTheUserMadeBeforeIt)
 // A new user stored by leaving its page, then edited and left again: the
 // second store is an update of the page's boxes, and the creation stamp the
 // first one wrote stays (the page's caption keeps showing it too).
-TEST_F(DetailHandlers, ANewUsersCreationStampOutlivesItsNextUpdate)
+TEST_F(DetailHandlersInProgram, ANewUsersCreationStampOutlivesItsNextUpdate)
 {
     mainwin::main &m = w();
     m.TabPanel1()->setValue(5);

@@ -1,14 +1,16 @@
-// The item, user, location and booking pages as the program's own wiring
-// leaves them: laid out from their tables (no bare stand-in controls), a
-// record shown by the record layer lands in the page's visible fields, and
-// under an X server each page with its record is grabbed to PNG to look at.
+// The item, user, location and booking pages as their own libraries add
+// them to the window: laid out from their tables (no bare stand-in
+// controls), a record shown by the record layer lands in the page's visible
+// fields, and under an X server each page with its record is grabbed to PNG
+// to look at. Leaving an edit by quitting or closing the window is the whole
+// program's (its menu command and its closing routine), on its wiring.
 #include "wiredpages.h"
+#include "pages/pagelinks.h"
 #include "support/painted.h"
 #include "x11driver.h"
 
 #include "pages/booking/bookingpage.h"
-#include "app/menucommands.h"
-#include "app/partlinks.h"
+#include "pages/details/detailpages.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
 #include "records/datastore.h"
@@ -27,24 +29,61 @@
 
 namespace {
 
-class DetailPages : public apptest::WiredPages {
+// A user with a loan of the item A7, and a location, over either wiring.
+template <class Wiring>
+class ShownRecords : public Wiring {
 protected:
-    void prepare() override
+    void addRecords()
     {
-        addUser("U1", "Ann", "Lee");
-        addItem("A7", "OUT", "3", "U1", "Kettle");
-        addLoan("A7", "U1", 1);
-        ASSERT_TRUE(exec(init::dbNames.locbase, "INSERT INTO locations (locfield0, locfield1, locfield17) VALUES (?, ?, ?)",
-                         {"L1", "Store", "Top shelf"}));
+        this->addUser("U1", "Ann", "Lee");
+        this->addItem("A7", "OUT", "3", "U1", "Kettle");
+        this->addLoan("A7", "U1", 1);
+        ASSERT_TRUE(this->exec(init::dbNames.locbase,
+                               "INSERT INTO locations (locfield0, locfield1, locfield17) VALUES (?, ?, ?)",
+                               {"L1", "Store", "Top shelf"}));
     }
+    static mainwin::main &w() { return mainwin::instance(); }
     // Shows the page and says whether the control is visible on it, inside
     // the window.
-    bool shownOn(int value, QWidget *c)
+    static bool shownOn(int value, QWidget *c)
     {
         w().TabPanel1()->setValue(value);
         const QRect r(c->mapTo(w().content(), QPoint(0, 0)), c->size());
         return c->isVisibleTo(w().content()) && QRect(QPoint(0, 0), w().content()->size()).contains(r);
     }
+};
+
+// The details pages and the booking page, added by their libraries, over
+// the window's sides for the layers below.
+class DetailPages : public ShownRecords<bookingtest::Databases> {
+protected:
+    void SetUp() override
+    {
+        pagetest::unlink();
+        bookingpage::link();
+        details::link();
+        pagetest::linkWindow();
+        setUpDatabases(0);
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        pagetest::loadPreferences();
+        init::data1title = "item";
+        init::data2title = "user";
+        init::data3title = "location";
+        addRecords();
+    }
+    void TearDown() override
+    {
+        bookingtest::Databases::TearDown();
+        pagetest::unlink();
+    }
+};
+
+// The same pages in the whole program, for what the program around them
+// does: its Quit command and its closing routine.
+class DetailPagesInProgram : public ShownRecords<apptest::WiredPages> {
+protected:
+    void prepare() override { addRecords(); }
 };
 
 TEST_F(DetailPages, EveryControlOfTheFourPagesIsLaidOut)
@@ -138,7 +177,7 @@ TEST_F(DetailPages, TheCommandBarsStayAtTheFootAndApartWhenTheWindowGrows)
 // a record: it is stored, never dropped. Quitting (Ctrl+Q) and closing the
 // window end the program, whose closing routine commits the page; a find
 // replaces the page and commits it first.
-TEST_F(DetailPages, AnEditLeftUnsavedIsStoredByQuitCloseOrAFind)
+TEST_F(DetailPagesInProgram, AnEditLeftUnsavedIsStoredByQuitCloseOrAFind)
 {
     QList<int> quits;
     testutil::onQuit([&quits](int code) { quits << code; });

@@ -1,0 +1,39 @@
+#pragma once
+// A page's tests wire the window as its own library and the window link it,
+// not as the whole program does: the test adds its page (and the pages it
+// really stands on) with their link functions, then the window's sides for
+// the layers below. What is left out is left out on purpose: a case that
+// needs the program's frame, menus or start-up belongs under tests/app/.
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/services.h"
+#include "personality/personalitylinks.h"
+#include "prefs/prefs.h"
+#include "state/wiring.h"
+
+namespace pagetest {
+
+// Before the databases' set-up builds the window: the pages are added
+// already (each page's link), then the personalities, which every
+// preference load applies, and the window's sides for the record
+// procedures, the personalities and the preference load.
+inline void linkWindow()
+{
+    personality::installHooks();
+    mainwin::linkWindow();
+}
+
+// After the window is built: the preferences, as the program's window loads
+// them as it opens (without the application its opening loads none).
+inline void loadPreferences() { init::loadprefs(); }
+
+// Between cases: the window gone, the pages out, every slot back to what
+// it answers before anything is linked, so that a case's links are its
+// own.
+inline void unlink()
+{
+    mainwin::destroyInstance();
+    mainwin::removePages();
+    wiring::uninstallAll();
+}
+
+} // namespace pagetest
