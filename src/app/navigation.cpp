@@ -886,15 +886,11 @@ void TabPanel1_Change()
                 w.marginc()->setValue(1);
             break;
         }
-        case 3: {
+        case 3:
+            // The record list page hides its criteria rows itself as it is
+            // entered (recordlist::Page).
             printDefaults();
-            for (int member : {10, 11, 12})
-                setShown(w.startlabel(member), false);
-            for (int member : {5, 6, 7})
-                setShown(w.labstart(member), false);
-            recordlist::placeRecordList(132);
             break;
-        }
         // The details pages (4, 5, 7) show their value-list arrows and picture
         // buttons themselves as they are entered (details::installDetailPages).
         case 6:

@@ -116,12 +116,6 @@ public:
     }
 };
 
-QObject *mainControl(const QString &name, int index)
-{
-    mainwin::main &w = mainwin::instance();
-    return index < 0 ? w.ControlByName(name) : w.ControlByNameIndex(name, index);
-}
-
 // The common windows' parent: the main window once it is built.
 class MainWindowIfBuilt : public commondialogs::MainWindowHost {
 public:
@@ -141,12 +135,6 @@ public:
         parselabels::loadtemplate(layout, layout.run, path, false);
     }
 };
-
-// A control of the main window when the window exists (asking must not build it).
-QObject *mainWindowControl(const QString &name, int index)
-{
-    return mainwin::exists() ? mainControl(name, index) : nullptr;
-}
 
 // The settings window's database set-up: the start-up's set-up action,
 // reading the window's database page while it runs.
@@ -310,8 +298,6 @@ void linkParts()
 {
     linkMainWindowServices();
     linkSettingsBinding();
-    // The record list is made as the data-on-demand list box.
-    mainwin::installDataOnDemandList();
     // The print run and the page printer under the record layer's print
     // entry points; the booking page's documents print through them.
     app::installPrinting();
@@ -400,126 +386,15 @@ public:
                                   QStringLiteral("Select an Excel file"));
     }
 };
-// The main window as the page a command starts from: its boxes read once
-// into a record source, only once the window exists (asking must not
-// build it), and what the engine shows on it.
-class MainWindowRecordPage : public parselabels::RecordPage {
-public:
-    parselabels::RecordSource shownRecord() override { return app::shownRecord(); }
-    int shownPage() override { return mainwin::exists() ? mainwin::instance().TabPanel1()->value() : 0; }
-    // A control's own flag: one on a page not shown still counts as set visible.
-    bool criteriaCaptionShown(int row) override { return shown(caption(row)); }
-    bool criteriaEntryShown(int row) override { return shown(entry(row)); }
-    void fillCriteriaRow(int row, const QString &text, const QString &start, bool show) override
-    {
-        setText(caption(row), text);
-        setText(entry(row), start);
-        if (show) {
-            showWidget(caption(row));
-            showWidget(entry(row));
-        }
-    }
-    // The list keeps its bottom edge above the page's buttons, whatever the
-    // window's height: the height follows from the top.
-    void placeRecordList(int top, int) override
-    {
-        if (mainwin::exists())
-            recordlist::placeRecordList(top);
-    }
-    void showChooseDataFile(bool show) override
-    {
-        if (!mainwin::exists())
-            return;
-        if (QWidget *b = mainwin::instance().Box4(29)) {
-            b->setVisible(show);
-            b->update();
-        }
-    }
-    void showReportTitle(const QString &title) override { setText(mainWindowControl(QStringLiteral("repTitleLbl"), -1), title); }
-    void keepCopies(const QString &copies) override { setText(mainWindowControl(QStringLiteral("repeatlabel"), -1), copies); }
-
-private:
-    // Criteria row r: its caption (startlabel) and entry (labstart).
-    static QObject *caption(int row)
-    {
-        static const int captions[6] = {10, 11, 12, 9, 13, 14};
-        return row >= 0 && row < 6 ? mainWindowControl(QStringLiteral("startlabel"), captions[row]) : nullptr;
-    }
-    static QObject *entry(int row)
-    {
-        return mainWindowControl(QStringLiteral("labstart"), parselabels::kCriteriaEntryFirst + row);
-    }
-    static void setText(QObject *o, const QString &text)
-    {
-        if (auto *t = qobject_cast<QTextEdit *>(o))
-            t->setPlainText(text);
-        else if (o)
-            o->setProperty("text", text);
-    }
-    static bool shown(QObject *o) { return controls::shown(qobject_cast<QWidget *>(o)); }
-    static void showWidget(QObject *o)
-    {
-        if (auto *w = qobject_cast<QWidget *>(o)) {
-            w->setVisible(true);
-            w->update();
-        }
-    }
-};
-
-// The list run's list layouts, read and evaluated by the engine.
-class ListLayoutEngine : public listrun::LayoutEngine {
-public:
-    void loadtemplate(parselabels::OpenLayout &layout, const QString &path, bool bodyOnly) override
-    {
-        // The list run hands over the layout it lists: the record list's
-        // own, or the editor's for "View As List".
-        parselabels::RunState &run = layout.run;
-        const bool editors = layout.editor != nullptr;
-        label::Document &doc = layout.doc;
-        // Read for the record list: without the records, which the list
-        // reads in windows (on any page; a find reads its layout before the
-        // record list page shows).
-        parselabels::loadtemplate(layout, run, path, bodyOnly, true);
-        // The record list's own layout takes its print-time fields as the
-        // layout gives them; the editor's inspector fills the editor's.
-        if (!editors)
-            parselabels::fillPrintTimeFields(doc);
-        // On the record list page the list layout's header is read too: its
-        // record query and the criteria rows it names (none left over from
-        // the listing before).
-        const bool read = QFileInfo(doc.file.labellayoutname).isFile() && !doc.text().isEmpty();
-        if (read && mainwin::exists() && mainwin::instance().TabPanel1()->value() == 3) {
-            recordlist::hideListCriteria();
-            parselabels::parselabellayout(layout, run, doc.headerLine());
-        } else if (read && !editors) {
-            // The record list's own layout, read before its page shows (a
-            // find from another page), has its record query all the same:
-            // no canvas of the editor's reads its header.
-            parselabels::parselabellayout(layout, run, doc.headerLine());
-        }
-    }
-    QString builddata(parselabels::OpenLayout &layout, My_RecordSet *record, const QString &dataText,
-                      int column) override
-    {
-        return parselabels::builddata(layout, layout.run, record, dataText, nullptr, column, dataText,
-                                      0);
-    }
-    QString builddataCsv(parselabels::OpenLayout &layout, CSVRecordSet *record, const QString &dataText,
-                         int column) override
-    {
-        return parselabels::builddata(layout, layout.run, nullptr, dataText, record, column, dataText,
-                                      0);
-    }
-};
 } // namespace
 
 void linkLayoutEngine()
 {
-    // The layout engine's file side: the main window's page and controls
-    // (only once the window exists: asking must not build it). Opening a layout builds its object from the same file,
-    // with its records, and makes it the current layout; a CSV layout asks
-    // for its data file, a workbook or ODBC layout for its source.
-    wiring::installStatic<MainWindowRecordPage>(parselabels::recordpage());
+    // The layout engine's file side (the window's page and controls, and
+    // the list run's layout reading, are the window's: mainwin::linkWindow).
+    // Opening a layout builds its object from the same file, with its
+    // records, and makes it the current layout; a CSV layout asks for its
+    // data file, a workbook or ODBC layout for its source.
     static CsvDataDialog csvDialog;
     LabelManager::setCsvFileChooser(&csvDialog);
     static DataSourceDialogs dataSourceDialogs;
@@ -534,8 +409,6 @@ void linkLayoutEngine()
     parselabels::linkLibraryWindows([]() -> parselabels::OpenLayout & { return editorpage::pageLayout(); });
     app::installLayoutChoice();
     wiring::installStatic<EngineTemplates>(init::labeltemplates());
-    // The record list's list run reads its list layouts through the engine.
-    wiring::installStatic<ListLayoutEngine>(listrun::layoutengine());
 }
 
 } // namespace app

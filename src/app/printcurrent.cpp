@@ -3,6 +3,7 @@
 #include "ui/uiservice.h"
 
 #include "mainwindow/kinds.h"
+#include "mainwindow/layoutsides.h"
 #include "mainwindow/mainwindow.h"
 #include "records/datastore.h"
 #include "records/listrun.h"
@@ -21,23 +22,6 @@
 
 namespace app {
 
-namespace {
-
-QString textOf(const QString &name, int index)
-{
-    // A control of a page not made yet reads as it will show once made (the
-    // text set on it meanwhile, else its table's): the label canvas reads
-    // the shown record inside its paint, where no page is made.
-    const mainwin::main &w = mainwin::instance();
-    if (w.isHeldBack(name, index))
-        return w.heldText(name, index);
-    QObject *o = personality::mainControl(name, index);
-    if (auto *t = qobject_cast<QTextEdit *>(o))
-        return t->toPlainText();
-    return o ? o->property("text").toString() : QString();
-}
-
-} // namespace
 
 parselabels::OpenLayout &freshPrintCurrentLayout()
 {
@@ -47,28 +31,6 @@ parselabels::OpenLayout &freshPrintCurrentLayout()
     own.doc.model.reset();
     own.records = {};
     return own;
-}
-
-parselabels::RecordSource shownRecord()
-{
-    // Asking must not build the window.
-    if (!mainwin::exists())
-        return parselabels::RecordSource(0);
-    // The highest numbers the codes reach in the window's sets, plus one (a
-    // code naming a box the window does not have reads empty).
-    constexpr int kEntries = 16, kItemFields = 40, kUserFields = 100;
-    mainwin::main &w = mainwin::instance();
-    parselabels::RecordSource source(w.TabPanel1()->value());
-    source.set(QStringLiteral("search"), textOf(QStringLiteral("Search"), -1));
-    source.set(QStringLiteral("copies"), textOf(QStringLiteral("repeatlabel"), -1));
-    source.set(QStringLiteral("batch"), w.globquant);
-    for (int i = 0; i < kEntries; ++i)
-        source.set(QStringLiteral("entry%1").arg(i), textOf(QStringLiteral("labstart"), i));
-    for (int i = 0; i < kItemFields; ++i)
-        source.set(QStringLiteral("itemfield%1").arg(i), textOf(QStringLiteral("Itemfield"), i));
-    for (int i = 0; i < kUserFields; ++i)
-        source.set(QStringLiteral("userfield%1").arg(i), textOf(QStringLiteral("Userfield"), i));
-    return source;
 }
 
 void printcurrentitem(int mode)
@@ -88,7 +50,7 @@ void printcurrentitem(int mode)
         if (!group.isEmpty() && QFileInfo(group).isDir())
             parselabels::lpath2() = QDir(group).absolutePath() + QLatin1Char('/');
         // The item's record, read once, serves the layout's query and the print.
-        const parselabels::RecordSource record = shownRecord();
+        const parselabels::RecordSource record = mainwin::shownRecord();
         const QScopedValueRollback<const parselabels::RecordSource *> handed(own.run.record, &record);
         parselabels::SetLabelLayoutName(own.doc, nullptr, parselabels::lpath2() + QStringLiteral("ItemLabel"));
         parselabels::loadtemplate(own, own.run, own.doc.file.labellayoutname, false);

@@ -14,12 +14,6 @@ namespace app {
 // print and kept by this front, never the one the label editor edits.
 parselabels::OpenLayout &freshPrintCurrentLayout();
 
-// The main window's shown record and print entries as a record source, read
-// once (its page, the find text, the copies, the print entries labstart,
-// the item and user fields); the source of no page (page 0) without the
-// window. The fronts that start a print hand it to the print run.
-parselabels::RecordSource shownRecord();
-
 // Hands the shown item's id to the layout "ItemLabel" of the group
 // "CurrentItem" through the selection values (labstart 2 = the id, trimmed;
 // labstart 3 empty) and prints it on the page printer. The argument is not

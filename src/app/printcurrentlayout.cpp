@@ -5,6 +5,7 @@
 
 #include "pages/editor/editmode.h"
 #include "app/printcurrent.h"
+#include "mainwindow/layoutsides.h"
 #include "print/printrun.h"
 #include "app/menucommands.h"
 #include "state/appstate.h"
@@ -128,7 +129,7 @@ void printcurrentlayout(const QString &name, int mode)
         // list's search (which would print every listed record) stands
         // aside for this print.
         const QScopedValueRollback<databaseutils::BoundQuery> ownQuery(datastore::gsearch, databaseutils::BoundQuery());
-        const pl::RecordSource record = shownRecord();
+        const pl::RecordSource record = mainwin::shownRecord();
         printrun::printerprintlabel(own, own.run, printrun::jobFromEntries(own.doc, record), record);
         return;
     }

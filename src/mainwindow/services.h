@@ -100,7 +100,9 @@ LayoutTable pagesTable(PageTable which);
 // list through recordScreen() (datastore::recordscreen()), and a
 // personality's captions, shown boxes and value lists go into the window's
 // controls (personality::maincontrols()), as do the preference load's
-// captions, margins, find target and record words (init::PrefsMainWindow).
+// captions, margins, find target and record words (init::PrefsMainWindow);
+// and the layout engine reads the page a command starts from and the list
+// run its list layouts through the window (linkLayoutSides, layoutsides.h).
 void linkWindow();
 // The last of those alone (prefsside.cpp).
 void linkPrefsSide();

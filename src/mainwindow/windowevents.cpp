@@ -25,6 +25,7 @@
 #include "db/backup.h"
 #include "personality/personalitylinks.h"
 #include "records/recordscreen.h"
+#include "mainwindow/layoutsides.h"
 #include "uicommon/ButtonBox.h"
 #include "uicommon/wellcome.h"
 #include "uicommon/uicommon.h"
@@ -84,6 +85,7 @@ void linkWindow()
     datastore::recordscreen().install(&recordScreen());
     wiring::installStatic<WindowControls>(personality::maincontrols());
     linkPrefsSide();
+    linkLayoutSides();
 }
 
 wiring::Slot<Application> &application()

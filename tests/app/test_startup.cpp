@@ -8,6 +8,7 @@
 
 #include "app/startupparts.h"
 #include "app/printcurrent.h"
+#include "mainwindow/layoutsides.h"
 #include "app/menucommands.h"
 #include "app/startup.h"
 #include "pages/editor/labelcanvas.h"
@@ -705,7 +706,7 @@ TEST_F(Startup, ThePagesTheStartDoesNotShowAreMadeWhenFirstShownWithWhatItSetOnT
 
     // The criteria as the shown record reads them, and the details pages'
     // captions as the preferences read them, the pages still held back.
-    const parselabels::RecordSource before = app::shownRecord();
+    const parselabels::RecordSource before = mainwin::shownRecord();
     QStringList captions;
     for (int i = 0; i < 9; ++i)
         captions << init::prefsmainwindow().fieldLabel(i);
@@ -730,13 +731,13 @@ TEST_F(Startup, ThePagesTheStartDoesNotShowAreMadeWhenFirstShownWithWhatItSetOnT
         if (!w.isHeldBack(QStringLiteral("labstart"), i))
             if (kinds::TextField *field = w.labstart(i))
                 EXPECT_EQ(before.entry(i), field->text()) << i;
-    EXPECT_EQ(app::shownRecord().entry(5), before.entry(5));
+    EXPECT_EQ(mainwin::shownRecord().entry(5), before.entry(5));
     // The record list set the editor's copies and start fields without
     // making its panels: the shown record reads what they will show.
     for (const char *name : {"toolbarCanv", "repeatlabel", "PagePanel3"})
         EXPECT_TRUE(w.isHeldBack(QString::fromLatin1(name))) << name;
-    EXPECT_EQ(app::shownRecord().value(QStringLiteral("copies")), "1");
-    EXPECT_EQ(app::shownRecord().entry(0), "1");
+    EXPECT_EQ(mainwin::shownRecord().value(QStringLiteral("copies")), "1");
+    EXPECT_EQ(mainwin::shownRecord().entry(0), "1");
 
     // The money box: the personality's plural on its user button, as on the
     // main menu's.
@@ -862,6 +863,6 @@ TEST_F(Startup, TheRecordListAndTheLabelEditorMadeWhenFirstOpenedAnswerTheFirstC
     copies->setFocus();
     QTest::keyClick(copies, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(copies, QStringLiteral("3"));
-    EXPECT_EQ(app::shownRecord().value(QStringLiteral("copies")), "3");
+    EXPECT_EQ(mainwin::shownRecord().value(QStringLiteral("copies")), "3");
     EXPECT_TRUE(w.buildIssues().isEmpty()) << w.buildIssues().join('\n').toStdString();
 }

@@ -22,6 +22,7 @@
 #include "mainwindow/lb_dataondemand.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/services.h"
+#include "mainwindow/layoutsides.h"
 #include "pages/recordlist/pagetable.h"
 #include "records/datastore.h"
 #include "records/listrun.h"
@@ -36,6 +37,7 @@
 #include "ui/uiservice.h"
 #include "records/openlayout.h"
 
+#include <utility>
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -681,40 +683,6 @@ void exportCSV(const QString &separator)
     showItemList();
 }
 
-void placeRecordList(int top)
-{
-    mainwin::main &w = mainwin::instance();
-    QWidget *list = w.ListBox1();
-    if (!list)
-        return;
-    // The tops are the window's; the controls lie on the page, which
-    // starts lower. Each keeps its own bottom edge, which follows the
-    // window's height.
-    QWidget *page = list->parentWidget();
-    const int offset = page && page != w.content() ? page->mapTo(w.content(), QPoint(0, 0)).y() : 0;
-    auto placeTop = [offset](QWidget *control, int y) {
-        if (!control)
-            return;
-        y -= offset;
-        control->setGeometry(control->x(), y, control->width(), qMax(0, control->geometry().bottom() + 1 - y));
-    };
-    placeTop(list, top);
-    placeTop(w.ScrollBar4(), top + 1);
-    placeTop(w.ScrollBack(), top);
-}
-
-void hideListCriteria()
-{
-    mainwin::main &w = mainwin::instance();
-    for (int member : {10, 11, 12})
-        if (QWidget *caption = w.startlabel(member))
-            caption->setVisible(false);
-    for (int member : {5, 6, 7})
-        if (QWidget *entry = w.labstart(member))
-            entry->setVisible(false);
-    placeRecordList(132);
-}
-
 void newFromList()
 {
     mainwin::main &w = mainwin::instance();
@@ -795,6 +763,10 @@ void commitCriteria()
 Page::Page(mainwin::main &w) : QObject(&w), window(w)
 {
     setObjectName(QStringLiteral("recordListPage"));
+    if ((pagePanel = w.TabPanel1())) {
+        shownPage = pagePanel->value();
+        connect(pagePanel, &kinds::PagePanel::Change, this, &Page::pageChanged);
+    }
     // The find field and the value fields of the frame are connected now;
     // the list, its buttons and the criteria of the list page itself when
     // that page is made, the first time it is shown or looked up: a start
@@ -902,6 +874,13 @@ Page *Page::of(const mainwin::main &w)
     return w.findChild<Page *>(QStringLiteral("recordListPage"), Qt::FindDirectChildrenOnly);
 }
 
+void Page::pageChanged()
+{
+    const int was = std::exchange(shownPage, pagePanel->value());
+    if (shownPage == mainwin::RecordListPanelValue && was != shownPage)
+        mainwin::hideListCriteria();
+}
+
 void installRecordListPage(mainwin::main &w)
 {
     new Page(w);
@@ -913,6 +892,9 @@ void installRecordListPage(mainwin::main &w)
 
 void link()
 {
+    // The page's list shows its rows on demand: the window makes it as the
+    // data-on-demand list box.
+    mainwin::installDataOnDemandList();
     class Part : public mainwin::PagePart {
     public:
         tablewin::LayoutTable table(mainwin::PageTable which) override

@@ -30,6 +30,7 @@ class popmenu;
 namespace kinds {
 class Label;
 class Listbox;
+class PagePanel;
 class ScrollBar;
 class TextField;
 }
@@ -51,8 +52,9 @@ enum Command : int { ListItems = 3, NewItem = 4, ListUsers = 5, NewUser = 6, Lis
 // Makes the window's record list page (a child of the window) and hands
 // the window the page's side its listings show their rows through.
 void installRecordListPage(mainwin::main &w);
-// Adds the page to the main window: its table, and the page made on each
-// window built (installRecordListPage).
+// Adds the page to the main window: its table, its list made as the
+// data-on-demand list box, and the page made on each window built
+// (installRecordListPage).
 void link();
 
 // The page's "New": the first record kind whose word the list's title holds
@@ -66,14 +68,8 @@ void commitCriteria();
 // file. Asks which columns (and whether a heading line) through the export
 // field chooser, then for the file; shows the item list again afterwards.
 void exportCSV(const QString &separator);
-// Puts the record list's top edge at top (its scroll bar one pixel lower,
-// the bar's backing level with it), keeping the list's bottom edge where
-// the window's size puts it, above the page's buttons.
-void placeRecordList(int top);
-// A new listing starts without criteria rows: the captions and entries of
-// the criteria are hidden and the list goes back to the top; the list
-// layout then shows those it names.
-void hideListCriteria();
+// The list's place and criteria rows are the window's
+// (mainwindow/layoutsides.h).
 
 // The record list page over the window that hosts it: its controls, named
 // as the window's table names them (null where an edition lacks one), each
@@ -114,6 +110,12 @@ public:
 
 private:
     void connectCriterion(const Criterion &c);
+    // The window's page panel changed its page: entering this page shows
+    // none of the last listing's criteria rows and puts the list back at
+    // its top. Showing the page again is no entry.
+    void pageChanged();
+    kinds::PagePanel *pagePanel = nullptr;
+    int shownPage = -1;
 };
 
 } // namespace recordlist
