@@ -1,9 +1,11 @@
-// The record list page as the program wires it (the menu commands bound, the
-// parts linked, the window's handlers installed), on SQLite files and on the
-// live MariaDB server: the find mode menu, the page's "New", the count of a
-// whole-table listing and a list layout's criteria.
+// The record list page as its library adds it to the window, on SQLite
+// files and on the live MariaDB server: the find mode menu, the page's
+// "New", the count of a whole-table listing and a list layout's criteria.
+// A listing begun from the main menu, the frame's page commands and the
+// label editor's layout are the whole program's, on its wiring.
 #include "records/booking_fixture.h"
 #include "wiredpages.h"
+#include "pages/pagelinks.h"
 #include "support/listlayout.h"
 #include "support/painted.h"
 #include "startuprecorder.h"
@@ -17,6 +19,7 @@
 #include "app/partlinks.h"
 #include "pages/recordlist/findfield.h"
 #include "pages/recordlist/recordlistpage.h"
+#include "pages/details/detailpages.h"
 #include "app/startupparts.h"
 #include "state/wiring.h"
 #include "layout/labelmodel.h"
@@ -64,19 +67,33 @@ namespace {
 // A list layout's criterion row: a location chosen from the locations.
 const QString kLocationCriterion = QStringLiteral("Location^halvxloc~SELECT * FROM locations|");
 
-class RecordList : public apptest::WiredWindow {
+// The record list page as its library adds it to the window, with the
+// details pages its rows and its "New" open, over the window's sides for
+// the record procedures and the personalities.
+class RecordList : public bookingtest::Databases, public ::testing::WithParamInterface<int> {
 protected:
+    virtual void link()
+    {
+        recordlist::link();
+        details::link();
+        pagetest::linkWindow();
+    }
+    // The program's window loads them as it opens; without the
+    // application its opening loads none.
+    virtual void loadPreferences() { pagetest::loadPreferences(); }
     void SetUp() override
     {
-        setUpWindow();
+        pagetest::unlink();
+        link();
+        setUpDatabases(GetParam());
         if (IsSkipped() || HasFatalFailure())
             return;
-        // The window is made as the program makes it: after the links, so
-        // its record list is the data-on-demand list box. Its opening
-        // installs its handlers (once: a second install would run every
-        // handler twice).
+        // The window is made again, as the program makes it once: after
+        // the links. Its opening installs its handlers (once: a second
+        // install would run every handler twice).
         mainwin::destroyInstance();
         w();
+        loadPreferences();
         ASSERT_NE(list(), nullptr);
         w().TabPanel1()->setValue(0);
         // The item list layout as a personality puts it in place.
@@ -94,8 +111,13 @@ protected:
         testutil::editorLayout().records.dataSet.reset();
         testutil::editorLayout().records.globd.reset();
         init::tagora = 0;
-        apptest::WiredWindow::TearDown();
+        apptest::resetStartup();
+        commondialogs::uninstall();
+        LabelManager::setCurrentLabelLayout(testutil::editorDocument(), nullptr);
+        bookingtest::Databases::TearDown();
+        pagetest::unlink();
     }
+    static mainwin::main &w() { return mainwin::instance(); }
     static QString itemListPath() { return QDir(datastore::GetLabelTemplatesFolder()).filePath("Item List"); }
     // An "Item List" of that title, headings and Body elements (data texts).
     static void writeItemList(const QString &title, const QStringList &headings, const QStringList &dataTexts,
@@ -128,6 +150,22 @@ protected:
             out << list()->Cell(r, 0);
         return out;
     }
+};
+
+// The same page in the whole program, for what lies around it there: the
+// main menu's commands that list the records, the frame's page commands
+// (the paging buttons, and the new record and the listing again that the
+// page's "New" and group delete ask the frame for) and the label editor's
+// layout.
+class RecordListInProgram : public RecordList {
+protected:
+    void link() override
+    {
+        app::linkPageTables();
+        app::installMenuCommands();
+        app::linkParts();
+    }
+    void loadPreferences() override {}
 };
 
 // The mode button's menu: nine rows from the current words (three in the
@@ -210,7 +248,7 @@ TEST_P(RecordList, TheFindModeMenuRowsReadInOrder)
 
 // "New" on the record list page: the first kind whose word the list's
 // title holds gets its details page and a new record; no kind, nothing.
-TEST_P(RecordList, NewStartsARecordOfTheListedKind)
+TEST_P(RecordListInProgram, NewStartsARecordOfTheListedKind)
 {
     const struct {
         QString title;
@@ -428,7 +466,7 @@ TEST_P(RecordList, TheItemListShowsItsLayoutsColumnsAndSortsNumbersAsNumbers)
 // double-click on it, shows that row's record on its details page (the
 // list does not stay on screen), titled with its kind, with the row as the
 // page's browsing position.
-TEST_P(RecordList, ReturnOrADoubleClickShowsTheRowsRecordOnItsDetailsPage)
+TEST_P(RecordListInProgram, ReturnOrADoubleClickShowsTheRowsRecordOnItsDetailsPage)
 {
     for (const char *id : {"R1", "R2", "R3"})
         addItem(id);
@@ -977,7 +1015,7 @@ TEST_P(RecordList, AScrolledListShowsEachRowsStripeAlsoWhereTheTextStays)
 // up by the limit (150), First to the top, each from the row at the top
 // now; First and Prev can be used only below the top, Next only while rows
 // follow.
-TEST_P(RecordList, ThePagingButtonsMoveTheListAndShowWhereItCanGo)
+TEST_P(RecordListInProgram, ThePagingButtonsMoveTheListAndShowWhereItCanGo)
 {
     if (GetParam() != 0)
         return;
@@ -1044,7 +1082,7 @@ TEST_P(RecordList, TheDefaultListBannerIsAGreyStripWithWhiteText)
 // row (its first question, answered No: the record stays); other keys stay
 // the list's. The page's "Delete" asks the same, and Yes to both questions
 // deletes the row's record and lists the items again.
-TEST_P(RecordList, BackspaceAndDeleteStartTheGroupDelete)
+TEST_P(RecordListInProgram, BackspaceAndDeleteStartTheGroupDelete)
 {
     addItem("D1");
     addItem("D2");
@@ -1188,7 +1226,7 @@ TEST_P(RecordList, ThePageToLookAt)
 // What the record list learns of its layout stays with that layout: after a
 // listing whose cells show fields, the label editor's layout, which shows no
 // database data, still drops its record selection bar on leaving edit mode.
-TEST_P(RecordList, AListingLeavesTheEditorsRecordBarToTheEditorsLayout)
+TEST_P(RecordListInProgram, AListingLeavesTheEditorsRecordBarToTheEditorsLayout)
 {
     if (GetParam() != 0)
         return;
@@ -1224,6 +1262,8 @@ TEST_P(RecordList, AListingLeavesTheEditorsRecordBarToTheEditorsLayout)
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, RecordList, ::testing::Values(0, 1),
+                         [](const auto &info) { return info.param == 0 ? "SQLite" : "MariaDB"; });
+INSTANTIATE_TEST_SUITE_P(Backends, RecordListInProgram, ::testing::Values(0, 1),
                          [](const auto &info) { return info.param == 0 ? "SQLite" : "MariaDB"; });
 
 } // namespace
