@@ -3,26 +3,34 @@
 // it works; a listing of no record table, the numbering row and empty ids
 // delete nothing (SQLite files and the live MariaDB server).
 #include "records/booking_fixture.h"
-#include "wiredpages.h"
+#include "pages/pagelinks.h"
 #include "pages/details/listselection.h"
 
+#include "pages/details/detailpages.h"
 #include "pages/recordlist/groupdelete.h"
+#include "pages/recordlist/recordlistpage.h"
 #include "records/datastore.h"
 
 #include <QDateTime>
 
 namespace {
 
-// The wired window over the databases of the test's server: a user with a
-// loan of the item A7 (its curlist and log rows), the item B2 and one
-// location.
-class GroupDelete : public apptest::WiredWindow {
+// The record list page as its library adds it to the window, over the
+// window's sides for the record procedures, and the databases of the
+// test's server: a user with a loan of the item A7 (its curlist and log
+// rows), the item B2 and one location.
+class GroupDelete : public bookingtest::Databases, public ::testing::WithParamInterface<int> {
 protected:
     void SetUp() override
     {
-        setUpWindow();
+        pagetest::unlink();
+        recordlist::link();
+        details::link();
+        pagetest::linkWindow();
+        setUpDatabases(GetParam());
         if (IsSkipped() || HasFatalFailure())
             return;
+        pagetest::loadPreferences();
         init::data3title = "location";
         init::userlevel = 0;
         addUser("U1", "Ann", "Lee");
@@ -40,7 +48,8 @@ protected:
     {
         details::setRecordListSelection(nullptr);
         init::userlevel = 0;
-        apptest::WiredWindow::TearDown();
+        bookingtest::Databases::TearDown();
+        pagetest::unlink();
     }
 };
 
