@@ -23,6 +23,7 @@
 #include <QHash>
 #include <QImage>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -554,7 +555,41 @@ void loadMasked(const Row &r, Pass &p, bool set)
     masked(c, set ? QStringLiteral("unchanged") : QString());
     p.filled.insert(rowId(r), true);
 }
-void loadLevelPassword(const Row &r, Pass &p) { loadMasked(r, p, haslevelpassword(levelOf(r))); }
+// A level's field with a password set loads empty, so there is nothing in
+// it for Backspace or Delete to take away: either key in the empty field
+// removes the password instead. The field then counts as typed into
+// (emptied) and loses its "unchanged", so it shows that the level will have
+// no password once the window is saved.
+class ClearOnErase : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            auto *e = qobject_cast<QLineEdit *>(watched);
+            if (e && (key == Qt::Key_Backspace || key == Qt::Key_Delete) && e->text().isEmpty() &&
+                !e->placeholderText().isEmpty()) {
+                e->setModified(true);
+                e->setPlaceholderText(QString());
+            }
+        }
+        return false;
+    }
+};
+void loadLevelPassword(const Row &r, Pass &p)
+{
+    loadMasked(r, p, haslevelpassword(levelOf(r)));
+    auto *e = qobject_cast<QLineEdit *>(controlOf(p, r));
+    // Each load of the window passes here: the field is watched once.
+    if (!e || e->property("hxClearOnErase").toBool())
+        return;
+    e->setProperty("hxClearOnErase", true);
+    auto *filter = new ClearOnErase(e);
+    e->installEventFilter(filter);
+    // Typed into, the field no longer keeps the stored password either way.
+    QObject::connect(e, &QLineEdit::textEdited, filter, [e] { e->setPlaceholderText(QString()); });
+}
 void saveLevelPassword(const Row &r, Pass &p)
 {
     QObject *c = controlToRead(p, r, QStringLiteral("the password field %1 could not be read").arg(controlName(r)));

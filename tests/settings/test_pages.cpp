@@ -310,6 +310,62 @@ TEST_F(Pages, RoundTripThroughTheWindow)
     EXPECT_EQ(field("backupKeepFld")->text(), "45");
 }
 
+// The level passwords' fields load empty ("unchanged"): Backspace or Delete
+// in such a field is how the user takes a level's password away, a field
+// left alone keeps its password, and one typed into sets the new one.
+TEST_F(Pages, ErasingAnUnchangedLevelPasswordRemovesIt)
+{
+    if (!prefstest::keyringPresent()) {
+        HX_MISSING("no Secret Service session");
+    }
+    struct Case {
+        int level;
+        QList<int> keys; // pressed in the field, in order
+        const char *typed;
+        const char *after; // the password that opens the level afterwards, null: none
+    };
+    const Case cases[] = {
+        {0, {}, "", "Adm1n"},                                // left alone
+        {2, {Qt::Key_Backspace}, "", nullptr},               // erased
+        {3, {Qt::Key_Delete}, "", nullptr},                  // erased the other way
+        {4, {Qt::Key_Backspace}, "N3wOne", "N3wOne"},        // erased, then a new one typed
+        {5, {}, "V1ew", "V1ew"},                             // typed over
+    };
+    loadFile({});
+    for (const Case &c : cases)
+        init::setlevelpassword(c.level, QStringLiteral("Old%1").arg(c.level));
+    init::setlevelpassword(0, QStringLiteral("Adm1n"));
+    w = settings::showStep(5, nullptr);
+    w->show();
+    for (const Case &c : cases) {
+        kinds::TextField *f = w->mainprefs(3 + c.level);
+        ASSERT_EQ(f->placeholderText(), "unchanged") << c.level;
+        QTest::mouseClick(f, Qt::LeftButton);
+        for (int key : c.keys)
+            QTest::keyClick(f, Qt::Key(key));
+        QTest::keyClicks(f, QString::fromLatin1(c.typed));
+        if (!c.keys.isEmpty() || *c.typed)
+            EXPECT_EQ(f->placeholderText(), "") << c.level;
+    }
+    w->Box2_MouseUp(1); // OK
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(settings::isOpen()) << rec.ui.messages().join('\n').toStdString();
+
+    // As the next start finds them.
+    init::prefsdictionary.Clear();
+    init::loadprefs();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.level);
+        EXPECT_EQ(init::haslevelpassword(c.level), c.after != nullptr);
+        EXPECT_FALSE(init::checklevelpassword(c.level, QStringLiteral("Old%1").arg(c.level)));
+        if (c.after)
+            EXPECT_TRUE(init::checklevelpassword(c.level, QString::fromLatin1(c.after)));
+    }
+    w = settings::showStep(5, nullptr);
+    EXPECT_EQ(w->mainprefs(3 + 2)->placeholderText(), "");
+    EXPECT_EQ(w->mainprefs(3 + 0)->placeholderText(), "unchanged");
+}
+
 // The file and folder choosers the buttons ask, answering from a queue
 // (empty: cancelled).
 class Chooser : public settingsui::FileChooser {
