@@ -154,13 +154,13 @@ items "SELECT itemfield0, itemfield1 FROM items"
 book 000001 000001 readonly
 logdb "SELECT itemid, userid, status FROM log"
 
-# A password changed (Editing) and one cleared (Read Only: typed into and
-# emptied, so the field counts as changed).
+# A password changed (Editing) and one cleared (Read Only: Backspace in its
+# empty "unchanged" field).
 login boss1x
 passwords_page
 shot 16-passwords-unchanged
 level_field 2; "$W" type "$D" "Ed1tor2"
-level_field 5; "$W" type "$D" "x"; "$W" key "$D" BackSpace
+level_field 5; "$W" key "$D" BackSpace
 shot 16-passwords-changed
 settings_ok
 where_kept "changed"
