@@ -8,6 +8,7 @@
 #include "state/dictionary.h"
 #include "state/runstate.h"
 #include "db/startupcheck.h"
+#include "platform/credentialstore.h"
 #include "prefs/prefs.h"
 #include "records/count.h"
 #include "ui/uiservice.h"
@@ -103,6 +104,19 @@ void steps(int flag)
     setpagingcaptions();
 
     if (Dictionary::boolOf(prefsdictionary.Lookup(QStringLiteral("enablepass"), false))) {
+        // The level passwords live in the credential store alone: without
+        // it none could be read (only those set in this run are known), and
+        // a blank password would open the first level. The start ends
+        // instead, saying why.
+        bool known = false;
+        for (int level = 0; level < levelkeys().size(); ++level)
+            known = known || haslevelpassword(level);
+        if (!known && !platform::credentials::available()) {
+            quitWith(ExitStartupPassword,
+                     QStringLiteral("The passwords cannot be checked because the credential store (the "
+                                    "desktop's keyring) is not available, Unable To Start"));
+            return;
+        }
         const std::optional<LoginAnswer> given =
             answer(QStringLiteral("Type in your Password.\nTo login."), QStringLiteral("PassWord"), QString());
         if (!given) {

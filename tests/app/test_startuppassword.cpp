@@ -4,6 +4,7 @@
 #include "menufixture.h"
 
 #include "app/startup.h"
+#include "platform/credentialstore.h"
 
 using namespace apptest;
 
@@ -88,6 +89,29 @@ TEST_F(StartupPassword, WrongOrCancelledEndsWithAFailureCode)
     EXPECT_TRUE(rec.ui.messages().isEmpty());
     ASSERT_EQ(quitCodes.size(), 1);
     EXPECT_NE(quitCodes[0], 0);
+    EXPECT_FALSE(events.contains(QStringLiteral("openingPage")));
+}
+
+// Without the credential store no level password can be read (the file
+// holds none): a blank password must not open the program at the first
+// level.
+TEST_F(StartupPassword, WithoutTheCredentialStoreTheStartEnds)
+{
+    const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/hx-no-bus");
+    platform::credentials::resetAvailability();
+    for (int level = 0; level < 6; ++level)
+        init::setlevelpassword(level, QString());
+    init::userlevel = 3;
+    start(QString());
+    qputenv("DBUS_SESSION_BUS_ADDRESS", bus);
+    platform::credentials::resetAvailability();
+    ASSERT_EQ(rec.ui.messages().size(), 1);
+    EXPECT_TRUE(rec.ui.messages()[0].contains("credential store")) << rec.ui.messages()[0].toStdString();
+    EXPECT_TRUE(rec.ui.messages()[0].endsWith("Unable To Start"));
+    ASSERT_EQ(quitCodes.size(), 1);
+    EXPECT_EQ(quitCodes[0], init::ExitStartupPassword);
+    EXPECT_EQ(init::userlevel, 3);
     EXPECT_FALSE(events.contains(QStringLiteral("openingPage")));
 }
 
