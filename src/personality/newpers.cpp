@@ -436,6 +436,17 @@ bool newPers::eventFilter(QObject *watched, QEvent *event)
         if (t == QEvent::FocusOut)
             DbField_LostFocus(field->index());
     } else if (watched == DbChoose()) {
+        // The chooser's own list takes the focus while it is open and gives it
+        // back as it closes, before the row picked is made current; a window
+        // that loses and regains the activation does the same. Neither is the
+        // user coming to the chooser or leaving it, and a rebuild then would
+        // throw the pick away (the table could never show the user or
+        // location fields).
+        if (t == QEvent::FocusIn || t == QEvent::FocusOut) {
+            const Qt::FocusReason why = static_cast<QFocusEvent *>(event)->reason();
+            if (why == Qt::PopupFocusReason || why == Qt::ActiveWindowFocusReason)
+                return false;
+        }
         if (t == QEvent::FocusIn)
             DbChoose_GotFocus();
         else if (t == QEvent::FocusOut)

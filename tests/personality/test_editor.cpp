@@ -209,6 +209,54 @@ TEST_F(EditorTest, ChooserShowsEachKindsFieldsAndKeepsEdits)
     EXPECT_EQ(tableColumn(w, 1), QStringList({"Member", "Full Name"}));
 }
 
+// The kind picked from the chooser's own list with the mouse and the keys
+// holds: the list closing gives the focus back to the chooser, and that is no
+// new visit to it.
+TEST_F(EditorTest, KindPickedFromTheChooserListHolds)
+{
+    settingsWindow.resize(900, 700);
+    settingsWindow.show();
+    settingsWindow.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&settingsWindow, 2000));
+    newPers *w = openFromSettings();
+    w->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w->window(), 2000));
+    QComboBox *chooser = w->DbChoose();
+    ASSERT_TRUE(chooser->isVisible());
+    // Each kind picked in turn from the list, with the mouse opening it and
+    // the keys choosing the row.
+    const struct {
+        int row;
+        QStringList names;
+    } picks[] = {
+        {1, {"Member", "Name"}},
+        {2, {"Room"}},
+        {0, {"Code", "Title", "Kind", "Maker"}},
+        {1, {"Member", "Name"}},
+    };
+    for (const auto &p : picks) {
+        SCOPED_TRACE(p.row);
+        QTest::mouseClick(chooser, Qt::LeftButton, {}, QPoint(20, chooser->height() / 2));
+        QWidget *list = chooser->view();
+        ASSERT_TRUE(QTest::qWaitFor([list] { return list->isVisible(); }, 2000));
+        QTest::keyClick(list, Qt::Key_Home);
+        for (int i = 0; i < p.row; ++i)
+            QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([list] { return !list->isVisible(); }, 2000));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(chooser->currentIndex(), p.row);
+        EXPECT_EQ(chooser->currentText(), chooserRows(w).value(p.row));
+        EXPECT_EQ(tableColumn(w, 1), p.names);
+    }
+    // Renaming a user field in the table goes into the user names.
+    ASSERT_EQ(w->fldTbl()->rowCount(), 2);
+    w->fldTbl()->item(1, 1)->setText(QStringLiteral("Reader"));
+    ASSERT_EQ(w->Users.size(), 2);
+    EXPECT_EQ(w->Users[1].Right, QStringLiteral("Reader"));
+    EXPECT_EQ(w->Items[1].Right, QStringLiteral("Title"));
+}
+
 TEST_F(EditorTest, TypeMenuSetsTheCellAndTheTypes)
 {
     newPers *w = newPers::instance();
