@@ -1328,6 +1328,10 @@ void settings::runAction(int index)
         // typed is lost.
         if (!storePreferences())
             break;
+        // The personality in use is applied whole again: a personality chosen
+        // or written in the window gives the item boxes their types and value
+        // lists now, not at the next start.
+        init::personalityloader()->loadPersonality(QString());
         closeWindow();
         applySharing();
         if (mainwin::exists())

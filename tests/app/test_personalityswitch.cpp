@@ -1,0 +1,141 @@
+// A personality put in use from the settings window after a normal start:
+// chosen from the Personalities page's list, confirmed with OK, and then
+// met on the item page without a restart. Its words, captions, field types
+// and value lists are the ones the item boxes take at once.
+#include "appfixture.h"
+
+#include "app/menucommands.h"
+#include "mainwindow/kinds.h"
+#include "personality/personalityfiles.h"
+#include "settings/settingswindow.h"
+#include "uicommon/ButtonBox.h"
+#include "uicommon/LimitedField.h"
+#include "uicommon/uicommon.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QMenu>
+#include <QTest>
+
+using namespace apptest;
+using settingsui::settings;
+
+namespace {
+
+QByteArray cr(const char *text) { return QByteArray(text).replace('\n', '\r'); }
+
+class PersonalitySwitch : public AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        startupParts.on.settingsWindow = nullptr;
+        app::installMenuCommands();
+        prepareDatabaseSettings();
+        runOpenEvent();
+        ASSERT_TRUE(quitCodes.isEmpty());
+        QApplication::setActiveWindow(&mainwin::instance());
+        // A personality of the user's own beside the shipped one: its fourth
+        // item field a pick-only list, its fifth numbers only.
+        const QString english = personality::GetPersonalitiesFolder() + QStringLiteral("/Library/English");
+        ASSERT_TRUE(QDir().mkpath(english + QStringLiteral("/DataList")));
+        const std::pair<const char *, QByteArray> files[] = {
+            {"datanames.fil", cr("<User>\nborrower\n<Item>\nbook\n<Location>\nshelf\n<End>")},
+            {"fieldnames.fil", cr("<User>\nBorrower ID\nName\n<Item>\nBook Number\nTitle\nCategory\nPublisher\n"
+                                  "Pages\n<Location>\nShelf ID\n<End>")},
+            {"fieldtypes.fil", cr("<Item>\nAny\nAny\nAny\nPopup Only\nNumeric\n<User>\nAny\nAny\n<Location>\nAny\n<End>")},
+            {"DataList/datalist3", QByteArray("Penguin\nGallimard")},
+        };
+        for (const auto &[name, bytes] : files) {
+            QFile f(english + QLatin1Char('/') + QLatin1String(name));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        }
+    }
+    void TearDown() override
+    {
+        if (settings::isOpen(false))
+            delete settings::instance(false);
+        AppTest::TearDown();
+    }
+    static mainwin::main &w() { return mainwin::instance(); }
+    static void click(ButtonBox *b)
+    {
+        ASSERT_NE(b, nullptr);
+        QTest::mousePress(b, Qt::LeftButton);
+        QTest::mouseRelease(b, Qt::LeftButton);
+    }
+    // Navigation > Preferences, the Personalities section, the personality
+    // picked from the "Personality" button's list, then OK.
+    void switchTo(const QString &name)
+    {
+        auto *item = w().findChild<QAction *>(QStringLiteral("NavigationPreferences"));
+        ASSERT_NE(item, nullptr);
+        item->trigger();
+        ASSERT_TRUE(settings::isOpen(false));
+        settings *s = settings::instance(false);
+        click(s->sectionBtn(3)); // "Personalities"
+        ASSERT_TRUE(s->Box2(12)->isVisible());
+        {
+            uicommon::ScopedMenuChooser chooser(uicommon::chooseText(name));
+            QTest::mousePress(s->Box2(12), Qt::LeftButton);
+            QTest::mouseRelease(s->Box2(12), Qt::LeftButton);
+        }
+        ASSERT_EQ(s->mainprefs(2)->text(), name);
+        click(s->Box2(1)); // "OK"
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(settings::isOpen(false)) << rec.ui.messages().join('\n').toStdString();
+    }
+    // Items > New, under the item word in use.
+    void newItem(const QString &row)
+    {
+        uicommon::ScopedMenuChooser chooser(uicommon::chooseText(row));
+        QTest::mousePress(w().Box2(2), Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseRelease(w().Box2(2), Qt::LeftButton, {}, QPoint(5, 5));
+        ASSERT_EQ(w().TabPanel1()->value(), 4);
+    }
+};
+
+} // namespace
+
+TEST_F(PersonalitySwitch, TheItemBoxesTakeTheNewTypesAndListsWithoutARestart)
+{
+    ASSERT_NO_FATAL_FAILURE(switchTo(QStringLiteral("Library")));
+    ASSERT_NO_FATAL_FAILURE(newItem(QStringLiteral("New Book")));
+    EXPECT_EQ(w().Fieldlabel(3)->text(), QStringLiteral("Publisher"));
+    EXPECT_EQ(w().Fieldlabel(4)->text(), QStringLiteral("Pages"));
+
+    // The numbers-only box takes the digits and the point of what is typed.
+    LimitedField *pages = w().Itemfield(4);
+    pages->setFocus();
+    QTest::keyClicks(pages, "ab12.5c");
+    EXPECT_EQ(pages->text(), QStringLiteral("12.5"));
+
+    // The pick-only box takes no typing and offers the personality's list.
+    LimitedField *publisher = w().Itemfield(3);
+    publisher->setFocus();
+    QTest::keyClicks(publisher, "xyz");
+    EXPECT_EQ(publisher->text(), QString());
+    QStringList offered;
+    {
+        uicommon::ScopedMenuChooser chooser(uicommon::chooseText(QStringLiteral("Gallimard"), &offered));
+        QTest::mouseClick(publisher, Qt::LeftButton, {}, QPoint(10, 5));
+    }
+    EXPECT_EQ(offered, QStringList({"Penguin", "Gallimard"}));
+    EXPECT_EQ(publisher->text(), QStringLiteral("Gallimard"));
+}
+
+TEST_F(PersonalitySwitch, BackToTheShippedPersonalityFreesTheBoxesAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(switchTo(QStringLiteral("Library")));
+    ASSERT_NO_FATAL_FAILURE(switchTo(QStringLiteral("Default")));
+    ASSERT_NO_FATAL_FAILURE(newItem(QStringLiteral("New Item")));
+    // The shipped personality's fifth field is free text again.
+    LimitedField *model = w().Itemfield(4);
+    model->setFocus();
+    QTest::keyClicks(model, "ab12");
+    EXPECT_EQ(model->text(), QStringLiteral("ab12"));
+    EXPECT_NE(w().Itemfield(3)->fieldType(), QStringLiteral("Popup Only"));
+}
