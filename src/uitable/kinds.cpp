@@ -23,6 +23,7 @@
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QTextLayout>
+#include <QToolTip>
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -195,29 +196,70 @@ static double captionFitScale(const QFont &font, const QString &text, int room)
     return std::max(0.75, double(room) / double(wide));
 }
 
-void Label::paintEvent(QPaintEvent *e)
+// The font a one-line caption is drawn in within its room: the label's own,
+// else a little smaller (see above); *fits says whether the caption fits
+// whole at that size.
+static QFont captionFont(const QFont &font, const QString &text, int room, bool *fits)
 {
-    const QRect room = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
-    const double scale = wordWrap() ? 1.0 : captionFitScale(font(), m_shown, room.width());
-    if (scale >= 1.0 || QLabel::text() != m_shown) {
-        QLabel::paintEvent(e);
-        return;
-    }
-    QFont smaller = font();
+    const double scale = captionFitScale(font, text, room);
+    *fits = true;
+    if (scale >= 1.0)
+        return font;
+    QFont smaller = font;
     if (smaller.pixelSize() > 0)
         smaller.setPixelSize(std::max(1, int(smaller.pixelSize() * scale)));
     else
         smaller.setPointSizeF(smaller.pointSizeF() * scale);
     // Shrinking by whole pixels can still leave a sliver over: step down
     // until the caption fits or the floor is reached.
-    const int floorPx = QFontInfo(font()).pixelSize() * 3 / 4;
-    while (QFontMetrics(smaller).horizontalAdvance(m_shown) > room.width()
-           && QFontInfo(smaller).pixelSize() > floorPx)
+    const int floorPx = QFontInfo(font).pixelSize() * 3 / 4;
+    while (QFontMetrics(smaller).horizontalAdvance(text) > room && QFontInfo(smaller).pixelSize() > floorPx)
         smaller.setPixelSize(QFontInfo(smaller).pixelSize() - 1);
+    *fits = QFontMetrics(smaller).horizontalAdvance(text) <= room;
+    return smaller;
+}
+
+QRect Label::captionRoom() const
+{
+    return contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+}
+
+bool Label::captionCut() const
+{
+    if (wordWrap() || QLabel::text() != m_shown || m_shown.contains(QLatin1Char('\n')))
+        return false;
+    bool fits = true;
+    captionFont(font(), m_shown, captionRoom().width(), &fits);
+    return !fits;
+}
+
+void Label::paintEvent(QPaintEvent *e)
+{
+    const QRect room = captionRoom();
+    const double scale = wordWrap() ? 1.0 : captionFitScale(font(), m_shown, room.width());
+    if (scale >= 1.0 || QLabel::text() != m_shown) {
+        QLabel::paintEvent(e);
+        return;
+    }
+    bool fits = true;
+    const QFont smaller = captionFont(font(), m_shown, room.width(), &fits);
+    // A caption longer than even the smaller size holds shows its start,
+    // which names the field, and ends in an ellipsis; the whole caption is
+    // its tip (event()). Cut at the aligned edge it could not be read.
+    const QString shown = fits ? m_shown : QFontMetrics(smaller).elidedText(m_shown, Qt::ElideRight, room.width());
     QPainter p(this);
     p.setFont(smaller);
     p.setPen(palette().color(QPalette::WindowText));
-    p.drawText(room, int(alignment()), m_shown);
+    p.drawText(room, int(alignment()), shown);
+}
+
+bool Label::event(QEvent *e)
+{
+    if (e->type() == QEvent::ToolTip && toolTip().isEmpty() && captionCut()) {
+        QToolTip::showText(static_cast<QHelpEvent *>(e)->globalPos(), m_text, this);
+        return true;
+    }
+    return QLabel::event(e);
 }
 
 void Label::setTextColor(const QColor &c) { m_textColor = c; restyle(); }

@@ -154,8 +154,15 @@ protected:
     void enterEvent(QEnterEvent *e) override;
     void leaveEvent(QEvent *e) override;
     void paintEvent(QPaintEvent *e) override;
+    bool event(QEvent *e) override;
+
+public:
+    // True when a one-line caption is longer than its box holds even drawn
+    // smaller: it is shown shortened, with the whole caption as its tip.
+    bool captionCut() const;
 
 private:
+    QRect captionRoom() const;
     void applyTextStyle() override { restyle(); }
     void restyle();
     QColor m_textColor{0, 0, 0};

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
+#include <QToolTip>
 
 using namespace apptest;
 using settingsui::settings;
@@ -43,7 +44,7 @@ protected:
         ASSERT_TRUE(QDir().mkpath(english + QStringLiteral("/DataList")));
         const std::pair<const char *, QByteArray> files[] = {
             {"datanames.fil", cr("<User>\nborrower\n<Item>\nbook\n<Location>\nshelf\n<End>")},
-            {"fieldnames.fil", cr("<User>\nBorrower ID\nName\n<Item>\nBook Number\nTitle\nCategory\nPublisher\n"
+            {"fieldnames.fil", cr("<User>\nBorrower ID\nName\n<Item>\nBook Number\nTitle as printed on the spine and the cover page\nCategory\nPublisher\n"
                                   "Pages\n<Location>\nShelf ID\n<End>")},
             {"fieldtypes.fil", cr("<Item>\nAny\nAny\nAny\nPopup Only\nNumeric\n<User>\nAny\nAny\n<Location>\nAny\n<End>")},
             {"DataList/datalist3", QByteArray("Penguin\nGallimard")},
@@ -138,4 +139,32 @@ TEST_F(PersonalitySwitch, BackToTheShippedPersonalityFreesTheBoxesAgain)
     QTest::keyClicks(model, "ab12");
     EXPECT_EQ(model->text(), QStringLiteral("ab12"));
     EXPECT_NE(w().Itemfield(3)->fieldType(), QStringLiteral("Popup Only"));
+}
+
+TEST_F(PersonalitySwitch, ACaptionLongerThanItsBoxStaysReadable)
+{
+    ASSERT_NO_FATAL_FAILURE(switchTo(QStringLiteral("Library")));
+    ASSERT_NO_FATAL_FAILURE(newItem(QStringLiteral("New Book")));
+    const QString whole = QStringLiteral("Title as printed on the spine and the cover page");
+    struct {
+        int caption;
+        QString text;
+        bool cut;
+    } rows[] = {
+        {3, QStringLiteral("Publisher"), false},
+        {1, whole, true},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.caption);
+        kinds::Label *label = w().Fieldlabel(r.caption);
+        ASSERT_TRUE(label->isVisible());
+        EXPECT_EQ(label->text(), r.text);
+        // The pointer resting on the caption: a shortened caption tells the
+        // whole of itself.
+        const QPoint at(label->width() / 2, label->height() / 2);
+        QTest::mouseMove(label, at);
+        QHelpEvent tip(QEvent::ToolTip, at, label->mapToGlobal(at));
+        QCoreApplication::sendEvent(label, &tip);
+        EXPECT_EQ(QToolTip::isVisible() ? QToolTip::text() : QString(), r.cut ? whole : QString());
+    }
 }
