@@ -121,7 +121,13 @@ case "$cmd" in
   type) xdo "$1" type --delay 60 -- "$2"; sleep 0.2 ;;
   click)
     dir="$1"
-    xdo "$dir" mousemove --sync "$2" "$3" click --repeat "${4:-1}" --delay 120 1
+    # A synchronous move to the point the pointer already rests on waits
+    # for a movement that never comes (some 15 s): then it is not moved.
+    if [ "$(xdo "$dir" getmouselocation | awk '{print $1, $2}')" = "x:$2 y:$3" ]; then
+      xdo "$dir" click --repeat "${4:-1}" --delay 120 1
+    else
+      xdo "$dir" mousemove --sync "$2" "$3" click --repeat "${4:-1}" --delay 120 1
+    fi
     sleep 0.3
     ;;
   focus)
