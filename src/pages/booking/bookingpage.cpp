@@ -1251,11 +1251,9 @@ void Page::pageChanged()
     pricing.clear();
     if (bookquancan)
         bookquancan->hide();
-    for (QLabel *label : {static_cast<QLabel *>(StaticText18), static_cast<QLabel *>(copycat[0]),
-                          static_cast<QLabel *>(copycat[2]), static_cast<QLabel *>(copycat[3]),
-                          static_cast<QLabel *>(copycat[12]), static_cast<QLabel *>(copycat[4]),
-                          static_cast<QLabel *>(comment), static_cast<QLabel *>(comment1),
-                          static_cast<QLabel *>(ItemStatus)})
+    // Through the labels' own setText, which keeps the text they report.
+    for (kinds::Label *label :
+         {StaticText18, copycat[0], copycat[2], copycat[3], copycat[12], copycat[4], comment, comment1, ItemStatus})
         if (label)
             label->clear();
     for (kinds::TextField *field : {itemid, dueback, userid})

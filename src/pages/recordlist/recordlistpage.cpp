@@ -877,7 +877,7 @@ Page *Page::of(const mainwin::main &w)
 void Page::pageChanged()
 {
     const int was = std::exchange(shownPage, pagePanel->value());
-    if (shownPage == mainwin::RecordListPanelValue && was != shownPage)
+    if (shownPage == RecordListPage && was != shownPage)
         mainwin::hideListCriteria();
 }
 
