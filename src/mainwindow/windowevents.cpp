@@ -72,7 +72,7 @@ public:
         instance().withControl(name, index, [visible](QObject *box) { showBox(box, visible); });
     }
     void setItemBox(const QString &name, int index, const std::optional<QString> &type,
-                    const QStringList &values) override
+                    const std::optional<QStringList> &values) override
     {
         instance().withControl(name, index, [type, values](QObject *box) { fillItemBox(box, type, values); });
     }

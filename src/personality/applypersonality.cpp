@@ -60,12 +60,12 @@ void loadPersonality(const QString &name)
         const QString &fieldName = itemNames.at(n);
         setCaption(itemCaptionSlot(n), fieldName);
         setBoxVisible(QStringLiteral("Itemfield"), itemBoxIndex(n), fieldName);
-        // A types file shorter than the names leaves the box's type as it was.
+        // A types file shorter than the names leaves the box's type as it
+        // was, and a missing or blank value list leaves the box's list.
         const std::optional<QString> type = n < itemTypes.size() ? std::optional(itemTypes.at(n)) : std::nullopt;
         const std::optional<QStringList> values =
             dataList.isEmpty() ? std::nullopt : readValueList(entryPath(dataList, valueListName(ItemKind, n)));
-        personality::maincontrols()->setItemBox(QStringLiteral("Itemfield"), itemBoxIndex(n), type,
-                                                values ? *values : QStringList());
+        personality::maincontrols()->setItemBox(QStringLiteral("Itemfield"), itemBoxIndex(n), type, values);
         yielding::yield();
     }
 

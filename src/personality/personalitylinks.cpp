@@ -65,12 +65,14 @@ void MainControls::showBox(QObject *box, bool visible)
         w->setVisible(visible);
 }
 
-void MainControls::fillItemBox(QObject *box, const std::optional<QString> &type, const QStringList &values)
+void MainControls::fillItemBox(QObject *box, const std::optional<QString> &type,
+                               const std::optional<QStringList> &values)
 {
     if (auto *field = qobject_cast<LimitedField *>(box)) {
         if (type)
             field->setFieldType(*type);
-        field->PopupValues = values;
+        if (values)
+            field->PopupValues = *values;
     }
 }
 

@@ -37,10 +37,11 @@ public:
     {
         showBox(control(name, index), visible);
     }
-    // Gives an item box its field type (when one is given) and its popup
-    // values (fillItemBox).
+    // Gives an item box its field type and its popup values, each only when
+    // one is given: a personality without a list for the line leaves the
+    // box's list as it was (fillItemBox).
     virtual void setItemBox(const QString &name, int index, const std::optional<QString> &type,
-                            const QStringList &values)
+                            const std::optional<QStringList> &values)
     {
         fillItemBox(control(name, index), type, values);
     }
@@ -48,7 +49,8 @@ public:
     // The two settings on a box that is there (nothing for none, or for a
     // control of another kind).
     static void showBox(QObject *box, bool visible);
-    static void fillItemBox(QObject *box, const std::optional<QString> &type, const QStringList &values);
+    static void fillItemBox(QObject *box, const std::optional<QString> &type,
+                            const std::optional<QStringList> &values);
 };
 // Until the main window is installed: none.
 wiring::Slot<MainControls> &maincontrols();

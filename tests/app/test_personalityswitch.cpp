@@ -15,10 +15,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
 #include <QToolTip>
+#include <vector>
 
 using namespace apptest;
 using settingsui::settings;
@@ -40,17 +42,26 @@ protected:
         QApplication::setActiveWindow(&mainwin::instance());
         // A personality of the user's own beside the shipped one: its fourth
         // item field a pick-only list, its fifth numbers only.
-        const QString english = personality::GetPersonalitiesFolder() + QStringLiteral("/Library/English");
-        ASSERT_TRUE(QDir().mkpath(english + QStringLiteral("/DataList")));
-        const std::pair<const char *, QByteArray> files[] = {
+        ASSERT_NO_FATAL_FAILURE(
+            writePersonality(QStringLiteral("Library"), {{"DataList/datalist3", QByteArray("Penguin\nGallimard")}}));
+    }
+    // The Library's names, words and types, with the value lists given
+    // (paths below "English").
+    static void writePersonality(const QString &name, const std::vector<std::pair<const char *, QByteArray>> &lists)
+    {
+        const QString english = personality::GetPersonalitiesFolder() + QLatin1Char('/') + name + QStringLiteral("/English");
+        ASSERT_TRUE(QDir().mkpath(english));
+        std::vector<std::pair<const char *, QByteArray>> files = {
             {"datanames.fil", cr("<User>\nborrower\n<Item>\nbook\n<Location>\nshelf\n<End>")},
             {"fieldnames.fil", cr("<User>\nBorrower ID\nName\n<Item>\nBook Number\nTitle as printed on the spine and the cover page\nCategory\nPublisher\n"
                                   "Pages\n<Location>\nShelf ID\n<End>")},
             {"fieldtypes.fil", cr("<Item>\nAny\nAny\nAny\nPopup Only\nNumeric\n<User>\nAny\nAny\n<Location>\nAny\n<End>")},
-            {"DataList/datalist3", QByteArray("Penguin\nGallimard")},
         };
-        for (const auto &[name, bytes] : files) {
-            QFile f(english + QLatin1Char('/') + QLatin1String(name));
+        files.insert(files.end(), lists.begin(), lists.end());
+        for (const auto &[file, bytes] : files) {
+            const QString path = english + QLatin1Char('/') + QLatin1String(file);
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+            QFile f(path);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write(bytes);
         }
@@ -126,6 +137,44 @@ TEST_F(PersonalitySwitch, TheItemBoxesTakeTheNewTypesAndListsWithoutARestart)
     }
     EXPECT_EQ(offered, QStringList({"Penguin", "Gallimard"}));
     EXPECT_EQ(publisher->text(), QStringLiteral("Gallimard"));
+}
+
+// Switching from the Library to a personality of the same fields: the
+// publisher box's list, opened from the keyboard on a new book, is the new
+// personality's when it has one with values, and the Library's when it has
+// no list folder, no list for that field or a blank one.
+TEST_F(PersonalitySwitch, ABoxKeepsItsListWhenTheNextPersonalityHasNone)
+{
+    const QStringList library = {"Penguin", "Gallimard"};
+    const struct {
+        const char *name;
+        std::vector<std::pair<const char *, QByteArray>> lists;
+        QStringList offered;
+    } cases[] = {
+        {"Archive", {}, library},
+        {"Annex", {{"DataList/datalist0", QByteArray("B-001\nB-002")}}, library},
+        {"Stacks", {{"DataList/datalist3", QByteArray("  \n\r\n ")}}, library},
+        {"Branch", {{"DataList/datalist3", QByteArray("Faber\r\nVirago")}}, {"Faber", "Virago"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(writePersonality(QLatin1String(c.name), c.lists));
+        ASSERT_NO_FATAL_FAILURE(switchTo(QStringLiteral("Library")));
+        ASSERT_NO_FATAL_FAILURE(switchTo(QLatin1String(c.name)));
+        ASSERT_NO_FATAL_FAILURE(newItem(QStringLiteral("New Book")));
+        LimitedField *publisher = w().Itemfield(3);
+        ASSERT_TRUE(publisher->isVisible());
+        publisher->setFocus();
+        QStringList offered;
+        {
+            uicommon::ScopedMenuChooser chooser(uicommon::chooseRow(-1, &offered));
+            QTest::keyClick(publisher, Qt::Key_Down);
+        }
+        EXPECT_EQ(offered, c.offered);
+        App::menuCommand("NavigationGotoMainMenu");
+        EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+        rec.ui.clear();
+    }
 }
 
 TEST_F(PersonalitySwitch, BackToTheShippedPersonalityFreesTheBoxesAgain)

@@ -83,16 +83,34 @@ TEST_F(ApplyTest, CaptionsBoxesTypesAndListsFollowThePersonality)
     EXPECT_FALSE(QFileInfo::exists(templates + QStringLiteral("/Location List")));
 }
 
-TEST_F(ApplyTest, SwitchingToAPersonalityWithoutAListClearsTheBox)
+// The next personality's value list for a line: a missing folder, a missing
+// file or a blank file leaves the box with the list it had; a list with
+// values replaces it.
+TEST_F(ApplyTest, SwitchingPersonalityReplacesABoxsListOnlyWithAListOfValues)
 {
-    init::loadPersonality(QStringLiteral("Shop"));
-    ASSERT_EQ(main.item(2)->PopupValues.size(), 4);
-    makePersonality(QStringLiteral("Plain"), {{QStringLiteral("fieldnames.fil"), cr(kShopNames)},
-                                              {QStringLiteral("fieldtypes.fil"), cr(kShopTypes)},
-                                              {QStringLiteral("datanames.fil"), cr("<User>\nU\n<Item>\nI\n<Location>\nL\n<End>")},
-                                              {QStringLiteral("DataList/datalist2"), QByteArray(" \n ")}});
-    init::loadPersonality(QStringLiteral("Plain"));
-    EXPECT_TRUE(main.item(2)->PopupValues.isEmpty());
+    const struct {
+        const char *name;
+        std::map<QString, QByteArray> lists; // below the personality's "English"
+        QStringList want;
+    } cases[] = {
+        {"NoFolder", {}, {"Drill", "Saw", "Lathe", ""}},
+        {"NoFile", {{QStringLiteral("DataList/datalist5"), QByteArray("Red\nBlue")}}, {"Drill", "Saw", "Lathe", ""}},
+        {"Blank", {{QStringLiteral("DataList/datalist2"), QByteArray(" \n \r\n")}}, {"Drill", "Saw", "Lathe", ""}},
+        {"Other", {{QStringLiteral("DataList/datalist2"), QByteArray("Press\r\nJig")}}, {"Press", "Jig"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::map<QString, QByteArray> files = c.lists;
+        files[QStringLiteral("fieldnames.fil")] = cr(kShopNames);
+        files[QStringLiteral("fieldtypes.fil")] = cr(kShopTypes);
+        files[QStringLiteral("datanames.fil")] = cr("<User>\nU\n<Item>\nI\n<Location>\nL\n<End>");
+        makePersonality(QLatin1String(c.name), files);
+        init::loadPersonality(QStringLiteral("Shop"));
+        ASSERT_EQ(main.item(2)->PopupValues, QStringList({"Drill", "Saw", "Lathe", ""}));
+        init::loadPersonality(QLatin1String(c.name));
+        EXPECT_EQ(main.item(2)->PopupValues, c.want);
+        EXPECT_EQ(main.item(2)->fieldType(), QStringLiteral("Popup Only"));
+    }
 }
 
 TEST_F(ApplyTest, EmptyNameKeepsThePersonalityInUse)
