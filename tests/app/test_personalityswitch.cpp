@@ -22,6 +22,8 @@
 #include <QToolTip>
 #include <vector>
 
+#include <functional>
+
 using namespace apptest;
 using settingsui::settings;
 
@@ -217,3 +219,70 @@ TEST_F(PersonalitySwitch, ACaptionLongerThanItsBoxStaysReadable)
         EXPECT_EQ(QToolTip::isVisible() ? QToolTip::text() : QString(), r.cut ? whole : QString());
     }
 }
+
+// The record on the item page when the personality is switched: the switch
+// only renames and retypes the boxes. It writes no record itself, keeps what
+// was typed and the page's pending state, and the record is stored as it
+// would have been without the switch once the page is left.
+TEST_F(PersonalitySwitch, TheRecordOnTheItemPageOutlivesTheSwitch)
+{
+    const QString items = support(init::dbNames.itemsbase + QStringLiteral(".hdb"));
+    const auto stored = [&] {
+        return testutil::sqlite3(items, "SELECT itemfield0, itemfield1 FROM items WHERE itemfield0 <> '*****' "
+                                        "ORDER BY itemfield0")
+            .trimmed();
+    };
+    const auto press = [](ButtonBox *b) {
+        ASSERT_NE(b, nullptr);
+        QTest::mousePress(b, Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseRelease(b, Qt::LeftButton, {}, QPoint(5, 5));
+    };
+    const auto type = [](const char *text) {
+        LimitedField *description = w().Itemfield(1);
+        description->setFocus();
+        QTest::keyClick(description, Qt::Key_End);
+        QTest::keyClicks(description, QLatin1String(text));
+    };
+    struct {
+        const char *what;
+        const char *personality;
+        std::function<void()> prepare; // on the item page, New pressed
+        QString description;           // on the page before and after the switch
+        bool pending;                  // a new record still to be stored
+        const char *edited;            // the record's row once the page is left
+    } rows[] = {
+        {"a new item typed into", "Library", [&] { type("Hammer"); }, "Hammer", true, "Hammer"},
+        {"a stored item edited", "Default",
+         [&] {
+             type("Drill");
+             press(w().Box4(17)); // "Update"
+             type(" Press");
+         },
+         "Drill Press", false, "Drill Press"},
+        {"an untouched new item", "Library", [] {}, "", true, nullptr},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.what);
+        ASSERT_NO_FATAL_FAILURE(newItem(init::data1title.startsWith('b') ? QStringLiteral("New Book")
+                                                                         : QStringLiteral("New Item")));
+        const QString id = w().Itemfield(0)->text();
+        r.prepare();
+        const QString before = stored();
+        const int newrec = w().newrec, update = w().update;
+        ASSERT_NO_FATAL_FAILURE(switchTo(QLatin1String(r.personality)));
+        EXPECT_EQ(stored(), before);
+        EXPECT_EQ(w().TabPanel1()->value(), 4);
+        EXPECT_EQ(w().Itemfield(0)->text(), id);
+        EXPECT_EQ(w().Itemfield(1)->text(), r.description);
+        EXPECT_EQ(w().newrec, newrec);
+        EXPECT_EQ(w().newrec, r.pending ? 1 : 0);
+        EXPECT_EQ(w().update, update);
+        press(w().Box2(4)); // "Menu"
+        EXPECT_EQ(w().TabPanel1()->value(), 0);
+        if (r.edited)
+            EXPECT_EQ(testutil::sqlite3(items, "SELECT itemfield1 FROM items WHERE itemfield0 = '" + id + "'").trimmed(),
+                      QLatin1String(r.edited));
+    }
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+}
+
