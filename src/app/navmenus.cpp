@@ -13,6 +13,7 @@
 #include "app/controlsteps.h"
 #include "pages/editor/editmode.h"
 #include "app/menucommands.h"
+#include "app/userlevels.h"
 #include "mainwindow/mainwindow.h"
 #include "pos/window/prompts.h"
 #include "app/printcurrentlayout.h"
@@ -648,6 +649,9 @@ bool Box2_MouseDown(int index)
 
 bool Box3_MouseDown(int index)
 {
+    // A button the user level refuses opens nothing, however it was pressed.
+    if (!userlevels::controlAllowed(QStringLiteral("Box3"), index))
+        return false;
     if (opensOwnMenu(index) || index == 3) {
         openMenu(index, index, MainPage);
         return false;
@@ -695,6 +699,8 @@ bool Box4_MouseDown(int mIndex)
 
 void Box3_MouseUp(int index)
 {
+    if (!userlevels::controlAllowed(QStringLiteral("Box3"), index))
+        return;
     main &w = win();
     switch (index) {
     case 37:
@@ -745,6 +751,9 @@ void Box3_MouseUp(int index)
 
 void mainLayoutsBtn_Action()
 {
+    // A level that refuses the reports and labels page gets no menu.
+    if (!userlevels::controlAllowed(QStringLiteral("mainLayoutsBtn"), -1))
+        return;
     main &w = win();
     const bool labels = init::tagora == 1;
     QMenu root(&w);

@@ -46,6 +46,9 @@
 #include "pickers/listwindow.h"
 #include "records/openlayout.h"
 #include "pages/editor/editorpage.h"
+#include "app/startup.h"
+#include "prefs/prefs.h"
+#include "app/neighbours.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -1073,6 +1076,171 @@ TEST_P(PageMenus, APopularReportRunsAsThatLayoutWhateverItsName)
     EXPECT_EQ(shown(), 2);
     EXPECT_EQ(title(), "Reports");
     mainwin::setPageCommandParts(nullptr);
+}
+
+// The reports and labels page by every way in, after a login at each level
+// through the start-up password: the toolbar's layouts button and its rows,
+// the main menu page's "Reports/Labels" rows, its "New" and "Popular"
+// buttons, the Import menu's layouts row, the money-box page's report
+// buttons and Ctrl+R. The levels that refuse the page (2 editing, 5 read
+// only) offer none of them, and a click there leaves the page and opens no
+// window; the others show the page and the window the entry names.
+TEST_P(PageMenus, EveryWayIntoTheReportsPageFollowsTheLoginLevel)
+{
+    const QString popular = QDir(datastore::GetLabelTemplatesFolder()).filePath("Popular Reports");
+    ASSERT_TRUE(QDir().mkpath(popular));
+    {
+        QFile f(QDir(popular).filePath("Stock Take"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("Version 2\r");
+    }
+    init::loadTemplatesArray();
+    setPref("enablepass", true);
+    setPref("startedg", false);
+    setPref("openingscreen", -1);
+    for (int level = 0; level < 6; ++level)
+        init::setlevelpassword(level, QStringLiteral("pw%1").arg(level));
+    // The new-layout wizard waits for its user: it is noted and cancelled.
+    bool wizard = false;
+    QTimer cancelWizard;
+    QObject::connect(&cancelWizard, &QTimer::timeout, [&wizard] {
+        if (LabelCreateNew1::isOpen() && LabelCreateNew1::instance(testutil::editorLayout())->isVisible()) {
+            wizard = true;
+            LabelCreateNew1::instance(testutil::editorLayout())->cancelBtn_Action();
+        }
+    });
+    cancelWizard.start(20);
+    // The windows an entry opened over the page, closed again.
+    auto openedWindows = [&wizard] {
+        QStringList open;
+        if (std::exchange(wizard, false))
+            open << "wizard";
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (!top->isVisible())
+                continue;
+            if (qobject_cast<openLabel *>(top))
+                open << "library";
+            else if (qobject_cast<impexpLabels *>(top))
+                open << "import/export";
+            else if (auto *creator = qobject_cast<createLabel *>(top)) {
+                open << "creator";
+                creator->closeWindow();
+                continue;
+            } else
+                continue;
+            top->close();
+        }
+        return open.join(',');
+    };
+    // A click as the user gives it, or (pushed) the press the program's
+    // own code gives a button, which reaches even a hidden one.
+    using Click = std::function<void(bool pushed)>;
+    auto layoutsMenu = [](uicommon::MenuChooser choose) -> Click {
+        return [choose](bool pushed) {
+            uicommon::ScopedMenuChooser chooser(choose);
+            if (pushed)
+                w().mainLayoutsBtn()->push();
+            else
+                QTest::mouseClick(w().mainLayoutsBtn(), Qt::LeftButton, {}, QPoint(5, 5));
+        };
+    };
+    auto layoutsRow = [&](const char *row) { return layoutsMenu(uicommon::chooseText(QString::fromLatin1(row))); };
+    auto buttonRow = [](ButtonBox *(*button)(), const char *row) -> Click {
+        return [button, row](bool pushed) {
+            uicommon::ScopedMenuChooser chooser(uicommon::chooseText(QString::fromLatin1(row)));
+            if (pushed)
+                button()->push();
+            else
+                press(button());
+        };
+    };
+    auto layoutsButton = [] { return w().mainLayoutsBtn(); };
+    auto reportsButton = [] { return w().Box3(3); };
+    auto newButton = [] { return w().Box3(40); };
+    auto popularButton = [] { return w().Box3(22); };
+    auto importButton = [] { return w().Box2(6); };
+    auto userReports = [] { return w().Box3(9); };
+    auto adminReports = [] { return w().Box3(15); };
+    struct Entry {
+        const char *name;
+        int page;                 // the page the entry is on
+        ButtonBox *(*button)();   // the button the user clicks; none for a key
+        Click click;
+        const char *opens;        // the window over the page where it is allowed
+        QList<int> refusedAt;
+    };
+    const QList<Entry> entries{
+        {"layouts: Show Report/Label Screen", 0, layoutsButton, layoutsRow("Show Report/Label Screen"), "", {2, 5}},
+        {"layouts: New Report/Label", 0, layoutsButton, layoutsRow("New Report/Label"), "wizard", {2, 5}},
+        {"layouts: step by step", 0, layoutsButton, layoutsRow("New Report/Label Step by Step"), "creator", {2, 5}},
+        {"layouts: Open Layouts", 0, layoutsButton, layoutsRow("Open Layouts"), "library", {2, 5}},
+        {"layouts: Manage Layouts", 0, layoutsButton, layoutsRow("Manage Layouts"), "library", {2, 5}},
+        {"layouts: Import/Export Layouts", 0, layoutsButton, layoutsRow("Import/Export Layouts"), "import/export", {2, 5}},
+        {"layouts: a popular report", 0, layoutsButton, layoutsMenu(chooseInSubmenu("Popular Reports", "Stock Take")), "",
+         {2, 5}},
+        {"main menu: Show Label Screen", 0, reportsButton, buttonRow(reportsButton, "Show Label Screen"), "", {2, 5}},
+        {"main menu: New Label", 0, reportsButton, buttonRow(reportsButton, "New Label"), "wizard", {2, 5}},
+        {"main menu: Open Label Layouts", 0, reportsButton, buttonRow(reportsButton, "Open Label Layouts"), "library",
+         {2, 5}},
+        {"main menu: the layouts' New", 0, newButton, buttonRow(newButton, ""), "wizard", {2, 5}},
+        {"main menu: Popular", 0, popularButton, buttonRow(popularButton, "Stock Take"), "", {2, 5}},
+        {"toolbar Import: Import/Export Label Layouts", 0, importButton,
+         buttonRow(importButton, "Import/Export Label Layouts"), "import/export", {2, 3, 5}},
+        {"money box: User Reports", 8, userReports, buttonRow(userReports, ""), "", {2, 5}},
+        {"money box: Admin Reports", 8, adminReports, buttonRow(adminReports, ""), "", {2, 5}},
+        {"Ctrl+R", 0, nullptr,
+         [](bool) {
+             // The keys go to the main window in front.
+             QApplication::setActiveWindow(&w());
+             ASSERT_TRUE(QTest::qWaitForWindowActive(&w(), 2000));
+             QTest::keyClick(&w(), Qt::Key_R, Qt::ControlModifier);
+         },
+         "", {2, 5}},
+    };
+    w().show();
+    for (int level : {0, 2, 3, 5, 1, 4}) {
+        // Logged in as the start-up asks.
+        init::userlevel = 0;
+        datastore::startingup = true;
+        rec.ui.clear();
+        rec.ui.promptAnswers = {QStringLiteral("pw%1").arg(level)};
+        init::startup(0);
+        ASSERT_EQ(init::userlevel, level);
+        ASSERT_EQ(shown(), 0);
+        for (const Entry &e : entries) {
+            SCOPED_TRACE(QStringLiteral("%1 at level %2").arg(QLatin1String(e.name)).arg(level).toStdString());
+            const bool refused = e.refusedAt.contains(level);
+            if (editorpage::pageEditor().editmode)
+                mainwin::InEditMode(false);
+            w().TabPanel1()->setValue(e.page);
+            w().Toplabel()->setText("Start");
+            rec.ui.clear();
+            if (e.button) {
+                ButtonBox *b = e.button();
+                ASSERT_NE(b, nullptr);
+                // What the user sees: a refused entry is not offered.
+                EXPECT_EQ(b->isVisibleTo(&w()) && b->isEnabled(), !refused);
+            }
+            e.click(false);
+            const QString opened = openedWindows();
+            if (refused) {
+                EXPECT_EQ(shown(), e.page);
+                EXPECT_EQ(title(), "Start");
+                EXPECT_EQ(opened, "");
+                // Nor does the program's own press of the button reach the page.
+                e.click(true);
+                EXPECT_EQ(shown(), e.page);
+                EXPECT_EQ(title(), "Start");
+                EXPECT_EQ(openedWindows(), "");
+            } else {
+                EXPECT_EQ(shown(), 2);
+                EXPECT_EQ(opened, QLatin1String(e.opens));
+            }
+        }
+    }
+    cancelWizard.stop();
+    init::userlevel = 0;
+    init::setuserlevel();
 }
 
 
