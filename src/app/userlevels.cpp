@@ -64,10 +64,11 @@ QList<Control> controlsOf(Group group)
         // The main menu's "Reports/Labels" with its explanation, and every
         // other button into the reports and labels page: the toolbar's
         // layouts button, the main menu's "New" layout and "Popular"
-        // reports, and the money-box page's two report buttons.
-        return {{QStringLiteral("Box3"), 3},  {QStringLiteral("ScreenText"), 34}, {QStringLiteral("mainLayoutsBtn"), -1},
-                {QStringLiteral("Box3"), 40}, {QStringLiteral("Box3"), 22},       {QStringLiteral("Box3"), 9},
-                {QStringLiteral("Box3"), 15}};
+        // reports (with its explanation), and the money-box page's two
+        // report buttons.
+        return {{QStringLiteral("Box3"), 3},        {QStringLiteral("ScreenText"), 34}, {QStringLiteral("mainLayoutsBtn"), -1},
+                {QStringLiteral("Box3"), 40},       {QStringLiteral("Box3"), 22},       {QStringLiteral("ScreenText"), 29},
+                {QStringLiteral("Box3"), 9},        {QStringLiteral("Box3"), 15}};
     case Group::LayoutOptions:
         return {{QStringLiteral("Box4"), 0}};
     case Group::PictureRemoval:
