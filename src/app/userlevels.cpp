@@ -56,10 +56,14 @@ bool readonlyAt(int level) { return level == 3 || level == 5; }
 QList<Control> controlsOf(Group group)
 {
     switch (group) {
+    // Each with the money-box page's own button for the same thing (Box3 8
+    // and 14), which a refused level must not reach either.
     case Group::Preferences:
-        return {{QStringLiteral("Box2"), 5}, {QStringLiteral("Box3"), 5}, {QStringLiteral("ScreenText"), 33}};
+        return {{QStringLiteral("Box2"), 5}, {QStringLiteral("Box3"), 5}, {QStringLiteral("ScreenText"), 33},
+                {QStringLiteral("Box3"), 8}};
     case Group::Import:
-        return {{QStringLiteral("Box2"), 6}, {QStringLiteral("Box3"), 6}, {QStringLiteral("ScreenText"), 35}};
+        return {{QStringLiteral("Box2"), 6}, {QStringLiteral("Box3"), 6}, {QStringLiteral("ScreenText"), 35},
+                {QStringLiteral("Box3"), 14}};
     case Group::Reports:
         // The main menu's "Reports/Labels" with its explanation, and every
         // other button into the reports and labels page: the toolbar's

@@ -20,6 +20,7 @@
 #include "app/navigation.h"
 #include "app/partlinks.h"
 #include "app/startupparts.h"
+#include "app/userlevels.h"
 #include "pages/booking/bookingpage.h"
 #include "pages/details/detailpages.h"
 #include "db/dbaseconnect.h"
@@ -1239,6 +1240,66 @@ TEST_P(PageMenus, EveryWayIntoTheReportsPageFollowsTheLoginLevel)
         }
     }
     cancelWizard.stop();
+    init::userlevel = 0;
+    init::setuserlevel();
+}
+
+// The money-box page's Preferences and Import buttons follow the same levels
+// as the toolbar's: a level that may not change the settings or import gets
+// neither the button nor, pressed by the program's own code, what it opens.
+TEST_P(PageMenus, TheMoneyBoxPagesPreferencesAndImportFollowTheLoginLevel)
+{
+    setPref("enablepass", true);
+    setPref("startedg", false);
+    setPref("openingscreen", -1);
+    for (int level = 0; level < 6; ++level)
+        init::setlevelpassword(level, QStringLiteral("pw%1").arg(level));
+    QStringList opened;
+    apptest::MenuRecorder menu;
+    menu.on.dopreferences = [&](const QString &row) { opened << "preferences " + row; };
+    struct Entry {
+        const char *name;
+        int index;            // the money-box page's button
+        const char *opens;    // what it opens where it is allowed
+        QList<int> refusedAt; // the toolbar's own button's levels
+    };
+    const QList<Entry> entries{
+        {"Preferences", 8, "preferences General Preferences", {1, 2, 3, 4, 5}},
+        {"Import", 14, "page 6 User Data Import Instructions", {2, 3, 5}},
+    };
+    w().show();
+    for (int level = 0; level < 6; ++level) {
+        init::userlevel = 0;
+        datastore::startingup = true;
+        rec.ui.clear();
+        rec.ui.promptAnswers = {QStringLiteral("pw%1").arg(level)};
+        init::startup(0);
+        ASSERT_EQ(init::userlevel, level);
+        for (const Entry &e : entries) {
+            SCOPED_TRACE(QStringLiteral("%1 at level %2").arg(QLatin1String(e.name)).arg(level).toStdString());
+            const bool refused = e.refusedAt.contains(level);
+            // The toolbar's own button for the same thing agrees.
+            EXPECT_EQ(userlevels::controlAllowed(QStringLiteral("Box2"), e.index == 8 ? 5 : 6), !refused);
+            for (bool pushed : {false, true}) {
+                w().TabPanel1()->setValue(8);
+                w().Toplabel()->setText("Start");
+                opened.clear();
+                ButtonBox *b = w().Box3(e.index);
+                ASSERT_NE(b, nullptr);
+                if (!pushed)
+                    EXPECT_EQ(b->isVisibleTo(&w()) && b->isEnabled(), !refused);
+                if (pushed)
+                    b->push();
+                else if (!refused)
+                    press(b);
+                else
+                    continue;
+                if (shown() != 8)
+                    opened << QStringLiteral("page %1 %2").arg(shown()).arg(title());
+                EXPECT_EQ(opened.join(','), refused ? QString() : QLatin1String(e.opens));
+            }
+        }
+    }
     init::userlevel = 0;
     init::setuserlevel();
 }
