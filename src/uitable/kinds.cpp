@@ -975,6 +975,11 @@ Listbox::Listbox(QWidget *parent) : QTableWidget(parent), TextStyled(this)
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab leaves the list for the window's next control, as in every other
+    // control: a table would walk it cell by cell, moving the selection with
+    // each press and never letting the focus out. A cell being edited still
+    // hands Tab on to the next cell through its editor.
+    setTabKeyNavigation(false);
     verticalHeader()->hide();
     horizontalHeader()->hide();
     horizontalHeader()->setStretchLastSection(true);

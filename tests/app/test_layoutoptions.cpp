@@ -10,6 +10,7 @@
 #include "state/enginestate.h"
 #include "app/menucommands.h"
 #include "app/neighbours.h"
+#include "layout/layoutlinks.h"
 #include "layout/loader.h"
 #include "layout/templates.h"
 #include "layoutwin/classicwindows.h"
@@ -320,6 +321,59 @@ TEST_F(LayoutOptions, CreateNewLayoutRunsTheWizardIntoEditMode)
     EXPECT_EQ(QFileInfo(testutil::editorDocument().file.labellayoutname).fileName(), QStringLiteral("Wizard Made"));
     EXPECT_TRUE(editorpage::pageEditor().editmode);
     EXPECT_EQ(toggle(), "Save Layout");
+}
+
+// The wizard's list of label stocks worked with the keys: a stock chosen
+// with the arrow keys, then Tab or Shift+Tab. The key takes the focus on
+// to the page's next or previous control, as it does from every control;
+// the chosen stock and the sizes it filled in stay as they were.
+TEST_F(LayoutOptions, TabLeavesTheWizardsStockListAndKeepsTheChosenStock)
+{
+    const QString folder = QDir(pl::templatesFolder()).filePath(QStringLiteral("Templates"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(testutil::writeFile(QDir(folder).filePath(QStringLiteral("Labels.tmp")),
+                                    "Name,Across,Down\n"
+                                    "A4 3 x 7,3,7,63.50,38.1,15.15,,7.2,,,,,,,,,,,210,297\n"
+                                    "Tall,1,2,50,20,0,,0,,,,,,,,,,,200,280\n"
+                                    "Wide,1,1,180,60,5,,5,,,,,,,,,,,190,70\n"));
+    const struct {
+        const char *press;
+        Qt::Key key;
+    } cases[] = {{"Tab", Qt::Key_Tab}, {"Shift+Tab", Qt::Key_Backtab}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.press);
+        struct {
+            bool shown = false;
+            int chosen = -1, after = -1;
+            QString widthChosen, widthAfter;
+            bool listKeptFocus = true;
+        } seen;
+        QTimer::singleShot(0, [&seen, &c] {
+            if (!LabelCreateNew1::isOpen())
+                return;
+            LabelCreateNew1 *wizard = LabelCreateNew1::instance(testutil::editorLayout());
+            LabelCreateNewSize *size = wizard->LabelCreateNewSize1();
+            kinds::Listbox *list = size->sizesLst();
+            seen.shown = list->isVisible() && list->ListCount() == 3;
+            list->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(list, Qt::Key_Down); // "Tall"
+            seen.chosen = list->listIndex();
+            seen.widthChosen = size->field("lblWidFld")->text();
+            QTest::keyClick(list, c.key);
+            seen.after = list->listIndex();
+            seen.widthAfter = size->field("lblWidFld")->text();
+            seen.listKeptFocus = wizard->focusWidget() == list;
+            wizard->cancelBtn()->push();
+        });
+        press("Create New Layout");
+        ASSERT_TRUE(seen.shown);
+        EXPECT_EQ(seen.chosen, 1);
+        EXPECT_EQ(seen.widthChosen, "50");
+        EXPECT_EQ(seen.after, 1) << "the key chose another stock";
+        EXPECT_EQ(seen.widthAfter, "50");
+        EXPECT_FALSE(seen.listKeptFocus) << "the focus stayed in the list";
+        EXPECT_FALSE(LabelCreateNew1::isOpen());
+    }
 }
 
 // What the program logs while the test runs.
