@@ -66,6 +66,9 @@ Options::Options(QWidget *parent)
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab goes on to "First Line Headings" rather than from cell to cell of
+    // the list, where the focus could never leave it.
+    m_list->setTabKeyNavigation(false);
     m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setItemDelegate(new OptionsRowDelegate(m_list));

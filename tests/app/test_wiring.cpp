@@ -619,6 +619,70 @@ TEST_F(Wired, TheListedRecordsExportToTheChosenFile)
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
 }
 
+// The export's field chooser worked with the keys: Tab from its list
+// reaches "First Line Headings", Space unticks it, and the file is written
+// without the heading line. Shift+Tab from the box comes back to the list.
+TEST_F(Wired, TheExportFieldChoosersHeadingsBoxIsReachedWithTab)
+{
+    const QString templates = datastore::GetLabelTemplatesFolder();
+    ASSERT_TRUE(QDir().mkpath(templates));
+    QFile::remove(QDir(templates).filePath("Item List"));
+    ASSERT_TRUE(QFile::copy(testutil::env("HX_SOURCE_DIR") +
+                                "/share/HalvexPro/support/Personalities/Default/English/DefaultLists/Item List",
+                            QDir(templates).filePath("Item List")));
+    exec(init::dbNames.itemsbase, "DELETE FROM items");
+    addItem("*****");
+    addItem("0001", "OUT", "1", "", "Drill");
+    init::numitems = 1;
+    datastore::gsearch.clear();
+    // The item list as the program lists it, from its layout.
+    const QString layout = QDir(templates).filePath("Item List");
+    parselabels::SetLabelLayoutName(testutil::editorDocument(), nullptr, layout);
+    parselabels::loadtemplate(testutil::editorLayout(), testutil::editorLayout().run, layout, false);
+    parselabels::parselabellayout(testutil::editorLayout(), testutil::editorLayout().run,
+                                  testutil::editorDocument().text().section('\r', 0, 0));
+    QString ran;
+    parselabels::printlabel(testutil::editorLayout(), nullptr, ran, -3, 0, 0);
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath("keys.csv");
+    bool chooserSeen = false, tabReachedBox = false, backReachedList = false;
+    int rows = 0;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            auto *chooser = qobject_cast<Options *>(top);
+            if (!chooser || !chooser->isVisible() || chooserSeen)
+                continue;
+            chooserSeen = true;
+            rows = chooser->optsLst()->rowCount();
+            chooser->optsLst()->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(chooser->optsLst(), Qt::Key_Tab);
+            tabReachedBox = chooser->focusWidget() == chooser->headingsChk();
+            QTest::keyClick(chooser->focusWidget(), Qt::Key_Space);
+            QTest::keyClick(chooser->focusWidget(), Qt::Key_Backtab);
+            backReachedList = chooser->focusWidget() == chooser->optsLst();
+            QTest::mouseClick(chooser->OKBtn(), Qt::LeftButton, {}, QPoint(5, 5));
+            return;
+        }
+        if (auto *save = mainwin::instance().findChild<QFileDialog *>("exportSaveDialog"); save && save->isVisible())
+            if (auto *name = save->findChild<QLineEdit *>("fileNameEdit")) {
+                name->setText(file);
+                QMetaObject::invokeMethod(save, "accept");
+            }
+    });
+    driver.start(20);
+    recordlist::exportCSV(",");
+    driver.stop();
+    ASSERT_TRUE(chooserSeen);
+    EXPECT_GT(rows, 0);
+    EXPECT_TRUE(tabReachedBox) << "Tab stayed in the list";
+    EXPECT_TRUE(backReachedList);
+    // No heading line: the file begins with the record, whole.
+    const QByteArray written = testutil::readFile(file);
+    EXPECT_TRUE(written.startsWith("\"0001\",\"Drill\"")) << written.toStdString();
+}
+
 // The find field through the window's wiring: Return checks the text and
 // the record count, then lists the hits on the data-on-demand list.
 // The booking page's item look-up opens the record picker over the items;
