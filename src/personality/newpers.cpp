@@ -137,6 +137,10 @@ newPersTable::newPersTable(newPers *owner, QWidget *parent) : QTableWidget(paren
     setShowGrid(false);
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab leaves the table for the name box, as from the window's other
+    // controls; walking the cells kept the focus in the table for good. A
+    // field name being typed still hands Tab on to the next cell.
+    setTabKeyNavigation(false);
     setDragEnabled(false);
     setSortingEnabled(false);
     setWordWrap(false);

@@ -122,6 +122,45 @@ TEST_F(PersonalitiesPage, EditCurrent)
     EXPECT_EQ(newPers::instance()->parentWidget(), w);
 }
 
+// The editor that "Create New" opens, worked with Tab: from the name box
+// through the record words and the kind menu to the field table, and on
+// from the table back to the name box; Shift+Tab from the table goes back
+// to the kind menu. The focus never stays in the table.
+TEST_F(PersonalitiesPage, TabLeavesTheEditorsFieldTable)
+{
+    makePersonality(QStringLiteral("Kit"),
+                    {{QStringLiteral("fieldnames.fil"),
+                      cr("<User>\nMember\n<Item>\nCode\nTitle\nKind\n<Location>\nRoom\n<End>")},
+                     {QStringLiteral("datanames.fil"), cr("<User>\nmember\n<Item>\ntool\n<Location>\nroom\n<End>")}});
+    init::data1title = QStringLiteral("tool");
+    init::data2title = QStringLiteral("member");
+    init::data3title = QStringLiteral("room");
+    settings *w = open(QStringLiteral("Kit"));
+    QTest::mouseClick(w->Box2(38), Qt::LeftButton, {}, QPoint(5, 5)); // Create New
+    ASSERT_TRUE(newPers::isOpen());
+    newPers *e = newPers::instance();
+    e->show();
+    newPersTable *table = e->fldTbl();
+    ASSERT_GT(table->rowCount(), 0);
+    const struct {
+        const char *press;
+        Qt::Key key;
+        QWidget *after;
+    } cases[] = {{"Tab", Qt::Key_Tab, e->nameFld()}, {"Shift+Tab", Qt::Key_Backtab, e->DbChoose()}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.press);
+        e->nameFld()->setFocus(Qt::TabFocusReason);
+        QStringList passed;
+        for (int i = 0; i < 5; ++i) { // the three words and the menu: then the table
+            QTest::keyClick(e->focusWidget(), Qt::Key_Tab);
+            passed << (e->focusWidget() ? e->focusWidget()->objectName() : QStringLiteral("none"));
+        }
+        ASSERT_EQ(e->focusWidget(), table) << passed.join(' ').toStdString();
+        QTest::keyClick(table, c.key);
+        EXPECT_EQ(e->focusWidget(), c.after) << (e->focusWidget() ? e->focusWidget()->objectName().toStdString() : "none");
+    }
+}
+
 TEST_F(PersonalitiesPage, MenuListsThePersonalitiesAndSwitches)
 {
     testutil::writeFile(P() + QStringLiteral("/a file"), "x");
