@@ -194,7 +194,9 @@ left_by picker-locations Escape
 bookmenu 172
 "$W" focus "$D" '^HalvexPro$'
 "$W" click "$D" 650 155
-walkkeys reserve Tab 6
+walkkeys reserve Tab 2                       # on from an empty item box: the page asks for the user
+shot 21-reserve-message
+[ -n "$(top_over)" ] && left_by reserve-message Return
 bookmenu 78
 "$W" focus "$D" '^HalvexPro$'
 "$W" click "$D" 650 155; "$W" key "$D" ctrl+a; "$W" type "$D" 000001; "$W" key "$D" Return; sleep 0.5
