@@ -226,7 +226,10 @@ QStringList RecordRows::row(int dataRow)
     QStringList cells;
     cells.reserve(columns);
     for (int c = 0; c < columns; ++c)
-        cells << datastore::sqlunescape(textOf(m_values[static_cast<size_t>(i * columns + c)]).trimmed());
+        // As stored, blanks at either end included: an export read back
+        // gives the file it came from. Only the doubled quotes a stored
+        // value carries are undone, as every page shows them.
+        cells << datastore::sqlunescape(textOf(m_values[static_cast<size_t>(i * columns + c)]));
     return cells;
 }
 

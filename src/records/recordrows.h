@@ -56,7 +56,7 @@ public:
         if (count >= 0)
             m_count = count;
     }
-    // The row's columns as text (1 to columns, trimmed and unescaped); empty
+    // The row's columns as text (1 to columns, unescaped, not trimmed); empty
     // for a row outside the selection.
     QStringList row(int dataRow);
     // One column of the row (from 0) as its record's field gives it: the

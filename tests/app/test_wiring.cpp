@@ -683,6 +683,52 @@ TEST_F(Wired, TheExportFieldChoosersHeadingsBoxIsReachedWithTab)
     EXPECT_TRUE(written.startsWith("\"0001\",\"Drill\"")) << written.toStdString();
 }
 
+// The listed records' values reach the export as they were stored, blanks
+// at either end kept: a file imported and exported again comes back whole.
+// The quotes an import stores doubled are written once inside the field.
+TEST_F(Wired, TheListExportWritesEachValueAsStored)
+{
+    const QString templates = datastore::GetLabelTemplatesFolder();
+    ASSERT_TRUE(QDir().mkpath(templates));
+    QFile::remove(QDir(templates).filePath("Item List"));
+    ASSERT_TRUE(QFile::copy(testutil::env("HX_SOURCE_DIR") +
+                                "/share/HalvexPro/support/Personalities/Default/English/DefaultLists/Item List",
+                            QDir(templates).filePath("Item List")));
+    const struct {
+        const char *what;
+        QString stored;
+        QByteArray exported;
+    } cases[] = {
+        {"blanks at both ends", "  padded  ", "\"  padded  \""},
+        {"an id's leading zeros after a blank", " 007", "\" 007\""},
+        {"a quote stored doubled", "12\"\" bit", "\"12\"\" bit\""},
+        {"letters beyond ASCII", QString::fromUtf8("Stra\xc3\x9f" "e \xce\xa9"), "\"Stra\xc3\x9f" "e \xce\xa9\""},
+        {"a line break inside", "one\ntwo", "\"one\ntwo\""},
+    };
+    QTemporaryDir dir;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        exec(init::dbNames.itemsbase, "DELETE FROM items");
+        addItem("*****");
+        addItem("0001", "IN", "1", "", c.stored);
+        init::numitems = 1;
+        datastore::gsearch.clear();
+        testutil::editorDocument().source.lsqlstr = "SELECT itemfield0, itemfield1 FROM items";
+        testutil::editorDocument().source.zOrderBy = " ORDER BY itemfield0";
+        testutil::editorDocument().file.labellayoutname = "Item List";
+        QString ran;
+        parselabels::printlabel(testutil::editorLayout(), nullptr, ran, -3, 0, 0);
+        const QString file = dir.filePath("list.csv");
+        QFile::remove(file);
+        apptest::ExportAnswers answers(file);
+        recordlist::exportCSV(",");
+        answers.stop();
+        const QByteArray text = testutil::readFile(file);
+        EXPECT_TRUE(text.startsWith("\"0001\"," + c.exported + ",")) << text.toStdString();
+    }
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+}
+
 // The find field through the window's wiring: Return checks the text and
 // the record count, then lists the hits on the data-on-demand list.
 // The booking page's item look-up opens the record picker over the items;

@@ -95,7 +95,7 @@ TEST_P(RecordRowsTest, RowsAreReadInWindowsInTheSelectionsOrder)
 
 // The texts, the rows and the records are read from one window: a row's
 // text is its record's field as the data texts read it (not trimmed, not
-// unescaped), its row cell that text trimmed and unescaped, across windows
+// unescaped), its row cell that text unescaped (not trimmed), across windows
 // read in any order.
 TEST_P(RecordRowsTest, TextsRowsAndRecordsGiveTheSameFields)
 {
@@ -113,7 +113,7 @@ TEST_P(RecordRowsTest, TextsRowsAndRecordsGiveTheSameFields)
     EXPECT_EQ(rows.columnOf("B"), 2);
     EXPECT_EQ(rows.columnOf("itemfield2"), -1);
     EXPECT_EQ(rows.text(1, 1), " O''Brien \"x\" ");
-    EXPECT_EQ(rows.row(1).value(1), "O'Brien \"x\"");
+    EXPECT_EQ(rows.row(1).value(1), " O'Brien \"x\" ");
     EXPECT_EQ(rows.text(1, 2), "Caf\u00e9 ");
     for (int r : {1, n - 1, 0, 120, 2, n}) {
         const QStringList cells = rows.row(r);
@@ -133,7 +133,7 @@ TEST_P(RecordRowsTest, TextsRowsAndRecordsGiveTheSameFields)
         for (const auto &f : fields) {
             const QString field = record->Field(f.name)->StringValue();
             EXPECT_EQ(rows.text(r, f.column), field) << r << f.name;
-            EXPECT_EQ(cells.value(f.column), datastore::sqlunescape(field.trimmed())) << r << f.name;
+            EXPECT_EQ(cells.value(f.column), datastore::sqlunescape(field)) << r << f.name;
         }
         EXPECT_EQ(rows.text(r, 3), QString::number(r)) << r;
     }
