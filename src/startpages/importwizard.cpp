@@ -115,8 +115,10 @@ void arrange(kinds::Listbox *list, const QStringList &order)
     for (auto it = values.begin(); it != values.end(); ++it)
         rest.append({it.value(), it.key()});
     std::sort(rest.begin(), rest.end(), [](const auto &a, const auto &b) { return a.second.toInt() < b.second.toInt(); });
+    // One after another, where the named ones end.
+    const qsizetype at = rows.size() - blanksAtEnd;
     for (qsizetype i = 0; i < rest.size(); ++i)
-        rows.insert(rows.size() - blanksAtEnd + i, rest.at(i));
+        rows.insert(at + i, rest.at(i));
     list->setRowCount(int(rows.size()));
     for (int r = 0; r < rows.size(); ++r) {
         list->setItem(r, 0, new QTableWidgetItem(rows.at(r).first));

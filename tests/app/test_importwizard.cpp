@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <cstdlib>
 #include <functional>
 
 namespace {
@@ -95,6 +96,40 @@ TEST_F(ImportWizard, TheChosenFileIsPreviewedRecordByRecord)
     EXPECT_EQ(w().PagePanel2()->value(), 1);
     w().BevelButton1(12)->push();
     EXPECT_EQ(w().Toplabel()->text(), "Main Menu");
+}
+
+// A record longer than the ones shown before it brings its extra columns
+// in after the others, one after another and before the blank lines, and
+// keeps them there when a shorter record is shown again: each stands
+// against the field the import gives it.
+TEST_F(ImportWizard, ALongerRecordsExtraColumnsFollowOneAnother)
+{
+    choose(file("rooms.csv", "L1,Hall\r\nL2,Store,B,1,R\r\nL3,Attic\r\n"));
+    auto columns = [this] {
+        QStringList out;
+        for (int r = 0; r < 7 && r < w().ListBox5()->rowCount(); ++r)
+            out << w().ListBox5()->Cell(r, 1);
+        return out;
+    };
+    const struct {
+        const char *shown;
+        int by;  // ">>" pushed (1) or "<<" (-1)
+        QStringList column, value;
+    } steps[] = {
+        {"the first record", 0, {"1", "2", "B", "B", "B", "B", "B"}, {"L1", "Hall"}},
+        {"the longer second", 1, {"1", "2", "3", "4", "5", "B", "B"}, {"L2", "Store", "B", "1", "R"}},
+        {"the shorter third", 1, {"1", "2", "3", "4", "5", "B", "B"}, {"L3", "Attic", " ", " ", " "}},
+        {"the first again", -2, {"1", "2", "3", "4", "5", "B", "B"}, {"L1", "Hall", " ", " ", " "}},
+    };
+    for (const auto &s : steps) {
+        SCOPED_TRACE(s.shown);
+        for (int i = 0; i < std::abs(s.by); ++i)
+            w().Box4(s.by > 0 ? 21 : 20)->push();
+        EXPECT_EQ(columns(), s.column);
+        EXPECT_EQ(values(), s.value);
+        EXPECT_EQ(blankLines(), 40);
+    }
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
 }
 
 TEST_F(ImportWizard, ATabFileIsConvertedWhenChosenWhileTabIsSelected)
