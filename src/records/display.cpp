@@ -42,12 +42,22 @@ void yieldToEvents(int ms = 0)
 }
 
 // A stored value as a box shows it: trimmed, the stored quoting undone and,
-// where asked, every U+00C2 removed.
+// where asked, the stray U+00C2 of text that went through a Latin-1 reading
+// of UTF-8 removed ("Â£5", "Â°C", "Â" before a no-break space). Only an Â
+// before a character of U+0080 to U+00BF is one: those are the second
+// bytes of such a pair, which no word writes after a capital Â. A real Â
+// ("Âmbito") is a letter of the record and stays; removing it here would
+// store the word without it at the next Update.
 QString shownText(const QString &stored, bool dropCircumflexA)
 {
     QString v = sqlunescape(stored.trimmed());
-    if (dropCircumflexA)
-        v.remove(QChar(0x00C2));
+    if (dropCircumflexA) {
+        for (qsizetype i = v.size() - 2; i >= 0; --i) {
+            const char16_t next = v.at(i + 1).unicode();
+            if (v.at(i) == QChar(0x00C2) && next >= 0x80 && next <= 0xBF)
+                v.remove(i, 1);
+        }
+    }
     return v;
 }
 

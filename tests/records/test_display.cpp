@@ -45,21 +45,24 @@ TEST_P(Display, StoredTextIsShownTrimmedAndUnquoted)
     const QString a = QString(QChar(0x00C2));
     putRow("items", {{"itemfield0", "I1"},
                      {"itemfield1", "  O''Neil  "},
-                     {"itemfield2", "Caf" + a + "e"},
+                     {"itemfield2", "Caf" + a + "\u00A0" + a + "\u00A3" + "5"},
+                     {"itemfield4", a + "mbito " + a + "X"},
                      {"itemfield3", "say \"\"hi\"\""},
                      {"itemfield8", "old notes"},
                      {"itemfield28", " 2024-01-02 | 10:00"},
                      {"itemfield29", a + "5"},
                      {"itemfield36", "long notes"},
-                     {"itemfield33", a + "rate"}});
+                     {"itemfield33", a + "\u00B0rate"}});
     w().Itemfield(17)->setText("kept");
     datastore::dbitemgoto("I1", "Items", 3);
     EXPECT_EQ(w().Itemfield(0)->text(), QStringLiteral("I1"));
     EXPECT_EQ(w().Itemfield(1)->text(), QStringLiteral("O'Neil"));
-    EXPECT_EQ(w().Itemfield(2)->text(), QStringLiteral("Cafe"));
+    // The stray Â of a Latin-1 reading of UTF-8 goes; the letter Â stays.
+    EXPECT_EQ(w().Itemfield(2)->text(), "Caf\u00A0\u00A35");
+    EXPECT_EQ(w().Itemfield(4)->text(), a + "mbito " + a + "X");
     EXPECT_EQ(w().Itemfield(3)->text(), QStringLiteral("say \"hi\""));
     EXPECT_EQ(w().Itemfield(29)->text(), a + "5");  // kept in the quantity
-    EXPECT_EQ(w().Itemfield(33)->text(), QStringLiteral("rate"));
+    EXPECT_EQ(w().Itemfield(33)->text(), "\u00B0rate");
     // Older records' notes in the hidden box 8 move to box 36.
     EXPECT_EQ(w().Itemfield(36)->text(), QStringLiteral("old notes"));
     EXPECT_EQ(w().Itemfield(8)->text(), QString());
