@@ -104,6 +104,10 @@ void loadFields(const du::RecordSetPtr &rs, const RecordKind &k)
     }
     for (int n = 31; n <= 35; ++n)
         fillBox(rs, k, n, true);
+    ScreenState &s = screenState();
+    s.loadedItem = k.text(0);
+    s.loadedStock = k.text(29);
+    s.loadedLocation = k.text(35);
 }
 
 // The record's picture into the kind's slot.

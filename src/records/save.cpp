@@ -6,6 +6,7 @@
 #include "records/datastore.h"
 #include "records/datastorelinks.h"
 #include "records/insertnumbering.h"
+#include "records/recordscreen.h"
 #include "records/savekinds.h"
 #include "ui/uiservice.h"
 #include "state/clock.h"
@@ -63,16 +64,25 @@ void updateStamp(Assignments &a, const Kind &k, const QDateTime &moment)
 }
 
 // The columns of the item update in their order. The status and loan
-// columns are left to the booking engine.
-void itemColumns(Assignments &a, const Kind &k, const QDateTime &moment)
+// columns are left to the booking engine. The units in stock and the
+// location, which bookings and moves change too, are written when the page
+// holds another value than the one loaded with the record: a booking or a
+// move made since, here or on another station, is not undone by a save that
+// did not touch them.
+void itemColumns(Assignments &a, const Kind &k, const QDateTime &moment, const QString &key)
 {
+    const ScreenState &s = screenState();
+    const bool loaded = !s.loadedItem.isEmpty() && s.loadedItem.compare(key, Qt::CaseInsensitive) == 0;
+    const auto edited = [&](const QString &text, const QString &asLoaded) { return !loaded || text != asLoaded; };
     boxes(a, k, 0, 6);
     a.set(QStringLiteral("itemfield36"), storedform(boxText(k, 36)));
     a.set(QStringLiteral("itemfield13"), bookingforms::shortdate(moment.date()));
     a.set(QStringLiteral("itemfield14"), bookingforms::shorttime(moment.time()));
     boxes(a, k, 15, 16);
     const QString units = boxText(k, 29);
-    if (units.isEmpty()) {
+    if (!units.isEmpty() && !edited(units, s.loadedStock)) {
+        // As loaded: the stored count stands.
+    } else if (units.isEmpty()) {
         a.set(QStringLiteral("itemfield29"), QStringLiteral("1"));
     } else {
         a.set(QStringLiteral("itemfield29"), storedform(units));
@@ -82,7 +92,9 @@ void itemColumns(Assignments &a, const Kind &k, const QDateTime &moment)
             a.set(QStringLiteral("itemfield30"), QStringLiteral("M"));
     }
     boxes(a, k, 19, 25);
-    boxes(a, k, 31, 35);
+    boxes(a, k, 31, 34);
+    if (const QString location = boxText(k, 35); edited(location, s.loadedLocation))
+        a.set(QStringLiteral("itemfield35"), storedform(location));
 }
 
 void userColumns(Assignments &a, const Kind &k, const QDateTime &moment)
@@ -188,7 +200,7 @@ void dbupdate(const QString &kind)
         const QDateTime moment = label::now();
         Assignments a;
         if (k->number == 0)
-            itemColumns(a, *k, moment);
+            itemColumns(a, *k, moment, key);
         else if (k->number == 1)
             userColumns(a, *k, moment);
         else
@@ -202,10 +214,18 @@ void dbupdate(const QString &kind)
             sets << c + QStringLiteral(" = ?");
         QVariantList values = a.values;
         values << key;
-        du::datasqlexecute(db,
-                           QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
-                               .arg(k->tableName(), sets.join(QStringLiteral(", ")), k->idColumn()),
-                           values);
+        const bool stored = du::datasqlexecute(
+            db,
+            QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?").arg(k->tableName(), sets.join(QStringLiteral(", ")), k->idColumn()),
+            values);
+        if (stored && k->number == 0) {
+            // What the page holds is now what is stored: the next save
+            // compares with it.
+            ScreenState &s = screenState();
+            s.loadedItem = key;
+            s.loadedStock = boxText(*k, 29);
+            s.loadedLocation = boxText(*k, 35);
+        }
         // The picture follows the record, whether or not the update went through.
         AddPictureToDatabase(db, key, k->picture(), k->number);
     } catch (...) {

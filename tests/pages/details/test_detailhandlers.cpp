@@ -852,3 +852,58 @@ TEST_F(DetailHandlersInProgram, ANewUsersCreationStampOutlivesItsNextUpdate)
     EXPECT_EQ(value(init::dbNames.userbase, "SELECT userfield2 FROM users WHERE userfield0 = ?", {fresh}), "Dee");
     EXPECT_EQ(stamp(), created);
 }
+
+// Another station shares the database: while an item is on this page, a
+// booking there takes a unit from its stock and a move gives it another
+// location. The Update button then stores what was typed here and keeps
+// those two unless they were typed over on the page's stock panel.
+TEST_F(DetailHandlersInProgram, UpdateKeepsTheStockAndLocationChangedElsewhere)
+{
+    mainwin::main &m = w();
+    m.show();
+    showItem("B2");
+    // The item page's Update button, as the window shows it.
+    ButtonBox *update = nullptr;
+    for (ButtonBox *b : m.findChildren<ButtonBox *>())
+        if (b->isVisible() && (b->text() == "Update" || b->Caption() == "Update"))
+            update = b;
+    ASSERT_NE(update, nullptr);
+    const struct {
+        const char *name;
+        int box;
+        const char *typed;
+        const char *stored; // description | units in stock | location
+    } cases[] = {
+        {"the description edited", 1, "Desk lamp", "Desk lamp|2|L2"},
+        {"the stock typed over", 29, "5", "Lamp|5|L2"},
+        {"the location typed over", 35, "L3", "Lamp|2|L3"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(exec(init::dbNames.itemsbase, "UPDATE items SET itemfield1 = 'Lamp', itemfield29 = '3', "
+                                                  "itemfield30 = 'M', itemfield35 = 'L1' WHERE itemfield0 = 'B2'"));
+        showItem("B2");
+        ASSERT_EQ(m.Itemfield(29)->text(), "3");
+        // The other station's booking and move.
+        ASSERT_TRUE(exec(init::dbNames.itemsbase,
+                         "UPDATE items SET itemfield29 = '2', itemfield35 = 'L2' WHERE itemfield0 = 'B2'"));
+        QTest::mouseClick(m.Box5(0), Qt::LeftButton, {}, QPoint(5, 5)); // "Details": the stock panel
+        LimitedField *box = m.Itemfield(c.box);
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box, c.typed);
+        ASSERT_EQ(box->text(), c.typed);
+        QTest::mouseClick(update, Qt::LeftButton, {}, QPoint(5, 5));
+        EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+        EXPECT_EQ(value(init::dbNames.itemsbase,
+                        "SELECT itemfield1, itemfield29, itemfield35 FROM items WHERE itemfield0 = 'B2'"),
+                  QString(c.stored));
+        // A second store of the same page writes nothing back over a
+        // booking made after the first.
+        ASSERT_TRUE(exec(init::dbNames.itemsbase, "UPDATE items SET itemfield29 = '1' WHERE itemfield0 = 'B2'"));
+        m.update = 1;
+        QTest::mouseClick(update, Qt::LeftButton, {}, QPoint(5, 5));
+        EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield29 FROM items WHERE itemfield0 = 'B2'"), QString("1"));
+        rec.ui.clear();
+    }
+}
