@@ -195,6 +195,15 @@ void dbaddrecord(const QString &kindWord)
                                     QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
                                         .arg(k->tableName(), a.sets.join(QStringLiteral(", ")), k->column(0)),
                                     values);
+            if (ok && k->number == 0) {
+                // The page now holds the stored item: a later save of the
+                // page writes its stock and location only when they are
+                // typed over (a booking may change them meanwhile).
+                ScreenState &s = screenState();
+                s.loadedItem = id;
+                s.loadedStock = k->text(29).isEmpty() ? QStringLiteral("1") : k->text(29);
+                s.loadedLocation = k->text(35);
+            }
             if (ok) {
                 db->clearError();
                 AddPictureToDatabase(db, id, k->picture(), k->number);

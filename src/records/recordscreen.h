@@ -43,9 +43,10 @@ struct ScreenState {
     int update = 0;          // 1: the shown record was edited since it was stored
     QString ending;          // the item word's plural ending ("s")
     // The item shown on its page and its units in stock and location as
-    // they were loaded: bookings and moves change those two columns, also
-    // from another station sharing the database, so a save writes them only
-    // when they were changed on the page.
+    // they were stored when the page was filled or the item added: bookings
+    // and moves change those two columns, also from another station sharing
+    // the database, so a save writes them only when they were changed on
+    // the page.
     QString loadedItem;
     QString loadedStock;
     QString loadedLocation;

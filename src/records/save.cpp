@@ -63,6 +63,10 @@ void updateStamp(Assignments &a, const Kind &k, const QDateTime &moment)
     a.set(k.column(23), bookingforms::secondstext(moment));
 }
 
+// The units in stock that an item page's box stands for: an empty box is
+// stored as one unit.
+QString storedUnits(const QString &box) { return box.isEmpty() ? QStringLiteral("1") : box; }
+
 // The columns of the item update in their order. The status and loan
 // columns are left to the booking engine. The units in stock and the
 // location, which bookings and moves change too, are written when the page
@@ -80,8 +84,8 @@ void itemColumns(Assignments &a, const Kind &k, const QDateTime &moment, const Q
     a.set(QStringLiteral("itemfield14"), bookingforms::shorttime(moment.time()));
     boxes(a, k, 15, 16);
     const QString units = boxText(k, 29);
-    if (!units.isEmpty() && !edited(units, s.loadedStock)) {
-        // As loaded: the stored count stands.
+    if (!edited(storedUnits(units), s.loadedStock)) {
+        // As stored when the page was filled: the stored count stands.
     } else if (units.isEmpty()) {
         a.set(QStringLiteral("itemfield29"), QStringLiteral("1"));
     } else {
@@ -223,7 +227,7 @@ void dbupdate(const QString &kind)
             // compares with it.
             ScreenState &s = screenState();
             s.loadedItem = key;
-            s.loadedStock = boxText(*k, 29);
+            s.loadedStock = storedUnits(boxText(*k, 29));
             s.loadedLocation = boxText(*k, 35);
         }
         // The picture follows the record, whether or not the update went through.

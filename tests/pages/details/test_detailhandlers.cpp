@@ -907,3 +907,41 @@ TEST_F(DetailHandlersInProgram, UpdateKeepsTheStockAndLocationChangedElsewhere)
         rec.ui.clear();
     }
 }
+
+// A new item stored from the page stays on it. Another station books it out
+// (its one unit taken); the description typed on here afterwards is stored
+// when the page is left, and the item's stock stays as the booking left it.
+TEST_F(DetailHandlersInProgram, ANewItemLeftAfterABookingElsewhereKeepsItsStock)
+{
+    mainwin::main &m = w();
+    m.TabPanel1()->setValue(4);
+    m.show();
+    const auto button = [&](const QString &caption) {
+        ButtonBox *found = nullptr;
+        for (ButtonBox *b : m.findChildren<ButtonBox *>())
+            if (b->isVisible() && (b->text() == caption || b->Caption() == caption))
+                found = b;
+        return found;
+    };
+    ASSERT_NE(button("New"), nullptr);
+    QTest::mouseClick(button("New"), Qt::LeftButton, {}, QPoint(5, 5));
+    const QString fresh = m.Itemfield(0)->text();
+    ASSERT_FALSE(fresh.isEmpty());
+    m.Itemfield(1)->setFocus();
+    QTest::keyClicks(m.Itemfield(1), "Wheelbarrow");
+    ASSERT_NE(button("Update"), nullptr);
+    QTest::mouseClick(button("Update"), Qt::LeftButton, {}, QPoint(5, 5));
+    const auto stored = [&] {
+        return value(init::dbNames.itemsbase, "SELECT itemfield1, itemfield29 FROM items WHERE itemfield0 = ?", {fresh});
+    };
+    ASSERT_EQ(stored(), QString("Wheelbarrow|1"));
+    ASSERT_TRUE(exec(init::dbNames.itemsbase,
+                     "UPDATE items SET itemfield7 = 'OUT', itemfield12 = 'U1', itemfield29 = '0' WHERE itemfield0 = ?",
+                     {fresh}));
+    m.Itemfield(1)->setFocus();
+    QTest::keyClick(m.Itemfield(1), Qt::Key_End);
+    QTest::keyClicks(m.Itemfield(1), " (green)");
+    m.TabPanel1()->setValue(1);
+    EXPECT_EQ(stored(), QString("Wheelbarrow (green)|0"));
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+}
