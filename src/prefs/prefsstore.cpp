@@ -80,6 +80,29 @@ void readsecretkeys(const QSet<QString> &secretsGiven)
     }
 }
 
+// The next ids in memory take the numbers the key/value file keeps. The
+// defaults of step 7 count the records, but a start loads the preferences
+// before it counts them: every kind would then start again from 1, and the
+// first new user or location after a restart would propose the id of one
+// already stored, which the page refuses as a duplicate. (Items take their
+// number from their numbering row, so they have it right either way.)
+void takenextids()
+{
+    const struct {
+        const char *kind;
+        datastore::NextId &id;
+    } kinds[] = {{"item", datastore::nextIds.item}, {"user", datastore::nextIds.user}, {"loc", datastore::nextIds.loc}};
+    for (const auto &k : kinds) {
+        const QString kind = QLatin1String(k.kind);
+        const struct {
+            QString &value;
+            const char *part;
+        } parts[] = {{k.id.prefix, "prefix"}, {k.id.body, "serialstart"}, {k.id.suffix, "suffix"}};
+        for (const auto &part : parts)
+            part.value = Dictionary::textOf(prefsdictionary.Lookup(kind + QLatin1String(part.part), part.value));
+    }
+}
+
 } // namespace
 
 const QStringList &secretkeys()
@@ -191,6 +214,8 @@ void loadprefs()
 
         QSet<QString> secretsGiven;
         const prefsio::ReadResult kv = readkeyvaluefile(secretsGiven);
+        if (kv == prefsio::ReadResult::Read)
+            takenextids();
         readsecretkeys(secretsGiven);
         detail::hashcheckedkeys();
 

@@ -866,3 +866,47 @@ TEST_F(Startup, TheRecordListAndTheLabelEditorMadeWhenFirstOpenedAnswerTheFirstC
     EXPECT_EQ(mainwin::shownRecord().value(QStringLiteral("copies")), "3");
     EXPECT_TRUE(w.buildIssues().isEmpty()) << w.buildIssues().join('\n').toStdString();
 }
+
+// A user and a location typed on their pages through the main menu's "New"
+// buttons and stored by the quit, then the program started again on the same
+// support folder: the next new one of each kind proposes the next number,
+// not the one just stored (which the page would refuse as a duplicate), and
+// the quit stores it beside the first.
+TEST_F(Startup, AfterARestartANewUserOrLocationTakesTheNextNumber)
+{
+    const struct {
+        const char *table;
+        int newButton;
+        int firstBox;
+        const char *idColumn;
+        const char *base;
+    } kinds[] = {{"users", 38, 1, "userfield0", "halvxusers.hdb"}, {"locations", 39, 76, "locfield0", "halvxloc.hdb"}};
+    for (const auto &k : kinds) {
+        SCOPED_TRACE(k.table);
+        freshStart();
+        prepareDatabaseSettings();
+        for (const QString &typed : {QStringLiteral("First"), QStringLiteral("Second")}) {
+            SCOPED_TRACE(typed.toStdString());
+            runOpenEvent();
+            ASSERT_TRUE(quitCodes.isEmpty());
+            mainwin::main &w = mainwin::instance();
+            rec.ui.clear();
+            QTest::mousePress(w.Box3(k.newButton), Qt::LeftButton, {}, QPoint(5, 5));
+            QTest::mouseRelease(w.Box3(k.newButton), Qt::LeftButton, {}, QPoint(5, 5));
+            EXPECT_EQ(rec.ui.messages(), QStringList());
+            ASSERT_NE(w.Userfield(k.firstBox), nullptr);
+            QTest::keyClicks(w.Userfield(k.firstBox), typed);
+            init::closeapp();
+            EXPECT_EQ(quitCodes, QList<int>{0});
+            // The program ends; the next start finds what it left.
+            TearDown();
+            SetUp();
+            quitCodes.clear();
+        }
+        EXPECT_EQ(testutil::sqlite3(support(QLatin1String(k.base)),
+                                    QStringLiteral("SELECT %1 FROM %2 WHERE %1 <> '*****' ORDER BY %1")
+                                        .arg(QLatin1String(k.idColumn), QLatin1String(k.table)))
+                      .trimmed(),
+                  QStringLiteral("000001\n000002"));
+    }
+}
