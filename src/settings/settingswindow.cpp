@@ -1080,7 +1080,8 @@ settings::settings(const WindowDesign &design)
     const auto widgetOf = [this](const ControlRef &r) {
         return qobject_cast<QWidget *>(control(QString::fromLatin1(r.first), r.second));
     };
-    if (init::firsttime == 1) {
+    m_firstRun = init::firsttime == 1;
+    if (m_firstRun) {
         for (const ControlRef &r : design.firstRunHidden)
             if (QWidget *w = widgetOf(r))
                 w->hide();
@@ -1317,8 +1318,13 @@ void settings::runAction(int index)
     switch (act) {
     case Act::None:
         break;
-    case Act::Cancel: // stores the window only once a set-up has connected
-        if (init::initialsetup == -1 && !storePreferences())
+    case Act::Cancel:
+        // Cancel stores nothing, but for the first start's window once its
+        // set-up has connected: what the set-up took is kept. The menus
+        // open this window with the set-up state too (so that its database
+        // page may create what is missing), and Cancel there must not
+        // store what the user typed and meant to abandon.
+        if (m_firstRun && init::initialsetup == -1 && !storePreferences())
             break;
         closeWindow();
         break;

@@ -246,6 +246,10 @@ private:
     static QString personalityFolder(const QString &name);
     const WindowDesign &m_design;
     bool m_closing = false;
+    // Opened by the first start's set-up: its Cancel keeps what the set-up
+    // has stored so far. A window opened later from the menus stores
+    // nothing on Cancel.
+    bool m_firstRun = false;
     int m_busy = 0;
     // "Despatch Sales Manager" ticked "Book Multiples Of The Same Item"
     // itself (the box was clear and the user has not touched it since), so

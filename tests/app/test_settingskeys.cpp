@@ -13,6 +13,8 @@
 #include "uicommon/uicommon.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
 #include <QTest>
 
 using namespace apptest;
@@ -104,6 +106,56 @@ TEST_F(SettingsKeys, ReturnInABoxMovesOnToTheNextBox)
     EXPECT_EQ(name->text(), "Northfield Tool Library");
     EXPECT_EQ(building->text(), "Unit 4");
     EXPECT_EQ(w->member<kinds::TextField>(QStringLiteral("CompanyInfo"), 2)->text(), "Stores");
+}
+
+// Typed, then Cancel: nothing is stored, in memory or in the file, and the
+// next opening shows what was stored before; typed again, then OK: stored.
+TEST_F(SettingsKeys, CancelStoresNothingThatWasTyped)
+{
+    const QString before = init::prefsdictionary.Lookup(QStringLiteral("companyinfo(0)"), QString()).toString();
+    const QString file = QDir(init::prefolder).filePath(QStringLiteral("HXEPrefs.prf"));
+    auto fileText = [&file] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray stored = fileText();
+    // The main menu page's "Preferences" button and its menu's "General
+    // Preferences", as most users open it, and the Navigation menu's row.
+    auto fromMainMenu = [] {
+        mainwin::main &m = mainwin::instance();
+        m.TabPanel1()->setValue(0);
+        uicommon::ScopedMenuChooser chooser(uicommon::chooseText(QStringLiteral("General Preferences")));
+        click(m.Box3(5));
+        EXPECT_TRUE(settings::isOpen(false));
+        return settings::isOpen(false) ? settings::instance(false) : nullptr;
+    };
+    // Cancel from each way in first, then OK.
+    const std::pair<bool, bool> steps[] = {{false, false}, {false, true}, {true, false}, {true, true}};
+    for (const auto &[ok, menuRow] : steps) {
+        SCOPED_TRACE(std::string(ok ? "OK" : "Cancel") + (menuRow ? ", the menu's row" : ", the main menu's button"));
+        settings *w = menuRow ? openPreferences() : fromMainMenu();
+        ASSERT_NE(w, nullptr);
+        click(w->sectionBtn(5)); // "Organisation"
+        kinds::TextField *name = w->member<kinds::TextField>(QStringLiteral("CompanyInfo"), 0);
+        ASSERT_TRUE(name && name->isVisible());
+        if (!ok)
+            EXPECT_EQ(name->text(), before);
+        QTest::mouseClick(name, Qt::LeftButton);
+        name->setFocus();
+        QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(name, "Typed and abandoned");
+        click(w->Box2(ok ? 1 : 0));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(settings::isOpen(false)) << rec.ui.messages().join('\n').toStdString();
+        const QString now = init::prefsdictionary.Lookup(QStringLiteral("companyinfo(0)"), QString()).toString();
+        if (ok) {
+            EXPECT_EQ(now, "Typed and abandoned");
+            EXPECT_TRUE(fileText().contains("Typed and abandoned"));
+        } else {
+            EXPECT_EQ(now, before);
+            EXPECT_TRUE(fileText() == stored) << "the preferences file was written";
+        }
+    }
 }
 
 TEST_F(SettingsKeys, TheDatabasesSectionShowsTheNamesInUseWhateverPageOpenedTheWindow)
