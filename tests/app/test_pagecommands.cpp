@@ -742,7 +742,20 @@ QStringList offeredBy(ButtonBox *button)
 }
 
 // The menus read the database only through their commands: one backend.
-class PageMenus : public PageCommands {};
+class PageMenus : public PageCommands {
+protected:
+    // Logged in at a level as the start-up asks, its password ("pw" and the
+    // level) typed into the prompt.
+    void logInAt(int level)
+    {
+        init::userlevel = 0;
+        datastore::startingup = true;
+        rec.ui.clear();
+        rec.ui.promptAnswers = {QStringLiteral("pw%1").arg(level)};
+        init::startup(0);
+        ASSERT_EQ(init::userlevel, level);
+    }
+};
 
 TEST_P(PageMenus, TheBookingMenuFollowsTheModeEditionAndLevel)
 {
@@ -1200,13 +1213,7 @@ TEST_P(PageMenus, EveryWayIntoTheReportsPageFollowsTheLoginLevel)
     };
     w().show();
     for (int level : {0, 2, 3, 5, 1, 4}) {
-        // Logged in as the start-up asks.
-        init::userlevel = 0;
-        datastore::startingup = true;
-        rec.ui.clear();
-        rec.ui.promptAnswers = {QStringLiteral("pw%1").arg(level)};
-        init::startup(0);
-        ASSERT_EQ(init::userlevel, level);
+        ASSERT_NO_FATAL_FAILURE(logInAt(level));
         ASSERT_EQ(shown(), 0);
         for (const Entry &e : entries) {
             SCOPED_TRACE(QStringLiteral("%1 at level %2").arg(QLatin1String(e.name)).arg(level).toStdString());
@@ -1269,12 +1276,7 @@ TEST_P(PageMenus, TheMoneyBoxPagesPreferencesAndImportFollowTheLoginLevel)
     };
     w().show();
     for (int level = 0; level < 6; ++level) {
-        init::userlevel = 0;
-        datastore::startingup = true;
-        rec.ui.clear();
-        rec.ui.promptAnswers = {QStringLiteral("pw%1").arg(level)};
-        init::startup(0);
-        ASSERT_EQ(init::userlevel, level);
+        ASSERT_NO_FATAL_FAILURE(logInAt(level));
         for (const Entry &e : entries) {
             SCOPED_TRACE(QStringLiteral("%1 at level %2").arg(QLatin1String(e.name)).arg(level).toStdString());
             const bool refused = e.refusedAt.contains(level);

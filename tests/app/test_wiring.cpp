@@ -353,6 +353,16 @@ TEST(Wiring, LabelDataSourcesAskThroughTheirWindows)
 
 class Wired : public bookingtest::Databases {
 protected:
+    // The shipped "Item List" layout in the templates folder, as a
+    // personality puts it in place.
+    static void installItemList(const QString &templates)
+    {
+        ASSERT_TRUE(QDir().mkpath(templates));
+        QFile::remove(QDir(templates).filePath("Item List"));
+        ASSERT_TRUE(QFile::copy(testutil::env("HX_SOURCE_DIR") +
+                                    "/share/HalvexPro/support/Personalities/Default/English/DefaultLists/Item List",
+                                QDir(templates).filePath("Item List")));
+    }
     void SetUp() override
     {
         setUpDatabases(0);
@@ -577,11 +587,7 @@ TEST_F(Wired, TheListedRecordsExportToTheChosenFile)
     // The item list the export shows again afterwards, as a personality
     // puts it in place.
     const QString templates = datastore::GetLabelTemplatesFolder();
-    ASSERT_TRUE(QDir().mkpath(templates));
-    QFile::remove(QDir(templates).filePath("Item List"));
-    ASSERT_TRUE(QFile::copy(testutil::env("HX_SOURCE_DIR") +
-                                "/share/HalvexPro/support/Personalities/Default/English/DefaultLists/Item List",
-                            QDir(templates).filePath("Item List")));
+    ASSERT_NO_FATAL_FAILURE(installItemList(templates));
     exec(init::dbNames.itemsbase, "DELETE FROM items");
     addItem("*****");
     addItem("0001", "OUT", "1", "", "Drill");
@@ -625,11 +631,7 @@ TEST_F(Wired, TheListedRecordsExportToTheChosenFile)
 TEST_F(Wired, TheExportFieldChoosersHeadingsBoxIsReachedWithTab)
 {
     const QString templates = datastore::GetLabelTemplatesFolder();
-    ASSERT_TRUE(QDir().mkpath(templates));
-    QFile::remove(QDir(templates).filePath("Item List"));
-    ASSERT_TRUE(QFile::copy(testutil::env("HX_SOURCE_DIR") +
-                                "/share/HalvexPro/support/Personalities/Default/English/DefaultLists/Item List",
-                            QDir(templates).filePath("Item List")));
+    ASSERT_NO_FATAL_FAILURE(installItemList(templates));
     exec(init::dbNames.itemsbase, "DELETE FROM items");
     addItem("*****");
     addItem("0001", "OUT", "1", "", "Drill");
@@ -689,11 +691,7 @@ TEST_F(Wired, TheExportFieldChoosersHeadingsBoxIsReachedWithTab)
 TEST_F(Wired, TheListExportWritesEachValueAsStored)
 {
     const QString templates = datastore::GetLabelTemplatesFolder();
-    ASSERT_TRUE(QDir().mkpath(templates));
-    QFile::remove(QDir(templates).filePath("Item List"));
-    ASSERT_TRUE(QFile::copy(testutil::env("HX_SOURCE_DIR") +
-                                "/share/HalvexPro/support/Personalities/Default/English/DefaultLists/Item List",
-                            QDir(templates).filePath("Item List")));
+    ASSERT_NO_FATAL_FAILURE(installItemList(templates));
     const struct {
         const char *what;
         QString stored;
