@@ -109,12 +109,7 @@ gone "File > Quit on an edited item"
 echo "item: $(item_row)"
 restart
 # A new user, typed into, the main window's close box.
-main_menu
-"$W" click "$D" 298 254; sleep 1                  # Users: New
-"$W" click "$D" 387 171
-"$W" type "$D" "Ms"; "$W" key "$D" Return
-"$W" type "$D" "ada"; "$W" key "$D" Return
-"$W" type "$D" "Lovelace"
+type_new_user Ms ada Lovelace
 shot 20-user-new-typed
 closebox "$(mainwin)"
 gone "the close box on a new user"

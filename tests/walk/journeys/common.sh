@@ -38,14 +38,19 @@ new_item() {
   "$W" click "$D" 348 597; sleep 1              # Update
 }
 
-# A new user through its page: title, first name, last name.
-new_user() {
+# A new user typed into its page, not stored: title, first name, last name.
+type_new_user() {
   main_menu
   "$W" click "$D" 298 254; sleep 1              # Users: New
   "$W" click "$D" 387 171
   "$W" type "$D" "$1"; "$W" key "$D" Return
   "$W" type "$D" "$2"; "$W" key "$D" Return
   "$W" type "$D" "$3"
+}
+
+# A new user through its page, stored with Update.
+new_user() {
+  type_new_user "$@"
   "$W" click "$D" 266 597; sleep 1              # Update
 }
 
