@@ -9,6 +9,7 @@
 #include "state/clock.h"
 #include "support/testclock.h"
 #include "app/edition.h"
+#include "app/menucommands.h"
 #include "net/scannerserver.h"
 #include "state/dictionary.h"
 #include "state/runstate.h"
@@ -227,6 +228,18 @@ protected:
         App *a = App::instance();
         ASSERT_NE(a, nullptr);
         a->Event_Open();
+    }
+
+    // A normal start as main() wires it: the program's own settings window
+    // (not the recorder), the menus on the application's handlers, the
+    // database settings of a set-up, and the open event run through.
+    void startAsMainWires()
+    {
+        startupParts.on.settingsWindow = nullptr;
+        app::installMenuCommands();
+        prepareDatabaseSettings();
+        runOpenEvent();
+        ASSERT_TRUE(quitCodes.isEmpty());
     }
 
     QTemporaryDir home;

@@ -36,11 +36,7 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        startupParts.on.settingsWindow = nullptr;
-        app::installMenuCommands();
-        prepareDatabaseSettings();
-        runOpenEvent();
-        ASSERT_TRUE(quitCodes.isEmpty());
+        ASSERT_NO_FATAL_FAILURE(startAsMainWires());
         QApplication::setActiveWindow(&mainwin::instance());
         // A personality of the user's own beside the shipped one: its fourth
         // item field a pick-only list, its fifth numbers only.

@@ -27,13 +27,7 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        // The program's own settings window, not the recorder.
-        startupParts.on.settingsWindow = nullptr;
-        // The menus reach the application's handlers as main() wires them.
-        app::installMenuCommands();
-        prepareDatabaseSettings();
-        runOpenEvent();
-        ASSERT_TRUE(quitCodes.isEmpty());
+        ASSERT_NO_FATAL_FAILURE(startAsMainWires());
     }
     void TearDown() override
     {
