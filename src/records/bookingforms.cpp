@@ -75,21 +75,38 @@ std::optional<QDate> parseDateOnly(const QString &text)
         const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
         return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
     }
-    const QLocale sys = QLocale::system();
-    for (const QString &format : {sys.dateFormat(QLocale::ShortFormat), sys.dateFormat(QLocale::LongFormat)}) {
-        const QDate d = centuryFixed(sys.toDate(t, format), format);
+    // The user's own formats. A short form with a two-digit year ("M/d/yy",
+    // "dd.MM.yy") is read with a four-digit year as well, as people write
+    // dates in full: 12/31/2026 is month first where the user's form is.
+    const QLocale user;
+    const QString shortForm = user.dateFormat(QLocale::ShortFormat);
+    QString fullYear = shortForm;
+    if (!fullYear.contains(QLatin1String("yyyy")))
+        fullYear.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    for (const QString &format : {shortForm, fullYear, user.dateFormat(QLocale::LongFormat)}) {
+        const QDate d = centuryFixed(user.toDate(t, format), format);
         if (d.isValid())
             return d;
     }
-    // Day, month, year with any of the usual separators.
-    static const QRegularExpression dmy(QStringLiteral("^(\\d{1,2})[/.-](\\d{1,2})[/.-](\\d{2}|\\d{4})$"));
-    if (const QRegularExpressionMatch m = dmy.match(t); m.hasMatch()) {
+    // Three numbers with any of the usual separators, in the user's order
+    // (month first where the short form puts the month first); under month
+    // first a text that only reads day first (31/12/2026) is that day.
+    static const QRegularExpression numbers(QStringLiteral("^(\\d{1,2})[/.-](\\d{1,2})[/.-](\\d{2}|\\d{4})$"));
+    if (const QRegularExpressionMatch m = numbers.match(t); m.hasMatch()) {
         int year = m.captured(3).toInt();
         if (m.capturedLength(3) == 2)
             year += 2000;
-        const QDate d(year, m.captured(2).toInt(), m.captured(1).toInt());
-        if (d.isValid())
-            return d;
+        const int first = m.captured(1).toInt();
+        const int second = m.captured(2).toInt();
+        const bool monthFirst = shortForm.indexOf(QLatin1Char('M')) < shortForm.indexOf(QLatin1Char('d'));
+        const QDate inOrder = monthFirst ? QDate(year, first, second) : QDate(year, second, first);
+        if (inOrder.isValid())
+            return inOrder;
+        if (monthFirst) {
+            const QDate dayFirst(year, second, first);
+            if (dayFirst.isValid())
+                return dayFirst;
+        }
     }
     const QLocale c = QLocale::c();
     for (const char *format : {"d MMM yyyy", "MMM d, yyyy", "d MMMM yyyy", "MMMM d, yyyy"}) {

@@ -642,6 +642,51 @@ TEST_F(BookingPage, ADayPickedInTheCalendarIsTheLoansDueDate)
               picked.toString(Qt::ISODate));
 }
 
+// A due date typed over the one proposed, in the user's order and in full
+// (four-digit years), and Return: the loan is due on that day, never on a
+// day with day and month swapped, nor today because a full year went
+// unread.
+TEST_F(BookingPage, ADueDateTypedInTheUsersOrderIsTheLoansDueDate)
+{
+    struct Case {
+        QLocale locale;
+        const char *typed;
+        QString due;
+    };
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    const QLocale de(QLocale::German, QLocale::Germany);
+    const std::vector<Case> cases{
+        {us, "12/31/2026", "2026-12-31"}, {us, "01/02/2027", "2027-01-02"}, {us, "1/2/27", "2027-01-02"},
+        {us, "31/12/2026", "2026-12-31"}, {us, "2026-12-31", "2026-12-31"}, {de, "31.12.2026", "2026-12-31"},
+        {de, "01.02.2027", "2027-02-01"}, {de, "1.2.27", "2027-02-01"},     {de, "2026-12-31", "2026-12-31"},
+        // Not a date: the loan is due at the moment of the booking.
+        {us, "02/29/2027", "2026-03-10"}, {de, "29.02.2027", "2026-03-10"},
+    };
+    addUser("U1");
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString() + " " + c.typed);
+        QLocale::setDefault(c.locale);
+        const QString item = QStringLiteral("A%1").arg(++n);
+        addItem(item, "IN");
+        mainwin::main &m = w();
+        m.userid()->setFocus();
+        m.userid()->selectAll();
+        QTest::keyClicks(m.userid(), "U1");
+        key(m.userid(), Qt::Key_Return);
+        QTest::keyClicks(m.itemid(), item);
+        key(m.itemid(), Qt::Key_Return);
+        ASSERT_EQ(QApplication::focusWidget(), m.dueback());
+        m.dueback()->selectAll();
+        QTest::keyClicks(m.dueback(), c.typed);
+        key(m.dueback(), Qt::Key_Return);
+        EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+        rec.ui.clear();
+        EXPECT_EQ(value(init::dbNames.logbase, "SELECT seconds FROM curlist WHERE itemid = ?", {item}), c.due);
+        EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield9 FROM items WHERE itemfield0 = ?", {item}), c.due);
+    }
+}
+
 TEST_F(BookingPage, CreatedItemsAndTheBatchList)
 {
     addUser("U1");
