@@ -34,6 +34,18 @@ QDate tableDate(const QString &text)
                  int(Dictionary::leadingNumber(parts.at(2))));
 }
 
+// The fine amount as the settings window keeps it: the text typed, in the
+// user's number form ("12,50" under a decimal comma) or with a point.
+double typedFineAmount()
+{
+    const QString t = prefs().Text(QStringLiteral("fineamount")).trimmed();
+    bool ok = false;
+    double v = QLocale().toDouble(t, &ok);
+    if (!ok)
+        v = QLocale::c().toDouble(t, &ok);
+    return ok && std::isfinite(v) ? v : prefs().Double(QStringLiteral("fineamount"));
+}
+
 QString abbreviated(const QDate &date) { return QLocale::system().toString(date, QStringLiteral("d MMM yyyy")); }
 
 // Each message waits for its outcome, so that a run whose reminders did not
@@ -93,7 +105,7 @@ double calcfineforline(const du::RecordSetPtr &rs)
     const du::FieldPtr f = rs->Field(QStringLiteral("itemfield9"));
     if (!f)
         throw std::runtime_error("no itemfield9");
-    const double amount = prefs().Double(QStringLiteral("fineamount"));
+    const double amount = typedFineAmount();
     const double period = std::trunc(prefs().Double(QStringLiteral("fineperiod")));
     const QDate due = tableDate(f->StringValue());
     if (!due.isValid() || period < 1)

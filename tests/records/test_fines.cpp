@@ -3,7 +3,12 @@
 #include "records/booking_fixture.h"
 #include "pages/booking/bookingrun.h"
 
+#include "settings/settingswindow.h"
+#include "uicommon/ButtonBox.h"
+#include "uitable/kinds.h"
+
 #include <QLocale>
+#include <QTest>
 
 using namespace bookingtest;
 
@@ -142,6 +147,50 @@ TEST_F(Reminders, EachUserGetsOneReminderWithTheSumOfTheFinesAndTheDateMovesOn)
     EXPECT_EQ(sent[1], "ann@example.org\n2 items, fine 1.5\nDear Ms Ann Lee\rName of A\t | Due Back: " + due +
                            "\rName of B\t | Due Back: " + due + "\rTotal 1.50, 0.75 every 7 days");
     EXPECT_DOUBLE_EQ(sendDate(), stored + 3 * 86400.0);
+}
+
+// The fine amount typed into the settings window as its user writes money
+// ("0,75" under a decimal comma) or with a point, and OK: every overdue
+// week costs 0.75, not 0 nor 75.
+TEST_F(Reminders, AFineAmountTypedWithADecimalCommaIsChargedAsTyped)
+{
+    struct Case {
+        QLocale locale;
+        const char *typed;
+    };
+    const std::vector<Case> cases{
+        {QLocale(QLocale::German, QLocale::Germany), "0,75"},
+        {QLocale(QLocale::German, QLocale::Germany), "0.75"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), "0.75"},
+    };
+    // The C locale again however the case ends.
+    const struct Restore {
+        ~Restore() { QLocale::setDefault(QLocale::c()); }
+    } restore;
+    mainwin::instance();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString() + " " + c.typed);
+        QLocale::setDefault(c.locale);
+        settingsui::settings *w = settingsui::settings::showStep(0, nullptr);
+        ASSERT_NE(w, nullptr);
+        kinds::TextField *amount = w->mainprefs(23);
+        amount->setFocus();
+        amount->selectAll();
+        QTest::keyClick(amount, Qt::Key_Delete);
+        QTest::keyClicks(amount, QString::fromLatin1(c.typed));
+        w->Box2(1)->push();  // OK
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(settingsui::settings::isOpen());
+        EXPECT_EQ(init::prefsdictionary.Text("fineamount"), c.typed);
+        setPref("fineperiod", "7");
+        setPref("emailSendDate", stored);
+        sent.clear();
+        datastore::checkforreminders();
+        ASSERT_EQ(sent.size(), 2);
+        EXPECT_TRUE(sent[0].startsWith("bob@example.org\n1 items, fine 0.75\n")) << sent[0].toStdString();
+        EXPECT_TRUE(sent[1].startsWith("ann@example.org\n2 items, fine 1.5\n")) << sent[1].toStdString();
+        EXPECT_TRUE(sent[1].contains("Total 1.50")) << sent[1].toStdString();
+    }
 }
 
 TEST_F(Reminders, TheDateStaysWhenAMessageDidNotGoOut)
