@@ -18,6 +18,7 @@
 #include "layout/recordsource.h"
 #include "layout/rtf.h"
 #include "layout/loader.h"
+#include "records/bookingforms.h"
 #include "records/datastore.h"
 
 #include "state/appstate.h"
@@ -238,9 +239,11 @@ QStringList printTimeParts(const label::Document &doc, const RunState &run, cons
         entry.chop(1);
     QStringList parts = entry.split(QLatin1String("\\,"));
     if (date && parts.size() < 2) {
-        QDate d = QLocale().toDate(entry.trimmed(), QLocale::ShortFormat);
-        if (!d.isValid())
-            d = QDate::fromString(entry.trimmed(), Qt::ISODate);
+        // Read as the booking page reads a date: the user's forms with a
+        // two- or a four-digit year (31.12.2026 as much as 31.12.26), or
+        // year first.
+        const auto when = datastore::bookingforms::parsedate(entry);
+        const QDate d = when ? when->date() : QDate();
         parts = QStringList{QString::number(du::totalseconds(d.isValid() ? d : QDate(1904, 1, 1), 0, 0, 0))};
     }
     return parts;

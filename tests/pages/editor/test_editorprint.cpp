@@ -11,6 +11,7 @@
 #include "pages/booking/bookingpage.h"
 #include "app/startupparts.h"
 #include "thermal/thermalprinter.h"
+#include "db/databaseutils.h"
 #include "pages/editor/labelcanvas.h"
 #include "pages/editor/layoutcommands.h"
 #include "pages/booking/bookingrun.h"
@@ -1216,6 +1217,55 @@ TEST_F(EditorPrint, TheAnswersTypedOnTheLayoutPageAreWhatPrints)
     // no count: numbering was the other layout's.
     EXPECT_EQ(chooseAndPrint("Unnumbered", "", "\"Plain\""), "1,1: Plain\n1,2: Plain\n1,3: Plain\n1,4: Plain");
     EXPECT_EQ(counted, 1) << "the count was asked for a layout that numbers nothing";
+}
+
+// A date typed into a print-time field of date kind ("{df2}") in the
+// user's own form with a four-digit year, or year first: the label prints
+// that day's total seconds, never those of 1 January 1904.
+TEST_F(EditorPrint, APrintTimeDateTypedInTheUsersFormPrintsThatDay)
+{
+    struct Case {
+        QLocale locale;
+        const char *typed;
+    };
+    const QLocale de(QLocale::German, QLocale::Germany);
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    const std::vector<Case> cases{{de, "31.12.2026"}, {de, "31.12.26"}, {us, "12/31/2026"}, {us, "12/31/26"},
+                                  {de, "2026-12-31"}};
+    const QString seconds = QString::number(databaseutils::totalseconds(QDate(2026, 12, 31), 0, 0, 0));
+    // The C locale again however the case ends.
+    const struct Restore {
+        ~Restore() { QLocale::setDefault(QLocale::c()); }
+    } restore;
+    w().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w()));
+    ASSERT_TRUE(testutil::writeTemplate(QString(), "Due",
+                                        "<Label|T=10|L=10|A=1|D=1|W=60|H=30|||PW=210|PH=297|Due^^^7|>\r"
+                                        "<Title=Due>\r<Header=0>\r</Header>\r"
+                                        "<Text|X=2|Y=2|W=50|H=8|Data=Due {df2}|Font=Arial|Size=12|Style=|Align=Left|>\r"
+                                        "<Footer=0>\r</Footer>\r"));
+    pl::lpath2() = datastore::GetLabelTemplatesFolder() + QLatin1Char('/');
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString() + " " + c.typed);
+        QLocale::setDefault(c.locale);
+        ASSERT_TRUE(app::runLayoutChoice(34, QStringLiteral("Due")));
+        auto *shell = qobject_cast<sidebar::SidebarContainer *>(w().LabelEditorSidebar());
+        ASSERT_NE(shell, nullptr);
+        auto *list = shell->findChild<sidebar::PrintTimeList *>();
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->Cell(0, 0), QStringLiteral("Due"));
+        testutil::clickCell(list, 0, 1);
+        QLineEdit *editor = testutil::openCellEditor(list);
+        ASSERT_NE(editor, nullptr);
+        testutil::typeOver(editor, QString::fromLatin1(c.typed));
+        QTest::keyClick(editor, Qt::Key_Return);
+        rec.ui.clear();
+        QTest::mouseClick(w().Box4(36), Qt::LeftButton, {}, QPoint(5, 5));
+        EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+        EXPECT_EQ(wordsByLabel(queue.nextJob(), dir.filePath(QStringLiteral("due%1.pdf").arg(++n))),
+                  "1,1: Due " + seconds.toStdString());
+    }
 }
 
 // The Items list opened from the navigation while the shelf tags are
