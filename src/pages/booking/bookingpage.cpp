@@ -54,6 +54,7 @@
 #include <QPainter>
 #include <QPixmapCache>
 #include <QStaticText>
+#include <algorithm>
 #include <limits>
 #include <memory>
 
@@ -185,6 +186,27 @@ try {
     return std::nullopt;
 }
 
+// A due date the user typed that reads as no date at all (31/02/2027, a
+// word): booked, the loan would fall due at this very moment, overdue and
+// fined before the user has left the desk. It is said, the page keeps what
+// was typed and the due date field takes the focus, as an unreadable
+// reservation date is refused. An empty field and the set-location mode's
+// own marker are no typed date.
+bool dueDateUnreadable(const Page &p)
+{
+    if (!shown(p.due) || !p.dueback)
+        return false;
+    const QString text = p.dueback->text().trimmed();
+    return !text.isEmpty() && !text.startsWith(QLatin1String("**")) && !datastore::bookingforms::parsedate(text);
+}
+
+void refuseDueDate(Page &p)
+{
+    ui::msgbox(QStringLiteral("The due date \"") + p.dueback->text().trimmed() +
+               QStringLiteral("\" cannot be read as a date"));
+    focus(p.dueback);
+}
+
 // The quantity booking of the "Book In/Out" page; false when nothing was
 // booked.
 bool bookQuantity(Page &p, bool extendUnasked = false)
@@ -192,6 +214,10 @@ bool bookQuantity(Page &p, bool extendUnasked = false)
     const std::optional<bool> in = quantityBooksIn(p, p.BookQuantity->text());
     if (!in)
         return false;
+    if (!*in && dueDateUnreadable(p)) {
+        refuseDueDate(p);
+        return false;
+    }
     return *in ? dbbookin(p, 0, QString()) : dbbookout(p, 0, QString(), extendUnasked);
 }
 
@@ -998,16 +1024,23 @@ void processbookinout(Page &p, bool extendUnasked)
     } else if (!runSubMode(p, false, result)) {
         const QString items = p.itemid->text().trimmed();
         const QStringList ids = items.contains(QLatin1Char(',')) ? items.split(QLatin1Char(',')) : QStringList{items};
-        for (const QString &id : ids) {
-            // "Book In" and "Book Out" decide the direction themselves; the
-            // other actions follow the stored status.
-            bool in;
+        // "Book In" and "Book Out" decide the direction themselves; the
+        // other actions follow the stored status.
+        auto booksIn = [&a](const QString &id) {
             if (same(a, QStringLiteral("Book In")))
-                in = true;
-            else if (same(a, QStringLiteral("Book Out")))
-                in = false;
-            else
-                in = same(itemlookup::storedStatus(id), QStringLiteral("OUT"));
+                return true;
+            if (same(a, QStringLiteral("Book Out")))
+                return false;
+            return same(itemlookup::storedStatus(id), QStringLiteral("OUT"));
+        };
+        // Checked before any of the list is booked, so that a refusal books
+        // none of it.
+        if (dueDateUnreadable(p) && !std::all_of(ids.begin(), ids.end(), booksIn)) {
+            refuseDueDate(p);
+            return;
+        }
+        for (const QString &id : ids) {
+            const bool in = booksIn(id);
             result = in ? dbbookin(p, 0, id) : dbbookout(p, 0, id, extendUnasked);
             if (ids.size() > 1 && QCoreApplication::instance())
                 yielding::yield();

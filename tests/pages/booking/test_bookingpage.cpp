@@ -659,8 +659,6 @@ TEST_F(BookingPage, ADueDateTypedInTheUsersOrderIsTheLoansDueDate)
         {us, "12/31/2026", "2026-12-31"}, {us, "01/02/2027", "2027-01-02"}, {us, "1/2/27", "2027-01-02"},
         {us, "31/12/2026", "2026-12-31"}, {us, "2026-12-31", "2026-12-31"}, {de, "31.12.2026", "2026-12-31"},
         {de, "01.02.2027", "2027-02-01"}, {de, "1.2.27", "2027-02-01"},     {de, "2026-12-31", "2026-12-31"},
-        // Not a date: the loan is due at the moment of the booking.
-        {us, "02/29/2027", "2026-03-10"}, {de, "29.02.2027", "2026-03-10"},
     };
     addUser("U1");
     int n = 0;
@@ -685,6 +683,50 @@ TEST_F(BookingPage, ADueDateTypedInTheUsersOrderIsTheLoansDueDate)
         EXPECT_EQ(value(init::dbNames.logbase, "SELECT seconds FROM curlist WHERE itemid = ?", {item}), c.due);
         EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield9 FROM items WHERE itemfield0 = ?", {item}), c.due);
     }
+}
+
+// A due date typed that is no date (a day the month lacks, a word): the
+// book-out is refused with the text the user typed, nothing is stored, the
+// user and item stay and the due date takes the focus; the date typed again
+// books.
+TEST_F(BookingPage, AnUnreadableDueDateIsRefusedNotBookedAsDueAtOnce)
+{
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    const QLocale de(QLocale::German, QLocale::Germany);
+    const std::vector<std::pair<QLocale, const char *>> cases{
+        {us, "02/29/2027"}, {de, "29.02.2027"}, {de, "31.02.2027"}, {us, "soon"}};
+    addUser("U1");
+    int n = 0;
+    mainwin::main &m = w();
+    for (const auto &[locale, typed] : cases) {
+        SCOPED_TRACE(locale.name().toStdString() + " " + typed);
+        QLocale::setDefault(locale);
+        const QString item = QStringLiteral("A%1").arg(++n);
+        addItem(item, "IN");
+        m.userid()->setFocus();
+        m.userid()->selectAll();
+        QTest::keyClicks(m.userid(), "U1");
+        key(m.userid(), Qt::Key_Return);
+        QTest::keyClicks(m.itemid(), item);
+        key(m.itemid(), Qt::Key_Return);
+        ASSERT_EQ(QApplication::focusWidget(), m.dueback());
+        m.dueback()->selectAll();
+        QTest::keyClicks(m.dueback(), typed);
+        key(m.dueback(), Qt::Key_Return);
+        EXPECT_EQ(messages(), QStringList{QStringLiteral("The due date \"%1\" cannot be read as a date").arg(typed)});
+        rec.ui.clear();
+        EXPECT_EQ(value(init::dbNames.logbase, "SELECT count(*) FROM log WHERE itemid = ?", {item}), "0");
+        EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield7 FROM items WHERE itemfield0 = ?", {item}), "IN");
+        EXPECT_EQ(m.userid()->text(), "U1");
+        EXPECT_EQ(m.itemid()->text(), item);
+        EXPECT_EQ(QApplication::focusWidget(), m.dueback());
+        m.dueback()->selectAll();
+        QTest::keyClicks(m.dueback(), "2027-01-15");
+        key(m.dueback(), Qt::Key_Return);
+        EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+        EXPECT_EQ(value(init::dbNames.logbase, "SELECT seconds FROM curlist WHERE itemid = ?", {item}), "2027-01-15");
+    }
+
 }
 
 TEST_F(BookingPage, CreatedItemsAndTheBatchList)
