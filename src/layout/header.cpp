@@ -5,6 +5,7 @@
 #include "state/enginestate.h"
 #include "layout/datatext.h"
 #include "layout/recordsource.h"
+#include "records/bookingforms.h"
 #include "layout/loader.h"
 #include "ui/uiservice.h"
 #include "records/openlayout.h"
@@ -278,12 +279,10 @@ databaseutils::CodeValue currentfieldformat(OpenLayout &layout, RunState &run, c
         typed = shown.entry(n + 3);
     v.parts = typed.split(QLatin1String("\\,"));
     if (date && v.parts.size() == 1) {
-        const QString t = v.parts[0].trimmed();
-        QDate d = QLocale::system().toDate(t, QLocale::ShortFormat);
-        if (!d.isValid())
-            d = QDate::fromString(t, Qt::ISODate);
-        if (d.isValid())
-            v.parts[0] = QString::number(databaseutils::totalseconds(d, 0, 0, 0));
+        // Read as the booking page reads a date: the user's forms with a
+        // two- or a four-digit year, or year first.
+        if (const auto when = datastore::bookingforms::parsedate(v.parts[0]))
+            v.parts[0] = QString::number(databaseutils::totalseconds(when->date(), 0, 0, 0));
     }
     return v;
 }

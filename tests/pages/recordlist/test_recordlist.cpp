@@ -31,6 +31,7 @@
 #include "personality/personalityfiles.h"
 #include "uicommon/LimitedField.h"
 #include "uicommon/Options.h"
+#include "db/schema.h"
 #include "records/count.h"
 #include "records/listrun.h"
 #include "records/recordrows.h"
@@ -403,6 +404,49 @@ TEST_P(RecordList, ACriterionListsTheItemsItNames)
     list()->setSortedColumn(0);
     list()->Sort();
     EXPECT_EQ(ids(), (QStringList{"P2", "P1"}));
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+}
+
+// A date criterion ("df" code) reads the entry as the booking page reads a
+// date, in the user's forms with two- or four-digit years, and compares its
+// total seconds; an entry that is no date is compared as typed.
+TEST_P(RecordList, ADateCriterionReadsTheEntryInTheUsersForms)
+{
+    ASSERT_TRUE(testutil::writeTemplate(
+        "Popular Reports", "Due On",
+        testutil::listLayout("SELECT * FROM items WHERE itemfield20 = '%<df2>'", kLocationCriterion, "Due On",
+                             {"Due On", "Asset Number"}, {testutil::listColumn("[itemfield0]")})));
+    const std::pair<const char *, QDate> due[] = {{"D1", QDate(2026, 12, 31)}, {"D2", QDate(2027, 1, 2)}};
+    for (const auto &[id, day] : due) {
+        addItem(id);
+        ASSERT_TRUE(exec(init::dbNames.itemsbase, "UPDATE items SET itemfield20 = ? WHERE itemfield0 = ?",
+                         {QString::number(databaseutils::totalseconds(day, 0, 0, 0)), id}));
+    }
+    list()->resize(967, 424);
+    w().TabPanel1()->setValue(3);
+    MainMod::getoverduenew("Due On");
+    ASSERT_TRUE(w().labstart(5)->isVisibleTo(&w()));
+    const QLocale before;
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    const QLocale de(QLocale::German, QLocale::Germany);
+    const struct {
+        QLocale locale;
+        QString entry;
+        QStringList ids;
+    } cases[] = {
+        {de, "31.12.2026", {"D1"}}, {de, "31.12.26", {"D1"}}, {de, "02.01.2027", {"D2"}},
+        {us, "12/31/2026", {"D1"}}, {us, "1/2/27", {"D2"}},   {us, "2026-12-31", {"D1"}},
+        {de, "31.02.2027", {}},
+    };
+    for (const auto &c : cases) {
+        QLocale::setDefault(c.locale);
+        w().labstart(5)->setFocus();
+        w().labstart(5)->selectAll();
+        QTest::keyClicks(w().labstart(5), c.entry);
+        QTest::keyClick(w().labstart(5), Qt::Key_Return);
+        EXPECT_EQ(ids(), c.ids) << c.locale.name().toStdString() << " " << c.entry.toStdString();
+    }
+    QLocale::setDefault(before);
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
 }
 
