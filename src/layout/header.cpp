@@ -11,7 +11,6 @@
 #include "records/openlayout.h"
 
 #include <QFileInfo>
-#include <QLocale>
 #include <stdexcept>
 
 namespace parselabels {
