@@ -27,6 +27,8 @@
 #include <QScopedValueRollback>
 #include <QScopeGuard>
 
+#include <cups/cups.h>
+
 #include <cmath>
 
 namespace printrun {
@@ -43,7 +45,28 @@ class PrinterJob final : public PageJob {
 public:
     explicit PrinterJob(QPrinter &printer) : m_printer(printer) { m_ok = m_painter.begin(&printer); }
     bool ok() const { return m_ok; }
-    bool finish() { return m_painter.end() && m_printer.printerState() != QPrinter::Error; }
+    // Ends the job; false with the reason when it did not reach its target.
+    // Qt hands a queue's job to the print system at the painter's end and
+    // drops the answer: a queue that refuses it (not accepting jobs, deleted
+    // meanwhile, the scheduler gone) would pass for a job printed. The print
+    // system keeps its last answer for the thread, so it is read after the
+    // hand-off, once the queue's own look-up just before has set it afresh
+    // (an earlier call's failure would otherwise stand in for the job's).
+    bool finish(QString *why = nullptr)
+    {
+        const bool toQueue = m_printer.outputFormat() == QPrinter::NativeFormat && !m_printer.printerName().isEmpty();
+        if (toQueue)
+            cupsFreeDests(1, cupsGetNamedDest(CUPS_HTTP_DEFAULT, m_printer.printerName().toLocal8Bit().constData(),
+                                              nullptr));
+        if (!m_painter.end() || m_printer.printerState() == QPrinter::Error)
+            return false;
+        if (toQueue && cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE) {
+            if (why)
+                *why = QString::fromLocal8Bit(cupsLastErrorString());
+            return false;
+        }
+        return true;
+    }
     QPainter *painter() override { return &m_painter; }
     bool newPage() override { return m_printer.newPage(); }
     int fromPage() const override { return m_printer.fromPage(); }
@@ -314,9 +337,10 @@ void printOnPrinter(pl::OpenLayout &layout, pl::RunState &run, QPrinter &printer
                 QStringLiteral("the printer \"%1\" cannot be opened").arg(printer.printerName()).toStdString());
         setScale(run, printer.resolution());
         runJob(layout, run, job, spec, outcome);
-        if (!job.finish())
-            throw std::runtime_error(QStringLiteral("the job did not reach the printer \"%1\"")
-                                         .arg(printer.printerName())
+        QString why;
+        if (!job.finish(&why))
+            throw std::runtime_error(QStringLiteral("the job did not reach the printer \"%1\"%2")
+                                         .arg(printer.printerName(), why.isEmpty() ? QString() : ": " + why)
                                          .toStdString());
         writeBackLayout(doc, run, outcome);
     } catch (const std::exception &e) {
@@ -438,8 +462,10 @@ label::JobOutcome printTo(pl::OpenLayout &layout, const label::PrintJob &spec, Q
         return fail(QStringLiteral("The output \"%1\" cannot be opened").arg(toQueue ? queue : target.path));
     setScale(run, printer.resolution());
     runJob(layout, run, job, spec, outcome);
-    if (!job.finish())
-        return fail(QStringLiteral("The job did not reach \"%1\"").arg(toQueue ? queue : target.path));
+    QString why;
+    if (!job.finish(&why))
+        return fail(QStringLiteral("The job did not reach \"%1\"%2")
+                        .arg(toQueue ? queue : target.path, why.isEmpty() ? QString() : ": " + why));
     writeBackLayout(doc, run, outcome);
     return outcome;
 }

@@ -58,6 +58,7 @@
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPushButton>
+#include <QScopeGuard>
 #include "support/editorlayout.h"
 
 using namespace apptest;
@@ -1546,5 +1547,53 @@ TEST_F(EditorPaper, TheLayoutsPageIsThePaperOnTheQueueAndInPrintToFile)
             ASSERT_TRUE(testutil::writeFile(pdf, job));
         }
         lastRow(pdf);
+    }
+}
+
+// A queue that will not take the job tells the user so, with the print
+// system's reason; one that is stopped takes it and prints it whole once it
+// starts again. Print clicked in the print dialog on the Letter queue.
+TEST_F(EditorPaper, AQueueThatRefusesTheJobIsToldAndAStoppedOneKeepsIt)
+{
+    for (int i = 1; i <= 3; ++i)
+        addItem(QStringLiteral("R%1").arg(i));
+    openLayout("<Label|T=15.1|L=7.2|A=3|D=7|W=66|H=38.1|SELECT * FROM items WHERE itemfield0 LIKE 'R%' ORDER BY "
+               "itemfield0|halvxitems|PW=210|PH=297|False|>\r<Vers=0>\r<Title=Shelf Tags>\r<Header=0>\r</Header>\r"
+               "<Text|X=3|Y=5|W=60|H=6|Data=[itemfield1]|Font=Arial|Size=12|Style=|Align=Left|>\r<Footer=0>\r"
+               "</Footer>\r");
+    const struct {
+        const char *name, *stop, *start, *reason;
+        bool arrives;
+    } cases[] = {
+        {"rejecting jobs", "cupsreject", "cupsaccept", "not accepting jobs", false},
+        {"stopped", "cupsdisable", "cupsenable", nullptr, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        rec.ui.clear();
+        ASSERT_EQ(testutil::run(c.stop, {"hxletter"}), 0);
+        const auto restart = qScopeGuard([&] { testutil::run(c.start, {"hxletter"}); });
+        printThroughTheDialog(QString(), false);
+        if (c.reason) {
+            ASSERT_EQ(rec.ui.messages().size(), 1) << rec.ui.messages().join('\n').toStdString();
+            const QString shown = rec.ui.messages().first();
+            EXPECT_TRUE(shown.startsWith("Error in print function P the job did not reach the printer \"hxletter\""))
+                << shown.toStdString();
+            EXPECT_TRUE(shown.contains(c.reason)) << shown.toStdString();
+        } else {
+            EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+        }
+        EXPECT_TRUE(letter.nextJob(1500).isEmpty()) << "a job printed while the queue was " << c.name;
+        ASSERT_EQ(testutil::run(c.start, {"hxletter"}), 0);
+        const QByteArray job = letter.nextJob(c.arrives ? 20000 : 3000);
+        EXPECT_EQ(job.startsWith("%PDF"), c.arrives) << job.left(40).toStdString();
+        if (c.arrives) {
+            const QString pdf = dir.filePath("held.pdf");
+            ASSERT_TRUE(testutil::writeFile(pdf, job));
+            QByteArray text;
+            EXPECT_EQ(testutil::run("pdftotext", {pdf, "-"}, &text), 0);
+            for (const char *item : {"Name of R1", "Name of R2", "Name of R3"})
+                EXPECT_TRUE(text.contains(item)) << item << ": " << text.toStdString();
+        }
     }
 }
