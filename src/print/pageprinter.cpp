@@ -52,20 +52,38 @@ public:
     // system keeps its last answer for the thread, so it is read after the
     // hand-off, once the queue's own look-up just before has set it afresh
     // (an earlier call's failure would otherwise stand in for the job's).
+    // A queue the look-up no longer finds is told in words of its own: the
+    // print system's answer then names no queue ("No such file or
+    // directory").
     bool finish(QString *why = nullptr)
     {
         const bool toQueue = m_printer.outputFormat() == QPrinter::NativeFormat && !m_printer.printerName().isEmpty();
-        if (toQueue)
-            cupsFreeDests(1, cupsGetNamedDest(CUPS_HTTP_DEFAULT, m_printer.printerName().toLocal8Bit().constData(),
-                                              nullptr));
+        bool known = true;
+        ipp_status_t lookup = IPP_STATUS_OK;
+        QString lookupFault;
+        if (toQueue) {
+            cups_dest_t *dest =
+                cupsGetNamedDest(CUPS_HTTP_DEFAULT, m_printer.printerName().toLocal8Bit().constData(), nullptr);
+            known = dest != nullptr;
+            cupsFreeDests(1, dest);
+            lookup = cupsLastError();
+            lookupFault = QString::fromLocal8Bit(cupsLastErrorString());
+        }
         if (!m_painter.end() || m_printer.printerState() == QPrinter::Error)
             return false;
-        if (toQueue && cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE) {
-            if (why)
-                *why = QString::fromLocal8Bit(cupsLastErrorString());
-            return false;
-        }
-        return true;
+        if (!toQueue)
+            return true;
+        QString fault;
+        if (!known)
+            fault = lookup == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE ? lookupFault
+                                                                   : QStringLiteral("the print queue is no longer there");
+        else if (cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE)
+            fault = QString::fromLocal8Bit(cupsLastErrorString());
+        if (fault.isEmpty())
+            return true;
+        if (why)
+            *why = fault;
+        return false;
     }
     QPainter *painter() override { return &m_painter; }
     bool newPage() override { return m_printer.newPage(); }

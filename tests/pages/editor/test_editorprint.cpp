@@ -59,6 +59,8 @@
 #include <QPrintDialog>
 #include <QPushButton>
 #include <QScopeGuard>
+
+#include <functional>
 #include "support/editorlayout.h"
 
 using namespace apptest;
@@ -1462,7 +1464,8 @@ protected:
     // "Print to File" chosen with that file's name typed; the paper its
     // Properties show, taken with their OK, when they are opened; and the
     // dialog's OK.
-    QString printThroughTheDialog(const QString &file, bool openProperties)
+    QString printThroughTheDialog(const QString &file, bool openProperties,
+                                  const std::function<void()> &beforeOk = {})
     {
         QString paper;
         int dialogs = 0;
@@ -1493,6 +1496,8 @@ protected:
                 QTest::mouseClick(dialog->findChild<QPushButton *>("properties"), Qt::LeftButton);
                 properties.stop();
             }
+            if (beforeOk)
+                beforeOk();
             QTest::mouseClick(dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
         });
         print.start(50);
@@ -1552,7 +1557,8 @@ TEST_F(EditorPaper, TheLayoutsPageIsThePaperOnTheQueueAndInPrintToFile)
 
 // A queue that will not take the job tells the user so, with the print
 // system's reason; one that is stopped takes it and prints it whole once it
-// starts again. Print clicked in the print dialog on the Letter queue.
+// starts again. Print clicked in the print dialog on the Letter queue (the
+// queue deleted while the dialog is up, then put back as it was).
 TEST_F(EditorPaper, AQueueThatRefusesTheJobIsToldAndAStoppedOneKeepsIt)
 {
     for (int i = 1; i <= 3; ++i)
@@ -1561,19 +1567,36 @@ TEST_F(EditorPaper, AQueueThatRefusesTheJobIsToldAndAStoppedOneKeepsIt)
                "itemfield0|halvxitems|PW=210|PH=297|False|>\r<Vers=0>\r<Title=Shelf Tags>\r<Header=0>\r</Header>\r"
                "<Text|X=3|Y=5|W=60|H=6|Data=[itemfield1]|Font=Arial|Size=12|Style=|Align=Left|>\r<Footer=0>\r"
                "</Footer>\r");
+    QByteArray device;
+    ASSERT_EQ(testutil::run("lpstat", {"-v", "hxletter"}, &device), 0);
+    device = device.mid(device.indexOf(": ") + 2).trimmed();
+    const QString ppd = QDir(qEnvironmentVariable("HX_CUPS_JOBS")).filePath("../ppd/letter.ppd");
+    const QStringList putBack = {"-p", "hxletter", "-E", "-v", QString::fromUtf8(device), "-P", ppd,
+                                 "-D", "Office printer, Letter paper"};
     const struct {
-        const char *name, *stop, *start, *reason;
+        const char *name, *stop;
+        QStringList stopArgs;
+        const char *start;
+        QStringList startArgs;
+        bool whileUp;
+        const char *reason;
         bool arrives;
     } cases[] = {
-        {"rejecting jobs", "cupsreject", "cupsaccept", "not accepting jobs", false},
-        {"stopped", "cupsdisable", "cupsenable", nullptr, true},
+        {"rejecting jobs", "cupsreject", {"hxletter"}, "cupsaccept", {"hxletter"}, false, "not accepting jobs", false},
+        {"deleted", "lpadmin", {"-x", "hxletter"}, "lpadmin", putBack, true, "the print queue is no longer there",
+         false},
+        {"stopped", "cupsdisable", {"hxletter"}, "cupsenable", {"hxletter"}, false, nullptr, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         rec.ui.clear();
-        ASSERT_EQ(testutil::run(c.stop, {"hxletter"}), 0);
-        const auto restart = qScopeGuard([&] { testutil::run(c.start, {"hxletter"}); });
-        printThroughTheDialog(QString(), false);
+        int stopped = -1;
+        auto stop = [&] { stopped = testutil::run(c.stop, c.stopArgs); };
+        if (!c.whileUp)
+            stop();
+        const auto restart = qScopeGuard([&] { testutil::run(c.start, c.startArgs); });
+        printThroughTheDialog(QString(), false, c.whileUp ? std::function<void()>(stop) : std::function<void()>());
+        ASSERT_EQ(stopped, 0);
         if (c.reason) {
             ASSERT_EQ(rec.ui.messages().size(), 1) << rec.ui.messages().join('\n').toStdString();
             const QString shown = rec.ui.messages().first();
@@ -1584,7 +1607,7 @@ TEST_F(EditorPaper, AQueueThatRefusesTheJobIsToldAndAStoppedOneKeepsIt)
             EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
         }
         EXPECT_TRUE(letter.nextJob(1500).isEmpty()) << "a job printed while the queue was " << c.name;
-        ASSERT_EQ(testutil::run(c.start, {"hxletter"}), 0);
+        ASSERT_EQ(testutil::run(c.start, c.startArgs), 0);
         const QByteArray job = letter.nextJob(c.arrives ? 20000 : 3000);
         EXPECT_EQ(job.startsWith("%PDF"), c.arrives) << job.left(40).toStdString();
         if (c.arrives) {
