@@ -15,6 +15,7 @@
 #include "pages/editor/labelcanvas.h"
 #include "pages/editor/layoutcommands.h"
 #include "pages/booking/bookingrun.h"
+#include "records/bookingforms.h"
 #include "layout/loader.h"
 #include "layout/templates.h"
 #include "layoutwin/recordprintsel.h"
@@ -508,6 +509,76 @@ TEST_F(EditorPrint, TheOutItemsReportShowsItsItemsOnBothRoutes)
     testutil::editorLayout().records.globd.reset();
 }
 
+// The shipped ready-made reports chosen from the main menu's Popular and
+// printed with the page's Print, every record chosen: the paper lists the
+// report's items, and only those, in the order its title promises.
+TEST_F(EditorPrint, TheShippedReportsPrintTheirItemsInTheOrderTheirTitlePromises)
+{
+    const QDate today = label::now().date();
+    // Booked out in an order that is not the order of their due dates; R3
+    // is not due yet and R5 is in.
+    const struct {
+        const char *id;
+        const char *status;
+        int dueInDays;
+    } items[] = {{"R1", "OUT", -3}, {"R2", "OUT", -10}, {"R3", "OUT", 5}, {"R4", "OUT", -1}, {"R5", "IN", -20}};
+    for (const auto &i : items) {
+        addItem(i.id, i.status, "1", "U1", "Spanner");
+        const QDate due = today.addDays(i.dueInDays);
+        ASSERT_TRUE(exec(init::dbNames.itemsbase, "UPDATE items SET itemfield9 = ?, itemfield17 = ? WHERE itemfield0 = ?",
+                         {datastore::bookingforms::sqldate(due), datastore::bookingforms::secondstext(QDateTime(due, QTime(12, 0))), QString::fromLatin1(i.id)}));
+    }
+    const QString group = QDir(datastore::GetLabelTemplatesFolder()).filePath("Popular Reports");
+    ASSERT_TRUE(QDir().mkpath(group));
+    const struct {
+        const char *report, *title;
+        QStringList rows;
+    } reports[] = {
+        {"Show Overdue Items", "Items as listed by due date", {"R2", "R1", "R4"}},
+        {"Show Out Items", "Items booked out", {"R1", "R2", "R3", "R4"}},
+    };
+    for (const auto &r : reports) {
+        SCOPED_TRACE(r.report);
+        QFile::remove(QDir(group).filePath(r.report));
+        ASSERT_TRUE(QFile::copy(testutil::env("HX_SOURCE_DIR") + "/share/HalvexPro/support/LabelTemplates/Popular Reports/" +
+                                    r.report,
+                                QDir(group).filePath(r.report)));
+        init::loadTemplatesArray();
+        rec.ui.clear();
+        w().TabPanel1()->setValue(0);
+        {
+            uicommon::ScopedMenuChooser chooser(uicommon::chooseText(r.report));
+            QTest::mousePress(w().Box3(22), Qt::LeftButton, {}, QPoint(5, 5));
+            QTest::mouseRelease(w().Box3(22), Qt::LeftButton, {}, QPoint(5, 5));
+        }
+        ASSERT_EQ(w().TabPanel1()->value(), 2);
+        clickPrint();
+        EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+        const QByteArray job = queue.nextJob();
+        ASSERT_TRUE(job.startsWith("%PDF")) << job.left(40).toStdString();
+        const QString pdf = dir.filePath(QStringLiteral("%1.pdf").arg(r.report));
+        ASSERT_TRUE(testutil::writeFile(pdf, job));
+        QByteArray html;
+        ASSERT_EQ(testutil::run("pdftotext", {"-bbox", pdf, "-"}, &html), 0);
+        // The words in millimetres from the paper's top left corner.
+        static const QRegularExpression word(QStringLiteral(
+            "<word xMin=\"[0-9.]+\" yMin=\"([0-9.]+)\" xMax=\"[0-9.]+\" yMax=\"[0-9.]+\">([^<]*)</word>"));
+        QStringList ids, title;
+        double firstRowTop = 1e9;
+        for (auto m = word.globalMatch(QString::fromUtf8(html)); m.hasNext();) {
+            const auto w = m.next();
+            const double top = w.captured(1).toDouble() / 72 * 25.4;
+            if (QRegularExpression(QStringLiteral("^R[0-9]$")).match(w.captured(2)).hasMatch()) {
+                ids << w.captured(2);
+                firstRowTop = std::min(firstRowTop, top);
+            } else if (top < firstRowTop) {
+                title << w.captured(2);
+            }
+        }
+        EXPECT_EQ(ids, r.rows);
+        EXPECT_EQ(title.join(' '), r.title);
+    }
+}
 
 // What the label editor holds of the layout open in it: checked after a
 // print made elsewhere, which must leave it all as it was.
