@@ -511,8 +511,10 @@ TEST_F(EditorPrint, TheOutItemsReportShowsItsItemsOnBothRoutes)
 
 // The shipped ready-made reports chosen from the main menu's Popular and
 // printed with the page's Print, every record chosen: the paper lists the
-// report's items, and only those, in the order its title promises.
-TEST_F(EditorPrint, TheShippedReportsPrintTheirItemsInTheOrderTheirTitlePromises)
+// report's items, and only those, in the order its title promises, the
+// title inside the sheet's margins (a page printer prints nothing at the
+// paper's very edge) and above the first row, not over it.
+TEST_F(EditorPrint, TheShippedReportsPrintTheirItemsInOrderUnderATitleInsideTheMargins)
 {
     const QDate today = label::now().date();
     // Booked out in an order that is not the order of their due dates; R3
@@ -562,21 +564,28 @@ TEST_F(EditorPrint, TheShippedReportsPrintTheirItemsInTheOrderTheirTitlePromises
         ASSERT_EQ(testutil::run("pdftotext", {"-bbox", pdf, "-"}, &html), 0);
         // The words in millimetres from the paper's top left corner.
         static const QRegularExpression word(QStringLiteral(
-            "<word xMin=\"[0-9.]+\" yMin=\"([0-9.]+)\" xMax=\"[0-9.]+\" yMax=\"[0-9.]+\">([^<]*)</word>"));
+            "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"[0-9.]+\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
         QStringList ids, title;
-        double firstRowTop = 1e9;
+        double titleLeft = 1e9, titleTop = 1e9, titleBottom = 0, firstRowTop = 1e9;
         for (auto m = word.globalMatch(QString::fromUtf8(html)); m.hasNext();) {
             const auto w = m.next();
-            const double top = w.captured(1).toDouble() / 72 * 25.4;
-            if (QRegularExpression(QStringLiteral("^R[0-9]$")).match(w.captured(2)).hasMatch()) {
-                ids << w.captured(2);
+            const double x = w.captured(1).toDouble() / 72 * 25.4, top = w.captured(2).toDouble() / 72 * 25.4,
+                         bottom = w.captured(3).toDouble() / 72 * 25.4;
+            if (QRegularExpression(QStringLiteral("^R[0-9]$")).match(w.captured(4)).hasMatch()) {
+                ids << w.captured(4);
                 firstRowTop = std::min(firstRowTop, top);
             } else if (top < firstRowTop) {
-                title << w.captured(2);
+                title << w.captured(4);
+                titleLeft = std::min(titleLeft, x);
+                titleTop = std::min(titleTop, top);
+                titleBottom = std::max(titleBottom, bottom);
             }
         }
         EXPECT_EQ(ids, r.rows);
         EXPECT_EQ(title.join(' '), r.title);
+        EXPECT_GE(titleLeft, 9.9);
+        EXPECT_GE(titleTop, 5.0);
+        EXPECT_LT(titleBottom, firstRowTop);
     }
 }
 
