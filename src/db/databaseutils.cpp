@@ -168,9 +168,15 @@ bool datasqlexecute(const DbHandle &db, const QString &sql, const QVariantList &
         tell(error);
         return false;
     }
+    // The commit is where SQLite meets a reader's lock (another station on
+    // a shared folder, a backup reading the file) or a disk with no room
+    // for the file to grow: a commit refused is a statement refused, rolled
+    // back by the handle and said as the statement's own error is.
     const bool done = began ? db->Commit() : true;
     if (own)
         yieldToEvents();
+    if (!done)
+        tell(db->ErrorMessage());
     return done;
 }
 

@@ -15,6 +15,7 @@
 #include "pages/pagelinks.h"
 #include "app/menucommands.h"
 #include "app/partlinks.h"
+#include "db/databaseutils.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
 #include "records/datastore.h"
@@ -36,6 +37,8 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QScreen>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTest>
 
 namespace {
@@ -944,4 +947,53 @@ TEST_F(DetailHandlersInProgram, ANewItemLeftAfterABookingElsewhereKeepsItsStock)
     m.TabPanel1()->setValue(1);
     EXPECT_EQ(stored(), QString("Wheelbarrow (green)|0"));
     EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+}
+
+// Another program reads the items file (a second station on a shared
+// folder, a backup copying it) and holds its read lock while Update is
+// clicked here: SQLite takes the change but refuses its commit. The user is
+// told, the stored row stays as it was, and the edit, still on the page, is
+// stored by the next Update once the reader has let go.
+TEST_F(DetailHandlersInProgram, AnUpdateWhoseCommitIsRefusedIsSaidAndStoredByTheNextUpdate)
+{
+    mainwin::main &m = w();
+    m.show();
+    showItem("B2");
+    ButtonBox *update = nullptr;
+    for (ButtonBox *b : m.findChildren<ButtonBox *>())
+        if (b->isVisible() && (b->text() == "Update" || b->Caption() == "Update"))
+            update = b;
+    ASSERT_NE(update, nullptr);
+    const auto description = [&] {
+        return value(init::dbNames.itemsbase, "SELECT itemfield1 FROM items WHERE itemfield0 = 'B2'");
+    };
+    {
+        QSqlDatabase reader = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reader"));
+        reader.setDatabaseName(databaseutils::localdbpath(init::dbNames.itemsbase));
+        ASSERT_TRUE(reader.open());
+        QSqlQuery read(reader);
+        ASSERT_TRUE(read.exec(QStringLiteral("BEGIN")));
+        ASSERT_TRUE(read.exec(QStringLiteral("SELECT count(*) FROM items")) && read.next());
+        m.Itemfield(1)->setFocus();
+        QTest::keyClick(m.Itemfield(1), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(m.Itemfield(1), "Desk lamp");
+        QTest::mouseClick(update, Qt::LeftButton, {}, QPoint(5, 5));
+        // Said by the row's statement (the picture's, which follows it,
+        // meets the same lock and says so too).
+        ASSERT_FALSE(messages().isEmpty());
+        EXPECT_EQ(messages().first(), "database is locked");
+        read.finish();
+        ASSERT_TRUE(read.exec(QStringLiteral("ROLLBACK")));
+        read = QSqlQuery();
+        reader.close();
+        reader = QSqlDatabase();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("reader"));
+    EXPECT_EQ(description(), QString("Lamp"));
+    EXPECT_EQ(m.Itemfield(1)->text(), "Desk lamp");
+    rec.ui.clear();
+    m.update = 1;
+    QTest::mouseClick(update, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+    EXPECT_EQ(description(), QString("Desk lamp"));
 }
