@@ -293,7 +293,7 @@ bool exportdatabase(const QString &name, const QString &kind, int flags)
             }
             if (ok && !platform::commitWhole(file)) {
                 ok = false;
-                failure = file.errorString();
+                failure = platform::failureText(file);
             }
             if (!ok)
                 file.cancelWriting();

@@ -1040,7 +1040,7 @@ bool KorvaneLabelLayout::Save(const QString &path, QString *error) const
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly) || out.write(versionedText().toUtf8()) < 0 || !platform::commitWhole(out)) {
         if (error)
-            *error = out.errorString();
+            *error = platform::failureText(out);
         return false;
     }
     parselabels::layoutFileWritten();

@@ -260,7 +260,7 @@ bool createquickreport(const QuickReport &r)
     for (const QString &l : lines)
         bytes += l.toUtf8() + '\r';
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !platform::commitWhole(f)) {
-        ui::msgbox(QStringLiteral("The report \"%1\" could not be written: %2").arg(r.title, f.errorString()));
+        ui::msgbox(QStringLiteral("The report \"%1\" could not be written: %2").arg(r.title, platform::failureText(f)));
         return false;
     }
     if (const layoutfiles::Outcome gone = layoutfiles::dropCaseTwin(lpath2(), r.title, existing); !gone.ok)

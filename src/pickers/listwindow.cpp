@@ -220,7 +220,7 @@ bool writeMissingIds(const QString &path, const QList<QStringList> &rows)
     if (file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && platform::commitWhole(file))
         return true;
     ui::msgbox(QStringLiteral("The list of missing ids could not be saved to \"%1\": %2")
-                   .arg(QFileInfo(path).fileName(), file.errorString()));
+                   .arg(QFileInfo(path).fileName(), platform::failureText(file)));
     return false;
 }
 

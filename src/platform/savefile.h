@@ -2,8 +2,16 @@
 #pragma once
 
 #include <QSaveFile>
+#include <QVariant>
+
+#include <cerrno>
 
 namespace platform {
+
+namespace detail {
+// The dynamic property that keeps why a write failed (below).
+inline constexpr char kWriteFailure[] = "hxWriteFailure";
+} // namespace detail
 
 // QSaveFile::commit() puts the new file in the old one's place even when
 // data it still held back could not be written (a full disk, a file size
@@ -12,11 +20,27 @@ namespace platform {
 // new file is dropped and the old one stays.
 inline bool commitWhole(QSaveFile &file)
 {
+    errno = 0;
     if (!file.flush()) {
+        // Dropping the new file puts Qt's "Writing canceled by application"
+        // in the place of the system's reason ("No space left on device"),
+        // which is the one a message about the file has to give. A write
+        // that stopped part way has no reason of Qt's ("Unknown error"):
+        // the system's is the one its last write was refused with.
+        const int refused = errno;
+        file.setProperty(detail::kWriteFailure, refused != 0 ? qt_error_string(refused) : file.errorString());
         file.cancelWriting();
         return false;
     }
     return file.commit();
+}
+
+// Why the file could not be written, for a message: the system's reason
+// when commitWhole dropped it, else the file's own error text.
+inline QString failureText(const QSaveFile &file)
+{
+    const QVariant kept = file.property(detail::kWriteFailure);
+    return kept.isValid() ? kept.toString() : file.errorString();
 }
 
 } // namespace platform

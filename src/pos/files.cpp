@@ -41,7 +41,7 @@ bool writeWhole(const QString &name, const QByteArray &bytes, QString *error)
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !platform::commitWhole(out)) {
         if (error)
-            *error = QStringLiteral("\"") + name + QStringLiteral("\" could not be written: ") + out.errorString();
+            *error = QStringLiteral("\"") + name + QStringLiteral("\" could not be written: ") + platform::failureText(out);
         return false;
     }
     return true;

@@ -259,7 +259,7 @@ void writeBackLayout(const label::Document &doc, pl::RunState &run, label::JobOu
     const QByteArray bytes = pl::layoutFileBytes(doc);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !platform::commitWhole(file))
         outcome.faults << QStringLiteral("The layout \"%1\" could not be saved with its next serial number: %2")
-                              .arg(QFileInfo(doc.file.labellayoutname).fileName(), file.errorString());
+                              .arg(QFileInfo(doc.file.labellayoutname).fileName(), platform::failureText(file));
 }
 
 void writeBackLayout(const label::Document &doc, pl::RunState &run)

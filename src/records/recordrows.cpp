@@ -338,7 +338,7 @@ bool writeExport(const QString &path, const QString &text)
     if (file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) >= 0 && platform::commitWhole(file))
         return true;
     ui::msgbox(QStringLiteral("The export file \"%1\" could not be written: %2")
-                   .arg(QFileInfo(path).fileName(), file.errorString()));
+                   .arg(QFileInfo(path).fileName(), platform::failureText(file)));
     return false;
 }
 

@@ -1468,7 +1468,7 @@ void settings::setHeaderPicture()
     // The backdrop in use is replaced in one step, only once the copy is whole.
     QSaveFile out(QDir(init::prefolder).filePath(QStringLiteral("bgt.jpg")));
     if (!out.open(QIODevice::WriteOnly) || out.write(in.readAll()) < 0 || !platform::commitWhole(out)) {
-        ui::msgbox(QStringLiteral("The picture could not be copied: ") + out.errorString());
+        ui::msgbox(QStringLiteral("The picture could not be copied: ") + platform::failureText(out));
         return;
     }
     if (mainwin::exists()) {

@@ -302,7 +302,7 @@ PPDResult makePPD(const PPDChoices &choices, const QString &dbPath, const QStrin
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly) || out.write(text.toLatin1()) < 0 || !platform::commitWhole(out)) {
         ui::msgbox(QStringLiteral("The printer description could not be written: ") + QDir::toNativeSeparators(path) +
-                   QStringLiteral("\n") + out.errorString());
+                   QStringLiteral("\n") + platform::failureText(out));
         return result;
     }
     result.path = QFileInfo(path).absoluteFilePath();

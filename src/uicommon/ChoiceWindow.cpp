@@ -91,7 +91,7 @@ bool ChoiceWindow::PushButton1_Action()
         // short, over the old list.
         if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.flush()
             || f.error() != QFileDevice::NoError || !platform::commitWhole(f)) {
-            const QString why = f.errorString();
+            const QString why = platform::failureText(f);
             f.cancelWriting();
             ui::msgbox(QStringLiteral("Could not save the list \"%1\": %2").arg(name, why));
             return false;

@@ -81,6 +81,7 @@
 #include <QFileInfo>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -94,7 +95,9 @@
 #include <QUuid>
 
 #include <cxxabi.h>
+#include <csignal>
 #include <cstdlib>
+#include <sys/resource.h>
 #include <map>
 #include <memory>
 #include <set>
@@ -725,6 +728,90 @@ TEST_F(Wired, TheListExportWritesEachValueAsStored)
         EXPECT_TRUE(text.startsWith("\"0001\"," + c.exported + ",")) << text.toStdString();
     }
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+}
+
+// The list exported onto a disk that takes no more (here a file size limit,
+// which fails the write as a full disk does): the earlier export stays
+// whole, and the message gives the system's reason, not Qt's "Writing
+// canceled by application", which reads as if someone had cancelled it.
+TEST_F(Wired, AListExportTheDiskCannotTakeKeepsTheEarlierFileAndSaysWhy)
+{
+    const QString templates = datastore::GetLabelTemplatesFolder();
+    ASSERT_NO_FATAL_FAILURE(installItemList(templates));
+    exec(init::dbNames.itemsbase, "DELETE FROM items");
+    addItem("*****");
+    // More than the limit below lets through; the limit itself leaves room
+    // for the small files Qt writes meanwhile (the file dialog's lock file).
+    const int count = 10;
+    for (int n = 1; n <= count; ++n)
+        addItem(QString::asprintf("%04d", n), "IN", "1", "", QStringLiteral("Cordless drill with two batteries and a case, number %1").arg(n));
+    init::numitems = count;
+    datastore::gsearch.clear();
+    testutil::editorDocument().source.lsqlstr = "SELECT itemfield0, itemfield1, itemfield7 FROM items";
+    testutil::editorDocument().source.zOrderBy = " ORDER BY itemfield0";
+    testutil::editorDocument().file.labellayoutname = "Item List";
+    QString ran;
+    parselabels::printlabel(testutil::editorLayout(), nullptr, ran, -3, 0, 0);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("list.csv");
+    {
+        QFile earlier(file);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier");
+    }
+    // The limit holds from the moment the file is chosen to the end of the
+    // export: the chooser and the dialog before it write as usual.
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+    bool limited = false;
+    QTimer driver;
+    bool replaceAsked = false;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (auto *chooser = qobject_cast<Options *>(top); chooser && chooser->isVisible()) {
+                QTest::mouseClick(chooser->OKBtn(), Qt::LeftButton, {}, QPoint(5, 5));
+                return;
+            }
+            // The file dialog's own question: the earlier file is replaced.
+            if (auto *box = qobject_cast<QMessageBox *>(top); box && box->isVisible() && box->button(QMessageBox::Yes)) {
+                replaceAsked = true;
+                QMetaObject::invokeMethod(box->button(QMessageBox::Yes), "click", Qt::QueuedConnection);
+                return;
+            }
+        }
+        if (auto *save = mainwin::instance().findChild<QFileDialog *>("exportSaveDialog"); save && save->isVisible() && !limited)
+            if (auto *name = save->findChild<QLineEdit *>("fileNameEdit")) {
+                name->setText(file);
+                rlimit small = old;
+                small.rlim_cur = 256;
+                limited = setrlimit(RLIMIT_FSIZE, &small) == 0;
+                QMetaObject::invokeMethod(save, "accept", Qt::QueuedConnection);
+            }
+    });
+    // The disk has room again from the message on: what the program does
+    // after it (the item list shown again) is not part of the case.
+    struct Lifting : ui::RecordingUi {
+        std::function<void()> lift;
+        void message(const QString &text, const QString &title) override
+        {
+            lift();
+            ui::RecordingUi::message(text, title);
+        }
+    } lifting;
+    lifting.lift = [&] { setrlimit(RLIMIT_FSIZE, &old); };
+    ui::install(&lifting);
+    driver.start(20);
+    recordlist::exportCSV(",");
+    driver.stop();
+    ui::install(&rec.ui);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, handler);
+    ASSERT_TRUE(limited);
+    EXPECT_TRUE(replaceAsked);
+    EXPECT_EQ(testutil::readFile(file), QByteArray("earlier"));
+    EXPECT_EQ(lifting.messages(), QStringList{"The export file \"list.csv\" could not be written: File too large"});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"list.csv"}) << "no temporary file left";
 }
 
 // The find field through the window's wiring: Return checks the text and
