@@ -229,3 +229,62 @@ TEST_F(SettingsKeys, BackFromTheSalesManagerAUsersBookingOfAnItemOnTheShelfBooks
     EXPECT_EQ(bookingdb::rows(init::dbNames.itemsbase, "SELECT itemfield7, itemfield29 FROM items WHERE itemfield0 = 'A1'"),
               QStringList{"IN|1"});
 }
+
+// With "Book Multiples Of The Same Item" kept from the Sales Manager, a
+// quantity booked on "Book In/Out" ends that booking as any other does: the
+// user box empties for the next user, who is scanned in as a scanner types
+// (the id, Return, into the box as the page leaves it), and each user's
+// booking carries a transaction number of its own.
+TEST_F(SettingsKeys, AQuantityBookingMovesThePageOnToTheNextUserAndNumber)
+{
+    ASSERT_TRUE(bookingdb::exec(init::dbNames.userbase, "INSERT INTO users (userfield0, userfield1, userfield2, userfield3) "
+                                                "VALUES ('U1', 'Ms', 'Ann', 'Lee'), ('U2', 'Mr', 'Bo', 'Kay')"));
+    ASSERT_TRUE(bookingdb::exec(init::dbNames.itemsbase, "INSERT INTO items (itemfield0, itemfield1, itemfield7, itemfield29, "
+                                                 "itemfield36) VALUES ('S1', 'Rope', 'IN', '5', '')"));
+    init::numusers = datastore::dbcount(QStringLiteral("users"));
+    init::numitems = datastore::dbcount(QStringLiteral("items"));
+    chooseBookingMode("Despatch Sales Manager");
+    chooseBookingMode("Book In/Out");
+    ASSERT_TRUE(prefTrue("batchmode"));
+    ASSERT_FALSE(prefTrue("multiitem"));
+
+    mainwin::main &m = mainwin::instance();
+    {
+        uicommon::ScopedMenuChooser chooser(uicommon::chooseText(QStringLiteral("Book Items In/Out to Users")));
+        click(m.Box2(0));
+    }
+    ASSERT_EQ(m.TabPanel1()->value(), 1);
+    const QString firstNumber = m.transactionid()->text();
+    m.userid()->setFocus();
+    struct Step {
+        const char *user;
+        const char *quantity;
+    };
+    for (const Step &s : {Step{"U1", "-2"}, Step{"U2", "-1"}}) {
+        SCOPED_TRACE(s.user);
+        ASSERT_EQ(m.focusWidget(), m.userid());
+        QTest::keyClicks(m.userid(), s.user);
+        QTest::keyClick(m.userid(), Qt::Key_Return);
+        ASSERT_EQ(m.focusWidget(), m.itemid());
+        QTest::keyClicks(m.itemid(), "S1");
+        QTest::keyClick(m.itemid(), Qt::Key_Return);
+        ASSERT_EQ(m.focusWidget(), m.BookQuantity());
+        m.BookQuantity()->selectAll();
+        QTest::keyClicks(m.BookQuantity(), s.quantity);
+        QTest::keyClick(m.BookQuantity(), Qt::Key_Return);
+        if (m.focusWidget() == m.dueback())
+            QTest::keyClick(m.dueback(), Qt::Key_Return);
+        EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+        EXPECT_EQ(m.userid()->text(), "");
+        EXPECT_EQ(m.itemid()->text(), "");
+    }
+    const QStringList rows = bookingdb::rows(init::dbNames.logbase, "SELECT userid, status, units, dispnum FROM log ORDER BY rowid");
+    ASSERT_EQ(rows.size(), 2);
+    const QStringList first = rows[0].split('|'), second = rows[1].split('|');
+    EXPECT_EQ(first.mid(0, 3), (QStringList{"U1", "OUT", "2"}));
+    EXPECT_EQ(second.mid(0, 3), (QStringList{"U2", "OUT", "1"}));
+    EXPECT_EQ(QStringLiteral("Transaction ID: ") + first[3], firstNumber);
+    EXPECT_EQ(second[3].toInt(), first[3].toInt() + 1);
+    EXPECT_EQ(m.transactionid()->text(), QStringLiteral("Transaction ID: %1").arg(first[3].toInt() + 2));
+    EXPECT_EQ(bookingdb::rows(init::dbNames.itemsbase, "SELECT itemfield29 FROM items WHERE itemfield0 = 'S1'"), QStringList{"2"});
+}

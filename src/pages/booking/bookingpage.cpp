@@ -544,13 +544,20 @@ bool bookQuantityKey(Page &p, const QString &key)
             setText(p.dueback, QString());
             setText(p.BookQuantity, QString());
         }
-    } else if (shown(p.bookquancan) && !same(a, QStringLiteral("Book Out")) && !same(a, QStringLiteral("Quick Quote")) &&
-               !same(a, QStringLiteral("Book In"))) {
-        result = bookQuantity(p);
-    } else if (shown(p.bookquancan) && same(a, QStringLiteral("Book In"))) {
-        result = dbbookin(p, 0, QString());
     } else {
-        result = dbbookout(p, 0, QString());
+        if (shown(p.bookquancan) && !same(a, QStringLiteral("Book Out")) && !same(a, QStringLiteral("Quick Quote")) &&
+            !same(a, QStringLiteral("Book In")))
+            result = bookQuantity(p);
+        else if (shown(p.bookquancan) && same(a, QStringLiteral("Book In")))
+            result = dbbookin(p, 0, QString());
+        else
+            result = dbbookout(p, 0, QString());
+        // A booking made moves the page on to the next one, as a booking by
+        // status does: without it the user stayed in its box (the next
+        // scanned id ran on after it) and the next user's bookings went
+        // under this one's transaction number.
+        if (result)
+            resetbookingscreen(p);
     }
     if (m.dispctrl == main::PlainBooking && result)
         setText(p.dueback, QString());
@@ -1021,6 +1028,10 @@ void processbookinout(Page &p, bool extendUnasked)
     bool result = false;
     if (quantityBooking) {
         result = bookQuantity(p, extendUnasked);
+        // Made, it moves the page on to the next booking as the booking by
+        // status below does (a refusal leaves the page as it stands).
+        if (result)
+            resetbookingscreen(p);
     } else if (!runSubMode(p, false, result)) {
         const QString items = p.itemid->text().trimmed();
         const QStringList ids = items.contains(QLatin1Char(',')) ? items.split(QLatin1Char(',')) : QStringList{items};
