@@ -115,8 +115,8 @@ book_on_page() {
   local before
   before="$(logdb "SELECT count(*) FROM log")"
   "$W" focus "$D" '^HalvexPro$'
-  # With multiples the page keeps the user and the item after a booking:
-  # each box is emptied before it is typed into.
+  # A refused booking leaves the user and the item in their boxes: each
+  # box is emptied before it is typed into.
   "$W" click "$D" 650 155; "$W" key "$D" ctrl+a
   "$W" type "$D" "$1"; "$W" key "$D" Return; sleep 0.5
   "$W" key "$D" ctrl+a
