@@ -19,6 +19,7 @@
 
 #include <QCoreApplication>
 #include <QtDebug>
+#include <algorithm>
 #include <cmath>
 
 namespace datastore {
@@ -375,7 +376,12 @@ BookingOutcome bookout(const BookingRequest &request, BookingQuestions &question
                 }
                 QString stockNow = row.stock;
                 if (handover) {
-                    const int units = heldUnits(u, itemid, holder);
+                    // The holder hands over what the new user takes: of a
+                    // stock item the holder keeps the other units lent, which
+                    // a book-in of the whole loan would have put back on the
+                    // shelf on paper while they are still in the holder's
+                    // hands.
+                    const int units = std::min(heldUnits(u, itemid, holder), std::max(quantity, 1));
                     if (!bookinout(QStringLiteral("IN"), itemid, holder, holderName, QString(), request.itemcomment,
                                    QString(), request.dueback, stockNow, units, transmode, request.quantity,
                                    request.price, request.discount, request.tax, holder, &u, flags))

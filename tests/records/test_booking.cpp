@@ -404,6 +404,22 @@ TEST_F(Booking, AHandOverIsOneUnitWithTheBookOutThatFollows)
               (QStringList{"U2|IN|1", "U1|OUT|1"}));
     EXPECT_EQ(rows(init::dbNames.logbase, "SELECT userid, units FROM curlist"), QStringList{"U1|1"});
     EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield7, itemfield12, itemfield29 FROM items"), "OUT|U1|0");
+
+    // A stock item with none on the shelf, its last holder holding three:
+    // the holder hands over the one unit the new user takes and keeps two.
+    addItem("S1", "OUT", "0", "U2");
+    addLoan("S1", "U2", 3);
+    exec(init::dbNames.logbase, "DELETE FROM log");
+    page("U1", "S1");
+    req.extendUnasked = true;
+    req.quantityPanel = true;
+    req.quantity = "1";
+    ASSERT_TRUE(bookout());
+    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT userid, status, units FROM log ORDER BY rowid"),
+              (QStringList{"U2|IN|1", "U1|OUT|1"}));
+    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT userid, units FROM curlist WHERE itemid = 'S1' ORDER BY userid"),
+              (QStringList{"U1|1", "U2|2"}));
+    EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield29 FROM items WHERE itemfield0 = 'S1'"), "0");
 }
 
 TEST_F(Booking, BookAllInBooksEveryLoanWithItsUnits)
