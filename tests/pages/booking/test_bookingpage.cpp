@@ -104,6 +104,23 @@ protected:
         return value(init::dbNames.itemsbase, "SELECT itemfield7 FROM items WHERE itemfield0 = ?", {item});
     }
     QStringList messages() { return rec.ui.messages(); }
+    // U1 and a new item on the shelf typed in as a scanner types them, then
+    // the due date typed over the one proposed, and Return.
+    void bookOutTypingTheDueDate(const QString &item, const QString &typed)
+    {
+        addItem(item, "IN");
+        mainwin::main &m = w();
+        m.userid()->setFocus();
+        m.userid()->selectAll();
+        QTest::keyClicks(m.userid(), "U1");
+        key(m.userid(), Qt::Key_Return);
+        QTest::keyClicks(m.itemid(), item);
+        key(m.itemid(), Qt::Key_Return);
+        ASSERT_EQ(QApplication::focusWidget(), m.dueback());
+        m.dueback()->selectAll();
+        QTest::keyClicks(m.dueback(), typed);
+        key(m.dueback(), Qt::Key_Return);
+    }
     static QString prefs(const char *key) { return init::prefsdictionary.Lookup(QLatin1String(key), QString()).toString(); }
 };
 
@@ -666,18 +683,7 @@ TEST_F(BookingPage, ADueDateTypedInTheUsersOrderIsTheLoansDueDate)
         SCOPED_TRACE(c.locale.name().toStdString() + " " + c.typed);
         QLocale::setDefault(c.locale);
         const QString item = QStringLiteral("A%1").arg(++n);
-        addItem(item, "IN");
-        mainwin::main &m = w();
-        m.userid()->setFocus();
-        m.userid()->selectAll();
-        QTest::keyClicks(m.userid(), "U1");
-        key(m.userid(), Qt::Key_Return);
-        QTest::keyClicks(m.itemid(), item);
-        key(m.itemid(), Qt::Key_Return);
-        ASSERT_EQ(QApplication::focusWidget(), m.dueback());
-        m.dueback()->selectAll();
-        QTest::keyClicks(m.dueback(), c.typed);
-        key(m.dueback(), Qt::Key_Return);
+        ASSERT_NO_FATAL_FAILURE(bookOutTypingTheDueDate(item, c.typed));
         EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
         rec.ui.clear();
         EXPECT_EQ(value(init::dbNames.logbase, "SELECT seconds FROM curlist WHERE itemid = ?", {item}), c.due);
@@ -702,17 +708,7 @@ TEST_F(BookingPage, AnUnreadableDueDateIsRefusedNotBookedAsDueAtOnce)
         SCOPED_TRACE(locale.name().toStdString() + " " + typed);
         QLocale::setDefault(locale);
         const QString item = QStringLiteral("A%1").arg(++n);
-        addItem(item, "IN");
-        m.userid()->setFocus();
-        m.userid()->selectAll();
-        QTest::keyClicks(m.userid(), "U1");
-        key(m.userid(), Qt::Key_Return);
-        QTest::keyClicks(m.itemid(), item);
-        key(m.itemid(), Qt::Key_Return);
-        ASSERT_EQ(QApplication::focusWidget(), m.dueback());
-        m.dueback()->selectAll();
-        QTest::keyClicks(m.dueback(), typed);
-        key(m.dueback(), Qt::Key_Return);
+        ASSERT_NO_FATAL_FAILURE(bookOutTypingTheDueDate(item, typed));
         EXPECT_EQ(messages(), QStringList{QStringLiteral("The due date \"%1\" cannot be read as a date").arg(typed)});
         rec.ui.clear();
         EXPECT_EQ(value(init::dbNames.logbase, "SELECT count(*) FROM log WHERE itemid = ?", {item}), "0");
