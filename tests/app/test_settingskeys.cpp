@@ -71,6 +71,18 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ASSERT_FALSE(settings::isOpen(false)) << rec.ui.messages().join('\n').toStdString();
     }
+    // Users and items stored before the start, counted as the start-up
+    // counts them.
+    void addRecords(const char *users, const char *items)
+    {
+        ASSERT_TRUE(bookingdb::exec(init::dbNames.userbase,
+                                    QStringLiteral("INSERT INTO users (userfield0, userfield1, userfield2, userfield3) VALUES ") + users));
+        ASSERT_TRUE(bookingdb::exec(init::dbNames.itemsbase,
+                                    QStringLiteral("INSERT INTO items (itemfield0, itemfield1, itemfield7, itemfield29, itemfield36) VALUES ") +
+                                        items));
+        init::numusers = datastore::dbcount(QStringLiteral("users"));
+        init::numitems = datastore::dbcount(QStringLiteral("items"));
+    }
     static bool prefTrue(const char *key)
     {
         return Dictionary::boolOf(init::prefsdictionary.Lookup(QLatin1String(key), false));
@@ -170,13 +182,7 @@ TEST_F(SettingsKeys, TheDatabasesSectionShowsTheNamesInUseWhateverPageOpenedTheW
 // item on the shelf still books it out: it never adds to the item's stock.
 TEST_F(SettingsKeys, BackFromTheSalesManagerAUsersBookingOfAnItemOnTheShelfBooksItOut)
 {
-    ASSERT_TRUE(bookingdb::exec(init::dbNames.userbase, "INSERT INTO users (userfield0, userfield1, userfield2, userfield3) "
-                                                "VALUES ('U1', 'Ms', 'Ann', 'Lee')"));
-    ASSERT_TRUE(bookingdb::exec(init::dbNames.itemsbase, "INSERT INTO items (itemfield0, itemfield1, itemfield7, itemfield29, "
-                                                 "itemfield36) VALUES ('A1', 'Drill', 'IN', '1', '')"));
-    // Counted as the start-up counts them, as if they were there before it.
-    init::numusers = datastore::dbcount(QStringLiteral("users"));
-    init::numitems = datastore::dbcount(QStringLiteral("items"));
+    ASSERT_NO_FATAL_FAILURE(addRecords("('U1', 'Ms', 'Ann', 'Lee')", "('A1', 'Drill', 'IN', '1', '')"));
     chooseBookingMode("Despatch Sales Manager");
     EXPECT_EQ(init::prefsdictionary.Lookup("bookingmode", -1).toInt(), 8);
     EXPECT_TRUE(prefTrue("batchmode"));
@@ -237,12 +243,7 @@ TEST_F(SettingsKeys, BackFromTheSalesManagerAUsersBookingOfAnItemOnTheShelfBooks
 // booking carries a transaction number of its own.
 TEST_F(SettingsKeys, AQuantityBookingMovesThePageOnToTheNextUserAndNumber)
 {
-    ASSERT_TRUE(bookingdb::exec(init::dbNames.userbase, "INSERT INTO users (userfield0, userfield1, userfield2, userfield3) "
-                                                "VALUES ('U1', 'Ms', 'Ann', 'Lee'), ('U2', 'Mr', 'Bo', 'Kay')"));
-    ASSERT_TRUE(bookingdb::exec(init::dbNames.itemsbase, "INSERT INTO items (itemfield0, itemfield1, itemfield7, itemfield29, "
-                                                 "itemfield36) VALUES ('S1', 'Rope', 'IN', '5', '')"));
-    init::numusers = datastore::dbcount(QStringLiteral("users"));
-    init::numitems = datastore::dbcount(QStringLiteral("items"));
+    ASSERT_NO_FATAL_FAILURE(addRecords("('U1', 'Ms', 'Ann', 'Lee'), ('U2', 'Mr', 'Bo', 'Kay')", "('S1', 'Rope', 'IN', '5', '')"));
     chooseBookingMode("Despatch Sales Manager");
     chooseBookingMode("Book In/Out");
     ASSERT_TRUE(prefTrue("batchmode"));

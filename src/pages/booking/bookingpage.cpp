@@ -186,27 +186,6 @@ try {
     return std::nullopt;
 }
 
-// A due date the user typed that reads as no date at all (31/02/2027, a
-// word): booked, the loan would fall due at this very moment, overdue and
-// fined before the user has left the desk. It is said, the page keeps what
-// was typed and the due date field takes the focus, as an unreadable
-// reservation date is refused. An empty field and the set-location mode's
-// own marker are no typed date.
-bool dueDateUnreadable(const Page &p)
-{
-    if (!shown(p.due) || !p.dueback)
-        return false;
-    const QString text = p.dueback->text().trimmed();
-    return !text.isEmpty() && !text.startsWith(QLatin1String("**")) && !datastore::bookingforms::parsedate(text);
-}
-
-void refuseDueDate(Page &p)
-{
-    ui::msgbox(QStringLiteral("The due date \"") + p.dueback->text().trimmed() +
-               QStringLiteral("\" cannot be read as a date"));
-    focus(p.dueback);
-}
-
 // The quantity booking of the "Book In/Out" page; false when nothing was
 // booked.
 bool bookQuantity(Page &p, bool extendUnasked = false)
@@ -214,10 +193,6 @@ bool bookQuantity(Page &p, bool extendUnasked = false)
     const std::optional<bool> in = quantityBooksIn(p, p.BookQuantity->text());
     if (!in)
         return false;
-    if (!*in && dueDateUnreadable(p)) {
-        refuseDueDate(p);
-        return false;
-    }
     return *in ? dbbookin(p, 0, QString()) : dbbookout(p, 0, QString(), extendUnasked);
 }
 

@@ -5,6 +5,7 @@
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
 #include "db/databaseutils.h"
+#include "records/bookingforms.h"
 #include "records/datastore.h"
 #include "records/locmove.h"
 #include "records/reserve.h"
@@ -98,8 +99,29 @@ void showBookingOutcome(Page &p, const datastore::BookingOutcome &o)
         showNotice(p, n);
 }
 
+bool dueDateUnreadable(const Page &p)
+{
+    if (!p.due || p.due->isHidden() || !p.dueback)
+        return false;
+    const QString text = p.dueback->text().trimmed();
+    return !text.isEmpty() && !text.startsWith(QLatin1String("**")) && !datastore::bookingforms::parsedate(text);
+}
+
+void refuseDueDate(Page &p)
+{
+    ui::msgbox(QStringLiteral("The due date \"") + p.dueback->text().trimmed() +
+               QStringLiteral("\" cannot be read as a date"));
+    p.dueback->setFocus(Qt::OtherFocusReason);
+}
+
 datastore::BookingOutcome pageBookOut(Page &p, int where, const QString &itemid, bool extendUnasked)
 {
+    // The handheld batch (where -1) books through the page with dates of
+    // its own; only the page's own book-outs read the typed due date.
+    if (where >= 0 && dueDateUnreadable(p)) {
+        refuseDueDate(p);
+        return {};
+    }
     AskTheOperator ask(p.window);
     datastore::BookingRequest r = pageBookingRequest(p, where, itemid);
     r.extendUnasked = extendUnasked;

@@ -38,7 +38,16 @@ void showBookingOutcome(bookingpage::Page &page, const datastore::BookingOutcome
 // window's (bookingpage::current()).
 bool dbbookout(bookingpage::Page &page, int where, const QString &itemid, bool extendUnasked = false);
 bool dbbookout(int where, const QString &itemid, bool extendUnasked = false);
-// The page's book-out, its outcome handed back once shown.
+// A due date typed that reads as no date at all (31/02/2027, a word):
+// booked, the loan would fall due at this very moment, overdue and fined
+// before the user has left the desk. The page's own book-outs refuse it
+// (said, the page kept as typed, the focus in the due date), as an
+// unreadable reservation date is refused. An empty field and the
+// set-location mode's own marker are no typed date.
+bool dueDateUnreadable(const bookingpage::Page &page);
+void refuseDueDate(bookingpage::Page &page);
+// The page's book-out, its outcome handed back once shown; an unreadable
+// due date (where 0 and up) is refused before anything is booked.
 datastore::BookingOutcome pageBookOut(bookingpage::Page &page, int where, const QString &itemid, bool extendUnasked);
 bool dbbookin(bookingpage::Page &page, int where, const QString &itemid);
 bool dbbookin(int where, const QString &itemid);

@@ -172,6 +172,15 @@ protected:
         datastore::dbitemgoto(id, "items", 0);
         w().update = 0;
     }
+    // The item page's Update button, as the window shows it.
+    ButtonBox *updateButton()
+    {
+        ButtonBox *update = nullptr;
+        for (ButtonBox *b : w().findChildren<ButtonBox *>())
+            if (b->isVisible() && (b->text() == "Update" || b->Caption() == "Update"))
+                update = b;
+        return update;
+    }
 
     Chooser chooser;
     QTemporaryDir dir;
@@ -865,11 +874,7 @@ TEST_F(DetailHandlersInProgram, UpdateKeepsTheStockAndLocationChangedElsewhere)
     mainwin::main &m = w();
     m.show();
     showItem("B2");
-    // The item page's Update button, as the window shows it.
-    ButtonBox *update = nullptr;
-    for (ButtonBox *b : m.findChildren<ButtonBox *>())
-        if (b->isVisible() && (b->text() == "Update" || b->Caption() == "Update"))
-            update = b;
+    ButtonBox *update = updateButton();
     ASSERT_NE(update, nullptr);
     const struct {
         const char *name;
@@ -959,10 +964,7 @@ TEST_F(DetailHandlersInProgram, AnUpdateWhoseCommitIsRefusedIsSaidAndStoredByThe
     mainwin::main &m = w();
     m.show();
     showItem("B2");
-    ButtonBox *update = nullptr;
-    for (ButtonBox *b : m.findChildren<ButtonBox *>())
-        if (b->isVisible() && (b->text() == "Update" || b->Caption() == "Update"))
-            update = b;
+    ButtonBox *update = updateButton();
     ASSERT_NE(update, nullptr);
     const auto description = [&] {
         return value(init::dbNames.itemsbase, "SELECT itemfield1 FROM items WHERE itemfield0 = 'B2'");
