@@ -441,11 +441,14 @@ void ListWindow::fillPlain(const QString &base, const du::BoundQuery &query, con
             if (kind == 0) {
                 if (text("userfield0") == QLatin1String("*****"))
                     continue;
+                // Each under the caption the user page gives its field: the
+                // last two are headed by the captions of slots 22 and 25,
+                // those of userfield16 and of the e-mail address.
                 cells << text("userfield0")
                       << (text("userfield1", false) + QLatin1Char(' ') + text("userfield2", false) + QLatin1Char(' ') +
                           text("userfield3", false))
                              .trimmed()
-                      << text("userfield5") << text("userfield15") << text("userfield18");
+                      << text("userfield5") << text("userfield16") << text("userfield19");
             } else if (kind == 1) {
                 if (text("locfield0") == QLatin1String("*****"))
                     continue;

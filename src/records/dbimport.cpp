@@ -450,13 +450,15 @@ private:
 
     void personFields()
     {
-        static const int userFields[] = {1, 2, 3, 4, 5, 8, 9, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
-        // Users: the field list's rows reach userfield19; locations locfield17.
-        const int last = m_k.number == 1 ? 19 : 17;
-        for (int r = 1; r < m_run.fieldNumbers.size(); ++r) {
-            const int field = m_k.number == 1 ? (r <= 17 ? userFields[r - 1] : last + 1) : r;
-            if (field > last)
-                break;
+        // Users: the field each row of the wizard's field list is captioned
+        // for, in the list's order (the caption of userfield15 comes last
+        // there), so that the column matched to "Email" lands in the
+        // address the user page shows and the reminders mail, and the one
+        // matched to "Notes" in the notes; locations: locfield1 to 17.
+        static const int userFields[] = {1, 2, 3, 4, 5, 8, 9, 11, 12, 13, 14, 16, 17, 18, 19, 20, 15};
+        const int rows = m_k.number == 1 ? int(std::size(userFields)) : 17;
+        for (int r = 1; r < m_run.fieldNumbers.size() && r <= rows; ++r) {
+            const int field = m_k.number == 1 ? userFields[r - 1] : r;
             int col = 0;
             if (column(r, 36, col))
                 set(field, cellValue(m_rs, col));

@@ -283,3 +283,39 @@ TEST_F(ImportWizardFirstShown, ThePageIsMadeWhenTheMenuFirstShowsIt)
 }
 
 } // namespace
+
+namespace {
+
+// A users' file whose columns face the field list's rows one for one: the
+// column facing the row captioned "Email" is stored as the address the
+// user page shows and the reminders mail, the one facing "Notes" as the
+// notes, and each other column in the field its row is captioned for.
+TEST_F(ImportWizard, EachUserColumnIsStoredInTheFieldItsRowIsCaptionedFor)
+{
+    startpages::openImportWizard("users");
+    rec.ui.clear();
+    kinds::Listbox *fields = w().ListBox8();
+    ASSERT_NE(fields, nullptr);
+    QStringList captions;
+    for (int r = 0; r < fields->rowCount(); ++r)
+        captions << fields->Cell(r, 0);
+    const int email = int(captions.indexOf("Email")), notes = int(captions.indexOf("Notes")),
+              mobile = int(captions.indexOf("Mobile"));
+    ASSERT_TRUE(email > 0 && notes > 0 && mobile > 0) << captions.join('|').toStdString();
+    QStringList cells(int(captions.size()));
+    cells[0] = "U7";
+    cells[mobile] = "07700 900123";
+    cells[email] = "ann@example.com";
+    cells[notes] = "Likes tea";
+    choose(file("people.csv", cells.join(',').toUtf8() + "\n"));
+    rec.ui.clear();
+    w().BevelButton1(17)->push();
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+    // The user page's boxes: Mobile userfield13, Email userfield19, Notes
+    // userfield20.
+    EXPECT_EQ(rows(init::dbNames.userbase,
+                   "SELECT userfield13, userfield18, userfield19, userfield20 FROM users WHERE userfield0 = 'U7'"),
+              QStringList{"07700 900123||ann@example.com|Likes tea"});
+}
+
+} // namespace

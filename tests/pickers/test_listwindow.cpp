@@ -365,6 +365,30 @@ TEST_P(PickerTest, ShiftFillOffersNobodyAndReturnHandsTheUserBack)
     EXPECT_EQ(ListWindow::current(), nullptr);
 }
 
+// The user list's columns each under the caption of the field they show,
+// as the user page captions it: the e-mail address under "Email".
+TEST_P(PickerTest, TheUserListShowsEachFieldUnderItsOwnCaption)
+{
+    addUser("U1", "Pat", "Lee", "pat@example.com");
+    ASSERT_TRUE(exec(init::dbNames.userbase,
+                     "UPDATE users SET userfield15 = 'Ext 15', userfield16 = 'Desk 16', userfield18 = 'Spare 18' "
+                     "WHERE userfield0 = 'U1'"));
+    mainwin::main &w = mainwin::instance();
+    // The user page's captions of userfield15, 16, 18 and 19.
+    const std::pair<int, const char *> captions[] = {{21, "Extension"}, {22, "Desk"}, {24, "Spare"}, {25, "Email"}};
+    for (const auto &[slot, text] : captions) {
+        ASSERT_NE(w.Fieldlabel(slot), nullptr) << slot;
+        w.Fieldlabel(slot)->setText(QString::fromLatin1(text));
+    }
+    ListWindow *p = open("halvxuser");
+    kinds::Listbox *l = p->ListBox1O();
+    ASSERT_EQ(column0(l), QStringList{"U1"});
+    QStringList shown;
+    for (int c = 3; c <= 4; ++c)
+        shown << l->horizontalHeaderItem(c)->text() + "=" + l->Cell(0, c);
+    EXPECT_EQ(shown, (QStringList{"Desk=Desk 16", "Email=pat@example.com"}));
+}
+
 TEST_P(PickerTest, ThreeOfAThousandPickedWithTheLastOffScreen)
 {
     ListWindow *p = openForBooking(1000);
