@@ -30,30 +30,38 @@ public:
         m_seen = arrived();
         return true;
     }
-    // The next job to arrive, whole; empty when none comes in time.
+    // The next job to arrive, whole; empty when none comes in time. A
+    // connection that brought no bytes is no job: the scheduler's backend
+    // leaves one behind when a job is stopped or cancelled after it has
+    // connected (an earlier test's, held by a disabled queue), and it
+    // would otherwise pass for this job.
     QByteArray nextJob(int waitMs = 20000)
     {
         QElapsedTimer t;
         t.start();
-        QString file;
-        const bool came = QTest::qWaitFor(
-            [&] {
-                for (const QString &f : arrived())
-                    if (!m_seen.contains(f)) {
-                        file = QDir(m_jobs).filePath(f);
-                        return true;
-                    }
-                return false;
-            },
-            waitMs);
-        if (!came)
-            return {};
-        // The device keeps the job with a process that holds the file open
-        // from its creation until the printer's connection closes: the job
-        // is whole once no process holds it.
-        (void)QTest::qWaitFor([&] { return !heldOpen(file); }, int(std::max<qint64>(waitMs - t.elapsed(), 5000)));
-        m_seen << QFileInfo(file).fileName();
-        return readFile(file);
+        for (;;) {
+            QString file;
+            const bool came = QTest::qWaitFor(
+                [&] {
+                    for (const QString &f : arrived())
+                        if (!m_seen.contains(f)) {
+                            file = QDir(m_jobs).filePath(f);
+                            return true;
+                        }
+                    return false;
+                },
+                int(std::max<qint64>(waitMs - t.elapsed(), 0)));
+            if (!came)
+                return {};
+            // The device keeps the job with a process that holds the file
+            // open from its creation until the printer's connection closes:
+            // the job is whole once no process holds it.
+            (void)QTest::qWaitFor([&] { return !heldOpen(file); }, int(std::max<qint64>(waitMs - t.elapsed(), 5000)));
+            m_seen << QFileInfo(file).fileName();
+            QByteArray bytes = readFile(file);
+            if (!bytes.isEmpty() || t.elapsed() >= waitMs)
+                return bytes;
+        }
     }
 
 private:
