@@ -124,9 +124,12 @@ void fillimportlist(QTableWidget *list, const QString &table)
         for (int slot = 9; slot <= 26; ++slot) {
             if (slot == 21)
                 continue;
-            appendRow(list, caption(slot), QString::number(report ? userColumnOfSlot(slot) - (slot > 21 ? 1 : 0) : slot));
+            appendRow(list, caption(slot), QString::number(report ? userColumnOfSlot(slot) : slot));
         }
-        appendRow(list, caption(21), report ? QStringLiteral("20") : QStringLiteral("21"));
+        // A report's row names the column its caption stands for, the one
+        // the user page shows under it (slot 21 is userfield15's caption,
+        // 25 the e-mail address's): the report prints what the page shows.
+        appendRow(list, caption(21), report ? QString::number(userColumnOfSlot(21)) : QStringLiteral("21"));
     } else if (locations) {
         // Location rows carry their caption slot (75 to 92) in both modes:
         // the quick-report generator takes 75 from it to name the column.

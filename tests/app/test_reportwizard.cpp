@@ -1,6 +1,7 @@
 // The report wizard driven through the program's own wiring: its openings,
 // kind change, field buttons, step buttons and Create's checks.
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 
@@ -123,6 +124,36 @@ TEST_F(ReportWizard, StepButtonsAndCreatesChecks)
     // Cancel shows the layouts page titled "Reports".
     w().BevelButton1(0)->push();
     EXPECT_EQ(w().Toplabel()->text(), "Reports");
+}
+
+// A users' report: each field the user picks by its caption prints the
+// field the user page shows under that caption.
+TEST_F(ReportWizard, AUsersReportPrintsTheFieldsItsCaptionsName)
+{
+    startpages::openReportWizard();
+    w().PopupMenu4()->setListIndex(1); // "Users"
+    kinds::Listbox *fields = w().ListBox6();
+    const std::pair<const char *, const char *> picks[] = {
+        {"Surname", "userfield3"}, {"Mobile", "userfield13"}, {"Email", "userfield19"}, {"Notes", "userfield20"}};
+    for (const auto &[caption, field] : picks) {
+        int row = -1;
+        for (int r = 0; r < fields->rowCount() && row < 0; ++r)
+            if (fields->Cell(r, 0) == QLatin1String(caption))
+                row = r;
+        ASSERT_GE(row, 0) << caption;
+        select(fields, row);
+        w().Box4(28)->push();
+    }
+    w().reportedit(4)->setText(QStringLiteral("Contacts"));
+    rec.ui.clear();
+    w().BevelButton1(2)->push();
+    QFile file(QDir(datastore::GetLabelTemplatesFolder()).filePath(QStringLiteral("Contacts")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << rec.ui.messages().join('\n').toStdString();
+    const QString text = QString::fromUtf8(file.readAll());
+    QStringList printed;
+    for (qsizetype at = text.indexOf("Data=["); at >= 0; at = text.indexOf("Data=[", at + 1))
+        printed << text.mid(at + 6, text.indexOf(']', at) - at - 6);
+    EXPECT_EQ(printed, (QStringList{"userfield3", "userfield13", "userfield19", "userfield20"}));
 }
 
 } // namespace
