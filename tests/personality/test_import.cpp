@@ -102,8 +102,11 @@ TEST_F(ImportTest, UserAndLocationRows)
 
     auto *report = main.get<QTableWidget>("ListBox6");
     importstuff::fillimportlist(report, QStringLiteral("users"));
-    EXPECT_EQ(col(report, 1), QStringList({"0", "1", "2", "3", "4", "5", "8", "9", "11", "12", "13", "14", "15", "16",
-                                           "17", "18", "19", "20"}));
+    // Each row names the column its caption is the user page's caption
+    // of: captions 22 to 26 stand for userfield16 to 20, caption 21 (the
+    // last row) for userfield15.
+    EXPECT_EQ(col(report, 1), QStringList({"0", "1", "2", "3", "4", "5", "8", "9", "11", "12", "13", "14", "16", "17",
+                                           "18", "19", "20", "15"}));
 
     importstuff::fillimportlist(mapping, QStringLiteral("locations"));
     ASSERT_EQ(mapping->rowCount(), 18);
