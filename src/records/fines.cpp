@@ -35,7 +35,9 @@ QDate tableDate(const QString &text)
 }
 
 // The fine amount as the settings window keeps it: the text typed, in the
-// user's number form ("12,50" under a decimal comma) or with a point.
+// user's number form ("12,50" under a decimal comma) or with a point; and
+// a single comma that no grouping explains ("12,50" under a decimal point)
+// as the decimal point it was meant for, not as the end of the number.
 double typedFineAmount()
 {
     const QString t = prefs().Text(QStringLiteral("fineamount")).trimmed();
@@ -43,6 +45,8 @@ double typedFineAmount()
     double v = QLocale().toDouble(t, &ok);
     if (!ok)
         v = QLocale::c().toDouble(t, &ok);
+    if (!ok && t.count(QLatin1Char(',')) == 1 && !t.contains(QLatin1Char('.')))
+        v = QLocale::c().toDouble(QString(t).replace(QLatin1Char(','), QLatin1Char('.')), &ok);
     return ok && std::isfinite(v) ? v : prefs().Double(QStringLiteral("fineamount"));
 }
 

@@ -151,7 +151,7 @@ TEST_F(Reminders, EachUserGetsOneReminderWithTheSumOfTheFinesAndTheDateMovesOn)
 
 // The fine amount typed into the settings window as its user writes money
 // ("0,75" under a decimal comma) or with a point, and OK: every overdue
-// week costs 0.75, not 0 nor 75.
+// week costs 0.75, not 0 nor 75; so does "0,75" under a decimal point.
 TEST_F(Reminders, AFineAmountTypedWithADecimalCommaIsChargedAsTyped)
 {
     struct Case {
@@ -162,6 +162,9 @@ TEST_F(Reminders, AFineAmountTypedWithADecimalCommaIsChargedAsTyped)
         {QLocale(QLocale::German, QLocale::Germany), "0,75"},
         {QLocale(QLocale::German, QLocale::Germany), "0.75"},
         {QLocale(QLocale::English, QLocale::UnitedStates), "0.75"},
+        // A decimal comma where the point is the user's own: no grouping
+        // reads it, so it is the money the user wrote.
+        {QLocale(QLocale::English, QLocale::UnitedStates), "0,75"},
     };
     // The C locale again however the case ends.
     const struct Restore {
