@@ -199,6 +199,14 @@ void nameDupe::confirm()
     const QString folder = QFileInfo(fileToDupe).absolutePath();
     const QString target = QDir(folder).filePath(name);
     const QString replaced = layoutfiles::existingEntry(folder, name);
+    // A group's folder holds the name (in some letter case): there is no
+    // layout to overwrite, and a copy beside it would be a second entry
+    // for one name. Another name may be typed.
+    if (!replaced.isEmpty() && QFileInfo(QDir(folder).filePath(replaced)).isDir()) {
+        ui::msgbox(QStringLiteral("A group or folder is named \"%1\". Please choose another name for the duplicate.")
+                       .arg(replaced));
+        return;
+    }
     if (!replaced.isEmpty() &&
         !ui::askYesNo(QStringLiteral("A label or layout with this name already exists. Do you wish to overwrite the "
                                      "existing label/layout."),

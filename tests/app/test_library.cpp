@@ -234,6 +234,41 @@ TEST_F(Library, AnOverwrittenNameIsOneFileAndOneRowInAnyLetterCase)
     EXPECT_EQ(testutil::readFile(QDir(outside.path()).filePath(QStringLiteral("Asset Tag"))), kAssetTag);
 }
 
+// A duplicate named as a group, in any letter case, is refused with a
+// message that says why: nothing is asked, no file lands beside the
+// group's folder, and the prompt stays for another name.
+TEST_F(Library, ADuplicateNamedAsAGroupIsRefusedAndThePromptStays)
+{
+    openLabel *library = openLibrary();
+    ASSERT_NE(library, nullptr);
+    const QStringList before = entries(templates);
+    for (const char *typed : {"Bins", "bins", "POPULAR REPORTS"}) {
+        SCOPED_TRACE(typed);
+        rec.ui.clear();
+        rec.ui.answers = {ui::Answer::Yes};
+        if (!shown<nameDupe>()) {
+            clickRow(library->layoutLst(), QStringLiteral("Asset Tag"));
+            click(library->findChild<ButtonBox *>(QStringLiteral("dupeLayoutBtn")));
+        }
+        nameDupe *prompt = shown<nameDupe>();
+        ASSERT_NE(prompt, nullptr);
+        prompt->nameTxt()->selectAll();
+        typeAndReturn(prompt->nameTxt(), QLatin1String(typed));
+        settle();
+        EXPECT_TRUE(rec.ui.questions().isEmpty()) << rec.ui.questions().join(" | ").toStdString();
+        ASSERT_EQ(rec.ui.messages().size(), 1);
+        EXPECT_TRUE(rec.ui.messages().first().contains(QStringLiteral("group"))) << rec.ui.messages().first().toStdString();
+        EXPECT_EQ(entries(templates), before);
+        EXPECT_NE(shown<nameDupe>(), nullptr);
+    }
+    // Another name then makes the copy.
+    shown<nameDupe>()->nameTxt()->selectAll();
+    typeAndReturn(shown<nameDupe>()->nameTxt(), QStringLiteral("Bins copy"));
+    settle();
+    EXPECT_TRUE(QFileInfo(file("Bins copy")).isFile());
+    EXPECT_TRUE(QFileInfo(file("Bins")).isDir());
+}
+
 // Open, Duplicate, Delete and "Export Layout" are offered exactly while a
 // layout row is chosen: not in an empty group, not after the last layout
 // of a group is deleted, not after a search that chose nothing.
