@@ -2,6 +2,7 @@
 // into a layout file.
 #include "state/enginestate.h"
 #include "platform/savefile.h"
+#include "layout/layoutfiles.h"
 #include "layout/layoutlinks.h"
 #include "layout/loader.h"
 #include "layout/macroman.h"
@@ -74,14 +75,31 @@ SaveOutcome savetemplatelines(label::Document &doc, int flag, const QString &typ
         ui::msgbox(QStringLiteral("The file could not be created"));
         return SaveOutcome::Failed;
     }
+    // A layout of the name in other letter case is the same layout, as the
+    // library lists names: it is asked about like the name itself, and on
+    // Yes the file takes the spelling typed (one file, one entry).
+    const QString question = QStringLiteral("Are you sure you want to overwrite the file ") + typedName + QLatin1Char('?');
+    QString twin;
+    if (!info.exists()) {
+        twin = layoutfiles::existingEntry(info.absolutePath(), info.fileName());
+        if (!twin.isEmpty() && QFileInfo(QDir(info.absolutePath()).filePath(twin)).isDir()) {
+            ui::msgbox(QStringLiteral("The file could not be created"));
+            return SaveOutcome::Failed;
+        }
+        if (!twin.isEmpty() && !ui::askYesNo(question, QStringLiteral("Overwrite?")))
+            return SaveOutcome::Declined;
+    }
     QByteArray bytes("\xEF\xBB\xBF");
     for (const QString &l : header)
         bytes += l.toUtf8() + '\r';
     for (const QString &l : items)
         bytes += l.toUtf8() + '\r';
-    const SaveOutcome saved =
-        writeLayoutFile(path, bytes, QStringLiteral("Are you sure you want to overwrite the file ") + typedName + QLatin1Char('?'),
-                        QStringLiteral("Overwrite?"));
+    const SaveOutcome saved = writeLayoutFile(path, bytes, question, QStringLiteral("Overwrite?"));
+    if (saved == SaveOutcome::Written && !twin.isEmpty()) {
+        const layoutfiles::Outcome dropped = layoutfiles::dropCaseTwin(info.absolutePath(), info.fileName(), twin);
+        if (!dropped.ok)
+            ui::msgbox(dropped.error);
+    }
     // The engine's lines are the file's only once it holds them.
     if (saved == SaveOutcome::Written) {
         if (doc.header() != header)

@@ -583,6 +583,61 @@ TEST_F(LayoutOptions, MarginsSettingsAndAProtectedLayout)
     testutil::editorDocument().file.passExists = false;
 }
 
+// "Paper Setup" saves under the Layout Name typed. A layout or group the
+// library holds in other letter case is that name: the layout is asked
+// about (No writes nothing and keeps the window; Yes leaves one file, in
+// the spelling typed), the group's folder is never written beside.
+TEST_F(LayoutOptions, PaperSetupAsksAboutANameTheLibraryHoldsInOtherLetterCase)
+{
+    ASSERT_TRUE(QDir().mkpath(path("Crates")));
+    init::loadTemplatesArray();
+    const QString overwrite = QStringLiteral("Are you sure you want to overwrite the file bin?");
+    const struct {
+        const char *typed;
+        ui::Answer answer;
+        QStringList questions, messages, files;
+        bool stays;
+    } cases[] = {
+        {"crates", ui::Answer::Yes, {}, {"The file could not be created"}, {"Bin", "Crates", "Shelf"}, true},
+        {"bin", ui::Answer::No, {overwrite}, {}, {"Bin", "Crates", "Shelf"}, true},
+        {"bin", ui::Answer::Yes, {overwrite}, {}, {"Crates", "Shelf", "bin"}, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + (c.answer == ui::Answer::Yes ? " Yes" : " No"));
+        if (!labelsetup::isOpen())
+            press("Edit Layout Settings");
+        ASSERT_TRUE(labelsetup::isOpen());
+        labelsetup *s = labelsetup::instance(testutil::editorLayout());
+        kinds::TextField *name = s->EditField1();
+        QTest::mouseClick(name, Qt::LeftButton);
+        name->selectAll();
+        QTest::keyClicks(name, QLatin1String(c.typed));
+        rec.ui.clear();
+        rec.ui.answers = {c.answer};
+        auto *ok = s->single<ButtonBox>(QStringLiteral("PushButton1"));
+        ASSERT_NE(ok, nullptr);
+        QTest::mouseClick(ok, Qt::LeftButton, {}, ok->rect().center());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(rec.ui.questions(), c.questions);
+        EXPECT_EQ(rec.ui.messages(), c.messages);
+        // The entries of these names (the start-up's own layouts aside).
+        QStringList files;
+        for (const QString &f : QDir(templates).entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
+            if (QStringList{"bin", "crates", "shelf"}.contains(f.toLower()))
+                files << f;
+        files.sort();
+        EXPECT_EQ(files, c.files);
+        EXPECT_EQ(labelsetup::isOpen(), c.stays);
+    }
+    EXPECT_TRUE(testutil::readFile(path("bin")).startsWith("\xEF\xBB\xBF<Label"));
+    EXPECT_TRUE(testutil::readFile(path("bin")).contains("<Title=bin>"));
+    // The library lists the one file once.
+    const QStringList listed = pl::layoutNames(QStringLiteral("Main"));
+    EXPECT_EQ(listed.count(QStringLiteral("bin")), 1);
+    EXPECT_FALSE(listed.contains(QStringLiteral("Bin")));
+    EXPECT_FALSE(listed.contains(QStringLiteral("crates"), Qt::CaseInsensitive));
+}
+
 TEST_F(LayoutOptions, SetAsDefaultLayoutCopiesTheCurrentLayout)
 {
     press("Set As Default Layout");
