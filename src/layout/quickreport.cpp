@@ -249,6 +249,14 @@ bool createquickreport(const QuickReport &r)
     // A report of that title in other letter case is the same report, as a
     // folder that ignores letter case holds it: asked about, then replaced.
     const QString existing = layoutfiles::existingEntry(lpath2(), r.title);
+    // A group's folder of the name is no report to overwrite, and a report
+    // beside it would be a second entry for one name.
+    if (!existing.isEmpty() && QFileInfo(lpath2() + existing).isDir()) {
+        ui::msgbox(QStringLiteral("The report \"%1\" could not be written: a group is named \"%2\". Please choose "
+                                  "another title.")
+                       .arg(r.title, existing));
+        return false;
+    }
     if (!existing.isEmpty() &&
         !datastore::yesnobox(QStringLiteral("This report already exists") + QChar(13) +
                                  QStringLiteral("Are you sure you wish to overwrite it"),

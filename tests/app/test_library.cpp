@@ -465,6 +465,45 @@ TEST_F(Library, AReportMadeInTheRunIsListedAtOnceAndFound)
     EXPECT_EQ(rows(library->layoutLst()), QStringList{"Shelf"});
 }
 
+// A report titled as a group, in any letter case, is refused with a
+// message that names the group: nothing is asked, no file lands beside
+// the group's folder and the library lists nothing new.
+TEST_F(Library, AReportTitledAsAGroupIsRefused)
+{
+    reportsLabels("Show Report/Label Screen");
+    {
+        uicommon::ScopedMenuChooser chooser(uicommon::chooseText(QStringLiteral("Create or Edit QuickReport/Label")));
+        click(w().Box4(0));
+    }
+    ASSERT_EQ(w().TabPanel1()->value(), 12);
+    kinds::Listbox *fields = w().ListBox6();
+    ASSERT_GT(fields->ListCount(), 1);
+    clickRow(fields, fields->Cell(1, 0));
+    click(w().Box4(28)); // ">>"
+    for (int next : {10, 7, 4})
+        click(w().BevelButton1(next));
+    ASSERT_EQ(w().PagePanel1()->value(), 3);
+    const QStringList before = entries(templates);
+    for (const char *title : {"Bins", "bins"}) {
+        SCOPED_TRACE(title);
+        w().reportedit(4)->setFocus();
+        w().reportedit(4)->selectAll();
+        QTest::keyClicks(w().reportedit(4), QLatin1String(title));
+        rec.ui.clear();
+        rec.ui.answers = {ui::Answer::Yes};
+        click(w().BevelButton1(2)); // "Create"
+        EXPECT_TRUE(rec.ui.questions().isEmpty()) << rec.ui.questions().join(" | ").toStdString();
+        ASSERT_EQ(rec.ui.messages().size(), 1);
+        EXPECT_TRUE(rec.ui.messages().first().contains(QStringLiteral("a group is named \"Bins\"")))
+            << rec.ui.messages().first().toStdString();
+        EXPECT_EQ(entries(templates), before);
+        EXPECT_TRUE(QFileInfo(file("Bins")).isDir());
+    }
+    openLabel *library = openLibrary();
+    ASSERT_NE(library, nullptr);
+    EXPECT_EQ(rows(library->layoutLst()), (QStringList{"Asset Tag", "Shelf", "Vault"}));
+}
+
 } // namespace
 
 // A search kept in the library's box lists its hits when the library's
