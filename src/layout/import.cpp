@@ -105,6 +105,12 @@ void importLabel(const QString &file, int mode, const QString &group)
         // The name is taken in any letter case, as a folder that ignores it
         // would take it; the file imported replaces the one there.
         const QString existing = layoutfiles::existingEntry(folder, name);
+        // A folder (a group) of the name is no layout to overwrite, nor one
+        // to put a second entry beside: the file is not imported.
+        if (!existing.isEmpty() && QFileInfo(QDir(folder).filePath(existing)).isDir()) {
+            failed << QFileInfo(source).fileName();
+            continue;
+        }
         if (!existing.isEmpty() &&
             !ui::askYesNo(QStringLiteral("A label or layout with this name already exists. Do you wish to overwrite the "
                                          "existing label/layout."),

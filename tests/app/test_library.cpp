@@ -398,6 +398,29 @@ TEST_F(Library, GroupsKeepOneOrderAndAnImportReplacesANameInAnyLetterCase)
     EXPECT_EQ(rows(porter->layoutLst()), (QStringList{"Asset Tag", "shelf", "Vault"}));
 }
 
+// An imported file named as a group, in any letter case, is not asked
+// about and not imported: no file lands beside the group's folder, and
+// the message names the file.
+TEST_F(Library, AnImportedFileNamedAsAGroupIsNotImported)
+{
+    QTemporaryDir outside;
+    const QString imported = QDir(outside.path()).filePath(QStringLiteral("bins.lbl"));
+    ASSERT_TRUE(testutil::writeFile(imported, "<Label=|T=0|>\r"));
+    const QStringList before = entries(templates);
+    impexpLabels *porter = openImportExport();
+    ASSERT_NE(porter, nullptr);
+    rec.ui.clear();
+    rec.ui.answers = {ui::Answer::Yes};
+    {
+        ChooserAnswers chooser(imported);
+        click(porter->findChild<ButtonBox *>(QStringLiteral("importBtn")));
+    }
+    EXPECT_TRUE(rec.ui.questions().isEmpty()) << rec.ui.questions().join(" | ").toStdString();
+    EXPECT_EQ(rec.ui.messages(), QStringList{"These files could not be imported: bins.lbl"});
+    EXPECT_EQ(entries(templates), before);
+    EXPECT_EQ(rows(porter->layoutLst()), (QStringList{"Asset Tag", "Shelf", "Vault"}));
+}
+
 // The library kept hidden (after a Duplicate given up with Escape) shows
 // a report the report wizard has just made when it is shown again, and its
 // search, by Return or by the magnifier, finds it. Create leaves the wizard
