@@ -161,10 +161,17 @@ Form readForm(const QStringList &head, const QStringList &items)
     for (qsizetype i = 1; i < head.size(); ++i) {
         const QStringList p = head[i].split(QLatin1Char('|'));
         switch (kinds[size_t(i)]) {
-        case Headings:
+        case Headings: {
+            // The line's closing ">" is no title: a line of fewer than ten
+            // titles (the shipped lists', a quick report's) has it among
+            // them, and the form could then not write the title back.
+            QStringList titles = p;
+            if (!titles.isEmpty() && titles.last().endsWith(QLatin1Char('>')))
+                titles.last().chop(1);
             for (int n = 0; n < 10; ++n)
-                form.headings[size_t(n)] = n == 0 ? part(p, 0).mid(10) : part(p, n);
+                form.headings[size_t(n)] = n == 0 ? part(titles, 0).mid(10) : part(titles, n);
             break;
+        }
         case Colwidths:
             for (int n = 0; n < 10; ++n) {
                 const QString w = part(p, n + 1);

@@ -659,6 +659,51 @@ TEST_F(ClassicWindows, OddLayoutsOpenAndSave)
     }
 }
 
+// A headings line of fewer than ten titles, as the shipped lists and the
+// quick reports write it, shows its titles on the Headings page without the
+// line's closing ">", and OK writes them back with nothing asked but the
+// overwrite.
+TEST_F(ClassicWindows, AShortHeadingsLineShowsItsTitlesAndSaves)
+{
+    const struct {
+        const char *line;
+        QStringList titles; // heads1 to heads10
+        const char *written;
+    } cases[] = {
+        {"<Headings=Stock|Id|>", {"Stock", "Id", "", "", "", "", "", "", "", ""}, "<Headings=Stock|Id|||||||||>"},
+        {"<Headings=Overdue Items|Asset Number|Description|Loaned To|Due Back|>",
+         {"Overdue Items", "Asset Number", "Description", "Loaned To", "Due Back", "", "", "", "", ""},
+         "<Headings=Overdue Items|Asset Number|Description|Loaned To|Due Back||||||>"},
+        {"<Headings=Items out|Asset Number| | | | |>", {"Items out", "Asset Number", " ", " ", " ", " ", "", "", "", ""},
+         "<Headings=Items out|Asset Number| | | | |||||>"},
+        {"<Headings=Stock|Id>", {"Stock", "Id", "", "", "", "", "", "", "", ""}, "<Headings=Stock|Id|||||||||>"},
+        {"<Headings=a|b|c|d|e|f|g|h|i|j>", {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"},
+         "<Headings=a|b|c|d|e|f|g|h|i|j|>"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line);
+        testutil::writeFile(shelf, QByteArray("<Label=|T=0|L=0|A=1|D=1|W=50|H=25|SELECT * FROM items|halvxitems|PW=50|"
+                                              "PH=25|>\r<Title=Shelf>\r<Header>\r") +
+                                       c.line + "\r</Header>\r<Footer=>\r</Footer>\r");
+        labelsetup *w = openShelf();
+        ASSERT_NE(w, nullptr);
+        w->show();
+        // Size, then Headings through the page chooser's Next button.
+        testutil::clickButton(w->single<QWidget>(QStringLiteral("nextSet")));
+        ASSERT_EQ(w->TabPanel1()->value(), 1);
+        QStringList shown;
+        for (int i = 1; i <= 10; ++i)
+            shown << w->field(QByteArray("heads" + QByteArray::number(i)).constData())->text();
+        EXPECT_EQ(shown.join("|").toStdString(), c.titles.join("|").toStdString());
+        rec.ui.clear();
+        testutil::clickButton(w->single<QWidget>(QStringLiteral("PushButton1")));
+        EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+        EXPECT_TRUE(readAll(shelf).contains(QByteArray("\r") + c.written + "\r")) << readAll(shelf).toStdString();
+        if (labelsetup::isOpen())
+            delete labelsetup::instance(testutil::editorLayout());
+    }
+}
+
 // A double-clicked stock fills the Size page in the user's number format
 // (field 19 the page's width, 20 its height; none: the page is one label);
 // the footer height stays. The hidden print-time rows keep their rule.
