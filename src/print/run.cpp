@@ -711,6 +711,15 @@ void runAsJob(pl::OpenLayout &layout, pl::RunState &run, QPainter *g, QString &q
         }
 
         pl::parselabellayout(layout, state, header);
+        // A sheet with no label across or down (a count of 0, below 0 or
+        // not a number) places no label on a page and so never uses up its
+        // records: the run would lay out blank pages up to the last page
+        // number there is. A thermal run prints one row, so only its count
+        // across matters. The screen's one page is drawn as it is.
+        if (mode != -1 && mode != -3 && (doc.lacross < 1 || (state.thermalout == 0 && doc.ldown < 1)))
+            throw RunEnd{QStringLiteral("The layout \"%1\" has no place for a label: its Number Across and Number "
+                                        "Down must be 1 or more; nothing was printed.")
+                             .arg(QFileInfo(doc.file.labellayoutname).fileName())};
         if (doc.source.serialnumbermode == 1) {
             const int digits = int(pl::cdblg(
                 init::prefsdictionary.Lookup(QStringLiteral("serialdigits"), QStringLiteral("0")).toString()));

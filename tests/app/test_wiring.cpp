@@ -1773,6 +1773,85 @@ TEST_F(WiredPrinting, TheLayoutPagesExportTellsTheJobsFaultInABox)
     LabelManager::setCurrentLabelLayout(testutil::editorDocument(), nullptr);
 }
 
+// A count typed into "Paper Setup" that leaves the sheet no place for a
+// label (none, fewer than none, not a number) is told when the layout is
+// printed, and no page of blank sheets reaches the queue; a count of one
+// prints each record on a label of its own.
+TEST_F(WiredPrinting, APaperSetupSheetWithNoLabelPlaceIsToldWhenPrinted)
+{
+    if (testutil::run(QStringLiteral("pdfinfo"), {QStringLiteral("-v")}) < 0)
+        HX_MISSING("pdfinfo (poppler-utils)");
+    addStock();
+    const QString templates = datastore::GetLabelTemplatesFolder();
+    const struct {
+        const char *field, *typed;
+        bool prints;
+    } cases[] = {
+        {"numacross", "1", true}, {"numacross", "0", false}, {"numacross", "-2", false},
+        {"numdown", "0", false},  {"numdown", "x", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.typed);
+        mainwin::main &w = freshWindow();
+        printOnTheRawQueue();
+        datastore::gsearch.clear();
+        w.TabPanel1()->setValue(2); // the layout page
+        const QString layout = openLayout("Stock Labels", kStockLabels);
+        ASSERT_FALSE(layout.isEmpty());
+        w.StaticText22()->setText("Stock Labels");
+        {
+            uicommon::ScopedMenuChooser chooser(uicommon::chooseText("Edit Layout Settings"));
+            w.mainLayoutsBtn()->push();
+        }
+        ASSERT_TRUE(labelsetup::isOpen());
+        labelsetup *s = labelsetup::instance(testutil::editorLayout());
+        kinds::TextField *count = s->field(c.field);
+        count->setFocus();
+        count->selectAll();
+        QTest::keyClicks(count, QString::fromLatin1(c.typed));
+        s->single<ButtonBox>("PushButton1")->push();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(labelsetup::isOpen()) << rec.ui.messages().join("\n").toStdString() << "|"
+                                           << rec.ui.questions().join("\n").toStdString();
+        ASSERT_TRUE(testutil::readFile(layout).contains(QByteArray(c.field[3] == 'a' ? "|A=" : "|D=") + c.typed + "|"));
+
+        // File > Print with every record chosen.
+        ModalAnswers driver([&](QWidget *top) {
+            if (auto *sel = qobject_cast<recordPrintSel *>(top)) {
+                for (int r = 0; r < sel->model()->rowCount(); ++r)
+                    chooseRow(sel, r);
+                Q_EMIT sel->printBtn()->Action();
+            }
+        });
+        rec.ui.clear();
+        App::_FilePrint_Action();
+        driver.stop();
+        const QByteArray job = queue.nextJob(c.prints ? 20000 : 3000);
+        QByteArray info;
+        if (!job.isEmpty()) {
+            ASSERT_TRUE(testutil::writeFile(QDir(templates).filePath("sheet.pdf"), job));
+            testutil::run("pdfinfo", {QDir(templates).filePath("sheet.pdf")}, &info);
+        }
+        const QString pages = QRegularExpression("Pages:\\s*(\\d+)").match(QString::fromUtf8(info)).captured(1);
+        if (c.prints) {
+            EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+            EXPECT_EQ(pages, "1"); // four records, four down
+            EXPECT_EQ(QString::fromUtf8(pdfJobText(job, templates)).split(QRegularExpression("\\s+"), Qt::SkipEmptyParts),
+                      QStringList({"A", "B", "C", "D"}));
+        } else {
+            EXPECT_EQ(rec.ui.messages(),
+                      QStringList{"The layout \"Stock Labels\" has no place for a label: its Number Across and Number "
+                                  "Down must be 1 or more; nothing was printed."});
+            // At most the job's one empty sheet, never a run of them.
+            if (!job.isEmpty()) {
+                EXPECT_EQ(pages, "1") << info.toStdString();
+                EXPECT_TRUE(pdfJobText(job, templates).trimmed().isEmpty());
+            }
+        }
+    }
+    LabelManager::setCurrentLabelLayout(testutil::editorDocument(), nullptr);
+}
+
 // The item list the personality brings, printed from the label editor page
 // with every record chosen: one A4 page listing the items in rows.
 // The end of a multi-item transaction prints its documents with the
