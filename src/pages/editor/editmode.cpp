@@ -217,6 +217,12 @@ bool enterPrintMode(pl::OpenLayout &layout, main &w)
         panel->setValue(0); // the layout margins page
     clearSelection(ed);
     ed.editmode = false;
+    // The inspector follows the mode, whichever command left edit mode (the
+    // Preview tab, Control-S, a print): the element panels it showed belong
+    // to a selection that is gone, and an edit made there would reach no
+    // element. Print mode shows the print-time fields.
+    if (wasEditing)
+        pl::inspector()->setEditMode(false);
     if (ButtonBox *toggle = w.Box4(35)) {
         toggle->setText(QStringLiteral("Edit Layout"));
         toggle->update();

@@ -15,12 +15,15 @@
 #include "sidebar/fielddataeditor.h"
 #include "sidebar/sidebarcontainer.h"
 #include "uicommon/ButtonBox.h"
+#include "uicommon/GridDisplayListbox.h"
 #include "uicommon/commondialogs.h"
 #include "uicommon/uicommon.h"
 #include "records/openlayout.h"
 #include "pages/editor/editorpage.h"
 
+#include <QAction>
 #include <QDir>
+#include <functional>
 #include <QTest>
 #include "support/editorlayout.h"
 
@@ -179,6 +182,46 @@ TEST_F(InspectorSource, TheFieldDataEditorsOkLeavesAShapeAsItWas)
     QTest::mouseClick(editor->button("okBtn"), Qt::LeftButton);
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join(" | ").toStdString();
     EXPECT_EQ(testutil::editorDocument().item(shape), before);
+}
+
+// Each way out of edit mode leaves the inspector on the print-time fields:
+// the element panels it showed belong to a selection that is gone, and a
+// data text made there (its "Show Editor", then OK) would reach no element.
+TEST_F(InspectorSource, LeavingEditModeShowsThePrintTimeFields)
+{
+    const struct {
+        const char *how;
+        std::function<void()> leave;
+    } cases[] = {
+        {"Control-S",
+         [] {
+             QAction *save = w().menuItem(QStringLiteral("saveitem"));
+             ASSERT_NE(save, nullptr);
+             ASSERT_EQ(save->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
+             save->trigger();
+         }},
+        {"the Preview tab",
+         [] {
+             GridDisplayListbox *tabs = w().editPrevTabs();
+             ASSERT_NE(tabs, nullptr);
+             const int columns = tabs->columnCount();
+             const QRect cell = tabs->cellRect(GridDisplayListbox::cellRow(1, columns),
+                                               GridDisplayListbox::cellColumn(1, columns));
+             QTest::mouseClick(tabs->viewport(), Qt::LeftButton, {}, cell.center());
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.how);
+        pressOnBlockOf(QStringLiteral("halvxitems"), QStringLiteral("\"a\""));
+        auto *shell = qobject_cast<sidebar::SidebarContainer *>(w().LabelEditorSidebar());
+        ASSERT_NE(shell, nullptr);
+        ASSERT_EQ(shell->page(), sidebar::SidebarContainer::ElementPage);
+        rec.ui.answers = {ui::Answer::Yes};
+        c.leave();
+        ASSERT_FALSE(editorpage::pageEditor().editmode);
+        EXPECT_EQ(shell->page(), sidebar::SidebarContainer::PrintTimePage);
+        EXPECT_EQ(shell->customFldLst()->Cell(0, 0), QStringLiteral("Batch"));
+    }
 }
 
 } // namespace
