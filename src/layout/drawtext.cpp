@@ -106,7 +106,14 @@ void drawText(const Element &e)
             st.align = 1;
     }
 
-    QString text = dospecialchars(*e.run, e.value);
+    // In styled text the time mark "/\" stands as the RTF codec writes its
+    // backslash, escaped ("/\\"): it is read as the mark, or the time
+    // would leave that escape behind to swallow what follows it (a word
+    // read as a control word, an escaped "|" or brace printed as it stands).
+    QString value = e.value;
+    if (styled)
+        value.replace(QLatin1String("/\\\\"), QLatin1String("/\\"));
+    QString text = dospecialchars(*e.run, value);
     if (e.mode <= -2) {
         // An export row holds what the label shows, not the RTF behind it.
         collect(styled ? rtf::plainText(text) : text, *e.run);

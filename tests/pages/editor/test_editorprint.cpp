@@ -6,6 +6,7 @@
 #include "x11driver.h"
 #include "state/yield.h"
 #include "state/clock.h"
+#include "support/testclock.h"
 
 #include "app/App.h"
 #include "pages/booking/bookingpage.h"
@@ -22,6 +23,9 @@
 #include "mainwindow/lb_dataondemand.h"
 #include "print/printrun.h"
 #include "mainwindow/kinds.h"
+#include "sidebar/datapanels.h"
+#include "sidebar/editmodecontainer.h"
+#include "sidebar/fielddataeditor.h"
 #include "sidebar/printtimelist.h"
 #include "sidebar/sidebarcontainer.h"
 #include "support/celltyping.h"
@@ -243,6 +247,71 @@ TEST_F(EditorPrint, PrintFromDesignSavesLeavesEditModeAndPrintsWhatPreviewShows)
         for (int x = 0; x < design.width(); ++x)
             differ += qAbs(qGray(design.pixel(x, y)) - qGray(preview.pixel(x, y))) > 32;
     EXPECT_LT(differ, 20) << "the selection frame and handles are on paper";
+}
+
+// A data text composed in the field-data editor as the inspector offers it
+// ("Get Data From", "Calculation"), the time among its parts, prints each
+// part as it reads: a text element keeps its data as styled text, in which
+// the time's backslash stands escaped, and no backslash of it may be left
+// to swallow or mark the part after the time.
+TEST_F(EditorPrint, TheTimeInAComposedTextPrintsWithThePartsAfterIt)
+{
+    const QDateTime moment(QDate(2027, 3, 4), QTime(10, 5, 6));
+    testutil::setClock([moment] { return moment; });
+    const auto clockBack = qScopeGuard([] { testutil::setClock({}); });
+    const QString time = QLocale().toString(moment.time(), QLocale::ShortFormat);
+    const struct {
+        const char *typed; // after the description and " at "
+        const char *printed; // after the time
+    } cases[] = {
+        {"{Time Now}&\"|ok\"", "|ok"},
+        {"{Time Now}&\"ok\"", "ok"},
+        {"{Time Now}", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        const QString path = openLayout(sheet(210, 297));
+        GridDisplayListbox *tabs = w().editPrevTabs();
+        QTest::mouseClick(tabs->viewport(), Qt::LeftButton, {},
+                          QPoint(tabs->viewport()->width() / 4, tabs->viewport()->height() / 2));
+        ASSERT_TRUE(editorpage::pageEditor().editmode);
+        QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(int((10 + 2 + 10) / 25.4 * 203), int((10 + 2 + 4) / 25.4 * 203)));
+        ASSERT_GE(editorpage::pageEditor().selecteditem, 0);
+        ASSERT_TRUE(testutil::editorDocument().item(editorpage::pageEditor().selecteditem).startsWith("<Text"));
+        auto *shell = qobject_cast<sidebar::SidebarContainer *>(w().LabelEditorSidebar());
+        ASSERT_NE(shell, nullptr);
+        ButtonBox *source = shell->EditModeSidebarContainer1()->DataSidebar1()->DataSidebarContainer1()->dataFrom();
+        // The editor opens over the window and waits: typed into, then OK.
+        int edited = 0;
+        QTimer typist;
+        QObject::connect(&typist, &QTimer::timeout, [&] {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (auto *editor = qobject_cast<fieldDataEdit *>(top); editor && editor->isVisible() && !edited) {
+                    ++edited;
+                    testutil::typeOver(editor->syntaxTxt(), QLatin1Char('[') + init::data1title +
+                                                                QStringLiteral(".Description]&\" at \"&") +
+                                                                QString::fromUtf8(c.typed));
+                    testutil::clickButton(editor->button("okBtn"));
+                }
+        });
+        typist.start(50);
+        {
+            uicommon::ScopedMenuChooser pick(uicommon::chooseText(QStringLiteral("Calculation")));
+            testutil::clickButton(source);
+        }
+        typist.stop();
+        ASSERT_EQ(edited, 1);
+        rec.ui.answers = {ui::Answer::Yes};
+        clickPrint();
+        EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+        const QString pdf = dir.filePath("time.pdf");
+        ASSERT_TRUE(testutil::writeFile(pdf, queue.nextJob()));
+        QByteArray text;
+        ASSERT_EQ(testutil::run("pdftotext", {pdf, "-"}, &text), 0);
+        const QString printed = QString::fromUtf8(text).simplified();
+        EXPECT_TRUE(printed.contains(QStringLiteral("Name of B at ") + time + QString::fromUtf8(c.printed) + " Name of C"))
+            << printed.toStdString() << "\n" << testutil::readFile(path).toStdString();
+    }
 }
 
 // The page size decides the printer: A4 upright, or a page larger than
