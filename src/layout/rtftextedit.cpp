@@ -1,6 +1,7 @@
 // Styled data texts in a text area (see rtftextedit.h).
 #include "layout/rtftextedit.h"
 
+#include <QScopeGuard>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -59,6 +60,12 @@ rtf::Run runOf(const QTextCharFormat &f, const QString &text)
 
 void setDocument(QTextDocument *target, const rtf::Document &doc)
 {
+    // Loading is no edit of the user's: an undo in the area takes back
+    // what they typed since, never the loaded text (the plain text setters
+    // begin afresh the same way).
+    const bool undo = target->isUndoRedoEnabled();
+    target->setUndoRedoEnabled(false);
+    const auto restore = qScopeGuard([target, undo] { target->setUndoRedoEnabled(undo); });
     target->clear();
     QTextCursor c(target);
     for (int k = 0; k < doc.paragraphs.size(); ++k) {

@@ -25,6 +25,8 @@
 #include <QDir>
 #include <functional>
 #include <QTest>
+#include <QTextEdit>
+#include <QTimer>
 #include "support/editorlayout.h"
 
 using namespace apptest;
@@ -182,6 +184,40 @@ TEST_F(InspectorSource, TheFieldDataEditorsOkLeavesAShapeAsItWas)
     QTest::mouseClick(editor->button("okBtn"), Qt::LeftButton);
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join(" | ").toStdString();
     EXPECT_EQ(testutil::editorDocument().item(shape), before);
+}
+
+// Control-Z in the field-data editor takes back what the user typed there,
+// and no more: the stored text the editor opened with is no edit of theirs,
+// however many times it is pressed.
+TEST_F(InspectorSource, UndoInTheFieldDataEditorKeepsTheTextItOpenedWith)
+{
+    pressOnBlockOf(QStringLiteral("halvxitems"),
+                   QStringLiteral("{\\rtf1\\ansi\\ansicpg1252\\uc0\\deff0\\pard\\plain\\b \"Caf{\\u233}\"^\\plain \"b\"}"));
+    sidebar::DataSidebarContainer *panel = dataPanel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(panel->dataFrom()->text(), QStringLiteral("Calculation"));
+    QString loaded;
+    QStringList undone;
+    QTimer typist;
+    QObject::connect(&typist, &QTimer::timeout, [&] {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *editor = qobject_cast<fieldDataEdit *>(top); editor && editor->isVisible() && loaded.isEmpty()) {
+                QTextEdit *area = editor->syntaxTxt();
+                loaded = area->toPlainText();
+                QTest::mouseClick(area->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+                QTest::keyClicks(area, QStringLiteral("&\"X\""));
+                for (int n = 0; n < 3; ++n) {
+                    QTest::keyClick(area, Qt::Key_Z, Qt::ControlModifier);
+                    undone << area->toPlainText();
+                }
+                QTest::mouseClick(editor->button("cancelBtn"), Qt::LeftButton);
+            }
+    });
+    typist.start(50);
+    QTest::mouseClick(panel->showEditorBtn(), Qt::LeftButton);
+    typist.stop();
+    ASSERT_EQ(loaded, QStringLiteral("\"Caf\u00e9\"&\"b\""));
+    EXPECT_EQ(undone, QStringList(3, loaded));
 }
 
 // Each way out of edit mode leaves the inspector on the print-time fields:
