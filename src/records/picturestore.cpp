@@ -10,6 +10,7 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QImageWriter>
+#include <QPainter>
 
 namespace datastore {
 
@@ -35,7 +36,17 @@ QByteArray jpegBytes(const QImage &picture)
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "jpeg");
-    if (!writer.write(picture))
+    // JPEG keeps no transparency: the clear margins of a fitted item picture
+    // (and a transparent PNG's background) would come back black. They are
+    // laid on white, as the picture looks on the page and on a label.
+    QImage opaque = picture;
+    if (picture.hasAlphaChannel()) {
+        opaque = QImage(picture.size(), QImage::Format_RGB32);
+        opaque.fill(Qt::white);
+        QPainter g(&opaque);
+        g.drawImage(0, 0, picture);
+    }
+    if (!writer.write(opaque))
         return {};
     return bytes;
 }

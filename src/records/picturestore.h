@@ -19,8 +19,9 @@
 
 namespace datastore {
 
-// The picture as JPEG bytes at the image writer's default quality; empty for
-// a null picture or one the writer refuses.
+// The picture as JPEG bytes at the image writer's default quality, its
+// transparent parts laid on white; empty for a null picture or one the
+// writer refuses.
 QByteArray jpegBytes(const QImage &picture);
 
 // The value the Picture column takes for these bytes on the current

@@ -954,6 +954,57 @@ TEST_F(DetailHandlersInProgram, ANewItemLeftAfterABookingElsewhereKeepsItsStock)
     EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
 }
 
+// A picture smaller than the well's 150 x 150, or one with a clear
+// background, taken in with "From File" and stored with Update: the item
+// opened again shows it on white, as it showed before, and the stored JPEG
+// (read by ImageMagick) has white margins, not black ones.
+TEST_F(DetailHandlersInProgram, AFittedItemPictureComesBackOnWhite)
+{
+    mainwin::main &m = w();
+    m.show();
+    const struct {
+        const char *file;
+        QStringList args;
+    } cases[] = {
+        {"small.png", {"-size", "40x30", "xc:red"}},
+        {"clear.png", {"-size", "300x200", "xc:none", "-fill", "red", "-draw", "circle 150,100 150,20"}},
+    };
+    for (const auto &c : cases) {
+        showItem("A7");
+        QTest::mouseClick(m.Box5(0), Qt::LeftButton, {}, QPoint(5, 5));
+        chooser.path = picture(c.file, c.args);
+        QTest::mouseClick(m.ItemImageFileBtn(), Qt::LeftButton, {}, QPoint(5, 5));
+        ASSERT_NE(updateButton(), nullptr);
+        QTest::mouseClick(updateButton(), Qt::LeftButton, {}, QPoint(5, 5));
+
+        const QByteArray bytes = value(init::dbNames.itemsbase, "SELECT hex(Picture) FROM Pictures WHERE ID = 'A7'").toLatin1();
+        QFile out(dir.filePath(QString("stored-%1.jpg").arg(c.file)));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(QByteArray::fromHex(bytes));
+        out.close();
+        QByteArray corner;
+        ASSERT_EQ(testutil::run("convert", {out.fileName(), "-format", "%[fx:int(255*r)],%[fx:int(255*g)],%[fx:int(255*b)]",
+                                            "-crop", "1x1+2+2", "info:"},
+                                &corner),
+                  0);
+        const QStringList rgb = QString::fromLatin1(corner).trimmed().split(',');
+        ASSERT_EQ(rgb.size(), 3) << corner.toStdString();
+        for (const QString &channel : rgb)
+            EXPECT_GT(channel.toInt(), 235) << c.file << " stored corner " << corner.toStdString();
+
+        showItem("B2");
+        showItem("A7");
+        const QImage shown = datastore::CurrentPicture;
+        ASSERT_EQ(shown.size(), QSize(150, 150)) << c.file;
+        const QColor edge = shown.pixelColor(2, 2);
+        EXPECT_GT(std::min({edge.red(), edge.green(), edge.blue()}), 235) << c.file << " shown corner " << edge.name().toStdString();
+        const QColor middle = shown.pixelColor(75, 75);
+        EXPECT_GT(middle.red(), 200) << c.file;
+        EXPECT_LT(middle.green(), 60) << c.file;
+    }
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+}
+
 // Another program reads the items file (a second station on a shared
 // folder, a backup copying it) and holds its read lock while Update is
 // clicked here: SQLite takes the change but refuses its commit. The user is
