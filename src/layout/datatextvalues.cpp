@@ -9,12 +9,12 @@
 #include "layout/loader.h"
 #include "layout/render.h"
 #include "state/clock.h"
+#include "records/bookingforms.h"
 #include "records/fines.h"
 #include "records/lookuputil.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QLocale>
 #include <QThread>
 #include <algorithm>
 #include <stdexcept>
@@ -33,17 +33,14 @@ QString fieldText(My_RecordSet *record, const QString &name)
     return f->StringValue();
 }
 
-// A purchase date as the item page takes it: the table form (2024-03-07)
-// or the user's short or long date.
+// A purchase date read as every typed date of the program is read (the
+// table form 2024-03-07, the user's short and long forms, day, month and
+// year with "/", "." or "-"), so a date the booking page takes gives a
+// depreciation too.
 QDate purchaseDate(const QString &text)
 {
-    const QString t = text.trimmed();
-    QDate d = QDate::fromString(t, Qt::ISODate);
-    if (!d.isValid())
-        d = QLocale().toDate(t, QLocale::ShortFormat);
-    if (!d.isValid())
-        d = QLocale().toDate(t, QLocale::LongFormat);
-    return d;
+    const std::optional<QDateTime> d = datastore::bookingforms::parsedate(text);
+    return d ? d->date() : QDate();
 }
 
 // The record's due-back date as a one-row result, the form the fine

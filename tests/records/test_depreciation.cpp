@@ -16,6 +16,8 @@
 #include "uicommon/LimitedField.h"
 #include "support/editorlayout.h"
 
+#include <QTest>
+
 namespace {
 
 const QChar kCr(13);
@@ -121,6 +123,33 @@ TEST_F(Depreciation, TypingIntoTheBoxesRecomputesTheText)
     EXPECT_EQ(shown(), QString("Year 2026 Depreciation: £600.00") + kCr + "Current Value: £600.00" + kCr);
     w().Itemfield(34)->setText("2025-01-10");
     EXPECT_EQ(shown(), QString("Year 2025 Depreciation: £600.00") + kCr + "Current Value: £600.00" + kCr);
+}
+
+// A purchase date typed into its box the ways the booking page takes a date:
+// day first with "/", "." or "-", the table form and the short form. Each
+// gives the same lines on the page and, stored, on a label.
+TEST_F(Depreciation, APurchaseDateTypedAsTheProgramReadsDatesGivesTheLines)
+{
+    const QString want = QString("Year 2025 Depreciation: £300.00") + kCr + "Year 2026 Depreciation: £300.00" + kCr +
+                         "Current Value: £600.00" + kCr;
+    const char *const typed[] = {"15/03/2025", "15.03.2025", "15-03-2025", "2025-03-15", "15 Mar 2025"};
+    int n = 0;
+    for (const char *date : typed) {
+        boxes("£1200", "25,25,25,25", "");
+        chooseTab();
+        LimitedField *bought = w().Itemfield(34);
+        bought->setFocus();
+        QTest::keyClicks(bought, date);
+        QTest::keyClick(bought, Qt::Key_Tab);
+        EXPECT_EQ(shown(), want) << date;
+
+        const QString id = QString("P%1").arg(++n);
+        ASSERT_TRUE(exec(init::dbNames.itemsbase,
+                         "INSERT INTO items (itemfield0, itemfield32, itemfield33, itemfield34, itemfield36) "
+                         "VALUES (?, ?, ?, ?, '')",
+                         {id, QString::fromUtf8("£1200"), "25,25,25,25", bought->text()}));
+        EXPECT_EQ(label(id, "%Depreciation-1%"), want) << date;
+    }
 }
 
 } // namespace
