@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace parselabels {
@@ -103,7 +104,12 @@ QString depreciationTable(const QString &costText, const QString &rates, const Q
         currency = cost.left(1);
         cost.remove(0, 1);
     }
-    const double value = cdblg(cost);
+    // The cost as its user typed it: in the user's number form (a group
+    // separator taken, "1,200" is twelve hundred, not one), else with a
+    // point, else the number it begins with.
+    double value = datastore::bookingforms::numberof(cost);
+    if (!std::isfinite(value))
+        value = 0;
     double share = 1;
     QString list = rates;
     if (rates.contains(QLatin1Char(':'))) {

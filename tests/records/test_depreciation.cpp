@@ -152,4 +152,35 @@ TEST_F(Depreciation, APurchaseDateTypedAsTheProgramReadsDatesGivesTheLines)
     }
 }
 
+// A cost typed with a group separator, a currency sign or both: the yearly
+// lines are a quarter of the whole cost, on the page and on a label (a cost
+// of "1,200" was read up to its comma, one pound, and depreciated 25p).
+TEST_F(Depreciation, ACostTypedWithAGroupSeparatorDepreciatesTheWholeCost)
+{
+    const struct {
+        const char *cost, *currency;
+    } cases[] = {{"1,200", ""}, {"£1,200.00", "£"}, {"$1,200", "$"}, {"1200", ""}};
+    int n = 0;
+    for (const auto &c : cases) {
+        boxes("", "25,25,25,25", "2025-03-15");
+        LimitedField *cost = w().Itemfield(32);
+        cost->setFocus();
+        QTest::keyClicks(cost, QString::fromUtf8(c.cost));
+        QTest::keyClick(cost, Qt::Key_Tab);
+        w().depvalues()->setText("stale");
+        QTest::mouseClick(w().Box5(2), Qt::LeftButton, {}, QPoint(5, 5));
+        const QString currency = QString::fromUtf8(c.currency);
+        const QString want = "Year 2025 Depreciation: " + currency + "300.00" + kCr + "Year 2026 Depreciation: " + currency +
+                             "300.00" + kCr + "Current Value: " + currency + "600.00" + kCr;
+        EXPECT_EQ(shown(), want) << c.cost;
+
+        const QString id = QString("C%1").arg(++n);
+        ASSERT_TRUE(exec(init::dbNames.itemsbase,
+                         "INSERT INTO items (itemfield0, itemfield32, itemfield33, itemfield34, itemfield36) "
+                         "VALUES (?, ?, ?, ?, '')",
+                         {id, cost->text(), "25,25,25,25", "2025-03-15"}));
+        EXPECT_EQ(label(id, "%Depreciation-1%"), want) << c.cost;
+    }
+}
+
 } // namespace
