@@ -289,3 +289,67 @@ TEST_F(SettingsKeys, AQuantityBookingMovesThePageOnToTheNextUserAndNumber)
     EXPECT_EQ(m.transactionid()->text(), QStringLiteral("Transaction ID: %1").arg(first[3].toInt() + 2));
     EXPECT_EQ(bookingdb::rows(init::dbNames.itemsbase, "SELECT itemfield29 FROM items WHERE itemfield0 = 'S1'"), QStringList{"2"});
 }
+
+// With "Book Multiples Of The Same Item" kept, the quantity a user brings
+// back on "Book In/Out" comes off that user's loan and goes on the shelf;
+// more than the user holds is refused with its reason, so the shelf never
+// counts units that no one lent. Each row is typed over the box's "1", as a
+// store keeper does, and the tables are read after it.
+TEST_F(SettingsKeys, AUserBringsBackNoMoreUnitsThanTheUserHolds)
+{
+    ASSERT_NO_FATAL_FAILURE(addRecords("('U1', 'Ms', 'Ann', 'Lee')", "('S1', 'Rope', 'IN', '5', '')"));
+    chooseBookingMode("Despatch Sales Manager");
+    chooseBookingMode("Book In/Out");
+    ASSERT_TRUE(prefTrue("batchmode"));
+
+    mainwin::main &m = mainwin::instance();
+    {
+        uicommon::ScopedMenuChooser chooser(uicommon::chooseText(QStringLiteral("Book Items In/Out to Users")));
+        click(m.Box2(0));
+    }
+    ASSERT_EQ(m.TabPanel1()->value(), 1);
+    struct Step {
+        const char *quantity;
+        const char *message;  // empty: booked
+        const char *loan;     // the user's units on loan after it, empty for none
+        const char *stock;
+        int logRows;
+    };
+    const Step steps[] = {
+        {"-2", "", "2", "3", 1},
+        {"3", "This User has only 2 of this Item booked out", "2", "3", 1},
+        {"2.9", "", "", "5", 2},  // two units: the whole part
+        {"-3", "", "3", "2", 3},
+        {"1", "", "2", "3", 4},
+        {"0", "", "1", "4", 5},  // none typed counts as one
+        {"4", "This User has only 1 of this Item booked out", "1", "4", 5},
+    };
+    auto run = [&](const Step &s) {
+        SCOPED_TRACE(s.quantity);
+        rec.ui.clear();
+        m.userid()->setFocus();
+        m.userid()->clear();
+        QTest::keyClicks(m.userid(), "U1");
+        QTest::keyClick(m.userid(), Qt::Key_Return);
+        ASSERT_EQ(m.focusWidget(), m.itemid());
+        m.itemid()->clear();
+        QTest::keyClicks(m.itemid(), "S1");
+        QTest::keyClick(m.itemid(), Qt::Key_Return);
+        ASSERT_EQ(m.focusWidget(), m.BookQuantity());
+        m.BookQuantity()->selectAll();
+        QTest::keyClicks(m.BookQuantity(), s.quantity);
+        QTest::keyClick(m.BookQuantity(), Qt::Key_Return);
+        if (m.focusWidget() == m.dueback())
+            QTest::keyClick(m.dueback(), Qt::Key_Return);
+        EXPECT_EQ(rec.ui.messages().join('\n'), QString::fromLatin1(s.message));
+        const QStringList loan =
+            bookingdb::rows(init::dbNames.logbase, "SELECT units FROM curlist WHERE itemid = 'S1' AND userid = 'U1'");
+        EXPECT_EQ(loan.join(','), QString::fromLatin1(s.loan));
+        EXPECT_EQ(bookingdb::rows(init::dbNames.itemsbase, "SELECT itemfield29 FROM items WHERE itemfield0 = 'S1'"),
+                  QStringList{QString::fromLatin1(s.stock)});
+        EXPECT_EQ(bookingdb::rows(init::dbNames.logbase, "SELECT count(*) FROM log"),
+                  QStringList{QString::number(s.logRows)});
+    };
+    for (const Step &s : steps)
+        run(s);
+}

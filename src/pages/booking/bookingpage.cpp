@@ -55,6 +55,7 @@
 #include <QPixmapCache>
 #include <QStaticText>
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <memory>
 
@@ -160,8 +161,11 @@ void refuseQuantity(Page &p)
 // user (a new item goes in first when new items start "IN"). A negative
 // quantity always books out. Adding units to an item on the shelf is the
 // "Book In" page's work: a user booking an item that is in never adds to its
-// stock, whatever the quantity box holds. When the loans cannot be read the
-// direction is unknown: that is said, and nothing is booked.
+// stock, whatever the quantity box holds, nor does a return of more units
+// than the user holds: the rest would go on the shelf on paper while no one
+// ever lent them, and the stock would count more than there are. When the
+// loans cannot be read the direction is unknown: that is said, and nothing
+// is booked.
 std::optional<bool> quantityBooksIn(Page &p, const QString &quantityText)
 try {
     if (quantityValue(quantityText) < 0)
@@ -176,11 +180,26 @@ try {
     db = databaseutils::dbopen(init::dbNames.logbase);
     if (!db)
         throw std::runtime_error("the loans could not be opened");
-    rs = databaseutils::datasqlselect(db, QStringLiteral("SELECT itemid FROM curlist WHERE itemid = ? AND userid = ?"),
+    rs = databaseutils::datasqlselect(db, QStringLiteral("SELECT units FROM curlist WHERE itemid = ? AND userid = ?"),
                                       {item, p.userid->text().trimmed()});
     if (!rs)
         throw std::runtime_error("the loans could not be read");
-    return lookuputil::hasRow(rs);
+    if (!lookuputil::hasRow(rs))
+        return false;
+    // The units the engine books: the typed number made positive, its
+    // whole part, none counting as one.
+    const databaseutils::FieldPtr f = databaseutils::firstcolumn(rs);
+    const int held = f ? f->IntegerValue() : 0;
+    int units = int(std::trunc(std::fabs(datastore::bookingforms::numberof(quantityText))));
+    if (units == 0)
+        units = 1;
+    if (units > held) {
+        ui::msgbox(QStringLiteral("This ") + init::data2title + QStringLiteral(" has only ") + QString::number(held) +
+                   QStringLiteral(" of this ") + init::data1title + QStringLiteral(" booked out"));
+        focus(p.BookQuantity);
+        return std::nullopt;
+    }
+    return true;
 } catch (...) {
     ui::tellCaught("quantityBooksIn");
     return std::nullopt;
