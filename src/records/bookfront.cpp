@@ -556,14 +556,18 @@ BookingOutcome bookin(const BookingRequest &request, BookingQuestions &questions
                 }
             }
 
+            // A book-all-in entry carries the units of its loan: the quantity
+            // panel a look-up or a refused quantity left showing does not
+            // make it read its marker as a typed quantity (none, so one
+            // unit), which left the rest of the loan out.
             int units = 1;
-            if (request.quantityPanel && bookingmode != BookingMode::DespatchWithSerialNumbers
-                && bookingmode != BookingMode::ProcessManager) {
+            if (allIn) {
+                units = unitsOf(quantityText.section(QLatin1Char('|'), 1, 1));
+            } else if (request.quantityPanel && bookingmode != BookingMode::DespatchWithSerialNumbers
+                       && bookingmode != BookingMode::ProcessManager) {
                 units = unitsOf(quantityText);
                 if (units == 0)
                     units = 1;
-            } else if (allIn) {
-                units = unitsOf(quantityText.section(QLatin1Char('|'), 1, 1));
             }
             const QString dispnum = dispnumber(request);
 

@@ -353,3 +353,62 @@ TEST_F(SettingsKeys, AUserBringsBackNoMoreUnitsThanTheUserHolds)
     for (const Step &s : steps)
         run(s);
 }
+
+// "++++" in the item box books in everything the user holds, each loan with
+// its own units, also while the quantity box still shows from the item
+// looked up last (here a return of more than was lent, refused): the box's
+// quantity is not the loans'.
+TEST_F(SettingsKeys, BookAllInAfterAQuantityRefusedBringsBackEveryUnitLent)
+{
+    ASSERT_NO_FATAL_FAILURE(
+        addRecords("('U1', 'Ms', 'Ann', 'Lee')", "('S1', 'Rope', 'IN', '5', ''), ('A1', 'Drill', 'IN', '1', '')"));
+    chooseBookingMode("Despatch Sales Manager");
+    chooseBookingMode("Book In/Out");
+    ASSERT_TRUE(prefTrue("batchmode"));
+
+    mainwin::main &m = mainwin::instance();
+    {
+        uicommon::ScopedMenuChooser chooser(uicommon::chooseText(QStringLiteral("Book Items In/Out to Users")));
+        click(m.Box2(0));
+    }
+    ASSERT_EQ(m.TabPanel1()->value(), 1);
+    auto typeIds = [&](const char *item) {
+        m.userid()->setFocus();
+        m.userid()->clear();
+        QTest::keyClicks(m.userid(), "U1");
+        QTest::keyClick(m.userid(), Qt::Key_Return);
+        m.itemid()->clear();
+        QTest::keyClicks(m.itemid(), item);
+        QTest::keyClick(m.itemid(), Qt::Key_Return);
+    };
+    struct Step {
+        const char *item;
+        const char *quantity;
+    };
+    for (const Step &s : {Step{"S1", "-4"}, Step{"A1", "-1"}, Step{"S1", "6"}}) {
+        SCOPED_TRACE(s.quantity);
+        typeIds(s.item);
+        ASSERT_EQ(m.focusWidget(), m.BookQuantity());
+        m.BookQuantity()->selectAll();
+        QTest::keyClicks(m.BookQuantity(), s.quantity);
+        QTest::keyClick(m.BookQuantity(), Qt::Key_Return);
+        if (m.focusWidget() == m.dueback())
+            QTest::keyClick(m.dueback(), Qt::Key_Return);
+    }
+    ASSERT_EQ(rec.ui.messages(), QStringList{"This User has only 4 of this Item booked out"});
+    ASSERT_EQ(bookingdb::rows(init::dbNames.logbase, "SELECT itemid, units FROM curlist WHERE userid = 'U1' ORDER BY itemid"),
+              (QStringList{"A1|1", "S1|4"}));
+    ASSERT_FALSE(m.bookquancan()->isHidden());
+
+    rec.ui.clear();
+    m.itemid()->setFocus();
+    m.itemid()->selectAll();
+    QTest::keyClicks(m.itemid(), "++++");
+    QTest::keyClick(m.itemid(), Qt::Key_Return);
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+    EXPECT_EQ(bookingdb::rows(init::dbNames.logbase, "SELECT count(*) FROM curlist"), QStringList{"0"});
+    EXPECT_EQ(bookingdb::rows(init::dbNames.logbase, "SELECT itemid, status, units FROM log WHERE status = 'IN' ORDER BY itemid"),
+              (QStringList{"A1|IN|1", "S1|IN|4"}));
+    EXPECT_EQ(bookingdb::rows(init::dbNames.itemsbase, "SELECT itemfield0, itemfield29 FROM items WHERE itemfield0 <> '*****' ORDER BY itemfield0"),
+              (QStringList{"A1|1", "S1|5"}));
+}
