@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QSaveFile>
 #include <QScrollBar>
+#include <utility>
 #include <QTableWidget>
 
 namespace importstuff {
@@ -111,8 +112,15 @@ void fillimportlist(QTableWidget *list, const QString &table)
         for (int slot = 119; slot <= 125; ++slot)
             appendRow(list, caption(slot), QString::number(slot - 100));
         if (init::tagora == 0) {
-            for (int slot : {29, 31, 32, 35})
-                appendRow(list, caption(slot), QString::number(slot));
+            // The stock pane's captions do not carry the numbers of the
+            // boxes beside them ("Units In Stock" is caption 35 beside
+            // itemfield29, "Location" caption 29 beside itemfield35,
+            // "Reorder Level" caption 32 beside itemfield15): a report's
+            // row names the column the item page shows under its caption,
+            // so a report of the units in stock prints them.
+            const std::pair<int, int> stockPane[4] = {{29, 35}, {31, 31}, {32, 15}, {35, 29}};
+            for (const auto &[slot, column] : stockPane)
+                appendRow(list, caption(slot), QString::number(report ? column : slot));
             const char *booking[4] = {"Loaned To", "Due Back", "Booking Date", "Booking Time"};
             const int importCodes[4] = {43, 40, 41, 42};
             const int reportColumns[4] = {12, 9, 10, 11};

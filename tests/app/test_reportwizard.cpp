@@ -157,3 +157,41 @@ TEST_F(ReportWizard, AUsersReportPrintsTheFieldsItsCaptionsName)
 }
 
 } // namespace
+
+namespace {
+
+// An items' report: each field picked by its caption prints the field the
+// item page shows beside that caption, the stock pane's among them (whose
+// captions' numbers are not their boxes').
+TEST_F(ReportWizard, AnItemsReportPrintsTheFieldsItsCaptionsName)
+{
+    startpages::openReportWizard();
+    w().PopupMenu4()->setListIndex(0); // "Items"
+    kinds::Listbox *fields = w().ListBox6();
+    const std::pair<const char *, const char *> picks[] = {{"Asset Number", "itemfield0"},
+                                                           {"Units In Stock", "itemfield29"},
+                                                           {"Reorder Level", "itemfield15"},
+                                                           {"Price", "itemfield31"},
+                                                           {"Location", "itemfield35"}};
+    for (const auto &[caption, field] : picks) {
+        int row = -1;
+        for (int r = 0; r < fields->rowCount() && row < 0; ++r)
+            if (fields->Cell(r, 0) == QLatin1String(caption))
+                row = r;
+        ASSERT_GE(row, 0) << caption;
+        select(fields, row);
+        w().Box4(28)->push();
+    }
+    w().reportedit(4)->setText(QStringLiteral("Stock levels"));
+    rec.ui.clear();
+    w().BevelButton1(2)->push();
+    QFile file(QDir(datastore::GetLabelTemplatesFolder()).filePath(QStringLiteral("Stock levels")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << rec.ui.messages().join('\n').toStdString();
+    const QString text = QString::fromUtf8(file.readAll());
+    QStringList printed;
+    for (qsizetype at = text.indexOf("Data=["); at >= 0; at = text.indexOf("Data=[", at + 1))
+        printed << text.mid(at + 6, text.indexOf(']', at) - at - 6);
+    EXPECT_EQ(printed, (QStringList{"itemfield0", "itemfield29", "itemfield15", "itemfield31", "itemfield35"}));
+}
+
+} // namespace
