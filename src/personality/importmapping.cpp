@@ -115,12 +115,13 @@ void fillimportlist(QTableWidget *list, const QString &table)
             // The stock pane's captions do not carry the numbers of the
             // boxes beside them ("Units In Stock" is caption 35 beside
             // itemfield29, "Location" caption 29 beside itemfield35,
-            // "Reorder Level" caption 32 beside itemfield15): a report's
-            // row names the column the item page shows under its caption,
-            // so a report of the units in stock prints them.
+            // "Reorder Level" caption 32 beside itemfield15): each row
+            // names the column the item page shows under its caption, so a
+            // report of the units in stock prints them and a file's column
+            // matched to "Units In Stock" is imported as the units in stock.
             const std::pair<int, int> stockPane[4] = {{29, 35}, {31, 31}, {32, 15}, {35, 29}};
             for (const auto &[slot, column] : stockPane)
-                appendRow(list, caption(slot), QString::number(report ? column : slot));
+                appendRow(list, caption(slot), QString::number(column));
             const char *booking[4] = {"Loaned To", "Due Back", "Booking Date", "Booking Time"};
             const int importCodes[4] = {43, 40, 41, 42};
             const int reportColumns[4] = {12, 9, 10, 11};

@@ -319,3 +319,38 @@ TEST_F(ImportWizard, EachUserColumnIsStoredInTheFieldItsRowIsCaptionedFor)
 }
 
 } // namespace
+
+namespace {
+
+// An items' file whose columns face the field list's rows one for one: the
+// column facing "Units In Stock" is the units in stock the item page and
+// the bookings count, the one facing "Location" the location, and the one
+// facing "Reorder Level" the re-order level.
+TEST_F(ImportWizard, EachStockColumnIsStoredInTheFieldItsRowIsCaptionedFor)
+{
+    kinds::Listbox *fields = w().ListBox8();
+    ASSERT_NE(fields, nullptr);
+    QStringList captions;
+    for (int r = 0; r < fields->rowCount(); ++r)
+        captions << fields->Cell(r, 0);
+    const int stock = int(captions.indexOf("Units In Stock")), location = int(captions.indexOf("Location")),
+              reorder = int(captions.indexOf("Reorder Level"));
+    ASSERT_TRUE(stock > 0 && location > 0 && reorder > 0) << captions.join('|').toStdString();
+    QStringList cells(int(captions.size()));
+    cells[0] = "S7";
+    cells[1] = "Drill bits";
+    cells[stock] = "12";
+    cells[location] = "Bay 4";
+    cells[reorder] = "3";
+    choose(file("stock.csv", cells.join(',').toUtf8() + "\n"));
+    rec.ui.clear();
+    w().BevelButton1(17)->push();
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+    // The item page: Units In Stock itemfield29, Location itemfield35,
+    // Reorder Level itemfield15.
+    EXPECT_EQ(rows(init::dbNames.itemsbase,
+                   "SELECT itemfield1, itemfield29, itemfield35, itemfield15 FROM items WHERE itemfield0 = 'S7'"),
+              QStringList{"Drill bits|12|Bay 4|3"});
+}
+
+} // namespace

@@ -64,8 +64,11 @@ TEST_F(ImportTest, ItemRowsInImportAndReportModes)
     EXPECT_EQ(col(mapping, 0), QStringList({"C0", "C1", "C2", "C3", "C4", "", "C6", "C8", "C7", "C119", "C120", "C121",
                                             "C122", "C123", "C124", "C125", "C29", "C31", "C32", "C35", "Loaned To",
                                             "Due Back", "Booking Date", "Booking Time"}));
+    // The stock pane's captions name the boxes they stand beside on the
+    // item page: "Location" (29) itemfield35, "Reorder Level" (32)
+    // itemfield15, "Units In Stock" (35) itemfield29.
     EXPECT_EQ(col(mapping, 1), QStringList({"0", "1", "2", "3", "4", "5", "6", "36", "16", "19", "20", "21", "22", "23",
-                                            "24", "25", "29", "31", "32", "35", "43", "40", "41", "42"}));
+                                            "24", "25", "35", "31", "15", "29", "43", "40", "41", "42"}));
 
     auto *report = main.get<QTableWidget>("ListBox6");
     importstuff::fillimportlist(report, QStringLiteral("items"));

@@ -8,16 +8,16 @@ source "$(dirname "$0")/common.sh"
 first_start
 
 # --- the imports -----------------------------------------------------------
-# Items: the import's field list puts "Units In Stock" on its 17th row, so
-# the file's 17th column goes there without dragging.
+# Items: the import's field list puts "Units In Stock" on its 20th row, so
+# the file's 20th column goes there without dragging.
 python3 - "$D/home" <<'PY'
 import sys
 home = sys.argv[1]
 rows = []
 for i in range(1, 201):
-    f = [''] * 17
+    f = [''] * 20
     f[0] = 'T%03d' % i; f[1] = 'Tool %d' % i; f[2] = 'Tool'
-    f[16] = '5' if i > 150 else '1'
+    f[19] = '5' if i > 150 else '1'
     rows.append(','.join(f))
 open(home + '/items.csv', 'w').write('\r\n'.join(rows) + '\r\n')
 rows = ['U%03d,Mr,First%d,Last%d' % (i, i, i) for i in range(1, 51)]

@@ -126,10 +126,10 @@ import sys
 home = sys.argv[1]
 rows = []
 def item(i, d, cat, stock):
-    # The import's field list has "Location" on its 17th row, where the
-    # item page's "Units In Stock" goes: the units are in column 17.
-    f = [''] * 17
-    f[0], f[1], f[2], f[16] = i, d, cat, stock
+    # The import's field list has "Units In Stock" on its 20th row: the
+    # units are in column 20.
+    f = [''] * 20
+    f[0], f[1], f[2], f[19] = i, d, cat, stock
     rows.append(','.join(f))
 for i, d, c, s in [("K01", "Camera kit", "Kit", "1"), ("C01", "Camera body", "Kit part", "1"),
                    ("C02", "Lens 50mm", "Kit part", "1"), ("C03", "Tripod", "Kit part", "1"),
