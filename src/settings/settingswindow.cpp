@@ -1945,6 +1945,12 @@ void settings::setupDatabase()
         return;
     }
     runDatabaseSetup();
+    // An "Exports" folder left by "Export Databases For Upgrade" is the
+    // previous installation's data: the newly set-up databases are the
+    // place to read it into, so the user is asked now, however the set-up
+    // went (a refused logon leaves nothing to import into, and the import
+    // says so through the open's own message).
+    databaseutils::checkforupdate();
 }
 
 int settings::runDatabaseSetup()

@@ -213,6 +213,54 @@ TEST_F(FirstRun, SetupDatabaseWithoutAKindAsksForOne)
     EXPECT_FALSE(QFileInfo::exists(support(QStringLiteral("halvxitems.hdb"))));
 }
 
+// "Setup Database" on a support folder that holds the "Exports" folder of an
+// earlier installation: the user is asked whether to import it, and only a
+// Yes reads the files into the newly made databases.
+struct ExportsOffer {
+    const char *name;
+    bool exports;
+    ui::Answer answer;
+    int questions;
+    const char *stored;
+};
+const ExportsOffer exportsOffers[] = {
+    {"NoExportsFolder", false, ui::Answer::Yes, 0, ""},
+    {"AnsweredNo", true, ui::Answer::No, 1, ""},
+    {"AnsweredYes", true, ui::Answer::Yes, 1, "0306406152|Perceuse, \"18V\"|Müller\n"},
+};
+void PrintTo(const ExportsOffer &c, std::ostream *os) { *os << c.name; }
+class FirstRunExports : public FirstRun, public ::testing::WithParamInterface<ExportsOffer> {};
+
+TEST_P(FirstRunExports, SetupDatabaseOffersTheEarlierInstallationsData)
+{
+    const ExportsOffer &c = GetParam();
+    runOpenEvent();
+    ASSERT_TRUE(settings::isOpen());
+    if (c.exports) {
+        ASSERT_TRUE(QDir(supportPath()).mkpath(QStringLiteral("Exports")));
+        ASSERT_TRUE(testutil::writeFile(support(QStringLiteral("Exports/halvxitems.TXT")),
+                                        "\rDatabase:halvxitems\r\rTable:items\rFields:itemfield0,itemfield1,itemfield3,\r"
+                                        "Record Count:1\r\r'0306406152','Perceuse, \"18V\"','Müller',\r\rEndTable:items\r"));
+    }
+    rec.ui.clear();
+    rec.ui.answers = {c.answer};
+    setUpFromTheDatabasePage(settings::instance(), 0, QString(), QString(), QString(), QStringLiteral("halvx"));
+    const QStringList asked = rec.ui.questions();
+    EXPECT_EQ(asked.size(), c.questions) << asked.join(QLatin1Char('|')).toStdString();
+    if (c.questions)
+        EXPECT_EQ(asked.value(0), QStringLiteral("Some data exists from a previous version, do you want to import it?"));
+    QByteArray rows;
+    testutil::run(QStringLiteral("sqlite3"),
+                  {support(QStringLiteral("halvxitems.hdb")),
+                   QStringLiteral("SELECT itemfield0, itemfield1, itemfield3 FROM items WHERE itemfield0 <> '*****'")},
+                  &rows);
+    EXPECT_EQ(QString::fromUtf8(rows), QString::fromUtf8(c.stored));
+    // The set-up goes on to its next page either way.
+    EXPECT_EQ(page(), 1) << rec.ui.messages().join(QLatin1Char('|')).toStdString();
+}
+INSTANTIATE_TEST_SUITE_P(Offers, FirstRunExports, ::testing::ValuesIn(exportsOffers),
+                         [](const ::testing::TestParamInfo<ExportsOffer> &i) { return std::string(i.param.name); });
+
 TEST_F(FirstRun, MariaDB)
 {
     const ServerLogon server = liveServer("hxfirst");
