@@ -43,10 +43,11 @@ bool isvalidisbn10(const QString &text);
 // Reads "Exports/<name>.TXT" into the logical database `name`, adding rows
 // to the tables that set-up created. Each table is read in one transaction:
 // a table whose block is damaged (cut short, a row of the wrong form or
-// width, a picture that is not valid base64), or whose rows the database
-// refuses for any reason but an existing key, is rolled back whole, and one
-// message at the end names every such table. Rows refused because their key
-// is already present are passed over and not counted. Returns true when every
+// width, a picture that is not valid base64) is rolled back whole. A row the
+// database refuses for another reason than an existing key (a value too long
+// for its column) is left out alone, the rest of its table stored. One
+// message at the end names every such table and row. Rows refused because
+// their key is already present are passed over and not counted. Returns true when every
 // table of the file was read without fault; false also when the database or
 // the file cannot be opened (no message for a missing file).
 bool importdatabase(const QString &name);

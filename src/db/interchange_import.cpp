@@ -264,6 +264,7 @@ public:
     }
 
     QStringList faults() const { return m_faults; }
+    QStringList refused() const { return m_refused; }
 
 private:
     struct Target {
@@ -418,8 +419,15 @@ private:
             if (m_db->SQLExecute(sql, values)) {
                 ++inserted;
             } else if (!refusedByKey(m_db)) {
-                failTable(QStringLiteral("the database refused the row: ") + m_db->ErrorMessage());
-                return skipBlock(reader, table);
+                // A row the database will not take (a value longer than
+                // its column, say) is that row's loss alone: the rows
+                // around it go in, and the row is named at the end. The
+                // failed statement is undone by itself; the table's
+                // transaction goes on.
+                m_refused << QStringLiteral("table %1, line %2: %3")
+                                 .arg(table)
+                                 .arg(reader.lineNumber())
+                                 .arg(m_db->ErrorMessage());
             }
             if (row % 50 == 0) {
                 letEventsRun();
@@ -519,6 +527,7 @@ private:
     QString m_dbname;
     QSet<QString> *m_done;
     QStringList m_faults;
+    QStringList m_refused;
 };
 
 bool importFile(const QString &name, QSet<QString> *done)
@@ -535,11 +544,13 @@ bool importFile(const QString &name, QSet<QString> *done)
 
     ui::service().progressShow(QStringLiteral("Importing In Progress..."));
     QStringList faults;
+    QStringList refused;
     try {
         LineReader reader(file);
         FileImport work(db, name, done);
         work.run(reader);
         faults = work.faults();
+        refused = work.refused();
     } catch (const std::exception &e) {
         if (db->inTransaction())
             endtransaction(db, false);
@@ -549,10 +560,15 @@ bool importFile(const QString &name, QSet<QString> *done)
     ui::service().progressClose();
     dbclose(db);
 
-    if (!faults.isEmpty()) {
-        ui::msgbox(QStringLiteral("The file %1 could not be imported whole. Nothing was stored of these tables:\r%2\r"
-                                  "Every other table of the file was imported.")
-                       .arg(QDir::toNativeSeparators(path), faults.join(QLatin1Char('\r'))));
+    if (!faults.isEmpty() || !refused.isEmpty()) {
+        QString text = QStringLiteral("The file %1 could not be imported whole.").arg(QDir::toNativeSeparators(path));
+        if (!faults.isEmpty())
+            text += QStringLiteral("\rNothing was stored of these tables:\r") + faults.join(QLatin1Char('\r'));
+        if (!refused.isEmpty())
+            text += QStringLiteral("\rThe database refused these rows, which were not stored:\r") +
+                    refused.join(QLatin1Char('\r'));
+        text += QStringLiteral("\rEvery other row of the file was imported.");
+        ui::msgbox(text);
         return false;
     }
     return true;

@@ -261,6 +261,36 @@ TEST_P(FirstRunExports, SetupDatabaseOffersTheEarlierInstallationsData)
 INSTANTIATE_TEST_SUITE_P(Offers, FirstRunExports, ::testing::ValuesIn(exportsOffers),
                          [](const ::testing::TestParamInfo<ExportsOffer> &i) { return std::string(i.param.name); });
 
+// The earlier installation's items read onto the live MariaDB server, one
+// of them with notes longer than the server's column: that row alone is
+// left out, and named; the others are stored.
+TEST_F(FirstRun, MariaDBImportLeavesOutOnlyTheRowTheServerRefuses)
+{
+    const ServerLogon server = liveServer("hxupgrade");
+    ASSERT_FALSE(server.host.isEmpty()) << "no MariaDB server (HX_MYSQL_HOST)";
+    runOpenEvent();
+    ASSERT_TRUE(settings::isOpen());
+    ASSERT_TRUE(QDir(supportPath()).mkpath(QStringLiteral("Exports")));
+    const QByteArray longNotes(300, 'n');
+    ASSERT_TRUE(testutil::writeFile(support(QStringLiteral("Exports/") + server.tag + QStringLiteral("items.TXT")),
+                                    "\rDatabase:x\r\rTable:items\rFields:itemfield0,itemfield1,itemfield6,\rRecord Count:3\r\r"
+                                    "'A1','Drill','short',\r'A2','Ladder','" + longNotes + "',\r'A3','Saw','',\r\rEndTable:items\r"));
+    rec.ui.clear();
+    rec.ui.answers = {ui::Answer::Yes};
+    setUpFromTheDatabasePage(settings::instance(), 1, server.host, server.user, server.password, server.tag);
+    const QStringList made = databasesTagged(server.tag);
+    QByteArray rows;
+    mariadb("SELECT itemfield0, itemfield1 FROM `" + server.tag + "items`.items WHERE itemfield0 <> '*****' ORDER BY 1", &rows);
+    dropDatabases(made);
+    EXPECT_EQ(rec.ui.questions().size(), 1);
+    EXPECT_EQ(QString::fromUtf8(rows), QStringLiteral("A1\tDrill\nA3\tSaw\n"));
+    const QStringList said = rec.ui.messages();
+    ASSERT_EQ(said.size(), 1) << said.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(said[0].contains(QStringLiteral("The database refused these rows, which were not stored:\rtable items, line 9:")))
+        << said[0].toStdString();
+    EXPECT_FALSE(said[0].contains(QStringLiteral("Nothing was stored"))) << said[0].toStdString();
+}
+
 TEST_F(FirstRun, MariaDB)
 {
     const ServerLogon server = liveServer("hxfirst");
