@@ -272,7 +272,10 @@ check "pdf: no shell ran the name" "$(ls "$D"/home/PWNED* "$out"/PWNED* 2>/dev/n
 { echo "BEGIN;"; for i in $(seq 2001 5000); do echo "INSERT INTO items (itemfield0, itemfield1) VALUES ('HX$i', 'Bulk $i');"; done; echo "COMMIT;"; } | items
 before=$(njobs $LETTER); t0=$(date +%s)
 open_layout "Sheet A4"; choose_records all large menu
-# Print Selected of three thousand rows takes some 15 s to bring the dialog.
+# The print dialog comes within a second of Print Selected at three thousand
+# rows (journey 34 times each step); the longer wait is for a loaded machine.
+# The seconds told below run from the library's Open to the job on the
+# queue: some 20 s of them are the journey's own sleeps.
 DIALOG_WAIT=60 print_dialog hxletter "" large
 for _ in $(seq 1 60); do [ "$(njobs $LETTER)" != "$before" ] && break; sleep 2; done
 echo "large page job: $(( $(date +%s) - t0 )) s"; told large; sleep 5

@@ -1,4 +1,4 @@
-# Journey 29: the waits of a page print of many chosen rows. A sheet of
+# Journey 34: the waits of a page print of many chosen rows. A sheet of
 # eight labels a page ("Sheet A4", as journey 26 makes it) printed with
 # 30, 300 and 3,000 items in the table: the layout opened through the
 # library, the selection window (File > Print, Ctrl+P, then the editor's
@@ -76,7 +76,7 @@ measure() {
   local open; open=$(took "$t")
   x="${geo%,*}"; y="${geo#*,}"
   "$W" click "$D" $((x + 60)) $((y + 158)); "$W" key "$D" ctrl+a; sleep 0.3
-  shot "29-records-$how-$n"
+  shot "34-records-$how-$n"
   t=$(now)
   "$W" click "$D" $((x + 663)) $((y + 439))  # Print Selected
   "$W" wait "$D" '^Print$' 60 || { echo "FAIL: $n $how: no print dialog"; fail=1; return; }
@@ -86,10 +86,10 @@ measure() {
   "$W" click "$D" $((x + 59)) $((y + 160)); sleep 0.8         # Options >>
   "$W" click "$D" $((x + 210)) $((y + 50)); sleep 0.5         # Name
   "$W" type "$D" hxletter; "$W" key "$D" Return; sleep 0.5
-  shot "29-print-$how-$n"
+  shot "34-print-$how-$n"
   t=$(now)
   "$W" click "$D" $((x + 301)) $((y + 349))                   # Print
-  ( for i in 1 2 3; do sleep 0.8; "$W" shot "$D" "29-printing-$how-$n-$i" >/dev/null 2>&1; done ) &
+  ( for i in 1 2 3; do sleep 0.8; "$W" shot "$D" "34-printing-$how-$n-$i" >/dev/null 2>&1; done ) &
   local shots=$!
   for _ in $(seq 1 600); do [ "$(njobs)" != "$before" ] && break; sleep 0.1; done
   echo "$n rows, $how: Print to the job on hxletter $(took "$t") s"
