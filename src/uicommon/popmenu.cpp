@@ -68,6 +68,11 @@ void popmenu::DeleteAllRows()
 
 void popmenu::open(QWidget *, std::optional<QPoint> position)
 {
+    // A menu of no rows offers nothing to choose: popped up, it would show
+    // nothing yet hold the mouse, and the user's next click anywhere (the
+    // thermal window's Print after the install prompt) would only close it.
+    if (m_popster->actions().isEmpty())
+        return;
     const QPoint at = position.value_or(QCursor::pos());
     QAction *chosen = uicommon::runPopupMenu(m_popster, at);
     if (!chosen)

@@ -37,7 +37,8 @@ public:
     // Pops the menu up at a global position (at the mouse without one) and
     // returns when it closes. A choice sets listIndex to the first entry of
     // items equal to the chosen text (ignoring letter case; -1 when none) and
-    // raises Action with the text; a dismissed menu changes nothing.
+    // raises Action with the text; a dismissed menu changes nothing. A menu
+    // of no rows is not popped up.
     void open(QWidget *window = nullptr, std::optional<QPoint> position = std::nullopt);
 
     // The root menu; its rows are the menu items in display order.

@@ -14,7 +14,10 @@
 #include "uicommon/ButtonBox.h"
 #include "uicommon/popmenu.h"
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QPointer>
+#include <QTimer>
 #include <QScreen>
 #include <QTest>
 #include "support/editorlayout.h"
@@ -426,6 +429,59 @@ TEST_F(WindowTest, ReturnInTheCountFieldPrints)
     w.labelnum(1)->setText("0");
     QTest::keyClick(w.labelnum(1), Qt::Key_Return);
     EXPECT_EQ(rec.ui.messages(), QStringList{"You need to enter the number of labels to print"});
+}
+
+// No label printer installed: the arrow of "Choose Printer" brings the
+// install prompt, which the user dismisses ("Not Now", or Escape); the menu
+// it leaves empty does not pop up, so the user's next click, on Print, is
+// Print's and not spent on closing an empty menu that showed nothing.
+// Under an X server (the x11 ctest entry), where a menu takes the mouse.
+TEST_F(WindowTest, AfterTheInstallPromptTheNextClickOnPrintPrints)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        HX_MISSING("a pop-up menu takes the mouse only under an X server");
+    writePrefs(prefsFile());
+    ThermalWin &w = win();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 3000));
+    w.labelnum(1)->setText("1");
+    auto *arrow = qobject_cast<QWidget *>(w.ControlByName("Canvas3"));
+    ButtonBox *print = w.button("PushButton10");
+    ASSERT_NE(arrow, nullptr);
+    ASSERT_NE(print, nullptr);
+    // The user's click on Print reaches the window as the window system's
+    // does, through the pop-up menu that holds the mouse, if one does.
+    auto clickPrint = [print] {
+        QWidget *top = print->window();
+        QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, print->mapTo(top, print->rect().center()));
+    };
+    // The user: the prompt dismissed with Escape, then one click on Print,
+    // made while whatever the arrow opened is still up.
+    int prompts = 0;
+    bool clicked = false;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            ++prompts;
+            QTest::keyClick(modal, Qt::Key_Escape);
+        } else if (prompts > 0 && !clicked && QApplication::activePopupWidget()) {
+            clicked = true;
+            clickPrint();
+        }
+    });
+    user.start(100);
+    const QPointer<QWidget> alive(arrow);
+    QTest::mousePress(arrow, Qt::LeftButton, {}, QPoint(10, 10));
+    if (alive)
+        QTest::mouseRelease(arrow, Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::qWait(300);
+    user.stop();
+    EXPECT_EQ(prompts, 1);
+    if (!clicked && ThermalWin::exists())
+        clickPrint();
+    QTest::qWait(100);
+    // Print ran: the window closes after its run.
+    EXPECT_FALSE(ThermalWin::exists()) << "the click on Print did not reach Print";
 }
 
 // The window as the user sees it, under an X server (the x11 ctest entry):
