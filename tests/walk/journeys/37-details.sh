@@ -7,9 +7,10 @@
 # box; the item found, edited and Quit with the edit pending; after the
 # restart the edit is there, "Duplicate Item with new id", Update, Delete of
 # the duplicate; a user whose Department comes from its arrow's menu; a
-# location whose value comes from its arrow. The databases and the value-list
-# files are read after each step: the lists must come out byte for byte as
-# they went in.
+# location with a slash in its id whose Building comes from its arrow. The
+# databases and the value-list files are read after each step: the lists
+# must come out byte for byte as they went in. (The value-list editor itself
+# is walked in journey 17, a line at a time with Return.)
 source "$(dirname "$0")/common.sh"
 fail=0
 check() { if [ "$2" = "$3" ]; then echo "ok: $1 ($2)"; else echo "FAIL: $1: got '$2', want '$3'"; fail=1; fi; }
@@ -108,5 +109,16 @@ shot 37-11-department-menu
 "$W" click "$D" 580 325; sleep 0.5                        # Finance
 "$W" click "$D" 266 597; sleep 1                          # Update
 check "the user's value from the arrow" "$(users "SELECT userfield2 || '|' || userfield9 FROM users WHERE userfield0 = '000001'")" "Zoë|Finance"
+# --- A location with a slash and a space in its id: Building from its arrow
+# (location list 2 writes the location's second field).
+main_menu
+"$W" click "$D" 298 284; sleep 1                          # Locations: New
+"$W" focus "$D" '^HalvexPro$'
+"$W" type "$D" "L/01 A"; "$W" key "$D" Return; "$W" type "$D" "Tool store"
+"$W" click "$D" 537 192; sleep 0.8
+shot 37-12-building-menu
+"$W" click "$D" 598 224; sleep 0.5                        # North Wing
+"$W" click "$D" 266 597; sleep 1                          # Update
+check "the location's value from the arrow" "$(sqlite3 "$support/halvxloc.hdb" "SELECT locfield1 || '|' || locfield2 FROM locations WHERE locfield0 = 'L/01 A'")" "Tool Store|North Wing"
 check "the value lists untouched at the end" "$(lists_sum)" "$before_lists"
 exit $fail
