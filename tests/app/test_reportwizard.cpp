@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <utility>
+#include <vector>
 
 #include "wiredpages.h"
 
@@ -126,72 +128,48 @@ TEST_F(ReportWizard, StepButtonsAndCreatesChecks)
     EXPECT_EQ(w().Toplabel()->text(), "Reports");
 }
 
-// A users' report: each field the user picks by its caption prints the
-// field the user page shows under that caption.
-TEST_F(ReportWizard, AUsersReportPrintsTheFieldsItsCaptionsName)
+// A report of each kind: each field picked by its caption prints the field
+// the details page shows beside that caption: a user's e-mail address under
+// "Email", and the item stock pane's fields, whose captions' numbers are not
+// their boxes'.
+TEST_F(ReportWizard, AReportPrintsTheFieldsItsCaptionsName)
 {
-    startpages::openReportWizard();
-    w().PopupMenu4()->setListIndex(1); // "Users"
-    kinds::Listbox *fields = w().ListBox6();
-    const std::pair<const char *, const char *> picks[] = {
-        {"Surname", "userfield3"}, {"Mobile", "userfield13"}, {"Email", "userfield19"}, {"Notes", "userfield20"}};
-    for (const auto &[caption, field] : picks) {
-        int row = -1;
-        for (int r = 0; r < fields->rowCount() && row < 0; ++r)
-            if (fields->Cell(r, 0) == QLatin1String(caption))
-                row = r;
-        ASSERT_GE(row, 0) << caption;
-        select(fields, row);
-        w().Box4(28)->push();
+    const struct {
+        int kind; // the kind menu's row
+        const char *title;
+        std::vector<std::pair<const char *, const char *>> picks; // caption, field printed
+    } cases[] = {
+        {1, "Contacts", {{"Surname", "userfield3"}, {"Mobile", "userfield13"}, {"Email", "userfield19"}, {"Notes", "userfield20"}}},
+        {0, "Stock levels", {{"Asset Number", "itemfield0"}, {"Units In Stock", "itemfield29"}, {"Reorder Level", "itemfield15"},
+                             {"Price", "itemfield31"}, {"Location", "itemfield35"}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.title);
+        startpages::openReportWizard();
+        w().PopupMenu4()->setListIndex(c.kind);
+        kinds::Listbox *fields = w().ListBox6();
+        QStringList wanted;
+        for (const auto &[caption, field] : c.picks) {
+            int row = -1;
+            for (int r = 0; r < fields->rowCount() && row < 0; ++r)
+                if (fields->Cell(r, 0) == QLatin1String(caption))
+                    row = r;
+            ASSERT_GE(row, 0) << caption;
+            select(fields, row);
+            w().Box4(28)->push();
+            wanted << QLatin1String(field);
+        }
+        w().reportedit(4)->setText(QLatin1String(c.title));
+        rec.ui.clear();
+        w().BevelButton1(2)->push();
+        QFile file(QDir(datastore::GetLabelTemplatesFolder()).filePath(QLatin1String(c.title)));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << rec.ui.messages().join('\n').toStdString();
+        const QString text = QString::fromUtf8(file.readAll());
+        QStringList printed;
+        for (qsizetype at = text.indexOf("Data=["); at >= 0; at = text.indexOf("Data=[", at + 1))
+            printed << text.mid(at + 6, text.indexOf(']', at) - at - 6);
+        EXPECT_EQ(printed, wanted);
     }
-    w().reportedit(4)->setText(QStringLiteral("Contacts"));
-    rec.ui.clear();
-    w().BevelButton1(2)->push();
-    QFile file(QDir(datastore::GetLabelTemplatesFolder()).filePath(QStringLiteral("Contacts")));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << rec.ui.messages().join('\n').toStdString();
-    const QString text = QString::fromUtf8(file.readAll());
-    QStringList printed;
-    for (qsizetype at = text.indexOf("Data=["); at >= 0; at = text.indexOf("Data=[", at + 1))
-        printed << text.mid(at + 6, text.indexOf(']', at) - at - 6);
-    EXPECT_EQ(printed, (QStringList{"userfield3", "userfield13", "userfield19", "userfield20"}));
-}
-
-} // namespace
-
-namespace {
-
-// An items' report: each field picked by its caption prints the field the
-// item page shows beside that caption, the stock pane's among them (whose
-// captions' numbers are not their boxes').
-TEST_F(ReportWizard, AnItemsReportPrintsTheFieldsItsCaptionsName)
-{
-    startpages::openReportWizard();
-    w().PopupMenu4()->setListIndex(0); // "Items"
-    kinds::Listbox *fields = w().ListBox6();
-    const std::pair<const char *, const char *> picks[] = {{"Asset Number", "itemfield0"},
-                                                           {"Units In Stock", "itemfield29"},
-                                                           {"Reorder Level", "itemfield15"},
-                                                           {"Price", "itemfield31"},
-                                                           {"Location", "itemfield35"}};
-    for (const auto &[caption, field] : picks) {
-        int row = -1;
-        for (int r = 0; r < fields->rowCount() && row < 0; ++r)
-            if (fields->Cell(r, 0) == QLatin1String(caption))
-                row = r;
-        ASSERT_GE(row, 0) << caption;
-        select(fields, row);
-        w().Box4(28)->push();
-    }
-    w().reportedit(4)->setText(QStringLiteral("Stock levels"));
-    rec.ui.clear();
-    w().BevelButton1(2)->push();
-    QFile file(QDir(datastore::GetLabelTemplatesFolder()).filePath(QStringLiteral("Stock levels")));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << rec.ui.messages().join('\n').toStdString();
-    const QString text = QString::fromUtf8(file.readAll());
-    QStringList printed;
-    for (qsizetype at = text.indexOf("Data=["); at >= 0; at = text.indexOf("Data=[", at + 1))
-        printed << text.mid(at + 6, text.indexOf(']', at) - at - 6);
-    EXPECT_EQ(printed, (QStringList{"itemfield0", "itemfield29", "itemfield15", "itemfield31", "itemfield35"}));
 }
 
 } // namespace
