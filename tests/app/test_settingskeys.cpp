@@ -83,6 +83,21 @@ protected:
         init::numusers = datastore::dbcount(QStringLiteral("users"));
         init::numitems = datastore::dbcount(QStringLiteral("items"));
     }
+    // Booking Mode "Book In/Out" chosen back from the sales manager (which
+    // leaves "Book Multiples Of The Same Item" ticked), then the booking
+    // page opened from the main menu's "Book Items In/Out to Users".
+    void openBookInOutAfterTheSalesManager()
+    {
+        chooseBookingMode("Despatch Sales Manager");
+        chooseBookingMode("Book In/Out");
+        ASSERT_TRUE(prefTrue("batchmode"));
+        mainwin::main &m = mainwin::instance();
+        {
+            uicommon::ScopedMenuChooser chooser(uicommon::chooseText(QStringLiteral("Book Items In/Out to Users")));
+            click(m.Box2(0));
+        }
+        ASSERT_EQ(m.TabPanel1()->value(), 1);
+    }
     static bool prefTrue(const char *key)
     {
         return Dictionary::boolOf(init::prefsdictionary.Lookup(QLatin1String(key), false));
@@ -244,17 +259,9 @@ TEST_F(SettingsKeys, BackFromTheSalesManagerAUsersBookingOfAnItemOnTheShelfBooks
 TEST_F(SettingsKeys, AQuantityBookingMovesThePageOnToTheNextUserAndNumber)
 {
     ASSERT_NO_FATAL_FAILURE(addRecords("('U1', 'Ms', 'Ann', 'Lee'), ('U2', 'Mr', 'Bo', 'Kay')", "('S1', 'Rope', 'IN', '5', '')"));
-    chooseBookingMode("Despatch Sales Manager");
-    chooseBookingMode("Book In/Out");
-    ASSERT_TRUE(prefTrue("batchmode"));
+    ASSERT_NO_FATAL_FAILURE(openBookInOutAfterTheSalesManager());
     ASSERT_FALSE(prefTrue("multiitem"));
-
     mainwin::main &m = mainwin::instance();
-    {
-        uicommon::ScopedMenuChooser chooser(uicommon::chooseText(QStringLiteral("Book Items In/Out to Users")));
-        click(m.Box2(0));
-    }
-    ASSERT_EQ(m.TabPanel1()->value(), 1);
     const QString firstNumber = m.transactionid()->text();
     m.userid()->setFocus();
     struct Step {
@@ -298,16 +305,8 @@ TEST_F(SettingsKeys, AQuantityBookingMovesThePageOnToTheNextUserAndNumber)
 TEST_F(SettingsKeys, AUserBringsBackNoMoreUnitsThanTheUserHolds)
 {
     ASSERT_NO_FATAL_FAILURE(addRecords("('U1', 'Ms', 'Ann', 'Lee')", "('S1', 'Rope', 'IN', '5', '')"));
-    chooseBookingMode("Despatch Sales Manager");
-    chooseBookingMode("Book In/Out");
-    ASSERT_TRUE(prefTrue("batchmode"));
-
+    ASSERT_NO_FATAL_FAILURE(openBookInOutAfterTheSalesManager());
     mainwin::main &m = mainwin::instance();
-    {
-        uicommon::ScopedMenuChooser chooser(uicommon::chooseText(QStringLiteral("Book Items In/Out to Users")));
-        click(m.Box2(0));
-    }
-    ASSERT_EQ(m.TabPanel1()->value(), 1);
     struct Step {
         const char *quantity;
         const char *message;  // empty: booked
@@ -362,16 +361,8 @@ TEST_F(SettingsKeys, BookAllInAfterAQuantityRefusedBringsBackEveryUnitLent)
 {
     ASSERT_NO_FATAL_FAILURE(
         addRecords("('U1', 'Ms', 'Ann', 'Lee')", "('S1', 'Rope', 'IN', '5', ''), ('A1', 'Drill', 'IN', '1', '')"));
-    chooseBookingMode("Despatch Sales Manager");
-    chooseBookingMode("Book In/Out");
-    ASSERT_TRUE(prefTrue("batchmode"));
-
+    ASSERT_NO_FATAL_FAILURE(openBookInOutAfterTheSalesManager());
     mainwin::main &m = mainwin::instance();
-    {
-        uicommon::ScopedMenuChooser chooser(uicommon::chooseText(QStringLiteral("Book Items In/Out to Users")));
-        click(m.Box2(0));
-    }
-    ASSERT_EQ(m.TabPanel1()->value(), 1);
     auto typeIds = [&](const char *item) {
         m.userid()->setFocus();
         m.userid()->clear();
