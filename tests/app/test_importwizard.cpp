@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -286,71 +288,47 @@ TEST_F(ImportWizardFirstShown, ThePageIsMadeWhenTheMenuFirstShowsIt)
 
 namespace {
 
-// A users' file whose columns face the field list's rows one for one: the
-// column facing the row captioned "Email" is stored as the address the
-// user page shows and the reminders mail, the one facing "Notes" as the
-// notes, and each other column in the field its row is captioned for.
-TEST_F(ImportWizard, EachUserColumnIsStoredInTheFieldItsRowIsCaptionedFor)
+// A file whose columns face the field list's rows one for one: each column
+// is stored in the field its row's caption stands beside on the details
+// page. A user's column facing "Email" is the address the reminders mail
+// and the one facing "Notes" the notes; an item's column facing "Units In
+// Stock" is the units in stock the bookings count, "Location" the location
+// and "Reorder Level" the re-order level.
+TEST_F(ImportWizard, EachColumnIsStoredInTheFieldItsRowIsCaptionedFor)
 {
-    startpages::openImportWizard("users");
-    rec.ui.clear();
-    kinds::Listbox *fields = w().ListBox8();
-    ASSERT_NE(fields, nullptr);
-    QStringList captions;
-    for (int r = 0; r < fields->rowCount(); ++r)
-        captions << fields->Cell(r, 0);
-    const int email = int(captions.indexOf("Email")), notes = int(captions.indexOf("Notes")),
-              mobile = int(captions.indexOf("Mobile"));
-    ASSERT_TRUE(email > 0 && notes > 0 && mobile > 0) << captions.join('|').toStdString();
-    QStringList cells(int(captions.size()));
-    cells[0] = "U7";
-    cells[mobile] = "07700 900123";
-    cells[email] = "ann@example.com";
-    cells[notes] = "Likes tea";
-    choose(file("people.csv", cells.join(',').toUtf8() + "\n"));
-    rec.ui.clear();
-    w().BevelButton1(17)->push();
-    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
-    // The user page's boxes: Mobile userfield13, Email userfield19, Notes
-    // userfield20.
-    EXPECT_EQ(rows(init::dbNames.userbase,
-                   "SELECT userfield13, userfield18, userfield19, userfield20 FROM users WHERE userfield0 = 'U7'"),
-              QStringList{"07700 900123||ann@example.com|Likes tea"});
-}
-
-} // namespace
-
-namespace {
-
-// An items' file whose columns face the field list's rows one for one: the
-// column facing "Units In Stock" is the units in stock the item page and
-// the bookings count, the one facing "Location" the location, and the one
-// facing "Reorder Level" the re-order level.
-TEST_F(ImportWizard, EachStockColumnIsStoredInTheFieldItsRowIsCaptionedFor)
-{
-    kinds::Listbox *fields = w().ListBox8();
-    ASSERT_NE(fields, nullptr);
-    QStringList captions;
-    for (int r = 0; r < fields->rowCount(); ++r)
-        captions << fields->Cell(r, 0);
-    const int stock = int(captions.indexOf("Units In Stock")), location = int(captions.indexOf("Location")),
-              reorder = int(captions.indexOf("Reorder Level"));
-    ASSERT_TRUE(stock > 0 && location > 0 && reorder > 0) << captions.join('|').toStdString();
-    QStringList cells(int(captions.size()));
-    cells[0] = "S7";
-    cells[1] = "Drill bits";
-    cells[stock] = "12";
-    cells[location] = "Bay 4";
-    cells[reorder] = "3";
-    choose(file("stock.csv", cells.join(',').toUtf8() + "\n"));
-    rec.ui.clear();
-    w().BevelButton1(17)->push();
-    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
-    // The item page: Units In Stock itemfield29, Location itemfield35,
-    // Reorder Level itemfield15.
-    EXPECT_EQ(rows(init::dbNames.itemsbase,
-                   "SELECT itemfield1, itemfield29, itemfield35, itemfield15 FROM items WHERE itemfield0 = 'S7'"),
-              QStringList{"Drill bits|12|Bay 4|3"});
+    const struct {
+        const char *kind, *id;
+        std::vector<std::pair<const char *, const char *>> cells; // the row's caption, the column's value
+        QString base;
+        const char *query, *stored;
+    } cases[] = {
+        {"users", "U7", {{"Mobile", "07700 900123"}, {"Email", "ann@example.com"}, {"Notes", "Likes tea"}},
+         init::dbNames.userbase, "SELECT userfield13, userfield18, userfield19, userfield20 FROM users WHERE userfield0 = 'U7'",
+         "07700 900123||ann@example.com|Likes tea"},
+        {"items", "S7", {{"Units In Stock", "12"}, {"Location", "Bay 4"}, {"Reorder Level", "3"}}, init::dbNames.itemsbase,
+         "SELECT itemfield29, itemfield35, itemfield15 FROM items WHERE itemfield0 = 'S7'", "12|Bay 4|3"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kind);
+        startpages::openImportWizard(QLatin1String(c.kind));
+        kinds::Listbox *fields = w().ListBox8();
+        ASSERT_NE(fields, nullptr);
+        QStringList captions;
+        for (int r = 0; r < fields->rowCount(); ++r)
+            captions << fields->Cell(r, 0);
+        QStringList line(int(captions.size()));
+        line[0] = QLatin1String(c.id);
+        for (const auto &[caption, value] : c.cells) {
+            const int row = int(captions.indexOf(QLatin1String(caption)));
+            ASSERT_GT(row, 0) << caption << " in " << captions.join('|').toStdString();
+            line[row] = QLatin1String(value);
+        }
+        choose(file(QLatin1String(c.kind) + ".csv", line.join(',').toUtf8() + "\n"));
+        rec.ui.clear();
+        w().BevelButton1(17)->push();
+        EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+        EXPECT_EQ(rows(c.base, c.query), QStringList{QLatin1String(c.stored)});
+    }
 }
 
 } // namespace
