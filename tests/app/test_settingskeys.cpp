@@ -98,6 +98,25 @@ protected:
         }
         ASSERT_EQ(m.TabPanel1()->value(), 1);
     }
+    // One quantity booking typed as a scanner and a store keeper type it:
+    // the user id and Return, the item id and Return, the quantity over the
+    // box's own and Return (and Return in the due date when it asks).
+    static void typeQuantityBooking(const char *user, const char *item, const char *quantity)
+    {
+        mainwin::main &m = mainwin::instance();
+        ASSERT_EQ(m.focusWidget(), m.userid());
+        QTest::keyClicks(m.userid(), user);
+        QTest::keyClick(m.userid(), Qt::Key_Return);
+        ASSERT_EQ(m.focusWidget(), m.itemid());
+        QTest::keyClicks(m.itemid(), item);
+        QTest::keyClick(m.itemid(), Qt::Key_Return);
+        ASSERT_EQ(m.focusWidget(), m.BookQuantity());
+        m.BookQuantity()->selectAll();
+        QTest::keyClicks(m.BookQuantity(), quantity);
+        QTest::keyClick(m.BookQuantity(), Qt::Key_Return);
+        if (m.focusWidget() == m.dueback())
+            QTest::keyClick(m.dueback(), Qt::Key_Return);
+    }
     static bool prefTrue(const char *key)
     {
         return Dictionary::boolOf(init::prefsdictionary.Lookup(QLatin1String(key), false));
@@ -270,18 +289,7 @@ TEST_F(SettingsKeys, AQuantityBookingMovesThePageOnToTheNextUserAndNumber)
     };
     for (const Step &s : {Step{"U1", "-2"}, Step{"U2", "-1"}}) {
         SCOPED_TRACE(s.user);
-        ASSERT_EQ(m.focusWidget(), m.userid());
-        QTest::keyClicks(m.userid(), s.user);
-        QTest::keyClick(m.userid(), Qt::Key_Return);
-        ASSERT_EQ(m.focusWidget(), m.itemid());
-        QTest::keyClicks(m.itemid(), "S1");
-        QTest::keyClick(m.itemid(), Qt::Key_Return);
-        ASSERT_EQ(m.focusWidget(), m.BookQuantity());
-        m.BookQuantity()->selectAll();
-        QTest::keyClicks(m.BookQuantity(), s.quantity);
-        QTest::keyClick(m.BookQuantity(), Qt::Key_Return);
-        if (m.focusWidget() == m.dueback())
-            QTest::keyClick(m.dueback(), Qt::Key_Return);
+        ASSERT_NO_FATAL_FAILURE(typeQuantityBooking(s.user, "S1", s.quantity));
         EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
         EXPECT_EQ(m.userid()->text(), "");
         EXPECT_EQ(m.itemid()->text(), "");
@@ -328,18 +336,8 @@ TEST_F(SettingsKeys, AUserBringsBackNoMoreUnitsThanTheUserHolds)
         rec.ui.clear();
         m.userid()->setFocus();
         m.userid()->clear();
-        QTest::keyClicks(m.userid(), "U1");
-        QTest::keyClick(m.userid(), Qt::Key_Return);
-        ASSERT_EQ(m.focusWidget(), m.itemid());
         m.itemid()->clear();
-        QTest::keyClicks(m.itemid(), "S1");
-        QTest::keyClick(m.itemid(), Qt::Key_Return);
-        ASSERT_EQ(m.focusWidget(), m.BookQuantity());
-        m.BookQuantity()->selectAll();
-        QTest::keyClicks(m.BookQuantity(), s.quantity);
-        QTest::keyClick(m.BookQuantity(), Qt::Key_Return);
-        if (m.focusWidget() == m.dueback())
-            QTest::keyClick(m.dueback(), Qt::Key_Return);
+        ASSERT_NO_FATAL_FAILURE(typeQuantityBooking("U1", "S1", s.quantity));
         EXPECT_EQ(rec.ui.messages().join('\n'), QString::fromLatin1(s.message));
         const QStringList loan =
             bookingdb::rows(init::dbNames.logbase, "SELECT units FROM curlist WHERE itemid = 'S1' AND userid = 'U1'");
