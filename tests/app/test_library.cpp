@@ -143,6 +143,25 @@ protected:
         uicommon::ScopedMenuChooser chooser(uicommon::chooseText(QLatin1String(row)));
         QTest::mouseClick(w().mainLayoutsBtn(), Qt::LeftButton, {}, QPoint(5, 5));
     }
+    // The report wizard from the label page's "Layout Options" ("Create or
+    // Edit QuickReport/Label"), the first field added with ">>" and the
+    // steps gone through to the title's page.
+    static void reportWizardAtItsTitle()
+    {
+        reportsLabels("Show Report/Label Screen");
+        {
+            uicommon::ScopedMenuChooser chooser(uicommon::chooseText(QStringLiteral("Create or Edit QuickReport/Label")));
+            click(w().Box4(0));
+        }
+        ASSERT_EQ(w().TabPanel1()->value(), 12);
+        kinds::Listbox *fields = w().ListBox6();
+        ASSERT_GT(fields->ListCount(), 1);
+        clickRow(fields, fields->Cell(1, 0));
+        click(w().Box4(28)); // ">>"
+        for (int next : {10, 7, 4})
+            click(w().BevelButton1(next));
+        ASSERT_EQ(w().PagePanel1()->value(), 3);
+    }
     static openLabel *openLibrary()
     {
         reportsLabels("Open Layouts");
@@ -438,20 +457,8 @@ TEST_F(Library, AReportMadeInTheRunIsListedAtOnceAndFound)
     ASSERT_FALSE(library->isVisible());
 
     // The report wizard from the label page's "Layout Options".
-    reportsLabels("Show Report/Label Screen");
-    {
-        uicommon::ScopedMenuChooser chooser(uicommon::chooseText(QStringLiteral("Create or Edit QuickReport/Label")));
-        click(w().Box4(0));
-    }
-    ASSERT_EQ(w().TabPanel1()->value(), 12);
-    kinds::Listbox *fields = w().ListBox6();
-    ASSERT_GT(fields->ListCount(), 1);
-    clickRow(fields, fields->Cell(1, 0));
-    click(w().Box4(28)); // ">>"
+    ASSERT_NO_FATAL_FAILURE(reportWizardAtItsTitle());
     ASSERT_EQ(w().ListBox7()->ListCount(), 1);
-    for (int next : {10, 7, 4})
-        click(w().BevelButton1(next));
-    ASSERT_EQ(w().PagePanel1()->value(), 3);
     w().reportedit(4)->setFocus();
     QTest::keyClicks(w().reportedit(4), QStringLiteral("Count Sheet"));
     rec.ui.clear();
@@ -493,19 +500,7 @@ TEST_F(Library, AReportMadeInTheRunIsListedAtOnceAndFound)
 // the group's folder and the library lists nothing new.
 TEST_F(Library, AReportTitledAsAGroupIsRefused)
 {
-    reportsLabels("Show Report/Label Screen");
-    {
-        uicommon::ScopedMenuChooser chooser(uicommon::chooseText(QStringLiteral("Create or Edit QuickReport/Label")));
-        click(w().Box4(0));
-    }
-    ASSERT_EQ(w().TabPanel1()->value(), 12);
-    kinds::Listbox *fields = w().ListBox6();
-    ASSERT_GT(fields->ListCount(), 1);
-    clickRow(fields, fields->Cell(1, 0));
-    click(w().Box4(28)); // ">>"
-    for (int next : {10, 7, 4})
-        click(w().BevelButton1(next));
-    ASSERT_EQ(w().PagePanel1()->value(), 3);
+    ASSERT_NO_FATAL_FAILURE(reportWizardAtItsTitle());
     const QStringList before = entries(templates);
     for (const char *title : {"Bins", "bins"}) {
         SCOPED_TRACE(title);
