@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSet>
+
+#include <optional>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -61,6 +63,22 @@ public:
 private:
     QPointer<QMessageBox> m_box;
 };
+
+// A box shown from inside a work's wait (a reminder run's failed message,
+// told while the run waits on the next) takes the user's clicks and keys:
+// the wait holds back all other input, and the box could not be answered,
+// so neither the box nor the work would ever end.
+class AnswerableInWork {
+public:
+    explicit AnswerableInWork(QWidget *box)
+    {
+        if (box && yielding::inYield())
+            m_allow.emplace(box, true);
+    }
+
+private:
+    std::optional<yielding::Allow> m_allow;
+};
 } // namespace
 
 UiService &service() { return g_installed ? *g_installed : *defaultUi(); }
@@ -76,6 +94,7 @@ void QtUi::message(const QString &text, const QString &title)
     box->setWindowTitle(title.isEmpty() ? QStringLiteral("HalvexPro") : title);
     box->setText(text);
     box->setStandardButtons(QMessageBox::Ok);
+    const AnswerableInWork answerable(box.get());
     box->exec();
 }
 
@@ -95,6 +114,7 @@ public:
         if (withCancel)
             box->addButton(QMessageBox::Cancel);
         box->setDefaultButton(yes);
+        const AnswerableInWork answerable(box.get());
         box->exec();
         // A box its window took along was not answered.
         const QAbstractButton *clicked = box.get() ? box->clickedButton() : nullptr;

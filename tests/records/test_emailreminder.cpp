@@ -12,9 +12,17 @@
 #include "support/testutil.h"
 #include "ui/uiservice.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QJsonObject>
+#include <QMessageBox>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QUuid>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 using namespace mailtest;
 
@@ -188,6 +196,54 @@ TEST_F(EmailReminder, TheSocketShowsTheSettingsOfTheLatestCall)
     datastore::emailreminder(recipient(), "x", "S");
     EXPECT_EQ(s->Username, "");
     waitIdle();
+    mainwin::destroyInstance();
+}
+
+// The reminder run waits on each message; a refusal is told in a box shown
+// inside that wait, over the main window as the program shows it (not the
+// tests' recording). The user's click on its OK closes it and the wait ends
+// with the message not sent. The click comes as a user's does, from the
+// window system, at a moment the test does not choose: a thread asks the
+// program's thread, every 200 ms, to click the box in front; after ten
+// tries the box is closed by hand so that the test ends, and the test fails.
+TEST_F(EmailReminder, ARefusalToldWhileTheRunWaitsIsAnsweredWithAClick)
+{
+    ui::install(nullptr);  // the program's own boxes
+    mainwin::instance();
+    configure(testutil::env("HX_SMTP_PORT"), false, false, QString());
+    std::atomic<int> clicks{0};
+    std::atomic<bool> forced{false};
+    std::atomic<bool> over{false};
+    std::thread clicker([&] {
+        while (!over) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            QMetaObject::invokeMethod(
+                qApp,
+                [&] {
+                    auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                    if (!box || !box->isVisible())
+                        return;
+                    if (clicks++ >= 10) {
+                        forced = true;
+                        box->done(0);
+                        return;
+                    }
+                    QAbstractButton *ok = box->button(QMessageBox::Ok);
+                    if (ok)
+                        QTest::mouseClick(ok, Qt::LeftButton);
+                },
+                Qt::QueuedConnection);
+        }
+    });
+    // A recipient the test server refuses: it takes only plain ASCII.
+    const bool sent = datastore::mail::send(QString::fromUtf8("zo\xc3\xab@reader.test"), "x", "S");
+    over = true;
+    clicker.join();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(sent);
+    EXPECT_GE(clicks.load(), 1);
+    EXPECT_FALSE(forced.load()) << "the box took no click";
+    EXPECT_EQ(datastore::mail::pending(), 0);
     mainwin::destroyInstance();
 }
 
