@@ -22,6 +22,8 @@
 #include <QTest>
 #include <QUuid>
 
+#include <vector>
+
 using settingsui::settings;
 
 namespace {
@@ -117,6 +119,35 @@ TEST_F(EmailPage, ARefusedTestSaysWhyAndNoAddressSendsNothing)
         press("testbtn1");
         EXPECT_EQ(rec.ui.messages(), QStringList{QStringLiteral("No email entered")});
         EXPECT_EQ(datastore::mail::pending(), 0);
+    }
+}
+
+// A message the server refuses says what the server said, not only the
+// command and the code: the user learns whether the password or the
+// address was wrong.
+TEST_F(EmailPage, ARefusalGivesTheServersWords)
+{
+    struct Case {
+        const char *password;
+        QString to;
+        const char *words;
+    };
+    const std::vector<Case> cases{
+        {"not the password", QStringLiteral("someone@reader.test"), "535 5.7.8 Authentication credentials invalid"},
+        {nullptr, QStringLiteral("zo\u00eb@reader.test"), "500 Error: strict ASCII mode"},
+    };
+    fillServer(testutil::env("HX_SMTP_PORT"), testutil::env("HX_SMTP_PASSWORD"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.words);
+        field(203)->setText(c.password ? QString::fromLatin1(c.password) : testutil::env("HX_SMTP_PASSWORD"));
+        rec.ui.clear();
+        rec.ui.promptAnswers.push_back(c.to);
+        press("testbtn1");
+        ASSERT_TRUE(mailtest::waitIdle());
+        ASSERT_EQ(rec.ui.messages().size(), 1) << rec.ui.messages().join("\n").toStdString();
+        const QString said = rec.ui.messages().first();
+        EXPECT_TRUE(said.startsWith(QStringLiteral("Error: "))) << said.toStdString();
+        EXPECT_TRUE(said.contains(QString::fromLatin1(c.words))) << said.toStdString();
     }
 }
 

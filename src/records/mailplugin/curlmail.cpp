@@ -62,6 +62,12 @@ public:
         curl_easy_setopt(m_easy, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
         curl_easy_setopt(m_easy, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(m_easy, CURLOPT_ERRORBUFFER, m_error);
+        // The server's own words of a refusal ("550 5.1.1 <x@y>: no such
+        // mailbox"): curl's error text gives only the command and the code.
+        m_lastReply.clear();
+        curl_easy_setopt(m_easy, CURLOPT_DEBUGFUNCTION, &CurlTransfer::debugCallback);
+        curl_easy_setopt(m_easy, CURLOPT_DEBUGDATA, this);
+        curl_easy_setopt(m_easy, CURLOPT_VERBOSE, 1L);
         curl_easy_setopt(m_easy, CURLOPT_CONNECTTIMEOUT, long(m_envelope.connectSeconds));
         curl_easy_setopt(m_easy, CURLOPT_TIMEOUT, long(m_envelope.transferSeconds));
         if (!m_envelope.url.startsWith("smtps:"))
@@ -103,6 +109,18 @@ private:
             t->m_timer.stop();
         else
             t->m_timer.start(int(timeoutMs));
+        return 0;
+    }
+
+    // Keeps the server's latest refusal (a reply of 4xx or 5xx); nothing
+    // else of the talk (the login and the message pass here too, and are
+    // not kept). Curl's QUIT after a refusal gets a reply of its own.
+    static int debugCallback(CURL *, curl_infotype type, char *data, size_t size, void *userp)
+    {
+        if (type != CURLINFO_HEADER_IN || size < 1 || (data[0] != '4' && data[0] != '5'))
+            return 0;
+        auto *t = static_cast<CurlTransfer *>(userp);
+        t->m_lastReply = QByteArray(data, qsizetype(size)).trimmed();
         return 0;
     }
 
@@ -172,8 +190,14 @@ private:
         outcome.sent = result == CURLE_OK;
         outcome.result = int(result);
         outcome.tlsRefused = result == CURLE_USE_SSL_FAILED;
-        if (!outcome.sent)
+        if (!outcome.sent) {
             outcome.reason = QString::fromUtf8(m_error[0] ? m_error : curl_easy_strerror(result)).trimmed();
+            // A refusal in the server's words, when its latest refusal is
+            // the one curl reports.
+            if (outcome.serverCode >= 400 && m_lastReply.startsWith(QByteArray::number(outcome.serverCode)))
+                outcome.reason += QStringLiteral(": ") + QString::fromUtf8(m_lastReply);
+        }
+        m_lastReply.clear();
         forget();
         m_end.ended(outcome);
     }
@@ -193,6 +217,7 @@ private:
     Envelope m_envelope;
     qsizetype m_offset = 0;
     char m_error[CURL_ERROR_SIZE] = {};
+    QByteArray m_lastReply;
     QTimer m_timer{this}; // a child, so that a wait that lets the transfer through lets its clock through
     std::map<curl_socket_t, Watch> m_watches;
 };
