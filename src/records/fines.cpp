@@ -73,6 +73,11 @@ struct Reminder {
 
 bool sendReminder(const Reminder &r, const QString &cc)
 {
+    // A user without an e-mail address has no reminder to send: not a
+    // message that failed, which would hold the run back, offer it again at
+    // every start and send everybody else's reminders once more each time.
+    // The copy to the CC address still goes.
+    const bool toUser = !r.address.trimmed().isEmpty();
     const QString fineAmount = prefs().Text(QStringLiteral("fineamount"));
     const QString fineDays = prefs().Int(QStringLiteral("fineperiod")) == 1
                                  ? QStringLiteral("day")
@@ -89,7 +94,7 @@ bool sendReminder(const Reminder &r, const QString &cc)
     body.replace(QLatin1String("<FineDays>"), fineDays);
     subject.replace(QLatin1String("<FineDays>"), fineDays);
     body.replace(QLatin1String("<ItemCount>"), count);
-    bool sent = remindermail()->emailreminder(r.address, body, subject);
+    bool sent = !toUser || remindermail()->emailreminder(r.address, body, subject);
     if (!cc.trimmed().isEmpty())
         sent = remindermail()->emailreminder(cc, body, subject) && sent;
     return sent;

@@ -212,6 +212,44 @@ TEST_F(Reminders, TheDateStaysWhenAMessageDidNotGoOut)
     EXPECT_DOUBLE_EQ(sendDate(), stored + 3 * 86400.0);
 }
 
+// A user without an e-mail address among the overdue: the mail connection
+// refuses an empty recipient, as the real one does ("is not an e-mail
+// address"). Nothing is sent to nobody, the others' reminders and the copies
+// go, and the run is done: the next start does not offer it again and send
+// everybody's reminders a second time.
+TEST_F(Reminders, AUserWithoutAnAddressDoesNotHoldTheRunBack)
+{
+    struct Case {
+        const char *address;
+        const char *cc;
+        int messages;
+    };
+    const std::vector<Case> cases{
+        {"", "", 2},
+        {"  ", "", 2},
+        {"", "cc@example.org", 5},  // the address-less user's copy still goes
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string("address '") + c.address + "' cc '" + c.cc + "'");
+        addUser("U3", "Cy", "Noe", c.address);
+        addItem("E", "OUT", "0", "");
+        exec(init::dbNames.itemsbase, "UPDATE items SET itemfield9 = '2026-03-01' WHERE itemfield0 = 'E'");
+        addLoan("E", "U3", 1, "2026-03-01", "Cy", "Noe");
+        setPref("emailNotifCCAddr", c.cc);
+        setPref("emailSendDate", stored);
+        failFor = QStringList{"", "  "};
+        sent.clear();
+        datastore::checkforreminders();
+        EXPECT_EQ(sent.size(), c.messages) << sent.join("\n---\n").toStdString();
+        for (const QString &m : sent)
+            EXPECT_FALSE(m.section('\n', 0, 0).trimmed().isEmpty()) << m.toStdString();
+        EXPECT_DOUBLE_EQ(sendDate(), stored + 3 * 86400.0);
+        exec(init::dbNames.logbase, "DELETE FROM curlist WHERE itemid = 'E'");
+        exec(init::dbNames.itemsbase, "DELETE FROM items WHERE itemfield0 = 'E'");
+        exec(init::dbNames.userbase, "DELETE FROM users WHERE userfield0 = 'U3'");
+    }
+}
+
 TEST_F(Reminders, NothingIsAskedBeforeTheNextRunTimeOrWithoutOverdueLoans)
 {
     setPref("emailSendDate", stored + 2 * 86400.0);
