@@ -92,6 +92,9 @@ void QtUi::message(const QString &text, const QString &title)
     BoxOver box(QApplication::activeWindow());
     box->setIcon(QMessageBox::NoIcon);
     box->setWindowTitle(title.isEmpty() ? QStringLiteral("HalvexPro") : title);
+    // The text as written: a mail server's reply ("RCPT TO: <address>")
+    // is not markup, and read as markup it lost the words in brackets.
+    box->setTextFormat(Qt::PlainText);
     box->setText(text);
     box->setStandardButtons(QMessageBox::Ok);
     const AnswerableInWork answerable(box.get());

@@ -15,6 +15,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QJsonObject>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTest>
 #include <QTemporaryDir>
@@ -244,6 +245,43 @@ TEST_F(EmailReminder, ARefusalToldWhileTheRunWaitsIsAnsweredWithAClick)
     EXPECT_GE(clicks.load(), 1);
     EXPECT_FALSE(forced.load()) << "the box took no click";
     EXPECT_EQ(datastore::mail::pending(), 0);
+    mainwin::destroyInstance();
+}
+
+// A server's reply with words in angle brackets, shown in the program's
+// box: the words are on screen, not read as markup and dropped.
+TEST_F(EmailReminder, ARefusalInBracketsIsShownAsWritten)
+{
+    ui::install(nullptr);
+    mainwin::instance();
+    configure(testutil::env("HX_SMTP_PORT"), false, false, QString());
+    std::atomic<bool> over{false};
+    QString shown;
+    Qt::TextFormat format = Qt::AutoText;
+    std::thread closer([&] {
+        while (!over) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            QMetaObject::invokeMethod(
+                qApp,
+                [&] {
+                    auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                    if (!box || !box->isVisible())
+                        return;
+                    if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))) {
+                        shown = label->text();
+                        format = label->textFormat();
+                    }
+                    box->done(0);
+                },
+                Qt::QueuedConnection);
+        }
+    });
+    // Two addresses in one: the server's syntax reply names "<address>".
+    EXPECT_FALSE(datastore::mail::send("a@reader.test, b@reader.test", "x", "S"));
+    over = true;
+    closer.join();
+    EXPECT_TRUE(shown.contains("<address>")) << shown.toStdString();
+    EXPECT_EQ(format, Qt::PlainText) << shown.toStdString();
     mainwin::destroyInstance();
 }
 
