@@ -168,6 +168,8 @@ restart 38-bad
 own="$D/own-mail.jsonl"
 "$W" in "$D" python3 "$(dirname "$0")/38-smtp.py" 34091 refuse 0 "$own" >"$D/own.log" 2>&1 &
 sleep 1
+ownpid="$(sed -n 's/^ready //p' "$D/own.log")"
 email_page; server "127.0.0.1:34091"; "$W" click "$D" 985 481; sleep 1.5
 send_now 38-refuse 4
 cat "$own" 2>/dev/null
+[ -z "$ownpid" ] || kill "$ownpid"           # the server outlives the walk's namespace otherwise

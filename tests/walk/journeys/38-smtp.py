@@ -4,7 +4,7 @@
 (550) while taking the others, waits SECONDS before each reply, or closes
 the connection after the first chunk of the message's data. Each message
 it takes, it appends to FILE (one line of JSON: recipients and size)."""
-import asyncio, json, sys
+import asyncio, json, os, sys
 
 port, mode, seconds, out = int(sys.argv[1]), sys.argv[2], float(sys.argv[3]), sys.argv[4]
 
@@ -51,7 +51,7 @@ async def session(reader, writer):
 
 async def main():
     server = await asyncio.start_server(session, "127.0.0.1", port)
-    print("ready", flush=True)
+    print("ready", os.getpid(), flush=True)
     async with server:
         await server.serve_forever()
 
