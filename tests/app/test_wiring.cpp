@@ -366,6 +366,18 @@ protected:
                                     "/share/HalvexPro/support/Personalities/Default/English/DefaultLists/Item List",
                                 QDir(templates).filePath("Item List")));
     }
+    // Layout Options > "Edit Layout Settings" on the layout page for the
+    // layout `name` shown there: the "Paper Setup" form it opens.
+    static labelsetup *openPaperSetup(mainwin::main &w, const char *name)
+    {
+        w.StaticText22()->setText(QString::fromLatin1(name));
+        {
+            uicommon::ScopedMenuChooser chooser(uicommon::chooseText("Edit Layout Settings"));
+            w.mainLayoutsBtn()->push();
+        }
+        EXPECT_TRUE(labelsetup::isOpen());
+        return labelsetup::isOpen() ? labelsetup::instance(testutil::editorLayout()) : nullptr;
+    }
     void SetUp() override
     {
         setUpDatabases(0);
@@ -1559,13 +1571,8 @@ TEST_F(Wired, EditLayoutSettingsShowsPaperSetupWhichSavesTheLayout)
     const QString layout = openLayout("Bin", "<Label|T=0|L=0|A=1|D=1|W=50|H=25||halvxitems|PW=50|PH=25|>\r<Header>\r"
                                              "<Headings=||||||||||>\r</Header>\r<Footer=>\r</Footer>\r");
     ASSERT_FALSE(layout.isEmpty());
-    w.StaticText22()->setText("Bin");
-    {
-        uicommon::ScopedMenuChooser chooser(uicommon::chooseText("Edit Layout Settings"));
-        w.mainLayoutsBtn()->push();
-    }
-    ASSERT_TRUE(labelsetup::isOpen());
-    labelsetup *s = labelsetup::instance(testutil::editorLayout());
+    labelsetup *s = openPaperSetup(w, "Bin");
+    ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->parentWidget(), &w);
     EXPECT_EQ(s->EditField1()->text(), "Bin");
     s->field("lheight")->setText("30");
@@ -1798,13 +1805,8 @@ TEST_F(WiredPrinting, APaperSetupSheetWithNoLabelPlaceIsToldWhenPrinted)
         w.TabPanel1()->setValue(2); // the layout page
         const QString layout = openLayout("Stock Labels", kStockLabels);
         ASSERT_FALSE(layout.isEmpty());
-        w.StaticText22()->setText("Stock Labels");
-        {
-            uicommon::ScopedMenuChooser chooser(uicommon::chooseText("Edit Layout Settings"));
-            w.mainLayoutsBtn()->push();
-        }
-        ASSERT_TRUE(labelsetup::isOpen());
-        labelsetup *s = labelsetup::instance(testutil::editorLayout());
+        labelsetup *s = openPaperSetup(w, "Stock Labels");
+        ASSERT_NE(s, nullptr);
         kinds::TextField *count = s->field(c.field);
         count->setFocus();
         count->selectAll();
