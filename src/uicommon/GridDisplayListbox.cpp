@@ -185,7 +185,7 @@ int GridDisplayListbox::columnLeft(int column) const
 
 QRect GridDisplayListbox::cellRect(int row, int column) const
 {
-    const int w = column < m_arr.columnWidths.size() ? m_arr.columnWidths.at(column) : CellWidth;
+    const int w = column >= 0 && column < m_arr.columnWidths.size() ? m_arr.columnWidths.at(column) : CellWidth;
     return QRect(columnLeft(column) - horizontalScrollBar()->value(), row * m_rowHeight - verticalScrollBar()->value(),
                  w, m_rowHeight);
 }
@@ -215,6 +215,9 @@ int GridDisplayListbox::columnAt(int x) const
 
 void GridDisplayListbox::RefreshCell(int index)
 {
+    // No cell selected (-1) has nothing on screen to repaint.
+    if (!cellValid(index))
+        return;
     const int col = cellColumn(index, m_columnCount), row = cellRow(index, m_columnCount);
     viewport()->update(cellRect(row, col));
 }
