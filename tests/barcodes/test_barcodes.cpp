@@ -12,6 +12,7 @@
 #include <QPicture>
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <numeric>
 
 using namespace barcodes;
@@ -30,8 +31,10 @@ Symbol symbolOf(int family, int variant, const QList<QList<int>> &rows, Shape sh
         for (int n : row)
             r << barcodes::Run{n < 0 ? -n : n, n > 0};
         s.rows << r;
-        s.columns = qMax(s.columns, int(std::accumulate(row.begin(), row.end(), 0,
-                                                        [](int a, int n) { return a + (n < 0 ? -n : n); })));
+        // Summed wide: a row of two 2^30 runs is one of the odd inputs.
+        const qint64 width = std::accumulate(row.begin(), row.end(), qint64(0),
+                                             [](qint64 a, int n) { return a + (n < 0 ? -qint64(n) : n); });
+        s.columns = qMax(s.columns, int(std::min<qint64>(width, std::numeric_limits<int>::max())));
     }
     return s;
 }
