@@ -116,7 +116,17 @@ void drawText(const Element &e)
     QString text = dospecialchars(*e.run, value);
     if (e.mode <= -2) {
         // An export row holds what the label shows, not the RTF behind it.
-        collect(styled ? rtf::plainText(text) : text, *e.run);
+        // A record's line break stands raw in the styled text, where RTF
+        // would read it as nothing and join the lines' words: it is made a
+        // line break of the text first, as the label draws it.
+        if (styled) {
+            QString rtfText = text;
+            rtfText.replace(QLatin1String("\r\n"), QLatin1String("\\line "));
+            rtfText.replace(QLatin1Char('\r'), QLatin1String("\\line "));
+            rtfText.replace(QLatin1Char('\n'), QLatin1String("\\line "));
+            text = rtf::plainText(rtfText);
+        }
+        collect(text, *e.run);
     } else {
         label::Text t;
         t.box = QRect(e.x, y, W, H);

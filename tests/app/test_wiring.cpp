@@ -1734,6 +1734,56 @@ TEST_F(WiredPrinting, LayoutPagePrintAsksForTheRecordsAndExportWritesThem)
     LabelManager::setCurrentLabelLayout(testutil::editorDocument(), nullptr);
 }
 
+// "Export As CSV File" chosen from the layouts button writes a record's
+// line breaks and letters as the record holds them: a text with a line
+// break stays one quoted value in one row, its words still apart.
+TEST_F(WiredPrinting, TheLayoutExportKeepsTheLineBreaksOfARecordsText)
+{
+    const struct {
+        const char *id, *name, *field;
+    } cases[] = {
+        {"B", "line one\nline two", "\"line one\nline two\""},
+        {"C", "one\r\ntwo", "\"one\ntwo\""},
+        {"D", "Mac\rline", "\"Mac\nline\""},
+        {"E", "Caf\u00e9, \u65e5\u672c \U0001F527", "\"Caf\u00e9, \u65e5\u672c \U0001F527\""},
+    };
+    QByteArray expected;
+    for (const auto &c : cases) {
+        ASSERT_TRUE(exec(init::dbNames.itemsbase,
+                         "INSERT INTO items (itemfield0, itemfield1, itemfield36) VALUES (?, ?, '')",
+                         {QString::fromUtf8(c.id), QString::fromUtf8(c.name)}));
+        expected += QByteArray(c.id) + "," + QByteArray(c.field) + "\r";
+    }
+    const QByteArray layoutText =
+        "<Label|T=10|L=10|A=1|D=4|W=80|H=30|SELECT * FROM items WHERE itemfield0 <> 'A' ORDER BY itemfield0|"
+        "halvxitems|PW=210|PH=297|False|>\r<Vers=0>\r<Title=Names>\r<Header=0>\r</Header>\r"
+        "<Text|X=2|Y=2|W=20|H=8|Data=[itemfield0]|Font=Arial|Size=12|Style=|Align=Left|>\r"
+        "<Text|X=22|Y=2|W=50|H=8|Data=[itemfield1]|Font=Arial|Size=12|Style=|Align=Left|>\r"
+        "<Footer=0>\r</Footer>\r";
+    const QString templates = datastore::GetLabelTemplatesFolder();
+    ASSERT_TRUE(testutil::writeTemplate(QString(), "Names", layoutText));
+    mainwin::main &w = mainwin::instance();
+    openOnPage(w, 2, templates + "/Names");
+    // The page's caption names the open layout, as choosing it leaves it.
+    w.StaticText22()->setText(QStringLiteral("Names"));
+    const QString exported = QDir(templates).filePath("names.csv");
+    ModalAnswers driver([&](QWidget *top) {
+        if (auto *d = qobject_cast<QFileDialog *>(top)) {
+            if (auto *name = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                name->setText(exported);
+            static_cast<QDialog *>(d)->done(QDialog::Accepted);
+        }
+    });
+    {
+        uicommon::ScopedMenuChooser chooser(uicommon::chooseText("Export As CSV File"));
+        QTest::mouseClick(w.mainLayoutsBtn(), Qt::LeftButton, {}, QPoint(5, 5));
+    }
+    driver.stop();
+    EXPECT_EQ(testutil::readFile(exported), expected);
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+    LabelManager::setCurrentLabelLayout(testutil::editorDocument(), nullptr);
+}
+
 // What an export job has to say reaches the user as its box, after the
 // questions the command asks first: a missing data file is told once the
 // save dialog was answered; a file that is no layout is told without one.
