@@ -152,6 +152,10 @@ public:
     // The item page's detail panels a shown item opens, handed in by whoever
     // makes the details pages on this window; none until then.
     datastore::ItemDetailPanels *itemDetailPanels = nullptr;
+    // The details pages' rule for the box being typed in, run before the
+    // record commit reads the page (datastore::RecordScreen::finishTyping),
+    // handed in by whoever makes the details pages; none until then.
+    std::function<void()> finishTyping;
     QString templab;
     int therwinopen = 0;
 

@@ -164,6 +164,12 @@ public:
     listrun::RecordListPage *recordListPage() override { return instance().recordListPage; }
     datastore::ItemDetailPanels *itemDetailPanels() override { return instance().itemDetailPanels; }
 
+    void finishTyping() override
+    {
+        if (exists() && instance().finishTyping)
+            instance().finishTyping();
+    }
+
     void setCountLine(const QString &text) override { instance().countfiel()->setText(text); }
 
     void setRecordCount(int n) override { instance().ScrollBar4()->setMaximum(n); }

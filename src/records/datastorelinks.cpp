@@ -55,6 +55,7 @@ void commitWith(PageNow pageNow)
     if (committing || (!adding && w.update != 1))
         return;
     const QScopedValueRollback<bool> guard(committing, true);
+    recordscreen()->finishTyping();
     if (readonlymode()) {
         // A read-only database keeps its rows: the change stays on the page.
         const int p = pageNow();

@@ -72,6 +72,12 @@ public:
     virtual void setPageLine(int n, const QString &text) = 0;
     // The kind's picture changed: its well paints it again.
     virtual void pictureChanged(int kind) = 0;
+    // The box the keyboard is in is done with before the commit reads the
+    // page: what a box does to its text when the user leaves it (the
+    // automatic capitals) happens first, so the row holds what the page
+    // goes on to show. The page's buttons take no focus, so a click on
+    // Update, the toolbar or a menu leaves the box focused.
+    virtual void finishTyping() {}
     // The kind's page emptied: its boxes (unless keepFields, a duplicate
     // command copying the shown record), its list and its status lines.
     virtual void clearDetailsPage(int kind, bool keepFields) = 0;

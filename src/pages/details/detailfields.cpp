@@ -27,6 +27,7 @@
 #include "uicommon/popmenu.h"
 #include "uicommon/uicommon.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -236,6 +237,14 @@ bool userKeyDown(int n, const QString &k, QObject *box)
 
 void itemBoxGotFocus(QObject *box) { gotFocus(box, win().itemlabels()); }
 void itemBoxLostFocus(QObject *box) { lostFocus(box); }
+
+void finishTyping()
+{
+    // Only a details box carries the typed mark, so another focused field
+    // is left alone.
+    if (QWidget *box = QApplication::focusWidget())
+        lostFocus(box);
+}
 
 void valueListChosen(const QString &text)
 {

@@ -176,6 +176,7 @@ void installDetailPages(mainwin::main &w)
     };
     static Panels panels;
     w.itemDetailPanels = &panels;
+    w.finishTyping = [] { details::finishTyping(); };
     // The record list page's banner while the default lists are chosen,
     // once that page is made.
     w.withControl(QStringLiteral("listlabels"), -1, [&w](QObject *o) {

@@ -28,6 +28,9 @@ inline void setShown(QWidget *control, bool show)
 // An item box took or gave up the focus.
 void itemBoxGotFocus(QObject *box);
 void itemBoxLostFocus(QObject *box);
+// The box the keyboard is in, item, user or location box, as if the user
+// left it: typed text takes its automatic capitals. The focus stays.
+void finishTyping();
 // The item well's own menu at the event's place: true when it showed.
 bool wellMenu(QContextMenuEvent *event);
 

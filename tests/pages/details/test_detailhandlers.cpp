@@ -882,7 +882,8 @@ TEST_F(DetailHandlersInProgram, UpdateKeepsTheStockAndLocationChangedElsewhere)
         const char *typed;
         const char *stored; // description | units in stock | location
     } cases[] = {
-        {"the description edited", 1, "Desk lamp", "Desk lamp|2|L2"},
+        // Typed in lower case: the automatic capitals reach the row too.
+        {"the description edited", 1, "Desk lamp", "Desk Lamp|2|L2"},
         {"the stock typed over", 29, "5", "Lamp|5|L2"},
         {"the location typed over", 35, "L3", "Lamp|2|L3"},
     };
@@ -1043,10 +1044,11 @@ TEST_F(DetailHandlersInProgram, AnUpdateWhoseCommitIsRefusedIsSaidAndStoredByThe
     }
     QSqlDatabase::removeDatabase(QStringLiteral("reader"));
     EXPECT_EQ(description(), QString("Lamp"));
-    EXPECT_EQ(m.Itemfield(1)->text(), "Desk lamp");
+    // The box was left as Update was pressed: its automatic capitals.
+    EXPECT_EQ(m.Itemfield(1)->text(), "Desk Lamp");
     rec.ui.clear();
     m.update = 1;
     QTest::mouseClick(update, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
-    EXPECT_EQ(description(), QString("Desk lamp"));
+    EXPECT_EQ(description(), QString("Desk Lamp"));
 }
