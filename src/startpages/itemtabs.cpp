@@ -65,10 +65,16 @@ QString range(QVariantList &values)
 }
 
 // Newest first: the seconds texts are compared by length, then by text, so
-// that a count with fewer digits sorts as the smaller number.
+// that a count with fewer digits sorts as the smaller number. Rows of one
+// second (a scanner's book-out and return, an extend-all run) keep the order
+// they were written in, newest first too, by the local file's row number:
+// without it the sort leaves them oldest first, and an item just returned
+// would show its book-out as the latest row.
 QString newestFirst()
 {
-    if (datastore::dbconn.server == 0 || datastore::dbconn.server == 1)
+    if (datastore::dbconn.server == 0)
+        return QStringLiteral(" order by length(seconds) desc, seconds desc, rowid desc");
+    if (datastore::dbconn.server == 1)
         return QStringLiteral(" order by length(seconds) desc, seconds desc");
     return QStringLiteral(" order by seconds desc");
 }

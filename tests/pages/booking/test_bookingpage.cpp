@@ -450,6 +450,59 @@ TEST_F(BookingPage, TheItemHistoryNamesTheUserTheShippedCaptionsName)
     EXPECT_EQ(w().ListBox2()->Cell(0, 3), "Ann");
 }
 
+// Bookings and moves typed on this page within one second, as a scanner
+// types a book-out and its return: the item page's lists, newest first,
+// show the last of them on top.
+TEST_F(BookingPage, TheItemsListsShowBookingsOfOneSecondNewestFirst)
+{
+    struct Step {
+        QString action, first, item;
+    };
+    struct Case {
+        QString list;
+        int layer; // "itemdefault": 3 "Item Booking History", 4 "Item Location History"
+        int column;
+        QList<Step> steps;
+        QString shown; // the column's cells, top to bottom
+    };
+    const QList<Case> cases{
+        {"Booking History", 3, 4,
+         {{"Book In/Out", "U1", "I8"}, {"Book In/Out", "U1", "I8"}, {"Book In/Out", "U1", "I8"}, {"Book In/Out", "U1", "I8"}},
+         "IN OUT IN OUT"},
+        {"Location History", 4, 2,
+         {{"Set An Items Location", "L1", "I9"}, {"Set An Items Location", "L2", "I9"}, {"Set An Items Location", "L3", "I9"}},
+         "L3 L2 L1"},
+    };
+    addUser("U1");
+    for (const char *id : {"L1", "L2", "L3"})
+        ASSERT_TRUE(exec(init::dbNames.locbase, "INSERT INTO locations (locfield0, locfield1) VALUES (?, 'Store')", {id}));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.list.toStdString());
+        addItem(c.steps.first().item, "IN");
+        for (const Step &s : c.steps) {
+            w().TabPanel1()->setValue(1);
+            w().Toplabel()->setText(s.action);
+            w().userid()->setFocus();
+            w().userid()->selectAll();
+            QTest::keyClicks(w().userid(), s.first);
+            key(w().userid(), Qt::Key_Return);
+            QTest::keyClicks(w().itemid(), s.item);
+            key(w().itemid(), Qt::Key_Return);
+            // A book-out waits on its due date; Return takes the one proposed.
+            if (QApplication::focusWidget() == w().dueback())
+                key(w().dueback(), Qt::Key_Return);
+        }
+        setPref("itemdefault", c.layer);
+        w().TabPanel1()->setValue(4);
+        datastore::dbitemgoto(c.steps.first().item, "items", 0);
+        ASSERT_EQ(w().historytag()->text(), c.list);
+        QStringList shown;
+        for (int row = 0; row < w().ListBox2()->ListCount(); ++row)
+            shown << w().ListBox2()->Cell(row, c.column);
+        EXPECT_EQ(shown.join(' '), c.shown) << messages().join("\n").toStdString();
+    }
+}
+
 TEST_F(BookingPage, BadIdsReachTheEngineOnlyBound)
 {
     addUser("U1");
