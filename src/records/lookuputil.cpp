@@ -85,13 +85,36 @@ QString pref(const QString &key) { return init::prefsdictionary.Text(key); }
 bool prefBool(const QString &key) { return init::prefsdictionary.Bool(key); }
 int prefInt(const QString &key) { return init::prefsdictionary.Int(key); }
 
+namespace {
+// The list's own headings, kept the first time a list of other rows
+// replaces them (the reservations on the user page's list).
+const char *const kOwnHeadings = "hxOwnHeadings";
+}
+
 void setHeadings(kinds::Listbox *list, const QStringList &headings)
 {
     if (!list)
         return;
+    if (!list->property(kOwnHeadings).isValid()) {
+        QStringList own;
+        for (int c = 0; c < list->columnCount(); ++c) {
+            const QTableWidgetItem *h = list->horizontalHeaderItem(c);
+            own << (h ? h->text() : QString());
+        }
+        list->setProperty(kOwnHeadings, own);
+    }
     if (list->columnCount() < headings.size())
         list->setColumnCount(int(headings.size()));
     list->setHorizontalHeaderLabels(headings);
+}
+
+void restoreHeadings(kinds::Listbox *list)
+{
+    if (!list)
+        return;
+    const QVariant own = list->property(kOwnHeadings);
+    if (own.isValid())
+        list->setHorizontalHeaderLabels(own.toStringList());
 }
 
 void addBlankRow(kinds::Listbox *list, int cells)

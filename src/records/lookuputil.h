@@ -96,6 +96,8 @@ int prefInt(const QString &key);
 // Writes a list box's headings: heading n goes to column n (the list gets
 // at least as many columns as headings).
 void setHeadings(kinds::Listbox *list, const QStringList &headings);
+// The list's own headings back, where setHeadings replaced them.
+void restoreHeadings(kinds::Listbox *list);
 // Adds the blank row: that many cells of one space each.
 void addBlankRow(kinds::Listbox *list, int cells);
 

@@ -206,6 +206,9 @@ void fill(const QString &userId, kinds::Listbox *list, bool history)
 {
     if (!list)
         return;
+    // The user page's list shows the reservations under headings of their
+    // own: these rows go back under the list's.
+    lu::restoreHeadings(list);
     const QDate today = lu::now().date();
     // Declared first: the results below are closed before the connections.
     datastore::BookingReads reads;

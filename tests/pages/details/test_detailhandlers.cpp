@@ -409,6 +409,38 @@ TEST_F(DetailHandlers, TheItemTabsAndTheHistoryMenuFillThePanelAndTheList)
     EXPECT_EQ(m.Userfield(0)->text(), "U1");
 }
 
+TEST_F(DetailHandlers, TheUserListsHeadingsComeBackAfterTheReservations)
+{
+    mainwin::main &m = w();
+    m.TabPanel1()->setValue(5);
+    datastore::dbitemgoto("U1", "users", 0);
+    kinds::Listbox *list = m.ListBox4();
+    auto headings = [list] {
+        QStringList h;
+        for (int c = 0; c < 7; ++c)
+            h << (list->horizontalHeaderItem(c) ? list->horizontalHeaderItem(c)->text() : QString());
+        return h;
+    };
+    const QStringList own = headings();
+    ASSERT_EQ(own.value(3), "Desc");
+    auto show = [this](const char *choice) {
+        uicommon::ScopedMenuChooser pick(uicommon::chooseText(choice));
+        raise("Box5", 5, "MouseDown");
+    };
+    show("User Reservations");
+    EXPECT_EQ(headings().value(3), "Name");
+    // The loans go back under their own headings, chosen from the menu or
+    // shown for the next user the page opens.
+    show("User Current");
+    EXPECT_EQ(headings(), own);
+    show("User Reservations");
+    show("User Booking History");
+    EXPECT_EQ(headings(), own);
+    show("User Reservations");
+    datastore::dbitemgoto("U1", "users", 0);
+    EXPECT_EQ(headings(), own);
+}
+
 TEST_F(DetailHandlers, CurrentItemListsPaintOverdueRowsAndOpenTheirItem)
 {
     mainwin::main &m = w();
