@@ -485,7 +485,8 @@ tablewin::LayoutTable emailTable()
             "CueText", QStringLiteral("Subject")),
         labelIn("Label1", -1, "prefpanel", 11, 170, 328, 400, 20,
                 QStringLiteral("Message - Enter HTML or Plain text to be sent.")),
-        tablewin::control("TextArea", "messageArea").in("prefpanel", 11).at(170, 350, 500, 76),
+        tablewin::control("TextArea", "messageArea").in("prefpanel", 11).at(170, 350, 500, 76).on(
+            {QStringLiteral("TextChange")}),
         button("previewBtn", 680, 330, 110, QStringLiteral("Preview")).hidden(),
         button("tagsbtn", 680, 362, 110, QStringLiteral("Tags List")),
         button("testbtn1", 680, 394, 110, QStringLiteral("Test Now")),
@@ -1126,6 +1127,10 @@ void settings::installHandlers()
     optional("sendNowbtn_Action", [this](tablewin::ControlEvent &) { sendNowbtn_Action(); });
     optional("testbtn1_Action", [this](tablewin::ControlEvent &) { testbtn1_Action(); });
     optional("tagsbtn_Action", [](tablewin::ControlEvent &) { tagswin::instance()->show(); });
+    // OK stores the overdue letter from the window's property, not from the
+    // area: every change of the area's text is copied there, or the letter
+    // the user typed would be dropped for the one that was loaded.
+    optional("messageArea_TextChange", [this](tablewin::ControlEvent &) { messageArea_TextChange(); });
     // The label window's frame: the section strip, the band and the
     // separator of the button row.
     optional("Rectangle1_Paint", [this](tablewin::ControlEvent &e) {
@@ -1700,6 +1705,15 @@ void settings::sendNowbtn_Action()
                                    double(datastore::bookingforms::totalsecondsof(QDateTime::currentDateTime()) - 86400));
     closeWindow();
     datastore::checkforreminders();
+}
+
+void settings::messageArea_TextChange()
+{
+    auto *area = single<kinds::TextArea>(QStringLiteral("messageArea"));
+    if (!area)
+        return;
+    // Stored with the CR line ends of every text area's preference.
+    setProperty("notifMessage", area->toPlainText().replace(QLatin1Char('\n'), QLatin1Char('\r')));
 }
 
 void settings::testbtn1_Action()

@@ -182,6 +182,7 @@ public:
     void PopupMenu10_Change();
     void sendNowbtn_Action();
     void testbtn1_Action();
+    void messageArea_TextChange();
     void Canvas1_MouseUp();
     void Canvas1_Paint(QPainter &g);
     // The label window's frame painted on Rectangle1.

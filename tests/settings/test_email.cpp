@@ -22,6 +22,7 @@
 #include <QTest>
 #include <QUuid>
 
+#include <functional>
 #include <vector>
 
 using settingsui::settings;
@@ -164,6 +165,53 @@ TEST_F(EmailPage, SendNowMakesTheRunDueAndClosesUnsaved)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(p.isNull());
     EXPECT_FALSE(init::prefsdictionary.HasKey(QStringLiteral("emailOutSrv")));
+}
+
+// The overdue letter edited in the message area is the letter OK stores,
+// with the CR line ends of the stored letter; a letter left alone goes back
+// exactly as it was stored.
+TEST_F(EmailPage, TheLetterTypedIsTheLetterStored)
+{
+    const QString stored = QStringLiteral("Dear <FirstName>\r\n\r\nSincerely,");
+    struct Case {
+        const char *what;
+        std::function<void(QWidget *)> edit;
+        QString want;
+    };
+    const std::vector<Case> cases{
+        {"a line added at the end",
+         [](QWidget *a) {
+             QTest::keyClick(a, Qt::Key_End, Qt::ControlModifier);
+             QTest::keyClick(a, Qt::Key_Return);
+             QTest::keyClicks(a, QStringLiteral("Fine so far: <FineTotal>"));
+         },
+         QStringLiteral("Dear <FirstName>\r\rSincerely,\rFine so far: <FineTotal>")},
+        {"the whole letter typed over",
+         [](QWidget *a) {
+             QTest::keyClick(a, Qt::Key_A, Qt::ControlModifier);
+             QTest::keyClicks(a, QStringLiteral("Total <FineTotal>"));
+         },
+         QStringLiteral("Total <FineTotal>")},
+        {"nothing typed", [](QWidget *) {}, stored},
+    };
+    for (const Case &c : cases) {
+        if (settings::isOpen())
+            delete settings::instance();
+        init::prefsdictionary.setValue(QStringLiteral("emailNotifMessage"), stored);
+        w = settings::showStep(0, nullptr);
+        QTest::mousePress(w->sectionBtn(8), Qt::LeftButton);
+        QTest::mouseRelease(w->sectionBtn(8), Qt::LeftButton);
+        auto *area = qobject_cast<QWidget *>(w->control(QStringLiteral("messageArea")));
+        ASSERT_NE(area, nullptr);
+        area->setFocus();
+        c.edit(area);
+        QTest::mousePress(w->Box2(1), Qt::LeftButton); // OK
+        QTest::mouseRelease(w->Box2(1), Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(settings::isOpen()) << c.what << ": " << rec.ui.messages().join('\n').toStdString();
+        EXPECT_EQ(init::prefsdictionary.Text(QStringLiteral("emailNotifMessage")).toStdString(), c.want.toStdString())
+            << c.what;
+    }
 }
 
 } // namespace
