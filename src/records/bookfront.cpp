@@ -96,7 +96,7 @@ bool managerMode(BookingMode bookingmode)
 }
 
 // A typed quantity as units: positive, whole part.
-int unitsOf(const QString &text) { return int(std::trunc(std::fabs(bookingforms::numberof(text)))); }
+int unitsOf(const QString &text) { return bookingforms::wholeunits(text); }
 
 // A point-of-sale quantity cell: "." as the decimal point, whole part.
 int posUnits(const QString &cell) { return int(std::trunc(QLocale::c().toDouble(cell.trimmed()))); }

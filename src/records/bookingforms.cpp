@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <cmath>
+#include <limits>
 
 namespace datastore {
 
@@ -146,6 +147,14 @@ double numberof(const QString &text)
     if (ok)
         return v;
     return Dictionary::leadingNumber(t);
+}
+
+int wholeunits(const QString &text)
+{
+    const double v = std::trunc(std::fabs(numberof(text)));
+    if (std::isnan(v))
+        return 0;
+    return v >= double(std::numeric_limits<int>::max()) ? std::numeric_limits<int>::max() : int(v);
 }
 
 QString numbertext(double value)

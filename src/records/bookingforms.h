@@ -43,6 +43,12 @@ std::optional<QDateTime> parsedate(const QString &text);
 // (a "." decimal point is also taken); a text that is no number reads as the
 // number it begins with, or 0.
 double numberof(const QString &text);
+// A typed quantity as the units it books: its size (the sign only chose the
+// way), whole part. A number beyond any count reads as the largest count, so
+// a book-out of it meets the stock check and a return the loan's units as
+// more than there are, instead of wrapping round to a negative count that
+// put units on the shelf; a text that is no number reads as 0.
+int wholeunits(const QString &text);
 // A number as stock text: whole numbers without a decimal part ("3", "-1"),
 // others with the digits they need ("1.5").
 QString numbertext(double value);

@@ -351,6 +351,56 @@ TEST_F(SettingsKeys, AUserBringsBackNoMoreUnitsThanTheUserHolds)
         run(s);
 }
 
+// A quantity too large for any count, typed on "Book In/Out", is more than
+// the shelf holds going out and more than the user holds coming back: each is
+// refused with its reason and the stock and loans stay as they were. (Read
+// as a count it once wrapped round to a negative number of units, booked out
+// "-2147483648" and put two thousand million units on the shelf.) "inf" and
+// "nan" are no quantity at all.
+TEST_F(SettingsKeys, AQuantityTooLargeToCountIsRefusedBothWays)
+{
+    ASSERT_NO_FATAL_FAILURE(addRecords("('U1', 'Ms', 'Ann', 'Lee')", "('S1', 'Rope', 'IN', '5', '')"));
+    ASSERT_NO_FATAL_FAILURE(openBookInOutAfterTheSalesManager());
+    mainwin::main &m = mainwin::instance();
+    const QString notEnough = QStringLiteral("You cannot book this out as there are not enough available");
+    const QString heldTwo = QStringLiteral("This User has only 2 of this Item booked out");
+    const QString notANumber = QStringLiteral("The quantity must be a number");
+    struct Step {
+        const char *quantity;
+        QString message;     // empty: booked
+        const char *loan;    // the user's units on loan after it, empty for none
+        const char *stock;
+    };
+    const Step steps[] = {
+        {"-99999999999", notEnough, "", "5"},
+        {"99999999999", notEnough, "", "5"},  // the user holds none: it would go out
+        {"-1e30", notEnough, "", "5"},
+        {"-inf", notANumber, "", "5"},
+        {"nan", notANumber, "", "5"},
+        {"-2", QString(), "2", "3"},
+        {"99999999999", heldTwo, "2", "3"},
+        {"2147483648", heldTwo, "2", "3"},
+        {"-4294967297", notEnough, "2", "3"},
+        {"2", QString(), "", "5"},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.quantity);
+        rec.ui.clear();
+        m.userid()->setFocus();
+        m.userid()->clear();
+        m.itemid()->clear();
+        ASSERT_NO_FATAL_FAILURE(typeQuantityBooking("U1", "S1", s.quantity));
+        EXPECT_EQ(rec.ui.messages().join('\n'), s.message);
+        EXPECT_EQ(bookingdb::rows(init::dbNames.logbase, "SELECT units FROM curlist WHERE itemid = 'S1' AND userid = 'U1'")
+                      .join(','),
+                  QString::fromLatin1(s.loan));
+        EXPECT_EQ(bookingdb::rows(init::dbNames.itemsbase, "SELECT itemfield29 FROM items WHERE itemfield0 = 'S1'"),
+                  QStringList{QString::fromLatin1(s.stock)});
+    }
+    EXPECT_EQ(bookingdb::rows(init::dbNames.logbase, "SELECT status, units FROM log ORDER BY rowid"),
+              (QStringList{"OUT|2", "IN|2"}));
+}
+
 // "++++" in the item box books in everything the user holds, each loan with
 // its own units, also while the quantity box still shows from the item
 // looked up last (here a return of more than was lent, refused): the box's

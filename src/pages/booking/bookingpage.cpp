@@ -144,10 +144,11 @@ bool quantityReadable(const QString &text)
     if (t.isEmpty() || t.startsWith(QLatin1String("++++")))
         return true;
     bool ok = false;
-    QLocale::c().toDouble(t, &ok);
+    double v = QLocale::c().toDouble(t, &ok);
     if (!ok)
-        QLocale().toDouble(t, &ok);
-    return ok;
+        v = QLocale().toDouble(t, &ok);
+    // "inf" and "nan" read as numbers but count nothing.
+    return ok && std::isfinite(v);
 }
 
 void refuseQuantity(Page &p)
@@ -190,7 +191,7 @@ try {
     // whole part, none counting as one.
     const databaseutils::FieldPtr f = databaseutils::firstcolumn(rs);
     const int held = f ? f->IntegerValue() : 0;
-    int units = int(std::trunc(std::fabs(datastore::bookingforms::numberof(quantityText))));
+    int units = datastore::bookingforms::wholeunits(quantityText);
     if (units == 0)
         units = 1;
     if (units > held) {
