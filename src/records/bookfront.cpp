@@ -143,15 +143,21 @@ QString handoverName(const QString &id, BookingOutcome &out, bool say = true)
     return user.name;
 }
 
-// The units a user holds of an item (so that a hand-over closes the loan).
-int heldUnits(BookingUnit &unit, const QString &itemid, const QString &userid)
+// The units of a user's loan of an item; 0 with no loan.
+int loanUnits(BookingUnit &unit, const QString &itemid, const QString &userid)
 {
     du::RecordSetPtr rs = unit.query(
         QStringLiteral("SELECT units FROM %1 WHERE itemid = ? AND userid = ?").arg(unit.table(QStringLiteral("curlist"))),
         {fittedcolumn(QStringLiteral("curlist"), QStringLiteral("itemid"), itemid),
          fittedcolumn(QStringLiteral("curlist"), QStringLiteral("userid"), userid)});
     const du::FieldPtr f = du::firstcolumn(rs);
-    const int units = f ? f->IntegerValue() : 0;
+    return f ? qMax(f->IntegerValue(), 0) : 0;
+}
+
+// The units a user holds of an item (so that a hand-over closes the loan).
+int heldUnits(BookingUnit &unit, const QString &itemid, const QString &userid)
+{
+    const int units = loanUnits(unit, itemid, userid);
     return units > 0 ? units : 1;
 }
 
@@ -579,6 +585,18 @@ BookingOutcome bookin(const BookingRequest &request, BookingQuestions &questions
                 if (!row.found || inFacts(alreadyInChecked, questionChecked, uid, row.status, row.holder) != facts) {
                     again = true;
                     return false;
+                }
+                // A return of more units than the user's loan holds would
+                // put the rest on the shelf though no one ever lent them,
+                // whichever page or device asks for it.
+                if (!pos && units > 1) {
+                    const int held = loanUnits(u, itemid, uid);
+                    if (held > 0 && units > held) {
+                        u.tell(QStringLiteral("This ") + init::data2title + QStringLiteral(" has only ") +
+                               QString::number(held) + QStringLiteral(" of this ") + init::data1title +
+                               QStringLiteral(" booked out"));
+                        return false;
+                    }
                 }
                 if (pos)
                     return bookinout(QStringLiteral("IN"), line->item, pointofsale()->poscustomer(), QString(),

@@ -351,6 +351,51 @@ TEST_F(SettingsKeys, AUserBringsBackNoMoreUnitsThanTheUserHolds)
         run(s);
 }
 
+// The separate "Book In" page, reached from the Navigation menu, books in
+// what the quantity box says: more units than the user's loan holds is
+// refused there too (it once put the extra units on the shelf).
+TEST_F(SettingsKeys, TheBookInPageTakesBackNoMoreUnitsThanTheUserHolds)
+{
+    ASSERT_NO_FATAL_FAILURE(addRecords("('U1', 'Ms', 'Ann', 'Lee')", "('S1', 'Rope', 'IN', '5', '')"));
+    chooseBookingMode("Despatch Sales Manager");
+    chooseBookingMode("Seperate Book In/Out");
+    ASSERT_TRUE(prefTrue("batchmode"));
+    mainwin::main &m = mainwin::instance();
+    auto open = [&m](QAction *menuItem, const char *caption) {
+        ASSERT_EQ(mainwin::main::itemText(menuItem), QString::fromLatin1(caption));
+        menuItem->trigger();
+        ASSERT_EQ(m.TabPanel1()->value(), 1);
+        m.userid()->setFocus();
+    };
+    auto held = [] {
+        return bookingdb::rows(init::dbNames.logbase, "SELECT units FROM curlist WHERE itemid = 'S1' AND userid = 'U1'")
+            .join(',');
+    };
+    auto stock = [] {
+        return bookingdb::rows(init::dbNames.itemsbase, "SELECT itemfield29 FROM items WHERE itemfield0 = 'S1'").join(',');
+    };
+    ASSERT_NO_FATAL_FAILURE(open(m.NavBookout(), "Book Items Out to Users"));
+    ASSERT_NO_FATAL_FAILURE(typeQuantityBooking("U1", "S1", "2"));
+    ASSERT_EQ(held(), "2");
+    ASSERT_EQ(stock(), "3");
+
+    ASSERT_NO_FATAL_FAILURE(open(m.NavigationBookInOut(), "Book Items In from Users"));
+    rec.ui.clear();
+    ASSERT_NO_FATAL_FAILURE(typeQuantityBooking("U1", "S1", "5"));
+    EXPECT_EQ(rec.ui.messages().join('\n'), "This User has only 2 of this Item booked out");
+    EXPECT_EQ(held(), "2");
+    EXPECT_EQ(stock(), "3");
+
+    rec.ui.clear();
+    m.userid()->setFocus();
+    m.userid()->clear();
+    m.itemid()->clear();
+    ASSERT_NO_FATAL_FAILURE(typeQuantityBooking("U1", "S1", "2"));
+    EXPECT_EQ(rec.ui.messages().join('\n'), "");
+    EXPECT_EQ(held(), "");
+    EXPECT_EQ(stock(), "5");
+}
+
 // A quantity too large for any count, typed on "Book In/Out", is more than
 // the shelf holds going out and more than the user holds coming back: each is
 // refused with its reason and the stock and loans stay as they were. (Read

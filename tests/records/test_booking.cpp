@@ -241,16 +241,24 @@ TEST_F(Booking, ABookOutThatFailsIsShownOrLogged)
     }
 }
 
-TEST_F(Booking, ReturnsLowerTheLoanOrCloseItAlsoWhenMoreUnitsComeBack)
+// A return lowers the loan or closes it; more units than the loan holds are
+// refused, loan and shelf as they were (they once closed the loan and went
+// on the shelf, which then counted units no one had lent).
+TEST_F(Booking, ReturnsLowerTheLoanOrCloseItButTakeBackNoMoreThanLent)
 {
     addUser("U1");
     req.quantityPanel = true;
     struct Case {
         int held;
         QString returned;
+        bool booked;
         QString loanAfter;
+        QString stockAfter;
     };
-    const std::vector<Case> cases{{3, "1", "2"}, {3, "3", "<none>"}, {2, "5", "<none>"}, {4, "-2.7", "2"}};
+    const std::vector<Case> cases{{3, "1", true, "2", "1"},
+                                  {3, "3", true, "<none>", "3"},
+                                  {2, "5", false, "2", "0"},
+                                  {4, "-2.7", true, "2", "2"}};
     int n = 0;
     for (const Case &c : cases) {
         const QString item = QStringLiteral("M%1").arg(++n);
@@ -258,8 +266,16 @@ TEST_F(Booking, ReturnsLowerTheLoanOrCloseItAlsoWhenMoreUnitsComeBack)
         addLoan(item, "U1", c.held);
         page("U1", item);
         req.quantity = c.returned;
-        EXPECT_TRUE(bookin()) << item.toStdString();
+        rec.ui.clear();
+        EXPECT_EQ(bookin(), c.booked) << item.toStdString();
+        EXPECT_EQ(messages(), c.booked ? QStringList{}
+                                       : QStringList{"This " + init::data2title + " has only 2 of this " +
+                                                     init::data1title + " booked out"})
+            << item.toStdString();
         EXPECT_EQ(value(init::dbNames.logbase, "SELECT units FROM curlist WHERE itemid = ?", {item}), c.loanAfter)
+            << item.toStdString();
+        EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield29 FROM items WHERE itemfield0 = ?", {item}),
+                  c.stockAfter)
             << item.toStdString();
     }
 }
