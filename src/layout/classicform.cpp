@@ -5,6 +5,8 @@
 
 #include <QLocale>
 
+#include <cmath>
+
 namespace classicform {
 
 namespace {
@@ -93,6 +95,20 @@ QString osfEntry(const newlayout::PrintTimeRow &row, const newlayout::KindTitles
     return row.start.isEmpty() ? name : name + QString(4, kPlusMinus) + row.start;
 }
 
+// A computed length as the layout engine reads it back: digits, "." and
+// at most four decimals, never an exponent ("1e+08" would read as 1 mm).
+QString plainDecimal(double mm)
+{
+    if (!std::isfinite(mm))
+        return QStringLiteral("0");
+    QString s = QString::number(mm, 'f', 4);
+    while (s.endsWith(QLatin1Char('0')))
+        s.chop(1);
+    if (s.endsWith(QLatin1Char('.')))
+        s.chop(1);
+    return s == QLatin1String("-0") ? QStringLiteral("0") : s;
+}
+
 } // namespace
 
 QString withPoint(const QString &typed)
@@ -121,7 +137,7 @@ QString headerLine(const QString &password, const Sheet &s, const QStringList &s
     auto length = [](const QString &t) { return newlayout::typedLength(t).value_or(0); };
     auto atLeast = [&length](const QString &page, const QString &count, const QString &size, const QString &margin) {
         const double need = parselabels::cdblg(count) * length(size) + length(margin);
-        return length(page) < need ? QString::number(need, 'g', 7) : withPoint(page);
+        return length(page) < need ? plainDecimal(need) : withPoint(page);
     };
     QString line = QStringLiteral("<Label=") + password + QStringLiteral("|T=") + withPoint(s.top) + QStringLiteral("|L=") +
                    withPoint(s.left) + QStringLiteral("|A=") + s.across + QStringLiteral("|D=") + s.down +

@@ -1584,6 +1584,46 @@ TEST_F(Wired, EditLayoutSettingsShowsPaperSetupWhichSavesTheLayout)
         << testutil::readFile(layout).toStdString();
 }
 
+// A page typed smaller than its labels and margin takes their sum when
+// "Paper Setup" is left with OK: the sum goes into the header as a plain
+// number, which the layout engine reads back as the page the user set up.
+TEST_F(Wired, APageWidenedByPaperSetupIsReadBackAsWidened)
+{
+    mainwin::main &w = freshWindow();
+    w.TabPanel1()->setValue(2); // the layout page
+    const struct {
+        const char *across, *width, *left, *page;
+        const char *written;
+        double engine; // the engine's page width, whole millimetres
+    } cases[] = {
+        {"3", "63.5", "7.25", "190", "|PW=197.75|", 197},
+        {"1", "99999999", "5", "210", "|PW=100000004|", 100000004},
+        {"3", "63.5", "7.5", "210", "|PW=210|", 210},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.across) + " x " + c.width + " + " + c.left);
+        const QString layout = openLayout("Bin", "<Label|T=0|L=0|A=1|D=1|W=50|H=25||halvxitems|PW=50|PH=25|>\r<Header>\r"
+                                                 "<Headings=||||||||||>\r</Header>\r<Footer=>\r</Footer>\r");
+        ASSERT_FALSE(layout.isEmpty());
+        labelsetup *s = openPaperSetup(w, "Bin");
+        ASSERT_NE(s, nullptr);
+        for (const auto &[name, typed] : {std::pair{"numacross", c.across}, std::pair{"lwidth", c.width},
+                                          std::pair{"leftm", c.left}, std::pair{"pagew", c.page}}) {
+            kinds::TextField *f = s->field(name);
+            f->setFocus();
+            f->selectAll();
+            QTest::keyClicks(f, QString::fromLatin1(typed));
+        }
+        s->single<ButtonBox>("PushButton1")->push();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(labelsetup::isOpen()) << rec.ui.messages().join("\n").toStdString();
+        const QByteArray header = testutil::readFile(layout).split('\r').value(0);
+        EXPECT_TRUE(header.contains(c.written)) << header.toStdString();
+        // OK opened the saved layout in the editor: its page as read back.
+        EXPECT_EQ(testutil::editorDocument().pagewidth.mm.value, c.engine);
+    }
+}
+
 // The thermal printer window keeps its own settings file: opening and
 // closing it leaves the program's preferences, in memory and on disk, as
 // they were.
