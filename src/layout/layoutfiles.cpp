@@ -155,9 +155,13 @@ QString existingEntry(const QString &folder, const QString &name)
     const QDir dir(folder);
     if (QFileInfo::exists(dir.filePath(name)))
         return name;
+    // Letter case aside, and the accents composed or not: a layout copied
+    // from a Mac (or out of an archive made there) spells "é" as "e" and a
+    // combining accent, which a Mac folder takes for the same name.
+    const QString wanted = name.normalized(QString::NormalizationForm_C);
     const QStringList entries = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString &e : entries)
-        if (e.compare(name, Qt::CaseInsensitive) == 0)
+        if (e.normalized(QString::NormalizationForm_C).compare(wanted, Qt::CaseInsensitive) == 0)
             return e;
     return {};
 }

@@ -28,8 +28,8 @@ QString layoutNameProblem(const QString &name);
 QString groupNameProblem(const QString &name);
 
 // The name of the entry in folder that a name stands for: the name itself
-// when that entry exists, else one that differs only in letter case; empty
-// when there is none.
+// when that entry exists, else one that differs only in letter case or in
+// composed against decomposed accents; empty when there is none.
 QString existingEntry(const QString &folder, const QString &name);
 
 // Makes the group's folder in the templates folder. The group's name comes
@@ -49,7 +49,7 @@ Outcome duplicateLayout(const QString &from, const QString &oldName, const QStri
 Outcome removeLayout(const QString &path);
 // After a layout was written as the file name in folder over existing, the
 // entry existingEntry gave for the name before the write: when existing
-// spells the name in other letter case, it goes, so that the folder holds
+// spells the name in other letter case (or accents), it goes, so that the folder holds
 // one file for the name (in the letter case just written), as a folder that
 // ignores letter case would. Nothing to do for the same spelling or none.
 Outcome dropCaseTwin(const QString &folder, const QString &name, const QString &existing);

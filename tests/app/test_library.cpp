@@ -440,6 +440,52 @@ TEST_F(Library, AnImportedFileNamedAsAGroupIsNotImported)
     EXPECT_EQ(rows(porter->layoutLst()), (QStringList{"Asset Tag", "Shelf", "Vault"}));
 }
 
+// A layout file from a Mac names "é" as "e" and a combining accent: it is
+// the layout of that name all the same. The import asks before it
+// replaces it; No leaves the one file as it was, Yes leaves one file, the
+// imported one, and one row for the name.
+TEST_F(Library, AnImportNamedWithDecomposedAccentsAsksBeforeItReplacesTheLayout)
+{
+    const QString composed = QStringLiteral("\u00c9tiquettes \u00e9t\u00e9");
+    const QString decomposed = composed.normalized(QString::NormalizationForm_D);
+    ASSERT_NE(composed, decomposed);
+    ASSERT_TRUE(testutil::writeFile(templates + QLatin1Char('/') + composed, kAssetTag));
+    init::loadTemplatesArray();
+    QTemporaryDir outside;
+    const QString imported = QDir(outside.path()).filePath(decomposed + QStringLiteral(".lbl"));
+    ASSERT_TRUE(testutil::writeFile(imported, kVault));
+    impexpLabels *porter = openImportExport();
+    ASSERT_NE(porter, nullptr);
+    const struct {
+        ui::Answer answer;
+        QString left;
+        QByteArray text;
+    } cases[] = {
+        {ui::Answer::No, composed, kAssetTag},
+        {ui::Answer::Yes, decomposed, kVault},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.answer));
+        rec.ui.clear();
+        rec.ui.answers = {c.answer};
+        {
+            ChooserAnswers chooser(imported);
+            click(porter->findChild<ButtonBox *>(QStringLiteral("importBtn")));
+        }
+        EXPECT_EQ(rec.ui.questions(), QStringList{kOverwrite});
+        QStringList accented;
+        for (const QString &e : entries(templates))
+            if (e.normalized(QString::NormalizationForm_C) == composed)
+                accented << e;
+        EXPECT_EQ(accented, QStringList{c.left});
+        EXPECT_EQ(testutil::readFile(templates + QLatin1Char('/') + c.left), c.text);
+    }
+    int rowsOfTheName = 0;
+    for (const QString &r : rows(porter->layoutLst()))
+        rowsOfTheName += r.normalized(QString::NormalizationForm_C) == composed;
+    EXPECT_EQ(rowsOfTheName, 1) << rows(porter->layoutLst()).join(", ").toStdString();
+}
+
 // The library kept hidden (after a Duplicate given up with Escape) shows
 // a report the report wizard has just made when it is shown again, and its
 // search, by Return or by the magnifier, finds it. Create leaves the wizard
