@@ -18,7 +18,11 @@ namespace {
 
 bool hasLblExtension(const QFileInfo &f) { return f.suffix().compare(QLatin1String("lbl"), Qt::CaseInsensitive) == 0; }
 
-// The first line of a file holds "<Label=" (letter case ignored).
+// The first line of a file is a layout's header (letter case ignored):
+// "<Label=" as the classic set-up writes it, or "<Label|T=" as the wizard
+// and the quick reports do. The export copies a layout under its stored
+// name, which has no ".lbl": without the second form a folder of exported
+// wizard layouts imported nothing.
 bool looksLikeLayout(const QString &path)
 {
     QFile f(path);
@@ -28,7 +32,8 @@ bool looksLikeLayout(const QString &path)
     const qsizetype cr = line.indexOf('\r');
     if (cr >= 0)
         line.truncate(cr);
-    return line.toLower().contains("<label=");
+    line = line.toLower();
+    return line.contains("<label=") || line.contains("<label|t=");
 }
 
 QString programName() { return QFileInfo(QCoreApplication::applicationFilePath()).fileName(); }
@@ -126,7 +131,10 @@ void importLabel(const QString &file, int mode, const QString &group)
     parselabels::layoutlistwindows()->importGroupsChanged();
     if (!failed.isEmpty())
         ui::msgbox(QStringLiteral("These files could not be imported: ") + failed.join(QStringLiteral(", ")));
-    if (failed.size() < candidates.size() || candidates.isEmpty())
+    // A folder with no layout in it imported nothing, and is not told it did.
+    if (candidates.isEmpty())
+        ui::msgbox(QStringLiteral("No label layouts were found in the folder ") + QDir(file).dirName());
+    else if (failed.size() < candidates.size())
         ui::msgbox(QStringLiteral("The label(s) have been imported into the software"), QString());
 }
 

@@ -440,6 +440,41 @@ TEST_F(Library, AnImportedFileNamedAsAGroupIsNotImported)
     EXPECT_EQ(rows(porter->layoutLst()), (QStringList{"Asset Tag", "Shelf", "Vault"}));
 }
 
+// Layouts exported are brought back by a folder import as they are: the
+// export keeps the stored name (no ".lbl") and a wizard layout's header is
+// "<Label|", which the folder import once passed over while it said the
+// layouts were imported. A folder with no layout in it says so.
+TEST_F(Library, AFolderOfExportedLayoutsImportsBackAndAnEmptyOneSaysSo)
+{
+    QTemporaryDir outside;
+    impexpLabels *porter = openImportExport();
+    ASSERT_NE(porter, nullptr);
+    clickRow(porter->layoutLst(), QStringLiteral("Asset Tag"));
+    {
+        ChooserAnswers chooser(outside.path());
+        click(porter->findChild<ButtonBox *>(QStringLiteral("exportBtn")));
+    }
+    ASSERT_EQ(entries(outside.path()), QStringList{"Asset Tag"});
+
+    clickRow(porter->groupsLst(), QStringLiteral("Bins"));
+    rec.ui.clear();
+    {
+        ChooserAnswers chooser(outside.path());
+        click(porter->findChild<ButtonBox *>(QStringLiteral("importFolderBtn")));
+    }
+    EXPECT_EQ(rec.ui.messages(), QStringList{"The label(s) have been imported into the software"});
+    EXPECT_EQ(testutil::readFile(templates + QStringLiteral("/Bins/Asset Tag")), kAssetTag);
+
+    QTemporaryDir empty;
+    ASSERT_TRUE(testutil::writeFile(QDir(empty.path()).filePath(QStringLiteral("notes.txt")), "shopping list\r"));
+    rec.ui.clear();
+    {
+        ChooserAnswers chooser(empty.path());
+        click(porter->findChild<ButtonBox *>(QStringLiteral("importFolderBtn")));
+    }
+    EXPECT_EQ(rec.ui.messages(), QStringList{"No label layouts were found in the folder " + QDir(empty.path()).dirName()});
+}
+
 // A layout file from a Mac names "é" as "e" and a combining accent: it is
 // the layout of that name all the same. The import asks before it
 // replaces it; No leaves the one file as it was, Yes leaves one file, the

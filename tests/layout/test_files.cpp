@@ -72,7 +72,7 @@ TEST_F(LayoutTest, FolderImportTakesLayoutsOnly)
     MainMod::importLabel(folder.path(), 1, QStringLiteral("Main"));
     QStringList stored = QDir(templates).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     stored.sort();
-    EXPECT_EQ(stored, (QStringList{"a", "b.txt"}));
+    EXPECT_EQ(stored, (QStringList{"a", "b.txt", "c.txt"}));
     EXPECT_EQ(messages(), QStringList{kImported});
 }
 
