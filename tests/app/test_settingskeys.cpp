@@ -117,6 +117,16 @@ protected:
         if (m.focusWidget() == m.dueback())
             QTest::keyClick(m.dueback(), Qt::Key_Return);
     }
+    // The same from empty boxes with the focus back in the user's, as a
+    // store keeper starts the next booking after one refused or made.
+    static void typeQuantityBookingAfresh(const char *user, const char *item, const char *quantity)
+    {
+        mainwin::main &m = mainwin::instance();
+        m.userid()->setFocus();
+        m.userid()->clear();
+        m.itemid()->clear();
+        typeQuantityBooking(user, item, quantity);
+    }
     static bool prefTrue(const char *key)
     {
         return Dictionary::boolOf(init::prefsdictionary.Lookup(QLatin1String(key), false));
@@ -334,10 +344,7 @@ TEST_F(SettingsKeys, AUserBringsBackNoMoreUnitsThanTheUserHolds)
     auto run = [&](const Step &s) {
         SCOPED_TRACE(s.quantity);
         rec.ui.clear();
-        m.userid()->setFocus();
-        m.userid()->clear();
-        m.itemid()->clear();
-        ASSERT_NO_FATAL_FAILURE(typeQuantityBooking("U1", "S1", s.quantity));
+        ASSERT_NO_FATAL_FAILURE(typeQuantityBookingAfresh("U1", "S1", s.quantity));
         EXPECT_EQ(rec.ui.messages().join('\n'), QString::fromLatin1(s.message));
         const QStringList loan =
             bookingdb::rows(init::dbNames.logbase, "SELECT units FROM curlist WHERE itemid = 'S1' AND userid = 'U1'");
@@ -387,10 +394,7 @@ TEST_F(SettingsKeys, TheBookInPageTakesBackNoMoreUnitsThanTheUserHolds)
     EXPECT_EQ(stock(), "3");
 
     rec.ui.clear();
-    m.userid()->setFocus();
-    m.userid()->clear();
-    m.itemid()->clear();
-    ASSERT_NO_FATAL_FAILURE(typeQuantityBooking("U1", "S1", "2"));
+    ASSERT_NO_FATAL_FAILURE(typeQuantityBookingAfresh("U1", "S1", "2"));
     EXPECT_EQ(rec.ui.messages().join('\n'), "");
     EXPECT_EQ(held(), "");
     EXPECT_EQ(stock(), "5");
@@ -431,10 +435,7 @@ TEST_F(SettingsKeys, AQuantityTooLargeToCountIsRefusedBothWays)
     for (const Step &s : steps) {
         SCOPED_TRACE(s.quantity);
         rec.ui.clear();
-        m.userid()->setFocus();
-        m.userid()->clear();
-        m.itemid()->clear();
-        ASSERT_NO_FATAL_FAILURE(typeQuantityBooking("U1", "S1", s.quantity));
+        ASSERT_NO_FATAL_FAILURE(typeQuantityBookingAfresh("U1", "S1", s.quantity));
         EXPECT_EQ(rec.ui.messages().join('\n'), s.message);
         EXPECT_EQ(bookingdb::rows(init::dbNames.logbase, "SELECT units FROM curlist WHERE itemid = 'S1' AND userid = 'U1'")
                       .join(','),

@@ -30,15 +30,6 @@ users "SELECT userfield0, userfield1, userfield2, userfield3, userfield19 FROM u
 shot 10-email-settings
 "$W" click "$D" 985 481; sleep 1.5          # OK
 
-# The booking page's boxes: the first id in the top box, Return, the
-# second, Return; then what the page asks.
-ids() {
-  "$W" focus "$D" '^HalvexPro$'
-  "$W" click "$D" 650 155; "$W" key "$D" ctrl+a
-  "$W" type "$D" "$1"; "$W" key "$D" Return; sleep 0.5
-  "$W" key "$D" ctrl+a
-  "$W" type "$D" "$2"; "$W" key "$D" Return; sleep 0.8
-}
 # The one message box over the main window, answered with Return.
 answer() {
   local w

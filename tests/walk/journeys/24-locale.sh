@@ -63,15 +63,6 @@ answer() {
 }
 db() { echo "db: $*"; }
 
-# The booking page's boxes: user, Return, item, Return; the page then
-# stops at the due date it proposes.
-ids() {
-  "$W" focus "$D" '^HalvexPro$'
-  "$W" click "$D" 650 155; "$W" key "$D" ctrl+a
-  "$W" type "$D" "$1"; "$W" key "$D" Return; sleep 0.5
-  "$W" key "$D" ctrl+a
-  "$W" type "$D" "$2"; "$W" key "$D" Return; sleep 0.8
-}
 # Book ITEM out to USER with the due date TEXT typed over the proposed one.
 book_due() {
   local user="$1" item="$2" text="$3" tag="$4"

@@ -28,14 +28,6 @@ answer() {
 }
 ok() { echo "check: ok: $*"; }
 wrong() { echo "check: WRONG: $*"; }
-# The booking page's boxes: the first id, Return, the second, Return.
-ids() {
-  "$W" focus "$D" '^HalvexPro$'
-  "$W" click "$D" 650 155; "$W" key "$D" ctrl+a
-  "$W" type "$D" "$1"; "$W" key "$D" Return; sleep 0.5
-  "$W" key "$D" ctrl+a
-  "$W" type "$D" "$2"; "$W" key "$D" Return; sleep 0.8
-}
 logcount() { logdb "SELECT count(*) FROM log"; }
 # qty NAME USER ITEM QUANTITY: the quantity typed over the "1" the page
 # offers, Return (on to the due date), Return (booked). Prints the rows the

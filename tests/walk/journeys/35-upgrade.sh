@@ -97,13 +97,6 @@ import_file 519 locations.csv locations
 "$W" click "$D" 985 481; sleep 1.5
 
 # ---- Loans: the booking page's two boxes, then what the page asks ----
-ids() {
-  "$W" focus "$D" '^HalvexPro$'
-  "$W" click "$D" 650 155; "$W" key "$D" ctrl+a
-  "$W" type "$D" "$1"; "$W" key "$D" Return; sleep 0.5
-  "$W" key "$D" ctrl+a
-  "$W" type "$D" "$2"; "$W" key "$D" Return; sleep 0.8
-}
 bookmenu 78                                  # Book Items In/Out to Users
 ids U001 000201; "$W" key "$D" Return; sleep 1; shot 35-out-000201        # stays out
 ids U001 000202; "$W" key "$D" Return; sleep 1                            # out

@@ -25,13 +25,6 @@ ok() { echo "check: ok: $*"; }
 wrong() { echo "check: WRONG: $*"; }
 note() { echo "check: NOTE: $*"; }
 logcount() { logdb "SELECT count(*) FROM log"; }
-ids() {
-  "$W" focus "$D" '^HalvexPro$'
-  "$W" click "$D" 650 155; "$W" key "$D" ctrl+a
-  "$W" type "$D" "$1"; "$W" key "$D" Return; sleep 0.5
-  "$W" key "$D" ctrl+a
-  "$W" type "$D" "$2"; "$W" key "$D" Return; sleep 0.8
-}
 # qty NAME USER QUANTITY: S01 for USER, the quantity typed over the "1" the
 # page offers, Return (on to the due date of a book-out), Return. Sets
 # $rows to the log rows it made and $box to the message's shot, if any.

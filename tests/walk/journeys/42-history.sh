@@ -22,14 +22,6 @@ find_users() { mkey ctrl+f; sleep 0.3; "$W" type "$D" "$1"; "$W" key "$D" Return
 # The first hit of a find opened on its details page.
 open_item() { find_items "$1"; "$W" click "$D" 300 182 2; sleep 1.5; }
 open_user() { find_users "$1"; "$W" click "$D" 300 182 2; sleep 1.5; }
-# The booking page's two boxes, as journey 10 types them.
-ids() {
-  "$W" focus "$D" '^HalvexPro$'
-  "$W" click "$D" 650 155; "$W" key "$D" ctrl+a
-  "$W" type "$D" "$1"; "$W" key "$D" Return; sleep 0.5
-  "$W" key "$D" ctrl+a
-  "$W" type "$D" "$2"; "$W" key "$D" Return; sleep 0.8
-}
 # The item page's History menu: 0 booking history, 1 location history,
 # 2 component list, 3 reservation list.
 item_list() { "$W" click "$D" 797 137; sleep 0.8; "$W" click "$D" 888 $(( 147 + 22 * $1 )); sleep 1; }

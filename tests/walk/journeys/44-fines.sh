@@ -83,15 +83,6 @@ prefs_fine() {
   grep -a -o '<!!!fineamount!!!>[^<]*\|<!!!fineperiod!!!>[^<]*' "$support/Preferences/HXEPrefs.prf" | tr '\n' ' '
 }
 
-# The booking page's boxes: user, Return, item, Return; the page then
-# stops at the quantity it offers.
-ids() {
-  "$W" focus "$D" '^HalvexPro$'
-  "$W" click "$D" 650 155; "$W" key "$D" ctrl+a
-  "$W" type "$D" "$1"; "$W" key "$D" Return; sleep 0.5
-  "$W" key "$D" ctrl+a
-  "$W" type "$D" "$2"; "$W" key "$D" Return; sleep 0.8
-}
 # A date DAYS days before today in the locale's short form, as a user
 # there types it.
 ago() { LC_ALL="$loc" date -d "$1 days ago" +%x; }

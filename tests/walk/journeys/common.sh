@@ -108,19 +108,25 @@ book() {
   book_on_page "$@"
 }
 
+# The booking page's two boxes: the first id in the top box, Return, the
+# second, Return; what the page asks next is the caller's. A refused
+# booking leaves the user and the item in their boxes: each box is emptied
+# before it is typed into.
+ids() {
+  "$W" focus "$D" '^HalvexPro$'
+  "$W" click "$D" 650 155; "$W" key "$D" ctrl+a
+  "$W" type "$D" "$1"; "$W" key "$D" Return; sleep 0.5
+  "$W" key "$D" ctrl+a
+  "$W" type "$D" "$2"; "$W" key "$D" Return; sleep 0.8
+}
+
 # The user and the item typed on the booking page, then Return in the boxes
 # the page asks with (the quantity with "Book Multiples Of The Same Item",
 # the due date of a booking out) until the log has the booking.
 book_on_page() {
   local before
   before="$(logdb "SELECT count(*) FROM log")"
-  "$W" focus "$D" '^HalvexPro$'
-  # A refused booking leaves the user and the item in their boxes: each
-  # box is emptied before it is typed into.
-  "$W" click "$D" 650 155; "$W" key "$D" ctrl+a
-  "$W" type "$D" "$1"; "$W" key "$D" Return; sleep 0.5
-  "$W" key "$D" ctrl+a
-  "$W" type "$D" "$2"; "$W" key "$D" Return; sleep 0.8
+  ids "$1" "$2"
   shot "booking-$3"
   for _ in 1 2 3; do
     [ "$(logdb "SELECT count(*) FROM log")" != "$before" ] && break
