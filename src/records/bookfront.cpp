@@ -200,6 +200,12 @@ BookingOutcome &limitRefusal(BookingOutcome &out)
 
 QString lastBookOutTransaction() { return g_lastBookOut; }
 
+QString onlyHeldMessage(int held)
+{
+    return QStringLiteral("This ") + init::data2title + QStringLiteral(" has only ") + QString::number(held) +
+           QStringLiteral(" of this ") + init::data1title + QStringLiteral(" booked out");
+}
+
 BookingOutcome bookout(const BookingRequest &request, BookingQuestions &questions)
 {
     using Focus = BookingOutcome::Focus;
@@ -592,9 +598,7 @@ BookingOutcome bookin(const BookingRequest &request, BookingQuestions &questions
                 if (!pos && units > 1) {
                     const int held = loanUnits(u, itemid, uid);
                     if (held > 0 && units > held) {
-                        u.tell(QStringLiteral("This ") + init::data2title + QStringLiteral(" has only ") +
-                               QString::number(held) + QStringLiteral(" of this ") + init::data1title +
-                               QStringLiteral(" booked out"));
+                        u.tell(onlyHeldMessage(held));
                         return false;
                     }
                 }

@@ -305,6 +305,9 @@ struct BookingRequest {
 // book-in from the previous holder is part of the same unit of work: it is
 // undone when the book-out is refused.
 BookingOutcome bookout(const BookingRequest &request, BookingQuestions &questions);
+// The refusal of a return of more units than the user's loan of held units.
+QString onlyHeldMessage(int held);
+
 // The transaction number the run's last book-out was made under, also when
 // its transaction refused it ("" before the first): what an invoice layout
 // printed outside a transaction's documents shows.

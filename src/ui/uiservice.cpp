@@ -10,10 +10,10 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSet>
-
-#include <optional>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace ui {
 

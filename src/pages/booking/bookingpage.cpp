@@ -195,8 +195,7 @@ try {
     if (units == 0)
         units = 1;
     if (units > held) {
-        ui::msgbox(QStringLiteral("This ") + init::data2title + QStringLiteral(" has only ") + QString::number(held) +
-                   QStringLiteral(" of this ") + init::data1title + QStringLiteral(" booked out"));
+        ui::msgbox(datastore::onlyHeldMessage(held));
         focus(p.BookQuantity);
         return std::nullopt;
     }
