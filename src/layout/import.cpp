@@ -99,6 +99,10 @@ void importLabel(const QString &file, int mode, const QString &group)
     if (!folder.isEmpty() && folder == parselabels::templatesFolder())
         QDir().mkpath(folder);
     QStringList failed;
+    // The files copied so far: No to a replace question stops the import,
+    // and what it copied before stays in the group.
+    QStringList copied;
+    bool stopped = false;
     for (const QString &source : std::as_const(candidates)) {
         QString name = QFileInfo(source).fileName();
         name.remove(QLatin1String(".lbl"), Qt::CaseInsensitive);
@@ -119,18 +123,30 @@ void importLabel(const QString &file, int mode, const QString &group)
         if (!existing.isEmpty() &&
             !ui::askYesNo(QStringLiteral("A label or layout with this name already exists. Do you wish to overwrite the "
                                          "existing label/layout."),
-                          QStringLiteral("Overwrite Existing Label/Layout?")))
-            return;
+                          QStringLiteral("Overwrite Existing Label/Layout?"))) {
+            stopped = true;
+            break;
+        }
         if (QFileInfo(target).isDir() || !copyOver(source, target))
             failed << QFileInfo(source).fileName();
         else if (!layoutfiles::dropCaseTwin(folder, name, existing).ok)
             failed << existing;
+        else
+            copied << name;
     }
 
+    // The lists show what the folder holds now, also after a stop: a layout
+    // copied before it is there to be opened.
     init::loadTemplatesArray();
     parselabels::layoutlistwindows()->importGroupsChanged();
     if (!failed.isEmpty())
         ui::msgbox(QStringLiteral("These files could not be imported: ") + failed.join(QStringLiteral(", ")));
+    if (stopped) {
+        if (!copied.isEmpty())
+            ui::msgbox(QStringLiteral("The import was stopped. These labels were imported before it: ") +
+                       copied.join(QStringLiteral(", ")));
+        return;
+    }
     // A folder with no layout in it imported nothing, and is not told it did.
     if (candidates.isEmpty())
         ui::msgbox(QStringLiteral("No label layouts were found in the folder ") + QDir(file).dirName());

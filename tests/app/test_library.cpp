@@ -475,6 +475,29 @@ TEST_F(Library, AFolderOfExportedLayoutsImportsBackAndAnEmptyOneSaysSo)
     EXPECT_EQ(rec.ui.messages(), QStringList{"No label layouts were found in the folder " + QDir(empty.path()).dirName()});
 }
 
+// No to a replace question stops a folder import: the layout copied
+// before it is listed and named, the ones after it are not copied.
+TEST_F(Library, AFolderImportStoppedByNoListsAndNamesWhatItCopied)
+{
+    QTemporaryDir outside;
+    for (const char *name : {"Aisle.lbl", "Vault.lbl", "Zone.lbl"})
+        ASSERT_TRUE(testutil::writeFile(QDir(outside.path()).filePath(QLatin1String(name)), "<Label=|T=0|>\r"));
+    impexpLabels *porter = openImportExport();
+    ASSERT_NE(porter, nullptr);
+    rec.ui.clear();
+    rec.ui.answers = {ui::Answer::No};
+    {
+        ChooserAnswers chooser(outside.path());
+        click(porter->findChild<ButtonBox *>(QStringLiteral("importFolderBtn")));
+    }
+    EXPECT_EQ(rec.ui.questions(), QStringList{kOverwrite});
+    EXPECT_EQ(rec.ui.messages(), QStringList{"The import was stopped. These labels were imported before it: Aisle"});
+    EXPECT_EQ(testutil::readFile(file("Aisle")), QByteArray("<Label=|T=0|>\r"));
+    EXPECT_EQ(testutil::readFile(file("Vault")), kVault);
+    EXPECT_FALSE(QFileInfo::exists(file("Zone")));
+    EXPECT_EQ(rows(porter->layoutLst()), (QStringList{"Aisle", "Asset Tag", "Shelf", "Vault"}));
+}
+
 // A layout file from a Mac names "é" as "e" and a combining accent: it is
 // the layout of that name all the same. The import asks before it
 // replaces it; No leaves the one file as it was, Yes leaves one file, the
