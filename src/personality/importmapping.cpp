@@ -241,6 +241,191 @@ qsizetype unfinishedTail(const QByteArray &bytes)
     return 0;
 }
 
+// The comma-separated form of a tab-separated text, fed a character at a
+// time: each line in quotes, a tab between two fields, a quote doubled.
+//
+// A spreadsheet writes a cell of two lines (CR LF from Windows, LF from
+// others) as one field in quotes, with its inner quotes doubled: read line
+// by line, such a record would become two, the second with half a cell for
+// its id. A field that begins with a quote, ends with the quote before a
+// tab, a line end or the end of the file and holds a line end is therefore
+// one field, its line end kept as data. Every other field is taken as it
+// stands, quotes and all, as a tab file has always been read; so is a
+// quoted field longer than one record may be, or one never closed.
+class TabConverter {
+public:
+    explicit TabConverter(QString &out) : m_out(out) {}
+
+    void feed(QStringView text)
+    {
+        for (const QChar c : text) {
+            step(c);
+            replay();
+        }
+    }
+
+    // The end of the file: a field still in quotes is a quoted field when
+    // its quote was closed and it holds a line end, else it stands as it is.
+    void finish()
+    {
+        while (m_quote != Plain) {
+            if (m_quote == AfterQuote && m_hasBreak)
+                writeQuoted();
+            else
+                fallBack();
+            replay();
+        }
+        // One line also for an empty file; a line end at the very end
+        // makes no further line.
+        if (m_lineOpen)
+            m_out += QStringLiteral("\"\r");
+        else if (!m_anyLine)
+            m_out += QStringLiteral("\"\"\r");
+    }
+
+private:
+    // More than one record may hold: such a field is taken as it stands.
+    static constexpr qsizetype kFieldLimit = 1 << 20;
+
+    void step(QChar c)
+    {
+        switch (m_quote) {
+        case Plain:
+            if (c == QLatin1Char('"') && m_fieldStart && !m_asItStands) {
+                m_quote = InQuotes;
+                m_afterCR = false;
+                m_raw = c;
+                m_cell.clear();
+                m_hasBreak = false;
+                return;
+            }
+            plain(c);
+            return;
+        case InQuotes:
+            m_raw += c;
+            if (c == QLatin1Char('"')) {
+                m_quote = AfterQuote;
+                return;
+            }
+            m_cell += c;
+            if (c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+                m_hasBreak = true;
+            if (m_raw.size() > kFieldLimit)
+                fallBack();
+            return;
+        case AfterQuote:
+            if (c == QLatin1Char('"')) {
+                m_raw += c;
+                m_cell += c;
+                m_quote = InQuotes;
+                return;
+            }
+            if ((c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n')) && m_hasBreak) {
+                writeQuoted();
+                plain(c);
+                return;
+            }
+            m_raw += c;
+            fallBack();
+            return;
+        }
+    }
+
+    // A character of a field taken as it stands.
+    void plain(QChar c)
+    {
+        if (c == QLatin1Char('\n') && m_afterCR) {
+            m_afterCR = false;
+            return;
+        }
+        m_afterCR = false;
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            m_out += m_lineOpen ? QStringLiteral("\"\r") : QStringLiteral("\"\"\r");
+            m_lineOpen = false;
+            m_anyLine = true;
+            m_afterCR = c == QLatin1Char('\r');
+            m_fieldStart = true;
+            m_asItStands = false;
+            return;
+        }
+        openLine();
+        if (c == QLatin1Char('\t')) {
+            m_out += QStringLiteral("\",\"");
+            m_fieldStart = true;
+            m_asItStands = false;
+            return;
+        }
+        m_fieldStart = false;
+        if (c == QLatin1Char('"'))
+            m_out += QStringLiteral("\"\"");
+        else
+            m_out += c;
+    }
+
+    void openLine()
+    {
+        if (!m_lineOpen) {
+            m_out += QLatin1Char('"');
+            m_lineOpen = true;
+        }
+    }
+
+    // The quoted field's text, its line ends as they are.
+    void writeQuoted()
+    {
+        m_quote = Plain;
+        openLine();
+        m_fieldStart = false;
+        for (const QChar c : std::as_const(m_cell)) {
+            if (c == QLatin1Char('"'))
+                m_out += QLatin1Char('"');
+            m_out += c;
+        }
+        m_raw.clear();
+        m_cell.clear();
+    }
+
+    // The field was no quoted field: its characters are read again as
+    // they stand, from its opening quote on.
+    void fallBack()
+    {
+        m_quote = Plain;
+        m_asItStands = true;
+        m_pending = std::move(m_raw) + m_pending;
+        m_raw.clear();
+        m_cell.clear();
+    }
+
+    // Reads again what a field that was no quoted field held. A field
+    // opened in it that again proves none puts its own characters, and
+    // those after them, back in front.
+    void replay()
+    {
+        while (!m_pending.isEmpty()) {
+            const QString again = std::exchange(m_pending, QString());
+            for (qsizetype i = 0; i < again.size(); ++i) {
+                step(again.at(i));
+                if (!m_pending.isEmpty()) {
+                    m_pending += QStringView(again).sliced(i + 1);
+                    break;
+                }
+            }
+        }
+    }
+
+    QString &m_out;
+    enum { Plain, InQuotes, AfterQuote } m_quote = Plain;
+    bool m_lineOpen = false;    // the current line's opening quote is written
+    bool m_afterCR = false;     // an LF next ends nothing: CR LF is one line end
+    bool m_anyLine = false;
+    bool m_fieldStart = true;   // the next character begins a field
+    bool m_asItStands = false;  // this field's opening quote is data
+    bool m_hasBreak = false;    // the quoted field holds a line end
+    QString m_raw;              // the quoted field's characters from its opening quote
+    QString m_cell;             // its text, doubled quotes made one
+    QString m_pending;          // characters to be read again
+};
+
 } // namespace
 
 bool tabconvert(const QString &source)
@@ -256,54 +441,21 @@ bool tabconvert(const QString &source)
     QFile in(source);
     const bool opened = !source.isEmpty() && QFileInfo(source).isFile() && in.open(QIODevice::ReadOnly);
     if (opened) {
-        // The file is read and written in blocks, a character at a time in
-        // between (each line in quotes, a tab between two fields, a quote
-        // doubled), so a large file costs no more memory than a block.
-        bool lineOpen = false;  // the current line's opening quote is written
-        bool afterCR = false;   // an LF next ends nothing: CR LF is one line end
-        bool anyLine = false;
+        // The file is read and written in blocks, so a large file costs no
+        // more memory than a block (and a quoted field, at most a record).
         QByteArray carried;
         QString converted;
+        TabConverter converter(converted);
         for (;;) {
             QByteArray block = carried + in.read(64 * 1024);
             const bool last = in.atEnd() || block.size() == carried.size();
             const qsizetype tail = last ? 0 : unfinishedTail(block);
             carried = block.right(tail);
             block.chop(tail);
-            const QString text = QString::fromUtf8(block);
             converted.clear();
-            for (const QChar c : text) {
-                if (c == QLatin1Char('\n') && afterCR) {
-                    afterCR = false;
-                    continue;
-                }
-                afterCR = false;
-                if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-                    converted += lineOpen ? QStringLiteral("\"\r") : QStringLiteral("\"\"\r");
-                    lineOpen = false;
-                    anyLine = true;
-                    afterCR = c == QLatin1Char('\r');
-                    continue;
-                }
-                if (!lineOpen) {
-                    converted += QLatin1Char('"');
-                    lineOpen = true;
-                }
-                if (c == QLatin1Char('\t'))
-                    converted += QStringLiteral("\",\"");
-                else if (c == QLatin1Char('"'))
-                    converted += QStringLiteral("\"\"");
-                else
-                    converted += c;
-            }
-            // One line also for an empty file; a line end at the very end
-            // makes no further line.
-            if (last) {
-                if (lineOpen)
-                    converted += QStringLiteral("\"\r");
-                else if (!anyLine)
-                    converted += QStringLiteral("\"\"\r");
-            }
+            converter.feed(QString::fromUtf8(block));
+            if (last)
+                converter.finish();
             const QByteArray bytes = converted.toUtf8();
             if (out.write(bytes) != bytes.size())
                 return failed(out.errorString());

@@ -56,17 +56,14 @@ int mapNumber(const QStringList &list, int row)
     return ok ? numbertext::wholeNumber<int>(n) : 0;
 }
 
-// A cell's value as it is stored: up to the first CR LF only.
+// A cell's value as it is stored: its whole text. A spreadsheet writes a
+// cell of two lines as one quoted field holding its line break (CR LF from
+// Windows, LF from others); the break is kept as the file has it, so the
+// second line is neither lost nor taken for another record.
 QString cellValue(const CSVRecordSet &rs, int column)
 {
     const CSVFieldPtr f = rs.IdxField(column);
-    QString v = f ? f->StringValue() : QString();
-    for (qsizetype cr = v.indexOf(QLatin1Char('\r')); cr >= 0; cr = v.indexOf(QLatin1Char('\r'), cr + 1))
-        if (cr + 1 < v.size() && v.at(cr + 1) == QLatin1Char('\n')) {
-            v.truncate(cr);
-            break;
-        }
-    return v;
+    return f ? f->StringValue() : QString();
 }
 
 bool controlHeld() { return init::keyboardandscreens()->controlDown(); }

@@ -58,8 +58,8 @@ protected:
 TEST_P(Import, ACsvFileBecomesItemsAndASecondImportUpdatesThem)
 {
     // UTF-8, quoted commas, doubled quotes, a single quote in an id, a line
-    // end inside a quoted value (stored up to it), CRLF, LF and CR line ends,
-    // a heading line and a blank last line.
+    // end inside a quoted value (kept), CRLF, LF and CR line ends, a heading
+    // line and a blank last line.
     const QByteArray csv = "Code,Name,Maker\r\n"
                            "A1,\"Kettle, steel\",Caf\xc3\xa9 M\xc3\xbcller\r\n"
                            "12'A,\"5\"\" pan\",\"two\r\nlines\"\n"
@@ -68,7 +68,7 @@ TEST_P(Import, ACsvFileBecomesItemsAndASecondImportUpdatesThem)
     import("items", file("items.csv", csv), false, 0, true);
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
     EXPECT_EQ(items("itemfield0, itemfield1, itemfield2, itemfield36"),
-              QStringList({"12'A|5\"\" pan|two|", "A1|Kettle, steel|Caf\u00e9 M\u00fcller|", "A3|Desk|Oak|"}));
+              QStringList({"12'A|5\"\" pan|two\r\nlines|", "A1|Kettle, steel|Caf\u00e9 M\u00fcller|", "A3|Desk|Oak|"}));
     EXPECT_EQ(init::numitems, 3);
     EXPECT_EQ(w().TabPanel1()->value(), 0);
     EXPECT_EQ(datastore::import, 0);
@@ -254,6 +254,49 @@ TEST_P(Import, BadFilesAreRefusedWithAMessage)
         EXPECT_EQ(rec.ui.lastMessage(), c.message) << c.path.toStdString();
         EXPECT_EQ(snapshot(), before) << c.path.toStdString();
         EXPECT_EQ(datastore::import, 0);
+    }
+}
+
+// A spreadsheet saves a cell of two lines as one quoted field holding its
+// line break (CR LF from Windows, LF from others), in a file whose records
+// end in CR LF: each kind keeps both lines of the cell, and the records
+// after it are their own, from a comma or a tab separated file.
+TEST_P(Import, ACellOfTwoLinesKeepsBothLinesAndTheRecordsAfterIt)
+{
+    const struct {
+        const char *kind;
+        bool tab;
+        QByteArray file;
+        QString table, columns;
+        QStringList stored;
+    } cases[] = {
+        {"items", false,
+         "A1,\"Kettle\r\nsteel\",Oak\r\nA2,Lamp,\"two\nlines\"\r\nA3,\"6\"\" ruler\r\n\r\nboxed\",\"Pine\"\r\nA4,Desk,Ash\r\n",
+         "items", "itemfield0, itemfield1, itemfield2",
+         {"A1|Kettle\r\nsteel|Oak", "A2|Lamp|two\nlines", "A3|6\"\" ruler\r\n\r\nboxed|Pine", "A4|Desk|Ash"}},
+        {"items", true,
+         "A1\t\"Kettle\r\nsteel\"\tOak\r\nA2\tLamp\t\"two\nlines\"\r\nA3\t\"6\"\" ruler\r\n\r\nboxed\"\t\"Pine\"\r\n"
+         "A4\tDesk\tAsh\r\n",
+         "items", "itemfield0, itemfield1, itemfield2",
+         // A cell of one line in quotes keeps them, as a tab file always has.
+         {"A1|Kettle\r\nsteel|Oak", "A2|Lamp|two\nlines", "A3|6\"\" ruler\r\n\r\nboxed|\"\"Pine\"\"", "A4|Desk|Ash"}},
+        {"users", false, "U1,Mr,\"Lee\r\nSenior\",Ann\r\nU2,Ms,Kim,Bo\r\n", "users",
+         "userfield0, userfield1, userfield2, userfield3", {"U1|Mr|Lee\r\nSenior|Ann", "U2|Ms|Kim|Bo"}},
+        {"locations", true, "R1\t\"Lab\r\nNorth wing\"\tB\r\nR2\tStore\tC\r\n", "locations",
+         "locfield0, locfield1, locfield2", {"R1|Lab\r\nNorth wing|B", "R2|Store|C"}},
+    };
+    for (const auto &c : cases) {
+        const QString name = QString(c.kind) + (c.tab ? " (tab)" : " (comma)");
+        import(c.kind, file(c.tab ? "cells.txt" : "cells.csv", c.file), c.tab);
+        EXPECT_TRUE(rec.ui.messages().isEmpty()) << name.toStdString() << rec.ui.messages().join("\n").toStdString();
+        const QString base = c.table == "items" ? init::dbNames.itemsbase
+                             : c.table == "users" ? init::dbNames.userbase
+                                                  : init::dbNames.locbase;
+        const QString id = c.columns.section(',', 0, 0);
+        EXPECT_EQ(rows(base, "SELECT " + c.columns + " FROM " + c.table + " WHERE " + id + " <> '*****' ORDER BY " + id),
+                  c.stored)
+            << name.toStdString();
+        ASSERT_TRUE(exec(base, "DELETE FROM " + c.table + " WHERE " + id + " <> '*****'"));
     }
 }
 

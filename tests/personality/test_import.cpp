@@ -173,6 +173,14 @@ TEST_F(ImportTest, TabConversionWritesQuotedFieldsWithCrLineEnds)
         {"", "\"\"\r"},
         {"x\r\n\ny\n", "\"x\"\r\"\"\r\"y\"\r"},
         {"say \"hi\"\tz", "\"say \"\"hi\"\"\",\"z\"\r"},
+        // A quoted cell holding a line end is one field, its line end and
+        // doubled quotes kept; any other quoted field stands as it is.
+        {"\"a\r\nb\"\t\"6\"\" c\nd\"\r\ne\r\n", "\"a\r\nb\",\"6\"\" c\nd\"\r\"e\"\r"},
+        {"x\t\"a\r\nb\"", "\"x\",\"a\r\nb\"\r"},
+        {"\"q\"\tz", "\"\"\"q\"\"\",\"z\"\r"},
+        {"\"a\r\nb\"c\tz\n", "\"\"\"a\"\r\"b\"\"c\",\"z\"\r"},
+        {"\"open\r\nnever closed", "\"\"\"open\"\r\"never closed\"\r"},
+        {"\"a\t\"b\r\nc\"\tz", "\"\"\"a\",\"b\r\nc\",\"z\"\r"},
     };
     int n = 0;
     for (const Case &c : cases) {
