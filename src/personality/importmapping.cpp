@@ -291,7 +291,9 @@ private:
     {
         switch (m_quote) {
         case Plain:
-            if (c == QLatin1Char('"') && m_fieldStart && !m_asItStands) {
+            if (m_plainLeft > 0)
+                --m_plainLeft;
+            else if (c == QLatin1Char('"') && m_fieldStart) {
                 m_quote = InQuotes;
                 m_afterCR = false;
                 m_raw = c;
@@ -345,14 +347,12 @@ private:
             m_anyLine = true;
             m_afterCR = c == QLatin1Char('\r');
             m_fieldStart = true;
-            m_asItStands = false;
             return;
         }
         openLine();
         if (c == QLatin1Char('\t')) {
             m_out += QStringLiteral("\",\"");
             m_fieldStart = true;
-            m_asItStands = false;
             return;
         }
         m_fieldStart = false;
@@ -386,31 +386,24 @@ private:
     }
 
     // The field was no quoted field: its characters are read again as
-    // they stand, from its opening quote on.
+    // they stand, from its opening quote on. No quoted field opens among
+    // them, so each character is read again at most once, however the
+    // quotes of a file are laid out.
     void fallBack()
     {
         m_quote = Plain;
-        m_asItStands = true;
+        m_plainLeft += m_raw.size();
         m_pending = std::move(m_raw) + m_pending;
         m_raw.clear();
         m_cell.clear();
     }
 
-    // Reads again what a field that was no quoted field held. A field
-    // opened in it that again proves none puts its own characters, and
-    // those after them, back in front.
+    // Reads again what a field that was no quoted field held.
     void replay()
     {
-        while (!m_pending.isEmpty()) {
-            const QString again = std::exchange(m_pending, QString());
-            for (qsizetype i = 0; i < again.size(); ++i) {
-                step(again.at(i));
-                if (!m_pending.isEmpty()) {
-                    m_pending += QStringView(again).sliced(i + 1);
-                    break;
-                }
-            }
-        }
+        const QString again = std::exchange(m_pending, QString());
+        for (const QChar c : again)
+            step(c);
     }
 
     QString &m_out;
@@ -419,7 +412,7 @@ private:
     bool m_afterCR = false;     // an LF next ends nothing: CR LF is one line end
     bool m_anyLine = false;
     bool m_fieldStart = true;   // the next character begins a field
-    bool m_asItStands = false;  // this field's opening quote is data
+    qsizetype m_plainLeft = 0;  // characters read again, in which no quoted field opens
     bool m_hasBreak = false;    // the quoted field holds a line end
     QString m_raw;              // the quoted field's characters from its opening quote
     QString m_cell;             // its text, doubled quotes made one

@@ -5,6 +5,7 @@
 #include "db/csvrecordset.h"
 #include "personality/importmapping.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -180,7 +181,9 @@ TEST_F(ImportTest, TabConversionWritesQuotedFieldsWithCrLineEnds)
         {"\"q\"\tz", "\"\"\"q\"\"\",\"z\"\r"},
         {"\"a\r\nb\"c\tz\n", "\"\"\"a\"\r\"b\"\"c\",\"z\"\r"},
         {"\"open\r\nnever closed", "\"\"\"open\"\r\"never closed\"\r"},
-        {"\"a\t\"b\r\nc\"\tz", "\"\"\"a\",\"b\r\nc\",\"z\"\r"},
+        // Among the characters of a field that proved no quoted field no
+        // other opens: they are read as they stand.
+        {"\"a\t\"b\r\nc\"\tz", "\"\"\"a\",\"\"\"b\"\r\"c\"\"\",\"z\"\r"},
     };
     int n = 0;
     for (const Case &c : cases) {
@@ -308,6 +311,28 @@ TEST_F(ImportTest, UnwritableTemporaryFileIsReported)
     EXPECT_FALSE(importstuff::tabconvert(file("a.txt", "a\tb\n")));
     ASSERT_EQ(rec.ui.messages().size(), 1);
     EXPECT_TRUE(rec.ui.messages().first().startsWith(QStringLiteral("Unable to write the temporary import file")));
+}
+
+// Quotes laid out so that each quoted field proves none only far on: a
+// file of a few megabytes converts in well under a second (read again and
+// again from each such quote it took minutes), its characters all there.
+TEST_F(ImportTest, TabConversionTimeGrowsWithTheFileWhateverItsQuotes)
+{
+    QByteArray pairs = "\"";
+    QByteArray runs = "\"";
+    for (int i = 0; i < 600000; ++i) {
+        pairs += "\"\"\t\r";
+        runs += "a\t\"\"\"\"b\r";
+    }
+    for (const QByteArray &tabs : {pairs, runs}) {
+        QElapsedTimer clock;
+        clock.start();
+        ASSERT_TRUE(importstuff::tabconvert(file("quotes.txt", tabs)));
+        EXPECT_LT(clock.elapsed(), 5000) << tabs.left(12).toStdString();
+        const QByteArray csv = read(support.file(QStringLiteral("tempcsv.csv")));
+        EXPECT_EQ(csv.count('a'), tabs.count('a'));
+        EXPECT_EQ(csv.count('b'), tabs.count('b'));
+    }
 }
 
 } // namespace
