@@ -9,8 +9,14 @@
 #include "records/datastore.h"
 #include "records/emailreminder.h"
 #include "records/lookuputil.h"
+#include "prefs/prefs.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLocale>
+#include <QSet>
+#include <QtDebug>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -62,8 +68,88 @@ public:
     }
 };
 
+// The reminders of an unfinished run that went out, kept in the preference
+// "emailRemSent" until the run is done: a run offered again because some of
+// its messages failed sends only those, not once more every reminder the
+// users already have. Each entry is one message (whose reminder, to which
+// address, when it went), and holds for "emailRemDays" days from its sending,
+// the interval the run itself keeps between reminders, so that a message that
+// keeps failing does not keep the others from their next reminder for ever.
+// The value is a JSON array; a file without the key has no messages of an
+// unfinished run, and neither has one whose value cannot be read (logged).
+class DeliveredReminders {
+public:
+    explicit DeliveredReminders(double now) : m_now(now)
+    {
+        const double interval = prefs().Int(QStringLiteral("emailRemDays")) * 86400.0;
+        const QString text = prefs().Lookup(QLatin1String(kKey), QString()).toString();
+        const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
+        if (!text.isEmpty() && !doc.isArray())
+            qWarning().noquote() << "reminders: the record of the reminders sent is unreadable and is dropped:"
+                                 << text.left(200);
+        const QJsonArray stored = doc.array();
+        for (const QJsonValue &v : stored) {
+            const QJsonObject o = v.toObject();
+            const double at = o.value(QLatin1String("at")).toDouble();
+            // One that has lapsed is the users' next reminder, sent again; a
+            // clock set back is no reason to keep one longer.
+            if (!o.value(QLatin1String("to")).isString() || !(std::fabs(m_now - at) < interval))
+                continue;
+            m_earlier.insert(keyOf(o.value(QLatin1String("user")).toString(), o.value(QLatin1String("to")).toString()));
+            m_entries.append(o);
+        }
+        m_changed = m_entries.size() != stored.size() || (!text.isEmpty() && stored.isEmpty());
+    }
+
+    // Sent by an earlier start of this run (not by this one: a user whose
+    // loans come in two groups gets both).
+    bool sentBefore(const QString &userid, const QString &to) const { return m_earlier.contains(keyOf(userid, to)); }
+
+    void add(const QString &userid, const QString &to)
+    {
+        m_entries.append(QJsonObject{{QStringLiteral("at"), m_now},
+                                     {QStringLiteral("user"), userid},
+                                     {QStringLiteral("to"), to.trimmed()}});
+        m_changed = true;
+        store();
+    }
+
+    // The run is done: the next one sends every reminder.
+    void clear()
+    {
+        m_changed = m_changed || !m_entries.isEmpty() || prefs().HasKey(QLatin1String(kKey));
+        m_entries = {};
+        store();
+    }
+
+    bool changed() const { return m_changed; }
+
+private:
+    static constexpr const char *kKey = "emailRemSent";
+
+    static QString keyOf(const QString &userid, const QString &to)
+    {
+        return userid.toCaseFolded() + QLatin1Char('\n') + to.trimmed().toCaseFolded();
+    }
+
+    void store()
+    {
+        if (m_entries.isEmpty())
+            prefs().Remove(QLatin1String(kKey));
+        else
+            prefs().setValue(QLatin1String(kKey),
+                             QString::fromUtf8(QJsonDocument(m_entries).toJson(QJsonDocument::Compact)));
+    }
+
+    double m_now;
+    QSet<QString> m_earlier;
+    QJsonArray m_entries;
+    bool m_changed = false;
+};
+
 // One user's reminder while it is being built.
 struct Reminder {
+    QString userid;
     QString body;     // the template with the user's names filled in
     QString list;
     int count = 0;
@@ -71,7 +157,7 @@ struct Reminder {
     QString address;
 };
 
-bool sendReminder(const Reminder &r, const QString &cc)
+bool sendReminder(const Reminder &r, const QString &cc, DeliveredReminders &delivered)
 {
     // A user without an e-mail address has no reminder to send: not a
     // message that failed, which would hold the run back, offer it again at
@@ -94,9 +180,17 @@ bool sendReminder(const Reminder &r, const QString &cc)
     body.replace(QLatin1String("<FineDays>"), fineDays);
     subject.replace(QLatin1String("<FineDays>"), fineDays);
     body.replace(QLatin1String("<ItemCount>"), count);
-    bool sent = !toUser || remindermail()->emailreminder(r.address, body, subject);
+    auto deliver = [&](const QString &to) {
+        if (delivered.sentBefore(r.userid, to))
+            return true;
+        if (!remindermail()->emailreminder(to, body, subject))
+            return false;
+        delivered.add(r.userid, to);
+        return true;
+    };
+    bool sent = !toUser || deliver(r.address);
     if (!cc.trimmed().isEmpty())
-        sent = remindermail()->emailreminder(cc, body, subject) && sent;
+        sent = deliver(cc) && sent;
     return sent;
 }
 
@@ -189,6 +283,7 @@ void checkforreminders()
             return;
         }
         const double nextRun = storedSeconds + prefs().Int(QStringLiteral("emailRemDays")) * 86400.0;
+        DeliveredReminders delivered(double(bookingforms::totalsecondsof(now)));
 
         bool allSent = true;
         std::optional<Reminder> open;
@@ -215,7 +310,7 @@ void checkforreminders()
                 }
             } else {
                 if (open)
-                    allSent = sendReminder(*open, cc) && allSent;
+                    allSent = sendReminder(*open, cc, delivered) && allSent;
                 open.reset();
                 first = false;
                 previous = userid;
@@ -223,6 +318,7 @@ void checkforreminders()
                     du::datasqlselect(users, QStringLiteral("SELECT * FROM users WHERE userfield0 = ?"), {userid});
                 if (user && !user->atEOF()) {
                     Reminder r;
+                    r.userid = userid;
                     r.body = prefs().Text(QStringLiteral("emailNotifMessage"));
                     r.body.replace(QLatin1String("<Title>"), lookuputil::text(user, QStringLiteral("userfield1")));
                     r.body.replace(QLatin1String("<FirstName>"), lookuputil::text(user, QStringLiteral("userfield2")));
@@ -240,10 +336,17 @@ void checkforreminders()
             item->Close();
         }
         if (open)
-            allSent = sendReminder(*open, cc) && allSent;
-        // A run whose messages did not all go out is offered again.
-        if (allSent)
+            allSent = sendReminder(*open, cc, delivered) && allSent;
+        // A run whose messages did not all go out is offered again, for
+        // those that did not.
+        if (allSent) {
             prefs().setValue(QStringLiteral("emailSendDate"), nextRun);
+            delivered.clear();
+        }
+        // What went out is kept at once, not only at the next Quit: a
+        // program that ends another way must not send it again either.
+        if (delivered.changed())
+            init::saveprefs();
     } catch (...) {
         ui::tellCaught("overdue reminders");
     }

@@ -27,7 +27,10 @@ int calcquantityfromdate(const QString &dueback);
 // current loans are overdue, asks whether to send and e-mails each user one
 // reminder listing the overdue items, their due dates and fines (with a
 // copy to "emailNotifCCAddr" when set). The next-run time moves on by
-// "emailRemDays" days only when every message of the run went out.
+// "emailRemDays" days only when every message of the run went out; until
+// then the messages that did go out are kept ("emailRemSent", saved with
+// the preferences at once), and the run offered again sends only the
+// others.
 void checkforreminders();
 
 // The mail connection the reminders go out through.

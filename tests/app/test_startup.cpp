@@ -18,6 +18,9 @@
 #include "uitable/pictures.h"
 #include "mainwindow/lb_dataondemand.h"
 #include "mainwindow/mainwindow.h"
+#include "records/bookingforms.h"
+#include "records/bookingtables.h"
+#include "records/emailreminder.h"
 #include "records/openlayout.h"
 #include "records/userlist.h"
 #include "db/dbaseconnect.h"
@@ -33,11 +36,14 @@
 #include "update/appcastupdater.h"
 #include "update/feedfixture.h"
 #include "update/updatewin.h"
+#include "support/mailserver.h"
 
 #include <QLibrary>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QUuid>
 
 #include <QTcpSocket>
 #include <QPaintEvent>
@@ -908,5 +914,95 @@ TEST_F(Startup, AfterARestartANewUserOrLocationTakesTheNextNumber)
                                         .arg(QLatin1String(k.idColumn), QLatin1String(k.table)))
                       .trimmed(),
                   QStringLiteral("000001\n000002"));
+    }
+}
+
+// The overdue reminders the start-up sends, against the test mail server,
+// over the starts of one reminder period. The server refuses one user's
+// address (it takes no accented address), so that start's run is not done,
+// and the program then ends without its Quit: the next start offers the run
+// again and sends what failed, once the address is put right, and nothing
+// the users and the copy address already have. The run then done, a further
+// start offers nothing.
+TEST_F(Startup, ARemindersRunCutShortSendsTheNextStartOnlyWhatFailed)
+{
+    const mailtest::TestMailServer server = mailtest::testMailServer();
+    ASSERT_FALSE(server.host.isEmpty()) << "no test mail server (HX_SMTP_HOST)";
+    mailtest::trustTestMailServer();
+    const auto untrust = qScopeGuard([] { datastore::mail::setExtraCaFile(QString()); });
+    const QString tag = QUuid::createUuid().toString(QUuid::Id128);
+    const QString ann = "ann-" + tag + "@reader.test";
+    const QString zoe = "zo\u00eb-" + tag + "@reader.test";
+    const QString zoeMended = "zoe-" + tag + "@reader.test";
+    const QString copies = "desk-" + tag + "@reader.test";
+    const QString question = QStringLiteral("Do you want to send reminders for overdue items.");
+
+    // The program set up on local database files: two users with an
+    // overdue loan each, the mail settings and reminders at start-up on,
+    // kept by the Quit.
+    prepareDatabaseSettings();
+    runOpenEvent();
+    ASSERT_TRUE(quitCodes.isEmpty());
+    ASSERT_TRUE(bookingdb::exec(init::dbNames.userbase,
+                                "INSERT INTO users (userfield0, userfield1, userfield2, userfield3, userfield19) "
+                                "VALUES ('U1', 'Ms', 'Ann', 'Lee', ?), ('U2', 'Ms', 'Zo\u00eb', 'Moss', ?)",
+                                {ann, zoe}));
+    ASSERT_TRUE(bookingdb::exec(init::dbNames.itemsbase,
+                                "INSERT INTO items (itemfield0, itemfield1, itemfield7, itemfield9, itemfield36) "
+                                "VALUES ('A', 'Drill', 'OUT', '2000-01-03', ''), ('B', 'Saw', 'OUT', '2000-01-03', '')"));
+    ASSERT_TRUE(bookingdb::exec(init::dbNames.logbase,
+                                "INSERT INTO curlist (date, time, seconds, itemid, userid, username, status, units, "
+                                "dispnum, serial, usernamef) VALUES "
+                                "('2000-01-01', '10:00', '2000-01-03', 'A', 'U1', 'Ann', 'OUT', 1, 'T1', '', 'Lee'), "
+                                "('2000-01-01', '10:00', '2000-01-03', 'B', 'U2', 'Zo\u00eb', 'OUT', 1, 'T2', '', 'Moss')"));
+    Dictionary &prefs = init::prefsdictionary;
+    prefs.setValue("emailreminder", 1);
+    prefs.setValue("emailOutSrv", server.host + ":" + server.port);
+    prefs.setValue("emailUseSSL", false);
+    prefs.setValue("emailUseAuth", false);
+    prefs.setValue("emailFromAddr", "library@halvex.test");
+    prefs.setValue("emailNotifCCAddr", copies);
+    prefs.setValue("emailRemDays", "2");
+    prefs.setValue("emailSendDate",
+                   double(datastore::bookingforms::totalsecondsof(QDateTime::currentDateTime()) - 86400));
+    init::closeapp();
+    ASSERT_EQ(quitCodes, QList<int>{0});
+
+    struct Start {
+        const char *what;
+        bool asked;
+        int errors;
+        int ann, zoe, zoeMended, copies;  // every message the server holds by then
+        bool quit;                        // else the program ends without its Quit
+    };
+    const std::vector<Start> starts{
+        {"Zoë's address refused", true, 1, 1, 0, 0, 2, false},
+        {"Zoë's address put right", true, 0, 1, 0, 1, 2, true},
+        {"the run done", false, 0, 1, 0, 1, 2, true},
+    };
+    for (const Start &s : starts) {
+        SCOPED_TRACE(s.what);
+        // The program ends; the next start finds what it left.
+        TearDown();
+        SetUp();
+        quitCodes.clear();
+        rec.ui.clear();
+        runOpenEvent();
+        ASSERT_TRUE(quitCodes.isEmpty());
+        ASSERT_TRUE(mailtest::waitIdle());
+        EXPECT_EQ(rec.ui.questions(), s.asked ? QStringList{question} : QStringList());
+        const QStringList errors = rec.ui.messages().filter(QStringLiteral("Error: "));
+        EXPECT_EQ(errors.size(), s.errors) << rec.ui.messages().join('\n').toStdString();
+        EXPECT_EQ(mailtest::storedCount(ann), s.ann);
+        EXPECT_EQ(mailtest::storedCount(zoe), s.zoe);
+        EXPECT_EQ(mailtest::storedCount(zoeMended), s.zoeMended);
+        EXPECT_EQ(mailtest::storedCount(copies), s.copies);
+        if (s.errors > 0)
+            ASSERT_TRUE(bookingdb::exec(init::dbNames.userbase,
+                                        "UPDATE users SET userfield19 = ? WHERE userfield0 = 'U2'", {zoeMended}));
+        if (s.quit) {
+            init::closeapp();
+            EXPECT_EQ(quitCodes, QList<int>{0});
+        }
     }
 }

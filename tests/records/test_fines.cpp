@@ -204,12 +204,44 @@ TEST_F(Reminders, TheDateStaysWhenAMessageDidNotGoOut)
     EXPECT_EQ(sent.size(), 4);  // both reminders, each with its copy
     EXPECT_DOUBLE_EQ(sendDate(), stored);
 
-    // The next run offers them again; this time all go out.
+    // The next run offers them again and sends only the copies that did
+    // not go out: the users have their reminders already. This time all
+    // go out, so the run is done.
     failFor.clear();
     sent.clear();
     datastore::checkforreminders();
-    EXPECT_EQ(sent.size(), 4);
+    ASSERT_EQ(sent.size(), 2);
+    for (const QString &m : sent)
+        EXPECT_TRUE(m.startsWith(" cc@example.org \n")) << m.toStdString();
     EXPECT_DOUBLE_EQ(sendDate(), stored + 3 * 86400.0);
+
+    // The next period's run sends every reminder again.
+    setPref("emailSendDate", stored);
+    sent.clear();
+    datastore::checkforreminders();
+    EXPECT_EQ(sent.size(), 4);
+}
+
+// A copy address that keeps failing keeps the run from being done, but not
+// the users from their next reminder: what went out holds for the run's
+// interval (3 days) from its sending, then goes again.
+TEST_F(Reminders, WhatWentOutIsNotSentAgainWithinTheInterval)
+{
+    setPref("emailNotifCCAddr", "cc@example.org");
+    failFor << "cc@example.org";
+    struct Run {
+        int daysLater;
+        int sent;  // each run tries the two copies; the users' reminders when due
+    };
+    for (const Run &r : {Run{0, 4}, Run{1, 2}, Run{2, 2}, Run{3, 4}, Run{4, 2}}) {
+        SCOPED_TRACE(r.daysLater);
+        testutil::setClock([r] { return kNow.addDays(r.daysLater); });
+        sent.clear();
+        datastore::checkforreminders();
+        EXPECT_EQ(sent.size(), r.sent) << sent.join("\n---\n").toStdString();
+        EXPECT_EQ(sent.filter("cc@example.org\n").size(), 2);
+        EXPECT_DOUBLE_EQ(sendDate(), stored);
+    }
 }
 
 // A user without an e-mail address among the overdue: the mail connection

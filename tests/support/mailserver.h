@@ -70,6 +70,18 @@ inline QJsonObject storedMessage(const QString &to)
     return {};
 }
 
+// How many messages the server stored for the recipient `to`.
+inline int storedCount(const QString &to)
+{
+    const QDir maildir(testMailServer().maildir);
+    int n = 0;
+    for (const QString &name : maildir.entryList({"*.json"}, QDir::Files)) {
+        const QJsonObject o = QJsonDocument::fromJson(testutil::readFile(maildir.filePath(name))).object();
+        n += o["rcpt_tos"].toArray().contains(to) ? 1 : 0;
+    }
+    return n;
+}
+
 // A header of a stored message by its name, in any letter case.
 inline QString header(const QJsonObject &msg, const QString &name)
 {
