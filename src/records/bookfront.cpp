@@ -95,8 +95,18 @@ bool managerMode(BookingMode bookingmode)
         || bookingmode == BookingMode::ProcessManager || bookingmode == BookingMode::AttendanceManager;
 }
 
-// A typed quantity as units: positive, whole part.
+// The units a book-all-in entry carries: positive, whole part.
 int unitsOf(const QString &text) { return bookingforms::wholeunits(text); }
+
+// Whether the request's quantity text is a quantity the user typed that
+// the booking counts: the quantity panel shows, the booking mode reads no
+// serial number or stage there, and the till does not bring its own line.
+bool typedQuantityCounts(const BookingRequest &request, BookingMode bookingmode, bool pos)
+{
+    return request.quantityPanel && !pos && bookingmode != BookingMode::DespatchWithSerialNumbers &&
+           bookingmode != BookingMode::ProcessManager &&
+           !request.quantity.startsWith(QLatin1String("++++"));
+}
 
 // A point-of-sale quantity cell: "." as the decimal point, whole part.
 int posUnits(const QString &cell) { return int(std::trunc(QLocale::c().toDouble(cell.trimmed()))); }
@@ -206,12 +216,30 @@ QString onlyHeldMessage(int held)
            QStringLiteral(" of this ") + init::data1title + QStringLiteral(" booked out");
 }
 
+QString quantityRefusal(const QString &typed)
+{
+    if (!bookingforms::typednumber(typed))
+        return QStringLiteral("The quantity must be a number");
+    if (!bookingforms::typedunits(typed))
+        return QStringLiteral("The quantity must be a whole number of at least 1");
+    return {};
+}
+
 BookingOutcome bookout(const BookingRequest &request, BookingQuestions &questions)
 {
     using Focus = BookingOutcome::Focus;
     BookingOutcome out;
     try {
         const BookingMode bookingmode = BookingMode(prefs().Int(QStringLiteral("bookingmode")));
+        // Before any question: nothing is asked about a booking that books
+        // nothing.
+        if (typedQuantityCounts(request, bookingmode, bookingmode == BookingMode::DespatchSalesManager)) {
+            const QString refusal = quantityRefusal(request.quantity);
+            if (!refusal.isEmpty()) {
+                out.messages << refusal;
+                return out;
+            }
+        }
         std::optional<PosLine> line;
         QString userField = request.userid;
         QString nameField = request.username;
@@ -348,9 +376,7 @@ BookingOutcome bookout(const BookingRequest &request, BookingQuestions &question
                 int quantity = 1;
                 if (request.quantityPanel && bookingmode != BookingMode::DespatchWithSerialNumbers
                     && bookingmode != BookingMode::ProcessManager) {
-                    quantity = unitsOf(request.quantity);
-                    if (quantity == 0)
-                        quantity = 1;
+                    quantity = bookingforms::typedunits(request.quantity).value_or(1);
                 } else {
                     const QString unit = prefs().Text(QStringLiteral("duedatequantity"));
                     if (!unit.isEmpty() && !same(unit, QStringLiteral("Do not evaluate")))
@@ -499,6 +525,13 @@ BookingOutcome bookin(const BookingRequest &request, BookingQuestions &questions
             out.itemid = itemid;
             out.userid = uid;
         }
+        if (typedQuantityCounts(request, bookingmode, pos)) {
+            const QString refusal = quantityRefusal(request.quantity);
+            if (!refusal.isEmpty()) {
+                out.messages << refusal;
+                return out;
+            }
+        }
         const bool userGiven = !uid.trimmed().isEmpty() && !same(uid.trimmed(), QStringLiteral("**TIME"));
 
         if (userGiven && uid != QLatin1String("0") && uid != QLatin1String("0000")) {
@@ -577,9 +610,7 @@ BookingOutcome bookin(const BookingRequest &request, BookingQuestions &questions
                 units = unitsOf(quantityText.section(QLatin1Char('|'), 1, 1));
             } else if (request.quantityPanel && bookingmode != BookingMode::DespatchWithSerialNumbers
                        && bookingmode != BookingMode::ProcessManager) {
-                units = unitsOf(quantityText);
-                if (units == 0)
-                    units = 1;
+                units = bookingforms::typedunits(quantityText).value_or(1);
             }
             const QString dispnum = dispnumber(request);
 

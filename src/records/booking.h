@@ -307,6 +307,11 @@ struct BookingRequest {
 BookingOutcome bookout(const BookingRequest &request, BookingQuestions &questions);
 // The refusal of a return of more units than the user's loan of held units.
 QString onlyHeldMessage(int held);
+// The refusal of a typed quantity that books no whole number of units
+// (bookingforms::typedunits), empty for one that does: the page says it
+// before it books, the front ends again for any other way a quantity
+// reaches them, so no quantity of nothing or of part of a unit books one.
+QString quantityRefusal(const QString &typed);
 
 // The transaction number the run's last book-out was made under, also when
 // its transaction refused it ("" before the first): what an invoice layout

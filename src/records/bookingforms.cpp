@@ -157,6 +157,39 @@ int wholeunits(const QString &text)
     return v >= double(std::numeric_limits<int>::max()) ? std::numeric_limits<int>::max() : int(v);
 }
 
+namespace {
+
+// A typed quantity read as a number: the user's format first, then a "."
+// decimal point; nothing when it is neither or counts nothing.
+std::optional<double> typedvalue(const QString &text)
+{
+    const QString t = text.trimmed();
+    bool ok = false;
+    double v = QLocale().toDouble(t, &ok);
+    if (!ok)
+        v = QLocale::c().toDouble(t, &ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+} // namespace
+
+bool typednumber(const QString &text) { return text.trimmed().isEmpty() || typedvalue(text).has_value(); }
+
+std::optional<int> typedunits(const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return 1;
+    const std::optional<double> v = typedvalue(text);
+    if (!v)
+        return std::nullopt;
+    const double size = std::fabs(*v);
+    if (size < 1 || size != std::floor(size))
+        return std::nullopt;
+    return size >= double(std::numeric_limits<int>::max()) ? std::numeric_limits<int>::max() : int(size);
+}
+
 QString numbertext(double value)
 {
     if (value == std::floor(value) && std::fabs(value) < 1e15)

@@ -43,12 +43,25 @@ std::optional<QDateTime> parsedate(const QString &text);
 // (a "." decimal point is also taken); a text that is no number reads as the
 // number it begins with, or 0.
 double numberof(const QString &text);
-// A typed quantity as the units it books: its size (the sign only chose the
-// way), whole part. A number beyond any count reads as the largest count, so
-// a book-out of it meets the stock check and a return the loan's units as
-// more than there are, instead of wrapping round to a negative count that
-// put units on the shelf; a text that is no number reads as 0.
+// A count of units written by the program (a loan's units carried by a
+// book-all-in entry) as a whole number: its size, whole part. A number
+// beyond any count reads as the largest count, so a book-out of it meets the
+// stock check and a return the loan's units as more than there are, instead
+// of wrapping round to a negative count that put units on the shelf; a text
+// that is no number reads as 0. What a user types goes through typedunits.
 int wholeunits(const QString &text);
+// A quantity typed for a booking, as the units it books: empty books one
+// unit; otherwise the text must be a number in the user's number format (a
+// "." decimal point is also taken) whose size is a whole number of at least
+// 1 (the sign only chooses the way where a page lets it). Nothing for a text
+// that is no number, "inf", "nan", a fraction or a size below 1: such a text
+// asks for no units or for part of one, and booking one unit for it moved
+// stock no one asked for. A size beyond any count reads as the largest
+// count, as wholeunits does.
+std::optional<int> typedunits(const QString &text);
+// Whether a typed quantity reads as a number at all (empty counts as one);
+// a number that typedunits refuses is then the wrong size, not no number.
+bool typednumber(const QString &text);
 // A number as stock text: whole numbers without a decimal part ("3", "-1"),
 // others with the digits they need ("1.5").
 QString numbertext(double value);

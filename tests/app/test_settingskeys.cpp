@@ -335,10 +335,12 @@ TEST_F(SettingsKeys, AUserBringsBackNoMoreUnitsThanTheUserHolds)
     const Step steps[] = {
         {"-2", "", "2", "3", 1},
         {"3", "This User has only 2 of this Item booked out", "2", "3", 1},
-        {"2.9", "", "", "5", 2},  // two units: the whole part
+        {"2.9", "The quantity must be a whole number of at least 1", "2", "3", 1},  // not two units
+        {"2", "", "", "5", 2},
         {"-3", "", "3", "2", 3},
         {"1", "", "2", "3", 4},
-        {"0", "", "1", "4", 5},  // none typed counts as one
+        {"0", "The quantity must be a whole number of at least 1", "2", "3", 4},  // not one unit
+        {"1", "", "1", "4", 5},
         {"4", "This User has only 1 of this Item booked out", "1", "4", 5},
     };
     auto run = [&](const Step &s) {
@@ -398,6 +400,90 @@ TEST_F(SettingsKeys, TheBookInPageTakesBackNoMoreUnitsThanTheUserHolds)
     EXPECT_EQ(rec.ui.messages().join('\n'), "");
     EXPECT_EQ(held(), "");
     EXPECT_EQ(stock(), "5");
+}
+
+// A quantity that asks for no unit or for part of one (0, -0.4, 1.5) books
+// nothing on any page that takes one: "Book In/Out" and the separate "Book
+// Out" and "Book In" pages refuse it with its reason and keep the quantity
+// box for another, whether Return is pressed in the quantity box or the
+// page's booking button is clicked after it. (Each once booked one unit: 0
+// and -0.4 lent one, 1.5 took one back; a text that is no number booked one
+// from the button of the separate pages.) The loans, the shelf and the
+// history stay as they were.
+TEST_F(SettingsKeys, AQuantityOfNoWholeUnitIsRefusedOnEveryBookingPage)
+{
+    ASSERT_NO_FATAL_FAILURE(addRecords("('U1', 'Ms', 'Ann', 'Lee')", "('S1', 'Rope', 'IN', '5', '')"));
+    ASSERT_NO_FATAL_FAILURE(openBookInOutAfterTheSalesManager());
+    mainwin::main &m = mainwin::instance();
+    const QString notWhole = QStringLiteral("The quantity must be a whole number of at least 1");
+    const QString notANumber = QStringLiteral("The quantity must be a number");
+    auto tables = [] {
+        return bookingdb::rows(init::dbNames.logbase, "SELECT itemid, userid, units, seconds FROM curlist") +
+               bookingdb::rows(init::dbNames.logbase, "SELECT count(*) FROM log") +
+               bookingdb::rows(init::dbNames.itemsbase, "SELECT itemfield7, itemfield29 FROM items WHERE itemfield0 = 'S1'");
+    };
+    // The ids, then the quantity over the box's "1" and Return there, or
+    // a click on the booking button after it.
+    auto type = [&m](const char *quantity, bool button) {
+        m.userid()->setFocus();
+        m.userid()->clear();
+        m.itemid()->clear();
+        QTest::keyClicks(m.userid(), "U1");
+        QTest::keyClick(m.userid(), Qt::Key_Return);
+        QTest::keyClicks(m.itemid(), "S1");
+        QTest::keyClick(m.itemid(), Qt::Key_Return);
+        ASSERT_EQ(m.focusWidget(), m.BookQuantity());
+        m.BookQuantity()->selectAll();
+        QTest::keyClicks(m.BookQuantity(), quantity);
+        if (button)
+            click(m.BookingBox());
+        else
+            QTest::keyClick(m.BookQuantity(), Qt::Key_Return);
+    };
+    struct Case {
+        const char *quantity;
+        bool button;
+        QString message;
+    };
+    const std::vector<Case> cases{
+        {"0", false, notWhole},   {"-0.4", false, notWhole}, {"1.5", false, notWhole},  {"-0", false, notWhole},
+        {"0.9", true, notWhole},  {"-1.5", true, notWhole},  {"abc", true, notANumber},
+    };
+    auto refuseAll = [&](const char *page) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(page) + ": \"" + c.quantity + (c.button ? "\", the button" : "\", Return"));
+            const QStringList before = tables();
+            rec.ui.clear();
+            ASSERT_NO_FATAL_FAILURE(type(c.quantity, c.button));
+            EXPECT_EQ(rec.ui.messages(), QStringList{c.message});
+            EXPECT_EQ(tables(), before);
+            EXPECT_EQ(m.focusWidget(), m.BookQuantity());
+            EXPECT_EQ(m.BookQuantity()->text(), QString::fromLatin1(c.quantity));
+        }
+    };
+    ASSERT_EQ(m.Toplabel()->text(), "Book In/Out");
+    refuseAll("Book In/Out");
+    // A whole number still books, lent and back, from either box.
+    rec.ui.clear();
+    ASSERT_NO_FATAL_FAILURE(type("-2", true));
+    if (m.focusWidget() == m.dueback())
+        QTest::keyClick(m.dueback(), Qt::Key_Return);
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+    EXPECT_EQ(bookingdb::rows(init::dbNames.logbase, "SELECT userid, units FROM curlist WHERE itemid = 'S1'"),
+              QStringList{"U1|2"});
+    refuseAll("Book In/Out, two lent");
+
+    chooseBookingMode("Seperate Book In/Out");
+    for (QAction *menuItem : {m.NavBookout(), m.NavigationBookInOut()}) {
+        const QString caption = mainwin::main::itemText(menuItem);
+        menuItem->trigger();
+        ASSERT_EQ(m.TabPanel1()->value(), 1);
+        refuseAll(caption.toStdString().c_str());
+    }
+    EXPECT_EQ(bookingdb::rows(init::dbNames.logbase, "SELECT userid, units FROM curlist WHERE itemid = 'S1'"),
+              QStringList{"U1|2"});
+    EXPECT_EQ(bookingdb::rows(init::dbNames.itemsbase, "SELECT itemfield29 FROM items WHERE itemfield0 = 'S1'"),
+              QStringList{"3"});
 }
 
 // A quantity too large for any count, typed on "Book In/Out", is more than

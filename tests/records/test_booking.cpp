@@ -251,14 +251,19 @@ TEST_F(Booking, ReturnsLowerTheLoanOrCloseItButTakeBackNoMoreThanLent)
     struct Case {
         int held;
         QString returned;
-        bool booked;
+        QString refusal;  // empty: booked
         QString loanAfter;
         QString stockAfter;
     };
-    const std::vector<Case> cases{{3, "1", true, "2", "1"},
-                                  {3, "3", true, "<none>", "3"},
-                                  {2, "5", false, "2", "0"},
-                                  {4, "-2.7", true, "2", "2"}};
+    const QString onlyTwo = "This " + init::data2title + " has only 2 of this " + init::data1title + " booked out";
+    // Part of a unit is no quantity: it once took back the whole part.
+    const QString notWhole = "The quantity must be a whole number of at least 1";
+    const std::vector<Case> cases{{3, "1", "", "2", "1"},
+                                  {3, "3", "", "<none>", "3"},
+                                  {2, "5", onlyTwo, "2", "0"},
+                                  {4, "-2", "", "2", "2"},
+                                  {4, "-2.7", notWhole, "4", "0"},
+                                  {4, "0", notWhole, "4", "0"}};
     int n = 0;
     for (const Case &c : cases) {
         const QString item = QStringLiteral("M%1").arg(++n);
@@ -267,11 +272,8 @@ TEST_F(Booking, ReturnsLowerTheLoanOrCloseItButTakeBackNoMoreThanLent)
         page("U1", item);
         req.quantity = c.returned;
         rec.ui.clear();
-        EXPECT_EQ(bookin(), c.booked) << item.toStdString();
-        EXPECT_EQ(messages(), c.booked ? QStringList{}
-                                       : QStringList{"This " + init::data2title + " has only 2 of this " +
-                                                     init::data1title + " booked out"})
-            << item.toStdString();
+        EXPECT_EQ(bookin(), c.refusal.isEmpty()) << item.toStdString();
+        EXPECT_EQ(messages(), c.refusal.isEmpty() ? QStringList{} : QStringList{c.refusal}) << item.toStdString();
         EXPECT_EQ(value(init::dbNames.logbase, "SELECT units FROM curlist WHERE itemid = ?", {item}), c.loanAfter)
             << item.toStdString();
         EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield29 FROM items WHERE itemfield0 = ?", {item}),

@@ -55,8 +55,6 @@
 #include <QPixmapCache>
 #include <QStaticText>
 #include <algorithm>
-#include <cmath>
-#include <limits>
 #include <memory>
 
 namespace mainwin {
@@ -132,29 +130,32 @@ void showTransactionNumber(Page &p)
 // Text with no number is 0; the sign decides the direction.
 double quantityValue(const QString &text) { return Dictionary::leadingNumber(text.trimmed()); }
 
-// A quantity typed where it counts units must read as a number; empty is
-// the engine's one unit. Serial numbers (despatch with serial numbers) and
-// stages (the process manager) are free text.
-bool quantityReadable(const QString &text)
+// A quantity typed where it counts units must be a whole number of them,
+// one or more (empty is the engine's one unit): why not, or empty when it
+// is. Serial numbers (despatch with serial numbers) and stages (the process
+// manager) are free text.
+QString quantityRefusal(const QString &text)
 {
     const BookingMode mode = bookingMode();
     if (mode == BookingMode::DespatchWithSerialNumbers || mode == BookingMode::ProcessManager)
-        return true;
-    const QString t = text.trimmed();
-    if (t.isEmpty() || t.startsWith(QLatin1String("++++")))
-        return true;
-    bool ok = false;
-    double v = QLocale::c().toDouble(t, &ok);
-    if (!ok)
-        v = QLocale().toDouble(t, &ok);
-    // "inf" and "nan" read as numbers but count nothing.
-    return ok && std::isfinite(v);
+        return {};
+    if (text.trimmed().startsWith(QLatin1String("++++")))
+        return {};
+    return datastore::quantityRefusal(text);
 }
 
-void refuseQuantity(Page &p)
+// Said before anything is booked or asked, with the quantity box to type
+// it again; false when the quantity books units.
+bool refusedQuantity(Page &p)
 {
-    ui::msgbox(QStringLiteral("The quantity must be a number"));
+    if (!shown(p.bookquancan))
+        return false;
+    const QString why = quantityRefusal(p.BookQuantity->text());
+    if (why.isEmpty())
+        return false;
+    ui::msgbox(why);
     focus(p.BookQuantity);
+    return true;
 }
 
 // A quantity booked on the "Book In/Out" page goes the way a single item
@@ -187,13 +188,11 @@ try {
         throw std::runtime_error("the loans could not be read");
     if (!lookuputil::hasRow(rs))
         return false;
-    // The units the engine books: the typed number made positive, its
-    // whole part, none counting as one.
+    // The units the engine books: the size of the whole number typed, an
+    // empty box one (any other text was refused before).
     const databaseutils::FieldPtr f = databaseutils::firstcolumn(rs);
     const int held = f ? f->IntegerValue() : 0;
-    int units = datastore::bookingforms::wholeunits(quantityText);
-    if (units == 0)
-        units = 1;
+    const int units = datastore::bookingforms::typedunits(quantityText).value_or(1);
     if (units > held) {
         ui::msgbox(datastore::onlyHeldMessage(held));
         focus(p.BookQuantity);
@@ -503,6 +502,10 @@ bool bookQuantityKey(Page &p, const QString &key)
     main &m = p.window;
     if (!onBookingPage(p))
         return true;
+    // A quantity that books nothing is said at once, in its own box, not
+    // after the due date was typed for it.
+    if (refusedQuantity(p))
+        return true;
     const BookingMode mode = bookingMode();
     if (shown(p.due) && !prefBool("skipdueback") && mode != BookingMode::ProcessManager) {
         focus(p.dueback);
@@ -511,10 +514,6 @@ bool bookQuantityKey(Page &p, const QString &key)
     if (p.userid->text().trimmed().isEmpty() || p.itemid->text().trimmed().isEmpty()) {
         ui::msgbox(QStringLiteral("User and Item fields must be filled in"));
         focus(m.dispctrl == main::TillQuickQuote ? p.itemid : p.userid);
-        return true;
-    }
-    if (!quantityReadable(p.BookQuantity->text())) {
-        refuseQuantity(p);
         return true;
     }
     focus(m.dispctrl == main::TillQuickQuote || prefBool("multiitem") ? p.itemid : p.userid);
@@ -1011,10 +1010,10 @@ void processbookinout(Page &p, bool extendUnasked)
     const bool panel = shown(p.bookquancan);
     const bool quantityBooking =
         panel && !same(a, QStringLiteral("Quick Quote")) && !same(a, QStringLiteral("Book Out")) && !same(a, QStringLiteral("Book In"));
-    if (quantityBooking && !quantityReadable(p.BookQuantity->text())) {
-        refuseQuantity(p);
+    // Every booking action books the quantity the panel shows ("Book Out",
+    // "Book In" and quotes as much as "Book In/Out").
+    if (isBookingAction(a) && refusedQuantity(p))
         return;
-    }
     focus(m.dispctrl == main::TillQuickQuote || prefBool("multiitem") ? p.itemid : p.userid);
     if (!same(a, QStringLiteral("Book Out")) && !same(a, QStringLiteral("Quick Quote")) && !same(a, QStringLiteral("Process")) &&
         endsWith(p.ItemStatus->text(), QStringLiteral("NEW")) && same(prefText("initialbooking"), QStringLiteral("IN")))
