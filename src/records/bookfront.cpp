@@ -294,7 +294,8 @@ BookingOutcome bookout(const BookingRequest &request, BookingQuestions &question
                     out.refreshUser = uid;
                 }
             }
-            limit = prefs().Int(QStringLiteral("limititems"));
+            // An extension is no further loan.
+            limit = request.extendLoan ? 0 : prefs().Int(QStringLiteral("limititems"));
             if (limit > 0) {
                 Lookup held(init::dbNames.logbase, QStringLiteral("SELECT count(*) FROM curlist WHERE userid = ?"), {userField});
                 int n = 0;
@@ -339,7 +340,10 @@ BookingOutcome bookout(const BookingRequest &request, BookingQuestions &question
             bool handover = false;
             QString holderName;
 
-            if (facts != QLatin1String("-")) {
+            if (request.extendLoan) {
+                extension = true;
+                out.focus = prefs().Bool(QStringLiteral("multiitem")) ? Focus::Item : Focus::User;
+            } else if (facts != QLatin1String("-")) {
                 // The answer is this booking's: a question asked leaves the
                 // last answer where the question window keeps it, one not
                 // asked (extend unasked) leaves it alone.
@@ -394,13 +398,18 @@ BookingOutcome bookout(const BookingRequest &request, BookingQuestions &question
             bool again = false;
             bool overLimit = false;
             bool tooFew = false;
+            bool noLoan = false;
             const QString uid = userField;
             BookingUnit unit;
             const bool ok = inbookingunit(unit, [&](BookingUnit &u) {
-                again = overLimit = tooFew = false;
+                again = overLimit = tooFew = noLoan = false;
                 const BookingUnit::ItemRow row = u.lockItem(itemid);
                 if (!row.found || outFacts(questionPath, row.status, row.stock, row.holder) != facts) {
                     again = true;
+                    return false;
+                }
+                if (request.extendLoan && loanUnits(u, itemid, uid) == 0) {
+                    noLoan = true;
                     return false;
                 }
                 if (limit > 0) {
@@ -449,6 +458,13 @@ BookingOutcome bookout(const BookingRequest &request, BookingQuestions &question
                 continue;
             if (overLimit)
                 return limitRefusal(out);
+            if (noLoan) {
+                // Returned meanwhile: there is no loan left to extend.
+                out.messages << QStringLiteral("This ") + init::data2title + QStringLiteral(" has no ") +
+                                    init::data1title + QStringLiteral(" ") + itemid +
+                                    QStringLiteral(" booked out to extend");
+                return out;
+            }
             if (tooFew) {
                 out.messages << QStringLiteral("You cannot book this out as there are not enough available");
                 out.batchOpened = true;

@@ -298,6 +298,11 @@ struct BookingRequest {
     // extended (a paired handheld list, extend all, a scan in the batch
     // location manager or the ticket match).
     bool extendUnasked = false;
+    // Extend all: the book-out only moves the due date of the loan the user
+    // already holds. It lends no further unit of an item with stock left on
+    // the shelf, hands nothing over from whoever booked the item last, and
+    // is no new loan for the user's limit.
+    bool extendLoan = false;
 };
 
 // Books one item out. False (done) when it was refused (user, limit, item,

@@ -486,6 +486,74 @@ TEST_F(SettingsKeys, AQuantityOfNoWholeUnitIsRefusedOnEveryBookingPage)
               QStringList{"3"});
 }
 
+// "+++1" in the item box extends the due date of everything the user holds.
+// With the due date box left empty each loan is due a loan period (thirty
+// days unless set) from the day of the extension, as a booking made that day
+// is; with a date typed in the box, on that date. The loans keep their units:
+// a stock item with units left on the shelf lends none more. (The empty box
+// once made every loan due at the moment of the extension, overdue at once,
+// and each extension lent one more unit of the stock item.)
+TEST_F(SettingsKeys, ExtendAllMovesEveryLoanOnAndLendsNothingMore)
+{
+    ASSERT_NO_FATAL_FAILURE(
+        addRecords("('U1', 'Ms', 'Ann', 'Lee')", "('A1', 'Drill', 'IN', '1', ''), ('S1', 'Rope', 'IN', '5', '')"));
+    ASSERT_NO_FATAL_FAILURE(openBookInOutAfterTheSalesManager());
+    mainwin::main &m = mainwin::instance();
+    QDateTime now(QDate(2027, 3, 1), QTime(10, 0));  // a Monday
+    testutil::setClock([&now] { return now; });
+    ASSERT_NO_FATAL_FAILURE(typeQuantityBookingAfresh("U1", "A1", "1"));
+    ASSERT_NO_FATAL_FAILURE(typeQuantityBookingAfresh("U1", "S1", "-2"));
+    ASSERT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+    auto loans = [] {
+        return bookingdb::rows(init::dbNames.logbase, "SELECT itemid, units, seconds FROM curlist WHERE userid = 'U1' ORDER BY itemid");
+    };
+    auto items = [] {
+        return bookingdb::rows(init::dbNames.itemsbase,
+                               "SELECT itemfield0, itemfield7, itemfield9, itemfield29 FROM items WHERE itemfield0 <> '*****' ORDER BY itemfield0");
+    };
+    ASSERT_EQ(loans(), (QStringList{"A1|1|2027-03-31", "S1|2|2027-03-31"}));
+
+    // The user, the due date typed or not, then the code in the item box.
+    auto extendAll = [&m](const char *dueDate) {
+        m.userid()->setFocus();
+        m.userid()->clear();
+        QTest::keyClicks(m.userid(), "U1");
+        QTest::keyClick(m.userid(), Qt::Key_Return);
+        ASSERT_EQ(m.focusWidget(), m.itemid());
+        if (*dueDate) {
+            m.dueback()->setFocus();
+            m.dueback()->selectAll();
+            QTest::keyClicks(m.dueback(), dueDate);
+            m.itemid()->setFocus();
+        }
+        ASSERT_EQ(m.dueback()->text(), QString::fromLatin1(dueDate));
+        m.itemid()->clear();
+        QTest::keyClicks(m.itemid(), "+++1");
+        QTest::keyClick(m.itemid(), Qt::Key_Return);
+    };
+    struct Step {
+        QDateTime day;
+        const char *typed;
+        const char *due;
+    };
+    const Step steps[] = {
+        {QDateTime(QDate(2027, 3, 10), QTime(9, 0)), "", "2027-04-09"},
+        {QDateTime(QDate(2027, 3, 12), QTime(16, 30)), "2027-05-03", "2027-05-03"},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.typed);
+        now = s.day;
+        rec.ui.clear();
+        ASSERT_NO_FATAL_FAILURE(extendAll(s.typed));
+        EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+        const QString due = QString::fromLatin1(s.due);
+        EXPECT_EQ(loans(), (QStringList{"A1|1|" + due, "S1|2|" + due}));
+        EXPECT_EQ(items(), (QStringList{"A1|OUT|" + due + "|0", "S1|OUT|" + due + "|3"}));
+    }
+    EXPECT_EQ(bookingdb::rows(init::dbNames.logbase, "SELECT itemid, status, units FROM log ORDER BY rowid"),
+              (QStringList{"A1|OUT|1", "S1|OUT|2", "A1|OUT|0", "S1|OUT|0", "A1|OUT|0", "S1|OUT|0"}));
+}
+
 // A quantity too large for any count, typed on "Book In/Out", is more than
 // the shelf holds going out and more than the user holds coming back: each is
 // refused with its reason and the stock and loans stay as they were. (Read

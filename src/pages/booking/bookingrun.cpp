@@ -7,6 +7,7 @@
 #include "db/databaseutils.h"
 #include "records/bookingforms.h"
 #include "records/datastore.h"
+#include "records/itemlookup.h"
 #include "records/locmove.h"
 #include "records/reserve.h"
 #include "records/lookuputil.h"
@@ -190,11 +191,37 @@ bool dbchangelocation() { return dbchangelocation(bookingpage::current()); }
 
 bool dbextendall(const QString &userId) { return dbextendall(bookingpage::current(), userId); }
 
+namespace {
+
+// The due date the loans of an extend-all run move to: the date in the due
+// back box, or with the box empty a loan period from now, as a booking made
+// now is proposed (a box left empty read as no date and made every loan due
+// at once). Written as the booking tables write dates, which the booking
+// reads back whatever the user's date form.
+QString extendedDueDate(const Page &p)
+{
+    const QString typed = p.dueback->text();
+    if (!typed.trimmed().isEmpty())
+        return typed;
+    bool timed = false;
+    const QDateTime due = itemlookup::proposeddue(lookuputil::now(), lookuputil::pref(QStringLiteral("loanperiod")),
+                                                  lookuputil::prefInt(QStringLiteral("loanoptions")), true, &timed);
+    namespace forms = datastore::bookingforms;
+    return timed ? forms::sqldate(due.date()) + QLatin1Char(' ') + forms::timeofday(due.time()) : forms::sqldate(due.date());
+}
+
+} // namespace
+
 bool dbextendall(Page &p, const QString &userId)
 {
     bool last = false;
     databaseutils::DbHandle db;
     databaseutils::RecordSetPtr rs;
+    // Said once for the run, before any loan moves.
+    if (dueDateUnreadable(p)) {
+        refuseDueDate(p);
+        return false;
+    }
     try {
         const lookuputil::ClosesOnExit closing(rs, db);
         db = databaseutils::dbopen(init::dbNames.logbase);
@@ -216,10 +243,22 @@ bool dbextendall(Page &p, const QString &userId)
 
         // The last field is the empty one after the final line end.
         ids << QString();
+        const QString due = extendedDueDate(p);
+        AskTheOperator ask(p.window);
         for (const QString &id : ids) {
             p.itemid->setText(id);
-            if (!p.itemid->text().isEmpty())
-                last = dbbookout(p, 0, QString(), true);
+            if (!p.itemid->text().isEmpty()) {
+                // Each loan keeps its units: the quantity box, whatever a
+                // look-up left in it, counts for none of them.
+                datastore::BookingRequest r = pageBookingRequest(p, 0);
+                r.extendUnasked = true;
+                r.extendLoan = true;
+                r.quantityPanel = false;
+                r.dueback = due;
+                const datastore::BookingOutcome o = datastore::bookout(r, ask);
+                showBookingOutcome(p, o);
+                last = o.done;
+            }
             lookuputil::yield();
         }
         return last;
