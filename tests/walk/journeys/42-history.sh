@@ -57,7 +57,8 @@ book_on_page 000001 000001 42-in-drill-emile
 book_on_page 000002 000001 42-out-drill-paul
 shot 42-booked
 # Extend all of Paul's loans: "+++1" in the item box. The due dates are
-# the Due Back box's, empty here: the loans become due today.
+# the Due Back box's, empty here: the loans are due again a loan period
+# (thirty days) from today, as a booking made today is.
 loans
 ids 000002 +++1; sleep 1
 shot 42-extended
