@@ -490,9 +490,11 @@ TEST_F(SettingsKeys, AQuantityOfNoWholeUnitIsRefusedOnEveryBookingPage)
 // With the due date box left empty each loan is due a loan period (thirty
 // days unless set) from the day of the extension, as a booking made that day
 // is; with a date typed in the box, on that date. The loans keep their units:
-// a stock item with units left on the shelf lends none more. (The empty box
-// once made every loan due at the moment of the extension, overdue at once,
-// and each extension lent one more unit of the stock item.)
+// a stock item with units left on the shelf lends none more, and a user at
+// the limit of items per user is lent nothing new by it. (The empty box once
+// made every loan due at the moment of the extension, overdue at once, each
+// extension lent one more unit of the stock item, and the limit refused
+// every extension.)
 TEST_F(SettingsKeys, ExtendAllMovesEveryLoanOnAndLendsNothingMore)
 {
     ASSERT_NO_FATAL_FAILURE(
@@ -512,6 +514,21 @@ TEST_F(SettingsKeys, ExtendAllMovesEveryLoanOnAndLendsNothingMore)
                                "SELECT itemfield0, itemfield7, itemfield9, itemfield29 FROM items WHERE itemfield0 <> '*****' ORDER BY itemfield0");
     };
     ASSERT_EQ(loans(), (QStringList{"A1|1|2027-03-31", "S1|2|2027-03-31"}));
+    {
+        // Default Settings > "Limit Number Items Per User To": the two U1 holds.
+        settings *w = openPreferences();
+        ASSERT_NE(w, nullptr);
+        click(w->sectionBtn(1));
+        kinds::TextField *limit = w->mainprefs(32);
+        ASSERT_TRUE(limit && limit->isVisible());
+        limit->setFocus();
+        limit->selectAll();
+        QTest::keyClicks(limit, "2");
+        click(w->Box2(1)); // "OK"
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(settings::isOpen(false));
+        ASSERT_EQ(init::prefsdictionary.Lookup("limititems", QString()).toString(), "2");
+    }
 
     // The user, the due date typed or not, then the code in the item box.
     auto extendAll = [&m](const char *dueDate) {
