@@ -57,12 +57,18 @@ std::optional<QTime> parseTime(const QString &text)
 {
     static const QRegularExpression re(QStringLiteral("^(\\d{1,2}):(\\d{2})(?::(\\d{2}))?$"));
     const QRegularExpressionMatch m = re.match(text.trimmed());
-    if (!m.hasMatch())
-        return std::nullopt;
-    const QTime t(m.captured(1).toInt(), m.captured(2).toInt(), m.capturedLength(3) ? m.captured(3).toInt() : 0);
-    if (!t.isValid())
-        return std::nullopt;
-    return t;
+    if (m.hasMatch()) {
+        const QTime t(m.captured(1).toInt(), m.captured(2).toInt(), m.capturedLength(3) ? m.captured(3).toInt() : 0);
+        if (!t.isValid())
+            return std::nullopt;
+        return t;
+    }
+    // The user's own forms, as shorttime() writes a due time ("4:30 PM").
+    for (const QLocale &user : {QLocale(), QLocale::system()})
+        for (const QLocale::FormatType form : {QLocale::ShortFormat, QLocale::LongFormat})
+            if (const QTime t = user.toTime(text.trimmed(), form); t.isValid())
+                return t;
+    return std::nullopt;
 }
 
 std::optional<QDate> parseDateOnly(const QString &text)
@@ -125,11 +131,14 @@ std::optional<QDateTime> parsedate(const QString &text)
     const QString t = text.trimmed();
     if (auto d = parseDateOnly(t))
         return QDateTime(*d, QTime(0, 0));
-    // A time of day after the date.
-    const int blank = t.lastIndexOf(QLatin1Char(' '));
-    if (blank > 0) {
-        if (const auto time = parseTime(t.mid(blank + 1))) {
-            if (auto d = parseDateOnly(t.left(blank)))
+    // A time of day after the date, after a blank or after the "-" with
+    // which the page proposes the due time of a loan counted in hours or
+    // minutes ("12/31/26-4:30 PM").
+    for (qsizetype at = 1; at + 1 < t.size(); ++at) {
+        if (t.at(at) != QLatin1Char(' ') && t.at(at) != QLatin1Char('-'))
+            continue;
+        if (const auto time = parseTime(t.mid(at + 1))) {
+            if (auto d = parseDateOnly(t.left(at)))
                 return QDateTime(*d, *time);
         }
     }

@@ -778,6 +778,48 @@ TEST_F(BookingPage, AnUnreadableDueDateIsRefusedNotBookedAsDueAtOnce)
 
 }
 
+// A loan period in hours or minutes: the page proposes the due day and
+// time in the user's forms, and Return books the loan due at that time,
+// under a 12-hour clock as under a 24-hour one.
+TEST_F(BookingPage, AnHourlyLoanIsDueAtTheTimeThePageProposes)
+{
+    const struct {
+        QLocale locale;
+        const char *period;
+        int minutes;
+    } cases[] = {{QLocale(QLocale::English, QLocale::UnitedStates), "4h", 240},
+                 {QLocale(QLocale::German, QLocale::Germany), "90m", 90},
+                 {QLocale::system(), "2h", 120}};
+    addUser("U1");
+    mainwin::main &m = w();
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString() + " " + c.period);
+        QLocale::setDefault(c.locale);
+        setPref("loanperiod", c.period);
+        const QString item = QStringLiteral("H%1").arg(++n);
+        addItem(item, "IN");
+        m.userid()->setFocus();
+        m.userid()->selectAll();
+        QTest::keyClicks(m.userid(), "U1");
+        key(m.userid(), Qt::Key_Return);
+        QTest::keyClicks(m.itemid(), item);
+        key(m.itemid(), Qt::Key_Return);
+        ASSERT_EQ(QApplication::focusWidget(), m.dueback());
+        const QString proposed = m.dueback()->text();
+        key(m.dueback(), Qt::Key_Return);
+        EXPECT_TRUE(messages().isEmpty()) << proposed.toStdString() << ": " << messages().join("\n").toStdString();
+        rec.ui.clear();
+        const QDateTime due = label::now().addSecs(c.minutes * 60);
+        const auto stored = value(init::dbNames.itemsbase, "SELECT itemfield17 FROM items WHERE itemfield0 = ?", {item});
+        // The proposed text carries minutes, not seconds.
+        const QDateTime dueToTheMinute(due.date(), QTime(due.time().hour(), due.time().minute()));
+        EXPECT_EQ(stored, datastore::bookingforms::secondstext(dueToTheMinute)) << proposed.toStdString();
+        EXPECT_EQ(value(init::dbNames.logbase, "SELECT seconds FROM curlist WHERE itemid = ?", {item}),
+                  datastore::bookingforms::sqldate(due.date()));
+    }
+}
+
 TEST_F(BookingPage, CreatedItemsAndTheBatchList)
 {
     addUser("U1");
