@@ -1212,6 +1212,10 @@ TEST_F(WiredPrinting, TheDetailsPagesPrintMenusPrintTheChosenLayoutForTheRecordS
     w.Toplabel()->setText(init::data1title + " Details");
     w.Itemfield(0)->setText("0003");
     w.Itemfield(1)->setText("Drill Press");
+    // The date boxes empty, as a new item's page holds them: their design
+    // texts ("20", "34") are no dates, which the commit refuses.
+    for (int n : {20, 34})
+        w.Itemfield(n)->clear();
     w.newrec = 1;
     EXPECT_EQ(pressOffering(14, "ItemLabel"), QStringList{"ItemLabel"});
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();

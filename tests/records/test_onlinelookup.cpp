@@ -109,6 +109,11 @@ protected:
     void searchFromMenu(const QString &code)
     {
         w().TabPanel1()->setValue(4);
+        // The date boxes empty, as on every item page the program fills:
+        // their design texts ("20", "34") are no dates, which a commit
+        // refuses.
+        for (int n : {20, 34})
+            w().Itemfield(n)->clear();
         w().Itemfield(0)->setText(code);
         App::_SearchSearchforitemoninternet_Action();
     }
