@@ -111,7 +111,10 @@ void closeapp()
         ~Reset() { closing = false; }
     } reset;
 
-    app::startupparts()->commitShownRecord();
+    // A record the page refused to store stays on show with its edits:
+    // the program goes on running for the user to put it right.
+    if (!app::startupparts()->commitShownRecord())
+        return;
     saveprefs();
     if (databaseutils::dbg1)
         databaseutils::closeSharedConnections();

@@ -104,7 +104,9 @@ void emptySearch() { setText(win().Search(), QString()); }
 
 bool isDetailsPage(int value) { return value == 4 || value == 5 || value == 7; }
 
-void commit() { datastore::updateornot(); }
+// False when the page refused a box's value: the command stops, leaving the
+// page with the user's edits for the user to put right.
+bool commit() { return datastore::updateornot(); }
 
 // The changes of the page panel so far: a command that changed the page
 // knows it did.
@@ -553,8 +555,7 @@ bool commitForChange()
 {
     if (datastore::refuseReadOnly())
         return false;
-    commit();
-    return true;
+    return commit();
 }
 
 // The record before (delta -1) or after (1) the one at current, when there
@@ -562,7 +563,8 @@ bool commitForChange()
 // show: a step past it would leave the position one beyond the table.
 void stepRecord(int current, int delta, const Kind &k)
 {
-    commit();
+    if (!commit())
+        return;
     const int to = current + delta;
     if (delta < 0 ? to >= 0 : to < k.count())
         datastore::dbgoto(to, QLatin1String(k.table), 0);
@@ -583,7 +585,8 @@ bool sharedRecordCommand(int code, int current, const Kind &k,
         commit();
         return true;
     case 3:
-        commit();
+        if (!commit())
+            return true;
         emptySearch();
         list(QStringLiteral("SELECT * FROM ") + QLatin1String(k.table));
         return true;
@@ -624,7 +627,8 @@ bool refusedReadOnly() { return datastore::refuseReadOnly(); }
 void dobuttons(int code)
 {
     main &w = win();
-    commit();
+    if (!commit())
+        return;
     closeBanners();
     const int changesBefore = g_pageChanges;
     act(code);
@@ -734,7 +738,8 @@ void buttonlayers(int code)
             ui::msgbox(QStringLiteral("New record.  Cannot expand"));
             break;
         }
-        commit();
+        if (!commit())
+            break;
         setPage(12);
         break;
     case 25:
@@ -764,7 +769,8 @@ void goback()
             continue;
         if (b.id->isEmpty())
             return;
-        commit();
+        if (!commit())
+            return;
         resetPositions();
         const QString id = *b.id;
         datastore::dbitemgoto(id, QLatin1String(b.table), 0);
@@ -776,8 +782,8 @@ void goback()
         return;
     }
     // An edit is never dropped by going back from its page.
-    if (isDetailsPage(page()))
-        commit();
+    if (isDetailsPage(page()) && !commit())
+        return;
     const QString label = w.previouslabel;
     setPage(w.previouslayer);
     setTitle(label);
@@ -815,8 +821,13 @@ void TabPanel1_Change()
     }
     // A record pending on the details page just left is stored with that
     // page's kind, whoever changed the page.
-    if (isDetailsPage(left) && left != value && (w.newrec == 1 || w.update == 1))
-        datastore::commitpage(left);
+    // A page that refused what a box holds is shown again with its edits,
+    // and nothing else of the change runs.
+    if (isDetailsPage(left) && left != value && (w.newrec == 1 || w.update == 1) && !datastore::commitpage(left)) {
+        panel->setProperty("hxShownPage", left);
+        panel->setValue(left);
+        return;
+    }
     // 3. The label editor's edit mode ends through its save. A layout that
     // could not be written keeps the editor: the page goes back to it with
     // the layout whole (the save said why), and nothing else of the change
@@ -936,7 +947,8 @@ void MenuButton_Action()
     const bool captions = heading.right(5).compare(QLatin1String("names"), Qt::CaseInsensitive) == 0;
     const int v = page();
     if (isDetailsPage(v) && !captions) {
-        commit();
+        if (!commit())
+            return;
         w.gloc.clear();
     } else if (v == 1) {
         if (w.dispctrl == main::TillQuickQuote) {
@@ -988,7 +1000,8 @@ void Box2_MouseUp(int index)
         const QString id = fieldText(w.Itemfield(35));
         if (id.isEmpty())
             break;
-        commit();
+        if (!commit())
+            break;
         datastore::dbitemgoto(id, QStringLiteral("locations"), 0);
         MainMod::getlocitems(id);
         setPage(7);

@@ -204,7 +204,9 @@ class MainWindowApplication : public mainwin::Application {
 public:
     void loadprefs() override { init::loadprefs(); }
     void closeapp() override { init::closeapp(); }
-    bool mayClose() override { return mainwin::mayCloseWithLayoutEdits(); }
+    // The record on show is stored before the window goes: a page that
+    // refuses a box's value keeps the window open with the edit.
+    bool mayClose() override { return mainwin::mayCloseWithLayoutEdits() && datastore::updateornot(); }
     wellcome::Beginnings *layoutBeginnings() override { return &app::layoutBeginnings(); }
     void installHandlers(mainwin::main &w) override
     {

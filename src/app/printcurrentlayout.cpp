@@ -98,8 +98,10 @@ void printcurrentlayout(const QString &name, int mode)
     if (!mainwin::exists())
         return;
     // The layout reads the record from the database: the record shown is
-    // stored first, so a new record or one just typed into prints as shown.
-    datastore::updateornot();
+    // stored first, so a new record or one just typed into prints as shown;
+    // one the page refused to store is not printed.
+    if (!datastore::updateornot())
+        return;
     mainwin::main &w = mainwin::instance();
     pl::OpenLayout &own = freshPrintCurrentLayout();
     const pl::LayoutScope printing(own);

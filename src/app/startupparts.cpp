@@ -58,7 +58,7 @@ DbaseConnectHost &connectionWindowHost()
 
 bool OwnStartupParts::askForLogon() { return dbaseconnect::askForLogon(connectionWindowHost()); }
 void OwnStartupParts::setstartupcaptions() { init::setstartupcaptions(); }
-void OwnStartupParts::commitShownRecord() { datastore::updateornot(); }
+bool OwnStartupParts::commitShownRecord() { return datastore::updateornot(); }
 void OwnStartupParts::openingPage() { init::openingscreen(); }
 void OwnStartupParts::printHotKey(int index) { app::printHotKey(index); }
 QString OwnStartupParts::applicationFolder() { return QCoreApplication::applicationDirPath(); }

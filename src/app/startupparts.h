@@ -41,8 +41,10 @@ public:
     // Names the main window's buttons, labels and menus after the record
     // kinds and the edition (the start-up stage's first step).
     virtual void setstartupcaptions() = 0;
-    // Commits the record shown on the item, user or location page.
-    virtual void commitShownRecord() = 0;
+    // Commits the record shown on the item, user or location page; false
+    // when the page refused a box's value and kept the edit (the close-down
+    // stops there).
+    virtual bool commitShownRecord() = 0;
     // Opens the page the preference "openingscreen" chooses (start-up finish).
     virtual void openingPage() = 0;
     // What a print hot key does (index 0 F5, 1 F6).
@@ -66,7 +68,7 @@ public:
     void bugReport(const QString &summary, const QString &location, const QString &details) override;
     bool askForLogon() override;
     void setstartupcaptions() override;
-    void commitShownRecord() override;
+    bool commitShownRecord() override;
     void openingPage() override;
     void printHotKey(int index) override;
     QString applicationFolder() override;

@@ -156,6 +156,10 @@ public:
     // record commit reads the page (datastore::RecordScreen::finishTyping),
     // handed in by whoever makes the details pages; none until then.
     std::function<void()> finishTyping;
+    // The details pages' check of what a page's boxes hold before the
+    // commit stores it (datastore::RecordScreen::refusesTyped); none until
+    // the details pages are made.
+    std::function<bool(int)> refusesTyped;
     QString templab;
     int therwinopen = 0;
 

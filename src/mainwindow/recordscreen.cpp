@@ -170,6 +170,11 @@ public:
             instance().finishTyping();
     }
 
+    bool refusesTyped(int page) override
+    {
+        return exists() && instance().refusesTyped && instance().refusesTyped(page);
+    }
+
     void setCountLine(const QString &text) override { instance().countfiel()->setText(text); }
 
     void setRecordCount(int n) override { instance().ScrollBar4()->setMaximum(n); }

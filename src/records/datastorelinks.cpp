@@ -48,12 +48,12 @@ bool committing = false;
 // asked afresh before each kind (pageNow), as a store that fails may leave
 // the page.
 template <class PageNow>
-void commitWith(PageNow pageNow)
+bool commitWith(PageNow pageNow)
 {
     ScreenState &w = screenState();
     const bool adding = w.newrec == 1;
     if (committing || (!adding && w.update != 1))
-        return;
+        return true;
     const QScopedValueRollback<bool> guard(committing, true);
     recordscreen()->finishTyping();
     if (readonlymode()) {
@@ -62,11 +62,16 @@ void commitWith(PageNow pageNow)
         if (kindOfPage(p) && !bannerShown(p))
             ui::msgbox(QStringLiteral("This database is read only"));
         (adding ? w.newrec : w.update) = 0;
-        return;
+        return true;
     }
     for (int page : {4, 5, 7}) {
         if (pageNow() != page || bannerShown(page))
             continue;
+        // A box holding what it cannot take (a date box holding no date)
+        // keeps the whole record back: the flags stay set, so the edit is
+        // still pending once the user has put it right.
+        if (recordscreen()->refusesTyped(page))
+            return false;
         const QString kind = QLatin1String(kindOfPage(page));
         if (adding)
             dbaddrecord(kind);
@@ -76,6 +81,7 @@ void commitWith(PageNow pageNow)
     // A new record's commit leaves update as it was: typed into before its
     // first store, it is written once more as an update by the next commit.
     (adding ? w.newrec : w.update) = 0;
+    return true;
 }
 
 } // namespace
@@ -94,11 +100,11 @@ bool refuseReadOnly()
     return true;
 }
 
-void updateornot() { commitWith(shownPage); }
+bool updateornot() { return commitWith(shownPage); }
 
-void commitpage(int page)
+bool commitpage(int page)
 {
-    commitWith([page] { return page; });
+    return commitWith([page] { return page; });
 }
 
 // ---- The links ------------------------------------------------------------------------

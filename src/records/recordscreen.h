@@ -78,6 +78,11 @@ public:
     // goes on to show. The page's buttons take no focus, so a click on
     // Update, the toolbar or a menu leaves the box focused.
     virtual void finishTyping() {}
+    // The details page p (4 item, 5 user, 7 location) holds a value its box
+    // cannot take (a date box holding no date): the page says which box and
+    // what it takes, puts the keyboard back in it, and answers true; the
+    // commit then stores nothing and the edit stays on the page.
+    virtual bool refusesTyped(int /*page*/) { return false; }
     // The kind's page emptied: its boxes (unless keepFields, a duplicate
     // command copying the shown record), its list and its status lines.
     virtual void clearDetailsPage(int kind, bool keepFields) = 0;

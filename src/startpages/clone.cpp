@@ -31,8 +31,10 @@ void cloneitemonscreen()
     const QDateTime now = QDateTime::currentDateTime();
     const QString date = stampdate(now);
     const QString time = stamptime(now);
-    // The source item is stored as shown before its boxes are overwritten.
-    updateornot();
+    // The source item is stored as shown before its boxes are overwritten;
+    // one the page refused to store stays as it is.
+    if (!updateornot())
+        return;
     mainwin::main &w = mainwin::instance();
     w.Itemfield(0)->setText(getserialnumber(QStringLiteral("item"), nullptr));
     w.Itemfield(29)->setText(QStringLiteral("1"));

@@ -44,7 +44,13 @@ public:
     {
         on.setstartupcaptions ? on.setstartupcaptions() : m_own.setstartupcaptions();
     }
-    void commitShownRecord() override { on.commitShownRecord ? on.commitShownRecord() : m_own.commitShownRecord(); }
+    bool commitShownRecord() override
+    {
+        if (!on.commitShownRecord)
+            return m_own.commitShownRecord();
+        on.commitShownRecord();
+        return true;
+    }
     void openingPage() override { on.openingPage ? on.openingPage() : m_own.openingPage(); }
     void printHotKey(int index) override { on.printHotKey ? on.printHotKey(index) : m_own.printHotKey(index); }
     QString applicationFolder() override

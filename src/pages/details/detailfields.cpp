@@ -426,8 +426,8 @@ void Page::connectFields()
                 *accept = true;
         });
         connect(PopupArrow2, &Canvas::MouseUp, this, [](int, int) {
-            datastore::updateornot();
-            itemArrow(15);
+            if (datastore::updateornot())
+                itemArrow(15);
         });
     }
 }

@@ -119,7 +119,8 @@ std::optional<std::pair<int, QString>> chosenRow(const kinds::Listbox *list)
 void openRecord(const QString &id, const QString &table, int row, int page, const QString &title)
 {
     mainwin::main &w = win();
-    datastore::updateornot();
+    if (!datastore::updateornot())
+        return;
     w.currentitem = w.currentperson = w.currentlocation = 0;
     datastore::dbitemgoto(id, table, row);
     if (kinds::PagePanel *pages = w.TabPanel1())
@@ -376,7 +377,8 @@ void Page::connectHistory()
             bool taken = false;
             if (key == QString(QChar(uicommon::key::Return))) {
                 if (m.datesearchend() && !m.datesearchend()->text().trimmed().isEmpty()) {
-                    rerunList();
+                    if (!refusesDateRange())
+                        rerunList();
                     taken = true;
                 }
             } else if (key == QString(QChar(uicommon::key::Tab))) {
@@ -391,7 +393,7 @@ void Page::connectHistory()
             const bool taken = key == QString(QChar(uicommon::key::Return));
             if (handled)
                 *handled = taken;
-            if (taken)
+            if (taken && !refusesDateRange())
                 rerunList();
         });
     if (ListBox2) {
@@ -411,7 +413,8 @@ void Page::connectHistory()
                     well->update();
                 break;
             case DetailView::History:
-                rerunList();
+                if (!refusesDateRange())
+                    rerunList();
                 break;
             }
         });

@@ -128,7 +128,8 @@ bool startCaptionEditing(const QString &command)
     }
     // The record shown is stored before the mode starts: under a banner the
     // commit stores nothing, and an edit or a new record would be lost.
-    datastore::updateornot();
+    if (!datastore::updateornot())
+        return true;
     if (banner)
         banner->show();
     if (kinds::PagePanel *pages = w.TabPanel1())
@@ -177,6 +178,7 @@ void installDetailPages(mainwin::main &w)
     static Panels panels;
     w.itemDetailPanels = &panels;
     w.finishTyping = [] { details::finishTyping(); };
+    w.refusesTyped = [](int page) { return details::refusesTyped(page); };
     // The record list page's banner while the default lists are chosen,
     // once that page is made.
     w.withControl(QStringLiteral("listlabels"), -1, [&w](QObject *o) {

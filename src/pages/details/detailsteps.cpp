@@ -105,10 +105,12 @@ void browse(const QString &table, int step)
     if (table == QLatin1String("items")) {
         if (init::keyboardandscreens()->altDown())
             startpages::dbresetitemlog();
-        else
-            datastore::updateornot();
+        else if (!datastore::updateornot())
+            return;
     }
-    datastore::updateornot();
+    // A page that refused a box's value keeps its record and edits.
+    if (!datastore::updateornot())
+        return;
     RecordListSelection &list = recordListSelection();
     int from = list.ListIndexDOD();
     if (from < 0 && table == QLatin1String("users") && step < 0) {

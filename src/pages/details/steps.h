@@ -31,6 +31,14 @@ void itemBoxLostFocus(QObject *box);
 // The box the keyboard is in, item, user or location box, as if the user
 // left it: typed text takes its automatic capitals. The focus stays.
 void finishTyping();
+// The date boxes of details page p (4 item, 5 user, 7 location) hold dates
+// or nothing; when one holds a text that reads as no date, a message names
+// the box and the form it takes, the keyboard goes back into it and the
+// answer is true: the record is not stored and the page keeps its edits.
+bool refusesTyped(int page);
+// The same for the item history's two range boxes before the list is run
+// again with them.
+bool refusesDateRange();
 // The item well's own menu at the event's place: true when it showed.
 bool wellMenu(QContextMenuEvent *event);
 

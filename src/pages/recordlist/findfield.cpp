@@ -110,8 +110,8 @@ bool findFieldKey(const QString &key)
     mainwin::main &w = mainwin::instance();
     // Edits on a details page are saved before the page is replaced.
     const int page = w.TabPanel1()->value();
-    if (page == ItemPage || page == UserPage || page == LocationPage)
-        datastore::updateornot();
+    if ((page == ItemPage || page == UserPage || page == LocationPage) && !datastore::updateornot())
+        return true;
     w.currentitem = w.currentperson = w.currentlocation = 0;
     importstuff::currentstartrecord = 0;
     // The label editor is in its edit mode only on its own page (a page
