@@ -108,6 +108,9 @@ void loadFields(const du::RecordSetPtr &rs, const RecordKind &k)
     s.loadedItem = k.text(0);
     s.loadedStock = k.text(29);
     s.loadedLocation = k.text(35);
+    s.loadedItemBoxes.clear();
+    for (int n = 0; n <= 36; ++n)
+        s.loadedItemBoxes.insert(n, k.text(n));
 }
 
 // The record's picture into the kind's slot.

@@ -10,6 +10,7 @@
 // shows it.
 #include "state/wiring.h"
 
+#include <QHash>
 #include <QString>
 
 #include <optional>
@@ -50,6 +51,9 @@ struct ScreenState {
     QString loadedItem;
     QString loadedStock;
     QString loadedLocation;
+    // Each box of the item page as the record filled it (by box number): a
+    // value the page did not change is no value the user typed.
+    QHash<int, QString> loadedItemBoxes;
 };
 ScreenState &screenState();
 // Back to the values a new window starts with.

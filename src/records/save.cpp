@@ -229,6 +229,9 @@ void dbupdate(const QString &kind)
             s.loadedItem = key;
             s.loadedStock = storedUnits(boxText(*k, 29));
             s.loadedLocation = boxText(*k, 35);
+            s.loadedItemBoxes.clear();
+            for (int n = 0; n <= 36; ++n)
+                s.loadedItemBoxes.insert(n, k->fieldText(n).value_or(QString()));
         }
         // The picture follows the record, whether or not the update went through.
         AddPictureToDatabase(db, key, k->picture(), k->number);

@@ -11,6 +11,7 @@
 
 #include "app/menucommands.h"
 #include "mainwindow/kinds.h"
+#include "mainwindow/lb_dataondemand.h"
 #include "uicommon/ButtonBox.h"
 #include "uicommon/LimitedField.h"
 #include "uicommon/uicommon.h"
@@ -190,6 +191,49 @@ TEST_F(TypedDates, LeavingThePageWithNoDateKeepsThePageAndItsEdits)
     EXPECT_EQ(w().TabPanel1()->value(), 0);
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
     EXPECT_EQ(stored(), QStringList{"HAMMER|2026-02-28|"});
+}
+
+// An item stored with a text that is no date (imported so, "N/A") opens
+// and takes other edits as before; only a text typed into the box is
+// refused.
+TEST_F(TypedDates, ATextStoredBeforeIsKeptAndOnlyATypedOneIsRefused)
+{
+    press(w().Box2(4)); // "Menu"
+    ASSERT_EQ(w().TabPanel1()->value(), 0);
+    bookingdb::exec(init::dbNames.itemsbase, QStringLiteral("UPDATE items SET itemfield20 = 'N/A' WHERE itemfield0 = ?"),
+                    {id});
+    // Navigation > Item Details lists the items; Return on the row opens
+    // it, read again from the database.
+    QTest::keyClick(&w(), Qt::Key_I, Qt::ControlModifier);
+    ASSERT_EQ(w().TabPanel1()->value(), 3);
+    auto *list = dynamic_cast<mainwin::LB_DataOnDemand *>(w().ListBox1());
+    ASSERT_NE(list, nullptr);
+    QTRY_VERIFY(list->ListCountDOD() > 0);
+    int row = 0;
+    while (row < list->ListCountDOD() && list->Cell(row, 0) != id)
+        ++row;
+    ASSERT_LT(row, list->ListCountDOD());
+    list->setListIndexDOD(false, row);
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_EQ(w().TabPanel1()->value(), 4);
+    ASSERT_EQ(w().Itemfield(0)->text(), id);
+    ASSERT_EQ(w().Itemfield(20)->text(), "N/A");
+    rec.ui.clear();
+    typeInto(w().Itemfield(1), "SAW");
+    press(update());
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+    EXPECT_EQ(stored(), QStringList{"SAW|N/A|"});
+
+    typeInto(w().Itemfield(20), "soon");
+    press(update());
+    EXPECT_EQ(rec.ui.messages().size(), 1);
+    EXPECT_EQ(stored(), QStringList{"SAW|N/A|"});
+    // Put back as it was stored, it is stored as it was.
+    rec.ui.clear();
+    typeInto(w().Itemfield(20), "N/A");
+    press(update());
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+    EXPECT_EQ(stored(), QStringList{"SAW|N/A|"});
 }
 
 // The history's range: Return in either box with a text that is no date is

@@ -12,6 +12,7 @@
 #include "mainwindow/mainwindow.h"
 #include "personality/fieldlists.h"
 #include "records/bookingforms.h"
+#include "records/recordscreen.h"
 #include "state/clock.h"
 #include "uicommon/LimitedField.h"
 
@@ -73,19 +74,38 @@ bool isDateBox(const LimitedField *box, int n)
 
 // The item page's date boxes shown, each with its caption: the field lines
 // the personality types "Date", and the purchase date.
-std::vector<std::pair<LimitedField *, QString>> itemDateBoxes()
+struct DateBox {
+    LimitedField *box;
+    int number;
+    QString name;
+};
+
+std::vector<DateBox> itemDateBoxes()
 {
     mainwin::main &w = win();
-    std::vector<std::pair<LimitedField *, QString>> boxes;
+    std::vector<DateBox> boxes;
     for (int line = 0; line < personality::kItemLines; ++line) {
         const int n = personality::itemBoxIndex(line);
         LimitedField *box = n >= 0 ? w.Itemfield(n) : nullptr;
         if (box && !box->isHidden() && isDateBox(box, n))
-            boxes.emplace_back(box, labelText(w.Fieldlabel(personality::itemCaptionSlot(line))));
+            boxes.push_back({box, n, labelText(w.Fieldlabel(personality::itemCaptionSlot(line)))});
     }
     if (LimitedField *box = w.Itemfield(kPurchaseDateBox); box && !box->isHidden())
-        boxes.emplace_back(box, labelText(w.Fieldlabel(kPurchaseDateBox)));
+        boxes.push_back({box, kPurchaseDateBox, labelText(w.Fieldlabel(kPurchaseDateBox))});
     return boxes;
+}
+
+// The box holds what the record shown was stored with: an older record's
+// text ("N/A", imported so) is not the user's to put right before any
+// other edit of the record can be stored.
+bool asStored(const DateBox &d)
+{
+    const datastore::ScreenState &s = datastore::screenState();
+    const LimitedField *id = win().Itemfield(0);
+    if (!id || s.loadedItem.isEmpty() || s.loadedItem.compare(id->text(), Qt::CaseInsensitive) != 0)
+        return false;
+    const auto loaded = s.loadedItemBoxes.constFind(d.number);
+    return loaded != s.loadedItemBoxes.constEnd() && *loaded == d.box->text();
 }
 
 } // namespace
@@ -96,9 +116,9 @@ bool refusesTyped(int page)
     // no type.
     if (page != 4)
         return false;
-    for (const auto &[box, name] : itemDateBoxes()) {
-        if (!isDateText(box->text())) {
-            refuse(box, name);
+    for (const DateBox &d : itemDateBoxes()) {
+        if (!isDateText(d.box->text()) && !asStored(d)) {
+            refuse(d.box, d.name);
             return true;
         }
     }
