@@ -116,6 +116,41 @@ double unitsThereAre(BookingUnit &unit, const QString &itemid, const QString &st
     return total;
 }
 
+// A loan of an item that is still on loan after a return: its user and its
+// due date, and whether it is the loan of the user the item named before.
+struct LoanLeft {
+    QString userid;
+    QString due;
+    bool sameHolder = false;
+};
+
+// The loan the item names once a return is written, while any user still
+// holds units of it: the holder's own while the holder keeps some, else the
+// one booked last. None when every unit is back.
+std::optional<LoanLeft> loanLeft(BookingUnit &unit, const QString &itemid, const QString &holder)
+{
+    const QString curlist = unit.table(QStringLiteral("curlist"));
+    const QString item = fittedcolumn(QStringLiteral("curlist"), QStringLiteral("itemid"), itemid);
+    if (!holder.isEmpty()) {
+        const du::FieldPtr due = du::firstcolumn(
+            unit.query(QStringLiteral("SELECT seconds FROM %1 WHERE itemid = ? AND userid = ? AND units > 0").arg(curlist),
+                       {item, fittedcolumn(QStringLiteral("curlist"), QStringLiteral("userid"), holder)}));
+        if (due)
+            return LoanLeft{holder, due->StringValue(), true};
+    }
+    du::RecordSetPtr rs = unit.query(
+        QStringLiteral("SELECT userid, seconds FROM %1 WHERE itemid = ? AND units > 0 ORDER BY date DESC, time DESC")
+            .arg(curlist),
+        {item});
+    if (!rs || rs->atEOF())
+        return std::nullopt;
+    const du::FieldPtr user = rs->IdxField(1);
+    const du::FieldPtr due = rs->IdxField(2);
+    LoanLeft left{user ? user->StringValue() : QString(), due ? due->StringValue() : QString(), false};
+    rs->Close();
+    return left;
+}
+
 } // namespace
 
 // ---- Column widths ----
@@ -945,6 +980,9 @@ bool bookinunit(BookingUnit &unit, const QString &status, const QString &itemid,
             {logItem}));
     };
 
+    // Set by a return that leaves units of the item on loan.
+    std::optional<LoanLeft> stillOut;
+
     if (same(effective, initial)) {
         // Another user's reservation refuses the booking.
         if (const du::FieldPtr first = firstReserver(QStringLiteral("userid"))) {
@@ -1002,6 +1040,12 @@ bool bookinunit(BookingUnit &unit, const QString &status, const QString &itemid,
         if (!same(userid, holder) && unitsThereAre(unit, itemid, row.stock) <= 1)
             lowerLoan(unit, itemid, holder, units);
         lowerLoan(unit, itemid, userid, units);
+        // The item stays out while anyone still holds units of it (a stock
+        // item's part returned, or one user's loan back while another's is
+        // not): marked in, it dropped out of the out-items list and the
+        // overdue reminders with units still lent.
+        if (initial == QLatin1String("OUT") && same(status, QStringLiteral("IN")) && transmode != 2 && transmode != 6)
+            stillOut = loanLeft(unit, itemid, row.found ? row.holder : QString());
     }
 
     // The item's status and loan fields, in one statement; the stock
@@ -1019,9 +1063,20 @@ bool bookinunit(BookingUnit &unit, const QString &status, const QString &itemid,
                 : bookingmode == BookingMode::ProcessManager ? effective
                                                              : QStringLiteral("IN"));
     } else {
-        set("itemfield7", status);
+        set("itemfield7", stillOut ? QStringLiteral("OUT") : status);
     }
-    set("itemfield9", dueDate);
+    // The item's due date is that of the loan it names: kept while the
+    // holder keeps units, the remaining loan's when it names another user.
+    std::optional<QString> itemDueSeconds = dueSeconds;
+    if (!stillOut) {
+        set("itemfield9", dueDate);
+    } else if (!stillOut->sameHolder) {
+        set("itemfield9", stillOut->due);
+        const auto d = bookingforms::parsedate(stillOut->due);
+        itemDueSeconds = d ? std::optional<QString>(bookingforms::secondstext(*d)) : std::nullopt;
+    } else {
+        itemDueSeconds.reset();
+    }
     set("itemfield10", bookDate);
     set("itemfield11", bookTime);
     set("itemfield18", bookSeconds);
@@ -1036,7 +1091,7 @@ bool bookinunit(BookingUnit &unit, const QString &status, const QString &itemid,
                 set("itemfield29", QStringLiteral("0"));
         }
     } else {
-        set("itemfield12", databaseutils::textvalue());
+        set("itemfield12", stillOut ? QVariant(stillOut->userid) : databaseutils::textvalue());
         QString st = stock;
         if (st.isEmpty() || (bookingforms::numberof(st) < 0 && !prefs().Bool(QStringLiteral("multiitem"))))
             st = QStringLiteral("0");
@@ -1053,7 +1108,8 @@ bool bookinunit(BookingUnit &unit, const QString &status, const QString &itemid,
     }
     set("itemfield13", bookDate);
     set("itemfield14", bookTime);
-    set("itemfield17", dueSeconds);
+    if (itemDueSeconds)
+        set("itemfield17", *itemDueSeconds);
     values << itemid;
     unit.run(QStringLiteral("UPDATE %1 SET %2 WHERE itemfield0 = ?").arg(unit.itemsTable(), sets.join(QStringLiteral(", "))),
              values, true);

@@ -378,9 +378,13 @@ protected:
         EXPECT_TRUE(labelsetup::isOpen());
         return labelsetup::isOpen() ? labelsetup::instance(testutil::editorLayout()) : nullptr;
     }
+    // The server the databases are on: 0 local files, 1 MariaDB.
+    virtual int server() const { return 0; }
     void SetUp() override
     {
-        setUpDatabases(0);
+        setUpDatabases(server());
+        if (HasFatalFailure() || IsSkipped())
+            return;
         addUser("U1", "Ann", "Lee", to);
         addItem("A", "OUT", "0", "U1");
         exec(init::dbNames.itemsbase, "UPDATE items SET itemfield9 = '2026-03-01'");
@@ -502,6 +506,12 @@ protected:
         if (server.host.isEmpty())
             HX_MISSING("no test mail server (HX_SMTP_HOST)");
         mailtest::trustTestMailServer();
+        pointAtTheMailServer();
+    }
+    // The reminder preferences, the last run a day ago.
+    void pointAtTheMailServer()
+    {
+        const mailtest::TestMailServer server = mailtest::testMailServer();
         setPref("emailOutSrv", server.host + ":" + server.port);
         setPref("emailUseSSL", false);
         setPref("emailUseAuth", true);
@@ -521,7 +531,10 @@ protected:
     }
 
     // The message the mail server stored for the recipient (empty: none).
-    QJsonObject storedMail() const { return mailtest::storedMessage(to); }
+    QJsonObject storedMail(const QString &recipient = QString()) const
+    {
+        return mailtest::storedMessage(recipient.isEmpty() ? to : recipient);
+    }
     double sendDate() const { return init::prefsdictionary.Double("emailSendDate"); }
 
     double stored = 0;
@@ -548,6 +561,121 @@ TEST_F(WiredReminders, ARefusedMessageLeavesTheRunToBeOfferedAgain)
     EXPECT_TRUE(rec.ui.messages().first().startsWith("Error: ")) << rec.ui.messages().first().toStdString();
     EXPECT_DOUBLE_EQ(sendDate(), stored);
 }
+
+// A stock item of six units lent to two users through the booking page,
+// keys typed as a clerk types them ("Book Multiples Of The Same Item"
+// ticked): the item stays out while either user holds a unit of it, so
+// "Show Out Items" lists it with a user who holds units and the reminder run
+// mails each holder of overdue units; it is in once the last unit is back.
+// On the local files and on the MariaDB server.
+class WiredStock : public WiredReminders, public ::testing::WithParamInterface<int> {
+protected:
+    int server() const override { return GetParam(); }
+};
+
+TEST_P(WiredStock, AnItemStaysOutWhileAnyUserHoldsUnitsOfIt)
+{
+    const QString to2 = QUuid::createUuid().toString(QUuid::Id128) + "@reader.test";
+    addUser("U2", "Bea", "Baker", to2);
+    addItem("S", "IN", "6", "", "Battery pack");
+    init::numusers = 2;
+    init::numitems = 2;
+    const QString group = QDir(datastore::GetLabelTemplatesFolder()).filePath("Popular Reports");
+    ASSERT_TRUE(QDir().mkpath(group));
+    QFile::remove(QDir(group).filePath("Show Out Items"));
+    ASSERT_TRUE(QFile::copy(testutil::env("HX_SOURCE_DIR") + "/share/HalvexPro/support/LabelTemplates/Popular Reports/Show Out Items",
+                            QDir(group).filePath("Show Out Items")));
+    mainwin::LB_DataOnDemand *list = freshRecordList();
+    ASSERT_NE(list, nullptr);
+    mainwin::main &w = mainwin::instance();
+    while (w.TabPanel1()->count() < 8)
+        w.TabPanel1()->addWidget(new QWidget);
+    // The window opened reads the preferences; then the settings are made.
+    w.show();
+    QApplication::setActiveWindow(&w);
+    pointAtTheMailServer();
+    setPref("batchmode", true);
+
+    // The main menu's "Book In/Out", the user and the item typed, the
+    // quantity typed over the one offered, Return, then the due date typed
+    // over the one proposed (none for a return), Return.
+    auto book = [&](const char *user, const char *quantity, const char *due = "") {
+        mainwin::dobuttons(0);
+        w.userid()->setFocus();
+        QTest::keyClicks(w.userid(), user);
+        QTest::keyClick(w.userid(), Qt::Key_Return);
+        QTest::keyClicks(w.itemid(), "S");
+        QTest::keyClick(w.itemid(), Qt::Key_Return);
+        ASSERT_EQ(QApplication::focusWidget(), w.BookQuantity()) << user << " " << quantity;
+        w.BookQuantity()->selectAll();
+        QTest::keyClicks(w.BookQuantity(), quantity);
+        QTest::keyClick(w.BookQuantity(), Qt::Key_Return);
+        if (QApplication::focusWidget() != w.dueback())
+            return;
+        if (*due) {
+            w.dueback()->selectAll();
+            QTest::keyClicks(w.dueback(), due);
+        }
+        QTest::keyClick(w.dueback(), Qt::Key_Return);
+    };
+    // "Show Out Items" (page command 111): each row's item and Loaned To.
+    auto outItems = [&] {
+        w.TabPanel1()->setValue(0);
+        list->Reset(0, 0, true);
+        app::menuparts()->dobuttons(111);
+        QStringList rows;
+        for (int r = 0; r < list->ListCountDOD(); ++r)
+            rows << list->Cell(r, 0) + "|" + list->Cell(r, 2);
+        rows.sort();
+        return rows;
+    };
+    auto item = [&] {
+        return value(init::dbNames.itemsbase,
+                     "SELECT itemfield7, itemfield12, itemfield29, itemfield9 FROM items WHERE itemfield0 = 'S'");
+    };
+    auto loans = [&] {
+        return rows(init::dbNames.logbase, "SELECT userid, units FROM curlist WHERE itemid = 'S' ORDER BY userid").join(' ');
+    };
+
+    // Lent on 1 March, due back on the 5th and the 6th.
+    testutil::setClock([] { return QDateTime(QDate(2026, 3, 1), QTime(10, 0)); });
+    book("U1", "-3", "2026-03-05");
+    book("U2", "-2", "2026-03-06");
+    ASSERT_EQ(loans(), "U1|3 U2|2");
+    testutil::setClock([] { return bookingtest::kNow; });
+
+    // Returns on 10 March; after each, the item's status, holder, stock and
+    // due date, the loans and the out-items list.
+    struct Step {
+        const char *user, *quantity, *item, *loans;
+        QStringList listed;
+    } steps[] = {
+        {"U1", "1", "OUT|U2|2|2026-03-06", "U1|2 U2|2", {"A|U1", "S|U2"}},
+        {"U2", "2", "OUT|U1|4|2026-03-05", "U1|2", {"A|U1", "S|U1"}},
+        {"U1", "2", "IN||6|2026-03-10", "", {"A|U1"}},
+    };
+    for (const Step &s : steps) {
+        const QString step = QString("%1 returns %2").arg(s.user, s.quantity);
+        book(s.user, s.quantity);
+        EXPECT_EQ(item(), s.item) << step.toStdString();
+        EXPECT_EQ(loans(), s.loans) << step.toStdString();
+        EXPECT_EQ(outItems(), s.listed) << step.toStdString();
+        if (&s == &steps[0]) {
+            // Both users hold overdue units: each is reminded of them.
+            rec.ui.clear();
+            datastore::checkforreminders();
+            EXPECT_EQ(rec.ui.questions(), QStringList{"Do you want to send reminders for overdue items."});
+            for (const QString &address : {to, to2}) {
+                const QString mail = storedMail(address)["plain"].toString();
+                EXPECT_TRUE(mail.contains("Battery pack")) << address.toStdString() << ": " << mail.toStdString();
+            }
+        }
+    }
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, WiredStock, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int> &i) { return i.param ? "MariaDB" : "LocalFiles"; });
 
 TEST_F(Wired, TheRecordListIsTheDataOnDemandListBox)
 {
