@@ -132,9 +132,9 @@ std::optional<LoanLeft> loanLeft(BookingUnit &unit, const QString &itemid, const
     const QString curlist = unit.table(QStringLiteral("curlist"));
     const QString item = fittedcolumn(QStringLiteral("curlist"), QStringLiteral("itemid"), itemid);
     if (!holder.isEmpty()) {
-        const du::FieldPtr due = du::firstcolumn(
-            unit.query(QStringLiteral("SELECT seconds FROM %1 WHERE itemid = ? AND userid = ? AND units > 0").arg(curlist),
-                       {item, fittedcolumn(QStringLiteral("curlist"), QStringLiteral("userid"), holder)}));
+        const du::FieldPtr due = du::firstcolumn(unit.query(
+            QStringLiteral("SELECT seconds FROM %1 WHERE itemid = ? AND userid = ? AND units > 0").arg(curlist),
+            {item, fittedcolumn(QStringLiteral("curlist"), QStringLiteral("userid"), holder)}));
         if (due)
             return LoanLeft{holder, due->StringValue(), true};
     }

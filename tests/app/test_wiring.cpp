@@ -583,7 +583,8 @@ TEST_P(WiredStock, AnItemStaysOutWhileAnyUserHoldsUnitsOfIt)
     const QString group = QDir(datastore::GetLabelTemplatesFolder()).filePath("Popular Reports");
     ASSERT_TRUE(QDir().mkpath(group));
     QFile::remove(QDir(group).filePath("Show Out Items"));
-    ASSERT_TRUE(QFile::copy(testutil::env("HX_SOURCE_DIR") + "/share/HalvexPro/support/LabelTemplates/Popular Reports/Show Out Items",
+    ASSERT_TRUE(QFile::copy(testutil::env("HX_SOURCE_DIR") +
+                                "/share/HalvexPro/support/LabelTemplates/Popular Reports/Show Out Items",
                             QDir(group).filePath("Show Out Items")));
     mainwin::LB_DataOnDemand *list = freshRecordList();
     ASSERT_NE(list, nullptr);
@@ -634,7 +635,8 @@ TEST_P(WiredStock, AnItemStaysOutWhileAnyUserHoldsUnitsOfIt)
                      "SELECT itemfield7, itemfield12, itemfield29, itemfield9 FROM items WHERE itemfield0 = 'S'");
     };
     auto loans = [&] {
-        return rows(init::dbNames.logbase, "SELECT userid, units FROM curlist WHERE itemid = 'S' ORDER BY userid").join(' ');
+        return rows(init::dbNames.logbase, "SELECT userid, units FROM curlist WHERE itemid = 'S' ORDER BY userid")
+            .join(' ');
     };
 
     // Lent on 1 March, due back on the 5th and the 6th.
