@@ -247,6 +247,10 @@ void choosePaper(const label::Document &doc, QPrinter &printer, bool withPageSet
         printer.setPageSize(paper);
 }
 
+// The whole paper of the printer's job, in millimetres, the way round the
+// job prints it.
+QSizeF paperOf(const QPrinter &printer) { return printer.pageLayout().fullRect(QPageLayout::Millimeter).size(); }
+
 } // namespace
 
 void writeBackLayout(const label::Document &doc, pl::RunState &run, label::JobOutcome &outcome)
@@ -345,6 +349,14 @@ void printOnPrinter(pl::OpenLayout &layout, pl::RunState &run, QPrinter &printer
     const QString before = doc.text();
     const auto serial = qScopeGuard([&] { outcome.serialMovedOn = doc.text() != before; });
     try {
+        // The paper is the dialog's answer: a first label off it places
+        // nothing, and the job is not opened (it would send a blank page or
+        // write an empty PDF).
+        const QString noPlace = noLabelPlace(doc, run.thermalout != 0, paperOf(printer));
+        if (!noPlace.isEmpty()) {
+            outcome.faults << noPlace;
+            return;
+        }
         // The label serial start moves on once per job, when the job
         // opens: a cancelled dialog leaves it alone.
         advanceLabelSerial();
@@ -383,6 +395,14 @@ void printerprintlabel(pl::OpenLayout &layout, pl::RunState &run, const label::P
     pl::RunState &jobState = jobRun.state();
     label::JobOutcome outcome;
     try {
+        // A sheet with no label across or down asks nothing and opens no
+        // job.
+        const QString noPlace = noLabelPlace(doc, jobState.thermalout != 0);
+        if (!noPlace.isEmpty()) {
+            outcome.faults << noPlace;
+            showFaults(outcome);
+            return;
+        }
         QPrinter printer(QPrinter::HighResolution);
         printer.setFullPage(true);
         // The label printer installed as a page printer prints at its own
@@ -433,6 +453,13 @@ label::JobOutcome printTo(pl::OpenLayout &layout, const label::PrintJob &spec, Q
         targetFault = why.isEmpty() ? QStringLiteral("The job could not be written") : why;
         return outcome;
     };
+    // Nothing is opened for a sheet that places no label: no blank page on
+    // a queue, no empty PDF or picture written as if it were the print.
+    if (!target.exporting()) {
+        const QString noPlace = noLabelPlace(doc, run.thermalout != 0);
+        if (!noPlace.isEmpty())
+            return fail(noPlace);
+    }
     if (target.exporting()) {
         QString query = spec.query;
         runAsJob(layout, run, nullptr, query, target.kind == label::PrintTarget::Kind::TabExport ? -4 : -2, 0, 0, nullptr,
@@ -448,6 +475,9 @@ label::JobOutcome printTo(pl::OpenLayout &layout, const label::PrintJob &spec, Q
                                                          sheet.top + qMax(1.0, sheet.down) * sheet.height);
         if (!(mm.width() > 0 && mm.height() > 0 && mm.width() < 10000 && mm.height() < 10000))
             return fail(QStringLiteral("The layout gives no page size to draw"));
+        const QString noPlace = noLabelPlace(doc, run.thermalout != 0, mm);
+        if (!noPlace.isEmpty())
+            return fail(noPlace);
         ImageJob job(target.path, d, mm);
         setScale(run, d);
         runJob(layout, run, job, spec, outcome);
@@ -475,6 +505,9 @@ label::JobOutcome printTo(pl::OpenLayout &layout, const label::PrintJob &spec, Q
     }
     if (dpi > 0)
         printer.setResolution(dpi);
+    const QString noPlace = noLabelPlace(doc, run.thermalout != 0, paperOf(printer));
+    if (!noPlace.isEmpty())
+        return fail(noPlace);
     PrinterJob job(printer);
     if (!job.ok())
         return fail(QStringLiteral("The output \"%1\" cannot be opened").arg(toQueue ? queue : target.path));

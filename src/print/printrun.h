@@ -13,6 +13,7 @@
 
 #include <QList>
 #include <QPoint>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -44,6 +45,17 @@ double footerTopMm(const label::Document &doc, int mode, int paperPoints);
 // A start field ("Start At Label Across:" / "Down:"): empty, 0, negative
 // or letters read as 1.
 int startPosition(const QString &field);
+// Why a print of the layout can place no label, or empty when it can: a
+// sheet with no label across or down (a count of 0, below 0 or not a
+// number; a thermal run prints one row of the roll, so only its count
+// across counts), or, on a page job whose paper is paperMm, a first label
+// that lies wholly off that paper (margins past its right or bottom edge,
+// or so far below zero that the label ends before the paper begins). An
+// empty paperMm leaves the paper unchecked; a header that is not a label's
+// is the run's to tell. A front asks before it opens its job: a job opened
+// and ended with nothing drawn still hands a blank page to the queue or an
+// empty PDF to the file.
+QString noLabelPlace(const label::Document &doc, bool thermal, QSizeF paperMm = {});
 
 // ---- Serial numbers (decimal digit texts, exact at any length) ----
 

@@ -543,6 +543,37 @@ int startPosition(const QString &field)
     return v < 1 ? 1 : int(v);
 }
 
+QString noLabelPlace(const label::Document &doc, bool thermal, QSizeF paperMm)
+{
+    const QString header = doc.headerLine();
+    if (!header.startsWith(QLatin1String("<Label"), Qt::CaseInsensitive))
+        return {};
+    // The sheet as the run will read it, into a document of its own: the
+    // layout's is left as the caller has it.
+    label::Document sheet;
+    pl::parseSheet(sheet, header);
+    const QString name = QFileInfo(doc.file.labellayoutname).fileName();
+    if (sheet.lacross < 1 || (!thermal && sheet.ldown < 1))
+        return QStringLiteral("The layout \"%1\" has no place for a label: its Number Across and Number Down must be "
+                              "1 or more; nothing was printed.")
+            .arg(name);
+    // A thermal label is its own picture: the sheet's margins are the paper
+    // sheet's alone.
+    if (thermal || paperMm.isEmpty())
+        return {};
+    const auto off = [](double start, double size, double paper) {
+        return start >= paper || (size > 0 && start + size <= 0);
+    };
+    if (off(sheet.lleft.mm.value, sheet.lwidth.mm.value, paperMm.width()) ||
+        off(sheet.ltop.mm.value, sheet.lheight.mm.value, paperMm.height()))
+        return QStringLiteral("The layout \"%1\" has no place for a label: its first label lies off its paper "
+                              "(%2 x %3 mm) and its margins must leave it on the page; nothing was printed.")
+            .arg(name)
+            .arg(qRound(paperMm.width()))
+            .arg(qRound(paperMm.height()));
+    return {};
+}
+
 namespace {
 
 // What a run has to say. A run drawing the editor's Preview runs at every
@@ -711,15 +742,16 @@ void runAsJob(pl::OpenLayout &layout, pl::RunState &run, QPainter *g, QString &q
         }
 
         pl::parselabellayout(layout, state, header);
-        // A sheet with no label across or down (a count of 0, below 0 or
-        // not a number) places no label on a page and so never uses up its
-        // records: the run would lay out blank pages up to the last page
-        // number there is. A thermal run prints one row, so only its count
-        // across matters. The screen's one page is drawn as it is.
-        if (mode != -1 && mode != -3 && (doc.lacross < 1 || (state.thermalout == 0 && doc.ldown < 1)))
-            throw RunEnd{QStringLiteral("The layout \"%1\" has no place for a label: its Number Across and Number "
-                                        "Down must be 1 or more; nothing was printed.")
-                             .arg(QFileInfo(doc.file.labellayoutname).fileName())};
+        // A sheet with no label across or down places no label on a page
+        // and so never uses up its records: the run would lay out blank
+        // pages up to the last page number there is. The fronts ask before
+        // they open their jobs; this holds for every caller. The screen's
+        // one page is drawn as it is.
+        if (mode != -1 && mode != -3) {
+            const QString noPlace = noLabelPlace(doc, state.thermalout != 0);
+            if (!noPlace.isEmpty())
+                throw RunEnd{noPlace};
+        }
         if (doc.source.serialnumbermode == 1) {
             const int digits = int(pl::cdblg(
                 init::prefsdictionary.Lookup(QStringLiteral("serialdigits"), QStringLiteral("0")).toString()));

@@ -127,6 +127,14 @@ void LayoutThermalPrintRun::thermalprintlabel(pl::OpenLayout &layout, pl::RunSta
         layout.doc.tmarg = lengths::Dots(0);
     });
     try {
+        // A label row with no label across places nothing, whatever the
+        // window's sizes: the port is not opened and the label serial start
+        // stays where it is.
+        const QString noPlace = printrun::noLabelPlace(layout.doc, true);
+        if (!noPlace.isEmpty()) {
+            ui::msgbox(noPlace);
+            return;
+        }
         // The resolution picks the dots a millimetre and the drawing scale
         // from points to printer dots; "200" is the 203 dpi printers' other
         // name.

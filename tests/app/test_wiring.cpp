@@ -2004,27 +2004,38 @@ TEST_F(WiredPrinting, TheLayoutPagesExportTellsTheJobsFaultInABox)
     LabelManager::setCurrentLabelLayout(testutil::editorDocument(), nullptr);
 }
 
-// A count typed into "Paper Setup" that leaves the sheet no place for a
-// label (none, fewer than none, not a number) is told when the layout is
-// printed, and no page of blank sheets reaches the queue; a count of one
-// prints each record on a label of its own.
+// A count or margin typed into "Paper Setup" that leaves the sheet no place
+// for a label (a count of none, fewer than none or not a number; a top or
+// left margin that puts the first label wholly off the A4 paper) is told
+// when the layout is printed, and no job at all reaches the queue, not even
+// one blank sheet; the label serial start stays where it was. A count of
+// one, and a margin that keeps part of the label on the paper, print each
+// record on a label of its own.
 TEST_F(WiredPrinting, APaperSetupSheetWithNoLabelPlaceIsToldWhenPrinted)
 {
     if (testutil::run(QStringLiteral("pdfinfo"), {QStringLiteral("-v")}) < 0)
         HX_MISSING("pdfinfo (poppler-utils)");
     addStock();
     const QString templates = datastore::GetLabelTemplatesFolder();
+    const QString counts = "The layout \"Stock Labels\" has no place for a label: its Number Across and Number Down "
+                           "must be 1 or more; nothing was printed.";
+    const QString offPaper = "The layout \"Stock Labels\" has no place for a label: its first label lies off its "
+                             "paper (210 x 297 mm) and its margins must leave it on the page; nothing was printed.";
     const struct {
-        const char *field, *typed;
-        bool prints;
+        const char *field, *typed, *written;
+        const QString *told; // null: the four records print
     } cases[] = {
-        {"numacross", "1", true}, {"numacross", "0", false}, {"numacross", "-2", false},
-        {"numdown", "0", false},  {"numdown", "x", false},
+        {"numacross", "1", "|A=1|", nullptr},    {"numacross", "0", "|A=0|", &counts},
+        {"numacross", "-2", "|A=-2|", &counts},  {"numdown", "0", "|D=0|", &counts},
+        {"numdown", "x", "|D=x|", &counts},      {"topm", "-500", "|T=-500|", &offPaper},
+        {"leftm", "-80", "|L=-80|", &offPaper},  {"leftm", "-75", "|L=-75|", nullptr},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.field) + " " + c.typed);
         mainwin::main &w = freshWindow();
         printOnTheRawQueue();
+        setPref("labdigits", "4");
+        setPref("labserialstart", "0007");
         datastore::gsearch.clear();
         w.TabPanel1()->setValue(2); // the layout page
         const QString layout = openLayout("Stock Labels", kStockLabels);
@@ -2039,7 +2050,8 @@ TEST_F(WiredPrinting, APaperSetupSheetWithNoLabelPlaceIsToldWhenPrinted)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ASSERT_FALSE(labelsetup::isOpen()) << rec.ui.messages().join("\n").toStdString() << "|"
                                            << rec.ui.questions().join("\n").toStdString();
-        ASSERT_TRUE(testutil::readFile(layout).contains(QByteArray(c.field[3] == 'a' ? "|A=" : "|D=") + c.typed + "|"));
+        ASSERT_TRUE(testutil::readFile(layout).split('\r').value(0).contains(c.written))
+            << testutil::readFile(layout).split('\r').value(0).toStdString();
 
         // File > Print with every record chosen.
         ModalAnswers driver([&](QWidget *top) {
@@ -2052,27 +2064,25 @@ TEST_F(WiredPrinting, APaperSetupSheetWithNoLabelPlaceIsToldWhenPrinted)
         rec.ui.clear();
         App::_FilePrint_Action();
         driver.stop();
-        const QByteArray job = queue.nextJob(c.prints ? 20000 : 3000);
-        QByteArray info;
-        if (!job.isEmpty()) {
+        const QByteArray job = queue.nextJob(c.told ? 3000 : 20000);
+        const QString serial = init::prefsdictionary.Lookup(QStringLiteral("labserialstart"), QString()).toString();
+        if (!c.told) {
+            EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+            ASSERT_FALSE(job.isEmpty());
+            QByteArray info;
             ASSERT_TRUE(testutil::writeFile(QDir(templates).filePath("sheet.pdf"), job));
             testutil::run("pdfinfo", {QDir(templates).filePath("sheet.pdf")}, &info);
-        }
-        const QString pages = QRegularExpression("Pages:\\s*(\\d+)").match(QString::fromUtf8(info)).captured(1);
-        if (c.prints) {
-            EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
-            EXPECT_EQ(pages, "1"); // four records, four down
-            EXPECT_EQ(QString::fromUtf8(pdfJobText(job, templates)).split(QRegularExpression("\\s+"), Qt::SkipEmptyParts),
-                      QStringList({"A", "B", "C", "D"}));
+            EXPECT_EQ(QRegularExpression("Pages:\\s*(\\d+)").match(QString::fromUtf8(info)).captured(1), "1");
+            // Four records, four down (the labels 5 mm on the paper keep
+            // their texts off it, but they have their place and print).
+            if (c.field != std::string("leftm"))
+                EXPECT_EQ(QString::fromUtf8(pdfJobText(job, templates)).split(QRegularExpression("\\s+"), Qt::SkipEmptyParts),
+                          QStringList({"A", "B", "C", "D"}));
+            EXPECT_EQ(serial, "0008");
         } else {
-            EXPECT_EQ(rec.ui.messages(),
-                      QStringList{"The layout \"Stock Labels\" has no place for a label: its Number Across and Number "
-                                  "Down must be 1 or more; nothing was printed."});
-            // At most the job's one empty sheet, never a run of them.
-            if (!job.isEmpty()) {
-                EXPECT_EQ(pages, "1") << info.toStdString();
-                EXPECT_TRUE(pdfJobText(job, templates).trimmed().isEmpty());
-            }
+            EXPECT_EQ(rec.ui.messages(), QStringList{*c.told});
+            EXPECT_TRUE(job.isEmpty()) << "a job reached the queue: " << job.size() << " bytes";
+            EXPECT_EQ(serial, "0007");
         }
     }
     LabelManager::setCurrentLabelLayout(testutil::editorDocument(), nullptr);
@@ -2297,6 +2307,41 @@ TEST_F(WiredPrinting, ThermalPrintCountsTheChosenRowsAndThePageSetUpIsKept)
         EXPECT_TRUE(bytes.startsWith("%PDF")) << job << bytes.left(40).toStdString();
     }
     printrun::printsettings.clear();
+    LabelManager::setCurrentLabelLayout(testutil::editorDocument(), nullptr);
+}
+
+// A label row with no label across, sent to the thermal printer from the
+// layout page, is told as the page printer tells it, before the window's
+// label sizes are looked at: no job reaches the queue and the label serial
+// start stays where it was.
+TEST_F(WiredPrinting, AThermalRowWithNoLabelAcrossIsToldAndSendsNothing)
+{
+    const QString none = datastore::GetLabelTemplatesFolder() + "/None Across";
+    ASSERT_TRUE(testutil::writeFile(none, "<Label|T=10|L=10|A=0|D=1|W=80|H=30|||PW=210|PH=297|False|>\r<Vers=0>\r"
+                                          "<Title=None Across>\r<Header=0>\r</Header>\r"
+                                          "<Text|X=2|Y=2|W=70|H=8|Data=Plain|Font=Arial|Size=12|Style=|Align=Left|>\r"
+                                          "<Footer=0>\r</Footer>\r"));
+    openOnPage(freshWindow(), 2, none);
+    setPref("labdigits", "4");
+    setPref("labserialstart", "0007");
+    rec.ui.clear();
+    app::menuparts()->doeditlayouts(32, QStringLiteral("Print To Thermal Printer"));
+    ASSERT_TRUE(thermalwin::ThermalWin::exists());
+    {
+        thermalwin::ThermalWin &t = thermalwin::ThermalWin::instance();
+        ThermalPrinter::gport = "hxraw";
+        t.setText("make", "Zebra ZPL");
+        t.setText("resolution", "203");
+        t.setText("copies", "1");
+        QTest::mouseClick(t.button("PushButton10"), Qt::LeftButton, {}, QPoint(5, 5));
+    }
+    EXPECT_EQ(rec.ui.messages(), QStringList{"The layout \"None Across\" has no place for a label: its Number Across "
+                                             "and Number Down must be 1 or more; nothing was printed."});
+    const QByteArray job = queue.nextJob(3000);
+    EXPECT_TRUE(job.isEmpty()) << job.left(200).toStdString();
+    EXPECT_EQ(init::prefsdictionary.Lookup(QStringLiteral("labserialstart"), QString()).toString(), "0007");
+    if (thermalwin::ThermalWin::exists())
+        thermalwin::ThermalWin::instance().close();
     LabelManager::setCurrentLabelLayout(testutil::editorDocument(), nullptr);
 }
 

@@ -1708,6 +1708,31 @@ TEST_F(EditorPaper, TheLayoutsPageIsThePaperOnTheQueueAndInPrintToFile)
 // system's reason; one that is stopped takes it and prints it whole once it
 // starts again. Print clicked in the print dialog on the Letter queue (the
 // queue deleted while the dialog is up, then put back as it was).
+// A layout whose first label lies wholly off its A4 paper (its top margin
+// past the page's foot, as a layout written elsewhere may have it) places
+// nothing: once the print dialog is answered it is told, no job reaches the
+// queue and no PDF is written for Print to File.
+TEST_F(EditorPaper, AFirstLabelOffThePaperSendsNoJobAndWritesNoFile)
+{
+    openLayout("<Label|T=300|L=10|A=1|D=1|W=66|H=38.1|SELECT * FROM items ORDER BY itemfield0|halvxitems|PW=210|"
+               "PH=297|False|>\r<Vers=0>\r<Title=Shelf Tags>\r<Header=0>\r</Header>\r"
+               "<Text|X=3|Y=5|W=60|H=6|Data=[itemfield1]|Font=Arial|Size=12|Style=|Align=Left|>\r<Footer=0>\r"
+               "</Footer>\r");
+    for (const bool toFile : {false, true}) {
+        SCOPED_TRACE(toFile ? "Print to File" : "the queue");
+        rec.ui.clear();
+        const QString file = toFile ? dir.filePath("off.pdf") : QString();
+        printThroughTheDialog(file, false);
+        EXPECT_EQ(rec.ui.messages(),
+                  QStringList{"The layout \"Shelf Tags\" has no place for a label: its first label lies off its paper "
+                              "(210 x 297 mm) and its margins must leave it on the page; nothing was printed."});
+        if (toFile)
+            EXPECT_FALSE(QFileInfo::exists(file)) << "an empty PDF was written";
+        const QByteArray job = letter.nextJob(toFile ? 1500 : 3000);
+        EXPECT_TRUE(job.isEmpty()) << "a job reached the queue: " << job.size() << " bytes";
+    }
+}
+
 TEST_F(EditorPaper, AQueueThatRefusesTheJobIsToldAndAStoppedOneKeepsIt)
 {
     for (int i = 1; i <= 3; ++i)
