@@ -30,6 +30,7 @@
 #include <cups/cups.h>
 
 #include <cmath>
+#include <utility>
 
 namespace printrun {
 
@@ -41,10 +42,29 @@ namespace {
 
 constexpr double kThermalScale = 203.0 / 72.0;
 
+// The job opens on the printer with the first page the run prints, and a
+// page is ended only when the next one begins. Qt sends a page for a job
+// opened and ended with nothing drawn, and the run finds out that it has
+// nothing to place (its data file gone, its records unreadable, no record
+// in the page range) only once it has started: a job opened up front would
+// hand a blank page to the queue, or write an empty PDF, for a print that
+// says nothing was printed.
 class PrinterJob final : public PageJob {
 public:
-    explicit PrinterJob(QPrinter &printer) : m_printer(printer) { m_ok = m_painter.begin(&printer); }
-    bool ok() const { return m_ok; }
+    explicit PrinterJob(QPrinter &printer) : m_printer(printer) {}
+    void pageBegins(bool printed) override
+    {
+        if (!printed)
+            return;
+        if (!m_opened) {
+            m_opened = true;
+            m_ok = m_painter.begin(&m_printer);
+        } else if (m_ok && std::exchange(m_breakAsked, false)) {
+            m_printer.newPage();
+        }
+    }
+    // The printer (a queue or a PDF file) would not open for the first page.
+    bool failed() const override { return m_opened && !m_ok; }
     // Ends the job; false with the reason when it did not reach its target.
     // Qt hands a queue's job to the print system at the painter's end and
     // drops the answer: a queue that refuses it (not accepting jobs, deleted
@@ -57,6 +77,11 @@ public:
     // directory").
     bool finish(QString *why = nullptr)
     {
+        // Nothing printed: nothing handed to the queue or written.
+        if (!m_opened)
+            return true;
+        if (!m_ok)
+            return false;
         const bool toQueue = m_printer.outputFormat() == QPrinter::NativeFormat && !m_printer.printerName().isEmpty();
         bool known = true;
         ipp_status_t lookup = IPP_STATUS_OK;
@@ -86,7 +111,13 @@ public:
         return false;
     }
     QPainter *painter() override { return &m_painter; }
-    bool newPage() override { return m_printer.newPage(); }
+    // The page break is made when the next printed page begins: a run
+    // that places nothing after it leaves no blank page at the end.
+    bool newPage() override
+    {
+        m_breakAsked = m_opened;
+        return true;
+    }
     int fromPage() const override { return m_printer.fromPage(); }
     int toPage() const override { return m_printer.toPage(); }
     int paperHeight() const override { return int(m_printer.paperRect(QPrinter::Point).height()); }
@@ -94,7 +125,7 @@ public:
 private:
     QPrinter &m_printer;
     QPainter m_painter;
-    bool m_ok = false;
+    bool m_opened = false, m_ok = false, m_breakAsked = false;
 };
 
 // Pages as images of the layout's page size: the PNG form of the tools' output.
@@ -362,11 +393,11 @@ void printOnPrinter(pl::OpenLayout &layout, pl::RunState &run, QPrinter &printer
         advanceLabelSerial();
         init::saveprefs();
         PrinterJob job(printer);
-        if (!job.ok())
-            throw std::runtime_error(
-                QStringLiteral("the printer \"%1\" cannot be opened").arg(printer.printerName()).toStdString());
         setScale(run, printer.resolution());
         runJob(layout, run, job, spec, outcome);
+        if (job.failed())
+            throw std::runtime_error(
+                QStringLiteral("the printer \"%1\" cannot be opened").arg(printer.printerName()).toStdString());
         QString why;
         if (!job.finish(&why))
             throw std::runtime_error(QStringLiteral("the job did not reach the printer \"%1\"%2")
@@ -509,10 +540,10 @@ label::JobOutcome printTo(pl::OpenLayout &layout, const label::PrintJob &spec, Q
     if (!noPlace.isEmpty())
         return fail(noPlace);
     PrinterJob job(printer);
-    if (!job.ok())
-        return fail(QStringLiteral("The output \"%1\" cannot be opened").arg(toQueue ? queue : target.path));
     setScale(run, printer.resolution());
     runJob(layout, run, job, spec, outcome);
+    if (job.failed())
+        return fail(QStringLiteral("The output \"%1\" cannot be opened").arg(toQueue ? queue : target.path));
     QString why;
     if (!job.finish(&why))
         return fail(QStringLiteral("The job did not reach \"%1\"%2")

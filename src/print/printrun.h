@@ -121,6 +121,9 @@ public:
     // the job's first page (its records and counters advance, nothing is
     // drawn). A thermal job opens its label here.
     virtual void pageBegins(bool printed) { (void)printed; }
+    // The job could not be opened on its device as its first page began:
+    // the run stops there, and the front that made the job tells why.
+    virtual bool failed() const { return false; }
 };
 
 // The dialogs of a run, installed by the program (tests install their own):

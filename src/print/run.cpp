@@ -440,8 +440,11 @@ void Run::page()
     // the run's range.
     state.spage = spage;
     state.epage = epage;
-    if (mode == 2 && job)
+    if (mode == 2 && job) {
         job->pageBegins(inRange);
+        if (job->failed())
+            throw RunEnd{};
+    }
     const int width = pl::toPoints(doc.lwidth.mm.value, state.scaler), height = pl::toPoints(doc.lheight.mm.value, state.scaler);
     if (bounds.headerEnd >= 1 && mode >= -1)
         walk(p, doc.lmarg.value, doc.tmarg.value, 1, bounds.headerStart, bounds.headerEnd);

@@ -1254,6 +1254,41 @@ TEST_F(WiredPrinting, PrintingTheShownItemPrintsItsItemLabelOnTheNamedQueue)
     EXPECT_EQ(pdfJobCode128(job, templates), QStringList{"0001"});
 }
 
+// File > Print on the item page of an item label whose data file is gone,
+// or is no CSV file: the run says nothing was printed, and nothing reaches
+// the queue (the job opens only with a page to print, not one blank sheet).
+TEST_F(WiredPrinting, PrintingTheShownItemWithoutItsDataFileSendsNothing)
+{
+    const QString templates = datastore::GetLabelTemplatesFolder();
+    ASSERT_TRUE(QDir().mkpath(templates + "/CurrentItem"));
+    const QString txt = QDir(templates).filePath("rows.txt");
+    ASSERT_TRUE(testutil::writeFile(txt, "a,b\r\n"));
+    const struct {
+        QString source, told;
+    } cases[] = {
+        {QDir(templates).filePath("gone.csv"), "The data file \"gone.csv\" cannot be found; nothing was printed."},
+        {txt, "The data file \"rows.txt\" is not a .csv file; nothing was printed."},
+    };
+    addItem("0001", "IN", "1", "", "Cordless Drill");
+    printOnTheRawQueue();
+    mainwin::main &w = mainwin::instance();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.source.toStdString());
+        ASSERT_TRUE(testutil::writeFile(templates + "/CurrentItem/ItemLabel",
+                                        "<Label|T=10|L=10|A=1|D=1|W=60|H=30||" + c.source.toUtf8() +
+                                            "|PW=210|PH=297|False|>\r<Vers=0>\r<Title=ItemLabel>\r<Header=0>\r"
+                                            "</Header>\r<Text|X=2|Y=2|W=56|H=6|Data=~CSV Column Item 1~|Font=Arial|"
+                                            "Size=10|Style=|Align=Left|>\r<Footer=0>\r</Footer>\r"));
+        w.TabPanel1()->setValue(4);
+        w.Itemfield(0)->setText("0001");
+        rec.ui.clear();
+        app::menuparts()->printcurrentitem(0);
+        EXPECT_EQ(rec.ui.messages(), QStringList{c.told});
+        const QByteArray job = queue.nextJob(3000);
+        EXPECT_TRUE(job.isEmpty()) << "a job reached the queue: " << job.size() << " bytes";
+    }
+}
+
 // The details pages' "Print" buttons: each offers the layouts of its record
 // group (none for an empty group, which prints nothing and stays the
 // current group), and the layout chosen prints for the record shown, on the

@@ -99,8 +99,8 @@ TEST_F(PrintJobTest, AJobReturnsItsPagesFaultsAndSerialWithoutABox)
         << testutil::readFile(path).toStdString();
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
 
-    // Bad data is the outcome's fault, told by nobody; an export of it
-    // writes no file.
+    // Bad data is the outcome's fault, told by nobody; neither a PDF nor an
+    // export of it writes a file.
     const QString missing = support.file(QStringLiteral("missing.csv"));
     const QString txt = csv(QStringLiteral("rows.txt"), "a,b\r\n");
     const struct {
@@ -124,10 +124,19 @@ TEST_F(PrintJobTest, AJobReturnsItsPagesFaultsAndSerialWithoutABox)
         const label::JobOutcome failed = printrun::printJob(testutil::editorLayout(), bad);
         EXPECT_EQ(failed.faults, QStringList{c.fault}) << c.source.toStdString();
         EXPECT_FALSE(failed.serialMovedOn);
-        if (c.kind != label::PrintTarget::Kind::PdfFile)
-            EXPECT_FALSE(QFileInfo::exists(bad.target.path));
+        EXPECT_FALSE(QFileInfo::exists(bad.target.path));
         EXPECT_EQ(pl::indraw(), 0);
     }
+    // A PDF that cannot be written is the job's one fault, once: the job
+    // opens with the first page, where the run stops.
+    open(path);
+    label::PrintJob nowhere = job;
+    nowhere.target.path = support.file(QStringLiteral("no such folder/job.pdf"));
+    const label::JobOutcome unopened = printrun::printJob(testutil::editorLayout(), nowhere);
+    EXPECT_EQ(unopened.faults,
+              QStringList{QStringLiteral("The output \"%1\" cannot be opened").arg(nowhere.target.path)});
+    EXPECT_FALSE(QFileInfo::exists(nowhere.target.path));
+    EXPECT_EQ(pl::indraw(), 0);
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
     EXPECT_TRUE(rec.ui.questions().isEmpty());
     EXPECT_FALSE(rec.ui.progressOpen);
