@@ -228,7 +228,8 @@ for v in 0 -20 abc; do
   note "width $v: labels at $(words "$out/width$v.pdf" | awk '{print $2 "," $3}' | tr '\n' ' ')"
 done
 
-# --- no place for a label: across or down 0, below 0, letters ---
+# --- no place for a label: across or down 0, below 0, letters; told, and
+# no file written (the print dialog is not asked) ---
 for c in "numacross 0" "numdown -3" "numacross x"; do
   set -- $c
   ps_show
@@ -238,7 +239,7 @@ for c in "numacross 0" "numdown -3" "numacross x"; do
   echo "header ($1 $2): $(header "$L")"
   started=$(date +%s)
   to_pdf 4 "$1$2"
-  check "$1 $2: a page at most" "$( [ "$(pages "$out/$1$2.pdf")" -le 1 ] 2>/dev/null && echo yes || echo "no ($(pages "$out/$1$2.pdf") pages)")" yes
+  check "$1 $2: no PDF written" "$( [ -e "$out/$1$2.pdf" ] && echo "written ($(pages "$out/$1$2.pdf") pages)" || echo none)" none
   echo "$1 $2: the print took $(( $(date +%s) - started )) s"
 done
 
