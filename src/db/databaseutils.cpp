@@ -14,7 +14,11 @@
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
+#include <QSqlRecord>
 #include <QThread>
+
+#include <limits>
 
 #include <sql.h>
 #include <sqlext.h>
@@ -178,6 +182,49 @@ bool datasqlexecute(const DbHandle &db, const QString &sql, const QVariantList &
     if (!done)
         tell(db->ErrorMessage());
     return done;
+}
+
+bool columnwidths(const DbHandle &db, const QString &table, QHash<QString, int> &widths)
+{
+    widths.clear();
+    if (!db)
+        return false;
+    switch (db->serverType()) {
+    case 1: {
+        RecordSetPtr rs = db->SQLSelect(QStringLiteral("SELECT column_name, character_maximum_length FROM "
+                                                       "information_schema.columns WHERE table_schema = DATABASE() "
+                                                       "AND table_name = ?"),
+                                        {table});
+        if (!rs)
+            return false;
+        for (; !rs->atEOF(); rs->MoveNext()) {
+            const FieldPtr name = rs->IdxField(1);
+            const FieldPtr width = rs->IdxField(2);
+            // Numbers and pictures have no width in characters.
+            if (name && width && !width->IsNull() && width->Value().toLongLong() > 0)
+                widths.insert(name->StringValue().toLower(),
+                              int(qMin<qlonglong>(width->Value().toLongLong(), std::numeric_limits<int>::max())));
+        }
+        rs->Close();
+        return true;
+    }
+    case 2: {
+        auto *qt = dynamic_cast<QtDatabase *>(db.get());
+        if (!qt)
+            return false;
+        const QSqlRecord record = qt->db().record(table);
+        if (record.isEmpty())
+            return false;
+        for (int i = 0; i < record.count(); ++i) {
+            const QSqlField f = record.field(i);
+            if (f.metaType().id() == QMetaType::QString && f.length() > 0)
+                widths.insert(f.name().toLower(), f.length());
+        }
+        return true;
+    }
+    default:
+        return true;
+    }
 }
 
 bool endtransaction(const DbHandle &db, bool ok)

@@ -6,6 +6,7 @@
 #include "state/runstate.h"
 #include "db/database.h"
 
+#include <QHash>
 #include <QString>
 #include <QVariantList>
 
@@ -35,6 +36,13 @@ inline QVariant textvalue(const QString &text = {})
 {
     return QVariant(text.isNull() ? QString(QLatin1String("")) : text);
 }
+// The widths of a table's text columns in characters, by column name in
+// lower case, where the server of the handle refuses a longer text: MariaDB
+// and MySQL (their catalogue), an ODBC source (its driver's column sizes).
+// Empty for a local file, which keeps a text whole whatever width its
+// column was declared with, and for the Halvex Server. False when the
+// widths could not be read (the reason is on the handle).
+bool columnwidths(const DbHandle &db, const QString &table, QHash<QString, int> &widths);
 // The named column of the current row (letter case ignored), or none.
 FieldPtr getfield(const RecordSetPtr &rs, const QString &name);
 // The first column of a result's first row, and the result closed; none

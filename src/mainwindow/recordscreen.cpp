@@ -66,6 +66,28 @@ public:
             b->setText(text);
     }
 
+    void limitField(int kind, int n, int width) override
+    {
+        QLineEdit *b = box(kind, n);
+        if (!b)
+            return;
+        // The limit the page's table gave the box, kept the first time it is
+        // changed: a column wider than it, or no width known, gives it back.
+        static const char *const kDesign = "hxDesignLimit";
+        QVariant design = b->property(kDesign);
+        if (!design.isValid()) {
+            design = b->maxLength() >= 32767 ? 0 : b->maxLength();
+            b->setProperty(kDesign, design);
+        }
+        int limit = design.toInt();
+        if (width > 0 && (limit == 0 || width < limit))
+            limit = width;
+        if (auto *field = qobject_cast<kinds::TextField *>(b))
+            field->setLimitText(limit);
+        else
+            b->setMaxLength(limit > 0 ? limit : 32767);
+    }
+
     void focusField(int kind, int n, bool selectAll) override
     {
         QLineEdit *b = box(kind, n);

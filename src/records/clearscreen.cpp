@@ -14,7 +14,11 @@ void clearscreen(int pageCode)
     if (pageCode != 4 && pageCode != 5 && pageCode != 6)
         return;
     try {
-        recordscreen()->clearDetailsPage(pageCode == 4 ? 0 : pageCode == 6 ? 1 : 2, dupl != 0);
+        const int kind = pageCode == 4 ? 0 : pageCode == 6 ? 1 : 2;
+        recordscreen()->clearDetailsPage(kind, dupl != 0);
+        // A new record is typed into the emptied page: its boxes take what
+        // the columns can hold.
+        limitfields(kind);
     } catch (...) {
         // The clearing stops at the control that failed; the caller goes on.
         ui::tellCaught("clearscreen");

@@ -115,6 +115,15 @@ void dbitemgoto(const QString &id, const QString &kind, int position);
 // Shows the record at a position of its table (flag 1: of the last find).
 void dbgoto(int position, const QString &kind, int flag);
 
+// Holds each box of the kind's page (0 items, 1 users, 2 locations) to the
+// width of the column it is stored in, where the database refuses a longer
+// text (a local file keeps it whole: the page's own limits stand), so that
+// what is typed is what can be stored. db: the kind's database if open,
+// else it is opened here. The widths are read once per database and table;
+// where they cannot be read the page's own limits stand and the reason is
+// logged.
+void limitfields(int kind, const databaseutils::DbHandle &db = {});
+
 // ---- Find (find.cpp) ----
 
 // The statement of a find over kind 0 items, 1 users, 2 locations, from the

@@ -7,6 +7,7 @@
 #include "ui/uiservice.h"
 
 #include "state/dictionary.h"
+#include "db/quiet.h"
 #include "db/schema.h"
 #include "records/recordscreen.h"
 #include "records/datastorelinks.h"
@@ -18,7 +19,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
+#include <QSet>
+#include <QStringList>
+#include <QtDebug>
+
+#include <optional>
 
 namespace datastore {
 
@@ -201,6 +208,49 @@ bool readStoredPicture(const du::DbHandle &db, int kind, const QString &id, QIma
     return true;
 }
 
+void limitfields(int kind, const du::DbHandle &open)
+{
+    const RecordKind &k = kind == 0 ? recordkinds::Items : kind == 1 ? recordkinds::Users : recordkinds::Locations;
+    // A local file holds any text whole; nothing to read there.
+    QHash<QString, int> widths;
+    if (dbconn.server != 0) {
+        // The widths of one table of one database for the run: the server
+        // and database are part of the key, so a change of the database
+        // settings reads them afresh.
+        static QHash<QString, QHash<QString, int>> known;
+        const QString key = QStringList{QString::number(dbconn.server), QString::number(dbconn.servertype),
+                                        dbconn.host, k.base(), k.tableName()}
+                                .join(QChar(0x1f));
+        // A database that did not answer is asked again by the next record
+        // shown, which has it open, not by every emptying of the page.
+        static QSet<QString> unread;
+        if (const auto found = known.constFind(key); found != known.constEnd()) {
+            widths = *found;
+        } else if (open || !unread.contains(key)) {
+            du::DbHandle db = open;
+            std::optional<du::Quiet> quiet;
+            if (!db) {
+                quiet.emplace();
+                db = du::dbopen(k.base());
+            }
+            if (db && du::columnwidths(db, k.tableName(), widths)) {
+                known.insert(key, widths);
+                unread.remove(key);
+            } else {
+                unread.insert(key);
+                qWarning().noquote() << "The widths of the columns of" << k.tableName()
+                                     << "could not be read; the page's own limits stand:"
+                                     << (db ? db->ErrorMessage() : QStringLiteral("the database could not be opened"));
+                widths.clear();
+            }
+            if (db && db != open)
+                du::dbclose(db);
+        }
+    }
+    for (int n = 0; n <= 36; ++n)
+        recordscreen()->limitField(k.number, n, widths.value(k.column(n).toLower(), 0));
+}
+
 void dbitemgoto(const QString &id, const QString &kind, int position)
 {
     const RecordKind *k = recordkinds::byTable(kind);
@@ -212,6 +262,7 @@ void dbitemgoto(const QString &id, const QString &kind, int position)
         return;
     du::RecordSetPtr rs;
     try {
+        limitfields(k->number, db);
         rs = du::datasqlselect(db, QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(k->tableName(), k->column(0)),
                                {id});
         if (rs && !rs->atEOF())
@@ -248,6 +299,7 @@ void dbgoto(int position, const QString &kind, int flag)
         return;
     du::RecordSetPtr rs;
     try {
+        limitfields(k->number, db);
         rs = du::datasqlselect(db, query.sql, query.values);
         if (rs && !rs->atEOF()) {
             rs->MoveFirst();

@@ -69,6 +69,9 @@ public:
     // Puts text into box n. With announce the box raises its change also
     // when it shows that text already (the pages' status lines follow).
     virtual void setFieldText(int kind, int n, const QString &text, bool announce = false) = 0;
+    // Box n takes at most width characters, or its own design limit when
+    // that is smaller; 0 gives it back its design limit.
+    virtual void limitField(int kind, int n, int width) { (void)kind, (void)n, (void)width; }
     // Puts the keyboard into box n (its text selected, if asked).
     virtual void focusField(int kind, int n, bool selectAll) = 0;
     // A line of the details pages by its number (the creation captions 24

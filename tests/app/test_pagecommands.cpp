@@ -220,6 +220,68 @@ TEST_P(PageCommands, SaveStoresTheEditOfEachDetailsPage)
     EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
 }
 
+// A text longer than its column, typed into a record opened on its page and
+// into a new one the page's New button makes: a MariaDB column refuses a
+// longer text, and with it the whole update, so there the box takes what
+// the column holds; a local file keeps any text whole, so there the box's
+// own limit stands. The edit of another box is stored with it.
+TEST_P(PageCommands, ABoxTakesWhatItsColumnCanHold)
+{
+    addUser("U1", "Ann");
+    addLocation("L1", "Store");
+    countRecords();
+    struct Case {
+        int page;
+        const char *id, *table, *idColumn, *nameColumn, *longColumn;
+        QLineEdit *name, *longBox;
+        ButtonBox *update, *add;
+        QString base;
+        int onFile, onServer; // what the long box takes
+    };
+    const QList<Case> cases{
+        {5, "U1", "users", "userfield0", "userfield2", "userfield20", w().Userfield(2), w().Userfield(20), w().Box4(13),
+         w().Box4(31), init::dbNames.userbase, 1023, 150},
+        {7, "L1", "locations", "locfield0", "locfield1", "locfield17", w().Userfield(76), w().Userfield(92), w().Box4(10),
+         w().Box4(8), init::dbNames.locbase, 150, 50},
+    };
+    // Digits, so that the automatic capitals leave them as typed.
+    const QString typed = QString("1234567890").repeated(20);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.table);
+        const QString held = typed.left(GetParam() == 0 ? c.onFile : c.onServer);
+        const auto typeInto = [](QLineEdit *box, const QString &text) {
+            box->setFocus(Qt::MouseFocusReason);
+            QTest::keyClick(box, Qt::Key_End);
+            QTest::keyClicks(box, text);
+        };
+        const auto stored = [&](const QString &id) {
+            QStringList row;
+            for (const char *column : {c.nameColumn, c.longColumn})
+                row << cli(c.base, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = '%4'")
+                                       .arg(column, c.table, c.idColumn, id));
+            return row;
+        };
+        show(c.page, c.id, c.table);
+        typeInto(c.name, "7");
+        typeInto(c.longBox, typed);
+        EXPECT_EQ(c.longBox->text(), held);
+        QTest::mouseClick(c.update, Qt::LeftButton, {}, QPoint(3, 3));
+        const QString name = c.page == 5 ? "Ann7" : "Store7";
+        EXPECT_EQ(stored(c.id), (QStringList{name, held}));
+
+        QTest::mouseClick(c.add, Qt::LeftButton, {}, QPoint(3, 3));
+        const QString id = w().Userfield(c.page == 5 ? 0 : 75)->text();
+        ASSERT_FALSE(id.isEmpty());
+        ASSERT_NE(id, c.id);
+        typeInto(c.name, "Bo");
+        typeInto(c.longBox, typed);
+        EXPECT_EQ(c.longBox->text(), held);
+        QTest::mouseClick(c.update, Qt::LeftButton, {}, QPoint(3, 3));
+        EXPECT_EQ(stored(id), (QStringList{"Bo", held}));
+    }
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+}
+
 TEST_P(PageCommands, ANewItemFromTheFileMenuIsStoredBySave)
 {
     addItem("I1");
