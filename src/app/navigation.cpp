@@ -104,8 +104,9 @@ void emptySearch() { setText(win().Search(), QString()); }
 
 bool isDetailsPage(int value) { return value == 4 || value == 5 || value == 7; }
 
-// False when the page refused a box's value: the command stops, leaving the
-// page with the user's edits for the user to put right.
+// False when the page refused a box's value or the database refused the
+// record: it stays on its page with the user's edits, and the command that
+// would replace it stops.
 bool commit() { return datastore::updateornot(); }
 
 // The changes of the page panel so far: a command that changed the page
@@ -821,8 +822,9 @@ void TabPanel1_Change()
     }
     // A record pending on the details page just left is stored with that
     // page's kind, whoever changed the page.
-    // A page that refused what a box holds is shown again with its edits,
-    // and nothing else of the change runs.
+    // A page that refused what a box holds, or whose record the database
+    // refused, is shown again with its edits (the refusal said why), and
+    // nothing else of the change runs.
     if (isDetailsPage(left) && left != value && (w.newrec == 1 || w.update == 1) && !datastore::commitpage(left)) {
         panel->setProperty("hxShownPage", left);
         panel->setValue(left);
@@ -998,9 +1000,7 @@ void Box2_MouseUp(int index)
         break;
     case 7: {
         const QString id = fieldText(w.Itemfield(35));
-        if (id.isEmpty())
-            break;
-        if (!commit())
+        if (id.isEmpty() || !commit())
             break;
         datastore::dbitemgoto(id, QStringLiteral("locations"), 0);
         MainMod::getlocitems(id);

@@ -140,13 +140,16 @@ RecordSetPtr datasqlselect(const DbHandle &db, const QString &sql, const QVarian
     return db->SQLSelect(sql, values);
 }
 
-bool datasqlexecute(const DbHandle &db, const QString &sql, const QVariantList &values)
+bool datasqlexecute(const DbHandle &db, const QString &sql, const QVariantList &values, QString *refusal)
 {
     if (!db)
         return false;
     if (db->serverType() == 3) {
         // The server's reply carries the outcome; the handle reports it.
-        return db->SQLExecute(sql, values);
+        const bool ok = db->SQLExecute(sql, values);
+        if (!ok && refusal)
+            *refusal = db->ErrorMessage();
+        return ok;
     }
     const bool own = !db->inTransaction();
     const bool createDatabase = sql.contains(QLatin1String("CREATE DATABASE"), Qt::CaseInsensitive);
@@ -169,6 +172,8 @@ bool datasqlexecute(const DbHandle &db, const QString &sql, const QVariantList &
             db->Rollback();
         if (own)
             yieldToEvents();
+        if (refusal)
+            *refusal = error;
         tell(error);
         return false;
     }
@@ -179,8 +184,11 @@ bool datasqlexecute(const DbHandle &db, const QString &sql, const QVariantList &
     const bool done = began ? db->Commit() : true;
     if (own)
         yieldToEvents();
-    if (!done)
+    if (!done) {
+        if (refusal)
+            *refusal = db->ErrorMessage();
         tell(db->ErrorMessage());
+    }
     return done;
 }
 

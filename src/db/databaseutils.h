@@ -26,8 +26,10 @@ RecordSetPtr datasqlselect(const DbHandle &db, const QString &sql, const QVarian
 // Runs one statement, then commits it, or shows the database's error text and
 // rolls it back. Returns true when the statement succeeded. Inside a
 // transaction the caller opened (Database::BeginTransaction) it neither
-// commits nor rolls back.
-bool datasqlexecute(const DbHandle &db, const QString &sql, const QVariantList &values = {});
+// commits nor rolls back. refusal, when given, receives the database's
+// error text of a failure (the handle's own may be gone with the rollback).
+bool datasqlexecute(const DbHandle &db, const QString &sql, const QVariantList &values = {},
+                    QString *refusal = nullptr);
 // A text as a bound value that is never NULL: Qt binds a null QString as
 // NULL, which a NOT NULL text column refuses and an equal-to find for the
 // empty text misses. Every write of a text that may be empty binds it

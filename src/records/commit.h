@@ -15,16 +15,18 @@ bool refuseReadOnly();
 // main.updateornot: stores the record of the details page shown when the
 // window's flags say it is new (newrec, an insert) or edited (update, an
 // update), unless that page is in its caption-editing mode (its banner
-// shown); then clears the flag it acted on, whatever happened. In read-only
-// mode nothing is written: a pending change is refused with the read-only
-// message and its flag cleared. False when the page refused a box's value
-// (RecordScreen::refusesTyped): nothing was written, the flags stay set and
-// the caller leaves the page as it is, so the user can put it right.
+// shown); then clears the flag it acted on. In read-only mode nothing is
+// written: a pending change is refused with the read-only message and its
+// flag cleared. False when the page refused a box's value
+// (RecordScreen::refusesTyped: nothing was written) or the database refused
+// the update: the flags stay set, the edits stay on the page and the caller
+// leaves the page as it is, so the user can put it right.
 bool updateornot();
 
 // The same commit for a given details page (4 item, 5 user, 7 location)
 // instead of the one shown: the page change commits the page it leaves, so a
-// direct change of the page panel never drops an edit.
+// direct change of the page panel never drops an edit. False as above: the
+// page change then goes back to the page.
 bool commitpage(int page);
 
 } // namespace datastore

@@ -64,6 +64,7 @@ bool commitWith(PageNow pageNow)
         (adding ? w.newrec : w.update) = 0;
         return true;
     }
+    bool stored = true;
     for (int page : {4, 5, 7}) {
         if (pageNow() != page || bannerShown(page))
             continue;
@@ -76,8 +77,13 @@ bool commitWith(PageNow pageNow)
         if (adding)
             dbaddrecord(kind);
         else
-            dbupdate(kind);
+            stored = dbupdate(kind) && stored;
     }
+    // An update the database refused stays pending: the edits are still on
+    // the page, and the next commit (the page left, Update pressed again)
+    // stores them once they are put right.
+    if (!stored)
+        return false;
     // A new record's commit leaves update as it was: typed into before its
     // first store, it is written once more as an update by the next commit.
     (adding ? w.newrec : w.update) = 0;

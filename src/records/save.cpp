@@ -2,6 +2,7 @@
 
 #include "state/exceptions.h"
 #include "db/databaseutils.h"
+#include "db/quiet.h"
 #include "records/bookingforms.h"
 #include "records/datastore.h"
 #include "records/datastorelinks.h"
@@ -171,7 +172,7 @@ bool recordalreadyexists(const QString &kind, const QString &id, int mode)
     return false;
 }
 
-void dbupdate(const QString &kind)
+bool dbupdate(const QString &kind)
 {
     const Kind *k = savekinds::bytable(kind);
     try {
@@ -186,7 +187,7 @@ void dbupdate(const QString &kind)
                 if (datastore::yesnobox(QStringLiteral("Are you sure you wish to add a new record"),
                                         QStringLiteral("Add New Record")))
                     datastore::dbaddrecord(k->tableName());
-                return;
+                return true;
             }
             if (shown.trimmed().isEmpty()) {
                 key.clear();
@@ -194,12 +195,12 @@ void dbupdate(const QString &kind)
                 // The id was changed to the id of another stored record: that
                 // record's row and picture are left alone.
                 ui::msgbox(duplicatedMessage(*k));
-                return;
+                return true;
             }
         }
         if (key.trimmed().isEmpty()) {
             ui::msgbox(QStringLiteral("You cannot enter empty id numbers"));
-            return;
+            return true;
         }
         const QDateTime moment = label::now();
         Assignments a;
@@ -212,17 +213,32 @@ void dbupdate(const QString &kind)
 
         db = du::dbopen(k->base());
         if (!db)
-            return;
+            return false;
         QStringList sets;
         for (const QString &c : a.columns)
             sets << c + QStringLiteral(" = ?");
         QVariantList values = a.values;
         values << key;
-        const bool stored = du::datasqlexecute(
-            db,
-            QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?").arg(k->tableName(), sets.join(QStringLiteral(", ")), k->idColumn()),
-            values);
-        if (stored && k->number == 0) {
+        bool stored;
+        QString refusal;
+        {
+            // The refusal is said once, below, with what became of the edits.
+            const du::Quiet quiet;
+            stored = du::datasqlexecute(db,
+                                        QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+                                            .arg(k->tableName(), sets.join(QStringLiteral(", ")), k->idColumn()),
+                                        values, &refusal);
+        }
+        if (!stored) {
+            // The picture follows the record, whether or not the update
+            // went through. Nothing of the row was written; the page keeps
+            // the edits so that they can be put right and stored again.
+            AddPictureToDatabase(db, key, k->picture(), k->number);
+            ui::msgbox(QStringLiteral("The %1 \"%2\" could not be stored; your changes are still on the page.\n\n%3")
+                           .arg(QLatin1String(k->noun), key, refusal));
+            return false;
+        }
+        if (k->number == 0) {
             // What the page holds is now what is stored: the next save
             // compares with it.
             ScreenState &s = screenState();
@@ -233,11 +249,12 @@ void dbupdate(const QString &kind)
             for (int n = 0; n <= 36; ++n)
                 s.loadedItemBoxes.insert(n, k->fieldText(n).value_or(QString()));
         }
-        // The picture follows the record, whether or not the update went through.
         AddPictureToDatabase(db, key, k->picture(), k->number);
+        return true;
     } catch (...) {
         errors::logCaught("dbupdate");
         ui::msgbox(QStringLiteral("Error updating record"));
+        return false;
     }
 }
 

@@ -17,7 +17,10 @@ namespace datastore {
 // written. The item's status and loan columns (itemfield7, 9 to 12) are the
 // booking engine's: a save never writes them, so a booking made meanwhile
 // (here or at another station) is not undone by a page loaded before it.
-void dbupdate(const QString &kind);
+// False when the database refused the row (a text longer than its column,
+// a lost connection): nothing of it was stored, the refusal was shown, and
+// the page still holds what was typed.
+bool dbupdate(const QString &kind);
 
 // The duplicate-id test could not be carried out: the database could not be
 // opened or refused the look-up. It was logged and, outside a batch and the

@@ -282,6 +282,53 @@ TEST_P(PageCommands, ABoxTakesWhatItsColumnCanHold)
     EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
 }
 
+// The same on the server alone, where a column can refuse a text.
+class ServerPageCommands : public PageCommands {};
+
+// A row the server refuses all the same: the box holds as many characters
+// as the column, but a double quote is stored doubled, one character more.
+// The refusal is said, and the page keeps the record and its edits, also
+// when the user leaves it for the main menu; put right, they are stored.
+TEST_P(ServerPageCommands, ARefusedUpdateKeepsThePageAndItsEdits)
+{
+    addUser("U1", "Ann");
+    countRecords();
+    show(5, "U1", "users");
+    QLineEdit *name = w().Userfield(2), *notes = w().Userfield(20);
+    name->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(name, Qt::Key_End);
+    QTest::keyClicks(name, "7");
+    notes->setFocus(Qt::MouseFocusReason);
+    const QString typed = "\"" + QString("1234567890").repeated(15).left(149);
+    QTest::keyClicks(notes, typed);
+    ASSERT_EQ(notes->text(), typed);
+    const auto row = [this] {
+        return cli(init::dbNames.userbase, "SELECT userfield2, COALESCE(userfield20, '') FROM users WHERE userfield0 = 'U1'");
+    };
+
+    QTest::mouseClick(w().Box4(13), Qt::LeftButton, {}, QPoint(3, 3));
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_TRUE(messages().at(0).startsWith("The user \"U1\" could not be stored; your changes are still on the page."))
+        << messages().at(0).toStdString();
+    EXPECT_TRUE(messages().at(0).contains("Data too long for column")) << messages().at(0).toStdString();
+    EXPECT_TRUE(messages().at(0).contains("userfield20")) << messages().at(0).toStdString();
+    QTest::mouseClick(w().Box2(4), Qt::LeftButton, {}, QPoint(3, 3)); // "Menu"
+    EXPECT_EQ(messages().size(), 2) << messages().join("\n---\n").toStdString();
+    EXPECT_EQ(shown(), 5);
+    EXPECT_EQ(name->text(), "Ann7");
+    EXPECT_EQ(notes->text(), typed);
+    EXPECT_EQ(row(), "Ann");
+
+    notes->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(notes, Qt::Key_End);
+    QTest::keyClick(notes, Qt::Key_Backspace);
+    QTest::mouseClick(w().Box4(13), Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_EQ(messages().size(), 2) << messages().join("\n").toStdString();
+    EXPECT_EQ(row(), "Ann7\t\"\"" + typed.mid(1, 148));
+    QTest::mouseClick(w().Box2(4), Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_EQ(shown(), 0);
+}
+
 TEST_P(PageCommands, ANewItemFromTheFileMenuIsStoredBySave)
 {
     addItem("I1");
@@ -1535,5 +1582,7 @@ INSTANTIATE_TEST_SUITE_P(Backend, PageMenus, ::testing::Values(0),
                          [](const ::testing::TestParamInfo<int> &) { return std::string("SQLite"); });
 INSTANTIATE_TEST_SUITE_P(Backends, PageCommands, ::testing::Values(0, 1),
                          [](const ::testing::TestParamInfo<int> &i) { return i.param == 0 ? "SQLite" : "MariaDB"; });
+INSTANTIATE_TEST_SUITE_P(Backend, ServerPageCommands, ::testing::Values(1),
+                         [](const ::testing::TestParamInfo<int> &) { return std::string("MariaDB"); });
 
 } // namespace

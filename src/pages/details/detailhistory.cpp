@@ -119,6 +119,7 @@ std::optional<std::pair<int, QString>> chosenRow(const kinds::Listbox *list)
 void openRecord(const QString &id, const QString &table, int row, int page, const QString &title)
 {
     mainwin::main &w = win();
+    // A record the database refused stays shown with its edits.
     if (!datastore::updateornot())
         return;
     w.currentitem = w.currentperson = w.currentlocation = 0;

@@ -102,6 +102,7 @@ void browse(const QString &table, int step)
     mainwin::main &w = mainwin::instance();
     // The item's loans reset with the Alt key held, else the commit; then
     // the commit of whatever the page shows.
+    // A record the database refused stays shown with its edits.
     if (table == QLatin1String("items")) {
         if (init::keyboardandscreens()->altDown())
             startpages::dbresetitemlog();

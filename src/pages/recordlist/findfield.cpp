@@ -108,7 +108,8 @@ bool findFieldKey(const QString &key)
         key != QString(QChar(uicommon::key::Enter)))
         return false;
     mainwin::main &w = mainwin::instance();
-    // Edits on a details page are saved before the page is replaced.
+    // Edits on a details page are saved before the page is replaced; a
+    // record the database refused stays shown with its edits.
     const int page = w.TabPanel1()->value();
     if ((page == ItemPage || page == UserPage || page == LocationPage) && !datastore::updateornot())
         return true;
