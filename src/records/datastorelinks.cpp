@@ -74,9 +74,13 @@ bool commitWith(PageNow pageNow)
         if (recordscreen()->refusesTyped(page))
             return false;
         const QString kind = QLatin1String(kindOfPage(page));
-        if (adding)
-            dbaddrecord(kind);
-        else
+        if (adding && !dbaddrecord(kind)) {
+            // The row holds its id alone: the edits are stored by an update.
+            w.newrec = 0;
+            w.update = 1;
+            return false;
+        }
+        if (!adding)
             stored = dbupdate(kind) && stored;
     }
     // An update the database refused stays pending: the edits are still on

@@ -8,6 +8,7 @@
 // the stamps exactly. The record count and the current id follow the row:
 // they change only once the insert has stored it.
 #include "records/datastore.h"
+#include "db/quiet.h"
 #include "state/yield.h"
 
 #include "state/exceptions.h"
@@ -132,7 +133,7 @@ bool isDuplicateKeyError(const du::DbHandle &db)
 
 } // namespace
 
-void dbaddrecord(const QString &kindWord)
+bool dbaddrecord(const QString &kindWord)
 {
     const RecordKind *k = recordkinds::byTable(kindWord);
     try {
@@ -141,7 +142,7 @@ void dbaddrecord(const QString &kindWord)
         const auto closeDb = qScopeGuard([&db] { du::dbclose(db); });
         if (!k) {
             init::saveprefs();
-            return;
+            return true;
         }
         const QString id = k->idText();
         const bool taken = insertsteps()->recordalreadyexists(k->tableName(), id, 0);
@@ -152,7 +153,7 @@ void dbaddrecord(const QString &kindWord)
                 ui::msgbox(QStringLiteral("You cannot enter empty id numbers"));
             recordscreen()->showPage(init::mainscreen);
             init::saveprefs();
-            return;
+            return true;
         }
 
         db = du::dbopen(k->base());
@@ -165,6 +166,8 @@ void dbaddrecord(const QString &kindWord)
         const QString created = date + QLatin1Char('|') + time;
 
         bool ok;
+        bool valuesRefused = false;
+        QString refusal;
         if (k->number == 0)
             ok = du::datasqlexecute(db, QStringLiteral("INSERT INTO items (itemfield0, itemfield36) VALUES (?, ?)"),
                                     {id, du::textvalue()});
@@ -191,10 +194,15 @@ void dbaddrecord(const QString &kindWord)
                 locationAssignments(a, date, time, seconds, created);
             QVariantList values = a.values;
             values << id;
-            ok = du::datasqlexecute(db,
-                                    QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
-                                        .arg(k->tableName(), a.sets.join(QStringLiteral(", ")), k->column(0)),
-                                    values);
+            {
+                // A refusal is said once, below, with what became of the edits.
+                const du::Quiet quiet;
+                ok = du::datasqlexecute(db,
+                                        QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+                                            .arg(k->tableName(), a.sets.join(QStringLiteral(", ")), k->column(0)),
+                                        values, &refusal);
+            }
+            valuesRefused = !ok;
             if (ok && k->number == 0) {
                 // The page now holds the stored item: a later save of the
                 // page writes its stock and location only when they are
@@ -211,7 +219,14 @@ void dbaddrecord(const QString &kindWord)
             }
         }
 
-        if (!ok) {
+        if (valuesRefused) {
+            ui::msgbox(QStringLiteral("The %1 \"%2\" could not be stored; your changes are still on the page.\n\n%3")
+                           .arg(QLatin1String(k->noun), id, refusal));
+            // The row is there under the id: the next new record takes the
+            // next one.
+            if (id == k->proposedId())
+                insertsteps()->serialinc(QLatin1String(k->counter), db);
+        } else if (!ok) {
             if (isDuplicateKeyError(db))
                 ui::msgbox(QStringLiteral(
                     "Duplicated ID number. Could not add record. Please check serial number settings."));
@@ -221,6 +236,7 @@ void dbaddrecord(const QString &kindWord)
             insertsteps()->serialinc(QLatin1String(k->counter), db);
         }
         init::saveprefs();
+        return !valuesRefused;
     } catch (const RecordCheckFailed &) {
         // Said and logged by the test; nothing was added.
         init::saveprefs();
@@ -229,6 +245,7 @@ void dbaddrecord(const QString &kindWord)
         ui::msgbox(QStringLiteral("Error adding record"));
         init::saveprefs();
     }
+    return true;
 }
 
 } // namespace datastore

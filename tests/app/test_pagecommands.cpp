@@ -287,46 +287,62 @@ class ServerPageCommands : public PageCommands {};
 
 // A row the server refuses all the same: the box holds as many characters
 // as the column, but a double quote is stored doubled, one character more.
-// The refusal is said, and the page keeps the record and its edits, also
-// when the user leaves it for the main menu; put right, they are stored.
+// On a record opened and on a new one, the refusal is said, and the page
+// keeps the record and its edits, also when the user leaves it for the main
+// menu; put right, they are stored.
 TEST_P(ServerPageCommands, ARefusedUpdateKeepsThePageAndItsEdits)
 {
     addUser("U1", "Ann");
     countRecords();
-    show(5, "U1", "users");
-    QLineEdit *name = w().Userfield(2), *notes = w().Userfield(20);
-    name->setFocus(Qt::MouseFocusReason);
-    QTest::keyClick(name, Qt::Key_End);
-    QTest::keyClicks(name, "7");
-    notes->setFocus(Qt::MouseFocusReason);
+    QLineEdit *id = w().Userfield(0), *name = w().Userfield(2), *notes = w().Userfield(20);
     const QString typed = "\"" + QString("1234567890").repeated(15).left(149);
-    QTest::keyClicks(notes, typed);
-    ASSERT_EQ(notes->text(), typed);
-    const auto row = [this] {
-        return cli(init::dbNames.userbase, "SELECT userfield2, COALESCE(userfield20, '') FROM users WHERE userfield0 = 'U1'");
-    };
+    for (const bool opened : {true, false}) {
+        SCOPED_TRACE(opened ? "opened" : "new");
+        rec.ui.clear();
+        show(5, "U1", "users");
+        if (!opened) {
+            QTest::mouseClick(w().Box4(31), Qt::LeftButton, {}, QPoint(3, 3)); // "New"
+            ASSERT_EQ(w().newrec, 1);
+        }
+        const QString user = id->text();
+        ASSERT_FALSE(user.isEmpty());
+        const QString before = opened ? "Ann" : "";
+        name->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(name, Qt::Key_End);
+        QTest::keyClicks(name, "7");
+        notes->setFocus(Qt::MouseFocusReason);
+        QTest::keyClicks(notes, typed);
+        ASSERT_EQ(notes->text(), typed);
+        const auto row = [&] {
+            return cli(init::dbNames.userbase,
+                       "SELECT COALESCE(userfield2, ''), COALESCE(userfield20, '') FROM users WHERE userfield0 = '" +
+                           user + "'");
+        };
 
-    QTest::mouseClick(w().Box4(13), Qt::LeftButton, {}, QPoint(3, 3));
-    ASSERT_EQ(messages().size(), 1);
-    EXPECT_TRUE(messages().at(0).startsWith("The user \"U1\" could not be stored; your changes are still on the page."))
-        << messages().at(0).toStdString();
-    EXPECT_TRUE(messages().at(0).contains("Data too long for column")) << messages().at(0).toStdString();
-    EXPECT_TRUE(messages().at(0).contains("userfield20")) << messages().at(0).toStdString();
-    QTest::mouseClick(w().Box2(4), Qt::LeftButton, {}, QPoint(3, 3)); // "Menu"
-    EXPECT_EQ(messages().size(), 2) << messages().join("\n---\n").toStdString();
-    EXPECT_EQ(shown(), 5);
-    EXPECT_EQ(name->text(), "Ann7");
-    EXPECT_EQ(notes->text(), typed);
-    EXPECT_EQ(row(), "Ann");
+        QTest::mouseClick(w().Box4(13), Qt::LeftButton, {}, QPoint(3, 3)); // "Update"
+        ASSERT_EQ(messages().size(), 1) << messages().join("\n---\n").toStdString();
+        const QString said = messages().at(0);
+        EXPECT_TRUE(said.startsWith("The user \"" + user + "\" could not be stored; your changes are still on the page."))
+            << said.toStdString();
+        EXPECT_TRUE(said.contains("Data too long for column")) << said.toStdString();
+        EXPECT_TRUE(said.contains("userfield20")) << said.toStdString();
+        QTest::mouseClick(w().Box2(4), Qt::LeftButton, {}, QPoint(3, 3)); // "Menu"
+        EXPECT_EQ(messages().size(), 2) << messages().join("\n---\n").toStdString();
+        EXPECT_EQ(shown(), 5);
+        EXPECT_EQ(id->text(), user);
+        EXPECT_EQ(name->text(), before + "7");
+        EXPECT_EQ(notes->text(), typed);
+        EXPECT_EQ(row(), before);
 
-    notes->setFocus(Qt::MouseFocusReason);
-    QTest::keyClick(notes, Qt::Key_End);
-    QTest::keyClick(notes, Qt::Key_Backspace);
-    QTest::mouseClick(w().Box4(13), Qt::LeftButton, {}, QPoint(3, 3));
-    EXPECT_EQ(messages().size(), 2) << messages().join("\n").toStdString();
-    EXPECT_EQ(row(), "Ann7\t\"\"" + typed.mid(1, 148));
-    QTest::mouseClick(w().Box2(4), Qt::LeftButton, {}, QPoint(3, 3));
-    EXPECT_EQ(shown(), 0);
+        notes->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(notes, Qt::Key_End);
+        QTest::keyClick(notes, Qt::Key_Backspace);
+        QTest::mouseClick(w().Box4(13), Qt::LeftButton, {}, QPoint(3, 3));
+        EXPECT_EQ(messages().size(), 2) << messages().join("\n---\n").toStdString();
+        EXPECT_EQ(row(), before + "7\t\"\"" + typed.mid(1, 148));
+        QTest::mouseClick(w().Box2(4), Qt::LeftButton, {}, QPoint(3, 3));
+        EXPECT_EQ(shown(), 0);
+    }
 }
 
 TEST_P(PageCommands, ANewItemFromTheFileMenuIsStoredBySave)
