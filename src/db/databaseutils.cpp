@@ -15,6 +15,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QThread>
 
@@ -192,6 +193,25 @@ bool datasqlexecute(const DbHandle &db, const QString &sql, const QVariantList &
     return done;
 }
 
+namespace {
+
+// The name of the database system behind an ODBC connection, as its driver
+// gives it ("MariaDB", "SQLite" ...); empty when it does not say.
+QString odbcDbmsName(QtDatabase &db)
+{
+    const QVariant handle = db.db().driver() ? db.db().driver()->handle() : QVariant();
+    if (!handle.isValid() || handle.metaType() != QMetaType::fromType<SQLHANDLE>())
+        return {};
+    SQLHANDLE hdbc = *static_cast<const SQLHANDLE *>(handle.data());
+    SQLCHAR name[128] = {};
+    SQLSMALLINT length = 0;
+    if (!hdbc || !SQL_SUCCEEDED(SQLGetInfo(hdbc, SQL_DBMS_NAME, name, sizeof name, &length)))
+        return {};
+    return QString::fromUtf8(reinterpret_cast<const char *>(name), qBound<int>(0, length, int(sizeof name) - 1));
+}
+
+} // namespace
+
 bool columnwidths(const DbHandle &db, const QString &table, QHash<QString, int> &widths)
 {
     widths.clear();
@@ -220,7 +240,17 @@ bool columnwidths(const DbHandle &db, const QString &table, QHash<QString, int> 
         auto *qt = dynamic_cast<QtDatabase *>(db.get());
         if (!qt)
             return false;
-        const QSqlRecord record = qt->db().record(table);
+        // A source over a SQLite file declares widths it does not hold to.
+        if (odbcDbmsName(*qt).startsWith(QLatin1String("SQLite"), Qt::CaseInsensitive))
+            return true;
+        // The columns of an empty result, as the driver describes them: the
+        // catalogue of a source is not always the database the connection
+        // uses. Only the program's own table names come here.
+        QSqlQuery probe(qt->db());
+        probe.setForwardOnly(true);
+        if (!probe.exec(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(table)))
+            return false;
+        const QSqlRecord record = probe.record();
         if (record.isEmpty())
             return false;
         for (int i = 0; i < record.count(); ++i) {

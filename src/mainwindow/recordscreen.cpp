@@ -46,6 +46,19 @@ const QList<int> &clearedBoxes(int kind)
     return kind == 0 ? items : kind == 1 ? users : locations;
 }
 
+// The limit a box's table gave it, kept on the box once a column's width
+// has changed it (0: none).
+const char *const kDesignLimit = "hxDesignLimit";
+
+// At most n characters typed into the box (0: no limit).
+void setLimit(QLineEdit *b, int n)
+{
+    if (auto *field = qobject_cast<kinds::TextField *>(b))
+        field->setLimitText(n);
+    else
+        b->setMaxLength(n > 0 ? n : 32767);
+}
+
 class WindowRecordScreen : public datastore::RecordScreen {
 public:
     std::optional<QString> fieldText(int kind, int n) override
@@ -60,6 +73,12 @@ public:
         QLineEdit *b = box(kind, n);
         if (!b)
             return;
+        // A stored text is never cut by a column's width (a source that
+        // stores more than it declares): the box takes it whole, up to its
+        // own limit, and the next record shown is held to the width again.
+        if (const QVariant design = b->property(kDesignLimit); design.isValid() && text.size() > b->maxLength() &&
+                                                                (design.toInt() == 0 || design.toInt() > b->maxLength()))
+            setLimit(b, design.toInt() == 0 ? int(text.size()) : qMin(design.toInt(), int(text.size())));
         if (announce && b->text() == text)
             Q_EMIT b->textChanged(text);
         else
@@ -73,19 +92,15 @@ public:
             return;
         // The limit the page's table gave the box, kept the first time it is
         // changed: a column wider than it, or no width known, gives it back.
-        static const char *const kDesign = "hxDesignLimit";
-        QVariant design = b->property(kDesign);
+        QVariant design = b->property(kDesignLimit);
         if (!design.isValid()) {
             design = b->maxLength() >= 32767 ? 0 : b->maxLength();
-            b->setProperty(kDesign, design);
+            b->setProperty(kDesignLimit, design);
         }
         int limit = design.toInt();
         if (width > 0 && (limit == 0 || width < limit))
             limit = width;
-        if (auto *field = qobject_cast<kinds::TextField *>(b))
-            field->setLimitText(limit);
-        else
-            b->setMaxLength(limit > 0 ? limit : 32767);
+        setLimit(b, limit);
     }
 
     void focusField(int kind, int n, bool selectAll) override

@@ -214,17 +214,17 @@ void limitfields(int kind, const du::DbHandle &open)
     // A local file holds any text whole; nothing to read there.
     QHash<QString, int> widths;
     if (dbconn.server != 0) {
-        // The widths of one table of one database for the run: the server
-        // and database are part of the key, so a change of the database
-        // settings reads them afresh.
+        // A record shown reads the widths afresh on its open connection (a
+        // column may have been widened meanwhile); an emptied page takes
+        // those last read of the same server, database and table.
         static QHash<QString, QHash<QString, int>> known;
         const QString key = QStringList{QString::number(dbconn.server), QString::number(dbconn.servertype),
                                         dbconn.host, k.base(), k.tableName()}
                                 .join(QChar(0x1f));
         // A database that did not answer is asked again by the next record
-        // shown, which has it open, not by every emptying of the page.
+        // shown, not by every emptying of the page.
         static QSet<QString> unread;
-        if (const auto found = known.constFind(key); found != known.constEnd()) {
+        if (const auto found = known.constFind(key); !open && found != known.constEnd()) {
             widths = *found;
         } else if (open || !unread.contains(key)) {
             du::DbHandle db = open;
@@ -242,6 +242,9 @@ void limitfields(int kind, const du::DbHandle &open)
                                      << "could not be read; the page's own limits stand:"
                                      << (db ? db->ErrorMessage() : QStringLiteral("the database could not be opened"));
                 widths.clear();
+                // The record's own reading goes on over the connection.
+                if (db && db == open)
+                    db->clearError();
             }
             if (db && db != open)
                 du::dbclose(db);

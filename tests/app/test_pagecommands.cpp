@@ -282,6 +282,28 @@ TEST_P(PageCommands, ABoxTakesWhatItsColumnCanHold)
     EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
 }
 
+// A column's width counts characters, a box's limit the halves of those
+// outside the basic plane: a note that fills its column with them is shown
+// whole on the page, and an edit of another box stores it back whole.
+TEST_P(PageCommands, AStoredNoteIsShownAndStoredBackWhole)
+{
+    addUser("U1", "Ann");
+    const QString note = QString::fromUtf8("\xF0\x9F\x98\x80").repeated(150);
+    ASSERT_TRUE(exec(init::dbNames.userbase, "UPDATE users SET userfield20 = ? WHERE userfield0 = 'U1'", {note}));
+    countRecords();
+    show(5, "U1", "users");
+    EXPECT_EQ(w().Userfield(20)->text(), note);
+    QLineEdit *name = w().Userfield(2);
+    name->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(name, Qt::Key_End);
+    QTest::keyClicks(name, "7");
+    QTest::mouseClick(w().Box4(13), Qt::LeftButton, {}, QPoint(3, 3)); // "Update"
+    EXPECT_EQ(bookingdb::rows(init::dbNames.userbase, "SELECT userfield2, userfield20 FROM users WHERE userfield0 = ?",
+                              {"U1"}),
+              QStringList{"Ann7|" + note});
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+}
+
 // The same on the server alone, where a column can refuse a text.
 class ServerPageCommands : public PageCommands {};
 

@@ -998,6 +998,68 @@ TEST_F(OdbcLive, FreshConnectionNeedsTheItemsTable)
         QStringLiteral("5 Cannot access ODBC database. nosuchdsn Please check access settings")));
 }
 
+// The widths a details page holds its boxes to: those of the text columns
+// on a server that refuses a longer text, none on a local file, which
+// keeps a text whole.
+void makeWidthsTable(const DbHandle &db)
+{
+    ASSERT_TRUE(datasqlexecute(
+        db, QStringLiteral("CREATE TABLE w (k varchar(20) NOT NULL, notes varchar(150), n integer, PRIMARY KEY (k))")));
+}
+
+TEST_F(LocalDb, ALocalFileHoldsNoTextToAWidth)
+{
+    createnewdb(QStringLiteral("halvxitems"));
+    DbHandle db = dbopen(QStringLiteral("halvxitems"));
+    ASSERT_TRUE(db);
+    makeWidthsTable(db);
+    QHash<QString, int> widths{{QStringLiteral("left over"), 1}};
+    EXPECT_TRUE(columnwidths(db, QStringLiteral("w"), widths));
+    EXPECT_TRUE(widths.isEmpty());
+    dbclose(db);
+}
+
+TEST_F(MySqlLive, TheServerGivesTheWidthsOfTheTextColumns)
+{
+    createnewdb(dbname);
+    DbHandle db = dbopen(dbname);
+    ASSERT_TRUE(db);
+    makeWidthsTable(db);
+    const QHash<QString, int> expected{{QStringLiteral("k"), 20}, {QStringLiteral("notes"), 150}};
+    QHash<QString, int> widths;
+    EXPECT_TRUE(columnwidths(db, QStringLiteral("w"), widths));
+    EXPECT_EQ(widths, expected);
+    dbclose(db);
+
+    const QString dsn = testutil::env("HX_ODBC_MARIADB_DSN");
+    if (dsn.isEmpty())
+        HX_MISSING("the MariaDB ODBC source is not configured");
+    auto odbc = std::make_shared<QtDatabase>(2, QStringLiteral("QODBC"));
+    odbc->db().setDatabaseName(dsn);
+    odbc->db().setUserName(datastore::dbconn.dbusername);
+    odbc->db().setPassword(datastore::dbconn.dbpassword);
+    ASSERT_TRUE(odbc->Connect()) << odbc->ErrorMessage().toStdString();
+    ASSERT_TRUE(odbc->SQLExecute(QStringLiteral("USE ") + quoteIdentifier(dbname, 1)));
+    widths.clear();
+    EXPECT_TRUE(columnwidths(odbc, QStringLiteral("w"), widths));
+    EXPECT_EQ(widths, expected);
+    // A table that is not there: no widths, said as a failure.
+    EXPECT_FALSE(columnwidths(odbc, QStringLiteral("nosuchtable"), widths));
+    odbc->Close();
+}
+
+// A source over a SQLite file declares widths but keeps any text whole, as
+// the file itself does.
+TEST_F(OdbcLive, ASourceOverASqliteFileHoldsNoTextToAWidth)
+{
+    openODBCdb();
+    ASSERT_TRUE(databaseutils::dbg1) << rec.ui.lastMessage().toStdString();
+    makeWidthsTable(databaseutils::dbg1);
+    QHash<QString, int> widths{{QStringLiteral("left over"), 1}};
+    EXPECT_TRUE(columnwidths(databaseutils::dbg1, QStringLiteral("w"), widths));
+    EXPECT_TRUE(widths.isEmpty());
+}
+
 // A value that is not an id keeps the byte order marks it starts with, on
 // every route of a local database: bound in a statement, in a kept
 // statement, and as a value a select looks for.
