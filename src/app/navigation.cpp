@@ -791,6 +791,20 @@ void goback()
     w.thislabel = label;
 }
 
+bool mayCloseWithRecord()
+{
+    if (commit())
+        return true;
+    if (!datastore::yesnobox(QStringLiteral("The record on the page could not be stored. Quit and lose its changes?"),
+                             QStringLiteral("Quit"), &win()))
+        return false;
+    // Quitting without it: the closing commit does not ask the database
+    // again.
+    win().newrec = 0;
+    win().update = 0;
+    return true;
+}
+
 // ---- Page change ---------------------------------------------------------------
 
 void TabPanel1_Change()

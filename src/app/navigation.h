@@ -43,6 +43,11 @@ void goback();
 
 // main.TabPanel1_Change: what every page switch does, whoever makes it.
 void TabPanel1_Change();
+
+// Before the program ends: the record of the details page shown is
+// stored; one the database refuses asks whether to quit without it
+// (false: No, the program goes on with the page as it is).
+bool mayCloseWithRecord();
 // The menus' row tags (uicommon/popmenu.h).
 using ::getrowtag;
 using ::getRowNameFromTag;

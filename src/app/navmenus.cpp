@@ -741,7 +741,7 @@ void Box3_MouseUp(int index)
         break;
     case 11:
     case 21:
-        if (mainwin::mayCloseWithLayoutEdits())
+        if (mainwin::mayCloseWithLayoutEdits() && mainwin::mayCloseWithRecord())
             init::closeapp();
         break;
     default:

@@ -204,9 +204,9 @@ class MainWindowApplication : public mainwin::Application {
 public:
     void loadprefs() override { init::loadprefs(); }
     void closeapp() override { init::closeapp(); }
-    // The record on show is stored before the window goes: a page that
-    // refuses a box's value keeps the window open with the edit.
-    bool mayClose() override { return mainwin::mayCloseWithLayoutEdits() && datastore::updateornot(); }
+    // The record on show is stored before the window goes; one the page or
+    // the database refuses asks before it is dropped.
+    bool mayClose() override { return mainwin::mayCloseWithLayoutEdits() && mainwin::mayCloseWithRecord(); }
     wellcome::Beginnings *layoutBeginnings() override { return &app::layoutBeginnings(); }
     void installHandlers(mainwin::main &w) override
     {

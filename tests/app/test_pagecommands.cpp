@@ -57,6 +57,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -355,12 +356,23 @@ TEST_P(ServerPageCommands, ARefusedUpdateKeepsThePageAndItsEdits)
         EXPECT_EQ(name->text(), before + "7");
         EXPECT_EQ(notes->text(), typed);
         EXPECT_EQ(row(), before);
+        // Nor does closing the window end the program without asking.
+        QList<int> quits;
+        testutil::onQuit([&quits](int code) { quits << code; });
+        const auto noQuitHandler = qScopeGuard([] { testutil::onQuit(nullptr); });
+        rec.ui.answers.push_back(ui::Answer::No);
+        w().close();
+        EXPECT_EQ(rec.ui.questions(), QStringList{"The record on the page could not be stored. Quit and lose its changes?"});
+        EXPECT_TRUE(quits.isEmpty());
+        EXPECT_EQ(messages().size(), 3) << messages().join("\n---\n").toStdString();
+        EXPECT_EQ(shown(), 5);
+        EXPECT_EQ(notes->text(), typed);
 
         notes->setFocus(Qt::MouseFocusReason);
         QTest::keyClick(notes, Qt::Key_End);
         QTest::keyClick(notes, Qt::Key_Backspace);
         QTest::mouseClick(w().Box4(13), Qt::LeftButton, {}, QPoint(3, 3));
-        EXPECT_EQ(messages().size(), 2) << messages().join("\n---\n").toStdString();
+        EXPECT_EQ(messages().size(), 3) << messages().join("\n---\n").toStdString();
         EXPECT_EQ(row(), before + "7\t\"\"" + typed.mid(1, 148));
         QTest::mouseClick(w().Box2(4), Qt::LeftButton, {}, QPoint(3, 3));
         EXPECT_EQ(shown(), 0);
