@@ -157,7 +157,8 @@ TEST_F(TypedDates, UpdateStoresADateOrNothingAndRefusesTheRest)
 
 // Leaving the page with a date box holding no date: the toolbar's Menu, a
 // change of page and the window's close are refused the same way; the page
-// stays on show with its edits and the program runs on.
+// stays on show with its edits and, answered No to quitting without the
+// record, the program runs on.
 TEST_F(TypedDates, LeavingThePageWithNoDateKeepsThePageAndItsEdits)
 {
     LimitedField *warranty = w().Itemfield(20);
@@ -175,11 +176,14 @@ TEST_F(TypedDates, LeavingThePageWithNoDateKeepsThePageAndItsEdits)
     EXPECT_EQ(rec.ui.messages().size(), 1);
     EXPECT_EQ(QApplication::focusWidget(), warranty);
 
+    // The close asks whether to quit without the record; No keeps both.
     rec.ui.clear();
+    rec.ui.answers = {ui::Answer::No};
     EXPECT_FALSE(w().close());
     EXPECT_TRUE(w().isVisible());
     EXPECT_TRUE(quitCodes.isEmpty());
     EXPECT_EQ(rec.ui.messages().size(), 1);
+    EXPECT_EQ(rec.ui.questions(), QStringList{"The record on the page could not be stored. Quit and lose its changes?"});
     EXPECT_EQ(stored(), QStringList{"DRILL||"});
     EXPECT_EQ(w().Itemfield(1)->text(), "HAMMER");
     EXPECT_EQ(warranty->text(), "31/02/2026");
