@@ -73,12 +73,16 @@ public:
         QLineEdit *b = box(kind, n);
         if (!b)
             return;
-        // A stored text is never cut by a column's width (a source that
-        // stores more than it declares): the box takes it whole, up to its
-        // own limit, and the next record shown is held to the width again.
-        if (const QVariant design = b->property(kDesignLimit); design.isValid() && text.size() > b->maxLength() &&
-                                                                (design.toInt() == 0 || design.toInt() > b->maxLength()))
-            setLimit(b, design.toInt() == 0 ? int(text.size()) : qMin(design.toInt(), int(text.size())));
+        // A stored text is never cut, neither by a column's width (a source
+        // that stores more than it declares) nor by the box's own limit (a
+        // long text imported): the box takes it whole, so that an edit of
+        // another box stores it back as it was, and the next record shown
+        // is held to the limits again (limitField).
+        if (text.size() > b->maxLength()) {
+            if (!b->property(kDesignLimit).isValid())
+                b->setProperty(kDesignLimit, b->maxLength() >= 32767 ? 0 : b->maxLength());
+            setLimit(b, int(text.size()));
+        }
         if (announce && b->text() == text)
             Q_EMIT b->textChanged(text);
         else

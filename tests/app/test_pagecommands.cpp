@@ -305,6 +305,34 @@ TEST_P(PageCommands, AStoredNoteIsShownAndStoredBackWhole)
     EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
 }
 
+// A long note stored longer than its box takes (imported so) is shown
+// whole and stored back whole by an edit of another box; the next record
+// shown is held to the box's limit again.
+TEST_P(PageCommands, ANoteLongerThanItsBoxIsKeptWhole)
+{
+    addItem("I1", "IN", "1", "", "Drill");
+    addItem("I2", "IN", "1", "", "Saw");
+    const QString note = QString("0123456789").repeated(150);
+    ASSERT_TRUE(exec(init::dbNames.itemsbase, "UPDATE items SET itemfield36 = ? WHERE itemfield0 = 'I1'", {note}));
+    countRecords();
+    show(4, "I1", "items");
+    EXPECT_EQ(w().Itemfield(36)->text(), note);
+    QLineEdit *description = w().Itemfield(1);
+    description->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(description, Qt::Key_End);
+    QTest::keyClicks(description, "s");
+    QTest::mouseClick(w().Box4(17), Qt::LeftButton, {}, QPoint(3, 3)); // "Update"
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+    EXPECT_EQ(bookingdb::rows(init::dbNames.itemsbase, "SELECT itemfield1, itemfield36 FROM items WHERE itemfield0 = ?",
+                              {"I1"}),
+              QStringList{"Drills|" + note});
+    show(4, "I2", "items");
+    QLineEdit *notes = w().Itemfield(36);
+    notes->setFocus(Qt::MouseFocusReason);
+    QTest::keyClicks(notes, note);
+    EXPECT_EQ(notes->text(), note.left(1023));
+}
+
 // The same on the server alone, where a column can refuse a text.
 class ServerPageCommands : public PageCommands {};
 
