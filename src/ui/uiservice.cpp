@@ -220,6 +220,10 @@ void QtUi::progressClose() { programwindows()->progressClose(); }
 
 bool QtUi::progressVisible() const { return programwindows()->progressVisible(); }
 
+void QtUi::progressShowCancellable(const QString &caption) { programwindows()->progressShowCancellable(caption); }
+
+bool QtUi::progressCancelled() const { return programwindows()->progressCancelled(); }
+
 // ---- RecordingUi ----
 
 namespace {
@@ -269,19 +273,36 @@ void RecordingUi::progressShow(const QString &caption)
     events.append({QStringLiteral("progress"), caption, {}});
     progressOpen = true;
     progressCaption = caption;
+    if (realProgress)
+        programwindows()->progressShow(caption);
 }
 
 void RecordingUi::progressSetCaption(const QString &caption)
 {
     events.append({QStringLiteral("progress-caption"), caption, {}});
     progressCaption = caption;
+    if (realProgress)
+        programwindows()->progressSetCaption(caption);
 }
 
 void RecordingUi::progressClose()
 {
     events.append({QStringLiteral("progress-close"), {}, {}});
     progressOpen = false;
+    if (realProgress)
+        programwindows()->progressClose();
 }
+
+void RecordingUi::progressShowCancellable(const QString &caption)
+{
+    events.append({QStringLiteral("progress-cancellable"), caption, {}});
+    progressOpen = true;
+    progressCaption = caption;
+    if (realProgress)
+        programwindows()->progressShowCancellable(caption);
+}
+
+bool RecordingUi::progressCancelled() const { return realProgress && programwindows()->progressCancelled(); }
 
 QStringList RecordingUi::messages() const { return textsOf(events, QLatin1String("message")); }
 

@@ -41,6 +41,13 @@ public:
     virtual void progressSetCaption(const QString &caption) = 0;
     virtual void progressClose() = 0;
     virtual bool progressVisible() const = 0;
+    // The same window with a Cancel button, for a work the user may end
+    // part-way (a long print): its Cancel takes the user's click while the
+    // work yields, and progressCancelled() answers true from then until the
+    // window closes. A service without such a window shows the plain one,
+    // which is never cancelled.
+    virtual void progressShowCancellable(const QString &caption) { progressShow(caption); }
+    virtual bool progressCancelled() const { return false; }
 };
 
 // The installed service; a QtUi is made on first use when none is installed.
@@ -76,6 +83,10 @@ public:
     virtual void progressSetCaption(const QString &caption) = 0;
     virtual void progressClose() = 0;
     virtual bool progressVisible() = 0;
+    // The progress window with its Cancel (UiService::progressShowCancellable);
+    // the plain one has none.
+    virtual void progressShowCancellable(const QString &caption) { progressShow(caption); }
+    virtual bool progressCancelled() { return false; }
     // The login prompt (UiService::login); the plain one asks with two
     // one-line prompts.
     virtual int login(const QString &heading, const QString &caption, const QString &userCaption, QString &user,
@@ -96,6 +107,8 @@ public:
     void progressSetCaption(const QString &caption) override;
     void progressClose() override;
     bool progressVisible() const override;
+    void progressShowCancellable(const QString &caption) override;
+    bool progressCancelled() const override;
 };
 
 // The program's own QtUi: the service in use when none is installed.
@@ -116,6 +129,9 @@ public:
     Answer defaultAnswer = Answer::Yes;
     bool progressOpen = false;
     QString progressCaption;
+    // The progress window shown for real as well (the program's own, see
+    // programwindows()), so a test clicks its Cancel as the user would.
+    bool realProgress = false;
 
     void message(const QString &text, const QString &title) override;
     Answer question(const QString &text, const QString &title, bool withCancel, QWidget *parent) override;
@@ -124,6 +140,8 @@ public:
     void progressSetCaption(const QString &caption) override;
     void progressClose() override;
     bool progressVisible() const override { return progressOpen; }
+    void progressShowCancellable(const QString &caption) override;
+    bool progressCancelled() const override;
 
     QStringList messages() const;   // the texts of the message boxes, in order
     QStringList questions() const;  // the texts of the questions, in order

@@ -7,6 +7,9 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
+
+#include <memory>
 
 #include "state/appstate.h"
 #include "state/dictionary.h"
@@ -83,18 +86,9 @@ public:
     {
         return AnswerWindow::ask(heading, caption, userCaption, user, password, mainWindow());
     }
-    void progressShow(const QString &caption) override
-    {
-        // The operation closes the window itself: timer off, placed at the
-        // main window's top edge, drawn before the work goes on.
-        booking *b = booking::instance();
-        b->setCaption(caption);
-        b->Timer1()->stop();
-        b->placeOver(mainWindow());
-        b->show();
-        b->update();
-        yielding::pump(1);
-    }
+    void progressShow(const QString &caption) override { show(caption, false); }
+    void progressShowCancellable(const QString &caption) override { show(caption, true); }
+    bool progressCancelled() override { return m_cancelled; }
     void progressSetCaption(const QString &caption) override
     {
         booking *b = booking::openWindow();
@@ -106,6 +100,8 @@ public:
     }
     void progressClose() override
     {
+        m_cancelAllowed.reset();
+        m_cancelled = false;
         if (booking *b = booking::openWindow())
             b->closeWindow();
     }
@@ -116,7 +112,37 @@ public:
     }
 
 private:
+    void show(const QString &caption, bool cancellable)
+    {
+        // The operation closes the window itself: timer off, placed at the
+        // main window's top edge, drawn before the work goes on.
+        booking *b = booking::instance();
+        b->setCaption(caption);
+        b->Timer1()->stop();
+        b->setCancellable(cancellable);
+        // A Cancel takes the user's click while the work yields; every other
+        // window's input still waits for the work to end.
+        m_cancelled = false;
+        m_cancelAllowed.reset();
+        if (cancellable) {
+            if (m_heard != b) {
+                m_heard = b;
+                QObject::connect(b, &booking::cancelPressed, b, [this] { m_cancelled = true; });
+            }
+            m_cancelAllowed = std::make_unique<yielding::Allow>(b, true);
+        }
+        b->placeOver(mainWindow());
+        b->show();
+        b->update();
+        yielding::pump(1);
+    }
+
     ui::Answer m_last = ui::Answer::No;
+    bool m_cancelled = false;
+    // The window whose Cancel sets m_cancelled, and its input let through
+    // the work's yields while it is shown with its Cancel.
+    QPointer<booking> m_heard;
+    std::unique_ptr<yielding::Allow> m_cancelAllowed;
 };
 } // namespace
 

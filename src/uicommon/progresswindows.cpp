@@ -6,6 +6,7 @@
 #include <QProgressBar>
 #include <QTimer>
 
+#include "uicommon/ButtonBox.h"
 #include "uicommon/uicommon.h"
 
 // ---- ActivityWindow -----------------------------------------------------
@@ -45,6 +46,16 @@ booking::booking(QWidget *parent) : SingleWindow(parent, {.name = "booking", .si
     // The timer fires once: the window closes.
     m_timer = commondialogs::startSingleShot(this, "Timer1", 1000);
     connect(m_timer, &QTimer::timeout, this, &booking::closeWindow);
+
+    m_cancel = addButton("CancelButton", QStringLiteral("Cancel"), QRect(310, 90, 77, 22));
+    m_cancel->hide();
+    connect(m_cancel, &ButtonBox::Action, this, &booking::cancelPressed);
+}
+
+void booking::setCancellable(bool cancellable)
+{
+    m_cancel->setVisible(cancellable);
+    setFixedSize(408, cancellable ? 122 : 88);
 }
 
 void booking::opened(booking *w)

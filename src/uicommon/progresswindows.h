@@ -9,12 +9,14 @@
 // operation that closes the window itself stops the timer. The caption may
 // hold carriage returns (heading, CR, detail line). The bar only shows
 // activity. The UI service's progress window is this window (see
-// commondialogs::install).
+// commondialogs::install); for a work the user may end it grows a Cancel
+// button below the bar.
 //
 // Waiting: the "please wait" window of the handheld-reader batch runs; it
 // floats above every window without blocking anything.
 #include "uicommon/dialogsupport.h"
 
+class ButtonBox;
 class QLabel;
 class QProgressBar;
 class QTimer;
@@ -53,12 +55,21 @@ public:
     // Moves the window to the main window's top edge, centred on it.
     void placeOver(QWidget *main);
 
+    // The Cancel button below the bar, shown (the window taller by its row)
+    // or hidden; pressed, it raises cancelPressed.
+    void setCancellable(bool cancellable);
+    ButtonBox *CancelButton() const { return m_cancel; }
+
+Q_SIGNALS:
+    void cancelPressed();
+
 private:
     explicit booking(QWidget *parent = nullptr);
     // Centred over the active window and shown.
     static void opened(booking *w);
 
     QTimer *m_timer = nullptr;
+    ButtonBox *m_cancel = nullptr;
     QString m_text;
 };
 
