@@ -70,7 +70,7 @@ struct LayoutSource {
     int csvrepeat = -1;
     QStringList relationships = QStringList(28);
     int serialnumbermode = 0;
-    int labelno = 0;
+    qint64 labelno = 0;
     bool isWhere = false;
     QString zOrderBy;
     bool showingOpenCSV = false; // a data file or source question is on screen

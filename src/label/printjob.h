@@ -79,6 +79,11 @@ struct JobOutcome {
     bool serialMovedOn = false;
     // The job was not run because the front's question was cancelled.
     bool cancelled = false;
+    // The labels placed on the job's pages (each copy one), and whether the
+    // user's Cancel in the progress window ended the job part-way: the
+    // pages made until then are the job.
+    qint64 labels = 0;
+    bool stoppedByUser = false;
 
     bool ok() const { return faults.isEmpty(); }
 };

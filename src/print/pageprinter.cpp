@@ -214,6 +214,9 @@ void runJob(pl::OpenLayout &layout, pl::RunState &run, PageJob &job, const label
         }
         const QScopedValueRollback<const pl::RecordSource *> handed(run.record, &source);
         runAsJob(layout, run, job.painter(), query, 2, 0, 0, &job, each, outcome, &serialLeft);
+        // Cancelled in its progress window: the lines after it are not printed.
+        if (outcome.stoppedByUser)
+            break;
         if (QCoreApplication::instance())
             yielding::yield();
     }

@@ -27,6 +27,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLocale>
 #include <QPainter>
 #include <QSaveFile>
 #include <QScopeGuard>
@@ -56,6 +57,11 @@ wiring::Slot<Dialogs> &dialogsSlot() { return wiring::slotOf<Dialogs, NoDialogs,
 // One event-loop turn at most every 15 ms (the walk's own slicing): a long
 // run stays responsive without paying for a turn after every label.
 using parselabels::yieldSliced;
+
+// A page print shows its progress, with a Cancel, once it has run this long
+// (an ordinary job is over before), and rewrites its caption this often.
+constexpr qint64 kQuietMs = 400;
+constexpr qint64 kCaptionMs = 500;
 
 // A run that cannot go on: the message is shown and nothing more is placed.
 struct RunEnd {
@@ -99,12 +105,19 @@ struct Run {
 
     std::unique_ptr<QSaveFile> file;
     bool progressShown = false;
+    // A page print's progress: how long the run has gone on, when the
+    // caption was last written, the labels placed on the job's pages, and
+    // whether the user's Cancel ended the run.
+    QElapsedTimer clock;
+    qint64 captionAt = 0;
+    qint64 placed = 0;
+    bool stoppedByUser = false;
 
     pl::SectionBounds bounds;
     QString repeatField;
     QString calcLine; // the report's "<Calculations" line
     int copiesLeft = 0;
-    int itemnumber = 1;
+    qint64 itemnumber = 1;
     int spage = 1, epage = 1;
     int nacross = 0, ndown = 0;
     bool stopped = false;
@@ -181,6 +194,9 @@ struct Run {
     void readSections();
     int copiesOfRecord();
     void advance();
+    void passOver(qint64 positions);
+    void watch();
+    QString progressCaption() const;
     void page();
     void endOfPage(QPainter *p);
 };
@@ -429,6 +445,73 @@ void Run::advance()
     }
 }
 
+// Positions of a screen run that the canvas does not show: their labels
+// take their places as if drawn (copies, records, numbers and the report's
+// line totals move on), so each label that shows is the one a print puts
+// there, and only what shows is drawn.
+void Run::passOver(qint64 positions)
+{
+    // Without records, range or count to move on, a place moves on only
+    // the label numbers: all of them at once, as many records as the
+    // copies give.
+    const bool numbersOnly = !hasSource && !selection && doc.source.serialnumbermode != 1 && calcLine.isEmpty() &&
+                             !(doc.source.serialnumbermode == 10 && state.thermalout == 0 && *serialLeft >= 1);
+    if (numbersOnly && positions > 0) {
+        if (copiesLeft <= 0)
+            copiesLeft = copiesOfRecord();
+        const qint64 copies = qMax(1, copiesOfRecord());
+        if (positions < copiesLeft) {
+            copiesLeft -= int(positions);
+            return;
+        }
+        const qint64 after = positions - copiesLeft; // places after this record's last copy
+        const qint64 records = 1 + after / copies;
+        copiesLeft = int(after % copies == 0 ? 0 : copies - after % copies);
+        itemnumber += records;
+        doc.source.labelno += records;
+        return;
+    }
+    for (qint64 i = 0; i < positions && !stopped; ++i) {
+        const bool firstCopy = copiesLeft <= 0;
+        if (firstCopy)
+            copiesLeft = copiesOfRecord();
+        if (!calcLine.isEmpty() && db)
+            lineCalculations(layout, state, calcLine, rs, firstCopy);
+        if (--copiesLeft <= 0)
+            advance();
+        yieldSliced();
+    }
+}
+
+QString Run::progressCaption() const
+{
+    return QStringLiteral("Printing In Progress...\rLabel %1").arg(QLocale().toString(placed));
+}
+
+// After each place of a page print: its progress window once the run has
+// gone on long enough to need one, and the user's Cancel there, which ends
+// the run after the labels placed so far.
+void Run::watch()
+{
+    if (mode != 2 || stopped)
+        return;
+    const qint64 ms = clock.elapsed();
+    if (!progressShown) {
+        if (ms < kQuietMs)
+            return;
+        ui::service().progressShowCancellable(progressCaption());
+        progressShown = true;
+        captionAt = ms;
+    } else if (ms - captionAt >= kCaptionMs) {
+        ui::service().progressSetCaption(progressCaption());
+        captionAt = ms;
+    }
+    if (ui::service().progressCancelled()) {
+        stoppedByUser = true;
+        stop();
+    }
+}
+
 void Run::page()
 {
     // The page's own number, which its header and footer print.
@@ -457,23 +540,73 @@ void Run::page()
     if (labelRow)
         nacross = ndown = 0;
     const int across = doc.lacross, down = labelRow ? 1 : doc.ldown;
+    // What the editor's canvas shows of the page, in the walk's units: a
+    // place whose label lies wholly outside it (with a label's room either
+    // side for what overflows its label) is passed over, not drawn, so a
+    // sheet of a billion labels previews as fast as the few that show. A
+    // print draws every place.
+    QRectF shown;
+    if (mode == -1 && state.onscreen && p && p->device()) {
+        shown = p->worldTransform().inverted().mapRect(QRectF(0, 0, p->device()->width(), p->device()->height()));
+        if (p->hasClipping())
+            shown &= p->clipBoundingRect();
+    }
+    const bool passing = shown.isValid() && width > 0 && height > 0;
+    bool restUnseen = false; // no place left on the page can show
+    // From this place on nothing shows: the page is done, unless the
+    // report's line totals, which its footer may show, still count the
+    // records of the places left (a page fed from records runs out with
+    // them).
+    const auto nothingMoreShows = [&](int column, int row) {
+        if (!calcLine.isEmpty() && db)
+            passOver(qint64(down) - row + 1 + qint64(across - column) * down);
+        restUnseen = true;
+    };
     double originX = labelRow ? doc.lmarg.value : pl::toPoints(doc.lleft.mm.value, state.scaler) + doc.lmarg.value + nacross * width;
-    for (int column = nacross + 1; column <= across && !stopped; ++column) {
+    for (int column = nacross + 1; column <= across && !stopped && !restUnseen; ++column) {
         double originY = labelRow ? doc.tmarg.value : pl::toPoints(doc.ltop.mm.value, state.scaler) + doc.tmarg.value + ndown * height;
-        for (int row = ndown + 1; row <= down && !stopped; ++row) {
-            const bool firstCopy = copiesLeft <= 0;
-            if (firstCopy)
-                copiesLeft = copiesOfRecord();
-            if (!calcLine.isEmpty() && db)
-                lineCalculations(layout, state, calcLine, rs, firstCopy);
-            walk(p, originX, originY, 0, bounds.headerEnd, bodyEnd());
-            if (exporting())
-                writeExportLine(csvtext::line(state.itemtext, state.linenumitems, pl::exportChoices().exportColumns,
-                                              mode == -4 ? csvtext::Kind::Tab : csvtext::Kind::Comma));
-            if (--copiesLeft <= 0)
-                advance();
-            originY += height;
-            yieldSliced();
+        // This column and every one after it lie right of what shows.
+        if (passing && originX - width >= shown.right()) {
+            nothingMoreShows(column, ndown + 1);
+            break;
+        }
+        if (passing && originX + 2 * width <= shown.left()) {
+            // Left of what shows: its labels only take their places.
+            passOver(down - ndown);
+        } else {
+            for (int row = ndown + 1; row <= down && !stopped; ++row) {
+                if (passing && originY - height >= shown.bottom()) {
+                    // The rest of the column lies below what shows: passed
+                    // over when a column after it shows, else the page is
+                    // done.
+                    if (column < across && originX < shown.right())
+                        passOver(qint64(down) - row + 1);
+                    else
+                        nothingMoreShows(column, row);
+                    break;
+                }
+                if (passing && originY + 2 * height <= shown.top()) {
+                    passOver(1);
+                    originY += height;
+                    continue;
+                }
+                const bool firstCopy = copiesLeft <= 0;
+                if (firstCopy)
+                    copiesLeft = copiesOfRecord();
+                if (!calcLine.isEmpty() && db)
+                    lineCalculations(layout, state, calcLine, rs, firstCopy);
+                walk(p, originX, originY, 0, bounds.headerEnd, bodyEnd());
+                if (p)
+                    ++placed;
+                if (exporting())
+                    writeExportLine(csvtext::line(state.itemtext, state.linenumitems, pl::exportChoices().exportColumns,
+                                                  mode == -4 ? csvtext::Kind::Tab : csvtext::Kind::Comma));
+                if (--copiesLeft <= 0)
+                    advance();
+                originY += height;
+                watch();
+                yieldSliced();
+            }
         }
         ndown = 0;
         // A serial range past its last number ends with its column.
@@ -699,6 +832,18 @@ void runAsJob(pl::OpenLayout &layout, pl::RunState &run, QPainter *g, QString &q
     r.ownSerialLeft = spec.serialCount;
     if (serialLeft)
         r.serialLeft = serialLeft;
+    r.clock.start();
+    // The labels this run placed count towards the job's; a run the user
+    // cancelled tells how many of them went out.
+    const auto countLabels = qScopeGuard([&r, &outcome, &tell] {
+        outcome.labels += r.placed;
+        if (!r.stoppedByUser)
+            return;
+        outcome.stoppedByUser = true;
+        tell(outcome.labels == 1 ? QStringLiteral("Printing was cancelled: 1 label was sent to the printer.")
+                                 : QStringLiteral("Printing was cancelled: %1 labels were sent to the printer.")
+                                       .arg(QLocale().toString(outcome.labels)));
+    });
     // One reading of the record for the whole run, its data texts included:
     // what the front handed the run, else what the page shows now.
     r.source = pl::shownRecord(state);

@@ -177,12 +177,19 @@ void LayoutThermalPrintRun::thermalprintlabel(pl::OpenLayout &layout, pl::RunSta
         // quantity list: the job's answers, taken as the print starts.
         label::PrintJob job = printrun::jobFromEntries(layout.doc, pl::shownRecord(run.state()));
         job.selection = rows;
+        // The labels of the passes so far, and whether the user cancelled
+        // one in its progress window, which ends the job there.
+        qint64 labels = 0;
+        bool stoppedByUser = false;
         // One pass of the print run; its last label is not followed by a
         // next page, so it is ended here.
         auto pass = [&](const label::PrintJob &each) {
             QString query;
             label::JobOutcome outcome;
+            outcome.labels = labels;
             printrun::runAsJob(layout, run.state(), &painter, query, 2, 0, 0, &pages, each, outcome);
+            labels = outcome.labels;
+            stoppedByUser = outcome.stoppedByUser;
             if (pages.open)
                 pages.send();
             // What the pass had to say, told as it ends.
@@ -202,6 +209,8 @@ void LayoutThermalPrintRun::thermalprintlabel(pl::OpenLayout &layout, pl::RunSta
                 if (line.copies > 0)
                     thermalWin().setText(QStringLiteral("copies"), QString::number(line.copies));
                 pass(each);
+                if (stoppedByUser)
+                    break;
             }
         } else {
             pass(job);

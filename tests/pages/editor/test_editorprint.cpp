@@ -19,6 +19,7 @@
 #include "records/bookingforms.h"
 #include "layout/loader.h"
 #include "layout/templates.h"
+#include "layoutwin/classicwindows.h"
 #include "layoutwin/recordprintsel.h"
 #include "mainwindow/lb_dataondemand.h"
 #include "print/printrun.h"
@@ -38,6 +39,7 @@
 #include "uicommon/LimitedField.h"
 #include "pickers/listwindow.h"
 #include "uicommon/Quantity.h"
+#include "uicommon/progresswindows.h"
 #include "uicommon/uicommon.h"
 #include "uitable/kinds.h"
 #include "records/openlayout.h"
@@ -65,6 +67,8 @@
 #include <QPushButton>
 #include <QScopeGuard>
 
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include "support/editorlayout.h"
 
@@ -1793,4 +1797,170 @@ TEST_F(EditorPaper, AQueueThatRefusesTheJobIsToldAndAStoppedOneKeepsIt)
                 EXPECT_TRUE(text.contains(item)) << item << ": " << text.toStdString();
         }
     }
+}
+
+namespace {
+
+// A long work's yields watched against a time limit: a work still running
+// when it has passed ends the test program as a failure, not a hang (no
+// window of the program may be held that long).
+struct TimeLimit {
+    QElapsedTimer clock;
+    qint64 ms;
+    const char *what;
+    std::function<void()> each; // what the user does meanwhile
+
+    TimeLimit(qint64 limit, const char *work, std::function<void()> act = {}) : ms(limit), what(work), each(std::move(act))
+    {
+        clock.start();
+        yielding::setObserver(&TimeLimit::observe, this);
+    }
+    ~TimeLimit() { yielding::setObserver(nullptr, nullptr); }
+    static void observe(quint64, void *context)
+    {
+        auto *t = static_cast<TimeLimit *>(context);
+        if (t->clock.elapsed() > t->ms) {
+            std::fprintf(stderr, "FAILED: %s still ran after %lld ms\n", t->what, static_cast<long long>(t->ms));
+            std::fflush(stderr);
+            std::fflush(stdout);
+            std::_Exit(1);
+        }
+        if (t->each)
+            t->each();
+    }
+};
+
+// A sheet of two by four 60 x 30 mm labels from 10, 10 mm that numbers its
+// labels from 5 ("§N.5..9999999999.1.9§": N and nine digits), as a barcode
+// or a text.
+QByteArray numberedSheet(const char *element)
+{
+    return QByteArray("<Label|T=10|L=10|A=2|D=4|W=60|H=30|,||PW=210|PH=297|False|>\r<Vers=0>\r<Title=Shelf Tags>\r"
+                      "<Header=0>\r</Header>\r") +
+           element + "\r<Footer=0>\r</Footer>\r";
+}
+
+} // namespace
+
+// A billion labels across typed into "Paper Setup" (one zero too many):
+// Preview shows the sheet at once and the program answers, its labels
+// numbered as the print numbers them, down the first column and on down the
+// next; only what the canvas shows is drawn.
+TEST_F(EditorPrint, ABillionLabelsAcrossPreviewAtOnceNumberedAsPrinted)
+{
+    openLayout(numberedSheet("<Barcode|X=2|Y=2|W=100%|H=10|Data=\u00a7N.5..9999999999.1.9\u00a7|Type=Code 128|Width=35|"
+                             "Align=Left|Item=|Humans=0|>"));
+    w().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w()));
+    w().StaticText22()->setText(QStringLiteral("Shelf Tags"));
+    {
+        uicommon::ScopedMenuChooser chooser(uicommon::chooseText("Edit Layout Settings"));
+        testutil::clickButton(w().mainLayoutsBtn());
+    }
+    ASSERT_TRUE(labelsetup::isOpen());
+    labelsetup *setup = labelsetup::instance(testutil::editorLayout());
+    kinds::TextField *across = setup->field("numacross");
+    across->setFocus();
+    across->selectAll();
+    QTest::keyClicks(across, QStringLiteral("1000000000"));
+    // From OK on, through the layout drawn again and Preview on a canvas that
+    // shows three columns and four rows, the program answers within 5 s.
+    QElapsedTimer shown;
+    shown.start();
+    {
+        const TimeLimit limit(5000, "the layout of a billion labels across, from Paper Setup's OK to its preview");
+        testutil::clickButton(setup->single<ButtonBox>(QStringLiteral("PushButton1")));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(labelsetup::isOpen()) << rec.ui.messages().join('\n').toStdString();
+        ASSERT_TRUE(testutil::editorDocument().headerLine().contains("|A=1000000000|"))
+            << testutil::editorDocument().headerLine().toStdString();
+        GridDisplayListbox *tabs = w().editPrevTabs();
+        QTest::mouseClick(tabs->viewport(), Qt::LeftButton, {},
+                          QPoint(tabs->viewport()->width() * 3 / 4, tabs->viewport()->height() / 2));
+        ASSERT_FALSE(editorpage::pageEditor().editmode);
+        canvas->resize(1400, 1000);
+        canvas->repaint();
+    }
+    ASSERT_EQ(canvas->Buffer.size(), QSize(1400, 1000));
+    EXPECT_LT(shown.elapsed(), 5000);
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+
+    // The preview kept to look at: HX_BINARY_DIR/pages/preview-billion-across.png.
+    const QDir pages(testutil::env("HX_BINARY_DIR") + "/pages");
+    ASSERT_TRUE(QDir().mkpath(pages.path()));
+    const QString shot = pages.filePath("preview-billion-across.png");
+    ASSERT_TRUE(canvas->Buffer.save(shot));
+    QByteArray out;
+    testutil::run(QStringLiteral("zbarimg"), {"-q", "--raw", "-Sdisable", "-Scode128.enable", shot}, &out);
+    QStringList read = QString::fromUtf8(out).split('\n', Qt::SkipEmptyParts);
+    read.sort();
+    QStringList numbers;
+    for (int n = 5; n <= 16; ++n)
+        numbers << QStringLiteral("N%1").arg(n, 9, 10, QLatin1Char('0'));
+    EXPECT_EQ(read, numbers) << "the labels of three columns of four, numbered down each column";
+}
+
+// A billion serial labels asked for when the Print asks how many: the print
+// shows its progress with a Cancel, which the user presses; the labels made
+// until then reach the printer, numbered on from the first, the user is told
+// how many, and the layout's next number is the one after the last sent.
+TEST_F(EditorPrint, ABillionSerialLabelsPrintUntilCancelledAndTellHowManyWereSent)
+{
+    const QString path =
+        openLayout(numberedSheet("<Text|X=2|Y=2|W=50|H=8|Data=\u00a7N.5..9999999999.1.9\u00a7|Font=Arial|Size=12|"
+                                 "Style=|Align=Left|>"));
+    w().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w()));
+    canvas->repaint(); // the layout drawn, which tells the page it numbers its labels
+    rec.ui.realProgress = true;
+    QTimer counter;
+    int asked = 0;
+    QObject::connect(&counter, &QTimer::timeout, [&] {
+        if (auto *ask = qobject_cast<Quantity *>(QApplication::activeModalWidget())) {
+            ++asked;
+            testutil::typeOver(ask->TextField1(), QStringLiteral("1000000000"));
+            testutil::clickButton(ask->BevelButton1());
+        }
+    });
+    // The user's Cancel, once the progress window shows it.
+    int pressed = 0;
+    const auto pressCancel = [&pressed] {
+        booking *b = booking::openWindow();
+        if (pressed || !b || !b->isVisible() || !b->CancelButton() || !b->CancelButton()->isVisible())
+            return;
+        ++pressed;
+        QTest::mouseClick(b->CancelButton(), Qt::LeftButton, {}, QPoint(10, 10));
+    };
+    {
+        const TimeLimit limit(60000, "the print of a billion serial labels", pressCancel);
+        counter.start(50);
+        QTest::mouseClick(w().Box4(36), Qt::LeftButton, {}, QPoint(5, 5));
+        counter.stop();
+    }
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(pressed, 1);
+    EXPECT_FALSE(rec.ui.progressOpen);
+    EXPECT_EQ(booking::openWindow(), nullptr);
+
+    const QStringList told = rec.ui.messages();
+    ASSERT_EQ(told.size(), 1) << told.join('\n').toStdString();
+    static const QRegularExpression said(QStringLiteral("^Printing was cancelled: ([0-9,.]+) labels were sent to the printer\\.$"));
+    const QRegularExpressionMatch m = said.match(told.first());
+    ASSERT_TRUE(m.hasMatch()) << told.first().toStdString();
+    const qint64 sent = QLocale().toLongLong(m.captured(1));
+    ASSERT_GE(sent, 4);
+
+    const QByteArray job = queue.nextJob();
+    EXPECT_EQ(wordsByLabel(job, dir.filePath("first.pdf")),
+              "1,1: N000000005\n1,2: N000000006\n1,3: N000000007\n1,4: N000000008\n"
+              "2,1: N000000009\n2,2: N000000010\n2,3: N000000011\n2,4: N000000012");
+    QByteArray text;
+    ASSERT_EQ(testutil::run("pdftotext", {dir.filePath("first.pdf"), "-"}, &text), 0);
+    EXPECT_EQ(text.count("N0"), sent) << "as many labels on paper as the user was told";
+    const auto number = [](qint64 n) { return QStringLiteral("N%1").arg(n, 9, 10, QLatin1Char('0')).toUtf8(); };
+    EXPECT_TRUE(text.contains(number(4 + sent))) << "the last label sent";
+    EXPECT_FALSE(text.contains(number(5 + sent)));
+    EXPECT_EQ(text.count('\f'), (sent + 7) / 8) << "a page of eight labels, the last one as far as it went";
+    EXPECT_TRUE(testutil::readFile(path).contains(QStringLiteral("N.%1..9999999999.1.9").arg(5 + sent).toUtf8()))
+        << "the layout's next number follows the last label sent (" << sent << "): " << testutil::readFile(path).toStdString();
 }
