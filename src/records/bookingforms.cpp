@@ -166,10 +166,6 @@ int wholeunits(const QString &text)
     return v >= double(std::numeric_limits<int>::max()) ? std::numeric_limits<int>::max() : int(v);
 }
 
-namespace {
-
-// A typed quantity read as a number: the user's format first, then a "."
-// decimal point; nothing when it is neither or counts nothing.
 std::optional<double> typedvalue(const QString &text)
 {
     const QString t = text.trimmed();
@@ -181,8 +177,6 @@ std::optional<double> typedvalue(const QString &text)
         return std::nullopt;
     return v;
 }
-
-} // namespace
 
 bool typednumber(const QString &text) { return text.trimmed().isEmpty() || typedvalue(text).has_value(); }
 

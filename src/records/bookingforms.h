@@ -59,6 +59,11 @@ int wholeunits(const QString &text);
 // stock no one asked for. A size beyond any count reads as the largest
 // count, as wholeunits does.
 std::optional<int> typedunits(const QString &text);
+
+// A number as a user types it: the user's format first, then with a "."
+// decimal point; nothing when it is neither (an empty text included) or
+// not finite.
+std::optional<double> typedvalue(const QString &text);
 // Whether a typed quantity reads as a number at all (empty counts as one);
 // a number that typedunits refuses is then the wrong size, not no number.
 bool typednumber(const QString &text);

@@ -5,6 +5,7 @@
 #include "db/databaseutils.h"
 #include "uitable/kinds.h"
 #include "records/booking.h"
+#include "records/bookingforms.h"
 #include "records/lookuputil.h"
 
 #include <QDateTime>
@@ -32,27 +33,11 @@ QString format(double value)
     return s;
 }
 
-namespace {
-std::optional<double> readNumber(const QString &text)
-{
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return std::nullopt;
-    bool ok = false;
-    double v = QLocale().toDouble(t, &ok);
-    if (!ok)
-        v = QLocale::c().toDouble(t, &ok);
-    if (!ok || !std::isfinite(v))
-        return std::nullopt;
-    return v;
-}
-} // namespace
-
-double parseBalance(const QString &text) { return readNumber(text).value_or(0.0); }
+double parseBalance(const QString &text) { return bookingforms::typedvalue(text).value_or(0.0); }
 
 std::optional<double> parseAmount(const QString &text)
 {
-    const auto v = readNumber(text);
+    const auto v = bookingforms::typedvalue(text);
     if (!v || *v <= 0 || std::llround(*v * 100.0) <= 0)
         return std::nullopt;
     return v;

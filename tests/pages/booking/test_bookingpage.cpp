@@ -104,9 +104,9 @@ protected:
         return value(init::dbNames.itemsbase, "SELECT itemfield7 FROM items WHERE itemfield0 = ?", {item});
     }
     QStringList messages() { return rec.ui.messages(); }
-    // U1 and a new item on the shelf typed in as a scanner types them, then
-    // the due date typed over the one proposed, and Return.
-    void bookOutTypingTheDueDate(const QString &item, const QString &typed)
+    // U1 and a new item on the shelf typed in as a scanner types them: the
+    // page then proposes the due date.
+    void typeUserAndNewItem(const QString &item)
     {
         addItem(item, "IN");
         mainwin::main &m = w();
@@ -117,6 +117,12 @@ protected:
         QTest::keyClicks(m.itemid(), item);
         key(m.itemid(), Qt::Key_Return);
         ASSERT_EQ(QApplication::focusWidget(), m.dueback());
+    }
+    // The same, then the due date typed over the one proposed, and Return.
+    void bookOutTypingTheDueDate(const QString &item, const QString &typed)
+    {
+        ASSERT_NO_FATAL_FAILURE(typeUserAndNewItem(item));
+        mainwin::main &m = w();
         m.dueback()->selectAll();
         QTest::keyClicks(m.dueback(), typed);
         key(m.dueback(), Qt::Key_Return);
@@ -798,14 +804,7 @@ TEST_F(BookingPage, AnHourlyLoanIsDueAtTheTimeThePageProposes)
         QLocale::setDefault(c.locale);
         setPref("loanperiod", c.period);
         const QString item = QStringLiteral("H%1").arg(++n);
-        addItem(item, "IN");
-        m.userid()->setFocus();
-        m.userid()->selectAll();
-        QTest::keyClicks(m.userid(), "U1");
-        key(m.userid(), Qt::Key_Return);
-        QTest::keyClicks(m.itemid(), item);
-        key(m.itemid(), Qt::Key_Return);
-        ASSERT_EQ(QApplication::focusWidget(), m.dueback());
+        ASSERT_NO_FATAL_FAILURE(typeUserAndNewItem(item));
         const QString proposed = m.dueback()->text();
         key(m.dueback(), Qt::Key_Return);
         EXPECT_TRUE(messages().isEmpty()) << proposed.toStdString() << ": " << messages().join("\n").toStdString();
