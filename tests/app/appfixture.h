@@ -236,6 +236,11 @@ protected:
     void startAsMainWires()
     {
         startupParts.on.settingsWindow = nullptr;
+        startWithTheMenus();
+    }
+    // The same with the recording settings window.
+    void startWithTheMenus()
+    {
         app::installMenuCommands();
         prepareDatabaseSettings();
         runOpenEvent();

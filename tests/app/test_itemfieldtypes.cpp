@@ -28,10 +28,7 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        app::installMenuCommands();
-        prepareDatabaseSettings();
-        runOpenEvent();
-        ASSERT_TRUE(quitCodes.isEmpty());
+        ASSERT_NO_FATAL_FAILURE(startWithTheMenus());
         mainwin::main &m = mainwin::instance();
         QApplication::setActiveWindow(&m);
         // Items > New Item, as the toolbar's menu is chosen.

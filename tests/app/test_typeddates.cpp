@@ -29,10 +29,7 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        app::installMenuCommands();
-        prepareDatabaseSettings();
-        runOpenEvent();
-        ASSERT_TRUE(quitCodes.isEmpty());
+        ASSERT_NO_FATAL_FAILURE(startWithTheMenus());
         QApplication::setActiveWindow(&w());
         // A stored item, its page on show.
         {

@@ -25,10 +25,7 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        app::installMenuCommands();
-        prepareDatabaseSettings();
-        runOpenEvent();
-        ASSERT_TRUE(quitCodes.isEmpty());
+        ASSERT_NO_FATAL_FAILURE(startWithTheMenus());
         QApplication::setActiveWindow(&w());
         rec.ui.clear();
     }
