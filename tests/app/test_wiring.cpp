@@ -580,12 +580,7 @@ TEST_P(WiredStock, AnItemStaysOutWhileAnyUserHoldsUnitsOfIt)
     addItem("S", "IN", "6", "", "Battery pack");
     init::numusers = 2;
     init::numitems = 2;
-    const QString group = QDir(datastore::GetLabelTemplatesFolder()).filePath("Popular Reports");
-    ASSERT_TRUE(QDir().mkpath(group));
-    QFile::remove(QDir(group).filePath("Show Out Items"));
-    ASSERT_TRUE(QFile::copy(testutil::env("HX_SOURCE_DIR") +
-                                "/share/HalvexPro/support/LabelTemplates/Popular Reports/Show Out Items",
-                            QDir(group).filePath("Show Out Items")));
+    ASSERT_TRUE(testutil::installBundled("Popular Reports", "LabelTemplates/Popular Reports/Show Out Items"));
     mainwin::LB_DataOnDemand *list = freshRecordList();
     ASSERT_NE(list, nullptr);
     mainwin::main &w = mainwin::instance();
@@ -1576,17 +1571,13 @@ TEST_F(Wired, LeavingAPageSavesTheEditedRecord)
 TEST_F(Wired, TheOverdueReportOpeningPageRunsTheReadyMadeReport)
 {
     const QString group = QDir(datastore::GetLabelTemplatesFolder()).filePath("Popular Reports");
-    ASSERT_TRUE(QDir().mkpath(group));
     // The report as a personality puts it in place (over the bundled copy).
-    QFile::remove(QDir(group).filePath("Show Overdue Items"));
-    ASSERT_TRUE(QFile::copy(testutil::env("HX_SOURCE_DIR") +
-                                "/share/HalvexPro/support/Personalities/Default/English/DefaultLists/Show Overdue Items",
-                            QDir(group).filePath("Show Overdue Items")));
+    ASSERT_TRUE(testutil::installBundled("Popular Reports",
+                                         "Personalities/Default/English/DefaultLists/Show Overdue Items"));
     // The out-items report as the bundled support folder brings it, with the
     // same overdue report beside it.
     const QString bundled = testutil::env("HX_SOURCE_DIR") + "/share/HalvexPro/support/LabelTemplates/Popular Reports/";
-    QFile::remove(QDir(group).filePath("Show Out Items"));
-    ASSERT_TRUE(QFile::copy(bundled + "Show Out Items", QDir(group).filePath("Show Out Items")));
+    ASSERT_TRUE(testutil::installBundled("Popular Reports", "LabelTemplates/Popular Reports/Show Out Items"));
     EXPECT_EQ(testutil::readFile(bundled + "Show Overdue Items"),
               testutil::readFile(QDir(group).filePath("Show Overdue Items")));
     addItem("B", "OUT", "1", "U1");

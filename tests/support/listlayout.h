@@ -5,6 +5,7 @@
 #include "support/testutil.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
 
@@ -40,6 +41,16 @@ inline bool writeTemplate(const QString &group, const QString &name, const QByte
     const QString templates = datastore::GetLabelTemplatesFolder();
     const QString folder = group.isEmpty() ? templates : QDir(templates).filePath(group);
     return QDir().mkpath(folder) && writeFile(folder + QLatin1Char('/') + name, text);
+}
+
+// A layout the program brings (by its path under the source's
+// share/HalvexPro/support) put into a group of the label templates under
+// its own name, over any copy there; false when it is missing or could not
+// be written.
+inline bool installBundled(const QString &group, const QString &bundledPath)
+{
+    const QString source = env("HX_SOURCE_DIR") + QStringLiteral("/share/HalvexPro/support/") + bundledPath;
+    return QFileInfo(source).isFile() && writeTemplate(group, QFileInfo(source).fileName(), readFile(source));
 }
 
 } // namespace testutil

@@ -533,12 +533,8 @@ TEST_F(EditorPrint, TheOutItemsReportShowsItsItemsOnBothRoutes)
 {
     addItem("O1", "OUT", "1", "", "Ladder");
     addItem("O2", "OUT", "1", "", "Saw");
+    ASSERT_TRUE(testutil::installBundled("Popular Reports", "LabelTemplates/Popular Reports/Show Out Items"));
     const QString group = QDir(datastore::GetLabelTemplatesFolder()).filePath("Popular Reports");
-    ASSERT_TRUE(QDir().mkpath(group));
-    QFile::remove(QDir(group).filePath("Show Out Items"));
-    ASSERT_TRUE(QFile::copy(testutil::env("HX_SOURCE_DIR") +
-                                "/share/HalvexPro/support/LabelTemplates/Popular Reports/Show Out Items",
-                            QDir(group).filePath("Show Out Items")));
     init::loadTemplatesArray();
 
     w().TabPanel1()->setValue(0);
@@ -603,8 +599,6 @@ TEST_F(EditorPrint, TheShippedReportsPrintTheirItemsInOrderUnderATitleInsideTheM
         ASSERT_TRUE(exec(init::dbNames.itemsbase, "UPDATE items SET itemfield9 = ?, itemfield17 = ? WHERE itemfield0 = ?",
                          {datastore::bookingforms::sqldate(due), datastore::bookingforms::secondstext(QDateTime(due, QTime(12, 0))), QString::fromLatin1(i.id)}));
     }
-    const QString group = QDir(datastore::GetLabelTemplatesFolder()).filePath("Popular Reports");
-    ASSERT_TRUE(QDir().mkpath(group));
     const struct {
         const char *report, *title;
         QStringList rows;
@@ -614,10 +608,8 @@ TEST_F(EditorPrint, TheShippedReportsPrintTheirItemsInOrderUnderATitleInsideTheM
     };
     for (const auto &r : reports) {
         SCOPED_TRACE(r.report);
-        QFile::remove(QDir(group).filePath(r.report));
-        ASSERT_TRUE(QFile::copy(testutil::env("HX_SOURCE_DIR") + "/share/HalvexPro/support/LabelTemplates/Popular Reports/" +
-                                    r.report,
-                                QDir(group).filePath(r.report)));
+        ASSERT_TRUE(testutil::installBundled("Popular Reports",
+                                             QStringLiteral("LabelTemplates/Popular Reports/") + r.report));
         init::loadTemplatesArray();
         rec.ui.clear();
         w().TabPanel1()->setValue(0);

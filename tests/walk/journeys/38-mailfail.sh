@@ -18,25 +18,7 @@ mail="$D/services/smtp/mail"
 plain="$(sed -n "s/^HX_SMTP_PLAIN_PORT=//p" "$D/env")"
 prefs="$support/Preferences/HXEPrefs.prf"
 
-# The settings window's Email Settings page.
-email_page() {
-  "$W" click "$D" 940 68; sleep 0.7; "$W" click "$D" 1027 78; sleep 1.5
-  "$W" click "$D" 315 339; sleep 1
-}
 server() { "$W" click "$D" 667 153; "$W" key "$D" ctrl+a; "$W" type "$D" "$1"; }
-# Every message box over the program answered with Return, its text kept
-# in the shot named.
-boxes() {
-  local w n=0
-  while :; do
-    w="$("$W" wins "$D" | awk '$4=="HalvexPro" && $2!="128,0" && $2!="233,0"{print $1}' | tail -n 1)"
-    [ -n "$w" ] || break
-    n=$((n + 1)); shot "$1-box$n"
-    "$W" in "$D" xdotool windowfocus --sync "$w" key Return; sleep 0.8
-    [ "$n" -lt 12 ] || { echo "boxes: still boxes after 12"; break; }
-  done
-  echo "boxes: $1: $n box(es)"
-}
 # What reached the mail server since the last call: recipients, subject,
 # encoding, the body's first lines.
 caught() {

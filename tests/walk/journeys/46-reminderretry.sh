@@ -14,21 +14,6 @@ own="$D/own-mail.jsonl"
 sleep 1
 ownpid="$(sed -n 's/^ready //p' "$D/own.log")"
 
-email_page() {
-  "$W" click "$D" 940 68; sleep 0.7; "$W" click "$D" 1027 78; sleep 1.5
-  "$W" click "$D" 315 339; sleep 1
-}
-boxes() {
-  local w n=0
-  while :; do
-    w="$("$W" wins "$D" | awk '$4=="HalvexPro" && $2!="128,0" && $2!="233,0"{print $1}' | tail -n 1)"
-    [ -n "$w" ] || break
-    n=$((n + 1)); shot "$1-box$n"
-    "$W" in "$D" xdotool windowfocus --sync "$w" key Return; sleep 1.5
-    [ "$n" -lt 12 ] || { echo "boxes: still boxes after 12"; break; }
-  done
-  echo "boxes: $1: $n box(es)"
-}
 taken() {
   echo "mail taken after $1:"
   python3 - "$own" <<'PY'
@@ -59,7 +44,7 @@ restart() {
   sleep 0.5
   main_menu
   "$W" click "$D" 220 578; sleep 1            # Quit
-  boxes "$1-quit"
+  boxes "$1-quit" 1.5
   for _ in $(seq 1 50); do kill -0 "$(cat "$D/program.pid")" 2>/dev/null || break; sleep 0.2; done
   prefsfile
   "$W" start "$D"
@@ -67,7 +52,7 @@ restart() {
   kill "$holder" 2>/dev/null
   sleep 3
   shot "$1-restarted"
-  boxes "$1-start"
+  boxes "$1-start" 1.5
   "$W" wait "$D" 'Getting Started' 5 && "$W" click "$D" 1022 582; sleep 1
   "$W" focus "$D" '^HalvexPro$'
   taken "$1"

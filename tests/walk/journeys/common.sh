@@ -9,6 +9,25 @@ users() { sqlite3 "$support/halvxusers.hdb" "$@"; }
 logdb() { sqlite3 "$support/halvxlog.hdb" "$@"; }
 shot() { "$W" shot "$D" "$1" >/dev/null; echo "shot: $D/shots/$1.png"; }
 
+# The settings window's Email Settings page.
+email_page() {
+  "$W" click "$D" 940 68; sleep 0.7; "$W" click "$D" 1027 78; sleep 1.5
+  "$W" click "$D" 315 339; sleep 1
+}
+# Every message box over the program answered with Return, its text kept
+# in the shot named NAME-boxN; SECONDS (0.8 unless given) after each.
+boxes() {
+  local w n=0
+  while :; do
+    w="$("$W" wins "$D" | awk '$4=="HalvexPro" && $2!="128,0" && $2!="233,0"{print $1}' | tail -n 1)"
+    [ -n "$w" ] || break
+    n=$((n + 1)); shot "$1-box$n"
+    "$W" in "$D" xdotool windowfocus --sync "$w" key Return; sleep "${2:-0.8}"
+    [ "$n" -lt 12 ] || { echo "boxes: still boxes after 12"; break; }
+  done
+  echo "boxes: $1: $n box(es)"
+}
+
 # The first start on the fresh support folder: the quick-start window
 # closed, "Use Default Settings" in the set-up window.
 first_start() {
