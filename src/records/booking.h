@@ -10,6 +10,7 @@
 #include "state/wiring.h"
 #include "db/database.h"
 #include "state/functionref.h"
+#include "state/runstate.h"
 
 #include <QHash>
 #include <QString>
@@ -303,7 +304,16 @@ struct BookingRequest {
     // the shelf, hands nothing over from whoever booked the item last, and
     // is no new loan for the user's limit.
     bool extendLoan = false;
+    // The settings the booking reads (the connection, the databases' names,
+    // the preferences): those the page that built the request was handed.
+    // A request that names none reads the run's own.
+    const RunSettings *settings = nullptr;
 };
+// The settings a request's booking reads.
+inline const RunSettings &settingsOf(const BookingRequest &request)
+{
+    return request.settings ? *request.settings : runSettings();
+}
 
 // Books one item out. False (done) when it was refused (user, limit, item,
 // the already-out question, stock, a reservation) or failed. A hand-over's

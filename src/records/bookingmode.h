@@ -26,10 +26,11 @@ enum class BookingMode : int {
 };
 
 // The mode the preferences hold now.
-inline BookingMode bookingMode()
+inline BookingMode bookingMode(const Dictionary &prefs)
 {
-    return BookingMode(init::prefsdictionary.Lookup(QStringLiteral("bookingmode"), 0).toInt());
+    return BookingMode(prefs.Lookup(QStringLiteral("bookingmode"), 0).toInt());
 }
+inline BookingMode bookingMode() { return bookingMode(init::prefsdictionary); }
 
 // The time keepers book no user: the user field holds "**TIME".
 inline bool timeKeeper(BookingMode m)

@@ -92,6 +92,10 @@ inline bool same(const QString &a, const QString &b) { return a.compare(b, Qt::C
 QString pref(const QString &key);
 bool prefBool(const QString &key);
 int prefInt(const QString &key);
+// The same of the preferences a page was handed.
+inline QString pref(const Dictionary &prefs, const QString &key) { return prefs.Text(key); }
+inline bool prefBool(const Dictionary &prefs, const QString &key) { return prefs.Bool(key); }
+inline int prefInt(const Dictionary &prefs, const QString &key) { return prefs.Int(key); }
 
 // Writes a list box's headings: heading n goes to column n (the list gets
 // at least as many columns as headings).

@@ -228,7 +228,3 @@ double Dictionary::doubleOf(const QVariant &v)
         return v.toBool() ? 1 : 0;
     return v.toDouble();
 }
-
-namespace init {
-Dictionary prefsdictionary;
-} // namespace init

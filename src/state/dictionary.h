@@ -71,5 +71,5 @@ private:
 
 namespace init {
 // Every setting of the program, for the whole run (see prefs/prefs.h).
-extern Dictionary prefsdictionary;
+extern Dictionary &prefsdictionary;
 } // namespace init

@@ -10,13 +10,24 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace datastore {
+RunSettings &runSettings()
+{
+    // Reached through the references below from the first static
+    // initialiser that names one of them, in whatever order they run.
+    static RunSettings &run = *new RunSettings;
+    return run;
+}
+} // namespace datastore
+
 namespace init {
+Dictionary &prefsdictionary = datastore::runSettings().prefs;
 EditionFlags editionFlags;
 int tagora = 0;
-QString data1title;
-QString data2title;
-QString data3title;
-DatabaseNames dbNames;
+QString &data1title = datastore::runSettings().titles.item;
+QString &data2title = datastore::runSettings().titles.user;
+QString &data3title = datastore::runSettings().titles.location;
+DatabaseNames &dbNames = datastore::runSettings().names;
 int numitems = 0;
 int numusers = 0;
 int numlocations = 0;
@@ -100,7 +111,7 @@ QStringList codeDataSizes;
 }
 
 namespace datastore {
-Connection dbconn;
+Connection &dbconn = runSettings().connection;
 bool startingup = false;
 int dbsctrl = 0;
 } // namespace datastore

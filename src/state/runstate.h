@@ -3,6 +3,8 @@
 // data layer (`datastore`). Plain variables that live for the whole run; any
 // part of the program reads and writes them by name. Kept in this small
 // library so that every area can link them without linking the application.
+#include "state/dictionary.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -28,10 +30,18 @@ extern EditionFlags editionFlags;
 // 1 in the label editions, set with the flags above.
 extern int tagora;
 
-// Record-kind titles.
-extern QString data1title;
-extern QString data2title;
-extern QString data3title;
+// The words the user gave the record kinds ("Item", "User" and
+// "Location" as made).
+struct RecordTitles {
+    QString item;
+    QString user;
+    QString location;
+};
+// The same three words by name: data1title the items', data2title the
+// users', data3title the locations'.
+extern QString &data1title;
+extern QString &data2title;
+extern QString &data3title;
 
 // The logical database names, set by the database preferences when they are
 // read (or by the database set-up), and how many of them the run uses.
@@ -43,7 +53,7 @@ struct DatabaseNames {
     QString dispbase;
     int numdbs = 0;
 };
-extern DatabaseNames dbNames;
+extern DatabaseNames &dbNames;
 
 // Record counts.
 extern int numitems;
@@ -160,8 +170,26 @@ struct Connection {
     // Folder of the local database files: a path used as a prefix; empty means the support folder.
     QString datalocation;
 };
-extern Connection dbconn;
+extern Connection &dbconn;
 extern bool startingup;
 extern int dbsctrl;
 } // namespace datastore
 
+namespace datastore {
+// The settings a booking reads: where the records live, the databases'
+// names, the preferences and the record words. The program keeps one for
+// the run. The booking page is handed it when it is made, and the requests
+// it builds carry it down, so that the booking engine reads what it was
+// given. The run-wide names (dbconn, init::dbNames, init::prefsdictionary,
+// init::data1title …) reach the same object for the code that reads them
+// by name.
+struct RunSettings {
+    Connection connection;
+    init::DatabaseNames names;
+    Dictionary prefs;
+    init::RecordTitles titles;
+};
+// The run's own. Made when the program loads and never destroyed, so that
+// the names above stay valid for whatever runs while the program exits.
+RunSettings &runSettings();
+} // namespace datastore
