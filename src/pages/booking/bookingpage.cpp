@@ -1132,9 +1132,10 @@ void link()
     mainwin::addPage(part);
 }
 
-Page::Page(main &w, bool connected)
+Page::Page(main &w, bool connected, const datastore::RunSettings &settings)
     : QObject(&w),
       window(w),
+      settings(settings),
       itemid(w.itemid()),
       userid(w.userid()),
       dueback(w.dueback()),

@@ -120,14 +120,20 @@ public:
     // connected: the controls' events run the page's handlers. A window
     // whose application installs no handlers (the record layer's tests)
     // gets an unconnected page the first time a public entry point of the
-    // page is called (current()).
-    explicit Page(mainwin::main &w, bool connected = true);
+    // page is called (current()). settings: what its bookings read (the
+    // connection, the databases' names, the preferences, the record words),
+    // the run's own unless a caller hands the page others.
+    explicit Page(mainwin::main &w, bool connected = true,
+                  const datastore::RunSettings &settings = datastore::runSettings());
     // The window's page panel shows this page at this value.
     static constexpr int PanelValue = 1;
     // The page of a window, or nullptr before installBookingPage.
     static Page *of(const mainwin::main &w);
 
     mainwin::main &window;
+    // Handed to the page when it is made; the requests the page builds
+    // carry it to the booking engine.
+    const datastore::RunSettings &settings;
     kinds::TextField *const itemid;
     kinds::TextField *const userid;
     kinds::TextField *const dueback;

@@ -31,6 +31,7 @@ datastore::BookingRequest pageBookingRequest(Page &p, int where, const QString &
 {
     const main &w = p.window;
     datastore::BookingRequest r;
+    r.settings = &p.settings;
     r.where = where;
     r.userid = p.userid->text();
     r.itemid = itemid.isEmpty() ? p.itemid->text() : itemid;
