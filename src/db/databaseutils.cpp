@@ -93,25 +93,28 @@ Quiet::Quiet() { ++quietDepth; }
 Quiet::~Quiet() { --quietDepth; }
 bool Quiet::active() { return quietDepth > 0; }
 
-DbHandle dbopen(const QString &name)
+DbHandle dbopen(const QString &name) { return dbopen(name, datastore::runSettings()); }
+
+DbHandle dbopen(const QString &name, const datastore::RunSettings &settings)
 {
+    const datastore::Connection &conn = settings.connection;
     DbHandle h;
-    switch (datastore::dbconn.server) {
+    switch (conn.server) {
     case 0:
-        return openrealdb(name);
+        return openrealdb(name, settings);
     case 1:
-        h = openMYSQLDatabase(datastore::dbconn.host, name, datastore::dbconn.dbusername, datastore::dbconn.dbpassword);
+        h = openMYSQLDatabase(conn.host, name, conn.dbusername, conn.dbpassword);
         break;
     case 2:
         h = databaseutils::dbg1;
         break;
     case 3:
-        h = openHXServDatabase(datastore::dbconn.host, name, datastore::dbconn.dbusername, datastore::dbconn.dbpassword);
+        h = openHXServDatabase(conn.host, name, conn.dbusername, conn.dbpassword);
         if (!h && !datastore::startingup)
             ui::msgbox(QStringLiteral("Cannot access database(s). Please check database connection settings"));
         return h;
     case 5:
-        h = OpenSQLServerDatabase(datastore::dbconn.host, name, datastore::dbconn.dbusername, datastore::dbconn.dbpassword);
+        h = OpenSQLServerDatabase(conn.host, name, conn.dbusername, conn.dbpassword);
         break;
     default:
         return nullptr;
@@ -322,9 +325,12 @@ bool dbdatabaseexists(const QString &name)
 
 // ---- Opening by server type ----
 
-QString localdbpath(const QString &name)
+QString localdbpath(const QString &name) { return localdbpath(name, datastore::runSettings()); }
+
+QString localdbpath(const QString &name, const datastore::RunSettings &settings)
 {
-    const QString folder = datastore::dbconn.datalocation.isEmpty() ? AppState::supportLoc() : datastore::dbconn.datalocation;
+    const QString &location = settings.connection.datalocation;
+    const QString folder = location.isEmpty() ? AppState::supportLoc() : location;
     // The last answer, for the same folder and name: the IP share and the
     // look-ups ask it at every line and scan, and making the QDir was the
     // most of its cost.
@@ -337,9 +343,11 @@ QString localdbpath(const QString &name)
     return lastPath;
 }
 
-DbHandle openrealdb(const QString &name)
+DbHandle openrealdb(const QString &name) { return openrealdb(name, datastore::runSettings()); }
+
+DbHandle openrealdb(const QString &name, const datastore::RunSettings &settings)
 {
-    const QString file = localdbpath(name);
+    const QString file = localdbpath(name, settings);
     for (int attempt = 0; attempt <= 10; ++attempt) {
         // Opening never creates a file: a missing file is a failed attempt.
         if (QFileInfo::exists(file)) {

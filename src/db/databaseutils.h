@@ -19,6 +19,8 @@ extern bool dontbackup;   // set when a local database file could not be opened 
 
 // Opens the logical database of that name for the configured server type; none on failure.
 DbHandle dbopen(const QString &name);
+// The same on the connection settings a caller was handed.
+DbHandle dbopen(const QString &name, const datastore::RunSettings &settings);
 // Gives a handle back: closes it for types 0, 1 and 5; nothing for 2, 3 and none.
 void dbclose(const DbHandle &db);
 // Runs one query; none on a database error (silent) or "sqlselect exception" without a handle.
@@ -63,7 +65,9 @@ bool endtransaction(const DbHandle &db, bool ok);
 // The file of a local logical database: datalocation (as a folder) or the
 // support folder, joined with name + ".hdb".
 QString localdbpath(const QString &name);
+QString localdbpath(const QString &name, const datastore::RunSettings &settings);
 DbHandle openrealdb(const QString &name);
+DbHandle openrealdb(const QString &name, const datastore::RunSettings &settings);
 DbHandle newrealdb(const QString &name);
 void createnewdb(const QString &name);
 DbHandle openMYSQLDatabase(const QString &host, const QString &dbname, const QString &user, const QString &password);

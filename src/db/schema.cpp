@@ -549,9 +549,11 @@ qint64 totalseconds(const QDate &date, int hour, int minute, int second)
     return epoch.daysTo(date) * qint64(86400) + qint64(hour) * 3600 + qint64(minute) * 60 + second;
 }
 
-QString picturetablename(int kind)
+QString picturetablename(int kind) { return picturetablename(kind, datastore::runSettings()); }
+
+QString picturetablename(int kind, const datastore::RunSettings &settings)
 {
-    if (datastore::dbconn.server == 2) {
+    if (settings.connection.server == 2) {
         if (kind == 1)
             return QStringLiteral("Picturesu");
         if (kind == 2)

@@ -5,6 +5,7 @@
 // reservelist, depositlist, complist, quotes, disp). The schema only grows:
 // tables are created and columns added one statement per column; nothing is
 // dropped or retyped.
+#include "state/runstate.h"
 #include "db/database.h"
 
 #include <QString>
@@ -33,6 +34,7 @@ void createpicturetable(const DbHandle &db, int kind);
 // The picture table of a record kind under the current server type:
 // "Pictures", or under ODBC "Picturesu" / "Picturesl" for users / locations.
 QString picturetablename(int kind);
+QString picturetablename(int kind, const datastore::RunSettings &settings);
 
 // The current-loans repair: drops the curlist rows of items that are back
 // in ("IN") and refreshes the borrower names of every loan from the users

@@ -28,22 +28,23 @@ namespace du = databaseutils;
 
 namespace {
 
-Dictionary &prefs() { return init::prefsdictionary; }
 using lookuputil::same;
 
 // One look-up: the database and its result, both released when it goes.
 // On MySQL it reads through the connection the last booking unit kept,
 // naming the database in the statement, and gives it back afterwards.
 struct Lookup {
+    const RunSettings &settings;
     du::DbHandle db;
     du::RecordSetPtr rs;
     bool kept = false;
     bool local = false;  // a local file's reading connection, kept for the next look-up
     QString base;
-    Lookup(const QString &base, const QString &sql, const QVariantList &values) : base(base)
+    Lookup(const RunSettings &settings, const QString &base, const QString &sql, const QVariantList &values)
+        : settings(settings), base(base)
     {
-        if (datastore::dbconn.server == 1) {
-            db = takeserverconnection();
+        if (settings.connection.server == 1) {
+            db = takeserverconnection(settings);
             if (db) {
                 QString qualified = sql;
                 const int from = qualified.indexOf(QLatin1String(" FROM "));
@@ -58,9 +59,9 @@ struct Lookup {
                 db.reset();
             }
         }
-        db = takelocalreader(base);
+        db = takelocalreader(base, settings);
         if (!db)
-            db = du::dbopen(base);
+            db = du::dbopen(base, settings);
         local = db && db->serverType() == 0;
         // A local file's reading connection is kept from one look-up to the
         // next, and its statements with it: each booking looks up the same
@@ -77,9 +78,9 @@ struct Lookup {
             rs->Close();
         rs.reset();
         if (kept)
-            keepserverconnection(db);
+            keepserverconnection(db, settings);
         else if (local)
-            keeplocalreader(base, db);
+            keeplocalreader(base, db, settings);
         else
             du::dbclose(db);
         kept = local = false;
@@ -119,7 +120,8 @@ QString dispnumber(const BookingRequest &request)
 {
     if (!request.transaction.isEmpty())
         return request.transaction;
-    return prefs().Text(QStringLiteral("dispnumpre")) + prefs().Text(QStringLiteral("dispnumbody"));
+    const Dictionary &prefs = settingsOf(request).prefs;
+    return prefs.Text(QStringLiteral("dispnumpre")) + prefs.Text(QStringLiteral("dispnumbody"));
 }
 
 BookingFlags flagsOf(const BookingRequest &request)
@@ -158,8 +160,8 @@ int loanUnits(BookingUnit &unit, const QString &itemid, const QString &userid)
 {
     du::RecordSetPtr rs = unit.query(
         QStringLiteral("SELECT units FROM %1 WHERE itemid = ? AND userid = ?").arg(unit.table(QStringLiteral("curlist"))),
-        {fittedcolumn(QStringLiteral("curlist"), QStringLiteral("itemid"), itemid),
-         fittedcolumn(QStringLiteral("curlist"), QStringLiteral("userid"), userid)});
+        {fittedcolumn(QStringLiteral("curlist"), QStringLiteral("itemid"), itemid, unit.settings()),
+         fittedcolumn(QStringLiteral("curlist"), QStringLiteral("userid"), userid, unit.settings())});
     const du::FieldPtr f = du::firstcolumn(rs);
     return f ? qMax(f->IntegerValue(), 0) : 0;
 }
@@ -229,8 +231,11 @@ BookingOutcome bookout(const BookingRequest &request, BookingQuestions &question
 {
     using Focus = BookingOutcome::Focus;
     BookingOutcome out;
+    const RunSettings &settings = settingsOf(request);
+    const Dictionary &prefs = settings.prefs;
+    const init::DatabaseNames &names = settings.names;
     try {
-        const BookingMode bookingmode = BookingMode(prefs().Int(QStringLiteral("bookingmode")));
+        const BookingMode bookingmode = BookingMode(prefs.Int(QStringLiteral("bookingmode")));
         // Before any question: nothing is asked about a booking that books
         // nothing.
         if (typedQuantityCounts(request, bookingmode, bookingmode == BookingMode::DespatchSalesManager)) {
@@ -262,7 +267,7 @@ BookingOutcome bookout(const BookingRequest &request, BookingQuestions &question
         if (!same(userField.trimmed(), QStringLiteral("**TIME"))) {
             const QString uid = userField;
             if (uid != QLatin1String("0")) {
-                Lookup user(init::dbNames.userbase, QStringLiteral("SELECT * FROM users WHERE userfield0 = ?"), {uid});
+                Lookup user(settings, names.userbase, QStringLiteral("SELECT * FROM users WHERE userfield0 = ?"), {uid});
                 if (!user.found()) {
                     if (!batch) {
                         user.release();
@@ -295,9 +300,9 @@ BookingOutcome bookout(const BookingRequest &request, BookingQuestions &question
                 }
             }
             // An extension is no further loan.
-            limit = request.extendLoan ? 0 : prefs().Int(QStringLiteral("limititems"));
+            limit = request.extendLoan ? 0 : prefs.Int(QStringLiteral("limititems"));
             if (limit > 0) {
-                Lookup held(init::dbNames.logbase, QStringLiteral("SELECT count(*) FROM curlist WHERE userid = ?"), {userField});
+                Lookup held(settings, names.logbase, QStringLiteral("SELECT count(*) FROM curlist WHERE userid = ?"), {userField});
                 int n = 0;
                 if (held.found()) {
                     if (const du::FieldPtr f = held.rs->IdxField(1))
@@ -318,7 +323,7 @@ BookingOutcome bookout(const BookingRequest &request, BookingQuestions &question
         std::optional<int> typedQuantity;
 
         for (int round = 0; round < kRounds; ++round) {
-            Lookup item(init::dbNames.itemsbase, QStringLiteral("SELECT * FROM items WHERE itemfield0 = ?"), {itemid});
+            Lookup item(settings, names.itemsbase, QStringLiteral("SELECT * FROM items WHERE itemfield0 = ?"), {itemid});
             if (!item.found()) {
                 item.release();
                 if (!batch) {
@@ -342,20 +347,20 @@ BookingOutcome bookout(const BookingRequest &request, BookingQuestions &question
 
             if (request.extendLoan) {
                 extension = true;
-                out.focus = prefs().Bool(QStringLiteral("multiitem")) ? Focus::Item : Focus::User;
+                out.focus = prefs.Bool(QStringLiteral("multiitem")) ? Focus::Item : Focus::User;
             } else if (facts != QLatin1String("-")) {
                 // The answer is this booking's: a question asked leaves the
                 // last answer where the question window keeps it, one not
                 // asked (extend unasked) leaves it alone.
-                const bool extend = request.extendUnasked || prefs().Bool(QStringLiteral("createitems")) ||
-                                    questions.ask(QStringLiteral("This ") + init::data1title +
+                const bool extend = request.extendUnasked || prefs.Bool(QStringLiteral("createitems")) ||
+                                    questions.ask(QStringLiteral("This ") + settings.titles.item +
                                                       QStringLiteral(" is already booked out, extend the Due Back Date?"),
                                                   QStringLiteral("Extend Due Back Date?"));
                 if (!extend) {
                     out.focus = Focus::Item;
                     return out;
                 }
-                if (prefs().Bool(QStringLiteral("multiitem"))) {
+                if (prefs.Bool(QStringLiteral("multiitem"))) {
                     out.focus = Focus::Item;
                 } else {
                     out.focus = Focus::User;
@@ -382,7 +387,7 @@ BookingOutcome bookout(const BookingRequest &request, BookingQuestions &question
                     && bookingmode != BookingMode::ProcessManager) {
                     quantity = bookingforms::typedunits(request.quantity).value_or(1);
                 } else {
-                    const QString unit = prefs().Text(QStringLiteral("duedatequantity"));
+                    const QString unit = prefs.Text(QStringLiteral("duedatequantity"));
                     if (!unit.isEmpty() && !same(unit, QStringLiteral("Do not evaluate")))
                         quantity = calcquantityfromdate(request.dueback);
                 }
@@ -400,7 +405,7 @@ BookingOutcome bookout(const BookingRequest &request, BookingQuestions &question
             bool tooFew = false;
             bool noLoan = false;
             const QString uid = userField;
-            BookingUnit unit;
+            BookingUnit unit(settings);
             const bool ok = inbookingunit(unit, [&](BookingUnit &u) {
                 again = overLimit = tooFew = noLoan = false;
                 const BookingUnit::ItemRow row = u.lockItem(itemid);
@@ -460,8 +465,8 @@ BookingOutcome bookout(const BookingRequest &request, BookingQuestions &question
                 return limitRefusal(out);
             if (noLoan) {
                 // Returned meanwhile: there is no loan left to extend.
-                out.messages << QStringLiteral("This ") + init::data2title + QStringLiteral(" has no ") +
-                                    init::data1title + QStringLiteral(" ") + itemid +
+                out.messages << QStringLiteral("This ") + settings.titles.user + QStringLiteral(" has no ") +
+                                    settings.titles.item + QStringLiteral(" ") + itemid +
                                     QStringLiteral(" booked out to extend");
                 return out;
             }
@@ -476,13 +481,15 @@ BookingOutcome bookout(const BookingRequest &request, BookingQuestions &question
                 out.written = writtenBy(request);
                 QStringList notices;
                 if (handover)
-                    notices << bookingnotice(QStringLiteral("IN"), itemid, holderName, transmode, request.quote);
+                    notices << bookingnotice(QStringLiteral("IN"), itemid, holderName, transmode, request.quote,
+                                             settings);
                 if (bookingmode == BookingMode::DespatchSalesManager)
-                    notices << bookingnotice(QStringLiteral("OUT"), line->item, QString(), transmode, request.quote);
+                    notices << bookingnotice(QStringLiteral("OUT"), line->item, QString(), transmode, request.quote,
+                                             settings);
                 else
                     notices << bookingnotice(
                         bookingmode == BookingMode::TicketMatch ? QStringLiteral("SCANNED") : QStringLiteral("OUT"),
-                        itemid, nameField, transmode, request.quote);
+                        itemid, nameField, transmode, request.quote, settings);
                 for (const QString &n : notices) {
                     if (!n.isEmpty())
                         out.notices << n;
@@ -491,9 +498,9 @@ BookingOutcome bookout(const BookingRequest &request, BookingQuestions &question
             return out;
         }
         // The item changed under every round: nothing was booked.
-        qWarning().noquote() << "dbbookout: the" << init::data1title << itemid << "changed during each of"
+        qWarning().noquote() << "dbbookout: the" << settings.titles.item << itemid << "changed during each of"
                              << kRounds << "attempts; not booked";
-        out.messages << QStringLiteral("The ") + init::data1title + QStringLiteral(" ") + itemid +
+        out.messages << QStringLiteral("The ") + settings.titles.item + QStringLiteral(" ") + itemid +
                             QStringLiteral(" was changed elsewhere while it was booked; nothing was booked. Please try "
                                            "again.");
         return out;
@@ -526,8 +533,11 @@ BookingOutcome bookin(const BookingRequest &request, BookingQuestions &questions
 {
     using Focus = BookingOutcome::Focus;
     BookingOutcome out;
+    const RunSettings &settings = settingsOf(request);
+    const Dictionary &prefs = settings.prefs;
+    const init::DatabaseNames &names = settings.names;
     try {
-        const BookingMode bookingmode = BookingMode(prefs().Int(QStringLiteral("bookingmode")));
+        const BookingMode bookingmode = BookingMode(prefs.Int(QStringLiteral("bookingmode")));
         const bool pos = bookingmode == BookingMode::DespatchSalesManager && request.where != -1;
         std::optional<PosLine> line;
         QString itemid = request.itemid;
@@ -551,7 +561,7 @@ BookingOutcome bookin(const BookingRequest &request, BookingQuestions &questions
         const bool userGiven = !uid.trimmed().isEmpty() && !same(uid.trimmed(), QStringLiteral("**TIME"));
 
         if (userGiven && uid != QLatin1String("0") && uid != QLatin1String("0000")) {
-            Lookup user(init::dbNames.userbase, QStringLiteral("SELECT * FROM users WHERE userfield0 = ?"), {uid});
+            Lookup user(settings, names.userbase, QStringLiteral("SELECT * FROM users WHERE userfield0 = ?"), {uid});
             if (!user.found()) {
                 user.release();
                 out.messages << QStringLiteral("No such User");
@@ -575,7 +585,7 @@ BookingOutcome bookin(const BookingRequest &request, BookingQuestions &questions
         const BookingFlags flags = flagsOf(request);
 
         for (int round = 0; round < kRounds; ++round) {
-            Lookup item(init::dbNames.itemsbase, QStringLiteral("SELECT * FROM items WHERE itemfield0 = ?"), {itemid});
+            Lookup item(settings, names.itemsbase, QStringLiteral("SELECT * FROM items WHERE itemfield0 = ?"), {itemid});
             if (!item.found()) {
                 item.release();
                 out.messages << QStringLiteral("No such item ") + itemid;
@@ -585,7 +595,7 @@ BookingOutcome bookin(const BookingRequest &request, BookingQuestions &questions
             const QString status = item.text(QStringLiteral("itemfield7"));
             if (alreadyInChecked && (same(status, QStringLiteral("IN")) || same(status, QStringLiteral("NEW")))) {
                 const bool newIn = same(status, QStringLiteral("NEW")) &&
-                                   same(prefs().Text(QStringLiteral("initialbooking")), QStringLiteral("IN"));
+                                   same(prefs.Text(QStringLiteral("initialbooking")), QStringLiteral("IN"));
                 if (!newIn) {
                     item.release();
                     out.messages << QStringLiteral("Item already booked in");
@@ -599,7 +609,7 @@ BookingOutcome bookin(const BookingRequest &request, BookingQuestions &questions
             if (questionChecked && !holder.isEmpty() && !same(holder, uid)) {
                 QString name;
                 if (uid != QLatin1String("0000")) {
-                    Lookup h(init::dbNames.userbase, QStringLiteral("SELECT * FROM users WHERE userfield0 = ?"), {holder});
+                    Lookup h(settings, names.userbase, QStringLiteral("SELECT * FROM users WHERE userfield0 = ?"), {holder});
                     if (h.found())
                         name = h.text(QStringLiteral("userfield1")) + QLatin1Char(' ') +
                                h.text(QStringLiteral("userfield2")) + QLatin1Char(' ') +
@@ -612,7 +622,7 @@ BookingOutcome bookin(const BookingRequest &request, BookingQuestions &questions
                                       QStringLiteral("Book in with this user? (Click 'No' to change user)"),
                                   QStringLiteral("Book In With This User?"));
                 if (!withThisUser) {
-                    out.focus = prefs().Bool(QStringLiteral("multiitem")) ? Focus::Item : Focus::User;
+                    out.focus = prefs.Bool(QStringLiteral("multiitem")) ? Focus::Item : Focus::User;
                     return out;
                 }
             }
@@ -631,7 +641,7 @@ BookingOutcome bookin(const BookingRequest &request, BookingQuestions &questions
             const QString dispnum = dispnumber(request);
 
             bool again = false;
-            BookingUnit unit;
+            BookingUnit unit(settings);
             const bool ok = inbookingunit(unit, [&](BookingUnit &u) {
                 again = false;
                 const BookingUnit::ItemRow row = u.lockItem(itemid);
@@ -666,7 +676,8 @@ BookingOutcome bookin(const BookingRequest &request, BookingQuestions &questions
             if (ok) {
                 out.written = writtenBy(request);
                 const QString notice = bookingnotice(QStringLiteral("IN"), pos ? line->item : itemid,
-                                                     pos ? QString() : request.username, transmode, request.quote);
+                                                     pos ? QString() : request.username, transmode, request.quote,
+                                                     settings);
                 if (!notice.isEmpty())
                     out.notices << notice;
             }
@@ -685,8 +696,9 @@ BookingOutcome bookallin(const BookingRequest &request, BookingQuestions &questi
 {
     BookingOutcome out;
     bool answer = false;
+    const RunSettings &settings = settingsOf(request);
     try {
-        du::DbHandle db = du::dbopen(init::dbNames.logbase);
+        du::DbHandle db = du::dbopen(settings.names.logbase, settings);
         if (!db)
             return out;
         du::RecordSetPtr rs =
@@ -695,8 +707,8 @@ BookingOutcome bookallin(const BookingRequest &request, BookingQuestions &questi
             if (rs)
                 rs->Close();
             du::dbclose(db);
-            out.messages << QStringLiteral("No ") + init::data1title + QStringLiteral("s allocated to this ") +
-                                init::data2title;
+            out.messages << QStringLiteral("No ") + settings.titles.item + QStringLiteral("s allocated to this ") +
+                                settings.titles.user;
             return out;
         }
         QStringList entries;

@@ -39,8 +39,6 @@ namespace {
 // A statement of the unit failed (its message has been shown).
 struct StatementFailed {};
 
-Dictionary &prefs() { return init::prefsdictionary; }
-
 using lookuputil::same;
 
 // The wait cursor for the length of a booking.
@@ -88,8 +86,8 @@ bool unevaluatedQuantity(const QString &unit)
 void lowerLoan(BookingUnit &unit, const QString &itemid, const QString &userid, int units)
 {
     const QString curlist = unit.table(QStringLiteral("curlist"));
-    const QString item = fittedcolumn(QStringLiteral("curlist"), QStringLiteral("itemid"), itemid);
-    const QString user = fittedcolumn(QStringLiteral("curlist"), QStringLiteral("userid"), userid);
+    const QString item = fittedcolumn(QStringLiteral("curlist"), QStringLiteral("itemid"), itemid, unit.settings());
+    const QString user = fittedcolumn(QStringLiteral("curlist"), QStringLiteral("userid"), userid, unit.settings());
     du::RecordSetPtr rs =
         unit.query(QStringLiteral("SELECT units FROM %1 WHERE itemid = ? AND userid = ?").arg(curlist), {item, user});
     const du::FieldPtr f = du::firstcolumn(rs);
@@ -110,7 +108,7 @@ double unitsThereAre(BookingUnit &unit, const QString &itemid, const QString &st
     double total = std::max(0.0, bookingforms::numberof(stock));
     du::RecordSetPtr rs = unit.query(
         QStringLiteral("SELECT sum(units) FROM %1 WHERE itemid = ?").arg(unit.table(QStringLiteral("curlist"))),
-        {fittedcolumn(QStringLiteral("curlist"), QStringLiteral("itemid"), itemid)});
+        {fittedcolumn(QStringLiteral("curlist"), QStringLiteral("itemid"), itemid, unit.settings())});
     if (const du::FieldPtr f = du::firstcolumn(rs))
         total += f->DoubleValue();
     return total;
@@ -130,11 +128,11 @@ struct LoanLeft {
 std::optional<LoanLeft> loanLeft(BookingUnit &unit, const QString &itemid, const QString &holder)
 {
     const QString curlist = unit.table(QStringLiteral("curlist"));
-    const QString item = fittedcolumn(QStringLiteral("curlist"), QStringLiteral("itemid"), itemid);
+    const QString item = fittedcolumn(QStringLiteral("curlist"), QStringLiteral("itemid"), itemid, unit.settings());
     if (!holder.isEmpty()) {
         const du::FieldPtr due = du::firstcolumn(unit.query(
             QStringLiteral("SELECT seconds FROM %1 WHERE itemid = ? AND userid = ? AND units > 0").arg(curlist),
-            {item, fittedcolumn(QStringLiteral("curlist"), QStringLiteral("userid"), holder)}));
+            {item, fittedcolumn(QStringLiteral("curlist"), QStringLiteral("userid"), holder, unit.settings())}));
         if (due)
             return LoanLeft{holder, due->StringValue(), true};
     }
@@ -157,10 +155,15 @@ std::optional<LoanLeft> loanLeft(BookingUnit &unit, const QString &itemid, const
 
 QString fittedcolumn(const QString &table, const QString &column, const QString &value)
 {
+    return fittedcolumn(table, column, value, runSettings());
+}
+
+QString fittedcolumn(const QString &table, const QString &column, const QString &value, const RunSettings &settings)
+{
     // A text the booking leaves empty is stored as the empty text, never NULL.
     if (value.isNull())
         return databaseutils::textvalue().toString();
-    if (datastore::dbconn.server == 0)
+    if (settings.connection.server == 0)
         return value;
     static const QHash<QString, int> common{{"date", 10},   {"time", 10},    {"seconds", 15}, {"itemid", 30},
                                             {"userid", 30}, {"username", 90}, {"status", 3},   {"dispnum", 30},
@@ -201,15 +204,15 @@ struct HeldConnection {
     FileIdentity itemsId;
 
     // Still the current local files by name.
-    bool servesCurrentNames() const
+    bool servesCurrentNames(const RunSettings &settings) const
     {
-        return datastore::dbconn.server == 0 && logPath == du::localdbpath(init::dbNames.logbase) &&
-               itemsPath == du::localdbpath(init::dbNames.itemsbase);
+        return settings.connection.server == 0 && logPath == du::localdbpath(settings.names.logbase, settings) &&
+               itemsPath == du::localdbpath(settings.names.itemsbase, settings);
     }
     // Still the current local files, and the very files it was opened on.
-    bool servesCurrentFiles() const
+    bool servesCurrentFiles(const RunSettings &settings) const
     {
-        return servesCurrentNames() && identityOf(logPath) == logId && identityOf(itemsPath) == itemsId;
+        return servesCurrentNames(settings) && identityOf(logPath) == logId && identityOf(itemsPath) == itemsId;
     }
 };
 
@@ -229,13 +232,13 @@ void dropHeld()
 
 // The held connection when it still serves the current local files; a
 // connection that does not is closed.
-std::optional<HeldConnection> takeHeld()
+std::optional<HeldConnection> takeHeld(const RunSettings &settings)
 {
     std::optional<HeldConnection> h = std::move(held());
     held().reset();
     if (!h)
         return std::nullopt;
-    if (h->db && h->db->isOpen() && !h->db->inTransaction() && h->servesCurrentFiles())
+    if (h->db && h->db->isOpen() && !h->db->inTransaction() && h->servesCurrentFiles(settings))
         return h;
     du::dbclose(h->db);
     return std::nullopt;
@@ -245,10 +248,10 @@ std::optional<HeldConnection> takeHeld()
 // program moved to other files while the unit ran. Whether the files are
 // still the very ones is asked when the connection is taken again (a file
 // can be replaced in between anyway), not here as well.
-void keep(HeldConnection h)
+void keep(HeldConnection h, const RunSettings &settings)
 {
     dropHeld();
-    if (!h.servesCurrentNames()) {
+    if (!h.servesCurrentNames(settings)) {
         du::dbclose(h.db);
         return;
     }
@@ -277,35 +280,40 @@ du::DbHandle &heldServer()
     return connection;
 }
 
-bool servesCurrentServer(const du::DbHandle &db)
+bool servesCurrentServer(const du::DbHandle &db, const RunSettings &settings)
 {
+    const Connection &conn = settings.connection;
     auto *qt = dynamic_cast<du::QtDatabase *>(db.get());
-    if (!qt || datastore::dbconn.server != 1 || !qt->isOpen() || qt->inTransaction())
+    if (!qt || conn.server != 1 || !qt->isOpen() || qt->inTransaction())
         return false;
     QString host;
     int port = 0;
-    du::splitHostPort(datastore::dbconn.host, host, port);
+    du::splitHostPort(conn.host, host, port);
     const QSqlDatabase &d = qt->db();
-    return d.hostName() == host && d.port() == port && d.userName() == datastore::dbconn.dbusername &&
-           d.password() == datastore::dbconn.dbpassword && d.databaseName() == init::dbNames.logbase;
+    return d.hostName() == host && d.port() == port && d.userName() == conn.dbusername &&
+           d.password() == conn.dbpassword && d.databaseName() == settings.names.logbase;
 }
 
 } // namespace
 
-du::DbHandle takeserverconnection()
+du::DbHandle takeserverconnection() { return takeserverconnection(runSettings()); }
+
+du::DbHandle takeserverconnection(const RunSettings &settings)
 {
     du::DbHandle db = std::exchange(heldServer(), nullptr);
-    if (db && servesCurrentServer(db))
+    if (db && servesCurrentServer(db, settings))
         return db;
     du::dbclose(db);
     return nullptr;
 }
 
-void keepserverconnection(const du::DbHandle &db)
+void keepserverconnection(const du::DbHandle &db) { keepserverconnection(db, runSettings()); }
+
+void keepserverconnection(const du::DbHandle &db, const RunSettings &settings)
 {
     if (!db)
         return;
-    if (!servesCurrentServer(db) || heldServer()) {
+    if (!servesCurrentServer(db, settings) || heldServer()) {
         du::dbclose(db);
         return;
     }
@@ -345,29 +353,33 @@ void dropReaders()
 
 } // namespace
 
-du::DbHandle takelocalreader(const QString &base)
+du::DbHandle takelocalreader(const QString &base) { return takelocalreader(base, runSettings()); }
+
+du::DbHandle takelocalreader(const QString &base, const RunSettings &settings)
 {
-    if (datastore::dbconn.server != 0)
+    if (settings.connection.server != 0)
         return nullptr;
     const auto it = keptReaders().find(base);
     if (it == keptReaders().end())
         return nullptr;
     KeptReader r = std::move(*it);
     keptReaders().erase(it);
-    const QString path = du::localdbpath(base);
+    const QString path = du::localdbpath(base, settings);
     if (r.db && r.db->isOpen() && !r.db->inTransaction() && r.path == path && identityOf(path) == r.id)
         return r.db;
     du::dbclose(r.db);
     return nullptr;
 }
 
-void keeplocalreader(const QString &base, const du::DbHandle &db)
+void keeplocalreader(const QString &base, const du::DbHandle &db) { keeplocalreader(base, db, runSettings()); }
+
+void keeplocalreader(const QString &base, const du::DbHandle &db, const RunSettings &settings)
 {
     if (!db)
         return;
-    const QString path = du::localdbpath(base);
+    const QString path = du::localdbpath(base, settings);
     const std::optional<FileIdentity> id = identityOf(path);
-    if (datastore::dbconn.server != 0 || db->serverType() != 0 || !db->isOpen() || db->inTransaction() || !id ||
+    if (settings.connection.server != 0 || db->serverType() != 0 || !db->isOpen() || db->inTransaction() || !id ||
         keptReaders().contains(base)) {
         du::dbclose(db);
         return;
@@ -388,32 +400,35 @@ void releaseheldbooking()
     du::dbclose(std::exchange(heldServer(), nullptr));
 }
 
-BookingReads::BookingReads() = default;
+BookingReads::BookingReads() : BookingReads(runSettings()) {}
+
+BookingReads::BookingReads(const RunSettings &settings) : m_settings(&settings) {}
 
 BookingReads::~BookingReads()
 {
     // Given back for the booking that follows the look-up; closed when it
     // cannot be kept.
     if (m_server)
-        keepserverconnection(m_server);
+        keepserverconnection(m_server, *m_settings);
     for (auto it = m_own.cbegin(); it != m_own.cend(); ++it)
-        keeplocalreader(it.key(), it.value());
+        keeplocalreader(it.key(), it.value(), *m_settings);
 }
 
 du::DbHandle BookingReads::connection(const QString &base, QString &prefix)
 {
+    const RunSettings &settings = *m_settings;
     prefix.clear();
-    if (datastore::dbconn.server == 1 && !m_serverTried) {
+    if (settings.connection.server == 1 && !m_serverTried) {
         m_serverTried = true;
-        m_server = takeserverconnection();
+        m_server = takeserverconnection(settings);
         if (!m_server) {
             // Opened as the booking unit opens its own, so that the unit
             // takes it over afterwards.
-            du::DbHandle db = du::dbopen(init::dbNames.logbase);
-            if (db && servesCurrentServer(db))
+            du::DbHandle db = du::dbopen(settings.names.logbase, settings);
+            if (db && servesCurrentServer(db, settings))
                 m_server = db;
             else
-                m_own.insert(init::dbNames.logbase, db);
+                m_own.insert(settings.names.logbase, db);
         }
     }
     if (m_server) {
@@ -422,8 +437,8 @@ du::DbHandle BookingReads::connection(const QString &base, QString &prefix)
     }
     auto it = m_own.find(base);
     if (it == m_own.end()) {
-        du::DbHandle db = takelocalreader(base);
-        it = m_own.insert(base, db ? db : du::dbopen(base));
+        du::DbHandle db = takelocalreader(base, settings);
+        it = m_own.insert(base, db ? db : du::dbopen(base, settings));
     }
     return *it;
 }
@@ -438,7 +453,8 @@ du::RecordSetPtr BookingReads::select(const QString &base, const QString &sql, c
     // The local file's reader keeps the look-ups' statements prepared: the
     // page asks the same few for every scan, and preparing them again was a
     // good part of a booking's own time.
-    du::RecordSetPtr rs = datastore::dbconn.server == 0 ? db->SQLSelectKept(text, values) : du::datasqlselect(db, text, values);
+    du::RecordSetPtr rs = m_settings->connection.server == 0 ? db->SQLSelectKept(text, values)
+                                                             : du::datasqlselect(db, text, values);
     if (!rs && db == m_server && db->Error()) {
         // The server dropped the kept connection: each database's own
         // connection reads from here on.
@@ -468,10 +484,20 @@ du::RecordSetPtr BookingReads::lookup(const QString &base, const QString &sql, c
     return rs;
 }
 
-BookingUnit::BookingUnit() : BookingUnit(init::dbNames.logbase, init::dbNames.itemsbase) {}
+BookingUnit::BookingUnit() : BookingUnit(runSettings()) {}
+
+BookingUnit::BookingUnit(const RunSettings &settings)
+    : BookingUnit(settings.names.logbase, settings.names.itemsbase, settings)
+{
+}
 
 BookingUnit::BookingUnit(const QString &mainBase, const QString &otherBase)
-    : m_mainBase(mainBase), m_otherBase(otherBase)
+    : BookingUnit(mainBase, otherBase, runSettings())
+{
+}
+
+BookingUnit::BookingUnit(const QString &mainBase, const QString &otherBase, const RunSettings &settings)
+    : m_settings(&settings), m_mainBase(mainBase), m_otherBase(otherBase)
 {
 }
 
@@ -624,10 +650,12 @@ bool BookingUnit::open()
     m_isolated = false;
     m_mainPrefix.clear();
     m_otherPrefix.clear();
-    const bool bookingPair = m_mainBase == init::dbNames.logbase && m_otherBase == init::dbNames.itemsbase;
+    const RunSettings &settings = *m_settings;
+    const int server = settings.connection.server;
+    const bool bookingPair = m_mainBase == settings.names.logbase && m_otherBase == settings.names.itemsbase;
     const bool twoBases = m_otherBase.compare(m_mainBase, Qt::CaseSensitive) != 0;
-    if (datastore::dbconn.server == 0 && twoBases && bookingPair) {
-        if (std::optional<HeldConnection> h = takeHeld()) {
+    if (server == 0 && twoBases && bookingPair) {
+        if (std::optional<HeldConnection> h = takeHeld(settings)) {
             m_log = m_items = h->db;
             m_otherPrefix = QStringLiteral("bookingother.");
             m_logPath = h->logPath;
@@ -642,10 +670,10 @@ bool BookingUnit::open()
             release();
         }
     }
-    if (datastore::dbconn.server == 1 && m_mainBase == init::dbNames.logbase) {
+    if (server == 1 && m_mainBase == settings.names.logbase) {
         // A kept connection is checked by its first statement; one the
         // server has dropped meanwhile is replaced by a fresh one.
-        m_log = takeserverconnection();
+        m_log = takeserverconnection(settings);
         if (m_log && !m_log->SQLExecute(QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED"))) {
             du::dbclose(m_log);
             m_log.reset();
@@ -653,21 +681,21 @@ bool BookingUnit::open()
         m_isolated = bool(m_log);
     }
     if (!m_log)
-        m_log = du::dbopen(m_mainBase);
+        m_log = du::dbopen(m_mainBase, settings);
     if (!m_log)
         return false;
     if (!twoBases) {
         m_items = m_log;  // one database: a second connection would wait on the first one's lock
-    } else if (datastore::dbconn.server == 0 && QFileInfo::exists(du::localdbpath(m_otherBase)) &&
+    } else if (server == 0 && QFileInfo::exists(du::localdbpath(m_otherBase, settings)) &&
                m_log->SQLExecute(QStringLiteral("ATTACH DATABASE ? AS bookingother"),
-                                 {du::localdbpath(m_otherBase)})) {
+                                 {du::localdbpath(m_otherBase, settings)})) {
         // Local files: the second file joins the first one's connection, so
         // one transaction covers both files and commits them together.
         m_items = m_log;
         m_otherPrefix = QStringLiteral("bookingother.");
         if (bookingPair) {
-            m_logPath = du::localdbpath(m_mainBase);
-            m_itemsPath = du::localdbpath(m_otherBase);
+            m_logPath = du::localdbpath(m_mainBase, settings);
+            m_itemsPath = du::localdbpath(m_otherBase, settings);
             const auto logId = identityOf(m_logPath);
             const auto itemsId = identityOf(m_itemsPath);
             m_reusable = logId && itemsId;
@@ -676,7 +704,7 @@ bool BookingUnit::open()
                 m_itemsId = *itemsId;
             }
         }
-    } else if (datastore::dbconn.server == 1) {
+    } else if (server == 1) {
         // One server holds both databases: one connection, both named in
         // every statement, one transaction. Read committed: a unit reads
         // what the units before it committed once it holds the item's row,
@@ -691,7 +719,7 @@ bool BookingUnit::open()
         m_log->clearError();
         // ODBC hands back its one shared connection for every name, so the
         // two handles are one; the own server has no transactions.
-        m_items = du::dbopen(m_otherBase);
+        m_items = du::dbopen(m_otherBase, settings);
     }
     if (!m_items) {
         release();
@@ -779,9 +807,9 @@ void BookingUnit::release(bool clean)
     // Only a connection whose work was committed whole is kept; one that
     // saw a failure is closed, so the next unit starts on a fresh one.
     if (clean && m_reusable && m_log && !m_log->inTransaction())
-        keep(HeldConnection{m_log, m_logPath, m_itemsPath, m_logId, m_itemsId});
+        keep(HeldConnection{m_log, m_logPath, m_itemsPath, m_logId, m_itemsId}, *m_settings);
     else if (clean && m_log && m_log->serverType() == 1)
-        keepserverconnection(m_log);
+        keepserverconnection(m_log, *m_settings);
     else
         du::dbclose(m_log);
     if (m_items != m_log)
@@ -925,12 +953,14 @@ bool bookinunit(BookingUnit &unit, const QString &status, const QString &itemid,
     const QString dueDate = bookingforms::sqldate(due.date());
     const QString dueSeconds = bookingforms::secondstext(due);
 
-    const BookingMode bookingmode = BookingMode(prefs().Int(QStringLiteral("bookingmode")));
-    const QString initial = same(prefs().Text(QStringLiteral("initialbooking")), QStringLiteral("IN"))
+    const RunSettings &settings = unit.settings();
+    const Dictionary &prefs = settings.prefs;
+    const BookingMode bookingmode = BookingMode(prefs.Int(QStringLiteral("bookingmode")));
+    const QString initial = same(prefs.Text(QStringLiteral("initialbooking")), QStringLiteral("IN"))
                                 ? QStringLiteral("IN")
                                 : QStringLiteral("OUT");
-    auto fit = [](const char *table, const char *column, const QString &v) {
-        return fittedcolumn(QLatin1String(table), QLatin1String(column), v);
+    auto fit = [&settings](const char *table, const char *column, const QString &v) {
+        return fittedcolumn(QLatin1String(table), QLatin1String(column), v, settings);
     };
     const QString logTable = unit.table(QStringLiteral("log"));
     const QString curlist = unit.table(QStringLiteral("curlist"));
@@ -957,7 +987,7 @@ bool bookinunit(BookingUnit &unit, const QString &status, const QString &itemid,
     const QString nameText = storedform(username.left(90));
     const QString firstName = nthField(nameText, QChar(8), 1);
     const QString surname = nthField(nthField(nameText, QChar(8), 2), QChar(13), 0);
-    const QString itemWord = recordkinds::titlecase(init::data1title);
+    const QString itemWord = recordkinds::titlecase(settings.titles.item);
     const QString logItem = fit("log", "itemid", itemid);
     const QString logUser = fit("log", "userid", userid);
 
@@ -976,7 +1006,7 @@ bool bookinunit(BookingUnit &unit, const QString &status, const QString &itemid,
     auto firstReserver = [&](const QString &column) {
         return du::firstcolumn(unit.query(
             QStringLiteral("SELECT %1 FROM %2 WHERE itemid = ?").arg(column, reservelist) +
-                datastore::reservequeueorder(),
+                datastore::reservequeueorder(settings),
             {logItem}));
     };
 
@@ -989,7 +1019,7 @@ bool bookinunit(BookingUnit &unit, const QString &status, const QString &itemid,
             const QString reserver = first->StringValue();
             if (!same(reserver, logUser)) {
                 unit.tell(QStringLiteral("This ") + itemWord + QStringLiteral(" is reserved by another ") +
-                          recordkinds::titlecase(init::data2title) +
+                          recordkinds::titlecase(settings.titles.user) +
                           (initial == QLatin1String("OUT") ? QStringLiteral(", Unable to book out")
                                                            : QStringLiteral(", Unable to book in")));
                 return false;
@@ -1018,7 +1048,7 @@ bool bookinunit(BookingUnit &unit, const QString &status, const QString &itemid,
         }
     } else {
         if (bookingmode == BookingMode::OperationManager)
-            effective = prefs().Text(QStringLiteral("processname"));
+            effective = prefs.Text(QStringLiteral("processname"));
         else if (bookingmode == BookingMode::ProcessManager)
             effective = flags.quantity;
         auto orZero = [](const QString &a) { return a.trimmed().isEmpty() ? QStringLiteral("0.00") : a; };
@@ -1059,7 +1089,7 @@ bool bookinunit(BookingUnit &unit, const QString &status, const QString &itemid,
     };
     if (transmode == 2 || transmode == 6) {
         set("itemfield7",
-            bookingmode == BookingMode::OperationManager     ? prefs().Text(QStringLiteral("processname"))
+            bookingmode == BookingMode::OperationManager     ? prefs.Text(QStringLiteral("processname"))
                 : bookingmode == BookingMode::ProcessManager ? effective
                                                              : QStringLiteral("IN"));
     } else {
@@ -1080,7 +1110,7 @@ bool bookinunit(BookingUnit &unit, const QString &status, const QString &itemid,
     set("itemfield10", bookDate);
     set("itemfield11", bookTime);
     set("itemfield18", bookSeconds);
-    const QString quantityUnit = prefs().Text(QStringLiteral("duedatequantity"));
+    const QString quantityUnit = prefs.Text(QStringLiteral("duedatequantity"));
     if (same(status, QStringLiteral("OUT"))) {
         set("itemfield12", userid);
         const QString st = stock.isEmpty() ? QStringLiteral("1") : stock;
@@ -1093,7 +1123,7 @@ bool bookinunit(BookingUnit &unit, const QString &status, const QString &itemid,
     } else {
         set("itemfield12", stillOut ? QVariant(stillOut->userid) : databaseutils::textvalue());
         QString st = stock;
-        if (st.isEmpty() || (bookingforms::numberof(st) < 0 && !prefs().Bool(QStringLiteral("multiitem"))))
+        if (st.isEmpty() || (bookingforms::numberof(st) < 0 && !prefs.Bool(QStringLiteral("multiitem"))))
             st = QStringLiteral("0");
         if (transmode != 6) {
             if (unevaluatedQuantity(quantityUnit)) {
@@ -1150,7 +1180,7 @@ bool bookinout(const QString &status, const QString &itemid, const QString &user
     const bool ok = inbookingunit(own, work);
     QStringList said = own.takeMessages();
     if (ok) {
-        const QString notice = bookingnotice(status, itemid, username, transmode, flags.quote);
+        const QString notice = bookingnotice(status, itemid, username, transmode, flags.quote, own.settings());
         if (!notice.isEmpty())
             (outcome ? outcome->notices : said) << notice;
     }
@@ -1171,7 +1201,13 @@ bool bookinout(const QString &status, const QString &itemid, const QString &user
 QString bookingnotice(const QString &status, const QString &itemid, const QString &username, int transmode,
                       bool quote)
 {
-    if (transmode != 0 || quote || !prefs().Bool(QStringLiteral("confirmbooking")))
+    return bookingnotice(status, itemid, username, transmode, quote, runSettings());
+}
+
+QString bookingnotice(const QString &status, const QString &itemid, const QString &username, int transmode,
+                      bool quote, const RunSettings &settings)
+{
+    if (transmode != 0 || quote || !settings.prefs.Bool(QStringLiteral("confirmbooking")))
         return {};
     return QStringLiteral("Booking ") + itemid + QLatin1Char(' ') + status +
            (same(status, QStringLiteral("OUT")) ? QStringLiteral(" to ") : QStringLiteral(" from ")) + username;

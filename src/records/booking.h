@@ -33,9 +33,13 @@ namespace datastore {
 class BookingUnit {
 public:
     BookingUnit();
+    // A unit over the log and items databases of the settings it is handed,
+    // on their connection.
+    explicit BookingUnit(const RunSettings &settings);
     // A unit over two other logical databases: mainBase is opened, otherBase
     // is reached through the same connection.
     BookingUnit(const QString &mainBase, const QString &otherBase);
+    BookingUnit(const QString &mainBase, const QString &otherBase, const RunSettings &settings);
     ~BookingUnit();
     BookingUnit(const BookingUnit &) = delete;
     BookingUnit &operator=(const BookingUnit &) = delete;
@@ -60,6 +64,9 @@ public:
     // The server's message of the last conflict.
     QString lastConflict() const { return m_lastConflict; }
 
+    // What the unit reads: the connection, the databases' names, the
+    // preferences and the record words.
+    const RunSettings &settings() const { return *m_settings; }
     const databaseutils::DbHandle &log() const { return m_log; }
     const databaseutils::DbHandle &items() const { return m_items; }
     // A table of the log (main) database, and the items (other) table, as the
@@ -109,6 +116,7 @@ public:
 private:
     void release(bool clean = false);
     [[noreturn]] void failed(const databaseutils::DbHandle &db);
+    const RunSettings *m_settings;
     QString m_mainBase;
     QString m_otherBase;
     databaseutils::DbHandle m_log;
@@ -153,6 +161,10 @@ void releaseheldbooking();
 // be kept. The booking front ends read through it before their unit.
 databaseutils::DbHandle takeserverconnection();
 void keepserverconnection(const databaseutils::DbHandle &db);
+// The same for the server and log database of the settings a caller was
+// handed.
+databaseutils::DbHandle takeserverconnection(const RunSettings &settings);
+void keepserverconnection(const databaseutils::DbHandle &db, const RunSettings &settings);
 
 // On local files, a reading connection of one database kept between the
 // booking look-ups, when it is still open on the very file the database's
@@ -161,6 +173,8 @@ void keepserverconnection(const databaseutils::DbHandle &db);
 // moved.
 databaseutils::DbHandle takelocalreader(const QString &base);
 void keeplocalreader(const QString &base, const databaseutils::DbHandle &db);
+databaseutils::DbHandle takelocalreader(const QString &base, const RunSettings &settings);
+void keeplocalreader(const QString &base, const databaseutils::DbHandle &db, const RunSettings &settings);
 
 // The reads of one booking look-up (the user, the item, the user's current
 // items, the overdue check). On MySQL they go through the connection the
@@ -170,7 +184,10 @@ void keeplocalreader(const QString &base, const databaseutils::DbHandle &db);
 // the server drops that connection, each database's own connection reads.
 class BookingReads {
 public:
+    // The reads of the run's own settings, or of those the caller was
+    // handed (the connection, the databases' names).
     BookingReads();
+    explicit BookingReads(const RunSettings &settings);
     ~BookingReads();
     BookingReads(const BookingReads &) = delete;
     BookingReads &operator=(const BookingReads &) = delete;
@@ -188,8 +205,10 @@ public:
     // refusal throws, naming what was looked up and the database's reason.
     databaseutils::RecordSetPtr lookup(const QString &base, const QString &sql, const QVariantList &values,
                                        const char *what);
+    const RunSettings &settings() const { return *m_settings; }
 
 private:
+    const RunSettings *m_settings;
     databaseutils::DbHandle m_server;
     bool m_serverTried = false;
     QHash<QString, databaseutils::DbHandle> m_own;
@@ -370,6 +389,8 @@ bool bookinout(const QString &status, const QString &itemid, const QString &user
 // mode 0, outside a quote); empty when none is asked for.
 QString bookingnotice(const QString &status, const QString &itemid, const QString &username, int transmode,
                       bool quote);
+QString bookingnotice(const QString &status, const QString &itemid, const QString &username, int transmode,
+                      bool quote, const RunSettings &settings);
 
 // ---- What the engine reads from windows built elsewhere ----
 
@@ -433,5 +454,6 @@ wiring::Slot<ReaderBatch> &readerbatch();
 // to its column's width, so a long status ("Done", "SCANNED") or name still
 // lets the row be written.
 QString fittedcolumn(const QString &table, const QString &column, const QString &value);
+QString fittedcolumn(const QString &table, const QString &column, const QString &value, const RunSettings &settings);
 
 } // namespace datastore

@@ -109,19 +109,22 @@ std::optional<QDate> storeddue(const QString &text)
     return d;
 }
 
-ItemRecord find(const QString &id, bool withPicture)
+ItemRecord find(const QString &id, bool withPicture) { return find(id, withPicture, datastore::runSettings()); }
+
+ItemRecord find(const QString &id, bool withPicture, const datastore::RunSettings &settings)
 {
+    const QString &base = settings.names.itemsbase;
     ItemRecord item;
     // Declared first: the result is closed before the connection goes back.
-    datastore::BookingReads reads;
+    datastore::BookingReads reads(settings);
     databaseutils::RecordSetPtr rs;
     databaseutils::DbHandle none;
     const lu::ClosesOnExit closing(rs, none);
     // A database that cannot be opened (the database layer has said so) or
     // refuses the look-up is no "no such item".
-    if (!reads.opened(init::dbNames.itemsbase))
+    if (!reads.opened(base))
         throw RuntimeException("the items database could not be opened");
-    rs = reads.lookup(init::dbNames.itemsbase, QStringLiteral("select * from {db}items where itemfield0 = ?"), {id}, "items");
+    rs = reads.lookup(base, QStringLiteral("select * from {db}items where itemfield0 = ?"), {id}, "items");
     if (!lu::hasRow(rs))
         return item;
     item.found = true;
@@ -133,22 +136,24 @@ ItemRecord find(const QString &id, bool withPicture)
     lu::close(rs);
     if (withPicture) {
         QString prefix;
-        const databaseutils::DbHandle db = reads.connection(init::dbNames.itemsbase, prefix);
+        const databaseutils::DbHandle db = reads.connection(base, prefix);
         item.pictureFailed = !db;
         if (db)
-            item.picture = datastore::readRecordPicture(*db, 0, id, prefix).image;
+            item.picture = datastore::readRecordPicture(*db, 0, id, prefix, settings).image;
     }
     return item;
 }
 
-QString storedStatus(const QString &id)
+QString storedStatus(const QString &id) { return storedStatus(id, datastore::runSettings()); }
+
+QString storedStatus(const QString &id, const datastore::RunSettings &settings)
 {
     // Declared first, so that the result is closed before the connection.
-    datastore::BookingReads reads;
+    datastore::BookingReads reads(settings);
     databaseutils::RecordSetPtr rs;
     QString status;
     try {
-        rs = reads.select(init::dbNames.itemsbase, QStringLiteral("select itemfield7 from {db}items where itemfield0 = ?"),
+        rs = reads.select(settings.names.itemsbase, QStringLiteral("select itemfield7 from {db}items where itemfield0 = ?"),
                           {id});
         if (lu::hasRow(rs))
             status = lu::text(rs, QStringLiteral("itemfield7"));

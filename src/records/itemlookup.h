@@ -9,6 +9,10 @@
 #include <QString>
 #include <optional>
 
+namespace datastore {
+struct RunSettings;
+}
+
 namespace itemlookup {
 
 // An item's record as the booking page shows it.
@@ -29,11 +33,15 @@ struct ItemRecord {
 // the items database cannot be opened or refuses the look-up, and when the
 // record cannot be read: a failure is never "no such item".
 ItemRecord find(const QString &id, bool withPicture = false);
+// The same with the settings the caller was handed (the connection, the
+// databases' names).
+ItemRecord find(const QString &id, bool withPicture, const datastore::RunSettings &settings);
 
 // The item's stored status (itemfield7), read as the booking engine reads
 // (on a server through the connection its bookings keep); empty when no item
 // has the id. Throws as find does.
 QString storedStatus(const QString &id);
+QString storedStatus(const QString &id, const datastore::RunSettings &settings);
 
 // The price, discount and tax of an item's next booking.
 struct Pricing {

@@ -18,7 +18,8 @@ namespace du = databaseutils;
 
 namespace {
 
-bool base64Dialect() { return datastore::dbconn.server == 2 && datastore::dbconn.servertype == 0; }
+bool base64Dialect(const Connection &conn) { return conn.server == 2 && conn.servertype == 0; }
+bool base64Dialect() { return base64Dialect(runSettings().connection); }
 
 const char *kindWord(int kind)
 {
@@ -56,11 +57,13 @@ QVariant storedPictureValue(const QByteArray &jpeg)
     return base64Dialect() ? QVariant(QString::fromLatin1(jpeg.toBase64())) : QVariant(jpeg);
 }
 
-QByteArray storedPictureBytes(const du::DatabaseField &field)
+QByteArray storedPictureBytes(const du::DatabaseField &field) { return storedPictureBytes(field, runSettings()); }
+
+QByteArray storedPictureBytes(const du::DatabaseField &field, const RunSettings &settings)
 {
-    if (base64Dialect())
+    if (base64Dialect(settings.connection))
         return QByteArray::fromBase64(field.StringValue().toLatin1());
-    if (datastore::dbconn.server == 2 && field.Value().typeId() != QMetaType::QByteArray) {
+    if (settings.connection.server == 2 && field.Value().typeId() != QMetaType::QByteArray) {
         const QString t = field.StringValue();
         if (t.size() >= 3 && t.startsWith(QLatin1String("X'"), Qt::CaseInsensitive) && t.endsWith(QLatin1Char('\'')))
             return QByteArray::fromHex(t.mid(2, t.size() - 3).toLatin1());
@@ -95,9 +98,15 @@ bool AddPictureToDatabase(const du::DbHandle &db, const QString &id, const QImag
 
 StoredPicture readRecordPicture(du::Database &db, int kind, const QString &id, const QString &tablePrefix)
 {
+    return readRecordPicture(db, kind, id, tablePrefix, runSettings());
+}
+
+StoredPicture readRecordPicture(du::Database &db, int kind, const QString &id, const QString &tablePrefix,
+                                const RunSettings &settings)
+{
     StoredPicture out;
     const QString sql =
-        QStringLiteral("SELECT Picture FROM %1%2 WHERE ID = ?").arg(tablePrefix, du::picturetablename(kind));
+        QStringLiteral("SELECT Picture FROM %1%2 WHERE ID = ?").arg(tablePrefix, du::picturetablename(kind, settings));
     // A local file keeps the statement prepared: the booking page asks it
     // at every scan of a user or an item.
     const du::RecordSetPtr rs = db.serverType() == 0 ? db.SQLSelectKept(sql, {id}) : db.SQLSelect(sql, {id});
@@ -108,7 +117,7 @@ StoredPicture readRecordPicture(du::Database &db, int kind, const QString &id, c
     if (!rs->atEOF()) {
         out.present = true;
         if (const du::FieldPtr f = rs->Field(QStringLiteral("Picture")))
-            bytes = storedPictureBytes(*f);
+            bytes = storedPictureBytes(*f, settings);
     }
     rs->Close();
     if (bytes.size() < kMinPictureBytes)

@@ -10,6 +10,7 @@
 // so the window stays live; whatever runs meanwhile (another store, a page
 // load, a label) has its own bytes and cannot hand its picture to this
 // record.
+#include "state/runstate.h"
 #include "db/database.h"
 
 #include <QByteArray>
@@ -32,6 +33,7 @@ QVariant storedPictureValue(const QByteArray &jpeg);
 // them; an ODBC driver that hands a binary column over as its SQL text form
 // X'hex' is read back to the bytes it stands for.
 QByteArray storedPictureBytes(const databaseutils::DatabaseField &field);
+QByteArray storedPictureBytes(const databaseutils::DatabaseField &field, const RunSettings &settings);
 
 // Stores (or, for a null picture, removes) a record's picture: its one row
 // replaced, or made. False when the database refused (it has said why) or
@@ -54,5 +56,8 @@ struct StoredPicture {
 // for another one ("`halvxusers`." on a server).
 StoredPicture readRecordPicture(databaseutils::Database &db, int kind, const QString &id,
                                 const QString &tablePrefix = QString());
+// The same on the connection settings a caller was handed.
+StoredPicture readRecordPicture(databaseutils::Database &db, int kind, const QString &id, const QString &tablePrefix,
+                                const RunSettings &settings);
 
 } // namespace datastore

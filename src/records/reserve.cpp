@@ -83,11 +83,13 @@ BookingOutcome operation(const char *name, Body &&body)
 
 } // namespace
 
-QString reservequeueorder()
+QString reservequeueorder() { return reservequeueorder(runSettings()); }
+
+QString reservequeueorder(const RunSettings &settings)
 {
     // SQLite files also keep the insertion order in rowid, which orders the
     // rows written before the stamps.
-    return datastore::dbconn.server == 0 ? QStringLiteral(" order by gen, rowid") : QStringLiteral(" order by gen");
+    return settings.connection.server == 0 ? QStringLiteral(" order by gen, rowid") : QStringLiteral(" order by gen");
 }
 
 QString reservequeuestamp()

@@ -13,6 +13,7 @@ namespace datastore {
 
 struct BookingRequest;
 struct BookingOutcome;
+struct RunSettings;
 class BookingQuestions;
 
 // Adds the request's user to the item's queue. The date text goes into the
@@ -33,6 +34,7 @@ BookingOutcome cancelreservation(const BookingRequest &request);
 // Rows carry their creation stamp in the column gen (see
 // reservequeuestamp); rows written before stamps existed come first.
 QString reservequeueorder();
+QString reservequeueorder(const RunSettings &settings);
 // A stamp that sorts after every stamp this run made before: the creation
 // moment in milliseconds, zero-padded, kept strictly increasing.
 QString reservequeuestamp();

@@ -81,7 +81,7 @@ bool describe(datastore::BookingReads &reads, const QList<Loan> &loans, QHash<QS
         for (qsizetype i = from; i < loans.size() && i < from + kChunk; ++i)
             ids << loans.at(i).itemId;
         QStringList places(ids.size(), QStringLiteral("?"));
-        RecordSetPtr irs = reads.select(init::dbNames.itemsbase,
+        RecordSetPtr irs = reads.select(reads.settings().names.itemsbase,
                                         QStringLiteral("select itemfield0, itemfield1, itemfield2, itemfield3, "
                                                        "itemfield4, itemfield5 from {db}items where itemfield0 in (") +
                                             places.join(QStringLiteral(", ")) + QLatin1Char(')'),
@@ -108,8 +108,9 @@ struct Row {
     bool late = false;
 };
 
+// caseless: the server compares ids without letter case (MySQL).
 Row rowOf(const Loan &loan, bool dues, bool described, const QHash<QString, QString> &descriptions,
-          const QDate &today)
+          const QDate &today, bool caseless)
 {
     Row r;
     r.cells = QStringList(kColumns);
@@ -124,7 +125,7 @@ Row rowOf(const Loan &loan, bool dues, bool described, const QHash<QString, QStr
     row[6] = loan.units;
     if (described) {
         auto it = descriptions.constFind(loan.itemId);
-        if (it == descriptions.constEnd() && datastore::dbconn.server == 1)
+        if (it == descriptions.constEnd() && caseless)
             it = descriptions.constFind(QStringLiteral("\x01") + loan.itemId.toCaseFolded());
         if (it != descriptions.constEnd())
             row[3] = *it;
@@ -156,8 +157,11 @@ QString oneText(datastore::BookingReads &reads, const QString &base, const QStri
 bool loansOnDemand(datastore::BookingReads &reads, const std::shared_ptr<datastore::BookingReads *> &during,
                    const QString &userId, bool items, kinds::Listbox *list)
 {
+    // The rows read later (when the list shows them) read what the look-up
+    // was handed, which outlives the list's rows.
+    const datastore::RunSettings *settings = &reads.settings();
     bool ok = false;
-    const int count = oneText(reads, init::dbNames.logbase,
+    const int count = oneText(reads, settings->names.logbase,
                               QStringLiteral("select count(*) from {db}curlist where userid = ?"), {userId}, ok)
                           .toInt();
     if (!ok)
@@ -167,27 +171,29 @@ bool loansOnDemand(datastore::BookingReads &reads, const std::shared_ptr<datasto
         lu::addBlankRow(list, 7);
         return true;
     }
-    const datastore::BookingMode bookingmode = datastore::BookingMode(lu::prefInt(QStringLiteral("bookingmode")));
+    const datastore::BookingMode bookingmode
+        = datastore::BookingMode(lu::prefInt(settings->prefs, QStringLiteral("bookingmode")));
     const bool dues = bookingmode != datastore::BookingMode::LocationManager
         && bookingmode != datastore::BookingMode::BatchLocationManager;
     const QDate today = lu::now().date();
-    list->SetRowsOnDemand(count, kColumns, [during, userId, items, dues, today](int from, int to) {
+    list->SetRowsOnDemand(count, kColumns, [during, settings, userId, items, dues, today](int from, int to) {
         kinds::Listbox::RowBlock block;
         RecordSetPtr rs;
         try {
             std::optional<datastore::BookingReads> own;
-            datastore::BookingReads &r = *during ? **during : own.emplace();
-            if (!r.opened(init::dbNames.logbase))
+            datastore::BookingReads &r = *during ? **during : own.emplace(*settings);
+            if (!r.opened(settings->names.logbase))
                 return block;
-            rs = r.select(init::dbNames.logbase,
+            rs = r.select(settings->names.logbase,
                           QStringLiteral("select date, time, itemid, seconds, dispnum, units from {db}curlist "
                                          "where userid = ? order by rowid limit ? offset ?"),
                           {userId, to - from, from});
             const QList<Loan> loans = readLoans(rs);
             QHash<QString, QString> descriptions;
-            const bool described = items && r.opened(init::dbNames.itemsbase) && describe(r, loans, descriptions);
+            const bool described = items && r.opened(settings->names.itemsbase) && describe(r, loans, descriptions);
+            const bool caseless = settings->connection.server == 1;
             for (const Loan &loan : std::as_const(loans)) {
-                Row row = rowOf(loan, dues, described, descriptions, today);
+                Row row = rowOf(loan, dues, described, descriptions, today, caseless);
                 block.cells.append(std::move(row.cells));
                 block.tags.append(row.late ? QVariant(QStringLiteral("O")) : QVariant());
             }
@@ -202,7 +208,7 @@ bool loansOnDemand(datastore::BookingReads &reads, const std::shared_ptr<datasto
 }
 
 // The shared filler of the current items (history false) and the history.
-void fill(const QString &userId, kinds::Listbox *list, bool history)
+void fill(const QString &userId, kinds::Listbox *list, bool history, const datastore::RunSettings &settings)
 {
     if (!list)
         return;
@@ -211,15 +217,15 @@ void fill(const QString &userId, kinds::Listbox *list, bool history)
     lu::restoreHeadings(list);
     const QDate today = lu::now().date();
     // Declared first: the results below are closed before the connections.
-    datastore::BookingReads reads;
+    datastore::BookingReads reads(settings);
     RecordSetPtr rs;
     try {
-        const bool items = reads.opened(init::dbNames.itemsbase);
-        if (!reads.opened(init::dbNames.logbase))
+        const bool items = reads.opened(settings.names.itemsbase);
+        if (!reads.opened(settings.names.logbase))
             return;
         QList<Row> rows;
         // An empty id is no user: it must not list everybody's loans.
-        if (!userId.isEmpty() && !history && datastore::dbconn.server == 0) {
+        if (!userId.isEmpty() && !history && settings.connection.server == 0) {
             const auto during = std::make_shared<datastore::BookingReads *>(&reads);
             const auto done = qScopeGuard([&during] { *during = nullptr; });
             if (loansOnDemand(reads, during, userId, items, list))
@@ -230,7 +236,7 @@ void fill(const QString &userId, kinds::Listbox *list, bool history)
             // Only the columns the list shows, read by their place: a user
             // with many loans would otherwise have every column of every
             // loan made into a value and found by its name.
-            rs = reads.select(init::dbNames.logbase,
+            rs = reads.select(settings.names.logbase,
                               QStringLiteral("select date, time, itemid, seconds, dispnum, units from {db}") + table +
                                   QStringLiteral(" where userid = ?"),
                               {userId});
@@ -238,12 +244,13 @@ void fill(const QString &userId, kinds::Listbox *list, bool history)
             QHash<QString, QString> descriptions;
             const bool described = items && describe(reads, loans, descriptions);
             const datastore::BookingMode bookingmode
-                = datastore::BookingMode(history ? 0 : lu::prefInt(QStringLiteral("bookingmode")));
+                = datastore::BookingMode(history ? 0 : lu::prefInt(settings.prefs, QStringLiteral("bookingmode")));
             const bool dues = !history && bookingmode != datastore::BookingMode::LocationManager
                 && bookingmode != datastore::BookingMode::BatchLocationManager;
             rows.reserve(loans.size());
+            const bool caseless = settings.connection.server == 1;
             for (const Loan &loan : std::as_const(loans))
-                rows.append(rowOf(loan, dues, described, descriptions, today));
+                rows.append(rowOf(loan, dues, described, descriptions, today, caseless));
         }
         list->DeleteAllRows();
         if (rows.isEmpty()) {
@@ -288,9 +295,20 @@ bool parsesqldate(const QString &text, QDate &date)
 
 bool isoverdue(const QString &due) { return overdue(due, lu::now().date()); }
 
-void getuseritemscurrent(const QString &userId, kinds::Listbox *list) { fill(userId, list, false); }
+void getuseritemscurrent(const QString &userId, kinds::Listbox *list)
+{
+    getuseritemscurrent(userId, list, datastore::runSettings());
+}
 
-void getuseritems(const QString &userId) { fill(userId, datastore::recordscreen()->detailsList(1), true); }
+void getuseritemscurrent(const QString &userId, kinds::Listbox *list, const datastore::RunSettings &settings)
+{
+    fill(userId, list, false, settings);
+}
+
+void getuseritems(const QString &userId)
+{
+    fill(userId, datastore::recordscreen()->detailsList(1), true, datastore::runSettings());
+}
 
 void getlocitems(const QString &locationId)
 {

@@ -13,6 +13,9 @@
 namespace kinds {
 class Listbox;
 }
+namespace datastore {
+struct RunSettings;
+}
 
 namespace MainMod {
 
@@ -23,6 +26,9 @@ namespace MainMod {
 // be opened. On a local file the look-up reads the count of the loans and
 // the rows in view; the list reads the others as they are shown or read.
 void getuseritemscurrent(const QString &userId, kinds::Listbox *list);
+// The same read with the settings the caller was handed (the connection,
+// the databases' names, the booking mode).
+void getuseritemscurrent(const QString &userId, kinds::Listbox *list, const datastore::RunSettings &settings);
 // The user's booking history (log) into the user page's list main.ListBox4,
 // in the same layout without the due date.
 void getuseritems(const QString &userId);
