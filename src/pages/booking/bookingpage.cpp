@@ -174,12 +174,12 @@ try {
         return false;
     main &m = p.window;
     const QString item = p.itemid->text().trimmed();
-    if (same(itemlookup::storedStatus(item), QStringLiteral("NEW")))
+    if (same(itemlookup::storedStatus(item, p.settings), QStringLiteral("NEW")))
         return same(prefText("initialbooking"), QStringLiteral("IN"));
     databaseutils::DbHandle db;
     databaseutils::RecordSetPtr rs;
     const lookuputil::ClosesOnExit closing(rs, db);
-    db = databaseutils::dbopen(init::dbNames.logbase);
+    db = databaseutils::dbopen(p.settings.names.logbase, p.settings);
     if (!db)
         throw std::runtime_error("the loans could not be opened");
     rs = databaseutils::datasqlselect(db, QStringLiteral("SELECT units FROM curlist WHERE itemid = ? AND userid = ?"),
@@ -1030,12 +1030,12 @@ void processbookinout(Page &p, bool extendUnasked)
         const QStringList ids = items.contains(QLatin1Char(',')) ? items.split(QLatin1Char(',')) : QStringList{items};
         // "Book In" and "Book Out" decide the direction themselves; the
         // other actions follow the stored status.
-        auto booksIn = [&a](const QString &id) {
+        auto booksIn = [&a, &p](const QString &id) {
             if (same(a, QStringLiteral("Book In")))
                 return true;
             if (same(a, QStringLiteral("Book Out")))
                 return false;
-            return same(itemlookup::storedStatus(id), QStringLiteral("OUT"));
+            return same(itemlookup::storedStatus(id, p.settings), QStringLiteral("OUT"));
         };
         // Checked before any of the list is booked, so that a refusal books
         // none of it.
@@ -1052,7 +1052,7 @@ void processbookinout(Page &p, bool extendUnasked)
         resetbookingscreen(p);
     }
     if (prefBool("multiitem"))
-        MainMod::getuseritemscurrent(p.userid->text().trimmed(), p.ListBox9);
+        MainMod::getuseritemscurrent(p.userid->text().trimmed(), p.ListBox9, p.settings);
     m.itempic = QPixmap();
     if (m.dispctrl == main::PlainBooking && result)
         setText(p.dueback, QString());

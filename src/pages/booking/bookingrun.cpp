@@ -225,7 +225,7 @@ bool dbextendall(Page &p, const QString &userId)
     }
     try {
         const lookuputil::ClosesOnExit closing(rs, db);
-        db = databaseutils::dbopen(init::dbNames.logbase);
+        db = databaseutils::dbopen(p.settings.names.logbase, p.settings);
         if (!db)
             return false;
         QStringList ids;

@@ -148,7 +148,7 @@ bool lookupitem(bookingpage::Page &p, int mode, const QString &itemIdArg)
     const QString itemId = itemIdArg.isEmpty() ? p.itemid->text() : itemIdArg;
     const lu::InLookup busy(m.lookingUp);
     try {
-        const itemlookup::ItemRecord item = itemlookup::find(itemId, mode == 0);
+        const itemlookup::ItemRecord item = itemlookup::find(itemId, mode == 0, p.settings);
         if (!item.found) {
             if (mode == 0 && !lu::prefBool(QStringLiteral("createitems")))
                 ui::msgbox(QStringLiteral("No such ") + init::data1title);
