@@ -1,7 +1,7 @@
 #include "db/database.h"
 #include "db/mystatements.h"
 
-#include <QUuid>
+#include <QAtomicInt>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
@@ -223,6 +223,7 @@ void Database::setError(const QString &message, int code)
 // ---- QtDatabase ----
 
 namespace {
+QAtomicInt g_connectionCounter;
 
 QString errorText(const QSqlError &e)
 {
@@ -408,9 +409,7 @@ RecordSetPtr QtDatabase::selectOnMySql(const QString &sql, const QVariantList &v
 
 QtDatabase::QtDatabase(int serverType, const QString &driver)
     : m_serverType(serverType),
-      // Qt keeps its connections by name for the whole process; a name of
-      // its own for each handle keeps two handles, on any thread, apart.
-      m_connectionName(QStringLiteral("hxdb-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
+      m_connectionName(QStringLiteral("hxdb-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1)))
 {
     m_db = QSqlDatabase::addDatabase(driver, m_connectionName);
 }

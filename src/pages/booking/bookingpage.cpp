@@ -64,15 +64,16 @@ namespace {
 main &win() { return instance(); }
 using bookingpage::Page;
 
-Dictionary &prefs() { return init::prefsdictionary; }
-bool prefBool(const char *key) { return Dictionary::boolOf(prefs().Lookup(QString::fromLatin1(key), false)); }
+// What the page reads of the settings it was handed.
+Dictionary &prefs(const Page &p) { return p.settings.prefs; }
+bool prefBool(const Page &p, const char *key) { return Dictionary::boolOf(prefs(p).Lookup(QString::fromLatin1(key), false)); }
 using datastore::BookingMode;
 using datastore::bookingMode;
-QString prefText(const char *key) { return prefs().Lookup(QString::fromLatin1(key), QString()).toString(); }
+QString prefText(const Page &p, const char *key) { return prefs(p).Lookup(QString::fromLatin1(key), QString()).toString(); }
 
-QString itemWord() { return wordforms::titleCase(init::data1title); }
-QString userWord() { return wordforms::titleCase(init::data2title); }
-QString locationWord() { return wordforms::titleCase(init::data3title); }
+QString itemWord(const Page &p) { return wordforms::titleCase(p.settings.titles.item); }
+QString userWord(const Page &p) { return wordforms::titleCase(p.settings.titles.user); }
+QString locationWord(const Page &p) { return wordforms::titleCase(p.settings.titles.location); }
 
 bool same(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
@@ -124,7 +125,7 @@ bool isBookingAction(const QString &a)
 
 void showTransactionNumber(Page &p)
 {
-    setText(p.transactionid, QStringLiteral("Transaction ID: ") + prefText("dispnumpre") + prefText("dispnumbody"));
+    setText(p.transactionid, QStringLiteral("Transaction ID: ") + prefText(p, "dispnumpre") + prefText(p, "dispnumbody"));
 }
 
 // Text with no number is 0; the sign decides the direction.
@@ -134,9 +135,9 @@ double quantityValue(const QString &text) { return Dictionary::leadingNumber(tex
 // one or more (empty is the engine's one unit): why not, or empty when it
 // is. Serial numbers (despatch with serial numbers) and stages (the process
 // manager) are free text.
-QString quantityRefusal(const QString &text)
+QString quantityRefusal(const Page &p, const QString &text)
 {
-    const BookingMode mode = bookingMode();
+    const BookingMode mode = bookingMode(prefs(p));
     if (mode == BookingMode::DespatchWithSerialNumbers || mode == BookingMode::ProcessManager)
         return {};
     if (text.trimmed().startsWith(QLatin1String("++++")))
@@ -150,7 +151,7 @@ bool refusedQuantity(Page &p)
 {
     if (!shown(p.bookquancan))
         return false;
-    const QString why = quantityRefusal(p.BookQuantity->text());
+    const QString why = quantityRefusal(p, p.BookQuantity->text());
     if (why.isEmpty())
         return false;
     ui::msgbox(why);
@@ -175,7 +176,7 @@ try {
     main &m = p.window;
     const QString item = p.itemid->text().trimmed();
     if (same(itemlookup::storedStatus(item, p.settings), QStringLiteral("NEW")))
-        return same(prefText("initialbooking"), QStringLiteral("IN"));
+        return same(prefText(p, "initialbooking"), QStringLiteral("IN"));
     databaseutils::DbHandle db;
     databaseutils::RecordSetPtr rs;
     const lookuputil::ClosesOnExit closing(rs, db);
@@ -299,25 +300,25 @@ const QString kFilled = QStringLiteral(" ID field must be filled in");
 bool runSubMode(Page &p, bool deposits, bool &result)
 {
     const QString a = action(p);
-    const QString item = itemWord();
+    const QString item = itemWord(p);
     if (deposits && (same(a, QStringLiteral("Withdraw Deposit")) || same(a, QStringLiteral("Add Deposit")))) {
-        if (filledIn(p, userWord() + kFilled, QStringLiteral("Amount field must be filled in")) &&
+        if (filledIn(p, userWord(p) + kFilled, QStringLiteral("Amount field must be filled in")) &&
             startpages::bookDeposit(same(a, QStringLiteral("Add Deposit")) ? 1 : 0))
             resetbookingscreen(p);
         return true;
     }
     if (a.left(7).compare(QLatin1String("Reserve"), Qt::CaseInsensitive) == 0) {
-        if (filledIn(p, userWord() + kFilled, item + kFilled))
+        if (filledIn(p, userWord(p) + kFilled, item + kFilled))
             result = reserve(p);
         return true;
     }
     if (a.left(18).compare(QLatin1String("Cancel Reservation"), Qt::CaseInsensitive) == 0) {
-        if (filledIn(p, userWord() + kFilled, item + kFilled))
+        if (filledIn(p, userWord(p) + kFilled, item + kFilled))
             result = dbcancelreserveitem(p);
         return true;
     }
     if (same(a, QStringLiteral("Set An ") + item + QStringLiteral("s Location"))) {
-        if (filledIn(p, locationWord() + kFilled, item + kFilled))
+        if (filledIn(p, locationWord(p) + kFilled, item + kFilled))
             result = dbchangelocation(p);
         return true;
     }
@@ -364,7 +365,7 @@ bool itemidKey(Page &p, const QString &key)
         if (reserving)
             setText(p.dueback, reserveDate);
         if (!found) {
-            if (!prefBool("createitems")) {
+            if (!prefBool(p, "createitems")) {
                 itemid->clear();
                 return false;
             }
@@ -387,14 +388,14 @@ bool itemidKey(Page &p, const QString &key)
         runSubMode(p, true, ignored);
         return true;
     }
-    const bool multi = multiItemMode();
+    const bool multi = multiItemMode(p);
     if (multi && text == QLatin1String("****")) {
         multiitemmodeendbatch(p);
         return true;
     }
     const QString s = text.trimmed();
     if (s.isEmpty()) {
-        ui::msgbox(itemWord() + kFilled);
+        ui::msgbox(itemWord(p) + kFilled);
         focus(itemid);
         return true;
     }
@@ -432,9 +433,9 @@ bool itemidKey(Page &p, const QString &key)
         return true;
     }
     const QString status = p.ItemStatus->text();
-    if (endsWith(status, QStringLiteral("NEW")) && same(prefText("initialbooking"), QStringLiteral("IN")))
+    if (endsWith(status, QStringLiteral("NEW")) && same(prefText(p, "initialbooking"), QStringLiteral("IN")))
         setText(p.ItemStatus, QStringLiteral("OUT"));
-    const BookingMode mode = bookingMode();
+    const BookingMode mode = bookingMode(prefs(p));
     // A scan in the batch location manager or the ticket match books
     // without the question whether to extend an item already out.
     const bool extendUnasked = mode == BookingMode::BatchLocationManager || mode == BookingMode::TicketMatch;
@@ -444,7 +445,7 @@ bool itemidKey(Page &p, const QString &key)
                           same(a, QStringLiteral("Book Out")) || same(a, QStringLiteral("Quick Quote")) ||
                           same(a, QStringLiteral("Process")) || mode == BookingMode::LocationManager || mode == BookingMode::BatchLocationManager || mode == BookingMode::TicketMatch);
     if (dueStep) {
-        if (shown(p.due) && !prefBool("skipdueback"))
+        if (shown(p.due) && !prefBool(p, "skipdueback"))
             focus(p.dueback);
         else
             processbookinout(p, extendUnasked);
@@ -489,7 +490,7 @@ bool useridKey(Page &p, const QString &key)
 
 void endOpenBatch(Page &p)
 {
-    if (p.batchOpen && multiItemMode())
+    if (p.batchOpen && multiItemMode(p))
         multiitemmodeendbatch(p);
 }
 
@@ -506,8 +507,8 @@ bool bookQuantityKey(Page &p, const QString &key)
     // after the due date was typed for it.
     if (refusedQuantity(p))
         return true;
-    const BookingMode mode = bookingMode();
-    if (shown(p.due) && !prefBool("skipdueback") && mode != BookingMode::ProcessManager) {
+    const BookingMode mode = bookingMode(prefs(p));
+    if (shown(p.due) && !prefBool(p, "skipdueback") && mode != BookingMode::ProcessManager) {
         focus(p.dueback);
         return true;
     }
@@ -516,7 +517,7 @@ bool bookQuantityKey(Page &p, const QString &key)
         focus(m.dispctrl == main::TillQuickQuote ? p.itemid : p.userid);
         return true;
     }
-    focus(m.dispctrl == main::TillQuickQuote || prefBool("multiitem") ? p.itemid : p.userid);
+    focus(m.dispctrl == main::TillQuickQuote || prefBool(p, "multiitem") ? p.itemid : p.userid);
     const QString a = action(p);
     bool result = false;
     if (mode == BookingMode::ProcessManager) {
@@ -525,7 +526,7 @@ bool bookQuantityKey(Page &p, const QString &key)
                          same(a, QStringLiteral("Book Out")) || same(a, QStringLiteral("Quick Quote")) ||
                          same(a, QStringLiteral("Process"));
         if (out) {
-            if (shown(p.due) && !prefBool("skipdueback"))
+            if (shown(p.due) && !prefBool(p, "skipdueback"))
                 focus(p.dueback);
             else
                 result = dbbookout(p, 0, QString());
@@ -584,7 +585,7 @@ void paintCanvas10(const Page &p, QPainter &g, QWidget *c, int index)
     g.setPen(QColor(255, 255, 255));
     if (index != 1)
         return;
-    for (const PanelLine &l : instructionLines(action(p), shown(p.due), bookingMode()))
+    for (const PanelLine &l : instructionLines(p.settings.titles, action(p), shown(p.due), bookingMode(prefs(p))))
         drawCentred(g, c->width(), l.baseline, l.text);
 }
 
@@ -601,7 +602,7 @@ struct KeptHeading {
 // label that changes, a scan at a time: its frame and band are drawn once
 // for its size and copied after, its heading's glyphs laid out once for
 // its text.
-void paintCanvas18(QPainter &g, QWidget *c, KeptHeading &heading)
+void paintCanvas18(const Page &p, QPainter &g, QWidget *c, KeptHeading &heading)
 {
     const qreal ratio = g.device() ? g.device()->devicePixelRatio() : 1.0;
     const QString key = QStringLiteral("hx-allocatingpanel:%1x%2:%3:%4")
@@ -626,7 +627,7 @@ void paintCanvas18(QPainter &g, QWidget *c, KeptHeading &heading)
     g.drawPixmap(0, 0, frame);
     g.setPen(Qt::black);
     g.setFont(panelFont());
-    const QString text = QStringLiteral("Currently allocating ") + init::data1title + QStringLiteral(" below");
+    const QString text = QStringLiteral("Currently allocating ") + p.settings.titles.item + QStringLiteral(" below");
     if (heading.text != text || heading.font != g.font()) {
         heading.text = text;
         heading.font = g.font();
@@ -741,8 +742,8 @@ void pickUserOrMaster(Page &p)
     const QString a = action(p);
     if (a.contains(QLatin1String("Component"), Qt::CaseInsensitive)) {
         pickers::openPicker(QStringLiteral("halvxitem"), 1, &pageLookups());
-    } else if (p.ScreenText[0] && p.ScreenText[0]->text().contains(init::data3title, Qt::CaseInsensitive) &&
-               !init::data3title.isEmpty()) {
+    } else if (p.ScreenText[0] && p.ScreenText[0]->text().contains(p.settings.titles.location, Qt::CaseInsensitive) &&
+               !p.settings.titles.location.isEmpty()) {
         pickers::openPicker(QStringLiteral("halvxloc"), 0, &pageLookups());
     } else {
         endOpenBatch(p);
@@ -767,31 +768,32 @@ void pause10ms()
 
 } // namespace
 
-bool multiItemMode()
+bool multiItemMode(const Page &p)
 {
-    const BookingMode mode = bookingMode();
-    return prefBool("multiitem") || mode == BookingMode::DespatchWithSerialNumbers || mode == BookingMode::BatchLocationManager || mode == BookingMode::TicketMatch;
+    const BookingMode mode = bookingMode(prefs(p));
+    return prefBool(p, "multiitem") || mode == BookingMode::DespatchWithSerialNumbers || mode == BookingMode::BatchLocationManager || mode == BookingMode::TicketMatch;
 }
 
 bool advanceTransactionNumber() { return advanceTransactionNumber(bookingpage::current()); }
 
 bool advanceTransactionNumber(Page &p)
 {
-    const QString body = prefText("dispnumbody");
+    const QString body = prefText(p, "dispnumbody");
     const std::optional<QString> next = nextTransactionCounter(body);
     if (!next) {
         ui::msgbox(QStringLiteral("The transaction number ") + body + QStringLiteral(" is too large to be advanced"));
         showTransactionNumber(p);
         return false;
     }
-    prefs().setValue(QStringLiteral("dispnumbody"), *next);
+    prefs(p).setValue(QStringLiteral("dispnumbody"), *next);
     showTransactionNumber(p);
     return true;
 }
 
-QList<PanelLine> instructionLines(const QString &a, bool dueShown, BookingMode mode)
+QList<PanelLine> instructionLines(const init::RecordTitles &titles, const QString &a, bool dueShown, BookingMode mode)
 {
-    const QString item = itemWord(), user = userWord(), loc = locationWord();
+    const QString item = wordforms::titleCase(titles.item), user = wordforms::titleCase(titles.user),
+                  loc = wordforms::titleCase(titles.location);
     QString title;
     if (a.contains(QLatin1String("Reserve"), Qt::CaseInsensitive))
         title = QStringLiteral("To Reserve A ") + item;
@@ -827,9 +829,10 @@ QList<PanelLine> instructionLines(const QString &a, bool dueShown, BookingMode m
 void bookingsetup()
 {
     main &m = win();
+    const Page &p = bookingpage::current();
     if (init::numusers == 0 || init::numitems == 0) {
         const bool users = init::numusers == 0;
-        const QString word = users ? init::data2title : init::data1title;
+        const QString word = users ? p.settings.titles.user : p.settings.titles.item;
         ui::msgbox(QStringLiteral("You don't have any ") + wordforms::titleCase(word) + QStringLiteral("s to track, I am creating you ") +
                    (users ? QStringLiteral("a ") : QStringLiteral("an ")) + word);
         datastore::clearscreen(users ? 6 : 4);
@@ -846,7 +849,7 @@ void bookingsetup()
     setShown(m.currentListList(), true);
     setShown(m.Canvas3(), false);
     setShown(m.Canvas14(), false);
-    const BookingMode mode = bookingMode();
+    const BookingMode mode = bookingMode(prefs(p));
     if (mode == BookingMode::DespatchSalesManager) {
         setShown(m.bookquancan(), true);
         poswin::POS::openFor(m.Toplabel() ? m.Toplabel()->text() : QString(), &pageLookups());
@@ -855,8 +858,8 @@ void bookingsetup()
     m.TabPanel1()->setValue(Page::PanelValue);
     if (m.ListBox9())
         m.ListBox9()->DeleteAllRows();
-    setText(m.ScreenText(0), userWord() + QStringLiteral(" ID"));
-    setText(m.ScreenText(1), itemWord() + QStringLiteral(" ID"));
+    setText(m.ScreenText(0), userWord(p) + QStringLiteral(" ID"));
+    setText(m.ScreenText(1), itemWord(p) + QStringLiteral(" ID"));
     setShown(m.transactionid(), true);
     setText(m.ScreenText(2), QStringLiteral("Quantity"));
     bool pickers = true, itemPicker = true;
@@ -927,7 +930,7 @@ void resetbookingscreen(Page &p)
     const qint64 itemShown = m.itempic.cacheKey();
     try {
         p.pricing.clear();
-        const BookingMode mode = bookingMode();
+        const BookingMode mode = bookingMode(prefs(p));
         if (mode != BookingMode::DespatchWithSerialNumbers && mode != BookingMode::ProcessManager)
             setShown(p.bookquancan, false);
         if (mode == BookingMode::SingleScan) {
@@ -949,7 +952,7 @@ void resetbookingscreen(Page &p)
         // A quick quote handled by the point of sale keeps its user and its
         // number.
         const bool quick = m.dispctrl == main::TillQuickQuote;
-        const bool multiPref = prefBool("multiitem");
+        const bool multiPref = prefBool(p, "multiitem");
         if (!multiPref) {
             m.userpic = QPixmap();
             setText(p.copycat[12], QString());
@@ -970,7 +973,7 @@ void resetbookingscreen(Page &p)
         }
         setText(p.itemid, QString());
         setText(p.ItemStatus, QString());
-        if (quick || multiItemMode()) {
+        if (quick || multiItemMode(p)) {
             focus(p.itemid);
         } else {
             advanceTransactionNumber(p);
@@ -1014,9 +1017,9 @@ void processbookinout(Page &p, bool extendUnasked)
     // "Book In" and quotes as much as "Book In/Out").
     if (isBookingAction(a) && refusedQuantity(p))
         return;
-    focus(m.dispctrl == main::TillQuickQuote || prefBool("multiitem") ? p.itemid : p.userid);
+    focus(m.dispctrl == main::TillQuickQuote || prefBool(p, "multiitem") ? p.itemid : p.userid);
     if (!same(a, QStringLiteral("Book Out")) && !same(a, QStringLiteral("Quick Quote")) && !same(a, QStringLiteral("Process")) &&
-        endsWith(p.ItemStatus->text(), QStringLiteral("NEW")) && same(prefText("initialbooking"), QStringLiteral("IN")))
+        endsWith(p.ItemStatus->text(), QStringLiteral("NEW")) && same(prefText(p, "initialbooking"), QStringLiteral("IN")))
         setText(p.ItemStatus, QStringLiteral("OUT"));
     bool result = false;
     if (quantityBooking) {
@@ -1051,7 +1054,7 @@ void processbookinout(Page &p, bool extendUnasked)
         }
         resetbookingscreen(p);
     }
-    if (prefBool("multiitem"))
+    if (prefBool(p, "multiitem"))
         MainMod::getuseritemscurrent(p.userid->text().trimmed(), p.ListBox9, p.settings);
     m.itempic = QPixmap();
     if (m.dispctrl == main::PlainBooking && result)
@@ -1069,7 +1072,7 @@ void multiitemmodeendbatch(Page &p)
         const char *const keys[] = {"receipt", "PrintInvoice", "PrintAddressNote"};
         for (int type = 0; type < 3; ++type) {
             pause10ms();
-            if (prefBool(keys[type]))
+            if (prefBool(p, keys[type]))
                 shippinglabel(type);
         }
         setText(p.itemid, QString());
@@ -1132,7 +1135,7 @@ void link()
     mainwin::addPage(part);
 }
 
-Page::Page(main &w, bool connected, const datastore::RunSettings &settings)
+Page::Page(main &w, bool connected, datastore::RunSettings &settings)
     : QObject(&w),
       window(w),
       settings(settings),
@@ -1247,9 +1250,9 @@ Page::Page(main &w, bool connected, const datastore::RunSettings &settings)
     }
     if (Canvas18)
         connect(Canvas18, &Canvas::Paint, this,
-                [c = Canvas18, heading = std::make_shared<mainwin::KeptHeading>()](QPainter *g) {
+                [this, c = Canvas18, heading = std::make_shared<mainwin::KeptHeading>()](QPainter *g) {
             if (g)
-                mainwin::paintCanvas18(*g, c, *heading);
+                mainwin::paintCanvas18(*this, *g, c, *heading);
         });
     if (Canvas13)
         connect(Canvas13, &Canvas::Paint, this, [this, c = Canvas13](QPainter *g) {
@@ -1298,8 +1301,8 @@ void Page::pageChanged()
         if (field)
             field->setText(QString());
     if (transactionid) {
-        auto pref = [](const char *key, const char *fallback) {
-            return Dictionary::textOf(init::prefsdictionary.Lookup(QLatin1String(key), QString::fromLatin1(fallback)));
+        auto pref = [this](const char *key, const char *fallback) {
+            return Dictionary::textOf(settings.prefs.Lookup(QLatin1String(key), QString::fromLatin1(fallback)));
         };
         transactionid->setText(QStringLiteral("Transaction ID: ") + pref("dispnumpre", "") + pref("dispnumbody", "1"));
     }

@@ -95,14 +95,15 @@ bool advanceTransactionNumber();
 
 // True in a multi-item transaction: "multiitem", or the booking modes with
 // serial numbers, the batch location manager and the ticket match.
-bool multiItemMode();
+bool multiItemMode(const bookingpage::Page &page);
 
 // The lines of the instruction panel and their baselines, as painted.
 struct PanelLine {
     int baseline;
     QString text;
 };
-QList<PanelLine> instructionLines(const QString &action, bool dueShown, datastore::BookingMode bookingMode);
+QList<PanelLine> instructionLines(const init::RecordTitles &titles, const QString &action, bool dueShown,
+                                  datastore::BookingMode bookingMode);
 
 } // namespace mainwin
 
@@ -124,7 +125,7 @@ public:
     // connection, the databases' names, the preferences, the record words),
     // the run's own unless a caller hands the page others.
     explicit Page(mainwin::main &w, bool connected = true,
-                  const datastore::RunSettings &settings = datastore::runSettings());
+                  datastore::RunSettings &settings = datastore::runSettings());
     // The window's page panel shows this page at this value.
     static constexpr int PanelValue = 1;
     // The page of a window, or nullptr before installBookingPage.
@@ -133,7 +134,7 @@ public:
     mainwin::main &window;
     // Handed to the page when it is made; the requests the page builds
     // carry it to the booking engine.
-    const datastore::RunSettings &settings;
+    datastore::RunSettings &settings;
     kinds::TextField *const itemid;
     kinds::TextField *const userid;
     kinds::TextField *const dueback;

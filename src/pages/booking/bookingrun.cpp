@@ -205,8 +205,8 @@ QString extendedDueDate(const Page &p)
     if (!typed.trimmed().isEmpty())
         return typed;
     bool timed = false;
-    const QDateTime due = itemlookup::proposeddue(lookuputil::now(), lookuputil::pref(QStringLiteral("loanperiod")),
-                                                  lookuputil::prefInt(QStringLiteral("loanoptions")), true, &timed);
+    const QDateTime due = itemlookup::proposeddue(lookuputil::now(), lookuputil::pref(p.settings.prefs, QStringLiteral("loanperiod")),
+                                                  lookuputil::prefInt(p.settings.prefs, QStringLiteral("loanoptions")), true, &timed);
     namespace forms = datastore::bookingforms;
     return timed ? forms::sqldate(due.date()) + QLatin1Char(' ') + forms::timeofday(due.time()) : forms::sqldate(due.date());
 }
@@ -231,8 +231,8 @@ bool dbextendall(Page &p, const QString &userId)
         QStringList ids;
         rs = databaseutils::datasqlselect(db, QStringLiteral("select itemid from curlist where userid = ?"), {userId});
         if (!lookuputil::hasRow(rs)) {
-            ui::msgbox(QStringLiteral("No ") + init::data1title + QStringLiteral("s allocated to this ") +
-                       init::data2title);
+            ui::msgbox(QStringLiteral("No ") + p.settings.titles.item + QStringLiteral("s allocated to this ") +
+                       p.settings.titles.user);
         } else {
             for (; !rs->atEOF(); rs->MoveNext()) {
                 ids << lookuputil::text(rs, QStringLiteral("itemid"));
@@ -297,7 +297,7 @@ bool lookupuser(bookingpage::Page &p, int mode)
             return false;
         }
         if (!user.found) {
-            ui::msgbox(QStringLiteral("No such ") + init::data2title);
+            ui::msgbox(QStringLiteral("No such ") + p.settings.titles.user);
             return false;
         }
         const QStringList &f = user.fields;

@@ -26,10 +26,10 @@ bool contains(const QString &text, const QString &part) { return text.contains(p
 // The booking decision and the availability text (mode 0 writes the page).
 void decide(bookingpage::Page &p, int mode, const QString &status, int quantity, const QString &stockText)
 {
-    const QString item = init::data1title;
-    const datastore::BookingMode bookingmode = datastore::bookingMode();
-    const bool batch = lu::prefBool(QStringLiteral("batchmode"));
-    const QString initial = lu::pref(QStringLiteral("initialbooking"));
+    const QString item = p.settings.titles.item;
+    const datastore::BookingMode bookingmode = datastore::bookingMode(p.settings.prefs);
+    const bool batch = lu::prefBool(p.settings.prefs, QStringLiteral("batchmode"));
+    const QString initial = lu::pref(p.settings.prefs, QStringLiteral("initialbooking"));
     const QString statusLine = QStringLiteral("This ") + item + QStringLiteral(" is ") + status;
     const QString initialCaption =
         lu::same(initial, QStringLiteral("IN")) ? QStringLiteral("Book In") : QStringLiteral("Book Out");
@@ -54,7 +54,7 @@ void decide(bookingpage::Page &p, int mode, const QString &status, int quantity,
                 p.ItemStatus->setText(statusLine);
             box->setCaption(QStringLiteral("Cancel Reserve"));
         } else if (contains(top, QStringLiteral("Component")) ||
-                   (!init::data3title.isEmpty() && contains(top, init::data3title))) {
+                   (!p.settings.titles.location.isEmpty() && contains(top, p.settings.titles.location))) {
             // Component and location screens keep what they show.
         } else if (status.isEmpty()) {
             p.ItemStatus->clear();
@@ -101,11 +101,11 @@ void duedate(bookingpage::Page &p, int mode, const QString &status, const QStrin
                            lu::same(status, QStringLiteral("NEW"));
     const QDateTime now = lu::now();
     if (notOnLoan) {
-        const datastore::BookingMode bookingmode = datastore::bookingMode();
+        const datastore::BookingMode bookingmode = datastore::bookingMode(p.settings.prefs);
         if (mode == 0 && bookingmode != datastore::BookingMode::BatchLocationManager) {
             bool timed = false;
-            const QDateTime due = itemlookup::proposeddue(now, lu::pref(QStringLiteral("loanperiod")),
-                                                          lu::prefInt(QStringLiteral("loanoptions")), true, &timed);
+            const QDateTime due = itemlookup::proposeddue(now, lu::pref(p.settings.prefs, QStringLiteral("loanperiod")),
+                                                          lu::prefInt(p.settings.prefs, QStringLiteral("loanoptions")), true, &timed);
             p.dueback->setText(itemlookup::duebacktext(due, timed));
         } else {
             p.dueback->clear();
@@ -117,13 +117,13 @@ void duedate(bookingpage::Page &p, int mode, const QString &status, const QStrin
         p.dueback->setText(due ? datastore::bookingforms::shortdate(*due) : QString());
     // An item is due back by the end of its due day.
     if (due && now.date() > *due && mode == 0)
-        p.comment1->setText(QStringLiteral("This ") + init::data1title + QStringLiteral(" is overdue"));
+        p.comment1->setText(QStringLiteral("This ") + p.settings.titles.item + QStringLiteral(" is overdue"));
 }
 
 // Stock control, mode 0: the quantity panel.
 void quantitypanel(bookingpage::Page &p)
 {
-    const datastore::BookingMode bookingmode = datastore::bookingMode();
+    const datastore::BookingMode bookingmode = datastore::bookingMode(p.settings.prefs);
     const bool show = (!p.StaticText18->text().isEmpty() || bookingmode == datastore::BookingMode::DespatchWithSerialNumbers) && bookingmode != datastore::BookingMode::OperationManager;
     if (show)
         p.bookquancan->setVisible(true);
@@ -150,18 +150,18 @@ bool lookupitem(bookingpage::Page &p, int mode, const QString &itemIdArg)
     try {
         const itemlookup::ItemRecord item = itemlookup::find(itemId, mode == 0, p.settings);
         if (!item.found) {
-            if (mode == 0 && !lu::prefBool(QStringLiteral("createitems")))
-                ui::msgbox(QStringLiteral("No such ") + init::data1title);
+            if (mode == 0 && !lu::prefBool(p.settings.prefs, QStringLiteral("createitems")))
+                ui::msgbox(QStringLiteral("No such ") + p.settings.titles.item);
             return false;
         }
 
         auto f = [&item](int n) { return item.field(n); };
         const itemlookup::Pricing priced =
-            itemlookup::pricing(f(31), f(32), lu::pref(QStringLiteral("vatrate")), m.imposcre == 1, p.pricing.discount);
+            itemlookup::pricing(f(31), f(32), lu::pref(p.settings.prefs, QStringLiteral("vatrate")), m.imposcre == 1, p.pricing.discount);
         if (priced.taxAmount < -0.005) {
             // A discount larger than the price would book a negative tax.
             if (mode == 0)
-                ui::msgbox(QStringLiteral("The discount of this ") + init::data1title +
+                ui::msgbox(QStringLiteral("The discount of this ") + p.settings.titles.item +
                            QStringLiteral(" is larger than its price (") + f(31) +
                            QStringLiteral("). Correct the price before booking it."));
             return false;

@@ -61,7 +61,7 @@ public:
                        QStringLiteral(" -Imported anyway"));
         if (items.isEmpty())
             return;
-        ui::msgbox(QStringLiteral("Some ") + init::data1title +
+        ui::msgbox(QStringLiteral("Some ") + p().settings.titles.item +
                    QStringLiteral("s Are Missing From The Database - Now providing a list"));
         // The missing ids are the import's: no label editor is behind them.
         pickers::ListWindow *w = pickers::ListWindow::instance(nullptr);

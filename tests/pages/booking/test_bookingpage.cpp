@@ -643,7 +643,7 @@ TEST(BookingPanel, InstructionLines)
         {"Set Item Component", true, 0, "To Allocate A Component", "From The Item And The Other Item", 20},
     };
     for (const Case &c : cases) {
-        const QList<mainwin::PanelLine> lines = mainwin::instructionLines(c.action, c.due, datastore::BookingMode(c.mode));
+        const QList<mainwin::PanelLine> lines = mainwin::instructionLines(datastore::runSettings().titles, c.action, c.due, datastore::BookingMode(c.mode));
         ASSERT_GE(lines.size(), 3);
         EXPECT_EQ(lines[0].text, c.title);
         EXPECT_EQ(lines[0].baseline, c.firstBaseline);
