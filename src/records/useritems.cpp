@@ -157,8 +157,9 @@ QString oneText(datastore::BookingReads &reads, const QString &base, const QStri
 bool loansOnDemand(datastore::BookingReads &reads, const std::shared_ptr<datastore::BookingReads *> &during,
                    const QString &userId, bool items, kinds::Listbox *list)
 {
-    // The rows read later (when the list shows them) read what the look-up
-    // was handed, which outlives the list's rows.
+    // The rows read later (when the list shows them) read the settings the
+    // look-up was handed: the page's own or the run's, both of which outlive
+    // the list.
     const datastore::RunSettings *settings = &reads.settings();
     bool ok = false;
     const int count = oneText(reads, settings->names.logbase,
