@@ -156,7 +156,8 @@ void Lines::book(Pane &pane)
                 suffix = QLatin1Char(' ') + pane.offer;
             }
         }
-        l.quantity = pane.entryQuantity;
+        // The line shows, and books, the units it charges for.
+        l.quantity = QString::number(q);
         l.description = pane.description + suffix;
         const Money lineVat = times(readMoney(pane.chargedVat), charged);
         l.vat = moneyText(q > 0 ? share(lineVat, q) : readMoney(pane.chargedVat));

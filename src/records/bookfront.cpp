@@ -110,7 +110,20 @@ bool typedQuantityCounts(const BookingRequest &request, BookingMode bookingmode,
 }
 
 // A point-of-sale quantity cell: "." as the decimal point, whole part.
-int posUnits(const QString &cell) { return int(std::trunc(QLocale::c().toDouble(cell.trimmed()))); }
+// A till line's quantity cell read as the till reads a count when it
+// charges a line: the whole number the text begins with ("3 boxes" is 3),
+// negative after a "-", no more than the till's million units; so the stock
+// moves by the units on the receipt, and a huge cell is no overflow.
+int posUnits(const QString &cell)
+{
+    constexpr int kMaxUnits = 1'000'000;
+    const QString t = cell.trimmed();
+    const bool negative = t.startsWith(QLatin1Char('-'));
+    int units = 0;
+    for (qsizetype i = negative ? 1 : 0; i < t.size() && t.at(i) >= QLatin1Char('0') && t.at(i) <= QLatin1Char('9'); ++i)
+        units = std::min(kMaxUnits, units * 10 + (t.at(i).unicode() - '0'));
+    return negative ? -units : units;
+}
 
 // Kept for lastBookOutTransaction(): the only value the book-out leaves
 // behind for later, as an invoice printed from the layout page needs it.

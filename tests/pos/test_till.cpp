@@ -1044,6 +1044,58 @@ TEST_P(TillWindows, MultiBuyLineVatPerBookedUnit)
     }
 }
 
+// A quantity typed into the entry field is booked as the units the till
+// charges for it: the whole number the text begins with, no more than the
+// till's million, and the item's stock moves by the same units.
+TEST_P(TillWindows, TheStockMovesByTheUnitsTheLineCharges)
+{
+    ASSERT_TRUE(exec(init::dbNames.itemsbase,
+                     "INSERT INTO items (itemfield0, itemfield1, itemfield2, itemfield7, itemfield29, itemfield31, "
+                     "itemfield36) VALUES ('Q1', 'Nail', 'Box', 'IN', '5000000', '0.01', '')"));
+    poswin::POS *till = openSale();
+    ASSERT_TRUE(till);
+    const struct {
+        const char *typed;
+        int units;
+        const char *total;
+    } cases[] = {
+        {"99999999999", 1000000, "12000.00"},  // VAT 20 %
+        {"3 boxes", 3, "0.04"},
+    };
+    qint64 stock = 5000000;
+    for (const auto &c : cases) {
+        const std::string what = c.typed;
+        till->EditField(4)->clear();
+        type(till->EditField(4), c.typed);
+        press(till->EditField(4), Qt::Key_Return);
+        type(till->EditField(2), "Q1");
+        press(till->EditField(2), Qt::Key_Return);
+        ASSERT_EQ(till->lines().count(), 1) << what;
+        EXPECT_EQ(cells(till, 0, {2}), QString::number(c.units)) << what;
+        const QString number = till->StaticText1(13)->text().mid(16);
+        EXPECT_EQ(till->StaticText1(20)->text(), QString::fromLatin1(c.total)) << what;
+        // Tendered exactly: the total's digits, keyed from the right.
+        const QString tendered = QString::number(QString::fromLatin1(c.total).remove(QLatin1Char('.')).toInt());
+        whenShown("Payment", [tendered](QWidget *w) {
+            active(w);
+            keys(w, tendered + "\r\r");
+        });
+        clickInto(till->EditField(2));
+        rec.ui.clear();
+        keys(till, "=");
+        EXPECT_EQ(messages(), QStringList{noPrinter}) << what;
+        EXPECT_EQ(rows(init::dbNames.logbase, "SELECT itemid, units FROM log WHERE dispnum = ?", {number}),
+                  QStringList{QString("Q1|%1").arg(c.units)})
+            << what;
+        stock -= c.units;
+        EXPECT_EQ(rows(init::dbNames.itemsbase, "SELECT itemfield29 FROM items WHERE itemfield0 = 'Q1'"),
+                  QStringList{QString::number(stock)})
+            << what;
+        clickInto(till->EditField(1));
+        keys(till, "U1\r");
+    }
+}
+
 // The tender keyed: the heading and instruction, amounts from the right, a
 // digit over a selection starting again, keys that are no amount consumed
 // (Escape too), Return moving from card to cash and back until the tender
