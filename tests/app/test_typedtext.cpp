@@ -3,20 +3,26 @@
 // the page left with a button while the box still holds the keyboard (the
 // pages' buttons take no focus). The automatic capitals a box gives its
 // text as the user leaves it must be in the stored row, not only on the
-// screen. Read back from the database the program wrote.
+// screen, and an address typed keeps the letters the user typed. Read back
+// from the database the program wrote.
 #include "appfixture.h"
 #include "records/bookingtables.h"
 
 #include "app/menucommands.h"
 #include "mainwindow/kinds.h"
+#include "settings/settingswindow.h"
 #include "uicommon/ButtonBox.h"
+#include "uicommon/Tabbar.h"
 #include "uicommon/uicommon.h"
+#include "uitable/kinds.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 
 using namespace apptest;
+using settingsui::settings;
 
 namespace {
 
@@ -25,9 +31,15 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        ASSERT_NO_FATAL_FAILURE(startWithTheMenus());
+        ASSERT_NO_FATAL_FAILURE(startAsMainWires());
         QApplication::setActiveWindow(&w());
         rec.ui.clear();
+    }
+    void TearDown() override
+    {
+        if (settings::isOpen(false))
+            delete settings::instance(false);
+        AppTest::TearDown();
     }
     static mainwin::main &w() { return mainwin::instance(); }
     static void press(QWidget *button)
@@ -35,6 +47,42 @@ protected:
         ASSERT_NE(button, nullptr);
         QTest::mousePress(button, Qt::LeftButton, {}, QPoint(5, 5));
         QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(5, 5));
+    }
+    // Navigation > Preferences, Default Settings, the Screens tab: the
+    // automatic capitals switch clicked to the state asked for, then OK.
+    void setAutomaticCapitals(bool on)
+    {
+        auto *item = w().findChild<QAction *>(QStringLiteral("NavigationPreferences"));
+        ASSERT_NE(item, nullptr);
+        item->trigger();
+        ASSERT_TRUE(settings::isOpen(false));
+        settings *s = settings::instance(false);
+        s->activateWindow();
+        QApplication::setActiveWindow(s);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(s));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(s));
+        press(s->sectionBtn(1)); // "Default Settings"
+        auto *tabs = qobject_cast<Tabbar *>(s->control(QStringLiteral("defaultTabs")));
+        ASSERT_NE(tabs, nullptr);
+        // The strip measures its tabs as it paints, as it has on the
+        // screen before the user clicks one.
+        tabs->repaint();
+        QList<int> widths;
+        for (const QString &n : tabs->tabNames())
+            widths << Tabbar::nameWidth(n);
+        const Tabbar::Geometry g = Tabbar::geometryFor(widths, tabs->width());
+        const int screens = int(tabs->tabNames().indexOf(QStringLiteral("Screens")));
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, QPoint(g.tabMinX + screens * g.tabWidth + g.tabWidth / 2, tabs->height() / 2));
+        auto *capitals = qobject_cast<kinds::CheckBox *>(s->control(QStringLiteral("CheckBox17")));
+        ASSERT_NE(capitals, nullptr);
+        ASSERT_TRUE(capitals->isVisible());
+        if (capitals->isChecked() != on)
+            QTest::mouseClick(capitals, Qt::LeftButton, {}, QPoint(6, capitals->height() / 2));
+        ASSERT_EQ(capitals->isChecked(), on);
+        press(s->Box2(1)); // "OK"
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(settings::isOpen(false)) << rec.ui.messages().join('\n').toStdString();
+        ASSERT_EQ(Dictionary::boolOf(init::prefsdictionary.Lookup(QStringLiteral("autocap"), !on)), on);
     }
 };
 
@@ -93,6 +141,71 @@ TEST_F(TypedText, TheCapitalsOfTheBoxStillTypedInAreStored)
         press(w().Box2(4)); // "Menu"
         EXPECT_EQ(w().TabPanel1()->value(), 0);
         EXPECT_EQ(bookingdb::rows(p.base(), QString::fromLatin1(p.select), {id}), QStringList{"De La Cruz Jr"});
+    }
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+}
+
+// A new user typed box by box with the automatic capitals switched off and
+// on in the settings window, then the page left through the toolbar's Menu
+// button with the keyboard still in the e-mail box: with the switch on,
+// names and streets come back capitalised, but an e-mail or web address
+// keeps the letters typed, in any box, and the e-mail box keeps whatever
+// was typed into it; with the switch off, every box keeps them.
+TEST_F(TypedText, AddressesKeepTheLettersTypedWhateverTheirBox)
+{
+    struct Box {
+        int field;
+        const char *typed;
+        const char *capitalised; // as stored with the switch on
+    };
+    const Box boxes[] = {
+        {2, "ann marie", "Ann Marie"},
+        {3, "de la cruz", "De La Cruz"},
+        {4, "north street", "North Street"},
+        {5, "ann.work@library.test", "ann.work@library.test"},
+        {11, "www.reader.test/ann", "www.reader.test/ann"},
+        {12, "https://reader.test/Ann", "https://reader.test/Ann"},
+        {13, "http://reader.test", "http://reader.test"},
+        {9, "meet @ the desk", "Meet @ The Desk"},
+    };
+    struct Round {
+        bool capitals;
+        const char *email; // typed last into the e-mail box, and stored so
+    };
+    const Round rounds[] = {{false, "ann@reader.test"}, {true, "ann@reader.test"}, {true, "ann reader <ann@reader.test>"}};
+    constexpr int kEmail = 19;
+    for (const Round &r : rounds) {
+        SCOPED_TRACE(std::string(r.capitals ? "capitals on, " : "capitals off, ") + r.email);
+        ASSERT_NO_FATAL_FAILURE(setAutomaticCapitals(r.capitals));
+        QApplication::setActiveWindow(&w());
+        {
+            uicommon::ScopedMenuChooser chooser(uicommon::chooseText(QStringLiteral("New User")));
+            press(w().Box2(1));
+        }
+        ASSERT_EQ(w().TabPanel1()->value(), 5);
+        const QString id = w().Userfield(0)->text();
+        ASSERT_FALSE(id.isEmpty());
+        auto type = [](int field, const char *text) {
+            QLineEdit *box = w().Userfield(field);
+            ASSERT_NE(box, nullptr) << field;
+            ASSERT_TRUE(box->isVisible()) << field;
+            QTest::mouseClick(box, Qt::LeftButton);
+            ASSERT_EQ(QApplication::focusWidget(), box) << field;
+            QTest::keyClicks(box, QString::fromLatin1(text));
+        };
+        for (const Box &b : boxes)
+            ASSERT_NO_FATAL_FAILURE(type(b.field, b.typed));
+        ASSERT_NO_FATAL_FAILURE(type(kEmail, r.email));
+        press(w().Box2(4)); // "Menu"
+        ASSERT_EQ(w().TabPanel1()->value(), 0);
+        auto stored = [&id](int field) {
+            return bookingdb::rows(init::dbNames.userbase,
+                                   QStringLiteral("SELECT userfield%1 FROM users WHERE userfield0 = ?").arg(field), {id});
+        };
+        for (const Box &b : boxes)
+            EXPECT_EQ(stored(b.field), QStringList{QString::fromLatin1(r.capitals ? b.capitalised : b.typed)})
+                << "box " << b.field;
+        EXPECT_EQ(stored(kEmail), QStringList{QString::fromLatin1(r.email)});
     }
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
 }

@@ -34,6 +34,8 @@
 #include <QLineEdit>
 #include <QStringDecoder>
 
+#include <algorithm>
+
 namespace details {
 
 namespace {
@@ -136,6 +138,25 @@ void gotFocus(QObject *box, const QWidget *banner)
             w->clearFocus();
 }
 
+// The user's e-mail address (users column 19), which the fine reminders are
+// mailed to.
+constexpr int kUserEmail = 19;
+
+// An e-mail address ("@" and no blank) or a web address: its letters are
+// kept as typed wherever it is typed. A capital put into it sends reminders
+// to an address nobody typed and moves the record in lists sorted or
+// searched by it.
+bool isAddress(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.contains(QLatin1Char('@')) && std::none_of(t.cbegin(), t.cend(), [](QChar c) { return c.isSpace(); }))
+        return true;
+    for (const char *start : {"http://", "https://", "www."})
+        if (t.startsWith(QLatin1String(start), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
 void lostFocus(QObject *box)
 {
     auto *edit = qobject_cast<QLineEdit *>(box);
@@ -143,6 +164,10 @@ void lostFocus(QObject *box)
         return;
     edit->setProperty(kTyped, false);
     const QString text = edit->text();
+    // The e-mail box holds an address whatever its text looks like (a name
+    // before it in angle brackets, say).
+    if (edit == win().Userfield(kUserEmail) || isAddress(text))
+        return;
     if (text != text.toUpper() && prefOn("autocap", true))
         edit->setText(wordforms::titleCase(text));
 }
