@@ -88,6 +88,8 @@ void fillBox(const du::RecordSetPtr &rs, const RecordKind &k, int n, bool dropCi
     // Every fill raises the box's text change, also when the text is the one
     // shown before: the pages' status lines follow each fill.
     k.setText(n, shownText(columnText(rs, k, n), dropCircumflexA), true);
+    // What the box shows of the row is what a commit compares it with.
+    screenState().loaded[k.number].boxes.insert(n, k.text(n));
     if (yield)
         yieldToEvents();
 }
@@ -95,29 +97,32 @@ void fillBox(const du::RecordSetPtr &rs, const RecordKind &k, int n, bool dropCi
 // The current row of rs into the kind's page.
 void loadFields(const du::RecordSetPtr &rs, const RecordKind &k)
 {
+    // A load that stops part way leaves the page holding no record as
+    // stored: its next commit writes every box, as one of a page filled
+    // some other way.
+    ScreenState::ShownRecord &shown = screenState().loaded[k.number];
+    shown = {};
     for (int n = 0; n <= k.lastLoopColumn; ++n)
         fillBox(rs, k, n, true);
     recordscreen()->setPageLine(k.createdLabel, createdCaption(columnText(rs, k, k.createdColumn)));
-    if (k.number != 0)
+    if (k.number != 0) {
+        shown.id = k.text(0);
         return;
+    }
     for (int n = 19; n <= 25; ++n)
         fillBox(rs, k, n, true);
     fillBox(rs, k, 29, false, false);
     fillBox(rs, k, 36, false, false);
     // Older records kept the long notes in field 8, whose box is hidden.
+    // The notes box then holds another text than the row's: the next
+    // commit stores the notes where they belong now.
     if (const QString eight = k.text(8); !eight.isEmpty()) {
         k.setText(36, eight);
         k.setText(8, QString());
     }
     for (int n = 31; n <= 35; ++n)
         fillBox(rs, k, n, true);
-    ScreenState &s = screenState();
-    s.loadedItem = k.text(0);
-    s.loadedStock = k.text(29);
-    s.loadedLocation = k.text(35);
-    s.loadedItemBoxes.clear();
-    for (int n = 0; n <= 36; ++n)
-        s.loadedItemBoxes.insert(n, k.text(n));
+    shown.id = k.text(0);
 }
 
 // The record's picture into the kind's slot.
@@ -127,6 +132,7 @@ void loadPicture(const du::DbHandle &db, const RecordKind &k, const QString &id,
     if (!readStoredPicture(db, k.number, id, image, pause))
         throw LoadStopped{};
     k.picture() = image;
+    screenState().loaded[k.number].picture = image;
     recordscreen()->pictureChanged(k.number);
 }
 
@@ -270,6 +276,10 @@ void dbitemgoto(const QString &id, const QString &kind, int position)
                                {id});
         if (rs && !rs->atEOF())
             loadFields(rs, *k);
+        else
+            // The page goes on showing the boxes of the record before, which
+            // are no row of this id.
+            screenState().loaded[k->number] = {};
         if (rs) {
             rs->Close();
             rs.reset();

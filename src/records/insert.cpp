@@ -168,6 +168,9 @@ bool dbaddrecord(const QString &kindWord)
         bool ok;
         bool valuesRefused = false;
         QString refusal;
+        // Until its values are stored, the page holds no record as stored:
+        // an update after a refusal writes every box.
+        screenState().loaded[k->number] = {};
         if (k->number == 0)
             ok = du::datasqlexecute(db, QStringLiteral("INSERT INTO items (itemfield0, itemfield36) VALUES (?, ?)"),
                                     {id, du::textvalue()});
@@ -203,19 +206,16 @@ bool dbaddrecord(const QString &kindWord)
                                         values, &refusal);
             }
             valuesRefused = !ok;
-            if (ok && k->number == 0) {
-                // The page now holds the stored item: a later save of the
-                // page writes its stock and location only when they are
-                // typed over (a booking may change them meanwhile).
-                ScreenState &s = screenState();
-                s.loadedItem = id;
-                s.loadedStock = k->text(29).isEmpty() ? QStringLiteral("1") : k->text(29);
-                s.loadedLocation = k->text(35);
-            }
             if (ok) {
+                // The page now holds the stored record: a later commit of
+                // the page writes what is typed over since (a booking, or
+                // another station, may change the rest meanwhile).
+                rememberStored(k->number, id);
                 db->clearError();
                 AddPictureToDatabase(db, id, k->picture(), k->number);
                 ok = !db->Error();
+                if (ok)
+                    screenState().loaded[k->number].picture = k->picture();
             }
         }
 

@@ -44,6 +44,18 @@ ScreenState &screenState() { return g_state; }
 
 void resetScreenState() { g_state = ScreenState{}; }
 
+void rememberStored(int kind, const QString &id)
+{
+    ScreenState::ShownRecord &shown = g_state.loaded[kind];
+    shown.id = id;
+    shown.boxes.clear();
+    // Every box a details page has is numbered below 37.
+    for (int n = 0; n <= 36; ++n) {
+        if (const std::optional<QString> text = recordscreen()->fieldText(kind, n))
+            shown.boxes.insert(n, *text);
+    }
+}
+
 wiring::Slot<RecordScreen> &recordscreen()
 {
     return wiring::slotOf<RecordScreen, NoRecordScreen, "datastore::RecordScreen">();

@@ -11,6 +11,7 @@
 #include "state/wiring.h"
 
 #include <QHash>
+#include <QImage>
 #include <QString>
 
 #include <optional>
@@ -43,21 +44,32 @@ struct ScreenState {
     int newrec = 0;          // 1: the details page holds a record not stored yet
     int update = 0;          // 1: the shown record was edited since it was stored
     QString ending;          // the item word's plural ending ("s")
-    // The item shown on its page and its units in stock and location as
-    // they were stored when the page was filled or the item added: bookings
-    // and moves change those two columns, also from another station sharing
-    // the database, so a save writes them only when they were changed on
-    // the page.
-    QString loadedItem;
-    QString loadedStock;
-    QString loadedLocation;
-    // Each box of the item page as the record filled it (by box number): a
-    // value the page did not change is no value the user typed.
-    QHash<int, QString> loadedItemBoxes;
+    // The record each details page shows (by kind: 0 items, 1 users, 2
+    // locations) as it was when the page was filled from the row or stored:
+    // its id, each box's text by box number and its picture. Stations that
+    // share a database store their edits of one record one after another,
+    // so a commit writes only what the page changed since (see dbupdate):
+    // the other boxes hold what another station may have stored meanwhile.
+    // A value the page did not change is no value the user typed.
+    struct ShownRecord {
+        QString id; // empty: the page holds no record as stored
+        QHash<int, QString> boxes;
+        QImage picture;
+        // Whether the page shows the record of that id as stored.
+        bool holds(const QString &key) const
+        {
+            return !id.isEmpty() && id.compare(key, Qt::CaseInsensitive) == 0;
+        }
+    };
+    ShownRecord loaded[3];
 };
 ScreenState &screenState();
 // Back to the values a new window starts with.
 void resetScreenState();
+// The kind's page now holds the record id as it is stored: its boxes as
+// they read now become what the next commit compares with. The picture is
+// remembered by its own store, once that went through.
+void rememberStored(int kind, const QString &id);
 
 class RecordScreen {
 public:

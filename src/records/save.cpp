@@ -49,11 +49,44 @@ QString boxText(const Kind &k, int n)
     return *text;
 }
 
-void boxes(Assignments &a, const Kind &k, int from, int to)
+// The kind's page against the record it showed. Two stations may show one
+// record and each store an edit of it: a commit writes the boxes whose
+// text changed since the record was shown (typed, or filled in by the
+// page), so that what the other station stored in the others stands. A
+// page that holds no record as stored (its load stopped, its first store
+// was refused) has every box written.
+struct Page {
+    const Kind &k;
+    const ScreenState::ShownRecord *shown; // none: every box is written
+
+    Page(const Kind &kind, const QString &key) : k(kind), shown(nullptr)
+    {
+        const ScreenState::ShownRecord &record = screenState().loaded[kind.number];
+        if (record.holds(key))
+            shown = &record;
+    }
+    QString text(int n) const { return boxText(k, n); }
+    bool changed(int n) const
+    {
+        if (!shown)
+            return true;
+        const auto was = shown->boxes.constFind(n);
+        return was == shown->boxes.constEnd() || *was != text(n);
+    }
+    bool pictureChanged() const { return !shown || k.picture() != shown->picture; }
+};
+
+void boxes(Assignments &a, const Page &p, int from, int to)
 {
-    for (int n = from; n <= to; ++n)
-        a.set(k.column(n), storedform(boxText(k, n)));
+    for (int n = from; n <= to; ++n) {
+        if (p.changed(n))
+            a.set(p.k.column(n), storedform(p.text(n)));
+    }
 }
+
+// Whether the commit stores anything besides its stamps: a box's text or
+// the picture.
+bool anyEdit(const Assignments &a, const Page &p) { return !a.columns.isEmpty() || p.pictureChanged(); }
 
 // The moment of the update in columns 21 to 23 of a user or location: date,
 // time and total seconds.
@@ -64,57 +97,53 @@ void updateStamp(Assignments &a, const Kind &k, const QDateTime &moment)
     a.set(k.column(23), bookingforms::secondstext(moment));
 }
 
-// The units in stock that an item page's box stands for: an empty box is
-// stored as one unit.
-QString storedUnits(const QString &box) { return box.isEmpty() ? QStringLiteral("1") : box; }
-
 // The columns of the item update in their order. The status and loan
 // columns are left to the booking engine. The units in stock and the
-// location, which bookings and moves change too, are written when the page
-// holds another value than the one loaded with the record: a booking or a
-// move made since, here or on another station, is not undone by a save that
-// did not touch them.
-void itemColumns(Assignments &a, const Kind &k, const QDateTime &moment, const QString &key)
+// location, which bookings and moves change too, are like every box
+// written only when the page holds another value than the one loaded with
+// the record: a booking or a move made since, here or on another station,
+// is not undone by a save that did not touch them.
+void itemColumns(Assignments &a, const Page &p, const QDateTime &moment)
 {
-    const ScreenState &s = screenState();
-    const bool loaded = !s.loadedItem.isEmpty() && s.loadedItem.compare(key, Qt::CaseInsensitive) == 0;
-    const auto edited = [&](const QString &text, const QString &asLoaded) { return !loaded || text != asLoaded; };
-    boxes(a, k, 0, 6);
-    a.set(QStringLiteral("itemfield36"), storedform(boxText(k, 36)));
-    a.set(QStringLiteral("itemfield13"), bookingforms::shortdate(moment.date()));
-    a.set(QStringLiteral("itemfield14"), bookingforms::shorttime(moment.time()));
-    boxes(a, k, 15, 16);
-    const QString units = boxText(k, 29);
-    if (!edited(storedUnits(units), s.loadedStock)) {
-        // As stored when the page was filled: the stored count stands.
-    } else if (units.isEmpty()) {
-        a.set(QStringLiteral("itemfield29"), QStringLiteral("1"));
-    } else {
-        a.set(QStringLiteral("itemfield29"), storedform(units));
-        // More than one unit marks the item as a multi-unit item; the mark
-        // is never taken away here.
-        if (bookingforms::numberof(units) > 1)
-            a.set(QStringLiteral("itemfield30"), QStringLiteral("M"));
+    boxes(a, p, 0, 6);
+    boxes(a, p, 36, 36);
+    boxes(a, p, 15, 16);
+    if (p.changed(29)) {
+        // An empty box is stored as one unit.
+        const QString units = p.text(29);
+        if (units.isEmpty()) {
+            a.set(QStringLiteral("itemfield29"), QStringLiteral("1"));
+        } else {
+            a.set(QStringLiteral("itemfield29"), storedform(units));
+            // More than one unit marks the item as a multi-unit item; the
+            // mark is never taken away here.
+            if (bookingforms::numberof(units) > 1)
+                a.set(QStringLiteral("itemfield30"), QStringLiteral("M"));
+        }
     }
-    boxes(a, k, 19, 25);
-    boxes(a, k, 31, 34);
-    if (const QString location = boxText(k, 35); edited(location, s.loadedLocation))
-        a.set(QStringLiteral("itemfield35"), storedform(location));
+    boxes(a, p, 19, 25);
+    boxes(a, p, 31, 35);
+    if (anyEdit(a, p)) {
+        a.set(QStringLiteral("itemfield13"), bookingforms::shortdate(moment.date()));
+        a.set(QStringLiteral("itemfield14"), bookingforms::shorttime(moment.time()));
+    }
 }
 
-void userColumns(Assignments &a, const Kind &k, const QDateTime &moment)
+void userColumns(Assignments &a, const Page &p, const QDateTime &moment)
 {
-    boxes(a, k, 0, 20);
-    updateStamp(a, k, moment);
+    boxes(a, p, 0, 20);
     // The deposit balance (field 24) is the deposits' own: a page shown
     // before a deposit must not write the old balance back over it.
-    boxes(a, k, 25, 26);
+    boxes(a, p, 25, 26);
+    if (anyEdit(a, p))
+        updateStamp(a, p.k, moment);
 }
 
-void locationColumns(Assignments &a, const Kind &k, const QDateTime &moment)
+void locationColumns(Assignments &a, const Page &p, const QDateTime &moment)
 {
-    boxes(a, k, 0, 17);
-    updateStamp(a, k, moment);
+    boxes(a, p, 0, 17);
+    if (anyEdit(a, p))
+        updateStamp(a, p.k, moment);
 }
 
 } // namespace
@@ -203,25 +232,37 @@ bool dbupdate(const QString &kind)
             return true;
         }
         const QDateTime moment = label::now();
+        const Page page(*k, key);
         Assignments a;
         if (k->number == 0)
-            itemColumns(a, *k, moment, key);
+            itemColumns(a, page, moment);
         else if (k->number == 1)
-            userColumns(a, *k, moment);
+            userColumns(a, page, moment);
         else
-            locationColumns(a, *k, moment);
+            locationColumns(a, page, moment);
+        const bool pictureEdited = page.pictureChanged();
+        // The page holds the record as it showed it: the row and the
+        // picture stand as stored, also where another station changed them.
+        if (a.columns.isEmpty() && !pictureEdited)
+            return true;
 
         db = du::dbopen(k->base());
         if (!db)
             return false;
-        QStringList sets;
-        for (const QString &c : a.columns)
-            sets << c + QStringLiteral(" = ?");
-        QVariantList values = a.values;
-        values << key;
-        bool stored;
+        // The picture follows the record, whether or not the update went
+        // through.
+        const auto storePicture = [&] {
+            if (pictureEdited && AddPictureToDatabase(db, key, k->picture(), k->number))
+                screenState().loaded[k->number].picture = k->picture();
+        };
+        bool stored = true;
         QString refusal;
-        {
+        if (!a.columns.isEmpty()) {
+            QStringList sets;
+            for (const QString &c : a.columns)
+                sets << c + QStringLiteral(" = ?");
+            QVariantList values = a.values;
+            values << key;
             // The refusal is said once, below, with what became of the edits.
             const du::Quiet quiet;
             stored = du::datasqlexecute(db,
@@ -230,26 +271,17 @@ bool dbupdate(const QString &kind)
                                         values, &refusal);
         }
         if (!stored) {
-            // The picture follows the record, whether or not the update
-            // went through. Nothing of the row was written; the page keeps
-            // the edits so that they can be put right and stored again.
-            AddPictureToDatabase(db, key, k->picture(), k->number);
+            // Nothing of the row was written; the page keeps the edits so
+            // that they can be put right and stored again.
+            storePicture();
             ui::msgbox(QStringLiteral("The %1 \"%2\" could not be stored; your changes are still on the page.\n\n%3")
                            .arg(QLatin1String(k->noun), key, refusal));
             return false;
         }
-        if (k->number == 0) {
-            // What the page holds is now what is stored: the next save
-            // compares with it.
-            ScreenState &s = screenState();
-            s.loadedItem = key;
-            s.loadedStock = storedUnits(boxText(*k, 29));
-            s.loadedLocation = boxText(*k, 35);
-            s.loadedItemBoxes.clear();
-            for (int n = 0; n <= 36; ++n)
-                s.loadedItemBoxes.insert(n, k->fieldText(n).value_or(QString()));
-        }
-        AddPictureToDatabase(db, key, k->picture(), k->number);
+        // What the page holds is now what is stored: the next commit
+        // compares with it.
+        rememberStored(k->number, key);
+        storePicture();
         return true;
     } catch (...) {
         errors::logCaught("dbupdate");

@@ -10,7 +10,11 @@ namespace datastore {
 
 // Writes the record shown on the kind's details page back to its row: the
 // row of the record that was loaded (datastore::currentitemdbindex and its
-// twins), every bound box of the page, the save stamps and the picture.
+// twins), each bound box of the page whose text changed since the record
+// was shown or last stored from the page (every box of a page that holds
+// no record as stored), the picture when it changed, and with them the
+// save stamps. Another station's edits of the other boxes stand; a page
+// that changed nothing writes nothing.
 // An id on the page that is not stored yet asks whether to add a new record
 // (and adds it through dbaddrecord on Yes). An id that belongs to another
 // stored record is refused with the duplicated-number message; nothing is

@@ -407,6 +407,73 @@ TEST_P(ServerPageCommands, ARefusedUpdateKeepsThePageAndItsEdits)
     }
 }
 
+// Two stations on one database show the same record. The other station
+// (the server's own client) stores an edit of one box after this page
+// showed the record; this page's user types into another box and leaves
+// the page for the main menu: both edits are in the row. Then the other
+// station stores again, also over the box typed into and the update
+// stamp, and the user types a digit into that box and takes it back: the
+// page holds what it showed, so leaving it writes nothing at all.
+TEST_P(PageCommands, AnotherStationsEditOfAnotherBoxIsKept)
+{
+    addItem("I1", "IN", "1", "", "Drill");
+    addUser("U1", "Ann");
+    addLocation("L1", "Store");
+    countRecords();
+    struct Case {
+        int page;
+        const char *id, *table, *idColumn, *typedColumn, *otherColumn, *stampColumn;
+        QLineEdit *typed;
+        QString base, before;
+    };
+    const QList<Case> cases{
+        {4, "I1", "items", "itemfield0", "itemfield1", "itemfield5", "itemfield13", w().Itemfield(1),
+         init::dbNames.itemsbase, "Drill"},
+        {5, "U1", "users", "userfield0", "userfield4", "userfield19", "userfield23", w().Userfield(4),
+         init::dbNames.userbase, "Dept"},
+        {7, "L1", "locations", "locfield0", "locfield1", "locfield2", "locfield23", w().Userfield(76),
+         init::dbNames.locbase, "Store"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.table);
+        const auto otherStation = [&](const QString &sets) {
+            cli(c.base, QStringLiteral("UPDATE %1 SET %2 WHERE %3 = '%4'").arg(c.table, sets, c.idColumn, c.id));
+        };
+        const auto row = [&] {
+            QStringList values;
+            for (const char *column : {c.typedColumn, c.otherColumn, c.stampColumn})
+                values << cli(c.base, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = '%4'")
+                                          .arg(column, c.table, c.idColumn, c.id));
+            return values.join('|');
+        };
+        const auto leave = [&] {
+            QTest::mouseClick(w().Box2(4), Qt::LeftButton, {}, QPoint(3, 3)); // "Menu"
+            EXPECT_EQ(shown(), 0);
+        };
+
+        show(c.page, c.id, c.table);
+        ASSERT_EQ(c.typed->text(), c.before);
+        otherStation(QStringLiteral("%1 = 'new@example.org'").arg(c.otherColumn));
+        c.typed->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(c.typed, Qt::Key_End);
+        QTest::keyClicks(c.typed, "7");
+        leave();
+        EXPECT_EQ(row().section('|', 0, 1), c.before + "7|new@example.org");
+
+        show(c.page, c.id, c.table);
+        otherStation(QStringLiteral("%1 = 'Theirs', %2 = 'other@example.org', %3 = 'their stamp'")
+                         .arg(c.typedColumn, c.otherColumn, c.stampColumn));
+        c.typed->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(c.typed, Qt::Key_End);
+        QTest::keyClick(c.typed, Qt::Key_8);
+        QTest::keyClick(c.typed, Qt::Key_Backspace);
+        ASSERT_EQ(w().update, 1);
+        leave();
+        EXPECT_EQ(row(), "Theirs|other@example.org|their stamp");
+    }
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+}
+
 TEST_P(PageCommands, ANewItemFromTheFileMenuIsStoredBySave)
 {
     addItem("I1");

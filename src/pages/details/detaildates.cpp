@@ -100,12 +100,12 @@ std::vector<DateBox> itemDateBoxes()
 // other edit of the record can be stored.
 bool asStored(const DateBox &d)
 {
-    const datastore::ScreenState &s = datastore::screenState();
+    const datastore::ScreenState::ShownRecord &item = datastore::screenState().loaded[0];
     const LimitedField *id = win().Itemfield(0);
-    if (!id || s.loadedItem.isEmpty() || s.loadedItem.compare(id->text(), Qt::CaseInsensitive) != 0)
+    if (!id || !item.holds(id->text()))
         return false;
-    const auto loaded = s.loadedItemBoxes.constFind(d.number);
-    return loaded != s.loadedItemBoxes.constEnd() && *loaded == d.box->text();
+    const auto loaded = item.boxes.constFind(d.number);
+    return loaded != item.boxes.constEnd() && *loaded == d.box->text();
 }
 
 } // namespace

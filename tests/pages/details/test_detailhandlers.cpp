@@ -1064,10 +1064,11 @@ TEST_F(DetailHandlersInProgram, AnUpdateWhoseCommitIsRefusedIsSaidAndStoredByThe
         QTest::keyClick(m.Itemfield(1), Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(m.Itemfield(1), "Desk lamp");
         QTest::mouseClick(update, Qt::LeftButton, {}, QPoint(5, 5));
-        // Said by the row's statement (the picture's, which follows it,
-        // meets the same lock and says so too).
-        ASSERT_FALSE(messages().isEmpty());
-        EXPECT_EQ(messages().first(), "database is locked");
+        // Said once, with the row's refusal: the picture, which the edit
+        // left as shown, is not written again.
+        ASSERT_EQ(messages().size(), 1) << messages().join("\n---\n").toStdString();
+        EXPECT_EQ(messages().first(),
+                  "The item \"B2\" could not be stored; your changes are still on the page.\n\ndatabase is locked");
         read.finish();
         ASSERT_TRUE(read.exec(QStringLiteral("ROLLBACK")));
         read = QSqlQuery();
