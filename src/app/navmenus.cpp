@@ -362,6 +362,10 @@ const QList<MenuRow> &table()
          [](const QString &) { app::syncroniseMobile(1); }},
         {6, Both, [](const Ctx &c) { return c.mobile; }, [] { return QStringLiteral("Import from Mobile Reader"); },
          [](const QString &) {
+             // A shown record the database refused keeps its page and
+             // edits: the reader window does not open over it.
+             if (!datastore::updateornot())
+                 return;
              pressHome();
              mobileimport(0);
          }},
@@ -550,7 +554,11 @@ void otherRow(int menu, const QString &row)
             LimitedField *field = w.Itemfield(n);
             app::internetlookup()->ilookup(QString(), field ? field->text() : QString(), 0);
         } else if (row == QLatin1String("Lookup all new items on the internet")) {
-            // Back to the main menu first, which stores the record shown.
+            // Back to the main menu first, which stores the record shown;
+            // one the database refused keeps its page and edits, and no
+            // look-up runs.
+            if (!datastore::updateornot())
+                break;
             MenuButton_Action();
             app::internetlookup()->ilookupallnew();
         }

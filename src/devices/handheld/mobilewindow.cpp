@@ -43,6 +43,22 @@ QPointer<mobilewindow> mobilewindow::s_open;
 
 namespace {
 
+// The record shown on a details page is stored before the window opens over
+// it (not under a location page's caption editing). False when the database
+// refused it: the window does not open, and the page keeps the record and
+// its edits, which the window's close would otherwise load over.
+bool storedShownRecord()
+{
+    if (!mainwin::exists())
+        return true;
+    mainwin::main &m = mainwin::instance();
+    const int page = m.TabPanel1() ? m.TabPanel1()->value() : -1;
+    const QString top = m.Toplabel() ? m.Toplabel()->text() : QString();
+    if (page == 4 || page == 5 || (page == 7 && !top.right(5).contains(QLatin1String("names"))))
+        return datastore::updateornot();
+    return true;
+}
+
 using tablewin::control;
 using tablewin::LayoutTable;
 using tablewin::rgb;
@@ -330,6 +346,8 @@ mobilewindow *mobilewindow::openFor(int mode, BatchPage &page, AuditListing list
 {
     if (current())
         return current();
+    if (!storedShownRecord())
+        return nullptr;
     mainwin::main *m = mainwin::exists() ? &mainwin::instance() : nullptr;
     if (m)
         m->imposcre = 1;
@@ -357,6 +375,8 @@ mobilewindow *mobilewindow::openForTill()
 {
     if (current())
         return current();
+    if (!storedShownRecord())
+        return nullptr;
     mainwin::main *m = mainwin::exists() ? &mainwin::instance() : nullptr;
     auto *w = new mobilewindow(m);
     s_open = w;
@@ -420,11 +440,9 @@ void mobilewindow::setScanList(const QString &text)
 void mobilewindow::Event_Open()
 {
     if (mainwin::exists()) {
+        // The record shown was stored as the window was opened.
         mainwin::main &m = mainwin::instance();
         const int page = m.TabPanel1() ? m.TabPanel1()->value() : -1;
-        const QString top = m.Toplabel() ? m.Toplabel()->text() : QString();
-        if (page == 4 || page == 5 || (page == 7 && !top.right(5).contains(QLatin1String("names"))))
-            datastore::updateornot();
         if (page == 3 && m.TabPanel1())
             m.TabPanel1()->setValue(0);
     }

@@ -56,10 +56,13 @@ public:
     // shows) and returns when it has closed. The batches book through page;
     // the stock hand-offs' audits are listed through listAudit.
     static void mobileimport(int mode, BatchPage &page, AuditListing listAudit = {});
-    // The same opening without waiting for the close.
+    // The same opening without waiting for the close. Null, and nothing
+    // opened, when the record shown on a details page could not be stored
+    // (the refusal was said; the page keeps its edits).
     static mobilewindow *openFor(int mode, BatchPage &page, AuditListing listAudit = {});
     // The till's "Batch Import": the "Book In/Out Items" page, modal. Its
-    // list goes into the till; no batch books through a page.
+    // list goes into the till; no batch books through a page. Null as
+    // openFor.
     static mobilewindow *openForTill();
     // The open window, or null.
     static mobilewindow *current();

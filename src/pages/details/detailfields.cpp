@@ -425,8 +425,11 @@ void Page::connectFields()
                     return;
                 mainwin::main &m = win();
                 m.update = 1;
-                // The user shown is committed before the deposit is booked.
-                datastore::updateornot();
+                // The user shown is committed before the deposit is booked;
+                // one the database refused stays on the page with its edits,
+                // and no deposit is taken for a user not stored as shown.
+                if (!datastore::updateornot())
+                    return;
                 m.update = 1;
                 Creditdebit::openFor(m.Userfield(0) ? m.Userfield(0)->text() : QString(), startpages::moneyBox());
             });

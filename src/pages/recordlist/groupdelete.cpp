@@ -95,7 +95,10 @@ void deleteSelected()
     // A read-only connection says so and keeps everything.
     if (datastore::refuseReadOnly())
         return;
-    datastore::updateornot();
+    // A shown record the database refused keeps its page and edits, and
+    // nothing is deleted.
+    if (!datastore::updateornot())
+        return;
     groupdelete();
 }
 
