@@ -147,7 +147,9 @@ void printcurrentlayout(const QString &name, int mode)
 
 void showpopular(const QString &name, int mode)
 {
-    if (!mainwin::exists() || !mainwin::InEditMode(false))
+    // The record shown is stored before the report takes the page; one the
+    // database refused keeps its page and edits, and no report runs.
+    if (!mainwin::exists() || !datastore::updateornot() || !mainwin::InEditMode(false))
         return;
     mainwin::main &w = mainwin::instance();
     setText(w.repeatlabel(), QStringLiteral("1"));

@@ -998,137 +998,6 @@ QStringList offeredBy(ButtonBox *button)
     return offered;
 }
 
-// The database refuses the shown record's update (a trigger stands in for
-// a server that will not take the row). A command that stores the record
-// and then goes on (opens a window over the page, copies the record, opens
-// the location picker, prints, looks items up) stops at the refusal: it is
-// said once, the page keeps the record and what was typed, and nothing else
-// happens: no window opens, no record is added, none is shown instead.
-TEST_P(PageCommands, ACommandWhoseCommitIsRefusedStopsThere)
-{
-    addItem("I1", "IN", "1", "", "Drill");
-    addUser("U1", "Ann");
-    addLocation("L1", "Store");
-    countRecords();
-    const QString templates = datastore::GetLabelTemplatesFolder();
-    ASSERT_TRUE(QDir().mkpath(templates + "/CurrentItem"));
-    if (!QFileInfo::exists(templates + "/CurrentItem/ItemLabel"))
-        ASSERT_TRUE(QFile::copy(testutil::env("HX_SOURCE_DIR") + "/share/HalvexPro/support/LabelTemplates/CurrentItem/ItemLabel",
-                                templates + "/CurrentItem/ItemLabel"));
-    init::loadTemplatesArray();
-    QTemporaryDir exchange;
-    setPref("sptdata", exchange.path());
-    for (const auto &[base, table] : {std::pair{init::dbNames.itemsbase, QStringLiteral("items")},
-                                      std::pair{init::dbNames.userbase, QStringLiteral("users")}}) {
-        const QString trigger = "refuse_" + table;
-        if (GetParam() == 0)
-            cli(base, "CREATE TRIGGER " + trigger + " BEFORE UPDATE ON " + table +
-                          " BEGIN SELECT RAISE(ABORT, 'refused by the server'); END;");
-        else
-            cli(base, "DROP TRIGGER IF EXISTS " + trigger + "; CREATE TRIGGER " + trigger + " BEFORE UPDATE ON " + table +
-                          " FOR EACH ROW SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused by the server'");
-    }
-    const auto dropTriggers = qScopeGuard([this] {
-        cli(init::dbNames.itemsbase, "DROP TRIGGER IF EXISTS refuse_items");
-        cli(init::dbNames.userbase, "DROP TRIGGER IF EXISTS refuse_users");
-    });
-    // Whatever window a command opens is noted and closed.
-    QStringList opened;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&opened] {
-        if (handheld::mobilewindow *reader = handheld::mobilewindow::current()) {
-            opened << "reader window";
-            reader->close();
-        }
-        if (Creditdebit::exists() && Creditdebit::instance().isVisible()) {
-            opened << "deposit window";
-            Creditdebit::instance().close();
-        }
-    });
-    watch.start(20);
-
-    auto row = [](ButtonBox *button, const QString &text) {
-        uicommon::ScopedMenuChooser chooser(uicommon::chooseText(text));
-        press(button);
-    };
-    const struct Case {
-        const char *command;
-        int page;
-        const char *table;
-        const char *id;
-        std::function<QLineEdit *()> box;
-        std::function<void()> run;
-    } cases[] = {
-        {"the deposit box", 5, "users", "U1", [] { return w().Userfield(2); },
-         [] { QTest::mouseClick(w().Userfield(24), Qt::LeftButton); }},
-        {"Import from Mobile Reader", 4, "items", "I1", [] { return w().Itemfield(1); },
-         [&] { row(w().Box2(6), "Import from Mobile Reader"); }},
-        {"Book In/Out through the reader window", 5, "users", "U1", [] { return w().Userfield(2); },
-         [] {
-             setPref("mobilereaderscreen", true);
-             menu("NavigationBookInOut");
-             setPref("mobilereaderscreen", false);
-         }},
-        {"Lookup all new items on the internet", 4, "items", "I1", [] { return w().Itemfield(1); },
-         [&] { row(w().Box4(15), "Lookup all new items on the internet"); }},
-        {"the clone", 4, "items", "I1", [] { return w().Itemfield(1); },
-         [] {
-             uicommon::ScopedMenuChooser chooser(uicommon::chooseText("Clone Item With Next Serial Number"));
-             QLineEdit *id = w().Itemfield(0);
-             QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(3, 3), id->mapToGlobal(QPoint(3, 3)));
-             QApplication::sendEvent(id, &click);
-         }},
-        {"the location arrow", 4, "items", "I1", [] { return w().Itemfield(1); },
-         [] {
-             auto *arrow = w().findChild<QWidget *>("PopupArrow2");
-             ASSERT_NE(arrow, nullptr);
-             QTest::mouseClick(arrow, Qt::LeftButton, {}, QPoint(3, 3));
-         }},
-        {"Print current layout", 4, "items", "I1", [] { return w().Itemfield(1); },
-         [&] { row(w().Box4(14), "ItemLabel"); }},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.command);
-        show(c.page, c.id, c.table);
-        w().Toplabel()->setText(c.page == 4 ? "Item Details" : "User Details");
-        QLineEdit *box = c.box();
-        const QString before = box->text();
-        box->setFocus(Qt::MouseFocusReason);
-        QTest::keyClick(box, Qt::Key_End);
-        QTest::keyClicks(box, "7");
-        ASSERT_EQ(box->text(), before + "7");
-        rec.ui.clear();
-        opened.clear();
-        pickerRecorder.opened.clear();
-
-        c.run();
-        QTest::qWait(100);
-        const QString noun = c.page == 4 ? "item" : "user";
-        // Said once: the command reached its commit, and said nothing more.
-        EXPECT_EQ(messages().size(), 1) << messages().join("\n---\n").toStdString();
-        const QString said = messages().value(0);
-        EXPECT_TRUE(said.startsWith("The " + noun + " \"" + c.id +
-                                    "\" could not be stored; your changes are still on the page."))
-            << said.toStdString();
-        EXPECT_TRUE(said.contains("refused by the server")) << said.toStdString();
-        EXPECT_EQ(shown(), c.page);
-        EXPECT_EQ(c.page == 4 ? w().Itemfield(0)->text() : w().Userfield(0)->text(), c.id);
-        EXPECT_EQ(box->text(), before + "7");
-        EXPECT_EQ(w().newrec, 0);
-        EXPECT_EQ(w().update, 1) << "the edit is still to be stored";
-        EXPECT_EQ(opened, QStringList());
-        EXPECT_EQ(pickerRecorder.opened, QStringList());
-        EXPECT_EQ(counts(), "1 1 1 0");
-        EXPECT_EQ(cli(init::dbNames.itemsbase, "SELECT itemfield1 FROM items WHERE itemfield0 = 'I1'"), "Drill");
-        EXPECT_EQ(cli(init::dbNames.userbase, "SELECT userfield2 FROM users WHERE userfield0 = 'U1'"), "Ann");
-        // The edit is taken back, so that the next case starts afresh.
-        box->setFocus(Qt::MouseFocusReason);
-        QTest::keyClick(box, Qt::Key_End);
-        QTest::keyClick(box, Qt::Key_Backspace);
-        w().update = 0;
-    }
-}
-
 // The menus read the database only through their commands: one backend.
 class PageMenus : public PageCommands {
 protected:
@@ -1440,6 +1309,152 @@ uicommon::MenuChooser chooseInSubmenu(const QString &submenu, const QString &row
                         return r;
         return nullptr;
     };
+}
+
+// The database refuses the shown record's update (a trigger stands in for
+// a server that will not take the row). A command that stores the record
+// and then goes on (opens a window over the page, copies the record, opens
+// the location picker, prints, looks items up, runs a popular report)
+// stops at the refusal: it is
+// said once, the page keeps the record and what was typed, and nothing else
+// happens: no window opens, no record is added, none is shown instead.
+TEST_P(PageCommands, ACommandWhoseCommitIsRefusedStopsThere)
+{
+    addItem("I1", "IN", "1", "", "Drill");
+    addUser("U1", "Ann");
+    addLocation("L1", "Store");
+    countRecords();
+    const QString templates = datastore::GetLabelTemplatesFolder();
+    ASSERT_TRUE(QDir().mkpath(templates + "/CurrentItem"));
+    if (!QFileInfo::exists(templates + "/CurrentItem/ItemLabel"))
+        ASSERT_TRUE(QFile::copy(testutil::env("HX_SOURCE_DIR") + "/share/HalvexPro/support/LabelTemplates/CurrentItem/ItemLabel",
+                                templates + "/CurrentItem/ItemLabel"));
+    ASSERT_TRUE(QDir().mkpath(templates + "/Popular Reports"));
+    if (!QFileInfo::exists(templates + "/Popular Reports/Show Out Items"))
+        ASSERT_TRUE(QFile::copy(testutil::env("HX_SOURCE_DIR") + "/share/HalvexPro/support/LabelTemplates/Popular Reports/Show Out Items",
+                                templates + "/Popular Reports/Show Out Items"));
+    init::loadTemplatesArray();
+    QTemporaryDir exchange;
+    setPref("sptdata", exchange.path());
+    for (const auto &[base, table] : {std::pair{init::dbNames.itemsbase, QStringLiteral("items")},
+                                      std::pair{init::dbNames.userbase, QStringLiteral("users")}}) {
+        const QString trigger = "refuse_" + table;
+        if (GetParam() == 0)
+            cli(base, "CREATE TRIGGER " + trigger + " BEFORE UPDATE ON " + table +
+                          " BEGIN SELECT RAISE(ABORT, 'refused by the server'); END;");
+        else
+            cli(base, "DROP TRIGGER IF EXISTS " + trigger + "; CREATE TRIGGER " + trigger + " BEFORE UPDATE ON " + table +
+                          " FOR EACH ROW SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused by the server'");
+    }
+    const auto dropTriggers = qScopeGuard([this] {
+        cli(init::dbNames.itemsbase, "DROP TRIGGER IF EXISTS refuse_items");
+        cli(init::dbNames.userbase, "DROP TRIGGER IF EXISTS refuse_users");
+    });
+    // Whatever window a command opens is noted and closed.
+    QStringList opened;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&opened] {
+        if (handheld::mobilewindow *reader = handheld::mobilewindow::current()) {
+            opened << "reader window";
+            reader->close();
+        }
+        if (Creditdebit::exists() && Creditdebit::instance().isVisible()) {
+            opened << "deposit window";
+            Creditdebit::instance().close();
+        }
+    });
+    watch.start(20);
+
+    auto row = [](ButtonBox *button, const QString &text) {
+        uicommon::ScopedMenuChooser chooser(uicommon::chooseText(text));
+        press(button);
+    };
+    const struct Case {
+        const char *command;
+        int page;
+        const char *table;
+        const char *id;
+        std::function<QLineEdit *()> box;
+        std::function<void()> run;
+    } cases[] = {
+        {"the deposit box", 5, "users", "U1", [] { return w().Userfield(2); },
+         [] { QTest::mouseClick(w().Userfield(24), Qt::LeftButton); }},
+        {"Import from Mobile Reader", 4, "items", "I1", [] { return w().Itemfield(1); },
+         [&] { row(w().Box2(6), "Import from Mobile Reader"); }},
+        {"Book In/Out through the reader window", 5, "users", "U1", [] { return w().Userfield(2); },
+         [] {
+             setPref("mobilereaderscreen", true);
+             menu("NavigationBookInOut");
+             setPref("mobilereaderscreen", false);
+         }},
+        {"Lookup all new items on the internet", 4, "items", "I1", [] { return w().Itemfield(1); },
+         [&] { row(w().Box4(15), "Lookup all new items on the internet"); }},
+        {"the clone", 4, "items", "I1", [] { return w().Itemfield(1); },
+         [] {
+             uicommon::ScopedMenuChooser chooser(uicommon::chooseText("Clone Item With Next Serial Number"));
+             QLineEdit *id = w().Itemfield(0);
+             QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(3, 3), id->mapToGlobal(QPoint(3, 3)));
+             QApplication::sendEvent(id, &click);
+         }},
+        {"the location arrow", 4, "items", "I1", [] { return w().Itemfield(1); },
+         [] {
+             auto *arrow = w().findChild<QWidget *>("PopupArrow2");
+             ASSERT_NE(arrow, nullptr);
+             QTest::mouseClick(arrow, Qt::LeftButton, {}, QPoint(3, 3));
+         }},
+        {"Print current layout", 4, "items", "I1", [] { return w().Itemfield(1); },
+         [&] { row(w().Box4(14), "ItemLabel"); }},
+        {"a popular report listed", 4, "items", "I1", [] { return w().Itemfield(1); },
+         [] {
+             uicommon::ScopedMenuChooser chooser(chooseInSubmenu("Popular Reports", "Show Out Items"));
+             press(w().Box2(2));
+         }},
+        {"a popular report opened", 5, "users", "U1", [] { return w().Userfield(2); },
+         [] {
+             uicommon::ScopedMenuChooser chooser(chooseInSubmenu("Popular Reports", "Show Out Items"));
+             QTest::mouseClick(w().mainLayoutsBtn(), Qt::LeftButton, {}, QPoint(5, 5));
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.command);
+        show(c.page, c.id, c.table);
+        w().Toplabel()->setText(c.page == 4 ? "Item Details" : "User Details");
+        QLineEdit *box = c.box();
+        const QString before = box->text();
+        box->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(box, Qt::Key_End);
+        QTest::keyClicks(box, "7");
+        ASSERT_EQ(box->text(), before + "7");
+        rec.ui.clear();
+        opened.clear();
+        pickerRecorder.opened.clear();
+
+        c.run();
+        QTest::qWait(100);
+        const QString noun = c.page == 4 ? "item" : "user";
+        // Said once: the command reached its commit, and said nothing more.
+        EXPECT_EQ(messages().size(), 1) << messages().join("\n---\n").toStdString();
+        const QString said = messages().value(0);
+        EXPECT_TRUE(said.startsWith("The " + noun + " \"" + c.id +
+                                    "\" could not be stored; your changes are still on the page."))
+            << said.toStdString();
+        EXPECT_TRUE(said.contains("refused by the server")) << said.toStdString();
+        EXPECT_EQ(shown(), c.page);
+        EXPECT_EQ(c.page == 4 ? w().Itemfield(0)->text() : w().Userfield(0)->text(), c.id);
+        EXPECT_EQ(box->text(), before + "7");
+        EXPECT_EQ(w().newrec, 0);
+        EXPECT_EQ(w().update, 1) << "the edit is still to be stored";
+        EXPECT_EQ(opened, QStringList());
+        EXPECT_EQ(pickerRecorder.opened, QStringList());
+        EXPECT_EQ(counts(), "1 1 1 0");
+        EXPECT_EQ(cli(init::dbNames.itemsbase, "SELECT itemfield1 FROM items WHERE itemfield0 = 'I1'"), "Drill");
+        EXPECT_EQ(cli(init::dbNames.userbase, "SELECT userfield2 FROM users WHERE userfield0 = 'U1'"), "Ann");
+        // The edit is taken back, so that the next case starts afresh.
+        box->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(box, Qt::Key_End);
+        QTest::keyClick(box, Qt::Key_Backspace);
+        w().update = 0;
+    }
 }
 
 // A popular report named like a command runs as that report, from the
