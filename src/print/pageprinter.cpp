@@ -121,6 +121,7 @@ public:
     int fromPage() const override { return m_printer.fromPage(); }
     int toPage() const override { return m_printer.toPage(); }
     int paperHeight() const override { return int(m_printer.paperRect(QPrinter::Point).height()); }
+    QSizeF paperMm() const override { return m_printer.pageLayout().fullRect(QPageLayout::Millimeter).size(); }
 
 private:
     QPrinter &m_printer;
@@ -143,6 +144,7 @@ public:
     int fromPage() const override { return 0; }
     int toPage() const override { return 0; }
     int paperHeight() const override { return int(m_mm.height() / 25.4 * 72); }
+    QSizeF paperMm() const override { return m_mm; }
     bool finish() { return save(); }
     QString error;
 
@@ -391,6 +393,14 @@ void printOnPrinter(pl::OpenLayout &layout, pl::RunState &run, QPrinter &printer
             outcome.faults << noPlace;
             return;
         }
+        // The start position typed on the page, on the paper the dialog
+        // left: past the sheet's last place it is refused, not printed as a
+        // blank first page.
+        if (const QString past = startPastSheet(doc, paperOf(printer), spec.startAcross, spec.startDown);
+            run.thermalout == 0 && !past.isEmpty()) {
+            outcome.faults << past;
+            return;
+        }
         // The label serial start moves on once per job, when the job
         // opens: a cancelled dialog leaves it alone.
         advanceLabelSerial();
@@ -453,6 +463,13 @@ void printerprintlabel(pl::OpenLayout &layout, pl::RunState &run, const label::P
                 throw std::runtime_error(QStringLiteral("there is no print queue \"%1\"").arg(queue).toStdString());
         }
         choosePaper(doc, printer, true);
+        // A start position past the sheet's last place asks nothing more.
+        if (const QString past = startPastSheet(doc, paperOf(printer), spec.startAcross, spec.startDown);
+            jobState.thermalout == 0 && !past.isEmpty()) {
+            outcome.faults << past;
+            showFaults(outcome);
+            return;
+        }
         // The questions come first; the job itself asks nothing.
         const bool hide = init::prefsdictionary.Lookup(QStringLiteral("hideprintdialog"), false).toBool();
         const bool alt = QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier;

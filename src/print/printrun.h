@@ -13,6 +13,7 @@
 
 #include <QList>
 #include <QPoint>
+#include <QSize>
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
@@ -38,6 +39,17 @@ namespace printrun {
 // of the layout's sheet (its lleft, ltop, lwidth, lheight, lmarg, tmarg):
 // labels stand edge to edge, down each column first.
 QPoint labelOrigin(const label::Document &doc, const parselabels::RunState &run, int column, int row);
+// The labels across and down of the layout's sheet that lie on paperMm
+// (a job's whole paper): a place counts when its label ends within the
+// paper, or less than half a millimetre past its edge. A sheet set up with
+// more places than its page holds so prints its records on as many pages
+// as they take instead of off the page. At least one each way: a label
+// larger than the paper prints cut, as it always has. An empty paperMm (no
+// paper of its own, as a thermal roll's) keeps the sheet's own counts.
+QSize placesOnPaper(const label::Document &doc, QSizeF paperMm);
+// Why a start position (column and row from 1) cannot be a print's first
+// place on that paper, naming the sheet's last place; empty when it can.
+QString startPastSheet(const label::Document &doc, QSizeF paperMm, int startAcross, int startDown);
 // The top of a report's footer in millimetres: on a page job the bottom of
 // the job's paper (paperPoints high), elsewhere the bottom of the layout's
 // page.
@@ -117,6 +129,9 @@ public:
     // The height of the job's paper in points, where a report's footer
     // goes (A4 where the device gives none).
     virtual int paperHeight() const { return 842; }
+    // The job's whole paper in millimetres, the way round it prints; empty
+    // where the job has no paper of its own (a thermal label's picture).
+    virtual QSizeF paperMm() const { return {}; }
     // A page begins; printed is false for a page of the run laid out before
     // the job's first page (its records and counters advance, nothing is
     // drawn). A thermal job opens its label here.

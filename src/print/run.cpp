@@ -34,6 +34,7 @@
 #include <QTimer>
 #include <QScopedValueRollback>
 
+#include <cmath>
 #include <optional>
 #include <utility>
 
@@ -539,7 +540,14 @@ void Run::page()
     const bool labelRow = state.thermalout != 0;
     if (labelRow)
         nacross = ndown = 0;
-    const int across = doc.lacross, down = labelRow ? 1 : doc.ldown;
+    int across = doc.lacross, down = labelRow ? 1 : doc.ldown;
+    // On paper only the places that lie on it: the records of the places
+    // past its edge go on the next page, not off this one.
+    if (mode == 2 && job && !labelRow) {
+        const QSize on = placesOnPaper(doc, job->paperMm());
+        across = on.width();
+        down = on.height();
+    }
     // What the editor's canvas shows of the page, in the walk's units: a
     // place whose label lies wholly outside it (with a label's room either
     // side for what overflows its label) is passed over, not drawn, so a
@@ -666,6 +674,40 @@ QPoint labelOrigin(const label::Document &doc, const pl::RunState &run, int colu
     const double scaler = run.scaler;
     return QPoint(pl::toPoints(doc.lleft.mm.value, scaler) + int(doc.lmarg.value) + (column - 1) * pl::toPoints(doc.lwidth.mm.value, scaler),
                   pl::toPoints(doc.ltop.mm.value, scaler) + int(doc.tmarg.value) + (row - 1) * pl::toPoints(doc.lheight.mm.value, scaler));
+}
+
+QSize placesOnPaper(const label::Document &doc, QSizeF paperMm)
+{
+    // Half a millimetre over the edge is the rounding of a sheet measured
+    // to fit exactly, not a place off the page.
+    constexpr double kEdgeMm = 0.5;
+    const auto fit = [](int count, double start, double size, double paper) {
+        if (count < 1 || !(size > 0) || !(paper > 0))
+            return count;
+        const double whole = std::floor((paper + kEdgeMm - start) / size);
+        return whole < 1 ? 1 : whole < count ? int(whole) : count;
+    };
+    if (paperMm.isEmpty())
+        return {doc.lacross, doc.ldown};
+    return {fit(doc.lacross, doc.lleft.mm.value, doc.lwidth.mm.value, paperMm.width()),
+            fit(doc.ldown, doc.ltop.mm.value, doc.lheight.mm.value, paperMm.height())};
+}
+
+QString startPastSheet(const label::Document &doc, QSizeF paperMm, int startAcross, int startDown)
+{
+    const QString header = doc.headerLine();
+    if (!header.startsWith(QLatin1String("<Label"), Qt::CaseInsensitive))
+        return {};
+    // The sheet as the run will read it; the layout's is left as it is.
+    label::Document sheet;
+    pl::parseSheet(sheet, header);
+    const QSize on = placesOnPaper(sheet, paperMm);
+    if (on.width() < 1 || on.height() < 1 || (startAcross <= on.width() && startDown <= on.height()))
+        return {};
+    const QString places = QLocale().toString(qint64(on.width()) * on.height());
+    return QStringLiteral("The sheet has %1 places, %2 across and %3 down: start at label 1 to %2 across and 1 to %3 "
+                          "down.")
+        .arg(places, QLocale().toString(on.width()), QLocale().toString(on.height()));
 }
 
 double footerTopMm(const label::Document &doc, int mode, int paperPoints)
@@ -890,6 +932,14 @@ void runAsJob(pl::OpenLayout &layout, pl::RunState &run, QPainter *g, QString &q
         }
 
         pl::parselabellayout(layout, state, header);
+        // A start past the sheet's last place would leave the first page
+        // blank: the front that reads the user's typing refuses it before
+        // the job opens; any other start is the sheet's first place.
+        if (mode == 2 && job && state.thermalout == 0) {
+            const QSize on = placesOnPaper(doc, job->paperMm());
+            if (r.nacross >= on.width() || r.ndown >= on.height())
+                r.nacross = r.ndown = 0;
+        }
         // A sheet with no label across or down places no label on a page
         // and so never uses up its records: the run would lay out blank
         // pages up to the last page number there is. The fronts ask before

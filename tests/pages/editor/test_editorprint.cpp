@@ -1956,3 +1956,144 @@ TEST_F(EditorPrint, ABillionSerialLabelsPrintUntilCancelledAndTellHowManyWereSen
     EXPECT_TRUE(testutil::readFile(path).contains(QStringLiteral("N.%1..9999999999.1.9").arg(5 + sent).toUtf8()))
         << "the layout's next number follows the last label sent (" << sent << "): " << testutil::readFile(path).toStdString();
 }
+
+namespace {
+
+// An older layout's sheet of 70 x 40 mm labels, 4 across and 8 down, on an
+// A4 page that holds only 3 across and 7 down: the item's name on each.
+QByteArray overfullSheet()
+{
+    return "<Label|T=0|L=0|A=4|D=8|W=70|H=40|SELECT * FROM items ORDER BY itemfield0|halvxitems|PW=210|PH=297|False|>\r"
+           "<Vers=0>\r<Title=Shelf Tags>\r<Header=0>\r</Header>\r"
+           "<Text|X=2|Y=2|W=60|H=8|Data=[itemfield1]|Font=Arial|Size=12|Style=|Align=Left|>\r<Footer=0>\r</Footer>\r";
+}
+
+// The records a PDF job's pages show, page by page, each as
+// "id@column,row" of the 70 x 40 mm sheet from 0, 0 (a page's in sorted
+// order); a word that does not lie wholly on its page as "off:id".
+QList<QStringList> recordsByPage(const QByteArray &job, const QString &pdf)
+{
+    QList<QStringList> pages;
+    if (!job.startsWith("%PDF")) {
+        ADD_FAILURE() << "not a PDF job: " << job.left(40).toStdString();
+        return pages;
+    }
+    EXPECT_TRUE(testutil::writeFile(pdf, job));
+    QByteArray html;
+    EXPECT_EQ(testutil::run("pdftotext", {"-bbox", pdf, "-"}, &html), 0);
+    static const QRegularExpression page(QStringLiteral("<page width=\"([0-9.]+)\" height=\"([0-9.]+)\">"));
+    static const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([-0-9.]+)\" yMin=\"([-0-9.]+)\" xMax=\"([-0-9.]+)\" yMax=\"([-0-9.]+)\">([^<]*)</word>"));
+    const QStringList parts = QString::fromUtf8(html).split(QStringLiteral("</page>"));
+    for (const QString &part : parts) {
+        const auto p = page.match(part);
+        if (!p.hasMatch())
+            continue;
+        const double pw = p.captured(1).toDouble(), ph = p.captured(2).toDouble();
+        QStringList shown;
+        for (auto m = word.globalMatch(part); m.hasNext();) {
+            const auto w = m.next();
+            const QString text = w.captured(5);
+            if (text == QLatin1String("Name") || text == QLatin1String("of"))
+                continue;
+            const double x0 = w.captured(1).toDouble(), y0 = w.captured(2).toDouble();
+            if (x0 < 0 || y0 < 0 || w.captured(3).toDouble() > pw || w.captured(4).toDouble() > ph) {
+                shown << QStringLiteral("off:") + text;
+                continue;
+            }
+            shown << QStringLiteral("%1@%2,%3").arg(text).arg(int(x0 / 72 * 25.4 / 70) + 1).arg(int(y0 / 72 * 25.4 / 40) + 1);
+        }
+        shown.sort();
+        pages << shown;
+    }
+    return pages;
+}
+
+// The places a print fills from (column, row), down each column first, on
+// a sheet of 3 across and 7 down, for the records named (a page's in
+// sorted order).
+QList<QStringList> placed(const QStringList &records, int column = 1, int row = 1)
+{
+    QList<QStringList> pages{{}};
+    for (const QString &r : records) {
+        if (row > 7) {
+            row = 1;
+            ++column;
+        }
+        if (column > 3) {
+            column = 1;
+            pages << QStringList();
+        }
+        pages.last() << QStringLiteral("%1@%2,%3").arg(r).arg(column).arg(row);
+        ++row;
+    }
+    for (QStringList &page : pages)
+        page.sort();
+    return pages;
+}
+
+QStringList overfullRecords()
+{
+    QStringList ids{"B", "C", "D"};
+    for (int i = 1; i <= 22; ++i)
+        ids << QStringLiteral("Q%1").arg(i, 2, 10, QLatin1Char('0'));
+    return ids;
+}
+
+} // namespace
+
+// An older layout whose sheet has places past its page (4 across and 8
+// down of 70 x 40 mm on A4) prints every record, each once, at the places
+// that lie on the page (3 across, 7 down) and on as many pages as they
+// take; nothing lands past the page's edge.
+TEST_F(EditorPrint, ASheetWithPlacesPastItsPagePrintsEveryRecordOnThePage)
+{
+    const QStringList ids = overfullRecords();
+    for (const QString &id : ids.mid(3))
+        addItem(id);
+    openLayout(overfullSheet());
+    w().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w()));
+    clickPrint();
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+    const QList<QStringList> pages = recordsByPage(queue.nextJob(), dir.filePath("overfull.pdf"));
+    EXPECT_EQ(pages, placed(ids)) << "pages: " << pages.size();
+}
+
+// The start position typed on the layout page ("Start At Label Across:",
+// "Down:") is a place of the sheet as it lies on the page: past its last
+// place it is refused, naming that place, with nothing printed and the
+// fields as typed; on its last place the first record prints there.
+TEST_F(EditorPrint, AStartPastTheSheetsLastPlaceIsRefusedBeforeAnythingPrints)
+{
+    const QStringList ids = overfullRecords();
+    for (const QString &id : ids.mid(3))
+        addItem(id);
+    openLayout(overfullSheet());
+    w().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w()));
+    const QString refusal =
+        QStringLiteral("The sheet has 21 places, 3 across and 7 down: start at label 1 to 3 across and 1 to 7 down.");
+    const struct {
+        const char *across, *down;
+        bool refused;
+    } cases[] = {{"4", "1", true}, {"1", "8", true}, {"5", "9", true}, {"3", "7", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string("start ") + c.across + "," + c.down);
+        testutil::typeOver(w().labstart(0), QString::fromLatin1(c.across));
+        testutil::typeOver(w().labstart(1), QString::fromLatin1(c.down));
+        rec.ui.clear();
+        clickPrint();
+        EXPECT_EQ(w().labstart(0)->text(), QString::fromLatin1(c.across));
+        EXPECT_EQ(w().labstart(1)->text(), QString::fromLatin1(c.down));
+        if (c.refused) {
+            EXPECT_EQ(rec.ui.messages(), QStringList{refusal});
+            EXPECT_TRUE(queue.nextJob(3000).isEmpty()) << "a job printed for a start past the sheet";
+            continue;
+        }
+        EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+        QList<QStringList> expected = placed(ids.mid(1));
+        expected.prepend({QStringLiteral("B@3,7")});
+        EXPECT_EQ(recordsByPage(queue.nextJob(), dir.filePath("start.pdf")), expected);
+    }
+}
