@@ -194,6 +194,18 @@ protected:
         keys(till, "U1\r");
         return till;
     }
+    // Finishes the sale with "=" and tenders the amount typed in the
+    // payment window (keyed from the right, as the card amount takes it).
+    void finishSale(poswin::POS *till, const QString &tendered)
+    {
+        whenShown("Payment", [tendered](QWidget *w) {
+            active(w);
+            keys(w, tendered + "\r\r");
+        });
+        clickInto(till->EditField(2));
+        rec.ui.clear();
+        keys(till, "=");
+    }
     static QString cells(poswin::POS *till, int row, std::initializer_list<int> columns)
     {
         QStringList c;
@@ -1019,14 +1031,7 @@ TEST_P(TillWindows, MultiBuyLineVatPerBookedUnit)
         EXPECT_EQ(till->StaticText1(28)->text(), QString(c.lineVat)) << what;
         EXPECT_EQ(till->StaticText1(20)->text(), QString(c.total)) << what;
         const QString number = till->StaticText1(13)->text().mid(16);
-        const QString tendered = QString::fromLatin1(c.tendered);
-        whenShown("Payment", [tendered](QWidget *w) {
-            active(w);
-            keys(w, tendered + "\r\r");
-        });
-        clickInto(till->EditField(2));
-        rec.ui.clear();
-        keys(till, "=");
+        finishSale(till, QString::fromLatin1(c.tendered));
         EXPECT_EQ(messages(), QStringList{noPrinter}) << what;
         EXPECT_EQ(rows(init::dbNames.logbase, "SELECT itemid, units, tax FROM log WHERE dispnum = ?", {number}),
                   QStringList{QString("I3|%1|%2").arg(c.units).arg(c.perUnit)})
@@ -1074,15 +1079,8 @@ TEST_P(TillWindows, TheStockMovesByTheUnitsTheLineCharges)
         EXPECT_EQ(cells(till, 0, {2}), QString::number(c.units)) << what;
         const QString number = till->StaticText1(13)->text().mid(16);
         EXPECT_EQ(till->StaticText1(20)->text(), QString::fromLatin1(c.total)) << what;
-        // Tendered exactly: the total's digits, keyed from the right.
-        const QString tendered = QString::number(QString::fromLatin1(c.total).remove(QLatin1Char('.')).toInt());
-        whenShown("Payment", [tendered](QWidget *w) {
-            active(w);
-            keys(w, tendered + "\r\r");
-        });
-        clickInto(till->EditField(2));
-        rec.ui.clear();
-        keys(till, "=");
+        // Tendered exactly: the total's digits.
+        finishSale(till, QString::number(QString::fromLatin1(c.total).remove(QLatin1Char('.')).toInt()));
         EXPECT_EQ(messages(), QStringList{noPrinter}) << what;
         EXPECT_EQ(rows(init::dbNames.logbase, "SELECT itemid, units FROM log WHERE dispnum = ?", {number}),
                   QStringList{QString("Q1|%1").arg(c.units)})

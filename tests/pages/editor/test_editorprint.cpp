@@ -90,8 +90,21 @@ QByteArray sheet(int pw, int ph)
         .toUtf8();
 }
 
+// A sheet with places past its page (below).
+QByteArray overfullSheet();
+
 class EditorPrint : public WiredPages {
 protected:
+    // The items of the overfull sheet's records past the three every case
+    // stores, and that sheet opened on the shown page.
+    void openOverfull(const QStringList &ids)
+    {
+        for (const QString &id : ids.mid(3))
+            addItem(id);
+        openLayout(overfullSheet());
+        w().show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w()));
+    }
     void prepare() override
     {
         if (!queue.open("hxraw"))
@@ -2049,11 +2062,7 @@ QStringList overfullRecords()
 TEST_F(EditorPrint, ASheetWithPlacesPastItsPagePrintsEveryRecordOnThePage)
 {
     const QStringList ids = overfullRecords();
-    for (const QString &id : ids.mid(3))
-        addItem(id);
-    openLayout(overfullSheet());
-    w().show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w()));
+    ASSERT_NO_FATAL_FAILURE(openOverfull(ids));
     clickPrint();
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
     const QList<QStringList> pages = recordsByPage(queue.nextJob(), dir.filePath("overfull.pdf"));
@@ -2067,11 +2076,7 @@ TEST_F(EditorPrint, ASheetWithPlacesPastItsPagePrintsEveryRecordOnThePage)
 TEST_F(EditorPrint, AStartPastTheSheetsLastPlaceIsRefusedBeforeAnythingPrints)
 {
     const QStringList ids = overfullRecords();
-    for (const QString &id : ids.mid(3))
-        addItem(id);
-    openLayout(overfullSheet());
-    w().show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w()));
+    ASSERT_NO_FATAL_FAILURE(openOverfull(ids));
     const QString refusal =
         QStringLiteral("The sheet has 21 places, 3 across and 7 down: start at label 1 to 3 across and 1 to 7 down.");
     const struct {
