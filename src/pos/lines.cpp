@@ -106,7 +106,8 @@ Line Lines::lineOf(const Pane &pane)
 {
     Line l;
     l.code = pane.code;
-    l.quantity = pane.quantity;
+    // The units the pane charges (calculateLine), not the text typed.
+    l.quantity = QString::number(readUnits(pane.quantity));
     l.description = pane.description;
     l.price = pane.price;
     l.discount = pane.discount;

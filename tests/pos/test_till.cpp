@@ -1059,22 +1059,36 @@ TEST_P(TillWindows, TheStockMovesByTheUnitsTheLineCharges)
                      "itemfield36) VALUES ('Q1', 'Nail', 'Box', 'IN', '5000000', '0.01', '')"));
     poswin::POS *till = openSale();
     ASSERT_TRUE(till);
+    // Typed into the entry field before the scan, or into the product
+    // pane's quantity of the line scanned ("*" reaches it, Return writes
+    // the line back).
     const struct {
         const char *typed;
+        bool inPane;
         int units;
         const char *total;
     } cases[] = {
-        {"99999999999", 1000000, "12000.00"},  // VAT 20 %
-        {"3 boxes", 3, "0.04"},
+        {"99999999999", false, 1000000, "12000.00"},  // VAT 20 %
+        {"3 boxes", false, 3, "0.04"},
+        {"2 dozen", true, 2, "0.02"},
+        {"99999999999", true, 1000000, "12000.00"},
     };
     qint64 stock = 5000000;
     for (const auto &c : cases) {
-        const std::string what = c.typed;
+        const std::string what = std::string(c.typed) + (c.inPane ? " in the pane" : "");
         till->EditField(4)->clear();
-        type(till->EditField(4), c.typed);
+        type(till->EditField(4), c.inPane ? "1" : c.typed);
         press(till->EditField(4), Qt::Key_Return);
         type(till->EditField(2), "Q1");
         press(till->EditField(2), Qt::Key_Return);
+        if (c.inPane) {
+            active(till);
+            type(till->EditField(2), "*");
+            ASSERT_EQ(QApplication::focusWidget(), till->EditField(5)) << what;
+            till->EditField(5)->clear();
+            type(till->EditField(5), c.typed);
+            press(till->EditField(5), Qt::Key_Return);
+        }
         ASSERT_EQ(till->lines().count(), 1) << what;
         EXPECT_EQ(cells(till, 0, {2}), QString::number(c.units)) << what;
         const QString number = till->StaticText1(13)->text().mid(16);
