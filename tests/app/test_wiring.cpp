@@ -465,6 +465,17 @@ protected:
         if (!queue.open("hxraw"))
             HX_MISSING("the private cupsd with its raw queue hxraw");
     }
+    // The thermal window's Print clicked, one copy to a 203 dpi Zebra
+    // (ZPL) on the raw queue.
+    static void printOnTheThermalWindow()
+    {
+        thermalwin::ThermalWin &t = thermalwin::ThermalWin::instance();
+        ThermalPrinter::gport = "hxraw";
+        t.setText("make", "Zebra ZPL");
+        t.setText("resolution", "203");
+        t.setText("copies", "1");
+        QTest::mouseClick(t.button("PushButton10"), Qt::LeftButton, {}, QPoint(5, 5));
+    }
     // The page prints go to the raw queue, without their dialog.
     void printOnTheRawQueue()
     {
@@ -2297,12 +2308,7 @@ TEST_F(WiredPrinting, ThermalPrintCountsTheChosenRowsAndThePageSetUpIsKept)
     EXPECT_EQ(ThermalPrinter::setting("labelnum(1)"), "3");
     // The window's Print prints the rows chosen, one label each.
     {
-        thermalwin::ThermalWin &t = thermalwin::ThermalWin::instance();
-        ThermalPrinter::gport = "hxraw";
-        t.setText("make", "Zebra ZPL");
-        t.setText("resolution", "203");
-        t.setText("copies", "1");
-        QTest::mouseClick(t.button("PushButton10"), Qt::LeftButton, {}, QPoint(5, 5));
+        printOnTheThermalWindow();
         const QByteArray job = queue.nextJob();
         EXPECT_EQ(job.count("^PQ"), 3) << job.left(200).toStdString();
     }
@@ -2353,14 +2359,7 @@ TEST_F(WiredPrinting, AThermalRowWithNoLabelAcrossIsToldAndSendsNothing)
     rec.ui.clear();
     app::menuparts()->doeditlayouts(32, QStringLiteral("Print To Thermal Printer"));
     ASSERT_TRUE(thermalwin::ThermalWin::exists());
-    {
-        thermalwin::ThermalWin &t = thermalwin::ThermalWin::instance();
-        ThermalPrinter::gport = "hxraw";
-        t.setText("make", "Zebra ZPL");
-        t.setText("resolution", "203");
-        t.setText("copies", "1");
-        QTest::mouseClick(t.button("PushButton10"), Qt::LeftButton, {}, QPoint(5, 5));
-    }
+    printOnTheThermalWindow();
     EXPECT_EQ(rec.ui.messages(), QStringList{"The layout \"None Across\" has no place for a label: its Number Across "
                                              "and Number Down must be 1 or more; nothing was printed."});
     const QByteArray job = queue.nextJob(3000);
