@@ -146,6 +146,28 @@ void locationColumns(Assignments &a, const Page &p, const QDateTime &moment)
         updateStamp(a, p.k, moment);
 }
 
+void recordColumns(Assignments &a, const Page &page, const QDateTime &moment)
+{
+    if (page.k.number == 0)
+        itemColumns(a, page, moment);
+    else if (page.k.number == 1)
+        userColumns(a, page, moment);
+    else
+        locationColumns(a, page, moment);
+}
+
+// Whether the page holds anything to store for the record key: a box or
+// the picture changed since it was shown, or no record shown as stored.
+bool hasEdits(const Kind &k, const QString &key)
+{
+    const Page page(k, key);
+    if (!page.shown)
+        return true;
+    Assignments a;
+    recordColumns(a, page, label::now());
+    return anyEdit(a, page);
+}
+
 } // namespace
 
 bool recordalreadyexists(const QString &kind, const QString &id, int mode)
@@ -212,6 +234,12 @@ bool dbupdate(const QString &kind)
         if (k) {
             key = k->currentId();
             const QString shown = boxText(*k, 0);
+            // The page shows the record it loaded, nothing on it changed:
+            // there is nothing to store, so nothing is read either, and the
+            // page can be left while the database cannot be reached.
+            if (!shown.trimmed().isEmpty() && shown.compare(key, Qt::CaseInsensitive) == 0 &&
+                !hasEdits(*k, key))
+                return true;
             if (!recordalreadyexists(k->tableName(), shown, 1)) {
                 if (datastore::yesnobox(QStringLiteral("Are you sure you wish to add a new record"),
                                         QStringLiteral("Add New Record")))
@@ -234,12 +262,7 @@ bool dbupdate(const QString &kind)
         const QDateTime moment = label::now();
         const Page page(*k, key);
         Assignments a;
-        if (k->number == 0)
-            itemColumns(a, page, moment);
-        else if (k->number == 1)
-            userColumns(a, page, moment);
-        else
-            locationColumns(a, page, moment);
+        recordColumns(a, page, moment);
         const bool pictureEdited = page.pictureChanged();
         // The page holds the record as it showed it: the row and the
         // picture stand as stored, also where another station changed them.

@@ -38,6 +38,7 @@
 #include <QTemporaryDir>
 #include <QScreen>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -1084,4 +1085,44 @@ TEST_F(DetailHandlersInProgram, AnUpdateWhoseCommitIsRefusedIsSaidAndStoredByThe
     QTest::mouseClick(update, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
     EXPECT_EQ(description(), QString("Desk Lamp"));
+}
+
+// Another program holds the items file's write lock (a second station's
+// import, a copy of the file being made) while the user leaves an item's
+// page for the main menu, having changed nothing, or having typed into a
+// box and taken it back: there is nothing to store, so the page goes
+// without reading the file, and without a word.
+TEST_F(DetailHandlersInProgram, APageWithNothingChangedIsLeftWhileTheFileIsLocked)
+{
+    mainwin::main &m = w();
+    m.show();
+    for (const bool typedBack : {false, true}) {
+        SCOPED_TRACE(typedBack ? "typed and taken back" : "untouched");
+        showItem("B2");
+        ASSERT_EQ(m.Itemfield(1)->text(), "Lamp");
+        if (typedBack) {
+            m.Itemfield(1)->setFocus();
+            QTest::keyClick(m.Itemfield(1), Qt::Key_End);
+            QTest::keyClick(m.Itemfield(1), Qt::Key_S);
+            QTest::keyClick(m.Itemfield(1), Qt::Key_Backspace);
+            ASSERT_EQ(m.update, 1);
+        }
+        {
+            QSqlDatabase writer = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("writer"));
+            writer.setDatabaseName(databaseutils::localdbpath(init::dbNames.itemsbase));
+            ASSERT_TRUE(writer.open());
+            QSqlQuery lock(writer);
+            ASSERT_TRUE(lock.exec(QStringLiteral("BEGIN EXCLUSIVE"))) << lock.lastError().text().toStdString();
+            QTest::mouseClick(m.Box2(4), Qt::LeftButton, {}, QPoint(3, 3)); // "Menu"
+            EXPECT_EQ(m.TabPanel1()->value(), 0);
+            EXPECT_TRUE(messages().isEmpty()) << messages().join("\n---\n").toStdString();
+            ASSERT_TRUE(lock.exec(QStringLiteral("ROLLBACK")));
+            lock = QSqlQuery();
+            writer.close();
+            writer = QSqlDatabase();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("writer"));
+        rec.ui.clear();
+    }
+    EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield1 FROM items WHERE itemfield0 = 'B2'"), "Lamp");
 }
