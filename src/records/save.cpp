@@ -240,7 +240,9 @@ bool dbupdate(const QString &kind)
             if (!shown.trimmed().isEmpty() && shown.compare(key, Qt::CaseInsensitive) == 0 &&
                 !hasEdits(*k, key))
                 return true;
-            if (!recordalreadyexists(k->tableName(), shown, 1)) {
+            // A look-up that fails is said once, below, with what became
+            // of the edits.
+            if (!recordalreadyexists(k->tableName(), shown, 2)) {
                 if (datastore::yesnobox(QStringLiteral("Are you sure you wish to add a new record"),
                                         QStringLiteral("Add New Record")))
                     datastore::dbaddrecord(k->tableName());
@@ -306,6 +308,10 @@ bool dbupdate(const QString &kind)
         rememberStored(k->number, key);
         storePicture();
         return true;
+    } catch (const RecordCheckFailed &e) {
+        ui::msgbox(QStringLiteral("The %1 \"%2\" could not be stored; your changes are still on the page.\n\n%3")
+                       .arg(QLatin1String(k->noun), k->currentId(), QString::fromStdString(e.what())));
+        return false;
     } catch (...) {
         errors::logCaught("dbupdate");
         ui::msgbox(QStringLiteral("Error updating record"));

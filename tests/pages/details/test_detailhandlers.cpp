@@ -1126,3 +1126,36 @@ TEST_F(DetailHandlersInProgram, APageWithNothingChangedIsLeftWhileTheFileIsLocke
     }
     EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield1 FROM items WHERE itemfield0 = 'B2'"), "Lamp");
 }
+
+// The item's row cannot be read back when the user leaves its page with an
+// edit (another program changed the file: a computed column that fails on
+// that row). The look-up is said once, with what became of the edit; the
+// page stays with it, and stores it once the row can be read again.
+TEST_F(DetailHandlersInProgram, AnEditLeftWhenItsRecordCannotBeReadIsSaidOnceAndKept)
+{
+    mainwin::main &m = w();
+    m.show();
+    showItem("B2");
+    m.Itemfield(1)->setFocus();
+    QTest::keyClick(m.Itemfield(1), Qt::Key_End);
+    QTest::keyClicks(m.Itemfield(1), " stand");
+    ASSERT_TRUE(exec(init::dbNames.itemsbase, "ALTER TABLE items ADD COLUMN unreadable AS "
+                                              "(abs(CASE WHEN itemfield0 = 'B2' THEN -9223372036854775807 - 1 ELSE 0 END)) "
+                                              "VIRTUAL"));
+    QTest::mouseClick(m.Box2(4), Qt::LeftButton, {}, QPoint(3, 3)); // "Menu"
+    ASSERT_EQ(messages().size(), 1) << messages().join("\n---\n").toStdString();
+    EXPECT_TRUE(messages().first().startsWith(
+        "The item \"B2\" could not be stored; your changes are still on the page.\n\nCould not check whether the item "
+        "\"B2\" is already on file: "))
+        << messages().first().toStdString();
+    EXPECT_TRUE(messages().first().contains("integer overflow")) << messages().first().toStdString();
+    EXPECT_EQ(m.TabPanel1()->value(), 4);
+    EXPECT_EQ(m.Itemfield(1)->text(), "Lamp Stand");
+
+    ASSERT_TRUE(exec(init::dbNames.itemsbase, "ALTER TABLE items DROP COLUMN unreadable"));
+    rec.ui.clear();
+    QTest::mouseClick(m.Box2(4), Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n---\n").toStdString();
+    EXPECT_EQ(m.TabPanel1()->value(), 0);
+    EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield1 FROM items WHERE itemfield0 = 'B2'"), "Lamp Stand");
+}
