@@ -46,10 +46,18 @@ xdo() {
 }
 
 # The program, started in the namespace with the walk's home and services.
+# Another walk's X server on this machine can take the display's socket for
+# a moment; a program that could not connect to it is started again.
 walk_start_program() {
-  local dir="$1"
-  walk_in "$dir" bash -c 'cd "$HOME" && nohup "$HX_WALK_BIN" >>"$HX_WALK_DIR/program.log" 2>&1 & echo $! >"$HX_WALK_DIR/program.pid"'
-  sleep 0.5
+  local dir="$1" from try
+  for try in 1 2 3; do
+    from="$(stat -c %s "$dir/program.log" 2>/dev/null || echo 0)"
+    walk_in "$dir" bash -c 'cd "$HOME" && nohup "$HX_WALK_BIN" >>"$HX_WALK_DIR/program.log" 2>&1 & echo $! >"$HX_WALK_DIR/program.pid"'
+    sleep 0.5
+    tail -c +"$((from + 1))" "$dir/program.log" 2>/dev/null | grep -q 'could not connect to display' || return 0
+    echo "walk: the program could not connect to the display; started again" >&2
+    sleep 1
+  done
 }
 
 cmd="${1:-}"; shift || true

@@ -1,11 +1,11 @@
 # Journey 37: the details pages' value lists, typed values and record
 # commands. From a fresh start: an item through its page with a value picked
 # from the Category arrow's menu, a description with commas, quotes and
-# accents, an impossible date typed into the date box; its id changed to one
-# that is stored (refused), then to one with a space and a slash (a second
-# record after the "Add New Record" question); a description longer than its
-# box; the item found, edited and Quit with the edit pending; after the
-# restart the edit is there, "Duplicate Item with new id", Update, Delete of
+# accents, an impossible date typed into the date box (refused with its box,
+# then a real one); its id changed to one that is stored (refused), then to
+# one with a space and a slash (a second record after the "Add New Record"
+# question); a description longer than its box; the item found, edited and
+# Quit with the edit pending; after the restart the edit is there, "Duplicate Item with new id", Update, Delete of
 # the duplicate; a user whose Department comes from its arrow's menu; a
 # location with a slash in its id whose Building comes from its arrow. The
 # databases and the value-list files are read after each step: the lists
@@ -37,11 +37,19 @@ shot 37-01-category-menu
 "$W" click "$D" 591 268; sleep 0.5                       # Furniture
 box_type $WARRANTY "31/02/2027"
 update_item
+shot 37-02-impossible-date
+# Refused with its box ("Not a date"), nothing stored, the page kept; a
+# real date then goes through.
+check "the impossible date refused" "$(others | awk '{print $4, $5, $6}' | paste -sd' ')" "Not a date"
+"$W" key "$D" Return; sleep 0.5
+check "nothing stored with the impossible date" "$(items "SELECT count(*) FROM items WHERE itemfield0 = '000001'")" 0
+box_type $WARRANTY "28/02/2027"
+update_item
 shot 37-02-item-saved
 check "the value picked from the arrow" "$(items "SELECT itemfield2 FROM items WHERE itemfield0 = '000001'")" Furniture
 # The stored text form doubles a double quote; the page shows it single.
 check "commas, quotes and accents" "$(items "SELECT itemfield1 FROM items WHERE itemfield0 = '000001'")" 'Desk, Oak ""large"" Ærø'
-echo "note: the impossible date as stored: $(items "SELECT itemfield20 FROM items WHERE itemfield0 = '000001'")"
+echo "note: the date as stored: $(items "SELECT itemfield20 FROM items WHERE itemfield0 = '000001'")"
 check "the value lists untouched by a pick" "$(lists_sum)" "$before_lists"
 
 # --- A second item; its id changed to the first one's: refused, nothing overwritten.
