@@ -19,22 +19,25 @@ QString nametext(const QString &f1, const QString &f2, const QString &f3, const 
     return f1 + bs + f2 + bs + f3 + QStringLiteral(", ") + f4 + QStringLiteral("   ") + f5;
 }
 
-UserRecord find(const QString &id, bool withPicture)
+UserRecord find(const QString &id, bool withPicture) { return find(id, withPicture, datastore::runSettings()); }
+
+UserRecord find(const QString &id, bool withPicture, const datastore::RunSettings &settings)
 {
     namespace lu = lookuputil;
+    const QString &users = settings.names.userbase;
     UserRecord user;
     user.id = id;
     // Declared first, so the result below is closed before the connection
     // is given back.
-    datastore::BookingReads reads;
+    datastore::BookingReads reads(settings);
     databaseutils::RecordSetPtr rs;
     databaseutils::DbHandle none;
     const lu::ClosesOnExit closing(rs, none);
-    if (!reads.opened(init::dbNames.userbase))
+    if (!reads.opened(users))
         return user;
     user.opened = true;
     // A refused look-up is no "no such user".
-    rs = reads.lookup(init::dbNames.userbase, QStringLiteral("select * from {db}users where userfield0 = ?"), {id}, "users");
+    rs = reads.lookup(users, QStringLiteral("select * from {db}users where userfield0 = ?"), {id}, "users");
     if (!lu::hasRow(rs))
         return user;
     user.found = true;
@@ -48,22 +51,27 @@ UserRecord find(const QString &id, bool withPicture)
     lu::close(rs);
     if (withPicture) {
         QString prefix;
-        const databaseutils::DbHandle db = reads.connection(init::dbNames.userbase, prefix);
+        const databaseutils::DbHandle db = reads.connection(users, prefix);
         user.pictureFailed = !db;
         if (db)
-            user.picture = datastore::readRecordPicture(*db, 1, id, prefix).image;
+            user.picture = datastore::readRecordPicture(*db, 1, id, prefix, settings).image;
     }
     return user;
 }
 
 bool holdsOverdue(const QString &id, const QDateTime &now)
 {
+    return holdsOverdue(id, now, datastore::runSettings());
+}
+
+bool holdsOverdue(const QString &id, const QDateTime &now, const datastore::RunSettings &settings)
+{
     namespace lu = lookuputil;
-    datastore::BookingReads reads;
+    datastore::BookingReads reads(settings);
     databaseutils::RecordSetPtr rs;
     databaseutils::DbHandle none;
     const lu::ClosesOnExit closing(rs, none);
-    rs = reads.select(init::dbNames.itemsbase,
+    rs = reads.select(settings.names.itemsbase,
                       QStringLiteral("select itemfield12 from {db}items where itemfield12 = ? and itemfield7 = ? "
                                      "and itemfield9 <> '' and ((itemfield9 like '%-%' and itemfield9 < ?) "
                                      "or (itemfield9 like '%/%' and itemfield17 < ?))"),

@@ -9,6 +9,10 @@
 #include <QString>
 #include <QStringList>
 
+namespace datastore {
+struct RunSettings;
+}
+
 namespace userlookup {
 // The user name text of the booking front ends: title, code 8, first name,
 // code 8, surname, ", ", userfield4, three spaces, userfield5.
@@ -35,7 +39,11 @@ struct UserRecord {
 // throws when the users database refuses the look-up or the record cannot
 // be read: a failure is never "no such user".
 UserRecord find(const QString &id, bool withPicture = false);
+// The same with the settings the caller was handed (the connection, the
+// databases' names).
+UserRecord find(const QString &id, bool withPicture, const datastore::RunSettings &settings);
 // Whether the user holds items past their due date at that moment; false
 // when the items database cannot be opened.
 bool holdsOverdue(const QString &id, const QDateTime &now);
+bool holdsOverdue(const QString &id, const QDateTime &now, const datastore::RunSettings &settings);
 } // namespace userlookup

@@ -290,7 +290,7 @@ bool lookupuser(bookingpage::Page &p, int mode)
     const lu::InLookup busy(m.lookingUp);
     const QString userId = p.userid->text();
     try {
-        const userlookup::UserRecord user = userlookup::find(userId, mode == 0);
+        const userlookup::UserRecord user = userlookup::find(userId, mode == 0, p.settings);
         if (!user.opened) {
             // The database layer has reported it; without the user's record
             // no booking may go on.
@@ -321,11 +321,11 @@ bool lookupuser(bookingpage::Page &p, int mode)
                 canvas->update();
         }
 
-        getuseritemscurrent(userId, p.ListBox9);
+        getuseritemscurrent(userId, p.ListBox9, p.settings);
 
         // The user's comment shows unless the overdue warning takes its place.
         p.comment->setText(user.comment);
-        if (userlookup::holdsOverdue(userId, lu::now()))
+        if (userlookup::holdsOverdue(userId, lu::now(), p.settings))
             p.comment->setText(QStringLiteral("This user has overdue items"));
         return true;
     } catch (...) {
