@@ -153,16 +153,16 @@ QStringList writtenBy(const BookingRequest &request)
 // name text, or the empty text (with the look-up's message when no user
 // has the id and `say` is set) when there is none. An empty id reads
 // nothing.
-QString handoverName(const QString &id, BookingOutcome &out, bool say = true)
+QString handoverName(const QString &id, BookingOutcome &out, const RunSettings &settings, bool say = true)
 {
     if (id.isEmpty())
         return {};
     // A look-up that fails ends the booking (the booking's own catch says
     // it): a hand-over never goes on without the user it names.
-    const userlookup::UserRecord user = userlookup::find(id);
+    const userlookup::UserRecord user = userlookup::find(id, false, settings);
     if (!user.found) {
         if (user.opened && say)
-            out.messages << QStringLiteral("No such ") + init::data2title;
+            out.messages << QStringLiteral("No such ") + settings.titles.user;
         return {};
     }
     return user.name;
@@ -225,10 +225,10 @@ BookingOutcome &limitRefusal(BookingOutcome &out)
 
 QString lastBookOutTransaction() { return g_lastBookOut; }
 
-QString onlyHeldMessage(int held)
+QString onlyHeldMessage(int held, const RunSettings &settings)
 {
-    return QStringLiteral("This ") + init::data2title + QStringLiteral(" has only ") + QString::number(held) +
-           QStringLiteral(" of this ") + init::data1title + QStringLiteral(" booked out");
+    return QStringLiteral("This ") + settings.titles.user + QStringLiteral(" has only ") + QString::number(held) +
+           QStringLiteral(" of this ") + settings.titles.item + QStringLiteral(" booked out");
 }
 
 QString quantityRefusal(const QString &typed)
@@ -381,11 +381,11 @@ BookingOutcome bookout(const BookingRequest &request, BookingQuestions &question
                         // The holder's loan ends before the item goes to the
                         // new user; both bookings are one unit of work.
                         handover = true;
-                        holderName = handoverName(holder, out);
+                        holderName = handoverName(holder, out, settings);
                         // The page looks the new user up again once the
                         // booking is made (refreshUser): that look-up says
                         // when there is no such user ("0000" in a batch).
-                        nameField = handoverName(userField, out, false);
+                        nameField = handoverName(userField, out, settings, false);
                         out.username = nameField;
                         out.refreshUser = userField;
                     } else {
@@ -402,7 +402,7 @@ BookingOutcome bookout(const BookingRequest &request, BookingQuestions &question
                 } else {
                     const QString unit = prefs.Text(QStringLiteral("duedatequantity"));
                     if (!unit.isEmpty() && !same(unit, QStringLiteral("Do not evaluate")))
-                        quantity = calcquantityfromdate(request.dueback);
+                        quantity = calcquantityfromdate(request.dueback, settings);
                 }
                 typedQuantity = quantity;
             }
@@ -668,7 +668,7 @@ BookingOutcome bookin(const BookingRequest &request, BookingQuestions &questions
                 if (!pos && units > 1) {
                     const int held = loanUnits(u, itemid, uid);
                     if (held > 0 && units > held) {
-                        u.tell(onlyHeldMessage(held));
+                        u.tell(onlyHeldMessage(held, settings));
                         return false;
                     }
                 }

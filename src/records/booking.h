@@ -339,8 +339,9 @@ inline const RunSettings &settingsOf(const BookingRequest &request)
 // book-in from the previous holder is part of the same unit of work: it is
 // undone when the book-out is refused.
 BookingOutcome bookout(const BookingRequest &request, BookingQuestions &questions);
-// The refusal of a return of more units than the user's loan of held units.
-QString onlyHeldMessage(int held);
+// The refusal of a return of more units than the user's loan of held units,
+// in the record words of the settings the booking reads.
+QString onlyHeldMessage(int held, const RunSettings &settings);
 // The refusal of a typed quantity that books no whole number of units
 // (bookingforms::typedunits), empty for one that does: the page says it
 // before it books, the front ends again for any other way a quantity

@@ -219,14 +219,16 @@ double calcfineforline(const du::RecordSetPtr &rs)
     return amount * std::floor(double(days) / period);
 }
 
-int calcquantityfromdate(const QString &dueback)
+int calcquantityfromdate(const QString &dueback) { return calcquantityfromdate(dueback, runSettings()); }
+
+int calcquantityfromdate(const QString &dueback, const RunSettings &settings)
 {
     const auto parsed = bookingforms::parsedate(dueback);
     if (!parsed)
         return 1;
     const QDateTime due = *parsed;
     const QDateTime now = label::now();
-    const QString unit = prefs().Text(QStringLiteral("duedatequantity"));
+    const QString unit = settings.prefs.Text(QStringLiteral("duedatequantity"));
     // Wall-clock seconds, as the booking tables count them.
     const qint64 span = bookingforms::totalsecondsof(due) - bookingforms::totalsecondsof(now);
     auto started = [span](qint64 length) {

@@ -9,6 +9,8 @@
 
 namespace datastore {
 
+struct RunSettings;
+
 // The overdue fine of the loaned item on the current row of rs (its due-back
 // date itemfield9, "yyyy-mm-dd"): whole fine periods ("fineperiod" days,
 // fraction dropped) since the due date times "fineamount". 0 when the item
@@ -22,6 +24,8 @@ double calcfineforline(const databaseutils::RecordSetPtr &rs);
 // the started units from now to the due moment (months by calendar month).
 // At least 1; 1 for a text that is no date and for any other unit.
 int calcquantityfromdate(const QString &dueback);
+// The same in the unit of the preferences the caller was handed.
+int calcquantityfromdate(const QString &dueback, const RunSettings &settings);
 
 // The reminder run: when the next-run time "emailSendDate" has passed and
 // current loans are overdue, asks whether to send and e-mails each user one

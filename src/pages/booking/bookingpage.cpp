@@ -195,7 +195,7 @@ try {
     const int held = f ? f->IntegerValue() : 0;
     const int units = datastore::bookingforms::typedunits(quantityText).value_or(1);
     if (units > held) {
-        ui::msgbox(datastore::onlyHeldMessage(held));
+        ui::msgbox(datastore::onlyHeldMessage(held, p.settings));
         focus(p.BookQuantity);
         return std::nullopt;
     }
