@@ -15,9 +15,9 @@ namespace du = databaseutils;
 namespace {
 
 // The item of that id: its two name fields joined by a comma, or false.
-bool itemName(const QString &id, QString *name)
+bool itemName(const RunSettings &settings, const QString &id, QString *name)
 {
-    const du::DbHandle db = du::dbopen(init::dbNames.itemsbase);
+    const du::DbHandle db = du::dbopen(settings.names.itemsbase, settings);
     if (!db)
         return false;
     const du::RecordSetPtr rs =
@@ -35,15 +35,16 @@ bool itemName(const QString &id, QString *name)
 
 } // namespace
 
-ComponentOutcome dbattachcomponent(const QString &master, const QString &component, int mode)
+ComponentOutcome dbattachcomponent(const QString &master, const QString &component, int mode,
+                                   const RunSettings &settings)
 {
     try {
-        if (!master.trimmed().isEmpty() && !itemName(master, nullptr)) {
+        if (!master.trimmed().isEmpty() && !itemName(settings, master, nullptr)) {
             ui::msgbox(QStringLiteral("No such Item"));
             return ComponentOutcome::NoMaster;
         }
         QString name;
-        if (!itemName(component, &name)) {
+        if (!itemName(settings, component, &name)) {
             ui::msgbox(QStringLiteral("No such item"));
             return ComponentOutcome::NoComponent;
         }
@@ -52,7 +53,7 @@ ComponentOutcome dbattachcomponent(const QString &master, const QString &compone
             return ComponentOutcome::Itself;
         }
         const QDateTime now = QDateTime::currentDateTime();
-        const du::DbHandle log = du::dbopen(init::dbNames.logbase);
+        const du::DbHandle log = du::dbopen(settings.names.logbase, settings);
         if (!log)
             return ComponentOutcome::Done;
         if (mode == 0) {

@@ -6,6 +6,8 @@
 
 namespace datastore {
 
+struct RunSettings;
+
 enum class ComponentOutcome {
     Done,        // attached or detached (or nothing attached to detach)
     NoMaster,    // "No such Item": the master id field takes the focus
@@ -17,8 +19,10 @@ enum class ComponentOutcome {
 // Mode 0 attaches the component to the master (the ids as typed, letter
 // case kept); any other mode removes every row of that pair. Both items
 // must exist; the component's name (itemfield1 "," itemfield2) is stored
-// with the row. The messages go through the UI service; the booking page
-// places the focus and clears itself by the outcome.
-ComponentOutcome dbattachcomponent(const QString &master, const QString &component, int mode);
+// with the row, in the databases of the settings the caller was handed. The
+// messages go through the UI service; the booking page places the focus and
+// clears itself by the outcome.
+ComponentOutcome dbattachcomponent(const QString &master, const QString &component, int mode,
+                                   const RunSettings &settings);
 
 } // namespace datastore

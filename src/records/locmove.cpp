@@ -16,6 +16,8 @@ namespace lu = lookuputil;
 BookingOutcome changelocation(const BookingRequest &r)
 {
     using Focus = BookingOutcome::Focus;
+    const RunSettings &settings = settingsOf(r);
+    const init::DatabaseNames &names = settings.names;
     BookingOutcome out;
     DbHandle db;
     RecordSetPtr rs;
@@ -26,7 +28,7 @@ BookingOutcome changelocation(const BookingRequest &r)
         // The row of an id, or the message and the focus to its field.
         auto find = [&](const QString &base, const QString &sql, const QString &id, const QString &missing,
                         Focus field) {
-            db = dbopen(base);
+            db = dbopen(base, settings);
             rs = db ? datasqlselect(db, sql, {id}) : nullptr;
             if (lu::hasRow(rs))
                 return true;
@@ -39,7 +41,7 @@ BookingOutcome changelocation(const BookingRequest &r)
 
         QString name;
         if (!locId.trimmed().isEmpty()) {
-            if (!find(init::dbNames.locbase, QStringLiteral("select locfield1, locfield2 from locations where locfield0 = ?"),
+            if (!find(names.locbase, QStringLiteral("select locfield1, locfield2 from locations where locfield0 = ?"),
                       locId, QStringLiteral("No such Location"), Focus::User))
                 return out;
             name = lu::text(rs, QStringLiteral("locfield1")) + QLatin1Char(',') + lu::text(rs, QStringLiteral("locfield2"));
@@ -47,7 +49,7 @@ BookingOutcome changelocation(const BookingRequest &r)
             lu::close(db);
         }
 
-        if (!find(init::dbNames.itemsbase, QStringLiteral("select itemfield35 from items where itemfield0 = ?"), itemId,
+        if (!find(names.itemsbase, QStringLiteral("select itemfield35 from items where itemfield0 = ?"), itemId,
                   QStringLiteral("No such item"), Focus::Item))
             return out;
         const QString oldLoc = lu::text(rs, QStringLiteral("itemfield35"));
@@ -55,7 +57,7 @@ BookingOutcome changelocation(const BookingRequest &r)
         const bool moves = !lu::same(oldLoc, locId);
         if (moves) {
             // The location and its copied name change together or not at all.
-            const bool copy = lu::prefBool(QStringLiteral("copyloc"));
+            const bool copy = lu::prefBool(settings.prefs, QStringLiteral("copyloc"));
             db->BeginTransaction();
             bool ok = datasqlexecute(db, QStringLiteral("update items set itemfield35 = ? where itemfield0 = ?"),
                                      {locId, itemId});
@@ -64,7 +66,7 @@ BookingOutcome changelocation(const BookingRequest &r)
                                     {textvalue(name), itemId});
             if (!endtransaction(db, ok)) {
                 if (ok)
-                    out.messages << QStringLiteral("The ") + init::data1title + QStringLiteral(" could not be moved.");
+                    out.messages << QStringLiteral("The ") + settings.titles.item + QStringLiteral(" could not be moved.");
                 return out;
             }
             out.written << QStringLiteral("items");
@@ -76,7 +78,7 @@ BookingOutcome changelocation(const BookingRequest &r)
         bool ok = true;
         if (moves) {
             const QDateTime now = lu::now();
-            db = dbopen(init::dbNames.logbase);
+            db = dbopen(names.logbase, settings);
             ok = db && datasqlexecute(db,
                                       QStringLiteral("insert into loclist (date, time, seconds, itemid, locid, username) "
                                                      "values (?, ?, ?, ?, ?, ?)"),

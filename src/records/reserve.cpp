@@ -24,10 +24,10 @@ using Focus = BookingOutcome::Focus;
 
 // Opens the base and selects the row of the id (bound once). Without one:
 // the message, the focus to that field, and false with both closed.
-bool findRow(DbHandle &db, RecordSetPtr &rs, const QString &base, const QString &sql, const QString &id,
-             const QString &missing, Focus field, BookingOutcome &out)
+bool findRow(DbHandle &db, RecordSetPtr &rs, const RunSettings &settings, const QString &base, const QString &sql,
+             const QString &id, const QString &missing, Focus field, BookingOutcome &out)
 {
-    db = dbopen(base);
+    db = dbopen(base, settings);
     rs = db ? datasqlselect(db, sql, {id}) : nullptr;
     if (lu::hasRow(rs))
         return true;
@@ -39,11 +39,13 @@ bool findRow(DbHandle &db, RecordSetPtr &rs, const QString &base, const QString 
 }
 
 // The checks both operations start with: the user (when the id is not
-// blank), then the item. False after the message and the focus move.
+// blank), then the item, in the request's databases. False after the
+// message and the focus move.
 bool checkIds(const BookingRequest &r, UserNames &names, DbHandle &db, RecordSetPtr &rs, BookingOutcome &out)
 {
+    const RunSettings &settings = settingsOf(r);
     if (!r.userid.trimmed().isEmpty()) {
-        if (!findRow(db, rs, init::dbNames.userbase,
+        if (!findRow(db, rs, settings, settings.names.userbase,
                      QStringLiteral("select userfield2, userfield3 from users where userfield0 = ?"), r.userid,
                      QStringLiteral("No such User"), Focus::User, out))
             return false;
@@ -52,8 +54,9 @@ bool checkIds(const BookingRequest &r, UserNames &names, DbHandle &db, RecordSet
         lu::close(rs);
         lu::close(db);
     }
-    if (!findRow(db, rs, init::dbNames.itemsbase, QStringLiteral("select itemfield0 from items where itemfield0 = ?"),
-                 r.itemid, QStringLiteral("No such item"), Focus::Item, out))
+    if (!findRow(db, rs, settings, settings.names.itemsbase,
+                 QStringLiteral("select itemfield0 from items where itemfield0 = ?"), r.itemid,
+                 QStringLiteral("No such item"), Focus::Item, out))
         return false;
     lu::close(rs);
     lu::close(db);
@@ -105,6 +108,7 @@ QString reservequeuestamp()
 BookingOutcome reserve(const BookingRequest &r, const QString &datetext, BookingQuestions &questions)
 {
     return operation("dbreserve", [&](DbHandle &db, RecordSetPtr &rs, BookingOutcome &out) {
+        const RunSettings &settings = settingsOf(r);
         UserNames names;
         if (!checkIds(r, names, db, rs, out))
             return false;
@@ -114,10 +118,10 @@ BookingOutcome reserve(const BookingRequest &r, const QString &datetext, Booking
         const QString itemId = r.itemid;
         const QString userId = r.userid;
 
-        db = dbopen(init::dbNames.logbase);
+        db = dbopen(settings.names.logbase, settings);
         rs = db ? datasqlselect(db,
                                 QStringLiteral("select username, usernamef from reservelist where itemid = ?") +
-                                    reservequeueorder(),
+                                    reservequeueorder(settings),
                                 {itemId})
                 : nullptr;
         bool add = true;
@@ -130,8 +134,8 @@ BookingOutcome reserve(const BookingRequest &r, const QString &datetext, Booking
                 throw std::runtime_error("queue count failed");
             const int n = std::max(1, rs->IdxField(1) ? rs->IdxField(1)->IntegerValue() : 1);
             lu::close(rs);
-            const double wait = lu::leadingNumber(lu::pref(QStringLiteral("loanperiod"))) * n;
-            const QString question = QStringLiteral("This ") + lu::title(init::data1title) +
+            const double wait = lu::leadingNumber(lu::pref(settings.prefs, QStringLiteral("loanperiod"))) * n;
+            const QString question = QStringLiteral("This ") + lu::title(settings.titles.item) +
                                      QStringLiteral(" is reserved by another ") + holder + QStringLiteral(" and ") +
                                      QString::number(n - 1) + QStringLiteral(" others") + QLatin1Char('\r') +
                                      QStringLiteral("Waiting is approx ") + lu::plainNumber(wait) +
@@ -164,7 +168,8 @@ BookingOutcome cancelreservation(const BookingRequest &r)
         UserNames names;
         if (!checkIds(r, names, db, rs, out))
             return false;
-        db = dbopen(init::dbNames.logbase);
+        const RunSettings &settings = settingsOf(r);
+        db = dbopen(settings.names.logbase, settings);
         const bool ok = db && datasqlexecute(db, QStringLiteral("delete from reservelist where itemid = ? and userid = ?"),
                                              {r.itemid, r.userid});
         if (ok)

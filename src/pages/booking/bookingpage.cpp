@@ -258,7 +258,7 @@ bool reserve(Page &p)
 void attachComponent(Page &p, int remove)
 {
     main &m = p.window;
-    switch (datastore::dbattachcomponent(p.userid->text(), p.itemid->text(), remove)) {
+    switch (datastore::dbattachcomponent(p.userid->text(), p.itemid->text(), remove, p.settings)) {
     case datastore::ComponentOutcome::NoMaster:
         focus(p.userid);
         return;
