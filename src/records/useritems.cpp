@@ -311,13 +311,15 @@ void getuseritems(const QString &userId)
     fill(userId, datastore::recordscreen()->detailsList(1), true, datastore::runSettings());
 }
 
-void getlocitems(const QString &locationId)
+void getlocitems(const QString &locationId) { getlocitems(locationId, datastore::runSettings()); }
+
+void getlocitems(const QString &locationId, const datastore::RunSettings &settings)
 {
     kinds::Listbox *list = datastore::recordscreen()->detailsList(2);
     DbHandle db;
     RecordSetPtr rs;
     try {
-        db = dbopen(init::dbNames.itemsbase);
+        db = dbopen(settings.names.itemsbase, settings);
         if (!db)
             return;
         rs = datasqlselect(db, QStringLiteral("select * from items where itemfield35 = ?"), {locationId});

@@ -43,6 +43,9 @@ bool isoverdue(const QString &due);
 // The items that stand at the location (itemfield35) into the location
 // page's list main.ListBox3.
 void getlocitems(const QString &locationId);
+// The same read with the settings the caller was handed (the connection,
+// the databases' names).
+void getlocitems(const QString &locationId, const datastore::RunSettings &settings);
 
 } // namespace MainMod
 
