@@ -40,6 +40,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -507,6 +508,137 @@ TEST_F(BookingPage, TheItemsListsShowBookingsOfOneSecondNewestFirst)
             shown << w().ListBox2()->Cell(row, c.column);
         EXPECT_EQ(shown.join(' '), c.shown) << messages().join("\n").toStdString();
     }
+}
+
+// The run's own settings and another page's trade places while the test
+// makes or reads that page's databases through the run-wide names.
+class Traded {
+public:
+    explicit Traded(datastore::RunSettings &other) : m_other(other) { trade(); }
+    ~Traded() { trade(); }
+    Traded(const Traded &) = delete;
+    Traded &operator=(const Traded &) = delete;
+
+private:
+    void trade()
+    {
+        std::swap(datastore::runSettings().connection, m_other.connection);
+        std::swap(datastore::runSettings().names, m_other.names);
+    }
+    datastore::RunSettings &m_other;
+};
+
+// A page handed settings other than the run's (databases of other names in
+// another folder, preferences and record words of its own), typed into:
+// its user look-up, hand-over, hire, reservations, location move, kit and
+// return refusal read and write those databases and words, and the run's
+// own databases stay as they were.
+TEST_F(BookingPage, APageHandedOtherSettingsBooksInItsOwnDatabases)
+{
+    datastore::RunSettings other = datastore::runSettings();
+    other.connection.datalocation = support.path() + "/shop";
+    ASSERT_TRUE(QDir().mkpath(other.connection.datalocation));
+    other.names.itemsbase = "shopitems";
+    other.names.userbase = "shopusers";
+    other.names.locbase = "shoploc";
+    other.names.logbase = "shoplog";
+    other.titles = {"gadget", "member", "shelf"};
+    {
+        const Traded shop(other);
+        bookingdb::createTables();
+        addUser("U1", "Ann", "Lee");
+        addUser("U2", "Bob", "Ray");
+        addItem("H1", "OUT", "0", "U1");
+        addLoan("H1", "U1", 1, "2026-03-20");
+        // K1 is overdue with U2.
+        addItem("K1", "OUT", "0", "U2");
+        ASSERT_TRUE(exec(init::dbNames.itemsbase, "UPDATE items SET itemfield9 = '2026-03-01' WHERE itemfield0 = 'K1'"));
+        addLoan("K1", "U2", 1, "2026-03-01", "Bob", "Ray");
+        addItem("R1", "IN", "5");
+        ASSERT_TRUE(exec(init::dbNames.locbase, "INSERT INTO locations (locfield0, locfield1, locfield2) VALUES ('L9', 'Store', '3')"));
+    }
+    const QString runOwn = snapshot();
+    // The page the start wired gives way to one handed the other settings.
+    delete bookingpage::Page::of(w());
+    const auto page = std::make_unique<bookingpage::Page>(w(), true, other);
+    auto typeInto = [](QWidget *field, const QString &text) {
+        field->setFocus();
+        static_cast<QLineEdit *>(field)->selectAll();
+        QTest::keyClicks(field, text);
+        key(field, Qt::Key_Return);
+    };
+
+    // The user look-up: the user, the current items and the overdue warning.
+    w().Toplabel()->setText("Book Out");
+    typeInto(w().userid(), "U2");
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
+    EXPECT_EQ(QApplication::focusWidget(), w().itemid());
+    EXPECT_EQ(w().ListBox9()->ListCount() > 0 ? w().ListBox9()->Cell(0, 2) : QString(), "K1");
+    EXPECT_EQ(w().comment()->text(), "This user has overdue items");
+
+    struct Step {
+        QString action, user, item;
+        QString due;      // typed over the proposed due date, or the reserve date
+        QString quantity; // typed into the quantity panel
+        QString hire;     // the page's "duedatequantity" from this step on
+        QString sql;      // read in the page's log database after the step
+        QStringList stored, messages;
+        QString question; // how the last question asked begins
+    };
+    const QList<Step> steps{
+        // H1 goes from U1 to U2: both names are read for the hand-over.
+        {"Book Out", "U2", "H1", "", "", "", "SELECT itemid, userid, username FROM curlist ORDER BY itemid",
+         {"H1|U2|Bob", "K1|U2|Bob"}, {}, "This gadget is already booked out"},
+        {"Book Out", "U2", "R1", "2026-03-13", "", "Daily", "SELECT units FROM curlist WHERE itemid = 'R1'", {"3"}, {}, ""},
+        {"Reserve Item", "U1", "R1", "2030-12-25", "", "", "SELECT userid, seconds FROM reservelist", {"U1|2030-12-25"}, {}, ""},
+        {"Reserve Item", "U2", "R1", "2030-12-26", "", "", "SELECT userid FROM reservelist ORDER BY gen", {"U1", "U2"}, {},
+         "This Gadget is reserved by another Lee,Ann"},
+        {"Cancel Reservation", "U1", "R1", "", "", "", "SELECT userid FROM reservelist", {"U2"}, {}, ""},
+        {"Set An Gadgets Location", "L9", "H1", "", "", "", "SELECT itemid, locid FROM loclist", {"H1|L9"}, {}, ""},
+        {"Set Gadget Component", "H1", "R1", "", "", "", "SELECT masteritemid, itemid FROM complist", {"H1|R1"}, {}, ""},
+        // A return of more units than the loan holds is refused in the page's words.
+        {"Book In/Out", "U2", "K1", "", "3", "", "SELECT units FROM curlist WHERE itemid = 'K1'", {"1"},
+         {"This member has only 1 of this gadget booked out"}, ""},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE((s.action + " " + s.item).toStdString());
+        rec.ui.clear();
+        if (!s.hire.isEmpty())
+            other.prefs.setValue("duedatequantity", s.hire);
+        w().Toplabel()->setText(s.action);
+        w().bookquancan()->setVisible(!s.quantity.isEmpty());
+        typeInto(w().userid(), s.user);
+        const bool reserving = s.action.startsWith("Reserve");
+        if (reserving) {
+            // Return in the due date box would book: the date is typed and
+            // the item's Return reserves.
+            w().dueback()->setFocus();
+            w().dueback()->selectAll();
+            QTest::keyClicks(w().dueback(), s.due);
+        }
+        if (!s.quantity.isEmpty()) {
+            w().itemid()->setText(s.item);
+            typeInto(w().BookQuantity(), s.quantity);
+        } else {
+            typeInto(w().itemid(), s.item);
+        }
+        if (QApplication::focusWidget() == w().dueback()) {
+            if (!reserving && !s.due.isEmpty())
+                typeInto(w().dueback(), s.due);
+            else
+                key(w().dueback(), Qt::Key_Return);
+        }
+        EXPECT_EQ(messages(), s.messages);
+        if (!s.question.isEmpty()) {
+            const QString asked = rec.ui.questions().value(rec.ui.questions().size() - 1);
+            EXPECT_TRUE(asked.startsWith(s.question)) << asked.toStdString();
+        }
+        const Traded shop(other);
+        EXPECT_EQ(rows("shoplog", s.sql), s.stored);
+    }
+    EXPECT_EQ(snapshot(), runOwn);
+    for (const char *table : {"loclist", "complist"})
+        EXPECT_EQ(count(init::dbNames.logbase, table), 0) << table;
 }
 
 TEST_F(BookingPage, BadIdsReachTheEngineOnlyBound)
