@@ -12,7 +12,9 @@
 // alternates), each round a few dozen book-out and book-in pairs of each,
 // and prints per pair the median wall and CPU time of each and the median
 // and spread of the per-round ratio engine / bare: a machine whose load
-// changes moves both sides of a round alike. With --benchmark_... arguments
+// changes moves both sides of a round alike. After each side's turn the
+// item's history must have grown by two rows a pair, its loan be gone and
+// the item be in again, else the run fails: each side did the same work. With --benchmark_... arguments
 // the same two run as Google Benchmark's BM_BareStatements and
 // BM_BookingEngine.
 #include "state/dictionary.h"
@@ -192,6 +194,13 @@ public:
         run(QStringLiteral("SELECT * FROM reservelist WHERE itemid = ?"), {"I4242"});
         run(QStringLiteral("SELECT * FROM curlist WHERE itemid = ? AND userid = ?"), {"I4242", "U42"});
         run(QStringLiteral("DELETE FROM curlist WHERE itemid = ? AND userid = ?"), {"I4242", "U42"});
+        // A return looks for units of the item still on loan, the holder's
+        // first, so that an item another user still holds stays out.
+        run(QStringLiteral("SELECT seconds FROM curlist WHERE itemid = ? AND userid = ? AND units > 0"),
+            {"I4242", "U42"});
+        run(QStringLiteral("SELECT userid, seconds FROM curlist WHERE itemid = ? AND units > 0 "
+                           "ORDER BY date DESC, time DESC"),
+            {"I4242"});
         run(updateItem, {"IN", date, date, time, secs, "", "1", date, time, secs, "I4242"});
         log.commit();
     }
@@ -284,6 +293,38 @@ QByteArray loadAverage()
     return f.open(QIODevice::ReadOnly) ? f.readAll().split(' ').mid(0, 3).join(' ') : QByteArray("?");
 }
 
+// What a side's turn leaves: the item's history rows, its loans and its
+// status, read on a connection of their own.
+struct Left {
+    qint64 history = -1, loans = -1;
+    QString status;
+};
+
+Left left()
+{
+    QSqlDatabase log = connection(init::dbNames.logbase, QStringLiteral("check"));
+    auto count = [&log](const QString &sql) {
+        QSqlQuery q(log);
+        q.prepare(sql);
+        q.addBindValue(QStringLiteral("I4242"));
+        return q.exec() && q.next() ? q.value(0).toLongLong() : -1;
+    };
+    Left l{count(QStringLiteral("SELECT count(*) FROM log WHERE itemid = ?")),
+           count(QStringLiteral("SELECT count(*) FROM curlist WHERE itemid = ?")), {}};
+    {
+        QSqlDatabase items = connection(init::dbNames.itemsbase, QStringLiteral("checkitems"));
+        QSqlQuery q(items);
+        q.prepare(QStringLiteral("SELECT itemfield7 FROM items WHERE itemfield0 = ?"));
+        q.addBindValue(QStringLiteral("I4242"));
+        if (q.exec() && q.next())
+            l.status = q.value(0).toString();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bench_checkitems"));
+    log = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("bench_check"));
+    return l;
+}
+
 int interleaved(int rounds, int pairs)
 {
     prepare();
@@ -299,12 +340,21 @@ int interleaved(int rounds, int pairs)
         timed(pairs, side);
     const QByteArray loadBefore = loadAverage();
     std::vector<double> wall[3], cpu[3], ratioWall[2], ratioCpu[2];
+    const char *names[3] = {"the bare statements", "the bare statements prepared once", "the engine"};
     for (int r = 0; r < rounds; ++r) {
         Times t[3];
         // Which side goes first turns round by round.
         for (int k = 0; k < 3; ++k) {
             const int side = (r + k) % 3;
+            const Left before = left();
             t[side] = timed(pairs, sides[side]);
+            const Left after = left();
+            if (after.history != before.history + 2 * pairs || after.loans != 0 || after.status != QLatin1String("IN")) {
+                std::fprintf(stderr, "%s left %lld history rows of %lld, %lld loans, the item %s\n", names[side],
+                             static_cast<long long>(after.history - before.history), 2LL * pairs,
+                             static_cast<long long>(after.loans), qPrintable(after.status));
+                return 1;
+            }
         }
         for (int side = 0; side < 3; ++side) {
             wall[side].push_back(t[side].wall);
@@ -319,8 +369,9 @@ int interleaved(int rounds, int pairs)
         std::fprintf(stderr, "a booking failed\n");
         return 1;
     }
-    std::printf("%d rounds of %d book-out and book-in pairs each; load average %s before, %s after\n\n", rounds,
-                pairs, loadBefore.constData(), loadAverage().constData());
+    std::printf("%d rounds of %d book-out and book-in pairs each; load average %s before, %s after; each side's "
+                "turn wrote its %d history rows and left the item in, its loan gone\n\n",
+                rounds, pairs, loadBefore.constData(), loadAverage().constData(), 2 * pairs);
     std::printf("| Per pair | Bare | Bare, prepared once | Engine | Engine / bare: median (quartiles; lowest to "
                 "highest) | Engine / bare prepared once |\n|---|---|---|---|---|---|\n");
     auto spread = [](const std::vector<double> &ratio) {
