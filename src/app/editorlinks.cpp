@@ -195,8 +195,9 @@ public:
     void showLayoutLibrary() override
     {
         mainwin::main *w = window();
-        if (w)
-            mainwin::dobuttons(8);
+        // A page kept for its refused record gets no library over it.
+        if (w && !mainwin::dobuttons(8))
+            return;
         openLabel::instance(editorpage::pageLayout())->showWithin(w);
     }
 };

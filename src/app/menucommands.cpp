@@ -101,14 +101,14 @@ int page()
     return panel ? panel->value() : -1;
 }
 
-void dobuttons(int code) { gotoPage(code); }
+bool dobuttons(int code) { return gotoPage(code); }
 
 namespace {
 // The common windows' page commands: the menus' dispatcher and the user
 // level's say over the page.
 class MenuNavigation : public commondialogs::Navigation {
 public:
-    void dobuttons(int code) override { app::dobuttons(code); }
+    bool dobuttons(int code) override { return app::dobuttons(code); }
     bool pageAllowed(int code) override { return userlevels::pageAllowed(code); }
 };
 } // namespace
@@ -152,13 +152,12 @@ void setItemText(QAction *item, const QString &text) { mainwin::main::setItemTex
 
 } // namespace
 
-void gotoPage(int code)
+bool gotoPage(int code)
 {
-    if (userlevels::pageAllowed(code))
-        menuparts()->dobuttons(code);
+    return userlevels::pageAllowed(code) && menuparts()->dobuttons(code);
 }
 
-void OwnMenuParts::dobuttons(int code) { mainwin::dobuttons(code); }
+bool OwnMenuParts::dobuttons(int code) { return mainwin::dobuttons(code); }
 void OwnMenuParts::buttonitems(int code) { mainwin::buttonitems(code); }
 void OwnMenuParts::buttonlayers(int code) { mainwin::buttonlayers(code); }
 namespace {
@@ -173,6 +172,15 @@ void startDefaultList(DefaultList kind, const QString &word)
     const QString item = wordforms::titleCase(init::data1title);
     const QString user = wordforms::titleCase(init::data2title);
     const QString location = wordforms::titleCase(init::data3title);
+    // The record list first: the page change stores the record of a details
+    // page left, and one the database refused keeps its page, edits and
+    // title. The mode does not start over it, so no banner, list button or
+    // library readied for the choice is left behind for a later visit.
+    if (kinds::PagePanel *pages = w.TabPanel1()) {
+        pages->setValue(3);
+        if (pages->value() != 3)
+            return;
+    }
     if (kind == DefaultList::Items) {
         // Made now and kept hidden: the next opening of the library shows
         // it, for picking a layout with the group and layout management
@@ -188,8 +196,6 @@ void startDefaultList(DefaultList kind, const QString &word)
     defaultListKind() = kind;
     setShown(w.listlabels(), true);
     setShown(w.Box4(7), true);
-    if (kinds::PagePanel *pages = w.TabPanel1())
-        pages->setValue(3);
     setText(w.Box4(7), QStringLiteral("Set ") + word + QStringLiteral(" List"));
     if (kind == DefaultList::Items) {
         setText(w.ScreenText(9), item + QStringLiteral("s Currently With This ") + user);

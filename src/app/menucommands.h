@@ -25,7 +25,9 @@ class MenuParts {
 public:
     virtual ~MenuParts() = default;
     // main.dobuttons: switches the main window to a page by command code.
-    virtual void dobuttons(int code) = 0;
+    // False when the record shown could not be stored: the page is kept
+    // and nothing of the command ran.
+    virtual bool dobuttons(int code) = 0;
     // main.buttonitems and main.buttonlayers: item, list, user and location
     // commands.
     virtual void buttonitems(int code) = 0;
@@ -80,7 +82,7 @@ bool setDefaultList();
 
 class OwnMenuParts : public MenuParts {
 public:
-    void dobuttons(int code) override;
+    bool dobuttons(int code) override;
     void buttonitems(int code) override;
     void buttonlayers(int code) override;
     void doeditlayouts(int, const QString &) override {}
@@ -131,8 +133,10 @@ wiring::Slot<InternetLookup> &internetlookup();
 
 // Asks the page dispatcher (the dobuttons link) for a page, unless the user
 // level refuses it (userlevels::pageAllowed). Every route into a page goes
-// through here.
-void gotoPage(int code);
+// through here. False when the level refused the page or the dispatcher
+// kept the page shown (its record refused): what the caller would do over
+// the page does not happen.
+bool gotoPage(int code);
 
 // Binds the menu bar's commands and enabling to the application object's
 // handlers, and the start-up's naming, user-level and opening-page steps to

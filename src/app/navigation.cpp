@@ -625,11 +625,11 @@ void pageList(int code)
 
 bool refusedReadOnly() { return datastore::refuseReadOnly(); }
 
-void dobuttons(int code)
+bool dobuttons(int code)
 {
     main &w = win();
     if (!commit())
-        return;
+        return false;
     closeBanners();
     const int changesBefore = g_pageChanges;
     act(code);
@@ -637,6 +637,7 @@ void dobuttons(int code)
     // it, whether that command titled the page before or after showing it.
     if (g_pageChanges != changesBefore && w.Toplabel())
         w.thislabel = w.Toplabel()->text();
+    return true;
 }
 
 void buttonitems(int code)

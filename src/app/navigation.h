@@ -25,8 +25,11 @@ class main;
 // database). Every call first commits the shown record and ends the
 // caption and list-column editing modes; a code outside the table does
 // nothing more. In read-only mode every code that would create or delete
-// records says "This database is read only" and does nothing.
-void dobuttons(int code);
+// records says "This database is read only" and does nothing. False when
+// the commit was refused (said): the page keeps the record, its edits and
+// its title, nothing of the code ran, and a caller that would go on over
+// the page (a window opened over the layouts page) stops too.
+bool dobuttons(int code);
 
 // main.buttonitems: the item page's and the record list's commands (0, 1
 // previous and next item; 3 list items; 4 new, 5 delete, 6 group delete;

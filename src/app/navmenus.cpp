@@ -115,7 +115,8 @@ void mobileimport(int mode)
     app::readerbatchimport()->mobileimport(mode);
 }
 
-void code(int c) { dobuttons(c); }
+// False when the page shown was kept: its record could not be stored (said).
+bool code(int c) { return dobuttons(c); }
 
 // The booking rows through the reader window when the preference says so.
 void bookCombined(const QString &)
@@ -194,11 +195,12 @@ void preferences(const QString &row)
     app::menuparts()->dopreferences(row);
 }
 
+// The windows over the layouts page open only once it shows: a record the
+// database refused keeps its page, edits and title, with nothing over them.
 void layoutLibrary(const QString &)
 {
-    if (!leaveEditMode())
+    if (!leaveEditMode() || !code(8))
         return;
-    code(8);
     openLabel::instance(editorpage::pageLayout())->showWithin(&win());
 }
 
@@ -207,7 +209,8 @@ void layoutOption(const QString &row) { app::menuparts()->doeditlayouts(30, row)
 
 void importExportLayouts(const QString &)
 {
-    code(8);
+    if (!code(8))
+        return;
     impexpLabels::instance()->showWithin(&win());
 }
 
@@ -219,9 +222,8 @@ QString stepByStepRow()
 
 void newLayoutStepByStep()
 {
-    if (!leaveEditMode())
+    if (!leaveEditMode() || !code(8))
         return;
-    code(8);
     createLabel::showStepByStep(editorpage::pageLayout(), &win());
 }
 
@@ -385,9 +387,8 @@ const QList<MenuRow> &table()
          }},
         {3, MainPage, always, [] { return QStringLiteral("New Label"); },
          [](const QString &) {
-             if (!leaveEditMode())
+             if (!leaveEditMode() || !code(8))
                  return;
-             code(8);
              editorpage::showNewLayoutWizard();
          }},
         {3, MainPage, always, [] { return stepByStepRow(); }, [](const QString &) { newLayoutStepByStep(); }},
@@ -808,9 +809,8 @@ void mainLayoutsBtn_Action()
     } else if (row.compare(stepByStepRow(), Qt::CaseInsensitive) == 0) {
         newLayoutStepByStep();
     } else if (is({"New Label", "New Report/Label"})) {
-        if (!leaveEditMode())
+        if (!leaveEditMode() || !code(8))
             return;
-        code(8);
         editorpage::showNewLayoutWizard();
     } else if (is({"Open Label Layouts", "Open Layouts", "Manage Label Layouts", "Manage Layouts"})) {
         layoutLibrary(row);

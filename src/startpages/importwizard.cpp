@@ -255,8 +255,13 @@ void openImportWizard(const QString &table)
     const bool items = table == QLatin1String("items");
     const QString word = items ? init::data1title : table == QLatin1String("users") ? init::data2title
                                                                                    : init::data3title;
-    w.setProperty(kKindProperty, table);
+    // The page change stores the record of a details page left: one the
+    // database refused keeps its page, edits and title, and the wizard
+    // neither titles the window nor takes the kind it would import.
     w.TabPanel1()->setValue(6);
+    if (w.TabPanel1()->value() != 6)
+        return;
+    w.setProperty(kKindProperty, table);
     w.PagePanel2()->setValue(0);
     w.Toplabel()->setText(wordforms::titleCase(word) + QStringLiteral(" Data Import Instructions"));
     importstuff::fillimportlist(w.ListBox8(), table);

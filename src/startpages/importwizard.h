@@ -26,7 +26,8 @@ void installImportWizard(mainwin::main &w);
 
 // Opens the wizard at its first step for "items", "users" or "locations":
 // the title, the fields of the kind, the reversed-names choice for items.
-// The kind is kept on the window for the Import button.
+// The kind is kept on the window for the Import button. Nothing of it when
+// the page shown is kept instead (its record could not be stored).
 void openImportWizard(const QString &table);
 
 // The kind the wizard was last opened for ("items", "users", "locations";

@@ -38,7 +38,7 @@ public:
 
 class NoNavigation : public Navigation {
 public:
-    void dobuttons(int) override {}
+    bool dobuttons(int) override { return true; }
     bool pageAllowed(int) override { return true; }
 };
 

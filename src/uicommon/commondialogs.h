@@ -37,7 +37,9 @@ wiring::Slot<MainWindowHost> &mainwindowhost();
 class Navigation {
 public:
     virtual ~Navigation() = default;
-    virtual void dobuttons(int code) = 0;
+    // False when the page shown was kept (its record could not be stored,
+    // which was said): what would follow the command does not happen.
+    virtual bool dobuttons(int code) = 0;
     virtual bool pageAllowed(int code) = 0;
 };
 // Until the menu commands are installed: no dispatcher, every page allowed.

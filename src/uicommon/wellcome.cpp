@@ -149,8 +149,9 @@ bool wellcome::leaveForLayouts()
     if (!commondialogs::navigation()->pageAllowed(8))
         return false;
     closeWithHelp();
-    commondialogs::navigation()->dobuttons(8);
-    return true;
+    // A record on the page shown that could not be stored stays there with
+    // its edits and title (the refusal was said): nothing opens over it.
+    return commondialogs::navigation()->dobuttons(8);
 }
 
 void wellcome::closeWithHelp()

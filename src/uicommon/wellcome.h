@@ -60,7 +60,8 @@ private:
     explicit wellcome(QWidget *parent = nullptr);
     // Closes the help pop-up and this window, then lets the main window
     // show its layouts page; false (and nothing done) when the user level
-    // refuses that page.
+    // refuses that page, false too (the window closed) when the page shown
+    // was kept because its record could not be stored.
     bool leaveForLayouts();
     // "Main Menu": closes the help pop-up and this window.
     void closeWithHelp();

@@ -52,7 +52,13 @@ public:
 
     MenuHooks on;
 
-    void dobuttons(int code) override { on.dobuttons ? on.dobuttons(code) : m_partsBefore.dobuttons(code); }
+    bool dobuttons(int code) override
+    {
+        if (!on.dobuttons)
+            return m_partsBefore.dobuttons(code);
+        on.dobuttons(code);
+        return true;
+    }
     void buttonitems(int code) override { on.buttonitems ? on.buttonitems(code) : m_partsBefore.buttonitems(code); }
     void buttonlayers(int code) override
     {

@@ -52,6 +52,9 @@
 #include "app/neighbours.h"
 #include "devices/handheld/mobilewindow.h"
 #include "records/creditdebit.h"
+#include "settings/settingswindow.h"
+#include "startpages/importwizard.h"
+#include "uicommon/wellcome.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -1455,6 +1458,177 @@ TEST_P(PageCommands, ACommandWhoseCommitIsRefusedStopsThere)
         QTest::keyClick(box, Qt::Key_Backspace);
         w().update = 0;
     }
+}
+
+// The commands that go on to the layouts page, the import wizard or the
+// default-list mode and open a window over the page or title it: chosen
+// over an item whose update the database refuses (a trigger stands in for
+// the server), each stops at the refusal. It is said once; the page, the
+// edited box, the window's title and its banners stay as they were; no
+// window opens and the command leaves nothing behind. With the refusal
+// gone, the same command stores the edit and does what it does.
+TEST_P(PageCommands, ACommandOverTheLayoutsOrImportPageStopsAtARefusedRecord)
+{
+    addItem("I1", "IN", "1", "", "Drill");
+    countRecords();
+    const QString items = init::dbNames.itemsbase;
+    // The item's row alone: the settings window's save writes the items'
+    // numbering row as it closes.
+    auto refuse = [&] {
+        if (GetParam() == 0)
+            cli(items, "CREATE TRIGGER refuse_items BEFORE UPDATE ON items WHEN OLD.itemfield0 = 'I1' BEGIN SELECT "
+                       "RAISE(ABORT, 'refused by the server'); END;");
+        else
+            cli(items, "DROP TRIGGER IF EXISTS refuse_items;\nDELIMITER //\nCREATE TRIGGER refuse_items BEFORE UPDATE "
+                       "ON items FOR EACH ROW IF OLD.itemfield0 = 'I1' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = "
+                       "'refused by the server'; END IF//\nDELIMITER ;");
+        ASSERT_EQ(cli(items, GetParam() == 0 ? "SELECT COUNT(*) FROM sqlite_master WHERE name = 'refuse_items'"
+                                             : "SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE TRIGGER_NAME "
+                                               "= 'refuse_items' AND TRIGGER_SCHEMA = DATABASE()"),
+                  "1");
+    };
+    auto allow = [&] { cli(items, "DROP TRIGGER IF EXISTS refuse_items"); };
+    const auto dropTrigger = qScopeGuard(allow);
+    const auto ownEdition = qScopeGuard([] { init::tagora = 0; });
+    // The new-layout wizard waits for its user: it is noted and cancelled.
+    bool wizard = false;
+    QTimer cancelWizard;
+    QObject::connect(&cancelWizard, &QTimer::timeout, [&wizard] {
+        if (LabelCreateNew1::isOpen() && LabelCreateNew1::instance(testutil::editorLayout())->isVisible()) {
+            wizard = true;
+            LabelCreateNew1::instance(testutil::editorLayout())->cancelBtn_Action();
+        }
+    });
+    cancelWizard.start(20);
+    // The windows a command opened over the page, closed again.
+    auto openedWindows = [&wizard] {
+        QStringList open;
+        if (std::exchange(wizard, false))
+            open << "wizard";
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (!top->isVisible())
+                continue;
+            if (qobject_cast<openLabel *>(top))
+                open << "library";
+            else if (qobject_cast<impexpLabels *>(top))
+                open << "import/export";
+            else if (qobject_cast<createLabel *>(top))
+                open << "creator";
+            else if (qobject_cast<wellcome *>(top))
+                open << "welcome";
+            else if (qobject_cast<settingsui::settings *>(top))
+                open << "settings";
+            else
+                continue;
+            if (auto *common = qobject_cast<commondialogs::CommonWindow *>(top))
+                common->closeWindow();
+            else
+                top->close();
+        }
+        return open.join(',');
+    };
+    auto row = [](ButtonBox *button, const char *text) {
+        uicommon::ScopedMenuChooser chooser(uicommon::chooseText(QLatin1String(text)));
+        press(button);
+    };
+    auto layoutsRow = [](const char *text) {
+        uicommon::ScopedMenuChooser chooser(uicommon::chooseText(QLatin1String(text)));
+        QTest::mouseClick(w().mainLayoutsBtn(), Qt::LeftButton, {}, QPoint(5, 5));
+    };
+    // The label edition's welcome window from the Help menu, and one of its
+    // buttons clicked.
+    auto welcomeButton = [](ButtonBox *(wellcome::*button)() const) {
+        init::tagora = 1;
+        menu("ViewQuickStart");
+        wellcome *welcome = wellcome::openWindow();
+        ASSERT_NE(welcome, nullptr);
+        QTest::mouseClick((welcome->*button)(), Qt::LeftButton, {}, QPoint(5, 5));
+    };
+    const struct Case {
+        const char *command;
+        std::function<void()> run;
+        // Once the database takes the record: the page, its title and the
+        // windows over it.
+        int page;
+        const char *title;
+        const char *opens;
+    } cases[] = {
+        {"the welcome window's Open", [&] { welcomeButton(&wellcome::openBtn); }, 2, "Labels", "library"},
+        {"the welcome window's Create", [&] { welcomeButton(&wellcome::creaBtn); }, 2, "Labels", "wizard"},
+        {"layouts: Open Layouts", [&] { layoutsRow("Open Layouts"); }, 2, "Reports", "library"},
+        {"layouts: New Report/Label", [&] { layoutsRow("New Report/Label"); }, 2, "Reports", "wizard"},
+        {"layouts: step by step", [&] { layoutsRow("New Report/Label Step by Step"); }, 2, "Reports", "creator"},
+        {"layouts: Import/Export Layouts", [&] { layoutsRow("Import/Export Layouts"); }, 2, "Reports",
+         "import/export"},
+        {"toolbar Import: Import/Export Label Layouts", [&] { row(w().Box2(6), "Import/Export Label Layouts"); }, 2,
+         "Reports", "import/export"},
+        {"toolbar Import: Import Items", [&] { row(w().Box2(6), "Import Items"); }, 6,
+         "Item Data Import Instructions", ""},
+        {"settings' list menu: Set Default Item List",
+         [&] {
+             row(w().Box2(5), "General Preferences");
+             ASSERT_TRUE(settingsui::settings::isOpen());
+             settingsui::settings *s = settingsui::settings::instance();
+             uicommon::ScopedMenuChooser chooser(uicommon::chooseText("Set Default Item List"));
+             QTest::mousePress(s->sectionBtn(9), Qt::LeftButton);
+         },
+         3, nullptr, ""},
+    };
+    QLineEdit *box = w().Itemfield(1);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.command);
+        ASSERT_NO_FATAL_FAILURE(refuse());
+        show(4, "I1", "items");
+        w().Toplabel()->setText("Item Details");
+        box->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(box, Qt::Key_End);
+        QTest::keyClicks(box, "7");
+        ASSERT_EQ(box->text(), "Drill7");
+        const QString kind = startpages::importKind();
+        const app::DefaultList list = app::defaultListKind();
+        rec.ui.clear();
+
+        c.run();
+        QTest::qWait(100);
+        EXPECT_EQ(messages().size(), 1) << messages().join("\n---\n").toStdString();
+        EXPECT_TRUE(messages().value(0).startsWith(
+            "The item \"I1\" could not be stored; your changes are still on the page."))
+            << messages().value(0).toStdString();
+        EXPECT_EQ(shown(), 4);
+        EXPECT_EQ(title(), "Item Details");
+        EXPECT_EQ(w().Itemfield(0)->text(), "I1");
+        EXPECT_EQ(box->text(), "Drill7");
+        EXPECT_EQ(w().update, 1) << "the edit is still to be stored";
+        EXPECT_TRUE(w().listlabels()->isHidden());
+        EXPECT_TRUE(w().Box4(7)->isHidden());
+        EXPECT_TRUE(w().itemlabels()->isHidden());
+        EXPECT_EQ(app::defaultListKind(), list);
+        EXPECT_EQ(startpages::importKind(), kind);
+        EXPECT_EQ(openedWindows(), "");
+        EXPECT_EQ(cli(items, "SELECT itemfield1 FROM items WHERE itemfield0 = 'I1'"), "Drill");
+
+        // The refusal gone, the command chosen again as the user would.
+        allow();
+        rec.ui.clear();
+        c.run();
+        QTest::qWait(100);
+        EXPECT_TRUE(messages().isEmpty()) << messages().join("\n---\n").toStdString();
+        EXPECT_EQ(cli(items, "SELECT itemfield1 FROM items WHERE itemfield0 = 'I1'"), "Drill7");
+        EXPECT_EQ(shown(), c.page);
+        if (c.title)
+            EXPECT_EQ(title(), QLatin1String(c.title));
+        EXPECT_EQ(openedWindows(), QLatin1String(c.opens));
+        if (c.page == 6)
+            EXPECT_EQ(startpages::importKind(), "items");
+        if (c.page == 3) {
+            EXPECT_EQ(app::defaultListKind(), app::DefaultList::Items);
+            EXPECT_FALSE(w().listlabels()->isHidden());
+            EXPECT_FALSE(w().Box4(7)->isHidden());
+        }
+        init::tagora = 0;
+        cli(items, "UPDATE items SET itemfield1 = 'Drill' WHERE itemfield0 = 'I1'");
+    }
+    cancelWizard.stop();
 }
 
 // A popular report named like a command runs as that report, from the

@@ -24,11 +24,12 @@ protected:
     struct Rest : commondialogs::MainWindowHost, commondialogs::Navigation, wellcome::Beginnings {
         explicit Rest(Welcome &t) : test(t) {}
         QWidget *mainWindow() override { return &test.main; }
-        void dobuttons(int code) override
+        bool dobuttons(int code) override
         {
             test.log << QStringLiteral("dobuttons %1 (welcome %2)")
                             .arg(code)
                             .arg(wellcome::openWindow() ? "open" : "closed");
+            return true;
         }
         bool pageAllowed(int) override { return true; }
         void showNewLayoutWizard() override { test.log << "wizard"; }
