@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -253,16 +254,18 @@ QPageSize layoutPage(const Sheet &s)
     return QPageSize(QSizeF(s.pageWidth, s.pageHeight), QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch);
 }
 
-// Puts the layout's page in place the way round the layout has it (a page
-// PW wider than PH high that matched a standard paper is that paper turned).
-void setPage(QPrinter &printer, const Sheet &s)
+// The layout's page the way round the layout has it (a page PW wider than
+// PH high that matched a standard paper is that paper turned).
+QPageLayout layoutPaper(const Sheet &s)
 {
     const QPageSize page = layoutPage(s);
     const QSizeF mm = page.size(QPageSize::Millimeter);
     const bool turned = (mm.width() > mm.height()) != (s.pageWidth > s.pageHeight);
-    printer.setPageLayout(QPageLayout(page, turned ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(),
-                                      QPageLayout::Millimeter));
+    return QPageLayout(page, turned ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(),
+                       QPageLayout::Millimeter);
 }
+
+void setPage(QPrinter &printer, const Sheet &s) { printer.setPageLayout(layoutPaper(s)); }
 
 // The paper of a page printer's job: the layout's own page wherever it
 // gives one (a sheet measured for A4 loses its last row on Letter), else
@@ -288,6 +291,14 @@ void choosePaper(const label::Document &doc, QPrinter &printer, bool withPageSet
 QSizeF paperOf(const QPrinter &printer) { return printer.pageLayout().fullRect(QPageLayout::Millimeter).size(); }
 
 } // namespace
+
+QSizeF layoutPaperMm(const label::Document &doc)
+{
+    const Sheet sheet = layoutSheet(doc);
+    if (!layoutPage(sheet).isValid())
+        return {};
+    return layoutPaper(sheet).fullRect(QPageLayout::Millimeter).size();
+}
 
 void writeBackLayout(const label::Document &doc, pl::RunState &run, label::JobOutcome &outcome)
 {

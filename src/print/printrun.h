@@ -47,6 +47,10 @@ QPoint labelOrigin(const label::Document &doc, const parselabels::RunState &run,
 // larger than the paper prints cut, as it always has. An empty paperMm (no
 // paper of its own, as a thermal roll's) keeps the sheet's own counts.
 QSize placesOnPaper(const label::Document &doc, QSizeF paperMm);
+// The paper a print of the layout takes when the layout gives its own page
+// (PW, PH), in millimetres the way round it prints; empty when it gives
+// none and the queue or Page SetUp chooses.
+QSizeF layoutPaperMm(const label::Document &doc);
 // Why a start position (column and row from 1) cannot be a print's first
 // place on that paper, naming the sheet's last place; empty when it can.
 QString startPastSheet(const label::Document &doc, QSizeF paperMm, int startAcross, int startDown);

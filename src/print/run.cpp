@@ -542,9 +542,11 @@ void Run::page()
         nacross = ndown = 0;
     int across = doc.lacross, down = labelRow ? 1 : doc.ldown;
     // On paper only the places that lie on it: the records of the places
-    // past its edge go on the next page, not off this one.
-    if (mode == 2 && job && !labelRow) {
-        const QSize on = placesOnPaper(doc, job->paperMm());
+    // past its edge go on the next page, not off this one. The editor's
+    // Preview is the first page of a print on the layout's own paper, so it
+    // shows those places and no other.
+    if (!labelRow && ((mode == 2 && job) || mode == -1)) {
+        const QSize on = placesOnPaper(doc, mode == 2 ? job->paperMm() : layoutPaperMm(doc));
         across = on.width();
         down = on.height();
     }

@@ -67,6 +67,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -1981,10 +1982,16 @@ QByteArray overfullSheet()
            "<Text|X=2|Y=2|W=60|H=8|Data=[itemfield1]|Font=Arial|Size=12|Style=|Align=Left|>\r<Footer=0>\r</Footer>\r";
 }
 
+// Where a sheet's first label lies and each label's size, in millimetres.
+struct Places {
+    double left = 0, top = 0, width = 70, height = 40;
+};
+
 // The records a PDF job's pages show, page by page, each as
-// "id@column,row" of the 70 x 40 mm sheet from 0, 0 (a page's in sorted
-// order); a word that does not lie wholly on its page as "off:id".
-QList<QStringList> recordsByPage(const QByteArray &job, const QString &pdf)
+// "id@column,row" of the sheet's places (the 70 x 40 mm sheet from 0, 0
+// unless told; a page's in sorted order); a word that does not lie wholly
+// on its page as "off:id".
+QList<QStringList> recordsByPage(const QByteArray &job, const QString &pdf, const Places &at = {})
 {
     QList<QStringList> pages;
     if (!job.startsWith("%PDF")) {
@@ -2014,7 +2021,10 @@ QList<QStringList> recordsByPage(const QByteArray &job, const QString &pdf)
                 shown << QStringLiteral("off:") + text;
                 continue;
             }
-            shown << QStringLiteral("%1@%2,%3").arg(text).arg(int(x0 / 72 * 25.4 / 70) + 1).arg(int(y0 / 72 * 25.4 / 40) + 1);
+            shown << QStringLiteral("%1@%2,%3")
+                         .arg(text)
+                         .arg(int((x0 / 72 * 25.4 - at.left) / at.width) + 1)
+                         .arg(int((y0 / 72 * 25.4 - at.top) / at.height) + 1);
         }
         shown.sort();
         pages << shown;
@@ -2101,4 +2111,74 @@ TEST_F(EditorPrint, AStartPastTheSheetsLastPlaceIsRefusedBeforeAnythingPrints)
         expected.prepend({QStringLiteral("B@3,7")});
         EXPECT_EQ(recordsByPage(queue.nextJob(), dir.filePath("start.pdf")), expected);
     }
+}
+
+namespace {
+
+// The safety net's sheet of 50 x 25 mm labels, 2 across and 2 down from
+// 40, 30 mm, on a page of 120 x 80 mm: its second column (90 to 140 mm)
+// lies past the page's edge. Each label shows the item's name, and its id
+// as a symbol the canvas is read by.
+QByteArray columnPastThePage()
+{
+    return "<Label|T=30|L=40|A=2|D=2|W=50|H=25|SELECT * FROM items ORDER BY itemfield0|halvxitems|PW=120|PH=80|False|>\r"
+           "<Vers=0>\r<Title=Shelf Tags>\r<Header=0>\r</Header>\r"
+           "<Text|X=2|Y=1|W=45|H=6|Data=[itemfield1]|Font=Arial|Size=10|Style=|Align=Left|>\r"
+           "<Barcode|X=4|Y=8|W=100%|H=14|Data=[itemfield0]|Type=Code 128|Width=24|Align=Left|Item=|Humans=0|>\r"
+           "<Footer=0>\r</Footer>\r";
+}
+
+} // namespace
+
+// Preview shows the page a print gives first: on a sheet whose second
+// column lies past its page, the labels of the places on the page and
+// nothing past its edge; the print puts the records of the places past it
+// on the pages after, two to a page.
+TEST_F(EditorPrint, PreviewOfASheetWithPlacesPastItsPageShowsThePrintsFirstPage)
+{
+    for (const char *id : {"E", "F", "G"})
+        addItem(id);
+    openLayout(columnPastThePage());
+    w().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w()));
+    // Design, then Preview, as the user turns from one to the other.
+    GridDisplayListbox *tabs = w().editPrevTabs();
+    const int middle = tabs->viewport()->height() / 2;
+    QTest::mouseClick(tabs->viewport(), Qt::LeftButton, {}, QPoint(tabs->viewport()->width() / 4, middle));
+    ASSERT_TRUE(editorpage::pageEditor().editmode);
+    const int before = canvas->drawCount();
+    QTest::mouseClick(tabs->viewport(), Qt::LeftButton, {}, QPoint(tabs->viewport()->width() * 3 / 4, middle));
+    ASSERT_FALSE(editorpage::pageEditor().editmode);
+    // A canvas that shows the whole sheet, its places past the page too.
+    canvas->resize(1200, 720);
+    QTRY_VERIFY_WITH_TIMEOUT(canvas->drawCount() > before && canvas->Buffer.size() == QSize(1200, 720), 30000);
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+
+    // The canvas, one pixel a dot at 203 dpi from the page's corner: the
+    // symbol each of the sheet's four places shows.
+    const QImage shown = canvas->Buffer.convertToFormat(QImage::Format_RGB32);
+    const auto px = [](double mm) { return int(std::lround(mm / 25.4 * 203)); };
+    QStringList preview;
+    for (int column = 1; column <= 2; ++column)
+        for (int row = 1; row <= 2; ++row) {
+            const QString crop = dir.filePath(QStringLiteral("place-%1-%2.png").arg(column).arg(row));
+            ASSERT_TRUE(shown.copy(px(40 + (column - 1) * 50), px(30 + (row - 1) * 25), px(50), px(25)).save(crop));
+            QByteArray out;
+            testutil::run(QStringLiteral("zbarimg"), {"-q", "--raw", "-Sdisable", "-Scode128.enable", crop}, &out);
+            if (const QString id = QString::fromUtf8(out).trimmed(); !id.isEmpty())
+                preview << QStringLiteral("%1@%2,%3").arg(id).arg(column).arg(row);
+        }
+    preview.sort();
+
+    // Print with Alt held: a page this small would go to the thermal
+    // printer.
+    {
+        testutil::HeldKeys alt(true);
+        clickPrint();
+    }
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+    const QList<QStringList> pages = recordsByPage(queue.nextJob(), dir.filePath("past.pdf"), {40, 30, 50, 25});
+    const QList<QStringList> printed{{"B@1,1", "C@1,2"}, {"D@1,1", "E@1,2"}, {"F@1,1", "G@1,2"}};
+    ASSERT_EQ(pages, printed) << "pages: " << pages.size();
+    EXPECT_EQ(preview, pages.first()) << "the preview's page against the print's first";
 }
