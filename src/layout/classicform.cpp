@@ -5,6 +5,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 
 namespace classicform {
@@ -137,7 +138,9 @@ QString headerLine(const QString &password, const Sheet &s, const QStringList &s
     auto length = [](const QString &t) { return newlayout::typedLength(t).value_or(0); };
     auto atLeast = [&length](const QString &page, const QString &count, const QString &size, const QString &margin) {
         const double need = parselabels::cdblg(count) * length(size) + length(margin);
-        return length(page) < need ? plainDecimal(need) : withPoint(page);
+        // A sum past the largest page is no page: a layout written elsewhere
+        // keeps the page it gave rather than one kilometres long.
+        return length(page) < need && need <= kLargestPage ? plainDecimal(need) : withPoint(page);
     };
     QString line = QStringLiteral("<Label=") + password + QStringLiteral("|T=") + withPoint(s.top) + QStringLiteral("|L=") +
                    withPoint(s.left) + QStringLiteral("|A=") + s.across + QStringLiteral("|D=") + s.down +
@@ -148,6 +151,135 @@ QString headerLine(const QString &password, const Sheet &s, const QStringList &s
     for (const QString &spec : specs)
         line += spec + QLatin1Char('|');
     return line + QLatin1Char('>');
+}
+
+namespace {
+
+// Lengths the user reads in a message: in the user's number format, to the
+// thousandth of a millimetre the layout keeps, a bound rounded inwards so
+// that the value shown is itself taken.
+QString shownMm(double mm) { return newlayout::lengthForEditing(mm); }
+double downToThousandth(double mm) { return std::floor(mm * 1000 + 1e-6) / 1000; }
+double upToThousandth(double mm) { return std::ceil(mm * 1000 - 1e-6) / 1000; }
+// Room for rounding in the sums of typed decimals (3 x 63.5 + 7.5).
+constexpr double kSlack = 1e-6;
+
+// One direction of the sheet: the labels across with the left margin and
+// the page width, or down with the top margin and the page height.
+struct Direction {
+    const char *countBox, *sizeBox, *marginBox, *pageBox;
+    const char *along, *extent, *most, *margin; // "across" "wide" "widest" "left margin"
+    const QString &count, &size, &marginText, &page;
+    const QString &countShown, &sizeShown, &marginShown, &pageShown;
+};
+
+QString quoted(const char *caption) { return QLatin1Char('"') + QLatin1String(caption) + QLatin1Char('"'); }
+
+std::optional<QString> directionRefusal(const Direction &d)
+{
+    const bool countChanged = d.count != d.countShown, sizeChanged = d.size != d.sizeShown,
+               marginChanged = d.marginText != d.marginShown, pageChanged = d.page != d.pageShown;
+    if (!countChanged && !sizeChanged && !marginChanged && !pageChanged)
+        return std::nullopt;
+    const std::optional<double> size = newlayout::typedLength(d.size), page = newlayout::typedLength(d.page);
+    const std::optional<double> margin =
+        d.marginText.trimmed().isEmpty() ? std::optional<double>(0) : newlayout::typedLength(d.marginText);
+    const double count = parselabels::cdblg(d.count);
+    const QString largest = shownMm(kLargestPage);
+
+    // Each box the user changed, on its own.
+    if (marginChanged && !(margin && *margin >= 0 && *margin <= kLargestPage - kSmallestLabel))
+        return QStringLiteral("%1 takes a length from 0 to %2 mm.")
+            .arg(quoted(d.marginBox), shownMm(kLargestPage - kSmallestLabel));
+    if (sizeChanged && !(size && *size >= kSmallestLabel && *size <= kLargestPage))
+        return QStringLiteral("%1 takes a length from %2 to %3 mm.")
+            .arg(quoted(d.sizeBox), shownMm(kSmallestLabel), largest);
+    // A page left empty or 0 is as large as its labels need, and so is one
+    // the form showed as large as its labels then were (a page of one label
+    // grows with its label) while the user leaves it so.
+    auto sum = [](const QString &count, const QString &size, const QString &margin) {
+        return parselabels::cdblg(count) * newlayout::typedLength(size).value_or(0) +
+               newlayout::typedLength(margin).value_or(0);
+    };
+    const std::optional<double> pageShown = newlayout::typedLength(d.pageShown);
+    const bool pageFollows = d.page.trimmed().isEmpty() || (page && *page == 0) ||
+                             (!pageChanged && pageShown && *pageShown > 0 &&
+                              std::fabs(*pageShown - sum(d.countShown, d.sizeShown, d.marginShown)) <= kSlack);
+    if (pageChanged && !pageFollows && !(page && *page >= kSmallestLabel && *page <= kLargestPage))
+        return QStringLiteral("%1 takes a length from %2 to %3 mm. Leave it empty for a page as %4 as its labels.")
+            .arg(quoted(d.pageBox), shownMm(kSmallestLabel), largest, QLatin1String(d.extent));
+
+    // The labels with the margin on their page: the page typed, else the
+    // largest. A box left as shown may hold what the layout held (a label
+    // of no size, a page past the largest); the sums take it as it reads.
+    const double m = margin.value_or(0), s = size.value_or(0);
+    const bool fixed = !pageFollows && page && *page > 0 && *page <= kLargestPage;
+    const double limit = fixed ? *page : kLargestPage;
+    const QString on = fixed ? QStringLiteral("a page %1 mm %2").arg(shownMm(limit), QLatin1String(d.extent))
+                             : QStringLiteral("the %1 page, %2 mm").arg(QLatin1String(d.most), largest);
+    const double need = count * s + m;
+    const double most = std::floor((limit - m) / std::max(s, kSmallestLabel) + kSlack);
+    auto countRefusal = [&] {
+        return QStringLiteral("%1 takes a number from 1 to %2: as many labels %3 mm %4 as fit after the %5 of %6 mm "
+                              "on %7.")
+            .arg(quoted(d.countBox), QString::number(std::max(most, 1.0), 'f', 0), shownMm(s),
+                 QLatin1String(d.extent), QLatin1String(d.margin), shownMm(m), on);
+    };
+    if (countChanged && count < 1)
+        return countRefusal();
+    if (need <= limit + kSlack)
+        return std::nullopt;
+
+    // Too large: the first box changed that has room to give, the count,
+    // the label's size, the margin; then the page typed, when the labels
+    // fit the largest page; else whichever box has room.
+    const QString labels = count == 1 ? QStringLiteral("1 label") : QStringLiteral("%1 labels").arg(shownMm(count));
+    const double sizeMost = downToThousandth((limit - m) / std::max(count, 1.0));
+    const double marginMost = downToThousandth(limit - count * s);
+    auto sizeRefusal = [&] {
+        return QStringLiteral("%1 takes a length from %2 to %3 mm: %4 %5 after the %6 of %7 mm must fit on %8.")
+            .arg(quoted(d.sizeBox), shownMm(kSmallestLabel), shownMm(sizeMost), labels, QLatin1String(d.along),
+                 QLatin1String(d.margin), shownMm(m), on);
+    };
+    auto marginRefusal = [&] {
+        return QStringLiteral("%1 takes a length from 0 to %2 mm: %3 %4 mm %5 must fit after it on %6.")
+            .arg(quoted(d.marginBox), shownMm(marginMost), labels, shownMm(s), QLatin1String(d.extent), on);
+    };
+    const bool countHasRoom = count > 1 && most >= 1, sizeHasRoom = sizeMost >= kSmallestLabel,
+               marginHasRoom = marginMost >= 0;
+    if (countChanged && countHasRoom)
+        return countRefusal();
+    if (sizeChanged && sizeHasRoom)
+        return sizeRefusal();
+    if (marginChanged && marginHasRoom)
+        return marginRefusal();
+    if (fixed && need <= kLargestPage + kSlack)
+        return QStringLiteral("%1 takes a length from %2 to %3 mm: the %4 %5 and the %6 need %2 mm. Leave it empty "
+                              "for a page as %7 as its labels.")
+            .arg(quoted(d.pageBox), shownMm(upToThousandth(need)), largest, labels, QLatin1String(d.along),
+                 QLatin1String(d.margin), QLatin1String(d.extent));
+    if (countHasRoom)
+        return countRefusal();
+    if (sizeHasRoom)
+        return sizeRefusal();
+    return marginRefusal();
+}
+
+} // namespace
+
+std::optional<QString> sheetRefusal(const Sheet &t, const Sheet &shown)
+{
+    const Direction across{"Number Across:", "Width:", "Left Margin:", "Page Width:",
+                           "across", "wide", "widest", "left margin",
+                           t.across, t.width, t.left, t.pageWidth,
+                           shown.across, shown.width, shown.left, shown.pageWidth};
+    const Direction down{"Number Down:", "Height:", "Top Margin:", "Page Height:",
+                         "down", "high", "highest", "top margin",
+                         t.down, t.height, t.top, t.pageHeight,
+                         shown.down, shown.height, shown.top, shown.pageHeight};
+    if (auto refused = directionRefusal(across))
+        return refused;
+    return directionRefusal(down);
 }
 
 Form readForm(const QStringList &head, const QStringList &items)

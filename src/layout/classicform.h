@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <optional>
 #include <vector>
 
 namespace LabelManager {
@@ -22,11 +23,26 @@ namespace classicform {
 struct Sheet {
     QString top, left, across, down, width, height, query, source, pageWidth, pageHeight;
 };
+// The largest page side a sheet may take, in millimetres: 200 inches, the
+// largest page a PDF holds, and beyond any paper a printer feeds.
+inline constexpr double kLargestPage = 5080;
+// The smallest label side, in millimetres.
+inline constexpr double kSmallestLabel = 1;
+
 // The header line "<Label=" password "|T=" ... "|PH=" page height "|", each
 // print-time field entry and "|", and ">". A page smaller than the
-// labels across (down) and the margin is written as that sum. Lengths go
-// out with "." whatever the user's decimal point.
+// labels across (down) and the margin is written as that sum, when the sum
+// is a page (at most kLargestPage); otherwise as typed. Lengths go out
+// with "." whatever the user's decimal point.
 QString headerLine(const QString &password, const Sheet &sheet, const QStringList &specs);
+// Why a sheet typed into the form cannot make a page: the message, naming
+// the box and the values it takes; none when it can. A page left empty (or
+// 0), or left as the form showed it when it was then as large as its
+// labels, takes the size its labels need. Only what the user changed from the
+// sheet the form showed is judged: a box left as shown is not judged on
+// its own, and a direction (across, down) only when one of its four boxes
+// changed, so a layout written elsewhere is written back as it stood.
+std::optional<QString> sheetRefusal(const Sheet &typed, const Sheet &shown);
 // A text that cannot stand in a layout line: it holds "|" or a line end.
 bool breaksLine(const QString &text);
 // A length as the layout keeps it: the user's decimal comma written ".",

@@ -695,6 +695,7 @@ void labelsetup::setForm(const classicform::Form &f)
                 break;
             }
     }
+    m_shown = form().sheet;
 }
 
 void labelsetup::loadOnscreenFields()
@@ -859,6 +860,12 @@ bool labelsetup::processdetails(label::Document &doc)
 void labelsetup::PushButton1_Action()
 {
     label::Document &doc = m_layout.doc;
+    // A sheet that cannot make a page is refused before anything changes:
+    // the form stays as typed.
+    if (const std::optional<QString> refused = classicform::sheetRefusal(form().sheet, m_shown)) {
+        ui::msgbox(*refused);
+        return;
+    }
     // A layout on the built-in data with no query prints serial numbers.
     kinds::TextField *query = field("sqlstrin");
     const LabelManager::LayoutPtr layout = LabelManager::CurrentLabelLayout(doc);

@@ -105,6 +105,7 @@ private:
     void setFieldPos();
     bool readInto(const QString &path);
     classicform::Form m_loaded; // what the form does not show: the password, the versioned mark
+    classicform::Sheet m_shown; // the sheet as the form showed it filled: OK judges what the user changed
     QString m_written;
     parselabels::OpenLayout &m_layout;
 };

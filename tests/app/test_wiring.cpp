@@ -1755,9 +1755,10 @@ TEST_F(Wired, EditLayoutSettingsShowsPaperSetupWhichSavesTheLayout)
         << testutil::readFile(layout).toStdString();
 }
 
-// A page typed smaller than its labels and margin takes their sum when
-// "Paper Setup" is left with OK: the sum goes into the header as a plain
-// number, which the layout engine reads back as the page the user set up.
+// A page left empty takes the sum of its labels and margin when "Paper
+// Setup" is left with OK, up to the widest page: the sum goes into the
+// header as a plain number, which the layout engine reads back as the page
+// the user set up. (A page typed smaller than that sum is refused.)
 TEST_F(Wired, APageWidenedByPaperSetupIsReadBackAsWidened)
 {
     mainwin::main &w = freshWindow();
@@ -1767,8 +1768,8 @@ TEST_F(Wired, APageWidenedByPaperSetupIsReadBackAsWidened)
         const char *written;
         double engine; // the engine's page width, whole millimetres
     } cases[] = {
-        {"3", "63.5", "7.25", "190", "|PW=197.75|", 197},
-        {"1", "99999999", "5", "210", "|PW=100000004|", 100000004},
+        {"3", "63.5", "7.25", "", "|PW=197.75|", 197},
+        {"1", "5075", "5", "", "|PW=5080|", 5080},
         {"3", "63.5", "7.5", "210", "|PW=210|", 210},
     };
     for (const auto &c : cases) {
@@ -1783,7 +1784,10 @@ TEST_F(Wired, APageWidenedByPaperSetupIsReadBackAsWidened)
             kinds::TextField *f = s->field(name);
             f->setFocus();
             f->selectAll();
-            QTest::keyClicks(f, QString::fromLatin1(typed));
+            if (*typed)
+                QTest::keyClicks(f, QString::fromLatin1(typed));
+            else
+                QTest::keyClick(f, Qt::Key_Backspace);
         }
         s->single<ButtonBox>("PushButton1")->push();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -2041,13 +2045,14 @@ TEST_F(WiredPrinting, TheLayoutPagesExportTellsTheJobsFaultInABox)
     LabelManager::setCurrentLabelLayout(testutil::editorDocument(), nullptr);
 }
 
-// A count or margin typed into "Paper Setup" that leaves the sheet no place
-// for a label (a count of none, fewer than none or not a number; a top or
-// left margin that puts the first label wholly off the A4 paper) is told
-// when the layout is printed, and no job at all reaches the queue, not even
-// one blank sheet; the label serial start stays where it was. A count of
-// one, and a margin that keeps part of the label on the paper, print each
-// record on a label of its own.
+// A count or margin that leaves the sheet no place for a label (a count of
+// none, fewer than none or not a number; a top or left margin that puts the
+// first label wholly off the A4 paper) is refused when typed into "Paper
+// Setup"; in a layout written elsewhere it is told when the layout is
+// printed, and no job at all reaches the queue, not even one blank sheet;
+// the label serial start stays where it was. A count of one, and a margin
+// that keeps part of the label on the paper, print each record on a label
+// of its own.
 TEST_F(WiredPrinting, APaperSetupSheetWithNoLabelPlaceIsToldWhenPrinted)
 {
     if (testutil::run(QStringLiteral("pdfinfo"), {QStringLiteral("-v")}) < 0)
@@ -2061,11 +2066,16 @@ TEST_F(WiredPrinting, APaperSetupSheetWithNoLabelPlaceIsToldWhenPrinted)
     const struct {
         const char *field, *typed, *written;
         const QString *told; // null: the four records print
+        const char *refused; // the caption "Paper Setup" names when it refuses the value
     } cases[] = {
-        {"numacross", "1", "|A=1|", nullptr},    {"numacross", "0", "|A=0|", &counts},
-        {"numacross", "-2", "|A=-2|", &counts},  {"numdown", "0", "|D=0|", &counts},
-        {"numdown", "x", "|D=x|", &counts},      {"topm", "-500", "|T=-500|", &offPaper},
-        {"leftm", "-80", "|L=-80|", &offPaper},  {"leftm", "-75", "|L=-75|", nullptr},
+        {"numacross", "1", "|A=1|", nullptr, nullptr},
+        {"numacross", "0", "|A=0|", &counts, "\"Number Across:\""},
+        {"numacross", "-2", "|A=-2|", &counts, "\"Number Across:\""},
+        {"numdown", "0", "|D=0|", &counts, "\"Number Down:\""},
+        {"numdown", "x", "|D=x|", &counts, "\"Number Down:\""},
+        {"topm", "-500", "|T=-500|", &offPaper, "\"Top Margin:\""},
+        {"leftm", "-80", "|L=-80|", &offPaper, "\"Left Margin:\""},
+        {"leftm", "-75", "|L=-75|", nullptr, "\"Left Margin:\""},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.field) + " " + c.typed);
@@ -2083,8 +2093,24 @@ TEST_F(WiredPrinting, APaperSetupSheetWithNoLabelPlaceIsToldWhenPrinted)
         count->setFocus();
         count->selectAll();
         QTest::keyClicks(count, QString::fromLatin1(c.typed));
+        rec.ui.clear();
         s->single<ButtonBox>("PushButton1")->push();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (c.refused) {
+            // Refused, naming the box; the form stays and writes nothing.
+            // The same sheet in a layout written elsewhere is printed.
+            ASSERT_TRUE(labelsetup::isOpen());
+            ASSERT_EQ(rec.ui.messages().size(), 1);
+            EXPECT_TRUE(rec.ui.messages()[0].startsWith(QLatin1String(c.refused))) << rec.ui.messages()[0].toStdString();
+            EXPECT_EQ(testutil::readFile(layout), QByteArray(kStockLabels)) << "the layout was written";
+            s->single<ButtonBox>("PushButton2")->push();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QByteArray stored(kStockLabels);
+            const QByteArray key = QByteArray(c.written).left(QByteArray(c.written).indexOf('=') + 1);
+            const qsizetype at = stored.indexOf(key);
+            stored.replace(at, stored.indexOf('|', at + 1) - at + 1, c.written);
+            ASSERT_FALSE(openLayout("Stock Labels", stored).isEmpty());
+        }
         ASSERT_FALSE(labelsetup::isOpen()) << rec.ui.messages().join("\n").toStdString() << "|"
                                            << rec.ui.questions().join("\n").toStdString();
         ASSERT_TRUE(testutil::readFile(layout).split('\r').value(0).contains(c.written))

@@ -27,8 +27,9 @@ QStringList written(const QStringList &head)
 
 } // namespace
 
-// A page narrower than its labels and margin takes their sum; a typed page
-// at least that wide, or nothing needed, is written as typed.
+// A page narrower than its labels and margin takes their sum, up to the
+// widest page; a typed page at least that wide, or nothing needed, is
+// written as typed.
 TEST(ClassicForm, ThePageFitsItsLabels)
 {
     const struct {
@@ -38,6 +39,9 @@ TEST(ClassicForm, ThePageFitsItsLabels)
         {"3", "63.5", "7.5", "210", "|PW=210|"}, {"3", "63.5", "7.5", "", "|PW=198|"},
         {"", "63.5", "0", "", "|PW=|"},          {"0", "63.5", "0", "", "|PW=|"},
         {"3 across", "10", "0", "20", "|PW=30|"}, {"2.5", "10", "0", "", "|PW=25|"},
+        // A sum past the widest page is no page: the page stays as it was.
+        {"1", "5075", "5", "", "|PW=5080|"},     {"1000000000", "99.1", "4.65", "210", "|PW=210|"},
+        {"1000000000", "99.1", "4.65", "", "|PW=|"},
     };
     for (const auto &c : cases) {
         Sheet s;

@@ -1848,38 +1848,30 @@ QByteArray numberedSheet(const char *element)
 
 } // namespace
 
-// A billion labels across typed into "Paper Setup" (one zero too many):
-// Preview shows the sheet at once and the program answers, its labels
-// numbered as the print numbers them, down the first column and on down the
-// next; only what the canvas shows is drawn.
+// A layout with a billion labels across (one zero too many, as a layout
+// written elsewhere may hold it: "Paper Setup" refuses such a count, but a
+// stored layout opens as it stands): Preview shows the sheet at once and
+// the program answers, its labels numbered as the print numbers them, down
+// the first column and on down the next; only what the canvas shows is
+// drawn.
 TEST_F(EditorPrint, ABillionLabelsAcrossPreviewAtOnceNumberedAsPrinted)
 {
-    openLayout(numberedSheet("<Barcode|X=2|Y=2|W=100%|H=10|Data=\u00a7N.5..9999999999.1.9\u00a7|Type=Code 128|Width=35|"
-                             "Align=Left|Item=|Humans=0|>"));
     w().show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w()));
     w().StaticText22()->setText(QStringLiteral("Shelf Tags"));
-    {
-        uicommon::ScopedMenuChooser chooser(uicommon::chooseText("Edit Layout Settings"));
-        testutil::clickButton(w().mainLayoutsBtn());
-    }
-    ASSERT_TRUE(labelsetup::isOpen());
-    labelsetup *setup = labelsetup::instance(testutil::editorLayout());
-    kinds::TextField *across = setup->field("numacross");
-    across->setFocus();
-    across->selectAll();
-    QTest::keyClicks(across, QStringLiteral("1000000000"));
-    // From OK on, through the layout drawn again and Preview on a canvas that
-    // shows three columns and four rows, the program answers within 5 s.
+    // From the layout's opening on, through the layout drawn and Preview on
+    // a canvas that shows three columns and four rows, the program answers
+    // within 5 s.
     QElapsedTimer shown;
     shown.start();
     {
-        const TimeLimit limit(5000, "the layout of a billion labels across, from Paper Setup's OK to its preview");
-        testutil::clickButton(setup->single<ButtonBox>(QStringLiteral("PushButton1")));
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ASSERT_FALSE(labelsetup::isOpen()) << rec.ui.messages().join('\n').toStdString();
+        const TimeLimit limit(5000, "the layout of a billion labels across, from its opening to its preview");
+        openLayout(numberedSheet("<Barcode|X=2|Y=2|W=100%|H=10|Data=\u00a7N.5..9999999999.1.9\u00a7|Type=Code 128|"
+                                 "Width=35|Align=Left|Item=|Humans=0|>")
+                       .replace("|A=2|", "|A=1000000000|"));
         ASSERT_TRUE(testutil::editorDocument().headerLine().contains("|A=1000000000|"))
             << testutil::editorDocument().headerLine().toStdString();
+        canvas->repaint();
         GridDisplayListbox *tabs = w().editPrevTabs();
         QTest::mouseClick(tabs->viewport(), Qt::LeftButton, {},
                           QPoint(tabs->viewport()->width() * 3 / 4, tabs->viewport()->height() / 2));
@@ -2181,4 +2173,97 @@ TEST_F(EditorPrint, PreviewOfASheetWithPlacesPastItsPageShowsThePrintsFirstPage)
     const QList<QStringList> printed{{"B@1,1", "C@1,2"}, {"D@1,1", "E@1,2"}, {"F@1,1", "G@1,2"}};
     ASSERT_EQ(pages, printed) << "pages: " << pages.size();
     EXPECT_EQ(preview, pages.first()) << "the preview's page against the print's first";
+}
+
+// The sizes typed into "Paper Setup" (Layout Options > "Edit Layout
+// Settings") over a sheet of 2 x 7 labels of 99.1 x 38.1 mm on A4: a sheet
+// that cannot make a page is refused at OK, naming the box and what it
+// takes, and the form stays open as typed with nothing written; one that
+// can is written as typed, a page left empty taking the size its labels
+// need, up to the largest page.
+TEST_F(EditorPrint, PaperSetupRefusesASheetThatCannotMakeAPage)
+{
+    const QByteArray stored = "<Label|T=15.15|L=4.65|A=2|D=7|W=99.1|H=38.1|,||PW=210|PH=297|False|>\r<Vers=0>\r"
+                              "<Title=Shelf Tags>\r<Header=0>\r</Header>\r<Text|X=2|Y=2|W=50|H=8|Data=Tag|Font=Arial|"
+                              "Size=12|Style=|Align=Left|>\r<Footer=0>\r</Footer>\r";
+    const struct {
+        const char *name;
+        std::vector<std::pair<const char *, const char *>> typed;
+        const char *refusal; // the message, or none when the sheet is written
+        const char *sheet;   // the header's sheet when written: T to H, then PW and PH
+        const char *header = nullptr; // the layout's own header line, if not the A4 sheet's
+    } cases[] = {
+        {"a billion across on A4",
+         {{"numacross", "1000000000"}},
+         "\"Number Across:\" takes a number from 1 to 2: as many labels 99.1 mm wide as fit after the left margin of "
+         "4.65 mm on a page 210 mm wide.",
+         nullptr},
+        {"a billion across on a page as wide as its labels",
+         {{"numacross", "1000000000"}, {"pagew", ""}},
+         "\"Number Across:\" takes a number from 1 to 51: as many labels 99.1 mm wide as fit after the left margin of "
+         "4.65 mm on the widest page, 5080 mm.",
+         nullptr},
+        {"labels wider than the A4 paper",
+         {{"lwidth", "110"}},
+         "\"Width:\" takes a length from 1 to 102.675 mm: 2 labels across after the left margin of 4.65 mm must fit on "
+         "a page 210 mm wide.",
+         nullptr},
+        {"a paper lower than its labels",
+         {{"pageh", "250"}},
+         "\"Page Height:\" takes a length from 281.85 to 5080 mm: the 7 labels down and the top margin need 281.85 mm. "
+         "Leave it empty for a page as high as its labels.",
+         nullptr},
+        {"a margin below zero", {{"leftm", "-5"}}, "\"Left Margin:\" takes a length from 0 to 5079 mm.", nullptr},
+        {"a label of no height", {{"lheight", "0"}}, "\"Height:\" takes a length from 1 to 5080 mm.", nullptr},
+        {"the largest page",
+         {{"leftm", "5"}, {"lwidth", "5075"}, {"numacross", "1"}, {"pagew", "5080"}, {"topm", "0"}, {"numdown", "20"},
+          {"lheight", "254"}, {"pageh", ""}},
+         nullptr, "|T=0|L=5|A=1|D=20|W=5075|H=254|,||PW=5080|PH=5080|"},
+        {"labels that fill A4 to its edge",
+         {{"lwidth", "102.675"}, {"pageh", "281.85"}},
+         nullptr, "|T=15.15|L=4.65|A=2|D=7|W=102.675|H=38.1|,||PW=210|PH=281.85|"},
+        // A page of one label grows with its label.
+        {"a page of one label",
+         {{"lwidth", "60"}},
+         nullptr, "|T=0|L=0|A=1|D=1|W=60|H=25|,||PW=60|PH=25|",
+         "<Label|T=0|L=0|A=1|D=1|W=50|H=25|,||PW=50|PH=25|False|>"},
+        // A layout written elsewhere opens and is written back as it stood
+        // when its sheet is left alone: a billion across, and no page.
+        {"a stored billion across left alone",
+         {},
+         nullptr, "|T=15.15|L=4.65|A=1000000000|D=7|W=99.1|H=38.1|,||PW=|PH=297|",
+         "<Label|T=15.15|L=4.65|A=1000000000|D=7|W=99.1|H=38.1|,||PW=|PH=297|False|>"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = openLayout(c.header ? QByteArray(stored).replace(0, stored.indexOf('\r'), c.header) : stored);
+        const QByteArray before = testutil::readFile(path);
+        w().StaticText22()->setText(QStringLiteral("Shelf Tags"));
+        {
+            uicommon::ScopedMenuChooser chooser(uicommon::chooseText("Edit Layout Settings"));
+            testutil::clickButton(w().mainLayoutsBtn());
+        }
+        ASSERT_TRUE(labelsetup::isOpen());
+        labelsetup *setup = labelsetup::instance(testutil::editorLayout());
+        for (const auto &[box, text] : c.typed)
+            testutil::typeOver(setup->field(box), QString::fromLatin1(text));
+        rec.ui.clear();
+        testutil::clickButton(setup->single<ButtonBox>(QStringLiteral("PushButton1")));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (c.refusal) {
+            EXPECT_EQ(rec.ui.messages(), QStringList{QString::fromUtf8(c.refusal)});
+            ASSERT_TRUE(labelsetup::isOpen()) << "the form closed";
+            for (const auto &[box, text] : c.typed)
+                EXPECT_EQ(setup->field(box)->text(), QString::fromLatin1(text)) << box;
+            EXPECT_EQ(testutil::readFile(path), before) << "the layout was written";
+            testutil::clickButton(setup->single<ButtonBox>(QStringLiteral("PushButton2"))); // Cancel
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            continue;
+        }
+        EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+        ASSERT_FALSE(labelsetup::isOpen());
+        const QByteArray header = testutil::readFile(path).split('\r').value(0);
+        EXPECT_TRUE(header.contains(c.sheet)) << header.toStdString();
+        editorpage::pageEditor().editmode = false;
+    }
 }
