@@ -853,12 +853,13 @@ bool servedUntil(Condition condition, int ms)
     return true;
 }
 
-// A peer's statement of some seconds on the server: 120 items four times
-// over, two hundred million rows.
-const QString kHeavy = QStringLiteral("|select count(*) from items a, items b, items c, items d");
+// A peer's statement longer than the ten seconds the server lets one run:
+// 120 items five times over, 25 billion rows (four times over, 207 million,
+// a fast machine counted in less).
+const QString kHeavy = QStringLiteral("|select count(*) from items a, items b, items c, items d, items e");
 
-// The server's statements of the share's account that read the items four
-// times over.
+// The server's statements of the share's account that read the items over
+// and over.
 int heavyRunning()
 {
     return mariaRoot(QStringLiteral("SELECT count(*) FROM information_schema.processlist WHERE user = 'hxshare' AND "
