@@ -1,8 +1,10 @@
 // Layout import into a group, and the label stock sizes file.
 #include "state/runstate.h"
+#include "layout/classicform.h"
 #include "layout/templates.h"
 #include "layoutfixture.h"
 
+#include <QFile>
 #include <QLocale>
 #include <QTableWidget>
 
@@ -103,4 +105,31 @@ TEST_F(LayoutTest, StockSizes)
     init::LoadLabelSizes(&list);
     EXPECT_EQ(list.rowCount(), 6);
     EXPECT_EQ(list.item(0, 0)->data(Qt::UserRole).toString(), sizes[0].tag);
+}
+
+// Every stock size the program ships makes a page: its labels across and
+// down, after the margins, fit the paper it names, as Paper Setup would
+// judge the sheet typed box by box. A size that does not fit prints its
+// last rows off the paper.
+TEST_F(LayoutTest, EveryShippedStockSizeFitsItsPaper)
+{
+    QFile file(QStringLiteral(HX_LAYOUT_FIXTURES "/../../../share/HalvexPro/support/LabelTemplates/Templates/Labels.tmp"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    int read = 0;
+    for (int i = 1; i < lines.size(); ++i) {
+        const QString line = QString::fromUtf8(lines[i]).trimmed();
+        if (line.isEmpty())
+            continue;
+        const init::StockEntry e = init::stockEntry(line);
+        SCOPED_TRACE(e.name.toStdString());
+        const auto mm = [](double v) { return QString::number(v, 'g', 10); };
+        classicform::Sheet sheet{mm(e.top), mm(e.left), e.across, e.down, mm(e.width), mm(e.height), {}, {},
+                                 e.pageOfOneLabel ? QString() : mm(e.pageWidth),
+                                 e.pageOfOneLabel ? QString() : mm(e.pageHeight)};
+        const std::optional<QString> refusal = classicform::sheetRefusal(sheet, classicform::Sheet{});
+        EXPECT_FALSE(refusal) << refusal.value_or(QString()).toStdString();
+        ++read;
+    }
+    EXPECT_GE(read, 10);
 }
