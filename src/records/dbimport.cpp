@@ -352,17 +352,37 @@ private:
     // creation stamp, and empty notes; a field the file maps keeps the
     // file's value. Which fields these are depends only on the mapped ones,
     // so a kept statement text fits every record with the same fields.
-    std::vector<std::pair<int, QString>> newRowDefaults() const
+    // Worked out again only when a record maps other fields than the one
+    // before (a file's records nearly always map the same ones).
+    const std::vector<int> &newRowDefaults()
     {
-        std::vector<std::pair<int, QString>> d;
-        if (m_k.number != 0)
-            return d;
-        const std::pair<int, QString> all[] = {{7, QStringLiteral("NEW")}, {13, m_stampDate}, {14, m_stampTime},
-                                               {28, m_stampBoth}, {36, QString()}};
-        for (const auto &f : all)
-            if (!mapped(f.first))
-                d.push_back(f);
-        return d;
+        if (m_defaultsMade && m_defaultsFor == m_fields)
+            return m_defaults;
+        m_defaults.clear();
+        if (m_k.number == 0)
+            for (const int f : {7, 13, 14, 28, 36})
+                if (!mapped(f))
+                    m_defaults.push_back(f);
+        m_defaultsFor = m_fields;
+        m_defaultsMade = true;
+        return m_defaults;
+    }
+
+    // The value a new row's field f of newRowDefaults gets.
+    QString defaultValue(int f) const
+    {
+        switch (f) {
+        case 7:
+            return QStringLiteral("NEW");
+        case 13:
+            return m_stampDate;
+        case 14:
+            return m_stampTime;
+        case 28:
+            return m_stampBoth;
+        default:
+            return QString();
+        }
     }
 
     // The statement text for this record's fields, made once for each set
@@ -370,11 +390,22 @@ private:
     // leave those fields out). kind: 'i' insert, 'u' update, 'a' either.
     const QString &statement(char kind)
     {
+        // Most records take the text the one before took.
+        if (m_lastStatement && m_lastKind == kind && m_lastFields == m_fields)
+            return *m_lastStatement;
         std::string key = m_fields;
         key.push_back(kind);
-        const auto it = m_statements.find(key);
-        if (it != m_statements.end())
-            return it->second;
+        auto it = m_statements.find(key);
+        if (it == m_statements.end())
+            it = m_statements.emplace(std::move(key), statementText(kind)).first;
+        m_lastStatement = &it->second;
+        m_lastKind = kind;
+        m_lastFields = m_fields;
+        return it->second;
+    }
+
+    QString statementText(char kind)
+    {
         QStringList columns;
         for (const char f : m_fields)
             columns << m_columnName.at(f);
@@ -387,8 +418,8 @@ private:
                       .arg(m_k.tableName(), sets.join(QStringLiteral(", ")), m_k.idColumn());
         } else {
             QStringList inserted = columns;
-            for (const auto &d : newRowDefaults())
-                inserted << m_columnName.at(d.first);
+            for (const int d : newRowDefaults())
+                inserted << m_columnName.at(d);
             inserted.prepend(m_k.idColumn());
             // Numbered places (SQLite's) where the update part names them again.
             QStringList places;
@@ -407,7 +438,7 @@ private:
                 sql += sets.isEmpty() ? QStringLiteral("NOTHING") : QStringLiteral("UPDATE SET ") + sets.join(QStringLiteral(", "));
             }
         }
-        return m_statements.emplace(std::move(key), sql).first->second;
+        return sql;
     }
 
     // The file column facing map row r, when it holds a value for this record.
@@ -419,7 +450,6 @@ private:
 
     void itemFields()
     {
-        const QDateTime now = QDateTime::currentDateTime();
         const int rows = m_run.fieldNumbers.size();
         for (int r = 1; r <= 23 && r < rows; ++r) {
             int field = m_fieldNo.value(r);
@@ -433,10 +463,11 @@ private:
                 value = reversename(value);
             if (r >= 20) {
                 if (field == 12) {
-                    // Who holds it decides its status; the change is stamped.
+                    // Who holds it decides its status; the change is stamped
+                    // with the run's moment, as a new row is (stampNow).
                     set(7, value.isEmpty() ? QStringLiteral("NEW") : QStringLiteral("OUT"), true);
-                    set(13, stampdate(now), true);
-                    set(14, stamptime(now), true);
+                    set(13, m_stampDate, true);
+                    set(14, m_stampTime, true);
                 } else if (field == 9 || field == 10) {
                     value = importdate(value, m_run.swapDates);
                 }
@@ -472,17 +503,21 @@ private:
             return lookup(id);
         m_fields.clear();
         m_values.clear();
+        // The id comes first in an insert's values: its place is taken now
+        // rather than the fields' values moved along for it afterwards.
+        m_values << id;
         if (m_k.number == 0)
             itemFields();
         else
             personFields();
         if (m_upsert || !exists(id)) {
             // A new id: one row with its values.
-            m_values.prepend(id);
-            for (const auto &d : newRowDefaults())
-                m_values << du::textvalue(d.second);
+            for (const int d : newRowDefaults())
+                m_values << du::textvalue(defaultValue(d));
             exec(statement(m_upsert ? 'a' : 'i'), m_values);
         } else if (!m_fields.empty()) {
+            // An update names the id last.
+            m_values.removeFirst();
             m_values << id;
             exec(statement('u'), m_values);
         }
@@ -520,6 +555,15 @@ private:
     std::string m_fields;
     QVariantList m_values;
     std::unordered_map<std::string, QString> m_statements;
+    // newRowDefaults' fields, and the mapped fields they were made for.
+    std::vector<int> m_defaults;
+    std::string m_defaultsFor;
+    bool m_defaultsMade = false;
+    // The statement text the last record took (the map's entries stay
+    // where they are), its kind and its fields.
+    const QString *m_lastStatement = nullptr;
+    char m_lastKind = 0;
+    std::string m_lastFields;
     Turns m_turns;
     // The moment new rows are stamped with: read when the run starts and
     // again at each of the window's turns, not once a record (reading the
