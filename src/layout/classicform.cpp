@@ -175,7 +175,7 @@ struct Direction {
 
 QString quoted(const char *caption) { return QLatin1Char('"') + QLatin1String(caption) + QLatin1Char('"'); }
 
-std::optional<QString> directionRefusal(const Direction &d)
+std::optional<QString> directionRefusal(const Direction &d, const SheetForm &form)
 {
     const bool countChanged = d.count != d.countShown, sizeChanged = d.size != d.sizeShown,
                marginChanged = d.marginText != d.marginShown, pageChanged = d.page != d.pageShown;
@@ -186,6 +186,12 @@ std::optional<QString> directionRefusal(const Direction &d)
         d.marginText.trimmed().isEmpty() ? std::optional<double>(0) : newlayout::typedLength(d.marginText);
     const double count = parselabels::cdblg(d.count);
     const QString largest = shownMm(kLargestPage);
+    const bool grows = form.page == PagePolicy::Grows, emptyFollows = form.page == PagePolicy::EmptyFollows;
+    // One label across (down) where the window copies the label's size
+    // into the page: the page is the label (a roll, or a single label), and
+    // a margin typed there is the printer's offset, as the window has always
+    // taken it. Only the boxes themselves are judged in that direction.
+    const bool locked = form.oneLabelLocksPage && d.count.trimmed() == QLatin1String("1");
 
     // Each box the user changed, on its own.
     if (marginChanged && !(margin && *margin >= 0 && *margin <= kLargestPage - kSmallestLabel))
@@ -202,18 +208,29 @@ std::optional<QString> directionRefusal(const Direction &d)
                newlayout::typedLength(margin).value_or(0);
     };
     const std::optional<double> pageShown = newlayout::typedLength(d.pageShown);
-    const bool pageFollows = d.page.trimmed().isEmpty() || (page && *page == 0) ||
-                             (!pageChanged && pageShown && *pageShown > 0 &&
-                              std::fabs(*pageShown - sum(d.countShown, d.sizeShown, d.marginShown)) <= kSlack);
-    if (pageChanged && !pageFollows && !(page && *page >= kSmallestLabel && *page <= kLargestPage))
-        return QStringLiteral("%1 takes a length from %2 to %3 mm. Leave it empty for a page as %4 as its labels.")
-            .arg(quoted(d.pageBox), shownMm(kSmallestLabel), largest, QLatin1String(d.extent));
+    const bool pageFollows =
+        emptyFollows && (d.page.trimmed().isEmpty() || (page && *page == 0) ||
+                         (!pageChanged && pageShown && *pageShown > 0 &&
+                          std::fabs(*pageShown - sum(d.countShown, d.sizeShown, d.marginShown)) <= kSlack));
+    // A page that grows to its labels takes any length up to the largest:
+    // one smaller than they need (or none) is widened to them.
+    const bool pageTaken = grows ? !(page && *page > kLargestPage)
+                                 : pageFollows || (page && *page >= kSmallestLabel && *page <= kLargestPage);
+    if (pageChanged && !pageTaken) {
+        QString refusal = QStringLiteral("%1 takes a length from %2 to %3 mm.")
+                              .arg(quoted(d.pageBox), shownMm(kSmallestLabel), largest);
+        if (emptyFollows)
+            refusal += QStringLiteral(" Leave it empty for a page as %1 as its labels.").arg(QLatin1String(d.extent));
+        return refusal;
+    }
 
     // The labels with the margin on their page: the page typed, else the
     // largest. A box left as shown may hold what the layout held (a label
     // of no size, a page past the largest); the sums take it as it reads.
+    if (locked)
+        return std::nullopt;
     const double m = margin.value_or(0), s = size.value_or(0);
-    const bool fixed = !pageFollows && page && *page > 0 && *page <= kLargestPage;
+    const bool fixed = !grows && !pageFollows && page && *page > 0 && *page <= kLargestPage;
     const double limit = fixed ? *page : kLargestPage;
     const QString on = fixed ? QStringLiteral("a page %1 mm %2").arg(shownMm(limit), QLatin1String(d.extent))
                              : QStringLiteral("the %1 page, %2 mm").arg(QLatin1String(d.most), largest);
@@ -243,7 +260,8 @@ std::optional<QString> directionRefusal(const Direction &d)
     };
     auto marginRefusal = [&] {
         return QStringLiteral("%1 takes a length from 0 to %2 mm: %3 %4 mm %5 must fit after it on %6.")
-            .arg(quoted(d.marginBox), shownMm(marginMost), labels, shownMm(s), QLatin1String(d.extent), on);
+            .arg(quoted(d.marginBox), shownMm(marginMost), labels, shownMm(s),
+                 QLatin1String(d.extent), on);
     };
     const bool countHasRoom = count > 1 && most >= 1, sizeHasRoom = sizeMost >= kSmallestLabel,
                marginHasRoom = marginMost >= 0;
@@ -253,11 +271,14 @@ std::optional<QString> directionRefusal(const Direction &d)
         return sizeRefusal();
     if (marginChanged && marginHasRoom)
         return marginRefusal();
-    if (fixed && need <= kLargestPage + kSlack)
-        return QStringLiteral("%1 takes a length from %2 to %3 mm: the %4 %5 and the %6 need %2 mm. Leave it empty "
-                              "for a page as %7 as its labels.")
-            .arg(quoted(d.pageBox), shownMm(upToThousandth(need)), largest, labels, QLatin1String(d.along),
-                 QLatin1String(d.margin), QLatin1String(d.extent));
+    if (fixed && need <= kLargestPage + kSlack) {
+        QString refusal = QStringLiteral("%1 takes a length from %2 to %3 mm: the %4 %5 and the %6 need %2 mm.")
+                              .arg(quoted(d.pageBox), shownMm(upToThousandth(need)), largest, labels,
+                                   QLatin1String(d.along), QLatin1String(d.margin));
+        if (emptyFollows)
+            refusal += QStringLiteral(" Leave it empty for a page as %1 as its labels.").arg(QLatin1String(d.extent));
+        return refusal;
+    }
     if (countHasRoom)
         return countRefusal();
     if (sizeHasRoom)
@@ -267,19 +288,20 @@ std::optional<QString> directionRefusal(const Direction &d)
 
 } // namespace
 
-std::optional<QString> sheetRefusal(const Sheet &t, const Sheet &shown)
+std::optional<QString> sheetRefusal(const Sheet &t, const Sheet &shown, const SheetForm &form)
 {
-    const Direction across{"Number Across:", "Width:", "Left Margin:", "Page Width:",
+    const SheetBoxes &b = form.boxes;
+    const Direction across{b.across, b.width, b.left, b.pageWidth,
                            "across", "wide", "widest", "left margin",
                            t.across, t.width, t.left, t.pageWidth,
                            shown.across, shown.width, shown.left, shown.pageWidth};
-    const Direction down{"Number Down:", "Height:", "Top Margin:", "Page Height:",
+    const Direction down{b.down, b.height, b.top, b.pageHeight,
                          "down", "high", "highest", "top margin",
                          t.down, t.height, t.top, t.pageHeight,
                          shown.down, shown.height, shown.top, shown.pageHeight};
-    if (auto refused = directionRefusal(across))
+    if (auto refused = directionRefusal(across, form))
         return refused;
-    return directionRefusal(down);
+    return directionRefusal(down, form);
 }
 
 Form readForm(const QStringList &head, const QStringList &items)

@@ -35,14 +35,40 @@ inline constexpr double kSmallestLabel = 1;
 // is a page (at most kLargestPage); otherwise as typed. Lengths go out
 // with "." whatever the user's decimal point.
 QString headerLine(const QString &password, const Sheet &sheet, const QStringList &specs);
-// Why a sheet typed into the form cannot make a page: the message, naming
-// the box and the values it takes; none when it can. A page left empty (or
-// 0), or left as the form showed it when it was then as large as its
-// labels, takes the size its labels need. Only what the user changed from the
-// sheet the form showed is judged: a box left as shown is not judged on
-// its own, and a direction (across, down) only when one of its four boxes
-// changed, so a layout written elsewhere is written back as it stood.
-std::optional<QString> sheetRefusal(const Sheet &typed, const Sheet &shown);
+// The boxes a window names when it refuses a sheet, by their captions.
+struct SheetBoxes {
+    const char *across, *down, *width, *height, *left, *top, *pageWidth, *pageHeight;
+};
+// How a window's page meets its labels.
+enum class PagePolicy {
+    // A page typed must hold its labels; one left empty (or 0), or left as
+    // the form showed it when it was then as large as its labels, takes the
+    // size its labels need ("Paper Setup").
+    EmptyFollows,
+    // The page is written as typed and must hold its labels (the new-layout
+    // wizard, whose page must be more than 0).
+    AsTyped,
+    // A page smaller than its labels is widened (heightened) to them, up
+    // to the largest page ("Create Label").
+    Grows,
+};
+// A window that judges sheets: its boxes, its page, and whether one label
+// across (down) locks the page width (height) to the label's, so that the
+// page box is the label's and never the one to change.
+struct SheetForm {
+    SheetBoxes boxes{"Number Across:", "Number Down:", "Width:",       "Height:",
+                     "Left Margin:",   "Top Margin:",  "Page Width:", "Page Height:"};
+    PagePolicy page = PagePolicy::EmptyFollows;
+    bool oneLabelLocksPage = false;
+};
+// Why a sheet typed into a window cannot make a page: the message, naming
+// the box and the values it takes; none when it can. Every window that
+// makes a sheet judges it by this one rule. Only what the user changed
+// from the sheet the window showed is judged: a box left as shown is not
+// judged on its own, and a direction (across, down) only when one of its
+// four boxes changed, so a layout written elsewhere is written back as it
+// stood, and a stock size filled in from the list is taken as it is.
+std::optional<QString> sheetRefusal(const Sheet &typed, const Sheet &shown, const SheetForm &form = {});
 // A text that cannot stand in a layout line: it holds "|" or a line end.
 bool breaksLine(const QString &text);
 // A length as the layout keeps it: the user's decimal comma written ".",

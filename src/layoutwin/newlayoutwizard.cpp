@@ -301,7 +301,34 @@ void LabelCreateNewSize::sizesLst_Change()
         field("pageHeiFld")->setText(shown(e.pageHeight));
     }
     checkSizes();
+    m_shown = sheet();
     previewCanv()->update();
+}
+
+classicform::Sheet LabelCreateNewSize::sheet() const
+{
+    classicform::Sheet s;
+    s.top = text(field("tMargFld"));
+    s.left = text(field("lMargFld"));
+    s.across = text(field("nAcrossFld"));
+    s.down = text(field("nDownFld"));
+    s.width = text(field("lblWidFld"));
+    s.height = text(field("lblHeiFld"));
+    s.pageWidth = text(field("pageWidFld"));
+    s.pageHeight = text(field("pageHeiFld"));
+    return s;
+}
+
+std::optional<QString> LabelCreateNewSize::sheetRefusal() const
+{
+    // The page is written as typed, and one label across (down) copies the
+    // label's size into it; the boxes by their captions on the panel.
+    classicform::SheetForm form;
+    form.boxes = {"Number Across", "Number Down", "Item Width",  "Item Height",
+                  "Left Margin",   "Top Margin",  "Page Width", "Page Height"};
+    form.page = classicform::PagePolicy::AsTyped;
+    form.oneLabelLocksPage = true;
+    return classicform::sheetRefusal(sheet(), m_shown, form);
 }
 
 void LabelCreateNewSize::checkSizes()
@@ -338,9 +365,14 @@ void LabelCreateNewSize::ValidationFailed()
     } else if (!nameValid) {
         title = QStringLiteral("Invalid Name");
         why = QStringLiteral("Please check that you have entered a name for the layout");
-    } else {
+    } else if (!sizesValid) {
         title = QStringLiteral("Invalid Sizes");
         why = QStringLiteral("Please check that all sizes are greater than 0");
+    } else {
+        // Every size is more than 0, but the labels with their margin do
+        // not fit the page typed (or no page takes them).
+        title = QStringLiteral("Invalid Sizes");
+        why = sheetRefusal().value_or(QString());
     }
     ui::msgbox(title + QStringLiteral("\r\r") + why);
 }

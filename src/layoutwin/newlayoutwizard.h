@@ -12,6 +12,7 @@
 // Next moves by the page's own check; on page 3 it reads "Create" and
 // BuildLayout writes the composed layout (layout/newlayout.h) into the
 // templates folder and opens it in the label editor's edit mode.
+#include "layout/classicform.h"
 #include "layout/loader.h"
 #include "layout/newlayout.h"
 #include "layoutwin/tabledwindow.h"
@@ -103,11 +104,21 @@ public:
     // Draws the sheet preview on g, a surface of w by h.
     void paintPreview(QPainter &g, int w, int h) const;
 
+    // The sheet the eight fields hold now.
+    classicform::Sheet sheet() const;
+    // Why that sheet cannot be printed on its page, naming the box and
+    // what it takes; none when it can.
+    std::optional<QString> sheetRefusal() const;
+
 protected:
-    bool CheckValid() override { return nameValid && sizesValid; }
+    // A sheet whose labels do not fit its page is no valid size either.
+    bool CheckValid() override { return nameValid && sizesValid && !sheetRefusal(); }
     void ValidationFailed() override;
 
 private:
+    // The sheet as the last stock size filled it in: what the user changed
+    // from it is judged, a stock size as it stands is taken.
+    classicform::Sheet m_shown;
     void measurementChanged(kinds::TextField *f);
     bool measurementKey(kinds::TextField *f, const QString &key);
     bool nameKey(const QString &key);

@@ -36,6 +36,7 @@
 #include <QSignalBlocker>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <vector>
 #include "support/editorlayout.h"
 
 namespace pl = parselabels;
@@ -587,6 +588,97 @@ TEST_F(Wizard, AWideStockPassesTheSizeCheckUnderADecimalComma)
     EXPECT_TRUE(saved.contains("|W=1234.5|")) << saved.toStdString();
     EXPECT_TRUE(saved.contains("|PW=1234.5|")) << saved.toStdString();
     QLocale::setDefault(before);
+}
+
+// A custom sheet is typed over the first stock size (A4, 3 x 7 labels of
+// 63.5 x 38.1 mm, margins 7.2 and 15.15): Next refuses one whose labels
+// and margin do not fit the page typed, or no page at all, naming the box
+// and what it takes; the panel keeps what was typed and nothing is written.
+// A sheet that fills its page to the edge, and a page of one label (its
+// margin left empty), are written as typed.
+TEST_F(Wizard, NextRefusesACustomSheetItsPageCannotHold)
+{
+    const struct {
+        const char *name;
+        std::vector<std::pair<const char *, const char *>> typed;
+        const char *refusal; // the explanation under "Invalid Sizes", or none when written
+        const char *sheet;   // the header's sheet when written (whole lengths end in ".")
+        const char *page;    // and its page
+    } cases[] = {
+        {"labels wider than the page",
+         {{"lblWidFld", "70"}},
+         "\"Item Width\" takes a length from 1 to 67.6 mm: 3 labels across after the left margin of 7.2 mm must fit "
+         "on a page 210 mm wide."},
+        {"more across than the page holds",
+         {{"nAcrossFld", "4"}},
+         "\"Number Across\" takes a number from 1 to 3: as many labels 63.5 mm wide as fit after the left margin of "
+         "7.2 mm on a page 210 mm wide."},
+        {"a margin that pushes the last row off",
+         {{"tMargFld", "60"}},
+         "\"Top Margin\" takes a length from 0 to 30.3 mm: 7 labels 38.1 mm high must fit after it on a page 297 mm "
+         "high."},
+        {"a label past the largest page", {{"lblHeiFld", "5200"}}, "\"Item Height\" takes a length from 1 to 5080 mm."},
+        {"a page past the largest page", {{"pageHeiFld", "6000"}}, "\"Page Height\" takes a length from 1 to 5080 mm."},
+        {"a margin below zero", {{"lMargFld", "-5"}}, "\"Left Margin\" takes a length from 0 to 5079 mm."},
+        // One across makes the page the label's width; the margin typed
+        // beside it is the printer's offset, as ever.
+        {"one across after a margin",
+         {{"nAcrossFld", "1"}},
+         nullptr, "<Label|T=15.15|L=7.2|A=1|D=7|W=63.5|H=38.1|", "|PW=63.5|PH=297.|"},
+        {"a full A4 sheet to its edge",
+         {{"lMargFld", "0"}, {"tMargFld", "0"}, {"nAcrossFld", "2"}, {"nDownFld", "8"}, {"lblWidFld", "105"},
+          {"lblHeiFld", "37.125"}},
+         nullptr, "<Label|T=0|L=0|A=2|D=8|W=105.|H=37.125|", "|PW=210.|PH=297.|"},
+        {"a page of one label",
+         {{"lMargFld", ""}, {"tMargFld", "0"}, {"nAcrossFld", "1"}, {"nDownFld", "1"}, {"lblWidFld", "50"},
+          {"lblHeiFld", "25"}},
+         nullptr, "<Label|T=0|L=|A=1|D=1|W=50.|H=25.|", "|PW=50.|PH=25.|"},
+    };
+    int made = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        rec.ui.clear();
+        LabelCreateNew1 *w = wizard();
+        LabelCreateNewSize *size = w->LabelCreateNewSize1();
+        const QString name = QStringLiteral("Sheet %1").arg(++made);
+        QTest::mouseClick(size->nameFld(), Qt::LeftButton);
+        QTest::keyClicks(size->nameFld(), name);
+        // Drawn, as on the screen, the tabs have their places to click.
+        Tabbar *tabs = size->Tabbar1();
+        tabs->grab();
+        const Tabbar::Geometry g = tabs->geometry();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, QPoint(g.tabMinX + g.tabWidth * 3 / 2, tabs->height() / 2));
+        ASSERT_EQ(size->PagePanel1()->value(), 1) << "the custom panel is not shown";
+        for (const auto &[box, text] : c.typed) {
+            kinds::TextField *f = field(w, box);
+            QTest::mouseClick(f, Qt::LeftButton);
+            testutil::typeOver(f, QString::fromLatin1(text));
+            QTest::keyClick(f, Qt::Key_Tab);
+        }
+        testutil::clickButton(w->nextBtn());
+        const QString file = QDir(templates).filePath(name);
+        if (c.refusal) {
+            EXPECT_EQ(rec.ui.messages(), QStringList{QStringLiteral("Invalid Sizes\r\r") + QString::fromUtf8(c.refusal)});
+            EXPECT_EQ(panel(w), 0);
+            for (const auto &[box, text] : c.typed)
+                EXPECT_EQ(field(w, box)->text(), QString::fromLatin1(text)) << box;
+            testutil::clickButton(w->cancelBtn());
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            ASSERT_FALSE(LabelCreateNew1::isOpen());
+            EXPECT_FALSE(QFileInfo::exists(file));
+            continue;
+        }
+        ASSERT_EQ(panel(w), 1) << rec.ui.messages().join(", ").toStdString();
+        w->LabelCreateNewConnection1()->dataFromGrid()->setSelectedCell(4); // a label layout, no data
+        testutil::clickButton(w->nextBtn());
+        ASSERT_EQ(panel(w), 3);
+        testutil::clickButton(w->nextBtn()); // Create
+        EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join(", ").toStdString();
+        const QByteArray header = readAll(file).split('\r').value(0);
+        EXPECT_TRUE(header.contains(c.sheet)) << header.toStdString();
+        EXPECT_TRUE(header.contains(c.page)) << header.toStdString();
+        EXPECT_FALSE(LabelCreateNew1::isOpen());
+    }
 }
 
 TEST_F(Wizard, CreateNeverReplacesAFolderAndKeepsThePage)
