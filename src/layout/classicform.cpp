@@ -304,6 +304,19 @@ std::optional<QString> sheetRefusal(const Sheet &t, const Sheet &shown, const Sh
     return directionRefusal(down, form);
 }
 
+std::optional<QString> footerRefusal(const QString &footer, const QString &labelHeight, const char *box)
+{
+    if (footer.trimmed().isEmpty())
+        return std::nullopt;
+    const std::optional<double> typed = newlayout::typedLength(footer), height = newlayout::typedLength(labelHeight);
+    const double most = height && *height > 0 ? std::min(*height, kLargestPage) : kLargestPage;
+    if (typed && *typed >= 0 && *typed <= most + kSlack)
+        return std::nullopt;
+    return QStringLiteral("%1 takes a length from 0 to %2 mm: the footer lies within the label, %2 mm high. Leave it "
+                          "empty for no footer.")
+        .arg(quoted(box), shownMm(downToThousandth(most)));
+}
+
 Form readForm(const QStringList &head, const QStringList &items)
 {
     Form form;

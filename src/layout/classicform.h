@@ -69,6 +69,10 @@ struct SheetForm {
 // four boxes changed, so a layout written elsewhere is written back as it
 // stood, and a stock size filled in from the list is taken as it is.
 std::optional<QString> sheetRefusal(const Sheet &typed, const Sheet &shown, const SheetForm &form = {});
+// Why a footer height typed into a window cannot be the layout's: the
+// message naming the box; none when it can be. The footer lies within the
+// label: from 0 to the label's height; left empty it is no footer.
+std::optional<QString> footerRefusal(const QString &footer, const QString &labelHeight, const char *box);
 // A text that cannot stand in a layout line: it holds "|" or a line end.
 bool breaksLine(const QString &text);
 // A length as the layout keeps it: the user's decimal comma written ".",

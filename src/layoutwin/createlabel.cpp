@@ -449,6 +449,7 @@ createLabel::createLabel(pl::OpenLayout &layout, QWidget *parent)
         kinds8->setListIndex(0);
     }
     Event_Open();
+    m_shown = sheet();
 }
 
 createLabel *createLabel::instance(pl::OpenLayout &layout)
@@ -541,6 +542,9 @@ void createLabel::createBtn_Action()
 {
     const int page = PagePanel1()->value();
     if (page == 0 || page == 1) {
+        // Told on the page that holds the boxes, which keep what was typed.
+        if (sizesRefused())
+            return;
         showPage(2, kQuestion);
     } else if (page == 5) {
         createLayout();
@@ -629,6 +633,7 @@ void createLabel::applyStock(const QString &line)
         setText(field("pageh"), shownLength(e.pageHeight));
     }
     checkSizes();
+    m_shown = sheet();
 }
 
 void createLabel::Labelsizes1_CellClick(int row)
@@ -928,6 +933,27 @@ createcomposer::Answers createLabel::answers() const
     return a;
 }
 
+classicform::Sheet createLabel::sheet() const
+{
+    const createcomposer::Answers a = answers();
+    return {a.top, a.left, a.across, a.down, a.width, a.height, {}, {}, a.pageWidth, a.pageHeight};
+}
+
+bool createLabel::sizesRefused()
+{
+    // The page grows to its labels when smaller, never past the largest
+    // page; the boxes by their captions on the size page.
+    classicform::SheetForm form;
+    form.page = classicform::PagePolicy::Grows;
+    std::optional<QString> refused = classicform::sheetRefusal(sheet(), m_shown, form);
+    if (!refused)
+        refused = classicform::footerRefusal(text(field("footh")), text(field("lheight")), "Footer Height:");
+    if (!refused)
+        return false;
+    ui::msgbox(*refused);
+    return true;
+}
+
 bool createLabel::processdetails()
 {
     const createcomposer::Answers a = answers();
@@ -941,6 +967,8 @@ bool createLabel::processdetails()
                        .arg(refused->caption, quoted.join(QStringLiteral(", "))));
         return false;
     }
+    if (sizesRefused())
+        return false;
     // A new layout: no element lines yet, so its footer band goes with the
     // head lines and a lone empty line is not written.
     const createcomposer::Composed c = createcomposer::compose(a, {QString()});

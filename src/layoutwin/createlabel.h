@@ -14,10 +14,13 @@
 // spare "Next >", the footer height and the further print-time fields lie
 // outside the window's area, as the design places them: they hold values
 // and take changes like any control.
+// Next on the size pages refuses a sheet no page takes, or a footer height
+// that is no footer, naming the box; the boxes keep what was typed.
 // Create composes the layout's lines (layout/createcomposer.h), saves them
 // into the current group through the engine save and opens the new layout
 // in the label editor's edit mode; a refused, declined or failed save
 // leaves the window on its last page with everything as entered.
+#include "layout/classicform.h"
 #include "layout/createcomposer.h"
 #include "layoutwin/tabledwindow.h"
 #include "records/openlayout.h"
@@ -91,6 +94,14 @@ public:
 
 private:
     parselabels::OpenLayout &m_layout;
+    // The sheet as the window opened or the last stock size filled it in:
+    // what the user changed from it is judged, a stock size as it stands
+    // is taken.
+    classicform::Sheet m_shown;
+    classicform::Sheet sheet() const;
+    // A sheet no page takes, or a footer that is no footer, told by its
+    // box; true when refused.
+    bool sizesRefused();
     void Event_Open();
     void setHeight(int height);
     void showPage(int page, int height);

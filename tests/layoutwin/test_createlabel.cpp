@@ -15,6 +15,7 @@
 #include "layout/templates.h"
 #include "layoutwin/createlabel.h"
 #include "layoutwin/newlayoutwizard.h"
+#include "support/celltyping.h"
 #include "support/datatitles.h"
 #include "support/enginewindows.h"
 #include "support/testutil.h"
@@ -24,6 +25,7 @@
 #include "ui/uiservice.h"
 #include "records/openlayout.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QPointer>
@@ -33,6 +35,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <vector>
 #include "support/editorlayout.h"
 
 using namespace parselabels;
@@ -398,6 +401,91 @@ TEST_F(CreateLabel, RefusalsNameTheFieldAndWriteNothing)
     w->EditField11()->setText(QStringLiteral("a|b"));
     push(w, "createBtn21211");
     EXPECT_EQ(w->PagePanel1()->value(), 6);
+}
+
+// A typed size that no page takes is refused at Next, naming the box and
+// what it takes, the page kept as typed and nothing written: a label or a
+// page past the largest page, more labels than the largest page holds,
+// and a footer below 0, not a number or higher than the label. A page
+// smaller than its labels is widened to them; a full A4 sheet, a page of
+// one label and a footer within the label are written.
+TEST_F(CreateLabel, NextRefusesASizeNoPageTakes)
+{
+    const char *boxes[] = {"topm", "leftm", "numacross", "numdown", "lwidth", "lheight", "pagew", "pageh"};
+    const QString footer = QStringLiteral("\"Footer Height:\" takes a length from 0 to 25 mm: the footer lies within "
+                                          "the label, 25 mm high. Leave it empty for no footer.");
+    const struct {
+        const char *name;
+        std::vector<const char *> sizes; // top, left, across, down, width, height, page width, page height
+        const char *footer;
+        const char *refusal; // the message, or none when written
+        const char *sheet;   // the header's sheet when written
+    } cases[] = {
+        {"a label past the largest page", {"0", "0", "1", "2", "50", "6000", "50", "297"}, "",
+         "\"Height:\" takes a length from 1 to 5080 mm."},
+        {"more across than the largest page holds", {"0", "0", "200", "1", "50", "25", "210", "25"}, "",
+         "\"Number Across:\" takes a number from 1 to 101: as many labels 50 mm wide as fit after the left margin of "
+         "0 mm on the widest page, 5080 mm."},
+        {"a page past the largest page", {"0", "0", "2", "1", "50", "25", "6000", "25"}, "",
+         "\"Page Width:\" takes a length from 1 to 5080 mm."},
+        {"a footer below 0", {"0", "0", "1", "1", "50", "25", "50", "25"}, "-5", nullptr},
+        {"a footer that is no number", {"0", "0", "1", "1", "50", "25", "50", "25"}, "abc", nullptr},
+        {"a footer higher than the label", {"0", "0", "1", "1", "50", "25", "50", "25"}, "30", nullptr},
+        {"a page narrower than its labels, widened", {"0", "5", "2", "1", "100", "25", "150", "25"}, "5", nullptr,
+         "|T=0|L=5|A=2|D=1|W=100|H=25|,|,|PW=205|PH=25|"},
+        {"a full A4 sheet to its edge", {"0", "0", "2", "8", "105", "37.125", "210", "297"}, "", nullptr,
+         "|T=0|L=0|A=2|D=8|W=105|H=37.125|,|,|PW=210|PH=297|"},
+        {"a page of one label", {"0", "0", "1", "1", "50", "25", "50", "25"}, "25", nullptr,
+         "|T=0|L=0|A=1|D=1|W=50|H=25|,|,|PW=50|PH=25|"},
+    };
+    int made = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool footerRefused = !c.refusal && !c.sheet;
+        rec.ui.clear();
+        const QString name = QStringLiteral("Sheet %1").arg(++made);
+        createLabel *w = createLabel::instance(testutil::editorLayout());
+        w->showWithin(nullptr);
+        // Active, so that leaving a size box with Tab runs its check.
+        QApplication::setActiveWindow(w);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w, 2000));
+        QTest::keyClicks(w->EditField11(), name);
+        QTest::keyClick(w->EditField11(), Qt::Key_Return);
+        testutil::clickButton(w->button("createBtn2")); // "Custom Size"
+        ASSERT_EQ(w->PagePanel1()->value(), 1);
+        for (int i = 0; i < 8; ++i) {
+            kinds::TextField *f = w->field(boxes[i]);
+            QTest::mouseClick(f, Qt::LeftButton);
+            testutil::typeOver(f, QString::fromLatin1(c.sizes[i]));
+            QTest::keyClick(f, Qt::Key_Tab);
+        }
+        // The footer height box lies outside the window's area: typed to it.
+        testutil::typeOver(w->field("footh"), QString::fromLatin1(c.footer));
+        testutil::clickButton(w->button("createBtn")); // Next
+        const QString file = QDir(templates).filePath(name);
+        if (c.refusal || footerRefused) {
+            EXPECT_EQ(rec.ui.messages(), QStringList{c.refusal ? QString::fromUtf8(c.refusal) : footer});
+            EXPECT_EQ(w->PagePanel1()->value(), 1);
+            for (int i = 0; i < 8; ++i)
+                if (w->field(boxes[i])->isEnabled())
+                    EXPECT_EQ(w->field(boxes[i])->text(), QString::fromLatin1(c.sizes[i])) << boxes[i];
+            EXPECT_EQ(w->field("footh")->text(), QString::fromLatin1(c.footer));
+            testutil::clickButton(w->button("cancelBtn"));
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            ASSERT_FALSE(createLabel::isOpen());
+            EXPECT_FALSE(QFileInfo::exists(file));
+            continue;
+        }
+        ASSERT_EQ(w->PagePanel1()->value(), 2) << rec.ui.messages().join(", ").toStdString();
+        testutil::clickButton(w->button("createBtn211"));  // no built-in database
+        testutil::clickButton(w->button("createBtn2111")); // no CSV file
+        ASSERT_EQ(w->PagePanel1()->value(), 5);
+        testutil::clickButton(w->button("createBtn")); // Create
+        EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join(", ").toStdString();
+        const QByteArray header = readAll(file).split('\r').value(0);
+        EXPECT_TRUE(header.contains(c.sheet)) << header.toStdString();
+        EXPECT_FALSE(createLabel::isOpen());
+    }
 }
 
 // Lengths typed with a German decimal comma go out with "."; stock sizes
