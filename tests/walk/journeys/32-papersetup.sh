@@ -2,9 +2,9 @@
 # Options > Edit Layout Settings). A layout of A4 8 per sheet made in the
 # new-label wizard, then on the form: its six pages; Cancel and Escape after
 # typing (is anything stored?); a stock double-clicked; margins, counts,
-# label and page sizes typed with a point, with a comma, zero, below zero,
-# too large for the page, letters; OK, the overwrite question, the form
-# opened again. After each OK the layout file's header is read (lines
+# label and page sizes typed with a point; a comma, zero, below zero, too
+# large for the page and letters refused at OK with the form left open;
+# OK, the overwrite question, the form opened again. After each OK the layout file's header is read (lines
 # "header: ..."), and the layout is printed to a PDF file and to the page
 # queue hxletter, whose paper (pdfinfo) and labels' places (pdftotext
 # -bbox, in mm) are compared with what the form said. Then a quit and a new
@@ -199,49 +199,37 @@ else
   echo "FAIL: custom: no job on hxletter"; fail=1
 fi
 
-# --- a decimal comma under a locale whose point is ".": the form stores
-# the text as typed, the print reads the number before the comma ---
-ps_show
-sf lwidth "70,5"
-ps_ok comma
-echo "header (comma): $(header "$L")"
-to_pdf 4 comma
-note "width typed 70,5: second column printed at $(words "$out/comma.pdf" | awk '$4 == "HX1003" {print $2}') mm (70.5 would put it at 80.5)"
-
-# --- a label too wide for the page: the form widens the page ---
-ps_show
-sheet 5 5 2 2 100 45 150 100
-ps_ok wide
-echo "header (too wide): $(header "$L")"
-check "too wide: page widened to across x width + left" "$(hfield "$L" PW)" 205
-ps_show; shot 32-reopened-wide; ps_cancel
-to_pdf 4 wide
-check "too wide: paper" "$(size_of "$out/wide.pdf")" "$(mm_pts 205 100)"
-
-# --- zero, below zero and letters in the sizes: stored as typed ---
-for v in 0 -20 abc; do
-  ps_show
-  sheet 5 5 2 2 "$v" 45 150 100
-  ps_ok "width$v"
-  echo "header (width $v): $(header "$L")"
-  to_pdf 4 "width$v"
-  note "width $v: labels at $(words "$out/width$v.pdf" | awk '{print $2 "," $3}' | tr '\n' ' ')"
-done
-
-# --- no place for a label: across or down 0, below 0, letters; told, and
-# no file written (the print dialog is not asked) ---
+# --- what cannot make a page is refused at OK: a message naming the box,
+# the form left open as typed, nothing stored; Cancel then. A comma under
+# a locale whose point is "." is no number; a label too wide for the page;
+# a width of zero, below zero or letters; no place for a label (across or
+# down 0, below 0, letters) ---
+msg_up() { "$W" wins "$D" | awk '$NF == "HalvexPro" && $3 != "1023x619"' | grep -q .; }
+refused() {
+  local before; before="$(header "$L")"
+  psclick 559 499; sleep 1.5
+  if msg_up; then
+    shot "32-refused-$1"; echo "refused ($1): see shot 32-refused-$1"
+    "$W" key "$D" Return; sleep 1
+  else
+    echo "FAIL: $1: OK said nothing"; fail=1
+  fi
+  check "$1: the form still open" "$(ps_open && echo open || echo closed)" open
+  check "$1: nothing stored" "$(header "$L")" "$before"
+  ps_open && ps_cancel
+  check "$1: closed by Cancel" "$(ps_open && echo open || echo closed)" closed
+}
+ps_show; sheet 5 5 2 2 70 45 150 100; sf lwidth "70,5"; refused comma
+ps_show; sheet 5 5 2 2 100 45 150 100; refused too-wide
+for v in 0 -20 abc; do ps_show; sheet 5 5 2 2 "$v" 45 150 100; refused "width$v"; done
 for c in "numacross 0" "numdown -3" "numacross x"; do
   set -- $c
-  ps_show
-  sheet 5 5 2 2 70 45 150 100
-  sf "$1" "$2"
-  ps_ok "$1$2"
-  echo "header ($1 $2): $(header "$L")"
-  started=$(date +%s)
-  to_pdf 4 "$1$2"
-  check "$1 $2: no PDF written" "$( [ -e "$out/$1$2.pdf" ] && echo "written ($(pages "$out/$1$2.pdf") pages)" || echo none)" none
-  echo "$1 $2: the print took $(( $(date +%s) - started )) s"
+  ps_show; sheet 5 5 2 2 70 45 150 100; sf "$1" "$2"; refused "$1$2"
 done
+# The layout as the last good OK left it still prints as it did.
+to_pdf 5 after-refusals
+check "after the refusals: paper" "$(size_of "$out/after-refusals.pdf")" "$(mm_pts 150 100)"
+check "after the refusals: labels" "$(words "$out/after-refusals.pdf" | tr '\n' ';')" "$(places 5 5 2 2 70 45 5 | tr '\n' ';')"
 
 # --- back to a good sheet, then quit and start again ---
 ps_show

@@ -232,8 +232,8 @@ walk_in_locale() {
   case_ zero 4 10 5 2 5 90 0 210 297
   note "$T height 0: stored $(header | cut -d'|' -f7)"
 
-  # Huge: a label 99999999 mm wide (the page must grow to hold it), and a
-  # billion labels across.
+  # Huge: a label 99999999 mm wide and a billion labels across (no page is
+  # that large: refused at OK, the form left open).
   case_ hugewidth 2 10 5 1 5 99999999 50 210 297
   note "$T width 99999999: stored $(header | cut -d'|' -f6,10)"
   case_ hugecount 2 10 5 1000000000 5 90 50 210 297
@@ -261,8 +261,8 @@ walk_in_locale() {
   check "$T barcode: at 5, 30" "$(bfield X) $(bfield Y)" "5 30.0"
   note "$T barcode: the drawn width (Width=) $(bfield Width) mm after 40 was typed into the Width box"
 
-  # --- Preview of a sheet of a billion labels across (two records): does
-  # the program still answer? (Last: a program that does not is ended by
+  # --- Preview after a billion labels across was typed (refused at OK, so
+  # the sheet before it is shown): does the program still answer? (Last: a program that does not is ended by
   # the next start.)
   ps_show && { sf numacross 1000000000; ps_ok preview; }
   "$W" focus "$D" '^HalvexPro$'
