@@ -2,6 +2,7 @@
 // or a PDF file, and the tools' jobs to PDF, PNG pages or a queue.
 #include "print/printrun.h"
 #include "state/yield.h"
+#include "platform/plugins.h"
 #include "platform/savefile.h"
 
 #include "state/dictionary.h"
@@ -31,11 +32,47 @@
 #include <cups/cups.h>
 
 #include <cmath>
+#include <type_traits>
 #include <utility>
 
 namespace printrun {
 
 namespace pl = parselabels;
+
+namespace {
+
+// The print system's calls that read a queue's answer to a job, from libcups
+// loaded with the first job handed to a queue: a start prints nothing, and
+// the library brings GnuTLS and Avahi with it. Qt's own print support has
+// loaded the same library by then, so its last answer is the one read here.
+struct Cups {
+    decltype(&cupsGetNamedDest) namedDest = nullptr;
+    decltype(&cupsFreeDests) freeDests = nullptr;
+    decltype(&cupsLastError) lastError = nullptr;
+    decltype(&cupsLastErrorString) lastErrorString = nullptr;
+    // Why the calls are missing, when they are.
+    QString error;
+};
+
+const Cups &cups()
+{
+    static const Cups c = [] {
+        Cups found;
+        auto get = [&found](auto &f, const char *name) {
+            if (found.error.isEmpty())
+                f = reinterpret_cast<std::remove_reference_t<decltype(f)>>(
+                    platform::librarySymbol(HX_LIBCUPS, name, &found.error));
+        };
+        get(found.namedDest, "cupsGetNamedDest");
+        get(found.freeDests, "cupsFreeDests");
+        get(found.lastError, "cupsLastError");
+        get(found.lastErrorString, "cupsLastErrorString");
+        return found;
+    }();
+    return c;
+}
+
+} // namespace
 
 QString printsettings;
 
@@ -87,24 +124,30 @@ public:
         bool known = true;
         ipp_status_t lookup = IPP_STATUS_OK;
         QString lookupFault;
-        if (toQueue) {
+        // Loaded for a queue's job only: a PDF file needs no print system.
+        static const Cups none;
+        const Cups &c = toQueue ? cups() : none;
+        if (toQueue && c.error.isEmpty()) {
             cups_dest_t *dest =
-                cupsGetNamedDest(CUPS_HTTP_DEFAULT, m_printer.printerName().toLocal8Bit().constData(), nullptr);
+                c.namedDest(CUPS_HTTP_DEFAULT, m_printer.printerName().toLocal8Bit().constData(), nullptr);
             known = dest != nullptr;
-            cupsFreeDests(1, dest);
-            lookup = cupsLastError();
-            lookupFault = QString::fromLocal8Bit(cupsLastErrorString());
+            c.freeDests(1, dest);
+            lookup = c.lastError();
+            lookupFault = QString::fromLocal8Bit(c.lastErrorString());
         }
         if (!m_painter.end() || m_printer.printerState() == QPrinter::Error)
             return false;
         if (!toQueue)
             return true;
         QString fault;
-        if (!known)
+        // Handed over, but whether the queue took it cannot be read.
+        if (!c.error.isEmpty())
+            fault = QStringLiteral("the print system's answer to the job cannot be read: ") + c.error;
+        else if (!known)
             fault = lookup == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE ? lookupFault
                                                                    : QStringLiteral("the print queue is no longer there");
-        else if (cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE)
-            fault = QString::fromLocal8Bit(cupsLastErrorString());
+        else if (c.lastError() > IPP_STATUS_OK_EVENTS_COMPLETE)
+            fault = QString::fromLocal8Bit(c.lastErrorString());
         if (fault.isEmpty())
             return true;
         if (why)
