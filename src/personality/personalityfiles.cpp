@@ -199,6 +199,8 @@ QString sectionFileText(const QList<Section> &sections)
 
 bool writeFileAtomic(const QString &path, const QByteArray &data, QString *error)
 {
+    if (platform::alreadyHolds(path, data))
+        return true;
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly)) {
         if (error)

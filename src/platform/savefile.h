@@ -1,6 +1,8 @@
 // Writing a file whole or not at all.
 #pragma once
 
+#include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QVariant>
 
@@ -33,6 +35,22 @@ inline bool commitWhole(QSaveFile &file)
         return false;
     }
     return file.commit();
+}
+
+// Whether the file at `path` already holds exactly `data`, and could be
+// written again: a file rewritten with the bytes it has (the preferences and
+// the personality's lists at every start) is left as it is, which saves its
+// write, its sync to the disk and its rename. A file or folder that refuses
+// writing answers false, so that the write is tried and its refusal told as
+// before.
+inline bool alreadyHolds(const QString &path, const QByteArray &data)
+{
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() != data.size() || !info.isWritable() ||
+        !QFileInfo(info.absolutePath()).isWritable())
+        return false;
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) && f.read(data.size() + 1) == data;
 }
 
 // Why the file could not be written, for a message: the system's reason

@@ -31,7 +31,7 @@ void log(const QString &text)
 bool writeAtomic(const QString &path, const QByteArray &data)
 {
     bool ok = !path.isEmpty();
-    if (ok) {
+    if (ok && !platform::alreadyHolds(path, data)) {
         QSaveFile f(path);
         ok = f.open(QIODevice::WriteOnly) && f.write(data) == data.size() && platform::commitWhole(f);
     }
