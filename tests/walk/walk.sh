@@ -122,7 +122,10 @@ case "$cmd" in
     ;;
   shot)
     dir="$1"; name="$2"
-    walk_in "$dir" import -window root "$dir/shots/$name.png"
+    # ImageMagick's import has once hung on the screen for minutes while
+    # the program quit: a shot given up after 20 s lets the walk go on.
+    walk_in "$dir" timeout 20 import -window root "$dir/shots/$name.png" ||
+      echo "walk: no shot $name (import gave up)" >&2
     echo "$dir/shots/$name.png"
     ;;
   key) dir="$1"; shift; for k in "$@"; do xdo "$dir" key --delay 60 "$k"; sleep 0.15; done ;;
