@@ -131,4 +131,14 @@ void opened()
 
 QString setting(const char *control) { return thermalWin().text(control); }
 
+int duplicates()
+{
+    const double v = val(setting("copies").trimmed());
+    if (v < 1)
+        return 0;
+    return v >= 9999 ? 9999 : whole(v);
+}
+
+QString duplicatesText() { return QString::number(duplicates()); }
+
 } // namespace ThermalPrinter

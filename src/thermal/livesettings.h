@@ -81,4 +81,11 @@ void opened();
 // A setting's current text, read through thermalWin().
 QString setting(const char *control);
 
+// The window's "Number Of Duplicates To Print" as the count a label job
+// carries: the whole number the box starts with, 1 to 9999, 0 when it holds
+// no number. The typed text itself never reaches a job, where a character
+// of the printer's language would be a command.
+int duplicates();
+QString duplicatesText();
+
 } // namespace ThermalPrinter

@@ -61,7 +61,7 @@ QString copyCountText(int &repeats)
         repeats = -1;
         return t;
     }
-    return setting("copies").trimmed();
+    return duplicatesText();
 }
 
 int copyCount(const QString &text)

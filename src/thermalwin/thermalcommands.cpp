@@ -78,6 +78,12 @@ void ThermalWin::PushButton10_Action()
         ui::msgbox(QStringLiteral("You need to enter the number of labels to print"));
         return;
     }
+    // Copies of each label: a box without a number is refused here, as the
+    // count is, rather than sent as one copy the user did not ask for.
+    if (duplicates() == 0) {
+        ui::msgbox(QStringLiteral("You need to enter the number of duplicates to print"));
+        return;
+    }
     if (illegal == 1) {
         ui::msgbox(QStringLiteral("You cannot print to this printer with this software"));
         return;

@@ -63,7 +63,7 @@ void NotBuiltThermalPrintRun::thermalprintlabel(parselabels::OpenLayout &layout,
                     preview.drawLabel(picout);
                 }
                 dostart(QStringLiteral("%1|%2|0").arg(setting("width1"), setting("FeedLength")));
-                doprin(setting("copies"));
+                doprin(duplicatesText());
             }
             closeport();
             sendfileprinter(spoolPath(), gport);

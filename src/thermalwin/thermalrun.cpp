@@ -83,7 +83,7 @@ public:
         } else {
             // A record's own copy count (its copies column) before the
             // window's duplicates, as the bitmap output takes it.
-            QString copies = setting("copies");
+            QString copies = duplicatesText();
             if (m_run.grepeats >= 0) {
                 copies = QString::number(m_run.grepeats);
                 m_run.grepeats = -1;

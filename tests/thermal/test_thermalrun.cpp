@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QStandardPaths>
+#include <QTest>
 #include <QScopedValueRollback>
 
 #include <optional>
@@ -432,4 +433,24 @@ TEST_F(ThermalRun, ASheetLayoutPrintsRowsOfLabelsAcrossTheRoll)
         }
     }
     EXPECT_EQ(labels, (QStringList{"SH-0001", "SH-0002", "SH-0003", "SH-0004", "", ""}));
+}
+
+// The label pictures carry the duplicates the user typed as a count only:
+// what follows it in the box never becomes a command of the job.
+TEST_F(ThermalRun, TypedDuplicatesReachTheLabelPicturesAsACountOnly)
+{
+    openCsvLayout("TR-0001,Alpha\r\n");
+    for (const char *typed : {" 3 ", "2^FDINJECTED^FS^XZ"}) {
+        SCOPED_TRACE(typed);
+        fill(QStringLiteral("1"));
+        QTest::keyClick(win().field("copies"), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(win().field("copies"), QString::fromLatin1(typed));
+        QTest::keyClick(win().labelnum(1), Qt::Key_Return); // Print
+        const QByteArray job = queue.nextJob();
+        ASSERT_FALSE(job.isEmpty());
+        const QByteArray want = typed[0] == ' ' ? "^PQ3\r\n" : "^PQ2\r\n";
+        EXPECT_EQ(job.count(want), 1) << job.right(200).toStdString();
+        EXPECT_FALSE(job.contains("INJECTED"));
+        EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+    }
 }

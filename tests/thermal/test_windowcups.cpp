@@ -7,6 +7,7 @@
 #include "uicommon/popmenu.h"
 
 #include <QElapsedTimer>
+#include <QTest>
 #include <QThread>
 
 using thermalwin::ThermalWin;
@@ -112,4 +113,51 @@ TEST_F(Cups, TheTestLabelAndThePrintReachThePrinter)
     EXPECT_EQ(job.count("^XA"), 2) << job.toStdString();
     EXPECT_EQ(job.count("^PQ1^XZ"), 2) << job.toStdString();
     EXPECT_FALSE(ThermalWin::exists() && ThermalWin::instance().isVisible());
+}
+
+// "Number Of Duplicates To Print" is typed by the user: the job carries the
+// count it starts with, never the typed characters, which would be commands
+// of the printer's language; a box without a number is refused and nothing
+// is printed. (The label pictures of a layout: test_thermalrun.)
+TEST_F(Cups, TheDuplicatesTypedReachThePrinterAsACountOnly)
+{
+    // The count after "^PQ", up to the next command or line end.
+    auto quantity = [](const QByteArray &job) {
+        const qsizetype at = job.indexOf("^PQ");
+        if (at < 0)
+            return QByteArray("(none)");
+        qsizetype end = at + 3;
+        while (end < job.size() && job[end] != '^' && job[end] != '\r' && job[end] != '\n' && job[end] != ',')
+            ++end;
+        return job.mid(at + 3, end - at - 3);
+    };
+    struct Case {
+        const char *make, *typed, *count;
+    };
+    for (const Case &c : {Case{"Zebra", "3", "3"}, Case{"Zebra", " 4 ", "4"}, Case{"Zebra", "2^FDINJECTED^FS", "2"}}) {
+        SCOPED_TRACE(std::string(c.make) + " / " + c.typed);
+        ThermalWin &w = win();
+        ThermalPrinter::gport = "hxwin";
+        w.setText("make", c.make);
+        w.setText("width1", "38");
+        w.labelnum(1)->setText("1");
+        QTest::keyClick(w.field("copies"), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(w.field("copies"), QString::fromLatin1(c.typed));
+        QTest::keyClick(w.labelnum(1), Qt::Key_Return); // Print
+        const QByteArray job = nextJob();
+        EXPECT_EQ(quantity(job), c.count) << job.left(400).toStdString();
+        EXPECT_FALSE(job.contains("INJECTED"));
+        EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+        closeWindow();
+    }
+
+    ThermalWin &w = win();
+    ThermalPrinter::gport = "hxwin";
+    w.setText("make", "Zebra");
+    w.labelnum(1)->setText("1");
+    QTest::keyClick(w.field("copies"), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(w.field("copies"), "two");
+    QTest::keyClick(w.labelnum(1), Qt::Key_Return);
+    EXPECT_EQ(rec.ui.messages(), QStringList{"You need to enter the number of duplicates to print"});
+    EXPECT_TRUE(nextJob(2500).isEmpty());
 }
