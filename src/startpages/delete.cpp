@@ -118,7 +118,7 @@ void followUpPage(const Kind &k, int position)
 }
 
 // The frame both deletions share: for a known kind (its table name) opens
-// its database and, for a linked deletion, the history database; when `proceed` agrees runs
+// its database and, for a linked deletion or a user's, the history database; when `proceed` agrees runs
 // `statements` over both as one unit (runDeletion), then on success
 // `recount`, saves the preferences and on success `show`. Preferences are
 // saved whenever the database was reached, also when a step throws.
@@ -141,7 +141,7 @@ void deleteFrom(const QString &kind, int linked, Proceed proceed, Statements sta
             init::saveprefs();
             return;
         }
-        if (linked == 1) {
+        if (linked == 1 || k.number == 1) {
             // Without the history database the records still go; their rows stay.
             log = k.base() == init::dbNames.logbase ? db : du::dbopen(init::dbNames.logbase);
         }
@@ -168,10 +168,16 @@ void dbdelete(const QString &id, const QString &kind, int linked)
     deleteFrom(
         kind, linked, [&](const Kind &k, const du::DbHandle &db) { return recordExists(db, k, id); },
         [&](const Kind &k, const du::DbHandle &db, const du::DbHandle &log) {
-            if (log) {
+            if (log && linked == 1) {
                 for (const auto &[table, column] : linkedRows(k))
                     exec(log, QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(table, column), {id});
             }
+            // A deleted user's places in the items' reservation queues go with
+            // the user, history kept or not: left behind, the first of them
+            // refuses every other user the item, and no cancellation can take
+            // it away, as that asks for a user on file.
+            if (log && k.number == 1)
+                exec(log, QStringLiteral("DELETE FROM reservelist WHERE userid = ?"), {id});
             exec(db, QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(k.tableName(), k.idColumn()), {id});
             exec(db,
                  QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(du::picturetablename(k.number)) +
@@ -193,7 +199,7 @@ void dbdeleteall(const QString &keep, const QString &kind, int linked)
     deleteFrom(
         kind, linked, [](const Kind &, const du::DbHandle &) { return true; },
         [&](const Kind &k, const du::DbHandle &db, const du::DbHandle &log) {
-            if (log) {
+            if (log && linked == 1) {
                 QStringList tables;
                 for (const auto &row : linkedRows(k))
                     if (!tables.contains(row.first))
@@ -201,6 +207,8 @@ void dbdeleteall(const QString &keep, const QString &kind, int linked)
                 for (const QString &t : tables)
                     exec(log, QStringLiteral("DELETE FROM %1").arg(t));
             }
+            if (log && k.number == 1)
+                exec(log, QStringLiteral("DELETE FROM reservelist WHERE userid <> ?"), {keep});
             // Pictures first, while the records they belong to are still there
             // to tell them from the other kinds' pictures.
             const QString pictures = du::picturetablename(k.number);

@@ -1017,6 +1017,53 @@ protected:
     }
 };
 
+// A user deleted from the user page takes the reservations with them, the
+// history kept: the item they waited for then goes out to the next
+// borrower, typed on the booking page, without a refusal.
+TEST_P(PageCommands, ADeletedUsersReservationsGoWithTheUser)
+{
+    addItem("I1");
+    addUser("U1");
+    addUser("U2");
+    countRecords();
+    init::generaldefaults(); // the preferences a first start gives, which the booking page reads
+    auto typeIds = [](const char *row, const char *user, const char *item) {
+        {
+            uicommon::ScopedMenuChooser chooser(uicommon::chooseText(QString::fromLatin1(row)));
+            press(w().Box2(0));
+        }
+        ASSERT_EQ(shown(), 1);
+        ASSERT_EQ(w().focusWidget(), w().userid());
+        QTest::keyClicks(w().userid(), user);
+        QTest::keyClick(w().userid(), Qt::Key_Return);
+        ASSERT_EQ(w().focusWidget(), w().itemid());
+        QTest::keyClicks(w().itemid(), item);
+        QTest::keyClick(w().itemid(), Qt::Key_Return);
+        if (w().focusWidget() == w().dueback())
+            QTest::keyClick(w().dueback(), Qt::Key_Return);
+    };
+    typeIds("Reserve Items for Users", "U2", "I1");
+    ASSERT_EQ(cli(init::dbNames.logbase, "SELECT userid FROM reservelist"), "U2");
+
+    show(5, "U2", "users");
+    rec.ui.clear();
+    rec.ui.answers = {ui::Answer::Yes, ui::Answer::No};
+    ButtonBox *del = nullptr;
+    for (ButtonBox *b : w().findChildren<ButtonBox *>())
+        if (b->isVisible() && b->text() == "Delete")
+            del = b;
+    ASSERT_NE(del, nullptr);
+    QTest::mouseClick(del, Qt::LeftButton, {}, QPoint(3, 3));
+    ASSERT_EQ(rec.ui.questions().size(), 2);
+    EXPECT_EQ(cli(init::dbNames.userbase, "SELECT userfield0 FROM users WHERE userfield0 <> '*****'"), "U1");
+    EXPECT_EQ(cli(init::dbNames.logbase, "SELECT COUNT(*) FROM reservelist"), "0");
+
+    rec.ui.clear();
+    typeIds("Book Items In/Out to Users", "U1", "I1");
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+    EXPECT_EQ(cli(init::dbNames.logbase, "SELECT userid FROM curlist WHERE itemid = 'I1'"), "U1");
+}
+
 TEST_P(PageMenus, TheBookingMenuFollowsTheModeEditionAndLevel)
 {
     const QString tail = "-|Set An Items Location|-|Add An Item as a component of another|Remove An Item as a component "
