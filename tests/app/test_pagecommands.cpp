@@ -1507,6 +1507,57 @@ TEST_P(PageCommands, ACommandWhoseCommitIsRefusedStopsThere)
     }
 }
 
+// The windows a command opens over the page, for the tests of the commands
+// that go on to the layouts page: the new-layout wizard, which waits for its
+// user, is noted and cancelled as it shows; the others are listed by take()
+// and closed again.
+class OpenedWindows {
+public:
+    OpenedWindows()
+    {
+        QObject::connect(&m_cancelWizard, &QTimer::timeout, [this] {
+            if (LabelCreateNew1::isOpen() && LabelCreateNew1::instance(testutil::editorLayout())->isVisible()) {
+                m_wizard = true;
+                LabelCreateNew1::instance(testutil::editorLayout())->cancelBtn_Action();
+            }
+        });
+        m_cancelWizard.start(20);
+    }
+    // What opened since the last call, in the order found: "wizard",
+    // "library", "import/export", "creator", "welcome", "settings".
+    QString take()
+    {
+        QStringList open;
+        if (std::exchange(m_wizard, false))
+            open << "wizard";
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (!top->isVisible())
+                continue;
+            if (qobject_cast<openLabel *>(top))
+                open << "library";
+            else if (qobject_cast<impexpLabels *>(top))
+                open << "import/export";
+            else if (qobject_cast<createLabel *>(top))
+                open << "creator";
+            else if (qobject_cast<wellcome *>(top))
+                open << "welcome";
+            else if (qobject_cast<settingsui::settings *>(top))
+                open << "settings";
+            else
+                continue;
+            if (auto *common = qobject_cast<commondialogs::CommonWindow *>(top))
+                common->closeWindow();
+            else
+                top->close();
+        }
+        return open.join(',');
+    }
+
+private:
+    bool m_wizard = false;
+    QTimer m_cancelWizard;
+};
+
 // The commands that go on to the layouts page, the import wizard or the
 // default-list mode and open a window over the page or title it: chosen
 // over an item whose update the database refuses (a trigger stands in for
@@ -1537,43 +1588,7 @@ TEST_P(PageCommands, ACommandOverTheLayoutsOrImportPageStopsAtARefusedRecord)
     auto allow = [&] { cli(items, "DROP TRIGGER IF EXISTS refuse_items"); };
     const auto dropTrigger = qScopeGuard(allow);
     const auto ownEdition = qScopeGuard([] { init::tagora = 0; });
-    // The new-layout wizard waits for its user: it is noted and cancelled.
-    bool wizard = false;
-    QTimer cancelWizard;
-    QObject::connect(&cancelWizard, &QTimer::timeout, [&wizard] {
-        if (LabelCreateNew1::isOpen() && LabelCreateNew1::instance(testutil::editorLayout())->isVisible()) {
-            wizard = true;
-            LabelCreateNew1::instance(testutil::editorLayout())->cancelBtn_Action();
-        }
-    });
-    cancelWizard.start(20);
-    // The windows a command opened over the page, closed again.
-    auto openedWindows = [&wizard] {
-        QStringList open;
-        if (std::exchange(wizard, false))
-            open << "wizard";
-        for (QWidget *top : QApplication::topLevelWidgets()) {
-            if (!top->isVisible())
-                continue;
-            if (qobject_cast<openLabel *>(top))
-                open << "library";
-            else if (qobject_cast<impexpLabels *>(top))
-                open << "import/export";
-            else if (qobject_cast<createLabel *>(top))
-                open << "creator";
-            else if (qobject_cast<wellcome *>(top))
-                open << "welcome";
-            else if (qobject_cast<settingsui::settings *>(top))
-                open << "settings";
-            else
-                continue;
-            if (auto *common = qobject_cast<commondialogs::CommonWindow *>(top))
-                common->closeWindow();
-            else
-                top->close();
-        }
-        return open.join(',');
-    };
+    OpenedWindows opened;
     auto row = [](ButtonBox *button, const char *text) {
         uicommon::ScopedMenuChooser chooser(uicommon::chooseText(QLatin1String(text)));
         press(button);
@@ -1651,7 +1666,7 @@ TEST_P(PageCommands, ACommandOverTheLayoutsOrImportPageStopsAtARefusedRecord)
         EXPECT_TRUE(w().itemlabels()->isHidden());
         EXPECT_EQ(app::defaultListKind(), list);
         EXPECT_EQ(startpages::importKind(), kind);
-        EXPECT_EQ(openedWindows(), "");
+        EXPECT_EQ(opened.take(), "");
         EXPECT_EQ(cli(items, "SELECT itemfield1 FROM items WHERE itemfield0 = 'I1'"), "Drill");
 
         // The refusal gone, the command chosen again as the user would.
@@ -1664,7 +1679,7 @@ TEST_P(PageCommands, ACommandOverTheLayoutsOrImportPageStopsAtARefusedRecord)
         EXPECT_EQ(shown(), c.page);
         if (c.title)
             EXPECT_EQ(title(), QLatin1String(c.title));
-        EXPECT_EQ(openedWindows(), QLatin1String(c.opens));
+        EXPECT_EQ(opened.take(), QLatin1String(c.opens));
         if (c.page == 6)
             EXPECT_EQ(startpages::importKind(), "items");
         if (c.page == 3) {
@@ -1675,7 +1690,6 @@ TEST_P(PageCommands, ACommandOverTheLayoutsOrImportPageStopsAtARefusedRecord)
         init::tagora = 0;
         cli(items, "UPDATE items SET itemfield1 = 'Drill' WHERE itemfield0 = 'I1'");
     }
-    cancelWizard.stop();
 }
 
 // A popular report named like a command runs as that report, from the
@@ -1738,38 +1752,7 @@ TEST_P(PageMenus, EveryWayIntoTheReportsPageFollowsTheLoginLevel)
     setPref("openingscreen", -1);
     for (int level = 0; level < 6; ++level)
         init::setlevelpassword(level, QStringLiteral("pw%1").arg(level));
-    // The new-layout wizard waits for its user: it is noted and cancelled.
-    bool wizard = false;
-    QTimer cancelWizard;
-    QObject::connect(&cancelWizard, &QTimer::timeout, [&wizard] {
-        if (LabelCreateNew1::isOpen() && LabelCreateNew1::instance(testutil::editorLayout())->isVisible()) {
-            wizard = true;
-            LabelCreateNew1::instance(testutil::editorLayout())->cancelBtn_Action();
-        }
-    });
-    cancelWizard.start(20);
-    // The windows an entry opened over the page, closed again.
-    auto openedWindows = [&wizard] {
-        QStringList open;
-        if (std::exchange(wizard, false))
-            open << "wizard";
-        for (QWidget *top : QApplication::topLevelWidgets()) {
-            if (!top->isVisible())
-                continue;
-            if (qobject_cast<openLabel *>(top))
-                open << "library";
-            else if (qobject_cast<impexpLabels *>(top))
-                open << "import/export";
-            else if (auto *creator = qobject_cast<createLabel *>(top)) {
-                open << "creator";
-                creator->closeWindow();
-                continue;
-            } else
-                continue;
-            top->close();
-        }
-        return open.join(',');
-    };
+    OpenedWindows windows;
     // A click as the user gives it, or (pushed) the press the program's
     // own code gives a button, which reaches even a hidden one.
     using Click = std::function<void(bool pushed)>;
@@ -1854,7 +1837,7 @@ TEST_P(PageMenus, EveryWayIntoTheReportsPageFollowsTheLoginLevel)
                 EXPECT_EQ(b->isVisibleTo(&w()) && b->isEnabled(), !refused);
             }
             e.click(false);
-            const QString opened = openedWindows();
+            const QString opened = windows.take();
             if (refused) {
                 EXPECT_EQ(shown(), e.page);
                 EXPECT_EQ(title(), "Start");
@@ -1863,14 +1846,13 @@ TEST_P(PageMenus, EveryWayIntoTheReportsPageFollowsTheLoginLevel)
                 e.click(true);
                 EXPECT_EQ(shown(), e.page);
                 EXPECT_EQ(title(), "Start");
-                EXPECT_EQ(openedWindows(), "");
+                EXPECT_EQ(windows.take(), "");
             } else {
                 EXPECT_EQ(shown(), 2);
                 EXPECT_EQ(opened, QLatin1String(e.opens));
             }
         }
     }
-    cancelWizard.stop();
     init::userlevel = 0;
     init::setuserlevel();
 }
