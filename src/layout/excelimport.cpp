@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <expat.h>
 #include <limits>
-#include <type_traits>
 #include <zip.h>
 
 #include "platform/plugins.h"
@@ -47,14 +46,7 @@ const ZipLibrary &zipLibrary()
 {
     static const ZipLibrary library = [] {
         ZipLibrary z;
-        QString error;
-        auto find = [&z, &error](auto &f, const char *name) {
-            if (z.missing.isEmpty()) {
-                f = reinterpret_cast<std::remove_reference_t<decltype(f)>>(platform::librarySymbol(HX_LIBZIP, name, &error));
-                if (!f)
-                    z.missing = error;
-            }
-        };
+        auto find = [&z](auto &f, const char *name) { platform::librarySymbolInto(f, HX_LIBZIP, name, z.missing); };
         find(z.open, "zip_open");
         find(z.discard, "zip_discard");
         find(z.error_init_with_code, "zip_error_init_with_code");

@@ -26,6 +26,14 @@ QFunctionPointer pluginSymbol(const QString &name, const char *symbol, QString *
 // not load and relocate it. Null when the library cannot be loaded or has
 // no such symbol; `error` then says so in words for the user.
 QFunctionPointer librarySymbol(const char *soname, const char *symbol, QString *error);
+// One of a list of calls from such a library, typed as `f` is. A list stops
+// at its first missing call: once `missing` says why, the rest are left
+// null and `missing` keeps the first reason.
+template <class F> void librarySymbolInto(F &f, const char *soname, const char *symbol, QString &missing)
+{
+    if (missing.isEmpty())
+        f = reinterpret_cast<F>(librarySymbol(soname, symbol, &missing));
+}
 
 // The folders looked in, in order.
 QStringList pluginFolders();

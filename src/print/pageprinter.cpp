@@ -32,7 +32,6 @@
 #include <cups/cups.h>
 
 #include <cmath>
-#include <type_traits>
 #include <utility>
 
 namespace printrun {
@@ -59,9 +58,7 @@ const Cups &cups()
     static const Cups c = [] {
         Cups found;
         auto get = [&found](auto &f, const char *name) {
-            if (found.error.isEmpty())
-                f = reinterpret_cast<std::remove_reference_t<decltype(f)>>(
-                    platform::librarySymbol(HX_LIBCUPS, name, &found.error));
+            platform::librarySymbolInto(f, HX_LIBCUPS, name, found.error);
         };
         get(found.namedDest, "cupsGetNamedDest");
         get(found.freeDests, "cupsFreeDests");
