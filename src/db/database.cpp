@@ -1,7 +1,6 @@
 #include "db/database.h"
 #include "db/mystatements.h"
 
-#include <QAtomicInt>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
@@ -9,6 +8,7 @@
 #include <QSqlRecord>
 #include <QSqlResult>
 #include <QStringEncoder>
+#include <QUuid>
 
 #include <sqlite3.h>
 #include <dlfcn.h>
@@ -223,8 +223,6 @@ void Database::setError(const QString &message, int code)
 // ---- QtDatabase ----
 
 namespace {
-QAtomicInt g_connectionCounter;
-
 QString errorText(const QSqlError &e)
 {
     // The database's own text, without Qt's prefix.
@@ -409,7 +407,7 @@ RecordSetPtr QtDatabase::selectOnMySql(const QString &sql, const QVariantList &v
 
 QtDatabase::QtDatabase(int serverType, const QString &driver)
     : m_serverType(serverType),
-      m_connectionName(QStringLiteral("hxdb-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1)))
+      m_connectionName(QStringLiteral("hxdb-") + QUuid::createUuid().toString(QUuid::Id128))
 {
     m_db = QSqlDatabase::addDatabase(driver, m_connectionName);
 }

@@ -244,6 +244,9 @@ private:
     sqlite3 *liteHandle(const QVariantList &values);
 
     int m_serverType;
+    // Qt's name for the connection: random, so that no count is kept for
+    // the run and a name looked up later (the share's worker clones the
+    // ODBC connection by it) never reaches a connection made since.
     QString m_connectionName;
     QSqlDatabase m_db;
     // The local file's kept statements, prepared on the connection's own

@@ -7,12 +7,12 @@
 
 #include "state/dictionary.h"
 #include "state/enginestate.h"
+#include "state/runstate.h"
 #include "layout/labelmodel.h"
 #include "layout/recordsource.h"
 #include "layout/loader.h"
 #include "layout/parselabel.h"
 #include "prefs/prefs.h"
-#include "records/booking.h"
 #include "records/listrun.h"
 #include "ui/uiservice.h"
 #include "records/openlayout.h"
@@ -246,7 +246,7 @@ void runJob(pl::OpenLayout &layout, pl::RunState &run, PageJob &job, const label
         const label::QuantityLine &line = spec.quantities.at(i);
         if (i > 0)
             job.newPage();
-        const QString transaction = spec.transaction.isEmpty() ? datastore::lastBookOutTransaction() : spec.transaction;
+        const QString transaction = spec.transaction.isEmpty() ? datastore::runSettings().lastBookOut : spec.transaction;
         pl::setFirstPrintTimeValue(doc, model && model->invoice ? transaction : line.record);
         each.serialStart = doc.printFields.customFldLst.value(0).value(1);
         if (line.copies > 0) {

@@ -125,10 +125,6 @@ int posUnits(const QString &cell)
     return negative ? -units : units;
 }
 
-// Kept for lastBookOutTransaction(): the only value the book-out leaves
-// behind for later, as an invoice printed from the layout page needs it.
-QString g_lastBookOut;
-
 QString dispnumber(const BookingRequest &request)
 {
     if (!request.transaction.isEmpty())
@@ -223,7 +219,6 @@ BookingOutcome &limitRefusal(BookingOutcome &out)
 
 } // namespace
 
-QString lastBookOutTransaction() { return g_lastBookOut; }
 
 QString onlyHeldMessage(int held, const RunSettings &settings)
 {
@@ -411,7 +406,6 @@ BookingOutcome bookout(const BookingRequest &request, BookingQuestions &question
             const int quantity = extension ? 0 : *typedQuantity;
             const QString dispnum = dispnumber(request);
             out.transaction = dispnum;
-            g_lastBookOut = dispnum;
 
             bool again = false;
             bool overLimit = false;

@@ -348,10 +348,6 @@ QString onlyHeldMessage(int held, const RunSettings &settings);
 // reaches them, so no quantity of nothing or of part of a unit books one.
 QString quantityRefusal(const QString &typed);
 
-// The transaction number the run's last book-out was made under, also when
-// its transaction refused it ("" before the first): what an invoice layout
-// printed outside a transaction's documents shows.
-QString lastBookOutTransaction();
 // Books one item in.
 BookingOutcome bookin(const BookingRequest &request, BookingQuestions &questions);
 // Books in everything the user holds (each current loan with its units),

@@ -188,6 +188,11 @@ struct RunSettings {
     init::DatabaseNames names;
     Dictionary prefs;
     init::RecordTitles titles;
+    // The transaction number the run's last book-out was made under, which
+    // the booking page keeps here from each book-out's outcome: an invoice
+    // layout printed outside a transaction's documents (the layout page with
+    // a picker's batch) prints it.
+    QString lastBookOut;
 };
 // The run's own. Made when the program loads and never destroyed, so that
 // the names above stay valid for whatever runs while the program exits.

@@ -8,6 +8,7 @@
 #include "db/databaseutils.h"
 #include "db/schema.h"
 #include "records/openlayout.h"
+#include "support/connectcount.h"
 #include "support/printrunfolder.h"
 #include "support/testutil.h"
 
@@ -71,18 +72,6 @@ namespace {
 namespace du = databaseutils;
 namespace pl = parselabels;
 
-// The number the database layer gives its next connection: each open of a
-// database makes one, so the difference over a job counts the job's opens.
-int nextConnection()
-{
-    const du::DbHandle probe = du::dbopen(init::dbNames.itemsbase);
-    auto *qt = dynamic_cast<du::QtDatabase *>(probe.get());
-    EXPECT_TRUE(qt);
-    const int n = qt ? qt->connectionName().section(QLatin1Char('-'), -1).toInt() : -1;
-    du::dbclose(probe);
-    return n + 1;
-}
-
 // The open connections to the database file of that name.
 int openConnections(const QString &name)
 {
@@ -128,16 +117,16 @@ TEST_F(RelatedOpens, AnotherDatabaseIsOpenedOncePerJob)
     const du::DbHandle items = du::dbopen(init::dbNames.itemsbase);
     ASSERT_TRUE(du::datasqlexecute(items, QStringLiteral("INSERT INTO items (itemfield0, itemfield12) VALUES ('I1', 'U1')")));
     open(path);
-    int before = nextConnection();
+    int before = testutil::g_sqliteOpens;
     EXPECT_EQ(exportRun(), QByteArray("I1,by Ada\r"));
-    const int oneRecord = nextConnection() - before - 1;
+    const int oneRecord = testutil::g_sqliteOpens - before;
     ASSERT_TRUE(du::datasqlexecute(items, QStringLiteral("INSERT INTO items (itemfield0, itemfield12) VALUES "
                                                          "('I2', 'U2'), ('I3', 'nobody')")));
     du::dbclose(items);
     open(path);
-    before = nextConnection();
+    before = testutil::g_sqliteOpens;
     EXPECT_EQ(exportRun(), QByteArray("I1,by Ada\rI2,by Fergus\rI3,by \r"));
-    const int threeRecords = nextConnection() - before - 1;
+    const int threeRecords = testutil::g_sqliteOpens - before;
     EXPECT_GE(oneRecord, 2); // the items and the users
     EXPECT_EQ(threeRecords, oneRecord);
     EXPECT_EQ(openConnections(init::dbNames.userbase), 0);

@@ -128,6 +128,8 @@ datastore::BookingOutcome pageBookOut(Page &p, int where, const QString &itemid,
     datastore::BookingRequest r = pageBookingRequest(p, where, itemid);
     r.extendUnasked = extendUnasked;
     const datastore::BookingOutcome o = datastore::bookout(r, ask);
+    if (!o.transaction.isEmpty())
+        p.settings.lastBookOut = o.transaction;
     showBookingOutcome(p, o);
     return o;
 }

@@ -24,6 +24,7 @@
 #include "uicommon/CalBlock.h"
 #include "uicommon/smallcontrols.h"
 #include "records/openlayout.h"
+#include "support/connectcount.h"
 #include "support/fakebundle.h"
 
 #include <QApplication>
@@ -1252,18 +1253,6 @@ TEST_F(BookingPageMysql, OutThenIn)
     EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
 }
 
-// Connections the database layer has opened in this process so far: each
-// handle it makes has the next number in its connection name (one made
-// here, to read it).
-int handlesMade()
-{
-    databaseutils::DbHandle probe = databaseutils::dbopen(init::dbNames.logbase);
-    auto *qt = dynamic_cast<databaseutils::QtDatabase *>(probe.get());
-    const int n = qt ? qt->db().connectionName().section('-', 1).toInt() : -1;
-    databaseutils::dbclose(probe);
-    return n;
-}
-
 // Bookings typed into the page, one after another as an operator books: the
 // page's user look-up, its current-items list, the overdue check and the
 // item's look-up read through the connection the booking engine keeps, so
@@ -1284,9 +1273,11 @@ TEST_F(BookingPageMysql, BookingsThroughThePageOpenNoConnectionOfTheirOwn)
             key(w().dueback(), Qt::Key_Return);
         }
     };
-    // The first booking opens the connection that is kept from then on.
+    // The first booking opens the connection that is kept from then on (and
+    // shows that the count sees the drivers' connections).
     book("B0", true);
-    const int before = handlesMade();
+    const int before = testutil::g_mysqlConnects;
+    ASSERT_GT(before, 0);
     QElapsedTimer timer;
     timer.start();
     for (int i = 1; i < kItems; ++i)
@@ -1294,7 +1285,7 @@ TEST_F(BookingPageMysql, BookingsThroughThePageOpenNoConnectionOfTheirOwn)
     for (int i = 0; i < kItems; ++i)
         book(QStringLiteral("B%1").arg(i), false);
     const qint64 ms = std::max<qint64>(timer.elapsed(), 1);
-    const int opened = handlesMade() - before - 1;
+    const int opened = testutil::g_mysqlConnects - before;
     EXPECT_EQ(opened, 0) << "connections opened by " << 2 * kItems - 1 << " bookings";
     EXPECT_EQ(loans(), "");
     EXPECT_EQ(count(init::dbNames.logbase, "log"), 2 * kItems);
@@ -1321,12 +1312,12 @@ TEST_F(BookingPageMysql, ARefusedBookingKeepsItsConnection)
             key(w().dueback(), Qt::Key_Return);
     };
     book("A1");
-    const int before = handlesMade();
+    const int before = testutil::g_mysqlConnects;
     book("Z1");
     EXPECT_EQ(messages().join("\n"), "You cannot book this out as there are not enough available");
     rec.ui.clear();
     book("A2");
-    EXPECT_EQ(handlesMade() - before - 1, 0);
+    EXPECT_EQ(testutil::g_mysqlConnects - before, 0);
     EXPECT_EQ(loans(), "A1|U1|1 A2|U1|1");
     EXPECT_EQ(status("Z1"), "IN");
     EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
