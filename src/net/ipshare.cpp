@@ -27,6 +27,7 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <QTimer>
+#include <QUuid>
 
 #include <chrono>
 
@@ -1432,12 +1433,12 @@ QByteArray odbcLine(QSqlDatabase &db, ServerJob &j)
     return runLine(db, j, Transaction::Driver);
 }
 
-std::atomic<int> g_connectionSerial{0};
-
 // On the worker: the connection opened, the line run, the connection gone.
 void runServerJob(const std::shared_ptr<ServerJob> &j)
 {
-    const QString name = QStringLiteral("hxpeer-%1").arg(g_connectionSerial.fetch_add(1));
+    // A random name: Qt's names are the process's, and the workers then
+    // share no count to draw them from.
+    const QString name = QStringLiteral("hxpeer-") + QUuid::createUuid().toString(QUuid::Id128);
     {
         QSqlDatabase db;
         if (j->server == 1) {
@@ -1503,7 +1504,7 @@ void stopStatement(const std::shared_ptr<ServerJob> &j)
     StatementWorker::stopper().post([j] {
         if (j->done.load() || j->connectionId.load() <= 0)
             return;
-        const QString name = QStringLiteral("hxstop-%1").arg(g_connectionSerial.fetch_add(1));
+        const QString name = QStringLiteral("hxstop-") + QUuid::createUuid().toString(QUuid::Id128);
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
             db.setHostName(j->host);
