@@ -29,7 +29,6 @@
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
-#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QLocale>
 #include <QTextEdit>
@@ -56,28 +55,20 @@ struct Failure : std::runtime_error {
 
 // The scopes that hold evaluation off the event loop.
 int noTurnScopes = 0;
+// The parts evaluated since the last look at the yield's budget.
+unsigned partsSinceYield = 0;
 
 // One event-loop turn at most every 15 ms: a long print or list run stays
-// responsive without paying for a turn after every part.
-void yieldSliced()
+// responsive without paying for a turn after every part. The budget is the
+// yield's own (its coarse clock); only every 16th part asks for it, so most
+// parts pay an increment, not a call.
+inline void yieldSliced()
 {
     if (noTurnScopes > 0)
         return;
-    // The clock is read at every 16th part only: a part takes well under a
-    // millisecond, and reading the clock was a tenth of a list cell's cost.
-    static unsigned parts = 0;
-    if ((++parts & 15U) != 0)
+    if ((++partsSinceYield & 15U) != 0)
         return;
-    static QElapsedTimer since;
-    if (!since.isValid()) {
-        since.start();
-        return;
-    }
-    if (since.elapsed() < 15)
-        return;
-    if (QCoreApplication::instance())
-        yielding::yield();
-    since.restart();
+    yielding::yield();
 }
 
 // Piece k (from 1) of text when it is cut at every sep (letter case
