@@ -34,6 +34,7 @@
 #include <QTextEdit>
 #include <QtNumeric>
 #include <array>
+#include <cstring>
 #include <iterator>
 #include <limits>
 #include <memory>
@@ -390,7 +391,7 @@ struct Context {
     const label::Record *row = nullptr;
 };
 
-QString evaluate(const Context &c, const QString &dataText);
+inline QString evaluate(const Context &c, const QString &dataText);
 
 // A value as it goes into the data text.
 QString put(const Context &c, const QString &value) { return c.styled ? rtfEscapeValue(value) : value; }
@@ -535,7 +536,8 @@ Reference takeApart(const QString &part)
 // at every later record. Where the record's data source resolved it (row),
 // the value is read from that record, as the source read it on its move
 // onto it: the record set only says where a name stands.
-bool referencedText(My_RecordSet *record, const label::Record *row, Reference &r, QString &text)
+[[gnu::noinline]] bool generalReferencedText(My_RecordSet *record, const label::Record *row, Reference &r,
+                                           QString &text)
 {
     if (!record)
         return false;
@@ -567,32 +569,73 @@ bool referencedText(My_RecordSet *record, const label::Record *row, Reference &r
     return fieldTextByRule(record, r.name, text);
 }
 
-QString fieldReference(const Context &c, Reference &r)
+// The same for the common cell, a column by name of a record set with no
+// resolved record: its place is looked up once per result and read there,
+// with nothing else of the general case on the way (it runs for every cell).
+inline bool referencedText(My_RecordSet *record, const label::Record *row, Reference &r, QString &text)
 {
-    // The value is read straight into the text the cell gives: a cell is
-    // built for every record, and each copy on the way was a tenth of it.
-    QString value;
-    if (editingOnScreen(c.run)) {
-        value = QStringLiteral("databasefield");
-    } else {
-        c.run.databaseOn = true;
-        if (referencedText(c.record, c.row, r, value) && r.seconds && !value.contains(QLatin1Char('/')) &&
-            !value.contains(QLatin1Char('-')))
-            value = shortDateOfSeconds(cdblg(value));
+    if (!record || row || r.byRule || r.generation == 0 || r.generation != record->Generation())
+        return generalReferencedText(record, row, r, text);
+    return record->TextAt(r.column, text);
+}
+
+// Whether a value holds a quote, which its stored form escapes. The value
+// of every cell is looked at, so four characters are compared at a time: a
+// character equal to the quote becomes a zero lane after the exclusive or,
+// and only a word with a zero lane keeps a lane's top bit in the test.
+inline bool holdsQuote(QStringView value)
+{
+    constexpr quint64 ones = 0x0001000100010001ULL, tops = 0x8000800080008000ULL;
+    constexpr quint64 apostrophes = 0x0027002700270027ULL, quotes = 0x0022002200220022ULL;
+    const char16_t *at = value.utf16();
+    const char16_t *const end = at + value.size();
+    for (; end - at >= 4; at += 4) {
+        quint64 lanes;
+        std::memcpy(&lanes, at, sizeof lanes);
+        const quint64 a = lanes ^ apostrophes, q = lanes ^ quotes;
+        if ((((a - ones) & ~a) | ((q - ones) & ~q)) & tops)
+            return true;
     }
-    for (const QChar *at = value.constData(), *end = at + value.size(); at != end; ++at)
-        if (*at == u'\'' || *at == u'"') {
-            value = datastore::sqlunescape(value);
-            break;
-        }
+    for (; at != end; ++at)
+        if (*at == u'\'' || *at == u'"')
+            return true;
+    return false;
+}
+
+// The value of a reference on its way into the text, past the plain cell:
+// a date of the "seconds" field (read: the value is the record's), a stored
+// quote, a styled text, the text around the reference. Apart from
+// fieldReference, whose common cell then pays for none of it.
+[[gnu::noinline]] QString finishedValue(const Context &c, const Reference &r, QString value, bool read)
+{
+    if (read && r.seconds && !value.contains(QLatin1Char('/')) && !value.contains(QLatin1Char('-')))
+        value = shortDateOfSeconds(cdblg(value));
+    if (holdsQuote(value))
+        value = datastore::sqlunescape(value);
     if (c.styled)
         value = rtfEscapeValue(value);
     if (r.before.isEmpty() && r.after.isEmpty())
-        return value;  // the whole part is the reference, as in most cells
+        return value;
     QString out;
     out.reserve(r.before.size() + value.size() + r.after.size());
     out.append(r.before).append(value).append(r.after);
     return out;
+}
+
+QString fieldReference(const Context &c, Reference &r)
+{
+    if (editingOnScreen(c.run))
+        return finishedValue(c, r, QStringLiteral("databasefield"), false);
+    c.run.databaseOn = true;
+    // The value is read straight into the text the cell gives: a cell is
+    // built for every record, and each copy on the way was a tenth of it.
+    QString value;
+    const bool read = referencedText(c.record, c.row, r, value);
+    // The common cell: the whole part is the reference and its value needs
+    // nothing done to it.
+    if (!c.styled && !r.seconds && r.before.isEmpty() && r.after.isEmpty() && !holdsQuote(value))
+        return value;
+    return finishedValue(c, r, std::move(value), read);
 }
 
 // What a data text comes to before any record is read, kept for each text
@@ -653,11 +696,10 @@ private:
 constexpr qsizetype kLongestKept = 1024;
 
 // The data texts and parts of one field reference, taken apart.
-Kept<Reference> &references()
-{
-    static Kept<Reference> kept(takeApart);
-    return kept;
-}
+// At namespace scope rather than in their functions: a cell's look-up then
+// tests no guard of a first use.
+Kept<Reference> keptReferences(takeApart);
+inline Kept<Reference> &references() { return keptReferences; }
 
 // A data text's parts between "^".
 QStringList partsOf(const QString &text)
@@ -665,11 +707,8 @@ QStringList partsOf(const QString &text)
     return text.contains(QLatin1Char('^')) ? text.split(QLatin1Char('^')) : QStringList{text};
 }
 
-Kept<QStringList> &keptParts()
-{
-    static Kept<QStringList> kept(partsOf);
-    return kept;
-}
+Kept<QStringList> keptPartLists(partsOf);
+inline Kept<QStringList> &keptParts() { return keptPartLists; }
 
 // A part of one field reference and text around it evaluated.
 QString fieldReference(const Context &c, const QString &part)
@@ -840,17 +879,12 @@ QString evaluatePart(const Context &c, QStringList &parts, int i)
     return part;
 }
 
-QString evaluate(const Context &c, const QString &dataText)
+// A data text not met before at the same place (see evaluate).
+[[gnu::noinline]] QString evaluateWalked(const Context &c, const QString &dataText)
 {
     // The common list cell, a data text of one field reference and text
     // around it, goes straight to the reference: the marks evaluatePart
     // looks for, and "^", found in one walk, with no list made.
-    // A text met before at the same place is not walked again.
-    if (Reference *r = references().recent(dataText)) {
-        QString value = fieldReference(c, *r);
-        yieldSliced();
-        return value;
-    }
     // One table look-up a character: the cell is walked for every record.
     enum : unsigned char { Bracket = 1, Other = 2 };
     static constexpr auto kMarks = [] {
@@ -876,6 +910,20 @@ QString evaluate(const Context &c, const QString &dataText)
     }
     // One part is its own value: joining would only copy it.
     return parts.size() == 1 ? std::move(parts.first()) : parts.join(QString());
+}
+
+QString evaluate(const Context &c, const QString &dataText)
+{
+    // A one-reference text met before at the same place (a list's column,
+    // a label's element, at every record) is not walked again, and its
+    // value is the reference's. The rest is apart, so this stays small
+    // enough to go into its callers.
+    if (Reference *r = references().recent(dataText)) {
+        QString value = fieldReference(c, *r);
+        yieldSliced();
+        return value;
+    }
+    return evaluateWalked(c, dataText);
 }
 
 } // namespace
