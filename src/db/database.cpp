@@ -821,6 +821,7 @@ private:
         if (m_kept && m_kept->prepared == prepared && m_kept->columns.count() == n) {
             m_columns = m_kept->columns;
             m_names = m_kept->names;
+            m_columnCount = n;
             return;
         }
         m_kept.reset();
@@ -852,6 +853,7 @@ private:
             m_columns.append(QSqlField(name, QMetaType(type), table));
             m_names << name;
         }
+        m_columnCount = n;
         if (keepable)
             m_kept = std::make_shared<KeptColumns>(KeptColumns{m_columns, m_names, prepared, {}});
     }
@@ -935,20 +937,28 @@ public:
     }
     bool ValueAt(int column, QVariant &v) const override
     {
-        if (!m_stmt || m_row < 0 || !m_onRow || column < 1 || column > m_columns.count())
+        if (!m_stmt || m_row < 0 || !m_onRow || column < 1 || column > m_columnCount)
             return false;
         v = value(column - 1);
         return true;
     }
     bool TextAt(int column, QString &text) const override
     {
-        if (!m_stmt || m_row < 0 || !m_onRow || column < 1 || column > m_columns.count())
+        if (!m_stmt || m_row < 0 || !m_onRow || column < 1 || column > m_columnCount)
             return false;
         sqlite3_value *v = sqlite3_column_value(m_stmt, column - 1);
         switch (sqlite3_value_type(v)) {
-        case SQLITE_TEXT:
-            text = utf8Text(v);
+        case SQLITE_TEXT: {
+            // Made in place, as most texts hold no leading byte order mark:
+            // a cell of a list is read here, for every record.
+            const auto *bytes = reinterpret_cast<const char *>(sqlite3_value_text(v));
+            const int size = sqlite3_value_bytes(v);
+            if (startsWithMark(bytes, size))
+                text = utf8Text(v);
+            else
+                text = QString::fromUtf8(bytes, size);
             break;
+        }
         case SQLITE_NULL:
             text = QString();
             break;
@@ -1020,21 +1030,23 @@ private:
         }
     }
 
+    // UTF-8 bytes that open with a byte order mark.
+    static bool startsWithMark(const char *t, qsizetype n)
+    {
+        return n >= 3 && uchar(t[0]) == 0xEF && uchar(t[1]) == 0xBB && uchar(t[2]) == 0xBF;
+    }
     // A text value as QtSql gives it (SQLite converts it to UTF-16 there).
     static QString utf8Text(sqlite3_value *v)
     {
         const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(v));
         const int size = sqlite3_value_bytes(v);
-        const auto bom = [](const char *t, qsizetype n) {
-            return n >= 3 && uchar(t[0]) == 0xEF && uchar(t[1]) == 0xBB && uchar(t[2]) == 0xBF;
-        };
-        if (!bom(text, size))
+        if (!startsWithMark(text, size))
             return QString::fromUtf8(text, size);
         // fromUtf8 drops a leading byte order mark, which is the text's own
         // first character here.
         QByteArrayView bytes(text, size);
         QString marks;
-        while (bom(bytes.data(), bytes.size())) {
+        while (startsWithMark(bytes.data(), bytes.size())) {
             marks += QChar(0xFEFF);
             bytes = bytes.sliced(3);
         }
@@ -1164,6 +1176,9 @@ private:
     std::weak_ptr<LiteSelects> m_keptIn;
     std::shared_ptr<KeptColumns> m_kept;  // the columns kept with the statement, when they are
     QSqlRecord m_columns;
+    // Their number, as m_columns gives it: the reads of every cell check a
+    // place against it without a call into QtSql.
+    int m_columnCount = 0;
     QStringList m_names;       // their names, as m_columns gives them
     int m_row = 0;             // current row; -1 before the first, m_count past the last, -2 empty
     bool m_onRow = false;      // the statement stands on a row
