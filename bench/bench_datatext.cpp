@@ -126,10 +126,15 @@ void DataTextsEvaluated(benchmark::State &state)
         // Selected as the print run selects its records: read-only, forward.
         My_RecordSet record(databaseutils::selectreadonly(items(), kQuery, {}, databaseutils::RowAccess::Forward),
                             true);
+        // The layout is taken once for the pass, as the list run holds the
+        // one it lists for all its records.
+        parselabels::OpenLayout &layout = testutil::editorLayout();
         qint64 chars = 0;
         for (; !record.atEOF(); record.MoveNext())
             for (int c = 0; c < kDataTexts.size(); ++c)
-                chars += parselabels::builddata(testutil::editorLayout(), testutil::editorLayout().run, &record, kDataTexts[c], nullptr, c + 1, kDataTexts[c], 0).size();
+                chars += parselabels::builddata(layout, layout.run, &record, kDataTexts[c], nullptr, c + 1,
+                                                kDataTexts[c], 0)
+                             .size();
         return chars;
     });
 }
