@@ -16,7 +16,6 @@ set(HX_UNITY_SEPARATE
   src/layoutwin/layoutprompts.cpp
   src/layoutwin/librarywindows.cpp
   src/layoutwin/newlayoutwizard.cpp
-  src/mainwindow/layout/importwizard.cpp
   src/mainwindow/layout/mainmenu.cpp
   src/pages/details/detailfields.cpp
   src/pages/details/detailhistory.cpp
@@ -39,7 +38,9 @@ set(HX_UNITY_SEPARATE
   src/sidebar/datapanels.cpp
   src/sidebar/elementwriter.cpp
   src/sidebar/layoutinspector.cpp
+  src/startpages/importwizardtable.cpp
   src/startpages/moneyboxtable.cpp
+  src/startpages/reportwizardtable.cpp
 )
 
 # The test files compiled on their own inside their test program rather than

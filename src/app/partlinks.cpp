@@ -55,7 +55,7 @@
 #include "pages/details/tables.h"
 #include "pages/editor/tables.h"
 #include "pages/recordlist/pagetable.h"
-#include "startpages/moneyboxtable.h"
+#include "startpages/tables.h"
 #include "pages/recordlist/recordlistpage.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/lb_dataondemand.h"
@@ -223,7 +223,7 @@ public:
 // page. The order of the adds is the order their handlers go in.
 void linkPageTables()
 {
-    startpages::linkMoneyBox();
+    startpages::link();
     bookingpage::link();
     recordlist::link();
     details::link();

@@ -98,12 +98,9 @@ const QStringList kStep18 = {
 
 // The import wizard in its own creation order: its frame and first
 // controls end step 6, most of it is step 7, its last two begin step 8.
+// Without its table the run is empty and its controls are made bare.
 constexpr int kImportInStep6 = 17, kImportInStep7 = 25;
-const QStringList &importWizardRun()
-{
-    static const QStringList run = keysOf(importWizardPage());
-    return run;
-}
+QStringList importWizardRun() { return keysOf(pageTable(PageTable::ImportWizard)); }
 
 constexpr int kFirstDetailStep = 9, kLastDetailStep = 17, kPerStep = 30;
 

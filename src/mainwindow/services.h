@@ -49,6 +49,8 @@ enum class PageTable {
     MoneyBox,
     RecordList,
     LabelEditor,
+    ReportWizard,
+    ImportWizard,
     ItemDetails,
     UserDetails,
     LocationDetails,

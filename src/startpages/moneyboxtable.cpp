@@ -2,7 +2,7 @@
 // groups that each take a user ID and an amount; a search group and two
 // small button columns stand on the left. Nothing here is locked, so the
 // page keeps its design geometry when the window grows.
-#include "startpages/moneyboxtable.h"
+#include "startpages/tables.h"
 
 #include "mainwindow/layout/pages.h"
 #include "mainwindow/services.h"
@@ -117,19 +117,6 @@ LayoutTable moneyBoxTable()
                  .set("HelpTag", f.scanHint ? kScanHint : "")
                  .on(f.events);
     return t;
-}
-
-void linkMoneyBox()
-{
-    class Part : public mainwin::PagePart {
-    public:
-        tablewin::LayoutTable table(mainwin::PageTable which) override
-        {
-            return which == mainwin::PageTable::MoneyBox ? moneyBoxTable() : tablewin::LayoutTable{};
-        }
-    };
-    static Part part;
-    mainwin::addPage(part);
 }
 
 } // namespace startpages

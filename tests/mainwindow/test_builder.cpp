@@ -184,6 +184,8 @@ TEST_F(Builder, EachPagesControlsComeFromTheTableItsLibraryHandsOver)
         {T::MoneyBox, "money box"},
         {T::RecordList, "record list"},
         {T::LabelEditor, "label editor"},
+        {T::ReportWizard, "report wizard"},
+        {T::ImportWizard, "import wizard"},
         {T::ItemDetails, "item details"},
         {T::UserDetails, "user details"},
         {T::LocationDetails, "location details"},

@@ -1,12 +1,13 @@
 #pragma once
-// The window's own tables (its frame: the page panel with the main menu, and
-// the report and import wizards), the styles every page's table shares, and
-// the picker that lays a step out of the tables. The booking, details,
-// record list and label editor pages and the money box keep their tables in
-// their own libraries, which add them to the window (addPage,
-// mainwindow/services.h). A layout step picks its controls out of the
-// tables in the window's creation order, so the order lives in one place
-// (layout_steps.cpp) and the design of each control in its page's file.
+// The window's own table (its frame: the page panel with the main menu),
+// the styles every page's table shares, and the picker that lays a step out
+// of the tables. The booking, details, record list and label editor pages
+// and the start pages (the money box, the report and import wizards) keep
+// their tables in their own libraries, which add them to the window
+// (addPage, mainwindow/services.h). A layout step picks its controls out of
+// the tables in the window's creation order, so the order lives in one
+// place (layout_steps.cpp) and the design of each control in its page's
+// file.
 #include "mainwindow/layoutrecord.h"
 #include "mainwindow/services.h"
 
@@ -14,10 +15,6 @@ namespace mainwin::layout {
 
 // Page panel, main menu and the few window-level controls made with it.
 LayoutTable mainMenuPage();
-// The report wizard.
-LayoutTable reportWizardPage();
-// The import wizard.
-LayoutTable importWizardPage();
 
 // A page's table as the pages added answer it, asked for once while the
 // same pages are added.
@@ -56,13 +53,6 @@ PropList recordList(int columns, const QString &widths, const QString &headings,
 // A scroll bar of the pages, 0 to `maximum` in steps of 1 and 20, taking
 // the focus; a live one scrolls while its thumb is dragged.
 ControlRecord scrollBar(const QString &name, int maximum, bool live);
-
-// The wizards' pieces on a step (a page) of their page panel: a caption
-// "ScreenText" in Helvetica 12 bold, and a pop-up menu.
-ControlRecord stepCaption(const QString &panel, int index, int step, int l, int t, int w, int h, const QString &text,
-                          int align);
-ControlRecord stepMenu(const QString &panel, const QString &name, int step, int l, int t, int w, int h,
-                       const QString &font, const QStringList &events);
 
 // A page's table from its parts, each adding its controls in creation order.
 LayoutTable tableOf(std::initializer_list<void (*)(LayoutTable &)> parts);

@@ -78,26 +78,6 @@ ControlRecord scrollBar(const QString &name, int maximum, bool live)
         .on({"ValueChanged"});
 }
 
-ControlRecord stepCaption(const QString &panel, int index, int step, int l, int t, int w, int h, const QString &text,
-                          int align)
-{
-    return control("Label", "ScreenText", index)
-        .in(panel, step)
-        .at(l, t, w, h)
-        .with(plainLabel("Helvetica", 12, true, align))
-        .set("Text", text);
-}
-
-ControlRecord stepMenu(const QString &panel, const QString &name, int step, int l, int t, int w, int h,
-                       const QString &font, const QStringList &events)
-{
-    return control("PopupMenu", name)
-        .in(panel, step)
-        .at(l, t, w, h)
-        .with({{"TextFont", font}, {"TextSize", 12}, {"InitialValue", ""}, {"ListIndex", 0}})
-        .on(events);
-}
-
 LayoutTable tableOf(std::initializer_list<void (*)(LayoutTable &)> parts)
 {
     LayoutTable t;
@@ -157,8 +137,8 @@ const Tables &tables()
     const auto page = [&fresh](PageTable w) { return fresh.pages.value(int(w)); };
     for (const LayoutTable &table :
          {mainMenuPage(), page(PageTable::MoneyBox), page(PageTable::RecordList), page(PageTable::LabelEditor),
-          reportWizardPage(), importWizardPage(), page(PageTable::ItemDetails), page(PageTable::UserDetails),
-          page(PageTable::LocationDetails), page(PageTable::Booking)})
+          page(PageTable::ReportWizard), page(PageTable::ImportWizard), page(PageTable::ItemDetails),
+          page(PageTable::UserDetails), page(PageTable::LocationDetails), page(PageTable::Booking)})
         for (const ControlRecord &r : table) {
             const QString key = keyOf(r);
             if (fresh.all.contains(key))

@@ -6,9 +6,14 @@
 // its buttons and its own Cancel, Back and Next (or Import) buttons. Unlike
 // the report wizard the frame, title bars, separators and buttons follow
 // the window's edges; the step controls keep their design places.
+#include "startpages/tables.h"
+
 #include "mainwindow/layout/pages.h"
 
-namespace mainwin::layout {
+namespace startpages {
+
+using namespace mainwin::layout;
+using namespace tablewin;
 
 namespace {
 
@@ -97,7 +102,7 @@ ControlRecord separator(const QString &name, int step)
 
 } // namespace
 
-LayoutTable importWizardPage()
+LayoutTable importWizardTable()
 {
     LayoutTable t;
     t << control("Canvas", "OldRoundRectangle31")
@@ -190,4 +195,4 @@ LayoutTable importWizardPage()
     return t;
 }
 
-} // namespace mainwin::layout
+} // namespace startpages

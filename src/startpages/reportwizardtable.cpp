@@ -4,9 +4,16 @@
 // Each step has its own blue banner and its own Cancel, Back and Next (or
 // Create) buttons. Nothing on the page is locked: it keeps its design
 // geometry when the window grows.
+#include "startpages/tables.h"
+
+#include <tuple>
+
 #include "mainwindow/layout/pages.h"
 
-namespace mainwin::layout {
+namespace startpages {
+
+using namespace mainwin::layout;
+using namespace tablewin;
 
 namespace {
 
@@ -77,7 +84,7 @@ const StepButton kButtons[] = {
 
 } // namespace
 
-LayoutTable reportWizardPage()
+LayoutTable reportWizardTable()
 {
     LayoutTable t;
     // One pixel wide: the page's visible heading is the frame's title.
@@ -179,4 +186,4 @@ LayoutTable reportWizardPage()
     return t;
 }
 
-} // namespace mainwin::layout
+} // namespace startpages
