@@ -188,9 +188,12 @@ QHostAddress peerOf(int fd)
 } // namespace
 
 Server::Server(const QString &title, const QString &peersKey, QObject *parent)
-    : QObject(parent), Title(title), PeersKey(peersKey)
+    : QObject(parent), Title(title), PeersKey(peersKey), m_deadlines(new QTimer(this))
 {
     g_servers << this;
+    m_deadlines->setSingleShot(true);
+    m_deadlines->setTimerType(Qt::PreciseTimer);
+    connect(m_deadlines, &QTimer::timeout, this, [this] { closeOverdue(); });
 }
 
 Server::~Server() { g_servers.removeAll(this); }
@@ -327,7 +330,8 @@ void Server::Error(int code)
 // One accepted connection: reads into its buffer, asks the server's take()
 // after each arrival (and after a quiet spell when the server waits for
 // one), writes the reply as the peer takes it and closes. The deadline
-// closes it whatever it is doing.
+// closes it whatever it is doing (the server's one deadline timer, see
+// Server::watchDeadline).
 class Connection : public QObject {
     friend class Server;
 
@@ -336,8 +340,6 @@ public:
     {
         m_read = new QSocketNotifier(QSocketNotifier::Read, this);
         connect(m_read, &QSocketNotifier::activated, this, [this] { readable(); });
-        m_deadline.setSingleShot(true);
-        connect(&m_deadline, &QTimer::timeout, this, [this] { closeNow(); });
         m_quiet.setSingleShot(true);
         connect(&m_quiet, &QTimer::timeout, this, [this] { run(true); });
     }
@@ -356,12 +358,13 @@ public:
         m_sent = 0;
         m_received = 0;
         m_lastArrival = nowMs();
+        m_deadlineAt = m_lastArrival + m_server->RequestTime;
         m_done = m_busy = false;
         m_read->setEnabled(false);
         m_read->setSocket(fd);
         if (m_write)
             m_write->setSocket(fd);
-        m_deadline.start(m_server->RequestTime);
+        m_server->watchDeadline(m_deadlineAt);
         // On loopback a short request has mostly come with the connection:
         // read at once, and watch the socket only for what has not. Watched
         // first, each connection had the event loop add and remove its
@@ -658,7 +661,6 @@ private:
             m_server->abandoned(m_ticket, m_ended);
             drainLater();
         }
-        m_deadline.stop();
         m_quiet.stop();
         const bool open = m_fd >= 0;
         shut();
@@ -677,7 +679,7 @@ private:
     quint64 m_round = 0;  // which connection this object serves now
     QSocketNotifier *m_read = nullptr;
     QSocketNotifier *m_write = nullptr;
-    QTimer m_deadline;
+    qint64 m_deadlineAt = 0;  // when it is closed whatever it is doing (nowMs)
     QTimer m_quiet;
     QByteArray m_buffer;
     QByteArray m_reply;
@@ -750,6 +752,40 @@ bool Server::shedBuffers(Connection *reading)
             return true;
     }
     return false;
+}
+
+void Server::watchDeadline(qint64 at)
+{
+    // Armed for the earliest deadline of the open connections: a
+    // connection opened later has a later one (unless RequestTime was
+    // shortened meanwhile), so while lines keep coming the timer is left
+    // as it is. Armed and killed with each connection, a timer cost each
+    // short line some 900 instructions and two reads of the clock.
+    if (m_deadlines->isActive() && m_deadlineAt <= at)
+        return;
+    m_deadlineAt = at;
+    m_deadlines->start(int(qMax<qint64>(0, at - nowMs())));
+}
+
+void Server::closeOverdue()
+{
+    const qint64 now = nowMs();
+    qint64 next = -1;
+    // Closing one gives it back to the server, which changes the list.
+    const QList<Connection *> open = m_open;
+    for (Connection *c : open) {
+        if (c->m_fd < 0)
+            continue;
+        if (c->m_deadlineAt <= now) {
+            c->closeNow();
+            continue;
+        }
+        next = next < 0 ? c->m_deadlineAt : qMin(next, c->m_deadlineAt);
+    }
+    // The connection it was armed for may have closed long ago: the next
+    // deadline is the earliest of those still open, if any are.
+    if (next >= 0)
+        watchDeadline(next);
 }
 
 void Server::finish(quint64 ticket, const Outcome &outcome)

@@ -21,6 +21,7 @@
 #include <QString>
 
 class QTcpServer;
+class QTimer;
 
 namespace net {
 
@@ -163,6 +164,10 @@ private:
     // The next waiting request of this server, if any (another peer's
     // before the last served peer's).
     Connection *nextWaiting();
+    // One timer closes every connection at its deadline (nowMs): armed for
+    // the earliest, it closes those past theirs and waits for the next.
+    void watchDeadline(qint64 at);
+    void closeOverdue();
 
     QList<QTcpServer *> m_listeners;
     QList<QPair<QHostAddress, int>> m_peers;
@@ -178,6 +183,8 @@ private:
     // True when no more of its requests may be left for later now.
     bool laterFull() const { return m_later.size() >= laterSlots(); }
     bool m_told = false;
+    QTimer *m_deadlines = nullptr;
+    qint64 m_deadlineAt = 0;  // what it is armed for
 };
 
 } // namespace net
