@@ -18,8 +18,7 @@
 #include <QSocketNotifier>
 
 #include <cerrno>
-#include <fcntl.h>
-#include <functional>
+#include <cstring>
 #include <malloc.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -161,31 +160,77 @@ bool Server::peerLeft()
 
 namespace {
 
-// Accepted connections come to the server as bare descriptors: a request
-// and its reply are a few hundred bytes, and a QTcpSocket round each
-// (socket engine, buffers, two notifiers, their signals) cost more than the
-// exchange itself.
-class Listener : public QTcpServer {
-public:
-    Listener(QObject *parent, std::function<void(qintptr)> take) : QTcpServer(parent), m_take(std::move(take)) {}
-
-protected:
-    void incomingConnection(qintptr descriptor) override { m_take(descriptor); }
-
-private:
-    std::function<void(qintptr)> m_take;
-};
-
-QHostAddress peerOf(int fd)
+// Errors of accept() that belong to the one connection it was taking (it
+// was reset or aborted before it was taken, or the network on its way
+// failed): the next waiting one is taken all the same.
+bool connectionsOwnError(int error)
 {
-    sockaddr_storage address{};
-    socklen_t size = sizeof address;
-    if (::getpeername(fd, reinterpret_cast<sockaddr *>(&address), &size) != 0)
-        return {};
-    return QHostAddress(reinterpret_cast<const sockaddr *>(&address));
+    switch (error) {
+    case EINTR:
+    case ECONNABORTED:
+    case EPROTO:
+    case ENOPROTOOPT:
+    case EHOSTDOWN:
+    case ENONET:
+    case EHOSTUNREACH:
+    case EOPNOTSUPP:
+    case ENETDOWN:
+    case ENETUNREACH:
+    case EPERM:
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace
+
+// The QTcpServer only binds and listens (its errors are the ones the user
+// is told); the server takes its connections itself, as bare descriptors:
+// a request and its reply are a few hundred bytes, and a QTcpSocket round
+// each (socket engine, buffers, two notifiers, their signals) cost more
+// than the exchange itself. accept4() gives the peer's address and makes
+// the descriptor non-blocking in the one call, where Qt's own accept needs
+// a getpeername() and an fcntl() after it for each connection.
+void Server::acceptWaiting(QSocketNotifier *notifier)
+{
+    const int listening = int(notifier->socket());
+    for (;;) {
+        sockaddr_storage address{};
+        socklen_t size = sizeof address;
+        const int fd = ::accept4(listening, reinterpret_cast<sockaddr *>(&address), &size, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd >= 0) {
+            m_acceptHeld = false;
+            accept(fd, QHostAddress(reinterpret_cast<const sockaddr *>(&address)));
+            // Taking it may have stopped the server.
+            if (!notifier->isEnabled())
+                return;
+            continue;
+        }
+        if (connectionsOwnError(errno))
+            continue;
+        const int error = errno;
+        if (error == EAGAIN || error == EWOULDBLOCK)
+            return;
+        notifier->setEnabled(false);
+        // Out of descriptors or memory: the connections stay in the listen
+        // queue and are taken a little later, when some may have closed,
+        // instead of the event loop waking for them without end.
+        const bool passing = error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
+        // Said once while it lasts, not at every try.
+        if (!m_acceptHeld)
+            qWarning().noquote() << QStringLiteral("The %1 cannot take a connection%2: %3.")
+                                        .arg(Title, passing ? QStringLiteral(" now") : QString(),
+                                             QString::fromLocal8Bit(::strerror(error)));
+        m_acceptHeld = true;
+        if (passing)
+            QTimer::singleShot(100, notifier, [this, notifier] {
+                if (m_acceptors.contains(notifier))
+                    notifier->setEnabled(true);
+            });
+        return;
+    }
+}
 
 Server::Server(const QString &title, const QString &peersKey, QObject *parent)
     : QObject(parent), Title(title), PeersKey(peersKey), m_deadlines(new QTimer(this))
@@ -260,13 +305,19 @@ bool Server::Listen()
         !elsewhere ? QList<QHostAddress>{QHostAddress(QHostAddress::LocalHost), QHostAddress(QHostAddress::LocalHostIPv6)}
                    : QList<QHostAddress>{QHostAddress(QHostAddress::Any)};
     for (const QHostAddress &address : where) {
-        auto *s = new Listener(this, [this](qintptr descriptor) { accept(descriptor); });
+        auto *s = new QTcpServer(this);
         // A burst of as many clients as the server takes waits in the
         // queue instead of being dropped and sent again a second later
         // (the system caps it at its own somaxconn).
         s->setListenBacklogSize(MaximumSocketsConnected);
         if (s->listen(address, quint16(Port))) {
+            // Qt's own notifier, which would accept, is off; the server's
+            // takes the connections (acceptWaiting).
+            s->pauseAccepting();
+            auto *n = new QSocketNotifier(s->socketDescriptor(), QSocketNotifier::Read, s);
+            connect(n, &QSocketNotifier::activated, this, [this, n] { acceptWaiting(n); });
             m_listeners << s;
+            m_acceptors << n;
             continue;
         }
         const QAbstractSocket::SocketError e = s->serverError();
@@ -285,6 +336,10 @@ bool Server::Listen()
 
 void Server::StopListening()
 {
+    // The notifiers are off before their sockets close.
+    for (QSocketNotifier *n : std::as_const(m_acceptors))
+        n->setEnabled(false);
+    m_acceptors.clear();
     for (QTcpServer *s : std::as_const(m_listeners)) {
         s->close();
         s->deleteLater();
@@ -697,10 +752,8 @@ public:
     QString m_peer;              // its peer address (the per-peer count)
 };
 
-void Server::accept(qintptr descriptor)
+void Server::accept(int fd, const QHostAddress &peer)
 {
-    const int fd = int(descriptor);
-    const QHostAddress peer = peerOf(fd);
     const QString key = addressKey(peer);
     // Listening on this machine's loopback addresses only, every peer is
     // this machine.
@@ -836,13 +889,9 @@ Connection *Server::nextWaiting()
 
 void Server::serve(int fd, const QString &peer)
 {
-    // An accepted socket has no status flags of its own to keep. No
-    // TCP_NODELAY: a reply is handed to the socket whole and the close
-    // follows at once, which sends what Nagle would hold back.
-    if (::fcntl(fd, F_SETFL, O_NONBLOCK) != 0) {
-        ::close(fd);
-        return;
-    }
+    // The descriptor came non-blocking from accept4(). No TCP_NODELAY: a
+    // reply is handed to the socket whole and the close follows at once,
+    // which sends what Nagle would hold back.
     ++m_connections;
     m_peakConnections = qMax(m_peakConnections, m_connections);
     ++m_perPeer[peer];

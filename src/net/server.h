@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QString>
 
+class QSocketNotifier;
 class QTcpServer;
 class QTimer;
 
@@ -150,7 +151,8 @@ protected:
 
 private:
     friend class Connection;
-    void accept(qintptr descriptor);
+    void acceptWaiting(QSocketNotifier *notifier);
+    void accept(int fd, const QHostAddress &peer);
     void serve(int fd, const QString &peer);
     void release(Connection *c);
     // Makes room for a connection from that address: the open one that has
@@ -170,6 +172,8 @@ private:
     void closeOverdue();
 
     QList<QTcpServer *> m_listeners;
+    QList<QSocketNotifier *> m_acceptors;  // the listeners' sockets, taken from here
+    bool m_acceptHeld = false;             // accept() has failed since the last connection it took
     QList<QPair<QHostAddress, int>> m_peers;
     int m_connections = 0;
     QHash<QString, int> m_perPeer;  // open connections by peer address
