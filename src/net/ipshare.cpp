@@ -443,10 +443,17 @@ public:
     ~KeptStatements() { clear(); }
     sqlite3_stmt *find(const QString &key)
     {
+        // A line asks for its key twice (whether it was checked before, and
+        // for its statement): the second time the same string is known by
+        // its data, held here, without hashing a long text again.
+        if (m_last && key.constData() == m_lastKey.constData() && key.size() == m_lastKey.size())
+            return m_last;
         const auto it = m_kept.find(key);
         if (it == m_kept.end())
             return nullptr;
         it->used = ++m_clock;
+        m_lastKey = key;
+        m_last = it->statement;
         return it->statement;
     }
     // False when its text alone is past the bound: not kept.
@@ -460,6 +467,8 @@ public:
                 if (it->used < oldest->used)
                     oldest = it;
             m_text -= oldest.key().size();
+            if (oldest->statement == m_last)
+                forgetLast();
             sqlite3_finalize(oldest->statement);
             m_kept.erase(oldest);
         }
@@ -469,6 +478,7 @@ public:
     }
     void clear()
     {
+        forgetLast();
         for (const Kept &k : std::as_const(m_kept))
             sqlite3_finalize(k.statement);
         m_kept.clear();
@@ -480,9 +490,16 @@ private:
         sqlite3_stmt *statement = nullptr;
         quint64 used = 0;
     };
+    void forgetLast()
+    {
+        m_last = nullptr;
+        m_lastKey = QString();
+    }
     QHash<QString, Kept> m_kept;
     qsizetype m_text = 0;
     quint64 m_clock = 0;
+    QString m_lastKey;  // the key find() gave last, and its statement
+    sqlite3_stmt *m_last = nullptr;
 };
 
 // Queries on a local database file share one open connection while lines
