@@ -1,7 +1,7 @@
 // The IP share's answer to one query line over loopback (connect, send the
 // line, read the rows to the end of the stream), against its floor: a bare
-// line server in the same event loop that takes the accepted descriptor as
-// ours does, reads the line, answers it with the same rows through SQLite's
+// line server in the same event loop that takes each accepted descriptor
+// bare as ours does (Qt's accept; ours calls accept4 itself), reads the line, answers it with the same rows through SQLite's
 // own interface on a connection it keeps open, its statements prepared once
 // and kept by their text with the quoted texts bound, as the share keeps
 // its own, and closes (keptLineServer). They answer the same lines with the
