@@ -90,6 +90,7 @@ void resetRunState()
     AppState::hotkeyref.fill(0);
     AppState::isActive = true;
     datastore::dbconn = datastore::Connection{};
+    datastore::runSettings().lastBookOut.clear();
     datastore::startingup = false;
     datastore::dbsctrl = 0;
 }
