@@ -917,6 +917,78 @@ TEST_F(BookingPage, AnUnreadableDueDateIsRefusedNotBookedAsDueAtOnce)
 
 }
 
+// Every form of due date the page reads, and the near misses it refuses, in
+// one run that switches the user's form between cases, and the same text
+// typed again under another form: it reads as that form says (01/02/2027 is
+// the second of January month first, the first of February day first), not
+// as it read before. An empty box books with the date left unread.
+TEST_F(BookingPage, TheDueDateFormsThePageReadsAndTheOnesItRefuses)
+{
+    struct Case {
+        QLocale locale;
+        const char *typed;
+        const char *due;  // curlist's day; nullptr: refused
+        const char *time; // the time of day stored with it, "" for none
+    };
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    const QLocale de(QLocale::German, QLocale::Germany);
+    const QLocale c = QLocale::c();
+    const std::vector<Case> cases{
+        {us, "2026-12-31", "2026-12-31", ""},
+        {us, " 2026-1-5 ", "2026-01-05", ""},
+        {us, "12/31/26", "2026-12-31", ""},
+        {us, "01/02/2027", "2027-01-02", ""},
+        {de, "01/02/2027", "2027-02-01", ""},
+        {us, "01/02/2027", "2027-01-02", ""},
+        {us, "1-2-2027", "2027-01-02", ""},
+        {us, "Thursday, December 31, 2026", "2026-12-31", ""},
+        {de, "31.12.26", "2026-12-31", ""},
+        {de, "Donnerstag, 31. Dezember 2026", "2026-12-31", ""},
+        {c, "31 Dec 2026", "2026-12-31", ""},
+        {us, "Dec 31, 2026", "2026-12-31", ""},
+        {us, "31 December 2026", "2026-12-31", ""},
+        {us, "2026-12-31 14:05", "2026-12-31", "14:05"},
+        {us, "12/31/26 4:30 PM", "2026-12-31", "16:30"},
+        {us, "12/31/26-4:30 PM", "2026-12-31", "16:30"},
+        {de, "31.12.26 16:30", "2026-12-31", "16:30"},
+        {us, "2026-12-31 9:07:30", "2026-12-31", "09:07:30"},
+        {us, "2026-02-30", nullptr, ""},
+        {us, "13/13/2026", nullptr, ""},
+        {de, "12/31/2026 25:00", nullptr, ""},
+        {us, "12/31/2026 4:61", nullptr, ""},
+        {us, "2026/12/31", nullptr, ""},
+        {us, "31-12", nullptr, ""},
+        {c, "Tomorrow", nullptr, ""},
+    };
+    addUser("U1");
+    int n = 0;
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.locale.name().toStdString() + " \"" + k.typed + "\"");
+        QLocale::setDefault(k.locale);
+        const QString item = QStringLiteral("F%1").arg(++n);
+        ASSERT_NO_FATAL_FAILURE(bookOutTypingTheDueDate(item, k.typed));
+        const QString loan = value(init::dbNames.logbase, "SELECT seconds FROM curlist WHERE itemid = ?", {item});
+        if (!k.due) {
+            EXPECT_EQ(messages(),
+                      QStringList{QStringLiteral("The due date \"%1\" cannot be read as a date")
+                                      .arg(QString::fromUtf8(k.typed).trimmed())});
+            EXPECT_EQ(loan, "<none>");
+        } else {
+            EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+            EXPECT_EQ(loan, k.due);
+            const QDate day = QDate::fromString(QString::fromLatin1(k.due), Qt::ISODate);
+            const QTime at = *k.time ? QTime::fromString(QString::fromLatin1(k.time), Qt::ISODate) : QTime(0, 0);
+            EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield17 FROM items WHERE itemfield0 = ?", {item}),
+                      datastore::bookingforms::secondstext(QDateTime(day, at)));
+        }
+        rec.ui.clear();
+        // A refused booking leaves the page on its due date: cleared for
+        // the next case.
+        w().userid()->clear();
+        w().itemid()->clear();
+    }
+}
+
 // A loan period in hours or minutes: the page proposes the due day and
 // time in the user's forms, and Return books the loan due at that time,
 // under a 12-hour clock as under a 24-hour one.
