@@ -6,6 +6,8 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <QStringList>
+
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -124,11 +126,9 @@ std::optional<QDate> parseDateOnly(const QString &text)
     return std::nullopt;
 }
 
-} // namespace
-
-std::optional<QDateTime> parsedate(const QString &text)
+// parsedate's own reading, every form tried in turn.
+std::optional<QDateTime> readDate(const QString &t)
 {
-    const QString t = text.trimmed();
     if (auto d = parseDateOnly(t))
         return QDateTime(*d, QTime(0, 0));
     // A time of day after the date, after a blank or after the "-" with
@@ -143,6 +143,37 @@ std::optional<QDateTime> parsedate(const QString &text)
         }
     }
     return std::nullopt;
+}
+
+} // namespace
+
+// The page reads one due date several times a booking (checked before the
+// booking is made, then by the booking itself) and the loans it lists share
+// a few; a reading in the user's forms builds a date parser for each form it
+// tries, far the most of a booking's own date work. The last few readings are
+// kept with the forms they were read in (the user's and the system's), so a
+// text read again in the same forms gives the same answer without the
+// parsers, and a change of form reads it afresh.
+std::optional<QDateTime> parsedate(const QString &text)
+{
+    struct Reading {
+        QString text;
+        QLocale user;
+        QLocale system;
+        std::optional<QDateTime> moment;
+    };
+    constexpr int kKept = 8;
+    thread_local std::array<std::optional<Reading>, kKept> kept;
+    thread_local int next = 0;
+    const QLocale user;
+    const QLocale system = QLocale::system();
+    for (const std::optional<Reading> &r : kept)
+        if (r && r->text == text && r->user == user && r->system == system)
+            return r->moment;
+    std::optional<QDateTime> moment = readDate(text.trimmed());
+    kept[next] = Reading{text, user, system, moment};
+    next = (next + 1) % kKept;
+    return moment;
 }
 
 double numberof(const QString &text)
