@@ -20,6 +20,7 @@
 #include <QThread>
 
 #include <limits>
+#include <vector>
 
 #include <sql.h>
 #include <sqlext.h>
@@ -331,16 +332,22 @@ QString localdbpath(const QString &name, const datastore::RunSettings &settings)
 {
     const QString &location = settings.connection.datalocation;
     const QString folder = location.isEmpty() ? AppState::supportLoc() : location;
-    // The last answer, for the same folder and name: the IP share and the
-    // look-ups ask it at every line and scan, and making the QDir was the
-    // most of its cost.
-    thread_local QString lastFolder, lastName, lastPath;
-    if (!lastPath.isEmpty() && folder == lastFolder && name == lastName)
-        return lastPath;
-    lastPath = QDir(folder).filePath(name + QStringLiteral(".hdb"));
-    lastFolder = folder;
-    lastName = name;
-    return lastPath;
+    // The answers so far, by folder and name: the IP share and the look-ups
+    // ask at every line and scan, a booking for each of the four files in
+    // turn, and making the QDir was the most of its cost. A run's files are
+    // few; a folder moved to gives new answers, and the kept ones are let go
+    // when there are more than a run has files.
+    struct Path {
+        QString folder, name, path;
+    };
+    thread_local std::vector<Path> kept;
+    for (const Path &p : kept)
+        if (p.name == name && p.folder == folder)
+            return p.path;
+    if (kept.size() >= 16)
+        kept.clear();
+    kept.push_back({folder, name, QDir(folder).filePath(name + QStringLiteral(".hdb"))});
+    return kept.back().path;
 }
 
 DbHandle openrealdb(const QString &name) { return openrealdb(name, datastore::runSettings()); }
