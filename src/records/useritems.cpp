@@ -58,9 +58,11 @@ struct Loan {
 QList<Loan> readLoans(RecordSetPtr &rs)
 {
     QList<Loan> loans;
+    // Each cell's text read where it lies, without a field made for it.
     auto column = [&rs](int n) {
-        const databaseutils::FieldPtr f = rs->IdxField(n);
-        return f ? f->StringValue() : QString();
+        QString text;
+        rs->TextAt(n, text);
+        return text;
     };
     for (; lu::hasRow(rs); rs->MoveNext())
         loans.append({column(1), column(2), column(3), column(4), column(5), column(6)});
@@ -71,9 +73,11 @@ QList<Loan> readLoans(RecordSetPtr &rs)
 constexpr int kColumns = 7;
 
 // The descriptions of the loans' items, found by item id (and by its case
-// folding, for a server that compares ids without letter case), in a few
-// statements rather than one a row; false when the items could not be read.
-bool describe(datastore::BookingReads &reads, const QList<Loan> &loans, QHash<QString, QString> &descriptions)
+// folding, for a server that compares ids without letter case: caseless), in
+// a few statements rather than one a row; false when the items could not be
+// read.
+bool describe(datastore::BookingReads &reads, const QList<Loan> &loans, QHash<QString, QString> &descriptions,
+              bool caseless)
 {
     constexpr int kChunk = 200;
     for (qsizetype from = 0; from < loans.size(); from += kChunk) {
@@ -88,14 +92,20 @@ bool describe(datastore::BookingReads &reads, const QList<Loan> &loans, QHash<QS
                                         ids);
         if (!irs)
             return false;
+        // The columns by their place in the select (itemfield0 to 5), not
+        // found by name for each cell.
+        auto column = [&irs](int n) {
+            QString text;
+            if (!irs->TextAt(n + 1, text))
+                throw lu::MissingColumn(QStringLiteral("itemfield%1").arg(n));
+            return text;
+        };
         for (; !irs->atEOF(); irs->MoveNext()) {
-            const QString id = lu::text(irs, QStringLiteral("itemfield0"));
-            const QString text = useritems::description(
-                lu::text(irs, QStringLiteral("itemfield4")), lu::text(irs, QStringLiteral("itemfield1")),
-                lu::text(irs, QStringLiteral("itemfield2")), lu::text(irs, QStringLiteral("itemfield3")),
-                lu::text(irs, QStringLiteral("itemfield5")));
+            const QString id = column(0);
+            const QString text = useritems::description(column(4), column(1), column(2), column(3), column(5));
             descriptions.insert(id, text);
-            descriptions.insert(QStringLiteral("\x01") + id.toCaseFolded(), text);
+            if (caseless)
+                descriptions.insert(QStringLiteral("\x01") + id.toCaseFolded(), text);
         }
         lu::close(irs);
     }
@@ -191,8 +201,9 @@ bool loansOnDemand(datastore::BookingReads &reads, const std::shared_ptr<datasto
                           {userId, to - from, from});
             const QList<Loan> loans = readLoans(rs);
             QHash<QString, QString> descriptions;
-            const bool described = items && r.opened(settings->names.itemsbase) && describe(r, loans, descriptions);
             const bool caseless = settings->connection.server == 1;
+            const bool described
+                = items && r.opened(settings->names.itemsbase) && describe(r, loans, descriptions, caseless);
             for (const Loan &loan : std::as_const(loans)) {
                 Row row = rowOf(loan, dues, described, descriptions, today, caseless);
                 block.cells.append(std::move(row.cells));
@@ -243,13 +254,13 @@ void fill(const QString &userId, kinds::Listbox *list, bool history, const datas
                               {userId});
             const QList<Loan> loans = readLoans(rs);
             QHash<QString, QString> descriptions;
-            const bool described = items && describe(reads, loans, descriptions);
+            const bool caseless = settings.connection.server == 1;
+            const bool described = items && describe(reads, loans, descriptions, caseless);
             const datastore::BookingMode bookingmode
                 = datastore::BookingMode(history ? 0 : lu::prefInt(settings.prefs, QStringLiteral("bookingmode")));
             const bool dues = !history && bookingmode != datastore::BookingMode::LocationManager
                 && bookingmode != datastore::BookingMode::BatchLocationManager;
             rows.reserve(loans.size());
-            const bool caseless = settings.connection.server == 1;
             for (const Loan &loan : std::as_const(loans))
                 rows.append(rowOf(loan, dues, described, descriptions, today, caseless));
         }

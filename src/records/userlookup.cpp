@@ -41,9 +41,16 @@ UserRecord find(const QString &id, bool withPicture, const datastore::RunSetting
     if (!lu::hasRow(rs))
         return user;
     user.found = true;
+    // The column names made once, not for each look-up.
+    static const QStringList names = [] {
+        QStringList l;
+        for (int n = 0; n <= 13; ++n)
+            l << QStringLiteral("userfield%1").arg(n);
+        return l;
+    }();
     user.fields = QStringList(14);
     for (int n = 1; n <= 13; ++n)
-        user.fields[n] = lu::text(rs, QStringLiteral("userfield%1").arg(n));
+        user.fields[n] = lu::text(rs, names.at(n));
     user.comment = lu::text(rs, QStringLiteral("userfield20"));
     user.settings = lu::text(rs, QStringLiteral("userfield26")) + QLatin1Char('|') +
                     lu::text(rs, QStringLiteral("userfield25"));
