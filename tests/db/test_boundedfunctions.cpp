@@ -121,3 +121,24 @@ TEST(BoundedFunctions, ALongCallIsBoundedWithinItself)
             EXPECT_EQ(got, k.result) << k.sql;
     }
 }
+
+// Whether a connection has them already is told apart while one of its
+// statements runs (when they could not be put on it): a connection that has
+// them says so, one that has not says it could not have them now, and the
+// program's own SQL on it, the marker's name included, finds nothing else.
+TEST(BoundedFunctions, AConnectionThatHasThemIsToldFromOneThatHasNot)
+{
+    Connections c;
+    ASSERT_TRUE(databaseutils::peerBound(c.bounded));
+    for (sqlite3 *h : {c.bounded, c.builtin}) {
+        sqlite3_stmt *running = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(h, "select 1 union all select 2", -1, &running, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(running), SQLITE_ROW);
+        EXPECT_EQ(databaseutils::peerBound(h), h == c.bounded);
+        sqlite3_finalize(running);
+    }
+    EXPECT_EQ(eval(c.builtin, "select hx_peer_bounded()", "", "", "", false, false), "prepare failed");
+    // Put on afterwards, with nothing running.
+    ASSERT_TRUE(databaseutils::peerBound(c.builtin));
+    EXPECT_EQ(eval(c.builtin, "select trim(?1)", " a ", "", "", false, false), "3:a");
+}
