@@ -128,8 +128,15 @@ ItemRecord find(const QString &id, bool withPicture, const datastore::RunSetting
     if (!lu::hasRow(rs))
         return item;
     item.found = true;
+    // The column names made once, not for each look-up.
+    static const QStringList names = [] {
+        QStringList l;
+        for (int n = 0; n <= 36; ++n)
+            l << QStringLiteral("itemfield%1").arg(n);
+        return l;
+    }();
     for (int n : {1, 2, 3, 4, 5, 7, 9, 29, 31, 32, 36})
-        item.fields.insert(n, lu::text(rs, QStringLiteral("itemfield%1").arg(n)));
+        item.fields.insert(n, lu::text(rs, names.at(n)));
     item.status = item.field(7);
     item.stock = item.field(29);
     item.due = item.field(9);
