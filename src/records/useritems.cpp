@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "state/dictionary.h"
 #include "state/runstate.h"
 #include "db/databaseutils.h"
 #include "uitable/kinds.h"
@@ -22,9 +23,18 @@ namespace useritems {
 
 QString description(const QString &f4, const QString &f1, const QString &f2, const QString &f3, const QString &f5)
 {
-    QString d = f4 + QLatin1Char(' ') + f1 + QLatin1Char(' ') + f2 + QLatin1Char(' ') + f3 + QLatin1Char(' ');
-    if (!f5.trimmed().isEmpty())
-        d += QStringLiteral("S/N: ") + f5;
+    // Its room made once, then filled: every row of a user's list has one.
+    const bool serial = !QStringView(f5).trimmed().isEmpty();
+    QString d;
+    d.reserve(f4.size() + f1.size() + f2.size() + f3.size() + 4 + (serial ? 5 + f5.size() : 0));
+    for (const QString *part : {&f4, &f1, &f2, &f3}) {
+        d += *part;
+        d += QLatin1Char(' ');
+    }
+    if (serial) {
+        d += QLatin1String("S/N: ");
+        d += f5;
+    }
     return d;
 }
 
@@ -296,10 +306,11 @@ void fill(const QString &userId, kinds::Listbox *list, bool history, const datas
 
 bool parsesqldate(const QString &text, QDate &date)
 {
-    const QStringList f = text.split(QLatin1Char('-'));
-    const int year = int(lu::leadingNumber(f.value(0)));
-    const int month = int(lu::leadingNumber(f.value(1)));
-    const int day = int(lu::leadingNumber(f.value(2)));
+    // Read in place: the list asks this of every loan it shows.
+    const QList<QStringView> f = QStringView(text).split(QLatin1Char('-'));
+    const int year = int(Dictionary::leadingNumber(f.value(0)));
+    const int month = int(Dictionary::leadingNumber(f.value(1)));
+    const int day = int(Dictionary::leadingNumber(f.value(2)));
     // A field out of range gives no date (it never counts as overdue).
     date = QDate(year, month, day);
     return true;

@@ -122,7 +122,7 @@ QString Dictionary::textOf(const QVariant &v)
     }
 }
 
-double Dictionary::leadingNumber(const QString &text)
+double Dictionary::leadingNumber(QStringView text)
 {
     int i = 0;
     const int n = static_cast<int>(text.size());

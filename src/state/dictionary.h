@@ -61,7 +61,7 @@ public:
     static double doubleOf(const QVariant &v);
     // The number at the start of a text, "." as the decimal point; 0 when
     // the text does not start with one (after leading blanks).
-    static double leadingNumber(const QString &text);
+    static double leadingNumber(QStringView text);
 
 private:
     static QString fold(const QString &key) { return key.toCaseFolded(); }
