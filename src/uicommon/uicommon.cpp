@@ -216,6 +216,14 @@ QString keyString(const QKeyEvent *e)
 
 bool isEditShortcut(const QKeyEvent *e)
 {
+    // Every binding of these six takes Control, Alt or Meta, or is a key
+    // with no character of its own (Shift+Insert, Shift+Delete, the F keys
+    // of keyboards with edit keys): a character typed plainly or with Shift
+    // is none of them. Asking the platform's bindings costs more than the
+    // rest of a typed digit's handling, and a scanner types many.
+    const Qt::KeyboardModifiers plain = Qt::ShiftModifier | Qt::KeypadModifier;
+    if (!(e->modifiers() & ~plain) && e->key() < Qt::Key_Escape)
+        return false;
     return e->matches(QKeySequence::Copy) || e->matches(QKeySequence::Cut) || e->matches(QKeySequence::Paste)
         || e->matches(QKeySequence::SelectAll) || e->matches(QKeySequence::Undo) || e->matches(QKeySequence::Redo);
 }
