@@ -6,8 +6,17 @@
 //
 //   bench_bookingpage [rounds] [pairs per round]
 //   bench_bookingpage page|engine [pairs] [loans]
+//   bench_bookingpage paints [pairs] [loans]
+//   bench_bookingpage shots DIR [pairs]
 //
-// The second form runs one side alone, for a profiler.
+// The second form runs one side alone, for a profiler. The third counts the
+// paint events of the page's pairs, widget by widget, and the area they
+// painted. The fourth drives the page's pairs at 0 and 20 loans and saves
+// the main window after each Return and after each focus move of a walk
+// through the page's fields, twice: as grab() draws it afresh
+// (NAME-grab.png) and as the event loop left it painted (NAME-screen.png,
+// the window's backing store: a part that was not painted again though it
+// changed shows there). Two runs' folders compare file by file.
 //
 // Each round runs both sides in turn (which goes first alternates), a few
 // book-out and book-in pairs of each, and the ratio page / engine is taken
@@ -36,7 +45,11 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMap>
+#include <QPaintEvent>
+#include <QScreen>
 #include <QTest>
+#include <QWindow>
 
 #include <algorithm>
 #include <chrono>
@@ -151,15 +164,26 @@ void holdLoans(int loans)
             qFatal("could not lend the user's loans");
 }
 
+// Called after each Return of a pair once the event loop painted the
+// window (the shots mode saves the window there).
+std::function<void(const char *)> g_afterReturn;
+
+void afterReturn(const char *what)
+{
+    if (g_afterReturn)
+        g_afterReturn(what);
+}
+
 // The keys as a user types them, and the window painted afterwards as the
 // event loop paints it once the page's work is through: the page's time
 // includes what the operator waits to see.
-void typeInto(QWidget *field, const QString &text)
+void typeInto(QWidget *field, const QString &text, const char *what)
 {
     QTest::keyClicks(field, text);
     QTest::keyClick(field, Qt::Key_Return);
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
+    afterReturn(what);
 }
 
 // Item n out to the user and back in, typed into the page.
@@ -167,14 +191,15 @@ void pagePair(int n)
 {
     mainwin::main &w = mainwin::instance();
     const QString item = QStringLiteral("I%1").arg(n);
-    typeInto(w.userid(), kUser);
-    typeInto(w.itemid(), item);
+    typeInto(w.userid(), kUser, "out-user");
+    typeInto(w.itemid(), item, "out-item");
     if (QApplication::focusWidget() != w.dueback())
         qFatal("the page did not ask for the due date of %s", qPrintable(item));
     QTest::keyClick(w.dueback(), Qt::Key_Return);
     QCoreApplication::processEvents();
-    typeInto(w.userid(), kUser);
-    typeInto(w.itemid(), item);
+    afterReturn("out-due");
+    typeInto(w.userid(), kUser, "in-user");
+    typeInto(w.itemid(), item, "in-item");
 }
 
 // The same two bookings made by the engine.
@@ -220,6 +245,120 @@ QByteArray loadAverage()
     return f.open(QIODevice::ReadOnly) ? f.readAll().split(' ').mid(0, 3).join(' ') : QByteArray("?");
 }
 
+// Counts the paint events each widget receives and the area they ask for.
+class PaintCounter : public QObject {
+public:
+    struct Count {
+        int paints = 0;
+        qint64 area = 0;
+    };
+    QMap<QString, Count> counts;
+    bool verbose = false;
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint && o->isWidgetType()) {
+            auto *w = static_cast<QWidget *>(o);
+            QString name = QString::fromLatin1(w->metaObject()->className());
+            if (!w->objectName().isEmpty())
+                name += QLatin1Char(' ') + w->objectName();
+            Count &c = counts[name];
+            ++c.paints;
+            const QRegion &region = static_cast<QPaintEvent *>(e)->region();
+            for (const QRect &r : region)
+                c.area += qint64(r.width()) * r.height();
+            if (verbose) {
+                const QRect b = region.boundingRect().translated(w->mapTo(w->window(), QPoint(0, 0)));
+                std::printf("  %-40s %4d,%-4d %4dx%-4d in %d rects%s\n", qPrintable(name), b.x(), b.y(), b.width(),
+                            b.height(), int(region.rectCount()), w->testAttribute(Qt::WA_OpaquePaintEvent) ? " opaque" : "");
+            }
+        }
+        return false;
+    }
+};
+
+int paints(int pairs, int loans)
+{
+    prepare();
+    holdLoans(loans);
+    pagePair(0); // warm
+    PaintCounter counter;
+    counter.verbose = qEnvironmentVariableIsSet("HX_PAINTS_VERBOSE");
+    qApp->installEventFilter(&counter);
+    for (int i = 1; i <= pairs; ++i)
+        pagePair(i);
+    qApp->removeEventFilter(&counter);
+    std::vector<std::pair<QString, PaintCounter::Count>> rows(counter.counts.keyValueBegin(),
+                                                              counter.counts.keyValueEnd());
+    std::sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) { return a.second.area > b.second.area; });
+    std::printf("%d pairs at %d loans: paints, pixels asked for, widget\n", pairs, loans);
+    int all = 0;
+    qint64 area = 0;
+    for (const auto &[name, c] : rows) {
+        std::printf("%6d %10lld  %s\n", c.paints, (long long)c.area, qPrintable(name));
+        all += c.paints;
+        area += c.area;
+    }
+    std::printf("%6d %10lld  in all\n", all, (long long)area);
+    return 0;
+}
+
+// The window as grab() draws it and as the event loop painted it.
+void saveShots(const QDir &dir, const QString &name)
+{
+    mainwin::main &w = mainwin::instance();
+    if (!w.grab().save(dir.filePath(name + QStringLiteral("-grab.png"))))
+        qFatal("could not save %s", qPrintable(name));
+    const QPixmap screen = w.windowHandle()->screen()->grabWindow(w.winId());
+    if (screen.isNull() || !screen.save(dir.filePath(name + QStringLiteral("-screen.png"))))
+        qFatal("could not save the painted window at %s", qPrintable(name));
+}
+
+int shots(const QString &folder, int pairs)
+{
+    QDir dir(folder);
+    if (!dir.mkpath(QStringLiteral(".")))
+        qFatal("no folder %s", qPrintable(folder));
+    // A steady text cursor: a blinking one shows or not by the clock.
+    QApplication::setCursorFlashTime(0);
+    prepare();
+    mainwin::main &w = mainwin::instance();
+    QString prefix;
+    int shot = 0;
+    g_afterReturn = [&](const char *what) {
+        saveShots(dir, QStringLiteral("%1-%2-%3").arg(prefix).arg(shot++, 3, 10, QLatin1Char('0')).arg(QLatin1String(what)));
+    };
+    for (const int loans : {0, 20}) {
+        holdLoans(loans);
+        prefix = QStringLiteral("loans%1").arg(loans, 2, 10, QLatin1Char('0'));
+        shot = 0;
+        for (int i = 0; i < pairs; ++i)
+            pagePair(100 + i);
+        // The focus walked through the page's fields by Tab and back, and
+        // given to each of the three by a click.
+        for (int k = 0; k < 4; ++k) {
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w, Qt::Key_Tab);
+            QCoreApplication::processEvents();
+            afterReturn("tab");
+        }
+        for (int k = 0; k < 4; ++k) {
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w, Qt::Key_Tab,
+                            Qt::ShiftModifier);
+            QCoreApplication::processEvents();
+            afterReturn("backtab");
+        }
+        for (QWidget *field : {static_cast<QWidget *>(w.itemid()), static_cast<QWidget *>(w.dueback()),
+                               static_cast<QWidget *>(w.userid())}) {
+            QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(4, field->height() / 2));
+            QCoreApplication::processEvents();
+            afterReturn("click");
+        }
+    }
+    g_afterReturn = nullptr;
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -227,6 +366,15 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ui::ScopedRecordingUi quiet;
+    if (argc > 1 && qstrcmp(argv[1], "paints") == 0)
+        return paints(argc > 2 ? std::max(1, std::atoi(argv[2])) : 10, argc > 3 ? std::atoi(argv[3]) : 0);
+    if (argc > 2 && qstrcmp(argv[1], "shots") == 0) {
+        const int rc = shots(QString::fromLocal8Bit(argv[2]), argc > 3 ? std::max(1, std::atoi(argv[3])) : 3);
+        const QStringList said = quiet.ui.messages();
+        if (!said.isEmpty())
+            std::printf("the program said: %s\n", qPrintable(said.join(QStringLiteral(" / "))));
+        return said.isEmpty() ? rc : 1;
+    }
     if (argc > 1 && (qstrcmp(argv[1], "page") == 0 || qstrcmp(argv[1], "engine") == 0)) {
         const bool onPage = qstrcmp(argv[1], "page") == 0;
         const int pairs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 100;
