@@ -81,8 +81,14 @@ void ButtonBox::setCaption(const QString &c)
 {
     if (mCaption == c)
         return;
+    // The caption shows only where the text gives way to it: the booking
+    // page names its button's booking in the caption at each look-up, under
+    // a text that stays, and the button with the page beneath it was drawn
+    // again for nothing.
+    const bool shownBefore = labelFor(mtext, mCaption) != mtext;
     mCaption = c;
-    update();
+    if (shownBefore || labelFor(mtext, mCaption) != mtext)
+        update();
 }
 
 void ButtonBox::push()
@@ -270,17 +276,31 @@ void ButtonBox::paintEvent(QPaintEvent *)
 
     g.setOpacity(isEnabled() && !appearsDisabled ? uicommon::opacityFor(transparency) : 1.0);
 
-    const QFont f = uicommon::font(textFont, textSize);
+    // The label's font and measures, kept while its face, size and text
+    // stay: a button is repainted whenever a field beside it is, and
+    // measuring the text was a third of its paint.
+    if (!m_measured || m_measuredFont != textFont || m_measuredSize != textSize || m_measuredText != mtext) {
+        m_font = uicommon::font(textFont, textSize);
+        const QFontMetrics fm(m_font);
+        m_textWidth = fm.horizontalAdvance(mtext);
+        m_textHeight = fm.height();
+        m_textAscent = fm.ascent();
+        m_measuredFont = textFont;
+        m_measuredSize = textSize;
+        m_measuredText = mtext;
+        m_measured = true;
+    }
+    const QFont &f = m_font;
     g.setFont(f);
-    const QFontMetrics fm(f);
-    const int sw = fm.horizontalAdvance(mtext);
-    const int th = fm.height();
+    const int sw = m_textWidth;
+    const int th = m_textHeight;
 
     switch (textPlacement) {
     case 0: stringY = (borderWidth + 2) + (th - 1); break;
-    case 1: stringY = fm.ascent() + (H - th) / 2; break;
+    case 1: stringY = m_textAscent + (H - th) / 2; break;
     case 2:
-        stringY = H - fm.boundingRect(QRect(0, 0, qMax(1, W), 100000), Qt::TextWordWrap, mtext).height() - borderWidth;
+        stringY = H - QFontMetrics(f).boundingRect(QRect(0, 0, qMax(1, W), 100000), Qt::TextWordWrap, mtext).height() -
+                  borderWidth;
         break;
     default: break;
     }

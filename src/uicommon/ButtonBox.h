@@ -9,6 +9,7 @@
 // paint applies setDefaults() first, so colour fields set by the owner are
 // overwritten; switch it off to use custom colours.
 #include <QColor>
+#include <QFont>
 #include <QPixmap>
 #include <QRect>
 #include <QString>
@@ -160,6 +161,13 @@ private:
     // were most of its paint.
     QPixmap m_framePicture;
     Frame m_pictureFrame;
+
+    // The label's font and measures for the face, size and text named.
+    bool m_measured = false;
+    QString m_measuredFont, m_measuredText;
+    double m_measuredSize = 0;
+    QFont m_font;
+    int m_textWidth = 0, m_textHeight = 0, m_textAscent = 0;
 
     QString mtext;
     QString mCaption;

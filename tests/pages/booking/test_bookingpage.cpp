@@ -1276,6 +1276,44 @@ TEST_F(BookingPage, TheCurrentItemsListRepaintsOnlyWhatTheBookingsChanged)
     EXPECT_EQ(list->listIndex(), 0);
 }
 
+// Each look-up names the booking it would make in the book button's
+// caption, which its text "Book In/Out" hides: the button, and the page
+// beneath it, are not drawn again for it, and its text stays.
+TEST_F(BookingPage, TheBookButtonIsNotRepaintedForACaptionItsTextHides)
+{
+    addUser("U1");
+    addItem("A1", "IN", "1", "", "Drill");
+    mainwin::main &m = w();
+    ButtonBox *book = m.BookingBox();
+    ASSERT_TRUE(book);
+    ASSERT_EQ(book->text(), "Book In/Out");
+    ASSERT_TRUE(testutil::waitForPaint(book));
+    struct Step {
+        const char *what;
+        QWidget *field;
+        const char *typed;
+        const char *caption;
+    };
+    const QList<Step> steps{
+        {"the user looked up", m.userid(), "U1", ""},
+        {"the item looked up, on the shelf", m.itemid(), "A1", "Book Out"},
+        {"the item booked out", m.dueback(), "", "Book Out"},
+        {"the user looked up again", m.userid(), "U1", "Book Out"},
+        {"the item looked up, out on loan", m.itemid(), "A1", "Book In"},
+    };
+    for (const Step &s : steps) {
+        testutil::PaintsSeen paints(book);
+        QTest::keyClicks(s.field, s.typed);
+        key(s.field, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(book->Caption(), s.caption) << s.what;
+        EXPECT_EQ(paints.count, 0) << s.what;
+    }
+    EXPECT_EQ(book->text(), "Book In/Out");
+    EXPECT_EQ(loans(), "") << messages().join("\n").toStdString();
+}
+
 // A database that refuses to read the item: the look-up is said, never
 // taken as "not on file", so the page creates no second item under the id.
 TEST_F(BookingPage, AnItemThatCannotBeReadIsNeverCreatedAgain)
