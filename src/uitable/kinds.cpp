@@ -233,10 +233,28 @@ bool Label::captionCut() const
     return !fits;
 }
 
+// A label is repainted whenever anything beneath or beside it is, and its
+// caption's measure was most of what it drew besides the text.
+double Label::fitScale(int room)
+{
+    // A caption that needs no measure keeps the one last measured: a label
+    // cleared and filled again at each booking finds its caption's still.
+    if (room <= 0 || m_shown.isEmpty() || m_shown.contains(QLatin1Char('\n')))
+        return 1.0;
+    if (!m_fit.known || m_fit.room != room || m_fit.text != m_shown || !(m_fit.font == font())) {
+        m_fit.scale = captionFitScale(font(), m_shown, room);
+        m_fit.font = font();
+        m_fit.text = m_shown;
+        m_fit.room = room;
+        m_fit.known = true;
+    }
+    return m_fit.scale;
+}
+
 void Label::paintEvent(QPaintEvent *e)
 {
     const QRect room = captionRoom();
-    const double scale = wordWrap() ? 1.0 : captionFitScale(font(), m_shown, room.width());
+    const double scale = wordWrap() ? 1.0 : fitScale(room.width());
     if (scale >= 1.0 || QLabel::text() != m_shown) {
         QLabel::paintEvent(e);
         return;

@@ -163,8 +163,18 @@ public:
 
 private:
     QRect captionRoom() const;
+    double fitScale(int room);
     void applyTextStyle() override { restyle(); }
     void restyle();
+    // The caption's fitting scale last worked out, for that font, text and
+    // room.
+    struct Fit {
+        bool known = false;
+        QFont font;
+        QString text;
+        int room = 0;
+        double scale = 1.0;
+    } m_fit;
     QColor m_textColor{0, 0, 0};
     QColor m_backColor{255, 255, 255};
     bool m_hasBackColor = false;
