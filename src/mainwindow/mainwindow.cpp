@@ -85,13 +85,20 @@ void destroyInstance()
 
 class ContentArea : public QWidget {
 public:
-    explicit ContentArea(main *w) : QWidget(w), m_window(w) { setObjectName(QStringLiteral("content")); }
+    explicit ContentArea(main *w) : QWidget(w), m_window(w)
+    {
+        setObjectName(QStringLiteral("content"));
+        // Its paint covers every pixel of it (white, then the backdrop): the
+        // window's own background beneath is not drawn first at each
+        // repaint of a field.
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
 
 protected:
-    void paintEvent(QPaintEvent *) override
+    void paintEvent(QPaintEvent *e) override
     {
         QPainter g(this);
-        m_window->paintContent(g);
+        m_window->paintContent(g, e->rect());
         m_window->m_painted = true;
     }
     void resizeEvent(QResizeEvent *e) override

@@ -323,7 +323,8 @@ protected:
 private:
     friend class ContentArea;
     friend void destroyInstance();
-    void paintContent(QPainter &g);
+    // Paints the content area; exposed is the part asked for.
+    void paintContent(QPainter &g, const QRect &exposed);
     void registerOwnHandlers();
     void createPlaceholders();
     void applyTabChains();

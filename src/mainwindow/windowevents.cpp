@@ -262,15 +262,20 @@ void main::tilepic(QPainter *g, const QString &name)
 
 // ---- Painting ------------------------------------------------------------------------
 
-void main::paintContent(QPainter &g)
+void main::paintContent(QPainter &g, const QRect &exposed)
 {
     const int w = m_content->width(), h = m_content->height();
     // Clear to the window's background colour, then the backdrop (repeated
-    // when the window is larger than the picture), then the band.
-    g.fillRect(0, 0, w, h, Qt::white);
+    // when the window is larger than the picture), then the band. A
+    // backdrop without see-through pixels covers the white wholly, and the
+    // band lies at the top: a field repainted lower down draws neither.
+    if (m_backdrop.isNull() || m_backdrop.hasAlphaChannel())
+        g.fillRect(0, 0, w, h, Qt::white);
     if (!m_backdrop.isNull())
         g.drawTiledPixmap(0, 0, w, h, m_backdrop);
-    Event_Paint(g);
+    const int logoBottom = 10 + pictures::get(QStringLiteral("korvaLogo")).height();
+    if (exposed.top() <= std::max({BandHeight, 60, logoBottom}))
+        Event_Paint(g);
 }
 
 void main::Event_Paint(QPainter &g)
