@@ -5,6 +5,7 @@
 #include <QMetaMethod>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QUrl>
 
@@ -16,10 +17,12 @@ Canvas::Canvas(QWidget *parent) : QWidget(parent)
     setAcceptDrops(true);
 }
 
-void Canvas::paintEvent(QPaintEvent *)
+void Canvas::paintEvent(QPaintEvent *e)
 {
     QPainter g(this);
+    m_painted = e->region();
     Q_EMIT Paint(&g);
+    m_painted = QRegion();
 }
 
 void Canvas::mousePressEvent(QMouseEvent *e)

@@ -1,6 +1,7 @@
 #pragma once
 // A plain drawing surface whose owner paints it and handles its mouse and
 // key events. Windows use it wherever a layout has an owner-drawn area.
+#include <QRegion>
 #include <QWidget>
 
 class Canvas : public QWidget {
@@ -27,6 +28,11 @@ Q_SIGNALS:
     // listens.
     void DropObject(const QString &dropped);
 
+public:
+    // The part being painted, in the canvas's coordinates, while Paint is
+    // raised (empty otherwise): an owner may leave out what lies outside.
+    const QRegion &paintedRegion() const { return m_painted; }
+
 protected:
     void dragEnterEvent(QDragEnterEvent *e) override;
     void dropEvent(QDropEvent *e) override;
@@ -41,6 +47,7 @@ protected:
 
 private:
     bool m_tracking = false; // the last press was accepted
+    QRegion m_painted;
 };
 
 // The record-selection chooser areas of the main window: a canvas drawn and

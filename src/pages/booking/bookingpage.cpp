@@ -589,14 +589,34 @@ void paintCanvas10(const Page &p, QPainter &g, QWidget *c, int index)
         drawCentred(g, c->width(), l.baseline, l.text);
 }
 
-// A heading's glyphs laid out once for its text and font.
+// A heading's glyphs laid out once for its text and font, and the part of
+// the panel where neither its frame nor its heading draws a pixel.
 struct KeptHeading {
     QString text;
     QFont font;
     QStaticText glyphs;
     int advance = 0;
     qreal ascent = 0;
+    QString frameKey;
+    QRegion clear;
 };
+
+// r when the picture has no pixel in r that is not wholly see-through.
+QRegion seeThrough(const QPixmap &picture, const QRect &r)
+{
+    if (r.isEmpty())
+        return {};
+    const qreal ratio = picture.devicePixelRatio();
+    const QImage image = picture.toImage().convertToFormat(QImage::Format_ARGB32);
+    const QRect at = QRectF(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio).toAlignedRect() & image.rect();
+    for (int y = at.top(); y <= at.bottom(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = at.left(); x <= at.right(); ++x)
+            if (qAlpha(line[x]) != 0)
+                return {};
+    }
+    return r;
+}
 
 // The panel behind the page's fields is repainted under every field and
 // label that changes, a scan at a time: its frame and band are drawn once
@@ -624,6 +644,22 @@ void paintCanvas18(const Page &p, QPainter &g, QWidget *c, KeptHeading &heading)
         f.end();
         QPixmapCache::insert(key, frame);
     }
+    // The fields and labels on the panel lie inside its frame and away
+    // from its band: a part of them repainted shows nothing of the panel
+    // itself, which was drawn beneath each of them for nothing. Inside the
+    // frame's corners, and a heading's two lines clear of its baseline.
+    if (heading.frameKey != key) {
+        const int line = QFontMetrics(panelFont()).height();
+        const int inset = 8;
+        const int bandTop = std::min(115, 130 - 2 * line), bandBottom = std::max(135, 130 + line);
+        const int right = c->width() - 1 - inset, bottom = c->height() - 1 - inset;
+        heading.clear = seeThrough(frame, QRect(QPoint(inset, inset), QPoint(right, bandTop - 1))) +
+                        seeThrough(frame, QRect(QPoint(inset, bandBottom), QPoint(right, bottom)));
+        heading.frameKey = key;
+    }
+    const auto *canvas = qobject_cast<const Canvas *>(c);
+    if (canvas && !canvas->paintedRegion().isEmpty() && canvas->paintedRegion().subtracted(heading.clear).isEmpty())
+        return;
     g.drawPixmap(0, 0, frame);
     g.setPen(Qt::black);
     g.setFont(panelFont());
