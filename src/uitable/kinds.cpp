@@ -237,18 +237,18 @@ bool Label::captionCut() const
 // caption's measure was most of what it drew besides the text.
 double Label::fitScale(int room)
 {
-    // A caption that needs no measure keeps the one last measured: a label
-    // cleared and filled again at each booking finds its caption's still.
+    // A caption that needs no measure is answered at once and leaves the
+    // kept ones be: a label cleared and filled again at each booking finds
+    // its caption's measure still there.
     if (room <= 0 || m_shown.isEmpty() || m_shown.contains(QLatin1Char('\n')))
         return 1.0;
-    if (!m_fit.known || m_fit.room != room || m_fit.text != m_shown || !(m_fit.font == font())) {
-        m_fit.scale = captionFitScale(font(), m_shown, room);
-        m_fit.font = font();
-        m_fit.text = m_shown;
-        m_fit.room = room;
-        m_fit.known = true;
-    }
-    return m_fit.scale;
+    for (const Fit &f : m_fits)
+        if (f.room == room && f.text == m_shown && f.font == font())
+            return f.scale;
+    if (m_fits.size() >= 4)
+        m_fits.erase(m_fits.begin());
+    m_fits.push_back({font(), m_shown, room, captionFitScale(font(), m_shown, room)});
+    return m_fits.back().scale;
 }
 
 void Label::paintEvent(QPaintEvent *e)

@@ -166,15 +166,15 @@ private:
     double fitScale(int room);
     void applyTextStyle() override { restyle(); }
     void restyle();
-    // The caption's fitting scale last worked out, for that font, text and
-    // room.
+    // The caption's fitting scales last worked out, for their font, text
+    // and room: a few, as a status line changes between its words.
     struct Fit {
-        bool known = false;
         QFont font;
         QString text;
         int room = 0;
         double scale = 1.0;
-    } m_fit;
+    };
+    std::vector<Fit> m_fits;
     QColor m_textColor{0, 0, 0};
     QColor m_backColor{255, 255, 255};
     bool m_hasBackColor = false;
