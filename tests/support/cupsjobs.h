@@ -37,31 +37,34 @@ public:
     // would otherwise pass for this job.
     QByteArray nextJob(int waitMs = 20000)
     {
-        QElapsedTimer t;
-        t.start();
-        for (;;) {
-            QString file;
-            const bool came = QTest::qWaitFor(
-                [&] {
-                    for (const QString &f : arrived())
-                        if (!m_seen.contains(f)) {
-                            file = QDir(m_jobs).filePath(f);
-                            return true;
-                        }
-                    return false;
-                },
-                int(std::max<qint64>(waitMs - t.elapsed(), 0)));
-            if (!came)
-                return {};
-            // The device keeps the job with a process that holds the file
-            // open from its creation until the printer's connection closes:
-            // the job is whole once no process holds it.
-            (void)QTest::qWaitFor([&] { return !heldOpen(file); }, int(std::max<qint64>(waitMs - t.elapsed(), 5000)));
-            m_seen << QFileInfo(file).fileName();
-            QByteArray bytes = readFile(file);
-            if (!bytes.isEmpty() || t.elapsed() >= waitMs)
-                return bytes;
-        }
+        // The device holds a job's file open from its creation until the
+        // printer's connection closes: a file is whole once it has bytes and
+        // no process holds it. One without bytes is looked at again at each
+        // turn rather than passed over for good: its writer may not show in
+        // /proc yet in the instant between the file's creation and the
+        // writer's start, when the file is empty and seems let go.
+        QString name;
+        QByteArray bytes;
+        (void)QTest::qWaitFor(
+            [&] {
+                for (const QString &f : arrived()) {
+                    if (m_seen.contains(f))
+                        continue;
+                    const QString file = QDir(m_jobs).filePath(f);
+                    if (QFileInfo(file).size() == 0 || heldOpen(file))
+                        continue;
+                    bytes = readFile(file);
+                    if (bytes.isEmpty())
+                        continue;
+                    name = f;
+                    return true;
+                }
+                return false;
+            },
+            waitMs);
+        if (!name.isEmpty())
+            m_seen << name;
+        return bytes;
     }
 
 private:
