@@ -168,7 +168,32 @@ void Label::setText(const QString &t)
 {
     m_text = t;
     m_shown = commondialogs::linesForDisplay(t);
+    if (QLabel::text() == m_shown)
+        return;
+    if (!isVisible() || !updatesEnabled()) {
+        QLabel::setText(m_shown);
+        return;
+    }
+    // The label takes the caption (its size hint and read-back follow at
+    // once); its repaint waits for showChangedCaption. The caption before
+    // the first change is what the screen shows, or what a repaint already
+    // asked for will show.
+    if (!m_changeWaits) {
+        m_changeWaits = true;
+        m_before = QLabel::text();
+        QMetaObject::invokeMethod(this, &Label::showChangedCaption, Qt::QueuedConnection);
+    }
+    setAttribute(Qt::WA_UpdatesDisabled, true);
     QLabel::setText(m_shown);
+    setAttribute(Qt::WA_UpdatesDisabled, false);
+}
+
+void Label::showChangedCaption()
+{
+    m_changeWaits = false;
+    if (QLabel::text() != m_before)
+        update(contentsRect());
+    m_before.clear();
 }
 
 void Label::restyle()

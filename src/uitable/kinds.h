@@ -166,6 +166,13 @@ private:
     double fitScale(int room);
     void applyTextStyle() override { restyle(); }
     void restyle();
+    // A caption changed while the label is shown is compared, once the work
+    // that changed it is through, with the caption it had before: the label
+    // is repainted only when they differ, so a caption set and put back
+    // within one turn of the event loop paints nothing.
+    void showChangedCaption();
+    QString m_before;
+    bool m_changeWaits = false;
     // The caption's fitting scales last worked out, for their font, text
     // and room: a few, as a status line changes between its words.
     struct Fit {

@@ -1314,6 +1314,42 @@ TEST_F(BookingPage, TheBookButtonIsNotRepaintedForACaptionItsTextHides)
     EXPECT_EQ(loans(), "") << messages().join("\n").toStdString();
 }
 
+// An item out on loan looked up is booked in at once: the look-up shows
+// its status and details and the booking clears them again within the same
+// turn, so the screen never shows them and neither label is repainted.
+TEST_F(BookingPage, TheItemsLabelsAreNotRepaintedForABookInThatClearsThem)
+{
+    addUser("U1");
+    addItem("A1", "IN", "1", "", "Drill");
+    mainwin::main &m = w();
+    // Booked out, then the user looked up again.
+    QTest::keyClicks(m.userid(), "U1");
+    key(m.userid(), Qt::Key_Return);
+    QTest::keyClicks(m.itemid(), "A1");
+    key(m.itemid(), Qt::Key_Return);
+    key(m.dueback(), Qt::Key_Return);
+    ASSERT_EQ(loans(), "A1|U1|1") << messages().join("\n").toStdString();
+    QTest::keyClicks(m.userid(), "U1");
+    key(m.userid(), Qt::Key_Return);
+    kinds::Label *status = m.ItemStatus();
+    kinds::Label *details = m.copycat(3);
+    ASSERT_TRUE(status && details);
+    ASSERT_TRUE(testutil::waitForPaint(status));
+    ASSERT_EQ(status->text(), "");
+    ASSERT_EQ(details->text(), "");
+    testutil::PaintsSeen statusPaints(status);
+    testutil::PaintsSeen detailPaints(details);
+    QTest::keyClicks(m.itemid(), "A1");
+    key(m.itemid(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(loans(), "") << messages().join("\n").toStdString();
+    EXPECT_EQ(status->text(), "");
+    EXPECT_EQ(details->text(), "");
+    EXPECT_EQ(statusPaints.count, 0);
+    EXPECT_EQ(detailPaints.count, 0);
+}
+
 // A database that refuses to read the item: the look-up is said, never
 // taken as "not on file", so the page creates no second item under the id.
 TEST_F(BookingPage, AnItemThatCannotBeReadIsNeverCreatedAgain)
