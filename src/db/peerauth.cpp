@@ -456,14 +456,13 @@ const std::vector<std::pair<std::string, int>> &refusedBuiltins(sqlite3 *h)
     return list;
 }
 
-// Whether the connection has the marker: only then does a call of it
-// prepare. Preparing runs nothing and reads no table; reading the function
-// list for it went through every function the library has, more than the
-// rest of opening a connection costs.
 bool isBound(sqlite3 *h)
 {
     sqlite3_stmt *st = nullptr;
-    const bool found = sqlite3_prepare_v2(h, "SELECT hx_peer_bounded()", -1, &st, nullptr) == SQLITE_OK && st;
+    bool found = false;
+    if (sqlite3_prepare_v2(h, "SELECT 1 FROM pragma_function_list WHERE name = 'hx_peer_bounded'", -1, &st, nullptr) ==
+        SQLITE_OK)
+        found = sqlite3_step(st) == SQLITE_ROW;
     sqlite3_finalize(st);
     return found;
 }
