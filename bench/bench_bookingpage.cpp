@@ -285,10 +285,13 @@ int paints(int pairs, int loans)
     pagePair(0); // warm
     PaintCounter counter;
     counter.verbose = qEnvironmentVariableIsSet("HX_PAINTS_VERBOSE");
+    if (counter.verbose)
+        g_afterReturn = [](const char *what) { std::printf("-- after %s\n", what); };
     qApp->installEventFilter(&counter);
     for (int i = 1; i <= pairs; ++i)
         pagePair(i);
     qApp->removeEventFilter(&counter);
+    g_afterReturn = nullptr;
     std::vector<std::pair<QString, PaintCounter::Count>> rows(counter.counts.keyValueBegin(),
                                                               counter.counts.keyValueEnd());
     std::sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) { return a.second.area > b.second.area; });

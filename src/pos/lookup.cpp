@@ -1,8 +1,8 @@
 #include "pos/lookup.h"
 #include "state/exceptions.h"
+#include "state/wordforms.h"
 
 #include "db/databaseutils.h"
-#include "records/displaykinds.h"
 #include "records/itemlookup.h"
 #include "records/reserve.h"
 #include "state/dictionary.h"
@@ -94,8 +94,8 @@ QString reservedForAnother(const QString &code, const QString &customer)
     du::dbclose(db);
     if (!reserved || reserver.compare(customer.trimmed(), Qt::CaseInsensitive) == 0)
         return {};
-    return QStringLiteral("This ") + datastore::recordkinds::titlecase(init::data1title) + QStringLiteral(" is reserved by another ") +
-           datastore::recordkinds::titlecase(init::data2title) + QStringLiteral(", Unable to book out");
+    return QStringLiteral("This ") + wordforms::titleCase(init::data1title) + QStringLiteral(" is reserved by another ") +
+           wordforms::titleCase(init::data2title) + QStringLiteral(", Unable to book out");
 }
 
 } // namespace pos

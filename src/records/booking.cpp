@@ -4,6 +4,7 @@
 #include "records/bookingmode.h"
 
 #include "state/dictionary.h"
+#include "state/wordforms.h"
 #include "state/exceptions.h"
 #include "state/runstate.h"
 #include "db/databaseutils.h"
@@ -987,7 +988,7 @@ bool bookinunit(BookingUnit &unit, const QString &status, const QString &itemid,
     const QString nameText = storedform(username.left(90));
     const QString firstName = nthField(nameText, QChar(8), 1);
     const QString surname = nthField(nthField(nameText, QChar(8), 2), QChar(13), 0);
-    const QString itemWord = recordkinds::titlecase(settings.titles.item);
+    const QString itemWord = wordforms::titleCase(settings.titles.item);
     const QString logItem = fit("log", "itemid", itemid);
     const QString logUser = fit("log", "userid", userid);
 
@@ -1019,7 +1020,7 @@ bool bookinunit(BookingUnit &unit, const QString &status, const QString &itemid,
             const QString reserver = first->StringValue();
             if (!same(reserver, logUser)) {
                 unit.tell(QStringLiteral("This ") + itemWord + QStringLiteral(" is reserved by another ") +
-                          recordkinds::titlecase(settings.titles.user) +
+                          wordforms::titleCase(settings.titles.user) +
                           (initial == QLatin1String("OUT") ? QStringLiteral(", Unable to book out")
                                                            : QStringLiteral(", Unable to book in")));
                 return false;

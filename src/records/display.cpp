@@ -4,6 +4,7 @@
 // caption and the picture, then the page's lists by the preferences.
 #include "records/datastore.h"
 #include "state/yield.h"
+#include "state/wordforms.h"
 #include "ui/uiservice.h"
 
 #include "state/dictionary.h"
@@ -181,8 +182,8 @@ void afterLoad(const RecordKind &k)
         if (ItemDetailPanels *panels = recordscreen()->itemDetailPanels(); panels && code >= 0)
             panels->doitemslayer(code);
     } else if (k.number == 1) {
-        const QString item = recordkinds::titlecase(init::data1title) + screenState().ending;
-        const QString user = recordkinds::titlecase(init::data2title);
+        const QString item = wordforms::titleCase(init::data1title) + screenState().ending;
+        const QString user = wordforms::titleCase(init::data2title);
         if (intPreference(QStringLiteral("userdefault"), QStringLiteral("1")) == 0) {
             recordscreen()->setPageLine(9, item + QStringLiteral(" This ") + user + QStringLiteral(" Has Had"));
             historylists()->getuseritems(id);

@@ -50,7 +50,7 @@ void RecordKind::focus(int n, bool selectAll) const { recordscreen()->focusField
 
 QString RecordKind::word() const
 {
-    return titlecase(number == 0 ? init::data1title : number == 1 ? init::data2title : init::data3title);
+    return wordforms::titleCase(number == 0 ? init::data1title : number == 1 ? init::data2title : init::data3title);
 }
 
 const RecordKind *byTable(const QString &word)
@@ -70,7 +70,5 @@ const RecordKind *byPage(int page)
     }
     return nullptr;
 }
-
-QString titlecase(const QString &text) { return wordforms::titleCase(text); }
 
 } // namespace datastore::recordkinds

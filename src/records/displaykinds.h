@@ -52,8 +52,4 @@ const RecordKind *byTable(const QString &word);
 // The kind whose details page is that value of TabPanel1; none for another.
 const RecordKind *byPage(int page);
 
-// Each word's first letter in upper case, its other letters in lower case
-// (the program's one title-case rule, wordforms::titleCase).
-QString titlecase(const QString &text);
-
 } // namespace datastore::recordkinds

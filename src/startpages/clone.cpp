@@ -3,6 +3,7 @@
 #include "records/datastore.h"
 
 #include "state/exceptions.h"
+#include "state/wordforms.h"
 #include "uitable/kinds.h"
 #include "mainwindow/mainwindow.h"
 #include "prefs/prefs.h"
@@ -99,7 +100,7 @@ void installCloneMenu(mainwin::main &w)
         e.menu->addAction(QStringLiteral("Paste"));
         if (e.index == 0) {
             e.menu->addSeparator();
-            e.menu->addAction(QStringLiteral("Clone ") + recordkinds::titlecase(init::data1title) +
+            e.menu->addAction(QStringLiteral("Clone ") + wordforms::titleCase(init::data1title) +
                               QStringLiteral(" With Next Serial Number"));
         }
         e.result = true;
