@@ -31,7 +31,6 @@
 #include "layout/loader.h"
 #include "layout/render.h"
 #include "print/printrun.h"
-#include "thermal/commandrenderer.h"
 #include "thermal/thermalprinter.h"
 #include "thermalwin/thermallinks.h"
 #include "thermalwin/thermalwin.h"
@@ -52,15 +51,6 @@
 
 namespace {
 
-// The label walk's texts and barcodes in the printer's own commands.
-class NativeCommands final : public parselabels::CommandOutput {
-public:
-    std::unique_ptr<label::CommandRenderer> over(label::Renderer &surface, bool send) override
-    {
-        return std::make_unique<ThermalPrinter::CommandRenderer>(surface, send);
-    }
-};
-
 // The thermal print run from the thermal printer window; false when the
 // window could not be set up.
 bool printThermal(const QString &queue, const QString &dpi, const QString &make, bool native)
@@ -72,8 +62,6 @@ bool printThermal(const QString &queue, const QString &dpi, const QString &make,
     thermalwin::install();
     static thermalwin::LayoutThermalPrintRun run;
     thermalwin::setPrintRun(&run);
-    static NativeCommands commands;
-    parselabels::setCommandOutput(&commands);
     thermalwin::ThermalWin &w = thermalwin::ThermalWin::instance();
     ThermalPrinter::gport = queue;
     w.setText(QStringLiteral("make"), make);

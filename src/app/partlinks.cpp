@@ -86,7 +86,6 @@
 #include "records/useritems.h"
 #include "settings/settingswindow.h"
 #include "thermalinstall/installwindow.h"
-#include "thermal/commandrenderer.h"
 #include "thermal/thermalprinter.h"
 #include "records/numbering.h"
 #include "uicommon/commondialogs.h"
@@ -106,15 +105,6 @@ namespace app {
 namespace {
 
 QWidget *mainWindowIfBuilt() { return mainwin::exists() ? &mainwin::instance() : nullptr; }
-
-// The label walk's texts and barcodes in a thermal printer's own language.
-class ThermalOutput : public parselabels::CommandOutput {
-public:
-    std::unique_ptr<label::CommandRenderer> over(label::Renderer &surface, bool send) override
-    {
-        return std::make_unique<ThermalPrinter::CommandRenderer>(surface, send);
-    }
-};
 
 // The common windows' parent: the main window once it is built.
 class MainWindowIfBuilt : public commondialogs::MainWindowHost {
@@ -313,8 +303,6 @@ void linkParts()
     app::installDataEditors();
     // Its inspector: the shell's kinds and the engine's feeds into it.
     app::installInspector();
-    static ThermalOutput thermalOutput;
-    parselabels::setCommandOutput(&thermalOutput);
 
     // The common windows: the main window as the parent of sheets and
     // questions; the question and progress windows of the UI service.

@@ -30,19 +30,6 @@ namespace parselabels {
 
 namespace {
 
-// No thermal printer output until the start-up installs it: the commands
-// go nowhere.
-class NoCommandOutput : public CommandOutput {
-public:
-    std::unique_ptr<label::CommandRenderer> over(label::Renderer &surface, bool send) override
-    {
-        return std::make_unique<label::CommandRenderer>(surface, send);
-    }
-};
-wiring::Slot<CommandOutput> &commandOutputSlot()
-{
-    return wiring::slotOf<CommandOutput, NoCommandOutput, "parselabels::CommandOutput">();
-}
 // No editor canvas is open until the label canvas installs itself.
 class NoCanvasRedraw : public CanvasRedraw {
 public:
@@ -134,8 +121,6 @@ void writeRow(const RunState &state, QTextStream *out, int format)
 
 } // namespace
 
-CommandOutput &commandOutput() { return commandOutputSlot().get(); }
-void setCommandOutput(CommandOutput *output) { commandOutputSlot().install(output); }
 CanvasRedraw *canvasRedraw() { return canvasRedrawSlot().installed(); }
 void setCanvasRedraw(CanvasRedraw *canvas) { canvasRedrawSlot().install(canvas); }
 
@@ -249,12 +234,15 @@ void parselabel(OpenLayout &layout, RunState &run, RunContext &context, const QS
     const bool drawing = mode != -3;
     // Every element is drawn through the renderer: the painter's, or in a
     // thermal printer's command mode the printer's commands over it (sent
-    // on the run's pages only).
+    // on the run's pages only; with no printer's language handed, they go
+    // nowhere).
     label::PainterRenderer painterRenderer(g, yieldSliced);
     std::unique_ptr<label::CommandRenderer> commands;
     label::Renderer *renderer = &painterRenderer;
     if (drawing && state.thermalout == 2) {
-        commands = commandOutput().over(painterRenderer, walk::onRunPage(state));
+        const bool send = walk::onRunPage(state);
+        commands = state.commandOutput ? state.commandOutput->over(painterRenderer, send)
+                                       : std::make_unique<label::CommandRenderer>(painterRenderer, send);
         renderer = commands.get();
     }
     // Lines beyond the layout's are passed over without walking them one by one.

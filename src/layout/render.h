@@ -1,8 +1,8 @@
 #pragma once
 // The pieces of the label walk (parselabel.h) that other parts use on their
 // own: picture rotation, the styled text drawing, the element drawers'
-// helpers, the editor's selection marks and line write-back, and the links
-// to the thermal printer's command output and to the editor canvas.
+// helpers, the editor's selection marks and line write-back, the thermal
+// printer's command output and the link to the editor canvas.
 #include "barcodes/labelcommands.h"
 #include "label/renderer.h"
 #include "layout/parselabel.h"
@@ -30,18 +30,13 @@ struct RunState;
 // thermalout is 2): a walk in that mode draws through the renderer this
 // makes over its painter's, sending commands when `send`. The commands are
 // values: the record's text reaches the printer's writer whole, whatever
-// characters it holds.
+// characters it holds. The thermal run that asks for the mode hands its
+// printer's in the run's state (RunState::commandOutput).
 class CommandOutput {
 public:
     virtual ~CommandOutput() = default;
     virtual std::unique_ptr<label::CommandRenderer> over(label::Renderer &surface, bool send) = 0;
 };
-
-// Until the start-up installs the thermal printer's output the walk's
-// commands go nowhere.
-CommandOutput &commandOutput();
-// nullptr puts that default back. The object is not owned.
-void setCommandOutput(CommandOutput *output);
 
 // The label editor's canvas, asked to draw itself again after the walk wrote
 // into the layout (a measured barcode width).

@@ -21,6 +21,7 @@ namespace parselabels {
 
 struct EditorState;
 class RecordSource;
+class CommandOutput;
 
 // What a walk of the label editor's canvas measured of the editor's selected
 // barcode: the drawn width in points, and a Data Matrix's or QR code's drawn
@@ -39,6 +40,10 @@ struct RunState {
     // Thermal output: 0 none, 1 one bitmap per label, 2 the printer's own
     // command language.
     int thermalout = 0;
+    // That language, while thermalout is 2: the walk's texts and barcodes
+    // go out through the renderer it makes. The front that chose the mode
+    // hands its printer's; null, the commands go nowhere.
+    CommandOutput *commandOutput = nullptr;
     // Made by a RunScope: the state of a run under way, not a layout's own
     // state between runs.
     bool underWay = false;

@@ -3,6 +3,8 @@
 #include "state/enginestate.h"
 #include "state/wiring.h"
 #include "prefs/prefslinks.h"
+#include "layout/render.h"
+#include "thermal/commandrenderer.h"
 #include "thermal/thermalprinter.h"
 #include "thermalwin/printpreview.h"
 #include "ui/uiservice.h"
@@ -28,7 +30,22 @@ wiring::Slot<PrintRun> &printRunSlot()
 {
     return wiring::slotOf<PrintRun, NotBuiltThermalPrintRun, "thermalwin::PrintRun">();
 }
+// The walk's texts and barcodes as the chosen make's commands (its command
+// tables are the live settings' make).
+class MakeCommands : public parselabels::CommandOutput {
+public:
+    std::unique_ptr<label::CommandRenderer> over(label::Renderer &surface, bool send) override
+    {
+        return std::make_unique<ThermalPrinter::CommandRenderer>(surface, send);
+    }
+};
 } // namespace
+
+parselabels::CommandOutput &printerCommands()
+{
+    static MakeCommands commands;
+    return commands;
+}
 
 void setMainSide(MainSide *side) { mainSideSlot().install(side); }
 MainSide *mainSide() { return mainSideSlot().installed(); }
@@ -43,6 +60,7 @@ void NotBuiltThermalPrintRun::thermalprintlabel(parselabels::OpenLayout &layout,
     using namespace ThermalPrinter;
     parselabels::RunScope run(from);
     run.state().thermalout = mode == 0 ? 1 : 2;
+    run.state().commandOutput = &printerCommands();
     try {
         const int res = whole(val(setting("resolution")));
         const int dotsPerMm = res >= 600 ? 24 : res >= 300 ? 12 : 8;

@@ -9,6 +9,7 @@
 
 class QWidget;
 namespace parselabels {
+class CommandOutput;
 struct OpenLayout;
 struct RunState;
 }
@@ -74,6 +75,11 @@ public:
     void thermalprintlabel(parselabels::OpenLayout &layout, parselabels::RunState &run, int mode,
                            const QList<int> &rows = {}) override;
 };
+
+// The chosen make's own command language, as a run in that mode hands it
+// to the label walk (RunState::commandOutput): the labels' texts and
+// barcodes become the printer's text and barcode commands.
+parselabels::CommandOutput &printerCommands();
 
 // nullptr restores the stand-in.
 void setPrintRun(PrintRun *run);

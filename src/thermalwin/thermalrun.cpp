@@ -118,6 +118,7 @@ void LayoutThermalPrintRun::thermalprintlabel(pl::OpenLayout &layout, pl::RunSta
     // hand to the output, end with it.
     pl::RunScope run(from);
     run.state().thermalout = mode == 1 ? 2 : 1;
+    run.state().commandOutput = &printerCommands();
     const QString queue = gport;
     bool portOpen = false;
     auto reset = qScopeGuard([&] {

@@ -229,9 +229,8 @@ TEST_F(PartLinks, TheLabelEditorCanvasDrawsTheOpenedLayout)
         for (int x = m + 70; x < m + 127; ++x)
             ink += qGray(shot.pixel(x, y)) < 100;
     EXPECT_GT(ink, 30);
-    // The walk's redraw link reaches it, and the thermal output is the real one.
+    // The walk's redraw link reaches it.
     EXPECT_NE(parselabels::canvasRedraw(), nullptr);
-    EXPECT_NE(std::string(typeid(parselabels::commandOutput()).name()).find("ThermalOutput"), std::string::npos);
 }
 
 // The editor draws the page sheet with its shadow where the scroll bars put

@@ -272,9 +272,8 @@ void expectEverySlotAnswered()
 TEST(Wiring, EveryInterfaceReachesItsBuiltPartOrIsAKnownStandIn)
 {
     wireAsTheProgramDoes();
-    // The label walk's interfaces: the editor canvas and the thermal output.
+    // The label walk's link to the editor canvas.
     EXPECT_NE(parselabels::canvasRedraw(), nullptr);
-    EXPECT_EQ(className(typeid(parselabels::commandOutput())), "app::ThermalOutput");
     expectEverySlotAnswered();
     resetEveryLink();
 }

@@ -50,7 +50,7 @@ struct Walk {
     ~Walk()
     {
         ui::install(nullptr);
-        setCommandOutput(nullptr);
+        testutil::editorLayout().run.commandOutput = nullptr;
         setCanvasRedraw(nullptr);
     }
 };
@@ -454,7 +454,7 @@ TEST(Render, ThermalCommandsAndReentry)
             return std::make_unique<Commands>(surface, send, *this);
         }
     } t;
-    setCommandOutput(&t);
+    testutil::editorLayout().run.commandOutput = &t;
     walkOn(nullptr,
            {QStringLiteral("<Text|X=0|Y=0|W=40|H=10|Data=\"Hello\"|Font=Arial|Size=10|Style=|Align=Left|>"),
             QStringLiteral("<Barcode|X=0|Y=0|W=25%|H=12|Data=\"ABC\"|Type=Code 128|Width=30|Align=Left|Item=|Humans=1|>"),
@@ -472,8 +472,8 @@ TEST(Render, ThermalCommandsAndReentry)
     const QStringList hi{QStringLiteral("<Text|X=0|Y=0|W=40|H=10|Data=\"Hi\"|Font=Arial|Size=10|Style=|Align=Left|>")};
     walkOn(nullptr, hi);
     EXPECT_EQ(t.texts.mid(1), QStringList{QStringLiteral("0|0|10||Hi|0||0")});
-    // Until an output is installed the walk's commands go nowhere.
-    setCommandOutput(nullptr);
+    // A run in command mode with no printer's language handed sends nothing.
+    testutil::editorLayout().run.commandOutput = nullptr;
     walkOn(nullptr, hi);
     EXPECT_EQ(t.texts.size(), 2);
 }
