@@ -28,7 +28,7 @@ void ColumnList(benchmark::State &state)
 {
     testutil::editorDocument().source.gdbstr = bigFile();
     bench::timePasses(state, [] {
-        sidebar::labelEditorHost()->csvCount() = -1;
+        sidebar::noLabelEditorPage().csvCount() = -1;
         return qint64(fieldDataEdit::rowsFor(testutil::editorDocument(), QStringLiteral("CSV Items")).size());
     });
 }

@@ -2,7 +2,6 @@
 
 #include "app/menucommands.h"
 #include "app/navigation.h"
-#include "pages/editor/dataeditors.h"
 #include "pages/editor/editmode.h"
 #include "pages/editor/editorpage.h"
 #include "pages/editor/inspectorlink.h"
@@ -18,7 +17,6 @@
 #include "pickers/listwindow.h"
 #include "records/listrun.h"
 #include "records/openlayout.h"
-#include "sidebar/editorhost.h"
 #include "sidebar/elementwriter.h"
 #include "sidebar/mainside.h"
 #include "sidebar/sidebarcontainer.h"
@@ -123,22 +121,6 @@ public:
     }
 };
 
-// ---- The data-text editors ----
-
-class LabelEditorPage : public sidebar::LabelEditorHost {
-public:
-    QTextEdit *dataArea() override { return mainwin::exists() ? mainwin::instance().lblFldDat() : nullptr; }
-    // The editors' Cancel shows the element's properties again.
-    void loadproperties(int mode) override { app::loadproperties(mode); }
-    bool pictureOptionsVisible() override
-    {
-        return mainwin::exists() && mainwin::instance().picoptions() && mainwin::instance().picoptions()->isVisible();
-    }
-    QWidget *mainWindow() override { return &mainwin::instance(); }
-    int &csvCount() override { return mainwin::instance().csvCount; }
-    void setprops(QTextEdit *area) override { app::setprops(area); }
-};
-
 // ---- The layout choice ----
 
 // The library's Open: the layout of the group it was listed in, for the
@@ -225,12 +207,6 @@ void installInspector()
 {
     sidebar::registerKinds();
     wiring::installStatic<MainInspector>(parselabels::inspector());
-}
-
-void installDataEditors()
-{
-    static LabelEditorPage page;
-    sidebar::labelEditorHost().install(&page);
 }
 
 wellcome::Beginnings &layoutBeginnings()

@@ -1,7 +1,7 @@
 #pragma once
 // What the parts below the label editor page reach of it, installed at
 // start-up (app::linkParts): the inspector's feeds into the main window's
-// shell, the data-text editors' host, and the layout library's, the
+// shell, and the layout library's, the
 // new-layout wizard's and the password prompt's ends. Each calls down into
 // the page (src/pages/editor/); the windows below reach it through their
 // slots until whoever opens them hands the page down.
@@ -13,8 +13,6 @@ namespace app {
 // The inspector's kinds for the window builder and the engine's link to the
 // main window's shell. Safe to call more than once.
 void installInspector();
-// The page behind sidebar::labelEditorHost().
-void installDataEditors();
 // Ties the layout library's Open, the new-layout wizard's Create and the
 // layout password prompt to the layout choice and edit mode.
 void installLayoutChoice();

@@ -298,9 +298,6 @@ void linkParts()
     // Its element commands: the Edit menu's clipboard and stacking.
     app::installLayoutEditing();
     wiring::installStatic<EngineLayoutEditing>(layoutediting());
-    // The data-text editors reach the page's data-text area, the element
-    // write and the property reload through the page.
-    app::installDataEditors();
     // Its inspector: the shell's kinds and the engine's feeds into it.
     app::installInspector();
 

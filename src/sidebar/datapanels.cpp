@@ -453,7 +453,7 @@ void DataSidebarContainer::showEditorBtn_Action()
     QString edited;
     if (m_from->text() == QLatin1String("Serial Numbers")) {
         // The element's own serial text, or the default one.
-        serialData w(inspectedLayout(), over);
+        serialData w(inspectedLayout(), over, m_side->editorPage());
         w.returningToSidebar = true;
         w.setData(mData.startsWith(QStringLiteral("\u00a7")) ? mData : serialDefault);
         w.showModalWithin(over);
@@ -462,7 +462,7 @@ void DataSidebarContainer::showEditorBtn_Action()
     } else {
         // A calculation starts from the element's data (plain text unless
         // a text element's; the editor gives back the same form).
-        fieldDataEdit w(inspectedLayout(), over);
+        fieldDataEdit w(inspectedLayout(), over, m_side->editorPage());
         w.returningToSidebar = true;
         w.loadText(mData);
         w.showModalWithin(over);

@@ -1,9 +1,5 @@
 #include "sidebar/editorhost.h"
 
-#include "layout/render.h"
-#include "records/openlayout.h"
-#include "state/labelrun.h"
-
 namespace sidebar {
 namespace {
 class EngineOnly : public LabelEditorHost {
@@ -20,9 +16,10 @@ private:
 };
 } // namespace
 
-wiring::Slot<LabelEditorHost> &labelEditorHost()
+LabelEditorHost &noLabelEditorPage()
 {
-    return wiring::slotOf<LabelEditorHost, EngineOnly, "sidebar::LabelEditorHost">();
+    static EngineOnly none;
+    return none;
 }
 
 } // namespace sidebar

@@ -3,12 +3,10 @@
 // page when the page opened them (the main-window mode): its data-text
 // area, the reload of the element's properties, the
 // window they are shown over, its CSV column count and the store of its
-// data-text area. The main window sits
-// above this area, so it installs its side at start-up (app::linkParts);
-// until then, and in tests, the default writes through the engine alone and
-// has no page.
-#include "state/wiring.h"
-
+// data-text area. The page sits above this area, so it hands its side to
+// the window as it opens it (openFromLabelEditor), and the inspector's
+// panels hand on the one their own side gives; a window nobody handed one
+// writes through the engine alone and has no page.
 #include <QString>
 
 class QTextEdit;
@@ -38,6 +36,8 @@ public:
     virtual void setprops(QTextEdit *area) = 0;
 };
 
-wiring::Slot<LabelEditorHost> &labelEditorHost();
+// The side of an editor no page opened: no page, no data-text area, its own
+// CSV column count.
+LabelEditorHost &noLabelEditorPage();
 
 } // namespace sidebar

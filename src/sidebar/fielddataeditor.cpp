@@ -199,8 +199,8 @@ int csvColumnCount(const QString &path)
 
 } // namespace fielddata
 
-fieldDataEdit::fieldDataEdit(pl::OpenLayout &layout, QWidget *parent)
-    : Tabled(QStringLiteral("fieldDataEdit"), QSize(520, 576), parent), m_editor(layout)
+fieldDataEdit::fieldDataEdit(pl::OpenLayout &layout, QWidget *parent, sidebar::LabelEditorHost &host)
+    : Tabled(QStringLiteral("fieldDataEdit"), QSize(520, 576), parent), m_editor(layout), m_host(&host)
 {
     fixTitled(QStringLiteral("Field Edit Data"));
     drawOutline = true;
@@ -318,26 +318,26 @@ fieldDataEdit::fieldDataEdit(pl::OpenLayout &layout, QWidget *parent)
     setTabOrder(m_text, m_sources);
 }
 
-fieldDataEdit *fieldDataEdit::instance(pl::OpenLayout &layout)
+fieldDataEdit *fieldDataEdit::instance(pl::OpenLayout &layout, sidebar::LabelEditorHost &page)
 {
     if (g_shared && g_shared->isClosed())
         g_shared.clear();
     if (!g_shared) {
-        g_shared = new fieldDataEdit(layout);
+        g_shared = new fieldDataEdit(layout, nullptr, page);
         g_shared->setAttribute(Qt::WA_DeleteOnClose);
     }
+    g_shared->m_host = &page;
     return g_shared;
 }
 
 fieldDataEdit *fieldDataEdit::openInstance() { return g_shared && !g_shared->isClosed() ? g_shared.data() : nullptr; }
 
-void fieldDataEdit::openFromLabelEditor(pl::OpenLayout &layout)
+void fieldDataEdit::openFromLabelEditor(pl::OpenLayout &layout, sidebar::LabelEditorHost &page)
 {
-    sidebar::LabelEditorHost &host = sidebar::labelEditorHost().get();
-    if (layout.editor->cfield == -1 || host.pictureOptionsVisible())
+    if (layout.editor->cfield == -1 || page.pictureOptionsVisible())
         return;
-    fieldDataEdit *w = instance(layout);
-    if (QTextEdit *area = host.dataArea()) {
+    fieldDataEdit *w = instance(layout, page);
+    if (QTextEdit *area = page.dataArea()) {
         if (w->styled())
             rtfedit::setRtf(w->m_text->document(), rtfedit::rtfOf(area->document()));
         else
@@ -346,7 +346,7 @@ void fieldDataEdit::openFromLabelEditor(pl::OpenLayout &layout)
     QTextCursor c = w->m_text->textCursor();
     c.movePosition(QTextCursor::End);
     w->m_text->setTextCursor(c);
-    w->showWithin(host.mainWindow());
+    w->showWithin(page.mainWindow());
 }
 
 ButtonBox *fieldDataEdit::button(const char *name) const { return single<ButtonBox>(QString::fromLatin1(name)); }
@@ -414,7 +414,8 @@ QStringList fieldDataEdit::sourceEntries(const label::Document &doc)
     return e;
 }
 
-QStringList fieldDataEdit::rowsFor(const label::Document &doc, const QString &entry, QString *table)
+QStringList fieldDataEdit::rowsFor(const label::Document &doc, const QString &entry, QString *table,
+                                   sidebar::LabelEditorHost &page)
 {
     const std::pair<const QString *, const char *> kinds[] = {
         {&init::data1title, "items"}, {&init::data2title, "users"}, {&init::data3title, "locations"}};
@@ -435,7 +436,7 @@ QStringList fieldDataEdit::rowsFor(const label::Document &doc, const QString &en
     if (same(entry, kFunctionsEntry))
         return rowsOf(kFunctions);
     if (same(entry, kCsvEntry)) {
-        int &count = sidebar::labelEditorHost()->csvCount();
+        int &count = page.csvCount();
         if (count == -1) {
             const QString path = doc.source.gdbstr;
             count = !path.isEmpty() && QFileInfo::exists(path) ? fielddata::csvColumnCount(path) : 20;
@@ -499,7 +500,7 @@ void fieldDataEdit::tablPop_Change()
     m_fields->DeleteAllRows();
     QString table;
     const QString entry = m_sources->Text();
-    const QStringList rows = rowsFor(m_editor.doc(), entry, &table);
+    const QStringList rows = rowsFor(m_editor.doc(), entry, &table, *m_host);
     if (!table.isEmpty()) {
         selectedTable = table;
         importstuff::fillfieldnamelist(m_fields, table);
@@ -613,8 +614,7 @@ bool fieldDataEdit::processTextoo(int code)
 
 void fieldDataEdit::okBtn_Action()
 {
-    sidebar::LabelEditorHost &host = sidebar::labelEditorHost().get();
-    if (QTextEdit *area = host.dataArea()) {
+    if (QTextEdit *area = m_host->dataArea()) {
         if (styled())
             rtfedit::setRtf(area->document(), rtfedit::rtfOf(m_text->document()));
         else
@@ -647,7 +647,7 @@ void fieldDataEdit::cancelBtn_Action()
         hide();
         return;
     }
-    sidebar::labelEditorHost()->loadproperties(1);
+    m_host->loadproperties(1);
     closeWindow();
 }
 

@@ -7,7 +7,7 @@
 // Two modes. Main-window mode (returningToSidebar false): the label editor
 // page takes the shared instance (instance()), fills it from its data-text
 // area and shows it as a sheet without waiting; OK writes "Data=" and the
-// stored form into the selected element (sidebar::LabelEditorHost) and
+// stored form into the selected element (through the page's side) and
 // closes, Cancel reloads the element's properties and closes. Panel mode
 // (returningToSidebar true): the inspector's data panel makes a window of
 // its own, loadText()s its data text, shows it modally over the main window
@@ -16,6 +16,7 @@
 // The text travels as RTF for a text element (parselabels' itype 2) and as
 // plain text for every other kind, both ways.
 #include "layoutwin/tabledwindow.h"
+#include "sidebar/editorhost.h"
 #include "sidebar/editorref.h"
 #include "uicommon/dialogsupport.h"
 
@@ -36,18 +37,22 @@ class fieldDataEdit : public layoutwin::Tabled<commondialogs::CommonWindow> {
     Q_OBJECT
 public:
     // A window on the data text of the selected element of the label
-    // editor's layout (its opener hands that layout).
-    explicit fieldDataEdit(parselabels::OpenLayout &layout, QWidget *parent = nullptr);
-    // The shared instance of the main-window mode for the editor's layout:
-    // the open one, or a new one (not shown) that goes when it closes.
-    static fieldDataEdit *instance(parselabels::OpenLayout &layout);
+    // editor's layout (its opener hands that layout, and the page's side
+    // when it reaches a page).
+    explicit fieldDataEdit(parselabels::OpenLayout &layout, QWidget *parent = nullptr,
+                           sidebar::LabelEditorHost &host = sidebar::noLabelEditorPage());
+    // The shared instance of the main-window mode for the editor's layout
+    // and the page that opens it: the open one, or a new one (not shown)
+    // that goes when it closes.
+    static fieldDataEdit *instance(parselabels::OpenLayout &layout, sidebar::LabelEditorHost &page);
     // The open shared instance, null when none is open.
     static fieldDataEdit *openInstance();
     // The label editor page's opener (its data-editor button, its
-    // "Calculation" choice): with an element selected that is not a
-    // picture, the shared instance filled from the page's data-text area
-    // and shown as a sheet of the main window, returning at once.
-    static void openFromLabelEditor(parselabels::OpenLayout &layout);
+    // "Calculation" choice), handing its side: with an element selected
+    // that is not a picture, the shared instance filled from the page's
+    // data-text area and shown as a sheet of the main window, returning at
+    // once.
+    static void openFromLabelEditor(parselabels::OpenLayout &layout, sidebar::LabelEditorHost &page);
 
     bool cancelled = false;
     QString ourSyntax;
@@ -89,8 +94,10 @@ public:
     // The source menu's entries for the layout, in order.
     static QStringList sourceEntries(const label::Document &doc);
     // The field list's shown rows for a source entry (column 1) in the
-    // layout; a record kind's table goes to *table.
-    static QStringList rowsFor(const label::Document &doc, const QString &entry, QString *table = nullptr);
+    // layout; a record kind's table goes to *table. The CSV columns are
+    // counted once for the page's side that is given.
+    static QStringList rowsFor(const label::Document &doc, const QString &entry, QString *table = nullptr,
+                               sidebar::LabelEditorHost &page = sidebar::noLabelEditorPage());
     // The token a row inserts under a source entry; empty for none.
     static QString tokenFor(const QString &entry, const QString &row);
 
@@ -104,6 +111,7 @@ private:
     void straightenQuotes();
 
     sidebar::EditorRef m_editor;
+    sidebar::LabelEditorHost *m_host;
     kinds::TextArea *m_text = nullptr;
     kinds::Listbox *m_fields = nullptr;
     kinds::Listbox *m_modifiers = nullptr;

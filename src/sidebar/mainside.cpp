@@ -1,5 +1,7 @@
 #include "sidebar/mainside.h"
 
+#include "sidebar/editorhost.h"
+
 namespace sidebar {
 
 namespace {
@@ -14,6 +16,7 @@ public:
     void setRowDatasets(const QStringList &sets) override { m_sets = sets; }
     bool lookUp(parselabels::OpenLayout &, int, const QString &, const QString &) override { return false; }
     QWidget *window() override { return nullptr; }
+    LabelEditorHost &editorPage() override { return noLabelEditorPage(); }
 
 private:
     QStringList m_sets;

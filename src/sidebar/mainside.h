@@ -2,8 +2,9 @@
 // What the inspector's panels reach of the main window above them: the
 // label canvas drawn again, the record list refilled through the layout
 // when it is in front, the print-time fields' record look-up sources
-// (rowDatasets), and the record picker opened for a look-up row (imposcre
-// 2, impoind the row, until it closes). The label editor's page hands its
+// (rowDatasets), the record picker opened for a look-up row (imposcre
+// 2, impoind the row, until it closes), and the page's side of the data-text
+// editors the data panel opens. The label editor's page hands its
 // side to the shell with its layout (SidebarContainer::setMainSide); a
 // shell it has not reached draws nothing and opens no picker.
 
@@ -17,6 +18,8 @@ struct OpenLayout;
 }
 
 namespace sidebar {
+
+class LabelEditorHost;
 
 class MainSide {
 public:
@@ -38,6 +41,8 @@ public:
     virtual bool lookUp(parselabels::OpenLayout &layout, int row, const QString &kind, const QString &returnField) = 0;
     // The window sheets are shown within.
     virtual QWidget *window() = 0;
+    // The label editor page as the data-text editors reach it.
+    virtual LabelEditorHost &editorPage() = 0;
 };
 // The side of a panel no page has handed one: the look-up sources are kept
 // here, nothing is drawn, no picker opens.

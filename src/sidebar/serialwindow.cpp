@@ -93,8 +93,8 @@ QString refusal(const QString &value, const char *what)
 
 } // namespace
 
-serialData::serialData(pl::OpenLayout &layout, QWidget *parent)
-    : Tabled(QStringLiteral("serialData"), QSize(373, 370), parent), m_editor(layout)
+serialData::serialData(pl::OpenLayout &layout, QWidget *parent, sidebar::LabelEditorHost &host)
+    : Tabled(QStringLiteral("serialData"), QSize(373, 370), parent), m_editor(layout), m_host(&host)
 {
     fixTitled(QStringLiteral("Field Edit Data"));
     drawOutline = true;
@@ -162,28 +162,28 @@ serialData::serialData(pl::OpenLayout &layout, QWidget *parent)
     setTabOrder(this->pref(4), inc());
 }
 
-serialData *serialData::instance(pl::OpenLayout &layout)
+serialData *serialData::instance(pl::OpenLayout &layout, sidebar::LabelEditorHost &page)
 {
     if (g_shared && g_shared->isClosed())
         g_shared.clear();
     if (!g_shared) {
-        g_shared = new serialData(layout);
+        g_shared = new serialData(layout, nullptr, page);
         g_shared->setAttribute(Qt::WA_DeleteOnClose);
         // The main-window mode starts from the page's data-text area.
-        if (QTextEdit *area = sidebar::labelEditorHost()->dataArea())
+        if (QTextEdit *area = page.dataArea())
             g_shared->setData(area->toPlainText());
     }
+    g_shared->m_host = &page;
     return g_shared;
 }
 
 serialData *serialData::openInstance() { return g_shared && !g_shared->isClosed() ? g_shared.data() : nullptr; }
 
-void serialData::openFromLabelEditor(pl::OpenLayout &layout)
+void serialData::openFromLabelEditor(pl::OpenLayout &layout, sidebar::LabelEditorHost &page)
 {
-    sidebar::LabelEditorHost &host = sidebar::labelEditorHost().get();
-    if (layout.editor->cfield == -1 || host.pictureOptionsVisible())
+    if (layout.editor->cfield == -1 || page.pictureOptionsVisible())
         return;
-    instance(layout)->showWithin(host.mainWindow());
+    instance(layout, page)->showWithin(page.mainWindow());
 }
 
 kinds::TextField *serialData::pref(int index) const
@@ -242,9 +242,9 @@ void serialData::okBtn_Action()
     }
     // The page's data text holds the serial text, and the element takes it:
     // left in the area alone it would never reach the layout.
-    if (QTextEdit *area = sidebar::labelEditorHost()->dataArea()) {
+    if (QTextEdit *area = m_host->dataArea()) {
         area->setPlainText(spec);
-        sidebar::labelEditorHost()->setprops(area);
+        m_host->setprops(area);
     }
     closeWindow();
 }
@@ -256,7 +256,7 @@ void serialData::cancelBtn_Action()
         hide();
         return;
     }
-    sidebar::labelEditorHost()->loadproperties(1);
+    m_host->loadproperties(1);
     closeWindow();
 }
 

@@ -12,6 +12,7 @@
 // returningToSidebar and then Data, shows it modally and reads cancelled
 // and Data; OK and Cancel only hide it.
 #include "layoutwin/tabledwindow.h"
+#include "sidebar/editorhost.h"
 #include "sidebar/editorref.h"
 #include "uicommon/dialogsupport.h"
 
@@ -28,15 +29,19 @@ class serialData : public layoutwin::Tabled<commondialogs::CommonWindow> {
     Q_OBJECT
 public:
     // A window on the serial text of the selected element of the label
-    // editor's layout (its opener hands that layout).
-    explicit serialData(parselabels::OpenLayout &layout, QWidget *parent = nullptr);
+    // editor's layout (its opener hands that layout, and the page's side
+    // when a page opens it).
+    explicit serialData(parselabels::OpenLayout &layout, QWidget *parent = nullptr,
+                        sidebar::LabelEditorHost &host = sidebar::noLabelEditorPage());
     // The shared instance of the main-window mode for the editor's layout
-    // (made with the page's data-text area's text as its Data).
-    static serialData *instance(parselabels::OpenLayout &layout);
+    // and the page that opens it (made with the page's data-text area's
+    // text as its Data).
+    static serialData *instance(parselabels::OpenLayout &layout, sidebar::LabelEditorHost &page);
     static serialData *openInstance();
-    // The label editor page's opener: with an element selected that is not
-    // a picture, the shared instance shown as a sheet of the main window.
-    static void openFromLabelEditor(parselabels::OpenLayout &layout);
+    // The label editor page's opener, handing its side: with an element
+    // selected that is not a picture, the shared instance shown as a sheet
+    // of the main window.
+    static void openFromLabelEditor(parselabels::OpenLayout &layout, sidebar::LabelEditorHost &page);
 
     bool cancelled = false;
     bool returningToSidebar = false;
@@ -67,5 +72,6 @@ protected:
 
 private:
     sidebar::EditorRef m_editor;
+    sidebar::LabelEditorHost *m_host;
     QString mData;
 };

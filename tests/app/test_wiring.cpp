@@ -14,6 +14,7 @@
 #include "pages/recordlist/recordlistpage.h"
 #include "app/navigation.h"
 #include "sidebar/editorhost.h"
+#include "pages/editor/dataeditors.h"
 #include "pages/editor/inspectorlink.h"
 #include "sidebar/mainside.h"
 #include "sidebar/printtimelist.h"
@@ -2602,7 +2603,7 @@ TEST_F(Wired, ThePageStoresItsDataTextAreaAsTheSelectedElementsData)
         const QString before = testutil::editorDocument().field(barcode, 5);
         rec.ui.clear();
         w.lblFldDat()->setPlainText(c.typed);
-        sidebar::labelEditorHost()->setprops(w.lblFldDat());
+        editorpage::dataEditorPage().setprops(w.lblFldDat());
         const QString after = testutil::editorDocument().field(barcode, 5);
         EXPECT_EQ(after, c.field.isNull() ? before : c.field);
         EXPECT_EQ(!rec.ui.messages().isEmpty(), c.message) << rec.ui.messages().join('\n').toStdString();
@@ -2613,7 +2614,7 @@ TEST_F(Wired, ThePageStoresItsDataTextAreaAsTheSelectedElementsData)
     ASSERT_TRUE(parselabels::selectitem(editorpage::pageEditor(), testutil::editorDocument(), rectangle));
     const QString shape = testutil::editorDocument().item(rectangle);
     w.lblFldDat()->setPlainText("\"x\"");
-    sidebar::labelEditorHost()->setprops(w.lblFldDat());
+    editorpage::dataEditorPage().setprops(w.lblFldDat());
     EXPECT_EQ(testutil::editorDocument().item(rectangle), shape);
 }
 

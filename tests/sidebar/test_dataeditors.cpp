@@ -80,12 +80,10 @@ protected:
         init::prefsdictionary.setValue(QStringLiteral("personality"), QStringLiteral("Plain"));
         for (const int slot : personality::kFixedCaptionSlots)
             init::prefsmainwindow().setFieldLabel(slot, QStringLiteral("Cap%1").arg(slot));
-        sidebar::labelEditorHost().install(&host);
         LabelManager::setCurrentLabelLayout(testutil::editorDocument(), nullptr);
     }
     void TearDown() override
     {
-        sidebar::labelEditorHost().install(nullptr);
         LabelManager::setCurrentLabelLayout(testutil::editorDocument(), nullptr);
         init::tagora = 0;
     }
@@ -205,14 +203,14 @@ TEST_F(DataEditors, SourceMenuByLayout)
         if (c.flag)
             sourceKind(c.flag);
         init::tagora = c.tagora;
-        fieldDataEdit w(testutil::editorLayout());
+        fieldDataEdit w(testutil::editorLayout(), nullptr, host);
         EXPECT_TRUE(w.buildIssues().isEmpty()) << w.buildIssues().join('\n').toStdString();
         EXPECT_EQ(entries(w), c.menu);
         EXPECT_EQ(w.tablPop()->listIndex(), 0);
     }
     // The window's design: size, title, the hidden controls right of it.
     init::tagora = 0;
-    fieldDataEdit w(testutil::editorLayout());
+    fieldDataEdit w(testutil::editorLayout(), nullptr, host);
     EXPECT_EQ(w.size(), QSize(520, 576));
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Field Edit Data"));
     for (const char *hidden : {"divBtn", "multiBtn", "pilcrowBtn", "minusBtn", "brackBtn", "plusBtn", "seriBtn"}) {
@@ -246,7 +244,7 @@ TEST_F(DataEditors, AnotherKindsFieldNeedsARelationship)
         SCOPED_TRACE(c.what);
         rec.ui.clear();
         openLayout(c.source, c.relationships);
-        fieldDataEdit w(testutil::editorLayout());
+        fieldDataEdit w(testutil::editorLayout(), nullptr, host);
         choose(w, QString::fromLatin1(c.entry));
         typeText(w, QString());
         doubleClick(w, QString::fromLatin1(c.row));
@@ -264,7 +262,7 @@ TEST_F(DataEditors, AnotherKindsFieldNeedsARelationship)
 TEST_F(DataEditors, ListsAndTokens)
 {
     openLayout(QStringLiteral("halvxitems"), {}, {QStringLiteral("Batch"), QStringLiteral("Shift")});
-    fieldDataEdit w(testutil::editorLayout());
+    fieldDataEdit w(testutil::editorLayout(), nullptr, host);
     // The first entry's list is there at once: the personality's non-empty
     // names, "Status", the five captions, the six booking fields.
     EXPECT_EQ(w.selectedTable, QStringLiteral("items"));
@@ -349,7 +347,7 @@ TEST_F(DataEditors, ListsAndTokens)
 
     // No "fieldnames.fil": the item list keeps only the program's own rows.
     ASSERT_TRUE(QFile::remove(support.file(QStringLiteral("Personalities/Plain/English/fieldnames.fil"))));
-    fieldDataEdit bare(testutil::editorLayout());
+    fieldDataEdit bare(testutil::editorLayout(), nullptr, host);
     EXPECT_EQ(shownRows(bare), items.mid(3));
 }
 
@@ -373,7 +371,7 @@ TEST_F(DataEditors, CsvColumns)
         sourceKind(&LabelManager::KorvaneLabelLayout::csvLabel);
         testutil::editorDocument().source.gdbstr = c.path;
         host.count = -1;
-        fieldDataEdit w(testutil::editorLayout());
+        fieldDataEdit w(testutil::editorLayout(), nullptr, host);
         const QStringList rows = shownRows(w);
         ASSERT_EQ(rows.size(), c.rows);
         if (c.rows > 0) {
@@ -385,7 +383,7 @@ TEST_F(DataEditors, CsvColumns)
     // Kept: the missing file's 20 serve a later window whatever the file.
     testutil::editorDocument().source.gdbstr = csv;
     host.count = 20;
-    fieldDataEdit kept(testutil::editorLayout());
+    fieldDataEdit kept(testutil::editorLayout(), nullptr, host);
     EXPECT_EQ(shownRows(kept).size(), 20);
 
     // A 100 MB file: the first record only.
@@ -426,7 +424,7 @@ TEST_F(DataEditors, WorksheetAndOdbcColumns)
     openLayout(QStringLiteral("Excel"));
     sourceKind(&LabelManager::KorvaneLabelLayout::excelLabel);
     {
-        fieldDataEdit w(testutil::editorLayout());
+        fieldDataEdit w(testutil::editorLayout(), nullptr, host);
         const QStringList rows = shownRows(w);
         ASSERT_EQ(rows.size(), 28);
         EXPECT_EQ(rows.mid(25), (QStringList{QStringLiteral("Z"), QStringLiteral("AA"), QStringLiteral("AB")}));
@@ -443,14 +441,14 @@ TEST_F(DataEditors, WorksheetAndOdbcColumns)
     sourceKind(&LabelManager::KorvaneLabelLayout::odbcLabel);
     // Without a connection: an empty list, no message.
     {
-        fieldDataEdit w(testutil::editorLayout());
+        fieldDataEdit w(testutil::editorLayout(), nullptr, host);
         EXPECT_TRUE(shownRows(w).isEmpty());
         EXPECT_TRUE(messages().isEmpty());
     }
     odbcfilemaker::gmsource() = dsn;
     ASSERT_TRUE(odbcfilemaker::openodbcconnection(QString(), QString())) << messages().join('\n').toStdString();
     odbcfilemaker::choosetable(table);
-    fieldDataEdit w(testutil::editorLayout());
+    fieldDataEdit w(testutil::editorLayout(), nullptr, host);
     EXPECT_EQ(shownRows(w), (QStringList{QStringLiteral("Code"), QStringLiteral("Price"), QStringLiteral("Größe")}));
     doubleClick(w, QStringLiteral("Price"));
     EXPECT_EQ(w.syntaxTxt()->toPlainText(), QStringLiteral("DBField(Price)"));
@@ -490,7 +488,7 @@ TEST_F(DataEditors, OkChecksAndRefuses)
         {QString(100 * 1024, QLatin1Char('x')), 6},
     };
     for (const Case &c : cases) {
-        fieldDataEdit *w = fieldDataEdit::instance(testutil::editorLayout());
+        fieldDataEdit *w = fieldDataEdit::instance(testutil::editorLayout(), host);
         w->show();
         typeText(*w, c.text);
         rec.ui.clear();
@@ -504,7 +502,7 @@ TEST_F(DataEditors, OkChecksAndRefuses)
     EXPECT_EQ(pl::checkMessage(4), QStringLiteral("You calculation has a & missing"));
 
     // "|" in a literal passes the check, but no layout line can hold it.
-    fieldDataEdit *w = fieldDataEdit::instance(testutil::editorLayout());
+    fieldDataEdit *w = fieldDataEdit::instance(testutil::editorLayout(), host);
     typeText(*w, QStringLiteral("\"a|b\""));
     rec.ui.clear();
     Q_EMIT w->button("okBtn")->Action();
@@ -538,7 +536,7 @@ TEST_F(DataEditors, OkAndCancelInBothModes)
     testutil::editorState().selecteditem = 0;
     testutil::editorState().itype = 1;
     host.area.setPlainText(QStringLiteral("\"Tag \"&[Item.Description]&{SerialNum}"));
-    fieldDataEdit::openFromLabelEditor(testutil::editorLayout());
+    fieldDataEdit::openFromLabelEditor(testutil::editorLayout(), host);
     fieldDataEdit *w = fieldDataEdit::openInstance();
     ASSERT_TRUE(w);
     EXPECT_EQ(w->syntaxTxt()->toPlainText(), host.area.toPlainText());
@@ -553,7 +551,7 @@ TEST_F(DataEditors, OkAndCancelInBothModes)
     testutil::editorState().selecteditem = 1;
     testutil::editorState().itype = 2;
     rtfedit::setRtf(host.area.document(), styled);
-    fieldDataEdit::openFromLabelEditor(testutil::editorLayout());
+    fieldDataEdit::openFromLabelEditor(testutil::editorLayout(), host);
     w = fieldDataEdit::openInstance();
     ASSERT_TRUE(w);
     EXPECT_EQ(w->result(), styled);
@@ -564,7 +562,7 @@ TEST_F(DataEditors, OkAndCancelInBothModes)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     // Cancel from the page: the element's properties reloaded, closed.
-    fieldDataEdit::openFromLabelEditor(testutil::editorLayout());
+    fieldDataEdit::openFromLabelEditor(testutil::editorLayout(), host);
     w = fieldDataEdit::openInstance();
     Q_EMIT w->button("cancelBtn")->Action();
     EXPECT_EQ(host.reloads, 1);
@@ -572,7 +570,7 @@ TEST_F(DataEditors, OkAndCancelInBothModes)
     EXPECT_EQ(fieldDataEdit::openInstance(), nullptr);
     // Nothing selected: no window.
     testutil::editorState().cfield = -1;
-    fieldDataEdit::openFromLabelEditor(testutil::editorLayout());
+    fieldDataEdit::openFromLabelEditor(testutil::editorLayout(), host);
     EXPECT_EQ(fieldDataEdit::openInstance(), nullptr);
     testutil::editorState().cfield = 0;
 
@@ -581,7 +579,7 @@ TEST_F(DataEditors, OkAndCancelInBothModes)
     const QString before = testutil::editorDocument().text();
     for (const int kind : {1, 2}) {
         testutil::editorState().itype = kind;
-        fieldDataEdit p(testutil::editorLayout());
+        fieldDataEdit p(testutil::editorLayout(), nullptr, host);
         p.returningToSidebar = true;
         p.loadText(styled);
         p.show();
@@ -592,7 +590,7 @@ TEST_F(DataEditors, OkAndCancelInBothModes)
             EXPECT_EQ(p.result(), QStringLiteral("\"Größe \"&[Item.Maker]"));
         else
             EXPECT_EQ(p.result(), styled);
-        fieldDataEdit q(testutil::editorLayout());
+        fieldDataEdit q(testutil::editorLayout(), nullptr, host);
         q.returningToSidebar = true;
         q.show();
         Q_EMIT q.button("cancelBtn")->Action();
@@ -628,7 +626,7 @@ TEST_F(DataEditors, PrintAllQuestion)
         rec.ui.clear();
         rec.ui.answers = {c.answer};
         for (int k = 0; k < 2; ++k) {
-            fieldDataEdit p(testutil::editorLayout());
+            fieldDataEdit p(testutil::editorLayout(), nullptr, host);
             p.returningToSidebar = true;
             p.loadText(QStringLiteral("[Item.Code]"));
             Q_EMIT p.button("okBtn")->Action();
@@ -671,7 +669,7 @@ TEST_F(DataEditors, SerialNumbers)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.data.toStdString());
-        serialData w(testutil::editorLayout());
+        serialData w(testutil::editorLayout(), nullptr, host);
         EXPECT_TRUE(w.buildIssues().isEmpty()) << w.buildIssues().join('\n').toStdString();
         w.returningToSidebar = true;
         w.setData(c.data);
@@ -682,7 +680,7 @@ TEST_F(DataEditors, SerialNumbers)
         EXPECT_FALSE(w.cancelled);
         EXPECT_FALSE(w.isVisible());
     }
-    serialData design(testutil::editorLayout());
+    serialData design(testutil::editorLayout(), nullptr, host);
     EXPECT_EQ(design.size(), QSize(373, 370));
     EXPECT_EQ(design.pref(4)->text(), QStringLiteral("1"));
     EXPECT_EQ(design.inc()->text(), QStringLiteral("10"));
@@ -690,7 +688,7 @@ TEST_F(DataEditors, SerialNumbers)
     EXPECT_GE(design.tablPop()->x(), 373);
 
     // Digits only, at most 13, 13, 10 and 2 of them.
-    serialData typed(testutil::editorLayout());
+    serialData typed(testutil::editorLayout(), nullptr, host);
     const std::pair<kinds::TextField *, int> limits[] = {{typed.pref(1), 13}, {typed.pref(3), 13}, {typed.pref(4), 10}, {typed.inc(), 2}};
     for (const auto &[f, n] : limits) {
         f->clear();
@@ -709,7 +707,7 @@ TEST_F(DataEditors, SerialNumbers)
     // Prefix and suffix holding a separator, an end mark or "|": refused
     // with the character named, nothing changed, the window open.
     for (const auto &[index, bad] : {std::pair{0, "."}, {2, "\u00a7"}, {0, "|"}}) {
-        serialData w(testutil::editorLayout());
+        serialData w(testutil::editorLayout(), nullptr, host);
         w.returningToSidebar = true;
         w.setData(S + "A.5.B.9.1.4" + S);
         w.pref(index)->setText(QStringLiteral("x") + QString::fromUtf8(bad));
@@ -728,7 +726,7 @@ TEST_F(DataEditors, SerialNumbers)
     openLayout(QStringLiteral("halvxitems"), {}, {}, {QStringLiteral("<Text|X=2|Y=2|W=56|H=6|Data=y|Font=Arial|>")});
     testutil::editorState().cfield = testutil::editorState().selecteditem = 0;
     host.area.setPlainText(S + "0.0.0.0.0.0" + S);
-    serialData::openFromLabelEditor(testutil::editorLayout());
+    serialData::openFromLabelEditor(testutil::editorLayout(), host);
     serialData *m = serialData::openInstance();
     ASSERT_TRUE(m);
     EXPECT_EQ(m->pref(0)->text(), QStringLiteral("0"));
@@ -740,10 +738,10 @@ TEST_F(DataEditors, SerialNumbers)
     EXPECT_EQ(testutil::editorDocument().item(0), QStringLiteral("<Text|X=2|Y=2|W=56|H=6|Data=y|Font=Arial|>"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(serialData::openInstance(), nullptr);
-    serialData::openFromLabelEditor(testutil::editorLayout());
+    serialData::openFromLabelEditor(testutil::editorLayout(), host);
     Q_EMIT serialData::openInstance()->cancelBtn()->Action();
     EXPECT_EQ(host.reloads, 1);
-    serialData panel(testutil::editorLayout());
+    serialData panel(testutil::editorLayout(), nullptr, host);
     panel.returningToSidebar = true;
     panel.setData(S + "A.5.B" + S);
     panel.show();
@@ -754,7 +752,7 @@ TEST_F(DataEditors, SerialNumbers)
     // The hidden list as it is written: items less its last eight rows,
     // users with "Custom3" last, print-time names.
     openLayout(QStringLiteral("halvxitems"), {}, {QStringLiteral("Batch"), QString(), QStringLiteral("Shift")});
-    serialData lists(testutil::editorLayout());
+    serialData lists(testutil::editorLayout(), nullptr, host);
     for (const char *e : {"Item", "User", "On Screen Fields", "Other"})
         lists.tablPop()->AddRow(QString::fromLatin1(e));
     auto rows = [&lists] {
@@ -794,7 +792,7 @@ TEST_F(DataEditors, ScreenshotsX11)
     const QDir out(QDir(qEnvironmentVariable("HX_BINARY_DIR", QDir::tempPath())).filePath(QStringLiteral("dataeditors")));
     QDir().mkpath(out.path());
 
-    fieldDataEdit f(testutil::editorLayout());
+    fieldDataEdit f(testutil::editorLayout(), nullptr, host);
     f.loadText(rtf::write(rtf::fromPlain(QStringLiteral("\"Tag \"&[Item.Description]&{SerialNum}"))));
     f.showWithin(&main);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f, 3000));
@@ -814,7 +812,7 @@ TEST_F(DataEditors, ScreenshotsX11)
     EXPECT_TRUE(few.save(out.filePath(QStringLiteral("fielddataeditor-onscreen.png"))));
     f.hide();
 
-    serialData s(testutil::editorLayout());
+    serialData s(testutil::editorLayout(), nullptr, host);
     s.setData(QString(QChar(0xA7)) + QStringLiteral("INV-.1..500.1.8") + QChar(0xA7));
     s.showWithin(&main);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&s, 3000));

@@ -31,6 +31,19 @@ namespace {
 const QString kSerialCaption = QStringLiteral("Show Serial Numbers Editor");
 const QString kCalculationCaption = QStringLiteral("Show Calculated Field Editor");
 
+class LabelEditorPage : public sidebar::LabelEditorHost {
+public:
+    QTextEdit *dataArea() override { return mainwin::exists() ? mainwin::instance().lblFldDat() : nullptr; }
+    // The editors' Cancel shows the element's properties again.
+    void loadproperties(int mode) override { app::loadproperties(mode); }
+    bool pictureOptionsVisible() override
+    {
+        return mainwin::exists() && mainwin::instance().picoptions() && mainwin::instance().picoptions()->isVisible();
+    }
+    QWidget *mainWindow() override { return &mainwin::instance(); }
+    int &csvCount() override { return mainwin::instance().csvCount; }
+    void setprops(QTextEdit *area) override { app::setprops(area); }
+};
 
 } // namespace
 
@@ -38,9 +51,9 @@ void dataEditorButton()
 {
     ButtonBox *b = mainwin::instance().Box4(37);
     if (b && b->text() == kSerialCaption)
-        serialData::openFromLabelEditor(editorpage::pageLayout());
+        serialData::openFromLabelEditor(editorpage::pageLayout(), editorpage::dataEditorPage());
     else
-        fieldDataEdit::openFromLabelEditor(editorpage::pageLayout());
+        fieldDataEdit::openFromLabelEditor(editorpage::pageLayout(), editorpage::dataEditorPage());
 }
 
 void dataEditorChoice(const QString &choice)
@@ -54,9 +67,9 @@ void dataEditorChoice(const QString &choice)
     if (ButtonBox *b = w.Box4(37))
         b->setText(serial ? kSerialCaption : kCalculationCaption);
     if (serial)
-        serialData::openFromLabelEditor(editorpage::pageLayout());
+        serialData::openFromLabelEditor(editorpage::pageLayout(), editorpage::dataEditorPage());
     else
-        fieldDataEdit::openFromLabelEditor(editorpage::pageLayout());
+        fieldDataEdit::openFromLabelEditor(editorpage::pageLayout(), editorpage::dataEditorPage());
 }
 
 void setprops(QTextEdit *area)
@@ -99,3 +112,13 @@ void setprops(QTextEdit *area)
 }
 
 } // namespace app
+
+namespace editorpage {
+
+sidebar::LabelEditorHost &dataEditorPage()
+{
+    static app::LabelEditorPage page;
+    return page;
+}
+
+} // namespace editorpage

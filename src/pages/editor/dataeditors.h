@@ -5,9 +5,21 @@
 #include <QString>
 
 class QTextEdit;
+namespace sidebar {
+class LabelEditorHost;
+}
+
+namespace editorpage {
+
+// The page as the data-text editors reach it in main-window mode, handed to
+// them as the page opens them (and to the inspector's panels through the
+// page's side): its data-text area, the property reload and store, the
+// picture controls' state, the main window and its CSV column count.
+sidebar::LabelEditorHost &dataEditorPage();
+
+} // namespace editorpage
 
 namespace app {
-
 
 // The page's data-editor button (Box4 member 37): the serial-number window
 // while its caption reads "Show Serial Numbers Editor", else the field-data

@@ -7,6 +7,7 @@
 // own calls, and by a user once a holder is brought into view.
 #include "pages/editor/labelcanvas.h"
 #include "pages/editor/editorpage.h"
+#include "pages/editor/dataeditors.h"
 
 #include "layout/labelmodel.h"
 #include "records/listrun.h"
@@ -171,7 +172,7 @@ void connectHolders(editorpage::Page &page)
     }
     if (page.toDBBtn)
         QObject::connect(page.toDBBtn, &ButtonBox::Action, &page,
-                         [&layout = page.layout] { serialData::openFromLabelEditor(layout); });
+                         [&layout = page.layout] { serialData::openFromLabelEditor(layout, editorpage::dataEditorPage()); });
     if (Canvas *canvas = page.noSelCanv)
         QObject::connect(canvas, &Canvas::Paint, &page, [canvas](QPainter *g) {
             if (g)

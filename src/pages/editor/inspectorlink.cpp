@@ -1,5 +1,6 @@
 #include "pages/editor/inspectorlink.h"
 #include "pages/editor/editorpage.h"
+#include "pages/editor/dataeditors.h"
 #include "sidebar/container.h"
 #include "uicommon/Canvas.h"
 
@@ -73,6 +74,7 @@ public:
         return true;
     }
     QWidget *window() override { return mainwin::exists() ? &mainwin::instance() : nullptr; }
+    sidebar::LabelEditorHost &editorPage() override { return dataEditorPage(); }
 };
 
 } // namespace
