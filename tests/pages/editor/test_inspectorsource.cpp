@@ -220,6 +220,37 @@ TEST_F(InspectorSource, UndoInTheFieldDataEditorKeepsTheTextItOpenedWith)
     EXPECT_EQ(undone, QStringList(3, loaded));
 }
 
+// The data panel's "Show Editor" opens the field-data editor as the page's:
+// what its OK takes stands in the page's data-text area too, as when the
+// page's own button opened it.
+TEST_F(InspectorSource, ThePanelsFieldDataEditorIsThePagesEditor)
+{
+    pressOnBlockOf(QStringLiteral("halvxitems"), QStringLiteral("\"a\"^\"b\""));
+    sidebar::DataSidebarContainer *panel = dataPanel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(panel->dataFrom()->text(), QStringLiteral("Calculation"));
+    const QString typed = QStringLiteral("\"x\"&\"y\"");
+    bool pressed = false;
+    QTimer typist;
+    QObject::connect(&typist, &QTimer::timeout, [&] {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *editor = qobject_cast<fieldDataEdit *>(top); editor && editor->isVisible() && !pressed) {
+                pressed = true;
+                QTextEdit *area = editor->syntaxTxt();
+                area->setFocus();
+                QTest::keyClick(area, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(area, typed);
+                QTest::mouseClick(editor->button("okBtn"), Qt::LeftButton);
+            }
+    });
+    typist.start(50);
+    QTest::mouseClick(panel->showEditorBtn(), Qt::LeftButton);
+    typist.stop();
+    ASSERT_TRUE(pressed);
+    EXPECT_EQ(w().lblFldDat()->toPlainText(), typed);
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join(" | ").toStdString();
+}
+
 // Each way out of edit mode leaves the inspector on the print-time fields:
 // the element panels it showed belong to a selection that is gone, and a
 // data text made there (its "Show Editor", then OK) would reach no element.
