@@ -17,6 +17,7 @@
 #include "state/runstate.h"
 #include "db/backup.h"
 #include "platform/hotkeys.h"
+#include "personality/applypersonality.h"
 #include "prefs/prefs.h"
 #include "records/datastore.h"
 #include "records/fines.h"
@@ -199,7 +200,7 @@ void App::Event_Open()
     const int loadsBefore = init::loadcount();
     app::mainWindow();
     if (init::loadcount() == loadsBefore)
-        init::loadprefs();
+        init::loadprefsWithPersonality();
     if (quitting())
         return;
 

@@ -1,9 +1,9 @@
 // The ties between the parts that other areas build: the main window's
 // services, the common windows' links and their question and progress
-// windows, the personality hooks, the database connection window, the
-// field-name lists, the record layer's history lists and record commit, the
-// reminder e-mail, the ready-made reports and the current item's label. Set once at start, before the
-// first step that may use them; setting them again changes nothing.
+// windows, the database connection window, the field-name lists, the
+// record layer's history lists and record commit, the reminder e-mail, the
+// ready-made reports and the current item's label. Set once at start, before
+// the first step that may use them; setting them again changes nothing.
 //
 // A link whose part is built is pointed at it here, in the same change that
 // builds the part (tests/app/test_wiring.cpp walks every link after this and
@@ -65,6 +65,7 @@
 #include "startpages/depositpage.h"
 #include "startpages/importwizard.h"
 #include "startpages/reportwizard.h"
+#include "personality/applypersonality.h"
 #include "personality/fieldlists.h"
 #include "pickers/listwindow.h"
 #include "pos/window/poswindow.h"
@@ -192,7 +193,7 @@ namespace {
 // that own handlers of its controls.
 class MainWindowApplication : public mainwin::Application {
 public:
-    void loadprefs() override { init::loadprefs(); }
+    void loadprefs() override { init::loadprefsWithPersonality(); }
     void closeapp() override { init::closeapp(); }
     // The record on show is stored before the window goes; one the page or
     // the database refuses asks before it is dropped.
@@ -306,8 +307,6 @@ void linkParts()
     wiring::installStatic<MainWindowIfBuilt>(commondialogs::mainwindowhost());
     commondialogs::install();
 
-    // Personalities: applied by every preference load.
-    personality::installHooks();
     // The record procedures, the personalities and the preference load
     // reach the window's controls through its sides.
     mainwin::linkWindow();

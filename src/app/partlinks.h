@@ -11,8 +11,8 @@ void linkMainWindowServices();
 // linkMainWindowServices; alone for a window wanted without the rest).
 void linkPageTables();
 // Every tie: the main window's services, the common windows' links and
-// their question and progress windows, the personality hooks, the database
-// connection window, the field-name lists.
+// their question and progress windows, the database connection window, the
+// field-name lists.
 void linkParts();
 // The layout engine's links and the default layout of the preference load.
 void linkLayoutEngine();

@@ -6,6 +6,7 @@
 #include "personality/fieldlists.h"
 #include "personality/personalityfiles.h"
 #include "personality/personalitylinks.h"
+#include "prefs/prefs.h"
 #include "prefs/prefslinks.h"
 #include "uicommon/LimitedField.h"
 
@@ -74,6 +75,11 @@ void loadPersonality(const QString &name)
         setBoxVisible(QStringLiteral("Userfield"), locationBoxIndex(n), locationNames.at(n));
         yielding::yield();
     }
+}
+
+void loadprefsWithPersonality()
+{
+    loadprefs([] { loadPersonality(QString()); });
 }
 
 } // namespace init

@@ -12,4 +12,8 @@ namespace init {
 // A box whose field has no value list in this personality gets an empty list.
 void loadPersonality(const QString &name);
 
+// The preferences load as the program runs it (init::loadprefs), the
+// personality in use applied as its last step.
+void loadprefsWithPersonality();
+
 } // namespace init

@@ -227,17 +227,4 @@ void usePersonality(const QString &name)
     init::saveprefs();
 }
 
-namespace {
-class Loader : public init::PersonalityLoader {
-public:
-    void loadPersonality(const QString &name) override { init::loadPersonality(name); }
-};
-} // namespace
-
-void installHooks()
-{
-    static Loader loader;
-    init::personalityloader().install(&loader);
-}
-
 } // namespace personality

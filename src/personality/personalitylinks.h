@@ -110,9 +110,4 @@ QStringList resetCommands(bool allKinds);
 // preferences saved.
 void usePersonality(const QString &name);
 
-// Installs the personality area for the areas below it: the preferences
-// load's init::PersonalityLoader (init::loadPersonality) and the field-name
-// lists' importstuff::PersonalityFieldNames.
-void installHooks();
-
 } // namespace personality

@@ -17,6 +17,8 @@
 // kept, in memory and in the store, as salted hashes (prefs/passwordhash.h);
 // use checklevelpassword()/setlevelpassword() and checksupervisor()/
 // setsupervisor() rather than reading or writing those keys directly.
+#include "state/functionref.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -25,8 +27,11 @@ namespace init {
 // ---- The load and the key/value file ----
 
 // Composes the dictionary from the preference files, saves it, makes the
-// default layout current and applies the current personality.
-void loadprefs();
+// default layout current and, last, calls applyPersonality (the caller's,
+// from the personality area above the store: init::loadprefsWithPersonality),
+// still within the load: the start-up flag raised, a failure in it reported
+// as the load's. A load that fails before that step does not call it.
+void loadprefs(FunctionRef<void()> applyPersonality = nullptr);
 // How many loads have run in this process; the start-up tells by it whether
 // the main window's opening has just loaded the preferences.
 int loadcount();

@@ -38,11 +38,6 @@ public:
     void loadDefaultLayout(const QString &) override {}
 };
 
-class NoPersonalityLoader : public PersonalityLoader {
-public:
-    void loadPersonality(const QString &) override {}
-};
-
 // Until the handheld readers install their line: no port is opened.
 class NoReaderPort : public ReaderPort {
 public:
@@ -78,11 +73,6 @@ wiring::Slot<KeyboardAndScreens> &keyboardandscreens()
 wiring::Slot<LabelTemplates> &labeltemplates()
 {
     return wiring::slotOf<LabelTemplates, NoLabelTemplates, "init::LabelTemplates">();
-}
-
-wiring::Slot<PersonalityLoader> &personalityloader()
-{
-    return wiring::slotOf<PersonalityLoader, NoPersonalityLoader, "init::PersonalityLoader">();
 }
 
 wiring::Slot<ReaderPort> &readerport()

@@ -1,9 +1,9 @@
 #pragma once
 // What the preferences load reaches outside the store: the main window's
 // captions, margin fields, serial-number texts, position and find target;
-// the data layer's next-id parts; the keyboard and screens; the reader port,
-// the default layout and the current personality. The bundled copy the
-// preferences start from is AppState::bundleresources().
+// the data layer's next-id parts; the keyboard and screens; the reader port
+// and the default layout. The bundled copy the preferences start from is
+// AppState::bundleresources().
 //
 // The main window installs itself as the PrefsMainWindow when it is built;
 // until then a plain record keeps what the load sets, so nothing is lost and
@@ -95,15 +95,6 @@ public:
 };
 // Until the layout engine is installed: no folder.
 wiring::Slot<LabelTemplates> &labeltemplates();
-
-// Applies a personality (empty name: the current one).
-class PersonalityLoader {
-public:
-    virtual ~PersonalityLoader() = default;
-    virtual void loadPersonality(const QString &name) = 0;
-};
-// Until the personality area installs itself: nothing.
-wiring::Slot<PersonalityLoader> &personalityloader();
 
 // Opens the portable reader's serial port named by the preference
 // "pellory".

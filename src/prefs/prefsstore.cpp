@@ -199,7 +199,7 @@ void saveprefs() { writeprefs(); }
 
 int loadcount() { return g_loads; }
 
-void loadprefs()
+void loadprefs(FunctionRef<void()> applyPersonality)
 {
     ++g_loads;
     datastore::startingup = true;
@@ -234,7 +234,8 @@ void loadprefs()
                 labeltemplates()->loadDefaultLayout(layout);
         }
 
-        personalityloader()->loadPersonality(QString());
+        if (applyPersonality)
+            applyPersonality();
     } catch (const std::exception &e) {
         prefsio::log(QStringLiteral("loadprefs error: ") + QString::fromUtf8(e.what()));
         datastore::startingup = false;

@@ -37,6 +37,7 @@
 #include "records/onlinelookup.h"
 #include "records/pictureresize.h"
 #include "uicommon/tagswin.h"
+#include "personality/applypersonality.h"
 #include "personality/newpers.h"
 #include "personality/personalityfiles.h"
 #include "personality/personalitylinks.h"
@@ -1342,7 +1343,7 @@ void settings::runAction(int index)
         // The personality in use is applied whole again: a personality chosen
         // or written in the window gives the item boxes their types and value
         // lists now, not at the next start.
-        init::personalityloader()->loadPersonality(QString());
+        init::loadPersonality(QString());
         closeWindow();
         applySharing();
         if (mainwin::exists())
@@ -1933,7 +1934,7 @@ void settings::deleteCurrentPersonality()
         return;
     }
     loadPersonality(QStringLiteral("Default"));
-    init::loadprefs();
+    init::loadprefsWithPersonality();
     init::screenloadprefs();
     if (!QDir(aside).removeRecursively())
         ui::msgbox(QStringLiteral("Error deleting personality."));

@@ -75,7 +75,6 @@ TEST_F(PartLinks, AfterTheStartThePartsReachEachOther)
     mainwin::main &w = mainwin::instance();
 
     // The personality applied by the preference load, from the bundled copy.
-    ASSERT_NE(init::personalityloader().installed(), nullptr);
     EXPECT_TRUE(QFileInfo(support(QStringLiteral("Personalities/Default/English/fieldnames.fil"))).isFile());
 
     // The personality reads the main window's controls.

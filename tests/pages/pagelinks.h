@@ -7,24 +7,24 @@
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/services.h"
 #include "personality/personalitylinks.h"
+#include "personality/applypersonality.h"
 #include "prefs/prefs.h"
 #include "state/wiring.h"
 
 namespace pagetest {
 
 // Before the databases' set-up builds the window: the pages are added
-// already (each page's link), then the personalities, which every
-// preference load applies, and the window's sides for the record
+// already (each page's link), then the window's sides for the record
 // procedures, the personalities and the preference load.
 inline void linkWindow()
 {
-    personality::installHooks();
     mainwin::linkWindow();
 }
 
-// After the window is built: the preferences, as the program's window loads
-// them as it opens (without the application its opening loads none).
-inline void loadPreferences() { init::loadprefs(); }
+// After the window is built: the preferences with the personality they
+// name, as the program's window loads them as it opens (without the
+// application its opening loads none).
+inline void loadPreferences() { init::loadprefsWithPersonality(); }
 
 // Between cases: the window gone, the pages out, every slot back to what
 // it answers before anything is linked, so that a case's links are its

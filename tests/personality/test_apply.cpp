@@ -2,6 +2,7 @@
 #include "personalityfixture.h"
 
 #include "personality/applypersonality.h"
+#include "prefs/prefs.h"
 #include "personality/fieldlists.h"
 
 using namespace perstest;
@@ -234,12 +235,18 @@ TEST_F(ApplyTest, UsingAPersonalitySendsTheResetCommandsOfTheEdition)
     init::tagora = edition;
 }
 
-TEST_F(ApplyTest, PreferencesLoadCallsThroughTheHook)
+// The program's preference load ends by applying the personality its file
+// names.
+TEST_F(ApplyTest, ThePreferenceLoadAppliesThePersonalityItNames)
 {
-    installHooks();
-    ASSERT_NE(init::personalityloader().installed(), nullptr);
-    init::personalityloader()->loadPersonality(QStringLiteral("Shop"));
+    init::preffolder();
+    init::prefsdictionary.setValue(QStringLiteral("personality"), QStringLiteral("Shop"));
+    ASSERT_TRUE(init::writeprefs());
+    init::prefsdictionary.Clear();
+    init::loadprefsWithPersonality();
+    EXPECT_EQ(init::prefsdictionary.Text(QStringLiteral("personality")), QStringLiteral("Shop"));
     EXPECT_EQ(init::prefsmainwindow().fieldLabel(0), QStringLiteral("Code"));
+    EXPECT_EQ(init::prefsmainwindow().fieldLabel(9), QStringLiteral("Member No"));
 }
 
 } // namespace

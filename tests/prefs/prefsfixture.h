@@ -136,14 +136,6 @@ struct Templates : init::LabelTemplates {
     std::function<QString()> folderOf;
     std::function<void(const QString &)> load;
 };
-struct Personalities : init::PersonalityLoader {
-    void loadPersonality(const QString &name) override
-    {
-        if (load)
-            load(name);
-    }
-    std::function<void(const QString &)> load;
-};
 struct Reader : init::ReaderPort {
     void downloadpellory() override
     {

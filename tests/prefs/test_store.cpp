@@ -312,10 +312,7 @@ TEST_F(Store, AFailingStepShowsOneMessageAndEndsTheLoad)
         return init::prefsdictionary.Text(QStringLiteral("no such key"));
     };
     init::labeltemplates().install(&templates);
-    Personalities personalities;
-    personalities.load = [&](const QString &) { ++personalityCalls; };
-    init::personalityloader().install(&personalities);
-    init::loadprefs();
+    init::loadprefs([&] { ++personalityCalls; });
     EXPECT_EQ(rec.ui.messages(), QStringList{QStringLiteral("loadprefs error")});
     EXPECT_FALSE(datastore::startingup);
     EXPECT_EQ(personalityCalls, 0);
@@ -332,21 +329,19 @@ TEST_F(Store, DefaultLayoutAndPersonalityComeLast)
     layouts.folderOf = [&] { return templates.path(); };
     layouts.load = [&](const QString &p) { calls << QStringLiteral("layout:") + p; };
     init::labeltemplates().install(&layouts);
-    Personalities personalities;
-    personalities.load = [&](const QString &n) {
-        calls << QStringLiteral("personality:") + n;
+    const auto personality = [&] {
+        calls << QStringLiteral("personality");
         startingDuringPersonality = datastore::startingup;
     };
-    init::personalityloader().install(&personalities);
-    init::loadprefs();
-    EXPECT_EQ(calls, QStringList{QStringLiteral("personality:")});
+    init::loadprefs(personality);
+    EXPECT_EQ(calls, QStringList{QStringLiteral("personality")});
     EXPECT_TRUE(startingDuringPersonality);
 
     ASSERT_TRUE(testutil::writeFile(templates.filePath(QStringLiteral("Default Layout")), "<Label=x>"));
     calls.clear();
-    init::loadprefs();
+    init::loadprefs(personality);
     EXPECT_EQ(calls, (QStringList{QStringLiteral("layout:") + templates.filePath(QStringLiteral("Default Layout")),
-                                  QStringLiteral("personality:")}));
+                                  QStringLiteral("personality")}));
 }
 
 TEST_F(Store, PreferencesFolderStartsFromTheBundledCopy)

@@ -68,8 +68,10 @@ TEST_F(PersonalitiesPage, DeleteCurrentRemovesItAndSwitchesToDefault)
                                      "Reset Default Location List", "Reset Item Field Names",
                                      "Reset User Field Names", "Reset Location Field Names",
                                      "Reset Default Overdue List"}));
-    // They ran: the user captions are the Default personality's.
-    EXPECT_EQ(init::prefsmainwindow().fieldLabel(9), QStringLiteral("ID Number"));
+    // They ran, and the preferences were loaded again with the Default
+    // personality applied last: the user captions are its own field names
+    // (its "fieldnames.fil"), not the preferences' built-in captions.
+    EXPECT_EQ(init::prefsmainwindow().fieldLabel(9), QStringLiteral("User ID"));
 }
 
 TEST_F(PersonalitiesPage, RefusedAndUnknownNamesChangeNothing)

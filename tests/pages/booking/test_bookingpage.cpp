@@ -63,13 +63,12 @@ protected:
         // window's sides for the record procedures and the personalities.
         bookingpage::link();
         details::link();
-        personality::installHooks();
         mainwin::linkWindow();
         setUpDatabases(server);
         if (HasFatalFailure() || IsSkipped())
             return;
         // The preferences as the program's window loads them as it opens.
-        init::loadprefs();
+        init::loadprefsWithPersonality();
         mainwin::main &w = mainwin::instance();
         init::data1title = "item";
         init::data2title = "user";
