@@ -17,6 +17,7 @@
 #include "state/runstate.h"
 #include "db/backup.h"
 #include "platform/hotkeys.h"
+#include "devices/handheld/links.h"
 #include "personality/applypersonality.h"
 #include "prefs/prefs.h"
 #include "records/datastore.h"
@@ -200,7 +201,7 @@ void App::Event_Open()
     const int loadsBefore = init::loadcount();
     app::mainWindow();
     if (init::loadcount() == loadsBefore)
-        init::loadprefsWithPersonality();
+        init::loadprefsWithPersonality([] { handheld::openReaderPort(); });
     if (quitting())
         return;
 

@@ -193,7 +193,7 @@ namespace {
 // that own handlers of its controls.
 class MainWindowApplication : public mainwin::Application {
 public:
-    void loadprefs() override { init::loadprefsWithPersonality(); }
+    void loadprefs() override { init::loadprefsWithPersonality([] { handheld::openReaderPort(); }); }
     void closeapp() override { init::closeapp(); }
     // The record on show is stored before the window goes; one the page or
     // the database refuses asks before it is dropped.

@@ -77,9 +77,9 @@ void loadPersonality(const QString &name)
     }
 }
 
-void loadprefsWithPersonality()
+void loadprefsWithPersonality(FunctionRef<void()> openReaderPort)
 {
-    loadprefs([] { loadPersonality(QString()); });
+    loadprefs({.openReaderPort = openReaderPort, .applyPersonality = [] { loadPersonality(QString()); }});
 }
 
 } // namespace init

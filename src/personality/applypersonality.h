@@ -1,5 +1,7 @@
 #pragma once
 // Applying the personality in use to the main window's details pages.
+#include "state/functionref.h"
+
 #include <QString>
 
 namespace init {
@@ -13,7 +15,8 @@ namespace init {
 void loadPersonality(const QString &name);
 
 // The preferences load as the program runs it (init::loadprefs), the
-// personality in use applied as its last step.
-void loadprefsWithPersonality();
+// personality in use applied as its last step; openReaderPort is the
+// handheld readers' (the caller's, from above this area).
+void loadprefsWithPersonality(FunctionRef<void()> openReaderPort = nullptr);
 
 } // namespace init

@@ -86,7 +86,7 @@ QList<LegacySecret> &legacysecrets()
 }
 } // namespace detail
 
-bool readlegacyprefs()
+bool readlegacyprefs(FunctionRef<void()> openReaderPort)
 {
     detail::legacysecrets().clear();
     QByteArray data;
@@ -238,8 +238,8 @@ bool readlegacyprefs()
         put("bookingmode", r.text());
     if (more()) {
         put("pellory", r.text());
-        if (!d.Text(QStringLiteral("pellory")).isEmpty())
-            readerport()->downloadpellory();
+        if (!d.Text(QStringLiteral("pellory")).isEmpty() && openReaderPort)
+            openReaderPort();
     }
     if (more())
         companyInfo(10, 12, false);

@@ -26,12 +26,22 @@ namespace init {
 
 // ---- The load and the key/value file ----
 
+// The steps of a load that belong to the areas above the store. The caller
+// hands in those it has (init::loadprefsWithPersonality, the program's
+// load); a step left out is passed over. Each runs within the load, the
+// start-up flag raised, a failure in it reported as the load's.
+struct LoadSteps {
+    // As the older positional file is read, when it names the portable
+    // reader's port ("pellory"): opens that port.
+    FunctionRef<void()> openReaderPort = nullptr;
+    // The last step, after the default layout: applies the personality in
+    // use. A load that fails before it does not take it.
+    FunctionRef<void()> applyPersonality = nullptr;
+};
+
 // Composes the dictionary from the preference files, saves it, makes the
-// default layout current and, last, calls applyPersonality (the caller's,
-// from the personality area above the store: init::loadprefsWithPersonality),
-// still within the load: the start-up flag raised, a failure in it reported
-// as the load's. A load that fails before that step does not call it.
-void loadprefs(FunctionRef<void()> applyPersonality = nullptr);
+// default layout current and takes the steps of the areas above.
+void loadprefs(const LoadSteps &steps = {});
 // How many loads have run in this process; the start-up tells by it whether
 // the main window's opening has just loaded the preferences.
 int loadcount();
@@ -55,8 +65,9 @@ void setDefaultPrefs();
 // The defaults of every key of the older positional file and "datalocation",
 // the main window's field captions and margin fields, the next-id parts.
 void generaldefaults();
-// Reads "HXPrefs.prf"; false when there is none or it cannot be opened.
-bool readlegacyprefs();
+// Reads "HXPrefs.prf"; false when there is none or it cannot be opened. A
+// file that names the reader's port calls openReaderPort once it is stored.
+bool readlegacyprefs(FunctionRef<void()> openReaderPort = nullptr);
 
 // ---- Operators and level passwords ----
 

@@ -38,12 +38,6 @@ public:
     void loadDefaultLayout(const QString &) override {}
 };
 
-// Until the handheld readers install their line: no port is opened.
-class NoReaderPort : public ReaderPort {
-public:
-    void downloadpellory() override {}
-};
-
 } // namespace
 
 PrefsMainWindowRecord &prefsmainwindowrecord()
@@ -73,11 +67,6 @@ wiring::Slot<KeyboardAndScreens> &keyboardandscreens()
 wiring::Slot<LabelTemplates> &labeltemplates()
 {
     return wiring::slotOf<LabelTemplates, NoLabelTemplates, "init::LabelTemplates">();
-}
-
-wiring::Slot<ReaderPort> &readerport()
-{
-    return wiring::slotOf<ReaderPort, NoReaderPort, "init::ReaderPort">();
 }
 
 const wiring::AtLoad kRegistered{prefsMainWindowSlot};

@@ -1,8 +1,8 @@
 #pragma once
 // What the preferences load reaches outside the store: the main window's
 // captions, margin fields, serial-number texts, position and find target;
-// the data layer's next-id parts; the keyboard and screens; the reader port
-// and the default layout. The bundled copy the preferences start from is
+// the data layer's next-id parts; the keyboard and screens; the default
+// layout. The bundled copy the preferences start from is
 // AppState::bundleresources().
 //
 // The main window installs itself as the PrefsMainWindow when it is built;
@@ -95,16 +95,6 @@ public:
 };
 // Until the layout engine is installed: no folder.
 wiring::Slot<LabelTemplates> &labeltemplates();
-
-// Opens the portable reader's serial port named by the preference
-// "pellory".
-class ReaderPort {
-public:
-    virtual ~ReaderPort() = default;
-    virtual void downloadpellory() = 0;
-};
-// The handheld readers' line (installed at start-up).
-wiring::Slot<ReaderPort> &readerport();
 
 // The name of the program as the legacy preferences file gives it.
 extern QString progname;

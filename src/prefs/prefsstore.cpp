@@ -199,7 +199,7 @@ void saveprefs() { writeprefs(); }
 
 int loadcount() { return g_loads; }
 
-void loadprefs(FunctionRef<void()> applyPersonality)
+void loadprefs(const LoadSteps &steps)
 {
     ++g_loads;
     datastore::startingup = true;
@@ -209,7 +209,7 @@ void loadprefs(FunctionRef<void()> applyPersonality)
         preffolder();
         setDefaultPrefs();
         loadoperators();
-        if (!readlegacyprefs())
+        if (!readlegacyprefs(steps.openReaderPort))
             generaldefaults();
 
         QSet<QString> secretsGiven;
@@ -234,8 +234,8 @@ void loadprefs(FunctionRef<void()> applyPersonality)
                 labeltemplates()->loadDefaultLayout(layout);
         }
 
-        if (applyPersonality)
-            applyPersonality();
+        if (steps.applyPersonality)
+            steps.applyPersonality();
     } catch (const std::exception &e) {
         prefsio::log(QStringLiteral("loadprefs error: ") + QString::fromUtf8(e.what()));
         datastore::startingup = false;

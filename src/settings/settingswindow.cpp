@@ -29,6 +29,7 @@
 #include "db/databaseutils.h"
 #include "db/backup.h"
 #include "db/dbaseconnect.h"
+#include "devices/handheld/links.h"
 #include "db/interchange.h"
 #include "mainwindow/mainwindow.h"
 #include "records/bookingforms.h"
@@ -1646,7 +1647,7 @@ void settings::prefpop_Change(int index)
         if (row.isEmpty() || row == QLatin1String("Not Connected") || datastore::startingup)
             return;
         init::prefsdictionary.setValue(QStringLiteral("pellory"), row);
-        init::readerport()->downloadpellory();
+        handheld::openReaderPort();
     } else if (index == 0 && row == QLatin1String("Booking Out Screen")) {
         // Opening on the booking-out page books out first.
         if (kinds::PopupMenu *direction = prefpop(10))
@@ -1934,7 +1935,7 @@ void settings::deleteCurrentPersonality()
         return;
     }
     loadPersonality(QStringLiteral("Default"));
-    init::loadprefsWithPersonality();
+    init::loadprefsWithPersonality([] { handheld::openReaderPort(); });
     init::screenloadprefs();
     if (!QDir(aside).removeRecursively())
         ui::msgbox(QStringLiteral("Error deleting personality."));

@@ -136,14 +136,6 @@ struct Templates : init::LabelTemplates {
     std::function<QString()> folderOf;
     std::function<void(const QString &)> load;
 };
-struct Reader : init::ReaderPort {
-    void downloadpellory() override
-    {
-        if (download)
-            download();
-    }
-    std::function<void()> download;
-};
 
 class PrefsTest : public ::testing::Test {
 protected:

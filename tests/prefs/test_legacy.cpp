@@ -42,11 +42,11 @@ protected:
         init::preffolder();
     }
     // The e-mail step, then the file, as a load does them.
-    bool readFile(const QByteArray &bytes)
+    bool readFile(const QByteArray &bytes, FunctionRef<void()> openReaderPort = nullptr)
     {
         write(QStringLiteral("HXPrefs.prf"), bytes);
         init::setDefaultPrefs();
-        return init::readlegacyprefs();
+        return init::readlegacyprefs(openReaderPort);
     }
     bool has(const char *key) const { return init::prefsdictionary.HasKey(QString::fromLatin1(key)); }
     bool flag(const char *key) const { return init::prefsdictionary.Bool(QString::fromLatin1(key)); }
@@ -313,17 +313,28 @@ TEST_F(Legacy, TheReaderPortOpensOnlyForANamedPort)
 {
     int calls = 0;
     QString seen;
-    Reader reader;
-    reader.download = [&] {
+    const auto open = [&] {
         ++calls;
         seen = init::prefsdictionary.Text(QStringLiteral("pellory"));
     };
-    init::readerport().install(&reader);
-    ASSERT_TRUE(readFile(recordsFile(entries(190, {{128, "ttyUSB0"}}))));
+    ASSERT_TRUE(readFile(recordsFile(entries(190, {{128, "ttyUSB0"}})), open));
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(seen, QStringLiteral("ttyUSB0"));
-    ASSERT_TRUE(readFile(recordsFile(entries(190, {{128, ""}}))));
+    ASSERT_TRUE(readFile(recordsFile(entries(190, {{128, ""}})), open));
     EXPECT_EQ(calls, 1);
+}
+
+// A load opens the port the file names as it reads the file: with the
+// file's port, before the key/value file and the personality step.
+TEST_F(Legacy, ALoadOpensTheNamedPortAsItReadsTheFile)
+{
+    write(QStringLiteral("HXPrefs.prf"), recordsFile(entries(190, {{128, "ttyUSB0"}})));
+    write(QStringLiteral("HXEPrefs.prf"), "<!!!pellory!!!>ttyS1");
+    QStringList steps;
+    init::loadprefs({.openReaderPort = [&] { steps << "port " + init::prefsdictionary.Text(QStringLiteral("pellory")); },
+                     .applyPersonality = [&] { steps << "personality"; }});
+    EXPECT_EQ(steps, (QStringList{"port ttyUSB0", "personality"}));
+    EXPECT_EQ(init::prefsdictionary.Text(QStringLiteral("pellory")), QStringLiteral("ttyS1"));
 }
 
 TEST_F(Legacy, BadLengthPrefixesReadWhatIsThere)

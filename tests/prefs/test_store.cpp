@@ -312,7 +312,7 @@ TEST_F(Store, AFailingStepShowsOneMessageAndEndsTheLoad)
         return init::prefsdictionary.Text(QStringLiteral("no such key"));
     };
     init::labeltemplates().install(&templates);
-    init::loadprefs([&] { ++personalityCalls; });
+    init::loadprefs({.applyPersonality = [&] { ++personalityCalls; }});
     EXPECT_EQ(rec.ui.messages(), QStringList{QStringLiteral("loadprefs error")});
     EXPECT_FALSE(datastore::startingup);
     EXPECT_EQ(personalityCalls, 0);
@@ -333,13 +333,13 @@ TEST_F(Store, DefaultLayoutAndPersonalityComeLast)
         calls << QStringLiteral("personality");
         startingDuringPersonality = datastore::startingup;
     };
-    init::loadprefs(personality);
+    init::loadprefs({.applyPersonality = personality});
     EXPECT_EQ(calls, QStringList{QStringLiteral("personality")});
     EXPECT_TRUE(startingDuringPersonality);
 
     ASSERT_TRUE(testutil::writeFile(templates.filePath(QStringLiteral("Default Layout")), "<Label=x>"));
     calls.clear();
-    init::loadprefs(personality);
+    init::loadprefs({.applyPersonality = personality});
     EXPECT_EQ(calls, (QStringList{QStringLiteral("layout:") + templates.filePath(QStringLiteral("Default Layout")),
                                   QStringLiteral("personality")}));
 }

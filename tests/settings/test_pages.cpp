@@ -475,28 +475,34 @@ public:
     QStringList portNames() override { return {"ttyS0", "ttyUSB1"}; }
 };
 
-// A reader port the user picks is stored and opened at once; the window
-// filling itself picks none.
+// A reader port the user picks is stored and opened at once on the main
+// window's line; the window filling itself picks none.
 TEST_F(Pages, APickedReaderPortIsOpenedAtOnce)
 {
     Ports ports;
     settingsui::setSerialPorts(&ports);
-    struct Reader : init::ReaderPort {
-        void downloadpellory() override { ++opened; }
-        int opened = 0;
-    } reader;
-    wiring::Installing<init::ReaderPort> installed(init::readerport(), &reader);
-    const int &opened = reader.opened;
     loadFile({{"pellory", "ttyUSB1"}, {"mobilereader", "Pellory I"}});
+    mainwin::destroyInstance();
+    mainwin::application().install(nullptr);
+    kinds::Serial *line = mainwin::instance().Serial1();
+    ASSERT_NE(line, nullptr);
     w = settings::showStep(6, nullptr);
     EXPECT_EQ(w->prefpop(5)->currentText(), "ttyUSB1");
-    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(line->portName(), QString()) << "the filling opened a port";
     w->prefpop(5)->setCurrentIndex(w->prefpop(5)->findText("ttyS0"));
     EXPECT_EQ(text("pellory"), "ttyS0");
-    EXPECT_EQ(opened, 1);
+    // The line is set on that port at the reader's speed (whether the
+    // machine lets it open is the machine's).
+    EXPECT_EQ(line->portName(), "ttyS0");
+    EXPECT_EQ(line->baudCode(), 6);
+    line->close();
+    line->setPortName(QString());
     w->prefpop(5)->setCurrentIndex(0); // "Not Connected": stored by OK only
     EXPECT_EQ(text("pellory"), "ttyS0");
-    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(line->portName(), QString());
+    closeWindow();
+    mainwin::destroyInstance();
+    mainwin::application().install(nullptr);
     settingsui::setSerialPorts(nullptr);
 }
 

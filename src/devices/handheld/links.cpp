@@ -5,7 +5,6 @@
 #include "devices/handheld/readerline.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/services.h"
-#include "prefs/prefslinks.h"
 #include "records/booking.h"
 #include "state/runstate.h"
 
@@ -20,30 +19,24 @@ public:
     QString gbtime() override { return mobilewindow::current() ? mobilewindow::current()->gbtime : QString(); }
 };
 
-// The preferences open the portable reader's port on the main window's line.
-class MainWindowReaderPort : public init::ReaderPort {
-public:
-    void downloadpellory() override
-    {
-        if (mobilewindow *w = mobilewindow::current()) {
-            w->line().downloadpellory();
-            return;
-        }
-        if (!mainwin::exists())
-            return;
-        mainwin::main &m = mainwin::instance();
-        ReaderLine(m.Serial1(), &m.dataav).downloadpellory();
-    }
-};
-
 } // namespace
 
 void installReaderLinks()
 {
     static WindowBatchMoment moment;
-    static MainWindowReaderPort port;
     datastore::readerbatch().install(&moment);
-    init::readerport().install(&port);
+}
+
+void openReaderPort()
+{
+    if (mobilewindow *w = mobilewindow::current()) {
+        w->line().downloadpellory();
+        return;
+    }
+    if (!mainwin::exists())
+        return;
+    mainwin::main &m = mainwin::instance();
+    ReaderLine(m.Serial1(), &m.dataav).downloadpellory();
 }
 
 } // namespace handheld
