@@ -52,7 +52,7 @@ void Choose::PopupMenu1_Open()
 void Choose::BevelButton1_Action()
 {
     m_chosen = m_list->currentText();
-    commondialogs::tilloperator()->setOperator(m_chosen);
+    emit operatorChosen(m_chosen);
     closeWindow();
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The operator chooser: the till asks who is working it. The names come from
 // the preference "operators" (separated by carriage returns); OK, Return or
-// Enter hands the shown name to the point-of-sale window
-// (commondialogs::tilloperator()), Cancel or Escape leaves it as it was.
+// Enter hands the shown name to whoever opened the chooser (operatorChosen:
+// the till connects its own operator to it as it opens the chooser), Cancel
+// or Escape leaves it as it was.
 // Nothing can be typed into the list; Up and Down step through it.
 #include "uicommon/dialogsupport.h"
 
@@ -25,8 +26,12 @@ public:
     // Takes the shown name (OK, Return, Enter).
     void BevelButton1_Action();
 
-    // The name handed over by the last OK (also when no link is set).
+    // The name handed over by the last OK (also when no one listens).
     QString chosen() const { return m_chosen; }
+
+signals:
+    // OK, Return or Enter took this name.
+    void operatorChosen(const QString &name);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *e) override;

@@ -42,12 +42,6 @@ public:
     bool pageAllowed(int) override { return true; }
 };
 
-// No till is open: the chosen name goes nowhere.
-class NoTill : public TillOperator {
-public:
-    void setOperator(const QString &) override {}
-};
-
 } // namespace
 
 wiring::Slot<MainWindowHost> &mainwindowhost()
@@ -58,11 +52,6 @@ wiring::Slot<MainWindowHost> &mainwindowhost()
 wiring::Slot<Navigation> &navigation()
 {
     return wiring::slotOf<Navigation, NoNavigation, "commondialogs::Navigation">();
-}
-
-wiring::Slot<TillOperator> &tilloperator()
-{
-    return wiring::slotOf<TillOperator, NoTill, "commondialogs::TillOperator">();
 }
 
 QWidget *mainWindow() { return mainwindowhost()->mainWindow(); }

@@ -45,16 +45,6 @@ public:
 // Until the menu commands are installed: no dispatcher, every page allowed.
 wiring::Slot<Navigation> &navigation();
 
-// The point-of-sale window's till operator: its operator property and its
-// operator label.
-class TillOperator {
-public:
-    virtual ~TillOperator() = default;
-    virtual void setOperator(const QString &name) = 0;
-};
-// The open till (installed by the application); with none, nothing.
-wiring::Slot<TillOperator> &tilloperator();
-
 // The main window as installed (may be null).
 QWidget *mainWindow();
 

@@ -544,6 +544,41 @@ TEST_P(TillWindows, OneSaleThroughTheTill)
     EXPECT_EQ(till->ListBox1()->Cell(0, 6), "2.70");
 }
 
+// The operator asked again, with F11 or the "New Operator" key: the name
+// chosen is the till's operator; Escape leaves the one before.
+TEST_P(TillWindows, TheOperatorAskedAgainBecomesTheTills)
+{
+    mainwin::dobuttons(61);  // Book Out
+    poswin::POS *till = poswin::POS::current();
+    ASSERT_TRUE(till);
+    ASSERT_TRUE(Choose::openWindow());
+    Choose::openWindow()->BevelButton1_Action();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(till->StaticText1(26)->text(), "Operator: Sam");
+    const struct {
+        const char *name;
+        std::function<void()> ask;
+        std::vector<Qt::Key> keys;  // typed into the chooser's list
+        const char *shown;
+    } cases[] = {
+        {"F11, Down, Return", [&] { press(till->EditField(2), Qt::Key_F11); }, {Qt::Key_Down, Qt::Key_Return},
+         "Operator: Kim"},
+        {"New Operator, Escape", [&] { clickKey(till, "RoundRectangle13"); }, {Qt::Key_Escape}, "Operator: Kim"},
+        {"New Operator, Return", [&] { clickKey(till, "RoundRectangle13"); }, {Qt::Key_Return}, "Operator: Sam"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.ask();
+        Choose *chooser = Choose::openWindow();
+        ASSERT_TRUE(chooser);
+        for (Qt::Key k : c.keys)
+            QTest::keyClick(chooser->PopupMenu1(), k);
+        EXPECT_EQ(Choose::openWindow(), nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(till->StaticText1(26)->text(), c.shown);
+    }
+}
+
 // Each booking command opens the till in its mode.
 TEST_P(TillWindows, ModesOfTheBookingCommands)
 {

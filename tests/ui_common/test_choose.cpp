@@ -13,19 +13,12 @@ class OperatorChooser : public ::testing::Test {
 protected:
     dialogtest::Fresh fresh;
     QStringList handed; // what reached the till
-    struct Till : commondialogs::TillOperator {
-        explicit Till(QStringList &h) : handed(h) {}
-        void setOperator(const QString &name) override { handed << name; }
-        QStringList &handed;
-    } till{handed};
-    void SetUp() override
-    {
-        commondialogs::tilloperator().install(&till);
-    }
+    // Opened as the till opens it: the till takes the name chosen.
     Choose *open(const QString &operators)
     {
         init::prefsdictionary.setValue(QStringLiteral("operators"), operators);
         Choose *w = Choose::instance();
+        QObject::connect(w, &Choose::operatorChosen, w, [this](const QString &name) { handed << name; });
         w->showWithin(nullptr);
         return w;
     }

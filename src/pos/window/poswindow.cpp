@@ -26,7 +26,6 @@
 #include "ui/uiservice.h"
 #include "uicommon/ButtonBox.h"
 #include "uicommon/Choose.h"
-#include "uicommon/commondialogs.h"
 #include "uicommon/uicommon.h"
 #include "uitable/kinds.h"
 #include "uitable/layoutrecord.h"
@@ -627,7 +626,7 @@ POS::POS(QWidget *parent) : QDialog(parent), TableWindow(QStringLiteral("POS"), 
             setMode(pos::Mode::Sales);
         resetscreen(1);
     });
-    onKey(QStringLiteral("RoundRectangle13"), [this] { Choose::instance()->showWithin(this); });
+    onKey(QStringLiteral("RoundRectangle13"), [this] { askOperator(); });
     onKey(QStringLiteral("RoundRectangle5"), [this] { printendofday(); });
     onKey(QStringLiteral("RoundRectangle9"), [this] { mainMenu(); });
     // The handheld reader's import window on its in/out page: its "Book In/Out
@@ -697,9 +696,8 @@ POS *POS::openFor(const QString &command, pickers::BookingLookups *lookups)
     w->show();
     w->raise();
     w->activateWindow();
-    // The operator is asked once the till shows; the choice comes back
-    // through the till's operator link.
-    Choose::instance()->showWithin(w);
+    // The operator is asked once the till shows.
+    w->askOperator();
     return w;
 }
 
@@ -802,6 +800,15 @@ void POS::setOperator(const QString &name)
 {
     m_operator = name;
     StaticText1(26)->setText(QStringLiteral("Operator: ") + name);
+}
+
+void POS::askOperator()
+{
+    // The name chosen comes back to this till; a chooser already open (asked
+    // for again with F11) is connected once.
+    Choose *chooser = Choose::instance();
+    connect(chooser, &Choose::operatorChosen, this, &POS::setOperator, Qt::UniqueConnection);
+    chooser->showWithin(this);
 }
 
 void POS::saveSettings()
@@ -1183,7 +1190,7 @@ void POS::keyPressEvent(QKeyEvent *e)
         return;
     }
     if (e->key() == Qt::Key_F11) {
-        Choose::instance()->showWithin(this);
+        askOperator();
         return;
     }
     // Escape does not close the till: Main Menu does.
@@ -1207,9 +1214,9 @@ void POS::closeEvent(QCloseEvent *e)
 
 namespace {
 
-// The till as the booking engine, the record picker and the operator
-// chooser reach it; with no till open they find nothing.
-class TillLinks : public datastore::PointOfSale, public commondialogs::TillOperator {
+// The till as the booking engine and the record picker reach it; with no
+// till open they find nothing.
+class TillLinks : public datastore::PointOfSale {
 public:
     std::optional<datastore::PosLine> posline(int row) override
     {
@@ -1258,11 +1265,6 @@ public:
         if (POS *t = POS::current())
             t->booktolist();
     }
-    void setOperator(const QString &name) override
-    {
-        if (POS *t = POS::current())
-            t->setOperator(name);
-    }
 };
 
 } // namespace
@@ -1271,7 +1273,6 @@ void installTill()
 {
     static TillLinks links;
     datastore::pointofsale().install(&links);
-    commondialogs::tilloperator().install(&links);
 }
 
 } // namespace poswin

@@ -69,6 +69,9 @@ public:
     void percentdiscount();
     void setMode(pos::Mode mode);
     void setOperator(const QString &name);
+    // Opens the operator chooser over the till; the name chosen becomes the
+    // till's operator.
+    void askOperator();
     // Saves the receipt settings from the settings fields.
     void saveSettings();
     // The Print key (Ctrl+P): finishes the transaction on the page with its
@@ -133,8 +136,8 @@ private:
     int m_delmode = 0;       // the settings page's last user key: 1 delete, 2 add
 };
 
-// Installs the till behind the record layer's and the operator chooser's
-// interfaces (datastore::PointOfSale, commondialogs::TillOperator).
+// Installs the till behind the record layer's interface
+// (datastore::PointOfSale).
 void installTill();
 
 } // namespace poswin
