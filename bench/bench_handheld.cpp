@@ -11,6 +11,7 @@
 #include "app/menucommands.h"
 #include "app/partlinks.h"
 #include "devices/handheld/batches.h"
+#include "devices/handheld/mobilewindow.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
 #include "pages/booking/bookingpage.h"
@@ -36,14 +37,9 @@ constexpr int kScans = 5000;
 
 QString itemOf(int i) { return QStringLiteral("I%1").arg(i); }
 
-// The batch moment the engine reads: the batch's own date and time.
-class BatchMoment : public datastore::ReaderBatch {
-public:
-    QString date, time;
-    QString gbdate() override { return date; }
-    QString gbtime() override { return time; }
-};
-BatchMoment moment;
+// The handheld import window the batch runs in, as the program opens it:
+// the booking page stamps each booking with the scan's moment it holds.
+handheld::mobilewindow *batchWindow = nullptr;
 
 ui::ScopedRecordingUi &quiet()
 {
@@ -102,9 +98,10 @@ void prepare()
     // The booking page as start-up wires it.
     app::installMenuCommands();
     app::linkParts();
-    datastore::readerbatch().install(&moment);
     mainwin::main &w = mainwin::instance();
-    w.imposcre = 1;
+    batchWindow = handheld::mobilewindow::openFor(0, mainwin::batchPage());
+    if (!batchWindow)
+        std::fprintf(stderr, "the handheld import window did not open\n");
     // The booking page as a booking leaves it: no quantity panel.
     w.BookQuantity()->clear();
     w.bookquancan()->hide();
@@ -151,6 +148,10 @@ void BM_BareBookings(benchmark::State &state)
 void BM_TimedBatch(benchmark::State &state)
 {
     prepare();
+    if (!batchWindow) {
+        state.SkipWithError("the handheld import window did not open");
+        return;
+    }
     const QString list = stampedList();
     for (auto _ : state) {
         state.PauseTiming();
@@ -158,8 +159,8 @@ void BM_TimedBatch(benchmark::State &state)
         state.ResumeTiming();
         handheld::BatchInput in;
         in.scanList = list;
-        in.gbdate = &moment.date;
-        in.gbtime = &moment.time;
+        in.gbdate = &batchWindow->gbdate;
+        in.gbtime = &batchWindow->gbtime;
         const int before = logRows();
         benchmark::DoNotOptimize(handheld::timedbatchprocess(mainwin::batchPage(), 0, in).processed);
         state.PauseTiming();

@@ -332,11 +332,8 @@ void linkParts()
     // the CSV export are pages/editor/layoutcommands.*.
     linkThermalWindow();
 
-    // The handheld readers: the import window behind the import commands,
-    // its batch moment for the booking engine, the reader's port for the
-    // preferences and the key table for the main window's opening.
+    // The handheld readers: the import window behind the import commands.
     wiring::installStatic<HandheldImport>(readerbatchimport());
-    handheld::installReaderLinks();
 
     linkLayoutEngine();
 }

@@ -135,7 +135,7 @@ QString dispnumber(const BookingRequest &request)
 
 BookingFlags flagsOf(const BookingRequest &request)
 {
-    return BookingFlags{request.quote, request.batchMoment, request.quantity};
+    return BookingFlags{request.quote, request.batchDate, request.batchTime, request.quantity};
 }
 
 QStringList writtenBy(const BookingRequest &request)

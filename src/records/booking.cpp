@@ -896,23 +896,11 @@ public:
     void booktolist() override {}
 };
 
-// No handheld import window is open: no batch moment.
-class NoReaderBatch : public ReaderBatch {
-public:
-    QString gbdate() override { return {}; }
-    QString gbtime() override { return {}; }
-};
-
 } // namespace
 
 wiring::Slot<PointOfSale> &pointofsale()
 {
     return wiring::slotOf<PointOfSale, NoTill, "datastore::PointOfSale">();
-}
-
-wiring::Slot<ReaderBatch> &readerbatch()
-{
-    return wiring::slotOf<ReaderBatch, NoReaderBatch, "datastore::ReaderBatch">();
 }
 
 // ---- The transaction ----
@@ -934,18 +922,14 @@ bool bookinunit(BookingUnit &unit, const QString &status, const QString &itemid,
         due = *d;
 
     // A time-stamped handheld batch books at the moment of its scan.
-    if (flags.batchMoment) {
-        const QString gbdate = readerbatch()->gbdate();
-        const QString gbtime = readerbatch()->gbtime();
-        if (!gbdate.isEmpty()) {
-            if (const auto d = bookingforms::parsedate(gbdate))
-                moment = *d;
-        }
-        if (!gbtime.isEmpty()) {
-            const QStringList hms = gbtime.split(QLatin1Char(':'));
-            auto part = [&](int i) { return i < hms.size() ? int(Dictionary::leadingNumber(hms.at(i))) : 0; };
-            moment.setTime(QTime(part(0), part(1), part(2)));
-        }
+    if (!flags.batchDate.isEmpty()) {
+        if (const auto d = bookingforms::parsedate(flags.batchDate))
+            moment = *d;
+    }
+    if (!flags.batchTime.isEmpty()) {
+        const QStringList hms = flags.batchTime.split(QLatin1Char(':'));
+        auto part = [&](int i) { return i < hms.size() ? int(Dictionary::leadingNumber(hms.at(i))) : 0; };
+        moment.setTime(QTime(part(0), part(1), part(2)));
     }
     const QString bookDate = bookingforms::sqldate(moment.date());
     const QString bookTime = bookingforms::timeofday(moment.time());

@@ -306,9 +306,11 @@ struct BookingRequest {
     QString tax;
     // The transaction number; empty: the preferences' current one.
     QString transaction;
-    // A time-stamped handheld batch: the booking is stamped with the
-    // moment of the scan the reader batch window holds.
-    bool batchMoment = false;
+    // A time-stamped handheld batch: the date and the time of day of the
+    // scan being booked (as the reader batch window holds them), which the
+    // booking is stamped with; empty: the booking's own moment.
+    QString batchDate;
+    QString batchTime;
     // A quote line: only the quote row is written.
     bool quote = false;
     // The page's extra mode ("----": a book-in does not check whether the
@@ -357,7 +359,8 @@ BookingOutcome bookallin(const BookingRequest &request, BookingQuestions &questi
 // What the booking transaction is told besides the booking's own values.
 struct BookingFlags {
     bool quote = false;         // a quote line: only the quote row
-    bool batchMoment = false;   // stamped with the reader batch's scan moment
+    QString batchDate;          // stamped with the scan's date
+    QString batchTime;          // and time of day (empty: now)
     QString quantity;           // the quantity field (booking mode 10's status)
 };
 
@@ -433,18 +436,6 @@ public:
 // The open till (installed by the application); with none open, no lines
 // and nothing handed to it is kept.
 wiring::Slot<PointOfSale> &pointofsale();
-
-// The reader batch window: the date and the time of day of the scanned
-// record a time-stamped handheld batch is booking (read while the main
-// window's imposcre is 1).
-class ReaderBatch {
-public:
-    virtual ~ReaderBatch() = default;
-    virtual QString gbdate() = 0;
-    virtual QString gbtime() = 0;
-};
-// The open handheld import window (installed at start-up); empty when none.
-wiring::Slot<ReaderBatch> &readerbatch();
 
 // The column widths of the booking tables; a server that enforces declared
 // widths (every server type but the local database file) gets each text cut

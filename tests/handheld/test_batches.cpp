@@ -5,7 +5,6 @@
 #include "state/clock.h"
 #include "support/testclock.h"
 #include "devices/handheld/keyreplay.h"
-#include "devices/handheld/links.h"
 #include "devices/handheld/mobilewindow.h"
 #include "pages/booking/bookingpage.h"
 #include "devices/handheld/parsers.h"
@@ -283,9 +282,6 @@ protected:
     {
         if (!setUpWired())
             return;
-        // The databases fixture empties the engine's batch moment after
-        // start-up's links: put the window's back.
-        handheld::installReaderLinks();
         for (const char *u : {"U1", "U2"})
             ASSERT_TRUE(exec(init::dbNames.userbase, QStringLiteral("insert into users (userfield0) values (?)"),
                              {QString::fromLatin1(u)}));

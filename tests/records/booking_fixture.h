@@ -91,7 +91,6 @@ protected:
         init::data2title = "user";
         testutil::setClock([] { return kNow; });
         datastore::pointofsale().install(nullptr);
-        datastore::readerbatch().install(nullptr);
         datastore::remindermail().install(nullptr);
         if (!m_window) {
             // No main window: the engine must not reach for one (the
@@ -113,7 +112,6 @@ protected:
     {
         testutil::setClock({});
         datastore::pointofsale().install(nullptr);
-        datastore::readerbatch().install(nullptr);
         datastore::remindermail().install(nullptr);
         if (datastore::dbconn.server == 1 && !prefix.isEmpty()) {
             for (const QString &db : {init::dbNames.itemsbase, init::dbNames.userbase, init::dbNames.locbase, init::dbNames.logbase})

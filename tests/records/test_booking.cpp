@@ -187,9 +187,15 @@ struct ThrowingTill : datastore::PointOfSale {
     void booktolist() override {}
 };
 
-struct ThrowingReader : datastore::ReaderBatch {
-    QString gbdate() override { throw std::runtime_error("the reader is gone"); }
-    QString gbtime() override { return {}; }
+// A till whose line and customer read, and which is gone by the time the
+// booking, inside its unit, asks it for the loan's due date.
+struct TillGoneInsideTheBooking : ThrowingTill {
+    std::optional<datastore::PosLine> posline(int) override
+    {
+        return datastore::PosLine{"I1", "1", "2.50", "0", "0"};
+    }
+    QString poscustomer() override { return "U1"; }
+    QString posduedate() override { throw std::runtime_error("the till is gone"); }
 };
 
 } // namespace
@@ -202,7 +208,7 @@ TEST_F(Booking, ABookOutThatFailsIsShownOrLogged)
     addItem("I1", "IN", "1");
     const QString before = snapshot();
     ThrowingTill till;
-    ThrowingReader reader;
+    TillGoneInsideTheBooking goneInside;
     struct Case {
         const char *name;
         std::function<void()> arrange;
@@ -215,8 +221,8 @@ TEST_F(Booking, ABookOutThatFailsIsShownOrLogged)
          {"dbbookout exception"}, "dbbookout: the till is gone"},
         {"no such till line", [&] { setPref("bookingmode", 8); }, 3, {},
          "dbbookout: the point-of-sale list has no line 3"},
-        {"the reader throws inside the booking", [&] { req.batchMoment = true; datastore::readerbatch().install(&reader); },
-         0, {"booking: the reader is gone"}, "booking: the reader is gone"},
+        {"the till throws inside the booking", [&] { setPref("bookingmode", 8); datastore::pointofsale().install(&goneInside); },
+         3, {"booking: the till is gone"}, "booking: the till is gone"},
         {"a batch cannot read its users", [&] { testutil::sqlite3(support.file(init::dbNames.userbase + ".hdb"), "DROP TABLE users;"); },
          -1, {}, "dbbookout: the user U1 could not be looked up: no such table: users"},
     };
@@ -235,9 +241,7 @@ TEST_F(Booking, ABookOutThatFailsIsShownOrLogged)
         EXPECT_TRUE(logged.contains(c.logged)) << c.name << ": " << logged.join('\n').toStdString();
         EXPECT_EQ(snapshot(), before) << c.name;
         setPref("bookingmode", 0);
-        req.batchMoment = false;
         datastore::pointofsale().install(nullptr);
-        datastore::readerbatch().install(nullptr);
     }
 }
 

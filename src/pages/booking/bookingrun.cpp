@@ -5,6 +5,7 @@
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
 #include "db/databaseutils.h"
+#include "devices/handheld/mobilewindow.h"
 #include "records/bookingforms.h"
 #include "records/datastore.h"
 #include "records/itemlookup.h"
@@ -45,7 +46,14 @@ datastore::BookingRequest pageBookingRequest(Page &p, int where, const QString &
     r.price = p.pricing.price;
     r.discount = p.pricing.discount;
     r.tax = p.pricing.tax;
-    r.batchMoment = w.imposcre == 1;
+    // While the handheld import window holds the page, a time-stamped
+    // batch books at the moment of the scan it is booking.
+    if (w.imposcre == 1) {
+        if (const handheld::mobilewindow *batch = handheld::mobilewindow::current()) {
+            r.batchDate = batch->gbdate;
+            r.batchTime = batch->gbtime;
+        }
+    }
     r.quote = w.dispctrl == main::QuotePage;
     r.extramode = w.extramode;
     return r;
