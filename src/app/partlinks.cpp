@@ -68,7 +68,6 @@
 #include "personality/applypersonality.h"
 #include "personality/fieldlists.h"
 #include "pickers/listwindow.h"
-#include "pos/window/poswindow.h"
 #include "personality/importmapping.h"
 #include "personality/personalityfiles.h"
 #include "personality/personalitylinks.h"
@@ -317,10 +316,6 @@ void linkParts()
     static SettingsSetup settingsSetup;
     settingsui::setSetupAction(&settingsSetup);
     wiring::installStatic<SettingsListMenu>(settingsui::preferencecommands());
-
-    // The till: the booking engine's lines and customer, the picker's
-    // hand-back and the chosen operator reach it.
-    poswin::installTill();
 
     // The menu commands: the ready-made report, the item's label, the pasted
     // item picture, the printer installation and the layout commands.

@@ -962,11 +962,13 @@ void ListWindow::handBackItems(const QStringList &ids)
 
 void ListWindow::handBackPointOfSale(const QString &id)
 {
-    datastore::PointOfSale &pos = datastore::pointofsale().get();
+    if (!m_till)
+        return;
+    datastore::PointOfSale &pos = *m_till;
     if (same(datalist, QStringLiteral("halvxuser"))) {
         pos.setposcustomer(id);
         // Mode 1 reads the customer back from the till's field.
-        if (m_lookups && m_lookups->lookupCustomer())
+        if (m_lookups && m_lookups->lookupCustomer(pos))
             pos.focusposproductcode();
     } else if (same(datalist, QStringLiteral("halvxitem"))) {
         pos.setposproductcode(id);
@@ -1078,10 +1080,11 @@ void ListWindow::handBackLocation(const QString &id)
 
 // ---- Openers ---------------------------------------------------------------------------------
 
-void openPicker(const QString &datalist, int mode, BookingLookups *lookups)
+void openPicker(const QString &datalist, int mode, BookingLookups *lookups, datastore::PointOfSale *till)
 {
     QPointer<ListWindow> w = ListWindow::instance(nullptr);
     w->setLookups(lookups);
+    w->setTill(till);
     w->datalist = datalist;
     w->fill(QString());
     w->mode = mode;

@@ -37,6 +37,9 @@ class ScrollBar;
 class TextField;
 } // namespace kinds
 
+namespace datastore {
+class PointOfSale;
+}
 namespace listrun {
 class RecordRows;
 }
@@ -100,6 +103,9 @@ public:
     // The look-ups a pick for the booking page or the till goes back to
     // (none: nothing is looked up).
     void setLookups(BookingLookups *lookups) { m_lookups = lookups; }
+    // The till a pick for the till goes back to (none: nothing is handed
+    // back to it).
+    void setTill(datastore::PointOfSale *till) { m_till = till; }
 
     // ---- Controls ----
     RectBox *RoundRectangle11() const;
@@ -196,6 +202,7 @@ private:
 
     bool m_oldStyle = false;
     BookingLookups *m_lookups = nullptr;
+    datastore::PointOfSale *m_till = nullptr;
     // The layout the item list's columns are evaluated in: the editor's
     // handed over, else the picker's own (m_ownLayout).
     std::unique_ptr<parselabels::OpenLayout> m_ownLayout;
@@ -221,8 +228,8 @@ private:
 
 // What a pick hands back to the booking page, whose look-ups and location
 // move live with the page (pages/booking/): the user or item id already
-// in the page's field looked up, the till's customer looked up (true when
-// found), the location in the page's user field booked for the item in its
+// in the page's field looked up, the customer of the till given looked up
+// (its address written into the till; true when found), the location in the page's user field booked for the item in its
 // item field. The one who opens the picker hands them over with the
 // opening; a picker opened without them looks nothing up and books nothing.
 class BookingLookups {
@@ -231,13 +238,14 @@ public:
     virtual void lookupUser() = 0;
     // An empty id takes the page's item field.
     virtual void lookupItem(const QString &id) = 0;
-    virtual bool lookupCustomer() = 0;
+    virtual bool lookupCustomer(datastore::PointOfSale &till) = 0;
     virtual void changeLocation() = 0;
 };
 
 // Opens the picker modally for a kind, as the booking page's look-up buttons
 // do (mode 1: the master item of a component), its picks handed back to
-// lookups; it is for no label editor (no print-time fields).
-void openPicker(const QString &datalist, int mode, BookingLookups *lookups);
+// lookups, and for the till that opens it to till; it is for no label
+// editor (no print-time fields).
+void openPicker(const QString &datalist, int mode, BookingLookups *lookups, datastore::PointOfSale *till = nullptr);
 
 } // namespace pickers

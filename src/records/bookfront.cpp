@@ -257,14 +257,16 @@ BookingOutcome bookout(const BookingRequest &request, BookingQuestions &question
         QString userField = request.userid;
         QString nameField = request.username;
         QString itemid = request.itemid;
+        PointOfSale *till = request.till;
         if (bookingmode == BookingMode::DespatchSalesManager) {
-            line = pointofsale()->posline(request.where);
+            if (till)
+                line = till->posline(request.where);
             if (!line) {
                 qWarning().noquote() << "dbbookout: the point-of-sale list has no line" << request.where;
                 return out;
             }
             itemid = line->item;
-            userField = pointofsale()->poscustomer();
+            userField = till->poscustomer();
             out.itemid = itemid;
             out.userid = userField;
         }
@@ -455,8 +457,8 @@ BookingOutcome bookout(const BookingRequest &request, BookingQuestions &question
                     return false;
                 }
                 if (bookingmode == BookingMode::DespatchSalesManager)
-                    return bookinout(QStringLiteral("OUT"), line->item, pointofsale()->poscustomer(), QString(),
-                                     QString(), QString(), dispnum, pointofsale()->posduedate(), stockNow,
+                    return bookinout(QStringLiteral("OUT"), line->item, till->poscustomer(), QString(),
+                                     QString(), QString(), dispnum, till->posduedate(), stockNow,
                                      posUnits(line->quantity), transmode, QString(), line->price, line->discount,
                                      line->vat, QString(), &u, flags);
                 return bookinout(
@@ -549,12 +551,14 @@ BookingOutcome bookin(const BookingRequest &request, BookingQuestions &questions
         std::optional<PosLine> line;
         QString itemid = request.itemid;
         QString uid = request.userid;
+        PointOfSale *till = request.till;
         if (pos) {
-            line = pointofsale()->posline(request.where);
+            if (till)
+                line = till->posline(request.where);
             if (!line)
                 throw std::runtime_error("no such point-of-sale line");
             itemid = line->item;
-            uid = pointofsale()->poscustomer();
+            uid = till->poscustomer();
             out.itemid = itemid;
             out.userid = uid;
         }
@@ -667,7 +671,7 @@ BookingOutcome bookin(const BookingRequest &request, BookingQuestions &questions
                     }
                 }
                 if (pos)
-                    return bookinout(QStringLiteral("IN"), line->item, pointofsale()->poscustomer(), QString(),
+                    return bookinout(QStringLiteral("IN"), line->item, till->poscustomer(), QString(),
                                      QString(), QString(), dispnum, QString(), row.stock, posUnits(line->quantity),
                                      transmode, QString(), line->price, line->discount, line->vat, row.holder, &u,
                                      flags);

@@ -880,28 +880,9 @@ bool inbookingunit(BookingUnit &unit, FunctionRef<bool(BookingUnit &)> work)
 
 namespace {
 
-// No till is open: no lines, no customer, and nothing handed to it is kept.
-class NoTill : public PointOfSale {
-public:
-    std::optional<PosLine> posline(int) override { return std::nullopt; }
-    QString poscustomer() override { return {}; }
-    QString posduedate() override { return {}; }
-    void posCustomerAddress(const QString &) override {}
-    void setposcustomer(const QString &) override {}
-    QString posproductcode() override { return {}; }
-    void setposproductcode(const QString &) override {}
-    void setposquantity(const QString &) override {}
-    void focusposproductcode() override {}
-    bool poslookupitem(int, const QString &) override { return false; }
-    void booktolist() override {}
-};
 
 } // namespace
 
-wiring::Slot<PointOfSale> &pointofsale()
-{
-    return wiring::slotOf<PointOfSale, NoTill, "datastore::PointOfSale">();
-}
 
 // ---- The transaction ----
 

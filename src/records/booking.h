@@ -280,6 +280,8 @@ private:
     bool m_answer;
 };
 
+class PointOfSale;
+
 // One booking as the booking page, a batch or a booking station asks for
 // it.
 struct BookingRequest {
@@ -306,6 +308,10 @@ struct BookingRequest {
     QString tax;
     // The transaction number; empty: the preferences' current one.
     QString transaction;
+    // The open till, whose lines a booking in booking mode 8 books (the line
+    // at where, to the till's customer); none: no till is open, so there is
+    // no such line.
+    PointOfSale *till = nullptr;
     // A time-stamped handheld batch: the date and the time of day of the
     // scan being booked (as the reader batch window holds them), which the
     // booking is stamped with; empty: the booking's own moment.
@@ -403,8 +409,9 @@ struct PosLine {
     QString vat;       // column 5
 };
 
-// The point-of-sale window, which the booking engine and the user look-up
-// read.
+// The point-of-sale window as the booking engine, the user look-up, the
+// record picker and the handheld import window reach it: handed to each by
+// the till (or the booking page, above it) as it calls them.
 class PointOfSale {
 public:
     virtual ~PointOfSale() = default;
@@ -433,9 +440,6 @@ public:
     // POS.booktolist: adds the looked-up item as a line of the transaction.
     virtual void booktolist() = 0;
 };
-// The open till (installed by the application); with none open, no lines
-// and nothing handed to it is kept.
-wiring::Slot<PointOfSale> &pointofsale();
 
 // The column widths of the booking tables; a server that enforces declared
 // widths (every server type but the local database file) gets each text cut

@@ -576,11 +576,11 @@ TEST_P(PickerTest, TillGetsTheCustomerOrTheProduct)
         SCOPED_TRACE(c.datalist);
         RecordingTill till;
         till.known = c.known;
-        wiring::Installing<datastore::PointOfSale> installed(datastore::pointofsale(), &till);
         w.imposcre = 3;
         w.userid()->setText("before");
         w.itemid()->setText("before");
         ListWindow *p = open(c.datalist);
+        p->setTill(&till);
         if (p->oldStyle())
             p->ListBox1O()->setListIndex(c.row);
         else

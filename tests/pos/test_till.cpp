@@ -72,9 +72,6 @@ protected:
         setUpDatabases(0);
         if (HasFatalFailure())
             return;
-        // The databases' set-up puts the engine's stand-in till back; the
-        // till's links are start-up's.
-        poswin::installTill();
         setPref("bookingmode", 8);
         setPref("vatrate", "20");
         setPref("loanperiod", "7");

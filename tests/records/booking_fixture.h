@@ -90,7 +90,6 @@ protected:
         init::data1title = "item";
         init::data2title = "user";
         testutil::setClock([] { return kNow; });
-        datastore::pointofsale().install(nullptr);
         datastore::remindermail().install(nullptr);
         if (!m_window) {
             // No main window: the engine must not reach for one (the
@@ -111,7 +110,6 @@ protected:
     void TearDown() override
     {
         testutil::setClock({});
-        datastore::pointofsale().install(nullptr);
         datastore::remindermail().install(nullptr);
         if (datastore::dbconn.server == 1 && !prefix.isEmpty()) {
             for (const QString &db : {init::dbNames.itemsbase, init::dbNames.userbase, init::dbNames.locbase, init::dbNames.logbase})

@@ -217,11 +217,11 @@ TEST_F(Booking, ABookOutThatFailsIsShownOrLogged)
         QString logged;
     };
     const std::vector<Case> cases{
-        {"the till throws", [&] { setPref("bookingmode", 8); datastore::pointofsale().install(&till); }, 3,
+        {"the till throws", [&] { setPref("bookingmode", 8); req.till = &till; }, 3,
          {"dbbookout exception"}, "dbbookout: the till is gone"},
         {"no such till line", [&] { setPref("bookingmode", 8); }, 3, {},
          "dbbookout: the point-of-sale list has no line 3"},
-        {"the till throws inside the booking", [&] { setPref("bookingmode", 8); datastore::pointofsale().install(&goneInside); },
+        {"the till throws inside the booking", [&] { setPref("bookingmode", 8); req.till = &goneInside; },
          3, {"booking: the till is gone"}, "booking: the till is gone"},
         {"a batch cannot read its users", [&] { testutil::sqlite3(support.file(init::dbNames.userbase + ".hdb"), "DROP TABLE users;"); },
          -1, {}, "dbbookout: the user U1 could not be looked up: no such table: users"},
@@ -241,7 +241,7 @@ TEST_F(Booking, ABookOutThatFailsIsShownOrLogged)
         EXPECT_TRUE(logged.contains(c.logged)) << c.name << ": " << logged.join('\n').toStdString();
         EXPECT_EQ(snapshot(), before) << c.name;
         setPref("bookingmode", 0);
-        datastore::pointofsale().install(nullptr);
+        req.till = nullptr;
     }
 }
 

@@ -320,22 +320,24 @@ BatchRun timedbatchprocess(BatchPage &page, int mode, const BatchInput &input)
 
 // ---- The till ----
 
-BatchRun batchinout(const QString &scanList)
+BatchRun batchinout(const QString &scanList, datastore::PointOfSale *till)
 {
     BatchRun run;
-    datastore::PointOfSale &till = datastore::pointofsale().get();
     for (const QString &line : scanLines(scanList)) {
         if (blank(line))
             continue;
-        till.setposproductcode(line);
-        if (till.poslookupitem(0, till.posproductcode())) {
-            till.booktolist();
-            till.setposquantity(QStringLiteral("1"));
+        if (till) {
+            till->setposproductcode(line);
+            if (till->poslookupitem(0, till->posproductcode())) {
+                till->booktolist();
+                till->setposquantity(QStringLiteral("1"));
+            }
         }
         ++run.processed;
         yielding::yield();
     }
-    till.setposproductcode(QString());
+    if (till)
+        till->setposproductcode(QString());
     run.closeWindow = true;
     return run;
 }

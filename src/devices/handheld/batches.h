@@ -13,6 +13,9 @@
 #include <QString>
 #include <QStringList>
 
+namespace datastore {
+class PointOfSale;
+}
 namespace kinds {
 class Label;
 }
@@ -81,8 +84,9 @@ struct BatchRun {
 BatchRun batchbooking(BatchPage &page, int mode, const BatchInput &input);
 // Timed batch: mode 1 "Process", 0 attendance.
 BatchRun timedbatchprocess(BatchPage &page, int mode, const BatchInput &input);
-// The lines as codes of the open till's transaction.
-BatchRun batchinout(const QString &scanList);
+// The lines as codes of the till's transaction (none: no till, nothing
+// goes into one).
+BatchRun batchinout(const QString &scanList, datastore::PointOfSale *till);
 // New items from the codes: mode 1 bare "NEW" items, 0 through the online
 // lookup. The new scan list (the codes the lookup did not know) in
 // *scanList. statusLabel (the window's, or none) shows the progress texts

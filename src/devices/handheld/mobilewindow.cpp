@@ -371,15 +371,18 @@ mobilewindow *mobilewindow::openFor(int mode, BatchPage &page, AuditListing list
     return w;
 }
 
-mobilewindow *mobilewindow::openForTill()
+mobilewindow *mobilewindow::openForTill(datastore::PointOfSale &till)
 {
-    if (current())
-        return current();
+    if (mobilewindow *open = current()) {
+        open->m_till = &till;
+        return open;
+    }
     if (!storedShownRecord())
         return nullptr;
     mainwin::main *m = mainwin::exists() ? &mainwin::instance() : nullptr;
     auto *w = new mobilewindow(m);
     s_open = w;
+    w->m_till = &till;
     w->Canvas1()->setValue(1);
     w->Event_Open();
     w->setWindowModality(Qt::ApplicationModal);
@@ -935,7 +938,7 @@ void mobilewindow::timedbatchprocess(int mode)
 
 void mobilewindow::batchinout()
 {
-    const BatchRun run = handheld::batchinout(scanList());
+    const BatchRun run = handheld::batchinout(scanList(), m_till);
     if (run.closeWindow)
         closeWindow();
 }

@@ -61,9 +61,9 @@ public:
     // (the refusal was said; the page keeps its edits).
     static mobilewindow *openFor(int mode, BatchPage &page, AuditListing listAudit = {});
     // The till's "Batch Import": the "Book In/Out Items" page, modal. Its
-    // list goes into the till; no batch books through a page. Null as
+    // list goes into the till given; no batch books through a page. Null as
     // openFor.
-    static mobilewindow *openForTill();
+    static mobilewindow *openForTill(datastore::PointOfSale &till);
     // The open window, or null.
     static mobilewindow *current();
     ~mobilewindow() override;
@@ -149,6 +149,8 @@ private:
 
     std::unique_ptr<ReaderLine> m_line;
     BatchPage *m_page = nullptr;
+    // The till that opened the window, which its in/out batch fills.
+    datastore::PointOfSale *m_till = nullptr;
     AuditListing m_listAudit;
     bool m_forImport = false;
     bool m_closed = false;

@@ -6,6 +6,7 @@
 #include "mainwindow/mainwindow.h"
 #include "db/databaseutils.h"
 #include "devices/handheld/mobilewindow.h"
+#include "pos/window/poswindow.h"
 #include "records/bookingforms.h"
 #include "records/datastore.h"
 #include "records/itemlookup.h"
@@ -55,6 +56,7 @@ datastore::BookingRequest pageBookingRequest(Page &p, int where, const QString &
         }
     }
     r.quote = w.dispctrl == main::QuotePage;
+    r.till = &poswin::till();
     r.extramode = w.extramode;
     return r;
 }
@@ -285,14 +287,14 @@ namespace MainMod {
 
 namespace lu = lookuputil;
 
-bool lookupuser(int mode) { return lookupuser(bookingpage::current(), mode); }
+bool lookupuser(int mode, datastore::PointOfSale *till) { return lookupuser(bookingpage::current(), mode, till); }
 
-bool lookupuser(bookingpage::Page &p, int mode)
+bool lookupuser(bookingpage::Page &p, int mode, datastore::PointOfSale *till)
 {
     mainwin::main &m = p.window;
     p.copycat[0]->clear();
     if (mode == 1)
-        p.userid->setText(datastore::pointofsale()->poscustomer());
+        p.userid->setText(till ? till->poscustomer() : QString());
     if (!((mode == 1 || !p.userid->text().isEmpty()) && !m.lookingUp)) {
         m.lookingUp = false;
         return true;
@@ -315,11 +317,10 @@ bool lookupuser(bookingpage::Page &p, int mode)
         QString visible = user.name;
         visible.replace(QChar(8), QLatin1Char(' '));
         p.copycat[12]->setText(visible);
-        if (mode == 1) {
+        if (mode == 1 && till) {
             const QChar cr(13);
-            datastore::pointofsale()->posCustomerAddress(f[1] + QLatin1Char(' ') + f[2] + QLatin1Char(' ') + f[3] + cr +
-                                                         f[5] + cr + f[8] + cr + f[9] + cr + f[11] +
-                                                         QLatin1Char(',') + f[12] + cr + f[13]);
+            till->posCustomerAddress(f[1] + QLatin1Char(' ') + f[2] + QLatin1Char(' ') + f[3] + cr + f[5] + cr + f[8] +
+                                     cr + f[9] + cr + f[11] + QLatin1Char(',') + f[12] + cr + f[13]);
         }
         if (mode == 0) {
             if (user.pictureFailed)

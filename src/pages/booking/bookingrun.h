@@ -76,7 +76,8 @@ bool dbextendall(const QString &userId);
 namespace MainMod {
 
 // The booking page's user look-up: the user id typed or scanned on the page
-// (mode 0) or the customer id of the point of sale (mode 1) becomes the
+// (mode 0) or the customer id of the till given (mode 1, which then shows
+// the customer's address; no till: no customer) becomes the
 // user's name on the page, the user's point-of-sale settings, picture and
 // current items, and a warning when the user holds overdue items.
 //
@@ -85,8 +86,8 @@ namespace MainMod {
 // error interrupted the look-up. True when the user was found (overdue items
 // or not), or when the look-up did not run: another look-up was running (the
 // running flag is cleared) or, in mode 0, the user field is empty.
-bool lookupuser(bookingpage::Page &page, int mode);
-bool lookupuser(int mode);
+bool lookupuser(bookingpage::Page &page, int mode, datastore::PointOfSale *till = nullptr);
+bool lookupuser(int mode, datastore::PointOfSale *till = nullptr);
 
 // The booking page's item look-up: an item id scanned, typed or picked
 // becomes the item's record on the page (description, comment, status

@@ -88,7 +88,7 @@ class PageLookups : public pickers::BookingLookups {
 public:
     void lookupUser() override { MainMod::lookupuser(0); }
     void lookupItem(const QString &id) override { MainMod::lookupitem(0, id); }
-    bool lookupCustomer() override { return MainMod::lookupuser(1); }
+    bool lookupCustomer(datastore::PointOfSale &till) override { return MainMod::lookupuser(1, &till); }
     void changeLocation() override { dbchangelocation(); }
 };
 

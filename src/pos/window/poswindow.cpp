@@ -631,7 +631,7 @@ POS::POS(QWidget *parent) : QDialog(parent), TableWindow(QStringLiteral("POS"), 
     onKey(QStringLiteral("RoundRectangle9"), [this] { mainMenu(); });
     // The handheld reader's import window on its in/out page: its "Book In/Out
     // Items" scans each code into this till's line list.
-    setHandler(QStringLiteral("crect1_Action"), [](ControlEvent &) { handheld::mobilewindow::openForTill(); });
+    setHandler(QStringLiteral("crect1_Action"), [](ControlEvent &) { handheld::mobilewindow::openForTill(till()); });
     onKey(QStringLiteral("Canvas6"), [this] { pick(QStringLiteral("halvxuser")); });
     onKey(QStringLiteral("Canvas7"), [this] { pick(QStringLiteral("halvxitem")); });
     onKey(QStringLiteral("Canvas9"), [this] { pick(QStringLiteral("halvxitem")); });
@@ -736,7 +736,7 @@ void POS::pick(const QString &datalist)
         w->hide();
         w->setWindowModality(Qt::ApplicationModal);
     }
-    pickers::openPicker(datalist, 0, m_lookups);
+    pickers::openPicker(datalist, 0, m_lookups, &till());
     if (mainwin::exists())
         mainwin::instance().imposcre = 0;
 }
@@ -1214,8 +1214,8 @@ void POS::closeEvent(QCloseEvent *e)
 
 namespace {
 
-// The till as the booking engine and the record picker reach it; with no
-// till open they find nothing.
+// The till as the booking engine, the record picker and the handheld import
+// window reach it; with no till open they find nothing.
 class TillLinks : public datastore::PointOfSale {
 public:
     std::optional<datastore::PosLine> posline(int row) override
@@ -1269,10 +1269,10 @@ public:
 
 } // namespace
 
-void installTill()
+datastore::PointOfSale &till()
 {
     static TillLinks links;
-    datastore::pointofsale().install(&links);
+    return links;
 }
 
 } // namespace poswin

@@ -23,6 +23,9 @@ class TextField;
 }
 class ButtonBox;
 
+namespace datastore {
+class PointOfSale;
+}
 namespace pickers {
 class BookingLookups;
 }
@@ -136,8 +139,9 @@ private:
     int m_delmode = 0;       // the settings page's last user key: 1 delete, 2 add
 };
 
-// Installs the till behind the record layer's interface
-// (datastore::PointOfSale).
-void installTill();
+// The open till as the booking engine, the record picker and the handheld
+// import window take it (the till, or the booking page, hands it to them);
+// with no till open it has no lines and keeps nothing handed to it.
+datastore::PointOfSale &till();
 
 } // namespace poswin
