@@ -7,7 +7,6 @@
 // quote mode the quote row (quotes), removes the booking user's own
 // reservation (reservelist) and sets the item's status and loan fields
 // (items). All of it is one unit of work: every row is written or none is.
-#include "state/wiring.h"
 #include "db/database.h"
 #include "state/functionref.h"
 #include "state/runstate.h"
