@@ -8,6 +8,7 @@
 #include "devices/handheld/mobilewindow.h"
 #include "pos/window/poswindow.h"
 #include "records/bookingforms.h"
+#include "records/bookingmode.h"
 #include "records/datastore.h"
 #include "records/itemlookup.h"
 #include "records/locmove.h"
@@ -56,7 +57,11 @@ datastore::BookingRequest pageBookingRequest(Page &p, int where, const QString &
         }
     }
     r.quote = w.dispctrl == main::QuotePage;
-    r.till = &poswin::till();
+    // Only a till sale books the till's line for its customer; no other
+    // booking reaches the till.
+    if (datastore::BookingMode(lookuputil::prefInt(p.settings.prefs, QStringLiteral("bookingmode"))) ==
+        datastore::BookingMode::DespatchSalesManager)
+        r.till = &poswin::till();
     r.extramode = w.extramode;
     return r;
 }
