@@ -19,6 +19,8 @@
 #   tests/walk/walk.sh jobs DIR         the print jobs the raw queues caught, by queue
 #   tests/walk/walk.sh down DIR         stop the program and the services
 #   tests/walk/walk.sh journey BUILD DIR N...  run the scripted journeys tests/walk/journeys/N-*.sh
+#                                       (each one's output also in DIR/journey-N/journey.log; the exit
+#                                       status is 1 when one ended badly or printed a FAIL line)
 #
 # There is no window manager on the test machine: windows have no frames,
 # and the focus is given with xdotool (windowfocus), as a click would.
@@ -169,18 +171,25 @@ case "$cmd" in
     ;;
   journey)
     build="$1"; dir="$2"; shift 2
+    failed=0
     for n in "$@"; do
       f="$(ls "$here"/journeys/"$n"-*.sh 2>/dev/null | head -n 1)"
       [ -n "$f" ] || die "no journey $n"
       sub="$dir/journey-$n"
       "$here/walk.sh" up "$build" "$sub"
       set +e
-      W="$here/walk.sh" D="$sub" bash "$f"
-      rc=$?
+      W="$here/walk.sh" D="$sub" bash "$f" 2>&1 | tee "$sub/journey.log"
+      rc=${PIPESTATUS[0]}
       set -e
+      # A journey's checks print FAIL and go on to the next step, so that one
+      # failed step still leaves the rest of the walk's screenshots; the
+      # journey has failed all the same.
+      if [ "$rc" = 0 ] && grep -q '^FAIL' "$sub/journey.log"; then rc=1; fi
+      [ "$rc" = 0 ] || failed=1
       "$here/walk.sh" down "$sub"
       echo "walk: journey $n ($(basename "$f")) ended with $rc; screenshots in $sub/shots"
     done
+    exit "$failed"
     ;;
-  *) sed -n '2,25p' "$0"; exit 2 ;;
+  *) sed -n '2,26p' "$0"; exit 2 ;;
 esac
