@@ -182,7 +182,8 @@ Gate *gate()
     if (!g) {
         g = new Gate;
         g->moveToThread(app->thread());
-        app->installEventFilter(g);
+        // The gate filters only while a work yields (pump puts it in place):
+        // outside a yield every event passes untouched.
         // The application object outlives every work; the gate goes with it.
         g->setParent(app);
         QObject::connect(app, &QObject::destroyed, [] { g = nullptr; });
@@ -207,12 +208,20 @@ void pump(int ms)
         flags |= QEventLoop::ExcludeSocketNotifiers | QEventLoop::X11ExcludeTimers;
     if (!g->anyInputWindow())
         flags |= QEventLoop::ExcludeUserInputEvents;
-    ++g->depth;
+    // First among the application's filters for the yield: a filter put in
+    // place after the gate was made (the print keys') would otherwise see
+    // held input before it and act on it inside the work. Qt walks its list
+    // of filters as it stands, so a filter whose own eventFilter yields must
+    // take the event it was given (the print keys' does).
+    auto *app = QCoreApplication::instance();
+    if (g->depth++ == 0)
+        app->installEventFilter(g);
     if (ms > 0)
         QCoreApplication::processEvents(flags, ms);
     else
         QCoreApplication::processEvents(flags);
-    --g->depth;
+    if (--g->depth == 0)
+        app->removeEventFilter(g);
     g->last = coarseMs();
 }
 

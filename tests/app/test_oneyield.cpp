@@ -11,6 +11,7 @@
 #include "mainwindow/mainwindow.h"
 #include "layout/loader.h"
 #include "pickers/listwindow.h"
+#include "platform/hotkeys.h"
 #include "print/printrun.h"
 #include "records/openlayout.h"
 #include "records/dbimport.h"
@@ -55,7 +56,7 @@ public:
                 ++inside;
         }
     };
-    Seen key, click, timer, line, deferred, selected;
+    Seen key, click, timer, line, deferred, selected, printKey;
 
     explicit Probe(kinds::TextField *findField) : m_find(findField)
     {
@@ -96,6 +97,16 @@ public:
         clickIntoFind();
         EXPECT_TRUE(QTest::qWaitFor([this] { return selected.handled > 0; }, 3000));
         selected = Seen();
+        // The print key, as start-up registers it, made after the yield's
+        // gate: its filter on the application comes first in Qt's order.
+        HotKeyMethods::setHandler(&m_printAction);
+        m_printKey = HotKeyMethods::RegisterHotKey(kKeyF5, false, false, false, false, 0);
+        EXPECT_NE(m_printKey, 0);
+    }
+    ~Probe()
+    {
+        HotKeyMethods::UnregisterHotKey(m_printKey);
+        HotKeyMethods::setHandler(nullptr);
     }
 
     // Everything at once, as a user and the network would while the work
@@ -108,6 +119,8 @@ public:
         clickIntoFind();
         QCoreApplication::postEvent(m_edit, new QKeyEvent(QEvent::KeyPress, Qt::Key_K, Qt::NoModifier, "k"));
         QCoreApplication::postEvent(m_edit, new QKeyEvent(QEvent::KeyRelease, Qt::Key_K, Qt::NoModifier, "k"));
+        QCoreApplication::postEvent(m_edit, new QKeyEvent(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier));
+        QCoreApplication::postEvent(m_edit, new QKeyEvent(QEvent::KeyRelease, Qt::Key_F5, Qt::NoModifier));
         const QPointF at = QPointF(m_button->rect().center());
         const QPointF global = QPointF(m_button->mapToGlobal(at.toPoint()));
         QCoreApplication::postEvent(m_button, new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton,
@@ -122,7 +135,8 @@ public:
 
     bool allHandled() const
     {
-        return key.handled && click.handled && timer.handled && line.handled && deferred.handled && selected.handled;
+        return key.handled && click.handled && timer.handled && line.handled && deferred.handled && selected.handled &&
+               printKey.handled;
     }
     QString text() const { return m_edit->text(); }
 
@@ -135,6 +149,14 @@ public:
     }
 
 private:
+    // F5's key code as the open event registers it.
+    static constexpr int kKeyF5 = 96;
+    struct PrintAction : HotKeyMethods::HotKeyAction {
+        explicit PrintAction(Seen &seen) : seen(seen) {}
+        void hotKey(int) override { seen.note(); }
+        Seen &seen;
+    } m_printAction{printKey};
+    int m_printKey = 0;
     kinds::TextField *m_find;
     QWidget m_window;
     QLineEdit *m_edit = nullptr;
@@ -185,7 +207,7 @@ protected:
         const quint64 yields = yielding::yieldCount() - before;
         ASSERT_GE(yields, minYields) << kind << ": the work should yield";
         EXPECT_EQ(probe.key.handled + probe.click.handled + probe.timer.handled + probe.line.handled +
-                      probe.deferred.handled + probe.selected.handled,
+                      probe.deferred.handled + probe.selected.handled + probe.printKey.handled,
                   0)
             << kind << ": handled inside the work";
         EXPECT_TRUE(QTest::qWaitFor([&] { return probe.allHandled(); }, 3000)) << kind;
@@ -193,7 +215,8 @@ protected:
         for (const auto &[name, seen] : {std::pair{"key", probe.key}, std::pair{"click", probe.click},
                                          std::pair{"timer", probe.timer}, std::pair{"line", probe.line},
                                          std::pair{"deferred", probe.deferred},
-                                         std::pair{"selection", probe.selected}}) {
+                                         std::pair{"selection", probe.selected},
+                                         std::pair{"print key", probe.printKey}}) {
             EXPECT_EQ(seen.handled, 1) << kind << ": " << name;
             EXPECT_EQ(seen.inside, 0) << kind << ": " << name;
         }
