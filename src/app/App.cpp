@@ -201,7 +201,8 @@ void App::Event_Open()
     const int loadsBefore = init::loadcount();
     app::mainWindow();
     if (init::loadcount() == loadsBefore)
-        init::loadprefsWithPersonality([] { handheld::openReaderPort(); });
+        init::loadprefsWithPersonality([] { handheld::openReaderPort(); },
+                                       [](const QString &path) { editorpage::openDefaultLayout(path); });
     if (quitting())
         return;
 

@@ -112,20 +112,6 @@ public:
     QWidget *mainWindow() override { return mainWindowIfBuilt(); }
 };
 
-// The label templates folder and the default layout the preference load
-// opens through the layout engine.
-class EngineTemplates : public init::LabelTemplates {
-public:
-    QString folder() override { return datastore::GetLabelTemplatesFolder(); }
-    void loadDefaultLayout(const QString &path) override
-    {
-        // It is the label editor's layout that opens at start-up.
-        parselabels::OpenLayout &layout = editorpage::pageLayout();
-        parselabels::SetLabelLayoutName(layout.doc, nullptr, path);
-        parselabels::loadtemplate(layout, layout.run, path, false);
-    }
-};
-
 // The settings window's database set-up: the start-up's set-up action,
 // reading the window's database page while it runs.
 class SettingsSetup : public settingsui::SetupAction {
@@ -192,7 +178,11 @@ namespace {
 // that own handlers of its controls.
 class MainWindowApplication : public mainwin::Application {
 public:
-    void loadprefs() override { init::loadprefsWithPersonality([] { handheld::openReaderPort(); }); }
+    void loadprefs() override
+    {
+        init::loadprefsWithPersonality([] { handheld::openReaderPort(); },
+                                       [](const QString &path) { editorpage::openDefaultLayout(path); });
+    }
     void closeapp() override { init::closeapp(); }
     // The record on show is stored before the window goes; one the page or
     // the database refuses asks before it is dropped.
@@ -386,7 +376,6 @@ void linkLayoutEngine()
     // A library the layout list brings up acts for the label editor.
     parselabels::linkLibraryWindows([]() -> parselabels::OpenLayout & { return editorpage::pageLayout(); });
     app::installLayoutChoice();
-    wiring::installStatic<EngineTemplates>(init::labeltemplates());
 }
 
 } // namespace app

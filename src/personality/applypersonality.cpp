@@ -77,9 +77,11 @@ void loadPersonality(const QString &name)
     }
 }
 
-void loadprefsWithPersonality(FunctionRef<void()> openReaderPort)
+void loadprefsWithPersonality(FunctionRef<void()> openReaderPort, FunctionRef<void(const QString &)> openDefaultLayout)
 {
-    loadprefs({.openReaderPort = openReaderPort, .applyPersonality = [] { loadPersonality(QString()); }});
+    loadprefs({.openReaderPort = openReaderPort,
+               .openDefaultLayout = openDefaultLayout,
+               .applyPersonality = [] { loadPersonality(QString()); }});
 }
 
 } // namespace init

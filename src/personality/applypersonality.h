@@ -15,8 +15,10 @@ namespace init {
 void loadPersonality(const QString &name);
 
 // The preferences load as the program runs it (init::loadprefs), the
-// personality in use applied as its last step; openReaderPort is the
-// handheld readers' (the caller's, from above this area).
-void loadprefsWithPersonality(FunctionRef<void()> openReaderPort = nullptr);
+// personality in use applied as its last step; openReaderPort (the handheld
+// readers') and openDefaultLayout (the label editor's) are the caller's,
+// from above this area.
+void loadprefsWithPersonality(FunctionRef<void()> openReaderPort = nullptr,
+                              FunctionRef<void(const QString &)> openDefaultLayout = nullptr);
 
 } // namespace init

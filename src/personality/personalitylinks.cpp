@@ -1,6 +1,5 @@
 #include "personality/personalitylinks.h"
 
-#include "state/appstate.h"
 #include "state/dictionary.h"
 #include "state/runstate.h"
 #include "personality/applypersonality.h"
@@ -8,6 +7,7 @@
 #include "personality/personalityfiles.h"
 #include "prefs/prefs.h"
 #include "prefs/prefslinks.h"
+#include "prefs/supportfolders.h"
 #include "ui/uiservice.h"
 #include "uicommon/LimitedField.h"
 #include "uicommon/commondialogs.h"
@@ -93,14 +93,7 @@ bool loadDataNames()
     return true;
 }
 
-QString labelTemplatesFolder()
-{
-    const QString folder = init::labeltemplates()->folder();
-    if (!folder.isEmpty())
-        return folder;
-    const QString support = AppState::supportLoc();
-    return support.isEmpty() ? QString() : entryPath(support, QStringLiteral("LabelTemplates"));
-}
+QString labelTemplatesFolder() { return datastore::GetLabelTemplatesFolder(); }
 
 bool resetDefaultList(const QString &layoutName)
 {

@@ -85,8 +85,7 @@ bool loadDataNames();
 //   then the preferences are saved.
 // Answers false for any other command.
 bool runResetCommand(const QString &command);
-// The label templates folder (the preferences' link, else "LabelTemplates"
-// in the support folder).
+// The support folder's "LabelTemplates" (datastore::GetLabelTemplatesFolder).
 QString labelTemplatesFolder();
 // Copies one default list layout of the personality in use into the label
 // templates folder; false when the personality has none or it fails.

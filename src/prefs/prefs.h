@@ -34,6 +34,10 @@ struct LoadSteps {
     // As the older positional file is read, when it names the portable
     // reader's port ("pellory"): opens that port.
     FunctionRef<void()> openReaderPort = nullptr;
+    // Once the dictionary is written, when the label templates folder holds
+    // "Default Layout": makes that layout current (the label editor's, with
+    // its name; loaded without the record-list treatment).
+    FunctionRef<void(const QString &path)> openDefaultLayout = nullptr;
     // The last step, after the default layout: applies the personality in
     // use. A load that fails before it does not take it.
     FunctionRef<void()> applyPersonality = nullptr;

@@ -32,12 +32,6 @@ private:
     }
 };
 
-class NoLabelTemplates : public LabelTemplates {
-public:
-    QString folder() override { return {}; }
-    void loadDefaultLayout(const QString &) override {}
-};
-
 } // namespace
 
 PrefsMainWindowRecord &prefsmainwindowrecord()
@@ -62,11 +56,6 @@ void installPrefsMainWindow(PrefsMainWindow *window) { prefsMainWindowSlot().ins
 wiring::Slot<KeyboardAndScreens> &keyboardandscreens()
 {
     return wiring::slotOf<KeyboardAndScreens, QtKeyboardAndScreens, "init::KeyboardAndScreens">();
-}
-
-wiring::Slot<LabelTemplates> &labeltemplates()
-{
-    return wiring::slotOf<LabelTemplates, NoLabelTemplates, "init::LabelTemplates">();
 }
 
 const wiring::AtLoad kRegistered{prefsMainWindowSlot};

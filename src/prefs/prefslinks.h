@@ -83,19 +83,6 @@ public:
 // Answered by the toolkit; tests install their own keys and screens.
 wiring::Slot<KeyboardAndScreens> &keyboardandscreens();
 
-// The label templates folder and the default layout in it.
-class LabelTemplates {
-public:
-    virtual ~LabelTemplates() = default;
-    // The folder; empty skips the default layout.
-    virtual QString folder() = 0;
-    // Makes the layout file at this path current (layout name, load without
-    // the record-list treatment, selection cleared).
-    virtual void loadDefaultLayout(const QString &path) = 0;
-};
-// Until the layout engine is installed: no folder.
-wiring::Slot<LabelTemplates> &labeltemplates();
-
 // The name of the program as the legacy preferences file gives it.
 extern QString progname;
 

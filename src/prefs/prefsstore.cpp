@@ -4,6 +4,7 @@
 #include "prefs/prefsinternal.h"
 #include "prefs/prefsio.h"
 #include "prefs/prefslinks.h"
+#include "prefs/supportfolders.h"
 
 #include "state/appstate.h"
 #include "state/dictionary.h"
@@ -227,11 +228,12 @@ void loadprefs(const LoadSteps &steps)
 
         prefsmainwindow().setFindCtrl(10);
 
-        const QString templates = labeltemplates()->folder();
-        if (!templates.isEmpty()) {
-            const QString layout = QDir(templates).filePath(QStringLiteral("Default Layout"));
-            if (QFileInfo::exists(layout))
-                labeltemplates()->loadDefaultLayout(layout);
+        if (steps.openDefaultLayout) {
+            const QString templates = datastore::GetLabelTemplatesFolder();
+            const QString layout =
+                templates.isEmpty() ? QString() : QDir(templates).filePath(QStringLiteral("Default Layout"));
+            if (!layout.isEmpty() && QFileInfo::exists(layout))
+                steps.openDefaultLayout(layout);
         }
 
         if (steps.applyPersonality)

@@ -20,6 +20,7 @@
 #include "db/databaseutils.h"
 #include "db/querycodes.h"
 #include "prefs/prefslinks.h"
+#include "prefs/supportfolders.h"
 
 #include <QImage>
 #include <QString>
@@ -138,17 +139,6 @@ void dbsearch(const QString &kind);
 
 // Empties a details page: 4 item, 6 user, 5 location; other codes nothing.
 void clearscreen(int pageCode);
-
-// ---- Support sub-folders (support.cpp) ----
-// Each returns the sub-folder's absolute path, restored from the bundled
-// copy of the support folder (or made empty) when missing; empty for none.
-// databaseutils::GetBackupsFolder is in db/backup.h,
-// personality::GetPersonalitiesFolder and GetDataListFolder in
-// personality/personalityfiles.h.
-
-QString GetHelpFolder();
-QString GetImagesFolder();
-QString GetLabelTemplatesFolder();
 
 // The stored picture of a record (kind 0 item, 1 user, 2 location) into
 // image, read as the picture store writes it (picturestore.h); a null image

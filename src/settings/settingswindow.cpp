@@ -32,6 +32,7 @@
 #include "devices/handheld/links.h"
 #include "db/interchange.h"
 #include "mainwindow/mainwindow.h"
+#include "pages/editor/editorpage.h"
 #include "records/bookingforms.h"
 #include "records/emailreminder.h"
 #include "records/fines.h"
@@ -1935,7 +1936,8 @@ void settings::deleteCurrentPersonality()
         return;
     }
     loadPersonality(QStringLiteral("Default"));
-    init::loadprefsWithPersonality([] { handheld::openReaderPort(); });
+    init::loadprefsWithPersonality([] { handheld::openReaderPort(); },
+                                   [](const QString &path) { editorpage::openDefaultLayout(path); });
     init::screenloadprefs();
     if (!QDir(aside).removeRecursively())
         ui::msgbox(QStringLiteral("Error deleting personality."));

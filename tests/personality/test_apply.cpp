@@ -28,15 +28,8 @@ protected:
                          {QStringLiteral("DataList/datalist2"), QByteArray("Drill\nSaw\nLathe\n")},
                          {QStringLiteral("DefaultLists/Item List"), QByteArray("shop items layout")},
                          {QStringLiteral("DefaultLists/User List"), QByteArray("shop users layout")}});
-        templates.folderPath = support.file(QStringLiteral("LabelTemplates"));
-        init::labeltemplates().install(&templates);
     }
 
-    struct Templates : init::LabelTemplates {
-        QString folder() override { return folderPath; }
-        void loadDefaultLayout(const QString &) override {}
-        QString folderPath;
-    } templates;
     FakeMain main;
 };
 

@@ -126,16 +126,6 @@ struct Keys : init::KeyboardAndScreens {
     bool shift = false, alt = false;
     int screens = 1;
 };
-struct Templates : init::LabelTemplates {
-    QString folder() override { return folderOf ? folderOf() : QString(); }
-    void loadDefaultLayout(const QString &path) override
-    {
-        if (load)
-            load(path);
-    }
-    std::function<QString()> folderOf;
-    std::function<void(const QString &)> load;
-};
 
 class PrefsTest : public ::testing::Test {
 protected:

@@ -3,6 +3,7 @@
 
 #include "app/App.h"
 #include "prefs/prefsio.h"
+#include "prefs/supportfolders.h"
 
 #include <QDateTime>
 #include <QRandomGenerator>
@@ -306,13 +307,16 @@ TEST_F(Store, AFailedWriteLeavesThePreviousFileWhole)
 TEST_F(Store, AFailingStepShowsOneMessageAndEndsTheLoad)
 {
     int personalityCalls = 0;
-    Templates templates;
-    templates.folderOf = []() -> QString {
-        // A step that reads a key nobody stored.
-        return init::prefsdictionary.Text(QStringLiteral("no such key"));
-    };
-    init::labeltemplates().install(&templates);
-    init::loadprefs({.applyPersonality = [&] { ++personalityCalls; }});
+    // No bundled copy here: the support folder's templates folder is the
+    // test's to make.
+    const QDir templates(datastore::GetLabelTemplatesFolder());
+    ASSERT_TRUE(templates.mkpath(QStringLiteral(".")));
+    ASSERT_TRUE(testutil::writeFile(templates.filePath(QStringLiteral("Default Layout")), "<Label=x>"));
+    // A step that reads a key nobody stored.
+    init::loadprefs({.openDefaultLayout = [](const QString &) {
+                         (void)init::prefsdictionary.Text(QStringLiteral("no such key"));
+                     },
+                     .applyPersonality = [&] { ++personalityCalls; }});
     EXPECT_EQ(rec.ui.messages(), QStringList{QStringLiteral("loadprefs error")});
     EXPECT_FALSE(datastore::startingup);
     EXPECT_EQ(personalityCalls, 0);
@@ -322,24 +326,24 @@ TEST_F(Store, AFailingStepShowsOneMessageAndEndsTheLoad)
 
 TEST_F(Store, DefaultLayoutAndPersonalityComeLast)
 {
-    QTemporaryDir templates;
+    // The support folder's templates folder, as the program's loads find it
+    // (made by the test: there is no bundled copy here).
+    const QDir templates(datastore::GetLabelTemplatesFolder());
+    ASSERT_TRUE(templates.mkpath(QStringLiteral(".")));
     QStringList calls;
     bool startingDuringPersonality = false;
-    Templates layouts;
-    layouts.folderOf = [&] { return templates.path(); };
-    layouts.load = [&](const QString &p) { calls << QStringLiteral("layout:") + p; };
-    init::labeltemplates().install(&layouts);
+    const auto layout = [&](const QString &p) { calls << QStringLiteral("layout:") + p; };
     const auto personality = [&] {
         calls << QStringLiteral("personality");
         startingDuringPersonality = datastore::startingup;
     };
-    init::loadprefs({.applyPersonality = personality});
+    init::loadprefs({.openDefaultLayout = layout, .applyPersonality = personality});
     EXPECT_EQ(calls, QStringList{QStringLiteral("personality")});
     EXPECT_TRUE(startingDuringPersonality);
 
     ASSERT_TRUE(testutil::writeFile(templates.filePath(QStringLiteral("Default Layout")), "<Label=x>"));
     calls.clear();
-    init::loadprefs({.applyPersonality = personality});
+    init::loadprefs({.openDefaultLayout = layout, .applyPersonality = personality});
     EXPECT_EQ(calls, (QStringList{QStringLiteral("layout:") + templates.filePath(QStringLiteral("Default Layout")),
                                   QStringLiteral("personality")}));
 }

@@ -1,6 +1,7 @@
 #include "pages/editor/editorpage.h"
 #include "pages/editor/labelcanvas.h"
 
+#include "layout/loader.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
 #include "records/openlayout.h"
@@ -130,6 +131,13 @@ parselabels::OpenLayout &pageLayout()
 parselabels::EditorState &pageEditor() { return *pageLayout().editor; }
 
 label::Document &pageDocument() { return pageLayout().doc; }
+
+void openDefaultLayout(const QString &path)
+{
+    parselabels::OpenLayout &layout = pageLayout();
+    parselabels::SetLabelLayoutName(layout.doc, nullptr, path);
+    parselabels::loadtemplate(layout, layout.run, path, false);
+}
 
 Page *Page::of(const mainwin::main &w) { return w.findChild<Page *>(QStringLiteral("editorPage"), Qt::FindDirectChildrenOnly); }
 

@@ -160,6 +160,11 @@ parselabels::OpenLayout &pageLayout();
 // document.
 parselabels::EditorState &pageEditor();
 label::Document &pageDocument();
+// The preference load's default layout ("Default Layout" in the label
+// templates folder): made the page's layout, with its name, loaded without
+// the record-list treatment. The load takes it from its caller
+// (init::LoadSteps::openDefaultLayout).
+void openDefaultLayout(const QString &path);
 // The new-layout wizard over the page's layout, modal within the main
 // window; its Create opens the layout it wrote in edit mode.
 void showNewLayoutWizard();

@@ -2,10 +2,10 @@
 // the bundled copy of the support folder that the program carries (whole,
 // with everything in it), or made empty when the bundled copy has none.
 // Nothing is cached: every call looks at the file system again.
-#include "records/datastore.h"
-#include "state/yield.h"
+#include "prefs/supportfolders.h"
 
 #include "state/appstate.h"
+#include "state/yield.h"
 #include "ui/uiservice.h"
 
 #include <QCoreApplication>
