@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <exception>
 #include <memory>
+#include <utility>
 #include <QFileDialog>
 #include <QSaveFile>
 #include <QScopedValueRollback>
@@ -1885,17 +1886,26 @@ void settings::loadPersonality(const QString &name)
     // loop; the window must outlive it (closeEvent waits).
     ++m_busy;
     const QPointer<settings> self(this);
+    // A close asked for meanwhile is made once control is back in the
+    // event loop, the switch whole.
+    const auto closeIfAsked = [this] {
+        if (m_busy == 0 && std::exchange(m_closeWhenDone, false))
+            QMetaObject::invokeMethod(this, "close", Qt::QueuedConnection);
+    };
     try {
         personality::usePersonality(name);
     } catch (...) {
-        if (self)
+        if (self) {
             --m_busy;
+            closeIfAsked();
+        }
         throw;
     }
     if (!self)
         return;
     --m_busy;
     mainprefs(2)->setText(name);
+    closeIfAsked();
 }
 
 QString settings::personalityFolder(const QString &name)
@@ -2152,7 +2162,12 @@ void settings::closeEvent(QCloseEvent *e)
     // The asset window closes only through its own buttons. The label
     // window's close box closes it without storing, except while a
     // personality is being put in use: the window then stays until that ends.
-    if (m_busy > 0 || (!m_closing && !m_design.resizable)) {
+    if (m_busy > 0) {
+        m_closeWhenDone = true;
+        e->ignore();
+        return;
+    }
+    if (!m_closing && !m_design.resizable) {
         e->ignore();
         return;
     }

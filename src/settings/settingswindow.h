@@ -252,6 +252,10 @@ private:
     // nothing on Cancel.
     bool m_firstRun = false;
     int m_busy = 0;
+    // The close box was pressed while a personality was being put in use
+    // (its work yields, and a close the window system sends is no input the
+    // yield holds back): the window closes once that has ended.
+    bool m_closeWhenDone = false;
     // "Despatch Sales Manager" ticked "Book Multiples Of The Same Item"
     // itself (the box was clear and the user has not touched it since), so
     // leaving that mode clears it again.

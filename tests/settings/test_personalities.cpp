@@ -196,7 +196,9 @@ TEST_F(PersonalitiesPage, LabelCloseBoxWhileAPersonalityIsPutInUse)
 {
     // The label window's close box, pressed while a personality is being
     // put in use: the close waits for the event loop, the switch ends
-    // whole, then the window goes.
+    // whole, then the window goes. The close is there before the switch
+    // and the switch's first yield comes due at once, so the close arrives
+    // inside the switch, as one the window system sends while it runs.
     init::tagora = 1;
     makePersonality(QStringLiteral("Works"),
                     {{QStringLiteral("fieldnames.fil"),
@@ -208,6 +210,7 @@ TEST_F(PersonalitiesPage, LabelCloseBoxWhileAPersonalityIsPutInUse)
     QPointer<settings> p = w;
     QMetaObject::invokeMethod(w, "close", Qt::QueuedConnection);
     w->navlistchoice = 12;
+    QTest::qSleep(20);
     w->NavMenu_Action(QStringLiteral("Works"));
     ASSERT_FALSE(p.isNull());
     EXPECT_EQ(w->mainprefs(2)->text(), QStringLiteral("Works"));
