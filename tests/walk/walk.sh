@@ -54,7 +54,10 @@ walk_start_program() {
   local dir="$1" from try
   for try in 1 2 3; do
     from="$(stat -c %s "$dir/program.log" 2>/dev/null || echo 0)"
-    walk_in "$dir" bash -c 'cd "$HOME" && nohup "$HX_WALK_BIN" >>"$HX_WALK_DIR/program.log" 2>&1 & echo $! >"$HX_WALK_DIR/program.pid"'
+    # The program alone in the background, its output in program.log: a
+    # shell left waiting on it would hold the journey's output pipe open, and
+    # the journey would not end until the program did.
+    walk_in "$dir" bash -c 'cd "$HOME" || exit 1; nohup "$HX_WALK_BIN" >>"$HX_WALK_DIR/program.log" 2>&1 </dev/null & echo $! >"$HX_WALK_DIR/program.pid"' </dev/null >/dev/null 2>&1
     sleep 0.5
     tail -c +"$((from + 1))" "$dir/program.log" 2>/dev/null | grep -q 'could not connect to display' || return 0
     echo "walk: the program could not connect to the display; started again" >&2
