@@ -40,7 +40,7 @@
 #include "benchutil.h"
 #include "app/App.h"
 #include "state/appstate.h"
-#include "app/filetypes.h"
+#include "state/filetypes.h"
 #include "pages/recordlist/findfield.h"
 #include "app/menucommands.h"
 #include "app/partlinks.h"

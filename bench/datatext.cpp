@@ -18,6 +18,7 @@
 #include "personality/fieldlists.h"
 #include "personality/personalitylinks.h"
 #include "prefs/prefs.h"
+#include "state/filetypes.h"
 #include "prefs/prefslinks.h"
 #include "state/enginestate.h"
 #include "records/openlayout.h"
@@ -40,6 +41,9 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The open dialogs' file types, as the program's main() makes them (a
+    // CSV layout with no file asks for one; the console answers cancelled).
+    FileTypes::Initialize();
     QCommandLineParser p;
     p.addHelpOption();
     const QCommandLineOption layout(QStringLiteral("layout"), QStringLiteral("The layout file."), QStringLiteral("LAYOUT"));

@@ -27,6 +27,7 @@
 #include "state/runstate.h"
 #include "state/appstate.h"
 #include "prefs/prefs.h"
+#include "state/filetypes.h"
 #include "layout/excelimport.h"
 #include "layout/loader.h"
 #include "layout/render.h"
@@ -93,6 +94,9 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The open dialogs' file types, as the program's main() makes them (a
+    // CSV layout with no file asks for one; the console answers cancelled).
+    FileTypes::Initialize();
     QCommandLineParser p;
     p.addHelpOption();
     const QCommandLineOption layout(QStringLiteral("layout"), QStringLiteral("The layout file."), QStringLiteral("LAYOUT"));

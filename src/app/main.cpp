@@ -1,7 +1,7 @@
 #include "app/App.h"
 #include "platform/heap.h"
 #include "app/menucommands.h"
-#include "app/filetypes.h"
+#include "state/filetypes.h"
 #include "records/openlayout.h"
 #include "state/runstate.h"
 #include "platform/credentialstore.h"

@@ -2,7 +2,7 @@
 
 #include "app/App.h"
 #include "app/fileutils.h"
-#include "app/filetypes.h"
+#include "state/filetypes.h"
 #include "app/startupparts.h"
 #include "app/userlevels.h"
 #include "state/dictionary.h"

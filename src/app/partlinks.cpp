@@ -25,7 +25,7 @@
 #include "pages/editor/layoutcommands.h"
 #include "app/menucommands.h"
 #include "app/navigation.h"
-#include "app/filetypes.h"
+#include "state/filetypes.h"
 #include "app/setupdatabases.h"
 #include "pages/editor/labelcanvas.h"
 #include "app/printcurrent.h"
@@ -325,33 +325,14 @@ void linkParts()
 
 namespace {
 // The open dialog for one existing file; empty when none was chosen.
-QString chooseExistingFile(const QString &caption, const QString &filter, const QString &lookIn)
-{
-    QFileDialog d(QApplication::activeWindow(), caption, QString(), filter);
-    d.setFileMode(QFileDialog::ExistingFile);
-    d.setLabelText(QFileDialog::LookIn, lookIn);
-    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
-        return {};
-    return d.selectedFiles().first();
-}
-
-// A CSV layout's data file: the open dialog for CSV files.
-class CsvDataDialog : public LabelManager::CsvFileChooser {
-public:
-    QString chooseCsvFile() override
-    {
-        return chooseExistingFile(QStringLiteral("CSV file"), FileTypes::TextCsv().filter(),
-                                  QStringLiteral("Select a CSV file"));
-    }
-};
 // A workbook or ODBC layout's data: the .xlsx open dialog and the two
 // chooser windows.
 class DataSourceDialogs : public parselabels::DataSourceDialogs {
 public:
     QString chooseWorkbook() override
     {
-        return chooseExistingFile(QStringLiteral("Excel file"), FileTypes::xlsx().filter(),
-                                  QStringLiteral("Select an Excel file"));
+        return ui::service().chooseFile(QStringLiteral("Excel file"), FileTypes::xlsx().filter(),
+                                        QStringLiteral("Select an Excel file"));
     }
 };
 } // namespace
@@ -363,8 +344,6 @@ void linkLayoutEngine()
     // Opening a layout builds its object from the same file, with its
     // records, and makes it the current layout; a CSV layout asks for its
     // data file, a workbook or ODBC layout for its source.
-    static CsvDataDialog csvDialog;
-    LabelManager::setCsvFileChooser(&csvDialog);
     static DataSourceDialogs dataSourceDialogs;
     parselabels::setDataSourceWindows(&dataSourceDialogs);
     // The current layout holds a database handle: it goes while the

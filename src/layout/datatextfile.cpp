@@ -26,8 +26,7 @@ void setcsvfile(label::Document &doc)
         // Asked once per layout: the remembered file itself, never its copy.
         doc.source.gdbstr = layout->csvPath;
     } else {
-        LabelManager::CsvFileChooser *chooser = LabelManager::csvFileChooser();
-        const QString path = chooser ? chooser->chooseCsvFile() : QString();
+        const QString path = LabelManager::chooseCsvFile();
         if (path.isEmpty())
             return;
         layout->csvPath = QFileInfo(path).absoluteFilePath();

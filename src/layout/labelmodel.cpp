@@ -5,11 +5,12 @@
 #include "platform/savefile.h"
 
 #include "records/openlayout.h"
+#include "state/filetypes.h"
 #include "state/labelrun.h"
-#include "state/wiring.h"
 #include "db/databaseutils.h"
 #include "layout/loader.h"
 #include "layout/macroman.h"
+#include "ui/uiservice.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -608,26 +609,10 @@ KorvaneOnScreenField::KorvaneOnScreenField(const QString &prompt, const QString 
 
 // ---- Layout -----------------------------------------------------------------
 
-namespace {
-// Without the open dialog the question is answered "cancelled".
-class NoCsvFileChooser : public CsvFileChooser {
-public:
-    QString chooseCsvFile() override { return {}; }
-};
-wiring::Slot<CsvFileChooser> &csvFileChooserSlot()
+QString chooseCsvFile()
 {
-    return wiring::slotOf<CsvFileChooser, NoCsvFileChooser, "LabelManager::CsvFileChooser">();
-}
-} // namespace
-
-void setCsvFileChooser(CsvFileChooser *chooser)
-{
-    csvFileChooserSlot().install(chooser);
-}
-
-CsvFileChooser *csvFileChooser()
-{
-    return csvFileChooserSlot().installed();
+    return ui::service().chooseFile(QStringLiteral("CSV file"), FileTypes::TextCsv().filter(),
+                                    QStringLiteral("Select a CSV file"));
 }
 
 // A layout's object is held by its document; the open layout's document is

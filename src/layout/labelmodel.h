@@ -223,16 +223,9 @@ struct LayoutFile {
     QString path;
 };
 
-// Where a CSV layout asks for its data file: the start-up installs the open
-// dialog; without one the question is answered "cancelled".
-class CsvFileChooser {
-public:
-    virtual ~CsvFileChooser() = default;
-    // An absolute path, or empty when the user cancelled.
-    virtual QString chooseCsvFile() = 0;
-};
-void setCsvFileChooser(CsvFileChooser *chooser);
-CsvFileChooser *csvFileChooser();
+// Asks for a CSV layout's data file: the open dialog for CSV files, through
+// the UI service. A path, or empty when the user cancelled.
+QString chooseCsvFile();
 
 class KorvaneLabelLayout {
 public:

@@ -100,7 +100,7 @@ void KorvaneLabelLayout::loadFromCsv(label::Document &doc)
     for (;;) {
         if (path.isEmpty()) {
             doc.source.showingOpenCSV = true;
-            path = csvFileChooser() ? csvFileChooser()->chooseCsvFile() : QString();
+            path = chooseCsvFile();
             if (path.isEmpty()) {
                 doc.source.showingOpenCSV = false;
                 return;

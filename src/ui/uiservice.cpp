@@ -4,6 +4,7 @@
 #include "state/exceptions.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
@@ -212,6 +213,18 @@ bool QtUi::prompt(const QString &text, const QString &title, QString &value, boo
     return ok;
 }
 
+QString UiService::chooseFile(const QString &, const QString &, const QString &) { return {}; }
+
+QString QtUi::chooseFile(const QString &caption, const QString &filter, const QString &lookIn)
+{
+    QFileDialog d(QApplication::activeWindow(), caption, QString(), filter);
+    d.setFileMode(QFileDialog::ExistingFile);
+    d.setLabelText(QFileDialog::LookIn, lookIn);
+    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
+        return {};
+    return d.selectedFiles().first();
+}
+
 void QtUi::progressShow(const QString &caption) { programwindows()->progressShow(caption); }
 
 void QtUi::progressSetCaption(const QString &caption) { programwindows()->progressSetCaption(caption); }
@@ -252,6 +265,18 @@ Answer RecordingUi::question(const QString &text, const QString &title, bool wit
     }
     if (a == Answer::Cancel && !withCancel)
         a = Answer::No;
+    return a;
+}
+
+QString RecordingUi::chooseFile(const QString &caption, const QString &filter, const QString &lookIn)
+{
+    events.append({QStringLiteral("file"), caption, filter});
+    if (realFiles)
+        return defaultQtUi().chooseFile(caption, filter, lookIn);
+    if (fileAnswers.empty())
+        return {};
+    QString a = fileAnswers.front();
+    fileAnswers.pop_front();
     return a;
 }
 

@@ -48,6 +48,11 @@ public:
     // which is never cancelled.
     virtual void progressShowCancellable(const QString &caption) { progressShow(caption); }
     virtual bool progressCancelled() const { return false; }
+    // The open-file dialog for one existing file: caption its title, filter
+    // its file types ("text/csv (*.csv *.txt *.tab)"), lookIn the caption of
+    // its folder row. The chosen file's path; empty when cancelled, and from
+    // a service with no windows (this default).
+    virtual QString chooseFile(const QString &caption, const QString &filter, const QString &lookIn);
 };
 
 // The installed service; a QtUi is made on first use when none is installed.
@@ -109,6 +114,7 @@ public:
     bool progressVisible() const override;
     void progressShowCancellable(const QString &caption) override;
     bool progressCancelled() const override;
+    QString chooseFile(const QString &caption, const QString &filter, const QString &lookIn) override;
 };
 
 // The program's own QtUi: the service in use when none is installed.
@@ -119,13 +125,19 @@ QtUi &defaultQtUi();
 class RecordingUi : public UiService {
 public:
     struct Event {
-        QString kind;   // "message", "question", "prompt", "progress", "progress-caption", "progress-close"
+        QString kind;   // "message", "question", "prompt", "progress", "progress-caption", "progress-close", "file"
         QString text;
         QString title;
     };
     QList<Event> events;
     std::deque<Answer> answers;
     std::deque<std::optional<QString>> promptAnswers;
+    // The open-file dialog's answers, in order (its event: the caption as
+    // text, the filter as title); none left is a cancel.
+    std::deque<QString> fileAnswers;
+    // The open-file dialog shown for real instead (the program's own), so a
+    // test answers it as the user would.
+    bool realFiles = false;
     Answer defaultAnswer = Answer::Yes;
     bool progressOpen = false;
     QString progressCaption;
@@ -142,6 +154,7 @@ public:
     bool progressVisible() const override { return progressOpen; }
     void progressShowCancellable(const QString &caption) override;
     bool progressCancelled() const override;
+    QString chooseFile(const QString &caption, const QString &filter, const QString &lookIn) override;
 
     QStringList messages() const;   // the texts of the message boxes, in order
     QStringList questions() const;  // the texts of the questions, in order

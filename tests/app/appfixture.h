@@ -108,6 +108,9 @@ class AppTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The program's open dialogs, as start-up wires it: a test answers
+        // them as the user does.
+        rec.ui.realFiles = true;
         ASSERT_TRUE(home.isValid());
         qputenv("XDG_DATA_HOME", dataHome().toUtf8());
         qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());

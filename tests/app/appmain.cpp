@@ -5,7 +5,7 @@
 #include "platform/heap.h"
 
 #include "app/App.h"
-#include "app/filetypes.h"
+#include "state/filetypes.h"
 #include "mainwindow/mainwindow.h"
 #include "support/testutil.h"
 

@@ -7,7 +7,7 @@
 #include "net/sharing.h"
 #include "net/webshare.h"
 
-#include "app/filetypes.h"
+#include "state/filetypes.h"
 #include "app/neighbours.h"
 
 #include <QElapsedTimer>

@@ -208,13 +208,17 @@ TEST_F(DataTextValuesTest, DelaySleepsInSlices)
 }
 
 namespace {
-class OneAnswer : public LabelManager::CsvFileChooser {
+// The program's boxes, and its open dialog for the CSV file answered with
+// one file (empty: cancelled); the layout shows its question while it is
+// asked.
+class OneAnswer : public ui::RecordingUi {
 public:
     QString answer;
     int asked = 0;
-    QString chooseCsvFile() override
+    QString chooseFile(const QString &caption, const QString &, const QString &) override
     {
         ++asked;
+        EXPECT_EQ(caption, QStringLiteral("CSV file"));
         EXPECT_TRUE(testutil::editorDocument().source.showingOpenCSV);
         return answer;
     }
@@ -224,7 +228,12 @@ public:
 TEST_F(DataTextValuesTest, CsvFileQuestion)
 {
     OneAnswer chooser;
-    LabelManager::setCsvFileChooser(&chooser);
+    ui::install(&chooser);
+    // The fixture's own service again however the test ends.
+    const struct Restore {
+        ui::RecordingUi &to;
+        ~Restore() { ui::install(&to); }
+    } restore{rec.ui};
     const QString tab = support.file(QStringLiteral("stock.csv"));
     ASSERT_TRUE(testutil::writeFile(tab, QByteArray("id\tname\r\nA1\ta,b\r\n\r\nB2\tpen\r\n  \r\n")));
     chooser.answer = tab;
@@ -294,7 +303,6 @@ TEST_F(DataTextValuesTest, CsvFileQuestion)
     EXPECT_EQ(testutil::editorDocument().source.label_type.value(0), 1);
 
     LabelManager::setCurrentLabelLayout(testutil::editorDocument(), nullptr);
-    LabelManager::setCsvFileChooser(nullptr);
 }
 
 namespace {

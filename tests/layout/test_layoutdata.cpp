@@ -28,19 +28,18 @@ QString layoutText(const QString &query, const QString &source = QStringLiteral(
         .arg(query, source);
 }
 
-class QueuedChooser : public CsvFileChooser {
+// The program's boxes and its open dialog for the CSV file, answered in
+// turn (fileAnswers); the layout shows its question while it is asked.
+class QueuedChooser : public ui::RecordingUi {
 public:
-    std::deque<QString> answers;
     int asked = 0;
-    QString chooseCsvFile() override
+    QString chooseFile(const QString &caption, const QString &filter, const QString &lookIn) override
     {
         ++asked;
+        EXPECT_EQ(caption, QStringLiteral("CSV file"));
+        EXPECT_EQ(filter, QStringLiteral("text/csv (*.csv *.txt *.tab)"));
         EXPECT_TRUE(testutil::editorDocument().source.showingOpenCSV);
-        if (answers.empty())
-            return {};
-        const QString a = answers.front();
-        answers.pop_front();
-        return a;
+        return RecordingUi::chooseFile(caption, filter, lookIn);
     }
 };
 
@@ -75,7 +74,6 @@ protected:
     void TearDown() override
     {
         setCurrentLabelLayout(testutil::editorDocument(), nullptr);
-        setCsvFileChooser(nullptr);
         if (db && GetParam() == 1)
             du::datasqlexecute(db, QStringLiteral("DROP DATABASE IF EXISTS ") + du::quoteIdentifier(init::dbNames.itemsbase, 1));
         du::dbclose(db);
@@ -239,14 +237,19 @@ TEST_F(LayoutTest, CsvLayoutAsksUntilAFileHoldsRecords)
     ASSERT_TRUE(testutil::writeFile(text, "a,b\r\n"));
     ASSERT_TRUE(testutil::writeFile(empty, ""));
     QueuedChooser chooser;
-    setCsvFileChooser(&chooser);
-    chooser.answers = {text, empty, support.file(QStringLiteral("gone.csv")), good};
+    ui::install(&chooser);
+    // The fixture's own service again however the test ends.
+    const struct Restore {
+        ui::RecordingUi &to;
+        ~Restore() { ui::install(&to); }
+    } restore{rec.ui};
+    chooser.fileAnswers = {text, empty, support.file(QStringLiteral("gone.csv")), good};
     excelimport::celldata() = std::make_shared<excelimport::CellMap>(excelimport::CellMap{{"A1", "sheet"}});
     KorvaneLabelLayout l(testutil::editorLayout(), testutil::editorLayout().run, LayoutFile{}, layoutText(QStringLiteral("SELECT"), QStringLiteral("~")), false);
     EXPECT_TRUE(l.csvLabel);
     EXPECT_FALSE(excelimport::celldata()); // a CSV file is the data now
     EXPECT_EQ(chooser.asked, 4);
-    EXPECT_EQ(messages(), QStringList(3, QStringLiteral("Unable to load CSV file")));
+    EXPECT_EQ(chooser.messages(), QStringList(3, QStringLiteral("Unable to load CSV file")));
     EXPECT_EQ(l.csvPath, QFileInfo(good).absoluteFilePath());
     ASSERT_TRUE(l.dataSetCSV);
     EXPECT_EQ(l.dataSetCSV->RecordCount(), 2);
@@ -257,10 +260,10 @@ TEST_F(LayoutTest, CsvLayoutAsksUntilAFileHoldsRecords)
     EXPECT_EQ(chooser.asked, 4);
 
     // Cancelling ends the question without a message or data.
-    const int shown = int(messages().size());
+    const int shown = int(chooser.messages().size());
     KorvaneLabelLayout cancelled(testutil::editorLayout(), testutil::editorLayout().run, LayoutFile{}, layoutText(QStringLiteral("SELECT"), QStringLiteral("~")), false);
     EXPECT_EQ(chooser.asked, 5);
-    EXPECT_EQ(messages().size(), shown);
+    EXPECT_EQ(chooser.messages().size(), shown);
     EXPECT_FALSE(cancelled.dataSetCSV);
     EXPECT_TRUE(cancelled.csvPath.isEmpty());
     EXPECT_FALSE(testutil::editorDocument().source.showingOpenCSV);
@@ -269,9 +272,8 @@ TEST_F(LayoutTest, CsvLayoutAsksUntilAFileHoldsRecords)
     QFile::remove(good);
     l.reloadDataSet(testutil::editorLayout(), testutil::editorLayout().run);
     EXPECT_EQ(chooser.asked, 6);
-    EXPECT_EQ(messages().size(), shown + 1);
+    EXPECT_EQ(chooser.messages().size(), shown + 1);
     EXPECT_EQ(l.csvPath, QFileInfo(good).absoluteFilePath()); // kept until a file loads
-    setCsvFileChooser(nullptr);
 }
 
 TEST_F(LayoutTest, FileLayoutsReadAsTheEngineDecodesAndReloadWithoutData)

@@ -32,6 +32,7 @@
 
 #include <functional>
 #include "support/editorlayout.h"
+#include "support/filechooser.h"
 
 using namespace apptest;
 namespace pl = parselabels;
@@ -223,17 +224,6 @@ TEST_F(LayoutChoice, ANameThatLeavesTheGroupsFolderOpensNothing)
 
 namespace {
 
-class AnswerCsv : public LabelManager::CsvFileChooser {
-public:
-    QString chooseCsvFile() override
-    {
-        ++asked;
-        return answer;
-    }
-    QString answer;
-    int asked = 0;
-};
-
 // A layout fed from a CSV file asks for its file when opened for the label
 // page, and the file becomes its data source; opened as the record list's
 // list it asks nothing of that kind.
@@ -243,9 +233,8 @@ TEST_F(LayoutChoice, OnlyTheLabelPageAsksForALayoutsDataFile)
     ASSERT_TRUE(testutil::writeFile(csv, "id,price\r\nA1,3\r\n"));
     ASSERT_TRUE(testutil::writeFile(templates + "/Bins/Prices",
                                     "<Label|T=5|L=5|A=1|D=1|W=80|H=50||~|PW=90|PH=60|>\r<Header>\r</Header>\r"));
-    AnswerCsv chooser;
-    chooser.answer = csv;
-    LabelManager::setCsvFileChooser(&chooser);
+    // The program's open dialog, answered with the file as a user would.
+    const testutil::ChooserAnswers chooser(csv);
     pl::lpath2() = templates + "/Bins/";
 
     chooseRow(36, QStringLiteral("Prices"));
@@ -257,8 +246,8 @@ TEST_F(LayoutChoice, OnlyTheLabelPageAsksForALayoutsDataFile)
     EXPECT_EQ(testutil::editorDocument().source.currentdbstr, QFileInfo(csv).absoluteFilePath());
     EXPECT_EQ(testutil::editorDocument().source.currentdbstr, testutil::editorDocument().source.gdbstr);
     EXPECT_EQ(testutil::editorDocument().source.csvopen, 1);
-    EXPECT_GE(chooser.asked, 1);
-    LabelManager::setCsvFileChooser(nullptr);
+    EXPECT_GE(chooser.titles.size(), 1);
+    EXPECT_EQ(chooser.titles.value(0), QStringLiteral("CSV file"));
 }
 
 } // namespace

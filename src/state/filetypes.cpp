@@ -1,4 +1,4 @@
-#include "app/filetypes.h"
+#include "state/filetypes.h"
 
 #include "state/exceptions.h"
 
