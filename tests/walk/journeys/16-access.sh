@@ -60,7 +60,7 @@ start_to_prompt() {
   for tries in 1 2 3; do
     sleep 2
     if [ -n "${1:-}" ]; then
-      "$W" in "$D" bash -c 'cd "$HOME" && env '"$1"' nohup "$HX_WALK_BIN" >>"$HX_WALK_DIR/program.log" 2>&1 & echo $! >"$HX_WALK_DIR/program.pid"'
+      "$W" in "$D" bash -c 'cd "$HOME" || exit 1; env '"$1"' nohup "$HX_WALK_BIN" >>"$HX_WALK_DIR/program.log" 2>&1 </dev/null & echo $! >"$HX_WALK_DIR/program.pid"' </dev/null >/dev/null 2>&1
     else
       "$W" start "$D"
     fi

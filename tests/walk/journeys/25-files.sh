@@ -305,7 +305,7 @@ echo "  layout: $(stat -c %s "$layout") bytes (cut to $(( size / 2 )))"
 # === Two starts on one folder.
 restore
 start 25-twice
-"$W" in "$D" bash -c 'cd "$HOME" && nohup "$HX_WALK_BIN" >>"$HX_WALK_DIR/program2.log" 2>&1 & echo $! >"$HX_WALK_DIR/program2.pid"'
+"$W" in "$D" bash -c 'cd "$HOME" || exit 1; nohup "$HX_WALK_BIN" >>"$HX_WALK_DIR/program2.log" 2>&1 </dev/null & echo $! >"$HX_WALK_DIR/program2.pid"' </dev/null >/dev/null 2>&1
 sleep 4
 shot 25-twice-second
 "$W" wins "$D" | sed 's/^/  win: /'

@@ -53,7 +53,7 @@ to_the_end() {
 }
 start_second() {
   mkdir -p "$D/home2/.cups"; cp "$D/home/.cups/client.conf" "$D/home2/.cups/"
-  "$W" in "$D" bash -c 'export HOME="$HX_WALK_DIR/home2"; cd "$HOME" && nohup "$HX_WALK_BIN" >>"$HX_WALK_DIR/program2.log" 2>&1 & echo $! >"$HX_WALK_DIR/program2.pid"'
+  "$W" in "$D" bash -c 'export HOME="$HX_WALK_DIR/home2"; cd "$HOME" || exit 1; nohup "$HX_WALK_BIN" >>"$HX_WALK_DIR/program2.log" 2>&1 </dev/null & echo $! >"$HX_WALK_DIR/program2.pid"' </dev/null >/dev/null 2>&1
 }
 quit_second() {
   raise "$station2"; "$W" key "$D" ctrl+q; sleep 3
