@@ -94,7 +94,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QTableWidget>
@@ -324,7 +323,6 @@ void linkParts()
 }
 
 namespace {
-// The open dialog for one existing file; empty when none was chosen.
 // A workbook or ODBC layout's data: the .xlsx open dialog and the two
 // chooser windows.
 class DataSourceDialogs : public parselabels::DataSourceDialogs {
