@@ -71,7 +71,7 @@ int main(int argc, char **argv)
     out.close();
     testutil::editorDocument().file.labellayoutname = path;
     pl::loadtemplate(testutil::editorLayout(), testutil::editorLayout().run, path, false);
-    labelsetup *form = labelsetup::instance(testutil::editorLayout());
+    labelsetup *form = labelsetup::instance(testutil::editorLayout(), layoutwin::inPlaceOpens());
 
     auto formSide = [&] {
         testutil::editorDocument().file.labellayoutname = path;

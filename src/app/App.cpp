@@ -313,7 +313,7 @@ void App::Event_OpenDocument(const QString &path)
     }
     // The import and export window shows over the main window first; the
     // import then asks over it and refreshes the lists it shows.
-    impexpLabels *porter = impexpLabels::instance();
+    impexpLabels *porter = impexpLabels::instance(editorpage::pageOpens());
     if (QWidget *main = commondialogs::mainWindow())
         porter->showWithin(main);
     MainMod::importLabel(info.absoluteFilePath(), 0, QString());

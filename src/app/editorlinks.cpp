@@ -11,7 +11,6 @@
 #include "layout/inspector.h"
 #include "layout/labelmodel.h"
 #include "layoutwin/librarywindows.h"
-#include "layoutwin/newlayoutwizard.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
 #include "pickers/listwindow.h"
@@ -22,14 +21,10 @@
 #include "sidebar/sidebarcontainer.h"
 #include "state/enginestate.h"
 #include "state/wiring.h"
-#include "uicommon/Canvas.h"
 #include "uicommon/commondialogs.h"
-#include "uicommon/smallcontrols.h"
 #include "uicommon/wellcome.h"
 #include "uitable/kinds.h"
 
-#include <QDir>
-#include <QFileDialog>
 #include <QPointer>
 
 namespace app {
@@ -39,13 +34,6 @@ namespace pl = parselabels;
 namespace {
 
 mainwin::main *window() { return mainwin::exists() ? &mainwin::instance() : nullptr; }
-
-template <class C>
-void setText(C *control, const QString &text)
-{
-    if (control)
-        control->setText(text);
-}
 
 // ---- The inspector ----
 
@@ -121,54 +109,6 @@ public:
     }
 };
 
-// ---- The layout choice ----
-
-// The library's Open: the layout of the group it was listed in, for the
-// label page.
-class LibraryOpenOnLabelPage : public layoutwin::LibraryOpen {
-public:
-    void openLayout(pl::OpenLayout &, const QString &name) override { runLayoutChoice(34, name); }
-    void showLayoutCaption(const QString &caption) override
-    {
-        if (mainwin::main *w = window())
-            setText(w->StaticText22(), caption);
-    }
-    void currentLayoutDeleted() override
-    {
-        // The deleted layout is no longer the open one anywhere: its lines,
-        // its model and its name go, so the label page shows no layout and
-        // nothing prints or saves it again.
-        pl::OpenLayout &layout = editorpage::pageLayout();
-        label::Document &doc = layout.doc;
-        LabelManager::setCurrentLabelLayout(doc, nullptr);
-        doc.clear();
-        pl::EditorState &ed = *layout.editor;
-        ed.editmode = false;
-        ed.changes = false;
-        ed.cfield = ed.cfield2 = ed.selection = ed.selecteditem = -1;
-        if (mainwin::main *w = window()) {
-            setText(w->StaticText22(), QString());
-            if (navInfoBar *bar = w->RoundRectangle13()) {
-                bar->title = QStringLiteral("Print Mode - ");
-                bar->update();
-            }
-            if (Canvas *canvas = w->canvas6())
-                canvas->update();
-        }
-    }
-    QString chooseExportFolder() override
-    {
-        // From the user's home folder, as the import's windows start.
-        QFileDialog chooser(window(), QStringLiteral("Export Label Layout"), QDir::homePath());
-        chooser.setFileMode(QFileDialog::Directory);
-        chooser.setOption(QFileDialog::ShowDirsOnly);
-        chooser.setLabelText(QFileDialog::Accept, QStringLiteral("Export"));
-        chooser.setLabelText(QFileDialog::LookIn, QStringLiteral("Please select a location to export to"));
-        return chooser.exec() == QDialog::Accepted && !chooser.selectedFiles().isEmpty() ? chooser.selectedFiles().first()
-                                                                                         : QString();
-    }
-};
-
 // What the welcome window's layout buttons begin for the label editor: its
 // new-layout wizard, and the library over the layouts page.
 class EditorBeginnings final : public wellcome::Beginnings {
@@ -180,24 +120,7 @@ public:
         // A page kept for its refused record gets no library over it.
         if (w && !mainwin::dobuttons(8))
             return;
-        openLabel::instance(editorpage::pageLayout())->showWithin(w);
-    }
-};
-
-class NewLayoutInEditMode : public layoutwin::NewLayoutOpen {
-public:
-    void openInEditMode(pl::OpenLayout &, const QString &name) override
-    {
-        menuparts()->doeditlayouts(34, name);
-        menuparts()->doeditlayouts(30, QStringLiteral("Edit Layout"));
-    }
-    // Edit mode reads its caption from the name holder when it starts.
-    void openCaptionedInEditMode(pl::OpenLayout &, const QString &name, const QString &caption) override
-    {
-        menuparts()->doeditlayouts(34, name);
-        if (mainwin::main *w = window())
-            setText(w->StaticText22(), caption);
-        menuparts()->doeditlayouts(30, QStringLiteral("Edit Layout"));
+        openLabel::instance(editorpage::pageLayout(), editorpage::pageOpens())->showWithin(w);
     }
 };
 
@@ -213,12 +136,6 @@ wellcome::Beginnings &layoutBeginnings()
 {
     static EditorBeginnings begin;
     return begin;
-}
-
-void installLayoutChoice()
-{
-    wiring::installStatic<NewLayoutInEditMode>(layoutwin::newlayoutopen());
-    wiring::installStatic<LibraryOpenOnLabelPage>(layoutwin::libraryopen());
 }
 
 } // namespace app

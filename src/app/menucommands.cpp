@@ -185,7 +185,7 @@ void startDefaultList(DefaultList kind, const QString &word)
         // Made now and kept hidden: the next opening of the library shows
         // it, for picking a layout with the group and layout management
         // controls (those it has) out of the way.
-        openLabel *library = openLabel::instance(editorpage::pageLayout());
+        openLabel *library = openLabel::instance(editorpage::pageLayout(), editorpage::pageOpens());
         library->hide();
         library->setWindowTitle(QStringLiteral("Select new default item list"));
         for (const char *name : {"groupNameTxt", "cancelAddGroup", "addGroup", "newLayoutBtn", "dupeLayoutBtn",

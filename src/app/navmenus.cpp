@@ -201,7 +201,7 @@ void layoutLibrary(const QString &)
 {
     if (!leaveEditMode() || !code(8))
         return;
-    openLabel::instance(editorpage::pageLayout())->showWithin(&win());
+    openLabel::instance(editorpage::pageLayout(), editorpage::pageOpens())->showWithin(&win());
 }
 
 // A "Layout Options" row: the layout command of that caption.
@@ -211,7 +211,7 @@ void importExportLayouts(const QString &)
 {
     if (!code(8))
         return;
-    impexpLabels::instance()->showWithin(&win());
+    impexpLabels::instance(editorpage::pageOpens())->showWithin(&win());
 }
 
 // The step-by-step creator, the row after the new-layout wizard's.
@@ -224,7 +224,7 @@ void newLayoutStepByStep()
 {
     if (!leaveEditMode() || !code(8))
         return;
-    createLabel::showStepByStep(editorpage::pageLayout(), &win());
+    createLabel::showStepByStep(editorpage::pageLayout(), editorpage::pageOpens(), &win());
 }
 
 // ---- The popular reports ---------------------------------------------------------

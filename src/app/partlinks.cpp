@@ -351,8 +351,7 @@ void linkLayoutEngine()
         releaseAtQuit = QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp,
                                          [] { LabelManager::setCurrentLabelLayout(editorpage::pageDocument(), nullptr); });
     // A library the layout list brings up acts for the label editor.
-    parselabels::linkLibraryWindows([]() -> parselabels::OpenLayout & { return editorpage::pageLayout(); });
-    app::installLayoutChoice();
+    parselabels::linkLibraryWindows(editorpage::libraryEditor());
 }
 
 } // namespace app

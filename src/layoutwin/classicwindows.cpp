@@ -400,8 +400,8 @@ const char *const kSections[] = {"Header", "Body", "None"};
 
 // ---- Paper Setup ---------------------------------------------------------------
 
-labelsetup::labelsetup(pl::OpenLayout &layout, QWidget *parent)
-    : Tabled(QStringLiteral("labelsetup"), QSize(611, 524), parent), m_layout(layout)
+labelsetup::labelsetup(pl::OpenLayout &layout, layoutwin::NewLayoutOpen &opens, QWidget *parent)
+    : Tabled(QStringLiteral("labelsetup"), QSize(611, 524), parent), m_layout(layout), m_opens(opens)
 {
     fixTitled(QStringLiteral("Paper Setup"));
     registerKinds();
@@ -488,7 +488,10 @@ void labelsetup::paintEvent(QPaintEvent *)
     g.drawLine(0, h - 50, w, h - 50);
 }
 
-labelsetup *labelsetup::instance(pl::OpenLayout &layout) { return layoutwin::sharedInstance(g_setup, layout); }
+labelsetup *labelsetup::instance(pl::OpenLayout &layout, layoutwin::NewLayoutOpen &opens)
+{
+    return layoutwin::sharedInstance(g_setup, layout, opens);
+}
 
 bool labelsetup::isOpen() { return !g_setup.isNull(); }
 
@@ -876,11 +879,11 @@ void labelsetup::PushButton1_Action()
     const QFileInfo written(m_written);
     pl::lpath2() = written.absolutePath() + QLatin1Char('/');
     doc.file.labellayoutname = written.absoluteFilePath();
-    layoutwin::newlayoutopen()->openInEditMode(m_layout, written.fileName());
+    m_opens.openInEditMode(m_layout, written.fileName());
     closeWindow();
 }
 
-void labelsetup::editLayoutSettings(pl::OpenLayout &layout, QWidget *parent)
+void labelsetup::editLayoutSettings(pl::OpenLayout &layout, layoutwin::LayoutOpens &opens, QWidget *parent)
 {
     label::Document &doc = layout.doc;
     const QString path = doc.file.labellayoutname;
@@ -910,12 +913,12 @@ void labelsetup::editLayoutSettings(pl::OpenLayout &layout, QWidget *parent)
     doc.file.filePass = stored;
     doc.file.passExists = !stored.trimmed().isEmpty();
     if (doc.file.passExists) {
-        enterPassword *prompt = enterPassword::instance(layout);
+        enterPassword *prompt = enterPassword::instance(layout, opens);
         prompt->passMode = 1;
         prompt->showWithin(parent);
         return;
     }
-    labelsetup *w = instance(layout);
+    labelsetup *w = instance(layout, opens);
     if (!w->loaddetails(doc)) {
         delete w;
         return;
@@ -923,9 +926,9 @@ void labelsetup::editLayoutSettings(pl::OpenLayout &layout, QWidget *parent)
     w->showWithin(parent);
 }
 
-void labelsetup::createNewLayout(pl::OpenLayout &layout, QWidget *parent)
+void labelsetup::createNewLayout(pl::OpenLayout &layout, layoutwin::NewLayoutOpen &opens, QWidget *parent)
 {
-    labelsetup *w = instance(layout);
+    labelsetup *w = instance(layout, opens);
     w->showWithin(parent);
     if (!w->clearnew(layout.doc))
         w->closeWindow();

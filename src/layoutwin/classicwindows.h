@@ -15,6 +15,7 @@
 // OK) take that one and hand it to the steps below. The older label creator,
 // createLabel, is in layoutwin/createlabel.h.
 #include "layout/classicform.h"
+#include "layoutwin/layoutopens.h"
 #include "layoutwin/tabledwindow.h"
 #include "uicommon/dialogsupport.h"
 
@@ -39,20 +40,21 @@ class TextField;
 class labelsetup : public layoutwin::Tabled<commondialogs::CommonWindow> {
     Q_OBJECT
 public:
-    // A form on the label editor's layout it is handed (its opener's).
-    explicit labelsetup(parselabels::OpenLayout &layout, QWidget *parent = nullptr);
+    // A form on the label editor's layout it is handed (its opener's), whose
+    // OK opens the layout written through the opens handed with it.
+    labelsetup(parselabels::OpenLayout &layout, layoutwin::NewLayoutOpen &opens, QWidget *parent = nullptr);
 
     // The shared instance, made on first use (not shown) on that layout.
-    static labelsetup *instance(parselabels::OpenLayout &layout);
+    static labelsetup *instance(parselabels::OpenLayout &layout, layoutwin::NewLayoutOpen &opens);
     static bool isOpen();
     // "Edit Layout Settings": the editor's layout (after its password, when
     // it has one) read into the form, and the window shown within parent. A
     // layout that cannot be read opens no form.
-    static void editLayoutSettings(parselabels::OpenLayout &layout, QWidget *parent);
+    static void editLayoutSettings(parselabels::OpenLayout &layout, layoutwin::LayoutOpens &opens, QWidget *parent);
     // "Create New Layout" with Alt: the window shown within parent and the
     // blank template read into the editor's layout (clearnew); closed again
     // when there is no templates folder.
-    static void createNewLayout(parselabels::OpenLayout &layout, QWidget *parent);
+    static void createNewLayout(parselabels::OpenLayout &layout, layoutwin::NewLayoutOpen &opens, QWidget *parent);
 
     kinds::TextField *EditField1() const { return field("EditField1"); }
     kinds::TextField *field(const char *name) const;
@@ -108,4 +110,5 @@ private:
     classicform::Sheet m_shown; // the sheet as the form showed it filled: OK judges what the user changed
     QString m_written;
     parselabels::OpenLayout &m_layout;
+    layoutwin::NewLayoutOpen &m_opens;
 };

@@ -370,8 +370,8 @@ bool nameRefused(const QString &name)
 
 // ---- Building and opening --------------------------------------------------------
 
-createLabel::createLabel(pl::OpenLayout &layout, QWidget *parent)
-    : Tabled(QStringLiteral("createLabel"), QSize(kWidth, kFull), parent), m_layout(layout)
+createLabel::createLabel(pl::OpenLayout &layout, layoutwin::NewLayoutOpen &opens, QWidget *parent)
+    : Tabled(QStringLiteral("createLabel"), QSize(kWidth, kFull), parent), m_layout(layout), m_opens(opens)
 {
     fixTitled(QStringLiteral("Create Label"));
     build(design());
@@ -452,12 +452,12 @@ createLabel::createLabel(pl::OpenLayout &layout, QWidget *parent)
     m_shown = sheet();
 }
 
-createLabel *createLabel::instance(pl::OpenLayout &layout)
+createLabel *createLabel::instance(pl::OpenLayout &layout, layoutwin::NewLayoutOpen &opens)
 {
     if (g_create && g_create->isClosed())
         g_create.clear();
     if (!g_create) {
-        g_create = new createLabel(layout);
+        g_create = new createLabel(layout, opens);
         g_create->setAttribute(Qt::WA_DeleteOnClose);
     }
     return g_create;
@@ -465,12 +465,12 @@ createLabel *createLabel::instance(pl::OpenLayout &layout)
 
 bool createLabel::isOpen() { return !g_create.isNull() && !g_create->isClosed(); }
 
-void createLabel::showStepByStep(pl::OpenLayout &layout, QWidget *parent)
+void createLabel::showStepByStep(pl::OpenLayout &layout, layoutwin::NewLayoutOpen &opens, QWidget *parent)
 {
     // Each opening starts afresh, on step 1.
     if (isOpen())
         delete g_create.data();
-    createLabel *w = instance(layout);
+    createLabel *w = instance(layout, opens);
     w->showWithin(parent);
     if (kinds::TextField *name = w->EditField11())
         name->setFocus();
@@ -996,7 +996,7 @@ bool createLabel::createLayout()
     const QString name = text(EditField11());
     const QString &group = pl::labelfolder();
     const bool main = group.isEmpty() || group.compare(QLatin1String("Main"), Qt::CaseInsensitive) == 0;
-    layoutwin::newlayoutopen()->openCaptionedInEditMode(m_layout, name, main ? name : group + QStringLiteral(" > ") + name);
+    m_opens.openCaptionedInEditMode(m_layout, name, main ? name : group + QStringLiteral(" > ") + name);
     closeWindow();
     if (pl::CanvasRedraw *r = pl::canvasRedraw())
         r->redraw();

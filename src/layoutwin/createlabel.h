@@ -22,6 +22,7 @@
 // leaves the window on its last page with everything as entered.
 #include "layout/classicform.h"
 #include "layout/createcomposer.h"
+#include "layoutwin/layoutopens.h"
 #include "layoutwin/tabledwindow.h"
 #include "records/openlayout.h"
 #include "uicommon/dialogsupport.h"
@@ -44,17 +45,18 @@ class createLabel : public layoutwin::Tabled<commondialogs::CommonWindow> {
     Q_OBJECT
 public:
     // A window that writes the new layout into the label editor's layout
-    // it is handed (its opener's).
-    explicit createLabel(parselabels::OpenLayout &layout, QWidget *parent = nullptr);
+    // it is handed (its opener's) and opens it through the opens handed
+    // with it.
+    createLabel(parselabels::OpenLayout &layout, layoutwin::NewLayoutOpen &opens, QWidget *parent = nullptr);
 
     // The shared instance, made on first use for the editor's layout (not
     // shown): built, its controls' and its own opening run, on step 1 at
     // height 158.
-    static createLabel *instance(parselabels::OpenLayout &layout);
+    static createLabel *instance(parselabels::OpenLayout &layout, layoutwin::NewLayoutOpen &opens);
     static bool isOpen();
     // "New Report/Label Step by Step": a fresh window for the editor's
     // layout, window-modal within parent (returns at once).
-    static void showStepByStep(parselabels::OpenLayout &layout, QWidget *parent);
+    static void showStepByStep(parselabels::OpenLayout &layout, layoutwin::NewLayoutOpen &opens, QWidget *parent);
 
     // The controls by name (and set index); none for a name or index the
     // window does not have.
@@ -94,6 +96,7 @@ public:
 
 private:
     parselabels::OpenLayout &m_layout;
+    layoutwin::NewLayoutOpen &m_opens;
     // The sheet as the window opened or the last stock size filled it in:
     // what the user changed from it is judged, a stock size as it stands
     // is taken.

@@ -33,11 +33,11 @@ QPointer<newPassword> g_new;
 
 // The open prompt, or a fresh one: a prompt closed but not yet deleted is
 // not handed out again.
-template <class W> W *promptInstance(QPointer<W> &slot, pl::OpenLayout &layout)
+template <class W, class... Opens> W *promptInstance(QPointer<W> &slot, pl::OpenLayout &layout, Opens &...opens)
 {
     if (slot && slot->isClosed())
         slot.clear();
-    return layoutwin::sharedInstance(slot, layout);
+    return layoutwin::sharedInstance(slot, layout, opens...);
 }
 template <class W> bool promptOpen(const QPointer<W> &slot) { return slot && !slot->isClosed(); }
 
@@ -159,9 +159,9 @@ void LayoutPrompt::showError(kinds::Label *line, const QString &message)
 
 // ---- Name Duplicate --------------------------------------------------------------
 
-nameDupe::nameDupe(pl::OpenLayout &layout, QWidget *parent)
+nameDupe::nameDupe(pl::OpenLayout &layout, layoutwin::LibraryOpen &opens, QWidget *parent)
     : LayoutPrompt(QStringLiteral("nameDupe"), QStringLiteral("Name Duplicate"), QSize(359, 149), parent),
-      m_layout(layout)
+      m_layout(layout), m_opens(opens)
 {
     buildWithStrip(LayoutTable{
                        text("nameHelpLbl", QStringLiteral("Enter A Name For The Duplicate Layout And Press Return"), 34,
@@ -183,7 +183,10 @@ nameDupe::nameDupe(pl::OpenLayout &layout, QWidget *parent)
     nameTxt()->setFocus();
 }
 
-nameDupe *nameDupe::instance(pl::OpenLayout &layout) { return promptInstance(g_dupe, layout); }
+nameDupe *nameDupe::instance(pl::OpenLayout &layout, layoutwin::LibraryOpen &opens)
+{
+    return promptInstance(g_dupe, layout, opens);
+}
 bool nameDupe::isOpen() { return promptOpen(g_dupe); }
 
 void nameDupe::confirm()
@@ -230,18 +233,18 @@ void nameDupe::confirm()
     doc.source.iscsv = 0;
     doc.source.csvopen = 0;
     doc.source.gdbstr.clear();
-    layoutwin::libraryopen()->openLayout(m_layout, name);
-    layoutwin::libraryopen()->showLayoutCaption(pl::labelfolder().compare(QLatin1String("Main"), Qt::CaseInsensitive) == 0
-                                         ? name
-                                         : pl::labelfolder() + QStringLiteral(" > ") + name);
+    m_opens.openLayout(m_layout, name);
+    m_opens.showLayoutCaption(pl::labelfolder().compare(QLatin1String("Main"), Qt::CaseInsensitive) == 0
+                                  ? name
+                                  : pl::labelfolder() + QStringLiteral(" > ") + name);
     closeWindow();
 }
 
 // ---- Enter Password ----------------------------------------------------------------
 
-enterPassword::enterPassword(pl::OpenLayout &layout, QWidget *parent)
+enterPassword::enterPassword(pl::OpenLayout &layout, layoutwin::LayoutOpens &opens, QWidget *parent)
     : LayoutPrompt(QStringLiteral("enterPassword"), QStringLiteral("Enter Password"), QSize(359, 122), parent),
-      m_layout(layout)
+      m_layout(layout), m_opens(opens)
 {
     buildWithStrip(LayoutTable{
                        text("passHelpLbl", QStringLiteral("Enter Password And Press Return"), 7, 41, 344, 19, 15, true),
@@ -261,7 +264,10 @@ enterPassword::enterPassword(pl::OpenLayout &layout, QWidget *parent)
     passTxt()->setFocus();
 }
 
-enterPassword *enterPassword::instance(pl::OpenLayout &layout) { return promptInstance(g_enter, layout); }
+enterPassword *enterPassword::instance(pl::OpenLayout &layout, layoutwin::LayoutOpens &opens)
+{
+    return promptInstance(g_enter, layout, opens);
+}
 bool enterPassword::isOpen() { return promptOpen(g_enter); }
 
 int enterPassword::wrongEntries(const QString &path) { return wrongCounts().value(fileKey(path)); }
@@ -320,7 +326,7 @@ void enterPassword::carryOut(label::Document &doc, const QString &typed, const Q
         break;
     case 1: {
         closeWindow();
-        labelsetup *setup = labelsetup::instance(m_layout);
+        labelsetup *setup = labelsetup::instance(m_layout, m_opens);
         if (!doc.file.labellayoutname.isEmpty())
             setup->loaddetails(doc);
         setup->showWithin(commondialogs::mainWindow());
@@ -340,7 +346,7 @@ void enterPassword::carryOut(label::Document &doc, const QString &typed, const Q
         // before the removal, while the file still stands for the path).
         if (shownBeforeRemoval) {
             doc.file.labellayoutname.clear();
-            layoutwin::libraryopen()->currentLayoutDeleted();
+            m_opens.currentLayoutDeleted();
         }
         init::deleteintemplatesarray(fname, groupRow >= 0 ? 1 : 0, groupRow);
         if (openLabel *library = openLabel::current())

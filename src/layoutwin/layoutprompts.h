@@ -12,6 +12,7 @@
 // older file is replaced by its hash after the first right entry. The layout
 // they guard, copy from or rewrite is the label editor's their opener hands
 // them as it opens the sheet.
+#include "layoutwin/layoutopens.h"
 #include "layoutwin/tabledwindow.h"
 #include "records/openlayout.h"
 #include "uicommon/dialogsupport.h"
@@ -50,9 +51,10 @@ protected:
 class nameDupe : public LayoutPrompt {
     Q_OBJECT
 public:
-    // A copy that becomes the layout of the label editor it is handed.
-    explicit nameDupe(parselabels::OpenLayout &layout, QWidget *parent = nullptr);
-    static nameDupe *instance(parselabels::OpenLayout &layout);
+    // A copy that becomes the layout of the label editor it is handed,
+    // opened through the opens handed with it.
+    nameDupe(parselabels::OpenLayout &layout, layoutwin::LibraryOpen &opens, QWidget *parent = nullptr);
+    static nameDupe *instance(parselabels::OpenLayout &layout, layoutwin::LibraryOpen &opens);
     static bool isOpen();
 
     // The layout to copy and its name as listed; group: the group the copy
@@ -67,15 +69,17 @@ public:
 
 private:
     parselabels::OpenLayout &m_layout;
+    layoutwin::LibraryOpen &m_opens;
 };
 
 class enterPassword : public LayoutPrompt {
     Q_OBJECT
 public:
     // A prompt guarding the label editor's layout it is handed (mode 2: a
-    // file of the library, which may be that layout's).
-    explicit enterPassword(parselabels::OpenLayout &layout, QWidget *parent = nullptr);
-    static enterPassword *instance(parselabels::OpenLayout &layout);
+    // file of the library, which may be that layout's). Its deletion and
+    // the layout settings it opens act through the opens handed with it.
+    enterPassword(parselabels::OpenLayout &layout, layoutwin::LayoutOpens &opens, QWidget *parent = nullptr);
+    static enterPassword *instance(parselabels::OpenLayout &layout, layoutwin::LayoutOpens &opens);
     static bool isOpen();
 
     int passMode = 0;
@@ -102,6 +106,7 @@ private:
     QString guardedFile(const label::Document &doc) const;
     void carryOut(label::Document &doc, const QString &typed, const QString &stored);
     parselabels::OpenLayout &m_layout;
+    layoutwin::LayoutOpens &m_opens;
 };
 
 class newPassword : public LayoutPrompt {

@@ -271,9 +271,9 @@ void LayoutGroupsWindow::relistLayouts()
     selectFirst(m_layouts);
 }
 
-openLabel::openLabel(parselabels::OpenLayout &layout, QWidget *parent)
+openLabel::openLabel(parselabels::OpenLayout &layout, layoutwin::LayoutOpens &opens, QWidget *parent)
     : LayoutGroupsWindow(QStringLiteral("openLabel"), QStringLiteral("Open Label"), QSize(600, 346), 0, parent),
-      m_layout(layout)
+      m_layout(layout), m_opens(opens)
 {
     LayoutTable table{
         titleBar("Layouts", 600, 33),
@@ -343,7 +343,7 @@ openLabel::openLabel(parselabels::OpenLayout &layout, QWidget *parent)
                                                 {"delLayoutBtn", &openLabel::delLayoutBtn_Action}});
     connect(single<ButtonBox>(QStringLiteral("newLayoutBtn")), &ButtonBox::Action, this, [this] {
         hide();
-        LabelCreateNew1::instance(m_layout)->showModalWithin(commondialogs::mainWindow());
+        LabelCreateNew1::instance(m_layout, m_opens)->showModalWithin(commondialogs::mainWindow());
     });
     // The row where a group is being added shows as it was left.
     addingGroupNow();
@@ -358,7 +358,10 @@ void openLabel::offerLayoutCommands()
         single<ButtonBox>(QString::fromLatin1(b))->setEnabled(chosen);
 }
 
-openLabel *openLabel::instance(parselabels::OpenLayout &layout) { return sharedWindow(g_library, 0, layout); }
+openLabel *openLabel::instance(parselabels::OpenLayout &layout, layoutwin::LayoutOpens &opens)
+{
+    return sharedWindow(g_library, 0, layout, opens);
+}
 
 openLabel *openLabel::current() { return g_library.data(); }
 
@@ -416,7 +419,7 @@ void openLabel::openRow(int r, bool takeFolder)
         parselabels::lpath2() = rowFolder(r);
         parselabels::labelfolder() = rowGroup(r);
     }
-    layoutwin::libraryopen()->openLayout(m_layout, name);
+    m_opens.openLayout(m_layout, name);
     closeWindow();
 }
 
@@ -442,7 +445,7 @@ void openLabel::dupeLayoutBtn_Action()
     if (r < 0 || r >= layoutLst()->ListCount())
         return;
     hide();
-    nameDupe *prompt = nameDupe::instance(m_layout);
+    nameDupe *prompt = nameDupe::instance(m_layout, m_opens);
     prompt->oldName = layoutLst()->Cell(r, 0);
     prompt->fileToDupe = rowFolder(r) + prompt->oldName;
     prompt->group = rowGroup(r);
@@ -472,7 +475,7 @@ void openLabel::delLayoutBtn_Action()
                          (!doc.file.savename.isEmpty() && QFileInfo(path) == QFileInfo(doc.file.savename));
     const int groupRow = groupRowOf(rowGroup(r));
     if (!password.trimmed().isEmpty()) {
-        enterPassword *prompt = enterPassword::instance(m_layout);
+        enterPassword *prompt = enterPassword::instance(m_layout, m_opens);
         prompt->passMode = 2;
         prompt->fileToDel = path;
         prompt->fname = name;
@@ -489,7 +492,7 @@ void openLabel::delLayoutBtn_Action()
     // could not be removed stays open as it was).
     if (wasOpen) {
         doc.file.labellayoutname.clear();
-        layoutwin::libraryopen()->currentLayoutDeleted();
+        m_opens.currentLayoutDeleted();
     }
     init::deleteintemplatesarray(name, groupRow >= 0 ? 1 : 0, groupRow);
     selectFirst(layoutLst());
@@ -611,31 +614,9 @@ bool openLabel::eventFilter(QObject *watched, QEvent *event)
     return LayoutGroupsWindow::eventFilter(watched, event);
 }
 
-namespace {
-// Without the main window: the layout becomes current and nothing is
-// selected; there is no caption to show and no folder chooser.
-class LoadInPlace : public layoutwin::LibraryOpen {
-public:
-    void openLayout(parselabels::OpenLayout &layout, const QString &name) override
-    {
-        parselabels::SetLabelLayoutName(layout.doc, nullptr, parselabels::lpath2() + name);
-        parselabels::loadtemplate(layout, layout.run, layout.doc.file.labellayoutname, false);
-        parselabels::EditorState &ed = *layout.editor;
-        ed.cfield = ed.cfield2 = ed.selection = -1;
-    }
-    void showLayoutCaption(const QString &) override {}
-    void currentLayoutDeleted() override {}
-    QString chooseExportFolder() override { return {}; }
-};
-} // namespace
-
-wiring::Slot<layoutwin::LibraryOpen> &layoutwin::libraryopen()
-{
-    return wiring::slotOf<LibraryOpen, LoadInPlace, "layoutwin::LibraryOpen">();
-}
-
-impexpLabels::impexpLabels(QWidget *parent)
-    : LayoutGroupsWindow(QStringLiteral("impexpLabels"), QStringLiteral("Import/Export"), QSize(594, 556), 8, parent)
+impexpLabels::impexpLabels(layoutwin::LibraryOpen &opens, QWidget *parent)
+    : LayoutGroupsWindow(QStringLiteral("impexpLabels"), QStringLiteral("Import/Export"), QSize(594, 556), 8, parent),
+      m_opens(opens)
 {
     LayoutTable table{
         titleBar("Import/Export Label Layouts", 594, 37),
@@ -688,7 +669,7 @@ void impexpLabels::exportBtn_Action(const QString &chosen)
     if (r < 0 || r >= layoutLst()->ListCount())
         return;
     const QString name = layoutLst()->Cell(r, 0);
-    const QString folder = chosen.isEmpty() ? layoutwin::libraryopen()->chooseExportFolder() : chosen;
+    const QString folder = chosen.isEmpty() ? m_opens.chooseExportFolder() : chosen;
     if (folder.isEmpty())
         return;
     const QString from = folderOf(selectedText(groupsLst())) + name;
@@ -701,7 +682,7 @@ void impexpLabels::exportBtn_Action(const QString &chosen)
         report(layoutfiles::dropCaseTwin(folder, name, replaced));
 }
 
-impexpLabels *impexpLabels::instance() { return sharedWindow(g_impexp, 3); }
+impexpLabels *impexpLabels::instance(layoutwin::LibraryOpen &opens) { return sharedWindow(g_impexp, 3, opens); }
 
 bool impexpLabels::isOpen() { return !g_impexp.isNull(); }
 
@@ -729,19 +710,24 @@ void impexpLabels::import(int mode)
 }
 
 namespace {
-// The layout a library that no opener brought up acts for: the label
-// editor's, as the part that links these windows says.
-std::function<parselabels::OpenLayout &()> g_editorsLayout;
+// The label editor a library that no opener brought up acts for, as the
+// part that links these windows says.
+parselabels::LibraryEditor *g_editor = nullptr;
 
 // The open library, or one a change of the index it lists brings up for the
 // label editor (none without an editor to act for).
 openLabel *shownLibrary()
 {
-    if (g_library || !g_editorsLayout)
+    if (g_library || !g_editor)
         return g_library.data();
-    return openLabel::instance(g_editorsLayout());
+    return openLabel::instance(g_editor->layout(), g_editor->opens());
 }
 } // namespace
+
+impexpLabels *impexpLabels::instance()
+{
+    return instance(g_editor ? g_editor->opens() : layoutwin::inPlaceOpens());
+}
 
 namespace parselabels {
 
@@ -801,9 +787,9 @@ public:
 };
 } // namespace
 
-void linkLibraryWindows(std::function<OpenLayout &()> editorsLayout)
+void linkLibraryWindows(LibraryEditor &editor)
 {
-    g_editorsLayout = std::move(editorsLayout);
+    g_editor = &editor;
     static LibraryWindowLists lists;
     layoutlistwindows().install(&lists);
 }

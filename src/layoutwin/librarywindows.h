@@ -10,12 +10,11 @@
 // layoutprompts.h) and deletes it (after its password, enterPassword); the
 // import/export window exports one. The file work is layout/layoutfiles.h;
 // a name already taken in the target folder is asked about first.
-#include "state/wiring.h"
+#include "layoutwin/layoutopens.h"
 #include "layoutwin/tabledwindow.h"
 #include "uicommon/dialogsupport.h"
 
 #include <QPointer>
-#include <functional>
 
 class ButtonBox;
 class QMimeData;
@@ -99,12 +98,12 @@ class openLabel : public LayoutGroupsWindow {
     Q_OBJECT
 public:
     // A library whose Open, duplicate and delete act for the label editor
-    // of the layout given.
-    explicit openLabel(parselabels::OpenLayout &layout, QWidget *parent = nullptr);
+    // of the layout given, through the opens it hands with it.
+    openLabel(parselabels::OpenLayout &layout, layoutwin::LayoutOpens &opens, QWidget *parent = nullptr);
     // Closing the library ends a group being added.
     ~openLabel() override;
     // The open library, or a new one shown for that editor.
-    static openLabel *instance(parselabels::OpenLayout &layout);
+    static openLabel *instance(parselabels::OpenLayout &layout, layoutwin::LayoutOpens &opens);
     // The open library, or null.
     static openLabel *current();
     static bool isOpen();
@@ -148,12 +147,20 @@ private:
     QPoint m_pressAt;
     int m_pressRow = -1;
     parselabels::OpenLayout &m_layout;
+    layoutwin::LayoutOpens &m_opens;
 };
 
 class impexpLabels : public LayoutGroupsWindow {
     Q_OBJECT
 public:
-    explicit impexpLabels(QWidget *parent = nullptr);
+    // The export's folder chooser is the opens' (chooseExportFolder).
+    explicit impexpLabels(layoutwin::LibraryOpen &opens, QWidget *parent = nullptr);
+    // The open window, or a new one shown, exporting through opens.
+    static impexpLabels *instance(layoutwin::LibraryOpen &opens);
+    // The open window, or a new one with the opens of the label editor the
+    // library windows are linked to (linkLibraryWindows; the windows' own,
+    // without a folder chooser, before any link): what a change of the
+    // import's groups brings up.
     static impexpLabels *instance();
     static bool isOpen();
 
@@ -167,30 +174,22 @@ public:
 
 protected:
     void addingGroupNow() override;
-};
 
-// Opening the layout chosen in the library: the main window's layout choice
-// for the label page (main.doeditlayouts with code 34 and the layout's
-// name, looked up in the folder lpath2 names), installed at start-up.
-// Until then the window makes the layout current itself, in the editor's
-// layout it was handed.
-namespace layoutwin {
-class LibraryOpen {
-public:
-    virtual ~LibraryOpen() = default;
-    virtual void openLayout(parselabels::OpenLayout &layout, const QString &name) = 0;
-    // The main window's layout caption (a duplicate names itself there).
-    virtual void showLayoutCaption(const QString &caption) = 0;
-    // The current layout was deleted from the library: the main window
-    // shows none.
-    virtual void currentLayoutDeleted() = 0;
-    // The folder chooser of the export; empty when cancelled.
-    virtual QString chooseExportFolder() = 0;
+private:
+    layoutwin::LibraryOpen &m_opens;
 };
-wiring::Slot<LibraryOpen> &libraryopen();
-} // namespace layoutwin
 
 namespace parselabels {
+// The label editor a library acts for when no opener brought it up (a
+// change of the layout list while none is open): its layout, and the opens
+// its page hands the windows it opens.
+class LibraryEditor {
+public:
+    virtual ~LibraryEditor() = default;
+    virtual OpenLayout &layout() = 0;
+    virtual layoutwin::LayoutOpens &opens() = 0;
+};
+
 // Fills a group list: target 0 the library's, 3 the import/export window's.
 void readlayoutsfolders(int target);
 // Fills the layout list of the library (target 0) or of the import/export
@@ -199,7 +198,7 @@ void readlayoutsfolders(int target);
 void readlayoutsnew(int requester, int target);
 // Ties the engine's list refreshes to these windows. A change of the
 // layout list while no library is open brings one up for the label editor:
-// editorsLayout gives the layout that library acts for (the editor's own,
-// as its page holds it when the change comes).
-void linkLibraryWindows(std::function<OpenLayout &()> editorsLayout);
+// editor gives the layout that library acts for (the editor's own, as its
+// page holds it when the change comes) and the opens it is handed.
+void linkLibraryWindows(LibraryEditor &editor);
 } // namespace parselabels

@@ -39,30 +39,6 @@ using tablewin::control;
 using tablewin::ControlRecord;
 using tablewin::LayoutTable;
 
-namespace layoutwin {
-
-namespace {
-
-// Without the program's own: the layout read into the editor's.
-class ReadIntoEngine : public NewLayoutOpen {
-public:
-    void openInEditMode(pl::OpenLayout &layout, const QString &name) override
-    {
-        const QString path = QDir(pl::lpath2()).filePath(name);
-        layout.doc.file.labellayoutname = path;
-        pl::loadtemplate(layout, layout.run, path, false);
-    }
-};
-
-} // namespace
-
-wiring::Slot<NewLayoutOpen> &newlayoutopen()
-{
-    return wiring::slotOf<NewLayoutOpen, ReadIntoEngine, "layoutwin::NewLayoutOpen">();
-}
-
-} // namespace layoutwin
-
 namespace {
 
 QPointer<LabelCreateNew1> g_wizard;
@@ -1039,8 +1015,8 @@ bool nameRefused(const QString &name)
 }
 } // namespace
 
-LabelCreateNew1::LabelCreateNew1(pl::OpenLayout &layout, QWidget *parent)
-    : Tabled(QStringLiteral("LabelCreateNew1"), QSize(706, 476), parent), m_layout(layout)
+LabelCreateNew1::LabelCreateNew1(pl::OpenLayout &layout, layoutwin::NewLayoutOpen &opens, QWidget *parent)
+    : Tabled(QStringLiteral("LabelCreateNew1"), QSize(706, 476), parent), m_layout(layout), m_opens(opens)
 {
     fixTitled(QStringLiteral("Create A Label"));
     LayoutTable t;
@@ -1077,13 +1053,13 @@ LabelCreateNew1::LabelCreateNew1(pl::OpenLayout &layout, QWidget *parent)
     connect(cancelBtn(), &ButtonBox::Action, this, [this] { cancelBtn_Action(); });
 }
 
-LabelCreateNew1 *LabelCreateNew1::instance(pl::OpenLayout &layout)
+LabelCreateNew1 *LabelCreateNew1::instance(pl::OpenLayout &layout, layoutwin::NewLayoutOpen &opens)
 {
     // A closed wizard is gone even before its deletion comes round: the
     // next opening starts afresh.
     if (g_wizard && g_wizard->isClosed())
         g_wizard.clear();
-    return layoutwin::sharedInstance(g_wizard, layout);
+    return layoutwin::sharedInstance(g_wizard, layout, opens);
 }
 
 LabelCreateNew1 *LabelCreateNew1::current() { return isOpen() ? g_wizard.data() : nullptr; }
@@ -1211,7 +1187,7 @@ parselabels::SaveOutcome LabelCreateNew1::BuildLayout()
     pl::labelfolder() = QStringLiteral("Main");
     // Opened before the wizard closes: its deletion waits for the button
     // that pressed Create to return, whatever the opening lets run.
-    layoutwin::newlayoutopen()->openInEditMode(m_layout, QFileInfo(path).fileName());
+    m_opens.openInEditMode(m_layout, QFileInfo(path).fileName());
     closeWindow();
     return written;
 }

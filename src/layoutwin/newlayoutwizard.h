@@ -15,8 +15,8 @@
 #include "layout/classicform.h"
 #include "layout/loader.h"
 #include "layout/newlayout.h"
+#include "layoutwin/layoutopens.h"
 #include "layoutwin/tabledwindow.h"
-#include "state/wiring.h"
 #include "uicommon/dialogsupport.h"
 
 #include <QPointer>
@@ -34,31 +34,6 @@ class Listbox;
 class PagePanel;
 class TextField;
 } // namespace kinds
-
-namespace layoutwin {
-
-// What the wizard reaches above this library.
-//
-// The new layout opened for the label editor whose layout the window was
-// handed and switched into edit mode (the layout choice 34 and the layout
-// option "Edit Layout"). Until the program installs its own: the layout is
-// read into that editor's layout.
-class NewLayoutOpen {
-public:
-    virtual ~NewLayoutOpen() = default;
-    virtual void openInEditMode(parselabels::OpenLayout &layout, const QString &name) = 0;
-    // The same, the editor's caption given: the step-by-step creator names
-    // its layout by the name alone, or by the group, " > " and the name,
-    // where the layout choice would always put the group first.
-    virtual void openCaptionedInEditMode(parselabels::OpenLayout &layout, const QString &name, const QString &caption)
-    {
-        (void)caption;
-        openInEditMode(layout, name);
-    }
-};
-wiring::Slot<NewLayoutOpen> &newlayoutopen();
-
-} // namespace layoutwin
 
 // What every page of the wizard is: reading valid asks the page's check.
 class SlidingWindowContainer : public layoutwin::Tabled<QWidget> {
@@ -198,11 +173,12 @@ protected:
 class LabelCreateNew1 : public layoutwin::Tabled<commondialogs::CommonWindow> {
     Q_OBJECT
 public:
-    // A wizard whose layout opens in the label editor of the layout given.
-    explicit LabelCreateNew1(parselabels::OpenLayout &layout, QWidget *parent = nullptr);
+    // A wizard whose layout opens in the label editor of the layout given,
+    // through the opens handed with it.
+    LabelCreateNew1(parselabels::OpenLayout &layout, layoutwin::NewLayoutOpen &opens, QWidget *parent = nullptr);
 
     // The open wizard, or a fresh one (not shown) for that editor's layout.
-    static LabelCreateNew1 *instance(parselabels::OpenLayout &layout);
+    static LabelCreateNew1 *instance(parselabels::OpenLayout &layout, layoutwin::NewLayoutOpen &opens);
     // The open wizard, or null.
     static LabelCreateNew1 *current();
     static bool isOpen();
@@ -238,4 +214,5 @@ private:
     LabelCreateNewOnscreenFields *m_fields = nullptr;
     LabelCreateNewSetupDB *m_setupDB = nullptr;
     parselabels::OpenLayout &m_layout;
+    layoutwin::NewLayoutOpen &m_opens;
 };

@@ -294,7 +294,7 @@ TEST_F(LayoutOptions, CreateNewLayoutRunsTheWizardIntoEditMode)
     QTimer::singleShot(0, [&shown] {
         if (!LabelCreateNew1::isOpen())
             return;
-        LabelCreateNew1 *wizard = LabelCreateNew1::instance(testutil::editorLayout());
+        LabelCreateNew1 *wizard = LabelCreateNew1::instance(testutil::editorLayout(), editorpage::pageOpens());
         shown = true;
         LabelCreateNewSize *size = wizard->LabelCreateNewSize1();
         const char *values[][2] = {{"tMargFld", "2"},     {"lMargFld", "3"},     {"nAcrossFld", "1"},
@@ -351,7 +351,7 @@ TEST_F(LayoutOptions, TabLeavesTheWizardsStockListAndKeepsTheChosenStock)
         QTimer::singleShot(0, [&seen, &c] {
             if (!LabelCreateNew1::isOpen())
                 return;
-            LabelCreateNew1 *wizard = LabelCreateNew1::instance(testutil::editorLayout());
+            LabelCreateNew1 *wizard = LabelCreateNew1::instance(testutil::editorLayout(), editorpage::pageOpens());
             LabelCreateNewSize *size = wizard->LabelCreateNewSize1();
             kinds::Listbox *list = size->sizesLst();
             seen.shown = list->isVisible() && list->ListCount() == 3;
@@ -420,7 +420,7 @@ TEST_F(LayoutOptions, CreatingAnOdbcLayoutAsksForItsSourceOnce)
     QTimer::singleShot(0, [] {
         if (!LabelCreateNew1::isOpen())
             return;
-        LabelCreateNew1 *wizard = LabelCreateNew1::instance(testutil::editorLayout());
+        LabelCreateNew1 *wizard = LabelCreateNew1::instance(testutil::editorLayout(), editorpage::pageOpens());
         LabelCreateNewSize *size = wizard->LabelCreateNewSize1();
         const char *values[][2] = {{"tMargFld", "2"},    {"lMargFld", "3"},   {"nAcrossFld", "1"},
                                    {"nDownFld", "1"},    {"lblWidFld", "60"}, {"lblHeiFld", "30"},
@@ -468,7 +468,7 @@ TEST_F(LayoutOptions, CreateNewLayoutWithAltShowsPaperSetup)
     }
     EXPECT_FALSE(LabelCreateNew1::isOpen());
     ASSERT_TRUE(labelsetup::isOpen());
-    labelsetup *s = labelsetup::instance(testutil::editorLayout());
+    labelsetup *s = labelsetup::instance(testutil::editorLayout(), editorpage::pageOpens());
     EXPECT_EQ(s->parentWidget(), static_cast<QWidget *>(&w()));
     EXPECT_EQ(s->EditField1()->text(), QStringLiteral("Untitled"));
     EXPECT_TRUE(QFileInfo::exists(path("Templates/BlankTemplate")));
@@ -493,7 +493,7 @@ TEST_F(LayoutOptions, PaperSetupShowsItsCaptionsWhole)
         press("Create New Layout");
     }
     ASSERT_TRUE(labelsetup::isOpen());
-    labelsetup *s = labelsetup::instance(testutil::editorLayout());
+    labelsetup *s = labelsetup::instance(testutil::editorLayout(), editorpage::pageOpens());
     s->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(s->window()));
     QWidget *strip = s->single<QWidget>(QStringLiteral("Canvas1"));
@@ -540,8 +540,8 @@ TEST_F(LayoutOptions, MarginsSettingsAndAProtectedLayout)
     // Then "Paper Setup" shows the layout within the main window.
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('|').toStdString();
     ASSERT_TRUE(labelsetup::isOpen());
-    EXPECT_EQ(labelsetup::instance(testutil::editorLayout())->parentWidget(), static_cast<QWidget *>(&w()));
-    labelsetup::instance(testutil::editorLayout())->close();
+    EXPECT_EQ(labelsetup::instance(testutil::editorLayout(), editorpage::pageOpens())->parentWidget(), static_cast<QWidget *>(&w()));
+    labelsetup::instance(testutil::editorLayout(), editorpage::pageOpens())->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     // A protected layout asks for its password before edit mode, and the
@@ -561,7 +561,7 @@ TEST_F(LayoutOptions, MarginsSettingsAndAProtectedLayout)
         QWidget *parent = nullptr;
         QTimer::singleShot(0, [&] {
             ASSERT_TRUE(enterPassword::isOpen());
-            enterPassword *prompt = enterPassword::instance(testutil::editorLayout());
+            enterPassword *prompt = enterPassword::instance(testutil::editorLayout(), editorpage::pageOpens());
             parent = prompt->parentWidget();
             for (const QString &typed : e.typed) {
                 prompt->passTxt()->setText(typed);
@@ -607,7 +607,7 @@ TEST_F(LayoutOptions, PaperSetupAsksAboutANameTheLibraryHoldsInOtherLetterCase)
         if (!labelsetup::isOpen())
             press("Edit Layout Settings");
         ASSERT_TRUE(labelsetup::isOpen());
-        labelsetup *s = labelsetup::instance(testutil::editorLayout());
+        labelsetup *s = labelsetup::instance(testutil::editorLayout(), editorpage::pageOpens());
         kinds::TextField *name = s->EditField1();
         QTest::mouseClick(name, Qt::LeftButton);
         name->selectAll();

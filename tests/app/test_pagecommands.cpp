@@ -1170,7 +1170,7 @@ TEST_P(PageMenus, EveryRowOfEveryMenuRunsItsCommand)
         if (auto *d = w().findChild<QDialog *>("scanFileDialog"); d && d->isVisible())
             d->reject();
         if (LabelCreateNew1::isOpen())
-            LabelCreateNew1::instance(testutil::editorLayout())->cancelBtn_Action();
+            LabelCreateNew1::instance(testutil::editorLayout(), editorpage::pageOpens())->cancelBtn_Action();
     });
     cancelScanFile.start(20);
     // The handheld exchange folder is the test's own.
@@ -1301,7 +1301,7 @@ TEST_P(PageCommands, TheStepByStepRowOpensCreateLabelOnTheMainWindow)
             QTest::mouseClick(w().mainLayoutsBtn(), Qt::LeftButton, {}, QPoint(5, 5));
         }
         ASSERT_TRUE(createLabel::isOpen());
-        createLabel *c = createLabel::instance(testutil::editorLayout());
+        createLabel *c = createLabel::instance(testutil::editorLayout(), editorpage::pageOpens());
         EXPECT_EQ(c->parentWidget(), &w());
         EXPECT_EQ(c->windowModality(), Qt::WindowModal);
         EXPECT_EQ(c->PagePanel1()->value(), 6);
@@ -1326,7 +1326,7 @@ TEST_P(PageCommands, TheCreatorsLayoutOpensInEditModeCaptionedByItsGroup)
         parselabels::labelfolder() = group;
         parselabels::lpath2() = QDir(parselabels::groupFolder(group)).absolutePath() + QLatin1Char('/');
         QFile::remove(QDir(parselabels::groupFolder(group)).filePath(QStringLiteral("Shelf")));
-        createLabel *c = createLabel::instance(testutil::editorLayout());
+        createLabel *c = createLabel::instance(testutil::editorLayout(), editorpage::pageOpens());
         c->showWithin(&w());
         c->EditField11()->setText(QStringLiteral("Shelf"));
         c->button("createBtn21211")->push(); // Next: the size
@@ -1516,9 +1516,9 @@ public:
     OpenedWindows()
     {
         QObject::connect(&m_cancelWizard, &QTimer::timeout, [this] {
-            if (LabelCreateNew1::isOpen() && LabelCreateNew1::instance(testutil::editorLayout())->isVisible()) {
+            if (LabelCreateNew1::isOpen() && LabelCreateNew1::instance(testutil::editorLayout(), editorpage::pageOpens())->isVisible()) {
                 m_wizard = true;
-                LabelCreateNew1::instance(testutil::editorLayout())->cancelBtn_Action();
+                LabelCreateNew1::instance(testutil::editorLayout(), editorpage::pageOpens())->cancelBtn_Action();
             }
         });
         m_cancelWizard.start(20);

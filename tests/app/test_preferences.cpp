@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
+#include "pages/editor/editorpage.h"
 #include "support/editorlayout.h"
 
 using namespace apptest;
@@ -71,8 +72,8 @@ TEST_F(Preferences, EachRowDoesItsOwnThing)
     EXPECT_EQ(app::defaultListKind(), app::DefaultList::Items);
     EXPECT_EQ(w.Box4(7)->text(), "Set Item List");
     ASSERT_TRUE(openLabel::isOpen());
-    EXPECT_TRUE(openLabel::instance(testutil::editorLayout())->isHidden());
-    EXPECT_EQ(openLabel::instance(testutil::editorLayout())->windowTitle(), "Select new default item list");
+    EXPECT_TRUE(openLabel::instance(testutil::editorLayout(), editorpage::pageOpens())->isHidden());
+    EXPECT_EQ(openLabel::instance(testutil::editorLayout(), editorpage::pageOpens())->windowTitle(), "Select new default item list");
     EXPECT_EQ(w.ScreenText(9)->text(), "Items Currently With This User");
     EXPECT_EQ(w.ScreenText(15)->text(), "Current Users For This Item");
 
@@ -87,7 +88,7 @@ TEST_F(Preferences, EachRowDoesItsOwnThing)
     run("Set Nothing At All");
     run("");
     EXPECT_TRUE(events.isEmpty());
-    openLabel::instance(testutil::editorLayout())->close();
+    openLabel::instance(testutil::editorLayout(), editorpage::pageOpens())->close();
 }
 
 // The settings window's list menu, as start-up wires it: the press offers the

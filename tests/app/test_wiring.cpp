@@ -376,7 +376,7 @@ protected:
             w.mainLayoutsBtn()->push();
         }
         EXPECT_TRUE(labelsetup::isOpen());
-        return labelsetup::isOpen() ? labelsetup::instance(testutil::editorLayout()) : nullptr;
+        return labelsetup::isOpen() ? labelsetup::instance(testutil::editorLayout(), editorpage::pageOpens()) : nullptr;
     }
     // The server the databases are on: 0 local files, 1 MariaDB.
     virtual int server() const { return 0; }

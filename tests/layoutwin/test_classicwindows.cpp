@@ -81,7 +81,7 @@ protected:
     {
         setCanvasRedraw(nullptr);
         if (labelsetup::isOpen())
-            delete labelsetup::instance(testutil::editorLayout());
+            delete labelsetup::instance(testutil::editorLayout(), layoutwin::inPlaceOpens());
         init::data1title = words[0];
         init::data2title = words[1];
         init::data3title = words[2];
@@ -89,8 +89,8 @@ protected:
     labelsetup *openShelf()
     {
         testutil::editorDocument().file.labellayoutname = shelf;
-        labelsetup::editLayoutSettings(testutil::editorLayout(), nullptr);
-        return labelsetup::isOpen() ? labelsetup::instance(testutil::editorLayout()) : nullptr;
+        labelsetup::editLayoutSettings(testutil::editorLayout(), layoutwin::inPlaceOpens(), nullptr);
+        return labelsetup::isOpen() ? labelsetup::instance(testutil::editorLayout(), layoutwin::inPlaceOpens()) : nullptr;
     }
     testutil::SupportFolder support;
     // No bundled copy: a missing templates folder is not put back.
@@ -198,7 +198,7 @@ TEST_F(ClassicWindows, OKWritesTheFieldNameBeingTyped)
 TEST_F(ClassicWindows, PaperSetupRefusesWhatWouldBreakTheFileAndAsksThePassword)
 {
     // No layout open.
-    labelsetup::editLayoutSettings(testutil::editorLayout(), nullptr);
+    labelsetup::editLayoutSettings(testutil::editorLayout(), layoutwin::inPlaceOpens(), nullptr);
     EXPECT_FALSE(labelsetup::isOpen());
     EXPECT_EQ(rec.ui.messages(), QStringList{"You need to select a layout to edit it"});
 
@@ -233,7 +233,7 @@ TEST_F(ClassicWindows, PaperSetupRefusesWhatWouldBreakTheFileAndAsksThePassword)
         rec.ui.clear();
         EXPECT_EQ(openShelf(), nullptr);
         ASSERT_TRUE(enterPassword::isOpen());
-        enterPassword *prompt = enterPassword::instance(testutil::editorLayout());
+        enterPassword *prompt = enterPassword::instance(testutil::editorLayout(), layoutwin::inPlaceOpens());
         EXPECT_EQ(prompt->passMode, 1);
         for (const char *typed : {"wrong", " S3CRET "}) {
             prompt->passTxt()->setText(QString::fromLatin1(typed));
@@ -249,7 +249,7 @@ TEST_F(ClassicWindows, PaperSetupRefusesWhatWouldBreakTheFileAndAsksThePassword)
     }
     EXPECT_FALSE(enterPassword::isOpen());
     ASSERT_TRUE(labelsetup::isOpen());
-    w = labelsetup::instance(testutil::editorLayout());
+    w = labelsetup::instance(testutil::editorLayout(), layoutwin::inPlaceOpens());
     ASSERT_TRUE(w->processdetails(testutil::editorDocument()));
     EXPECT_TRUE(readAll(shelf).startsWith("\xEF\xBB\xBF<Label=" + stored + "|T=1|"));
     EXPECT_TRUE(rec.ui.messages().isEmpty());
@@ -262,7 +262,7 @@ TEST_F(ClassicWindows, ANewLayoutStartsFromTheBlankTemplate)
 {
     labelfolder() = QStringLiteral("Reports");
     const QString blank = QDir(templates).filePath(QStringLiteral("Templates/BlankTemplate"));
-    labelsetup *w = labelsetup::instance(testutil::editorLayout());
+    labelsetup *w = labelsetup::instance(testutil::editorLayout(), layoutwin::inPlaceOpens());
     ASSERT_TRUE(w->clearnew(testutil::editorDocument()));
     EXPECT_EQ(readAll(blank),
               QByteArray("<Label|T=0|L=0|A=1|D=1|W=50|H=25|SELECT * FROM items WHERE itemfield0 = '%<f2>'|halvxitems|"
@@ -301,7 +301,7 @@ TEST_F(ClassicWindows, ANewLayoutStartsFromTheBlankTemplate)
     // layout's lines.
     testutil::writeFile(blank, QByteArray());
     testutil::editorDocument().setHeader({QStringLiteral("<Label=secret|T=9|L=9|A=9|D=9|W=9|H=9|q|s|PW=9|PH=9|>")});
-    w = labelsetup::instance(testutil::editorLayout());
+    w = labelsetup::instance(testutil::editorLayout(), layoutwin::inPlaceOpens());
     ASSERT_TRUE(w->clearnew(testutil::editorDocument()));
     EXPECT_EQ(w->field("lwidth")->text(), QStringLiteral("50"));
     EXPECT_EQ(w->field("fld1lab")->text(), QStringLiteral("Barcode"));
@@ -311,7 +311,7 @@ TEST_F(ClassicWindows, ANewLayoutStartsFromTheBlankTemplate)
     // One that cannot be written (a folder holds its name): the same.
     QFile::remove(blank);
     QDir().mkpath(blank);
-    w = labelsetup::instance(testutil::editorLayout());
+    w = labelsetup::instance(testutil::editorLayout(), layoutwin::inPlaceOpens());
     ASSERT_TRUE(w->clearnew(testutil::editorDocument()));
     EXPECT_EQ(w->field("lheight")->text(), QStringLiteral("25"));
     EXPECT_TRUE(QFileInfo(blank).isDir());
@@ -320,7 +320,7 @@ TEST_F(ClassicWindows, ANewLayoutStartsFromTheBlankTemplate)
     // No templates folder at all: said, and the form closes.
     QDir(templates).removeRecursively();
     rec.ui.clear();
-    labelsetup::createNewLayout(testutil::editorLayout(), nullptr);
+    labelsetup::createNewLayout(testutil::editorLayout(), layoutwin::inPlaceOpens(), nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(rec.ui.messages(), QStringList{"Error: Label Templates folder not found."});
     EXPECT_FALSE(labelsetup::isOpen());
@@ -442,7 +442,7 @@ TEST_F(ClassicWindows, AnEmptyOrUnreadableLayoutOpensNoForm)
     const QString empty = QDir(templates).filePath(QStringLiteral("Empty"));
     testutil::writeFile(empty, QByteArray());
     testutil::editorDocument().file.labellayoutname = empty;
-    labelsetup::editLayoutSettings(testutil::editorLayout(), nullptr);
+    labelsetup::editLayoutSettings(testutil::editorLayout(), layoutwin::inPlaceOpens(), nullptr);
     EXPECT_FALSE(labelsetup::isOpen());
     EXPECT_EQ(rec.ui.messages(), QStringList{"This file is empty and cannot be read"});
     EXPECT_EQ(readAll(empty), QByteArray());
@@ -452,7 +452,7 @@ TEST_F(ClassicWindows, AnEmptyOrUnreadableLayoutOpensNoForm)
     QFile::setPermissions(locked, QFileDevice::WriteOwner);
     rec.ui.clear();
     testutil::editorDocument().file.labellayoutname = locked;
-    labelsetup::editLayoutSettings(testutil::editorLayout(), nullptr);
+    labelsetup::editLayoutSettings(testutil::editorLayout(), layoutwin::inPlaceOpens(), nullptr);
     // Root reads every file: only a reader that is refused is told so.
     if (QFile f(locked); !f.open(QIODevice::ReadOnly)) {
         EXPECT_FALSE(labelsetup::isOpen());
@@ -486,9 +486,9 @@ TEST_F(ClassicWindows, AReportLayoutComesBackByteForByte)
     const QString r = QDir(templates).filePath(QStringLiteral("R"));
     testutil::writeFile(r, kReport);
     testutil::editorDocument().file.labellayoutname = r;
-    labelsetup::editLayoutSettings(testutil::editorLayout(), nullptr);
+    labelsetup::editLayoutSettings(testutil::editorLayout(), layoutwin::inPlaceOpens(), nullptr);
     ASSERT_TRUE(labelsetup::isOpen());
-    labelsetup *w = labelsetup::instance(testutil::editorLayout());
+    labelsetup *w = labelsetup::instance(testutil::editorLayout(), layoutwin::inPlaceOpens());
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('|').toStdString();
     EXPECT_EQ(w->field("calc2")->text(), QStringLiteral("count(*)"));
     EXPECT_EQ(w->field("calc3")->text(), QString());
@@ -499,7 +499,7 @@ TEST_F(ClassicWindows, AReportLayoutComesBackByteForByte)
     ASSERT_TRUE(w->processdetails(testutil::editorDocument())) << rec.ui.messages().join('|').toStdString();
     EXPECT_EQ(readAll(r), QByteArray(kReport));
 
-    w = labelsetup::instance(testutil::editorLayout());
+    w = labelsetup::instance(testutil::editorLayout(), layoutwin::inPlaceOpens());
     ASSERT_TRUE(w->loaddetails(testutil::editorDocument()));
     w->field("topm")->setText(QStringLiteral("12.5"));
     rec.ui.answers = {ui::Answer::Yes};
@@ -510,9 +510,9 @@ TEST_F(ClassicWindows, AReportLayoutComesBackByteForByte)
     // As the blank template of a new layout named as its title: the same.
     testutil::writeFile(r, kReport);
     testutil::writeFile(QDir(templates).filePath(QStringLiteral("Templates/BlankTemplate")), kReport);
-    labelsetup::createNewLayout(testutil::editorLayout(), nullptr);
+    labelsetup::createNewLayout(testutil::editorLayout(), layoutwin::inPlaceOpens(), nullptr);
     ASSERT_TRUE(labelsetup::isOpen());
-    w = labelsetup::instance(testutil::editorLayout());
+    w = labelsetup::instance(testutil::editorLayout(), layoutwin::inPlaceOpens());
     w->EditField1()->setText(QStringLiteral("R"));
     QFile::remove(r);
     ASSERT_TRUE(w->processdetails(testutil::editorDocument()));
@@ -529,9 +529,9 @@ TEST_F(ClassicWindows, LinesTheFormDoesNotShowStayInPlace)
     const QString r = QDir(templates).filePath(QStringLiteral("R"));
     testutil::writeFile(r, kept);
     testutil::editorDocument().file.labellayoutname = r;
-    labelsetup::editLayoutSettings(testutil::editorLayout(), nullptr);
+    labelsetup::editLayoutSettings(testutil::editorLayout(), layoutwin::inPlaceOpens(), nullptr);
     ASSERT_TRUE(labelsetup::isOpen());
-    labelsetup *w = labelsetup::instance(testutil::editorLayout());
+    labelsetup *w = labelsetup::instance(testutil::editorLayout(), layoutwin::inPlaceOpens());
     EXPECT_EQ(w->field("rel3name")->text(), QStringLiteral("a"));
     w->field("rel1name")->setText(QString()); // relation 1 left out
     rec.ui.answers = {ui::Answer::Yes};
@@ -550,9 +550,9 @@ TEST_F(ClassicWindows, LinesTheFormDoesNotShowStayInPlace)
     const QString v = QDir(templates).filePath(QStringLiteral("V"));
     testutil::writeFile(v, versioned);
     testutil::editorDocument().file.labellayoutname = v;
-    labelsetup::editLayoutSettings(testutil::editorLayout(), nullptr);
+    labelsetup::editLayoutSettings(testutil::editorLayout(), layoutwin::inPlaceOpens(), nullptr);
     ASSERT_TRUE(labelsetup::isOpen());
-    w = labelsetup::instance(testutil::editorLayout());
+    w = labelsetup::instance(testutil::editorLayout(), layoutwin::inPlaceOpens());
     ASSERT_EQ(rows(w), 2);
     w->OnscreenFlds()->addRow({QStringLiteral("Lot"), QStringLiteral("Don't Select"), QStringLiteral("No Fields"),
                                QString()});
@@ -570,7 +570,7 @@ TEST_F(ClassicWindows, LinesTheFormDoesNotShowStayInPlace)
 // edition has three tabs and no footer height.
 TEST_F(ClassicWindows, PagesByEdition)
 {
-    labelsetup *w = labelsetup::instance(testutil::editorLayout());
+    labelsetup *w = labelsetup::instance(testutil::editorLayout(), layoutwin::inPlaceOpens());
     EXPECT_TRUE(w->buildIssues().isEmpty()) << w->buildIssues().join(", ").toStdString();
     EXPECT_EQ(w->size(), QSize(611, 524));
     EXPECT_EQ(w->controlCount(), 166);
@@ -597,7 +597,7 @@ TEST_F(ClassicWindows, PagesByEdition)
 
     const int edition = init::tagora;
     init::tagora = 1;
-    w = labelsetup::instance(testutil::editorLayout());
+    w = labelsetup::instance(testutil::editorLayout(), layoutwin::inPlaceOpens());
     kinds::PopupMenu *chooser = w->popup("PopupMenu1");
     ASSERT_EQ(chooser->ListCount(), 3);
     EXPECT_EQ(chooser->List(2), QStringLiteral("Database Settings"));
@@ -637,20 +637,20 @@ TEST_F(ClassicWindows, OddLayoutsOpenAndSave)
         const QString path = QDir(templates).filePath(QString::fromLatin1(c.name));
         testutil::writeFile(path, c.bytes);
         testutil::editorDocument().file.labellayoutname = path;
-        labelsetup::editLayoutSettings(testutil::editorLayout(), nullptr);
+        labelsetup::editLayoutSettings(testutil::editorLayout(), layoutwin::inPlaceOpens(), nullptr);
         if (!c.header) {
             // Bytes that are no layout: whatever asks first (here its
             // "password"), nothing is written.
             if (enterPassword::isOpen())
-                enterPassword::instance(testutil::editorLayout())->closeWindow();
+                enterPassword::instance(testutil::editorLayout(), layoutwin::inPlaceOpens())->closeWindow();
             if (labelsetup::isOpen())
-                delete labelsetup::instance(testutil::editorLayout());
+                delete labelsetup::instance(testutil::editorLayout(), layoutwin::inPlaceOpens());
             QCoreApplication::processEvents();
             EXPECT_EQ(readAll(path), c.bytes);
             continue;
         }
         ASSERT_TRUE(labelsetup::isOpen());
-        labelsetup *w = labelsetup::instance(testutil::editorLayout());
+        labelsetup *w = labelsetup::instance(testutil::editorLayout(), layoutwin::inPlaceOpens());
         rec.ui.answers = {ui::Answer::Yes};
         w->processdetails(testutil::editorDocument());
         if (c.header)
@@ -700,7 +700,7 @@ TEST_F(ClassicWindows, AShortHeadingsLineShowsItsTitlesAndSaves)
         EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
         EXPECT_TRUE(readAll(shelf).contains(QByteArray("\r") + c.written + "\r")) << readAll(shelf).toStdString();
         if (labelsetup::isOpen())
-            delete labelsetup::instance(testutil::editorLayout());
+            delete labelsetup::instance(testutil::editorLayout(), layoutwin::inPlaceOpens());
     }
 }
 

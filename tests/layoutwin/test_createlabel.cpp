@@ -97,7 +97,7 @@ protected:
     {
         setCanvasRedraw(nullptr);
         if (createLabel::isOpen())
-            delete createLabel::instance(testutil::editorLayout());
+            delete createLabel::instance(testutil::editorLayout(), layoutwin::inPlaceOpens());
         init::tagora = 0;
     }
     static void push(createLabel *w, const char *button) { w->button(button)->push(); }
@@ -105,7 +105,7 @@ protected:
     // built-in database question.
     createLabel *toQuestions(const QString &name, const QStringList &sizes = {})
     {
-        createLabel *w = createLabel::instance(testutil::editorLayout());
+        createLabel *w = createLabel::instance(testutil::editorLayout(), layoutwin::inPlaceOpens());
         w->EditField11()->setText(name);
         push(w, "createBtn21211");
         push(w, "createBtn2");
@@ -136,7 +136,7 @@ protected:
 
 TEST_F(CreateLabel, TheWindowIsBuiltToItsDesign)
 {
-    createLabel *w = createLabel::instance(testutil::editorLayout());
+    createLabel *w = createLabel::instance(testutil::editorLayout(), layoutwin::inPlaceOpens());
     EXPECT_TRUE(w->buildIssues().isEmpty()) << w->buildIssues().join(", ").toStdString();
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Create Label"));
     EXPECT_EQ(w->controlCount(), 121);
@@ -183,12 +183,12 @@ TEST_F(CreateLabel, TheWindowIsBuiltToItsDesign)
     // A closed window comes back new.
     w->EditField11()->setText(QStringLiteral("x"));
     w->closeWindow();
-    EXPECT_TRUE(createLabel::instance(testutil::editorLayout())->EditField11()->text().isEmpty());
+    EXPECT_TRUE(createLabel::instance(testutil::editorLayout(), layoutwin::inPlaceOpens())->EditField11()->text().isEmpty());
 }
 
 TEST_F(CreateLabel, TheStepsTakeTheirPagesAndHeights)
 {
-    createLabel *w = createLabel::instance(testutil::editorLayout());
+    createLabel *w = createLabel::instance(testutil::editorLayout(), layoutwin::inPlaceOpens());
     push(w, "createBtn21211");
     EXPECT_EQ(rec.ui.messages(), QStringList{"You need to enter a name for the label"});
     EXPECT_EQ(w->PagePanel1()->value(), 6);
@@ -244,7 +244,7 @@ TEST_F(CreateLabel, TheStepsTakeTheirPagesAndHeights)
 
     // "Cancel" on step 1 closes and writes nothing.
     delete w;
-    w = createLabel::instance(testutil::editorLayout());
+    w = createLabel::instance(testutil::editorLayout(), layoutwin::inPlaceOpens());
     push(w, "createBtn21212");
     EXPECT_FALSE(createLabel::isOpen());
 }
@@ -253,7 +253,7 @@ TEST_F(CreateLabel, TheStepsTakeTheirPagesAndHeights)
 // page width, 20 its height; the double click then turns the page.
 TEST_F(CreateLabel, AStockIsReadTheSameOnClickAndDoubleClick)
 {
-    createLabel *w = createLabel::instance(testutil::editorLayout());
+    createLabel *w = createLabel::instance(testutil::editorLayout(), layoutwin::inPlaceOpens());
     w->EditField11()->setText(QStringLiteral("Sheet"));
     push(w, "createBtn21211");
     kinds::Listbox *list = w->Labelsizes1();
@@ -286,7 +286,7 @@ TEST_F(CreateLabel, AStockIsReadTheSameOnClickAndDoubleClick)
     EXPECT_TRUE(readAll(file("Sheet")).contains("|W=80|H=50|,|,|PW=200|PH=280|"));
 
     // Emptied size fields take their defaults on leaving them.
-    createLabel *v = createLabel::instance(testutil::editorLayout());
+    createLabel *v = createLabel::instance(testutil::editorLayout(), layoutwin::inPlaceOpens());
     EXPECT_NE(v, w);
     v->field("numdown")->setText(QString());
     v->field("lheight")->setText(QStringLiteral("30"));
@@ -397,7 +397,7 @@ TEST_F(CreateLabel, RefusalsNameTheFieldAndWriteNothing)
     EXPECT_FALSE(QFileInfo::exists(file("Tag")));
     EXPECT_TRUE(layoutNames(QStringLiteral("Main")).isEmpty());
     // The name is refused on step 1 already.
-    createLabel *w = createLabel::instance(testutil::editorLayout());
+    createLabel *w = createLabel::instance(testutil::editorLayout(), layoutwin::inPlaceOpens());
     w->EditField11()->setText(QStringLiteral("a|b"));
     push(w, "createBtn21211");
     EXPECT_EQ(w->PagePanel1()->value(), 6);
@@ -444,7 +444,7 @@ TEST_F(CreateLabel, NextRefusesASizeNoPageTakes)
         const bool footerRefused = !c.refusal && !c.sheet;
         rec.ui.clear();
         const QString name = QStringLiteral("Sheet %1").arg(++made);
-        createLabel *w = createLabel::instance(testutil::editorLayout());
+        createLabel *w = createLabel::instance(testutil::editorLayout(), layoutwin::inPlaceOpens());
         w->showWithin(nullptr);
         // Active, so that leaving a size box with Tab runs its check.
         QApplication::setActiveWindow(w);
@@ -494,8 +494,8 @@ TEST_F(CreateLabel, DecimalCommasAreWrittenWithThePoint)
 {
     const QLocale before;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    EXPECT_EQ(createLabel::instance(testutil::editorLayout())->Labelsizes1()->item(0, 0)->text(), QStringLiteral("Roll 1,5"));
-    delete createLabel::instance(testutil::editorLayout());
+    EXPECT_EQ(createLabel::instance(testutil::editorLayout(), layoutwin::inPlaceOpens())->Labelsizes1()->item(0, 0)->text(), QStringLiteral("Roll 1,5"));
+    delete createLabel::instance(testutil::editorLayout(), layoutwin::inPlaceOpens());
     createLabel *w = toFieldsPage(QStringLiteral("Sheet"), {"1,5", "7,5", "3", "1", "63,5", "25", "190", "25"});
     push(w, "createBtn");
     QLocale::setDefault(before);
@@ -598,7 +598,7 @@ TEST_F(CreateLabel, TheSavedLayoutPrintsOnTheItems)
 // Create has returned.
 TEST_F(CreateLabel, CreateOpensTheLayoutBeforeTheWindowGoes)
 {
-    struct OpenRunsEvents : layoutwin::NewLayoutOpen {
+    struct OpenRunsEvents : layoutwin::InPlaceOpens {
         void openInEditMode(parselabels::OpenLayout &, const QString &name) override
         {
             opened = name;
@@ -608,12 +608,13 @@ TEST_F(CreateLabel, CreateOpensTheLayoutBeforeTheWindowGoes)
         QString opened;
         bool windowThere = false;
     } open;
-    layoutwin::newlayoutopen().install(&open);
+    // The window made here opens through the test's opens; the steps go on
+    // in it.
+    createLabel::instance(testutil::editorLayout(), open);
     QPointer<createLabel> w = toFieldsPage(QStringLiteral("Tag"));
     w->showWithin(nullptr);
     ButtonBox *create = w->button("createBtn");
     QTest::mouseClick(create, Qt::LeftButton, {}, create->rect().center());
-    layoutwin::newlayoutopen().install(nullptr);
     EXPECT_EQ(open.opened, QStringLiteral("Tag"));
     EXPECT_TRUE(open.windowThere);
     EXPECT_FALSE(createLabel::isOpen());

@@ -53,8 +53,8 @@ QStringList rows(kinds::Listbox *t)
     return out;
 }
 
-// What the library asked of the main window.
-struct MainWindowSide : layoutwin::LibraryOpen {
+// What the library asked of the main window; a new layout opens in place.
+struct MainWindowSide : layoutwin::InPlaceOpens {
     QStringList calls;
     QString exportFolder;
     void openLayout(parselabels::OpenLayout &, const QString &name) override
@@ -66,6 +66,20 @@ struct MainWindowSide : layoutwin::LibraryOpen {
     void currentLayoutDeleted() override { calls << QStringLiteral("deleted"); }
     QString chooseExportFolder() override { return exportFolder; }
 };
+
+// The label editor a library the layout list brings up acts for: the
+// test's layout, with the opens the fixture hands its windows (the
+// windows' own between tests).
+struct TestEditor : parselabels::LibraryEditor {
+    layoutwin::LayoutOpens *with = &layoutwin::inPlaceOpens();
+    parselabels::OpenLayout &layout() override { return testutil::editorLayout(); }
+    layoutwin::LayoutOpens &opens() override { return *with; }
+};
+TestEditor &testEditor()
+{
+    static TestEditor editor;
+    return editor;
+}
 
 class LayoutLibrary : public ::testing::Test {
 protected:
@@ -79,21 +93,23 @@ protected:
         testutil::writeFile(t.filePath(QStringLiteral("Locked")), kSesame);
         testutil::writeFile(t.filePath(QStringLiteral("Shelf/Bin Card")), kItemList);
         testutil::writeFile(t.filePath(QStringLiteral("Bins/Tray")), kItemList);
-        linkLibraryWindows([]() -> parselabels::OpenLayout & { return testutil::editorLayout(); });
+        testEditor().with = &mainSide;
+        linkLibraryWindows(testEditor());
         init::loadTemplatesArray();
     }
     void TearDown() override
     {
         if (enterPassword::isOpen())
-            delete enterPassword::instance(testutil::editorLayout());
+            delete enterPassword::instance(testutil::editorLayout(), mainSide);
         if (newPassword::isOpen())
             delete newPassword::instance(testutil::editorLayout());
         if (nameDupe::isOpen())
-            delete nameDupe::instance(testutil::editorLayout());
+            delete nameDupe::instance(testutil::editorLayout(), mainSide);
         if (openLabel::isOpen())
-            delete openLabel::instance(testutil::editorLayout());
+            delete openLabel::instance(testutil::editorLayout(), mainSide);
         if (impexpLabels::isOpen())
             delete impexpLabels::instance();
+        testEditor().with = &layoutwin::inPlaceOpens();
     }
     QString file(const QString &name) const { return QDir(templates).filePath(name); }
     bool exists(const QString &name) const { return QFileInfo::exists(file(name)); }
@@ -128,7 +144,6 @@ protected:
     testutil::EngineWindows windows;
     ui::ScopedRecordingUi rec;
     MainWindowSide mainSide;
-    wiring::Installing<layoutwin::LibraryOpen> side{layoutwin::libraryopen(), &mainSide};
     QString templates;
 };
 
@@ -136,7 +151,7 @@ protected:
 
 TEST_F(LayoutLibrary, GroupsAreAddedByCheckedNamesAndTheDeleteQuestionNamesTheLayout)
 {
-    openLabel *w = openLabel::instance(testutil::editorLayout());
+    openLabel *w = openLabel::instance(testutil::editorLayout(), mainSide);
     EXPECT_TRUE(w->buildIssues().isEmpty()) << w->buildIssues().join(", ").toStdString();
     EXPECT_EQ(w->size(), QSize(600, 346));
     // Close stands out in orange beside the white Open.
@@ -218,7 +233,7 @@ TEST_F(LayoutLibrary, GroupsAreAddedByCheckedNamesAndTheDeleteQuestionNamesTheLa
                 return;
             watch.stop();
             ++wizard.shown;
-            wizard.libraryVisible = openLabel::instance(testutil::editorLayout())->isVisible();
+            wizard.libraryVisible = openLabel::instance(testutil::editorLayout(), mainSide)->isVisible();
             shown->closeWindow();
         });
         watch.start(10);
@@ -240,7 +255,7 @@ TEST_F(LayoutLibrary, GroupsAreAddedByCheckedNamesAndTheDeleteQuestionNamesTheLa
 
 TEST_F(LayoutLibrary, DraggedLayoutsMoveOrWithAltCopyAndOnlyTheListsOwnDragsCount)
 {
-    openLabel *w = openLabel::instance(testutil::editorLayout());
+    openLabel *w = openLabel::instance(testutil::editorLayout(), mainSide);
     const int shelf = rowOf(w->groupsLst(), QStringLiteral("Shelf"));
     w->groupsLst()->setListIndex(shelf);
     ASSERT_EQ(rows(w->layoutLst()), QStringList{"Bin Card"});
@@ -297,14 +312,14 @@ TEST_F(LayoutLibrary, DraggedLayoutsMoveOrWithAltCopyAndOnlyTheListsOwnDragsCoun
 
 TEST_F(LayoutLibrary, ADuplicateIsTheLayoutUnderItsNewTitleAndAskedBeforeReplacingOne)
 {
-    openLabel *w = openLabel::instance(testutil::editorLayout());
+    openLabel *w = openLabel::instance(testutil::editorLayout(), mainSide);
     w->layoutLst()->setListIndex(0);
     const QString before = testutil::editorDocument().file.labellayoutname;
     w->dupeLayoutBtn_Action();
     EXPECT_FALSE(w->isVisible());
     ASSERT_TRUE(nameDupe::isOpen());
     EXPECT_EQ(testutil::editorDocument().file.labellayoutname, before); // until the copy exists
-    nameDupe *prompt = nameDupe::instance(testutil::editorLayout());
+    nameDupe *prompt = nameDupe::instance(testutil::editorLayout(), mainSide);
     prompt->nameTxt()->setText(QStringLiteral("   "));
     prompt->confirm();
     EXPECT_TRUE(nameDupe::isOpen());
@@ -322,10 +337,10 @@ TEST_F(LayoutLibrary, ADuplicateIsTheLayoutUnderItsNewTitleAndAskedBeforeReplaci
 
     // Again: the question; No keeps the first copy.
     testutil::writeFile(file(QStringLiteral("Copy A")), "first");
-    w = openLabel::instance(testutil::editorLayout());
+    w = openLabel::instance(testutil::editorLayout(), mainSide);
     w->layoutLst()->setListIndex(rowOf(w->layoutLst(), QStringLiteral("Item List")));
     w->dupeLayoutBtn_Action();
-    prompt = nameDupe::instance(testutil::editorLayout());
+    prompt = nameDupe::instance(testutil::editorLayout(), mainSide);
     prompt->nameTxt()->setText(QStringLiteral("copy a"));
     rec.ui.defaultAnswer = ui::Answer::No;
     prompt->confirm();
@@ -336,11 +351,11 @@ TEST_F(LayoutLibrary, ADuplicateIsTheLayoutUnderItsNewTitleAndAskedBeforeReplaci
 
     // From another group the caption names the group.
     mainSide.calls.clear();
-    w = openLabel::instance(testutil::editorLayout());
+    w = openLabel::instance(testutil::editorLayout(), mainSide);
     w->groupsLst()->setListIndex(rowOf(w->groupsLst(), QStringLiteral("Shelf")));
     w->dupeLayoutBtn_Action();
-    nameDupe::instance(testutil::editorLayout())->nameTxt()->setText(QStringLiteral("Copy B"));
-    nameDupe::instance(testutil::editorLayout())->confirm();
+    nameDupe::instance(testutil::editorLayout(), mainSide)->nameTxt()->setText(QStringLiteral("Copy B"));
+    nameDupe::instance(testutil::editorLayout(), mainSide)->confirm();
     EXPECT_TRUE(exists(QStringLiteral("Shelf/Copy B")));
     EXPECT_EQ(mainSide.calls, (QStringList{"open Copy B", "caption Shelf > Copy B"}));
 }
@@ -351,11 +366,11 @@ TEST_F(LayoutLibrary, ALayoutIsDeletedOnlyWithItsOwnPasswordAndFiveWrongEntriesC
     testutil::editorDocument().file.labellayoutname = file(QStringLiteral("Item List"));
     testutil::editorDocument().file.filePass = QStringLiteral("mine");
     testutil::editorDocument().file.passExists = true;
-    openLabel *w = openLabel::instance(testutil::editorLayout());
+    openLabel *w = openLabel::instance(testutil::editorLayout(), mainSide);
     w->layoutLst()->setListIndex(rowOf(w->layoutLst(), QStringLiteral("Locked")));
     w->delLayoutBtn_Action();
     ASSERT_TRUE(enterPassword::isOpen());
-    enterPassword *prompt = enterPassword::instance(testutil::editorLayout());
+    enterPassword *prompt = enterPassword::instance(testutil::editorLayout(), mainSide);
     EXPECT_EQ(prompt->passMode, 2);
     prompt->passTxt()->setText(QStringLiteral("mine"));
     prompt->check();
@@ -379,7 +394,7 @@ TEST_F(LayoutLibrary, ALayoutIsDeletedOnlyWithItsOwnPasswordAndFiveWrongEntriesC
     w->groupsLst_Change();
     w->layoutLst()->setListIndex(rowOf(w->layoutLst(), QStringLiteral("Locked")));
     w->delLayoutBtn_Action();
-    prompt = enterPassword::instance(testutil::editorLayout());
+    prompt = enterPassword::instance(testutil::editorLayout(), mainSide);
     rec.ui.clear();
     for (int i = 0; i < layoutprompts::kMaxWrongEntries; ++i) {
         ASSERT_TRUE(enterPassword::isOpen()) << i;
@@ -394,7 +409,7 @@ TEST_F(LayoutLibrary, ALayoutIsDeletedOnlyWithItsOwnPasswordAndFiveWrongEntriesC
 
     // A file gone before the check: a message, nothing deleted.
     w->delLayoutBtn_Action();
-    prompt = enterPassword::instance(testutil::editorLayout());
+    prompt = enterPassword::instance(testutil::editorLayout(), mainSide);
     const QString moved = file(QStringLiteral("Bins/Locked"));
     QFile::rename(file(QStringLiteral("Locked")), moved);
     rec.ui.clear();
@@ -419,7 +434,7 @@ TEST_F(LayoutLibrary, ADeletionTheFileSystemRefusesIsReportedAndTheLayoutStaysLi
         ~Unmount() { umount2(at.constData(), MNT_DETACH); }
     } unmount{folder};
 
-    openLabel *w = openLabel::instance(testutil::editorLayout());
+    openLabel *w = openLabel::instance(testutil::editorLayout(), mainSide);
     w->groupsLst()->setListIndex(0);
     w->layoutLst()->setListIndex(rowOf(w->layoutLst(), QStringLiteral("Item List")));
     rec.ui.clear();
@@ -506,7 +521,7 @@ TEST_F(LayoutLibrary, APlainPasswordGivesWayToItsHashAfterARightEntry)
     testutil::editorDocument().setHeader(QStringList{QString::fromUtf8(kSesame.mid(3)).section(QLatin1Char('\r'), 0, 0)});
     testutil::editorDocument().file.filePass = QStringLiteral("Open Sesame");
     testutil::editorDocument().file.passExists = true;
-    enterPassword *prompt = enterPassword::instance(testutil::editorLayout());
+    enterPassword *prompt = enterPassword::instance(testutil::editorLayout(), mainSide);
     prompt->passMode = 0;
     prompt->passTxt()->setText(QStringLiteral("OPEN SESAME"));
     prompt->check();
@@ -621,15 +636,15 @@ TEST(LayoutSearchSpeed, TheSearchKeepsUpWithFind)
 
 TEST_F(LayoutLibrary, AfterASearchEachCommandTakesTheHitFromItsOwnFolder)
 {
-    openLabel *w = openLabel::instance(testutil::editorLayout());
+    openLabel *w = openLabel::instance(testutil::editorLayout(), mainSide);
     w->labelsearch()->setText(QStringLiteral("card"));
     w->runSearch();
     ASSERT_EQ(rows(w->layoutLst()), QStringList{"Bin Card"});
     w->layoutLst()->setListIndex(0);
     EXPECT_EQ(lpath2(), QDir(templates).absolutePath() + QLatin1Char('/')); // the group listed is Main
     w->dupeLayoutBtn_Action();
-    nameDupe::instance(testutil::editorLayout())->nameTxt()->setText(QStringLiteral("Card 2"));
-    nameDupe::instance(testutil::editorLayout())->confirm();
+    nameDupe::instance(testutil::editorLayout(), mainSide)->nameTxt()->setText(QStringLiteral("Card 2"));
+    nameDupe::instance(testutil::editorLayout(), mainSide)->confirm();
     EXPECT_TRUE(exists(QStringLiteral("Shelf/Card 2")));
     EXPECT_EQ(layoutNames(QStringLiteral("Shelf")), (QStringList{"Bin Card", "Card 2"}));
 

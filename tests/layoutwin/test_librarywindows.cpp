@@ -42,13 +42,19 @@ protected:
         for (const char *f : {"Shelf", "Assets/Asset Tag", "Assets/Asset List", "Bins/Bin Label"})
             testutil::writeFile(t.filePath(QString::fromLatin1(f)),
                                 "<Label|T=0|L=0|A=1|D=1|W=50|H=25||halvxitems|PW=50|PH=25|>\r<Header>\r</Header>\r");
-        linkLibraryWindows([]() -> parselabels::OpenLayout & { return testutil::editorLayout(); });
+        // A library the layout list brings up acts for the test's layout,
+        // opening in place.
+        static struct : parselabels::LibraryEditor {
+            parselabels::OpenLayout &layout() override { return testutil::editorLayout(); }
+            layoutwin::LayoutOpens &opens() override { return layoutwin::inPlaceOpens(); }
+        } editor;
+        linkLibraryWindows(editor);
         init::loadTemplatesArray();
     }
     void TearDown() override
     {
         if (openLabel::isOpen())
-            delete openLabel::instance(testutil::editorLayout());
+            delete openLabel::instance(testutil::editorLayout(), layoutwin::inPlaceOpens());
         if (impexpLabels::isOpen())
             delete impexpLabels::instance();
     }
@@ -62,7 +68,7 @@ protected:
 
 TEST_F(LibraryWindows, GroupsLayoutsSearchAndOpen)
 {
-    openLabel *w = openLabel::instance(testutil::editorLayout());
+    openLabel *w = openLabel::instance(testutil::editorLayout(), layoutwin::inPlaceOpens());
     EXPECT_TRUE(w->buildIssues().isEmpty()) << w->buildIssues().join(", ").toStdString();
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Open Label"));
     EXPECT_EQ(rows(w->groupsLst()), (QStringList{"Main", "Assets", "Bins"}));
@@ -90,7 +96,7 @@ TEST_F(LibraryWindows, GroupsLayoutsSearchAndOpen)
     QCoreApplication::processEvents();
     EXPECT_FALSE(openLabel::isOpen());
 
-    w = openLabel::instance(testutil::editorLayout());
+    w = openLabel::instance(testutil::editorLayout(), layoutwin::inPlaceOpens());
     w->labelsearch()->setText(QStringLiteral("x"));
     w->runSearch();
     w->labelsearch()->clear();
@@ -103,7 +109,7 @@ TEST_F(LibraryWindows, ImportRefreshesTheGroupsAndNewLayoutsAreListed)
     QTemporaryDir outside;
     const QString file = outside.filePath(QStringLiteral("New Tag.lbl"));
     testutil::writeFile(file, "<Label=|T=0|>\r");
-    openLabel::instance(testutil::editorLayout());
+    openLabel::instance(testutil::editorLayout(), layoutwin::inPlaceOpens());
     impexpLabels *w = impexpLabels::instance();
     EXPECT_TRUE(w->buildIssues().isEmpty()) << w->buildIssues().join(", ").toStdString();
     EXPECT_EQ(rows(w->groupsLst()), (QStringList{"Main", "Assets", "Bins"}));

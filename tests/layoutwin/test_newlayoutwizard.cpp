@@ -66,7 +66,7 @@ QString stock(const char *name, const char *across, const char *down, const char
     return f.join(QLatin1Char(','));
 }
 
-struct Opened : layoutwin::NewLayoutOpen {
+struct Opened : layoutwin::InPlaceOpens {
     QStringList names;
     void openInEditMode(parselabels::OpenLayout &, const QString &name) override { names << name; }
 };
@@ -141,7 +141,7 @@ protected:
         if (LabelSetupDB::isOpen())
             delete LabelSetupDB::instance();
         if (LabelCreateNew1::isOpen())
-            delete LabelCreateNew1::instance(testutil::editorLayout());
+            delete LabelCreateNew1::instance(testutil::editorLayout(), open);
         init::tagora = 0;
         init::prefsdictionary.Clear();
     }
@@ -152,7 +152,7 @@ protected:
     }
     LabelCreateNew1 *wizard()
     {
-        LabelCreateNew1 *w = LabelCreateNew1::instance(testutil::editorLayout());
+        LabelCreateNew1 *w = LabelCreateNew1::instance(testutil::editorLayout(), open);
         w->show();
         return w;
     }
@@ -172,7 +172,6 @@ protected:
     testutil::BundleAt bundle{testutil::env("HX_SOURCE_DIR") + QStringLiteral("/share/HalvexPro/support")};
     ui::ScopedRecordingUi rec;
     Opened open;
-    wiring::Installing<layoutwin::NewLayoutOpen> opening{layoutwin::newlayoutopen(), &open};
     QString templates;
 
     QString personalityFile(const QString &personality, const QString &file) const

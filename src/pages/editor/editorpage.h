@@ -39,7 +39,11 @@ class Document;
 namespace parselabels {
 struct EditorState;
 struct OpenLayout;
+class LibraryEditor;
 } // namespace parselabels
+namespace layoutwin {
+class LayoutOpens;
+}
 
 namespace editorpage {
 
@@ -168,6 +172,16 @@ void openDefaultLayout(const QString &path);
 // The new-layout wizard over the page's layout, modal within the main
 // window; its Create opens the layout it wrote in edit mode.
 void showNewLayoutWizard();
+// How a layout chosen or made in the layout windows opens on this page,
+// which the page hands them with its layout: the library's Open and a
+// duplicate through the layout choice (code 34, the main window's caption
+// the duplicate's), a deleted current layout gone from the page, the
+// export's folder chooser over the main window, and a layout just written
+// opened by the layout choice and switched into edit mode ("Edit Layout").
+layoutwin::LayoutOpens &pageOpens();
+// The label editor a library the layout list brings up acts for: the
+// page's layout and its opens.
+parselabels::LibraryEditor &libraryEditor();
 
 } // namespace editorpage
 

@@ -267,7 +267,7 @@ void chooseLayoutButton()
         margins->setValue(1);
     w->csvCount = -1;
     commondialogs::navigation()->dobuttons(8);
-    openLabel::instance(editorpage::pageLayout())->showWithin(w);
+    openLabel::instance(editorpage::pageLayout(), editorpage::pageOpens())->showWithin(w);
 }
 
 } // namespace app

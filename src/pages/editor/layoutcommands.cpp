@@ -340,17 +340,17 @@ void setAsDefaultLayout(const label::Document &doc)
 // It asks a protected layout's password itself before it shows the layout.
 void showLayoutSettings()
 {
-    labelsetup::editLayoutSettings(editorpage::pageLayout(), mainwin::exists() ? &mainwin::instance() : nullptr);
+    labelsetup::editLayoutSettings(editorpage::pageLayout(), editorpage::pageOpens(), mainwin::exists() ? &mainwin::instance() : nullptr);
 }
 void showBlankLayoutSettings()
 {
-    labelsetup::createNewLayout(editorpage::pageLayout(), mainwin::exists() ? &mainwin::instance() : nullptr);
+    labelsetup::createNewLayout(editorpage::pageLayout(), editorpage::pageOpens(), mainwin::exists() ? &mainwin::instance() : nullptr);
 }
 // The password prompt of a protected layout, waiting until it closes (a
 // right password has carried its action out by then).
 void showLayoutPasswordPrompt(int passMode)
 {
-    enterPassword *prompt = enterPassword::instance(editorpage::pageLayout());
+    enterPassword *prompt = enterPassword::instance(editorpage::pageLayout(), editorpage::pageOpens());
     prompt->passMode = passMode;
     // A right password for edit mode goes on past the check that asked.
     QObject::disconnect(prompt, &enterPassword::editModeAllowed, nullptr, nullptr);
@@ -432,7 +432,7 @@ namespace editorpage {
 
 void showNewLayoutWizard()
 {
-    LabelCreateNew1::instance(pageLayout())->showModalWithin(mainwin::exists() ? &mainwin::instance() : nullptr);
+    LabelCreateNew1::instance(pageLayout(), pageOpens())->showModalWithin(mainwin::exists() ? &mainwin::instance() : nullptr);
 }
 
 } // namespace editorpage

@@ -225,7 +225,7 @@ TEST_F(EditorClicks, EditModeByAnyMenuShowsTheNoSelectionView)
     } routes[] = {
         {"Edit > Edit Layout", [] { w().menuItem(QStringLiteral("edititem"))->trigger(); }},
         {"Layout Options > Edit Layout", [] { app::runLayoutOption(QStringLiteral("Edit Layout")); }},
-        {"the wizard's Create", [] { layoutwin::newlayoutopen()->openInEditMode(testutil::editorLayout(), QStringLiteral("Shelf")); }},
+        {"the wizard's Create", [] { editorpage::pageOpens().openInEditMode(testutil::editorLayout(), QStringLiteral("Shelf")); }},
     };
     for (const auto &r : routes) {
         SCOPED_TRACE(r.route);

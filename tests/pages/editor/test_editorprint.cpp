@@ -2244,7 +2244,7 @@ TEST_F(EditorPrint, PaperSetupRefusesASheetThatCannotMakeAPage)
             testutil::clickButton(w().mainLayoutsBtn());
         }
         ASSERT_TRUE(labelsetup::isOpen());
-        labelsetup *setup = labelsetup::instance(testutil::editorLayout());
+        labelsetup *setup = labelsetup::instance(testutil::editorLayout(), editorpage::pageOpens());
         for (const auto &[box, text] : c.typed)
             testutil::typeOver(setup->field(box), QString::fromLatin1(text));
         rec.ui.clear();

@@ -308,7 +308,7 @@ TEST_F(LabelCanvasView, DesignAndPreviewFollowTheModeReached)
     QTimer::singleShot(0, [&] {
         prompted = enterPassword::isOpen();
         if (prompted)
-            QTest::keyClick(enterPassword::instance(testutil::editorLayout())->passTxt(), Qt::Key_Escape);
+            QTest::keyClick(enterPassword::instance(testutil::editorLayout(), editorpage::pageOpens())->passTxt(), Qt::Key_Escape);
     });
     tabs->setSelectedCell(0);
     EXPECT_TRUE(prompted);

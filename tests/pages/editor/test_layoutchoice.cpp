@@ -141,7 +141,7 @@ TEST_F(LayoutChoice, ChooseLayoutOpensTheLibraryWhoseOpenShowsTheLayout)
     EXPECT_EQ(w().TabPanel1()->value(), 2);
     EXPECT_TRUE(testutil::editorDocument().file.labellayoutname.isEmpty());
     ASSERT_TRUE(openLabel::isOpen());
-    openLabel *library = openLabel::instance(testutil::editorLayout());
+    openLabel *library = openLabel::instance(testutil::editorLayout(), editorpage::pageOpens());
     // Within the main window, as its other library windows show.
     EXPECT_EQ(library->parentWidget() ? library->parentWidget()->window() : nullptr, static_cast<QWidget *>(&w()));
 
