@@ -215,7 +215,7 @@ void App::Event_Open()
     databaseutils::dbbackupprep(false);
 
     step(18, "templates");
-    init::loadTemplatesArray();
+    init::loadTemplatesArray(parselabels::libraryWindowLists());
 
     step(19, "code sizes");
     loadCodeSizes();
@@ -316,7 +316,7 @@ void App::Event_OpenDocument(const QString &path)
     impexpLabels *porter = impexpLabels::instance(editorpage::pageOpens());
     if (QWidget *main = commondialogs::mainWindow())
         porter->showWithin(main);
-    MainMod::importLabel(info.absoluteFilePath(), 0, QString());
+    MainMod::importLabel(info.absoluteFilePath(), 0, QString(), parselabels::libraryWindowLists());
 }
 
 bool App::notify(QObject *receiver, QEvent *event)

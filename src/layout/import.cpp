@@ -66,7 +66,7 @@ bool copyOver(const QString &source, const QString &target)
 
 } // namespace
 
-void importLabel(const QString &file, int mode, const QString &group)
+void importLabel(const QString &file, int mode, const QString &group, parselabels::LayoutListWindows &windows)
 {
     QStringList candidates;
     if (mode == 1) {
@@ -137,8 +137,8 @@ void importLabel(const QString &file, int mode, const QString &group)
 
     // The lists show what the folder holds now, also after a stop: a layout
     // copied before it is there to be opened.
-    init::loadTemplatesArray();
-    parselabels::layoutlistwindows()->importGroupsChanged();
+    init::loadTemplatesArray(windows);
+    windows.importGroupsChanged();
     if (!failed.isEmpty())
         ui::msgbox(QStringLiteral("These files could not be imported: ") + failed.join(QStringLiteral(", ")));
     if (stopped) {

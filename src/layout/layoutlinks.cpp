@@ -6,14 +6,6 @@ namespace parselabels {
 
 namespace {
 
-// No library windows open: nothing to refresh.
-class NoLibraryWindows : public LayoutListWindows {
-public:
-    void layoutListChanged(bool) override {}
-    void importGroupsChanged() override {}
-    void indexChanged() override {}
-};
-
 // No editor: nothing to resize or enable.
 class NoLayoutEditor : public LayoutEditor {
 public:
@@ -22,11 +14,6 @@ public:
 };
 
 } // namespace
-
-wiring::Slot<LayoutListWindows> &layoutlistwindows()
-{
-    return wiring::slotOf<LayoutListWindows, NoLibraryWindows, "parselabels::LayoutListWindows">();
-}
 
 wiring::Slot<LayoutEditor> &layouteditor()
 {

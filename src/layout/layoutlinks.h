@@ -1,9 +1,10 @@
 #pragma once
-// What the layout engine's file side reaches in windows built above it, each
-// through an interface (state/wiring.h) that start-up installs: the layout
-// library windows' lists and the label editor (the page a command starts from is layout/recordsource.h). Until
-// then each answers as no window does ("none", nothing shown), so the engine
-// runs headless in tests.
+// What the layout engine's file side reaches in windows built above it: the
+// layout library windows' lists, handed to each change of the templates
+// index by its caller, and the label editor, through an interface
+// (state/wiring.h) that start-up installs (the page a command starts from
+// is layout/recordsource.h). Until then the editor answers as no window
+// does (nothing shown), so the engine runs headless in tests.
 #include "state/wiring.h"
 
 #include <QString>
@@ -12,7 +13,9 @@ namespace parselabels {
 
 // The layout library window's layout list was changed (group insert,
 // layout insert or delete; hide asks to hide the window afterwards), and
-// the import/export window's group list is to be filled again.
+// the import/export window's group list is to be filled again. The library
+// windows' own lists (layoutwin/librarywindows.h) are handed down by the
+// windows themselves and the parts above that change the index.
 class LayoutListWindows {
 public:
     virtual ~LayoutListWindows() = default;
@@ -24,7 +27,6 @@ public:
     // no window is made and the engine's current group is not touched.
     virtual void indexChanged() = 0;
 };
-wiring::Slot<LayoutListWindows> &layoutlistwindows();
 
 // The label editor: its canvas takes the new sheet geometry, and "Edit
 // Layout" and "Save Layout" are enabled, after a layout is read.

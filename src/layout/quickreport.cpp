@@ -231,7 +231,7 @@ QStringList quickReportLines(const QuickReport &r, QString *problem)
     return out;
 }
 
-bool createquickreport(const QuickReport &r)
+bool createquickreport(const QuickReport &r, LayoutListWindows &windows)
 {
     QString problem;
     const QStringList lines = quickReportLines(r, &problem);
@@ -276,7 +276,7 @@ bool createquickreport(const QuickReport &r)
     // The report is offered by the layout lists from now on, not only after
     // the templates folder is read again at the next start.
     if (!folder.isEmpty() && QFileInfo(path).absolutePath() == QDir(folder).absolutePath())
-        init::addtotemplatesgroup(QStringLiteral("Main"), r.title);
+        init::addtotemplatesgroup(QStringLiteral("Main"), r.title, windows);
     return true;
 }
 

@@ -7,6 +7,8 @@
 
 namespace parselabels {
 
+class LayoutListWindows;
+
 // What the wizard's page holds when "Create" is pressed; the texts as typed.
 struct QuickReport {
     QString kind;                 // "Items", "Users", "Locations" (the kind words)
@@ -37,7 +39,8 @@ QStringList quickReportLines(const QuickReport &r, QString *problem);
 
 // Writes the report (asking before it replaces one of that title); a
 // refusal or a failed write is shown, and a failed write keeps the old file.
-// Returns true when the file was written.
-bool createquickreport(const QuickReport &r);
+// Returns true when the file was written; the library windows' lists given
+// offer it at once.
+bool createquickreport(const QuickReport &r, LayoutListWindows &windows);
 
 } // namespace parselabels

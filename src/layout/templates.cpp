@@ -97,16 +97,12 @@ bool placeName(QStringList &cells, const QString &name)
     return true;
 }
 
-void layoutListChanged(bool hide)
-{
-    parselabels::layoutlistwindows()->layoutListChanged(hide);
-}
 
 } // namespace
 
 namespace init {
 
-void loadTemplatesArray()
+void loadTemplatesArray(parselabels::LayoutListWindows &windows)
 {
     labelTemplatesArray.clear();
     setCell(0, 0, QStringLiteral("Main"));
@@ -148,7 +144,7 @@ void loadTemplatesArray()
             yield();
         }
     }
-    parselabels::layoutlistwindows()->indexChanged();
+    windows.indexChanged();
 }
 
 void insertingroupsarray(const QString &name)
@@ -173,7 +169,7 @@ void insertingroupsarray(const QString &name)
     labelTemplatesArray = rebuilt;
 }
 
-void insertintemplatesarray(const QString &name, int hide)
+void insertintemplatesarray(const QString &name, int hide, parselabels::LayoutListWindows &windows)
 {
     const QString group = parselabels::labelfolder().isEmpty() ? QStringLiteral("Main") : parselabels::labelfolder();
     bool placed = false;
@@ -187,13 +183,13 @@ void insertintemplatesarray(const QString &name, int hide)
             placed = placeName(cells, name);
         sortCells(cells);
         labelTemplatesArray[r] = QStringList{cell(r, 0)} + cells;
-        layoutListChanged(false);
+        windows.layoutListChanged(false);
     }
     if (any && hide == 1)
-        layoutListChanged(true);
+        windows.layoutListChanged(true);
 }
 
-void addtotemplatesgroup(const QString &group, const QString &name)
+void addtotemplatesgroup(const QString &group, const QString &name, parselabels::LayoutListWindows &windows)
 {
     for (int r = 0; r < labelTemplatesArray.size(); ++r) {
         if (cell(r, 0).isEmpty() || cell(r, 0).compare(isMain(group) ? QStringLiteral("Main") : group,
@@ -204,12 +200,12 @@ void addtotemplatesgroup(const QString &group, const QString &name)
             return;
         sortCells(cells);
         labelTemplatesArray[r] = QStringList{cell(r, 0)} + cells;
-        parselabels::layoutlistwindows()->indexChanged();
+        windows.indexChanged();
         return;
     }
 }
 
-void deleteintemplatesarray(const QString &name, int rowFlag, int rowNumber)
+void deleteintemplatesarray(const QString &name, int rowFlag, int rowNumber, parselabels::LayoutListWindows &windows)
 {
     const int r = rowFlag != 0 ? rowNumber : layoutindex;
     if (r >= 0 && r < labelTemplatesArray.size()) {
@@ -221,7 +217,7 @@ void deleteintemplatesarray(const QString &name, int rowFlag, int rowNumber)
             }
         }
     }
-    layoutListChanged(false);
+    windows.layoutListChanged(false);
 }
 
 } // namespace init

@@ -10,27 +10,31 @@
 #include <optional>
 #include <type_traits>
 
+namespace parselabels {
+class LayoutListWindows;
+}
+
 namespace init {
 // Builds the index from the templates folder (skipping names that begin with
 // "." and the folder "Templates"); the library windows that exist list it
-// again.
-void loadTemplatesArray();
+// again. Each change below tells the library windows' lists it is handed.
+void loadTemplatesArray(parselabels::LayoutListWindows &windows);
 // A new group in the first free row, the group rows sorted by name.
 void insertingroupsarray(const QString &name);
 // A layout name into the current group's row (parselabels::labelfolder,
 // "Main" when empty), the row sorted; hide 1 hides the library window. A
 // row that holds the name already keeps one entry of it, in the letter case
 // given (a file written over the name in other letter case replaced it).
-void insertintemplatesarray(const QString &name, int hide);
+void insertintemplatesarray(const QString &name, int hide, parselabels::LayoutListWindows &windows);
 // A layout name into a group's row ("Main": the templates folder itself)
 // unless the row holds it already (in other letter case: that entry takes
 // the name's spelling), the row sorted: the layout lists read
 // afterwards offer it, and the library windows that exist list it at once
-// (layoutlistwindows()->indexChanged).
-void addtotemplatesgroup(const QString &group, const QString &name);
+// (windows.indexChanged).
+void addtotemplatesgroup(const QString &group, const QString &name, parselabels::LayoutListWindows &windows);
 // Blanks the first cell holding the name in the given row (rowFlag not 0)
 // or in row init::layoutindex.
-void deleteintemplatesarray(const QString &name, int rowFlag, int row);
+void deleteintemplatesarray(const QString &name, int rowFlag, int row, parselabels::LayoutListWindows &windows);
 
 // The label stock sizes of Templates/Labels.tmp: per size the three cells
 // shown (name, "W x H", "A across x D down") and the whole line as its tag.
@@ -110,6 +114,7 @@ namespace MainMod {
 // Imports layout files into a group: mode 0 the one file (".lbl" only),
 // mode 1 every ".lbl" file of the folder and every other file whose first
 // line holds "<Label=". ".lbl" is taken out of each name. An empty file
-// (the user chose none) imports nothing.
-void importLabel(const QString &file, int mode, const QString &group);
+// (the user chose none) imports nothing. The import's groups and the index
+// are listed again in the windows given.
+void importLabel(const QString &file, int mode, const QString &group, parselabels::LayoutListWindows &windows);
 } // namespace MainMod

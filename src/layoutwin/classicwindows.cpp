@@ -1,4 +1,5 @@
 #include "layoutwin/classicwindows.h"
+#include "layoutwin/librarywindows.h"
 
 #include "state/enginestate.h"
 #include "state/runstate.h"
@@ -357,7 +358,7 @@ bool nameRefused(const QString &name)
 void afterSave(pl::OpenLayout &layout, const label::Document &doc, const QString &path, bool existed)
 {
     if (!existed)
-        init::loadTemplatesArray();
+        init::loadTemplatesArray(pl::libraryWindowLists());
     if (QFileInfo(path) == QFileInfo(doc.file.labellayoutname))
         pl::parselabellayout(layout, layout.run, doc.header().value(0));
 }

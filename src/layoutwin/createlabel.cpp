@@ -1,4 +1,5 @@
 #include "layoutwin/createlabel.h"
+#include "layoutwin/librarywindows.h"
 
 #include "layout/createcomposer.h"
 #include "layout/newlayout.h"
@@ -980,7 +981,7 @@ bool createLabel::processdetails()
         return false;
     // A new file joins its group's list; one written over is listed already.
     if (!existed)
-        init::loadTemplatesArray();
+        init::loadTemplatesArray(pl::libraryWindowLists());
     if (pl::CanvasRedraw *r = pl::canvasRedraw())
         r->redraw();
     return true;

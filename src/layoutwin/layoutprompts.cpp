@@ -228,7 +228,7 @@ void nameDupe::confirm()
     pl::labelfolder() = group.isEmpty() ? QStringLiteral("Main") : group;
     pl::lpath2() = QDir(folder).absolutePath() + QLatin1Char('/');
     m_layout.editor->editmode = false;
-    init::insertintemplatesarray(name, 1);
+    init::insertintemplatesarray(name, 1, pl::libraryWindowLists());
     m_layout.run.serialflag = false;
     doc.source.iscsv = 0;
     doc.source.csvopen = 0;
@@ -348,7 +348,7 @@ void enterPassword::carryOut(label::Document &doc, const QString &typed, const Q
             doc.file.labellayoutname.clear();
             m_opens.currentLayoutDeleted();
         }
-        init::deleteintemplatesarray(fname, groupRow >= 0 ? 1 : 0, groupRow);
+        init::deleteintemplatesarray(fname, groupRow >= 0 ? 1 : 0, groupRow, pl::libraryWindowLists());
         if (openLabel *library = openLabel::current())
             layoutwin::selectFirst(library->layoutLst());
         doc.file.savename.clear();

@@ -494,7 +494,7 @@ void openLabel::delLayoutBtn_Action()
         doc.file.labellayoutname.clear();
         m_opens.currentLayoutDeleted();
     }
-    init::deleteintemplatesarray(name, groupRow >= 0 ? 1 : 0, groupRow);
+    init::deleteintemplatesarray(name, groupRow >= 0 ? 1 : 0, groupRow, parselabels::libraryWindowLists());
     selectFirst(layoutLst());
     doc.file.savename.clear();
 }
@@ -531,12 +531,12 @@ void openLabel::dropOnGroup(const QMimeData *data, int groupRow, bool copy)
     // A layout of that name in another letter case gives way to it.
     report(layoutfiles::dropCaseTwin(to, name, replaced));
     if (!replaced.isEmpty() && replaced != name)
-        init::deleteintemplatesarray(replaced, 1, groupRow);
+        init::deleteintemplatesarray(replaced, 1, groupRow, parselabels::libraryWindowLists());
     if (!copy)
         if (const int originRow = groupRowOf(origin); originRow >= 0)
-            init::deleteintemplatesarray(name, 1, originRow);
+            init::deleteintemplatesarray(name, 1, originRow, parselabels::libraryWindowLists());
     parselabels::labelfolder() = target;
-    init::addtotemplatesgroup(target, name);
+    init::addtotemplatesgroup(target, name, parselabels::libraryWindowLists());
     // The target group selected, its layouts listed again.
     if (groupsLst()->listIndex() != groupRow)
         groupsLst()->setListIndex(groupRow);
@@ -704,7 +704,7 @@ void impexpLabels::import(int mode)
     const QString chosen = chooseImport(mode);
     if (chosen.isEmpty())
         return;
-    MainMod::importLabel(chosen, mode, selectedText(groupsLst()));
+    MainMod::importLabel(chosen, mode, selectedText(groupsLst()), parselabels::libraryWindowLists());
     if (g_impexp)
         selectFirst(groupsLst());
 }
@@ -787,11 +787,12 @@ public:
 };
 } // namespace
 
-void linkLibraryWindows(LibraryEditor &editor)
+LayoutListWindows &libraryWindowLists()
 {
-    g_editor = &editor;
     static LibraryWindowLists lists;
-    layoutlistwindows().install(&lists);
+    return lists;
 }
+
+void linkLibraryWindows(LibraryEditor &editor) { g_editor = &editor; }
 
 } // namespace parselabels

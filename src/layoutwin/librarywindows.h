@@ -20,7 +20,8 @@ class ButtonBox;
 class QMimeData;
 namespace parselabels {
 struct OpenLayout;
-}
+class LayoutListWindows;
+} // namespace parselabels
 namespace kinds {
 class Listbox;
 class TextField;
@@ -196,9 +197,14 @@ void readlayoutsfolders(int target);
 // window (target 8) with the layouts of the group selected in its group
 // list, and makes that group's folder lpath2; target 8 closes the library.
 void readlayoutsnew(int requester, int target);
-// Ties the engine's list refreshes to these windows. A change of the
-// layout list while no library is open brings one up for the label editor:
-// editor gives the layout that library acts for (the editor's own, as its
-// page holds it when the change comes) and the opens it is handed.
+// These windows' lists, which every change of the templates index is handed
+// (init::loadTemplatesArray and the rest, layout/templates.h): each window
+// that exists lists the index again, and a change of the layout list also
+// fills the library's.
+LayoutListWindows &libraryWindowLists();
+// A change of the layout list while no library is open brings one up for
+// the label editor: editor gives the layout that library acts for (the
+// editor's own, as its page holds it when the change comes) and the opens
+// it is handed.
 void linkLibraryWindows(LibraryEditor &editor);
 } // namespace parselabels

@@ -1,4 +1,5 @@
 #include "layoutwin/newlayoutwizard.h"
+#include "layoutwin/librarywindows.h"
 
 #include "layout/layoutfiles.h"
 #include "layout/layoutlinks.h"
@@ -1183,7 +1184,7 @@ parselabels::SaveOutcome LabelCreateNew1::BuildLayout()
     doc.source.iscsv = 0;
     doc.source.csvopen = 0;
     doc.source.gdbstr.clear();
-    init::loadTemplatesArray();
+    init::loadTemplatesArray(pl::libraryWindowLists());
     pl::labelfolder() = QStringLiteral("Main");
     // Opened before the wizard closes: its deletion waits for the button
     // that pressed Create to return, whatever the opening lets run.

@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include "layout/quickreport.h"
+#include "layoutwin/librarywindows.h"
 #include "state/runstate.h"
 #include "state/wordforms.h"
 #include "mainwindow/kinds.h"
@@ -119,7 +120,7 @@ void create(mainwin::main &w)
         ui::msgbox(refused);
         return;
     }
-    parselabels::createquickreport(readWizard(w));
+    parselabels::createquickreport(readWizard(w), parselabels::libraryWindowLists());
 }
 
 } // namespace

@@ -590,7 +590,7 @@ TEST_F(LayoutOptions, MarginsSettingsAndAProtectedLayout)
 TEST_F(LayoutOptions, PaperSetupAsksAboutANameTheLibraryHoldsInOtherLetterCase)
 {
     ASSERT_TRUE(QDir().mkpath(path("Crates")));
-    init::loadTemplatesArray();
+    init::loadTemplatesArray(parselabels::libraryWindowLists());
     const QString overwrite = QStringLiteral("Are you sure you want to overwrite the file bin?");
     const struct {
         const char *typed;
@@ -684,7 +684,7 @@ TEST_F(LayoutOptions, ASaveThatCannotWriteStopsTheCallerAndKeepsTheLayout)
     for (int i = 1; i <= 8; ++i)
         shelf += QStringLiteral("<Text|X=%1|Y=%1|W=20|H=5|Data=\"Line %1\"||>\r").arg(i).toUtf8();
     ASSERT_TRUE(testutil::writeTemplate("Popular Reports", "Stock Check", kBin));
-    init::loadTemplatesArray();
+    init::loadTemplatesArray(parselabels::libraryWindowLists());
     auto fromItemsMenu = [] {
         uicommon::ScopedMenuChooser chooser(uicommon::choosePath(QStringLiteral("Popular Reports/Stock Check")));
         QTest::mousePress(w().Box2(2), Qt::LeftButton, {}, QPoint(5, 5));

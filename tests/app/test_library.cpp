@@ -119,7 +119,7 @@ protected:
         ASSERT_TRUE(testutil::writeFile(file("Vault"), kVault));
         ASSERT_TRUE(testutil::writeFile(file("Bins/Tray"), kAssetTag));
         ASSERT_TRUE(testutil::writeFile(file("Popular Reports/Stock Take"), kAssetTag));
-        init::loadTemplatesArray();
+        init::loadTemplatesArray(parselabels::libraryWindowLists());
         mainwin::instance().show();
         rec.ui.clear();
     }
@@ -391,7 +391,7 @@ TEST_F(Library, GroupsKeepOneOrderAndAnImportReplacesANameInAnyLetterCase)
     EXPECT_EQ(rows(library->groupsLst()), groups);
     library->closeWindow();
     settle();
-    init::loadTemplatesArray(); // as the next start reads the folder
+    init::loadTemplatesArray(parselabels::libraryWindowLists()); // as the next start reads the folder
     EXPECT_EQ(pl::groupNames(), groups);
 
     QTemporaryDir outside;
@@ -508,7 +508,7 @@ TEST_F(Library, AnImportNamedWithDecomposedAccentsAsksBeforeItReplacesTheLayout)
     const QString decomposed = composed.normalized(QString::NormalizationForm_D);
     ASSERT_NE(composed, decomposed);
     ASSERT_TRUE(testutil::writeFile(templates + QLatin1Char('/') + composed, kAssetTag));
-    init::loadTemplatesArray();
+    init::loadTemplatesArray(parselabels::libraryWindowLists());
     QTemporaryDir outside;
     const QString imported = QDir(outside.path()).filePath(decomposed + QStringLiteral(".lbl"));
     ASSERT_TRUE(testutil::writeFile(imported, kVault));

@@ -1383,7 +1383,7 @@ TEST_P(PageCommands, ACommandWhoseCommitIsRefusedStopsThere)
     if (!QFileInfo::exists(templates + "/Popular Reports/Show Out Items"))
         ASSERT_TRUE(QFile::copy(testutil::env("HX_SOURCE_DIR") + "/share/HalvexPro/support/LabelTemplates/Popular Reports/Show Out Items",
                                 templates + "/Popular Reports/Show Out Items"));
-    init::loadTemplatesArray();
+    init::loadTemplatesArray(parselabels::libraryWindowLists());
     QTemporaryDir exchange;
     setPref("sptdata", exchange.path());
     for (const auto &[base, table] : {std::pair{init::dbNames.itemsbase, QStringLiteral("items")},
@@ -1703,7 +1703,7 @@ TEST_P(PageMenus, APopularReportRunsAsThatLayoutWhateverItsName)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("Version 2\r");
     }
-    init::loadTemplatesArray();
+    init::loadTemplatesArray(parselabels::libraryWindowLists());
     PartsRecorder parts;
     mainwin::setPageCommandParts(&parts);
     QStringList layouts;
@@ -1746,7 +1746,7 @@ TEST_P(PageMenus, EveryWayIntoTheReportsPageFollowsTheLoginLevel)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("Version 2\r");
     }
-    init::loadTemplatesArray();
+    init::loadTemplatesArray(parselabels::libraryWindowLists());
     setPref("enablepass", true);
     setPref("startedg", false);
     setPref("openingscreen", -1);
@@ -1992,7 +1992,7 @@ TEST_P(PageMenusX11, TheItemPagesPrintAndILookupPopTheirMenus)
         if (!QFileInfo::exists(templates + "/CurrentItem/" + name))
             ASSERT_TRUE(QFile::copy(testutil::env("HX_SOURCE_DIR") + "/share/HalvexPro/support/LabelTemplates/CurrentItem/ItemLabel",
                                     templates + "/CurrentItem/" + name));
-    init::loadTemplatesArray();
+    init::loadTemplatesArray(parselabels::libraryWindowLists());
     mainwin::main &m = w();
     apptest::showActive(m);
     if (HasFatalFailure())

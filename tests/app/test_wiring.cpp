@@ -1332,7 +1332,7 @@ TEST_F(WiredPrinting, TheDetailsPagesPrintMenusPrintTheChosenLayoutForTheRecordS
     for (const char *file : {"CurrentItem/ItemLabel", "CurrentUser/UserLabel", "CurrentLocation/LocationLabel",
                              "CurrentUser/ItemLabel", "CurrentLocation/ItemLabel"})
         QFile::remove(templates + "/" + file);
-    init::loadTemplatesArray();
+    init::loadTemplatesArray(parselabels::libraryWindowLists());
     w.TabPanel1()->setValue(6);
     w.Toplabel()->setText(init::data3title + " Details");
     w.Userfield(75)->setText("L1");
@@ -1344,7 +1344,7 @@ TEST_F(WiredPrinting, TheDetailsPagesPrintMenusPrintTheChosenLayoutForTheRecordS
 
     for (const char *file : {"CurrentItem/ItemLabel", "CurrentUser/UserLabel", "CurrentLocation/LocationLabel"})
         ASSERT_TRUE(QFile::copy(shipped + file, templates + "/" + file)) << file;
-    init::loadTemplatesArray();
+    init::loadTemplatesArray(parselabels::libraryWindowLists());
     const struct {
         int page, member;
         QString title;
@@ -1458,7 +1458,7 @@ TEST_F(Wired, APopularReportListsOnTheRecordListOrOpensInTheEditor)
         testutil::listLayout("SELECT * FROM items WHERE itemfield7 = 'IN'", "", "Items In",
                              {"Items In", "Asset Number", "Description"},
                              {testutil::listColumn("[itemfield0]"), testutil::listColumn("[itemfield1]", 30, 60)})));
-    init::loadTemplatesArray();
+    init::loadTemplatesArray(parselabels::libraryWindowLists());
     addItem("P1", "IN", "1", "", "Ladder");
     addItem("P2", "IN", "1", "", "Saw");
     mainwin::main &w = mainwin::instance();
@@ -2251,7 +2251,7 @@ TEST_F(WiredPrinting, AQuickReportPrintsTheRecordsValuesOnNumberedPages)
     for (int i = 1; i <= 24; ++i)
         addItem(QStringLiteral("Q%1").arg(100 + i), "IN", "1", "", QStringLiteral("Lamp %1").arg(100 + i));
     mainwin::main &w = freshWindow();
-    init::loadTemplatesArray();
+    init::loadTemplatesArray(parselabels::libraryWindowLists());
     startpages::openReportWizard();
     w.ListBox7()->DeleteAllRows();
     w.ListBox7()->AddRow(QStringList{"0", "Code"});

@@ -36,7 +36,7 @@ TEST_F(LayoutTest, ImportTakesLblOutOfTheName)
         rec.ui.clear();
         const QString source = outside.filePath(QString::fromLatin1(c.file));
         testutil::writeFile(source, "<Label=|T=0|>\r");
-        MainMod::importLabel(source, 0, QString::fromLatin1(c.group));
+        MainMod::importLabel(source, 0, QString::fromLatin1(c.group), windows);
         if (c.stored)
             EXPECT_EQ(testutil::readFile(QDir(templates).filePath(QString::fromLatin1(c.stored))),
                       QByteArray("<Label=|T=0|>\r"))
@@ -57,7 +57,7 @@ TEST_F(LayoutTest, ImportTakesLblOutOfTheName)
     testutil::writeFile(QDir(templates).filePath(QStringLiteral("Tags")), "mine");
     rec.ui.clear();
     rec.ui.answers.push_back(ui::Answer::No);
-    MainMod::importLabel(outside.filePath(QStringLiteral("Tags.lbl")), 0, QString());
+    MainMod::importLabel(outside.filePath(QStringLiteral("Tags.lbl")), 0, QString(), windows);
     EXPECT_EQ(testutil::readFile(QDir(templates).filePath(QStringLiteral("Tags"))), QByteArray("mine"));
     EXPECT_TRUE(messages().isEmpty());
 }
@@ -71,7 +71,7 @@ TEST_F(LayoutTest, FolderImportTakesLayoutsOnly)
     testutil::writeFile(f.filePath(QStringLiteral("c.txt")), "<Label|T=0|>\r");
     testutil::writeFile(f.filePath(QStringLiteral(".DS_Store")), "<Label=");
     f.mkpath(QStringLiteral("sub.lbl"));
-    MainMod::importLabel(folder.path(), 1, QStringLiteral("Main"));
+    MainMod::importLabel(folder.path(), 1, QStringLiteral("Main"), windows);
     QStringList stored = QDir(templates).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     stored.sort();
     EXPECT_EQ(stored, (QStringList{"a", "b.txt", "c.txt"}));

@@ -67,7 +67,7 @@ protected:
 
 TEST_F(QuickReportTest, ExampleByteForByteAndItsDownBody)
 {
-    ASSERT_TRUE(createquickreport(example())) << messages().join('\n').toStdString();
+    ASSERT_TRUE(createquickreport(example(), windows)) << messages().join('\n').toStdString();
     EXPECT_EQ(lpath2(), QDir(templates).absolutePath() + QLatin1Char('/'));
     const QByteArray written = testutil::readFile(QDir(templates).filePath(QStringLiteral("Stock List")));
     EXPECT_EQ(written, QByteArray(kExample));
@@ -160,7 +160,7 @@ TEST_F(QuickReportTest, RefusalsAndTheOverwriteQuestion)
         r.typedValue = QString::fromLatin1(c.typed);
         r.selectionValue = QStringLiteral("No Selection");
         rec.ui.events.clear();
-        EXPECT_FALSE(createquickreport(r));
+        EXPECT_FALSE(createquickreport(r, windows));
         ASSERT_EQ(messages().size(), 1);
         EXPECT_TRUE(messages().first().contains(QLatin1String(c.message))) << messages().first().toStdString();
     }
@@ -168,20 +168,20 @@ TEST_F(QuickReportTest, RefusalsAndTheOverwriteQuestion)
     QuickReport none = example();
     none.fields.clear();
     rec.ui.events.clear();
-    EXPECT_FALSE(createquickreport(none));
+    EXPECT_FALSE(createquickreport(none, windows));
     EXPECT_EQ(messages(), QStringList{QStringLiteral("You have not set any fields for the report")});
 
     // No keeps the old file byte for byte; Yes replaces it.
     const QString path = QDir(templates).filePath(QStringLiteral("Stock List"));
     ASSERT_TRUE(testutil::writeFile(path, "old report"));
     rec.ui.answers.push_back(ui::Answer::No);
-    EXPECT_FALSE(createquickreport(example()));
+    EXPECT_FALSE(createquickreport(example(), windows));
     EXPECT_EQ(testutil::readFile(path), QByteArray("old report"));
     ASSERT_FALSE(rec.ui.questions().isEmpty());
     EXPECT_EQ(rec.ui.questions().last(),
               QStringLiteral("This report already exists\rAre you sure you wish to overwrite it"));
     rec.ui.answers.push_back(ui::Answer::Yes);
-    EXPECT_TRUE(createquickreport(example()));
+    EXPECT_TRUE(createquickreport(example(), windows));
     EXPECT_EQ(testutil::readFile(path), QByteArray(kExample));
 
     // A folder that cannot be written (immutable, so root cannot either):
@@ -191,7 +191,7 @@ TEST_F(QuickReportTest, RefusalsAndTheOverwriteQuestion)
         HX_MISSING("chattr is not available here");
     rec.ui.events.clear();
     rec.ui.answers.push_back(ui::Answer::Yes);
-    const bool written = createquickreport(example());
+    const bool written = createquickreport(example(), windows);
     testutil::run(QStringLiteral("chattr"), {QStringLiteral("-i"), templates});
     EXPECT_FALSE(written);
     EXPECT_EQ(testutil::readFile(path), QByteArray("old report"));

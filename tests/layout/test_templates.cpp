@@ -29,7 +29,7 @@ TEST_F(LayoutTest, IndexByGroup)
     touch(t.filePath(QStringLiteral("Bins/.hidden")));
     touch(t.filePath(QStringLiteral("Bins/B1")));
     touch(t.filePath(QStringLiteral("Bins/B2")));
-    init::loadTemplatesArray();
+    init::loadTemplatesArray(windows);
     EXPECT_EQ(groupNames(), (QStringList{"Main", "Assets", "Bins"}));
     EXPECT_EQ(layoutNames(QStringLiteral("main")), QStringList{"Shelf"});
     EXPECT_EQ(init::labelTemplatesArray[2], (QStringList{"Bins", "", "B1", "B2"}));
@@ -41,9 +41,9 @@ TEST_F(LayoutTest, IndexByGroup)
     EXPECT_EQ(groupNames(), (QStringList{"Main", "Assets", "Bins", "Racks"}));
     EXPECT_EQ(layoutNames(QStringLiteral("Bins")), (QStringList{"B1", "B2"}));
     labelfolder().clear();
-    init::insertintemplatesarray(QStringLiteral("Alpha"), 0);
+    init::insertintemplatesarray(QStringLiteral("Alpha"), 0, windows);
     EXPECT_EQ(layoutNames(QStringLiteral("Main")), (QStringList{"Alpha", "Shelf"}));
-    init::deleteintemplatesarray(QStringLiteral("shelf"), 1, 0);
+    init::deleteintemplatesarray(QStringLiteral("shelf"), 1, 0, windows);
     EXPECT_EQ(layoutNames(QStringLiteral("Main")), QStringList{"Alpha"});
     EXPECT_EQ(refreshed, 2);
 }
@@ -57,7 +57,7 @@ TEST_F(LayoutTest, IndexStopsAtItsCapacity)
         touch(t.filePath(QStringLiteral("G0000/L%1").arg(f, 4, 10, QLatin1Char('0'))));
     QElapsedTimer timer;
     timer.start();
-    init::loadTemplatesArray();
+    init::loadTemplatesArray(windows);
     EXPECT_LT(timer.elapsed(), 20000);
     EXPECT_EQ(init::labelTemplatesArray.size(), 1001);
     EXPECT_EQ(init::labelTemplatesArray[1].size(), 1001);

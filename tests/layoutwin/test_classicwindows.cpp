@@ -74,7 +74,7 @@ protected:
         init::data3title = QStringLiteral("location");
         shelf = QDir(templates).filePath(QStringLiteral("Shelf"));
         testutil::writeFile(shelf, kShelf);
-        init::loadTemplatesArray();
+        init::loadTemplatesArray(windows);
         setCanvasRedraw(&redraws);
     }
     void TearDown() override

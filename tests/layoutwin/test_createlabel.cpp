@@ -90,7 +90,7 @@ protected:
         QDir(templates).mkpath(QStringLiteral("Reports"));
         QDir(templates).mkpath(QStringLiteral("Templates"));
         testutil::writeFile(QDir(templates).filePath(QStringLiteral("Templates/Labels.tmp")), kStocks);
-        init::loadTemplatesArray();
+        init::loadTemplatesArray(windows);
         setCanvasRedraw(&redraws);
     }
     void TearDown() override
@@ -335,7 +335,7 @@ TEST_F(CreateLabel, ADeclinedOrFailedSaveStaysOnTheLastPage)
 {
     const QByteArray old("\xEF\xBB\xBF<Label=|T=1|>\r<Title=Tag>\r");
     testutil::writeFile(file("Tag"), old);
-    init::loadTemplatesArray();
+    init::loadTemplatesArray(windows);
     testutil::editorDocument().setHeader({QStringLiteral("<Label=|T=9|>")});
     createLabel *w = toFieldsPage(QStringLiteral("Tag"));
     rec.ui.answers = {ui::Answer::No};

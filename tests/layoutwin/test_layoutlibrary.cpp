@@ -95,7 +95,7 @@ protected:
         testutil::writeFile(t.filePath(QStringLiteral("Bins/Tray")), kItemList);
         testEditor().with = &mainSide;
         linkLibraryWindows(testEditor());
-        init::loadTemplatesArray();
+        init::loadTemplatesArray(parselabels::libraryWindowLists());
     }
     void TearDown() override
     {
@@ -390,7 +390,7 @@ TEST_F(LayoutLibrary, ALayoutIsDeletedOnlyWithItsOwnPasswordAndFiveWrongEntriesC
     // Five wrong entries in a row close the prompt; the file stays, and the
     // count lasts for the run.
     testutil::writeFile(file(QStringLiteral("Locked")), kSesame);
-    init::loadTemplatesArray();
+    init::loadTemplatesArray(parselabels::libraryWindowLists());
     w->groupsLst_Change();
     w->layoutLst()->setListIndex(rowOf(w->layoutLst(), QStringLiteral("Locked")));
     w->delLayoutBtn_Action();

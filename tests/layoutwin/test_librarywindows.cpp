@@ -49,7 +49,7 @@ protected:
             layoutwin::LayoutOpens &opens() override { return layoutwin::inPlaceOpens(); }
         } editor;
         linkLibraryWindows(editor);
-        init::loadTemplatesArray();
+        init::loadTemplatesArray(parselabels::libraryWindowLists());
     }
     void TearDown() override
     {
@@ -126,7 +126,7 @@ TEST_F(LibraryWindows, ImportRefreshesTheGroupsAndNewLayoutsAreListed)
 
     // A layout recorded in the current group shows in the library's list.
     labelfolder() = QStringLiteral("Bins");
-    init::insertintemplatesarray(QStringLiteral("Another"), 0);
+    init::insertintemplatesarray(QStringLiteral("Another"), 0, parselabels::libraryWindowLists());
     EXPECT_EQ(layoutNames(QStringLiteral("Bins")), (QStringList{"Another", "Bin Label"}));
     EXPECT_TRUE(openLabel::isOpen());
 }

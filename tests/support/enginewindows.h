@@ -2,9 +2,10 @@
 // The windows the layout engine reaches (layout/layoutlinks.h) and the page
 // a command starts from (layout/recordsource.h), answered by functions a
 // test sets over the main window's controls by name; an empty function
-// answers as no window does. The library lists are installed for the
-// object's life; the page only from installControls() on,
-// since without it a data text that names a box of the page fails.
+// answers as no window does. The library lists are handed by the test to
+// the changes of the templates index it makes; the page is installed only
+// from installControls() on, since without it a data text that names a box
+// of the page fails.
 #include "layout/layoutlinks.h"
 #include "layout/recordsource.h"
 
@@ -17,7 +18,6 @@ namespace testutil {
 class EngineWindows : public parselabels::RecordPage,
                       public parselabels::LayoutListWindows {
 public:
-    EngineWindows() : m_lists(parselabels::layoutlistwindows(), this) {}
     void installControls() { m_controls.emplace(parselabels::recordpage(), this); }
 
     std::function<int()> page;
@@ -97,7 +97,6 @@ public:
     void indexChanged() override {}
 
 private:
-    wiring::Installing<parselabels::LayoutListWindows> m_lists;
     // The main window's criteria captions (startlabel) by row.
     static int caption(int row)
     {

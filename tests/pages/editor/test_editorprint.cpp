@@ -20,6 +20,7 @@
 #include "layout/loader.h"
 #include "layout/templates.h"
 #include "layoutwin/classicwindows.h"
+#include "layoutwin/librarywindows.h"
 #include "layoutwin/recordprintsel.h"
 #include "mainwindow/lb_dataondemand.h"
 #include "print/printrun.h"
@@ -396,7 +397,7 @@ TEST_F(EditorPrint, AWizardReportPrintsItsHeaderAndHeadingsAboveTheRows)
 {
     for (int i = 1; i <= 3; ++i)
         addItem(QStringLiteral("Q%1").arg(100 + i), "IN", "1", "", QStringLiteral("Lamp%1").arg(100 + i));
-    init::loadTemplatesArray();
+    init::loadTemplatesArray(parselabels::libraryWindowLists());
     {
         uicommon::ScopedMenuChooser chooser(uicommon::chooseText(QStringLiteral("Create or Edit QuickReport/Label")));
         QTest::mousePress(w().Box4(0), Qt::LeftButton, {}, QPoint(5, 5));
@@ -549,7 +550,7 @@ TEST_F(EditorPrint, TheOutItemsReportShowsItsItemsOnBothRoutes)
     addItem("O2", "OUT", "1", "", "Saw");
     ASSERT_TRUE(testutil::installBundled("Popular Reports", "LabelTemplates/Popular Reports/Show Out Items"));
     const QString group = QDir(datastore::GetLabelTemplatesFolder()).filePath("Popular Reports");
-    init::loadTemplatesArray();
+    init::loadTemplatesArray(parselabels::libraryWindowLists());
 
     w().TabPanel1()->setValue(0);
     {
@@ -624,7 +625,7 @@ TEST_F(EditorPrint, TheShippedReportsPrintTheirItemsInOrderUnderATitleInsideTheM
         SCOPED_TRACE(r.report);
         ASSERT_TRUE(testutil::installBundled("Popular Reports",
                                              QStringLiteral("LabelTemplates/Popular Reports/") + r.report));
-        init::loadTemplatesArray();
+        init::loadTemplatesArray(parselabels::libraryWindowLists());
         rec.ui.clear();
         w().TabPanel1()->setValue(0);
         {
@@ -739,7 +740,7 @@ TEST_F(EditorPrint, PrintCurrentAndThePrintKeysPrintApartFromTheLayoutInTheEdito
     QFile::remove(group + "/ItemLabel");
     ASSERT_TRUE(QFile::copy(testutil::env("HX_SOURCE_DIR") + "/share/HalvexPro/support/LabelTemplates/CurrentItem/ItemLabel",
                             group + "/ItemLabel"));
-    init::loadTemplatesArray();
+    init::loadTemplatesArray(parselabels::libraryWindowLists());
     enum Route { FilePrint, PrintMenu, PrintMenuThermal, PrintKey };
     // The thermal printer window's Print, clicked, onto the raw queue: the
     // job as it reached the printer.

@@ -57,7 +57,7 @@ protected:
         app::installMenuCommands();
         runOpenEvent();
         ASSERT_TRUE(quitCodes.isEmpty());
-        init::loadTemplatesArray();
+        init::loadTemplatesArray(parselabels::libraryWindowLists());
         w().TabPanel1()->setValue(2);
         pl::labelfolder() = QStringLiteral("Main");
         pl::lpath2() = templates + QLatin1Char('/');
