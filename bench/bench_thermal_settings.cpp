@@ -5,6 +5,7 @@
 #include "state/runstate.h"
 #include "benchutil.h"
 #include "thermal/thermalprinter.h"
+#include "thermalwin/thermallinks.h"
 #include "thermalwin/thermalwin.h"
 #include "ui/uiservice.h"
 
@@ -85,7 +86,7 @@ int main(int argc, char **argv)
     init::prefolder = QDir(support.path()).filePath(QStringLiteral("Preferences"));
     QDir().mkpath(init::prefolder);
     ui::ScopedRecordingUi rec;
-    thermalwin::install();
+    thermalwin::install(thermalwin::noMainWindow());
     ThermalPrinter::thermalWin(); // the window made and opened once
     return bench::runAll(argc, argv);
 }

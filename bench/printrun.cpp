@@ -60,7 +60,7 @@ bool printThermal(const QString &queue, const QString &dpi, const QString &make,
     if (!prefs.isValid())
         return false;
     init::prefolder = prefs.path();
-    thermalwin::install();
+    thermalwin::install(thermalwin::noMainWindow());
     static thermalwin::LayoutThermalPrintRun run;
     thermalwin::setPrintRun(&run);
     thermalwin::ThermalWin &w = thermalwin::ThermalWin::instance();

@@ -11,6 +11,7 @@
 #include "records/datastore.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/services.h"
+#include "mainwindow/thermalwinside.h"
 #include "thermalinstall/installwindow.h"
 #include "thermalwin/thermallinks.h"
 #include "thermalwin/thermalwin.h"
@@ -25,42 +26,11 @@
 
 namespace app {
 
-namespace {
-
-class MainWindowSide : public thermalwin::MainSide {
-public:
-    QWidget *mainWindow() override { return mainwin::exists() ? &mainwin::instance() : nullptr; }
-    void setTherwinopen(int value) override
-    {
-        if (mainwin::exists())
-            mainwin::instance().therwinopen = value;
-    }
-    QStringList visibleLabstarts() override
-    {
-        QStringList texts;
-        if (!mainwin::exists())
-            return texts;
-        for (int i : {2, 3, 4, 8, 9, 10})
-            if (auto *f = mainwin::instance().labstart(i); f && f->isVisible())
-                texts << f->text();
-        return texts;
-    }
-    void batchPrinted() override
-    {
-        if (mainwin::exists())
-            mainwin::instance().globquant.clear();
-    }
-};
-
-} // namespace
-
 void linkThermalWindow()
 {
-    static MainWindowSide side;
-    thermalwin::setMainSide(&side);
     static thermalwin::LayoutThermalPrintRun run;
     thermalwin::setPrintRun(&run);
-    thermalwin::install();
+    thermalwin::install(mainwin::thermalSide());
 }
 
 } // namespace app
@@ -154,7 +124,7 @@ void showThermalWindowFor(parselabels::OpenLayout &layout, QWidget &within, cons
     // The load fills the print-time fields from the layout; the record's id
     // goes into the first one's value only now, so the print uses it.
     pl::setFirstPrintTimeValue(layout.doc, id);
-    thermalwin::ThermalWin &t = thermalwin::ThermalWin::instance();
+    thermalwin::ThermalWin &t = thermalwin::ThermalWin::open(mainwin::thermalSide());
     t.printsLayout(layout);
     t.ShowWithin(&within);
     t.setText(QStringLiteral("width1"), QString::number(layout.doc.lacross * layout.doc.lwidth.mm.value));

@@ -1,6 +1,6 @@
 #pragma once
-// The thermal printer window's ties to the program: the main window's side
-// of it (thermalwin::MainSide) and the print hot keys. The layout commands'
+// The thermal printer window's ties to the program: its installation with
+// the main window's side (mainwin::thermalSide) and the print hot keys. The layout commands'
 // "Print To Thermal Printer" is app/layoutcommands.*.
 class QString;
 class QWidget;

@@ -65,9 +65,8 @@ void ThermalWin::appendPrintLog()
     const QDateTime now = QDateTime::currentDateTime();
     QStringList fields = {QLocale::system().toString(now.date(), QLocale::ShortFormat),
                           QLocale::system().toString(now.time(), QLocale::ShortFormat)};
-    if (MainSide *m = mainSide())
-        for (const QString &t : m->visibleLabstarts())
-            fields << logField(t);
+    for (const QString &t : m_side.visibleLabstarts())
+        fields << logField(t);
     f.write((fields.join(QLatin1Char(',')) + QLatin1Char('\n')).toUtf8());
 }
 
@@ -115,8 +114,7 @@ void ThermalWin::PushButton10_Action()
         printRun().thermalprintlabel(layout, run.state(), 0, m_rows);
     }
     savethermsettings();
-    if (MainSide *m = mainSide())
-        m->batchPrinted();
+    m_side.batchPrinted();
     close();
 }
 

@@ -16,8 +16,7 @@
 namespace thermalwin {
 
 namespace {
-// Until the start-up installs the main window's side there is no main
-// window: nothing to show within, nothing visible.
+// No main window: nothing to show within, nothing visible.
 class NoMainSide : public MainSide {
 public:
     QWidget *mainWindow() override { return nullptr; }
@@ -25,7 +24,6 @@ public:
     QStringList visibleLabstarts() override { return {}; }
     void batchPrinted() override {}
 };
-wiring::Slot<MainSide> &mainSideSlot() { return wiring::slotOf<MainSide, NoMainSide, "thermalwin::MainSide">(); }
 wiring::Slot<PrintRun> &printRunSlot()
 {
     return wiring::slotOf<PrintRun, NotBuiltThermalPrintRun, "thermalwin::PrintRun">();
@@ -47,8 +45,11 @@ parselabels::CommandOutput &printerCommands()
     return commands;
 }
 
-void setMainSide(MainSide *side) { mainSideSlot().install(side); }
-MainSide *mainSide() { return mainSideSlot().installed(); }
+MainSide &noMainWindow()
+{
+    static NoMainSide none;
+    return none;
+}
 
 void setPrintRun(PrintRun *run) { printRunSlot().install(run); }
 

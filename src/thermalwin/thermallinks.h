@@ -1,9 +1,10 @@
 #pragma once
-// What the thermal printer window needs from above it, through interfaces
-// the start-up installs (app::linkParts): the main window's side (the window
-// it is shown within, its therwinopen, the on-screen entry fields of the
-// print log) and the thermal print run. Tests install their own. The label
-// printer installation prompt lies below the window and is called directly.
+// What the thermal printer window needs from above it: the main window's
+// side (the window it is shown within, its therwinopen, the on-screen entry
+// fields of the print log), which whoever opens the window hands it
+// (ThermalWin::open), and the thermal print run, which the start-up installs
+// (app::linkParts; tests install their own). The label printer installation
+// prompt lies below the window and is called directly.
 #include <QString>
 #include <QStringList>
 
@@ -29,9 +30,9 @@ public:
     // print starts without one.
     virtual void batchPrinted() = 0;
 };
-// nullptr (the default): no main window.
-void setMainSide(MainSide *side);
-MainSide *mainSide();
+// The side of a window opened with no main window (a window a test opens
+// alone): nothing to show within, nothing visible, nothing told.
+MainSide &noMainWindow();
 
 // The thermal print run: prints the layout it is given on the chosen
 // thermal printer, reading the window's live settings (mode 0: one bitmap

@@ -39,8 +39,7 @@ void ThermalWin::fillprintmenu(popmenu *menu)
     ThermalDriver::GetInstalledPrinters();
     if (ThermalDriver::korvanePrinters.isEmpty()) {
         // No label printer yet: the prompt to install one, within the main window.
-        MainSide *m = mainSide();
-        printerinstall::showPrinterInstall(m ? m->mainWindow() : nullptr);
+        printerinstall::showPrinterInstall(m_side.mainWindow());
         return;
     }
     for (const ThermalDriver::KorvanePrinter &p : ThermalDriver::korvanePrinters) {

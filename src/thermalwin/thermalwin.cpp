@@ -293,7 +293,8 @@ QStringList range(int from, int to)
 
 // ---- The window -------------------------------------------------------------------
 
-ThermalWin::ThermalWin() : QDialog(nullptr), TableWindow(QStringLiteral("ThermalWin"), QSize(kWidth, kDesignHeight))
+ThermalWin::ThermalWin(MainSide &side)
+    : QDialog(nullptr), TableWindow(QStringLiteral("ThermalWin"), QSize(kWidth, kDesignHeight)), m_side(side)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     Layout();
@@ -308,10 +309,12 @@ ThermalWin::~ThermalWin()
 
 bool ThermalWin::exists() { return !s_window.isNull(); }
 
-ThermalWin &ThermalWin::instance()
+ThermalWin &ThermalWin::instance() { return open(noMainWindow()); }
+
+ThermalWin &ThermalWin::open(MainSide &side)
 {
     if (!s_window) {
-        s_window = new ThermalWin();
+        s_window = new ThermalWin(side);
         s_window->Event_Open();
         s_window->show();
     }
@@ -589,19 +592,16 @@ void ThermalWin::Event_Open()
     }
     if (auto *bar = single<QWidget>(QStringLiteral("extraBut")))
         bar->move(bar->x(), 116 - 14);
-    if (MainSide *m = mainSide()) {
-        if (QWidget *w = m->mainWindow())
-            setParent(w, windowFlags());
-        m->setTherwinopen(1);
-    }
+    if (QWidget *w = m_side.mainWindow())
+        setParent(w, windowFlags());
+    m_side.setTherwinopen(1);
     labelnum(1)->setFocus();
 }
 
 void ThermalWin::Event_Close()
 {
     savethermsettings();
-    if (MainSide *m = mainSide())
-        m->setTherwinopen(0);
+    m_side.setTherwinopen(0);
 }
 
 void ThermalWin::closeEvent(QCloseEvent *e)
@@ -723,16 +723,25 @@ void ThermalWin::setpops(const QString &make)
 
 namespace {
 
+// A read of the thermal output while no window is open (the printer
+// installation's calibration) opens the window within the side the
+// start-up handed over.
 class Provider : public ThermalPrinter::ThermalWinProvider {
 public:
-    ThermalPrinter::LiveSettings &thermalWin() override { return ThermalWin::instance(); }
+    explicit Provider(MainSide &side) : m_side(&side) {}
+    void within(MainSide &side) { m_side = &side; }
+    ThermalPrinter::LiveSettings &thermalWin() override { return ThermalWin::open(*m_side); }
+
+private:
+    MainSide *m_side;
 };
 
 } // namespace
 
-void install()
+void install(MainSide &side)
 {
-    static Provider provider;
+    static Provider provider(side);
+    provider.within(side);
     ThermalPrinter::setThermalWin(&provider);
 }
 

@@ -32,6 +32,8 @@ struct OpenLayout;
 
 namespace thermalwin {
 
+class MainSide;
+
 // The window's combo box: an editable text with a list of entries; Change
 // comes on every change of its text or selection, also by code.
 class ComboBox : public QComboBox {
@@ -65,8 +67,12 @@ private:
 class ThermalWin : public QDialog, public tablewin::TableWindow, public ThermalPrinter::LiveSettings {
     Q_OBJECT
 public:
-    // The one window: the open one, or a new one built, opened (settings
-    // loaded) and shown.
+    // The one window: the open one (with the side it was opened with), or
+    // a new one built, opened (settings loaded) and shown within the main
+    // window's side its opener hands it.
+    static ThermalWin &open(MainSide &side);
+    // The open one, or a new one opened with no main window (the window a
+    // test opens alone).
     static ThermalWin &instance();
     static bool exists();
     ~ThermalWin() override;
@@ -169,7 +175,6 @@ protected:
     void keyPressEvent(QKeyEvent *e) override;
 
 private:
-    ThermalWin();
     void Layout();
     void CreateControls();
     void fillLists();
@@ -180,6 +185,8 @@ private:
     void writeTestLabel();
     void appendPrintLog();
 
+    explicit ThermalWin(MainSide &side);
+    MainSide &m_side; // the main window's, as its opener handed it
     parselabels::OpenLayout *m_layout = nullptr;
     bool m_editors = false; // m_layout is the label editor's own
     QList<int> m_rows;
@@ -205,7 +212,8 @@ private:
 };
 
 // Installs the window as the live settings of the thermal output (the
-// program's start-up does this once).
-void install();
+// program's start-up does this once, with the main window's side): a read
+// while no window is open opens one within that side.
+void install(MainSide &side);
 
 } // namespace thermalwin

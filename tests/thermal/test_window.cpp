@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QScreen>
 #include <QTest>
@@ -286,7 +287,9 @@ public:
 TEST_F(WindowTest, PrintRefusesWithoutACountOrWithARefusedPrinterAndResetsTheRunAfterwards)
 {
     writePrefs(prefsFile());
-    ThermalWin &w = win();
+    Fields side; // the page's side, handed to the window as it opens
+    const auto closed = qScopeGuard([] { closeWindow(); }); // before the side goes
+    ThermalWin &w = win(side);
     for (const char *count : {"0", "", "abc"}) {
         rec.ui.clear();
         w.labelnum(1)->setText(count);
@@ -302,12 +305,10 @@ TEST_F(WindowTest, PrintRefusesWithoutACountOrWithARefusedPrinterAndResetsTheRun
 
     // "-3" and "2.5" pass; after the run the engine state is back, and the
     // page is told its batch was printed.
-    Fields side;
-    thermalwin::setMainSide(&side);
     for (const char *count : {"-3", "2.5"}) {
         rec.ui.clear();
         side.batchesPrinted = 0;
-        ThermalWin &again = win();
+        ThermalWin &again = win(side);
         again.illegal = 0;
         again.labelnum(1)->setText(count);
         again.PushButton10_Action();
@@ -316,18 +317,17 @@ TEST_F(WindowTest, PrintRefusesWithoutACountOrWithARefusedPrinterAndResetsTheRun
         EXPECT_EQ(testutil::editorLayout().run.gthermal, 0);
         EXPECT_EQ(side.batchesPrinted, 1) << count;
     }
-    thermalwin::setMainSide(nullptr);
 }
 
 TEST_F(WindowTest, ThePrintLogQuotesFieldsThatWouldSplitAndIsSkippedWithoutAWritableFolder)
 {
     Fields side;
-    thermalwin::setMainSide(&side);
+    const auto closed = qScopeGuard([] { closeWindow(); }); // before the side goes
     init::prefsdictionary.setValue("savelabelprints", true);
     writePrefs(prefsFile());
     const QString log = QDir(init::prefolder).filePath("printlog.txt");
 
-    win().PushButton10_Action(); // no fields shown: date "," time
+    win(side).PushButton10_Action(); // no fields shown: date "," time
     EXPECT_EQ(side.therwinopen, 0);
     QStringList lines = QString::fromUtf8(testutil::readFile(log)).split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 1);
@@ -335,7 +335,7 @@ TEST_F(WindowTest, ThePrintLogQuotesFieldsThatWouldSplitAndIsSkippedWithoutAWrit
 
     side.texts = {"A-1", "Smith, Ann", "say \"hi\"", "two\nlines"};
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    win().PushButton10_Action();
+    win(side).PushButton10_Action();
     EXPECT_TRUE(QString::fromUtf8(testutil::readFile(log))
                     .contains(",A-1,\"Smith, Ann\",\"say \"\"hi\"\"\",\"two\nlines\"\n"))
         << testutil::readFile(log).toStdString();
@@ -345,10 +345,9 @@ TEST_F(WindowTest, ThePrintLogQuotesFieldsThatWouldSplitAndIsSkippedWithoutAWrit
     ASSERT_TRUE(testutil::writeFile(support.file("blocker"), "a file"));
     init::prefolder = support.file("blocker/Preferences");
     rec.ui.clear();
-    win().PushButton10_Action();
+    win(side).PushButton10_Action();
     EXPECT_FALSE(QFile::exists(ThermalPrinter::spoolPath()));
     EXPECT_FALSE(QFile::exists(QDir(init::prefolder).filePath("printlog.txt")));
-    thermalwin::setMainSide(nullptr);
     init::prefsdictionary.Remove("savelabelprints");
 }
 

@@ -27,7 +27,7 @@ protected:
         // No print system unless a test gives one: no queues, lpr takes all.
         tool("lpstat", "exit 0\n");
         tool("lpr", "exit 0\n");
-        thermalwin::install();
+        thermalwin::install(thermalwin::noMainWindow());
     }
     void TearDown() override
     {
@@ -38,10 +38,11 @@ protected:
         qputenv("PATH", savedPath);
     }
     // The window as the label editor opens it: it prints the editor's
-    // layout (the test's), every record.
-    thermalwin::ThermalWin &win()
+    // layout (the test's), every record; a new one opens within the main
+    // window's side given (none: no main window).
+    thermalwin::ThermalWin &win(thermalwin::MainSide &side = thermalwin::noMainWindow())
     {
-        thermalwin::ThermalWin &w = thermalwin::ThermalWin::instance();
+        thermalwin::ThermalWin &w = thermalwin::ThermalWin::open(side);
         if (!w.printedLayout())
             w.printsEditorsLayout(testutil::editorLayout(), {});
         return w;

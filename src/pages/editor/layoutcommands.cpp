@@ -19,6 +19,7 @@
 #include "layoutwin/recordprintsel.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/thermalwinside.h"
 #include "startpages/reportwizard.h"
 #include "prefs/prefslinks.h"
 #include "personality/fieldlists.h"
@@ -183,7 +184,7 @@ void printToThermalPrinter(pl::OpenLayout &layout)
     }
     if (count == 0)
         count = 1;
-    thermalwin::ThermalWin &w = thermalwin::ThermalWin::instance();
+    thermalwin::ThermalWin &w = thermalwin::ThermalWin::open(mainwin::thermalSide());
     w.printsEditorsLayout(layout, rows); // the layout being edited, the rows chosen
     w.ShowWithin(mainwin::exists() ? &mainwin::instance() : nullptr);
     if (mainwin::exists() && mainwin::instance().therwinopen == 1) {
