@@ -29,7 +29,6 @@
 #include "app/setupdatabases.h"
 #include "pages/editor/labelcanvas.h"
 #include "app/printcurrent.h"
-#include "app/printdialogs.h"
 #include "app/startup.h"
 #include "app/startupparts.h"
 #include "app/thermalside.h"
@@ -279,9 +278,6 @@ void linkParts()
 {
     linkMainWindowServices();
     linkSettingsBinding();
-    // The print run and the page printer under the record layer's print
-    // entry points; the booking page's documents print through them.
-    app::installPrinting();
     // The label editor's canvas draws the current layout through the walk.
     app::installLabelCanvas();
     // Its element commands: the Edit menu's clipboard and stacking.

@@ -5,6 +5,7 @@
 #include "mainwindow/kinds.h"
 #include "mainwindow/layoutsides.h"
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/printdialogs.h"
 #include "records/datastore.h"
 #include "records/listrun.h"
 #include "records/userlist.h"
@@ -58,7 +59,8 @@ void printcurrentitem(int mode)
         // so the record list's search (which would print every listed
         // record) stands aside for this print.
         const QScopedValueRollback<databaseutils::BoundQuery> ownQuery(datastore::gsearch, databaseutils::BoundQuery());
-        printrun::printerprintlabel(own, own.run, printrun::jobFromEntries(own.doc, record), record);
+        printrun::printerprintlabel(own, own.run, printrun::jobFromEntries(own.doc, record), record,
+                                    mainwin::printDialogs());
     } catch (...) {
         // The print reports its own errors; anything else ends the command,
         // said.

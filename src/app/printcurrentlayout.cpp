@@ -16,6 +16,7 @@
 #include "layout/printtimerows.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/printdialogs.h"
 #include "personality/fieldlists.h"
 #include "records/commit.h"
 #include "records/datastore.h"
@@ -132,7 +133,8 @@ void printcurrentlayout(const QString &name, int mode)
         // aside for this print.
         const QScopedValueRollback<databaseutils::BoundQuery> ownQuery(datastore::gsearch, databaseutils::BoundQuery());
         const pl::RecordSource record = mainwin::shownRecord();
-        printrun::printerprintlabel(own, own.run, printrun::jobFromEntries(own.doc, record), record);
+        printrun::printerprintlabel(own, own.run, printrun::jobFromEntries(own.doc, record), record,
+                                    mainwin::printDialogs());
         return;
     }
 

@@ -405,7 +405,7 @@ bool applyPageSetup(QPrinter &printer, const QString &text)
     return printer.setPageLayout(layout);
 }
 
-void doprintersetup(const label::Document &doc)
+void doprintersetup(const label::Document &doc, Dialogs &dialogs)
 {
     // A dialog that fails or is cancelled leaves the set-up in use.
     // It starts from the queue's own paper, or the set-up chosen before.
@@ -414,14 +414,14 @@ void doprintersetup(const label::Document &doc)
     if (!queue.isEmpty())
         printer.setPrinterName(queue);
     choosePaper(doc, printer, true);
-    if (dialogs() && dialogs()->pageSetup(printer))
+    if (dialogs.pageSetup(printer))
         printsettings = pageSetupText(printer);
 }
 
-void printerprintlabel(pl::OpenLayout &layout, pl::RunState &run)
+void printerprintlabel(pl::OpenLayout &layout, pl::RunState &run, Dialogs &dialogs)
 {
     const pl::RecordSource record = pl::shownRecord(run);
-    printerprintlabel(layout, run, jobFromEntries(layout.doc, record), record);
+    printerprintlabel(layout, run, jobFromEntries(layout.doc, record), record, dialogs);
 }
 
 namespace {
@@ -476,7 +476,7 @@ void printOnPrinter(pl::OpenLayout &layout, pl::RunState &run, QPrinter &printer
 } // namespace
 
 void printerprintlabel(pl::OpenLayout &layout, pl::RunState &run, const label::PrintJob &spec,
-                       const pl::RecordSource &record)
+                       const pl::RecordSource &record, Dialogs &dialogs)
 {
     const label::Document &doc = layout.doc;
     // The job's runs answer from the record handed to it.
@@ -525,8 +525,8 @@ void printerprintlabel(pl::OpenLayout &layout, pl::RunState &run, const label::P
         const bool hide = init::prefsdictionary.Lookup(QStringLiteral("hideprintdialog"), false).toBool();
         const bool alt = QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier;
         bool open = true;
-        if ((!hide || alt) && dialogs())
-            open = dialogs()->printDialog(printer);
+        if (!hide || alt)
+            open = dialogs.printDialog(printer);
         if (open) {
             printOnPrinter(layout, jobState, printer, spec, outcome);
         } else {

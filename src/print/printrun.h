@@ -145,8 +145,9 @@ public:
     virtual bool failed() const { return false; }
 };
 
-// The dialogs of a run, installed by the program (tests install their own):
-// the save dialog of an export run and the print dialog of a page job.
+// The dialogs of a run, which the front that starts it hands it (the
+// program's are over the main window; tests hand their own): the save
+// dialog of an export run and the print dialog of a page job.
 class Dialogs {
 public:
     virtual ~Dialogs() = default;
@@ -163,10 +164,9 @@ public:
         return false;
     }
 };
-// Without dialogs an export run writes nothing and a page job opens
-// without a dialog.
-void setDialogs(Dialogs *dialogs);
-Dialogs *dialogs();
+// No dialogs: an export run writes nothing and a page job opens without a
+// dialog (the screen's runs, which ask nothing).
+Dialogs &noDialogs();
 
 // The run of layout (parselabels::printlabel for every mode but -3). job is the
 // page job of a mode-2 run (null for other surfaces: no next sheet is asked
@@ -174,8 +174,9 @@ Dialogs *dialogs();
 // (a RunScope), in which it then works, or the layout's own state between
 // runs (OpenLayout::run), from which it starts a run of its own; its
 // messages are shown as that state says (onscreen: once, after the paint).
+// An export run asks dialogs for its file.
 void run(parselabels::OpenLayout &layout, parselabels::RunState &run, QPainter *g, QString &query, int mode,
-         int pageLeft, int pageTop, PageJob *job = nullptr);
+         int pageLeft, int pageTop, PageJob *job = nullptr, Dialogs &dialogs = noDialogs());
 
 // The run as a job: it asks nothing and shows nothing, and takes the
 // records chosen, the copies, the start position on the sheet, the label
@@ -222,12 +223,13 @@ label::JobOutcome printJob(parselabels::OpenLayout &layout, const label::PrintJo
 // the page's record is read once as the job starts and the job is that of
 // its entries (jobFromEntries). run is the state the job is started from
 // (the layout's own, or a run the front opened to set the thermal mode);
-// it comes back from the job at the editor's start scale.
+// it comes back from the job at the editor's start scale. The print
+// dialog is that of dialogs.
 void printerprintlabel(parselabels::OpenLayout &layout, parselabels::RunState &run, const label::PrintJob &job,
-                       const parselabels::RecordSource &record);
+                       const parselabels::RecordSource &record, Dialogs &dialogs);
 // The same with the record the page shows and the job of the page's
 // entries (jobFromEntries).
-void printerprintlabel(parselabels::OpenLayout &layout, parselabels::RunState &run);
+void printerprintlabel(parselabels::OpenLayout &layout, parselabels::RunState &run, Dialogs &dialogs);
 
 // A job without dialog, for tools: prints the layout to a PDF file
 // (target ending ".pdf"), to PNG images (".png": one file per page, the
@@ -243,8 +245,9 @@ bool printCurrentLayout(parselabels::OpenLayout &layout, const QString &target, 
 extern QString printsettings;
 // The page set-up dialog (parselabels::doprintersetup), started from
 // printsettings (or from the layout's own page where the page is its
-// label); OK stores the new set-up, Cancel leaves it as it was.
-void doprintersetup(const label::Document &doc);
+// label), the one of dialogs; OK stores the new set-up, Cancel leaves it
+// as it was.
+void doprintersetup(const label::Document &doc, Dialogs &dialogs);
 // A page layout as text ("size=A4;orientation=1;margins=0,0,0,0" with
 // millimetre margins) and back; applyPageSetup answers false, leaving the
 // printer alone, for a text it cannot read.

@@ -3,7 +3,6 @@
 
 #include "state/dictionary.h"
 #include "state/enginestate.h"
-#include "state/wiring.h"
 #include "state/yield.h"
 #include "db/databaseutils.h"
 #include "db/layoutquery.h"
@@ -53,7 +52,6 @@ public:
     QString exportFile(int) override { return {}; }
     bool printDialog(QPrinter &) override { return true; }
 };
-wiring::Slot<Dialogs> &dialogsSlot() { return wiring::slotOf<Dialogs, NoDialogs, "printrun::Dialogs">(); }
 
 // One event-loop turn at most every 15 ms (the walk's own slicing): a long
 // run stays responsive without paying for a turn after every label.
@@ -776,9 +774,11 @@ void tell(const label::Document &doc, const pl::RunState &run, const QString &me
 
 } // namespace
 
-void setDialogs(Dialogs *d) { dialogsSlot().install(d); }
-
-Dialogs *dialogs() { return dialogsSlot().installed(); }
+Dialogs &noDialogs()
+{
+    static NoDialogs none;
+    return none;
+}
 
 int lastRunPages() { return g_pages; }
 
@@ -821,13 +821,13 @@ label::PrintJob jobFromEntries(const label::Document &doc, const pl::RecordSourc
 }
 
 void run(pl::OpenLayout &layout, pl::RunState &run, QPainter *g, QString &query, int mode, int pageLeft, int pageTop,
-         PageJob *job)
+         PageJob *job, Dialogs &dialogs)
 {
     label::Document &doc = layout.doc;
     label::JobOutcome outcome;
     label::PrintJob spec = jobFromEntries(doc, pl::shownRecord(run));
     spec.target.path =
-        (mode == -2 || mode == -4) && dialogs() && runnable(doc) ? dialogs()->exportFile(mode) : QString();
+        (mode == -2 || mode == -4) && runnable(doc) ? dialogs.exportFile(mode) : QString();
     runAsJob(layout, run, g, query, mode, pageLeft, pageTop, job, spec, outcome);
     for (const QString &fault : outcome.faults)
         tell(doc, run, fault);

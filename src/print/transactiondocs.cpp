@@ -42,7 +42,7 @@ QString unreadableLayout(const QString &path)
     return {};
 }
 
-void printTransactionDocument(int kind, const QString &customer, const QString &transaction)
+void printTransactionDocument(int kind, const QString &customer, const QString &transaction, Dialogs &dialogs)
 {
     pl::OpenLayout &own = transactionDocument();
     // Each print reads its document afresh.
@@ -87,7 +87,7 @@ void printTransactionDocument(int kind, const QString &customer, const QString &
         const pl::RecordSource record = shown();
         label::PrintJob job = jobFromEntries(own.doc, record);
         job.transaction = transaction;
-        printerprintlabel(own, own.run, job, record);
+        printerprintlabel(own, own.run, job, record, dialogs);
     } catch (const std::exception &e) {
         ui::msgbox(QStringLiteral("The document \"") + QFileInfo(own.doc.file.labellayoutname).fileName() +
                    QStringLiteral("\" was not printed: ") + QString::fromLocal8Bit(e.what()));

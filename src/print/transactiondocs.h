@@ -13,6 +13,8 @@ struct OpenLayout;
 
 namespace printrun {
 
+class Dialogs;
+
 // The kinds, as the preferences and the till name them.
 enum TransactionDocumentKind { ShippingReceipt = 0, Invoice = 1, AddressLabel = 2, Quotation = 3 };
 
@@ -21,8 +23,9 @@ enum TransactionDocumentKind { ShippingReceipt = 0, Invoice = 1, AddressLabel = 
 // number, which the layout reads as its custom values ("entry3" and
 // "entry2", %custom2% and %custom1%) over the record the page shows now. A
 // document that cannot be printed (its layout missing, empty or not text,
-// or the print failing) is said once; nothing is thrown.
-void printTransactionDocument(int kind, const QString &customer, const QString &transaction);
+// or the print failing) is said once; nothing is thrown. The job's print
+// dialog is that of dialogs.
+void printTransactionDocument(int kind, const QString &customer, const QString &transaction, Dialogs &dialogs);
 
 // The layout the documents are opened and printed in, kept apart from the
 // one the label editor edits: what the last one printed read.

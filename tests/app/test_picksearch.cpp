@@ -49,7 +49,6 @@ protected:
         // its record list is the data-on-demand list.
         mainwin::destroyInstance();
         mainwin::instance();
-        printrun::setDialogs(&dialogs);
         const QString templates = datastore::GetLabelTemplatesFolder();
         ASSERT_TRUE(QDir().mkpath(templates));
         const QString shipped = testutil::env("HX_SOURCE_DIR") +
@@ -79,7 +78,6 @@ protected:
         }
         datastore::gsearch.clear();
         testutil::editorDocument().source.zOrderBy.clear();
-        printrun::setDialogs(nullptr);
         Databases::TearDown();
     }
 
@@ -125,7 +123,8 @@ protected:
         QFile::remove(dialogs.file);
         if (rows.isEmpty()) {
             QString query;
-            printrun::run(testutil::editorLayout(), testutil::editorLayout().run, nullptr, query, -2, 0, 0);
+            printrun::run(testutil::editorLayout(), testutil::editorLayout().run, nullptr, query, -2, 0, 0, nullptr,
+                          dialogs);
         } else {
             label::PrintJob job = printrun::jobFromEntries(testutil::editorDocument(), parselabels::shownRecord(testutil::editorLayout().run));
             job.selection = rows;

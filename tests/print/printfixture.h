@@ -18,7 +18,7 @@
 namespace printtest {
 
 // Dialogs that answer as a user would: a file for an export, the print
-// dialog accepted or cancelled.
+// dialog accepted or cancelled. The tests hand them to the runs they start.
 class Answers final : public printrun::Dialogs {
 public:
     QString file;
@@ -43,11 +43,6 @@ protected:
         init::prefsdictionary.setValue(QStringLiteral("serialdigits"), QStringLiteral("6"));
         init::prefsdictionary.setValue(QStringLiteral("labdigits"), QStringLiteral("10"));
         init::prefsdictionary.setValue(QStringLiteral("labserialstart"), QStringLiteral("0001"));
-        printrun::setDialogs(&answers);
-    }
-    void TearDown() override
-    {
-        printrun::setDialogs(nullptr);
     }
 
     // A layout of one text element per data text, on a sheet of across ×
@@ -93,7 +88,8 @@ protected:
         QFile::remove(answers.file);
         if (rows.isEmpty()) {
             QString query;
-            printrun::run(testutil::editorLayout(), testutil::editorLayout().run, nullptr, query, mode, 0, 0);
+            printrun::run(testutil::editorLayout(), testutil::editorLayout().run, nullptr, query, mode, 0, 0, nullptr,
+                          answers);
         } else {
             label::PrintJob job = printrun::jobFromEntries(testutil::editorDocument(), parselabels::shownRecord(testutil::editorLayout().run));
             job.selection = rows;

@@ -335,11 +335,11 @@ TEST_F(Pages, ThePaperIsTheLayoutsPageOrThePrintersOwn)
     init::prefsdictionary.setValue(QStringLiteral("hideprintdialog"), true);
     testutil::editorDocument().source.gdbstr = data;
     open(sheetLayout());
-    printrun::printerprintlabel(testutil::editorLayout(), testutil::editorLayout().run);
+    printrun::printerprintlabel(testutil::editorLayout(), testutil::editorLayout().run, answers);
     info = arrived();
     EXPECT_TRUE(info.contains(QStringLiteral("595 x 842 pts (A4)"))) << info.toStdString();
     printrun::printsettings = QStringLiteral("size=A5;orientation=0;margins=0,0,0,0");
-    printrun::printerprintlabel(testutil::editorLayout(), testutil::editorLayout().run);
+    printrun::printerprintlabel(testutil::editorLayout(), testutil::editorLayout().run, answers);
     info = arrived();
     EXPECT_TRUE(info.contains(QStringLiteral("595 x 842 pts (A4)"))) << info.toStdString();
     printrun::printsettings.clear();
@@ -347,11 +347,11 @@ TEST_F(Pages, ThePaperIsTheLayoutsPageOrThePrintersOwn)
     ASSERT_TRUE(testutil::writeFile(pageless, testutil::readFile(sheetLayout()).replace("|PW=210|PH=297|", "|PW=|PH=|")));
     testutil::editorDocument().source.gdbstr = data;
     open(pageless);
-    printrun::printerprintlabel(testutil::editorLayout(), testutil::editorLayout().run);
+    printrun::printerprintlabel(testutil::editorLayout(), testutil::editorLayout().run, answers);
     info = arrived();
     EXPECT_TRUE(info.contains(QStringLiteral("612 x 792 pts (letter)"))) << info.toStdString();
     printrun::printsettings = QStringLiteral("size=A5;orientation=0;margins=0,0,0,0");
-    printrun::printerprintlabel(testutil::editorLayout(), testutil::editorLayout().run);
+    printrun::printerprintlabel(testutil::editorLayout(), testutil::editorLayout().run, answers);
     printrun::printsettings.clear();
     info = arrived();
     EXPECT_TRUE(info.contains(QStringLiteral("420 x 595 pts (A5)"))) << info.toStdString();

@@ -18,33 +18,8 @@ namespace {
 
 namespace pl = parselabels;
 
-// Any question the job would ask fails the test.
-class NoQuestions final : public printrun::Dialogs {
-public:
-    QString exportFile(int) override
-    {
-        ADD_FAILURE() << "a print job asked for an export file";
-        return {};
-    }
-    bool printDialog(QPrinter &) override
-    {
-        ADD_FAILURE() << "a print job opened the print dialog";
-        return false;
-    }
-    bool pageSetup(QPrinter &) override
-    {
-        ADD_FAILURE() << "a print job opened the page set-up";
-        return false;
-    }
-};
-
 class PrintJobTest : public printtest::PrintTest {
 protected:
-    void SetUp() override
-    {
-        PrintTest::SetUp();
-        printrun::setDialogs(&none);
-    }
     QString pdfText(const QString &pdf)
     {
         QProcess p;
@@ -75,7 +50,6 @@ protected:
         }
         return labels;
     }
-    NoQuestions none;
 };
 
 TEST_F(PrintJobTest, AJobReturnsItsPagesFaultsAndSerialWithoutABox)

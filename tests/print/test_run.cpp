@@ -139,7 +139,8 @@ TEST_F(Run, AnExportThatCannotBeWrittenIsReported)
     const QString blocker = csv(QStringLiteral("blocker"), "x");
     answers.file = blocker + QStringLiteral("/out.csv");
     QString query;
-    printrun::run(testutil::editorLayout(), testutil::editorLayout().run, nullptr, query, -2, 0, 0);
+    printrun::run(testutil::editorLayout(), testutil::editorLayout().run, nullptr, query, -2, 0, 0, nullptr,
+                  answers);
     ASSERT_EQ(rec.ui.messages().size(), 1);
     EXPECT_TRUE(rec.ui.lastMessage().startsWith(QStringLiteral("The export file \"out.csv\" could not be written")))
         << rec.ui.lastMessage().toStdString();
@@ -153,14 +154,16 @@ TEST_F(Run, ACancelledSaveDialogWritesNothingAndARunUnderWayIsNotEntered)
     open(layout(QStringLiteral("Export"), data, QString(), {QStringLiteral("~CSV Column Item 1~")}));
     answers.file.clear();
     QString query;
-    printrun::run(testutil::editorLayout(), testutil::editorLayout().run, nullptr, query, -2, 0, 0);
+    printrun::run(testutil::editorLayout(), testutil::editorLayout().run, nullptr, query, -2, 0, 0, nullptr,
+                  answers);
     EXPECT_TRUE(rec.ui.events.isEmpty());
     EXPECT_EQ(pl::indraw(), 0);
 
     // A repaint asked for during a run's yield returns at once.
     pl::indraw() = 1;
     answers.file = support.file(QStringLiteral("again.csv"));
-    printrun::run(testutil::editorLayout(), testutil::editorLayout().run, nullptr, query, -2, 0, 0);
+    printrun::run(testutil::editorLayout(), testutil::editorLayout().run, nullptr, query, -2, 0, 0, nullptr,
+                  answers);
     EXPECT_FALSE(QFileInfo::exists(answers.file));
     EXPECT_EQ(pl::indraw(), 1);
     pl::indraw() = 0;
@@ -170,7 +173,7 @@ TEST_F(Run, ACancelledPrintDialogLeavesTheLabelSerialAlone)
 {
     open(layout(QStringLiteral("Plain"), QString(), QString(), {QStringLiteral("\"Hello\"")}));
     answers.print = false;
-    printrun::printerprintlabel(testutil::editorLayout(), testutil::editorLayout().run);
+    printrun::printerprintlabel(testutil::editorLayout(), testutil::editorLayout().run, answers);
     EXPECT_EQ(answers.printDialogs, 1);
     EXPECT_EQ(init::prefsdictionary.Value(QStringLiteral("labserialstart")).toString(), QStringLiteral("0001"));
     EXPECT_TRUE(rec.ui.events.isEmpty());

@@ -14,6 +14,7 @@
 #include "layout/loader.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/printdialogs.h"
 #include "mainwindow/services.h"
 #include "pages/booking/pagetable.h"
 #include "records/booking.h"
@@ -1141,7 +1142,7 @@ void shippinglabel(int type)
     const QString transaction = p.transactionid->text().mid(15).trimmed();
     setText(m.labstart(3), customer);
     setText(m.labstart(2), transaction);
-    printrun::printTransactionDocument(type, customer, transaction);
+    printrun::printTransactionDocument(type, customer, transaction, mainwin::printDialogs());
 }
 
 void installBookingPage(main &w)

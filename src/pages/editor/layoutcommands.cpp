@@ -19,6 +19,7 @@
 #include "layoutwin/recordprintsel.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/printdialogs.h"
 #include "mainwindow/thermalwinside.h"
 #include "startpages/reportwizard.h"
 #include "prefs/prefslinks.h"
@@ -140,7 +141,7 @@ void print(pl::OpenLayout &layout)
         // A page printer's job at the printer's own resolution.
         pl::RunScope run(layout.run);
         run.state().gthermal = 0;
-        printrun::printerprintlabel(layout, run.state(), job, record);
+        printrun::printerprintlabel(layout, run.state(), job, record, mainwin::printDialogs());
     }
     // The record picker's batch was for this print, as the thermal window's
     // print takes it too.
@@ -202,7 +203,8 @@ void printToFalconet(pl::OpenLayout &layout)
     pl::RunScope run(layout.run);
     run.state().gthermal = 1;
     const pl::RecordSource record = pl::recordpage()->shownRecord();
-    printrun::printerprintlabel(layout, run.state(), printrun::jobFromEntries(doc, record), record);
+    printrun::printerprintlabel(layout, run.state(), printrun::jobFromEntries(doc, record), record,
+                                mainwin::printDialogs());
 }
 
 void viewAsList(pl::OpenLayout &layout)
@@ -242,7 +244,7 @@ void exportCsv(pl::OpenLayout &layout)
         label::PrintJob job = printrun::jobFromEntries(doc, record);
         job.target.kind = label::PrintTarget::Kind::CommaExport;
         job.target.path =
-            printrun::runnable(doc) && printrun::dialogs() ? printrun::dialogs()->exportFile(-2) : QString();
+            printrun::runnable(doc) ? mainwin::printDialogs().exportFile(-2) : QString();
         label::JobOutcome outcome;
         printrun::runAsJob(layout, layout.run, nullptr, query, -2, 0, 0, nullptr, job, outcome);
         printrun::showFaults(outcome);
@@ -407,7 +409,7 @@ bool runLayoutCommand(const QString &command)
         {"Print", print},
         {"Print to Falconet 4", printToFalconet},
         {"Print To Thermal Printer", printToThermalPrinter},
-        {"Page SetUp", [](pl::OpenLayout &layout) { printrun::doprintersetup(layout.doc); }},
+        {"Page SetUp", [](pl::OpenLayout &layout) { printrun::doprintersetup(layout.doc, mainwin::printDialogs()); }},
     };
     for (const auto &c : commands) {
         if (command.compare(QLatin1String(c.name), Qt::CaseInsensitive) == 0) {

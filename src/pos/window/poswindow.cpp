@@ -10,6 +10,7 @@
 
 #include "devices/handheld/mobilewindow.h"
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/printdialogs.h"
 #include "pickers/listwindow.h"
 #include "pos/lookup.h"
 #include "pos/window/prompts.h"
@@ -1106,7 +1107,9 @@ void POS::finish(int forceinvoice)
     auto receipt = [&](const QString &kind) { pos::printreceipt(printed, kind); };
     // The page printer's documents are the sale's: its customer and the
     // number it was booked under.
-    auto document = [&](int kind) { printrun::printTransactionDocument(kind, s.customer, done.dispnum); };
+    auto document = [&](int kind) {
+        printrun::printTransactionDocument(kind, s.customer, done.dispnum, mainwin::printDialogs());
+    };
     if (m_mode == pos::Mode::QuickQuote) {
         document(printrun::Quotation);
     } else if (m_mode != pos::Mode::GoodsIn) {

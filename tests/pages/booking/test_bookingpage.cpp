@@ -28,16 +28,19 @@
 #include "support/fakebundle.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLocale>
+#include <QPrintDialog>
 #include <QProcess>
 #include <QScrollBar>
 #include <QStyleOptionSlider>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <functional>
@@ -666,22 +669,19 @@ TEST_F(BookingPage, EndOfATransactionPrintsItsDocuments)
     }
     QStringList printed, custom;
     // The page printer's job as the page starts it: the layout loaded and
-    // the page's fields as they are when the job's print dialog opens
-    // (cancelled here, so nothing reaches a printer).
-    struct Printer : printrun::Dialogs {
-        Printer(QStringList &p, QStringList &c) : printed(p), custom(c) {}
-        QString exportFile(int) override { return {}; }
-        bool printDialog(QPrinter &) override
-        {
-            mainwin::main &m = mainwin::instance();
-            printed << QFileInfo(mainwin::transactionDocument().doc.file.labellayoutname).fileName();
-            custom << m.labstart(2)->text() + "|" + m.labstart(3)->text();
-            return false;
-        }
-        QStringList &printed, &custom;
-    } printer{printed, custom};
-    printrun::Dialogs *const dialogsBefore = printrun::dialogs();
-    printrun::setDialogs(&printer);
+    // the page's fields as they are when the job's print dialog opens over
+    // the main window (cancelled here, so nothing reaches a printer).
+    QTimer printDialog;
+    QObject::connect(&printDialog, &QTimer::timeout, [&] {
+        auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        mainwin::main &m = mainwin::instance();
+        printed << QFileInfo(mainwin::transactionDocument().doc.file.labellayoutname).fileName();
+        custom << m.labstart(2)->text() + "|" + m.labstart(3)->text();
+        QTest::mouseClick(dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+    });
+    printDialog.start(50);
     setPref("dispnumpre", "D-");
     setPref("dispnumbody", "41");
     setPref("receipt", true);
@@ -696,7 +696,7 @@ TEST_F(BookingPage, EndOfATransactionPrintsItsDocuments)
 
     // A missing, an empty and a binary layout: one message each, the page
     // still cleared.
-    printrun::setDialogs(dialogsBefore);
+    printDialog.stop();
     QFile::remove(QDir(templates).filePath("Shipping Receipt"));
     QFile(QDir(templates).filePath("Address Label")).open(QIODevice::WriteOnly);
     {

@@ -20,6 +20,7 @@
 #include "support/painted.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/layoutrecord.h"
+#include "mainwindow/printdialogs.h"
 #include "uicommon/ButtonBox.h"
 #include "uicommon/Canvas.h"
 #include "uicommon/GridDisplayListbox.h"
@@ -162,7 +163,7 @@ TEST_F(LabelCanvasView, APagePrintBringsTheEditorBackToItsStartScale)
     w().scaleg(1)->push();
     w().scaleg(1)->push();
     EXPECT_DOUBLE_EQ(testutil::editorLayout().run.scaler, 203.0 / 72.0 + 2);
-    printrun::printerprintlabel(testutil::editorLayout(), testutil::editorLayout().run);
+    printrun::printerprintlabel(testutil::editorLayout(), testutil::editorLayout().run, mainwin::printDialogs());
     EXPECT_FALSE(queue.nextJob().isEmpty());
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('|').toStdString();
     EXPECT_DOUBLE_EQ(testutil::editorLayout().run.scaler, 203.0 / 72.0);

@@ -1,5 +1,5 @@
 // The print run's dialogs (see printdialogs.h).
-#include "app/printdialogs.h"
+#include "mainwindow/printdialogs.h"
 
 #include "mainwindow/mainwindow.h"
 #include "print/printrun.h"
@@ -16,7 +16,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
-namespace app {
+namespace mainwin {
 
 namespace {
 
@@ -120,10 +120,10 @@ public:
 
 } // namespace
 
-void installPrinting()
+printrun::Dialogs &printDialogs()
 {
     static ProgramDialogs dialogs;
-    printrun::setDialogs(&dialogs);
+    return dialogs;
 }
 
-} // namespace app
+} // namespace mainwin
