@@ -274,6 +274,16 @@ public:
 
 } // namespace
 
+settingsui::Windows &settingsWindows()
+{
+    // The settings windows' set-up buttons run the start-up's set-up, their
+    // list menu the main window's preferences commands.
+    static SettingsSetup setup;
+    static SettingsListMenu listMenu;
+    static settingsui::Windows windows(listMenu, setup);
+    return windows;
+}
+
 void linkParts()
 {
     linkMainWindowServices();
@@ -296,11 +306,6 @@ void linkParts()
     mainwin::linkWindow();
     // The deposit window hands its pair to the money box page, which books
     // it and shows the outcome.
-
-    // The settings window's set-up buttons run the start-up's set-up.
-    static SettingsSetup settingsSetup;
-    settingsui::setSetupAction(&settingsSetup);
-    wiring::installStatic<SettingsListMenu>(settingsui::preferencecommands());
 
     // The menu commands: the ready-made report, the item's label, the pasted
     // item picture, the printer installation and the layout commands.

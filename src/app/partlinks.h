@@ -1,6 +1,10 @@
 #pragma once
 // Ties the parts built in other areas to the application's own procedures
 // and to each other (see partlinks.cpp). The open event runs it first.
+namespace settingsui {
+class Windows;
+}
+
 namespace app {
 
 // Sets the main window's services to the application's procedures
@@ -14,6 +18,9 @@ void linkPageTables();
 // their question and progress windows, the database connection window, the
 // field-name lists.
 void linkParts();
+// The settings windows as the application opens them: with the start-up's
+// database set-up and the main window's preferences commands.
+settingsui::Windows &settingsWindows();
 // The layout engine's links and the default layout of the preference load.
 void linkLayoutEngine();
 

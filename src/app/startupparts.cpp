@@ -5,6 +5,7 @@
 #include "app/editorlinks.h"
 
 #include "app/captions.h"
+#include "app/partlinks.h"
 #include "app/thermalside.h"
 #include "state/wiring.h"
 #include "app/startup.h"
@@ -32,7 +33,7 @@ void OwnStartupParts::wellcome() { wellcome::showWithinMain(&app::layoutBeginnin
 
 void OwnStartupParts::settingsWindow(int page)
 {
-    init::setSettingsWindows(&settingsui::settingsWindows());
+    init::setSettingsWindows(&app::settingsWindows());
     init::showprefs(page);
 }
 

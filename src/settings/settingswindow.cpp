@@ -88,16 +88,12 @@ const QStringList buttonEvents = {QStringLiteral("MouseDown"), QStringLiteral("M
 
 namespace {
 
-// Until the start-up installs its database set-up the buttons set nothing
-// up and report no success.
+// A window opened without the start-up's database set-up: its buttons set
+// nothing up and report no success.
 class NoSetupAction : public SetupAction {
 public:
     int setupdatabases(int) override { return 0; }
 };
-wiring::Slot<SetupAction> &setupActionSlot()
-{
-    return wiring::slotOf<SetupAction, NoSetupAction, "settingsui::SetupAction">();
-}
 
 // The system's open-file chooser.
 class SystemFileChooser : public FileChooser {
@@ -111,7 +107,7 @@ wiring::Slot<FileChooser> &fileChooserSlot()
 
 wiring::Slot<SerialPorts> &serialPortsSlot() { return kinds::serialPorts(); }
 
-// Until the start-up installs the main window's commands a chosen row does
+// A window opened without the main window's commands: a chosen row does
 // nothing more than save and close.
 class NoPreferenceCommands : public PreferenceCommands {
 public:
@@ -120,12 +116,14 @@ public:
 
 FileChooser &fileChooser() { return fileChooserSlot().get(); }
 
+NoSetupAction noSetupAction;
+NoPreferenceCommands noPreferenceCommands;
+
 } // namespace
 
-wiring::Slot<PreferenceCommands> &preferencecommands()
-{
-    return wiring::slotOf<PreferenceCommands, NoPreferenceCommands, "settingsui::PreferenceCommands">();
-}
+Windows::Windows() : Windows(noPreferenceCommands, noSetupAction) {}
+
+Windows::Windows(PreferenceCommands &commands, SetupAction &setup) : m_commands(&commands), m_setup(&setup) {}
 
 namespace {
 
@@ -949,8 +947,6 @@ const WindowDesign &assetDesign()
 
 QString FileChooser::openFolder(QWidget *parent) { return QFileDialog::getExistingDirectory(parent); }
 
-void setSetupAction(SetupAction *action) { setupActionSlot().install(action); }
-
 void setFileChooser(FileChooser *chooser) { fileChooserSlot().install(chooser); }
 void setSerialPorts(SerialPorts *ports) { serialPortsSlot().install(ports); }
 
@@ -999,17 +995,18 @@ QString settings::padded(const QString &text, int width)
 {
     return text.size() >= width ? text : QString(width - text.size(), QLatin1Char('0')) + text;
 }
-SetupAction *setupAction() { return setupActionSlot().installed(); }
-
 bool settings::labelEditionRunning() { return init::tagora != 0; }
 
 settings *settings::instance() { return instance(labelEditionRunning()); }
 
-settings *settings::instance(bool labelEdition)
+settings *settings::instance(bool labelEdition, Windows *opener)
 {
     QPointer<settings> &s_window = s_window_of(labelEdition);
+    if (s_window && opener)
+        s_window->m_opener = opener;
     if (!s_window) {
         s_window = new settings(labelEdition ? labelDesign() : assetDesign());
+        s_window->m_opener = opener ? opener : &settingsWindows();
         // The settings binding reaches the window through its interface.
         if (!init::settingsWindows())
             init::setSettingsWindows(&settingsWindows());
@@ -1199,9 +1196,9 @@ void settings::installHandlers()
     });
 }
 
-settings *settings::showStep(int step, QWidget *mainWindow)
+settings *settings::showStep(int step, QWidget *mainWindow, Windows *opener)
 {
-    settings *w = instance();
+    settings *w = instance(labelEditionRunning(), opener);
     if (pageOfStep(step) >= 0) {
         w->showPage(step);
         w->prefpanel_Change();
@@ -1223,20 +1220,16 @@ void settings::showAsSheet(QWidget *mainWindow)
     raise();
 }
 
-namespace {
-class BothSettingsWindows : public init::SettingsWindows {
-public:
-    init::SettingsSurface *openWindow(bool labelEdition) override
-    {
-        return settings::isOpen(labelEdition) ? settings::instance(labelEdition) : nullptr;
-    }
-    init::SettingsSurface *window(bool labelEdition) override { return settings::instance(labelEdition); }
-};
-} // namespace
-
-init::SettingsWindows &settingsWindows()
+init::SettingsSurface *Windows::openWindow(bool labelEdition)
 {
-    static BothSettingsWindows windows;
+    return settings::isOpen(labelEdition) ? settings::instance(labelEdition) : nullptr;
+}
+
+init::SettingsSurface *Windows::window(bool labelEdition) { return settings::instance(labelEdition, this); }
+
+Windows &settingsWindows()
+{
+    static Windows windows;
     return windows;
 }
 
@@ -1431,7 +1424,7 @@ void settings::runAction(int index)
         closeWindow();
         break;
     case Act::Logon:
-        setupActionSlot()->setupdatabases(100);
+        m_opener->setup().setupdatabases(100);
         break;
     case Act::Section: // the section through the edition's opener
         init::showprefs(arg);
@@ -1864,7 +1857,7 @@ void settings::NavMenu_Action(const QString &text)
         return;
     closeWindow();
     init::initialsetup = -1;
-    preferencecommands()->dopreferences(text);
+    m_opener->commands().dopreferences(text);
 }
 
 void settings::readpersonalities()
@@ -1983,7 +1976,7 @@ void settings::setupDatabase()
 
 int settings::runDatabaseSetup()
 {
-    const int ok = setupActionSlot()->setupdatabases(0);
+    const int ok = m_opener->setup().setupdatabases(0);
     // A set-up made here completes the database settings: the opener of the
     // label window must not run it again with the settings in force.
     if (ok == 1 && init::initialsetup == 1)

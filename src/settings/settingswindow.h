@@ -52,7 +52,8 @@ struct DatabasePageValues {
 };
 
 // The database set-up the window's buttons run: it belongs to the start-up,
-// which lives above this window and installs its own at start.
+// which lives above this window and hands its own to the windows it opens
+// (Windows).
 class SetupAction {
 public:
     virtual ~SetupAction() = default;
@@ -60,18 +61,37 @@ public:
     // or only logs on (mode 100); 1 when it succeeded.
     virtual int setupdatabases(int mode) = 0;
 };
-void setSetupAction(SetupAction *action);
-SetupAction *setupAction();
 
 // The main window's preferences commands, which live above this window:
 // the list menu hands them its chosen row ("Set Default Item List", "Reset
-// Item Field Names" ...). The start-up installs the main window's own.
+// Item Field Names" ...). The application hands the main window's own to
+// the windows it opens.
 class PreferenceCommands {
 public:
     virtual ~PreferenceCommands() = default;
     virtual void dopreferences(const QString &command) = 0;
 };
-wiring::Slot<PreferenceCommands> &preferencecommands();
+
+class settings;
+
+// The two editions' settings windows as the one who opens them has them:
+// with the parts above the windows that their buttons and menus run. A
+// window keeps the parts of the opener that opened it last. Without parts
+// (a window opened on its own) the set-up buttons set nothing up and report
+// no success, and a row of the list menu only saves and closes.
+class Windows : public init::SettingsWindows {
+public:
+    Windows();
+    Windows(PreferenceCommands &commands, SetupAction &setup);
+    init::SettingsSurface *openWindow(bool labelEdition) override;
+    init::SettingsSurface *window(bool labelEdition) override;
+    PreferenceCommands &commands() const { return *m_commands; }
+    SetupAction &setup() const { return *m_setup; }
+
+private:
+    PreferenceCommands *m_commands;
+    SetupAction *m_setup;
+};
 
 // Asks the user for a file to open; the program shows the system's chooser,
 // tests install their own. An empty path means cancelled.
@@ -107,14 +127,16 @@ public:
     // while init::tagora is set): the open one, or a new one from the design.
     static settings *instance();
     static bool isOpen();
-    // The window of an edition: false the asset window, true the label window.
-    static settings *instance(bool labelEdition);
+    // The window of an edition: false the asset window, true the label
+    // window. An opener hands the window its parts; a window opened without
+    // one keeps those it has (none for a new one).
+    static settings *instance(bool labelEdition, Windows *opener = nullptr);
     static bool isOpen(bool labelEdition);
     static bool labelEditionRunning();
     const WindowDesign &design() const { return m_design; }
     // Shows the window for a step of the start-up's settings request (the
     // page of that step), as a sheet over the main window when there is one.
-    static settings *showStep(int step, QWidget *mainWindow);
+    static settings *showStep(int step, QWidget *mainWindow, Windows *opener = nullptr);
     // Makes a personality the one in use: through the open window (its
     // controls follow), else personality::usePersonality.
     static void switchPersonality(const QString &name);
@@ -246,6 +268,8 @@ private:
     // personalities folder that exists; empty otherwise.
     static QString personalityFolder(const QString &name);
     const WindowDesign &m_design;
+    // The opener whose parts the buttons and menus run.
+    Windows *m_opener = nullptr;
     bool m_closing = false;
     // Opened by the first start's set-up: its Cancel keeps what the set-up
     // has stored so far. A window opened later from the menus stores
@@ -264,7 +288,8 @@ private:
     static QPointer<settings> s_window[2];
 };
 
-// The two editions' settings windows as init::SettingsWindows offers them.
-init::SettingsWindows &settingsWindows();
+// The two editions' settings windows without parts, as init::SettingsWindows
+// offers them.
+Windows &settingsWindows();
 
 } // namespace settingsui

@@ -4,6 +4,7 @@
 #include "appfixture.h"
 
 #include "app/menucommands.h"
+#include "app/partlinks.h"
 #include "layoutwin/librarywindows.h"
 #include "mainwindow/kinds.h"
 #include "settings/settingswindow.h"
@@ -101,7 +102,7 @@ TEST_F(Preferences, TheSettingsListMenuHandsItsRowToTheMainWindow)
     runOpenEvent();
     ASSERT_TRUE(quitCodes.isEmpty());
     mainwin::main &w = mainwin::instance();
-    settingsui::settings *s = settingsui::settings::showStep(0, &w);
+    settingsui::settings *s = settingsui::settings::showStep(0, &w, &app::settingsWindows());
     ASSERT_NE(s, nullptr);
     QPointer<settingsui::settings> window = s;
     auto *company = qobject_cast<QLineEdit *>(s->control(QStringLiteral("CompanyInfo"), 0));
@@ -156,7 +157,7 @@ TEST_F(Preferences, NewRecordsAfterAPrefixTakeTheNextNumberEachTime)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w, 2000));
     init::initialsetup = 0;
 
-    settingsui::settings *s = settingsui::settings::showStep(0, &w);
+    settingsui::settings *s = settingsui::settings::showStep(0, &w, &app::settingsWindows());
     ASSERT_NE(s, nullptr);
     QTest::mouseClick(s->sectionBtn(4), Qt::LeftButton);
     for (const char *name : {"itemprefix", "userprefix"}) {
@@ -225,7 +226,7 @@ TEST_F(Preferences, APersonalityWithFewerItemNamesEmptiesTheCaptionsItLacks)
     testutil::writeFile(folder + "/English/fieldnames.fil",
                         "<User>\rUser ID\rTitle\r<Item>\rAsset Number\rName\r<Location>\rRoom\r<End>\r");
 
-    settingsui::settings *s = settingsui::settings::showStep(2, &w);
+    settingsui::settings *s = settingsui::settings::showStep(2, &w, &app::settingsWindows());
     ASSERT_NE(s, nullptr);
     uicommon::ScopedMenuChooser chooser(uicommon::chooseText("Short"));
     QTest::mousePress(s->Box2(12), Qt::LeftButton);

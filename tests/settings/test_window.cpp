@@ -303,12 +303,14 @@ TEST_F(SettingsWindow, AFailingActionIsShownAndTheWindowStays)
     struct Throwing : settingsui::SetupAction {
         int setupdatabases(int) override { throw std::runtime_error("the disk is full"); }
     } throwing;
-    settingsui::setSetupAction(&throwing);
+    struct NoCommands : settingsui::PreferenceCommands {
+        void dopreferences(const QString &) override {}
+    } commands;
+    settingsui::Windows opener(commands, throwing);
     ui::ScopedRecordingUi rec;
-    settings *w = settings::showStep(7, nullptr);
+    settings *w = settings::showStep(7, nullptr, &opener);
     QTest::mousePress(w->Box2(26), Qt::LeftButton);
     QTest::mouseRelease(w->Box2(26), Qt::LeftButton);
-    settingsui::setSetupAction(nullptr);
     EXPECT_EQ(rec.ui.messages(), QStringList{QStringLiteral("Setup Database: the disk is full")});
     EXPECT_TRUE(settings::isOpen());
     EXPECT_TRUE(w->isVisible());
