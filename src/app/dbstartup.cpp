@@ -1,5 +1,6 @@
 // The database step of the start-up and the close-down of the quit command.
 #include "app/startup.h"
+#include "app/partlinks.h"
 
 #include "app/neighbours.h"
 #include "app/mainwindowlink.h"
@@ -54,7 +55,7 @@ void firstRun(bool showWithinMain)
     datastore::startingup = true;
     if (showWithinMain)
         app::mainWindow();
-    showprefs(8);
+    showprefs(8, app::settingsOpener());
 }
 
 void steps()

@@ -1,6 +1,7 @@
 // The menu commands of the application object, and the defaults of what
 // they reach in parts of the program that are built elsewhere.
 #include "app/menucommands.h"
+#include "app/partlinks.h"
 #include "app/editorlinks.h"
 #include "pages/editor/editorpage.h"
 
@@ -263,12 +264,12 @@ void OwnMenuParts::dopreferences(const QString &command)
     // Row 5: the database step, which knows it was reached from here.
     if (is(QStringLiteral("Database Settings"))) {
         datastore::dbsctrl = 2;
-        init::showprefs(7);
+        init::showprefs(7, app::settingsOpener());
         return;
     }
     // Rows 6 and 7: the first step.
     if (is(QStringLiteral("Settings")) || is(QStringLiteral("General Preferences"))) {
-        init::showprefs(0);
+        init::showprefs(0, app::settingsOpener());
         return;
     }
     // Rows 8 to 10: the default-list mode.

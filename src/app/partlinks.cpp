@@ -161,15 +161,19 @@ public:
     }
 };
 
-void linkSettingsBinding()
+SettingsMainWindow &settingsMainWindow()
 {
-    wiring::installStatic<RecordNumbering>(init::numbering());
-    // The stand-in window and the splash, through the start-up's parts.
-    installSettingsStartup();
-    wiring::installStatic<SettingsMainWindow>(init::settingsapplication());
+    static SettingsMainWindow application;
+    return application;
 }
 
 } // namespace
+
+init::SettingsOpener settingsOpener()
+{
+    // The stand-in window and the splash, through the start-up's parts.
+    return {settingsStartup(), settingsMainWindow()};
+}
 
 namespace {
 // The application around the main window: its close-down, and the parts
@@ -277,17 +281,18 @@ public:
 settingsui::Windows &settingsWindows()
 {
     // The settings windows' set-up buttons run the start-up's set-up, their
-    // list menu the main window's preferences commands.
+    // list menu the main window's preferences commands; their load and save
+    // reach the record layer's numbering rows.
     static SettingsSetup setup;
     static SettingsListMenu listMenu;
-    static settingsui::Windows windows(listMenu, setup);
+    static RecordNumbering numbering;
+    static settingsui::Windows windows(listMenu, setup, numbering, settingsStartup(), settingsMainWindow());
     return windows;
 }
 
 void linkParts()
 {
     linkMainWindowServices();
-    linkSettingsBinding();
     // The label editor's canvas draws the current layout through the walk.
     app::installLabelCanvas();
     // Its element commands: the Edit menu's clipboard and stacking.

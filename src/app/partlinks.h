@@ -1,6 +1,8 @@
 #pragma once
 // Ties the parts built in other areas to the application's own procedures
 // and to each other (see partlinks.cpp). The open event runs it first.
+#include "prefsui/settingsbinding.h"
+
 namespace settingsui {
 class Windows;
 }
@@ -19,8 +21,13 @@ void linkPageTables();
 // field-name lists.
 void linkParts();
 // The settings windows as the application opens them: with the start-up's
-// database set-up and the main window's preferences commands.
+// database set-up, the main window's preferences commands, the record
+// layer's numbering rows and settingsOpener's parts.
 settingsui::Windows &settingsWindows();
+// What the application hands init::showprefs: the start-up's stand-in,
+// splash and user level (settingsStartup), the main window's import wizard
+// and the label editions' database set-up.
+init::SettingsOpener settingsOpener();
 // The layout engine's links and the default layout of the preference load.
 void linkLayoutEngine();
 

@@ -1,4 +1,5 @@
 #include "app/setupdatabases.h"
+#include "app/partlinks.h"
 
 #include "app/neighbours.h"
 #include "app/startup.h"
@@ -194,7 +195,7 @@ int steps(int mode, const DatabasePage *shown)
         if (datastore::startingup) {
             init::startup(1);
             if (init::editionFlags.proversion == 1 && init::tagora == 0)
-                init::showprefs(0);
+                init::showprefs(0, app::settingsOpener());
             init::initialsetup = 1;
         } else {
             init::startup(1);

@@ -34,7 +34,7 @@ void OwnStartupParts::wellcome() { wellcome::showWithinMain(&app::layoutBeginnin
 void OwnStartupParts::settingsWindow(int page)
 {
     init::setSettingsWindows(&app::settingsWindows());
-    init::showprefs(page);
+    init::showprefs(page, app::settingsOpener());
 }
 
 void OwnStartupParts::bugReport(const QString &summary, const QString &location, const QString &details)
@@ -83,9 +83,10 @@ wiring::Slot<StartupParts> &startupparts()
     return wiring::slotOf<StartupParts, OwnStartupParts, "app::StartupParts">();
 }
 
-void installSettingsStartup()
+init::SettingsStartup &settingsStartup()
 {
-    wiring::installStatic<StartupSettings>(init::settingsstartup());
+    static StartupSettings startup;
+    return startup;
 }
 
 QStringList &steplog()

@@ -9,6 +9,7 @@
 //
 // The start-up also keeps a log of the steps of the open event, in order, so
 // that their sequence can be checked.
+#include "prefsui/settingsbinding.h"
 #include "state/wiring.h"
 
 #include <QString>
@@ -83,11 +84,11 @@ wiring::Slot<StartupParts> &startupparts();
 // connection made outside start-up (init::startup).
 DbaseConnectHost &connectionWindowHost();
 
-// Ties the settings binding's start-up (init::SettingsStartup) to this
-// area: while no settings window is installed, showprefs opens the window
-// of startupparts()->settingsWindow; it closes the splash through
-// startupparts() and asks the user level. app::linkParts calls it.
-void installSettingsStartup();
+// The settings binding's start-up (init::SettingsStartup) as this area hands
+// it to showprefs: while no settings window is installed, showprefs opens
+// the window of startupparts()->settingsWindow; it closes the splash through
+// startupparts() and asks the user level.
+init::SettingsStartup &settingsStartup();
 
 // The steps of the open event, as "<number> <name>", in the order they ran.
 QStringList &steplog();

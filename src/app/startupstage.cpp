@@ -1,5 +1,6 @@
 // The second start-up stage, init::startup.
 #include "app/startup.h"
+#include "app/partlinks.h"
 
 #include "app/captions.h"
 #include "app/neighbours.h"
@@ -136,9 +137,9 @@ void steps(int flag)
     datastore::startingup = false;
 
     if (datastore::dbconn.server != 0 && !ok) {
-        showprefs(7);
+        showprefs(7, app::settingsOpener());
     } else if (flag != 0) {
-        showprefs(0);
+        showprefs(0, app::settingsOpener());
     } else {
         if (Dictionary::boolOf(prefsdictionary.Lookup(QStringLiteral("reorderwarning"), false)) &&
             app::checkreorders())

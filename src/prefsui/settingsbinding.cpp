@@ -80,6 +80,8 @@ Memory g_memory;
 // One run of the load or the save.
 struct Pass {
     SettingsSurface *surface = nullptr;
+    // The numbering rows the opener of the window handed.
+    Numbering *numbering = nullptr;
     bool label = false;
     bool saving = false;
     QHash<QString, bool> filled;  // load: rows filled
@@ -443,14 +445,14 @@ void loadNumbering(const Row &r, Pass &p)
     if (firsttime == 1)
         return;
     for (const char *kind : {"item", "user", "loc"})
-        numbering()->getserialnumber(QLatin1String(kind));
+        p.numbering->getserialnumber(QLatin1String(kind));
 }
 // A first start shows the running numbers' defaults without reading the
 // rows (its load says so), but the database it has just set up may hold
 // them already: another station's on a shared server, or files kept from an
 // earlier set-up. Their counters stay where they are ahead of what the
 // window shows, so the next new record does not propose an id already given.
-void keepCountersAhead()
+void keepCountersAhead(Numbering &numbering)
 {
     const QPair<const char *, const char *> kinds[] = {
         {"item", "itemserialstart"}, {"user", "userserialstart"}, {"loc", "locserialstart"}};
@@ -459,7 +461,7 @@ void keepCountersAhead()
         // numbers) has nothing to compare.
         if (!prefsdictionary.HasKey(QLatin1String(k.second)))
             continue;
-        const QString stored = numbering()->storedCounter(QLatin1String(k.first)).trimmed();
+        const QString stored = numbering.storedCounter(QLatin1String(k.first)).trimmed();
         const QString shown = prefsdictionary.Text(QLatin1String(k.second)).trimmed();
         bool storedIsNumber = false, shownIsNumber = false;
         const qlonglong s = stored.toLongLong(&storedIsNumber);
@@ -476,10 +478,10 @@ void keepCountersAhead()
 void saveNumbering(const Row &r, Pass &p)
 {
     if (!filledAtLoad(r))
-        keepCountersAhead();
+        keepCountersAhead(*p.numbering);
     const QPair<const char *, const char *> kinds[] = {{"item", "items"}, {"user", "users"}, {"loc", "locations"}};
     for (const auto &k : kinds)
-        if (!numbering()->setserialnum(QLatin1String(k.first)))
+        if (!p.numbering->setserialnum(QLatin1String(k.first)))
             p.failures << QStringLiteral("the numbering row of the %1 was not written").arg(QLatin1String(k.second));
 }
 const Rule kNumbering{"numbering rows", loadNumbering, saveNumbering};
@@ -1023,9 +1025,10 @@ QList<BoundControl> boundcontrols(bool labelEdition)
     return out;
 }
 
-void screenloadprefs()
+void screenloadprefs(Numbering &numbering)
 {
     Pass p;
+    p.numbering = &numbering;
     p.label = init::tagora != 0;
     p.surface = openSurface(p.label);
     if (!p.surface) {
@@ -1067,9 +1070,10 @@ void screenloadprefs()
     remember(p, false);
 }
 
-bool screensaveprefs()
+bool screensaveprefs(Numbering &numbering)
 {
     Pass p;
+    p.numbering = &numbering;
     p.saving = true;
     p.label = init::tagora != 0;
     p.surface = openSurface(p.label);
@@ -1130,45 +1134,6 @@ bool screensaveprefs()
     // A window left open compares its next save with what was just stored.
     remember(p, true);
     return true;
-}
-
-namespace {
-
-class NoNumbering : public Numbering {
-public:
-    void getserialnumber(const QString &) override {}
-    bool setserialnum(const QString &) override { return true; }
-    QString storedCounter(const QString &) override { return {}; }
-};
-
-class NoStartup : public SettingsStartup {
-public:
-    void standIn(int) override {}
-    void closeSplash() override {}
-    bool allowed() override { return true; }
-};
-
-class NoApplication : public SettingsApplication {
-public:
-    void importWizard(int) override {}
-    int setupdatabases(int) override { return 0; }
-    void mainToStartPage() override {}
-    void setdatanames() override {}
-    void redrawMain() override {}
-};
-
-} // namespace
-
-wiring::Slot<Numbering> &numbering() { return wiring::slotOf<Numbering, NoNumbering, "init::Numbering">(); }
-
-wiring::Slot<SettingsStartup> &settingsstartup()
-{
-    return wiring::slotOf<SettingsStartup, NoStartup, "init::SettingsStartup">();
-}
-
-wiring::Slot<SettingsApplication> &settingsapplication()
-{
-    return wiring::slotOf<SettingsApplication, NoApplication, "init::SettingsApplication">();
 }
 
 } // namespace init

@@ -22,40 +22,8 @@ class QComboBox;
 
 namespace init {
 
-// Opens the settings window of the edition at a page: 0 to 9 the settings
-// pages, 88, 98 and 108 the main window's import wizard for items, users and
-// locations. With no settings window installed it opens the stand-in
-// (settingsstartup()->standIn), as the program did before the window existed.
-void showprefs(int page);
-// The label editions' twin of showprefs.
-void showprefsvendrix(int page);
-
-// The steps of both settings windows: the page panel value that shows a
-// step (0 to 9) in the edition's window, -1 for none; and the steps
-// "Next >" and "< Back" walk, in order. The label window's steps 0 to 5
-// are its sections; 6 to 9 (mobile settings, databases, welcome, set-up
-// done) complete its first run. The money-box edition (main screen 8)
-// leaves out the label window's serial numbers.
-int settingsPageOfStep(int step, bool labelEdition);
-QList<int> settingsStepSequence(bool labelEdition);
-
-// Fills the open settings window of the edition from the preferences.
-void screenloadprefs();
-// Reads the open settings window back into the preferences, writes
-// "HXEPrefs.prf" (and "HXdbase.prf" when the database folder changed).
-// False when something was refused or failed; a message naming it has then
-// been shown, and the caller leaves the window open.
-bool screensaveprefs();
-
-// Selects the first row whose text equals text, letter case ignored; no row
-// (-1) when none does. Nothing for a null pop-up.
-void SetMenuSelection(QComboBox *menu, const QString &text);
-
-// The texts of the settings code compare with this one equality.
-bool sametext(const QString &a, const QString &b);
-
-// What the binding reaches above the preferences: interfaces
-// (state/wiring.h) that the start-up installs.
+// What the binding reaches above the preferences: interfaces that the one
+// who opens the settings window hands down.
 
 // The numbering rows "*****" of the record layer.
 class Numbering {
@@ -69,8 +37,6 @@ public:
     // preferences; empty when there is no row or it cannot be read.
     virtual QString storedCounter(const QString &kind) = 0;
 };
-// Until the record layer is installed: nothing read, nothing to write.
-wiring::Slot<Numbering> &numbering();
 
 // The start-up around the settings window.
 class SettingsStartup {
@@ -84,8 +50,6 @@ public:
     // the window asks it.
     virtual bool allowed() = 0;
 };
-// Until the start-up installs itself: no window, no splash, always allowed.
-wiring::Slot<SettingsStartup> &settingsstartup();
 
 // The application and its main window, as the settings opening reaches them.
 class SettingsApplication {
@@ -100,8 +64,48 @@ public:
     virtual void setdatanames() = 0;
     virtual void redrawMain() = 0;
 };
-// Until the application installs itself: nothing.
-wiring::Slot<SettingsApplication> &settingsapplication();
+
+// What the opening of the window at a page runs around the window: the
+// opener's start-up and application.
+struct SettingsOpener {
+    SettingsStartup &startup;
+    SettingsApplication &application;
+};
+
+// Opens the settings window of the edition at a page: 0 to 9 the settings
+// pages, 88, 98 and 108 the main window's import wizard for items, users and
+// locations. With no settings window installed it opens the opener's
+// stand-in (SettingsStartup::standIn), as the program did before the window
+// existed.
+void showprefs(int page, const SettingsOpener &opener);
+// The label editions' twin of showprefs.
+void showprefsvendrix(int page, const SettingsOpener &opener);
+
+// The steps of both settings windows: the page panel value that shows a
+// step (0 to 9) in the edition's window, -1 for none; and the steps
+// "Next >" and "< Back" walk, in order. The label window's steps 0 to 5
+// are its sections; 6 to 9 (mobile settings, databases, welcome, set-up
+// done) complete its first run. The money-box edition (main screen 8)
+// leaves out the label window's serial numbers.
+int settingsPageOfStep(int step, bool labelEdition);
+QList<int> settingsStepSequence(bool labelEdition);
+
+// Fills the open settings window of the edition from the preferences, the
+// running numbers from the numbering rows.
+void screenloadprefs(Numbering &numbering);
+// Reads the open settings window back into the preferences and the
+// numbering rows, writes "HXEPrefs.prf" (and "HXdbase.prf" when the
+// database folder changed). False when something was refused or failed; a
+// message naming it has then been shown, and the caller leaves the window
+// open.
+bool screensaveprefs(Numbering &numbering);
+
+// Selects the first row whose text equals text, letter case ignored; no row
+// (-1) when none does. Nothing for a null pop-up.
+void SetMenuSelection(QComboBox *menu, const QString &text);
+
+// The texts of the settings code compare with this one equality.
+bool sametext(const QString &a, const QString &b);
 
 // The binding's table, for tests and for the windows' own checks: every
 // (key, control, index) of the edition, in the order of the load.

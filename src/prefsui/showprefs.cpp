@@ -87,7 +87,7 @@ bool databasepageguard(SettingsSurface &w)
 }
 
 // Steps 4 to 9 of both openers, on the window of the edition.
-void turnto(SettingsSurface &w, int page, bool label)
+void turnto(SettingsSurface &w, int page, bool label, const SettingsOpener &opener)
 {
     // The database page shows the settings in force however the window was
     // opened, so that its section button never shows empty names (which OK
@@ -99,12 +99,12 @@ void turnto(SettingsSurface &w, int page, bool label)
     if (page == 8) {
         if (QWidget *focus = QApplication::focusWidget())
             focus->clearFocus();
-        settingsstartup()->closeSplash();
+        opener.startup.closeSplash();
     }
     if (databasepageguard(w))
         return;
     if (isImportPage(page)) {
-        settingsapplication()->importWizard(page);
+        opener.application.importWizard(page);
     } else if (page >= 0 && page <= 80) {
         // A page the edition's table does not list leaves the panel as it is.
         const int value = settingsPageOfStep(page, label);
@@ -116,27 +116,27 @@ void turnto(SettingsSurface &w, int page, bool label)
 }
 
 // No settings window is installed: the stand-in, as before.
-void standin(int page)
+void standin(int page, const SettingsOpener &opener)
 {
     preflayer = page;
     if (page == 8) {
         if (QWidget *focus = QApplication::focusWidget())
             focus->clearFocus();
         if (init::editionFlags.proversion != 0)
-            settingsstartup()->closeSplash();
+            opener.startup.closeSplash();
     }
-    settingsstartup()->standIn(page);
+    opener.startup.standIn(page);
 }
 
 // Opens the page through `open` on the installed settings windows; with
-// none installed the stand-in shows it. A failure while the window is
-// opened ends the opening, reported; the caller goes on.
+// none installed the opener's stand-in shows it. A failure while the window
+// is opened ends the opening, reported; the caller goes on.
 template <typename F>
-void openOnWindows(int page, F &&open)
+void openOnWindows(int page, const SettingsOpener &opener, F &&open)
 {
     SettingsWindows *windows = settingsWindows();
     if (!windows) {
-        standin(page);
+        standin(page, opener);
         return;
     }
     try {
@@ -167,15 +167,15 @@ QList<int> settingsStepSequence(bool labelEdition)
     return {8, 7, 0, 1, 2, 3, 9};
 }
 
-void showprefs(int page)
+void showprefs(int page, const SettingsOpener &opener)
 {
-    if (!settingsstartup()->allowed())
+    if (!opener.startup.allowed())
         return;
     if (init::tagora == 1) {
-        showprefsvendrix(page);
+        showprefsvendrix(page, opener);
         return;
     }
-    openOnWindows(page, [&](SettingsWindows &windows) {
+    openOnWindows(page, opener, [&](SettingsWindows &windows) {
         SettingsSurface *w = windows.window(false);
         if (!w)
             return;
@@ -183,15 +183,15 @@ void showprefs(int page)
         if (QObject *tabs = w->control(QStringLiteral("organisationTabs")))
             tabs->setProperty("Value", 0);
         w->showWithin();
-        turnto(*w, page, false);
+        turnto(*w, page, false, opener);
     });
 }
 
-void showprefsvendrix(int page)
+void showprefsvendrix(int page, const SettingsOpener &opener)
 {
     if (first != 0)
         return;
-    if (!settingsstartup()->allowed())
+    if (!opener.startup.allowed())
         return;
     // Database settings still to be completed: the set-up runs with the
     // settings in force instead of showing a page. The first run's welcome
@@ -200,17 +200,17 @@ void showprefsvendrix(int page)
     // state.
     if (initialsetup == 1 && page != 8) {
         first = 1;
-        settingsapplication()->setupdatabases(1);
+        opener.application.setupdatabases(1);
         if (firsttime == 1) {
-            settingsapplication()->mainToStartPage();
+            opener.application.mainToStartPage();
             firsttime = 0;
         }
-        settingsapplication()->setdatanames();
-        settingsapplication()->redrawMain();
+        opener.application.setdatanames();
+        opener.application.redrawMain();
         first = 0;
         return;
     }
-    openOnWindows(page, [&](SettingsWindows &windows) {
+    openOnWindows(page, opener, [&](SettingsWindows &windows) {
         SettingsSurface *w = windows.openWindow(true);
         if (!w) {
             w = windows.window(true);
@@ -218,7 +218,7 @@ void showprefsvendrix(int page)
                 return;
             w->showWithin();
         }
-        turnto(*w, page, true);
+        turnto(*w, page, true, opener);
     });
 }
 

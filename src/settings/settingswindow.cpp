@@ -116,14 +116,55 @@ public:
 
 FileChooser &fileChooser() { return fileChooserSlot().get(); }
 
+// A window opened without the record layer's numbering rows: nothing read,
+// nothing to write.
+class NoNumbering : public init::Numbering {
+public:
+    void getserialnumber(const QString &) override {}
+    bool setserialnum(const QString &) override { return true; }
+    QString storedCounter(const QString &) override { return {}; }
+};
+
+// A window opened without the start-up: no stand-in, no splash, always
+// allowed.
+class NoStartup : public init::SettingsStartup {
+public:
+    void standIn(int) override {}
+    void closeSplash() override {}
+    bool allowed() override { return true; }
+};
+
+// A window opened without the application: nothing.
+class NoApplication : public init::SettingsApplication {
+public:
+    void importWizard(int) override {}
+    int setupdatabases(int) override { return 0; }
+    void mainToStartPage() override {}
+    void setdatanames() override {}
+    void redrawMain() override {}
+};
+
 NoSetupAction noSetupAction;
 NoPreferenceCommands noPreferenceCommands;
+NoNumbering noNumbering;
+NoStartup noStartup;
+NoApplication noApplication;
 
 } // namespace
 
 Windows::Windows() : Windows(noPreferenceCommands, noSetupAction) {}
 
-Windows::Windows(PreferenceCommands &commands, SetupAction &setup) : m_commands(&commands), m_setup(&setup) {}
+Windows::Windows(PreferenceCommands &commands, SetupAction &setup)
+    : Windows(commands, setup, noNumbering, noStartup, noApplication)
+{
+}
+
+Windows::Windows(PreferenceCommands &commands, SetupAction &setup, init::Numbering &numbering,
+                 init::SettingsStartup &startup, init::SettingsApplication &application)
+    : m_commands(&commands), m_setup(&setup), m_numbering(&numbering), m_startup(&startup),
+      m_application(&application)
+{
+}
 
 namespace {
 
@@ -1014,7 +1055,7 @@ settings *settings::instance(bool labelEdition, Windows *opener)
         // start-up flag raised so the controls' own reactions stay quiet.
         const bool wasStarting = datastore::startingup;
         datastore::startingup = true;
-        init::screenloadprefs();
+        init::screenloadprefs(s_window->m_opener->numbering());
         datastore::startingup = wasStarting;
     }
     return s_window;
@@ -1420,14 +1461,14 @@ void settings::runAction(int index)
         chooseFolderInto(22);
         break;
     case Act::ImportInstructions:
-        init::showprefs(arg);
+        init::showprefs(arg, m_opener->opener());
         closeWindow();
         break;
     case Act::Logon:
         m_opener->setup().setupdatabases(100);
         break;
     case Act::Section: // the section through the edition's opener
-        init::showprefs(arg);
+        init::showprefs(arg, m_opener->opener());
         break;
     case Act::BookingPage:
         if (auto *panel = single<kinds::PagePanel>(QStringLiteral("bookingsettings")))
@@ -1941,7 +1982,7 @@ void settings::deleteCurrentPersonality()
     loadPersonality(QStringLiteral("Default"));
     init::loadprefsWithPersonality([] { handheld::openReaderPort(); },
                                    [](const QString &path) { editorpage::openDefaultLayout(path); });
-    init::screenloadprefs();
+    init::screenloadprefs(m_opener->numbering());
     if (!QDir(aside).removeRecursively())
         ui::msgbox(QStringLiteral("Error deleting personality."));
 }
@@ -2018,7 +2059,7 @@ void settings::useDefaultSettings()
 bool settings::storePreferences()
 {
     // The preference binding stores every control of the window.
-    return init::screensaveprefs();
+    return init::screensaveprefs(m_opener->numbering());
 }
 
 // ---- Database page ----

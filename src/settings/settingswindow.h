@@ -24,6 +24,7 @@
 #include <QPointer>
 
 #include "prefs/settingssurface.h"
+#include "prefsui/settingsbinding.h"
 #include "state/wiring.h"
 #include "settings/settingsdesign.h"
 #include "uitable/kinds.h"
@@ -75,22 +76,33 @@ public:
 class settings;
 
 // The two editions' settings windows as the one who opens them has them:
-// with the parts above the windows that their buttons and menus run. A
-// window keeps the parts of the opener that opened it last. Without parts
-// (a window opened on its own) the set-up buttons set nothing up and report
-// no success, and a row of the list menu only saves and closes.
+// with the parts above the windows that their buttons and menus run, and
+// that their load and save of the preferences and their own openings at a
+// page reach. A window keeps the parts of the opener that opened it last.
+// Without parts (a window opened on its own) the set-up buttons set nothing
+// up and report no success, a row of the list menu only saves and closes,
+// no numbering row is read or written, the opening at a page is always
+// allowed and the import pages turn to nothing.
 class Windows : public init::SettingsWindows {
 public:
     Windows();
+    // The parts left out are none.
     Windows(PreferenceCommands &commands, SetupAction &setup);
+    Windows(PreferenceCommands &commands, SetupAction &setup, init::Numbering &numbering,
+            init::SettingsStartup &startup, init::SettingsApplication &application);
     init::SettingsSurface *openWindow(bool labelEdition) override;
     init::SettingsSurface *window(bool labelEdition) override;
     PreferenceCommands &commands() const { return *m_commands; }
     SetupAction &setup() const { return *m_setup; }
+    init::Numbering &numbering() const { return *m_numbering; }
+    init::SettingsOpener opener() const { return {*m_startup, *m_application}; }
 
 private:
     PreferenceCommands *m_commands;
     SetupAction *m_setup;
+    init::Numbering *m_numbering;
+    init::SettingsStartup *m_startup;
+    init::SettingsApplication *m_application;
 };
 
 // Asks the user for a file to open; the program shows the system's chooser,

@@ -67,13 +67,12 @@ private:
 };
 
 // The start-up's parts as a fresh program has them: its own parts answer,
-// the settings window is not installed yet (its first opening installs
-// it), and the settings binding reaches the start-up.
+// and the settings window is not installed yet (its first opening installs
+// it).
 inline void resetStartup()
 {
     app::startupparts().install(nullptr);
     init::setSettingsWindows(nullptr);
-    app::installSettingsStartup();
 }
 
 } // namespace apptest

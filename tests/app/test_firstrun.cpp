@@ -3,6 +3,7 @@
 // "Setup Halvex", "Setup Database" on local files (and on the live MariaDB
 // server), "Next >" through the pages to "Halvex Is Setup", then OK.
 #include "appfixture.h"
+#include "app/partlinks.h"
 
 #include "prefsui/settingsbinding.h"
 #include "settings/settingswindow.h"
@@ -362,7 +363,7 @@ protected:
             return;
         // Preferences afterwards: the window at the organisation page; the
         // set-up made in the first run does not run again.
-        init::showprefs(0);
+        init::showprefs(0, app::settingsOpener());
         ASSERT_TRUE(settings::isOpen(true));
         EXPECT_EQ(page(), 2);
         settings *prefs = settings::instance(true);
@@ -397,7 +398,7 @@ TEST_F(LabelFirstRun, UseDefaultSettingsEndsItAtOnce)
     EXPECT_TRUE(QFileInfo::exists(dataHome() + QStringLiteral("/Tagora/") + init::dbNames.itemsbase + QStringLiteral(".hdb")))
         << init::dbNames.itemsbase.toStdString();
     // Preferences afterwards shows the window; the set-up does not run again.
-    init::showprefs(1);
+    init::showprefs(1, app::settingsOpener());
     ASSERT_TRUE(settings::isOpen(true));
     EXPECT_EQ(page(), 0);
 }

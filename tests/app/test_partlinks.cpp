@@ -118,14 +118,13 @@ TEST_F(PartLinks, AfterTheStartThePartsReachEachOther)
     // start-up stage is the real one.
     EXPECT_EQ(app::connectionWindowHost().mainWindow(), static_cast<QWidget *>(&w));
 
-    // The settings binding reaches the numbering and the main window; with no
-    // settings window installed it opens the start-up's stand-in at the page.
-    EXPECT_FALSE(init::numbering().atDefault());
-    EXPECT_FALSE(init::settingsstartup().atDefault());
-    ASSERT_FALSE(init::settingsapplication().atDefault());
-    init::SettingsApplication &b = init::settingsapplication().get();
+    // The application hands the settings opening its start-up and main
+    // window; with no settings window installed it opens the start-up's
+    // stand-in at the page.
+    const init::SettingsOpener opener = app::settingsOpener();
+    init::SettingsApplication &b = opener.application;
     events.clear();
-    init::showprefs(0);
+    init::showprefs(0, opener);
     EXPECT_EQ(events, QStringList{QStringLiteral("settings 0")});
     EXPECT_EQ(init::preflayer, 0);
     b.importWizard(98);

@@ -168,9 +168,11 @@ private:
     QHash<QString, QObject *> m_controls;
 };
 
-// The windows of both editions, made on demand.
+// The windows of both editions, made on demand; their load reads the
+// numbering rows the test hands them.
 class FakeWindows : public init::SettingsWindows {
 public:
+    explicit FakeWindows(init::Numbering &rows) : numbering(rows) {}
     init::SettingsSurface *openWindow(bool label) override
     {
         return current && current->label() == label ? current.get() : nullptr;
@@ -180,7 +182,7 @@ public:
         if (!openWindow(label)) {
             current = std::make_unique<FakeWindow>(label);
             ++created;
-            init::screenloadprefs();
+            init::screenloadprefs(numbering);
         }
         return current.get();
     }
@@ -189,6 +191,7 @@ public:
         window(label);
         return *current;
     }
+    init::Numbering &numbering;
     std::unique_ptr<FakeWindow> current;
     int created = 0;
 };

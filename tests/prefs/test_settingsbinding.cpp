@@ -28,9 +28,6 @@ protected:
         hiddenBus.emplace();
         init::setSettingsWindows(&windows);
         prefstest::ordinaryStartValues();
-        init::numbering().install(&around);
-        init::settingsstartup().install(&around);
-        init::settingsapplication().install(&around);
         testutil::defaultDataTitles();
         init::preffolder();
     }
@@ -64,11 +61,12 @@ protected:
         init::tagora = label ? 1 : 0;
         return windows.open(label);
     }
-    bool save() { return init::screensaveprefs(); }
+    bool save() { return init::screensaveprefs(around); }
+    // What the test hands the opening of the window: itself around it.
+    init::SettingsOpener opener() { return {around, around}; }
     void setPref(const char *key, const QVariant &v) { init::prefsdictionary.setValue(QString::fromLatin1(key), v); }
 
     std::optional<prefstest::HiddenSessionBus> hiddenBus;
-    FakeWindows windows;
     QStringList numbering;
     bool refuseNumbering = false;
 
@@ -112,6 +110,7 @@ protected:
         std::function<int(int)> onSetup;
         std::function<void()> onStartPage, onDatanames;
     } around{*this};
+    FakeWindows windows{around};
 };
 
 // A full preferences file, loaded into either window and saved without
@@ -381,7 +380,7 @@ TEST_F(Binding, UnfilledRowsKeepTheirStoredValues)
     windows.current = std::make_unique<FakeWindow>(false);
     FakeWindow &w = *windows.current;
     w.edit("mainprefs", 0)->setText("30");  // its design text
-    init::screenloadprefs();
+    init::screenloadprefs(around);
     EXPECT_EQ(w.edit("mainprefs", 32)->text(), text("limititems"));
     ASSERT_TRUE(save());
     EXPECT_FALSE(init::prefsdictionary.HasKey("loanperiod"));
@@ -509,7 +508,7 @@ TEST_F(Binding, OpeningTheWindowAtAPage)
     around.onImportWizard = [&](int page) { wizard << page; };
     around.onStandIn = [&](int page) { standIn << page; };
 
-    init::showprefs(3);
+    init::showprefs(3, opener());
     FakeWindow &w = *windows.current;
     EXPECT_EQ(w.plain("prefpanel")->property("Value").toInt(), 0);
     EXPECT_EQ(init::preflayer, 3);
@@ -517,7 +516,7 @@ TEST_F(Binding, OpeningTheWindowAtAPage)
 
     init::dbNames.itemsbase = "halvxitems";
     init::data1title = "item";
-    init::showprefs(7);
+    init::showprefs(7, opener());
     EXPECT_EQ(w.plain("prefpanel")->property("Value").toInt(), 6);
     EXPECT_EQ(w.edit("mainprefs", 17)->text(), "halvxitems");
     EXPECT_EQ(w.box("screentext", 75)->text(), "Item Database");
@@ -538,12 +537,12 @@ TEST_F(Binding, OpeningTheWindowAtAPage)
     };
     for (const Case &c : cases) {
         init::initialsetup = -1;
-        init::showprefs(7);
+        init::showprefs(7, opener());
         rec.ui.clear();
         init::initialsetup = c.initialsetup;
         if (c.answer)
             rec.ui.answers.push_back(*c.answer);
-        init::showprefs(0);
+        init::showprefs(0, opener());
         EXPECT_EQ(w.plain("prefpanel")->property("Value").toInt(), c.turns ? 1 : 6) << c.initialsetup;
         EXPECT_EQ(init::preflayer, c.turns ? 0 : 7);
         EXPECT_EQ(rec.ui.messages(), c.messages);
@@ -554,9 +553,9 @@ TEST_F(Binding, OpeningTheWindowAtAPage)
         }
     }
     init::initialsetup = 0;
-    init::showprefs(1);
+    init::showprefs(1, opener());
     for (int page : {88, 98, 108})
-        init::showprefs(page);
+        init::showprefs(page, opener());
     EXPECT_EQ(wizard, (QList<int>{88, 98, 108}));
     EXPECT_EQ(w.plain("prefpanel")->property("Value").toInt(), 9);
     EXPECT_EQ(init::preflayer, 108);
@@ -567,12 +566,12 @@ TEST_F(Binding, OpeningTheWindowAtAPage)
         init::SettingsSurface *window(bool) override { throw std::runtime_error("broken window"); }
     } broken;
     init::setSettingsWindows(&broken);
-    init::showprefs(2);
+    init::showprefs(2, opener());
     EXPECT_EQ(init::preflayer, 108);
 
     // Without a settings window the stand-in opens, as before.
     init::setSettingsWindows(nullptr);
-    init::showprefs(8);
+    init::showprefs(8, opener());
     EXPECT_EQ(standIn, QList<int>{8});
     EXPECT_EQ(init::preflayer, 8);
 }
@@ -590,7 +589,7 @@ TEST_F(Binding, TheLabelTwinSetsUpOrOpensItsWindow)
     QStringList calls;
     around.onSetup = [&](int mode) {
         calls << QStringLiteral("setup %1").arg(mode);
-        init::showprefs(8);  // a call made meanwhile does nothing
+        init::showprefs(8, opener());  // a call made meanwhile does nothing
         return 1;
     };
     around.onStartPage = [&] { calls << "start page"; };
@@ -599,7 +598,7 @@ TEST_F(Binding, TheLabelTwinSetsUpOrOpensItsWindow)
     init::initialsetup = 1;
     init::firsttime = 1;
     init::preflayer = 42;
-    init::showprefs(0);
+    init::showprefs(0, opener());
     EXPECT_EQ(calls, (QStringList{"setup 1", "start page", "datanames"}));
     EXPECT_EQ(init::firsttime, 0);
     EXPECT_EQ(init::first, 0);
@@ -607,8 +606,8 @@ TEST_F(Binding, TheLabelTwinSetsUpOrOpensItsWindow)
     EXPECT_EQ(windows.created, 0);
 
     init::initialsetup = 0;
-    init::showprefs(0);
-    init::showprefs(1);
+    init::showprefs(0, opener());
+    init::showprefs(1, opener());
     EXPECT_EQ(windows.created, 1);
     ASSERT_NE(windows.current, nullptr);
     EXPECT_TRUE(windows.current->label());

@@ -17,7 +17,6 @@ protected:
     {
         init::firsttime = 0;
         init::tagora = 0;
-        init::numbering().install(&numbering);
         init::setSettingsWindows(&windows);
         for (const char *k : {"userprefix", "usersuffix", "itemprefix", "itemsuffix", "locprefix", "locsuffix",
                               "labelprefix", "labelsuffix"})
@@ -31,7 +30,6 @@ protected:
     {
         windows.current.reset();
         init::setSettingsWindows(nullptr);
-        init::numbering().install(nullptr);
         Databases::TearDown();
     }
     QString itemRow()
@@ -39,13 +37,14 @@ protected:
         return value(init::dbNames.itemsbase, "SELECT itemfield1, itemfield2, itemfield3, itemfield4 FROM items "
                                       "WHERE itemfield0 = '*****'");
     }
-    bindtest::FakeWindows windows;
-    // The record layer's numbering rows, as the start-up installs them.
+    // The record layer's numbering rows, as the application hands them to
+    // the windows it opens.
     struct RecordNumbering : init::Numbering {
         void getserialnumber(const QString &kind) override { datastore::getserialnumber(kind); }
         bool setserialnum(const QString &kind) override { return datastore::setserialnum(kind); }
         QString storedCounter(const QString &kind) override { return datastore::storedcounter(kind); }
     } numbering;
+    bindtest::FakeWindows windows{numbering};
 };
 
 TEST_P(SettingsNumbering, TheTypedRunningNumberIsPaddedIntoTheNumberingRow)
@@ -57,7 +56,7 @@ TEST_P(SettingsNumbering, TheTypedRunningNumberIsPaddedIntoTheNumberingRow)
     w.type(w.edit("serialdigits"), "6");
     w.type(w.edit("itemprefix"), "INV-");
     w.type(w.edit("itemsuffix"), "/A");
-    ASSERT_TRUE(init::screensaveprefs()) << rec.ui.messages().join("\n").toStdString();
+    ASSERT_TRUE(init::screensaveprefs(numbering)) << rec.ui.messages().join("\n").toStdString();
     EXPECT_EQ(w.edit("itemserialstart")->text(), "000042");
     EXPECT_EQ(init::prefsdictionary.Text("itemserialstart"), "000042");
     EXPECT_EQ(datastore::nextIds.item.body, "000042");
@@ -75,7 +74,7 @@ TEST_P(SettingsNumbering, ARefusedRowKeepsTheWindowOpen)
     ASSERT_TRUE(exec(init::dbNames.itemsbase, "DROP TABLE items"));
     rec.ui.clear();
     w.type(w.edit("itemserialstart"), "5");
-    EXPECT_FALSE(init::screensaveprefs());
+    EXPECT_FALSE(init::screensaveprefs(numbering));
     ASSERT_FALSE(rec.ui.messages().isEmpty());
     EXPECT_TRUE(rec.ui.messages().last().contains("numbering row of the items")) << rec.ui.messages().last().toStdString();
 }
@@ -102,7 +101,7 @@ TEST_P(SettingsNumbering, AFirstStartKeepsTheCountersTheDatabaseHasAhead)
     w.type(w.edit("locserialstart"), "12");
     // The window's OK ends the first run before it saves.
     init::firsttime = 0;
-    ASSERT_TRUE(init::screensaveprefs()) << rec.ui.messages().join("\n").toStdString();
+    ASSERT_TRUE(init::screensaveprefs(numbering)) << rec.ui.messages().join("\n").toStdString();
     EXPECT_EQ(itemRow(), "4|0007||");
     EXPECT_EQ(value(init::dbNames.userbase, "SELECT userfield2 FROM users WHERE userfield0 = '*****'"), "0005");
     EXPECT_EQ(value(init::dbNames.locbase, "SELECT locfield2 FROM locations WHERE locfield0 = '*****'"), "0012");

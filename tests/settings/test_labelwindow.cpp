@@ -142,7 +142,7 @@ TEST_F(EditionWindow, ShowprefsvendrixOpensTheSectionAndOkStores)
 {
     useEdition(true);
     init::prefsdictionary.setValue(QStringLiteral("companyinfo(0)"), QStringLiteral("Old Name"));
-    init::showprefs(0); // the label editions' opener answers for showprefs
+    init::showprefs(0, settingsui::settingsWindows().opener()); // the label editions' opener answers for showprefs
     ASSERT_TRUE(settings::isOpen(true));
     EXPECT_FALSE(settings::isOpen(false));
     settings *w = settings::instance(true);
