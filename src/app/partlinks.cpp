@@ -171,8 +171,11 @@ SettingsMainWindow &settingsMainWindow()
 
 init::SettingsOpener settingsOpener()
 {
-    // The stand-in window and the splash, through the start-up's parts.
-    return {settingsStartup(), settingsMainWindow()};
+    // The program's own start-up opens the settings windows directly; a
+    // start-up put in its place (tests record its steps) is asked at its
+    // settings step, the stand-in, whose own part opens them the same way.
+    init::SettingsWindows *windows = startupparts().atDefault() ? &settingsWindows() : nullptr;
+    return {windows, settingsStartup(), settingsMainWindow()};
 }
 
 namespace {

@@ -24,9 +24,11 @@ void linkParts();
 // database set-up, the main window's preferences commands, the record
 // layer's numbering rows and settingsOpener's parts.
 settingsui::Windows &settingsWindows();
-// What the application hands init::showprefs: the start-up's stand-in,
-// splash and user level (settingsStartup), the main window's import wizard
-// and the label editions' database set-up.
+// What the application's menu commands and start-up hand init::showprefs:
+// the settings windows (none while a start-up other than the program's own
+// is installed, whose settings step then stands in), the start-up's
+// stand-in, splash and user level (settingsStartup), the main window's
+// import wizard and the label editions' database set-up.
 init::SettingsOpener settingsOpener();
 // The layout engine's links and the default layout of the preference load.
 void linkLayoutEngine();

@@ -33,8 +33,7 @@ void OwnStartupParts::wellcome() { wellcome::showWithinMain(&app::layoutBeginnin
 
 void OwnStartupParts::settingsWindow(int page)
 {
-    init::setSettingsWindows(&app::settingsWindows());
-    init::showprefs(page, app::settingsOpener());
+    init::showprefs(page, app::settingsWindows().opener());
 }
 
 void OwnStartupParts::bugReport(const QString &summary, const QString &location, const QString &details)

@@ -63,8 +63,9 @@ public:
     void closeSplash() override;
     void started() override;
     void wellcome() override;
-    // The asset settings window. Its first opening installs it for the
-    // settings binding, which from then on opens, fills and stores it.
+    // The settings window, opened at the page through the settings binding
+    // on the application's settings windows (app::settingsWindows), which
+    // from then on fills and stores it.
     void settingsWindow(int page) override;
     void bugReport(const QString &summary, const QString &location, const QString &details) override;
     bool askForLogon() override;
@@ -85,7 +86,7 @@ wiring::Slot<StartupParts> &startupparts();
 DbaseConnectHost &connectionWindowHost();
 
 // The settings binding's start-up (init::SettingsStartup) as this area hands
-// it to showprefs: while no settings window is installed, showprefs opens
+// it to showprefs: when showprefs is handed no settings windows, it opens
 // the window of startupparts()->settingsWindow; it closes the splash through
 // startupparts() and asks the user level.
 init::SettingsStartup &settingsStartup();

@@ -33,8 +33,8 @@ public:
     virtual QWidget *widget() = 0;
 };
 
-// Reaches the settings windows; the settings area installs its
-// implementation at start-up.
+// Reaches the settings windows; the one who opens a window, or the window
+// itself when it loads and stores the preferences, hands its own down.
 class SettingsWindows {
 public:
     virtual ~SettingsWindows() = default;
@@ -46,9 +46,5 @@ public:
     // open event runs the load of the preferences).
     virtual SettingsSurface *window(bool labelEdition) = 0;
 };
-
-void setSettingsWindows(SettingsWindows *windows);
-// nullptr until the settings area is installed.
-SettingsWindows *settingsWindows();
 
 } // namespace init

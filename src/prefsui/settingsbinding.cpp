@@ -935,11 +935,7 @@ const Row kRows[] = {
 
 bool inEdition(const Row &r, bool label) { return (r.windows & (label ? Label : Asset)) != 0; }
 
-SettingsSurface *openSurface(bool label)
-{
-    SettingsWindows *windows = settingsWindows();
-    return windows ? windows->openWindow(label) : nullptr;
-}
+SettingsSurface *openSurface(SettingsWindows &windows, bool label) { return windows.openWindow(label); }
 
 // The running numbers the save would refuse: the first one, named for the
 // user; empty when all can be stored.
@@ -1025,12 +1021,12 @@ QList<BoundControl> boundcontrols(bool labelEdition)
     return out;
 }
 
-void screenloadprefs(Numbering &numbering)
+void screenloadprefs(SettingsWindows &windows, Numbering &numbering)
 {
     Pass p;
     p.numbering = &numbering;
     p.label = init::tagora != 0;
-    p.surface = openSurface(p.label);
+    p.surface = openSurface(windows, p.label);
     if (!p.surface) {
         prefsio::log(QStringLiteral("Settings: no settings window is open to fill"));
         return;
@@ -1070,13 +1066,13 @@ void screenloadprefs(Numbering &numbering)
     remember(p, false);
 }
 
-bool screensaveprefs(Numbering &numbering)
+bool screensaveprefs(SettingsWindows &windows, Numbering &numbering)
 {
     Pass p;
     p.numbering = &numbering;
     p.saving = true;
     p.label = init::tagora != 0;
-    p.surface = openSurface(p.label);
+    p.surface = openSurface(windows, p.label);
     if (!p.surface) {
         ui::msgbox(QStringLiteral("The settings could not be saved: no settings window is open."));
         return false;

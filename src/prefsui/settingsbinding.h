@@ -22,6 +22,8 @@ class QComboBox;
 
 namespace init {
 
+class SettingsWindows;
+
 // What the binding reaches above the preferences: interfaces that the one
 // who opens the settings window hands down.
 
@@ -42,8 +44,8 @@ public:
 class SettingsStartup {
 public:
     virtual ~SettingsStartup() = default;
-    // Opens the simple window that stands in while no settings window is
-    // installed.
+    // Opens the window that stands in when the opening is handed no
+    // settings windows.
     virtual void standIn(int page) = 0;
     virtual void closeSplash() = 0;
     // Whether the user level lets the settings window open; every way into
@@ -65,18 +67,19 @@ public:
     virtual void redrawMain() = 0;
 };
 
-// What the opening of the window at a page runs around the window: the
-// opener's start-up and application.
+// What the opening of the window at a page reaches: the settings windows
+// (nullptr for none yet: the stand-in opens) and the opener's start-up and
+// application.
 struct SettingsOpener {
+    SettingsWindows *windows;
     SettingsStartup &startup;
     SettingsApplication &application;
 };
 
 // Opens the settings window of the edition at a page: 0 to 9 the settings
 // pages, 88, 98 and 108 the main window's import wizard for items, users and
-// locations. With no settings window installed it opens the opener's
-// stand-in (SettingsStartup::standIn), as the program did before the window
-// existed.
+// locations. Without settings windows it opens the opener's stand-in
+// (SettingsStartup::standIn), as the program did before the window existed.
 void showprefs(int page, const SettingsOpener &opener);
 // The label editions' twin of showprefs.
 void showprefsvendrix(int page, const SettingsOpener &opener);
@@ -92,13 +95,13 @@ QList<int> settingsStepSequence(bool labelEdition);
 
 // Fills the open settings window of the edition from the preferences, the
 // running numbers from the numbering rows.
-void screenloadprefs(Numbering &numbering);
+void screenloadprefs(SettingsWindows &windows, Numbering &numbering);
 // Reads the open settings window back into the preferences and the
 // numbering rows, writes "HXEPrefs.prf" (and "HXdbase.prf" when the
 // database folder changed). False when something was refused or failed; a
 // message naming it has then been shown, and the caller leaves the window
 // open.
-bool screensaveprefs(Numbering &numbering);
+bool screensaveprefs(SettingsWindows &windows, Numbering &numbering);
 
 // Selects the first row whose text equals text, letter case ignored; no row
 // (-1) when none does. Nothing for a null pop-up.

@@ -115,7 +115,7 @@ void turnto(SettingsSurface &w, int page, bool label, const SettingsOpener &open
     w.redraw();
 }
 
-// No settings window is installed: the stand-in, as before.
+// No settings windows handed: the stand-in, as before.
 void standin(int page, const SettingsOpener &opener)
 {
     preflayer = page;
@@ -128,13 +128,13 @@ void standin(int page, const SettingsOpener &opener)
     opener.startup.standIn(page);
 }
 
-// Opens the page through `open` on the installed settings windows; with
-// none installed the opener's stand-in shows it. A failure while the window
-// is opened ends the opening, reported; the caller goes on.
+// Opens the page through `open` on the opener's settings windows; without
+// them the opener's stand-in shows it. A failure while the window is opened
+// ends the opening, reported; the caller goes on.
 template <typename F>
 void openOnWindows(int page, const SettingsOpener &opener, F &&open)
 {
-    SettingsWindows *windows = settingsWindows();
+    SettingsWindows *windows = opener.windows;
     if (!windows) {
         standin(page, opener);
         return;

@@ -1048,14 +1048,11 @@ settings *settings::instance(bool labelEdition, Windows *opener)
     if (!s_window) {
         s_window = new settings(labelEdition ? labelDesign() : assetDesign());
         s_window->m_opener = opener ? opener : &settingsWindows();
-        // The settings binding reaches the window through its interface.
-        if (!init::settingsWindows())
-            init::setSettingsWindows(&settingsWindows());
         // The open event fills the window from the preferences, with the
         // start-up flag raised so the controls' own reactions stay quiet.
         const bool wasStarting = datastore::startingup;
         datastore::startingup = true;
-        init::screenloadprefs(s_window->m_opener->numbering());
+        init::screenloadprefs(*s_window->m_opener, s_window->m_opener->numbering());
         datastore::startingup = wasStarting;
     }
     return s_window;
@@ -1982,7 +1979,7 @@ void settings::deleteCurrentPersonality()
     loadPersonality(QStringLiteral("Default"));
     init::loadprefsWithPersonality([] { handheld::openReaderPort(); },
                                    [](const QString &path) { editorpage::openDefaultLayout(path); });
-    init::screenloadprefs(m_opener->numbering());
+    init::screenloadprefs(*m_opener, m_opener->numbering());
     if (!QDir(aside).removeRecursively())
         ui::msgbox(QStringLiteral("Error deleting personality."));
 }
@@ -2059,7 +2056,7 @@ void settings::useDefaultSettings()
 bool settings::storePreferences()
 {
     // The preference binding stores every control of the window.
-    return init::screensaveprefs(m_opener->numbering());
+    return init::screensaveprefs(*m_opener, m_opener->numbering());
 }
 
 // ---- Database page ----

@@ -66,13 +66,7 @@ private:
     app::OwnStartupParts m_own;
 };
 
-// The start-up's parts as a fresh program has them: its own parts answer,
-// and the settings window is not installed yet (its first opening installs
-// it).
-inline void resetStartup()
-{
-    app::startupparts().install(nullptr);
-    init::setSettingsWindows(nullptr);
-}
+// The start-up's parts as a fresh program has them: its own parts answer.
+inline void resetStartup() { app::startupparts().install(nullptr); }
 
 } // namespace apptest

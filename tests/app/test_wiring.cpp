@@ -146,10 +146,6 @@ const std::set<std::string> kOwnDefault = {
     // The popular-report dialog and the popular reports (tests install theirs).
     "mainwin::PageCommandParts",
     "startpages::ImportFileChooser",
-    // The settings windows install themselves when settings is first
-    // opened (the start-up's settingsWindow, settings::instance); until then
-    // showprefs opens through the start-up's own settings step.
-    "init::SettingsWindows",
 };
 
 // The class name without the anonymous namespace ("init::NotBuiltX").

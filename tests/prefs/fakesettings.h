@@ -182,7 +182,7 @@ public:
         if (!openWindow(label)) {
             current = std::make_unique<FakeWindow>(label);
             ++created;
-            init::screenloadprefs(numbering);
+            init::screenloadprefs(*this, numbering);
         }
         return current.get();
     }

@@ -26,7 +26,6 @@ protected:
         // Only the tests of the passwords use the keyring; the others leave
         // it alone (each save writes every secret key).
         hiddenBus.emplace();
-        init::setSettingsWindows(&windows);
         prefstest::ordinaryStartValues();
         testutil::defaultDataTitles();
         init::preffolder();
@@ -34,7 +33,6 @@ protected:
     void TearDown() override
     {
         windows.current.reset();
-        init::setSettingsWindows(nullptr);
         init::tagora = 0;
         init::mainscreen = 0;
         App::tickets = 0;
@@ -61,9 +59,11 @@ protected:
         init::tagora = label ? 1 : 0;
         return windows.open(label);
     }
-    bool save() { return init::screensaveprefs(around); }
-    // What the test hands the opening of the window: itself around it.
-    init::SettingsOpener opener() { return {around, around}; }
+    bool save() { return init::screensaveprefs(windows, around); }
+    // What the test hands the opening of the window: its windows, itself
+    // around them.
+    init::SettingsOpener opener(init::SettingsWindows *on) { return {on, around, around}; }
+    init::SettingsOpener opener() { return opener(&windows); }
     void setPref(const char *key, const QVariant &v) { init::prefsdictionary.setValue(QString::fromLatin1(key), v); }
 
     std::optional<prefstest::HiddenSessionBus> hiddenBus;
@@ -380,7 +380,7 @@ TEST_F(Binding, UnfilledRowsKeepTheirStoredValues)
     windows.current = std::make_unique<FakeWindow>(false);
     FakeWindow &w = *windows.current;
     w.edit("mainprefs", 0)->setText("30");  // its design text
-    init::screenloadprefs(around);
+    init::screenloadprefs(windows, around);
     EXPECT_EQ(w.edit("mainprefs", 32)->text(), text("limititems"));
     ASSERT_TRUE(save());
     EXPECT_FALSE(init::prefsdictionary.HasKey("loanperiod"));
@@ -565,13 +565,11 @@ TEST_F(Binding, OpeningTheWindowAtAPage)
         init::SettingsSurface *openWindow(bool) override { return nullptr; }
         init::SettingsSurface *window(bool) override { throw std::runtime_error("broken window"); }
     } broken;
-    init::setSettingsWindows(&broken);
-    init::showprefs(2, opener());
+    init::showprefs(2, opener(&broken));
     EXPECT_EQ(init::preflayer, 108);
 
-    // Without a settings window the stand-in opens, as before.
-    init::setSettingsWindows(nullptr);
-    init::showprefs(8, opener());
+    // Without settings windows the stand-in opens, as before.
+    init::showprefs(8, opener(nullptr));
     EXPECT_EQ(standIn, QList<int>{8});
     EXPECT_EQ(init::preflayer, 8);
 }

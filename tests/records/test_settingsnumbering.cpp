@@ -17,7 +17,6 @@ protected:
     {
         init::firsttime = 0;
         init::tagora = 0;
-        init::setSettingsWindows(&windows);
         for (const char *k : {"userprefix", "usersuffix", "itemprefix", "itemsuffix", "locprefix", "locsuffix",
                               "labelprefix", "labelsuffix"})
             setPref(k, "");
@@ -29,7 +28,6 @@ protected:
     void TearDown() override
     {
         windows.current.reset();
-        init::setSettingsWindows(nullptr);
         Databases::TearDown();
     }
     QString itemRow()
@@ -56,7 +54,7 @@ TEST_P(SettingsNumbering, TheTypedRunningNumberIsPaddedIntoTheNumberingRow)
     w.type(w.edit("serialdigits"), "6");
     w.type(w.edit("itemprefix"), "INV-");
     w.type(w.edit("itemsuffix"), "/A");
-    ASSERT_TRUE(init::screensaveprefs(numbering)) << rec.ui.messages().join("\n").toStdString();
+    ASSERT_TRUE(init::screensaveprefs(windows, numbering)) << rec.ui.messages().join("\n").toStdString();
     EXPECT_EQ(w.edit("itemserialstart")->text(), "000042");
     EXPECT_EQ(init::prefsdictionary.Text("itemserialstart"), "000042");
     EXPECT_EQ(datastore::nextIds.item.body, "000042");
@@ -74,7 +72,7 @@ TEST_P(SettingsNumbering, ARefusedRowKeepsTheWindowOpen)
     ASSERT_TRUE(exec(init::dbNames.itemsbase, "DROP TABLE items"));
     rec.ui.clear();
     w.type(w.edit("itemserialstart"), "5");
-    EXPECT_FALSE(init::screensaveprefs(numbering));
+    EXPECT_FALSE(init::screensaveprefs(windows, numbering));
     ASSERT_FALSE(rec.ui.messages().isEmpty());
     EXPECT_TRUE(rec.ui.messages().last().contains("numbering row of the items")) << rec.ui.messages().last().toStdString();
 }
@@ -101,7 +99,7 @@ TEST_P(SettingsNumbering, AFirstStartKeepsTheCountersTheDatabaseHasAhead)
     w.type(w.edit("locserialstart"), "12");
     // The window's OK ends the first run before it saves.
     init::firsttime = 0;
-    ASSERT_TRUE(init::screensaveprefs(numbering)) << rec.ui.messages().join("\n").toStdString();
+    ASSERT_TRUE(init::screensaveprefs(windows, numbering)) << rec.ui.messages().join("\n").toStdString();
     EXPECT_EQ(itemRow(), "4|0007||");
     EXPECT_EQ(value(init::dbNames.userbase, "SELECT userfield2 FROM users WHERE userfield0 = '*****'"), "0005");
     EXPECT_EQ(value(init::dbNames.locbase, "SELECT locfield2 FROM locations WHERE locfield0 = '*****'"), "0012");

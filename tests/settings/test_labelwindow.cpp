@@ -45,7 +45,6 @@ protected:
         init::firsttime = 0;
         init::initialsetup = 0;
         datastore::dbconn.server = 0;
-        init::setSettingsWindows(&settingsui::settingsWindows());
     }
     void TearDown() override
     {

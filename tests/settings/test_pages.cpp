@@ -581,7 +581,7 @@ TEST_F(Pages, PrinterPopupsListTheQueues)
     EXPECT_EQ(w->prefpop(8)->currentText(), testutil::env("HX_CUPS_QUEUES").split('\n').at(1));
     EXPECT_EQ(w->prefpop(11)->currentText(), testutil::env("HX_CUPS_QUEUES").split('\n').at(0));
     w->prefpop(8)->setCurrentIndex(0);
-    ASSERT_TRUE(init::screensaveprefs(settingsui::settingsWindows().numbering()));
+    ASSERT_TRUE(init::screensaveprefs(settingsui::settingsWindows(), settingsui::settingsWindows().numbering()));
     EXPECT_EQ(text("defaultprinter"), "");
     EXPECT_EQ(text("posprinter"), testutil::env("HX_CUPS_QUEUES").split('\n').at(0));
 }
