@@ -73,8 +73,6 @@ public:
     virtual void dopreferences(const QString &command) = 0;
 };
 
-class settings;
-
 // The two editions' settings windows as the one who opens them has them:
 // with the parts above the windows that their buttons and menus run, and
 // that their load and save of the preferences and their own openings at a
@@ -86,7 +84,7 @@ class settings;
 class Windows : public init::SettingsWindows {
 public:
     Windows();
-    // The parts left out are none.
+    // Without the numbering rows, the start-up and the application.
     Windows(PreferenceCommands &commands, SetupAction &setup);
     Windows(PreferenceCommands &commands, SetupAction &setup, init::Numbering &numbering,
             init::SettingsStartup &startup, init::SettingsApplication &application);
