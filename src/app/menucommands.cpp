@@ -105,8 +105,8 @@ int page()
 bool dobuttons(int code) { return gotoPage(code); }
 
 namespace {
-// The common windows' page commands: the menus' dispatcher and the user
-// level's say over the page.
+// The common windows' and the pages' page commands: the menus' dispatcher
+// and the user level's say over the page.
 class MenuNavigation : public commondialogs::Navigation {
 public:
     bool dobuttons(int code) override { return app::dobuttons(code); }
@@ -326,6 +326,12 @@ public:
     void enableMenuItems(QMenuBar *bar) override { App::Event_EnableMenuItems(bar); }
 };
 } // namespace
+
+commondialogs::Navigation &pageNavigation()
+{
+    static MenuNavigation navigation;
+    return navigation;
+}
 
 void installMenuCommands()
 {

@@ -13,6 +13,10 @@
 #include <QString>
 #include <QUrl>
 
+namespace commondialogs {
+class Navigation;
+}
+
 namespace mainwin {
 class main;
 }
@@ -137,6 +141,12 @@ wiring::Slot<InternetLookup> &internetlookup();
 // kept the page shown (its record refused): what the caller would do over
 // the page does not happen.
 bool gotoPage(int code);
+
+// The page commands the windows and pages below run (the welcome window's
+// layout buttons, the record list's listings, the report wizard's Cancel):
+// this dispatcher under the user level's say, handed to them as they are
+// opened or added to the window.
+commondialogs::Navigation &pageNavigation();
 
 // Binds the menu bar's commands and enabling to the application object's
 // handlers, and the start-up's naming, user-level and opening-page steps to

@@ -668,7 +668,7 @@ void buttonitems(int code)
                       QStringLiteral("Delete Linked Items List And Log List?"));
         break;
     case 6:
-        recordlist::deleteSelected();
+        recordlist::deleteSelected(app::pageNavigation());
         break;
     case 7:
         dobuttons(8);
@@ -679,7 +679,7 @@ void buttonitems(int code)
         pageList(code);
         break;
     case 11:
-        recordlist::exportCSV(QStringLiteral(","));
+        recordlist::exportCSV(QStringLiteral(","), app::pageNavigation());
         break;
     case 12:
         if (altDown())
@@ -688,7 +688,7 @@ void buttonitems(int code)
             commit();
         break;
     case 13:
-        recordlist::exportCSV(QStringLiteral("\t"));
+        recordlist::exportCSV(QStringLiteral("\t"), app::pageNavigation());
         break;
     default:
         break;

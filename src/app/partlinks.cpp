@@ -210,7 +210,7 @@ void linkPageTables()
 {
     startpages::link();
     bookingpage::link();
-    recordlist::link();
+    recordlist::link(app::pageNavigation());
     details::link();
     editorpage::link();
 }

@@ -763,7 +763,7 @@ TEST_F(Wired, TheListedRecordsExportToTheChosenFile)
     for (const auto &c : cases) {
         list();
         apptest::ExportAnswers answers(dir.filePath(c.file));
-        recordlist::exportCSV(c.separator);
+        recordlist::exportCSV(c.separator, app::pageNavigation());
         answers.stop();
         EXPECT_EQ(answers.title, c.title);
         EXPECT_EQ(answers.prompt, c.prompt);
@@ -821,7 +821,7 @@ TEST_F(Wired, TheExportFieldChoosersHeadingsBoxIsReachedWithTab)
             }
     });
     driver.start(20);
-    recordlist::exportCSV(",");
+    recordlist::exportCSV(",", app::pageNavigation());
     driver.stop();
     ASSERT_TRUE(chooserSeen);
     EXPECT_GT(rows, 0);
@@ -866,7 +866,7 @@ TEST_F(Wired, TheListExportWritesEachValueAsStored)
         const QString file = dir.filePath("list.csv");
         QFile::remove(file);
         apptest::ExportAnswers answers(file);
-        recordlist::exportCSV(",");
+        recordlist::exportCSV(",", app::pageNavigation());
         answers.stop();
         const QByteArray text = testutil::readFile(file);
         EXPECT_TRUE(text.startsWith("\"0001\"," + c.exported + ",")) << text.toStdString();
@@ -946,7 +946,7 @@ TEST_F(Wired, AListExportTheDiskCannotTakeKeepsTheEarlierFileAndSaysWhy)
     lifting.lift = [&] { setrlimit(RLIMIT_FSIZE, &old); };
     ui::install(&lifting);
     driver.start(20);
-    recordlist::exportCSV(",");
+    recordlist::exportCSV(",", app::pageNavigation());
     driver.stop();
     ui::install(&rec.ui);
     setrlimit(RLIMIT_FSIZE, &old);

@@ -10,6 +10,7 @@
 #include "personality/applypersonality.h"
 #include "prefs/prefs.h"
 #include "state/wiring.h"
+#include "uicommon/commondialogs.h"
 
 namespace pagetest {
 
@@ -25,6 +26,19 @@ inline void linkWindow()
 // name, as the program's window loads them as it opens (without the
 // application its opening loads none).
 inline void loadPreferences() { init::loadprefsWithPersonality(); }
+
+// The page commands a page is handed when its test leaves the frame out:
+// no dispatcher (a command shows no page and keeps going), every page
+// allowed.
+inline commondialogs::Navigation &frameLeftOut()
+{
+    struct NoFrame : commondialogs::Navigation {
+        bool dobuttons(int) override { return true; }
+        bool pageAllowed(int) override { return true; }
+    };
+    static NoFrame frame;
+    return frame;
+}
 
 // Between cases: the window gone, the pages out, every slot back to what
 // it answers before anything is linked, so that a case's links are its

@@ -31,7 +31,7 @@ const QString kProgress = QStringLiteral("Deleting In Progress...");
 
 } // namespace
 
-void groupdelete()
+void groupdelete(commondialogs::Navigation &navigation)
 {
     details::RecordListSelection &list = details::recordListSelection();
     if (list.SelCountDOD() < 1) {
@@ -78,9 +78,9 @@ void groupdelete()
             yielding::yield();
         }
         ui.progressClose();
-        commondialogs::navigation()->dobuttons(table == QLatin1String("items")   ? ListItems
-                                               : table == QLatin1String("users") ? ListUsers
-                                                                                 : ListLocations);
+        navigation.dobuttons(table == QLatin1String("items")   ? ListItems
+                             : table == QLatin1String("users") ? ListUsers
+                                                               : ListLocations);
     } catch (...) {
         ui.progressClose();
         errors::logCaught("group delete");
@@ -90,7 +90,7 @@ void groupdelete()
     }
 }
 
-void deleteSelected()
+void deleteSelected(commondialogs::Navigation &navigation)
 {
     // A read-only connection says so and keeps everything.
     if (datastore::refuseReadOnly())
@@ -99,7 +99,7 @@ void deleteSelected()
     // nothing is deleted.
     if (!datastore::updateornot())
         return;
-    groupdelete();
+    groupdelete(navigation);
 }
 
 } // namespace recordlist

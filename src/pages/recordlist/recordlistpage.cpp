@@ -58,9 +58,6 @@ namespace {
 
 using mainwin::LB_DataOnDemand;
 
-// A page command of the main window, through the window's dispatcher.
-void runCommand(int code) { commondialogs::navigation()->dobuttons(code); }
-
 // The columns the list shows until the list layouts are read.
 constexpr int kListColumns = 6;
 
@@ -531,7 +528,8 @@ public:
         // Backspace and Delete start the group delete of the selected rows
         // (as the page's "Delete" does, committing a shown record first).
         if (key == QString(QChar(8)) || key == QString(QChar(127))) {
-            deleteSelected();
+            if (Page *page = Page::of(mainwin::instance()))
+                deleteSelected(page->navigation);
             return true;
         }
         if (key != QString(QChar(13)) && key != QString(QChar(3)))
@@ -631,10 +629,10 @@ private:
 
 } // namespace
 
-void exportCSV(const QString &separator)
+void exportCSV(const QString &separator, commondialogs::Navigation &navigation)
 {
     mainwin::main &w = mainwin::instance();
-    auto showItemList = [] { runCommand(ListItems); };
+    auto showItemList = [&navigation] { navigation.dobuttons(ListItems); };
     // The listing's layout gives the export its name, its choices and its
     // headings.
     const label::Document &doc = listrun::listedLayout().doc;
@@ -683,7 +681,7 @@ void exportCSV(const QString &separator)
     showItemList();
 }
 
-void newFromList()
+void newFromList(commondialogs::Navigation &navigation)
 {
     mainwin::main &w = mainwin::instance();
     const QString title = w.repTitleLbl() ? w.repTitleLbl()->text().toLower() : QString();
@@ -700,7 +698,7 @@ void newFromList()
         if (k.word.isEmpty() || !title.contains(k.word.toLower()))
             continue;
         w.TabPanel1()->setValue(k.page);
-        runCommand(k.command);
+        navigation.dobuttons(k.command);
         return;
     }
 }
@@ -760,7 +758,8 @@ void commitCriteria()
     parselabels::printlabel(layout, nullptr, query, -3, 0, 0);
 }
 
-Page::Page(mainwin::main &w) : QObject(&w), window(w)
+Page::Page(mainwin::main &w, commondialogs::Navigation &pageCommands)
+    : QObject(&w), window(w), navigation(pageCommands)
 {
     setObjectName(QStringLiteral("recordListPage"));
     if ((pagePanel = w.TabPanel1())) {
@@ -776,12 +775,12 @@ Page::Page(mainwin::main &w) : QObject(&w), window(w)
     w.whenMade(QStringLiteral("listNewBtn"), -1, [this] {
         listNewBtn = window.listNewBtn();
         if (listNewBtn)
-            connect(listNewBtn, &ButtonBox::Action, this, [] { newFromList(); });
+            connect(listNewBtn, &ButtonBox::Action, this, [this] { newFromList(navigation); });
     });
     w.whenMade(QStringLiteral("listDelete"), -1, [this] {
         listDelete = window.listDelete();
         if (listDelete)
-            connect(listDelete, &ButtonBox::Action, this, [] { deleteSelected(); });
+            connect(listDelete, &ButtonBox::Action, this, [this] { deleteSelected(navigation); });
     });
     for (size_t i = 0; i < criteria.size(); ++i)
         // A caption lies on the page of its field.
@@ -793,15 +792,15 @@ Page::Page(mainwin::main &w) : QObject(&w), window(w)
         listExportBtn = window.listExportBtn();
         if (!listExportBtn)
             return;
-        connect(listExportBtn, &ButtonBox::Action, this, [] {
+        connect(listExportBtn, &ButtonBox::Action, this, [this] {
             QMenu menu;
             QAction *csv = menu.addAction(QStringLiteral("CSV (comma seperated values)"));
             QAction *tsv = menu.addAction(QStringLiteral("TSV (tab seperated values)"));
             QAction *chosen = uicommon::runPopupMenu(&menu, QCursor::pos());
             if (chosen == csv)
-                exportCSV(QStringLiteral(","));
+                exportCSV(QStringLiteral(","), navigation);
             else if (chosen == tsv)
-                exportCSV(QStringLiteral("\t"));
+                exportCSV(QStringLiteral("\t"), navigation);
         });
     });
 
@@ -881,16 +880,16 @@ void Page::pageChanged()
         mainwin::hideListCriteria();
 }
 
-void installRecordListPage(mainwin::main &w)
+void installRecordListPage(mainwin::main &w, commondialogs::Navigation &navigation)
 {
-    new Page(w);
+    new Page(w, navigation);
     // The window's listings show their rows through the page's side. It
     // lives for the whole run (never destroyed, like the rows it holds).
     static ListRows *rows = new ListRows;
     w.recordListPage = rows;
 }
 
-void link()
+void link(commondialogs::Navigation &navigation)
 {
     // The page's list shows its rows on demand: the window makes it as the
     // data-on-demand list box.
@@ -901,9 +900,13 @@ void link()
         {
             return which == mainwin::PageTable::RecordList ? recordListTable() : tablewin::LayoutTable{};
         }
-        void installHandlers(mainwin::main &w) override { installRecordListPage(w); }
+        void installHandlers(mainwin::main &w) override { installRecordListPage(w, *navigation); }
+        commondialogs::Navigation *navigation = nullptr;
     };
+    // The part is added again on every link; its page commands are the last
+    // adder's.
     static Part part;
+    part.navigation = &navigation;
     mainwin::addPage(part);
 }
 

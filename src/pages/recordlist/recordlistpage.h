@@ -35,6 +35,10 @@ class ScrollBar;
 class TextField;
 }
 
+namespace commondialogs {
+class Navigation;
+}
+
 namespace mainwin {
 class main;
 }
@@ -49,17 +53,18 @@ enum MainPage : int { BookingPage = 1, RecordListPage = 3, ItemPage = 4, UserPag
 // listing of a kind and a new record of it.
 enum Command : int { ListItems = 3, NewItem = 4, ListUsers = 5, NewUser = 6, ListLocations = 12, NewLocation = 13 };
 
-// Makes the window's record list page (a child of the window) and hands
-// the window the page's side its listings show their rows through.
-void installRecordListPage(mainwin::main &w);
+// Makes the window's record list page (a child of the window, running its
+// listings and new records through navigation) and hands the window the
+// page's side its listings show their rows through.
+void installRecordListPage(mainwin::main &w, commondialogs::Navigation &navigation);
 // Adds the page to the main window: its table, its list made as the
 // data-on-demand list box, and the page made on each window built
-// (installRecordListPage).
-void link();
+// (installRecordListPage) over the page commands the adder hands it.
+void link(commondialogs::Navigation &navigation);
 
 // The page's "New": the first record kind whose word the list's title holds
 // (items, users, locations) gets its details page and a new record.
-void newFromList();
+void newFromList(commondialogs::Navigation &navigation);
 // A committed criterion: on the record list page the list layout runs again
 // with its query bound to the values now typed; elsewhere the label editor's
 // canvas is redrawn. Nothing while a label or list is being drawn.
@@ -67,7 +72,7 @@ void commitCriteria();
 // Exports the listed records: "," a CSV file, any other separator a TSV
 // file. Asks which columns (and whether a heading line) through the export
 // field chooser, then for the file; shows the item list again afterwards.
-void exportCSV(const QString &separator);
+void exportCSV(const QString &separator, commondialogs::Navigation &navigation);
 // The list's place and criteria rows are the window's
 // (mainwindow/layoutsides.h).
 
@@ -77,11 +82,14 @@ void exportCSV(const QString &separator);
 class Page : public QObject {
     Q_OBJECT
 public:
-    explicit Page(mainwin::main &w);
+    Page(mainwin::main &w, commondialogs::Navigation &pageCommands);
     // The page of a window, or nullptr before installRecordListPage.
     static Page *of(const mainwin::main &w);
 
     mainwin::main &window;
+    // The window's page commands (main.dobuttons) its listings and new
+    // records run through, handed by whoever added the page.
+    commondialogs::Navigation &navigation;
     // The list page's own controls are null until that page is made (the
     // first time it is shown or looked up); the find field is the frame's.
     // The list and its scroll bar.

@@ -24,7 +24,7 @@ protected:
     void SetUp() override
     {
         pagetest::unlink();
-        recordlist::link();
+        recordlist::link(pagetest::frameLeftOut());
         details::link();
         pagetest::linkWindow();
         setUpDatabases(GetParam());
@@ -64,21 +64,21 @@ TEST_P(GroupDelete, DeletesTheSelectedRowsFromTheBottomUpAndKeepsLinkedRowsOnNo)
     details::setRecordListSelection(&list);
 
     // Nothing selected.
-    recordlist::groupdelete();
+    recordlist::groupdelete(pagetest::frameLeftOut());
     EXPECT_EQ(rec.ui.messages(), QStringList{"Nothing Selected\rPlease select one or more items from the list"});
 
     // No to the first question: nothing.
     list.selected = {2, 7};
     rec.ui.clear();
     rec.ui.answers = {ui::Answer::No};
-    recordlist::groupdelete();
+    recordlist::groupdelete(pagetest::frameLeftOut());
     EXPECT_EQ(rec.ui.questions().size(), 1);
     EXPECT_EQ(count(init::dbNames.itemsbase, "items"), 10);
 
     // Yes, then No to the linked rows: the records go, the log stays.
     rec.ui.clear();
     rec.ui.answers = {ui::Answer::Yes, ui::Answer::No};
-    recordlist::groupdelete();
+    recordlist::groupdelete(pagetest::frameLeftOut());
     EXPECT_EQ(rec.ui.questions(), (QStringList{"Are you sure you wish to delete these records?\rYou cannot undo deleted items",
                                                "Delete Linked Items List and Log List As Well?"}));
     QStringList captions;
@@ -102,13 +102,13 @@ TEST_P(GroupDelete, DeletesTheSelectedRowsFromTheBottomUpAndKeepsLinkedRowsOnNo)
     list.selected = {0, 1, 2};
     list.kind.clear();
     rec.ui.clear();
-    recordlist::groupdelete();
+    recordlist::groupdelete(pagetest::frameLeftOut());
     EXPECT_EQ(count(init::dbNames.itemsbase, "items"), 9);
     EXPECT_EQ(rec.ui.lastMessage(), "These records cannot be deleted from this list");
     list.kind = "items";
     rec.ui.clear();
     rec.ui.answers = {ui::Answer::Yes, ui::Answer::Yes};
-    recordlist::groupdelete();
+    recordlist::groupdelete(pagetest::frameLeftOut());
     EXPECT_EQ(rows(init::dbNames.itemsbase, "SELECT itemfield0 FROM items WHERE itemfield0 IN ('*****', 'G0')"),
               QStringList{"*****"});
 }

@@ -75,7 +75,7 @@ class RecordList : public bookingtest::Databases, public ::testing::WithParamInt
 protected:
     virtual void link()
     {
-        recordlist::link();
+        recordlist::link(pagetest::frameLeftOut());
         details::link();
         pagetest::linkWindow();
     }
@@ -793,7 +793,10 @@ TEST_P(RecordList, TheExportWritesTheRecordsFieldsUnderTheLayoutsHeadings)
     QTemporaryDir dir;
     const QString path = dir.filePath("check.csv");
     apptest::ExportAnswers answers(path);
-    recordlist::exportCSV(",");
+    // Through the page commands the page was handed as it was added.
+    recordlist::Page *page = recordlist::Page::of(w());
+    ASSERT_NE(page, nullptr);
+    recordlist::exportCSV(",", page->navigation);
     answers.stop();
     EXPECT_EQ(testutil::readFile(path), QByteArray("\"0001\",\"OUT\",\"Drill\",\"\",\r\"0002\",\"IN\",\"Saw\",\"\",\r"));
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
