@@ -1088,7 +1088,7 @@ void recordCommandButton(int mIndex)
         break;
     case 34:
         // The label editor page's "Choose Layout": the layout library.
-        app::chooseLayoutButton();
+        app::chooseLayoutButton(app::pageNavigation());
         break;
     case 36:
         // The label editor page's "Print": the current layout on the printer

@@ -198,7 +198,7 @@ public:
         startpages::installCloneMenu(w);
         app::installNavigation(w);
         startpages::installDepositPage(w);
-        startpages::installReportWizard(w);
+        startpages::installReportWizard(w, app::pageNavigation());
         startpages::installImportWizard(w);
     }
 };

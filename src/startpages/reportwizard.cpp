@@ -164,7 +164,7 @@ void openReportWizard()
     kindChanged(w);
 }
 
-void installReportWizard(mainwin::main &w)
+void installReportWizard(mainwin::main &w, commondialogs::Navigation &navigation)
 {
     // The caption before the kind menu is made after it and its opaque box
     // reaches 35 pixels under the menu's left end, where the chosen kind is
@@ -178,7 +178,7 @@ void installReportWizard(mainwin::main &w)
     using enum StepAction;
     static constexpr StepAction kSteps[] = {Cancel, Back, Finish, Cancel, Next, Back, Cancel, Next, Back, Cancel, Next};
     handleStepButtons(
-        w, 0, kSteps, [&w] { return w.PagePanel1(); }, [] { commondialogs::navigation()->dobuttons(8); },
+        w, 0, kSteps, [&w] { return w.PagePanel1(); }, [nav = &navigation] { nav->dobuttons(8); },
         [&w] { create(w); });
     const auto mine = [](const mainwin::ControlEvent &e) {
         const int code = mIndexOf(e);

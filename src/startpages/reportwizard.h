@@ -10,9 +10,15 @@ namespace mainwin {
 class main;
 }
 
+namespace commondialogs {
+class Navigation;
+}
+
 namespace startpages {
 
-void installReportWizard(mainwin::main &w);
+// The wizard's handlers on the window; its Cancel goes back to the layouts
+// page through the page commands the installer hands over.
+void installReportWizard(mainwin::main &w, commondialogs::Navigation &navigation);
 
 // Opens the wizard at its first step for the first kind (items), with the
 // three kinds in PopupMenu4; every opening runs the kind change.

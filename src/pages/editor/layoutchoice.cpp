@@ -240,7 +240,7 @@ bool runLayoutChoice(int code, const QString &text)
     return true;
 }
 
-void chooseLayoutButton()
+void chooseLayoutButton(commondialogs::Navigation &navigation)
 {
     mainwin::main *w = window();
     if (!w || !mainwin::InEditMode(false))
@@ -266,7 +266,7 @@ void chooseLayoutButton()
     if (kinds::PagePanel *margins = w->marginc())
         margins->setValue(1);
     w->csvCount = -1;
-    commondialogs::navigation()->dobuttons(8);
+    navigation.dobuttons(8);
     openLabel::instance(editorpage::pageLayout(), editorpage::pageOpens())->showWithin(w);
 }
 

@@ -8,6 +8,10 @@
 // followed by the list run.
 #include <QString>
 
+namespace commondialogs {
+class Navigation;
+}
+
 namespace label {
 class Document;
 }
@@ -45,7 +49,9 @@ bool runLayoutChoice(int code, const QString &text);
 // print settings back to one copy from the first position, the criteria
 // rows hidden, the start-position fields shown, the page without a layout
 // and the layout library over it, from which the user opens one (code 34).
-void chooseLayoutButton();
+// The page is left for the layouts page through the window's page commands,
+// which the caller hands over.
+void chooseLayoutButton(commondialogs::Navigation &navigation);
 
 // The classic layout setup window ("Paper Setup", labelsetup):
 // showLayoutSettings fills it from the current layout (loaddetails, after a
