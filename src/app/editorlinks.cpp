@@ -109,10 +109,12 @@ public:
     }
 };
 
-// What the welcome window's layout buttons begin for the label editor: its
-// new-layout wizard, and the library over the layouts page.
+// What the welcome window's layout buttons begin for the label editor: the
+// menus' page commands, its new-layout wizard, and the library over the
+// layouts page.
 class EditorBeginnings final : public wellcome::Beginnings {
 public:
+    commondialogs::Navigation &navigation() override { return pageNavigation(); }
     void showNewLayoutWizard() override { editorpage::showNewLayoutWizard(); }
     void showLayoutLibrary() override
     {

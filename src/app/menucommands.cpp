@@ -336,9 +336,6 @@ commondialogs::Navigation &pageNavigation()
 void installMenuCommands()
 {
     wiring::installStatic<ApplicationMenuCommands>(mainwin::menucommands());
-    // The welcome window's "main menu" and the other common windows' page
-    // commands go through the same dispatcher as the menus.
-    wiring::installStatic<MenuNavigation>(commondialogs::navigation());
     if (mainwin::exists())
         mainwin::refreshMenuEnabling(mainwin::instance().Menu());
 }

@@ -36,22 +36,11 @@ public:
     }
 };
 
-class NoNavigation : public Navigation {
-public:
-    bool dobuttons(int) override { return true; }
-    bool pageAllowed(int) override { return true; }
-};
-
 } // namespace
 
 wiring::Slot<MainWindowHost> &mainwindowhost()
 {
     return wiring::slotOf<MainWindowHost, ActiveWindow, "commondialogs::MainWindowHost">();
-}
-
-wiring::Slot<Navigation> &navigation()
-{
-    return wiring::slotOf<Navigation, NoNavigation, "commondialogs::Navigation">();
 }
 
 QWidget *mainWindow() { return mainwindowhost()->mainWindow(); }

@@ -33,7 +33,9 @@ public:
 wiring::Slot<MainWindowHost> &mainwindowhost();
 
 // The main window's command dispatcher main.dobuttons and the user level's
-// say over the pages it opens.
+// say over the pages it opens. The windows and pages that run page commands
+// are handed it by whoever opens or makes them (the welcome window through
+// its wellcome::Beginnings, the pages as they are added to the window).
 class Navigation {
 public:
     virtual ~Navigation() = default;
@@ -42,8 +44,6 @@ public:
     virtual bool dobuttons(int code) = 0;
     virtual bool pageAllowed(int code) = 0;
 };
-// Until the menu commands are installed: no dispatcher, every page allowed.
-wiring::Slot<Navigation> &navigation();
 
 // The main window as installed (may be null).
 QWidget *mainWindow();

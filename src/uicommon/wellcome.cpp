@@ -145,13 +145,15 @@ void wellcome::offerAtStartup(Beginnings *begin)
 
 bool wellcome::leaveForLayouts()
 {
+    // Read before the window closes (and goes).
+    Beginnings *begin = m_begin;
     // A level that refuses the layouts page leaves the window as it is.
-    if (!commondialogs::navigation()->pageAllowed(8))
+    if (begin && !begin->navigation().pageAllowed(8))
         return false;
     closeWithHelp();
     // A record on the page shown that could not be stored stays there with
     // its edits and title (the refusal was said): nothing opens over it.
-    return commondialogs::navigation()->dobuttons(8);
+    return !begin || begin->navigation().dobuttons(8);
 }
 
 void wellcome::closeWithHelp()

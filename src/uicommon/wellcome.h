@@ -6,6 +6,7 @@
 //
 // The "Show At Launch" tick and the "Quit" button lie below the window's
 // visible area and are hidden, as designed; their handlers work when shown.
+#include "uicommon/commondialogs.h"
 #include "uicommon/dialogsupport.h"
 
 class ButtonBox;
@@ -19,13 +20,17 @@ class wellcome : public commondialogs::SingleWindow<wellcome> {
     friend class commondialogs::SingleWindow<wellcome>;
 
 public:
-    // What the two layout buttons begin once the layouts page shows, which
-    // the window's opener hands it: the new-layout wizard, modal within the
-    // main window, and the layout library, returning at once. A window no
-    // opener handed them to only shows the layouts page.
+    // What the two layout buttons begin, which the window's opener hands
+    // it: the page commands that lead to the layouts page (the main
+    // window's dispatcher and the user level's say over that page), then,
+    // once the page shows, the new-layout wizard, modal within the main
+    // window, and the layout library, returning at once. A window no
+    // opener handed them to runs no page command: its layout buttons only
+    // close it.
     class Beginnings {
     public:
         virtual ~Beginnings() = default;
+        virtual commondialogs::Navigation &navigation() = 0;
         virtual void showNewLayoutWizard() = 0;
         virtual void showLayoutLibrary() = 0;
     };
@@ -59,9 +64,10 @@ protected:
 private:
     explicit wellcome(QWidget *parent = nullptr);
     // Closes the help pop-up and this window, then lets the main window
-    // show its layouts page; false (and nothing done) when the user level
-    // refuses that page, false too (the window closed) when the page shown
-    // was kept because its record could not be stored.
+    // show its layouts page (through the beginnings' navigation); false
+    // (and nothing done) when the user level refuses that page, false too
+    // (the window closed) when the page shown was kept because its record
+    // could not be stored.
     bool leaveForLayouts();
     // "Main Menu": closes the help pop-up and this window.
     void closeWithHelp();

@@ -150,6 +150,8 @@ TEST_F(UserLevels, EveryRouteIntoARefusedPageIsRefused)
 {
     struct Layouts : wellcome::Beginnings {
         explicit Layouts(QStringList &c) : calls(c) {}
+        // The program's page commands, as the start-up's welcome window has.
+        commondialogs::Navigation &navigation() override { return app::pageNavigation(); }
         void showNewLayoutWizard() override { calls << QStringLiteral("wizard"); }
         void showLayoutLibrary() override { calls << QStringLiteral("library"); }
         QStringList &calls;

@@ -32,6 +32,7 @@ protected:
             return true;
         }
         bool pageAllowed(int) override { return true; }
+        commondialogs::Navigation &navigation() override { return *this; }
         void showNewLayoutWizard() override { test.log << "wizard"; }
         void showLayoutLibrary() override { test.log << "library"; }
         Welcome &test;
@@ -41,7 +42,6 @@ protected:
         main.setGeometry(50, 40, 1000, 700);
         main.show();
         commondialogs::mainwindowhost().install(&rest);
-        commondialogs::navigation().install(&rest);
     }
     void TearDown() override { testutil::onQuit(nullptr); }
 };
