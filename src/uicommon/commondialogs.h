@@ -18,8 +18,9 @@ class QWidget;
 
 namespace commondialogs {
 
-// What the windows reach above this library: interfaces (state/wiring.h)
-// that the owners of those parts install at start.
+// What the windows reach above this library: interfaces, installed at
+// start by the owners of those parts (state/wiring.h) or handed down by
+// whoever opens the window.
 
 // The main window: the parent of sheets and questions asked without one,
 // the window the progress window is placed over.
