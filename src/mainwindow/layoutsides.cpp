@@ -12,7 +12,6 @@
 #include "layout/loader.h"
 #include "layout/printtimerows.h"
 #include "layout/recordsource.h"
-#include "personality/personalitylinks.h"
 #include "records/listrun.h"
 #include "records/openlayout.h"
 #include "state/wiring.h"
@@ -41,7 +40,7 @@ QString textOf(const QString &name, int index)
     const main &w = instance();
     if (w.isHeldBack(name, index))
         return w.heldText(name, index);
-    QObject *o = personality::mainControl(name, index);
+    QObject *o = windowControl(name, index);
     if (auto *t = qobject_cast<QTextEdit *>(o))
         return t->toPlainText();
     return o ? o->property("text").toString() : QString();
