@@ -1131,6 +1131,16 @@ void Listbox::applyWidths()
     }
 }
 
+void Listbox::widenColumnFor(int column, const QString &widest)
+{
+    if (column < 0 || column >= columnCount())
+        return;
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    const int need = QFontMetrics(font()).horizontalAdvance(widest) + 2 * margin + 1;
+    if (columnWidth(column) < need)
+        setColumnWidth(column, need);
+}
+
 int Listbox::defaultRowHeight() const { return verticalHeader()->defaultSectionSize(); }
 void Listbox::setDefaultRowHeight(int h)
 {

@@ -408,6 +408,9 @@ public:
     // Comma-separated widths in pixels or percent ("40, 60%", "*" = rest).
     QString columnWidths() const { return m_widths; }
     void setColumnWidths(const QString &w);
+    // Widens a column (never narrows it) so that a cell holding `widest`
+    // shows whole in the list's font, with the margins the cells keep.
+    void widenColumnFor(int column, const QString &widest);
     int defaultRowHeight() const;
     void setDefaultRowHeight(int h);
     int listIndex() const { return currentRow(); }

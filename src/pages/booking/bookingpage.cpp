@@ -1243,6 +1243,9 @@ Page::Page(main &w, bool connected, datastore::RunSettings &settings)
     // Its scroll bars, hidden when it is emptied and shown at the fill, and
     // its heading, repainted with it, are copied from their pictures too.
     if (kinds::Listbox *list = ListBox9) {
+        // The first column shows the booking's stored date, "2027-01-31";
+        // the page's 60 pixels cut it short in the list's 12-pixel font.
+        list->widenColumnFor(0, QStringLiteral("8888-88-88"));
         list->setCellPicturesKept(true);
         bookingpage::keepScrollBarPictures(list);
         bookingpage::keepHeadingPictures(list->horizontalHeader());

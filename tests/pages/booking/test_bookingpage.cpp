@@ -38,6 +38,7 @@
 #include <QPrintDialog>
 #include <QProcess>
 #include <QScrollBar>
+#include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTest>
 #include <QTimer>
@@ -1074,6 +1075,17 @@ TEST_F(BookingPage, TheCurrentItemsListShowsTheLoansAsEachLookUpFindsThem)
     };
     const QString saw = QStringLiteral("A2|Saw") + QChar(31) + QChar(30) + "blade|2";
     EXPECT_EQ(lookUp(), "A1|Drill|1 " + saw) << messages().join("\n").toStdString();
+    // The loan's date and time show whole, not cut to "2026-0…".
+    {
+        kinds::Listbox *list = w().ListBox9();
+        const int margin = list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
+        for (int c : {0, 1}) {
+            const QString text = list->Cell(0, c);
+            EXPECT_LE(QFontMetrics(list->font()).horizontalAdvance(text) + 2 * margin, list->columnWidth(c))
+                << "column " << c << ": " << text.toStdString();
+        }
+        EXPECT_EQ(list->Cell(0, 0), "2026-03-01");
+    }
     EXPECT_EQ(lookUp(), "A1|Drill|1 " + saw);
 
     ASSERT_TRUE(exec(init::dbNames.itemsbase, "UPDATE items SET itemfield1 = 'Hammer' WHERE itemfield0 = 'A1'"));
