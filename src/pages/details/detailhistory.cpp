@@ -429,6 +429,14 @@ void Page::connectHistory()
             }
         });
     }
+    // The user's and the location's lists show a loan's stored dates,
+    // "2027-01-31", in their first and fifth columns, whose 54 pixels cut
+    // them short in the lists' 10-point font: those columns are widened to
+    // fit a date in the list's own font.
+    for (kinds::Listbox *list : {ListBox4, ListBox3})
+        if (list)
+            for (int column : {0, 4})
+                list->widenColumnFor(column, QStringLiteral("8888-88-88"));
     if (ListBox4) {
         paintCells(this, ListBox4, &kinds::Listbox::CellBackgroundPaint, stripes);
         paintCells(this, ListBox4, &kinds::Listbox::CellTextPaint, overdueUnlessLocations);

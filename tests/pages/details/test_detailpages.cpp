@@ -21,7 +21,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QList>
+#include <QFontMetrics>
 #include <QPixmap>
+#include <QStyle>
 #include <QTest>
 
 #include <functional>
@@ -218,6 +220,43 @@ TEST_F(DetailPagesInProgram, AnEditLeftUnsavedIsStoredByQuitCloseOrAFind)
     }
     init::quitcode = -1;
     testutil::onQuit(nullptr);
+}
+
+// The user page's current items and the location page's items show a
+// loan's dates whole, not cut to "2026-0…": the booked and the due-back
+// date, in the lists' own font with the margins their cells keep.
+TEST_F(DetailPagesInProgram, TheUserAndLocationListsShowTheirDatesWhole)
+{
+    // A7, out to U1 since 2026-03-01, is kept at L1 and due back 2026-03-15.
+    ASSERT_TRUE(exec(init::dbNames.itemsbase,
+                     "UPDATE items SET itemfield35 = 'L1', itemfield10 = '2026-03-01', itemfield11 = '10:00', "
+                     "itemfield9 = '2026-03-15' WHERE itemfield0 = 'A7'"));
+    mainwin::main &m = w();
+    m.show();
+    const struct {
+        const char *id, *table;
+        int page;
+        kinds::Listbox *list;
+        const char *booked, *due;
+    } records[] = {
+        {"U1", "users", 5, m.ListBox4(), "2026-03-01", "2026-03-01"},
+        {"L1", "locations", 7, m.ListBox3(), "2026-03-01", "2026-03-15"},
+    };
+    for (const auto &r : records) {
+        SCOPED_TRACE(r.table);
+        m.TabPanel1()->setValue(r.page);
+        datastore::dbitemgoto(QLatin1String(r.id), QLatin1String(r.table), 0);
+        kinds::Listbox *list = r.list;
+        ASSERT_EQ(list->Cell(0, 2), "A7");
+        EXPECT_EQ(list->Cell(0, 0), r.booked);
+        EXPECT_EQ(list->Cell(0, 4), r.due);
+        const int margin = list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
+        for (int c : {0, 4}) {
+            const QString text = list->Cell(0, c);
+            EXPECT_LE(QFontMetrics(list->font()).horizontalAdvance(text) + 2 * margin, list->columnWidth(c))
+                << "column " << c << ": " << text.toStdString();
+        }
+    }
 }
 
 // Grabs the booking, item, user and location pages with a record shown to
