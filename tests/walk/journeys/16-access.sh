@@ -6,7 +6,8 @@
 # edits, deletes, the settings window, the reports page, a booking. Then a
 # password changed and one cleared, password access switched off, and
 # where the passwords are kept: the Secret Service items (secret-tool), the
-# preferences file, and a start whose credential store cannot be reached.
+# preferences file, and a start whose credential store cannot be reached
+# (the passwords cannot be checked: the start says so and ends).
 source "$(dirname "$0")/common.sh"
 prefs="$support/Preferences/HXEPrefs.prf"
 first_start
@@ -52,9 +53,10 @@ program_ended() {
   return 1
 }
 # Started again (with ENV=... before the program when given), until the
-# password prompt (421 x 171) shows. The X server resets when its last
-# client leaves and turns a client away meanwhile: a start that finds no
-# display is tried again.
+# password prompt (421 x 171) shows; 2 when the start shows the message
+# that the passwords cannot be checked (500 x 86) instead, and waits on it.
+# The X server resets when its last client leaves and turns a client away
+# meanwhile: a start that finds no display is tried again.
 start_to_prompt() {
   local tries
   for tries in 1 2 3; do
@@ -66,6 +68,7 @@ start_to_prompt() {
     fi
     for _ in $(seq 1 60); do
       "$W" wins "$D" 2>/dev/null | grep -q ' 421x171 ' && return 0
+      others 2>/dev/null | grep -q ' 500x86 ' && return 2
       kill -0 "$(cat "$D/program.pid")" 2>/dev/null || break
       sleep 0.5
     done
@@ -81,7 +84,16 @@ quit_program() {
 # window that follows a login closed.
 login() {
   quit_program
-  start_to_prompt "${2:-}" || return 1
+  local started=0
+  start_to_prompt "${2:-}" || started=$?
+  if [ "$started" = 2 ]; then
+    shot "16-unchecked-$1"
+    "$W" in "$D" xdotool windowfocus --sync "$(others | awk '$3 == "500x86" {print $1}' | tail -n 1)" key Return
+    program_ended && echo "login $1: the passwords cannot be checked, the program ended" ||
+      echo "login $1: the passwords cannot be checked, the program still runs"
+    return 0
+  fi
+  [ "$started" = 0 ] || return 1
   shot "16-prompt-$1"
   "$W" focus "$D" '^HalvexPro$'
   [ -z "$1" ] || "$W" type "$D" "$1"
@@ -168,15 +180,12 @@ login Ed1tor                                # the old one: refused
 login ""                                    # empty: the first level without a password, Read Only
 login Ed1tor2; try_level editing2
 
-# Without a credential store: the session bus out of reach.
+# Without a credential store: the session bus out of reach. The level
+# passwords cannot be read to check one, so the start shows why and ends
+# once it is answered, before any prompt (a blank password no longer opens
+# the first level).
 login Boss1x DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent
 login "" DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent
-shot 16-nokeyring-blank
-passwords_page
-shot 16-nokeyring-passwords
-level_field 0; "$W" type "$D" "nokeys"
-settings_ok
-shot 16-nokeyring-saved
 grep -a 'credential store' "$D/program.log" | sort | uniq -c
 where_kept "no store"
 
