@@ -1361,6 +1361,34 @@ TEST_P(TillWindows, MainMenuKey)
     EXPECT_EQ(mainwin::instance().TabPanel1()->value(), 0);
 }
 
+// The till opened from the main menu page by each booking command, then
+// left by its close box: the main menu shows again under its own title,
+// not under the command the till was opened with.
+TEST_P(TillWindows, TheCloseBoxLeavesTheMainMenuTitled)
+{
+    mainwin::main &m = mainwin::instance();
+    m.TabPanel1()->setValue(0);
+    const struct {
+        int code;
+        const char *command;
+    } cases[] = {{60, "Book In"}, {61, "Book Out"}, {62, "Quick Quote"}, {63, "Refund"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.command);
+        mainwin::dobuttons(c.code);
+        poswin::POS *till = poswin::POS::current();
+        ASSERT_TRUE(till);
+        Choose::openWindow()->BevelButton1_Action();
+        // Over the main window, titled with the command while the till is up.
+        EXPECT_NE(m.Toplabel()->text(), "Main Menu");
+        active(till);
+        till->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(poswin::POS::current(), nullptr);
+        EXPECT_EQ(m.TabPanel1()->value(), 0);
+        EXPECT_EQ(m.Toplabel()->text(), "Main Menu");
+    }
+}
+
 // The Print key with a log database that cannot be opened does nothing
 // beyond the opening's own message: no tender, the page stays. (A local
 // database file that cannot be opened ends the program; a server's missing

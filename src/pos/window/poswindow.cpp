@@ -1208,8 +1208,19 @@ void POS::closeEvent(QCloseEvent *e)
     QString error;
     if (!pos::saveCounter(m_counter, &error))
         ui::msgbox(error);
-    if (mainwin::exists())
-        mainwin::instance().dispctrl = mainwin::main::PlainBooking;
+    if (mainwin::exists()) {
+        mainwin::main &m = mainwin::instance();
+        m.dispctrl = mainwin::main::PlainBooking;
+        // The booking command wrote its name ("Book Out", "Refund"...) over
+        // the main window's title for the till to read; the till never
+        // brings up a page of its own, so the main menu it was opened over
+        // would go on being titled with the command once the till's close
+        // box has closed it. (The Main Menu key shows that page again,
+        // which titles it.)
+        auto *pages = m.TabPanel1();
+        if (pages && (pages->value() == 0 || pages->value() == 8) && m.Toplabel())
+            m.Toplabel()->setText(QStringLiteral("Main Menu"));
+    }
     QDialog::closeEvent(e);
 }
 
