@@ -280,7 +280,10 @@ void checkforreminders()
             closeAll();
             return;
         }
-        if (!yesnobox(QStringLiteral("Do you want to send reminders for overdue items."), QString())) {
+        // The question window shows its title as its heading: without one
+        // the heading band stood empty over the question.
+        if (!yesnobox(QStringLiteral("Do you want to send reminders for overdue items."),
+                      QStringLiteral("Send Reminders?"))) {
             closeAll();
             return;
         }

@@ -991,6 +991,12 @@ TEST_F(Startup, ARemindersRunCutShortSendsTheNextStartOnlyWhatFailed)
         ASSERT_TRUE(quitCodes.isEmpty());
         ASSERT_TRUE(mailtest::waitIdle());
         EXPECT_EQ(rec.ui.questions(), s.asked ? QStringList{question} : QStringList());
+        // The question window's heading: the question's title.
+        QStringList headings;
+        for (const ui::RecordingUi::Event &e : rec.ui.events)
+            if (e.kind == QLatin1String("question"))
+                headings << e.title;
+        EXPECT_EQ(headings, s.asked ? QStringList{"Send Reminders?"} : QStringList());
         const QStringList errors = rec.ui.messages().filter(QStringLiteral("Error: "));
         EXPECT_EQ(errors.size(), s.errors) << rec.ui.messages().join('\n').toStdString();
         EXPECT_EQ(mailtest::storedCount(ann), s.ann);
