@@ -1014,6 +1014,15 @@ private:
 Listbox::Listbox(QWidget *parent) : QTableWidget(parent), TextStyled(this)
 {
     setHorizontalHeader(new ListHeading(this));
+    // A column whose heading was never given shows a blank heading: the
+    // table underneath would number it ("1", "2"...), which a list such as
+    // the batch's missing ids, made with its heading row and no heading
+    // texts, would show the user as if they meant something.
+    connect(model(), &QAbstractItemModel::columnsInserted, this, [this](const QModelIndex &, int first, int last) {
+        for (int c = first; c <= last; ++c)
+            if (!horizontalHeaderItem(c))
+                setHorizontalHeaderItem(c, new QTableWidgetItem(QString()));
+    });
     setColumnCount(1);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);

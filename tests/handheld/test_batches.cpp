@@ -536,6 +536,13 @@ TEST_F(WiredBatches, TheMissingIdsComeBackInAListWithASaveButton)
     EXPECT_EQ(picker->ListBox1O()->Cell(0, 0), QStringLiteral("NOPE9"));
     EXPECT_EQ(picker->StaticText1()->text(), QStringLiteral("Missing ID's from database"));
     EXPECT_EQ(picker->PushButton1()->text(), QStringLiteral("Save List"));
+    // The list shows its heading row, and no heading was given for the ids:
+    // every heading reads blank, none as a column number.
+    kinds::Listbox *missing = picker->ListBox1O();
+    EXPECT_TRUE(missing->hasHeading());
+    ASSERT_GT(missing->columnCount(), 1);
+    for (int c = 0; c < missing->columnCount(); ++c)
+        EXPECT_EQ(missing->model()->headerData(c, Qt::Horizontal).toString(), QString()) << "column " << c;
     picker->close();
 }
 
