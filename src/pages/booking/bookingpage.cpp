@@ -54,6 +54,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPixmapCache>
+#include <QScrollBar>
 #include <QStaticText>
 #include <algorithm>
 #include <memory>
@@ -1246,6 +1247,14 @@ Page::Page(main &w, bool connected, datastore::RunSettings &settings)
         // The first column shows the booking's stored date, "2027-01-31";
         // the page's 60 pixels cut it short in the list's 12-pixel font.
         list->widenColumnFor(0, QStringLiteral("8888-88-88"));
+        // Emptied (Clear Screen, a booking, the page opened again) the list
+        // goes back to its first column: scrolled along to see a loan's
+        // quantity, it would otherwise show the next user's loans by their
+        // blank last columns, a row of nothing under blank headings.
+        connect(list->model(), &QAbstractItemModel::rowsRemoved, list, [list] {
+            if (list->rowCount() == 0)
+                list->horizontalScrollBar()->setValue(0);
+        });
         list->setCellPicturesKept(true);
         bookingpage::keepScrollBarPictures(list);
         bookingpage::keepHeadingPictures(list->horizontalHeader());

@@ -1099,6 +1099,48 @@ TEST_F(BookingPage, TheCurrentItemsListShowsTheLoansAsEachLookUpFindsThem)
     EXPECT_EQ(messages(), QStringList());
 }
 
+// The current items list scrolled along to its last columns (blank ones,
+// past "Quant") and then emptied, by Clear Screen, a booking or the page
+// opened again: the next user's look-up shows the list from its first
+// column, the loan's date and item in view, not a row of blank cells.
+TEST_F(BookingPage, TheCurrentItemsListShowsItsFirstColumnsAgainOnceEmptied)
+{
+    addUser("U1");
+    addItem("A1", "OUT", "1", "U1", "Drill");
+    addLoan("A1", "U1", 1);
+    addItem("A2", "IN", "1", "", "Saw");
+    kinds::Listbox *list = w().ListBox9();
+    QScrollBar *across = list->horizontalScrollBar();
+    auto lookUpU1 = [this] {
+        w().userid()->setFocus();
+        QTest::keyClick(w().userid(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(w().userid(), "U1");
+        key(w().userid(), Qt::Key_Return);
+    };
+    const QList<std::pair<const char *, std::function<void()>>> emptied{
+        {"Clear Screen", [this] { w().BookingBox2()->push(); }},
+        {"a booking", [this] {
+             QTest::keyClicks(w().itemid(), "A2");
+             key(w().itemid(), Qt::Key_Return);
+             key(w().dueback(), Qt::Key_Return);
+         }},
+        {"the page opened again", [] { mainwin::bookingsetup(); }},
+    };
+    for (const auto &[what, empty] : emptied) {
+        SCOPED_TRACE(what);
+        lookUpU1();
+        ASSERT_GE(list->ListCount(), 1);
+        ASSERT_EQ(list->Cell(0, 2), "A1");
+        across->triggerAction(QAbstractSlider::SliderToMaximum);
+        ASSERT_GT(across->value(), 0) << "the list is wider than its frame";
+        empty();
+        lookUpU1();
+        EXPECT_EQ(across->value(), 0);
+        EXPECT_EQ(list->columnAt(0), 0) << "the date column at the list's left edge";
+    }
+    EXPECT_EQ(loans(), "A1|U1|1 A2|U1|1") << messages().join("\n").toStdString();
+}
+
 // The current items list's heading keeps its size from one look-up to the
 // next, and takes a new one when its texts or its font change: a heading
 // of two lines, a larger font, and back.
