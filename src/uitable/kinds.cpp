@@ -581,8 +581,19 @@ public:
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        if (!m_list->cellPicturesKept() || !paintKept(painter, option, index))
-            paintCell(painter, option, index);
+        // A list that cannot scroll sideways never shows the part of a
+        // column past its right edge (the report wizard's field list keeps
+        // a hidden number column there behind a wide first one): the cell's
+        // text is laid out, wrapped and elided in what shows of it, not cut
+        // off by the edge part way through a word.
+        QStyleOptionViewItem shown = option;
+        if (m_list->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff) {
+            const int edge = m_list->viewport()->width() - 1;
+            if (shown.rect.left() < edge && shown.rect.right() > edge)
+                shown.rect.setRight(edge);
+        }
+        if (!m_list->cellPicturesKept() || !paintKept(painter, shown, index))
+            paintCell(painter, shown, index);
     }
 
 private:

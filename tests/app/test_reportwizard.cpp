@@ -49,6 +49,27 @@ TEST_F(ReportWizard, TheChosenKindShowsOnTheMenu)
     EXPECT_GT(dark, 10) << "the start of the menu's face shows no text";
 }
 
+// The field list's caption column is wider than the list (its hidden number
+// column lies past the edge): a caption too long for the list is wrapped
+// and elided within what shows, as in a column that ended at the edge, not
+// cut off by the edge part way through a word.
+TEST_F(ReportWizard, ALongCaptionIsLaidOutInTheVisibleWidth)
+{
+    const QString longCaption = QStringLiteral("Title as printed on the spine and the cover page");
+    w().Fieldlabel(1)->setText(longCaption);
+    startpages::openReportWizard();
+    kinds::Listbox *fields = w().ListBox6();
+    ASSERT_GT(fields->rowCount(), 1);
+    ASSERT_EQ(fields->Cell(1, 0), longCaption);
+    fields->clearSelection();
+    const QImage asShown = fields->grab().toImage();
+    const int visible = fields->viewport()->width();
+    ASSERT_GT(fields->columnWidth(0), visible) << "the caption column no longer runs past the edge";
+    fields->setColumnWidth(0, visible);
+    const QImage endingAtTheEdge = fields->grab().toImage();
+    EXPECT_TRUE(asShown == endingAtTheEdge) << "the caption is not laid out in the part of its column that shows";
+}
+
 TEST_F(ReportWizard, OpeningsKeepThreeKindsAndRunTheKindChange)
 {
     // Before a kind the barcode menu offers only "No Barcode", none chosen.
