@@ -87,6 +87,12 @@ public:
             Q_EMIT b->textChanged(text);
         else
             b->setText(text);
+        // A box shows the part of its text around its caret, which a text
+        // put in leaves at the end: a stored text longer than the box is
+        // shown from its beginning, as it is read. The box being typed in
+        // keeps its caret.
+        if (!b->hasFocus())
+            b->setCursorPosition(0);
     }
 
     void limitField(int kind, int n, int width) override

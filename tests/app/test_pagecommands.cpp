@@ -339,6 +339,30 @@ TEST_P(PageCommands, ANoteLongerThanItsBoxIsKeptWhole)
     EXPECT_EQ(notes->text(), note.left(1023));
 }
 
+// A text longer than its box is shown from its beginning, as a user reads
+// it, whether it comes from the record shown or from the box's value list:
+// a line edit shows the part of its text around its caret, and a text put
+// into it leaves the caret at its end.
+TEST_P(PageCommands, ALongTextIsShownFromItsBeginning)
+{
+    const QString note = QStringLiteral("Start of the note; ") + QString("abcdefghij").repeated(60);
+    addItem("I1", "IN", "1", "", "Drill");
+    ASSERT_TRUE(exec(init::dbNames.itemsbase, "UPDATE items SET itemfield36 = ? WHERE itemfield0 = 'I1'", {note}));
+    countRecords();
+    show(4, "I1", "items");
+    QLineEdit *notes = w().Itemfield(36);
+    ASSERT_EQ(notes->text(), note);
+    EXPECT_EQ(notes->cursorPosition(), 0) << "the notes box shows the end of the stored note";
+
+    const QString value = QStringLiteral("A maker whose name is much longer than the box can ever show at once");
+    QLineEdit *maker = w().Itemfield(3);
+    maker->setFocus(Qt::MouseFocusReason);
+    w().popuplistchoice = 3;
+    Q_EMIT w().popupdata()->Action(value);
+    ASSERT_EQ(maker->text(), value);
+    EXPECT_EQ(maker->cursorPosition(), 0) << "the box shows the end of the value chosen from its list";
+}
+
 // The same on the server alone, where a column can refuse a text.
 class ServerPageCommands : public PageCommands {};
 

@@ -294,8 +294,12 @@ void valueListChosen(const QString &text)
     default:
         break;
     }
-    if (field)
+    // The value is shown from its beginning: a box shows the part of its
+    // text around its caret, which setText leaves at the end.
+    if (field) {
         field->setText(text);
+        field->setCursorPosition(0);
+    }
 }
 
 void showValueListArrows()
