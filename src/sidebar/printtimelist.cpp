@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMouseEvent>
@@ -150,8 +151,17 @@ PrintTimeList::~PrintTimeList() = default;
 void PrintTimeList::applyWidths()
 {
     const int w = viewport()->width();
-    setColumnWidth(0, w * 40 / 100);
-    setColumnWidth(1, w - w * 40 / 100);
+    // The names take 40% of the list, more when a name needs it (the new
+    // layout's "Print Time Field 1" is wider than that in the list's
+    // font), and never more than half: the value beside it stays in view.
+    // The cell draws its text 4 pixels in from either side.
+    int widest = 0;
+    const QFontMetrics metrics(font());
+    for (const QStringList &row : rows(m_model->layout().doc))
+        widest = qMax(widest, metrics.horizontalAdvance(row.value(0)) + 9);
+    const int names = qMax(w * 40 / 100, qMin(widest, w / 2));
+    setColumnWidth(0, names);
+    setColumnWidth(1, w - names);
 }
 
 void PrintTimeList::resizeEvent(QResizeEvent *e)

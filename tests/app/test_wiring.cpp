@@ -2555,6 +2555,47 @@ TEST_F(WiredPrinting, PrintTimeValuesTypedChosenAndPickedReachThePrint)
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
 }
 
+// The inspector's list shows each print-time field's whole name: the names
+// take 40% of the list, widened for a name that needs more (a new layout's
+// "Print Time Field 1"), never past half of it, so the value stays beside it.
+TEST_F(WiredPrinting, PrintTimeNamesShowWhole)
+{
+    mainwin::main &w = freshWindow();
+    w.TabPanel1()->setValue(2);
+    w.resize(1280, 900);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 3000));
+    auto *shell = qobject_cast<sidebar::SidebarContainer *>(w.LabelEditorSidebar());
+    ASSERT_TRUE(shell);
+    sidebar::PrintTimeList *list = shell->customFldLst();
+    const struct {
+        const char *name;
+        bool widened;
+    } cases[] = {{"Batch", false}, {"Print Time Field 1", true}, {"A print-time field named at great length", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray header = QByteArray("<Label|T=10|L=10|A=1|D=1|W=80|H=40|||PW=210|PH=297|") + c.name + "^^^|>\r";
+        ASSERT_FALSE(openLayout(QStringLiteral("Names"), header + "<Header>\r</Header>\r"
+                                                         "<Text|X=2|Y=2|W=70|H=8|Data=%f2%|Font=Arial|Size=12|Style=|Align=Left|>\r"
+                                                         "<Footer=0>\r</Footer>\r")
+                         .isEmpty());
+        ASSERT_TRUE(list->isVisible());
+        ASSERT_EQ(list->Cell(0, 0), QLatin1String(c.name));
+        const int whole = list->viewport()->width();
+        const int names = list->columnWidth(0);
+        const int needed = QFontMetrics(list->font()).horizontalAdvance(QLatin1String(c.name)) + 8;
+        EXPECT_EQ(names + list->columnWidth(1), whole);
+        if (!c.widened) {
+            EXPECT_EQ(names, whole * 40 / 100);
+        } else {
+            EXPECT_GE(names, qMin(needed, whole / 2)) << "the name is cut: " << names << " of " << needed;
+            EXPECT_LE(names, whole / 2);
+        }
+        if (needed <= whole / 2)
+            EXPECT_GE(names, needed);
+    }
+}
+
 // The page's store of its data-text area, as the data-text editors reach it:
 // expressions in their stored form, wording as one literal, a syntax error
 // or a text that would split the line stores nothing; only a text's or a
