@@ -232,10 +232,14 @@ public:
 
     // text in g's pen, in the cell whose top left is at cell and which is
     // height pixels high; begin has set the font.
-    void draw(QPainter &g, const QPoint &cell, int height, const QString &text)
+    void draw(QPainter &g, const QPoint &cell, int height, const QString &stored)
     {
-        if (text.isEmpty())
+        if (stored.isEmpty())
             return;
+        // A cell is one line: a line break in the field (an address, a
+        // note imported from a spreadsheet) reads as a space, where the
+        // painter would draw nothing and run the lines' words together.
+        const QString text = oneLine(stored);
         const int baseline = m_ascent + (height - m_ascent) / 2;
         const QPointF topLeft(cell.x() + 2, cell.y() + baseline - m_top);
         if (const auto kept = m_laidOut.constFind(text); kept != m_laidOut.cend()) {
@@ -266,6 +270,16 @@ public:
     }
 
 private:
+    static QString oneLine(const QString &text)
+    {
+        if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
+            return text;
+        QString line = text;
+        line.replace(QLatin1String("\r\n"), QLatin1String(" "));
+        line.replace(QLatin1Char('\r'), QLatin1Char(' '));
+        line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        return line;
+    }
     // A kept layout draws exactly as the text drawn straight only for a
     // single line written left to right: no control characters, no marks
     // that combine, no scripts that run right to left.

@@ -971,6 +971,38 @@ TEST_P(RecordList, ATextRepeatedDownAColumnLooksAsItsFirstDrawing)
     EXPECT_EQ(list()->grab().toImage(), image);
 }
 
+// A field holding line breaks (LF, CR LF, CR) shows on its one line with a
+// space where each break is, as the same words typed with spaces: not with
+// the lines' words run together.
+TEST_P(RecordList, ALineBreakInAFieldShowsAsASpace)
+{
+    if (GetParam() != 0)
+        return;
+    writeItemList("Item List", {"Id", "Description"}, {"[itemfield0]", "[itemfield1]"});
+    const QStringList descriptions = {"line one line two", "-", "line one\nline two", "-", "line one\r\nline two", "-",
+                                      "line one\rline two"};
+    for (int i = 0; i < descriptions.size(); ++i) {
+        const QString id = QStringLiteral("R%1").arg(i + 1);
+        addItem(id);
+        ASSERT_TRUE(exec(init::dbNames.itemsbase, "UPDATE items SET itemfield1 = ? WHERE itemfield0 = ?",
+                         {descriptions[i], id}));
+    }
+    list()->resize(967, 424);
+    w().TabPanel1()->setValue(3);
+    MainMod::getitemlist("SELECT * FROM items");
+    ASSERT_EQ(list()->ListCountDOD(), descriptions.size());
+    const QImage image = list()->grab().toImage();
+    auto cell = [&](int row, int column) {
+        QRect r = list()->visualItemRect(list()->item(row, column));
+        r.moveTopLeft(list()->viewport()->mapTo(list(), r.topLeft()));
+        return image.copy(r);
+    };
+    // The rows of one tint: 0 (typed with a space), 2, 4 and 6.
+    const QImage spaced = cell(0, 1);
+    for (int row : {2, 4, 6})
+        EXPECT_EQ(cell(row, 1), spaced) << "row " << row << " does not read as the words with a space";
+}
+
 // The page paints the rows on screen at once (one stripe a row, one edge a
 // column): the picture is the one the cells give painted one by one, as
 // they are whenever the window handles a cell event itself. Shown here with
