@@ -189,6 +189,9 @@ void LimitedField::pickFromCalendar()
 void LimitedField::setPicked(const QString &value)
 {
     setText(value);
+    // Shown from its beginning: the box shows the part of its text around
+    // the caret, which setText leaves at the end of a value too long for it.
+    setCursorPosition(0);
     // A value picked is an edit of the record, as typing is.
     Q_EMIT Picked(value);
 }

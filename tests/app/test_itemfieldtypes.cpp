@@ -99,6 +99,24 @@ TEST_F(ItemFieldTypes, APickOnlyBoxShowsItsListAndReturnMovesOn)
               QStringList{offered.at(0)});
 }
 
+// A value picked from the list that is longer than the box is shown from
+// its beginning, not from its end.
+TEST_F(ItemFieldTypes, ALongPickedValueIsShownFromItsBeginning)
+{
+    LimitedField *category = w().Itemfield(2);
+    ASSERT_EQ(category->fieldType(), "Popup Only");
+    const QString value = QStringLiteral("A category whose name is much longer than the box can ever show at once");
+    category->PopupValues << value;
+    QToolButton *list = buttonOf(category, "pickButton");
+    ASSERT_NE(list, nullptr);
+    {
+        uicommon::ScopedMenuChooser chooser(uicommon::chooseText(value));
+        QTest::mouseClick(list, Qt::LeftButton);
+    }
+    ASSERT_EQ(category->text(), value);
+    EXPECT_EQ(category->cursorPosition(), 0) << "the box shows the end of the value picked";
+}
+
 TEST_F(ItemFieldTypes, ADateBoxTakesATypedDateAndOffersTheCalendar)
 {
     LimitedField *description = w().Itemfield(1), *warranty = w().Itemfield(20);
