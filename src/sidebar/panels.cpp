@@ -438,6 +438,12 @@ void TextSidebar::setData(const QString &v)
     else
         m_field->setPlainText(v);
     m_showing = false;
+    // The element's own font and size, shown just before its text: the
+    // characters of a literal, or of text this editor wrote, carry none of
+    // their own, and the caret moving through them must not blank the
+    // font button or put a size of 0 in the size box.
+    m_elementFont = m_font->FontName();
+    m_elementSize = m_font->FontSize();
 }
 
 void TextSidebar::textChanged()
@@ -457,9 +463,10 @@ void TextSidebar::selectionChanged()
     m_font->setBold(f.fontWeight() >= QFont::Bold);
     m_font->setItalics(f.fontItalic());
     m_font->setUnderline(f.fontUnderline());
-    m_font->setFontSize(int(std::lround(f.fontPointSize())));
+    const int size = int(std::lround(f.fontPointSize()));
+    m_font->setFontSize(size > 0 ? size : m_elementSize);
     const QStringList families = f.fontFamilies().toStringList();
-    m_font->setFontName(families.isEmpty() ? QString() : families.first());
+    m_font->setFontName(families.isEmpty() ? m_elementFont : families.first());
     const Qt::Alignment a = m_field->textCursor().blockFormat().alignment();
     m_font->setAlignment(a & Qt::AlignHCenter ? 1 : a & Qt::AlignRight ? 2 : 0);
 }

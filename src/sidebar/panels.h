@@ -147,6 +147,8 @@ private:
     QString fieldRtf() const;
     QString mData;
     bool m_showing = false;
+    QString m_elementFont;
+    int m_elementSize = 0;
     kinds::TextArea *m_field = nullptr;
     FontSidebarContainer *m_font = nullptr;
 };

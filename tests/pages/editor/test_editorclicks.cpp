@@ -5,7 +5,8 @@
 // shows the no-selection view; the Arrange tab's turn follows the element
 // and a clicked turn is marked and written; a value typed into the
 // print-time list reaches the list and the preview at each key; "Set List"
-// makes the listed layout the kind's list layout.
+// makes the listed layout the kind's list layout; the font button and size
+// box keep naming the text element's font while its text is edited.
 #include "appfixture.h"
 #include "x11driver.h"
 
@@ -632,4 +633,59 @@ TEST_F(EditorClicks, ASizeTypedIsAppliedOnceAndNeverReplacesTheText)
     const QString saved = QString::fromUtf8(readAll(path("Sizes")));
     EXPECT_TRUE(saved.contains("Pr{\\u234}t {\\u224} {\\u201}mile\"}|Font=Arial|Size=8|")) << saved.toStdString();
     EXPECT_TRUE(saved.contains("\"Bin\"}|Font=Arial|Size=30|")) << saved.toStdString();
+}
+
+// The text's font button in Design: it names the element's font when the
+// element is clicked, and goes on naming it while the user clicks into the
+// text, moves through it and types over it, as long as the characters carry
+// no font of their own (a quoted literal, or text written by this editor,
+// which stores the font on the element). The size box likewise.
+TEST_F(EditorClicks, TheFontButtonKeepsTheElementsFontWhileItsTextIsEdited)
+{
+    const QByteArray fonts = "<Label|T=0|L=0|A=1|D=1|W=100|H=50||halvxitems|PW=100|PH=50|>\r<Title=Fonts>\r"
+                             "<Header>\r</Header>\r#Layout descriptions start\r#Layout items come after this line\r"
+                             "<Text|X=2|Y=2|W=40|H=10|Data=\"Fragile\"|Font=Arial|Size=12|Style=Plain|Align=Left|>\r"
+                             "#Next Item\r"
+                             "<Text|X=50|Y=2|W=40|H=20|Data={\\rtf1\\ansi\\ansicpg1252\\uc0\\deff0\\pard\\plain\\fs20 "
+                             "\"Bin\"}|Font=Courier New|Size=10|Style=Plain|Align=Left|>\r"
+                             "#Next Item\r<Footer=0>\r</Footer>\r";
+    ASSERT_TRUE(testutil::writeFile(path("Fonts"), fonts));
+    ASSERT_TRUE(app::runLayoutChoice(34, QStringLiteral("Fonts")));
+    QApplication::setActiveWindow(&w());
+    app::runLayoutOption(QStringLiteral("Edit Layout"));
+    ASSERT_TRUE(editorpage::pageEditor().editmode);
+    sidebar::TextSidebar *text = shell()->EditModeSidebarContainer1()->ItemSpecificSidebarContainer1()->TextSidebar1();
+    sidebar::FontSidebarContainer *font = text->FontSidebarContainer1();
+    const auto field = [](const char *key) {
+        const QString line = testutil::editorDocument().item(pl::selectedLine(editorpage::pageEditor(), testutil::editorDocument()));
+        for (const QString &f : line.split(QLatin1Char('|')))
+            if (f.startsWith(QLatin1String(key) + QLatin1Char('=')))
+                return f;
+        return QString();
+    };
+    const struct {
+        double x;
+        const char *font;
+        const char *size;
+    } elements[] = {{10.0, "Arial", "12"}, {60.0, "Courier New", "10"}, {10.0, "Arial", "12"}};
+    for (const auto &e : elements) {
+        SCOPED_TRACE(e.font);
+        const auto shows = [&](const char *step) {
+            EXPECT_EQ(font->fontButton()->text(), QLatin1String(e.font)) << step;
+            EXPECT_EQ(font->fontSizePop()->currentText(), QLatin1String(e.size)) << step;
+        };
+        click(e.x, 6);
+        shows("element clicked");
+        QWidget *area = text->dataField()->viewport();
+        QTest::mouseClick(area, Qt::LeftButton, Qt::NoModifier, QPoint(12, 8));
+        shows("text clicked");
+        QTest::keyClick(text->dataField(), Qt::Key_End);
+        QTest::keyClick(text->dataField(), Qt::Key_Left, Qt::ShiftModifier);
+        shows("a character selected");
+        QTest::keyClick(text->dataField(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(text->dataField(), QStringLiteral("\"Box\""));
+        shows("text typed");
+        EXPECT_EQ(field("Font"), QStringLiteral("Font=") + QLatin1String(e.font));
+        EXPECT_EQ(field("Size"), QStringLiteral("Size=") + QLatin1String(e.size));
+    }
 }
