@@ -175,6 +175,18 @@ struct Direction {
 
 QString quoted(const char *caption) { return QLatin1Char('"') + QLatin1String(caption) + QLatin1Char('"'); }
 
+// A refusal of a box whose text is no number at all says so: "70,5" lies
+// between the bounds as the user reads it, and the bounds alone would not
+// tell them what to change. A point is read as the decimal mark in every
+// locale.
+QString unreadable(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty() || newlayout::typedLength(t))
+        return QString();
+    return QStringLiteral(" \"%1\" is not a number: write decimals with a point, as in 12.5.").arg(t);
+}
+
 std::optional<QString> directionRefusal(const Direction &d, const SheetForm &form)
 {
     const bool countChanged = d.count != d.countShown, sizeChanged = d.size != d.sizeShown,
@@ -196,10 +208,12 @@ std::optional<QString> directionRefusal(const Direction &d, const SheetForm &for
     // Each box the user changed, on its own.
     if (marginChanged && !(margin && *margin >= 0 && *margin <= kLargestPage - kSmallestLabel))
         return QStringLiteral("%1 takes a length from 0 to %2 mm.")
-            .arg(quoted(d.marginBox), shownMm(kLargestPage - kSmallestLabel));
+                   .arg(quoted(d.marginBox), shownMm(kLargestPage - kSmallestLabel)) +
+               unreadable(d.marginText);
     if (sizeChanged && !(size && *size >= kSmallestLabel && *size <= kLargestPage))
         return QStringLiteral("%1 takes a length from %2 to %3 mm.")
-            .arg(quoted(d.sizeBox), shownMm(kSmallestLabel), largest);
+                   .arg(quoted(d.sizeBox), shownMm(kSmallestLabel), largest) +
+               unreadable(d.size);
     // A page left empty or 0 is as large as its labels need, and so is one
     // the form showed as large as its labels then were (a page of one label
     // grows with its label) while the user leaves it so.
@@ -218,7 +232,8 @@ std::optional<QString> directionRefusal(const Direction &d, const SheetForm &for
                                  : pageFollows || (page && *page >= kSmallestLabel && *page <= kLargestPage);
     if (pageChanged && !pageTaken) {
         QString refusal = QStringLiteral("%1 takes a length from %2 to %3 mm.")
-                              .arg(quoted(d.pageBox), shownMm(kSmallestLabel), largest);
+                              .arg(quoted(d.pageBox), shownMm(kSmallestLabel), largest) +
+                          unreadable(d.page);
         if (emptyFollows)
             refusal += QStringLiteral(" Leave it empty for a page as %1 as its labels.").arg(QLatin1String(d.extent));
         return refusal;

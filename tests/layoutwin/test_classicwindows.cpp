@@ -346,6 +346,36 @@ TEST_F(ClassicWindows, ADeclinedSaveLeavesTheFileTheFormAndTheEngineAlone)
 
 }
 
+// A length typed as no number at all, refused at OK: the message says the
+// text is no number and how to write a decimal, since "70,5" lies between
+// the bounds the message gives. The form stays open and nothing is written.
+TEST_F(ClassicWindows, OKRefusesALengthThatIsNoNumberAndSaysHowToWriteOne)
+{
+    const struct {
+        const char *field, *typed, *message;
+    } cases[] = {
+        {"lwidth", "70,5", "\"Width:\" takes a length from 1 to 5080 mm. \"70,5\" is not a number: write decimals "
+                           "with a point, as in 12.5."},
+        {"leftm", "5 mm", "\"Left Margin:\" takes a length from 0 to 5079 mm. \"5 mm\" is not a number: write "
+                          "decimals with a point, as in 12.5."},
+        {"lheight", "6000", "\"Height:\" takes a length from 1 to 5080 mm."},
+    };
+    const QByteArray before = readAll(shelf);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        labelsetup *w = openShelf();
+        ASSERT_NE(w, nullptr);
+        w->show();
+        rec.ui.clear();
+        testutil::typeOver(w->field(c.field), QString::fromLatin1(c.typed));
+        testutil::clickButton(w->single<QWidget>(QStringLiteral("PushButton1")));
+        EXPECT_EQ(rec.ui.messages(), QStringList{QString::fromLatin1(c.message)});
+        EXPECT_TRUE(labelsetup::isOpen());
+        EXPECT_EQ(readAll(shelf), before);
+        delete w;
+    }
+}
+
 // What would shift a field of the header is refused by the field's name,
 // before anything is written.
 TEST_F(ClassicWindows, RefusalsNameTheFieldAndWriteNothing)
