@@ -3,6 +3,7 @@
 #include "app/controlsteps.h"
 
 #include "app/menucommands.h"
+#include "app/navigation.h"
 #include "state/dictionary.h"
 #include "state/runstate.h"
 #include "state/wordforms.h"
@@ -177,11 +178,14 @@ void setpagingcaptions()
 
 void openingscreen()
 {
+    mainwin::main &w = mainwin::instance();
     auto dobuttons = [](int code) { app::gotoPage(code); };
     const int mode = app::bookingmode();
     switch (Dictionary::intOf(prefsdictionary.Lookup(QStringLiteral("openingscreen"), -1))) {
     case 1:
         app::menuparts()->getoverduenew(QStringLiteral("Show Overdue Items"));
+        if (w.TabPanel1() && w.TabPanel1()->value() == 3 && w.Toplabel())
+            w.Toplabel()->setText(mainwin::readyListTitle(1));
         break;
     case 2:
         dobuttons(app::splitBookingMode(mode) ? 61 : 0);

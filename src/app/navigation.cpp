@@ -419,6 +419,8 @@ void act(int code)
     case 111:
         importstuff::currentstartrecord = 0;
         MainMod::getoverduenew(code == 1 ? QStringLiteral("Show Overdue Items") : QStringLiteral("Show Out Items"));
+        if (page() == 3)
+            setTitle(readyListTitle(code));
         break;
     case 3:
         recordList(kItems, w.Itemfield(1), QStringLiteral(" Register"), MainMod::getitemlist);
@@ -622,6 +624,12 @@ void pageList(int code)
 }
 
 } // namespace
+
+QString readyListTitle(int code)
+{
+    const QString items = wordforms::plural(title(init::data1title));
+    return code == 1 ? QStringLiteral("Overdue ") + items : items + QStringLiteral(" Out");
+}
 
 bool refusedReadOnly() { return datastore::refuseReadOnly(); }
 

@@ -31,6 +31,11 @@ class main;
 // the page (a window opened over the layouts page) stops too.
 bool dobuttons(int code);
 
+// The page title over a ready-made list (code 1 the overdue items, 111 the
+// items out): the list's title above the rows is the layout's own, and
+// the page's would otherwise stay the one of the page left.
+QString readyListTitle(int code);
+
 // main.buttonitems: the item page's and the record list's commands (0, 1
 // previous and next item; 3 list items; 4 new, 5 delete, 6 group delete;
 // 7 layouts page; 8, 9, 10 next, previous, first list page; 11, 13 export;

@@ -1222,7 +1222,7 @@ TEST_P(PageMenus, EveryRowOfEveryMenuRunsItsCommand)
         {"Box List", page(3, "")},
         {"New Box", page(4, "Box Details")},
         {"Add Multiple New Boxes to Room", page(4, "Box Details")},
-        {"Overdue Boxes", page(3, "")},
+        {"Overdue Boxes", page(3, "Overdue Boxes")},
         {"Create new Popular List", "popular report"},
         {"Empty Box database", "question Delete Records?"},
         {"Room List", page(3, "")},

@@ -1607,8 +1607,12 @@ TEST_F(Wired, TheOverdueReportOpeningPageRunsTheReadyMadeReport)
         return ids;
     };
 
+    // The page title names the list shown, not the page left (a title
+    // left from the user page read "User Details" over the overdue items).
+    w.Toplabel()->setText("Main Menu");
     app::startupparts()->openingPage();
     EXPECT_EQ(w.TabPanel1()->value(), 3);
+    EXPECT_EQ(w.Toplabel()->text(), "Overdue Items");
     EXPECT_EQ(parselabels::labelfolder(), "Popular Reports");
     EXPECT_EQ(listrun::recordListLayout().doc.file.labellayoutname, QDir(group).absolutePath() + "/Show Overdue Items");
     EXPECT_EQ(listed(), QStringList{"A"});
@@ -1616,15 +1620,19 @@ TEST_F(Wired, TheOverdueReportOpeningPageRunsTheReadyMadeReport)
     // The menu's "List Overdue Items", from the start page.
     w.TabPanel1()->setValue(0);
     list->Reset(0, 0, true);
+    w.Toplabel()->setText("User Details");
     App::menuCommand("NavigationListOverdueItems");
     EXPECT_EQ(w.TabPanel1()->value(), 3);
+    EXPECT_EQ(w.Toplabel()->text(), "Overdue Items");
     EXPECT_EQ(listed(), QStringList{"A"});
     EXPECT_EQ(w.countfiel()->text(), "1 Listed");
 
     w.TabPanel1()->setValue(0);
     rec.ui.clear();
+    w.Toplabel()->setText("User Details");
     app::menuparts()->dobuttons(111);
     EXPECT_EQ(w.TabPanel1()->value(), 3);
+    EXPECT_EQ(w.Toplabel()->text(), "Items Out");
     EXPECT_EQ(listed(), QStringList({"A", "B"}));
     EXPECT_EQ(listrun::recordListLayout().doc.file.labellayoutname, QDir(group).absolutePath() + "/Show Out Items");
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
