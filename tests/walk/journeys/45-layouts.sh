@@ -49,7 +49,9 @@ answer() {
 # title) closed by Return, each shot first; a question is answered instead.
 close_messages() {
   local n=0
-  while top_window | awk '{split($3, s, "x"); exit !(s[2] == 72 || s[2] == 86)}' && [ $n -lt 5 ]; do
+  # (With no window over the main one, awk reads no line: that is no
+  # message, and no Return is sent to the main window.)
+  while top_window | awk '{split($3, s, "x"); m = (s[2] == 72 || s[2] == 86)} END {exit !m}' && [ $n -lt 5 ]; do
     shot "$1-$n"; ok; n=$((n + 1))
   done
 }
