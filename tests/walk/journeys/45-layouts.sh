@@ -260,11 +260,15 @@ items "INSERT INTO items (itemfield0, itemfield1) VALUES ('DK1001', 'Desk A'), (
 check "the new installation has neither layout" "$(ls "$(lt)" | grep -c -e bureau -e 'Bin tags')" 0
 
 # --- "Import Multiple Layouts" on the export folder as it is: the files
-# have no ".lbl" and their first line no "<Label=".
+# have no ".lbl", and their first line is the "<Label|T=" header the
+# wizard writes, which the folder import takes as a layout (a folder of
+# exported layouts imports back). The two are removed again, so that the
+# ".lbl" imports below start from a folder without them.
 impexp; group_row 0
 folder_btn; shot 45-13-folder-chooser; give_path "$moved"
 said 45-14-folder-as-exported; close_messages 45-14-folder-as-exported
-check "nothing taken from the export folder as it is" "$(ls "$(lt)" | grep -c -e bureau -e 'Bin tags')" 0
+check "both taken from the export folder as it is" "$(ls "$(lt)" | grep -c -e bureau -e 'Bin tags')" 2
+rm -f "$(lt)/$desk" "$(lt)/$bins"
 
 # --- Named ".lbl" as the open dialog asks: one by "Import Single Layout",
 # one from a folder by "Import Multiple Layouts".
