@@ -7,6 +7,8 @@
 #include "state/runstate.h"
 #include "db/databaseutils.h"
 #include "prefs/prefs.h"
+#include "records/listrun.h"
+#include "records/recordscreen.h"
 #include "ui/uiservice.h"
 
 namespace MainMod {
@@ -201,6 +203,10 @@ int steps(int mode, const DatabasePage *shown)
             init::startup(1);
         }
     }
+    // The record list still shows what the databases before held; the
+    // ones now in use give it anew.
+    if (datastore::recordscreen().installed())
+        listrun::relistFromDatabasesInUse();
     ui::service().progressClose();
     return 1;
 }

@@ -28,6 +28,8 @@ RecordListPage *recordListPage();
 extern std::shared_ptr<RecordRows> &g_rows;
 QString countLine(int listed, const QStringList &parts);
 QStringList countLineParts();
+// Keeps the count line's texts as the record list's listing has them.
+void keepListedCountLine();
 // The layout the record list's last listing was run from when it was not
 // the page's own (see listedLayout): the editor's, as its opener handed it
 // to the listing. Let go with that layout (forgetListed).
@@ -232,6 +234,7 @@ void listCsv(OpenLayout &layout, QString &query, const QStringList &dataTexts)
         names << QString();
     auto made = std::make_shared<listrun::RecordRows>(names.mid(0, columns), rows);
     listrun::g_rows = made;
+    listrun::keepListedCountLine();
     layout.records.globd.reset();
     layout.records.dataSet.reset();
     if (!(listrun::recordListPage() && listrun::recordListPage()->showRows(made))) {
@@ -304,6 +307,7 @@ void printlabel(OpenLayout &layout, QPainter *g, QString &query, int mode, int a
     layout.records.globsql = query;
     layout.records.globvalues = select.values;
     listrun::g_rows = rows;
+    listrun::keepListedCountLine();
 
     if (!(listrun::recordListPage() && listrun::recordListPage()->showRows(rows))) {
         if (auto *list = qobject_cast<kinds::Listbox *>(templist().data())) {
@@ -430,7 +434,11 @@ std::shared_ptr<RecordRows> &g_rows = *new std::shared_ptr<RecordRows>;
 
 namespace {
 QStringList g_countLine{QString(), QStringLiteral(" Listed")};
+// The count line's texts of the record list's last listing.
+QStringList g_listedCountLine = g_countLine;
 } // namespace
+
+void keepListedCountLine() { g_listedCountLine = g_countLine; }
 
 // The texts around the count that the count line has now.
 QStringList countLineParts() { return g_countLine; }
@@ -452,6 +460,28 @@ void emptyRecordList()
         page->showNoRows();
     else if (kinds::Listbox *list = datastore::recordscreen()->recordList())
         list->DeleteAllRows();
+}
+
+void relistFromDatabasesInUse()
+{
+    if (!g_rows)
+        return;
+    // Opening, sorting or exporting a row of the old databases would read
+    // those: the rows go first, whatever the listing gives now.
+    const QStringList parts = g_listedCountLine;
+    emptyRecordList();
+    datastore::RecordScreen &screen = datastore::recordscreen().get();
+    screen.setCountLine(QString());
+    parselabels::OpenLayout &layout = listedLayout();
+    // Never a list run inside another.
+    if (parselabels::indraw() || layout.doc.file.labellayoutname.isEmpty())
+        return;
+    layout.records.dataSet.reset();
+    layout.records.globd.reset();
+    parselabels::templist() = screen.recordList();
+    const CountLine line(parts.value(0), parts.value(1));
+    QString query;
+    parselabels::printlabel(layout, nullptr, query, -3, 0, 0);
 }
 
 void pResetListBox(label::Document &doc, int rows, int columns)

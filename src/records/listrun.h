@@ -130,6 +130,12 @@ std::shared_ptr<RecordRows> currentRows();
 // Empties the record list: no rows shown and none kept (so nothing listed
 // before is exported or opened).
 void emptyRecordList();
+// The databases in use changed: the record list's rows, read from the
+// databases before, are listed again from the ones in use now (its last
+// listing run again, under the count line it had); a listing they cannot
+// give leaves the list and its count line empty. Nothing listed, nothing
+// done.
+void relistFromDatabasesInUse();
 
 // The statement a print of the layout's own records reads, and the
 // print record selection window lists, so that a chosen row is the row

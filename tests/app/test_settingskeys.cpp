@@ -7,6 +7,7 @@
 #include "records/count.h"
 
 #include "settings/settingswindow.h"
+#include "mainwindow/lb_dataondemand.h"
 #include "app/menucommands.h"
 #include "uicommon/ButtonBox.h"
 #include "uitable/kinds.h"
@@ -205,6 +206,96 @@ TEST_F(SettingsKeys, CancelStoresNothingThatWasTyped)
             EXPECT_EQ(now, before);
             EXPECT_TRUE(fileText() == stored) << "the preferences file was written";
         }
+    }
+}
+
+// The record list left on screen while the databases are set up anew (the
+// item list of one set of databases, then "Setup Database" on another): the
+// list shows what the databases now in use hold, never the rows of the ones
+// before, and lists the item again once the first ones are back in use.
+TEST_F(SettingsKeys, SetupDatabaseListsTheRecordListAgainFromTheDatabasesNowInUse)
+{
+    ASSERT_NO_FATAL_FAILURE(addRecords("('U1', 'Ms', 'Ann', 'Lee')", "('A1', 'Cordless Drill', 'IN', '1', '')"));
+    mainwin::main &m = mainwin::instance();
+    // The record list's rows as shown, each row's first two cells.
+    auto listed = [&m] {
+        auto *list = dynamic_cast<mainwin::LB_DataOnDemand *>(m.ListBox1());
+        EXPECT_NE(list, nullptr);
+        QStringList out;
+        for (int r = 0; list && r < list->ListCountDOD(); ++r)
+            out << list->Cell(r, 0) + QLatin1Char('|') + list->Cell(r, 1);
+        return out;
+    };
+    {
+        uicommon::ScopedMenuChooser chooser(uicommon::chooseText(QStringLiteral("Item List")));
+        click(m.Box2(2)); // "Items"
+    }
+    ASSERT_EQ(m.TabPanel1()->value(), 3);
+    ASSERT_EQ(listed(), QStringList{"A1|Cordless Drill"});
+    ASSERT_EQ(m.countfiel()->text(), "Number of Items: 1");
+
+    // Databases > the kind, its server and names > "Setup Database", then
+    // OK on the page the set-up leaves.
+    const QStringList first = {init::dbNames.itemsbase, init::dbNames.userbase, init::dbNames.locbase,
+                               init::dbNames.logbase, init::dbNames.dispbase};
+    auto setUp = [this](int kind, const QString &host, const QString &user, const QString &password,
+                        const QStringList &names) {
+        settings *w = openPreferences();
+        ASSERT_NE(w, nullptr);
+        click(w->sectionBtn(0)); // "Databases"
+        w->PopupMenu11()->setListIndex(kind);
+        w->mainprefs(11)->setText(host);
+        w->mainprefs(15)->setText(user);
+        w->mainprefs(16)->setText(password);
+        for (int i = 0; i < 5; ++i)
+            w->mainprefs(17 + i)->setText(names[i]);
+        click(w->Box2(26)); // "Setup Database"
+        ASSERT_EQ(datastore::dbconn.server, kind) << rec.ui.messages().join('\n').toStdString();
+        ASSERT_EQ(init::dbNames.itemsbase, names[0]);
+        click(w->Box2(1)); // "OK"
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(settings::isOpen(false)) << rec.ui.messages().join('\n').toStdString();
+    };
+    const QString tag = QStringLiteral("hxrelist%1_").arg(QCoreApplication::applicationPid());
+    auto named = [&tag](const char *prefix) {
+        QStringList names;
+        for (const char *n : {"items", "users", "loc", "log", "disp"})
+            names << tag + QLatin1String(prefix) + QLatin1String(n);
+        return names;
+    };
+    const QString server = testutil::env("HX_MYSQL_HOST");
+    ASSERT_FALSE(server.isEmpty()) << "no MariaDB server (HX_MYSQL_HOST)";
+    const struct {
+        const char *what;
+        int kind;
+        QString host, user, password;
+        QStringList names;
+    } others[] = {
+        {"local files of other names", 0, QString(), QString(), QString(), named("local")},
+        {"the MariaDB server", 1, server, testutil::env("HX_MYSQL_USER"), testutil::env("HX_MYSQL_PASSWORD"),
+         named("")},
+    };
+    for (const auto &o : others) {
+        SCOPED_TRACE(o.what);
+        ASSERT_NO_FATAL_FAILURE(setUp(o.kind, o.host, o.user, o.password, o.names));
+        EXPECT_EQ(m.TabPanel1()->value(), 3);
+        EXPECT_EQ(listed(), QStringList()) << "the rows of the databases before";
+        EXPECT_EQ(m.countfiel()->text(), QString());
+
+        ASSERT_NO_FATAL_FAILURE(setUp(0, QString(), QString(), QString(), first));
+        EXPECT_EQ(listed(), QStringList{"A1|Cordless Drill"});
+        EXPECT_EQ(m.countfiel()->text(), "Number of Items: 1");
+    }
+    for (const QString &db : named("")) {
+        QByteArray err;
+        EXPECT_EQ(testutil::run(QStringLiteral("mariadb"),
+                                {"--no-defaults", "--protocol=TCP", "-h", server.section(':', 0, 0), "-P",
+                                 server.section(':', 1, 1), "-u", testutil::env("HX_MYSQL_USER"),
+                                 "--password=" + testutil::env("HX_MYSQL_PASSWORD"), "-e",
+                                 "DROP DATABASE IF EXISTS `" + db + "`"},
+                                nullptr, &err),
+                  0)
+            << err.toStdString();
     }
 }
 
