@@ -2246,6 +2246,48 @@ TEST_F(WiredPrinting, TheShippedItemListPrintsItsRecordsOnOnePage)
     EXPECT_EQ(text.count('\f'), 1) << text.toStdString();
 }
 
+// The shipped "User List" printed from the layouts page: a long id, a long
+// given name and a double-barrelled surname each print whole in their
+// columns, as the text of the job that reached the printer shows (a value
+// wider than its box is cut where the box ends).
+TEST_F(WiredPrinting, TheShippedUserListPrintsLongNamesWhole)
+{
+    const QString templates = datastore::GetLabelTemplatesFolder();
+    ASSERT_TRUE(QDir().mkpath(templates));
+    const QString layout = templates + "/User List";
+    QFile::remove(layout);
+    ASSERT_TRUE(QFile::copy(qEnvironmentVariable("HX_SOURCE_DIR") +
+                                "/share/HalvexPro/support/Personalities/Default/English/DefaultLists/User List",
+                            layout));
+    const struct {
+        const char *id, *first, *sur;
+    } users[] = {
+        {"U000123", "Christopher", "Long-Surname-Hyphenated"},
+        {"U000124", "Anna-Katharina", "Montgomery-Massingberd"},
+    };
+    for (const auto &u : users)
+        addUser(u.id, u.first, u.sur);
+    printOnTheRawQueue();
+    mainwin::main &w = mainwin::instance();
+    openOnPage(w, 8, layout);
+    ASSERT_FALSE(testutil::editorDocument().items().isEmpty());
+    ModalAnswers driver([](QWidget *top) {
+        if (auto *sel = qobject_cast<recordPrintSel *>(top)) {
+            sel->recordsTbl()->selectAll();
+            Q_EMIT sel->printBtn()->Action();
+        }
+    });
+    ASSERT_NE(w.Box4(36), nullptr);
+    w.Box4(36)->push(); // the page's "Print"
+    driver.stop();
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+    const QStringList words =
+        QString::fromUtf8(pdfJobText(queue.nextJob(), templates)).split(QRegularExpression("\\s+"), Qt::SkipEmptyParts);
+    for (const auto &u : users)
+        for (const char *value : {u.id, u.first, u.sur})
+            EXPECT_TRUE(words.contains(QString::fromUtf8(value))) << value << "\n" << words.join(' ').toStdString();
+}
+
 // A quick report made in the report wizard (Create), printed from the
 // label editor page with every record chosen: each row shows the record's
 // values (not the column names), the footers number the pages from 1, and
