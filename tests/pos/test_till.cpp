@@ -28,6 +28,9 @@
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QStyle>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSet>
@@ -1286,6 +1289,42 @@ TEST_P(TillWindows, LineListKeys)
     EXPECT_EQ(rec.ui.messages(), QStringList{"No such " + init::data1title});
     EXPECT_EQ(till->StaticText1(51)->text(), "I1");
     EXPECT_EQ(till->EditField(5)->text(), "1");
+}
+
+// The line list with a few lines and with more than it shows at once (its
+// vertical bar then takes room): every figure of every line stands inside
+// the list, so there is nothing to scroll sideways to and no sideways bar.
+TEST_P(TillWindows, TheLineListShowsEveryFigureWithoutASidewaysBar)
+{
+    for (int i = 3; i <= 20; ++i)
+        ASSERT_TRUE(exec(init::dbNames.itemsbase,
+                         "INSERT INTO items (itemfield0, itemfield1, itemfield2, itemfield7, itemfield29, itemfield31, "
+                         "itemfield36) VALUES (?, 'Long', 'Description', 'IN', '5', '1234.50', '')",
+                         {QStringLiteral("I%1").arg(i)}));
+    poswin::POS *till = openSale();
+    ASSERT_TRUE(till);
+    kinds::Listbox *list = till->ListBox1();
+    const struct {
+        int lines;
+        bool vertical;
+    } cases[] = {{2, false}, {20, true}};
+    int entered = 0;
+    for (const auto &c : cases) {
+        while (entered < c.lines)
+            keys(till, QStringLiteral("I%1\r").arg(++entered));
+        ASSERT_EQ(till->lines().count(), c.lines);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(list->verticalScrollBar()->isVisible(), c.vertical) << c.lines;
+        EXPECT_FALSE(list->horizontalScrollBar()->isVisible()) << c.lines;
+        const QFontMetrics fm(list->font());
+        for (int r = 0; r < list->rowCount(); ++r)
+            for (int col = 0; col <= 6; ++col) {
+                const QRect cell = list->visualRect(list->model()->index(r, col));
+                const int need = fm.horizontalAdvance(list->Cell(r, col));
+                EXPECT_LE(cell.left() + std::min(need, cell.width()), list->viewport()->width())
+                    << c.lines << " lines, row " << r << " column " << col;
+            }
+    }
 }
 
 // Refunds: the Refund key asks "Finish Transaction?"; a refund finished

@@ -235,6 +235,12 @@ LayoutTable table()
              .set(QStringLiteral("TextFont"), kHelvetica)
              .set(QStringLiteral("TextSize"), 12)
              .set(QStringLiteral("ColumnWidths"), QStringLiteral("100,200,50,100,100,100,75,100,0"))
+             // The list scrolls up and down only: its figures end at 725
+             // pixels, inside the list even beside its vertical bar, and
+             // past them lie only the spare column (empty on every line) and
+             // the hidden charged quantity, which a sideways bar would offer
+             // to scroll to as though something were there.
+             .set(QStringLiteral("ScrollbarHorizontal"), false)
              .on({QStringLiteral("Change"), QStringLiteral("KeyDown"), QStringLiteral("DoubleClick")})
       << label(13, 501, 124, 243, 20, QStringLiteral("Transaction ID: "), QStringLiteral("RoundRectangle6"), Right)
       // The entry box.
