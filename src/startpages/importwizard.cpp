@@ -264,6 +264,11 @@ void openImportWizard(const QString &table)
     w.setProperty(kKindProperty, table);
     w.PagePanel2()->setValue(0);
     w.Toplabel()->setText(wordforms::titleCase(word) + QStringLiteral(" Data Import Instructions"));
+    // The two lists scroll together by whole rows: rows that fill each list
+    // exactly keep the bottom row whole wherever the bar stands, and the
+    // last field whole when scrolled to.
+    for (kinds::Listbox *list : {w.ListBox8(), w.ListBox5()})
+        list->fitWholeRows();
     importstuff::fillimportlist(w.ListBox8(), table);
     w.ScreenText(16)->setVisible(items);
     w.PopupMenu10()->setVisible(items);

@@ -20,6 +20,7 @@
 #include <QPixmap>
 #include <QPolygon>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QTextLayout>
@@ -1166,6 +1167,32 @@ void Listbox::setDefaultRowHeight(int h)
 {
     if (h > 0)
         verticalHeader()->setDefaultSectionSize(h);
+}
+
+void Listbox::fitWholeRows()
+{
+    int room = height() - 2 * frameWidth();
+    if (horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOn)
+        room -= horizontalScrollBar()->sizeHint().height();
+    if (hasHeading())
+        room -= horizontalHeader()->sizeHint().height();
+    const int now = defaultRowHeight();
+    const int need = fontMetrics().height() + 2;
+    if (room <= 0 || now <= 0)
+        return;
+    // Of the two counts of rows nearest the height the rows have now, the
+    // one that leaves the fewer spare pixels under the last row (a spare
+    // pixel shows as a sliver of the next row).
+    int best = 0;
+    for (int rows : {room / now, room / now + 1}) {
+        if (rows < 1 || room / rows < need)
+            continue;
+        if (best == 0 || room % rows < room % best)
+            best = rows;
+    }
+    if (best == 0)
+        best = std::max(1, room / need);
+    setDefaultRowHeight(room / best);
 }
 
 void Listbox::setListIndex(int row)

@@ -413,6 +413,10 @@ public:
     void widenColumnFor(int column, const QString &widest);
     int defaultRowHeight() const;
     void setDefaultRowHeight(int h);
+    // Sets the rows' height near the one they have so that the list's height
+    // holds whole rows (never below what its font's text needs), so that no
+    // row shows cut at the bottom of a list that scrolls by whole rows.
+    void fitWholeRows();
     int listIndex() const { return currentRow(); }
     void setListIndex(int row);
     int ListCount() const { return rowCount(); }

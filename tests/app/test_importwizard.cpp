@@ -13,6 +13,9 @@
 #include "uicommon/Canvas.h"
 
 #include <QFile>
+#include <QScrollBar>
+#include <QSet>
+#include <QTest>
 #include <QImage>
 #include <QTemporaryDir>
 #include <cstdlib>
@@ -182,6 +185,52 @@ TEST_F(ImportWizard, TheOneScrollBarMovesBothLists)
     w().ScrollBar1()->setValue(20);
     EXPECT_EQ(w().ListBox8()->rowAt(0), 20);
     EXPECT_EQ(w().ListBox5()->rowAt(0), 20);
+}
+
+// Step 2 for each kind, its scroll bar stepped down with the arrow key to
+// its end: wherever it stands, each list shows whole rows only (none cut at
+// the bottom) and row r of the fields stands level with row r of the values
+// while there are fields; on the way every field has shown whole.
+TEST_F(ImportWizard, EveryFieldShowsWholeAndLevelWithItsValue)
+{
+    for (const char *kind : {"items", "users", "locations"}) {
+        startpages::openImportWizard(kind);
+        choose(file("tools.csv", "T100,Hammer,Tool\r\nT101,Saw,Tool\r\n"));
+        w().BevelButton1(14)->push(); // Next
+        ASSERT_EQ(w().PagePanel2()->value(), 1) << kind;
+        w().show();
+        QCoreApplication::processEvents();
+        kinds::Listbox *fields = w().ListBox8();
+        kinds::Listbox *values = w().ListBox5();
+        ASSERT_GT(fields->rowCount(), 0) << kind;
+        QSet<int> seen;
+        QScrollBar *bar = w().ScrollBar1();
+        bar->setFocus();
+        QTest::keyClick(bar, Qt::Key_Home);
+        for (int step = 0; step <= bar->maximum(); ++step) {
+            QCoreApplication::processEvents();
+            const std::string at = std::string(kind) + " at " + std::to_string(bar->value());
+            for (kinds::Listbox *list : {fields, values})
+                for (int r = 0; r < list->rowCount(); ++r) {
+                    const QRect row = list->visualRect(list->model()->index(r, 0));
+                    const bool whole = row.top() >= 0 && row.bottom() < list->viewport()->height();
+                    const bool out = row.bottom() < 0 || row.top() >= list->viewport()->height();
+                    EXPECT_TRUE(whole || out) << at << ": " << list->objectName().toStdString() << " row " << r
+                                              << " cut at " << row.top() << ".." << row.bottom();
+                    if (list == fields && whole)
+                        seen.insert(r);
+                }
+            const int top = fields->rowAt(0);
+            EXPECT_EQ(values->rowAt(0), top) << at;
+            EXPECT_EQ(values->visualRect(values->model()->index(top, 0)).top(),
+                      fields->visualRect(fields->model()->index(top, 0)).top())
+                << at;
+            if (seen.contains(fields->rowCount() - 1))
+                break;
+            QTest::keyClick(bar, Qt::Key_Down);
+        }
+        EXPECT_EQ(seen.size(), fields->rowCount()) << kind;
+    }
 }
 
 TEST_F(ImportWizard, TheSeparatorsAreABlackLineOverAWhiteOne)
