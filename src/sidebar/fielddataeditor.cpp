@@ -29,7 +29,9 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <QPointer>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextFragment>
 #include <QTextDocument>
 
 namespace pl = parselabels;
@@ -256,6 +258,7 @@ fieldDataEdit::fieldDataEdit(pl::OpenLayout &layout, QWidget *parent, sidebar::L
     m_modifiers = single<kinds::Listbox>(QStringLiteral("modifiersLst"));
     m_sources = single<kinds::PopupMenu>(QStringLiteral("tablPop"));
     m_text->setTabChangesFocus(true);
+    connect(m_text, &QTextEdit::currentCharFormatChanged, this, &fieldDataEdit::keepTypingSize);
     // Column 0 is zero wide and never shown; column 1 takes the width.
     m_fields->horizontalHeader()->setMinimumSectionSize(0);
     m_fields->setColumnHidden(0, true);
@@ -511,6 +514,36 @@ void fieldDataEdit::tablPop_Change()
 }
 
 // ---- Insertion ------------------------------------------------------------------
+
+void fieldDataEdit::keepTypingSize()
+{
+    // A styled data text read from a layout has a size on every character
+    // but its last (the loading sizes the text so), and the caret at the
+    // end would type in the area's own font, smaller than the text, and
+    // store the typing without a size. What is typed there takes the size
+    // of the nearest character before it that has one; the characters
+    // already in the text keep theirs.
+    if (!styled())
+        return;
+    const QTextCursor c = m_text->textCursor();
+    if (c.hasSelection() || c.charFormat().hasProperty(QTextFormat::FontPointSize))
+        return;
+    const int caret = c.position();
+    for (QTextBlock b = c.block(); b.isValid(); b = b.previous()) {
+        double size = 0;
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            if (f.isValid() && f.position() < caret && f.charFormat().hasProperty(QTextFormat::FontPointSize))
+                size = f.charFormat().fontPointSize();
+        }
+        if (size > 0) {
+            QTextCharFormat typing = c.charFormat();
+            typing.setFontPointSize(size);
+            m_text->setCurrentCharFormat(typing);
+            return;
+        }
+    }
+}
 
 void fieldDataEdit::replaceSelection(const QString &text)
 {

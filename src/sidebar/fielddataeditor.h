@@ -107,6 +107,9 @@ protected:
 
 private:
     void replaceSelection(const QString &text);
+    // The caret's typing format given the size of the text before it when
+    // the character it follows has none of its own.
+    void keepTypingSize();
     bool styled() const;
     void straightenQuotes();
 

@@ -19,12 +19,14 @@
 #include "uicommon/commondialogs.h"
 #include "uicommon/uicommon.h"
 #include "records/openlayout.h"
+#include "layout/rtf.h"
 #include "pages/editor/editorpage.h"
 
 #include <QAction>
 #include <QDir>
 #include <functional>
 #include <QTest>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QTimer>
 #include "support/editorlayout.h"
@@ -218,6 +220,81 @@ TEST_F(InspectorSource, UndoInTheFieldDataEditorKeepsTheTextItOpenedWith)
     typist.stop();
     ASSERT_EQ(loaded, QStringLiteral("\"Caf\u00e9\"&\"b\""));
     EXPECT_EQ(undone, QStringList(3, loaded));
+}
+
+// Text typed at the end of a stored data text, also after Control-Z, is in
+// the size the text has: the layout's loading leaves the last character of
+// a text without a size of its own, and the typing, which goes after it,
+// is shown and stored as the characters before it are.
+TEST_F(InspectorSource, TextTypedInTheFieldDataEditorHasTheTextsSize)
+{
+    const struct {
+        const char *how;
+        bool undo;
+    } cases[] = {{"typed at the end", false}, {"typed after Control-Z", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.how);
+        pressOnBlockOf(QStringLiteral("halvxitems"),
+                       QStringLiteral("{\\rtf1\\ansi\\ansicpg1252\\uc0\\deff0\\pard\\plain \"a\"^\"b\"}"));
+        sidebar::DataSidebarContainer *panel = dataPanel();
+        ASSERT_NE(panel, nullptr);
+        ASSERT_EQ(panel->dataFrom()->text(), QStringLiteral("Calculation"));
+        QList<double> shown;
+        QTimer typist;
+        QObject::connect(&typist, &QTimer::timeout, [&] {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (auto *editor = qobject_cast<fieldDataEdit *>(top); editor && editor->isVisible() && shown.isEmpty()) {
+                    QTextEdit *area = editor->syntaxTxt();
+                    // A press after the last line's end puts the caret there.
+                    QWidget *v = area->viewport();
+                    QTest::mouseClick(v, Qt::LeftButton, {}, QPoint(v->width() - 5, v->height() - 5));
+                    if (c.undo) {
+                        QTest::keyClicks(area, QStringLiteral("&\"XYZ\""));
+                        QTest::keyClick(area, Qt::Key_Z, Qt::ControlModifier);
+                    }
+                    QTest::keyClicks(area, QStringLiteral("&\"open\""));
+                    // The sizes the area draws the text's first letter and the last typed character in.
+                    const QString text = area->toPlainText();
+                    for (const int at : {int(text.indexOf(QLatin1Char('a'))) + 1, int(text.size())}) {
+                        QTextCursor k(area->document());
+                        k.setPosition(at);
+                        shown << k.charFormat().font().resolve(area->document()->defaultFont()).pointSizeF();
+                    }
+                    QTest::mouseClick(editor->button("okBtn"), Qt::LeftButton);
+                    // A refused text keeps the window open (the checks below then fail).
+                    if (editor->isVisible())
+                        QTest::mouseClick(editor->button("cancelBtn"), Qt::LeftButton);
+                }
+        });
+        typist.start(50);
+        QTest::mouseClick(panel->showEditorBtn(), Qt::LeftButton);
+        typist.stop();
+        ASSERT_EQ(shown.size(), 2);
+        EXPECT_EQ(shown[1], shown[0]);
+        const int line = editorpage::pageEditor().selecteditem;
+        ASSERT_GE(line, 0);
+        const QString data = testutil::editorDocument().item(line).section(QLatin1Char('|'), 5, 5);
+        ASSERT_TRUE(data.startsWith(QLatin1String("Data={\\rtf"))) << data.toStdString();
+        const rtf::Document stored = rtf::read(data.mid(5));
+        ASSERT_EQ(stored.plainText(), QStringLiteral("\"a\"^\"b\"^\"open\""));
+        // The element's 12 points, on the literal it held and on the typed one.
+        auto sizeAt = [&](const QString &part) {
+            for (const rtf::Paragraph &p : stored.paragraphs) {
+                int from = 0;
+                for (const rtf::Run &r : p.runs) {
+                    const int to = from + int(r.text.size());
+                    const int at = int(stored.plainText().indexOf(part));
+                    if (at >= from && at < to)
+                        return r.halfPoints;
+                    from = to;
+                }
+            }
+            return -1;
+        };
+        EXPECT_EQ(sizeAt(QStringLiteral("a")), 24) << data.toStdString();
+        EXPECT_EQ(sizeAt(QStringLiteral("open")), 24) << data.toStdString();
+        EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join(" | ").toStdString();
+    }
 }
 
 // The data panel's "Show Editor" opens the field-data editor as the page's:
