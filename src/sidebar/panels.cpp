@@ -92,6 +92,8 @@ TransformSidebarContainer::TransformSidebarContainer(QWidget *parent)
         m_fields[i] = single<kinds::TextField>(QString::fromLatin1(names[i]));
         connect(m_fields[i], &QLineEdit::textChanged, this, [this, i] { fieldEdited(i); });
         connect(m_fields[i], &kinds::TextField::LostFocus, this, [this, i] { fieldEdited(i); });
+        connect(m_fields[i], &kinds::TextField::LostFocus, this, &TransformSidebarContainer::EditEnded);
+        connect(m_fields[i], &QLineEdit::returnPressed, this, &TransformSidebarContainer::EditEnded);
     }
     setTabOrder(m_fields[0], m_fields[1]);
     setTabOrder(m_fields[1], m_fields[2]);

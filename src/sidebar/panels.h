@@ -60,6 +60,11 @@ public:
 
     bool changing = false;
 
+Q_SIGNALS:
+    // A field's edit is over (Return or Enter in it, or the focus left
+    // it), after its last commit.
+    void EditEnded();
+
 private:
     void setLength(int which, double v);
     void fieldEdited(int which);

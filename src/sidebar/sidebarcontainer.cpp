@@ -1,6 +1,8 @@
 #include "sidebar/sidebarcontainer.h"
 
 #include "layout/datatrans.h"
+#include "layout/editing.h"
+#include "layout/inspector.h"
 #include "layout/labelmodel.h"
 #include "sidebar/barcodepanel.h"
 #include "sidebar/datapanels.h"
@@ -77,6 +79,8 @@ SidebarContainer::SidebarContainer(QWidget *parent)
     m_seperator = single<kinds::Rectangle>(QStringLiteral("seperator"));
     m_caption = single<kinds::Label>(QStringLiteral("customFldListLbl"));
     connect(m_editMode, &Container::Changed, this, &SidebarContainer::EditModeSidebarContainer1_Changed);
+    connect(m_editMode->TransformSidebarContainer1(), &TransformSidebarContainer::EditEnded, this,
+            &SidebarContainer::showSelectedGeometry);
     connect(m_noSel, &Canvas::Paint, this, &SidebarContainer::noSelCanv_Paint);
 }
 
@@ -133,6 +137,24 @@ void SidebarContainer::LoadItem(const QString &line)
     m_editMode->ItemData = datatrans::toDisplay(item.data(), datatrans::fromOpenLayout(inspectedLayout().doc));
     m_editMode->LoadItem(item);
     showPage(ElementPage);
+}
+
+void SidebarContainer::showSelectedGeometry()
+{
+    // While the user types, a position or size field keeps the text as
+    // typed, also where the element took another value (what is no number
+    // as 0, a place below 0 as 0, a size below 1 as 1) or none (a barcode's
+    // width, which its scale decides). When the edit is over the fields
+    // show what the element holds, as pressing on it again would.
+    if (page() != ElementPage)
+        return;
+    parselabels::OpenLayout &layout = inspectedLayout();
+    const int line = parselabels::selectedLine(*layout.editor, layout.doc);
+    if (line < 0)
+        return;
+    const LabelManager::KorvaneLabelItem item(layout.doc.item(line));
+    m_editMode->LoadPosition(parselabels::numberForm(item.x().value), parselabels::numberForm(item.y().value));
+    m_editMode->LoadSize(parselabels::numberForm(item.width().value), parselabels::numberForm(item.height().value));
 }
 
 void SidebarContainer::LoadPosition(const QString &x, const QString &y) { m_editMode->LoadPosition(x, y); }

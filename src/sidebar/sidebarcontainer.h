@@ -71,6 +71,7 @@ public:
 private:
     void showPage(Page p);
     void EditModeSidebarContainer1_Changed(const QString &name, const QVariant &value);
+    void showSelectedGeometry();
 
     bool mEditMode = false;
     EditorRef m_editorLayout;

@@ -299,6 +299,59 @@ TEST_F(EditorClicks, TheArrangeTabsTurnFollowsTheElement)
     EXPECT_EQ(marked(), QList<int>{2});
 }
 
+// The Arrange tab's boxes, typed over and left with Return or Tab: while
+// the user types, a box keeps the text as typed; once the edit is over it
+// shows what the element took (what is no number as 0, a place below 0 as
+// 0, a size below 1 as 1), never a value the element does not hold.
+TEST_F(EditorClicks, TheArrangeTabShowsWhatTheElementTookOnceTheEditIsOver)
+{
+    app::runLayoutOption(QStringLiteral("Edit Layout"));
+    ASSERT_TRUE(editorpage::pageEditor().editmode);
+    QApplication::setActiveWindow(&w());
+    click(10, 6); // the block
+    const int block = 3;
+    ASSERT_EQ(pl::selectedLine(editorpage::pageEditor(), testutil::editorDocument()), block);
+    auto *panels = shell()->findChild<sidebar::EditModeSidebarContainer *>();
+    ASSERT_NE(panels, nullptr);
+    GridDisplayListbox *tabs = panels->findChild<GridDisplayListbox *>(QStringLiteral("formatTabs"));
+    ASSERT_NE(tabs, nullptr);
+    QTest::mouseClick(tabs->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      tabs->viewport()->mapFrom(tabs, tabs->cellRect(0, 2).center()));
+    sidebar::TransformSidebarContainer *transform = panels->TransformSidebarContainer1();
+    ASSERT_TRUE(transform->isVisible());
+    const auto field = [block](const char *key) {
+        for (const QString &f : testutil::editorDocument().item(block).split(QLatin1Char('|')))
+            if (f.startsWith(QLatin1String(key) + QLatin1Char('=')))
+                return f;
+        return QString();
+    };
+    const struct {
+        QLineEdit *box;
+        const char *typed;
+        Qt::Key finish;
+        const char *shown, *key, *stored;
+    } cases[] = {
+        {transform->posXFld(), "abc", Qt::Key_Return, "0", "X", "X=.0"},
+        {transform->posYFld(), "-4", Qt::Key_Tab, "0", "Y", "Y=.0"},
+        {transform->sizHFld(), "0", Qt::Key_Return, "1", "H", "H=1.0"},
+        {transform->sizWFld(), "0.5", Qt::Key_Tab, "1", "W", "W=1.0"},
+        {transform->sizWFld(), "60", Qt::Key_Return, "60", "W", "W=60.0"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        c.box->setFocus();
+        ASSERT_TRUE(c.box->hasFocus());
+        QTest::keyClick(c.box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(c.box, QLatin1String(c.typed));
+        EXPECT_EQ(c.box->text(), QLatin1String(c.typed));
+        QTest::keyClick(c.box, c.finish);
+        EXPECT_EQ(c.box->hasFocus(), c.finish == Qt::Key_Return);
+        EXPECT_EQ(field(c.key), QLatin1String(c.stored));
+        EXPECT_EQ(c.box->text(), QLatin1String(c.shown));
+    }
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join(" | ").toStdString();
+}
+
 // Edit mode, while a print of the booking page's documents has bound its
 // own layout (one with a barcode where the editor's block is): a press on the
 // canvas's block and a drag move the editor's block, Edit > Copy and Paste
