@@ -301,6 +301,21 @@ template <typename Across> int fitted(int module, int frame, Across across)
     return module;
 }
 
+// The module of a symbol that is drawn at its module size rounded to whole
+// output units (`module`, from the exact `moduleSize`). The frame is the
+// width the editor measured, drawn at the editor's scale with that scale's
+// rounding: a symbol that fits it at its exact module size keeps its module
+// here too, though this scale's rounding may make it a little wider than the
+// editor's. Only a symbol wider than its frame at its module size (a thermal
+// picture's four dots a module, a frame narrower than the symbol) takes the
+// largest whole module that fits.
+template <typename Across> int fittedAtSize(int module, double moduleSize, int frame, Across across)
+{
+    if (frame <= 0 || across(moduleSize) <= frame)
+        return module;
+    return fitted(module, frame, [&across](int m) { return across(double(m)); });
+}
+
 bool hasDark(const ModuleRow &row)
 {
     for (const Run &r : row)
@@ -346,13 +361,13 @@ Drawn drawMatrix(QPainter &g, const Symbol &s, int x, int y, double moduleWidth,
 // DataBar: symbol rows share the height left after the one-module
 // separator rows; Stacked draws its first three rows, Stacked
 // Omnidirectional its first five, Expanded Stacked all, the others one.
-double drawDataBar(QPainter &g, const Symbol &s, int x, int y, int u, int rowsHeight, int frame)
+double drawDataBar(QPainter &g, const Symbol &s, int x, int y, int u, double moduleSize, int rowsHeight, int frame)
 {
     u = std::clamp(u, 0, 10000);
     qint64 widest = 0;
     for (const ModuleRow &row : s.rows)
         widest = qMax(widest, rowModules(row));
-    u = fitted(u, frame, [widest](int m) { return qint64(m) * widest; });
+    u = fittedAtSize(u, moduleSize, frame, [widest](double m) { return m * double(widest); });
     BarFill runs(g);
     const int v = s.symbology.variant;
     auto isSeparator = [v](qsizetype i) {
@@ -425,7 +440,7 @@ Drawn drawcode(QPainter &g, const Symbol &s, const Placement &at)
     // stand within it whole, and it is filled with them.
     // A low element keeps two thirds of its bar height for the bars.
     const int barArea = qMax(0, int(bottom0 - ts) - y);
-    auto bearerOf = [&s, barArea](int module) {
+    auto bearerOf = [&s, barArea](double module) {
         return s.bearerBox ? qMax(1, qMin(int(4.8 * module), barArea / 6)) : 0;
     };
     if (s.shape != Shape::DataBar && !s.rows.isEmpty()) {
@@ -433,7 +448,7 @@ Drawn drawcode(QPainter &g, const Symbol &s, const Placement &at)
         for (qsizetype r = 0; r < (stacked ? s.rows.size() : 1); ++r)
             widest = qMax(widest, rowModules(s.rows.at(r)));
         const int before = px;
-        px = fitted(px, at.frame, [&](int m) { return qint64(m) * widest + 2 * bearerOf(m); });
+        px = fittedAtSize(px, mw, at.frame, [&](double m) { return m * double(widest) + 2 * bearerOf(m); });
         if (px != before)
             mw = px;
     }
@@ -445,7 +460,7 @@ Drawn drawcode(QPainter &g, const Symbol &s, const Placement &at)
     // Where each run of the first row ends, for the text groups.
     QList<qint64> ends;
     if (s.shape == Shape::DataBar) {
-        width = drawDataBar(g, s, x, y, px, int(bottom0 - ts) - y, at.frame);
+        width = drawDataBar(g, s, x, y, px, mw, int(bottom0 - ts) - y, at.frame);
     } else if (!s.rows.isEmpty()) {
         BarFill bars(g);
         const qsizetype rowCount = stacked ? s.rows.size() : 1;

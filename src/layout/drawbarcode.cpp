@@ -122,10 +122,16 @@ void drawBarcode(const Element &e)
     const int markHeight = family == 38 || family == 40 ? height : frameHeight;
     // On paper the symbol stays within the element's frame (its Width); the
     // editor draws it at its module size and measures that into the Width.
+    // The Width holds the measure to a thousandth of a millimetre: read to
+    // the nearest output unit it gives back the width drawn, where cut to a
+    // whole unit it fell a fraction short of it, and a symbol drawn at the
+    // editor's scale no longer fitted its own measure and lost a whole
+    // module (a third of its width at three units a module).
+    const int frame = editing ? 0 : qMax(0, whole(std::round(cdblg(value(e.fields, 7)) / 25.4 * 72.0 * e.run->scaler)));
     label::Barcode b;
     b.at = barcodes::Placement{.x = e.x, .y = e.y, .size = double(scale), .height = height,
                                .showText = barcodes::humansShown(humans), .align = align, .module = module,
-                               .frame = editing ? 0 : qMax(0, widthUnits),
+                               .frame = frame,
                                .scaler = e.run->scaler,
                                .onscreen = e.run->onscreen,
                                .thermalPicture = e.run->thermalout != 0 && e.run->gthermal != 2};
@@ -139,7 +145,7 @@ void drawBarcode(const Element &e)
                                        .y = e.y,
                                        .height = cdblg(value(e.fields, 4)),
                                        .narrow = qMax(2, whole(module / 100.0 * 4)),
-                                       .frame = editing ? 0 : qMax(0, widthUnits),
+                                       .frame = frame,
                                        .type = type,
                                        .symbology = symbol.symbology,
                                        .humans = humans,

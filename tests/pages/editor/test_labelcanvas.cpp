@@ -751,6 +751,89 @@ TEST_F(LabelCanvasView, PreviewPlacesElementsWherePrintingDoes)
     EXPECT_EQ(QString::fromUtf8(out).trimmed(), "HX1234");
 }
 
+// The first and last black pixel of a row (the bars across it; the blue
+// selection frame is not black): -1, -1 in a row without one.
+std::pair<int, int> blackAcross(const QImage &img, int y)
+{
+    int first = -1, last = -1;
+    for (int x = 0; x < img.width(); ++x) {
+        const QColor c = img.pixelColor(x, y);
+        if (c.red() < 80 && c.green() < 80 && c.blue() < 80) {
+            if (first < 0)
+                first = x;
+            last = x;
+        }
+    }
+    return {first, last};
+}
+int barsWidth(const QImage &img, int y)
+{
+    const auto [first, last] = blackAcross(img, y);
+    return first < 0 ? 0 : last - first + 1;
+}
+
+// A barcode is as wide in Preview and on paper as Design draws it: the
+// width the editor measured into its line (at the start scale, or zoomed in
+// and then back) is the frame it keeps within, and the symbol at its module
+// size fits that frame, so neither loses a module to the frame's rounding.
+// At the start scale a canvas pixel is a dot at 203 dpi.
+TEST_F(LabelCanvasView, ABarcodeIsAsWideInPreviewAndOnPaperAsInDesign)
+{
+    const struct {
+        const char *type, *data;
+        int zoomIn; // presses of the zoom button before the symbol is measured
+    } cases[] = {{"Code 128", "HX-41", 0}, {"Code 128", "HX-41", 1}, {"EAN 13", "4006381333931", 0}, {"Code 39", "HX41", 2}};
+    GridDisplayListbox *tabs = w().editPrevTabs();
+    auto tab = [tabs](int which) {
+        QTest::mouseClick(tabs->viewport(), Qt::LeftButton, {},
+                          QPoint(tabs->viewport()->width() * (1 + 2 * which) / 4, tabs->viewport()->height() / 2));
+    };
+    const int barsY = int(27 / 25.4 * 203); // 7 mm into the 15 mm symbol
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " zoomed in " + std::to_string(c.zoomIn));
+        const QByteArray text = "<Label|T=0|L=0|A=1|D=1|W=80|H=50||halvxitems|PW=80|PH=50|>\r<Header>\r</Header>\r"
+                                "<Barcode|X=5|Y=20|W=100%|H=15|Data=\"" + QByteArray(c.data) + "\"|Type=" + c.type +
+                                "|Width=40|Align=Left|Item=|Humans=0|>\r";
+        ASSERT_TRUE(testutil::writeFile(templates + "/Bar", text));
+        open("Bar");
+        tab(0);
+        ASSERT_TRUE(editorpage::pageEditor().editmode);
+        for (int i = 0; i < c.zoomIn; ++i)
+            w().scaleg(1)->push();
+        const double perMm = 72 / 25.4 * testutil::editorLayout().run.scaler;
+        const QPoint on(int(8 * perMm), int(27 * perMm)), off(int(70 * perMm), int(10 * perMm));
+        QTest::mouseClick(canvas, Qt::LeftButton, {}, on);
+        ASSERT_GE(editorpage::pageEditor().selecteditem, 0);
+        canvas->repaint();
+        const QString measured = testutil::editorDocument().item(editorpage::pageEditor().selecteditem).split('|').value(7);
+        ASSERT_NE(measured, QStringLiteral("Width=40"));
+        QTest::mouseClick(canvas, Qt::LeftButton, {}, off);
+        ASSERT_EQ(editorpage::pageEditor().selecteditem, -1);
+        for (int i = 0; i < c.zoomIn; ++i)
+            w().scaleg(0)->push();
+        canvas->repaint();
+        const int design = barsWidth(canvas->Buffer, barsY);
+        ASSERT_GT(design, 100) << measured.toStdString();
+
+        rec.ui.answers = {ui::Answer::No};
+        tab(1);
+        ASSERT_FALSE(editorpage::pageEditor().editmode);
+        canvas->repaint();
+        EXPECT_EQ(barsWidth(canvas->Buffer, barsY), design) << measured.toStdString();
+
+        QTemporaryDir dir;
+        QString error;
+        ASSERT_TRUE(printrun::printCurrentLayout(testutil::editorLayout(), dir.filePath("page.png"), QString(), 203, &error))
+            << error.toStdString();
+        const QImage printed(dir.filePath("page.png"));
+        ASSERT_FALSE(printed.isNull());
+        EXPECT_EQ(barsWidth(printed, barsY), design) << measured.toStdString();
+        QByteArray out;
+        testutil::run(QStringLiteral("zbarimg"), {"-q", "--raw", dir.filePath("page.png")}, &out);
+        EXPECT_EQ(QString::fromUtf8(out).trimmed(), QString::fromLatin1(c.data));
+    }
+}
+
 // Under X11, as a user sees it: Design puts the rulers beside the canvas,
 // a selected element shows its blue frame on screen, and the floating ruler
 // is a window of its own over the canvas, found by its title. Pictures go to
