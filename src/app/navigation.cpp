@@ -25,6 +25,7 @@
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
 #include "pickers/listwindow.h"
+#include "pos/window/poswindow.h"
 #include "personality/fieldlists.h"
 #include "personality/personalityfiles.h"
 #include "prefs/prefs.h"
@@ -261,6 +262,12 @@ void bookingModeCommand(int code)
 {
     main &w = win();
     w.dispctrl = code == 62 ? main::QuotePage : main::PlainBooking;
+    // The title below is the command's for the booking page or the till to
+    // read; a till opens over the page shown, which gets this title back
+    // when the till closes.
+    const QString pageTitle = w.Toplabel() ? w.Toplabel()->text() : QString();
+    const int shownPage = page();
+    const poswin::POS *tillBefore = poswin::POS::current();
     // Codes 60 to 63 in turn; 64 books tickets.
     static const char *const titles[] = {"Book In", "Book Out", "Quick Quote", "Refund"};
     if (code == 0)
@@ -277,6 +284,8 @@ void bookingModeCommand(int code)
     if ((init::numusers == 0 || init::numitems == 0) && datastore::refuseReadOnly())
         return;
     bookingsetup();
+    if (poswin::POS *till = poswin::POS::current(); till && till != tillBefore)
+        till->keepPageTitle(shownPage, pageTitle);
     if (code == 60 || code == 63 || code == 64)
         setShown(w.due(), false);
     repaintInstructions();

@@ -1428,6 +1428,37 @@ TEST_P(TillWindows, TheCloseBoxLeavesTheMainMenuTitled)
     }
 }
 
+// The till opened over another page by a booking command, then left by its
+// close box: that page shows again under its own title, not under the
+// command the till was opened with.
+TEST_P(TillWindows, TheCloseBoxGivesOtherPagesTheirTitlesBack)
+{
+    mainwin::main &m = mainwin::instance();
+    const struct {
+        int pageCommand;
+        int bookingCommand;
+    } cases[] = {{4, 61}, {6, 60}, {8, 63}, {8, 62}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "page command " << c.pageCommand << ", booking " << c.bookingCommand);
+        ASSERT_TRUE(mainwin::dobuttons(c.pageCommand));
+        const int page = m.TabPanel1()->value();
+        const QString title = m.Toplabel()->text();
+        ASSERT_NE(page, 0);
+        ASSERT_FALSE(title.isEmpty());
+        mainwin::dobuttons(c.bookingCommand);
+        poswin::POS *till = poswin::POS::current();
+        ASSERT_TRUE(till);
+        Choose::openWindow()->BevelButton1_Action();
+        EXPECT_NE(m.Toplabel()->text(), title);
+        active(till);
+        till->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(poswin::POS::current(), nullptr);
+        EXPECT_EQ(m.TabPanel1()->value(), page);
+        EXPECT_EQ(m.Toplabel()->text(), title);
+    }
+}
+
 // The Print key with a log database that cannot be opened does nothing
 // beyond the opening's own message: no tender, the page stays. (A local
 // database file that cannot be opened ends the program; a server's missing

@@ -708,6 +708,12 @@ POS *POS::openFor(const QString &command, pickers::BookingLookups *lookups)
     return w;
 }
 
+void POS::keepPageTitle(int page, const QString &title)
+{
+    m_titledPage = page;
+    m_pageTitle = title;
+}
+
 void POS::init()
 {
     const QDateTime now = label::now();
@@ -1219,13 +1225,17 @@ void POS::closeEvent(QCloseEvent *e)
         m.dispctrl = mainwin::main::PlainBooking;
         // The booking command wrote its name ("Book Out", "Refund"...) over
         // the main window's title for the till to read; the till never
-        // brings up a page of its own, so the main menu it was opened over
-        // would go on being titled with the command once the till's close
-        // box has closed it. (The Main Menu key shows that page again,
-        // which titles it.)
+        // brings up a page of its own, so the page it was opened over would
+        // go on being titled with the command once the till's close box has
+        // closed it. That page gets the title it had back; a page shown
+        // since (the Main Menu key's) titled itself.
         auto *pages = m.TabPanel1();
-        if (pages && (pages->value() == 0 || pages->value() == 8) && m.Toplabel())
-            m.Toplabel()->setText(QStringLiteral("Main Menu"));
+        if (pages && m.Toplabel()) {
+            if (pages->value() == 0 || pages->value() == 8)
+                m.Toplabel()->setText(QStringLiteral("Main Menu"));
+            else if (pages->value() == m_titledPage)
+                m.Toplabel()->setText(m_pageTitle);
+        }
     }
     QDialog::closeEvent(e);
 }

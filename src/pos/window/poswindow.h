@@ -44,6 +44,10 @@ public:
     // customer go back to lookups, the booking page's (none: the pick only
     // fills the till's field).
     static POS *openFor(const QString &command, pickers::BookingLookups *lookups = nullptr);
+    // The page of the main window the till shows over and the title that
+    // page had before the booking command wrote its own over it: closing the
+    // till gives the page that title back while it is still the page shown.
+    void keepPageTitle(int page, const QString &title);
     ~POS() override;
 
     QWidget *content() const override { return const_cast<POS *>(this); }
@@ -137,6 +141,8 @@ private:
     pickers::BookingLookups *m_lookups = nullptr;
     bool m_showing = false;  // the page is being filled from the model
     int m_delmode = 0;       // the settings page's last user key: 1 delete, 2 add
+    int m_titledPage = -1;   // keepPageTitle's page, -1 when none was kept
+    QString m_pageTitle;
 };
 
 // The open till as the booking engine, the record picker and the handheld
