@@ -54,7 +54,10 @@ void printcurrentitem(int mode)
         const parselabels::RecordSource record = mainwin::shownRecord();
         const QScopedValueRollback<const parselabels::RecordSource *> handed(own.run.record, &record);
         parselabels::SetLabelLayoutName(own.doc, nullptr, parselabels::lpath2() + QStringLiteral("ItemLabel"));
-        parselabels::loadtemplate(own, own.run, own.doc.file.labellayoutname, false);
+        // A file the load refused (it said why) is not printed.
+        if (parselabels::loadtemplate(own, own.run, own.doc.file.labellayoutname, false) ==
+            parselabels::LoadOutcome::Refused)
+            return;
         // The label is the shown item's: the layout's own query selects it,
         // so the record list's search (which would print every listed
         // record) stands aside for this print.

@@ -88,8 +88,8 @@ bool loadFromGroup(pl::OpenLayout &layout, const QString &name)
     pl::SetLabelLayoutName(doc, nullptr, pl::lpath2() + name);
     if (!layoutThere(doc.file.labellayoutname, name))
         return false;
-    pl::loadtemplate(layout, layout.run, doc.file.labellayoutname, false);
-    return true;
+    // A file the load refused (it said why) is not printed.
+    return pl::loadtemplate(layout, layout.run, doc.file.labellayoutname, false) != pl::LoadOutcome::Refused;
 }
 
 } // namespace
@@ -210,7 +210,8 @@ void showpopular(const QString &name, int mode)
     importstuff::currentstartrecord = 0;
     if (w.ListBox1())
         w.ListBox1()->DeleteAllRows();
-    pl::loadtemplate(layout, layout.run, doc.file.labellayoutname, false);
+    if (pl::loadtemplate(layout, layout.run, doc.file.labellayoutname, false) == pl::LoadOutcome::Refused)
+        return;
     // Its header gives the report's query: no canvas of the editor's reads
     // it for the list's own layout.
     if (!doc.text().isEmpty())
@@ -257,7 +258,8 @@ void listReport(mainwin::main &w, const QString &name, const QString &source)
     // Read for the list, without records of its own (a report of a file
     // would otherwise ask for its file); the header gives the query or the
     // data file.
-    pl::loadtemplate(own, own.run, layout, false, true);
+    if (pl::loadtemplate(own, own.run, layout, false, true) == pl::LoadOutcome::Refused)
+        return;
     if (!doc.text().isEmpty())
         pl::parselabellayout(own, own.run, doc.headerLine());
     pl::fillPrintTimeFields(doc);

@@ -109,7 +109,9 @@ void printHotKey(int /*index: F5 and F6 do the same*/)
     own.doc.model.reset();
     own.records = {};
     pl::SetLabelLayoutName(own.doc, nullptr, pl::lpath2() + QStringLiteral("ItemLabel"));
-    pl::loadtemplate(own, own.run, own.doc.file.labellayoutname, false);
+    // A file the load refused (it said why) is not printed.
+    if (pl::loadtemplate(own, own.run, own.doc.file.labellayoutname, false) == pl::LoadOutcome::Refused)
+        return;
     // The load reads the label's size only into the editor's layout: the
     // header is read here, so the thermal printer window gets the label's
     // width and length.

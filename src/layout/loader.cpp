@@ -199,6 +199,20 @@ void finish(label::Document &doc)
         c->redraw();
 }
 
+// Whether a layout file's bytes are all of it. Every writer ends each line
+// with a line end, and every line but a comment closes with ">"; a file
+// without either at its end stops inside a line: a copy or a save that did
+// not finish.
+bool layoutBytesWhole(const QByteArray &bytes)
+{
+    if (bytes.endsWith('\r') || bytes.endsWith('\n'))
+        return true;
+    qsizetype end = bytes.size();
+    while (end > 0 && (bytes[end - 1] == ' ' || bytes[end - 1] == '\t'))
+        --end;
+    return end > 0 && bytes[end - 1] == '>';
+}
+
 } // namespace
 
 void SetLabelLayoutName(label::Document &doc, QObject *popup, const QString &name)
@@ -236,16 +250,9 @@ QString layoutTextOf(const QByteArray &bytes, const QString &decoded, label::Lay
     return text;
 }
 
-void loadtemplate(OpenLayout &layout, RunState &run, const QString &name, bool bodyOnly, bool forList)
+LoadOutcome loadtemplate(OpenLayout &layout, RunState &run, const QString &name, bool bodyOnly, bool forList)
 {
     label::Document &doc = layout.doc;
-    doc.headlen = 0;
-    doc.footlen = -1;
-    doc.source.csvrepeat = -1;
-    doc.source.csvopen = 0;
-    // The workbook is chosen again for the layout; its loaded sheet stays
-    // until another replaces it.
-    excelimport::excelfile().clear();
 
     // The file is read and decoded once; the layout object and the lines
     // come from that one text.
@@ -273,6 +280,25 @@ void loadtemplate(OpenLayout &layout, RunState &run, const QString &name, bool b
     const QByteArray bytes = kept ? kept->bytes : readable ? file.readAll() : QByteArray();
     const bool wholeRead = kept || (readable && file.error() == QFileDevice::NoError);
     file.close();
+    // A file refused here changes nothing of the open layout: read as far
+    // as it goes, a file cut short would open as a layout with fewer
+    // elements than it had, or none, and a save would write that over it.
+    if (readable && bytes.isEmpty()) {
+        ui::msgbox(QStringLiteral("This file is empty and cannot be read"));
+        return LoadOutcome::Refused;
+    }
+    if (readable && (!wholeRead || !layoutBytesWhole(bytes))) {
+        ui::msgbox(QStringLiteral("The layout \"%1\" cannot be read: its file is incomplete or damaged")
+                       .arg(info.fileName()));
+        return LoadOutcome::Refused;
+    }
+    doc.headlen = 0;
+    doc.footlen = -1;
+    doc.source.csvrepeat = -1;
+    doc.source.csvopen = 0;
+    // The workbook is chosen again for the layout; its loaded sheet stays
+    // until another replaces it.
+    excelimport::excelfile().clear();
     const QString decoded = kept ? kept->decoded : decodeLayoutBytes(bytes);
 
     // The layout object becomes the current layout; with its records,
@@ -280,15 +306,12 @@ void loadtemplate(OpenLayout &layout, RunState &run, const QString &name, bool b
     // windows (a copy of every record would undo that on a large table). A
     // find started on another page reads its list layout before the record
     // list page shows.
+    // (A file that is not there, or cannot be opened, leaves the object at
+    // its start values and the lines as they were.)
     LabelManager::setCurrentLabelLayout(
         doc, modelOf(layout, run, doc.file.labellayoutname, readable ? &decoded : nullptr, page(run) == 3 || forList));
-
     if (!readable)
-        return;
-    if (bytes.isEmpty()) {
-        ui::msgbox(QStringLiteral("This file is empty and cannot be read"));
-        return;
-    }
+        return LoadOutcome::Unopened;
 
     if (kept) {
         doc.setText(kept->text);
@@ -329,12 +352,13 @@ void loadtemplate(OpenLayout &layout, RunState &run, const QString &name, bool b
     // A layout its opener keeps apart from the editor's (a transaction
     // document the booking page prints) shows nowhere.
     if (!layout.editor)
-        return;
+        return LoadOutcome::Loaded;
     if (page(run) == 2)
         editorPage(layout, run);
     finish(doc);
     // The inspector lists the print-time fields of the layout just read.
     inspector()->TemplateLoaded();
+    return LoadOutcome::Loaded;
 }
 
 void reloadtemplate(OpenLayout &layout, RunState &run)

@@ -32,7 +32,14 @@ void SetLabelListBox(QObject *list);
 // The layout's document takes the file; only the editor's own layout shows
 // in the editor's canvas, menus and inspector. The run's screen mode says
 // whether the header sets up the record list page.
-void loadtemplate(OpenLayout &layout, RunState &run, const QString &name, bool bodyOnly, bool forList = false);
+// Says whether the file was loaded, was not there or could not be opened
+// (no message; the lines stay as they were), or was refused with a message:
+// empty, or not whole (it stops inside a line, or its read failed
+// part-way; the message names the file). A refused file changes nothing of
+// the open layout; the caller, which named the file in the document, names
+// the layout it had again.
+enum class LoadOutcome { Loaded, Unopened, Refused };
+LoadOutcome loadtemplate(OpenLayout &layout, RunState &run, const QString &name, bool bodyOnly, bool forList = false);
 // The text a layout file's bytes give the document (decoded is the bytes
 // decoded, UTF-8 or Mac Roman) and how the file was written: the mark kept
 // apart, the blanks before the header kept apart, the header tag's start

@@ -732,7 +732,8 @@ bool labelsetup::readInto(const QString &path)
         ui::msgbox(QStringLiteral("The layout \"%1\" cannot be read").arg(info.fileName()));
         return false;
     }
-    pl::loadtemplate(m_layout, m_layout.run, path, false);
+    if (pl::loadtemplate(m_layout, m_layout.run, path, false) == pl::LoadOutcome::Refused)
+        return false;
     // The record list's read leaves the header and footer lines out: the
     // form writes the whole layout back.
     if (pl::recordpage()->shownPage() == 3)
@@ -786,9 +787,9 @@ bool labelsetup::clearnew(label::Document &doc)
     const QFileInfo info(blank);
     if (info.isFile() && info.size() > 0)
         if (QFile file(blank); file.open(QIODevice::ReadOnly)) {
-            pl::loadtemplate(m_layout, m_layout.run, blank, false);
-            pl::splitwholetemplate(m_layout.doc);
-            read = true;
+            read = pl::loadtemplate(m_layout, m_layout.run, blank, false) == pl::LoadOutcome::Loaded;
+            if (read)
+                pl::splitwholetemplate(m_layout.doc);
         }
     if (!read) {
         const QStringList lines = classicform::builtInBlankTemplate();
@@ -905,7 +906,8 @@ void labelsetup::editLayoutSettings(pl::OpenLayout &layout, layoutwin::LayoutOpe
             return;
         }
     }
-    pl::loadtemplate(layout, layout.run, path, false);
+    if (pl::loadtemplate(layout, layout.run, path, false) == pl::LoadOutcome::Refused)
+        return;
     pl::splitwholetemplate(layout.doc);
     // A protected layout shows after its password: the prompt loads it into
     // the form and shows the window itself. The header read here is the

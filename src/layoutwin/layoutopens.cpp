@@ -13,8 +13,13 @@ namespace pl = parselabels;
 
 void InPlaceOpens::openLayout(pl::OpenLayout &layout, const QString &name)
 {
+    const QString before = layout.doc.file.labellayoutname;
     pl::SetLabelLayoutName(layout.doc, nullptr, pl::lpath2() + name);
-    pl::loadtemplate(layout, layout.run, layout.doc.file.labellayoutname, false);
+    // A file the load refused (it said why) does not become the layout.
+    if (pl::loadtemplate(layout, layout.run, layout.doc.file.labellayoutname, false) == pl::LoadOutcome::Refused) {
+        pl::SetLabelLayoutName(layout.doc, nullptr, before);
+        return;
+    }
     pl::EditorState &ed = *layout.editor;
     ed.cfield = ed.cfield2 = ed.selection = -1;
 }

@@ -82,7 +82,9 @@ void printTransactionDocument(int kind, const QString &customer, const QString &
         {
             const pl::RecordSource loading = shown();
             const QScopedValueRollback<const pl::RecordSource *> handed(own.run.record, &loading);
-            pl::loadtemplate(own, own.run, layout, false);
+            // A file the load refused (it said why) is not printed.
+            if (pl::loadtemplate(own, own.run, layout, false) == pl::LoadOutcome::Refused)
+                return;
         }
         const pl::RecordSource record = shown();
         label::PrintJob job = jobFromEntries(own.doc, record);

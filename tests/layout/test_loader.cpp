@@ -196,6 +196,7 @@ TEST_F(LayoutTest, OlderTextElementsConverted)
 
 TEST_F(LayoutTest, BadFilesEndWithAResultOrAMessage)
 {
+    static constexpr const char *kCutShort = "The layout \"bad\" cannot be read: its file is incomplete or damaged";
     QByteArray binary;
     for (int k = 0; k < 4096; ++k)
         binary.append(char((k * 37) & 0xFF));
@@ -212,7 +213,17 @@ TEST_F(LayoutTest, BadFilesEndWithAResultOrAMessage)
         {"no <Header", "<Label|T=0|>\r<Title=x>\r<Text|X=1|Data=a>\r", 3, 0, nullptr},
         {"short text lines", "<Label|>\r<Header>\r<Text|X=1\r<Te\r<Text|||\r", 2, 3, nullptr},
         {"one megabyte line", longLine, 2, 2, nullptr},
-        {"binary", binary, -1, -1, nullptr},
+        // Files that stop inside a line are what is left of a copy or save
+        // that did not finish: refused whole, the lines before kept.
+        {"binary", binary, 7, 7, kCutShort},
+        {"cut in an element", "<Label|T=0|>\r<Header>\r</Header>\r<Text|X=1|Y=1|W=9|H=9|Da", 7, 7, kCutShort},
+        {"cut in the header line", "\xEF\xBB\xBF<Label|T=13|L=4.65|A=2", 7, 7, kCutShort},
+        {"cut after a comment's first letters", "<Label|T=0|>\r<Header>\r</Header>\r#Next It", 7, 7, kCutShort},
+        {"NUL bytes after the end", QByteArray("<Label|T=0|>\r<Header>\r</Header>\r") + QByteArray(64, '\0'), 7, 7,
+         kCutShort},
+        // Whole files without a last line end: their last line closes.
+        {"no last line end", "<Label|T=0|>\r<Header>\r</Header>\r<Footer=>\r</Footer>", 2, 3, nullptr},
+        {"blanks after the last >", "<Label|T=0|>\r<Header>\r</Header> \t", 2, 1, nullptr},
     };
     for (const Case &c : cases) {
         // Lines of an earlier layout that an empty file must leave in place.

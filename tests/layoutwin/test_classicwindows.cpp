@@ -308,6 +308,18 @@ TEST_F(ClassicWindows, ANewLayoutStartsFromTheBlankTemplate)
     EXPECT_EQ(readAll(blank), QByteArray());
     EXPECT_EQ(rows(w), 0);
     delete w;
+    // One cut short: said, and the same seven lines.
+    const QByteArray cutBlank = "<Label|T=0|L=0|A=1|D=1|W=80|H=40||halvxitems|PW=80|PH=40|>\r<Header>\r</Header>\r<Text|X=1";
+    testutil::writeFile(blank, cutBlank);
+    rec.ui.clear();
+    w = labelsetup::instance(testutil::editorLayout(), layoutwin::inPlaceOpens());
+    ASSERT_TRUE(w->clearnew(testutil::editorDocument()));
+    EXPECT_EQ(rec.ui.messages(),
+              QStringList{"The layout \"BlankTemplate\" cannot be read: its file is incomplete or damaged"});
+    EXPECT_EQ(w->field("lwidth")->text(), QStringLiteral("50"));
+    EXPECT_EQ(w->field("fld1lab")->text(), QStringLiteral("Barcode"));
+    EXPECT_EQ(readAll(blank), cutBlank);
+    delete w;
     // One that cannot be written (a folder holds its name): the same.
     QFile::remove(blank);
     QDir().mkpath(blank);
@@ -476,6 +488,18 @@ TEST_F(ClassicWindows, AnEmptyOrUnreadableLayoutOpensNoForm)
     EXPECT_FALSE(labelsetup::isOpen());
     EXPECT_EQ(rec.ui.messages(), QStringList{"This file is empty and cannot be read"});
     EXPECT_EQ(readAll(empty), QByteArray());
+
+    // A file cut short (a copy that did not finish) is refused as well:
+    // OK would write what is left of it over the whole layout.
+    const QString cut = QDir(templates).filePath(QStringLiteral("Cut"));
+    const QByteArray cutBytes = QByteArray(kShelf).left(QByteArray(kShelf).indexOf("|H="));
+    testutil::writeFile(cut, cutBytes);
+    rec.ui.clear();
+    testutil::editorDocument().file.labellayoutname = cut;
+    labelsetup::editLayoutSettings(testutil::editorLayout(), layoutwin::inPlaceOpens(), nullptr);
+    EXPECT_FALSE(labelsetup::isOpen());
+    EXPECT_EQ(rec.ui.messages(), QStringList{"The layout \"Cut\" cannot be read: its file is incomplete or damaged"});
+    EXPECT_EQ(readAll(cut), cutBytes);
 
     const QString locked = QDir(templates).filePath(QStringLiteral("Locked"));
     testutil::writeFile(locked, kShelf);

@@ -135,8 +135,12 @@ label::Document &pageDocument() { return pageLayout().doc; }
 void openDefaultLayout(const QString &path)
 {
     parselabels::OpenLayout &layout = pageLayout();
+    const QString before = layout.doc.file.labellayoutname;
     parselabels::SetLabelLayoutName(layout.doc, nullptr, path);
-    parselabels::loadtemplate(layout, layout.run, path, false);
+    // A file the load refused (it said why) does not become the editor's
+    // layout: a save would write the layout held over it.
+    if (parselabels::loadtemplate(layout, layout.run, path, false) == parselabels::LoadOutcome::Refused)
+        parselabels::SetLabelLayoutName(layout.doc, nullptr, before);
 }
 
 Page *Page::of(const mainwin::main &w) { return w.findChild<Page *>(QStringLiteral("editorPage"), Qt::FindDirectChildrenOnly); }

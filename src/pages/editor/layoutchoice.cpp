@@ -183,6 +183,7 @@ void chooseLayout(pl::OpenLayout &layout, int code, const QString &name)
     // no file has the exact name.
     const QString folder = pl::lpath2();
     const QString path = folder.isEmpty() ? name : personality::entryPath(QDir(folder).path(), name);
+    const QString before = doc.file.labellayoutname;
     pl::SetLabelLayoutName(doc, nullptr, path);
     // A choice is made outside any run: the layout is read in its own state
     // between runs, on screen while it does.
@@ -191,7 +192,13 @@ void chooseLayout(pl::OpenLayout &layout, int code, const QString &name)
     // the layout chosen before may have, this one need not.
     run.serialflag = false;
     QScopedValueRollback<bool> screen(run.onscreen, true);
-    pl::loadtemplate(layout, run, doc.file.labellayoutname, false);
+    // A file the load refused (it said why) is not chosen: the page goes on
+    // showing the layout it had, under that layout's name, so nothing is
+    // saved over the refused file.
+    if (pl::loadtemplate(layout, run, doc.file.labellayoutname, false) == pl::LoadOutcome::Refused) {
+        pl::SetLabelLayoutName(doc, nullptr, before);
+        return;
+    }
     ed.cfield = ed.cfield2 = ed.selection = ed.selecteditem = -1;
     mainwin::main *w = window();
     if (w) {

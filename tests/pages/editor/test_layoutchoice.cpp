@@ -7,6 +7,7 @@
 #include "appfixture.h"
 
 #include "pages/editor/editmode.h"
+#include "pages/editor/layoutcommands.h"
 #include "app/menucommands.h"
 #include "app/navigation.h"
 #include "state/enginestate.h"
@@ -175,6 +176,79 @@ TEST_F(LayoutChoice, ChooseLayoutOpensTheLibraryWhoseOpenShowsTheLayout)
         }
     EXPECT_GT(blue, 100);
     EXPECT_EQ(rec.ui.questions(), QStringList{"Save any changes to the layout?"});
+}
+
+// A layout file cut short (a copy or save that did not finish) chosen in
+// the library: refused with a message naming it, the page left as Choose
+// Layout left it, so that nothing can be saved over the file; whole files
+// written without a last line end, or with CR LF ones, still open.
+TEST_F(LayoutChoice, ALayoutFileCutShortIsRefusedAndTheOpenLayoutStays)
+{
+    // Crate's element line stops half way; the second file stops inside its
+    // header band, as a file cut to half of a layout with no elements does.
+    const QByteArray cutInALine = kCrate.left(kCrate.indexOf("|W=70") + 3);
+    const QByteArray cutInTheHeader = kShelf.left(kShelf.indexOf("<Header>") + 5);
+    QByteArray crlf = kCrate;
+    crlf.replace("\r", "\r\n");
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        const char *message;  // nullptr: opens
+    } cases[] = {
+        {"Cut", cutInALine, "The layout \"Cut\" cannot be read: its file is incomplete or damaged"},
+        {"Halved", cutInTheHeader, "The layout \"Halved\" cannot be read: its file is incomplete or damaged"},
+        {"Empty", QByteArray(), "This file is empty and cannot be read"},
+        {"No Last End", kCrate.chopped(1), nullptr},
+        {"Windows Ends", crlf, nullptr},
+    };
+    for (const auto &c : cases)
+        ASSERT_TRUE(testutil::writeFile(templates + "/Bins/" + c.name, c.bytes));
+    init::loadTemplatesArray(parselabels::libraryWindowLists());
+    const QString shelf = testutil::editorDocument().file.labellayoutname;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        // Shelf is the layout open on the page before each choice.
+        pl::labelfolder() = QStringLiteral("Main");
+        pl::lpath2() = templates + QLatin1Char('/');
+        app::runLayoutChoice(34, QStringLiteral("Shelf"));
+        ASSERT_EQ(testutil::editorDocument().file.labellayoutname, shelf);
+        ASSERT_EQ(title(), "Print Mode - Shelf");
+        rec.ui.clear();
+
+        w().Box4(34)->push();
+        const QString chosenBefore = testutil::editorDocument().file.labellayoutname;
+        const QString titleBefore = title();
+        ASSERT_TRUE(openLabel::isOpen());
+        openLabel *library = openLabel::instance(testutil::editorLayout(), editorpage::pageOpens());
+        library->groupsLst()->setListIndex(1);
+        ASSERT_EQ(library->groupsLst()->Cell(1, 0), "Bins");
+        int row = -1;
+        for (int r = 0; r < library->layoutLst()->ListCount(); ++r)
+            if (library->layoutLst()->Cell(r, 0) == QLatin1String(c.name))
+                row = r;
+        ASSERT_GE(row, 0);
+        library->layoutLst()->setListIndex(row);
+        library->openBtn()->push();
+        QCoreApplication::processEvents();
+
+        const QString path = templates + "/Bins/" + c.name;
+        if (c.message) {
+            EXPECT_EQ(rec.ui.messages(), QStringList{QString::fromLatin1(c.message)});
+            // The page is as Choose Layout left it: no layout named, so no
+            // save or edit can reach the refused file.
+            EXPECT_EQ(testutil::editorDocument().file.labellayoutname, chosenBefore);
+            EXPECT_EQ(title(), titleBefore);
+            app::menuparts()->doeditlayouts(30, QStringLiteral("Edit Layout"));
+            EXPECT_FALSE(editorpage::pageEditor().editmode);
+        } else {
+            EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+            EXPECT_EQ(QFileInfo(testutil::editorDocument().file.labellayoutname).canonicalFilePath(),
+                      QFileInfo(path).canonicalFilePath());
+            EXPECT_EQ(title(), QStringLiteral("Print Mode - ") + c.name);
+            EXPECT_EQ(LabelManager::CurrentLabelLayout(testutil::editorDocument())->title, "Crate List");
+        }
+        EXPECT_EQ(testutil::readFile(path), c.bytes);
+    }
 }
 
 TEST_F(LayoutChoice, ALayoutChosenAsTheListSetsUpTheRecordList)
