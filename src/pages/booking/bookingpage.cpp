@@ -1119,6 +1119,10 @@ void multiitemmodeendbatch(Page &p)
             p.ListBox9->DeleteAllRows();
         setText(p.copycat[0], QString());
         setText(p.copycat[2], QString());
+        // The page waits for the next user: the last one's name and comment
+        // (or overdue warning) go with the id, as after a single booking.
+        setText(p.copycat[12], QString());
+        setText(p.comment, QString());
         m.userpic = QPixmap();
         m.itempic = QPixmap();
         advanceTransactionNumber(p);

@@ -812,6 +812,58 @@ TEST_F(BookingPage, CalendarOpensAboveItsButtonAndClearScreenKeepsABatchUser)
     EXPECT_EQ(QApplication::focusWidget(), m.userid());
 }
 
+// "Change User" clicked after a user's look-up, with one booking at a time
+// and after a booking of a multi-item transaction (where the user stays on
+// the page): the page waits for the next user with nothing of the last one
+// shown, neither the id, the name and department, the overdue warning nor
+// the current items, and the bookings made stay as they were.
+TEST_F(BookingPage, ChangeUserLeavesNothingOfTheUserShown)
+{
+    addUser("U1");
+    // A1 is overdue with U1.
+    addItem("A1", "OUT", "1", "U1");
+    ASSERT_TRUE(exec(init::dbNames.itemsbase, "UPDATE items SET itemfield9 = '2026-03-01' WHERE itemfield0 = 'A1'"));
+    addLoan("A1", "U1", 1);
+    addItem("A2", "IN");
+    mainwin::main &m = w();
+    ButtonBox *changeUser = m.BookingBox1();
+    ASSERT_TRUE(changeUser->isVisible());
+    const struct {
+        const char *name;
+        bool multiitem, bookFirst;
+        const char *loansAfter;
+    } cases[] = {
+        {"one booking at a time", false, false, "A1|U1|1"},
+        {"a multi-item transaction", true, true, "A1|U1|1 A2|U1|1"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        setPref("multiitem", c.multiitem);
+        m.userid()->setFocus();
+        QTest::keyClick(m.userid(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(m.userid(), "U1");
+        key(m.userid(), Qt::Key_Return);
+        ASSERT_EQ(m.comment()->text(), "This user has overdue items");
+        if (c.bookFirst) {
+            QTest::keyClicks(m.itemid(), "A2");
+            key(m.itemid(), Qt::Key_Return);
+            key(m.dueback(), Qt::Key_Return);
+        }
+        ASSERT_EQ(m.userid()->text(), "U1");
+        ASSERT_TRUE(m.copycat(12)->text().contains("Ann Lee")) << m.copycat(12)->text().toStdString();
+        ASSERT_GE(m.ListBox9()->ListCount(), 1);
+        QTest::mouseClick(changeUser, Qt::LeftButton);
+        EXPECT_EQ(m.userid()->text(), "");
+        EXPECT_EQ(m.copycat(12)->text(), "");
+        EXPECT_EQ(m.comment()->text(), "");
+        EXPECT_EQ(m.ListBox9()->ListCount(), 0);
+        EXPECT_TRUE(m.userpic.isNull());
+        EXPECT_EQ(QApplication::focusWidget(), m.userid());
+        EXPECT_EQ(loans(), c.loansAfter);
+    }
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+}
+
 TEST_F(BookingPage, ADayPickedInTheCalendarIsTheLoansDueDate)
 {
     addUser("U1");
