@@ -32,6 +32,7 @@
 #include <cups/cups.h>
 
 #include <cmath>
+#include <stdexcept>
 #include <utility>
 
 namespace printrun {
@@ -67,6 +68,17 @@ const Cups &cups()
         return found;
     }();
     return c;
+}
+
+// What goes wrong with a page printer's job is told after the message's
+// opening words as a sentence of its own: it starts with a capital and ends
+// with a full stop, which the print system's own answer (quoted at its end)
+// may already carry.
+std::runtime_error jobFault(const QString &text)
+{
+    const bool ended = text.endsWith(QLatin1Char('.')) || text.endsWith(QLatin1Char('!')) ||
+                       text.endsWith(QLatin1Char('?'));
+    return std::runtime_error((ended ? text : text + QLatin1Char('.')).toStdString());
 }
 
 } // namespace
@@ -460,13 +472,11 @@ void printOnPrinter(pl::OpenLayout &layout, pl::RunState &run, QPrinter &printer
         setScale(run, printer.resolution());
         runJob(layout, run, job, spec, outcome);
         if (job.failed())
-            throw std::runtime_error(
-                QStringLiteral("the printer \"%1\" cannot be opened").arg(printer.printerName()).toStdString());
+            throw jobFault(QStringLiteral("The printer \"%1\" cannot be opened").arg(printer.printerName()));
         QString why;
         if (!job.finish(&why))
-            throw std::runtime_error(QStringLiteral("the job did not reach the printer \"%1\"%2")
-                                         .arg(printer.printerName(), why.isEmpty() ? QString() : ": " + why)
-                                         .toStdString());
+            throw jobFault(QStringLiteral("The job did not reach the printer \"%1\"%2")
+                               .arg(printer.printerName(), why.isEmpty() ? QString() : ": " + why));
         writeBackLayout(doc, run, outcome);
     } catch (const std::exception &e) {
         outcome.faults << QStringLiteral("Error in print function P ") + QString::fromUtf8(e.what());
@@ -511,7 +521,7 @@ void printerprintlabel(pl::OpenLayout &layout, pl::RunState &run, const label::P
             printer.setPrinterName(queue);
             // An unknown name would quietly print on some other printer.
             if (printer.printerName() != queue)
-                throw std::runtime_error(QStringLiteral("there is no print queue \"%1\"").arg(queue).toStdString());
+                throw jobFault(QStringLiteral("There is no print queue \"%1\"").arg(queue));
         }
         choosePaper(doc, printer, true);
         // A start position past the sheet's last place asks nothing more.

@@ -1764,11 +1764,16 @@ TEST_F(EditorPaper, AQueueThatRefusesTheJobIsToldAndAStoppedOneKeepsIt)
         const char *start;
         QStringList startArgs;
         bool whileUp;
-        const char *reason;
+        const char *told; // the whole message: the queue's answer as a sentence after the opening words
         bool arrives;
     } cases[] = {
-        {"rejecting jobs", "cupsreject", {"hxletter"}, "cupsaccept", {"hxletter"}, false, "not accepting jobs", false},
-        {"deleted", "lpadmin", {"-x", "hxletter"}, "lpadmin", putBack, true, "the print queue is no longer there",
+        {"rejecting jobs", "cupsreject", {"hxletter"}, "cupsaccept", {"hxletter"}, false,
+         "Error in print function P The job did not reach the printer \"hxletter\": Destination \"hxletter\" is not "
+         "accepting jobs.",
+         false},
+        {"deleted", "lpadmin", {"-x", "hxletter"}, "lpadmin", putBack, true,
+         "Error in print function P The job did not reach the printer \"hxletter\": the print queue is no longer "
+         "there.",
          false},
         {"stopped", "cupsdisable", {"hxletter"}, "cupsenable", {"hxletter"}, false, nullptr, true},
     };
@@ -1782,12 +1787,8 @@ TEST_F(EditorPaper, AQueueThatRefusesTheJobIsToldAndAStoppedOneKeepsIt)
         const auto restart = qScopeGuard([&] { testutil::run(c.start, c.startArgs); });
         printThroughTheDialog(QString(), false, c.whileUp ? std::function<void()>(stop) : std::function<void()>());
         ASSERT_EQ(stopped, 0);
-        if (c.reason) {
-            ASSERT_EQ(rec.ui.messages().size(), 1) << rec.ui.messages().join('\n').toStdString();
-            const QString shown = rec.ui.messages().first();
-            EXPECT_TRUE(shown.startsWith("Error in print function P the job did not reach the printer \"hxletter\""))
-                << shown.toStdString();
-            EXPECT_TRUE(shown.contains(c.reason)) << shown.toStdString();
+        if (c.told) {
+            EXPECT_EQ(rec.ui.messages(), QStringList{c.told});
         } else {
             EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
         }
