@@ -337,6 +337,31 @@ bool runSubMode(Page &p, bool deposits, bool &result)
 
 // ---- itemid ----
 
+// The page waits for the next user: the last one's id, name and comment
+// (or overdue warning), current items and pictures go, as after a single
+// booking, and the next transaction's number shows.
+void waitForNextUser(Page &p)
+{
+    main &m = p.window;
+    setText(p.itemid, QString());
+    setText(p.userid, QString());
+    if (p.ListBox9)
+        p.ListBox9->DeleteAllRows();
+    setText(p.copycat[0], QString());
+    setText(p.copycat[2], QString());
+    setText(p.copycat[12], QString());
+    setText(p.comment, QString());
+    m.userpic = QPixmap();
+    m.itempic = QPixmap();
+    advanceTransactionNumber(p);
+    m.QWidget::update();
+    if (p.Canvas13)
+        p.Canvas13->update();
+    if (p.Canvas17)
+        p.Canvas17->update();
+    focus(p.userid);
+}
+
 bool itemidKey(Page &p, const QString &key)
 {
     main &m = p.window;
@@ -414,16 +439,10 @@ bool itemidKey(Page &p, const QString &key)
             setText(p.dueback, QString());
             setText(p.BookQuantity, QString());
         }
-        if (multi) {
+        if (multi)
             multiitemmodeendbatch(p);
-        } else {
-            itemid->clear();
-            p.userid->clear();
-            setText(p.copycat[0], QString());
-            setText(p.copycat[2], QString());
-            focus(p.userid);
-            advanceTransactionNumber(p);
-        }
+        else
+            waitForNextUser(p);
         return true;
     }
     if (shown(p.bookquancan)) {
@@ -1113,25 +1132,7 @@ void multiitemmodeendbatch(Page &p)
             if (prefBool(p, keys[type]))
                 shippinglabel(type);
         }
-        setText(p.itemid, QString());
-        setText(p.userid, QString());
-        if (p.ListBox9)
-            p.ListBox9->DeleteAllRows();
-        setText(p.copycat[0], QString());
-        setText(p.copycat[2], QString());
-        // The page waits for the next user: the last one's name and comment
-        // (or overdue warning) go with the id, as after a single booking.
-        setText(p.copycat[12], QString());
-        setText(p.comment, QString());
-        m.userpic = QPixmap();
-        m.itempic = QPixmap();
-        advanceTransactionNumber(p);
-        m.QWidget::update();
-        if (p.Canvas13)
-            p.Canvas13->update();
-        if (p.Canvas17)
-            p.Canvas17->update();
-        focus(p.userid);
+        waitForNextUser(p);
     } catch (...) {
         reportCaught("multiitemmodeendbatch");
     }

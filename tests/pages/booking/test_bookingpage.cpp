@@ -814,15 +814,15 @@ TEST_F(BookingPage, CalendarOpensAboveItsButtonAndClearScreenKeepsABatchUser)
 
 // "Change User" clicked after a user's look-up, with one booking at a time
 // and after a booking of a multi-item transaction (where the user stays on
-// the page): the page waits for the next user with nothing of the last one
-// shown, neither the id, the name and department, the overdue warning nor
-// the current items, and the bookings made stay as they were.
+// the page), and "++++" (all back in) or "+++1" (all extended) typed as the
+// item with one booking at a time: the page waits for the next user with
+// nothing of the last one shown, neither the id, the name and department,
+// the overdue warning nor the current items, and the bookings stay as made.
 TEST_F(BookingPage, ChangeUserLeavesNothingOfTheUserShown)
 {
     addUser("U1");
     // A1 is overdue with U1.
     addItem("A1", "OUT", "1", "U1");
-    ASSERT_TRUE(exec(init::dbNames.itemsbase, "UPDATE items SET itemfield9 = '2026-03-01' WHERE itemfield0 = 'A1'"));
     addLoan("A1", "U1", 1);
     addItem("A2", "IN");
     mainwin::main &m = w();
@@ -831,14 +831,19 @@ TEST_F(BookingPage, ChangeUserLeavesNothingOfTheUserShown)
     const struct {
         const char *name;
         bool multiitem, bookFirst;
+        const char *typed; // into the item box instead of the click
         const char *loansAfter;
     } cases[] = {
-        {"one booking at a time", false, false, "A1|U1|1"},
-        {"a multi-item transaction", true, true, "A1|U1|1 A2|U1|1"},
+        {"one booking at a time", false, false, nullptr, "A1|U1|1"},
+        {"a multi-item transaction", true, true, nullptr, "A1|U1|1 A2|U1|1"},
+        {"every loan extended", false, false, "+++1", "A1|U1|1 A2|U1|1"},
+        {"every loan back in", false, false, "++++", ""},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         setPref("multiitem", c.multiitem);
+        // Overdue again, after the extension of the case before.
+        ASSERT_TRUE(exec(init::dbNames.itemsbase, "UPDATE items SET itemfield9 = '2026-03-01' WHERE itemfield0 = 'A1'"));
         m.userid()->setFocus();
         QTest::keyClick(m.userid(), Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(m.userid(), "U1");
@@ -852,7 +857,12 @@ TEST_F(BookingPage, ChangeUserLeavesNothingOfTheUserShown)
         ASSERT_EQ(m.userid()->text(), "U1");
         ASSERT_TRUE(m.copycat(12)->text().contains("Ann Lee")) << m.copycat(12)->text().toStdString();
         ASSERT_GE(m.ListBox9()->ListCount(), 1);
-        QTest::mouseClick(changeUser, Qt::LeftButton);
+        if (c.typed) {
+            QTest::keyClicks(m.itemid(), c.typed);
+            key(m.itemid(), Qt::Key_Return);
+        } else {
+            QTest::mouseClick(changeUser, Qt::LeftButton);
+        }
         EXPECT_EQ(m.userid()->text(), "");
         EXPECT_EQ(m.copycat(12)->text(), "");
         EXPECT_EQ(m.comment()->text(), "");
