@@ -461,6 +461,20 @@ protected:
         if (!queue.open("hxraw"))
             HX_MISSING("the private cupsd with its raw queue hxraw");
     }
+    // The layouts page's "Print" pushed, every record chosen in the record
+    // selection window and its Print pushed.
+    static void printEveryRecordFromThePage(mainwin::main &w)
+    {
+        ModalAnswers driver([](QWidget *top) {
+            if (auto *sel = qobject_cast<recordPrintSel *>(top)) {
+                sel->recordsTbl()->selectAll();
+                Q_EMIT sel->printBtn()->Action();
+            }
+        });
+        ASSERT_NE(w.Box4(36), nullptr);
+        w.Box4(36)->push(); // the page's "Print"
+        driver.stop();
+    }
     // The thermal window's Print clicked, one copy to a 203 dpi Zebra
     // (ZPL) on the raw queue.
     static void printOnTheThermalWindow()
@@ -2228,16 +2242,8 @@ TEST_F(WiredPrinting, TheShippedItemListPrintsItsRecordsOnOnePage)
     mainwin::main &w = mainwin::instance();
     openOnPage(w, 8, layout);
     ASSERT_FALSE(testutil::editorDocument().items().isEmpty());
-    ModalAnswers driver([](QWidget *top) {
-        if (auto *sel = qobject_cast<recordPrintSel *>(top)) {
-            sel->recordsTbl()->selectAll();
-            Q_EMIT sel->printBtn()->Action();
-        }
-    });
     testutil::editorLayout().run.datafaults.clear();
-    ASSERT_NE(w.Box4(36), nullptr);
-    w.Box4(36)->push(); // the page's "Print"
-    driver.stop();
+    printEveryRecordFromThePage(w);
     EXPECT_TRUE(testutil::editorLayout().run.datafaults.isEmpty()) << testutil::editorLayout().run.datafaults.join('\n').toStdString();
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
     const QByteArray text = pdfJobText(queue.nextJob(), templates);
@@ -2271,15 +2277,7 @@ TEST_F(WiredPrinting, TheShippedUserListPrintsLongNamesWhole)
     mainwin::main &w = mainwin::instance();
     openOnPage(w, 8, layout);
     ASSERT_FALSE(testutil::editorDocument().items().isEmpty());
-    ModalAnswers driver([](QWidget *top) {
-        if (auto *sel = qobject_cast<recordPrintSel *>(top)) {
-            sel->recordsTbl()->selectAll();
-            Q_EMIT sel->printBtn()->Action();
-        }
-    });
-    ASSERT_NE(w.Box4(36), nullptr);
-    w.Box4(36)->push(); // the page's "Print"
-    driver.stop();
+    printEveryRecordFromThePage(w);
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
     const QStringList words =
         QString::fromUtf8(pdfJobText(queue.nextJob(), templates)).split(QRegularExpression("\\s+"), Qt::SkipEmptyParts);
@@ -2311,15 +2309,7 @@ TEST_F(WiredPrinting, AQuickReportPrintsTheRecordsValuesOnNumberedPages)
 
     printOnTheRawQueue();
     openOnPage(w, 8, layout);
-    ModalAnswers driver([](QWidget *top) {
-        if (auto *sel = qobject_cast<recordPrintSel *>(top)) {
-            sel->recordsTbl()->selectAll();
-            Q_EMIT sel->printBtn()->Action();
-        }
-    });
-    ASSERT_NE(w.Box4(36), nullptr);
-    w.Box4(36)->push(); // the page's "Print"
-    driver.stop();
+    printEveryRecordFromThePage(w);
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
     const QString text = QString::fromUtf8(pdfJobText(queue.nextJob(), datastore::GetLabelTemplatesFolder()));
     const QStringList pages = text.split('\f', Qt::SkipEmptyParts);

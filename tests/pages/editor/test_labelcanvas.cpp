@@ -95,6 +95,15 @@ protected:
         AppTest::TearDown();
     }
     static mainwin::main &w() { return mainwin::instance(); }
+    // The open layout as Print Current prints it to a 203 dpi picture in dir.
+    static void printAt203(const QTemporaryDir &dir, QImage &printed)
+    {
+        QString error;
+        ASSERT_TRUE(printrun::printCurrentLayout(testutil::editorLayout(), dir.filePath("page.png"), QString(), 203, &error))
+            << error.toStdString();
+        printed = QImage(dir.filePath("page.png"));
+        ASSERT_FALSE(printed.isNull());
+    }
     void open(const char *name)
     {
         pl::SetLabelLayoutName(testutil::editorDocument(), nullptr, templates + '/' + name);
@@ -732,11 +741,8 @@ TEST_F(LabelCanvasView, PreviewPlacesElementsWherePrintingDoes)
     canvas->repaint();
     const QImage preview = canvas->Buffer.convertToFormat(QImage::Format_RGB32);
     QTemporaryDir dir;
-    QString error;
-    ASSERT_TRUE(printrun::printCurrentLayout(testutil::editorLayout(), dir.filePath("page.png"), QString(), 203, &error))
-        << error.toStdString();
-    const QImage printed(dir.filePath("page.png"));
-    ASSERT_FALSE(printed.isNull());
+    QImage printed;
+    ASSERT_NO_FATAL_FAILURE(printAt203(dir, printed));
     // At the start scale one canvas pixel is one dot at 203 dpi.
     const QPoint a = blueCorner(preview), b = blueCorner(printed);
     ASSERT_NE(a, QPoint(-1, -1));
@@ -822,11 +828,8 @@ TEST_F(LabelCanvasView, ABarcodeIsAsWideInPreviewAndOnPaperAsInDesign)
         EXPECT_EQ(barsWidth(canvas->Buffer, barsY), design) << measured.toStdString();
 
         QTemporaryDir dir;
-        QString error;
-        ASSERT_TRUE(printrun::printCurrentLayout(testutil::editorLayout(), dir.filePath("page.png"), QString(), 203, &error))
-            << error.toStdString();
-        const QImage printed(dir.filePath("page.png"));
-        ASSERT_FALSE(printed.isNull());
+        QImage printed;
+        ASSERT_NO_FATAL_FAILURE(printAt203(dir, printed));
         EXPECT_EQ(barsWidth(printed, barsY), design) << measured.toStdString();
         QByteArray out;
         testutil::run(QStringLiteral("zbarimg"), {"-q", "--raw", dir.filePath("page.png")}, &out);
