@@ -105,6 +105,28 @@ protected:
         return {int(x * kPointsPerMm * s) - canvas->offsetX(), int(y * kPointsPerMm * s) - canvas->offsetY()};
     }
     void click(double x, double y) { QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, pixel(x, y)); }
+    // A layout written under name, chosen and opened in Design.
+    void editLayout(const char *name, const QByteArray &text)
+    {
+        ASSERT_TRUE(testutil::writeFile(path(name), text));
+        ASSERT_TRUE(app::runLayoutChoice(34, QLatin1String(name)));
+        QApplication::setActiveWindow(&w());
+        app::runLayoutOption(QStringLiteral("Edit Layout"));
+        ASSERT_TRUE(editorpage::pageEditor().editmode);
+    }
+    static sidebar::TextSidebar *textSidebar()
+    {
+        return shell()->EditModeSidebarContainer1()->ItemSpecificSidebarContainer1()->TextSidebar1();
+    }
+    // A field ("Font=Arial") of the selected element's line, empty when it has none.
+    static QString selectedField(const char *key)
+    {
+        const QString line = testutil::editorDocument().item(pl::selectedLine(editorpage::pageEditor(), testutil::editorDocument()));
+        for (const QString &f : line.split(QLatin1Char('|')))
+            if (f.startsWith(QLatin1String(key) + QLatin1Char('=')))
+                return f;
+        return QString();
+    }
     static QByteArray readAll(const QString &file)
     {
         QFile f(file);
@@ -626,28 +648,17 @@ TEST_F(EditorClicks, ASizeTypedIsAppliedOnceAndNeverReplacesTheText)
                              "#Next Item\r"
                              "<Text|X=50|Y=2|W=40|H=20|Data=\"Bin\"|Font=Arial|Size=30|Style=Plain|Align=Left|>\r"
                              "#Next Item\r<Footer=0>\r</Footer>\r";
-    ASSERT_TRUE(testutil::writeFile(path("Sizes"), sizes));
-    ASSERT_TRUE(app::runLayoutChoice(34, QStringLiteral("Sizes")));
-    QApplication::setActiveWindow(&w());
-    app::runLayoutOption(QStringLiteral("Edit Layout"));
-    ASSERT_TRUE(editorpage::pageEditor().editmode);
-    sidebar::TextSidebar *text = shell()->EditModeSidebarContainer1()->ItemSpecificSidebarContainer1()->TextSidebar1();
+    ASSERT_NO_FATAL_FAILURE(editLayout("Sizes", sizes));
+    sidebar::TextSidebar *text = textSidebar();
     QComboBox *box = text->FontSidebarContainer1()->fontSizePop();
     ASSERT_TRUE(box->isEditable());
     for (const char *offered : {"6", "8", "9", "10", "12", "14", "50"})
         EXPECT_GE(box->findText(QLatin1String(offered)), 0) << offered;
-    const auto field = [](const char *key) {
-        const QString line = testutil::editorDocument().item(pl::selectedLine(editorpage::pageEditor(), testutil::editorDocument()));
-        for (const QString &f : line.split(QLatin1Char('|')))
-            if (f.startsWith(QLatin1String(key) + QLatin1Char('=')))
-                return f;
-        return QString();
-    };
     // Each element clicked shows its own size.
     for (const auto &[x, size] : {std::pair{10.0, "8"}, {60.0, "30"}, {10.0, "8"}}) {
         click(x, 6);
         EXPECT_EQ(box->currentText(), QLatin1String(size)) << x;
-        EXPECT_EQ(field("Size"), QStringLiteral("Size=") + QLatin1String(size)) << x;
+        EXPECT_EQ(selectedField("Size"), QStringLiteral("Size=") + QLatin1String(size)) << x;
     }
     ASSERT_EQ(text->dataField()->toPlainText(), QStringLiteral("\"Prêt à Émile\""));
 
@@ -658,8 +669,8 @@ TEST_F(EditorClicks, ASizeTypedIsAppliedOnceAndNeverReplacesTheText)
     } typed[] = {{"10", Qt::Key_Return, "Size=10"}, {"9", Qt::Key_Tab, "Size=9"}, {"8", Qt::Key_Return, "Size=8"}};
     for (const auto &t : typed) {
         SCOPED_TRACE(t.keys);
-        const QString before = field("Size");
-        const QString data = field("Data");
+        const QString before = selectedField("Size");
+        const QString data = selectedField("Data");
         const auto inBox = [box] { return box->hasFocus() || box->lineEdit()->hasFocus(); };
         box->setFocus();
         box->lineEdit()->selectAll();
@@ -667,16 +678,16 @@ TEST_F(EditorClicks, ASizeTypedIsAppliedOnceAndNeverReplacesTheText)
             QTest::keyClick(QApplication::focusWidget(), *k);
             // A key is the box's alone: the size waits, the text stays.
             EXPECT_TRUE(inBox());
-            EXPECT_EQ(field("Size"), before);
-            EXPECT_EQ(field("Data"), data);
+            EXPECT_EQ(selectedField("Size"), before);
+            EXPECT_EQ(selectedField("Data"), data);
             EXPECT_EQ(text->dataField()->toPlainText(), QStringLiteral("\"Prêt à Émile\""));
         }
         QTest::keyClick(QApplication::focusWidget(), t.finish);
-        EXPECT_EQ(field("Size"), QLatin1String(t.size));
+        EXPECT_EQ(selectedField("Size"), QLatin1String(t.size));
         EXPECT_EQ(text->dataField()->toPlainText(), QStringLiteral("\"Prêt à Émile\""));
-        EXPECT_TRUE(field("Data").contains(QStringLiteral("Pr{\\u234}t {\\u224} {\\u201}mile")) ||
-                    field("Data") == QStringLiteral("Data=\"Prêt à Émile\""))
-            << field("Data").toStdString();
+        EXPECT_TRUE(selectedField("Data").contains(QStringLiteral("Pr{\\u234}t {\\u224} {\\u201}mile")) ||
+                    selectedField("Data") == QStringLiteral("Data=\"Prêt à Émile\""))
+            << selectedField("Data").toStdString();
         EXPECT_EQ(box->currentText(), QString::fromLatin1(t.size).mid(5));
         EXPECT_EQ(inBox(), t.finish == Qt::Key_Return);
     }
@@ -702,20 +713,9 @@ TEST_F(EditorClicks, TheFontButtonKeepsTheElementsFontWhileItsTextIsEdited)
                              "<Text|X=50|Y=2|W=40|H=20|Data={\\rtf1\\ansi\\ansicpg1252\\uc0\\deff0\\pard\\plain\\fs20 "
                              "\"Bin\"}|Font=Courier New|Size=10|Style=Plain|Align=Left|>\r"
                              "#Next Item\r<Footer=0>\r</Footer>\r";
-    ASSERT_TRUE(testutil::writeFile(path("Fonts"), fonts));
-    ASSERT_TRUE(app::runLayoutChoice(34, QStringLiteral("Fonts")));
-    QApplication::setActiveWindow(&w());
-    app::runLayoutOption(QStringLiteral("Edit Layout"));
-    ASSERT_TRUE(editorpage::pageEditor().editmode);
-    sidebar::TextSidebar *text = shell()->EditModeSidebarContainer1()->ItemSpecificSidebarContainer1()->TextSidebar1();
+    ASSERT_NO_FATAL_FAILURE(editLayout("Fonts", fonts));
+    sidebar::TextSidebar *text = textSidebar();
     sidebar::FontSidebarContainer *font = text->FontSidebarContainer1();
-    const auto field = [](const char *key) {
-        const QString line = testutil::editorDocument().item(pl::selectedLine(editorpage::pageEditor(), testutil::editorDocument()));
-        for (const QString &f : line.split(QLatin1Char('|')))
-            if (f.startsWith(QLatin1String(key) + QLatin1Char('=')))
-                return f;
-        return QString();
-    };
     const struct {
         double x;
         const char *font;
@@ -738,7 +738,7 @@ TEST_F(EditorClicks, TheFontButtonKeepsTheElementsFontWhileItsTextIsEdited)
         QTest::keyClick(text->dataField(), Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(text->dataField(), QStringLiteral("\"Box\""));
         shows("text typed");
-        EXPECT_EQ(field("Font"), QStringLiteral("Font=") + QLatin1String(e.font));
-        EXPECT_EQ(field("Size"), QStringLiteral("Size=") + QLatin1String(e.size));
+        EXPECT_EQ(selectedField("Font"), QStringLiteral("Font=") + QLatin1String(e.font));
+        EXPECT_EQ(selectedField("Size"), QStringLiteral("Size=") + QLatin1String(e.size));
     }
 }

@@ -278,12 +278,12 @@ TEST_F(InspectorSource, TextTypedInTheFieldDataEditorHasTheTextsSize)
         const rtf::Document stored = rtf::read(data.mid(5));
         ASSERT_EQ(stored.plainText(), QStringLiteral("\"a\"^\"b\"^\"open\""));
         // The element's 12 points, on the literal it held and on the typed one.
-        auto sizeAt = [&](const QString &part) {
+        auto sizeAt = [&](const QString &snippet) {
             for (const rtf::Paragraph &p : stored.paragraphs) {
                 int from = 0;
                 for (const rtf::Run &r : p.runs) {
                     const int to = from + int(r.text.size());
-                    const int at = int(stored.plainText().indexOf(part));
+                    const int at = int(stored.plainText().indexOf(snippet));
                     if (at >= from && at < to)
                         return r.halfPoints;
                     from = to;
