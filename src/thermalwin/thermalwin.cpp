@@ -55,6 +55,10 @@ TabPanel::TabPanel(QWidget *parent) : kinds::PagePanel(parent), m_bar(new QTabBa
             setValue(i);
     });
     connect(this, &kinds::PagePanel::Change, this, [this] { m_bar->setCurrentIndex(value()); });
+    // The stack raises the page it shows, and a page covers the strip of the
+    // tabs: the bar goes back on top, or after the first switch the page
+    // would take every click on the tabs.
+    connect(this, &QStackedWidget::currentChanged, m_bar, &QWidget::raise);
 }
 
 QString TabPanel::tabs() const

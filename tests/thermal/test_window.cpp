@@ -18,6 +18,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QTabBar>
 #include <QTimer>
 #include <QScreen>
 #include <QTest>
@@ -428,6 +429,41 @@ TEST_F(WindowTest, ReturnInTheCountFieldPrints)
     w.labelnum(1)->setText("0");
     QTest::keyClick(w.labelnum(1), Qt::Key_Return);
     EXPECT_EQ(rec.ui.messages(), QStringList{"You need to enter the number of labels to print"});
+}
+
+// The printer details opened with a click on their bar, then the tabs of the
+// settings clicked in every order, each tab twice: every click shows its
+// tab's page, the first tab's again after another's was shown.
+TEST_F(WindowTest, EveryClickOnASettingsTabShowsItsPage)
+{
+    writePrefs(prefsFile());
+    ThermalWin &w = win();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 3000));
+    // A click where the user sees the point, given to the window as the
+    // window system gives it, so whatever lies on top there takes it.
+    auto click = [&w](QWidget *on, QPoint at) {
+        QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, on->mapTo(&w, at));
+        QTest::qWait(50);
+    };
+    auto *bar = w.single<QWidget>("Label1");
+    ASSERT_NE(bar, nullptr);
+    click(bar, bar->rect().center());
+    ASSERT_EQ(w.height(), 432) << "the click on the bar did not open the details";
+    auto *tabs = w.single<kinds::PagePanel>("TabPanel2");
+    ASSERT_NE(tabs, nullptr);
+    auto *tabBar = tabs->findChild<QTabBar *>();
+    ASSERT_NE(tabBar, nullptr);
+    ASSERT_EQ(tabBar->count(), 3);
+    // Each tab's first setting: shown only while its tab is.
+    const char *firstOf[] = {"type", "peeler", "testconnect"};
+    for (int to : {1, 0, 2, 0, 2, 1, 1, 0}) {
+        click(tabBar, tabBar->tabRect(to).center());
+        EXPECT_EQ(tabs->value(), to) << "after a click on " << tabBar->tabText(to).toStdString();
+        EXPECT_EQ(tabBar->currentIndex(), to);
+        for (int t = 0; t < 3; ++t)
+            EXPECT_EQ(w.single<QWidget>(firstOf[t])->isVisible(), t == to) << firstOf[t] << " on tab " << to;
+    }
 }
 
 // No label printer installed: the arrow of "Choose Printer" brings the
