@@ -1086,7 +1086,8 @@ TEST_P(TillWindows, MultiBuyLineVatPerBookedUnit)
 
 // A quantity typed into the entry field is booked as the units the till
 // charges for it: the whole number the text begins with, no more than the
-// till's million, and the item's stock moves by the same units.
+// till's million, and the item's stock moves by the same units. Typed into
+// the product pane, the pane then shows those units.
 TEST_P(TillWindows, TheStockMovesByTheUnitsTheLineCharges)
 {
     ASSERT_TRUE(exec(init::dbNames.itemsbase,
@@ -1107,6 +1108,7 @@ TEST_P(TillWindows, TheStockMovesByTheUnitsTheLineCharges)
         {"3 boxes", false, 3, "0.04"},
         {"2 dozen", true, 2, "0.02"},
         {"99999999999", true, 1000000, "12000.00"},
+        {"-2", true, 0, "0.00"},
     };
     qint64 stock = 5000000;
     for (const auto &c : cases) {
@@ -1123,6 +1125,8 @@ TEST_P(TillWindows, TheStockMovesByTheUnitsTheLineCharges)
             till->EditField(5)->clear();
             type(till->EditField(5), c.typed);
             press(till->EditField(5), Qt::Key_Return);
+            // The pane shows the line's units, not the text typed.
+            EXPECT_EQ(till->EditField(5)->text(), QString::number(c.units)) << what;
         }
         ASSERT_EQ(till->lines().count(), 1) << what;
         EXPECT_EQ(cells(till, 0, {2}), QString::number(c.units)) << what;
