@@ -261,7 +261,9 @@ TEST_P(TillWindows, DiscountAndSupervisorPrompt)
     type(discount.entry(), "1a.-50");
     EXPECT_EQ(discount.entry()->text(), "150");
     press(discount.entry(), Qt::Key_Return);
-    EXPECT_TRUE(discount.isVisible());  // above 100 the prompt stays
+    EXPECT_TRUE(discount.isVisible());  // above 100 the prompt stays, and says why
+    EXPECT_EQ(messages(), QStringList{"A discount cannot be more than 100%."});
+    EXPECT_EQ(discount.entry()->selectedText(), "150");
     discount.entry()->clear();
     type(discount.entry(), "007");
     press(discount.entry(), Qt::Key_Tab);

@@ -6,6 +6,7 @@
 #include "prefs/prefs.h"
 #include "state/dictionary.h"
 #include "state/runstate.h"
+#include "ui/uiservice.h"
 #include "uicommon/ButtonBox.h"
 #include "uicommon/CalBlock.h"
 #include "uicommon/uicommon.h"
@@ -252,8 +253,11 @@ Password::Password(Kind kind, QWidget *parent)
                 return;
             }
             const qint64 percent = pos::readUnits(entry()->text());
-            // A discount above the whole price would make the line negative.
+            // A discount above the whole price would make the line negative:
+            // the till would owe the customer for the goods. The operator is
+            // told, and the next key replaces the entry.
             if (percent > 100) {
+                ui::msgbox(QStringLiteral("A discount cannot be more than 100%."));
                 entry()->selectAll();
                 return;
             }
