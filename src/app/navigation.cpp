@@ -385,6 +385,10 @@ void layoutsPage(label::Document &doc)
     main &w = win();
     setText(w.StaticText22(), QString());
     doc.file.labellayoutname.clear();
+    // The print-time fields' rows go with the layout let go of.
+    doc.printFields.customFldLst.clear();
+    if (auto *sidebar = qobject_cast<sidebar::SidebarContainer *>(w.LabelEditorSidebar()))
+        sidebar->customFldLst()->refresh();
     if (page() != 2)
         setPage(2);
     if (init::tagora != 0) {
@@ -396,6 +400,13 @@ void layoutsPage(label::Document &doc)
         }
     } else {
         setTitle(QStringLiteral("Reports"));
+        // The strip reads as the page does entered with no layout open: on
+        // the page already, it still named the layout let go of (leaving
+        // edit mode had just written it).
+        if (navInfoBar *bar = w.RoundRectangle13()) {
+            bar->title = QStringLiteral("Layout - Print");
+            bar->update();
+        }
     }
     setText(w.StaticText22(), QString());
     doc.file.labellayoutname.clear();

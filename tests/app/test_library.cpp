@@ -14,6 +14,7 @@
 #include "layout/templates.h"
 #include "layoutwin/layoutprompts.h"
 #include "layoutwin/librarywindows.h"
+#include "layoutwin/newlayoutwizard.h"
 #include "mainwindow/kinds.h"
 #include "uicommon/ButtonBox.h"
 #include "uicommon/commondialogs.h"
@@ -22,6 +23,8 @@
 #include "uitable/kinds.h"
 #include "records/openlayout.h"
 #include "pages/editor/editorpage.h"
+#include "sidebar/printtimelist.h"
+#include "sidebar/sidebarcontainer.h"
 
 #include <QApplication>
 #include <QDir>
@@ -702,6 +705,76 @@ TEST_F(Library, TheOpenLayoutDeletedIsNoLongerTheOpenOne)
     EXPECT_EQ(LabelManager::CurrentLabelLayout(testutil::editorDocument()), nullptr);
     EXPECT_TRUE(w().StaticText22()->text().isEmpty());
     EXPECT_FALSE(w().RoundRectangle13()->title.contains("Shelf"));
+}
+
+// The commands that let go of the open layout to offer others (Choose
+// Layout, "Open Layouts", "New Report/Label") leave nothing of it on the
+// label page once their window is closed or cancelled: the strip names no
+// layout and the print-time fields list has none of its fields, as the page
+// shows when it is entered with no layout open.
+TEST_F(Library, ALayoutLetGoOfForTheLibraryOrTheWizardLeavesNothingOnThePage)
+{
+    ASSERT_TRUE(testutil::writeFile(file("Batch Tag"), QByteArray(kAssetTag).replace("PH=25|>", "PH=25|Batch^^^7|||>")));
+    init::loadTemplatesArray(parselabels::libraryWindowLists());
+    auto *sidebar = qobject_cast<sidebar::SidebarContainer *>(w().LabelEditorSidebar());
+    ASSERT_NE(sidebar, nullptr);
+    auto closeLibrary = [] {
+        openLabel *library = shown<openLabel>();
+        ASSERT_NE(library, nullptr);
+        click(library->findChild<ButtonBox *>(QStringLiteral("closeBtn")));
+        settle();
+    };
+    const struct {
+        const char *route;
+        std::function<void()> run;
+    } routes[] = {
+        {"Choose Layout",
+         [&] {
+             click(w().Box4(34));
+             closeLibrary();
+         }},
+        {"Open Layouts",
+         [&] {
+             reportsLabels("Open Layouts");
+             closeLibrary();
+         }},
+        {"New Report/Label",
+         [&] {
+             // The wizard waits for its user: its Cancel clicked as it shows.
+             QTimer cancel;
+             bool cancelled = false;
+             QObject::connect(&cancel, &QTimer::timeout, [&] {
+                 if (LabelCreateNew1 *wizard = LabelCreateNew1::current(); wizard && wizard->isVisible()) {
+                     cancelled = true;
+                     click(wizard->cancelBtn());
+                 }
+             });
+             cancel.start(20);
+             reportsLabels("New Report/Label");
+             settle();
+             EXPECT_TRUE(cancelled);
+         }},
+    };
+    for (const auto &r : routes) {
+        SCOPED_TRACE(r.route);
+        openLabel *library = openLibrary();
+        ASSERT_NE(library, nullptr);
+        clickRow(library->layoutLst(), QStringLiteral("Batch Tag"));
+        click(library->openBtn());
+        settle();
+        ASSERT_EQ(QFileInfo(testutil::editorDocument().file.labellayoutname).fileName(), "Batch Tag");
+        ASSERT_EQ(w().RoundRectangle13()->title, "Print Mode - Batch Tag");
+        ASSERT_EQ(sidebar->customFldLst()->ListCount(), 1);
+        ASSERT_EQ(sidebar->customFldLst()->Cell(0, 0), "Batch");
+        rec.ui.clear();
+
+        r.run();
+        EXPECT_TRUE(testutil::editorDocument().file.labellayoutname.isEmpty());
+        EXPECT_EQ(w().RoundRectangle13()->title, "Layout - Print");
+        EXPECT_EQ(sidebar->customFldLst()->ListCount(), 0);
+        EXPECT_TRUE(testutil::editorDocument().printFields.customFldLst.isEmpty());
+        EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join(" | ").toStdString();
+    }
 }
 
 // A layout the desktop hands over: the import and export window shows first,
