@@ -445,8 +445,12 @@ void LabelCreateNewSize::paintPreview(QPainter &g, int W, int H) const
             QPainter p(&page);
             outlines(p);
         }
-        g.setRenderHint(QPainter::SmoothPixmapTransform);
-        g.drawImage(QRect(x, y, Q, R), page);
+        // Shrunk by averaging the pixels each shown pixel covers: sampled
+        // (as a painter scales), a one-pixel outline that falls between
+        // the samples would not show at all.
+        if (Q != PW || R != PH)
+            page = page.scaled(Q, R, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        g.drawImage(QPoint(x, y), page);
     } else {
         g.fillRect(QRect(x, y, Q, R), Qt::white);
         g.save();

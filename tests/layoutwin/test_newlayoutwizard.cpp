@@ -423,6 +423,62 @@ TEST_F(Wizard, PreviewDrawsTheA4SheetScaledIntoItsCanvas)
     EXPECT_LT(t.elapsed(), 2000);
 }
 
+// A custom Letter sheet typed on the custom panel (2 across, 5 down, labels
+// of 100 x 50 mm after margins of 5 and 12 mm) shows every edge of every
+// label in the preview: the page is scaled to about a third, and no outline
+// may fall between the pixels shown.
+TEST_F(Wizard, PreviewShowsEveryLabelEdgeOfACustomSheet)
+{
+    LabelCreateNew1 *w = wizard();
+    LabelCreateNewSize *size = w->LabelCreateNewSize1();
+    Tabbar *tabs = size->Tabbar1();
+    tabs->grab();
+    const Tabbar::Geometry g = tabs->geometry();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, QPoint(g.tabMinX + g.tabWidth * 3 / 2, tabs->height() / 2));
+    ASSERT_EQ(size->PagePanel1()->value(), 1);
+    const std::pair<const char *, const char *> typed[] = {
+        {"lblWidFld", "100"}, {"lblHeiFld", "50"},    {"nAcrossFld", "2"}, {"nDownFld", "5"},
+        {"pageWidFld", "215.9"}, {"pageHeiFld", "279.4"}, {"lMargFld", "5"},  {"tMargFld", "12"}};
+    for (const auto &[box, text] : typed) {
+        kinds::TextField *f = field(w, box);
+        QTest::mouseClick(f, Qt::LeftButton);
+        testutil::typeOver(f, QString::fromLatin1(text));
+        QTest::keyClick(f, Qt::Key_Tab);
+    }
+    const QImage shot = size->previewCanv()->grab().toImage();
+    ASSERT_EQ(shot.size(), QSize(239, 333));
+    // The page of 612 x 792 points shown at 219 / 612 from (10, 25); the
+    // outlines on the full-size page at x 13, 296 and 578, y 33, 174, 315,
+    // 456, 597 and 737.
+    const double f = 219.0 / 612;
+    auto shown = [f](int px, int origin) { return origin + px * f; };
+    // The steps along an edge where no pixel within one of its shown place
+    // is darker than the page: none, when the line shows its whole length.
+    auto gaps = [&shot](bool vertical, double at, double from, double to) {
+        int missing = 0;
+        for (int along = int(from) + 2; along < int(to) - 2; ++along) {
+            int least = 255;
+            for (int across = int(at) - 1; across <= int(at) + 1; ++across) {
+                const QPoint p = vertical ? QPoint(across, along) : QPoint(along, across);
+                least = std::min(least, QColor(shot.pixel(p)).red());
+            }
+            missing += least > 245;
+        }
+        return missing;
+    };
+    const int xs[] = {13, 296, 578}, ys[] = {33, 174, 315, 456, 597, 737};
+    for (int x : xs) {
+        SCOPED_TRACE(x);
+        EXPECT_EQ(gaps(true, shown(x, 10), shown(33, 25), shown(737, 25)), 0) << "the vertical edge at " << x;
+    }
+    for (int y : ys) {
+        SCOPED_TRACE(y);
+        EXPECT_EQ(gaps(false, shown(y, 25), shown(13, 10), shown(578, 10)), 0) << "the horizontal edge at " << y;
+    }
+    // Between the edges the labels stay white.
+    EXPECT_EQ(QColor(shot.pixel(int(shown(150, 10)), int(shown(100, 25)))), QColor(Qt::white));
+}
+
 TEST_F(Wizard, PageFlowInTheAssetEditions)
 {
     LabelCreateNew1 *w = wizard();
