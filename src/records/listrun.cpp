@@ -462,6 +462,20 @@ void emptyRecordList()
         list->DeleteAllRows();
 }
 
+void readListedRowsAgain()
+{
+    // Never inside a list run.
+    if (!g_rows || g_rows->evaluated() || parselabels::indraw())
+        return;
+    const std::shared_ptr<RecordRows> rows = g_rows;
+    rows->readAgain();
+    const int listed = rows->count();
+    if (RecordListPage *page = recordListPage())
+        page->rowsReadAgain(rows);
+    if (listed >= 0)
+        datastore::recordscreen()->setCountLine(countLine(listed, g_listedCountLine));
+}
+
 void relistFromDatabasesInUse()
 {
     if (!g_rows)

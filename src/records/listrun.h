@@ -109,6 +109,9 @@ public:
     virtual void rowsCounted(const std::shared_ptr<RecordRows> &rows) { (void)rows; }
     // Nothing is listed any more: the list shows no rows.
     virtual void showNoRows() {}
+    // The rows shown were read again (readListedRowsAgain): the list shows
+    // them as they are now, in its order, keeping its place.
+    virtual void rowsReadAgain(const std::shared_ptr<RecordRows> &rows) { (void)rows; }
 };
 
 // The count line the list print writes once it has counted its rows: the
@@ -130,6 +133,12 @@ std::shared_ptr<RecordRows> currentRows();
 // Empties the record list: no rows shown and none kept (so nothing listed
 // before is exported or opened).
 void emptyRecordList();
+// The listed records may have changed since the list read them (a record
+// edited, added or deleted on its details page): the rows shown are read
+// again from the same selection and counted again, and the count line says
+// how many there are now. The listing itself (its layout, sort and place)
+// stays. Nothing listed, or rows already made, nothing done.
+void readListedRowsAgain();
 // The databases in use changed: the record list's rows, read from the
 // databases before, are listed again from the ones in use now (its last
 // listing run again, under the count line it had); a listing they cannot

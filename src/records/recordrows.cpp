@@ -92,6 +92,18 @@ RecordRows::RecordRows(const QStringList &names, const QList<QStringList> &rows)
             m_values.push_back(QVariant(row.value(c)));
 }
 
+void RecordRows::readAgain()
+{
+    if (m_evaluated)
+        return;
+    m_first = -1;
+    m_windowRows = 0;
+    m_values.clear();
+    m_records.reset();
+    m_recordsFirst = -1;
+    m_count = -2;
+}
+
 int RecordRows::count()
 {
     if (m_count != -2)

@@ -50,6 +50,10 @@ public:
     int rowsKnown();
     // Whether count() is known (answers without reading).
     bool counted() const { return m_count >= 0; }
+    // Forgets the rows read and their count: the next reader reads the
+    // selection again, as the database holds it now. Rows already made
+    // have nothing to read again.
+    void readAgain();
     // Takes a count made of the same selection in another order.
     void adoptCount(int count)
     {

@@ -379,6 +379,20 @@ public:
         m_list->Reset(m_rows->rowsKnown(), m_list->ScrollPosition(), true, m_list->SelectedRows());
     }
 
+    void rowsReadAgain(const std::shared_ptr<listrun::RecordRows> &rows) override
+    {
+        if (rows != m_listing || !m_rows || !m_list)
+            return;
+        // A sort shows the same selection in its own order, read again too.
+        if (m_rows != rows) {
+            m_rows->readAgain();
+            m_rows->adoptCount(rows->count());
+        }
+        m_texts.forget();
+        m_list->Reset(m_rows->rowsKnown(), m_list->ScrollPosition(), true, m_list->SelectedRows());
+        updatePaging();
+    }
+
     void showNoRows() override
     {
         m_rows.reset();
@@ -890,8 +904,16 @@ Page *Page::of(const mainwin::main &w)
 void Page::pageChanged()
 {
     const int was = std::exchange(shownPage, pagePanel->value());
-    if (shownPage == RecordListPage && was != shownPage)
+    if (was == RecordListPage && shownPage != RecordListPage)
+        leftWith = listrun::currentRows();
+    if (shownPage == RecordListPage && was != shownPage) {
         mainwin::hideListCriteria();
+        // Back to the listing it left (no listing made meanwhile): what was
+        // stored or deleted on the way shows, not the rows as they were.
+        const std::shared_ptr<listrun::RecordRows> rows = listrun::currentRows();
+        if (rows && rows == leftWith.lock())
+            listrun::readListedRowsAgain();
+    }
 }
 
 void installRecordListPage(mainwin::main &w, commondialogs::Navigation &navigation)

@@ -23,9 +23,14 @@
 #include <QString>
 
 #include <array>
+#include <memory>
 
 class ButtonBox;
 class popmenu;
+
+namespace listrun {
+class RecordRows;
+}
 
 namespace kinds {
 class Label;
@@ -119,11 +124,14 @@ public:
 private:
     void connectCriterion(const Criterion &c);
     // The window's page panel changed its page: entering this page shows
-    // none of the last listing's criteria rows and puts the list back at
-    // its top. Showing the page again is no entry.
+    // none of the last listing's criteria rows, and coming back to the
+    // listing it left reads its rows again. Showing the page again is no
+    // entry.
     void pageChanged();
     kinds::PagePanel *pagePanel = nullptr;
     int shownPage = -1;
+    // The rows the list showed when another page was shown.
+    std::weak_ptr<listrun::RecordRows> leftWith;
 };
 
 } // namespace recordlist

@@ -563,6 +563,58 @@ TEST_P(RecordListInProgram, ReturnOrADoubleClickShowsTheRowsRecordOnItsDetailsPa
     }
 }
 
+// Back on the list from the details page of one of its rows: the list shows
+// what was stored and deleted there (the row's new text, the deleted row
+// gone, the count with it), keeping its place, and its rows open the
+// records they show.
+TEST_P(RecordListInProgram, BackOnTheListItShowsWhatTheDetailsPageStoredAndDeleted)
+{
+    addItem("R1", "IN", "1", "", "Drill");
+    addItem("R2", "IN", "1", "", "Saw");
+    addItem("R3", "IN", "1", "", "Ladder");
+    init::numitems = 3;
+    list()->resize(967, 424);
+    App::menuCommand("NavigationItemDetails");
+    ASSERT_EQ(w().TabPanel1()->value(), 3);
+    ASSERT_EQ(ids(), (QStringList{"R1", "R2", "R3"}));
+    const QString counted = w().countfiel()->text();
+    ASSERT_TRUE(counted.endsWith("3")) << counted.toStdString();
+    const auto open = [](int row) {
+        list()->setListIndexDOD(false, row);
+        QTest::keyClick(list(), Qt::Key_Return);
+        ASSERT_EQ(w().TabPanel1()->value(), 4);
+    };
+
+    // The description typed over, and the back arrow without Update.
+    open(1);
+    ASSERT_EQ(w().Itemfield(0)->text(), QString("R2"));
+    w().Itemfield(1)->setFocus();
+    QTest::keyClick(w().Itemfield(1), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(w().Itemfield(1), "claw hammer");
+    press(w().Box2(8));
+    ASSERT_EQ(w().TabPanel1()->value(), 3);
+    EXPECT_EQ(rows(init::dbNames.itemsbase, "SELECT itemfield1 FROM items WHERE itemfield0 = 'R2'"),
+              QStringList{"Claw Hammer"});
+    EXPECT_EQ(rowCells(1).mid(0, 2), (QStringList{"R2", "Claw Hammer"}));
+    EXPECT_EQ(list()->SelectedRows(), QList<int>{1});
+
+    // Deleted on its page (Yes, and Yes to its linked rows), then back.
+    open(1);
+    rec.ui.clear();
+    rec.ui.answers = {ui::Answer::Yes, ui::Answer::Yes};
+    press(w().Box4(16));
+    ASSERT_EQ(rec.ui.questions().size(), 2);
+    EXPECT_EQ(rows(init::dbNames.itemsbase, "SELECT itemfield0 FROM items WHERE itemfield0 = 'R2'"), QStringList{});
+    press(w().Box2(8));
+    ASSERT_EQ(w().TabPanel1()->value(), 3);
+    EXPECT_EQ(ids(), (QStringList{"R1", "R3"}));
+    EXPECT_EQ(w().countfiel()->text(), QString(counted).replace(counted.size() - 1, 1, "2"));
+    // The row where the deleted one stood opens the record it shows.
+    open(1);
+    EXPECT_EQ(w().Itemfield(0)->text(), QString("R3"));
+    EXPECT_EQ(w().Itemfield(1)->text(), QString("Ladder"));
+}
+
 // Each Body element's data text evaluated for the row's record: a field and
 // a related field of the record; a text of several fields, "[]", a field the
 // records do not have and a field empty for the record give empty cells.
