@@ -218,29 +218,16 @@ bool bookQuantity(Page &p, bool extendUnasked = false)
 }
 
 // The reservation date typed into dueback as "yyyy-MM-dd"; empty when it
-// cannot be read.
+// cannot be read. It is read as the due date of a loan is, so a date the
+// Book In/Out page takes (15/03/2027, 15.03.27, 15 March 2027...) is taken
+// here too.
 QString reservationDate(const Page &p)
 {
     const QString text = p.dueback ? p.dueback->text().trimmed() : QString();
     if (text.isEmpty())
         return {};
-    const QLocale loc;
-    for (QLocale::FormatType f : {QLocale::ShortFormat, QLocale::LongFormat}) {
-        QDate d = loc.toDate(text, f);
-        if (d.isValid()) {
-            // A two-digit year reads as this century.
-            if (d.year() < 100)
-                d = d.addYears(2000);
-            return d.toString(QStringLiteral("yyyy-MM-dd"));
-        }
-    }
-    QString fmt = loc.dateFormat(QLocale::ShortFormat);
-    if (!fmt.contains(QLatin1String("yyyy")))
-        fmt.replace(QLatin1String("yy"), QLatin1String("yyyy"));
-    QDate d = loc.toDate(text, fmt);
-    if (!d.isValid())
-        d = QDate::fromString(text, Qt::ISODate);
-    return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+    const std::optional<QDateTime> moment = datastore::bookingforms::parsedate(text);
+    return moment ? datastore::bookingforms::sqldate(moment->date()) : QString();
 }
 
 bool reserve(Page &p)

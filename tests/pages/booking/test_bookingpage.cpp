@@ -331,6 +331,68 @@ TEST_F(BookingPage, AReservationMadeByReturnInTheItemBoxKeepsTheReserveDateTyped
               QStringList{"U1|2030-12-25|Res"});
 }
 
+// Reserve Items for Users from the booking menu: the user typed and Return,
+// the item typed, the reserve date typed over the one proposed and Return
+// in its box. The page takes the dates the Book In/Out page takes as a due
+// date, in the same forms, and refuses the same unreadable ones.
+TEST_F(BookingPage, TheReserveDateIsReadInTheFormsOfADueDate)
+{
+    struct Case {
+        QLocale locale;
+        const char *typed;
+        const char *stored; // reservelist's day; nullptr: refused
+    };
+    const QLocale c = QLocale::c();
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    const QLocale de(QLocale::German, QLocale::Germany);
+    const std::vector<Case> cases{
+        {c, "15/03/2027", "2027-03-15"},
+        {c, "15.03.2027", "2027-03-15"},
+        {c, "15-3-27", "2027-03-15"},
+        {c, "15 March 2027", "2027-03-15"},
+        {c, "15 Mar 2027", "2027-03-15"},
+        {c, "2027-03-15", "2027-03-15"},
+        {us, "3/15/27", "2027-03-15"},
+        {us, "Mar 15, 2027", "2027-03-15"},
+        {de, "15.03.27", "2027-03-15"},
+        {c, "31/02/2027", nullptr},
+        {c, "next week", nullptr},
+    };
+    addUser("U1");
+    int n = 0;
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.locale.name().toStdString() + " \"" + k.typed + "\"");
+        QLocale::setDefault(k.locale);
+        const QString item = QStringLiteral("R%1").arg(++n);
+        addItem(item, "IN", "1", "");
+        rec.ui.clear();
+        app::menuparts()->dobuttons(17);
+        mainwin::main &m = w();
+        ASSERT_EQ(QApplication::focusWidget(), m.userid());
+        // A refused reservation leaves its ids in their boxes: each is
+        // typed over.
+        m.userid()->selectAll();
+        QTest::keyClicks(m.userid(), "U1");
+        key(m.userid(), Qt::Key_Return);
+        m.itemid()->setFocus();
+        m.itemid()->selectAll();
+        QTest::keyClicks(m.itemid(), item);
+        m.dueback()->setFocus();
+        m.dueback()->selectAll();
+        QTest::keyClicks(m.dueback(), QString::fromUtf8(k.typed));
+        key(m.dueback(), Qt::Key_Return);
+        const QStringList stored =
+            rows(init::dbNames.logbase, "SELECT userid, seconds FROM reservelist WHERE itemid = ?", {item});
+        if (k.stored) {
+            EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
+            EXPECT_EQ(stored, QStringList{QStringLiteral("U1|") + QString::fromLatin1(k.stored)});
+        } else {
+            EXPECT_EQ(messages(), QStringList{"The reservation date cannot be read"});
+            EXPECT_TRUE(stored.isEmpty()) << stored.join(' ').toStdString();
+        }
+    }
+}
+
 TEST_F(BookingPage, UserField)
 {
     w().dispctrl = mainwin::main::TillQuickQuote;
