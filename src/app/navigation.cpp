@@ -1048,6 +1048,9 @@ void Box2_MouseUp(int index)
         datastore::dbitemgoto(id, QStringLiteral("locations"), 0);
         MainMod::getlocitems(id);
         setPage(7);
+        // The page is named for the record it now shows, as every other
+        // way onto the location page names it.
+        setTitle(title(init::data3title) + QStringLiteral(" Details"));
         break;
     }
     case 8:

@@ -34,6 +34,7 @@
 #include <QFocusEvent>
 #include <QMetaMethod>
 #include <algorithm>
+#include <functional>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QScreen>
@@ -947,6 +948,53 @@ TEST_F(DetailHandlersInProgram, UpdateKeepsTheStockAndLocationChangedElsewhere)
         QTest::mouseClick(update, Qt::LeftButton, {}, QPoint(5, 5));
         EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield29 FROM items WHERE itemfield0 = 'B2'"), QString("1"));
         rec.ui.clear();
+    }
+}
+
+// The item page's two ways onto the location page: the "View" button beside
+// the item's location, and a row of its location history double-clicked.
+// Either shows the location with the items that stand there, under the
+// location page's own title, as the Locations menu opens it.
+TEST_F(DetailHandlersInProgram, TheItemPagesWaysToItsLocationNameTheLocationPage)
+{
+    mainwin::main &m = w();
+    m.show();
+    ASSERT_TRUE(exec(init::dbNames.itemsbase, "UPDATE items SET itemfield35 = 'L1' WHERE itemfield0 IN ('A7', 'B2')"));
+    const struct {
+        const char *name;
+        const char *item;
+        std::function<void()> open;
+    } cases[] = {
+        {"View beside the location", "B2",
+         [&] {
+             QTest::mouseClick(m.Box5(0), Qt::LeftButton, {}, QPoint(5, 5)); // "Details": the location box
+             ASSERT_EQ(m.Itemfield(35)->text(), "L1");
+             QTest::mouseClick(m.Box2(7), Qt::LeftButton, {}, QPoint(5, 5));
+         }},
+        {"a row of the location history", "A7",
+         [&] {
+             {
+                 uicommon::ScopedMenuChooser pick(uicommon::chooseText("Item Location History"));
+                 QTest::mousePress(m.Box5(1), Qt::LeftButton, {}, QPoint(5, 5));
+             }
+             ASSERT_EQ(m.ListBox2()->Cell(0, 2), "L1");
+             m.ListBox2()->setListIndex(0);
+             Q_EMIT m.ListBox2()->DoubleClick();
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        showItem(c.item);
+        m.Toplabel()->setText("Item Details");
+        ASSERT_NO_FATAL_FAILURE(c.open());
+        EXPECT_EQ(m.TabPanel1()->value(), 7);
+        EXPECT_EQ(m.Userfield(75)->text(), "L1");
+        EXPECT_EQ(m.Toplabel()->text(), "Location Details");
+        QStringList listed;
+        for (int row = 0; row < m.ListBox3()->ListCount(); ++row)
+            listed << m.ListBox3()->Cell(row, 2);
+        listed.sort();
+        EXPECT_EQ(listed, (QStringList{"A7", "B2"}));
     }
 }
 
