@@ -966,6 +966,26 @@ QString checkrunningnumbers(Pass &p)
     return {};
 }
 
+// A database folder typed by hand that is no folder: the next start could
+// neither open the databases nor make them there, and would end before its
+// password prompt, with no way back into this window. A folder left as it
+// was loaded goes back as it stands (a network folder not mounted today
+// included), and an empty field means the support folder.
+QString checkdatalocation(Pass &p)
+{
+    const Row *r = rowForKey("datalocation");
+    QObject *c = r ? controlOf(p, *r) : nullptr;
+    if (!r || !c || !userChanged(*r, c))
+        return {};
+    const QString folder = textOfControl(c);
+    if (folder.isEmpty() || QFileInfo(folder).isDir())
+        return {};
+    return QStringLiteral("The database location \"%1\" is not a folder. Choose an existing folder with its \"Set\" "
+                          "button, or leave the field empty to keep the databases in the support folder. Nothing "
+                          "was saved.")
+        .arg(folder);
+}
+
 const Row *rowForKey(const char *key)
 {
     for (const Row &r : kRows)
@@ -1082,7 +1102,9 @@ bool screensaveprefs(SettingsWindows &windows, Numbering &numbering)
         g_memory = Memory();
 
     // Refused input stops the save before anything is stored.
-    const QString refusal = checkrunningnumbers(p);
+    QString refusal = checkrunningnumbers(p);
+    if (refusal.isEmpty())
+        refusal = checkdatalocation(p);
     if (!refusal.isEmpty()) {
         ui::msgbox(refusal);
         return false;

@@ -449,6 +449,7 @@ TEST_F(Binding, ANewDatabaseFolderRewritesTheDatabaseSettings)
     loadFile({});
     datastore::dbconn.datalocation = text("datalocation");
     write("HXdbase.prf", "");
+    ASSERT_TRUE(QDir().mkpath(support.file("data")));
     FakeWindow &w = open();
     w.type(w.edit("mainprefs", 22), support.file("data"));
     ASSERT_TRUE(save());

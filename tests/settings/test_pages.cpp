@@ -411,6 +411,84 @@ TEST_F(Pages, SetButtonsFillTheirFieldsUntilOk)
     datastore::dbconn.datalocation = QString();
 }
 
+// A database location typed by hand must be a folder: the next start opens
+// the databases there, and where no folder is it can neither open nor make
+// them and ends. OK refuses such a location, saves nothing and leaves the
+// window open to correct it; a folder, or the empty field (the support
+// folder), is saved. A stored location the user did not touch goes back as
+// it stands, whatever it is.
+TEST_F(Pages, ATypedDatabaseLocationMustBeAFolder)
+{
+    const QString folder = QDir(support.path()).filePath("shared data");
+    const QString plainFile = QDir(support.path()).filePath("notes.txt");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(testutil::writeFile(plainFile, "x"));
+    const QString missing = QDir(support.path()).filePath("no such folder/data");
+    struct Case {
+        const char *name;
+        QString typed;
+        bool saved;
+    };
+    const QList<Case> cases = {
+        {"a folder that does not exist", missing, false},
+        {"a file", plainFile, false},
+        {"a folder", folder, true},
+        {"the empty field", QString(), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString before = QDir(support.path()).filePath("before");
+        ASSERT_TRUE(QDir().mkpath(before));
+        loadFile({{"datalocation", before}});
+        datastore::dbconn.datalocation = before;
+        write("HXdbase.prf", "");
+        const QByteArray prefsBefore = read("HXEPrefs.prf");
+        rec.ui.clear();
+        w = settings::showStep(0, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w, 3000));
+        get<Tabbar>("defaultTabs")->setSelectedTab(3);
+        kinds::TextField *location = w->mainprefs(22);
+        ASSERT_TRUE(location->isVisible());
+        location->setFocus();
+        location->selectAll();
+        QTest::keyClick(location, Qt::Key_Backspace);
+        QTest::keyClicks(location, c.typed);
+        QTest::mouseClick(w->Box2(1), Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (c.saved) {
+            EXPECT_FALSE(settings::isOpen());
+            EXPECT_EQ(text("datalocation"), c.typed);
+            EXPECT_EQ(datastore::dbconn.datalocation, c.typed);
+            EXPECT_TRUE(rec.ui.messages().contains("You need to restart for this to take effect"))
+                << rec.ui.messages().join('\n').toStdString();
+        } else {
+            ASSERT_TRUE(settings::isOpen());
+            EXPECT_TRUE(location->isVisible());
+            EXPECT_EQ(location->text(), c.typed);
+            ASSERT_EQ(rec.ui.messages().size(), 1);
+            EXPECT_TRUE(rec.ui.messages().first().contains(c.typed)) << rec.ui.messages().first().toStdString();
+            EXPECT_TRUE(rec.ui.messages().first().contains("Nothing was saved"));
+            EXPECT_EQ(text("datalocation"), before);
+            EXPECT_EQ(datastore::dbconn.datalocation, before);
+            EXPECT_EQ(read("HXEPrefs.prf"), prefsBefore);
+            EXPECT_EQ(read("HXdbase.prf"), QByteArray());
+        }
+        closeWindow();
+    }
+
+    // Stored, not typed: OK keeps it without a word.
+    loadFile({{"datalocation", missing}});
+    datastore::dbconn.datalocation = missing;
+    rec.ui.clear();
+    w = settings::showStep(0, nullptr);
+    QTest::mouseClick(w->Box2(1), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(settings::isOpen());
+    EXPECT_EQ(text("datalocation"), missing);
+    EXPECT_TRUE(rec.ui.messages().filter("not a folder").isEmpty()) << rec.ui.messages().join('\n').toStdString();
+    datastore::dbconn.datalocation = QString();
+}
+
 // "Customise Header" puts a picture in place as the backdrop in one step; a
 // file that is no picture changes nothing.
 TEST_F(Pages, HeaderPictureReplacesTheBackdropWhole)
