@@ -1318,11 +1318,18 @@ kinds::Label *settings::Fieldlabel1(int index) const
 
 void settings::sectionBtn_MouseUp(int index)
 {
-    // Section -> page; "Other Options" (9) shows none.
-    static const int pages[10] = {6, 1, 9, 4, 0, 2, 3, 5, 10, -1};
-    if (index < 0 || index > 9 || pages[index] < 0)
+    // The sections with a step open it as the menus open the window: the
+    // step shown is the one "Next >" and "< Back" walk on from, and leaving
+    // the database page is guarded there as on every other way out of it.
+    // "Email Settings" has no step and only turns the panel; "Other
+    // Options" (9) shows none.
+    static const int steps[8] = {7, 0, 1, 2, 3, 4, 5, 6};
+    if (index >= 0 && index < 8) {
+        init::showprefs(steps[index], m_opener->opener());
         return;
-    prefpanel()->setValue(pages[index]);
+    }
+    if (index == 8)
+        prefpanel()->setValue(10);
 }
 
 void settings::showPage(int step)

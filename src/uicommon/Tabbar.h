@@ -9,6 +9,10 @@
 
 class Tabbar : public QWidget {
     Q_OBJECT
+    // The selected tab under the name the other controls give their value,
+    // for code that sets controls by property (the settings window's opening
+    // puts the organisation tabs back on their first tab).
+    Q_PROPERTY(int Value READ selectedTab WRITE setSelectedTab)
 public:
     explicit Tabbar(QWidget *parent = nullptr);
 

@@ -10,6 +10,7 @@
 #include "mainwindow/lb_dataondemand.h"
 #include "app/menucommands.h"
 #include "uicommon/ButtonBox.h"
+#include "uicommon/Tabbar.h"
 #include "uitable/kinds.h"
 #include "uicommon/uicommon.h"
 
@@ -309,6 +310,81 @@ TEST_F(SettingsKeys, TheDatabasesSectionShowsTheNamesInUseWhateverPageOpenedTheW
     EXPECT_EQ(w->prefpanel()->value(), 6);
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(w->mainprefs(17 + i)->text(), names[i]) << i;
+}
+
+// A section chosen in the column is the page "Next >" and "< Back" step on
+// from, whatever page the window opened on; the organisation section opens
+// on its first tab again; and the database page is left only past its
+// question (Yes stays to set the databases up, No moves on), or not at all
+// while its settings must still be completed.
+TEST_F(SettingsKeys, TheSectionChosenIsThePageNextAndBackStepFrom)
+{
+    // Page values: 0 serial numbers, 1 default settings, 2 organisation,
+    // 3 passwords, 4 personalities, 5 mobile, 6 databases, 9 internet.
+    const struct {
+        const char *section;
+        int button, page, afterNext, afterBack;
+    } cases[] = {
+        {"Serial Numbers", 4, 0, 2, 4},
+        {"Organisation", 5, 2, 3, 0},
+        {"Passwords", 6, 3, 5, 2},
+        {"Internet Settings", 2, 9, 4, 1},
+        {"Personalities", 3, 4, 0, 9},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.section);
+        for (const int step : {24, 25}) {
+            settings *w = openPreferences();
+            ASSERT_NE(w, nullptr);
+            click(w->sectionBtn(c.button));
+            ASSERT_EQ(w->prefpanel()->value(), c.page);
+            click(w->Box2(step)); // "Next >" or "< Back"
+            EXPECT_EQ(w->prefpanel()->value(), step == 24 ? c.afterNext : c.afterBack) << step;
+            click(w->Box2(0)); // "Cancel"
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            ASSERT_FALSE(settings::isOpen(false));
+        }
+    }
+
+    settings *w = openPreferences();
+    ASSERT_NE(w, nullptr);
+    click(w->sectionBtn(5)); // "Organisation"
+    auto *tabs = qobject_cast<Tabbar *>(w->control(QStringLiteral("organisationTabs")));
+    ASSERT_NE(tabs, nullptr);
+    tabs->setSelectedTab(1); // "Extras"
+    ASSERT_EQ(w->control(QStringLiteral("PagePanel1"))->property("Value").toInt(), 1);
+    click(w->sectionBtn(4)); // "Serial Numbers"
+    click(w->sectionBtn(5)); // "Organisation"
+    EXPECT_EQ(w->control(QStringLiteral("PagePanel1"))->property("Value").toInt(), 0);
+    EXPECT_EQ(tabs->selectedTab(), 0);
+
+    // Leaving the database page.
+    click(w->sectionBtn(0)); // "Databases"
+    ASSERT_EQ(w->prefpanel()->value(), 6);
+    rec.ui.clear();
+    rec.ui.answers = {ui::Answer::Yes};
+    click(w->sectionBtn(1)); // "Default Settings"
+    EXPECT_EQ(w->prefpanel()->value(), 6);
+    ASSERT_EQ(rec.ui.questions().size(), 1);
+    EXPECT_TRUE(rec.ui.questions().first().startsWith("Do you want to save any changes"));
+    rec.ui.answers = {ui::Answer::No};
+    click(w->sectionBtn(1));
+    EXPECT_EQ(w->prefpanel()->value(), 1);
+    click(w->Box2(24)); // "Next >": on from Default Settings
+    EXPECT_EQ(w->prefpanel()->value(), 9);
+
+    click(w->sectionBtn(0));
+    rec.ui.clear();
+    init::initialsetup = 1;
+    click(w->sectionBtn(6)); // "Passwords"
+    init::initialsetup = 0;
+    EXPECT_EQ(w->prefpanel()->value(), 6);
+    EXPECT_EQ(rec.ui.messages(),
+              QStringList{"You must enter valid database details and click 'Setup Databases' to leave this screen"});
+    EXPECT_TRUE(rec.ui.questions().isEmpty());
+    // "Email Settings" has no step: it turns the page without a word.
+    click(w->sectionBtn(8));
+    EXPECT_EQ(w->prefpanel()->value(), 10);
 }
 
 // Choosing "Despatch Sales Manager" ticks "Book Multiples Of The Same Item";

@@ -91,10 +91,13 @@ TEST_F(SettingsWindow, SectionButtonsShowTheirPages)
 {
     settings *w = settings::showStep(0, nullptr);
     const int pages[9] = {6, 1, 9, 4, 0, 2, 3, 5, 10};
+    // The database page, the first, is left past its question: No moves on.
+    recorded.ui.answers = {ui::Answer::No};
     for (int i = 0; i < 9; ++i) {
         release(w->sectionBtn(i));
         EXPECT_EQ(w->prefpanel()->value(), pages[i]) << i;
     }
+    EXPECT_EQ(recorded.ui.questions().size(), 1);
 }
 
 TEST_F(SettingsWindow, FirstRunWalksThePagesInOrder)
