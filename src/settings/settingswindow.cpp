@@ -537,22 +537,26 @@ tablewin::LayoutTable emailTable()
     };
 }
 
-// The mobile page: the reader kind, and below it the Pellory's port on the
-// second page of its panel; the terminal's port list and name parked.
+// The mobile page: what it is for, the reader kind, and below it the
+// Pellory's port on the second page of its panel; the terminal's port list
+// and name parked.
 tablewin::LayoutTable mobileTable()
 {
     return {
-        text(41, 5, 178, 70, 160, 22, QStringLiteral("Mobile Reader Type")).set("Multiline", false).set("TextAlign", 3),
+        labelIn("Fieldlabel1", 2, "prefpanel", 6, 178, 60, 615, 60,
+                QStringLiteral("Halvex can be connected to mobile handheld devices such as the Korvane Dunmere II "
+                               "and Pellory III.\n\nChoose a default mobile device here.")),
+        text(41, 5, 178, 130, 160, 22, QStringLiteral("Mobile Reader Type")).set("Multiline", false).set("TextAlign", 3),
         tablewin::control("PopupMenu", "PopupMenu12")
             .in("prefpanel", 6)
-            .at(342, 70, 200, 22)
+            .at(342, 130, 200, 22)
             .with(arial12)
             .on({QStringLiteral("Open"), QStringLiteral("Change")}),
-        tablewin::control("PagePanel", "PagePanel2").in("prefpanel", 6).at(158, 100, 655, 80).set("PanelCount", 2),
-        captionIn("screentext", 8, "PagePanel2", 2, 178, 110, 160, QStringLiteral("Serial Port")),
+        tablewin::control("PagePanel", "PagePanel2").in("prefpanel", 6).at(158, 160, 655, 80).set("PanelCount", 2),
+        captionIn("screentext", 8, "PagePanel2", 2, 178, 170, 160, QStringLiteral("Serial Port")),
         tablewin::control("PopupMenu", "prefpop", 5)
             .in("PagePanel2", 2)
-            .at(342, 110, 200, 22)
+            .at(342, 170, 200, 22)
             .with(arial12)
             .on({QStringLiteral("Change")}),
         tablewin::control("PopupMenu", "PopupMenu10").at(864, 200, 150, 22).hidden().on({QStringLiteral("Change")}),

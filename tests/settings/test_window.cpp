@@ -520,6 +520,18 @@ TEST(MobilePage, PortListsAndReaderKinds)
     auto *kind = qobject_cast<kinds::PopupMenu *>(w->control(QStringLiteral("PopupMenu12")));
     auto *panel = qobject_cast<kinds::PagePanel *>(w->control(QStringLiteral("PagePanel2")));
     EXPECT_EQ(rows(kind), (QStringList{"Pellory III", "Other Barcode Reader", "Pellory I"}));
+    // The page says what it is for, above the reader kind.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w, 3000));
+    kinds::Label *about = w->Fieldlabel1(2);
+    ASSERT_NE(about, nullptr);
+    EXPECT_TRUE(about->isVisible());
+    EXPECT_TRUE(about->text().startsWith("Halvex can be connected to mobile handheld devices"));
+    EXPECT_TRUE(about->text().endsWith("Choose a default mobile device here."));
+    const QRect aboutAt(about->mapTo(w, QPoint()), about->size());
+    const QRect kindAt(kind->mapTo(w, QPoint()), kind->size());
+    EXPECT_LT(aboutAt.bottom(), kindAt.top());
+    EXPECT_GE(aboutAt.height(), about->heightForWidth(about->width()) > 0 ? about->heightForWidth(about->width())
+                                                                          : about->sizeHint().height());
     for (const auto &[row, page] : {std::pair{2, 1}, std::pair{0, 0}, std::pair{1, 0}}) {
         kind->setListIndex(row);
         EXPECT_EQ(panel->value(), page) << row;
