@@ -56,6 +56,37 @@ constexpr qint64 kMostDots = qint64(12000) * 12000;
 
 const QString kUnsupported = QStringLiteral("This format is not supported");
 
+// The toolkit's readers refuse to allocate more than its allocation limit
+// (128 MB, some 33 million dots at four bytes a dot), and a phone's
+// 48-megapixel photo needs more. A picture within kMostDots is read whole
+// with the limit raised, for this one read, to what its dots can take
+// (eight bytes a dot covers the 16-bit formats); the limit is set back
+// afterwards, so every other reader keeps its bound.
+class AllocationFor {
+public:
+    explicit AllocationFor(const QSize &size) : m_before(QImageReader::allocationLimit())
+    {
+        if (m_before <= 0 || !size.isValid())
+            return;
+        const qint64 megabytes = (qint64(size.width()) * size.height() * 8 + (1 << 20) - 1) >> 20;
+        if (megabytes > m_before) {
+            QImageReader::setAllocationLimit(int(megabytes));
+            m_raised = true;
+        }
+    }
+    ~AllocationFor()
+    {
+        if (m_raised)
+            QImageReader::setAllocationLimit(m_before);
+    }
+    AllocationFor(const AllocationFor &) = delete;
+    AllocationFor &operator=(const AllocationFor &) = delete;
+
+private:
+    int m_before;
+    bool m_raised = false;
+};
+
 mainwin::main &win() { return mainwin::instance(); }
 
 void redraw(QWidget *well)
@@ -139,6 +170,7 @@ QImage readPicture(const QString &path)
     const QSize size = reader.size();
     if (size.isValid() && qint64(size.width()) * size.height() > kMostDots)
         return {};
+    const AllocationFor room(size);
     QImage picture = reader.read();
     if (picture.isNull() || picture.width() < 1 || picture.height() < 1)
         return {};

@@ -31,6 +31,7 @@
 #include "support/fakebundle.h"
 
 #include <QDir>
+#include <QImageReader>
 #include <QFocusEvent>
 #include <QMetaMethod>
 #include <algorithm>
@@ -1085,6 +1086,55 @@ TEST_F(DetailHandlersInProgram, AFittedItemPictureComesBackOnWhite)
         EXPECT_LT(middle.green(), 60) << c.file;
     }
     EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+}
+
+// A phone's photo of 8000 x 6000 dots (48 megapixels, more than the
+// toolkit's readers allocate by default) taken into the item well with
+// "From File" and into the user well with a click, each stored with
+// Update: both wells take it, fitted, without a word, as they take a
+// smaller one.
+TEST_F(DetailHandlersInProgram, APhonesLargePhotoIsTakenIntoTheItemAndUserWells)
+{
+    mainwin::main &m = w();
+    m.show();
+    const int limit = QImageReader::allocationLimit();
+    const auto storedSize = [this](const QString &base, const QString &id) {
+        const QByteArray bytes = value(base, "SELECT hex(Picture) FROM Pictures WHERE ID = ?", {id}).toLatin1();
+        QImage stored;
+        stored.loadFromData(QByteArray::fromHex(bytes));
+        return stored.size();
+    };
+    const struct {
+        const char *file;
+        const char *kind;
+        QSize stored;
+    } cases[] = {
+        {"photo.jpg", "items", QSize(150, 150)},
+        {"photo.png", "users", QSize(150, 112)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        rec.ui.clear();
+        chooser.path = picture(c.file, {"-size", "8000x6000", "gradient:red-blue"});
+        const bool item = QLatin1String(c.kind) == QLatin1String("items");
+        if (item) {
+            showItem("A7");
+            QTest::mouseClick(m.Box5(0), Qt::LeftButton, {}, QPoint(5, 5));
+            QTest::mouseClick(m.ItemImageFileBtn(), Qt::LeftButton, {}, QPoint(5, 5));
+        } else {
+            m.TabPanel1()->setValue(5);
+            datastore::dbitemgoto("U1", "users", 0);
+            m.update = 0;
+            QTest::mouseClick(m.Canvas11(), Qt::LeftButton, {}, QPoint(5, 5));
+        }
+        EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+        EXPECT_EQ(m.update, 1);
+        ASSERT_NE(updateButton(), nullptr);
+        QTest::mouseClick(updateButton(), Qt::LeftButton, {}, QPoint(5, 5));
+        EXPECT_EQ(storedSize(item ? init::dbNames.itemsbase : init::dbNames.userbase, item ? "A7" : "U1"), c.stored);
+    }
+    // The raised bound was for those reads only.
+    EXPECT_EQ(QImageReader::allocationLimit(), limit);
 }
 
 // Another program reads the items file (a second station on a shared
