@@ -7,6 +7,7 @@
 #include "uitable/kinds.h"
 #include "mainwindow/mainwindow.h"
 #include "records/bookingforms.h"
+#include "records/datastore.h"
 #include "records/lookuputil.h"
 #include "records/reserve.h"
 #include "uicommon/LimitedField.h"
@@ -33,9 +34,9 @@ void holdername(const QString &userId)
                                 {userId})
                 : nullptr;
         if (lu::hasRow(rs))
-            name = lu::text(rs, QStringLiteral("userfield1")) + QLatin1Char(' ') +
-                   lu::text(rs, QStringLiteral("userfield2")) + QLatin1Char(' ') +
-                   lu::text(rs, QStringLiteral("userfield3"));
+            name = datastore::sqlunescape(lu::text(rs, QStringLiteral("userfield1")) + QLatin1Char(' ') +
+                                          lu::text(rs, QStringLiteral("userfield2")) + QLatin1Char(' ') +
+                                          lu::text(rs, QStringLiteral("userfield3")));
     } catch (...) {
         name.clear();
         ui::tellCaught("holder name");
@@ -79,6 +80,19 @@ QString newestFirst()
     return QStringLiteral(" order by seconds desc");
 }
 
+// A cell's text as the list shows it. The names a row carries (the user's
+// of a booking or a reservation, the location's of a move, the
+// component's of a kit) were written in the stored form, each double
+// quote doubled, as the record's own fields are, and are shown as the
+// record pages show those fields; ids, dates and counts are shown exactly
+// as stored.
+QString cellText(const QString &column, const QString &stored)
+{
+    if (column == QLatin1String("username") || column == QLatin1String("itename"))
+        return datastore::sqlunescape(stored);
+    return stored;
+}
+
 // Fills the list from the result: one row per result row with the named
 // columns, at most limit rows (0: all), the blank row when there is none,
 // and a note row when rows were left out. extra fills further cells of a
@@ -100,7 +114,7 @@ void fillRows(kinds::Listbox *list, RecordSetPtr &rs, const QStringList &columns
             continue;
         QStringList cells;
         for (const QString &c : columns)
-            cells << (c.isEmpty() ? QString() : lu::text(rs, c));
+            cells << (c.isEmpty() ? QString() : cellText(c, lu::text(rs, c)));
         list->AddRow(cells);
         extra(list->ListCount() - 1);
         ++added;
@@ -224,7 +238,7 @@ void getreservationlist(const QString &id, int mode)
                                                     {list->Cell(row, 2)})
                                     : nullptr;
                         if (lu::hasRow(irs))
-                            name = lu::text(irs, QStringLiteral("itemfield1"));
+                            name = datastore::sqlunescape(lu::text(irs, QStringLiteral("itemfield1")));
                         lu::close(irs);
                         list->setCell(row, 3, name);
                     });

@@ -22,6 +22,7 @@
 #include "records/useritems.h"
 #include "personality/personalityfiles.h"
 #include "records/commit.h"
+#include "records/count.h"
 #include "records/creditdebit.h"
 #include "uicommon/ButtonBox.h"
 #include "uicommon/ChoiceWindow.h"
@@ -1135,6 +1136,86 @@ TEST_F(DetailHandlersInProgram, APhonesLargePhotoIsTakenIntoTheItemAndUserWells)
     }
     // The raised bound was for those reads only.
     EXPECT_EQ(QImageReader::allocationLimit(), limit);
+}
+
+// Names are stored with each double quote doubled, as the record pages
+// store every field. An item named with quotes on its page and made a
+// component of another on the booking page's kit screen, and rows of
+// bookings, moves and reservations by names with quotes (as their writers
+// store them): the item page's lists show each name as it was typed.
+TEST_F(DetailHandlersInProgram, TheItemPagesListsShowNamesWithQuotesAsTyped)
+{
+    mainwin::main &m = w();
+    m.show();
+    showItem("B2");
+    QTest::mouseClick(m.Itemfield(1), Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::keyClick(m.Itemfield(1), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(m.Itemfield(1), "Lamp \"big\"");
+    ASSERT_NE(updateButton(), nullptr);
+    QTest::mouseClick(updateButton(), Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield1 FROM items WHERE itemfield0 = 'B2'"), "Lamp \"\"big\"\"");
+
+    // Book In/Out > "Add An Item as a component of another": the kit A7,
+    // the part B2, each typed and entered.
+    // The records were written by the fixture: counted as start-up counts them.
+    init::numitems = datastore::dbcount("items");
+    init::numusers = datastore::dbcount("users");
+    {
+        uicommon::ScopedMenuChooser pick(uicommon::chooseText("Add An Item as a component of another"));
+        QTest::mousePress(m.Box2(0), Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseRelease(m.Box2(0), Qt::LeftButton, {}, QPoint(5, 5));
+    }
+    ASSERT_EQ(m.Toplabel()->text(), "Set Item Component");
+    QTest::keyClicks(m.userid(), "A7");
+    QTest::keyClick(m.userid(), Qt::Key_Return);
+    QTest::keyClicks(m.itemid(), "B2");
+    QTest::keyClick(m.itemid(), Qt::Key_Return);
+    ASSERT_EQ(value(init::dbNames.logbase, "SELECT count(*) FROM complist WHERE masteritemid = 'A7' AND itemid = 'B2'"), "1");
+
+    const QString seconds = QString::number(QDateTime(QDate(2026, 3, 3), QTime(9, 0)).toSecsSinceEpoch());
+    ASSERT_TRUE(exec(init::dbNames.logbase,
+                     "INSERT INTO log (date, time, seconds, itemid, userid, username, status, units, dispnum) "
+                     "VALUES ('2026-03-03', '09:00', ?, 'A7', 'U1', 'Ann \"\"Nan\"\"', 'IN', 1, 'T2')",
+                     {seconds}));
+    ASSERT_TRUE(exec(init::dbNames.logbase,
+                     "INSERT INTO loclist (date, time, seconds, itemid, locid, username) "
+                     "VALUES ('2026-03-03', '09:00', ?, 'A7', 'L2', 'Store \"\"East\"\"')",
+                     {seconds}));
+    ASSERT_TRUE(exec(init::dbNames.logbase,
+                     "INSERT INTO reservelist (date, time, seconds, itemid, userid, username, status, dispnum, units, "
+                     "usernamef) VALUES ('2026-03-03', '09:00', ?, 'A7', 'U1', 'Ann \"\"Nan\"\"', 'Res', '0', 1, 'Lee')",
+                     {seconds}));
+
+    const struct {
+        const char *list;
+        int column;
+        const char *shown;
+    } lists[] = {
+        {"Item Component List", 3, "Lamp \"big\","},
+        {"Item Booking History", 3, "Ann \"Nan\""},
+        {"Item Location History", 3, "Store \"East\""},
+        {"Item Reservation List", 3, "Ann \"Nan\""},
+    };
+    // The holder of A7, U1, renamed with quotes on the user's own page would be stored so.
+    ASSERT_TRUE(exec(init::dbNames.userbase, "UPDATE users SET userfield2 = 'Ann \"\"Nan\"\"' WHERE userfield0 = 'U1'"));
+    showItem("A7");
+    for (const auto &l : lists) {
+        SCOPED_TRACE(l.list);
+        {
+            uicommon::ScopedMenuChooser pick(uicommon::chooseText(l.list));
+            raise("Box5", 1, "MouseDown", m.Box5(1));
+        }
+        QStringList cells;
+        for (int r = 0; r < m.ListBox2()->rowCount(); ++r)
+            cells << m.ListBox2()->Cell(r, l.column);
+        EXPECT_TRUE(cells.contains(l.shown)) << cells.join(" | ").toStdString();
+    }
+    // The holder's name over the booking history.
+    {
+        uicommon::ScopedMenuChooser pick(uicommon::chooseText("Item Booking History"));
+        raise("Box5", 1, "MouseDown", m.Box5(1));
+    }
+    EXPECT_EQ(m.superuser()->text(), "Ms Ann \"Nan\" Lee");
 }
 
 // Another program reads the items file (a second station on a shared
