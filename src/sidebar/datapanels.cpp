@@ -452,10 +452,13 @@ void DataSidebarContainer::showEditorBtn_Action()
     bool cancelled = true;
     QString edited;
     if (m_from->text() == QLatin1String("Serial Numbers")) {
-        // The element's own serial text, or the default one.
+        // The element's own serial text, or the default one. A text
+        // element's data reaches the panel as styled text: its characters
+        // are the serial text the window splits.
+        const QString serial = datatrans::startsRtf(mData) ? rtf::plainText(mData) : mData;
         serialData w(inspectedLayout(), over, m_side->editorPage());
         w.returningToSidebar = true;
-        w.setData(mData.startsWith(QStringLiteral("\u00a7")) ? mData : serialDefault);
+        w.setData(serial.startsWith(QStringLiteral("\u00a7")) ? serial : serialDefault);
         w.showModalWithin(over);
         cancelled = w.cancelled;
         edited = w.Data();

@@ -13,6 +13,7 @@
 #include "sidebar/editmodecontainer.h"
 #include "sidebar/elementwriter.h"
 #include "sidebar/fielddataeditor.h"
+#include "sidebar/serialwindow.h"
 #include "sidebar/sidebarcontainer.h"
 #include "uicommon/ButtonBox.h"
 #include "uicommon/GridDisplayListbox.h"
@@ -326,6 +327,47 @@ TEST_F(InspectorSource, ThePanelsFieldDataEditorIsThePagesEditor)
     ASSERT_TRUE(pressed);
     EXPECT_EQ(w().lblFldDat()->toPlainText(), typed);
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join(" | ").toStdString();
+}
+
+// The data panel's "Show Editor" on a serial-number text opens the
+// serial-number window on the element's own six values, whether the text
+// holds them plainly or as styled text (a serial text made bold or given a
+// size on the Format tab is stored so); OK without a change keeps them.
+TEST_F(InspectorSource, TheSerialWindowShowsTheElementsSerialText)
+{
+    const struct {
+        const char *how, *stored;
+    } cases[] = {
+        {"plain", "\u00a7HX-.57..9.1.6\u00a7"},
+        {"styled", "{\\rtf1\\ansi\\ansicpg1252\\uc0\\deff0\\pard\\plain\\b\\fs28 \\u167HX-.57..9.1.6\\u167}"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.how);
+        pressOnBlockOf(QStringLiteral("halvxitems"), QString::fromUtf8(c.stored));
+        sidebar::DataSidebarContainer *panel = dataPanel();
+        ASSERT_NE(panel, nullptr);
+        ASSERT_EQ(panel->dataFrom()->text(), QStringLiteral("Serial Numbers"));
+        QStringList shown;
+        QTimer reader;
+        QObject::connect(&reader, &QTimer::timeout, [&] {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (auto *win = qobject_cast<serialData *>(top); win && win->isVisible() && shown.isEmpty()) {
+                    for (int i = 0; i < 5; ++i)
+                        shown << win->pref(i)->text();
+                    shown << win->inc()->text();
+                    QTest::mouseClick(win->okBtn(), Qt::LeftButton);
+                }
+        });
+        reader.start(50);
+        QTest::mouseClick(panel->showEditorBtn(), Qt::LeftButton);
+        reader.stop();
+        EXPECT_EQ(shown, (QStringList{"HX-", "57", "", "9", "1", "6"}));
+        const int line = editorpage::pageEditor().selecteditem;
+        ASSERT_GE(line, 0);
+        const QString data = testutil::editorDocument().item(line).section(QLatin1Char('|'), 5, 5);
+        EXPECT_EQ(data, QStringLiteral("Data=\u00a7HX-.57..9.1.6\u00a7"));
+        EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join(" | ").toStdString();
+    }
 }
 
 // Each way out of edit mode leaves the inspector on the print-time fields:
