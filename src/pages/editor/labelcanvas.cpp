@@ -28,6 +28,8 @@
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
 #include "sidebar/elementwriter.h"
+#include "sidebar/printtimelist.h"
+#include "sidebar/sidebarcontainer.h"
 #include "uicommon/ButtonBox.h"
 #include "uicommon/GridDisplayListbox.h"
 #include "uicommon/popmenu.h"
@@ -505,6 +507,8 @@ void LabelCanvas::paintLayout(pl::OpenLayout &layout, QPainter *g, const QSize &
     }
     if (doc.file.labellayoutname.isEmpty()) {
         drawNoLayout(g, size);
+        if (this == mainCanvas())
+            hidePrintTimeFields();
         return;
     }
     if (doc.items().isEmpty())
@@ -623,6 +627,19 @@ void LabelCanvas::drawNoLayout(QPainter *g, const QSize &size)
     g->setPen(Qt::black);
     g->drawText(x, top + fm.ascent(), text);
     g->restore();
+}
+
+// With no layout open the sidebar lists no print-time fields: the rows it
+// holds are the fields of the layout left behind, and the next layout that
+// has fields shows the list again (the sidebar's TemplateLoaded).
+void LabelCanvas::hidePrintTimeFields()
+{
+    auto *shell = qobject_cast<sidebar::SidebarContainer *>(mainwin::instance().LabelEditorSidebar());
+    if (!shell || (shell->customFldLst()->isHidden() && shell->customFldListLbl()->isHidden()))
+        return;
+    shell->customFldLst()->setVisible(false);
+    shell->customFldListLbl()->setVisible(false);
+    shell->customFldLst()->refresh();
 }
 
 // ---- The handlers around the canvas ----------------------------------------------------

@@ -102,6 +102,7 @@ private:
     // a quoted literal, else the margins and no selection.
     void printModePress();
     void paintLayout(parselabels::OpenLayout &layout, QPainter *g, const QSize &size);
+    void hidePrintTimeFields();
     void drawNoLayout(QPainter *g, const QSize &size);
     void resizeFor(parselabels::OpenLayout &layout, int width, int height);
     QPoint scrollValues();

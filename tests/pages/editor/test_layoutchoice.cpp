@@ -18,6 +18,8 @@
 #include "mainwindow/kinds.h"
 #include "personality/fieldlists.h"
 #include "records/datastore.h"
+#include "sidebar/printtimelist.h"
+#include "sidebar/sidebarcontainer.h"
 #include "uicommon/ButtonBox.h"
 #include "uicommon/Canvas.h"
 #include "uicommon/commondialogs.h"
@@ -176,6 +178,48 @@ TEST_F(LayoutChoice, ChooseLayoutOpensTheLibraryWhoseOpenShowsTheLayout)
         }
     EXPECT_GT(blue, 100);
     EXPECT_EQ(rec.ui.questions(), QStringList{"Save any changes to the layout?"});
+}
+
+// The print-time fields the sidebar lists belong to the open layout: once
+// Choose Layout has left the page with no layout, the canvas says so and
+// the list and its caption are gone; the next layout with such fields
+// shows its own again.
+TEST_F(LayoutChoice, ThePrintTimeFieldsGoWithTheLayoutLeft)
+{
+    ASSERT_TRUE(testutil::writeFile(templates + QStringLiteral("/Batches"),
+                                    "<Label|T=5|L=5|A=1|D=1|W=80|H=50||halvxitems|PW=90|PH=60|Batch^^^b0|>\r<Header>\r</Header>\r"
+                                    "<Text|X=5|Y=5|W=40|H=10|Data=%f2%|Font=Arial|Size=12|Style=|Align=Left|>\r"));
+    init::loadTemplatesArray(parselabels::libraryWindowLists());
+    app::runLayoutChoice(34, QStringLiteral("Batches"));
+    auto *shell = qobject_cast<sidebar::SidebarContainer *>(w().LabelEditorSidebar());
+    ASSERT_NE(shell, nullptr);
+    ASSERT_EQ(shell->customFldLst()->Cell(0, 0), QStringLiteral("Batch"));
+    ASSERT_FALSE(shell->customFldLst()->isHidden());
+    ASSERT_FALSE(shell->customFldListLbl()->isHidden());
+    Canvas *canvas = w().canvas6();
+    ASSERT_NE(canvas, nullptr);
+
+    w().Box4(34)->push();
+    ASSERT_TRUE(openLabel::isOpen());
+    canvas->repaint();
+    EXPECT_TRUE(testutil::editorDocument().file.labellayoutname.isEmpty());
+    EXPECT_TRUE(shell->customFldLst()->isHidden());
+    EXPECT_TRUE(shell->customFldListLbl()->isHidden());
+
+    openLabel *library = openLabel::instance(testutil::editorLayout(), editorpage::pageOpens());
+    int row = -1;
+    for (int r = 0; r < library->layoutLst()->ListCount(); ++r)
+        if (library->layoutLst()->Cell(r, 0) == QLatin1String("Batches"))
+            row = r;
+    ASSERT_GE(row, 0);
+    library->layoutLst()->setListIndex(row);
+    library->openBtn()->push();
+    QCoreApplication::processEvents();
+    canvas->repaint();
+    EXPECT_EQ(shell->customFldLst()->Cell(0, 0), QStringLiteral("Batch"));
+    EXPECT_FALSE(shell->customFldLst()->isHidden());
+    EXPECT_FALSE(shell->customFldListLbl()->isHidden());
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
 }
 
 // A layout file cut short (a copy or save that did not finish) chosen in
