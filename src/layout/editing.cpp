@@ -552,8 +552,19 @@ Hit getclickeditem(EditorState &ed, label::Document &d, PagePoint at)
     el().cy = Millimetres(b.y);
     el().cw = Millimetres(b.w);
     el().ch = Millimetres(b.h);
-    el().cox = Millimetres(at.x.value - o.x.value - b.x);
-    el().coy = Millimetres(at.y.value - o.y.value - b.y);
+    // A move keeps the pointer's offset from the element's corner, a resize
+    // its offset from the edges the handle holds: those edges then follow
+    // the pointer's movement, not the point pressed on (a handle answers a
+    // press a few points away), and a press alone changes nothing.
+    const double px = at.x.value - o.x.value, py = at.y.value - o.y.value;
+    const int h = hit.handle;
+    if (h < 0) {
+        el().cox = Millimetres(px - b.x);
+        el().coy = Millimetres(py - b.y);
+    } else {
+        el().cox = Millimetres(h == 1 || h == 2 || h == 6 ? px - b.x : h == 0 || h == 3 || h == 7 ? px - (b.x + b.w) : 0);
+        el().coy = Millimetres(h == 2 || h == 3 || h == 5 ? py - b.y : h == 0 || h == 1 || h == 4 ? py - (b.y + b.h) : 0);
+    }
     el().resizePos = hit.handle;
     ed.inmove = hit.handle >= 0 ? 2 : 1;
     editorWindow().focusCanvas();
@@ -570,11 +581,14 @@ void dragTo(EditorState &ed, label::Document &d, PagePoint at)
         return;
     ensureSheet(d);
     const PagePoint o = originOf(d, Section(ed.inheader));
-    const double qx = at.x.value - o.x.value, qy = at.y.value - o.y.value;
+    double qx = at.x.value - o.x.value, qy = at.y.value - o.y.value;
     if (ed.inmove == 1) {
         commitPosition(ed, d, line, qx - el().cox.value, qy - el().coy.value, true);
         return;
     }
+    // The held edges keep their distance from the pointer.
+    qx -= el().cox.value;
+    qy -= el().coy.value;
     double left = el().cx.value, top = el().cy.value;
     double right = left + el().cw.value, bottom = top + el().ch.value;
     const int handle = el().resizePos;
@@ -625,13 +639,18 @@ void resizeSelection(EditorState &ed, label::Document &d, int handle, Millimetre
     const double hx = (handle == 1 || handle == 2 || handle == 6) ? b.x : (handle == 4 || handle == 5) ? b.x + b.w / 2 : b.x + b.w;
     const double hy = (handle == 2 || handle == 3 || handle == 5) ? b.y : (handle == 6 || handle == 7) ? b.y + b.h / 2 : b.y + b.h;
     const int move = ed.inmove, held = el().resizePos, section = ed.inheader;
+    const Millimetres grabX = el().cox, grabY = el().coy;
     ed.inmove = 2;
     el().resizePos = handle;
     ed.inheader = sectionOf(d, line);
+    // The handle is taken exactly at its place.
+    el().cox = el().coy = Millimetres(0);
     dragTo(ed, d, {Millimetres(o.x.value + hx + dx.value), Millimetres(o.y.value + hy + dy.value)});
     ed.inmove = move;
     el().resizePos = held;
     ed.inheader = section;
+    el().cox = grabX;
+    el().coy = grabY;
 }
 
 void itemcentre(EditorState &ed, label::Document &d, int direction)

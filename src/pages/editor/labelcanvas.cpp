@@ -365,6 +365,7 @@ bool LabelCanvas::Event_MouseDown(int x, int y)
     // earlier plain click left, so a handle's drag follows the pointer from
     // its first step.
     m_firstClick = hit.line >= 0 && hit.handle < 0 ? 1 : 0;
+    m_dragged = false;
     if (ed.editmode) {
         if (ed.selection != s0)
             loadproperties(1);
@@ -413,6 +414,7 @@ void LabelCanvas::Event_MouseDrag(int x, int y)
     pl::EditorState &ed = *editedLayout().editor;
     if (!ed.editmode || ed.cfield2 == -1 || m_contextual)
         return;
+    m_dragged = true;
     // The two positions recorded before this step decide, so the first step
     // after a press moves unless the press was at 0, 0.
     if (ax != ax1 || ay != ay1) {
@@ -453,7 +455,10 @@ void LabelCanvas::Event_MouseUp(int x, int y)
             emit deleteRequested();
         return;
     }
-    if ((ax != ax1 || ay != ay1) && m_firstClick == 0) {
+    // A press and release with no drag step between is a click: it only
+    // selects (a press on a handle holds back no drag step, so only this
+    // keeps a click on a handle from being a resize).
+    if ((ax != ax1 || ay != ay1) && m_firstClick == 0 && m_dragged) {
         pl::dragTo(ed, editedLayout().doc, onPage(x, y, offsetX(), offsetY()));
         pl::endDrag(ed);
     }

@@ -115,6 +115,7 @@ private:
     // step, which only clears it: a plain click (no move) leaves the element
     // where its line puts it, without rewriting its place.
     int m_firstClick = 0;
+    bool m_dragged = false; // a drag step came since the last press
     parselabels::OpenLayout *m_layout = nullptr;
 };
 

@@ -675,6 +675,60 @@ TEST_F(LabelCanvasView, AHandleDragFollowsFromItsFirstStep)
     }
 }
 
+// A press on a handle takes the edges it holds where they are, though it
+// answers a few points away: a click there changes nothing, and a drag
+// moves those edges by the pointer's movement, not to the point pressed.
+TEST_F(LabelCanvasView, AHandleFollowsThePointersMovementNotThePointPressed)
+{
+    const QString rectangle = QStringLiteral("<Rectangle|X=30|Y=40|W=20|H=10|WW=1|Fill=0,0,255||>");
+    const QByteArray placed = "<Label|T=0|L=0|A=1|D=1|W=210|H=297||halvxitems|PW=210|PH=297|>\r<Header>\r</Header>\r" +
+                              rectangle.toUtf8() + "\r";
+    const double perMm = 203 / 25.4;
+    auto at = [&](double x, double y) { return QPoint(int(x * perMm + 0.5), int(y * perMm + 0.5)); };
+    auto value = [](const QString &line, const char *key) {
+        for (const QString &f : line.split(QLatin1Char('|')))
+            if (f.startsWith(QLatin1String(key)))
+                return f.mid(int(qstrlen(key))).toDouble();
+        return -1.0;
+    };
+    // 16 and 8 pixels: 2 and 1 mm on the canvas.
+    const QPoint by(16, 8);
+    const double dx = by.x() / perMm, dy = by.y() / perMm;
+    const struct {
+        const char *handle;
+        QPoint press;
+        double x, y, w, h;  // after the drag
+    } cases[] = {
+        {"bottom right, pressed inside it", at(50, 50) - QPoint(2, 2), 30, 40, 20 + dx, 10 + dy},
+        {"top left, pressed outside it", at(30, 40) - QPoint(2, 2), 30 + dx, 40 + dy, 20 - dx, 10 - dy},
+        {"right edge, pressed beside it", at(50, 45) + QPoint(2, 0), 30, 40, 20 + dx, 10},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.handle);
+        ASSERT_TRUE(testutil::writeFile(templates + "/Handle", placed));
+        open("Handle");
+        layoutCommand("Edit Layout");
+        ASSERT_TRUE(editorpage::pageEditor().editmode);
+        QTest::mousePress(canvas, Qt::LeftButton, {}, c.press);
+        QTest::mouseRelease(canvas, Qt::LeftButton, {}, c.press);
+        const int line = editorpage::pageEditor().selecteditem;
+        ASSERT_GE(line, 0);
+        EXPECT_EQ(testutil::editorDocument().item(line), rectangle);
+
+        QTest::mousePress(canvas, Qt::LeftButton, {}, c.press);
+        for (int step = 1; step <= 4; ++step)
+            QTest::mouseMove(canvas, c.press + by * step / 4);
+        QTest::mouseRelease(canvas, Qt::LeftButton, {}, c.press + by);
+        const QString dragged = testutil::editorDocument().item(line);
+        EXPECT_NEAR(value(dragged, "X="), c.x, 0.002) << dragged.toStdString();
+        EXPECT_NEAR(value(dragged, "Y="), c.y, 0.002) << dragged.toStdString();
+        EXPECT_NEAR(value(dragged, "W="), c.w, 0.002) << dragged.toStdString();
+        EXPECT_NEAR(value(dragged, "H="), c.h, 0.002) << dragged.toStdString();
+        rec.ui.answers = {ui::Answer::No};
+        layoutCommand("Save Layout");
+    }
+}
+
 TEST_F(LabelCanvasView, ARunUnderWayLeavesThePictureAsItWas)
 {
     canvas->repaint();
