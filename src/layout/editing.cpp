@@ -271,13 +271,16 @@ void commitPosition(const EditorState &ed, label::Document &d, int line, double 
 // printed width.
 void commitFrame(label::Document &d, int line)
 {
-    const bool barcode = kindOf(d.item(line)) == 1;
+    const int kind = kindOf(d.item(line));
+    const bool barcode = kind == 1;
     QStringList f = d.fields(line);
     if (f.size() < 5) {
         editorWindow().beep();
         return;
     }
-    double w = qMax(kMinWidthMm, el().cw.value), h = qMax(0.0, el().ch.value);
+    // A line may stand upright as it may lie flat: the least width is not
+    // a line's.
+    double w = qMax(kind == 3 ? 0.0 : kMinWidthMm, el().cw.value), h = qMax(0.0, el().ch.value);
     const QString xt = mmText(el().cx.value), yt = mmText(el().cy.value);
     QString wt = mmText(w), ht = mmText(h);
     f[1] = QStringLiteral("X=") + xt;

@@ -729,6 +729,51 @@ TEST_F(LabelCanvasView, AHandleFollowsThePointersMovementNotThePointPressed)
     }
 }
 
+// A line is drawn 1 mm short of its box's far corner, so one 1 mm wide
+// stands upright. Its end pressed where it is drawn and dragged to straight
+// below its start, it stands upright: the least width a drag leaves an
+// element (4 mm) is not a line's; a rectangle keeps it.
+TEST_F(LabelCanvasView, ALineDraggedByItsEndCanStandUpright)
+{
+    const double perMm = 203 / 25.4;
+    auto at = [&](double x, double y) { return QPoint(int(x * perMm + 0.5), int(y * perMm + 0.5)); };
+    // The drag, to a whole pixel: 24 mm to the left, about.
+    const QPoint from = at(44, 29), to = at(20, 29);
+    const double moved = (to.x() - from.x()) / perMm;
+    const struct {
+        const char *element;
+        double width; // after the drag
+    } cases[] = {
+        {"<Line|X=20|Y=20|W=25|H=10|WW=1||||>", 25 + moved},
+        {"<Rectangle|X=20|Y=20|W=25|H=10|WW=1||||>", 4},
+    };
+    ASSERT_NEAR(25 + moved, 1, 0.13);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.element);
+        ASSERT_TRUE(testutil::writeFile(templates + "/Upright",
+                                        QByteArray("<Label|T=0|L=0|A=1|D=1|W=210|H=297||halvxitems|PW=210|PH=297|>\r<Header>\r</Header>\r") +
+                                            c.element + "\r"));
+        open("Upright");
+        layoutCommand("Edit Layout");
+        ASSERT_TRUE(editorpage::pageEditor().editmode);
+        // The line's drawn end, which answers as its box's bottom right handle.
+        QTest::mousePress(canvas, Qt::LeftButton, {}, from);
+        for (int step = 1; step <= 5; ++step)
+            QTest::mouseMove(canvas, from + (to - from) * step / 5);
+        QTest::mouseRelease(canvas, Qt::LeftButton, {}, to);
+        const int line = editorpage::pageEditor().selecteditem;
+        ASSERT_GE(line, 0);
+        const QString dragged = testutil::editorDocument().item(line);
+        const QStringList f = dragged.split(QLatin1Char('|'));
+        ASSERT_GE(f.size(), 5) << dragged.toStdString();
+        EXPECT_EQ(f[1].mid(2).toDouble(), 20) << dragged.toStdString();
+        EXPECT_NEAR(f[3].mid(2).toDouble(), c.width, 0.002) << dragged.toStdString();
+        EXPECT_NEAR(f[4].mid(2).toDouble(), 10, 0.002) << dragged.toStdString();
+        rec.ui.answers = {ui::Answer::No};
+        layoutCommand("Save Layout");
+    }
+}
+
 TEST_F(LabelCanvasView, ARunUnderWayLeavesThePictureAsItWas)
 {
     canvas->repaint();
