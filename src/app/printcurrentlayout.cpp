@@ -221,6 +221,11 @@ void showpopular(const QString &name, int mode)
     pl::printlabel(layout, nullptr, query, -3, 0, 0);
     if (w.TabPanel1())
         w.TabPanel1()->setValue(3);
+    // The list ran while the label page was showing, where a header gives
+    // no criteria rows: the report's rows are shown now that its page is,
+    // so that what its query reads can be typed in.
+    if (!doc.text().isEmpty())
+        pl::showCriteriaRows(layout.run, doc.headerLine());
     // The run may have named another layout; the report stays the current one.
     doc.file.labellayoutname = path;
 }

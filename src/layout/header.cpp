@@ -11,6 +11,7 @@
 #include "records/openlayout.h"
 
 #include <QFileInfo>
+#include <QScopedValueRollback>
 #include <stdexcept>
 
 namespace parselabels {
@@ -52,10 +53,15 @@ void criteriaRows(const RunState &run, const QStringList &fields)
     for (int r = 0; r < rows; ++r) {
         const QString def = fields.value(11 + r);
         const QString name = field(def, QLatin1Char('^'), 1);
-        // A definition holds its parts joined by "^"; a lone word there is
-        // the invoice flag ("True", "False") of the layouts the editor
-        // writes, not a criterion.
-        if (name.isEmpty() || !def.contains(QLatin1Char('^')) || page.criteriaCaptionShown(r))
+        // A definition holds its parts joined by "^"; one without any is a
+        // caption alone, as the report wizard writes for a custom field
+        // ("Status", "Custom Field 1"). The invoice flag ("True", "False")
+        // that the editor writes in the first of these fields is not a
+        // criterion.
+        const bool invoiceFlag = !def.contains(QLatin1Char('^')) &&
+                                 (def.trimmed().compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 ||
+                                  def.trimmed().compare(QLatin1String("False"), Qt::CaseInsensitive) == 0);
+        if (name.isEmpty() || invoiceFlag || page.criteriaCaptionShown(r))
             continue;
         // The entry starts with the definition's default value.
         page.fillCriteriaRow(r, name, field(def, QLatin1Char('^'), 4), run.onscreen);
@@ -163,6 +169,15 @@ void parse(OpenLayout &layout, RunState &run, const QString &line)
 }
 
 } // namespace
+
+void showCriteriaRows(RunState &run, const QString &headerLine)
+{
+    QString open = headerLine;
+    if (open.endsWith(QLatin1Char('>')))
+        open.chop(1);
+    QScopedValueRollback<bool> screen(run.onscreen, true);
+    criteriaRows(run, open.split(QLatin1Char('|')));
+}
 
 void parseSheet(label::Document &doc, const QString &headerLine)
 {

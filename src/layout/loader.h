@@ -61,6 +61,9 @@ QString convertTextElement(const QString &line);
 // layout's document; the query's codes are bound as the run reads them, and
 // the record list page is set up as the run's screen mode asks.
 void parselabellayout(OpenLayout &layout, RunState &run, const QString &headerLine);
+// The record list page's criteria rows of a header line, shown as a list
+// run on screen shows them; for a list made before that page was showing.
+void showCriteriaRows(RunState &run, const QString &headerLine);
 // The header line's sheet geometry alone (the first label's place, labels
 // across and down, the label's and the page's size) into a document: what
 // placing a point on the page needs, without the query, data source or

@@ -14,6 +14,7 @@
 #include "pages/editor/editmode.h"
 #include "pages/editor/layoutcommands.h"
 #include "app/navigation.h"
+#include "app/printcurrentlayout.h"
 
 #include "app/menucommands.h"
 #include "app/partlinks.h"
@@ -404,6 +405,59 @@ TEST_P(RecordList, ACriterionListsTheItemsItNames)
     list()->setSortedColumn(0);
     list()->Sort();
     EXPECT_EQ(ids(), (QStringList{"P2", "P1"}));
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+}
+
+// The report wizard's "Custom Field 1 When Used" writes the criterion's
+// caption alone (no "^" parts) into the header, its query reading the
+// entry: listed from the main menu page through Items > Popular Reports,
+// the report shows a criterion row of that caption on the record list
+// page, whose entry lists the items it names. The invoice flag the editor
+// writes in that place ("False", "True") shows no row.
+TEST_P(RecordListInProgram, AReportWizardsCustomFieldIsACriterionAndTheInvoiceFlagIsNot)
+{
+    for (const auto &[id, status] : {std::pair{"P1", "OUT"}, {"P2", "IN"}, {"P3", "OUT"}, {"P4", ""}}) {
+        addItem(id);
+        ASSERT_TRUE(exec(init::dbNames.itemsbase, "UPDATE items SET itemfield7 = ? WHERE itemfield0 = ?", {status, id}));
+    }
+    list()->resize(967, 424);
+    const struct {
+        const char *field12;
+        const char *caption;  // nullptr: no criterion row
+    } cases[] = {{"Status", "Status"}, {"Custom Field 1", "Custom Field 1"}, {"False", nullptr}, {"true", nullptr}};
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.field12);
+        const QString name = QStringLiteral("By Status %1").arg(++n);
+        // The header line as the wizard writes it (page height as "PL=").
+        const QByteArray text = "<Label|T=27|L=10|A=1|D=20|W=210|H=10|SELECT * FROM items WHERE itemfield7 = '%<f2>'"
+                                "|halvxitems|PW=210|PL=297|" +
+                                QByteArray(c.field12) + "|||>\r<Title=" + name.toUtf8() +
+                                ">\r<Colwidths|100%|100%|>\r<Header>\r<Headings=" + name.toUtf8() +
+                                "|Asset Number|>\r</Header>\r"
+                                "<Text|X=0|Y=0|W=190|H=10|Data=[itemfield0]|Font=Helvetica|Size=10|Style=|Align=Left|Item=0>\r";
+        ASSERT_TRUE(testutil::writeTemplate("Popular Reports", name, text));
+        w().TabPanel1()->setValue(0);
+        app::showpopular(name, 1);
+        ASSERT_EQ(w().TabPanel1()->value(), 3);
+        if (!c.caption) {
+            EXPECT_FALSE(w().startlabel(10)->isVisibleTo(&w()));
+            EXPECT_FALSE(w().labstart(5)->isVisibleTo(&w()));
+            continue;
+        }
+        EXPECT_EQ(w().startlabel(10)->text(), QString::fromLatin1(c.caption));
+        EXPECT_TRUE(w().startlabel(10)->isVisibleTo(&w()));
+        ASSERT_TRUE(w().labstart(5)->isVisibleTo(&w()));
+        EXPECT_EQ(list()->ListCountDOD(), 0);
+        for (const auto &[entry, want] : {std::pair{"OUT", QStringList{"P1", "P3"}}, {"IN", QStringList{"P2"}},
+                                          {"NOTHING", QStringList{}}}) {
+            w().labstart(5)->setText(entry);
+            QTest::keyClick(w().labstart(5), Qt::Key_Return);
+            QStringList got = ids();
+            got.sort();
+            EXPECT_EQ(got, want) << entry;
+        }
+    }
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
 }
 
