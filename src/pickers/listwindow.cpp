@@ -1088,6 +1088,16 @@ void openPicker(const QString &datalist, int mode, BookingLookups *lookups, data
     w->datalist = datalist;
     w->fill(QString());
     w->mode = mode;
+    // The picker shows as it is made, without modality, and exec() does not
+    // make a window that is already shown modal. Over a modal window (the
+    // handheld import window asking a batch's user, the till) it would stay
+    // blocked behind it, deaf to the mouse and keys: it is shown again as a
+    // modal window of its own.
+    if (w && w->isVisible() && !w->isModal() && QApplication::activeModalWidget() &&
+        QApplication::activeModalWidget() != w) {
+        w->hide();
+        w->setWindowModality(Qt::ApplicationModal);
+    }
     if (w)
         w->exec();
 }

@@ -13,6 +13,7 @@
 #include "uicommon/CalBlock.h"
 #include "uitable/kinds.h"
 #include "uicommon/uicommon.h"
+#include "pickers/listwindow.h"
 #include "state/clock.h"
 #include "records/bookingforms.h"
 #include "ui/uiservice.h"
@@ -24,6 +25,7 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
+#include <QWindow>
 
 using handheld::mobilewindow;
 
@@ -252,6 +254,84 @@ TEST_F(MobileWindow, NewItemsFromScansWithoutLookup)
     }
     EXPECT_EQ(rows(init::dbNames.itemsbase, QStringLiteral("select itemfield7 from items where itemfield0 = 'OLD'")),
               QStringList{"IN"});
+}
+
+// A plain list booked out from "Process Barcodes" asks for its user in the
+// record picker, opened over the import window. The picker is worked as the
+// user works it, through the window system (which turns away the input of a
+// window that a modal window blocks): a user picked with the mouse and OK
+// gets the scans; Escape cancels the run and leaves the window and its list.
+TEST_F(MobileWindow, TheUserPickerOfAPlainListTakesTheUsersInput)
+{
+    for (const char *u : {"U1", "U2"})
+        ASSERT_TRUE(exec(init::dbNames.userbase, QStringLiteral("insert into users (userfield0) values (?)"),
+                         {QString::fromLatin1(u)}));
+    for (const char *i : {"101", "102"})
+        ASSERT_TRUE(exec(init::dbNames.itemsbase,
+                         QStringLiteral("insert into items (itemfield0, itemfield7) values (?, 'IN')"),
+                         {QString::fromLatin1(i)}));
+    setPref("bookingmode", 4);
+    mainwin::instance().ending = QStringLiteral("s");
+    const QString items = QStringLiteral("select itemfield0, itemfield7, itemfield12 from items where itemfield0 in "
+                                         "('101','102') order by itemfield0");
+    struct Case {
+        const char *name;
+        bool pick;              // U2 picked and OK, or Escape
+        QStringList items;      // the items afterwards
+        bool windowStays;
+    };
+    const Case cases[] = {
+        {"U2 picked with the mouse, then OK", true, {"101|OUT|U2", "102|OUT|U2"}, false},
+        {"Escape", false, {"101|IN|", "102|IN|"}, true},
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(exec(init::dbNames.itemsbase, QStringLiteral("update items set itemfield7 = 'IN', itemfield12 = ''")));
+        bool acted = false, blocked = false, stayed = false;
+        QString listAfter;
+        int ticks = 0;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            pickers::ListWindow *p = pickers::ListWindow::current();
+            if (!p || !p->isVisible())
+                return;
+            QWindow *win = p->windowHandle();
+            if (!acted) {
+                acted = true;
+                if (c.pick) {
+                    kinds::Listbox *l = p->ListBox1O();
+                    int row = -1;
+                    for (int r = 0; r < l->rowCount(); ++r)
+                        if (l->Cell(r, 0) == QLatin1String("U2"))
+                            row = r;
+                    ASSERT_GE(row, 0);
+                    const QPoint cell = l->viewport()->mapTo(p, l->visualRect(l->model()->index(row, 0)).center());
+                    QTest::mouseClick(win, Qt::LeftButton, {}, cell);
+                    QTest::mouseClick(win, Qt::LeftButton, {}, p->PushButton1()->mapTo(p, QPoint(10, 10)));
+                } else {
+                    QTest::keyClick(win, Qt::Key_Escape);
+                }
+            } else if (++ticks >= 25) {
+                // Still there: the input never reached it.
+                blocked = true;
+                p->reject();
+            }
+        });
+        poll.start(20);
+        whileOpen(1, [&](mobilewindow &w) {
+            typeScans(w, {"101", "102"});
+            chooseMode(w, QStringLiteral("Book Items Out to Users"));
+            stayed = mobilewindow::current() != nullptr;
+            if (stayed)
+                listAfter = mobilewindow::current()->scanList();
+        });
+        poll.stop();
+        EXPECT_TRUE(acted) << c.name;
+        EXPECT_FALSE(blocked) << c.name << ": the picker took none of the user's input";
+        EXPECT_EQ(rows(init::dbNames.itemsbase, items), c.items) << c.name;
+        EXPECT_EQ(stayed, c.windowStays) << c.name;
+        if (c.windowStays)
+            EXPECT_EQ(listAfter, QStringLiteral("101\r102")) << c.name;
+    }
 }
 
 // The due-back panel's calendar: its button shows the calendar, the next
