@@ -256,6 +256,25 @@ TEST_F(MobileWindow, NewItemsFromScansWithoutLookup)
               QStringList{"IN"});
 }
 
+// The scans looked up on the internet with no connection to be had: each
+// code says so, nothing is made, the window keeps its list, and no closing
+// message claims that the items were imported.
+TEST_F(MobileWindow, NewItemsFromScansWithLookupWithoutAConnection)
+{
+    const QString noConnection = QStringLiteral("Invalid Internet Connection, please check your connection");
+    setPref("lookupbase", "");
+    whileOpen(0, [&](mobilewindow &w) {
+        typeScans(w, {"B1", "B2"});
+        chooseMode(w, QStringLiteral("Import New Item Data With Internet Lookup"));
+        ASSERT_TRUE(mobilewindow::current());
+        EXPECT_EQ(w.scanList(), QStringLiteral("B1\rB2"));
+        EXPECT_EQ(w.ScreenText(5)->text(), QStringLiteral("Finished"));
+    });
+    EXPECT_EQ(messages(), (QStringList{noConnection, noConnection}));
+    EXPECT_EQ(rows(init::dbNames.itemsbase, QStringLiteral("select count(*) from items where itemfield0 in ('B1', 'B2')")),
+              QStringList{"0"});
+}
+
 // A plain list booked out from "Process Barcodes" asks for its user in the
 // record picker, opened over the import window. The picker is worked as the
 // user works it, through the window system (which turns away the input of a

@@ -366,9 +366,11 @@ BatchRun itemautoimport(int mode, QString *scanList, kinds::Label *statusLabel)
             return run;
         }
     }
-    // A failed insert has shown the database's own message and the run goes
-    // on, but the closing message would then claim what did not happen.
+    // A failed insert has shown the database's own message, and a lookup
+    // that got no answer has said so; the run goes on, but the closing
+    // message would then claim what did not happen.
     bool everyInsert = true;
+    bool everyAnswer = true;
     databaseutils::RecordSetPtr rs;
     try {
         for (int i = 0; i < count; ++i) {
@@ -385,7 +387,8 @@ BatchRun itemautoimport(int mode, QString *scanList, kinds::Label *statusLabel)
             show(QStringLiteral("Processing ") + QString::number(i + 1) + QStringLiteral(" of ") +
                  QString::number(count));
             if (mode == 0) {
-                datastore::ilookup(code, 1);
+                if (!datastore::ilookup(code, 1))
+                    everyAnswer = false;
                 datastore::onscreen = 1;
             } else {
                 rs = databaseutils::datasqlselect(
@@ -428,9 +431,13 @@ BatchRun itemautoimport(int mode, QString *scanList, kinds::Label *statusLabel)
             ui::msgbox(QStringLiteral("The items have been imported and set as NEW items"));
         else
             run.processed = 0;
-    } else if (!datastore::unfounditems.isEmpty()) {
-        *scanList = datastore::unfounditems;
-        ui::msgbox(QStringLiteral("The items left in the box to the left were not found automatically"));
+    } else {
+        if (!datastore::unfounditems.isEmpty()) {
+            *scanList = datastore::unfounditems;
+            ui::msgbox(QStringLiteral("The items left in the box to the left were not found automatically"));
+        }
+        if (!everyAnswer)
+            run.processed = 0;
     }
     show(QStringLiteral("Finished"));
     return run;
