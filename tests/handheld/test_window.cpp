@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
@@ -273,6 +274,53 @@ TEST_F(MobileWindow, NewItemsFromScansWithLookupWithoutAConnection)
     EXPECT_EQ(messages(), (QStringList{noConnection, noConnection}));
     EXPECT_EQ(rows(init::dbNames.itemsbase, QStringLiteral("select count(*) from items where itemfield0 in ('B1', 'B2')")),
               QStringList{"0"});
+}
+
+// The scans looked up on a stand-in of the product service (the records
+// tests' lookupservice.py), which knows K1, does not know U1 and has no page
+// for N1 (no answer): K1 is made from its reply; U1 and N1 are left in the
+// box, N1 as well as the unknown code, and nothing claims that the items
+// were imported.
+TEST_F(MobileWindow, NewItemsFromScansWithLookupLeaveWhatWasNotFoundInTheBox)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("replies")));
+    QProcess service;
+    service.setProgram("python3");
+    service.setArguments({testutil::env("HX_SOURCE_DIR") + "/tests/records/lookupservice.py",
+                          dir.filePath("replies"), dir.filePath("requests.log")});
+    service.start();
+    ASSERT_TRUE(service.waitForStarted(5000) && service.waitForReadyRead(10000))
+        << "python3 cannot run the stand-in lookup service";
+    const int port = service.readLine().trimmed().toInt();
+    ASSERT_GT(port, 0);
+    setPref("lookupbase", QStringLiteral("http://127.0.0.1:%1").arg(port));
+    setPref("timeout", 5);
+    setPref("usdollars", false);
+    setPref("webproxy", "");
+    setPref("ilookupfield", 0);
+    const auto reply = [&](const QString &name, const QByteArray &body) {
+        QFile f(dir.filePath("replies/" + name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(body);
+    };
+    reply("K1", "<html><head></head><body>K1<BR>Title: Making Money<BR>Author: Oscar De La Hoya<BR>"
+                "Publisher: Noir<BR>Media: Paperback<BR>Group: Book<BR>Publish Date: 2008-09-01<BR>RRP: 7.99<BR>"
+                "Image:<BR>End Image:<BR></body></html>");
+    reply("U1", "<html><body><ErrorMsg>Invalid Asin</ErrorMsg></body></html>");
+    whileOpen(0, [&](mobilewindow &w) {
+        typeScans(w, {"K1", "U1", "N1"});
+        chooseMode(w, QStringLiteral("Import New Item Data With Internet Lookup"));
+        ASSERT_TRUE(mobilewindow::current());
+        EXPECT_EQ(w.scanList(), QStringLiteral("U1\rN1\r"));
+    });
+    service.kill();
+    service.waitForFinished(5000);
+    EXPECT_EQ(messages(), (QStringList{QStringLiteral("Invalid Internet Connection, please check your connection"),
+                                       QStringLiteral("The items left in the box to the left were not found automatically")}));
+    EXPECT_EQ(rows(init::dbNames.itemsbase, QStringLiteral("select itemfield0, itemfield1 from items where itemfield0 "
+                                                           "in ('K1', 'U1', 'N1') order by itemfield0")),
+              QStringList{"K1|Making Money"});
 }
 
 // A plain list booked out from "Process Barcodes" asks for its user in the

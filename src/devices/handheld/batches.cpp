@@ -370,7 +370,7 @@ BatchRun itemautoimport(int mode, QString *scanList, kinds::Label *statusLabel)
     // that got no answer has said so; the run goes on, but the closing
     // message would then claim what did not happen.
     bool everyInsert = true;
-    bool everyAnswer = true;
+    QStringList unanswered;
     databaseutils::RecordSetPtr rs;
     try {
         for (int i = 0; i < count; ++i) {
@@ -388,7 +388,7 @@ BatchRun itemautoimport(int mode, QString *scanList, kinds::Label *statusLabel)
                  QString::number(count));
             if (mode == 0) {
                 if (!datastore::ilookup(code, 1))
-                    everyAnswer = false;
+                    unanswered << code;
                 datastore::onscreen = 1;
             } else {
                 rs = databaseutils::datasqlselect(
@@ -433,10 +433,16 @@ BatchRun itemautoimport(int mode, QString *scanList, kinds::Label *statusLabel)
             run.processed = 0;
     } else {
         if (!datastore::unfounditems.isEmpty()) {
-            *scanList = datastore::unfounditems;
+            // The codes whose lookup got no answer were not found either:
+            // they stay in the box with the unknown ones, the only list of
+            // them that is left.
+            QString left = datastore::unfounditems;
+            for (const QString &c : unanswered)
+                left += c + QLatin1Char('\r');
+            *scanList = left;
             ui::msgbox(QStringLiteral("The items left in the box to the left were not found automatically"));
         }
-        if (!everyAnswer)
+        if (!unanswered.isEmpty())
             run.processed = 0;
     }
     show(QStringLiteral("Finished"));
