@@ -46,6 +46,20 @@ void writeText(const QString &path, const QString &text)
           QStringLiteral("\"%1\" cannot be written (%2)").arg(native(path), error));
 }
 
+// The list layouts of a new personality are Default's own: their headings
+// name the fields as Default names them, whichever personality the editor
+// loaded its names from (the one being replaced, or another one in use).
+// Each field's heading is therefore found by Default's name for that field,
+// falling back to the name the editor loaded where Default names none.
+Pairs byDefaultNames(Pairs pairs, const QStringList &defaultNames)
+{
+    for (qsizetype n = 0; n < pairs.size() && n < defaultNames.size(); ++n) {
+        if (!defaultNames[n].trimmed().isEmpty())
+            pairs[n].Left = defaultNames[n];
+    }
+    return pairs;
+}
+
 bool removeTree(const QString &path)
 {
     if (path.isEmpty())
@@ -229,6 +243,15 @@ WriteOutcome writePersonality(const Definition &d, QWidget *parent)
         writeText(entryPath(english, QStringLiteral("datanames.fil")), datanamesText(d));
         yielding::yield();
 
+        Definition forLists = d;
+        {
+            const std::optional<QString> names =
+                readText(entryPath(entryPath(source, QStringLiteral("English")), QStringLiteral("fieldnames.fil")));
+            const QString text = names.value_or(QString());
+            forLists.items = byDefaultNames(d.items, readSection(text, ItemKind));
+            forLists.users = byDefaultNames(d.users, readSection(text, UserKind));
+            forLists.locations = byDefaultNames(d.locations, readSection(text, LocationKind));
+        }
         const QString lists = entryPath(english, QStringLiteral("DefaultLists"));
         for (const DefaultList &list : defaultLists()) {
             const QString path = entryPath(lists, list.file);
@@ -236,7 +259,7 @@ WriteOutcome writePersonality(const Definition &d, QWidget *parent)
                 continue;
             const std::optional<QString> text = readText(path);
             check(text.has_value(), QStringLiteral("the list layout \"%1\" cannot be read").arg(list.file));
-            writeText(path, rewriteDefaultList(list.file, *text, d));
+            writeText(path, rewriteDefaultList(list.file, *text, forLists));
         }
 
         // Into place: the old folder is moved aside first and put back if the

@@ -6,7 +6,9 @@
 
 #include "app/menucommands.h"
 #include "mainwindow/kinds.h"
+#include "personality/newpers.h"
 #include "personality/personalityfiles.h"
+#include "records/datastore.h"
 #include "settings/settingswindow.h"
 #include "uicommon/ButtonBox.h"
 #include "uicommon/LimitedField.h"
@@ -17,6 +19,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTest>
 #include <QToolTip>
@@ -282,3 +285,104 @@ TEST_F(PersonalitySwitch, TheRecordOnTheItemPageOutlivesTheSwitch)
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
 }
 
+// A personality made in the editor and then edited again: its record list
+// keeps every field name the personality gives, the one renamed at first as
+// well as the one renamed in the second edit. The list layouts are remade
+// from the shipped personality's at every write, and their headings carry
+// that personality's names, not the ones the editor loaded.
+TEST_F(PersonalitySwitch, TheRecordListKeepsEveryFieldNameAfterTheCurrentPersonalityIsEdited)
+{
+    // Navigation > Preferences, the Personalities section.
+    auto openPage = [] {
+        auto *item = w().findChild<QAction *>(QStringLiteral("NavigationPreferences"));
+        ASSERT_NE(item, nullptr);
+        item->trigger();
+        ASSERT_TRUE(settings::isOpen(false));
+        click(settings::instance(false)->sectionBtn(3));
+    };
+    // An item field renamed in the editor's table: a click on its name,
+    // the new name typed over it, Return.
+    auto rename = [](newPers *e, int row, const QString &name) {
+        newPersTable *table = e->fldTbl();
+        ASSERT_GT(table->rowCount(), row);
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualItemRect(table->item(row, 1)).center());
+        QLineEdit *editor = table->viewport()->findChild<QLineEdit *>();
+        ASSERT_NE(editor, nullptr) << "the click opened no edit of the name";
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, name);
+        QTest::keyClick(editor, Qt::Key_Return);
+        ASSERT_EQ(table->item(row, 1)->text(), name);
+    };
+    auto create = [this](newPers *e) {
+        QTest::mouseClick(e->creCanBtn(0), Qt::LeftButton, {}, QPoint(5, 5));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(newPers::isOpen()) << rec.ui.messages().join('\n').toStdString();
+    };
+    auto ok = [this] {
+        click(settings::instance(false)->Box2(1));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(settings::isOpen(false)) << rec.ui.messages().join('\n').toStdString();
+    };
+    // Vehicles > Vehicle List: the headings of the record list.
+    auto headings = [this] {
+        uicommon::ScopedMenuChooser chooser(uicommon::chooseText(QStringLiteral("Vehicle List")));
+        QTest::mousePress(w().Box2(2), Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseRelease(w().Box2(2), Qt::LeftButton, {}, QPoint(5, 5));
+        EXPECT_EQ(w().TabPanel1()->value(), 3) << rec.ui.messages().join('\n').toStdString() << " / "
+                                               << w().Toplabel()->text().toStdString();
+        QStringList out;
+        kinds::Listbox *list = w().ListBox1();
+        for (int c = 0; c < list->columnCount(); ++c)
+            out << (list->horizontalHeaderItem(c) ? list->horizontalHeaderItem(c)->text() : QString());
+        return out.mid(0, 5);
+    };
+
+    // A vehicle to list, counted as the start counts the records.
+    testutil::sqlite3(support(init::dbNames.itemsbase + QStringLiteral(".hdb")),
+                      QStringLiteral("INSERT INTO items (itemfield0, itemfield1) VALUES ('V1', 'Van')"));
+    init::numitems = 1;
+
+    // Preferences > Personalities > Create New: "Fleet", with vehicles, and
+    // the item field Description named Registration.
+    ASSERT_NO_FATAL_FAILURE(openPage());
+    QTest::mouseClick(settings::instance(false)->Box2(38), Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_TRUE(newPers::isOpen());
+    newPers *e = newPers::instance();
+    e->show();
+    e->nameFld()->setFocus();
+    QTest::keyClick(e->nameFld(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(e->nameFld(), "Fleet");
+    e->DbField(0)->setFocus();
+    QTest::keyClick(e->DbField(0), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(e->DbField(0), "vehicle");
+    QTest::keyClick(e->DbField(0), Qt::Key_Tab);
+    ASSERT_NO_FATAL_FAILURE(rename(e, 1, QStringLiteral("Registration")));
+    ASSERT_NO_FATAL_FAILURE(create(e));
+    ASSERT_NO_FATAL_FAILURE(ok());
+    EXPECT_EQ(headings(), QStringList({"Asset Number", "Registration", "Category", "Manufacturer", "Model"}));
+
+    // Edit Current: only the field Model renamed Year, written over the
+    // personality (Yes to the question).
+    ASSERT_NO_FATAL_FAILURE(openPage());
+    QTest::mouseClick(settings::instance(false)->Box2(39), Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_TRUE(newPers::isOpen());
+    e = newPers::instance();
+    e->show();
+    ASSERT_EQ(e->nameFld()->text(), QStringLiteral("Fleet"));
+    ASSERT_NO_FATAL_FAILURE(rename(e, 4, QStringLiteral("Year")));
+    rec.ui.answers.push_back(ui::Answer::Yes);
+    ASSERT_NO_FATAL_FAILURE(create(e));
+    EXPECT_EQ(rec.ui.questions().size(), 1);
+    ASSERT_NO_FATAL_FAILURE(ok());
+    EXPECT_EQ(headings(), QStringList({"Asset Number", "Registration", "Category", "Manufacturer", "Year"}));
+
+    // What the list is read from: the personality's own list layout and the
+    // copy in the label templates folder.
+    for (const QString &path :
+         {personality::GetPersonalitiesFolder() + QStringLiteral("/Fleet/English/DefaultLists/Item List"),
+          QDir(datastore::GetLabelTemplatesFolder()).filePath(QStringLiteral("Item List"))}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+        EXPECT_TRUE(f.readAll().contains("|Asset Number|Registration|Category|Manufacturer|Year|")) << path.toStdString();
+    }
+}
