@@ -146,6 +146,9 @@ void getoverduenew(const QString &report)
     try {
         datastore::RecordScreen &m = datastore::recordscreen().get();
         m.recordList()->DeleteAllRows();
+        // The count line goes with the rows: a report that lists nothing
+        // shows no count, not the one of the listing before it.
+        m.setCountLine(QString());
         if (m.shownPage() != 3)
             importstuff::currentstartrecord = 0;
         parselabels::labelfolder() = QStringLiteral("Popular Reports");

@@ -1649,7 +1649,23 @@ TEST_F(Wired, TheOverdueReportOpeningPageRunsTheReadyMadeReport)
     EXPECT_EQ(w.Toplabel()->text(), "Items Out");
     EXPECT_EQ(listed(), QStringList({"A", "B"}));
     EXPECT_EQ(listrun::recordListLayout().doc.file.labellayoutname, QDir(group).absolutePath() + "/Show Out Items");
+    EXPECT_EQ(w.countfiel()->text(), "2 Listed");
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+
+    // A and B back in: each report lists nothing, and its count line says
+    // no number left from the listing before it.
+    ASSERT_TRUE(exec(init::dbNames.itemsbase, "UPDATE items SET itemfield7 = 'IN', itemfield12 = '' WHERE itemfield0 IN ('A', 'B')"));
+    const std::pair<const char *, std::function<void()>> reports[] = {
+        {"Show Out Items", [] { app::menuparts()->dobuttons(111); }},
+        {"List Overdue Items", [] { App::menuCommand("NavigationListOverdueItems"); }},
+    };
+    for (const auto &[what, run] : reports) {
+        SCOPED_TRACE(what);
+        run();
+        EXPECT_EQ(w.TabPanel1()->value(), 3);
+        EXPECT_EQ(listed(), QStringList());
+        EXPECT_EQ(w.countfiel()->text(), QString());
+    }
     testutil::setClock({});
     testutil::editorLayout().records.dataSet.reset();
     testutil::editorLayout().records.globd.reset();
