@@ -101,7 +101,10 @@ bool bookDeposit(int code)
                 amountField->setFocus();
             return false;
         }
-        if (refresh)
+        // The deposit window's user id can be typed over: the user page's
+        // balance box takes the new balance only when the money moved on
+        // the account of the user it shows, never another user's.
+        if (refresh && userField->text().compare(w.Userfield(0)->text(), Qt::CaseInsensitive) == 0)
             w.Userfield(24)->setText(out.balance);
         // The booking page clears itself after a booked pair of its own.
         if (!bookingPage) {

@@ -131,6 +131,8 @@ TEST_F(DepositPages, BookingPageCodesAndUnknownUser)
 
 TEST_F(DepositPages, DepositWindowCreditsTheShownUserAndUpdatesTheBalanceBox)
 {
+    // The user page shows U1, whose balance box opens the window.
+    w().Userfield(0)->setText(QStringLiteral("U1"));
     Creditdebit &win = Creditdebit::openFor(QStringLiteral("U1"), startpages::moneyBox());
     QPointer<Creditdebit> guard(&win);
     EXPECT_EQ(win.windowTitle(), "Credit or Debit");

@@ -652,6 +652,48 @@ TEST_F(DetailHandlers, TheUserBoxesTabOnAndTheDepositBoxOpensTheDepositWindow)
     EXPECT_EQ(Creditdebit::instance().EditField6()->text(), "U1");
     Creditdebit::instance().close();
 
+    // The window's user id can be typed over: a movement for another user
+    // leaves the shown user's balance box as it was, one for the shown user
+    // shows the new balance there.
+    addUser("U2", "Bob", "Day");
+    ASSERT_TRUE(exec(init::dbNames.logbase, "CREATE TABLE IF NOT EXISTS depositlist (date varchar(10), "
+                                            "time varchar(10), userid varchar(30), units numeric)"));
+    ASSERT_TRUE(exec(init::dbNames.userbase, "UPDATE users SET userfield24 = '7.00' WHERE userfield0 = 'U1'"));
+    datastore::dbitemgoto("U1", "users", 0);
+    ASSERT_EQ(m.Userfield(24)->text(), "7.00");
+    struct Movement {
+        QString typedUser;
+        bool credit;
+        QString amount;
+        QString u1, u2, box;
+    };
+    for (const Movement &c : {Movement{"U2", true, "3", "7.00", "3.00", "7.00"},
+                              Movement{"U2", false, "1", "7.00", "2.00", "7.00"},
+                              Movement{"U1", true, "2", "9.00", "2.00", "9.00"},
+                              Movement{"U1", false, "4", "5.00", "2.00", "5.00"}}) {
+        const std::string what = ((c.credit ? "credit " : "debit ") + c.amount + " for " + c.typedUser).toStdString();
+        rec.ui.clear();
+        QTest::mouseClick(m.Userfield(24), Qt::LeftButton);
+        ASSERT_TRUE(Creditdebit::exists()) << what;
+        Creditdebit &win = Creditdebit::instance();
+        kinds::TextField *user = c.credit ? win.EditField1() : win.EditField6();
+        kinds::TextField *amount = c.credit ? win.EditField2() : win.EditField5();
+        user->setFocus();
+        user->selectAll();
+        QTest::keyClicks(user, c.typedUser);
+        QTest::keyClick(user, Qt::Key_Return);
+        QTest::keyClicks(amount, c.amount);
+        QTest::keyClick(amount, Qt::Key_Return);
+        ASSERT_EQ(rec.ui.messages().size(), 1) << what << ": " << rec.ui.messages().join(" | ").toStdString();
+        EXPECT_TRUE(rec.ui.messages().first().contains(" accepted.")) << what << ": " << rec.ui.messages().first().toStdString();
+        EXPECT_EQ(value(init::dbNames.userbase, "SELECT userfield24 FROM users WHERE userfield0 = 'U1'"), c.u1) << what;
+        EXPECT_EQ(value(init::dbNames.userbase, "SELECT userfield24 FROM users WHERE userfield0 = 'U2'"), c.u2) << what;
+        EXPECT_EQ(m.Userfield(0)->text(), "U1") << what;
+        EXPECT_EQ(m.Userfield(24)->text(), c.box) << what;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(Creditdebit::exists()) << what;
+    }
+
     // A page loaded before a deposit does not write the old balance back.
     ASSERT_TRUE(exec(init::dbNames.userbase, "UPDATE users SET userfield24 = '25.00' WHERE userfield0 = 'U1'"));
     m.update = 1;
