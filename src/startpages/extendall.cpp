@@ -5,6 +5,7 @@
 #include "uitable/kinds.h"
 #include "mainwindow/mainwindow.h"
 #include "records/booking.h"
+#include "records/commit.h"
 #include "records/datastore.h"
 #include "records/lookuputil.h"
 #include "uicommon/LimitedField.h"
@@ -21,6 +22,12 @@ void dbresetitemlog()
 {
     if (!yesnobox(QStringLiteral("Do you want to reset the current units of this to 1."),
                   QStringLiteral("Reset Record?"), nullptr))
+        return;
+    // The item is shown again from the database at the end: what was typed
+    // into its page is stored first, as Update would, so that the reset
+    // does not throw the edit away. A page the database refused keeps its
+    // record and edits, and nothing is reset.
+    if (!datastore::updateornot())
         return;
     DbHandle db;
     RecordSetPtr rs;

@@ -952,6 +952,44 @@ TEST_P(PageCommands, AUserHoldingItemsIsNotDeleted)
     EXPECT_EQ(cli(init::dbNames.userbase, "SELECT userfield0 FROM users"), "U1");
 }
 
+// Update pressed with Alt held resets the item's loans and shows the item
+// again: what was typed into the page before is stored with it, not thrown
+// away; answered No, nothing is stored or reset and the edit stays typed.
+TEST_P(PageCommands, AResetKeepsTheEditTypedBeforeIt)
+{
+    addItem("I1", "OUT", "1", "U1", "Drill");
+    addUser("U1");
+    addLoan("I1", "U1", 1);
+    countRecords();
+    show(4, "I1", "items");
+    ASSERT_EQ(w().Itemfield(1)->text(), "Drill");
+    w().Itemfield(1)->setFocus();
+    QTest::keyClick(w().Itemfield(1), Qt::Key_End);
+    QTest::keyClicks(w().Itemfield(1), " Makita");
+    ButtonBox *update = w().Box4(15);
+    ASSERT_NE(update, nullptr);
+    update->setProperty("mIndex", 15);
+    const QString stored = "SELECT itemfield1, itemfield7, itemfield29 FROM items WHERE itemfield0 = 'I1'";
+    struct Case {
+        ui::Answer answer;
+        QString item, loans;
+    };
+    for (const Case &c : {Case{ui::Answer::No, "Drill|OUT|1", "I1"}, Case{ui::Answer::Yes, "Drill Makita|IN|1", ""}}) {
+        SCOPED_TRACE(c.answer == ui::Answer::Yes ? "Yes" : "No");
+        rec.ui.clear();
+        rec.ui.answers = {c.answer};
+        {
+            testutil::HeldKeys alt(true);
+            QTest::mouseClick(update, Qt::LeftButton, {}, QPoint(3, 3));
+        }
+        EXPECT_EQ(rec.ui.events.value(0).title, "Reset Record?");
+        EXPECT_EQ(cli(init::dbNames.itemsbase, stored).replace('\t', '|'), c.item);
+        EXPECT_EQ(cli(init::dbNames.logbase, "SELECT itemid FROM curlist"), c.loans);
+        EXPECT_EQ(w().Itemfield(1)->text(), "Drill Makita");
+    }
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+}
+
 TEST_P(PageCommands, AChosenValueGoesIntoTheFieldOfItsList)
 {
     struct Case {
