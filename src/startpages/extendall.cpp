@@ -20,6 +20,10 @@ namespace lu = lookuputil;
 
 void dbresetitemlog()
 {
+    // The reset deletes loans and rewrites the item: a read-only database
+    // refuses it as it refuses every other write.
+    if (datastore::refuseReadOnly())
+        return;
     if (!yesnobox(QStringLiteral("Do you want to reset the current units of this to 1."),
                   QStringLiteral("Reset Record?"), nullptr))
         return;

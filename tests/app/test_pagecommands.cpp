@@ -757,6 +757,7 @@ TEST_P(PageCommands, ReadOnlyRefusesEveryRouteThatWritesRecords)
     addItem("I1");
     addUser("U1");
     addLocation("L1", "Store");
+    addLoan("I1", "U1", 1);
     countRecords();
     const QString before = counts();
     struct Route {
@@ -792,6 +793,11 @@ TEST_P(PageCommands, ReadOnlyRefusesEveryRouteThatWritesRecords)
         {"location Delete", onPage(7, "L1", "locations", [] { mainwin::buttonlayers(25); })},
         {"user picture Remove", onPage(5, "U1", "users", [] { w().Box2(13)->push(); })},
         {"location picture Remove", onPage(7, "L1", "locations", [] { w().Box2(14)->push(); })},
+        {"item Reset", onPage(4, "I1", "items", [this] {
+             testutil::HeldKeys alt(true);
+             rec.ui.answers = {ui::Answer::Yes};
+             mainwin::buttonitems(12);
+         })},
         {"Save of an edit", onPage(4, "I1", "items", [] {
              w().Itemfield(1)->setText("changed");
              w().update = 1;
