@@ -815,7 +815,12 @@ void goback()
     if (isDetailsPage(page()) && !commit())
         return;
     const QString label = w.previouslabel;
-    setPage(w.previouslayer);
+    const int back = w.previouslayer;
+    setPage(back);
+    // The start pages are titled by the page change, whatever the title
+    // the window showed before it first changed page.
+    if (back == 0 || back == 8)
+        return;
     setTitle(label);
     w.thislabel = label;
 }
