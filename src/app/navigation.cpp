@@ -110,10 +110,6 @@ bool isDetailsPage(int value) { return value == 4 || value == 5 || value == 7; }
 // would replace it stops.
 bool commit() { return datastore::updateornot(); }
 
-// The changes of the page panel so far: a command that changed the page
-// knows it did.
-int g_pageChanges = 0;
-
 // Leaves the caption-editing modes of the details pages and the
 // list-column mode of the record list: each banner shown is hidden, with
 // one save of the preferences (where the edited captions, value lists and
@@ -659,13 +655,20 @@ bool dobuttons(int code)
     if (!commit())
         return false;
     closeBanners();
-    const int changesBefore = g_pageChanges;
     act(code);
-    // The back command returns to a page under the title its command gave
-    // it, whether that command titled the page before or after showing it.
-    if (g_pageChanges != changesBefore && w.Toplabel())
-        w.thislabel = w.Toplabel()->text();
+    commandDone();
     return true;
+}
+
+void commandDone()
+{
+    // The back command returns to a page under the title its command gave
+    // it, whether that command titled the page before or after showing it,
+    // or retitled the page without leaving it (the booking page's modes,
+    // whose title is what its buttons do).
+    main &w = win();
+    if (w.Toplabel())
+        w.thislabel = w.Toplabel()->text();
 }
 
 void buttonitems(int code)
@@ -854,7 +857,6 @@ void TabPanel1_Change()
     if (last.isValid() && last.toInt() == value)
         return;
     panel->setProperty("hxShownPage", value);
-    ++g_pageChanges;
     const int left = w.thislayer;
 
     // 1, 2. The floating editors; a caption edit left open is dropped.

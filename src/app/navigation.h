@@ -49,6 +49,11 @@ void buttonlayers(int code);
 // reloaded by id.
 void goback();
 
+// At the end of every command the user starts (the dispatcher, the
+// toolbar's menu rows): the title the page then shows is the one the page
+// memory keeps for it when a later command leaves it.
+void commandDone();
+
 // main.TabPanel1_Change: what every page switch does, whoever makes it.
 void TabPanel1_Change();
 

@@ -49,6 +49,7 @@
 
 #include <QCursor>
 #include <QMenu>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <utility>
@@ -602,6 +603,9 @@ void showLayoutsPage(label::Document &doc, const QString &heading)
 void NavMenu_Action(const QString &item)
 {
     main &w = win();
+    // Whatever the row did to the page and its title is what the page
+    // memory keeps for the page when the user leaves it.
+    const auto done = qScopeGuard([] { commandDone(); });
     const int menu = w.navlistchoice;
     // The menus work on the layout the label editor edits.
     label::Document &doc = editorpage::pageDocument();
