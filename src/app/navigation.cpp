@@ -908,8 +908,9 @@ void TabPanel1_Change()
     // 6. The page shown.
     if (value == 0 || value == 8) {
         setTitle(QStringLiteral("Main Menu"));
-        w.previouslabel = QStringLiteral("Main Menu");
-        // The start pages are remembered under the title they show.
+        // The start pages are remembered under the title they show. The
+        // page left for them keeps its own: back from the main menu returns
+        // it as it was left (the booking page's title is its mode).
         w.thislabel = QStringLiteral("Main Menu");
         w.setContentSize(main::DesignWidth, main::DesignHeight);
         if (init::tagora == 1)

@@ -82,8 +82,9 @@ TEST_F(BackTitles, TheMainMenuReturnedToIsTitledMainMenu)
 }
 
 // The booking page put into its reservation mode while it was shown, left
-// for a list, and returned to by the back arrow: it comes back titled with
-// its mode, and reserves as its button says and books nothing out.
+// for a list or for the main menu, and returned to by the back arrow: it
+// comes back titled with its mode, and reserves as its button says and
+// books nothing out.
 TEST_F(BackTitles, TheBookingPageComesBackInTheModeItWasLeftIn)
 {
     QStringList items;
@@ -103,6 +104,7 @@ TEST_F(BackTitles, TheBookingPageComesBackInTheModeItWasLeftIn)
         int page;
     } leaves[] = {
         {"the item list", [] { choose(kItems, "Item List"); }, 3},
+        {"the main menu", [] { press(w().Box2(4)); }, 0},
     };
     QStringList reserved;
     for (size_t i = 0; i < std::size(leaves); ++i) {
@@ -139,8 +141,8 @@ TEST_F(BackTitles, TheBookingPageComesBackInTheModeItWasLeftIn)
 }
 
 // The import page, titled with the kind it imports after it is shown, left
-// for a list: back returns it under that title, which its Import button
-// reads the kind from.
+// for a list or for the main menu: back returns it under that title, which
+// its Import button reads the kind from.
 TEST_F(BackTitles, TheImportPageComesBackTitledForItsKind)
 {
     choose(kUsers, "New User");
@@ -150,6 +152,11 @@ TEST_F(BackTitles, TheImportPageComesBackTitledForItsKind)
     ASSERT_EQ(title(), "Item Data Import Instructions");
     choose(kUsers, "User List");
     ASSERT_EQ(shown(), 3);
+    back();
+    ASSERT_EQ(shown(), 6);
+    EXPECT_EQ(title(), "Item Data Import Instructions");
+    press(w().Box2(4)); // "Menu"
+    ASSERT_EQ(shown(), 0);
     back();
     ASSERT_EQ(shown(), 6);
     EXPECT_EQ(title(), "Item Data Import Instructions");
