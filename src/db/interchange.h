@@ -53,8 +53,12 @@ bool isvalidisbn10(const QString &text);
 bool importdatabase(const QString &name);
 
 // "Import Upgrade Databases": backs up, then imports the items, users, log and
-// locations databases. Each table goes in once per run, also when several
-// logical names reach the same database.
+// locations databases: the file of each, then the files of databases this
+// installation does not name. Each table of the schema goes into the
+// database that keeps its kind here (an earlier installation's separate
+// databases into one ODBC source, and back), a picture table under the name
+// this installation gives it. Each table goes in once per run, also when
+// several logical names reach the same database.
 void importforimport();
 
 // After "Setup Database": offers the import when an "Exports" folder exists.

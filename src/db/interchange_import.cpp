@@ -5,15 +5,18 @@
 #include "db/backup.h"
 #include "db/databaseutils.h"
 #include "db/interchange_p.h"
+#include "db/schema.h"
 #include "ui/uiservice.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
 #include <exception>
+#include <functional>
 #include <optional>
 
 namespace databaseutils {
@@ -241,12 +244,27 @@ bool refusedByKey(const DbHandle &db)
     }
 }
 
+// Where the rows of a table of the file go: the logical database and its
+// table; none when no database of this installation keeps such a table.
+struct Route {
+    QString dbname;
+    QString table;
+};
+using Router = std::function<std::optional<Route>(const QString &table)>;
+
 class FileImport {
 public:
-    FileImport(const DbHandle &db, const QString &dbname, QSet<QString> *done)
-        : m_db(db), m_dbname(dbname), m_done(done)
+    // `db` is the open database `dbname`; the router may send tables to
+    // other logical databases, opened when their first table comes.
+    FileImport(const DbHandle &db, const QString &dbname, Router router, QSet<QString> *done)
+        : m_router(std::move(router)), m_done(done)
     {
+        if (db)
+            m_handles.insert(dbname, db);
     }
+    // The databases the file's tables were read into, the first one's
+    // included, for the caller to close.
+    QList<DbHandle> handles() const { return m_handles.values(); }
 
     void run(LineReader &reader)
     {
@@ -328,16 +346,33 @@ private:
             return skipBlock(reader, table);
         }
 
+        const std::optional<Route> to = m_router(table);
+        if (!to) {
+            fault(table, reader.lineNumber(), QStringLiteral("no database of this installation keeps such a table"));
+            return skipBlock(reader, table);
+        }
+        if (!m_handles.contains(to->dbname)) {
+            // The open has said what it says.
+            DbHandle opened = dbopen(to->dbname);
+            if (!opened) {
+                fault(table, reader.lineNumber(), QStringLiteral("the database %1 cannot be opened").arg(to->dbname));
+                return skipBlock(reader, table);
+            }
+            m_handles.insert(to->dbname, opened);
+        }
+        m_db = m_handles.value(to->dbname);
+        const QString target = to->table;
+
         // A table goes in once per run, also when several logical names
         // reach the same database (under ODBC every name does).
-        const QString key = (m_db->serverType() == 2 ? QString() : m_dbname) + QLatin1Char('\n') + table.toLower();
+        const QString key = (m_db->serverType() == 2 ? QString() : to->dbname) + QLatin1Char('\n') + target.toLower();
         if (m_done && m_done->contains(key))
             return skipBlock(reader, table);
 
         // The columns of the file, matched to those of the table set-up made.
         QList<Column> columns;
         QList<Target> targets;
-        if (tableColumns(m_db, table, columns)) {
+        if (tableColumns(m_db, target, columns)) {
             if (columns.isEmpty()) {
                 fault(table, reader.lineNumber(), QStringLiteral("the database has no table of that name"));
                 return skipBlock(reader, table);
@@ -364,7 +399,7 @@ private:
 
         const int type = m_db->serverType();
         const bool picture = isPictureTable(table);
-        QString sql = QStringLiteral("INSERT INTO ") + quoteIdentifier(table, type) + QStringLiteral(" (");
+        QString sql = QStringLiteral("INSERT INTO ") + quoteIdentifier(target, type) + QStringLiteral(" (");
         for (int j = 0; j < targets.size(); ++j)
             sql += (j ? QStringLiteral(", ") : QString()) + quoteIdentifier(targets[j].name, type);
         sql += QStringLiteral(") VALUES (");
@@ -456,11 +491,11 @@ private:
         }
         if (m_done)
             m_done->insert(key);
-        if (table.compare(QLatin1String("items"), Qt::CaseInsensitive) == 0)
+        if (target.compare(QLatin1String("items"), Qt::CaseInsensitive) == 0)
             init::numitems += int(inserted);
-        else if (table.compare(QLatin1String("users"), Qt::CaseInsensitive) == 0)
+        else if (target.compare(QLatin1String("users"), Qt::CaseInsensitive) == 0)
             init::numusers += int(inserted);
-        else if (table.compare(QLatin1String("locations"), Qt::CaseInsensitive) == 0)
+        else if (target.compare(QLatin1String("locations"), Qt::CaseInsensitive) == 0)
             init::numlocations += int(inserted);
     }
 
@@ -523,42 +558,113 @@ private:
         return true;
     }
 
+    Router m_router;
+    QHash<QString, DbHandle> m_handles;
     DbHandle m_db;
-    QString m_dbname;
     QSet<QString> *m_done;
     QStringList m_faults;
     QStringList m_refused;
 };
 
-bool importFile(const QString &name, QSet<QString> *done)
+// The record kind whose logical database keeps a table of the schema: 0
+// items, 1 users, 2 locations, 3 the log; -1 for any other table. A picture
+// table named "Pictures" belongs to the kind of the file it stands in
+// (`fileKind`), as every database but an ODBC source names its own so.
+int kindOfTable(const QString &table, int fileKind)
 {
-    DbHandle db = dbopen(name);
-    if (!db)
-        return false;  // the open has said what it says
-    const QString path = exportFile(name);
+    const QString t = table.toLower();
+    if (t == QLatin1String("items"))
+        return 0;
+    if (t == QLatin1String("users") || t == QLatin1String("picturesu"))
+        return 1;
+    if (t == QLatin1String("locations") || t == QLatin1String("picturesl"))
+        return 2;
+    if (t == QLatin1String("pictures"))
+        return fileKind >= 0 && fileKind <= 2 ? fileKind : -1;
+    static const QStringList logTables{QStringLiteral("log"),         QStringLiteral("curlist"),
+                                       QStringLiteral("loclist"),     QStringLiteral("complist"),
+                                       QStringLiteral("reservelist"), QStringLiteral("depositlist"),
+                                       QStringLiteral("quotes"),      QStringLiteral("transdata")};
+    return logTables.contains(t) ? 3 : -1;
+}
+
+// The kind of the database a file was written from, by the record table it
+// holds (an ODBC source's file holds them all: the items come first); -1
+// when it holds no table of the schema.
+int fileKindOf(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    LineReader reader(file);
+    QString line;
+    int kind = -1;
+    while (reader.next(line)) {
+        if (!line.startsWith(QLatin1String("Table:"), Qt::CaseInsensitive))
+            continue;
+        const int k = kindOfTable(line.mid(6), -1);
+        if (k >= 0 && (kind < 0 || k < kind))
+            kind = k;
+    }
+    return kind;
+}
+
+// The upgrade's routing: each table of the schema goes to the logical
+// database of this installation that keeps its kind, under that database's
+// own name for it (the picture tables are named by server type); any other
+// table to the database the file is named after, when there is one.
+Router upgradeRouter(const QString &own, int fileKind)
+{
+    return [own, fileKind](const QString &table) -> std::optional<Route> {
+        const int kind = kindOfTable(table, fileKind);
+        if (kind < 0) {
+            if (own.isEmpty())
+                return std::nullopt;
+            return Route{own, table};
+        }
+        const QString names[4] = {init::dbNames.itemsbase, init::dbNames.userbase, init::dbNames.locbase,
+                                  init::dbNames.logbase};
+        return Route{names[kind], isPictureTable(table) ? picturetablename(kind) : table};
+    };
+}
+
+// Reads the file at `path`; `own` is the logical database it is named after
+// (opened first: without it nothing is read), empty for a file of a
+// database this installation does not name.
+bool importFile(const QString &path, const QString &own, const Router &router, QSet<QString> *done)
+{
+    DbHandle db;
+    if (!own.isEmpty()) {
+        db = dbopen(own);
+        if (!db)
+            return false;  // the open has said what it says
+    }
     QFile file(path);
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
-        dbclose(db);
+        if (db)
+            dbclose(db);
         return false;
     }
 
     ui::service().progressShow(QStringLiteral("Importing In Progress..."));
     QStringList faults;
     QStringList refused;
+    FileImport work(db, own, router, done);
     try {
         LineReader reader(file);
-        FileImport work(db, name, done);
         work.run(reader);
         faults = work.faults();
         refused = work.refused();
     } catch (const std::exception &e) {
-        if (db->inTransaction())
-            endtransaction(db, false);
+        for (const DbHandle &h : work.handles())
+            if (h->inTransaction())
+                endtransaction(h, false);
         faults << QString::fromLocal8Bit(e.what());
     }
     file.close();
     ui::service().progressClose();
-    dbclose(db);
+    for (const DbHandle &h : work.handles())
+        dbclose(h);
 
     if (!faults.isEmpty() || !refused.isEmpty()) {
         QString text = QStringLiteral("The file %1 could not be imported whole.").arg(QDir::toNativeSeparators(path));
@@ -576,7 +682,10 @@ bool importFile(const QString &name, QSet<QString> *done)
 
 } // namespace
 
-bool importdatabase(const QString &name) { return importFile(name, nullptr); }
+bool importdatabase(const QString &name)
+{
+    return importFile(exportFile(name), name, [name](const QString &table) { return Route{name, table}; }, nullptr);
+}
 
 void importforimport()
 {
@@ -594,8 +703,26 @@ void importforimport()
         return;
     }
     QSet<QString> done;
-    for (const QString &name : names)
-        importFile(name, &done);
+    QSet<QString> read;
+    for (const QString &name : names) {
+        const QString path = exportFile(name);
+        read.insert(QFileInfo(path).fileName());
+        importFile(path, name, upgradeRouter(name, fileKindOf(path)), &done);
+    }
+    // The files of databases this installation does not name: an earlier
+    // installation kept a database a kind where this one keeps them all in
+    // one (an ODBC source), or named them otherwise. Their tables go where
+    // this installation keeps such tables.
+    const QStringList others =
+        QDir(folder).entryList({QStringLiteral("*.TXT")}, QDir::Files | QDir::Readable, QDir::Name);
+    for (const QString &other : others) {
+        if (read.contains(other))
+            continue;
+        const QString path = QDir(folder).filePath(other);
+        const int kind = fileKindOf(path);
+        if (kind >= 0)
+            importFile(path, QString(), upgradeRouter(QString(), kind), &done);
+    }
 }
 
 void checkforupdate()

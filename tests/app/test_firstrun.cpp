@@ -292,6 +292,123 @@ TEST_F(FirstRun, MariaDBImportLeavesOutOnlyTheRowTheServerRefuses)
     EXPECT_FALSE(said[0].contains(QStringLiteral("Nothing was stored"))) << said[0].toStdString();
 }
 
+// An earlier installation on local files, one file a database, moved onto
+// an ODBC source, where one database holds every table: the offer's Yes
+// brings in every file's tables, each picture into its record kind's own
+// picture table there.
+TEST_F(FirstRun, OdbcImportTakesTheTablesOfEveryDatabasesFile)
+{
+    const QString driver = testutil::sqliteOdbcDriver();
+    if (driver.isEmpty())
+        HX_MISSING("no SQLite ODBC driver");
+    runOpenEvent();
+    ASSERT_TRUE(settings::isOpen());
+    ASSERT_TRUE(QDir(supportPath()).mkpath(QStringLiteral("Exports")));
+    // Pictures of 90, 100 and 110 bytes: row lines longer than 100 characters.
+    auto picture = [](const char *id, int bytes) {
+        return QByteArray(id) + ",Image:" + QByteArray(bytes, char(0xA5)).toBase64() + ":EndImage,\r";
+    };
+    auto pictures = [](const QByteArray &rows, int count) {
+        return "\rTable:Pictures\rFields:ID,Picture,\rRecord Count:" + QByteArray::number(count) + "\r\r" + rows +
+               "\rEndTable:Pictures\r";
+    };
+    const struct {
+        const char *file;
+        QByteArray text;
+    } files[] = {
+        {"halvxitems", "\rDatabase:halvxitems\r" + pictures(picture("A1", 90), 1) +
+                           "\rTable:items\rFields:itemfield0,itemfield1,\rRecord Count:1\r\r'A1','Drill, \"18V\"',\r"
+                           "\rEndTable:items\r"},
+        {"halvxusers", "\rDatabase:halvxusers\r" + pictures(picture("U1", 100), 1) +
+                           "\rTable:users\rFields:userfield0,userfield3,\rRecord Count:1\r\r'U1','O''Brien',\r"
+                           "\rEndTable:users\r"},
+        {"halvxloc", "\rDatabase:halvxloc\r" + pictures(picture("L1", 110), 1) +
+                         "\rTable:locations\rFields:locfield0,locfield1,\rRecord Count:1\r\r'L1','Büro',\r"
+                         "\rEndTable:locations\r"},
+        {"halvxlog", "\rDatabase:halvxlog\r"
+                     "\rTable:log\rFields:date,itemid,userid,status,\rRecord Count:1\r\r'01/01/2027','A1','U1','OUT',\r"
+                     "\rEndTable:log\r"
+                     "\rTable:curlist\rFields:date,itemid,userid,status,\rRecord Count:1\r\r'01/01/2027','A1','U1','OUT',\r"
+                     "\rEndTable:curlist\r"
+                     "\rTable:reservelist\rFields:itemid,userid,rstart,rend,\rRecord Count:1\r\r'A1','U1','1','2',\r"
+                     "\rEndTable:reservelist\r"},
+    };
+    for (const auto &f : files)
+        ASSERT_TRUE(testutil::writeFile(support(QStringLiteral("Exports/%1.TXT").arg(QLatin1String(f.file))), f.text));
+    const QString source = QDir(supportPath()).filePath(QStringLiteral("odbc.db"));
+    rec.ui.clear();
+    rec.ui.answers = {ui::Answer::Yes};
+    setUpFromTheDatabasePage(settings::instance(), 2, QStringLiteral("DRIVER=%1;Database=%2").arg(driver, source),
+                             QString(), QString(), QStringLiteral("halvx"));
+    EXPECT_EQ(rec.ui.questions().size(), 1);
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join(QLatin1Char('|')).toStdString();
+    QByteArray rows;
+    testutil::run(QStringLiteral("sqlite3"),
+                  {source, QStringLiteral(
+                               "SELECT 'items', itemfield0, itemfield1 FROM items WHERE itemfield0 <> '*****';"
+                               "SELECT 'users', userfield0, userfield3 FROM users WHERE userfield0 <> '*****';"
+                               "SELECT 'locations', locfield0, locfield1 FROM locations WHERE locfield0 <> '*****';"
+                               "SELECT 'log', date, itemid, userid, status FROM log;"
+                               "SELECT 'curlist', date, itemid, userid, status FROM curlist;"
+                               "SELECT 'reservelist', itemid, userid, rstart, rend FROM reservelist;"
+                               "SELECT 'Pictures', ID, length(Picture) FROM Pictures;"
+                               "SELECT 'Picturesu', ID, length(Picture) FROM Picturesu;"
+                               "SELECT 'Picturesl', ID, length(Picture) FROM Picturesl;")},
+                  &rows);
+    EXPECT_EQ(QString::fromUtf8(rows), QStringLiteral("items|A1|Drill, \"18V\"\n"
+                                                      "users|U1|O'Brien\n"
+                                                      "locations|L1|Büro\n"
+                                                      "log|01/01/2027|A1|U1|OUT\n"
+                                                      "curlist|01/01/2027|A1|U1|OUT\n"
+                                                      "reservelist|A1|U1|1|2\n"
+                                                      "Pictures|A1|90\n"
+                                                      "Picturesu|U1|100\n"
+                                                      "Picturesl|L1|110\n"));
+    EXPECT_EQ(page(), 1) << rec.ui.messages().join(QLatin1Char('|')).toStdString();
+}
+
+// The other way: the one file of an earlier ODBC source, which holds every
+// table, read into a new installation on local files: each table goes into
+// the file of its kind, the users' and locations' pictures into the
+// "Pictures" table of their own database.
+TEST_F(FirstRun, ImportOfAnOdbcSourcesFileSharesItsTablesOut)
+{
+    runOpenEvent();
+    ASSERT_TRUE(settings::isOpen());
+    ASSERT_TRUE(QDir(supportPath()).mkpath(QStringLiteral("Exports")));
+    auto picture = [](const char *table, const char *id, int bytes) {
+        return QByteArray("\rTable:") + table + "\rFields:ID,Picture,\rRecord Count:1\r\r" + id + ",Image:" +
+               QByteArray(bytes, char(0x5A)).toBase64() + ":EndImage,\r\rEndTable:" + table + "\r";
+    };
+    ASSERT_TRUE(testutil::writeFile(
+        support(QStringLiteral("Exports/halvxitems.TXT")),
+        "\rDatabase:halvxitems\r" + picture("Pictures", "A1", 90) + picture("Picturesu", "U1", 100) +
+            picture("Picturesl", "L1", 110) +
+            "\rTable:items\rFields:itemfield0,itemfield1,\rRecord Count:1\r\r'A1','Drill',\r\rEndTable:items\r"
+            "\rTable:users\rFields:userfield0,userfield3,\rRecord Count:1\r\r'U1','O''Brien',\r\rEndTable:users\r"
+            "\rTable:locations\rFields:locfield0,locfield1,\rRecord Count:1\r\r'L1','Büro',\r\rEndTable:locations\r"
+            "\rTable:curlist\rFields:date,itemid,userid,status,\rRecord Count:1\r\r'01/01/2027','A1','U1','OUT',\r"
+            "\rEndTable:curlist\r"));
+    rec.ui.clear();
+    rec.ui.answers = {ui::Answer::Yes};
+    setUpFromTheDatabasePage(settings::instance(), 0, QString(), QString(), QString(), QStringLiteral("halvx"));
+    EXPECT_EQ(rec.ui.questions().size(), 1);
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join(QLatin1Char('|')).toStdString();
+    auto rows = [this](const char *db, const QString &sql) {
+        QByteArray out;
+        testutil::run(QStringLiteral("sqlite3"), {support(QString::fromLatin1(db)), sql}, &out);
+        return QString::fromUtf8(out);
+    };
+    const QString pictures = QStringLiteral("SELECT ID, length(Picture) FROM Pictures;");
+    EXPECT_EQ(rows("halvxitems.hdb", "SELECT itemfield0, itemfield1 FROM items WHERE itemfield0 <> '*****';" + pictures),
+              "A1|Drill\nA1|90\n");
+    EXPECT_EQ(rows("halvxusers.hdb", "SELECT userfield0, userfield3 FROM users WHERE userfield0 <> '*****';" + pictures),
+              "U1|O'Brien\nU1|100\n");
+    EXPECT_EQ(rows("halvxloc.hdb", "SELECT locfield0, locfield1 FROM locations WHERE locfield0 <> '*****';" + pictures),
+              "L1|Büro\nL1|110\n");
+    EXPECT_EQ(rows("halvxlog.hdb", "SELECT date, itemid, userid, status FROM curlist"), "01/01/2027|A1|U1|OUT\n");
+}
+
 TEST_F(FirstRun, MariaDB)
 {
     const ServerLogon server = liveServer("hxfirst");
