@@ -8,6 +8,7 @@
 #include "app/printcurrentlayout.h"
 #include "state/dictionary.h"
 #include "state/runstate.h"
+#include "db/databaseutils.h"
 #include "db/startupcheck.h"
 #include "platform/credentialstore.h"
 #include "prefs/prefs.h"
@@ -62,6 +63,15 @@ bool askForLogon()
     return connected && held < 0;
 }
 
+// Whether one of the four local database files is missing.
+bool aLocalDatabaseIsMissing()
+{
+    for (const QString &name : {init::dbNames.itemsbase, init::dbNames.userbase, init::dbNames.logbase, init::dbNames.locbase})
+        if (!databaseutils::dbdatabaseexists(name))
+            return true;
+    return false;
+}
+
 void steps(int flag)
 {
     // Naming; the edition without the Pro flag keeps to local database files.
@@ -83,6 +93,12 @@ void steps(int flag)
                                                   "please try again."));
             return;
         }
+        // Local database files chosen in the window: the start looked for
+        // missing files under the server's settings, so it looks again for
+        // these, and the check below creates those that are missing (as it
+        // does at any start on local files) rather than failing to open them.
+        if (datastore::startingup && datastore::dbconn.server == 0 && aLocalDatabaseIsMissing())
+            initialsetup = -1;
     }
 
     const bool ok = databaseutils::initialisedatabasesA();

@@ -290,6 +290,46 @@ TEST_F(Startup, CancelInTheConnectionWindowEndsTheProgramWithAFailureCodeAndTheM
     expectEndedForNoLogon();
 }
 
+// Settings on a MySQL server without a stored logon, and local database
+// files that were never made: the user picks "Halvex" in the connection
+// window and connects. The start goes on onto new local files.
+TEST_F(Startup, LocalFilesChosenInTheConnectionWindowAreMadeAndTheStartGoesOn)
+{
+    prepareDatabaseSettings();
+    // The settings file of a MySQL server: host, type 1, the default names.
+    ASSERT_TRUE(testutil::writeFile(support(QStringLiteral("Preferences/HXdbase.prf")),
+                                    "127.0.0.1:1\n1\n\nhalvxitems\nhalvxusers\nhalvxlog\nhalvxdisp\n\n\n\n\nhalvxloc\n\n0\n"));
+    serverWithoutLogon();
+    startupParts.on.askForLogon = [] { return dbaseconnect::askForLogon(app::connectionWindowHost()); };
+    bool connected = false;
+    QTimer pick;
+    QObject::connect(&pick, &QTimer::timeout, [&] {
+        if (dbaseconnect *w = dbaseconnect::openWindow(); w && w->isVisible()) {
+            pick.stop();
+            w->PopupMenu1()->setCurrentIndex(0); // "Halvex"
+            QTest::mousePress(w->PushButton1(), Qt::LeftButton);
+            QTest::mouseRelease(w->PushButton1(), Qt::LeftButton);
+            connected = true;
+        }
+    });
+    pick.start(50);
+    runOpenEvent();
+    pick.stop();
+    ASSERT_TRUE(connected);
+    EXPECT_TRUE(quitCodes.isEmpty()) << rec.ui.messages().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(stepNumbers().size(), 29);
+    EXPECT_EQ(init::initialsetup, 0);
+    EXPECT_EQ(testutil::readFile(support(QStringLiteral("Preferences/HXdbase.prf"))).split('\n').value(1), "0");
+    for (const char *name : {"halvxitems", "halvxusers", "halvxlog", "halvxloc"}) {
+        const QString file = support(QString::fromLatin1(name) + QStringLiteral(".hdb"));
+        ASSERT_TRUE(QFileInfo::exists(file)) << name;
+        EXPECT_FALSE(testutil::sqlite3(file, QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'"))
+                         .isEmpty())
+            << name;
+    }
+}
+
 TEST_F(Startup, UnusableLocalDatabaseEndsTheProgramWithAFailureCode)
 {
     prepareDatabaseSettings();
