@@ -57,6 +57,23 @@ QByteArray contentType(const QString &name)
     return "Content-Type: text/html";
 }
 
+// The entry of that name in the folder, its letter case ignored when no
+// entry is spelled exactly so: the pages are linked and typed as
+// "bookout.html" as often as "Bookout.html", and the folders they come
+// from did not tell the two apart.
+QString childIgnoringCase(const QString &folder, const QString &name)
+{
+    const QString exact = folder + QLatin1Char('/') + name;
+    if (QFileInfo::exists(exact))
+        return exact;
+    const QStringList entries =
+        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString &entry : entries)
+        if (entry.compare(name, Qt::CaseInsensitive) == 0)
+            return folder + QLatin1Char('/') + entry;
+    return exact;
+}
+
 // The file a request path names inside the page folder: a folder gives its
 // "default.html", a trailing "/" too. Empty when there is none, or when it
 // lies outside the folder once links are followed.
@@ -71,9 +88,12 @@ QString pageFile(const QStringList &parts)
             p.removeLast();
         p << QStringLiteral("default.html");
     }
-    QFileInfo info(root + QLatin1Char('/') + p.join(QLatin1Char('/')));
+    QString path = root;
+    for (const QString &part : std::as_const(p))
+        path = childIgnoringCase(path, part);
+    QFileInfo info(path);
     if (info.isDir())
-        info = QFileInfo(info.filePath() + QStringLiteral("/default.html"));
+        info = QFileInfo(childIgnoringCase(info.filePath(), QStringLiteral("default.html")));
     const QString real = info.canonicalFilePath();
     if (real.isEmpty() || !real.startsWith(root + QLatin1Char('/')) || !QFileInfo(real).isFile())
         return {};

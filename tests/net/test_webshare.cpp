@@ -105,6 +105,47 @@ TEST_F(WebShare, ALinkOutOfThePagesIsNotFollowed)
     EXPECT_TRUE(get("/dir/secret.html").startsWith("HTTP/1.1 404 File not found."));
 }
 
+// A page named in another letter case than its file is the page, as the
+// folders the pages come from found it: typed or linked as "bookout.html"
+// it is served with its tags filled, a sub-folder's default page too, and
+// a form it sent books and is answered with it.
+TEST_F(WebShare, APageIsFoundWhateverItsLetterCase)
+{
+    QTemporaryDir pages;
+    for (const QString &f : QDir(net::WebShareServer::pagesFolder()).entryList(QDir::Files))
+        QFile::copy(net::WebShareServer::pagesFolder() + "/" + f, pages.filePath(f));
+    ASSERT_TRUE(QDir(pages.path()).mkdir("Forms"));
+    ASSERT_TRUE(QFile::copy(pages.filePath("Bookin.html"), pages.filePath("Forms/Default.html")));
+    net::WebShareServer::setPagesFolder(pages.path());
+
+    const struct {
+        QByteArray path, shows;
+    } cases[] = {
+        {"/bookout.html", "<h1>Book Item Out</h1>"},
+        {"/BOOKIN.HTML", "<h1>Book Item In</h1>"},
+        {"/Default.HTML", "<p><BR><BR></p>"},
+        {"/forms/", "<h1>Book Item In</h1>"},
+        {"/FORMS/default.html", "<h1>Book Item In</h1>"},
+    };
+    for (const auto &c : cases) {
+        const QByteArray page = get(c.path);
+        EXPECT_TRUE(page.startsWith("HTTP/1.1 200 \r\nContent-Type: text/html\r\n\r\n")) << c.path.toStdString() << "\n"
+                                                                                            << page.left(80).toStdString();
+        EXPECT_TRUE(page.contains(c.shows)) << c.path.toStdString();
+        EXPECT_FALSE(page.contains("%message")) << c.path.toStdString();
+    }
+    EXPECT_TRUE(get("/bookout.html").contains("name=\"dueback\" value=\"")) << "the proposed due date";
+    EXPECT_TRUE(get("/nothere.html").startsWith("HTTP/1.1 404 File not found."));
+
+    const nettest::Reply booked =
+        post("action=bookout&userid=U1&itemid=I7&dueback=01%2f02%2f2025&send=Book",
+             "Host: 127.0.0.1:2080\r\nOrigin: http://127.0.0.1:2080\r\nReferer: http://127.0.0.1:2080/bookout.html\r\n");
+    EXPECT_TRUE(booked.bytes.startsWith("HTTP/1.1 200 OK\r\n")) << booked.bytes.left(200).toStdString();
+    EXPECT_TRUE(booked.bytes.contains("<h1>Book Item Out</h1>")) << booked.bytes.toStdString();
+    EXPECT_TRUE(booked.bytes.contains("<p>Last Item Booked Out<BR><BR></p>")) << booked.bytes.toStdString();
+    EXPECT_EQ(item("itemfield7, itemfield9, itemfield12"), "OUT|2025-02-01|U1");
+}
+
 TEST_F(WebShare, BooksOnlyFromItsOwnPages)
 {
     const QByteArray body = "action=bookout&userid=U1&itemid=I7&dueback=01%2f02%2f2025&send=Book";
