@@ -11,6 +11,7 @@
 #include "records/commit.h"
 #include "records/datastore.h"
 #include "records/save.h"
+#include "records/savekinds.h"
 #include "records/itemlookup.h"
 #include "records/lookuputil.h"
 #include "startpages/webbooking.h"
@@ -350,7 +351,8 @@ bool addItem(const QString &id, QString &message)
 // Empty when the form named no stored item.
 QString itemReport(const QString &id)
 {
-    if (id.isEmpty())
+    // The numbering row is no item to report on.
+    if (id.isEmpty() || id.trimmed() == datastore::savekinds::numberingRowId())
         return {};
     databaseutils::Quiet quiet;
     databaseutils::DbHandle db = openItems();

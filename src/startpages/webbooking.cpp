@@ -9,6 +9,7 @@
 #include "records/booking.h"
 #include "records/itemlookup.h"
 #include "records/lookuputil.h"
+#include "records/savekinds.h"
 #include "ui/uiservice.h"
 
 #include <optional>
@@ -94,11 +95,15 @@ bool checkRequest(const QString &userId, const QString &itemId, QString &result,
         result = lu::title(init::data2title) + QStringLiteral(" ID field must be filled in");
         return false;
     }
-    if (!userExists(userId)) {
+    // The row "*****" of each table holds the numbering of new ids, not a
+    // record: a peer who sends that id names no user and no item.
+    const QString numbering = savekinds::numberingRowId();
+    if (userId.trimmed() == numbering || !userExists(userId)) {
         result = QStringLiteral("No such ") + init::data2title;
         return false;
     }
-    item = itemRow(itemId);
+    if (itemId.trimmed() != numbering)
+        item = itemRow(itemId);
     if (!item) {
         result = QStringLiteral("No such ") + init::data1title;
         return false;

@@ -179,6 +179,38 @@ TEST_F(WebShare, BooksOnlyFromItsOwnPages)
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
 }
 
+// The rows "*****" keep the numbering of new ids: a form that names one
+// books nothing, neither as the item nor as the user, and reports nothing
+// of it; the numbering row stays as it was.
+TEST_F(WebShare, TheNumberingRowIsNeitherAnItemNorAUser)
+{
+    addItem("*****", {{1, "6"}, {2, "000002"}});
+    addUser("*****", {{1, "6"}, {2, "000002"}});
+    const QString row = sql(init::dbNames.itemsbase, "select * from items where itemfield0 = '*****'");
+    const QByteArray noItem = "<p>No such " + init::data1title.toUtf8() + "<BR><BR></p>";
+    const QByteArray noUser = "<p>No such " + init::data2title.toUtf8() + "<BR><BR></p>";
+    const struct {
+        QByteArray body, says;
+    } cases[] = {
+        {"action=bookout&userid=U1&itemid=%2A%2A%2A%2A%2A&dueback=01%2f02%2f2025&send=Book", noItem},
+        {"action=bookout&userid=U1&itemid=*****&dueback=01%2f02%2f2025&send=Book", noItem},
+        {"action=bookout&userid=*****&itemid=I7&dueback=01%2f02%2f2025&send=Book", noUser},
+        {"action=bookout&userid=U1&itemid=*****+&dueback=01%2f02%2f2025&send=Book", noItem},
+        {"action=bookin&userid=U1&itemid=*****&send=Book", noItem},
+        {"action=bookin&userid=*****&itemid=I7&send=Book", noUser},
+    };
+    for (const auto &c : cases) {
+        const nettest::Reply r = post(c.body, kSameSite);
+        EXPECT_TRUE(r.bytes.contains(c.says)) << c.body.toStdString() << "\n" << r.bytes.toStdString();
+        EXPECT_FALSE(r.bytes.contains("***** 6")) << c.body.toStdString() << "\n" << r.bytes.toStdString();
+    }
+    EXPECT_EQ(sql(init::dbNames.itemsbase, "select * from items where itemfield0 = '*****'"), row);
+    EXPECT_EQ(item("itemfield7"), "IN");
+    EXPECT_EQ(sql(init::dbNames.logbase, "select count(*) from log"), "0");
+    EXPECT_EQ(sql(init::dbNames.logbase, "select count(*) from curlist"), "0");
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+}
+
 TEST_F(WebShare, OtherActionsAndReadOnly)
 {
     const nettest::Reply other = post("action=delete&itemid=I7&send=x", kSameSite);
