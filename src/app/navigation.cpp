@@ -351,6 +351,8 @@ void bookingSubMode(int code)
         setText(w.ScreenText(3), QStringLiteral("Reserve Date"));
         if (w.ListBox9())
             w.ListBox9()->DeleteAllRows();
+        if (bookingpage::Page *page = bookingpage::Page::of(w))
+            page->listedUser.clear();
         setText(w.dueback(), datastore::stampdate(label::now()));
         break;
     case 18:

@@ -15,6 +15,7 @@
 #include "records/itemlookup.h"
 #include "records/lookuputil.h"
 #include "startpages/webbooking.h"
+#include "pages/booking/bookingpage.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -508,6 +509,9 @@ QByteArray WebShareServer::form(const HttpRequest &request) const
                                 : startpages::webdbbookin(v.user, v.item, v.due, message);
         if (!booked && !bookingDatabasesOpen())
             message = kNotBooked;
+        // The booking page on this screen lists what its user holds now.
+        if (booked)
+            bookingpage::relistUserItems();
         v.message = booked ? QStringLiteral("Last ") + wordforms::titleCase(init::data1title) +
                                  (out ? QStringLiteral(" Booked Out") : QStringLiteral(" Booked In"))
                            : message;

@@ -334,6 +334,7 @@ void waitForNextUser(Page &p)
     setText(p.userid, QString());
     if (p.ListBox9)
         p.ListBox9->DeleteAllRows();
+    p.listedUser.clear();
     setText(p.copycat[0], QString());
     setText(p.copycat[2], QString());
     setText(p.copycat[12], QString());
@@ -902,6 +903,7 @@ void bookingsetup()
     m.TabPanel1()->setValue(Page::PanelValue);
     if (m.ListBox9())
         m.ListBox9()->DeleteAllRows();
+    bookingpage::current().listedUser.clear();
     setText(m.ScreenText(0), userWord(p) + QStringLiteral(" ID"));
     setText(m.ScreenText(1), itemWord(p) + QStringLiteral(" ID"));
     setShown(m.transactionid(), true);
@@ -991,6 +993,7 @@ void resetbookingscreen(Page &p)
         }
         if (p.ListBox9)
             p.ListBox9->DeleteAllRows();
+        p.listedUser.clear();
         setText(p.StaticText18, QString());
         setText(p.BookQuantity, QString());
         // A quick quote handled by the point of sale keeps its user and its
@@ -1098,8 +1101,10 @@ void processbookinout(Page &p, bool extendUnasked)
         }
         resetbookingscreen(p);
     }
-    if (prefBool(p, "multiitem"))
-        MainMod::getuseritemscurrent(p.userid->text().trimmed(), p.ListBox9, p.settings);
+    if (prefBool(p, "multiitem")) {
+        p.listedUser = p.userid->text().trimmed();
+        MainMod::getuseritemscurrent(p.listedUser, p.ListBox9, p.settings);
+    }
     m.itempic = QPixmap();
     if (m.dispctrl == main::PlainBooking && result)
         setText(p.dueback, QString());
@@ -1369,6 +1374,17 @@ Page &current()
     if (Page *page = Page::of(w))
         return *page;
     return *new Page(w, false);
+}
+
+void relistUserItems()
+{
+    if (!mainwin::exists())
+        return;
+    Page *p = Page::of(mainwin::instance());
+    if (!p || !p->ListBox9 || !p->userid || p->listedUser.trimmed().isEmpty() ||
+        p->userid->text().trimmed() != p->listedUser.trimmed())
+        return;
+    MainMod::getuseritemscurrent(p->listedUser, p->ListBox9, p->settings);
 }
 
 } // namespace bookingpage

@@ -171,6 +171,9 @@ public:
     kinds::Label *const comment1;
     // The user's current items.
     kinds::Listbox *const ListBox9;
+    // The user whose current items ListBox9 lists; empty when it lists
+    // none.
+    QString listedUser;
     // The captions of the user, item, quantity and due-back fields.
     kinds::Label *const ScreenText[4];
     // The members of the summary labels the page writes (0, the user's
@@ -202,5 +205,11 @@ private:
 // (no handlers installed) an unconnected one made now. Makes the window
 // and the page's controls when needed.
 Page &current();
+
+// A booking made outside the page (a peer's, through the web share): the
+// current items of the user the page shows are listed again, so that the
+// list is what that user holds now. Nothing happens when the page lists
+// nobody's, or no longer shows the user it listed.
+void relistUserItems();
 
 } // namespace bookingpage

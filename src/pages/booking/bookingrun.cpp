@@ -337,6 +337,7 @@ bool lookupuser(bookingpage::Page &p, int mode, datastore::PointOfSale *till)
                 canvas->update();
         }
 
+        p.listedUser = userId;
         getuseritemscurrent(userId, p.ListBox9, p.settings);
 
         // The user's comment shows unless the overdue warning takes its place.

@@ -139,6 +139,68 @@ TEST_F(BookingEntry, AWebBookingWhileThePageQuotesLendsTheItem)
     EXPECT_EQ(rows(init::dbNames.logbase, "SELECT itemid FROM quotes"), QStringList{"A2"});
 }
 
+// A peer books items out and in through the web share while the clerk has
+// a user on the booking page: the page's list of that user's current items
+// shows each loan and its end as the peer makes them. An id typed but not
+// looked up is not the user the page shows: its loans are not listed under
+// the user the page shows.
+TEST_F(BookingEntry, AWebBookingShowsInTheListOfTheUserOnThePage)
+{
+    addItem("A2");
+    addUser("U2");
+    mainwin::dobuttons(0);
+    ASSERT_EQ(w().TabPanel1()->value(), 1);
+    type(w().userid(), "U1");
+    kinds::Listbox *list = w().ListBox9();
+    setPref("enablewebshare", true);
+    net::WebShareServer::setPagesFolder(qEnvironmentVariable("HX_BINARY_DIR") + "/share/HalvexPro/webshare");
+    settingsui::settings::applySharing();
+    ASSERT_TRUE(net::webShare().isListening()) << "port 2080 is taken";
+    const auto peer = [](const QString &page, const QString &body) {
+        QProcess curl;
+        curl.start("curl", {"-s", "--max-time", "20", "-H", "Origin: http://127.0.0.1:2080", "-H",
+                            "Referer: http://127.0.0.1:2080/" + page, "--data", body, "http://127.0.0.1:2080/" + page});
+        QSignalSpy done(&curl, &QProcess::finished);
+        EXPECT_TRUE(done.wait(25000));
+        return curl.readAllStandardOutput();
+    };
+    // The ids listed (a list of no loans holds one blank row).
+    const auto listed = [list] {
+        QStringList ids;
+        for (int r = 0; r < list->ListCount(); ++r)
+            if (!list->Cell(r, 2).trimmed().isEmpty())
+                ids << list->Cell(r, 2);
+        return ids.join(',');
+    };
+    ASSERT_EQ(listed(), "");
+    const struct {
+        const char *page, *body, *says, *lists;
+    } steps[] = {
+        {"Bookout.html", "action=bookout&userid=U1&itemid=A1&dueback=01%2f02%2f2030&send=Book", "Booked Out", "A1"},
+        {"Bookout.html", "action=bookout&userid=U1&itemid=A2&dueback=01%2f02%2f2030&send=Book", "Booked Out", "A1,A2"},
+        {"Bookin.html", "action=bookin&userid=U1&itemid=A1&send=Book", "Booked In", "A2"},
+        // Another user's loan leaves the list as it is.
+        {"Bookout.html", "action=bookout&userid=U2&itemid=A1&dueback=01%2f02%2f2030&send=Book", "Booked Out", "A2"},
+        // Refused: nothing changes.
+        {"Bookout.html", "action=bookout&userid=U1&itemid=NOSUCH&dueback=01%2f02%2f2030&send=Book", "No such item", "A2"},
+    };
+    for (const auto &s : steps) {
+        const QByteArray page = peer(s.page, s.body);
+        EXPECT_TRUE(page.contains(s.says)) << s.body << "\n" << page.toStdString();
+        EXPECT_EQ(listed(), QString(s.lists)) << s.body;
+    }
+    // U2 typed, not looked up: the page still shows U1, and lists U1's.
+    w().userid()->setText("U2");
+    peer("Bookin.html", "action=bookin&userid=U1&itemid=A2&send=Book");
+    EXPECT_EQ(listed(), "A2");
+    type(w().userid(), "U2");
+    EXPECT_EQ(listed(), "A1");
+    net::webShare().StopListening();
+    net::WebShareServer::setPagesFolder(QString());
+    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT itemid, userid FROM curlist"), QStringList{"A1|U2"});
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+}
+
 // A scanner's line into the page's focused field, as the open event starts
 // the scanner-input server: a script that sends the line and ends its
 // sending side (nc -N, a shell pipe) types as a scanner that sends it and
