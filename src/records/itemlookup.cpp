@@ -124,6 +124,11 @@ ItemRecord find(const QString &id, bool withPicture, const datastore::RunSetting
     // refuses the look-up is no "no such item".
     if (!reads.opened(base))
         throw RuntimeException("the items database could not be opened");
+    // The row "*****" holds the numbering of new ids and is no item: a scan
+    // or a peer that names it finds nothing (trimmed, as a server compares
+    // ids without their trailing blanks).
+    if (id.trimmed() == QLatin1String("*****"))
+        return item;
     rs = reads.lookup(base, QStringLiteral("select * from {db}items where itemfield0 = ?"), {id}, "items");
     if (!lu::hasRow(rs))
         return item;

@@ -36,6 +36,9 @@ UserRecord find(const QString &id, bool withPicture, const datastore::RunSetting
     if (!reads.opened(users))
         return user;
     user.opened = true;
+    // The row "*****" holds the numbering of new ids and is no user.
+    if (id.trimmed() == QLatin1String("*****"))
+        return user;
     // A refused look-up is no "no such user".
     rs = reads.lookup(users, QStringLiteral("select * from {db}users where userfield0 = ?"), {id}, "users");
     if (!lu::hasRow(rs))

@@ -144,6 +144,40 @@ TEST_F(BookingEntry, AWebBookingWhileThePageQuotesLendsTheItem)
 // shows each loan and its end as the peer makes them. An id typed but not
 // looked up is not the user the page shows: its loans are not listed under
 // the user the page shows.
+// The row "*****" of the users and items tables holds the numbering of new
+// ids: typed or scanned at the desk it is no user and no item, and nothing
+// is booked to or from it.
+TEST_F(BookingEntry, TheNumberingRowIsNeitherAUserNorAnItemAtTheDesk)
+{
+    addItem("*****", "");
+    addUser("*****", "", "");
+    mainwin::dobuttons(0);
+    ASSERT_EQ(w().TabPanel1()->value(), 1);
+    const struct {
+        const char *user, *item, *said;
+    } cases[] = {
+        {"*****", nullptr, "No such user"},
+        {"U1", "*****", "No such item"},
+        {"U1", " *****", "No such item"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.user) + " / " + (c.item ? c.item : "-"));
+        rec.ui.clear();
+        for (auto [field, text] : {std::pair{w().userid(), c.user}, std::pair{w().itemid(), c.item}}) {
+            if (!text)
+                continue;
+            field->setFocus();
+            field->selectAll();
+            QTest::keyClicks(field, QString::fromLatin1(text));
+            QTest::keyClick(field, Qt::Key_Return);
+        }
+        EXPECT_EQ(rec.ui.messages(), QStringList{c.said});
+        EXPECT_EQ(count(init::dbNames.logbase, "curlist"), 0);
+        EXPECT_EQ(count(init::dbNames.logbase, "log"), 0);
+        EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield7 || '|' || itemfield12 FROM items WHERE itemfield0 = '*****'"), "|");
+    }
+}
+
 TEST_F(BookingEntry, AWebBookingShowsInTheListOfTheUserOnThePage)
 {
     addItem("A2");
