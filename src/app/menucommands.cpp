@@ -740,6 +740,16 @@ void App::Event_EnableMenuItems(QMenuBar *bar)
     if (QAction *item = mainwin::findMenuItem(bar, QStringLiteral("FilePrintToThermalPrinter")))
         item->setEnabled(mainwin::exists() && app::page() == app::LayoutPage &&
                         !editorpage::pageDocument().file.labellayoutname.isEmpty());
+    // The quick-start toggle offers the opposite of "startedg" as it stands
+    // when the menu opens: the getting-started window's Close and the
+    // start-up's introduction question change the preference too, and a
+    // caption left from before would offer to turn off what is already off.
+    if (QAction *item = mainwin::findMenuItem(bar, QStringLiteral("deactivatequickstart"))) {
+        const bool off = init::prefsdictionary.HasKey(QStringLiteral("startedg")) &&
+                         !init::prefsdictionary.Bool(QStringLiteral("startedg"));
+        app::setItemText(item, off ? QStringLiteral("Turn On Quickstart Window")
+                                   : QStringLiteral("Turn Off Quickstart Window"));
+    }
     // The commands the user level refuses are not offered.
     for (const QString &command : mainwin::boundCommandNames()) {
         if (userlevels::commandAllowed(command))

@@ -39,6 +39,8 @@
 #include "support/mailserver.h"
 
 #include <QLibrary>
+#include <QMenu>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
@@ -390,6 +392,55 @@ TEST_F(Startup, Introduction)
         }
         EXPECT_EQ(events.contains(QStringLiteral("started")), c.startedShown);
         EXPECT_EQ(init::prefsdictionary.Bool(QStringLiteral("startedg")), c.startedgAfter);
+    }
+}
+
+// The Help menu's quick-start toggle, as the menu shows it, offers the
+// opposite of what "startedg" holds after each way a user changes it outside
+// the toggle: the start-up's introduction question answered No, and the
+// getting-started window closed with its "Show At Startup" tick off. Chosen
+// then, the toggle does what it says.
+TEST_F(Startup, TheQuickStartToggleOffersTheOppositeOfThePreferenceAsItStands)
+{
+    const QList<const char *> ways{"the introduction answered No", "the window closed with its tick off"};
+    for (const char *way : ways) {
+        SCOPED_TRACE(way);
+        freshStart();
+        const bool introduction = way == ways.first();
+        if (introduction) {
+            ASSERT_TRUE(testutil::writeFile(QDir(appFolder()).filePath(QStringLiteral("firsttime")), ""));
+            rec.ui.answers.push_back(ui::Answer::No);
+        }
+        startupParts.on.settingsWindow = nullptr;
+        ASSERT_NO_FATAL_FAILURE(startWithTheMenus());
+        mainwin::main &w = mainwin::instance();
+        QAction *toggle = w.menuItem(QStringLiteral("deactivatequickstart"));
+        ASSERT_NE(toggle, nullptr);
+        if (!introduction) {
+            // Help > View QuickStart Window, its tick cleared, Close.
+            w.menuItem(QStringLiteral("ViewQuickStart"))->trigger();
+            QPointer<started> window = started::openWindow();
+            ASSERT_FALSE(window.isNull());
+            ASSERT_TRUE(window->isVisible());
+            if (window->CheckBox1()->isChecked())
+                QTest::mouseClick(window->CheckBox1(), Qt::LeftButton, {}, QPoint(4, 4));
+            ASSERT_FALSE(window->CheckBox1()->isChecked());
+            QTest::mouseClick(window->BevelButton1(), Qt::LeftButton, {}, QPoint(5, 5));
+            EXPECT_TRUE(window.isNull() || !window->isVisible());
+        }
+        ASSERT_FALSE(init::prefsdictionary.Bool(QStringLiteral("startedg")));
+        // The Help menu opened, as the user opens it.
+        QMenu *help = w.findChild<QMenu *>(QStringLiteral("HelpMenu"));
+        ASSERT_NE(help, nullptr);
+        help->popup(QPoint(0, 0));
+        EXPECT_EQ(mainwin::main::itemText(toggle), QStringLiteral("Turn On Quickstart Window"));
+        help->hide();
+        toggle->trigger();
+        EXPECT_TRUE(init::prefsdictionary.Bool(QStringLiteral("startedg")));
+        help->popup(QPoint(0, 0));
+        EXPECT_EQ(mainwin::main::itemText(toggle), QStringLiteral("Turn Off Quickstart Window"));
+        help->hide();
+        started::closeIfOpen();
     }
 }
 
