@@ -2030,6 +2030,12 @@ int settings::runDatabaseSetup()
     // label window must not run it again with the settings in force.
     if (ok == 1 && init::initialsetup == 1)
         init::initialsetup = -1;
+    // The set-up ran the start-up sequence again, which asked the start-up
+    // password and set the user level anew: a level that may not open this
+    // window does not keep it either, or its pages (the passwords among
+    // them) would stay in reach through "Next >". Nothing it shows is stored.
+    if (ok == 1 && !m_closing && !m_opener->opener().startup.allowed())
+        closeWindow();
     return ok;
 }
 
@@ -2054,6 +2060,8 @@ void settings::useDefaultSettings()
             showPage(7);
         return;
     }
+    if (m_closing)
+        return;
     endFirstRun();
     if (!storePreferences())
         return;

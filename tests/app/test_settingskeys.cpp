@@ -9,6 +9,8 @@
 #include "settings/settingswindow.h"
 #include "mainwindow/lb_dataondemand.h"
 #include "app/menucommands.h"
+#include "app/neighbours.h"
+#include "prefs/prefs.h"
 #include "uicommon/ButtonBox.h"
 #include "uicommon/Tabbar.h"
 #include "uitable/kinds.h"
@@ -297,6 +299,50 @@ TEST_F(SettingsKeys, SetupDatabaseListsTheRecordListAgainFromTheDatabasesNowInUs
                                 nullptr, &err),
                   0)
             << err.toStdString();
+    }
+}
+
+// "Setup Database" runs the start-up sequence again, which asks the start-up
+// password and sets the user level anew. Logged on at a level that may not
+// open the settings window, the window the set-up ran from closes: its
+// "Next >" would otherwise step on to the passwords page, where a read-only
+// user could set a new full-access password. A level that may open it keeps
+// it, on the page the set-up leaves.
+TEST_F(SettingsKeys, ASetUpLoggedOnAtALevelWithoutTheSettingsClosesTheirWindow)
+{
+    init::prefsdictionary.setValue(QStringLiteral("enablepass"), true);
+    for (int level = 0; level < 6; ++level)
+        init::setlevelpassword(level, QString());
+    init::setlevelpassword(0, QStringLiteral("Admin1"));
+    init::setlevelpassword(1, QStringLiteral("Rep1"));
+    init::setlevelpassword(5, QStringLiteral("ro"));
+    const struct {
+        const char *typed;
+        int level;
+        bool stillOpen;
+    } cases[] = {{"Admin1", 0, true}, {"Rep1", 1, false}, {"ro", 5, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        init::userlevel = 0;
+        init::setuserlevel();
+        settings *w = openPreferences();
+        ASSERT_NE(w, nullptr);
+        click(w->sectionBtn(0)); // "Databases"
+        rec.ui.clear();
+        rec.ui.promptAnswers = {QString::fromLatin1(c.typed)};
+        click(w->Box2(26)); // "Setup Database"
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(quitCodes.isEmpty());
+        EXPECT_EQ(init::userlevel, c.level);
+        ASSERT_EQ(settings::isOpen(false), c.stillOpen) << rec.ui.messages().join('\n').toStdString();
+        if (c.stillOpen) {
+            click(settings::instance(false)->Box2(0)); // "Cancel"
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            ASSERT_FALSE(settings::isOpen(false));
+        }
+        // The level's passwords are those set above: none was stored
+        // through the window.
+        EXPECT_EQ(init::levelforpassword(QStringLiteral("Admin1")), 0);
     }
 }
 
