@@ -432,8 +432,16 @@ QString convertTextElement(const QString &line)
         });
         doc.setAlignment(align);
     } else {
+        // The size goes over every character. The styled text this form was
+        // meant for held a closing line end, which was its last character;
+        // this text holds none, so its last character is text, and a size
+        // stopping before it would give it another size and put the size
+        // change inside the code it closes: "[itemfield4]" at the end of a
+        // data text would become "[itemfield4\plain ]" and print nothing.
+        // (The field-data editor's text is styled text without sizes, so it
+        // comes through here at every load.)
         doc = rtf::read(valueOf(data));
-        doc.format(0, doc.length() - 1, [&](rtf::Run &r) { r.halfPoints = size * 2; });
+        doc.format(0, doc.length(), [&](rtf::Run &r) { r.halfPoints = size * 2; });
     }
     fields[5] = QStringLiteral("Data=") + rtf::write(doc);
     return fields.join(QLatin1Char('|'));

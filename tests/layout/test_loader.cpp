@@ -182,12 +182,14 @@ TEST_F(LayoutTest, OlderTextElementsConverted)
     EXPECT_EQ(convertTextElement(QStringLiteral("<Text|||x|y")), QStringLiteral("#Next Item"));
     const QString sized = QStringLiteral("<Text|X=1|Y=1|W=9|H=9|Data={\\rtf1\\fs20 x}|Font=A|Size=9|Style=|Align=>");
     EXPECT_EQ(convertTextElement(sized), sized);
-    // RTF without a size gets one for every character but the last.
-    const QString unsized = convertTextElement(QStringLiteral("<Text|X=1|Y=1|W=9|H=9|Data={\\rtf1 abc}|Font=A|Size=9|Style=|Align=>"));
+    // RTF without a size gets the element's size for every character, its
+    // last one too: a code that ends the text stays one run, whole.
+    const QString unsized = convertTextElement(QStringLiteral("<Text|X=1|Y=1|W=9|H=9|Data={\\rtf1 abc^[itemfield4]}|Font=A|Size=9|Style=|Align=>"));
     const rtf::Document d = rtf::read(dataOf(unsized));
-    EXPECT_EQ(d.plainText(), QStringLiteral("abc"));
-    EXPECT_EQ(d.paragraphs[0].runs[0].text, QStringLiteral("ab"));
+    EXPECT_EQ(d.plainText(), QStringLiteral("abc^[itemfield4]"));
+    ASSERT_EQ(d.paragraphs[0].runs.size(), 1) << dataOf(unsized).toStdString();
     EXPECT_EQ(d.paragraphs[0].runs[0].halfPoints, 18);
+    EXPECT_TRUE(dataOf(unsized).endsWith(QLatin1String(" abc^[itemfield4]}"))) << dataOf(unsized).toStdString();
     // A plain data text holding "|" or "=" characters cannot reach the
     // styled text (the field ends there), and what the writer makes never
     // holds either raw.

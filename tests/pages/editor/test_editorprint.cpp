@@ -333,6 +333,87 @@ TEST_F(EditorPrint, TheTimeInAComposedTextPrintsWithThePartsAfterIt)
     }
 }
 
+// A text composed in the field-data editor from nothing (Clear, then
+// typed) is styled text without sizes of its own; the save before the print
+// reads the layout again, which gives such a text the element's size. What ends the text (a field, a substring,
+// a literal) prints after the save as it did in the editor, and the layout
+// file and the editor, opened again, hold it whole.
+TEST_F(EditorPrint, AComposedTextPrintsItsLastPartAfterTheSave)
+{
+    const QString items = QLatin1Char('[') + init::data1title;
+    const struct {
+        QString typed;
+        const char *printed; // for the items B and C
+        const char *stored;  // the data field's end
+    } cases[] = {
+        {items + ".Description]&\" at \"&" + items + ".Asset Number]", "Name of B at B Name of C at C", " at \"^[itemfield0]}"},
+        {"\"#\"&{Mid(" + items + ".Description],9,1)}", "#B #C", "mids([itemfield1],9,1)}"},
+        {items + ".Asset Number]&\"!\"", "B! C!", "[itemfield0]^\"!\"}"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        const QString path = openLayout(sheet(210, 297));
+        GridDisplayListbox *tabs = w().editPrevTabs();
+        QTest::mouseClick(tabs->viewport(), Qt::LeftButton, {},
+                          QPoint(tabs->viewport()->width() / 4, tabs->viewport()->height() / 2));
+        ASSERT_TRUE(editorpage::pageEditor().editmode);
+        const QPoint text(int((10 + 2 + 10) / 25.4 * 203), int((10 + 2 + 4) / 25.4 * 203));
+        QTest::mouseClick(canvas, Qt::LeftButton, {}, text);
+        ASSERT_GE(editorpage::pageEditor().selecteditem, 0);
+        ASSERT_TRUE(testutil::editorDocument().item(editorpage::pageEditor().selecteditem).startsWith("<Text"));
+        auto *shell = qobject_cast<sidebar::SidebarContainer *>(w().LabelEditorSidebar());
+        ASSERT_NE(shell, nullptr);
+        sidebar::DataSidebarContainer *panel = shell->EditModeSidebarContainer1()->DataSidebar1()->DataSidebarContainer1();
+        QString reopened;
+        int edited = 0;
+        QTimer typist;
+        QObject::connect(&typist, &QTimer::timeout, [&] {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (auto *editor = qobject_cast<fieldDataEdit *>(top); editor && editor->isVisible()) {
+                    if (edited == 0) {
+                        // Composed from nothing: Clear, then typed.
+                        testutil::clickButton(editor->button("clearBtn"));
+                        QTest::keyClicks(editor->syntaxTxt(), c.typed);
+                        testutil::clickButton(editor->button("okBtn"));
+                    } else {
+                        reopened = editor->syntaxTxt()->toPlainText();
+                        testutil::clickButton(editor->button("cancelBtn"));
+                    }
+                    ++edited;
+                }
+        });
+        typist.start(50);
+        {
+            uicommon::ScopedMenuChooser pick(uicommon::chooseText(QStringLiteral("Calculation")));
+            testutil::clickButton(panel->dataFrom());
+        }
+        ASSERT_EQ(edited, 1);
+        rec.ui.answers = {ui::Answer::Yes};
+        clickPrint();
+        EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+        const QString pdf = dir.filePath("composed.pdf");
+        ASSERT_TRUE(testutil::writeFile(pdf, queue.nextJob()));
+        QByteArray printed;
+        ASSERT_EQ(testutil::run("pdftotext", {pdf, "-"}, &printed), 0);
+        EXPECT_TRUE(QString::fromUtf8(printed).simplified().contains(QLatin1String(c.printed)))
+            << QString::fromUtf8(printed).simplified().toStdString();
+        const QString file = QString::fromUtf8(testutil::readFile(path));
+        const QString data = file.section(QStringLiteral("<Text|"), 1).section(QLatin1Char('|'), 4, 4);
+        EXPECT_TRUE(data.startsWith(QLatin1String("Data={\\rtf")) && data.endsWith(QLatin1String(c.stored)))
+            << file.toStdString();
+        // Design again, the text pressed on: the editor shows what was typed.
+        QTest::mouseClick(tabs->viewport(), Qt::LeftButton, {},
+                          QPoint(tabs->viewport()->width() / 4, tabs->viewport()->height() / 2));
+        ASSERT_TRUE(editorpage::pageEditor().editmode);
+        QTest::mouseClick(canvas, Qt::LeftButton, {}, text);
+        ASSERT_GE(editorpage::pageEditor().selecteditem, 0);
+        testutil::clickButton(panel->showEditorBtn());
+        typist.stop();
+        EXPECT_EQ(edited, 2);
+        EXPECT_EQ(reopened, c.typed);
+    }
+}
+
 // The page size decides the printer: A4 upright, or a page larger than
 // 279 x 215 mm, prints on the page printer; any other page opens the
 // thermal printer's window, unless Alt is held.
