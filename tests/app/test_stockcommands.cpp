@@ -10,6 +10,7 @@
 #include "pages/booking/bookingpage.h"
 #include "app/navigation.h"
 #include "app/printcurrentlayout.h"
+#include "devices/handheld/mobilewindow.h"
 #include "mainwindow/lb_dataondemand.h"
 #include "mainwindow/services.h"
 #include "uicommon/ButtonBox.h"
@@ -18,8 +19,10 @@
 
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QTableWidgetItem>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 
 namespace {
@@ -224,6 +227,74 @@ TEST_P(StockCommands, TheKitAuditFromTheMainMenuListsItsResult)
     }
     EXPECT_EQ(rec.ui.messages(), QStringList{"Update cancelled no file chosen"});
     EXPECT_EQ(w().TabPanel1()->value(), 0);
+}
+
+// The stock audit as the reader window runs it: the scans typed into its
+// box, "Find Missing Stock (Inventory)" chosen from its processing menu.
+// Each cell of the list is read with the heading above it: a missing part's
+// name is two fields (its description and category) and the result the
+// sixth; a complete kit and an unknown master carry their result in the
+// fourth field, as the result file writes them.
+TEST_P(StockCommands, TheStockAuditFromTheReaderWindowListsEachFieldUnderItsHeading)
+{
+    addItem("K", "IN", "1");
+    addItem("c1", "IN", "5");
+    addItem("c2", "IN", "3");
+    addItem("K2", "IN", "1");
+    addItem("d1", "IN", "2");
+    for (const auto &[master, part, name] : {std::tuple{"K", "c1", "Body,Kit part"}, std::tuple{"K", "c2", "Lens,Kit part"},
+                                              std::tuple{"K2", "d1", "Drill,Tool"}})
+        ASSERT_TRUE(exec(init::dbNames.logbase, "INSERT INTO complist (masteritemid, itemid, itename) VALUES (?, ?, ?)",
+                         {QString::fromLatin1(master), QString::fromLatin1(part), QString::fromLatin1(name)}));
+    setPref("mobilereaderscreen", true);
+    bool ran = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        handheld::mobilewindow *reader = handheld::mobilewindow::current();
+        if (!reader || ran)
+            return;
+        ran = true;
+        poll.stop();
+        QTextEdit *box = reader->EditField1();
+        box->setFocus();
+        const QStringList scans = {"K", "c1", "x9", "K", "K2", "d1", "k2", "X", "b1", "X"};
+        for (int i = 0; i < scans.size(); ++i) {
+            if (i)
+                QTest::keyClick(box, Qt::Key_Return);
+            QTest::keyClicks(box, scans.at(i));
+        }
+        uicommon::ScopedMenuChooser chooser(uicommon::chooseText("Find Missing Stock (Inventory)"));
+        QTest::mousePress(reader->Box2(8), Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseRelease(reader->Box2(8), Qt::LeftButton, {}, QPoint(5, 5));
+        if (handheld::mobilewindow::current())
+            handheld::mobilewindow::current()->Box2_MouseUp(0);
+    });
+    poll.start(10);
+    mainMenu("Book Items In/Out to Users");
+    setPref("mobilereaderscreen", false);
+    ASSERT_TRUE(ran);
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+    EXPECT_EQ(w().TabPanel1()->value(), 3);
+    EXPECT_EQ(w().repTitleLbl()->text(), "Missing Stock");
+    auto *list = dynamic_cast<mainwin::LB_DataOnDemand *>(w().ListBox1());
+    ASSERT_NE(list, nullptr);
+    QStringList shown;
+    for (int r = 0; r < list->ListCountDOD(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < list->columnCount(); ++c) {
+            const QTableWidgetItem *heading = list->horizontalHeaderItem(c);
+            cells << (heading ? heading->text() : QString()) + "=" + list->Cell(r, c);
+        }
+        shown << cells.join('|');
+    }
+    EXPECT_EQ(shown, QStringList({"Master=K|Component=c2|Count=1|Name=Lens|Category=Kit part|Result=Missing",
+                                  "Master=K2|Component=|Count=0|Name=Complete|Category=|Result=",
+                                  "Master=X|Component=|Count=0|Name=Master Missing|Category=|Result=",
+                                  "Master=X|Component=b1|Count=-1|Name=Extra|Category=|Result="}));
+    // The part not scanned is one fewer in stock; the rest are as they were.
+    QStringList stock = rows(init::dbNames.itemsbase, "SELECT itemfield0, itemfield29 FROM items WHERE itemfield0 <> '*****'");
+    stock.sort();
+    EXPECT_EQ(stock, QStringList({"K2|1", "K|1", "c1|5", "c2|2", "d1|2"}));
 }
 
 // Items at or below their re-order level, compared as numbers: the start-up
