@@ -5,12 +5,14 @@
 #include "records/datastore.h"
 #include "prefs/prefslinks.h"
 #include "state/appstate.h"
+#include "state/dictionary.h"
 #include "ui/uiservice.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 
 namespace datastore::bulk {
 
@@ -141,6 +143,18 @@ double numberOf(const QString &text, bool *ok)
     if (ok)
         *ok = finite;
     return finite ? n : 0;
+}
+
+double storedQuantity(const QString &text)
+{
+    const QString t = text.trimmed();
+    bool good = false;
+    double n = QLocale::c().toDouble(t, &good);
+    if (!good)
+        n = QLocale().toDouble(t, &good);
+    if (!good)
+        n = Dictionary::leadingNumber(t);
+    return n == n && n < 1e300 && n > -1e300 ? n : 0;
 }
 
 } // namespace datastore::bulk

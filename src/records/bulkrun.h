@@ -122,4 +122,11 @@ private:
 // for anything else, the empty text included.
 double numberOf(const QString &text, bool *ok = nullptr);
 
+// The units in stock an item holds, read as the booking page reads them:
+// the program's own number form first, then the user's ("2,5" under a
+// decimal comma, as the item page stores what was typed), then the number
+// that leads the text ("12 boxes" holds 12). Nothing readable, or a number
+// past any count, is 0.
+double storedQuantity(const QString &text);
+
 } // namespace datastore::bulk

@@ -190,7 +190,7 @@ private:
             return;
         }
         const du::FieldPtr f = rs->IdxField(1);
-        const double stored = bulk::numberOf(f ? f->StringValue() : QString());
+        const double stored = bulk::storedQuantity(f ? f->StringValue() : QString());
         rs->Close();
         m_items.exec(QStringLiteral("UPDATE items SET itemfield29 = ? WHERE itemfield0 = ?"),
                      {lookuputil::plainNumber(stored - 1), id},

@@ -183,7 +183,7 @@ private:
         const bool known = rs && !rs->atEOF();
         if (known) {
             const du::FieldPtr f = rs->IdxField(1);
-            const double stored = bulk::numberOf(f ? f->StringValue() : QString());
+            const double stored = bulk::storedQuantity(f ? f->StringValue() : QString());
             rs->Close();
             const double quantity = m_add ? stored + double(count) : stored - double(count);
             m_unit.exec(QStringLiteral("UPDATE items SET itemfield13 = ?, itemfield14 = ?, itemfield29 = ?, "

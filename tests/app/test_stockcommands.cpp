@@ -93,6 +93,37 @@ protected:
         QTest::mousePress(button, Qt::LeftButton, {}, QPoint(5, 5));
         QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(5, 5));
     }
+    // The scans typed into the reader window's box, as the booking menu
+    // opens it for a reader user, and a row of its processing menu chosen.
+    void fromReader(const QStringList &scans, const QString &row)
+    {
+        setPref("mobilereaderscreen", true);
+        bool ran = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            handheld::mobilewindow *reader = handheld::mobilewindow::current();
+            if (!reader || ran)
+                return;
+            ran = true;
+            poll.stop();
+            QTextEdit *box = reader->EditField1();
+            box->setFocus();
+            for (int i = 0; i < scans.size(); ++i) {
+                if (i)
+                    QTest::keyClick(box, Qt::Key_Return);
+                QTest::keyClicks(box, scans.at(i));
+            }
+            uicommon::ScopedMenuChooser chooser(uicommon::chooseText(row));
+            QTest::mousePress(reader->Box2(8), Qt::LeftButton, {}, QPoint(5, 5));
+            QTest::mouseRelease(reader->Box2(8), Qt::LeftButton, {}, QPoint(5, 5));
+            if (handheld::mobilewindow::current())
+                handheld::mobilewindow::current()->Box2_MouseUp(0);
+        });
+        poll.start(10);
+        mainMenu("Book Items In/Out to Users");
+        setPref("mobilereaderscreen", false);
+        EXPECT_TRUE(ran);
+    }
     QString file(const QString &name, const QByteArray &bytes)
     {
         const QString path = dir.filePath(name);
@@ -152,6 +183,48 @@ TEST_P(StockCommands, AddAndRemoveItemCountsFromTheMainMenuWithAChosenFile)
     EXPECT_EQ(rec.ui.messages(), QStringList{"Update cancelled no file chosen"});
     EXPECT_EQ(w().TabPanel1()->value(), 0);
     EXPECT_EQ(cli(init::dbNames.itemsbase, "SELECT itemfield29 FROM items WHERE itemfield0 = 'A1'"), "10");
+}
+
+// The units an item already holds, read as the booking page reads them
+// before the count is added or the missing part taken off: what the item
+// page stored as typed, in the user's number form (a decimal comma here) or
+// with words after the number, is not lost to a count of its own.
+TEST_P(StockCommands, CountsAndTheStockAuditKeepTheUnitsAnItemHeld)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+    const struct {
+        const char *id, *stored, *counted;
+    } cases[] = {
+        {"P1", "12 boxes", "14"}, {"P2", "2,5", "4.5"},  {"P3", "1.125", "3.125"}, {"P4", " 7 ", "9"},
+        {"P5", "", "2"},          {"P6", "none", "2"},   {"P7", "-3", "-1"},
+    };
+    QByteArray scans;
+    for (const auto &c : cases) {
+        addItem(c.id, "IN", c.stored);
+        scans += QByteArray(c.id) + ",2\r";
+    }
+    {
+        ScanFileAnswer answer(file("counted.txt", scans));
+        mainMenu("Add Item Counts");
+    }
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+    for (const auto &c : cases)
+        EXPECT_EQ(rows(init::dbNames.itemsbase, "SELECT itemfield29 FROM items WHERE itemfield0 = ?", {QString::fromLatin1(c.id)}),
+                  QStringList{QString::fromLatin1(c.counted)})
+            << c.id << " held \"" << c.stored << "\"";
+
+    // The kit audit with counts takes one off what the missing part held.
+    addItem("K", "IN", "1");
+    addItem("Q1", "IN", "3,5");
+    addItem("Q2", "IN", "4 in the van");
+    for (const char *part : {"Q1", "Q2"})
+        ASSERT_TRUE(exec(init::dbNames.logbase, "INSERT INTO complist (masteritemid, itemid, itename) VALUES ('K', ?, 'Part,')",
+                         {QString::fromLatin1(part)}));
+    fromReader({"K", "K"}, "Find Missing Stock (Inventory)");
+    EXPECT_EQ(rows(init::dbNames.itemsbase, "SELECT itemfield29 FROM items WHERE itemfield0 IN ('Q1', 'Q2') ORDER BY itemfield29"),
+              QStringList({"2.5", "3"}));
 }
 
 // The booking page's component modes: master in the user id field,
@@ -246,33 +319,7 @@ TEST_P(StockCommands, TheStockAuditFromTheReaderWindowListsEachFieldUnderItsHead
                                               std::tuple{"K2", "d1", "Drill,Tool"}})
         ASSERT_TRUE(exec(init::dbNames.logbase, "INSERT INTO complist (masteritemid, itemid, itename) VALUES (?, ?, ?)",
                          {QString::fromLatin1(master), QString::fromLatin1(part), QString::fromLatin1(name)}));
-    setPref("mobilereaderscreen", true);
-    bool ran = false;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        handheld::mobilewindow *reader = handheld::mobilewindow::current();
-        if (!reader || ran)
-            return;
-        ran = true;
-        poll.stop();
-        QTextEdit *box = reader->EditField1();
-        box->setFocus();
-        const QStringList scans = {"K", "c1", "x9", "K", "K2", "d1", "k2", "X", "b1", "X"};
-        for (int i = 0; i < scans.size(); ++i) {
-            if (i)
-                QTest::keyClick(box, Qt::Key_Return);
-            QTest::keyClicks(box, scans.at(i));
-        }
-        uicommon::ScopedMenuChooser chooser(uicommon::chooseText("Find Missing Stock (Inventory)"));
-        QTest::mousePress(reader->Box2(8), Qt::LeftButton, {}, QPoint(5, 5));
-        QTest::mouseRelease(reader->Box2(8), Qt::LeftButton, {}, QPoint(5, 5));
-        if (handheld::mobilewindow::current())
-            handheld::mobilewindow::current()->Box2_MouseUp(0);
-    });
-    poll.start(10);
-    mainMenu("Book Items In/Out to Users");
-    setPref("mobilereaderscreen", false);
-    ASSERT_TRUE(ran);
+    fromReader({"K", "c1", "x9", "K", "K2", "d1", "k2", "X", "b1", "X"}, "Find Missing Stock (Inventory)");
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
     EXPECT_EQ(w().TabPanel1()->value(), 3);
     EXPECT_EQ(w().repTitleLbl()->text(), "Missing Stock");
