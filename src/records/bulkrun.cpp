@@ -149,7 +149,12 @@ double storedQuantity(const QString &text)
 {
     const QString t = text.trimmed();
     bool good = false;
-    double n = QLocale::c().toDouble(t, &good);
+    // The program's own form has no group separators: "1,125" is not read
+    // as 1125 there, but left to the user's form (1.125 under a decimal
+    // comma).
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::RejectGroupSeparator);
+    double n = c.toDouble(t, &good);
     if (!good)
         n = QLocale().toDouble(t, &good);
     if (!good)

@@ -198,7 +198,7 @@ TEST_P(StockCommands, CountsAndTheStockAuditKeepTheUnitsAnItemHeld)
         const char *id, *stored, *counted;
     } cases[] = {
         {"P1", "12 boxes", "14"}, {"P2", "2,5", "4.5"},  {"P3", "1.125", "3.125"}, {"P4", " 7 ", "9"},
-        {"P5", "", "2"},          {"P6", "none", "2"},   {"P7", "-3", "-1"},
+        {"P5", "", "2"},          {"P6", "none", "2"},   {"P7", "-3", "-1"},  {"P8", "1,125", "3.125"},
     };
     QByteArray scans;
     for (const auto &c : cases) {
