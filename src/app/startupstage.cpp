@@ -9,12 +9,15 @@
 #include "state/dictionary.h"
 #include "state/runstate.h"
 #include "db/databaseutils.h"
+#include "db/quiet.h"
 #include "db/startupcheck.h"
 #include "platform/credentialstore.h"
 #include "prefs/prefs.h"
 #include "records/count.h"
 #include "ui/uiservice.h"
 #include "records/openlayout.h"
+
+#include <optional>
 
 namespace init {
 
@@ -111,9 +114,17 @@ void steps(int flag)
     }
 
     datastore::startingup = false;
-    numusers = datastore::dbcount(QStringLiteral("users"));
-    numitems = datastore::dbcount(QStringLiteral("items"));
-    numlocations = datastore::dbcount(QStringLiteral("locations"));
+    {
+        // A server start that found a database missing has said so, and
+        // the settings open at the database page below: the counts of the
+        // databases it cannot reach would each say it again.
+        std::optional<databaseutils::Quiet> saidOnce;
+        if (datastore::dbconn.server != 0 && !ok)
+            saidOnce.emplace();
+        numusers = datastore::dbcount(QStringLiteral("users"));
+        numitems = datastore::dbcount(QStringLiteral("items"));
+        numlocations = datastore::dbcount(QStringLiteral("locations"));
+    }
     if (quitting())
         return;
 

@@ -37,6 +37,7 @@
 #include "update/feedfixture.h"
 #include "update/updatewin.h"
 #include "support/mailserver.h"
+#include "support/mariadb.h"
 
 #include <QLibrary>
 #include <QMenu>
@@ -330,6 +331,34 @@ TEST_F(Startup, LocalFilesChosenInTheConnectionWindowAreMadeAndTheStartGoesOn)
                          .isEmpty())
             << name;
     }
+}
+
+// A start on the MariaDB server where only the items database exists: the
+// start says once that a database cannot be reached and opens the
+// settings at the database page; the record counts that follow, on
+// databases it cannot open, say nothing more.
+TEST_F(Startup, AServerStartMissingADatabaseSaysSoOnce)
+{
+    const testutil::MariaDbClient server = testutil::MariaDbClient::fromEnv();
+    ASSERT_FALSE(server.host.isEmpty()) << "no MariaDB server (HX_MYSQL_HOST)";
+    const QString tag = QStringLiteral("hxonce%1_").arg(QCoreApplication::applicationPid());
+    bool made = false;
+    server.run("CREATE DATABASE `" + tag + "items`", &made);
+    ASSERT_TRUE(made);
+    const auto drop = qScopeGuard([&] { server.run("DROP DATABASE IF EXISTS `" + tag + "items`"); });
+    prepareDatabaseSettings();
+    ASSERT_TRUE(testutil::writeFile(support(QStringLiteral("Preferences/HXdbase.prf")),
+                                    (testutil::env("HX_MYSQL_HOST") + "\n1\n\n" + tag + "items\n" + tag + "users\n" + tag +
+                                     "log\n" + tag + "disp\n\n\n\n\n" + tag + "loc\n\n0\n")
+                                        .toUtf8()));
+    // The logon as the credential store would give it.
+    startupParts.on.setstartupcaptions = [] { ASSERT_TRUE(testutil::useMariaDb()); };
+    app::installMenuCommands();
+    runOpenEvent();
+    EXPECT_TRUE(quitCodes.isEmpty());
+    EXPECT_EQ(rec.ui.messages(), QStringList{"One or more of the databases cannot be reached, please check database "
+                                             "settings in preferences and try again"});
+    EXPECT_EQ(init::dbNames.userbase, tag + "users");
 }
 
 TEST_F(Startup, UnusableLocalDatabaseEndsTheProgramWithAFailureCode)
