@@ -6,6 +6,7 @@
 #include "mainwindow/layoutsides.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/printdialogs.h"
+#include "records/commit.h"
 #include "records/datastore.h"
 #include "records/listrun.h"
 #include "records/userlist.h"
@@ -37,6 +38,12 @@ parselabels::OpenLayout &freshPrintCurrentLayout()
 void printcurrentitem(int mode)
 {
     (void)mode;
+    // The label reads the item from the database: the item shown is stored
+    // first, as the page's Print menu stores it, so that an edit not yet
+    // stored (or a new item) prints as the page shows it; one the database
+    // refused keeps its page and edits, and nothing is printed.
+    if (!mainwin::exists() || !datastore::updateornot())
+        return;
     parselabels::OpenLayout &own = freshPrintCurrentLayout();
     const parselabels::LayoutScope printing(own);
     try {

@@ -960,6 +960,67 @@ TEST_F(EditorPrint, PrintCurrentAndThePrintKeysPrintApartFromTheLayoutInTheEdito
     EXPECT_NE(tags, alone[std::size(cases) - 1]);
 }
 
+// The shown item's label after its description is typed into and not yet
+// stored: File > Print and the page's "Print" menu each store the item
+// first and print the label with what the page shows; the item is stored
+// with it and the page has nothing left to store. (The texts are typed in
+// title case, as the description box makes them on leaving it.)
+TEST_F(EditorPrint, TheShownItemsLabelPrintsTheEditNotYetStored)
+{
+    const QString group = QDir(datastore::GetLabelTemplatesFolder()).filePath("CurrentItem");
+    ASSERT_TRUE(QDir().mkpath(group));
+    QFile::remove(group + "/ItemLabel");
+    ASSERT_TRUE(QFile::copy(testutil::env("HX_SOURCE_DIR") + "/share/HalvexPro/support/LabelTemplates/CurrentItem/ItemLabel",
+                            group + "/ItemLabel"));
+    init::loadTemplatesArray(parselabels::libraryWindowLists());
+    const struct {
+        const char *route, *typed;
+        std::function<void()> print;
+    } cases[] = {
+        {"File > Print", "Typed For The Menu Bar",
+         [this] {
+             QAction *action = w().Menu()->findChild<QAction *>("FilePrint");
+             ASSERT_NE(action, nullptr);
+             action->trigger();
+         }},
+        {"the page's Print menu", "Typed For The Button",
+         [this] {
+             uicommon::ScopedMenuChooser chooser(uicommon::chooseText("ItemLabel"));
+             QTest::mousePress(w().Box4(14), Qt::LeftButton, {}, QPoint(5, 5));
+             QTest::mouseRelease(w().Box4(14), Qt::LeftButton, {}, QPoint(5, 5));
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.route);
+        // Item C opened on its page, as the record list opens it.
+        w().TabPanel1()->setValue(4);
+        datastore::dbitemgoto("C", "items", 0);
+        ASSERT_EQ(w().Itemfield(0)->text(), "C");
+        QLineEdit *description = w().Itemfield(1);
+        description->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(description, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(description, c.typed);
+        ASSERT_EQ(description->text(), c.typed);
+        ASSERT_EQ(w().update, 1) << "the edit is still to be stored";
+        rec.ui.clear();
+
+        c.print();
+        const QByteArray job = queue.nextJob();
+        EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+        ASSERT_TRUE(job.startsWith("%PDF")) << job.left(40).toStdString();
+        const QString pdf = dir.filePath("edited.pdf");
+        ASSERT_TRUE(testutil::writeFile(pdf, job));
+        QByteArray text;
+        ASSERT_EQ(testutil::run("pdftotext", {pdf, "-"}, &text), 0);
+        EXPECT_TRUE(text.contains(c.typed)) << text.toStdString();
+        EXPECT_FALSE(text.contains("Name of C")) << "the stored description, not the shown one: " << text.toStdString();
+        EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield1 FROM items WHERE itemfield0 = 'C'"), QString(c.typed));
+        EXPECT_EQ(w().update, 0);
+        EXPECT_EQ(description->text(), QString(c.typed));
+        ASSERT_TRUE(exec(init::dbNames.itemsbase, "UPDATE items SET itemfield1 = 'Name of C' WHERE itemfield0 = 'C'"));
+    }
+}
+
 
 // What Qt warns of while a case runs, as the log has it.
 QStringList gWarnings;
