@@ -61,6 +61,13 @@ void printcurrentitem(int mode)
         const parselabels::RecordSource record = mainwin::shownRecord();
         const QScopedValueRollback<const parselabels::RecordSource *> handed(own.run.record, &record);
         parselabels::SetLabelLayoutName(own.doc, nullptr, parselabels::lpath2() + QStringLiteral("ItemLabel"));
+        // A layout gone from its folder is said before the print dialog
+        // asks for a printer, as the page's Print menu says it: the run
+        // would otherwise ask, and then find no layout to print.
+        if (!QFileInfo(own.doc.file.labellayoutname).isFile()) {
+            ui::msgbox(QStringLiteral("The layout \"ItemLabel\" cannot be found."));
+            return;
+        }
         // A file the load refused (it said why) is not printed.
         if (parselabels::loadtemplate(own, own.run, own.doc.file.labellayoutname, false) ==
             parselabels::LoadOutcome::Refused)

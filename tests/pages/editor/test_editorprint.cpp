@@ -1021,6 +1021,61 @@ TEST_F(EditorPrint, TheShownItemsLabelPrintsTheEditNotYetStored)
     }
 }
 
+// The item's label layout gone from its folder since the layouts were
+// read: File > Print and the page's "Print" menu each say so before any
+// print dialog asks for a printer, and nothing reaches the queue.
+TEST_F(EditorPrint, AnItemLabelGoneFromItsFolderIsSaidBeforeThePrintDialog)
+{
+    const QString group = QDir(datastore::GetLabelTemplatesFolder()).filePath("CurrentItem");
+    ASSERT_TRUE(QDir().mkpath(group));
+    QFile::remove(group + "/ItemLabel");
+    ASSERT_TRUE(QFile::copy(testutil::env("HX_SOURCE_DIR") + "/share/HalvexPro/support/LabelTemplates/CurrentItem/ItemLabel",
+                            group + "/ItemLabel"));
+    init::loadTemplatesArray(parselabels::libraryWindowLists());
+    ASSERT_TRUE(QFile::remove(group + "/ItemLabel"));
+    setPref("hideprintdialog", false);
+    // A print dialog that opens is noted and cancelled.
+    QStringList opened;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&opened] {
+        if (auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget())) {
+            opened << "print dialog";
+            dialog->reject();
+        }
+    });
+    watch.start(20);
+    const struct {
+        const char *route;
+        std::function<void()> print;
+    } cases[] = {
+        {"File > Print",
+         [this] {
+             QAction *action = w().Menu()->findChild<QAction *>("FilePrint");
+             ASSERT_NE(action, nullptr);
+             action->trigger();
+         }},
+        {"the page's Print menu",
+         [this] {
+             uicommon::ScopedMenuChooser chooser(uicommon::chooseText("ItemLabel"));
+             QTest::mousePress(w().Box4(14), Qt::LeftButton, {}, QPoint(5, 5));
+             QTest::mouseRelease(w().Box4(14), Qt::LeftButton, {}, QPoint(5, 5));
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.route);
+        w().TabPanel1()->setValue(4);
+        datastore::dbitemgoto("C", "items", 0);
+        ASSERT_EQ(w().Itemfield(0)->text(), "C");
+        rec.ui.clear();
+        opened.clear();
+        c.print();
+        QTest::qWait(100);
+        EXPECT_EQ(opened, QStringList());
+        EXPECT_EQ(rec.ui.messages(), QStringList{"The layout \"ItemLabel\" cannot be found."});
+        EXPECT_TRUE(queue.nextJob(1500).isEmpty());
+    }
+}
+
 
 // What Qt warns of while a case runs, as the log has it.
 QStringList gWarnings;
