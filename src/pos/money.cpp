@@ -27,6 +27,17 @@ qint64 bound(__int128 v, qint64 limit)
     return qint64(v);
 }
 
+// The mark between the whole part and the fraction: "." as the till
+// writes its own figures, and also "," where the user's locale writes
+// decimals so. An item's price is typed on its page in the user's form
+// ("12,50" in Germany) and read here from the stored text: taking only "."
+// would charge 12.00 for it while the line shows 12,50.
+bool isDecimalMark(QChar c)
+{
+    return c == QLatin1Char('.') ||
+           (c == QLatin1Char(',') && QLocale().decimalPoint() == QLatin1String(","));
+}
+
 // The leading decimal number of a text, as an integer scaled by 10^scale
 // (the digits past the scale rounded half away from zero).
 __int128 leading(const QString &text, int scale, bool allowFraction)
@@ -52,7 +63,7 @@ __int128 leading(const QString &text, int scale, bool allowFraction)
     __int128 scaled = whole;
     for (int k = 0; k < scale; ++k)
         scaled = std::min<__int128>(scaled * 10, cap);
-    if (allowFraction && i < n && text.at(i) == QLatin1Char('.')) {
+    if (allowFraction && i < n && isDecimalMark(text.at(i))) {
         ++i;
         __int128 unit = 1;
         for (int k = 0; k < scale; ++k)

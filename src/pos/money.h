@@ -28,8 +28,9 @@ struct Money {
 };
 
 // The decimal number a text begins with: blanks, an optional sign, digits
-// and at most one "." with digits after it; anything behind ("%", " for ",
-// an exponent) is ignored, and a text that begins with no number reads as
+// and at most one "." (or "," where the user's locale writes decimals with
+// a comma) with digits after it; anything behind ("%", " for ", an
+// exponent) is ignored, and a text that begins with no number reads as
 // 0. The value is in hundredths (thousandths before rounding) and bounded
 // by kMaxCents.
 Money readMoney(const QString &text);

@@ -546,6 +546,52 @@ TEST_P(TillWindows, OneSaleThroughTheTill)
     EXPECT_EQ(till->ListBox1()->Cell(0, 6), "2.70");
 }
 
+// An item's price is typed on its page in the user's own form and stored
+// as typed ("12,50" in Germany): the till charges that amount, with the
+// item's discount and the VAT on it. Each sale is tendered exactly, which the payment window takes only
+// when the total is what the till asks.
+TEST_P(TillWindows, PricesWrittenInTheLocalFormAreCharged)
+{
+    const bool comma = QLocale().decimalPoint() == QLatin1String(",");
+    // The texts with "," where the locale writes decimals so.
+    auto local = [comma](const char *text) {
+        QString t = QString::fromUtf8(text);
+        return comma ? t.replace(QLatin1Char('.'), QLatin1Char(',')) : t;
+    };
+    ASSERT_TRUE(exec(init::dbNames.itemsbase,
+                     "INSERT INTO items (itemfield0, itemfield1, itemfield2, itemfield7, itemfield29, itemfield31, "
+                     "itemfield36) VALUES ('P1', 'Saw', '', 'IN', '9', ?, ''), ('P2', 'File', '', 'IN', '9', ?, ''), "
+                     "('P3', 'Rasp', '', 'IN', '9', ?, '')",
+                     {local("12.50"), local("12.50-10%"), local("12.50-0.50")}));
+    poswin::POS *till = openSale();
+    ASSERT_TRUE(till);
+    const struct {
+        const char *entry;
+        const char *discount, *linePrice;
+    } cases[] = {
+        {"P1", "", "15.00"},       // 12.50 and 20 % VAT
+        {"P2", "1.25", "13.50"},   // 10 % off
+        {"P3", "0.50", "14.40"},   // 0.50 off
+    };
+    for (const auto &c : cases) {
+        const QString entry = local(c.entry);
+        const std::string what = entry.toStdString();
+        rec.ui.clear();
+        type(till->EditField(2), entry);
+        press(till->EditField(2), Qt::Key_Return);
+        EXPECT_TRUE(messages().isEmpty()) << what << ": " << messages().join("\n").toStdString();
+        ASSERT_EQ(till->lines().count(), 1) << what;
+        EXPECT_EQ(cells(till, 0, {4, 6}), QString("%1|%2").arg(c.discount, c.linePrice)) << what;
+        EXPECT_EQ(till->StaticText1(20)->text(), QString::fromLatin1(c.linePrice)) << what;
+        finishSale(till, QString::fromLatin1(c.linePrice).remove(QLatin1Char('.')));
+        EXPECT_EQ(messages(), QStringList{noPrinter}) << what;
+        EXPECT_EQ(count(init::dbNames.logbase, "transdata"), &c - cases + 1) << what;
+        EXPECT_EQ(till->lines().count(), 0) << what;
+        clickInto(till->EditField(1));
+        keys(till, "U1\r");
+    }
+}
+
 // The operator asked again, with F11 or the "New Operator" key: the name
 // chosen is the till's operator; Escape leaves the one before.
 TEST_P(TillWindows, TheOperatorAskedAgainBecomesTheTills)
