@@ -26,16 +26,18 @@ const QString kNumeric = QStringLiteral("Numeric");
 const QString kDate = QStringLiteral("Date");
 const QString kPopupOnly = QStringLiteral("Popup Only");
 
-// The date a date box holds, as a user types one: the system's short or long
-// form, "yyyy-MM-dd", or day/month/year with "/", "." or "-" (the form most
-// users type whatever the system's form is). A two-digit year is this
-// century's. Invalid when the text is no date.
+// The date a date box holds, read as the program reads the stored date
+// afterwards (the booking forms' reading, which the depreciation, the
+// fines and the date checks of the page use): the user's short or long
+// form, "yyyy-MM-dd", or three numbers with "/", "." or "-" in the order of
+// the user's short form, day first where only that reads as a date. A
+// two-digit year is this century's. Invalid when the text is no date.
 QDate typedDate(const QString &text)
 {
     const QString t = text.trimmed();
     if (t.isEmpty())
         return {};
-    const QLocale sys = QLocale::system();
+    const QLocale sys;
     for (QLocale::FormatType f : {QLocale::ShortFormat, QLocale::LongFormat}) {
         const QString format = sys.dateFormat(f);
         QDate d = sys.toDate(t, format);
@@ -56,10 +58,19 @@ QDate typedDate(const QString &text)
     static const QRegularExpression iso(QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})$"));
     if (const QRegularExpressionMatch m = iso.match(t); m.hasMatch())
         return QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    static const QRegularExpression dmy(QStringLiteral("^(\\d{1,2})[/.-](\\d{1,2})[/.-](\\d{2}|\\d{4})$"));
-    if (const QRegularExpressionMatch m = dmy.match(t); m.hasMatch()) {
+    // Under a month-first form (12/31/2027) "5.3.2027" is the 3rd of May,
+    // as the program takes it when it reads the box; the calendar opened on
+    // March would show another date than the one stored.
+    static const QRegularExpression numbers(QStringLiteral("^(\\d{1,2})[/.-](\\d{1,2})[/.-](\\d{2}|\\d{4})$"));
+    if (const QRegularExpressionMatch m = numbers.match(t); m.hasMatch()) {
         const int year = m.captured(3).toInt() + (m.capturedLength(3) == 2 ? 2000 : 0);
-        return QDate(year, m.captured(2).toInt(), m.captured(1).toInt());
+        const int first = m.captured(1).toInt(), second = m.captured(2).toInt();
+        const QString shortForm = sys.dateFormat(QLocale::ShortFormat);
+        const bool monthFirst = shortForm.indexOf(QLatin1Char('M')) < shortForm.indexOf(QLatin1Char('d'));
+        if (monthFirst)
+            if (const QDate inOrder(year, first, second); inOrder.isValid())
+                return inOrder;
+        return QDate(year, second, first);
     }
     return {};
 }

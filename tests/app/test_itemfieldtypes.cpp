@@ -4,6 +4,7 @@
 // date box (Warranty Expires) takes a typed date and offers the calendar.
 // What was typed and picked is read back from the saved item.
 #include "appfixture.h"
+#include "records/bookingforms.h"
 #include "records/bookingtables.h"
 
 #include "app/menucommands.h"
@@ -158,6 +159,56 @@ TEST_F(ItemFieldTypes, ADateBoxTakesATypedDateAndOffersTheCalendar)
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
     EXPECT_EQ(bookingdb::rows(init::dbNames.itemsbase, "SELECT itemfield20 FROM items WHERE itemfield1 = 'Ladder'"),
               QStringList{picked});
+}
+
+// The calendar opens on the month of the date the program reads from the
+// box (the booking forms' reading, which the page's date check, the
+// depreciation and the fines use): under a month-first form "5.3.2027" is
+// the 3rd of May there, so the calendar opens on May, not on March.
+TEST_F(ItemFieldTypes, TheCalendarOpensOnTheMonthTheProgramReads)
+{
+    LimitedField *warranty = w().Itemfield(20);
+    QToolButton *calendar = buttonOf(warranty, "calendarButton");
+    ASSERT_NE(calendar, nullptr);
+    const QDate today = QDate::currentDate();
+    const QDate thisMonth(today.year(), today.month(), 1);
+    const struct {
+        const char *locale, *typed;
+        QDate month;
+    } cases[] = {
+        {"en_US", "5.3.2027", QDate(2027, 5, 1)},   {"en_US", "5/3/2027", QDate(2027, 5, 1)},
+        {"en_US", "31/12/2027", QDate(2027, 12, 1)}, {"en_US", "12/31/2027", QDate(2027, 12, 1)},
+        {"en_US", "5-3-27", QDate(2027, 5, 1)},     {"de_DE", "5.3.2027", QDate(2027, 3, 1)},
+        {"de_DE", "5/3/2027", QDate(2027, 3, 1)},   {"de_DE", "31.12.2027", QDate(2027, 12, 1)},
+        {"de_DE", "12/31/2027", thisMonth},          // no date there: the page refuses it
+    };
+    struct Restore {
+        QLocale was;
+        ~Restore() { QLocale::setDefault(was); }
+    } restore{QLocale()};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.locale) + " " + c.typed);
+        QLocale::setDefault(QLocale(QString::fromLatin1(c.locale)));
+        const QString typed = QString::fromLatin1(c.typed);
+        warranty->setFocus();
+        warranty->selectAll();
+        QTest::keyClick(warranty, Qt::Key_Backspace);
+        QTest::keyClicks(warranty, typed);
+        ASSERT_EQ(warranty->text(), typed);
+        const auto read = datastore::bookingforms::parsedate(typed);
+        EXPECT_EQ(read ? QDate(read->date().year(), read->date().month(), 1) : thisMonth, c.month);
+        QTest::mouseClick(calendar, Qt::LeftButton);
+        QWidget *popup = nullptr;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (top->objectName() == QLatin1String("dateCalendar") && top->isVisible())
+                popup = top;
+        ASSERT_NE(popup, nullptr);
+        CalBlock *month = popup->findChild<CalBlock *>();
+        ASSERT_NE(month, nullptr);
+        EXPECT_EQ(month->iddate(), c.month);
+        QTest::keyClick(popup, Qt::Key_Escape);
+        QTRY_VERIFY(!popup->isVisible());
+    }
 }
 
 // The calendar opens on the month of the date in the box, however the user
