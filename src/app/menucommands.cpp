@@ -397,7 +397,10 @@ bool App::_FileBackup_Action()
         return false;
     for (const QString &name : {init::dbNames.itemsbase, init::dbNames.userbase, init::dbNames.logbase, init::dbNames.dispbase, init::dbNames.locbase})
         app::links().dbbackup(name);
-    for (const char *file : {"HXPrefs.prf", "HXdbase.prf"})
+    // The settings files with them: the older positional file where one is
+    // kept, the key/value file every setting is written to now, and the
+    // database settings. A file that is not there is passed over.
+    for (const char *file : {"HXPrefs.prf", "HXEPrefs.prf", "HXdbase.prf"})
         app::links().dbbackup(QDir(init::prefolder).filePath(QString::fromLatin1(file)));
     return false;
 }

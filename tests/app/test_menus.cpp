@@ -197,7 +197,7 @@ TEST_F(Menus, CommandsForwardByPage)
     EXPECT_EQ(choose(QStringLiteral("EditDuplicate")), QStringList{"dobuttons 44"});
 }
 
-TEST_F(Menus, BackupSavesFiveDatabasesThenTwoSettingsFiles)
+TEST_F(Menus, BackupSavesFiveDatabasesThenTheSettingsFiles)
 {
     init::dbNames.numdbs = 0;
     EXPECT_TRUE(choose(QStringLiteral("FileBackup")).isEmpty());
@@ -206,7 +206,8 @@ TEST_F(Menus, BackupSavesFiveDatabasesThenTwoSettingsFiles)
     const QString p = init::prefolder;
     EXPECT_EQ(choose(QStringLiteral("FileBackup")),
               (QStringList{"dbbackup halvxitems", "dbbackup halvxusers", "dbbackup halvxlog", "dbbackup halvxdisp",
-                           "dbbackup halvxloc", "dbbackup " + p + "/HXPrefs.prf", "dbbackup " + p + "/HXdbase.prf"}));
+                           "dbbackup halvxloc", "dbbackup " + p + "/HXPrefs.prf", "dbbackup " + p + "/HXEPrefs.prf",
+                           "dbbackup " + p + "/HXdbase.prf"}));
 }
 
 TEST_F(Menus, ClipboardCommandsBelongToTheLayoutCanvas)

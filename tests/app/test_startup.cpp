@@ -611,6 +611,31 @@ TEST_F(Startup, CloseAppCommitsSavesBacksUpWhenDueAndQuitsWithZero)
     EXPECT_EQ(quitCodes, QList<int>{0});
 }
 
+// File > Backup Databases Now, chosen after a normal start: the databases
+// go to the backups folder and the settings files are copied beside
+// themselves, the key/value file every setting lives in among them.
+TEST_F(Startup, BackupNowKeepsACopyOfEverySettingsFileTheProgramWrites)
+{
+    prepareDatabaseSettings();
+    app::installMenuCommands();
+    runOpenEvent();
+    ASSERT_TRUE(quitCodes.isEmpty());
+    lastBackup(QStringLiteral("13/03/2024"), 7);
+    init::saveprefs();
+    mainwin::main &w = mainwin::instance();
+    QAction *backup = w.menuItem(QStringLiteral("FileBackup"));
+    ASSERT_NE(backup, nullptr);
+    backup->trigger();
+    const QStringList backups = QDir(support(QStringLiteral("Backups"))).entryList(QDir::Files);
+    EXPECT_TRUE(backups.contains(QStringLiteral("halvxitems15032024.bak"))) << backups.join(' ').toStdString();
+    for (const char *file : {"HXEPrefs.prf", "HXdbase.prf"}) {
+        const QString original = support(QStringLiteral("Preferences/") + QLatin1String(file));
+        ASSERT_TRUE(QFileInfo::exists(original)) << file;
+        EXPECT_EQ(testutil::readFile(original + QStringLiteral("15032024.bak")), testutil::readFile(original)) << file;
+    }
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('|').toStdString();
+}
+
 TEST_F(Startup, CloseAppWithoutADueBackupMakesNone)
 {
     prepareDatabaseSettings();
