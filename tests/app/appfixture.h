@@ -118,6 +118,9 @@ protected:
 
         init::resetRunState();
         init::prefsdictionary = Dictionary();
+        // A case whose database could not be opened must not leave the
+        // next one without backups.
+        databaseutils::dontbackup = false;
         App::setSupportLocator(nullptr);
         App::setSupportLoc(QString());
         App::setBundleresources(QString());
