@@ -120,8 +120,10 @@ void setstartupcaptions()
     setText<ButtonBox>(w, QStringLiteral("Box3"), 1, U + eU);
     setText<ButtonBox>(w, QStringLiteral("Box3"), 10, L + eL);
     setText<kinds::Label>(w, QStringLiteral("Fieldlabel"), 29, L);
-    setText<kinds::Label>(w, QStringLiteral("ScreenText"), 9, I + eI + (app::personWord(U) ? QStringLiteral(" Currently With This ")
-                                                          : QStringLiteral(" Currently At This ")) + U);
+    setText<kinds::Label>(w, QStringLiteral("ScreenText"), 9,
+                          w.userListTitle(I + eI, U,
+                                          I + eI + (app::personWord(U) ? QStringLiteral(" Currently With This ")
+                                                                       : QStringLiteral(" Currently At This ")) + U));
     setText<kinds::Label>(w, QStringLiteral("ScreenText"), 14, I + eI + QStringLiteral(" Currently At This ") + L);
     setText<kinds::Label>(w, QStringLiteral("ScreenText"), 15, QStringLiteral("Current ") + U + QStringLiteral("s For This ") + I);
 

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QKeySequence>
+#include <QLabel>
 #include <QRegularExpression>
 
 #include "state/dictionary.h"
@@ -130,7 +131,8 @@ void main::setdatanames()
                                     : QStringLiteral("Book In/Out");
     setTextOf(Box2(0), booking);
     setButtonText(*this, QStringLiteral("Box3"), 0, booking);
-    setLabelText(*this, QStringLiteral("ScreenText"), 9, T1 + p1 + QStringLiteral(" Currently With This ") + T2);
+    setLabelText(*this, QStringLiteral("ScreenText"), 9,
+                 userListTitle(T1 + p1, T2, T1 + p1 + QStringLiteral(" Currently With This ") + T2));
     setLabelText(*this, QStringLiteral("ScreenText"), 14, T1 + p1 + QStringLiteral(" Currently With This ") + T3);
     setLabelText(*this, QStringLiteral("ScreenText"), 15, QStringLiteral("Current ") + T2 + QStringLiteral("s For This ") + T1);
 
@@ -173,6 +175,20 @@ void main::setdatanames()
         setItemText(bookInOut, QStringLiteral("Book ") + T1 + p1 + QStringLiteral(" In/Out to ") + T2 + p2);
         setItemText(bookOut, QStringLiteral("-"));
     }
+}
+
+QString main::userListTitle(const QString &items, const QString &user, const QString &heldTitle)
+{
+    // The page's History menu chose the list and wrote its title; only the
+    // words change here, not the list the title names. A title not made
+    // yet (its page never shown) names the items held.
+    const auto *label = qobject_cast<const QLabel *>(madeControl(QStringLiteral("ScreenText"), 9));
+    const QString shown = label ? label->text() : QString();
+    if (shown.endsWith(QLatin1String(" Has Had")))
+        return items + QStringLiteral(" This ") + user + QStringLiteral(" Has Had");
+    if (shown.contains(QLatin1String(" Currently Reserved By ")))
+        return items + QStringLiteral(" Currently Reserved By ") + user;
+    return heldTitle;
 }
 
 void main::readpersonalities()

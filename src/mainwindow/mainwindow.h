@@ -294,6 +294,11 @@ public:
 
     // Personality captions.
     void setdatanames();
+    // The title of the user page's list (ScreenText 9) in the record words
+    // given, for the list it shows now: the booking history and the
+    // reservations keep their own titles; otherwise heldTitle, the title of
+    // the items the user holds.
+    QString userListTitle(const QString &items, const QString &user, const QString &heldTitle);
     void readpersonalities();
     void setpopup(kinds::PopupMenu *menu, const QString &text);
 

@@ -3,6 +3,7 @@
 // details with Return, the database page reached by its section button, and
 // the booking mode chosen there as the booking page then books.
 #include "appfixture.h"
+#include "records/datastore.h"
 #include "records/bookingtables.h"
 #include "records/count.h"
 
@@ -164,6 +165,37 @@ TEST_F(SettingsKeys, ReturnInABoxMovesOnToTheNextBox)
 
 // Typed, then Cancel: nothing is stored, in memory or in the file, and the
 // next opening shows what was stored before; typed again, then OK: stored.
+// The user page's list switched by its "History" menu to the booking
+// history or the reservations, then the settings saved with OK: the list's
+// title still names the list shown, in the record words of the settings.
+TEST_F(SettingsKeys, TheUserPagesListKeepsItsTitleWhenTheSettingsAreSaved)
+{
+    ASSERT_NO_FATAL_FAILURE(addRecords("('U1', 'Ms', 'Ann', 'Lee')", "('A1', 'Drill', 'IN', '1', '')"));
+    mainwin::main &m = mainwin::instance();
+    m.TabPanel1()->setValue(5);
+    datastore::dbitemgoto(QStringLiteral("U1"), QStringLiteral("users"), 0);
+    const struct {
+        const char *row, *title;
+    } lists[] = {{"User Booking History", "Items This User Has Had"},
+                 {"User Reservations", "Items Currently Reserved By User"},
+                 {"User Current", "Items Currently With This User"}};
+    for (const auto &l : lists) {
+        SCOPED_TRACE(l.row);
+        {
+            uicommon::ScopedMenuChooser pick(uicommon::chooseText(QString::fromLatin1(l.row)));
+            QTest::mousePress(m.Box5(5), Qt::LeftButton);
+            QTest::mouseRelease(m.Box5(5), Qt::LeftButton);
+        }
+        ASSERT_EQ(m.ScreenText(9)->text(), l.title);
+        settings *w = openPreferences();
+        ASSERT_NE(w, nullptr);
+        click(w->Box2(1)); // "OK"
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(settings::isOpen(false)) << rec.ui.messages().join('\n').toStdString();
+        EXPECT_EQ(m.ScreenText(9)->text(), l.title);
+    }
+}
+
 TEST_F(SettingsKeys, CancelStoresNothingThatWasTyped)
 {
     const QString before = init::prefsdictionary.Lookup(QStringLiteral("companyinfo(0)"), QString()).toString();
