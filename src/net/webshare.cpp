@@ -465,10 +465,13 @@ QByteArray WebShareServer::form(const HttpRequest &request) const
     Values v;
     for (qsizetype i = 1; i < fields.size(); ++i) {
         const QString &name = fields.at(i).first;
+        // An id typed into a page with a blank before or after it is the
+        // id without them, as the desk takes a typed id: an item added as
+        // " W300 " could never be found at the desk again.
         if (name.compare(QLatin1String("userid"), Qt::CaseInsensitive) == 0)
-            v.user = fields.at(i).second;
+            v.user = fields.at(i).second.trimmed();
         else if (name.compare(QLatin1String("itemid"), Qt::CaseInsensitive) == 0)
-            v.item = fields.at(i).second;
+            v.item = fields.at(i).second.trimmed();
         else if (name.compare(QLatin1String("dueback"), Qt::CaseInsensitive) == 0)
             v.due = fields.at(i).second.toUpper();
     }

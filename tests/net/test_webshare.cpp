@@ -268,6 +268,13 @@ TEST_F(WebShare, TheInsertFormAddsAnItemAndTheReportShowsIt)
               net::kForbidden);
     EXPECT_EQ(sql(init::dbNames.itemsbase, "select count(*) from items where itemfield0 = 'I10'"), "0");
 
+    // Ids typed with blanks around them are stored and booked without them,
+    // as the desk reads a typed id.
+    EXPECT_TRUE(curl("action=insert&itemid=+W300+&send=Add").contains("<p class=\"report\">W300: NEW</p>"));
+    EXPECT_EQ(sql(init::dbNames.itemsbase, "select count(*) from items where itemfield0 = 'W300'"), "1");
+    EXPECT_TRUE(curl("action=bookout&userid=U1+&itemid=+W300&dueback=01%2f02%2f2025&send=Book", "Bookout.html")
+                    .contains("<p class=\"report\">W300: OUT, User U1,"));
+
     // The report of a booking: out, to whom, until when; escaped.
     const QByteArray out = curl("action=bookout&userid=U1&itemid=I9&dueback=01%2f02%2f2025&send=Book", "Bookout.html");
     const QString due = itemlookup::duebacktext(QDateTime(QDate(2025, 2, 1), QTime(0, 0)), false);
