@@ -435,6 +435,12 @@ void TextSidebar::setData(const QString &v)
     // Showing the text is no edit: the field's change report is not taken
     // as one (a selection would otherwise rewrite the element's data).
     m_showing = true;
+    // The field writes a plain text in the format at its caret, which is
+    // still that of the element shown before: the caret's format is emptied
+    // first, so a plain text carries no style of its own (the element's
+    // font and size stand for it), and a font edit on it cannot write
+    // another element's font, size or style into this element's data.
+    m_field->setCurrentCharFormat(QTextCharFormat());
     if (datatrans::startsRtf(v))
         rtfedit::setRtf(m_field->document(), v);
     else

@@ -6,7 +6,8 @@
 // and a clicked turn is marked and written; a value typed into the
 // print-time list reaches the list and the preview at each key; "Set List"
 // makes the listed layout the kind's list layout; the font button and size
-// box keep naming the text element's font while its text is edited.
+// box keep naming the text element's font while its text is edited; a new
+// text takes none of the style of the text shown before it.
 #include "appfixture.h"
 #include "x11driver.h"
 
@@ -15,6 +16,8 @@
 #include "app/menucommands.h"
 #include "layout/editing.h"
 #include "layout/loader.h"
+#include "layout/rtf.h"
+#include "layout/rtftextedit.h"
 #include "layoutwin/newlayoutwizard.h"
 #include "state/wordforms.h"
 #include "mainwindow/kinds.h"
@@ -40,6 +43,8 @@
 #include <QMimeData>
 #include <QTest>
 #include <QTextEdit>
+
+#include <functional>
 #include "support/editorlayout.h"
 
 using namespace apptest;
@@ -740,5 +745,91 @@ TEST_F(EditorClicks, TheFontButtonKeepsTheElementsFontWhileItsTextIsEdited)
         shows("text typed");
         EXPECT_EQ(selectedField("Font"), QStringLiteral("Font=") + QLatin1String(e.font));
         EXPECT_EQ(selectedField("Size"), QStringLiteral("Size=") + QLatin1String(e.size));
+    }
+}
+
+// A new text after a styled one: with a bold 30-point Courier New text
+// clicked, the text tool's new element shows its literal in the data field
+// with none of that text's style, and each font edit made on it (a style
+// clicked, a size typed) writes only that edit into its data: none of the
+// other element's font, size or bold, in memory or in the saved file.
+TEST_F(EditorClicks, AFontEditOnANewTextTakesNoStyleOfTheTextShownBefore)
+{
+    const QByteArray styles =
+        "<Label|T=0|L=0|A=1|D=1|W=100|H=50||halvxitems|PW=100|PH=50|>\r<Title=Styles>\r"
+        "<Header>\r</Header>\r#Layout descriptions start\r#Layout items come after this line\r"
+        "<Text|X=2|Y=2|W=40|H=20|Data={\\rtf1\\ansi\\ansicpg1252\\uc0\\deff0{\\fonttbl{\\f0\\fnil Courier New;}}"
+        "\\pard\\plain\\f0\\fs60\\b \"Bin\"}|Font=Courier New|Size=30|Style=Bold|Align=Left|>\r"
+        "#Next Item\r<Footer=0>\r</Footer>\r";
+    sidebar::TextSidebar *text = nullptr;
+    sidebar::FontSidebarContainer *font = nullptr;
+    const auto clickStyle = [&](int segment) {
+        sidebar::Segments *s = font->fontStyle();
+        QTest::mouseClick(s, Qt::LeftButton, Qt::NoModifier, QPoint(s->width() * (2 * segment + 1) / 6, s->height() / 2));
+    };
+    const auto typeSize = [&](const char *size) {
+        QComboBox *box = font->fontSizePop();
+        box->setFocus();
+        box->lineEdit()->selectAll();
+        QTest::keyClicks(box->lineEdit(), QLatin1String(size));
+        QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+    };
+    // The runs of a styled text.
+    const auto runsOf = [](const QString &data) {
+        QList<rtf::Run> runs;
+        for (const rtf::Paragraph &p : rtf::read(data).paragraphs)
+            runs << p.runs;
+        return runs;
+    };
+    const struct {
+        const char *edit;
+        std::function<void()> make;
+        bool italic, underline;
+        int halfPoints; // 0: no size of its own (the element's 12 points)
+    } edits[] = {
+        {"italic clicked", [&] { clickStyle(1); }, true, false, 0},
+        {"underline clicked", [&] { clickStyle(2); }, false, true, 0},
+        {"size 14 typed", [&] { typeSize("14"); }, false, false, 28},
+    };
+    for (const auto &e : edits) {
+        SCOPED_TRACE(e.edit);
+        ASSERT_NO_FATAL_FAILURE(editLayout("Styles", styles));
+        text = textSidebar();
+        font = text->FontSidebarContainer1();
+        click(10, 6);
+        ASSERT_EQ(text->dataField()->toPlainText(), QStringLiteral("\"Bin\""));
+        ASSERT_TRUE(font->fontStyle()->isOn(0));
+        QTest::mouseClick(w().textBtn(), Qt::LeftButton);
+        ASSERT_EQ(text->dataField()->toPlainText(), QStringLiteral("\"Text\""));
+        ASSERT_EQ(selectedField("Font"), QStringLiteral("Font=Arial"));
+        // What the field shows is the literal, unstyled, as the panel says.
+        for (const rtf::Run &r : runsOf(rtfedit::rtfOf(text->dataField()->document()))) {
+            EXPECT_FALSE(r.bold) << "shown";
+            EXPECT_NE(r.halfPoints, 60) << "shown";
+            EXPECT_NE(r.font, QStringLiteral("Courier New")) << "shown";
+        }
+        EXPECT_FALSE(font->fontStyle()->isOn(0));
+        EXPECT_EQ(font->fontSizePop()->currentText(), QStringLiteral("12"));
+        e.make();
+        const QString data = selectedField("Data").mid(5);
+        ASSERT_TRUE(data.startsWith(QLatin1String("{\\rtf"))) << data.toStdString();
+        const QList<rtf::Run> runs = runsOf(data);
+        ASSERT_FALSE(runs.isEmpty());
+        for (const rtf::Run &r : runs) {
+            EXPECT_EQ(r.text, QStringLiteral("\"Text\""));
+            EXPECT_FALSE(r.bold) << data.toStdString();
+            EXPECT_NE(r.font, QStringLiteral("Courier New")) << data.toStdString();
+            EXPECT_TRUE(r.halfPoints == e.halfPoints || (e.halfPoints == 0 && r.halfPoints == 24)) << data.toStdString();
+            EXPECT_EQ(r.italic, e.italic) << data.toStdString();
+            EXPECT_EQ(r.underline, e.underline) << data.toStdString();
+        }
+        // Saved: the file holds the new text as it is in memory, and the
+        // bold text as it was.
+        const QString line = selectedField("Data");
+        rec.ui.answers = {ui::Answer::Yes};
+        app::runLayoutOption(QStringLiteral("Save Layout"));
+        const QString saved = QString::fromUtf8(readAll(path("Styles")));
+        EXPECT_TRUE(saved.contains(line + QLatin1String("|Font=Arial|"))) << saved.toStdString();
+        EXPECT_TRUE(saved.contains("\\fs60\\b \"Bin\"}|Font=Courier New|Size=30|Style=Bold|")) << saved.toStdString();
     }
 }
