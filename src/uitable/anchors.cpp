@@ -17,12 +17,22 @@ AnchorManager *managerOf(const QWidget *container);
 
 class AnchorManager : public QObject {
 public:
-    AnchorManager(QWidget *container, const QSize &designSize) : QObject(container), m_last(designSize)
+    AnchorManager(QWidget *container, const QSize &designSize)
+        : QObject(container), m_design(designSize), m_last(designSize)
     {
         container->installEventFilter(this);
     }
 
-    void add(QWidget *child, int locks) { m_children.append({child, locks}); }
+    // A control made after its container has left its design size (the
+    // label editor's panels are made when the page is first shown) is given
+    // at its design place: it is put where its locks would have taken it,
+    // as if it had been there from the start, so that the container's next
+    // resize moves it from there.
+    void add(QWidget *child, int locks)
+    {
+        m_children.append({child, locks});
+        shift(child, locks, m_last.width() - m_design.width(), m_last.height() - m_design.height());
+    }
 
     bool eventFilter(QObject *watched, QEvent *e) override
     {
@@ -39,32 +49,37 @@ public:
         if (dx == 0 && dy == 0)
             return;
         m_children.removeIf([](const Entry &e) { return e.control.isNull(); });
-        for (const Entry &entry : std::as_const(m_children)) {
-            QWidget *c = entry.control;
-            const int locks = entry.locks;
-            QRect g = c->geometry();
-            if ((locks & LockLeft) && (locks & LockRight))
-                g.setWidth(qMax(0, g.width() + dx));
-            else if (locks & LockRight)
-                g.moveLeft(g.left() + dx);
-            if ((locks & LockTop) && (locks & LockBottom))
-                g.setHeight(qMax(0, g.height() + dy));
-            else if (locks & LockBottom)
-                g.moveTop(g.top() + dy);
-            if (g != c->geometry()) {
-                c->setGeometry(g);
-                // A hidden container gets its resize event only when shown;
-                // its controls follow now all the same.
-                followNow(c);
-            }
-        }
+        for (const Entry &entry : std::as_const(m_children))
+            shift(entry.control, entry.locks, dx, dy);
     }
 
 private:
+    static void shift(QWidget *c, int locks, int dx, int dy)
+    {
+        if (dx == 0 && dy == 0)
+            return;
+        QRect g = c->geometry();
+        if ((locks & LockLeft) && (locks & LockRight))
+            g.setWidth(qMax(0, g.width() + dx));
+        else if (locks & LockRight)
+            g.moveLeft(g.left() + dx);
+        if ((locks & LockTop) && (locks & LockBottom))
+            g.setHeight(qMax(0, g.height() + dy));
+        else if (locks & LockBottom)
+            g.moveTop(g.top() + dy);
+        if (g != c->geometry()) {
+            c->setGeometry(g);
+            // A hidden container gets its resize event only when shown;
+            // its controls follow now all the same.
+            followNow(c);
+        }
+    }
+
     struct Entry {
         QPointer<QWidget> control;
         int locks;
     };
+    QSize m_design;
     QSize m_last;
     QList<Entry> m_children;
 };

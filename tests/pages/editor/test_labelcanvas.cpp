@@ -999,6 +999,55 @@ TEST_F(LabelCanvasX11, DesignTheSelectionAndTheFloatingRulerOnScreen)
     EXPECT_FALSE(w().overRuler);
 }
 
+// The editor's controls are made the first time its page is shown; a user
+// who has widened the window before coming to it (on the main menu, which
+// then goes back to 1023 x 600 as the page changes) sees them placed by
+// their locks all the same: the tool strip across the canvas to the
+// window's right edge, the field list parked beyond it. At each width the
+// window is then dragged to, they keep those distances.
+class EditorInAWidenedWindow : public AppTest {};
+
+TEST_F(EditorInAWidenedWindow, TheToolStripAndTheParkedListKeepTheirDistancesToTheRightEdge)
+{
+    const QString templates = support(QStringLiteral("LabelTemplates"));
+    ASSERT_TRUE(QDir().mkpath(templates));
+    ASSERT_TRUE(testutil::writeFile(templates + "/A4", kA4));
+    app::installMenuCommands();
+    runOpenEvent();
+    ASSERT_TRUE(quitCodes.isEmpty());
+    mainwin::main &w = mainwin::instance();
+    if (w.isVisible())
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 5000));
+    ASSERT_EQ(w.TabPanel1()->value(), 0);
+    const int frame = w.width() - w.Width();
+    auto dragTo = [&](int width) {
+        w.resize(width + frame, w.height());
+        QCoreApplication::processEvents();
+        ASSERT_EQ(w.Width(), width);
+    };
+    ASSERT_NO_FATAL_FAILURE(dragTo(1270));
+    w.menuItem(QStringLiteral("NavigationReports"))->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(w.TabPanel1()->value(), 2);
+    ASSERT_EQ(w.Width(), 1023);
+    pl::SetLabelLayoutName(testutil::editorDocument(), nullptr, templates + "/A4");
+    pl::loadtemplate(testutil::editorLayout(), testutil::editorLayout().run,
+                     testutil::editorDocument().file.labellayoutname, false);
+    w.editPrevTabs()->setSelectedCell(0); // Design
+    ASSERT_TRUE(editorpage::pageEditor().editmode);
+    QWidget *strip = w.toolbarCanv();
+    QWidget *fields = w.fieldLst();
+    ASSERT_TRUE(strip && fields);
+    for (int width : {1023, 1500, 1023}) {
+        SCOPED_TRACE(width);
+        ASSERT_NO_FATAL_FAILURE(dragTo(width));
+        const QPoint at = strip->mapTo(w.content(), QPoint(0, 0));
+        EXPECT_EQ(at.x(), 361);
+        EXPECT_EQ(at.x() + strip->width(), width);
+        EXPECT_EQ(fields->mapTo(w.content(), QPoint(0, 0)).x(), width + 1076 - 1023);
+    }
+}
+
 } // namespace
 
 // The tool strip's element buttons: the section menu offers only the
