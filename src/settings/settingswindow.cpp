@@ -33,6 +33,7 @@
 #include "devices/handheld/links.h"
 #include "db/interchange.h"
 #include "mainwindow/mainwindow.h"
+#include "pages/booking/bookingpage.h"
 #include "pages/editor/editorpage.h"
 #include "records/bookingforms.h"
 #include "records/emailreminder.h"
@@ -1391,8 +1392,12 @@ void settings::runAction(int index)
         init::loadPersonality(QString());
         closeWindow();
         applySharing();
-        if (mainwin::exists())
+        if (mainwin::exists()) {
+            // A booking mode changed here takes effect on the page at once.
+            if (!m_design.label)
+                mainwin::bookingModeStored();
             mainwin::instance().QWidget::update();
+        }
         break;
     case Act::Next: {
         // One sequence per window; after its last step, or after a step

@@ -525,6 +525,66 @@ TEST_F(SettingsKeys, BackFromTheSalesManagerAUsersBookingOfAnItemOnTheShelfBooks
               QStringList{"IN|1"});
 }
 
+// A booking mode chosen while the booking page shows takes effect on the
+// page at once: the next scan books as the new mode books, for the user the
+// mode asks (the single scan's fixed user, the time keeper's marker, or the
+// user typed in Book In/Out), not for the mode the page was opened in.
+TEST_F(SettingsKeys, ABookingModeChosenOverTheBookingPageBooksTheNextScanItsWay)
+{
+    ASSERT_NO_FATAL_FAILURE(addRecords("('000001', 'Ms', 'Ann', 'Lee'), ('U2', 'Mr', 'Bo', 'Kay')",
+                                       "('A1', 'Drill', 'IN', '1', ''), ('A2', 'Saw', 'IN', '1', ''), ('A3', 'Rope', 'IN', '1', '')"));
+    mainwin::main &m = mainwin::instance();
+    {
+        uicommon::ScopedMenuChooser chooser(uicommon::chooseText(QStringLiteral("Book Items In/Out to Users")));
+        click(m.Box2(0));
+    }
+    ASSERT_EQ(m.TabPanel1()->value(), 1);
+    ASSERT_TRUE(m.userid()->isVisibleTo(&m));
+
+    struct Case {
+        const char *mode;
+        bool userBox;    // the user box shown
+        const char *userText; // what the user field holds after the change: a
+                          // marker of the mode before is not kept
+        const char *userCaption;
+        bool dueShown;
+        const char *user; // typed into the user box, when it shows
+        const char *item;
+        const char *logged; // the log row of the scan
+    };
+    const Case cases[] = {
+        {"Single Scan Seperate Book In/Out", false, "000001", "", false, nullptr, "A1", "A1|000001|OUT"},
+        {"Book In/Out", true, "", "User ID", true, "U2", "A2", "A2|U2|OUT"},
+        {"Time Keeper (Book In/Out)", false, "**TIME", "", false, nullptr, "A3", "A3|**TIME|OUT"},
+    };
+    int booked = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.mode);
+        ASSERT_NO_FATAL_FAILURE(chooseBookingMode(QString::fromLatin1(c.mode)));
+        ASSERT_EQ(m.TabPanel1()->value(), 1);
+        EXPECT_EQ(m.userid()->isVisibleTo(&m), c.userBox);
+        EXPECT_EQ(m.userid()->text(), c.userText);
+        EXPECT_EQ(m.ScreenText(0)->text(), c.userCaption);
+        EXPECT_EQ(m.due()->isVisibleTo(&m), c.dueShown);
+        if (c.user) {
+            ASSERT_EQ(m.focusWidget(), m.userid());
+            QTest::keyClick(m.userid(), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(m.userid(), c.user);
+            QTest::keyClick(m.userid(), Qt::Key_Return);
+        }
+        ASSERT_EQ(m.focusWidget(), m.itemid());
+        QTest::keyClicks(m.itemid(), c.item);
+        QTest::keyClick(m.itemid(), Qt::Key_Return);
+        if (m.focusWidget() == m.dueback())
+            QTest::keyClick(m.dueback(), Qt::Key_Return);
+        EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+        const QStringList log = bookingdb::rows(init::dbNames.logbase, "SELECT itemid, userid, status FROM log ORDER BY rowid");
+        ASSERT_EQ(log.size(), ++booked);
+        EXPECT_EQ(log.last(), c.logged);
+        rec.ui.clear();
+    }
+}
+
 // With "Book Multiples Of The Same Item" kept from the Sales Manager, a
 // quantity booked on "Book In/Out" ends that booking as any other does: the
 // user box empties for the next user, who is scanned in as a scanner types

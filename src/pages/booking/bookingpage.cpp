@@ -910,6 +910,9 @@ void bookingsetup()
     setText(m.ScreenText(2), QStringLiteral("Quantity"));
     bool pickers = true, itemPicker = true;
     QWidget *focusTo = m.userid();
+    // A hidden user box holds the marker of the mode before ("**TIME", or
+    // the single scan's user), never a user someone typed.
+    const bool userBoxWasHidden = m.userid() && m.userid()->isHidden();
     switch (mode) {
     case BookingMode::TimeKeeperNoBookIn:
     case BookingMode::TimeKeeperBookInOut:
@@ -960,9 +963,25 @@ void bookingsetup()
             m.BookingBox()->setText(QStringLiteral("Book In/Out"));
         break;
     }
+    if (userBoxWasHidden && shown(m.userid()))
+        setText(m.userid(), QString());
     focus(focusTo);
     setShown(m.Canvas3(), pickers);
     setShown(m.Canvas14(), itemPicker);
+}
+
+void bookingModeStored()
+{
+    // The page's look and the marker in its hidden user field belong to one
+    // mode; left as they were, the page would go on booking for the old mode
+    // (the single scan's hidden user, or no user box in Book In/Out). The
+    // location, component, reservation and deposit pages arrange themselves
+    // for their command and have no mode of their own to follow.
+    if (!bookingpage::Page::of(win()))
+        return;
+    const Page &p = bookingpage::current();
+    if (onBookingPage(p) && isBookingAction(action(p)))
+        bookingsetup();
 }
 
 void resetbookingscreen() { resetbookingscreen(bookingpage::current()); }

@@ -63,6 +63,9 @@ pickers::BookingLookups &pageLookups();
 // Arranges the page for the booking mode (or opens a new user or item when
 // there are none yet).
 void bookingsetup();
+// After the settings are stored: a booking page showing one of the booking
+// actions is arranged again for the booking mode now stored.
+void bookingModeStored();
 // The entry points below without a page take the main window's
 // (bookingpage::current()).
 // Clears the page for the next booking; keeps the user in a multi-item
