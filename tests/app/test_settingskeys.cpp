@@ -565,6 +565,7 @@ TEST_F(SettingsKeys, ABookingModeChosenOverTheBookingPageBooksTheNextScanItsWay)
         EXPECT_EQ(m.userid()->isVisibleTo(&m), c.userBox);
         EXPECT_EQ(m.userid()->text(), c.userText);
         EXPECT_EQ(m.ScreenText(0)->text(), c.userCaption);
+        EXPECT_EQ(m.ScreenText(0)->isVisibleTo(&m), c.userBox);
         EXPECT_EQ(m.due()->isVisibleTo(&m), c.dueShown);
         if (c.user) {
             ASSERT_EQ(m.focusWidget(), m.userid());

@@ -965,6 +965,8 @@ void bookingsetup()
     }
     if (userBoxWasHidden && shown(m.userid()))
         setText(m.userid(), QString());
+    // The caption goes with its box: the single scan's reset hides both.
+    setShown(m.ScreenText(0), shown(m.userid()));
     focus(focusTo);
     setShown(m.Canvas3(), pickers);
     setShown(m.Canvas14(), itemPicker);
