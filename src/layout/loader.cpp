@@ -296,6 +296,12 @@ LoadOutcome loadtemplate(OpenLayout &layout, RunState &run, const QString &name,
     doc.footlen = -1;
     doc.source.csvrepeat = -1;
     doc.source.csvopen = 0;
+    // A sort clicked on the record list belongs to the listing it was made
+    // in. The layout read now comes in its own query's order: the clause
+    // left after a query with an ORDER BY of its own would make it
+    // unreadable, and after any other would reorder it by a column it may
+    // not show.
+    doc.source.zOrderBy.clear();
     // The workbook is chosen again for the layout; its loaded sheet stays
     // until another replaces it.
     excelimport::excelfile().clear();

@@ -50,6 +50,7 @@
 #include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
@@ -748,6 +749,105 @@ TEST_F(EditorPrint, TheShippedReportsPrintTheirItemsInOrderUnderATitleInsideTheM
         EXPECT_GE(titleTop, 5.0);
         EXPECT_LT(titleBottom, firstRowTop);
     }
+}
+
+// A ready-made report listed with "View As List" and sorted there by a
+// click on a heading: the sort is that listing's. The next report opened
+// from Popular comes in its own query's order; its preview says nothing and
+// its print and its CSV export hold its items in the order its title gives.
+// (The sort clause stayed with the editor's layout, so the overdue report,
+// whose query has its own ORDER BY, was read with a second one after it:
+// "could not be read; nothing was printed".)
+TEST_F(EditorPrint, ASortMadeInTheListOfOneReportStaysOutOfTheNextReportOpened)
+{
+    const QDate today = label::now().date();
+    const struct {
+        const char *id;
+        const char *name;
+        int dueInDays;
+    } items[] = {{"R1", "Axe", -3}, {"R2", "Saw", -10}, {"R3", "Drill", 5}, {"R4", "Mallet", -1}};
+    for (const auto &i : items) {
+        addItem(i.id, "OUT", "1", "U1", i.name);
+        const QDate due = today.addDays(i.dueInDays);
+        ASSERT_TRUE(exec(init::dbNames.itemsbase, "UPDATE items SET itemfield9 = ?, itemfield17 = ? WHERE itemfield0 = ?",
+                         {datastore::bookingforms::sqldate(due),
+                          datastore::bookingforms::secondstext(QDateTime(due, QTime(12, 0))), QString::fromLatin1(i.id)}));
+    }
+    for (const char *report : {"Show Out Items", "Show Overdue Items"})
+        ASSERT_TRUE(testutil::installBundled("Popular Reports", QStringLiteral("LabelTemplates/Popular Reports/") + report));
+    init::loadTemplatesArray(parselabels::libraryWindowLists());
+    auto popular = [this](const char *report) {
+        w().TabPanel1()->setValue(0);
+        uicommon::ScopedMenuChooser chooser(uicommon::chooseText(report));
+        QTest::mousePress(w().Box3(22), Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseRelease(w().Box3(22), Qt::LeftButton, {}, QPoint(5, 5));
+    };
+    auto *list = dynamic_cast<mainwin::LB_DataOnDemand *>(w().ListBox1());
+    ASSERT_NE(list, nullptr);
+    list->resize(967, 424);
+    auto listedIds = [list] {
+        QStringList out;
+        for (int r = 0; r < list->ListCountDOD(); ++r)
+            out << list->Cell(r, 0);
+        return out;
+    };
+
+    popular("Show Out Items");
+    ASSERT_EQ(w().TabPanel1()->value(), 2);
+    {
+        uicommon::ScopedMenuChooser chooser(uicommon::chooseText("View As List"));
+        QTest::mouseClick(w().mainLayoutsBtn(), Qt::LeftButton, {}, QPoint(5, 5));
+    }
+    ASSERT_EQ(w().TabPanel1()->value(), 3);
+    // The Description heading, clicked until the names run down.
+    QHeaderView *header = list->horizontalHeader();
+    const QPoint at(header->sectionViewportPosition(1) + header->sectionSize(1) / 2, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+    if (list->ColumnSortDirection(1) != -1)
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+    ASSERT_EQ(listedIds(), (QStringList{"R2", "R4", "R3", "R1"}));
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+
+    rec.ui.clear();
+    popular("Show Overdue Items");
+    ASSERT_EQ(w().TabPanel1()->value(), 2);
+    ASSERT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+    clickPrint();
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+    const QByteArray job = queue.nextJob();
+    ASSERT_TRUE(job.startsWith("%PDF")) << job.left(40).toStdString();
+    const QString pdf = dir.filePath("overdue.pdf");
+    ASSERT_TRUE(testutil::writeFile(pdf, job));
+    QByteArray text;
+    ASSERT_EQ(testutil::run("pdftotext", {"-layout", pdf, "-"}, &text), 0);
+    QStringList printed;
+    for (const QString &line : QString::fromUtf8(text).split('\n'))
+        if (line.trimmed().startsWith('R'))
+            printed << line.trimmed().section(' ', 0, 0);
+    EXPECT_EQ(printed, (QStringList{"R2", "R1", "R4"})) << text.toStdString();
+
+    // Its data written with "Export As CSV File": the same items, one line
+    // each, in the same order.
+    const QString csv = dir.filePath("overdue.csv");
+    {
+        QTimer save;
+        QObject::connect(&save, &QTimer::timeout, [csv] {
+            if (auto *d = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+                if (auto *name = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                    name->setText(csv);
+                static_cast<QDialog *>(d)->done(QDialog::Accepted);
+            }
+        });
+        save.start(50);
+        uicommon::ScopedMenuChooser chooser(uicommon::chooseText("Export As CSV File"));
+        QTest::mouseClick(w().mainLayoutsBtn(), Qt::LeftButton, {}, QPoint(5, 5));
+    }
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+    QStringList exported;
+    for (const QByteArray &line : testutil::readFile(csv).split('\r'))
+        if (!line.isEmpty())
+            exported << QString::fromUtf8(line).section(',', 0, 0);
+    EXPECT_EQ(exported, (QStringList{"R2", "R1", "R4"}));
 }
 
 // What the label editor holds of the layout open in it: checked after a
