@@ -1430,6 +1430,70 @@ TEST_P(TillWindows, RefundMode)
     EXPECT_EQ(till->StaticText1(34)->text(), "Finish Transaction");
 }
 
+// A refund the finish key did not finish (its tender abandoned in the
+// payment window, or refused for an unknown customer) stays on the page as
+// a refund: the next finish takes the goods back and pays the money out,
+// rather than selling them to the customer again.
+TEST_P(TillWindows, ARefundThatDidNotFinishStaysARefund)
+{
+    const struct {
+        const char *name;
+        const char *customer;
+        QStringList said;
+    } cases[] = {
+        {"tender abandoned", "U1", {}},
+        {"customer refused", "NOSUCH", {"No such " + init::data2title + " NOSUCH"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        poswin::POS *till = openSale();
+        ASSERT_TRUE(till);
+        clickKey(till, "crect2");  // Refund, with no lines: no question
+        ASSERT_EQ(till->windowTitle(), "Korvane Mercatto - Refund");
+        clickInto(till->EditField(1));
+        keys(till, QString::fromLatin1(c.customer) + "\r");
+        clickInto(till->EditField(2));
+        keys(till, "I1\r");
+        ASSERT_EQ(till->lines().count(), 1);
+        const bool tendered = c.said.isEmpty();
+        if (tendered)
+            whenShown("Payment", [](QWidget *w) {
+                active(w);
+                keys(w, "\x19");  // back-tab in the card field
+            });
+        rec.ui.clear();
+        clickKey(till, "RoundRectangle8");
+        EXPECT_EQ(messages(), c.said);
+        EXPECT_EQ(till->windowTitle(), "Korvane Mercatto - Refund");
+        EXPECT_EQ(till->StaticText1(34)->text(), "Finish Refund");
+        EXPECT_EQ(till->lines().count(), 1);
+        EXPECT_EQ(count(init::dbNames.logbase, "transdata"), 0);
+
+        // The customer put right, the refund is finished as one.
+        clickInto(till->EditField(1));
+        QTest::keyClick(till->EditField(1), Qt::Key_A, Qt::ControlModifier);
+        keys(till, "U1\r");
+        whenShown("Payment", [](QWidget *w) {
+            active(w);
+            keys(w, "\t300\r");
+        });
+        clickKey(till, "RoundRectangle8");
+        EXPECT_EQ(rows(init::dbNames.logbase, "SELECT card, cash FROM transdata"), QStringList{"-0.00|-3.00"});
+        EXPECT_EQ(rows(init::dbNames.logbase, "SELECT itemid, status, units FROM log"), QStringList{"I1|IN|1"});
+        EXPECT_EQ(rows(init::dbNames.itemsbase, "SELECT itemfield29 FROM items WHERE itemfield0 = 'I1'"),
+                  QStringList{"6"});
+        EXPECT_EQ(till->lines().count(), 0);
+        EXPECT_EQ(till->windowTitle(), "Korvane Mercatto - Sales");
+        EXPECT_EQ(till->StaticText1(34)->text(), "Finish Transaction");
+
+        till->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (const char *reset : {"DELETE FROM transdata", "DELETE FROM log"})
+            ASSERT_TRUE(exec(init::dbNames.logbase, reset));
+        ASSERT_TRUE(exec(init::dbNames.itemsbase, "UPDATE items SET itemfield29 = '5', itemfield7 = 'IN' WHERE itemfield0 = 'I1'"));
+    }
+}
+
 // Main Menu: with lines on the page the operator is asked first; the main
 // window then shows its first page.
 TEST_P(TillWindows, MainMenuKey)

@@ -612,11 +612,13 @@ POS::POS(QWidget *parent) : QDialog(parent), TableWindow(QStringLiteral("POS"), 
         showLines();
         showPane();
     });
-    // The finish key leaves refund mode once pressed in it (a cancelled
-    // tender too); "=" and "****" keep the mode for the next refund.
+    // The finish key leaves refund mode once it has finished the refund;
+    // "=" and "****" keep the mode for the next refund. A refund whose
+    // tender was abandoned, or that was refused, stays on the page as a
+    // refund: in sales mode the next finish would sell the returned goods
+    // and charge the customer for them.
     onKey(QStringLiteral("RoundRectangle8"), [this] {
-        newtransaction(0, 0);
-        if (m_mode == pos::Mode::Refund)
+        if (newtransaction(0, 0) && m_mode == pos::Mode::Refund)
             setMode(pos::Mode::Sales);
     });
     onKey(QStringLiteral("crect2"), [this] {
@@ -1082,17 +1084,19 @@ pos::Sale POS::sale() const
     return s;
 }
 
-void POS::newtransaction(int resetonly, int forceinvoice)
+bool POS::newtransaction(int resetonly, int forceinvoice)
 {
+    bool finished = true;
     if (resetonly == 0)
-        finish(forceinvoice);
+        finished = finish(forceinvoice);
     else
         resetscreen(0);
     EditField(2)->selectAll();
     EditField(2)->setFocus();
+    return finished;
 }
 
-void POS::finish(int forceinvoice)
+bool POS::finish(int forceinvoice)
 {
     pos::Sale s = sale();
     // Whatever the booking refuses is said before any money is taken.
@@ -1100,13 +1104,13 @@ void POS::finish(int forceinvoice)
     if (!tried.done) {
         for (const QString &m : tried.messages)
             ui::msgbox(m);
-        return;
+        return false;
     }
     if (pos::takesTender(m_mode)) {
         const std::optional<Tender> tender = Payment::take(m_lines.totals().total, this);
         // An abandoned tender leaves the page, its mode and its number.
         if (!tender)
-            return;
+            return false;
         s.card = tender->card;
         s.cash = tender->cash;
     }
@@ -1114,7 +1118,7 @@ void POS::finish(int forceinvoice)
     for (const QString &m : done.messages)
         ui::msgbox(m);
     if (!done.done)
-        return;
+        return false;
 
     // Printed once the transaction is recorded: a failure to print is
     // said (or asked about) by the printing, and the transaction stays
@@ -1148,6 +1152,7 @@ void POS::finish(int forceinvoice)
             document(printrun::AddressLabel);
     }
     resetscreen(0);
+    return true;
 }
 
 void POS::resetscreen(int keepnumber)

@@ -66,8 +66,9 @@ public:
     // Writes the pane into the selected line (the "Update Item" key).
     void updatecurrentitem();
     // Finishes (resetonly 0) or only clears the page for the next
-    // transaction.
-    void newtransaction(int resetonly, int forceinvoice);
+    // transaction. False when the finish stopped short (a refusal said, the
+    // tender abandoned) and the transaction stays on the page.
+    bool newtransaction(int resetonly, int forceinvoice);
     // Clears the page; keepnumber 0 advances the transaction number.
     void resetscreen(int keepnumber);
     // Looks the customer of the customer field up; false when unknown.
@@ -125,7 +126,8 @@ private:
     void showTotals();
     void recalculate();
     pos::Sale sale() const;
-    void finish(int forceinvoice);
+    // True once the transaction is recorded and the page cleared.
+    bool finish(int forceinvoice);
     void showClock();
     void pick(const QString &datalist);
 
