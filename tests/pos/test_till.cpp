@@ -1494,6 +1494,67 @@ TEST_P(TillWindows, ARefundThatDidNotFinishStaysARefund)
     }
 }
 
+// The Refund key over a sale, Yes to "Finish Transaction?": a sale whose
+// finish stopped short (its tender abandoned, or refused for an unknown
+// customer) stays on the page as a sale, and is finished as one.
+TEST_P(TillWindows, ASaleTheRefundKeyDidNotFinishStaysASale)
+{
+    const struct {
+        const char *name;
+        const char *customer;
+        QStringList said;
+    } cases[] = {
+        {"tender abandoned", "U1", {}},
+        {"customer refused", "NOSUCH", {"No such " + init::data2title + " NOSUCH"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        poswin::POS *till = openSale();
+        ASSERT_TRUE(till);
+        clickInto(till->EditField(1));
+        QTest::keyClick(till->EditField(1), Qt::Key_A, Qt::ControlModifier);
+        keys(till, QString::fromLatin1(c.customer) + "\r");
+        clickInto(till->EditField(2));
+        keys(till, "I1\r");
+        ASSERT_EQ(till->lines().count(), 1);
+        if (c.said.isEmpty())
+            whenShown("Payment", [](QWidget *w) {
+                active(w);
+                keys(w, "\x19");  // back-tab in the card field
+            });
+        rec.ui.clear();
+        rec.ui.answers = {ui::Answer::Yes};
+        clickKey(till, "crect2");
+        EXPECT_EQ(rec.ui.questions(), QStringList{"Do you want to finish this transaction?"});
+        EXPECT_EQ(messages(), c.said);
+        EXPECT_EQ(till->windowTitle(), "Korvane Mercatto - Sales");
+        EXPECT_EQ(till->StaticText1(34)->text(), "Finish Transaction");
+        EXPECT_EQ(till->lines().count(), 1);
+        EXPECT_EQ(count(init::dbNames.logbase, "transdata"), 0);
+
+        clickInto(till->EditField(1));
+        QTest::keyClick(till->EditField(1), Qt::Key_A, Qt::ControlModifier);
+        keys(till, "U1\r");
+        whenShown("Payment", [](QWidget *w) {
+            active(w);
+            keys(w, "\t300\r");
+        });
+        clickKey(till, "RoundRectangle8");
+        EXPECT_EQ(rows(init::dbNames.logbase, "SELECT card, cash FROM transdata"), QStringList{"0.00|3.00"});
+        EXPECT_EQ(rows(init::dbNames.logbase, "SELECT itemid, status, units FROM log"), QStringList{"I1|OUT|1"});
+        EXPECT_EQ(rows(init::dbNames.itemsbase, "SELECT itemfield29 FROM items WHERE itemfield0 = 'I1'"),
+                  QStringList{"4"});
+        EXPECT_EQ(till->lines().count(), 0);
+        EXPECT_EQ(till->windowTitle(), "Korvane Mercatto - Sales");
+
+        till->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (const char *reset : {"DELETE FROM transdata", "DELETE FROM log", "DELETE FROM curlist"})
+            ASSERT_TRUE(exec(init::dbNames.logbase, reset));
+        ASSERT_TRUE(exec(init::dbNames.itemsbase, "UPDATE items SET itemfield29 = '5', itemfield7 = 'IN' WHERE itemfield0 = 'I1'"));
+    }
+}
+
 // Main Menu: with lines on the page the operator is asked first; the main
 // window then shows its first page.
 TEST_P(TillWindows, MainMenuKey)

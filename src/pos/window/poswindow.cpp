@@ -621,13 +621,20 @@ POS::POS(QWidget *parent) : QDialog(parent), TableWindow(QStringLiteral("POS"), 
         if (newtransaction(0, 0) && m_mode == pos::Mode::Refund)
             setMode(pos::Mode::Sales);
     });
+    // The Refund key finishes or drops the lines on the page, then takes
+    // refunds. A transaction its finish did not finish (the tender
+    // abandoned, a refusal said) stays on the page in its own mode: as a
+    // refund, the goods just sold would be taken back and their money paid
+    // out.
     onKey(QStringLiteral("crect2"), [this] {
         if (m_lines.count() > 0 &&
             datastore::yesnobox(QStringLiteral("Do you want to finish this transaction?"),
-                                QStringLiteral("Finish Transaction?"), this))
-            newtransaction(0, 0);
-        else
+                                QStringLiteral("Finish Transaction?"), this)) {
+            if (!newtransaction(0, 0))
+                return;
+        } else {
             resetscreen(1);
+        }
         setMode(pos::Mode::Refund);
     });
     onKey(QStringLiteral("RoundRectangle12"), [this] {
