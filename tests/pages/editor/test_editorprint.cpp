@@ -269,6 +269,58 @@ TEST_F(EditorPrint, PrintFromDesignSavesLeavesEditModeAndPrintsWhatPreviewShows)
     EXPECT_LT(differ, 20) << "the selection frame and handles are on paper";
 }
 
+// In Design the canvas draws stand-ins for a barcode's data (sample
+// digits for a field, or for letters a numeric kind cannot take), and a
+// stand-in the kind refuses draws nothing there. What the canvas could not
+// draw is the canvas's own: the print that follows, from Design and again
+// from Preview, prints the barcode's own data and tells nothing.
+TEST_F(EditorPrint, WhatTheCanvasCouldNotDrawInDesignIsNotToldByThePrint)
+{
+    openLayout("<Label|T=10|L=10|A=1|D=4|W=80|H=30|SELECT * FROM items ORDER BY itemfield0|halvxitems|PW=210|PH=297|"
+               "False|>\r<Vers=0>\r<Title=Shelf Tags>\r<Header=0>\r</Header>\r"
+               "<Text|X=2|Y=2|W=50|H=8|Data=[itemfield1]|Font=Arial|Size=12|Style=|Align=Left|>\r"
+               "<Barcode|X=2|Y=12|W=100|H=15|Data=\"(01)12345678901231\"|Type=GS1 128|Width=60|Align=Left|Item=100|"
+               "Humans=1|>\r"
+               "<Barcode|X=65|Y=12|W=100|H=15|Data=[itemfield0]|Type=Aztec Runes|Width=10|Align=Left|Item=100|"
+               "Humans=1|>\r<Footer=0>\r</Footer>\r");
+    GridDisplayListbox *tabs = w().editPrevTabs();
+    QTest::mouseClick(tabs->viewport(), Qt::LeftButton, {}, QPoint(tabs->viewport()->width() / 4, tabs->viewport()->height() / 2));
+    ASSERT_TRUE(editorpage::pageEditor().editmode);
+    canvas->repaint();
+    canvas->repaint();
+
+    clickPrint();
+    EXPECT_TRUE(rec.ui.questions().isEmpty()) << rec.ui.questions().join('\n').toStdString();
+    // The items' codes (B, C, D) are no rune numbers: Preview and the print
+    // say so of them, and of nothing else.
+    const auto onlyTheRecordsFaults = [](const QStringList &told) {
+        ASSERT_FALSE(told.isEmpty());
+        for (const QString &box : told) {
+            const QStringList lines = box.split('\n');
+            EXPECT_EQ(lines.first(), "Some fields could not be filled in:") << box.toStdString();
+            EXPECT_EQ(lines.mid(1), QStringList({"Element line 3: \"B\" as Aztec Runes: Error 508: Invalid character in data (digits only)",
+                                                 "Element line 3: \"C\" as Aztec Runes: Error 508: Invalid character in data (digits only)",
+                                                 "Element line 3: \"D\" as Aztec Runes: Error 508: Invalid character in data (digits only)"}))
+                << box.toStdString();
+        }
+    };
+    onlyTheRecordsFaults(rec.ui.messages());
+    const QImage printed = pageOf(queue.nextJob(), "design");
+    ASSERT_FALSE(printed.isNull());
+    const QString png = dir.filePath("design-page.png");
+    ASSERT_TRUE(printed.save(png));
+    QByteArray out;
+    testutil::run(QStringLiteral("zbarimg"), {"-q", "--raw", "-Sdisable", "-Scode128.enable", png}, &out);
+    EXPECT_EQ(QString::fromUtf8(out).trimmed().split('\n').first().remove(QChar(0x1d)), "0112345678901231");
+
+    // Preview, then its print: the same words.
+    rec.ui.clear();
+    canvas->repaint();
+    clickPrint();
+    onlyTheRecordsFaults(rec.ui.messages());
+    pageOf(queue.nextJob(), "preview");
+}
+
 // A data text composed in the field-data editor as the inspector offers it
 // ("Get Data From", "Calculation"), the time among its parts, prints each
 // part as it reads: a text element keeps its data as styled text, in which
