@@ -113,6 +113,14 @@ struct Symbol {
 // its fault.
 Symbol makecode(const QString &codeType, const QString &data, const QString &humans);
 
+// The digits an ITF symbol with its check digit ("ITF") carries before
+// that digit: the data's hyphens and blanks dropped. Fourteen digits whose
+// last one is already the check digit of the thirteen before it (a
+// carton's GTIN-14 typed whole) lose it: the symbol puts the same digit
+// back, and reads as the data typed, where a second check digit would have
+// made a 16-digit code no carton scanner takes. Any other digits stay.
+QString itfDigits(const QString &data);
+
 // The width code of one bar-font byte: "1" to "5" for spaces, 1 to 5 for
 // bars, "o" for any other byte (the older bar-font text's width table).
 char widthCode(unsigned char b);

@@ -4,6 +4,7 @@
 #include "state/checkdigits.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <zint.h>
 
 #include <cstddef>
@@ -445,6 +446,15 @@ QString canonicalName(const QString &name)
     return name;
 }
 
+QString itfDigits(const QString &data)
+{
+    QString digits = QString(data).remove(QLatin1Char('-')).remove(QLatin1Char(' '));
+    static const QRegularExpression fourteen(QStringLiteral("^[0-9]{14}$"));
+    if (fourteen.match(digits).hasMatch() && calcheck(digits.left(13)) == digits)
+        digits.chop(1);
+    return digits;
+}
+
 bool isMatrixFamily(int family)
 {
     return family == 38 || family == 40 || family == 43 || family == 44 || family == 45;
@@ -487,7 +497,7 @@ Symbol makecode(const QString &codeType, const QString &data, const QString &hum
         coded = QStringLiteral("977") + padded13(QString(data).remove(QLatin1Char('-'))).left(7) + QStringLiteral("00");
         break;
     case Prep::Ms7: coded = data.trimmed().left(7); break;
-    case Prep::Itf: coded = QString(data).remove(QLatin1Char('-')).remove(QLatin1Char(' ')); break;
+    case Prep::Itf: coded = itfDigits(data); break;
     case Prep::Whs:
         coded = WHSCheckDigit(data.trimmed(), 0);
         human = WHSCheckDigit(data, 1);

@@ -582,7 +582,7 @@ QString dolayoutbarcode(const labelcommands::Barcode &c)
     if (c.symbology.isItf()) {
         data.remove(QLatin1Char('-')).remove(QLatin1Char(' '));
         if (c.symbology.name == QLatin1String("ITF"))
-            data = barcodes::calcheck(data);
+            data = barcodes::calcheck(barcodes::itfDigits(data));
     }
     auto across = [&](qint64 n) {
         return barsAcross(c.symbology.name, data, readable == QLatin1String("Y"), n, wide(n));

@@ -164,6 +164,73 @@ TEST_F(PanelPrint, Gs113OnTheItemsIdDecodesWithItsCheckDigit)
     EXPECT_EQ(decoded.trimmed(), QByteArray("EAN-13:5012345678900"));
 }
 
+// "ITF 14" and "GS1 14" of the symbology menu on the item's id: a carton's
+// GTIN-14 typed whole (its check digit last) and its first 13 digits alone
+// print the same 14-digit ITF-14, read back by zbarimg and printed under
+// the bars; never a 16-digit code with a second check digit after the
+// first.
+TEST_F(PanelPrint, Itf14OnTheItemsIdDecodesAsTheFourteenDigitCode)
+{
+    for (const char *tool : {"pdftoppm", "zbarimg", "pdftotext"})
+        if (testutil::run(QString::fromLatin1(tool), {QStringLiteral("-v")}) < 0) {
+            HX_MISSING(std::string(tool) + " (poppler-utils, zbar-tools)");
+        }
+    const struct {
+        const char *menu, *id, *decoded;
+    } cases[] = {
+        {"Retail Codes/ITF 14", "15012345678907", "15012345678907"},
+        {"GS1 Codes/GS1 14", "15012345678907", "15012345678907"},
+        {"Retail Codes/ITF 14", "1501234567890", "15012345678907"},
+        // A wrong last digit is the data's own: it is kept and checked.
+        {"Retail Codes/ITF 14", "1501234567890 3", "0150123456789030"},
+        {"Retail Codes/ITF 14", "1-50-12345-67890-7", "15012345678907"},
+        // Other lengths keep their digits; the check digit is added.
+        {"Retail Codes/ITF 14", "12345", "123457"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.menu) + " on " + c.id);
+        rec.ui.clear();
+        openShelf({}, {QStringLiteral("<Barcode|X=5|Y=5|W=100%|H=25|Data=\"1\"|Type=Code 128|Width=80|Align=Left|"
+                                      "Item=100|Humans=1|>")});
+        selectFirst("<Barcode");
+        {
+            uicommon::ScopedMenuChooser pick(uicommon::choosePath(QString::fromLatin1(c.menu)));
+            panels()->ItemSpecificSidebarContainer1()->BarcodeSidebar1()->BarcodeButton_MouseDown();
+        }
+        DataSidebarContainer *data = panels()->DataSidebar1()->DataSidebarContainer1();
+        {
+            uicommon::ScopedMenuChooser pick(uicommon::chooseText(QStringLiteral("Database Field")));
+            data->dataFrom()->push();
+        }
+        {
+            uicommon::ScopedMenuChooser pick(uicommon::chooseText(QStringLiteral("Code")));
+            data->fldPopBtn()->push();
+        }
+        const QStringList bars = saved(QStringLiteral("Shelf")).filter(QRegularExpression(QStringLiteral("^<Barcode")));
+        ASSERT_EQ(bars.size(), 1);
+        EXPECT_TRUE(bars.first().contains(QLatin1String("|Data=[itemfield0]|"))) << bars.first().toStdString();
+        EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
+
+        testutil::PrintRunFolder printing;
+        ASSERT_EQ(printing.create({{QString::fromLatin1(c.id), QStringLiteral("Carton")}}), QString());
+        const QString layout = printing.layout(QStringLiteral("Shelf"));
+        ASSERT_TRUE(testutil::writeFile(layout, savedBytes));
+        const QString pdf = printing.file(QStringLiteral("shelf.pdf"));
+        QByteArray err;
+        ASSERT_EQ(printing.print(layout, pdf, &err), 0) << err.toStdString();
+        const QString page = printing.file(QStringLiteral("page"));
+        ASSERT_EQ(testutil::run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-gray"),
+                                                             QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf, page}),
+                  0);
+        QByteArray decoded;
+        testutil::run(QStringLiteral("zbarimg"), {QStringLiteral("-q"), page + QStringLiteral(".png")}, &decoded);
+        EXPECT_EQ(decoded.trimmed(), QByteArray("I2/5:") + c.decoded);
+        QByteArray text;
+        testutil::run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}, &text);
+        EXPECT_EQ(text.trimmed(), QByteArray(c.decoded));
+    }
+}
+
 // Data Source > Database Field > User > Surname on a text of an item layout.
 // With the layout's relationship to the users the field is stored as that
 // relationship's field and the item's holder's surname is printed; without

@@ -200,6 +200,9 @@ QList<CommandSymbol> commandSymbols()
         // Digit" carries the digits alone.
         {{"ITF", "1234567890123", {"12345678901231"}}, "C25INTER", "12345678901231", true},
         {{"ITF", "1234-5678 9012", {withCheck("0123456789012")}}, "C25INTER", withCheck("0123456789012"), true},
+        // A carton's GTIN-14 typed whole as "ITF 14": its own check digit
+        // goes, and the printer gets the 14 digits the picture draws.
+        {{"ITF 14", "15012345678907", {"15012345678907"}}, "C25INTER", "15012345678907", true},
         {{"ITF No Check Digit", "123456789012", {"123456789012"}}, "C25INTER", "123456789012", true},
     };
 }
