@@ -112,7 +112,8 @@ struct RunState {
 bool runUnderWay();
 
 // A run for the scope's lifetime: its state starts as a copy of the given
-// one, with no faults noted yet (the run tells only its own). What a run learns about its layout outlives it: a field reference
+// one, with no faults noted yet (the run tells only its own). What a run
+// learns about its layout outlives it: a field reference
 // evaluated (databaseOn), a serial number code evaluated (serialflag) and a
 // serial number moved on in the layout text (hasupdated) are handed back to
 // the state the run was started from.
