@@ -206,6 +206,29 @@ protected:
         rec.ui.clear();
         keys(till, "=");
     }
+    // The customer put right as U1 and the transaction finished with the
+    // finish key, 3.00 tendered in cash.
+    void finishForU1(poswin::POS *till)
+    {
+        clickInto(till->EditField(1));
+        QTest::keyClick(till->EditField(1), Qt::Key_A, Qt::ControlModifier);
+        keys(till, "U1\r");
+        whenShown("Payment", [](QWidget *w) {
+            active(w);
+            keys(w, "\t300\r");
+        });
+        clickKey(till, "RoundRectangle8");
+    }
+    // The till closed and I1 back on the shelf, five in stock, for the next
+    // case of a table.
+    void closeAndRestock(poswin::POS *till)
+    {
+        till->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (const char *reset : {"DELETE FROM transdata", "DELETE FROM log", "DELETE FROM curlist"})
+            ASSERT_TRUE(exec(init::dbNames.logbase, reset));
+        ASSERT_TRUE(exec(init::dbNames.itemsbase, "UPDATE items SET itemfield29 = '5', itemfield7 = 'IN' WHERE itemfield0 = 'I1'"));
+    }
     static QString cells(poswin::POS *till, int row, std::initializer_list<int> columns)
     {
         QStringList c;
@@ -1470,14 +1493,7 @@ TEST_P(TillWindows, ARefundThatDidNotFinishStaysARefund)
         EXPECT_EQ(count(init::dbNames.logbase, "transdata"), 0);
 
         // The customer put right, the refund is finished as one.
-        clickInto(till->EditField(1));
-        QTest::keyClick(till->EditField(1), Qt::Key_A, Qt::ControlModifier);
-        keys(till, "U1\r");
-        whenShown("Payment", [](QWidget *w) {
-            active(w);
-            keys(w, "\t300\r");
-        });
-        clickKey(till, "RoundRectangle8");
+        finishForU1(till);
         EXPECT_EQ(rows(init::dbNames.logbase, "SELECT card, cash FROM transdata"), QStringList{"-0.00|-3.00"});
         EXPECT_EQ(rows(init::dbNames.logbase, "SELECT itemid, status, units FROM log"), QStringList{"I1|IN|1"});
         EXPECT_EQ(rows(init::dbNames.itemsbase, "SELECT itemfield29 FROM items WHERE itemfield0 = 'I1'"),
@@ -1486,11 +1502,7 @@ TEST_P(TillWindows, ARefundThatDidNotFinishStaysARefund)
         EXPECT_EQ(till->windowTitle(), "Korvane Mercatto - Sales");
         EXPECT_EQ(till->StaticText1(34)->text(), "Finish Transaction");
 
-        till->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        for (const char *reset : {"DELETE FROM transdata", "DELETE FROM log"})
-            ASSERT_TRUE(exec(init::dbNames.logbase, reset));
-        ASSERT_TRUE(exec(init::dbNames.itemsbase, "UPDATE items SET itemfield29 = '5', itemfield7 = 'IN' WHERE itemfield0 = 'I1'"));
+        ASSERT_NO_FATAL_FAILURE(closeAndRestock(till));
     }
 }
 
@@ -1532,14 +1544,7 @@ TEST_P(TillWindows, ASaleTheRefundKeyDidNotFinishStaysASale)
         EXPECT_EQ(till->lines().count(), 1);
         EXPECT_EQ(count(init::dbNames.logbase, "transdata"), 0);
 
-        clickInto(till->EditField(1));
-        QTest::keyClick(till->EditField(1), Qt::Key_A, Qt::ControlModifier);
-        keys(till, "U1\r");
-        whenShown("Payment", [](QWidget *w) {
-            active(w);
-            keys(w, "\t300\r");
-        });
-        clickKey(till, "RoundRectangle8");
+        finishForU1(till);
         EXPECT_EQ(rows(init::dbNames.logbase, "SELECT card, cash FROM transdata"), QStringList{"0.00|3.00"});
         EXPECT_EQ(rows(init::dbNames.logbase, "SELECT itemid, status, units FROM log"), QStringList{"I1|OUT|1"});
         EXPECT_EQ(rows(init::dbNames.itemsbase, "SELECT itemfield29 FROM items WHERE itemfield0 = 'I1'"),
@@ -1547,11 +1552,7 @@ TEST_P(TillWindows, ASaleTheRefundKeyDidNotFinishStaysASale)
         EXPECT_EQ(till->lines().count(), 0);
         EXPECT_EQ(till->windowTitle(), "Korvane Mercatto - Sales");
 
-        till->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        for (const char *reset : {"DELETE FROM transdata", "DELETE FROM log", "DELETE FROM curlist"})
-            ASSERT_TRUE(exec(init::dbNames.logbase, reset));
-        ASSERT_TRUE(exec(init::dbNames.itemsbase, "UPDATE items SET itemfield29 = '5', itemfield7 = 'IN' WHERE itemfield0 = 'I1'"));
+        ASSERT_NO_FATAL_FAILURE(closeAndRestock(till));
     }
 }
 
