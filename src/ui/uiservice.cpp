@@ -205,6 +205,11 @@ Answer QtUi::question(const QString &text, const QString &title, bool withCancel
 
 bool QtUi::prompt(const QString &text, const QString &title, QString &value, bool password)
 {
+    return programwindows()->prompt(text, title, value, password);
+}
+
+bool ProgramWindows::prompt(const QString &text, const QString &title, QString &value, bool password)
+{
     bool ok = false;
     QString v = QInputDialog::getText(QApplication::activeWindow(), title, text,
                                       password ? QLineEdit::Password : QLineEdit::Normal, value, &ok);
@@ -280,9 +285,11 @@ QString RecordingUi::chooseFile(const QString &caption, const QString &filter, c
     return a;
 }
 
-bool RecordingUi::prompt(const QString &text, const QString &title, QString &value, bool)
+bool RecordingUi::prompt(const QString &text, const QString &title, QString &value, bool password)
 {
     events.append({QStringLiteral("prompt"), text, title});
+    if (realPrompts)
+        return programwindows()->prompt(text, title, value, password);
     if (promptAnswers.empty())
         return false;
     auto a = promptAnswers.front();

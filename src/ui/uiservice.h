@@ -92,6 +92,9 @@ public:
     // the plain one has none.
     virtual void progressShowCancellable(const QString &caption) { progressShow(caption); }
     virtual bool progressCancelled() { return false; }
+    // The one-line prompt (UiService::prompt); the plain one is the
+    // toolkit's input dialog.
+    virtual bool prompt(const QString &text, const QString &title, QString &value, bool password);
     // The login prompt (UiService::login); the plain one asks with two
     // one-line prompts.
     virtual int login(const QString &heading, const QString &caption, const QString &userCaption, QString &user,
@@ -99,8 +102,8 @@ public:
 };
 wiring::Slot<ProgramWindows> &programwindows();
 
-// The service of the running program: QMessageBox, QInputDialog, and the
-// question and progress windows of programwindows().
+// The service of the running program: QMessageBox, and the question,
+// prompt and progress windows of programwindows().
 class QtUi : public UiService {
 public:
     void message(const QString &text, const QString &title) override;
@@ -144,6 +147,9 @@ public:
     // The progress window shown for real as well (the program's own, see
     // programwindows()), so a test clicks its Cancel as the user would.
     bool realProgress = false;
+    // The one-line prompt shown for real instead (the program's own, see
+    // programwindows()), so a test types its answer as the user would.
+    bool realPrompts = false;
 
     void message(const QString &text, const QString &title) override;
     Answer question(const QString &text, const QString &title, bool withCancel, QWidget *parent) override;

@@ -14,6 +14,7 @@
 #include "state/appstate.h"
 #include "state/dictionary.h"
 #include "uicommon/AnswerWindow.h"
+#include "uicommon/askwin.h"
 #include "uicommon/dialogsupport.h"
 #include "uicommon/progresswindows.h"
 #include "uicommon/yesno.h"
@@ -58,6 +59,13 @@ public:
         const ui::Answer a = yesno::ask(text, title, withCancel, parent, m_last);
         m_last = a == ui::Answer::Yes ? ui::Answer::Yes : ui::Answer::No;
         return a;
+    }
+    bool prompt(const QString &text, const QString &title, QString &value, bool password) override
+    {
+        const std::optional<QString> typed = askwin::ask(text, title, password);
+        if (typed)
+            value = *typed;
+        return typed.has_value();
     }
     int login(const QString &heading, const QString &caption, const QString &userCaption, QString &user,
               QString &password) override

@@ -8,7 +8,8 @@
 // pop-up), Options.h (export field chooser), tagswin.h (merge tags),
 // Quantity.h (label count), ChoiceWindow.h (choice-list editor), Choose.h
 // (operator chooser), splashscreen.h (splash), textEntry.h (text entry),
-// BugReporter.h (bug reporter), AnswerWindow.h (the login prompt).
+// BugReporter.h (bug reporter), AnswerWindow.h (the login prompt), askwin.h
+// (the one-line prompt).
 #include "state/wiring.h"
 
 #include <QString>
@@ -50,7 +51,8 @@ public:
 QWidget *mainWindow();
 
 // Routes the default UI service's Yes/No question to the yesno window, its
-// login prompt to AnswerWindow and its progress window to booking. The program calls this once at start,
+// one-line prompt to askwin, its login prompt to AnswerWindow and its
+// progress window to booking. The program calls this once at start,
 // after the application object exists. A service installed in its place
 // (the tests' recorder) is not affected.
 void install();

@@ -11,14 +11,20 @@
 #include "settings/settingswindow.h"
 #include "support/mailserver.h"
 #include "support/testutil.h"
+#include "uicommon/askwin.h"
+#include "uicommon/commondialogs.h"
 #include "uicommon/ButtonBox.h"
 #include "uitable/kinds.h"
 #include "ui/uiservice.h"
 
+#include <QApplication>
 #include <QDateTime>
+#include <QLabel>
+#include <QLineEdit>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPointer>
+#include <QTimer>
 #include <QTest>
 #include <QUuid>
 
@@ -53,6 +59,7 @@ protected:
         mainwin::application().install(nullptr);
         datastore::mail::setExtraCaFile(QString());
         init::prefsdictionary.Clear();
+        commondialogs::uninstall();
     }
     kinds::TextField *field(int i) const { return w->mainprefs(i); }
     kinds::CheckBox *check(const char *name) const
@@ -103,6 +110,65 @@ TEST_F(EmailPage, TestNowDeliversAndSaysSo)
     EXPECT_EQ(mailtest::header(msg, "Subject"), QStringLiteral("Email Test"));
     EXPECT_EQ(mailtest::header(msg, "X-Mailer"), QStringLiteral("Halvex SMTP"));
     EXPECT_EQ(msg["plain"].toString().trimmed(), QStringLiteral("Hi this is a test email"));
+}
+
+// The program's own prompt window, once it shows: what it says, then the
+// address typed into it and the key that leaves it. The texts it showed are
+// handed back through shown.
+void answerPrompt(const QString &typed, Qt::Key leave, QStringList *shown)
+{
+    auto *timer = new QTimer;
+    auto *tries = new int(0);
+    QObject::connect(timer, &QTimer::timeout, [=] {
+        askwin *w = nullptr;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (top->objectName() == QLatin1String("askwin") && top->isVisible())
+                w = qobject_cast<askwin *>(top);
+        if (!w && ++*tries < 250)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        delete tries;
+        if (!w) {
+            // Nothing to answer in the program's window: whatever asked
+            // instead is closed, so that the test goes on to fail.
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (top->isVisible() && top->isModal())
+                    top->hide();
+            return;
+        }
+        *shown = QStringList{w->StaticText1(3)->text(), w->StaticText1(0)->text()};
+        QWidget *into = QApplication::focusWidget() ? QApplication::focusWidget() : w->passFld();
+        QTest::keyClicks(into, typed);
+        QTest::keyClick(into, leave);
+    });
+    timer->start(20);
+}
+
+// Test Now asks for the address in the program's one-line prompt, as the
+// keyboard meets it: the address typed and Return sends the test mail to
+// it; Escape sends nothing and says so.
+TEST_F(EmailPage, TestNowAsksForTheAddressInTheProgramsPrompt)
+{
+    commondialogs::install();
+    rec.ui.realPrompts = true;
+    fillServer(testutil::env("HX_SMTP_PORT"), testutil::env("HX_SMTP_PASSWORD"));
+    const QString to = QUuid::createUuid().toString(QUuid::Id128) + "@reader.test";
+    QStringList shown;
+    answerPrompt(to, Qt::Key_Return, &shown);
+    press("testbtn1");
+    EXPECT_EQ(shown, (QStringList{"Enter an email address to send to", "Email"}));
+    ASSERT_TRUE(mailtest::waitIdle());
+    EXPECT_EQ(rec.ui.messages(), QStringList{"Test e-mail sent to " + to});
+    EXPECT_FALSE(mailtest::storedMessage(to).isEmpty());
+
+    rec.ui.clear();
+    shown.clear();
+    answerPrompt(QStringLiteral("left@reader.test"), Qt::Key_Escape, &shown);
+    press("testbtn1");
+    EXPECT_EQ(shown, (QStringList{"Enter an email address to send to", "Email"}));
+    EXPECT_EQ(rec.ui.messages(), QStringList{QStringLiteral("No email entered")});
+    EXPECT_EQ(datastore::mail::pending(), 0);
 }
 
 TEST_F(EmailPage, ARefusedTestSaysWhyAndNoAddressSendsNothing)

@@ -1,7 +1,6 @@
-#include "app/askwin.h"
+#include "uicommon/askwin.h"
 
 #include "uicommon/uicommon.h"
-#include "ui/uiservice.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -119,14 +118,6 @@ void askwin::closeRequested()
 
 std::optional<QString> askwin::ask(const QString &message, const QString &caption, bool masked, QWidget *parent)
 {
-    // Tests and other services answer through the service; the running
-    // program shows the window itself.
-    if (&ui::service() != static_cast<ui::UiService *>(&ui::defaultQtUi())) {
-        QString value;
-        if (!ui::service().prompt(message, caption, value, masked))
-            return std::nullopt;
-        return value;
-    }
     QPointer<askwin> w = instance();
     w->m_field->setEchoMode(masked ? QLineEdit::Password : QLineEdit::Normal);
     w->m_message->setText(message);

@@ -26,9 +26,11 @@ public:
 
     // The open window, or a fresh one.
     static askwin *instance();
-    // Asks through the program's prompt service: the askwin window in the
-    // running program, the installed service in tests. The typed text, or
-    // nothing when the user cancelled.
+    // Shows the window modally over parent (the active window when none is
+    // given) with the message, the field's caption and the field masked or
+    // not. The typed text, or nothing when the user cancelled. The program
+    // asks through ui::service().prompt, which comes here once
+    // commondialogs::install has routed it.
     static std::optional<QString> ask(const QString &message, const QString &caption, bool masked,
                                       QWidget *parent = nullptr);
 
