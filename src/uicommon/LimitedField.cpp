@@ -79,6 +79,29 @@ bool sameType(const QString &a, const QString &b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
+
+// Closes the date box's calendar pop-up when its month is put away: a click
+// on the month's title hides the month, and the pop-up around it would stay
+// on the screen as an empty frame holding the keyboard and the mouse.
+class CloseWhenMonthHidden : public QObject {
+public:
+    CloseWhenMonthHidden(QWidget *month, QWidget *popup) : QObject(popup), m_popup(popup)
+    {
+        month->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        // Only the month's own hiding: the pop-up closing hides it too.
+        if (e->type() == QEvent::Hide && static_cast<QWidget *>(watched)->isHidden() && m_popup->isVisible())
+            m_popup->close();
+        return false;
+    }
+
+private:
+    QWidget *m_popup;
+};
 } // namespace
 
 LimitedField::LimitedField(QWidget *parent) : QLineEdit(parent) {}
@@ -189,6 +212,7 @@ void LimitedField::pickFromCalendar()
     if (!shown.isValid())
         shown = QDate::currentDate();
     cal->setIddate(QDate(shown.year(), shown.month(), 1));
+    new CloseWhenMonthHidden(cal, popup);
     connect(cal, &CalBlock::DateMade, popup, [this, cal, popup] {
         setPicked(QLocale::system().toString(cal->iddate2.date(), QLocale::ShortFormat));
         popup->close();

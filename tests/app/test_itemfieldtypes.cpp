@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLocale>
+#include <QPointer>
 #include <QTest>
 #include <QToolButton>
 
@@ -249,4 +250,61 @@ TEST_F(ItemFieldTypes, TheCalendarOpensOnTheBoxsDate)
         QTest::keyClick(popup, Qt::Key_Escape);
         QTRY_VERIFY(!popup->isVisible());
     }
+}
+
+// A click on the calendar's month title puts the calendar away: the pop-up
+// goes with it (no empty frame left over the page holding the mouse and the
+// keyboard), the box keeps its date, the calendar opens again from its
+// button, and the item is stored with the date as typed.
+TEST_F(ItemFieldTypes, TheCalendarsTitleClosesItsPopUp)
+{
+    LimitedField *description = w().Itemfield(1), *warranty = w().Itemfield(20);
+    QToolButton *calendar = buttonOf(warranty, "calendarButton");
+    ASSERT_NE(calendar, nullptr);
+    description->setFocus();
+    QTest::keyClicks(description, "Trestle");
+    warranty->setFocus();
+    QTest::keyClicks(warranty, "31/12/2027");
+    const auto openPopup = [&]() -> QWidget * {
+        QTest::mouseClick(calendar, Qt::LeftButton);
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (top->objectName() == QLatin1String("dateCalendar") && top->isVisible())
+                return top;
+        return nullptr;
+    };
+    QPoint arrow, title;
+    for (int x = 0; x < 170; ++x) {
+        const CalBlock::Hit h = CalBlock::hitTest(x, 10);
+        if (h.kind == CalBlock::Hit::NextMonth && arrow.isNull())
+            arrow = QPoint(x, 10);
+        if (h.kind == CalBlock::Hit::Title && title.isNull())
+            title = QPoint(x + 20, 10);
+    }
+    ASSERT_FALSE(arrow.isNull());
+    ASSERT_FALSE(title.isNull());
+
+    // The pop-up deletes itself once closed.
+    const QPointer<QWidget> popup = openPopup();
+    ASSERT_NE(popup, nullptr);
+    CalBlock *month = popup->findChild<CalBlock *>();
+    ASSERT_NE(month, nullptr);
+    QTest::mouseClick(month, Qt::LeftButton, {}, arrow);
+    EXPECT_EQ(month->iddate(), QDate(2028, 1, 1));
+    QTest::mouseClick(month, Qt::LeftButton, {}, title);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !popup || !popup->isVisible(); }, 2000));
+    EXPECT_EQ(warranty->text(), "31/12/2027");
+
+    const QPointer<QWidget> again = openPopup();
+    ASSERT_NE(again, nullptr);
+    CalBlock *monthAgain = again->findChild<CalBlock *>();
+    ASSERT_NE(monthAgain, nullptr);
+    EXPECT_TRUE(monthAgain->isVisible());
+    EXPECT_EQ(monthAgain->iddate(), QDate(2027, 12, 1));
+    QTest::keyClick(again, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !again || !again->isVisible(); }, 2000));
+
+    App::menuCommand("NavigationGotoMainMenu");
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+    EXPECT_EQ(bookingdb::rows(init::dbNames.itemsbase, "SELECT itemfield20 FROM items WHERE itemfield1 = 'Trestle'"),
+              QStringList{"31/12/2027"});
 }
