@@ -266,10 +266,16 @@ std::optional<QStringList> readValueList(const QString &path)
     const std::optional<QString> text = readText(path);
     if (!text)
         return std::nullopt;
-    const QString list = crLineEnds(*text);
-    if (list.trimmed().isEmpty())
+    // A box's own list and its arrow's menu offer the same rows: a blank
+    // line is no value (picking it would empty the box), and the blanks
+    // round a value are not part of it (the arrow stores it trimmed).
+    QStringList values;
+    for (const QString &line : crLineEnds(*text).split(QLatin1Char('\r')))
+        if (const QString value = line.trimmed(); !value.isEmpty())
+            values << value;
+    if (values.isEmpty())
         return std::nullopt;
-    return list.split(QLatin1Char('\r'));
+    return values;
 }
 
 QString titleCase(const QString &text)

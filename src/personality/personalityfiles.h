@@ -111,7 +111,9 @@ inline bool writeTextAtomic(const QString &path, const QString &text, QString *e
 bool copyFolder(const QString &from, const QString &to, QString *error = nullptr);
 
 // The values of a value-list file: LF and CR LF read as CR, split at CR,
-// untrimmed. Nothing when the file is missing or blank.
+// each line trimmed and the blank ones left out, in file order, as the
+// arrow beside the box offers the same list. Nothing when the file is
+// missing or blank.
 std::optional<QStringList> readValueList(const QString &path);
 
 // Title case: the first letter of every blank-separated word upper case,

@@ -9,12 +9,16 @@
 
 #include "app/menucommands.h"
 #include "mainwindow/kinds.h"
+#include "personality/applypersonality.h"
+#include "personality/personalityfiles.h"
 #include "uicommon/ButtonBox.h"
 #include "uicommon/CalBlock.h"
 #include "uicommon/LimitedField.h"
 #include "uicommon/uicommon.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
 #include <QApplication>
 #include <QLocale>
 #include <QPointer>
@@ -307,4 +311,54 @@ TEST_F(ItemFieldTypes, TheCalendarsTitleClosesItsPopUp)
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
     EXPECT_EQ(bookingdb::rows(init::dbNames.itemsbase, "SELECT itemfield20 FROM items WHERE itemfield1 = 'Trestle'"),
               QStringList{"31/12/2027"});
+}
+
+// A value list written with blanks round a value, blank lines and a final
+// line end (as the personality editor keeps what was typed): the box's own
+// list and the arrow beside it offer the same rows, the values trimmed and
+// no blank row, and the value picked from the box is stored as the arrow
+// would store it.
+TEST_F(ItemFieldTypes, ABoxsListAndItsArrowOfferTheSameValues)
+{
+    const QString lists = personality::GetDataListFolder(QString());
+    ASSERT_FALSE(lists.isEmpty());
+    {
+        QFile f(QDir(lists).filePath(QStringLiteral("datalist2")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("  Desk  \r\n\r\nChair\n \nDesk lamp\n");
+    }
+    // The settings load the personality again after its lists are edited.
+    init::loadPersonality(QString());
+    const QStringList want{"Desk", "Chair", "Desk lamp"};
+
+    LimitedField *description = w().Itemfield(1), *category = w().Itemfield(2);
+    description->setFocus();
+    QTest::keyClicks(description, "Bench");
+    QStringList fromBox, fromArrow;
+    {
+        uicommon::ScopedMenuChooser chooser([&](QMenu *menu, const QPoint &p) {
+            fromBox = uicommon::menuTexts(menu);
+            return uicommon::chooseRow(0)(menu, p);
+        });
+        QTest::mouseClick(category, Qt::LeftButton, {}, QPoint(5, 5));
+    }
+    EXPECT_EQ(fromBox, want);
+    EXPECT_EQ(category->text(), "Desk");
+    kinds::PopupArrow *arrow = w().PopupArrow1(1);
+    ASSERT_NE(arrow, nullptr);
+    ASSERT_FALSE(arrow->isHidden());
+    {
+        uicommon::ScopedMenuChooser chooser([&](QMenu *menu, const QPoint &) -> QAction * {
+            fromArrow = uicommon::menuTexts(menu);
+            return nullptr;
+        });
+        QTest::mousePress(arrow, Qt::LeftButton, {}, QPoint(3, 3));
+        QTest::mouseRelease(arrow, Qt::LeftButton, {}, QPoint(3, 3));
+    }
+    EXPECT_EQ(fromArrow, want);
+
+    App::menuCommand("NavigationGotoMainMenu");
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+    EXPECT_EQ(bookingdb::rows(init::dbNames.itemsbase, "SELECT itemfield2 FROM items WHERE itemfield1 = 'Bench'"),
+              QStringList{"Desk"});
 }

@@ -25,7 +25,7 @@ protected:
                         {{QStringLiteral("fieldnames.fil"), cr(kShopNames)},
                          {QStringLiteral("fieldtypes.fil"), cr(kShopTypes)},
                          {QStringLiteral("datanames.fil"), cr("<User>\nmember\n<Item>\n tool \n<Location>\nroom\n<End>")},
-                         {QStringLiteral("DataList/datalist2"), QByteArray("Drill\nSaw\nLathe\n")},
+                         {QStringLiteral("DataList/datalist2"), QByteArray("Drill\n  Saw \n\nLathe\n")},
                          {QStringLiteral("DefaultLists/Item List"), QByteArray("shop items layout")},
                          {QStringLiteral("DefaultLists/User List"), QByteArray("shop users layout")}});
     }
@@ -57,8 +57,9 @@ TEST_F(ApplyTest, CaptionsBoxesTypesAndListsFollowThePersonality)
     EXPECT_EQ(main.item(3)->fieldType(), QStringLiteral("Numeric")); // applied though hidden
     EXPECT_EQ(main.item(16)->fieldType(), QStringLiteral("Popup Only"));
     EXPECT_EQ(main.item(20)->fieldType(), QStringLiteral("Date"));
-    // LF line ends and a final line end: four values, the last one empty.
-    EXPECT_EQ(main.item(2)->PopupValues, QStringList({"Drill", "Saw", "Lathe", ""}));
+    // LF line ends, a padded value, a blank line and a final line end: the
+    // three values, trimmed.
+    EXPECT_EQ(main.item(2)->PopupValues, QStringList({"Drill", "Saw", "Lathe"}));
 
     // Users: line 8 to caption 17 and box 11; blank line 2 hides box 2.
     EXPECT_EQ(labels({9, 10, 11, 17}), QStringList({"Member No", "Name", "", "Mobile"}));
@@ -87,9 +88,9 @@ TEST_F(ApplyTest, SwitchingPersonalityReplacesABoxsListOnlyWithAListOfValues)
         std::map<QString, QByteArray> lists; // below the personality's "English"
         QStringList want;
     } cases[] = {
-        {"NoFolder", {}, {"Drill", "Saw", "Lathe", ""}},
-        {"NoFile", {{QStringLiteral("DataList/datalist5"), QByteArray("Red\nBlue")}}, {"Drill", "Saw", "Lathe", ""}},
-        {"Blank", {{QStringLiteral("DataList/datalist2"), QByteArray(" \n \r\n")}}, {"Drill", "Saw", "Lathe", ""}},
+        {"NoFolder", {}, {"Drill", "Saw", "Lathe"}},
+        {"NoFile", {{QStringLiteral("DataList/datalist5"), QByteArray("Red\nBlue")}}, {"Drill", "Saw", "Lathe"}},
+        {"Blank", {{QStringLiteral("DataList/datalist2"), QByteArray(" \n \r\n")}}, {"Drill", "Saw", "Lathe"}},
         {"Other", {{QStringLiteral("DataList/datalist2"), QByteArray("Press\r\nJig")}}, {"Press", "Jig"}},
     };
     for (const auto &c : cases) {
@@ -100,7 +101,7 @@ TEST_F(ApplyTest, SwitchingPersonalityReplacesABoxsListOnlyWithAListOfValues)
         files[QStringLiteral("datanames.fil")] = cr("<User>\nU\n<Item>\nI\n<Location>\nL\n<End>");
         makePersonality(QLatin1String(c.name), files);
         init::loadPersonality(QStringLiteral("Shop"));
-        ASSERT_EQ(main.item(2)->PopupValues, QStringList({"Drill", "Saw", "Lathe", ""}));
+        ASSERT_EQ(main.item(2)->PopupValues, QStringList({"Drill", "Saw", "Lathe"}));
         init::loadPersonality(QLatin1String(c.name));
         EXPECT_EQ(main.item(2)->PopupValues, c.want);
         EXPECT_EQ(main.item(2)->fieldType(), QStringLiteral("Popup Only"));

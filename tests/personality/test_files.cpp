@@ -208,7 +208,7 @@ TEST_F(FilesTest, NamesThatCannotBeFolderNamesAreRefused)
     EXPECT_TRUE(nameRefusal(QStringLiteral("a/b")).contains(QStringLiteral("may not contain")));
 }
 
-TEST_F(FilesTest, ValueListsReadWithoutEmptyElementsFromCrLf)
+TEST_F(FilesTest, ValueListsReadTrimmedWithoutBlankLines)
 {
     const QString dir = support.file(QStringLiteral("lists"));
     struct Case {
@@ -217,8 +217,9 @@ TEST_F(FilesTest, ValueListsReadWithoutEmptyElementsFromCrLf)
     } cases[] = {
         {"Red\r\nGreen\r\nBlue", QStringList({"Red", "Green", "Blue"})},
         {"Red\rGreen\rBlue", QStringList({"Red", "Green", "Blue"})},
-        {"Red\nGreen\nBlue\n", QStringList({"Red", "Green", "Blue", ""})},
-        {" Red \rGreen", QStringList({" Red ", "Green"})},
+        {"Red\nGreen\nBlue\n", QStringList({"Red", "Green", "Blue"})},
+        {" Red \rGreen", QStringList({"Red", "Green"})},
+        {"Red\n\n \t \nBlue\r\n\r\n", QStringList({"Red", "Blue"})},
         {" \r\n\t", std::nullopt},
         {"", std::nullopt},
     };
