@@ -154,6 +154,11 @@ public:
     int setupdatabases(int mode) override { return MainMod::setupdatabases(mode); }
     void mainToStartPage() override { mainwin::instance().TabPanel1()->setValue(init::mainscreen); }
     void setdatanames() override { mainwin::instance().setdatanames(); }
+    void showValueListArrows() override
+    {
+        if (mainwin::exists())
+            details::showValueListArrows();
+    }
     void redrawMain() override
     {
         if (mainwin::exists())

@@ -65,6 +65,10 @@ public:
     virtual void mainToStartPage() = 0;
     virtual void setdatanames() = 0;
     virtual void redrawMain() = 0;
+    // Shows the details pages' value-list arrows of the lists the
+    // personality in use has, once a personality is put in use or its lists
+    // are written: the page on show must not keep the old personality's.
+    virtual void showValueListArrows() {}
 };
 
 // What the opening of the window at a page reaches: the settings windows

@@ -1390,6 +1390,8 @@ void settings::runAction(int index)
         // or written in the window gives the item boxes their types and value
         // lists now, not at the next start.
         init::loadPersonality(QString());
+        if (m_opener)
+            m_opener->application().showValueListArrows();
         closeWindow();
         applySharing();
         if (mainwin::exists()) {
@@ -1951,6 +1953,8 @@ void settings::loadPersonality(const QString &name)
     if (!self)
         return;
     --m_busy;
+    if (m_opener)
+        m_opener->application().showValueListArrows();
     mainprefs(2)->setText(name);
     closeIfAsked();
 }

@@ -93,6 +93,7 @@ public:
     PreferenceCommands &commands() const { return *m_commands; }
     SetupAction &setup() const { return *m_setup; }
     init::Numbering &numbering() const { return *m_numbering; }
+    init::SettingsApplication &application() const { return *m_application; }
     // The opening at a page on these windows, with their start-up and
     // application.
     init::SettingsOpener opener() { return {this, *m_startup, *m_application}; }

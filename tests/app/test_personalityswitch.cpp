@@ -386,3 +386,28 @@ TEST_F(PersonalitySwitch, TheRecordListKeepsEveryFieldNameAfterTheCurrentPersona
         EXPECT_TRUE(f.readAll().contains("|Asset Number|Registration|Category|Manufacturer|Year|")) << path.toStdString();
     }
 }
+
+// The item page on show while another personality is put in use: its
+// value-list arrows follow the new personality's lists at once (the
+// Library's list 3, none for lists 2 and 7), not only after the page is
+// entered again; the arrow's menu offers the new list.
+TEST_F(PersonalitySwitch, TheItemPageOnShowTakesTheNewValueListArrows)
+{
+    ASSERT_NO_FATAL_FAILURE(newItem(QStringLiteral("New Item")));
+    ASSERT_FALSE(w().PopupArrow1(1)->isHidden());
+    ASSERT_TRUE(w().PopupArrow1(2)->isHidden());
+    ASSERT_NO_FATAL_FAILURE(switchTo(QStringLiteral("Library")));
+    ASSERT_EQ(w().TabPanel1()->value(), 4);
+    for (int n = 0; n <= 14; ++n)
+        EXPECT_EQ(w().PopupArrow1(n)->isHidden(), n != 2) << n;
+    QStringList offered;
+    {
+        uicommon::ScopedMenuChooser chooser([&](QMenu *menu, const QPoint &) -> QAction * {
+            offered = uicommon::menuTexts(menu);
+            return nullptr;
+        });
+        QTest::mousePress(w().PopupArrow1(2), Qt::LeftButton, {}, QPoint(3, 3));
+        QTest::mouseRelease(w().PopupArrow1(2), Qt::LeftButton, {}, QPoint(3, 3));
+    }
+    EXPECT_EQ(offered, QStringList({"Penguin", "Gallimard"}));
+}
