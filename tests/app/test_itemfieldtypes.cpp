@@ -203,7 +203,8 @@ TEST_F(ItemFieldTypes, TheCalendarOpensOnTheMonthTheProgramReads)
         const auto read = datastore::bookingforms::parsedate(typed);
         EXPECT_EQ(read ? QDate(read->date().year(), read->date().month(), 1) : thisMonth, c.month);
         QTest::mouseClick(calendar, Qt::LeftButton);
-        QWidget *popup = nullptr;
+        // The pop-up deletes itself once closed.
+        QPointer<QWidget> popup;
         for (QWidget *top : QApplication::topLevelWidgets())
             if (top->objectName() == QLatin1String("dateCalendar") && top->isVisible())
                 popup = top;
@@ -212,7 +213,7 @@ TEST_F(ItemFieldTypes, TheCalendarOpensOnTheMonthTheProgramReads)
         ASSERT_NE(month, nullptr);
         EXPECT_EQ(month->iddate(), c.month);
         QTest::keyClick(popup, Qt::Key_Escape);
-        QTRY_VERIFY(!popup->isVisible());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !popup || !popup->isVisible(); }, 2000));
     }
 }
 
@@ -243,7 +244,8 @@ TEST_F(ItemFieldTypes, TheCalendarOpensOnTheBoxsDate)
         QTest::keyClicks(warranty, c.typed);
         ASSERT_EQ(warranty->text(), c.typed);
         QTest::mouseClick(calendar, Qt::LeftButton);
-        QWidget *popup = nullptr;
+        // The pop-up deletes itself once closed.
+        QPointer<QWidget> popup;
         for (QWidget *top : QApplication::topLevelWidgets())
             if (top->objectName() == QLatin1String("dateCalendar") && top->isVisible())
                 popup = top;
@@ -252,7 +254,7 @@ TEST_F(ItemFieldTypes, TheCalendarOpensOnTheBoxsDate)
         ASSERT_NE(month, nullptr);
         EXPECT_EQ(month->iddate(), c.month);
         QTest::keyClick(popup, Qt::Key_Escape);
-        QTRY_VERIFY(!popup->isVisible());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !popup || !popup->isVisible(); }, 2000));
     }
 }
 
