@@ -2111,7 +2111,7 @@ TEST_P(PageMenusX11, ADropDownButtonIsDrawnAsBeforeOnceItsMenuCloses)
         SCOPED_TRACE(button->text().toStdString());
         ASSERT_TRUE(button->isVisible());
         apptest::xdotool({"mousemove", QString::number(away.x()), QString::number(away.y())});
-        QTRY_VERIFY(button->state().look() == ButtonBoxState::Look::Normal);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return button->state().look() == ButtonBoxState::Look::Normal; }, 5000));
         const QImage before = button->grab().toImage();
         // A click as a user makes it: the press pops the menu up and the
         // release comes while the menu is shown; then Escape.
@@ -2129,12 +2129,12 @@ TEST_P(PageMenusX11, ADropDownButtonIsDrawnAsBeforeOnceItsMenuCloses)
         apptest::xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "mousedown", "1"});
         ++n;
         ASSERT_TRUE(popped) << "no menu opened";
-        QTRY_VERIFY(!apptest::poppedMenu());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !apptest::poppedMenu(); }, 5000));
         // The pointer still on it: the hover look, not the pressed one.
         EXPECT_FALSE(button->state().mouseIsDown);
         EXPECT_NE(button->state().look(), ButtonBoxState::Look::Down);
         apptest::xdotool({"mousemove", QString::number(away.x()), QString::number(away.y())});
-        QTRY_VERIFY(button->state().look() == ButtonBoxState::Look::Normal);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return button->state().look() == ButtonBoxState::Look::Normal; }, 5000));
         EXPECT_EQ(button->grab().toImage(), before);
         EXPECT_EQ(shown(), 0);
     }

@@ -209,7 +209,7 @@ TEST_F(TypedDates, ATextStoredBeforeIsKeptAndOnlyATypedOneIsRefused)
     ASSERT_EQ(w().TabPanel1()->value(), 3);
     auto *list = dynamic_cast<mainwin::LB_DataOnDemand *>(w().ListBox1());
     ASSERT_NE(list, nullptr);
-    QTRY_VERIFY(list->ListCountDOD() > 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->ListCountDOD() > 0; }, 5000));
     int row = 0;
     while (row < list->ListCountDOD() && list->Cell(row, 0) != id)
         ++row;

@@ -1285,10 +1285,12 @@ TEST_F(EditorPrintX11, APreviewOfManyItemsResizedOnScreenPaintsOnceAtATime)
     took.start();
     const int before = canvas->drawCount();
     canvas->update();
-    QTRY_VERIFY_WITH_TIMEOUT(canvas->drawCount() > before && canvas->Buffer.size() == canvas->size(), 60000);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return canvas->drawCount() > before && canvas->Buffer.size() == canvas->size(); }, 60000));
     const qint64 ms = took.elapsed();
     // What the paint held back is painted once it has ended.
-    QTRY_VERIFY(!canvas->testAttribute(Qt::WA_WState_InPaintEvent) && canvas->drawCount() > before + 1);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !canvas->testAttribute(Qt::WA_WState_InPaintEvent) && canvas->drawCount() > before + 1; }, 5000));
     qInstallMessageHandler(gPreviousHandler);
     yielding::setObserver(nullptr, nullptr);
     EXPECT_GE(yields.inPaint, 1) << "the preview never yielded inside its paint";
@@ -2494,7 +2496,8 @@ TEST_F(EditorPrint, PreviewOfASheetWithPlacesPastItsPageShowsThePrintsFirstPage)
     ASSERT_FALSE(editorpage::pageEditor().editmode);
     // A canvas that shows the whole sheet, its places past the page too.
     canvas->resize(1200, 720);
-    QTRY_VERIFY_WITH_TIMEOUT(canvas->drawCount() > before && canvas->Buffer.size() == QSize(1200, 720), 30000);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return canvas->drawCount() > before && canvas->Buffer.size() == QSize(1200, 720); }, 30000));
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
 
     // The canvas, one pixel a dot at 203 dpi from the page's corner: the
