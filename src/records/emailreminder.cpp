@@ -69,6 +69,48 @@ QByteArray headerText(const QString &text)
     return "=?UTF-8?B?" + t.toUtf8().toBase64() + "?=";
 }
 
+// The sender as typed on the e-mail page: an address alone, or a name with
+// the address in angle brackets ("Loans Desk <loans@example.com>"), the way
+// mail programs write it and offices copy it from them. False when it is
+// neither (a stray bracket, a line break).
+bool splitSender(const QString &typed, QString &name, QString &address)
+{
+    static const QRegularExpression named(QStringLiteral("^([^<>]*)<([^<>]*)>$"));
+    static const QRegularExpression breaks(QStringLiteral("[\\r\\n]"));
+    static const QRegularExpression bad(QStringLiteral("[\\r\\n<>]"));
+    const QString t = typed.trimmed();
+    const QRegularExpressionMatch m = named.match(t);
+    if (!m.hasMatch()) {
+        name.clear();
+        address = t;
+        return !t.contains(bad);
+    }
+    name = m.captured(1).trimmed();
+    if (name.size() >= 2 && name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"')))
+        name = name.mid(1, name.size() - 2);
+    address = m.captured(2).trimmed();
+    return !address.isEmpty() && !name.contains(breaks) && !address.contains(breaks);
+}
+
+// The From header: the address, behind its name when one was typed (quoted,
+// or an encoded word when it is not plain ASCII).
+QByteArray senderHeader(const QString &typed)
+{
+    QString name, address;
+    if (!splitSender(typed, name, address) || name.isEmpty())
+        return headerText(typed.trimmed());
+    QByteArray shown;
+    if (isAscii(name)) {
+        QString quoted = name;
+        quoted.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+        quoted.replace(QLatin1Char('"'), QStringLiteral("\\\""));
+        shown = '"' + quoted.toLatin1() + '"';
+    } else {
+        shown = "=?UTF-8?B?" + name.toUtf8().toBase64() + "?=";
+    }
+    return shown + " <" + headerText(address) + ">";
+}
+
 QByteArray dateHeader(const QDateTime &now)
 {
     const int offset = now.offsetFromUtc() / 60;
@@ -248,7 +290,7 @@ QByteArray compose(const QString &from, const QString &recipient, const QString 
     };
     header("Date", dateHeader(QDateTime::currentDateTime()));
     if (!from.trimmed().isEmpty())
-        header("From", headerText(from.trimmed()));
+        header("From", senderHeader(from));
     header("To", headerText(recipient));
     header("Subject", headerText(subject));
     header("Message-ID", "<" + QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1() + "@halvex>");
@@ -299,7 +341,9 @@ bool queueMessage(const QString &recipient, const QString &body, const QString &
                                    .value_or(QString());
         }
         job.login = auth && !job.user.isEmpty();
-        job.from = pref("emailFromAddr");
+        const QString sender = pref("emailFromAddr");
+        QString senderName;
+        const bool senderOk = mail::splitSender(sender, senderName, job.from);
         job.recipient = recipient.trimmed();
 
         // The socket shows the settings of the latest call.
@@ -316,12 +360,17 @@ bool queueMessage(const QString &recipient, const QString &body, const QString &
             ui::msgbox(QStringLiteral("Error: No outgoing mail server is set."));
             return false;
         }
-        if (job.recipient.isEmpty() || job.recipient.contains(badAddress) || job.from.contains(badAddress)) {
+        if (!senderOk) {
+            ui::msgbox(QStringLiteral("Error: The From Address \"") + mail::oneLine(sender.trimmed()) +
+                       QStringLiteral("\" is not an e-mail address."));
+            return false;
+        }
+        if (job.recipient.isEmpty() || job.recipient.contains(badAddress)) {
             ui::msgbox(QStringLiteral("Error: \"") + mail::oneLine(job.recipient) +
                        QStringLiteral("\" is not an e-mail address."));
             return false;
         }
-        job.payload = mail::compose(job.from, job.recipient, subject, body);
+        job.payload = mail::compose(sender, job.recipient, subject, body);
         job.done = std::move(done);
         mail::queue().enqueue(std::move(job));
         return true;

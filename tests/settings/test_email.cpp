@@ -218,6 +218,57 @@ TEST_F(EmailPage, ARefusalGivesTheServersWords)
     }
 }
 
+// The From Address typed the way mail programs show it, a name and the
+// address in angle brackets: the server is given the address, the letter
+// shows the name. A sender that is no address is said to be the From
+// Address, and nothing goes.
+TEST_F(EmailPage, ASenderWithItsNameGoesOutUnderThatName)
+{
+    struct Case {
+        QString typed;
+        QString envelope; // empty: refused before sending
+        QString shown;    // the From header as the reader's mail program reads it
+    };
+    const std::vector<Case> cases{
+        {QStringLiteral("Biblioth\u00e8que Desk <desk@halvex.test>"), QStringLiteral("desk@halvex.test"),
+         QStringLiteral("Biblioth\u00e8que Desk <desk@halvex.test>")},
+        {QStringLiteral("\"Loans, Main Site\" <loans@halvex.test>"), QStringLiteral("loans@halvex.test"),
+         QStringLiteral("\"Loans, Main Site\" <loans@halvex.test>")},
+        {QStringLiteral("  desk@halvex.test "), QStringLiteral("desk@halvex.test"), QStringLiteral("desk@halvex.test")},
+        {QStringLiteral("Desk <desk@halvex.test"), QString(), QString()},
+        {QStringLiteral("Desk <>"), QString(), QString()},
+    };
+    fillServer(testutil::env("HX_SMTP_PORT"), testutil::env("HX_SMTP_PASSWORD"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        field(208)->setFocus();
+        QTest::keyClick(field(208), Qt::Key_A, Qt::ControlModifier);
+        for (const QChar ch : c.typed) { // QTest spells out only ASCII keys
+            if (ch.unicode() < 128)
+                QTest::keyClick(field(208), ch.toLatin1());
+            else
+                QTest::sendKeyEvent(QTest::Click, field(208), Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        }
+        ASSERT_EQ(field(208)->text(), c.typed);
+        rec.ui.clear();
+        const QString to = QUuid::createUuid().toString(QUuid::Id128) + "@reader.test";
+        rec.ui.promptAnswers.push_back(to);
+        press("testbtn1");
+        ASSERT_TRUE(mailtest::waitIdle());
+        const QJsonObject msg = mailtest::storedMessage(to);
+        if (c.envelope.isEmpty()) {
+            EXPECT_TRUE(msg.isEmpty());
+            EXPECT_EQ(rec.ui.messages().join('\n').toStdString(),
+                      ("Error: The From Address \"" + c.typed.trimmed() + "\" is not an e-mail address.").toStdString());
+            continue;
+        }
+        EXPECT_EQ(rec.ui.messages().join('\n').toStdString(), ("Test e-mail sent to " + to).toStdString());
+        ASSERT_FALSE(msg.isEmpty());
+        EXPECT_EQ(msg["mail_from"].toString().toStdString(), c.envelope.toStdString());
+        EXPECT_EQ(mailtest::header(msg, "From").toStdString(), c.shown.toStdString());
+    }
+}
+
 TEST_F(EmailPage, SendNowMakesTheRunDueAndClosesUnsaved)
 {
     field(201)->setText(QStringLiteral("edited.example"));
