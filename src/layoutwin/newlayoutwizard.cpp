@@ -305,7 +305,14 @@ std::optional<QString> LabelCreateNewSize::sheetRefusal() const
                   "Left Margin",   "Top Margin",  "Page Width", "Page Height"};
     form.page = classicform::PagePolicy::AsTyped;
     form.oneLabelLocksPage = true;
-    return classicform::sheetRefusal(sheet(), m_shown, form);
+    // What the user changed from the stock size is judged first, so that the
+    // message names the box typed; then the sheet whole, a stock size as the
+    // list gives it too: the print places only the labels that fit the page,
+    // and a stock whose labels run past its page would lose places on every
+    // sheet without a word.
+    if (std::optional<QString> refused = classicform::sheetRefusal(sheet(), m_shown, form))
+        return refused;
+    return classicform::sheetRefusal(sheet(), classicform::Sheet{}, form);
 }
 
 void LabelCreateNewSize::checkSizes()

@@ -91,8 +91,8 @@ protected:
     void ValidationFailed() override;
 
 private:
-    // The sheet as the last stock size filled it in: what the user changed
-    // from it is judged, a stock size as it stands is taken.
+    // The sheet as the last stock size filled it in: a refusal names the
+    // box the user changed from it before any other.
     classicform::Sheet m_shown;
     void measurementChanged(kinds::TextField *f);
     bool measurementKey(kinds::TextField *f, const QString &key);

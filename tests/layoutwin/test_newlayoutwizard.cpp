@@ -736,6 +736,50 @@ TEST_F(Wizard, NextRefusesACustomSheetItsPageCannotHold)
     }
 }
 
+// A stock size of the list whose labels and margin do not fit its own page
+// (a list edited by hand, or a sheet measured wrong) is refused by Next as
+// a sheet typed so would be: the print would place only the labels that fit
+// and move the rest to the next page without a word. A stock that fills its
+// page to the edge moves on.
+TEST_F(Wizard, NextRefusesAStockSizeItsPageCannotHold)
+{
+    writeStock({stock("Too wide", "3", "8", "70", "35", "10", "10", "210", "297"),
+                stock("Too high", "2", "5", "99", "60", "10", "5", "210", "297"),
+                stock("To the edge", "2", "8", "105", "37.125", "0", "0", "210", "297")});
+    const struct {
+        int row;
+        const char *refusal; // the explanation under "Invalid Sizes", or none when the wizard moves on
+    } cases[] = {
+        {0, "\"Number Across\" takes a number from 1 to 2: as many labels 70 mm wide as fit after the left margin of "
+            "10 mm on a page 210 mm wide."},
+        {1, "\"Number Down\" takes a number from 1 to 4: as many labels 60 mm high as fit after the top margin of "
+            "10 mm on a page 297 mm high."},
+        {2, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.row);
+        rec.ui.clear();
+        LabelCreateNew1 *w = wizard();
+        LabelCreateNewSize *size = w->LabelCreateNewSize1();
+        ASSERT_EQ(size->sizesLst()->ListCount(), 3);
+        testutil::clickCell(size->sizesLst(), c.row, 0);
+        QTest::mouseClick(size->nameFld(), Qt::LeftButton);
+        QTest::keyClicks(size->nameFld(), QStringLiteral("Stock sheet"));
+        testutil::clickButton(w->nextBtn());
+        if (c.refusal) {
+            EXPECT_EQ(rec.ui.messages(), QStringList{QStringLiteral("Invalid Sizes\r\r") + QString::fromUtf8(c.refusal)});
+            EXPECT_EQ(panel(w), 0);
+        } else {
+            EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join(", ").toStdString();
+            EXPECT_EQ(panel(w), 1);
+        }
+        testutil::clickButton(w->cancelBtn());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(LabelCreateNew1::isOpen());
+        EXPECT_FALSE(QFileInfo::exists(QDir(templates).filePath(QStringLiteral("Stock sheet"))));
+    }
+}
+
 TEST_F(Wizard, CreateNeverReplacesAFolderAndKeepsThePage)
 {
     LabelCreateNew1 *w = wizard();
