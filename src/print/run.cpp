@@ -359,39 +359,42 @@ int Run::copiesOfRecord()
         const My_FieldPtr f = records->Field(repeatField);
         return f ? f->DoubleValue() : 1;
     };
+    // The count in the record's copies column, counted from 1 in every
+    // source (the selection window's column number, a worksheet's letters as
+    // a number) and on either printer; none when no column was chosen.
+    auto columnCount = [&]() -> std::optional<double> {
+        if (doc.source.csvrepeat >= 1 && records) {
+            const My_FieldPtr f = records->IdxField(doc.source.csvrepeat);
+            return f && !f->Name().isEmpty() ? f->DoubleValue() : 1;
+        }
+        if (doc.source.csvrepeat >= 1 && kind == 2) {
+            const QString cell = data->record().value(doc.source.csvrepeat).toString();
+            return cell.trimmed().isEmpty() ? 1 : pl::cdblg(cell);
+        }
+        if (doc.source.csvrepeat >= 0 && kind == 1 && data)
+            return csvCount(doc.source.csvrepeat);
+        return std::nullopt;
+    };
     if (state.thermalout != 0) {
         // A thermal printer repeats a label itself: a record's own count
         // becomes the job's copy count (grepeats), otherwise the thermal
         // window's duplicates stand; the label is drawn once.
         double value = -1;
-        if (doc.source.csvrepeat >= 0 && records) {
-            const My_FieldPtr f = records->IdxField(doc.source.csvrepeat + 1);
-            value = f ? f->DoubleValue() : 1;
-        } else if (doc.source.csvrepeat >= 0 && kind == 1 && data) {
-            value = csvCount(doc.source.csvrepeat);
-        } else if (!repeatField.isEmpty() && records) {
+        if (const std::optional<double> column = columnCount())
+            value = *column;
+        else if (!repeatField.isEmpty() && records)
             value = repeatFieldCount();
-        }
         if (value >= 0)
             state.grepeats = value < 1 ? 1 : int(value);
         return 1;
     }
     double value = 1;
-    // The copies column is counted from 1 in every source (the selection
-    // window's column number, a worksheet's letters as a number).
-    if (doc.source.csvrepeat >= 1 && records) {
-        const My_FieldPtr f = records->IdxField(doc.source.csvrepeat);
-        value = f && !f->Name().isEmpty() ? f->DoubleValue() : 1;
-    } else if (doc.source.csvrepeat >= 1 && kind == 2) {
-        const QString cell = data->record().value(doc.source.csvrepeat).toString();
-        value = cell.trimmed().isEmpty() ? 1 : pl::cdblg(cell);
-    } else if (doc.source.csvrepeat >= 0 && kind == 1 && data) {
-        value = csvCount(doc.source.csvrepeat);
-    } else if (!repeatField.isEmpty() && records) {
+    if (const std::optional<double> column = columnCount())
+        value = *column;
+    else if (!repeatField.isEmpty() && records)
         value = repeatFieldCount();
-    } else if (repeatField.isEmpty()) {
+    else if (repeatField.isEmpty())
         value = spec->copies;
-    }
     return value < 1 ? 1 : int(value);
 }
 

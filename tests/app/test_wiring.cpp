@@ -2420,6 +2420,59 @@ TEST_F(WiredPrinting, ThermalPrintCountsTheChosenRowsAndThePageSetUpIsKept)
     LabelManager::setCurrentLabelLayout(testutil::editorDocument(), nullptr);
 }
 
+// The selection window's copies column on the thermal printer: "Use
+// Column 2 For Repeats" over a layout whose second column (in the window and
+// in its query) is the stock gives each chosen label that many copies, as
+// it does on paper.
+TEST_F(WiredPrinting, TheCopiesColumnGivesEachThermalLabelItsCount)
+{
+    addItem("B", "IN", "2");
+    addItem("C", "IN", "3");
+    addItem("D", "IN", "0");
+    const QString layout = datastore::GetLabelTemplatesFolder() + "/Stock Count";
+    ASSERT_TRUE(testutil::writeFile(layout, "<Label|T=0|L=0|A=1|D=1|W=50|H=25|SELECT itemfield0, itemfield29 FROM "
+                                            "items ORDER BY itemfield0|halvxitems|PW=50|PH=25|False|>\r<Vers=0>\r"
+                                            "<Title=Stock Count>\r<Header=0>\r</Header>\r"
+                                            "<Text|X=2|Y=2|W=40|H=8|Data=[itemfield0]|Font=Arial|Size=12|Style=|"
+                                            "Align=Left|>\r<Text|X=2|Y=12|W=40|H=8|Data=[itemfield29]|Font=Arial|"
+                                            "Size=12|Style=|Align=Left|>\r<Footer=0>\r</Footer>\r"));
+    openOnPage(freshWindow(), 2, layout);
+    QStringList rows;
+    bool answered = false;
+    ModalAnswers driver([&](QWidget *top) {
+        if (auto *sel = qobject_cast<recordPrintSel *>(top)) {
+            // Once: a window still open after its Print is cancelled.
+            if (std::exchange(answered, true)) {
+                Q_EMIT sel->cancelBtn()->Action();
+                return;
+            }
+            for (int r = 0; r < sel->model()->rowCount(); ++r) {
+                rows << sel->model()->index(r, 0).data().toString();
+                chooseRow(sel, r);
+            }
+            sel->colRepFld()->setFocus();
+            QTest::keyClicks(sel->colRepFld(), "2");
+            Q_EMIT sel->printBtn()->Action();
+        }
+    });
+    app::menuparts()->doeditlayouts(32, QStringLiteral("Print To Thermal Printer"));
+    driver.stop();
+    ASSERT_TRUE(thermalwin::ThermalWin::exists())
+        << rows.join(' ').toStdString() << " / " << rec.ui.messages().join("\n").toStdString();
+    printOnTheThermalWindow();
+    const QByteArray job = queue.nextJob();
+    QStringList counts;
+    for (const QRegularExpressionMatch &m : QRegularExpression("\\^PQ(\\d+)").globalMatch(QString::fromLatin1(job)))
+        counts << m.captured(1);
+    // A stock of 0 still prints its one label.
+    EXPECT_EQ(rows, QStringList({"A", "B", "C", "D"}));
+    EXPECT_EQ(counts, QStringList({"1", "2", "3", "1"})) << job.left(300).toStdString();
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+    if (thermalwin::ThermalWin::exists())
+        thermalwin::ThermalWin::instance().close();
+    LabelManager::setCurrentLabelLayout(testutil::editorDocument(), nullptr);
+}
+
 // A label row with no label across, sent to the thermal printer from the
 // layout page, is told as the page printer tells it, before the window's
 // label sizes are looked at: no job reaches the queue and the label serial
