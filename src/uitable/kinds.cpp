@@ -1148,6 +1148,10 @@ void Listbox::applyWidths()
             continue;
         else
             px = p.toInt();
+        // The header would widen a narrower column to its own minimum: a
+        // column given 0 (a hidden number beside a caption) would show.
+        if (px < horizontalHeader()->minimumSectionSize())
+            horizontalHeader()->setMinimumSectionSize(std::max(px, 0));
         setColumnWidth(c, px);
     }
 }

@@ -70,6 +70,23 @@ TEST_F(ReportWizard, ALongCaptionIsLaidOutInTheVisibleWidth)
     EXPECT_TRUE(asShown == endingAtTheEdge) << "the caption is not laid out in the part of its column that shows";
 }
 
+// A field moved across shows only its caption under "Report Fields": the
+// field's number rides in the list's zero-wide first column, which takes
+// no room, so the caption starts at the list's left edge and has the whole
+// width of the list.
+TEST_F(ReportWizard, TheReportFieldsShowOnlyTheirCaptions)
+{
+    startpages::openReportWizard();
+    select(w().ListBox6(), 1);
+    w().Box4(28)->push();
+    kinds::Listbox *chosen = w().ListBox7();
+    ASSERT_EQ(chosen->rowCount(), 1);
+    ASSERT_EQ(chosen->Cell(0, 1), w().ListBox6()->Cell(1, 0));
+    EXPECT_EQ(chosen->columnWidth(0), 0) << "the field's number takes room in the list";
+    EXPECT_EQ(chosen->visualItemRect(chosen->item(0, 1)).left(), 0) << "the caption does not start at the left edge";
+    EXPECT_TRUE(chosen->visualItemRect(chosen->item(0, 0)).isEmpty()) << "the field's number shows";
+}
+
 TEST_F(ReportWizard, OpeningsKeepThreeKindsAndRunTheKindChange)
 {
     // Before a kind the barcode menu offers only "No Barcode", none chosen.
