@@ -928,6 +928,8 @@ QString evaluate(const Context &c, const QString &dataText)
 
 } // namespace
 
+QString printtimeentry(const label::Document &doc, const RunState &run, int n) { return printTimeEntry(doc, run, n); }
+
 NoEventTurns::NoEventTurns() { ++noTurnScopes; }
 NoEventTurns::~NoEventTurns() { --noTurnScopes; }
 

@@ -56,6 +56,11 @@ public:
     NoEventTurns &operator=(const NoEventTurns &) = delete;
 };
 
+// The entry typed for print-time field n ("f" n): the record list's
+// criteria entry while that page is shown, else the label editor's
+// print-time list row of that field.
+QString printtimeentry(const label::Document &doc, const RunState &run, int n);
+
 // The value of one field code (the text between its "%" marks, a print-time
 // field's name or a quoted literal's text). literal 1 skips the field
 // families, so a plain literal comes back as it is.

@@ -286,11 +286,10 @@ databaseutils::CodeValue currentfieldformat(OpenLayout &layout, RunState &run, c
     const int n = rest.toInt(&ok);
     if (!ok)
         return v;
-    // On the record list page: the criteria entry of that number.
-    QString typed;
-    const RecordSource shown = shownRecord(run);
-    if (shown.page() == 3)
-        typed = shown.entry(n + 3);
+    // On the record list page the criteria entry of that number; on the
+    // layout page the value typed into the print-time list, as the data
+    // texts read it.
+    const QString typed = printtimeentry(layout.doc, run, n);
     v.parts = typed.split(QLatin1String("\\,"));
     if (date && v.parts.size() == 1) {
         // Read as the booking page reads a date: the user's forms with a

@@ -1,6 +1,7 @@
 #include "sidebar/printtimelist.h"
 
 #include "layout/labelmodel.h"
+#include "layout/loader.h"
 #include "layout/printtimerows.h"
 #include "layoutwin/customfieldlist.h"
 #include "sidebar/mainside.h"
@@ -53,10 +54,18 @@ public:
     }
     void redraw() override
     {
-        if (m_list.mainSide().recordListShown())
+        if (m_list.mainSide().recordListShown()) {
             m_list.mainSide().refillRecordList();
-        else
-            m_list.mainSide().redrawCanvas();
+            return;
+        }
+        // A value the layout's query selects by ("%<f2>") is bound into it
+        // again, so the preview and the print select by what was typed,
+        // not by the value the query had when the layout was opened.
+        pl::OpenLayout &open = m_list.model()->layout();
+        pl::rebindlayoutquery(open, open.run);
+        if (const LabelManager::LayoutPtr layout = LabelManager::CurrentLabelLayout(open.doc))
+            layout->reloadDataSet(open, open.run);
+        m_list.mainSide().redrawCanvas();
     }
     std::optional<QString> editText(const QString &text) override
     {

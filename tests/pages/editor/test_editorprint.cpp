@@ -1733,6 +1733,60 @@ TEST_F(EditorPrint, TheAnswersTypedOnTheLayoutPageAreWhatPrints)
     EXPECT_EQ(counted, 1) << "the count was asked for a layout that numbers nothing";
 }
 
+// A report whose selection is asked at print time (the wizard's "Custom
+// Field 1 When Used": the query's "%<f2>" under the caption of header field
+// 11), opened on the layout page: the value typed into the sidebar's print-
+// time list is the one the report selects by, in the preview's records and
+// in the print, and a second value typed after the first replaces it.
+TEST_F(EditorPrint, APrintTimeSelectionTypedOnTheLayoutPageSelectsTheRecords)
+{
+    addItem("E", "OUT");
+    addItem("F", "OUT");
+    ASSERT_TRUE(testutil::writeTemplate(
+        QString(), "By status",
+        "<Label|T=10|L=10|A=3|D=2|W=60|H=30|SELECT * FROM items WHERE itemfield7 = '%<f2>'|halvxitems|PW=210|"
+        "PL=297|Status wanted|||>\r<Title=By status>\r<Header>\r</Header>\r"
+        "<Text|X=2|Y=2|W=50|H=8|Data=[itemfield1]|Font=Arial|Size=12|Style=|Align=Left|Item=0>\r"));
+    pl::lpath2() = datastore::GetLabelTemplatesFolder() + QLatin1Char('/');
+    w().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w()));
+    ASSERT_TRUE(app::runLayoutChoice(34, QStringLiteral("By status")));
+    auto *shell = qobject_cast<sidebar::SidebarContainer *>(w().LabelEditorSidebar());
+    ASSERT_NE(shell, nullptr);
+    auto *list = shell->findChild<sidebar::PrintTimeList *>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->Cell(0, 0), QStringLiteral("Status wanted"));
+    const struct {
+        const char *typed;
+        QStringList printed, left;
+    } cases[] = {
+        {"OUT", {"Name of E", "Name of F"}, {"Name of B", "Name of C", "Name of D"}},
+        {"IN", {"Name of B", "Name of C", "Name of D"}, {"Name of E", "Name of F"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        testutil::clickCell(list, 0, 1);
+        QLineEdit *editor = testutil::openCellEditor(list);
+        ASSERT_NE(editor, nullptr);
+        testutil::typeOver(editor, QString::fromLatin1(c.typed));
+        QTest::keyClick(editor, Qt::Key_Return);
+        canvas->repaint();
+        rec.ui.clear();
+        clickPrint();
+        EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+        const QByteArray job = queue.nextJob();
+        ASSERT_TRUE(job.startsWith("%PDF")) << job.left(40).toStdString();
+        const QString pdf = dir.filePath(QStringLiteral("bystatus-%1.pdf").arg(QLatin1String(c.typed)));
+        ASSERT_TRUE(testutil::writeFile(pdf, job));
+        QByteArray text;
+        ASSERT_EQ(testutil::run("pdftotext", {pdf, "-"}, &text), 0);
+        for (const QString &name : c.printed)
+            EXPECT_TRUE(text.contains(name.toUtf8())) << name.toStdString() << " missing: " << text.toStdString();
+        for (const QString &name : c.left)
+            EXPECT_FALSE(text.contains(name.toUtf8())) << name.toStdString() << " printed: " << text.toStdString();
+    }
+}
+
 // A date typed into a print-time field of date kind ("{df2}") in the
 // user's own form with a four-digit year, or year first: the label prints
 // that day's total seconds, never those of 1 January 1904.
