@@ -1100,9 +1100,15 @@ void processbookinout(Page &p, bool extendUnasked)
         const QString items = p.itemid->text().trimmed();
         const QStringList ids = items.contains(QLatin1Char(',')) ? items.split(QLatin1Char(',')) : QStringList{items};
         // "Book In" and "Book Out" decide the direction themselves; the
-        // other actions follow the stored status.
-        auto booksIn = [&a, &p](const QString &id) {
-            if (same(a, QStringLiteral("Book In")))
+        // other actions follow the stored status. The attendance and
+        // operation managers book nothing in: their one menu row opens the
+        // page as "Book In", yet each scan there is a record the stored
+        // status decides, as on "Book In/Out" (taken as a book-in, every
+        // item that is in was refused and nothing could be recorded).
+        const BookingMode mode = bookingMode(prefs(p));
+        const bool recordsEveryScan = mode == BookingMode::AttendanceManager || mode == BookingMode::OperationManager;
+        auto booksIn = [&a, &p, recordsEveryScan](const QString &id) {
+            if (same(a, QStringLiteral("Book In")) && !recordsEveryScan)
                 return true;
             if (same(a, QStringLiteral("Book Out")))
                 return false;

@@ -474,6 +474,51 @@ TEST_F(BookingPage, BookingRun)
 // user page: a user whose Name, Surname and Address are typed in those
 // boxes, booked out on this page, is named by the item's booking history
 // (its "Name" column) with the name, not the address.
+// The attendance and operation managers' one row of the booking menu opens
+// the page as "Book In"; every scan there is recorded, also of an item that
+// is in (each of those was refused as already booked in), and the item
+// keeps the status the mode gives it. "Seperate Book In/Out" beside them:
+// its "Book In" page still refuses an item that is in.
+TEST_F(BookingPage, TheManagersBookInRowRecordsEveryScan)
+{
+    struct Case {
+        int mode;
+        QString log, status;
+        QStringList messages;
+    };
+    const QList<Case> cases{
+        {12, "A1|U1|IN A1|U1|IN", "IN", {}},
+        {9, "A1|U1|Done A1|U1|Done", "Done", {}},
+        {4, "", "IN", {"Item already booked in", "Item already booked in"}},
+    };
+    addUser("U1");
+    for (const Case &c : cases) {
+        exec(init::dbNames.logbase, "DELETE FROM log");
+        exec(init::dbNames.itemsbase, "DELETE FROM items WHERE itemfield0 = 'A1'");
+        addItem("A1", "IN");
+        setPref("bookingmode", c.mode);
+        setPref("processname", "Done");
+        rec.ui.clear();
+        app::menuparts()->dobuttons(60);
+        ASSERT_EQ(w().Toplabel()->text(), "Book In") << c.mode;
+        for (int scan = 0; scan < 2; ++scan) {
+            w().userid()->setFocus();
+            w().userid()->selectAll();
+            QTest::keyClicks(w().userid(), "U1");
+            key(w().userid(), Qt::Key_Return);
+            w().itemid()->setFocus();
+            w().itemid()->selectAll();
+            QTest::keyClicks(w().itemid(), "A1");
+            key(w().itemid(), Qt::Key_Return);
+        }
+        EXPECT_EQ(rows(init::dbNames.logbase, "SELECT itemid, userid, status FROM log ORDER BY rowid").join(' '), c.log)
+            << c.mode;
+        EXPECT_EQ(status("A1"), c.status) << c.mode;
+        EXPECT_EQ(loans(), "") << c.mode;
+        EXPECT_EQ(messages(), c.messages) << c.mode;
+    }
+}
+
 TEST_F(BookingPage, TheItemHistoryNamesTheUserTheShippedCaptionsName)
 {
     // The personality as the bundled support folder brings it.
