@@ -401,11 +401,21 @@ std::optional<int> widthOf(const QString &text)
     return n;
 }
 
-// The running number brought to its width: "0" put in front (the number is
-// never longer than the width here).
+// The running number brought to its width: "0" put in front, or, when it is
+// longer only by zeros in front, those zeros taken off. Leaving the field
+// pads it to the width stored before this save, so a width made smaller in
+// the same visit would otherwise find every number too long; only a number
+// whose own digits do not fit is refused (see checkrunningnumbers).
 QString padto(const QString &number, int width)
 {
-    return number.size() >= width ? number : QString(width - number.size(), QLatin1Char('0')) + number;
+    if (number.size() > width) {
+        const qsizetype extra = number.size() - width;
+        for (qsizetype i = 0; i < extra; ++i)
+            if (number.at(i) != QLatin1Char('0'))
+                return number;
+        return number.right(width);
+    }
+    return QString(width - number.size(), QLatin1Char('0')) + number;
 }
 
 const Row *rowForKey(const char *key);
@@ -424,7 +434,7 @@ void saveRunning(const Row &r, Pass &p)
         return;
     QString number = textOfControl(start);
     const std::optional<int> w = widthOf(textOfControl(width));
-    if (w && number.size() <= *w) {
+    if (w && padto(number, *w).size() == *w) {
         number = padto(number, *w);
         setTextOfControl(start, number);
     }
@@ -958,7 +968,7 @@ QString checkrunningnumbers(Pass &p)
                                   "cannot be padded. Nothing was saved.")
                 .arg(QLatin1String(k.widthCaption), widthText, QLatin1String(k.caption));
         const QString number = textOfControl(start);
-        if (number.size() > *w)
+        if (padto(number, *w).size() > *w)
             return QStringLiteral("The %1 \"%2\" is longer than its \"%3\" width of %4. Nothing was saved.")
                 .arg(QLatin1String(k.caption), number, QLatin1String(k.widthCaption))
                 .arg(*w);

@@ -5,6 +5,7 @@
 
 #include "app/menucommands.h"
 #include "app/partlinks.h"
+#include "records/numbering.h"
 #include "layoutwin/librarywindows.h"
 #include "mainwindow/kinds.h"
 #include "settings/settingswindow.h"
@@ -209,6 +210,73 @@ TEST_F(Preferences, NewRecordsAfterAPrefixTakeTheNextNumberEachTime)
                   .trimmed(),
               "U-000001|First\nU-000002|Second");
     EXPECT_EQ(testutil::sqlite3(items, "SELECT itemfield2 FROM items WHERE itemfield0 = '*****'").trimmed(), "000003");
+}
+
+// The width made smaller on the serial-number page, the running numbers
+// typed and each field left with Tab, then OK: leaving a field pads it to
+// the width stored before, so the numbers come to OK longer than the new
+// width only by zeros in front. Those are taken off; a number whose own
+// digits do not fit is still refused, and nothing is saved.
+TEST_F(Preferences, ASmallerWidthTakesTheNumbersTypedWithIt)
+{
+    prepareDatabaseSettings();
+    app::installMenuCommands();
+    runOpenEvent();
+    ASSERT_TRUE(quitCodes.isEmpty());
+    mainwin::main &w = mainwin::instance();
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w, 2000));
+    init::initialsetup = 0;
+    const QString users = support(init::dbNames.userbase + QStringLiteral(".hdb"));
+    const QString items = support(init::dbNames.itemsbase + QStringLiteral(".hdb"));
+    const auto row = [](const QString &file, const char *kind) {
+        return testutil::sqlite3(file, QStringLiteral("SELECT %1field1, %1field2 FROM %1s WHERE %1field0 = '*****'")
+                                           .arg(QLatin1String(kind)))
+            .trimmed();
+    };
+
+    const struct {
+        const char *width, *user;
+        bool saved;
+        const char *userRow, *itemRow;
+    } cases[] = {
+        {"2", "99", true, "2|99", "2|01"},
+        {"3", "123", true, "3|123", "3|001"},
+        {"2", "456", false, "3|123", "3|001"},  // "456" does not fit in 2
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string("width ") + c.width + ", user " + c.user);
+        rec.ui.clear();
+        settingsui::settings *s = settingsui::settings::showStep(3, &w, &app::settingsWindows());
+        ASSERT_NE(s, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(s, 2000));
+        QApplication::setActiveWindow(s);
+        auto *digits = qobject_cast<QLineEdit *>(s->control(QStringLiteral("serialdigits")));
+        auto *user = qobject_cast<QLineEdit *>(s->control(QStringLiteral("userserialstart")));
+        ASSERT_TRUE(digits && user);
+        digits->setFocus();
+        digits->selectAll();
+        QTest::keyClicks(digits, QLatin1String(c.width));
+        QTest::keyClick(digits, Qt::Key_Tab);
+        user->setFocus();
+        user->selectAll();
+        QTest::keyClicks(user, QLatin1String(c.user));
+        QTest::keyClick(user, Qt::Key_Tab);
+        ASSERT_FALSE(user->hasFocus());
+        QTest::mouseClick(s->Box2(1), Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(!settingsui::settings::isOpen(), c.saved) << rec.ui.messages().join("\n").toStdString();
+        EXPECT_EQ(rec.ui.messages().isEmpty(), c.saved) << rec.ui.messages().join("\n").toStdString();
+        EXPECT_EQ(row(users, "user"), QLatin1String(c.userRow));
+        EXPECT_EQ(row(items, "item"), QLatin1String(c.itemRow));
+        if (settingsui::settings::isOpen())
+            delete settingsui::settings::instance();
+        if (!c.saved)
+            continue;
+        // The next new user takes the number in the width saved.
+        EXPECT_EQ(datastore::getserialnumber(QStringLiteral("user")), QLatin1String(c.userRow).mid(2));
+    }
 }
 
 // A personality with fewer item names, put in use from the settings
