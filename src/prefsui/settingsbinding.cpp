@@ -91,6 +91,11 @@ struct Pass {
 
 QString rowId(const Row &r)
 {
+    // Rows that bind neither a key nor a control (the numbering rows, the
+    // money-box edition's hidden rows) are told apart by their rule: under
+    // one id the later row's "not filled" would stand for the earlier one.
+    if (!*r.key && !*r.control && r.rule)
+        return QStringLiteral("||%1").arg(QLatin1String(r.rule->name));
     return QStringLiteral("%1|%2|%3").arg(QLatin1String(r.key), QLatin1String(r.control)).arg(r.index);
 }
 

@@ -279,6 +279,67 @@ TEST_F(Preferences, ASmallerWidthTakesTheNumbersTypedWithIt)
     }
 }
 
+// A running number typed lower than the one stored (numbering started
+// again, or a mistake put right) is what OK stores for each kind, on any
+// visit: the next new record takes it. The save keeps a stored counter
+// ahead of the window's only on the first start, which never read the rows.
+TEST_F(Preferences, ALowerNumberTypedOnTheSerialPageIsStored)
+{
+    prepareDatabaseSettings();
+    app::installMenuCommands();
+    runOpenEvent();
+    ASSERT_TRUE(quitCodes.isEmpty());
+    mainwin::main &w = mainwin::instance();
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w, 2000));
+    init::initialsetup = 0;
+    const struct {
+        const char *field, *kind, *table, *base;
+    } kinds[] = {{"itemserialstart", "item", "items", "itemsbase"},
+                 {"userserialstart", "user", "users", "userbase"},
+                 {"locserialstart", "loc", "locations", "locbase"}};
+    const auto save = [&](const char *number) {
+        rec.ui.clear();
+        settingsui::settings *s = settingsui::settings::showStep(3, &w, &app::settingsWindows());
+        ASSERT_NE(s, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(s, 2000));
+        QApplication::setActiveWindow(s);
+        for (const auto &k : kinds) {
+            auto *f = qobject_cast<QLineEdit *>(s->control(QLatin1String(k.field)));
+            ASSERT_NE(f, nullptr) << k.field;
+            f->setFocus();
+            f->selectAll();
+            QTest::keyClicks(f, QLatin1String(number));
+            QTest::keyClick(f, Qt::Key_Tab);
+        }
+        QTest::mouseClick(s->Box2(1), Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(settingsui::settings::isOpen()) << rec.ui.messages().join("\n").toStdString();
+        EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+    };
+    for (const char *number : {"50", "5"}) {
+        SCOPED_TRACE(number);
+        save(number);
+        const QString padded = QStringLiteral("%1").arg(QString::fromLatin1(number), 6, QLatin1Char('0'));
+        for (const auto &k : kinds) {
+            const QString base = k.base == QLatin1String("itemsbase")  ? init::dbNames.itemsbase
+                                 : k.base == QLatin1String("userbase") ? init::dbNames.userbase
+                                                                       : init::dbNames.locbase;
+            const QString field = QString::fromLatin1(k.table).chopped(1).replace(QLatin1String("location"),
+                                                                                   QLatin1String("loc"));
+            EXPECT_EQ(testutil::sqlite3(support(base + QStringLiteral(".hdb")),
+                                        QStringLiteral("SELECT %1field2 FROM %2 WHERE %1field0 = '*****'")
+                                            .arg(field, QLatin1String(k.table)))
+                          .trimmed(),
+                      padded)
+                << k.kind;
+            EXPECT_EQ(init::prefsdictionary.Text(QLatin1String(k.field)), padded) << k.kind;
+            EXPECT_EQ(datastore::getserialnumber(QLatin1String(k.kind)), padded) << k.kind;
+        }
+    }
+}
+
 // A personality with fewer item names, put in use from the settings
 // window's Personalities page: the item lines it names take its names, the
 // lines it lacks are left without a caption, not with the old personality's.
