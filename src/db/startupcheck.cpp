@@ -5,6 +5,7 @@
 #include "state/runstate.h"
 #include "ui/uiservice.h"
 
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QStringList>
 
@@ -49,6 +50,23 @@ void createTables(const LogicalDatabase &d)
         dbcreatetablesB(d.name, t);
 }
 
+// A local database file cut down to nothing (a full disk, a copy stopped
+// half-way) still opens as an empty database: every page would then say
+// "no such table" and the backup would copy the empty file over the day's
+// good copy. The set-up makes its files with their tables at once, so an
+// empty file at an ordinary start is one that lost its data.
+bool anEmptyLocalFile(const QList<LogicalDatabase> &databases, QString &which)
+{
+    for (const LogicalDatabase &d : databases) {
+        const QFileInfo file(localdbpath(d.name));
+        if (file.isFile() && file.size() == 0) {
+            which = d.name;
+            return true;
+        }
+    }
+    return false;
+}
+
 // Exit code of the program when the databases cannot be set up.
 constexpr int kDatabaseFailureExit = 1;
 
@@ -81,6 +99,12 @@ bool initialisedatabasesA()
                 }
                 createTables(d);
             }
+        } else if (QString empty; datastore::dbconn.server == 0 && anEmptyLocalFile(databases, empty)) {
+            ui::msgbox(QStringLiteral("The database ") + empty +
+                       QStringLiteral(" couldn't be opened. It is probably damaged. Restore from backup."));
+            dontbackup = true;
+            init::quitApplication(kDatabaseFailureExit);
+            return false;
         } else if (commandKeyDown()) {
             // An ordinary start with Control held: existing databases are
             // brought up to date; missing ones are left to the set-up.

@@ -375,6 +375,36 @@ TEST_F(Startup, UnusableLocalDatabaseEndsTheProgramWithAFailureCode)
     EXPECT_EQ(stepNumbers().last(), 16);
 }
 
+// A database file emptied between two runs (a full disk, a copy stopped
+// half-way): the next start says it is damaged and ends, and the start's
+// backup, due again on the day of the last one, leaves that day's good copy.
+TEST_F(Startup, ADatabaseFileEmptiedSinceTheLastRunIsReportedDamagedAndNotBackedUp)
+{
+    prepareDatabaseSettings();
+    runOpenEvent();
+    ASSERT_TRUE(quitCodes.isEmpty());
+    lastBackup(QStringLiteral("15/03/2024"), 1);
+    init::saveprefs();
+    const QString users = support(QStringLiteral("halvxusers.hdb"));
+    const QString todaysCopy = support(QStringLiteral("Backups/halvxusers15032024.bak"));
+    ASSERT_TRUE(QDir().mkpath(support(QStringLiteral("Backups"))));
+    ASSERT_TRUE(QFile::copy(users, todaysCopy));
+    const QByteArray good = testutil::readFile(todaysCopy);
+    ASSERT_FALSE(good.isEmpty());
+    ASSERT_TRUE(testutil::writeFile(users, QByteArray()));
+    rec.ui.clear();
+
+    runOpenEvent();
+
+    ASSERT_FALSE(quitCodes.isEmpty());
+    EXPECT_NE(quitCodes.first(), 0);
+    EXPECT_EQ(rec.ui.messages(),
+              QStringList{QStringLiteral(
+                  "The database halvxusers couldn't be opened. It is probably damaged. Restore from backup.")});
+    EXPECT_EQ(testutil::readFile(todaysCopy), good) << "the day's good copy is kept";
+    EXPECT_EQ(QFileInfo(users).size(), 0) << "the damaged file is left for the user to restore";
+}
+
 TEST_F(Startup, AFailureInsideTheDatabaseStartEndsTheProgramWithAMessage)
 {
     startupParts.on.settingsWindow = [](int) { throw std::runtime_error("no settings window"); };
