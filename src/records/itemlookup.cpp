@@ -14,36 +14,72 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <cmath>
+
 namespace itemlookup {
 
 namespace lu = lookuputil;
 
+namespace {
+
+// The till's bound of an amount, in cents: a long row of digits typed as a
+// price stops here instead of overflowing.
+constexpr double kMaxCents = 1e15;
+
+// An amount or a rate read from its text, in hundredths (cents, or
+// hundredths of a percent), rounded half away from zero. The micro-unit
+// step first takes off the binary noise of the reading: 1.005 is held as
+// 1.00499999…, which is a half cent and must round up as the till's
+// reading of the same text does.
+qint64 hundredths(double v)
+{
+    v = std::clamp(v, -kMaxCents / 100, kMaxCents / 100);
+    return std::llround(std::round(v * 1e6) / 1e4);
+}
+
+// v × rate / 100 %, v in cents and rate in hundredths of a percent, rounded
+// half away from zero at the cent.
+qint64 percentOf(qint64 v, qint64 rate)
+{
+    const __int128 a = __int128(v) * rate;
+    const __int128 q = ((a < 0 ? -a : a) + 5000) / 10000;
+    return qint64(a < 0 ? -q : q);
+}
+
+QString centsText(qint64 cents) { return lu::money(double(cents) / 100.0); }
+
+} // namespace
+
+// The figures are worked in whole cents, the discount rounded before the
+// tax is taken of what is left, so that the booking records what the till
+// charges for the same price text.
 Pricing pricing(const QString &priceField, const QString &taxField, const QString &vatrate, bool handheld,
                 const QString &incomingDiscount)
 {
     const QStringList parts = priceField.split(QLatin1Char('-'));
     const QString priceText = parts.value(0);
     const QString discountText = parts.value(1);
-    const double price = lu::leadingNumber(priceText);
+    const qint64 price = hundredths(lu::leadingNumber(priceText));
 
-    double discount = 0;
+    qint64 discount = 0;
     if (handheld) {
         if (!incomingDiscount.isEmpty())
-            discount = price * lu::leadingNumber(incomingDiscount.section(QLatin1Char('%'), 0, 0)) / 100.0;
+            discount = percentOf(price, hundredths(lu::leadingNumber(incomingDiscount.section(QLatin1Char('%'), 0, 0))));
     } else if (!discountText.isEmpty()) {
-        discount = discountText.contains(QLatin1Char('%')) ? price * lu::leadingNumber(discountText) / 100.0
-                                                           : lu::leadingNumber(discountText);
+        discount = discountText.contains(QLatin1Char('%')) ? percentOf(price, hundredths(lu::leadingNumber(discountText)))
+                                                           : hundredths(lu::leadingNumber(discountText));
     }
 
     Pricing p;
     p.price = priceText;
-    p.discount = lu::money(discount);
+    p.discount = centsText(discount);
     QString rateText = taxField.split(QLatin1Char('-')).value(1);
     if (rateText.isEmpty())
         rateText = vatrate + QLatin1Char('%');
-    const double rate = lu::leadingNumber(rateText);
-    p.taxAmount = (lu::leadingNumber(p.price) - lu::leadingNumber(p.discount)) * rate / 100.0;
-    p.tax = lu::money(p.taxAmount);
+    const qint64 tax = percentOf(price - discount, hundredths(lu::leadingNumber(rateText)));
+    p.taxAmount = double(tax) / 100.0;
+    p.tax = centsText(tax);
     return p;
 }
 

@@ -343,6 +343,43 @@ TEST_F(BookingEntry, ThePickerChoosesAUserByKeysAndEscapeChoosesNothing)
     }
 }
 
+// The price, discount and tax a booking records are figured in whole cents
+// and rounded half away from zero, as the till figures the same item: a
+// half cent is a cent, whatever the binary value of 10.05 × 10 %.
+TEST_F(BookingEntry, ABookingRecordsThePriceDiscountAndTaxToTheCent)
+{
+    struct Case {
+        const char *id, *price, *tax, *want;
+    } cases[] = {
+        {"C1", "12.50-10%", "", "12.50|1.25|2.25"},
+        {"C2", "10.05-10%", "", "10.05|1.01|1.81"},
+        {"C3", "20.10", "x-5", "20.10|0.00|1.01"},
+        {"C4", "10.05-10%", "x-17.5", "10.05|1.01|1.58"},
+        {"C5", "4.35-0.005", "x-10", "4.35|0.01|0.43"},
+    };
+    setPref("vatrate", "20");
+    setPref("skipdueback", true);
+    for (const Case &c : cases) {
+        addItem(c.id);
+        ASSERT_TRUE(exec(init::dbNames.itemsbase, "UPDATE items SET itemfield31 = ?, itemfield32 = ? WHERE itemfield0 = ?",
+                         {c.price, c.tax, c.id}));
+    }
+    mainwin::dobuttons(0);
+    ASSERT_EQ(w().TabPanel1()->value(), 1);
+    for (const Case &c : cases) {
+        for (auto [field, text] : {std::pair{w().userid(), "U1"}, std::pair{w().itemid(), c.id}}) {
+            field->setFocus();
+            field->selectAll();
+            QTest::keyClicks(field, QString::fromLatin1(text));
+            QTest::keyClick(field, Qt::Key_Return);
+        }
+        EXPECT_EQ(rows(init::dbNames.logbase, "SELECT price, discount, tax FROM log WHERE itemid = ?", {c.id}),
+                  QStringList{c.want})
+            << c.price << " " << c.tax;
+    }
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+}
+
 // Booking mode 8 books through the till: each booking command opens it in
 // the command's mode, the page behind it is not changed and nothing is
 // booked until a transaction is finished.
