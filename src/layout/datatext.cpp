@@ -34,6 +34,7 @@
 #include <QTextEdit>
 #include <QtNumeric>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <iterator>
 #include <limits>
@@ -156,7 +157,17 @@ QString pref(const QString &key)
     return init::prefsdictionary.Text(key);
 }
 
-QString format2(double v) { return QString::number(v, 'f', 2); }
+// Two decimals, half a cent rounded away from zero as the till and the
+// booking round a price: the micro-unit step first takes off the binary
+// noise of the reading (12.555 is held as 12.55499…, 20.10 × 5 % as
+// 1.00499…), which would otherwise print the cent below. Amounts too large
+// for that step are written as they are.
+QString format2(double v)
+{
+    if (!std::isfinite(v) || std::fabs(v) >= 1e9)
+        return QString::number(v, 'f', 2);
+    return QString::number(std::round(std::round(v * 1e6) / 1e4) / 100.0, 'f', 2);
+}
 
 // A field of the record by name; null when the record has no such column
 // (the adapter answers a missing name with a nameless empty field).

@@ -408,6 +408,9 @@ TEST_F(DataTextValuesTest, PriceCompanyAndTotals)
     } cases[] = {
         {"50-20%", "Price2", "10.00"}, {"50-20%", "Price3", "50.00"}, {"50-20%", "Price4", "20%"},
         {"50-7.5", "Price2", "7.50"},  {"50", "Price2", "50"},        {"50", "Price9", "50"},
+        // A half cent is a cent, as the till and the booking round it,
+        // whatever the binary value of 20.10 × 5 % or of 12.555.
+        {"20.10-5%", "Price2", "1.01"}, {"12.555", "Price3", "12.56"}, {"1.005", "Price3", "1.01"},
         {"12.5-1", "Price1", ""},      {"", "CompanyInfo3", "High Street"}, {"", "CompanyInfo5", ""},
         {"", "/V5", "7.6"},            {"", "/VR5", "8"},             {"", "/V%5", "760%"},
         {"", "/v99", ""},              {"", "hello", "hello"},
