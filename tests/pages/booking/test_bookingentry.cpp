@@ -21,6 +21,7 @@
 #include "support/fakebundle.h"
 
 #include <QApplication>
+#include <QLocale>
 #include <QProcess>
 #include <QPointer>
 #include <QSignalSpy>
@@ -366,17 +367,34 @@ TEST_F(BookingEntry, ABookingRecordsThePriceDiscountAndTaxToTheCent)
     }
     mainwin::dobuttons(0);
     ASSERT_EQ(w().TabPanel1()->value(), 1);
-    for (const Case &c : cases) {
-        for (auto [field, text] : {std::pair{w().userid(), "U1"}, std::pair{w().itemid(), c.id}}) {
+    auto book = [&](const char *id) {
+        for (auto [field, text] : {std::pair{w().userid(), "U1"}, std::pair{w().itemid(), id}}) {
             field->setFocus();
             field->selectAll();
             QTest::keyClicks(field, QString::fromLatin1(text));
             QTest::keyClick(field, Qt::Key_Return);
         }
+    };
+    for (const Case &c : cases) {
+        book(c.id);
         EXPECT_EQ(rows(init::dbNames.logbase, "SELECT price, discount, tax FROM log WHERE itemid = ?", {c.id}),
                   QStringList{c.want})
             << c.price << " " << c.tax;
     }
+    // Where the user writes decimals with a comma, the price typed so on the
+    // item page is read as the till reads it, not as 12.
+    addItem("C6");
+    ASSERT_TRUE(exec(init::dbNames.itemsbase, "UPDATE items SET itemfield31 = '12,50-10%' WHERE itemfield0 = 'C6'"));
+    {
+        struct LocaleBack {
+            QLocale was;
+            ~LocaleBack() { QLocale::setDefault(was); }
+        } back;
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        book("C6");
+    }
+    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT price, discount, tax FROM log WHERE itemid = 'C6'"),
+              QStringList{"12,50|1.25|2.25"});
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
 }
 
