@@ -14,7 +14,7 @@
 #include <QString>
 #include <optional>
 
-#include "pos/money.h"
+#include "state/money.h"
 
 namespace pos {
 

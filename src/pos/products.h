@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "pos/files.h"
-#include "pos/money.h"
+#include "state/money.h"
 
 namespace pos {
 

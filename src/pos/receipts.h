@@ -19,7 +19,7 @@
 
 #include "pos/cycle.h"
 #include "pos/escpos.h"
-#include "pos/money.h"
+#include "state/money.h"
 
 namespace pos {
 

@@ -9,13 +9,11 @@
 #include "records/picturestore.h"
 #include "records/datastore.h"
 #include "records/lookuputil.h"
+#include "state/money.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
-
-#include <algorithm>
 
 namespace itemlookup {
 
@@ -23,75 +21,7 @@ namespace lu = lookuputil;
 
 namespace {
 
-// The till's bound of an amount, in cents: a long row of digits typed as a
-// price stops here instead of overflowing.
-constexpr qint64 kMaxCents = 10'000'000'000'000LL;
-
-// The mark between the whole part and the fraction: "." and also "," where
-// the user's locale writes decimals so, as the till reads the same price
-// text; an item's price is typed on its page in the user's form.
-bool isDecimalMark(QChar c)
-{
-    return c == QLatin1Char('.') ||
-           (c == QLatin1Char(',') && QLocale().decimalPoint() == QLatin1String(","));
-}
-
-// The decimal number a text begins with, in hundredths (cents, or
-// hundredths of a percent), the third decimal rounding half away from zero;
-// 0 when the text begins with no number. Read from the digits themselves,
-// as the till reads them: through a binary fraction 10.05 × 10 % would be
-// 1.00499… and round to the cent below.
-qint64 hundredths(const QString &text)
-{
-    int i = 0;
-    const int n = int(text.size());
-    while (i < n && (text.at(i) == QLatin1Char(' ') || text.at(i) == QLatin1Char('\t')))
-        ++i;
-    bool negative = false;
-    if (i < n && (text.at(i) == QLatin1Char('-') || text.at(i) == QLatin1Char('+'))) {
-        negative = text.at(i) == QLatin1Char('-');
-        ++i;
-    }
-    auto digit = [&](int at) { return text.at(at).unicode() >= '0' && text.at(at).unicode() <= '9'; };
-    qint64 value = 0;
-    bool digits = false;
-    for (; i < n && digit(i); ++i) {
-        digits = true;
-        value = std::min<qint64>(value * 10 + (text.at(i).unicode() - '0'), kMaxCents);
-    }
-    value = std::min<qint64>(value * 100, kMaxCents);
-    if (i < n && isDecimalMark(text.at(i))) {
-        ++i;
-        for (int place = 0; i < n && digit(i); ++place, ++i) {
-            digits = true;
-            const int d = text.at(i).unicode() - '0';
-            if (place == 0)
-                value += d * 10;
-            else if (place == 1)
-                value += d;
-            else if (place == 2 && d >= 5)
-                value += 1;
-        }
-    }
-    if (!digits)
-        return 0;
-    return negative ? -value : value;
-}
-
-// A rate or a percentage in hundredths of a percent, bounded as the till
-// bounds it: 0 to 10,000 %.
-qint64 rateOf(const QString &text) { return std::clamp<qint64>(hundredths(text), 0, 1'000'000); }
-
-// v × rate / 100 %, v in cents and rate in hundredths of a percent, rounded
-// half away from zero at the cent.
-qint64 percentOf(qint64 v, qint64 rate)
-{
-    const __int128 a = __int128(v) * rate;
-    const __int128 q = ((a < 0 ? -a : a) + 5000) / 10000;
-    return qint64(a < 0 ? -q : q);
-}
-
-QString centsText(qint64 cents) { return lu::money(double(cents) / 100.0); }
+QString centsText(pos::Money m) { return lu::money(double(m.cents) / 100.0); }
 
 } // namespace
 
@@ -104,15 +34,15 @@ Pricing pricing(const QString &priceField, const QString &taxField, const QStrin
     const QStringList parts = priceField.split(QLatin1Char('-'));
     const QString priceText = parts.value(0);
     const QString discountText = parts.value(1);
-    const qint64 price = hundredths(priceText);
+    const pos::Money price = pos::readMoney(priceText);
 
-    qint64 discount = 0;
+    pos::Money discount;
     if (handheld) {
         if (!incomingDiscount.isEmpty())
-            discount = percentOf(price, rateOf(incomingDiscount.section(QLatin1Char('%'), 0, 0)));
+            discount = pos::percentOf(price, pos::readRate(incomingDiscount.section(QLatin1Char('%'), 0, 0)));
     } else if (!discountText.isEmpty()) {
-        discount = discountText.contains(QLatin1Char('%')) ? percentOf(price, rateOf(discountText))
-                                                           : hundredths(discountText);
+        discount = discountText.contains(QLatin1Char('%')) ? pos::percentOf(price, pos::readRate(discountText))
+                                                           : pos::readMoney(discountText);
     }
 
     Pricing p;
@@ -121,8 +51,8 @@ Pricing pricing(const QString &priceField, const QString &taxField, const QStrin
     QString rateText = taxField.split(QLatin1Char('-')).value(1);
     if (rateText.isEmpty())
         rateText = vatrate + QLatin1Char('%');
-    const qint64 tax = percentOf(price - discount, rateOf(rateText));
-    p.taxAmount = double(tax) / 100.0;
+    const pos::Money tax = pos::percentOf(price - discount, pos::readRate(rateText));
+    p.taxAmount = double(tax.cents) / 100.0;
     p.tax = centsText(tax);
     return p;
 }

@@ -14,7 +14,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include "pos/lookup.h"
-#include "pos/money.h"
+#include "state/money.h"
 
 using namespace pos;
 

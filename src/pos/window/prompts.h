@@ -8,7 +8,7 @@
 #include <QString>
 #include <optional>
 
-#include "pos/money.h"
+#include "state/money.h"
 #include "uitable/tablewindow.h"
 
 namespace kinds {

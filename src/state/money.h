@@ -1,6 +1,7 @@
 #pragma once
-// Money on the till: whole hundredths, rounded half away from zero, written
-// with "." whatever the locale. Quantities are whole units. Rates and
+// Money on the till, and on the booking page, which records what the till
+// would charge for the same price text: whole hundredths, rounded half away
+// from zero, written with "." whatever the locale. Quantities are whole units. Rates and
 // percentages are read to the hundredth of a percent, so every figure of a
 // line is integer arithmetic and a receipt adds up to the penny.
 #include <QString>

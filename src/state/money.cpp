@@ -1,4 +1,4 @@
-#include "pos/money.h"
+#include "state/money.h"
 
 #include <QLocale>
 
