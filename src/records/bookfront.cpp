@@ -405,7 +405,6 @@ BookingOutcome bookout(const BookingRequest &request, BookingQuestions &question
             }
             // An extension lends nothing more: no stock is taken and the loan
             // keeps its units (booked with none, the loan's dates still move).
-            const int quantity = extension ? 0 : *typedQuantity;
             const QString dispnum = dispnumber(request);
             out.transaction = dispnum;
 
@@ -413,15 +412,25 @@ BookingOutcome bookout(const BookingRequest &request, BookingQuestions &question
             bool overLimit = false;
             bool tooFew = false;
             bool noLoan = false;
+            bool ownLoan = false;
             const QString uid = userField;
             BookingUnit unit(settings);
             const bool ok = inbookingunit(unit, [&](BookingUnit &u) {
-                again = overLimit = tooFew = noLoan = false;
+                again = overLimit = tooFew = noLoan = ownLoan = false;
                 const BookingUnit::ItemRow row = u.lockItem(itemid);
                 if (!row.found || outFacts(questionPath, row.status, row.stock, row.holder) != facts) {
                     again = true;
                     return false;
                 }
+                // The units of a stock item are lent to several users at
+                // once and the item names only the last of them. A user who
+                // holds units already and is asked to extend extends that
+                // own loan: taken as a hand-over, the last borrower's units
+                // went to this user while that borrower still had them.
+                if (handover && loanUnits(u, itemid, uid) > 0)
+                    ownLoan = true;
+                const bool extended = extension || ownLoan;
+                const int quantity = extended ? 0 : *typedQuantity;
                 if (request.extendLoan && loanUnits(u, itemid, uid) == 0) {
                     noLoan = true;
                     return false;
@@ -436,7 +445,7 @@ BookingOutcome bookout(const BookingRequest &request, BookingQuestions &question
                     }
                 }
                 QString stockNow = row.stock;
-                if (handover) {
+                if (handover && !ownLoan) {
                     // The holder hands over what the new user takes: of a
                     // stock item the holder keeps the other units lent, which
                     // a book-in of the whole loan would have put back on the
@@ -452,7 +461,7 @@ BookingOutcome bookout(const BookingRequest &request, BookingQuestions &question
                     stockNow = u.lockItem(itemid).stock;
                 }
                 const int available = stockNow.isEmpty() ? 1 : int(bookingforms::numberof(stockNow));
-                if (!extension && available < quantity) {
+                if (!extended && available < quantity) {
                     tooFew = true;
                     return false;
                 }
@@ -489,7 +498,7 @@ BookingOutcome bookout(const BookingRequest &request, BookingQuestions &question
             if (ok) {
                 out.written = writtenBy(request);
                 QStringList notices;
-                if (handover)
+                if (handover && !ownLoan)
                     notices << bookingnotice(QStringLiteral("IN"), itemid, holderName, transmode, request.quote,
                                              settings);
                 if (bookingmode == BookingMode::DespatchSalesManager)

@@ -708,6 +708,56 @@ TEST_F(SettingsKeys, TheBookInPageTakesBackNoMoreUnitsThanTheUserHolds)
     EXPECT_EQ(stock(), "5");
 }
 
+// The separate "Book Out" page with none of a stock item left on the shelf:
+// a user who already holds units of it and answers Yes to "extend the Due
+// Back Date?" has that own loan extended. The item names only its last
+// borrower, and the answer once took one of that borrower's units (booked
+// in from them unasked) and lent it to this user, while the borrower still
+// had it in hand. A user who holds none is still handed the last
+// borrower's unit, as for any item already out.
+TEST_F(SettingsKeys, ExtendingOnTheBookOutPageKeepsTheOtherBorrowersUnits)
+{
+    ASSERT_NO_FATAL_FAILURE(addRecords("('U1', 'Ms', 'Ann', 'Lee'), ('U2', 'Mr', 'Bo', 'Kay'), ('U3', 'Mx', 'Cy', 'Day')",
+                                       "('S1', 'Rope', 'IN', '3', '')"));
+    chooseBookingMode("Despatch Sales Manager");
+    chooseBookingMode("Seperate Book In/Out");
+    ASSERT_TRUE(prefTrue("batchmode"));
+    mainwin::main &m = mainwin::instance();
+    ASSERT_EQ(mainwin::main::itemText(m.NavBookout()), "Book Items Out to Users");
+    m.NavBookout()->trigger();
+    ASSERT_EQ(m.TabPanel1()->value(), 1);
+    auto loans = [] {
+        return bookingdb::rows(init::dbNames.logbase, "SELECT userid, units FROM curlist WHERE itemid = 'S1' ORDER BY userid")
+            .join(' ');
+    };
+    auto stock = [] {
+        return bookingdb::rows(init::dbNames.itemsbase, "SELECT itemfield29 FROM items WHERE itemfield0 = 'S1'").join(',');
+    };
+    auto history = [] {
+        return bookingdb::rows(init::dbNames.logbase, "SELECT userid, status, units FROM log ORDER BY rowid").join(' ');
+    };
+    ASSERT_NO_FATAL_FAILURE(typeQuantityBookingAfresh("U1", "S1", "1"));
+    ASSERT_NO_FATAL_FAILURE(typeQuantityBookingAfresh("U2", "S1", "2"));
+    ASSERT_EQ(loans(), "U1|1 U2|2");
+    ASSERT_EQ(stock(), "0");
+
+    rec.ui.clear();
+    rec.ui.answers = {ui::Answer::Yes};
+    ASSERT_NO_FATAL_FAILURE(typeQuantityBookingAfresh("U1", "S1", "1"));
+    ASSERT_EQ(rec.ui.questions().size(), 1);
+    EXPECT_TRUE(rec.ui.questions().first().contains("is already booked out, extend the Due Back Date?"));
+    EXPECT_EQ(loans(), "U1|1 U2|2");
+    EXPECT_EQ(stock(), "0");
+    EXPECT_EQ(history(), "U1|OUT|1 U2|OUT|2 U1|OUT|0");
+
+    // U3 holds none: the last borrower (U1 now) hands one unit over.
+    rec.ui.clear();
+    rec.ui.answers = {ui::Answer::Yes};
+    ASSERT_NO_FATAL_FAILURE(typeQuantityBookingAfresh("U3", "S1", "1"));
+    EXPECT_EQ(loans(), "U2|2 U3|1");
+    EXPECT_EQ(stock(), "0");
+}
+
 // A quantity that asks for no unit or for part of one (0, -0.4, 1.5) books
 // nothing on any page that takes one: "Book In/Out" and the separate "Book
 // Out" and "Book In" pages refuse it with its reason and keep the quantity
