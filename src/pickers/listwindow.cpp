@@ -785,10 +785,15 @@ void ListWindow::PushButton1_Action()
     const QString line = QStringLiteral(",*\r");
     // A pick for a print-time field is that field's value, not labels to
     // print: it joins no batch (a batch line would print in place of the
-    // first field's value).
-    const bool forField = mainwin::exists() && mainwin::instance().imposcre == 2;
+    // first field's value). Nor does a location picked for the shown item
+    // (the hand-back's last case): it moves the item, and a batch line left
+    // behind would print every later label of the record pages once per
+    // location picked.
+    const int context = mainwin::exists() ? mainwin::instance().imposcre : 0;
+    const bool forField = context == 2;
+    const bool forLocation = context != 1 && context != 2 && context != 3 && import != 1;
     QString noBatch;
-    QString &batch = forField || !mainwin::exists() ? noBatch : mainwin::instance().globquant;
+    QString &batch = forField || forLocation || !mainwin::exists() ? noBatch : mainwin::instance().globquant;
     if (m_oldStyle) {
         kinds::Listbox *l = ListBox1O();
         for (int r = 0; r < l->ListCount(); ++r) {

@@ -1433,6 +1433,105 @@ TEST_F(WiredPrinting, TheDetailsPagesPrintMenusPrintTheChosenLayoutForTheRecordS
     thermalwin::ThermalWin::instance().close();
 }
 
+// The item page's location arrow, a location picked in its picker, twice
+// (the item moved each time), then the page's "Print" > ItemLabel: one
+// label of the shown item, on one page, however many locations were
+// picked. The picks moved the item; they were no records to print.
+TEST_F(WiredPrinting, LocationsPickedOnTheItemPageLeaveItsNextLabelOneLabel)
+{
+    const QString templates = datastore::GetLabelTemplatesFolder();
+    ASSERT_FALSE(templates.isEmpty());
+    ASSERT_TRUE(QDir().mkpath(templates + "/CurrentItem"));
+    QFile::remove(templates + "/CurrentItem/ItemLabel");
+    ASSERT_TRUE(QFile::copy(testutil::env("HX_SOURCE_DIR") +
+                                "/share/HalvexPro/support/LabelTemplates/CurrentItem/ItemLabel",
+                            templates + "/CurrentItem/ItemLabel"));
+    init::loadTemplatesArray(parselabels::libraryWindowLists());
+    addItem("*****");
+    addItem("0001", "IN", "1", "", "Cordless Drill");
+    ASSERT_TRUE(exec(init::dbNames.locbase, "INSERT INTO locations (locfield0, locfield1) VALUES ('L1', 'Store Room'), "
+                                    "('L2', 'Workshop')"));
+    printOnTheRawQueue();
+    mainwin::main &w = mainwin::instance();
+    w.globquant.clear();
+    datastore::dbitemgoto("0001", "items", 0);
+    w.TabPanel1()->setValue(4);
+    w.Toplabel()->setText(init::data1title + " Details");
+    ASSERT_EQ(w.Itemfield(0)->text(), "0001");
+    auto *arrow = w.findChild<QWidget *>("PopupArrow2");
+    ASSERT_NE(arrow, nullptr);
+    // The arrow clicked, the location's row chosen in the picker and OK
+    // pushed, as a user does.
+    auto pickLocation = [&](const QString &id) {
+        QString picked;
+        QTimer pick;
+        int ticks = 0;
+        QObject::connect(&pick, &QTimer::timeout, [&] {
+            pickers::ListWindow *p = pickers::ListWindow::current();
+            if (++ticks > 500 && p) { // five seconds: the picker never listed the locations
+                pick.stop();
+                picked = "not listed";
+                p->close();
+                return;
+            }
+            if (!p || !p->isVisible())
+                return;
+            kinds::Listbox *plain = p->ListBox1O();
+            mainwin::LB_DataOnDemand *list = p->ListBox1();
+            const int listed = p->oldStyle() ? plain->ListCount() : list->ListCountDOD();
+            if (listed < 2)
+                return;
+            pick.stop();
+            for (int r = 0; r < listed; ++r)
+                if ((p->oldStyle() ? plain->Cell(r, 0) : list->Cell(r, 0)) == id) {
+                    if (p->oldStyle())
+                        plain->selectRow(r);
+                    else
+                        list->setSelectedRows(true, {r});
+                    picked = id;
+                }
+            p->PushButton1()->push();
+            if (pickers::ListWindow::current() == p) { // it refused the pick
+                picked = "refused: " + rec.ui.messages().join(' ');
+                p->close();
+            }
+        });
+        pick.start(10);
+        QTest::mouseClick(arrow, Qt::LeftButton, {}, QPoint(3, 3));
+        pick.stop();
+        return picked;
+    };
+    for (const char *id : {"L1", "L2"}) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(pickLocation(id), id);
+        EXPECT_EQ(w.Itemfield(35)->text(), id);
+        EXPECT_EQ(rows(init::dbNames.itemsbase, "SELECT itemfield35 FROM items WHERE itemfield0 = '0001'"),
+                  QStringList{id});
+    }
+    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT locid FROM loclist WHERE itemid = '0001' ORDER BY rowid"),
+              (QStringList{"L1", "L2"}));
+
+    rec.ui.clear();
+    {
+        QStringList offered;
+        uicommon::ScopedMenuChooser chooser(uicommon::chooseText("ItemLabel", &offered));
+        ASSERT_NE(w.Box4(14), nullptr);
+        QTest::mousePress(w.Box4(14), Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseRelease(w.Box4(14), Qt::LeftButton, {}, QPoint(5, 5));
+        EXPECT_EQ(offered, QStringList{"ItemLabel"});
+    }
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+    const QByteArray job = queue.nextJob();
+    ASSERT_TRUE(job.startsWith("%PDF")) << job.left(40).toStdString();
+    const QString pdf = QDir(templates).filePath("picked.pdf");
+    ASSERT_TRUE(testutil::writeFile(pdf, job));
+    QByteArray info;
+    ASSERT_EQ(testutil::run("pdfinfo", {pdf}, &info), 0);
+    EXPECT_TRUE(info.contains("\nPages:           1\n")) << info.toStdString();
+    EXPECT_EQ(pdfJobCode128(job, templates), QStringList{"0001"});
+    EXPECT_TRUE(w.globquant.isEmpty()) << w.globquant.toStdString();
+}
+
 // The item page's "iLookup" offers the look-up of the item shown and of
 // every new item; with no lookup service set up ("lookupbase" empty, as
 // delivered) both say the connection is missing.
