@@ -118,7 +118,7 @@ void followUpPage(const Kind &k, int position)
 }
 
 // The frame both deletions share: for a known kind (its table name) opens
-// its database and, for a linked deletion or a user's, the history database; when `proceed` agrees runs
+// its database and, for a linked deletion or an item's or a user's, the history database; when `proceed` agrees runs
 // `statements` over both as one unit (runDeletion), then on success
 // `recount`, saves the preferences and on success `show`. Preferences are
 // saved whenever the database was reached, also when a step throws.
@@ -141,7 +141,7 @@ void deleteFrom(const QString &kind, int linked, Proceed proceed, Statements sta
             init::saveprefs();
             return;
         }
-        if (linked == 1 || k.number == 1) {
+        if (linked == 1 || k.number == 0 || k.number == 1) {
             // Without the history database the records still go; their rows stay.
             log = k.base() == init::dbNames.logbase ? db : du::dbopen(init::dbNames.logbase);
         }
@@ -178,6 +178,13 @@ void dbdelete(const QString &id, const QString &kind, int linked)
             // it away, as that asks for a user on file.
             if (log && k.number == 1)
                 exec(log, QStringLiteral("DELETE FROM reservelist WHERE userid = ?"), {id});
+            // So does a deleted item's queue: its holders would wait for it
+            // for good, listed with no name on their page, with no
+            // cancellation able to take them out (it asks for an item on
+            // file), and an item given the same id again would come back
+            // reserved by them.
+            if (log && k.number == 0)
+                exec(log, QStringLiteral("DELETE FROM reservelist WHERE itemid = ?"), {id});
             exec(db, QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(k.tableName(), k.idColumn()), {id});
             exec(db,
                  QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(du::picturetablename(k.number)) +
@@ -209,6 +216,8 @@ void dbdeleteall(const QString &keep, const QString &kind, int linked)
             }
             if (log && k.number == 1)
                 exec(log, QStringLiteral("DELETE FROM reservelist WHERE userid <> ?"), {keep});
+            if (log && k.number == 0)
+                exec(log, QStringLiteral("DELETE FROM reservelist WHERE itemid <> ?"), {keep});
             // Pictures first, while the records they belong to are still there
             // to tell them from the other kinds' pictures.
             const QString pictures = du::picturetablename(k.number);

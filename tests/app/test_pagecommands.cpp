@@ -1132,6 +1132,94 @@ TEST_P(PageCommands, ADeletedUsersReservationsGoWithTheUser)
     EXPECT_EQ(cli(init::dbNames.logbase, "SELECT userid FROM curlist WHERE itemid = 'I1'"), "U1");
 }
 
+// A deleted item takes its reservation queue with it, whether it goes from
+// its page with the history kept or with the whole item file emptied: the
+// users who waited no longer list it, and an item given the same id again
+// goes out to anyone, typed on the booking page, without a refusal.
+TEST_P(PageCommands, ADeletedItemsReservationsGoWithTheItem)
+{
+    init::generaldefaults(); // the preferences a first start gives, which the booking page reads
+    auto typeIds = [](const char *row, const char *user, const char *item) {
+        {
+            uicommon::ScopedMenuChooser chooser(uicommon::chooseText(QString::fromLatin1(row)));
+            press(w().Box2(0));
+        }
+        ASSERT_EQ(shown(), 1);
+        QTest::keyClicks(w().userid(), user);
+        QTest::keyClick(w().userid(), Qt::Key_Return);
+        ASSERT_EQ(w().focusWidget(), w().itemid());
+        QTest::keyClicks(w().itemid(), item);
+        QTest::keyClick(w().itemid(), Qt::Key_Return);
+        if (w().focusWidget() == w().dueback())
+            QTest::keyClick(w().dueback(), Qt::Key_Return);
+    };
+    // Every reservation row as "itemid userid", whatever the client puts
+    // between the columns.
+    auto queues = [this] {
+        return cli(init::dbNames.logbase, "SELECT itemid, userid FROM reservelist ORDER BY itemid, userid")
+            .replace(QLatin1Char('|'), QLatin1Char(' '))
+            .replace(QLatin1Char('\t'), QLatin1Char(' '));
+    };
+    addUser("U1");
+    addUser("U2");
+    addUser("U3");
+    const struct {
+        const char *route;
+        std::function<void()> remove;
+        const char *left; // the rows of reservelist after it, "itemid userid"
+    } cases[] = {
+        {"the item page's Delete, the history kept",
+         [&] {
+             show(4, "I1", "items");
+             rec.ui.answers = {ui::Answer::Yes, ui::Answer::No};
+             ButtonBox *del = nullptr;
+             for (ButtonBox *b : w().findChildren<ButtonBox *>())
+                 if (b->isVisible() && b->text() == "Delete")
+                     del = b;
+             ASSERT_NE(del, nullptr);
+             QTest::mouseClick(del, Qt::LeftButton, {}, QPoint(3, 3));
+             EXPECT_EQ(rec.ui.questions().size(), 2);
+         },
+         "I2 U1"},
+        {"Empty Item database",
+         [&] {
+             rec.ui.answers = {ui::Answer::Yes};
+             mainwin::dobuttons(104);
+         },
+         ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.route);
+        cli(init::dbNames.logbase, "DELETE FROM reservelist");
+        cli(init::dbNames.logbase, "DELETE FROM curlist");
+        cli(init::dbNames.itemsbase, "DELETE FROM items WHERE itemfield0 <> '*****'");
+        addItem("I1");
+        addItem("I2");
+        countRecords();
+        rec.ui.clear();
+        rec.ui.answers = {ui::Answer::Yes, ui::Answer::Yes};
+        typeIds("Reserve Items for Users", "U1", "I1");
+        typeIds("Reserve Items for Users", "U2", "I1"); // behind U1: asked, Yes
+        typeIds("Reserve Items for Users", "U1", "I2");
+        ASSERT_EQ(queues(),
+                  "I1 U1\nI1 U2\nI2 U1");
+
+        rec.ui.clear();
+        c.remove();
+        EXPECT_EQ(cli(init::dbNames.itemsbase, "SELECT COUNT(*) FROM items WHERE itemfield0 = 'I1'"), "0");
+        EXPECT_EQ(queues(),
+                  c.left);
+
+        // The same id again: nobody's reservation refuses U3 the new item.
+        addItem("I1");
+        countRecords();
+        rec.ui.clear();
+        typeIds("Book Items In/Out to Users", "U3", "I1");
+        EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+        EXPECT_EQ(cli(init::dbNames.logbase, "SELECT userid FROM curlist WHERE itemid = 'I1'"), "U3");
+    }
+}
+
 TEST_P(PageMenus, TheBookingMenuFollowsTheModeEditionAndLevel)
 {
     const QString tail = "-|Set An Items Location|-|Add An Item as a component of another|Remove An Item as a component "
