@@ -10,6 +10,7 @@
 #include "state/enginestate.h"
 #include "app/menucommands.h"
 #include "app/neighbours.h"
+#include "layout/excelimport.h"
 #include "layout/layoutlinks.h"
 #include "layout/loader.h"
 #include "layout/templates.h"
@@ -456,6 +457,96 @@ TEST_F(LayoutOptions, CreatingAnOdbcLayoutAsksForItsSourceOnce)
     const QStringList odbc = g_logged.filter(QStringLiteral("QODBC"));
     EXPECT_TRUE(odbc.isEmpty()) << odbc.join('\n').toStdString();
     testutil::sqlite3(file, QStringLiteral("DROP TABLE %1;").arg(table));
+}
+
+// A workbook layout made in the wizard: Create asks once for the workbook
+// (the file question) and once for its sheet (the chooser as start-up
+// installs it, its second sheet chosen through its own pop-up); the layout
+// opens on that sheet and its file keeps only "Excel". A second question
+// is answered with another workbook, which the counts would show.
+TEST_F(LayoutOptions, CreatingAnExcelLayoutAsksForItsWorkbookOnce)
+{
+    const QString book = support(QStringLiteral("stock.xlsx")), other = support(QStringLiteral("other.xlsx"));
+    const char *script = R"(
+import sys, openpyxl
+for path, first in ((sys.argv[1], "Notes"), (sys.argv[2], "Other")):
+    wb = openpyxl.Workbook()
+    wb.active.title = first
+    wb.active["A1"] = "not this sheet"
+    ws = wb.create_sheet("Stock")
+    ws["A1"] = "000123"; ws["B1"] = "Prêt"
+    ws["A2"] = "000124"; ws["B2"] = "Émile"
+    wb.save(path)
+)";
+    QByteArray err;
+    ASSERT_EQ(testutil::run(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(script), book, other},
+                            nullptr, &err),
+              0)
+        << err.toStdString() << " (python3-openpyxl)";
+    // The file question answered from a queue: the workbook first, the
+    // other for a second question. Each time the chooser shows: the sheets
+    // it lists; the second sheet is chosen and OK pressed.
+    rec.ui.realFiles = false;
+    rec.ui.fileAnswers = {book, other};
+    QStringList asks;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        auto *chooser = qobject_cast<ExcelSelect *>(modal);
+        if (!chooser || !chooser->isVisible()) {
+            // Any other window waiting for an answer ends the test (after 5 s).
+            static int waited = 0;
+            if (modal && !qobject_cast<LabelCreateNew1 *>(modal) && ++waited > 250) {
+                ADD_FAILURE() << "a window waits: " << modal->metaObject()->className();
+                QMetaObject::invokeMethod(modal, "reject");
+            }
+            return;
+        }
+        QStringList sheets;
+        for (int i = 0; i < chooser->PopupMenu1()->ListCount(); ++i)
+            sheets << chooser->PopupMenu1()->List(i);
+        asks << sheets.join(QLatin1Char(','));
+        chooser->PopupMenu1()->setListIndex(1);
+        Q_EMIT chooser->nextBtn()->Action();
+    });
+    answer.start(20);
+    QTimer::singleShot(0, [] {
+        if (!LabelCreateNew1::isOpen())
+            return;
+        LabelCreateNew1 *wizard = LabelCreateNew1::instance(testutil::editorLayout(), editorpage::pageOpens());
+        LabelCreateNewSize *size = wizard->LabelCreateNewSize1();
+        const char *values[][2] = {{"tMargFld", "2"},    {"lMargFld", "3"},   {"nAcrossFld", "1"},
+                                   {"nDownFld", "1"},    {"lblWidFld", "60"}, {"lblHeiFld", "30"},
+                                   {"pageWidFld", "60"}, {"pageHeiFld", "30"}};
+        for (const auto &v : values)
+            size->field(v[0])->setText(QString::fromLatin1(v[1]));
+        size->nameFld()->setText(QStringLiteral("Excel Made"));
+        wizard->nextBtn()->push();
+        wizard->LabelCreateNewConnection1()->dataFromGrid()->setSelectedCell(0); // "Excel Workbook"
+        wizard->nextBtn()->push();
+        wizard->nextBtn()->push(); // Create
+        if (LabelCreateNew1::isOpen())
+            wizard->cancelBtn()->push();
+    });
+    press("Create New Layout");
+    answer.stop();
+    QStringList files;
+    for (const auto &e : rec.ui.events)
+        if (e.kind == QLatin1String("file"))
+            files << e.text;
+    EXPECT_EQ(files, QStringList{QStringLiteral("Excel file")});
+    EXPECT_EQ(asks, QStringList{QStringLiteral("Notes,Stock")});
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(QFileInfo(testutil::editorDocument().file.labellayoutname).fileName(), QStringLiteral("Excel Made"));
+    EXPECT_TRUE(editorpage::pageEditor().editmode);
+    // The layout reads the sheet chosen, from the first workbook.
+    EXPECT_EQ(testutil::editorDocument().source.iscsv, 2);
+    EXPECT_EQ(testutil::editorDocument().source.gdbstr, book);
+    EXPECT_EQ(excelimport::getcell(QStringLiteral("B"), QStringLiteral("2")), QStringLiteral("Émile"));
+    EXPECT_EQ(excelimport::excelmaxlines(), 2);
+    const QByteArray written = testutil::readFile(path("Excel Made"));
+    EXPECT_TRUE(written.contains("||Excel|")) << written.left(120).toStdString();
+    EXPECT_FALSE(written.contains("stock.xlsx"));
 }
 
 // With Alt held, "Create New Layout" shows "Paper Setup" filled from the

@@ -93,9 +93,13 @@ void chooseDataSource(label::Document &doc)
         doc.source.currentdbstr = doc.source.gdbstr;
         break;
     case -2:
-        doc.source.currentdbstr = doc.source.gdbstr = QStringLiteral("Excel");
-        doc.source.csvopen = 0;
-        pl::setexcelfile(doc);
+        // Reading the layout has just asked for its workbook and sheet;
+        // asking again would show the file question and the sheet chooser a
+        // second time. It asks when the reading chose no workbook.
+        if (doc.source.csvopen == 0) {
+            doc.source.currentdbstr = doc.source.gdbstr = QStringLiteral("Excel");
+            pl::setexcelfile(doc);
+        }
         doc.source.iscsv = 2;
         doc.source.currentdbstr = doc.source.gdbstr;
         break;
