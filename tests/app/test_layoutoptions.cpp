@@ -285,6 +285,28 @@ TEST_F(LayoutOptions, WithoutALayoutTheCommandsSaySoAndChangeNothing)
     EXPECT_FALSE(QFileInfo::exists(path("Default Layout")));
 }
 
+// The open wizard filled for one 60 x 30 mm label named name, on the data
+// source of the connection page's cell, then Create; cancelled if it stays.
+void createInWizard(const QString &name, int sourceCell)
+{
+    if (!LabelCreateNew1::isOpen())
+        return;
+    LabelCreateNew1 *wizard = LabelCreateNew1::instance(testutil::editorLayout(), editorpage::pageOpens());
+    LabelCreateNewSize *size = wizard->LabelCreateNewSize1();
+    const char *values[][2] = {{"tMargFld", "2"},    {"lMargFld", "3"},   {"nAcrossFld", "1"},
+                               {"nDownFld", "1"},    {"lblWidFld", "60"}, {"lblHeiFld", "30"},
+                               {"pageWidFld", "60"}, {"pageHeiFld", "30"}};
+    for (const auto &v : values)
+        size->field(v[0])->setText(QString::fromLatin1(v[1]));
+    size->nameFld()->setText(name);
+    wizard->nextBtn()->push();
+    wizard->LabelCreateNewConnection1()->dataFromGrid()->setSelectedCell(sourceCell);
+    wizard->nextBtn()->push();
+    wizard->nextBtn()->push(); // Create
+    if (LabelCreateNew1::isOpen())
+        wizard->cancelBtn()->push();
+}
+
 // "Create New Layout" opens the wizard as a sheet of the main window; its
 // Create writes the layout into the templates folder's root and leaves it
 // open in the label editor's edit mode.
@@ -293,23 +315,8 @@ TEST_F(LayoutOptions, CreateNewLayoutRunsTheWizardIntoEditMode)
     pl::labelfolder() = QStringLiteral("CurrentItem");
     bool shown = false;
     QTimer::singleShot(0, [&shown] {
-        if (!LabelCreateNew1::isOpen())
-            return;
-        LabelCreateNew1 *wizard = LabelCreateNew1::instance(testutil::editorLayout(), editorpage::pageOpens());
-        shown = true;
-        LabelCreateNewSize *size = wizard->LabelCreateNewSize1();
-        const char *values[][2] = {{"tMargFld", "2"},     {"lMargFld", "3"},     {"nAcrossFld", "1"},
-                                   {"nDownFld", "1"},     {"lblWidFld", "60"},   {"lblHeiFld", "30"},
-                                   {"pageWidFld", "60"},  {"pageHeiFld", "30"}};
-        for (const auto &v : values)
-            size->field(v[0])->setText(QString::fromLatin1(v[1]));
-        size->nameFld()->setText(QStringLiteral("Wizard Made"));
-        wizard->nextBtn()->push();
-        wizard->LabelCreateNewConnection1()->dataFromGrid()->setSelectedCell(4);
-        wizard->nextBtn()->push();
-        wizard->nextBtn()->push(); // Create
-        if (LabelCreateNew1::isOpen())
-            wizard->cancelBtn()->push(); // nothing waits for a user
+        shown = LabelCreateNew1::isOpen();
+        createInWizard(QStringLiteral("Wizard Made"), 4);
     });
     press("Create New Layout");
     EXPECT_TRUE(shown);
@@ -418,24 +425,7 @@ TEST_F(LayoutOptions, CreatingAnOdbcLayoutAsksForItsSourceOnce)
         Q_EMIT chooser->nextBtn1()->Action();
     });
     answer.start(20);
-    QTimer::singleShot(0, [] {
-        if (!LabelCreateNew1::isOpen())
-            return;
-        LabelCreateNew1 *wizard = LabelCreateNew1::instance(testutil::editorLayout(), editorpage::pageOpens());
-        LabelCreateNewSize *size = wizard->LabelCreateNewSize1();
-        const char *values[][2] = {{"tMargFld", "2"},    {"lMargFld", "3"},   {"nAcrossFld", "1"},
-                                   {"nDownFld", "1"},    {"lblWidFld", "60"}, {"lblHeiFld", "30"},
-                                   {"pageWidFld", "60"}, {"pageHeiFld", "30"}};
-        for (const auto &v : values)
-            size->field(v[0])->setText(QString::fromLatin1(v[1]));
-        size->nameFld()->setText(QStringLiteral("Odbc Made"));
-        wizard->nextBtn()->push();
-        wizard->LabelCreateNewConnection1()->dataFromGrid()->setSelectedCell(1); // "ODBC Database"
-        wizard->nextBtn()->push();
-        wizard->nextBtn()->push(); // Create
-        if (LabelCreateNew1::isOpen())
-            wizard->cancelBtn()->push();
-    });
+    QTimer::singleShot(0, [] { createInWizard(QStringLiteral("Odbc Made"), 1); }); // "ODBC Database"
     press("Create New Layout");
     answer.stop();
     EXPECT_EQ(asks.size(), 1) << asks.join('|').toStdString();
@@ -510,24 +500,7 @@ for path, first in ((sys.argv[1], "Notes"), (sys.argv[2], "Other")):
         Q_EMIT chooser->nextBtn()->Action();
     });
     answer.start(20);
-    QTimer::singleShot(0, [] {
-        if (!LabelCreateNew1::isOpen())
-            return;
-        LabelCreateNew1 *wizard = LabelCreateNew1::instance(testutil::editorLayout(), editorpage::pageOpens());
-        LabelCreateNewSize *size = wizard->LabelCreateNewSize1();
-        const char *values[][2] = {{"tMargFld", "2"},    {"lMargFld", "3"},   {"nAcrossFld", "1"},
-                                   {"nDownFld", "1"},    {"lblWidFld", "60"}, {"lblHeiFld", "30"},
-                                   {"pageWidFld", "60"}, {"pageHeiFld", "30"}};
-        for (const auto &v : values)
-            size->field(v[0])->setText(QString::fromLatin1(v[1]));
-        size->nameFld()->setText(QStringLiteral("Excel Made"));
-        wizard->nextBtn()->push();
-        wizard->LabelCreateNewConnection1()->dataFromGrid()->setSelectedCell(0); // "Excel Workbook"
-        wizard->nextBtn()->push();
-        wizard->nextBtn()->push(); // Create
-        if (LabelCreateNew1::isOpen())
-            wizard->cancelBtn()->push();
-    });
+    QTimer::singleShot(0, [] { createInWizard(QStringLiteral("Excel Made"), 0); }); // "Excel Workbook"
     press("Create New Layout");
     answer.stop();
     QStringList files;

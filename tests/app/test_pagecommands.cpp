@@ -1060,6 +1060,16 @@ void press(ButtonBox *button)
     QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(5, 5));
 }
 
+// The button of the page on show that reads text.
+ButtonBox *shownButton(QWidget &window, const QString &text)
+{
+    ButtonBox *found = nullptr;
+    for (ButtonBox *b : window.findChildren<ButtonBox *>())
+        if (b->isVisible() && b->text() == text)
+            found = b;
+    return found;
+}
+
 // The rows a button's menu offers (the menu dismissed).
 QStringList offeredBy(ButtonBox *button)
 {
@@ -1085,6 +1095,26 @@ protected:
     }
 };
 
+// The booking page opened by the toolbar's Book In/Out row, then the user,
+// the item and (when the page asks for it) the due date, each with Return.
+void typeIds(const char *row, const char *user, const char *item)
+{
+    mainwin::main &m = mainwin::instance();
+    {
+        uicommon::ScopedMenuChooser chooser(uicommon::chooseText(QString::fromLatin1(row)));
+        press(m.Box2(0));
+    }
+    ASSERT_EQ(m.TabPanel1()->value(), 1);
+    ASSERT_EQ(m.focusWidget(), m.userid());
+    QTest::keyClicks(m.userid(), user);
+    QTest::keyClick(m.userid(), Qt::Key_Return);
+    ASSERT_EQ(m.focusWidget(), m.itemid());
+    QTest::keyClicks(m.itemid(), item);
+    QTest::keyClick(m.itemid(), Qt::Key_Return);
+    if (m.focusWidget() == m.dueback())
+        QTest::keyClick(m.dueback(), Qt::Key_Return);
+}
+
 // A user deleted from the user page takes the reservations with them, the
 // history kept: the item they waited for then goes out to the next
 // borrower, typed on the booking page, without a refusal.
@@ -1095,31 +1125,13 @@ TEST_P(PageCommands, ADeletedUsersReservationsGoWithTheUser)
     addUser("U2");
     countRecords();
     init::generaldefaults(); // the preferences a first start gives, which the booking page reads
-    auto typeIds = [](const char *row, const char *user, const char *item) {
-        {
-            uicommon::ScopedMenuChooser chooser(uicommon::chooseText(QString::fromLatin1(row)));
-            press(w().Box2(0));
-        }
-        ASSERT_EQ(shown(), 1);
-        ASSERT_EQ(w().focusWidget(), w().userid());
-        QTest::keyClicks(w().userid(), user);
-        QTest::keyClick(w().userid(), Qt::Key_Return);
-        ASSERT_EQ(w().focusWidget(), w().itemid());
-        QTest::keyClicks(w().itemid(), item);
-        QTest::keyClick(w().itemid(), Qt::Key_Return);
-        if (w().focusWidget() == w().dueback())
-            QTest::keyClick(w().dueback(), Qt::Key_Return);
-    };
     typeIds("Reserve Items for Users", "U2", "I1");
     ASSERT_EQ(cli(init::dbNames.logbase, "SELECT userid FROM reservelist"), "U2");
 
     show(5, "U2", "users");
     rec.ui.clear();
     rec.ui.answers = {ui::Answer::Yes, ui::Answer::No};
-    ButtonBox *del = nullptr;
-    for (ButtonBox *b : w().findChildren<ButtonBox *>())
-        if (b->isVisible() && b->text() == "Delete")
-            del = b;
+    ButtonBox *del = shownButton(w(), QStringLiteral("Delete"));
     ASSERT_NE(del, nullptr);
     QTest::mouseClick(del, Qt::LeftButton, {}, QPoint(3, 3));
     ASSERT_EQ(rec.ui.questions().size(), 2);
@@ -1139,20 +1151,6 @@ TEST_P(PageCommands, ADeletedUsersReservationsGoWithTheUser)
 TEST_P(PageCommands, ADeletedItemsReservationsGoWithTheItem)
 {
     init::generaldefaults(); // the preferences a first start gives, which the booking page reads
-    auto typeIds = [](const char *row, const char *user, const char *item) {
-        {
-            uicommon::ScopedMenuChooser chooser(uicommon::chooseText(QString::fromLatin1(row)));
-            press(w().Box2(0));
-        }
-        ASSERT_EQ(shown(), 1);
-        QTest::keyClicks(w().userid(), user);
-        QTest::keyClick(w().userid(), Qt::Key_Return);
-        ASSERT_EQ(w().focusWidget(), w().itemid());
-        QTest::keyClicks(w().itemid(), item);
-        QTest::keyClick(w().itemid(), Qt::Key_Return);
-        if (w().focusWidget() == w().dueback())
-            QTest::keyClick(w().dueback(), Qt::Key_Return);
-    };
     // Every reservation row as "itemid userid", whatever the client puts
     // between the columns.
     auto queues = [this] {
@@ -1172,10 +1170,7 @@ TEST_P(PageCommands, ADeletedItemsReservationsGoWithTheItem)
          [&] {
              show(4, "I1", "items");
              rec.ui.answers = {ui::Answer::Yes, ui::Answer::No};
-             ButtonBox *del = nullptr;
-             for (ButtonBox *b : w().findChildren<ButtonBox *>())
-                 if (b->isVisible() && b->text() == "Delete")
-                     del = b;
+             ButtonBox *del = shownButton(w(), QStringLiteral("Delete"));
              ASSERT_NE(del, nullptr);
              QTest::mouseClick(del, Qt::LeftButton, {}, QPoint(3, 3));
              EXPECT_EQ(rec.ui.questions().size(), 2);

@@ -33,6 +33,21 @@ protected:
         AppTest::TearDown();
     }
     static void run(const QString &command) { app::menuparts()->dopreferences(command); }
+    // A start on the database settings with the menu commands main() binds,
+    // the main window shown and active as the user meets it.
+    mainwin::main &startShown()
+    {
+        prepareDatabaseSettings();
+        app::installMenuCommands();
+        runOpenEvent();
+        EXPECT_TRUE(quitCodes.isEmpty());
+        mainwin::main &w = mainwin::instance();
+        w.show();
+        QApplication::setActiveWindow(&w);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&w, 2000));
+        init::initialsetup = 0;
+        return w;
+    }
 };
 
 } // namespace
@@ -147,16 +162,8 @@ void settle(const std::function<bool()> &done) { (void)QTest::qWaitFor(done, 200
 // none is refused as a duplicate.
 TEST_F(Preferences, NewRecordsAfterAPrefixTakeTheNextNumberEachTime)
 {
-    prepareDatabaseSettings();
-    // The menu commands as main() binds them, then the open event.
-    app::installMenuCommands();
-    runOpenEvent();
-    ASSERT_TRUE(quitCodes.isEmpty());
-    mainwin::main &w = mainwin::instance();
-    w.show();
-    QApplication::setActiveWindow(&w);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w, 2000));
-    init::initialsetup = 0;
+    mainwin::main &w = startShown();
+    ASSERT_FALSE(HasFailure());
 
     settingsui::settings *s = settingsui::settings::showStep(0, &w, &app::settingsWindows());
     ASSERT_NE(s, nullptr);
@@ -219,15 +226,8 @@ TEST_F(Preferences, NewRecordsAfterAPrefixTakeTheNextNumberEachTime)
 // digits do not fit is still refused, and nothing is saved.
 TEST_F(Preferences, ASmallerWidthTakesTheNumbersTypedWithIt)
 {
-    prepareDatabaseSettings();
-    app::installMenuCommands();
-    runOpenEvent();
-    ASSERT_TRUE(quitCodes.isEmpty());
-    mainwin::main &w = mainwin::instance();
-    w.show();
-    QApplication::setActiveWindow(&w);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w, 2000));
-    init::initialsetup = 0;
+    mainwin::main &w = startShown();
+    ASSERT_FALSE(HasFailure());
     const QString users = support(init::dbNames.userbase + QStringLiteral(".hdb"));
     const QString items = support(init::dbNames.itemsbase + QStringLiteral(".hdb"));
     const auto row = [](const QString &file, const char *kind) {
@@ -285,15 +285,8 @@ TEST_F(Preferences, ASmallerWidthTakesTheNumbersTypedWithIt)
 // ahead of the window's only on the first start, which never read the rows.
 TEST_F(Preferences, ALowerNumberTypedOnTheSerialPageIsStored)
 {
-    prepareDatabaseSettings();
-    app::installMenuCommands();
-    runOpenEvent();
-    ASSERT_TRUE(quitCodes.isEmpty());
-    mainwin::main &w = mainwin::instance();
-    w.show();
-    QApplication::setActiveWindow(&w);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w, 2000));
-    init::initialsetup = 0;
+    mainwin::main &w = startShown();
+    ASSERT_FALSE(HasFailure());
     const struct {
         const char *field, *kind, *table, *base;
     } kinds[] = {{"itemserialstart", "item", "items", "itemsbase"},
