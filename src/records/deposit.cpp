@@ -10,6 +10,7 @@
 
 #include <QDateTime>
 #include <QLocale>
+#include <QRegularExpression>
 #include <cmath>
 #include <stdexcept>
 
@@ -33,7 +34,23 @@ QString format(double value)
     return s;
 }
 
-double parseBalance(const QString &text) { return bookingforms::typedvalue(text).value_or(0.0); }
+double parseBalance(const QString &text)
+{
+    // A balance as format() writes it: one separator followed by exactly two
+    // digits. The separator is that of the station that wrote it, which is
+    // not this one's when stations of two locales share the users database
+    // or a support folder is moved; a grouping separator is never followed
+    // by two digits alone, so either separator reads as the decimal one
+    // here. Read by this locale's rules, "12,50" under a decimal point would
+    // be no number, and the next movement would write over the money held.
+    static const QRegularExpression written(QStringLiteral("^(-?)(\\d*)[.,](\\d\\d)$"));
+    const QRegularExpressionMatch m = written.match(text.trimmed());
+    if (m.hasMatch()) {
+        const double cents = m.captured(2).toDouble() * 100.0 + m.captured(3).toDouble();
+        return (m.captured(1).isEmpty() ? cents : -cents) / 100.0;
+    }
+    return bookingforms::typedvalue(text).value_or(0.0);
+}
 
 std::optional<double> parseAmount(const QString &text)
 {

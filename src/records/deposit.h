@@ -65,8 +65,9 @@ namespace deposit {
 // separator, two decimals, "-" in front of a negative value (12.5 gives
 // "12.50", 0.5 ".50", 0 ".00").
 QString format(double value);
-// A balance text read by the locale's rules (the C locale's "." is also
-// taken); empty or no number reads as 0.
+// A balance text: the "#.00" pattern with either decimal separator, else
+// read by the locale's rules (the C locale's "." is also taken); empty or no
+// number reads as 0.
 double parseBalance(const QString &text);
 // An amount typed by the user: a number greater than 0, or nothing.
 std::optional<double> parseAmount(const QString &text);

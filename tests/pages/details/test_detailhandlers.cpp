@@ -39,6 +39,7 @@
 #include <functional>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -699,6 +700,52 @@ TEST_F(DetailHandlers, TheUserBoxesTabOnAndTheDepositBoxOpensTheDepositWindow)
     m.update = 1;
     datastore::updateornot();
     EXPECT_EQ(value(init::dbNames.userbase, "SELECT userfield24 FROM users WHERE userfield0 = 'U1'"), "25.00");
+}
+
+// A balance written by a station under another locale (one users database
+// shared, or a support folder moved) is the money held all the same: the
+// next movement through the deposit box starts from it, not from nothing.
+TEST_F(DetailHandlers, TheDepositBoxCountsABalanceWrittenUnderAnotherLocale)
+{
+    mainwin::main &m = w();
+    const QLocale before;
+    const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+    ASSERT_TRUE(exec(init::dbNames.logbase, "CREATE TABLE IF NOT EXISTS depositlist (date varchar(10), "
+                                            "time varchar(10), userid varchar(30), units numeric)"));
+    const QLocale us(QLocale::English, QLocale::UnitedStates), de(QLocale::German, QLocale::Germany);
+    struct Case {
+        QLocale locale;
+        QString stored;
+        bool credit;
+        QString typed;
+        QString after, message;
+    };
+    for (const Case &c : {Case{us, "1248,57", true, "1", "1249.57", "now has 1249.57 on deposit. Deposit accepted."},
+                          Case{us, "1248,57", false, "1000", "248.57", "now has 248.57 on deposit. Withdrawal accepted."},
+                          Case{us, ",50", false, "1", ",50", "has only .50 on deposit. Withdrawal cancelled."},
+                          Case{us, "-2,00", true, "5", "3.00", "now has 3.00 on deposit. Deposit accepted."},
+                          Case{us, "1,234.50", true, "1", "1235.50", "now has 1235.50 on deposit. Deposit accepted."},
+                          Case{de, "12.50", true, "1,5", "14,00", "now has 14,00 on deposit. Deposit accepted."},
+                          Case{de, "1.234,50", false, "0,5", "1234,00", "now has 1234,00 on deposit. Withdrawal accepted."}}) {
+        const std::string what = (c.locale.name() + " " + c.stored + (c.credit ? " + " : " - ") + c.typed).toStdString();
+        QLocale::setDefault(c.locale);
+        ASSERT_TRUE(exec(init::dbNames.userbase, "UPDATE users SET userfield24 = '" + c.stored + "' WHERE userfield0 = 'U1'"));
+        m.TabPanel1()->setValue(5);
+        datastore::dbitemgoto("U1", "users", 0);
+        ASSERT_EQ(m.Userfield(24)->text(), c.stored) << what;
+        rec.ui.clear();
+        QTest::mouseClick(m.Userfield(24), Qt::LeftButton);
+        ASSERT_TRUE(Creditdebit::exists()) << what;
+        kinds::TextField *amount = c.credit ? Creditdebit::instance().EditField2() : Creditdebit::instance().EditField5();
+        amount->setFocus();
+        QTest::keyClicks(amount, c.typed);
+        QTest::keyClick(amount, Qt::Key_Return);
+        EXPECT_EQ(rec.ui.messages(), QStringList{"This User " + c.message}) << what;
+        EXPECT_EQ(value(init::dbNames.userbase, "SELECT userfield24 FROM users WHERE userfield0 = 'U1'"), c.after) << what;
+        EXPECT_EQ(m.Userfield(24)->text(), c.after) << what;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(Creditdebit::exists()) << what;
+    }
 }
 
 TEST_F(DetailHandlers, ValueListsFillTheirFieldWhateverTheLineEnds)
