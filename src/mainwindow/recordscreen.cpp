@@ -148,6 +148,11 @@ public:
                 box(kind, n)->setText(QString());
                 lookuputil::yield();
             }
+        } else if (kind == 1) {
+            // A copy of a user takes the user's fields but not the money
+            // held: a balance is made only by the deposit movements, each
+            // one recorded, and a copied one would be money nobody paid in.
+            box(kind, 24)->setText(QString());
         }
         if (kind == 0) {
             w.ListBox2()->DeleteAllRows();

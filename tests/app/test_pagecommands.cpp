@@ -577,12 +577,24 @@ TEST_P(PageCommands, DuplicateCopiesTheShownRecordUnderANewId)
                   .replace('\t', '|'),
               "Drill|Blue");
 
+    // The user's copy takes the fields and the type, not the money held:
+    // the copy has paid nothing in.
+    exec(init::dbNames.userbase, "UPDATE users SET userfield24 = '12.50', userfield25 = 'Staff'");
     show(5, "U1", "users");
+    ASSERT_EQ(w().Userfield(24)->text(), "12.50");
     menu("EditDuplicate");
     const QString userCopy = w().Userfield(0)->text();
     ASSERT_NE(userCopy, "U1");
+    EXPECT_EQ(w().Userfield(24)->text(), "");
+    EXPECT_EQ(w().Userfield(25)->text(), "Staff");
     menu("saveitem");
-    EXPECT_EQ(cli(init::dbNames.userbase, "SELECT userfield2 FROM users WHERE userfield0 = '" + userCopy + "'"), "Ann");
+    EXPECT_EQ(cli(init::dbNames.userbase, "SELECT userfield2, userfield25 FROM users WHERE userfield0 = '" + userCopy + "'")
+                  .replace('\t', '|'),
+              "Ann|Staff");
+    EXPECT_EQ(cli(init::dbNames.userbase, "SELECT COUNT(*) FROM users WHERE userfield0 = '" + userCopy +
+                                              "' AND COALESCE(userfield24, '') = ''"),
+              "1");
+    EXPECT_EQ(cli(init::dbNames.userbase, "SELECT userfield24 FROM users WHERE userfield0 = 'U1'"), "12.50");
     EXPECT_EQ(rowsOf(init::dbNames.userbase, "users"), 2);
 }
 
