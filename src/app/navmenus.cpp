@@ -225,6 +225,12 @@ void newLayoutStepByStep()
 {
     if (!leaveEditMode() || !code(8))
         return;
+    // The menus that offer this row have just made "Popular Reports" the
+    // current group to list its layouts; the creator saves into the current
+    // group, so without this a new label would land among the popular
+    // reports. It starts in the templates folder itself, as the wizard's
+    // layouts do.
+    parselabels::labelfolder() = QStringLiteral("Main");
     createLabel::showStepByStep(editorpage::pageLayout(), editorpage::pageOpens(), &win());
 }
 

@@ -1474,6 +1474,42 @@ TEST_P(PageCommands, TheStepByStepRowOpensCreateLabelOnTheMainWindow)
     init::tagora = 0;
 }
 
+// The layouts menu makes "Popular Reports" the current group while it lists
+// that group's layouts; a label made through its step-by-step row still
+// lands in the templates folder itself, not among the popular reports, and
+// is captioned by its name alone.
+TEST_P(PageCommands, TheStepByStepRowsLabelLandsInTheTemplatesFolder)
+{
+    const QString templates = datastore::GetLabelTemplatesFolder();
+    ASSERT_TRUE(QDir(templates).mkpath(QStringLiteral("Popular Reports")));
+    parselabels::labelfolder() = QStringLiteral("Main");
+    {
+        uicommon::ScopedMenuChooser chooser(uicommon::chooseText("New Report/Label Step by Step"));
+        QTest::mouseClick(w().mainLayoutsBtn(), Qt::LeftButton, {}, QPoint(5, 5));
+    }
+    ASSERT_TRUE(createLabel::isOpen());
+    createLabel *c = createLabel::instance(testutil::editorLayout(), editorpage::pageOpens());
+    QTest::keyClicks(c->EditField11(), QStringLiteral("Bin tags"));
+    QTest::keyClick(c->EditField11(), Qt::Key_Return); // on to the size
+    c->button("createBtn2")->push();                   // Custom Size
+    const char *fields[] = {"topm", "leftm", "numacross", "numdown", "lwidth", "lheight", "pagew", "pageh"};
+    const char *values[] = {"0", "0", "1", "1", "50", "25", "50", "25"};
+    for (int i = 0; i < 8; ++i) {
+        c->field(fields[i])->selectAll();
+        QTest::keyClicks(c->field(fields[i]), QString::fromLatin1(values[i]));
+    }
+    c->button("createBtn")->push();     // Next: the questions
+    c->button("createBtn211")->push();  // no built-in database
+    c->button("createBtn2111")->push(); // no CSV file
+    c->button("createBtn")->push();     // Create
+    ASSERT_FALSE(createLabel::isOpen());
+    EXPECT_TRUE(QFileInfo::exists(QDir(templates).filePath(QStringLiteral("Bin tags"))));
+    EXPECT_FALSE(QFileInfo::exists(QDir(templates).filePath(QStringLiteral("Popular Reports/Bin tags"))));
+    EXPECT_EQ(w().RoundRectangle13()->title, QStringLiteral("Edit Mode - Bin tags"));
+    mainwin::InEditMode(false);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // Create in the step-by-step creator opens the new layout in edit mode,
 // captioned by its name alone in the templates folder itself, and by its
 // group, " > " and the name in a group.
