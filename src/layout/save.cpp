@@ -69,7 +69,11 @@ SaveOutcome savetemplatelines(label::Document &doc, int flag, const QString &typ
         folderPath = lpath2();
     }
     const QString target = folderPath + typedName;
-    const QString path = target.compare(doc.file.savename, Qt::CaseInsensitive) == 0 ? doc.file.labellayoutname : target;
+    // The name of the layout last loaded saves into the open layout's file;
+    // once that layout has been let go of (no current layout name), the
+    // typed name is just a file in the folder, asked about if it exists.
+    const bool openOne = !doc.file.labellayoutname.isEmpty() && target.compare(doc.file.savename, Qt::CaseInsensitive) == 0;
+    const QString path = openOne ? doc.file.labellayoutname : target;
     const QFileInfo info(path);
     if (path.isEmpty() || info.isRelative() || info.fileName().isEmpty() || !info.absoluteDir().exists()) {
         ui::msgbox(QStringLiteral("The file could not be created"));

@@ -1478,34 +1478,69 @@ TEST_P(PageCommands, TheStepByStepRowOpensCreateLabelOnTheMainWindow)
 // that group's layouts; a label made through its step-by-step row still
 // lands in the templates folder itself, not among the popular reports, and
 // is captioned by its name alone.
-TEST_P(PageCommands, TheStepByStepRowsLabelLandsInTheTemplatesFolder)
+// The step-by-step creator opened from the layouts button's row, named by
+// typing, given a typed size, through both data questions with No, and
+// Create pressed: what the user goes through for a plain sheet of labels.
+static void createThroughTheStepByStepRow(mainwin::main &main, const QString &name, const QString &width)
 {
-    const QString templates = datastore::GetLabelTemplatesFolder();
-    ASSERT_TRUE(QDir(templates).mkpath(QStringLiteral("Popular Reports")));
-    parselabels::labelfolder() = QStringLiteral("Main");
     {
         uicommon::ScopedMenuChooser chooser(uicommon::chooseText("New Report/Label Step by Step"));
-        QTest::mouseClick(w().mainLayoutsBtn(), Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseClick(main.mainLayoutsBtn(), Qt::LeftButton, {}, QPoint(5, 5));
     }
     ASSERT_TRUE(createLabel::isOpen());
     createLabel *c = createLabel::instance(testutil::editorLayout(), editorpage::pageOpens());
-    QTest::keyClicks(c->EditField11(), QStringLiteral("Bin tags"));
+    QTest::keyClicks(c->EditField11(), name);
     QTest::keyClick(c->EditField11(), Qt::Key_Return); // on to the size
     c->button("createBtn2")->push();                   // Custom Size
     const char *fields[] = {"topm", "leftm", "numacross", "numdown", "lwidth", "lheight", "pagew", "pageh"};
-    const char *values[] = {"0", "0", "1", "1", "50", "25", "50", "25"};
+    const QStringList values{"0", "0", "1", "1", width, "25", width, "25"};
     for (int i = 0; i < 8; ++i) {
         c->field(fields[i])->selectAll();
-        QTest::keyClicks(c->field(fields[i]), QString::fromLatin1(values[i]));
+        QTest::keyClicks(c->field(fields[i]), values[i]);
     }
     c->button("createBtn")->push();     // Next: the questions
     c->button("createBtn211")->push();  // no built-in database
     c->button("createBtn2111")->push(); // no CSV file
     c->button("createBtn")->push();     // Create
+}
+
+TEST_P(PageCommands, TheStepByStepRowsLabelLandsInTheTemplatesFolder)
+{
+    const QString templates = datastore::GetLabelTemplatesFolder();
+    ASSERT_TRUE(QDir(templates).mkpath(QStringLiteral("Popular Reports")));
+    parselabels::labelfolder() = QStringLiteral("Main");
+    createThroughTheStepByStepRow(w(), QStringLiteral("Bin tags"), QStringLiteral("50"));
     ASSERT_FALSE(createLabel::isOpen());
     EXPECT_TRUE(QFileInfo::exists(QDir(templates).filePath(QStringLiteral("Bin tags"))));
     EXPECT_FALSE(QFileInfo::exists(QDir(templates).filePath(QStringLiteral("Popular Reports/Bin tags"))));
     EXPECT_EQ(w().RoundRectangle13()->title, QStringLiteral("Edit Mode - Bin tags"));
+    mainwin::InEditMode(false);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The layout last open is let go of when the creator opens; made again
+// under the same name it is asked about and written over, not refused as a
+// file that cannot be created.
+TEST_P(PageCommands, TheStepByStepRowWritesOverTheLayoutLastOpenWhenAnsweredYes)
+{
+    const QString path = QDir(datastore::GetLabelTemplatesFolder()).filePath(QStringLiteral("Bin tags"));
+    QFile::remove(path);
+    createThroughTheStepByStepRow(w(), QStringLiteral("Bin tags"), QStringLiteral("50"));
+    ASSERT_FALSE(createLabel::isOpen());
+    mainwin::InEditMode(false);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    rec.ui.clear();
+    rec.ui.answers = {ui::Answer::Yes};
+    createThroughTheStepByStepRow(w(), QStringLiteral("Bin tags"), QStringLiteral("60"));
+    EXPECT_EQ(rec.ui.messages(), QStringList());
+    EXPECT_EQ(rec.ui.questions(), QStringList{"Are you sure you want to overwrite the file Bin tags?"});
+    EXPECT_FALSE(createLabel::isOpen());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains("|W=60|H=25|"));
+    EXPECT_EQ(w().RoundRectangle13()->title, QStringLiteral("Edit Mode - Bin tags"));
+    if (createLabel::isOpen())
+        createLabel::instance(testutil::editorLayout(), editorpage::pageOpens())->closeWindow();
     mainwin::InEditMode(false);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
