@@ -257,7 +257,9 @@ std::optional<QString> directionRefusal(const Direction &d, const SheetForm &for
             .arg(quoted(d.countBox), QString::number(std::max(most, 1.0), 'f', 0), shownMm(s),
                  QLatin1String(d.extent), QLatin1String(d.margin), shownMm(m), on);
     };
-    if (countChanged && count < 1)
+    // Labels come whole: "2.5" down would be stored as typed and printed
+    // as some other count.
+    if (countChanged && (count < 1 || count != std::floor(count)))
         return countRefusal();
     if (need <= limit + kSlack)
         return std::nullopt;

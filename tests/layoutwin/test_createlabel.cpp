@@ -405,8 +405,8 @@ TEST_F(CreateLabel, RefusalsNameTheFieldAndWriteNothing)
 
 // A typed size that no page takes is refused at Next, naming the box and
 // what it takes, the page kept as typed and nothing written: a label or a
-// page past the largest page, more labels than the largest page holds,
-// and a footer below 0, not a number or higher than the label. A page
+// page past the largest page, more labels than the largest page holds, a
+// count that is not whole, and a footer below 0, not a number or higher than the label. A page
 // smaller than its labels is widened to them; a full A4 sheet, a page of
 // one label and a footer within the label are written.
 TEST_F(CreateLabel, NextRefusesASizeNoPageTakes)
@@ -428,6 +428,9 @@ TEST_F(CreateLabel, NextRefusesASizeNoPageTakes)
          "0 mm on the widest page, 5080 mm."},
         {"a page past the largest page", {"0", "0", "2", "1", "50", "25", "6000", "25"}, "",
          "\"Page Width:\" takes a length from 1 to 5080 mm."},
+        {"a part of a label down", {"0", "0", "2", "2.5", "50", "25", "100", "100"}, "",
+         "\"Number Down:\" takes a number from 1 to 203: as many labels 25 mm high as fit after the top margin of "
+         "0 mm on the highest page, 5080 mm."},
         {"a footer below 0", {"0", "0", "1", "1", "50", "25", "50", "25"}, "-5", nullptr},
         {"a footer that is no number", {"0", "0", "1", "1", "50", "25", "50", "25"}, "abc", nullptr},
         {"a footer higher than the label", {"0", "0", "1", "1", "50", "25", "50", "25"}, "30", nullptr},
