@@ -357,13 +357,15 @@ void enableControl(QWidget *w, bool v)
 // no grouping, no trailing zeros.
 QString shownLength(double mm) { return newlayout::lengthForEditing(mm); }
 
-// The layout name stands in the title line and names the file.
+// The layout name stands in the title line and names the file, which no
+// folder takes past 255 bytes: refused on the first step, not after the
+// last one as a file that could not be created.
 bool nameRefused(const QString &name)
 {
-    if (pl::acceptableTitledName(name))
+    if (pl::acceptableTitledName(name) && name.toUtf8().size() <= 255)
         return false;
-    ui::msgbox(QStringLiteral("A layout name cannot be empty or hold \"/\", \"\\\", \"|\", \"<\", \">\", a leading \".\" "
-                              "or control characters."));
+    ui::msgbox(QStringLiteral("A layout name cannot be empty, hold \"/\", \"\\\", \"|\", \"<\", \">\", a leading \".\" "
+                              "or control characters, or be longer than 255 bytes."));
     return true;
 }
 

@@ -379,8 +379,8 @@ TEST_F(CreateLabel, RefusalsNameTheFieldAndWriteNothing)
         {"lwidth", -1, "5\n0", "The field \"Width:\" cannot hold \"|\" or a line end."},
         {"customFld", 0, "Lot^No", "The field \"On Screen Field 1:\" cannot hold \"|\", \"^\", \"~\" or a line end."},
         {"customFld", 1, "a~b", "The field \"On Screen Field 2:\" cannot hold \"|\", \"^\", \"~\" or a line end."},
-        {"EditField11", -1, "Tag<2>", "A layout name cannot be empty or hold \"/\", \"\\\", \"|\", \"<\", \">\", a "
-                                      "leading \".\" or control characters."},
+        {"EditField11", -1, "Tag<2>", "A layout name cannot be empty, hold \"/\", \"\\\", \"|\", \"<\", \">\", a "
+                                      "leading \".\" or control characters, or be longer than 255 bytes."},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
@@ -396,11 +396,26 @@ TEST_F(CreateLabel, RefusalsNameTheFieldAndWriteNothing)
     }
     EXPECT_FALSE(QFileInfo::exists(file("Tag")));
     EXPECT_TRUE(layoutNames(QStringLiteral("Main")).isEmpty());
-    // The name is refused on step 1 already.
-    createLabel *w = createLabel::instance(testutil::editorLayout(), layoutwin::inPlaceOpens());
-    w->EditField11()->setText(QStringLiteral("a|b"));
-    push(w, "createBtn21211");
-    EXPECT_EQ(w->PagePanel1()->value(), 6);
+    // The name is refused on step 1 already: one that cannot stand in the
+    // title line, or one longer than a file name can be (in bytes, so 128
+    // accented letters are too many); 255 bytes are taken.
+    const struct {
+        QString name;
+        bool refused;
+    } names[] = {{QStringLiteral("a|b"), true},
+                 {QString(256, QLatin1Char('L')), true},
+                 {QString(128, QChar(0xE9)), true},
+                 {QString(255, QLatin1Char('L')), false}};
+    for (const auto &n : names) {
+        SCOPED_TRACE(n.name.size());
+        createLabel *w = createLabel::instance(testutil::editorLayout(), layoutwin::inPlaceOpens());
+        rec.ui.clear();
+        w->EditField11()->setText(n.name);
+        QTest::keyClick(w->EditField11(), Qt::Key_Return);
+        EXPECT_EQ(w->PagePanel1()->value(), n.refused ? 6 : 0);
+        EXPECT_EQ(rec.ui.messages().size(), n.refused ? 1 : 0);
+        delete w;
+    }
 }
 
 // A typed size that no page takes is refused at Next, naming the box and
