@@ -1085,7 +1085,11 @@ void processbookinout(Page &p, bool extendUnasked)
     // "Book In" and quotes as much as "Book In/Out").
     if (isBookingAction(a) && refusedQuantity(p))
         return;
-    focus(m.dispctrl == main::TillQuickQuote || prefBool(p, "multiitem") ? p.itemid : p.userid);
+    // The user field's focus ends an open multi-item run: a booking of such
+    // a run keeps the focus with the item, or it would end its own run and
+    // book the next scan with the user already gone. The batch modes are
+    // multi-item runs without the "multiitem" preference.
+    focus(m.dispctrl == main::TillQuickQuote || multiItemMode(p) ? p.itemid : p.userid);
     if (!same(a, QStringLiteral("Book Out")) && !same(a, QStringLiteral("Quick Quote")) && !same(a, QStringLiteral("Process")) &&
         endsWith(p.ItemStatus->text(), QStringLiteral("NEW")) && same(prefText(p, "initialbooking"), QStringLiteral("IN")))
         setText(p.ItemStatus, QStringLiteral("OUT"));

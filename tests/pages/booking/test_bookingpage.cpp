@@ -919,6 +919,65 @@ TEST_F(BookingPage, CalendarOpensAboveItsButtonAndClearScreenKeepsABatchUser)
     EXPECT_EQ(QApplication::focusWidget(), m.userid());
 }
 
+// The batch modes keep one user for a run of scans without the "multiitem"
+// preference: in "Batch Location Manager" (and the ticket match) each item
+// scanned after the user is booked to that user under one transaction
+// number, book-outs and book-ins alike, until "Change User" ends the run.
+// The booking itself used to put the focus back into the user field, whose
+// focus ends an open run: from the second scan on the user was gone and the
+// item refused with "No such User".
+TEST_F(BookingPage, ABatchModeBooksEveryScanToTheUserKept)
+{
+    addUser("U1");
+    addItem("A1", "IN");
+    addItem("A2", "NEW");
+    addItem("A3", "OUT", "1", "U1");
+    addLoan("A3", "U1", 1);
+    mainwin::main &m = w();
+    // The ticket match records a book-out as "SCANNED".
+    const struct {
+        int mode;
+        const char *log;
+    } cases[] = {
+        {13, "A1|U1|OUT|7 A2|U1|OUT|7 A3|U1|IN|7"},
+        {14, "A1|U1|SCANNED|7 A2|U1|SCANNED|7 A3|U1|IN|7"},
+    };
+    for (const auto &c : cases) {
+        const int mode = c.mode;
+        SCOPED_TRACE(mode);
+        ASSERT_TRUE(exec(init::dbNames.logbase, "DELETE FROM log"));
+        setPref("bookingmode", mode);
+        setPref("multiitem", false);
+        setPref("dispnumbody", "7");
+        mainwin::bookingsetup();
+        ASSERT_EQ(QApplication::focusWidget(), m.userid());
+        QTest::keyClicks(m.userid(), "U1");
+        key(m.userid(), Qt::Key_Return);
+        // Two book-outs, then a book-in, each typed as a scanner types it.
+        for (const char *item : {"A1", "A2", "A3"}) {
+            ASSERT_EQ(QApplication::focusWidget(), m.itemid()) << item;
+            QTest::keyClicks(m.itemid(), item);
+            key(m.itemid(), Qt::Key_Return);
+            EXPECT_EQ(m.userid()->text(), "U1") << item;
+        }
+        EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+        EXPECT_EQ(rows(init::dbNames.logbase, "SELECT itemid, userid, status, dispnum FROM log ORDER BY rowid").join(' '),
+                  c.log);
+        EXPECT_EQ(prefs("dispnumbody"), "7");
+        // "Change User" ends the run: the next user gets the next number.
+        QTest::mouseClick(m.BookingBox1(), Qt::LeftButton);
+        EXPECT_EQ(m.userid()->text(), "");
+        EXPECT_EQ(prefs("dispnumbody"), "8");
+        EXPECT_EQ(m.transactionid()->text(), "Transaction ID: 8");
+        // Back as it was for the next mode.
+        ASSERT_TRUE(exec(init::dbNames.logbase, "DELETE FROM curlist WHERE itemid <> 'A3'"));
+        ASSERT_TRUE(exec(init::dbNames.itemsbase, "UPDATE items SET itemfield7 = 'IN', itemfield12 = '', itemfield29 = '1' WHERE itemfield0 IN ('A1', 'A2')"));
+        ASSERT_TRUE(exec(init::dbNames.itemsbase, "UPDATE items SET itemfield7 = 'OUT', itemfield12 = 'U1' WHERE itemfield0 = 'A3'"));
+        addLoan("A3", "U1", 1);
+        rec.ui.clear();
+    }
+}
+
 // "Change User" clicked after a user's look-up, with one booking at a time
 // and after a booking of a multi-item transaction (where the user stays on
 // the page), and "++++" (all back in) or "+++1" (all extended) typed as the
