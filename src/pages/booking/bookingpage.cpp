@@ -965,6 +965,10 @@ void bookingsetup()
     }
     if (userBoxWasHidden && shown(m.userid()))
         setText(m.userid(), QString());
+    // Nor is the location modes' marker a due date: a mode that shows the
+    // due box again shows it empty until a look-up proposes one.
+    if (shown(m.due()) && m.dueback() && m.dueback()->text() == QLatin1String("**LOC"))
+        setText(m.dueback(), QString());
     // The caption goes with its box: the single scan's reset hides both.
     setShown(m.ScreenText(0), shown(m.userid()));
     focus(focusTo);

@@ -209,6 +209,19 @@ TEST_F(BookingPage, SetUpArrangesThePageForTheMode)
         EXPECT_EQ(QApplication::focusWidget(), c.focusItem ? static_cast<QWidget *>(w().itemid()) : w().userid());
         EXPECT_EQ(w().ScreenText(1)->text(), "Item ID");
     }
+    // From a location mode to one that asks a due date, as the settings
+    // saved over the page change it: the due box does not show the
+    // location marker as its date.
+    for (const int mode : {0, 1, 4, 5, 12}) {
+        SCOPED_TRACE(mode);
+        setPref("bookingmode", 6);
+        mainwin::bookingsetup();
+        ASSERT_EQ(w().dueback()->text(), "**LOC");
+        setPref("bookingmode", mode);
+        mainwin::bookingsetup();
+        EXPECT_FALSE(w().due()->isHidden());
+        EXPECT_EQ(w().dueback()->text(), "");
+    }
 }
 
 TEST_F(BookingPage, SetUpWithoutUsersOpensANewUser)
