@@ -526,7 +526,9 @@ bool bookQuantityKey(Page &p, const QString &key)
         focus(m.dispctrl == main::TillQuickQuote ? p.itemid : p.userid);
         return true;
     }
-    focus(m.dispctrl == main::TillQuickQuote || prefBool(p, "multiitem") ? p.itemid : p.userid);
+    // As for a booking by status: the user field's focus would end the
+    // multi-item run this booking belongs to.
+    focus(m.dispctrl == main::TillQuickQuote || multiItemMode(p) ? p.itemid : p.userid);
     const QString a = action(p);
     bool result = false;
     if (mode == BookingMode::ProcessManager) {

@@ -991,6 +991,42 @@ TEST_F(BookingPage, ABatchModeBooksEveryScanToTheUserKept)
     }
 }
 
+// The same run of stock items counted with "Book Multiples Of The Same
+// Item": the quantity box books each scan, and a quantity refused leaves
+// the focus with the item for the next scan of the same user.
+TEST_F(BookingPage, ABatchModeBooksEveryCountedScanToTheUserKept)
+{
+    addUser("U1");
+    addItem("S1", "IN", "10");
+    addItem("S2", "IN", "10");
+    addItem("S3", "IN", "10");
+    mainwin::main &m = w();
+    setPref("bookingmode", 13);
+    setPref("multiitem", false);
+    setPref("batchmode", true);
+    setPref("dispnumbody", "7");
+    mainwin::bookingsetup();
+    QTest::keyClicks(m.userid(), "U1");
+    key(m.userid(), Qt::Key_Return);
+    const QList<QPair<QString, QString>> scans{{"S1", "2"}, {"S2", "30"}, {"S3", "3"}};
+    for (const auto &scan : scans) {
+        SCOPED_TRACE(scan.first.toStdString());
+        ASSERT_EQ(QApplication::focusWidget(), m.itemid());
+        m.itemid()->selectAll();
+        QTest::keyClicks(m.itemid(), scan.first);
+        key(m.itemid(), Qt::Key_Return);
+        ASSERT_EQ(QApplication::focusWidget(), m.BookQuantity());
+        m.BookQuantity()->selectAll();
+        QTest::keyClicks(m.BookQuantity(), scan.second);
+        key(m.BookQuantity(), Qt::Key_Return);
+        EXPECT_EQ(m.userid()->text(), "U1");
+    }
+    EXPECT_EQ(messages(), QStringList{"You cannot book this out as there are not enough available"});
+    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT itemid, userid, status, dispnum, units FROM log ORDER BY rowid").join(' '),
+              "S1|U1|OUT|7|2 S3|U1|OUT|7|3");
+    EXPECT_EQ(prefs("dispnumbody"), "7");
+}
+
 // "Change User" clicked after a user's look-up, with one booking at a time
 // and after a booking of a multi-item transaction (where the user stays on
 // the page), and "++++" (all back in) or "+++1" (all extended) typed as the
