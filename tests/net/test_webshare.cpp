@@ -66,7 +66,11 @@ TEST_F(WebShare, PagesWithTheirTagsFilled)
     EXPECT_TRUE(home.startsWith("HTTP/1.1 200 \r\nContent-Type: text/html\r\n\r\n<!DOCTYPE html>")) << home.left(80).toStdString();
     EXPECT_TRUE(home.contains("<a href=\"/Bookout.html\">Book Item Out</a>")) << home.toStdString();
     EXPECT_TRUE(home.contains("<p><BR><BR></p>"));
-    EXPECT_TRUE(home.contains("Book a Item out to a User"));
+    // The home page's sentence reads right whatever the kind words are: no
+    // "a" before them ("a Item", "a Asset").
+    EXPECT_TRUE(home.contains("<p>Use the links above to book each Item out or back in from this browser.</p>"))
+        << home.toStdString();
+    EXPECT_FALSE(home.contains(" a Item")) << home.toStdString();
     EXPECT_FALSE(home.contains('%')) << home.toStdString();
 
     // The book-out page proposes the due date of a new loan.
