@@ -44,10 +44,16 @@ constexpr int kIdLimit = 50;
 
 QString g_pages;
 
-QByteArray plainAnswer(const char *status)
+// A refusal a browser shows: the status and one line saying what became of
+// the request, since an empty answer leaves the peer at a blank page with
+// no word of whether the form was booked.
+QByteArray plainAnswer(const char *status, const char *why)
 {
-    return QByteArray("HTTP/1.1 ") + status + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    const QByteArray body = QByteArrayLiteral("<html><body><p>") + why + "</p></body></html>";
+    return QByteArray("HTTP/1.1 ") + status + "\r\nContent-Type: text/html\r\nContent-Length: " +
+           QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
 }
+
 
 QByteArray contentType(const QString &name)
 {
@@ -534,13 +540,19 @@ QByteArray WebShareServer::answer(const HttpRequest &request) const
     case HttpRequest::NeedMore:
         return {};
     case HttpRequest::Bad:
-        return plainAnswer("400 Bad Request");
+        return plainAnswer("400 Bad Request", "The request could not be read. Nothing was booked or added.");
     case HttpRequest::TooLarge:
-        return plainAnswer(request.method.isEmpty() ? "431 Request Header Fields Too Large" : "413 Content Too Large");
+        return request.method.isEmpty()
+                   ? plainAnswer("431 Request Header Fields Too Large",
+                                 "The request's headers were too long to be read. Nothing was booked or added.")
+                   : plainAnswer("413 Content Too Large",
+                                 "The form was too long to be read. Nothing was booked or added.");
     case HttpRequest::NoLength:
-        return plainAnswer("411 Length Required");
+        return plainAnswer("411 Length Required",
+                           "The form was sent without its length. Nothing was booked or added.");
     case HttpRequest::NotHandled:
-        return plainAnswer("501 Not Implemented");
+        return plainAnswer("501 Not Implemented",
+                           "The form was sent in a form this server does not read. Nothing was booked or added.");
     case HttpRequest::Complete:
         break;
     }
@@ -551,9 +563,12 @@ QByteArray WebShareServer::answer(const HttpRequest &request) const
         if (h.first == "host")
             hosts << h.second;
     if (hosts.size() > 1)
-        return plainAnswer("400 Bad Request");
+        return plainAnswer("400 Bad Request", "The request named more than one host. Nothing was booked or added.");
     if (!namesThisMachine(hosts))
-        return request.method == "POST" ? kForbidden : plainAnswer("421 Misdirected Request");
+        return request.method == "POST"
+                   ? kForbidden
+                   : plainAnswer("421 Misdirected Request",
+                                 "This share answers only when it is opened by this machine's own name or address.");
     // A peer's request, not the operator's: a database that cannot be
     // opened or a failed statement is logged and said on the page, never
     // shown here or allowed to end the program.
@@ -563,7 +578,7 @@ QByteArray WebShareServer::answer(const HttpRequest &request) const
             return page(request.target);
         if (request.method == "POST")
             return form(request);
-        return plainAnswer("405 Method Not Allowed");
+        return plainAnswer("405 Method Not Allowed", "This share takes only its pages and their forms.");
     } catch (...) {
         qWarning().noquote() << QStringLiteral("The web share could not answer a request for %1.")
                                     .arg(QString::fromLatin1(request.target.left(200)));
@@ -571,7 +586,10 @@ QByteArray WebShareServer::answer(const HttpRequest &request) const
     }
 }
 
-QByteArray WebShareServer::busyReply() const { return plainAnswer("503 Service Unavailable"); }
+QByteArray WebShareServer::busyReply() const
+{
+    return plainAnswer("503 Service Unavailable", "The share is busy. Nothing was booked or added; try again in a moment.");
+}
 
 Outcome WebShareServer::take(const QByteArray &buffer, bool)
 {

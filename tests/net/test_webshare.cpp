@@ -314,24 +314,41 @@ TEST_F(WebShare, BadRequestsGetAClearAnswerOrAClose)
     QByteArray many = "GET / HTTP/1.1\r\nHost: 127.0.0.1:2080\r\n";
     for (int i = 0; i < 100; ++i)
         many += "X-" + QByteArray::number(i) + ": v\r\n";
+    // A browser shows the answer's body: each refusal says, in a page of
+    // its own length, what became of the request.
+    const QByteArray nothing = "Nothing was booked or added.";
+    const QByteArray longForm = "action=bookout&userid=U1&itemid=I7&dueback=" + QByteArray(70 * 1024, '1') + "&send=Book";
     struct Case {
         QByteArray request;
         QByteArray statusLine;
+        QByteArray says;
     } cases[] = {
-        {many + "\r\n", "HTTP/1.1 431 "},
-        {"POST / HTTP/1.1\r\nContent-Length: -1\r\n\r\n", "HTTP/1.1 400 "},
-        {"POST / HTTP/1.1\r\nContent-Length: 99999999\r\n\r\n", "HTTP/1.1 413 "},
-        {"POST / HTTP/1.1\r\n\r\naction=bookout", "HTTP/1.1 411 "},
-        {"DELETE / HTTP/1.1\r\nHost: 127.0.0.1:2080\r\n\r\n", "HTTP/1.1 405 "},
-        {"\x16\x03\x01\x02\x01\xfc\x03\x03\r\n\r\n", "HTTP/1.1 400 "},
-        {"GET / HTTP/1.1\r\n" + QByteArray(1024 * 1024, 'a'), "HTTP/1.1 431 "},
+        {many + "\r\n", "HTTP/1.1 431 ", "headers were too long to be read. " + nothing},
+        {"POST / HTTP/1.1\r\nContent-Length: -1\r\n\r\n", "HTTP/1.1 400 ", "could not be read. " + nothing},
+        {"POST / HTTP/1.1\r\nContent-Length: 99999999\r\n\r\n", "HTTP/1.1 413 ", "too long to be read. " + nothing},
+        {"POST /Bookout.html HTTP/1.1\r\n" + kSameSite + "Content-Length: " + QByteArray::number(longForm.size()) +
+             "\r\n\r\n" + longForm,
+         "HTTP/1.1 413 ", "The form was too long to be read. " + nothing},
+        {"POST / HTTP/1.1\r\n\r\naction=bookout", "HTTP/1.1 411 ", "without its length. " + nothing},
+        {"DELETE / HTTP/1.1\r\nHost: 127.0.0.1:2080\r\n\r\n", "HTTP/1.1 405 ", "only its pages and their forms"},
+        {"\x16\x03\x01\x02\x01\xfc\x03\x03\r\n\r\n", "HTTP/1.1 400 ", "could not be read. " + nothing},
+        {"GET / HTTP/1.1\r\n" + QByteArray(1024 * 1024, 'a'), "HTTP/1.1 431 ", "too long to be read"},
     };
     for (const Case &c : cases) {
         const nettest::Reply r = exchange(2080, c.request);
         EXPECT_TRUE(r.bytes.startsWith(c.statusLine) || (r.bytes.isEmpty() && r.reset))
             << c.request.left(40).toStdString() << " -> " << r.bytes.left(60).toStdString();
         EXPECT_TRUE(r.eof || r.reset);
+        if (r.bytes.isEmpty())
+            continue;
+        const qsizetype end = r.bytes.indexOf("\r\n\r\n");
+        const QByteArray body = r.bytes.mid(end + 4);
+        EXPECT_TRUE(r.bytes.left(end).contains("\r\nContent-Type: text/html\r\n")) << r.bytes.toStdString();
+        EXPECT_TRUE(r.bytes.left(end).contains("\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n"))
+            << r.bytes.toStdString();
+        EXPECT_TRUE(body.contains(c.says)) << c.request.left(40).toStdString() << " -> " << r.bytes.toStdString();
     }
+    EXPECT_EQ(item("itemfield7"), "IN");
     // A short body, and a byte now and then: closed at the time limit with
     // nothing booked and nothing sent.
     net::webShare().RequestTime = 1500;
@@ -469,6 +486,11 @@ TEST_F(WebShare, ARequestForAnotherNameGetsNoPage)
     for (const Case &c : cases) {
         const QByteArray page = exchange(2080, "GET /Bookout.html HTTP/1.1\r\n" + c.hosts + "\r\n").bytes;
         EXPECT_TRUE(page.startsWith(c.status)) << c.hosts.toStdString() << page.left(60).toStdString();
+        // The browser is told why it has no page, not left at a blank one.
+        if (c.status == "HTTP/1.1 421 ")
+            EXPECT_TRUE(page.endsWith("<p>This share answers only when it is opened by this machine's own name or "
+                                      "address.</p></body></html>"))
+                << page.toStdString();
     }
     // A form through a rebound name adds nothing, even with a matching Origin.
     const QString count = sql(init::dbNames.itemsbase, "select count(*) from items");
