@@ -16,6 +16,24 @@ QList<QByteArray> hostHeaders(const QByteArray &buffer)
     return out;
 }
 
+bool isOwnName(const QString &name)
+{
+    QString host = name.toLower();
+    if (host.endsWith(QLatin1Char('.')))
+        host.chop(1);
+    if (host.isEmpty())
+        return false;
+    if (host == QLatin1String("localhost"))
+        return true;
+    const QString own = QHostInfo::localHostName().toLower();
+    if (own.isEmpty())
+        return false;
+    if (host == own || host == own + QLatin1String(".local"))
+        return true;
+    const QString domain = QHostInfo::localDomainName().toLower();
+    return !domain.isEmpty() && host == own + QLatin1Char('.') + domain;
+}
+
 bool hostNamesThisMachine(const QByteArray &value, int port, const QList<QPair<QHostAddress, int>> &peers)
 {
     if (value.isEmpty())
@@ -27,7 +45,7 @@ bool hostNamesThisMachine(const QByteArray &value, int port, const QList<QPair<Q
     if (url.port(port) != port)
         return false;
     const QString host = url.host().toLower();
-    if (host == QLatin1String("localhost") || host.compare(QHostInfo::localHostName(), Qt::CaseInsensitive) == 0)
+    if (isOwnName(host))
         return true;
     const QHostAddress address(host);
     if (address.isNull())

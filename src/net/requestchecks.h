@@ -14,9 +14,15 @@ namespace net {
 // letter case, values trimmed); the request line is skipped.
 QList<QByteArray> hostHeaders(const QByteArray &buffer);
 
+// True when the name is one this machine goes by: "localhost", its host
+// name, and that name in its DNS domain or on the local link (".local"), in
+// any letter case and with or without a final ".". No name is looked up: a
+// name that only resolves here is another site's.
+bool isOwnName(const QString &host);
+
 // True when a Host header value names this machine on that port: a
-// loopback address, "localhost", the machine's own name or one of its
-// addresses, or an address in one of the peers ranges. A port other than
+// loopback address, one of the machine's own names (isOwnName) or one of
+// its addresses, or an address in one of the peers ranges. A port other than
 // the server's own is refused; none written is taken as the server's, so a
 // scanner that writes only the address still types.
 bool hostNamesThisMachine(const QByteArray &value, int port, const QList<QPair<QHostAddress, int>> &peers);

@@ -22,7 +22,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHostInfo>
 #include <QNetworkInterface>
 #include <QUrl>
 
@@ -212,7 +211,7 @@ HostPort origin(const QByteArray &value)
 
 bool thisMachine(const QString &host)
 {
-    if (host == QLatin1String("localhost") || host.compare(QHostInfo::localHostName(), Qt::CaseInsensitive) == 0)
+    if (isOwnName(host))
         return true;
     const QHostAddress address(host);
     if (address.isNull())

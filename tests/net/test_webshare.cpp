@@ -482,6 +482,15 @@ TEST_F(WebShare, ARequestForAnotherNameGetsNoPage)
         {"Host: [::1]:2080\r\n", "HTTP/1.1 200 "},
         {"Host: localhost:2080\r\n", "HTTP/1.1 200 "},
         {"Host: " + own + ":2080\r\n", "HTTP/1.1 200 "},
+        // The machine's own name on the local link, in capitals, and names
+        // written with their final dot; a name that only begins or ends
+        // like one of them is another site's.
+        {"Host: " + own.toUpper() + ".LOCAL:2080\r\n", "HTTP/1.1 200 "},
+        {"Host: " + own + ".local.:2080\r\n", "HTTP/1.1 200 "},
+        {"Host: localhost.:2080\r\n", "HTTP/1.1 200 "},
+        {"Host: " + own + ".evil.test:2080\r\n", "HTTP/1.1 421 "},
+        {"Host: evil.local:2080\r\n", "HTTP/1.1 421 "},
+        {"Host: x" + own + ".local:2080\r\n", "HTTP/1.1 421 "},
     };
     for (const Case &c : cases) {
         const QByteArray page = exchange(2080, "GET /Bookout.html HTTP/1.1\r\n" + c.hosts + "\r\n").bytes;
@@ -499,6 +508,15 @@ TEST_F(WebShare, ARequestForAnotherNameGetsNoPage)
                   .bytes,
               net::kForbidden);
     EXPECT_EQ(sql(init::dbNames.itemsbase, "select count(*) from items"), count);
+    // A browser that opened the share by the machine's own name, in its DNS
+    // domain when it has one, else on the local link, books through it.
+    const QByteArray domain = QHostInfo::localDomainName().toUtf8();
+    const QByteArray full = own + (domain.isEmpty() ? QByteArray(".local") : "." + domain) + ":2080";
+    const QByteArray byName = post("action=insert&itemid=BYNAME&send=Add", "Host: " + full + "\r\nOrigin: http://" + full +
+                                                                          "\r\nReferer: http://" + full + "/Newitem.html\r\n")
+                                  .bytes;
+    EXPECT_TRUE(byName.contains("<p>Last Item Added<BR><BR></p>")) << byName.left(300).toStdString();
+    EXPECT_EQ(sql(init::dbNames.itemsbase, "select count(*) from items where itemfield0 = 'BYNAME'"), "1");
     const QByteArray page = post("action=insert&itemid=%C3%89t%C3%A9%E2%82%AC%E4%B8%AD&send=Add",
                                  "Host: 127.0.0.1:2080\r\nOrigin: http://127.0.0.1:2080\r\n"
                                  "Referer: http://127.0.0.1:2080/Newitem.html\r\n").bytes;
