@@ -167,6 +167,10 @@ QImage readPicture(const QString &path)
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return {};
     QImageReader reader(path);
+    // A camera writes a photo held upright as its sensor saw it, on its
+    // side, and tags how it is to be turned; the labels turn it by that tag,
+    // and so does the well, or the record would keep it on its side.
+    reader.setAutoTransform(true);
     const QSize size = reader.size();
     if (size.isValid() && qint64(size.width()) * size.height() > kMostDots)
         return {};

@@ -1227,6 +1227,87 @@ TEST_F(DetailHandlersInProgram, APhonesLargePhotoIsTakenIntoTheItemAndUserWells)
     EXPECT_EQ(QImageReader::allocationLimit(), limit);
 }
 
+// A camera stores a photo held upright as the sensor saw it, on its side,
+// with an orientation tag saying how to turn it. Such a photo taken into
+// the item well with "From File" or dropped on it, and into the user and
+// location wells with a click, is stored upright: taller than wide, its
+// red corner (the sensor's top left, the viewer's top right) at the right.
+TEST_F(DetailHandlersInProgram, APhotoTakenOnItsSideIsStoredUpright)
+{
+    mainwin::main &m = w();
+    m.show();
+    // 300 x 150 as stored, red over the top left quarter, then an Exif
+    // block with the orientation 6 (turn a quarter clockwise) put after the
+    // JPEG's start marker.
+    const QString path = picture("sideways.jpg", {"-size", "300x150", "xc:white", "-fill", "red", "-draw",
+                                                  "rectangle 0,0 149,74", "-strip"});
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QByteArray jpeg = f.readAll();
+        f.close();
+        const QByteArray tiff = QByteArray::fromHex("4d4d002a00000008" "0001" "011200030000000100060000" "00000000");
+        const QByteArray app1 = QByteArray("Exif\0\0", 6) + tiff;
+        QByteArray segment = QByteArray::fromHex("ffe1");
+        segment.append(char((app1.size() + 2) >> 8)).append(char((app1.size() + 2) & 0xff)).append(app1);
+        jpeg.insert(2, segment);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(jpeg);
+    }
+    const auto stored = [this](const QString &base, const QString &id) {
+        QImage picture;
+        picture.loadFromData(QByteArray::fromHex(
+            value(base, "SELECT hex(Picture) FROM Pictures WHERE ID = ?", {id}).toLatin1()));
+        return picture;
+    };
+    const auto isRed = [](const QColor &c) { return c.red() > 200 && c.green() < 80 && c.blue() < 80; };
+    const auto isWhite = [](const QColor &c) { return std::min({c.red(), c.green(), c.blue()}) > 220; };
+    const struct {
+        const char *how;
+        const char *kind;
+    } cases[] = {{"From File", "items"}, {"dropped", "items"}, {"clicked", "users"}, {"clicked", "locations"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.how) + " into " + c.kind);
+        rec.ui.clear();
+        chooser.path = path;
+        const QString kind = QLatin1String(c.kind);
+        if (kind == "items") {
+            showItem("A7");
+            QTest::mouseClick(m.Box5(0), Qt::LeftButton, {}, QPoint(5, 5));
+            if (QLatin1String(c.how) == QLatin1String("dropped"))
+                dropFile(path);
+            else
+                QTest::mouseClick(m.ItemImageFileBtn(), Qt::LeftButton, {}, QPoint(5, 5));
+        } else {
+            const bool user = kind == "users";
+            datastore::dbitemgoto(user ? "U1" : "L1", kind, 0);
+            m.TabPanel1()->setValue(user ? 5 : 7);
+            m.update = 0;
+            QTest::mouseClick(user ? m.Canvas11() : m.Canvas12(), Qt::LeftButton, {}, QPoint(5, 5));
+        }
+        EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+        ASSERT_EQ(m.update, 1);
+        ASSERT_NE(updateButton(), nullptr);
+        QTest::mouseClick(updateButton(), Qt::LeftButton, {}, QPoint(5, 5));
+        const QImage picture = kind == "items"     ? stored(init::dbNames.itemsbase, "A7")
+                               : kind == "users" ? stored(init::dbNames.userbase, "U1")
+                                                 : stored(init::dbNames.locbase, "L1");
+        if (kind == "items") {
+            // 75 x 150 upright in the middle of the well's 150 x 150.
+            ASSERT_EQ(picture.size(), QSize(150, 150));
+            EXPECT_TRUE(isWhite(picture.pixelColor(20, 75))) << "left margin";
+            EXPECT_TRUE(isWhite(picture.pixelColor(130, 75))) << "right margin";
+            EXPECT_TRUE(isRed(picture.pixelColor(95, 30))) << "the red corner at the top right";
+            EXPECT_TRUE(isWhite(picture.pixelColor(55, 30))) << "white at the top left";
+        } else {
+            ASSERT_EQ(picture.size(), QSize(150, 300));
+            EXPECT_TRUE(isRed(picture.pixelColor(110, 60))) << "the red corner at the top right";
+            EXPECT_TRUE(isWhite(picture.pixelColor(30, 60))) << "white at the top left";
+            EXPECT_TRUE(isWhite(picture.pixelColor(110, 240))) << "white below";
+        }
+    }
+}
+
 // Names are stored with each double quote doubled, as the record pages
 // store every field. An item named with quotes on its page and made a
 // component of another on the booking page's kit screen, and rows of
