@@ -2,6 +2,7 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QImage>
 #include <QMetaMethod>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -90,11 +91,18 @@ QString droppedText(const QMimeData *m)
         return paths.join(QLatin1Char('\n'));
     return m->hasText() ? m->text() : QString();
 }
+
+QImage droppedPicture(const QMimeData *m)
+{
+    return m && m->hasImage() ? qvariant_cast<QImage>(m->imageData()) : QImage();
+}
 } // namespace
 
 void Canvas::dragEnterEvent(QDragEnterEvent *e)
 {
-    if (isSignalConnected(QMetaMethod::fromSignal(&Canvas::DropObject)) && !droppedText(e->mimeData()).isEmpty())
+    if ((isSignalConnected(QMetaMethod::fromSignal(&Canvas::DropPicture)) && e->mimeData() &&
+         e->mimeData()->hasImage()) ||
+        (isSignalConnected(QMetaMethod::fromSignal(&Canvas::DropObject)) && !droppedText(e->mimeData()).isEmpty()))
         e->acceptProposedAction();
     else
         e->ignore();
@@ -102,6 +110,14 @@ void Canvas::dragEnterEvent(QDragEnterEvent *e)
 
 void Canvas::dropEvent(QDropEvent *e)
 {
+    if (isSignalConnected(QMetaMethod::fromSignal(&Canvas::DropPicture))) {
+        const QImage picture = droppedPicture(e->mimeData());
+        if (!picture.isNull()) {
+            e->acceptProposedAction();
+            Q_EMIT DropPicture(picture);
+            return;
+        }
+    }
     const QString dropped = droppedText(e->mimeData());
     if (dropped.isEmpty())
         return e->ignore();

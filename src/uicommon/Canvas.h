@@ -27,6 +27,10 @@ Q_SIGNALS:
     // a line, or else the dropped text. Drops are taken only while an owner
     // listens.
     void DropObject(const QString &dropped);
+    // A picture dropped on the canvas as picture data (dragged out of
+    // another program's window, with no file behind it). Taken before the
+    // files and text of the same drop, and only while an owner listens.
+    void DropPicture(const QImage &picture);
 
 public:
     // The part being painted, in the canvas's coordinates, while Paint is

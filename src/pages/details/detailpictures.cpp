@@ -282,6 +282,12 @@ void Page::connectPictures()
                 return;
             takeItemPicture(readPicture(path));
         });
+        // A picture dragged out of another program's window comes as
+        // picture data, with no file behind it.
+        connect(Canvas8, &Canvas::DropPicture, this, [](const QImage &dropped) {
+            if (!readOnly())
+                takeItemPicture(dropped);
+        });
     }
     if (ItemImageFileBtn)
         connect(ItemImageFileBtn, &ButtonBox::Action, this, [] { itemFromFile(); });

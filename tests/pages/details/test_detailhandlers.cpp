@@ -33,6 +33,9 @@
 
 #include <QDir>
 #include <QImageReader>
+#include <QMimeData>
+#include <QUrl>
+#include <QDragEnterEvent>
 #include <QFocusEvent>
 #include <QMetaMethod>
 #include <algorithm>
@@ -1306,6 +1309,66 @@ TEST_F(DetailHandlersInProgram, APhotoTakenOnItsSideIsStoredUpright)
             EXPECT_TRUE(isWhite(picture.pixelColor(110, 240))) << "white below";
         }
     }
+}
+
+// A picture dragged out of another program's window (a browser, a picture
+// editor) comes as picture data, with no file behind it; dropped on the
+// item well it becomes the item's picture, fitted, and is stored with
+// Update. Picture data and a file in one drop: the picture data is taken.
+// Plain words dropped change nothing.
+TEST_F(DetailHandlersInProgram, APictureDraggedFromAnotherProgramIsTakenByTheItemWell)
+{
+    mainwin::main &m = w();
+    m.show();
+    Canvas *well = m.Canvas8();
+    ASSERT_NE(well, nullptr);
+    // The drag entering the well, then the drop: whether each was accepted.
+    const auto drag = [well](QMimeData &data) {
+        const QPoint at(well->width() / 2, well->height() / 2);
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(well, &enter);
+        if (!enter.isAccepted())
+            return std::pair{false, false};
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(well, &drop);
+        return std::pair{true, drop.isAccepted()};
+    };
+    QImage blue(300, 200, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    const struct {
+        const char *what;
+        bool withFile;
+    } cases[] = {{"picture data", false}, {"picture data and a file", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        showItem("A7");
+        datastore::CurrentPicture = QImage();
+        QMimeData data;
+        data.setImageData(blue);
+        if (c.withFile)
+            data.setUrls({QUrl::fromLocalFile(twoColours("red.png", 50, 50))});
+        EXPECT_EQ(drag(data), std::pair(true, true));
+        ASSERT_EQ(datastore::CurrentPicture.size(), QSize(150, 150));
+        EXPECT_EQ(datastore::CurrentPicture.pixelColor(75, 75), QColor(Qt::blue));
+        EXPECT_EQ(m.update, 1);
+        ASSERT_NE(updateButton(), nullptr);
+        QTest::mouseClick(updateButton(), Qt::LeftButton, {}, QPoint(5, 5));
+        QImage stored;
+        stored.loadFromData(QByteArray::fromHex(
+            value(init::dbNames.itemsbase, "SELECT hex(Picture) FROM Pictures WHERE ID = 'A7'").toLatin1()));
+        ASSERT_EQ(stored.size(), QSize(150, 150));
+        const QColor middle = stored.pixelColor(75, 75);
+        EXPECT_TRUE(middle.blue() > 200 && middle.red() < 60) << middle.name().toStdString();
+    }
+    // Plain words: nothing to take.
+    showItem("A7");
+    const qint64 kept = datastore::CurrentPicture.cacheKey();
+    QMimeData words;
+    words.setText("a kettle");
+    drag(words);
+    EXPECT_EQ(datastore::CurrentPicture.cacheKey(), kept);
+    EXPECT_EQ(m.update, 0);
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
 }
 
 // Names are stored with each double quote doubled, as the record pages
