@@ -765,6 +765,7 @@ void loadLogo(const Row &, Pass &p)
     QImage picture;
     if (info.isFile() && info.size() <= kMaxLogoBytes) {
         QImageReader reader(info.absoluteFilePath());
+        reader.setAutoTransform(true); // turned as the labels print it
         picture = reader.read();
     }
     w->setProperty("logopicture", picture);

@@ -1011,6 +1011,9 @@ QImage readPicture(const QString &path)
     if (!QFileInfo(path).isFile())
         return {};
     QImageReader reader(path);
+    // A camera's photo is turned as its orientation tag says, as the labels
+    // print it.
+    reader.setAutoTransform(true);
     const QSize size = reader.size();
     if (!reader.canRead() || !size.isValid() || size.width() > kMaxPictureSide || size.height() > kMaxPictureSide)
         return {};

@@ -9,8 +9,11 @@
 #include "support/datatitles.h"
 
 #include <QFile>
+#include <QBuffer>
 #include <QImage>
+#include <QPainter>
 
+#include <algorithm>
 #include <optional>
 
 using namespace bindtest;
@@ -467,6 +470,41 @@ TEST_F(Binding, ANewDatabaseFolderRewritesTheDatabaseSettings)
     ASSERT_TRUE(save());
     EXPECT_EQ(datastore::dbconn.datalocation, support.file("data"));
     EXPECT_TRUE(rec.ui.messages().isEmpty());
+}
+
+// The logo kept as a camera's photo, stored on its side with a tag saying
+// how it is to be turned: the window opened shows it turned, as the labels
+// print it (taller than wide, its red corner at the top right).
+TEST_F(Binding, ALogoTaggedToBeTurnedIsOpenedUpright)
+{
+    const QString photo = support.file("sideways.jpg");
+    {
+        QImage sideways(300, 150, QImage::Format_RGB32);
+        sideways.fill(Qt::white);
+        QPainter(&sideways).fillRect(0, 0, 150, 75, Qt::red);
+        QByteArray jpeg;
+        QBuffer out(&jpeg);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(sideways.save(&out, "JPEG", 95));
+        // An Exif block with the orientation 6 (a quarter turn clockwise)
+        // after the start marker.
+        const QByteArray app1 =
+            QByteArray("Exif\0\0", 6) + QByteArray::fromHex("4d4d002a000000080001011200030000000100060000" "00000000");
+        QByteArray segment = QByteArray::fromHex("ffe1");
+        segment.append(char((app1.size() + 2) >> 8)).append(char((app1.size() + 2) & 0xff)).append(app1);
+        jpeg.insert(2, segment);
+        QFile f(photo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(jpeg);
+    }
+    loadFile({{"companyinfo(20)", photo}});
+    FakeWindow &w = open();
+    const QImage logo = w.widget()->property("logopicture").value<QImage>();
+    ASSERT_EQ(logo.size(), QSize(150, 300));
+    const QColor corner = logo.pixelColor(110, 40);
+    EXPECT_TRUE(corner.red() > 200 && corner.green() < 80) << corner.name().toStdString();
+    const QColor left = logo.pixelColor(30, 40);
+    EXPECT_GT(std::min({left.red(), left.green(), left.blue()}), 220) << left.name().toStdString();
 }
 
 // Preference files with odd values: no crash or stall, and OK without edits

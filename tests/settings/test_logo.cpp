@@ -12,10 +12,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
+
+#include <algorithm>
 
 using settingsui::settings;
 
@@ -174,3 +177,41 @@ TEST_F(LogoWell, WhatIsNoPictureChangesNothing)
 }
 
 } // namespace
+
+// A photo from a camera is stored on its side with a tag saying how it is
+// to be turned; the labels print it turned. Chosen with a click, the well
+// shows it upright as the labels print it: taller than wide, its red corner
+// at the top right.
+TEST_F(LogoWell, APhotoTaggedToBeTurnedIsShownUpright)
+{
+    // 300 x 150 as stored, red over the top left quarter, an Exif block with
+    // the orientation 6 (a quarter turn clockwise) after the start marker.
+    const QString photo = magick(QStringLiteral("sideways.jpg"), {"-size", "300x150", "xc:white", "-fill", "red", "-draw",
+                                                                  "rectangle 0,0 149,74", "-strip"});
+    {
+        QFile f(photo);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QByteArray jpeg = f.readAll();
+        f.close();
+        const QByteArray app1 =
+            QByteArray("Exif\0\0", 6) + QByteArray::fromHex("4d4d002a000000080001011200030000000100060000" "00000000");
+        QByteArray segment = QByteArray::fromHex("ffe1");
+        segment.append(char((app1.size() + 2) >> 8)).append(char((app1.size() + 2) & 0xff)).append(app1);
+        jpeg.insert(2, segment);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(jpeg);
+    }
+    settings *w = openOrganisation();
+    ASSERT_NE(well(w), nullptr);
+    chooser.path = photo;
+    click(well(w));
+    EXPECT_EQ(path(w), photo);
+    ASSERT_EQ(w->logopicture.size(), QSize(150, 300));
+    // Drawn in the 235 x 221 well: 110 x 221 in its middle.
+    const QImage shown = well(w)->grab().toImage();
+    const QColor corner = shown.pixelColor(150, 40);
+    EXPECT_TRUE(corner.red() > 200 && corner.green() < 80) << corner.name().toStdString();
+    const QColor left = shown.pixelColor(80, 40);
+    EXPECT_GT(std::min({left.red(), left.green(), left.blue()}), 220) << left.name().toStdString();
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+}
