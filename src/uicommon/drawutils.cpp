@@ -21,6 +21,15 @@ void FillGradient(QPainter &g, const QSize &area, const QColor &top, const QColo
     uicommon::fillGradient(g, area, top, bottom, corner, insetTop, insetLeft, insetBottom, insetRight);
 }
 
+QImage averagedDown(const QImage &source, const QSize &size)
+{
+    // The toolkit averages only pictures of 32 bits a dot; a one-bit or
+    // palette picture (a PNG of two colours, a GIF) would be sampled.
+    const QImage full = source.convertToFormat(source.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                                         : QImage::Format_RGB32);
+    return full.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
 QImage ResizeToFit(const QImage &source, int width, int height)
 {
     if (source.isNull() || width <= 0 || height <= 0)
@@ -33,8 +42,11 @@ QImage ResizeToFit(const QImage &source, int width, int height)
         const double s = qMin(double(width) / sw, double(height) / sh);
         const int nw = int(sw * s), nh = int(sh * s);
         const int x = int((width - nw) / 2.0), y = int((height - nh) / 2.0);
-        p.setRenderHint(QPainter::SmoothPixmapTransform, true);
-        p.drawImage(QRect(x, y, nw, nh), source);
+        // Averaged down, not sampled: a painter's smooth drawing takes a
+        // few dots of the source for each dot drawn, and a photo many times
+        // larger than the box would come out speckled.
+        if (nw > 0 && nh > 0)
+            p.drawImage(QPoint(x, y), MainMod::averagedDown(source, QSize(nw, nh)));
     } else {
         p.drawImage(QPoint(int((width - sw) / 2.0), int((height - sh) / 2.0)), source);
     }

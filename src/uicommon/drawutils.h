@@ -28,6 +28,9 @@ void FillGradient(QPainter &g, const QSize &area, const QColor &top, const QColo
 // centred, scaled down proportionally when it is larger in either direction
 // and never enlarged. A null picture for a null source or an empty size.
 QImage ResizeToFit(const QImage &source, int width, int height);
+// The source made smaller to exactly that size by averaging its dots, as
+// a photo many times larger than a well is made small without speckles.
+QImage averagedDown(const QImage &source, const QSize &size);
 // Centres a window on its screen.
 void center(QWidget *window);
 // The toolkit's text areas make no typographic quotes of their own, so

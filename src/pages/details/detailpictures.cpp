@@ -209,8 +209,8 @@ QImage userPicture(const QImage &source)
     QImage picture(target, QImage::Format_RGB16);
     picture.fill(Qt::white);
     QPainter g(&picture);
-    g.setRenderHint(QPainter::SmoothPixmapTransform);
-    g.drawImage(QRect(QPoint(0, 0), target), source);
+    // Averaged down, as the item well's picture is (MainMod::ResizeToFit).
+    g.drawImage(QPoint(0, 0), source.size() == target ? source : MainMod::averagedDown(source, target));
     g.end();
     return picture;
 }

@@ -1371,6 +1371,46 @@ TEST_F(DetailHandlersInProgram, APictureDraggedFromAnotherProgramIsTakenByTheIte
     EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
 }
 
+// A large photo made small for the wells is averaged, not sampled: fine
+// detail (here a one-dot black and white chequer, 4000 x 3000) comes out
+// as the grey it averages to, not as a pattern of black, white and greys
+// made by the dots the sampling happened to hit. Into the item well with
+// "From File" and into the user well with a click.
+TEST_F(DetailHandlersInProgram, ALargePictureIsAveragedDownNotSampled)
+{
+    mainwin::main &m = w();
+    m.show();
+    const QString path = picture("chequer.png", {"-size", "4000x3000", "pattern:gray50"});
+    for (const bool item : {true, false}) {
+        SCOPED_TRACE(item ? "item well" : "user well");
+        chooser.path = path;
+        QImage taken;
+        QRect inside;
+        if (item) {
+            showItem("A7");
+            QTest::mouseClick(m.ItemImageFileBtn(), Qt::LeftButton, {}, QPoint(5, 5));
+            taken = datastore::CurrentPicture;
+            inside = QRect(2, 21, 146, 108); // 150 x 112 from row 19
+        } else {
+            m.TabPanel1()->setValue(5);
+            datastore::dbitemgoto("U1", "users", 0);
+            QTest::mouseClick(m.Canvas11(), Qt::LeftButton, {}, QPoint(5, 5));
+            taken = datastore::currentpicture2;
+            inside = QRect(2, 2, 146, 108); // 150 x 112
+        }
+        ASSERT_FALSE(taken.isNull());
+        int darkest = 255, lightest = 0;
+        for (int y = inside.top(); y <= inside.bottom(); ++y)
+            for (int x = inside.left(); x <= inside.right(); ++x) {
+                const int grey = qGray(taken.pixel(x, y));
+                darkest = std::min(darkest, grey);
+                lightest = std::max(lightest, grey);
+            }
+        EXPECT_GE(darkest, 100);
+        EXPECT_LE(lightest, 156);
+    }
+}
+
 // Names are stored with each double quote doubled, as the record pages
 // store every field. An item named with quotes on its page and made a
 // component of another on the booking page's kit screen, and rows of
