@@ -2307,6 +2307,72 @@ TEST_P(PageMenusX11, ADropDownButtonIsDrawnAsBeforeOnceItsMenuCloses)
     m.hide();
 }
 
+// The menus' shortcuts typed while the user is in a text box of the page, as
+// under X a user does: each key does what choosing its item does, and the
+// box keeps what was typed, which the page's leaving stores. (A text box on
+// X takes Control+U for itself and erases the line.)
+TEST_P(PageMenusX11, AMenuShortcutTypedInATextBoxRunsItsItem)
+{
+    addItem("I1", "IN", "1", "", "Drill");
+    addUser("U1", "Ann");
+    addLocation("L1", "Store");
+    countRecords();
+    mainwin::main &m = w();
+    apptest::showActive(m);
+    if (HasFatalFailure())
+        return;
+    QLineEdit *description = m.Itemfield(1);
+    ASSERT_NE(description, nullptr);
+    int typedCount = 0;
+    // The item shown, its description box focused and a word typed at its end.
+    auto typeInTheItem = [&]() -> QString {
+        show(4, "I1", "items");
+        m.Toplabel()->setText("Item Details");
+        description->setFocus();
+        description->end(false);
+        const QString word = QStringLiteral(" %1").arg(++typedCount);
+        QTest::keyClicks(description, word);
+        return description->text();
+    };
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char *item;
+    } cases[] = {
+        {Qt::Key_U, Qt::ControlModifier, "NavigationUserDetails"},
+        {Qt::Key_I, Qt::ControlModifier, "NavigationItemDetails"},
+        {Qt::Key_O, Qt::ControlModifier, "NavigationListOverdueItems"},
+        {Qt::Key_L, Qt::ControlModifier, "NavigationLocation"},
+        {Qt::Key_B, Qt::ControlModifier, "NavigationBookInOut"},
+        {Qt::Key_2, Qt::ControlModifier, "NavigationSetLocation"},
+        {Qt::Key_M, Qt::ControlModifier, "NavigationGotoMainMenu"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.item);
+        typeInTheItem();
+        menu(c.item);
+        const int page = shown();
+        const QString heading = title();
+        ASSERT_NE(page, 4);
+
+        const QString typed = typeInTheItem();
+        ASSERT_EQ(QApplication::focusWidget(), description);
+        QTest::keyClick(description, c.key, c.modifiers);
+        EXPECT_EQ(shown(), page);
+        EXPECT_EQ(title(), heading);
+        EXPECT_EQ(cli(init::dbNames.itemsbase, "SELECT itemfield1 FROM items WHERE itemfield0 = 'I1'"), typed);
+    }
+    // The clipboard's keys stay with the box.
+    const QString typed = typeInTheItem();
+    description->selectAll();
+    QTest::keyClick(description, Qt::Key_C, Qt::ControlModifier);
+    description->end(false);
+    QTest::keyClick(description, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(shown(), 4);
+    EXPECT_EQ(description->text(), typed + typed);
+    m.hide();
+}
+
 INSTANTIATE_TEST_SUITE_P(X11, PageMenusX11, ::testing::Values(0),
                          [](const ::testing::TestParamInfo<int> &) { return std::string("SQLite"); });
 INSTANTIATE_TEST_SUITE_P(Backend, PageMenus, ::testing::Values(0),
