@@ -57,6 +57,7 @@
 #include "uicommon/wellcome.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDialog>
 #include <QScreen>
@@ -225,6 +226,73 @@ TEST_P(PageCommands, SaveStoresTheEditOfEachDetailsPage)
         EXPECT_EQ(cli(p->base, QStringLiteral("SELECT %1 FROM %2").arg(p->column, p->table)), "Pressed");
     }
     EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+}
+
+// An edit made without typing a character: a paste or a cut from the keys,
+// Clear and Paste from the Edit menu. Each is an edit of the record shown,
+// which the page's Update button stores as it stores a typed one.
+TEST_P(PageCommands, AnEditByTheClipboardOrClearIsStoredByUpdate)
+{
+    addItem("I1", "IN", "1", "", "Drill");
+    addUser("U1", "Ann");
+    addLocation("L1", "Store");
+    countRecords();
+    w().show();
+    QApplication::setActiveWindow(&w());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w(), 2000));
+    struct Page {
+        int page;
+        const char *id, *table, *column, *idColumn;
+        QLineEdit *field;
+        QString base;
+        int update; // the page's Update button
+    };
+    const QList<Page> pages{{4, "I1", "items", "itemfield1", "itemfield0", w().Itemfield(1), init::dbNames.itemsbase, 15},
+                            {5, "U1", "users", "userfield1", "userfield0", w().Userfield(1), init::dbNames.userbase, 12},
+                            {7, "L1", "locations", "locfield1", "locfield0", w().Userfield(76), init::dbNames.locbase, 10}};
+    const struct {
+        const char *edit;
+        std::function<void(QLineEdit *)> make;
+        const char *stored;
+    } edits[] = {
+        {"Ctrl+V over the whole text", [](QLineEdit *f) {
+             f->selectAll();
+             QTest::keyClick(f, Qt::Key_V, Qt::ControlModifier);
+         }, "Pasted"},
+        {"Ctrl+X of the whole text", [](QLineEdit *f) {
+             f->selectAll();
+             QTest::keyClick(f, Qt::Key_X, Qt::ControlModifier);
+         }, ""},
+        {"Edit > Paste over the whole text", [](QLineEdit *f) {
+             f->selectAll();
+             w().menuItem(QStringLiteral("EditPaste"))->trigger();
+         }, "Pasted"},
+        {"Edit > Clear of the whole text", [](QLineEdit *f) {
+             f->selectAll();
+             w().menuItem(QStringLiteral("EditClear"))->trigger();
+         }, ""},
+    };
+    for (const Page &p : pages) {
+        ASSERT_NE(p.field, nullptr);
+        for (const auto &e : edits) {
+            SCOPED_TRACE(std::string(p.table) + ": " + e.edit);
+            show(p.page, p.id, p.table);
+            ASSERT_EQ(w().update, 0);
+            QGuiApplication::clipboard()->setText(QStringLiteral("Pasted"));
+            p.field->setFocus();
+            ASSERT_EQ(QApplication::focusWidget(), p.field);
+            e.make(p.field);
+            ASSERT_EQ(p.field->text(), QLatin1String(e.stored));
+            ButtonBox *button = w().Box4(p.update);
+            ASSERT_NE(button, nullptr);
+            button->setProperty("mIndex", p.update);
+            QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(3, 3));
+            EXPECT_EQ(cli(p.base, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = '%4'").arg(p.column, p.table, p.idColumn, p.id)),
+                      QLatin1String(e.stored));
+        }
+    }
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+    w().hide();
 }
 
 // A text longer than its column, typed into a record opened on its page and

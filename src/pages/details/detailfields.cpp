@@ -388,6 +388,9 @@ void Page::connectFields()
         // A value picked from a box's list or calendar edits the record as a
         // typed one does.
         connect(box, &LimitedField::Picked, this, [] { win().update = 1; });
+        // So does an edit that types no character (a cut, a paste, an undo,
+        // the Edit menu's Clear): the key handler below never sees it.
+        connect(box, &QLineEdit::textEdited, this, [] { win().update = 1; });
         connect(box, &QLineEdit::textChanged, this, [n] { itemTextChange(n); });
         connect(box, &LimitedField::KeyDown, this, [n, box](const QString &key, bool *handled) {
             const bool taken = itemKeyDown(n, key, box);
@@ -405,6 +408,10 @@ void Page::connectFields()
             if (handled)
                 *handled = taken;
         });
+        // An edit that types no character edits the record too; the balance
+        // box is kept by the deposits alone.
+        if (n != 24)
+            connect(box, &QLineEdit::textEdited, this, [] { win().update = 1; });
         if (n == 21 || n == 22)
             connect(box, &kinds::TextField::TextChange, this, [] {
                 mainwin::main &m = win();
