@@ -1,5 +1,7 @@
 #include "mainwindow/menubar.h"
 
+#include "uicommon/LimitedField.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
@@ -89,9 +91,16 @@ bool editFocusedText(const QString &command)
             line->cut();
         else if (command == QLatin1String("EditCopy"))
             line->copy();
-        else if (command == QLatin1String("EditPaste"))
-            line->paste();
-        else if (command == QLatin1String("EditClear") && line->hasSelectedText())
+        else if (command == QLatin1String("EditPaste")) {
+            // A box that lets in only some characters keeps only those of
+            // what is pasted, as it does for Control+V and its own menu.
+            if (auto *limited = qobject_cast<LimitedField *>(line)) {
+                if (!limited->isReadOnly())
+                    limited->pasteFiltered();
+            } else {
+                line->paste();
+            }
+        } else if (command == QLatin1String("EditClear") && line->hasSelectedText())
             line->del();
         return true;
     }

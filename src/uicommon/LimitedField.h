@@ -26,6 +26,9 @@ public:
     // "Any", "Numeric" and "Date" make the field editable, "Popup Only"
     // read-only; another value is stored and changes nothing else.
     void setFieldType(const QString &type);
+    // Pastes what the clipboard holds that the type lets in: the paste of
+    // the keys, the box's own menu and the Edit menu.
+    void pasteFiltered();
 
     QStringList PopupValues;
 
@@ -47,7 +50,6 @@ protected:
     void dragEnterEvent(QDragEnterEvent *e) override;
 
 private:
-    void pasteFiltered();
     // The list button of a "Popup Only" field, the calendar button of a
     // "Date" field, none for the other types.
     void showTypeButton();

@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -125,6 +126,17 @@ TEST_F(PersonalitySwitch, TheItemBoxesTakeTheNewTypesAndListsWithoutARestart)
     pages->setFocus();
     QTest::keyClicks(pages, "ab12.5c");
     EXPECT_EQ(pages->text(), QStringLiteral("12.5"));
+    // So does a paste, from the keys or from the Edit menu.
+    QApplication::clipboard()->setText(QStringLiteral("x3 y"));
+    QTest::keyClick(pages, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(pages->text(), QStringLiteral("12.53"));
+    auto *paste = w().findChild<QAction *>(QStringLiteral("EditPaste"));
+    ASSERT_NE(paste, nullptr);
+    QApplication::setActiveWindow(&w());
+    pages->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), pages);
+    paste->trigger();
+    EXPECT_EQ(pages->text(), QStringLiteral("12.533"));
 
     // The pick-only box takes no typing and offers the personality's list.
     LimitedField *publisher = w().Itemfield(3);
