@@ -169,6 +169,7 @@ void Label::setText(const QString &t)
 {
     m_text = t;
     m_shown = commondialogs::linesForDisplay(t);
+    setTextFormat(Qt::PlainText);
     if (QLabel::text() == m_shown)
         return;
     if (!isVisible() || !updatesEnabled()) {
@@ -187,6 +188,32 @@ void Label::setText(const QString &t)
     setAttribute(Qt::WA_UpdatesDisabled, true);
     QLabel::setText(m_shown);
     setAttribute(Qt::WA_UpdatesDisabled, false);
+}
+
+QString Label::columnsText(const QList<QStringList> &columns, const QFont &font, double scale)
+{
+    const QString size = font.pointSizeF() > 0 ? QString::number(font.pointSizeF() * scale, 'f', 2) + QStringLiteral("pt")
+                                               : QString::number(std::max(1, int(font.pixelSize() * scale))) + QStringLiteral("px");
+    const int gap = QFontMetrics(font).averageCharWidth() * 2;
+    QString shown = QStringLiteral("<table cellspacing=\"0\" cellpadding=\"0\" style=\"font-size:%1\"><tr>").arg(size);
+    for (qsizetype c = 0; c < columns.size(); ++c) {
+        QStringList lines;
+        for (const QString &line : columns.at(c))
+            lines << line.toHtmlEscaped();
+        shown += QStringLiteral("<td valign=\"top\" style=\"white-space:pre; padding-right:%1px\">")
+                     .arg(c + 1 < columns.size() ? gap : 0) +
+                 lines.join(QStringLiteral("<br>")) + QStringLiteral("</td>");
+    }
+    return shown + QStringLiteral("</tr></table>");
+}
+
+void Label::setTextInColumns(const QString &t, const QList<QStringList> &columns, double scale)
+{
+    m_text = t;
+    m_shown = columnsText(columns, font(), scale);
+    setTextFormat(Qt::RichText);
+    QLabel::setText(m_shown);
+    update();
 }
 
 void Label::showChangedCaption()

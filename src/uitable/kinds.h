@@ -124,6 +124,12 @@ public:
     // (Text set through QLabel itself reads back as QLabel holds it.)
     QString text() const { return QLabel::text() == m_shown ? m_text : QLabel::text(); }
     void setText(const QString &t);
+    // The text reads back as set; the screen shows the given lines in
+    // columns side by side, each from the top (a text with more lines than
+    // the label has height for), its letters scale times their size.
+    void setTextInColumns(const QString &t, const QList<QStringList> &columns, double scale = 1.0);
+    // The rich text those columns are drawn from.
+    static QString columnsText(const QList<QStringList> &columns, const QFont &font, double scale);
     void clear() { setText(QString()); }
 
     QColor textColor() const { return m_textColor; }

@@ -17,6 +17,7 @@
 #include "support/editorlayout.h"
 
 #include <QTest>
+#include <QTextDocument>
 
 namespace {
 
@@ -184,3 +185,68 @@ TEST_F(Depreciation, ACostTypedWithAGroupSeparatorDepreciatesTheWholeCost)
 }
 
 } // namespace
+
+namespace {
+
+// What the label draws, laid out at its own width: its text in the form the
+// screen shows it (the columns, or the plain lines).
+QSizeF drawnSize(kinds::Label &label)
+{
+    QTextDocument doc;
+    doc.setDefaultFont(label.font());
+    doc.setDocumentMargin(0);
+    if (label.textFormat() == Qt::RichText)
+        doc.setHtml(label.QLabel::text());
+    else
+        doc.setPlainText(label.QLabel::text());
+    doc.setTextWidth(label.contentsRect().width());
+    return QSizeF(doc.idealWidth(), doc.size().height());
+}
+
+} // namespace
+
+// A schedule of ten and of twenty years, typed into the boxes: every line,
+// the current value last among them, is inside the label, the label inside
+// its page and clear of the list below; a short schedule keeps the label as
+// drawn. (Ten years at 10 % showed six lines and no current value.)
+TEST_F(Depreciation, ALongScheduleIsShownWholeOnItsPage)
+{
+    w().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w()));
+    w().Box5(2)->push();
+    kinds::Label *values = w().depvalues();
+    const QRect drawn = values->geometry();
+    const struct {
+        const char *rate;
+        int years;
+        const char *bought;
+        const char *value;
+    } cases[] = {{"10", 10, "2017-05-01", "Current Value: £.00"},
+                 {"5", 20, "2007-05-01", "Current Value: £.00"},
+                 {"10", 10, "2022-05-01", "Current Value: £500.00"},
+                 {"25", 4, "2025-05-01", "Current Value: £500.00"}};
+    for (const auto &c : cases) {
+        QStringList rates;
+        for (int i = 0; i < c.years; ++i)
+            rates << c.rate;
+        boxes("£1000", "", c.bought);
+        LimitedField *box = w().Itemfield(33);
+        box->setFocus();
+        QTest::keyClicks(box, rates.join(','));
+        QTest::keyClick(box, Qt::Key_Tab);
+        QApplication::processEvents();
+
+        const QStringList lines = shown().split(kCr, Qt::SkipEmptyParts);
+        ASSERT_FALSE(lines.isEmpty()) << c.bought;
+        EXPECT_EQ(lines.last(), c.value) << c.bought;
+        const QSizeF size = drawnSize(*values);
+        EXPECT_LE(size.height(), values->contentsRect().height()) << c.bought << ": " << lines.size() << " lines";
+        EXPECT_LE(size.width(), values->contentsRect().width()) << c.bought;
+        EXPECT_TRUE(values->parentWidget()->rect().contains(values->geometry())) << c.bought;
+        const QRect onWindow(values->mapTo(&w(), QPoint(0, 0)), values->size());
+        const QRect list(w().ListBox2()->mapTo(&w(), QPoint(0, 0)), w().ListBox2()->size());
+        EXPECT_FALSE(onWindow.intersects(list)) << c.bought;
+        if (lines.size() <= 5)
+            EXPECT_EQ(values->geometry(), drawn) << c.bought;
+    }
+}

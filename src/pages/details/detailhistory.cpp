@@ -29,8 +29,13 @@
 #include "uicommon/uicommon.h"
 #include "ui/uiservice.h"
 
+#include <QFontMetrics>
+#include <QTextDocument>
 #include <QItemSelectionModel>
 #include <QPainter>
+
+#include <algorithm>
+#include <cmath>
 
 namespace details {
 
@@ -250,6 +255,79 @@ void openMenu(int choice, const QStringList &rows)
 
 } // namespace
 
+namespace {
+
+// The depreciation label is drawn for a few years' lines; a longer schedule
+// (ten years at 10 %) ran past its foot, and the current value, its last
+// line, was never seen. The label keeps its drawn size when the lines fit,
+// else takes the height they need down to the foot of its page; lines that
+// still do not fit go on in columns across the page, drawn a little smaller
+// (down to three quarters) when the columns are wider than the page.
+QSizeF laidOut(const QFont &font, const QString &shown, bool rich)
+{
+    // As the label lays its text out: no margin around it.
+    QTextDocument doc;
+    doc.setDefaultFont(font);
+    doc.setDocumentMargin(0);
+    if (rich)
+        doc.setHtml(shown);
+    else
+        doc.setPlainText(shown);
+    return QSizeF(doc.idealWidth(), doc.size().height());
+}
+
+void fitDepreciation(kinds::Label &label, const QString &text)
+{
+    QVariant drawn = label.property("hxDrawnGeometry");
+    if (!drawn.isValid()) {
+        drawn = label.geometry();
+        label.setProperty("hxDrawnGeometry", drawn);
+    }
+    const QRect design = drawn.toRect();
+    const QWidget *page = label.parentWidget();
+    const QMargins m = label.contentsMargins();
+    const int extraW = m.left() + m.right() + 2 * label.margin();
+    const int extraH = m.top() + m.bottom() + 2 * label.margin();
+    const int roomW = (page ? std::max(design.width(), page->width() - design.x()) : design.width()) - extraW;
+    const int roomH = (page ? std::max(design.height(), page->height() - design.y()) : design.height()) - extraH;
+    auto place = [&](const QSizeF &size) {
+        label.setGeometry(QRect(design.topLeft(),
+                                QSize(std::clamp(int(std::ceil(size.width())) + extraW, design.width(), roomW + extraW),
+                                      std::max(design.height(), int(std::ceil(size.height())) + extraH))));
+    };
+    const QStringList lines = text.split(QChar(13), Qt::SkipEmptyParts);
+    const QSizeF plain = laidOut(label.font(), uicommon::linesForDisplay(text), false);
+    if (lines.size() < 2 || plain.height() <= roomH) {
+        label.setText(text);
+        place(plain);
+        return;
+    }
+    QList<QStringList> split;
+    QSizeF size;
+    double scale = 1.0;
+    for (qsizetype columns = 2; columns <= lines.size(); ++columns) {
+        const qsizetype rows = (lines.size() + columns - 1) / columns;
+        split.clear();
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (i % rows == 0)
+                split << QStringList();
+            split.last() << lines.at(i);
+        }
+        size = laidOut(label.font(), kinds::Label::columnsText(split, label.font(), 1.0), true);
+        if (size.height() <= roomH)
+            break;
+    }
+    // Letter sizes go in steps, so the width is measured again after each.
+    for (double want = roomW / size.width(); size.width() > roomW && scale > 0.75; want -= 0.01) {
+        scale = std::max(0.75, want);
+        size = laidOut(label.font(), kinds::Label::columnsText(split, label.font(), scale), true);
+    }
+    label.setTextInColumns(text, split, scale);
+    place(size);
+}
+
+} // namespace
+
 void showDepreciation()
 {
     mainwin::main &w = win();
@@ -261,7 +339,7 @@ void showDepreciation()
     // values being edited give.
     const QString text = parselabels::depreciationTable(box(32), box(33), box(34));
     if (kinds::Label *values = w.depvalues())
-        values->setText(text);
+        fitDepreciation(*values, text);
 }
 
 void historyMenuChosen(int menu, const QString &row)
