@@ -391,7 +391,7 @@ bool ensureItemRow(const databaseutils::DbHandle &db, const QString &id, QString
 }
 } // namespace
 
-bool applyToItemRow(const QString &id, const ProductReply &reply)
+bool applyToItemRow(const QString &id, const ProductReply &reply, bool newItem)
 {
     const databaseutils::DbHandle db = databaseutils::dbopen(init::dbNames.itemsbase);
     if (!db)
@@ -405,7 +405,8 @@ bool applyToItemRow(const QString &id, const ProductReply &reply)
         if (n < 1 || n > 36)
             continue;
         const QString held = n == 15 ? f15 : n == 29 ? f29 : QString();
-        if (fillOnlyWhenEmpty(n) && !held.trimmed().isEmpty() && held != QLatin1String("-1"))
+        const bool startValue = newItem && n == 15 && held.trimmed() == QLatin1String("0");
+        if (fillOnlyWhenEmpty(n) && !held.trimmed().isEmpty() && held != QLatin1String("-1") && !startValue)
             continue;
         sets << QStringLiteral("itemfield%1 = ?").arg(n);
         values << it.value();
@@ -499,7 +500,9 @@ Sent lookupOne(const QString &code, int batch)
     case ProductReply::Outcome::Found:
         if (mode == 1)
             applyToItemPage(p);
-        else if (!applyToItemRow(oifield, p))
+        // The batch takes new items only (no title, never booked): the
+        // same as a new item's page, whose starting level gives way.
+        else if (!applyToItemRow(oifield, p, mode == 2))
             return Sent::Answered;
         break;
     }

@@ -63,8 +63,10 @@ QString decodeCharacterRefs(const QString &text);
 // fields 15 and 29 only into empty boxes. Marks the page edited.
 void applyToItemPage(const ProductReply &reply);
 // Found values into the item's row, made when missing; fields 15 and 29
-// only where the row's value is empty. False when the database failed.
-bool applyToItemRow(const QString &id, const ProductReply &reply);
+// only where the row's value is empty. newItem: the row is a new item's,
+// whose re-order level "0" is the item page's start, not a level chosen.
+// False when the database failed.
+bool applyToItemRow(const QString &id, const ProductReply &reply, bool newItem = false);
 
 // ---- The commands ----
 

@@ -296,6 +296,50 @@ TEST_F(OnlineLookup, ANewItemLookedUpGetsReorderLevelAndStockOne)
         << messages().join("\n").toStdString();
 }
 
+// Two new items made with the keys, codes typed, stored by going back to the
+// menu; then "Lookup all new items on the internet" from the item page's
+// iLookup button: each gets the lookup's re-order level 1, as a new item
+// looked up on its page does, not the page's starting "0".
+TEST_F(OnlineLookup, TheBatchGivesNewItemsMadeOnTheirPageReorderLevelOne)
+{
+    const QString second = "9780552154902";
+    reply(kBook, found(kBook.toLatin1()));
+    reply(second, found(second.toLatin1(), "Going Postal"));
+    init::numitems = count(init::dbNames.itemsbase, "items");
+    w().TabPanel1()->setValue(0);
+    w().show();
+    QApplication::setActiveWindow(&w());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w(), 2000));
+    auto settle = [](const std::function<bool()> &done) { (void)QTest::qWaitFor(done, 3000); };
+    for (const QString &code : {kBook, second}) {
+        QTest::keyClick(&w(), Qt::Key_N, Qt::ControlModifier);
+        settle([this] { return w().TabPanel1()->value() == 4; });
+        ASSERT_EQ(w().TabPanel1()->value(), 4);
+        QWidget *box = w().Itemfield(0);
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box, code);
+        QTest::keyClick(&w(), Qt::Key_M, Qt::ControlModifier);
+        settle([this] { return w().TabPanel1()->value() == 0; });
+    }
+    QTest::keyRelease(&w(), Qt::Key_Control);
+    ASSERT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield15 FROM items WHERE itemfield0 = ?", {kBook}), "0");
+
+    QTest::keyClick(&w(), Qt::Key_N, Qt::ControlModifier);
+    settle([this] { return w().TabPanel1()->value() == 4; });
+    {
+        uicommon::ScopedMenuChooser chooser(uicommon::chooseText("Lookup all new items on the internet"));
+        QTest::mouseClick(w().Box4(15), Qt::LeftButton, {}, QPoint(5, 5));
+    }
+    settle([this] { return requests().size() >= 2 && !datastore::lookupWaiting(); });
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+    for (const auto &[code, title] : {std::pair{kBook, QString("Making Money")}, std::pair{second, QString("Going Postal")}})
+        EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield1, itemfield15, itemfield29 FROM items WHERE itemfield0 = ?",
+                        {code}),
+                  title + "|1|1")
+            << code.toStdString();
+}
+
 TEST_F(OnlineLookup, TheBatchWritesNewItemsRowsAndTheirOwnCovers)
 {
     auto item = [&](const QString &id, const QVariant &status, const QString &title, const QString &reorder) {
