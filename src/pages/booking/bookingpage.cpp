@@ -1106,7 +1106,9 @@ void processbookinout(Page &p, bool extendUnasked)
         // status below does (a refusal leaves the page as it stands).
         if (result)
             resetbookingscreen(p);
-    } else if (!runSubMode(p, false, result)) {
+    } else if (!runSubMode(p, true, result)) {
+        // (The deposit pages' item box holds an amount: the button moves the
+        // money as Return does, and never books an item of that id.)
         const QString items = p.itemid->text().trimmed();
         const QStringList ids = items.contains(QLatin1Char(',')) ? items.split(QLatin1Char(',')) : QStringList{items};
         // "Book In" and "Book Out" decide the direction themselves; the

@@ -9,6 +9,7 @@
 #include "x11driver.h"
 
 #include "app/menucommands.h"
+#include "db/schema.h"
 #include "mainwindow/services.h"
 #include "pages/details/detailpages.h"
 #include "personality/personalitylinks.h"
@@ -2054,3 +2055,39 @@ TEST_F(BookingPageX11, TypedIdsBookAndThePanelsArePainted)
 }
 
 } // namespace
+
+// On the deposit pages the item box holds an amount: the "Book In/Out"
+// button pays it in or takes it out as Return does, and books no item
+// whose id reads like the amount.
+TEST_F(BookingPage, TheButtonOfADepositPageMovesTheMoney)
+{
+    databaseutils::dbcreatetablesB(init::dbNames.logbase, QStringLiteral("depositlist"));
+    addUser("U1");
+    addItem("5", "IN");
+    mainwin::main &m = w();
+    const struct {
+        int code;
+        const char *title, *balance, *message;
+    } cases[] = {
+        {20, "Add Deposit", "5.00", "This User now has 5.00 on deposit. Deposit accepted."},
+        {19, "Withdraw Deposit", ".00", "This User now has .00 on deposit. Withdrawal accepted."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.title);
+        rec.ui.clear();
+        app::menuparts()->dobuttons(c.code);
+        ASSERT_EQ(m.Toplabel()->text(), c.title);
+        m.userid()->setFocus();
+        QTest::keyClicks(m.userid(), "U1");
+        key(m.userid(), Qt::Key_Return);
+        m.itemid()->setFocus();
+        m.itemid()->selectAll();
+        QTest::keyClicks(m.itemid(), "5");
+        QTest::mouseClick(m.BookingBox(), Qt::LeftButton);
+        EXPECT_EQ(value(init::dbNames.userbase, "SELECT userfield24 FROM users WHERE userfield0 = 'U1'"), c.balance);
+        EXPECT_EQ(messages(), QStringList{c.message});
+        EXPECT_EQ(status("5"), "IN");
+        EXPECT_EQ(loans(), "");
+        EXPECT_EQ(rows(init::dbNames.logbase, "SELECT itemid FROM log"), QStringList());
+    }
+}
