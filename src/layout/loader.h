@@ -124,7 +124,7 @@ QByteArray documentBytes(const label::Document &doc);
 // True when a typed layout or group name can stand as a file name.
 bool acceptableName(const QString &name);
 // The same for a name that also stands in a layout's title line: none of
-// "|", "<", ">" either.
+// "|", "<", ">" either, and no longer than a file name can be (255 bytes).
 bool acceptableTitledName(const QString &name);
 
 // Writes a layout file's bytes at path, whole or not at all. An existing

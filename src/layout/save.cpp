@@ -124,8 +124,11 @@ SaveOutcome savetemplatelines(label::Document &doc, int flag, const QString &typ
 
 bool acceptableTitledName(const QString &name)
 {
+    // No folder takes a file name past 255 bytes: a longer one is refused
+    // where it is typed, not after the last step as a file that could not
+    // be created.
     return acceptableName(name) && !name.contains(QLatin1Char('|')) && !name.contains(QLatin1Char('<')) &&
-           !name.contains(QLatin1Char('>'));
+           !name.contains(QLatin1Char('>')) && name.toUtf8().size() <= 255;
 }
 
 SaveOutcome writeLayoutFile(const QString &path, const QByteArray &bytes, const QString &question, const QString &title)

@@ -347,8 +347,8 @@ bool nameRefused(const QString &name)
 {
     if (parselabels::acceptableTitledName(name))
         return false;
-    ui::msgbox(QStringLiteral("A layout name cannot be empty or hold \"/\", \"\\\", \"|\", \"<\", \">\", a leading \".\" "
-                              "or control characters."));
+    ui::msgbox(QStringLiteral("A layout name cannot be empty, hold \"/\", \"\\\", \"|\", \"<\", \">\", a leading \".\" "
+                              "or control characters, or be longer than 255 bytes."));
     return true;
 }
 

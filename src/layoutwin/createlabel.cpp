@@ -362,7 +362,7 @@ QString shownLength(double mm) { return newlayout::lengthForEditing(mm); }
 // last one as a file that could not be created.
 bool nameRefused(const QString &name)
 {
-    if (pl::acceptableTitledName(name) && name.toUtf8().size() <= 255)
+    if (pl::acceptableTitledName(name))
         return false;
     ui::msgbox(QStringLiteral("A layout name cannot be empty, hold \"/\", \"\\\", \"|\", \"<\", \">\", a leading \".\" "
                               "or control characters, or be longer than 255 bytes."));

@@ -1019,7 +1019,7 @@ namespace {
 // name that cannot is refused with a message.
 bool nameRefused(const QString &name)
 {
-    if (pl::acceptableTitledName(name) && name.toUtf8().size() <= 255)
+    if (pl::acceptableTitledName(name))
         return false;
     ui::msgbox(QStringLiteral("Invalid Name\r\rA layout name cannot hold \"/\", \"\\\", \"|\", \"<\", \">\", a leading "
                               "\".\" or control characters, or be longer than 255 bytes."));

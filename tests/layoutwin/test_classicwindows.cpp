@@ -396,7 +396,8 @@ TEST_F(ClassicWindows, RefusalsNameTheFieldAndWriteNothing)
     const struct {
         const char *field;
         int row, column;
-        const char *text, *message;
+        std::string text;
+        const char *message;
     } cases[] = {
         {"sqlstrin", -1, -1, "a|b", "The field \"Search String:\" cannot hold \"|\" or a line end."},
         {"lwidth", -1, -1, "5\n0", "The field \"Width:\" cannot hold \"|\" or a line end."},
@@ -405,22 +406,24 @@ TEST_F(ClassicWindows, RefusalsNameTheFieldAndWriteNothing)
         {nullptr, 1, 2, "a^b", "The field \"Field/Values\" cannot hold \"|\", \"^\" or a line end."},
         {"heads4", -1, -1, "Qty>", "The field \"4:\" cannot hold \"|\", \"<\", \">\" or a line end."},
         {"rel2", -1, -1, "a|b", "The field \"Relation:\" cannot hold \"|\" or a line end."},
-        {"EditField1", -1, -1, "Shelf<2>", "A layout name cannot be empty or hold \"/\", \"\\\", \"|\", \"<\", \">\", a "
-                                           "leading \".\" or control characters."},
+        {"EditField1", -1, -1, "Shelf<2>", "A layout name cannot be empty, hold \"/\", \"\\\", \"|\", \"<\", \">\", a "
+                                           "leading \".\" or control characters, or be longer than 255 bytes."},
+        {"EditField1", -1, -1, std::string(256, 'a'), "A layout name cannot be empty, hold \"/\", \"\\\", \"|\", \"<\", \">\", a "
+                                           "leading \".\" or control characters, or be longer than 255 bytes."},
     };
     const QByteArray before = readAll(shelf);
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.text);
+        SCOPED_TRACE(c.text.substr(0, 20));
         labelsetup *w = openShelf();
         ASSERT_NE(w, nullptr);
         rec.ui.clear();
         if (c.field)
-            w->field(c.field)->setText(QString::fromLatin1(c.text));
+            w->field(c.field)->setText(QString::fromStdString(c.text));
         else {
             // The list refuses such typing itself; the form's own check
             // stands behind it.
             const QSignalBlocker quiet(w->OnscreenFlds()->OnscreenFlds());
-            setCell(w, c.row, c.column, QString::fromLatin1(c.text));
+            setCell(w, c.row, c.column, QString::fromStdString(c.text));
         }
         EXPECT_FALSE(w->processdetails(testutil::editorDocument()));
         EXPECT_EQ(rec.ui.messages(), QStringList{QString::fromLatin1(c.message)});
