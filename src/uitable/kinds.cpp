@@ -1081,6 +1081,14 @@ Listbox::Listbox(QWidget *parent) : QTableWidget(parent), TextStyled(this)
     });
     connect(this, &QTableWidget::cellDoubleClicked, this, [this] { Q_EMIT DoubleClick(); });
     connect(horizontalHeader(), &QHeaderView::sectionPressed, this, [this](int column) { headingPressed(column); });
+    // The heading turns its own arrow as the click ends, after the press
+    // has sorted the rows: the arrow is set back to the order the rows are
+    // in, else a second click on the same heading would sort them the same
+    // way again under an arrow pointing the other way.
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this] {
+        if (sortsByHeading())
+            showSortIndicator();
+    });
     setItemDelegate(new ListboxCellPainter(this));
 }
 
@@ -1107,13 +1115,28 @@ void Listbox::headingPressed(int column)
     if (handled || !sortsByHeading())
         return;
     makeAll();
-    QHeaderView *h = horizontalHeader();
-    const Qt::SortOrder order = h->sortIndicatorSection() == column && h->sortIndicatorOrder() == Qt::AscendingOrder
-                                    ? Qt::DescendingOrder
-                                    : Qt::AscendingOrder;
-    h->setSortIndicatorShown(true);
-    h->setSortIndicator(column, order);
+    const Qt::SortOrder order =
+        m_sortColumn == column && m_sortOrder == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+    m_sortColumn = column;
+    m_sortOrder = order;
+    showSortIndicator();
     sortItems(column, order);
+}
+
+void Listbox::showSortIndicator()
+{
+    QHeaderView *h = horizontalHeader();
+    h->setSortIndicatorShown(m_sortColumn >= 0);
+    if (m_sortColumn >= 0)
+        h->setSortIndicator(m_sortColumn, m_sortOrder);
+}
+
+void Listbox::forgetSort()
+{
+    if (!sortsByHeading() || m_sortColumn < 0)
+        return;
+    m_sortColumn = -1;
+    showSortIndicator();
 }
 
 bool Listbox::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
@@ -1251,6 +1274,7 @@ void Listbox::AddRow(const QStringList &cells)
 void Listbox::DeleteAllRows()
 {
     dropSource();
+    forgetSort();
     setRowCount(0);
     layOutNow();
 }
@@ -1267,6 +1291,7 @@ void Listbox::SetRows(int columns, const RowBlock &rows)
     // Sorting as the rows arrive would move each placed cell; the order is
     // kept as given and sorted once afterwards if the list sorts itself.
     dropSource();
+    forgetSort();
     const bool sorting = isSortingEnabled();
     setSortingEnabled(false);
     setRowCount(0);
@@ -1311,6 +1336,7 @@ void Listbox::SetRowsOnDemand(int count, int columns, RowSource source)
         return;
     }
     dropSource();
+    forgetSort();
     setRowCount(0);
     if (columns > columnCount())
         setColumnCount(columns);

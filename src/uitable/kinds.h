@@ -507,6 +507,11 @@ protected:
 private:
     void applyWidths();
     void headingPressed(int column);
+    // The heading's arrow from the order the rows were sorted in (none
+    // when they are in the order they were given).
+    void showSortIndicator();
+    // The rows given anew: they are no longer in a heading's order.
+    void forgetSort();
     // Makes the rows from to to - 1 that the source has not handed over yet
     // (ahead: on to the ends of their blocks of rows); makeShown the rows in
     // view; makeAll makes every row and forgets the source, before the rows
@@ -527,6 +532,9 @@ private:
     QString m_widths;
     QPersistentModelIndex m_edited;
     bool m_cellPictures = false;
+    // The column the rows were last sorted by (-1: none) and its order.
+    int m_sortColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 };
 
 // ---- Pop-up menu ------------------------------------------------------------

@@ -32,6 +32,7 @@
 #include "support/fakebundle.h"
 
 #include <QDir>
+#include <QHeaderView>
 #include <QImageReader>
 #include <QMimeData>
 #include <QUrl>
@@ -1489,6 +1490,76 @@ TEST_F(DetailHandlersInProgram, TheItemPagesListsShowNamesWithQuotesAsTyped)
         raise("Box5", 1, "MouseDown", m.Box5(1));
     }
     EXPECT_EQ(m.superuser()->text(), "Ms Ann \"Nan\" Lee");
+}
+
+// The item page's booking history sorted by clicks on its headings, as a
+// user checks who had an item: each click on "Name" turns the order, the
+// heading's arrow says the order the rows are in, and a list filled anew
+// (the location history, the first heading's re-run) shows no arrow over
+// rows that are in their own order again.
+TEST_F(DetailHandlersInProgram, TheHistoryHeadingsTurnTheOrderAndTheArrowFollowsTheRows)
+{
+    mainwin::main &m = w();
+    int second = 0;
+    for (const char *name : {"Cid", "Bea"}) {
+        ++second;
+        ASSERT_TRUE(exec(init::dbNames.logbase,
+                         "INSERT INTO log (date, time, seconds, itemid, userid, username, status, units, dispnum) "
+                         "VALUES ('2026-03-05', '10:00', ?, 'A7', 'U1', ?, 'IN', 1, ?)",
+                         {QString::number(QDateTime(QDate(2026, 3, 5), QTime(10, 0, second)).toSecsSinceEpoch()),
+                          QString::fromLatin1(name), QStringLiteral("T%1").arg(second + 1)}));
+    }
+    m.show();
+    showItem("A7");
+    QTest::mouseClick(m.Box5(3), Qt::LeftButton, {}, QPoint(5, 5)); // "Status"
+    kinds::Listbox *list = m.ListBox2();
+    ASSERT_EQ(m.historytag()->text(), "Booking History");
+    QHeaderView *header = list->horizontalHeader();
+    auto names = [list] {
+        QStringList out;
+        for (int r = 0; r < list->ListCount(); ++r)
+            out << list->Cell(r, 3);
+        return out;
+    };
+    auto clickHeading = [header](int column) {
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                                 header->height() / 2));
+    };
+    // The arrow shown: the column and the order, or -1 with none.
+    auto arrow = [header] {
+        return header->isSortIndicatorShown() ? std::make_pair(header->sortIndicatorSection(),
+                                                               int(header->sortIndicatorOrder()))
+                                              : std::make_pair(-1, -1);
+    };
+    ASSERT_EQ(names(), (QStringList{"Bea", "Cid", "Ann"})) << "newest first";
+    EXPECT_EQ(arrow().first, -1);
+
+    const struct {
+        const char *what;
+        int column;
+        QStringList rows;
+        std::pair<int, int> shown;
+    } clicks[] = {
+        {"Name", 3, {"Ann", "Bea", "Cid"}, {3, int(Qt::AscendingOrder)}},
+        {"Name again", 3, {"Cid", "Bea", "Ann"}, {3, int(Qt::DescendingOrder)}},
+        {"Name a third time", 3, {"Ann", "Bea", "Cid"}, {3, int(Qt::AscendingOrder)}},
+        {"Ref", 6, {"Ann", "Cid", "Bea"}, {6, int(Qt::AscendingOrder)}},
+        {"Date: the history again", 0, {"Bea", "Cid", "Ann"}, {-1, -1}},
+        {"Name after the re-run", 3, {"Ann", "Bea", "Cid"}, {3, int(Qt::AscendingOrder)}},
+    };
+    for (const auto &c : clicks) {
+        clickHeading(c.column);
+        EXPECT_EQ(names(), c.rows) << c.what;
+        EXPECT_EQ(arrow(), c.shown) << c.what;
+    }
+    // Another list in its place: no arrow over its rows.
+    {
+        uicommon::ScopedMenuChooser pick(uicommon::chooseText("Item Location History"));
+        raise("Box5", 1, "MouseDown", m.Box5(1));
+    }
+    ASSERT_EQ(list->Cell(0, 2), "L1");
+    EXPECT_EQ(arrow().first, -1);
 }
 
 // Another program reads the items file (a second station on a shared
