@@ -94,12 +94,19 @@ void drawText(const Element &e)
             trim(alignText);
         else
             trim(style);
-        if (style.compare(QLatin1String("Bold"), Qt::CaseInsensitive) == 0)
-            st.bold = true;
-        else if (style.compare(QLatin1String("Italic"), Qt::CaseInsensitive) == 0)
-            st.italic = true;
-        else if (style.compare(QLatin1String("Underline"), Qt::CaseInsensitive) == 0)
-            st.underline = true;
+        // A style word is compared whole ("Bold Italic" is plain), but the
+        // editor writes two or three of them joined by "^" ("Bold^Italic"),
+        // as the load's conversion to styled text reads them. A text whose
+        // data became a plain field after its look was set keeps that look
+        // on the canvas before the layout is saved, as after.
+        for (const QString &word : style.split(QLatin1Char('^'))) {
+            if (word.compare(QLatin1String("Bold"), Qt::CaseInsensitive) == 0)
+                st.bold = true;
+            else if (word.compare(QLatin1String("Italic"), Qt::CaseInsensitive) == 0)
+                st.italic = true;
+            else if (word.compare(QLatin1String("Underline"), Qt::CaseInsensitive) == 0)
+                st.underline = true;
+        }
         if (alignText.compare(QLatin1String("Centre"), Qt::CaseInsensitive) == 0)
             st.align = 2;
         else if (alignText.compare(QLatin1String("Right"), Qt::CaseInsensitive) == 0)

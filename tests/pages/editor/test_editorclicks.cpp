@@ -31,6 +31,7 @@
 #include "support/painted.h"
 #include "uicommon/ButtonBox.h"
 #include "uicommon/GridDisplayListbox.h"
+#include "uicommon/uicommon.h"
 #include "records/openlayout.h"
 #include "pages/editor/editorpage.h"
 
@@ -832,4 +833,64 @@ TEST_F(EditorClicks, AFontEditOnANewTextTakesNoStyleOfTheTextShownBefore)
         EXPECT_TRUE(saved.contains(line + QLatin1String("|Font=Arial|"))) << saved.toStdString();
         EXPECT_TRUE(saved.contains("\\fs60\\b \"Bin\"}|Font=Courier New|Size=30|Style=Bold|")) << saved.toStdString();
     }
+}
+
+// A text given its look in the inspector (bold and italic) whose data then
+// becomes an item's field through Data Source > Database Field: the field
+// is a plain data text now, its look kept in the element's style field, and
+// the canvas draws it in that look at once, as it draws the saved layout
+// opened again; never plain until the layout is saved.
+TEST_F(EditorClicks, AFieldKeepsTheLookItsTextWasGivenBeforeTheSave)
+{
+    const QByteArray look = "<Label|T=0|L=0|A=1|D=1|W=100|H=50||halvxitems|PW=100|PH=50|>\r<Title=Look>\r"
+                            "<Header>\r</Header>\r#Layout descriptions start\r#Layout items come after this line\r"
+                            "<Text|X=2|Y=2|W=70|H=12|Data=\"Look\"|Font=Arial|Size=16|Style=|Align=Left|>\r"
+                            "#Next Item\r"
+                            "<Text|X=2|Y=25|W=70|H=12|Data=[itemfield0]|Font=Arial|Size=16|Style=|Align=Left|>\r"
+                            "#Next Item\r<Footer=0>\r</Footer>\r";
+    ASSERT_NO_FATAL_FAILURE(editLayout("Look", look));
+    click(10, 6);
+    sidebar::FontSidebarContainer *font = textSidebar()->FontSidebarContainer1();
+    sidebar::Segments *styles = font->fontStyle();
+    for (const int segment : {0, 1}) // B, then I
+        QTest::mouseClick(styles, Qt::LeftButton, Qt::NoModifier,
+                          QPoint(styles->width() * (2 * segment + 1) / 6, styles->height() / 2));
+    ASSERT_EQ(selectedField("Style"), QStringLiteral("Style=Bold^Italic"));
+    sidebar::DataSidebarContainer *data =
+        shell()->EditModeSidebarContainer1()->DataSidebar1()->DataSidebarContainer1();
+    {
+        uicommon::ScopedMenuChooser pick(uicommon::chooseText(QStringLiteral("Database Field")));
+        QTest::mouseClick(data->dataFrom(), Qt::LeftButton);
+    }
+    ASSERT_EQ(selectedField("Data"), QStringLiteral("Data=[itemfield0]"));
+    ASSERT_EQ(selectedField("Style"), QStringLiteral("Style=Bold^Italic"));
+    EXPECT_TRUE(font->fontStyle()->isOn(0) && font->fontStyle()->isOn(1));
+    // A box as the canvas draws it, with nothing selected, and its ink.
+    const auto drawn = [this](double top) {
+        click(90, 48);
+        EXPECT_LT(editorpage::pageEditor().selecteditem, 0);
+        canvas->repaint();
+        return canvas->Buffer.copy(QRect(pixel(2, top), pixel(72, top + 12)));
+    };
+    const auto ink = [](const QImage &img) {
+        int dark = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                dark += qGray(img.pixel(x, y)) < 128;
+        return dark;
+    };
+    const QImage styled = drawn(2);
+    // The same placeholder in the plain look beside it: bold takes more ink.
+    const int plainInk = ink(drawn(25));
+    ASSERT_GT(plainInk, 50);
+    EXPECT_GT(ink(styled), plainInk * 11 / 10) << ink(styled) << " against " << plainInk;
+
+    rec.ui.answers = {ui::Answer::Yes};
+    app::runLayoutOption(QStringLiteral("Save Layout"));
+    const QByteArray saved = readAll(path("Look"));
+    EXPECT_TRUE(saved.contains("|Data=[itemfield0]|Font=Arial|Size=16|Style=Bold^Italic|")) << saved.toStdString();
+    ASSERT_TRUE(app::runLayoutChoice(34, QStringLiteral("Look")));
+    app::runLayoutOption(QStringLiteral("Edit Layout"));
+    ASSERT_TRUE(editorpage::pageEditor().editmode);
+    EXPECT_EQ(drawn(2), styled);
 }
