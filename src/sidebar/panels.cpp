@@ -461,6 +461,10 @@ void TextSidebar::textChanged()
     changing = true;
     setData(fieldRtf());
     changing = false;
+    // The field's own undo and redo restyle its text with the caret where
+    // it was, so no selection change follows: the font panel is shown the
+    // caret's style again here, or it would keep showing the style undone.
+    selectionChanged();
 }
 
 void TextSidebar::selectionChanged()

@@ -894,3 +894,44 @@ TEST_F(EditorClicks, AFieldKeepsTheLookItsTextWasGivenBeforeTheSave)
     ASSERT_TRUE(editorpage::pageEditor().editmode);
     EXPECT_EQ(drawn(2), styled);
 }
+
+// The data field's own undo (Control-Z) takes back a style clicked in the
+// font panel: the text and the element's data are plain again, and the
+// style buttons show the text as it now is, not the style undone. Redo
+// (Control-Shift-Z) brings both back.
+TEST_F(EditorClicks, TheStyleButtonsFollowTheDataFieldsUndo)
+{
+    const QByteArray undo = "<Label|T=0|L=0|A=1|D=1|W=100|H=50||halvxitems|PW=100|PH=50|>\r<Title=Undo>\r"
+                            "<Header>\r</Header>\r#Layout descriptions start\r#Layout items come after this line\r"
+                            "<Text|X=2|Y=2|W=70|H=12|Data=\"Undo me\"|Font=Arial|Size=16|Style=|Align=Left|>\r"
+                            "#Next Item\r<Footer=0>\r</Footer>\r";
+    ASSERT_NO_FATAL_FAILURE(editLayout("Undo", undo));
+    click(10, 6);
+    sidebar::TextSidebar *text = textSidebar();
+    sidebar::Segments *styles = text->FontSidebarContainer1()->fontStyle();
+    const auto boldData = [] {
+        const QString data = selectedField("Data").mid(5);
+        bool bold = false;
+        for (const rtf::Paragraph &p : rtf::read(data).paragraphs)
+            for (const rtf::Run &r : p.runs)
+                bold |= r.bold;
+        return bold;
+    };
+    const struct {
+        const char *step;
+        std::function<void()> act;
+        bool bold;
+    } steps[] = {
+        {"B clicked",
+         [&] { QTest::mouseClick(styles, Qt::LeftButton, Qt::NoModifier, QPoint(styles->width() / 6, styles->height() / 2)); },
+         true},
+        {"undone", [&] { QTest::keyClick(text->dataField(), Qt::Key_Z, Qt::ControlModifier); }, false},
+        {"redone", [&] { QTest::keyClick(text->dataField(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); }, true},
+    };
+    for (const auto &s : steps) {
+        SCOPED_TRACE(s.step);
+        s.act();
+        EXPECT_EQ(boldData(), s.bold) << selectedField("Data").toStdString();
+        EXPECT_EQ(styles->isOn(0), s.bold);
+    }
+}
