@@ -390,6 +390,19 @@ void outline(QPainter &g, const Box &b, bool oval)
         frame(g, r, b.colour, p);
         return;
     }
+    // A pen as wide as the box's shorter side meets itself in the middle:
+    // the outline covers the whole oval or rounded box. Traced along the
+    // inset path it would turn inside out and spread past the box by the
+    // pen's overhang, over the elements and labels beside it.
+    if (p >= qMin(r.width(), r.height())) {
+        g.setPen(Qt::NoPen);
+        g.setBrush(b.colour);
+        if (oval)
+            g.drawEllipse(r);
+        else
+            g.drawRoundedRect(r, b.corner / 2.0, b.corner / 2.0);
+        return;
+    }
     g.setBrush(Qt::NoBrush);
     g.setPen(shapePen(b.colour, p));
     const QRectF inner = QRectF(r).adjusted(p / 2.0, p / 2.0, -p / 2.0, -p / 2.0);

@@ -34,12 +34,15 @@
 #include "uicommon/uicommon.h"
 #include "records/openlayout.h"
 #include "pages/editor/editorpage.h"
+#include "print/printrun.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QTest>
@@ -934,4 +937,52 @@ TEST_F(EditorClicks, TheStyleButtonsFollowTheDataFieldsUndo)
         EXPECT_EQ(boldData(), s.bold) << selectedField("Data").toStdString();
         EXPECT_EQ(styles->isOn(0), s.bold);
     }
+}
+
+// A line size thicker than a small oval or rounded box is tall (the way to
+// a solid dot, the inspector offering no fill) inks the shape and nothing
+// around it: printed, no black lies outside the element's box, and the box's
+// middle is black.
+TEST_F(EditorClicks, AThickOutlineStaysInsideItsOvalOrRoundedBox)
+{
+    const QByteArray dots = "<Label|T=0|L=0|A=1|D=1|W=100|H=50||halvxitems|PW=100|PH=50|>\r<Title=Dots>\r"
+                            "<Header>\r</Header>\r#Layout descriptions start\r#Layout items come after this line\r"
+                            "<Circle|X=20|Y=20|W=10|H=5|WW=1||||>\r#Next Item\r"
+                            "<Rectangle|X=60|Y=20|W=10|H=5|WW=1||R=6||>\r#Next Item\r<Footer=0>\r</Footer>\r";
+    ASSERT_NO_FATAL_FAILURE(editLayout("Dots", dots));
+    kinds::TextField *size = shell()->EditModeSidebarContainer1()->ItemSpecificSidebarContainer1()->LineSizeSidebar1()->LineSizeFld();
+    const struct {
+        double x, y; // the element's box, mm
+        const char *pen;
+    } cases[] = {{20, 20, "20"}, {60, 20, "20"}, {20, 20, "60"}, {60, 20, "60"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string("at ") + std::to_string(int(c.x)) + " pen " + c.pen);
+        click(c.x + 5, c.y + 2.5);
+        ASSERT_EQ(selectedField("X"), QStringLiteral("X=%1").arg(int(c.x)));
+        size->setFocus();
+        size->selectAll();
+        QTest::keyClicks(size, QLatin1String(c.pen));
+        QTest::keyClick(size, Qt::Key_Return);
+        ASSERT_EQ(selectedField("WW"), QStringLiteral("WW=") + QLatin1String(c.pen));
+
+        QTemporaryDir dir;
+        QString error;
+        ASSERT_TRUE(printrun::printCurrentLayout(testutil::editorLayout(), dir.filePath("page.png"), QString(), 203, &error))
+            << error.toStdString();
+        const QImage printed = QImage(dir.filePath("page.png")).convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(printed.isNull());
+        const auto dot = [](double mm) { return int(mm / 25.4 * 203); };
+        const auto black = [&printed](int x, int y) { return qGray(printed.pixel(x, y)) < 128; };
+        // The element's box on the page, a dot of rounding around it.
+        const QRect box(QPoint(dot(c.x) - 1, dot(c.y) - 1), QPoint(dot(c.x + 10) + 1, dot(c.y + 5) + 1));
+        int outside = 0;
+        for (int y = qMax(0, box.top() - 40); y < qMin(printed.height(), box.bottom() + 40); ++y)
+            for (int x = qMax(0, box.left() - 40); x < qMin(printed.width(), box.right() + 40); ++x)
+                if (black(x, y) && !box.contains(x, y))
+                    ++outside;
+        EXPECT_EQ(outside, 0);
+        EXPECT_TRUE(black(dot(c.x + 5), dot(c.y + 2.5)));
+    }
+    rec.ui.answers = {ui::Answer::No};
+    app::runLayoutOption(QStringLiteral("Save Layout"));
 }
