@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPicture>
 #include <QTransform>
 
@@ -403,13 +404,27 @@ void outline(QPainter &g, const Box &b, bool oval)
             g.drawRoundedRect(r, b.corner / 2.0, b.corner / 2.0);
         return;
     }
+    if (!oval) {
+        // The band between the box's own rounded edge, where the fill ends,
+        // and the same shape p further in: a pen traced along an inset
+        // path would round its outer corners more than the fill's, and the
+        // fill would show past the outline there.
+        const qreal radius = b.corner / 2.0;
+        const QRectF outer(r);
+        const QRectF hole = outer.adjusted(p, p, -p, -p);
+        QPainterPath band;
+        band.addRoundedRect(outer, radius, radius);
+        if (hole.width() > 0 && hole.height() > 0) {
+            QPainterPath inside;
+            inside.addRoundedRect(hole, qMax<qreal>(radius - p, 0), qMax<qreal>(radius - p, 0));
+            band = band.subtracted(inside);
+        }
+        g.fillPath(band, b.colour);
+        return;
+    }
     g.setBrush(Qt::NoBrush);
     g.setPen(shapePen(b.colour, p));
-    const QRectF inner = QRectF(r).adjusted(p / 2.0, p / 2.0, -p / 2.0, -p / 2.0);
-    if (oval)
-        g.drawEllipse(inner);
-    else
-        g.drawRoundedRect(inner, b.corner / 2.0, b.corner / 2.0);
+    g.drawEllipse(QRectF(r).adjusted(p / 2.0, p / 2.0, -p / 2.0, -p / 2.0));
 }
 
 void fillShape(QPainter &g, const Box &b, bool oval)

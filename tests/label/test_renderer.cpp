@@ -6,6 +6,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QPainterPath>
 #include <QTransform>
 #include <gtest/gtest.h>
 
@@ -135,9 +136,11 @@ TEST(PainterRenderer, EveryElementKindDrawsAsTheSameDrawingStraightOntoThePainte
              p.setPen(Qt::NoPen);
              p.setBrush(Qt::blue);
              p.drawRoundedRect(QRect(20, 20, 160, 90), 15, 15);
-             p.setBrush(Qt::NoBrush);
-             p.setPen(QPen(Qt::black, 6, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-             p.drawRoundedRect(QRectF(23, 23, 154, 84), 15, 15);
+             // The outline: the band from the fill's own edge 6 inwards.
+             QPainterPath band, hole;
+             band.addRoundedRect(QRectF(20, 20, 160, 90), 15, 15);
+             hole.addRoundedRect(QRectF(26, 26, 148, 78), 9, 9);
+             p.fillPath(band.subtracted(hole), Qt::black);
          }},
         {"ellipse",
          [](label::Renderer &r) { r.ellipse({.box = {30, 10, 200, 120}, .pen = 2, .fill = Qt::green}); },

@@ -986,3 +986,54 @@ TEST_F(EditorClicks, AThickOutlineStaysInsideItsOvalOrRoundedBox)
     rec.ui.answers = {ui::Answer::No};
     app::runLayoutOption(QStringLiteral("Save Layout"));
 }
+
+// A filled rounded box keeps its fill inside its outline at every line
+// size: printed, the first ink met from the box's left edge on each of its
+// rows, the corners' rows as well, is the outline's black, never the fill's
+// red.
+TEST_F(EditorClicks, ARoundedBoxsFillStaysInsideItsOutline)
+{
+    const QByteArray round = "<Label|T=0|L=0|A=1|D=1|W=100|H=50||halvxitems|PW=100|PH=50|>\r<Title=Round>\r"
+                             "<Header>\r</Header>\r#Layout descriptions start\r#Layout items come after this line\r"
+                             "<Rectangle|X=20|Y=10|W=25|H=25|WW=1|Fill=255,0,0|R=30||>\r#Next Item\r"
+                             "<Footer=0>\r</Footer>\r";
+    ASSERT_NO_FATAL_FAILURE(editLayout("Round", round));
+    kinds::TextField *size = shell()->EditModeSidebarContainer1()->ItemSpecificSidebarContainer1()->LineSizeSidebar1()->LineSizeFld();
+    for (const char *pen : {"3", "10", "20"}) {
+        SCOPED_TRACE(std::string("pen ") + pen);
+        click(30, 20);
+        size->setFocus();
+        size->selectAll();
+        QTest::keyClicks(size, QLatin1String(pen));
+        QTest::keyClick(size, Qt::Key_Return);
+        ASSERT_EQ(selectedField("WW"), QStringLiteral("WW=") + QLatin1String(pen));
+
+        QTemporaryDir dir;
+        QString error;
+        ASSERT_TRUE(printrun::printCurrentLayout(testutil::editorLayout(), dir.filePath("page.png"), QString(), 203, &error))
+            << error.toStdString();
+        const QImage printed = QImage(dir.filePath("page.png")).convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(printed.isNull());
+        const auto dot = [](double mm) { return int(mm / 25.4 * 203); };
+        int reddish = 0, rows = 0;
+        for (int y = dot(10); y <= dot(35); ++y) {
+            for (int x = dot(20) - 2; x <= dot(45); ++x) {
+                const QColor c = printed.pixelColor(x, y);
+                if (qMin(c.red(), qMin(c.green(), c.blue())) > 200)
+                    continue; // paper
+                ++rows;
+                // (an edge pixel, the fill's and the outline's share of it
+                // alike, is at most a quarter redder than it is green)
+                if (c.red() - c.green() > 90)
+                    ++reddish;
+                break;
+            }
+        }
+        EXPECT_GT(rows, dot(25) - 4);
+        EXPECT_EQ(reddish, 0);
+        const QColor middle = printed.pixelColor(dot(32.5), dot(22.5));
+        EXPECT_TRUE(middle.red() > 200 && middle.green() < 60) << middle.name().toStdString();
+    }
+    rec.ui.answers = {ui::Answer::No};
+    app::runLayoutOption(QStringLiteral("Save Layout"));
+}
