@@ -8,6 +8,7 @@
 #include "state/runstate.h"
 #include "state/wordforms.h"
 #include "layout/loader.h"
+#include "records/commit.h"
 #include "records/datastore.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/services.h"
@@ -26,9 +27,34 @@
 
 namespace app {
 
+namespace {
+
+// The layout last handed to the thermal printer window for the record shown
+// on a details page (the page's Print with Alt held, the print keys).
+const parselabels::OpenLayout *g_shownRecordLayout = nullptr;
+
+// The window stays open over the page, and the user may go on typing into
+// the record before pressing its Print; the label reads the record from the
+// database, so what the page shows is stored first and the label is the
+// record on show. One the database refused keeps its page and its edits
+// (the refusal was said), and nothing is printed.
+class ShownRecordThermalPrintRun : public thermalwin::LayoutThermalPrintRun {
+public:
+    using LayoutThermalPrintRun::thermalprintlabel;
+    void thermalprintlabel(parselabels::OpenLayout &layout, parselabels::RunState &run, int mode,
+                           const QList<int> &rows) override
+    {
+        if (&layout == g_shownRecordLayout && !datastore::updateornot())
+            return;
+        LayoutThermalPrintRun::thermalprintlabel(layout, run, mode, rows);
+    }
+};
+
+} // namespace
+
 void linkThermalWindow()
 {
-    static thermalwin::LayoutThermalPrintRun run;
+    static ShownRecordThermalPrintRun run;
     thermalwin::setPrintRun(&run);
     thermalwin::install(mainwin::thermalSide());
 }
@@ -126,6 +152,7 @@ void showThermalWindowFor(parselabels::OpenLayout &layout, QWidget &within, cons
     // The load fills the print-time fields from the layout; the record's id
     // goes into the first one's value only now, so the print uses it.
     pl::setFirstPrintTimeValue(layout.doc, id);
+    g_shownRecordLayout = &layout;
     thermalwin::ThermalWin &t = thermalwin::ThermalWin::open(mainwin::thermalSide());
     t.printsLayout(layout);
     t.ShowWithin(&within);

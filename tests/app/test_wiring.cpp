@@ -1433,6 +1433,76 @@ TEST_F(WiredPrinting, TheDetailsPagesPrintMenusPrintTheChosenLayoutForTheRecordS
     thermalwin::ThermalWin::instance().close();
 }
 
+// The thermal printer window opened for the item shown (the page's "Print"
+// with Alt held, or the print key) stays open over the page, where the user
+// may go on typing: its Print prints the record as the page then shows it,
+// stored first, not as it was stored when the window opened. The label of
+// an item stored with the typed description is the one the window must send.
+TEST_F(WiredPrinting, TheThermalWindowPrintsTheShownRecordAsTypedSinceItOpened)
+{
+    const QString templates = datastore::GetLabelTemplatesFolder();
+    ASSERT_FALSE(templates.isEmpty());
+    ASSERT_TRUE(QDir().mkpath(templates + "/CurrentItem"));
+    // The print key prints the group's "ItemLabel": both names hold the
+    // description alone.
+    for (const char *name : {"Name Only", "ItemLabel"})
+        ASSERT_TRUE(testutil::writeFile(templates + "/CurrentItem/" + name,
+                                        "<Label|T=0|L=0|A=1|D=1|W=60|H=20|SELECT * FROM items WHERE itemfield0 = "
+                                        "'%<itemfield0>'|halvxitems|PW=60|PH=20|False|>\r<Vers=0>\r<Title=Name>\r"
+                                        "<Header=0>\r</Header>\r<Text|X=2|Y=2|W=56|H=8|Data=[itemfield1]|Font=Arial|"
+                                        "Size=12|Style=Bold|Align=Left|>\r<Footer=0>\r</Footer>\r"));
+    init::loadTemplatesArray(parselabels::libraryWindowLists());
+    addItem("*****");
+    addItem("0001", "IN", "1", "", "Drill");
+    addItem("0002", "IN", "1", "", "Drill Blue");
+    mainwin::main &w = mainwin::instance();
+    const struct {
+        const char *opener;
+        std::function<void()> open;
+    } cases[] = {
+        {"the page's Print with Alt held",
+         [&w] {
+             testutil::HeldKeys alt(true);
+             QStringList offered;
+             uicommon::ScopedMenuChooser chooser(uicommon::chooseText("Name Only", &offered));
+             QTest::mousePress(w.Box4(14), Qt::LeftButton, {}, QPoint(5, 5));
+             QTest::mouseRelease(w.Box4(14), Qt::LeftButton, {}, QPoint(5, 5));
+             EXPECT_TRUE(offered.contains("Name Only")) << offered.join('|').toStdString();
+         }},
+        {"the print key", [] { app::startupparts()->printHotKey(0); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.opener);
+        ASSERT_TRUE(exec(init::dbNames.itemsbase, "UPDATE items SET itemfield1 = 'Drill' WHERE itemfield0 = '0001'"));
+        rec.ui.clear();
+        // The item shown, the window opened, the text typed into the
+        // description box, then the window's Print.
+        auto thermalLabel = [&](const QString &id, const QString &typed) {
+            datastore::dbitemgoto(id, "items", 0);
+            w.TabPanel1()->setValue(4);
+            w.Toplabel()->setText(init::data1title + " Details");
+            c.open();
+            EXPECT_TRUE(thermalwin::ThermalWin::exists() && thermalwin::ThermalWin::instance().isVisible());
+            if (!typed.isEmpty()) {
+                w.Itemfield(1)->setFocus();
+                QTest::keyClick(w.Itemfield(1), Qt::Key_End);
+                QTest::keyClicks(w.Itemfield(1), typed);
+            }
+            printOnTheThermalWindow();
+            return queue.nextJob();
+        };
+        const QByteArray stored = thermalLabel("0002", QString());
+        ASSERT_TRUE(stored.contains("^XA")) << stored.left(200).toStdString();
+        const QByteArray typed = thermalLabel("0001", " Blue");
+        EXPECT_TRUE(typed == stored) << "the label printed is not the description shown";
+        EXPECT_EQ(rows(init::dbNames.itemsbase, "SELECT itemfield1 FROM items WHERE itemfield0 = '0001'"),
+                  QStringList{"Drill Blue"});
+        EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+        if (thermalwin::ThermalWin::exists())
+            thermalwin::ThermalWin::instance().close();
+    }
+}
+
 // The item page's location arrow, a location picked in its picker, twice
 // (the item moved each time), then the page's "Print" > ItemLabel: one
 // label of the shown item, on one page, however many locations were
