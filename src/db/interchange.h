@@ -49,7 +49,9 @@ bool isvalidisbn10(const QString &text);
 // message at the end names every such table and row. Rows refused because
 // their key is already present are passed over and not counted. Returns true when every
 // table of the file was read without fault; false also when the database or
-// the file cannot be opened (no message for a missing file).
+// the file cannot be opened (no message for a missing file), and when the
+// file holds no database line and no table: another program's file, which
+// a message names.
 bool importdatabase(const QString &name);
 
 // "Import Upgrade Databases": backs up, then imports the items, users, log and

@@ -273,8 +273,12 @@ public:
             if (line.isEmpty())
                 continue;
             const QString head = line.section(QLatin1Char(':'), 0, 0);
-            if (head.compare(QLatin1String("Table"), Qt::CaseInsensitive) == 0)
+            if (head.compare(QLatin1String("Database"), Qt::CaseInsensitive) == 0)
+                m_export = true;
+            if (head.compare(QLatin1String("Table"), Qt::CaseInsensitive) == 0) {
+                m_export = true;
                 table(reader, line.mid(line.indexOf(QLatin1Char(':')) + 1));
+            }
             // The database line and anything else outside a table is passed over.
         }
         if (reader.readError())
@@ -283,6 +287,9 @@ public:
 
     QStringList faults() const { return m_faults; }
     QStringList refused() const { return m_refused; }
+    // False when the file held neither a database line nor a table: not an
+    // export at all (another program's file put in its place, an empty file).
+    bool isExport() const { return m_export; }
 
 private:
     struct Target {
@@ -564,6 +571,7 @@ private:
     QSet<QString> *m_done;
     QStringList m_faults;
     QStringList m_refused;
+    bool m_export = false;
 };
 
 // The record kind whose logical database keeps a table of the schema: 0
@@ -650,11 +658,13 @@ bool importFile(const QString &path, const QString &own, const Router &router, Q
     QStringList faults;
     QStringList refused;
     FileImport work(db, own, router, done);
+    bool notAnExport = false;
     try {
         LineReader reader(file);
         work.run(reader);
         faults = work.faults();
         refused = work.refused();
+        notAnExport = !work.isExport() && !reader.readError();
     } catch (const std::exception &e) {
         for (const DbHandle &h : work.handles())
             if (h->inTransaction())
@@ -666,6 +676,14 @@ bool importFile(const QString &path, const QString &own, const Router &router, Q
     for (const DbHandle &h : work.handles())
         dbclose(h);
 
+    if (notAnExport) {
+        // Read through without a fault, it would otherwise pass for an
+        // import that found nothing to add.
+        ui::msgbox(QStringLiteral("The file %1 was not written by \"Export Databases For Upgrade\": it holds no "
+                                  "database or table. Nothing was imported from it.")
+                       .arg(QDir::toNativeSeparators(path)));
+        return false;
+    }
     if (!faults.isEmpty() || !refused.isEmpty()) {
         QString text = QStringLiteral("The file %1 could not be imported whole.").arg(QDir::toNativeSeparators(path));
         if (!faults.isEmpty())

@@ -6,8 +6,12 @@
 #include "state/wiring.h"
 
 #include "state/appstate.h"
+#include "support/cleanstate.h"
 #include "support/testutil.h"
+#include "db/databaseutils.h"
 #include "db/interchange.h"
+#include "db/schema.h"
+#include "state/runstate.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/services.h"
 #include "net/ipshare.h"
@@ -545,6 +549,55 @@ TEST_F(Pages, BackupNowRunsTheBackup)
     EXPECT_FALSE(databaseutils::convertoldisbns);
     testutil::onQuit(nullptr);
     EXPECT_FALSE(quits.isEmpty());
+}
+
+// "Import Upgrade Databases" with a file in the Exports folder that no
+// export wrote (another program's list under the database's name, an empty
+// file): the user is told that nothing came of it, and the database keeps
+// what it held. A true export of a database without tables says nothing.
+TEST_F(Pages, ImportUpgradeSaysWhenAFileIsNoExport)
+{
+    struct Case {
+        const char *name;
+        QByteArray items;
+    } cases[] = {
+        {"a list of items", "Asset Number,Description\r\n000201,Drill\r\n000202,Ladder\r\n"},
+        {"an empty file", ""},
+    };
+    loadFile({});
+    testutil::defaultDatabaseNames();
+    const QStringList names{init::dbNames.itemsbase, init::dbNames.userbase, init::dbNames.logbase,
+                            init::dbNames.locbase};
+    for (const QString &db : names)
+        databaseutils::createnewdb(db);
+    databaseutils::dbcreatetablesB(init::dbNames.itemsbase, QStringLiteral("items"));
+    databaseutils::dbcreatetablesB(init::dbNames.userbase, QStringLiteral("users"));
+    databaseutils::dbcreatetablesB(init::dbNames.locbase, QStringLiteral("locations"));
+    const QString itemsDb = QDir(support.path()).filePath(init::dbNames.itemsbase + ".hdb");
+    testutil::sqlite3(itemsDb, QStringLiteral("INSERT INTO items (itemfield0) VALUES ('OLD')"));
+    const QString exports = QDir(support.path()).filePath(QStringLiteral("Exports"));
+    ASSERT_TRUE(QDir().mkpath(exports));
+    ASSERT_TRUE(testutil::writeFile(QDir(exports).filePath(init::dbNames.userbase + ".TXT"),
+                                    "\rDatabase:" + init::dbNames.userbase.toUtf8() + "\r"));
+
+    w = settings::showStep(0, nullptr);
+    w->prefpanel()->setValue(1);
+    get<Tabbar>("defaultTabs")->setSelectedTab(0);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w, 3000));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = QDir(exports).filePath(init::dbNames.itemsbase + ".TXT");
+        ASSERT_TRUE(testutil::writeFile(file, c.items));
+        rec.ui.clear();
+        QTest::mouseClick(w->Box2(7), Qt::LeftButton);
+        ASSERT_EQ(rec.ui.messages().size(), 1) << rec.ui.messages().join(" | ").toStdString();
+        EXPECT_TRUE(rec.ui.lastMessage().startsWith(QStringLiteral("The file %1 was not written by").arg(file)))
+            << rec.ui.lastMessage().toStdString();
+        EXPECT_TRUE(rec.ui.lastMessage().endsWith(QStringLiteral("Nothing was imported from it.")));
+        EXPECT_FALSE(rec.ui.progressOpen);
+        EXPECT_EQ(testutil::sqlite3(itemsDb, QStringLiteral("SELECT group_concat(itemfield0) FROM items")),
+                  QStringLiteral("OLD"));
+    }
 }
 
 // The ports the platform reports.
