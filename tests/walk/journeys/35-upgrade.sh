@@ -310,8 +310,10 @@ logon() {
 env_of() { sed -n "s/^$1=//p" "$D/env"; }
 cat >"$D/mysnap.py" <<'PY'
 import json, os, subprocess, sys
+# The client's own character set is utf8mb3 (no emoji): the rows are read
+# in utf8mb4, as the program stores them.
 def my(sql):
-    return subprocess.run(["mariadb", "--no-defaults", "--socket=" + os.environ["HX_MYSQL_SOCKET"], "-uroot", "-N", "-B", "--raw", "-e", sql],
+    return subprocess.run(["mariadb", "--no-defaults", "--default-character-set=utf8mb4", "--socket=" + os.environ["HX_MYSQL_SOCKET"], "-uroot", "-N", "-B", "--raw", "-e", sql],
                           check=True, capture_output=True).stdout.decode("utf-8")
 out = {}
 cols = {}
