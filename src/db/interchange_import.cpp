@@ -465,11 +465,13 @@ private:
                 // its column, say) is that row's loss alone: the rows
                 // around it go in, and the row is named at the end. The
                 // failed statement is undone by itself; the table's
-                // transaction goes on.
-                m_refused << QStringLiteral("table %1, line %2: %3")
+                // transaction goes on. The record's id (its first value)
+                // tells the user which record to look for; the line alone
+                // means nothing without the file open.
+                m_refused << QStringLiteral("table %1, line %2, record %3: %4")
                                  .arg(table)
                                  .arg(reader.lineNumber())
-                                 .arg(m_db->ErrorMessage());
+                                 .arg(values.isEmpty() ? QString() : values.first().toString(), m_db->ErrorMessage());
             }
             if (row % 50 == 0) {
                 letEventsRun();

@@ -287,7 +287,8 @@ TEST_F(FirstRun, MariaDBImportLeavesOutOnlyTheRowTheServerRefuses)
     EXPECT_EQ(QString::fromUtf8(rows), QStringLiteral("A1\tDrill\nA3\tSaw\n"));
     const QStringList said = rec.ui.messages();
     ASSERT_EQ(said.size(), 1) << said.join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(said[0].contains(QStringLiteral("The database refused these rows, which were not stored:\rtable items, line 9:")))
+    EXPECT_TRUE(said[0].contains(QStringLiteral("The database refused these rows, which were not stored:\rtable items, line 9, "
+                                               "record A2: Data too long for column 'itemfield6'")))
         << said[0].toStdString();
     EXPECT_FALSE(said[0].contains(QStringLiteral("Nothing was stored"))) << said[0].toStdString();
 }
