@@ -460,7 +460,10 @@ private:
             }
             if (m_db->SQLExecute(sql, values)) {
                 ++inserted;
-            } else if (!refusedByKey(m_db)) {
+            } else if (refusedByKey(m_db)) {
+                if (!picture)
+                    carryNumbering(target, targets, values);
+            } else {
                 // A row the database will not take (a value longer than
                 // its column, say) is that row's loss alone: the rows
                 // around it go in, and the row is named at the end. The
@@ -506,6 +509,69 @@ private:
             init::numusers += int(inserted);
         else if (target.compare(QLatin1String("locations"), Qt::CaseInsensitive) == 0)
             init::numlocations += int(inserted);
+    }
+
+    // The hidden numbering row ("*****") of the items, users or locations
+    // holds the next automatic id (its second field after the id) with the
+    // digits, prefix and suffix it is made of. A newly set-up database has
+    // its own, still at the start, which refuses the file's by its key; the
+    // file's row then takes its place when its number is further on, so
+    // that a new record after the upgrade is not offered an id the carried
+    // records already use. A database whose numbering is further on keeps it.
+    void carryNumbering(const QString &table, const QList<Target> &targets, const QVariantList &values)
+    {
+        QString prefix;
+        if (table.compare(QLatin1String("items"), Qt::CaseInsensitive) == 0)
+            prefix = QStringLiteral("itemfield");
+        else if (table.compare(QLatin1String("users"), Qt::CaseInsensitive) == 0)
+            prefix = QStringLiteral("userfield");
+        else if (table.compare(QLatin1String("locations"), Qt::CaseInsensitive) == 0)
+            prefix = QStringLiteral("locfield");
+        else
+            return;
+        auto indexOf = [&](int n) {
+            const QString name = prefix + QString::number(n);
+            for (int j = 0; j < targets.size(); ++j)
+                if (targets[j].name.compare(name, Qt::CaseInsensitive) == 0)
+                    return j;
+            return -1;
+        };
+        const int id = indexOf(0);
+        int parts[4];
+        for (int n = 1; n <= 4; ++n)
+            if ((parts[n - 1] = indexOf(n)) < 0)
+                return;
+        if (id < 0 || values.value(id).toString() != QLatin1String("*****"))
+            return;
+        // The running number: the digits the text begins with.
+        auto number = [](const QString &text) {
+            const QString t = text.trimmed();
+            qsizetype n = 0;
+            while (n < t.size() && n < 18 && t.at(n).isDigit() && t.at(n).unicode() < 128)
+                ++n;
+            return t.left(n).toLongLong();
+        };
+        const int type = m_db->serverType();
+        const QString quotedTable = quoteIdentifier(table, type);
+        auto column = [&](int n) { return quoteIdentifier(targets[parts[n - 1]].name, type); };
+        const RecordSetPtr rs = m_db->SQLSelect(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                                                     .arg(column(2), quotedTable, quoteIdentifier(targets[id].name, type)),
+                                                 {QStringLiteral("*****")});
+        if (!rs)
+            return;
+        const bool present = !rs->atEOF();
+        const qint64 stored = present && rs->IdxField(1) ? number(rs->IdxField(1)->StringValue()) : 0;
+        rs->Close();
+        if (!present || number(values.value(parts[1]).toString()) <= stored)
+            return;
+        QVariantList update;
+        for (int n = 1; n <= 4; ++n)
+            update << values.value(parts[n - 1]);
+        update << QStringLiteral("*****");
+        m_db->SQLExecute(QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ?, %4 = ?, %5 = ? WHERE %6 = ?")
+                             .arg(quotedTable, column(1), column(2), column(3), column(4),
+                                  quoteIdentifier(targets[id].name, type)),
+                         update);
     }
 
     // The bound values of a picture row: the picture decoded from base64 and

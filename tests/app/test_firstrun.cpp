@@ -4,11 +4,13 @@
 // server), "Next >" through the pages to "Halvex Is Setup", then OK.
 #include "appfixture.h"
 #include "app/partlinks.h"
+#include "records/numbering.h"
 
 #include "prefsui/settingsbinding.h"
 #include "settings/settingswindow.h"
 #include "thermalinstall/installwindow.h"
 #include "uicommon/ButtonBox.h"
+#include "uicommon/Tabbar.h"
 #include "uitable/kinds.h"
 
 #include <QApplication>
@@ -261,6 +263,55 @@ TEST_P(FirstRunExports, SetupDatabaseOffersTheEarlierInstallationsData)
 }
 INSTANTIATE_TEST_SUITE_P(Offers, FirstRunExports, ::testing::ValuesIn(exportsOffers),
                          [](const ::testing::TestParamInfo<ExportsOffer> &i) { return std::string(i.param.name); });
+
+// The earlier installation's numbering row comes over with its records:
+// the first new item after the upgrade is offered the id the earlier
+// installation would have offered next, not one its items already use,
+// also when the new installation made its own numbering row before the
+// import. A file whose numbering is behind the database's leaves the
+// database's.
+struct NumberingCase {
+    const char *name;
+    const char *counter;
+    const char *next;
+};
+const NumberingCase numberingCases[] = {{"Ahead", "000150", "A-000150"}, {"Behind", "000000", "000001"}};
+void PrintTo(const NumberingCase &c, std::ostream *os) { *os << c.name; }
+class FirstRunNumbering : public FirstRun, public ::testing::WithParamInterface<NumberingCase> {};
+
+TEST_P(FirstRunNumbering, UpgradeCarriesTheNumberingOfNewIds)
+{
+    const NumberingCase &c = GetParam();
+    runOpenEvent();
+    ASSERT_TRUE(settings::isOpen());
+    ASSERT_TRUE(QDir(supportPath()).mkpath(QStringLiteral("Exports")));
+    ASSERT_TRUE(testutil::writeFile(
+        support(QStringLiteral("Exports/halvxitems.TXT")),
+        "\rDatabase:halvxitems\r\rTable:items\rFields:itemfield0,itemfield1,itemfield2,itemfield3,itemfield4,\r"
+        "Record Count:3\r\r'*****','6','" + QByteArray(c.counter) + "','A-','',\r"
+        "'A-000148','Drill','','','',\r'A-000149','Saw','','','',\r\rEndTable:items\r"));
+    // The offer answered No: the new installation is used first (a new
+    // item's id is asked for, which makes its numbering row), and the
+    // earlier data is brought in later with "Import Upgrade Databases".
+    rec.ui.clear();
+    rec.ui.answers = {ui::Answer::No};
+    setUpFromTheDatabasePage(settings::instance(), 0, QString(), QString(), QString(), QStringLiteral("halvx"));
+    EXPECT_EQ(datastore::getserialnumber(QStringLiteral("item")), QStringLiteral("000001"));
+    settings *w = settings::instance();
+    w->prefpanel()->setValue(1);
+    qobject_cast<Tabbar *>(w->control(QStringLiteral("defaultTabs")))->setSelectedTab(0);
+    release(w->Box2(7));
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(datastore::getserialnumber(QStringLiteral("item")), QString::fromLatin1(c.next));
+    QByteArray rows;
+    testutil::run(QStringLiteral("sqlite3"),
+                  {support(QStringLiteral("halvxitems.hdb")),
+                   QStringLiteral("SELECT count(*) FROM items WHERE itemfield0 = '*****'")},
+                  &rows);
+    EXPECT_EQ(rows, "1\n");
+}
+INSTANTIATE_TEST_SUITE_P(Files, FirstRunNumbering, ::testing::ValuesIn(numberingCases),
+                         [](const ::testing::TestParamInfo<NumberingCase> &i) { return std::string(i.param.name); });
 
 // The earlier installation's items read onto the live MariaDB server, one
 // of them with notes longer than the server's column: that row alone is
