@@ -28,6 +28,7 @@
 #include "uicommon/popmenu.h"
 #include "uicommon/smallcontrols.h"
 #include "records/openlayout.h"
+#include "ui/uiservice.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -178,15 +179,25 @@ void chooseLayout(pl::OpenLayout &layout, int code, const QString &name)
     label::Document &doc = layout.doc;
     if (!plainName(name))
         return;
+    // Looked up as a folder of this system's would: letter case aside when
+    // no file has the exact name.
+    const QString folder = pl::lpath2();
+    const QString path = folder.isEmpty() ? name : personality::entryPath(QDir(folder).path(), name);
+    // The library lists the folder as it was read at start-up or at the last
+    // import: a file deleted or renamed since, or one whose name came from
+    // another machine in another encoding (its search hit shows the name
+    // with the unreadable bytes replaced, and that name leads to no file),
+    // would open as an empty layout under the listed name, and a save would
+    // write a new file beside the one meant. Nothing changes for such a name.
+    if (!QFileInfo(path).isFile()) {
+        ui::msgbox(QStringLiteral("The layout \"%1\" cannot be found.").arg(name));
+        return;
+    }
     datastore::gsearch.clear();
     pl::EditorState &ed = *layout.editor;
     ed.editmode = false;
     ed.changes = false;
     ed.inmove = 0;
-    // Looked up as a folder of this system's would: letter case aside when
-    // no file has the exact name.
-    const QString folder = pl::lpath2();
-    const QString path = folder.isEmpty() ? name : personality::entryPath(QDir(folder).path(), name);
     const QString before = doc.file.labellayoutname;
     pl::SetLabelLayoutName(doc, nullptr, path);
     // A choice is made outside any run: the layout is read in its own state

@@ -33,6 +33,7 @@
 #include <QImage>
 #include <QTest>
 
+#include <cstdio>
 #include <functional>
 #include "support/editorlayout.h"
 #include "support/filechooser.h"
@@ -225,7 +226,11 @@ TEST_F(LayoutChoice, ThePrintTimeFieldsGoWithTheLayoutLeft)
 // A layout file cut short (a copy or save that did not finish) chosen in
 // the library: refused with a message naming it, the page left as Choose
 // Layout left it, so that nothing can be saved over the file; whole files
-// written without a last line end, or with CR LF ones, still open.
+// written without a last line end, or with CR LF ones, still open. So is a
+// listed layout whose file is not there: deleted after the list was read,
+// or copied from another machine under a Latin-1 name, which the list shows
+// with its unreadable byte replaced and which leads to no file; no layout
+// is named, so no save can write a second file beside the one meant.
 TEST_F(LayoutChoice, ALayoutFileCutShortIsRefusedAndTheOpenLayoutStays)
 {
     // Crate's element line stops half way; the second file stops inside its
@@ -234,20 +239,36 @@ TEST_F(LayoutChoice, ALayoutFileCutShortIsRefusedAndTheOpenLayoutStays)
     const QByteArray cutInTheHeader = kShelf.left(kShelf.indexOf("<Header>") + 5);
     QByteArray crlf = kCrate;
     crlf.replace("\r", "\r\n");
+    enum Kept { Stays, Deleted, Latin1Name };
     const struct {
-        const char *name;
+        const char *name;  // as the file's name is written on disk
         QByteArray bytes;
         const char *message;  // nullptr: opens
+        Kept kept = Stays;
     } cases[] = {
         {"Cut", cutInALine, "The layout \"Cut\" cannot be read: its file is incomplete or damaged"},
         {"Halved", cutInTheHeader, "The layout \"Halved\" cannot be read: its file is incomplete or damaged"},
         {"Empty", QByteArray(), "This file is empty and cannot be read"},
         {"No Last End", kCrate.chopped(1), nullptr},
         {"Windows Ends", crlf, nullptr},
+        {"Gone", kCrate, "The layout \"Gone\" cannot be found.", Deleted},
+        {"Caf\xe9 Tags", kCrate, "The layout \"Caf\xef\xbf\xbd Tags\" cannot be found.", Latin1Name},
+    };
+    const QByteArray bins = QFile::encodeName(templates + "/Bins/");
+    auto writeRaw = [](const QByteArray &path, const QByteArray &bytes) {
+        std::FILE *f = std::fopen(path.constData(), "wb");
+        if (!f)
+            return false;
+        const bool written = std::fwrite(bytes.constData(), 1, size_t(bytes.size()), f) == size_t(bytes.size());
+        return std::fclose(f) == 0 && written;
     };
     for (const auto &c : cases)
-        ASSERT_TRUE(testutil::writeFile(templates + "/Bins/" + c.name, c.bytes));
+        ASSERT_TRUE(writeRaw(bins + c.name, c.bytes));
     init::loadTemplatesArray(parselabels::libraryWindowLists());
+    for (const auto &c : cases)
+        if (c.kept == Deleted)
+            ASSERT_EQ(std::remove((bins + c.name).constData()), 0);
+    const QStringList folderBefore = QDir(templates + "/Bins").entryList(QDir::Files);
     const QString shelf = testutil::editorDocument().file.labellayoutname;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -266,18 +287,25 @@ TEST_F(LayoutChoice, ALayoutFileCutShortIsRefusedAndTheOpenLayoutStays)
         openLabel *library = openLabel::instance(testutil::editorLayout(), editorpage::pageOpens());
         library->groupsLst()->setListIndex(1);
         ASSERT_EQ(library->groupsLst()->Cell(1, 0), "Bins");
+        // The name as the list shows it (a Latin-1 byte read as UTF-8). The
+        // group's list leaves such a name out; the search finds it.
+        const QString listed = QFile::decodeName(c.name);
+        if (c.kept == Latin1Name) {
+            library->labelsearch()->setText(listed.left(3));
+            library->Canvas2()->push();
+        }
         int row = -1;
         for (int r = 0; r < library->layoutLst()->ListCount(); ++r)
-            if (library->layoutLst()->Cell(r, 0) == QLatin1String(c.name))
+            if (library->layoutLst()->Cell(r, 0) == listed)
                 row = r;
         ASSERT_GE(row, 0);
         library->layoutLst()->setListIndex(row);
         library->openBtn()->push();
         QCoreApplication::processEvents();
 
-        const QString path = templates + "/Bins/" + c.name;
+        const QByteArray path = bins + c.name;
         if (c.message) {
-            EXPECT_EQ(rec.ui.messages(), QStringList{QString::fromLatin1(c.message)});
+            EXPECT_EQ(rec.ui.messages(), QStringList{QString::fromUtf8(c.message)});
             // The page is as Choose Layout left it: no layout named, so no
             // save or edit can reach the refused file.
             EXPECT_EQ(testutil::editorDocument().file.labellayoutname, chosenBefore);
@@ -287,11 +315,21 @@ TEST_F(LayoutChoice, ALayoutFileCutShortIsRefusedAndTheOpenLayoutStays)
         } else {
             EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
             EXPECT_EQ(QFileInfo(testutil::editorDocument().file.labellayoutname).canonicalFilePath(),
-                      QFileInfo(path).canonicalFilePath());
+                      QFileInfo(QFile::decodeName(path)).canonicalFilePath());
             EXPECT_EQ(title(), QStringLiteral("Print Mode - ") + c.name);
             EXPECT_EQ(LabelManager::CurrentLabelLayout(testutil::editorDocument())->title, "Crate List");
         }
-        EXPECT_EQ(testutil::readFile(path), c.bytes);
+        // The file under its own name is as it was, and nothing was added
+        // beside it.
+        std::FILE *f = std::fopen(path.constData(), "rb");
+        EXPECT_EQ(f != nullptr, c.kept != Deleted);
+        if (f) {
+            QByteArray read(4096, '\0');
+            read.resize(qsizetype(std::fread(read.data(), 1, size_t(read.size()), f)));
+            std::fclose(f);
+            EXPECT_EQ(read, c.bytes);
+        }
+        EXPECT_EQ(QDir(templates + "/Bins").entryList(QDir::Files), folderBefore);
     }
 }
 
