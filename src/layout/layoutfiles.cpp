@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <cerrno>
@@ -52,14 +51,7 @@ Outcome readAll(const QString &path, QByteArray &bytes)
 
 Outcome writeWhole(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        return Outcome::failed(cannotWrite(path));
-    if (out.write(bytes) != bytes.size() || !platform::commitWhole(out)) {
-        out.cancelWriting();
-        return Outcome::failed(cannotWrite(path));
-    }
-    return Outcome::done();
+    return platform::writeWhole(path, bytes) ? Outcome::done() : Outcome::failed(cannotWrite(path));
 }
 
 int markLength(const QByteArray &bytes)

@@ -4,9 +4,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryFile>
 #include <QVariant>
 
 #include <cerrno>
+#include <cstdio>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -59,6 +64,58 @@ inline QString failureText(const QSaveFile &file)
 {
     const QVariant kept = file.property(detail::kWriteFailure);
     return kept.isValid() ? kept.toString() : file.errorString();
+}
+
+// Writes bytes as the file at path, whole or not at all; false, with the
+// reason in why, when the file was not written (the old one stays).
+// QSaveFile writes the new file beside the old one under the old one's name
+// with a dot and six letters added, which a name within seven bytes of the
+// longest a folder takes (255 bytes) cannot have: such a file could be made
+// once and never written again. It is written under a short hidden name of
+// its own in the same folder (hidden, so that a write cut off leaves nothing
+// the layout library lists) and renamed over the old one, with the old
+// one's permissions, or a new file's when there was none.
+inline bool writeWhole(const QString &path, const QByteArray &bytes, QString *why = nullptr)
+{
+    constexpr qsizetype kRoomForSuffix = 255 - 7;
+    const QFileInfo info(path);
+    auto refuse = [why](const QString &reason) {
+        if (why)
+            *why = reason;
+        return false;
+    };
+    if (QFile::encodeName(info.fileName()).size() <= kRoomForSuffix) {
+        QSaveFile out(path);
+        if (!out.open(QIODevice::WriteOnly))
+            return refuse(out.errorString());
+        if (out.write(bytes) != bytes.size() || !commitWhole(out)) {
+            const QString reason = failureText(out);
+            out.cancelWriting();
+            return refuse(reason);
+        }
+        return true;
+    }
+    QTemporaryFile temp(info.absolutePath() + QStringLiteral("/.save-XXXXXX"));
+    if (!temp.open())
+        return refuse(temp.errorString());
+    const QByteArray target = QFile::encodeName(info.absoluteFilePath());
+    struct stat old;
+    mode_t mode;
+    if (::stat(target.constData(), &old) == 0) {
+        mode = old.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    errno = 0;
+    if (temp.write(bytes) != bytes.size() || !temp.flush() || ::fchmod(temp.handle(), mode) != 0 ||
+        ::fsync(temp.handle()) != 0)
+        return refuse(errno != 0 ? qt_error_string(errno) : temp.errorString());
+    if (::rename(QFile::encodeName(temp.fileName()).constData(), target.constData()) != 0)
+        return refuse(qt_error_string(errno));
+    temp.setAutoRemove(false);
+    return true;
 }
 
 } // namespace platform

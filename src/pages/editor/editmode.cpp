@@ -1,5 +1,6 @@
 // The label editor's edit and print modes (see editmode.h).
 #include "pages/editor/editmode.h"
+#include "platform/savefile.h"
 #include "pages/editor/editorpage.h"
 
 #include "pages/editor/labelcanvas.h"
@@ -24,7 +25,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QSaveFile>
 
 namespace mainwin {
 
@@ -114,14 +114,11 @@ bool saveLayout(pl::OpenLayout &layout)
     const QString before = doc.text();
     if (!pl::processText(doc, 33))
         return false; // the user was told what the conversion refused
-    QSaveFile out(file.absoluteFilePath());
     QByteArray bytes("\xEF\xBB\xBF");
     bytes += doc.text().toUtf8();
-    // The buffered bytes reach the disk at the flush: a flush that failed
-    // (a full disk) must not be committed over the old file.
-    if (!file.absoluteDir().exists() || !out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() ||
-        !out.flush() || !out.commit()) {
-        out.cancelWriting();
+    // A flush that failed (a full disk) is not committed over the old file;
+    // a name as long as the library allows is written too.
+    if (!file.absoluteDir().exists() || !platform::writeWhole(file.absoluteFilePath(), bytes)) {
         doc.setText(before);
         ui::msgbox(QStringLiteral("The file could not be created: ") + QDir::toNativeSeparators(name));
         return false;

@@ -160,6 +160,56 @@ TEST_F(LayoutEditing, ADraggedElementShowsItsPlaceAndIsSavedWithNothingElseChang
     EXPECT_EQ(testutil::readFile(path("Shelf")), expected);
 }
 
+// A layout named as long as the library allows (255 bytes) is saved like
+// any other, again and again, its permissions kept and nothing left beside
+// it; 249 bytes and more leave no room for the name of a write made beside
+// the file.
+TEST_F(LayoutEditing, ALayoutWithTheLongestNameIsSavedAgainAndAgain)
+{
+    const QFile::Permissions mode = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
+    const QFile::Permissions anyone = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                      QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther |
+                                      QFile::ExeOther;
+    const QList<QByteArray> shelfLines = kShelf.split('\r');
+    const int green = int(shelfLines.indexOf("<Rectangle|X=30|Y=2|W=20|H=10|WW=1|Fill=0,255,0||>"));
+    ASSERT_GT(green, 0);
+    for (int length : {248, 249, 255}) {
+        SCOPED_TRACE(length);
+        const QString name(length, QLatin1Char('L'));
+        const QString file = templates + QLatin1Char('/') + name;
+        ASSERT_TRUE(testutil::writeFile(file, kShelf));
+        ASSERT_TRUE(QFile::setPermissions(file, mode));
+        const QStringList files = QDir(templates).entryList(QDir::Files | QDir::Hidden);
+        ASSERT_TRUE(app::runLayoutChoice(34, name));
+        // The green rectangle dragged 20 mm right, saved; then again.
+        for (int x : {50, 70}) {
+            SCOPED_TRACE(x);
+            rec.ui.clear();
+            app::runLayoutOption(QStringLiteral("Edit Layout"));
+            ASSERT_TRUE(editorpage::pageEditor().editmode);
+            ASSERT_EQ(press(x - 15, 5), 5);
+            pl::dragTo(editorpage::pageEditor(), testutil::editorDocument(), {Millimetres(x + 5), Millimetres(5)});
+            pl::endDrag(editorpage::pageEditor());
+            rec.ui.answers = {ui::Answer::Yes};
+            app::runLayoutOption(QStringLiteral("Save Layout"));
+            EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+            EXPECT_FALSE(editorpage::pageEditor().editmode);
+            const QByteArray written = testutil::readFile(file);
+            ASSERT_TRUE(written.startsWith("\xEF\xBB\xBF"));
+            const QList<QByteArray> lines = written.mid(3).split('\r');
+            ASSERT_EQ(lines.size(), shelfLines.size());
+            for (int i = 0; i < lines.size(); ++i)
+                if (i == green)
+                    EXPECT_TRUE(lines[i].startsWith("<Rectangle|X=" + QByteArray::number(x) + ".|")) << lines[i].constData();
+                else
+                    EXPECT_EQ(lines[i], shelfLines[i]);
+            EXPECT_EQ(QFile::permissions(file) & anyone, mode);
+            EXPECT_EQ(QDir(templates).entryList(QDir::Files | QDir::Hidden), files);
+        }
+        ASSERT_TRUE(QFile::remove(file));
+    }
+}
+
 TEST_F(LayoutEditing, ALayoutThatCannotBeWrittenKeepsEditModeAndTheOldFile)
 {
     const QStringList files = QDir(templates).entryList(QDir::Files);
