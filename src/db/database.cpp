@@ -969,6 +969,12 @@ public:
         return true;
     }
     int FieldCount() const override { return m_stmt ? m_columns.count() : 0; }
+    QString FieldName(int index) const override
+    {
+        if (!m_stmt || index < 1 || index > m_names.size())
+            return {};
+        return m_names.at(index - 1);
+    }
     int RecordCount() const override
     {
         if (!m_stmt || m_row == -2)
@@ -1584,6 +1590,13 @@ FieldPtr QtRecordSet::IdxField(int index) const
 }
 
 int QtRecordSet::FieldCount() const { return m_query ? m_columns.count() : 0; }
+
+QString QtRecordSet::FieldName(int index) const
+{
+    if (!m_query || index < 1 || index > m_names.size())
+        return {};
+    return m_names.at(index - 1);
+}
 
 int QtRecordSet::RecordCount() const
 {

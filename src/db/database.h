@@ -100,6 +100,15 @@ public:
         return true;
     }
     virtual int FieldCount() const = 0;
+    // The name of the column at that position (from 1), also with no
+    // current row: an empty result still names its columns (a table
+    // without rows offers its fields to the editor). Empty outside
+    // 1..FieldCount.
+    virtual QString FieldName(int index) const
+    {
+        const FieldPtr f = IdxField(index);
+        return f ? f->Name() : QString();
+    }
     virtual int RecordCount() const = 0;
     // The column's type code (QMetaType id of the column), 0 when unknown.
     virtual int ColumnType(int index) const { (void)index; return 0; }
@@ -317,6 +326,7 @@ public:
     int ColumnOf(QStringView name) const override;
     bool ValueAt(int column, QVariant &value) const override;
     int FieldCount() const override;
+    QString FieldName(int index) const override;
     int RecordCount() const override;
     int ColumnType(int index) const override;
     QString Failure() const override;

@@ -255,7 +255,7 @@ RecordSelectionModel::Load RecordSelectionModel::loadOdbc()
         return Load::Failed;
     const int n = rs->FieldCount();
     for (int f = 1; f <= n; ++f)
-        m_headings << (rs->IdxField(f) ? rs->IdxField(f)->Name() : QString());
+        m_headings << rs->FieldName(f); // named also when the table has no rows
     Yield yield;
     for (qint32 i = 0; !rs->atEOF(); rs->MoveNext(), ++i) {
         beginRow();

@@ -374,10 +374,10 @@ QStringList DataSidebarContainer::baseEntries(const label::Document &doc)
             e << pl::colNumToString(i);
     } else if (is("FileMaker") || is("ODBC")) {
         odbcfilemaker::gmcc() = odbcfilemaker::LoadODBCData();
+        // A table without rows still names its fields.
         if (const auto &rs = odbcfilemaker::gmcc())
             for (int i = 1; i <= rs->FieldCount(); ++i)
-                if (auto f = rs->IdxField(i))
-                    e << f->Name();
+                e << rs->FieldName(i);
     } else if (is("Address Book")) {
         e = kAddressFields;
     } else if (is("Print Time Fields")) {

@@ -458,9 +458,10 @@ QStringList fieldDataEdit::rowsFor(const label::Document &doc, const QString &en
     if (same(entry, kOdbcEntry) || same(entry, kFileMakerEntry)) {
         odbcfilemaker::gmcc() = odbcfilemaker::LoadODBCData();
         QStringList rows;
+        // A table without rows still names its fields.
         if (odbcfilemaker::gmcc())
             for (int f = 1; f <= odbcfilemaker::gmcc()->FieldCount(); ++f)
-                rows << odbcfilemaker::gmcc()->IdxField(f)->Name();
+                rows << odbcfilemaker::gmcc()->FieldName(f);
         return rows;
     }
     return {};

@@ -265,6 +265,14 @@ TEST_F(PrintSelection, OdbcTableRows)
     EXPECT_EQ(w.model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("code"));
     EXPECT_EQ(shownTags(w), QList<qint32>({0, 2})); // the blank record is not listed
     EXPECT_EQ(w.model()->index(1, 1).data().toString(), QStringLiteral("3"));
+    // Emptied: no rows, but still headed by its column names.
+    testutil::sqlite3(file, QStringLiteral("DELETE FROM %1;").arg(table));
+    recordPrintSel empty(testutil::editorLayout());
+    empty.Event_Open();
+    EXPECT_TRUE(shownTags(empty).isEmpty());
+    EXPECT_EQ(empty.model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("code"));
+    EXPECT_EQ(empty.model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("qty"));
+    EXPECT_TRUE(messages().isEmpty()) << messages().join(QLatin1Char('\n')).toStdString();
     // The connection lets go of the table before it goes.
     odbcfilemaker::gmcc().reset();
     odbcfilemaker::gmDB().reset();

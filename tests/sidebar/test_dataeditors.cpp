@@ -452,6 +452,15 @@ TEST_F(DataEditors, WorksheetAndOdbcColumns)
     EXPECT_EQ(shownRows(w), (QStringList{QStringLiteral("Code"), QStringLiteral("Price"), QStringLiteral("Größe")}));
     doubleClick(w, QStringLiteral("Price"));
     EXPECT_EQ(w.syntaxTxt()->toPlainText(), QStringLiteral("DBField(Price)"));
+    // A table without rows still offers its fields (the editor opens on them).
+    testutil::sqlite3(file, QStringLiteral("DELETE FROM %1;").arg(table));
+    {
+        fieldDataEdit empty(testutil::editorLayout(), nullptr, host);
+        EXPECT_EQ(shownRows(empty), (QStringList{QStringLiteral("Code"), QStringLiteral("Price"), QStringLiteral("Größe")}));
+        doubleClick(empty, QStringLiteral("Code"));
+        EXPECT_EQ(empty.syntaxTxt()->toPlainText(), QStringLiteral("DBField(Code)"));
+    }
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
     testutil::sqlite3(file, QStringLiteral("DROP TABLE %1;").arg(table));
     rec.ui.clear();
     choose(w, QStringLiteral("Organisation"));

@@ -337,6 +337,9 @@ TEST_F(Sources, OdbcListsTheTablesColumnsAndABadTableSaysSo)
     testutil::sqlite3(file, QStringLiteral("DELETE FROM %1;").arg(table));
     pick(panel()->dataFrom(), QStringLiteral("ODBC"));
     EXPECT_EQ(panel()->basePopBtn()->text(), QString());
+    // but still offers its columns to choose from.
+    EXPECT_EQ(pick(panel()->basePopBtn(), QStringLiteral("Price")), (QStringList{"Code", "Price", "Gr\u00f6\u00dfe"}));
+    EXPECT_EQ(savedData(BarcodeLine), QStringLiteral("Data=DBField(Price)"));
 
     // The table gone: the database's error once, no columns, no change.
     testutil::sqlite3(file, QStringLiteral("DROP TABLE %1;").arg(table));

@@ -345,10 +345,10 @@ void fillFieldChooser(const label::Document &doc, popmenu *menu)
             add(pl::colNumToString(i));
     } else if (same(caption, "ODBC Field") || same(caption, "FileMaker Field")) {
         odbcfilemaker::gmcc() = odbcfilemaker::LoadODBCData();
+        // A table without rows still names its fields.
         if (const auto &rs = odbcfilemaker::gmcc())
             for (int i = 1; i <= rs->FieldCount(); ++i)
-                if (auto f = rs->IdxField(i))
-                    add(f->Name());
+                add(rs->FieldName(i));
     } else if (same(caption, "Address Book Field")) {
         for (const char *n : kAddressFields)
             add(QString::fromLatin1(n));
