@@ -165,6 +165,13 @@ Outcome createGroup(const QString &templates, const QString &name, QString &grou
         return Outcome::failed(problem);
     if (templates.isEmpty() || !QFileInfo(templates).isDir())
         return Outcome::failed(QStringLiteral("The layouts folder is missing."));
+    // "Main" is the layouts folder itself, whatever the letter case: a
+    // folder "main" made in it would be listed from the next start on as a
+    // second group that shows Main's layouts.
+    if (name.compare(QLatin1String("Main"), Qt::CaseInsensitive) == 0) {
+        group = QStringLiteral("Main");
+        return Outcome::done();
+    }
     const QString existing = existingEntry(templates, name);
     if (!existing.isEmpty()) {
         if (!QFileInfo(QDir(templates).filePath(existing)).isDir())

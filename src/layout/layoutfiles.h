@@ -34,7 +34,8 @@ QString existingEntry(const QString &folder, const QString &name);
 
 // Makes the group's folder in the templates folder. The group's name comes
 // back in group: the typed name, or the existing group's name when one
-// differs only in letter case (nothing is made then).
+// differs only in letter case, or "Main" for the layouts folder itself
+// (nothing is made then).
 Outcome createGroup(const QString &templates, const QString &name, QString &group);
 
 // Puts the layout file from into the file to, replacing a file there

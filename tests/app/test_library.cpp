@@ -54,6 +54,13 @@ QStringList rows(kinds::Listbox *list)
     return out;
 }
 
+// The text of the list's chosen row, empty with none chosen.
+QString chosenRow(kinds::Listbox *list)
+{
+    const int row = list->listIndex();
+    return row >= 0 ? list->Cell(row, 0) : QString();
+}
+
 // Every entry of a folder (files and folders), sorted.
 QStringList entries(const QString &folder)
 {
@@ -418,6 +425,39 @@ TEST_F(Library, GroupsKeepOneOrderAndAnImportReplacesANameInAnyLetterCase)
                                                "alpha", "shelf"}));
     EXPECT_EQ(testutil::readFile(file("shelf")), QByteArray("<Label=|T=0|>\r"));
     EXPECT_EQ(rows(porter->layoutLst()), (QStringList{"Asset Tag", "shelf", "Vault"}));
+}
+
+// "Main" typed as a new group's name, in any letter case, is the layouts
+// folder itself: no folder is made for it, so the next start lists no
+// second "main" group showing Main's layouts; Main stays chosen.
+TEST_F(Library, MainTypedAsANewGroupMakesNoSecondGroup)
+{
+    const QStringList groups{"Main", "alpha", "Bins", "Empty", "Popular Reports"};
+    for (const char *typed : {"main", "MAIN"}) {
+        SCOPED_TRACE(typed);
+        openLabel *library = openLibrary();
+        ASSERT_NE(library, nullptr);
+        click(library->findChild<ButtonBox *>(QStringLiteral("newGroupBtn")));
+        typeAndReturn(library->groupNameTxt(), QLatin1String(typed));
+        EXPECT_EQ(rows(library->groupsLst()), groups);
+        EXPECT_EQ(chosenRow(library->groupsLst()), QStringLiteral("Main"));
+        library->closeWindow();
+        settle();
+
+        impexpLabels *porter = openImportExport();
+        ASSERT_NE(porter, nullptr);
+        clickRow(porter->groupsLst(), QStringLiteral("Bins"));
+        typeAndReturn(porter->groupNameTxt(), QLatin1String(typed));
+        EXPECT_EQ(rows(porter->groupsLst()), groups);
+        EXPECT_EQ(chosenRow(porter->groupsLst()), QStringLiteral("Main"));
+        EXPECT_EQ(rows(porter->layoutLst()), (QStringList{"Asset Tag", "Shelf", "Vault"}));
+        porter->closeWindow();
+        settle();
+    }
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join(" | ").toStdString();
+    EXPECT_EQ(entries(templates), (QStringList{"Asset Tag", "Bins", "Empty", "Popular Reports", "Shelf", "Vault", "alpha"}));
+    init::loadTemplatesArray(parselabels::libraryWindowLists()); // as the next start reads the folder
+    EXPECT_EQ(pl::groupNames(), groups);
 }
 
 // An imported file named as a group, in any letter case, is not asked
