@@ -98,6 +98,17 @@ void importLabel(const QString &file, int mode, const QString &group, parselabel
     // not (the group comes from the window's list of existing groups).
     if (!folder.isEmpty() && folder == parselabels::templatesFolder())
         QDir().mkpath(folder);
+    // The group chosen in the window has lost its folder since the lists
+    // were read (removed outside the program): every file would fail, and
+    // the user is told why, with the lists read again without the group.
+    if (!folder.isEmpty() && folder != parselabels::templatesFolder() && !QFileInfo(folder).isDir() &&
+        !candidates.isEmpty()) {
+        init::loadTemplatesArray(windows);
+        windows.importGroupsChanged();
+        ui::msgbox(QStringLiteral("The group \"%1\" is no longer in the layouts folder: nothing was imported.")
+                       .arg(group));
+        return;
+    }
     QStringList failed;
     // The files copied so far: No to a replace question stops the import,
     // and what it copied before stays in the group.

@@ -483,6 +483,46 @@ TEST_F(Library, AnImportedFileNamedAsAGroupIsNotImported)
     EXPECT_EQ(rows(porter->layoutLst()), (QStringList{"Asset Tag", "Shelf", "Vault"}));
 }
 
+// A group whose folder went (removed outside the program while the window
+// listed it) takes no import: the message says why, for a single file and
+// for a folder alike, nothing lands anywhere, and the lists drop the group.
+TEST_F(Library, AnImportIntoAGroupWhoseFolderWentSaysSo)
+{
+    QTemporaryDir outside;
+    ASSERT_TRUE(testutil::writeFile(QDir(outside.path()).filePath(QStringLiteral("Crate.lbl")), kAssetTag));
+    ASSERT_TRUE(testutil::writeFile(QDir(outside.path()).filePath(QStringLiteral("Pallet.lbl")), kVault));
+    const struct {
+        const char *button;
+        QString chosen;
+    } cases[] = {
+        {"importBtn", QDir(outside.path()).filePath(QStringLiteral("Crate.lbl"))},
+        {"importFolderBtn", outside.path()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.button);
+        ASSERT_TRUE(QDir().mkpath(file("Bins")));
+        init::loadTemplatesArray(parselabels::libraryWindowLists());
+        impexpLabels *porter = openImportExport();
+        ASSERT_NE(porter, nullptr);
+        clickRow(porter->groupsLst(), QStringLiteral("Bins"));
+        ASSERT_TRUE(QDir(file("Bins")).removeRecursively());
+        const QStringList before = entries(templates);
+        rec.ui.clear();
+        {
+            ChooserAnswers chooser(c.chosen);
+            click(porter->findChild<ButtonBox *>(QLatin1String(c.button)));
+        }
+        EXPECT_TRUE(rec.ui.questions().isEmpty()) << rec.ui.questions().join(" | ").toStdString();
+        EXPECT_EQ(rec.ui.messages(),
+                  QStringList{"The group \"Bins\" is no longer in the layouts folder: nothing was imported."});
+        EXPECT_EQ(entries(templates), before);
+        EXPECT_EQ(rows(porter->groupsLst()), (QStringList{"Main", "alpha", "Empty", "Popular Reports"}));
+        EXPECT_EQ(chosenRow(porter->groupsLst()), QStringLiteral("Main"));
+        porter->closeWindow();
+        settle();
+    }
+}
+
 // Layouts exported are brought back by a folder import as they are: the
 // export keeps the stored name (no ".lbl") and a wizard layout's header is
 // "<Label|", which the folder import once passed over while it said the

@@ -30,7 +30,7 @@ TEST_F(LayoutTest, ImportTakesLblOutOfTheName)
         {"Tags.lbl", "Reports", "Reports/Tags", nullptr},
         {"notes.txt", "Main", nullptr, "Wrong File Type"},
         {".lbl", "Main", nullptr, "These files could not be imported: .lbl"},
-        {"Tags.lbl", "Missing", nullptr, "These files could not be imported: Tags.lbl"},
+        {"Tags.lbl", "Missing", nullptr, "The group \"Missing\" is no longer in the layouts folder: nothing was imported."},
     };
     for (const Case &c : cases) {
         rec.ui.clear();
