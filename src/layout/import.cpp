@@ -39,29 +39,40 @@ bool looksLikeLayout(const QString &path)
 QString programName() { return QFileInfo(QCoreApplication::applicationFilePath()).fileName(); }
 
 // Copies to a temporary file beside the target, then renames it over the
-// target, so an existing layout is replaced whole or not at all.
-bool copyOver(const QString &source, const QString &target)
+// target, so an existing layout is replaced whole or not at all. When it
+// fails, why gets the system's reason, for the message.
+bool copyOver(const QString &source, const QString &target, QString &why)
 {
     QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
+    if (!in.open(QIODevice::ReadOnly)) {
+        why = in.errorString();
         return false;
+    }
     QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
+    if (!out.open(QIODevice::WriteOnly)) {
+        why = out.errorString();
         return false;
+    }
     while (!in.atEnd()) {
         const QByteArray chunk = in.read(1 << 16);
         if (chunk.isEmpty() && in.error() != QFile::NoError)
             break;
         if (out.write(chunk) != chunk.size()) {
+            why = out.errorString();
             out.cancelWriting();
             return false;
         }
     }
     if (in.error() != QFile::NoError) {
+        why = in.errorString();
         out.cancelWriting();
         return false;
     }
-    return platform::commitWhole(out);
+    if (!platform::commitWhole(out)) {
+        why = platform::failureText(out);
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -138,8 +149,13 @@ void importLabel(const QString &file, int mode, const QString &group, parselabel
             stopped = true;
             break;
         }
-        if (QFileInfo(target).isDir() || !copyOver(source, target))
-            failed << QFileInfo(source).fileName();
+        // A file that could not be read or written is named with the
+        // system's reason (a group that cannot be written, an unreadable
+        // file): the name alone does not tell the user what to put right.
+        QString why;
+        if (QFileInfo(target).isDir() || !copyOver(source, target, why))
+            failed << (why.isEmpty() ? QFileInfo(source).fileName()
+                                     : QStringLiteral("%1 (%2)").arg(QFileInfo(source).fileName(), why));
         else if (!layoutfiles::dropCaseTwin(folder, name, existing).ok)
             failed << existing;
         else

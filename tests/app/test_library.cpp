@@ -523,6 +523,32 @@ TEST_F(Library, AnImportIntoAGroupWhoseFolderWentSaysSo)
     }
 }
 
+// A group that cannot be written takes no file, and the message gives the
+// system's reason beside the file's name, not the name alone.
+TEST_F(Library, AnImportIntoAGroupThatCannotBeWrittenSaysWhy)
+{
+    QTemporaryDir outside;
+    const QString imported = QDir(outside.path()).filePath(QStringLiteral("Crate.lbl"));
+    ASSERT_TRUE(testutil::writeFile(imported, kAssetTag));
+    impexpLabels *porter = openImportExport();
+    ASSERT_NE(porter, nullptr);
+    clickRow(porter->groupsLst(), QStringLiteral("Bins"));
+    const QStringList before = entries(file("Bins"));
+    rec.ui.clear();
+    {
+        Immutable locked(file("Bins"));
+        ASSERT_TRUE(locked.ok());
+        ChooserAnswers chooser(imported);
+        click(porter->findChild<ButtonBox *>(QStringLiteral("importBtn")));
+    }
+    EXPECT_EQ(entries(file("Bins")), before);
+    const QStringList said = rec.ui.messages();
+    ASSERT_EQ(said.size(), 1) << said.join(" | ").toStdString();
+    const QString head = QStringLiteral("These files could not be imported: Crate.lbl (");
+    EXPECT_TRUE(said[0].startsWith(head) && said[0].endsWith(QLatin1Char(')')) && said[0].size() > head.size() + 3)
+        << said[0].toStdString();
+}
+
 // Layouts exported are brought back by a folder import as they are: the
 // export keeps the stored name (no ".lbl") and a wizard layout's header is
 // "<Label|", which the folder import once passed over while it said the
