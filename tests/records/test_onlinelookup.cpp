@@ -104,6 +104,16 @@ protected:
                     cover(40, 60));
     }
 
+    // The main menu on show in the active window, the items counted as the
+    // start counts them: where a user starts a new item with the keys.
+    void startOnTheMenu()
+    {
+        init::numitems = count(init::dbNames.itemsbase, "items");
+        w().TabPanel1()->setValue(0);
+        w().show();
+        QApplication::setActiveWindow(&w());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w(), 2000));
+    }
     // The item page showing a code in the lookup box, the Search menu's
     // internet search chosen.
     void searchFromMenu(const QString &code)
@@ -265,11 +275,7 @@ TEST_F(OnlineLookup, TheFoundReplyFillsTheItemPage)
 TEST_F(OnlineLookup, ANewItemLookedUpGetsReorderLevelAndStockOne)
 {
     reply(kBook, found(kBook.toLatin1()));
-    init::numitems = count(init::dbNames.itemsbase, "items");
-    w().TabPanel1()->setValue(0);
-    w().show();
-    QApplication::setActiveWindow(&w());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w(), 2000));
+    ASSERT_NO_FATAL_FAILURE(startOnTheMenu());
     auto settle = [](const std::function<bool()> &done) { (void)QTest::qWaitFor(done, 3000); };
     QTest::keyClick(&w(), Qt::Key_N, Qt::ControlModifier);
     settle([this] { return w().TabPanel1()->value() == 4; });
@@ -305,11 +311,7 @@ TEST_F(OnlineLookup, TheBatchGivesNewItemsMadeOnTheirPageReorderLevelOne)
     const QString second = "9780552154902";
     reply(kBook, found(kBook.toLatin1()));
     reply(second, found(second.toLatin1(), "Going Postal"));
-    init::numitems = count(init::dbNames.itemsbase, "items");
-    w().TabPanel1()->setValue(0);
-    w().show();
-    QApplication::setActiveWindow(&w());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w(), 2000));
+    ASSERT_NO_FATAL_FAILURE(startOnTheMenu());
     auto settle = [](const std::function<bool()> &done) { (void)QTest::qWaitFor(done, 3000); };
     for (const QString &code : {kBook, second}) {
         QTest::keyClick(&w(), Qt::Key_N, Qt::ControlModifier);

@@ -123,6 +123,27 @@ protected:
         app::runLayoutOption(QStringLiteral("Edit Layout"));
         ASSERT_TRUE(editorpage::pageEditor().editmode);
     }
+    // A line size typed into the inspector's Line Size box, then Return.
+    static void typeLineSize(const char *pen)
+    {
+        kinds::TextField *size =
+            shell()->EditModeSidebarContainer1()->ItemSpecificSidebarContainer1()->LineSizeSidebar1()->LineSizeFld();
+        size->setFocus();
+        size->selectAll();
+        QTest::keyClicks(size, QLatin1String(pen));
+        QTest::keyClick(size, Qt::Key_Return);
+    }
+    // The layout open in the editor printed to a picture at 203 dpi.
+    static QImage printedAt203()
+    {
+        QTemporaryDir dir;
+        QString error;
+        if (!printrun::printCurrentLayout(testutil::editorLayout(), dir.filePath("page.png"), QString(), 203, &error)) {
+            ADD_FAILURE() << error.toStdString();
+            return {};
+        }
+        return QImage(dir.filePath("page.png")).convertToFormat(QImage::Format_RGB32);
+    }
     static sidebar::TextSidebar *textSidebar()
     {
         return shell()->EditModeSidebarContainer1()->ItemSpecificSidebarContainer1()->TextSidebar1();
@@ -950,7 +971,6 @@ TEST_F(EditorClicks, AThickOutlineStaysInsideItsOvalOrRoundedBox)
                             "<Circle|X=20|Y=20|W=10|H=5|WW=1||||>\r#Next Item\r"
                             "<Rectangle|X=60|Y=20|W=10|H=5|WW=1||R=6||>\r#Next Item\r<Footer=0>\r</Footer>\r";
     ASSERT_NO_FATAL_FAILURE(editLayout("Dots", dots));
-    kinds::TextField *size = shell()->EditModeSidebarContainer1()->ItemSpecificSidebarContainer1()->LineSizeSidebar1()->LineSizeFld();
     const struct {
         double x, y; // the element's box, mm
         const char *pen;
@@ -959,17 +979,10 @@ TEST_F(EditorClicks, AThickOutlineStaysInsideItsOvalOrRoundedBox)
         SCOPED_TRACE(std::string("at ") + std::to_string(int(c.x)) + " pen " + c.pen);
         click(c.x + 5, c.y + 2.5);
         ASSERT_EQ(selectedField("X"), QStringLiteral("X=%1").arg(int(c.x)));
-        size->setFocus();
-        size->selectAll();
-        QTest::keyClicks(size, QLatin1String(c.pen));
-        QTest::keyClick(size, Qt::Key_Return);
+        typeLineSize(c.pen);
         ASSERT_EQ(selectedField("WW"), QStringLiteral("WW=") + QLatin1String(c.pen));
 
-        QTemporaryDir dir;
-        QString error;
-        ASSERT_TRUE(printrun::printCurrentLayout(testutil::editorLayout(), dir.filePath("page.png"), QString(), 203, &error))
-            << error.toStdString();
-        const QImage printed = QImage(dir.filePath("page.png")).convertToFormat(QImage::Format_RGB32);
+        const QImage printed = printedAt203();
         ASSERT_FALSE(printed.isNull());
         const auto dot = [](double mm) { return int(mm / 25.4 * 203); };
         const auto black = [&printed](int x, int y) { return qGray(printed.pixel(x, y)) < 128; };
@@ -998,21 +1011,13 @@ TEST_F(EditorClicks, ARoundedBoxsFillStaysInsideItsOutline)
                              "<Rectangle|X=20|Y=10|W=25|H=25|WW=1|Fill=255,0,0|R=30||>\r#Next Item\r"
                              "<Footer=0>\r</Footer>\r";
     ASSERT_NO_FATAL_FAILURE(editLayout("Round", round));
-    kinds::TextField *size = shell()->EditModeSidebarContainer1()->ItemSpecificSidebarContainer1()->LineSizeSidebar1()->LineSizeFld();
     for (const char *pen : {"3", "10", "20"}) {
         SCOPED_TRACE(std::string("pen ") + pen);
         click(30, 20);
-        size->setFocus();
-        size->selectAll();
-        QTest::keyClicks(size, QLatin1String(pen));
-        QTest::keyClick(size, Qt::Key_Return);
+        typeLineSize(pen);
         ASSERT_EQ(selectedField("WW"), QStringLiteral("WW=") + QLatin1String(pen));
 
-        QTemporaryDir dir;
-        QString error;
-        ASSERT_TRUE(printrun::printCurrentLayout(testutil::editorLayout(), dir.filePath("page.png"), QString(), 203, &error))
-            << error.toStdString();
-        const QImage printed = QImage(dir.filePath("page.png")).convertToFormat(QImage::Format_RGB32);
+        const QImage printed = printedAt203();
         ASSERT_FALSE(printed.isNull());
         const auto dot = [](double mm) { return int(mm / 25.4 * 203); };
         int reddish = 0, rows = 0;
