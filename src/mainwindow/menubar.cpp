@@ -1,10 +1,10 @@
 #include "mainwindow/menubar.h"
 
 #include "uicommon/LimitedField.h"
+#include "uicommon/menukeys.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -122,50 +122,6 @@ bool editFocusedText(const QString &command)
     return false;
 }
 
-// The menus' shortcuts come before a text control's own keys in the window
-// that shows the bar. A text box under X takes Control+U for itself (it
-// erases the line), so the shortcut shown beside "User Register" would empty
-// the box the user was typing in, and the page's leaving would then store the
-// emptied box, instead of opening the register. Cut, Copy and Paste stay with
-// the text control: their commands act on it anyway. A disabled item leaves
-// the key to the control.
-class MenuKeysFirst : public QObject {
-public:
-    explicit MenuKeysFirst(QMenuBar *bar) : QObject(bar), bar(bar) { qApp->installEventFilter(this); }
-
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() != QEvent::ShortcutOverride)
-            return false;
-        auto *widget = qobject_cast<QWidget *>(watched);
-        if (!widget || widget->window() != bar->window())
-            return false;
-        auto *key = static_cast<QKeyEvent *>(event);
-        // A plain character is never one of the menus' shortcuts.
-        if (!(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
-            return false;
-        const QKeySequence typed(key->keyCombination());
-        bool menuKey = false;
-        forEachItem(bar->actions(), [&](QAction *a) {
-            if (menuKey || a->menu() || !a->isEnabled() || a->shortcut().isEmpty())
-                return;
-            const QString name = a->objectName();
-            if (name == QLatin1String("EditCut") || name == QLatin1String("EditCopy") ||
-                name == QLatin1String("EditPaste"))
-                return;
-            menuKey = a->shortcut().matches(typed) == QKeySequence::ExactMatch;
-        });
-        if (!menuKey)
-            return false;
-        // Not taken by the control: the shortcut map runs the item.
-        event->ignore();
-        return true;
-    }
-
-private:
-    QMenuBar *bar;
-};
-
 } // namespace
 
 QMenuBar *createMenuBar(QWidget *parent)
@@ -232,7 +188,10 @@ QMenuBar *createMenuBar(QWidget *parent)
         child->setEnabled(false);
     }
     Q_UNUSED(help);
-    new MenuKeysFirst(bar);
+    // A text box's own binding of a menu item's key (Control+U under X)
+    // would otherwise take the key and erase the box; the box keeps its own
+    // Cut, Copy and Paste.
+    uicommon::giveMenuKeysFirst(bar, {QStringLiteral("EditCut"), QStringLiteral("EditCopy"), QStringLiteral("EditPaste")});
     refreshMenuEnabling(bar);
     return bar;
 }
