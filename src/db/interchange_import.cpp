@@ -6,6 +6,7 @@
 #include "db/databaseutils.h"
 #include "db/interchange_p.h"
 #include "db/schema.h"
+#include "prefs/prefslinks.h"
 #include "ui/uiservice.h"
 
 #include <QDir>
@@ -460,9 +461,13 @@ private:
             }
             if (m_db->SQLExecute(sql, values)) {
                 ++inserted;
-            } else if (refusedByKey(m_db)) {
                 if (!picture)
+                    followRunningNumber(target, targets, values);
+            } else if (refusedByKey(m_db)) {
+                if (!picture) {
                     carryNumbering(target, targets, values);
+                    followRunningNumber(target, targets, values);
+                }
             } else {
                 // A row the database will not take (a value longer than
                 // its column, say) is that row's loss alone: the rows
@@ -518,7 +523,9 @@ private:
     // file's row then takes its place when its number is further on, so
     // that a new record after the upgrade is not offered an id the carried
     // records already use. A database whose numbering is further on keeps it.
-    void carryNumbering(const QString &table, const QList<Target> &targets, const QVariantList &values)
+    // The column of field n of the items, users or locations table among
+    // the file's columns; -1 for another table or a column the file lacks.
+    static int numberingColumn(const QString &table, const QList<Target> &targets, int n)
     {
         QString prefix;
         if (table.compare(QLatin1String("items"), Qt::CaseInsensitive) == 0)
@@ -528,29 +535,60 @@ private:
         else if (table.compare(QLatin1String("locations"), Qt::CaseInsensitive) == 0)
             prefix = QStringLiteral("locfield");
         else
-            return;
-        auto indexOf = [&](int n) {
-            const QString name = prefix + QString::number(n);
-            for (int j = 0; j < targets.size(); ++j)
-                if (targets[j].name.compare(name, Qt::CaseInsensitive) == 0)
-                    return j;
             return -1;
-        };
-        const int id = indexOf(0);
+        const QString name = prefix + QString::number(n);
+        for (int j = 0; j < targets.size(); ++j)
+            if (targets[j].name.compare(name, Qt::CaseInsensitive) == 0)
+                return j;
+        return -1;
+    }
+    static bool isNumberingRow(const QString &table, const QList<Target> &targets, const QVariantList &values)
+    {
+        const int id = numberingColumn(table, targets, 0);
+        return id >= 0 && values.value(id).toString() == QLatin1String("*****");
+    }
+    // A running number: the digits the text begins with.
+    static qint64 runningNumber(const QString &text)
+    {
+        const QString t = text.trimmed();
+        qsizetype n = 0;
+        while (n < t.size() && n < 18 && t.at(n).isDigit() && t.at(n).unicode() < 128)
+            ++n;
+        return t.left(n).toLongLong();
+    }
+
+    // Users and locations take their next id from the running number kept
+    // in memory and in the preferences, not from their numbering row (items
+    // read theirs from the row). The file's row moves that number on when it
+    // is further on, so that a new user or location after the upgrade, now
+    // or after a restart, is not offered an id a carried record already uses.
+    void followRunningNumber(const QString &table, const QList<Target> &targets, const QVariantList &values)
+    {
+        const bool users = table.compare(QLatin1String("users"), Qt::CaseInsensitive) == 0;
+        if (!users && table.compare(QLatin1String("locations"), Qt::CaseInsensitive) != 0)
+            return;
+        const int counter = numberingColumn(table, targets, 2);
+        if (counter < 0 || !isNumberingRow(table, targets, values))
+            return;
+        const QString carried = values.value(counter).toString().trimmed();
+        QString &body = users ? datastore::nextIds.user.body : datastore::nextIds.loc.body;
+        if (runningNumber(carried) <= runningNumber(body))
+            return;
+        body = carried;
+        init::prefsdictionary.setValue(users ? QStringLiteral("userserialstart") : QStringLiteral("locserialstart"),
+                                       carried);
+    }
+
+    void carryNumbering(const QString &table, const QList<Target> &targets, const QVariantList &values)
+    {
+        const int id = numberingColumn(table, targets, 0);
         int parts[4];
         for (int n = 1; n <= 4; ++n)
-            if ((parts[n - 1] = indexOf(n)) < 0)
+            if ((parts[n - 1] = numberingColumn(table, targets, n)) < 0)
                 return;
-        if (id < 0 || values.value(id).toString() != QLatin1String("*****"))
+        if (!isNumberingRow(table, targets, values))
             return;
-        // The running number: the digits the text begins with.
-        auto number = [](const QString &text) {
-            const QString t = text.trimmed();
-            qsizetype n = 0;
-            while (n < t.size() && n < 18 && t.at(n).isDigit() && t.at(n).unicode() < 128)
-                ++n;
-            return t.left(n).toLongLong();
-        };
+        auto number = runningNumber;
         const int type = m_db->serverType();
         const QString quotedTable = quoteIdentifier(table, type);
         auto column = [&](int n) { return quoteIdentifier(targets[parts[n - 1]].name, type); };

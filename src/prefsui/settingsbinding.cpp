@@ -31,6 +31,7 @@
 #include <QTextEdit>
 #include <QWidget>
 
+#include <algorithm>
 #include <optional>
 
 namespace init {
@@ -1100,6 +1101,36 @@ void screenloadprefs(SettingsWindows &windows, Numbering &numbering)
 
     // What the window shows now is what the save compares with.
     remember(p, false);
+}
+
+void screenloadnumbering(SettingsWindows &windows, Numbering &numbering)
+{
+    Pass p;
+    p.numbering = &numbering;
+    p.label = init::tagora != 0;
+    p.surface = openSurface(windows, p.label);
+    if (!p.surface)
+        return;
+    for (const char *kind : {"item", "user", "loc"})
+        numbering.getserialnumber(QLatin1String(kind));
+    static const char *const keys[] = {"serialdigits", "itemprefix", "itemserialstart", "itemsuffix",
+                                       "userprefix",   "userserialstart", "usersuffix", "locprefix",
+                                       "locserialstart", "locsuffix"};
+    const bool remembered = g_memory.window == p.surface->widget() && g_memory.label == p.label;
+    for (const Row &r : kRows) {
+        if (!inEdition(r, p.label) || !*r.control ||
+            std::none_of(std::begin(keys), std::end(keys), [&](const char *k) { return qstrcmp(k, r.key) == 0; }))
+            continue;
+        QObject *c = controlOf(p, r);
+        if (!c || !prefsdictionary.HasKey(QLatin1String(r.key)))
+            continue;
+        setTextOfControl(c, prefsdictionary.Text(QLatin1String(r.key)));
+        // Shown by the program, not typed: the save treats it as loaded.
+        if (auto *e = qobject_cast<QLineEdit *>(c))
+            e->setModified(false);
+        if (remembered)
+            g_memory.shown.insert(rowId(r), stateOf(c));
+    }
 }
 
 bool screensaveprefs(SettingsWindows &windows, Numbering &numbering)

@@ -100,6 +100,12 @@ QList<int> settingsStepSequence(bool labelEdition);
 // Fills the open settings window of the edition from the preferences, the
 // running numbers from the numbering rows.
 void screenloadprefs(SettingsWindows &windows, Numbering &numbering);
+// Shows the numbering rows again in the open settings window's numbering
+// fields (the digits and each kind's prefix, running number and suffix),
+// read into the preferences first: after the upgrade import has carried an
+// earlier installation's numbering, OK must store that, not what the
+// window showed before.
+void screenloadnumbering(SettingsWindows &windows, Numbering &numbering);
 // Reads the open settings window back into the preferences and the
 // numbering rows, writes "HXEPrefs.prf" (and "HXdbase.prf" when the
 // database folder changed). False when something was refused or failed; a

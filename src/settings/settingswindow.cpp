@@ -1465,6 +1465,7 @@ void settings::runAction(int index)
         break;
     case Act::ImportUpgrade:
         databaseutils::importforimport();
+        init::screenloadnumbering(*m_opener, m_opener->numbering());
         break;
     case Act::HandheldFolder:
         chooseFolderInto(9);

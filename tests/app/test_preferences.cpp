@@ -12,8 +12,10 @@
 #include "uicommon/uicommon.h"
 #include "uicommon/ButtonBox.h"
 #include "uicommon/LimitedField.h"
+#include "uicommon/Tabbar.h"
 #include "uicommon/commondialogs.h"
 
+#include <QDir>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
@@ -330,6 +332,71 @@ TEST_F(Preferences, ALowerNumberTypedOnTheSerialPageIsStored)
             EXPECT_EQ(init::prefsdictionary.Text(QLatin1String(k.field)), padded) << k.kind;
             EXPECT_EQ(datastore::getserialnumber(QLatin1String(k.kind)), padded) << k.kind;
         }
+    }
+}
+
+// "Import Upgrade Databases" from the settings of a running installation,
+// then OK: the earlier installation's numbering comes over for each kind,
+// so the next new item, user and location take the ids that installation
+// would have given next, not one a carried record already uses. Users and
+// locations count from the number kept in the preferences (after a restart
+// too), items from their row; OK must not write the window's old numbers
+// back over either.
+TEST_F(Preferences, AnUpgradeImportCarriesTheNextIdsOfEveryKindThroughOK)
+{
+    mainwin::main &w = startShown();
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(QDir(supportPath()).mkpath(QStringLiteral("Exports")));
+    const struct {
+        const char *kind, *table, *field, *pref;
+        QString base;
+        const char *records;
+        const char *next;
+    } kinds[] = {
+        {"item", "items", "itemfield", "itemserialstart", init::dbNames.itemsbase,
+         "'*****','6','000150','A-','',\r'A-000148','Drill','','','',\r'A-000149','Saw','','','',\r", "A-000150"},
+        {"user", "users", "userfield", "userserialstart", init::dbNames.userbase,
+         "'*****','6','000043','','',\r'000041','Ann','','','',\r'000042','Bob','','','',\r", "000043"},
+        {"loc", "locations", "locfield", "locserialstart", init::dbNames.locbase,
+         "'*****','6','000008','','',\r'000007','Shed','','','',\r", "000008"},
+    };
+    for (const auto &k : kinds) {
+        const QByteArray table(k.table), field(k.field);
+        QByteArray fields;
+        for (int n = 0; n <= 4; ++n)
+            fields += field + QByteArray::number(n) + ',';
+        ASSERT_TRUE(testutil::writeFile(
+            support(QStringLiteral("Exports/") + k.base + QStringLiteral(".TXT")),
+            "\rDatabase:" + k.base.toUtf8() + "\r\rTable:" + table + "\rFields:" + fields + "\rRecord Count:" +
+                QByteArray::number(QByteArray(k.records).count('\r')) + "\r\r" + k.records + "\rEndTable:" + table +
+                "\r"));
+    }
+
+    rec.ui.clear();
+    settingsui::settings *s = settingsui::settings::showStep(0, &w, &app::settingsWindows());
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(s, 2000));
+    QTest::mouseClick(s->sectionBtn(1), Qt::LeftButton); // "Default Settings"
+    auto *tabs = qobject_cast<Tabbar *>(s->control(QStringLiteral("defaultTabs")));
+    ASSERT_NE(tabs, nullptr);
+    tabs->setSelectedTab(0); // "Screens"
+    ASSERT_TRUE(s->Box2(7)->isVisible());
+    QTest::mouseClick(s->Box2(7), Qt::LeftButton); // "Import Upgrade Databases"
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+    QTest::mouseClick(s->Box2(1), Qt::LeftButton); // "OK"
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(settingsui::settings::isOpen()) << rec.ui.messages().join("\n").toStdString();
+
+    for (const auto &k : kinds) {
+        SCOPED_TRACE(k.kind);
+        EXPECT_EQ(datastore::getserialnumber(QLatin1String(k.kind)), QLatin1String(k.next));
+        // What the preferences file keeps for the next start.
+        EXPECT_EQ(init::prefsdictionary.Text(QLatin1String(k.pref)), QLatin1String(k.next).right(6));
+        EXPECT_EQ(testutil::sqlite3(support(k.base + QStringLiteral(".hdb")),
+                                    QStringLiteral("SELECT %1field2, %1field3 FROM %2 WHERE %1field0 = '*****'")
+                                        .arg(QLatin1String(k.field).chopped(5), QLatin1String(k.table)))
+                      .trimmed(),
+                  QLatin1String(k.next).right(6) + QLatin1Char('|') + QLatin1String(k.next).chopped(6));
     }
 }
 
