@@ -110,6 +110,15 @@ void focus(QWidget *w)
     if (w)
         w->setFocus(Qt::OtherFocusReason);
 }
+// The quantity box takes the focus with what it holds selected, as a Tab
+// into it would: the count the user types then replaces the "1" the look-up
+// proposed, or the quantity just refused, rather than going after it.
+void focusQuantity(QLineEdit *quantity)
+{
+    focus(quantity);
+    if (quantity)
+        quantity->selectAll();
+}
 bool isConfirmKey(const QString &key)
 {
     return key == QChar(uicommon::key::Return) || key == QChar(uicommon::key::Enter) || key == QChar(uicommon::key::Tab);
@@ -157,7 +166,7 @@ bool refusedQuantity(Page &p)
     if (why.isEmpty())
         return false;
     ui::msgbox(why);
-    focus(p.BookQuantity);
+    focusQuantity(p.BookQuantity);
     return true;
 }
 
@@ -198,7 +207,7 @@ try {
     const int units = datastore::bookingforms::typedunits(quantityText).value_or(1);
     if (units > held) {
         ui::msgbox(datastore::onlyHeldMessage(held, p.settings));
-        focus(p.BookQuantity);
+        focusQuantity(p.BookQuantity);
         return std::nullopt;
     }
     return true;
@@ -434,7 +443,7 @@ bool itemidKey(Page &p, const QString &key)
         return true;
     }
     if (shown(p.bookquancan)) {
-        focus(p.BookQuantity);
+        focusQuantity(p.BookQuantity);
         return true;
     }
     if (key == QChar(uicommon::key::Tab) && shown(p.due)) {

@@ -1016,8 +1016,8 @@ TEST_F(BookingPage, ABatchModeBooksEveryCountedScanToTheUserKept)
         m.itemid()->selectAll();
         QTest::keyClicks(m.itemid(), scan.first);
         key(m.itemid(), Qt::Key_Return);
+        // The count typed replaces the "1" proposed, with no selecting first.
         ASSERT_EQ(QApplication::focusWidget(), m.BookQuantity());
-        m.BookQuantity()->selectAll();
         QTest::keyClicks(m.BookQuantity(), scan.second);
         key(m.BookQuantity(), Qt::Key_Return);
         EXPECT_EQ(m.userid()->text(), "U1");
