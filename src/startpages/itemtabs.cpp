@@ -93,13 +93,18 @@ QString cellText(const QString &column, const QString &stored)
     return stored;
 }
 
+// Which rows a list that stops at its limit keeps: the histories come
+// newest first and keep the latest; the component and reservation lists
+// come in the order they were written (or queued) and keep the first.
+enum class Kept { Latest, First };
+
 // Fills the list from the result: one row per result row with the named
 // columns, at most limit rows (0: all), the blank row when there is none,
-// and a note row when rows were left out. extra fills further cells of a
-// row (the reservation list by user).
+// and a note row, saying which rows it kept, when rows were left out. extra
+// fills further cells of a row (the reservation list by user).
 template <typename Extra>
 void fillRows(kinds::Listbox *list, RecordSetPtr &rs, const QStringList &columns, int blankCells, int limit,
-              Extra extra)
+              Kept kept, Extra extra)
 {
     list->DeleteAllRows();
     if (!lu::hasRow(rs)) {
@@ -122,7 +127,10 @@ void fillRows(kinds::Listbox *list, RecordSetPtr &rs, const QStringList &columns
     }
     if (total > added) {
         QStringList note(blankCells, QStringLiteral(" "));
-        note[3] = QStringLiteral("Only the latest %1 of %2 rows are listed").arg(added).arg(total);
+        note[3] = (kept == Kept::Latest ? QStringLiteral("Only the latest %1 of %2 rows are listed")
+                                        : QStringLiteral("Only the first %1 of %2 rows are listed"))
+                      .arg(added)
+                      .arg(total);
         list->AddRow(note);
     }
 }
@@ -131,14 +139,14 @@ void fillRows(kinds::Listbox *list, RecordSetPtr &rs, const QStringList &columns
 // be opened leaves the blank row. A failed read keeps the rows added so far.
 template <typename Extra>
 void fillFromLog(kinds::Listbox *list, const QString &sql, const QVariantList &values, const QStringList &columns,
-                 int blankCells, int limit, Extra extra)
+                 int blankCells, int limit, Kept kept, Extra extra)
 {
     DbHandle db;
     RecordSetPtr rs;
     try {
         db = dbopen(init::dbNames.logbase);
         rs = db ? datasqlselect(db, sql, values) : nullptr;
-        fillRows(list, rs, columns, blankCells, limit, extra);
+        fillRows(list, rs, columns, blankCells, limit, kept, extra);
     } catch (...) {
         ui::tellCaught("history list");
     }
@@ -147,9 +155,9 @@ void fillFromLog(kinds::Listbox *list, const QString &sql, const QVariantList &v
 }
 
 void fillFromLog(kinds::Listbox *list, const QString &sql, const QVariantList &values, const QStringList &columns,
-                 int blankCells, int limit)
+                 int blankCells, int limit, Kept kept)
 {
-    fillFromLog(list, sql, values, columns, blankCells, limit, [](int) {});
+    fillFromLog(list, sql, values, columns, blankCells, limit, kept, [](int) {});
 }
 
 } // namespace
@@ -168,7 +176,7 @@ void getitemhistory(const QString &itemId, const QString &ordering)
     fillFromLog(list, QStringLiteral("select * from log where itemid = ?") + cond + newestFirst(), values,
                 {QStringLiteral("date"), QStringLiteral("time"), QStringLiteral("userid"), QStringLiteral("username"),
                  QStringLiteral("status"), QStringLiteral("units"), QStringLiteral("dispnum")},
-                7, kListLimit);
+                7, kListLimit, Kept::Latest);
 }
 
 void getitemusers(const QString &itemId)
@@ -180,7 +188,7 @@ void getitemusers(const QString &itemId)
     fillFromLog(list, QStringLiteral("select * from curlist where itemid = ?"), {itemId},
                 {QStringLiteral("date"), QStringLiteral("seconds"), QStringLiteral("userid"),
                  QStringLiteral("username"), QStringLiteral("units"), QStringLiteral("dispnum")},
-                6, 0);
+                6, 0, Kept::First);
 }
 
 void getlocationhistory(const QString &itemId)
@@ -193,7 +201,7 @@ void getlocationhistory(const QString &itemId)
     const QString cond = range(values);
     fillFromLog(list, QStringLiteral("select * from loclist where itemid = ?") + cond + newestFirst(), values,
                 {QStringLiteral("date"), QStringLiteral("time"), QStringLiteral("locid"), QStringLiteral("username")},
-                7, kListLimit);
+                7, kListLimit, Kept::Latest);
 }
 
 void getcomponentlist(const QString &masterItemId)
@@ -205,7 +213,7 @@ void getcomponentlist(const QString &masterItemId)
     fillFromLog(list, QStringLiteral("select * from complist where masteritemid = ?"), {masterItemId},
                 {QStringLiteral("date"), QStringLiteral("time"), QStringLiteral("itemid"), QStringLiteral("itename"),
                  QStringLiteral("username")},
-                7, kListLimit);
+                7, kListLimit, Kept::First);
 }
 
 void getreservationlist(const QString &id, int mode)
@@ -228,10 +236,10 @@ void getreservationlist(const QString &id, int mode)
         fillFromLog(list, sql, {id},
                     {QStringLiteral("date"), QStringLiteral("time"), QStringLiteral("userid"),
                      QStringLiteral("username")},
-                    7, kListLimit);
+                    7, kListLimit, Kept::First);
     } else {
         fillFromLog(list, sql, {id}, {QStringLiteral("date"), QStringLiteral("time"), QStringLiteral("itemid"), QString()},
-                    7, kListLimit, [&](int row) {
+                    7, kListLimit, Kept::First, [&](int row) {
                         QString name;
                         irs = items ? datasqlselect(items,
                                                     QStringLiteral("select itemfield1 from items where itemfield0 = ?"),

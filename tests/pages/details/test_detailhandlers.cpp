@@ -1492,6 +1492,58 @@ TEST_F(DetailHandlersInProgram, TheItemPagesListsShowNamesWithQuotesAsTyped)
     EXPECT_EQ(m.superuser()->text(), "Ms Ann \"Nan\" Lee");
 }
 
+// A kit of more parts than the item page lists, with as many reservations
+// and bookings: each list chosen from "History" stops at 200 rows and its
+// last row says which rows it kept. The histories come newest first and
+// keep the latest; the parts and the reservations come in the order they
+// were added and keep the first, and the note must not call them latest.
+TEST_F(DetailHandlersInProgram, AListCutShortSaysWhichRowsItKept)
+{
+    mainwin::main &m = w();
+    m.show();
+    const QDateTime start(QDate(2026, 1, 1), QTime(8, 0));
+    for (int n = 1; n <= 203; ++n) {
+        const QDateTime at = start.addSecs(qint64(n) * 3600);
+        const QString seconds = QString::number(at.toSecsSinceEpoch());
+        const QString tag = QString::asprintf("%03d", n);
+        ASSERT_TRUE(exec(init::dbNames.logbase,
+                         "INSERT INTO complist (date, time, seconds, masteritemid, itemid, username, itename) "
+                         "VALUES ('2026-01-01', '08:00', ?, 'A7', ?, '', ?)",
+                         {seconds, "P" + tag, "Part " + tag + ","}));
+        ASSERT_TRUE(exec(init::dbNames.logbase,
+                         "INSERT INTO reservelist (date, time, seconds, itemid, userid, username, status, dispnum, "
+                         "units, usernamef) VALUES ('2026-01-01', '08:00', ?, 'A7', ?, 'Ann', 'Res', '0', 1, 'Lee')",
+                         {seconds, "R" + tag}));
+        ASSERT_TRUE(exec(init::dbNames.logbase,
+                         "INSERT INTO log (date, time, seconds, itemid, userid, username, status, units, dispnum) "
+                         "VALUES ('2026-01-01', '08:00', ?, 'A7', ?, 'Ann', 'IN', 1, ?)",
+                         {seconds, "U1", "T" + tag}));
+    }
+    const struct {
+        const char *list;
+        int column;
+        const char *top, *bottom, *note;
+    } lists[] = {
+        {"Item Component List", 2, "P001", "P200", "Only the first 200 of 203 rows are listed"},
+        {"Item Reservation List", 2, "R001", "R200", "Only the first 200 of 203 rows are listed"},
+        // The booking the fixture wrote, in March, is the newest of 204.
+        {"Item Booking History", 6, "T1", "T005", "Only the latest 200 of 204 rows are listed"},
+    };
+    showItem("A7");
+    for (const auto &l : lists) {
+        SCOPED_TRACE(l.list);
+        {
+            uicommon::ScopedMenuChooser pick(uicommon::chooseText(l.list));
+            raise("Box5", 1, "MouseDown", m.Box5(1));
+        }
+        kinds::Listbox *list = m.ListBox2();
+        ASSERT_EQ(list->ListCount(), 201);
+        EXPECT_EQ(list->Cell(0, l.column), QString(l.top));
+        EXPECT_EQ(list->Cell(199, l.column), QString(l.bottom));
+        EXPECT_EQ(list->Cell(200, 3), QString(l.note));
+    }
+}
+
 // The item page's booking history sorted by clicks on its headings, as a
 // user checks who had an item: each click on "Name" turns the order, the
 // heading's arrow says the order the rows are in, and a list filled anew
