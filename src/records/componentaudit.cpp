@@ -158,8 +158,10 @@ private:
                     taken[i] = found = true;
             if (found)
                 continue;
-            // The stored name is "first,second": its two parts are two fields.
-            const qsizetype comma = e.name.indexOf(QLatin1Char(','));
+            // The stored name is "first,second": its two parts are two
+            // fields. A description may hold commas of its own; the joining
+            // comma is the last one.
+            const qsizetype comma = e.name.lastIndexOf(QLatin1Char(','));
             const QString first = comma < 0 ? e.name : e.name.left(comma);
             const QString second = comma < 0 ? QString() : e.name.mid(comma + 1);
             lines += line({master, e.id, QStringLiteral("1"), first, second, QStringLiteral("Missing")});

@@ -313,10 +313,14 @@ TEST_P(StockCommands, TheStockAuditFromTheReaderWindowListsEachFieldUnderItsHead
     addItem("K", "IN", "1");
     addItem("c1", "IN", "5");
     addItem("c2", "IN", "3");
+    addItem("c3", "IN", "4");
     addItem("K2", "IN", "1");
     addItem("d1", "IN", "2");
-    for (const auto &[master, part, name] : {std::tuple{"K", "c1", "Body,Kit part"}, std::tuple{"K", "c2", "Lens,Kit part"},
-                                              std::tuple{"K2", "d1", "Drill,Tool"}})
+    // c3's description has a comma of its own: its stored name is
+    // "Lens, 85mm" and "Kit part" joined by the last comma.
+    for (const auto &[master, part, name] :
+         {std::tuple{"K", "c1", "Body,Kit part"}, std::tuple{"K", "c2", "Lens,Kit part"},
+          std::tuple{"K", "c3", "Lens, 85mm,Kit part"}, std::tuple{"K2", "d1", "Drill,Tool"}})
         ASSERT_TRUE(exec(init::dbNames.logbase, "INSERT INTO complist (masteritemid, itemid, itename) VALUES (?, ?, ?)",
                          {QString::fromLatin1(master), QString::fromLatin1(part), QString::fromLatin1(name)}));
     fromReader({"K", "c1", "x9", "K", "K2", "d1", "k2", "X", "b1", "X"}, "Find Missing Stock (Inventory)");
@@ -335,13 +339,14 @@ TEST_P(StockCommands, TheStockAuditFromTheReaderWindowListsEachFieldUnderItsHead
         shown << cells.join('|');
     }
     EXPECT_EQ(shown, QStringList({"Master=K|Component=c2|Count=1|Name=Lens|Category=Kit part|Result=Missing",
+                                  "Master=K|Component=c3|Count=1|Name=Lens, 85mm|Category=Kit part|Result=Missing",
                                   "Master=K2|Component=|Count=0|Name=Complete|Category=|Result=",
                                   "Master=X|Component=|Count=0|Name=Master Missing|Category=|Result=",
                                   "Master=X|Component=b1|Count=-1|Name=Extra|Category=|Result="}));
     // The part not scanned is one fewer in stock; the rest are as they were.
     QStringList stock = rows(init::dbNames.itemsbase, "SELECT itemfield0, itemfield29 FROM items WHERE itemfield0 <> '*****'");
     stock.sort();
-    EXPECT_EQ(stock, QStringList({"K2|1", "K|1", "c1|5", "c2|2", "d1|2"}));
+    EXPECT_EQ(stock, QStringList({"K2|1", "K|1", "c1|5", "c2|2", "c3|3", "d1|2"}));
 }
 
 // Items at or below their re-order level, compared as numbers: the start-up

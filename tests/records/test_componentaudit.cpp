@@ -90,7 +90,9 @@ TEST_P(Audit, WithCountsEachEntryNeedsAScanAndAMissingOneLowersTheStock)
     const datastore::AuditOutcome out = datastore::checkcomponents2(file("A\ra1\ra1\ra2\rA\rX\rb\rX\r"), 0);
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
     EXPECT_EQ(out.layout, "MissingList2");
-    EXPECT_EQ(out.lines, "A,a3,1,Saw,\" hand,Red\",Missing\rX,,0,Master Missing\rX,b,-1,Extra\r");
+    // a3's description "Saw, hand" holds a comma: the name is split at the
+    // comma that joined it to the category "Red".
+    EXPECT_EQ(out.lines, "A,a3,1,\"Saw, hand\",Red,Missing\rX,,0,Master Missing\rX,b,-1,Extra\r");
     EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield29 FROM items WHERE itemfield0 = 'a3'"), "4");
     EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield29 FROM items WHERE itemfield0 = 'a1'"), "5");
 
