@@ -187,8 +187,17 @@ void LimitedField::showTypeButton()
                     : QStringLiteral("Type a date or choose one from the calendar"));
 }
 
+bool LimitedField::pickRefused()
+{
+    bool refused = false;
+    Q_EMIT PickAsked(&refused);
+    return refused;
+}
+
 void LimitedField::pickFromList(const QPoint &at)
 {
+    if (pickRefused())
+        return;
     QMenu menu;
     for (const QString &v : PopupValues)
         uicommon::addMenuRow(&menu, v);
@@ -198,6 +207,8 @@ void LimitedField::pickFromList(const QPoint &at)
 
 void LimitedField::pickFromCalendar()
 {
+    if (pickRefused())
+        return;
     // The program's own month calendar, under the field, on the month of
     // the date the field holds (this month when it holds none).
     auto *popup = new QWidget(this, Qt::Popup);

@@ -41,6 +41,9 @@ Q_SIGNALS:
     void MouseDown(int x, int y, bool *handled);
     // A value chosen from the list or the calendar became the field's text.
     void Picked(const QString &value);
+    // The list or the calendar is about to open; set *refused to true to
+    // keep it shut (an owner whose fields take no edits just now).
+    void PickAsked(bool *refused);
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;
@@ -56,6 +59,7 @@ private:
     void pickFromList(const QPoint &at);
     void pickFromCalendar();
     void setPicked(const QString &value);
+    bool pickRefused();
     QAction *m_typeButton = nullptr;
     // A numeric field refuses a dragged text it would have to change.
     bool refusesDropped(const QMimeData *data) const;

@@ -31,10 +31,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <memory>
 
 namespace details {
 
@@ -127,13 +130,44 @@ void noteTyping(QObject *box, const QString &k)
         box->setProperty(kTyped, true);
 }
 
+} // namespace
+
+bool takesNoEdits(const QWidget *banner) { return datastore::readonlymode() || shown(banner); }
+
+bool refusesEdit(QLineEdit *box, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::ContextMenu: {
+        // The box's own menu, built as a read-only box builds it: the
+        // commands that only read (Copy, Select All) stay, those that
+        // would change the text (Cut, Paste, Delete, Undo) are shut.
+        const bool wasReadOnly = box->isReadOnly();
+        box->setReadOnly(true);
+        std::unique_ptr<QMenu> menu(box->createStandardContextMenu());
+        box->setReadOnly(wasReadOnly);
+        uicommon::runPopupMenu(menu.get(), static_cast<QContextMenuEvent *>(event)->globalPos());
+        return true;
+    }
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+        // A text dragged here is not taken.
+        event->ignore();
+        return true;
+    default:
+        return false;
+    }
+}
+
+namespace {
+
 // Read-only pages, and a page in caption-editing mode (whose commit stores
 // nothing), take no typing: the box gives the focus up at once.
 void gotFocus(QObject *box, const QWidget *banner)
 {
     if (box)
         box->setProperty(kTyped, false);
-    if (datastore::readonlymode() || shown(banner))
+    if (takesNoEdits(banner))
         if (auto *w = qobject_cast<QWidget *>(box))
             w->clearFocus();
 }
@@ -388,6 +422,11 @@ void Page::connectFields()
         // A value picked from a box's list or calendar edits the record as a
         // typed one does.
         connect(box, &LimitedField::Picked, this, [] { win().update = 1; });
+        // The list and the calendar are edits too: shut where typing is.
+        connect(box, &LimitedField::PickAsked, this, [](bool *refused) {
+            if (refused)
+                *refused = takesNoEdits(win().itemlabels());
+        });
         // So does an edit that types no character (a cut, a paste, an undo,
         // the Edit menu's Clear): the key handler below never sees it.
         connect(box, &QLineEdit::textEdited, this, [] { win().update = 1; });
@@ -424,6 +463,8 @@ void Page::connectFields()
             gotFocus(box, n >= 75 ? static_cast<QWidget *>(win().locationlabels()) : win().userlabels());
         });
         connect(box, &kinds::TextField::LostFocus, this, [box] { lostFocus(box); });
+        // Its menu and drops come through the page's event filter.
+        box->installEventFilter(this);
         // The deposit box takes its own presses; its release opens the
         // deposit window. The other boxes leave the press to the box.
         connect(box, &kinds::TextField::MouseDown, this, [n](int, int, bool *handled) {

@@ -278,6 +278,21 @@ bool Page::eventFilter(QObject *watched, QEvent *event)
     // The well's menu takes the place of the standard one when it shows.
     if (watched == Canvas8 && event->type() == QEvent::ContextMenu)
         return wellMenu(static_cast<QContextMenuEvent *>(event));
+    switch (event->type()) {
+    case QEvent::ContextMenu:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+        for (const auto &[n, box] : Itemfield)
+            if (box == watched)
+                return takesNoEdits(itemlabels) && refusesEdit(box, event);
+        for (const auto &[n, box] : Userfield)
+            if (box == watched)
+                return takesNoEdits(n >= 75 ? locationlabels : userlabels) && refusesEdit(box, event);
+        return false;
+    default:
+        break;
+    }
     if (event->type() != QEvent::FocusIn && event->type() != QEvent::FocusOut)
         return false;
     for (const auto &[n, box] : Itemfield) {

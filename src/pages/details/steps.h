@@ -7,6 +7,8 @@
 #include <QWidget>
 
 class QContextMenuEvent;
+class QEvent;
+class QLineEdit;
 
 namespace details {
 
@@ -25,6 +27,13 @@ inline void setShown(QWidget *control, bool show)
         control->setVisible(show);
 }
 
+// Whether a details page takes no edits just now: at a read-only level or
+// preference, or in caption-editing mode (the page's banner shown).
+bool takesNoEdits(const QWidget *banner);
+// While its page takes no edits, the menu and drop events of a field box
+// that would change its text without typing (a paste from the box's menu,
+// a text dropped on it): true when the event was taken here.
+bool refusesEdit(QLineEdit *box, QEvent *event);
 // An item box took or gave up the focus.
 void itemBoxGotFocus(QObject *box);
 void itemBoxLostFocus(QObject *box);

@@ -31,7 +31,10 @@
 #include "uicommon/uicommon.h"
 #include "support/fakebundle.h"
 
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDir>
+#include <QMenu>
 #include <QHeaderView>
 #include <QImageReader>
 #include <QMimeData>
@@ -965,6 +968,135 @@ TEST_F(DetailHandlersInProgram, PreviousOnANewUserShowsTheUserMadeBeforeIt)
     EXPECT_EQ(m.Userfield(0)->text(), fresh);
     QTest::mouseClick(m.userDetNext(), Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_EQ(m.Userfield(0)->text(), fresh);
+}
+
+// At the read-only level, and at the level whose entry screens the
+// "readonly" preference makes read only, a details box takes no edit by a
+// route that types nothing: a pick box's list and a date box's calendar
+// stay shut, a box's own menu offers no Paste, a dropped text is not taken.
+// The page goes on showing the stored record, marked unedited, so leaving
+// it says nothing. At full access the same list and menu edit the box.
+TEST_F(DetailHandlersInProgram, TheReadOnlyBoxesTakeNoPickPasteOrDrop)
+{
+    mainwin::main &m = w();
+    m.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m, 3000));
+    const auto restore = qScopeGuard([] { init::prefsdictionary.setValue(QStringLiteral("readonly"), false); });
+    QGuiApplication::clipboard()->setText(QStringLiteral("Pasted"));
+
+    // The item page's first box of a type, as the personality made it.
+    auto boxOfType = [&](const QString &type) -> LimitedField * {
+        for (const auto &[n, box] : details::Page::of(m)->Itemfield)
+            if (box->fieldType() == type && box->isVisible() && (type != "Popup Only" || !box->PopupValues.isEmpty()))
+                return box;
+        return nullptr;
+    };
+    // The button the box shows for its list or calendar.
+    auto typeButton = [](LimitedField *box) -> QWidget * {
+        for (QAction *a : box->actions())
+            for (QObject *o : a->associatedObjects())
+                if (auto *button = qobject_cast<QWidget *>(o); button && button != box && button->isVisible())
+                    return button;
+        return nullptr;
+    };
+    auto calendarShown = [] {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (top->objectName() == "dateCalendar" && top->isVisible())
+                return true;
+        return false;
+    };
+    // The box's menu as the user opens it, Paste chosen when offered; false
+    // when no menu opened.
+    auto pasteFromMenu = [](QLineEdit *box, bool *offered) {
+        *offered = false;
+        bool shown = false;
+        uicommon::ScopedMenuChooser pick([offered, &shown](QMenu *menu, const QPoint &) -> QAction * {
+            shown = true;
+            for (QAction *a : menu->actions())
+                if (a->text().remove('&').section('\t', 0, 0) == "Paste" && a->isEnabled() && a->isVisible()) {
+                    *offered = true;
+                    return a;
+                }
+            return nullptr;
+        });
+        const QPoint at(5, 5);
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, box->mapToGlobal(at));
+        QCoreApplication::sendEvent(box, &menuEvent);
+        return shown;
+    };
+    auto drop = [](QLineEdit *box) {
+        QMimeData data;
+        data.setText(QStringLiteral("Dropped"));
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(box, &enter);
+        QDropEvent dropped(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(box, &dropped);
+        return enter.isAccepted();
+    };
+
+    const struct {
+        int level;
+        bool readonlyPreference;
+    } readOnly[] = {{5, false}, {3, true}};
+    for (const auto &c : readOnly) {
+        SCOPED_TRACE(c.level);
+        init::userlevel = c.level;
+        init::prefsdictionary.setValue(QStringLiteral("readonly"), c.readonlyPreference);
+        showItem("B2");
+        LimitedField *pick = boxOfType("Popup Only");
+        LimitedField *date = boxOfType("Date");
+        ASSERT_NE(pick, nullptr) << "a pick box on the item page";
+        ASSERT_NE(date, nullptr) << "a date box on the item page";
+        ASSERT_NE(typeButton(pick), nullptr);
+        ASSERT_NE(typeButton(date), nullptr);
+        const QString picked = pick->text(), dated = date->text(), description = m.Itemfield(1)->text();
+        EXPECT_EQ(description, "Lamp");
+
+        QStringList offered;
+        {
+            uicommon::ScopedMenuChooser choose(uicommon::chooseRow(0, &offered));
+            QTest::mouseClick(typeButton(pick), Qt::LeftButton);
+            QTest::mouseClick(pick, Qt::LeftButton, {}, QPoint(5, 5));
+        }
+        EXPECT_TRUE(offered.isEmpty()) << "the list opened: " << offered.join(", ").toStdString();
+        QTest::mouseClick(typeButton(date), Qt::LeftButton);
+        EXPECT_FALSE(calendarShown());
+        bool pasteOffered = true;
+        // The menu still opens, for what only reads the box.
+        EXPECT_TRUE(pasteFromMenu(m.Itemfield(1), &pasteOffered));
+        EXPECT_FALSE(pasteOffered) << "the item box's menu";
+        EXPECT_FALSE(drop(m.Itemfield(1)));
+        EXPECT_EQ(pick->text(), picked);
+        EXPECT_EQ(date->text(), dated);
+        EXPECT_EQ(m.Itemfield(1)->text(), description);
+        EXPECT_EQ(m.update, 0) << "the item page marked edited";
+
+        m.TabPanel1()->setValue(5);
+        datastore::dbitemgoto("U1", "users", 0);
+        m.update = 0;
+        EXPECT_TRUE(pasteFromMenu(m.Userfield(2), &pasteOffered));
+        EXPECT_FALSE(pasteOffered) << "the user box's menu";
+        EXPECT_FALSE(drop(m.Userfield(2)));
+        EXPECT_EQ(m.Userfield(2)->text(), "Ann");
+        EXPECT_EQ(m.update, 0) << "the user page marked edited";
+    }
+
+    // Full access: the list fills its box and the menu's Paste pastes.
+    init::userlevel = 0;
+    init::prefsdictionary.setValue(QStringLiteral("readonly"), false);
+    showItem("B2");
+    LimitedField *pick = boxOfType("Popup Only");
+    ASSERT_NE(pick, nullptr);
+    {
+        uicommon::ScopedMenuChooser choose(uicommon::chooseRow(0));
+        QTest::mouseClick(typeButton(pick), Qt::LeftButton);
+    }
+    EXPECT_EQ(pick->text(), pick->PopupValues.value(0));
+    bool pasteOffered = false;
+    pasteFromMenu(m.Itemfield(1), &pasteOffered);
+    EXPECT_TRUE(pasteOffered);
+    EXPECT_TRUE(m.Itemfield(1)->text().contains("Pasted")) << m.Itemfield(1)->text().toStdString();
+    EXPECT_EQ(m.update, 1);
 }
 
 // A new user stored by leaving its page, then edited and left again: the
