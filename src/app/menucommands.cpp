@@ -84,14 +84,23 @@ public:
 };
 // The lookup itself lies below, in the record layer; this slot is the
 // menus' one way to it, so their tests can watch what a command asks for.
+// Both lookups write what they find (into the item page, or straight into
+// the items table): the read-only level and preference refuse them.
 class RecordLayerInternetLookup : public InternetLookup {
 public:
     void ilookup(const QString &, const QString &code, int batch) override
     {
+        if (datastore::refuseReadOnly())
+            return;
         datastore::onscreen = 1;
         datastore::ilookup(code, batch);
     }
-    void ilookupallnew() override { datastore::ilookupallnew(); }
+    void ilookupallnew() override
+    {
+        if (datastore::refuseReadOnly())
+            return;
+        datastore::ilookupallnew();
+    }
 };
 
 MenuParts &links() { return menuparts().get(); }

@@ -24,6 +24,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTcpServer>
 #include <QTimer>
@@ -340,6 +341,54 @@ TEST_F(OnlineLookup, TheBatchGivesNewItemsMadeOnTheirPageReorderLevelOne)
                         {code}),
                   title + "|1|1")
             << code.toStdString();
+}
+
+// At the read-only level, and at a level whose entry screens the "readonly"
+// preference makes read only, neither lookup runs: not the item page's (its
+// iLookup menu, the Search menu), whose reply could never be stored from
+// the page, nor the batch, which writes the items table itself. Each says
+// the database is read only and asks the service nothing.
+TEST_F(OnlineLookup, TheReadOnlyLevelLooksNothingUp)
+{
+    const auto restore = qScopeGuard([] {
+        init::userlevel = 0;
+        init::prefsdictionary.setValue(QStringLiteral("readonly"), false);
+    });
+    ASSERT_TRUE(exec(init::dbNames.itemsbase,
+                     "INSERT INTO items (itemfield0, itemfield1, itemfield7, itemfield15, itemfield36) "
+                     "VALUES (?, '', 'NEW', '0', '')",
+                     {kBook}));
+    reply(kBook, found(kBook.toLatin1()));
+    const QString stored = "SELECT itemfield0, itemfield1, COALESCE(itemfield2, '') FROM items WHERE itemfield0 <> '*****'";
+    ASSERT_NO_FATAL_FAILURE(startOnTheMenu());
+    const struct {
+        int level;
+        bool readonlyPreference;
+    } cases[] = {{5, false}, {3, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.level);
+        init::userlevel = c.level;
+        init::prefsdictionary.setValue(QStringLiteral("readonly"), c.readonlyPreference);
+        for (const char *row : {"Lookup this item on the internet", "Lookup all new items on the internet"}) {
+            SCOPED_TRACE(row);
+            w().TabPanel1()->setValue(4);
+            datastore::dbitemgoto(kBook, "items", 0);
+            w().update = 0;
+            rec.ui.clear();
+            {
+                uicommon::ScopedMenuChooser chooser(uicommon::chooseText(row));
+                QTest::mouseClick(w().Box4(15), Qt::LeftButton, {}, QPoint(5, 5));
+            }
+            (void)QTest::qWaitFor([] { return !datastore::lookupWaiting(); }, 3000);
+            EXPECT_EQ(messages(), QStringList{"This database is read only"});
+            EXPECT_EQ(box(1), "") << "the item page filled";
+        }
+        searchFromMenu(kBook);
+        EXPECT_EQ(box(1), "") << "the Search menu filled the page";
+        EXPECT_TRUE(requests().isEmpty()) << requests().join("\n").toStdString();
+        EXPECT_EQ(value(init::dbNames.itemsbase, stored), kBook + "||");
+        EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT count(*) FROM Pictures"), "0");
+    }
 }
 
 TEST_F(OnlineLookup, TheBatchWritesNewItemsRowsAndTheirOwnCovers)
