@@ -71,7 +71,13 @@ namespace {
 void showNotice(Page &p, const QString &caption)
 {
     booking *notice = booking::instance();
-    notice->setCaption(caption);
+    // The user's name comes as the look-up keeps it for the booking tables,
+    // title, first name and surname joined by code 8; on screen they stand
+    // apart, as in the user's details on the page (the code was drawn as a
+    // box between the words).
+    QString shown = caption;
+    shown.replace(QChar(8), QLatin1Char(' '));
+    notice->setCaption(shown);
     notice->Timer1()->setSingleShot(true);
     notice->placeOver(&p.window);
     notice->show();

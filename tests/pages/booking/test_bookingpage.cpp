@@ -23,6 +23,7 @@
 #include "records/listrun.h"
 #include "uicommon/ButtonBox.h"
 #include "uicommon/CalBlock.h"
+#include "uicommon/progresswindows.h"
 #include "uicommon/smallcontrols.h"
 #include "records/openlayout.h"
 #include "support/connectcount.h"
@@ -35,6 +36,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLocale>
 #include <QPrintDialog>
 #include <QProcess>
@@ -1127,6 +1129,47 @@ TEST_F(BookingPage, ADayPickedInTheCalendarIsTheLoansDueDate)
     EXPECT_EQ(loans(), "A1|U1|1") << messages().join("\n").toStdString();
     EXPECT_EQ(value(init::dbNames.logbase, "SELECT seconds FROM curlist WHERE itemid = 'A1'"),
               picked.toString(Qt::ISODate));
+}
+
+// "Confirm When Booking" on: the notice each booking shows, out and back in
+// (late), names the user as the user details above the item do, title,
+// first name and surname apart; the separators the booking tables split the
+// name at were drawn as boxes that ran the three words together.
+TEST_F(BookingPage, TheBookingNoticeNamesTheUserAsThePageDoes)
+{
+    addUser("U1", "Émile", "Prêt");
+    setPref("confirmbooking", true);
+    mainwin::main &m = w();
+    auto shown = [] {
+        booking *notice = booking::openWindow();
+        const QLabel *caption = notice ? notice->findChild<QLabel *>(QStringLiteral("Canvas1")) : nullptr;
+        return caption ? caption->text() : QStringLiteral("(no notice)");
+    };
+    auto closeNotice = [] {
+        if (booking *notice = booking::openWindow())
+            notice->closeWindow();
+    };
+
+    ASSERT_NO_FATAL_FAILURE(typeUserAndNewItem("A1"));
+    const QString name = m.copycat(12)->text();
+    EXPECT_EQ(name, "Ms Émile Prêt, Dept   Room");
+    m.dueback()->selectAll();
+    QTest::keyClicks(m.dueback(), "20/12/2026");
+    key(m.dueback(), Qt::Key_Return);
+    EXPECT_EQ(loans(), "A1|U1|1") << messages().join("\n").toStdString();
+    EXPECT_EQ(shown(), "Booking A1 OUT to " + name);
+    closeNotice();
+
+    // Back, days late: the same user in the notice of the book-in.
+    m.userid()->setFocus();
+    m.userid()->selectAll();
+    QTest::keyClicks(m.userid(), "U1");
+    key(m.userid(), Qt::Key_Return);
+    QTest::keyClicks(m.itemid(), "A1");
+    key(m.itemid(), Qt::Key_Return);
+    EXPECT_EQ(loans(), "") << messages().join("\n").toStdString();
+    EXPECT_EQ(shown(), "Booking A1 IN from " + name);
+    closeNotice();
 }
 
 // A due date typed over the one proposed, in the user's order and in full
