@@ -145,7 +145,11 @@ void getoverduenew(const QString &report)
 {
     try {
         datastore::RecordScreen &m = datastore::recordscreen().get();
-        m.recordList()->DeleteAllRows();
+        // The listing before goes, not only its rows: the page shown again
+        // below would read it again as the one it had left, and its rows
+        // and count would stand under the report's title when the report
+        // lists nothing of its own (its layout gone).
+        listrun::emptyRecordList();
         // The count line goes with the rows: a report that lists nothing
         // shows no count, not the one of the listing before it.
         m.setCountLine(QString());

@@ -669,6 +669,34 @@ TEST_P(RecordListInProgram, BackOnTheListItShowsWhatTheDetailsPageStoredAndDelet
     EXPECT_EQ(w().Itemfield(1)->text(), QString("Ladder"));
 }
 
+// The overdue list asked for from another page with its layout gone from
+// "Popular Reports": the message names it, and nothing of the listing shown
+// before stays (the page's return to the listing it had left read that
+// listing again, and its count stood under the overdue list's title).
+TEST_P(RecordListInProgram, AnOverdueListWhoseLayoutIsGoneLeavesNothingOfTheListingBefore)
+{
+    addItem("R1");
+    addItem("R2");
+    init::numitems = 2;
+    list()->resize(967, 424);
+    const QString group = QDir(datastore::GetLabelTemplatesFolder()).filePath("Popular Reports");
+    ASSERT_TRUE(QDir().mkpath(group));
+    QFile::remove(QDir(group).filePath("Show Overdue Items"));
+    App::menuCommand("NavigationItemDetails");
+    ASSERT_EQ(w().TabPanel1()->value(), 3);
+    ASSERT_EQ(ids(), (QStringList{"R1", "R2"}));
+    ASSERT_EQ(w().countfiel()->text(), "Number of Items: 2");
+    // Away to the booking page, then the list from the menu.
+    w().TabPanel1()->setValue(1);
+    rec.ui.clear();
+    App::menuCommand("NavigationListOverdueItems");
+    EXPECT_EQ(rec.ui.messages(),
+              QStringList{"The list layout \"Show Overdue Items\" is missing or empty, so nothing can be listed."});
+    EXPECT_EQ(w().TabPanel1()->value(), 3);
+    EXPECT_EQ(list()->ListCountDOD(), 0);
+    EXPECT_EQ(w().countfiel()->text(), "");
+}
+
 // Each Body element's data text evaluated for the row's record: a field and
 // a related field of the record; a text of several fields, "[]", a field the
 // records do not have and a field empty for the record give empty cells.
