@@ -103,6 +103,7 @@ void LB_DataOnDemand::pCalculateVisibleRows()
                : VisibleRowRoundingPref == 0 ? static_cast<int>(std::lround(q))
                                              : static_cast<int>(std::ceil(q));
     zLastHeight = height();
+    zWholeVisibleRowCount = std::max(0, static_cast<int>(std::floor(q)));
     zAllVisibleRowCount = rows;
     rows = std::min(rows, zDataRowCount);
     zVisibleRowCount = rows > 0 ? rows : 0;
@@ -129,15 +130,26 @@ void LB_DataOnDemand::pAdjustScrollbar()
     QScrollBar *bar = zMyScrollBar;
     if (!bar)
         return;
-    const int maximum = zDataRowCount == zVisibleRowCount ? 0 : std::max(0, zDataRowCount - zVisibleRowCount);
+    const int maximum = pLastScrollPosition();
+    const bool scrolls = maximum > 0;
     // Range first: a scroll bar limits its value to the range it has.
     bar->setMinimum(0);
     bar->setMaximum(maximum);
-    bar->setPageStep(zDataRowCount == zVisibleRowCount ? 0 : std::max(0, zVisibleRowCount - 1));
-    bar->setSingleStep(zDataRowCount == zVisibleRowCount ? 0 : 1);
-    bar->setEnabled(zDataRowCount != zVisibleRowCount);
+    bar->setPageStep(scrolls ? std::max(0, zVisibleRowCount - 1) : 0);
+    bar->setSingleStep(scrolls ? 1 : 0);
+    bar->setEnabled(scrolls);
     if (bar->value() != zFirstVirtualRow && zFirstVirtualRow >= 0)
         bar->setValue(zFirstVirtualRow);
+}
+
+// The first row on screen of the last page. The part row at the bottom,
+// cut off by the list's foot, is not where the last data row can be read:
+// the last page ends with the last row that shows whole, and the part row
+// below it stays empty.
+int LB_DataOnDemand::pLastScrollPosition() const
+{
+    const int whole = zWholeVisibleRowCount > 0 ? std::min(zWholeVisibleRowCount, zVisibleRowCount) : zVisibleRowCount;
+    return std::max(0, zDataRowCount - whole);
 }
 
 void LB_DataOnDemand::setScrollPosition(int p)
@@ -146,7 +158,7 @@ void LB_DataOnDemand::setScrollPosition(int p)
         p = 0;
     if (p == zFirstVirtualRow)
         return;
-    p = std::min(p, zDataRowCount - zVisibleRowCount);
+    p = std::min(p, pLastScrollPosition());
     if (p < 0 && zDataRowCount > 0)
         p = 0;
     pDisableDataRefresh(true);
@@ -168,26 +180,21 @@ void LB_DataOnDemand::RefreshData(bool adjustRows)
         m_owner->BeforeRefresh();
     clearFrameworkSelection();
 
-    // The data rows on screen. A visible row past the end of the data moves
-    // the list back a row, until the last data row is in the last visible row.
+    // The data rows on screen. A list scrolled past its last page moves
+    // back until the last data row is in the last row that shows whole; a
+    // part row below it shows no data row, and its cells are emptied of the
+    // row it showed before.
+    zFirstVirtualRow = std::min(zFirstVirtualRow, pLastScrollPosition());
+    if (zFirstVirtualRow < 0 && zDataRowCount > 0)
+        zFirstVirtualRow = 0;
     std::vector<int> rows;
-    for (bool again = true; again;) {
-        again = false;
-        rows.clear();
-        for (int v = 0; v < zVisibleRowCount; ++v) {
-            const int d = VisibleRowToDataRow(v);
-            if (d >= 0) {
-                rows.push_back(d);
-                continue;
-            }
-            again = true;
-            --zFirstVirtualRow;
-            if (zFirstVirtualRow < 0 && zDataRowCount > 0) {
-                zFirstVirtualRow = 0;
-                continue;
-            }
-            break;
+    for (int v = 0; v < zVisibleRowCount; ++v) {
+        if (const int d = VisibleRowToDataRow(v); d >= 0) {
+            rows.push_back(d);
+            continue;
         }
+        for (int c = 0; c < columnCount(); ++c)
+            kinds::Listbox::setCell(v, c, QString());
     }
     pAdjustScrollbar();
     std::sort(rows.begin(), rows.end());
@@ -726,7 +733,7 @@ void LB_DataOnDemand::onMouseDrag(int x, int y)
         target = VirtualRowToDataRow(zFirstVirtualRow);
     } else if (y > height()) {
         setScrollPosition(ScrollPosition() + step(y - height()));
-        target = VirtualRowToDataRow(zFirstVirtualRow + zVisibleRowCount - 1);
+        target = VirtualRowToDataRow(std::min(zFirstVirtualRow + zVisibleRowCount, zDataRowCount) - 1);
     } else {
         target = CoordinatesToDataRow(x, y);
     }
@@ -857,8 +864,17 @@ void LB_DataOnDemand::onCellBackgroundPaint(QPainter *g, int v, int column, bool
         return;
     }
     const int d = VisibleRowToDataRow(v);
-    if (!m_owner || !g || d < 0)
+    if (!m_owner || !g)
         return;
+    // A row past the last data row (the part row under the last page) is
+    // an empty row: the owner paints it as the rows below the data, by its
+    // place in the display order so that its stripe follows the rows above.
+    if (d < 0) {
+        if (UseBlankCellBkgdPaint && v < zAllVisibleRowCount)
+            *handled = m_owner->CellBackgroundPaint(*g, QSize(columnWidth(column), rowHeight(v)), zFirstVirtualRow + v,
+                                                    column, true);
+        return;
+    }
     *handled = m_owner->CellBackgroundPaint(*g, QSize(columnWidth(column), rowHeight(v)), d, column, false);
 }
 
@@ -903,9 +919,14 @@ bool LB_DataOnDemand::paintRowsAtOnce(QPaintEvent *e)
         if (isRowHidden(v) || height <= 0 || top > area.bottom() || bottom <= area.top())
             continue;
         const int d = VisibleRowToDataRow(v);
-        // A table row without its data row is the table's to draw.
-        if (d < 0)
-            return false;
+        if (d < 0) {
+            // The part row under the last page, painted as an empty row;
+            // without the owner's empty rows it is the table's to draw.
+            if (!UseBlankCellBkgdPaint)
+                return false;
+            rows.push_back({top, height, zFirstVirtualRow + v, true});
+            continue;
+        }
         rows.push_back({top, height, d, false});
     }
     // The rows that would fit below the data, as the cell by cell painting

@@ -225,6 +225,7 @@ private:
     void pCalculateVisibleRows();
     void pAdjustRows();
     void pAdjustScrollbar();
+    int pLastScrollPosition() const;
     void pResetDataArrays(bool on);
     void pUpdateSelectedProperties();
     void pDisableChangeEvent(bool hold);
@@ -247,6 +248,9 @@ private:
     int zFirstVirtualRow = 0;
     int zVisibleRowCount = 0;
     int zAllVisibleRowCount = 0;
+    // The rows that fit whole: with a part row counted at the bottom, one
+    // less than the rows that fit.
+    int zWholeVisibleRowCount = 0;
     int zLastHeight = 0;
     QPointer<QScrollBar> zMyScrollBar;
     std::vector<bool> zSelectionArray;

@@ -1248,7 +1248,9 @@ TEST_P(RecordListInProgram, ThePagingButtonsMoveTheListAndShowWhereItCanGo)
             out += w().Box4(i)->isEnabled() ? '1' : '0';
         return out;
     };
-    const int last = 400 - list()->VisibleRowCount();
+    // The last page ends with the last row that shows whole (18 of the 19
+    // rows on screen, the 19th cut off by the list's foot).
+    const int last = 400 - 18;
     const struct {
         int button, top;
         QString enabled;
@@ -1265,6 +1267,68 @@ TEST_P(RecordListInProgram, ThePagingButtonsMoveTheListAndShowWhereItCanGo)
     w().ScrollBar4()->setValue(200);
     mainwin::recordCommandButton(25);
     EXPECT_EQ(list()->ScrollPosition(), 50);
+}
+
+// The end of a long list, reached by the End key, the scroll bar dragged
+// to its foot or Down from the last row: the last item reads in a row that
+// shows whole, and the row cut off below it shows nothing. A list of 19
+// items (as many rows as are on screen, the last one cut off) scrolls too.
+TEST_P(RecordListInProgram, TheLastItemOfAListShowsWholeAtItsEnd)
+{
+    if (GetParam() != 0)
+        return;
+    w().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w(), 3000));
+    list()->resize(967, 424);
+    w().TabPanel1()->setValue(3);
+    const struct {
+        int count;
+        const char *how;
+    } cases[] = {{400, "End"}, {400, "bar"}, {400, "Down"}, {19, "End"}, {19, "bar"}, {19, "Down"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.count << " items, " << c.how);
+        ASSERT_TRUE(exec(init::dbNames.itemsbase, "DELETE FROM items WHERE itemfield0 LIKE 'G%'"));
+        ASSERT_TRUE(exec(init::dbNames.itemsbase,
+                         QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                        "INSERT INTO items (itemfield0, itemfield1, itemfield36) "
+                                        "SELECT printf('G%03d', i), 'x', '' FROM n")
+                             .arg(c.count - 1)));
+        MainMod::getitemlist("SELECT * FROM items");
+        QCoreApplication::processEvents();
+        ASSERT_EQ(list()->ListCountDOD(), c.count);
+        ASSERT_EQ(list()->rowCount(), 19) << "19 rows on screen, the last one cut off";
+        list()->setFocus();
+        const QString how = c.how;
+        if (how == "End") {
+            QTest::keyClick(list(), Qt::Key_End);
+        } else if (how == "bar") {
+            EXPECT_TRUE(w().ScrollBar4()->isEnabled());
+            w().ScrollBar4()->setValue(w().ScrollBar4()->maximum());
+        } else {
+            // The last row read whole before the list moves is the one
+            // above the cut-off row; Down from it, and Down again.
+            QTest::keyClick(list(), Qt::Key_Down);
+            for (int r = 0; r < c.count; ++r)
+                QTest::keyClick(list(), Qt::Key_Down);
+        }
+        QCoreApplication::processEvents();
+        const int lastRow = c.count - 1;
+        const int v = list()->DataRowToVisibleRow(lastRow);
+        ASSERT_GE(v, 0) << "the last item is on screen";
+        EXPECT_EQ(list()->Cell(lastRow, 0), QStringLiteral("G%1").arg(lastRow, 3, 10, QLatin1Char('0')));
+        EXPECT_LE(list()->rowViewportPosition(v) + list()->rowHeight(v), list()->viewport()->height())
+            << "the last item's row shows whole";
+        EXPECT_EQ(w().ScrollBar4()->value(), list()->ScrollPosition());
+        EXPECT_EQ(w().ScrollBar4()->maximum(), c.count - 18);
+        for (int below = v + 1; below < list()->rowCount(); ++below) {
+            const QTableWidgetItem *cell = list()->item(below, 0);
+            EXPECT_TRUE(!cell || cell->text().isEmpty()) << "the cut-off row below holds " << cell->text().toStdString();
+        }
+        if (how == "Down")
+            EXPECT_TRUE(list()->Selected(lastRow));
+        QTest::keyClick(list(), Qt::Key_Home);
+        EXPECT_EQ(list()->ScrollPosition(), 0);
+    }
 }
 
 // The default-list banner: a grey rounded strip with its text in white,
