@@ -453,6 +453,13 @@ CountLine::CountLine(const QString &before, const QString &after) : m_before(g_c
 }
 CountLine::~CountLine() { g_countLine = m_before; }
 std::shared_ptr<RecordRows> currentRows() { return g_rows; }
+std::shared_ptr<RecordRows> shownRows()
+{
+    if (RecordListPage *page = recordListPage())
+        if (std::shared_ptr<RecordRows> rows = page->shownRows())
+            return rows;
+    return g_rows;
+}
 void emptyRecordList()
 {
     g_rows.reset();

@@ -112,6 +112,10 @@ public:
     // The rows shown were read again (readListedRowsAgain): the list shows
     // them as they are now, in its order, keeping its place.
     virtual void rowsReadAgain(const std::shared_ptr<RecordRows> &rows) { (void)rows; }
+    // The current listing's rows in the order the list shows them (a sort
+    // of its columns reads them again in its own order); none when the page
+    // shows another listing or none.
+    virtual std::shared_ptr<RecordRows> shownRows() const { return nullptr; }
 };
 
 // The count line the list print writes once it has counted its rows: the
@@ -130,6 +134,10 @@ private:
 };
 // The rows the record list shows now (none before the first list print).
 std::shared_ptr<RecordRows> currentRows();
+// The same rows in the order the list shows them, row n the record the list
+// shows in its row n, however its columns were sorted: what a selected row
+// names (to delete it, or to step from it to the next record).
+std::shared_ptr<RecordRows> shownRows();
 // Empties the record list: no rows shown and none kept (so nothing listed
 // before is exported or opened).
 void emptyRecordList();

@@ -49,7 +49,8 @@ public:
     }
     QString recordId(int row) override
     {
-        const auto rows = listrun::currentRows();
+        // The row as the list shows it, sorted or not.
+        const auto rows = listrun::shownRows();
         return rows ? rows->id(row) : QString();
     }
     QString table() override

@@ -393,6 +393,11 @@ public:
         updatePaging();
     }
 
+    std::shared_ptr<listrun::RecordRows> shownRows() const override
+    {
+        return m_rows && m_listing && m_listing == listrun::currentRows() ? m_rows : nullptr;
+    }
+
     void showNoRows() override
     {
         m_rows.reset();

@@ -1386,6 +1386,61 @@ TEST_P(RecordListInProgram, BackspaceAndDeleteStartTheGroupDelete)
     EXPECT_EQ(ids(), QStringList{"D2"});
 }
 
+// A list sorted by a click on a heading: the rows selected by clicks are
+// the records the group delete deletes, and the details page's Next steps
+// from a row opened from it to the record the list shows below that row.
+TEST_P(RecordListInProgram, ASortedListDeletesAndStepsThroughTheRecordsItShows)
+{
+    // Names in the reverse order of the ids.
+    const QStringList ids = {"S1", "S2", "S3", "S4", "S5", "S6"};
+    for (int i = 0; i < ids.size(); ++i)
+        addItem(ids[i], "IN", "1", "", QString(QChar('F' - i)) + " tool");
+    w().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w(), 3000));
+    w().TabPanel1()->setValue(3);
+    list()->resize(967, 424);
+    MainMod::getitemlist("SELECT * FROM items");
+    ASSERT_EQ(RecordList::ids(), ids);
+    // A click on the Description heading.
+    QHeaderView *header = list()->horizontalHeader();
+    ASSERT_EQ(list()->horizontalHeaderItem(1)->text(), "Description");
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(1) + 20, header->height() / 2));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(RecordList::ids(), (QStringList{"S6", "S5", "S4", "S3", "S2", "S1"}));
+    auto rowPoint = [](int row) {
+        for (int y = 0; y < list()->viewport()->height(); ++y)
+            if (list()->CoordinatesToDataRow(30, y + list()->viewport()->y()) == row)
+                return QPoint(30, y + 3);
+        return QPoint();
+    };
+    // Rows 0 and 1 (S6 and S5) by a click and a Shift-click, row 4 (S2)
+    // by a Ctrl-click.
+    QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, rowPoint(0));
+    QTest::mouseClick(list()->viewport(), Qt::LeftButton, Qt::ShiftModifier, rowPoint(1));
+    QTest::mouseClick(list()->viewport(), Qt::LeftButton, Qt::ControlModifier, rowPoint(4));
+    ASSERT_EQ(list()->SelCountDOD(), 3);
+    rec.ui.clear();
+    rec.ui.answers = {ui::Answer::Yes, ui::Answer::Yes};
+    QTest::keyClick(list(), Qt::Key_Delete);
+    ASSERT_EQ(rec.ui.questions().size(), 2);
+    EXPECT_EQ(rows(init::dbNames.itemsbase, "SELECT itemfield0 FROM items WHERE itemfield0 LIKE 'S%' ORDER BY itemfield0"),
+              (QStringList{"S1", "S3", "S4"}));
+
+    // Sorted again; the second row (S3) opened, then Next: the row below
+    // it, S1.
+    ASSERT_EQ(RecordList::ids(), (QStringList{"S1", "S3", "S4"}));
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(1) + 20, header->height() / 2));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(RecordList::ids(), (QStringList{"S4", "S3", "S1"}));
+    list()->setListIndexDOD(false, 1);
+    QTest::keyClick(list(), Qt::Key_Return);
+    ASSERT_EQ(w().Itemfield(0)->text(), "S3");
+    QTest::mouseClick(w().itemDetNext(), Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(w().Itemfield(0)->text(), "S1");
+}
+
 // The list's place on the page, with and without a layout's criteria rows,
 // at the window's own size and enlarged: the list lies below the criteria
 // shown, its bottom edge above the page's buttons and inside the window,
