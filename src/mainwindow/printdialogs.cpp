@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QRadioButton>
@@ -106,6 +107,14 @@ public:
     {
         PaperKeeper keeper(printer.pageLayout());
         QPrintDialog dialog(&printer, parentWindow());
+        // The pages are chosen with "Pages from ... to", which the print run
+        // reads for itself. The dialog's list of pages ("Pages", ranges by
+        // commas) is not offered: Qt 6.4 refuses every entry typed there as
+        // wrong syntax, and even when taken the list is left to the print
+        // system to pick from, which a raw label queue does not do.
+        for (const char *name : {"pagesRadioButton", "pagesLineEdit"})
+            if (QWidget *pages = dialog.findChild<QWidget *>(QLatin1String(name)))
+                pages->hide();
         if (dialog.exec() != QDialog::Accepted)
             return false;
         keeper.keepPaper(printer);

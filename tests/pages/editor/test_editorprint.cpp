@@ -67,6 +67,8 @@
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QScopeGuard>
 
 #include <cmath>
@@ -2117,6 +2119,72 @@ TEST_F(EditorPaper, TheLayoutsPageIsThePaperOnTheQueueAndInPrintToFile)
             ASSERT_TRUE(testutil::writeFile(pdf, job));
         }
         lastRow(pdf);
+    }
+}
+
+// The print dialog's page range, opened with its Options button: "Pages
+// from" 2 to 2 of a sheet of 21 labels over 25 items prints the second
+// sheet alone, on the queue and in Print to File. The dialog's list of pages
+// ("Pages", ranges by commas) is not offered: this Qt refuses every entry
+// typed there as wrong, and it leaves the choice of pages to the print
+// system, which a raw label queue does not make.
+TEST_F(EditorPaper, ThePagesFromToOfThePrintDialogPrintThoseSheetsAlone)
+{
+    for (int i = 1; i <= 25; ++i)
+        addItem(QStringLiteral("S%1").arg(i, 2, 10, QLatin1Char('0')));
+    openLayout("<Label|T=15.1|L=7.2|A=3|D=7|W=66|H=38.1|SELECT * FROM items WHERE itemfield0 LIKE 'S%' ORDER BY "
+               "itemfield0|halvxitems|PW=210|PH=297|False|>\r<Vers=0>\r<Title=Shelf Tags>\r<Header=0>\r</Header>\r"
+               "<Text|X=3|Y=32|W=60|H=6|Data=[itemfield0]|Font=Arial|Size=12|Style=|Align=Left|>\r<Footer=0>\r"
+               "</Footer>\r");
+    QStringList offered;
+    auto secondSheetOnly = [&offered] {
+        auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        QPushButton *more = nullptr;
+        for (QPushButton *b : dialog->findChildren<QPushButton *>())
+            if (b->text().contains("Options >>"))
+                more = b;
+        ASSERT_NE(more, nullptr);
+        QTest::mouseClick(more, Qt::LeftButton);
+        offered.clear();
+        for (const char *name : {"printAll", "printRange", "pagesRadioButton", "pagesLineEdit"})
+            if (QWidget *c = dialog->findChild<QWidget *>(name); c && c->isVisibleTo(dialog))
+                offered << name;
+        auto *range = dialog->findChild<QRadioButton *>("printRange");
+        ASSERT_NE(range, nullptr);
+        QTest::mouseClick(range, Qt::LeftButton, {}, QPoint(4, range->height() / 2));
+        for (const char *name : {"from", "to"}) {
+            auto *box = dialog->findChild<QSpinBox *>(name);
+            ASSERT_NE(box, nullptr);
+            box->setFocus();
+            box->selectAll();
+            QTest::keyClicks(box, "2");
+            QTest::keyClick(box, Qt::Key_Tab);
+        }
+    };
+    for (const bool toFile : {false, true}) {
+        SCOPED_TRACE(toFile ? "Print to File" : "the Letter queue");
+        const QString file = toFile ? dir.filePath("range.pdf") : QString();
+        printThroughTheDialog(file, false, secondSheetOnly);
+        EXPECT_EQ(offered, (QStringList{"printAll", "printRange"}));
+        EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+        QString pdf = file;
+        if (!toFile) {
+            const QByteArray job = letter.nextJob();
+            ASSERT_TRUE(job.startsWith("%PDF")) << job.left(40).toStdString();
+            pdf = dir.filePath("range-queue.pdf");
+            ASSERT_TRUE(testutil::writeFile(pdf, job));
+        }
+        QByteArray info, text;
+        EXPECT_EQ(testutil::run("pdfinfo", {pdf}, &info), 0);
+        EXPECT_TRUE(info.contains("Pages:           1\n")) << info.toStdString();
+        EXPECT_EQ(testutil::run("pdftotext", {pdf, "-"}, &text), 0);
+        QStringList printed;
+        static const QRegularExpression id(QStringLiteral("S\\d\\d"));
+        for (auto m = id.globalMatch(QString::fromUtf8(text)); m.hasNext();)
+            printed << m.next().captured();
+        printed.sort();
+        EXPECT_EQ(printed, (QStringList{"S22", "S23", "S24", "S25"}));
     }
 }
 
