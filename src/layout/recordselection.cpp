@@ -24,6 +24,7 @@
 #include <QStringDecoder>
 #include <QStringMatcher>
 #include <algorithm>
+#include <utility>
 
 namespace parselabels {
 
@@ -88,6 +89,26 @@ QString fieldOf(const QString &line, const QStringList &names)
                     return n;
     }
     return {};
+}
+
+// The fields the body prints, each once, in the body's order, with the
+// place of the element line that first prints it (a report's heading k
+// belongs to its body element k).
+QList<std::pair<QString, int>> bodyFields(const label::Document &doc, const QStringList &names)
+{
+    QList<std::pair<QString, int>> fields;
+    const QStringList body = bodyLines(doc);
+    for (int e = 0; e < body.size(); ++e) {
+        const QString field = fieldOf(body.at(e), names);
+        // A field printed twice (a code as text and as a barcode) is one
+        // column.
+        const bool seen = std::any_of(fields.cbegin(), fields.cend(), [&field](const auto &f) {
+            return f.first.compare(field, Qt::CaseInsensitive) == 0;
+        });
+        if (!field.isEmpty() && !seen)
+            fields.append({field, e});
+    }
+    return fields;
 }
 
 QString valueText(const QVariant &v)
@@ -364,13 +385,7 @@ RecordSelectionModel::Load RecordSelectionModel::loadLayoutData(OpenLayout &layo
     const QStringList names = data->Values && !data->Values->empty() ? data->Values->front().Keys() : QStringList();
     QStringList fields;
     m_headings.clear();
-    const QStringList body = bodyLines(doc);
-    for (int e = 0; e < body.size(); ++e) {
-        const QString field = fieldOf(body.at(e), names);
-        // A field printed twice (a code as text and as a barcode) is one
-        // column.
-        if (field.isEmpty() || fields.contains(field, Qt::CaseInsensitive))
-            continue;
+    for (const auto &[field, e] : bodyFields(doc, names)) {
         const QString heading = model->headings.value(e).trimmed();
         fields << field;
         m_headings << (heading.isEmpty() ? fieldCaption(field) : heading);
@@ -402,6 +417,12 @@ RecordSelectionModel::Load RecordSelectionModel::loadLayoutData(OpenLayout &layo
     }
     m_columns = columns;
     return Load::Ok;
+}
+
+QString layoutColumnField(const label::Document &doc, const QStringList &names, int column)
+{
+    const QList<std::pair<QString, int>> fields = bodyFields(doc, names);
+    return column >= 1 && column <= fields.size() ? fields.at(column - 1).first : QString();
 }
 
 void RecordSelectionModel::setSearch(const QString &text)

@@ -94,4 +94,11 @@ private:
 // letters (AB is 28); 0 for an empty text, -1 for one that names no column.
 int repeatColumn(const QString &text, bool workbook);
 
+// The field of the records (named in names) that the selection window lists
+// in its column `column`, counted from 1, for a layout on its own records:
+// the fields its body prints, in the body's order. Empty when the body
+// prints none of them (the window then lists the records' own columns in
+// their order) or the column lies past them.
+QString layoutColumnField(const label::Document &doc, const QStringList &names, int column);
+
 } // namespace parselabels

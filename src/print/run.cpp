@@ -15,6 +15,7 @@
 #include "layout/odbcsource.h"
 #include "layout/datatext.h"
 #include "layout/parselabel.h"
+#include "layout/recordselection.h"
 #include "layout/recordsource.h"
 #include "layout/render.h"
 #include "layout/reportcalc.h"
@@ -114,6 +115,9 @@ struct Run {
 
     pl::SectionBounds bounds;
     QString repeatField;
+    // The field of the selection window's copies column, once looked up
+    // (a layout's own records only; empty for a column of the query).
+    std::optional<QString> copiesColumnField;
     QString calcLine; // the report's "<Calculations" line
     int copiesLeft = 0;
     qint64 itemnumber = 1;
@@ -364,7 +368,18 @@ int Run::copiesOfRecord()
     // a number) and on either printer; none when no column was chosen.
     auto columnCount = [&]() -> std::optional<double> {
         if (doc.source.csvrepeat >= 1 && records) {
-            const My_FieldPtr f = records->IdxField(doc.source.csvrepeat);
+            // The selection window lists a layout's own records under the
+            // fields its body prints: its column is that field, wherever
+            // the field stands in the query's columns.
+            if (!copiesColumnField) {
+                QStringList names;
+                for (int i = 1; kind == 0 && i <= records->FieldCount(); ++i)
+                    if (const My_FieldPtr each = records->IdxField(i))
+                        names << each->Name();
+                copiesColumnField = kind == 0 ? pl::layoutColumnField(doc, names, doc.source.csvrepeat) : QString();
+            }
+            const My_FieldPtr f = copiesColumnField->isEmpty() ? records->IdxField(doc.source.csvrepeat)
+                                                               : records->Field(*copiesColumnField);
             return f && !f->Name().isEmpty() ? f->DoubleValue() : 1;
         }
         if (doc.source.csvrepeat >= 1 && kind == 2) {

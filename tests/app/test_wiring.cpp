@@ -2642,6 +2642,59 @@ TEST_F(WiredPrinting, TheCopiesColumnGivesEachThermalLabelItsCount)
     LabelManager::setCurrentLabelLayout(testutil::editorDocument(), nullptr);
 }
 
+// The selection window's copies column on paper, for a layout of every item
+// field ("SELECT *", as the new-layout wizard writes it) whose body prints
+// the code and the stock: the window lists those two, and "Use Column 2
+// For Repeats" prints each label as many times as the stock the window shows
+// in its second column, not as the query's second column (the name) says.
+TEST_F(WiredPrinting, TheCopiesColumnIsTheWindowsColumnOnALayoutOfEveryField)
+{
+    addItem("B", "IN", "2");
+    addItem("C", "IN", "3");
+    addItem("D", "IN", "0");
+    ASSERT_TRUE(exec(init::dbNames.itemsbase, "UPDATE items SET itemfield1 = '4' WHERE itemfield0 = 'D'"));
+    const QString templates = datastore::GetLabelTemplatesFolder();
+    const QString layout = templates + "/Stock Tags";
+    ASSERT_TRUE(testutil::writeFile(layout, "<Label|T=10|L=10|A=2|D=10|W=90|H=25|SELECT * FROM items ORDER BY "
+                                            "itemfield0|halvxitems|PW=210|PH=297|False|>\r<Vers=0>\r"
+                                            "<Title=Stock Tags>\r<Header=0>\r</Header>\r"
+                                            "<Text|X=2|Y=2|W=40|H=8|Data=[itemfield0]|Font=Arial|Size=12|Style=|"
+                                            "Align=Left|>\r<Text|X=2|Y=12|W=40|H=8|Data=[itemfield29]|Font=Arial|"
+                                            "Size=12|Style=|Align=Left|>\r<Footer=0>\r</Footer>\r"));
+    printOnTheRawQueue();
+    openOnPage(mainwin::instance(), 2, layout);
+    QStringList shown;
+    bool answered = false;
+    ModalAnswers driver([&](QWidget *top) {
+        if (auto *sel = qobject_cast<recordPrintSel *>(top)) {
+            // Once: a window still open after its Print is cancelled.
+            if (std::exchange(answered, true)) {
+                Q_EMIT sel->cancelBtn()->Action();
+                return;
+            }
+            for (int r = 0; r < sel->model()->rowCount(); ++r) {
+                shown << sel->model()->index(r, 0).data().toString() + "=" + sel->model()->index(r, 1).data().toString();
+                chooseRow(sel, r);
+            }
+            sel->colRepFld()->setFocus();
+            QTest::keyClicks(sel->colRepFld(), "2");
+            Q_EMIT sel->printBtn()->Action();
+        }
+    });
+    App::_FilePrint_Action();
+    driver.stop();
+    EXPECT_EQ(shown, QStringList({"A=0", "B=2", "C=3", "D=0"}));
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+    const QString text = QString::fromUtf8(pdfJobText(queue.nextJob(), templates));
+    QStringList labels;
+    for (const QString &line : text.split('\n'))
+        if (QStringList{"A", "B", "C", "D"}.contains(line.trimmed()))
+            labels << line.trimmed();
+    // A stock of 0 still prints its one label.
+    EXPECT_EQ(labels, QStringList({"A", "B", "B", "C", "C", "C", "D"})) << text.toStdString();
+    LabelManager::setCurrentLabelLayout(testutil::editorDocument(), nullptr);
+}
+
 // A label row with no label across, sent to the thermal printer from the
 // layout page, is told as the page printer tells it, before the window's
 // label sizes are looked at: no job reaches the queue and the label serial
