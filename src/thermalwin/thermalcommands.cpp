@@ -12,6 +12,7 @@
 #include "uicommon/ButtonBox.h"
 #include "ui/uiservice.h"
 #include "records/openlayout.h"
+#include "layout/render.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -113,6 +114,11 @@ void ThermalWin::PushButton10_Action()
         run.state().gthermal = 2;
         printRun().thermalprintlabel(layout, run.state(), 0, m_rows);
     }
+    // The editor's canvas kept its picture while the job ran: it draws the
+    // layout again with the serial numbers the print moved on.
+    if (m_editors)
+        if (parselabels::CanvasRedraw *canvas = parselabels::canvasRedraw())
+            canvas->redraw();
     savethermsettings();
     m_side.batchPrinted();
     close();

@@ -14,6 +14,7 @@
 #include "layout/loader.h"
 #include "layout/layoutlinks.h"
 #include "layout/odbcsource.h"
+#include "layout/render.h"
 #include "layoutwin/classicwindows.h"
 #include "layoutwin/layoutprompts.h"
 #include "layoutwin/recordprintsel.h"
@@ -102,6 +103,15 @@ int sourceKind(const LabelManager::KorvaneLabelLayout &layout)
     return 0;
 }
 
+// After a print of the layout on the page, the canvas draws it again: the
+// print moved its serial numbers and the label ID on, and while the job ran
+// (its dialog open over the canvas) the canvas kept its old picture.
+void showAfterPrint()
+{
+    if (pl::CanvasRedraw *canvas = pl::canvasRedraw())
+        canvas->redraw();
+}
+
 void print(pl::OpenLayout &layout)
 {
     label::Document &doc = layout.doc;
@@ -143,6 +153,7 @@ void print(pl::OpenLayout &layout)
         run.state().gthermal = 0;
         printrun::printerprintlabel(layout, run.state(), job, record, mainwin::printDialogs());
     }
+    showAfterPrint();
     // The record picker's batch was for this print, as the thermal window's
     // print takes it too.
     if (mainwin::exists())
@@ -205,6 +216,7 @@ void printToFalconet(pl::OpenLayout &layout)
     const pl::RecordSource record = pl::recordpage()->shownRecord();
     printrun::printerprintlabel(layout, run.state(), printrun::jobFromEntries(doc, record), record,
                                 mainwin::printDialogs());
+    showAfterPrint();
 }
 
 void viewAsList(pl::OpenLayout &layout)

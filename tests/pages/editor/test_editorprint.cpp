@@ -97,6 +97,8 @@ QByteArray sheet(int pw, int ph)
 
 // A sheet with places past its page (below).
 QByteArray overfullSheet();
+// A sheet that numbers its labels (below).
+QByteArray numberedSheet(const char *element);
 
 class EditorPrint : public WiredPages {
 protected:
@@ -1300,6 +1302,94 @@ TEST_F(EditorPrintX11, APreviewOfManyItemsResizedOnScreenPaintsOnceAtATime)
     EXPECT_EQ(gWarnings.filter(QStringLiteral("engine == 0")).join("\n").toStdString(), "");
     EXPECT_LT(ms, 10000);
     apptest::showActive(w());
+}
+
+// Labels numbered from 5 printed three at a time from Preview: the preview
+// on the screen moves on with the layout, to the numbers the next print
+// starts from, without the user doing anything more. On the X server: a
+// window uncovered there is shown again from its kept picture, not painted.
+TEST_F(EditorPrintX11, AfterASerialPrintThePageShowsTheNumbersTheNextPrintStartsFrom)
+{
+    const QString path = openLayout(numberedSheet("<Barcode|X=2|Y=2|W=100%|H=15|Data=\u00a7N.5..999.1.4\u00a7|"
+                                                  "Type=Code 128|Width=35|Align=Left|Item=|Humans=0|>"));
+    if (!apptest::onX11())
+        HX_MISSING("the canvas's repaints on the screen need an X server");
+    apptest::showActive(w());
+    // Two columns of four labels shown.
+    canvas->resize(1400, 1000);
+    GridDisplayListbox *tabs = w().editPrevTabs();
+    QTest::mouseClick(tabs->viewport(), Qt::LeftButton, {},
+                      QPoint(tabs->viewport()->width() * 3 / 4, tabs->viewport()->height() / 2));
+    ASSERT_FALSE(editorpage::pageEditor().editmode);
+    canvas->repaint();
+    // The numbers the canvas's picture shows, in order.
+    int shots = 0;
+    const auto shown = [&] {
+        const QString shot = dir.filePath(QStringLiteral("canvas-%1.png").arg(++shots));
+        if (!canvas->Buffer.save(shot))
+            return QStringList{"the canvas's picture could not be saved"};
+        QByteArray out;
+        testutil::run(QStringLiteral("zbarimg"), {"-q", "--raw", "-Sdisable", "-Scode128.enable", shot}, &out);
+        QStringList read = QString::fromUtf8(out).split('\n', Qt::SkipEmptyParts);
+        read.sort();
+        return read;
+    };
+    const auto numbers = [](int from) {
+        QStringList n;
+        for (int i = from; i < from + 8; ++i)
+            n << QStringLiteral("N%1").arg(i, 4, 10, QLatin1Char('0'));
+        return n;
+    };
+    ASSERT_EQ(shown(), numbers(5));
+
+    // Print: three labels, and the print dialog's OK.
+    setPref("hideprintdialog", false);
+    QTimer answers;
+    int dialogs = 0;
+    QObject::connect(&answers, &QTimer::timeout, [&] {
+        QWidget *open = QApplication::activeModalWidget();
+        if (auto *ask = qobject_cast<Quantity *>(open)) {
+            testutil::typeOver(ask->TextField1(), QStringLiteral("3"));
+            testutil::clickButton(ask->BevelButton1());
+        } else if (auto *dialog = qobject_cast<QPrintDialog *>(open); dialog && dialog->isVisible()) {
+            ++dialogs;
+            QTest::mouseClick(dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        }
+    });
+    answers.start(50);
+    QTest::mouseClick(w().Box4(36), Qt::LeftButton, {}, QPoint(5, 5));
+    answers.stop();
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+    EXPECT_TRUE(queue.nextJob().startsWith("%PDF"));
+    ASSERT_TRUE(testutil::readFile(path).contains("\xC2\xA7N.8..999.1.4\xC2\xA7")) << testutil::readFile(path).toStdString();
+    QStringList after;
+    QTest::qWaitFor([&] { return (after = shown()) == numbers(8); }, 3000);
+    EXPECT_EQ(after, numbers(8)) << "the numbers the canvas shows after the print";
+
+    // File > Print Thermal, one row of the sheet on the label printer: the
+    // canvas moves on past its two labels.
+    QAction *thermal = w().Menu()->findChild<QAction *>("FilePrintToThermalPrinter");
+    ASSERT_NE(thermal, nullptr);
+    for (QAction *header : w().Menu()->actions())
+        if (header->menu() && header->menu()->actions().contains(thermal))
+            Q_EMIT header->menu()->aboutToShow();
+    ASSERT_TRUE(thermal->isEnabled());
+    thermal->trigger();
+    ASSERT_TRUE(thermalwin::ThermalWin::exists() && thermalwin::ThermalWin::instance().isVisible());
+    thermalwin::ThermalWin &t = thermalwin::ThermalWin::instance();
+    ThermalPrinter::gport = "hxraw";
+    t.setText("make", "Zebra ZPL");
+    t.setText("resolution", "203");
+    t.setText("copies", "1");
+    t.labelnum(0)->setText("1");
+    t.labelnum(1)->setText("1");
+    QTest::mouseClick(t.button("PushButton10"), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+    EXPECT_FALSE(queue.nextJob().isEmpty());
+    ASSERT_TRUE(testutil::readFile(path).contains("\xC2\xA7N.10..999.1.4\xC2\xA7")) << testutil::readFile(path).toStdString();
+    QTest::qWaitFor([&] { return (after = shown()) == numbers(10); }, 3000);
+    EXPECT_EQ(after, numbers(10)) << "the numbers the canvas shows after the thermal print";
 }
 
 } // namespace
