@@ -563,7 +563,10 @@ void LabelCanvas::paintLayout(pl::OpenLayout &layout, QPainter *g, const QSize &
     }
 
     // The sections of the layout: the header at the page's top left, one
-    // label at the first position, the footer at the page's bottom.
+    // label at the first position, the footer at the page's bottom. That
+    // label is the sheet's first: its serial numbers are the layout's next,
+    // not moved on by the labels a print before counted.
+    const QScopedValueRollback<qint64> firstLabel(doc.source.labelno, 0);
     const QStringList &items = doc.items();
     const auto [headerStart, headerEnd, footerStart, footerEnd] = pl::sectionBounds(items);
     const int bodyEnd = footerStart > 0 ? footerStart : int(items.size()) - 1;

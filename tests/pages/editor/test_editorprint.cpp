@@ -2463,6 +2463,60 @@ TEST_F(EditorPrint, ABillionLabelsAcrossPreviewAtOnceNumberedAsPrinted)
     EXPECT_EQ(read, numbers) << "the labels of three columns of four, numbered down each column";
 }
 
+// Labels numbered from 5, three printed from Preview, then Design: its one
+// label shows the number the next print starts from, 8, not that number
+// moved on by the labels the print counted.
+TEST_F(EditorPrint, DesignAfterASerialPrintShowsTheNextNumber)
+{
+    openLayout(numberedSheet("<Barcode|X=2|Y=2|W=100%|H=15|Data=\u00a7N.5..999.1.4\u00a7|Type=Code 128|Width=35|"
+                             "Align=Left|Item=|Humans=0|>"));
+    w().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w()));
+    GridDisplayListbox *tabs = w().editPrevTabs();
+    const auto choose = [tabs](bool design) {
+        QTest::mouseClick(tabs->viewport(), Qt::LeftButton, {},
+                          QPoint(tabs->viewport()->width() * (design ? 1 : 3) / 4, tabs->viewport()->height() / 2));
+    };
+    int shots = 0;
+    const auto shown = [&] {
+        canvas->repaint();
+        const QString shot = dir.filePath(QStringLiteral("design-%1.png").arg(++shots));
+        if (!canvas->Buffer.save(shot))
+            return QStringList{"the canvas's picture could not be saved"};
+        QByteArray out;
+        testutil::run(QStringLiteral("zbarimg"), {"-q", "--raw", "-Sdisable", "-Scode128.enable", shot}, &out);
+        return QString::fromUtf8(out).split('\n', Qt::SkipEmptyParts);
+    };
+    choose(true);
+    ASSERT_TRUE(editorpage::pageEditor().editmode);
+    ASSERT_EQ(shown(), QStringList{"N0005"});
+    choose(false);
+    ASSERT_FALSE(editorpage::pageEditor().editmode);
+    canvas->repaint();
+
+    QTimer counter;
+    QObject::connect(&counter, &QTimer::timeout, [&] {
+        if (auto *ask = qobject_cast<Quantity *>(QApplication::activeModalWidget())) {
+            testutil::typeOver(ask->TextField1(), QStringLiteral("3"));
+            testutil::clickButton(ask->BevelButton1());
+        }
+    });
+    counter.start(50);
+    QTest::mouseClick(w().Box4(36), Qt::LeftButton, {}, QPoint(5, 5));
+    counter.stop();
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+    EXPECT_TRUE(queue.nextJob().startsWith("%PDF"));
+
+    choose(true);
+    ASSERT_TRUE(editorpage::pageEditor().editmode);
+    EXPECT_EQ(shown(), QStringList{"N0008"});
+    // And again after Preview has drawn the sheet.
+    choose(false);
+    canvas->repaint();
+    choose(true);
+    EXPECT_EQ(shown(), QStringList{"N0008"});
+}
+
 // A billion serial labels asked for when the Print asks how many: the print
 // shows its progress with a Cancel, which the user presses; the labels made
 // until then reach the printer, numbered on from the first, the user is told
