@@ -770,6 +770,24 @@ TEST_P(TillWindows, ReceiptsReportAndThePrintKey)
     expectNoJob(pages);
     queue.nextJob();
     queue.nextJob();
+
+    // Ctrl+P with the focus back in the pane's discount, just keyed there:
+    // the same finish and invoice.
+    type(till->EditField(1), "U1");
+    press(till->EditField(1), Qt::Key_Return);
+    type(till->EditField(2), "I1");
+    press(till->EditField(2), Qt::Key_Return);
+    clickInto(till->EditField(6));
+    keys(till, "10\r");
+    clickInto(till->EditField(6));
+    tender("288");
+    QApplication::setActiveWindow(till);
+    QTest::keyClick(till->EditField(6), Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(count(init::dbNames.logbase, "transdata"), 3);
+    EXPECT_EQ(till->lines().count(), 0);
+    EXPECT_TRUE(pdfText(pages.nextJob()).contains("Invoice T10"));
+    queue.nextJob();
+    queue.nextJob();
     Choose::closeIfOpen();
     till->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -1062,6 +1080,29 @@ TEST_P(TillWindows, ProductPaneKeys)
     clickInto(till->EditField(5));
     keys(till, "\r");
     EXPECT_EQ(focusOf(till), "EditField5");
+}
+
+// Ctrl+, opens the receipt settings from whichever field has the focus,
+// the pane's amounts too (they take every key they are given), and keys
+// nothing into that field.
+TEST_P(TillWindows, TheSettingsKeyFromEveryField)
+{
+    poswin::POS *till = openSale();
+    ASSERT_TRUE(till);
+    keys(till, "I1\r");
+    ASSERT_EQ(till->lines().count(), 1);
+    for (int n : {1, 2, 5, 6, 12}) {
+        kinds::TextField *field = till->EditField(n);
+        clickInto(field);
+        const QString was = field->text();
+        ASSERT_EQ(focusOf(till), field->objectName());
+        QTest::keyClick(field, Qt::Key_Comma, Qt::ControlModifier);
+        EXPECT_EQ(till->page(), 2) << "from " << field->objectName().toStdString();
+        EXPECT_EQ(field->text(), was) << field->objectName().toStdString();
+        clickKey(till, "PushButton7");
+        ASSERT_EQ(till->page(), 0);
+    }
+    EXPECT_EQ(cells(till, 0, {2, 3, 4, 6}), "1|2.50||3.00");
 }
 
 // A multi-buy line edited in the pane keeps its offer as the booking wrote

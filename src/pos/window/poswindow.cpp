@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QApplication>
 #include <QTimer>
 #include "state/clock.h"
 
@@ -657,6 +658,10 @@ POS::POS(QWidget *parent) : QDialog(parent), TableWindow(QStringLiteral("POS"), 
     setHandler(QStringLiteral("PushButton3_Action"), [this](ControlEvent &) { m_delmode = 1; });
     setHandler(QStringLiteral("PushButton4_Action"), [this](ControlEvent &) { m_delmode = 2; });
 
+    // The Print key and Ctrl+, are the till's own whichever of its
+    // controls has the focus (see eventFilter).
+    qApp->installEventFilter(this);
+
     // The clock of the status line.
     auto *clock = new QTimer(this);
     clock->setInterval(6000);
@@ -1195,6 +1200,31 @@ void POS::resetscreen(int keepnumber)
     m_customerDiscount.clear();
 }
 
+bool POS::eventFilter(QObject *watched, QEvent *event)
+{
+    // The Print key and Ctrl+, (the usual settings key, for the receipt
+    // settings' own page; OK there returns) are the till's own while one of
+    // its controls has the focus. They are taken before the control sees
+    // them: the pane's price and discount take every key they are given as
+    // an amount key, and the quantity refuses ",".
+    if (event->type() == QEvent::KeyPress) {
+        auto *w = qobject_cast<QWidget *>(watched);
+        if (w && w->window() == this) {
+            auto *k = static_cast<QKeyEvent *>(event);
+            if (k->matches(QKeySequence::Print)) {
+                printcurrentscreen();
+                return true;
+            }
+            if (k->matches(QKeySequence::Preferences) ||
+                (k->key() == Qt::Key_Comma && (k->modifiers() & Qt::ControlModifier))) {
+                showPage(2);
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
 void POS::keyPressEvent(QKeyEvent *e)
 {
     if (e->key() == Qt::Key_F10) {
@@ -1205,19 +1235,6 @@ void POS::keyPressEvent(QKeyEvent *e)
     }
     if (e->key() == Qt::Key_F12) {
         printendofday();
-        return;
-    }
-    // The Print key is the till's own while it is the active window: a
-    // field passes it on to the window.
-    if (e->matches(QKeySequence::Print)) {
-        printcurrentscreen();
-        return;
-    }
-    // The receipt settings have a page of their own, reached with Ctrl+,
-    // (the usual settings key); OK there returns.
-    if (e->matches(QKeySequence::Preferences) ||
-        (e->key() == Qt::Key_Comma && (e->modifiers() & Qt::ControlModifier))) {
-        showPage(2);
         return;
     }
     if (e->key() == Qt::Key_F11) {
