@@ -420,6 +420,35 @@ TEST_P(TillWindows, SettingsAnOlderTillWroteAreReadAndSavedAgain)
     }
 }
 
+// The blank-line counts typed on the receipt settings page and saved: the
+// file holds whole numbers, and the page shows the numbers saved, not
+// what was typed.
+TEST_P(TillWindows, TheBlankLineCountsShowWhatWasSaved)
+{
+    const struct {
+        const char *typed;
+        const char *saved;
+    } cases[] = {{"abc", "0"}, {"3 lines", "3"}, {"-2", "0"}, {"2.7", "2"}, {"12", "12"}};
+    poswin::POS *till = openSale();
+    ASSERT_TRUE(till);
+    QTest::keyClick(till->EditField(2), Qt::Key_Comma, Qt::ControlModifier);
+    ASSERT_EQ(till->page(), 2);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        for (int index : {3, 4}) {
+            clickInto(till->EditField3(index));
+            QTest::keyClick(till->EditField3(index), Qt::Key_A, Qt::ControlModifier);
+            keys(till, c.typed);
+        }
+        clickKey(till, "PushButton5");
+        EXPECT_EQ(till->EditField3(3)->text(), c.saved);
+        EXPECT_EQ(till->EditField3(4)->text(), c.saved);
+        const QByteArray file = bytesOf(tillFile("SettingsPrefs"));
+        const QByteArray count = char(quint8(qstrlen(c.saved))) + QByteArray(c.saved);
+        EXPECT_TRUE(file.endsWith(count + count + "\x01" "1")) << file.toStdString();
+    }
+}
+
 // "Batch Import" opens the handheld reader's import window over the till on
 // its in/out page, whose key books the reader's codes into the line list.
 TEST_P(TillWindows, BatchImportOpensTheReadersInOutPage)

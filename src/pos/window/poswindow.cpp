@@ -845,6 +845,11 @@ void POS::saveSettings()
     m_settings.vatNumber = EditField3(2)->text();
     m_settings.startLines = int(pos::readUnits(EditField3(3)->text()));
     m_settings.endLines = int(pos::readUnits(EditField3(4)->text()));
+    // The blank-line counts are whole numbers: a count typed with words,
+    // below zero or with a fraction is read to the number the receipts
+    // will feed, and the page shows that number rather than what was typed.
+    EditField3(3)->setText(QString::number(m_settings.startLines));
+    EditField3(4)->setText(QString::number(m_settings.endLines));
     QString error;
     if (!pos::saveSettings(m_settings, &error))
         ui::msgbox(error);
