@@ -656,6 +656,17 @@ bool dobuttons(int code)
     main &w = win();
     if (!commit())
         return false;
+    // The layouts page shown afresh lets go of the layout in the editor.
+    // Leaving the page ends edit mode through its save question, but a
+    // command run on the page itself (Reports, Import/Export Label Layouts)
+    // changes no page: edit mode ends here first, so an edited layout is
+    // never let go of without the question. A layout that could not be
+    // written keeps the editor, and the command goes no further.
+    if (code == 8 && editorpage::pageEditor().editmode) {
+        app::menuparts()->doeditlayouts(30, QStringLiteral("Save Layout"));
+        if (editorpage::pageEditor().editmode)
+            return false;
+    }
     closeBanners();
     act(code);
     commandDone();

@@ -843,6 +843,91 @@ TEST_F(LayoutOptions, ASaveOnTheWayToTheRecordListKeepsTheWholeLayoutInTheEditor
     }
 }
 
+// The commands that show the layouts page afresh, run from the page itself
+// (Navigation > Reports by its key, the toolbar Import menu's
+// "Import/Export Label Layouts"), let go of the layout in the editor: an
+// edited layout is asked about first, Yes writes it and No leaves the file
+// as it was, and either way the editor ends up in print mode with no
+// layout open. A save that cannot write keeps the layout in edit mode, and
+// the command goes no further.
+TEST_F(LayoutOptions, ShowingTheLayoutsPageFromItselfAsksAboutTheEditedLayout)
+{
+    w().show();
+    auto ctrlR = [] {
+        QApplication::setActiveWindow(&w());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w(), 2000));
+        QTest::keyClick(&w(), Qt::Key_R, Qt::ControlModifier);
+    };
+    auto importExport = [] {
+        uicommon::ScopedMenuChooser chooser(uicommon::chooseText(QStringLiteral("Import/Export Label Layouts")));
+        QTest::mousePress(w().Box2(6), Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseRelease(w().Box2(6), Qt::LeftButton, {}, QPoint(5, 5));
+    };
+    auto importExportShown = [] { return impexpLabels::isOpen() && impexpLabels::instance()->isVisible(); };
+    auto closeImportExport = [&] {
+        if (impexpLabels::isOpen())
+            impexpLabels::instance()->close();
+    };
+    const struct {
+        const char *route;
+        std::function<void()> act;
+        bool opensImportExport;
+    } routes[] = {{"Ctrl+R", ctrlR, false}, {"toolbar Import: Import/Export Label Layouts", importExport, true}};
+    for (const auto &r : routes) {
+        for (const ui::Answer answer : {ui::Answer::Yes, ui::Answer::No}) {
+            SCOPED_TRACE(std::string(r.route) + (answer == ui::Answer::Yes ? ", Yes" : ", No"));
+            ASSERT_TRUE(testutil::writeFile(path("Shelf"), kShelf));
+            open("Shelf");
+            press("Edit Layout");
+            ASSERT_TRUE(editorpage::pageEditor().editmode);
+            nudge("<Rectangle");
+            rec.ui.clear();
+            rec.ui.answers = {answer};
+            r.act();
+            EXPECT_EQ(rec.ui.questions(), QStringList{"Save any changes to the layout?"});
+            const QByteArray stored = testutil::readFile(path("Shelf"));
+            if (answer == ui::Answer::Yes)
+                EXPECT_TRUE(stored.contains("<Rectangle|X=3|Y=2|")) << stored.constData();
+            else
+                EXPECT_EQ(stored, kShelf);
+            EXPECT_FALSE(editorpage::pageEditor().editmode);
+            EXPECT_EQ(toggle(), "Edit Layout");
+            EXPECT_TRUE(w().toolbarCanv()->isHidden());
+            EXPECT_EQ(w().TabPanel1()->value(), 2);
+            EXPECT_TRUE(testutil::editorDocument().file.labellayoutname.isEmpty());
+            EXPECT_EQ(title(), "Layout - Print");
+            EXPECT_EQ(importExportShown(), r.opensImportExport);
+            closeImportExport();
+        }
+
+        SCOPED_TRACE(std::string(r.route) + ", a save that cannot write");
+        ASSERT_TRUE(testutil::writeFile(path("Shelf"), kShelf));
+        open("Shelf");
+        press("Edit Layout");
+        nudge("<Rectangle");
+        const QString text = testutil::editorDocument().text();
+        rec.ui.clear();
+        rec.ui.answers = {ui::Answer::Yes};
+        {
+            FailingWrites failing;
+            ASSERT_TRUE(failing.ok());
+            r.act();
+        }
+        EXPECT_EQ(rec.ui.questions(), QStringList{"Save any changes to the layout?"});
+        EXPECT_EQ(rec.ui.messages(), QStringList{"The file could not be created: " + path("Shelf")});
+        EXPECT_EQ(testutil::readFile(path("Shelf")), kShelf);
+        EXPECT_TRUE(editorpage::pageEditor().editmode);
+        EXPECT_EQ(testutil::editorDocument().file.labellayoutname, path("Shelf"));
+        EXPECT_EQ(testutil::editorDocument().text(), text);
+        EXPECT_EQ(title(), "Edit Mode - Main > Shelf");
+        EXPECT_FALSE(importExportShown());
+        closeImportExport();
+        rec.ui.answers = {ui::Answer::No};
+        press("Save Layout");
+        ASSERT_FALSE(editorpage::pageEditor().editmode);
+    }
+}
+
 // Under an X server: a real press pops the real menu over the page (its
 // picture kept in the build tree), and the row chosen with the keys runs.
 class LayoutOptionsX11 : public LayoutOptions {
