@@ -928,6 +928,93 @@ TEST_F(LayoutOptions, ShowingTheLayoutsPageFromItselfAsksAboutTheEditedLayout)
     }
 }
 
+// "Create New Layout" while a changed layout is edited: the new layout
+// takes the editor's place, so the changed one is asked about first, Yes
+// writing it and No leaving its file as it was, before the wizard (or,
+// with Alt held, the blank setup window) opens. A save that cannot write
+// keeps the layout in edit mode and begins no new layout.
+TEST_F(LayoutOptions, CreateNewLayoutAsksAboutTheEditedLayoutFirst)
+{
+    const struct {
+        const char *name;
+        ui::Answer answer;
+        bool alt;
+    } cases[] = {{"wizard, Yes", ui::Answer::Yes, false}, {"wizard, No", ui::Answer::No, false},
+                 {"Alt: setup window, Yes", ui::Answer::Yes, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(testutil::writeFile(path("Shelf"), kShelf));
+        open("Shelf");
+        press("Edit Layout");
+        ASSERT_TRUE(editorpage::pageEditor().editmode);
+        nudge("<Rectangle");
+        rec.ui.clear();
+        rec.ui.answers = {c.answer};
+        bool wizardShown = false;
+        QString askedBeforeWizard;
+        if (!c.alt)
+            QTimer::singleShot(0, [&] {
+                wizardShown = LabelCreateNew1::isOpen();
+                askedBeforeWizard = rec.ui.questions().join(QLatin1Char('|'));
+                createInWizard(QStringLiteral("Wizard Made"), 4);
+            });
+        {
+            testutil::HeldKeys keys(c.alt);
+            press("Create New Layout");
+        }
+        EXPECT_EQ(rec.ui.questions(), QStringList{"Save any changes to the layout?"});
+        const QByteArray stored = testutil::readFile(path("Shelf"));
+        if (c.answer == ui::Answer::Yes)
+            EXPECT_TRUE(stored.contains("<Rectangle|X=3|Y=2|")) << stored.constData();
+        else
+            EXPECT_EQ(stored, kShelf);
+        if (c.alt) {
+            ASSERT_TRUE(labelsetup::isOpen());
+            labelsetup::instance(testutil::editorLayout(), editorpage::pageOpens())->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        } else {
+            EXPECT_TRUE(wizardShown);
+            EXPECT_EQ(askedBeforeWizard, "Save any changes to the layout?");
+            EXPECT_EQ(QFileInfo(testutil::editorDocument().file.labellayoutname).fileName(), QStringLiteral("Wizard Made"));
+            EXPECT_TRUE(editorpage::pageEditor().editmode);
+            rec.ui.answers = {ui::Answer::No};
+            press("Save Layout");
+            QFile::remove(path("Wizard Made"));
+        }
+    }
+
+    SCOPED_TRACE("a save that cannot write");
+    ASSERT_TRUE(testutil::writeFile(path("Shelf"), kShelf));
+    open("Shelf");
+    press("Edit Layout");
+    nudge("<Rectangle");
+    const QString text = testutil::editorDocument().text();
+    rec.ui.clear();
+    rec.ui.answers = {ui::Answer::Yes};
+    bool wizardShown = false;
+    QTimer wizardWatch;
+    QObject::connect(&wizardWatch, &QTimer::timeout, [&] {
+        if (LabelCreateNew1::isOpen()) {
+            wizardShown = true;
+            LabelCreateNew1::instance(testutil::editorLayout(), editorpage::pageOpens())->cancelBtn_Action();
+        }
+    });
+    wizardWatch.start(10);
+    {
+        FailingWrites failing;
+        ASSERT_TRUE(failing.ok());
+        press("Create New Layout");
+    }
+    wizardWatch.stop();
+    EXPECT_EQ(rec.ui.questions(), QStringList{"Save any changes to the layout?"});
+    EXPECT_EQ(rec.ui.messages(), QStringList{"The file could not be created: " + path("Shelf")});
+    EXPECT_FALSE(wizardShown);
+    EXPECT_EQ(testutil::readFile(path("Shelf")), kShelf);
+    EXPECT_TRUE(editorpage::pageEditor().editmode);
+    EXPECT_EQ(testutil::editorDocument().file.labellayoutname, path("Shelf"));
+    EXPECT_EQ(testutil::editorDocument().text(), text);
+}
+
 // Under an X server: a real press pops the real menu over the page (its
 // picture kept in the build tree), and the row chosen with the keys runs.
 class LayoutOptionsX11 : public LayoutOptions {

@@ -311,8 +311,19 @@ void editLayoutSettings(label::Document &doc)
 
 void createNewLayout()
 {
+    // Read as the command is chosen, before any question is answered.
+    const bool blank = init::keyboardandscreens()->altDown();
+    // The new layout takes the editor's place: edit mode ends with its save
+    // question first, as the menus' New Label rows end it, so a changed
+    // layout is not let go of unasked. One that could not be written keeps
+    // the editor, and no new layout is begun.
+    if (editorpage::pageLayout().editor->editmode) {
+        runLayoutOption(QStringLiteral("Save Layout"));
+        if (editorpage::pageLayout().editor->editmode)
+            return;
+    }
     pl::labelfolder() = QStringLiteral("Main");
-    if (init::keyboardandscreens()->altDown()) {
+    if (blank) {
         showBlankLayoutSettings();
         return;
     }
