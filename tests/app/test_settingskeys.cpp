@@ -18,9 +18,14 @@
 #include "uicommon/uicommon.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QPrintDialog>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 using namespace apptest;
 using settingsui::settings;
@@ -584,6 +589,75 @@ TEST_F(SettingsKeys, ABookingModeChosenOverTheBookingPageBooksTheNextScanItsWay)
         EXPECT_EQ(log.last(), c.logged);
         rec.ui.clear();
     }
+}
+
+// A transaction number typed on the Serial Numbers page while a despatch
+// transaction is open on the booking page shows on the page at once: the
+// next booking is stored under it, and the transaction's documents, which
+// print the number the page shows, list that booking.
+TEST_F(SettingsKeys, ATransactionNumberTypedInTheSettingsIsTheOneThePageShowsAndPrints)
+{
+    ASSERT_NO_FATAL_FAILURE(addRecords("('U1', 'Ms', 'Ann', 'Lee')", "('A1', 'Drill', 'IN', '1', ''), ('A2', 'Saw', 'IN', '1', '')"));
+    ASSERT_NO_FATAL_FAILURE(chooseBookingMode("Despatch Book In/Out"));
+    ASSERT_TRUE(prefTrue("multiitem"));
+    mainwin::main &m = mainwin::instance();
+    {
+        uicommon::ScopedMenuChooser chooser(uicommon::chooseText(QStringLiteral("Book Items In/Out to Users")));
+        click(m.Box2(0));
+    }
+    ASSERT_EQ(m.TabPanel1()->value(), 1);
+    const auto book = [&m](const char *item) {
+        m.itemid()->setFocus();
+        QTest::keyClicks(m.itemid(), item);
+        QTest::keyClick(m.itemid(), Qt::Key_Return);
+        if (m.focusWidget() == m.dueback())
+            QTest::keyClick(m.dueback(), Qt::Key_Return);
+    };
+    m.userid()->setFocus();
+    QTest::keyClicks(m.userid(), "U1");
+    QTest::keyClick(m.userid(), Qt::Key_Return);
+    book("A1");
+    const QString before = m.transactionid()->text().mid(16);
+
+    settings *w = openPreferences();
+    ASSERT_NE(w, nullptr);
+    click(w->sectionBtn(4)); // "Serial Numbers"
+    auto *prefix = qobject_cast<kinds::TextField *>(w->control(QStringLiteral("dispnumpre")));
+    auto *body = qobject_cast<kinds::TextField *>(w->control(QStringLiteral("dispnumbody")));
+    ASSERT_NE(prefix, nullptr);
+    ASSERT_NE(body, nullptr);
+    prefix->setFocus();
+    QTest::keyClicks(prefix, "D-");
+    body->setFocus();
+    body->selectAll();
+    QTest::keyClicks(body, "100");
+    click(w->Box2(1)); // "OK"
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(settings::isOpen(false));
+    EXPECT_EQ(m.transactionid()->text(), "Transaction ID: D-100");
+
+    book("A2");
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+    EXPECT_EQ(bookingdb::rows(init::dbNames.logbase, "SELECT itemid, userid, dispnum FROM log ORDER BY rowid"),
+              (QStringList{"A1|U1|" + before, "A2|U1|D-100"}));
+
+    // "Change User" ends the transaction: its receipt is handed the number
+    // and the user as its print dialog opens (cancelled, nothing printed).
+    init::prefsdictionary.setValue(QStringLiteral("receipt"), true);
+    QStringList handed;
+    QTimer printDialog;
+    QObject::connect(&printDialog, &QTimer::timeout, [&] {
+        auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        handed << m.labstart(2)->text() + "|" + m.labstart(3)->text();
+        QTest::mouseClick(dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+    });
+    printDialog.start(50);
+    click(m.BookingBox1()); // "Change User"
+    printDialog.stop();
+    EXPECT_EQ(handed, QStringList{"D-100|U1"});
+    EXPECT_EQ(m.transactionid()->text(), "Transaction ID: D-101");
 }
 
 // With "Book Multiples Of The Same Item" kept from the Sales Manager, a

@@ -996,7 +996,12 @@ void bookingModeStored()
     // for their command and have no mode of their own to follow.
     if (!bookingpage::Page::of(win()))
         return;
-    const Page &p = bookingpage::current();
+    Page &p = bookingpage::current();
+    // The next booking is stored under the number the settings hold now, and
+    // the transaction's documents print the number the page shows: a number
+    // typed on the Serial Numbers page shows at once, not after the next
+    // transaction has taken it under the old one.
+    showTransactionNumber(p);
     if (onBookingPage(p) && isBookingAction(action(p)))
         bookingsetup();
 }

@@ -63,8 +63,9 @@ pickers::BookingLookups &pageLookups();
 // Arranges the page for the booking mode (or opens a new user or item when
 // there are none yet).
 void bookingsetup();
-// After the settings are stored: a booking page showing one of the booking
-// actions is arranged again for the booking mode now stored.
+// After the settings are stored: the page shows the transaction number now
+// stored, and a booking page showing one of the booking actions is arranged
+// again for the booking mode now stored.
 void bookingModeStored();
 // The entry points below without a page take the main window's
 // (bookingpage::current()).
