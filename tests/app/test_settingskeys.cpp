@@ -635,6 +635,9 @@ TEST_F(SettingsKeys, ATransactionNumberTypedInTheSettingsIsTheOneThePageShowsAnd
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_FALSE(settings::isOpen(false));
     EXPECT_EQ(m.transactionid()->text(), "Transaction ID: D-100");
+    // The user stays on the page with what the user holds listed.
+    EXPECT_EQ(m.userid()->text(), "U1");
+    EXPECT_EQ(m.ListBox9()->ListCount() > 0 ? m.ListBox9()->Cell(0, 2) : QString(), "A1");
 
     book("A2");
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();

@@ -1002,8 +1002,17 @@ void bookingModeStored()
     // typed on the Serial Numbers page shows at once, not after the next
     // transaction has taken it under the old one.
     showTransactionNumber(p);
-    if (onBookingPage(p) && isBookingAction(action(p)))
-        bookingsetup();
+    if (!onBookingPage(p) || !isBookingAction(action(p)))
+        return;
+    // The set-up empties the current-items list; a user it leaves in the box
+    // (a transaction going on) is listed again with what the user holds, as
+    // the details beside the box still show that user.
+    const QString listed = p.listedUser.trimmed();
+    bookingsetup();
+    if (!listed.isEmpty() && p.userid && shown(p.userid) && p.userid->text().trimmed() == listed) {
+        p.listedUser = listed;
+        MainMod::getuseritemscurrent(listed, p.ListBox9, p.settings);
+    }
 }
 
 void resetbookingscreen() { resetbookingscreen(bookingpage::current()); }

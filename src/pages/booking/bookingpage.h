@@ -65,7 +65,7 @@ pickers::BookingLookups &pageLookups();
 void bookingsetup();
 // After the settings are stored: the page shows the transaction number now
 // stored, and a booking page showing one of the booking actions is arranged
-// again for the booking mode now stored.
+// again for the booking mode now stored, the user it keeps listed again.
 void bookingModeStored();
 // The entry points below without a page take the main window's
 // (bookingpage::current()).
