@@ -503,6 +503,14 @@ bool installPrinterWindow::installPrinter()
         ui::msgbox(problem);
         return false;
     }
+    // lpadmin -p changes a queue that already has the name: another printer
+    // of the computer would lose its device and driver to the label printer.
+    // A label printer of this driver may be set up again under its own name.
+    if (const ExistingQueue taken = existingQueue(queue); !taken.name.isEmpty() && !taken.labelPrinter) {
+        ui::msgbox(QStringLiteral("There is already a printer named \"%1\". Please give the label printer another name.")
+                       .arg(taken.name));
+        return false;
+    }
     const PPDResult ppd = makePPD();
     if (ppd.path.isEmpty())
         return false;

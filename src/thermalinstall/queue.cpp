@@ -12,6 +12,7 @@
 
 #include <unistd.h>
 
+#include "thermaldriver/thermaldriver.h"
 #include "thermalinstall/securestuff.h"
 
 namespace printerinstall {
@@ -121,6 +122,24 @@ QueueResult runLpadmin(const QStringList &args, int timeoutMs)
 } // namespace
 
 void setLpadminProgram(const QString &program) { g_lpadmin = program; }
+
+ExistingQueue existingQueue(const QString &name)
+{
+    ExistingQueue found;
+    const ThermalDriver::ToolRun devices = ThermalDriver::runTool(QStringLiteral("lpstat"), {QStringLiteral("-v")});
+    if (!devices.ok)
+        return found;
+    for (const auto &[queue, uri] : ThermalDriver::parseLpstatDevices(devices.out)) {
+        if (queue.compare(name, Qt::CaseInsensitive) != 0)
+            continue;
+        found.name = queue;
+        const ThermalDriver::ToolRun options =
+            ThermalDriver::runTool(QStringLiteral("lpoptions"), {QStringLiteral("-p"), queue, QStringLiteral("-l")});
+        found.labelPrinter = options.ok && options.out.contains(QLatin1String("Talk/Talk"), Qt::CaseInsensitive);
+        break;
+    }
+    return found;
+}
 
 QueueResult addQueue(const QString &name, const QString &uri, const QString &description, const QString &ppdPath,
                      int timeoutMs)

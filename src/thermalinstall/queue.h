@@ -45,6 +45,19 @@ QString errorLines(const QString &output);
 // queue. ok only when the queue was made.
 QueueResult addQueue(const QString &name, const QString &uri, const QString &description, const QString &ppdPath,
                      int timeoutMs = 60000);
+// The installed queue that lpadmin would change for a new queue called
+// `name`: CUPS takes queue names without regard to case, so "office_laser"
+// is the queue "Office_Laser". labelPrinter tells whether that queue is one
+// of the driver's label printers (its options hold "Talk/Talk"); installing
+// over such a queue sets it up again, over any other it would replace some
+// other printer. An empty name when no queue has that name, or when the
+// print system could not be asked (lpadmin then says why).
+struct ExistingQueue {
+    QString name;
+    bool labelPrinter = false;
+};
+ExistingQueue existingQueue(const QString &name);
+
 // The program run, for tests ("lpadmin" unless set).
 void setLpadminProgram(const QString &program);
 

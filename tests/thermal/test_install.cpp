@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -788,6 +789,86 @@ TEST_F(CupsInstallTest, NetworkPrinterKeepsTheTypedPortAndContinuousSendsNothing
     EXPECT_TRUE(jobs.out.trimmed().isEmpty()) << jobs.out.toStdString();
     EXPECT_EQ(usbJobFiles(), before);
     EXPECT_NE(portBefore, ThermalPrinter::gport);
+}
+
+TEST_F(CupsInstallTest, ANameTakenByAnotherPrinterIsRefusedAndALabelPrinterCanBeSetUpAgain)
+{
+    QTcpServer printer;
+    if (!printer.listen(QHostAddress::LocalHost, 9100)) {
+        HX_MISSING("port 9100 is taken here (./test.sh runs in a network of its own)");
+    }
+    made << QStringLiteral("Net2");
+    const QStringList laser{QStringLiteral("-v"), QStringLiteral("Office_Laser")};
+    const ToolOut laserBefore = run(QStringLiteral("lpstat"), laser);
+    ASSERT_EQ(laserBefore.code, 0) << laserBefore.out.toStdString();
+    const QString ppds = QDir(files.supportPath).filePath(QStringLiteral("PPDs"));
+
+    // The user's way to page 3: the network tab, a printer that answers on
+    // 9100, Return for "Next".
+    auto toPage3 = [](installPrinterWindow &w) {
+        w.TypeTab()->setSelectedCell(1);
+        w.networkTypePop()->setListIndex(1); // Zebra Print Server
+        QTest::keyClicks(w.ipFld(), QStringLiteral("127.0.0.1"));
+        QTest::keyClick(&w, Qt::Key_Return);
+        w.mediaPop()->setListIndex(1); // Continuous: no calibration job
+    };
+    auto typeName = [](installPrinterWindow &w, const QString &name) {
+        w.nameFld()->selectAll();
+        QTest::keyClick(w.nameFld(), Qt::Key_Delete);
+        QTest::keyClicks(w.nameFld(), name);
+    };
+
+    installPrinterWindow w;
+    w.show();
+    toPage3(w);
+    ASSERT_EQ(w.PagePanel1()->value(), 2) << messages().join(QLatin1Char('|')).toStdString();
+    // CUPS takes queue names without regard to case.
+    struct Case {
+        const char *typed, *queue;
+    };
+    for (const Case &c : {Case{"Office_Laser", "Office_Laser"}, Case{"office_laser", "Office_Laser"},
+                          Case{"Lab;x$y", "Lab;x$y"}, Case{"Lab; x$y.", "Lab;x$y"}}) {
+        SCOPED_TRACE(c.typed);
+        const qsizetype before = messages().size();
+        typeName(w, QString::fromLatin1(c.typed));
+        QTest::keyClick(&w, Qt::Key_Return); // Install
+        ASSERT_EQ(messages().size(), before + 1);
+        EXPECT_EQ(messages().last(), QStringLiteral("There is already a printer named \"%1\". Please give the label "
+                                                    "printer another name.")
+                                         .arg(QString::fromLatin1(c.queue)));
+        EXPECT_EQ(w.PagePanel1()->value(), 2);
+        EXPECT_EQ(w.nameFld()->text(), QString::fromLatin1(c.typed));
+        EXPECT_EQ(w.result(), QDialog::Rejected);
+        EXPECT_EQ(ThermalPrinter::gport, QStringLiteral("previous"));
+        EXPECT_EQ(QDir(ppds).entryList(QDir::Files).size(), 0);
+    }
+    EXPECT_EQ(run(QStringLiteral("lpstat"), laser).out, laserBefore.out);
+    const ToolOut laserInfo = run(QStringLiteral("lpoptions"), {QStringLiteral("-p"), QStringLiteral("Office_Laser")});
+    EXPECT_FALSE(laserInfo.out.contains(QLatin1String("Tagora"))) << laserInfo.out.toStdString();
+
+    // A free name installs.
+    typeName(w, QStringLiteral("Net 2"));
+    QTest::keyClick(&w, Qt::Key_Return);
+    EXPECT_EQ(w.result(), QDialog::Accepted) << messages().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(ThermalPrinter::gport, QStringLiteral("Net2"));
+
+    // The label printer set up again under its own name, in another case,
+    // as make "Other" at 300 dpi: the same queue with the new driver.
+    installPrinterWindow again;
+    again.show();
+    toPage3(again);
+    ASSERT_EQ(again.PagePanel1()->value(), 2);
+    again.makePop()->setListIndex(again.makePop()->findText(QStringLiteral("Other")));
+    again.resPop()->setListIndex(again.resPop()->findText(QStringLiteral("300")));
+    typeName(again, QStringLiteral("net 2"));
+    const qsizetype before = messages().size();
+    QTest::keyClick(&again, Qt::Key_Return);
+    EXPECT_EQ(messages().size(), before) << messages().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(again.result(), QDialog::Accepted);
+    const ToolOut queues = run(QStringLiteral("lpstat"), {QStringLiteral("-v")});
+    EXPECT_EQ(queues.out.count(QLatin1String("device for Net2:")), 1) << queues.out.toStdString();
+    const ToolOut opts = run(QStringLiteral("lpoptions"), {QStringLiteral("-p"), QStringLiteral("Net2"), QStringLiteral("-l")});
+    EXPECT_TRUE(opts.out.contains(QRegularExpression(QStringLiteral("Resolution[^\\n]*\\*300")))) << opts.out.toStdString();
 }
 
 // The windows as a user sees them, grabbed to PNG in the build tree's
