@@ -28,12 +28,13 @@ QString cleanQueueName(const QString &typed)
 QString queueNameProblem(const QString &name)
 {
     static const QString rule = QStringLiteral(
-        "Please give the printer a name of at most 127 bytes, without \"/\", \"#\", \"\\\" or control characters.");
+        "Please give the printer a name of at most 127 bytes, without \"/\", \"#\", \"\\\", \"?\", the double quote "
+        "or control characters.");
     if (name.isEmpty() || name.toUtf8().size() > 127)
         return rule;
     for (QChar c : name)
-        if (c == QLatin1Char('/') || c == QLatin1Char('#') || c == QLatin1Char('\\') || c.unicode() < 0x20 ||
-            c.unicode() == 0x7f)
+        if (c == QLatin1Char('/') || c == QLatin1Char('#') || c == QLatin1Char('\\') || c == QLatin1Char('?') ||
+            c == QLatin1Char('"') || c.unicode() < 0x20 || c.unicode() == 0x7f)
             return rule;
     return {};
 }

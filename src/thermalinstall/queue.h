@@ -10,8 +10,8 @@ namespace printerinstall {
 
 // The typed name without spaces, apostrophes, full stops and commas.
 QString cleanQueueName(const QString &typed);
-// Why CUPS would refuse a queue name (empty, over 127 bytes, "/", "#", "\"
-// or a control character); empty when it takes it.
+// Why CUPS would refuse a queue name (empty, over 127 bytes, "/", "#", "\",
+// "?", a double quote or a control character); empty when it takes it.
 QString queueNameProblem(const QString &name);
 
 // The description: the typed name followed by " 🚫 - Tagora".

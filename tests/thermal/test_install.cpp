@@ -663,11 +663,23 @@ TEST_F(InstallTest, FailedLpadminLeavesPageAndPortAndSendsNothing)
     EXPECT_TRUE(messages().last().contains(QLatin1String("no-such-lpadmin")));
     EXPECT_EQ(ThermalPrinter::gport, QStringLiteral("previous"));
 
-    // A name CUPS refuses is refused before any PPD is written.
-    w.nameFld()->setText(QStringLiteral(" .,'"));
-    w.installBtn_Action();
-    EXPECT_EQ(messages().size(), 3);
-    EXPECT_EQ(QDir(QDir(files.supportPath).filePath(QStringLiteral("PPDs"))).entryList(QDir::Files).size(), 1);
+    // A name CUPS refuses is refused, in the program's words, before any PPD
+    // is written: nothing left once cleaned, and the characters lpadmin turns
+    // down as "not printable".
+    const QString rule = QStringLiteral("Please give the printer a name of at most 127 bytes, without \"/\", \"#\", "
+                                        "\"\\\", \"?\", the double quote or control characters.");
+    for (const char *typed : {" .,'", "Dock 3?", "Dock \"3\"", "Dock/3", "Dock #3"}) {
+        SCOPED_TRACE(typed);
+        const qsizetype before = messages().size();
+        w.nameFld()->selectAll();
+        QTest::keyClick(w.nameFld(), Qt::Key_Delete);
+        QTest::keyClicks(w.nameFld(), QString::fromLatin1(typed));
+        QTest::keyClick(&w, Qt::Key_Return); // Install
+        ASSERT_EQ(messages().size(), before + 1);
+        EXPECT_EQ(messages().last(), rule);
+        EXPECT_EQ(w.PagePanel1()->value(), 2);
+        EXPECT_EQ(QDir(QDir(files.supportPath).filePath(QStringLiteral("PPDs"))).entryList(QDir::Files).size(), 1);
+    }
 }
 
 // ---- Whole installs against the test print scheduler ----------------------------------------
