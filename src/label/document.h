@@ -74,6 +74,35 @@ struct LayoutSource {
     bool isWhere = false;
     QString zOrderBy;
     bool showingOpenCSV = false; // a data file or source question is on screen
+    // The CSV file question was cancelled while a layout was being opened
+    // (csvOpening, see CsvAskedOnce): the open's later steps take that
+    // answer and do not ask again.
+    bool csvDeclined = false;
+    int csvOpening = 0;
+};
+
+// The span of one layout open, in which a CSV layout's file is asked for
+// once: a cancel stands until the outermost open ends, and a later command
+// (a reload, a print) asks again.
+class CsvAskedOnce {
+public:
+    explicit CsvAskedOnce(LayoutSource &source) : m_source(source)
+    {
+        if (m_source.csvOpening++ == 0)
+            m_source.csvDeclined = false;
+    }
+    ~CsvAskedOnce()
+    {
+        if (--m_source.csvOpening == 0)
+            m_source.csvDeclined = false;
+    }
+    CsvAskedOnce(const CsvAskedOnce &) = delete;
+    CsvAskedOnce &operator=(const CsvAskedOnce &) = delete;
+    // Whether a cancel earlier in this open is the answer.
+    static bool declined(const LayoutSource &source) { return source.csvOpening > 0 && source.csvDeclined; }
+
+private:
+    LayoutSource &m_source;
 };
 
 // The layout's print-time fields as the editor's sidebar lists them.

@@ -14,7 +14,8 @@ namespace parselabels {
 
 void setcsvfile(label::Document &doc)
 {
-    if (doc.source.csvopen != 0 || doc.source.showingOpenCSV)
+    // A cancel earlier in this open was the user's answer.
+    if (doc.source.csvopen != 0 || doc.source.showingOpenCSV || label::CsvAskedOnce::declined(doc.source))
         return;
     const LabelManager::LayoutPtr layout = LabelManager::CurrentLabelLayout(doc);
     if (!layout)
@@ -27,8 +28,10 @@ void setcsvfile(label::Document &doc)
         doc.source.gdbstr = layout->csvPath;
     } else {
         const QString path = LabelManager::chooseCsvFile();
-        if (path.isEmpty())
+        if (path.isEmpty()) {
+            doc.source.csvDeclined = true;
             return;
+        }
         layout->csvPath = QFileInfo(path).absoluteFilePath();
         doc.source.gdbstr = layout->csvPath;
         chosen = true;

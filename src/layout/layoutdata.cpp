@@ -99,10 +99,14 @@ void KorvaneLabelLayout::loadFromCsv(label::Document &doc)
     QString path = csvPath;
     for (;;) {
         if (path.isEmpty()) {
+            // Cancelled once in this open, the question is not put again.
+            if (label::CsvAskedOnce::declined(doc.source))
+                return;
             doc.source.showingOpenCSV = true;
             path = chooseCsvFile();
             if (path.isEmpty()) {
                 doc.source.showingOpenCSV = false;
+                doc.source.csvDeclined = true;
                 return;
             }
         }

@@ -253,6 +253,9 @@ QString layoutTextOf(const QByteArray &bytes, const QString &decoded, label::Lay
 LoadOutcome loadtemplate(OpenLayout &layout, RunState &run, const QString &name, bool bodyOnly, bool forList)
 {
     label::Document &doc = layout.doc;
+    // The layout object's data load and the header's file step both ask
+    // for a CSV layout's file: the user is asked once.
+    const label::CsvAskedOnce askedOnce(doc.source);
 
     // The file is read and decoded once; the layout object and the lines
     // come from that one text.

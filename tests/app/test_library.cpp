@@ -8,6 +8,7 @@
 
 #include "app/App.h"
 #include "app/menucommands.h"
+#include "db/csvrecordset.h"
 #include "state/enginestate.h"
 #include "layout/labelmodel.h"
 #include "layout/loader.h"
@@ -910,4 +911,90 @@ TEST_F(Library, ALayoutFromTheDesktopShowsTheImportWindowOverTheMainWindow)
     EXPECT_EQ(impexpLabels::instance(), porter);
     EXPECT_EQ(porter->parentWidget(), &w());
     EXPECT_TRUE(rows(porter->layoutLst()).contains("Second"));
+}
+
+namespace {
+
+// The open dialog of a CSV layout's data file, answered as a user does:
+// Escape, or a path put into its name field and Open, in turn; the
+// folder each showed is kept.
+class CsvFileAnswers {
+public:
+    explicit CsvFileAnswers(QStringList answers) : m_answers(std::move(answers))
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            auto *d = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!d || !d->isVisible())
+                return;
+            folders << d->directory().absolutePath();
+            const QString answer = m_answers.isEmpty() ? QString() : m_answers.takeFirst();
+            auto *name = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            if (answer.isEmpty() || !name) {
+                QTest::keyClick(d, Qt::Key_Escape);
+                return;
+            }
+            name->setText(answer);
+            QMetaObject::invokeMethod(d, "accept");
+        });
+        m_timer.start(50);
+    }
+    QStringList folders;
+
+private:
+    QStringList m_answers;
+    QTimer m_timer;
+};
+
+const QByteArray kCsvLayout = "<Label|T=0|L=0|A=1|D=1|W=50|H=25||~|PW=50|PH=25|>\r<Vers=0>\r<Title=Parts>\r"
+                              "<Headings=|>\r<Body=25>\r<Text|X=1|Y=1|W=40|H=9|Data=~CSV Column Item 1~|"
+                              "Font=Arial|Size=9|Style=|Align=Left|>\r</Body>\r";
+
+} // namespace
+
+// A layout fed by a CSV file, opened from the label page's Choose Layout:
+// its file is asked for once, whatever the answer. Cancelled, the layout
+// is open without data; a file chosen is its data.
+TEST_F(Library, ACsvLayoutOpenedAsksForItsFileOnce)
+{
+    ASSERT_TRUE(testutil::writeFile(file("Parts"), kCsvLayout));
+    ASSERT_TRUE(testutil::writeFile(file("MissingList"), kCsvLayout));
+    QTemporaryDir outside;
+    const QString rows = QDir(outside.path()).filePath(QStringLiteral("parts.csv"));
+    ASSERT_TRUE(testutil::writeFile(rows, "K1,C1,Missing\r\nK2,C2,Extra\r\n"));
+    init::loadTemplatesArray(parselabels::libraryWindowLists());
+    const struct {
+        const char *layout;
+        bool choose;
+    } cases[] = {
+        {"MissingList", false},
+        {"Parts", false},
+        {"Parts", true},
+        {"MissingList", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.layout) + (c.choose ? " / chosen" : " / cancelled"));
+        reportsLabels("Show Report/Label Screen");
+        click(w().Box4(34)); // Choose Layout
+        openLabel *library = shown<openLabel>();
+        ASSERT_NE(library, nullptr);
+        clickRow(library->layoutLst(), QLatin1String(c.layout));
+        rec.ui.clear();
+        // A dialog shown again would be answered with Escape and counted.
+        CsvFileAnswers answers(c.choose ? QStringList{rows} : QStringList{});
+        click(library->openBtn());
+        settle();
+        EXPECT_EQ(answers.folders.size(), 1);
+        EXPECT_TRUE(rec.ui.messages().isEmpty());
+        EXPECT_EQ(QFileInfo(testutil::editorDocument().file.labellayoutname).fileName(), QLatin1String(c.layout));
+        EXPECT_TRUE(w().RoundRectangle13()->title.endsWith(QLatin1String(c.layout)));
+        const LabelManager::LayoutPtr model = LabelManager::CurrentLabelLayout(testutil::editorDocument());
+        ASSERT_NE(model, nullptr);
+        if (!c.choose) {
+            EXPECT_EQ(model->dataSetCSV, nullptr);
+            continue;
+        }
+        ASSERT_NE(model->dataSetCSV, nullptr);
+        EXPECT_EQ(model->dataSetCSV->RecordCount(), 2);
+        EXPECT_EQ(model->csvPath, QFileInfo(rows).absoluteFilePath());
+    }
 }

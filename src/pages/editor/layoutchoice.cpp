@@ -207,6 +207,9 @@ void chooseLayout(pl::OpenLayout &layout, int code, const QString &name)
     // the layout chosen before may have, this one need not.
     run.serialflag = false;
     QScopedValueRollback<bool> screen(run.onscreen, true);
+    // The read and the data-source step after it are one open: a CSV
+    // layout's file is asked for once.
+    const label::CsvAskedOnce askedOnce(doc.source);
     // A file the load refused (it said why) is not chosen: the page goes on
     // showing the layout it had, under that layout's name, so nothing is
     // saved over the refused file.
