@@ -79,6 +79,9 @@ struct LayoutSource {
     // answer and do not ask again.
     bool csvDeclined = false;
     int csvOpening = 0;
+    // The folder of the CSV file last taken as a layout's data here: a
+    // layout opened again, its file moved or deleted since, asks there.
+    QString csvFolder;
 };
 
 // The span of one layout open, in which a CSV layout's file is asked for

@@ -27,12 +27,13 @@ void setcsvfile(label::Document &doc)
         // Asked once per layout: the remembered file itself, never its copy.
         doc.source.gdbstr = layout->csvPath;
     } else {
-        const QString path = LabelManager::chooseCsvFile();
+        const QString path = LabelManager::chooseCsvFile(LabelManager::csvStartFolder(layout.get(), doc.source));
         if (path.isEmpty()) {
             doc.source.csvDeclined = true;
             return;
         }
         layout->csvPath = QFileInfo(path).absoluteFilePath();
+        doc.source.csvFolder = QFileInfo(layout->csvPath).absolutePath();
         doc.source.gdbstr = layout->csvPath;
         chosen = true;
     }

@@ -2,6 +2,7 @@
 // readers and writers, both forms of the layout reader, and the writer of
 // the versioned form. Data loading is in layoutdata.cpp.
 #include "layout/labelmodel.h"
+#include "label/document.h"
 #include "platform/savefile.h"
 
 #include "records/openlayout.h"
@@ -609,10 +610,21 @@ KorvaneOnScreenField::KorvaneOnScreenField(const QString &prompt, const QString 
 
 // ---- Layout -----------------------------------------------------------------
 
-QString chooseCsvFile()
+QString csvStartFolder(const KorvaneLabelLayout *layout, const label::LayoutSource &source)
 {
-    return ui::service().chooseFile(QStringLiteral("CSV file"), FileTypes::TextCsv().filter(),
-                                    QStringLiteral("Select a CSV file"));
+    for (const QString &folder : {layout && !layout->csvPath.isEmpty() ? QFileInfo(layout->csvPath).absolutePath()
+                                                                         : QString(),
+                                  source.csvFolder}) {
+        if (!folder.isEmpty() && QFileInfo(folder).isDir())
+            return folder;
+    }
+    return {};
+}
+
+QString chooseCsvFile(const QString &startIn)
+{
+    return ui::service().chooseFileIn(QStringLiteral("CSV file"), FileTypes::TextCsv().filter(),
+                                      QStringLiteral("Select a CSV file"), startIn);
 }
 
 // A layout's object is held by its document; the open layout's document is

@@ -28,6 +28,7 @@
 class CSVRecordSet;
 namespace label {
 class Document;
+struct LayoutSource;
 }
 namespace parselabels {
 struct OpenLayout;
@@ -223,9 +224,19 @@ struct LayoutFile {
     QString path;
 };
 
+class KorvaneLabelLayout;
+
 // Asks for a CSV layout's data file: the open dialog for CSV files, through
-// the UI service. A path, or empty when the user cancelled.
-QString chooseCsvFile();
+// the UI service, opening in the folder startIn (see csvStartFolder). A
+// path, or empty when the user cancelled.
+QString chooseCsvFile(const QString &startIn);
+
+// The folder the CSV file question for the layout opens in: that of the
+// file it last read, else that of the file last taken for a layout of the
+// document, when the folder is still there (a moved or deleted file is
+// looked for beside where it was); empty (the dialog's own choice)
+// otherwise.
+QString csvStartFolder(const KorvaneLabelLayout *layout, const label::LayoutSource &source);
 
 class KorvaneLabelLayout {
 public:

@@ -103,7 +103,7 @@ void KorvaneLabelLayout::loadFromCsv(label::Document &doc)
             if (label::CsvAskedOnce::declined(doc.source))
                 return;
             doc.source.showingOpenCSV = true;
-            path = chooseCsvFile();
+            path = chooseCsvFile(csvStartFolder(this, doc.source));
             if (path.isEmpty()) {
                 doc.source.showingOpenCSV = false;
                 doc.source.csvDeclined = true;
@@ -113,6 +113,7 @@ void KorvaneLabelLayout::loadFromCsv(label::Document &doc)
         auto set = std::make_shared<CSVRecordSet>(path);
         if (!set->atEOF()) {
             csvPath = QFileInfo(path).absoluteFilePath();
+            doc.source.csvFolder = QFileInfo(csvPath).absolutePath();
             dataSetCSV = set;
             // A CSV file is the data now: no worksheet cell reads anything.
             excelimport::celldata().reset();

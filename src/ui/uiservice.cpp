@@ -220,9 +220,21 @@ bool ProgramWindows::prompt(const QString &text, const QString &title, QString &
 
 QString UiService::chooseFile(const QString &, const QString &, const QString &) { return {}; }
 
+QString UiService::chooseFileIn(const QString &caption, const QString &filter, const QString &lookIn,
+                                const QString &)
+{
+    return chooseFile(caption, filter, lookIn);
+}
+
 QString QtUi::chooseFile(const QString &caption, const QString &filter, const QString &lookIn)
 {
-    QFileDialog d(QApplication::activeWindow(), caption, QString(), filter);
+    return chooseFileIn(caption, filter, lookIn, QString());
+}
+
+QString QtUi::chooseFileIn(const QString &caption, const QString &filter, const QString &lookIn,
+                           const QString &startIn)
+{
+    QFileDialog d(QApplication::activeWindow(), caption, startIn, filter);
     d.setFileMode(QFileDialog::ExistingFile);
     d.setLabelText(QFileDialog::LookIn, lookIn);
     if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
@@ -283,6 +295,15 @@ QString RecordingUi::chooseFile(const QString &caption, const QString &filter, c
     QString a = fileAnswers.front();
     fileAnswers.pop_front();
     return a;
+}
+
+QString RecordingUi::chooseFileIn(const QString &caption, const QString &filter, const QString &lookIn,
+                                  const QString &startIn)
+{
+    if (!realFiles)
+        return chooseFile(caption, filter, lookIn);
+    events.append({QStringLiteral("file"), caption, filter});
+    return defaultQtUi().chooseFileIn(caption, filter, lookIn, startIn);
 }
 
 bool RecordingUi::prompt(const QString &text, const QString &title, QString &value, bool password)

@@ -53,6 +53,10 @@ public:
     // its folder row. The chosen file's path; empty when cancelled, and from
     // a service with no windows (this default).
     virtual QString chooseFile(const QString &caption, const QString &filter, const QString &lookIn);
+    // The same dialog opening in the folder startIn (the dialog's own
+    // choice when it is empty); this default asks chooseFile.
+    virtual QString chooseFileIn(const QString &caption, const QString &filter, const QString &lookIn,
+                                 const QString &startIn);
 };
 
 // The installed service; a QtUi is made on first use when none is installed.
@@ -118,6 +122,8 @@ public:
     void progressShowCancellable(const QString &caption) override;
     bool progressCancelled() const override;
     QString chooseFile(const QString &caption, const QString &filter, const QString &lookIn) override;
+    QString chooseFileIn(const QString &caption, const QString &filter, const QString &lookIn,
+                         const QString &startIn) override;
 };
 
 // The program's own QtUi: the service in use when none is installed.
@@ -161,6 +167,10 @@ public:
     void progressShowCancellable(const QString &caption) override;
     bool progressCancelled() const override;
     QString chooseFile(const QString &caption, const QString &filter, const QString &lookIn) override;
+    // Shown for real (realFiles), the dialog opens in startIn; answered
+    // from fileAnswers, as chooseFile.
+    QString chooseFileIn(const QString &caption, const QString &filter, const QString &lookIn,
+                         const QString &startIn) override;
 
     QStringList messages() const;   // the texts of the message boxes, in order
     QStringList questions() const;  // the texts of the questions, in order

@@ -998,3 +998,40 @@ TEST_F(Library, ACsvLayoutOpenedAsksForItsFileOnce)
         EXPECT_EQ(model->csvPath, QFileInfo(rows).absoluteFilePath());
     }
 }
+
+// The CSV layout opened again after its file was deleted asks for the file
+// in the folder the deleted one lay in, not wherever the dialog would start.
+TEST_F(Library, ACsvLayoutWhoseFileWentAsksWhereItWas)
+{
+    ASSERT_TRUE(testutil::writeFile(file("Parts"), kCsvLayout));
+    init::loadTemplatesArray(parselabels::libraryWindowLists());
+    QTemporaryDir outside;
+    const QString rows = QDir(outside.path()).filePath(QStringLiteral("parts.csv"));
+    ASSERT_TRUE(testutil::writeFile(rows, "K1,C1\r\n"));
+    auto open = [this](const QStringList &answers) {
+        reportsLabels("Show Report/Label Screen");
+        click(w().Box4(34)); // Choose Layout
+        openLabel *library = shown<openLabel>();
+        EXPECT_NE(library, nullptr);
+        if (!library)
+            return QStringList();
+        clickRow(library->layoutLst(), QStringLiteral("Parts"));
+        CsvFileAnswers chooser(answers);
+        click(library->openBtn());
+        settle();
+        return chooser.folders;
+    };
+    ASSERT_EQ(open({rows}).size(), 1);
+    ASSERT_TRUE(QFile::remove(rows));
+    rec.ui.clear();
+    EXPECT_EQ(open({}), QStringList{QFileInfo(outside.path()).absoluteFilePath()});
+    EXPECT_TRUE(rec.ui.messages().isEmpty());
+    const LabelManager::LayoutPtr model = LabelManager::CurrentLabelLayout(testutil::editorDocument());
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->dataSetCSV, nullptr);
+    // Its folder gone too, the dialog starts where it would.
+    ASSERT_TRUE(outside.remove());
+    const QStringList shown = open({});
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_NE(shown.first(), QFileInfo(outside.path()).absoluteFilePath());
+}
