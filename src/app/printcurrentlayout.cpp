@@ -106,6 +106,9 @@ void printcurrentlayout(const QString &name, int mode)
     mainwin::main &w = mainwin::instance();
     pl::OpenLayout &own = freshPrintCurrentLayout();
     const pl::LayoutScope printing(own);
+    // The read and the header read after it are one open: a CSV layout's
+    // file is asked for once.
+    const label::CsvAskedOnce askedOnce(own.doc.source);
     // The record kind is the page's: a title's words can name another kind
     // ("Booker Details" holds "Book").
     const int page = w.TabPanel1() ? w.TabPanel1()->value() : -1;
@@ -179,6 +182,9 @@ void showpopular(const QString &name, int mode)
     // opened goes to the label editor (the layout choice below).
     pl::OpenLayout &layout = mode != 0 ? listrun::freshRecordListLayout() : editorpage::pageLayout();
     label::Document &doc = layout.doc;
+    // Listed, the report is read and then its header: one open, in which a
+    // CSV layout's file is asked for once.
+    const label::CsvAskedOnce askedOnce(doc.source);
     std::optional<pl::LayoutScope> listing;
     if (mode != 0)
         listing.emplace(layout);
@@ -249,6 +255,8 @@ void listReport(mainwin::main &w, const QString &name, const QString &source)
     // layout and its selection stay as they were.
     pl::OpenLayout &own = listrun::freshRecordListLayout();
     label::Document &doc = own.doc;
+    // The read and the header read after it: one question at most.
+    const label::CsvAskedOnce askedOnce(doc.source);
     useRootGroup();
     pl::SetLabelLayoutName(doc, nullptr, pl::lpath2() + name);
     const QString layout = doc.file.labellayoutname;

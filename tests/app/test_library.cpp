@@ -1035,3 +1035,28 @@ TEST_F(Library, ACsvLayoutWhoseFileWentAsksWhereItWas)
     ASSERT_EQ(shown.size(), 1);
     EXPECT_NE(shown.first(), QFileInfo(outside.path()).absoluteFilePath());
 }
+
+// A CSV report of the "Popular Reports" group listed from the Items menu
+// asks for its file once, and a cancel lists it without data.
+TEST_F(Library, ACsvPopularReportListedAsksForItsFileOnce)
+{
+    ASSERT_TRUE(testutil::writeFile(file("Popular Reports/Parts"), kCsvLayout));
+    init::loadTemplatesArray(parselabels::libraryWindowLists());
+    const uicommon::MenuChooser inPopularReports = [](QMenu *menu, const QPoint &) -> QAction * {
+        for (QAction *a : menu->actions())
+            if (a->menu() && a->menu()->title() == QLatin1String("Popular Reports"))
+                for (QAction *r : a->menu()->actions())
+                    if (uicommon::menuRowText(r) == QLatin1String("Parts"))
+                        return r;
+        return nullptr;
+    };
+    CsvFileAnswers answers({});
+    {
+        uicommon::ScopedMenuChooser chooser(inPopularReports);
+        click(w().Box2(2)); // Items
+    }
+    settle();
+    EXPECT_EQ(answers.folders.size(), 1);
+    EXPECT_TRUE(rec.ui.messages().isEmpty());
+    EXPECT_EQ(w().TabPanel1()->value(), 3);
+}
