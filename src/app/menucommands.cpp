@@ -404,6 +404,14 @@ bool App::_FileBackup_Action()
     // to back up.
     if (init::dbNames.numdbs != 3)
         return false;
+    // A server's databases are not files this station can copy: each copy
+    // would pass over them without a word, and the user would take the
+    // silence for a backup made. Say where backing up is done, as the main
+    // menu's backup does.
+    if (datastore::dbconn.server != 0) {
+        ui::msgbox(QStringLiteral("Backing up must be done in your source database"));
+        return false;
+    }
     for (const QString &name : {init::dbNames.itemsbase, init::dbNames.userbase, init::dbNames.logbase, init::dbNames.dispbase, init::dbNames.locbase})
         app::links().dbbackup(name);
     // The settings files with them: the older positional file where one is

@@ -23,6 +23,7 @@
 #include "app/userlevels.h"
 #include "pages/booking/bookingpage.h"
 #include "pages/details/detailpages.h"
+#include "db/backup.h"
 #include "db/dbaseconnect.h"
 #include "layout/labelmodel.h"
 #include "mainwindow/services.h"
@@ -724,6 +725,22 @@ TEST_P(PageCommands, TheDispatcherCodes)
     rec.ui.clear();
     mainwin::dobuttons(11);
     EXPECT_EQ(messages(), GetParam() == 1 ? QStringList{"Backing up must be done in your source database"} : QStringList{});
+    // The File menu's "Backup Databases Now" the same: the server's
+    // databases are not files this station copies, and the user is told so
+    // rather than left to think a backup was made (what it copies of local
+    // files: Menus.BackupSavesFiveDatabasesThenTheSettingsFiles).
+    rec.ui.clear();
+    const QDir backups(databaseutils::GetBackupsFolder());
+    init::dbNames.numdbs = 3;  // as the database start-up leaves it
+    const auto started = qScopeGuard([] { init::dbNames.numdbs = 0; });
+    w().menuItem(QStringLiteral("FileBackup"))->trigger();
+    if (GetParam() == 1) {
+        EXPECT_EQ(messages(), QStringList{"Backing up must be done in your source database"});
+        const QStringList copied = backups.entryList({QStringLiteral("halvx*.bak")}, QDir::Files);
+        EXPECT_TRUE(copied.isEmpty()) << copied.join(' ').toStdString();
+    } else {
+        EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+    }
 
     // Codes outside the table: the banners end, nothing else.
     mainwin::dobuttons(0);
