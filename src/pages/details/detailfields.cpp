@@ -206,9 +206,49 @@ void lostFocus(QObject *box)
         edit->setText(wordforms::titleCase(text));
 }
 
-void focusItemBox(int n)
+// A box the personality leaves unnamed is hidden, and one on a pane of the
+// detail panel not shown cannot be seen: neither can take the focus, and a
+// walk sent to it would leave the keyboard in the box it came from for
+// good, with every box after it out of reach. The walk steps on past such
+// boxes along its own order to the next box that shows; when none is left
+// the focus stays where it is.
+template <class Next> QWidget *nextShownBox(int n, QWidget *(*box)(int), Next next)
 {
-    if (LimitedField *box = win().Itemfield(n))
+    QWidget *const from = box(n);
+    for (int to = next(n), steps = 0; steps < 128; to = next(to), ++steps) {
+        QWidget *b = box(to);
+        if (!b || b == from)
+            return nullptr;
+        if (b->isVisibleTo(b->window()))
+            return b;
+    }
+    return nullptr;
+}
+
+QWidget *itemFieldBox(int n) { return win().Itemfield(n); }
+QWidget *userFieldBox(int n) { return win().Userfield(n); }
+
+// Where Return in item box n leads (box 8 keeps the key and is no step).
+int itemReturnStep(int n)
+{
+    switch (n) {
+    case 6:
+        return 16;
+    case 16:
+    case 29:
+        return 36;
+    case 25:
+        return 1;
+    case 36:
+        return 19;
+    default:
+        return n + 1;
+    }
+}
+
+void focusBox(QWidget *box)
+{
+    if (box)
         box->setFocus(Qt::TabFocusReason);
 }
 
@@ -237,29 +277,12 @@ bool itemKeyDown(int n, const QString &k, QObject *box)
                 datastore::onscreen = 1;
                 datastore::ilookup(codeBox ? codeBox->text() : QString(), 0, true);
             }
-            focusItemBox(n + 1);
+            focusBox(nextShownBox(n, itemFieldBox, [](int from) { return from + 1; }));
             return true;
         }
-        switch (n) {
-        case 8:
+        if (n == 8)
             return false;
-        case 6:
-            focusItemBox(16);
-            break;
-        case 16:
-        case 29:
-            focusItemBox(36);
-            break;
-        case 25:
-            focusItemBox(1);
-            break;
-        case 36:
-            focusItemBox(19);
-            break;
-        default:
-            focusItemBox(n + 1);
-            break;
-        }
+        focusBox(nextShownBox(n, itemFieldBox, itemReturnStep));
         return true;
     }
     if (key(k, uicommon::key::Escape) && ((n >= 1 && n <= 7) || n == 16))
@@ -277,18 +300,9 @@ bool userKeyDown(int n, const QString &k, QObject *box)
     const bool ret = key(k, uicommon::key::Return), tab = key(k, uicommon::key::Tab);
     if (!ret && !tab)
         return false;
-    int to = n + 1;
-    if (n == 20) {
-        if (ret)
-            return false;
-        to = 1;
-    } else if (n == 5) {
-        to = 8;
-    } else if (n == 9) {
-        to = 11;
-    }
-    if (QWidget *next = w.Userfield(to))
-        next->setFocus(Qt::TabFocusReason);
+    if (n == 20 && ret)
+        return false;
+    focusBox(nextShownBox(n, userFieldBox, [](int from) { return from == 20 ? 1 : from == 5 ? 8 : from == 9 ? 11 : from + 1; }));
     return true;
 }
 

@@ -1,0 +1,120 @@
+// The details pages from the keyboard alone, after a normal start: a record
+// made from the File menu's key, its boxes filled one after another with
+// Tab or Return between them, the page left with the Navigation menu's key,
+// and the stored row read back. The default personality leaves some rows of
+// the user and item pages unnamed, so their boxes are hidden; the walk must
+// carry on past them to the boxes below.
+#include "appfixture.h"
+#include "records/bookingtables.h"
+
+#include "mainwindow/kinds.h"
+#include "uicommon/LimitedField.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+
+using namespace apptest;
+
+namespace {
+
+class KeyboardWalk : public AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(startAsMainWires());
+        QApplication::setActiveWindow(&w());
+        rec.ui.clear();
+    }
+    static mainwin::main &w() { return mainwin::instance(); }
+    // A menu command by its key, as the menu bar holds it.
+    static void menuKey(const char *name)
+    {
+        auto *item = w().findChild<QAction *>(QLatin1String(name));
+        ASSERT_NE(item, nullptr) << name;
+        ASSERT_FALSE(item->shortcut().isEmpty()) << name;
+        item->trigger();
+    }
+    static QWidget *focused() { return QApplication::focusWidget(); }
+    // Text typed into the box that has the keyboard, then KEY.
+    static void typeThen(const QString &text, Qt::Key key)
+    {
+        QWidget *box = focused();
+        ASSERT_NE(box, nullptr);
+        QTest::keyClicks(box, text);
+        QTest::keyClick(box, key);
+    }
+};
+
+} // namespace
+
+// A new user typed box by box with Tab: every box the page shows takes its
+// text, the e-mail and notes boxes below the unnamed rows too, and a Tab in
+// the notes box goes round to the title box.
+TEST_F(KeyboardWalk, TabReachesEveryUserBoxTheCommitStoresThemAll)
+{
+    ASSERT_NO_FATAL_FAILURE(menuKey("FileUser"));
+    ASSERT_EQ(w().TabPanel1()->value(), 5);
+    const QString id = w().Userfield(0)->text();
+    ASSERT_FALSE(id.isEmpty());
+    ASSERT_EQ(focused(), w().Userfield(0));
+
+    // The column top to bottom as the page shows it.
+    QList<int> shown;
+    for (int n : {1, 2, 3, 4, 5, 8, 9, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20})
+        if (w().Userfield(n)->isVisibleTo(&w()))
+            shown << n;
+    ASSERT_TRUE(shown.contains(19) && shown.contains(20));
+    ASSERT_LT(shown.size(), 17) << "the default personality names every row: nothing hidden to step over";
+
+    QTest::keyClick(focused(), Qt::Key_Tab);
+    for (int n : shown) {
+        ASSERT_EQ(focused(), w().Userfield(n)) << "the Tab before box " << n;
+        ASSERT_NO_FATAL_FAILURE(typeThen(QStringLiteral("V%1").arg(n), Qt::Key_Tab));
+    }
+    EXPECT_EQ(focused(), w().Userfield(1)) << "a Tab in the notes box goes round to the first box";
+
+    ASSERT_NO_FATAL_FAILURE(menuKey("NavigationGotoMainMenu"));
+    ASSERT_EQ(w().TabPanel1()->value(), 0);
+    QStringList columns, expected;
+    for (int n : shown) {
+        columns << QStringLiteral("userfield%1").arg(n);
+        expected << QStringLiteral("V%1").arg(n);
+    }
+    EXPECT_EQ(bookingdb::rows(init::dbNames.userbase,
+                              QStringLiteral("SELECT %1 FROM users WHERE userfield0 = ?").arg(columns.join(" || '|' || ")), {id}),
+              QStringList{expected.join('|')});
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+}
+
+// Return in the last named box of the item column, above the unnamed rows,
+// goes on round to the description box, as Return in the last box of the
+// column does; both texts are stored.
+TEST_F(KeyboardWalk, ReturnInTheLastNamedItemBoxGoesRoundToTheDescription)
+{
+    ASSERT_NO_FATAL_FAILURE(menuKey("FileNew"));
+    ASSERT_EQ(w().TabPanel1()->value(), 4);
+    const QString id = w().Itemfield(0)->text();
+    ASSERT_FALSE(id.isEmpty());
+
+    int last = 25;
+    while (last > 19 && !w().Itemfield(last)->isVisibleTo(&w()))
+        --last;
+    ASSERT_LT(last, 25) << "the default personality names every row: nothing hidden to step over";
+    w().Itemfield(last)->setFocus(Qt::MouseFocusReason);
+    ASSERT_EQ(focused(), w().Itemfield(last));
+    ASSERT_NO_FATAL_FAILURE(typeThen(QStringLiteral("LAST"), Qt::Key_Return));
+    ASSERT_EQ(focused(), w().Itemfield(1));
+    ASSERT_NO_FATAL_FAILURE(typeThen(QStringLiteral("DRILL"), Qt::Key_Return));
+    EXPECT_EQ(focused(), w().Itemfield(2));
+
+    ASSERT_NO_FATAL_FAILURE(menuKey("NavigationGotoMainMenu"));
+    ASSERT_EQ(w().TabPanel1()->value(), 0);
+    EXPECT_EQ(bookingdb::rows(init::dbNames.itemsbase,
+                              QStringLiteral("SELECT itemfield1 || '|' || itemfield%1 FROM items WHERE itemfield0 = ?").arg(last),
+                              {id}),
+              QStringList{QStringLiteral("DRILL|LAST")});
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+}
