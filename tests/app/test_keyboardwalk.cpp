@@ -118,3 +118,21 @@ TEST_F(KeyboardWalk, ReturnInTheLastNamedItemBoxGoesRoundToTheDescription)
               QStringList{QStringLiteral("DRILL|LAST")});
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
 }
+
+// The history's date range on the item page's status pane: the "and" box
+// comes first in the Tab order, and a Tab in the "Records Between" box puts
+// the keyboard in the "and" box, not back in the box it left.
+TEST_F(KeyboardWalk, TabInTheRangesStartBoxGoesToItsEndBox)
+{
+    ASSERT_NO_FATAL_FAILURE(menuKey("FileNew"));
+    ASSERT_EQ(w().TabPanel1()->value(), 4);
+    QLineEdit *start = w().datesearchstart(), *end = w().datesearchend();
+    ASSERT_TRUE(start->isVisibleTo(&w()) && end->isVisibleTo(&w()));
+    end->setFocus(Qt::MouseFocusReason);
+    ASSERT_NO_FATAL_FAILURE(typeThen(QStringLiteral("31 Dec 2026"), Qt::Key_Tab));
+    ASSERT_EQ(focused(), start);
+    ASSERT_NO_FATAL_FAILURE(typeThen(QStringLiteral("1 Dec 2026"), Qt::Key_Tab));
+    EXPECT_EQ(focused(), end);
+    EXPECT_EQ(start->text(), QStringLiteral("1 Dec 2026"));
+    EXPECT_EQ(end->text(), QStringLiteral("31 Dec 2026"));
+}

@@ -461,8 +461,13 @@ void Page::connectHistory()
                     taken = true;
                 }
             } else if (key == QString(QChar(uicommon::key::Tab))) {
-                if (m.datesearchend())
+                // The end box comes first in the Tab order, so a Tab left to
+                // run on after the move would go on from the end box straight
+                // back to this one: the key stops where it put the focus.
+                if (m.datesearchend()) {
                     m.datesearchend()->setFocus(Qt::TabFocusReason);
+                    taken = true;
+                }
             }
             if (handled)
                 *handled = taken;
