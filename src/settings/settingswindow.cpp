@@ -2220,6 +2220,32 @@ void settings::closeWindow()
     done(QDialog::Rejected);
 }
 
+// The window keeps some controls parked outside its visible area (the
+// logo's path, the booking-screen and reorder-warning switches and others),
+// and they stand in its Tab order with the rest: a Tab into one left the
+// keyboard where nothing showed it, and a key or a space pressed there
+// changed a setting the user could not see. Tab and Shift+Tab step over
+// them to the next control the window shows.
+bool settings::focusNextPrevChild(bool next)
+{
+    QWidget *const from = focusWidget();
+    if (!from)
+        return QDialog::focusNextPrevChild(next);
+    const QRect shown = rect();
+    for (QWidget *w = from;;) {
+        w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+        if (!w || w == from)
+            return true;
+        if (w->window() != this || w->focusProxy() || !(w->focusPolicy() & Qt::TabFocus) || !w->isEnabled() ||
+            !w->isVisibleTo(this))
+            continue;
+        if (!shown.intersects(QRect(w->mapTo(this, QPoint(0, 0)), w->size())))
+            continue;
+        w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+}
+
 void settings::closeEvent(QCloseEvent *e)
 {
     // The asset window closes only through its own buttons. The label

@@ -245,6 +245,7 @@ protected:
     void paintEvent(QPaintEvent *e) override;
     void reject() override {}
     void closeEvent(QCloseEvent *e) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     explicit settings(const WindowDesign &design);

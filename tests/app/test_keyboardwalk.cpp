@@ -1,18 +1,21 @@
-// The details pages from the keyboard alone, after a normal start: a record
-// made from the File menu's key, its boxes filled one after another with
-// Tab or Return between them, the page left with the Navigation menu's key,
-// and the stored row read back. The default personality leaves some rows of
-// the user and item pages unnamed, so their boxes are hidden; the walk must
-// carry on past them to the boxes below.
+// The program from the keyboard alone, after a normal start. The details
+// pages: a record made from the File menu's key, its boxes filled one after
+// another with Tab or Return between them, the page left with the
+// Navigation menu's key, and the stored row read back. The default
+// personality leaves some rows of the user and item pages unnamed, so their
+// boxes are hidden; the walk must carry on past them to the boxes below.
+// The settings window: Tab stops only where the user can see the focus.
 #include "appfixture.h"
 #include "records/bookingtables.h"
 
 #include "mainwindow/kinds.h"
+#include "settings/settingswindow.h"
 #include "uicommon/LimitedField.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace apptest;
@@ -135,4 +138,45 @@ TEST_F(KeyboardWalk, TabInTheRangesStartBoxGoesToItsEndBox)
     EXPECT_EQ(focused(), end);
     EXPECT_EQ(start->text(), QStringLiteral("1 Dec 2026"));
     EXPECT_EQ(end->text(), QStringLiteral("31 Dec 2026"));
+}
+
+// The settings window opened from the Navigation menu's key, on the page it
+// opens at: Tab from the last check box of the booking tab and on round the
+// window never puts the keyboard in a control parked outside the window,
+// and comes back round to where it started; Shift+Tab steps back the same
+// way. A key typed at each stop lands in a control the user can see.
+TEST_F(KeyboardWalk, TabInTheSettingsWindowStopsOnlyWhereTheWindowShows)
+{
+    ASSERT_NO_FATAL_FAILURE(menuKey("NavigationPreferences"));
+    ASSERT_TRUE(settingsui::settings::isOpen(false));
+    settingsui::settings *s = settingsui::settings::instance(false);
+    auto closeIt = qScopeGuard([] {
+        if (settingsui::settings::isOpen(false))
+            delete settingsui::settings::instance(false);
+    });
+    s->activateWindow();
+    QApplication::setActiveWindow(s);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(s));
+    auto *last = qobject_cast<QWidget *>(s->control(QStringLiteral("CheckBox5")));
+    ASSERT_NE(last, nullptr);
+    ASSERT_TRUE(last->isVisible()) << "the window opens on the booking tab";
+    const QRect shown = s->rect();
+    auto onScreen = [&](QWidget *f) { return f && shown.intersects(QRect(f->mapTo(s, QPoint(0, 0)), f->size())); };
+
+    for (Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+        last->setFocus(Qt::MouseFocusReason);
+        ASSERT_EQ(focused(), last);
+        bool round = false;
+        for (int i = 0; i < 80 && !round; ++i) {
+            QTest::keyClick(focused(), key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+            QWidget *f = focused();
+            ASSERT_NE(f, nullptr);
+            ASSERT_EQ(f->window(), s);
+            ASSERT_TRUE(onScreen(f)) << (key == Qt::Key_Tab ? "Tab " : "Shift+Tab ") << i + 1 << " went to "
+                                     << f->objectName().toStdString() << " at " << f->mapTo(s, QPoint(0, 0)).x() << ","
+                                     << f->mapTo(s, QPoint(0, 0)).y() << ", outside the window";
+            round = f == last;
+        }
+        EXPECT_TRUE(round) << "the Tab order never came back round to the check box";
+    }
 }
