@@ -60,13 +60,22 @@ std::shared_ptr<QtDatabase> makeSqlite(const QString &file)
     return db;
 }
 
-// A SQLite open succeeds on any file; the first read tells whether it is a database.
-bool sqliteUsable(QtDatabase &db)
+// SQLite's answers for a file another connection holds locked (SQLITE_BUSY,
+// SQLITE_LOCKED): the file is sound, only in use.
+bool sqliteInUse(int code) { return code == 5 || code == 6; }
+
+// A SQLite open succeeds on any file; the first read tells whether it is a
+// database. *inUse says whether the read failed on another's lock.
+bool sqliteUsable(QtDatabase &db, bool *inUse = nullptr)
 {
+    if (inUse)
+        *inUse = false;
     if (!db.Connect())
         return false;
     auto rs = db.SQLSelect(QStringLiteral("SELECT count(*) FROM sqlite_master"));
     if (!rs) {
+        if (inUse)
+            *inUse = sqliteInUse(db.ErrorCode());
         db.Close();
         return false;
     }
@@ -355,11 +364,13 @@ DbHandle openrealdb(const QString &name) { return openrealdb(name, datastore::ru
 DbHandle openrealdb(const QString &name, const datastore::RunSettings &settings)
 {
     const QString file = localdbpath(name, settings);
+    bool inUse = false;
     for (int attempt = 0; attempt <= 10; ++attempt) {
+        inUse = false;
         // Opening never creates a file: a missing file is a failed attempt.
         if (QFileInfo::exists(file)) {
             auto db = makeSqlite(file);
-            if (sqliteUsable(*db))
+            if (sqliteUsable(*db, &inUse))
                 return db;
         }
         if (attempt < 10) {
@@ -374,7 +385,10 @@ DbHandle openrealdb(const QString &name, const datastore::RunSettings &settings)
         qWarning().noquote() << QStringLiteral("The database %1 could not be opened.").arg(name);
         return nullptr;
     }
-    if (f.open(QIODevice::ReadOnly)) {
+    // A file held locked by another program (a second copy of this one, a
+    // database tool, a backup or sync) stays readable, but it is not
+    // damaged: restoring a backup over it would lose what it holds.
+    if (!inUse && f.open(QIODevice::ReadOnly)) {
         f.close();
         ui::msgbox(QStringLiteral("The database ") + name +
                    QStringLiteral(" couldn't be opened. It is probably damaged. Restore from backup."));

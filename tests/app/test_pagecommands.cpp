@@ -24,6 +24,7 @@
 #include "pages/booking/bookingpage.h"
 #include "pages/details/detailpages.h"
 #include "db/backup.h"
+#include "db/databaseutils.h"
 #include "db/dbaseconnect.h"
 #include "layout/labelmodel.h"
 #include "mainwindow/services.h"
@@ -504,6 +505,59 @@ TEST_P(ServerPageCommands, ARefusedUpdateKeepsThePageAndItsEdits)
         QTest::mouseClick(w().Box2(4), Qt::LeftButton, {}, QPoint(3, 3));
         EXPECT_EQ(shown(), 0);
     }
+}
+
+// On the local files alone, where another program can hold one locked.
+class LocalPageCommands : public PageCommands {};
+
+// Another program holds the items file locked (a second copy of the program,
+// a database tool, a backup or sync in the middle of its copy) while the user
+// stores an edit: the file cannot be opened, and the program ends as it must
+// without its database. It says the file is in use, not that it is damaged:
+// a backup restored over a sound file would lose what it holds. Once the
+// lock is let go the file and its row are whole.
+TEST_P(LocalPageCommands, AFileLockedByAnotherProgramIsSaidToBeInUseNotDamaged)
+{
+    addItem("I1", "IN", "1", "", "Drill");
+    countRecords();
+    show(4, "I1", "items");
+    QLineEdit *description = w().Itemfield(1);
+    description->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(description, Qt::Key_End);
+    QTest::keyClicks(description, "s");
+
+    QProcess holder;
+    holder.start(QStringLiteral("sqlite3"), {support.file(init::dbNames.itemsbase + ".hdb")});
+    ASSERT_TRUE(holder.waitForStarted());
+    const auto letGo = qScopeGuard([&holder] {
+        holder.write("COMMIT;\n.quit\n");
+        holder.closeWriteChannel();
+        holder.waitForFinished(10000);
+    });
+    holder.write("BEGIN EXCLUSIVE;\nSELECT 'held';\n");
+    ASSERT_TRUE(holder.waitForReadyRead(10000));
+    ASSERT_EQ(holder.readAllStandardOutput().trimmed(), QByteArray("held"));
+    QList<int> quits;
+    testutil::onQuit([&quits](int code) { quits << code; });
+    const auto noQuitHandler = qScopeGuard([] {
+        testutil::onQuit(nullptr);
+        databaseutils::dontbackup = false;
+    });
+    rec.ui.clear();
+
+    QTest::mouseClick(w().Box4(17), Qt::LeftButton, {}, QPoint(3, 3)); // "Update"
+
+    ASSERT_FALSE(messages().isEmpty());
+    EXPECT_EQ(messages().first(), "The database " + init::dbNames.itemsbase +
+                                      " couldn't be opened. It is probably in use by something else, restart and try again.")
+        << messages().join("\n---\n").toStdString();
+    EXPECT_FALSE(quits.isEmpty());
+    EXPECT_TRUE(databaseutils::dontbackup);
+    holder.write("COMMIT;\nSELECT 'let go';\n");
+    ASSERT_TRUE(holder.waitForReadyRead(10000));
+    ASSERT_EQ(holder.readAllStandardOutput().trimmed(), QByteArray("let go"));
+    EXPECT_EQ(cli(init::dbNames.itemsbase, "PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(cli(init::dbNames.itemsbase, "SELECT itemfield1 FROM items WHERE itemfield0 = 'I1'"), "Drill");
 }
 
 // Two stations on one database show the same record. The other station
@@ -2466,5 +2520,7 @@ INSTANTIATE_TEST_SUITE_P(Backends, PageCommands, ::testing::Values(0, 1),
                          [](const ::testing::TestParamInfo<int> &i) { return i.param == 0 ? "SQLite" : "MariaDB"; });
 INSTANTIATE_TEST_SUITE_P(Backend, ServerPageCommands, ::testing::Values(1),
                          [](const ::testing::TestParamInfo<int> &) { return std::string("MariaDB"); });
+INSTANTIATE_TEST_SUITE_P(Backend, LocalPageCommands, ::testing::Values(0),
+                         [](const ::testing::TestParamInfo<int> &) { return std::string("SQLite"); });
 
 } // namespace
