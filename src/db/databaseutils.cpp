@@ -60,6 +60,11 @@ std::shared_ptr<QtDatabase> makeSqlite(const QString &file)
     return db;
 }
 
+// The wait for another program's lock while a file is tried, and the wait
+// of the statements on it after (the SQLite driver's own).
+constexpr int kProbeBusyWaitMs = 100;
+constexpr int kWorkBusyWaitMs = 5000;
+
 // SQLite's answers for a file another connection holds locked (SQLITE_BUSY,
 // SQLITE_LOCKED): the file is sound, only in use.
 bool sqliteInUse(int code) { return code == 5 || code == 6; }
@@ -72,6 +77,11 @@ bool sqliteUsable(QtDatabase &db, bool *inUse = nullptr)
         *inUse = false;
     if (!db.Connect())
         return false;
+    // The open is tried eleven times with short pauses between: each try
+    // waits only briefly for a file another program holds locked. With the
+    // driver's own wait of 5 s a try, the window stood frozen for nearly a
+    // minute before it could say the file was in use.
+    setBusyWait(db, kProbeBusyWaitMs);
     auto rs = db.SQLSelect(QStringLiteral("SELECT count(*) FROM sqlite_master"));
     if (!rs) {
         if (inUse)
@@ -80,6 +90,8 @@ bool sqliteUsable(QtDatabase &db, bool *inUse = nullptr)
         return false;
     }
     rs->Close();
+    // The program's own statements wait as long as the driver lets them.
+    setBusyWait(db, kWorkBusyWaitMs);
     boundOnOpen(db);
     return true;
 }

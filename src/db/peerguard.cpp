@@ -45,6 +45,12 @@ bool setTempStore(sqlite3 *h, int value)
 
 } // namespace
 
+void setBusyWait(QtDatabase &db, int milliseconds)
+{
+    if (sqlite3 *h = sqliteOf(&db))
+        sqlite3_busy_timeout(h, milliseconds);
+}
+
 void boundOnOpen(QtDatabase &db)
 {
     if (sqlite3 *h = sqliteOf(&db); h && !peerBound(h))

@@ -29,6 +29,10 @@ namespace databaseutils {
 // running finds them there. The same results for the program's own SQL.
 void boundOnOpen(QtDatabase &db);
 
+// How long a statement of a SQLite connection waits for another program's
+// lock on its file before it fails as busy; nothing for another server.
+void setBusyWait(QtDatabase &db, int milliseconds);
+
 class PeerGuard {
 public:
     PeerGuard(const DbHandle &db, PeerAccess access);

@@ -65,6 +65,7 @@
 #include <QScreen>
 #include <QFileInfo>
 #include <QMenu>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTest>
@@ -545,7 +546,12 @@ TEST_P(LocalPageCommands, AFileLockedByAnotherProgramIsSaidToBeInUseNotDamaged)
     });
     rec.ui.clear();
 
+    QElapsedTimer waited;
+    waited.start();
     QTest::mouseClick(w().Box4(17), Qt::LeftButton, {}, QPoint(3, 3)); // "Update"
+    // The tries wait briefly for the lock: the window is not held for a
+    // minute before it says so (each try once waited 5 s).
+    EXPECT_LT(waited.elapsed(), 10000);
 
     ASSERT_FALSE(messages().isEmpty());
     EXPECT_EQ(messages().first(), "The database " + init::dbNames.itemsbase +
