@@ -19,12 +19,16 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTimer>
 #include <QTemporaryDir>
 
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <sys/resource.h>
 
@@ -1068,22 +1072,61 @@ protected:
     ui::ScopedRecordingUi rec;
 };
 
+// A count of the source's 120 items joined with themselves, sized to run
+// about three seconds on this machine as it is loaded now: SQLite's own
+// join loop is timed first on a copy in memory. No fixed size serves every
+// machine: the count a loaded two-core machine needed to outlast the first
+// replies took more than the share's ten seconds there, and a fast machine
+// finished it in half a second, before the replies it was to outlast were
+// asked for.
+struct SlowCount {
+    QString query;
+    QByteArray reply;
+};
+static SlowCount slowCountOfAbout3s()
+{
+    double rowsPerSecond = 0;
+    {
+        QSqlDatabase mem = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("join rate"));
+        mem.setDatabaseName(QStringLiteral(":memory:"));
+        if (mem.open()) {
+            QSqlQuery q(mem);
+            q.exec(QStringLiteral("create table items (x)"));
+            for (int i = 0; i < 120; ++i)
+                q.exec(QStringLiteral("insert into items values (%1)").arg(i));
+            QElapsedTimer t;
+            t.start();
+            // 120 x 120 x 120 x 20 rows: a tenth of a second on a fast machine.
+            q.exec(QStringLiteral("select count(*) from items a, items b, items c, (select * from items limit 20) d"));
+            if (q.next() && q.value(0).toLongLong() == 34560000LL)
+                rowsPerSecond = 34560000.0 / double(std::max<qint64>(t.nsecsElapsed(), 1)) * 1e9;
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("join rate"));
+    const double cube = 120.0 * 120 * 120;
+    const double wanted = std::max(rowsPerSecond * 3.0, cube);
+    const qint64 m = qint64(std::ceil(wanted / (cube * 120)));
+    const qint64 l = std::clamp<qint64>(std::llround(wanted / (cube * double(m))), 1, 120);
+    return {QStringLiteral("|select count(*) from items a, items b, items c, (select * from items limit %1) d, "
+                           "(select * from items limit %2) e")
+                .arg(l)
+                .arg(m),
+            QByteArray::number(qint64(cube) * l * m) + "|\r"};
+}
+
 // While one peer's slow query runs on the source, the window answers a
-// click within 100 ms and another peer's cheap query within a second. The
-// slow one reads the items three and a half times over (a hundred million
-// rows, some seconds): on two loaded cores the full four times took more
-// than the share's ten seconds, and the query was stopped at its limit.
+// click within 100 ms and another peer's cheap query within a second, and
+// the slow one still gives its whole count.
 TEST_F(IpShareOdbc, ASlowQueryHoldsNeitherTheWindowNorTheOtherPeers)
 {
-    const QString slow = QStringLiteral("|select count(*) from items a, items b, items c, "
-                                        "(select * from items limit 60) d");
+    const SlowCount slow = slowCountOfAbout3s();
     open(false);
     ASSERT_EQ(ask("|select count(*) from items"), "120|\r");
     const qint64 before = nettest::rssKb();
     nettest::ClickProbe probe;
     QProcess heavy;
     heavy.start(nettest::python(), {nettest::script(), "exchange", "2081",
-                                    QString::fromLatin1((init::dbNames.itemsbase + nettest::kLongQuery + "\r\n").toUtf8().toHex()),
+                                    QString::fromLatin1((init::dbNames.itemsbase + slow.query + "\r\n").toUtf8().toHex()),
                                     "--source", "127.0.0.3"});
     ASSERT_TRUE(heavy.waitForStarted(5000));
     nettest::serveFor(500);
@@ -1097,7 +1140,7 @@ TEST_F(IpShareOdbc, ASlowQueryHoldsNeitherTheWindowNorTheOtherPeers)
     ASSERT_TRUE(servedUntil([&] { return heavy.state() == QProcess::NotRunning; }, 60000));
     const QByteArray out = QByteArray::fromHex(
         QJsonDocument::fromJson(heavy.readAllStandardOutput()).object().value("reply").toString().toLatin1());
-    EXPECT_EQ(out, nettest::kLongQueryCount);
+    EXPECT_EQ(out, slow.reply);
     EXPECT_LT(probe.worstMs(), 100);
     EXPECT_EQ(count("itemfield1 = 'Saw'"), 1);
     nettest::serveFor(300);
