@@ -55,6 +55,32 @@ const QByteArray kShelf = "<Label|T=30|L=40|A=2|D=2|W=50|H=25||halvxitems|PW=120
                           "<Rectangle|X=2|Y=2|W=20|H=10|WW=1|Fill=0,0,255||>\r";
 const QByteArray kBin = "<Label|T=5|L=10|A=1|D=1|W=50|H=25||halvxitems|PW=60|PH=40|>\r<Header>\r</Header>\r";
 
+// Writes that fail for the life of the guard: a file-size limit of 16
+// bytes (its signal ignored, so a write past it fails with EFBIG rather
+// than ending the program), as a full disk fails them.
+class FailingWrites {
+public:
+    FailingWrites()
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = m_old;
+        small.rlim_cur = 16;
+        m_ok = setrlimit(RLIMIT_FSIZE, &small) == 0;
+    }
+    ~FailingWrites()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_handler);
+    }
+    bool ok() const { return m_ok; }
+
+private:
+    rlimit m_old{};
+    void (*m_handler)(int) = nullptr;
+    bool m_ok = false;
+};
+
 class LayoutOptions : public AppTest {
 protected:
     void SetUp() override
@@ -124,6 +150,35 @@ protected:
     }
     static QString toggle() { return w().Box4(35)->text(); }
     static QString title() { return w().RoundRectangle13()->title; }
+    // A changed layout in edit mode left by a route whose save cannot
+    // write, Yes answered: asked once, told once, and the file and the
+    // layout in memory stay as they were, still in edit mode.
+    void leaveWithASaveThatCannotWrite(const QByteArray &contents, const std::function<void()> &leave)
+    {
+        ASSERT_TRUE(testutil::writeFile(path("Shelf"), contents));
+        open("Shelf");
+        press("Edit Layout");
+        ASSERT_TRUE(editorpage::pageEditor().editmode);
+        nudge("<Rectangle");
+        const label::Document &doc = testutil::editorDocument();
+        const QStringList header = doc.header(), items = doc.items();
+        const QString text = doc.text();
+        rec.ui.clear();
+        rec.ui.answers = {ui::Answer::Yes};
+        {
+            FailingWrites failing;
+            ASSERT_TRUE(failing.ok());
+            leave();
+        }
+        EXPECT_EQ(rec.ui.questions(), QStringList{"Save any changes to the layout?"});
+        EXPECT_EQ(rec.ui.messages(), QStringList{"The file could not be created: " + path("Shelf")});
+        EXPECT_EQ(testutil::readFile(path("Shelf")), contents);
+        EXPECT_TRUE(editorpage::pageEditor().editmode);
+        EXPECT_EQ(doc.file.labellayoutname, path("Shelf"));
+        EXPECT_EQ(doc.header(), header);
+        EXPECT_EQ(doc.items(), items);
+        EXPECT_EQ(doc.text(), text);
+    }
     QString templates;
 };
 
@@ -712,32 +767,6 @@ TEST_F(LayoutOptions, SetAsDefaultLayoutCopiesTheCurrentLayout)
     EXPECT_TRUE(rec.ui.events.isEmpty());
 }
 
-// Writes that fail for the life of the guard: a file-size limit of 16
-// bytes (its signal ignored, so a write past it fails with EFBIG rather
-// than ending the program), as a full disk fails them.
-class FailingWrites {
-public:
-    FailingWrites()
-    {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_handler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit small = m_old;
-        small.rlim_cur = 16;
-        m_ok = setrlimit(RLIMIT_FSIZE, &small) == 0;
-    }
-    ~FailingWrites()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_handler);
-    }
-    bool ok() const { return m_ok; }
-
-private:
-    rlimit m_old{};
-    void (*m_handler)(int) = nullptr;
-    bool m_ok = false;
-};
-
 // A save that cannot write, from edit mode, on every route that leaves the
 // editor: asked once, said once, and the layout stays as it was in memory
 // and on disk, in edit mode on the editor page. Once writes work again, the
@@ -761,31 +790,10 @@ TEST_F(LayoutOptions, ASaveThatCannotWriteStopsTheCallerAndKeepsTheLayout)
     } routes[] = {{"items menu, Popular Reports", fromItemsMenu}, {"toolbar Menu button", toMainMenu}};
     for (const auto &r : routes) {
         SCOPED_TRACE(r.route);
-        ASSERT_TRUE(testutil::writeFile(path("Shelf"), shelf));
-        open("Shelf");
-        press("Edit Layout");
-        ASSERT_TRUE(editorpage::pageEditor().editmode);
-        nudge("<Rectangle");
-        const QStringList header = testutil::editorDocument().header(), items = testutil::editorDocument().items();
-        ASSERT_GE(items.size(), 9);
-        const QString text = testutil::editorDocument().text();
-        rec.ui.clear();
-        rec.ui.answers = {ui::Answer::Yes, ui::Answer::Yes};
-        {
-            FailingWrites failing;
-            ASSERT_TRUE(failing.ok());
-            r.act();
-        }
-        EXPECT_EQ(rec.ui.questions(), QStringList{"Save any changes to the layout?"});
-        EXPECT_EQ(rec.ui.messages(), QStringList{"The file could not be created: " + path("Shelf")});
-        EXPECT_EQ(testutil::readFile(path("Shelf")), shelf);
-        EXPECT_TRUE(editorpage::pageEditor().editmode);
+        leaveWithASaveThatCannotWrite(shelf, r.act);
+        ASSERT_GE(testutil::editorDocument().items().size(), 9);
         EXPECT_EQ(toggle(), "Save Layout");
         EXPECT_EQ(w().TabPanel1()->value(), 2);
-        EXPECT_EQ(testutil::editorDocument().file.labellayoutname, path("Shelf"));
-        EXPECT_EQ(testutil::editorDocument().header(), header);
-        EXPECT_EQ(testutil::editorDocument().items(), items);
-        EXPECT_EQ(testutil::editorDocument().text(), text);
 
         // Writes work again: the layout in memory saves whole.
         rec.ui.clear();
@@ -901,24 +909,7 @@ TEST_F(LayoutOptions, ShowingTheLayoutsPageFromItselfAsksAboutTheEditedLayout)
         }
 
         SCOPED_TRACE(std::string(r.route) + ", a save that cannot write");
-        ASSERT_TRUE(testutil::writeFile(path("Shelf"), kShelf));
-        open("Shelf");
-        press("Edit Layout");
-        nudge("<Rectangle");
-        const QString text = testutil::editorDocument().text();
-        rec.ui.clear();
-        rec.ui.answers = {ui::Answer::Yes};
-        {
-            FailingWrites failing;
-            ASSERT_TRUE(failing.ok());
-            r.act();
-        }
-        EXPECT_EQ(rec.ui.questions(), QStringList{"Save any changes to the layout?"});
-        EXPECT_EQ(rec.ui.messages(), QStringList{"The file could not be created: " + path("Shelf")});
-        EXPECT_EQ(testutil::readFile(path("Shelf")), kShelf);
-        EXPECT_TRUE(editorpage::pageEditor().editmode);
-        EXPECT_EQ(testutil::editorDocument().file.labellayoutname, path("Shelf"));
-        EXPECT_EQ(testutil::editorDocument().text(), text);
+        leaveWithASaveThatCannotWrite(kShelf, r.act);
         EXPECT_EQ(title(), "Edit Mode - Main > Shelf");
         EXPECT_FALSE(importExportShown());
         closeImportExport();
@@ -984,13 +975,6 @@ TEST_F(LayoutOptions, CreateNewLayoutAsksAboutTheEditedLayoutFirst)
     }
 
     SCOPED_TRACE("a save that cannot write");
-    ASSERT_TRUE(testutil::writeFile(path("Shelf"), kShelf));
-    open("Shelf");
-    press("Edit Layout");
-    nudge("<Rectangle");
-    const QString text = testutil::editorDocument().text();
-    rec.ui.clear();
-    rec.ui.answers = {ui::Answer::Yes};
     bool wizardShown = false;
     QTimer wizardWatch;
     QObject::connect(&wizardWatch, &QTimer::timeout, [&] {
@@ -1000,19 +984,9 @@ TEST_F(LayoutOptions, CreateNewLayoutAsksAboutTheEditedLayoutFirst)
         }
     });
     wizardWatch.start(10);
-    {
-        FailingWrites failing;
-        ASSERT_TRUE(failing.ok());
-        press("Create New Layout");
-    }
+    leaveWithASaveThatCannotWrite(kShelf, [this] { press("Create New Layout"); });
     wizardWatch.stop();
-    EXPECT_EQ(rec.ui.questions(), QStringList{"Save any changes to the layout?"});
-    EXPECT_EQ(rec.ui.messages(), QStringList{"The file could not be created: " + path("Shelf")});
     EXPECT_FALSE(wizardShown);
-    EXPECT_EQ(testutil::readFile(path("Shelf")), kShelf);
-    EXPECT_TRUE(editorpage::pageEditor().editmode);
-    EXPECT_EQ(testutil::editorDocument().file.labellayoutname, path("Shelf"));
-    EXPECT_EQ(testutil::editorDocument().text(), text);
 }
 
 // Under an X server: a real press pops the real menu over the page (its
