@@ -147,7 +147,7 @@ print_dialog() {
     "$W" type "$D" "$3"; "$W" key "$D" Tab
   fi
   sleep 0.3; shot "13-print-$1"
-  "$W" click "$D" $((x + 301)) $((y + 349)); sleep 5           # Print
+  "$W" click "$D" $((x + 301)) $((y + 328)); sleep 5           # Print
 }
 
 # OK on a message the print shows, if one is up.

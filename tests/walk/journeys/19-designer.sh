@@ -315,7 +315,7 @@ x="${geo%,*}"; y="${geo#*,}"
 "$W" click "$D" $((x + 200)) $((y + 118)); "$W" key "$D" ctrl+a
 "$W" type "$D" "$out/desk.pdf"; "$W" key "$D" Tab; sleep 0.3
 shot 19-24-print
-mark; press $((x + 301)) $((y + 349))               # Print
+mark; press $((x + 301)) $((y + 328))               # Print
 waited "print to the PDF file" pdf_written
 sleep 1; shot 19-25-printed
 "$W" wins "$D" | awk '$NF == "HalvexPro" && $3 != "1023x619"' | grep -q . && { shot 19-25-message; "$W" key "$D" Return; }

@@ -231,7 +231,7 @@ walk_in_locale() {
     "$W" click "$D" $((x + 200)) $((y + 118)); "$W" key "$D" ctrl+a
     "$W" type "$D" "$out/label-$T.pdf"; "$W" key "$D" Tab
     shot "$T-label-print"
-    "$W" click "$D" $((x + 301)) $((y + 349)); sleep 5     # Print
+    "$W" click "$D" $((x + 301)) $((y + 328)); sleep 5     # Print
   fi
   answer label
   if [ -f "$out/label-$T.pdf" ]; then

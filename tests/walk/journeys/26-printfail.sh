@@ -106,7 +106,7 @@ print_dialog() {
   fi
   sleep 0.3; shot "26-print-$3"
   [ -n "${PRESS_HOOK:-}" ] && eval "$PRESS_HOOK"
-  "$W" click "$D" $((x + 301)) $((y + 349)); sleep 5           # Print
+  "$W" click "$D" $((x + 301)) $((y + 328)); sleep 5           # Print
 }
 # The thermal window (the roll label's Print opens it): the Falconet 5
 # (hxtalk) chosen from the arrow of Choose Printer, Print.

@@ -61,7 +61,7 @@ print_to() {
   "$W" click "$D" $((x + 200)) $((y + 118)); "$W" key "$D" ctrl+a
   "$W" type "$D" "$1"; "$W" key "$D" Tab
   sleep 0.3; shot "27-print-$(basename "$1" .pdf)"
-  "$W" click "$D" $((x + 301)) $((y + 349)); sleep 4
+  "$W" click "$D" $((x + 301)) $((y + 328)); sleep 4
 }
 # The editor page's Print, every record chosen in "Select Items To Print"
 # (a click on the first row, Control-A), Print Selected, to the file.
