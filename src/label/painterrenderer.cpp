@@ -572,7 +572,13 @@ barcodes::Drawn PainterRenderer::barcode(const Barcode &b, Fault *fault)
     const double wide = std::ceil(drawn);
     const int w = qMax(b.width, std::isfinite(wide) ? int(std::trunc(std::clamp(wide, -1e9, 1e9))) : 0);
     const double high = at.height * 2.8346;
-    const int h = std::isfinite(high) ? int(std::trunc(std::clamp(high, -1e9, 1e9))) : 0;
+    int h = std::isfinite(high) ? int(std::trunc(std::clamp(high, -1e9, 1e9))) : 0;
+    // A QR code's or Data Matrix's height follows from its modules, not
+    // from the element's height, and upright it is drawn whole: the box it
+    // is turned in holds all it drew, or its last rows were cut off and the
+    // turned symbol did not scan.
+    if (b.symbol.shape == barcodes::Shape::Matrix && !measure.isNull())
+        h = qMax(h, measure.boundingRect().bottom() + 1);
     if (w <= 0 || h <= 0)
         return {};
     Fault why;

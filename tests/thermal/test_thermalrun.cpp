@@ -14,6 +14,7 @@
 #include "support/cupsjobs.h"
 #include "records/openlayout.h"
 #include "support/fakebundle.h"
+#include "uicommon/ButtonBox.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -452,5 +453,39 @@ TEST_F(ThermalRun, TypedDuplicatesReachTheLabelPicturesAsACountOnly)
         EXPECT_EQ(job.count(want), 1) << job.right(200).toStdString();
         EXPECT_FALSE(job.contains("INJECTED"));
         EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+    }
+}
+
+// A QR code turned on its label prints whole: the symbol's height follows
+// from its modules, not from the element's height, so a turned symbol
+// taller than the height the line holds keeps its last rows and scans, at
+// each quarter turn and at 203 and 300 dpi.
+TEST_F(ThermalRun, ATurnedQrCodePrintsWholeAndScans)
+{
+    const QString path = support.file(QStringLiteral("Turned"));
+    for (const char *dpi : {"203", "300"}) {
+        for (const int turn : {0, 90, 180, 270}) {
+            SCOPED_TRACE(std::string(dpi) + " dpi, " + std::to_string(turn) + " degrees");
+            ASSERT_TRUE(testutil::writeFile(
+                path, "<Label|T=0|L=0|A=1|D=1|W=38|H=20||,|PW=38|PH=20|False|>\r<Vers=0>\r<Title=Turned>\r"
+                      "<Header=0>\r</Header>\r<Barcode" +
+                          (turn ? "=" + QByteArray::number(turn) : QByteArray()) +
+                          "|X=4|Y=2|W=100|H=7|Data=\"TURNED-QR-17\"|Type=QRCode|Width=14|Align=Left|Item=100|"
+                          "Humans=0|>\r<Footer=0>\r</Footer>\r"));
+            parselabels::SetLabelLayoutName(testutil::editorDocument(), nullptr, path);
+            parselabels::loadtemplate(testutil::editorLayout(), testutil::editorLayout().run, path, false);
+            fill(QStringLiteral("1"));
+            win().setText("resolution", dpi);
+            QTest::mouseClick(win().button("PushButton10"), Qt::LeftButton, {}, QPoint(5, 5));
+            EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+            const QList<Download> labels = downloads(queue.nextJob());
+            ASSERT_EQ(labels.size(), 1);
+            QString why;
+            const QImage picture = graphicPicture(labels.first(), &why);
+            ASSERT_FALSE(picture.isNull()) << why.toStdString();
+            const QString png = support.file(QStringLiteral("turned-%1-%2.png").arg(QLatin1String(dpi)).arg(turn));
+            ASSERT_TRUE(picture.save(png));
+            EXPECT_EQ(zbarimg(png), "TURNED-QR-17");
+        }
     }
 }
