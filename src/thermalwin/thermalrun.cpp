@@ -136,6 +136,13 @@ void LayoutThermalPrintRun::thermalprintlabel(pl::OpenLayout &layout, pl::RunSta
             ui::msgbox(noPlace);
             return;
         }
+        // A make the label pictures have no printer language for would form
+        // no label: a job of nothing went to no queue and the window closed
+        // as if it had printed. It is said before the label serial moves on.
+        if (mode != 1 && !dispatchRow(setting("make"))) {
+            ui::msgbox(QStringLiteral("You cannot print to this printer with this software"));
+            return;
+        }
         // The resolution picks the dots a millimetre and the drawing scale
         // from points to printer dots; "200" is the 203 dpi printers' other
         // name.

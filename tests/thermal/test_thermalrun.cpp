@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QStandardPaths>
+#include <QLineEdit>
 #include <QTest>
 #include <QScopedValueRollback>
 
@@ -488,4 +489,40 @@ TEST_F(ThermalRun, ATurnedQrCodePrintsWholeAndScans)
             EXPECT_EQ(zbarimg(png), "TURNED-QR-17");
         }
     }
+}
+
+// A printer type typed into the window that names no printer language the
+// label pictures are made in is refused with the refused printer's message:
+// nothing reaches the queue and the label serial stays where it was. Its
+// letter case does not matter.
+TEST_F(ThermalRun, ATypedPrinterTypeWithoutALanguageIsRefusedAndNothingIsSent)
+{
+    openCsvLayout("TR-0001,Alpha\r\n");
+    auto typeMake = [&](const char *make) {
+        // The printer's details are opened first, as the user opens them.
+        QWidget *details = win().findChild<QWidget *>(QStringLiteral("Label1"));
+        ASSERT_NE(details, nullptr);
+        QTest::mouseClick(details, Qt::LeftButton, {}, QPoint(5, 5));
+        QLineEdit *edit = win().combo("make")->lineEdit();
+        ASSERT_NE(edit, nullptr);
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, QString::fromLatin1(make));
+    };
+    for (const char *make : {"Eltron EPL2", "Intermec C4"}) {
+        SCOPED_TRACE(make);
+        rec.ui.clear();
+        fill(QStringLiteral("1"));
+        typeMake(make);
+        ASSERT_EQ(win().text("make"), make);
+        QTest::mouseClick(win().button("PushButton10"), Qt::LeftButton, {}, QPoint(5, 5));
+        EXPECT_EQ(rec.ui.messages(), QStringList{"You cannot print to this printer with this software"});
+        EXPECT_TRUE(queue.nextJob(2500).isEmpty());
+        EXPECT_EQ(init::prefsdictionary.Lookup(QStringLiteral("labserialstart"), QString()).toString(), "0001");
+    }
+    rec.ui.clear();
+    fill(QStringLiteral("1"));
+    typeMake("zebra zpl");
+    QTest::mouseClick(win().button("PushButton10"), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+    EXPECT_EQ(downloads(queue.nextJob()).size(), 1);
 }
