@@ -223,24 +223,6 @@ QString csvLineFromTabs(const QString &line)
 
 namespace {
 
-// The bytes at the end of a block that begin a UTF-8 sequence the block does
-// not finish: kept for the next block, so that each block decodes as the
-// whole file would.
-qsizetype unfinishedTail(const QByteArray &bytes)
-{
-    const qsizetype n = bytes.size();
-    for (qsizetype k = 1; k <= 3 && k <= n; ++k) {
-        const uchar b = static_cast<uchar>(bytes.at(n - k));
-        if (b < 0x80)
-            return 0;
-        if (b >= 0xC0) {
-            const qsizetype length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
-            return length > k ? k : 0;
-        }
-    }
-    return 0;
-}
-
 // The comma-separated form of a tab-separated text, fed a character at a
 // time: each line in quotes, a tab between two fields, a quote doubled.
 //
@@ -436,20 +418,28 @@ bool tabconvert(const QString &source)
     if (opened) {
         // The file is read and written in blocks, so a large file costs no
         // more memory than a block (and a quoted field, at most a record).
-        QByteArray carried;
+        //
+        // The conversion looks only at tabs, quotes and line ends, which
+        // are single bytes in UTF-8 and in Windows-1252 alike: every other
+        // byte is passed on as it stands (one byte a character both ways),
+        // and the comma-separated reader then reads each field as UTF-8
+        // where it is, else as Windows-1252, as it reads a CSV file. Decoded
+        // here as UTF-8, the accented letters of a file saved in
+        // Windows-1252 would all become replacement characters.
         QString converted;
         TabConverter converter(converted);
+        // A byte order mark is no text: passed over, so that a quoted cell
+        // that begins the file is read as one.
+        if (in.peek(3) == QByteArray("\xEF\xBB\xBF"))
+            in.skip(3);
         for (;;) {
-            QByteArray block = carried + in.read(64 * 1024);
-            const bool last = in.atEnd() || block.size() == carried.size();
-            const qsizetype tail = last ? 0 : unfinishedTail(block);
-            carried = block.right(tail);
-            block.chop(tail);
+            const QByteArray block = in.read(64 * 1024);
+            const bool last = in.atEnd() || block.isEmpty();
             converted.clear();
-            converter.feed(QString::fromUtf8(block));
+            converter.feed(QString::fromLatin1(block));
             if (last)
                 converter.finish();
-            const QByteArray bytes = converted.toUtf8();
+            const QByteArray bytes = converted.toLatin1();
             if (out.write(bytes) != bytes.size())
                 return failed(out.errorString());
             if (last)

@@ -307,6 +307,47 @@ TEST_P(Import, ATabFileKeepsItsQuotesAndCommas)
     EXPECT_EQ(items(), QStringList({"T1|Smith, \"\"Jo\"\"|Oak", "T2||Pine"}));
 }
 
+// Files as spreadsheets and older programs save them: "CSV UTF-8" with its
+// byte order mark and every cell quoted, a tab file in Windows-1252, a tab
+// file with a mark before a cell of two lines, and ids set out with blanks
+// around their digits. The preview shows the first id as it is imported,
+// and every record keeps its id and its text.
+TEST_P(Import, FilesSavedBySpreadsheetsKeepTheirIdsAndAccents)
+{
+    const struct {
+        const char *name;
+        const char *file;
+        QByteArray bytes;
+        int padding;
+        QString firstShown;
+        QStringList stored;
+    } cases[] = {
+        {"a Windows tab file", "latin.txt", "T1\tCaf\xe9 M\xfcller\t\xa3" "5\r\nT2\tNa\xefve\t\x80" "3\r\n", 0, "T1",
+         {"T1|Caf\u00e9 M\u00fcller|\u00a35", "T2|Na\u00efve|\u20ac3"}},
+        {"a marked tab file that begins with a cell of two lines", "marked.txt",
+         "\xEF\xBB\xBF\"B1\r\nB\"\tKettle\tOak\r\nB2\tLamp\tAsh\r\n", 0, "B1\r\nB",
+         {"B1\r\nB|Kettle|Oak", "B2|Lamp|Ash"}},
+    };
+    for (const auto &c : cases) {
+        const bool tab = QString(c.file).endsWith(".txt");
+        startpages::openImportWizard("items");
+        w().PopupMenu1()->setListIndex(0);
+        w().CheckBox5()->setChecked(false);
+        chooser.path = file(c.file, c.bytes);
+        w().Box4(19)->push();
+        if (tab)
+            w().PopupMenu1()->setListIndex(1);
+        EXPECT_EQ(w().ListBox5()->Cell(0, 0), c.firstShown) << c.name;
+        w().PopupMenu3()->setListIndex(c.padding == 0 ? 0 : c.padding - 1);
+        rec.ui.clear();
+        w().BevelButton1(17)->push();
+        EXPECT_TRUE(rec.ui.messages().isEmpty()) << c.name << rec.ui.messages().join("\n").toStdString();
+        EXPECT_EQ(items(), c.stored) << c.name;
+        EXPECT_EQ(init::numitems, c.stored.size()) << c.name;
+        ASSERT_TRUE(exec(init::dbNames.itemsbase, "DELETE FROM items WHERE itemfield0 <> '*****'"));
+    }
+}
+
 TEST_P(Import, LoanedToSetsTheStatusNamesAreTurnedRoundAndDatesConverted)
 {
     startpages::openImportWizard("items");

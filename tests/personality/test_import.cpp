@@ -214,12 +214,13 @@ TEST_F(ImportTest, TabConversionInBlocksMatchesTheLineByLineForm)
     for (const auto &c : cases) {
         ASSERT_TRUE(importstuff::tabconvert(file("edge.txt", c.tabs))) << c.name;
         QByteArray expected;
-        const QString text = QString::fromUtf8(c.tabs);
+        // Bytes pass as they stand: the reader of the converted file decodes them.
+        const QString text = QString::fromLatin1(c.tabs);
         QStringList lines = text.split(QRegularExpression("\r\n|\r|\n"));
         if (lines.size() > 1 && lines.last().isEmpty())
             lines.removeLast();
         for (const QString &line : lines)
-            expected += importstuff::csvLineFromTabs(line).toUtf8() + "\r";
+            expected += importstuff::csvLineFromTabs(line).toLatin1() + "\r";
         EXPECT_EQ(read(support.file(QStringLiteral("tempcsv.csv"))), expected) << c.name;
     }
 
