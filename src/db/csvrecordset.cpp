@@ -69,7 +69,8 @@ constexpr size_t kRowPadding = 16;
 
 } // namespace
 
-CSVRecordSet::CSVRecordSet(const QString &file, Counting counting, qint64 recordLimit) : m_recordLimit(recordLimit)
+CSVRecordSet::CSVRecordSet(const QString &file, Counting counting, qint64 recordLimit, Mark mark)
+    : m_recordLimit(recordLimit)
 {
     if (file.isEmpty() || !QFileInfo::exists(file))
         return;
@@ -81,7 +82,7 @@ CSVRecordSet::CSVRecordSet(const QString &file, Counting counting, qint64 record
         errorNo = 1;
         return;
     }
-    open(file, false, counting);
+    open(file, mark == Mark::Dropped, counting);
 }
 
 CSVRecordSet::CSVRecordSet(const QString &file, AnyName, qint64 recordLimit) : m_recordLimit(recordLimit)

@@ -8,7 +8,8 @@
 // with a quote as the first byte of a field and ends at the next quote that
 // is not doubled; inside it commas and line ends are data. There is no header
 // record. No byte is changed or skipped (no trimming; a byte order mark
-// belongs to the first field); fields are UTF-8 text, numbered from 1; a
+// belongs to the first field unless the reader asks for it to be passed
+// over); fields are UTF-8 text, numbered from 1; a
 // field whose bytes are not valid UTF-8 is read as Windows-1252.
 //
 // Malformed text is never refused and never loses bytes: a quote inside an
@@ -55,7 +56,13 @@ public:
     // says so. A reader that must take every field whole refuses such a
     // record; a file without line ends, or with an enormous field, then
     // costs no more memory than the limit.
-    explicit CSVRecordSet(const QString &file, Counting counting = Counting::All, qint64 recordLimit = 0);
+    //
+    // A byte order mark at the start of the file is text of the first field
+    // (Mark::Kept), or is passed over (Mark::Dropped: a file the user saved
+    // from a spreadsheet as "CSV UTF-8", whose first field may be quoted).
+    enum class Mark { Kept, Dropped };
+    explicit CSVRecordSet(const QString &file, Counting counting = Counting::All, qint64 recordLimit = 0,
+                          Mark mark = Mark::Kept);
     // The scanned-id and exchange files: read by the same rules whatever
     // their name ends in ("autoimport.txt", "HalvexPTM.txt"), and a byte
     // order mark at the start of the file is no text of the first field.

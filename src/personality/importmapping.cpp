@@ -166,7 +166,7 @@ void loadfirstlineimport(QTableWidget *list, const QString &path, int recnum)
 
     // One record is shown: the file is not counted, and a record of more
     // than a megabyte shows what fits in one (the import refuses it).
-    CSVRecordSet rs(file, CSVRecordSet::Counting::FirstOnly, 1 << 20);
+    CSVRecordSet rs(file, CSVRecordSet::Counting::FirstOnly, 1 << 20, CSVRecordSet::Mark::Dropped);
     list->setRowCount(0);
     if (list->columnCount() < 2)
         list->setColumnCount(2);

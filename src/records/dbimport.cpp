@@ -668,7 +668,7 @@ ImportResult dbimport2(const QString &kind, const ImportRun &run)
     if (!k || !readable(run))
         return result;
     const bulk::Running done(running);
-    CSVRecordSet rs(run.readFile, CSVRecordSet::Counting::All, kRecordLimit);
+    CSVRecordSet rs(run.readFile, CSVRecordSet::Counting::All, kRecordLimit, CSVRecordSet::Mark::Dropped);
     datastore::import = 1;
     ui::service().progressShow(QStringLiteral("Importing In Progress..."));
     Importer importer(*k, run, rs);

@@ -322,6 +322,9 @@ TEST_P(Import, FilesSavedBySpreadsheetsKeepTheirIdsAndAccents)
         QString firstShown;
         QStringList stored;
     } cases[] = {
+        {"a marked file of quoted cells", "marked.csv",
+         "\xEF\xBB\xBF\"A1\",\"Kettle, steel\",\"Oak\"\r\n\"A2\",\"Lamp\",\"Ash\"\r\n", 0, "A1",
+         {"A1|Kettle, steel|Oak", "A2|Lamp|Ash"}},
         {"a Windows tab file", "latin.txt", "T1\tCaf\xe9 M\xfcller\t\xa3" "5\r\nT2\tNa\xefve\t\x80" "3\r\n", 0, "T1",
          {"T1|Caf\u00e9 M\u00fcller|\u00a35", "T2|Na\u00efve|\u20ac3"}},
         {"a marked tab file that begins with a cell of two lines", "marked.txt",
