@@ -298,8 +298,10 @@ private:
         const QString text = bulk::storedId(f->StringValue());
         // A blank id is not padded: as zeros every blank id would be one
         // record, each row overwriting the one before.
+        // The digits are padded, not the blanks a spreadsheet or a report
+        // set around them (" 42" would become "000 42", an id no item has).
         if (m_run.padding > 0 && !text.trimmed().isEmpty())
-            return padrunningnumber(text, m_run.padding);
+            return padrunningnumber(text.trimmed(), m_run.padding);
         // Items only: a blank first column gets an automatic id.
         if (m_k.number == 0 && column == 1 && text.trimmed().isEmpty())
             return automaticId();

@@ -330,6 +330,8 @@ TEST_P(Import, FilesSavedBySpreadsheetsKeepTheirIdsAndAccents)
         {"a marked tab file that begins with a cell of two lines", "marked.txt",
          "\xEF\xBB\xBF\"B1\r\nB\"\tKettle\tOak\r\nB2\tLamp\tAsh\r\n", 0, "B1\r\nB",
          {"B1\r\nB|Kettle|Oak", "B2|Lamp|Ash"}},
+        {"ids with blanks round their digits", "blanks.csv", " 42,Lamp,Ash\n7 ,Desk,Oak\n  123456,Bin,Elm\n", 6, " 42",
+         {"000007|Desk|Oak", "000042|Lamp|Ash", "123456|Bin|Elm"}},
     };
     for (const auto &c : cases) {
         const bool tab = QString(c.file).endsWith(".txt");
