@@ -160,6 +160,7 @@ void CSVRecordSet::clearRecord()
     m_row.clear();
     m_fieldEnds.clear();
     m_overlong = false;
+    m_openQuote = false;
 }
 
 // ---- Reading one record ----
@@ -298,6 +299,7 @@ s5:
     if (c == kCR || c == kLF)
         goto lineEnd;
     // Text after a closing quote goes on as part of the quoted field.
+    m_openQuote = true;
     appendByte(c);
     goto s5;
 
@@ -317,6 +319,7 @@ done:
     m_reread = false;
     lastrecord = atFileEnd();
     m_unclosedQuote = !lineEnded && state == 5;
+    m_openQuote = m_openQuote || m_unclosedQuote;
     m_state = state;
     // The file ended inside a field: its text is the last field. An empty
     // field there (after a trailing comma) is not added, but a last line

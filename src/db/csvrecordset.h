@@ -113,6 +113,12 @@ public:
     int FieldCount() const { return static_cast<int>(m_fieldEnds.size()); }
     // The current record ran past the record limit: its fields are cut.
     bool Overlong() const { return m_overlong; }
+    // The current record holds a quoted field that was not closed where it
+    // ended: text followed its closing quote ("Best" kettle), or the file
+    // ended inside it. Read by the rules above, such a field runs on over
+    // the commas and line ends after it, up to the next quote of the file,
+    // taking the records there into itself.
+    bool OpenQuote() const { return m_openQuote; }
     // True when field n (from 1) of the current record holds no byte, so
     // its text is empty, without making the text; true outside 1..FieldCount().
     bool FieldEmpty(int n) const
@@ -162,5 +168,6 @@ private:
     mutable std::vector<CSVFieldPtr> m_fieldCache;
     qint64 m_recordLimit = 0;  // 0: none
     bool m_overlong = false;
+    bool m_openQuote = false;
     int m_state = 1;  // 1 start of a field, 2 unquoted field, 5 quoted field, 6 after a quote in a quoted field
 };

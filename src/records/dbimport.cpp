@@ -194,8 +194,10 @@ public:
         stampNow();
         const QString title = m_k.number == 0 ? init::data1title : m_k.number == 1 ? init::data2title : init::data3title;
         const int total = m_rs.RecordCount();
-        if (!m_rs.atEOF() && m_run.skipFirstLine)
+        if (!m_rs.atEOF() && m_run.skipFirstLine) {
+            refuseOpenQuote();
             m_rs.MoveNext();
+        }
         int interval = 0;
         bool first = true;
         Caption caption;
@@ -204,6 +206,7 @@ public:
                 m_record = m_rs.RecordIndex + 1;
                 throw Stop{stopAt(QStringLiteral("it is longer than 1 MB, more than any record can hold."))};
             }
+            refuseOpenQuote();
             if (!blankLine(m_rs) && !onlyMarks(m_rs)) {
                 ++result.read;
                 m_record = m_rs.RecordIndex + 1;
@@ -246,6 +249,18 @@ public:
 
 private:
     QString stopAt(const QString &why) const { return QStringLiteral("Line %1 of the file: %2").arg(m_record).arg(why); }
+
+    // A value in quotes that is not closed where it ends runs on up to the
+    // next quote of the file: read on, it would take the records after it
+    // into itself, and they would be lost without a word.
+    void refuseOpenQuote()
+    {
+        if (!m_rs.OpenQuote())
+            return;
+        m_record = m_rs.RecordIndex + 1;
+        throw Stop{stopAt(QStringLiteral("a value in quotes is not closed where it ends (a quote inside a "
+                                         "value in quotes is written twice: \"\")."))};
+    }
 
     void exec(const QString &sql, const QVariantList &values)
     {

@@ -223,6 +223,41 @@ TEST_P(Import, ABadRowImportsNothing)
     EXPECT_FALSE(rec.ui.progressOpen);
 }
 
+// A value in quotes left open (text after its closing quote, or no
+// closing quote at all) would run on over the commas and line ends after
+// it and take the records there into itself: the run names its line and
+// imports nothing, whether the records it would take end the file or stand
+// before another quote, and also when it is the heading line.
+TEST_P(Import, AValueInQuotesLeftOpenImportsNothing)
+{
+    addItem("OLD");
+    const QString before = snapshot();
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        bool skipFirst;
+        int line;
+    } cases[] = {
+        {"text after the closing quote", "A1,Kettle,Oak\nA2,\"Best\" lamp,Ash\nA3,Desk,Pine\nA4,Bin,Elm\n", false, 2},
+        {"text after the closing quote, another quote later",
+         "A1,\"Best\" kettle,Oak\nA2,Lamp,Ash\nA3,\"Desk\",Pine\nA4,Bin,Elm\n", false, 1},
+        {"no closing quote", "A1,Kettle,Oak\nA2,Lamp,\"Ash\nA3,Desk,Pine\n", false, 2},
+        {"in the heading line", "Code,\"Name\" (short),Wood\nA1,Kettle,Oak\nA2,Lamp,Ash\n", true, 1},
+    };
+    for (const auto &c : cases) {
+        import("items", file("open.csv", c.bytes), false, 0, c.skipFirst);
+        EXPECT_EQ(rec.ui.messages(),
+                  QStringList{QStringLiteral("The import stopped. Line %1 of the file: a value in quotes is not closed "
+                                             "where it ends (a quote inside a value in quotes is written twice: \"\"). "
+                                             "Nothing was imported.")
+                                  .arg(c.line)})
+            << c.name;
+        EXPECT_EQ(snapshot(), before) << c.name;
+        EXPECT_EQ(datastore::import, 0) << c.name;
+        EXPECT_FALSE(rec.ui.progressOpen) << c.name;
+    }
+}
+
 TEST_P(Import, BadFilesAreRefusedWithAMessage)
 {
     addItem("OLD");
