@@ -317,6 +317,32 @@ TEST_F(CsvFiles, ARecordPastTheLimitIsCutAndTheNextReadsWhole)
     EXPECT_EQ(whole.IdxField(2)->StringValue().size(), big.size());
 }
 
+// Which records hold a value in quotes left open: text after its closing
+// quote, or the end of the file inside it. A doubled quote, a quote inside
+// an unquoted value and a value in quotes across line ends are sound.
+TEST_F(CsvFiles, ARecordTellsWhenAValueInQuotesIsLeftOpen)
+{
+    CSVRecordSet rs(write("a,\"say \"\"hi\"\"\",12\" ruler\n\"l1\r\nl2\",x\n\"Best\" kettle,y\nz,\"w\"\nv,\"open\n"));
+    QList<bool> open;
+    for (; !rs.atEOF(); rs.MoveNext())
+        open << rs.OpenQuote();
+    // The third record takes the line after it into itself, up to the next
+    // quote; the fourth's open quote runs to the end of the file.
+    EXPECT_EQ(open, QList<bool>({false, false, true, true}));
+}
+
+// A reader that asks for it passes over a byte order mark at the start of
+// the file, so a quoted first field reads as quoted; only there.
+TEST_F(CsvFiles, AByteOrderMarkCanBePassedOver)
+{
+    CSVRecordSet rs(write("\xEF\xBB\xBF\"id, first\",name\n\xEF\xBB\xBFx\n"), CSVRecordSet::Counting::All, 0,
+                    CSVRecordSet::Mark::Dropped);
+    EXPECT_EQ(rs.RecordCount(), 2);
+    EXPECT_EQ(readAll(rs), Records({{"id, first", "name"}, {QChar(0xFEFF) + QString("x")}}));
+    rs.MoveFirst();
+    EXPECT_EQ(rs.IdxField(1)->StringValue(), "id, first");
+}
+
 TEST_F(CsvFiles, LargeFileCountsAndReadsEveryRecord)
 {
     QByteArray bytes;
