@@ -46,6 +46,10 @@ const QString kNothing = QStringLiteral("Nothing was imported.");
 // enormous field costs no more than this to read.
 constexpr qint64 kRecordLimit = 1 << 20;
 
+// How many ids already taken one automatic id may pass over before the run
+// gives up: far more than a file's own ids in the counter's way.
+constexpr int kAutomaticIdTries = 100000;
+
 // A cell of the column map read as a whole number ("B", empty or text: 0).
 int mapNumber(const QStringList &list, int row)
 {
@@ -284,11 +288,20 @@ private:
     {
         m_numbered = true;
         const QString counter = QLatin1String(m_k.counter);
-        const QString id = getserialnumber(counter, m_db);
-        serialinc(counter, m_db);
-        if (id.isEmpty())
-            throw Stop{stopAt(QStringLiteral("no automatic id could be given."))};
-        return id;
+        // An automatic id is a new record's. One a record already has (an
+        // id the file gave an earlier row, or one stored before) is passed
+        // over: taken, this row would be written over that record.
+        QString taken;
+        for (int tries = 0; tries < kAutomaticIdTries; ++tries) {
+            const QString id = getserialnumber(counter, m_db);
+            serialinc(counter, m_db);
+            if (id.isEmpty() || id == taken)
+                break;
+            if (!m_db || !exists(id))
+                return id;
+            taken = id;
+        }
+        throw Stop{stopAt(QStringLiteral("no automatic id could be given."))};
     }
 
     // The record's id; empty when it has none and is not written.

@@ -202,6 +202,26 @@ TEST_P(Import, ABlankIdRowGivesEveryRecordAnAutomaticId)
     EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield2 FROM items WHERE itemfield0 = '*****'"), "000043");
 }
 
+// A blank id takes the next automatic id that no record has: an id the
+// file gave an earlier row, or an item stored before, is passed over, so no
+// record of the file is written over another.
+TEST_P(Import, AutomaticIdsPassOverTheIdsRecordsAlreadyHave)
+{
+    setPref("serialdigits", 6);
+    setPref("itemserialstart", "000041");
+    setPref("itemprefix", "");
+    setPref("itemsuffix", "");
+    datastore::nextIds.item.body = "000041";
+    addItem("000043", "IN", "", "", "Stored");
+    import("items", file("mixed.csv", "000041,Lamp\n,Chair\n,Bin\n000046,Desk\n,Box\n,Tray\n"));
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+    EXPECT_EQ(items("itemfield0, itemfield1"),
+              QStringList({"000041|Lamp", "000042|Chair", "000043|Stored", "000044|Bin", "000045|Box", "000046|Desk",
+                           "000047|Tray"}));
+    EXPECT_EQ(init::numitems, 7);
+    EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield2 FROM items WHERE itemfield0 = '*****'"), "000048");
+}
+
 TEST_P(Import, ABadRowImportsNothing)
 {
     addItem("OLD");
