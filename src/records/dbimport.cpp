@@ -667,7 +667,19 @@ QString importdate(const QString &seconds, bool swap)
     // An empty cell is no date (not the scale's first day, 1 January 1904).
     if (seconds == QLatin1String("0") || seconds.trimmed().isEmpty())
         return {};
-    double n = seconds.trimmed().toDouble();
+    bool isNumber = false;
+    double n = seconds.trimmed().toDouble(&isNumber);
+    if (!isNumber) {
+        // A date already written out ("25/12/2026", as the item list's
+        // export writes it) is no count of seconds: read as one it would
+        // be 0, and every such date 1 January 1904. It is stored as it
+        // stands, its day and month swapped when that was asked for.
+        QString text = seconds;
+        const QStringList parts = text.split(QLatin1Char('/'));
+        if (swap && parts.size() == 3)
+            text = parts.at(1) + QLatin1Char('/') + parts.at(0) + QLatin1Char('/') + parts.at(2);
+        return text;
+    }
     if (n < 0)
         n = 2147483647.0 - n - 95385600.0;
     // A count no calendar reaches ("1e30", "inf", "nan") is no date either.

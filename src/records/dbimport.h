@@ -68,8 +68,10 @@ ImportResult dbimport2(const QString &kind, const ImportRun &run);
 QString reversename(const QString &name);
 
 // The text a due-back or booking date cell of the file (seconds since
-// 1 January 1904) is stored as: "0" gives the empty text, anything else the
-// system's short date, with its first two "/" parts swapped when swap is set.
+// 1 January 1904) is stored as: "0" gives the empty text, a number the
+// system's short date, with its first two "/" parts swapped when swap is set;
+// a cell that is no number (a date written out) stands as it is, swapped the
+// same way when it has three "/" parts.
 QString importdate(const QString &seconds, bool swap);
 
 } // namespace datastore

@@ -494,9 +494,10 @@ TEST_P(Import, BlankIdsAndEmptyRecordsAndDatesWriteNothing)
     EXPECT_EQ(init::numitems, 3);
 
     // Due Back: "0", an empty cell and a count no calendar reaches store
-    // no date.
+    // no date; a date already written out is no count of seconds.
     startpages::openImportWizard("items");
-    chooser.path = file("due.csv", "D1,0\nD2,\nD3,86400\nD4,1e30\nD5,inf\nD6,nan\nD7,-1e30\nD8,-inf\n");
+    chooser.path =
+        file("due.csv", "D1,0\nD2,\nD3,86400\nD4,1e30\nD5,inf\nD6,nan\nD7,-1e30\nD8,-inf\nD9,25/12/2026\n");
     w().Box4(19)->push();
     w().PopupMenu3()->setListIndex(0);
     kinds::Listbox *map = w().ListBox5();
@@ -508,7 +509,7 @@ TEST_P(Import, BlankIdsAndEmptyRecordsAndDatesWriteNothing)
     const QString day = QLocale::system().toString(QDate(1904, 1, 2), QLocale::ShortFormat);
     EXPECT_EQ(rows(init::dbNames.itemsbase, "SELECT itemfield0, itemfield9, itemfield36 FROM items WHERE itemfield0 LIKE 'D%' "
                                     "ORDER BY itemfield0"),
-              QStringList({"D1||", "D2||", "D3|" + day + "|", "D4||", "D5||", "D6||", "D7||", "D8||"}));
+              QStringList({"D1||", "D2||", "D3|" + day + "|", "D4||", "D5||", "D6||", "D7||", "D8||", "D9|25/12/2026|"}));
 }
 
 TEST_P(Import, TheNumberingRowIsNoRecord)
@@ -652,6 +653,10 @@ TEST(ImportValues, DatesAreSecondsSince1904)
     const QStringList parts = day.split('/');
     if (parts.size() == 3)
         EXPECT_EQ(datastore::importdate("86400", true), parts[1] + "/" + parts[0] + "/" + parts[2]);
+    // A date written out stands as it is, its day and month swapped when asked.
+    EXPECT_EQ(datastore::importdate("25/12/2026", false), "25/12/2026");
+    EXPECT_EQ(datastore::importdate("25/12/2026", true), "12/25/2026");
+    EXPECT_EQ(datastore::importdate("next week", true), "next week");
 }
 
 } // namespace
