@@ -691,10 +691,12 @@ QString importdate(const QString &seconds, bool swap)
     if (!moment.isValid() || moment.date().year() > 9999)
         return {};
     QString text = stampdate(moment);
-    if (swap) {
-        const QStringList parts = text.split(QLatin1Char('/'));
-        text = parts.value(1) + QLatin1Char('/') + parts.value(0) + QLatin1Char('/') + parts.value(2);
-    }
+    // Only a date of three "/" parts has a day and month to swap: one the
+    // system writes otherwise ("24.12.26", "24 Dec 2026") stays whole
+    // rather than become "/24.12.26/".
+    const QStringList parts = text.split(QLatin1Char('/'));
+    if (swap && parts.size() == 3)
+        text = parts.at(1) + QLatin1Char('/') + parts.at(0) + QLatin1Char('/') + parts.at(2);
     return text;
 }
 

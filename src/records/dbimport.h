@@ -69,9 +69,9 @@ QString reversename(const QString &name);
 
 // The text a due-back or booking date cell of the file (seconds since
 // 1 January 1904) is stored as: "0" gives the empty text, a number the
-// system's short date, with its first two "/" parts swapped when swap is set;
-// a cell that is no number (a date written out) stands as it is, swapped the
-// same way when it has three "/" parts.
+// system's short date; a cell that is no number (a date written out) stands
+// as it is. When swap is set, a date of three "/" parts has its first two
+// swapped; any other stays whole.
 QString importdate(const QString &seconds, bool swap);
 
 } // namespace datastore

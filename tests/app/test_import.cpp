@@ -428,6 +428,16 @@ TEST_P(Import, LoanedToSetsTheStatusNamesAreTurnedRoundAndDatesConverted)
     const QString day = QLocale::system().toString(QDate(1904, 1, 2), QLocale::ShortFormat);
     EXPECT_EQ(items("itemfield0, itemfield1, itemfield7, itemfield12, itemfield9"),
               QStringList({"L1|Smith, John |OUT|Ann Lee|" + day, "L2|Cher, |NEW||"}));
+
+    // "UK dd/mm/yy -> US mm/dd/yy dates": a date of three "/" parts has its
+    // day and month swapped; one the system writes otherwise stays whole.
+    w().PopupMenu2()->setListIndex(1);
+    rec.ui.clear();
+    w().BevelButton1(17)->push();
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+    const QStringList parts = day.split('/');
+    EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield9 FROM items WHERE itemfield0 = 'L1'"),
+              parts.size() == 3 ? parts[1] + "/" + parts[0] + "/" + parts[2] : day);
 }
 
 TEST_P(Import, HoldingControlCancelsAfterTheRecordInHandAndKeepsIt)
@@ -651,8 +661,9 @@ TEST(ImportValues, DatesAreSecondsSince1904)
     const QString day = QLocale::system().toString(QDate(1904, 1, 2), QLocale::ShortFormat);
     EXPECT_EQ(datastore::importdate("86400", false), day);
     const QStringList parts = day.split('/');
-    if (parts.size() == 3)
-        EXPECT_EQ(datastore::importdate("86400", true), parts[1] + "/" + parts[0] + "/" + parts[2]);
+    // The system's date is swapped when it is written with "/", else it stays whole.
+    EXPECT_EQ(datastore::importdate("86400", true),
+              parts.size() == 3 ? parts[1] + "/" + parts[0] + "/" + parts[2] : day);
     // A date written out stands as it is, its day and month swapped when asked.
     EXPECT_EQ(datastore::importdate("25/12/2026", false), "25/12/2026");
     EXPECT_EQ(datastore::importdate("25/12/2026", true), "12/25/2026");
