@@ -226,14 +226,18 @@ namespace {
 // The comma-separated form of a tab-separated text, fed a character at a
 // time: each line in quotes, a tab between two fields, a quote doubled.
 //
-// A spreadsheet writes a cell of two lines (CR LF from Windows, LF from
-// others) as one field in quotes, with its inner quotes doubled: read line
-// by line, such a record would become two, the second with half a cell for
-// its id. A field that begins with a quote, ends with the quote before a
-// tab, a line end or the end of the file and holds a line end is therefore
-// one field, its line end kept as data. Every other field is taken as it
-// stands, quotes and all, as a tab file has always been read; so is a
-// quoted field longer than one record may be, or one never closed.
+// A spreadsheet writes a cell that holds a quote, a comma or a line break
+// (CR LF from Windows, LF from others) as one field in quotes, with its
+// inner quotes doubled, and this program's own tab-separated export puts
+// every field in quotes. A field that begins with a quote and ends with the
+// quote before a tab, a line end or the end of the file is therefore one
+// field: its inner doubled quotes made one, its line ends kept as data.
+// Taken as it stood, every value of an exported list would come back in
+// quotes, its ids no longer those of the records it was exported from; and
+// read line by line, a cell of two lines would become two records, the
+// second with half a cell for its id. Every other field is taken as it
+// stands, quotes and all; so is a quoted field longer than one record may
+// be, or one never closed.
 class TabConverter {
 public:
     explicit TabConverter(QString &out) : m_out(out) {}
@@ -247,11 +251,11 @@ public:
     }
 
     // The end of the file: a field still in quotes is a quoted field when
-    // its quote was closed and it holds a line end, else it stands as it is.
+    // its quote was closed, else it stands as it is.
     void finish()
     {
         while (m_quote != Plain) {
-            if (m_quote == AfterQuote && m_hasBreak)
+            if (m_quote == AfterQuote)
                 writeQuoted();
             else
                 fallBack();
@@ -280,7 +284,6 @@ private:
                 m_afterCR = false;
                 m_raw = c;
                 m_cell.clear();
-                m_hasBreak = false;
                 return;
             }
             plain(c);
@@ -292,8 +295,6 @@ private:
                 return;
             }
             m_cell += c;
-            if (c == QLatin1Char('\r') || c == QLatin1Char('\n'))
-                m_hasBreak = true;
             if (m_raw.size() > kFieldLimit)
                 fallBack();
             return;
@@ -304,7 +305,7 @@ private:
                 m_quote = InQuotes;
                 return;
             }
-            if ((c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n')) && m_hasBreak) {
+            if (c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
                 writeQuoted();
                 plain(c);
                 return;
@@ -395,7 +396,6 @@ private:
     bool m_anyLine = false;
     bool m_fieldStart = true;   // the next character begins a field
     qsizetype m_plainLeft = 0;  // characters read again, in which no quoted field opens
-    bool m_hasBreak = false;    // the quoted field holds a line end
     QString m_raw;              // the quoted field's characters from its opening quote
     QString m_cell;             // its text, doubled quotes made one
     QString m_pending;          // characters to be read again

@@ -29,11 +29,11 @@ void loadfirstlineimport(QTableWidget *list, const QString &path, int recnum);
 // Writes "tempcsv.csv" in the support folder from a tab-separated file: one
 // record per line, every field in double quotes (a double quote inside
 // doubled), joined by commas, each record ended by CR. A field is taken as
-// it stands, quotes and all, except a spreadsheet's cell of several lines:
-// a field that begins with a quote, holds a line end and closes its quote
-// before a tab, a line end or the end of the file is one field, its inner
-// doubled quotes made one and its line ends kept. False, after a message,
-// when the file cannot be written.
+// it stands, quotes and all, except a field in quotes as spreadsheets and
+// this program's own export write it: a field that begins with a quote and
+// closes its quote before a tab, a line end or the end of the file is one
+// field, its inner doubled quotes made one and its line ends kept. False,
+// after a message, when the file cannot be written.
 bool tabconvert(const QString &source);
 
 // The comma-separated form of one tab-separated line.

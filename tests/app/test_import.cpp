@@ -333,8 +333,7 @@ TEST_P(Import, ACellOfTwoLinesKeepsBothLinesAndTheRecordsAfterIt)
          "A1\t\"Kettle\r\nsteel\"\tOak\r\nA2\tLamp\t\"two\nlines\"\r\nA3\t\"6\"\" ruler\r\n\r\nboxed\"\t\"Pine\"\r\n"
          "A4\tDesk\tAsh\r\n",
          "items", "itemfield0, itemfield1, itemfield2",
-         // A cell of one line in quotes keeps them, as a tab file always has.
-         {"A1|Kettle\r\nsteel|Oak", "A2|Lamp|two\nlines", "A3|6\"\" ruler\r\n\r\nboxed|\"\"Pine\"\"", "A4|Desk|Ash"}},
+         {"A1|Kettle\r\nsteel|Oak", "A2|Lamp|two\nlines", "A3|6\"\" ruler\r\n\r\nboxed|Pine", "A4|Desk|Ash"}},
         {"users", false, "U1,Mr,\"Lee\r\nSenior\",Ann\r\nU2,Ms,Kim,Bo\r\n", "users",
          "userfield0, userfield1, userfield2, userfield3", {"U1|Mr|Lee\r\nSenior|Ann", "U2|Ms|Kim|Bo"}},
         {"locations", true, "R1\t\"Lab\r\nNorth wing\"\tB\r\nR2\tStore\tC\r\n", "locations",
@@ -406,6 +405,21 @@ TEST_P(Import, FilesSavedBySpreadsheetsKeepTheirIdsAndAccents)
         EXPECT_EQ(init::numitems, c.stored.size()) << c.name;
         ASSERT_TRUE(exec(init::dbNames.itemsbase, "DELETE FROM items WHERE itemfield0 <> '*****'"));
     }
+}
+
+// The program's own tab-separated export puts every value in quotes, and a
+// spreadsheet quotes a cell that holds a quote or a comma: imported back,
+// the records are updated under their own ids with the values as they
+// were, not made again under ids in quotes.
+TEST_P(Import, AnExportedTabListImportedBackUpdatesItsRecords)
+{
+    addItem("0001", "OUT", "1", "", "Drill");
+    addItem("0002", "IN", "1", "", "Saw");
+    import("items", file("list.tsv", "\"0001\"\t\"Drill, cordless\"\t\"OUT\"\t\r\"0002\"\t\"6\"\" Saw\"\t\"IN\"\t\r"), true);
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+    EXPECT_EQ(items("itemfield0, itemfield1, itemfield2"),
+              QStringList({"0001|Drill, cordless|OUT", "0002|6\"\" Saw|IN"}));
+    EXPECT_EQ(init::numitems, 2);
 }
 
 TEST_P(Import, LoanedToSetsTheStatusNamesAreTurnedRoundAndDatesConverted)

@@ -174,11 +174,13 @@ TEST_F(ImportTest, TabConversionWritesQuotedFieldsWithCrLineEnds)
         {"", "\"\"\r"},
         {"x\r\n\ny\n", "\"x\"\r\"\"\r\"y\"\r"},
         {"say \"hi\"\tz", "\"say \"\"hi\"\"\",\"z\"\r"},
-        // A quoted cell holding a line end is one field, its line end and
-        // doubled quotes kept; any other quoted field stands as it is.
+        // A field in quotes (closed before a tab, a line end or the end of
+        // the file) is one field, its line ends kept and its doubled quotes
+        // made one; a quote elsewhere stands as it is.
         {"\"a\r\nb\"\t\"6\"\" c\nd\"\r\ne\r\n", "\"a\r\nb\",\"6\"\" c\nd\"\r\"e\"\r"},
         {"x\t\"a\r\nb\"", "\"x\",\"a\r\nb\"\r"},
-        {"\"q\"\tz", "\"\"\"q\"\"\",\"z\"\r"},
+        {"\"q\"\tz", "\"q\",\"z\"\r"},
+        {"\"\"\t\"\"\"\"\"\"\n", "\"\",\"\"\"\"\"\"\r"},
         {"\"a\r\nb\"c\tz\n", "\"\"\"a\"\r\"b\"\"c\",\"z\"\r"},
         {"\"open\r\nnever closed", "\"\"\"open\"\r\"never closed\"\r"},
         // Among the characters of a field that proved no quoted field no
@@ -260,7 +262,7 @@ TEST_F(ImportTest, TabConversionRoundTripsThroughPythonAndTheCsvReader)
         {"1", "Smith, John", "6\" ruler"},
         {"2", "", "\"quoted\", twice"},
         {"3", "Zoë", ",,,"},
-        {"4", "  spaced  ", "\"\""},
+        {"4", "  spaced  ", "say \"\""},
     };
     QByteArray tabs;
     for (const QStringList &r : records)
