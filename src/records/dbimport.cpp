@@ -249,6 +249,9 @@ public:
     du::DbHandle db() const { return m_db; }
     // Records written so far (kept on the own server when the run stops).
     int written() const { return m_written; }
+    // Records passed over for an empty id cell, and the id column's text.
+    int withoutId() const { return m_withoutId; }
+    const QString &idColumn() const { return m_idColumnText; }
     bool numbered() const { return m_numbered; }
 
 private:
@@ -527,8 +530,10 @@ private:
     bool record()
     {
         const QString id = recordId();
-        if (id.isEmpty())
+        if (id.isEmpty()) {
+            ++m_withoutId;
             return false;
+        }
         if (lookingUp())
             return lookup(id);
         m_fields.clear();
@@ -576,6 +581,7 @@ private:
     int m_record = 0;
     bool m_numbered = false;
     int m_written = 0;
+    int m_withoutId = 0;
     QList<int> m_fieldNo, m_fileCol;
     bool m_automaticIds = false;
     QString m_idColumnText;
@@ -760,6 +766,14 @@ ImportResult dbimport2(const QString &kind, const ImportRun &run)
     } else if (datastore::import == 2) {
         ui::msgbox(QStringLiteral("Duplicated id numbers were found. Could not update some records."));
     }
+    // A record whose id cell is empty is not imported: said, so that a run
+    // that left records out does not end as if it had taken them all.
+    if (result.committed && importer.withoutId() > 0)
+        ui::msgbox(QStringLiteral("%1 of the %2 records read had nothing in column %3, the id column, and were "
+                                  "not imported.")
+                       .arg(importer.withoutId())
+                       .arg(result.read)
+                       .arg(importer.idColumn()));
     datastore::import = 0;
     // The count as the record list's filter flag on the editor's layout
     // says (an import runs from a menu or a window, never inside a listing

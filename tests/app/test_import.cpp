@@ -175,6 +175,31 @@ TEST_P(Import, UsersAndLocationsTakeTheirFieldsInMapOrderAndIdsArePadded)
     EXPECT_EQ(rows(init::dbNames.locbase, "SELECT locfield0, locfield1, locfield2 FROM locations "
                                   "WHERE locfield0 <> '*****' ORDER BY locfield0"),
               QStringList({"R1|Lab|North"}));
+    EXPECT_EQ(rec.ui.messages(),
+              QStringList{"1 of the 2 records read had nothing in column 1, the id column, and were not imported."});
+}
+
+// Items whose id stands in another column than the first: a record whose id
+// cell is empty is left out, and the run says how many were, instead of
+// ending as if it had taken them all.
+TEST_P(Import, RecordsLeftOutForAnEmptyIdAreCounted)
+{
+    startpages::openImportWizard("items");
+    w().PopupMenu1()->setListIndex(0);
+    w().PopupMenu3()->setListIndex(0);
+    w().CheckBox5()->setChecked(true);
+    chooser.path = file("second.csv", "Name,Code,Maker\nKettle,B1,Tefal\nLamp,,Ikea\nDesk,B3,Oak\nBin,  ,Elm\n");
+    w().Box4(19)->push();
+    // The code column dragged up against the id field.
+    dragRow(w().ListBox5(), 1, 0);
+    ASSERT_EQ(lined(w().ListBox5()), QStringList({"Code=2", "Name=1", "Maker=3"}));
+    rec.ui.clear();
+    w().BevelButton1(17)->push();
+    EXPECT_EQ(rec.ui.messages(),
+              QStringList{"1 of the 4 records read had nothing in column 2, the id column, and were not imported."});
+    // A cell of blanks is an id as it stands.
+    EXPECT_EQ(items(), QStringList({"  |Bin|Elm", "B1|Kettle|Tefal", "B3|Desk|Oak"}));
+    EXPECT_EQ(init::numitems, 3);
 }
 
 TEST_P(Import, ABlankIdRowGivesEveryRecordAnAutomaticId)
