@@ -52,6 +52,11 @@ ComponentOutcome dbattachcomponent(const QString &master, const QString &compone
             ui::msgbox(QStringLiteral("You cannot insert an item into itself"));
             return ComponentOutcome::Itself;
         }
+        // The kit's list keeps a component's name in 90 characters, while
+        // its two name fields may hold 100 each: a longer name is cut to
+        // what the list keeps, as a booking cuts the holder's name, rather
+        // than the server refusing the component.
+        name = name.left(90);
         const QDateTime now = QDateTime::currentDateTime();
         const du::DbHandle log = du::dbopen(settings.names.logbase, settings);
         if (!log)

@@ -276,6 +276,28 @@ TEST_P(StockCommands, TheComponentModesAttachAndDetach)
     EXPECT_EQ(rows(init::dbNames.logbase, "SELECT count(*) FROM complist"), QStringList{"2"});
 }
 
+// A component whose two name fields together run longer than a kit's list
+// keeps (both may hold 100 characters, the list's name 90): it is attached,
+// its name cut to what the list holds, on every server.
+TEST_P(StockCommands, AComponentWithALongNameIsAttached)
+{
+    const QString first = QString(60, QChar('a')) + QStringLiteral(" cordless drill"),
+                  second = QStringLiteral("Tefal ") + QString(30, QChar('b'));
+    addItem("KIT");
+    addItem("DRILL", "IN", "1", "", first);
+    ASSERT_TRUE(exec(init::dbNames.itemsbase, "UPDATE items SET itemfield2 = ? WHERE itemfield0 = 'DRILL'", {second}));
+    w().TabPanel1()->setValue(1);
+    w().Toplabel()->setText("Set Item Component");
+    w().userid()->setText("KIT");
+    w().itemid()->setText("DRILL");
+    rec.ui.clear();
+    mainwin::processbookinout();
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT masteritemid, itemid, itename FROM complist"),
+              QStringList{"KIT|DRILL|" + (first + "," + second).left(90)});
+    EXPECT_TRUE(w().userid()->text().isEmpty());
+}
+
 TEST_P(StockCommands, TheKitAuditFromTheMainMenuListsItsResult)
 {
     for (const char *id : {"A", "a1", "a2", "a3"})
