@@ -179,8 +179,11 @@ int countRows(const du::DbHandle &db, const QString &sql, const QVariantList &va
 
 // ---- CSV files ----
 
+// A label's data file is as often as not one a spreadsheet saved as "CSV
+// UTF-8": its byte order mark is no text of the first label's first cell.
 CsvSource::CsvSource(const QString &path, RecordNeeds needs)
-    : m_csv(std::make_unique<CSVRecordSet>(path)), m_needs(std::move(needs))
+    : m_csv(std::make_unique<CSVRecordSet>(path, CSVRecordSet::Counting::All, 0, CSVRecordSet::Mark::Dropped)),
+      m_needs(std::move(needs))
 {
     m_record.setKind(label::Record::Kind::CsvRow);
     arrive();

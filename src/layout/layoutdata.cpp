@@ -110,7 +110,7 @@ void KorvaneLabelLayout::loadFromCsv(label::Document &doc)
                 return;
             }
         }
-        auto set = std::make_shared<CSVRecordSet>(path);
+        auto set = std::make_shared<CSVRecordSet>(path, CSVRecordSet::Counting::All, 0, CSVRecordSet::Mark::Dropped);
         if (!set->atEOF()) {
             csvPath = QFileInfo(path).absoluteFilePath();
             doc.source.csvFolder = QFileInfo(csvPath).absolutePath();

@@ -130,7 +130,8 @@ void recordPrintSel::Event_Open()
     retRows.clear();
     m_selected.clear();
     if (!m_csv && m_doc.source.iscsv == 1)
-        m_csv = std::make_unique<CSVRecordSet>(m_doc.source.gdbstr);
+        m_csv = std::make_unique<CSVRecordSet>(m_doc.source.gdbstr, CSVRecordSet::Counting::All, 0,
+                                               CSVRecordSet::Mark::Dropped);
     loadDataToTable();
     m_windowOpen = true;
 }

@@ -129,6 +129,22 @@ TEST_F(PrintSelection, CsvRowsTagsHeadingsAndText)
     w.firstRowChk()->setChecked(false);
 }
 
+// A file a spreadsheet saved as "CSV UTF-8" starts with a byte order mark
+// and may quote its first cell: the window lists that cell as it reads, in
+// the rows and as the heading, without the mark or the quotes.
+TEST_F(PrintSelection, ASpreadsheetsCsvUtf8FileListsItsFirstCellWhole)
+{
+    ASSERT_TRUE(testutil::writeFile(csv, "\xEF\xBB\xBF\"Id\",Name\r\n\"A1\",Drill\r\n"));
+    recordPrintSel w(testutil::editorLayout());
+    w.Event_Open();
+    ASSERT_EQ(w.model()->rowCount(), 2);
+    EXPECT_EQ(w.model()->index(0, 0).data().toString(), QStringLiteral("Id"));
+    EXPECT_EQ(w.model()->index(1, 0).data().toString(), QStringLiteral("A1"));
+    w.firstRowChk()->setChecked(true);
+    EXPECT_EQ(w.model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Id"));
+    w.firstRowChk()->setChecked(false);
+}
+
 TEST_F(PrintSelection, WhatPrintSelectedHandsBack)
 {
     recordPrintSel w(testutil::editorLayout());

@@ -157,6 +157,12 @@ TEST_F(Sources, CsvColumnCodesReadTheRowPrinted)
                  QStringLiteral("\"#\"^~CSV Column Item 3~")}));
     EXPECT_EQ(exportRun(), QByteArray("R1,a,#x\rR2,,#\rR3,c,#\r"));
     EXPECT_EQ(exportRun(-2, {1, 2}), QByteArray("R2,,#\rR3,c,#\r"));
+    // Saved by a spreadsheet as "CSV UTF-8": the byte order mark before the
+    // first cell is no text of it, so the first label prints "R1" (a
+    // barcode of it scans as R1), not the mark and "R1".
+    open(layout(QStringLiteral("Csv Utf8 Rows"), csv(QStringLiteral("utf8.csv"), "\xEF\xBB\xBF\"R1\",a\r\nR2,b\r\n"),
+                QString(), {QStringLiteral("~CSV Column Item 1~"), QStringLiteral("~CSV Column Item 2~")}));
+    EXPECT_EQ(exportRun(), QByteArray("R1,a\rR2,b\r"));
 
     datastore::dbconn.server = 0;
     du::createnewdb(init::dbNames.itemsbase);
