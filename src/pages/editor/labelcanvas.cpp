@@ -335,6 +335,16 @@ void LabelCanvas::paintEvent(QPaintEvent *)
     g.drawImage(0, 0, Buffer);
 }
 
+void LabelCanvas::resizeEvent(QResizeEvent *e)
+{
+    Canvas::resizeEvent(e);
+    // The canvas takes another frame without the window being resized (edit
+    // mode's below the tool strip and beside the rulers, the rulers' button,
+    // print mode's): the scroll ranges follow the size it has now, so the
+    // bars still reach the page's far edges.
+    Resize();
+}
+
 void LabelCanvas::wheelEvent(QWheelEvent *e)
 {
     // The deltas in lines, positive towards the end of the page (down,

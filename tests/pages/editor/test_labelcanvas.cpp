@@ -242,6 +242,36 @@ TEST_F(LabelCanvasView, EditModeShowsTheRulersWhoseClicksCycleTheUnit)
     EXPECT_EQ(inContent(canvas), QPoint(361, 88));
 }
 
+// Whatever frame the canvas takes (edit mode's, below the tool strip and
+// beside the rulers; the rulers hidden and shown again; print mode's), the
+// scroll bars at their ends show the page's far corner and its margin of
+// 20 pixels, no less and no more.
+TEST_F(LabelCanvasView, EveryFrameOfTheCanvasScrollsToThePagesFarCorner)
+{
+    // A4 at 203/72: the page and its margin in pixels.
+    const QString page = QStringLiteral("1698 x 2393");
+    auto farCorner = [&] {
+        w().ScrollBar3()->setValue(w().ScrollBar3()->maximum());
+        w().ScrollBar2()->setValue(w().ScrollBar2()->maximum());
+        canvas->repaint();
+        return QStringLiteral("%1 x %2").arg(canvas->offsetX() + canvas->width()).arg(canvas->offsetY() + canvas->height());
+    };
+    EXPECT_EQ(farCorner(), page) << "as the test sized it";
+    layoutCommand("Edit Layout");
+    ASSERT_TRUE(editorpage::pageEditor().editmode);
+    EXPECT_EQ(farCorner(), page) << "edit mode";
+    w().showRulers()->push();
+    ASSERT_FALSE(canvas->showRulers());
+    EXPECT_EQ(farCorner(), page) << "the rulers hidden";
+    w().showRulers()->push();
+    ASSERT_TRUE(canvas->showRulers());
+    EXPECT_EQ(farCorner(), page) << "the rulers shown again";
+    rec.ui.answers = {ui::Answer::No};
+    layoutCommand("Save Layout");
+    ASSERT_FALSE(editorpage::pageEditor().editmode);
+    EXPECT_EQ(farCorner(), page) << "print mode";
+}
+
 TEST_F(LabelCanvasView, TheFloatingRulerOpensTurnsCyclesAndCloses)
 {
     w().showOverRuler()->push();
