@@ -15,6 +15,7 @@
 #include <QMimeData>
 
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace parselabels {
@@ -237,17 +238,36 @@ void showSelected(const QString &line)
     inspector()->LoadRotation(rotationOf(line.section(QLatin1Char('|'), 0, 0)));
 }
 
-// Writes the element's place (section mm) into its line, within its section:
-// nothing above or left of it, a header element above the body, a body
-// element above the footer.
+// The farthest a drag takes an element's corner (section mm): a header
+// element stays above the body, a body element above the footer, and every
+// element's corner 1 mm inside the page's right and bottom edges. The
+// canvas shows the page and no more, so an element dragged past it could
+// never be pressed on again; within these limits a part of it stays on the
+// page, where a press finds it. Infinite where the sheet gives no bound.
+PagePoint farthestCorner(const EditorState &ed, const label::Document &d)
+{
+    constexpr double none = std::numeric_limits<double>::infinity();
+    const double top = d.ltop.mm.value, pw = d.pagewidth.mm.value, ph = d.pageheight.mm.value;
+    const Section section = Section(ed.inheader);
+    const double x = pw > 0 ? qMax(0.0, pw - originOf(d, section).x.value - 1) : none;
+    double y = none;
+    if (section == HeaderSection && top > 0)
+        y = top - 1;
+    else if (ph > 0 && section == FooterSection)
+        y = qMax(0.0, d.foothei - 1);
+    else if (ph > 0)
+        y = qMax(0.0, ph - d.foothei - qMax(0.0, top) - 1);
+    return {Millimetres(x), Millimetres(y)};
+}
+
+// Writes the element's place (section mm) into its line, within its section
+// and the page (farthestCorner): nothing above or left of it.
 void commitPosition(const EditorState &ed, label::Document &d, int line, double x, double y, bool keepInSection)
 {
     if (keepInSection) {
-        const double top = d.ltop.mm.value;
-        if (ed.inheader == HeaderSection && top > 0)
-            y = qMin(y, top - 1);
-        else if (ed.inheader == BodySection && top > 0)
-            y = qMin(y, d.pageheight.mm.value - d.foothei - top - 1);
+        const PagePoint limit = farthestCorner(ed, d);
+        x = qMin(x, limit.x.value);
+        y = qMin(y, limit.y.value);
     }
     const QString xt = mmText(x), yt = mmText(y);
     QStringList f = d.fields(line);
@@ -598,12 +618,15 @@ void dragTo(EditorState &ed, label::Document &d, PagePoint at)
     // A barcode's width follows from its scale: only its height is dragged.
     if (ed.itype == 1 && handle != 4 && handle != 5)
         return;
+    // A left or top edge dragged away stops where a move would stop the
+    // corner, so the element stays where it can be pressed on.
+    const PagePoint limit = farthestCorner(ed, d);
     if (handle == 1 || handle == 2 || handle == 6)
-        left = qx;
+        left = qMin(qx, limit.x.value);
     if (handle == 0 || handle == 3 || handle == 7)
         right = qx;
     if (handle == 2 || handle == 3 || handle == 5)
-        top = qy;
+        top = qMin(qy, limit.y.value);
     if (handle == 0 || handle == 1 || handle == 4)
         bottom = qy;
     el().cx = Millimetres(left);

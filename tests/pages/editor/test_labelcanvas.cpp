@@ -1503,3 +1503,80 @@ TEST_F(LabelCanvasView, ANewElementCentresByItsOwnSize)
     rec.ui.answers = {ui::Answer::No};
     layoutCommand("Save Layout");
 }
+
+// An element dragged (or its left and top edges pulled) far past the page,
+// in any section, stops with its corner 1 mm inside the page's right edge
+// and its section's bottom, where a press finds it again; the saved file
+// holds that place.
+TEST_F(LabelCanvasView, AnElementDraggedPastThePageStaysWhereAPressFindsIt)
+{
+    // A page of one body and no footer, the body from the page's top (no
+    // header room); and a page of a 30 mm header, a body from 10 mm in and a
+    // 20 mm footer.
+    const QByteArray bare = "<Label|T=0|L=0|A=1|D=1|W=100|H=60||halvxitems|PW=100|PH=60|>\r<Header>\r</Header>\r"
+                            "<Rectangle|X=10|Y=10|W=20|H=10|WW=1|Fill=0,0,255||>\r";
+    const QByteArray sections =
+        "<Label|T=30|L=10|A=1|D=1|W=80|H=100||halvxitems|PW=100|PH=150|>\r<Header>\r"
+        "<Rectangle|X=5|Y=5|W=20|H=10|WW=1|Fill=255,0,0||>\r#Next Item\r</Header>\r"
+        "#Layout descriptions start\r#Layout items come after this line\r"
+        "<Rectangle|X=10|Y=10|W=20|H=10|WW=1|Fill=0,0,255||>\r#Next Item\r"
+        "<Footer=20>\r<Rectangle|X=10|Y=5|W=20|H=10|WW=1|Fill=0,255,0||>\r#Next Item\r</Footer>\r";
+    const double perMm = 203 / 25.4;
+    const struct {
+        const char *name;
+        const QByteArray &layout;
+        double pressX, pressY;   // mm on the page: the element's body, or its top left handle
+        double originX, originY; // its section's corner on the page
+        double x, y;             // its corner after the drag
+    } cases[] = {
+        {"a body element, no top margin", bare, 15, 15, 0, 0, 99, 59},
+        {"a header element", sections, 10, 10, 0, 0, 99, 29},
+        {"a body element", sections, 25, 45, 10, 30, 89, 99},
+        {"a footer element", sections, 15, 135, 0, 130, 99, 19},
+        {"a body element's top left handle", sections, 20, 40, 10, 30, 89, 99},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(testutil::writeFile(templates + "/Past", c.layout));
+        open("Past");
+        layoutCommand("Edit Layout");
+        ASSERT_TRUE(editorpage::pageEditor().editmode);
+        // A point of the page (mm) where the canvas shows it, scrolled to
+        // show it well inside.
+        auto shown = [&](double x, double y) {
+            w().ScrollBar3()->setValue(qMax(0, int(x * perMm) - 300));
+            w().ScrollBar2()->setValue(qMax(0, int(y * perMm) - 200));
+            canvas->repaint();
+            const QPoint p(int(x * perMm + 0.5) - canvas->offsetX(), int(y * perMm + 0.5) - canvas->offsetY());
+            EXPECT_TRUE(canvas->rect().contains(p)) << x << ", " << y;
+            return p;
+        };
+        const QPoint from = shown(c.pressX, c.pressY);
+        QTest::mousePress(canvas, Qt::LeftButton, {}, from);
+        const int line = editorpage::pageEditor().selecteditem;
+        ASSERT_GE(line, 0);
+        for (int step = 1; step <= 5; ++step)
+            QTest::mouseMove(canvas, from + QPoint(600, 600) * step);
+        QTest::mouseRelease(canvas, Qt::LeftButton, {}, from + QPoint(3000, 3000));
+        const QString dragged = testutil::editorDocument().item(line);
+        const QStringList f = dragged.split(QLatin1Char('|'));
+        ASSERT_GE(f.size(), 5) << dragged.toStdString();
+        EXPECT_NEAR(f[1].mid(2).toDouble(), c.x, 0.001) << dragged.toStdString();
+        EXPECT_NEAR(f[2].mid(2).toDouble(), c.y, 0.001) << dragged.toStdString();
+
+        // A press beside every element, then one just inside the dragged
+        // element's corner, which selects it again.
+        const QPoint beside = shown(60, 2);
+        QTest::mousePress(canvas, Qt::LeftButton, {}, beside);
+        QTest::mouseRelease(canvas, Qt::LeftButton, {}, beside);
+        ASSERT_EQ(editorpage::pageEditor().selecteditem, -1);
+        const QPoint again = shown(c.originX + c.x + 0.5, c.originY + c.y + 0.5);
+        QTest::mousePress(canvas, Qt::LeftButton, {}, again);
+        QTest::mouseRelease(canvas, Qt::LeftButton, {}, again);
+        EXPECT_EQ(editorpage::pageEditor().selecteditem, line);
+
+        rec.ui.answers = {ui::Answer::Yes};
+        layoutCommand("Save Layout");
+        EXPECT_TRUE(testutil::readFile(templates + "/Past").contains(dragged.toUtf8()));
+    }
+}
