@@ -992,8 +992,12 @@ QString elementOfRecord(const QByteArray &record)
 {
     if (record.size() > kMaxElementLine)
         return {};
+    // The record ends with U+00FF and the separator line; the element's
+    // own data may hold U+00FF ("ÿ" in a barcode's data, a picture's file
+    // name), so the element is everything before the last one.
     const QString text = QString::fromUtf8(record);
-    const QString line = text.section(QChar(0xFF), 0, 0);
+    const qsizetype mark = text.lastIndexOf(QChar(0xFF));
+    const QString line = mark < 0 ? text : text.left(mark);
     if (line.contains(QLatin1Char('\r')) || line.contains(QLatin1Char('\n')) || kindOf(line) == 0)
         return {};
     return line;

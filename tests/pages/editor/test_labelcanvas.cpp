@@ -1580,3 +1580,55 @@ TEST_F(LabelCanvasView, AnElementDraggedPastThePageStaysWhereAPressFindsIt)
         EXPECT_TRUE(testutil::readFile(templates + "/Past").contains(dragged.toUtf8()));
     }
 }
+
+// Copy (Control-C) on a clicked element and Paste (Control-V) in another
+// layout give the element with every field it had, whatever its data holds
+// ("ÿ" among it), and the saved file holds the pasted line whole.
+TEST_F(LabelCanvasView, APastedElementKeepsEveryField)
+{
+    const QByteArray source = "<Label|T=0|L=0|A=1|D=1|W=100|H=60||halvxitems|PW=100|PH=60|>\r<Header>\r</Header>\r"
+                              "#Layout descriptions start\r#Layout items come after this line\r"
+                              "<Barcode|X=5|Y=5|W=100%|H=15|Data=\"HX\xC3\xBF" "12\"|Type=Code 128|Width=40|Align=Left|Item=|"
+                              "Humans=1|>\r#Next Item\r"
+                              "<Picture|X=5|Y=30|W=20|H=20|Data=/srv/logos/Caf\xC3\xA9 \xC3\xBF.png|Scale=1|||||>\r#Next Item\r";
+    const QByteArray target = "<Label|T=0|L=0|A=1|D=1|W=100|H=60||halvxitems|PW=100|PH=60|>\r<Header>\r</Header>\r"
+                              "#Layout descriptions start\r#Layout items come after this line\r"
+                              "<Rectangle|X=60|Y=40|W=20|H=10|WW=1|Fill=0,0,255||>\r#Next Item\r";
+    const double perMm = 203 / 25.4;
+    auto at = [&](double x, double y) { return QPoint(int(x * perMm + 0.5), int(y * perMm + 0.5)); };
+    auto click = [&](QPoint p) {
+        QTest::mousePress(canvas, Qt::LeftButton, {}, p);
+        QTest::mouseRelease(canvas, Qt::LeftButton, {}, p);
+    };
+    const struct {
+        const char *element;
+        double x, y; // mm on the page, on it
+    } cases[] = {{"a barcode", 10, 10}, {"a picture", 10, 40}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.element);
+        ASSERT_TRUE(testutil::writeFile(templates + "/Source", source));
+        ASSERT_TRUE(testutil::writeFile(templates + "/Target", target));
+        open("Source");
+        layoutCommand("Edit Layout");
+        ASSERT_TRUE(editorpage::pageEditor().editmode);
+        click(at(c.x, c.y));
+        ASSERT_GE(editorpage::pageEditor().selecteditem, 0);
+        const QString copied = testutil::editorDocument().item(editorpage::pageEditor().selecteditem);
+        QTest::keyClick(canvas, Qt::Key_C, Qt::ControlModifier);
+        rec.ui.answers = {ui::Answer::No};
+        layoutCommand("Save Layout");
+
+        open("Target");
+        layoutCommand("Edit Layout");
+        ASSERT_TRUE(editorpage::pageEditor().editmode);
+        click(at(70, 45));
+        ASSERT_GE(editorpage::pageEditor().selecteditem, 0);
+        QTest::keyClick(canvas, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(testutil::editorDocument().item(3), copied);
+        EXPECT_EQ(testutil::editorDocument().item(4), "#Next Item");
+        rec.ui.answers = {ui::Answer::Yes};
+        layoutCommand("Save Layout");
+        const QStringList saved = QString::fromUtf8(testutil::readFile(templates + "/Target")).split(QLatin1Char('\r'));
+        EXPECT_TRUE(saved.contains(copied)) << saved.join(QLatin1Char('\n')).toStdString();
+    }
+}
