@@ -155,8 +155,11 @@ PagePoint originOf(const label::Document &d, Section section)
 // A mark that tells selections apart and is never -1 for a selected line.
 int markOf(const label::Document &d, int line) { return d.headlen + 2 * line; }
 
+void forgetCut() { el().cutFrom = nullptr, el().cutLeft.clear(); }
+
 void markSelected(EditorState &ed, label::Document &d, int line, Section section)
 {
+    forgetCut();
     ed.selecteditem = line;
     ed.cfield = line - d.headlen;
     ed.cfield2 = ed.selection = markOf(d, line);
@@ -548,6 +551,7 @@ Hit hitTest(label::Document &d, PagePoint at)
 
 Hit getclickeditem(EditorState &ed, label::Document &d, PagePoint at)
 {
+    forgetCut();
     inspector()->CommitPending();
     const Hit hit = hitTest(d, at);
     if (hit.line < 0) {
@@ -1037,18 +1041,25 @@ void itemcut(EditorState &ed, label::Document &d)
     takeOut(d, line);
     keepBounds(d);
     rebuildText(d);
-    // What followed in the section is selected now; past its end, nothing.
-    if (sectionLines(d, section).contains(line) && isElement(d, line))
+    // What followed in the section is selected now; past its end, nothing,
+    // though a paste straight after still puts the element back: it may
+    // have been the layout's only element, with nothing left to select.
+    if (sectionLines(d, section).contains(line) && isElement(d, line)) {
         selectitem(ed, d, line);
-    else
+    } else {
         clearSelection(ed);
+        el().cutFrom = &d;
+        el().cutSection = section;
+        el().cutLeft = d.text();
+    }
     editorWindow().repaint(false);
 }
 
 void itempaste(EditorState &ed, label::Document &d)
 {
     int line = selectedLine(ed, d);
-    if (line < 0)
+    const bool afterCut = line < 0 && el().cutFrom == &d && d.text() == el().cutLeft;
+    if (line < 0 && !afterCut)
         return;
     QClipboard *c = clipboard();
     const QMimeData *data = c ? c->mimeData() : nullptr;
@@ -1060,14 +1071,18 @@ void itempaste(EditorState &ed, label::Document &d)
         editorWindow().beep();
         return;
     }
-    const Section section = sectionOf(d, line);
+    const Section section = afterCut ? Section(el().cutSection) : sectionOf(d, line);
     const int front = sectionFront(d, section);
     d.insertItem(front, element);
     d.insertItem(front + 1, kSeparator);
     keepBounds(d);
-    if (line >= front)
-        line += 2;
-    markSelected(ed, d, line, section);
+    if (afterCut) {
+        forgetCut();
+    } else {
+        if (line >= front)
+            line += 2;
+        markSelected(ed, d, line, section);
+    }
     rebuildText(d);
     editorWindow().repaint(false);
 }

@@ -52,6 +52,13 @@ struct ElementEdit {
     // origin.
     int resizePos = -1;
     lengths::Millimetres cx, cy, cw, ch, cox, coy;
+    // A cut that took the last element of its section leaves nothing
+    // selected: the document, its section and the text the cut left, so
+    // that a paste straight after it (nothing pressed or changed between)
+    // puts the element back there.
+    const label::Document *cutFrom = nullptr;
+    int cutSection = 0;
+    QString cutLeft;
 };
 ElementEdit &elementEdit();
 

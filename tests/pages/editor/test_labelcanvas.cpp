@@ -1632,3 +1632,50 @@ TEST_F(LabelCanvasView, APastedElementKeepsEveryField)
         EXPECT_TRUE(saved.contains(copied)) << saved.join(QLatin1Char('\n')).toStdString();
     }
 }
+
+// Cut (Control-X) and Paste (Control-V) straight after it put the element
+// back in its section, also when it was the last one there (the only
+// element of the layout, the body's last, the header's last), and the
+// saved file holds it.
+TEST_F(LabelCanvasView, PasteStraightAfterACutPutsTheElementBack)
+{
+    const QString blue = QStringLiteral("<Rectangle|X=10|Y=10|W=20|H=10|WW=1|Fill=0,0,255||>");
+    const QString red = QStringLiteral("<Rectangle|X=40|Y=10|W=20|H=10|WW=1|Fill=255,0,0||>");
+    const QString green = QStringLiteral("<Rectangle|X=5|Y=5|W=20|H=10|WW=1|Fill=0,255,0||>");
+    const QString head = QStringLiteral("<Label|T=20|L=0|A=1|D=1|W=100|H=40||halvxitems|PW=100|PH=60|>\r<Header>\r");
+    const QString body = QStringLiteral("</Header>\r#Layout descriptions start\r#Layout items come after this line\r");
+    const double perMm = 203 / 25.4;
+    const struct {
+        const char *name;
+        QString layout;
+        double x, y; // mm on the page, on the element cut
+        QString element;
+        int line; // where it is pasted back
+    } cases[] = {
+        {"the only element", head + body + blue + "\r#Next Item\r<Footer=0>\r</Footer>\r", 15, 35, blue, 3},
+        {"the body's last", head + body + red + "\r#Next Item\r" + blue + "\r#Next Item\r<Footer=0>\r</Footer>\r", 15, 35,
+         blue, 3},
+        {"the header's last", head + green + "\r#Next Item\r" + body + blue + "\r#Next Item\r<Footer=0>\r</Footer>\r", 10, 10,
+         green, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(testutil::writeFile(templates + "/Cut", c.layout.toUtf8()));
+        open("Cut");
+        layoutCommand("Edit Layout");
+        ASSERT_TRUE(editorpage::pageEditor().editmode);
+        const QPoint at(int(c.x * perMm + 0.5), int(c.y * perMm + 0.5));
+        QTest::mousePress(canvas, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(canvas, Qt::LeftButton, {}, at);
+        ASSERT_GE(editorpage::pageEditor().selecteditem, 0);
+        ASSERT_EQ(testutil::editorDocument().item(editorpage::pageEditor().selecteditem), c.element);
+        QTest::keyClick(canvas, Qt::Key_X, Qt::ControlModifier);
+        ASSERT_FALSE(testutil::editorDocument().items().contains(c.element));
+        QTest::keyClick(canvas, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(testutil::editorDocument().item(c.line), c.element);
+        EXPECT_EQ(testutil::editorDocument().item(c.line + 1), "#Next Item");
+        rec.ui.answers = {ui::Answer::Yes};
+        layoutCommand("Save Layout");
+        EXPECT_TRUE(QString::fromUtf8(testutil::readFile(templates + "/Cut")).split(QLatin1Char('\r')).contains(c.element));
+    }
+}
