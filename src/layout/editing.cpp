@@ -651,7 +651,10 @@ void moveSelection(EditorState &ed, label::Document &d, Millimetres dx, Millimet
     const int line = selectedLine(ed, d);
     if (line < 0)
         return;
-    commitPosition(ed, d, line, number(d, line, 1) + dx.value, number(d, line, 2) + dy.value, false);
+    ensureSheet(d);
+    // A nudge stops where a drag stops: an arrow key held down would
+    // otherwise carry the element off its section, where no press finds it.
+    commitPosition(ed, d, line, number(d, line, 1) + dx.value, number(d, line, 2) + dy.value, true);
 }
 
 void resizeSelection(EditorState &ed, label::Document &d, int handle, Millimetres dx, Millimetres dy)

@@ -153,7 +153,8 @@ Hit getclickeditem(EditorState &ed, label::Document &doc, PagePoint at);
 void dragTo(EditorState &ed, label::Document &doc, PagePoint at);
 // The drag ends (the pointer was released).
 void endDrag(EditorState &ed);
-// The selected element moved by (dx, dy) mm (the arrow keys' nudge).
+// The selected element moved by (dx, dy) mm (the arrow keys' nudge), held
+// within its section and the page as a drag is.
 void moveSelection(EditorState &ed, label::Document &doc, lengths::Millimetres dx, lengths::Millimetres dy);
 // The selected element's edges at a handle moved by (dx, dy) mm.
 void resizeSelection(EditorState &ed, label::Document &doc, int handle, lengths::Millimetres dx, lengths::Millimetres dy);

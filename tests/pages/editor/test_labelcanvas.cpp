@@ -1679,3 +1679,63 @@ TEST_F(LabelCanvasView, PasteStraightAfterACutPutsTheElementBack)
         EXPECT_TRUE(QString::fromUtf8(testutil::readFile(templates + "/Cut")).split(QLatin1Char('\r')).contains(c.element));
     }
 }
+
+// The arrow keys, held down, move the selected element to its section's
+// limits and no further (as a drag stops there): a header element stays
+// above the body, a body element on the page, a footer element above the
+// page's bottom; a press then finds it again.
+TEST_F(LabelCanvasView, ArrowKeysHeldDownStopAtTheSectionsLimits)
+{
+    const QByteArray sections =
+        "<Label|T=20|L=10|A=1|D=1|W=80|H=100||halvxitems|PW=100|PH=150|>\r<Header>\r"
+        "<Rectangle|X=5|Y=15|W=20|H=4|WW=1|Fill=255,0,0||>\r#Next Item\r</Header>\r"
+        "#Layout descriptions start\r#Layout items come after this line\r"
+        "<Rectangle|X=85|Y=10|W=20|H=10|WW=1|Fill=0,0,255||>\r#Next Item\r"
+        "<Footer=20>\r<Rectangle|X=10|Y=15|W=20|H=3|WW=1|Fill=0,255,0||>\r#Next Item\r</Footer>\r";
+    const double perMm = 203 / 25.4;
+    const struct {
+        const char *name;
+        double pressX, pressY; // mm on the page, on the element
+        Qt::Key key;
+        int field;               // 1 X, 2 Y
+        double limit;            // where it stops
+        double againX, againY;   // mm on the page, on it there
+    } cases[] = {
+        {"a header element", 10, 17, Qt::Key_Down, 2, 19, 10, 19.5},
+        {"a body element", 100, 35, Qt::Key_Right, 1, 89, 99.5, 35},
+        {"a footer element", 15, 146, Qt::Key_Down, 2, 19, 15, 149.5},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(testutil::writeFile(templates + "/Keys", sections));
+        open("Keys");
+        layoutCommand("Edit Layout");
+        ASSERT_TRUE(editorpage::pageEditor().editmode);
+        auto shown = [&](double x, double y) {
+            w().ScrollBar3()->setValue(qMax(0, int(x * perMm) - 300));
+            w().ScrollBar2()->setValue(qMax(0, int(y * perMm) - 200));
+            canvas->repaint();
+            const QPoint p(int(x * perMm + 0.5) - canvas->offsetX(), int(y * perMm + 0.5) - canvas->offsetY());
+            EXPECT_TRUE(canvas->rect().contains(p)) << x << ", " << y;
+            return p;
+        };
+        auto click = [&](double x, double y) {
+            const QPoint p = shown(x, y);
+            QTest::mousePress(canvas, Qt::LeftButton, {}, p);
+            QTest::mouseRelease(canvas, Qt::LeftButton, {}, p);
+        };
+        click(c.pressX, c.pressY);
+        const int line = editorpage::pageEditor().selecteditem;
+        ASSERT_GE(line, 0);
+        for (int i = 0; i < 40; ++i)
+            QTest::keyClick(canvas, c.key);
+        const QString moved = testutil::editorDocument().item(line);
+        EXPECT_NEAR(moved.split(QLatin1Char('|')).value(c.field).mid(2).toDouble(), c.limit, 0.001) << moved.toStdString();
+        click(60, 2);
+        ASSERT_EQ(editorpage::pageEditor().selecteditem, -1);
+        click(c.againX, c.againY);
+        EXPECT_EQ(editorpage::pageEditor().selecteditem, line);
+        rec.ui.answers = {ui::Answer::No};
+        layoutCommand("Save Layout");
+    }
+}
