@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -211,6 +212,17 @@ int handleAt(const Box &b, double px, double py, bool line)
             handle = 7;
     }
     return handle;
+}
+
+// A point (section mm) within a handle's reach of a line element's length,
+// from its corner to the far corner of its box: a line that lies flat or
+// stands upright has a box with no inside to press on.
+bool alongLine(const Box &b, double px, double py)
+{
+    const double dx = b.w, dy = b.h, length2 = dx * dx + dy * dy;
+    double t = length2 > 0 ? ((px - b.x) * dx + (py - b.y) * dy) / length2 : 0;
+    t = std::clamp(t, 0.0, 1.0);
+    return std::hypot(px - (b.x + t * dx), py - (b.y + t * dy)) * kPointsPerMm <= kHandleReach;
 }
 
 // The line written back, a closing ">" restored when a field replaced the
@@ -540,7 +552,9 @@ Hit hitTest(label::Document &d, PagePoint at)
             continue;
         const Box b = boxOf(d, i);
         const int handle = handleAt(b, px, py, kind == 3);
-        if (handle >= 0 || (px >= b.x && px <= b.x + b.w && py >= b.y && py <= b.y + b.h)) {
+        const bool inside = (px >= b.x && px <= b.x + b.w && py >= b.y && py <= b.y + b.h) ||
+                            (kind == 3 && alongLine(b, px, py));
+        if (handle >= 0 || inside) {
             hit.line = i;
             hit.handle = handle;
             return hit;

@@ -1739,3 +1739,49 @@ TEST_F(LabelCanvasView, ArrowKeysHeldDownStopAtTheSectionsLimits)
         layoutCommand("Save Layout");
     }
 }
+
+// A line lying flat or standing upright is moved by a drag from along its
+// length, as a slanting one is, and only its ends resize it.
+TEST_F(LabelCanvasView, AFlatOrUprightLineIsDraggedByItsLength)
+{
+    const double perMm = 203 / 25.4;
+    auto at = [&](double x, double y) { return QPoint(int(x * perMm + 0.5), int(y * perMm + 0.5)); };
+    // 16 and 8 pixels: 2 and 1 mm on the canvas.
+    const QPoint by(16, 8);
+    const struct {
+        const char *line;
+        double x, y; // mm on the page, along it
+    } cases[] = {
+        {"<Line|X=20|Y=20|W=40|H=0|WW=1||||>", 40, 20},
+        {"<Line|X=20|Y=20|W=40|H=0|WW=1||||>", 30, 20.5},
+        {"<Line|X=20|Y=30|W=0|H=20|WW=1||||>", 20, 40},
+        {"<Line|X=20|Y=30|W=0|H=20|WW=1||||>", 19.5, 35},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line);
+        SCOPED_TRACE(c.x);
+        ASSERT_TRUE(testutil::writeFile(templates + "/Flat",
+                                        QByteArray("<Label|T=0|L=0|A=1|D=1|W=100|H=60||halvxitems|PW=100|PH=60|>\r<Header>\r"
+                                                   "</Header>\r") +
+                                            c.line + "\r"));
+        open("Flat");
+        layoutCommand("Edit Layout");
+        ASSERT_TRUE(editorpage::pageEditor().editmode);
+        const QPoint from = at(c.x, c.y);
+        QTest::mousePress(canvas, Qt::LeftButton, {}, from);
+        const int line = editorpage::pageEditor().selecteditem;
+        ASSERT_GE(line, 0);
+        for (int step = 1; step <= 4; ++step)
+            QTest::mouseMove(canvas, from + by * step / 4);
+        QTest::mouseRelease(canvas, Qt::LeftButton, {}, from + by);
+        const QStringList before = QString::fromLatin1(c.line).split(QLatin1Char('|'));
+        const QStringList after = testutil::editorDocument().item(line).split(QLatin1Char('|'));
+        ASSERT_EQ(after.size(), before.size());
+        EXPECT_NEAR(after[1].mid(2).toDouble(), before[1].mid(2).toDouble() + 2, 0.002);
+        EXPECT_NEAR(after[2].mid(2).toDouble(), before[2].mid(2).toDouble() + 1, 0.002);
+        EXPECT_EQ(after[3], before[3]);
+        EXPECT_EQ(after[4], before[4]);
+        rec.ui.answers = {ui::Answer::No};
+        layoutCommand("Save Layout");
+    }
+}
