@@ -315,7 +315,11 @@ void commitFrame(label::Document &d, int line)
     }
     // A line may stand upright as it may lie flat: the least width is not
     // a line's.
-    double w = qMax(kind == 3 ? 0.0 : kMinWidthMm, el().cw.value), h = qMax(0.0, el().ch.value);
+    const bool turn = turned(rotationOf(f[0]));
+    // A turned barcode's bars run across the screen: their height is the
+    // frame's width.
+    double w = qMax(kind == 3 ? 0.0 : kMinWidthMm, el().cw.value);
+    double h = qMax(0.0, barcode && turn ? el().cw.value : el().ch.value);
     const QString xt = mmText(el().cx.value), yt = mmText(el().cy.value);
     QString wt = mmText(w), ht = mmText(h);
     f[1] = QStringLiteral("X=") + xt;
@@ -323,7 +327,6 @@ void commitFrame(label::Document &d, int line)
     if (barcode) {
         f[4] = QStringLiteral("H=") + ht;
     } else {
-        const bool turn = turned(rotationOf(f[0]));
         f[3] = QStringLiteral("W=") + (turn ? ht : wt);
         f[4] = QStringLiteral("H=") + (turn ? wt : ht);
     }
@@ -633,8 +636,10 @@ void dragTo(EditorState &ed, label::Document &d, PagePoint at)
     double left = el().cx.value, top = el().cy.value;
     double right = left + el().cw.value, bottom = top + el().ch.value;
     const int handle = el().resizePos;
-    // A barcode's width follows from its scale: only its height is dragged.
-    if (ed.itype == 1 && handle != 4 && handle != 5)
+    // A barcode's width follows from its scale: only its bars' height is
+    // dragged, by the handles drawn across the bars (top and bottom; left
+    // and right once it is turned a quarter).
+    if (ed.itype == 1 && (turned(el().grot) ? handle != 6 && handle != 7 : handle != 4 && handle != 5))
         return;
     // A left or top edge dragged away stops where a move would stop the
     // corner, so the element stays where it can be pressed on.

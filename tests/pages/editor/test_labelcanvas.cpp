@@ -1785,3 +1785,53 @@ TEST_F(LabelCanvasView, AFlatOrUprightLineIsDraggedByItsLength)
         layoutCommand("Save Layout");
     }
 }
+
+// A barcode's bars grow and shrink by the handles drawn across them: the top
+// and bottom ones, or the left and right ones once it is turned a quarter;
+// its other edges follow its scale and stay.
+TEST_F(LabelCanvasView, ABarcodesHandlesAcrossItsBarsSetItsHeight)
+{
+    const QString upright = QStringLiteral("<Barcode|X=20|Y=20|W=100%|H=15|Data=\"HX12\"|Type=Code 128|Width=40|Align=Left|"
+                                           "Item=|Humans=0|>");
+    const QString turned = QStringLiteral("<Barcode=90|X=20|Y=20|W=100%|H=15|Data=\"HX12\"|Type=Code 128|Width=40|"
+                                          "Align=Left|Item=|Humans=0|>");
+    const double perMm = 203 / 25.4;
+    auto at = [&](double x, double y) { return QPoint(int(x * perMm + 0.5), int(y * perMm + 0.5)); };
+    const struct {
+        const char *handle;
+        const QString &element;
+        double x, y; // mm on the page: the handle
+        QPoint by;   // the drag: 16 pixels are 2 mm
+        double x0, y0, h; // X, Y and H after it
+    } cases[] = {
+        {"turned, right", turned, 35, 40, {16, 0}, 20, 20, 17},
+        {"turned, left", turned, 20, 40, {-16, 0}, 18, 20, 17},
+        {"turned, bottom", turned, 27.5, 60, {0, 16}, 20, 20, 15},
+        {"upright, bottom", upright, 40, 35, {0, 16}, 20, 20, 17},
+        {"upright, right", upright, 60, 27.5, {16, 0}, 20, 20, 15},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.handle);
+        ASSERT_TRUE(testutil::writeFile(templates + "/Bars",
+                                        "<Label|T=0|L=0|A=1|D=1|W=100|H=80||halvxitems|PW=100|PH=80|>\r<Header>\r</Header>\r" +
+                                            c.element.toUtf8() + "\r"));
+        open("Bars");
+        layoutCommand("Edit Layout");
+        ASSERT_TRUE(editorpage::pageEditor().editmode);
+        const QPoint from = at(c.x, c.y);
+        QTest::mousePress(canvas, Qt::LeftButton, {}, from);
+        const int line = editorpage::pageEditor().selecteditem;
+        ASSERT_GE(line, 0);
+        for (int step = 1; step <= 4; ++step)
+            QTest::mouseMove(canvas, from + c.by * step / 4);
+        QTest::mouseRelease(canvas, Qt::LeftButton, {}, from + c.by);
+        const QStringList f = testutil::editorDocument().item(line).split(QLatin1Char('|'));
+        ASSERT_EQ(f.size(), 12) << f.join('|').toStdString();
+        EXPECT_NEAR(f[1].mid(2).toDouble(), c.x0, 0.01) << f.join('|').toStdString();
+        EXPECT_NEAR(f[2].mid(2).toDouble(), c.y0, 0.01) << f.join('|').toStdString();
+        EXPECT_EQ(f[3], "W=100%");
+        EXPECT_NEAR(f[4].mid(2).toDouble(), c.h, 0.01) << f.join('|').toStdString();
+        rec.ui.answers = {ui::Answer::No};
+        layoutCommand("Save Layout");
+    }
+}
