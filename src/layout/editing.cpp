@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <tuple>
 #include <utility>
 
 namespace parselabels {
@@ -259,11 +260,10 @@ void showSelected(const QString &line)
 // canvas shows the page and no more, so an element dragged past it could
 // never be pressed on again; within these limits a part of it stays on the
 // page, where a press finds it. Infinite where the sheet gives no bound.
-PagePoint farthestCorner(const EditorState &ed, const label::Document &d)
+PagePoint farthestCorner(const label::Document &d, Section section)
 {
     constexpr double none = std::numeric_limits<double>::infinity();
     const double top = d.ltop.mm.value, pw = d.pagewidth.mm.value, ph = d.pageheight.mm.value;
-    const Section section = Section(ed.inheader);
     const double x = pw > 0 ? qMax(0.0, pw - originOf(d, section).x.value - 1) : none;
     double y = none;
     if (section == HeaderSection && top > 0)
@@ -280,7 +280,7 @@ PagePoint farthestCorner(const EditorState &ed, const label::Document &d)
 void commitPosition(const EditorState &ed, label::Document &d, int line, double x, double y, bool keepInSection)
 {
     if (keepInSection) {
-        const PagePoint limit = farthestCorner(ed, d);
+        const PagePoint limit = farthestCorner(d, Section(ed.inheader));
         x = qMin(x, limit.x.value);
         y = qMin(y, limit.y.value);
     }
@@ -643,7 +643,7 @@ void dragTo(EditorState &ed, label::Document &d, PagePoint at)
         return;
     // A left or top edge dragged away stops where a move would stop the
     // corner, so the element stays where it can be pressed on.
-    const PagePoint limit = farthestCorner(ed, d);
+    const PagePoint limit = farthestCorner(d, Section(ed.inheader));
     if (handle == 1 || handle == 2 || handle == 6)
         left = qMin(qx, limit.x.value);
     if (handle == 0 || handle == 3 || handle == 7)
@@ -1097,6 +1097,20 @@ void itempaste(EditorState &ed, label::Document &d)
     const int front = sectionFront(d, section);
     d.insertItem(front, element);
     d.insertItem(front + 1, kSeparator);
+    // An element from another section keeps its place, unless that lies
+    // past this section's limits (a body element's place in a header), where
+    // it would be drawn outside the section and no press would find it.
+    ensureSheet(d);
+    const PagePoint limit = farthestCorner(d, section);
+    QStringList f = d.fields(front);
+    bool moved = false;
+    for (const auto &[n, key, most] : {std::tuple{1, "X=", limit.x.value}, {2, "Y=", limit.y.value}})
+        if (n < f.size() && starts(f[n], key) && cdblg(valueOf(f[n])) > most) {
+            f[n] = QLatin1String(key) + mmText(most);
+            moved = true;
+        }
+    if (moved)
+        putFields(d, front, f);
     keepBounds(d);
     if (afterCut) {
         forgetCut();

@@ -386,10 +386,12 @@ TEST_F(Editing, TheClipboardCarriesTheLineAndPastesAtTheSectionsFront)
     EXPECT_EQ(data->formats(), QStringList{kElementMime});
 
     // Pasted with the footer's line selected: the footer's front, the
-    // selection on its element, the footer's opening line where it was.
+    // selection on its element, the footer's opening line where it was. Its
+    // place 30 mm down would lie below the 15 mm footer and off the page:
+    // it stops 1 mm above the footer's bottom.
     select(F1);
     itempaste(ed(), doc());
-    EXPECT_EQ(item(12), l3);
+    EXPECT_EQ(item(12), QString(l3).replace("|Y=30|", "|Y=14.|"));
     EXPECT_EQ(item(13), "#Next Item");
     EXPECT_EQ(doc().footlen, 11);
     EXPECT_EQ(selectedLine(ed(), doc()), 14);
@@ -651,8 +653,9 @@ TEST_F(EditingAlone, HitTestDragAndClipboardWorkOnTheDocumentGiven)
     EXPECT_TRUE(own.text().endsWith(own.items().join(QLatin1Char('\r'))));
 
     // The barcode copied and pasted with the footer's line selected: the
-    // footer's front, the selection staying on the footer's line.
-    const QString barcode = own.item(L3);
+    // footer's front (within the footer: 1 mm above its bottom, not 30 mm
+    // down), the selection staying on the footer's line.
+    const QString barcode = QString(own.item(L3)).replace("|Y=30|", "|Y=14.|");
     ASSERT_TRUE(selectitem(ed(), own, L3));
     itemcopy(ed(), own);
     ASSERT_TRUE(selectitem(ed(), own, F1));

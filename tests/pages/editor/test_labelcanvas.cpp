@@ -1835,3 +1835,61 @@ TEST_F(LabelCanvasView, ABarcodesHandlesAcrossItsBarsSetItsHeight)
         layoutCommand("Save Layout");
     }
 }
+
+// An element pasted into another section (the one of the element selected)
+// keeps its place there when that lies within the section, else it stops
+// at the section's limits as a drag would, where a press finds it again.
+TEST_F(LabelCanvasView, AnElementPastedIntoAnotherSectionStaysWhereAPressFindsIt)
+{
+    const QByteArray sections =
+        "<Label|T=20|L=10|A=1|D=1|W=80|H=100||halvxitems|PW=100|PH=150|>\r<Header>\r"
+        "<Rectangle|X=60|Y=5|W=20|H=4|WW=1|Fill=255,0,0||>\r#Next Item\r</Header>\r"
+        "#Layout descriptions start\r#Layout items come after this line\r"
+        "<Rectangle|X=5|Y=50|W=20|H=10|WW=1|Fill=0,0,255||>\r#Next Item\r"
+        "<Rectangle|X=60|Y=5|W=20|H=10|WW=1|Fill=0,255,255||>\r#Next Item\r"
+        "<Footer=20>\r<Rectangle|X=60|Y=5|W=20|H=3|WW=1|Fill=0,255,0||>\r#Next Item\r</Footer>\r";
+    const double perMm = 203 / 25.4;
+    const struct {
+        const char *name;
+        double copyX, copyY;     // mm on the page, on the element copied
+        double targetX, targetY; // on the element of the section pasted into
+        double x, y;             // the pasted element's corner in its section
+        double againX, againY;   // mm on the page, on it
+    } cases[] = {
+        {"the body's element into the header", 20, 75, 65, 7, 5, 19, 7, 19.5},
+        {"the body's element into the footer", 20, 75, 65, 136, 5, 19, 7, 149.5},
+        {"the header's element into the body", 65, 7, 75, 30, 60, 5, 75, 26},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(testutil::writeFile(templates + "/Sections", sections));
+        open("Sections");
+        layoutCommand("Edit Layout");
+        ASSERT_TRUE(editorpage::pageEditor().editmode);
+        auto click = [&](double x, double y) {
+            w().ScrollBar3()->setValue(qMax(0, int(x * perMm) - 300));
+            w().ScrollBar2()->setValue(qMax(0, int(y * perMm) - 200));
+            canvas->repaint();
+            const QPoint p(int(x * perMm + 0.5) - canvas->offsetX(), int(y * perMm + 0.5) - canvas->offsetY());
+            EXPECT_TRUE(canvas->rect().contains(p)) << x << ", " << y;
+            QTest::mousePress(canvas, Qt::LeftButton, {}, p);
+            QTest::mouseRelease(canvas, Qt::LeftButton, {}, p);
+            return editorpage::pageEditor().selecteditem;
+        };
+        ASSERT_GE(click(c.copyX, c.copyY), 0);
+        QTest::keyClick(canvas, Qt::Key_C, Qt::ControlModifier);
+        const int target = click(c.targetX, c.targetY);
+        ASSERT_GE(target, 0);
+        const pl::Section section = pl::sectionOf(testutil::editorDocument(), target);
+        QTest::keyClick(canvas, Qt::Key_V, Qt::ControlModifier);
+        const int pasted = pl::sectionFront(testutil::editorDocument(), section);
+        const QStringList f = testutil::editorDocument().item(pasted).split(QLatin1Char('|'));
+        ASSERT_GE(f.size(), 5);
+        EXPECT_NEAR(f[1].mid(2).toDouble(), c.x, 0.001) << f.join('|').toStdString();
+        EXPECT_NEAR(f[2].mid(2).toDouble(), c.y, 0.001) << f.join('|').toStdString();
+        click(50, 2);
+        EXPECT_EQ(click(c.againX, c.againY), pasted);
+        rec.ui.answers = {ui::Answer::No};
+        layoutCommand("Save Layout");
+    }
+}
