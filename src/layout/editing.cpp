@@ -1047,6 +1047,8 @@ void putOnClipboard(const QString &line)
 
 void itemcopy(const EditorState &ed, label::Document &d)
 {
+    // A copy (Duplicate's too) is no paste straight after a cut.
+    forgetCut();
     const int line = selectedLine(ed, d);
     if (line < 0)
         return;

@@ -1650,13 +1650,16 @@ TEST_F(LabelCanvasView, PasteStraightAfterACutPutsTheElementBack)
         QString layout;
         double x, y; // mm on the page, on the element cut
         QString element;
-        int line; // where it is pasted back
+        int line;       // where it is pasted back
+        bool duplicate; // Duplicate asked for instead
     } cases[] = {
-        {"the only element", head + body + blue + "\r#Next Item\r<Footer=0>\r</Footer>\r", 15, 35, blue, 3},
+        {"the only element", head + body + blue + "\r#Next Item\r<Footer=0>\r</Footer>\r", 15, 35, blue, 3, false},
         {"the body's last", head + body + red + "\r#Next Item\r" + blue + "\r#Next Item\r<Footer=0>\r</Footer>\r", 15, 35,
-         blue, 3},
+         blue, 3, false},
         {"the header's last", head + green + "\r#Next Item\r" + body + blue + "\r#Next Item\r<Footer=0>\r</Footer>\r", 10, 10,
-         green, 0},
+         green, 0, false},
+        {"the only element, then Duplicate", head + body + blue + "\r#Next Item\r<Footer=0>\r</Footer>\r", 15, 35, blue, 3,
+         true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -1671,6 +1674,16 @@ TEST_F(LabelCanvasView, PasteStraightAfterACutPutsTheElementBack)
         ASSERT_EQ(testutil::editorDocument().item(editorpage::pageEditor().selecteditem), c.element);
         QTest::keyClick(canvas, Qt::Key_X, Qt::ControlModifier);
         ASSERT_FALSE(testutil::editorDocument().items().contains(c.element));
+        if (c.duplicate) {
+            // Duplicate (Control-D) has nothing selected to copy: it pastes
+            // nothing either.
+            const QStringList cut = testutil::editorDocument().items();
+            QTest::keyClick(canvas, Qt::Key_D, Qt::ControlModifier);
+            EXPECT_EQ(testutil::editorDocument().items(), cut);
+            rec.ui.answers = {ui::Answer::No};
+            layoutCommand("Save Layout");
+            continue;
+        }
         QTest::keyClick(canvas, Qt::Key_V, Qt::ControlModifier);
         EXPECT_EQ(testutil::editorDocument().item(c.line), c.element);
         EXPECT_EQ(testutil::editorDocument().item(c.line + 1), "#Next Item");
