@@ -268,6 +268,12 @@ TEST_F(PartLinks, TheLabelEditorCanvasDrawsTheScrolledSheetAndTheSectionTabs)
 
     // Scrolled by 100 across and 50 down: the sheet at -100, -50, the
     // offsets 100 and 50; the tab leaves with the scroll, its line stays.
+    // The page and its margin (360 x 246 units) fit in 500 x 300, where the
+    // bars do not move: the canvas is made smaller than the page first.
+    canvas->resize(250, 190);
+    canvas->Resize();
+    ASSERT_EQ(w.ScrollBar3()->maximum(), 110);
+    ASSERT_EQ(w.ScrollBar2()->maximum(), 56);
     w.ScrollBar3()->setValue(100);
     w.ScrollBar2()->setValue(50);
     QImage b = shot();
@@ -282,11 +288,13 @@ TEST_F(PartLinks, TheLabelEditorCanvasDrawsTheScrolledSheetAndTheSectionTabs)
     EXPECT_EQ(b.pixel(113 - 100 + 20, 85 - 50 + 15), blue); // the label moved with the sheet
     w.ScrollBar3()->setValue(0);
     w.ScrollBar2()->setValue(0);
+    canvas->resize(500, 300);
 
     // No layout: grey with "No Layout Selected" in the middle.
     editorpage::pageEditor().editmode = false;
     testutil::editorDocument().file.labellayoutname.clear();
     QImage c = shot();
+    ASSERT_EQ(c.size(), QSize(500, 300));
     EXPECT_EQ(c.pixel(5, 5), grey);
     int ink = 0;
     for (int y = 120; y < 180; ++y)
