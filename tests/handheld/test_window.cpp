@@ -4,6 +4,7 @@
 // processing-mode menu, and the hand-off file. On screen (X11) it is
 // grabbed to a picture.
 #include "devices/handheld/mobilewindow.h"
+#include "app/App.h"
 #include "app/menucommands.h"
 #include "mainwindow/mainwindow.h"
 #include "records/wireddatabases.h"
@@ -16,6 +17,7 @@
 #include "pickers/listwindow.h"
 #include "state/clock.h"
 #include "records/bookingforms.h"
+#include "records/datastore.h"
 #include "ui/uiservice.h"
 
 #include <QComboBox>
@@ -431,6 +433,67 @@ TEST_F(MobileWindow, TheCalendarSetsTheDueBackDate)
     });
 }
 
+// "Book Items In/Out" books each scan the way it is not: a returned item
+// in, an item on the shelf out. The main window may stand on a screen whose
+// own look-ups keep their status line (an item's location, setting a
+// location): the batch still books by each scanned item's own status.
+TEST_F(MobileWindow, InOutScansFollowEachItemsStatusOnAnyScreen)
+{
+    setPref("bookingmode", 0);
+    mainwin::instance().ending = QStringLiteral("s");
+    for (const char *u : {"U1", "U2"})
+        addUser(QString::fromLatin1(u));
+    ASSERT_TRUE(exec(init::dbNames.locbase, QStringLiteral("insert into locations (locfield0, locfield1) values ('L1', 'Store')")));
+    struct Case {
+        const char *name;
+        std::function<void()> go;  // the user's way onto the screen
+        const char *title;         // the screen's title then
+    };
+    const QList<Case> cases = {
+        {"the main menu", [] { App::menuCommand(QStringLiteral("NavigationGotoMainMenu")); }, "Menu"},
+        {"Set Location", [] { App::menuCommand(QStringLiteral("NavigationSetLocation")); }, "Set An Items Location"},
+        {"an item's location",
+         [] {
+             // The item's details, as opening it from the list shows them,
+             // then the button that opens its location.
+             mainwin::instance().TabPanel1()->setValue(4);
+             datastore::dbitemgoto(QStringLiteral("103"), QStringLiteral("items"), 0);
+             QTest::mouseClick(mainwin::instance().Box2(7), Qt::LeftButton, {}, QPoint(5, 5));
+         },
+         "Location Details"},
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(exec(init::dbNames.itemsbase, QStringLiteral("delete from items")));
+        ASSERT_TRUE(exec(init::dbNames.logbase, QStringLiteral("delete from log")));
+        ASSERT_TRUE(exec(init::dbNames.logbase, QStringLiteral("delete from curlist")));
+        addItem("101", "OUT", "1", "U1");
+        addLoan("101", "U1", 1);
+        addItem("102");
+        addItem("103");
+        ASSERT_TRUE(exec(init::dbNames.itemsbase, QStringLiteral("update items set itemfield35 = 'L1' where itemfield0 = '103'")));
+        init::numitems = 3;
+        init::numusers = 2;
+        init::numlocations = 1;
+        c.go();
+        ASSERT_EQ(mainwin::instance().Toplabel()->text(), QString::fromLatin1(c.title)) << c.name;
+        rec.ui.clear();
+        whileOpen(0, [&](mobilewindow &w) {
+            typeScans(w, {"U1,101", "U2,102"});
+            chooseMode(w, QStringLiteral("Book Items In/Out"));
+        });
+        EXPECT_EQ(rows(init::dbNames.itemsbase, QStringLiteral("select itemfield0, itemfield7, itemfield12 from items "
+                                                               "where itemfield0 in ('101', '102') order by itemfield0")),
+                  (QStringList{"101|IN|", "102|OUT|U2"}))
+            << c.name;
+        EXPECT_EQ(rows(init::dbNames.logbase, QStringLiteral("select itemid, userid, status from log order by rowid")),
+                  (QStringList{"101|U1|IN", "102|U2|OUT"}))
+            << c.name;
+        EXPECT_EQ(rows(init::dbNames.logbase, QStringLiteral("select itemid, userid from curlist")), QStringList{"102|U2"})
+            << c.name;
+        EXPECT_EQ(messages(), QStringList{"Items have been processed"}) << c.name;
+    }
+}
+
 class MobileWindowX11 : public MobileWindow {};
 
 TEST_F(MobileWindowX11, OnScreen)
@@ -455,3 +518,4 @@ TEST_F(MobileWindowX11, OnScreen)
 }
 
 } // namespace
+

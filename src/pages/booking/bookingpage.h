@@ -197,6 +197,11 @@ public:
     // last ended: focusing the user field or the user picker ends it first.
     bool batchOpen = false;
 
+    // Set while a handheld batch runs its item look-up through the page: the
+    // batch books each scan in or out by the status line that look-up
+    // leaves, whatever screen the page shows.
+    bool batchLookup = false;
+
 private:
     // The window's page panel changed its page: entering this page empties
     // the last booking's fields, item block and pricing and shows the next

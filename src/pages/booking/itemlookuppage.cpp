@@ -55,7 +55,17 @@ void decide(bookingpage::Page &p, int mode, const QString &status, int quantity,
             box->setCaption(QStringLiteral("Cancel Reserve"));
         } else if (contains(top, QStringLiteral("Component")) ||
                    (!p.settings.titles.location.isEmpty() && contains(top, p.settings.titles.location))) {
-            // Component and location screens keep what they show.
+            // Component and location screens keep what they show. A
+            // handheld batch books each scan in or out by this line, so for
+            // it the line shows this item's status (the line an earlier
+            // item left, or the page reset's empty one, had every returned
+            // item booked out again).
+            if (p.batchLookup) {
+                if (status.isEmpty())
+                    p.ItemStatus->clear();
+                else
+                    p.ItemStatus->setText(statusLine);
+            }
         } else if (status.isEmpty()) {
             p.ItemStatus->clear();
             box->setCaption(initialCaption);

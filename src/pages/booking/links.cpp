@@ -13,6 +13,7 @@
 #include "ui/uiservice.h"
 
 #include <QGuiApplication>
+#include <QScopeGuard>
 
 namespace mainwin {
 
@@ -38,7 +39,13 @@ public:
         if (kinds::Label *label = p().ItemStatus)
             label->setText(text);
     }
-    bool lookupitem() override { return MainMod::lookupitem(p(), 0, QString()); }
+    bool lookupitem() override
+    {
+        bookingpage::Page &page = p();
+        page.batchLookup = true;
+        const auto done = qScopeGuard([&page] { page.batchLookup = false; });
+        return MainMod::lookupitem(page, 0, QString());
+    }
     void clearPricing() override { p().pricing.clear(); }
     void setDiscount(const QString &discount) override { p().pricing.discount = discount; }
     NotFound bookout(bool extendUnasked) override
