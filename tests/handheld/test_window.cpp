@@ -494,6 +494,79 @@ TEST_F(MobileWindow, InOutScansFollowEachItemsStatusOnAnyScreen)
     }
 }
 
+// A due-back date typed into the window that is no date: the run books
+// nothing (it would have lent every item as due back today), asks for no
+// user, says why and keeps the window and its list; the date corrected, the
+// same list books with it.
+TEST_F(MobileWindow, AnUnreadableDueDateBooksNothingUntilCorrected)
+{
+    setPref("bookingmode", 4);
+    mainwin::instance().ending = QStringLiteral("s");
+    addUser("U1");
+    addItem("101");
+    addItem("102");
+    const QString items = QStringLiteral("select itemfield0, itemfield7, itemfield12, itemfield9 from items order by itemfield0");
+    const auto typeDue = [](mobilewindow &w, const QString &text) {
+        w.dueback()->setFocus();
+        w.dueback()->selectAll();
+        QTest::keyClick(w.dueback(), Qt::Key_Delete);
+        QTest::keyClicks(w.dueback(), text);
+    };
+    struct Case {
+        const char *due;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {"31/02/2026", {"U1,101", "U1,102"}},
+        {"next week", {"U1,101", "U1,102"}},
+        {"next week", {"101", "102"}},  // a plain list: not even the user is asked for
+    };
+    int pickers = 0;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&pickers] {
+        if (pickers::ListWindow *p = pickers::ListWindow::current(); p && p->isVisible()) {
+            ++pickers;
+            p->reject();
+        }
+    });
+    watch.start(20);
+    for (const Case &c : cases) {
+        rec.ui.clear();
+        bool stayed = false;
+        QString listAfter;
+        whileOpen(1, [&](mobilewindow &w) {
+            typeDue(w, QString::fromLatin1(c.due));
+            typeScans(w, c.lines);
+            chooseMode(w, QStringLiteral("Book Items Out to Users"));
+            stayed = mobilewindow::current() == &w;
+            listAfter = w.scanList();
+        });
+        EXPECT_EQ(messages(), QStringList{QStringLiteral("The due date \"%1\" cannot be read as a date").arg(c.due)})
+            << c.due;
+        EXPECT_TRUE(stayed) << c.due;
+        EXPECT_EQ(listAfter, c.lines.join(QChar(13))) << c.due;
+        EXPECT_EQ(rows(init::dbNames.itemsbase, items), (QStringList{"101|IN||NULL", "102|IN||NULL"})) << c.due;
+        EXPECT_EQ(count(init::dbNames.logbase, "log") + count(init::dbNames.logbase, "curlist"), 0) << c.due;
+    }
+    watch.stop();
+    EXPECT_EQ(pickers, 0);
+
+    rec.ui.clear();
+    whileOpen(1, [&](mobilewindow &w) {
+        typeDue(w, QStringLiteral("next week"));
+        typeScans(w, {"U1,101", "U1,102"});
+        chooseMode(w, QStringLiteral("Book Items Out to Users"));
+        ASSERT_EQ(mobilewindow::current(), &w);
+        typeDue(w, QStringLiteral("25/12/2026"));
+        chooseMode(w, QStringLiteral("Book Items Out to Users"));
+        EXPECT_FALSE(mobilewindow::current());
+    });
+    EXPECT_EQ(rows(init::dbNames.itemsbase, items), (QStringList{"101|OUT|U1|2026-12-25", "102|OUT|U1|2026-12-25"}));
+    EXPECT_EQ(rows(init::dbNames.logbase, QStringLiteral("select itemid, seconds from curlist order by itemid")),
+              (QStringList{"101|2026-12-25", "102|2026-12-25"}));
+    EXPECT_EQ(messages(), (QStringList{"The due date \"next week\" cannot be read as a date", "Items have been processed"}));
+}
+
 class MobileWindowX11 : public MobileWindow {};
 
 TEST_F(MobileWindowX11, OnScreen)

@@ -108,6 +108,21 @@ BatchRun batchbooking(BatchPage &page, int mode, const BatchInput &input)
     const bool paired = first.count(QLatin1Char(',')) == 1;
     const bool out = mode == 1;
     const datastore::BookingMode bookingmode = datastore::BookingMode(prefInt("bookingmode"));
+    const bool inOut = bookingmode == datastore::BookingMode::BookInOut
+        || bookingmode == datastore::BookingMode::TimeKeeperBookInOut;
+
+    // The book-outs carry the due-back panel's date. One that cannot be read
+    // would be booked as due today, every item then overdue by tomorrow: the
+    // run is refused before the user pick and before any booking, as the
+    // booking page refuses it, and the window keeps its list for the date to
+    // be corrected.
+    if (out && !inOut) {
+        const QString due = input.dueback.trimmed();
+        if (!due.isEmpty() && !due.startsWith(QLatin1String("**")) && !datastore::bookingforms::parsedate(due)) {
+            ui::msgbox(QStringLiteral("The due date \"") + due + QStringLiteral("\" cannot be read as a date"));
+            return run;
+        }
+    }
 
     QString user;
     int start = 0;
@@ -133,8 +148,6 @@ BatchRun batchbooking(BatchPage &page, int mode, const BatchInput &input)
         page.setDiscount(discount);
         QString body = pref("dispnumbody");
         bool closed = false;
-        const bool inOut = bookingmode == datastore::BookingMode::BookInOut
-            || bookingmode == datastore::BookingMode::TimeKeeperBookInOut;
         const bool initialIn = is(pref("initialbooking"), "IN");
         for (int i = start; i < n; ++i) {
             try {
