@@ -567,6 +567,56 @@ TEST_F(MobileWindow, AnUnreadableDueDateBooksNothingUntilCorrected)
     EXPECT_EQ(messages(), (QStringList{"The due date \"next week\" cannot be read as a date", "Items have been processed"}));
 }
 
+// A scan list with no scan in it, processed: nothing is booked, no user is
+// asked for, and no transaction is closed (its number stays, no documents
+// print); the window closes as after any run.
+TEST_F(MobileWindow, AnEmptyListBooksNothingAndClosesNoTransaction)
+{
+    mainwin::instance().ending = QStringLiteral("s");
+    addUser("U1");
+    addItem("101");
+    struct Case {
+        const char *name;
+        int bookingmode;
+        const char *row;
+        QStringList typed;
+    };
+    const Case cases[] = {
+        {"out to a user, nothing typed", 4, "Book Items Out to Users", {}},
+        {"out to a user, blank lines", 4, "Book Items Out to Users", {" ", "", "  "}},
+        {"time keeper", 3, "Book Items In/Out", {}},
+    };
+    int pickers = 0;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&pickers] {
+        if (pickers::ListWindow *p = pickers::ListWindow::current(); p && p->isVisible()) {
+            ++pickers;
+            p->reject();
+        }
+    });
+    watch.start(20);
+    for (const Case &c : cases) {
+        setPref("bookingmode", c.bookingmode);
+        setPref("dispnumbody", "7");
+        rec.ui.clear();
+        pickers = 0;
+        bool closed = false;
+        const QString shownNumber = mainwin::instance().transactionid()->text();
+        whileOpen(1, [&](mobilewindow &w) {
+            typeScans(w, c.typed);
+            chooseMode(w, QString::fromLatin1(c.row));
+            closed = !mobilewindow::current();
+        });
+        EXPECT_EQ(pickers, 0) << c.name;
+        EXPECT_TRUE(closed) << c.name;
+        EXPECT_EQ(init::prefsdictionary.Lookup("dispnumbody", "").toString(), QStringLiteral("7")) << c.name;
+        EXPECT_EQ(mainwin::instance().transactionid()->text(), shownNumber) << c.name;
+        EXPECT_TRUE(messages().isEmpty()) << c.name << ": " << messages().join("|").toStdString();
+        EXPECT_EQ(count(init::dbNames.logbase, "log"), 0) << c.name;
+    }
+    watch.stop();
+}
+
 class MobileWindowX11 : public MobileWindow {};
 
 TEST_F(MobileWindowX11, OnScreen)

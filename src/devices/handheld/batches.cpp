@@ -21,6 +21,7 @@
 #include <QCoreApplication>
 #include <QSet>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace handheld {
@@ -103,6 +104,13 @@ BatchRun batchbooking(BatchPage &page, int mode, const BatchInput &input)
         ui::msgbox(QStringLiteral("These scans carry their dates and times. Book them with \"Process ") + item +
                    datastore::screenState().ending + QStringLiteral("\" or \"Record Attendance For ") + item +
                    datastore::screenState().ending + QStringLiteral("\" (booking modes 9, 10 and 12)."));
+        return run;
+    }
+    // A list without a scan books nothing: no user is asked for, and no
+    // transaction is closed, which would skip its number and print its
+    // documents (receipt, invoice, address label) with nothing on them.
+    if (std::all_of(lines.begin(), lines.end(), blank)) {
+        run.closeWindow = true;
         return run;
     }
     const bool paired = first.count(QLatin1Char(',')) == 1;
