@@ -617,6 +617,30 @@ TEST_F(MobileWindow, AnEmptyListBooksNothingAndClosesNoTransaction)
     watch.stop();
 }
 
+// Attendance scans whose own date or time cannot be read (an hour past 23,
+// the 31st of February) are not booked at a moment made up for them (today,
+// midnight): they are named once at the end, and a code-only scan after them
+// keeps the last moment that could be read.
+TEST_F(MobileWindow, AScanWhoseMomentCannotBeReadIsNotBookedAtAnother)
+{
+    setPref("bookingmode", 12);
+    mainwin::instance().ending = QStringLiteral("s");
+    for (const char *i : {"101", "102", "103", "104", "105"})
+        addItem(QString::fromLatin1(i));
+    whileOpen(0, [&](mobilewindow &w) {
+        typeScans(w, {"15/03/2012,09:30:02,101", "15/03/2012,25:61:00,102", "31/02/2012,09:30:00,103", "104",
+                      "xx,yy,105", "del"});
+        chooseMode(w, QStringLiteral("Record Attendance For Items"));
+        EXPECT_FALSE(mobilewindow::current());
+    });
+    const qint64 at = datastore::bookingforms::totalsecondsof(QDateTime(QDate(2012, 3, 15), QTime(9, 30, 2)));
+    EXPECT_EQ(rows(init::dbNames.logbase, QStringLiteral("select itemid, date, seconds from log order by itemid")),
+              (QStringList{QStringLiteral("101|2012-03-15|%1").arg(at), QStringLiteral("104|2012-03-15|%1").arg(at)}));
+    EXPECT_EQ(messages(), (QStringList{QStringLiteral("These scans were not booked: their date or time cannot be read\r"
+                                                      "15/03/2012,25:61:00,102\r31/02/2012,09:30:00,103"),
+                                       QStringLiteral("Items have been processed")}));
+}
+
 class MobileWindowX11 : public MobileWindow {};
 
 TEST_F(MobileWindowX11, OnScreen)

@@ -77,6 +77,27 @@ private:
     QStringList m_items;
 };
 
+// A scan's own moment as the booking reads it: a date the date parser
+// takes and a time of hours, minutes and perhaps seconds that is a time of
+// day. The booking would otherwise stamp it with a moment no one scanned
+// at (today for a date it cannot read, midnight for an hour past 23).
+bool readableMoment(const QString &date, const QString &time)
+{
+    if (!datastore::bookingforms::parsedate(date))
+        return false;
+    const QStringList hms = time.trimmed().split(QLatin1Char(':'));
+    if (hms.size() < 2 || hms.size() > 3)
+        return false;
+    int v[3] = {0, 0, 0};
+    for (int k = 0; k < int(hms.size()); ++k) {
+        const QString part = hms.at(k).trimmed();
+        if (part.isEmpty() || !part.at(0).isDigit())
+            return false;
+        v[k] = int(Dictionary::leadingNumber(part));
+    }
+    return QTime(v[0], v[1], v[2]).isValid();
+}
+
 QString stopped(int line, const std::exception &e)
 {
     return QStringLiteral("The batch stopped at line ") + QString::number(line) + QStringLiteral(": ") +
@@ -267,6 +288,7 @@ BatchRun timedbatchprocess(BatchPage &page, int mode, const BatchInput &input)
         i = 2;
     }
     Missing missing;
+    QStringList unreadable;
     for (; i <= n; ++i) {
         try {
             QString current = line(i);
@@ -314,8 +336,19 @@ BatchRun timedbatchprocess(BatchPage &page, int mode, const BatchInput &input)
                 continue;
             QString code = current;
             if (current.contains(QLatin1Char(','))) {
-                gbdate = field(current, QLatin1Char(','), 1);
-                gbtime = field(current, QLatin1Char(','), 2);
+                const QString date = field(current, QLatin1Char(','), 1);
+                const QString time = field(current, QLatin1Char(','), 2);
+                if (!readableMoment(date, time)) {
+                    // Not booked at a moment made up for it: the scan is
+                    // named at the end, and the moment above it stays for
+                    // the lines after it, as after a keyed date that is no
+                    // date. A scan withdrawn by the line after it is not.
+                    if (!isDel(line(i + 1)))
+                        unreadable << current;
+                    continue;
+                }
+                gbdate = date;
+                gbtime = time;
                 code = field(current, QLatin1Char(','), 3);
             }
             page.setItem(code);
@@ -335,6 +368,9 @@ BatchRun timedbatchprocess(BatchPage &page, int mode, const BatchInput &input)
     gbdate.clear();
     gbtime.clear();
     run.closeWindow = true;
+    if (!unreadable.isEmpty())
+        ui::msgbox(QStringLiteral("These scans were not booked: their date or time cannot be read") + kCR +
+                   unreadable.join(kCR));
     missing.report(page);
     return run;
 }
