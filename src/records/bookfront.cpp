@@ -244,9 +244,14 @@ BookingOutcome bookout(const BookingRequest &request, BookingQuestions &question
     const init::DatabaseNames &names = settings.names;
     try {
         const BookingMode bookingmode = BookingMode(prefs.Int(QStringLiteral("bookingmode")));
+        // The despatch sales manager books the till's line; a handheld batch
+        // (-1) has no line and books the item and user of the booking page,
+        // as its book-in does (taken as a till booking, each of its scans
+        // was dropped without a word).
+        const bool pos = bookingmode == BookingMode::DespatchSalesManager && request.where != -1;
         // Before any question: nothing is asked about a booking that books
         // nothing.
-        if (typedQuantityCounts(request, bookingmode, bookingmode == BookingMode::DespatchSalesManager)) {
+        if (typedQuantityCounts(request, bookingmode, pos)) {
             const QString refusal = quantityRefusal(request.quantity);
             if (!refusal.isEmpty()) {
                 out.messages << refusal;
@@ -258,7 +263,7 @@ BookingOutcome bookout(const BookingRequest &request, BookingQuestions &question
         QString nameField = request.username;
         QString itemid = request.itemid;
         PointOfSale *till = request.till;
-        if (bookingmode == BookingMode::DespatchSalesManager) {
+        if (pos) {
             if (till)
                 line = till->posline(request.where);
             if (!line) {
@@ -328,7 +333,7 @@ BookingOutcome bookout(const BookingRequest &request, BookingQuestions &question
                 : bookingmode == BookingMode::TimeKeeperBookInOut      ? 3
                                                                        : 0;
         }
-        const bool questionPath = transmode != 2 && transmode != 3 && bookingmode != BookingMode::DespatchSalesManager;
+        const bool questionPath = transmode != 2 && transmode != 3 && !pos;
         const BookingFlags flags = flagsOf(request);
         std::optional<int> typedQuantity;
 
@@ -465,7 +470,7 @@ BookingOutcome bookout(const BookingRequest &request, BookingQuestions &question
                     tooFew = true;
                     return false;
                 }
-                if (bookingmode == BookingMode::DespatchSalesManager)
+                if (pos)
                     return bookinout(QStringLiteral("OUT"), line->item, till->poscustomer(), QString(),
                                      QString(), QString(), dispnum, till->posduedate(), stockNow,
                                      posUnits(line->quantity), transmode, QString(), line->price, line->discount,
@@ -501,7 +506,7 @@ BookingOutcome bookout(const BookingRequest &request, BookingQuestions &question
                 if (handover && !ownLoan)
                     notices << bookingnotice(QStringLiteral("IN"), itemid, holderName, transmode, request.quote,
                                              settings);
-                if (bookingmode == BookingMode::DespatchSalesManager)
+                if (pos)
                     notices << bookingnotice(QStringLiteral("OUT"), line->item, QString(), transmode, request.quote,
                                              settings);
                 else

@@ -641,6 +641,32 @@ TEST_F(MobileWindow, AScanWhoseMomentCannotBeReadIsNotBookedAtAnother)
                                        QStringLiteral("Items have been processed")}));
 }
 
+// The despatch sales manager's booking mode books the till's lines at the
+// booking page; a reader's batch has no till line, and its book-outs book the
+// scanned item to the scanned user as in every other mode (they were dropped
+// without a word, and the run said the items had been processed).
+TEST_F(MobileWindow, TheDespatchSalesManagersBatchBooksItsScansOut)
+{
+    setPref("bookingmode", 8);
+    mainwin::instance().ending = QStringLiteral("s");
+    addUser("U1");
+    addUser("U2");
+    addItem("101");
+    addItem("102");
+    whileOpen(1, [&](mobilewindow &w) {
+        typeScans(w, {"U1,101", "U2,102"});
+        chooseMode(w, QStringLiteral("Book Items Out to Users"));
+        EXPECT_FALSE(mobilewindow::current());
+    });
+    EXPECT_EQ(rows(init::dbNames.itemsbase, QStringLiteral("select itemfield0, itemfield7, itemfield12 from items order by 1")),
+              (QStringList{"101|OUT|U1", "102|OUT|U2"}));
+    EXPECT_EQ(rows(init::dbNames.logbase, QStringLiteral("select itemid, userid, status from log order by rowid")),
+              (QStringList{"101|U1|OUT", "102|U2|OUT"}));
+    EXPECT_EQ(rows(init::dbNames.logbase, QStringLiteral("select itemid, userid from curlist order by itemid")),
+              (QStringList{"101|U1", "102|U2"}));
+    EXPECT_EQ(messages(), QStringList{"Items have been processed"});
+}
+
 class MobileWindowX11 : public MobileWindow {};
 
 TEST_F(MobileWindowX11, OnScreen)
