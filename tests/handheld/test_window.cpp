@@ -23,6 +23,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -665,6 +666,44 @@ TEST_F(MobileWindow, TheDespatchSalesManagersBatchBooksItsScansOut)
     EXPECT_EQ(rows(init::dbNames.logbase, QStringLiteral("select itemid, userid from curlist order by itemid")),
               (QStringList{"101|U1", "102|U2"}));
     EXPECT_EQ(messages(), QStringList{"Items have been processed"});
+}
+
+// The stock counts read the scans from a file in the support folder. When
+// that file cannot be written (here a folder stands in its place) no count
+// runs, the window says so and keeps its list; nothing changes in stock.
+TEST_F(MobileWindow, AStockHandOffThatCannotBeWrittenSaysSoAndCountsNothing)
+{
+    addItem("101", "IN", "5");
+    const QList<QPair<QString, QString>> handOffs = {
+        {QStringLiteral("Add Items To Stock (Inventory)"), QStringLiteral("autoimport3.txt")},
+        {QStringLiteral("Remove Items From Stock (Inventory)"), QStringLiteral("autoimport2.txt")},
+    };
+    for (const auto &[row, file] : handOffs) {
+        const QString path = QDir(AppState::supportLoc()).filePath(file);
+        QFile::remove(path);
+        ASSERT_TRUE(QDir().mkpath(path + QStringLiteral("/held")));
+        rec.ui.clear();
+        bool stayed = false;
+        QString listAfter;
+        whileOpen(0, [&](mobilewindow &w) {
+            typeScans(w, {"101", "101"});
+            chooseMode(w, row);
+            stayed = mobilewindow::current() == &w;
+            listAfter = w.scanList();
+        });
+        EXPECT_TRUE(stayed) << row.toStdString();
+        EXPECT_EQ(listAfter, QStringLiteral("101\r101")) << row.toStdString();
+        ASSERT_EQ(messages().size(), 1) << row.toStdString();
+        EXPECT_TRUE(messages().first().startsWith(QStringLiteral("The scans could not be written to ") + path))
+            << messages().first().toStdString();
+        EXPECT_TRUE(messages().first().endsWith(QStringLiteral("; nothing was changed")))
+            << messages().first().toStdString();
+        EXPECT_EQ(rows(init::dbNames.itemsbase, QStringLiteral("select itemfield0, itemfield29 from items")),
+                  QStringList{"101|5"})
+            << row.toStdString();
+        EXPECT_TRUE(QFileInfo(path + QStringLiteral("/held")).isDir());
+        QDir(path).removeRecursively();
+    }
 }
 
 class MobileWindowX11 : public MobileWindow {};

@@ -786,14 +786,24 @@ void mobilewindow::handOff(const QString &file, int routine)
     if ((routine == 2 || routine == 3) && mainwin::exists() && mainwin::instance().TabPanel1())
         mainwin::instance().TabPanel1()->setValue(init::mainscreen);
     // The hand-off files live in the support folder, written whole or not
-    // at all.
+    // at all. One that cannot be written runs nothing and says so: the
+    // window keeps its list for another try (unsaid, the command looked as
+    // if it had been ignored).
     const QString path = QDir(AppState::supportLoc()).filePath(file);
     QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
+    const auto refused = [&out, &path] {
+        ui::msgbox(QStringLiteral("The scans could not be written to ") + QDir::toNativeSeparators(path) +
+                   QStringLiteral(" (") + out.errorString() + QStringLiteral("); nothing was changed"));
+    };
+    if (!out.open(QIODevice::WriteOnly)) {
+        refused();
         return;
+    }
     out.write((scanList().trimmed() + kCR).toUtf8());
-    if (!out.commit())
+    if (!out.commit()) {
+        refused();
         return;
+    }
     yielding::pump(10);
     // The record layer's runs, as the menus' commands run them.
     const auto audited = [this](const datastore::AuditOutcome &out) {
