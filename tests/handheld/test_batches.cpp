@@ -65,6 +65,7 @@ public:
             missing.user = m_user;
         if (!known.contains(m_item))
             missing.item = m_item;
+        missing.booked = known.contains(m_item);
         return missing;
     }
     bool bookin() override

@@ -706,6 +706,67 @@ TEST_F(MobileWindow, AStockHandOffThatCannotBeWrittenSaysSoAndCountsNothing)
     }
 }
 
+// Scans a batch could not book (a user at the limit of what may be borrowed,
+// an id no item has, an item already in, none left in stock) are named once
+// at the end, as they stand in the list, before the run's closing words;
+// each refusal has said why as it came, without naming its scan.
+TEST_F(MobileWindow, TheScansABatchCouldNotBookAreNamedAtItsEnd)
+{
+    mainwin::instance().ending = QStringLiteral("s");
+    addUser("U1");
+    addUser("U2");
+    setPref("limititems", 1);
+    struct Case {
+        const char *name;
+        int bookingmode;
+        int openMode;
+        const char *row;
+        QStringList lines;
+        QStringList items;     // item|status|holder afterwards
+        QStringList messages;
+    };
+    const QString limit = QStringLiteral("User already has items booked, cannot allocate more.");
+    const QList<Case> cases = {
+        {"out to users", 4, 1, "Book Items Out to Users", {"U1,101", "U1,102", "U2,NOPE", "U2,103"},
+         {"101|OUT|U1", "102|IN|", "103|OUT|U2"},
+         {limit, "No such Item", "These scans were not booked:\rU1,102\rU2,NOPE", "Items have been processed"}},
+        {"in from users", 4, 0, "Book Items In from Users", {"U2,101", "U1,102"},
+         {"101|IN|", "102|IN|", "103|IN|"},
+         {"Item already booked in", "These scans were not booked:\rU1,102", "Items have been processed"}},
+        {"process", 9, 0, "Process Items", {"U1", "101", "103"},
+         {"101|Done|U1", "102|IN|", "103|IN|"},
+         {"You cannot book this out as there are not enough available", "These scans were not booked:\r103",
+          "Items have been processed"}},
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(exec(init::dbNames.itemsbase, QStringLiteral("delete from items")));
+        ASSERT_TRUE(exec(init::dbNames.logbase, QStringLiteral("delete from log")));
+        ASSERT_TRUE(exec(init::dbNames.logbase, QStringLiteral("delete from curlist")));
+        if (c.openMode == 0 && c.bookingmode == 4) {
+            // 101 is out to U2, to be returned.
+            addItem("101", "OUT", "0", "U2");
+            addLoan("101", "U2", 1);
+        } else {
+            addItem("101");
+        }
+        addItem("102");
+        // None of 103 on the shelf for the process run.
+        addItem("103", "IN", c.bookingmode == 9 ? "0" : "1");
+        setPref("bookingmode", c.bookingmode);
+        rec.ui.clear();
+        whileOpen(c.openMode, [&](mobilewindow &w) {
+            typeScans(w, c.lines);
+            chooseMode(w, QString::fromLatin1(c.row));
+            EXPECT_FALSE(mobilewindow::current()) << c.name;
+        });
+        EXPECT_EQ(rows(init::dbNames.itemsbase, QStringLiteral("select itemfield0, itemfield7, itemfield12 from items "
+                                                               "order by itemfield0")),
+                  c.items)
+            << c.name;
+        EXPECT_EQ(messages(), c.messages) << c.name;
+    }
+}
+
 class MobileWindowX11 : public MobileWindow {};
 
 TEST_F(MobileWindowX11, OnScreen)

@@ -98,6 +98,31 @@ bool readableMoment(const QString &date, const QString &time)
     return QTime(v[0], v[1], v[2]).isValid();
 }
 
+// The scans a run handed on that were not booked (refused, not found by
+// the look-up, or an extension declined), each as it stands in the list.
+// Each refusal said why as it came, in words that do not name the scan;
+// named once at the end, the run's closing words do not pass them off as
+// processed.
+class NotBooked {
+public:
+    void add(const QString &line) { m_lines << line; }
+    // A book-out: an item the engine did not find is listed with the
+    // missing ids instead.
+    void take(const QString &line, const BatchPage::NotFound &outcome)
+    {
+        if (!outcome.booked && outcome.item.trimmed().isEmpty())
+            add(line);
+    }
+    void report() const
+    {
+        if (!m_lines.isEmpty())
+            ui::msgbox(QStringLiteral("These scans were not booked:") + kCR + m_lines.join(kCR));
+    }
+
+private:
+    QStringList m_lines;
+};
+
 QString stopped(int line, const std::exception &e)
 {
     return QStringLiteral("The batch stopped at line ") + QString::number(line) + QStringLiteral(": ") +
@@ -171,6 +196,7 @@ BatchRun batchbooking(BatchPage &page, int mode, const BatchInput &input)
     }
 
     Missing missing;
+    NotBooked notBooked;
     {
         WaitingShown waiting;
         const QString discount = input.discount;
@@ -217,8 +243,10 @@ BatchRun batchbooking(BatchPage &page, int mode, const BatchInput &input)
                 ++run.processed;
                 if (inOut) {
                     page.setDiscount(discount);
-                    if (!page.lookupitem())
+                    if (!page.lookupitem()) {
+                        notBooked.add(lines.at(i));
                         continue;
+                    }
                     const QString top = page.toplabel();
                     QString status = page.itemstatus();
                     const bool outPage = is(top, "Book Out") || is(top, "Quick Quote") || is(top, "Process");
@@ -229,24 +257,31 @@ BatchRun batchbooking(BatchPage &page, int mode, const BatchInput &input)
                     const bool bookOut = blank(status) || status.endsWith(QLatin1String("IN"), ci) ||
                                          (status.endsWith(QLatin1String("NEW"), ci) && !initialIn) || outPage;
                     if (bookOut) {
-                        missing.take(page.bookout(paired));
-                    } else {
-                        page.bookin();
+                        const BatchPage::NotFound o = page.bookout(paired);
+                        missing.take(o);
+                        notBooked.take(lines.at(i), o);
+                    } else if (!page.bookin()) {
+                        notBooked.add(lines.at(i));
                     }
                 } else if (out) {
                     page.setDiscount(discount);
-                    if (!page.lookupitem())
+                    if (!page.lookupitem()) {
+                        notBooked.add(lines.at(i));
                         continue;
+                    }
                     if (i + 1 < n && is(lines.at(i + 1), "ret")) {
-                        page.bookin();
+                        if (!page.bookin())
+                            notBooked.add(lines.at(i));
                         ++i;
                     } else {
                         if (!input.dueback.isEmpty())
                             page.setDueback(input.dueback);
-                        missing.take(page.bookout(paired));
+                        const BatchPage::NotFound o = page.bookout(paired);
+                        missing.take(o);
+                        notBooked.take(lines.at(i), o);
                     }
-                } else {
-                    page.bookin();
+                } else if (!page.bookin()) {
+                    notBooked.add(lines.at(i));
                 }
             } catch (const std::exception &e) {
                 ui::msgbox(stopped(i + 1, e));
@@ -260,6 +295,7 @@ BatchRun batchbooking(BatchPage &page, int mode, const BatchInput &input)
         }
     }
     run.closeWindow = true;
+    notBooked.report();
     missing.report(page);
     return run;
 }
@@ -288,6 +324,7 @@ BatchRun timedbatchprocess(BatchPage &page, int mode, const BatchInput &input)
         i = 2;
     }
     Missing missing;
+    NotBooked notBooked;
     QStringList unreadable;
     for (; i <= n; ++i) {
         try {
@@ -355,7 +392,9 @@ BatchRun timedbatchprocess(BatchPage &page, int mode, const BatchInput &input)
             page.setUser(user);
             if (isDel(line(i + 1)))
                 continue;
-            missing.take(page.bookout(false));
+            const BatchPage::NotFound o = page.bookout(false);
+            missing.take(o);
+            notBooked.take(current, o);
             ++run.processed;
         } catch (const std::exception &e) {
             gbdate.clear();
@@ -371,6 +410,7 @@ BatchRun timedbatchprocess(BatchPage &page, int mode, const BatchInput &input)
     if (!unreadable.isEmpty())
         ui::msgbox(QStringLiteral("These scans were not booked: their date or time cannot be read") + kCR +
                    unreadable.join(kCR));
+    notBooked.report();
     missing.report(page);
     return run;
 }

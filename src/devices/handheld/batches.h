@@ -41,10 +41,12 @@ public:
     virtual void setDiscount(const QString &discount) = 0;
     // datastore.dbbookout / dbbookin (-1, ""): the handheld form. A paired
     // list brings its own users: no question stops its book-outs
-    // (extendUnasked). A book-out hands back what it did not find: the
-    // unknown user it booked to "0000" instead, the unknown item it left out.
+    // (extendUnasked). A book-out hands back whether it booked, and what it
+    // did not find: the unknown user it booked to "0000" instead, the
+    // unknown item it left out. A book-in answers whether it booked.
     struct NotFound {
         QString user, item;
+        bool booked = false;
     };
     virtual NotFound bookout(bool extendUnasked) = 0;
     virtual bool bookin() = 0;

@@ -51,7 +51,7 @@ public:
     NotFound bookout(bool extendUnasked) override
     {
         const datastore::BookingOutcome o = pageBookOut(p(), -1, QString(), extendUnasked);
-        return {o.unknownUser, o.unknownItem};
+        return {o.unknownUser, o.unknownItem, o.done};
     }
     bool bookin() override { return dbbookin(p(), -1, QString()); }
     void endbatch() override { mainwin::multiitemmodeendbatch(p()); }
