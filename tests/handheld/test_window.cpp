@@ -566,6 +566,20 @@ TEST_F(MobileWindow, AnUnreadableDueDateBooksNothingUntilCorrected)
     EXPECT_EQ(rows(init::dbNames.logbase, QStringLiteral("select itemid, seconds from curlist order by itemid")),
               (QStringList{"101|2026-12-25", "102|2026-12-25"}));
     EXPECT_EQ(messages(), (QStringList{"The due date \"next week\" cannot be read as a date", "Items have been processed"}));
+
+    // A due date cleared to a blank is no date given: the loan period's.
+    ASSERT_TRUE(exec(init::dbNames.itemsbase,
+                     QStringLiteral("update items set itemfield7 = 'IN', itemfield12 = '', itemfield29 = '1'")));
+    ASSERT_TRUE(exec(init::dbNames.logbase, QStringLiteral("delete from curlist")));
+    rec.ui.clear();
+    whileOpen(1, [&](mobilewindow &w) {
+        typeDue(w, QStringLiteral(" "));
+        typeScans(w, {"U1,101"});
+        chooseMode(w, QStringLiteral("Book Items Out to Users"));
+    });
+    EXPECT_EQ(rows(init::dbNames.logbase, QStringLiteral("select itemid, seconds from curlist")),
+              QStringList{"101|" + datastore::bookingforms::sqldate(label::now().date().addDays(30))});
+    EXPECT_EQ(messages(), QStringList{"Items have been processed"});
 }
 
 // A scan list with no scan in it, processed: nothing is booked, no user is

@@ -274,7 +274,9 @@ BatchRun batchbooking(BatchPage &page, int mode, const BatchInput &input)
                             notBooked.add(lines.at(i));
                         ++i;
                     } else {
-                        if (!input.dueback.isEmpty())
+                        // A field left holding blanks is an emptied one:
+                        // copied, it would lend the item as due today.
+                        if (!blank(input.dueback))
                             page.setDueback(input.dueback);
                         const BatchPage::NotFound o = page.bookout(paired);
                         missing.take(o);
