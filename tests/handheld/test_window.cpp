@@ -1,8 +1,9 @@
 // The handheld import window as start-up wires it: opened by the import
 // command, its design state, the stored reader type, port and time stamps
 // restored without storing or sending anything, the due-back panel, the
-// processing-mode menu, and the hand-off file. On screen (X11) it is
-// grabbed to a picture.
+// processing-mode menu, the hand-off file, and the batches its menu runs,
+// read back from the tables and from what the window says. On screen (X11)
+// it is grabbed to a picture.
 #include "devices/handheld/mobilewindow.h"
 #include "app/App.h"
 #include "app/menucommands.h"
