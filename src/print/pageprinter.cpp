@@ -31,6 +31,7 @@
 
 #include <cups/cups.h>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <utility>
@@ -303,7 +304,18 @@ QPageSize layoutPage(const Sheet &s)
 {
     if (s.pageWidth < 1 || s.pageHeight < 1)
         return {};
-    return QPageSize(QSizeF(s.pageWidth, s.pageHeight), QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch);
+    const QSizeF page(s.pageWidth, s.pageHeight);
+    const QPageSize near(page, QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch);
+    // The nearest standard paper may be up to a millimetre smaller than the
+    // page: a sheet measured to fill 210 x 298 mm would print on A4 and lose
+    // its last row on every page. A standard paper stands for the page only
+    // where the page's places still lie on it (the print takes half a
+    // millimetre past an edge for rounding); else the page is its own size.
+    constexpr double kEdgeMm = 0.5;
+    const QSizeF paper = near.size(QPageSize::Millimeter);
+    const bool holds = std::min(paper.width(), paper.height()) + kEdgeMm >= std::min(page.width(), page.height()) &&
+                       std::max(paper.width(), paper.height()) + kEdgeMm >= std::max(page.width(), page.height());
+    return holds ? near : QPageSize(page, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
 }
 
 // The layout's page the way round the layout has it (a page PW wider than

@@ -2887,3 +2887,55 @@ TEST_F(EditorPrint, PaperSetupRefusesASheetThatCannotMakeAPage)
         editorpage::pageEditor().editmode = false;
     }
 }
+
+// A sheet typed into "Paper Setup" a millimetre higher than A4 (7 labels
+// of 42.5 mm down from 0.5 mm on a page 298 mm high) prints on a page of
+// its own size, all seven rows on each: the page is not taken for the
+// nearest standard paper when that paper is smaller than the layout's page,
+// which would lose the last row of every sheet.
+TEST_F(EditorPrint, APageTypedInPaperSetupNearAStandardPaperPrintsEveryRowOnItsOwnSize)
+{
+    const QStringList ids{"B", "C", "D", "E", "F", "G", "H", "J", "K", "L", "M", "N", "P", "Q"};
+    for (const QString &id : ids.mid(3))
+        addItem(id);
+    openLayout("<Label|T=10|L=10|A=1|D=4|W=80|H=30|SELECT * FROM items ORDER BY itemfield0|halvxitems|PW=210|PH=297|"
+               "False|>\r<Vers=0>\r<Title=Shelf Tags>\r<Header=0>\r</Header>\r"
+               "<Text|X=2|Y=2|W=60|H=8|Data=[itemfield1]|Font=Arial|Size=12|Style=|Align=Left|>\r<Footer=0>\r"
+               "</Footer>\r");
+    w().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w()));
+    w().StaticText22()->setText(QStringLiteral("Shelf Tags"));
+    {
+        uicommon::ScopedMenuChooser chooser(uicommon::chooseText("Edit Layout Settings"));
+        testutil::clickButton(w().mainLayoutsBtn());
+    }
+    ASSERT_TRUE(labelsetup::isOpen());
+    labelsetup *setup = labelsetup::instance(testutil::editorLayout(), editorpage::pageOpens());
+    for (const auto &[box, text] : std::vector<std::pair<const char *, const char *>>{
+             {"topm", "0.5"}, {"leftm", "10"}, {"numdown", "7"}, {"lheight", "42.5"}, {"pageh", "298"}})
+        testutil::typeOver(setup->field(box), QString::fromLatin1(text));
+    rec.ui.answers = {ui::Answer::Yes};
+    testutil::clickButton(setup->single<ButtonBox>(QStringLiteral("PushButton1")));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(labelsetup::isOpen()) << rec.ui.messages().join('\n').toStdString();
+    rec.ui.clear();
+    rec.ui.answers = {ui::Answer::Yes};
+    // With Alt held: a page other than A4 upright would go to the thermal
+    // printer.
+    {
+        testutil::HeldKeys alt(true);
+        clickPrint();
+    }
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+    const QString pdf = dir.filePath("near-a4.pdf");
+    const QList<QStringList> pages = recordsByPage(queue.nextJob(), pdf, {10, 0.5, 80, 42.5});
+    QByteArray info;
+    EXPECT_EQ(testutil::run("pdfinfo", {pdf}, &info), 0);
+    EXPECT_TRUE(info.contains("Page size:       595 x 845 pts")) << info.toStdString();
+    QList<QStringList> expected{{}, {}};
+    for (int i = 0; i < ids.size(); ++i)
+        expected[i / 7] << QStringLiteral("%1@1,%2").arg(ids[i]).arg(i % 7 + 1);
+    for (QStringList &page : expected)
+        page.sort();
+    EXPECT_EQ(pages, expected) << "pages: " << pages.size();
+}
