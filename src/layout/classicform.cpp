@@ -321,17 +321,41 @@ std::optional<QString> sheetRefusal(const Sheet &t, const Sheet &shown, const Sh
     return directionRefusal(down, form);
 }
 
-std::optional<QString> footerRefusal(const QString &footer, const QString &labelHeight, const char *box)
+namespace {
+
+// A footer typed into a window: from 0 to the height it lies within (the
+// label's or the page's, named by within).
+std::optional<QString> footerWithin(const QString &footer, std::optional<double> height, const char *box,
+                                    const char *within)
 {
     if (footer.trimmed().isEmpty())
         return std::nullopt;
-    const std::optional<double> typed = newlayout::typedLength(footer), height = newlayout::typedLength(labelHeight);
+    const std::optional<double> typed = newlayout::typedLength(footer);
     const double most = height && *height > 0 ? std::min(*height, kLargestPage) : kLargestPage;
     if (typed && *typed >= 0 && *typed <= most + kSlack)
         return std::nullopt;
-    return QStringLiteral("%1 takes a length from 0 to %2 mm: the footer lies within the label, %2 mm high. Leave it "
+    return QStringLiteral("%1 takes a length from 0 to %2 mm: the footer lies within the %3, %2 mm high. Leave it "
                           "empty for no footer.")
-        .arg(quoted(box), shownMm(downToThousandth(most)));
+        .arg(quoted(box), shownMm(downToThousandth(most)), QLatin1String(within));
+}
+
+} // namespace
+
+std::optional<QString> footerRefusal(const QString &footer, const QString &labelHeight, const char *box)
+{
+    return footerWithin(footer, newlayout::typedLength(labelHeight), box, "label");
+}
+
+std::optional<QString> pageFooterRefusal(const QString &footer, const Sheet &sheet, const char *box)
+{
+    // The page as the header line writes it: the page typed, or the height
+    // its labels and top margin need when that is more.
+    const double typed = newlayout::typedLength(sheet.pageHeight).value_or(0);
+    const double need = parselabels::cdblg(sheet.down) * newlayout::typedLength(sheet.height).value_or(0) +
+                        newlayout::typedLength(sheet.top).value_or(0);
+    const std::optional<QString> refused =
+        footerWithin(footer, std::max(typed, need <= kLargestPage ? need : 0.0), box, "page");
+    return refused ? std::optional<QString>(*refused + unreadable(footer)) : std::nullopt;
 }
 
 Form readForm(const QStringList &head, const QStringList &items)

@@ -73,6 +73,10 @@ std::optional<QString> sheetRefusal(const Sheet &typed, const Sheet &shown, cons
 // message naming the box; none when it can be. The footer lies within the
 // label: from 0 to the label's height; left empty it is no footer.
 std::optional<QString> footerRefusal(const QString &footer, const QString &labelHeight, const char *box);
+// The same for a footer that lies at the foot of the page ("Paper Setup"):
+// from 0 to the page's height as the header line writes it, and a text
+// that is no number says how to write one.
+std::optional<QString> pageFooterRefusal(const QString &footer, const Sheet &sheet, const char *box);
 // A text that cannot stand in a layout line: it holds "|" or a line end.
 bool breaksLine(const QString &text);
 // A length as the layout keeps it: the user's decimal comma written ".",

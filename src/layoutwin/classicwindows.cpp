@@ -871,6 +871,18 @@ void labelsetup::PushButton1_Action()
         ui::msgbox(*refused);
         return;
     }
+    // The footer stands at the page's foot: a height typed that the layout
+    // would read as another (a decimal comma, a word) or that puts it off
+    // the page is refused as the sizes are. One left as the layout held it
+    // is written back as it stood.
+    const QString footer = text(field("footh"));
+    if (const std::optional<QString> refused =
+            footer == shownLength(m_loaded.footerHeight)
+                ? std::nullopt
+                : classicform::pageFooterRefusal(footer, form().sheet, "Footer Height:")) {
+        ui::msgbox(*refused);
+        return;
+    }
     // A layout on the built-in data with no query prints serial numbers.
     kinds::TextField *query = field("sqlstrin");
     const LabelManager::LayoutPtr layout = LabelManager::CurrentLabelLayout(doc);

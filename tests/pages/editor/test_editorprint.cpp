@@ -2812,6 +2812,7 @@ TEST_F(EditorPrint, PaperSetupRefusesASheetThatCannotMakeAPage)
         const char *refusal; // the message, or none when the sheet is written
         const char *sheet;   // the header's sheet when written: T to H, then PW and PH
         const char *header = nullptr; // the layout's own header line, if not the A4 sheet's
+        const char *footer = nullptr; // the footer line written, when it is checked
     } cases[] = {
         {"a billion across on A4",
          {{"numacross", "1000000000"}},
@@ -2834,6 +2835,25 @@ TEST_F(EditorPrint, PaperSetupRefusesASheetThatCannotMakeAPage)
          "Leave it empty for a page as high as its labels.",
          nullptr},
         {"a margin below zero", {{"leftm", "-5"}}, "\"Left Margin:\" takes a length from 0 to 5079 mm.", nullptr},
+        // The footer stands at the page's foot.
+        {"a footer height with a decimal comma",
+         {{"footh", "12,5"}},
+         "\"Footer Height:\" takes a length from 0 to 297 mm: the footer lies within the page, 297 mm high. Leave it "
+         "empty for no footer. \"12,5\" is not a number: write decimals with a point, as in 12.5.",
+         nullptr},
+        {"a footer below the page's foot",
+         {{"footh", "-5"}},
+         "\"Footer Height:\" takes a length from 0 to 297 mm: the footer lies within the page, 297 mm high. Leave it "
+         "empty for no footer.",
+         nullptr},
+        {"a footer higher than its page",
+         {{"footh", "290"}, {"pageh", "281.85"}},
+         "\"Footer Height:\" takes a length from 0 to 281.85 mm: the footer lies within the page, 281.85 mm high. "
+         "Leave it empty for no footer.",
+         nullptr},
+        {"a footer within the page",
+         {{"footh", "12.5"}},
+         nullptr, "|T=15.15|L=4.65|A=2|D=7|W=99.1|H=38.1|,||PW=210|PH=297|", nullptr, "<Footer=12.5>"},
         {"a label of no height", {{"lheight", "0"}}, "\"Height:\" takes a length from 1 to 5080 mm.", nullptr},
         {"the largest page",
          {{"leftm", "5"}, {"lwidth", "5075"}, {"numacross", "1"}, {"pagew", "5080"}, {"topm", "0"}, {"numdown", "20"},
@@ -2884,6 +2904,8 @@ TEST_F(EditorPrint, PaperSetupRefusesASheetThatCannotMakeAPage)
         ASSERT_FALSE(labelsetup::isOpen());
         const QByteArray header = testutil::readFile(path).split('\r').value(0);
         EXPECT_TRUE(header.contains(c.sheet)) << header.toStdString();
+        if (c.footer)
+            EXPECT_TRUE(testutil::readFile(path).split('\r').contains(c.footer)) << testutil::readFile(path).toStdString();
         editorpage::pageEditor().editmode = false;
     }
 }
