@@ -309,12 +309,15 @@ QPageSize layoutPage(const Sheet &s)
     // The nearest standard paper may be up to a millimetre smaller than the
     // page: a sheet measured to fill 210 x 298 mm would print on A4 and lose
     // its last row on every page. A standard paper stands for the page only
-    // where the page's places still lie on it (the print takes half a
-    // millimetre past an edge for rounding); else the page is its own size.
+    // where every place of the sheet still lies on it, as the print counts
+    // them (half a millimetre past an edge is rounding); else the page is
+    // its own size.
     constexpr double kEdgeMm = 0.5;
-    const QSizeF paper = near.size(QPageSize::Millimeter);
-    const bool holds = std::min(paper.width(), paper.height()) + kEdgeMm >= std::min(page.width(), page.height()) &&
-                       std::max(paper.width(), paper.height()) + kEdgeMm >= std::max(page.width(), page.height());
+    QSizeF paper = near.size(QPageSize::Millimeter);
+    if ((paper.width() > paper.height()) != (page.width() > page.height()))
+        paper.transpose();
+    const bool holds = paper.width() + kEdgeMm >= s.left + std::max(1.0, s.across) * s.width &&
+                       paper.height() + kEdgeMm >= s.top + std::max(1.0, s.down) * s.height;
     return holds ? near : QPageSize(page, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
 }
 
