@@ -99,6 +99,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *e) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void showPage(const QString &row);

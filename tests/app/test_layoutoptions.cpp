@@ -637,6 +637,44 @@ TEST_F(LayoutOptions, PaperSetupShowsItsCaptionsWhole)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// "Paper Setup" worked with the keyboard: Tab, and Shift+Tab the other way,
+// go round the controls the form shows and come back to the first. The
+// form keeps controls parked past its right edge (the hidden rows' table
+// fields and two popups); a Tab never leaves the keyboard there, where a
+// key would be typed into what the user cannot see.
+TEST_F(LayoutOptions, TabInPaperSetupStaysOnTheControlsItShows)
+{
+    press("Edit Layout Settings");
+    ASSERT_TRUE(labelsetup::isOpen());
+    labelsetup *s = labelsetup::instance(testutil::editorLayout(), editorpage::pageOpens());
+    w().show();
+    s->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(s->window()));
+    QApplication::setActiveWindow(s->window());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(s->window(), 2000));
+    for (const bool forward : {true, false}) {
+        SCOPED_TRACE(forward ? "Tab" : "Shift+Tab");
+        kinds::TextField *first = s->field("topm");
+        first->setFocus(Qt::MouseFocusReason);
+        QStringList walked;
+        for (int i = 0; i < 40; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), forward ? Qt::Key_Tab : Qt::Key_Backtab);
+            QWidget *at = QApplication::focusWidget();
+            ASSERT_NE(at, nullptr);
+            ASSERT_TRUE(s->isAncestorOf(at)) << at->objectName().toStdString() << " lies outside the form";
+            walked << at->objectName();
+            EXPECT_TRUE(s->rect().intersects(QRect(at->mapTo(s, QPoint(0, 0)), at->size())))
+                << at->objectName().toStdString() << " lies where the form does not show it";
+            if (at == first)
+                break;
+        }
+        EXPECT_EQ(QApplication::focusWidget(), first) << walked.join(' ').toStdString();
+        EXPECT_TRUE(walked.contains("footh")) << walked.join(' ').toStdString();
+    }
+    s->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 TEST_F(LayoutOptions, MarginsSettingsAndAProtectedLayout)
 {
     w().marginc()->setValue(0);
