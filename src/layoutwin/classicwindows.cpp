@@ -478,26 +478,10 @@ labelsetup::labelsetup(pl::OpenLayout &layout, layoutwin::NewLayoutOpen &opens, 
 
 // The form keeps the hidden rows' table fields and two popups parked past
 // its right edge, and they stood in the Tab order after "Footer Height:":
-// five Tabs left the keyboard where nothing showed it. Tab and Shift+Tab
-// step over them to the next control the form shows.
+// five Tabs left the keyboard where nothing showed it.
 bool labelsetup::focusNextPrevChild(bool next)
 {
-    QWidget *const from = focusWidget();
-    if (!from)
-        return Tabled::focusNextPrevChild(next);
-    const QRect shown = rect();
-    for (QWidget *w = from;;) {
-        w = next ? w->nextInFocusChain() : w->previousInFocusChain();
-        if (!w || w == from)
-            return true;
-        if (w->window() != window() || !isAncestorOf(w) || w->focusProxy() || !(w->focusPolicy() & Qt::TabFocus) ||
-            !w->isEnabled() || !w->isVisibleTo(this))
-            continue;
-        if (!shown.intersects(QRect(w->mapTo(this, QPoint(0, 0)), w->size())))
-            continue;
-        w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-        return true;
-    }
+    return layoutwin::tabToShownControl(this, next) || Tabled::focusNextPrevChild(next);
 }
 
 // White, with a blue band over the top (under the strip, which draws

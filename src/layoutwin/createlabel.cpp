@@ -494,6 +494,11 @@ void createLabel::Event_Open()
 
 void createLabel::setHeight(int height) { setFixedSize(kWidth, height); }
 
+bool createLabel::focusNextPrevChild(bool next)
+{
+    return layoutwin::tabToShownControl(this, next) || Tabled::focusNextPrevChild(next);
+}
+
 void createLabel::showPage(int page, int height)
 {
     PagePanel1()->setValue(page);

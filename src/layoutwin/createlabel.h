@@ -94,6 +94,11 @@ public:
     // the window stays as it is.
     bool createLayout();
 
+protected:
+    // The look-up panel, the serial-number box and the further print-time
+    // fields lie outside the window's area: Tab steps over them.
+    bool focusNextPrevChild(bool next) override;
+
 private:
     parselabels::OpenLayout &m_layout;
     layoutwin::NewLayoutOpen &m_opens;

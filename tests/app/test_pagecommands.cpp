@@ -1619,6 +1619,59 @@ TEST_P(PageCommands, TheStepByStepRowOpensCreateLabelOnTheMainWindow)
     init::tagora = 0;
 }
 
+// The step-by-step creator worked with the keyboard: on its first step and
+// on its size step, Tab and Shift+Tab go round the controls the window
+// shows and come back to the first. The window keeps its look-up panel, its
+// serial-number box and the further print-time fields parked outside its
+// area; a Tab never leaves the keyboard there, where a key would change
+// what the layout gets without the user seeing it.
+TEST_P(PageCommands, TabInTheStepByStepCreatorStaysOnTheControlsItShows)
+{
+    {
+        uicommon::ScopedMenuChooser chooser(uicommon::chooseText("New Report/Label Step by Step"));
+        QTest::mouseClick(w().mainLayoutsBtn(), Qt::LeftButton, {}, QPoint(5, 5));
+    }
+    ASSERT_TRUE(createLabel::isOpen());
+    createLabel *c = createLabel::instance(testutil::editorLayout(), editorpage::pageOpens());
+    w().show();
+    c->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(c));
+    QApplication::setActiveWindow(c);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(c, 2000));
+    auto walk = [c](QWidget *first) {
+        for (const bool forward : {true, false}) {
+            SCOPED_TRACE(forward ? "Tab" : "Shift+Tab");
+            first->setFocus(Qt::MouseFocusReason);
+            QStringList walked;
+            for (int i = 0; i < 60; ++i) {
+                QTest::keyClick(QApplication::focusWidget(), forward ? Qt::Key_Tab : Qt::Key_Backtab);
+                QWidget *at = QApplication::focusWidget();
+                ASSERT_NE(at, nullptr);
+                ASSERT_TRUE(c->isAncestorOf(at)) << at->objectName().toStdString() << " lies outside the window";
+                walked << at->objectName();
+                EXPECT_TRUE(c->rect().intersects(QRect(at->mapTo(c, QPoint(0, 0)), at->size())))
+                    << at->objectName().toStdString() << " lies where the window does not show it";
+                if (at == first)
+                    break;
+            }
+            EXPECT_EQ(QApplication::focusWidget(), first) << walked.join(' ').toStdString();
+        }
+    };
+    {
+        SCOPED_TRACE("step 1");
+        walk(c->EditField11());
+    }
+    QTest::keyClicks(c->EditField11(), QStringLiteral("Bin tags"));
+    QTest::keyClick(c->EditField11(), Qt::Key_Return); // on to the stock list
+    c->button("createBtn2")->push();                   // Custom Size
+    ASSERT_EQ(c->PagePanel1()->value(), 1);
+    {
+        SCOPED_TRACE("the size step");
+        walk(c->field("topm"));
+    }
+    c->closeWindow();
+}
+
 // The layouts menu makes "Popular Reports" the current group while it lists
 // that group's layouts; a label made through its step-by-step row still
 // lands in the templates folder itself, not among the popular reports, and
