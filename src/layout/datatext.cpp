@@ -1555,7 +1555,7 @@ int checksyntax(const QString &text)
         } catch (int code) {
             return code;
         }
-        if (i < n && text[i] != QLatin1Char('&') && text[i] != QLatin1Char('\r'))
+        if (i < n && text[i] != QLatin1Char('&') && text[i] != QLatin1Char('\r') && text[i] != QLatin1Char('\n'))
             return 4;
         ++i;
     }

@@ -7,8 +7,12 @@
 // Three things depend on where they stand rather than on the table:
 // - joins: "^" stands for "&" only outside a double-quoted literal (the
 //   quotes counted are those the scan copies, never those inside a form);
-// - line breaks (plain texts only): a break outside a literal is the
-//   break item ^"/r"^, inside one the two characters "/r";
+// - line breaks: in a plain text a break outside a literal is the break
+//   item ^"/r"^, inside one the two characters "/r"; in a styled text a
+//   break ("\par", "\line" and the control words after it) outside a
+//   literal stands between two "^", a part of its own as printing cuts
+//   the text, so the items on the next line are not swallowed by the part
+//   before it;
 // - the closing ")" of "mids(" and "Excel(": shown as ")}" so the display
 //   token closes; other parentheses (grouping, literals) stay as written.
 #include "layout/datatrans.h"
@@ -240,6 +244,39 @@ struct Translator::Table {
         return best;
     }
 
+    // The length of a styled text's line break at i: "\par" or "\line"
+    // and the control words that follow it up to the next line's text (its
+    // paragraph's and run's formatting, each with its one blank), 0 when no
+    // break begins there. A character written as a control word ("\u246")
+    // is text and ends it.
+    static qsizetype breakAt(const QString &t, qsizetype i)
+    {
+        auto word = [&](qsizetype at, QStringView *name) -> qsizetype {
+            if (at + 1 >= t.size() || t[at] != QLatin1Char('\\') || !t[at + 1].isLetter() || t[at + 1].unicode() > 127)
+                return 0;
+            qsizetype k = at + 1;
+            while (k < t.size() && t[k].unicode() < 128 && t[k].isLetter())
+                ++k;
+            *name = QStringView(t).mid(at + 1, k - at - 1);
+            if (*name == u"u" && k < t.size() && (t[k].isDigit() || t[k] == QLatin1Char('-')))
+                return 0;
+            if (k < t.size() && t[k] == QLatin1Char('-'))
+                ++k;
+            while (k < t.size() && t[k].isDigit())
+                ++k;
+            if (k < t.size() && t[k] == QLatin1Char(' '))
+                ++k;
+            return k - at;
+        };
+        QStringView name;
+        qsizetype length = word(i, &name);
+        if (length == 0 || (name != u"par" && name != u"line"))
+            return 0;
+        while (const qsizetype next = word(i + length, &name))
+            length += next;
+        return length;
+    }
+
     static bool fourDigits(const QString &t, qsizetype i)
     {
         if (i + 4 > t.size())
@@ -293,6 +330,16 @@ struct Translator::Table {
                         i += len;
                         continue;
                     }
+                }
+            }
+            // A styled line break between two "^" (see back()).
+            if (styled && !literal && !skipped && ch == QLatin1Char('^')) {
+                const qsizetype length = breakAt(s, i + 1);
+                if (length > 0 && i + 1 + length < n && s[i + 1 + length] == QLatin1Char('^')) {
+                    tokens->append({i, length + 2});
+                    out += s.mid(i + 1, length);
+                    i += length + 2;
+                    continue;
                 }
             }
             if (ch == QLatin1Char('"')) {
@@ -363,6 +410,22 @@ struct Translator::Table {
                     parens.append(true);
                 i += len;
                 continue;
+            }
+            // A line break between items is a part of its own: without the
+            // joins the part before it would take the next line's items as
+            // its own text and print none of them. One that stands between
+            // two "^" already (a stored text saved again) is kept as it is.
+            if (styled && !literal && ch == QLatin1Char('\\')) {
+                if (const qsizetype length = breakAt(d, i)) {
+                    const bool joined = out.endsWith(QLatin1Char('^')) && i + length < n && d[i + length] == QLatin1Char('^');
+                    if (!joined)
+                        out += QLatin1Char('^');
+                    out += QStringView(d).mid(i, length);
+                    if (!joined)
+                        out += QLatin1Char('^');
+                    i += length;
+                    continue;
+                }
             }
             if (ch == QLatin1Char('"')) {
                 literal = !literal;

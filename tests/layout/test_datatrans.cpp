@@ -115,11 +115,16 @@ protected:
         EXPECT_GT(shownForms, 40);
     }
 
-    static QString styledOf(const QStringList &paragraphs)
+    // joined: each paragraph break between two "^", as a styled text's
+    // break between items is stored.
+    static QString styledOf(const QStringList &paragraphs, bool joined = false)
     {
         rtf::Document d;
-        for (const QString &p : paragraphs)
-            d.paragraphs << rtf::fromPlain(p).paragraphs;
+        for (qsizetype k = 0; k < paragraphs.size(); ++k) {
+            const QString before = joined && k > 0 ? QStringLiteral("^") : QString();
+            const QString after = joined && k + 1 < paragraphs.size() ? QStringLiteral("^") : QString();
+            d.paragraphs << rtf::fromPlain(before + paragraphs[k] + after).paragraphs;
+        }
         d.format(0, d.length(), [](rtf::Run &r) { r.bold = true; });
         return rtf::write(d);
     }
@@ -156,7 +161,7 @@ protected:
         if (!styledToo || stored.isEmpty())
             return;
         // One styled text holding every pair, a paragraph each.
-        const QString styledStored = styledOf(stored), styledShown = styledOf(shown);
+        const QString styledStored = styledOf(stored, true), styledShown = styledOf(shown);
         EXPECT_EQ(t.toDisplay(styledStored), styledShown);
         EXPECT_EQ(t.toStored(styledShown).text, styledStored);
         // unrtf's text output leaves out characters beyond ASCII; our reader
@@ -436,7 +441,8 @@ TEST(DataTransValue, AfterFirstEquals)
 namespace {
 
 // A styled stored text as the editor stores one: formatted runs holding
-// codes, a line break inside a paragraph, a centred second paragraph.
+// codes, a line break inside a paragraph, a centred second paragraph, each
+// break between two "^".
 QString styledStored()
 {
     rtf::Document d;
@@ -446,13 +452,13 @@ QString styledStored()
     a.font = QStringLiteral("Helvetica");
     a.halfPoints = 24;
     rtf::Run b = a;
-    b.text = QStringLiteral("[itemfield4]^\"/\\\"^mids([itemfield3],1,2)\n%*i");
+    b.text = QStringLiteral("[itemfield4]^\"/\\\"^mids([itemfield3],1,2)^\n^%*i^");
     b.bold = true;
     p1.runs << a << b;
     rtf::Paragraph p2;
     p2.align = rtf::AlignCentre;
     rtf::Run c = a;
-    c.text = QStringLiteral("[itemfield35]^\"a|b=c\"^%Expiry+0012%");
+    c.text = QStringLiteral("^[itemfield35]^\"a|b=c\"^%Expiry+0012%");
     c.hasColour = true;
     c.colour = qRgb(200, 0, 0);
     p2.runs << c;
@@ -488,6 +494,16 @@ TEST_F(DataTransTest, StyledTextThroughTheTextArea)
     const Stored typed = t.toStored(rtfedit::rtfOf(area.document()));
     ASSERT_TRUE(typed.ok());
     EXPECT_EQ(typed.text, QString(stored).replace(QStringLiteral("%Expiry+0012%"), QStringLiteral("%Expiry+0012%^%label-id%")));
+
+    // A break between items stored without its joins (which printed only
+    // the first line's items) gains them when stored again; saved once more
+    // it stays as it is.
+    const QString unjoined = QStringLiteral("{\\rtf1\\ansi\\pard\\plain \"one\"\\par\\pard\\plain\\b \"two\"^[itemfield1]\\line[itemfield0]}");
+    const QString joined = QStringLiteral("{\\rtf1\\ansi\\pard\\plain \"one\"^\\par\\pard\\plain\\b ^\"two\"^[itemfield1]^\\line^[itemfield0]}");
+    EXPECT_EQ(t.toStored(unjoined).text, joined);
+    EXPECT_EQ(t.toStored(joined).text, joined);
+    EXPECT_EQ(t.toStored(t.toDisplay(joined, &exact)).text, joined);
+    EXPECT_TRUE(exact);
 }
 
 // The editor's entries: sources and destinations by mode, the caret, the

@@ -471,6 +471,113 @@ TEST_F(EditorPrint, AComposedTextPrintsItsLastPartAfterTheSave)
     }
 }
 
+// A data text composed over lines in the field-data editor: Return between
+// items starts a line and every item after it prints there (the check takes
+// the area's line end as a join, and a text element's break stands between
+// two "^" so the literal before it does not take the next line's items as
+// its own text). The editor opened again shows what was typed.
+TEST_F(EditorPrint, AComposedTextPrintsEveryLine)
+{
+    const QString items = QLatin1Char('[') + init::data1title;
+    const struct {
+        bool barcode;
+        QString typed; // "\n" is Return
+        const char *printed; // pdftotext's words, or the barcodes read, for the items B and C
+        const char *message; // the editor's message when it refuses
+    } cases[] = {
+        {false, "\"one\"\n\"two\"&" + items + ".Asset Number]", "one twoB one twoC", nullptr},
+        {false, "\"Size:\"&\n" + items + ".Description]&\"!\"", "Size: Name of B! Size: Name of C!", nullptr},
+        {true, "\"one\"\n" + items + ".Asset Number]", "CODE-128:one\rB", nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        const QString element = c.barcode
+                                    ? QStringLiteral("<Barcode|X=2|Y=2|W=100|H=15|Data=[itemfield0]|Type=Code 128|Width=40|"
+                                                     "Align=Left|Item=|Humans=0|>\r")
+                                    : QStringLiteral("<Text|X=2|Y=2|W=186|H=20|Data=[itemfield1]|Font=Arial|Size=10|Style=|"
+                                                     "Align=Left|>\r");
+        const QString path = openLayout((QStringLiteral("<Label|T=10|L=10|A=1|D=4|W=190|H=30|SELECT * FROM items ORDER BY "
+                                                        "itemfield0|halvxitems|PW=210|PH=297|False|>\r<Vers=0>\r<Title=Shelf "
+                                                        "Tags>\r<Header=0>\r</Header>\r") +
+                                         element + QStringLiteral("<Footer=0>\r</Footer>\r"))
+                                            .toUtf8());
+        GridDisplayListbox *tabs = w().editPrevTabs();
+        const QPoint design(tabs->viewport()->width() / 4, tabs->viewport()->height() / 2);
+        QTest::mouseClick(tabs->viewport(), Qt::LeftButton, {}, design);
+        ASSERT_TRUE(editorpage::pageEditor().editmode);
+        const QPoint at(int((10 + 2 + 10) / 25.4 * 203), int((10 + 2 + 4) / 25.4 * 203));
+        QTest::mouseClick(canvas, Qt::LeftButton, {}, at);
+        ASSERT_GE(editorpage::pageEditor().selecteditem, 0);
+        ASSERT_TRUE(testutil::editorDocument().item(editorpage::pageEditor().selecteditem).startsWith(c.barcode ? "<Barcode" : "<Text"));
+        auto *shell = qobject_cast<sidebar::SidebarContainer *>(w().LabelEditorSidebar());
+        ASSERT_NE(shell, nullptr);
+        sidebar::DataSidebarContainer *panel = shell->EditModeSidebarContainer1()->DataSidebar1()->DataSidebarContainer1();
+        QString reopened;
+        bool stayedOpen = false;
+        int edited = 0;
+        QTimer typist;
+        QObject::connect(&typist, &QTimer::timeout, [&] {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (auto *editor = qobject_cast<fieldDataEdit *>(top); editor && editor->isVisible()) {
+                    if (edited == 0) {
+                        testutil::clickButton(editor->button("clearBtn"));
+                        for (const QString &line : c.typed.split(QLatin1Char('\n'))) {
+                            if (!editor->syntaxTxt()->toPlainText().isEmpty())
+                                QTest::keyClick(editor->syntaxTxt(), Qt::Key_Return);
+                            QTest::keyClicks(editor->syntaxTxt(), line);
+                        }
+                        testutil::clickButton(editor->button("okBtn"));
+                        stayedOpen = editor->isVisible();
+                        if (stayedOpen)
+                            testutil::clickButton(editor->button("cancelBtn"));
+                    } else {
+                        reopened = editor->syntaxTxt()->toPlainText();
+                        testutil::clickButton(editor->button("cancelBtn"));
+                    }
+                    ++edited;
+                }
+        });
+        typist.start(50);
+        {
+            uicommon::ScopedMenuChooser pick(uicommon::chooseText(QStringLiteral("Calculation")));
+            testutil::clickButton(panel->dataFrom());
+        }
+        ASSERT_EQ(edited, 1);
+        EXPECT_EQ(stayedOpen, c.message != nullptr);
+        if (c.message) {
+            ASSERT_EQ(rec.ui.messages().size(), 1) << rec.ui.messages().join('\n').toStdString();
+            EXPECT_TRUE(rec.ui.messages().first().startsWith(QLatin1String(c.message))) << rec.ui.messages().first().toStdString();
+        } else {
+            EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+        }
+        rec.ui.clear();
+        rec.ui.answers = {ui::Answer::Yes};
+        clickPrint();
+        EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+        const QString pdf = dir.filePath("lines.pdf");
+        ASSERT_TRUE(testutil::writeFile(pdf, queue.nextJob()));
+        QByteArray printed;
+        if (c.barcode) {
+            ASSERT_EQ(testutil::run("pdftoppm", {"-r", "300", "-png", "-singlefile", pdf, dir.filePath("lines")}), 0);
+            testutil::run("zbarimg", {"-q", dir.filePath("lines.png")}, &printed);
+        } else {
+            ASSERT_EQ(testutil::run("pdftotext", {pdf, "-"}, &printed), 0);
+        }
+        const QString got = c.barcode ? QString::fromUtf8(printed) : QString::fromUtf8(printed).simplified();
+        EXPECT_TRUE(got.contains(QLatin1String(c.printed))) << got.toStdString() << "\n" << testutil::readFile(path).toStdString();
+        // Design again, the element pressed on: the editor shows what was
+        // typed, or what was there before the refused text.
+        QTest::mouseClick(tabs->viewport(), Qt::LeftButton, {}, design);
+        ASSERT_TRUE(editorpage::pageEditor().editmode);
+        QTest::mouseClick(canvas, Qt::LeftButton, {}, at);
+        ASSERT_GE(editorpage::pageEditor().selecteditem, 0);
+        testutil::clickButton(panel->showEditorBtn());
+        typist.stop();
+        EXPECT_EQ(edited, 2);
+        EXPECT_EQ(reopened, c.message ? items + ".Asset Number]" : c.typed);
+    }
+}
+
 // The page size decides the printer: A4 upright, or a page larger than
 // 279 x 215 mm, prints on the page printer; any other page opens the
 // thermal printer's window, unless Alt is held.
