@@ -13,6 +13,9 @@
 //   literal stands between two "^", a part of its own as printing cuts
 //   the text, so the items on the next line are not swallowed by the part
 //   before it;
+// - "^" inside a literal: printing cuts at every "^"; the RTF codec writes
+//   one as the escape \'5e, and a plain text, which has no escape, cannot
+//   store it;
 // - the closing ")" of "mids(" and "Excel(": shown as ")}" so the display
 //   token closes; other parentheses (grouping, literals) stay as written.
 #include "layout/datatrans.h"
@@ -411,6 +414,12 @@ struct Translator::Table {
                 i += len;
                 continue;
             }
+            // Printing cuts the text at every "^", quotes or not: a plain
+            // text has no escape for one inside a literal (a styled text's
+            // codec writes it as \'5e, layout/rtf.h).
+            if (!styled && literal && ch == QLatin1Char('^') && d.indexOf(QLatin1Char('"'), i + 1) > 0)
+                return {d, QStringLiteral("The data text holds \"^\" inside quotes, which would cut it in two where it "
+                                          "prints.")};
             // A line break between items is a part of its own: without the
             // joins the part before it would take the next line's items as
             // its own text and print none of them. One that stands between

@@ -2,6 +2,7 @@
 
 #include "layout/macroman.h"
 
+#include <QBitArray>
 #include <QHash>
 
 namespace rtf {
@@ -364,7 +365,11 @@ private:
 };
 
 // Text of a run, escaped so that it holds no line end, "|" or "=".
-void writeText(QString &out, const QString &text)
+// cutless (when given) says, from the run's first character on, which
+// characters are a "^" of a quoted literal of the data text: printing cuts
+// a data text at every "^", so such a one is written as \'5e, which reads
+// back as the same "^" but cuts nothing.
+void writeText(QString &out, const QString &text, const QBitArray *cutless = nullptr, qsizetype first = 0)
 {
     bool needSpace = false; // the last thing written was a control word
     bool afterNumber = false; // the last thing written was \u167
@@ -389,6 +394,9 @@ void writeText(QString &out, const QString &text)
             needSpace = false;
         } else if (u == '|') {
             out += QLatin1String("\\'7c");
+            needSpace = false;
+        } else if (u == '^' && cutless && cutless->testBit(first + k)) {
+            out += QLatin1String("\\'5e");
             needSpace = false;
         } else if (u == '=') {
             out += QLatin1String("\\'3d");
@@ -525,10 +533,32 @@ QString write(const Document &doc)
             out += QStringLiteral("\\red%1\\green%2\\blue%3;").arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c));
         out += QLatin1Char('}');
     }
+    // The "^" that stand between two double quotes of the whole text (its
+    // paragraphs joined by their breaks), as the data text's literals are
+    // counted when it is printed; one after the last quote is no literal's.
+    QString whole;
+    for (int k = 0; k < doc.paragraphs.size(); ++k)
+        whole += (k > 0 ? QStringLiteral("\n") : QString()) + doc.paragraphs[k].text();
+    QBitArray cutless(whole.size());
+    for (qsizetype k = 0, open = -1; k < whole.size(); ++k) {
+        if (whole[k] != QLatin1Char('"'))
+            continue;
+        if (open < 0) {
+            open = k;
+            continue;
+        }
+        for (qsizetype j = open + 1; j < k; ++j)
+            if (whole[j] == QLatin1Char('^'))
+                cutless.setBit(j);
+        open = -1;
+    }
+    qsizetype at = 0; // the next run's first character in whole
     for (int k = 0; k < doc.paragraphs.size(); ++k) {
         const Paragraph &p = doc.paragraphs[k];
-        if (k > 0)
+        if (k > 0) {
+            ++at; // the break
             out += QLatin1String("\\par");
+        }
         out += QLatin1String("\\pard");
         if (p.align == AlignLeft)
             out += QLatin1String("\\ql");
@@ -552,7 +582,8 @@ QString write(const Document &doc)
                 out += QStringLiteral("\\cf%1").arg(colours.indexOf(r.colour) + 1);
             out += QLatin1Char(' ');
             QString t;
-            writeText(t, r.text);
+            writeText(t, r.text, &cutless, at);
+            at += r.text.size();
             // The blank after the control words is their delimiter; a text
             // beginning with a blank needs its own.
             out += t;

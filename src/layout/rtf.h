@@ -6,7 +6,9 @@
 // gives its text, unknown control words are ignored, {\*...} groups are
 // skipped, nesting is bounded); the writer gives one line with no line end
 // in which "|" and "=" never appear raw, so the text can stand in a layout
-// line's Data field, and the same document always gives the same bytes.
+// line's Data field, nor a "^" between two double quotes, so a data text's
+// literal is not cut where it prints; the same document always gives the
+// same bytes.
 // Reading what the writer wrote gives the same document back: the reader
 // keeps only characters the writer can write (control characters other
 // than tab and line break are dropped), and the writer ends an empty last

@@ -98,6 +98,20 @@ TEST(Rtf, WriterOutputReadByUnrtf)
     EXPECT_TRUE(h2.contains(QLatin1String("<u>und</u>"))) << h2.toStdString();
 }
 
+// A data text is cut at every "^" where it prints: one between two double
+// quotes (a literal, over a line break too) is written escaped, the joins
+// outside them and one after the last, unclosed, quote raw.
+TEST(Rtf, CaretsOfLiteralsAreWrittenEscaped)
+{
+    const QString text = QStringLiteral("[itemfield1]^\"a^b\n^c\"^\"d\"^\"e^f");
+    const QString out = rtf::write(rtf::fromPlain(text));
+    EXPECT_TRUE(out.endsWith(QLatin1String("[itemfield1]^\"a\\'5eb\\par\\pard\\plain \\'5ec\"^\"d\"^\"e^f}")))
+        << out.toStdString();
+    EXPECT_EQ(rtf::read(out).plainText(), text);
+    EXPECT_EQ(rtf::write(rtf::read(out)), out);
+    EXPECT_TRUE(unrtf(out, "--text").contains(QLatin1String("\"a^b"))) << unrtf(out, "--text").toStdString();
+}
+
 TEST(Rtf, ReaderSubset)
 {
     struct Case {

@@ -198,7 +198,7 @@ TEST_F(DataTransTest, FixedTokensBothWays)
         {"Excel(A1)^mids(Excel(B2),1,(2))", "{Excel(A1)}&{Mid({Excel(B2)},1,(2))}"},
         {"\"A\"^\"/r\"^\"B\"", "\"A\"\r\"B\""},
         {"\"x/ry\"", "\"x\ny\""},
-        {"\"Tom & Jerry\"^\"a^b\"", "\"Tom & Jerry\"&\"a^b\""},
+        {"\"Tom & Jerry\"^\"a&b\"", "\"Tom & Jerry\"&\"a&b\""},
         // Only the parenthesis that closes a function gains its brace.
         {"\"Size (mm)}\"^mids(\"(a)\",1,2)", "\"Size (mm)}\"&{Mid(\"(a)\",1,2)}"},
         // Forms toStored never writes stay as they are.
@@ -383,7 +383,11 @@ TEST_F(DataTransTest, RefusedTexts)
 {
     openLayout(QStringLiteral("halvxitems"));
     const Context c = fromOpenLayout(testutil::editorDocument());
-    for (const QString &d : {QStringLiteral("\"a|b\""), QStringLiteral("{\\rtf1 a\rb}"), QStringLiteral("{\\rtf1 a|b}")}) {
+    // "^" inside a plain text's literal would cut it where it prints; one
+    // after an unclosed quote is a join, as printing reads it.
+    EXPECT_TRUE(toStored(QStringLiteral("\"abc^[itemfield1]"), c).ok());
+    for (const QString &d : {QStringLiteral("\"a|b\""), QStringLiteral("{\\rtf1 a\rb}"), QStringLiteral("{\\rtf1 a|b}"),
+                             QStringLiteral("\"x\"&\"a^b\"")}) {
         const Stored s = toStored(d, c);
         EXPECT_FALSE(s.ok()) << d.toStdString();
         EXPECT_EQ(s.text, d);

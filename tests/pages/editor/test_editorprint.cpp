@@ -471,12 +471,15 @@ TEST_F(EditorPrint, AComposedTextPrintsItsLastPartAfterTheSave)
     }
 }
 
-// A data text composed over lines in the field-data editor: Return between
-// items starts a line and every item after it prints there (the check takes
-// the area's line end as a join, and a text element's break stands between
-// two "^" so the literal before it does not take the next line's items as
-// its own text). The editor opened again shows what was typed.
-TEST_F(EditorPrint, AComposedTextPrintsEveryLine)
+// A data text composed over lines and with "^" in a literal, typed in the
+// field-data editor: Return between items starts a line and every item
+// after it prints there (the check takes the area's line end as a join, and
+// a text element's break stands between two "^" so the literal before it
+// does not take the next line's items as its own text); a "^" inside quotes
+// prints as typed in a text element and is refused, with the text kept
+// open, in a barcode, which has no way to keep it. The editor opened again
+// shows what was typed.
+TEST_F(EditorPrint, AComposedTextPrintsEveryLineAndTheCaretsOfItsLiterals)
 {
     const QString items = QLatin1Char('[') + init::data1title;
     const struct {
@@ -487,7 +490,9 @@ TEST_F(EditorPrint, AComposedTextPrintsEveryLine)
     } cases[] = {
         {false, "\"one\"\n\"two\"&" + items + ".Asset Number]", "one twoB one twoC", nullptr},
         {false, "\"Size:\"&\n" + items + ".Description]&\"!\"", "Size: Name of B! Size: Name of C!", nullptr},
+        {false, "\"a^b\"&" + items + ".Asset Number]", "a^bB a^bC", nullptr},
         {true, "\"one\"\n" + items + ".Asset Number]", "CODE-128:one\rB", nullptr},
+        {true, "\"a^b\"&" + items + ".Asset Number]", "CODE-128:B", "The data text holds \"^\" inside quotes"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
