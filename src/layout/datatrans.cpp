@@ -423,10 +423,14 @@ struct Translator::Table {
             // A line break between items is a part of its own: without the
             // joins the part before it would take the next line's items as
             // its own text and print none of them. One that stands between
-            // two "^" already (a stored text saved again) is kept as it is.
+            // two "^" already (a stored text saved again) is kept as it is,
+            // and so is one that only ends the text: a "^" after it would
+            // read back as a paragraph of its own.
             if (styled && !literal && ch == QLatin1Char('\\')) {
                 if (const qsizetype length = breakAt(d, i)) {
-                    const bool joined = out.endsWith(QLatin1Char('^')) && i + length < n && d[i + length] == QLatin1Char('^');
+                    const bool last = QStringView(d).mid(i + length).trimmed() == u"}";
+                    const bool joined = last || (out.endsWith(QLatin1Char('^')) && i + length < n &&
+                                                 d[i + length] == QLatin1Char('^'));
                     if (!joined)
                         out += QLatin1Char('^');
                     out += QStringView(d).mid(i, length);

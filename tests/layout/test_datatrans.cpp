@@ -508,6 +508,9 @@ TEST_F(DataTransTest, StyledTextThroughTheTextArea)
     EXPECT_EQ(t.toStored(joined).text, joined);
     EXPECT_EQ(t.toStored(t.toDisplay(joined, &exact)).text, joined);
     EXPECT_TRUE(exact);
+    // A break that only ends the text has nothing after it to join.
+    const QString ending = QStringLiteral("{\\rtf1\\ansi\\pard\\plain [itemfield1]\\par\\pard\\par}");
+    EXPECT_EQ(t.toStored(ending).text, ending);
 }
 
 // The editor's entries: sources and destinations by mode, the caret, the

@@ -490,6 +490,8 @@ TEST_F(EditorPrint, AComposedTextPrintsEveryLineAndTheCaretsOfItsLiterals)
     } cases[] = {
         {false, "\"one\"\n\"two\"&" + items + ".Asset Number]", "one twoB one twoC", nullptr},
         {false, "\"Size:\"&\n" + items + ".Description]&\"!\"", "Size: Name of B! Size: Name of C!", nullptr},
+        // A last line left empty stays one line, saved and read again.
+        {false, "\"one\"\n" + items + ".Asset Number]\n", "one B one C", nullptr},
         {false, "\"a^b\"&" + items + ".Asset Number]", "a^bB a^bC", nullptr},
         {true, "\"one\"\n" + items + ".Asset Number]", "CODE-128:one\rB", nullptr},
         {true, "\"a^b\"&" + items + ".Asset Number]", "CODE-128:B", "The data text holds \"^\" inside quotes"},
