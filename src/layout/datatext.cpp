@@ -1539,11 +1539,24 @@ int checksyntax(const QString &text)
                 throw code;
             return j;
         };
+        // A field's name may hold brackets of its own ("Size [mm]"): the
+        // reference closes at the first "]" after its "." that closes no "["
+        // of the name, else at the first "]" after the ".".
+        auto referenceEnd = [&](int dot) {
+            int depth = 0;
+            for (int k = dot + 1; k < n; ++k) {
+                if (text[k] == QLatin1Char('['))
+                    ++depth;
+                else if (text[k] == QLatin1Char(']') && depth-- == 0)
+                    return k;
+            }
+            return closing(QLatin1Char(']'), dot + 1, 1);
+        };
         try {
             if (c == section)
                 i = closing(section, i + 1, 7) + 1;
             else if (c == QLatin1Char('['))
-                i = closing(QLatin1Char(']'), closing(QLatin1Char('.'), i + 1, 5) + 1, 1) + 1;
+                i = referenceEnd(closing(QLatin1Char('.'), i + 1, 5)) + 1;
             else if (c == QLatin1Char('{'))
                 i = closing(QLatin1Char('}'), i + 1, 2) + 1;
             else if (c == QLatin1Char('~'))

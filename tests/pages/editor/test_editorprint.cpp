@@ -49,6 +49,7 @@
 #include <QDate>
 #include <QElapsedTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -583,6 +584,92 @@ TEST_F(EditorPrint, AComposedTextPrintsEveryLineAndTheCaretsOfItsLiterals)
         EXPECT_EQ(edited, 2);
         EXPECT_EQ(reopened, c.message ? items + ".Asset Number]" : c.typed);
     }
+}
+
+// An item field renamed in the personality to a name holding brackets
+// ("Size [mm]") is taken from the field-data editor's list, stored as its
+// field and printed; the editor opened again shows the new name.
+TEST_F(EditorPrint, AFieldNamedWithBracketsIsComposedFromTheListAndPrints)
+{
+    int renamed = 0;
+    QDirIterator files(support.path(), {QStringLiteral("fieldnames.fil")}, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString f = files.next();
+        QString names = QString::fromUtf8(testutil::readFile(f));
+        renamed += names.contains(QLatin1String("\rDescription\r"));
+        ASSERT_TRUE(testutil::writeFile(f, names.replace(QLatin1String("\rDescription\r"), QLatin1String("\rSize [mm]\r")).toUtf8()));
+    }
+    ASSERT_GT(renamed, 0);
+    const QString path = openLayout(sheet(210, 297));
+    GridDisplayListbox *tabs = w().editPrevTabs();
+    const QPoint design(tabs->viewport()->width() / 4, tabs->viewport()->height() / 2);
+    QTest::mouseClick(tabs->viewport(), Qt::LeftButton, {}, design);
+    ASSERT_TRUE(editorpage::pageEditor().editmode);
+    const QPoint at(int((10 + 2 + 10) / 25.4 * 203), int((10 + 2 + 4) / 25.4 * 203));
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, at);
+    ASSERT_GE(editorpage::pageEditor().selecteditem, 0);
+    auto *shell = qobject_cast<sidebar::SidebarContainer *>(w().LabelEditorSidebar());
+    ASSERT_NE(shell, nullptr);
+    sidebar::DataSidebarContainer *panel = shell->EditModeSidebarContainer1()->DataSidebar1()->DataSidebarContainer1();
+    const QString reference = QLatin1Char('[') + init::data1title + QStringLiteral(".Size [mm]]");
+    QString composed, reopened;
+    bool stayedOpen = false;
+    int edited = 0;
+    QTimer typist;
+    QObject::connect(&typist, &QTimer::timeout, [&] {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *editor = qobject_cast<fieldDataEdit *>(top); editor && editor->isVisible()) {
+                if (edited == 0) {
+                    // The item list is the one shown first.
+                    testutil::clickButton(editor->button("clearBtn"));
+                    kinds::Listbox *list = editor->fieldLst();
+                    for (int r = 0; r < list->rowCount(); ++r)
+                        if (list->item(r, 1) && list->item(r, 1)->text() == QLatin1String("Size [mm]")) {
+                            const QPoint row = list->visualRect(list->model()->index(r, 1)).center();
+                            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row);
+                            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row);
+                        }
+                    QTest::keyClicks(editor->syntaxTxt(), QStringLiteral("&\"!\""));
+                    composed = editor->syntaxTxt()->toPlainText();
+                    testutil::clickButton(editor->button("okBtn"));
+                    stayedOpen = editor->isVisible();
+                    if (stayedOpen)
+                        testutil::clickButton(editor->button("cancelBtn"));
+                } else {
+                    reopened = editor->syntaxTxt()->toPlainText();
+                    testutil::clickButton(editor->button("cancelBtn"));
+                }
+                ++edited;
+            }
+    });
+    typist.start(50);
+    {
+        uicommon::ScopedMenuChooser pick(uicommon::chooseText(QStringLiteral("Calculation")));
+        testutil::clickButton(panel->dataFrom());
+    }
+    ASSERT_EQ(edited, 1);
+    EXPECT_EQ(composed, reference + QStringLiteral("&\"!\""));
+    EXPECT_FALSE(stayedOpen);
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+    rec.ui.answers = {ui::Answer::Yes};
+    clickPrint();
+    const QString pdf = dir.filePath("renamed.pdf");
+    ASSERT_TRUE(testutil::writeFile(pdf, queue.nextJob()));
+    QByteArray printed;
+    ASSERT_EQ(testutil::run("pdftotext", {pdf, "-"}, &printed), 0);
+    EXPECT_TRUE(QString::fromUtf8(printed).simplified().contains(QLatin1String("Name of B! Name of C!")))
+        << QString::fromUtf8(printed).simplified().toStdString();
+    const QString file = QString::fromUtf8(testutil::readFile(path));
+    EXPECT_TRUE(file.section(QStringLiteral("<Text|"), 1).section(QLatin1Char('|'), 4, 4).endsWith(QLatin1String("[itemfield1]^\"!\"}")))
+        << file.toStdString();
+    QTest::mouseClick(tabs->viewport(), Qt::LeftButton, {}, design);
+    ASSERT_TRUE(editorpage::pageEditor().editmode);
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, at);
+    ASSERT_GE(editorpage::pageEditor().selecteditem, 0);
+    testutil::clickButton(panel->showEditorBtn());
+    typist.stop();
+    EXPECT_EQ(edited, 2);
+    EXPECT_EQ(reopened, reference + QStringLiteral("&\"!\""));
 }
 
 // The page size decides the printer: A4 upright, or a page larger than
