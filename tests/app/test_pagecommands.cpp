@@ -1372,6 +1372,93 @@ TEST_P(PageCommands, ADeletedItemsReservationsGoWithTheItem)
     }
 }
 
+// With stock control on, the look-up of a stock item shows the quantity
+// panel; on the reservation and location pages the page's button and
+// Return in the reserve date then still reserve or move the item, never
+// book it out to the user typed in the first box.
+TEST_P(PageCommands, TheReserveAndLocationPagesOfAStockItemBookNothing)
+{
+    init::generaldefaults(); // the preferences a first start gives, which the booking page reads
+    setPref("batchmode", true);
+    addItem("I1", "IN", "5");
+    addUser("U1", "Ann", "Lee");
+    addUser("U2", "Bob", "Ray");
+    addLocation("L1", "Store");
+    countRecords();
+    mainwin::main &m = w();
+    auto open = [&](const char *row) {
+        uicommon::ScopedMenuChooser chooser(uicommon::chooseText(QString::fromLatin1(row)));
+        press(m.Box2(0));
+        ASSERT_EQ(m.focusWidget(), m.userid());
+    };
+    auto typeInto = [](kinds::TextField *box, const char *text) {
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, QString::fromLatin1(text));
+    };
+    auto stock = [&] {
+        return cli(init::dbNames.itemsbase, "SELECT itemfield7, itemfield29 FROM items WHERE itemfield0 = 'I1'")
+            .replace(QLatin1Char('\t'), QLatin1Char('|'));
+    };
+    const struct {
+        const char *what;
+        std::function<void()> act;
+        const char *query;  // in the log database
+        const char *stored; // its rows after the act, joined by "|"
+    } cases[] = {
+        {"a reserve date refused, typed again and Return in its box",
+         [&] {
+             open("Reserve Items for Users");
+             QTest::keyClicks(m.userid(), "U1");
+             QTest::keyClick(m.userid(), Qt::Key_Return);
+             typeInto(m.dueback(), "next week");
+             typeInto(m.itemid(), "I1");
+             QTest::keyClick(m.itemid(), Qt::Key_Return);
+             ASSERT_EQ(messages(), QStringList{"The reservation date cannot be read"});
+             ASSERT_FALSE(m.bookquancan()->isHidden());
+             typeInto(m.dueback(), "2026-03-20");
+             QTest::keyClick(m.dueback(), Qt::Key_Return);
+         },
+         "SELECT userid, seconds FROM reservelist", "U1|2026-03-20"},
+        {"the item shown by \"=\" and the Reserve button",
+         [&] {
+             open("Reserve Items for Users");
+             QTest::keyClicks(m.userid(), "U2");
+             QTest::keyClick(m.userid(), Qt::Key_Return);
+             typeInto(m.itemid(), "I1");
+             QTest::keyClick(m.itemid(), Qt::Key_Equal);
+             ASSERT_FALSE(m.bookquancan()->isHidden());
+             typeInto(m.dueback(), "2026-03-21");
+             rec.ui.answers = {ui::Answer::Yes}; // behind U1
+             QTest::mouseClick(m.BookingBox(), Qt::LeftButton, {}, QPoint(3, 3));
+         },
+         "SELECT userid, seconds FROM reservelist ORDER BY gen", "U1|2026-03-20\nU2|2026-03-21"},
+        {"a location refused, typed again and the Set Location button",
+         [&] {
+             open("Set An Items Location");
+             QTest::keyClicks(m.userid(), "L9");
+             QTest::keyClick(m.userid(), Qt::Key_Return);
+             QTest::keyClicks(m.itemid(), "I1");
+             QTest::keyClick(m.itemid(), Qt::Key_Return);
+             ASSERT_EQ(messages(), QStringList{"No such Location"});
+             ASSERT_FALSE(m.bookquancan()->isHidden());
+             typeInto(m.userid(), "L1");
+             QTest::mouseClick(m.BookingBox(), Qt::LeftButton, {}, QPoint(3, 3));
+         },
+         "SELECT locid, username FROM loclist", "L1|Store,"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        rec.ui.clear();
+        c.act();
+        EXPECT_EQ(cli(init::dbNames.logbase, c.query).replace(QLatin1Char('\t'), QLatin1Char('|')), c.stored);
+        EXPECT_EQ(cli(init::dbNames.logbase, "SELECT COUNT(*) FROM log"), "0");
+        EXPECT_EQ(cli(init::dbNames.logbase, "SELECT COUNT(*) FROM curlist"), "0");
+        EXPECT_EQ(stock(), "IN|5");
+    }
+    EXPECT_EQ(cli(init::dbNames.itemsbase, "SELECT itemfield35 FROM items WHERE itemfield0 = 'I1'"), "L1");
+}
+
 TEST_P(PageMenus, TheBookingMenuFollowsTheModeEditionAndLevel)
 {
     const QString tail = "-|Set An Items Location|-|Add An Item as a component of another|Remove An Item as a component "

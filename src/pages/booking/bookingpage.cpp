@@ -293,40 +293,61 @@ bool filledIn(Page &p, const QString &userMessage, const QString &itemMessage)
 
 const QString kFilled = QStringLiteral(" ID field must be filled in");
 
+// The sub-modes of the page, by the action its title names.
+enum class SubMode { None, Deposit, Reserve, CancelReservation, Location, AddComponent, RemoveComponent };
+
+SubMode subModeOf(const Page &p, const QString &a)
+{
+    const QString item = itemWord(p);
+    if (same(a, QStringLiteral("Withdraw Deposit")) || same(a, QStringLiteral("Add Deposit")))
+        return SubMode::Deposit;
+    if (a.left(7).compare(QLatin1String("Reserve"), Qt::CaseInsensitive) == 0)
+        return SubMode::Reserve;
+    if (a.left(18).compare(QLatin1String("Cancel Reservation"), Qt::CaseInsensitive) == 0)
+        return SubMode::CancelReservation;
+    if (same(a, QStringLiteral("Set An ") + item + QStringLiteral("s Location")))
+        return SubMode::Location;
+    if (same(a, QStringLiteral("Set ") + item + QStringLiteral(" Component")))
+        return SubMode::AddComponent;
+    if (same(a, QStringLiteral("Remove ") + item + QStringLiteral(" Component")))
+        return SubMode::RemoveComponent;
+    return SubMode::None;
+}
+
 // The sub-modes of the item field and the booking run; true when the action
 // named one (and it ran or refused).
 bool runSubMode(Page &p, bool deposits, bool &result)
 {
     const QString a = action(p);
     const QString item = itemWord(p);
-    if (deposits && (same(a, QStringLiteral("Withdraw Deposit")) || same(a, QStringLiteral("Add Deposit")))) {
+    const SubMode mode = subModeOf(p, a);
+    switch (mode) {
+    case SubMode::None:
+        return false;
+    case SubMode::Deposit:
+        if (!deposits)
+            return false;
         if (filledIn(p, userWord(p) + kFilled, QStringLiteral("Amount field must be filled in")) &&
             startpages::bookDeposit(same(a, QStringLiteral("Add Deposit")) ? 1 : 0))
             resetbookingscreen(p);
         return true;
-    }
-    if (a.left(7).compare(QLatin1String("Reserve"), Qt::CaseInsensitive) == 0) {
+    case SubMode::Reserve:
         if (filledIn(p, userWord(p) + kFilled, item + kFilled))
             result = reserve(p);
         return true;
-    }
-    if (a.left(18).compare(QLatin1String("Cancel Reservation"), Qt::CaseInsensitive) == 0) {
+    case SubMode::CancelReservation:
         if (filledIn(p, userWord(p) + kFilled, item + kFilled))
             result = dbcancelreserveitem(p);
         return true;
-    }
-    if (same(a, QStringLiteral("Set An ") + item + QStringLiteral("s Location"))) {
+    case SubMode::Location:
         if (filledIn(p, locationWord(p) + kFilled, item + kFilled))
             result = dbchangelocation(p);
         return true;
-    }
-    for (int remove : {0, 1}) {
-        const QString name = (remove ? QStringLiteral("Remove ") : QStringLiteral("Set ")) + item + QStringLiteral(" Component");
-        if (same(a, name)) {
-            if (filledIn(p, QStringLiteral("Master ") + item + kFilled, QStringLiteral("Component ") + item + kFilled))
-                attachComponent(p, remove);
-            return true;
-        }
+    case SubMode::AddComponent:
+    case SubMode::RemoveComponent:
+        if (filledIn(p, QStringLiteral("Master ") + item + kFilled, QStringLiteral("Component ") + item + kFilled))
+            attachComponent(p, mode == SubMode::RemoveComponent ? 1 : 0);
+        return true;
     }
     return false;
 }
@@ -1108,8 +1129,12 @@ void processbookinout(Page &p, bool extendUnasked)
     }
     const QString a = action(p);
     const bool panel = shown(p.bookquancan);
-    const bool quantityBooking =
-        panel && !same(a, QStringLiteral("Quick Quote")) && !same(a, QStringLiteral("Book Out")) && !same(a, QStringLiteral("Book In"));
+    // The quantity panel a look-up showed for a stock item books nothing
+    // on the reservation, location, component and deposit pages: their
+    // button and the reserve date's Return do what the page is for (the
+    // Reserve button booked the item out to the user instead).
+    const bool quantityBooking = panel && !same(a, QStringLiteral("Quick Quote")) && !same(a, QStringLiteral("Book Out")) &&
+                                 !same(a, QStringLiteral("Book In")) && subModeOf(p, a) == SubMode::None;
     // Every booking action books the quantity the panel shows ("Book Out",
     // "Book In" and quotes as much as "Book In/Out").
     if (isBookingAction(a) && refusedQuantity(p))
