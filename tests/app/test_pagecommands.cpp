@@ -1459,6 +1459,37 @@ TEST_P(PageCommands, TheReserveAndLocationPagesOfAStockItemBookNothing)
     EXPECT_EQ(cli(init::dbNames.itemsbase, "SELECT itemfield35 FROM items WHERE itemfield0 = 'I1'"), "L1");
 }
 
+// On the Reserve page the reserve date typed first stays when "=" shows the
+// item, and the Reserve button reserves the item from that day, not from
+// the due date a loan of it would have.
+TEST_P(PageCommands, TheItemShownByEqualsKeepsTheReserveDateTyped)
+{
+    init::generaldefaults(); // the preferences a first start gives, which the booking page reads
+    addItem("I1");
+    addUser("U1");
+    countRecords();
+    mainwin::main &m = w();
+    {
+        uicommon::ScopedMenuChooser chooser(uicommon::chooseText(QStringLiteral("Reserve Items for Users")));
+        press(m.Box2(0));
+    }
+    ASSERT_EQ(m.focusWidget(), m.userid());
+    QTest::keyClicks(m.userid(), "U1");
+    QTest::keyClick(m.userid(), Qt::Key_Return);
+    m.dueback()->setFocus();
+    m.dueback()->selectAll();
+    QTest::keyClicks(m.dueback(), "2026-05-04");
+    m.itemid()->setFocus();
+    QTest::keyClicks(m.itemid(), "I1");
+    QTest::keyClick(m.itemid(), Qt::Key_Equal);
+    EXPECT_EQ(m.itemid()->text(), "I1");
+    EXPECT_EQ(m.dueback()->text(), "2026-05-04");
+    QTest::mouseClick(m.BookingBox(), Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+    EXPECT_EQ(cli(init::dbNames.logbase, "SELECT userid, seconds FROM reservelist").replace(QLatin1Char('\t'), QLatin1Char('|')),
+              "U1|2026-05-04");
+}
+
 TEST_P(PageMenus, TheBookingMenuFollowsTheModeEditionAndLevel)
 {
     const QString tail = "-|Set An Items Location|-|Add An Item as a component of another|Remove An Item as a component "

@@ -380,12 +380,25 @@ void waitForNextUser(Page &p)
     focus(p.userid);
 }
 
+// The booking look-up of the item typed. Reserving, the due-back box holds
+// the reserve date the user set: the look-up's proposed due date is for a
+// booking and must not take its place, whether Return or "=" looked it up.
+bool lookUpItemKeepingReserveDate(Page &p)
+{
+    const bool reserving = subModeOf(p, action(p)) == SubMode::Reserve;
+    const QString reserveDate = reserving && p.dueback ? p.dueback->text() : QString();
+    const bool found = MainMod::lookupitem(p, 0, QString());
+    if (reserving)
+        setText(p.dueback, reserveDate);
+    return found;
+}
+
 bool itemidKey(Page &p, const QString &key)
 {
     main &m = p.window;
     kinds::TextField *itemid = p.itemid;
     if (key == QLatin1String("=")) {
-        if (MainMod::lookupitem(p, 0, QString()))
+        if (lookUpItemKeepingReserveDate(p))
             return true;
         itemid->clear();
         return false;
@@ -401,14 +414,7 @@ bool itemidKey(Page &p, const QString &key)
     const QString a = action(p);
     if (text != QLatin1String("****") && !text.startsWith(QLatin1String("+++")) && !same(a, QStringLiteral("Withdraw Deposit")) &&
         !same(a, QStringLiteral("Add Deposit"))) {
-        // Reserving, the due-back box holds the reserve date the user set:
-        // the look-up's proposed due date is for a booking and must not
-        // take its place.
-        const bool reserving = a.left(7).compare(QLatin1String("Reserve"), Qt::CaseInsensitive) == 0;
-        const QString reserveDate = reserving && p.dueback ? p.dueback->text() : QString();
-        const bool found = MainMod::lookupitem(p, 0, QString());
-        if (reserving)
-            setText(p.dueback, reserveDate);
+        const bool found = lookUpItemKeepingReserveDate(p);
         if (!found) {
             if (!prefBool(p, "createitems")) {
                 itemid->clear();
