@@ -168,7 +168,7 @@ QString fittedcolumn(const QString &table, const QString &column, const QString 
         return value;
     static const QHash<QString, int> common{{"date", 10},   {"time", 10},    {"seconds", 15}, {"itemid", 30},
                                             {"userid", 30}, {"username", 90}, {"status", 3},   {"dispnum", 30},
-                                            {"serial", 50}, {"usernamef", 50}};
+                                            {"serial", 50}, {"usernamef", 50}, {"locid", 30}};
     static const QHash<QString, int> amounts{{"price", 10}, {"discount", 10}, {"tax", 6}, {"week", 10}};
     const QString c = column.toLower();
     int width = common.value(c, 0);

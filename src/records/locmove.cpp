@@ -77,13 +77,21 @@ BookingOutcome changelocation(const BookingRequest &r)
 
         bool ok = true;
         if (moves) {
+            // A server holds the history at its columns' widths (a name of
+            // two 50-character location fields, an id the records take
+            // longer): each value is stored by the part that fits, as the
+            // booking stores its rows, so the move always has its row.
+            auto inHistory = [&settings](const QString &column, const QString &value) {
+                return fittedcolumn(QStringLiteral("loclist"), column, value, settings);
+            };
             const QDateTime now = lu::now();
             db = dbopen(names.logbase, settings);
             ok = db && datasqlexecute(db,
                                       QStringLiteral("insert into loclist (date, time, seconds, itemid, locid, username) "
                                                      "values (?, ?, ?, ?, ?, ?)"),
-                                      {lu::sqlDate(now.date()), lu::shortTime(now.time()), lu::secondsText(now), itemId,
-                                       locId, textvalue(name)});
+                                      {lu::sqlDate(now.date()), lu::shortTime(now.time()), lu::secondsText(now),
+                                       inHistory(QStringLiteral("itemid"), itemId), inHistory(QStringLiteral("locid"), locId),
+                                       inHistory(QStringLiteral("username"), name)});
             if (ok)
                 out.written << QStringLiteral("loclist");
         }

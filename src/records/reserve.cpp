@@ -115,8 +115,15 @@ BookingOutcome reserve(const BookingRequest &r, const QString &datetext, Booking
 
         // The row's date and time are the moment before any question.
         const QDateTime now = lu::now();
-        const QString itemId = r.itemid;
-        const QString userId = r.userid;
+        // A server holds the ids and names at the widths of the
+        // reservation table, as the booking writes and reads them: an id
+        // longer than its column (a user id the users table takes at 50)
+        // is stored, and the queue read, by the part that fits.
+        const QString itemId = fittedcolumn(QStringLiteral("reservelist"), QStringLiteral("itemid"), r.itemid, settings);
+        const QString userId = fittedcolumn(QStringLiteral("reservelist"), QStringLiteral("userid"), r.userid, settings);
+        auto fitName = [&settings](const char *column, const QString &name) {
+            return fittedcolumn(QStringLiteral("reservelist"), QLatin1String(column), name, settings);
+        };
 
         db = dbopen(settings.names.logbase, settings);
         rs = db ? datasqlselect(db,
@@ -152,8 +159,8 @@ BookingOutcome reserve(const BookingRequest &r, const QString &datetext, Booking
                                                           "username, status, dispnum, units, usernamef, rextras, gen) "
                                                           "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                                            {lu::sqlDate(now.date()), lu::shortTime(now.time()), datetext, itemId,
-                                            userId, textvalue(names.surname), QStringLiteral("Res"),
-                                            QStringLiteral("0"), 1, textvalue(names.first), textvalue(),
+                                            userId, fitName("username", names.surname), QStringLiteral("Res"),
+                                            QStringLiteral("0"), 1, fitName("usernamef", names.first), textvalue(),
                                             reservequeuestamp()}));
         if (ok && add)
             out.written << QStringLiteral("reservelist");
@@ -170,8 +177,11 @@ BookingOutcome cancelreservation(const BookingRequest &r)
             return false;
         const RunSettings &settings = settingsOf(r);
         db = dbopen(settings.names.logbase, settings);
-        const bool ok = db && datasqlexecute(db, QStringLiteral("delete from reservelist where itemid = ? and userid = ?"),
-                                             {r.itemid, r.userid});
+        // The ids as the reservation stored them (see reserve()).
+        const bool ok =
+            db && datasqlexecute(db, QStringLiteral("delete from reservelist where itemid = ? and userid = ?"),
+                                 {fittedcolumn(QStringLiteral("reservelist"), QStringLiteral("itemid"), r.itemid, settings),
+                                  fittedcolumn(QStringLiteral("reservelist"), QStringLiteral("userid"), r.userid, settings)});
         if (ok)
             out.written << QStringLiteral("reservelist");
         lu::close(db);

@@ -6,6 +6,7 @@
 #include "db/schema.h"
 #include "uitable/kinds.h"
 #include "mainwindow/mainwindow.h"
+#include "records/booking.h"
 #include "records/bookingforms.h"
 #include "records/datastore.h"
 #include "records/lookuputil.h"
@@ -197,7 +198,8 @@ void getlocationhistory(const QString &itemId)
     lu::setHeadings(list, {QStringLiteral("Date"), QStringLiteral("Time"), QStringLiteral("LocationID"),
                            QStringLiteral("Name"), QStringLiteral(" "), QStringLiteral(" "), QStringLiteral(" "),
                            QString()});
-    QVariantList values{itemId};
+    // The id as the move stored it, at its column's width on a server.
+    QVariantList values{datastore::fittedcolumn(QStringLiteral("loclist"), QStringLiteral("itemid"), itemId)};
     const QString cond = range(values);
     fillFromLog(list, QStringLiteral("select * from loclist where itemid = ?") + cond + newestFirst(), values,
                 {QStringLiteral("date"), QStringLiteral("time"), QStringLiteral("locid"), QStringLiteral("username")},
@@ -229,16 +231,18 @@ void getreservationlist(const QString &id, int mode)
                            mode == 0 ? QStringLiteral("UserID") : QStringLiteral("ItemID"), QStringLiteral("Name"),
                            QStringLiteral(" "), QStringLiteral(" "), QStringLiteral(" ")});
     holdername(mode == 0 ? m.Itemfield(12)->text() : id);
-    const QString sql = QStringLiteral("select * from reservelist where ") +
-                        (mode == 0 ? QStringLiteral("itemid") : QStringLiteral("userid")) + QStringLiteral(" = ?") +
+    const QString column = mode == 0 ? QStringLiteral("itemid") : QStringLiteral("userid");
+    const QString sql = QStringLiteral("select * from reservelist where ") + column + QStringLiteral(" = ?") +
                         datastore::reservequeueorder();
+    // The id as the reservation stored it, at its column's width on a server.
+    const QString stored = datastore::fittedcolumn(QStringLiteral("reservelist"), column, id);
     if (mode == 0) {
-        fillFromLog(list, sql, {id},
+        fillFromLog(list, sql, {stored},
                     {QStringLiteral("date"), QStringLiteral("time"), QStringLiteral("userid"),
                      QStringLiteral("username")},
                     7, kListLimit, Kept::First);
     } else {
-        fillFromLog(list, sql, {id}, {QStringLiteral("date"), QStringLiteral("time"), QStringLiteral("itemid"), QString()},
+        fillFromLog(list, sql, {stored}, {QStringLiteral("date"), QStringLiteral("time"), QStringLiteral("itemid"), QString()},
                     7, kListLimit, Kept::First, [&](int row) {
                         QString name;
                         irs = items ? datasqlselect(items,

@@ -1490,6 +1490,77 @@ TEST_P(PageCommands, TheItemShownByEqualsKeepsTheReserveDateTyped)
               "U1|2026-05-04");
 }
 
+// A user id as long as the users file takes (an e-mail address) and a
+// location whose two name fields are full: on every server the user
+// reserves the item, the item page lists the reservation, another user is
+// refused the item, the cancel frees it; the move records its history row
+// and the item page lists it.
+TEST_P(PageCommands, ALongUserIdReservesAndALongLocationNameIsRecorded)
+{
+    init::generaldefaults(); // the preferences a first start gives, which the booking page reads
+    const char *mail = "firstname.lastname@university.example.org";
+    const QString room = "Engineering Building North Wing Storage Room 2.14";
+    const QString shelf = "Cabinet B, upper shelf, left-hand side box 7";
+    addItem("I1");
+    addUser(mail, "Ann", "Lee");
+    addUser("U2", "Bob", "Ray");
+    ASSERT_TRUE(exec(init::dbNames.locbase, "INSERT INTO locations (locfield0, locfield1, locfield2) VALUES ('L1', ?, ?)",
+                     {room, shelf}));
+    countRecords();
+    mainwin::main &m = w();
+    auto again = [&](const char *row, const char *user, const char *item) {
+        m.userid()->clear();
+        m.itemid()->clear();
+        rec.ui.clear();
+        typeIds(row, user, item);
+    };
+    // The item page's list chosen from its "History" menu, as "Name" cells.
+    auto listed = [&](const char *choice) {
+        show(4, "I1", "items");
+        {
+            uicommon::ScopedMenuChooser pick(uicommon::chooseText(QString::fromLatin1(choice)));
+            press(m.Box5(1));
+        }
+        QStringList names;
+        for (int r = 0; r < m.ListBox2()->rowCount(); ++r)
+            names << m.ListBox2()->Cell(r, 3);
+        return names;
+    };
+
+    again("Reserve Items for Users", mail, "I1");
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+    EXPECT_EQ(cli(init::dbNames.logbase, "SELECT COUNT(*) FROM reservelist"), "1");
+    EXPECT_EQ(listed("Item Reservation List"), QStringList{"Lee"});
+    // The user's own page lists what the user reserved.
+    show(5, mail, "users");
+    {
+        uicommon::ScopedMenuChooser pick(uicommon::chooseText(QStringLiteral("User Reservations")));
+        press(m.Box5(5));
+    }
+    ASSERT_GE(m.ListBox4()->rowCount(), 1);
+    EXPECT_EQ(m.ListBox4()->Cell(0, 2), "I1");
+
+    again("Book Items In/Out to Users", "U2", "I1");
+    EXPECT_EQ(messages(), QStringList{"This Item is reserved by another User, Unable to book out"});
+    EXPECT_EQ(cli(init::dbNames.logbase, "SELECT COUNT(*) FROM curlist"), "0");
+
+    again("Cancel Reservation Items for Users", mail, "I1");
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+    EXPECT_EQ(cli(init::dbNames.logbase, "SELECT COUNT(*) FROM reservelist"), "0");
+    again("Book Items In/Out to Users", "U2", "I1");
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+    EXPECT_EQ(cli(init::dbNames.logbase, "SELECT userid FROM curlist"), "U2");
+
+    again("Set An Items Location", "L1", "I1");
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+    EXPECT_EQ(cli(init::dbNames.itemsbase, "SELECT itemfield35 FROM items WHERE itemfield0 = 'I1'"), "L1");
+    EXPECT_EQ(cli(init::dbNames.logbase, "SELECT locid FROM loclist WHERE itemid = 'I1'"), "L1");
+    const QStringList history = listed("Item Location History");
+    ASSERT_EQ(history.size(), 1);
+    EXPECT_TRUE((room + "," + shelf).startsWith(history.first()) && history.first().startsWith(room))
+        << history.first().toStdString();
+}
+
 TEST_P(PageMenus, TheBookingMenuFollowsTheModeEditionAndLevel)
 {
     const QString tail = "-|Set An Items Location|-|Add An Item as a component of another|Remove An Item as a component "
@@ -2701,3 +2772,4 @@ INSTANTIATE_TEST_SUITE_P(Backend, LocalPageCommands, ::testing::Values(0),
                          [](const ::testing::TestParamInfo<int> &) { return std::string("SQLite"); });
 
 } // namespace
+
