@@ -1459,35 +1459,83 @@ TEST_P(PageCommands, TheReserveAndLocationPagesOfAStockItemBookNothing)
     EXPECT_EQ(cli(init::dbNames.itemsbase, "SELECT itemfield35 FROM items WHERE itemfield0 = 'I1'"), "L1");
 }
 
-// On the Reserve page the reserve date typed first stays when "=" shows the
-// item, and the Reserve button reserves the item from that day, not from
-// the due date a loan of it would have.
-TEST_P(PageCommands, TheItemShownByEqualsKeepsTheReserveDateTyped)
+// On the Reserve page the reserve date typed first stays when "=" or a pick
+// from the item list shows the item, and the Reserve button reserves the
+// item from that day, not from the due date a loan of it would have.
+TEST_P(PageCommands, TheItemShownByEqualsOrAPickKeepsTheReserveDateTyped)
 {
     init::generaldefaults(); // the preferences a first start gives, which the booking page reads
     addItem("I1");
     addUser("U1");
     countRecords();
     mainwin::main &m = w();
-    {
-        uicommon::ScopedMenuChooser chooser(uicommon::chooseText(QStringLiteral("Reserve Items for Users")));
-        press(m.Box2(0));
+    // The list is the user's to pick from here, its columns those of the
+    // shipped "Item List" layout, as a first start puts it in place.
+    pickerRecorder.watch.stop();
+    const QString templates = datastore::GetLabelTemplatesFolder();
+    ASSERT_TRUE(QDir().mkpath(templates));
+    ASSERT_TRUE(QFile::copy(testutil::env("HX_SOURCE_DIR") +
+                                "/share/HalvexPro/support/Personalities/Default/English/DefaultLists/Item List",
+                            QDir(templates).filePath("Item List")));
+    const struct {
+        const char *route;
+        std::function<void()> showItem;
+        const char *date;
+    } cases[] = {
+        {"\"=\" after the id",
+         [&] {
+             m.itemid()->setFocus();
+             QTest::keyClicks(m.itemid(), "I1");
+             QTest::keyClick(m.itemid(), Qt::Key_Equal);
+         },
+         "2026-05-04"},
+        {"the item picked from the list",
+         [&] {
+             QTimer pick;
+             int tries = 0;
+             QObject::connect(&pick, &QTimer::timeout, [&] {
+                 pickers::ListWindow *p = pickers::ListWindow::current();
+                 if (++tries > 300) { // three seconds: the list never came
+                     pick.stop();
+                     ADD_FAILURE() << "no list to pick from";
+                     if (p)
+                         p->reject();
+                     return;
+                 }
+                 if (!p || !p->isVisible() || p->ListBox1()->ListCountDOD() < 1)
+                     return;
+                 pick.stop();
+                 QTest::mouseClick(p->ListBox1()->viewport(), Qt::LeftButton, {}, QPoint(30, 5));
+                 QTest::mouseClick(p->PushButton1(), Qt::LeftButton, {}, QPoint(5, 5));
+             });
+             pick.start(10);
+             QTest::mouseClick(m.Canvas14(), Qt::LeftButton, {}, QPoint(5, 5));
+             ASSERT_EQ(pickers::ListWindow::current(), nullptr);
+         },
+         "2026-05-11"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.route);
+        cli(init::dbNames.logbase, "DELETE FROM reservelist");
+        rec.ui.clear();
+        {
+            uicommon::ScopedMenuChooser chooser(uicommon::chooseText(QStringLiteral("Reserve Items for Users")));
+            press(m.Box2(0));
+        }
+        ASSERT_EQ(m.focusWidget(), m.userid());
+        QTest::keyClicks(m.userid(), "U1");
+        QTest::keyClick(m.userid(), Qt::Key_Return);
+        m.dueback()->setFocus();
+        m.dueback()->selectAll();
+        QTest::keyClicks(m.dueback(), QString::fromLatin1(c.date));
+        c.showItem();
+        EXPECT_EQ(m.itemid()->text(), "I1");
+        EXPECT_EQ(m.dueback()->text(), c.date);
+        QTest::mouseClick(m.BookingBox(), Qt::LeftButton, {}, QPoint(3, 3));
+        EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+        EXPECT_EQ(cli(init::dbNames.logbase, "SELECT userid, seconds FROM reservelist").replace(QLatin1Char('\t'), QLatin1Char('|')),
+                  QStringLiteral("U1|") + c.date);
     }
-    ASSERT_EQ(m.focusWidget(), m.userid());
-    QTest::keyClicks(m.userid(), "U1");
-    QTest::keyClick(m.userid(), Qt::Key_Return);
-    m.dueback()->setFocus();
-    m.dueback()->selectAll();
-    QTest::keyClicks(m.dueback(), "2026-05-04");
-    m.itemid()->setFocus();
-    QTest::keyClicks(m.itemid(), "I1");
-    QTest::keyClick(m.itemid(), Qt::Key_Equal);
-    EXPECT_EQ(m.itemid()->text(), "I1");
-    EXPECT_EQ(m.dueback()->text(), "2026-05-04");
-    QTest::mouseClick(m.BookingBox(), Qt::LeftButton, {}, QPoint(3, 3));
-    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
-    EXPECT_EQ(cli(init::dbNames.logbase, "SELECT userid, seconds FROM reservelist").replace(QLatin1Char('\t'), QLatin1Char('|')),
-              "U1|2026-05-04");
 }
 
 // A user id as long as the users file takes (an e-mail address) and a

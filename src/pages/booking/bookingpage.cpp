@@ -380,14 +380,15 @@ void waitForNextUser(Page &p)
     focus(p.userid);
 }
 
-// The booking look-up of the item typed. Reserving, the due-back box holds
-// the reserve date the user set: the look-up's proposed due date is for a
-// booking and must not take its place, whether Return or "=" looked it up.
-bool lookUpItemKeepingReserveDate(Page &p)
+// The booking look-up of an item (an empty id: the one typed). Reserving,
+// the due-back box holds the reserve date the user set: the look-up's
+// proposed due date is for a booking and must not take its place, whether
+// Return, "=" or a pick from the list looked the item up.
+bool lookUpItemKeepingReserveDate(Page &p, const QString &id = QString())
 {
     const bool reserving = subModeOf(p, action(p)) == SubMode::Reserve;
     const QString reserveDate = reserving && p.dueback ? p.dueback->text() : QString();
-    const bool found = MainMod::lookupitem(p, 0, QString());
+    const bool found = MainMod::lookupitem(p, 0, id);
     if (reserving)
         setText(p.dueback, reserveDate);
     return found;
@@ -850,6 +851,8 @@ void pause10ms()
 }
 
 } // namespace
+
+bool lookupitemForPage(Page &p, const QString &id) { return lookUpItemKeepingReserveDate(p, id); }
 
 bool multiItemMode(const Page &p)
 {

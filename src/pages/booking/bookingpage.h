@@ -97,6 +97,11 @@ using pos::nextTransactionCounter;
 bool advanceTransactionNumber(bookingpage::Page &page);
 bool advanceTransactionNumber();
 
+// The page's look-up of an item (an empty id: the one typed in itemid), as
+// MainMod::lookupitem in mode 0; on the Reserve page the reserve date typed
+// stays in dueback.
+bool lookupitemForPage(bookingpage::Page &page, const QString &id);
+
 // True in a multi-item transaction: "multiitem", or the booking modes with
 // serial numbers, the batch location manager and the ticket match.
 bool multiItemMode(const bookingpage::Page &page);

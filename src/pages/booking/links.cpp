@@ -94,7 +94,7 @@ public:
 class PageLookups : public pickers::BookingLookups {
 public:
     void lookupUser() override { MainMod::lookupuser(0); }
-    void lookupItem(const QString &id) override { MainMod::lookupitem(0, id); }
+    void lookupItem(const QString &id) override { lookupitemForPage(bookingpage::current(), id); }
     bool lookupCustomer(datastore::PointOfSale &till) override { return MainMod::lookupuser(1, &till); }
     void changeLocation() override { dbchangelocation(); }
 };
