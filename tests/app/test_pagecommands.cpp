@@ -1461,8 +1461,9 @@ TEST_P(PageCommands, TheReserveAndLocationPagesOfAStockItemBookNothing)
 
 // On the Reserve page the reserve date typed first stays when "=" or a pick
 // from the item list shows the item, and the Reserve button reserves the
-// item from that day, not from the due date a loan of it would have.
-TEST_P(PageCommands, TheItemShownByEqualsOrAPickKeepsTheReserveDateTyped)
+// item from that day, not from the due date a loan of it would have; the
+// next reservation on the page takes the same day.
+TEST_P(PageCommands, TheReserveDateTypedStaysForTheItemShownAndTheNextReservation)
 {
     init::generaldefaults(); // the preferences a first start gives, which the booking page reads
     addItem("I1");
@@ -1535,6 +1536,17 @@ TEST_P(PageCommands, TheItemShownByEqualsOrAPickKeepsTheReserveDateTyped)
         EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
         EXPECT_EQ(cli(init::dbNames.logbase, "SELECT userid, seconds FROM reservelist").replace(QLatin1Char('\t'), QLatin1Char('|')),
                   QStringLiteral("U1|") + c.date);
+        // The next reservation on the page, by Return, takes the same day.
+        EXPECT_EQ(m.dueback()->text(), c.date);
+        rec.ui.clear();
+        rec.ui.answers = {ui::Answer::Yes}; // behind the first
+        QTest::keyClicks(m.userid(), "U1");
+        QTest::keyClick(m.userid(), Qt::Key_Return);
+        QTest::keyClicks(m.itemid(), "I1");
+        QTest::keyClick(m.itemid(), Qt::Key_Return);
+        EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+        EXPECT_EQ(cli(init::dbNames.logbase, "SELECT seconds FROM reservelist ORDER BY gen").replace(QLatin1Char('\t'), QLatin1Char('|')),
+                  QStringLiteral("%1\n%1").arg(QLatin1String(c.date)));
     }
 }
 
@@ -2820,4 +2832,5 @@ INSTANTIATE_TEST_SUITE_P(Backend, LocalPageCommands, ::testing::Values(0),
                          [](const ::testing::TestParamInfo<int> &) { return std::string("SQLite"); });
 
 } // namespace
+
 

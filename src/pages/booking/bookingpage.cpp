@@ -1202,7 +1202,10 @@ void processbookinout(Page &p, bool extendUnasked)
         MainMod::getuseritemscurrent(p.listedUser, p.ListBox9, p.settings);
     }
     m.itempic = QPixmap();
-    if (m.dispctrl == main::PlainBooking && result)
+    // On the Reserve page the box holds the reserve date, which the next
+    // reservation takes as a reservation by Return does (emptied, the next
+    // one was refused as a date that cannot be read).
+    if (m.dispctrl == main::PlainBooking && result && subModeOf(p, a) != SubMode::Reserve)
         setText(p.dueback, QString());
     setText(p.BookQuantity, QString());
 }
