@@ -135,7 +135,7 @@ QString dispnumber(const BookingRequest &request)
 
 BookingFlags flagsOf(const BookingRequest &request)
 {
-    return BookingFlags{request.quote, request.batchDate, request.batchTime, request.quantity};
+    return BookingFlags{request.quote, request.batchDate, request.batchTime, request.quantity, false};
 }
 
 QStringList writtenBy(const BookingRequest &request)
@@ -457,9 +457,11 @@ BookingOutcome bookout(const BookingRequest &request, BookingQuestions &question
                     // shelf on paper while they are still in the holder's
                     // hands.
                     const int units = std::min(heldUnits(u, itemid, holder), std::max(quantity, 1));
+                    BookingFlags handingOver = flags;
+                    handingOver.handover = true;
                     if (!bookinout(QStringLiteral("IN"), itemid, holder, holderName, QString(), request.itemcomment,
                                    QString(), request.dueback, stockNow, units, transmode, request.quantity,
-                                   request.price, request.discount, request.tax, holder, &u, flags))
+                                   request.price, request.discount, request.tax, holder, &u, handingOver))
                         return false;
                     // The item is in again: the book-out counts the stock it
                     // now has.

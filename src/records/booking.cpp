@@ -1020,7 +1020,12 @@ bool bookinunit(BookingUnit &unit, const QString &status, const QString &itemid,
         auto orZero = [](const QString &a) { return a.trimmed().isEmpty() ? QStringLiteral("0.00") : a; };
         insertHistory(effective, negated(orZero(price)), negated(orZero(discount)), negated(orZero(tax)));
 
-        if (const du::FieldPtr first = firstReserver(QStringLiteral("username"))) {
+        // The note that the item is wanted is for an item that comes back
+        // to the desk; handed over, it goes on to the next user at once,
+        // whose own book-out then answers for the reservation (the note
+        // named the reserver as "another" to the reserver taking it).
+        const du::FieldPtr first = flags.handover ? nullptr : firstReserver(QStringLiteral("username"));
+        if (first) {
             const QString reserver = first->StringValue();
             const du::FieldPtr count = du::firstcolumn(
                 unit.query(QStringLiteral("SELECT count(*) FROM %1 WHERE itemid = ?").arg(reservelist), {logItem}));

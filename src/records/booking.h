@@ -367,6 +367,7 @@ struct BookingFlags {
     QString batchDate;          // stamped with the scan's date
     QString batchTime;          // and time of day (empty: now)
     QString quantity;           // the quantity field (booking mode 10's status)
+    bool handover = false;      // the book-in of a hand-over: the item goes on at once
 };
 
 // Records one booking. The arguments: status ("OUT", "IN", "SCANNED"), item

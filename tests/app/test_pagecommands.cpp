@@ -1621,6 +1621,66 @@ TEST_P(PageCommands, ALongUserIdReservesAndALongLocationNameIsRecorded)
         << history.first().toStdString();
 }
 
+// With stock control on, an item out to one user is taken by another on
+// Book In/Out with a quantity of -1, the extension asked and answered Yes:
+// the hand-over. While a third user has it reserved the hand-over is
+// refused with that one message and nothing changes hands; the reserving
+// user takes it with no word that it is reserved by another.
+TEST_P(PageCommands, AHandOverOfAReservedItemSaysOnlyWhatHappens)
+{
+    init::generaldefaults(); // the preferences a first start gives, which the booking page reads
+    setPref("batchmode", true);
+    addItem("I1");
+    addUser("U1", "Ann", "Lee");
+    addUser("U2", "Bob", "Ray");
+    addUser("U3", "Cy", "Zed");
+    countRecords();
+    mainwin::main &m = w();
+    // User and item typed with Return, then the quantity the panel asks for.
+    auto takeOut = [&](const char *user) {
+        m.userid()->clear();
+        m.itemid()->clear();
+        rec.ui.clear();
+        rec.ui.answers = {ui::Answer::Yes}; // extend the loan: the hand-over
+        {
+            uicommon::ScopedMenuChooser chooser(uicommon::chooseText(QStringLiteral("Book Items In/Out to Users")));
+            press(m.Box2(0));
+        }
+        QTest::keyClicks(m.userid(), user);
+        QTest::keyClick(m.userid(), Qt::Key_Return);
+        QTest::keyClicks(m.itemid(), "I1");
+        QTest::keyClick(m.itemid(), Qt::Key_Return);
+        ASSERT_EQ(m.focusWidget(), m.BookQuantity());
+        QTest::keyClicks(m.BookQuantity(), "-1");
+        QTest::keyClick(m.BookQuantity(), Qt::Key_Return);
+        if (m.focusWidget() == m.dueback()) // the due date proposed
+            QTest::keyClick(m.dueback(), Qt::Key_Return);
+    };
+    takeOut("U1");
+    ASSERT_EQ(cli(init::dbNames.logbase, "SELECT userid FROM curlist"), "U1");
+    typeIds("Reserve Items for Users", "U3", "I1");
+    ASSERT_EQ(cli(init::dbNames.logbase, "SELECT userid FROM reservelist"), "U3");
+
+    const struct {
+        const char *user;
+        QStringList said;
+        const char *holder;   // curlist's user after it
+        const char *reserved; // reservelist's user after it
+    } cases[] = {
+        {"U2", {"This Item is reserved by another User, Unable to book out"}, "U1", "U3"},
+        {"U3", {}, "U3", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.user);
+        takeOut(c.user);
+        EXPECT_EQ(rec.ui.questions(), QStringList{"This item is already booked out, extend the Due Back Date?"});
+        EXPECT_EQ(messages(), c.said);
+        EXPECT_EQ(cli(init::dbNames.logbase, "SELECT userid FROM curlist"), c.holder);
+        EXPECT_EQ(cli(init::dbNames.itemsbase, "SELECT itemfield12 FROM items WHERE itemfield0 = 'I1'"), c.holder);
+        EXPECT_EQ(cli(init::dbNames.logbase, "SELECT userid FROM reservelist"), c.reserved);
+    }
+}
+
 TEST_P(PageMenus, TheBookingMenuFollowsTheModeEditionAndLevel)
 {
     const QString tail = "-|Set An Items Location|-|Add An Item as a component of another|Remove An Item as a component "
@@ -2832,5 +2892,6 @@ INSTANTIATE_TEST_SUITE_P(Backend, LocalPageCommands, ::testing::Values(0),
                          [](const ::testing::TestParamInfo<int> &) { return std::string("SQLite"); });
 
 } // namespace
+
 
 
