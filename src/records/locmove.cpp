@@ -58,12 +58,23 @@ BookingOutcome changelocation(const BookingRequest &r)
         if (moves) {
             // The location and its copied name change together or not at all.
             const bool copy = lu::prefBool(settings.prefs, QStringLiteral("copyloc"));
+            // The item's field takes as much of the name as it holds on a
+            // server that refuses a longer text (two full location fields
+            // and the comma are one more than it holds): refused, the item
+            // did not move at all.
+            QString copied = name;
+            QHash<QString, int> widths;
+            if (copy && columnwidths(db, QStringLiteral("items"), widths)) {
+                const int width = widths.value(QStringLiteral("itemfield2"));
+                if (width > 0 && copied.size() > width)
+                    copied.truncate(width);
+            }
             db->BeginTransaction();
             bool ok = datasqlexecute(db, QStringLiteral("update items set itemfield35 = ? where itemfield0 = ?"),
                                      {locId, itemId});
             if (ok && copy)
                 ok = datasqlexecute(db, QStringLiteral("update items set itemfield2 = ? where itemfield0 = ?"),
-                                    {textvalue(name), itemId});
+                                    {textvalue(copied), itemId});
             if (!endtransaction(db, ok)) {
                 if (ok)
                     out.messages << QStringLiteral("The ") + settings.titles.item + QStringLiteral(" could not be moved.");
@@ -71,7 +82,7 @@ BookingOutcome changelocation(const BookingRequest &r)
             }
             out.written << QStringLiteral("items");
             if (copy)
-                out.locationName = name;
+                out.locationName = copied;
         }
         lu::close(db);
 

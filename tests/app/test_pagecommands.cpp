@@ -1554,13 +1554,15 @@ TEST_P(PageCommands, TheReserveDateTypedStaysForTheItemShownAndTheNextReservatio
 // location whose two name fields are full: on every server the user
 // reserves the item, the item page lists the reservation, another user is
 // refused the item, the cancel frees it; the move records its history row
-// and the item page lists it.
+// and the item page lists it, and the name copied into the item is as much
+// of it as the item's field holds.
 TEST_P(PageCommands, ALongUserIdReservesAndALongLocationNameIsRecorded)
 {
     init::generaldefaults(); // the preferences a first start gives, which the booking page reads
+    setPref("copyloc", true);
     const char *mail = "firstname.lastname@university.example.org";
-    const QString room = "Engineering Building North Wing Storage Room 2.14";
-    const QString shelf = "Cabinet B, upper shelf, left-hand side box 7";
+    const QString room = "Engineering Building North Wing, Storage Room 2.14";
+    const QString shelf = "Cabinet B, upper shelf, left-hand side, box no. 17";
     addItem("I1");
     addUser(mail, "Ann", "Lee");
     addUser("U2", "Bob", "Ray");
@@ -1615,9 +1617,12 @@ TEST_P(PageCommands, ALongUserIdReservesAndALongLocationNameIsRecorded)
     EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
     EXPECT_EQ(cli(init::dbNames.itemsbase, "SELECT itemfield35 FROM items WHERE itemfield0 = 'I1'"), "L1");
     EXPECT_EQ(cli(init::dbNames.logbase, "SELECT locid FROM loclist WHERE itemid = 'I1'"), "L1");
+    const QString name = room + "," + shelf;
+    const QString copied = cli(init::dbNames.itemsbase, "SELECT itemfield2 FROM items WHERE itemfield0 = 'I1'");
+    EXPECT_TRUE(name.startsWith(copied) && copied.size() >= 100) << copied.toStdString();
     const QStringList history = listed("Item Location History");
     ASSERT_EQ(history.size(), 1);
-    EXPECT_TRUE((room + "," + shelf).startsWith(history.first()) && history.first().startsWith(room))
+    EXPECT_TRUE(name.startsWith(history.first()) && history.first().startsWith(room))
         << history.first().toStdString();
 }
 
