@@ -1384,6 +1384,7 @@ TEST_P(PageCommands, TheReserveAndLocationPagesOfAStockItemBookNothing)
     addUser("U1", "Ann", "Lee");
     addUser("U2", "Bob", "Ray");
     addLocation("L1", "Store");
+    addLocation("L2", "Shed");
     countRecords();
     mainwin::main &m = w();
     auto open = [&](const char *row) {
@@ -1446,6 +1447,20 @@ TEST_P(PageCommands, TheReserveAndLocationPagesOfAStockItemBookNothing)
              QTest::mouseClick(m.BookingBox(), Qt::LeftButton, {}, QPoint(3, 3));
          },
          "SELECT locid, username FROM loclist", "L1|Store,"},
+        {"a location refused, typed again and Return in the quantity box",
+         [&] {
+             open("Set An Items Location");
+             QTest::keyClicks(m.userid(), "L9");
+             QTest::keyClick(m.userid(), Qt::Key_Return);
+             QTest::keyClicks(m.itemid(), "I1");
+             QTest::keyClick(m.itemid(), Qt::Key_Return);
+             ASSERT_EQ(messages(), QStringList{"No such Location"});
+             ASSERT_FALSE(m.bookquancan()->isHidden());
+             typeInto(m.userid(), "L2");
+             typeInto(m.BookQuantity(), "1");
+             QTest::keyClick(m.BookQuantity(), Qt::Key_Return);
+         },
+         "SELECT locid, username FROM loclist ORDER BY locid", "L1|Store,\nL2|Shed,"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -1456,7 +1471,7 @@ TEST_P(PageCommands, TheReserveAndLocationPagesOfAStockItemBookNothing)
         EXPECT_EQ(cli(init::dbNames.logbase, "SELECT COUNT(*) FROM curlist"), "0");
         EXPECT_EQ(stock(), "IN|5");
     }
-    EXPECT_EQ(cli(init::dbNames.itemsbase, "SELECT itemfield35 FROM items WHERE itemfield0 = 'I1'"), "L1");
+    EXPECT_EQ(cli(init::dbNames.itemsbase, "SELECT itemfield35 FROM items WHERE itemfield0 = 'I1'"), "L2");
 }
 
 // On the Reserve page the reserve date typed first stays when "=" or a pick

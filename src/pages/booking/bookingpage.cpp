@@ -549,6 +549,12 @@ bool bookQuantityKey(Page &p, const QString &key)
     main &m = p.window;
     if (!onBookingPage(p))
         return true;
+    // The reservation, location, component and deposit pages book no
+    // quantity: Return there does what the page is for, as its button does.
+    if (subModeOf(p, action(p)) != SubMode::None) {
+        processbookinout(p, false);
+        return true;
+    }
     // A quantity that books nothing is said at once, in its own box, not
     // after the due date was typed for it.
     if (refusedQuantity(p))
