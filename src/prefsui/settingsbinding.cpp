@@ -800,6 +800,24 @@ void saveNotice(const Row &r, Pass &p)
 }
 const Rule kNotice{"notice text", loadNotice, saveNotice};
 
+// "Send Overdue notices every N days": the only place the user sees or
+// sets how long the reminder run waits before its next reminders. The run
+// counts that wait in "emailRemDays", which no visible control shows, so
+// the days typed here become the run's interval; a window saved untouched
+// leaves it as it was, and so does a text that is no whole number of days.
+void saveNoticeDays(const Row &r, Pass &p)
+{
+    savePlain(r, p);
+    QObject *c = controlOf(p, r);
+    if (!c || !userChanged(r, c))
+        return;
+    bool ok = false;
+    const int days = textOfControl(c).trimmed().toInt(&ok);
+    if (ok && days >= 0)
+        prefsdictionary.setValue(QStringLiteral("emailRemDays"), QString::number(days));
+}
+const Rule kNoticeDays{"notice days", nullptr, saveNoticeDays};
+
 // The label window's fine period: selected by its text, the form its save
 // keeps (stored once as a row number, then as the text, which stands).
 const Rule kSecondFineVisit{"fine period by text", nullptr, nullptr};
@@ -906,7 +924,7 @@ const Row kRows[] = {
     {"fineperiod", "mainprefs", 207, Kind::Text, Asset},
     {"fineperiod", "prefpop", 2, Kind::RowText, Label, &kSecondFineVisit},
     {"emailRemDays", "mainprefs", 204, Kind::Text, Asset},
-    {"emailOverNotice", "mainprefs", 205, Kind::Text, Asset},
+    {"emailOverNotice", "mainprefs", 205, Kind::Text, Asset, &kNoticeDays},
     {"emailOutSrv", "mainprefs", 201, Kind::Text, Asset},
     {"emailOutUsr", "mainprefs", 202, Kind::Text, Asset},
     {"emailOutPass", "mainprefs", 203, Kind::Text, Asset, &kSecret},

@@ -196,6 +196,45 @@ TEST_F(Reminders, AFineAmountTypedWithADecimalCommaIsChargedAsTyped)
     }
 }
 
+// "Send Overdue notices every N days" typed on the e-mail page, and OK:
+// the reminder run waits those days before its next reminders, not the
+// interval the page does not show. A text that is no number of days leaves
+// the interval as it was.
+TEST_F(Reminders, TheNoticeDaysTypedInTheSettingsAreTheRunsInterval)
+{
+    const struct {
+        const char *typed;
+        int days;
+    } cases[] = {{"5", 5}, {"a week", 3}};
+    mainwin::instance();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        settingsui::settings *w = settingsui::settings::showStep(0, nullptr);
+        ASSERT_NE(w, nullptr);
+        kinds::TextField *every = w->mainprefs(205);
+        every->setFocus();
+        every->selectAll();
+        QTest::keyClick(every, Qt::Key_Delete);
+        QTest::keyClicks(every, QString::fromLatin1(c.typed));
+        w->Box2(1)->push();  // OK
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(settingsui::settings::isOpen());
+        EXPECT_EQ(init::prefsdictionary.Text("emailOverNotice"), c.typed);
+        setPref("emailSendDate", stored);
+        sent.clear();
+        datastore::checkforreminders();
+        EXPECT_EQ(sent.size(), 2);
+        EXPECT_DOUBLE_EQ(sendDate(), stored + c.days * 86400.0);
+        // Within those days the next start sends nothing more.
+        testutil::setClock([&c] { return kNow.addDays(c.days - 2); });
+        sent.clear();
+        datastore::checkforreminders();
+        EXPECT_TRUE(sent.isEmpty());
+        testutil::setClock([] { return kNow; });
+        setPref("emailRemDays", 3);
+    }
+}
+
 TEST_F(Reminders, TheDateStaysWhenAMessageDidNotGoOut)
 {
     setPref("emailNotifCCAddr", " cc@example.org ");
