@@ -7,6 +7,7 @@
 #include "uitable/kinds.h"
 #include "mainwindow/mainwindow.h"
 #include "records/booking.h"
+#include "records/bookingforms.h"
 #include "records/itemlookup.h"
 #include "records/lookuputil.h"
 #include "records/savekinds.h"
@@ -185,11 +186,28 @@ bool webdbbookout(const QString &userId, const QString &itemId, const QString &d
             result = QStringLiteral("This ") + init::data1title + QStringLiteral(" is already booked out");
             return false;
         }
+        // The loan is due when the form says. A due date left empty lends
+        // for the loan period from now, the date the book-out page proposes;
+        // one that cannot be read books nothing, as at the desk. Either way
+        // the booking would otherwise be made due the moment it is made, and
+        // the page would call it booked.
+        QString due = dueback.trimmed();
+        if (due.isEmpty()) {
+            bool timed = false;
+            const Dictionary &prefs = init::prefsdictionary;
+            const QDateTime proposed =
+                itemlookup::proposeddue(lu::now(), prefs.Lookup(QStringLiteral("loanperiod"), QString()).toString(),
+                                        prefs.Lookup(QStringLiteral("loanoptions"), 0).toInt(), true, &timed);
+            due = itemlookup::duebacktext(proposed, timed);
+        } else if (!bookingforms::parsedate(due)) {
+            result = QStringLiteral("The due date \"") + due + QStringLiteral("\" cannot be read as a date");
+            return false;
+        }
         // The holder booking it out again extends the loan: its units and the
         // item's stock stay as they are, only the dates move.
         const bool extension = lu::same(item->status, QStringLiteral("OUT")) &&
                                item->units == QLatin1String("0") && lu::same(item->holder, userId);
-        return book(QStringLiteral("OUT"), userId, itemId, QString(), dueback, *item, QString(), result,
+        return book(QStringLiteral("OUT"), userId, itemId, QString(), due, *item, QString(), result,
                     extension ? 0 : 1);
     } catch (...) {
         errors::logCaught("web book-out");

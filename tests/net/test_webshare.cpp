@@ -8,6 +8,7 @@
 #include "net/webshare.h"
 #include "netfixture.h"
 #include "db/databaseutils.h"
+#include "records/bookingforms.h"
 #include "records/itemlookup.h"
 #include "records/lookupfixture.h"
 #include "settings/settingswindow.h"
@@ -212,6 +213,39 @@ TEST_F(WebShare, TheNumberingRowIsNeitherAnItemNorAUser)
     EXPECT_EQ(item("itemfield7"), "IN");
     EXPECT_EQ(sql(init::dbNames.logbase, "select count(*) from log"), "0");
     EXPECT_EQ(sql(init::dbNames.logbase, "select count(*) from curlist"), "0");
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+}
+
+// The due date of a web book-out is the one the form sent: a text that
+// cannot be read as a date books nothing and says so, as the desk does,
+// and a field left empty lends for the loan period from now, as the page
+// proposed, never a loan due the moment it is made.
+TEST_F(WebShare, ABookOutDueDateIsReadOrRefused)
+{
+    setPrefs({{"loanperiod", "7"}, {"loanoptions", 4}});
+    bool timed = false;
+    const QDate proposed = itemlookup::proposeddue(now, "7", 4, true, &timed).date();
+    ASSERT_NE(proposed, now.date());
+    struct Case {
+        QByteArray due;
+        QByteArray says;
+        QString stored; // itemfield7|itemfield9
+    } cases[] = {
+        {"next+friday", "<p>The due date &quot;NEXT FRIDAY&quot; cannot be read as a date<BR><BR></p>", "IN|"},
+        {"31%2f13%2f2025", "<p>The due date &quot;31/13/2025&quot; cannot be read as a date<BR><BR></p>", "IN|"},
+        {"", "<p>Last Item Booked Out<BR><BR></p>", "OUT|" + datastore::bookingforms::sqldate(proposed)},
+        {"+", "<p>Last Item Booked Out<BR><BR></p>", "OUT|" + datastore::bookingforms::sqldate(proposed)},
+    };
+    for (const Case &c : cases) {
+        exec(init::dbNames.itemsbase, "update items set itemfield7 = 'IN', itemfield9 = '', itemfield12 = '', "
+                                      "itemfield29 = '1' where itemfield0 = 'I7'");
+        exec(init::dbNames.logbase, "delete from curlist");
+        const nettest::Reply r = post("action=bookout&userid=U1&itemid=I7&dueback=" + c.due + "&send=Book", kSameSite);
+        EXPECT_TRUE(r.bytes.contains(c.says)) << c.due.toStdString() << "\n" << r.bytes.toStdString();
+        EXPECT_EQ(item("itemfield7, itemfield9"), c.stored) << c.due.toStdString();
+        EXPECT_EQ(sql(init::dbNames.logbase, "select count(*) from curlist"), QString(c.stored.startsWith("OUT") ? "1" : "0"))
+            << c.due.toStdString();
+    }
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
 }
 
