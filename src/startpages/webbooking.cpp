@@ -13,6 +13,7 @@
 #include "records/savekinds.h"
 #include "ui/uiservice.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace startpages {
@@ -88,6 +89,34 @@ std::optional<ItemRow> itemRow(const QString &itemId)
     return row;
 }
 
+// Whether a book-in by the user would give back a unit that nobody lent: a
+// stock item (more than one unit on the shelf and on loan together) of
+// which the user holds none. A single item that another user holds is
+// handed over instead, its holder's loan ending; of a stock item's loans
+// nobody at a browser can say whose came back, and the item's count would
+// rise with every loan still out.
+bool returnsUnlent(const QString &userId, const QString &itemId, const ItemRow &item)
+{
+    datastore::BookingReads reads;
+    RecordSetPtr rs;
+    double units = std::max(0.0, bookingforms::numberof(item.units));
+    bool holds = false;
+    try {
+        rs = reads.lookup(init::dbNames.logbase,
+                          QStringLiteral("select userid, units from {db}curlist where itemid = ?"), {itemId},
+                          "the loans of the item");
+        for (; lu::hasRow(rs); rs->MoveNext()) {
+            units += std::max(0, rs->Field(QStringLiteral("units"))->IntegerValue());
+            holds = holds || lu::same(lu::text(rs, QStringLiteral("userid")), userId);
+        }
+    } catch (...) {
+        lu::close(rs);
+        throw;
+    }
+    lu::close(rs);
+    return !holds && units > 1;
+}
+
 // The user and item checks both requests start with; false with the result
 // text set.
 bool checkRequest(const QString &userId, const QString &itemId, QString &result, std::optional<ItemRow> &item)
@@ -156,6 +185,11 @@ bool webdbbookin(const QString &userId, const QString &itemId, const QString &du
         }
         if (lu::same(item->status, QStringLiteral("IN")) || lu::same(item->status, QStringLiteral("NEW"))) {
             result = lu::title(init::data1title) + QStringLiteral(" already booked in");
+            return false;
+        }
+        if (returnsUnlent(userId, itemId, *item)) {
+            result = QStringLiteral("This ") + init::data2title + QStringLiteral(" has none of this ") +
+                     init::data1title + QStringLiteral(" booked out");
             return false;
         }
         const QString dispnum = Dictionary::textOf(init::prefsdictionary.Lookup(QStringLiteral("dispnumpre"), QString())) +

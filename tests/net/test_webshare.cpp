@@ -249,6 +249,38 @@ TEST_F(WebShare, ABookOutDueDateIsReadOrRefused)
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
 }
 
+// A stock item comes back from a browser only from a user who holds units
+// of it: nobody is there to say whose loan a unit of someone else's came
+// back from, and the book-in would put a unit on the shelf that no loan
+// gave back. The holder's own return lands.
+TEST_F(WebShare, AStockItemIsBookedInOnlyByAUserWhoHoldsSome)
+{
+    addUser("U2", {{2, "Bob"}});
+    addUser("U3", {{2, "Cy"}});
+    addItem("S5", {{7, "OUT"}, {29, "3"}, {12, "U2"}});
+    for (const char *user : {"U1", "U2"})
+        exec(init::dbNames.logbase, "insert into curlist (itemid, userid, units, seconds) values (?, ?, ?, ?)",
+             {"S5", user, 1, "2026-03-10"});
+    const QString stock = "select itemfield7, itemfield12, itemfield29 from items where itemfield0 = 'S5'";
+    const QString loans = "select userid, units from curlist where itemid = 'S5' order by userid";
+    const struct {
+        const char *user;
+        QByteArray says;
+        QString item, loans, history;
+    } cases[] = {
+        {"U3", "<p>This user has none of this item booked out<BR><BR></p>", "OUT|U2|3", "U1|1\nU2|1", ""},
+        {"U1", "<p>Last Item Booked In<BR><BR></p>", "OUT|U2|4", "U2|1", "U1|IN|1"},
+    };
+    for (const auto &c : cases) {
+        const nettest::Reply r = post(QByteArray("action=bookin&userid=") + c.user + "&itemid=S5&send=Book", kSameSite);
+        EXPECT_TRUE(r.bytes.contains(c.says)) << c.user << "\n" << r.bytes.toStdString();
+        EXPECT_EQ(sql(init::dbNames.itemsbase, stock), c.item) << c.user;
+        EXPECT_EQ(sql(init::dbNames.logbase, loans), c.loans) << c.user;
+        EXPECT_EQ(sql(init::dbNames.logbase, "select userid, status, units from log"), c.history) << c.user;
+    }
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+}
+
 TEST_F(WebShare, OtherActionsAndReadOnly)
 {
     const nettest::Reply other = post("action=delete&itemid=I7&send=x", kSameSite);
