@@ -1092,6 +1092,38 @@ TEST_F(BookingPage, ChangeUserLeavesNothingOfTheUserShown)
     EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
 }
 
+// "+++1" typed as the item extends every loan of the user: an overdue
+// single item and the two units of a stock item another user also holds
+// from, each due a loan period from now, with the units and the stock as
+// they were.
+TEST_F(BookingPage, ExtendAllMovesEveryLoanOnAndKeepsItsUnits)
+{
+    addUser("U1");
+    addUser("U2", "Bob", "Jones");
+    addItem("A1", "OUT", "0", "U1");
+    addLoan("A1", "U1", 1, "2026-03-01");
+    addItem("S1", "OUT", "2", "U1");
+    addLoan("S1", "U1", 2, "2026-03-05");
+    addLoan("S1", "U2", 1, "2026-03-20", "Bob", "Jones");
+    setPref("loanperiod", "7");
+    setPref("multiitem", false);
+    mainwin::main &m = w();
+    QTest::keyClicks(m.userid(), "U1");
+    key(m.userid(), Qt::Key_Return);
+    ASSERT_EQ(m.userid()->text(), "U1");
+    QTest::keyClicks(m.itemid(), "+++1");
+    key(m.itemid(), Qt::Key_Return);
+    EXPECT_TRUE(rec.ui.questions().isEmpty()) << rec.ui.questions().join("\n").toStdString();
+    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT itemid, userid, units, seconds FROM curlist ORDER BY itemid, userid").join(' '),
+              "A1|U1|1|2026-03-17 S1|U1|2|2026-03-17 S1|U2|1|2026-03-20")
+        << messages().join("\n").toStdString();
+    EXPECT_EQ(rows(init::dbNames.itemsbase, "SELECT itemfield0, itemfield7, itemfield9, itemfield12, itemfield29 FROM items "
+                                            "ORDER BY itemfield0").join(' '),
+              "A1|OUT|2026-03-17|U1|0 S1|OUT|2026-03-17|U1|2");
+    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT itemid, userid, status FROM log ORDER BY itemid").join(' '),
+              "A1|U1|OUT S1|U1|OUT");
+}
+
 TEST_F(BookingPage, ADayPickedInTheCalendarIsTheLoansDueDate)
 {
     addUser("U1");
