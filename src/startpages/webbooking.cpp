@@ -216,7 +216,11 @@ bool webdbbookout(const QString &userId, const QString &itemId, const QString &d
                 return false;
             }
         }
-        if (lu::same(item->status, QStringLiteral("OUT")) && item->units == QLatin1String("0") && !extend) {
+        // Out with no unit left to lend, whatever the count's text ("",
+        // "0.00"), as the desk reads it: booked out again to someone else,
+        // one item would be lent twice and its holder's loan orphaned.
+        const bool noneLeft = lu::same(item->status, QStringLiteral("OUT")) && bookingforms::numberof(item->units) <= 0;
+        if (noneLeft && !extend) {
             result = QStringLiteral("This ") + init::data1title + QStringLiteral(" is already booked out");
             return false;
         }
@@ -239,8 +243,7 @@ bool webdbbookout(const QString &userId, const QString &itemId, const QString &d
         }
         // The holder booking it out again extends the loan: its units and the
         // item's stock stay as they are, only the dates move.
-        const bool extension = lu::same(item->status, QStringLiteral("OUT")) &&
-                               item->units == QLatin1String("0") && lu::same(item->holder, userId);
+        const bool extension = noneLeft && lu::same(item->holder, userId);
         return book(QStringLiteral("OUT"), userId, itemId, QString(), due, *item, QString(), result,
                     extension ? 0 : 1);
     } catch (...) {

@@ -281,6 +281,31 @@ TEST_F(WebShare, AStockItemIsBookedInOnlyByAUserWhoHoldsSome)
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
 }
 
+// An item out with no unit left is out whatever its count's text says (left
+// empty by an import, "0.00" from a sheet): a browser's book-out by another
+// user is refused, as the desk asks first, and the holder's loan stays the
+// only one.
+TEST_F(WebShare, AnItemOutWithNoUnitLeftIsNotLentTwice)
+{
+    addUser("U2", {{2, "Bob"}});
+    for (const char *units : {"", "0.00", " 0", "-1"}) {
+        exec(init::dbNames.itemsbase, "update items set itemfield7 = 'OUT', itemfield9 = '2026-03-20', "
+                                      "itemfield12 = 'U2', itemfield29 = ? where itemfield0 = 'I7'",
+             {units});
+        exec(init::dbNames.logbase, "delete from curlist");
+        exec(init::dbNames.logbase, "insert into curlist (itemid, userid, units, seconds) values ('I7', 'U2', 1, ?)",
+             {"2026-03-20"});
+        const nettest::Reply r =
+            post("action=bookout&userid=U1&itemid=I7&dueback=01%2f04%2f2026&send=Book", kSameSite);
+        EXPECT_TRUE(r.bytes.contains("<p>This item is already booked out<BR><BR></p>"))
+            << "[" << units << "]\n" << r.bytes.toStdString();
+        EXPECT_EQ(item("itemfield7, itemfield9, itemfield12"), QString("OUT|2026-03-20|U2")) << "[" << units << "]";
+        EXPECT_EQ(sql(init::dbNames.logbase, "select userid, units from curlist"), QString("U2|1")) << "[" << units << "]";
+    }
+    EXPECT_EQ(sql(init::dbNames.logbase, "select count(*) from log"), "0");
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+}
+
 TEST_F(WebShare, OtherActionsAndReadOnly)
 {
     const nettest::Reply other = post("action=delete&itemid=I7&send=x", kSameSite);
