@@ -1153,6 +1153,44 @@ TEST_P(PageCommands, AResetKeepsTheEditTypedBeforeIt)
     EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
 }
 
+// Update with Alt held on an item two users hold and a third has reserved:
+// both loans end, the item is in with one unit and nobody's, the page shows
+// it so, and the reservation still waits for the item.
+TEST_P(PageCommands, AResetEndsEveryLoanAndKeepsTheReservation)
+{
+    addItem("I1", "OUT", "0", "U1", "Drill");
+    addUser("U1");
+    addUser("U2");
+    addUser("U3");
+    addLoan("I1", "U1", 1);
+    addLoan("I1", "U2", 1);
+    addReservation("I1", "U3");
+    ASSERT_TRUE(exec(init::dbNames.itemsbase, "UPDATE items SET itemfield9 = '2026-03-01', itemfield30 = 'M' WHERE itemfield0 = 'I1'"));
+    show(4, "I1", "items");
+    ButtonBox *update = w().Box4(15);
+    ASSERT_NE(update, nullptr);
+    update->setProperty("mIndex", 15);
+    rec.ui.clear();
+    rec.ui.answers = {ui::Answer::Yes};
+    {
+        testutil::HeldKeys alt(true);
+        QTest::mouseClick(update, Qt::LeftButton, {}, QPoint(3, 3));
+    }
+    EXPECT_EQ(rec.ui.events.value(0).title, "Reset Record?");
+    EXPECT_EQ(cli(init::dbNames.logbase, "SELECT count(*) FROM curlist"), "0");
+    EXPECT_EQ(cli(init::dbNames.logbase, "SELECT userid FROM reservelist"), "U3");
+    EXPECT_EQ(cli(init::dbNames.itemsbase,
+                  "SELECT itemfield1, itemfield7, itemfield9, itemfield12, itemfield29, coalesce(length(itemfield30), 0) "
+                  "FROM items WHERE itemfield0 = 'I1'")
+                  .replace('\t', '|'),
+              "Drill|IN|||1|0");
+    EXPECT_EQ(w().Itemfield(0)->text(), "I1");
+    EXPECT_EQ(w().Itemfield(7)->text(), "IN");
+    EXPECT_EQ(w().Itemfield(12)->text(), "");
+    EXPECT_EQ(w().Itemfield(29)->text(), "1");
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+}
+
 TEST_P(PageCommands, AChosenValueGoesIntoTheFieldOfItsList)
 {
     struct Case {
