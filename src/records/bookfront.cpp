@@ -678,11 +678,19 @@ BookingOutcome bookin(const BookingRequest &request, BookingQuestions &questions
                 }
                 // A return of more units than the user's loan holds would
                 // put the rest on the shelf though no one ever lent them,
-                // whichever page or device asks for it.
-                if (!pos && units > 1) {
+                // whichever page or device asks for it; so would a stock
+                // item's unit handed in by a user who holds none of it (a
+                // single item another user holds is handed over instead, its
+                // holder's loan ending).
+                if (!pos) {
                     const int held = loanUnits(u, itemid, uid);
                     if (held > 0 && units > held) {
                         u.tell(onlyHeldMessage(held, settings));
+                        return false;
+                    }
+                    if (held == 0 && !same(row.holder, uid) && unitsThereAre(u, itemid, row.stock) > 1) {
+                        u.tell(QStringLiteral("This ") + settings.titles.user + QStringLiteral(" has none of this ") +
+                               settings.titles.item + QStringLiteral(" booked out"));
                         return false;
                     }
                 }

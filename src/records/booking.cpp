@@ -102,19 +102,6 @@ void lowerLoan(BookingUnit &unit, const QString &itemid, const QString &userid, 
         unit.run(QStringLiteral("DELETE FROM %1 WHERE itemid = ? AND userid = ?").arg(curlist), {item, user});
 }
 
-// The units of an item there are: those in store and those on loan. More
-// than one makes it a stock item, whose units several users hold at once.
-double unitsThereAre(BookingUnit &unit, const QString &itemid, const QString &stock)
-{
-    double total = std::max(0.0, bookingforms::numberof(stock));
-    du::RecordSetPtr rs = unit.query(
-        QStringLiteral("SELECT sum(units) FROM %1 WHERE itemid = ?").arg(unit.table(QStringLiteral("curlist"))),
-        {fittedcolumn(QStringLiteral("curlist"), QStringLiteral("itemid"), itemid, unit.settings())});
-    if (const du::FieldPtr f = du::firstcolumn(rs))
-        total += f->DoubleValue();
-    return total;
-}
-
 // A loan of an item that is still on loan after a return: its user and its
 // due date, and whether it is the loan of the user the item named before.
 struct LoanLeft {
@@ -151,6 +138,17 @@ std::optional<LoanLeft> loanLeft(BookingUnit &unit, const QString &itemid, const
 }
 
 } // namespace
+
+double unitsThereAre(BookingUnit &unit, const QString &itemid, const QString &stock)
+{
+    double total = std::max(0.0, bookingforms::numberof(stock));
+    du::RecordSetPtr rs = unit.query(
+        QStringLiteral("SELECT sum(units) FROM %1 WHERE itemid = ?").arg(unit.table(QStringLiteral("curlist"))),
+        {fittedcolumn(QStringLiteral("curlist"), QStringLiteral("itemid"), itemid, unit.settings())});
+    if (const du::FieldPtr f = du::firstcolumn(rs))
+        total += f->DoubleValue();
+    return total;
+}
 
 // ---- Column widths ----
 

@@ -149,6 +149,10 @@ private:
 // database's message is told to the unit. True when the work was committed.
 bool inbookingunit(BookingUnit &unit, FunctionRef<bool(BookingUnit &)> work);
 
+// The units of an item there are: those in store and those on loan. More
+// than one makes it a stock item, whose units several users hold at once.
+double unitsThereAre(BookingUnit &unit, const QString &itemid, const QString &stock);
+
 // Closes the local files' connection kept between bookings (also done when
 // the application object ends). Whoever replaces or deletes the database
 // files need not call it: a kept connection is only reused on the same files.

@@ -1124,6 +1124,47 @@ TEST_F(BookingPage, ExtendAllMovesEveryLoanOnAndKeepsItsUnits)
               "A1|U1|OUT S1|U1|OUT");
 }
 
+// A stock item handed in at the desk by a user who holds none of it, with
+// Yes to the hand-over question: of a stock item's loans no one can say
+// whose came back, so nothing is booked and the shelf count stays; a user
+// who holds some gives back from that loan.
+TEST_F(BookingPage, AStockItemIsBookedInOnlyFromAUserWhoHoldsSome)
+{
+    addUser("U1");
+    addUser("U2", "Bob", "Jones");
+    addUser("U3", "Cy", "Moss");
+    addItem("S1", "OUT", "3", "U1");
+    addLoan("S1", "U1", 1, "2026-03-20");
+    addLoan("S1", "U2", 1, "2026-03-20", "Bob", "Jones");
+    setPref("multiitem", false);
+    mainwin::main &m = w();
+    const auto bookIn = [&](const char *user) {
+        rec.ui.clear();
+        rec.ui.answers = {ui::Answer::Yes};
+        m.Toplabel()->setText("Book In");
+        m.userid()->setFocus();
+        m.userid()->selectAll();
+        QTest::keyClicks(m.userid(), user);
+        key(m.userid(), Qt::Key_Return);
+        QTest::keyClicks(m.itemid(), "S1");
+        key(m.itemid(), Qt::Key_Return);
+    };
+    const QString loans = "SELECT userid, units FROM curlist ORDER BY userid";
+    const QString shelf = "SELECT itemfield29 FROM items WHERE itemfield0 = 'S1'";
+
+    bookIn("U3");
+    EXPECT_EQ(rec.ui.questions().size(), 1) << rec.ui.questions().join("\n").toStdString();
+    EXPECT_EQ(messages(), QStringList{"This user has none of this item booked out"});
+    EXPECT_EQ(rows(init::dbNames.logbase, loans).join(' '), "U1|1 U2|1");
+    EXPECT_EQ(rows(init::dbNames.itemsbase, shelf).join(' '), "3");
+    EXPECT_EQ(count(init::dbNames.logbase, "log"), 0);
+
+    bookIn("U2");
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+    EXPECT_EQ(rows(init::dbNames.logbase, loans).join(' '), "U1|1");
+    EXPECT_EQ(rows(init::dbNames.itemsbase, shelf).join(' '), "4");
+}
+
 TEST_F(BookingPage, ADayPickedInTheCalendarIsTheLoansDueDate)
 {
     addUser("U1");
