@@ -50,12 +50,15 @@ void calculateLine(Pane &pane)
     }
     pane.charged = QString::number(charged);
     const Money chargedVat = percentOf(unit, rate);
-    const Money lineVat = times(chargedVat, charged);
+    const Money amount = multibuy ? times(p, charged) : times(unit, q);
+    // The line's VAT is the VAT its price holds, taken once on the whole
+    // amount: a unit's VAT rounded to the cent and multiplied up would
+    // leave the goods (total less VAT) off by the rounding of every unit.
+    const Money lineVat = percentOf(amount, rate);
     pane.chargedVat = moneyText(chargedVat);
     pane.lineVat = moneyText(lineVat);
     pane.vatPerUnit = moneyText(q > 0 ? share(lineVat, q) : chargedVat);
-    const Money amount = multibuy ? times(p, charged) : times(unit, q);
-    pane.linePrice = moneyText(amount + percentOf(amount, rate));
+    pane.linePrice = moneyText(amount + lineVat);
 }
 
 void resetPane(Pane &pane)
@@ -160,7 +163,8 @@ void Lines::book(Pane &pane)
         // The line shows, and books, the units it charges for.
         l.quantity = QString::number(q);
         l.description = pane.description + suffix;
-        const Money lineVat = times(readMoney(pane.chargedVat), charged);
+        // The VAT held in the line's price, as the line calculation took it.
+        const Money lineVat = readMoney(pane.lineVat);
         l.vat = moneyText(q > 0 ? share(lineVat, q) : readMoney(pane.chargedVat));
         l.lineVat = moneyText(lineVat);
         l.linePrice = pane.linePrice;
@@ -173,6 +177,8 @@ void Lines::book(Pane &pane)
     qint64 charged = q;
     QString suffix;
     const Money vat = readMoney(pane.chargedVat);
+    const Line &held = m_lines.at(row);
+    Money lineVat;
     if (looksLikeOffer(pane.offer)) {
         l.discount = QStringLiteral("0.00");
         if (const auto offer = readOffer(pane.offer); offer && q >= offer->n) {
@@ -180,14 +186,18 @@ void Lines::book(Pane &pane)
             l.discount = moneyText(times(p, q) - times(p, charged));
             suffix = QLatin1Char(' ') + pane.offer;
         }
+        lineVat = times(vat, charged);
         l.linePrice = moneyText(times(vat + p, charged));
     } else {
         l.discount = pane.discount;
-        l.linePrice = moneyText(readMoney(pane.linePrice) + readMoney(m_lines.at(row).linePrice));
+        // The units just scanned add their price and the VAT it holds.
+        l.linePrice = moneyText(readMoney(pane.linePrice) + readMoney(held.linePrice));
+        const Money heldVat =
+            held.lineVat.isEmpty() ? times(readMoney(held.vat), readUnits(held.charged)) : readMoney(held.lineVat);
+        lineVat = heldVat + readMoney(pane.lineVat);
     }
     l.quantity = QString::number(q);
     l.description = pane.description + suffix;
-    const Money lineVat = times(vat, charged);
     l.vat = moneyText(q > 0 ? share(lineVat, q) : vat);
     l.lineVat = moneyText(lineVat);
     l.charged = QString::number(charged);

@@ -855,6 +855,64 @@ TEST_P(TillWindows, ReceiptsReportAndThePrintKey)
     setPref("dispnumbody", "20");
 }
 
+// A line's VAT is the VAT its price holds, taken once on the line's whole
+// amount, so the goods (the total less VAT) are the items' prices without
+// VAT however many units a line holds: on the till's totals, on the
+// receipt and in the tender recorded. Items at 0.99 and 0.01, VAT 20 %.
+TEST_P(TillWindows, TheGoodsAreThePricesWithoutTheirVat)
+{
+    testutil::CupsQueue queue;
+    if (!queue.open("hxpos"))
+        HX_MISSING("no test print scheduler with the queue hxpos");
+    setPref("posprinter", "hxpos");
+    setPref("copyreceipt", false);
+    ASSERT_TRUE(exec(init::dbNames.itemsbase,
+                     "INSERT INTO items (itemfield0, itemfield1, itemfield2, itemfield7, itemfield29, itemfield31, "
+                     "itemfield36) VALUES ('R1', 'Wing', 'Nut', 'IN', '100', '0.99', ''), "
+                     "('R2', 'Tack', '', 'IN', '100', '0.01', '')"));
+    // A total line of the receipt as the printer's decoder reads it.
+    auto totalLine = [](const char *label, const QString &amount) {
+        return QByteArray(label).leftJustified(21, ' ') + "\t\t" + ("#" + amount.toLatin1()).rightJustified(9, ' ');
+    };
+    poswin::POS *till = openSale();
+    ASSERT_TRUE(till);
+    const struct {
+        const char *scans;  // entry quantity and code, scan after scan
+        const char *goods, *vat, *total;
+    } cases[] = {
+        {"10 R1", "9.90", "1.98", "11.88"},
+        {"10 R1 1 R1", "10.89", "2.18", "13.07"},  // 0.99 and its 0.20 VAT added
+        {"3 R2", "0.03", "0.01", "0.04"},
+        {"3 R2 2 R1", "2.01", "0.41", "2.42"},
+    };
+    for (const auto &c : cases) {
+        const std::string what = c.scans;
+        const QStringList scans = QString::fromLatin1(c.scans).split(' ');
+        for (int i = 0; i + 1 < scans.size(); i += 2) {
+            till->EditField(4)->clear();
+            type(till->EditField(4), scans.at(i));
+            press(till->EditField(4), Qt::Key_Return);
+            type(till->EditField(2), scans.at(i + 1));
+            press(till->EditField(2), Qt::Key_Return);
+        }
+        EXPECT_EQ(till->StaticText1(4)->text(), QString(c.goods)) << what;
+        EXPECT_EQ(till->StaticText1(28)->text(), QString(c.vat)) << what;
+        EXPECT_EQ(till->StaticText1(20)->text(), QString(c.total)) << what;
+        const QString number = till->StaticText1(13)->text().mid(16);
+        finishSale(till, QString::number(QString::fromLatin1(c.total).remove(QLatin1Char('.')).toInt()));
+        EXPECT_TRUE(messages().isEmpty()) << what << ": " << messages().join("\n").toStdString();
+        EXPECT_EQ(rows(init::dbNames.logbase, "SELECT card FROM transdata WHERE dispnum = ?", {number}),
+                  QStringList{c.total})
+            << what;
+        const escposdecode::Job receipt = escposdecode::decode(queue.nextJob());
+        EXPECT_TRUE(receipt.error.isEmpty()) << what << ": " << receipt.error.toStdString();
+        for (const QByteArray &line : {totalLine("Goods", c.goods), totalLine("VAT", c.vat), totalLine("Total", c.total)})
+            EXPECT_TRUE(receipt.lines.contains(line)) << what << ": " << receipt.lines.join('|').toStdString();
+        clickInto(till->EditField(1));
+        keys(till, "U1\r");
+    }
+}
+
 // With "Print To Receipt Printer" ticked and no receipt printer chosen, a
 // finished sale is booked and says once that its receipt went nowhere; the
 // printer is then picked beside "POS Printer" on the settings' Receipts tab
