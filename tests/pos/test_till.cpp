@@ -1072,6 +1072,14 @@ TEST_P(TillWindows, APrintFailureAfterTheCommit)
 // an item booked as if scanned.
 TEST_P(TillWindows, PickersOverTheTill)
 {
+    // The item list's columns are those of the shipped "Item List" layout,
+    // which a first start puts in place.
+    const QString templates = datastore::GetLabelTemplatesFolder();
+    ASSERT_TRUE(QDir().mkpath(templates));
+    QFile::remove(QDir(templates).filePath("Item List"));
+    ASSERT_TRUE(QFile::copy(testutil::env("HX_SOURCE_DIR") +
+                                "/share/HalvexPro/support/Personalities/Default/English/DefaultLists/Item List",
+                            QDir(templates).filePath("Item List")));
     mainwin::dobuttons(61);
     poswin::POS *till = poswin::POS::current();
     ASSERT_TRUE(till);
@@ -1106,7 +1114,7 @@ TEST_P(TillWindows, PickersOverTheTill)
         p->PushButton1()->push();
     });
     clickKey(till, "Canvas7");
-    ASSERT_EQ(till->lines().count(), 1);
+    ASSERT_EQ(till->lines().count(), 1) << messages().join("|").toStdString();
     EXPECT_EQ(till->lines().lines().at(0).code, "I2");
     EXPECT_EQ(mainwin::instance().imposcre, 0);
     EXPECT_EQ(pickers::ListWindow::current(), nullptr);
