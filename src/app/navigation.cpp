@@ -707,9 +707,21 @@ void buttonitems(int code)
         break;
     case 5:
         // Only the item page shows the item this deletes.
-        if (commitForChange() && page() == 4)
-            askDelete(fieldText(w.Itemfield(0)), kItems, QStringLiteral("Delete Item?"), QStringLiteral("item"),
-                      QStringLiteral("Delete Linked Items List And Log List?"));
+        if (commitForChange() && page() == 4) {
+            const QString id = fieldText(w.Itemfield(0));
+            // An item out on loan stays: deleting it would leave a loan that
+            // names an item that is gone, listed with its user for good,
+            // with nothing to book in, and the user refused deletion for it.
+            const int loans = startpages::itemloans(id);
+            if (loans > 0) {
+                ui::msgbox(QStringLiteral("This ") + title(init::data1title) +
+                           QStringLiteral(" is booked out and cannot be deleted. Book it in first."));
+                break;
+            }
+            if (loans == 0)
+                askDelete(id, kItems, QStringLiteral("Delete Item?"), QStringLiteral("item"),
+                          QStringLiteral("Delete Linked Items List And Log List?"));
+        }
         break;
     case 6:
         recordlist::deleteSelected(app::pageNavigation());

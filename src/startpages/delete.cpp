@@ -242,7 +242,11 @@ void dbdeleteall(const QString &keep, const QString &kind, int linked)
 
 namespace startpages {
 
-int currentloans(const QString &userId)
+namespace {
+
+// The rows of curlist whose column (userid or itemid) holds the id; -1 when
+// the log database cannot be read.
+int loansBy(const QString &column, const QString &id, const char *who)
 {
     du::DbHandle db = du::dbopen(init::dbNames.logbase);
     if (!db)
@@ -250,17 +254,23 @@ int currentloans(const QString &userId)
     int n = -1;
     try {
         du::RecordSetPtr rs =
-            du::datasqlselect(db, QStringLiteral("SELECT COUNT(*) FROM curlist WHERE userid = ?"), {userId});
+            du::datasqlselect(db, QStringLiteral("SELECT COUNT(*) FROM curlist WHERE %1 = ?").arg(column), {id});
         if (rs && !rs->atEOF() && rs->IdxField(1))
             n = rs->IdxField(1)->IntegerValue();
         if (rs)
             rs->Close();
     } catch (...) {
-        ui::tellCaught("currentloans");
+        ui::tellCaught(who);
         n = -1;
     }
     du::dbclose(db);
     return n;
 }
+
+} // namespace
+
+int currentloans(const QString &userId) { return loansBy(QStringLiteral("userid"), userId, "currentloans"); }
+
+int itemloans(const QString &itemId) { return loansBy(QStringLiteral("itemid"), itemId, "itemloans"); }
 
 } // namespace startpages

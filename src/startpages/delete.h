@@ -31,4 +31,9 @@ void dbdeleteall(const QString &keep, const QString &kind, int linked);
 // database cannot be read.
 int currentloans(const QString &userId);
 
+// How many loans of the item are open now (rows of curlist: one for a
+// single item, one per booking of a stock item's units); -1 when the log
+// database cannot be read.
+int itemloans(const QString &itemId);
+
 } // namespace startpages

@@ -1339,6 +1339,47 @@ TEST_P(PageCommands, ADeletedUsersReservationsGoWithTheUser)
     EXPECT_EQ(cli(init::dbNames.logbase, "SELECT userid FROM curlist WHERE itemid = 'I1'"), "U1");
 }
 
+// An item booked out is not deleted, from its page or from the record
+// list: its loan would be left naming an item that is gone, listed with the
+// user for good, with nothing left to book in, and the user refused
+// deletion for holding it. Booked in, it goes.
+TEST_P(PageCommands, AnItemBookedOutIsNotDeleted)
+{
+    init::generaldefaults(); // the preferences a first start gives, which the booking page reads
+    addItem("I1");
+    addItem("I2");
+    addUser("U1");
+    countRecords();
+    typeIds("Book Items In/Out to Users", "U1", "I1");
+    ASSERT_EQ(cli(init::dbNames.logbase, "SELECT itemid FROM curlist"), "I1");
+    const QString refusal = "This Item is booked out and cannot be deleted. Book it in first.";
+
+    show(4, "I1", "items");
+    rec.ui.clear();
+    rec.ui.answers = {ui::Answer::Yes, ui::Answer::No};
+    ButtonBox *del = shownButton(w(), QStringLiteral("Delete"));
+    ASSERT_NE(del, nullptr);
+    QTest::mouseClick(del, Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_EQ(messages(), QStringList{refusal});
+    EXPECT_TRUE(rec.ui.questions().isEmpty());
+    EXPECT_EQ(cli(init::dbNames.itemsbase, "SELECT COUNT(*) FROM items WHERE itemfield0 = 'I1'"), "1");
+    EXPECT_EQ(cli(init::dbNames.logbase, "SELECT userid FROM curlist WHERE itemid = 'I1'"), "U1");
+
+    // Booked in again, the same button deletes it after its two questions.
+    rec.ui.clear();
+    typeIds("Book Items In/Out to Users", "U1", "I1");
+    ASSERT_EQ(cli(init::dbNames.logbase, "SELECT COUNT(*) FROM curlist"), "0");
+    show(4, "I1", "items");
+    rec.ui.clear();
+    rec.ui.answers = {ui::Answer::Yes, ui::Answer::No};
+    del = shownButton(w(), QStringLiteral("Delete"));
+    ASSERT_NE(del, nullptr);
+    QTest::mouseClick(del, Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_EQ(rec.ui.questions().size(), 2);
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+    EXPECT_EQ(cli(init::dbNames.itemsbase, "SELECT COUNT(*) FROM items WHERE itemfield0 = 'I1'"), "0");
+}
+
 // A deleted item takes its reservation queue with it, whether it goes from
 // its page with the history kept or with the whole item file emptied: the
 // users who waited no longer list it, and an item given the same id again
