@@ -11,6 +11,7 @@
 #include "pages/recordlist/recordlistpage.h"
 #include "state/exceptions.h"
 #include "state/runstate.h"
+#include "state/wordforms.h"
 #include "state/yield.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
@@ -65,10 +66,18 @@ void groupdelete(commondialogs::Navigation &navigation)
         for (int row = count - 1; row >= 0; --row)
             if (list.Selected(row))
                 chosen.append({row, list.recordId(row)});
+        // An item out on loan, or a user who holds items, stays: deleted,
+        // its loans would name a record that is gone, with nothing left to
+        // book in. They are named once the others are deleted.
+        QStringList kept;
+        const bool items = table == QLatin1String("items");
+        const bool users = table == QLatin1String("users");
         for (const auto &[row, id] : chosen) {
             ui.progressSetCaption(kProgress + QLatin1Char('\r') + QStringLiteral("Deleting item ") +
                                   QString::number(row));
-            if (!id.trimmed().isEmpty() && id != QLatin1String("*****")) {
+            if ((items && startpages::itemloans(id) > 0) || (users && startpages::currentloans(id) > 0)) {
+                kept.prepend(id);
+            } else if (!id.trimmed().isEmpty() && id != QLatin1String("*****")) {
                 startpages::dbdelete(id, table, linked);
                 const int left = datastore::dbcount(table);
                 (table == QLatin1String("items")   ? init::numitems
@@ -78,6 +87,14 @@ void groupdelete(commondialogs::Navigation &navigation)
             yielding::yield();
         }
         ui.progressClose();
+        if (!kept.isEmpty()) {
+            const QString item = wordforms::plural(wordforms::titleCase(init::data1title));
+            ui::msgbox((items ? QStringLiteral("These ") + item + QStringLiteral(" are booked out")
+                              : QStringLiteral("These ") + wordforms::plural(wordforms::titleCase(init::data2title)) +
+                                    QStringLiteral(" still have ") + item + QStringLiteral(" booked out")) +
+                       QStringLiteral(" and were not deleted. Book them in first.") + QLatin1Char('\r') +
+                       kept.join(QStringLiteral(", ")));
+        }
         navigation.dobuttons(table == QLatin1String("items")   ? ListItems
                              : table == QLatin1String("users") ? ListUsers
                                                                : ListLocations);

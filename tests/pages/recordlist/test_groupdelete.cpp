@@ -60,7 +60,10 @@ TEST_P(GroupDelete, DeletesTheSelectedRowsFromTheBottomUpAndKeepsLinkedRowsOnNo)
     detailstest::TenRows list;
     for (int i = 0; i < 8; ++i)
         list.ids << QStringLiteral("G%1").arg(i);
-    list.ids[2] = "A7"; // has a loan and a log row
+    list.ids[2] = "A7"; // has a log row
+    // Booked in, as the group delete keeps an item out on loan.
+    ASSERT_TRUE(exec(init::dbNames.logbase, "DELETE FROM curlist WHERE itemid = 'A7'"));
+    ASSERT_TRUE(exec(init::dbNames.itemsbase, "UPDATE items SET itemfield7 = 'IN', itemfield12 = '' WHERE itemfield0 = 'A7'"));
     details::setRecordListSelection(&list);
 
     // Nothing selected.
@@ -93,7 +96,6 @@ TEST_P(GroupDelete, DeletesTheSelectedRowsFromTheBottomUpAndKeepsLinkedRowsOnNo)
     EXPECT_EQ(count(init::dbNames.itemsbase, "items"), 8);
     EXPECT_EQ(init::numitems, 8);
     EXPECT_EQ(count(init::dbNames.logbase, "log"), 1);
-    EXPECT_EQ(count(init::dbNames.logbase, "curlist"), 1);
 
     // A listing of no record table deletes nothing and says so; the
     // numbering row or an empty id is never deleted.

@@ -1386,6 +1386,60 @@ TEST_P(RecordListInProgram, BackspaceAndDeleteStartTheGroupDelete)
     EXPECT_EQ(ids(), QStringList{"D2"});
 }
 
+// The group delete leaves the items booked out and the users who hold
+// items, and names them: deleted, their loans would stay naming a record
+// that is gone, with nothing left to book in. The others go.
+TEST_P(RecordListInProgram, TheGroupDeleteKeepsWhatIsBookedOut)
+{
+    addUser("U1");
+    addUser("U2");
+    addItem("D1", "OUT", "1", "U1");
+    addLoan("D1", "U1", 1);
+    addItem("D2");
+    const struct {
+        const char *kind;
+        std::function<void()> listing;
+        const char *kept, *gone, *select;
+        const char *message;
+    } cases[] = {
+        {"items", [] { MainMod::getitemlist("SELECT * FROM items"); }, "D1", "D2",
+         "SELECT itemfield0 FROM items WHERE itemfield0 IN ('D1', 'D2')",
+         "These Items are booked out and were not deleted. Book them in first.\rD1"},
+        {"users", [] { MainMod::getuserlist("SELECT * FROM users"); }, "U1", "U2",
+         "SELECT userfield0 FROM users WHERE userfield0 IN ('U1', 'U2')",
+         "These Users still have Items booked out and were not deleted. Book them in first.\rU1"},
+    };
+    w().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w(), 3000));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kind);
+        w().TabPanel1()->setValue(3);
+        list()->resize(967, 424);
+        c.listing();
+        ASSERT_EQ(list()->ListCountDOD(), 2);
+        // Every row: a click on the first, a Shift-click on the last.
+        auto rowPoint = [](int row) {
+            for (int y = 0; y < list()->viewport()->height(); ++y)
+                if (list()->CoordinatesToDataRow(30, y + list()->viewport()->y()) == row)
+                    return QPoint(30, y + 3);
+            return QPoint();
+        };
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, rowPoint(0));
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, Qt::ShiftModifier, rowPoint(1));
+        ASSERT_EQ(list()->SelCountDOD(), 2);
+        rec.ui.clear();
+        rec.ui.answers = {ui::Answer::Yes, ui::Answer::No};
+        press(w().listDelete());
+        EXPECT_EQ(rec.ui.questions().size(), 2);
+        EXPECT_EQ(rec.ui.messages(), QStringList{QString::fromLatin1(c.message)});
+        const QString base =
+            QLatin1String(c.kind) == QLatin1String("items") ? init::dbNames.itemsbase : init::dbNames.userbase;
+        EXPECT_EQ(rows(base, QString::fromLatin1(c.select)), QStringList{QString::fromLatin1(c.kept)});
+        EXPECT_EQ(ids(), QStringList{QString::fromLatin1(c.kept)});
+    }
+    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT itemid FROM curlist WHERE userid = 'U1'"), QStringList{"D1"});
+}
+
 // A list sorted by a click on a heading: the rows selected by clicks are
 // the records the group delete deletes, and the details page's Next steps
 // from a row opened from it to the record the list shows below that row.
