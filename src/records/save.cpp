@@ -252,9 +252,11 @@ bool dbupdate(const QString &kind)
                 key.clear();
             } else if (key.compare(shown, Qt::CaseInsensitive) != 0) {
                 // The id was changed to the id of another stored record: that
-                // record's row and picture are left alone.
+                // record's row and picture are left alone, and the edit stays
+                // pending on the page, so that the id can be put right and
+                // nothing typed is lost by leaving.
                 ui::msgbox(duplicatedMessage(*k));
-                return true;
+                return false;
             }
         }
         if (key.trimmed().isEmpty()) {

@@ -18,7 +18,7 @@ namespace datastore {
 // An id on the page that is not stored yet asks whether to add a new record
 // (and adds it through dbaddrecord on Yes). An id that belongs to another
 // stored record is refused with the duplicated-number message; nothing is
-// written. The item's status and loan columns (itemfield7, 9 to 12) are the
+// written, and the result is false so that the page keeps the edit. The item's status and loan columns (itemfield7, 9 to 12) are the
 // booking engine's: a save never writes them, so a booking made meanwhile
 // (here or at another station) is not undone by a page loaded before it.
 // False when the database refused the row (a text longer than its column,

@@ -209,3 +209,60 @@ TEST_F(TypedText, AddressesKeepTheLettersTypedWhateverTheirBox)
     }
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
 }
+
+// The id of a stored record typed over with the id of another one, and
+// the page left through the toolbar's Menu button: the database keeps both
+// records as they were, and the page stays with what was typed, so that the
+// id can be put right; then leaving stores the edit on the record shown.
+TEST_F(TypedText, AnIdTypedOverWithAnotherRecordsIdKeepsThePageAndItsEdits)
+{
+    for (const Page &p : kPages) {
+        SCOPED_TRACE(p.name);
+        QStringList ids;
+        for (const char *typed : {"first", "second"}) {
+            {
+                uicommon::ScopedMenuChooser chooser(uicommon::chooseText(QString::fromLatin1(p.row)));
+                press(w().Box2(p.toolbar));
+            }
+            ASSERT_EQ(w().TabPanel1()->value(), p.detailsPage);
+            ids << p.idBox()->text();
+            QTest::mouseClick(p.box(), Qt::LeftButton);
+            QTest::keyClicks(p.box(), QString::fromLatin1(typed));
+            press(w().Box2(4)); // "Menu"
+            ASSERT_EQ(w().TabPanel1()->value(), 0);
+        }
+        ASSERT_EQ(ids.size(), 2);
+        ASSERT_NE(ids[0], ids[1]);
+        // The second record is still the page's: back to it.
+        w().TabPanel1()->setValue(p.detailsPage);
+        ASSERT_EQ(p.idBox()->text(), ids[1]);
+
+        rec.ui.clear();
+        QTest::mouseClick(p.idBox(), Qt::LeftButton);
+        QTest::keyClick(p.idBox(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(p.idBox(), ids[0]);
+        QTest::mouseClick(p.box(), Qt::LeftButton);
+        QTest::keyClick(p.box(), Qt::Key_End);
+        QTest::keyClicks(p.box(), " edited");
+        press(w().Box2(4)); // "Menu"
+        ASSERT_EQ(rec.ui.messages().size(), 1) << rec.ui.messages().join('\n').toStdString();
+        EXPECT_TRUE(rec.ui.messages()[0].startsWith(QStringLiteral("Duplicated number for ") + p.name))
+            << rec.ui.messages()[0].toStdString();
+        EXPECT_EQ(w().TabPanel1()->value(), p.detailsPage);
+        EXPECT_EQ(p.idBox()->text(), ids[0]);
+        EXPECT_EQ(p.box()->text(), "Second Edited");
+        EXPECT_EQ(bookingdb::rows(p.base(), QString::fromLatin1(p.select), {ids[0]}), QStringList{"First"});
+        EXPECT_EQ(bookingdb::rows(p.base(), QString::fromLatin1(p.select), {ids[1]}), QStringList{"Second"});
+
+        // The id put back: the edit goes to the record shown.
+        rec.ui.clear();
+        QTest::mouseClick(p.idBox(), Qt::LeftButton);
+        QTest::keyClick(p.idBox(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(p.idBox(), ids[1]);
+        press(w().Box2(4)); // "Menu"
+        EXPECT_EQ(w().TabPanel1()->value(), 0);
+        EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+        EXPECT_EQ(bookingdb::rows(p.base(), QString::fromLatin1(p.select), {ids[1]}), QStringList{"Second Edited"});
+        EXPECT_EQ(bookingdb::rows(p.base(), QString::fromLatin1(p.select), {ids[0]}), QStringList{"First"});
+    }
+}
