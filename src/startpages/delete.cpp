@@ -185,6 +185,11 @@ void dbdelete(const QString &id, const QString &kind, int linked)
             // reserved by them.
             if (log && k.number == 0)
                 exec(log, QStringLiteral("DELETE FROM reservelist WHERE itemid = ?"), {id});
+            // A deleted item leaves the kits it was a part of: its row would
+            // stay in each kit's list for good, as detaching asks for an item
+            // on file, and every audit of the kit would find it missing.
+            if (log && k.number == 0)
+                exec(log, QStringLiteral("DELETE FROM complist WHERE itemid = ?"), {id});
             exec(db, QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(k.tableName(), k.idColumn()), {id});
             exec(db,
                  QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(du::picturetablename(k.number)) +

@@ -10,7 +10,9 @@ namespace startpages {
 // Deletes the record with that id and its picture in one unit of work.
 // Only when the record was there and the delete went through: with linked 1
 // the rows that refer to it in the history database go too (items: log,
-// curlist and complist rows; users: log rows; locations: loclist rows), the
+// curlist and complist rows; users: log rows; locations: loclist rows; an
+// item's places in the reservation queues and in the kits' component lists
+// go whatever the flag), the
 // kind's record counter and shown position go down by one (not below 0), and
 // the details page on show moves to the neighbouring record (or to the main
 // screen when none is left). The preferences are saved in every case that

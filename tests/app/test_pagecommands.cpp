@@ -1380,6 +1380,42 @@ TEST_P(PageCommands, AnItemBookedOutIsNotDeleted)
     EXPECT_EQ(cli(init::dbNames.itemsbase, "SELECT COUNT(*) FROM items WHERE itemfield0 = 'I1'"), "0");
 }
 
+// A deleted item leaves the kits it was a part of, the history kept: its
+// row would stay in the kit's list for good (detaching asks for an item on
+// file), and every audit of the kit would find it missing.
+TEST_P(PageCommands, ADeletedItemLeavesItsKits)
+{
+    init::generaldefaults(); // the preferences a first start gives, which the booking page reads
+    addItem("KIT");
+    addItem("BIT");
+    addItem("DRILL");
+    countRecords();
+    rec.ui.clear();
+    for (const char *part : {"BIT", "DRILL"}) {
+        mainwin::dobuttons(15); // the booking page's component mode
+        ASSERT_EQ(shown(), 1);
+        ASSERT_EQ(title(), "Set Item Component");
+        w().userid()->setFocus();
+        QTest::keyClicks(w().userid(), "KIT");
+        QTest::keyClick(w().userid(), Qt::Key_Return);
+        ASSERT_EQ(w().focusWidget(), w().itemid());
+        QTest::keyClicks(w().itemid(), part);
+        QTest::keyClick(w().itemid(), Qt::Key_Return);
+    }
+    ASSERT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+    ASSERT_EQ(cli(init::dbNames.logbase, "SELECT itemid FROM complist ORDER BY itemid"), "BIT\nDRILL");
+
+    show(4, "BIT", "items");
+    rec.ui.clear();
+    rec.ui.answers = {ui::Answer::Yes, ui::Answer::No};
+    ButtonBox *del = shownButton(w(), QStringLiteral("Delete"));
+    ASSERT_NE(del, nullptr);
+    QTest::mouseClick(del, Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_EQ(rec.ui.questions().size(), 2);
+    EXPECT_EQ(cli(init::dbNames.itemsbase, "SELECT COUNT(*) FROM items WHERE itemfield0 = 'BIT'"), "0");
+    EXPECT_EQ(cli(init::dbNames.logbase, "SELECT masteritemid, itemid FROM complist").replace('\t', '|'), "KIT|DRILL");
+}
+
 // A deleted item takes its reservation queue with it, whether it goes from
 // its page with the history kept or with the whole item file emptied: the
 // users who waited no longer list it, and an item given the same id again
