@@ -109,9 +109,18 @@ DepositOutcome dbwithdraw(const DepositRequest &request)
             const QDateTime now = lu::now();
             const double units = double(request.deposit ? amountCents : -amountCents) / 100.0;
             refusal = Refusal::NotRecorded;
+            // A server holds the movement's texts to their columns' widths:
+            // a user id the users table takes in full (an e-mail address)
+            // is longer than the log's id column, and whole it would refuse
+            // every movement of that user. It is kept cut, as the bookings
+            // keep it in their log rows.
+            const auto fit = [&u](const char *column, const QString &value) {
+                return fittedcolumn(QStringLiteral("depositlist"), QLatin1String(column), value, u.settings());
+            };
             u.run(QStringLiteral("insert into %1 (date, time, userid, units) values (?, ?, ?, ?)")
                       .arg(u.otherTable(QStringLiteral("depositlist"))),
-                  {lu::sqlDate(now.date()), lu::shortTime(now.time()), userId, units}, true);
+                  {lu::sqlDate(now.date()), fit("time", lu::shortTime(now.time())), fit("userid", userId), units},
+                  true);
             u.run(QStringLiteral("update %1 set userfield24 = ? where userfield0 = ?").arg(usersTable),
                   {newBalance, userId});
             return true;

@@ -1,6 +1,7 @@
 // The money box's fields typed into as a user would (keys through the
 // window's wiring), booking into real SQLite files.
 #include "lookupfixture.h"
+#include "records/booking_fixture.h"
 
 #include <QTest>
 
@@ -21,7 +22,7 @@ protected:
         startpages::installDepositPage(w());
         w().TabPanel1()->setValue(8);
         w().activateWindow();
-        QTest::qWaitForWindowActive(&w(), 2000);
+        (void)QTest::qWaitForWindowActive(&w(), 2000);
     }
     void TearDown() override
     {
@@ -83,6 +84,66 @@ TEST_F(MoneyBox, BadInputBooksNothingAndKeepsTheFields)
     }
     EXPECT_EQ(rows(), "0");
     EXPECT_TRUE(balance().isEmpty() || balance() == ".00") << balance().toStdString();
+}
+
+// The money box on the database server, whose log columns take only their
+// declared widths: a user id as long as the users' id column allows (an
+// e-mail address) pays in and takes out like any other.
+class MoneyBoxOnServer : public bookingtest::Databases {
+protected:
+    void SetUp() override
+    {
+        app::linkPageTables();
+        mainwin::destroyInstance();
+        setUpDatabases(1);
+        if (HasFatalFailure())
+            return;
+        databaseutils::dbcreatetablesB(init::dbNames.logbase, QStringLiteral("depositlist"));
+        ASSERT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+        startpages::installDepositPage(w());
+        w().TabPanel1()->setValue(8);
+        w().show();
+        w().activateWindow();
+        (void)QTest::qWaitForWindowActive(&w(), 2000);
+    }
+    void TearDown() override
+    {
+        Databases::TearDown();
+        mainwin::destroyInstance();
+        mainwin::removePages();
+    }
+    static void type(QWidget *field, const QString &text)
+    {
+        field->setFocus();
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Return);
+    }
+};
+
+TEST_F(MoneyBoxOnServer, AUserWithALongIdPaysInAndTakesOut)
+{
+    const QString id = QStringLiteral("margaret.featherstonehaugh@example.ac.uk");
+    ASSERT_EQ(id.size(), 40);
+    addUser(id);
+    auto balance = [&] {
+        return value(init::dbNames.userbase, "SELECT userfield24 FROM users WHERE userfield0 = ?", {id});
+    };
+
+    type(w().EditField1(), id);
+    type(w().EditField2(), QStringLiteral("5"));
+    EXPECT_EQ(rec.ui.messages(), QStringList{"This User now has 5.00 on deposit. Deposit accepted."});
+    EXPECT_EQ(balance(), "5.00");
+    EXPECT_TRUE(w().EditField1()->text().isEmpty());
+
+    rec.ui.clear();
+    type(w().EditField6(), id);
+    type(w().EditField5(), QStringLiteral("5"));
+    EXPECT_EQ(rec.ui.messages(), QStringList{"This User now has .00 on deposit. Withdrawal accepted."});
+    EXPECT_EQ(balance(), ".00");
+    // The movements are kept with the id cut to what the log's column holds,
+    // as the bookings keep it.
+    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT userid, units FROM depositlist ORDER BY units DESC"),
+              (QStringList{id.left(30) + "|5", id.left(30) + "|-5"}));
 }
 
 } // namespace
