@@ -54,7 +54,13 @@ double parseBalance(const QString &text)
 
 std::optional<double> parseAmount(const QString &text)
 {
-    const auto v = bookingforms::typedvalue(text);
+    auto v = bookingforms::typedvalue(text);
+    // "12,50" under a decimal point: a single comma that no grouping
+    // explains is the decimal separator its user meant, as a balance and a
+    // fine read it, not a text that is no number.
+    const QString t = text.trimmed();
+    if (!v && t.count(QLatin1Char(',')) == 1 && !t.contains(QLatin1Char('.')))
+        v = bookingforms::typedvalue(QString(t).replace(QLatin1Char(','), QLatin1Char('.')));
     if (!v || *v <= 0 || std::llround(*v * 100.0) <= 0)
         return std::nullopt;
     return v;

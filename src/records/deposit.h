@@ -69,7 +69,9 @@ QString format(double value);
 // read by the locale's rules (the C locale's "." is also taken); empty or no
 // number reads as 0.
 double parseBalance(const QString &text);
-// An amount typed by the user: a number greater than 0, or nothing.
+// An amount typed by the user: a number greater than 0, or nothing. A
+// single comma that the locale's grouping does not explain is read as the
+// decimal separator ("12,50" under a decimal point is 12.50).
 std::optional<double> parseAmount(const QString &text);
 } // namespace deposit
 

@@ -86,6 +86,31 @@ TEST_F(MoneyBox, BadInputBooksNothingAndKeepsTheFields)
     EXPECT_TRUE(balance().isEmpty() || balance() == ".00") << balance().toStdString();
 }
 
+// An amount is read as its user wrote it, with either decimal separator;
+// a comma that groups thousands stays a grouping.
+TEST_F(MoneyBox, AnAmountIsPaidInAsItsUserWroteIt)
+{
+    const struct Case {
+        const char *locale, *amount, *balance;
+    } cases[] = {
+        {"en_US", "12,50", "12.50"}, {"en_US", "0,75", "13.25"}, {"en_US", "1,000", "1013.25"},
+        {"de_DE", "2,5", "1015,75"}, {"de_DE", "1.5", "1017,25"},
+    };
+    for (const Case &c : cases) {
+        QLocale::setDefault(QLocale(QString::fromLatin1(c.locale)));
+        rec.ui.clear();
+        w().EditField1()->clear();
+        w().EditField2()->clear();
+        type(w().EditField1(), QStringLiteral("U1"));
+        type(w().EditField2(), QString::fromLatin1(c.amount));
+        EXPECT_EQ(rec.ui.messages(), QStringList{"This User now has " + QString::fromLatin1(c.balance) +
+                                                 " on deposit. Deposit accepted."})
+            << c.locale << " " << c.amount;
+        EXPECT_EQ(balance(), c.balance) << c.locale << " " << c.amount;
+    }
+    QLocale::setDefault(QLocale::c());
+}
+
 // The money box on the database server, whose log columns take only their
 // declared widths: a user id as long as the users' id column allows (an
 // e-mail address) pays in and takes out like any other.
