@@ -755,6 +755,41 @@ TEST_F(DetailHandlers, TheDepositBoxCountsABalanceWrittenUnderAnotherLocale)
     }
 }
 
+// The deposit window left without a movement (Cancel, Escape, its close
+// button) moves no money, and the next opening starts afresh: no amount
+// typed before stands ready to be booked with one Return.
+TEST_F(DetailHandlers, TheDepositWindowLeftWithoutAMovementOpensAfresh)
+{
+    mainwin::main &m = w();
+    ASSERT_TRUE(exec(init::dbNames.logbase, "CREATE TABLE IF NOT EXISTS depositlist (date varchar(10), "
+                                            "time varchar(10), userid varchar(30), units numeric)"));
+    ASSERT_TRUE(exec(init::dbNames.userbase, "UPDATE users SET userfield24 = '7.00' WHERE userfield0 = 'U1'"));
+    m.TabPanel1()->setValue(5);
+    datastore::dbitemgoto("U1", "users", 0);
+    const std::pair<const char *, std::function<void(Creditdebit &)>> leaves[] = {
+        {"Cancel", [](Creditdebit &win) { QTest::mouseClick(win.Box1(), Qt::LeftButton); }},
+        {"Escape", [](Creditdebit &win) { QTest::keyClick(win.EditField2(), Qt::Key_Escape); }},
+        {"close", [](Creditdebit &win) { win.close(); }},
+    };
+    for (const auto &[how, leave] : leaves) {
+        rec.ui.clear();
+        QTest::mouseClick(m.Userfield(24), Qt::LeftButton);
+        ASSERT_TRUE(Creditdebit::exists()) << how;
+        Creditdebit &win = Creditdebit::instance();
+        EXPECT_TRUE(win.EditField2()->text().isEmpty()) << how;
+        EXPECT_TRUE(win.EditField5()->text().isEmpty()) << how;
+        EXPECT_EQ(win.focusWidget(), win.EditField2()) << how;
+        win.EditField2()->setFocus();
+        QTest::keyClicks(win.EditField2(), "3");
+        leave(win);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(Creditdebit::exists() && Creditdebit::instance().isVisible()) << how;
+        EXPECT_TRUE(rec.ui.messages().isEmpty()) << how;
+        EXPECT_EQ(value(init::dbNames.userbase, "SELECT userfield24 FROM users WHERE userfield0 = 'U1'"), "7.00") << how;
+        EXPECT_EQ(value(init::dbNames.logbase, "SELECT count(*) FROM depositlist"), "0") << how;
+    }
+}
+
 TEST_F(DetailHandlers, ValueListsFillTheirFieldWhateverTheLineEnds)
 {
     mainwin::main &m = w();
