@@ -11,15 +11,16 @@
 #include "records/lookuputil.h"
 #include "prefs/prefs.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QList>
 #include <QLocale>
 #include <QSet>
 #include <QtDebug>
 #include <cmath>
 #include <limits>
-#include <optional>
 #include <stdexcept>
 
 namespace datastore {
@@ -291,9 +292,18 @@ void checkforreminders()
         DeliveredReminders delivered(double(bookingforms::totalsecondsof(now)));
 
         bool allSent = true;
-        std::optional<Reminder> open;
-        QString previous;
-        bool first = true;
+        // Each user's reminder, in the order of the user's first overdue
+        // loan. The loans come by name, and the rows of one user need not
+        // follow each other: two users of one name (two Ann Lees) whose
+        // loans were made in turns, or a user renamed between two loans.
+        // Gathered by id, every user gets one reminder with all of their
+        // items and the sum of all their fines, not a message for each run
+        // of rows with part of the list and part of the total.
+        QList<Reminder> reminders;
+        // The ids met, as compared ignoring case: the index of the user's
+        // reminder, or -1 when no such user is on file (whose rows go into
+        // no reminder).
+        QHash<QString, qsizetype> byUser;
         for (; !loans->atEOF(); loans->MoveNext()) {
             const QString userid = lookuputil::text(loans, QStringLiteral("userid"));
             du::RecordSetPtr item = du::datasqlselect(
@@ -306,19 +316,17 @@ void checkforreminders()
             }
             const double fine = calcfineforline(item);
             const QString name = lookuputil::text(item, QStringLiteral("itemfield1"));
-            if (!first && userid.compare(previous, Qt::CaseInsensitive) == 0) {
-                if (open) {
-                    open->list += QChar(13) + name + QChar(9) + QStringLiteral(" | Due Back: ") +
-                                  abbreviated(tableDate(lookuputil::text(item, QStringLiteral("itemfield9"))));
-                    open->count += 1;
-                    open->total += fine;
+            const QString key = userid.toLower();
+            const auto met = byUser.constFind(key);
+            if (met != byUser.constEnd()) {
+                if (*met >= 0) {
+                    Reminder &r = reminders[*met];
+                    r.list += QChar(13) + name + QChar(9) + QStringLiteral(" | Due Back: ") +
+                              abbreviated(tableDate(lookuputil::text(item, QStringLiteral("itemfield9"))));
+                    r.count += 1;
+                    r.total += fine;
                 }
             } else {
-                if (open)
-                    allSent = sendReminder(*open, cc, delivered) && allSent;
-                open.reset();
-                first = false;
-                previous = userid;
                 du::RecordSetPtr user =
                     du::datasqlselect(users, QStringLiteral("SELECT * FROM users WHERE userfield0 = ?"), {userid});
                 if (user && !user->atEOF()) {
@@ -333,15 +341,18 @@ void checkforreminders()
                     r.count = 1;
                     r.total = fine;
                     r.address = lookuputil::text(user, QStringLiteral("userfield19"));
-                    open = r;
+                    byUser.insert(key, reminders.size());
+                    reminders << r;
+                } else {
+                    byUser.insert(key, -1);
                 }
                 if (user)
                     user->Close();
             }
             item->Close();
         }
-        if (open)
-            allSent = sendReminder(*open, cc, delivered) && allSent;
+        for (const Reminder &r : reminders)
+            allSent = sendReminder(r, cc, delivered) && allSent;
         // A run whose messages did not all go out is offered again, for
         // those that did not.
         if (allSent) {

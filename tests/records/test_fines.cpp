@@ -343,4 +343,38 @@ TEST_F(Reminders, NoLeavesTheDateAndSendsNothing)
     EXPECT_DOUBLE_EQ(sendDate(), stored);
 }
 
+// Two users of one name (two Ann Lees) whose loans were made in turns: each
+// gets one reminder that lists all of their overdue items and the sum of
+// their fines, whatever order the loans came in. Sent as the settings
+// window's Send Now sends them.
+TEST_F(Reminders, TwoUsersOfOneNameEachGetTheirWholeReminder)
+{
+    const QDateTime today = QDateTime::currentDateTime();
+    testutil::setClock([today] { return today; });
+    const QString due = datastore::bookingforms::sqldate(today.date().addDays(-8));
+    addUser("U3", "Ann", "Lee", "ann.two@example.org");
+    for (const char *i : {"E", "F"})
+        addItem(i, "OUT", "0", "");
+    exec(init::dbNames.itemsbase, "UPDATE items SET itemfield9 = ?", {due});
+    exec(init::dbNames.logbase, "UPDATE curlist SET seconds = ? WHERE userid = 'U1'", {due});
+    exec(init::dbNames.logbase, "DELETE FROM curlist WHERE userid = 'U2'");
+    addLoan("E", "U3", 1, due, "Ann", "Lee");
+    addLoan("F", "U1", 1, due, "Ann", "Lee");
+    setPref("emailNotifMessage", "<ItemList>\rTotal <FineTotal>");
+
+    mainwin::instance();
+    settingsui::settings *w = settingsui::settings::showStep(0, nullptr);
+    ASSERT_NE(w, nullptr);
+    auto *sendNow = qobject_cast<ButtonBox *>(w->control(QStringLiteral("sendNowbtn")));
+    ASSERT_NE(sendNow, nullptr);
+    sendNow->push();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    EXPECT_EQ(rec.ui.questions(), QStringList{"Do you want to send reminders for overdue items."});
+    const QString line = "\t | Due Back: " + QLocale::system().toString(today.date().addDays(-8), "d MMM yyyy");
+    EXPECT_EQ(sent, (QStringList{"ann@example.org\n3 items, fine 2.25\nName of A" + line + "\rName of B" + line +
+                                     "\rName of F" + line + "\rTotal 2.25",
+                                 "ann.two@example.org\n1 items, fine 0.75\nName of E" + line + "\rTotal 0.75"}));
+}
+
 } // namespace
