@@ -202,6 +202,24 @@ wiring::Slot<ReminderMail> &remindermail()
     return wiring::slotOf<ReminderMail, MailConnection, "datastore::ReminderMail">();
 }
 
+namespace {
+
+// The fine of a loan due back at that date text ("yyyy-mm-dd").
+double fineSince(const QString &dueBack)
+{
+    const double amount = typedFineAmount();
+    const double period = std::trunc(prefs().Double(QStringLiteral("fineperiod")));
+    const QDate due = tableDate(dueBack);
+    if (!due.isValid() || period < 1)
+        return 0;
+    const qint64 days = due.daysTo(label::now().date());
+    if (days < 1)
+        return 0;
+    return amount * std::floor(double(days) / period);
+}
+
+} // namespace
+
 double calcfineforline(const du::RecordSetPtr &rs)
 {
     if (!rs)
@@ -209,15 +227,7 @@ double calcfineforline(const du::RecordSetPtr &rs)
     const du::FieldPtr f = rs->Field(QStringLiteral("itemfield9"));
     if (!f)
         throw std::runtime_error("no itemfield9");
-    const double amount = typedFineAmount();
-    const double period = std::trunc(prefs().Double(QStringLiteral("fineperiod")));
-    const QDate due = tableDate(f->StringValue());
-    if (!due.isValid() || period < 1)
-        return 0;
-    const qint64 days = due.daysTo(label::now().date());
-    if (days < 1)
-        return 0;
-    return amount * std::floor(double(days) / period);
+    return fineSince(f->StringValue());
 }
 
 int calcquantityfromdate(const QString &dueback) { return calcquantityfromdate(dueback, runSettings()); }
@@ -314,7 +324,12 @@ void checkforreminders()
                     item->Close();
                 continue;
             }
-            const double fine = calcfineforline(item);
+            // A loan is fined and listed by its own due date. The item's
+            // due date is that of its latest loan: units of a stock item
+            // lent to several users, each loan has a date of its own, and
+            // by the item's an earlier loan long overdue owed nothing yet.
+            const QString loanDue = lookuputil::text(loans, QStringLiteral("seconds"));
+            const double fine = fineSince(loanDue);
             const QString name = lookuputil::text(item, QStringLiteral("itemfield1"));
             const QString key = userid.toLower();
             const auto met = byUser.constFind(key);
@@ -322,7 +337,7 @@ void checkforreminders()
                 if (*met >= 0) {
                     Reminder &r = reminders[*met];
                     r.list += QChar(13) + name + QChar(9) + QStringLiteral(" | Due Back: ") +
-                              abbreviated(tableDate(lookuputil::text(item, QStringLiteral("itemfield9"))));
+                              abbreviated(tableDate(loanDue));
                     r.count += 1;
                     r.total += fine;
                 }
@@ -336,8 +351,7 @@ void checkforreminders()
                     r.body.replace(QLatin1String("<Title>"), lookuputil::text(user, QStringLiteral("userfield1")));
                     r.body.replace(QLatin1String("<FirstName>"), lookuputil::text(user, QStringLiteral("userfield2")));
                     r.body.replace(QLatin1String("<SurName>"), lookuputil::text(user, QStringLiteral("userfield3")));
-                    r.list = name + QChar(9) + QStringLiteral(" | Due Back: ") +
-                             abbreviated(tableDate(lookuputil::text(loans, QStringLiteral("seconds"))));
+                    r.list = name + QChar(9) + QStringLiteral(" | Due Back: ") + abbreviated(tableDate(loanDue));
                     r.count = 1;
                     r.total = fine;
                     r.address = lookuputil::text(user, QStringLiteral("userfield19"));

@@ -377,4 +377,32 @@ TEST_F(Reminders, TwoUsersOfOneNameEachGetTheirWholeReminder)
                                  "ann.two@example.org\n1 items, fine 0.75\nName of E" + line + "\rTotal 0.75"}));
 }
 
+// Units of a stock item lent to two users: the item carries the due date of
+// its latest loan, and the earlier loan, overdue, is fined and listed by its
+// own date.
+TEST_F(Reminders, EachLoanOfAStockItemIsFinedByItsOwnDueDate)
+{
+    const QDateTime today = QDateTime::currentDateTime();
+    testutil::setClock([today] { return today; });
+    const QString overdue = datastore::bookingforms::sqldate(today.date().addDays(-8));
+    const QString later = datastore::bookingforms::sqldate(today.date().addDays(10));
+    exec(init::dbNames.logbase, "DELETE FROM curlist");
+    addItem("S", "OUT", "3", "U2", "Tent");
+    exec(init::dbNames.itemsbase, "UPDATE items SET itemfield9 = ?, itemfield30 = 'M' WHERE itemfield0 = 'S'", {later});
+    addLoan("S", "U1", 1, overdue, "Ann", "Lee");
+    addLoan("S", "U2", 1, later, "Bob", "Day");
+    setPref("emailNotifMessage", "<ItemList>\rTotal <FineTotal>");
+
+    mainwin::instance();
+    settingsui::settings *w = settingsui::settings::showStep(0, nullptr);
+    ASSERT_NE(w, nullptr);
+    auto *sendNow = qobject_cast<ButtonBox *>(w->control(QStringLiteral("sendNowbtn")));
+    ASSERT_NE(sendNow, nullptr);
+    sendNow->push();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    const QString date = QLocale::system().toString(today.date().addDays(-8), "d MMM yyyy");
+    EXPECT_EQ(sent, QStringList{"ann@example.org\n1 items, fine 0.75\nTent\t | Due Back: " + date + "\rTotal 0.75"});
+}
+
 } // namespace
