@@ -114,7 +114,7 @@ user_with() {
 
 # The fines the loans should give, worked out here from the databases: for
 # each current loan due before today whose item is OUT, whole periods since
-# the item's due date (itemfield9) times the amount; each user's total and
+# the loan's own due date (curlist seconds) times the amount; each user's total and
 # count. Then every message that reached the server since the last call,
 # its subject and letter against those figures.
 check_mail() {
@@ -140,7 +140,7 @@ for userid, itemid, seconds, units in log.execute(
     print(f"  loan {userid} {itemid} x{units} due {seconds}: item {'OUT, due ' + row[1] if row else 'not OUT: not listed'}")
     if not row:
         continue
-    days = (today - datetime.date.fromisoformat(row[1])).days
+    days = (today - datetime.date.fromisoformat(seconds)).days
     fine = amount * (days // per) if per >= 1 and days >= 1 else 0.0
     addr = users.execute("SELECT userfield19 FROM users WHERE userfield0 = ?", (userid,)).fetchone()[0]
     w = want.setdefault(addr, {"count": 0, "total": 0.0, "fines": []})
