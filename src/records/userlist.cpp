@@ -167,6 +167,10 @@ void getoverduenew(const QString &report)
             return;
         // The page shows first, so the layout's criteria rows appear on it.
         m.showPage(3);
+        // The report takes the page's listing: a find left in force from
+        // it would list (and later print) the find's hits under the
+        // report's title instead of the report's own records.
+        datastore::gsearch.clear();
         QString query;
         loadAndRun(path, query, QString());
     } catch (...) {

@@ -74,7 +74,9 @@ TEST_F(UserList, CountsUsersWithoutTheNumberingRowAndLeavesNoSearch)
     EXPECT_EQ(w().countfiel()->text(), "12 Listed");
 }
 
-TEST_F(UserList, ReportsComeFromThePopularReportsGroupAndKeepTheSearch)
+// A find left in force on the page goes with the listing it found: the
+// report runs its own query (the record list's tests show what it lists).
+TEST_F(UserList, ReportsComeFromThePopularReportsGroupAndLeaveNoSearch)
 {
     const QString group = QDir(datastore::GetLabelTemplatesFolder()).filePath("Popular Reports");
     ship("Show Overdue Items", group);
@@ -84,7 +86,7 @@ TEST_F(UserList, ReportsComeFromThePopularReportsGroupAndKeepTheSearch)
     EXPECT_EQ(parselabels::lpath2(), QDir(group).absolutePath() + "/");
     EXPECT_EQ(listrun::recordListLayout().doc.file.labellayoutname, QDir(group).absolutePath() + "/Show Overdue Items");
     EXPECT_EQ(w().TabPanel1()->value(), 3);
-    EXPECT_EQ(datastore::gsearch, "select * from items");
+    EXPECT_TRUE(datastore::gsearch.isEmpty());
     EXPECT_EQ(importstuff::currentstartrecord, 0);
 }
 

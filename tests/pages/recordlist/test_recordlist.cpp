@@ -697,6 +697,72 @@ TEST_P(RecordListInProgram, AnOverdueListWhoseLayoutIsGoneLeavesNothingOfTheList
     EXPECT_EQ(w().countfiel()->text(), "");
 }
 
+// A find made on the record list, then the overdue and the out-items lists
+// asked for from the menu while its hits are shown: each list shows its own
+// records, not the find's hits under its title, and its export writes them.
+TEST_P(RecordListInProgram, TheOverdueAndOutListsAfterAFindListTheirOwnRecords)
+{
+    const QString group = QDir(datastore::GetLabelTemplatesFolder()).filePath("Popular Reports");
+    ASSERT_TRUE(QDir().mkpath(group));
+    for (const char *name : {"Show Overdue Items", "Show Out Items"}) {
+        QFile::remove(QDir(group).filePath(name));
+        ASSERT_TRUE(QFile::copy(testutil::env("HX_SOURCE_DIR") + "/share/HalvexPro/support/LabelTemplates/Popular Reports/" +
+                                    name,
+                                QDir(group).filePath(name)));
+    }
+    const QString yesterday = label::now().date().addDays(-1).toString("yyyy-MM-dd");
+    const QString nextWeek = label::now().date().addDays(7).toString("yyyy-MM-dd");
+    addItem("D1", "IN", "1", "", "Drill, \"big\"");
+    addItem("D2", "IN", "1", "", "Drill small");
+    addItem("L1", "OUT", "1", "U1", "Ladder");
+    addItem("S1", "OUT", "1", "U1", "Saw");
+    ASSERT_TRUE(exec(init::dbNames.itemsbase, "UPDATE items SET itemfield9 = ? WHERE itemfield0 = 'L1'", {yesterday}));
+    ASSERT_TRUE(exec(init::dbNames.itemsbase, "UPDATE items SET itemfield9 = ? WHERE itemfield0 = 'S1'", {nextWeek}));
+    init::numitems = 4;
+    list()->resize(967, 424);
+    const struct {
+        const char *what;
+        std::function<void()> ask;
+        QStringList listed;
+    } cases[] = {
+        {"overdue", [] { App::menuCommand("NavigationListOverdueItems"); }, {"L1"}},
+        {"out", [] { app::pageNavigation().dobuttons(111); }, {"L1", "S1"}},
+    };
+    QTemporaryDir dir;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        // The find on the page, as the user types it.
+        w().TabPanel1()->setValue(0);
+        w().findctrl = 10;
+        w().Search()->setText("Drill");
+        QTest::keyClick(w().Search(), Qt::Key_Return);
+        ASSERT_EQ(w().TabPanel1()->value(), 3);
+        ASSERT_EQ(ids(), (QStringList{"D1", "D2"}));
+        rec.ui.clear();
+        c.ask();
+        EXPECT_EQ(w().TabPanel1()->value(), 3);
+        QStringList listed = ids();
+        listed.sort();
+        EXPECT_EQ(listed, c.listed);
+        EXPECT_EQ(w().countfiel()->text(), QStringLiteral("%1 Listed").arg(c.listed.size()));
+        // The page's export writes the records shown.
+        const QString file = dir.filePath(QString::fromLatin1(c.what) + ".csv");
+        apptest::ExportAnswers answers(file);
+        recordlist::exportCSV(",", app::pageNavigation());
+        answers.stop();
+        QStringList lines = QString::fromUtf8(testutil::readFile(file)).split('\r', Qt::SkipEmptyParts);
+        for (QString &line : lines)
+            line = line.section(',', 0, 0);
+        lines.sort();
+        QStringList quoted;
+        for (const QString &id : c.listed)
+            quoted << '"' + id + '"';
+        EXPECT_EQ(lines, quoted);
+        EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+    }
+    datastore::gsearch.clear();
+}
+
 // Each Body element's data text evaluated for the row's record: a field and
 // a related field of the record; a text of several fields, "[]", a field the
 // records do not have and a field empty for the record give empty cells.
