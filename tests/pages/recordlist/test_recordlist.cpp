@@ -699,7 +699,8 @@ TEST_P(RecordListInProgram, AnOverdueListWhoseLayoutIsGoneLeavesNothingOfTheList
 
 // A find made on the record list, then the overdue and the out-items lists
 // asked for from the menu while its hits are shown: each list shows its own
-// records, not the find's hits under its title, and its export writes them.
+// records, not the find's hits under its title, and its export writes
+// each record's fields under the list's headings.
 TEST_P(RecordListInProgram, TheOverdueAndOutListsAfterAFindListTheirOwnRecords)
 {
     const QString group = QDir(datastore::GetLabelTemplatesFolder()).filePath("Popular Reports");
@@ -714,8 +715,10 @@ TEST_P(RecordListInProgram, TheOverdueAndOutListsAfterAFindListTheirOwnRecords)
     const QString nextWeek = label::now().date().addDays(7).toString("yyyy-MM-dd");
     addItem("D1", "IN", "1", "", "Drill, \"big\"");
     addItem("D2", "IN", "1", "", "Drill small");
-    addItem("L1", "OUT", "1", "U1", "Ladder");
-    addItem("S1", "OUT", "1", "U1", "Saw");
+    addItem("L1", "OUT", "1", "U1", QString::fromUtf8("Leiter, \"gro\xc3\x9f\""));
+    addItem("S1", "OUT", "1", "U2", "Saw");
+    // Fields the lists do not show, between those they do.
+    ASSERT_TRUE(exec(init::dbNames.itemsbase, "UPDATE items SET itemfield2 = 'Tools', itemfield3 = 'SN-9'"));
     ASSERT_TRUE(exec(init::dbNames.itemsbase, "UPDATE items SET itemfield9 = ? WHERE itemfield0 = 'L1'", {yesterday}));
     ASSERT_TRUE(exec(init::dbNames.itemsbase, "UPDATE items SET itemfield9 = ? WHERE itemfield0 = 'S1'", {nextWeek}));
     init::numitems = 4;
@@ -727,6 +730,12 @@ TEST_P(RecordListInProgram, TheOverdueAndOutListsAfterAFindListTheirOwnRecords)
     } cases[] = {
         {"overdue", [] { App::menuCommand("NavigationListOverdueItems"); }, {"L1"}},
         {"out", [] { app::pageNavigation().dobuttons(111); }, {"L1", "S1"}},
+    };
+    // An exported line: the fields under the list's headings (number,
+    // description, holder, due date), in that order.
+    const QMap<QString, QString> lines{
+        {"L1", QString::fromUtf8("\"L1\",\"Leiter, \"\"gro\xc3\x9f\"\"\",\"U1\",\"") + yesterday + "\","},
+        {"S1", "\"S1\",\"Saw\",\"U2\",\"" + nextWeek + "\","},
     };
     QTemporaryDir dir;
     for (const auto &c : cases) {
@@ -750,14 +759,12 @@ TEST_P(RecordListInProgram, TheOverdueAndOutListsAfterAFindListTheirOwnRecords)
         apptest::ExportAnswers answers(file);
         recordlist::exportCSV(",", app::pageNavigation());
         answers.stop();
-        QStringList lines = QString::fromUtf8(testutil::readFile(file)).split('\r', Qt::SkipEmptyParts);
-        for (QString &line : lines)
-            line = line.section(',', 0, 0);
-        lines.sort();
-        QStringList quoted;
+        QStringList written = QString::fromUtf8(testutil::readFile(file)).split('\r', Qt::SkipEmptyParts);
+        written.sort();
+        QStringList expected;
         for (const QString &id : c.listed)
-            quoted << '"' + id + '"';
-        EXPECT_EQ(lines, quoted);
+            expected << lines.value(id);
+        EXPECT_EQ(written, expected);
         EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
     }
     datastore::gsearch.clear();
