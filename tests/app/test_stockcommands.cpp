@@ -8,8 +8,10 @@
 #include "wiredpages.h"
 
 #include "pages/booking/bookingpage.h"
+#include "app/menucommands.h"
 #include "app/navigation.h"
 #include "app/printcurrentlayout.h"
+#include "pages/recordlist/recordlistpage.h"
 #include "devices/handheld/mobilewindow.h"
 #include "mainwindow/lb_dataondemand.h"
 #include "mainwindow/services.h"
@@ -386,6 +388,21 @@ TEST_P(StockCommands, TheReorderCheckListsTheItemsDue)
     EXPECT_TRUE(app::checkreorders());
     EXPECT_EQ(w().TabPanel1()->value(), 3);
     EXPECT_EQ(listed(), QStringList({"R1|Name of R1|10|9", "R4|Name of R4|10|10", "R5|Name of R5|2.5|2"}));
+    // Exported from the page, each record's level and stock stand under the
+    // "Reorder Level" and "In Stock" headings.
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("reorder.csv");
+        // The item list the export shows afterwards counts them.
+        init::numitems = 5;
+        apptest::ExportAnswers answers(file);
+        recordlist::exportCSV(",", app::pageNavigation());
+        answers.stop();
+        QStringList lines = QString::fromUtf8(testutil::readFile(file)).split('\r', Qt::SkipEmptyParts);
+        lines.sort();
+        EXPECT_EQ(lines, QStringList({"\"R1\",\"Name of R1\",\"10\",\"9\",", "\"R4\",\"Name of R4\",\"10\",\"10\",",
+                                      "\"R5\",\"Name of R5\",\"2.5\",\"2\","}));
+    }
     ASSERT_TRUE(exec(init::dbNames.itemsbase, "DELETE FROM items WHERE itemfield0 IN ('R1', 'R4', 'R5')"));
     w().TabPanel1()->setValue(0);
     EXPECT_FALSE(app::checkreorders());
