@@ -315,12 +315,13 @@ namespace listrun {
 
 namespace {
 
-void appendLine(QString &out, const QStringList &values, int fields, QChar separator, const QList<bool> &columns)
+void appendLine(QString &out, const QStringList &values, int fields, QChar separator, const QList<bool> &columns,
+                const QList<int> &order = {})
 {
     for (int j = 0; j < fields; ++j) {
         if (j < columns.size() && !columns.at(j))
             continue;
-        QString v = values.value(j);
+        QString v = values.value(order.isEmpty() ? j : order.value(j, -1));
         v.replace(QLatin1Char('"'), QLatin1String("\"\""));
         out += QLatin1Char('"') + v + QLatin1Char('"') + separator;
     }
@@ -330,14 +331,14 @@ void appendLine(QString &out, const QStringList &values, int fields, QChar separ
 } // namespace
 
 QString exportText(RecordRows &rows, const QStringList &headings, int fields, QChar separator,
-                   const QList<bool> &columns, bool headingLine)
+                   const QList<bool> &columns, bool headingLine, const QList<int> &order)
 {
     QString out;
     if (headingLine)
         appendLine(out, headings, fields, separator, columns);
     const int n = rows.count();
     for (int r = 0; r < n; ++r) {
-        appendLine(out, rows.row(r), fields, separator, columns);
+        appendLine(out, rows.row(r), fields, separator, columns, order);
         if (r % 500 == 499 && QCoreApplication::instance())
             yielding::yield();
     }

@@ -125,9 +125,11 @@ namespace listrun {
 // gets the value back. Columns whose entry in `columns` is false are left
 // out (a missing entry counts as ticked); with `headingLine` the headings
 // come first, written the same way. `fields` is the number of columns a line
-// holds; a column the rows do not have is written empty.
+// holds; a column the rows do not have is written empty. With `order`, field
+// j of a line is the rows' column order[j] (empty where there is none),
+// else the rows' column j.
 QString exportText(RecordRows &rows, const QStringList &headings, int fields, QChar separator,
-                   const QList<bool> &columns, bool headingLine);
+                   const QList<bool> &columns, bool headingLine, const QList<int> &order = {});
 // Writes the text as UTF-8 in one piece, replacing the file only when the
 // whole text is written. On failure tells the user, naming the file, and
 // answers false.

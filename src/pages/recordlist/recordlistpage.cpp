@@ -662,6 +662,38 @@ private:
 
 } // namespace
 
+namespace {
+
+// Where every heading of a list layout stands over a column that shows one
+// field of the records ("[userfield19]"), the export writes that field under
+// it: a list whose columns skip or reorder the selection's fields (the user
+// list over "SELECT * FROM users") would otherwise put the table's first
+// fields in turn under headings that name others. The places of those
+// fields among the rows' columns; none (the columns in turn) when any
+// heading's column is something else or the rows lack its field.
+QList<int> fieldsUnderHeadings(const ListLayout &layout, const QStringList &headings, const QStringList &names)
+{
+    static const QRegularExpression plainField(QStringLiteral("^\\[(\\w+)\\]$"));
+    if (!layout.current || layout.dataTexts.size() < headings.size())
+        return {};
+    QList<int> order;
+    for (qsizetype j = 0; j < headings.size(); ++j) {
+        const QRegularExpressionMatch m = plainField.match(layout.dataTexts.at(j).trimmed());
+        if (!m.hasMatch())
+            return {};
+        qsizetype at = -1;
+        for (qsizetype c = 0; c < names.size() && at < 0; ++c)
+            if (names.at(c).compare(m.captured(1), Qt::CaseInsensitive) == 0)
+                at = c;
+        if (at < 0)
+            return {};
+        order << static_cast<int>(at);
+    }
+    return order;
+}
+
+} // namespace
+
 void exportCSV(const QString &separator, commondialogs::Navigation &navigation)
 {
     mainwin::main &w = mainwin::instance();
@@ -697,7 +729,8 @@ void exportCSV(const QString &separator, commondialogs::Navigation &navigation)
         layout.current && !layout.headings.isEmpty() ? layout.headings : rows->columnNames().mid(0, kListColumns);
     const QString text = listrun::exportText(*rows, headings, static_cast<int>(headings.size()),
                                              separator.isEmpty() ? QChar(',') : separator.at(0),
-                                             parselabels::exportChoices().exportColumns, parselabels::exportChoices().exportHeadings);
+                                             parselabels::exportChoices().exportColumns, parselabels::exportChoices().exportHeadings,
+                                             fieldsUnderHeadings(layout, headings, rows->columnNames()));
     chooser.closeWindow();
 
     const bool csv = separator == QLatin1String(",");

@@ -770,6 +770,37 @@ TEST_P(RecordListInProgram, TheOverdueAndOutListsAfterAFindListTheirOwnRecords)
     datastore::gsearch.clear();
 }
 
+// The user list exported from the page: under each heading the field its
+// column shows (the name, the surname, the department, the telephone and
+// the e-mail address), not the users table's first fields in turn.
+TEST_P(RecordListInProgram, TheUserListExportsTheFieldsUnderItsHeadings)
+{
+    const QString userList = QDir(datastore::GetLabelTemplatesFolder()).filePath("User List");
+    QFile::remove(userList);
+    ASSERT_TRUE(QFile::copy(testutil::env("HX_SOURCE_DIR") +
+                                "/share/HalvexPro/support/Personalities/Default/English/DefaultLists/User List",
+                            userList));
+    addUser("U1", QString::fromUtf8("Zo\xc3\xab"), "O'Neil, Jr.", "zoe@example.org");
+    ASSERT_TRUE(exec(init::dbNames.userbase, "UPDATE users SET userfield9 = 'Lab', userfield12 = '0123'"));
+    init::numusers = 1;
+    // The export shows the item list afterwards.
+    addItem("I1");
+    init::numitems = 1;
+    list()->resize(967, 424);
+    w().TabPanel1()->setValue(0);
+    App::menuCommand("NavigationUserDetails");
+    ASSERT_EQ(w().TabPanel1()->value(), 3);
+    ASSERT_EQ(ids(), QStringList{"U1"});
+    QTemporaryDir dir;
+    const QString file = dir.filePath("users.csv");
+    apptest::ExportAnswers answers(file);
+    recordlist::exportCSV(",", app::pageNavigation());
+    answers.stop();
+    EXPECT_EQ(QString::fromUtf8(testutil::readFile(file)),
+              QString::fromUtf8("\"U1\",\"Zo\xc3\xab\",\"O'Neil, Jr.\",\"Lab\",\"0123\",\"zoe@example.org\",\r"));
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+}
+
 // Each Body element's data text evaluated for the row's record: a field and
 // a related field of the record; a text of several fields, "[]", a field the
 // records do not have and a field empty for the record give empty cells.
