@@ -51,6 +51,20 @@ QString wholeTable(const du::BoundQuery &select)
     return select.values.isEmpty() ? whole.match(select.sql).captured(1).toLower() : QString();
 }
 
+// The selection read inside the list's derived table. MariaDB and MySQL
+// drop a derived table's ORDER BY unless a LIMIT goes with it, so a list
+// whose own query orders its rows (the overdue list by due date) would come
+// in the table's order; a LIMIT no list reaches keeps that order. A query
+// with a LIMIT of its own keeps its text.
+QString orderedInner(const QString &sql, int server, const QString &orderBy)
+{
+    static const QRegularExpression orders(QStringLiteral("\\border\\s+by\\b"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression limits(QStringLiteral("\\blimit\\b"), QRegularExpression::CaseInsensitiveOption);
+    if (server != 1 || !orderBy.trimmed().isEmpty() || !orders.match(sql).hasMatch() || limits.match(sql).hasMatch())
+        return sql;
+    return sql + QStringLiteral(" LIMIT 18446744073709551615");
+}
+
 } // namespace
 
 RecordRows::RecordRows(du::DbHandle db, const du::BoundQuery &select, const QString &orderBy)
@@ -60,7 +74,8 @@ RecordRows::RecordRows(du::DbHandle db, const du::BoundQuery &select, const QStr
     const QString id = du::quoteIdentifier(idPrefixOf(select.sql) + QLatin1Char('0'), server);
     const QString rows =
         QStringLiteral("SELECT * FROM (") + select.sql + QStringLiteral(") hx_list WHERE ") + id + QStringLiteral(" <> '*****'");
-    m_rows = rows + orderBy;
+    m_rows = QStringLiteral("SELECT * FROM (") + orderedInner(select.sql, server, orderBy) + QStringLiteral(") hx_list WHERE ") +
+             id + QStringLiteral(" <> '*****'") + orderBy;
     // The count needs no order. A whole table is counted from its id index
     // (the id is the table's key), less the numbering record and rows
     // without an id, which the rows leave out: the database counts the index

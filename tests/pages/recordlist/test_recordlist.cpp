@@ -770,6 +770,34 @@ TEST_P(RecordListInProgram, TheOverdueAndOutListsAfterAFindListTheirOwnRecords)
     datastore::gsearch.clear();
 }
 
+// The overdue list comes in the order of its due dates, on every server,
+// whatever order the items were stored in.
+TEST_P(RecordListInProgram, TheOverdueListComesInTheOrderOfItsDueDates)
+{
+    const QString group = QDir(datastore::GetLabelTemplatesFolder()).filePath("Popular Reports");
+    ASSERT_TRUE(QDir().mkpath(group));
+    QFile::remove(QDir(group).filePath("Show Overdue Items"));
+    ASSERT_TRUE(QFile::copy(testutil::env("HX_SOURCE_DIR") +
+                                "/share/HalvexPro/support/LabelTemplates/Popular Reports/Show Overdue Items",
+                            QDir(group).filePath("Show Overdue Items")));
+    // Stored in id order, due in another: 31 January, 28 February, 1 February.
+    const struct {
+        const char *id, *due, *seconds;
+    } items[] = {{"A1", "2026-01-31", "3852748800"}, {"A2", "2026-02-28", "3855168000"}, {"A3", "2026-02-01", "3852835200"}};
+    for (const auto &i : items) {
+        addItem(i.id, "OUT", "1", "U1");
+        ASSERT_TRUE(exec(init::dbNames.itemsbase, "UPDATE items SET itemfield9 = ?, itemfield17 = ? WHERE itemfield0 = ?",
+                         {QString(i.due), QString(i.seconds), QString(i.id)}));
+    }
+    init::numitems = 3;
+    list()->resize(967, 424);
+    w().TabPanel1()->setValue(0);
+    App::menuCommand("NavigationListOverdueItems");
+    ASSERT_EQ(w().TabPanel1()->value(), 3);
+    EXPECT_EQ(ids(), (QStringList{"A1", "A3", "A2"}));
+    EXPECT_EQ(w().countfiel()->text(), "3 Listed");
+}
+
 // The user list exported from the page: under each heading the field its
 // column shows (the name, the surname, the department, the telephone and
 // the e-mail address), not the users table's first fields in turn.
