@@ -17,6 +17,7 @@
 #include "uicommon/ButtonBox.h"
 #include "uicommon/Canvas.h"
 #include "uicommon/Tabbar.h"
+#include "uicommon/uicommon.h"
 #include "uitable/anchors.h"
 #include "uitable/controlfactory.h"
 #include "uitable/kinds.h"
@@ -481,7 +482,7 @@ labelsetup::labelsetup(pl::OpenLayout &layout, layoutwin::NewLayoutOpen &opens, 
 // five Tabs left the keyboard where nothing showed it.
 bool labelsetup::focusNextPrevChild(bool next)
 {
-    return layoutwin::tabToShownControl(this, next) || Tabled::focusNextPrevChild(next);
+    return uicommon::tabToShownControl(this, next) || Tabled::focusNextPrevChild(next);
 }
 
 // White, with a blue band over the top (under the strip, which draws

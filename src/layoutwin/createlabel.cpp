@@ -13,6 +13,7 @@
 #include "state/wordforms.h"
 #include "uicommon/ButtonBox.h"
 #include "uicommon/Canvas.h"
+#include "uicommon/uicommon.h"
 #include "uitable/kinds.h"
 #include "ui/uiservice.h"
 #include "records/openlayout.h"
@@ -496,7 +497,7 @@ void createLabel::setHeight(int height) { setFixedSize(kWidth, height); }
 
 bool createLabel::focusNextPrevChild(bool next)
 {
-    return layoutwin::tabToShownControl(this, next) || Tabled::focusNextPrevChild(next);
+    return uicommon::tabToShownControl(this, next) || Tabled::focusNextPrevChild(next);
 }
 
 void createLabel::showPage(int page, int height)

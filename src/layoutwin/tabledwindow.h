@@ -19,32 +19,6 @@
 
 namespace layoutwin {
 
-// Tab (next) or Shift+Tab from the form's focused control to the next one
-// the form shows. Some forms keep controls parked outside their area, as
-// their designs place them, and those stand in the Tab order with the rest:
-// a Tab into one would leave the keyboard where nothing shows it, and a key
-// pressed there would change what the user cannot see. False when no
-// control of the form has the focus.
-inline bool tabToShownControl(QWidget *form, bool next)
-{
-    QWidget *const from = form->focusWidget();
-    if (!from)
-        return false;
-    const QRect shown = form->rect();
-    for (QWidget *w = from;;) {
-        w = next ? w->nextInFocusChain() : w->previousInFocusChain();
-        if (!w || w == from)
-            return true;
-        if (!form->isAncestorOf(w) || w->focusProxy() || !(w->focusPolicy() & Qt::TabFocus) || !w->isEnabled() ||
-            !w->isVisibleTo(form))
-            continue;
-        if (!shown.intersects(QRect(w->mapTo(form, QPoint(0, 0)), w->size())))
-            continue;
-        w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-        return true;
-    }
-}
-
 template <class Widget> class Tabled : public Widget, public tablewin::TableWindow {
 public:
     Tabled(const QString &name, const QSize &designSize, QWidget *parent)

@@ -41,6 +41,7 @@
 #include "records/onlinelookup.h"
 #include "records/pictureresize.h"
 #include "uicommon/tagswin.h"
+#include "uicommon/uicommon.h"
 #include "personality/applypersonality.h"
 #include "personality/newpers.h"
 #include "personality/personalityfiles.h"
@@ -2228,22 +2229,7 @@ void settings::closeWindow()
 // them to the next control the window shows.
 bool settings::focusNextPrevChild(bool next)
 {
-    QWidget *const from = focusWidget();
-    if (!from)
-        return QDialog::focusNextPrevChild(next);
-    const QRect shown = rect();
-    for (QWidget *w = from;;) {
-        w = next ? w->nextInFocusChain() : w->previousInFocusChain();
-        if (!w || w == from)
-            return true;
-        if (w->window() != this || w->focusProxy() || !(w->focusPolicy() & Qt::TabFocus) || !w->isEnabled() ||
-            !w->isVisibleTo(this))
-            continue;
-        if (!shown.intersects(QRect(w->mapTo(this, QPoint(0, 0)), w->size())))
-            continue;
-        w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-        return true;
-    }
+    return uicommon::tabToShownControl(this, next) || QDialog::focusNextPrevChild(next);
 }
 
 void settings::closeEvent(QCloseEvent *e)

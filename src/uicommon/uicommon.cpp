@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QWidget>
 
 namespace uicommon {
 
@@ -433,6 +434,26 @@ MenuChooser chooseRow(int row, QStringList *offered)
         const QList<QAction *> rows = menu->actions();
         return row >= 0 && row < rows.size() ? rows.at(row) : nullptr;
     };
+}
+
+bool tabToShownControl(QWidget *form, bool next)
+{
+    QWidget *const from = form->focusWidget();
+    if (!from)
+        return false;
+    const QRect shown = form->rect();
+    for (QWidget *w = from;;) {
+        w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+        if (!w || w == from)
+            return true;
+        if (!form->isAncestorOf(w) || w->focusProxy() || !(w->focusPolicy() & Qt::TabFocus) || !w->isEnabled() ||
+            !w->isVisibleTo(form))
+            continue;
+        if (!shown.intersects(QRect(w->mapTo(form, QPoint(0, 0)), w->size())))
+            continue;
+        w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
 }
 
 } // namespace uicommon

@@ -15,6 +15,8 @@ class QKeyEvent;
 class QMenu;
 class QPainter;
 
+class QWidget;
+
 namespace uicommon {
 
 // ---- Fonts -------------------------------------------------------------
@@ -157,5 +159,13 @@ MenuChooser choosePath(const QString &path);
 MenuChooser chooseRow(int row, QStringList *offered = nullptr);
 // The texts of a menu's rows in order; separators read as "-".
 QStringList menuTexts(const QMenu *menu);
+
+// Tab (next) or Shift+Tab from the form's focused control to the next one
+// the form shows. Some forms keep controls parked outside their area, as
+// their designs place them, and those stand in the Tab order with the rest:
+// a Tab into one would leave the keyboard where nothing shows it, and a key
+// pressed there would change what the user cannot see. False when no
+// control of the form has the focus.
+bool tabToShownControl(QWidget *form, bool next);
 
 } // namespace uicommon
