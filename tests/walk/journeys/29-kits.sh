@@ -74,7 +74,7 @@ print_to() {
   "$W" click "$D" $((x + 200)) $((y + 118)); "$W" key "$D" ctrl+a
   "$W" type "$D" "$1"; "$W" key "$D" Tab
   sleep 0.3
-  "$W" click "$D" $((x + 301)) $((y + 349)); sleep 4
+  "$W" click "$D" $((x + 301)) $((y + 328)); sleep 4
 }
 report() {
   "$W" focus "$D" '^HalvexPro$'

@@ -102,7 +102,7 @@ print_dialog() {
     "$W" type "$D" "$2"; "$W" key "$D" Tab
   fi
   sleep 0.3; shot "32-print-$(basename "${2:-$1}")"
-  "$W" click "$D" $((x + 301)) $((y + 349)); sleep 5           # Print
+  "$W" click "$D" $((x + 301)) $((y + 328)); sleep 5           # Print
 }
 # What the print said, if it said something: the box's shot, then OK.
 dismiss() {

@@ -203,7 +203,7 @@ geo="$("$W" wins "$D" | awk '$NF == "Print" {print $2; exit}')"; x="${geo%,*}"; 
 "$W" click "$D" $((x + 200)) $((y + 118)); "$W" key "$D" ctrl+a
 "$W" type "$D" "$out/tags.pdf"; "$W" key "$D" Tab; sleep 0.3
 shot 33-14-print
-"$W" click "$D" $((x + 301)) $((y + 349))             # Print
+"$W" click "$D" $((x + 301)) $((y + 328))             # Print
 for _ in $(seq 1 100); do [ -s "$out/tags.pdf" ] && pdfinfo "$out/tags.pdf" >/dev/null 2>&1 && break; sleep 0.1; done
 sleep 1
 pdftotext -layout "$out/tags.pdf" - | tee "$out/tags.txt"

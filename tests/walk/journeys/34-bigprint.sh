@@ -88,7 +88,7 @@ measure() {
   "$W" type "$D" hxletter; "$W" key "$D" Return; sleep 0.5
   shot "34-print-$how-$n"
   t=$(now)
-  "$W" click "$D" $((x + 301)) $((y + 349))                   # Print
+  "$W" click "$D" $((x + 301)) $((y + 328))                   # Print
   ( for i in 1 2 3; do sleep 0.8; "$W" shot "$D" "34-printing-$how-$n-$i" >/dev/null 2>&1; done ) &
   local shots=$!
   for _ in $(seq 1 600); do [ "$(njobs)" != "$before" ] && break; sleep 0.1; done

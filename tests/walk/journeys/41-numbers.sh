@@ -129,7 +129,7 @@ print_dialog() {
   "$W" click "$D" $((x + 200)) $((y + 118)); "$W" key "$D" ctrl+a  # Output file
   "$W" type "$D" "$1"; "$W" key "$D" Tab
   sleep 0.3; shot "$T-print-$(basename "$1" .pdf)"
-  "$W" click "$D" $((x + 301)) $((y + 349))                    # Print
+  "$W" click "$D" $((x + 301)) $((y + 328))                    # Print
   for _ in $(seq 1 60); do [ -s "$1" ] && pdfinfo "$1" >/dev/null 2>&1 && break; sleep 0.5; done
   sleep 1
 }

@@ -246,7 +246,7 @@ fine_label() {
     "$W" type "$D" "Print to File"; "$W" key "$D" Return; sleep 0.5
     "$W" click "$D" $((x + 200)) $((y + 118)); "$W" key "$D" ctrl+a
     "$W" type "$D" "$out/label-$T.pdf"; "$W" key "$D" Tab
-    "$W" click "$D" $((x + 301)) $((y + 349)); sleep 5     # Print
+    "$W" click "$D" $((x + 301)) $((y + 328)); sleep 5     # Print
   fi
   answer label
   if [ -f "$out/label-$T.pdf" ]; then
