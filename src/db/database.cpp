@@ -11,6 +11,8 @@
 #include <QUuid>
 
 #include <sqlite3.h>
+#include <sql.h>
+#include <sqlext.h>
 #include <dlfcn.h>
 #include <algorithm>
 #include <limits>
@@ -261,17 +263,209 @@ QVariant boundValue(const QSqlQuery &q, const QVariant &v)
     return QString(QChar(0xFEFF)) + *text;
 }
 
+} // namespace
+
+// ---- ODBC values ----
+//
+// QtSql's ODBC driver counts a text value's terminating zero in the length
+// it binds. A driver that takes lengths as given (MariaDB's, SQL Server's)
+// then stores "U1" as "U1" and a zero: a date of ten characters no longer
+// fits its column, and a value typed by hand or read from a file never
+// equals one the program stored. On an ODBC connection the program binds
+// the values itself, on the statement's own handle, each text exactly as
+// long as it is, and QtSql runs the statement with nothing of its own
+// bound. The buffers stay with the result, which runs the statement again
+// to count or step back.
+struct OdbcValues {
+    QVariantList values;
+    std::vector<QByteArray> data;
+    std::vector<SQLLEN> lengths;
+};
+
+namespace {
+
+bool onOdbc(const QSqlQuery &q)
+{
+    const QSqlDriver *driver = q.driver();
+    return driver && qstrcmp(driver->metaObject()->className(), "QODBCDriver") == 0;
+}
+
+SQLHSTMT odbcStatement(const QSqlQuery &q)
+{
+    const QVariant h = q.result() ? q.result()->handle() : QVariant();
+    if (!h.isValid() || h.metaType() != QMetaType::fromType<SQLHANDLE>())
+        return nullptr;
+    return *static_cast<const SQLHANDLE *>(h.constData());
+}
+
+// The driver's own words for what went wrong on the statement.
+QString odbcDiagnostics(SQLHSTMT st)
+{
+    QString text;
+    SQLCHAR state[SQL_SQLSTATE_SIZE + 1];
+    SQLCHAR message[SQL_MAX_MESSAGE_LENGTH];
+    SQLINTEGER native = 0;
+    SQLSMALLINT length = 0;
+    for (SQLSMALLINT i = 1; SQL_SUCCEEDED(SQLGetDiagRecA(SQL_HANDLE_STMT, st, i, state, &native, message,
+                                                         SQLSMALLINT(sizeof message), &length));
+         ++i)
+        text += (text.isEmpty() ? QString() : QStringLiteral(" ")) +
+                QString::fromUtf8(reinterpret_cast<const char *>(message), qMin<int>(length, sizeof message - 1));
+    return text;
+}
+
+// Binds values to the "?" placeholders of q, which is prepared; false with
+// the driver's message when one does not bind.
+bool bindOdbc(QSqlQuery &q, OdbcValues &odbc, QString &failure)
+{
+    SQLHSTMT st = odbcStatement(q);
+    if (!st) {
+        failure = QStringLiteral("The ODBC statement has no handle to bind its values to.");
+        return false;
+    }
+    SQLFreeStmt(st, SQL_RESET_PARAMS);
+    const QVariantList &values = odbc.values;
+    // Sized once: the driver keeps pointers into both until the last run.
+    odbc.data.assign(size_t(values.size()), QByteArray());
+    odbc.lengths.assign(size_t(values.size()), 0);
+    const bool wide = q.driver()->hasFeature(QSqlDriver::Unicode);
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        const QVariant &v = values.at(i);
+        QByteArray &data = odbc.data[size_t(i)];
+        SQLLEN &length = odbc.lengths[size_t(i)];
+        SQLSMALLINT cType = SQL_C_CHAR;
+        SQLSMALLINT sqlType = SQL_VARCHAR;
+        SQLULEN columnSize = 1;
+        auto fixed = [&](const void *p, size_t n, SQLSMALLINT c, SQLSMALLINT t) {
+            data = QByteArray(static_cast<const char *>(p), qsizetype(n));
+            length = SQLLEN(n);
+            cType = c;
+            sqlType = t;
+            columnSize = 0;
+        };
+        if (!v.isValid() || v.isNull()) {
+            length = SQL_NULL_DATA;
+        } else {
+            switch (v.typeId()) {
+            case QMetaType::Bool: {
+                const unsigned char b = v.toBool() ? 1 : 0;
+                fixed(&b, sizeof b, SQL_C_BIT, SQL_BIT);
+                break;
+            }
+            case QMetaType::Int:
+            case QMetaType::Short:
+            case QMetaType::UShort: {
+                const SQLINTEGER n = v.toInt();
+                fixed(&n, sizeof n, SQL_C_SLONG, SQL_INTEGER);
+                break;
+            }
+            case QMetaType::UInt:
+            case QMetaType::LongLong: {
+                const SQLBIGINT n = v.toLongLong();
+                fixed(&n, sizeof n, SQL_C_SBIGINT, SQL_BIGINT);
+                break;
+            }
+            case QMetaType::ULongLong: {
+                const SQLUBIGINT n = v.toULongLong();
+                fixed(&n, sizeof n, SQL_C_UBIGINT, SQL_BIGINT);
+                break;
+            }
+            case QMetaType::Double:
+            case QMetaType::Float: {
+                const SQLDOUBLE d = v.toDouble();
+                fixed(&d, sizeof d, SQL_C_DOUBLE, SQL_DOUBLE);
+                break;
+            }
+            case QMetaType::QByteArray:
+                data = v.toByteArray();
+                length = SQLLEN(data.size());
+                cType = SQL_C_BINARY;
+                sqlType = data.size() > 8000 ? SQL_LONGVARBINARY : SQL_VARBINARY;
+                columnSize = SQLULEN(qMax<qsizetype>(data.size(), 1));
+                break;
+            case QMetaType::QDate: {
+                const QDate d = v.toDate();
+                const SQL_DATE_STRUCT ds{SQLSMALLINT(d.year()), SQLUSMALLINT(d.month()), SQLUSMALLINT(d.day())};
+                fixed(&ds, sizeof ds, SQL_C_TYPE_DATE, SQL_TYPE_DATE);
+                columnSize = 10;
+                break;
+            }
+            case QMetaType::QDateTime: {
+                const QDateTime t = v.toDateTime();
+                const SQL_TIMESTAMP_STRUCT ts{SQLSMALLINT(t.date().year()), SQLUSMALLINT(t.date().month()),
+                                              SQLUSMALLINT(t.date().day()),  SQLUSMALLINT(t.time().hour()),
+                                              SQLUSMALLINT(t.time().minute()), SQLUSMALLINT(t.time().second()),
+                                              0};
+                fixed(&ts, sizeof ts, SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP);
+                columnSize = 19;
+                break;
+            }
+            default: {
+                // A text, and anything else as its text.
+                const QString text = v.toString();
+                if (wide) {
+                    data = QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+                    cType = SQL_C_WCHAR;
+                    sqlType = text.size() > 4000 ? SQL_WLONGVARCHAR : SQL_WVARCHAR;
+                } else {
+                    data = text.toUtf8();
+                    sqlType = data.size() > 8000 ? SQL_LONGVARCHAR : SQL_VARCHAR;
+                }
+                length = SQLLEN(data.size());
+                columnSize = SQLULEN(qMax<qsizetype>(text.size(), 1));
+                break;
+            }
+            }
+        }
+        // A null or empty value still needs a buffer the driver may read.
+        if (data.isEmpty())
+            data = QByteArray(2, '\0');
+        const SQLRETURN r = SQLBindParameter(st, SQLUSMALLINT(i + 1), SQL_PARAM_INPUT, cType, sqlType, columnSize, 0,
+                                             data.data(), SQLLEN(data.size()), &length);
+        if (!SQL_SUCCEEDED(r)) {
+            failure = odbcDiagnostics(st);
+            if (failure.isEmpty())
+                failure = QStringLiteral("The ODBC driver did not take value %1 of the statement.").arg(i + 1);
+            return false;
+        }
+    }
+    return true;
+}
+
+// Binds values to q's placeholders (q prepared) for its next exec(): on an
+// ODBC connection by the program into odbc, else by QtSql.
+bool bindValues(QSqlQuery &q, const QVariantList &values, std::shared_ptr<OdbcValues> &odbc, QString &failure)
+{
+    if (!onOdbc(q)) {
+        for (const QVariant &v : values)
+            q.addBindValue(boundValue(q, v));
+        return true;
+    }
+    odbc = std::make_shared<OdbcValues>();
+    odbc->values = values;
+    return bindOdbc(q, *odbc, failure);
+}
+
 // Runs the statement on q, with its values bound to the "?" placeholders
-// when there are any.
-bool runQuery(QSqlQuery &q, const QString &sql, const QVariantList &values)
+// when there are any; the values the program bound on an ODBC connection
+// into odbc. A value that did not bind leaves its message in failure.
+bool runQuery(QSqlQuery &q, const QString &sql, const QVariantList &values, std::shared_ptr<OdbcValues> &odbc,
+              QString &failure)
 {
     if (values.isEmpty())
         return q.exec(sql);
     if (!q.prepare(sql))
         return false;
-    for (const QVariant &v : values)
-        q.addBindValue(boundValue(q, v));
+    if (!bindValues(q, values, odbc, failure))
+        return false;
     return q.exec();
+}
+
+bool runQuery(QSqlQuery &q, const QString &sql, const QVariantList &values)
+{
+    std::shared_ptr<OdbcValues> odbc;
+    QString failure;
+    return runQuery(q, sql, values, odbc, failure);
 }
 
 // ---- MariaDB/MySQL text values ----
@@ -459,11 +653,14 @@ RecordSetPtr QtDatabase::SQLSelect(const QString &sql, const QVariantList &value
     }
     clearError();
     auto q = std::make_unique<QSqlQuery>(m_db);
-    if (!runQuery(*q, sql, values)) {
-        keepError(q->lastError());
+    std::shared_ptr<OdbcValues> odbc;
+    QString failure;
+    if (!runQuery(*q, sql, values, odbc, failure)) {
+        keepError(failure.isEmpty() ? q->lastError() : QSqlError(QString(), failure, QSqlError::StatementError));
         return nullptr;
     }
-    return std::make_shared<QtRecordSet>(std::move(q));
+    return odbc ? std::make_shared<QtRecordSet>(std::move(q), std::move(odbc))
+                : std::make_shared<QtRecordSet>(std::move(q));
 }
 
 RecordSetPtr QtDatabase::SQLSelectForward(const QString &sql, const QVariantList &values)
@@ -487,11 +684,14 @@ RecordSetPtr QtDatabase::SQLSelectForward(const QString &sql, const QVariantList
     // that it can go back: for a list or a print run of a million items
     // most of their memory and a good part of their time.
     q->setForwardOnly(true);
-    if (!runQuery(*q, sql, values)) {
-        keepError(q->lastError());
+    std::shared_ptr<OdbcValues> odbc;
+    QString failure;
+    if (!runQuery(*q, sql, values, odbc, failure)) {
+        keepError(failure.isEmpty() ? q->lastError() : QSqlError(QString(), failure, QSqlError::StatementError));
         return nullptr;
     }
-    return std::make_shared<QtRecordSet>(std::move(q));
+    return odbc ? std::make_shared<QtRecordSet>(std::move(q), std::move(odbc))
+                : std::make_shared<QtRecordSet>(std::move(q));
 }
 
 bool QtDatabase::SQLExecute(const QString &sql, const QVariantList &values)
@@ -503,9 +703,11 @@ bool QtDatabase::SQLExecute(const QString &sql, const QVariantList &values)
             return executeOnMy(*my, sql, values);
     clearError();
     QSqlQuery q(m_db);
-    const bool ok = runQuery(q, sql, values);
+    std::shared_ptr<OdbcValues> odbc;
+    QString failure;
+    const bool ok = runQuery(q, sql, values, odbc, failure);
     if (!ok)
-        keepError(q.lastError());
+        keepError(failure.isEmpty() ? q.lastError() : QSqlError(QString(), failure, QSqlError::StatementError));
     return ok;
 }
 
@@ -1353,6 +1555,12 @@ QtRecordSet::QtRecordSet(std::unique_ptr<QSqlQuery> query, std::weak_ptr<KeptSta
     m_sql = sql;
 }
 
+QtRecordSet::QtRecordSet(std::unique_ptr<QSqlQuery> query, std::shared_ptr<OdbcValues> odbc)
+    : QtRecordSet(std::move(query))
+{
+    m_odbc = std::move(odbc);
+}
+
 QtRecordSet::QtRecordSet(std::unique_ptr<QSqlQuery> query, MySqlStatement statement)
     : QtRecordSet(std::move(query))
 {
@@ -1627,6 +1835,24 @@ int QtRecordSet::RecordCount() const
     return m_count;
 }
 
+bool QtRecordSet::bindAgain(QSqlQuery &q) const
+{
+    if (!m_odbc) {
+        // As bound the first time.
+        for (const QVariant &v : m_query->boundValues())
+            q.addBindValue(v);
+        return true;
+    }
+    // The second statement's own buffers, alive until it has run.
+    auto odbc = std::make_shared<OdbcValues>();
+    odbc->values = m_odbc->values;
+    QString failure;
+    if (!bindOdbc(q, *odbc, failure))
+        return false;
+    m_odbcAgain = std::move(odbc);
+    return true;
+}
+
 bool QtRecordSet::countBySelect() const
 {
     // Walking to the last row makes the driver fetch and keep every row
@@ -1648,9 +1874,8 @@ bool QtRecordSet::countBySelect() const
     // MySQL and SQL Server want a name for the inner query; SQLite takes one.
     if (!count.prepare(QStringLiteral("SELECT count(*) FROM (") + sql + QStringLiteral("\n) AS hx_counted")))
         return false;
-    const QVariantList values = m_query->boundValues();
-    for (const QVariant &v : values)
-        count.addBindValue(v);
+    if (!bindAgain(count))
+        return false;
     if (!count.exec() || !count.next())
         return false;
     bool ok = false;
@@ -1671,15 +1896,11 @@ bool QtRecordSet::countByRun() const
         return false;
     QSqlQuery again(driver->createResult());
     again.setForwardOnly(true);
-    const QVariantList values = m_query->boundValues();
-    if (values.isEmpty() ? !again.exec(m_query->lastQuery()) : !again.prepare(m_query->lastQuery()))
+    const bool none = m_odbc ? m_odbc->values.isEmpty() : m_query->boundValues().isEmpty();
+    if (none ? !again.exec(m_query->lastQuery()) : !again.prepare(m_query->lastQuery()))
         return false;
-    if (!values.isEmpty()) {
-        for (const QVariant &v : values)
-            again.addBindValue(v);
-        if (!again.exec())
-            return false;
-    }
+    if (!none && (!bindAgain(again) || !again.exec()))
+        return false;
     int n = 0;
     while (again.next())
         ++n;
@@ -1691,8 +1912,10 @@ void QtRecordSet::rerunTo(int row)
 {
     // Run again in place: a prepared statement with its values, else its text.
     QSqlError unused;
+    QString failure;
     const bool ran = m_again ? prepareOnMySql(m_again->db, m_again->sql, m_again->values, unused) &&
                                    m_query->exec(m_again->execute)
+                     : m_odbc                           ? bindOdbc(*m_query, *m_odbc, failure) && m_query->exec()
                      : m_query->boundValues().isEmpty() ? m_query->exec(m_query->lastQuery())
                                                         : m_query->exec();
     if (m_again)

@@ -294,9 +294,17 @@ private:
     mutable std::vector<std::pair<QString, int>> m_asked;  // as asked, with their columns
     mutable std::size_t m_next = 0;                        // where the next search starts
 };
+// The values of a statement on an ODBC connection, bound by the program
+// itself (see runQuery): the driver reads them from here when the statement
+// runs, and again when it runs once more.
+struct OdbcValues;
+
 class QtRecordSet : public RecordSet {
 public:
     explicit QtRecordSet(std::unique_ptr<class QSqlQuery> query);
+    // Over an ODBC statement whose values the program bound itself: they
+    // are bound again for each further run (a count, a step back).
+    QtRecordSet(std::unique_ptr<class QSqlQuery> query, std::shared_ptr<OdbcValues> odbc);
     // Over a kept statement, handed back to home when closed or gone.
     QtRecordSet(std::unique_ptr<class QSqlQuery> query, std::weak_ptr<KeptStatements> home, const QString &sql);
     // What runs a MariaDB/MySQL statement afresh: its connection, its text
@@ -348,6 +356,13 @@ private:
     // again.
     void *m_myResult = nullptr;
     std::optional<MySqlStatement> m_again;
+
+    // ODBC: the values the statement ran with, bound by the program, and
+    // those of the last second statement (a count).
+    std::shared_ptr<OdbcValues> m_odbc;
+    mutable std::shared_ptr<OdbcValues> m_odbcAgain;
+    // Binds the values the statement ran with to q, a second statement.
+    bool bindAgain(class QSqlQuery &q) const;
 
     // The value of column i of the current row, whole.
     QVariant valueOf(int i) const;

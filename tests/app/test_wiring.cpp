@@ -692,8 +692,10 @@ TEST_P(WiredStock, AnItemStaysOutWhileAnyUserHoldsUnitsOfIt)
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, WiredStock, ::testing::Values(0, 1),
-                         [](const ::testing::TestParamInfo<int> &i) { return i.param ? "MariaDB" : "LocalFiles"; });
+INSTANTIATE_TEST_SUITE_P(Servers, WiredStock, ::testing::Values(0, 1, 2),
+                         [](const ::testing::TestParamInfo<int> &i) {
+                             return i.param == 2 ? "MariaDbThroughOdbc" : i.param ? "MariaDB" : "LocalFiles";
+                         });
 
 TEST_F(Wired, TheRecordListIsTheDataOnDemandListBox)
 {

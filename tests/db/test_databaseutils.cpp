@@ -721,6 +721,67 @@ TEST_F(MySqlLive, ForwardReadingThroughOdbc)
     db->Close();
 }
 
+// Values bound through the MariaDB server's ODBC driver reach the server as
+// they are: a text exactly as long as it is (QtSql's ODBC driver counts a
+// text's terminating zero in the length it binds, and this driver stores
+// it), so a date fills its ten-character column, the server's own
+// comparisons with a literal find each row, and a bound look-up through
+// ODBC finds it again, also when it is counted and read forward.
+TEST_F(MySqlLive, ValuesBoundThroughOdbcReachTheServerAsTheyAre)
+{
+    const QString dsn = testutil::env("HX_ODBC_MARIADB_DSN");
+    if (dsn.isEmpty())
+        HX_MISSING("the MariaDB ODBC source is not configured");
+    createnewdb(dbname);
+    auto odbc = std::make_shared<QtDatabase>(2, QStringLiteral("QODBC"));
+    odbc->db().setDatabaseName(dsn);
+    odbc->db().setUserName(datastore::dbconn.dbusername);
+    odbc->db().setPassword(datastore::dbconn.dbpassword);
+    ASSERT_TRUE(odbc->Connect()) << odbc->ErrorMessage().toStdString();
+    ASSERT_TRUE(odbc->SQLExecute(QStringLiteral("USE ") + quoteIdentifier(dbname, 1)));
+    ASSERT_TRUE(odbc->SQLExecute(QStringLiteral("CREATE TABLE w (id VARCHAR(10), name VARCHAR(30), n BIGINT, "
+                                                "price DOUBLE) CHARACTER SET utf8mb4")))
+        << odbc->ErrorMessage().toStdString();
+    struct Row {
+        QString id, name;
+        QVariant n;
+    };
+    const Row rows[] = {
+        {QStringLiteral("2027-01-02"), QStringLiteral("Drill"), 7},
+        {QStringLiteral("A1"), QStringLiteral("Café Müller €"), qlonglong(1) << 40},
+        {QStringLiteral("B2"), QStringLiteral("北京 東京"), QVariant()},
+        {QStringLiteral("C3"), QString(""), 0},
+    };
+    for (const Row &r : rows)
+        EXPECT_TRUE(odbc->SQLExecute(QStringLiteral("INSERT INTO w VALUES (?, ?, ?, ?)"), {r.id, r.name, r.n, 2.5}))
+            << r.id.toStdString() << ": " << odbc->ErrorMessage().toStdString();
+
+    DbHandle my = dbopen(dbname);
+    ASSERT_TRUE(my);
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.id.toStdString());
+        RecordSetPtr rs = datasqlselect(my, QStringLiteral("SELECT name, CHAR_LENGTH(name), n, price FROM w WHERE id = '%1'")
+                                                .arg(r.id));
+        ASSERT_TRUE(rs && !rs->atEOF());
+        EXPECT_EQ(rs->IdxField(1)->StringValue(), r.name);
+        EXPECT_EQ(rs->IdxField(2)->IntegerValue(), r.name.size());
+        EXPECT_EQ(rs->IdxField(3)->IsNull(), r.n.isNull());
+        if (!r.n.isNull())
+            EXPECT_EQ(rs->IdxField(3)->StringValue(), r.n.toString());
+        EXPECT_EQ(rs->IdxField(4)->StringValue(), QStringLiteral("2.5"));
+        rs->Close();
+
+        rs = odbc->SQLSelectForward(QStringLiteral("SELECT name FROM w WHERE id = ? AND name = ?"), {r.id, r.name});
+        ASSERT_TRUE(rs) << odbc->ErrorMessage().toStdString();
+        EXPECT_EQ(rs->RecordCount(), 1);
+        ASSERT_FALSE(rs->atEOF());
+        EXPECT_EQ(rs->IdxField(1)->StringValue(), r.name);
+        rs->Close();
+    }
+    dbclose(my);
+    odbc->Close();
+}
+
 // On the server too a value that is not an id keeps the byte order marks it
 // starts with: stored as bound, read back whole by a select, a kept select
 // and a forward read (also after stepping back), and written back from

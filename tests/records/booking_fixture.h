@@ -1,7 +1,7 @@
 #pragma once
 // A fresh set of the four logical databases (items, users, locations, log)
-// with the program's own schema, on local SQLite files or on the live
-// MariaDB server, the preferences at their defaults and a fixed booking
+// with the program's own schema, on local SQLite files, on the live
+// MariaDB server or on that server through its ODBC driver, the preferences at their defaults and a fixed booking
 // clock; and the booking page: either a booking request built as the page
 // builds it (the booking engine's own tests, without a main window) or the
 // page's fields on a headless main window.
@@ -44,7 +44,8 @@ inline const QDateTime kNow(QDate(2026, 3, 10), QTime(15, 0, 0));
 class Databases : public ::testing::Test {
 protected:
     // server 0: SQLite files in the test's support folder; 1: the live
-    // MariaDB server (the test skips without one).
+    // MariaDB server (the test skips without one); 2: a database of that
+    // server through its ODBC driver.
     void setUpDatabases(int server, bool withWindow = true)
     {
         m_window = withWindow;
@@ -66,6 +67,14 @@ protected:
             if (!testutil::useMariaDb())
                 HX_MISSING("no MariaDB server");
             prefix = QStringLiteral("hxbook_%1_%2_").arg(QCoreApplication::applicationPid()).arg(++counter);
+        } else if (server == 2) {
+            // One database of the server holds every table, as an ODBC
+            // source does.
+            odbcBase = QStringLiteral("hxbook_%1_%2_odbc").arg(QCoreApplication::applicationPid()).arg(++counter);
+            bool made = false;
+            mysql(QStringLiteral("CREATE DATABASE `%1`").arg(odbcBase), &made);
+            if (!made || !testutil::useMariaDbThroughOdbc(odbcBase))
+                HX_MISSING("no MariaDB server reached through its ODBC driver");
         }
         init::dbNames.itemsbase = prefix + "halvxitems";
         init::dbNames.userbase = prefix + "halvxusers";
@@ -114,6 +123,11 @@ protected:
         if (datastore::dbconn.server == 1 && !prefix.isEmpty()) {
             for (const QString &db : {init::dbNames.itemsbase, init::dbNames.userbase, init::dbNames.locbase, init::dbNames.logbase})
                 mysql(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(db));
+        }
+        if (!odbcBase.isEmpty()) {
+            du::closeSharedConnections();
+            mysql(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(odbcBase));
+            odbcBase.clear();
         }
         datastore::dbconn.server = 0;
     }
@@ -298,6 +312,7 @@ protected:
     datastore::BookingRequest req;
     datastore::BookingOutcome outcome;
     bool m_window = true;
+    QString odbcBase;  // server 2: the server's database the source names
     QString prefix;
     static inline int counter = 0;
 };

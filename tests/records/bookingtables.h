@@ -18,8 +18,10 @@ namespace bookingdb {
 inline void createTables()
 {
     namespace du = databaseutils;
-    for (const QString &db : {init::dbNames.itemsbase, init::dbNames.userbase, init::dbNames.locbase, init::dbNames.logbase})
-        du::createnewdb(db);
+    // An ODBC source is one database, there already.
+    if (datastore::dbconn.server != 2)
+        for (const QString &db : {init::dbNames.itemsbase, init::dbNames.userbase, init::dbNames.locbase, init::dbNames.logbase})
+            du::createnewdb(db);
     du::dbcreatetablesB(init::dbNames.itemsbase, "items");
     du::dbcreatetablesB(init::dbNames.userbase, "users");
     du::dbcreatetablesB(init::dbNames.locbase, "locations");

@@ -3,6 +3,7 @@
 // "host:port", HX_MYSQL_USER, HX_MYSQL_PASSWORD): pointing the program's
 // connection values at it, and reaching it with the server's own client.
 #include "state/runstate.h"
+#include "db/databaseutils.h"
 #include "support/testutil.h"
 
 #include <QString>
@@ -26,6 +27,25 @@ inline bool useMariaDb()
     datastore::dbconn.dbusername = env("HX_MYSQL_USER");
     datastore::dbconn.dbpassword = env("HX_MYSQL_PASSWORD");
     return true;
+}
+
+// Points the run-wide connection values at a database of the test server
+// reached through the server's ODBC driver (server type 2, plain ODBC), as
+// a connection string that names the driver the test script configured
+// ("MariaDB"), and opens the program's shared ODBC connection; false when
+// no server is configured or the connection did not open.
+inline bool useMariaDbThroughOdbc(const QString &database)
+{
+    const QString host = env("HX_MYSQL_HOST");
+    if (host.isEmpty())
+        return false;
+    datastore::dbconn.server = 2;
+    datastore::dbconn.servertype = 1;
+    datastore::dbconn.host = QStringLiteral("DRIVER={MariaDB};SERVER=%1;PORT=%2;DATABASE=%3;UID=%4;PWD=%5")
+                                 .arg(host.section(':', 0, 0), host.section(':', 1, 1), database, env("HX_MYSQL_USER"),
+                                      env("HX_MYSQL_PASSWORD"));
+    databaseutils::openODBCdb();
+    return bool(databaseutils::dbg1);
 }
 
 // The mariadb command-line client against the test server, so tests read
@@ -66,11 +86,12 @@ struct MariaDbClient {
     }
 };
 
-// The name of a case run on local SQLite files (server type 0) or on the
-// test server (1), for a test parameterised by the server type.
+// The name of a case run on local SQLite files (server type 0), on the
+// test server (1) or on the test server through its ODBC driver (2), for a
+// test parameterised by the server type.
 inline std::string serverName(const ::testing::TestParamInfo<int> &info)
 {
-    return info.param == 1 ? "MariaDB" : "SQLite";
+    return info.param == 2 ? "MariaDbThroughOdbc" : info.param == 1 ? "MariaDB" : "SQLite";
 }
 
 } // namespace testutil
