@@ -39,7 +39,7 @@ if [ "$(locale charmap 2>/dev/null)" != "UTF-8" ]; then
 fi
 export HX_REQUIRE_SERVICES=1
 results="$svc/results"
-mkdir -p "$results/x11" "$results/mariadb"
+mkdir -p "$results/x11" "$results/mariadb" "$results/odbc"
 export GTEST_OUTPUT="xml:$results/"
 # Entries that run a program beside another entry of the same program write
 # their reports in a folder of their own (x11/, mariadb/), so no two reports

@@ -551,8 +551,17 @@ void openODBCdb()
     const QVariant handle = db->db().driver()->handle();
     if (handle.isValid() && handle.metaType() == QMetaType::fromType<SQLHANDLE>()) {
         SQLHANDLE hdbc = *static_cast<const SQLHANDLE *>(handle.data());
-        if (hdbc)
+        if (hdbc) {
             SQLSetConnectAttr(hdbc, 36, reinterpret_cast<SQLPOINTER>(static_cast<quintptr>(1)), SQL_IS_INTEGER);
+            // Read committed, as on MariaDB: a booking reads what the
+            // bookings before it committed once it holds the item's row,
+            // and the loan tables lock only the rows it touches (a server
+            // that reads repeatably also locks the gaps between them, and
+            // two stations booking different items deadlock there). A
+            // driver that has no such level keeps its own.
+            SQLSetConnectAttr(hdbc, SQL_ATTR_TXN_ISOLATION,
+                              reinterpret_cast<SQLPOINTER>(static_cast<quintptr>(SQL_TXN_READ_COMMITTED)), SQL_IS_UINTEGER);
+        }
     }
     if (databaseutils::dbg1)
         databaseutils::dbg1->Close();

@@ -592,6 +592,15 @@ BookingUnit::ItemRow BookingUnit::lockItem(const QString &itemid)
     m_locked = true;
     if (m_lockedRow && m_lockedRow->first == itemid)
         return m_lockedRow->second;
+    if (type == 2) {
+        // An ODBC source may be any server: an update that changes nothing
+        // takes the row's write lock on every one of them (where a
+        // locking read is written differently by each), so a second
+        // station waits here until this unit has committed and then reads
+        // what it wrote.
+        run(QStringLiteral("UPDATE %1 SET itemfield0 = itemfield0 WHERE itemfield0 = ?").arg(itemsTable()), {itemid},
+            true);
+    }
     du::RecordSetPtr rs =
         query(QStringLiteral("SELECT itemfield7, itemfield12, itemfield29 FROM %1 WHERE itemfield0 = ?").arg(itemsTable()) +
                   lock,

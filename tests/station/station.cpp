@@ -240,6 +240,8 @@ int main(int argc, char **argv)
     else if (args.at(1) == QLatin1String("book") && args.size() >= 7)
         rc = bookOne(args.at(4), args.at(5), args.at(6).toInt());
     datastore::releaseheldbooking();
+    // The ODBC connection goes before the program's objects do.
+    du::closeSharedConnections();
     ui::install(nullptr);
     return rc;
 }

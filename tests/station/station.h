@@ -3,6 +3,7 @@
 // shares, the items of each station's own, and where a station's databases
 // are. Shared by the station program and the test that runs it.
 #include "state/runstate.h"
+#include "db/databaseutils.h"
 
 #include <QString>
 #include <QStringList>
@@ -23,12 +24,17 @@ inline bool isStock(const QString &item) { return item.startsWith(QLatin1Char('K
 
 // Points the run-wide database values at a station set: server 0 keeps the
 // files in the folder `where`, server 1 names its databases with the prefix
-// `where` on the server of HX_MYSQL_HOST.
+// `where` on the server of HX_MYSQL_HOST, server 2 reaches the ODBC source
+// that `where` names or spells out (plain ODBC).
 inline void useDatabases(int server, const QString &where)
 {
     datastore::dbconn.server = server;
     QString prefix;
-    if (server == 1) {
+    if (server == 2) {
+        datastore::dbconn.host = where;
+        datastore::dbconn.servertype = 1;
+        databaseutils::openODBCdb();
+    } else if (server == 1) {
         datastore::dbconn.host = qEnvironmentVariable("HX_MYSQL_HOST");
         datastore::dbconn.dbusername = qEnvironmentVariable("HX_MYSQL_USER");
         datastore::dbconn.dbpassword = qEnvironmentVariable("HX_MYSQL_PASSWORD");

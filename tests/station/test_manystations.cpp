@@ -1,13 +1,15 @@
 // Several booking stations, each its own process, booking shared single
 // items, shared stock items and items of their own on one database (the
-// live MariaDB server, and SQLite files the processes share), also with one
-// station killed at random moments. Afterwards the tables must agree with
-// each other and with what the stations were told.
+// live MariaDB server, SQLite files the processes share, and the MariaDB
+// server again through its ODBC driver), also with one station killed at
+// random moments. Afterwards the tables must agree with each other and
+// with what the stations were told.
 #include <gtest/gtest.h>
 
 #include "db/databaseutils.h"
 #include "records/bookingtables.h"
 #include "station/station.h"
+#include "support/mariadb.h"
 #include "support/testutil.h"
 #include "ui/uiservice.h"
 
@@ -70,8 +72,32 @@ protected:
                 du::datasqlexecute(db, QStringLiteral("DROP DATABASE IF EXISTS `%1%2`").arg(prefix, base));
             du::dbclose(db);
         }
+        du::closeSharedConnections();
+        if (!odbcBase.isEmpty()) {
+            station::useDatabases(1, QString());
+            du::DbHandle db = du::dbopen(QString());
+            du::datasqlexecute(db, QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(odbcBase));
+            du::dbclose(db);
+        }
         datastore::dbconn.server = 0;
         datastore::dbconn.datalocation.clear();
+    }
+    // A database of the MariaDB server reached through the server's ODBC
+    // driver, as a station set up for a server through ODBC reaches it: the
+    // connection string the stations are given.
+    QString odbcSource(bool kill)
+    {
+        const QString host = testutil::env("HX_MYSQL_HOST");
+        if (host.isEmpty())
+            return QString();
+        odbcBase = QStringLiteral("hxst_%1_%2_odbc").arg(QCoreApplication::applicationPid()).arg(kill);
+        station::useDatabases(1, QString());
+        du::DbHandle db = du::dbopen(QString());
+        const bool made = db && du::datasqlexecute(db, QStringLiteral("CREATE DATABASE `%1`").arg(odbcBase));
+        du::dbclose(db);
+        if (!made || !testutil::useMariaDbThroughOdbc(odbcBase))
+            return QString();
+        return datastore::dbconn.host;
     }
     std::unique_ptr<QProcess> station(const QStringList &args)
     {
@@ -88,6 +114,7 @@ protected:
     QTemporaryDir dir{QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/hxstations-XXXXXX")
                                                                  : QString()};
     QString prefix;
+    QString odbcBase;
 };
 
 TEST_P(ManyStations, TablesAgreeWithEachOtherAndWithWhatTheStationsWereTold)
@@ -95,8 +122,10 @@ TEST_P(ManyStations, TablesAgreeWithEachOtherAndWithWhatTheStationsWereTold)
     const auto [server, kill] = GetParam();
     if (server == 1 && testutil::env("HX_MYSQL_HOST").isEmpty())
         HX_MISSING("no MariaDB server (HX_MYSQL_HOST)");
-    const QString where =
+    QString where =
         server == 1 ? QStringLiteral("hxst_%1_%2_").arg(QCoreApplication::applicationPid()).arg(kill) : dir.path();
+    if (server == 2 && (where = odbcSource(kill)).isEmpty())
+        HX_MISSING("no MariaDB server reached through its ODBC driver");
     if (server == 1)
         prefix = where;
     const QString serverText = QString::number(server);
@@ -203,9 +232,10 @@ TEST_P(ManyStations, TablesAgreeWithEachOtherAndWithWhatTheStationsWereTold)
 }
 
 INSTANTIATE_TEST_SUITE_P(, ManyStations,
-                         ::testing::Combine(::testing::Values(0, 1), ::testing::Bool()),
+                         ::testing::Combine(::testing::Values(0, 1, 2), ::testing::Bool()),
                          [](const auto &info) {
-                             return std::string(std::get<0>(info.param) == 1 ? "MariaDB" : "SQLiteFiles") +
+                             const int server = std::get<0>(info.param);
+                             return std::string(server == 1 ? "MariaDB" : server == 2 ? "Odbc" : "SQLiteFiles") +
                                     (std::get<1>(info.param) ? "OneStationKilled" : "");
                          });
 
