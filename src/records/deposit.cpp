@@ -85,7 +85,10 @@ DepositOutcome dbwithdraw(const DepositRequest &request)
         BookingUnit unit(init::dbNames.userbase, init::dbNames.logbase);
         const bool moved = inbookingunit(unit, [&](BookingUnit &u) {
             const QString usersTable = u.table(QStringLiteral("users"));
-            if (datastore::dbconn.server == 0)
+            // An update that changes nothing takes the row's write lock on a
+            // local file and on any server behind ODBC; MariaDB reads it
+            // with a lock below.
+            if (datastore::dbconn.server == 0 || datastore::dbconn.server == 2)
                 u.run(QStringLiteral("update %1 set userfield0 = userfield0 where userfield0 = ?").arg(usersTable),
                       {userId});
             const QString lock = datastore::dbconn.server == 1 ? QStringLiteral(" for update") : QString();

@@ -4,7 +4,10 @@
 // (tests/mainwindow/test_depositpages.cpp).
 #include "lookupfixture.h"
 
+#include "booking_fixture.h"
 #include "records/deposit.h"
+
+#include <QProcess>
 
 namespace {
 
@@ -118,4 +121,47 @@ TEST_F(Deposits, AFailedBalanceUpdateLeavesNoMovementRow)
     }
 }
 
+// On a server behind ODBC another station's withdrawal holds the account's
+// row until it commits: a withdrawal here waits for it and starts from the
+// balance it left, rather than from the one before it, which would give
+// back the money the other station paid out.
+class DepositsThroughOdbc : public bookingtest::Databases {
+protected:
+    void SetUp() override
+    {
+        setUpDatabases(2, false);
+        if (!IsSkipped() && !HasFatalFailure())
+            ASSERT_TRUE(exec(init::dbNames.logbase, "CREATE TABLE depositlist (date varchar(10), time varchar(10), "
+                                                    "userid varchar(30), units double)"));
+    }
+};
+
+TEST_F(DepositsThroughOdbc, AWithdrawalWaitsForAnotherStationsAndStartsFromWhatItLeft)
+{
+    addUser(QStringLiteral("U1"));
+    ASSERT_TRUE(exec(init::dbNames.userbase, "UPDATE users SET userfield24 = '10.00' WHERE userfield0 = 'U1'"));
+    // The other station: its withdrawal of 6.00 written, not yet committed.
+    QProcess other;
+    const testutil::MariaDbClient client = testutil::MariaDbClient::fromEnv();
+    other.start(QStringLiteral("mariadb"),
+                client.arguments(QStringLiteral("BEGIN; UPDATE users SET userfield24 = '4.00' WHERE userfield0 = 'U1'; "
+                                                "SELECT 'held'; SELECT SLEEP(2); COMMIT;"),
+                                 {QStringLiteral("--unbuffered"), odbcBase}));
+    ASSERT_TRUE(other.waitForStarted());
+    QByteArray said;
+    while (!said.contains("held") && other.waitForReadyRead(10000))
+        said += other.readAllStandardOutput();
+    ASSERT_TRUE(said.contains("held")) << other.readAllStandardError().toStdString();
+
+    const datastore::DepositOutcome out =
+        datastore::dbwithdraw({.userid = QStringLiteral("U1"), .amount = QStringLiteral("5"), .deposit = false});
+    ASSERT_TRUE(other.waitForFinished(10000));
+    EXPECT_EQ(other.exitCode(), 0);
+    EXPECT_FALSE(out.done);
+    EXPECT_EQ(out.messages, QStringList{"This User has only 4.00 on deposit. Withdrawal cancelled."});
+    EXPECT_EQ(value(init::dbNames.userbase, "SELECT userfield24 FROM users WHERE userfield0 = 'U1'"), "4.00");
+    EXPECT_EQ(value(init::dbNames.logbase, "SELECT count(*) FROM depositlist"), "0");
+}
+
 } // namespace
+
