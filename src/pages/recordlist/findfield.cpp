@@ -13,6 +13,7 @@
 #include "personality/fieldlists.h"
 #include "records/datastore.h"
 #include "records/commit.h"
+#include "records/count.h"
 #include "records/lookuputil.h"
 #include "uicommon/popmenu.h"
 #include "uicommon/uicommon.h"
@@ -84,7 +85,7 @@ void dofind()
     w.ScrollBar4()->setValue(0);
     w.countfiel()->setText(QString());
     const struct {
-        int count;
+        int &count;
         const char *table;
         QString word;
     } kinds[] = {{init::numitems, "items", init::data1title},
@@ -95,6 +96,12 @@ void dofind()
     if (!mode)
         return;
     const int kind = static_cast<int>(mode->kind) - 1;
+    // The count kept since start-up knows only this station's own records:
+    // records another station added to the shared file or server since are
+    // there to be found all the same, so a kept count of none is counted
+    // again before the find is refused.
+    if (kinds[kind].count < 1)
+        kinds[kind].count = datastore::dbcount(QLatin1String(kinds[kind].table));
     if (kinds[kind].count >= 1)
         datastore::dbsearch(QLatin1String(kinds[kind].table));
     else

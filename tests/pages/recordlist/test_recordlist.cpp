@@ -1035,6 +1035,39 @@ TEST_P(RecordList, AFindFromAnotherPageReadsItsListLayoutWithoutTheRecords)
     datastore::gsearch.clear();
 }
 
+// Another station on the same file or server adds the first records after
+// this one started with none: a find here finds them, as the list of the
+// whole table would, instead of saying there are none on record.
+TEST_P(RecordList, AFindFindsRecordsAnotherStationAddedSinceStartUp)
+{
+    // As start-up counted them on empty tables.
+    init::numitems = init::numusers = 0;
+    addItem("E1", "IN", "1", "", "Drill");
+    addUser("U7", "Nadia", "Perez");
+    list()->resize(967, 424);
+    const struct {
+        int mode;
+        const char *typed;
+        const char *id;
+        int &count;
+    } finds[] = {{10, "Drill", "E1", init::numitems}, {20, "Nadia", "U7", init::numusers}};
+    for (const auto &f : finds) {
+        SCOPED_TRACE(f.typed);
+        rec.ui.clear();
+        w().TabPanel1()->setValue(0);
+        w().findctrl = f.mode;
+        w().Search()->setFocus();
+        QTest::keyClicks(w().Search(), f.typed);
+        QTest::keyClick(w().Search(), Qt::Key_Return);
+        EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+        EXPECT_EQ(w().TabPanel1()->value(), 3);
+        ASSERT_EQ(list()->ListCountDOD(), 1);
+        EXPECT_EQ(list()->Cell(0, 0), f.id);
+        EXPECT_EQ(f.count, 1);
+    }
+    datastore::gsearch.clear();
+}
+
 // The export writes one field per heading of the list layout: the listed
 // records' fields in the selection's column order (not the cells the list
 // shows through the layout's elements), "" past the selection's columns.
