@@ -15,6 +15,8 @@
 
 #include <QVariantList>
 
+#include <utility>
+
 namespace databaseentry {
 
 using namespace databaseutils;
@@ -48,8 +50,10 @@ void holdername(const QString &userId)
 }
 
 // The date range of the history page: both fields filled gives the
-// condition on seconds from the start day's first second to the end day's
-// last. A date that cannot be read counts as the present day.
+// condition on seconds from the earlier day's first second to the later
+// day's last. The two days are the range whichever box holds which: a
+// range typed latest date first lists the same days, not nothing. A date
+// that cannot be read counts as the present day.
 QString range(QVariantList &values)
 {
     auto &m = mainwin::instance();
@@ -60,8 +64,11 @@ QString range(QVariantList &values)
     const QDate today = lu::now().date();
     const auto s = datastore::bookingforms::parsedate(start);
     const auto e = datastore::bookingforms::parsedate(end);
-    const QDate from = s ? s->date() : today;
-    const QDate to = (e ? e->date() : today).addDays(1);
+    QDate from = s ? s->date() : today;
+    QDate last = e ? e->date() : today;
+    if (last < from)
+        std::swap(from, last);
+    const QDate to = last.addDays(1);
     values << QString::number(totalseconds(from, 0, 0, 0)) << QString::number(totalseconds(to, 0, 0, 0));
     return QStringLiteral(" and seconds >= ? and seconds < ?");
 }

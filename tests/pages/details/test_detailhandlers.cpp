@@ -1781,6 +1781,68 @@ TEST_F(DetailHandlersInProgram, TheHistoryHeadingsTurnTheOrderAndTheArrowFollows
     EXPECT_EQ(arrow().first, -1);
 }
 
+// The booking history between two dates typed on the item page: a booking
+// at the last second of a month or of the range's last day is in, one at
+// the first second after it is not, whichever form the dates are typed in,
+// and a range typed latest date first lists the same days.
+TEST_F(DetailHandlersInProgram, TheHistoryRangeHoldsItsWholeDaysTypedEitherWayRound)
+{
+    mainwin::main &m = w();
+    const struct {
+        const char *ref;
+        QDateTime at;
+    } bookings[] = {
+        {"R1", {QDate(2026, 1, 31), QTime(23, 59, 59)}},
+        {"R2", {QDate(2026, 2, 1), QTime(0, 0, 0)}},
+        {"R3", {QDate(2026, 2, 28), QTime(23, 59, 0)}},
+        {"R4", {QDate(2026, 3, 1), QTime(0, 0, 0)}},
+    };
+    for (const auto &b : bookings) {
+        const QTime t = b.at.time();
+        ASSERT_TRUE(exec(init::dbNames.logbase,
+                         "INSERT INTO log (date, time, seconds, itemid, userid, username, status, units, dispnum) "
+                         "VALUES (?, ?, ?, 'B2', 'U1', 'Ann', 'OUT', 1, ?)",
+                         {b.at.date().toString("yyyy-MM-dd"), t.toString("HH:mm"),
+                          QString::number(databaseutils::totalseconds(b.at.date(), t.hour(), t.minute(), t.second())),
+                          QString::fromLatin1(b.ref)}));
+    }
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    const auto restore = qScopeGuard([&before] { QLocale::setDefault(before); });
+    m.show();
+    showItem("B2");
+    QTest::mouseClick(m.Box5(3), Qt::LeftButton, {}, QPoint(5, 5)); // "Status"
+    ASSERT_EQ(m.historytag()->text(), "Booking History");
+    auto typeInto = [](QLineEdit *box, const QString &text) {
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QTest::keyClicks(box, text);
+    };
+    const struct {
+        const char *start, *end;
+        QStringList refs;
+    } ranges[] = {
+        {"01/02/2026", "28/02/2026", {"R3", "R2"}},
+        {"28/02/2026", "01/02/2026", {"R3", "R2"}},
+        {"31/01/2026", "31/01/2026", {"R1"}},
+        {"2026-02-28", "1 Mar 2026", {"R4", "R3"}},
+        {"1/3/26", "31.1.2026", {"R4", "R3", "R2", "R1"}},
+    };
+    for (const auto &r : ranges) {
+        SCOPED_TRACE(std::string(r.start) + " - " + r.end);
+        typeInto(m.datesearchstart(), r.start);
+        typeInto(m.datesearchend(), r.end);
+        QTest::keyClick(m.datesearchend(), Qt::Key_Return);
+        QStringList refs;
+        for (int row = 0; row < m.ListBox2()->ListCount(); ++row)
+            if (!m.ListBox2()->Cell(row, 6).trimmed().isEmpty())
+                refs << m.ListBox2()->Cell(row, 6);
+        EXPECT_EQ(refs, r.refs);
+    }
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+}
+
 // Another program reads the items file (a second station on a shared
 // folder, a backup copying it) and holds its read lock while Update is
 // clicked here: SQLite takes the change but refuses its commit. The user is
