@@ -64,17 +64,26 @@ du::BoundQuery buildquery(int kind)
     // Inside LIKE, "%" and "_" are wildcards and the backslash is MySQL's
     // LIKE escape: each one typed is escaped with a backslash, so a typed
     // backslash is doubled. MySQL reads the backslash as LIKE's escape by
-    // itself; SQLite has no LIKE escape unless the statement names one.
+    // itself; SQLite has no LIKE escape unless the statement names one. A
+    // source reached through ODBC may be any server, MariaDB among them,
+    // which reads the backslash of '\' as escaping the closing quote and
+    // refuses the statement: there the escape named is "!", which every
+    // server reads alike inside a literal, and it is named in every LIKE,
+    // so that a server whose LIKE has the backslash as its escape by
+    // default reads a typed backslash as itself.
+    const int server = datastore::dbconn.server;
+    const QChar esc = server == 0 || server == 1 ? QLatin1Char('\\') : QLatin1Char('!');
     QString pattern;
     bool escaped = false;
     for (const QChar c : stored) {
-        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_')) {
-            pattern += QLatin1Char('\\');
+        if (c == esc || c == QLatin1Char('%') || c == QLatin1Char('_')) {
+            pattern += esc;
             escaped = true;
         }
         pattern += c;
     }
-    const QString escape = escaped && datastore::dbconn.server != 1 ? QStringLiteral(" escape '\\'") : QString();
+    const bool named = server == 0 ? escaped : server != 1;
+    const QString escape = named ? QStringLiteral(" escape '") + esc + QLatin1Char('\'') : QString();
     QString comparison;
     QString value;
     switch (form) {

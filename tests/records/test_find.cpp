@@ -338,4 +338,89 @@ TEST_P(Find, FlagOneWalksTheLastFind)
 
 INSTANTIATE_TEST_SUITE_P(Backends, Find, ::testing::Values(Backend::Local, Backend::MariaDB), backendName);
 
+// The find over an ODBC source: the SQLite file of the source's own driver,
+// and the MariaDB server through its ODBC driver, where a backslash inside
+// a literal escapes the quote after it. Wildcards and backslashes typed
+// are found as data, as on the other servers, and no find is refused.
+class FindOverOdbc : public RecordLayerTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override
+    {
+        RecordLayerTest::SetUp();
+        if (GetParam() && (!testutil::useMariaDb() || testutil::env("HX_ODBC_MARIADB_DSN").isEmpty()))
+            HX_MISSING("no MariaDB ODBC source");
+        // The program reaches either one through its ODBC source alone.
+        datastore::dbconn.server = 2;
+        datastore::dbconn.servertype = 1;
+        if (GetParam()) {
+            maria = testutil::MariaDbClient::fromEnv();
+            const QString name = QStringLiteral("hxfindodbc_%1").arg(QCoreApplication::applicationPid());
+            serverDatabases = QStringList{name};
+            maria.run(QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4").arg(name), nullptr, {"-r"});
+            datastore::dbconn.host = QStringLiteral("DRIVER=MariaDB;SERVER=%1;PORT=%2;DATABASE=%3;UID=%4;PWD=%5")
+                                         .arg(maria.host, maria.port, name, maria.user, maria.password);
+        } else {
+            if (testutil::env("HX_ODBC_DSN").isEmpty())
+                HX_MISSING("no ODBC source");
+            QFile::remove(testutil::env("HX_ODBC_FILE"));
+            datastore::dbconn.host = testutil::env("HX_ODBC_DSN");
+        }
+        databaseutils::openODBCdb();
+        ASSERT_TRUE(databaseutils::dbg1) << messages().join("\n").toStdString();
+        databaseutils::dbcreatetablesB(QString(), QStringLiteral("items"));
+        ASSERT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+    }
+    void TearDown() override
+    {
+        databaseutils::closeSharedConnections();
+        datastore::dbconn.servertype = 0;
+        datastore::dbconn.host.clear();
+        RecordLayerTest::TearDown();
+    }
+    QStringList messages() const { return rec.ui.messages(); }
+};
+
+TEST_P(FindOverOdbc, TypedWildcardsAndBackslashesAreFoundAsData)
+{
+    const std::pair<const char *, const char *> rows[] = {
+        {"B1", "C:\\tools"}, {"B2", "C:tools"}, {"B3", "50% off"}, {"B4", "500 off"},
+        {"B5", "a_b"},        {"B6", "axb"},     {"B7", "end\\"},  {"B8", "it's"},
+        {"B9", "Go!%"},
+    };
+    for (const auto &[id, text] : rows)
+        ASSERT_TRUE(databaseutils::datasqlexecute(databaseutils::dbg1,
+                                                  QStringLiteral("INSERT INTO items (itemfield0, itemfield3) VALUES (?, ?)"),
+                                                  {QString::fromLatin1(id), QString::fromLatin1(text)}));
+    const struct {
+        const char *typed;
+        int mode;
+        QStringList hits;
+    } cases[] = {
+        {"50%", 10, {"B3"}},  {"50%", 12, {"B3"}},        {"a_b", 10, {"B5"}}, {"a_", 12, {"B5"}},
+        {"%", 10, {"B3", "B9"}}, {"_", 10, {"B5"}},          {"C:\\t", 10, {"B1"}}, {"end\\", 12, {"B7"}},
+        {"it's", 12, {"B8"}}, {"C:\\tools", 11, {"B1"}}, {"!%", 10, {"B9"}}, {"o!", 10, {"B9"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " mode " + std::to_string(c.mode));
+        w().Search()->setText(QString::fromLatin1(c.typed));
+        w().findctrl = c.mode;
+        const BoundQuery got = datastore::buildquery(0);
+        QStringList ids;
+        auto rs = databaseutils::datasqlselect(databaseutils::dbg1, got.sql, got.values);
+        while (rs && !rs->atEOF()) {
+            ids << rs->IdxField(1)->StringValue();
+            rs->MoveNext();
+        }
+        if (rs)
+            rs->Close();
+        ids.sort();
+        EXPECT_EQ(ids, c.hits) << got.sql.toStdString();
+        EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+        rec.ui.clear();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, FindOverOdbc, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &info) { return info.param ? "MariaDB" : "SQLite"; });
+
 } // namespace
