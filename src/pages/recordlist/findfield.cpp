@@ -109,10 +109,36 @@ void dofind()
                    QStringLiteral("s on record"));
 }
 
+namespace {
+
+bool findsOn(const QString &key)
+{
+    return key == QString(QChar(uicommon::key::Return)) || key == QString(QChar(10)) ||
+           key == QString(QChar(uicommon::key::Enter));
+}
+
+} // namespace
+
+bool userSearchKey(const QString &key)
+{
+    if (!findsOn(key))
+        return false;
+    mainwin::main &w = mainwin::instance();
+    kinds::TextField *field = w.EditField7();
+    if (!field)
+        return true;
+    w.currentitem = w.currentperson = w.currentlocation = 0;
+    importstuff::currentstartrecord = 0;
+    w.Search()->setText(field->text());
+    w.findctrl = FindMode{FindKind::Users, FindMatch::Containing}.code();
+    dofind();
+    field->clear();
+    return true;
+}
+
 bool findFieldKey(const QString &key)
 {
-    if (key != QString(QChar(uicommon::key::Return)) && key != QString(QChar(10)) &&
-        key != QString(QChar(uicommon::key::Enter)))
+    if (!findsOn(key))
         return false;
     mainwin::main &w = mainwin::instance();
     // Edits on a details page are saved before the page is replaced; a

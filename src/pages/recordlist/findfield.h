@@ -41,5 +41,10 @@ void chooseFindMode(const QString &text);
 // A key in the find field: Return, line feed or Enter finds and is taken
 // (true); any other key is left to the field.
 bool findFieldKey(const QString &key);
+// A key in the money box page's search field (EditField7): Return, line
+// feed or Enter finds the users holding its text, as the find field does in
+// the mode "containing" of users, which stays the find field's mode, and
+// empties the search field; taken (true). Any other key is left to it.
+bool userSearchKey(const QString &key);
 
 } // namespace recordlist

@@ -893,6 +893,12 @@ Page::Page(mainwin::main &w, commondialogs::Navigation &pageCommands)
         if (findFieldKey(key) && handled)
             *handled = true;
     });
+    // The money box page's search field finds users through the find field.
+    if (kinds::TextField *users = w.EditField7())
+        connect(users, &kinds::TextField::KeyDown, this, [](const QString &key, bool *handled) {
+            if (userSearchKey(key) && handled)
+                *handled = true;
+        });
 }
 
 void Page::connectCriterion(const Criterion &c)

@@ -1068,6 +1068,35 @@ TEST_P(RecordList, AFindFindsRecordsAnotherStationAddedSinceStartUp)
     datastore::gsearch.clear();
 }
 
+// The money box page's search field: Tab moves on; Return finds the users
+// holding the text typed, lists them, empties the field, and leaves the find
+// field finding users.
+TEST_P(RecordListInProgram, TheMoneyBoxSearchFieldFindsUsers)
+{
+    addUser("U7", "Nadia", "Perez");
+    addUser("U8", "Omar", "Nadeau");
+    addUser("U9", "Ann", "Lee");
+    init::numusers = 3;
+    list()->resize(967, 424);
+    w().TabPanel1()->setValue(8);
+    w().findctrl = 10;
+    kinds::TextField *field = w().EditField7();
+    ASSERT_NE(field, nullptr);
+    field->setFocus();
+    QTest::keyClicks(field, "nad");
+    QTest::keyClick(field, Qt::Key_Tab);
+    EXPECT_EQ(w().TabPanel1()->value(), 8);
+    EXPECT_EQ(field->text(), "nad");
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+    EXPECT_EQ(w().TabPanel1()->value(), 3);
+    EXPECT_EQ(ids(), (QStringList{"U7", "U8"}));
+    EXPECT_EQ(field->text(), QString());
+    EXPECT_EQ(w().findctrl, 20);
+    datastore::gsearch.clear();
+}
+
 // The export writes one field per heading of the list layout: the listed
 // records' fields in the selection's column order (not the cells the list
 // shows through the layout's elements), "" past the selection's columns.
