@@ -258,10 +258,13 @@ void fill(const QString &userId, kinds::Listbox *list, bool history, const datas
             // Only the columns the list shows, read by their place: a user
             // with many loans would otherwise have every column of every
             // loan made into a value and found by its name.
+            // The id as the booking stored it, at its column's width on a
+            // server: an id longer than the column is kept by the part that
+            // fits.
             rs = reads.select(settings.names.logbase,
                               QStringLiteral("select date, time, itemid, seconds, dispnum, units from {db}") + table +
                                   QStringLiteral(" where userid = ?"),
-                              {userId});
+                              {datastore::fittedcolumn(table, QStringLiteral("userid"), userId, settings)});
             const QList<Loan> loans = readLoans(rs);
             QHash<QString, QString> descriptions;
             const bool caseless = settings.connection.server == 1;

@@ -179,7 +179,9 @@ void getitemhistory(const QString &itemId, const QString &ordering)
                            QStringLiteral("Name"), QStringLiteral("Status"), QStringLiteral("Units"),
                            QStringLiteral("Ref")});
     holdername(m.Itemfield(12)->text());
-    QVariantList values{itemId};
+    // The id as the booking stored it, at its column's width on a server:
+    // an id longer than the history's column is kept by the part that fits.
+    QVariantList values{datastore::fittedcolumn(QStringLiteral("log"), QStringLiteral("itemid"), itemId)};
     const QString cond = range(values);
     fillFromLog(list, QStringLiteral("select * from log where itemid = ?") + cond + newestFirst(), values,
                 {QStringLiteral("date"), QStringLiteral("time"), QStringLiteral("userid"), QStringLiteral("username"),
@@ -193,7 +195,9 @@ void getitemusers(const QString &itemId)
     lu::setHeadings(list, {QStringLiteral("Booked"), QStringLiteral("Due"), QStringLiteral("UserID"),
                            QStringLiteral("Name"), QStringLiteral("Quantity"), QStringLiteral("Ref"),
                            QStringLiteral(" ")});
-    fillFromLog(list, QStringLiteral("select * from curlist where itemid = ?"), {itemId},
+    // The id as the loan stored it, at its column's width on a server.
+    fillFromLog(list, QStringLiteral("select * from curlist where itemid = ?"),
+                {datastore::fittedcolumn(QStringLiteral("curlist"), QStringLiteral("itemid"), itemId)},
                 {QStringLiteral("date"), QStringLiteral("seconds"), QStringLiteral("userid"),
                  QStringLiteral("username"), QStringLiteral("units"), QStringLiteral("dispnum")},
                 6, 0, Kept::First);

@@ -1843,6 +1843,53 @@ TEST_F(DetailHandlersInProgram, TheHistoryRangeHoldsItsWholeDaysTypedEitherWayRo
     EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
 }
 
+// The same pages over the live MariaDB server, whose history columns are
+// narrower than the records' ids.
+class DetailHandlersOnServer : public DetailHandlersInProgram {
+protected:
+    void SetUp() override { start(1); }
+};
+
+// An item and a user whose ids are longer than the history's columns: the
+// booking keeps each id by the part that fits, and the item page's booking
+// history and holders and the user page's booking history and current items
+// still list the booking.
+TEST_F(DetailHandlersOnServer, ListsOfRecordsWithIdsLongerThanTheHistorysColumnsShowTheirBookings)
+{
+    mainwin::main &m = w();
+    const QString item = QStringLiteral("ITEM-0123456789-0123456789-0123456789");
+    const QString user = QStringLiteral("USER-0123456789-0123456789-0123456789");
+    ASSERT_GT(item.size(), 30);
+    addItem(item, "IN", "1", "", "Long drill");
+    addUser(user, "Nadia", "Perez");
+    req.userid = user;
+    req.itemid = item;
+    req.username = "Nadia";
+    req.dueback = "2026-03-17";
+    ASSERT_TRUE(bookout());
+    ASSERT_EQ(value(init::dbNames.logbase, "SELECT itemid FROM log WHERE itemid LIKE 'ITEM-%'"), item.left(30));
+    m.show();
+    showItem(item);
+    ASSERT_EQ(m.Itemfield(0)->text(), item);
+    QTest::mouseClick(m.Box5(3), Qt::LeftButton, {}, QPoint(5, 5)); // "Status"
+    ASSERT_EQ(m.historytag()->text(), "Booking History");
+    EXPECT_EQ(m.ListBox2()->Cell(0, 4), "OUT") << "booking history";
+    QTest::mouseClick(m.Box5(0), Qt::LeftButton, {}, QPoint(5, 5)); // "Details"
+    EXPECT_EQ(m.ListBox2()->Cell(0, 4), "1") << "holders";
+
+    m.TabPanel1()->setValue(5);
+    datastore::dbitemgoto(user, "users", 0);
+    ASSERT_EQ(m.Userfield(0)->text(), user);
+    for (const char *list : {"User Booking History", "User Current"}) {
+        {
+            uicommon::ScopedMenuChooser pick(uicommon::chooseText(list));
+            raise("Box5", 5, "MouseDown");
+        }
+        EXPECT_EQ(m.ListBox4()->Cell(0, 2), item.left(30)) << list;
+    }
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+}
+
 // Another program reads the items file (a second station on a shared
 // folder, a backup copying it) and holds its read lock while Update is
 // clicked here: SQLite takes the change but refuses its commit. The user is
