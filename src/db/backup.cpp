@@ -15,6 +15,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QtDebug>
+
+#include <sqlite3.h>
 
 
 namespace databaseutils {
@@ -42,19 +45,91 @@ QDate parseDayText(const QString &text)
     return QDate(year, month, day);
 }
 
+// How long a backup waits for another station's write to end before it
+// says the copy cannot be made. A commit takes a moment; a station that
+// holds its transaction longer than this would leave the window frozen.
+constexpr int kBusyWaitMs = 3000;
+
+enum class DbCopy { Copied, NotADatabase, Failed };
+
+// Copies a local database file through SQLite under its read lock, so that
+// the copy holds only committed data: a plain copy of the file while another
+// station's transaction has written part of its pages into it (a large
+// change spills to the file before its commit) is a damaged database, and
+// the journal that would repair it is not copied with it. Reading through
+// SQLite also keeps the program's own connections' locks: closing a second
+// descriptor of the file in this process would drop them.
+DbCopy copyDatabase(const QString &source, const QString &temp)
+{
+    sqlite3 *from = nullptr;
+    sqlite3 *to = nullptr;
+    const auto closeBoth = [&] {
+        sqlite3_close(to);
+        sqlite3_close(from);
+    };
+    // Read-write so that a journal left by a station that stopped half-way
+    // is rolled back first, as any opening of the file would.
+    if (sqlite3_open_v2(source.toUtf8().constData(), &from, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        qWarning().noquote() << QStringLiteral("Backup of %1: %2").arg(source, QString::fromUtf8(sqlite3_errmsg(from)));
+        closeBoth();
+        return DbCopy::Failed;
+    }
+    sqlite3_busy_timeout(from, kBusyWaitMs);
+    // A file SQLite does not read as a database holds no lock to respect;
+    // it is copied as it is.
+    const int probe = sqlite3_exec(from, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    if ((probe & 0xff) == SQLITE_NOTADB) {
+        closeBoth();
+        return DbCopy::NotADatabase;
+    }
+    int rc = probe;
+    if (rc == SQLITE_OK)
+        rc = sqlite3_open_v2(temp.toUtf8().constData(), &to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_backup *run = sqlite3_backup_init(to, "main", from, "main");
+        if (!run) {
+            rc = sqlite3_errcode(to);
+        } else {
+            // All pages in one step: the source stays locked from the first
+            // page to the last, so no commit lands half-way through.
+            rc = sqlite3_backup_step(run, -1);
+            const int finished = sqlite3_backup_finish(run);
+            rc = rc == SQLITE_DONE ? finished : (rc == SQLITE_OK ? SQLITE_ERROR : rc);
+        }
+    }
+    if (rc != SQLITE_OK) {
+        const char *why = sqlite3_errstr(rc);
+        qWarning().noquote() << QStringLiteral("Backup of %1: %2").arg(source, QString::fromUtf8(why));
+        closeBoth();
+        QFile::remove(temp);
+        QFile::remove(temp + QStringLiteral("-journal"));
+        return DbCopy::Failed;
+    }
+    const bool closed = sqlite3_close(to) == SQLITE_OK;
+    to = nullptr;
+    closeBoth();
+    return closed ? DbCopy::Copied : DbCopy::Failed;
+}
+
 // Copies source over target so that the earlier target stays whole until the
 // new copy is complete: copy beside it, then swap it in.
-bool replaceCopy(const QString &source, const QString &target)
+bool replaceCopy(const QString &source, const QString &target, bool database)
 {
     const QString temp = target + QStringLiteral(".part");
     QFile::remove(temp);
-    if (!QFile::copy(source, temp)) {
-        QFile::remove(temp);
+    QFile::remove(temp + QStringLiteral("-journal"));
+    const DbCopy viaSqlite = database ? copyDatabase(source, temp) : DbCopy::NotADatabase;
+    if (viaSqlite == DbCopy::Failed)
         return false;
-    }
-    if (QFileInfo(temp).size() != QFileInfo(source).size()) {
-        QFile::remove(temp);
-        return false;
+    if (viaSqlite == DbCopy::NotADatabase) {
+        if (!QFile::copy(source, temp)) {
+            QFile::remove(temp);
+            return false;
+        }
+        if (QFileInfo(temp).size() != QFileInfo(source).size()) {
+            QFile::remove(temp);
+            return false;
+        }
     }
     if (QFile::exists(target) && !QFile::remove(target)) {
         QFile::remove(temp);
@@ -118,7 +193,7 @@ bool backupOne(const QString &name, bool &reported)
         target = QDir(folder).filePath(name + datePart(today) + QStringLiteral(".bak"));
     }
     // The day is recorded only once the copy is whole.
-    if (!replaceCopy(source, target)) {
+    if (!replaceCopy(source, target, !prefsFile)) {
         if (!reported)
             ui::msgbox(kCannotCopy);
         reported = true;

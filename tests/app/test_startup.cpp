@@ -42,6 +42,7 @@
 #include <QLibrary>
 #include <QMenu>
 #include <QPointer>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
@@ -664,6 +665,66 @@ TEST_F(Startup, BackupNowKeepsACopyOfEverySettingsFileTheProgramWrites)
         EXPECT_EQ(testutil::readFile(original + QStringLiteral("15032024.bak")), testutil::readFile(original)) << file;
     }
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('|').toStdString();
+}
+
+// Backup Databases Now while another station is in the middle of a large
+// change to the items file: SQLite has already written part of that change
+// into the file, and a copy of the file as it lies would be a damaged
+// database. The backup waits for the station, then says it could not make
+// the copy; once the station is done the copy holds the committed data.
+TEST_F(Startup, BackupNowWhileAnotherStationWritesMakesNoDamagedCopy)
+{
+    prepareDatabaseSettings();
+    app::installMenuCommands();
+    runOpenEvent();
+    ASSERT_TRUE(quitCodes.isEmpty());
+    lastBackup(QStringLiteral("13/03/2024"), 7);
+    init::saveprefs();
+    const QString items = support(QStringLiteral("halvxitems.hdb"));
+    testutil::sqlite3(items, QStringLiteral("CREATE TABLE filler(v TEXT); WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL "
+                                            "SELECT x + 1 FROM c WHERE x < 20000) INSERT INTO filler(v) SELECT "
+                                            "'committed-' || x FROM c"));
+
+    // The other station: a change too large for its page cache, so that
+    // SQLite writes part of it into the file before any commit.
+    QProcess station;
+    station.start(QStringLiteral("sqlite3"), {items});
+    ASSERT_TRUE(station.waitForStarted());
+    station.write("PRAGMA cache_size = 5;\nBEGIN;\nUPDATE filler SET v = 'UNCOMMITTED-' || rowid;\nSELECT 'updated';\n");
+    QByteArray said;
+    while (!said.contains("updated") && station.waitForReadyRead(10000))
+        said += station.readAllStandardOutput();
+    ASSERT_TRUE(said.contains("updated")) << station.readAllStandardError().toStdString();
+    ASSERT_TRUE(QFileInfo::exists(items + QStringLiteral("-journal")));
+
+    QAction *backup = mainwin::instance().menuItem(QStringLiteral("FileBackup"));
+    ASSERT_NE(backup, nullptr);
+    rec.ui.clear();
+    backup->trigger();
+    const QString copy = support(QStringLiteral("Backups/halvxitems15032024.bak"));
+    EXPECT_EQ(rec.ui.messages(),
+              QStringList{QStringLiteral("Cannot create backup file your system does not allow you to copy files")});
+    if (QFileInfo::exists(copy)) {
+        EXPECT_EQ(testutil::sqlite3(copy, QStringLiteral("PRAGMA integrity_check")).trimmed(), QStringLiteral("ok"));
+        EXPECT_EQ(testutil::sqlite3(copy, QStringLiteral("SELECT count(*) FROM filler WHERE v LIKE 'UNCOMMITTED%'"))
+                      .trimmed(),
+                  QStringLiteral("0"));
+    }
+    // The databases the station was not writing were backed up.
+    EXPECT_TRUE(QFileInfo::exists(support(QStringLiteral("Backups/halvxusers15032024.bak"))));
+
+    // The station gives its change up; the next backup copies the file.
+    station.write("ROLLBACK;\n.quit\n");
+    station.closeWriteChannel();
+    ASSERT_TRUE(station.waitForFinished(10000));
+    rec.ui.clear();
+    backup->trigger();
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('|').toStdString();
+    ASSERT_TRUE(QFileInfo::exists(copy));
+    EXPECT_EQ(testutil::sqlite3(copy, QStringLiteral("PRAGMA integrity_check")).trimmed(), QStringLiteral("ok"));
+    EXPECT_EQ(testutil::sqlite3(copy, QStringLiteral("SELECT count(*) FROM filler WHERE v LIKE 'committed-%'")).trimmed(),
+              QStringLiteral("20000"));
+    EXPECT_FALSE(QFileInfo::exists(copy + QStringLiteral(".part")));
 }
 
 TEST_F(Startup, CloseAppWithoutADueBackupMakesNone)
