@@ -50,7 +50,7 @@ QDate parseDayText(const QString &text)
 // holds its transaction longer than this would leave the window frozen.
 constexpr int kBusyWaitMs = 3000;
 
-enum class DbCopy { Copied, NotADatabase, Failed };
+enum class DbCopy { Copied, NotADatabase, Failed, Damaged };
 
 // Copies a local database file through SQLite under its read lock, so that
 // the copy holds only committed data: a plain copy of the file while another
@@ -105,22 +105,48 @@ DbCopy copyDatabase(const QString &source, const QString &temp)
         QFile::remove(temp + QStringLiteral("-journal"));
         return DbCopy::Failed;
     }
+    // The pages are copied as they are, damaged ones too. A damaged file
+    // (a crash of the disk, a backup restored that was cut short) would
+    // otherwise replace the day's good copy and be the one a restore is
+    // made from: the copy is checked before it takes any place.
+    QByteArray verdict;
+    sqlite3_stmt *check = nullptr;
+    int checked = sqlite3_prepare_v2(to, "PRAGMA quick_check(1)", -1, &check, nullptr);
+    if (checked == SQLITE_OK)
+        checked = sqlite3_step(check);
+    if (checked == SQLITE_ROW)
+        verdict = reinterpret_cast<const char *>(sqlite3_column_text(check, 0));
+    sqlite3_finalize(check);
+    const bool damaged =
+        checked == SQLITE_ROW ? verdict != "ok" : ((checked & 0xff) == SQLITE_CORRUPT || (checked & 0xff) == SQLITE_NOTADB);
     const bool closed = sqlite3_close(to) == SQLITE_OK;
     to = nullptr;
     closeBoth();
-    return closed ? DbCopy::Copied : DbCopy::Failed;
+    if (damaged || checked != SQLITE_ROW || !closed) {
+        qWarning().noquote() << QStringLiteral("Backup of %1: %2")
+                                    .arg(source, damaged ? QStringLiteral("the database is damaged: ") +
+                                                               QString::fromUtf8(verdict)
+                                                         : QString::fromUtf8(sqlite3_errstr(checked)));
+        QFile::remove(temp);
+        QFile::remove(temp + QStringLiteral("-journal"));
+        return damaged ? DbCopy::Damaged : DbCopy::Failed;
+    }
+    return DbCopy::Copied;
 }
 
 // Copies source over target so that the earlier target stays whole until the
 // new copy is complete: copy beside it, then swap it in.
-bool replaceCopy(const QString &source, const QString &target, bool database)
+bool replaceCopy(const QString &source, const QString &target, bool database, bool &damaged)
 {
+    damaged = false;
     const QString temp = target + QStringLiteral(".part");
     QFile::remove(temp);
     QFile::remove(temp + QStringLiteral("-journal"));
     const DbCopy viaSqlite = database ? copyDatabase(source, temp) : DbCopy::NotADatabase;
-    if (viaSqlite == DbCopy::Failed)
+    if (viaSqlite == DbCopy::Failed || viaSqlite == DbCopy::Damaged) {
+        damaged = viaSqlite == DbCopy::Damaged;
         return false;
+    }
     if (viaSqlite == DbCopy::NotADatabase) {
         if (!QFile::copy(source, temp)) {
             QFile::remove(temp);
@@ -193,10 +219,15 @@ bool backupOne(const QString &name, bool &reported)
         target = QDir(folder).filePath(name + datePart(today) + QStringLiteral(".bak"));
     }
     // The day is recorded only once the copy is whole.
-    if (!replaceCopy(source, target, !prefsFile)) {
-        if (!reported)
+    bool damaged = false;
+    if (!replaceCopy(source, target, !prefsFile, damaged)) {
+        // A damaged database is said by name: the user has a file to restore.
+        if (damaged)
+            ui::msgbox(QStringLiteral("The database ") + name +
+                       QStringLiteral(" is damaged and was not backed up: its earlier backups are kept. Restore from backup."));
+        else if (!reported)
             ui::msgbox(kCannotCopy);
-        reported = true;
+        reported = reported || !damaged;
         return false;
     }
     init::prefsdictionary.setValue(QStringLiteral("backupLastDate"), dateText(today));

@@ -406,6 +406,46 @@ TEST_F(Startup, ADatabaseFileEmptiedSinceTheLastRunIsReportedDamagedAndNotBacked
     EXPECT_EQ(QFileInfo(users).size(), 0) << "the damaged file is left for the user to restore";
 }
 
+// A local database file damaged inside (a few pages of one table, so that
+// it still opens and the start goes on) on the day of a backup: the
+// start-up's backup check would copy it over the day's good copy. It says
+// the database is damaged, and the good copy stays as it was.
+TEST_F(Startup, ADatabaseDamagedInsideKeepsTheDaysGoodBackup)
+{
+    prepareDatabaseSettings();
+    runOpenEvent();
+    ASSERT_TRUE(quitCodes.isEmpty());
+    const QString items = support(QStringLiteral("halvxitems.hdb"));
+    testutil::sqlite3(items, QStringLiteral("CREATE TABLE filler(v TEXT); WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL "
+                                            "SELECT x + 1 FROM c WHERE x < 20000) INSERT INTO filler(v) SELECT "
+                                            "'committed-' || x FROM c"));
+    lastBackup(QStringLiteral("15/03/2024"), 1);
+    init::saveprefs();
+    const QString todaysCopy = support(QStringLiteral("Backups/halvxitems15032024.bak"));
+    ASSERT_TRUE(QFile::copy(items, todaysCopy));
+    const QByteArray good = testutil::readFile(todaysCopy);
+    // Three pages of the filler table's, near the file's end, overwritten.
+    QFile file(items);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_GT(file.size(), 100 * 4096);
+    ASSERT_TRUE(file.seek(file.size() - 20 * 4096));
+    ASSERT_EQ(file.write(QByteArray(3 * 4096, '\x5a')), 3 * 4096);
+    file.close();
+    ASSERT_NE(testutil::sqlite3(items, QStringLiteral("PRAGMA quick_check(1)")), QStringLiteral("ok"));
+    rec.ui.clear();
+
+    runOpenEvent();
+
+    EXPECT_TRUE(quitCodes.isEmpty());
+    EXPECT_EQ(rec.ui.messages(),
+              QStringList{QStringLiteral("The database halvxitems is damaged and was not backed up: its earlier "
+                                         "backups are kept. Restore from backup.")});
+    EXPECT_EQ(testutil::readFile(todaysCopy), good) << "the day's good copy is kept";
+    EXPECT_FALSE(QFileInfo::exists(todaysCopy + QStringLiteral(".part")));
+    // The sound databases were backed up beside it.
+    EXPECT_TRUE(QFileInfo::exists(support(QStringLiteral("Backups/halvxusers15032024.bak"))));
+}
+
 TEST_F(Startup, AFailureInsideTheDatabaseStartEndsTheProgramWithAMessage)
 {
     startupParts.on.settingsWindow = [](int) { throw std::runtime_error("no settings window"); };
