@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QtDebug>
 
@@ -304,16 +305,34 @@ void dbbackuppurge()
             names << QRegularExpression::escape(n);
     if (names.isEmpty())
         return;
-    static const QString pattern = QStringLiteral("^(?:%1)(\\d{2})(\\d{2})(\\d{4})\\.bak$");
+    static const QString pattern = QStringLiteral("^(%1)(\\d{2})(\\d{2})(\\d{4})\\.bak$");
     const QRegularExpression re(pattern.arg(names.join(QLatin1Char('|'))), QRegularExpression::CaseInsensitiveOption);
+    const auto dayOf = [](const QRegularExpressionMatch &m) {
+        return QDate(m.captured(4).toInt(), m.captured(3).toInt(), m.captured(2).toInt());
+    };
+
+    const QStringList entries = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    // The newest copy of each database stays whatever its age: after weeks
+    // without a backup (a long holiday, a backup that kept failing) the
+    // purge would otherwise take every copy, just before a backup that may
+    // fail or find the database damaged.
+    QHash<QString, QDate> newest;
+    for (const QString &entry : entries) {
+        const auto m = re.match(entry);
+        const QDate day = m.hasMatch() ? dayOf(m) : QDate();
+        if (!day.isValid())
+            continue;
+        QDate &kept = newest[m.captured(1).toLower()];
+        if (!kept.isValid() || day > kept)
+            kept = day;
+    }
 
     const QDateTime current = label::now();
-    const QStringList entries = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     for (auto it = entries.crbegin(); it != entries.crend(); ++it) {
         const auto m = re.match(*it);
         if (m.hasMatch()) {
-            const QDate day(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
-            if (day.isValid()) {
+            const QDate day = dayOf(m);
+            if (day.isValid() && day != newest.value(m.captured(1).toLower())) {
                 const qint64 age = QDateTime(day, QTime(0, 0)).secsTo(current) / 86400;
                 if (age > keep)
                     QFile::remove(QDir(folder).filePath(*it));

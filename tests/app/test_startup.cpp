@@ -85,6 +85,28 @@ protected:
                       "You chose not to log onto a database, Halvex is now quitting, please try again.")});
         EXPECT_EQ(stepNumbers().last(), 16);
     }
+    // The items file with a table of its own, copied whole to copy, then
+    // three of that table's pages overwritten: the file still opens, the
+    // start-up goes on, and the damage is inside.
+    void damageItemsKeepingACopy(const QString &copy, QByteArray &good)
+    {
+        const QString items = support(QStringLiteral("halvxitems.hdb"));
+        testutil::sqlite3(items, QStringLiteral("CREATE TABLE filler(v TEXT); WITH RECURSIVE c(x) AS (SELECT 1 UNION "
+                                                "ALL SELECT x + 1 FROM c WHERE x < 20000) INSERT INTO filler(v) "
+                                                "SELECT 'committed-' || x FROM c"));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(copy).path()));
+        ASSERT_TRUE(QFile::copy(items, copy));
+        good = testutil::readFile(copy);
+        QFile file(items);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_GT(file.size(), 100 * 4096);
+        ASSERT_TRUE(file.seek(file.size() - 20 * 4096));
+        ASSERT_EQ(file.write(QByteArray(3 * 4096, '\x5a')), 3 * 4096);
+        file.close();
+        ASSERT_NE(testutil::sqlite3(items, QStringLiteral("PRAGMA quick_check(1)")), QStringLiteral("ok"));
+    }
+    const QString kItemsDamaged = QStringLiteral(
+        "The database halvxitems is damaged and was not backed up: its earlier backups are kept. Restore from backup.");
     // Today is 15 March 2024; the last backup was on lastDate (dd/MM/yyyy),
     // one is due every so many days, and the backups folder is empty.
     void lastBackup(const QString &lastDate, int everyDays)
@@ -415,35 +437,54 @@ TEST_F(Startup, ADatabaseDamagedInsideKeepsTheDaysGoodBackup)
     prepareDatabaseSettings();
     runOpenEvent();
     ASSERT_TRUE(quitCodes.isEmpty());
-    const QString items = support(QStringLiteral("halvxitems.hdb"));
-    testutil::sqlite3(items, QStringLiteral("CREATE TABLE filler(v TEXT); WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL "
-                                            "SELECT x + 1 FROM c WHERE x < 20000) INSERT INTO filler(v) SELECT "
-                                            "'committed-' || x FROM c"));
     lastBackup(QStringLiteral("15/03/2024"), 1);
     init::saveprefs();
     const QString todaysCopy = support(QStringLiteral("Backups/halvxitems15032024.bak"));
-    ASSERT_TRUE(QFile::copy(items, todaysCopy));
-    const QByteArray good = testutil::readFile(todaysCopy);
-    // Three pages of the filler table's, near the file's end, overwritten.
-    QFile file(items);
-    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    ASSERT_GT(file.size(), 100 * 4096);
-    ASSERT_TRUE(file.seek(file.size() - 20 * 4096));
-    ASSERT_EQ(file.write(QByteArray(3 * 4096, '\x5a')), 3 * 4096);
-    file.close();
-    ASSERT_NE(testutil::sqlite3(items, QStringLiteral("PRAGMA quick_check(1)")), QStringLiteral("ok"));
+    QByteArray good;
+    damageItemsKeepingACopy(todaysCopy, good);
+    if (HasFatalFailure())
+        return;
     rec.ui.clear();
 
     runOpenEvent();
 
     EXPECT_TRUE(quitCodes.isEmpty());
-    EXPECT_EQ(rec.ui.messages(),
-              QStringList{QStringLiteral("The database halvxitems is damaged and was not backed up: its earlier "
-                                         "backups are kept. Restore from backup.")});
+    EXPECT_EQ(rec.ui.messages(), QStringList{kItemsDamaged});
     EXPECT_EQ(testutil::readFile(todaysCopy), good) << "the day's good copy is kept";
     EXPECT_FALSE(QFileInfo::exists(todaysCopy + QStringLiteral(".part")));
     // The sound databases were backed up beside it.
     EXPECT_TRUE(QFileInfo::exists(support(QStringLiteral("Backups/halvxusers15032024.bak"))));
+}
+
+// The same after six weeks without a backup (a holiday): the purge before
+// the backup check would take every copy older than the keep period, the
+// last good one of the damaged database among them. Each database keeps its
+// newest copy; older ones go as before.
+TEST_F(Startup, ADatabaseDamagedAfterWeeksWithoutABackupKeepsItsLastCopy)
+{
+    prepareDatabaseSettings();
+    runOpenEvent();
+    ASSERT_TRUE(quitCodes.isEmpty());
+    lastBackup(QStringLiteral("04/02/2024"), 1);  // forty days before today
+    init::saveprefs();
+    const QString lastCopy = support(QStringLiteral("Backups/halvxitems04022024.bak"));
+    QByteArray good;
+    damageItemsKeepingACopy(lastCopy, good);
+    if (HasFatalFailure())
+        return;
+    for (const char *older : {"halvxitems01022024.bak", "halvxusers01022024.bak", "halvxusers04022024.bak"})
+        ASSERT_TRUE(testutil::writeFile(support(QStringLiteral("Backups/") + QLatin1String(older)), "older"));
+    rec.ui.clear();
+
+    runOpenEvent();
+
+    EXPECT_TRUE(quitCodes.isEmpty());
+    EXPECT_EQ(rec.ui.messages(), QStringList{kItemsDamaged});
+    EXPECT_EQ(testutil::readFile(lastCopy), good) << "the damaged database's last good copy is kept";
+    const QStringList left = QDir(support(QStringLiteral("Backups"))).entryList({QStringLiteral("halvx*")}, QDir::Files);
+    EXPECT_FALSE(left.contains(QStringLiteral("halvxitems01022024.bak"))) << left.join(' ').toStdString();
+    EXPECT_FALSE(left.contains(QStringLiteral("halvxusers01022024.bak"))) << left.join(' ').toStdString();
+    EXPECT_TRUE(left.contains(QStringLiteral("halvxusers15032024.bak"))) << left.join(' ').toStdString();
 }
 
 TEST_F(Startup, AFailureInsideTheDatabaseStartEndsTheProgramWithAMessage)
