@@ -260,7 +260,10 @@ void dbbackupprep(bool force)
                                    ? prefs.Int(QStringLiteral("backupEveryPeriod"))
                                    : 0;
             const double days = QDateTime(last, QTime(0, 0)).secsTo(current) / 86400.0;
-            due = days > period;
+            // A last backup after today was dated by a clock set wrong since
+            // put right: waiting for that day would stop the backups for as
+            // long without a word.
+            due = days > period || last > current.date();
         } else {
             due = true;  // an unreadable day: back up rather than never
         }

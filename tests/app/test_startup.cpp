@@ -487,6 +487,24 @@ TEST_F(Startup, ADatabaseDamagedAfterWeeksWithoutABackupKeepsItsLastCopy)
     EXPECT_TRUE(left.contains(QStringLiteral("halvxusers15032024.bak"))) << left.join(' ').toStdString();
 }
 
+// The clock was once set years ahead and put right since: the last backup
+// is dated after today. The start's backup check backs up, rather than wait
+// for that day.
+TEST_F(Startup, ALastBackupDatedAfterTodayDoesNotStopTheBackups)
+{
+    prepareDatabaseSettings();
+    runOpenEvent();
+    ASSERT_TRUE(quitCodes.isEmpty());
+    lastBackup(QStringLiteral("15/03/2034"), 7);
+    init::saveprefs();
+
+    runOpenEvent();
+
+    EXPECT_TRUE(quitCodes.isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(support(QStringLiteral("Backups/halvxitems15032024.bak"))));
+    EXPECT_EQ(init::prefsdictionary.Text(QStringLiteral("backupLastDate")), QStringLiteral("15/03/2024"));
+}
+
 TEST_F(Startup, AFailureInsideTheDatabaseStartEndsTheProgramWithAMessage)
 {
     startupParts.on.settingsWindow = [](int) { throw std::runtime_error("no settings window"); };
