@@ -70,7 +70,7 @@ DbCopy copyDatabase(const QString &source, const QString &temp)
     };
     // Read-write so that a journal left by a station that stopped half-way
     // is rolled back first, as any opening of the file would.
-    if (sqlite3_open_v2(source.toUtf8().constData(), &from, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(QFile::encodeName(source).constData(), &from, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
         qWarning().noquote() << QStringLiteral("Backup of %1: %2").arg(source, QString::fromUtf8(sqlite3_errmsg(from)));
         closeBoth();
         return DbCopy::Failed;
@@ -83,9 +83,14 @@ DbCopy copyDatabase(const QString &source, const QString &temp)
         closeBoth();
         return DbCopy::NotADatabase;
     }
+    if ((probe & 0xff) == SQLITE_CORRUPT) {
+        qWarning().noquote() << QStringLiteral("Backup of %1: the database is damaged").arg(source);
+        closeBoth();
+        return DbCopy::Damaged;
+    }
     int rc = probe;
     if (rc == SQLITE_OK)
-        rc = sqlite3_open_v2(temp.toUtf8().constData(), &to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        rc = sqlite3_open_v2(QFile::encodeName(temp).constData(), &to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc == SQLITE_OK) {
         sqlite3_backup *run = sqlite3_backup_init(to, "main", from, "main");
         if (!run) {

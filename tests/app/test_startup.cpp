@@ -826,6 +826,38 @@ TEST_F(Startup, BackupNowWhileAnotherStationWritesMakesNoDamagedCopy)
     EXPECT_FALSE(QFileInfo::exists(copy + QStringLiteral(".part")));
 }
 
+// The items file's first page damaged while the program runs: SQLite
+// cannot read its table list any more. Backup Databases Now names the
+// damaged database and keeps the copy made earlier that day.
+TEST_F(Startup, BackupNowOfADatabaseWhoseTableListIsDamagedKeepsTheDaysCopy)
+{
+    prepareDatabaseSettings();
+    app::installMenuCommands();
+    runOpenEvent();
+    ASSERT_TRUE(quitCodes.isEmpty());
+    lastBackup(QStringLiteral("13/03/2024"), 7);
+    init::saveprefs();
+    QAction *backup = mainwin::instance().menuItem(QStringLiteral("FileBackup"));
+    ASSERT_NE(backup, nullptr);
+    backup->trigger();
+    const QString copy = support(QStringLiteral("Backups/halvxitems15032024.bak"));
+    const QByteArray good = testutil::readFile(copy);
+    ASSERT_FALSE(good.isEmpty());
+    const QString items = support(QStringLiteral("halvxitems.hdb"));
+    QFile file(items);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.seek(100));  // the first page's header, past the file's own
+    ASSERT_EQ(file.write(QByteArray::fromHex("050000000900" "00ffffffffff")), 12);
+    file.close();
+    ASSERT_TRUE(testutil::sqlite3(items, QStringLiteral("SELECT count(*) FROM sqlite_master")).isEmpty());
+    rec.ui.clear();
+
+    backup->trigger();
+
+    EXPECT_EQ(rec.ui.messages(), QStringList{kItemsDamaged});
+    EXPECT_EQ(testutil::readFile(copy), good);
+}
+
 TEST_F(Startup, CloseAppWithoutADueBackupMakesNone)
 {
     prepareDatabaseSettings();
