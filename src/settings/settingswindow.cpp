@@ -1542,6 +1542,14 @@ void settings::setHeaderPicture()
 
 void settings::BackupNowBtn_Action()
 {
+    // A server's databases are not files this station copies: the schedule
+    // would pass over them without a word, and the user would take the
+    // silence for a backup made. Say where backing up is done, as the menus
+    // do.
+    if (datastore::dbconn.server != 0) {
+        ui::msgbox(QStringLiteral("Backing up must be done in your source database"));
+        return;
+    }
     // From the stored settings; the label shows the new day at the next opening.
     databaseutils::dbbackupprep(true);
 }

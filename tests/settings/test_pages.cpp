@@ -28,6 +28,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QTcpServer>
+#include <QScopeGuard>
 #include <QTest>
 
 using settingsui::settings;
@@ -537,6 +538,18 @@ TEST_F(Pages, BackupNowRunsTheBackup)
     init::prefsdictionary.setValue("backupLastDate", "17/12/2026");
     w = settings::showStep(0, nullptr);
     EXPECT_EQ(get<kinds::Label>("BackupLastDate")->text(), "Latest Backup: 17/12/2026");
+    // On a database server the button copies nothing, and says so rather
+    // than leave the user to think a backup was made.
+    {
+        datastore::dbconn.server = 1;
+        const auto local = qScopeGuard([] { datastore::dbconn.server = 0; });
+        w->prefpanel()->setValue(1);
+        get<Tabbar>("defaultTabs")->setSelectedTab(3);
+        rec.ui.clear();
+        QTest::mouseClick(get<QWidget>("BackupNowBtn"), Qt::LeftButton);
+        EXPECT_EQ(rec.ui.messages(), QStringList{"Backing up must be done in your source database"});
+        EXPECT_EQ(init::prefsdictionary.Text(QStringLiteral("backupLastDate")), QStringLiteral("17/12/2026"));
+    }
     // The upgrade export reads the ISBN box of the window (without databases
     // it ends in the program's quit, recorded here).
     QList<int> quits;
