@@ -237,6 +237,12 @@ QString odbcDbmsName(QtDatabase &db)
 
 } // namespace
 
+QString odbcproductname(const DbHandle &db)
+{
+    auto *qt = db && db->serverType() == 2 ? dynamic_cast<QtDatabase *>(db.get()) : nullptr;
+    return qt ? odbcDbmsName(*qt) : QString();
+}
+
 bool columnwidths(const DbHandle &db, const QString &table, QHash<QString, int> &widths)
 {
     widths.clear();

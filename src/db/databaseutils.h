@@ -47,6 +47,9 @@ inline QVariant textvalue(const QString &text = {})
 // column was declared with, and for the Halvex Server. False when the
 // widths could not be read (the reason is on the handle).
 bool columnwidths(const DbHandle &db, const QString &table, QHash<QString, int> &widths);
+// The name an ODBC handle's driver gives its database product
+// ("MariaDB", "Microsoft SQL Server", "SQLite"…); empty for any other handle.
+QString odbcproductname(const DbHandle &db);
 // The named column of the current row (letter case ignored), or none.
 FieldPtr getfield(const RecordSetPtr &rs, const QString &name);
 // The first column of a result's first row, and the result closed; none

@@ -5,11 +5,13 @@
 #include "ui/uiservice.h"
 
 #include <QDate>
+#include <QDebug>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
 
+#include <initializer_list>
 #include <optional>
 #include <utility>
 
@@ -210,8 +212,55 @@ void recordBranch(const DbHandle &db, const RecordTable &t)
 // ---- Transaction tables ----
 
 const char *const kLoanNames[] = {"date", "time", "seconds", "itemid", "userid", "username", "status", "dispnum"};
-const char *const kLoanWidths[] = {"varchar(10)", "varchar(10)", "varchar(15)", "varchar(30)",
-                                   "varchar(30)", "varchar(90)", "varchar(3)",  "varchar(30)"};
+// The id columns take an id as whole as the record's own key column
+// (varchar(50)) holds it.
+const char *const kLoanWidths[] = {"varchar(10)", "varchar(10)", "varchar(15)", "varchar(50)",
+                                   "varchar(50)", "varchar(90)", "varchar(3)",  "varchar(30)"};
+constexpr int kIdWidth = 50;
+
+// The statement that widens a text column in place, its rows kept, in the
+// form the server takes: MariaDB and MySQL (also behind an ODBC driver)
+// MODIFY the column, SQL Server and other ODBC sources ALTER it.
+QString widenColumnSql(const DbHandle &db, const QString &table, const QString &column)
+{
+    const QString type = QStringLiteral("varchar(%1)").arg(kIdWidth);
+    bool modify = mysql();
+    if (datastore::dbconn.server == 2) {
+        const QString product = odbcproductname(db);
+        modify = product.startsWith(QLatin1String("MySQL"), Qt::CaseInsensitive) ||
+                 product.startsWith(QLatin1String("MariaDB"), Qt::CaseInsensitive);
+    }
+    if (modify)
+        return QStringLiteral("alter table %1 modify column %2 %3 NULL").arg(table, column, type);
+    return QStringLiteral("alter table %1 alter column %2 %3 NULL").arg(table, column, type);
+}
+
+// An earlier version made the id columns of the booking tables 30
+// characters wide, while a record's id may be 50: on a server that holds a
+// text to its column, a longer id's loans, reservations, moves, deposits
+// and kit parts were refused or kept cut, and no list found them by the
+// whole id. Such a column is widened where it stands; a local file keeps
+// any text whole and is left as it is.
+void widenIdColumns(const DbHandle &db, const QString &table, std::initializer_list<const char *> columns)
+{
+    if (localFile() || datastore::dbconn.server == 3)
+        return;
+    QHash<QString, int> widths;
+    if (!columnwidths(db, table, widths)) {
+        qWarning().noquote() << "The widths of the columns of" << table
+                             << "could not be read; its id columns are left as they are:" << db->ErrorMessage();
+        db->clearError();
+        return;
+    }
+    for (const char *c : columns) {
+        const QString column = QLatin1String(c);
+        const int width = widths.value(column, 0);
+        if (width > 0 && width < kIdWidth) {
+            exec(db, widenColumnSql(db, table, column));
+            report(db);
+        }
+    }
+}
 
 // log and quotes: the eight booking columns with their widths on every server.
 QString bookingCreateSql(const QString &table)
@@ -421,6 +470,7 @@ void logRequest(const DbHandle &db)
     }
     if (p.below(15))
         addColumns(db, log, kSurnameColumns);
+    widenIdColumns(db, log, {"itemid", "userid"});
     ensureIndex(db, log, QStringLiteral("log_itemid"), QStringLiteral("itemid"), p.missing());
 
     const QString transdata = QStringLiteral("transdata");
@@ -460,6 +510,7 @@ void curlistRequest(const DbHandle &db)
     if (p.below(14))
         addColumns(db, curlist, kSurnameColumns);
     report(db);
+    widenIdColumns(db, curlist, {"itemid", "userid"});
     ensureIndex(db, curlist, QStringLiteral("curlist_itemid_userid"), QStringLiteral("itemid, userid"), p.missing());
     // The booking page lists a user's loans at each booking: by the user,
     // not a read of everybody's loans.
@@ -481,6 +532,7 @@ void reservelistRequest(const DbHandle &db)
     }
     if (p.below(13))
         addColumns(db, table, kSurnameColumns);
+    widenIdColumns(db, table, {"itemid", "userid"});
     ensureIndex(db, table, QStringLiteral("reservelist_itemid"), QStringLiteral("itemid"), p.missing());
 }
 
@@ -493,9 +545,10 @@ void loclistRequest(const DbHandle &db)
 {
     const QString table = QStringLiteral("loclist");
     createIfMissing(db, table,
-                    plainCreateSql(table, kMomentColumns + Columns{{"itemid", "varchar(30)"},
-                                                                   {"locid", "varchar(30)"},
+                    plainCreateSql(table, kMomentColumns + Columns{{"itemid", "varchar(50)"},
+                                                                   {"locid", "varchar(50)"},
                                                                    {"username", "varchar(90)"}}));
+    widenIdColumns(db, table, {"itemid", "locid"});
 }
 
 void depositlistRequest(const DbHandle &db)
@@ -503,20 +556,22 @@ void depositlistRequest(const DbHandle &db)
     const bool local = localFile();
     const QStringList cols{local ? QStringLiteral("date varchar") : QStringLiteral("date varchar(10)"),
                            local ? QStringLiteral("time varchar") : QStringLiteral("time varchar(10)"),
-                           local ? QStringLiteral("userid varchar") : QStringLiteral("userid varchar(30)"),
+                           local ? QStringLiteral("userid varchar") : QStringLiteral("userid varchar(50)"),
                            (local || mysql()) ? QStringLiteral("units double") : QStringLiteral("units money")};
     const QString table = QStringLiteral("depositlist");
     createIfMissing(db, table, createSql(table, cols));
+    widenIdColumns(db, table, {"userid"});
 }
 
 void complistRequest(const DbHandle &db)
 {
     const QString table = QStringLiteral("complist");
     createIfMissing(db, table,
-                    plainCreateSql(table, kMomentColumns + Columns{{"masteritemid", "varchar(30)"},
-                                                                   {"itemid", "varchar(30)"},
+                    plainCreateSql(table, kMomentColumns + Columns{{"masteritemid", "varchar(50)"},
+                                                                   {"itemid", "varchar(50)"},
                                                                    {"username", "varchar(90)"},
                                                                    {"itename", "varchar(90)"}}));
+    widenIdColumns(db, table, {"masteritemid", "itemid"});
     // Quotes are created complete once; an existing quotes table is left alone.
     const QString quotes = QStringLiteral("quotes");
     if (probeTable(db, quotes).missing()) {
@@ -526,6 +581,9 @@ void complistRequest(const DbHandle &db)
         addColumns(db, quotes, {{"serial", "varchar(50)"}});
         report(db);
     }
+    // Its columns are otherwise left alone; an id is taken whole here as in
+    // the log.
+    widenIdColumns(db, quotes, {"itemid", "userid"});
 }
 
 void dispRequest(const DbHandle &db)

@@ -35,8 +35,9 @@ inline Table range(const QString &stem, int from, int to, const QString &type)
     return t;
 }
 
-// The columns each table must end up with, per dialect.
-inline QMap<QString, Table> expectedSchema(Dialect d)
+// The columns each table must end up with, per dialect. An earlier version
+// made the id columns of the booking tables idWidth characters wide.
+inline QMap<QString, Table> expectedSchema(Dialect d, int idWidth = 50)
 {
     const bool local = d == Dialect::Local;
     auto pick = [d](const char *localT, const char *mysqlT, const char *odbcT, const char *ssT) {
@@ -50,6 +51,8 @@ inline QMap<QString, Table> expectedSchema(Dialect d)
     // Text columns of the loan tables: no width in the local file.
     auto lv = [local](const char *w) { return local ? QStringLiteral("varchar") : QString::fromLatin1(w); };
     const QString intType = pick("integer", "int(11)", "int", "int");
+    const QByteArray idTypeText = QStringLiteral("varchar(%1)").arg(idWidth).toLatin1();
+    const char *const idType = idTypeText.constData();
 
     QMap<QString, Table> s;
     Table items{col("itemfield0", "varchar(50)", true, true)};
@@ -69,7 +72,7 @@ inline QMap<QString, Table> expectedSchema(Dialect d)
                           col("Picture", pick("Blob", "longblob", "Long VarBinary", "VARBINARY(MAX)"))};
 
     const Table booking{col("date", "varchar(10)"),   col("time", "varchar(10)"),  col("seconds", "varchar(15)"),
-                        col("itemid", "varchar(30)"), col("userid", "varchar(30)"), col("username", "varchar(90)"),
+                        col("itemid", idType),       col("userid", idType), col("username", "varchar(90)"),
                         col("status", "varchar(3)"),  col("dispnum", "varchar(30)"), col("units", intType),
                         col("price", "varchar(10)"),  col("discount", "varchar(10)"), col("tax", "varchar(6)"),
                         col("serial", "varchar(50)")};
@@ -81,8 +84,8 @@ inline QMap<QString, Table> expectedSchema(Dialect d)
                            col("time", "varchar(10)"),  col("week", "varchar(3)"),   col("paydate", "varchar(10)"),
                            col("terms", "varchar(10)")};
     const Table loan{col("date", lv("varchar(10)")),   col("time", lv("varchar(10)")),
-                     col("seconds", lv("varchar(15)")), col("itemid", lv("varchar(30)")),
-                     col("userid", lv("varchar(30)")),  col("username", lv("varchar(90)")),
+                     col("seconds", lv("varchar(15)")), col("itemid", lv(idType)),
+                     col("userid", lv(idType)),         col("username", lv("varchar(90)")),
                      col("status", lv("varchar(3)")),   col("dispnum", lv("varchar(30)")),
                      col("units", local ? QStringLiteral("integer") : intType)};
     s["curlist"] = loan + Table{col("serial", "varchar(50)"), col("duesecs", "varchar(15)"),
@@ -92,13 +95,13 @@ inline QMap<QString, Table> expectedSchema(Dialect d)
                                     col("rextras", "text", d == Dialect::SqlServer),
                                     col("usernamef", "varchar(50)"), col("gen", "varchar(50)")};
     s["loclist"] = Table{col("date", lv("varchar(10)")),   col("time", lv("varchar(10)")),
-                         col("seconds", lv("varchar(15)")), col("itemid", lv("varchar(30)")),
-                         col("locid", lv("varchar(30)")),   col("username", lv("varchar(90)"))};
+                         col("seconds", lv("varchar(15)")), col("itemid", lv(idType)),
+                         col("locid", lv(idType)),          col("username", lv("varchar(90)"))};
     s["depositlist"] = Table{col("date", lv("varchar(10)")), col("time", lv("varchar(10)")),
-                             col("userid", lv("varchar(30)")), col("units", pick("double", "double", "money", "money"))};
+                             col("userid", lv(idType)), col("units", pick("double", "double", "money", "money"))};
     s["complist"] = Table{col("date", lv("varchar(10)")),         col("time", lv("varchar(10)")),
-                          col("seconds", lv("varchar(15)")),      col("masteritemid", lv("varchar(30)")),
-                          col("itemid", lv("varchar(30)")),       col("username", lv("varchar(90)")),
+                          col("seconds", lv("varchar(15)")),      col("masteritemid", lv(idType)),
+                          col("itemid", lv(idType)),              col("username", lv("varchar(90)")),
                           col("itename", lv("varchar(90)"))};
     Table disp{col("num", "varchar(30)", true, true), col("dte", "varchar(10)"), col("tme", "varchar(10)"),
                col("sch", "varchar(30)")};
@@ -110,11 +113,12 @@ inline QMap<QString, Table> expectedSchema(Dialect d)
     return s;
 }
 
-// "CREATE TABLE" of an older table: the first n expected columns of a dialect.
-inline QString oldTableSql(Dialect d, const QString &table, int n)
+// "CREATE TABLE" of an older table: the first n columns of a dialect, with
+// the id columns the earlier version made.
+inline QString oldTableSql(Dialect d, const QString &table, int n, int idWidth = 30)
 {
     QStringList defs;
-    for (const QString &c : expectedSchema(d)[table].mid(0, n)) {
+    for (const QString &c : expectedSchema(d, idWidth)[table].mid(0, n)) {
         const QStringList f = c.split('|');
         defs << f[0] + " " + f[1] + (f[3] == "K" ? " NOT NULL PRIMARY KEY" : (f[2] == "N" ? " NOT NULL" : ""));
     }

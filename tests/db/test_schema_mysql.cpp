@@ -150,3 +150,90 @@ TEST_F(SchemaMySql, BookingTablesGetTheirIndexesAlsoWhenAnOlderVersionMadeThem)
 }
 
 } // namespace
+
+namespace {
+
+// The booking tables an earlier version made kept 30 characters of an id
+// the records take at 50; the start-up check widens them where they stand,
+// their rows kept, and a full-length id (accents, "€", CJK, an emoji) then
+// goes in whole. Through the server's own ODBC driver too, in both dialects
+// a user may have chosen for it.
+TEST_F(SchemaMySql, OlderNarrowIdColumnsAreWidenedKeepingTheirRows)
+{
+    const QStringList tables{"log", "curlist", "reservelist", "loclist", "depositlist", "complist", "quotes"};
+    const QMap<QString, QStringList> ids{{"log", {"itemid", "userid"}},         {"curlist", {"itemid", "userid"}},
+                                         {"reservelist", {"itemid", "userid"}}, {"loclist", {"itemid", "locid"}},
+                                         {"depositlist", {"userid"}},           {"complist", {"masteritemid", "itemid"}},
+                                         {"quotes", {"itemid", "userid"}}};
+    const auto old = expectedSchema(Dialect::MySQL, 30);
+    const auto expected = expectedSchema(Dialect::MySQL);
+    // A 50-character id: "Ä€" + 44 letters + CJK + an emoji (two UTF-16 units).
+    const QString longId = QStringLiteral("\u00C4\u20AC") + QString(44, 'x') + QStringLiteral("\u6F22\u5B57\U0001F600");
+    ASSERT_EQ(longId.toUcs4().size(), 49);
+    const QString fullId = longId + "z";
+
+    const struct {
+        const char *name;
+        int server;      // 1 MariaDB, 2 its ODBC source
+        int servertype;  // the ODBC dialect
+    } routes[] = {{"MariaDB", 1, 0}, {"ODBC, SQL Server form", 2, 0}, {"ODBC, plain", 2, 1}};
+    for (const auto &route : routes) {
+        SCOPED_TRACE(route.name);
+        server.run(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(init::dbNames.logbase));
+        QStringList make{QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4").arg(init::dbNames.logbase),
+                         QStringLiteral("USE `%1`").arg(init::dbNames.logbase)};
+        for (const QString &t : tables) {
+            make << oldTableSql(Dialect::MySQL, t, int(old[t].size()));
+            make << QStringLiteral("INSERT INTO %1 (%2) VALUES ('%3')")
+                        .arg(t, ids[t].join(", "), QStringList(ids[t].size(), "kept30charactersxxxxxxxxxxxxxx").join("', '"));
+        }
+        bool ok = false;
+        server.run(make.join("; "), &ok);
+        ASSERT_TRUE(ok);
+        ASSERT_EQ(server.columns(init::dbNames.logbase, "curlist"), old["curlist"]);
+
+        datastore::dbconn.server = route.server;
+        datastore::dbconn.servertype = route.servertype;
+        if (route.server == 1) {
+            for (const QString &t : {"log", "curlist", "reservelist", "loclist", "depositlist", "complist"})
+                du::dbcreatetablesB(init::dbNames.logbase, t);
+        } else {
+            const QString dsn = testutil::env("HX_ODBC_MARIADB_DSN");
+            ASSERT_FALSE(dsn.isEmpty()) << "the MariaDB ODBC source is not configured";
+            auto odbc = std::make_shared<du::QtDatabase>(2, QStringLiteral("QODBC"));
+            odbc->db().setDatabaseName(dsn);
+            odbc->db().setUserName(datastore::dbconn.dbusername);
+            odbc->db().setPassword(datastore::dbconn.dbpassword);
+            ASSERT_TRUE(odbc->Connect()) << odbc->ErrorMessage().toStdString();
+            ASSERT_TRUE(odbc->SQLExecute(QStringLiteral("USE ") + du::quoteIdentifier(init::dbNames.logbase, 1)));
+            for (const QString &t : {"log", "curlist", "reservelist", "loclist", "depositlist", "complist"})
+                du::dbcreatetablesOn(odbc, t);
+            odbc->Close();
+        }
+        datastore::dbconn.server = 1;
+        datastore::dbconn.servertype = 0;
+        EXPECT_TRUE(rec.ui.messages().isEmpty()) << messages().toStdString();
+        rec.ui.clear();
+
+        for (const QString &t : tables) {
+            SCOPED_TRACE(t.toStdString());
+            // Only the id columns changed; the SQL Server form adds no
+            // column to a MariaDB table an earlier version made whole.
+            EXPECT_EQ(server.columns(init::dbNames.logbase, t), expected[t]);
+            EXPECT_EQ(server.run(QStringLiteral("SELECT %1 FROM `%2`.%3").arg(ids[t].join(", "), init::dbNames.logbase, t)),
+                      QStringList(ids[t].size(), "kept30charactersxxxxxxxxxxxxxx").join("\t"));
+        }
+    }
+    // The widened column takes the whole id as the records do.
+    auto db = du::dbopen(init::dbNames.logbase);
+    ASSERT_TRUE(db);
+    EXPECT_TRUE(du::datasqlexecute(db, QStringLiteral("INSERT INTO curlist (itemid, userid) VALUES (?, ?)"),
+                                   {fullId, fullId}));
+    auto rs = du::datasqlselect(db, QStringLiteral("SELECT userid FROM curlist WHERE itemid = ?"), {fullId});
+    ASSERT_TRUE(rs && !rs->atEOF());
+    EXPECT_EQ(rs->IdxField(1)->StringValue(), fullId);
+    rs->Close();
+    du::dbclose(db);
+}
+
+} // namespace
