@@ -164,9 +164,12 @@ QString fittedcolumn(const QString &table, const QString &column, const QString 
         return databaseutils::textvalue().toString();
     if (settings.connection.server == 0)
         return value;
-    static const QHash<QString, int> common{{"date", 10},   {"time", 10},    {"seconds", 15}, {"itemid", 30},
-                                            {"userid", 30}, {"username", 90}, {"status", 3},   {"dispnum", 30},
-                                            {"serial", 50}, {"usernamef", 50}, {"locid", 30}};
+    // The id columns are as wide as the records' key columns (the start-up
+    // check widens those an earlier version made narrower), so an id is
+    // stored and looked for whole.
+    static const QHash<QString, int> common{{"date", 10},   {"time", 10},    {"seconds", 15}, {"itemid", 50},
+                                            {"userid", 50}, {"username", 90}, {"status", 3},   {"dispnum", 30},
+                                            {"serial", 50}, {"usernamef", 50}, {"locid", 50}};
     static const QHash<QString, int> amounts{{"price", 10}, {"discount", 10}, {"tax", 6}, {"week", 10}};
     const QString c = column.toLower();
     int width = common.value(c, 0);

@@ -118,11 +118,9 @@ DepositOutcome dbwithdraw(const DepositRequest &request)
             const QDateTime now = lu::now();
             const double units = double(request.deposit ? amountCents : -amountCents) / 100.0;
             refusal = Refusal::NotRecorded;
-            // A server holds the movement's texts to their columns' widths:
-            // a user id the users table takes in full (an e-mail address)
-            // is longer than the log's id column, and whole it would refuse
-            // every movement of that user. It is kept cut, as the bookings
-            // keep it in their log rows.
+            // A server holds the movement's texts to their columns' widths
+            // and refuses a longer one: each is fitted as the bookings fit
+            // their log rows (the id column takes a user id whole).
             const auto fit = [&u](const char *column, const QString &value) {
                 return fittedcolumn(QStringLiteral("depositlist"), QLatin1String(column), value, u.settings());
             };

@@ -116,9 +116,9 @@ BookingOutcome reserve(const BookingRequest &r, const QString &datetext, Booking
         // The row's date and time are the moment before any question.
         const QDateTime now = lu::now();
         // A server holds the ids and names at the widths of the
-        // reservation table, as the booking writes and reads them: an id
-        // longer than its column (a user id the users table takes at 50)
-        // is stored, and the queue read, by the part that fits.
+        // reservation table, as the booking writes and reads them: a name
+        // longer than its column is stored by the part that fits; the id
+        // columns take an id whole.
         const QString itemId = fittedcolumn(QStringLiteral("reservelist"), QStringLiteral("itemid"), r.itemid, settings);
         const QString userId = fittedcolumn(QStringLiteral("reservelist"), QStringLiteral("userid"), r.userid, settings);
         auto fitName = [&settings](const char *column, const QString &name) {

@@ -1916,6 +1916,62 @@ TEST_F(BookingPageMysql, ARefusedBookingKeepsItsConnection)
     EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
 }
 
+// Ids at the full length the records take (50), with accents, "€", CJK and
+// an emoji, typed into the page: the loan is stored with the whole ids,
+// the user's current items list shows it, a second user whose id starts
+// with the same 30 characters does not see it, and the book-in closes it.
+TEST_F(BookingPageMysql, FullLengthIdsAreBookedListedAndReturnedWhole)
+{
+    const QString stem = QStringLiteral("\u00DCml\u20AC-") + QString(23, 'x') + QStringLiteral("\u6F22\u5B57");
+    ASSERT_EQ(stem.size(), 30);
+    const QString userA = stem + QString(18, 'a') + QStringLiteral("\U0001F600");
+    const QString userB = stem + QString(20, 'b');
+    const QString item = QStringLiteral("\u00C5") + QString(48, 'i') + QStringLiteral("\u00E9");
+    ASSERT_EQ(userA.toUcs4().size(), 49);
+    ASSERT_EQ(userB.size(), 50);
+    ASSERT_EQ(item.size(), 50);
+    addUser(userA, "Ann");
+    addUser(userB, "Bob");
+    addItem(item, "IN", "1", "", "Drill");
+    // QTest spells out only ASCII keys: any other character arrives as a
+    // key event carrying its text, as an input method sends it.
+    auto typeText = [](QWidget *field, const QString &text) {
+        for (const char32_t c : text.toUcs4()) {
+            if (c < 128)
+                QTest::keyClick(field, char(c));
+            else
+                QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString::fromUcs4(&c, 1), Qt::NoModifier);
+        }
+    };
+    auto lookUp = [this, typeText](const QString &user) {
+        w().userid()->setFocus();
+        QTest::keyClick(w().userid(), Qt::Key_A, Qt::ControlModifier);
+        typeText(w().userid(), user);
+        key(w().userid(), Qt::Key_Return);
+        QStringList shown;
+        for (int r = 0; r < w().ListBox9()->ListCount(); ++r)
+            shown << w().ListBox9()->Cell(r, 2).trimmed();
+        return shown.join(' ').trimmed();
+    };
+    EXPECT_EQ(lookUp(userA), "");
+    typeText(w().itemid(), item);
+    key(w().itemid(), Qt::Key_Return);
+    ASSERT_EQ(QApplication::focusWidget(), w().dueback()) << messages().join("\n").toStdString();
+    key(w().dueback(), Qt::Key_Return);
+    EXPECT_EQ(loans(), item + "|" + userA + "|1");
+    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT itemid, userid FROM log"), QStringList{item + "|" + userA});
+    EXPECT_EQ(lookUp(userA), item);
+    EXPECT_EQ(lookUp(userB), "");
+    EXPECT_EQ(lookUp(userA), item);
+    typeText(w().itemid(), item);
+    key(w().itemid(), Qt::Key_Return);
+    EXPECT_EQ(loans(), "");
+    EXPECT_EQ(status(item), "IN");
+    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT userid, status FROM log ORDER BY status DESC"),
+              (QStringList{userA + "|OUT", userA + "|IN"}));
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+}
+
 // ---- Pictures ----
 
 // A picture made by ImageMagick, filled with one colour.
