@@ -220,19 +220,20 @@ constexpr int kIdWidth = 50;
 
 // The statement that widens a text column in place, its rows kept, in the
 // form the server takes: MariaDB and MySQL (also behind an ODBC driver)
-// MODIFY the column, SQL Server and other ODBC sources ALTER it.
+// MODIFY the column, SQL Server ALTERs it. Empty for an ODBC source of
+// another kind, whose form is not known here.
 QString widenColumnSql(const DbHandle &db, const QString &table, const QString &column)
 {
     const QString type = QStringLiteral("varchar(%1)").arg(kIdWidth);
-    bool modify = mysql();
-    if (datastore::dbconn.server == 2) {
-        const QString product = odbcproductname(db);
-        modify = product.startsWith(QLatin1String("MySQL"), Qt::CaseInsensitive) ||
-                 product.startsWith(QLatin1String("MariaDB"), Qt::CaseInsensitive);
-    }
-    if (modify)
+    QString product = mysql() ? QStringLiteral("MySQL") : QString();
+    if (datastore::dbconn.server == 2)
+        product = odbcproductname(db);
+    if (product.startsWith(QLatin1String("MySQL"), Qt::CaseInsensitive) ||
+        product.startsWith(QLatin1String("MariaDB"), Qt::CaseInsensitive))
         return QStringLiteral("alter table %1 modify column %2 %3 NULL").arg(table, column, type);
-    return QStringLiteral("alter table %1 alter column %2 %3 NULL").arg(table, column, type);
+    if (product.contains(QLatin1String("SQL Server"), Qt::CaseInsensitive))
+        return QStringLiteral("alter table %1 alter column %2 %3 NULL").arg(table, column, type);
+    return {};
 }
 
 // An earlier version made the id columns of the booking tables 30
@@ -256,7 +257,13 @@ void widenIdColumns(const DbHandle &db, const QString &table, std::initializer_l
         const QString column = QLatin1String(c);
         const int width = widths.value(column, 0);
         if (width > 0 && width < kIdWidth) {
-            exec(db, widenColumnSql(db, table, column));
+            const QString sql = widenColumnSql(db, table, column);
+            if (sql.isEmpty()) {
+                qWarning().noquote() << "The column" << column << "of" << table << "holds" << width
+                                     << "characters of an id; this source's way of widening it is not known";
+                continue;
+            }
+            exec(db, sql);
             report(db);
         }
     }
