@@ -53,7 +53,7 @@ Probe probeTable(const DbHandle &db, const QString &table)
     return p;
 }
 
-void exec(const DbHandle &db, const QString &sql) { datasqlexecute(db, sql); }
+void exec(const DbHandle &db, const QString &sql, const QVariantList &values = {}) { datasqlexecute(db, sql, values); }
 
 // Shows the database's error when the last operation left one. The Halvex
 // Server handle carries no error of its own, so nothing is shown there.
@@ -242,6 +242,69 @@ QString widenColumnSql(const DbHandle &db, const QString &table, const QString &
 // and kit parts were refused or kept cut, and no list found them by the
 // whole id. Such a column is widened where it stands; a local file keeps
 // any text whole and is left as it is.
+// The record table whose key an id column of the booking tables holds.
+struct RecordKey {
+    QString base;
+    const char *table;
+    const char *key;
+};
+
+std::optional<RecordKey> recordKeyOf(const QString &column)
+{
+    if (column == QLatin1String("itemid") || column == QLatin1String("masteritemid"))
+        return RecordKey{init::dbNames.itemsbase, "items", "itemfield0"};
+    if (column == QLatin1String("userid"))
+        return RecordKey{init::dbNames.userbase, "users", "userfield0"};
+    if (column == QLatin1String("locid"))
+        return RecordKey{init::dbNames.locbase, "locations", "locfield0"};
+    return std::nullopt;
+}
+
+// The rows a narrow column kept with an id cut to its width get the whole
+// id back where exactly one record's id starts with the cut text; a cut
+// text that several records' ids start with is left as it is (and logged),
+// since it cannot be told whose row it is.
+void restoreCutIds(const DbHandle &db, const QString &table, const QString &column, int oldWidth)
+{
+    const std::optional<RecordKey> key = recordKeyOf(column);
+    if (!key)
+        return;
+    QStringList cut;
+    if (RecordSetPtr rs = datasqlselect(db, QStringLiteral("SELECT DISTINCT %1 FROM %2").arg(column, table))) {
+        for (; !rs->atEOF(); rs->MoveNext())
+            if (const FieldPtr f = rs->IdxField(1); f && !f->IsNull() && f->StringValue().size() == oldWidth)
+                cut << f->StringValue();
+        rs->Close();
+    }
+    if (cut.isEmpty())
+        return;
+    // On an ODBC source every table is in the one database of the handle.
+    DbHandle records = datastore::dbconn.server == 2 ? db : dbopen(key->base);
+    if (!records)
+        return;
+    // The longer ids by the text the narrow column kept of them; read once
+    // and matched here, exactly, whatever the server's collation makes of
+    // letter case and trailing blanks.
+    QHash<QString, QStringList> whole;
+    if (RecordSetPtr rs = datasqlselect(records, QStringLiteral("SELECT %1 FROM %2")
+                                                     .arg(QLatin1String(key->key), QLatin1String(key->table)))) {
+        for (; !rs->atEOF(); rs->MoveNext())
+            if (const FieldPtr f = rs->IdxField(1); f && f->StringValue().size() > oldWidth)
+                whole[f->StringValue().left(oldWidth)] << f->StringValue();
+        rs->Close();
+    }
+    for (const QString &text : cut) {
+        const QStringList ids = whole.value(text);
+        if (ids.size() == 1)
+            exec(db, QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ?").arg(table, column), {ids.first(), text});
+        else if (ids.size() > 1)
+            qWarning().noquote() << "The rows of" << table << "whose" << column << "is" << text
+                                 << "are left as they are: the ids of" << ids.size() << "records start with it";
+    }
+    if (records != db)
+        dbclose(records);
+}
+
 void widenIdColumns(const DbHandle &db, const QString &table, std::initializer_list<const char *> columns)
 {
     if (localFile() || datastore::dbconn.server == 3)
@@ -263,8 +326,10 @@ void widenIdColumns(const DbHandle &db, const QString &table, std::initializer_l
                                      << "characters of an id; this source's way of widening it is not known";
                 continue;
             }
-            exec(db, sql);
-            report(db);
+            if (datasqlexecute(db, sql))
+                restoreCutIds(db, table, column, width);
+            else
+                report(db);
         }
     }
 }

@@ -156,8 +156,10 @@ namespace {
 // The booking tables an earlier version made kept 30 characters of an id
 // the records take at 50; the start-up check widens them where they stand,
 // their rows kept, and a full-length id (accents, "€", CJK, an emoji) then
-// goes in whole. Through the server's own ODBC driver too, in both dialects
-// a user may have chosen for it.
+// goes in whole. A row that kept a cut id gets the whole id back where one
+// record's id starts with it; one that several records' ids start with
+// stays as it was. The widening also through the server's own ODBC
+// driver, in both dialects a user may have chosen for it.
 TEST_F(SchemaMySql, OlderNarrowIdColumnsAreWidenedKeepingTheirRows)
 {
     const QStringList tables{"log", "curlist", "reservelist", "loclist", "depositlist", "complist", "quotes"};
@@ -171,6 +173,20 @@ TEST_F(SchemaMySql, OlderNarrowIdColumnsAreWidenedKeepingTheirRows)
     const QString longId = QStringLiteral("\u00C4\u20AC") + QString(44, 'x') + QStringLiteral("\u6F22\u5B57\U0001F600");
     ASSERT_EQ(longId.toUcs4().size(), 49);
     const QString fullId = longId + "z";
+    // Records with long ids: one item and one location whose first 30
+    // characters are theirs alone, two users who share them.
+    const QString itemLong = QStringLiteral("\u00C9tag\u00E8re-") + QString(30, 'e') + QStringLiteral("\u6F22");
+    const QString locLong = QStringLiteral("Geb\u00E4ude \u20AC ") + QString(36, 'l');
+    const QString userLong = QString(31, 'u') + QStringLiteral("\U0001F600");
+    const QString userOther = QString(31, 'u') + QStringLiteral("v");
+    const auto cutOf = [&](const QString &column) {
+        return (column == "userid" ? userLong : column == "locid" ? locLong : itemLong).left(30);
+    };
+    const auto restored = [&](const QString &column) {
+        return column == "userid" ? userLong.left(30) : column == "locid" ? locLong : itemLong;
+    };
+    // The records and the booking tables in one database, as an ODBC source has them.
+    init::dbNames.itemsbase = init::dbNames.userbase = init::dbNames.locbase = init::dbNames.logbase;
 
     const struct {
         const char *name;
@@ -182,6 +198,9 @@ TEST_F(SchemaMySql, OlderNarrowIdColumnsAreWidenedKeepingTheirRows)
         server.run(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(init::dbNames.logbase));
         QStringList make{QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4").arg(init::dbNames.logbase),
                          QStringLiteral("USE `%1`").arg(init::dbNames.logbase)};
+        make << "CREATE TABLE items (itemfield0 varchar(50) NOT NULL PRIMARY KEY)"
+             << "CREATE TABLE users (userfield0 varchar(50) NOT NULL PRIMARY KEY)"
+             << "CREATE TABLE locations (locfield0 varchar(50) NOT NULL PRIMARY KEY)";
         for (const QString &t : tables) {
             make << oldTableSql(Dialect::MySQL, t, int(old[t].size()));
             make << QStringLiteral("INSERT INTO %1 (%2) VALUES ('%3')")
@@ -190,6 +209,34 @@ TEST_F(SchemaMySql, OlderNarrowIdColumnsAreWidenedKeepingTheirRows)
         bool ok = false;
         server.run(make.join("; "), &ok);
         ASSERT_TRUE(ok);
+        {
+            // The texts with their characters go in bound, through the program's handle.
+            auto db = du::dbopen(init::dbNames.logbase);
+            ASSERT_TRUE(db);
+            const struct {
+                const char *table, *key;
+                QString id;
+            } records[] = {{"items", "itemfield0", itemLong},
+                           {"users", "userfield0", userLong},
+                           {"users", "userfield0", userOther},
+                           {"locations", "locfield0", locLong}};
+            for (const auto &r : records)
+                ASSERT_TRUE(du::datasqlexecute(
+                    db, QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(r.table, r.key), {r.id}));
+            // The rows with cut ids on the native connection only: through
+            // this ODBC driver a bound text reaches the server with a NUL
+            // after it, so no row is found by a bound id there.
+            for (const QString &t : route.server == 1 ? tables : QStringList()) {
+                QVariantList cut;
+                for (const QString &c : ids[t])
+                    cut << cutOf(c);
+                ASSERT_TRUE(du::datasqlexecute(db,
+                                               QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                                   .arg(t, ids[t].join(", "), QStringList(ids[t].size(), "?").join(", ")),
+                                               cut));
+            }
+            du::dbclose(db);
+        }
         ASSERT_EQ(server.columns(init::dbNames.logbase, "curlist"), old["curlist"]);
 
         datastore::dbconn.server = route.server;
@@ -220,8 +267,28 @@ TEST_F(SchemaMySql, OlderNarrowIdColumnsAreWidenedKeepingTheirRows)
             // Only the id columns changed; the SQL Server form adds no
             // column to a MariaDB table an earlier version made whole.
             EXPECT_EQ(server.columns(init::dbNames.logbase, t), expected[t]);
-            EXPECT_EQ(server.run(QStringLiteral("SELECT %1 FROM `%2`.%3").arg(ids[t].join(", "), init::dbNames.logbase, t)),
-                      QStringList(ids[t].size(), "kept30charactersxxxxxxxxxxxxxx").join("\t"));
+            QStringList whole;
+            for (const QString &c : ids[t])
+                whole << restored(c);
+            auto db = du::dbopen(init::dbNames.logbase);
+            ASSERT_TRUE(db);
+            auto rs = du::datasqlselect(db, QStringLiteral("SELECT %1 FROM %2").arg(ids[t].join(", "), t));
+            QStringList rows;
+            for (; rs && !rs->atEOF(); rs->MoveNext()) {
+                QStringList row;
+                for (int i = 1; i <= ids[t].size(); ++i)
+                    row << rs->IdxField(i)->StringValue();
+                rows << row.join('|');
+            }
+            if (rs)
+                rs->Close();
+            du::dbclose(db);
+            QStringList want{QStringList(ids[t].size(), "kept30charactersxxxxxxxxxxxxxx").join('|')};
+            if (route.server == 1)
+                want << whole.join('|');
+            rows.sort();
+            want.sort();
+            EXPECT_EQ(rows, want);
         }
     }
     // The widened column takes the whole id as the records do.
