@@ -58,22 +58,25 @@ ComponentOutcome dbattachcomponent(const QString &master, const QString &compone
         // than the server refusing the component.
         name = name.left(90);
         const QDateTime now = QDateTime::currentDateTime();
+        // A list the database did not change is no change: the database
+        // layer has said why, and the page keeps the ids for another try.
         const du::DbHandle log = du::dbopen(settings.names.logbase, settings);
         if (!log)
-            return ComponentOutcome::Done;
+            return ComponentOutcome::Failed;
+        bool changed = false;
         if (mode == 0) {
-            du::datasqlexecute(log,
+            changed = du::datasqlexecute(log,
                                QStringLiteral("INSERT INTO complist (date, time, seconds, masteritemid, itemid, itename, "
                                               "username) VALUES (?, ?, ?, ?, ?, ?, ?)"),
                                {now.date().toString(QStringLiteral("yyyy-MM-dd")), du::textvalue(stamptime(now)),
                                 stampseconds(now), du::textvalue(master), du::textvalue(component),
                                 du::textvalue(name), du::textvalue()});
         } else {
-            du::datasqlexecute(log, QStringLiteral("DELETE FROM complist WHERE masteritemid = ? AND itemid = ?"),
-                               {du::textvalue(master), du::textvalue(component)});
+            changed = du::datasqlexecute(log, QStringLiteral("DELETE FROM complist WHERE masteritemid = ? AND itemid = ?"),
+                                         {du::textvalue(master), du::textvalue(component)});
         }
         du::dbclose(log);
-        return ComponentOutcome::Done;
+        return changed ? ComponentOutcome::Done : ComponentOutcome::Failed;
     } catch (...) {
         errors::logCaught("dbchange component");
         ui::msgbox(QStringLiteral("dbchange component exception"));

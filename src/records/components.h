@@ -13,7 +13,8 @@ enum class ComponentOutcome {
     NoMaster,    // "No such Item": the master id field takes the focus
     NoComponent, // "No such item": the component id field takes the focus
     Itself,      // "You cannot insert an item into itself"
-    Failed,      // "dbchange component exception": the page is left as it is
+    Failed,      // the list was not changed ("dbchange component exception", or the
+                 // database's own message): the page is left as it is
 };
 
 // Mode 0 attaches the component to the master (the ids as typed, letter

@@ -1972,6 +1972,47 @@ TEST_F(BookingPageMysql, FullLengthIdsAreBookedListedAndReturnedWhole)
     EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
 }
 
+// Kit parts typed into the page on the server: a part and a kit with ids
+// at the full length the records take are stored whole; a part the server
+// refuses is said with the server's words and leaves both ids on the page
+// for another try, as a refused booking does.
+TEST_F(BookingPageMysql, AKitPartIsStoredWholeOrItsRefusalKeepsTheIdsTyped)
+{
+    const QString kit = QStringLiteral("Kit-") + QString(46, 'k');
+    const QString part = QStringLiteral("Part-") + QString(45, 'p');
+    addItem(kit, "IN", "1", "", "Case");
+    addItem(part, "IN", "1", "", "Lens");
+    addItem("P2", "IN", "1", "", "Strap");
+    auto attach = [this](const QString &master, const QString &component) {
+        rec.ui.clear();
+        w().Toplabel()->setText("Set Item Component");
+        w().userid()->setFocus();
+        QTest::keyClick(w().userid(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(w().userid(), master);
+        w().itemid()->setFocus();
+        QTest::keyClick(w().itemid(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(w().itemid(), component);
+        key(w().itemid(), Qt::Key_Return);
+    };
+    attach(kit, part);
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT masteritemid, itemid, itename FROM complist"),
+              QStringList{kit + "|" + part + "|Lens,"});
+    EXPECT_EQ(w().itemid()->text(), "");
+
+    bool ok = false;
+    mysql(QStringLiteral("CREATE TRIGGER `%1`.refuse BEFORE INSERT ON `%1`.complist FOR EACH ROW "
+                         "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'injected'")
+              .arg(init::dbNames.logbase),
+          &ok);
+    ASSERT_TRUE(ok);
+    attach(kit, "P2");
+    EXPECT_TRUE(messages().join("\n").contains("injected")) << messages().join("\n").toStdString();
+    EXPECT_EQ(count(init::dbNames.logbase, "complist"), 1);
+    EXPECT_EQ(w().userid()->text(), kit);
+    EXPECT_EQ(w().itemid()->text(), "P2");
+}
+
 // ---- Pictures ----
 
 // A picture made by ImageMagick, filled with one colour.
