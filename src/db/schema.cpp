@@ -236,12 +236,6 @@ QString widenColumnSql(const DbHandle &db, const QString &table, const QString &
     return {};
 }
 
-// An earlier version made the id columns of the booking tables 30
-// characters wide, while a record's id may be 50: on a server that holds a
-// text to its column, a longer id's loans, reservations, moves, deposits
-// and kit parts were refused or kept cut, and no list found them by the
-// whole id. Such a column is widened where it stands; a local file keeps
-// any text whole and is left as it is.
 // The record table whose key an id column of the booking tables holds.
 struct RecordKey {
     QString base;
@@ -305,6 +299,12 @@ void restoreCutIds(const DbHandle &db, const QString &table, const QString &colu
         dbclose(records);
 }
 
+// An earlier version made the id columns of the booking tables 30
+// characters wide, while a record's id may be 50: on a server that holds a
+// text to its column, a longer id's loans, reservations, moves, deposits
+// and kit parts were refused or kept cut, and no list found them by the
+// whole id. Such a column is widened where it stands; a local file keeps
+// any text whole and is left as it is.
 void widenIdColumns(const DbHandle &db, const QString &table, std::initializer_list<const char *> columns)
 {
     if (localFile() || datastore::dbconn.server == 3)
