@@ -138,7 +138,8 @@ bool formatTracks(const QString &value, QString &out, QString &error)
     return true;
 }
 
-enum class Sent { Nothing, NoReply, Answered };
+// Cancelled: the user pressed the progress window's Cancel while waiting.
+enum class Sent { Nothing, NoReply, Answered, Cancelled };
 
 } // namespace
 
@@ -155,8 +156,10 @@ QString lookupAddress(const QString &code, bool usDollars)
 
 bool lookupWaiting() { return waiting; }
 
-QByteArray fetchPage(const QString &address, bool post)
+QByteArray fetchPage(const QString &address, bool post, bool *cancelled)
 {
+    if (cancelled)
+        *cancelled = false;
     if (waiting || address.isEmpty())
         return {};
     const QScopedValueRollback<bool> busy(waiting, true);
@@ -203,14 +206,30 @@ QByteArray fetchPage(const QString &address, bool post)
         restart();
     });
     restart();
+    bool stopped = false;
     {
-        // The reply and its idle clock are what this wait lets through.
+        // The reply and its idle clock are what this wait lets through, and
+        // the progress window's Cancel: with no time-out ("timeout" 0) a
+        // service that never answers would otherwise hold the window for
+        // good.
         const yielding::Allow own(reply);
         const yielding::Allow clock(&idle);
-        yielding::waitUntil([reply] { return reply->isFinished(); }, -1);
+        yielding::waitUntil(
+            [&] {
+                stopped = !reply->isFinished() && ui::service().progressCancelled();
+                return stopped || reply->isFinished();
+            },
+            -1);
+    }
+    if (stopped) {
+        failed = true;
+        reply->abort();
+        if (cancelled)
+            *cancelled = true;
     }
     idle.stop();
-    body += reply->readAll();
+    if (reply->isOpen())
+        body += reply->readAll();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     // No answer at all (refused, unreachable, cut off): the main window's
     // HTTP client reports it, as it reports every connection it could not
@@ -439,7 +458,7 @@ Sent lookupOne(const QString &code, int batch)
     ui::UiService &progress = ui::service();
     const bool ownsProgress = mode == 1 && !progress.progressVisible();
     if (ownsProgress)
-        progress.progressShow(QStringLiteral("Internet Search In Progress..."));
+        progress.progressShowCancellable(QStringLiteral("Internet Search In Progress..."));
     else if (mode != 2 && batch != 0)
         showmessage(QStringLiteral("Internet Search In Progress..."));
     struct Close {
@@ -458,12 +477,16 @@ Sent lookupOne(const QString &code, int batch)
         return mode == 1 && (recordscreen()->shownPage() != 4 || currentitemdbindex != shownItem);
     };
 
-    QString reply = QString::fromUtf8(fetchPage(address));
-    if (reply.contains(kUpstreamError)) {
+    bool cancelled = false;
+    QString reply = QString::fromUtf8(fetchPage(address, false, &cancelled));
+    if (!cancelled && reply.contains(kUpstreamError)) {
         // The service's own source failed: one more try after a moment.
         pause(500);
-        reply = QString::fromUtf8(fetchPage(address));
+        reply = QString::fromUtf8(fetchPage(address, false, &cancelled));
     }
+    // The user stopped the wait: nothing came, and nothing is wrong to say.
+    if (cancelled)
+        return Sent::Cancelled;
     if (reply.isEmpty())
         return Sent::NoReply;
     if (reply.contains(kUnknownCode)) {
@@ -551,7 +574,7 @@ void ilookupallnew()
         return;
     }
     ui::UiService &progress = ui::service();
-    progress.progressShow(QStringLiteral("Lookup In Progress..."));
+    progress.progressShowCancellable(QStringLiteral("Lookup In Progress..."));
     try {
         QStringList candidates;
         if (const databaseutils::DbHandle db = databaseutils::dbopen(init::dbNames.itemsbase)) {
@@ -575,6 +598,9 @@ void ilookupallnew()
             onscreen = 2;
             const Sent sent = lookupOne(candidates[i], 1);
             onscreen = 1;
+            // Cancel ends the batch: the items answered so far are written.
+            if (sent == Sent::Cancelled || progress.progressCancelled())
+                break;
             if (sent != Sent::Answered) {
                 // No service: the rest would fail the same way.
                 ui::msgbox(kNoConnection);
@@ -595,19 +621,23 @@ void checkinternetconnection()
     if (waiting)
         return;
     ui::UiService &progress = ui::service();
-    progress.progressShow(QStringLiteral("Checking Internet Connection..."));
+    progress.progressShowCancellable(QStringLiteral("Checking Internet Connection..."));
     QString reply;
+    bool cancelled = false;
     try {
         const QString base = serviceBase();
         if (!base.isEmpty())
-            reply = QString::fromUtf8(
-                fetchPage(base + QStringLiteral("/ama.php?it=") + kTestCode + QStringLiteral("&la=co.uk"), true));
+            reply = QString::fromUtf8(fetchPage(
+                base + QStringLiteral("/ama.php?it=") + kTestCode + QStringLiteral("&la=co.uk"), true, &cancelled));
     } catch (...) {
         progress.progressClose();
         ui::tellCaught("checkinternetconnection");
         return;
     }
     progress.progressClose();
+    // Stopped by the user: the test has no verdict to give.
+    if (cancelled)
+        return;
     if (reply.isEmpty())
         ui::msgbox(QStringLiteral(
             "There is a problem with your internet connection from Halvex. Check Halvex is allowed to connect to the "

@@ -16,12 +16,17 @@
 #include "records/onlinelookup.h"
 #include "startpages/importwizard.h"
 #include "uicommon/ButtonBox.h"
+#include "uicommon/progresswindows.h"
 #include "uicommon/LimitedField.h"
 #include "uicommon/uicommon.h"
 
 #include <QBuffer>
+#include <cstdio>
+#include <cstdlib>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QScopeGuard>
@@ -193,7 +198,7 @@ TEST_F(OnlineLookup, AConnectionThatCannotBeMadeIsSaidAndEndsTheProgressWindow)
         order << e.kind;
     const qsizetype said = order.indexOf("message");
     ASSERT_GE(said, 1) << order.join(",").toStdString();
-    EXPECT_EQ(order.at(said - 1), "progress") << order.join(",").toStdString();
+    EXPECT_EQ(order.at(said - 1), "progress-cancellable") << order.join(",").toStdString();
     EXPECT_EQ(order.value(said + 1), "progress-close") << order.join(",").toStdString();
     EXPECT_FALSE(rec.ui.progressOpen);
 
@@ -424,6 +429,83 @@ TEST_F(OnlineLookup, TheBatchWritesNewItemsRowsAndTheirOwnCovers)
     EXPECT_EQ(rows(init::dbNames.itemsbase, "SELECT ID FROM Pictures"), QStringList{kBook});
     EXPECT_EQ(datastore::CurrentPicture, shown);
     EXPECT_EQ(datastore::onscreen, 1);
+}
+
+// With no time-out ("timeout" 0) and a service that takes the request and
+// never answers, the progress window's Cancel is the way out: the user
+// presses it and the window is free at once, nothing is said to have gone
+// wrong and nothing is written. The batch stops there too: the item after
+// the one waited for is not asked for.
+TEST_F(OnlineLookup, CancelEndsAWaitForAServiceThatNeverAnswers)
+{
+    const QString second = "9780552154902";
+    setPref("timeout", 0);
+    reply(kBook, found(kBook.toLatin1()));
+    reply(kBook + ".mode", "silence");
+    reply(second, found(second.toLatin1(), "Going Postal"));
+    for (const QString &id : {kBook, second})
+        ASSERT_TRUE(exec(init::dbNames.itemsbase,
+                         "INSERT INTO items (itemfield0, itemfield1, itemfield7, itemfield36) VALUES (?, '', 'NEW', '')",
+                         {id}));
+    rec.ui.realProgress = true;
+    // The user's Cancel, pressed once the request has reached the service
+    // and the progress window shows it. A wait that still runs long after
+    // ends the test program as a failure, not a hang.
+    struct Presser {
+        QString log;
+        int pressed = 0;
+        QElapsedTimer clock;
+        static void observe(quint64, void *context)
+        {
+            auto *p = static_cast<Presser *>(context);
+            if (p->clock.elapsed() > 20000) {
+                std::fprintf(stderr, "FAILED: the lookup still held the window after 20 s\n");
+                std::fflush(stderr);
+                std::_Exit(1);
+            }
+            booking *b = booking::openWindow();
+            if (p->pressed || !b || !b->isVisible() || !b->CancelButton() || !b->CancelButton()->isVisible() ||
+                QFileInfo(p->log).size() == 0)
+                return;
+            ++p->pressed;
+            QTest::mouseClick(b->CancelButton(), Qt::LeftButton, {}, QPoint(10, 10));
+        }
+    };
+    const struct {
+        const char *what;
+        std::function<void()> run;
+    } cases[] = {
+        {"the Search menu", [&] { searchFromMenu(kBook); }},
+        {"the batch", [] { app::internetlookup()->ilookupallnew(); }},
+        {"the connection test", [] { datastore::checkinternetconnection(); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        rec.ui.clear();
+        QFile::remove(dir.filePath("requests.log"));
+        w().Itemfield(1)->setText("kept");
+        Presser presser{dir.filePath("requests.log")};
+        presser.clock.start();
+        yielding::setObserver(&Presser::observe, &presser);
+        c.run();
+        yielding::setObserver(nullptr, nullptr);
+        EXPECT_EQ(presser.pressed, 1);
+        EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+        EXPECT_FALSE(datastore::lookupWaiting());
+        EXPECT_FALSE(rec.ui.progressOpen);
+        EXPECT_EQ(booking::openWindow(), nullptr);
+        ASSERT_EQ(requests().size(), 1) << requests().join("\n").toStdString();
+        EXPECT_TRUE(requests()[0].contains(kBook));
+        EXPECT_EQ(box(1), "kept");
+        EXPECT_EQ(rows(init::dbNames.itemsbase, "SELECT itemfield1 FROM items WHERE itemfield0 <> '*****' ORDER BY itemfield0"),
+                  (QStringList{"", ""}));
+    }
+    // A lookup after a cancelled one is answered as usual.
+    QFile::remove(dir.filePath("replies/" + kBook + ".mode"));
+    rec.ui.clear();
+    searchFromMenu(kBook);
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+    EXPECT_EQ(box(1), "Making Money");
 }
 
 TEST_F(OnlineLookup, TheUpstreamErrorIsAskedTwice)
