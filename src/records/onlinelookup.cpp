@@ -16,6 +16,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QScopedValueRollback>
+#include <QStringDecoder>
 #include <QTimer>
 #include <QUrl>
 #include <QXmlStreamReader>
@@ -44,6 +45,20 @@ QString serviceBase()
     while (base.endsWith(QLatin1Char('/')))
         base.chop(1);
     return base;
+}
+
+// A reply page as text: UTF-8 where its bytes are valid UTF-8, else
+// Windows-1252 (an older page in Latin-1), as a CSV file is read; read as
+// UTF-8 regardless, every accent of such a page would become a replacement
+// mark in the item's fields.
+QString replyText(const QByteArray &bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8(bytes);
+    if (!utf8.hasError())
+        return text;
+    QStringDecoder cp1252("windows-1252");
+    return cp1252.isValid() ? QString(cp1252(bytes)) : QString::fromLatin1(bytes);
 }
 
 // Lets the window breathe for ms milliseconds without blocking it.
@@ -478,11 +493,11 @@ Sent lookupOne(const QString &code, int batch)
     };
 
     bool cancelled = false;
-    QString reply = QString::fromUtf8(fetchPage(address, false, &cancelled));
+    QString reply = replyText(fetchPage(address, false, &cancelled));
     if (!cancelled && reply.contains(kUpstreamError)) {
         // The service's own source failed: one more try after a moment.
         pause(500);
-        reply = QString::fromUtf8(fetchPage(address, false, &cancelled));
+        reply = replyText(fetchPage(address, false, &cancelled));
     }
     // The user stopped the wait: nothing came, and nothing is wrong to say.
     if (cancelled)
@@ -627,7 +642,7 @@ void checkinternetconnection()
     try {
         const QString base = serviceBase();
         if (!base.isEmpty())
-            reply = QString::fromUtf8(fetchPage(
+            reply = replyText(fetchPage(
                 base + QStringLiteral("/ama.php?it=") + kTestCode + QStringLiteral("&la=co.uk"), true, &cancelled));
     } catch (...) {
         progress.progressClose();

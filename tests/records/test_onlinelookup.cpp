@@ -508,6 +508,42 @@ TEST_F(OnlineLookup, CancelEndsAWaitForAServiceThatNeverAnswers)
     EXPECT_EQ(box(1), "Making Money");
 }
 
+// Accented titles as a service sends them: in UTF-8, or in a Latin-1 page
+// (bytes that are no UTF-8, read as Windows-1252, as the program reads a
+// CSV file). Each character reaches the item page, and the items table in
+// the batch, as it was meant; none is lost to a replacement mark.
+TEST_F(OnlineLookup, AccentedRepliesInUtf8OrLatin1KeepEveryCharacter)
+{
+    const struct {
+        QByteArray code, title, publisher;
+        QString shown, publisherShown;
+    } cases[] = {
+        {"9780000000021", "Caf\xc3\xa9 Noir \xe2\x80\x94 \xe6\x9d\xb1\xe4\xba\xac", "Gallimard &#38; Fils",
+         QString::fromUtf8("Café Noir — 東京"), "Gallimard & Fils"},
+        {"9780000000022", "Caf\xe9 Noir \x96 L\xe9on", "\xc9" "ditions du Seuil",
+         QString::fromUtf8("Café Noir – Léon"), QString::fromUtf8("Éditions du Seuil")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.code.toStdString());
+        const QByteArray body = page(c.code, "Title: " + c.title + "<BR>Author: Plato<BR>Publisher: " + c.publisher +
+                                                 "<BR>Media: <BR>Group: <BR>Publish Date: <BR>RRP: <BR>");
+        reply(QString::fromLatin1(c.code), body);
+        rec.ui.clear();
+        searchFromMenu(QString::fromLatin1(c.code));
+        EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+        EXPECT_EQ(box(1), c.shown);
+        EXPECT_EQ(box(3), c.publisherShown);
+
+        ASSERT_TRUE(exec(init::dbNames.itemsbase,
+                         "INSERT INTO items (itemfield0, itemfield1, itemfield7, itemfield36) VALUES (?, '', 'NEW', '')",
+                         {QString::fromLatin1(c.code)}));
+        app::internetlookup()->ilookupallnew();
+        EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield1, itemfield3 FROM items WHERE itemfield0 = ?",
+                        {QString::fromLatin1(c.code)}),
+                  c.shown + "|" + c.publisherShown);
+    }
+}
+
 TEST_F(OnlineLookup, TheUpstreamErrorIsAskedTwice)
 {
     reply(kBook, "<html><body>Error getting XML from Amazon</body></html>");
