@@ -15,6 +15,7 @@
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QRegularExpression>
 #include <QScopedValueRollback>
 #include <QStringDecoder>
 #include <QTimer>
@@ -307,9 +308,13 @@ ProductReply parseProductReply(const QString &reply)
     const int from = reply.indexOf(coverStart);
     const int to = reply.indexOf(QLatin1String("End Image:"));
     if (from >= 0 && to >= from + coverStart.size()) {
-        const auto decoded = QByteArray::fromBase64Encoding(
-            reply.mid(from + coverStart.size(), to - from - coverStart.size()).trimmed().toLatin1(),
-            QByteArray::AbortOnBase64DecodingErrors);
+        // Base64 is often sent in lines (76 characters and a line break, as
+        // mail and many web scripts write it): the breaks and spaces between
+        // them are no part of the picture. Anything else outside the
+        // alphabet still refuses the cover.
+        QString text = reply.mid(from + coverStart.size(), to - from - coverStart.size());
+        text.remove(QRegularExpression(QStringLiteral("[ \\t\\r\\n]")));
+        const auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
         if (decoded)
             p.cover = *decoded;
     }

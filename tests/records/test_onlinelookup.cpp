@@ -544,6 +544,38 @@ TEST_F(OnlineLookup, AccentedRepliesInUtf8OrLatin1KeepEveryCharacter)
     }
 }
 
+// A cover whose Base64 comes in lines (76 characters and a line break, as
+// mail and many web scripts write it) is the same cover: it reaches the
+// item page, and the batch stores it with its item.
+TEST_F(OnlineLookup, ACoverSentInBase64LinesIsTaken)
+{
+    const QByteArray lines = "Title: Lined<BR>Author: Plato<BR>Publisher: <BR>Media: <BR>Group: <BR>"
+                             "Publish Date: <BR>RRP: <BR>";
+    QByteArray wrapped;
+    const QByteArray base64 = cover(40, 60).toBase64();
+    for (qsizetype i = 0; i < base64.size(); i += 76)
+        wrapped += base64.mid(i, 76) + "\r\n";
+    const QByteArray body = "<html><head></head><body>" + kBook.toLatin1() + "<BR>" + lines + "Image:<BR>" + wrapped +
+                            "End Image:<BR></body></html>";
+    reply(kBook, body);
+    searchFromMenu(kBook);
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+    EXPECT_EQ(box(1), "Lined");
+    EXPECT_EQ(datastore::CurrentPicture.size(), QSize(40, 60));
+
+    ASSERT_TRUE(exec(init::dbNames.itemsbase,
+                     "INSERT INTO items (itemfield0, itemfield1, itemfield7, itemfield36) VALUES (?, '', 'NEW', '')", {kBook}));
+    app::internetlookup()->ilookupallnew();
+    EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield1 FROM items WHERE itemfield0 = ?", {kBook}), "Lined");
+    QImage stored;
+    {
+        auto db = databaseutils::dbopen(init::dbNames.itemsbase);
+        ASSERT_TRUE(datastore::readStoredPicture(db, 0, kBook, stored));
+        databaseutils::dbclose(db);
+    }
+    EXPECT_EQ(stored.size(), QSize(40, 60));
+}
+
 TEST_F(OnlineLookup, TheUpstreamErrorIsAskedTwice)
 {
     reply(kBook, "<html><body>Error getting XML from Amazon</body></html>");
