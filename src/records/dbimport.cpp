@@ -220,6 +220,14 @@ public:
                     m_written = ++result.written;
                 ++interval;
             }
+            // The progress window's Cancel, pressed while a lookup waited
+            // (a service that never answers, with no time-out): the items
+            // answered before it stay.
+            if (lookingUp() && ui::service().progressCancelled()) {
+                ui::msgbox(QStringLiteral("Import cancelled"));
+                result.cancelled = true;
+                break;
+            }
             if (m_offline)
                 break;
             // The keys at the first record and at each of the window's turns.
@@ -720,7 +728,12 @@ ImportResult dbimport2(const QString &kind, const ImportRun &run)
     const bulk::Running done(running);
     CSVRecordSet rs(run.readFile, CSVRecordSet::Counting::All, kRecordLimit, CSVRecordSet::Mark::Dropped);
     datastore::import = 1;
-    ui::service().progressShow(QStringLiteral("Importing In Progress..."));
+    // An import that looks its ids up online waits on the service for each:
+    // its window has a Cancel, the way out of a wait that has no time-out.
+    if (run.lookup && k->number == 0)
+        ui::service().progressShowCancellable(QStringLiteral("Importing In Progress..."));
+    else
+        ui::service().progressShow(QStringLiteral("Importing In Progress..."));
     Importer importer(*k, run, rs);
     QString failure;
     try {

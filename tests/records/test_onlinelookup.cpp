@@ -773,6 +773,70 @@ TEST_F(OnlineLookup, TheImportLooksEachIdUpAndWritesItsOwnRow)
     EXPECT_FALSE(rec.ui.progressOpen);
 }
 
+// An import with the lookup option against a service that never answers,
+// with no time-out: the import's progress window has a Cancel, which the
+// user presses while the first id waits. The import ends there, says so,
+// and asks for no further id.
+TEST_F(OnlineLookup, CancelEndsALookupImportWaitingForAServiceThatNeverAnswers)
+{
+    FixedChooser chooser;
+    startpages::setImportFileChooser(&chooser);
+    struct Reset {
+        ~Reset()
+        {
+            startpages::setImportFileChooser(nullptr);
+            yielding::setObserver(nullptr, nullptr);
+        }
+    } reset;
+    setPref("timeout", 0);
+    reply(kBook, found(kBook.toLatin1()));
+    reply(kBook + ".mode", "silence");
+    reply("9780000000005", found("9780000000005", "Second"));
+    const QString path = dir.filePath("codes.csv");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(kBook.toLatin1() + "\n9780000000005\n");
+    }
+    startpages::openImportWizard("items");
+    chooser.path = path;
+    w().Box4(19)->push();
+    w().CheckBox8()->setChecked(true);
+    rec.ui.clear();
+    rec.ui.realProgress = true;
+    struct Presser {
+        QString log;
+        int pressed = 0;
+        QElapsedTimer clock;
+        static void observe(quint64, void *context)
+        {
+            auto *p = static_cast<Presser *>(context);
+            if (p->clock.elapsed() > 20000) {
+                std::fprintf(stderr, "FAILED: the import still held the window after 20 s\n");
+                std::fflush(stderr);
+                std::_Exit(1);
+            }
+            booking *b = booking::openWindow();
+            if (p->pressed || !b || !b->isVisible() || !b->CancelButton() || !b->CancelButton()->isVisible() ||
+                QFileInfo(p->log).size() == 0)
+                return;
+            ++p->pressed;
+            QTest::mouseClick(b->CancelButton(), Qt::LeftButton, {}, QPoint(10, 10));
+        }
+    } presser{dir.filePath("requests.log")};
+    presser.clock.start();
+    yielding::setObserver(&Presser::observe, &presser);
+    w().BevelButton1(17)->push();
+    yielding::setObserver(nullptr, nullptr);
+    EXPECT_EQ(presser.pressed, 1);
+    EXPECT_EQ(messages(), QStringList{"Import cancelled"});
+    EXPECT_EQ(requests(), QStringList{"GET /ama.php?it=9780552154901&la=co.uk HTTP/1.1"});
+    EXPECT_TRUE(rows(init::dbNames.itemsbase, "SELECT itemfield0 FROM items WHERE itemfield0 <> '*****'").isEmpty());
+    EXPECT_EQ(datastore::import, 0);
+    EXPECT_FALSE(rec.ui.progressOpen);
+    EXPECT_EQ(booking::openWindow(), nullptr);
+}
+
 // A stop part way through an import with the lookup option: the items
 // answered before it were written and the message says so.
 TEST_F(OnlineLookup, AStoppedLookupImportSaysWhatItKept)
