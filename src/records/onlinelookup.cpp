@@ -34,6 +34,7 @@ const QLatin1String kTestCode("9780552154901");
 const QLatin1String kTestTitle("Making Money");
 
 bool waiting = false;
+bool lastCancelled = false;
 
 QString prefText(const char *key, const QString &fallback = {})
 {
@@ -171,6 +172,8 @@ QString lookupAddress(const QString &code, bool usDollars)
 }
 
 bool lookupWaiting() { return waiting; }
+
+bool lookupCancelled() { return lastCancelled; }
 
 QByteArray fetchPage(const QString &address, bool post, bool *cancelled)
 {
@@ -476,10 +479,14 @@ Sent lookupOne(const QString &code, int batch)
         return Sent::Nothing;
     const int mode = onscreen;
     ui::UiService &progress = ui::service();
-    const bool ownsProgress = mode == 1 && !progress.progressVisible();
+    // The item page's lookup, and a reader's import that has no progress
+    // window of its own, show theirs for the wait and close it afterwards:
+    // shown and left, it would stay over the window after the import.
+    const bool reader = mode != 2 && batch != 0;
+    const bool ownsProgress = (mode == 1 || reader) && !progress.progressVisible();
     if (ownsProgress)
         progress.progressShowCancellable(QStringLiteral("Internet Search In Progress..."));
-    else if (mode != 2 && batch != 0)
+    else if (reader)
         showmessage(QStringLiteral("Internet Search In Progress..."));
     struct Close {
         bool owns;
@@ -573,8 +580,10 @@ bool ilookup(const QString &code, int batch, bool quietWithoutService)
 {
     if (waiting)
         return false;
+    lastCancelled = false;
     try {
         const Sent sent = lookupOne(code, batch);
+        lastCancelled = sent == Sent::Cancelled;
         if (sent == Sent::NoReply || (sent == Sent::Nothing && !quietWithoutService))
             ui::msgbox(kNoConnection);
         return sent == Sent::Answered;

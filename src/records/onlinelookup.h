@@ -78,6 +78,9 @@ bool applyToItemRow(const QString &id, const ProductReply &reply, bool newItem =
 // it said; false when nothing was sent or no reply came (already said,
 // unless quiet).
 bool ilookup(const QString &code, int batch, bool quietWithoutService = false);
+// True when the last ilookup ended on the Cancel of the progress window
+// (nothing said); a caller that looks up a list stops there.
+bool lookupCancelled();
 // Looks up every item whose status is neither IN nor OUT (nor missing) and
 // whose title is empty.
 void ilookupallnew();

@@ -20,9 +20,14 @@
 #include "records/bookingforms.h"
 #include "records/datastore.h"
 #include "ui/uiservice.h"
+#include "uicommon/progresswindows.h"
+#include "state/yield.h"
 
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
+#include <cstdio>
+#include <cstdlib>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -280,51 +285,126 @@ TEST_F(MobileWindow, NewItemsFromScansWithLookupWithoutAConnection)
               QStringList{"0"});
 }
 
-// The scans looked up on a stand-in of the product service (the records
-// tests' lookupservice.py), which knows K1, does not know U1 and has no page
-// for N1 (no answer): K1 is made from its reply; U1 and N1 are left in the
-// box, N1 as well as the unknown code, and nothing claims that the items
-// were imported.
+// A stand-in of the product service (the records tests' lookupservice.py)
+// for the time of a test, answering from its folder of replies.
+struct StandInService {
+    QTemporaryDir dir;
+    QProcess process;
+    int port = 0;
+    void start()
+    {
+        ASSERT_TRUE(QDir().mkpath(dir.filePath("replies")));
+        process.setProgram("python3");
+        process.setArguments({testutil::env("HX_SOURCE_DIR") + "/tests/records/lookupservice.py",
+                              dir.filePath("replies"), dir.filePath("requests.log")});
+        process.start();
+        ASSERT_TRUE(process.waitForStarted(5000) && process.waitForReadyRead(10000))
+            << "python3 cannot run the stand-in lookup service";
+        port = process.readLine().trimmed().toInt();
+        ASSERT_GT(port, 0);
+    }
+    ~StandInService()
+    {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+    void reply(const QString &name, const QByteArray &body)
+    {
+        QFile f(dir.filePath("replies/" + name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(body);
+    }
+    QStringList requests()
+    {
+        QFile f(dir.filePath("requests.log"));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts)
+                                           : QStringList();
+    }
+};
+
+const QByteArray kMakingMoney = "<html><head></head><body>K1<BR>Title: Making Money<BR>Author: Oscar De La Hoya<BR>"
+                                "Publisher: Noir<BR>Media: Paperback<BR>Group: Book<BR>Publish Date: 2008-09-01<BR>"
+                                "RRP: 7.99<BR>Image:<BR>End Image:<BR></body></html>";
+
+// The scans looked up on a stand-in of the product service, which knows K1,
+// does not know U1 and has no page for N1 (no answer): K1 is made from its
+// reply; U1 and N1 are left in the box, N1 as well as the unknown code, and
+// nothing claims that the items were imported. The lookups' progress window
+// is closed after the run, not left over the window.
 TEST_F(MobileWindow, NewItemsFromScansWithLookupLeaveWhatWasNotFoundInTheBox)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(QDir().mkpath(dir.filePath("replies")));
-    QProcess service;
-    service.setProgram("python3");
-    service.setArguments({testutil::env("HX_SOURCE_DIR") + "/tests/records/lookupservice.py",
-                          dir.filePath("replies"), dir.filePath("requests.log")});
-    service.start();
-    ASSERT_TRUE(service.waitForStarted(5000) && service.waitForReadyRead(10000))
-        << "python3 cannot run the stand-in lookup service";
-    const int port = service.readLine().trimmed().toInt();
-    ASSERT_GT(port, 0);
-    setPref("lookupbase", QStringLiteral("http://127.0.0.1:%1").arg(port));
+    StandInService service;
+    ASSERT_NO_FATAL_FAILURE(service.start());
+    setPref("lookupbase", QStringLiteral("http://127.0.0.1:%1").arg(service.port));
     setPref("timeout", 5);
     setPref("usdollars", false);
     setPref("webproxy", "");
     setPref("ilookupfield", 0);
-    const auto reply = [&](const QString &name, const QByteArray &body) {
-        QFile f(dir.filePath("replies/" + name));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(body);
-    };
-    reply("K1", "<html><head></head><body>K1<BR>Title: Making Money<BR>Author: Oscar De La Hoya<BR>"
-                "Publisher: Noir<BR>Media: Paperback<BR>Group: Book<BR>Publish Date: 2008-09-01<BR>RRP: 7.99<BR>"
-                "Image:<BR>End Image:<BR></body></html>");
-    reply("U1", "<html><body><ErrorMsg>Invalid Asin</ErrorMsg></body></html>");
+    service.reply("K1", kMakingMoney);
+    service.reply("U1", "<html><body><ErrorMsg>Invalid Asin</ErrorMsg></body></html>");
     whileOpen(0, [&](mobilewindow &w) {
         typeScans(w, {"K1", "U1", "N1"});
         chooseMode(w, QStringLiteral("Import New Item Data With Internet Lookup"));
         ASSERT_TRUE(mobilewindow::current());
         EXPECT_EQ(w.scanList(), QStringLiteral("U1\rN1\r"));
+        EXPECT_FALSE(rec.ui.progressOpen) << "the lookups' progress window was left open";
     });
-    service.kill();
-    service.waitForFinished(5000);
     EXPECT_EQ(messages(), (QStringList{QStringLiteral("Invalid Internet Connection, please check your connection"),
                                        QStringLiteral("The items left in the box to the left were not found automatically")}));
     EXPECT_EQ(rows(init::dbNames.itemsbase, QStringLiteral("select itemfield0, itemfield1 from items where itemfield0 "
                                                            "in ('K1', 'U1', 'N1') order by itemfield0")),
               QStringList{"K1|Making Money"});
+}
+
+// With no time-out and a service that never answers the first scan, the
+// progress window's Cancel ends the wait and the run: no scan after it is
+// looked up, every scan stays in the box, nothing is made or said to fail.
+TEST_F(MobileWindow, CancelEndsALookupImportWaitingForAServiceThatNeverAnswers)
+{
+    StandInService service;
+    ASSERT_NO_FATAL_FAILURE(service.start());
+    setPref("lookupbase", QStringLiteral("http://127.0.0.1:%1").arg(service.port));
+    setPref("timeout", 0);
+    service.reply("K1", kMakingMoney);
+    service.reply("K1.mode", "silence");
+    service.reply("K2", kMakingMoney);
+    rec.ui.realProgress = true;
+    struct Presser {
+        StandInService *service;
+        int pressed = 0;
+        QElapsedTimer clock;
+        static void observe(quint64, void *context)
+        {
+            auto *p = static_cast<Presser *>(context);
+            if (p->clock.elapsed() > 20000) {
+                std::fprintf(stderr, "FAILED: the reader's import still held the window after 20 s\n");
+                std::fflush(stderr);
+                std::_Exit(1);
+            }
+            booking *b = booking::openWindow();
+            if (p->pressed || !b || !b->isVisible() || !b->CancelButton() || !b->CancelButton()->isVisible() ||
+                p->service->requests().isEmpty())
+                return;
+            ++p->pressed;
+            QTest::mouseClick(b->CancelButton(), Qt::LeftButton, {}, QPoint(10, 10));
+        }
+    } presser{&service};
+    whileOpen(0, [&](mobilewindow &w) {
+        typeScans(w, {"K1", "K2"});
+        presser.clock.start();
+        yielding::setObserver(&Presser::observe, &presser);
+        chooseMode(w, QStringLiteral("Import New Item Data With Internet Lookup"));
+        yielding::setObserver(nullptr, nullptr);
+        ASSERT_TRUE(mobilewindow::current());
+        EXPECT_EQ(w.scanList(), QStringLiteral("K1\rK2"));
+    });
+    EXPECT_EQ(presser.pressed, 1);
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+    EXPECT_EQ(service.requests(), QStringList{"GET /ama.php?it=K1&la=co.uk HTTP/1.1"});
+    EXPECT_FALSE(rec.ui.progressOpen);
+    EXPECT_EQ(booking::openWindow(), nullptr);
+    EXPECT_EQ(rows(init::dbNames.itemsbase, QStringLiteral("select count(*) from items where itemfield0 in ('K1', 'K2')")),
+              QStringList{"0"});
 }
 
 // A plain list booked out from "Process Barcodes" asks for its user in the

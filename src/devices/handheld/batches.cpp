@@ -470,6 +470,7 @@ BatchRun itemautoimport(int mode, QString *scanList, kinds::Label *statusLabel)
     // message would then claim what did not happen.
     bool everyInsert = true;
     QStringList unanswered;
+    bool cancelled = false;
     databaseutils::RecordSetPtr rs;
     try {
         for (int i = 0; i < count; ++i) {
@@ -479,6 +480,12 @@ BatchRun itemautoimport(int mode, QString *scanList, kinds::Label *statusLabel)
             QString code = trimmed;
             if (trimmed.count(QLatin1Char(',')) == 2 && field(trimmed, QLatin1Char(','), 1).contains(QLatin1Char('/')))
                 code = field(trimmed, QLatin1Char(','), 3);
+            // Cancelled while a lookup waited: the codes not looked up stay
+            // in the box with it.
+            if (cancelled) {
+                unanswered << code;
+                continue;
+            }
             if (mode == 0) {
                 datastore::ifield = code;
                 datastore::onscreen = 0;
@@ -486,8 +493,10 @@ BatchRun itemautoimport(int mode, QString *scanList, kinds::Label *statusLabel)
             show(QStringLiteral("Processing ") + QString::number(i + 1) + QStringLiteral(" of ") +
                  QString::number(count));
             if (mode == 0) {
-                if (!datastore::ilookup(code, 1))
+                if (!datastore::ilookup(code, 1)) {
                     unanswered << code;
+                    cancelled = datastore::lookupCancelled();
+                }
                 datastore::onscreen = 1;
             } else {
                 rs = databaseutils::datasqlselect(
