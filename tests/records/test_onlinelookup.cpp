@@ -390,6 +390,11 @@ TEST_F(OnlineLookup, TheReadOnlyLevelLooksNothingUp)
         }
         searchFromMenu(kBook);
         EXPECT_EQ(box(1), "") << "the Search menu filled the page";
+        // Return in the code box, which looks up quietly where it may.
+        rec.ui.clear();
+        returnIn(0);
+        EXPECT_EQ(box(1), "") << "the Return key filled the page";
+        EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
         EXPECT_TRUE(requests().isEmpty()) << requests().join("\n").toStdString();
         EXPECT_EQ(value(init::dbNames.itemsbase, stored), kBook + "||");
         EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT count(*) FROM Pictures"), "0");

@@ -272,7 +272,10 @@ bool itemKeyDown(int n, const QString &k, QObject *box)
         if (n == prefNumber("ilookupfield", 0)) {
             // The code box looks its item up on Return, quietly when no
             // lookup service is set up: typing must not be met with a box.
-            if (Dictionary::boolOf(init::prefsdictionary.Lookup(QStringLiteral("autollookup"), true))) {
+            // Read only, the reply could never be stored from the page, so
+            // nothing is asked (the menus' lookups say why).
+            if (Dictionary::boolOf(init::prefsdictionary.Lookup(QStringLiteral("autollookup"), true)) &&
+                !datastore::readonlymode()) {
                 LimitedField *codeBox = w.Itemfield(n);
                 datastore::onscreen = 1;
                 datastore::ilookup(codeBox ? codeBox->text() : QString(), 0, true);
