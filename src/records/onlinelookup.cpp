@@ -529,10 +529,13 @@ Sent lookupOne(const QString &code, int batch)
     const ProductReply p = parseProductReply(reply);
     switch (p.outcome) {
     case ProductReply::Outcome::NotAReply:
-        return Sent::Answered;
     case ProductReply::Outcome::Incomplete:
         if (!p.xmlError.isEmpty())
             ui::msgbox(QStringLiteral("XML error: ") + p.xmlError);
+        // Nothing to write: a list of codes keeps this one with those not
+        // found, or a reader's scan would leave its box with nothing made.
+        if (batch != 0)
+            unfounditems += oifield + QLatin1Char('\r');
         return Sent::Answered;
     case ProductReply::Outcome::UpstreamError:
         ui::msgbox(QStringLiteral("Error in lookup"));

@@ -327,10 +327,11 @@ const QByteArray kMakingMoney = "<html><head></head><body>K1<BR>Title: Making Mo
                                 "RRP: 7.99<BR>Image:<BR>End Image:<BR></body></html>";
 
 // The scans looked up on a stand-in of the product service, which knows K1,
-// does not know U1 and has no page for N1 (no answer): K1 is made from its
-// reply; U1 and N1 are left in the box, N1 as well as the unknown code, and
-// nothing claims that the items were imported. The lookups' progress window
-// is closed after the run, not left over the window.
+// does not know U1, has no page for N1 (no answer), and answers E1 with an
+// error page and P1 with a product that lacks its author line (neither gives
+// anything to write): K1 is made from its reply; the others are left in the
+// box, and nothing claims that the items were imported. The lookups'
+// progress window is closed after the run, not left over the window.
 TEST_F(MobileWindow, NewItemsFromScansWithLookupLeaveWhatWasNotFoundInTheBox)
 {
     StandInService service;
@@ -342,17 +343,19 @@ TEST_F(MobileWindow, NewItemsFromScansWithLookupLeaveWhatWasNotFoundInTheBox)
     setPref("ilookupfield", 0);
     service.reply("K1", kMakingMoney);
     service.reply("U1", "<html><body><ErrorMsg>Invalid Asin</ErrorMsg></body></html>");
+    service.reply("E1", "<html><body>Service temporarily unavailable</body></html>");
+    service.reply("P1", "<html><body>P1<BR>Title: No Author<BR>Image:<BR>End Image:<BR></body></html>");
     whileOpen(0, [&](mobilewindow &w) {
-        typeScans(w, {"K1", "U1", "N1"});
+        typeScans(w, {"K1", "U1", "E1", "N1", "P1"});
         chooseMode(w, QStringLiteral("Import New Item Data With Internet Lookup"));
         ASSERT_TRUE(mobilewindow::current());
-        EXPECT_EQ(w.scanList(), QStringLiteral("U1\rN1\r"));
+        EXPECT_EQ(w.scanList(), QStringLiteral("U1\rE1\rP1\rN1\r"));
         EXPECT_FALSE(rec.ui.progressOpen) << "the lookups' progress window was left open";
     });
     EXPECT_EQ(messages(), (QStringList{QStringLiteral("Invalid Internet Connection, please check your connection"),
                                        QStringLiteral("The items left in the box to the left were not found automatically")}));
     EXPECT_EQ(rows(init::dbNames.itemsbase, QStringLiteral("select itemfield0, itemfield1 from items where itemfield0 "
-                                                           "in ('K1', 'U1', 'N1') order by itemfield0")),
+                                                           "in ('K1', 'U1', 'E1', 'N1', 'P1') order by itemfield0")),
               QStringList{"K1|Making Money"});
 }
 
