@@ -533,9 +533,17 @@ Sent lookupOne(const QString &code, int batch)
         if (!p.xmlError.isEmpty())
             ui::msgbox(QStringLiteral("XML error: ") + p.xmlError);
         // Nothing to write: a list of codes keeps this one with those not
-        // found, or a reader's scan would leave its box with nothing made.
-        if (batch != 0)
+        // found, or a reader's scan would leave its box with nothing made;
+        // an import makes its item with only its id, as for a code the
+        // service does not know, rather than lose it.
+        if (batch != 0) {
             unfounditems += oifield + QLatin1Char('\r');
+        } else if (mode != 1) {
+            if (const databaseutils::DbHandle db = databaseutils::dbopen(init::dbNames.itemsbase)) {
+                ensureItemRow(db, oifield);
+                databaseutils::dbclose(db);
+            }
+        }
         return Sent::Answered;
     case ProductReply::Outcome::UpstreamError:
         ui::msgbox(QStringLiteral("Error in lookup"));

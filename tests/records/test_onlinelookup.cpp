@@ -736,12 +736,15 @@ TEST_F(OnlineLookup, TheImportLooksEachIdUpAndWritesItsOwnRow)
     reply("9780000000005", "<html><body><ErrorMsg>Invalid Asin</ErrorMsg></body></html>");
     reply(stored, page(stored.toLatin1(), "Title: Renewed<BR>Author: Plato<BR>Publisher: <BR>Media: <BR>Group: <BR>"
                                           "Publish Date: <BR>RRP: <BR>"));
+    // An error page in place of a reply: the id is made all the same, as
+    // one the service does not know, not lost from the import.
+    reply("9780000000009", "<html><body>Service temporarily unavailable</body></html>");
     const QString path = dir.filePath("codes.csv");
     {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(kBook.toLatin1() + ",Odyssey\n9780000000005,x\n" + stored.toLatin1() +
-                ",y\n9780000000007,z\n9780000000008,w\n");
+                ",y\n9780000000009,v\n9780000000007,z\n9780000000008,w\n");
     }
     const QImage shown(8, 8, QImage::Format_RGB32);
     datastore::CurrentPicture = shown;
@@ -757,11 +760,12 @@ TEST_F(OnlineLookup, TheImportLooksEachIdUpAndWritesItsOwnRow)
     EXPECT_EQ(requests(), (QStringList{"GET /ama.php?it=9780552154901&la=co.uk HTTP/1.1",
                                        "GET /ama.php?it=9780000000005&la=co.uk HTTP/1.1",
                                        "GET /ama.php?it=9780000000006&la=co.uk HTTP/1.1",
+                                       "GET /ama.php?it=9780000000009&la=co.uk HTTP/1.1",
                                        "GET /ama.php?it=9780000000007&la=co.uk HTTP/1.1"}));
     // The file's second column is not read; the reply's fields are.
     EXPECT_EQ(rows(init::dbNames.itemsbase, "SELECT itemfield0, itemfield1, itemfield2, itemfield29 FROM items "
                                     "WHERE itemfield0 <> '*****' ORDER BY itemfield0"),
-              (QStringList{"9780000000006|Renewed|Plato, |1", kBook + "|Making Money|De La Hoya, Oscar |1"}));
+              (QStringList{"9780000000006|Renewed|Plato, |1", "9780000000009|NULL|NULL|NULL", kBook + "|Making Money|De La Hoya, Oscar |1"}));
     // Each cover under its own id; a reply without one keeps the stored
     // picture; the page's picture is untouched.
     EXPECT_EQ(rows(init::dbNames.itemsbase, "SELECT ID FROM Pictures ORDER BY ID"), (QStringList{stored, kBook}));
