@@ -22,6 +22,9 @@
 #include <QUrl>
 #include <QXmlStreamReader>
 
+#include <algorithm>
+#include <limits>
+
 namespace datastore {
 
 namespace {
@@ -207,9 +210,12 @@ QByteArray fetchPage(const QString &address, bool post, bool *cancelled)
     idle.setSingleShot(true);
     QByteArray body;
     bool failed = false;
+    // In milliseconds, held to what a timer takes: a time-out typed in
+    // months would otherwise wrap round to a moment.
+    const int idleMs = int(std::min<qint64>(qint64(seconds) * 1000, std::numeric_limits<int>::max()));
     auto restart = [&] {
         if (seconds > 0)
-            idle.start(seconds * 1000);
+            idle.start(idleMs);
     };
     QObject::connect(&idle, &QTimer::timeout, &loop, [&] {
         failed = true;

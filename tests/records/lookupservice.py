@@ -5,7 +5,8 @@ Serves GET and POST of /ama.php (also as an HTTP proxy: an absolute address
 in the request line) from a folder of replies: for the code in "it", the
 file <code> is the reply body, <code>.second the body of a second request
 for that code, <code>.status the HTTP status, <code>.mode "silence" (never
-answers), "drip" (the body a few bytes at a time) or "huge" (20 MB).
+answers), "late" (answers after a second and a half), "drip" (the body a
+few bytes at a time) or "huge" (20 MB).
 Every request line is appended to the log file. Prints its port, then serves.
 usage: lookupservice.py REPLY_DIR LOG_FILE
 """
@@ -39,6 +40,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if mode == 'silence':
             time.sleep(30)
             return
+        if mode == 'late':
+            time.sleep(1.5)
         body = read(code + '.second') if asked[code] > 1 and read(code + '.second') is not None else read(code)
         if mode == 'huge':
             body = b'<html><body>' + b'x' * (20 * 1024 * 1024) + b'</body></html>'

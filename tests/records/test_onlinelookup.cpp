@@ -643,6 +643,19 @@ TEST_F(OnlineLookup, RepliesThatAreNotProductsChangeNothing)
     EXPECT_EQ(count(init::dbNames.itemsbase, "items"), rowsBefore);
 }
 
+// A time-out typed as a very long one (more seconds than a month holds) is
+// a long wait, not one cut short: a reply that takes a second and a half
+// fills the page.
+TEST_F(OnlineLookup, AVeryLongTimeoutWaitsForALateReply)
+{
+    setPref("timeout", 4294968);
+    reply(kBook, found(kBook.toLatin1(), "Late"));
+    reply(kBook + ".mode", "late");
+    searchFromMenu(kBook);
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+    EXPECT_EQ(box(1), "Late");
+}
+
 TEST_F(OnlineLookup, TheConnectionTest)
 {
     reply(kBook, found(kBook.toLatin1()));
