@@ -894,11 +894,14 @@ Page::Page(mainwin::main &w, commondialogs::Navigation &pageCommands)
             *handled = true;
     });
     // The money box page's search field finds users through the find field.
-    if (kinds::TextField *users = w.EditField7())
-        connect(users, &kinds::TextField::KeyDown, this, [](const QString &key, bool *handled) {
-            if (userSearchKey(key) && handled)
-                *handled = true;
-        });
+    // Its page is made when first shown: the connection waits for it.
+    w.withControl(QStringLiteral("EditField7"), -1, [this](QObject *control) {
+        if (auto *users = qobject_cast<kinds::TextField *>(control))
+            connect(users, &kinds::TextField::KeyDown, this, [](const QString &key, bool *handled) {
+                if (userSearchKey(key) && handled)
+                    *handled = true;
+            });
+    });
 }
 
 void Page::connectCriterion(const Criterion &c)
