@@ -165,10 +165,9 @@ TEST_F(MoneyBoxOnServer, AUserWithALongIdPaysInAndTakesOut)
     type(w().EditField5(), QStringLiteral("5"));
     EXPECT_EQ(rec.ui.messages(), QStringList{"This User now has .00 on deposit. Withdrawal accepted."});
     EXPECT_EQ(balance(), ".00");
-    // The movements are kept with the id cut to what the log's column holds,
-    // as the bookings keep it.
+    // The movements keep the whole id, as the bookings do.
     EXPECT_EQ(rows(init::dbNames.logbase, "SELECT userid, units FROM depositlist ORDER BY units DESC"),
-              (QStringList{id.left(30) + "|5", id.left(30) + "|-5"}));
+              (QStringList{id + "|5", id + "|-5"}));
 }
 
 } // namespace

@@ -1843,17 +1843,16 @@ TEST_F(DetailHandlersInProgram, TheHistoryRangeHoldsItsWholeDaysTypedEitherWayRo
     EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
 }
 
-// The same pages over the live MariaDB server, whose history columns are
-// narrower than the records' ids.
+// The same pages over the live MariaDB server.
 class DetailHandlersOnServer : public DetailHandlersInProgram {
 protected:
     void SetUp() override { start(1); }
 };
 
-// An item and a user whose ids are longer than the history's columns: the
-// booking keeps each id by the part that fits, and the item page's booking
-// history and holders and the user page's booking history and current items
-// still list the booking.
+// An item and a user whose ids are longer than the history's columns once
+// were (30 characters): the booking keeps each id whole, and the item page's
+// booking history and holders and the user page's booking history and
+// current items list the booking.
 TEST_F(DetailHandlersOnServer, ListsOfRecordsWithIdsLongerThanTheHistorysColumnsShowTheirBookings)
 {
     mainwin::main &m = w();
@@ -1867,7 +1866,7 @@ TEST_F(DetailHandlersOnServer, ListsOfRecordsWithIdsLongerThanTheHistorysColumns
     req.username = "Nadia";
     req.dueback = "2026-03-17";
     ASSERT_TRUE(bookout());
-    ASSERT_EQ(value(init::dbNames.logbase, "SELECT itemid FROM log WHERE itemid LIKE 'ITEM-%'"), item.left(30));
+    ASSERT_EQ(value(init::dbNames.logbase, "SELECT itemid FROM log WHERE itemid LIKE 'ITEM-%'"), item);
     m.show();
     showItem(item);
     ASSERT_EQ(m.Itemfield(0)->text(), item);
@@ -1885,7 +1884,7 @@ TEST_F(DetailHandlersOnServer, ListsOfRecordsWithIdsLongerThanTheHistorysColumns
             uicommon::ScopedMenuChooser pick(uicommon::chooseText(list));
             raise("Box5", 5, "MouseDown");
         }
-        EXPECT_EQ(m.ListBox4()->Cell(0, 2), item.left(30)) << list;
+        EXPECT_EQ(m.ListBox4()->Cell(0, 2), item) << list;
     }
     EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
 }
