@@ -464,7 +464,11 @@ void dobarcode(const BarcodeFields &f)
             part = code + rot + QLatin1Char(',') + h + QLatin1Char(',') + flag + QStringLiteral(",N");
         else if (code == QLatin1String("^BC"))
             part = code + rot + QLatin1Char(',') + h + QLatin1Char(',') + flag + QStringLiteral(",N,N,N");
-        out(QStringLiteral("^FO") + num(x) + QLatin1Char(',') + num(y) + part + QStringLiteral("^FH^FD") + zplField(f.data) +
+        // In a Code 128 field the printer reads ">" and the character after
+        // it as a code set switch or a function character, after ^FH has
+        // made its bytes; ">0" is the character ">" itself.
+        const QString data = code == QLatin1String("^BC") ? QString(f.data).replace(QLatin1Char('>'), QLatin1String(">0")) : f.data;
+        out(QStringLiteral("^FO") + num(x) + QLatin1Char(',') + num(y) + part + QStringLiteral("^FH^FD") + zplField(data) +
             QStringLiteral("^FS"));
         break;
     }

@@ -327,6 +327,22 @@ TEST_F(ThermalRun, NativeCommandsKeepABarInTheRecord)
     EXPECT_TRUE(epl.contains(",\"A|B||C caf\xE9 ?|\"\n")) << epl.toStdString();
 }
 
+// A Code 128 in the printer's own commands carries the record's ">" as a
+// ">": ZPL reads ">" in a Code 128 field as the start of a code set switch
+// or a function character, even written as its _hh form, so the record's
+// text would lose or change what follows it.
+TEST_F(ThermalRun, NativeCode128KeepsAGreaterThanSignOfTheRecord)
+{
+    openCsvLayout("TR>0001,A\r\n>:AB>,B\r\nA^B~C>5D,C\r\n");
+    fill(QStringLiteral("1"));
+    win().setText("make", "Zebra");
+    thermalwin::printRun().thermalprintlabel(testutil::editorLayout(), testutil::editorLayout().run, 1);
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+    const QByteArray job = queue.nextJob();
+    ASSERT_TRUE(job.contains("^BCN,")) << job.toStdString();
+    EXPECT_EQ(decodeLabels(job), (QStringList{"TR>0001", ">:AB>", "A^B~C>5D"})) << job.toStdString();
+}
+
 // A label of every element kind in each printer language's own commands:
 // its texts and barcodes go out as the printer's commands, exactly the job
 // bytes this layout has always made (kept in fixtures/), and its styled
