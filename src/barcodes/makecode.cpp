@@ -372,8 +372,12 @@ void markGuards(Symbol &s)
         s.captionGroups = {TextGroup{0, 1, -1, 0}, after(0, 1, 5), after(1, 6, 5), after(2, 11, 1)};
 }
 
-// The human-readable text as it is printed: the bar-font marks taken out,
-// and what a family cannot show dropped.
+// The human-readable text as it is printed: what a family cannot show
+// dropped. The encoder's text is the data the bars carry, character for
+// character, with no bar-font marks in it: a ":" or ";" is the data's own
+// and is printed, and "<" and ">" stay as they are (taking them for marks
+// printed "12:30 <A>" as "1230 >A<" under bars that read "12:30 <A>"). An
+// element string's AIs already stand in brackets.
 QString captionOf(int family, const QString &text)
 {
     if (family == 4 || family == 6) {
@@ -381,14 +385,12 @@ QString captionOf(int family, const QString &text)
         for (QChar c : text.left(100))
             if (c.unicode() >= 32 && c.unicode() <= 126)
                 t += c;
-        t.remove(QLatin1Char(';'));
-        return btrim(t).remove(QLatin1Char('?'));
+        return t;
     }
-    QString t = btrim(text);
+    QString t = text;
     if (family == 7) {
         t.remove(QChar(134));
         t.remove(QChar(220));
-        t.replace(QLatin1Char('<'), QLatin1Char('(')).replace(QLatin1Char('>'), QLatin1Char(')'));
     }
     return t;
 }

@@ -85,6 +85,52 @@ protected:
             }
         ADD_FAILURE() << "no element " << kind;
     }
+    // The symbology chosen from the menu path on a barcode set to the item's
+    // Code through the data panel, the saved layout printed for an item of
+    // that id: what zbarimg reads off the page at 300 dpi and what
+    // pdftotext finds printed on it.
+    void printOnTheItemsId(const char *menu, const QString &id, QByteArray *decoded, QByteArray *text)
+    {
+        for (const char *tool : {"pdftoppm", "zbarimg", "pdftotext"})
+            if (testutil::run(QString::fromLatin1(tool), {QStringLiteral("-v")}) < 0) {
+                HX_MISSING(std::string(tool) + " (poppler-utils, zbar-tools)");
+            }
+        openShelf({}, {QStringLiteral("<Barcode|X=5|Y=5|W=100%|H=25|Data=\"1\"|Type=Code 128|Width=80|Align=Left|"
+                                      "Item=100|Humans=1|>")});
+        selectFirst("<Barcode");
+        {
+            uicommon::ScopedMenuChooser pick(uicommon::choosePath(QString::fromLatin1(menu)));
+            panels()->ItemSpecificSidebarContainer1()->BarcodeSidebar1()->BarcodeButton_MouseDown();
+        }
+        DataSidebarContainer *data = panels()->DataSidebar1()->DataSidebarContainer1();
+        {
+            uicommon::ScopedMenuChooser pick(uicommon::chooseText(QStringLiteral("Database Field")));
+            data->dataFrom()->push();
+        }
+        {
+            uicommon::ScopedMenuChooser pick(uicommon::chooseText(QStringLiteral("Code")));
+            data->fldPopBtn()->push();
+        }
+        const QStringList bars = saved(QStringLiteral("Shelf")).filter(QRegularExpression(QStringLiteral("^<Barcode")));
+        ASSERT_EQ(bars.size(), 1);
+        EXPECT_TRUE(bars.first().contains(QLatin1String("|Data=[itemfield0]|"))) << bars.first().toStdString();
+        EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
+        testutil::PrintRunFolder printing;
+        ASSERT_EQ(printing.create({{id, QStringLiteral("Pallet")}}), QString());
+        const QString layout = printing.layout(QStringLiteral("Shelf"));
+        ASSERT_TRUE(testutil::writeFile(layout, savedBytes));
+        const QString pdf = printing.file(QStringLiteral("shelf.pdf"));
+        QByteArray err;
+        ASSERT_EQ(printing.print(layout, pdf, &err), 0) << err.toStdString();
+        const QString page = printing.file(QStringLiteral("page"));
+        ASSERT_EQ(testutil::run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-gray"),
+                                                             QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf, page}),
+                  0);
+        testutil::run(QStringLiteral("zbarimg"), {QStringLiteral("-q"), page + QStringLiteral(".png")}, decoded);
+        testutil::run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}, text);
+        *decoded = decoded->trimmed();
+        *text = text->trimmed();
+    }
 };
 
 TEST_F(PanelPrint, Gs113OnTheItemsIdDecodesWithItsCheckDigit)
@@ -228,6 +274,27 @@ TEST_F(PanelPrint, Itf14OnTheItemsIdDecodesAsTheFourteenDigitCode)
         QByteArray text;
         testutil::run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}, &text);
         EXPECT_EQ(text.trimmed(), QByteArray(c.decoded));
+    }
+}
+
+// The text printed under the bars is the data the bars carry, every
+// character of it: a ":" or ";" of the id is printed, and "<" and ">" are
+// printed as they are, not swapped.
+TEST_F(PanelPrint, TheTextUnderTheBarsIsTheDataTheyCarry)
+{
+    const struct {
+        const char *menu, *id, *decoded, *printed;
+    } cases[] = {
+        {"Industrial Codes/Code 128", "BAY 12:30 <A>;B", "CODE-128:BAY 12:30 <A>;B", "BAY 12:30 <A>;B"},
+        {"Industrial Codes/Codabar", "12:34", "CODABAR:A12:34A", "A12:34A"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.menu) + " on " + c.id);
+        rec.ui.clear();
+        QByteArray decoded, text;
+        printOnTheItemsId(c.menu, QString::fromUtf8(c.id), &decoded, &text);
+        EXPECT_EQ(decoded.toUpper(), QByteArray(c.decoded).toUpper());
+        EXPECT_EQ(text, QByteArray(c.printed));
     }
 }
 
