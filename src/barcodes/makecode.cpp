@@ -248,6 +248,24 @@ QString gs1Brackets(const QString &data)
     return out;
 }
 
+// The 17 digits an SSCC carries before its check digit: the data's last 17
+// characters, filled with zeros in front. The code may also be typed whole,
+// as a pallet label or a warehouse system shows it: its AI "(00)" in front,
+// or its 18 digits with the check digit last (after "00" too). Those 18
+// give their first 17, and the check digit is made again from them, as an
+// EAN 13's is; their last 17 would have dropped the first digit and taken
+// the check digit for data, and printed another pallet's code.
+QString ssccDigits(const QString &data)
+{
+    QString s = data.trimmed();
+    if (s.startsWith(QLatin1String("(00)")) || s.startsWith(QLatin1String("[00]")))
+        s = s.mid(4).trimmed();
+    static const QRegularExpression whole(QStringLiteral("^(00)?[0-9]{18}$"));
+    if (whole.match(s).hasMatch())
+        s = s.right(18).left(17);
+    return (QStringLiteral("00000000000000000") + s).right(17);
+}
+
 QString gtin(const QString &data)
 {
     QString s = data.trimmed();
@@ -505,7 +523,7 @@ Symbol makecode(const QString &codeType, const QString &data, const QString &hum
         human = WHSCheckDigit(data, 1);
         break;
     case Prep::Sscc: {
-        const QString d17 = (QStringLiteral("00000000000000000") + data.trimmed()).right(17);
+        const QString d17 = ssccDigits(data);
         const QString full = calcheck(QStringLiteral("00") + d17);
         coded = QStringLiteral("[00]") + full.mid(2);
         human = QStringLiteral("(00)") + d17 + full.right(1);

@@ -298,6 +298,23 @@ TEST_F(PanelPrint, TheTextUnderTheBarsIsTheDataTheyCarry)
     }
 }
 
+// "SSCC 18" on an id that holds the whole code, as a pallet label or a
+// warehouse system shows it (its 18 digits with the check digit last, with
+// or without its AI in front), prints that pallet's code, as its first 17
+// digits alone do; never the last 17 characters taken as data, which drop
+// the first digit and read another pallet.
+TEST_F(PanelPrint, Sscc18TypedWholePrintsThatPalletsCode)
+{
+    for (const char *id : {"340123450000000000", "(00)340123450000000000", "00340123450000000000", "34012345000000000"}) {
+        SCOPED_TRACE(id);
+        rec.ui.clear();
+        QByteArray decoded, text;
+        printOnTheItemsId("Retail Codes/SSCC 18", QString::fromLatin1(id), &decoded, &text);
+        EXPECT_EQ(decoded, QByteArray("CODE-128:00340123450000000000"));
+        EXPECT_EQ(text, QByteArray("(00)340123450000000000"));
+    }
+}
+
 // Data Source > Database Field > User > Surname on a text of an item layout.
 // With the layout's relationship to the users the field is stored as that
 // relationship's field and the item's holder's surname is printed; without
