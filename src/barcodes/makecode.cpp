@@ -248,6 +248,20 @@ QString gs1Brackets(const QString &data)
     return out;
 }
 
+// A book number without its hyphens. An older book's ten-character ISBN
+// (nine digits and its check character, "X" for ten) stands for the
+// ISBN-13 "978" and those nine digits, as the record search reads it: the
+// ten characters filled to thirteen were a barcode of no book at all
+// (0-306-40615-2 read 0306406152009). The symbol makes the check digit.
+QString isbnDigits(const Row &row, const QString &data)
+{
+    QString digits = QString(data).remove(QLatin1Char('-'));
+    static const QRegularExpression ten(QStringLiteral("^[0-9]{9}[0-9Xx]$"));
+    if (row.family == 1 && row.variant == 0 && ten.match(digits.trimmed()).hasMatch())
+        return QStringLiteral("978") + digits.trimmed().left(9);
+    return digits;
+}
+
 // The 17 digits an SSCC carries before its check digit: the data's last 17
 // characters, filled with zeros in front. The code may also be typed whole,
 // as a pallet label or a warehouse system shows it: its AI "(00)" in front,
@@ -510,7 +524,7 @@ Symbol makecode(const QString &codeType, const QString &data, const QString &hum
     case Prep::Ean13: coded = padded13(data).left(12); break;
     // The hyphens of a book number go before it is filled to 13 characters,
     // so a hyphenated number keeps all its digits.
-    case Prep::Isbn: coded = padded13(QString(data).remove(QLatin1Char('-'))).left(12); break;
+    case Prep::Isbn: coded = padded13(isbnDigits(*row, data)).left(12); break;
     case Prep::Ean8: coded = padded13(data).left(7); break;
     case Prep::Upc: coded = padded13(data).left(11); break;
     case Prep::Issn:

@@ -315,6 +315,30 @@ TEST_F(PanelPrint, Sscc18TypedWholePrintsThatPalletsCode)
     }
 }
 
+// "ISBN 13" on a book's id: the thirteen digits, hyphenated or not, and an
+// older book's ten-character ISBN (its check character an "X" too) print
+// that book's ISBN-13, never the ten characters filled with zeros.
+TEST_F(PanelPrint, Isbn13OnABooksIdPrintsItsIsbn13)
+{
+    const struct {
+        const char *id, *isbn13;
+    } cases[] = {
+        {"978-0-306-40615-7", "9780306406157"},
+        {"0-306-40615-2", "9780306406157"},
+        {"0306406152", "9780306406157"},
+        {"080442957X", "9780804429573"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.id);
+        rec.ui.clear();
+        QByteArray decoded, text;
+        printOnTheItemsId("Publishing Codes/ISBN 13", QString::fromLatin1(c.id), &decoded, &text);
+        EXPECT_EQ(decoded, QByteArray("EAN-13:") + c.isbn13);
+        // The digits stand in their groups between the guard bars.
+        EXPECT_EQ(text.replace(" ", ""), QByteArray(c.isbn13));
+    }
+}
+
 // Data Source > Database Field > User > Surname on a text of an item layout.
 // With the layout's relationship to the users the field is stored as that
 // relationship's field and the item's holder's surname is printed; without
