@@ -33,6 +33,7 @@ enum class Prep {
     Gs1,     // AIs in zint's bracket form
     Gtin,    // a DataBar GTIN without its AI
     Pzn7,    // "-", six digits and their modulo-11 check digit, as Code 39
+    Pzn8,    // the digits before the check digit, which zint adds
 };
 
 enum Flag { kGs1 = 1, kUnsupported = 2 };
@@ -77,7 +78,7 @@ const Row kRows[] = {
     {"Dutch Pharmacode", 6, 0, BARCODE_CODE39, 0, Prep::None, 0},
     {"Portuguese Pharmacode", 6, 0, BARCODE_CODE39, 0, Prep::None, 0},
     {"Code 39 ACT", 6, 0, BARCODE_CODE39, 0, Prep::None, 0},
-    {"PZN 8", 6, 14, BARCODE_PZN, 0, Prep::None, 0},
+    {"PZN 8", 6, 14, BARCODE_PZN, 0, Prep::Pzn8, 0},
     {"CIP 7", 6, 15, BARCODE_CODE39, 0, Prep::None, 0},
     {"Code 128", 5, 0, BARCODE_CODE128, 0, Prep::None, 0},
     {"CIP 13", 5, 14, BARCODE_CODE128, 0, Prep::None, 0},
@@ -290,11 +291,46 @@ QString gtin(const QString &data)
     return s;
 }
 
+// A PZN as a pack prints it ("PZN-1234562", "PZN - 12345626") or as its
+// digits alone: the digits, with "PZN", the hyphen and blanks dropped.
+QString pznDigits(const QString &data)
+{
+    QString s = data.trimmed();
+    if (s.startsWith(QLatin1String("PZN"), Qt::CaseInsensitive))
+        s = s.mid(3);
+    return s.remove(QLatin1Char('-')).remove(QLatin1Char(' '));
+}
+
+// A PZN typed whole, its check digit last (`count` digits in all, each of
+// the others weighted by `weight`, modulo 11): the digits before it, when
+// it is theirs. Read as data, the check digit made another drug's number;
+// a wrong one is refused, as the encoder refuses a wrong PZN 8.
+bool pznWhole(QString &digits, int count, int (*weight)(int), QString &fault)
+{
+    static const QRegularExpression allDigits(QStringLiteral("^[0-9]+$"));
+    if (digits.size() != count || !allDigits.match(digits).hasMatch())
+        return false;
+    int sum = 0;
+    for (int i = 0; i < count - 1; ++i)
+        sum += weight(i) * (digits.at(i).unicode() - '0');
+    const QChar want = sum % 11 == 10 ? QLatin1Char('?') : QChar(u'0' + sum % 11);
+    if (digits.back() != want) {
+        fault = QStringLiteral("Invalid check digit '%1' in PZN %2").arg(digits.back()).arg(digits);
+        return true;
+    }
+    digits.chop(1);
+    return true;
+}
+
 // The seven-character PZN: six digits weighted 2 to 7, modulo 11; a
 // remainder of 10 has no check digit and the number is refused.
 QString pzn7(const QString &data, QString &fault)
 {
-    const QString digits = data.trimmed().right(6).rightJustified(6, QLatin1Char('0'));
+    QString whole = pznDigits(data);
+    const bool typedWhole = pznWhole(whole, 7, [](int i) { return i + 2; }, fault);
+    if (!fault.isEmpty())
+        return QString();
+    const QString digits = (typedWhole ? whole : data.trimmed().right(6)).rightJustified(6, QLatin1Char('0'));
     int sum = 0;
     for (int i = 0; i < 6; ++i) {
         if (!digits.at(i).isDigit() || digits.at(i).unicode() > '9') {
@@ -308,6 +344,15 @@ QString pzn7(const QString &data, QString &fault)
         return QString();
     }
     return QStringLiteral("-") + digits + QChar(u'0' + sum % 11);
+}
+
+// The digits of a PZN 8 for the encoder, which adds the check digit to
+// seven: typed whole, its eight digits give their first seven.
+QString pzn8(const QString &data, QString &fault)
+{
+    QString digits = pznDigits(data);
+    pznWhole(digits, 8, [](int i) { return i + 1; }, fault);
+    return fault.isEmpty() ? digits : QString();
 }
 
 QString codabar(const QString &data, QChar start, QChar stop)
@@ -548,6 +593,11 @@ Symbol makecode(const QString &codeType, const QString &data, const QString &hum
     case Prep::Gs1: coded = gs1Brackets(data); break;
     case Prep::Pzn7:
         coded = pzn7(data, fault);
+        if (!fault.isEmpty())
+            return s;
+        break;
+    case Prep::Pzn8:
+        coded = pzn8(data, fault);
         if (!fault.isEmpty())
             return s;
         break;

@@ -89,7 +89,9 @@ protected:
     // Code through the data panel, the saved layout printed for an item of
     // that id: what zbarimg reads off the page at 300 dpi and what
     // pdftotext finds printed on it.
-    void printOnTheItemsId(const char *menu, const QString &id, QByteArray *decoded, QByteArray *text)
+    // With `said`, the print may tell the user something: what it told.
+    void printOnTheItemsId(const char *menu, const QString &id, QByteArray *decoded, QByteArray *text,
+                           QByteArray *said = nullptr)
     {
         for (const char *tool : {"pdftoppm", "zbarimg", "pdftotext"})
             if (testutil::run(QString::fromLatin1(tool), {QStringLiteral("-v")}) < 0) {
@@ -121,7 +123,11 @@ protected:
         ASSERT_TRUE(testutil::writeFile(layout, savedBytes));
         const QString pdf = printing.file(QStringLiteral("shelf.pdf"));
         QByteArray err;
-        ASSERT_EQ(printing.print(layout, pdf, &err), 0) << err.toStdString();
+        const int rc = printing.print(layout, pdf, &err);
+        if (said)
+            *said = err;
+        else
+            ASSERT_EQ(rc, 0) << err.toStdString();
         const QString page = printing.file(QStringLiteral("page"));
         ASSERT_EQ(testutil::run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-gray"),
                                                              QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf, page}),
@@ -336,6 +342,42 @@ TEST_F(PanelPrint, Isbn13OnABooksIdPrintsItsIsbn13)
         EXPECT_EQ(decoded, QByteArray("EAN-13:") + c.isbn13);
         // The digits stand in their groups between the guard bars.
         EXPECT_EQ(text.replace(" ", ""), QByteArray(c.isbn13));
+    }
+}
+
+// "PZN 7" and "PZN 8" on a drug's id as its pack prints it, the check digit
+// last ("PZN-" in front or not), print that drug's number, as its digits
+// before the check digit do; never the check digit taken as data, which
+// read as another drug. A check digit that is not the number's is said and
+// nothing is printed for it.
+TEST_F(PanelPrint, PznOnADrugsIdPrintsThatDrugsNumber)
+{
+    const struct {
+        const char *menu, *id, *decoded, *printed;
+    } cases[] = {
+        {"Medical Codes/PZN 7", "1234562", "CODE-39:-1234562", "*-1234562*"},
+        {"Medical Codes/PZN 7", "PZN-1234562", "CODE-39:-1234562", "*-1234562*"},
+        {"Medical Codes/PZN 7", "123456", "CODE-39:-1234562", "*-1234562*"},
+        {"Medical Codes/PZN 8", "12345626", "CODE-39:-12345626", "PZN -12345626"},
+        {"Medical Codes/PZN 8", "PZN-12345626", "CODE-39:-12345626", "PZN -12345626"},
+        {"Medical Codes/PZN 8", "1234562", "CODE-39:-12345626", "PZN -12345626"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.menu) + " on " + c.id);
+        rec.ui.clear();
+        QByteArray decoded, text;
+        printOnTheItemsId(c.menu, QString::fromLatin1(c.id), &decoded, &text);
+        EXPECT_EQ(decoded, QByteArray(c.decoded));
+        EXPECT_EQ(text, QByteArray(c.printed));
+    }
+    for (const char *menu : {"Medical Codes/PZN 7", "Medical Codes/PZN 8"}) {
+        SCOPED_TRACE(menu);
+        rec.ui.clear();
+        QByteArray decoded, text, said;
+        const bool seven = QByteArray(menu).endsWith('7');
+        printOnTheItemsId(menu, seven ? QStringLiteral("1234567") : QStringLiteral("12345627"), &decoded, &text, &said);
+        EXPECT_TRUE(said.contains("Invalid check digit '7'")) << said.toStdString();
+        EXPECT_TRUE(decoded.isEmpty()) << decoded.toStdString();
     }
 }
 
