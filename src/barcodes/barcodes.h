@@ -43,6 +43,10 @@ struct Symbology {
 // around it ignored, aliases taken); an unknown name gives family -1.
 Symbology symbology(const QString &name);
 
+// True for the symbologies whose data is a GS1 element string (EAN 128, the
+// expanded DataBars, the GS1 matrices).
+bool takesElementString(const Symbology &symbology);
+
 // The symbology names makecode knows, in table order (72 names).
 QStringList symbologyNames();
 

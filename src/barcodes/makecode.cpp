@@ -539,6 +539,12 @@ bool isMatrixFamily(int family)
     return family == 38 || family == 40 || family == 43 || family == 44 || family == 45;
 }
 
+bool takesElementString(const Symbology &symbology)
+{
+    const Row *row = rowIndex().value(symbology.name.toLower(), nullptr);
+    return row && (row->flags & kGs1) && row->prep == Prep::Gs1;
+}
+
 Symbology symbology(const QString &name)
 {
     const Row *row = rowIndex().value(name.trimmed().toLower(), nullptr);

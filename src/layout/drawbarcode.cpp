@@ -4,6 +4,7 @@
 // kept for the export row; on the editor's canvas the selected straight
 // barcode's drawn width (and a Data Matrix's or QR code's height) is handed
 // back in the run, for the canvas to write into the element's line.
+#include "state/checkdigits.h"
 #include "state/enginestate.h"
 #include "state/runstate.h"
 #include "barcodes/barcodes.h"
@@ -111,6 +112,12 @@ void drawBarcode(const Element &e)
     }
 
     barcodes::Symbol symbol = barcodes::makecode(type, text, humans);
+    // A GS1 symbol in Design stands for its data with a sample element
+    // string, a GTIN of the sample digits: the sample digits alone (and the
+    // field placeholder) read as an AI that does not exist, so the element
+    // showed nothing and was never measured.
+    if (editing && symbol.isEmpty() && barcodes::takesElementString(symbol.symbology))
+        symbol = barcodes::makecode(type, QStringLiteral("(01)") + barcodes::calcheck(sampleDigits(13)), humans);
     if (symbol.isEmpty()) {
         if (!symbol.fault.isEmpty())
             fault(e.lineindex, QStringLiteral("\"%1\" as %2: %3").arg(text.left(100), type, symbol.fault), *e.run);

@@ -618,6 +618,47 @@ TEST_F(LabelCanvasView, AClickedBarcodeHasItsDrawnSizeWrittenIntoItsLine)
         EXPECT_TRUE(saved.contains(line.toUtf8())) << saved.toStdString();
 }
 
+// A GS1 symbol shows in Design and is measured like any other, whether its
+// data is an item's field (the editor's sample digits) or an element string
+// typed in: the sample digits alone made no GS1 data, and the element stood
+// empty with its old size.
+TEST_F(LabelCanvasView, AGs1SymbolShowsInDesignAndIsMeasured)
+{
+    const QByteArray coded =
+        "<Label|T=0|L=0|A=1|D=1|W=100|H=90||halvxitems|PW=100|PH=90|>\r<Header>\r</Header>\r"
+        "<Barcode|X=5|Y=5|W=100%|H=12|Data=[itemfield0]|Type=EAN 128|Width=90|Align=Left|Item=|Humans=0|>\r"
+        "<Barcode|X=5|Y=25|W=-3|H=30|Data=[itemfield0]|Type=GS1 Datamatrix|Width=60|Align=Left|Item=|Humans=|>\r"
+        "<Barcode|X=50|Y=25|W=-3|H=30|Data=\"(01)12345678901231\"|Type=GS1 QRCode|Width=45|Align=Left|Item=|Humans=|>\r"
+        "<Barcode|X=5|Y=65|W=100%|H=15|Data=\"(01)12345678901231\"|Type=Databar 14 Expanded|Width=90|Align=Left|Item=|"
+        "Humans=0|>\r";
+    ASSERT_TRUE(testutil::writeFile(templates + "/Gs1", coded));
+    open("Gs1");
+    layoutCommand("Edit Layout");
+    ASSERT_TRUE(editorpage::pageEditor().editmode);
+    const double perMm = 203 / 25.4;
+    const struct {
+        const char *start;
+        double x, y; // mm on the page, on the symbol's first modules
+    } cases[] = {{"<Barcode|X=5|Y=5|", 6, 7}, {"<Barcode|X=5|Y=25|", 6, 26}, {"<Barcode|X=50|Y=25|", 51, 26},
+                 {"<Barcode|X=5|Y=65|", 6, 67}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.start);
+        const QPoint at(int(c.x * perMm), int(c.y * perMm));
+        QTest::mousePress(canvas, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(canvas, Qt::LeftButton, {}, at);
+        const int line = editorpage::pageEditor().selecteditem;
+        ASSERT_GE(line, 0);
+        const QString before = testutil::editorDocument().item(line);
+        ASSERT_TRUE(before.startsWith(QLatin1String(c.start))) << before.toStdString();
+        canvas->repaint();
+        const QStringList fields = testutil::editorDocument().item(line).split('|');
+        EXPECT_NE(fields.value(7), before.split('|').value(7)) << "not measured: nothing drawn";
+        const double width = fields.value(7).mid(6).toDouble();
+        EXPECT_GT(width, 5);
+        EXPECT_LT(width, 60);
+    }
+}
+
 // A plain click (press and release, no move) selects an element and leaves
 // its place as its line gives it, to the digit and below zero; the saved
 // file keeps the line's bytes. A drag after it still moves.
