@@ -202,9 +202,13 @@ void aiShape(const QString &s, int &aiLen, int &dataLen)
     }
 }
 
+// The marks that end a variable field of an element string: the layout's
+// bar, the bar font's character 134 (and the "†" it reads as in Unicode),
+// and the group separator, ASCII 29, that a scanner hands over for FNC1
+// when it reads a GS1 symbol.
 bool isFnc1(QChar c)
 {
-    return c == QLatin1Char('|') || c.unicode() == 134 || c.unicode() == 0x2020;
+    return c == QLatin1Char('|') || c.unicode() == 134 || c.unicode() == 0x2020 || c.unicode() == 0x1D;
 }
 
 // GS1 data as "(nn)data", "[nn]data" or raw AIs with FNC1 ("|" or character

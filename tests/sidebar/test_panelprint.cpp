@@ -381,6 +381,21 @@ TEST_F(PanelPrint, PznOnADrugsIdPrintsThatDrugsNumber)
     }
 }
 
+// "GS1 128" on an id that holds an element string as a scanner hands it
+// over from a GS1 symbol, its variable fields ended by the group separator
+// (ASCII 29): it prints the same symbol as the bar the program writes.
+TEST_F(PanelPrint, Gs1128OnAnElementStringAsScannedPrintsIt)
+{
+    for (const char *id : {"0112345678901231" "10AB1\x1d" "3103000123", "0112345678901231" "10AB1|3103000123"}) {
+        SCOPED_TRACE(id);
+        rec.ui.clear();
+        QByteArray decoded, text;
+        printOnTheItemsId("GS1 Codes/GS1 128", QString::fromLatin1(id), &decoded, &text);
+        EXPECT_EQ(decoded.replace('\x1d', ""), QByteArray("CODE-128:0112345678901231" "10AB1" "3103000123"));
+        EXPECT_EQ(text, QByteArray("(01)12345678901231(10)AB1(3103)000123"));
+    }
+}
+
 // Data Source > Database Field > User > Surname on a text of an item layout.
 // With the layout's relationship to the users the field is stored as that
 // relationship's field and the item's holder's surname is printed; without
