@@ -454,6 +454,34 @@ void drawShape(QPainter &g, const Box &b, bool oval)
     g.restore();
 }
 
+qsizetype charactersIn(const QList<TextRun> &runs)
+{
+    qsizetype n = 0;
+    for (const TextRun &r : runs)
+        n += r.Text.size();
+    return n;
+}
+
+// A text element's runs in its box. A first line taller than the box would
+// leave the whole text out without a word, and whether a line fits turns on
+// the target's resolution (sizes are whole pixels there): the canvas could
+// show a text that the printer then dropped. That line is drawn cut off at
+// the box's edges instead, so the text is never missing and never reaches
+// past its element; the lines after it stay out, as any that do not fit.
+void drawElementRuns(QPainter &g, const QList<TextRun> &runs, int x, int y, int w, int h, void (*pace)())
+{
+    const QList<TextRun> rest = drawRuns(g, runs, x, y, w, h, pace);
+    if (rest.isEmpty() || w <= 0 || h <= 0 || charactersIn(rest) != charactersIn(runs))
+        return;
+    Faces faces(g.device());
+    QList<TextRun> lines = runs;
+    const TextLine first = prepareLine(lines, w, faces);
+    g.save();
+    g.setClipRect(QRect(x, y, w, h), Qt::IntersectClip);
+    drawTextLine(g, first, x, y, w, faces);
+    g.restore();
+}
+
 } // namespace
 
 QList<TextRun> drawRuns(QPainter &g, QList<TextRun> runs, int x, int y, int w, int h, void (*pace)())
@@ -534,7 +562,7 @@ Fault PainterRenderer::text(const Text &t)
         if (t.oneLine && !t.runs.isEmpty())
             drawSingleLine(g, t.runs.first(), b.x(), b.y(), b.width());
         else
-            drawRuns(g, t.runs, b.x(), b.y(), b.width(), b.height(), m_pace);
+            drawElementRuns(g, t.runs, b.x(), b.y(), b.width(), b.height(), m_pace);
         return {};
     }
     if (b.width() <= 0 || b.height() <= 0)
@@ -547,7 +575,7 @@ Fault PainterRenderer::text(const Text &t)
         QPainter p(&box);
         if (!t.styled)
             p.setRenderHint(QPainter::TextAntialiasing, g.testRenderHint(QPainter::TextAntialiasing));
-        drawRuns(p, t.runs, 0, t.lead, b.width(), b.height(), m_pace);
+        drawElementRuns(p, t.runs, 0, t.lead, b.width(), b.height(), m_pace);
     }
     return placeTurned(g, box, t.turn, b.x(), b.y() - t.lead, "text");
 }

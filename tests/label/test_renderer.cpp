@@ -194,8 +194,12 @@ TEST(PainterRenderer, EveryElementKindDrawsAsTheSameDrawingStraightOntoThePainte
              straightLine(p, a, 10, 10, 1000);
              straightLine(p, run(QStringLiteral("MMMM"), 30), 10, 10 + fm.height(), 1000);
          }},
-        {"text taller than its box", [](label::Renderer &r) { r.text({.runs = {run(QStringLiteral("Tall"), 40)}, .box = {10, 10, 200, 20}}); },
-         [](QPainter &) {}},
+        {"text taller than its box, its first line cut off at the box",
+         [](label::Renderer &r) { r.text({.runs = {run(QStringLiteral("Tall text"), 40)}, .box = {10, 10, 120, 20}}); },
+         [](QPainter &p) {
+             p.setClipRect(QRect(10, 10, 120, 20));
+             straightLine(p, run(QStringLiteral("Tall "), 40), 10, 10, 120);
+         }},
         {"one line shortened to its box",
          [](label::Renderer &r) {
              r.text({.runs = {run(QStringLiteral("A marker line far wider than its box"), 18)}, .box = {10, 40, 120, 20}, .oneLine = true});
@@ -271,7 +275,7 @@ TEST(PainterRenderer, EveryElementKindDrawsAsTheSameDrawingStraightOntoThePainte
         });
         const QImage straight = drawn(c.straight);
         EXPECT_EQ(through, straight) << c.name;
-        if (QByteArray(c.name).contains("no width") || QByteArray(c.name).contains("taller"))
+        if (QByteArray(c.name).contains("no width"))
             EXPECT_EQ(inked(through), 0) << c.name;
         else
             EXPECT_GT(inked(through), 10) << c.name;

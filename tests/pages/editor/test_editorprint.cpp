@@ -880,6 +880,45 @@ TEST_F(EditorPrint, ALabelPreviewShowsTheFirstRecordAsThePrintDoes)
     EXPECT_EQ(QString::fromUtf8(out).trimmed(), "B");
 }
 
+// Dark pixels of a picture at 203 dpi within a rectangle given in millimetres.
+int darkIn(const QImage &img, const QRectF &mm)
+{
+    const QRect r(int(mm.left() / 25.4 * 203), int(mm.top() / 25.4 * 203), int(mm.width() / 25.4 * 203),
+                  int(mm.height() / 25.4 * 203));
+    return darkPixels(img.copy(r), r.size());
+}
+
+// A text drawn in a box a little lower than its line, upright and turned:
+// the user's text is on the canvas and on paper, cut off at the box, with
+// nothing of it below the box (over what the label holds there).
+TEST_F(EditorPrint, ATextInABoxLowerThanItsLineShowsAndPrintsCutAtTheBox)
+{
+    openLayout("<Label|T=10|L=10|A=1|D=4|W=80|H=30|SELECT * FROM items ORDER BY itemfield0|halvxitems|PW=210|PH=297|"
+               "False|>\r<Vers=0>\r<Title=Shelf Tags>\r<Header=0>\r</Header>\r"
+               "<Text|X=2|Y=2|W=50|H=3|Data=[itemfield1]|Font=Arial|Size=12|Style=|Align=Left|>\r"
+               "<Text=90|X=60|Y=2|W=25|H=4|Data=[itemfield1]|Font=Arial|Size=12|Style=|Align=Left|>\r"
+               "<Footer=0>\r</Footer>\r");
+    ASSERT_FALSE(editorpage::pageEditor().editmode);
+    canvas->repaint();
+    const QImage preview = canvas->Buffer.convertToFormat(QImage::Format_RGB32);
+    clickPrint();
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+    const QImage printed = pageOf(queue.nextJob(), "lowbox");
+    ASSERT_FALSE(printed.isNull());
+    struct Surface {
+        const char *name;
+        const QImage &img;
+        int labels;
+    };
+    for (const Surface &s : {Surface{"canvas", preview, 1}, Surface{"print", printed, 3}})
+        for (int label = 0; label < s.labels; ++label) {
+            const double top = 10 + 30 * label;
+            EXPECT_GT(darkIn(s.img, QRectF(12, top + 2, 50, 3)), 40) << s.name << " label " << label << ": upright";
+            EXPECT_EQ(darkIn(s.img, QRectF(12, top + 5.2, 50, 3)), 0) << s.name << " label " << label << ": below";
+            EXPECT_GT(darkIn(s.img, QRectF(70, top + 2, 4, 27)), 40) << s.name << " label " << label << ": turned";
+        }
+}
+
 // "Show Out Items" from the main menu's Popular opens on the label editor,
 // whose Preview lists the items out as its print does; the same report from
 // the items menu's Popular Reports lists the same items.
