@@ -143,6 +143,11 @@ void drawText(const Element &e)
         if (styled) {
             QString rtfText = text;
             rtfText.remove(QLatin1String("/-M"), Qt::CaseInsensitive);
+            // A record's Windows line end (CR LF) is one line break, as the
+            // plain text and the export row take it: made two, it put an
+            // empty line between the record's lines and pushed the last
+            // ones out of the box.
+            rtfText.replace(QLatin1String("\r\n"), QLatin1String("\\par "));
             rtfText.replace(QLatin1Char('\r'), QLatin1String("\\par "));
             rtfText.replace(QLatin1Char('\n'), QLatin1String("\\par "));
             t.runs = FormattedText(rtf::read(rtfText), e.run->scaler).StyleRuns;

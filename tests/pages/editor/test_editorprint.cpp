@@ -919,6 +919,40 @@ TEST_F(EditorPrint, ATextInABoxLowerThanItsLineShowsAndPrintsCutAtTheBox)
         }
 }
 
+// A record's lines ended the Windows way (CR LF, as a file or a server
+// shared with Windows programs leaves them) print one under the other, as
+// lines ended by CR alone do: no empty line between them pushes the last
+// one out of the box.
+TEST_F(EditorPrint, ARecordsLinesEndedByCrLfPrintWithoutEmptyLinesBetween)
+{
+    addItem("E", "IN", "1", "", "12 High Street\r\nLittle Town\r\nShire");
+    addItem("F", "IN", "1", "", "Flat 3\rOld Mill\rDale");
+    openLayout("<Label|T=10|L=10|A=1|D=5|W=80|H=30|SELECT * FROM items ORDER BY itemfield0|halvxitems|PW=210|PH=297|"
+               "False|>\r<Vers=0>\r<Title=Shelf Tags>\r<Header=0>\r</Header>\r"
+               "<Text|X=2|Y=2|W=60|H=13|Data=[itemfield1]|Font=Arial|Size=10|Style=|Align=Left|>\r"
+               "<Footer=0>\r</Footer>\r");
+    clickPrint();
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+    const QByteArray job = queue.nextJob();
+    ASSERT_TRUE(job.startsWith("%PDF"));
+    const QString pdf = dir.filePath("crlf.pdf");
+    ASSERT_TRUE(testutil::writeFile(pdf, job));
+    QByteArray html;
+    ASSERT_EQ(testutil::run("pdftotext", {"-bbox", pdf, "-"}, &html), 0);
+    QMap<QString, double> top;
+    static const QRegularExpression word(QStringLiteral("<word xMin=\"[0-9.]+\" yMin=\"([0-9.]+)\"[^>]*>([^<]*)</word>"));
+    for (auto m = word.globalMatch(QString::fromUtf8(html)); m.hasNext();) {
+        const auto w = m.next();
+        top[w.captured(2)] = w.captured(1).toDouble();
+    }
+    // Each line a line's height (about 11.5 points at 10 points) below the last.
+    for (const auto &lines : {QStringList{"High", "Little", "Shire"}, QStringList{"Flat", "Old", "Dale"}})
+        for (int i = 1; i < lines.size(); ++i) {
+            ASSERT_TRUE(top.contains(lines[i])) << lines[i].toStdString() << " is on paper: " << html.toStdString();
+            EXPECT_NEAR(top[lines[i]] - top[lines[i - 1]], 11.5, 1.5) << lines[i].toStdString();
+        }
+}
+
 // "Show Out Items" from the main menu's Popular opens on the label editor,
 // whose Preview lists the items out as its print does; the same report from
 // the items menu's Popular Reports lists the same items.
