@@ -507,6 +507,45 @@ TEST_F(ThermalRun, ATurnedQrCodePrintsWholeAndScans)
     }
 }
 
+// A text in a box lower than its line (12 points in 3 mm), upright and
+// turned, is on the label at each resolution, cut off at its box: nothing
+// of it below the box.
+TEST_F(ThermalRun, ATextInABoxLowerThanItsLinePrintsCutAtTheBox)
+{
+    const QString path = support.file(QStringLiteral("Tight"));
+    ASSERT_TRUE(testutil::writeFile(
+        path, "<Label|T=0|L=0|A=1|D=1|W=38|H=20||,|PW=38|PH=20|False|>\r<Vers=0>\r<Title=Tight>\r"
+              "<Header=0>\r</Header>\r"
+              "<Text|X=2|Y=2|W=24|H=3|Data=\"TIGHT\"|Font=Arial|Size=12|Style=|Align=Left|>\r"
+              "<Text=90|X=30|Y=2|W=15|H=3|Data=\"TURN\"|Font=Arial|Size=12|Style=|Align=Left|>\r"
+              "<Footer=0>\r</Footer>\r"));
+    parselabels::SetLabelLayoutName(testutil::editorDocument(), nullptr, path);
+    parselabels::loadtemplate(testutil::editorLayout(), testutil::editorLayout().run, path, false);
+    for (const char *dpi : {"203", "300"}) {
+        SCOPED_TRACE(std::string(dpi) + " dpi");
+        fill(QStringLiteral("1"));
+        win().setText("resolution", dpi);
+        QTest::mouseClick(win().button("PushButton10"), Qt::LeftButton, {}, QPoint(5, 5));
+        EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+        const QList<Download> labels = downloads(queue.nextJob());
+        ASSERT_EQ(labels.size(), 1);
+        QString why;
+        const QImage picture = graphicPicture(labels.first(), &why);
+        ASSERT_FALSE(picture.isNull()) << why.toStdString();
+        const double dots = picture.width() / 38.0;
+        auto dark = [&](double x, double y, double w, double h) {
+            int n = 0;
+            for (int yy = int(y * dots); yy < int((y + h) * dots); ++yy)
+                for (int xx = int(x * dots); xx < int((x + w) * dots); ++xx)
+                    n += qGray(picture.pixel(xx, yy)) < 128;
+            return n;
+        };
+        EXPECT_GT(dark(2, 2, 24, 3), 40) << "upright";
+        EXPECT_EQ(dark(2, 5.2, 24, 3), 0) << "below the upright box";
+        EXPECT_GT(dark(30, 2, 3.5, 17), 20) << "turned";
+    }
+}
+
 // A printer type typed into the window that names no printer language the
 // label pictures are made in is refused with the refused printer's message:
 // nothing reaches the queue and the label serial stays where it was. Its
