@@ -69,9 +69,16 @@ void drawText(const Element &e)
     const int H = toPoints(cdblg(value(e.fields, 4)), e.run->scaler);
     const double sizeValue = cdblg(value(e.fields, 7));
     const int size = std::isfinite(sizeValue) ? int(qBound(-10000.0, sizeValue, 10000.0)) : 0;
+    // A turned text drops below its top by its size and one more, in units
+    // of the editor's start scale (a dot at 203 dpi) and at that length on
+    // every target. Counted in each target's own units the drop shrank on a
+    // page printer's finer dots and grew as the canvas zoomed out: a 40-point
+    // turned text printed 4 mm higher than Preview showed it.
+    const double perStartUnit = e.run->scaler > 0 ? e.run->scaler / (203.0 / 72.0) : 1.0;
+    auto startUnits = [perStartUnit](int n) { return int(std::lround(n * perStartUnit)); };
     int y = e.y;
     if (e.rotation != 0)
-        y += size + 1;
+        y += startUnits(size + 1);
 
     const bool styled = e.value.startsWith(QLatin1String("{\\rtf"), Qt::CaseInsensitive);
     PlainStyle st;
@@ -159,7 +166,7 @@ void drawText(const Element &e)
                 // Laid out in an upright box whose first line starts the
                 // text size below its top, turned, and placed that far above y.
                 t.runs = FormattedText(plainDocument(text, st), e.run->scaler).StyleRuns;
-                t.lead = st.size;
+                t.lead = startUnits(st.size);
             } else if (marker) {
                 t.oneLine = true;
                 t.runs = {FormattedTextRun{.Bold = st.bold, .Italic = st.italic, .Text = text, .TextFont = st.font,

@@ -919,6 +919,59 @@ TEST_F(EditorPrint, ATextInABoxLowerThanItsLineShowsAndPrintsCutAtTheBox)
         }
 }
 
+// The first and last rows (mm from the top, at 203 dpi) holding a dark pixel
+// between two distances from the left edge (mm); -1 for none.
+std::pair<double, double> inkRowsBetween(const QImage &img, double leftMm, double rightMm)
+{
+    const int from = int(leftMm / 25.4 * 203), to = int(rightMm / 25.4 * 203);
+    int first = -1, last = -1;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = from; x < qMin(to, img.width()); ++x)
+            if (qGray(img.pixel(x, y)) < 128) {
+                if (first < 0)
+                    first = y;
+                last = y;
+                break;
+            }
+    return {first < 0 ? -1 : first * 25.4 / 203, last < 0 ? -1 : last * 25.4 / 203};
+}
+
+// A large turned text prints where Preview shows it, at each quarter turn:
+// the drop a turn gives it below its top is the same length on the canvas
+// and on a page printer's finer dots.
+TEST_F(EditorPrint, ATurnedTextPrintsWherePreviewShowsIt)
+{
+    openLayout("<Label|T=0|L=0|A=1|D=1|W=80|H=60|SELECT * FROM items ORDER BY itemfield0|halvxitems|PW=210|PH=297|"
+               "False|>\r<Vers=0>\r<Title=Tag>\r<Header=0>\r</Header>\r"
+               "<Text=90|X=5|Y=10|W=40|H=20|Data=\"TURNED\"|Font=Arial|Size=40|Style=|Align=Left|>\r"
+               "<Text=270|X=40|Y=10|W=40|H=20|Data=\"TURNED\"|Font=Arial|Size=40|Style=|Align=Left|>\r"
+               "<Text=180|X=62|Y=10|W=17|H=8|Data=\"HALF\"|Font=Arial|Size=14|Style=|Align=Left|>\r"
+               "<Footer=0>\r</Footer>\r");
+    ASSERT_FALSE(editorpage::pageEditor().editmode);
+    canvas->repaint();
+    const QImage preview = canvas->Buffer.convertToFormat(QImage::Format_RGB32);
+    clickPrint();
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+    const QByteArray job = queue.nextJob();
+    ASSERT_TRUE(job.startsWith("%PDF"));
+    const QString pdf = dir.filePath("turned.pdf"), png = dir.filePath("turned");
+    ASSERT_TRUE(testutil::writeFile(pdf, job));
+    ASSERT_EQ(testutil::run("pdftoppm", {"-r", "203", "-png", "-singlefile", pdf, png}), 0);
+    const QImage printed(png + ".png");
+    ASSERT_FALSE(printed.isNull());
+    const struct {
+        const char *turn;
+        double left, right;
+    } bands[] = {{"90", 5, 30}, {"270", 40, 65}, {"180", 62, 79}};
+    for (const auto &b : bands) {
+        const auto shown = inkRowsBetween(preview.copy(0, 0, preview.width(), int(62 / 25.4 * 203)), b.left, b.right);
+        const auto onPaper = inkRowsBetween(printed, b.left, b.right);
+        ASSERT_GE(shown.first, 0) << b.turn;
+        EXPECT_NEAR(onPaper.first, shown.first, 0.4) << b.turn << " degrees: the top";
+        EXPECT_NEAR(onPaper.second, shown.second, 0.4) << b.turn << " degrees: the bottom";
+    }
+}
+
 // A record's lines ended the Windows way (CR LF, as a file or a server
 // shared with Windows programs leaves them) print one under the other, as
 // lines ended by CR alone do: no empty line between them pushes the last
