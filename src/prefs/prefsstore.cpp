@@ -30,6 +30,11 @@ const QLatin1String kLegacyFile("HXPrefs.prf");
 
 QSet<QString> g_lastSaved;
 int g_loads = 0;
+// The key/value file as the last load found it there but could not read it.
+// The dictionary then holds the defaults, not what the file holds: a save
+// (a new record's next id, the quit) would put them in its place, and what
+// it held could no longer be recovered.
+QString g_unreadFile;
 
 // Copies a folder with everything in it; failures are left to the caller's
 // later reads and writes to notice.
@@ -172,6 +177,12 @@ void checkandmoveprefs()
 bool writeprefs()
 {
     g_lastSaved.clear();
+    const QString path = prefsio::prefpath(kKeyValueFile);
+    if (!g_unreadFile.isEmpty() && g_unreadFile == path && QFileInfo::exists(path)) {
+        prefsio::log(QStringLiteral("Can't save prefs at: ") + path +
+                     QStringLiteral(" (the file could not be read at the start, so it is kept as it was)"));
+        return false;
+    }
     QString text;
     const Dictionary &d = prefsdictionary;
     for (int i = 0; i < d.Count(); ++i) {
@@ -193,7 +204,7 @@ bool writeprefs()
             text += prefsio::record(key, value);
         }
     }
-    return prefsio::writeAtomic(prefsio::prefpath(kKeyValueFile), text.toUtf8());
+    return prefsio::writeAtomic(path, text.toUtf8());
 }
 
 void saveprefs() { writeprefs(); }
@@ -214,14 +225,17 @@ void loadprefs(const LoadSteps &steps)
             generaldefaults();
 
         QSet<QString> secretsGiven;
+        g_unreadFile.clear();
         const prefsio::ReadResult kv = readkeyvaluefile(secretsGiven);
+        if (kv == prefsio::ReadResult::Failed)
+            g_unreadFile = prefsio::prefpath(kKeyValueFile);
         if (kv == prefsio::ReadResult::Read)
             takenextids();
         readsecretkeys(secretsGiven);
         detail::hashcheckedkeys();
 
-        // A key/value file that is there but cannot be read is not replaced:
-        // what it holds may still be recovered.
+        // A key/value file that is there but cannot be read is not replaced
+        // (writeprefs keeps it): what it holds may still be recovered.
         if (kv != prefsio::ReadResult::Failed && writeprefs()) {
             detail::scrublegacypasswords(detail::lastsavedsecrets());
         }

@@ -870,6 +870,33 @@ TEST_F(Startup, CloseAppWithoutADueBackupMakesNone)
     EXPECT_FALSE(rec.ui.progressOpen);
 }
 
+// A preferences file the start could not read (here one far larger than the
+// program ever writes) is run on the defaults, and it is still there as it
+// was when the user quits with Ctrl+Q: the defaults never take its place.
+TEST_F(Startup, APreferencesFileTheStartCouldNotReadOutlivesTheQuit)
+{
+    prepareDatabaseSettings();
+    const QString file = support(QStringLiteral("Preferences/HXEPrefs.prf"));
+    QByteArray kept = "<!!!vatrate!!!>17.5<!!!companyinfo(0)!!!>Harbour Tools<!!!notes!!!>";
+    kept.append(QByteArray(5 * 1024 * 1024, 'x'));
+    ASSERT_TRUE(testutil::writeFile(file, kept));
+
+    app::installMenuCommands();
+    runOpenEvent();
+    ASSERT_TRUE(quitCodes.isEmpty());
+    EXPECT_NE(init::prefsdictionary.Text(QStringLiteral("vatrate")), QStringLiteral("17.5"));
+    EXPECT_TRUE(testutil::readFile(file) == kept) << "replaced by the start";
+    mainwin::main &w = mainwin::instance();
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w, 2000));
+    QTest::keyClick(&w, Qt::Key_Q, Qt::ControlModifier);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    EXPECT_EQ(quitCodes, QList<int>{0});
+    EXPECT_TRUE(testutil::readFile(file) == kept) << "replaced by the quit";
+}
+
 // ---- Under an X server (run by ctest on the shared display) ----
 
 namespace {
