@@ -40,6 +40,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -1711,6 +1712,7 @@ TEST_P(TillWindows, MainMenuKey)
     clickKey(till, "RoundRectangle9");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(poswin::POS::current(), nullptr);
+    EXPECT_EQ(rec.ui.questions().size(), 2) << "asked once by the key, not again by the closing";
     EXPECT_EQ(mainwin::instance().TabPanel1()->value(), 0);
 }
 
@@ -2181,6 +2183,43 @@ TEST_P(TillWindowsX11, BatchImportTypedOnTheKeyboard)
     EXPECT_EQ(cells(till, 0, {0, 2}), "I1|1");
     EXPECT_EQ(cells(till, 1, {0, 2}), "I2|2");
     EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+}
+
+// The till's close box, pressed as the window manager presses it, with a
+// line on the page: it asks as the Main Menu key does. No keeps the till
+// open with its line; Yes closes it, and nothing was recorded.
+TEST_P(TillWindowsX11, TheCloseBoxAsksBeforeDroppingTheLines)
+{
+    poswin::POS *till = openSale();
+    ASSERT_TRUE(till);
+    keys(till, "I1\r");
+    ASSERT_EQ(till->lines().count(), 1);
+    const QString closebox = testutil::env("HX_SOURCE_DIR") + QStringLiteral("/tests/walk/closebox.py");
+    ASSERT_TRUE(QFileInfo::exists(closebox)) << closebox.toStdString();
+    const QString window = QString::number(till->winId());
+    rec.ui.clear();
+    rec.ui.answers = {ui::Answer::No};
+    ASSERT_EQ(QProcess::execute("python3", {closebox, window}), 0);
+    QElapsedTimer t;
+    t.start();
+    while (rec.ui.questions().isEmpty() && t.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(rec.ui.questions(), QStringList{"Leave the till and drop the lines of this transaction?"});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(poswin::POS::current(), till);
+    EXPECT_TRUE(till->isVisible());
+    EXPECT_EQ(till->lines().count(), 1);
+
+    rec.ui.answers = {ui::Answer::Yes};
+    ASSERT_EQ(QProcess::execute("python3", {closebox, window}), 0);
+    t.restart();
+    while (poswin::POS::current() && t.elapsed() < 10000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_EQ(poswin::POS::current(), nullptr);
+    EXPECT_EQ(rec.ui.questions().size(), 2);
+    EXPECT_EQ(count(init::dbNames.logbase, "transdata"), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(X11, TillWindowsX11, ::testing::Values("en_GB"),

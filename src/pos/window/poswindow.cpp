@@ -1023,6 +1023,7 @@ void POS::mainMenu()
         !datastore::yesnobox(QStringLiteral("Leave the till and drop the lines of this transaction?"),
                              QStringLiteral("Main Menu"), this))
         return;
+    m_dropAnswered = true;
     if (mainwin::exists()) {
         mainwin::main &m = mainwin::instance();
         if (m.TabPanel1())
@@ -1254,6 +1255,16 @@ void POS::keyPressEvent(QKeyEvent *e)
 
 void POS::closeEvent(QCloseEvent *e)
 {
+    // The close box leaves the lines on the page as the Main Menu key does,
+    // so it asks the same question first: a No keeps the till open with the
+    // transaction as it stands.
+    if (m_lines.count() > 0 && !m_dropAnswered &&
+        !datastore::yesnobox(QStringLiteral("Leave the till and drop the lines of this transaction?"),
+                             QStringLiteral("Main Menu"), this)) {
+        e->ignore();
+        return;
+    }
+    m_dropAnswered = true;
     ++m_counter;
     QString error;
     if (!pos::saveCounter(m_counter, &error))
