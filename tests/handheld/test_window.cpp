@@ -865,6 +865,50 @@ TEST_F(MobileWindow, TheScansABatchCouldNotBookAreNamedAtItsEnd)
     }
 }
 
+// Scans typed into the list and not yet booked, then the window closed by
+// its Close button or its close box: it asks first. No keeps the window with
+// the scans as typed; Yes closes it. An empty list closes unasked.
+TEST_F(MobileWindow, ClosingWithScansInTheListAsksFirst)
+{
+    const QString question = QStringLiteral("Close the window and drop the scans in the list?");
+    const struct {
+        const char *how;
+        std::function<void(mobilewindow &)> close;
+    } ways[] = {
+        {"Close button", [](mobilewindow &w) { QTest::mouseClick(w.Box2(0), Qt::LeftButton, {}, QPoint(5, 5)); }},
+        {"close box", [](mobilewindow &w) { w.close(); }},
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.how);
+        rec.ui.clear();
+        bool keptOnNo = false, closedOnYes = false, closedEmpty = false;
+        QString keptList;
+        whileOpen(1, [&](mobilewindow &w) {
+            typeScans(w, {"C1", "C2"});
+            rec.ui.answers = {ui::Answer::No};
+            way.close(w);
+            keptOnNo = mobilewindow::current() == &w && w.isVisible();
+            keptList = w.scanList();
+            rec.ui.answers = {ui::Answer::Yes};
+            way.close(w);
+            closedOnYes = !mobilewindow::current();
+        });
+        EXPECT_TRUE(keptOnNo);
+        EXPECT_EQ(keptList, QStringLiteral("C1\rC2"));
+        EXPECT_TRUE(closedOnYes);
+        EXPECT_EQ(rec.ui.questions(), (QStringList{question, question}));
+
+        rec.ui.clear();
+        whileOpen(1, [&](mobilewindow &w) {
+            way.close(w);
+            closedEmpty = !mobilewindow::current();
+        });
+        EXPECT_TRUE(closedEmpty);
+        EXPECT_TRUE(rec.ui.questions().isEmpty());
+        EXPECT_EQ(count(init::dbNames.logbase, "log"), 0);
+    }
+}
+
 class MobileWindowX11 : public MobileWindow {};
 
 TEST_F(MobileWindowX11, OnScreen)

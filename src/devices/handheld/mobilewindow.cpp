@@ -681,6 +681,13 @@ void mobilewindow::Box2_MouseUp(int index)
         // The line's exchange belongs to this window: it ends first.
         if (m_exchanging)
             return;
+        // Scans in the list are not booked by closing, and a reader that
+        // was cleared after its download no longer has them: the user says
+        // so first, and a No keeps the window with its list.
+        if (!scanList().trimmed().isEmpty() &&
+            !datastore::yesnobox(QStringLiteral("Close the window and drop the scans in the list?"),
+                                 QStringLiteral("Close"), this))
+            return;
         init::prefsdictionary.setValue(QStringLiteral("mobilereader"), PopupMenu1()->Text());
         if (mainwin::exists() && m_forImport)
             mainwin::instance().imposcre = 0;
