@@ -428,6 +428,8 @@ void App::readHandOver(QLocalSocket *socket)
                 if (!line.isEmpty())
                     paths << QString::fromUtf8(line);
             pending.remove(0, skip);
+            if (paths.isEmpty())
+                bringForward();
             queueDocuments(paths);
         }
         if (pending.size() > kMaxHandOverBytes) {
@@ -437,6 +439,30 @@ void App::readHandOver(QLocalSocket *socket)
         }
     }
     socket->setProperty("buffer", pending);
+}
+
+// A later start with nothing to open: the user asked for the program, and
+// the one running answers by showing its window (out of the task bar, over
+// the other programs' windows), the window that holds the keyboard first
+// when one waits for an answer. Otherwise the start would seem to do
+// nothing at all.
+void App::bringForward()
+{
+    QWidget *main = commondialogs::mainWindow();
+    QWidget *front = QApplication::activeModalWidget();
+    if (!front)
+        front = main;
+    for (QWidget *w : {main, front}) {
+        if (!w)
+            continue;
+        if (w->isMinimized())
+            w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+        if (!w->isVisible() && w == main)
+            continue;  // a main window not shown yet (the start still runs) stays as it is
+        w->raise();
+    }
+    if (front && front->isVisible())
+        front->activateWindow();
 }
 
 void App::queueDocuments(const QStringList &paths)

@@ -103,6 +103,7 @@ public:
 
 private:
     void readHandOver(QLocalSocket *socket);
+    void bringForward();
     void scheduleDocument();
     void openNextDocument();
 

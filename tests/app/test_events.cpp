@@ -417,6 +417,42 @@ TEST_F(Events, TheProgramItselfHandsOverToTheRunningOne)
     }
 }
 
+// A second start with nothing to open, while the program runs minimised:
+// the running program's window comes back and takes the keyboard, so the
+// user who started it again sees it; the second start ends with 0.
+TEST_F(Events, ASecondStartWithNoDocumentBringsTheRunningWindowBack)
+{
+    const QString program = builtProgram();
+    ASSERT_TRUE(QFileInfo(program).isExecutable()) << program.toStdString();
+    startWithTheMenus();
+    ASSERT_TRUE(App::instance()->listenForDocuments());
+    mainwin::main &w = mainwin::instance();
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w, 2000));
+    w.showMinimized();
+    // Another program's window has the keyboard meanwhile.
+    QWidget other;
+    other.resize(200, 100);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other, 2000));
+    ASSERT_TRUE(waitFor([&] { return w.isMinimized() && !w.isActiveWindow(); }));
+
+    QProcess second;
+    second.setProcessEnvironment(programEnvironment(QStringLiteral("offscreen")));
+    second.start(program, {});
+    ASSERT_TRUE(second.waitForStarted(10000));
+    EXPECT_TRUE(waitFor([&] { return second.state() == QProcess::NotRunning; }, 20000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(waitFor([&] { return !w.isMinimized() && w.isVisible() && w.isActiveWindow(); }))
+        << "minimised " << w.isMinimized() << ", active " << w.isActiveWindow() << ", the active window "
+        << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString() : "none")
+        << ", modal " << (QApplication::activeModalWidget() ? QApplication::activeModalWidget()->objectName().toStdString() : "none");
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('|').toStdString();
+}
+
 namespace {
 // True when a window of that title is on the X display.
 bool windowShown(const QString &title)
