@@ -524,6 +524,65 @@ TEST_F(Events, AFloodOfHandOversOverTheSplashX11)
     EXPECT_EQ(first.state(), QProcess::Running);
 }
 
+// The real program on an X display, started on a support folder whose
+// default layout was cut short: the box that says so comes before any other
+// window of the program, and answering it does not end the program: the
+// start goes on to its Getting Started window and the program runs.
+TEST_F(Events, ABoxBeforeTheMainWindowShowsDoesNotEndTheStartX11)
+{
+    const QString program = builtProgram();
+    ASSERT_TRUE(QFileInfo(program).isExecutable()) << program.toStdString();
+    ASSERT_EQ(testutil::run(QStringLiteral("xdotool"), {QStringLiteral("version")}), 0) << "xdotool is needed";
+    prepareDatabaseSettings();
+    ASSERT_TRUE(QDir().mkpath(support(QStringLiteral("LabelTemplates"))));
+    ASSERT_TRUE(testutil::writeFile(support(QStringLiteral("LabelTemplates/Default Layout")), kLayout.left(34)));
+
+    QProcess first;
+    first.setProcessEnvironment(programEnvironment(QStringLiteral("xcb")));
+    first.setProcessChannelMode(QProcess::MergedChannels);
+    first.start(program, {});
+    ASSERT_TRUE(first.waitForStarted(10000));
+    const auto stop = qScopeGuard([&] {
+        first.terminate();
+        if (!first.waitForFinished(5000)) {
+            first.kill();
+            first.waitForFinished(5000);
+        }
+    });
+    // The box, titled with the program's name, alone on the display.
+    QByteArray box;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            box.clear();
+            return first.state() != QProcess::Running ||
+                   (testutil::run(QStringLiteral("xdotool"),
+                                  {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                                   QStringLiteral("^HalvexPro$")},
+                                  &box) == 0 &&
+                    !box.trimmed().isEmpty());
+        },
+        30000));
+    ASSERT_EQ(first.state(), QProcess::Running) << first.readAll().right(3000).toStdString();
+    // Return, its OK, pressed in it (in each window of that name shown: the
+    // others take no key).
+    for (const QByteArray &id : box.trimmed().split('\n'))
+        testutil::run(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"),
+                                                  QString::fromLatin1(id), QStringLiteral("key"), QStringLiteral("Return")});
+
+    const auto gettingStarted = [] {
+        QByteArray out;
+        return testutil::run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                         QStringLiteral("--name"), QStringLiteral("Getting Started")},
+                             &out) == 0 &&
+               !out.trimmed().isEmpty();
+    };
+    EXPECT_TRUE(waitFor([&] { return gettingStarted() || first.state() != QProcess::Running; }, 30000));
+    first.waitForFinished(2000);
+    EXPECT_EQ(first.state(), QProcess::Running) << "ended with " << first.exitCode() << ": "
+                                                << first.readAll().right(3000).toStdString();
+    EXPECT_TRUE(gettingStarted());
+}
+
 // ---- File types, the desktop entry and the layout MIME type ----
 
 TEST_F(Events, FileTypes)
