@@ -137,6 +137,7 @@ answer_all 15-newitems
 shot 15-newitems-after
 items "SELECT itemfield0, itemfield7, itemfield13, itemfield15, itemfield29 FROM items WHERE itemfield0 <> '*****'"
 "$W" click "$D" 868 529; sleep 1            # Close
+answer_all 15-close                          # scans left in the list: drop them
 "$W" wins "$D"
 
 # The booking page again (the preference off): Paul's current items.

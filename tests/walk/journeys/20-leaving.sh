@@ -254,6 +254,19 @@ shot 20-till-sale
 "$W" key "$D" ctrl+q; sleep 1
 still_open "Ctrl+Q at the till"
 closebox "$sales"
+# The close box asks before it drops the sale's line, as Main Menu does:
+# No keeps the till; its close box again, and Yes (Return) closes it.
+ask="$("$W" wins "$D" | awk '$4=="Main" && $5=="Menu" {print $1}' | tail -n 1)"
+if [ -n "$ask" ]; then
+  shot 20-till-asks
+  "$W" in "$D" xdotool windowfocus --sync "$ask" key Tab key space; sleep 1   # No
+  "$W" wins "$D"
+  closebox "$sales"
+  ask="$("$W" wins "$D" | awk '$4=="Main" && $5=="Menu" {print $1}' | tail -n 1)"
+  [ -n "$ask" ] && { "$W" in "$D" xdotool windowfocus --sync "$ask" key Return; sleep 1; }   # Yes
+else
+  echo "the till's close box asked nothing"
+fi
 shot 20-till-closed
 "$W" wins "$D"
 still_open "the till's close box"
