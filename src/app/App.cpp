@@ -108,10 +108,10 @@ App::App(int &argc, char **argv) : QApplication(argc, argv)
     setApplicationVersion(QStringLiteral(HX_VERSION));
     // The program ends through its own quit (the main window's close, its
     // Quit commands, a fatal start-up step), never because no window
-    // happens to be shown: the start-up's boxes come before the main window
-    // shows, and closing one of them (a damaged default layout said, a
-    // server's missing database before its settings page) would otherwise
-    // end the program as if it had been quit, every time it is started.
+    // happens to be shown: some of the start-up's boxes come before the
+    // main window shows (a damaged default layout said while the window is
+    // made), and closing one would otherwise end the program as if it had
+    // been quit, at every start.
     setQuitOnLastWindowClosed(false);
     connect(this, &QGuiApplication::applicationStateChanged, this, [](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive)
