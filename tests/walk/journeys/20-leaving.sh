@@ -254,16 +254,19 @@ shot 20-till-sale
 "$W" key "$D" ctrl+q; sleep 1
 still_open "Ctrl+Q at the till"
 closebox "$sales"
-# The close box asks before it drops the sale's line, as Main Menu does:
-# No keeps the till; its close box again, and Yes (Return) closes it.
-ask="$("$W" wins "$D" | awk '$4=="Main" && $5=="Menu" {print $1}' | tail -n 1)"
-if [ -n "$ask" ]; then
+# The close box asks before it drops the sale's line, as Main Menu does
+# (the program's Yes/No window, 449 x 153): No keeps the till; its close
+# box again, and Yes closes it.
+ask_at() { "$W" wins "$D" | awk '$3=="449x153" {print $2}' | tail -n 1; }
+answer_at() { local p="$1" dx="$2"; "$W" click "$D" $(( ${p%,*} + dx )) $(( ${p#*,} + 130 )); sleep 1; }
+at="$(ask_at)"
+if [ -n "$at" ]; then
   shot 20-till-asks
-  "$W" in "$D" xdotool windowfocus --sync "$ask" key Tab key space; sleep 1   # No
-  "$W" wins "$D"
+  answer_at "$at" 306                              # No
+  still_open "No to the till's question"
   closebox "$sales"
-  ask="$("$W" wins "$D" | awk '$4=="Main" && $5=="Menu" {print $1}' | tail -n 1)"
-  [ -n "$ask" ] && { "$W" in "$D" xdotool windowfocus --sync "$ask" key Return; sleep 1; }   # Yes
+  at="$(ask_at)"
+  [ -n "$at" ] && answer_at "$at" 398              # Yes
 else
   echo "the till's close box asked nothing"
 fi
