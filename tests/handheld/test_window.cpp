@@ -867,7 +867,9 @@ TEST_F(MobileWindow, TheScansABatchCouldNotBookAreNamedAtItsEnd)
 
 // Scans typed into the list and not yet booked, then the window closed by
 // its Close button or its close box: it asks first. No keeps the window with
-// the scans as typed; Yes closes it. An empty list closes unasked.
+// the scans as typed; Yes closes it. An empty list closes unasked, and so
+// does a list a run has processed (new items made from it), until a scan is
+// added to it.
 TEST_F(MobileWindow, ClosingWithScansInTheListAsksFirst)
 {
     const QString question = QStringLiteral("Close the window and drop the scans in the list?");
@@ -906,6 +908,34 @@ TEST_F(MobileWindow, ClosingWithScansInTheListAsksFirst)
         EXPECT_TRUE(closedEmpty);
         EXPECT_TRUE(rec.ui.questions().isEmpty());
         EXPECT_EQ(count(init::dbNames.logbase, "log"), 0);
+
+        ASSERT_TRUE(exec(init::dbNames.itemsbase, QStringLiteral("delete from items where itemfield0 like 'P%'")));
+        rec.ui.clear();
+        bool closedProcessed = false, keptAdded = false;
+        whileOpen(0, [&](mobilewindow &w) {
+            typeScans(w, {"P1", "P2"});
+            chooseMode(w, QStringLiteral("Import New Item Data Without Internet Lookup"));
+            ASSERT_EQ(w.scanList(), QStringLiteral("P1\rP2"));
+            // A scan added after the run is not processed yet.
+            QTest::keyClick(w.EditField1(), Qt::Key_End, Qt::ControlModifier);
+            QTest::keyClick(w.EditField1(), Qt::Key_Return);
+            QTest::keyClicks(w.EditField1(), "P3");
+            rec.ui.answers = {ui::Answer::No};
+            way.close(w);
+            keptAdded = mobilewindow::current() == &w;
+            QTest::keyClick(w.EditField1(), Qt::Key_Backspace);
+            QTest::keyClick(w.EditField1(), Qt::Key_Backspace);
+            QTest::keyClick(w.EditField1(), Qt::Key_Backspace);
+            ASSERT_EQ(w.scanList(), QStringLiteral("P1\rP2"));
+            way.close(w);
+            closedProcessed = !mobilewindow::current();
+        });
+        EXPECT_EQ(rows(init::dbNames.itemsbase,
+                       QStringLiteral("select itemfield0 from items where itemfield0 like 'P%' order by itemfield0")),
+                  (QStringList{"P1", "P2"}));
+        EXPECT_TRUE(keptAdded);
+        EXPECT_TRUE(closedProcessed);
+        EXPECT_EQ(rec.ui.questions(), QStringList{question}) << "asked for the added scan only";
     }
 }
 

@@ -681,10 +681,11 @@ void mobilewindow::Box2_MouseUp(int index)
         // The line's exchange belongs to this window: it ends first.
         if (m_exchanging)
             return;
-        // Scans in the list are not booked by closing, and a reader that
-        // was cleared after its download no longer has them: the user says
-        // so first, and a No keeps the window with its list.
-        if (!scanList().trimmed().isEmpty() &&
+        // Scans in the list that no run has processed are not booked by
+        // closing, and a reader that was cleared after its download no
+        // longer has them: the user says so first, and a No keeps the
+        // window with its list.
+        if (!scanList().trimmed().isEmpty() && scanList() != m_handledList &&
             !datastore::yesnobox(QStringLiteral("Close the window and drop the scans in the list?"),
                                  QStringLiteral("Close"), this))
             return;
@@ -737,6 +738,8 @@ void mobilewindow::navmenu_Action(const QString &row)
     auto after = [&](const BatchRun &run, const QString &message) {
         // A run that did nothing (a cancelled pick, an empty or refused
         // list) says nothing.
+        if (self)
+            self->noteHandled(run);
         if (run.closeWindow && self)
             self->closeWindow();
         if (run.processed > 0)
@@ -759,11 +762,13 @@ void mobilewindow::navmenu_Action(const QString &row)
         QString list = scanList();
         const BatchRun run = handheld::itemautoimport(0, &list, ScreenText(5));
         setScanList(list);
+        noteHandled(run);
         if (run.processed > 0)
             ui::msgbox(item + QStringLiteral("s have been imported"));
     } else if (is(QStringLiteral("Import New Item Data Without Internet Lookup"))) {
         QString list = scanList();
         const BatchRun run = handheld::itemautoimport(1, &list, ScreenText(5));
+        noteHandled(run);
         if (run.processed > 0)
             ui::msgbox(item + QStringLiteral("s have been imported"));
     } else if (is(QStringLiteral("Find Missing Components"))) {
@@ -953,9 +958,16 @@ void mobilewindow::timedbatchprocess(int mode)
         closeWindow();
 }
 
+void mobilewindow::noteHandled(const BatchRun &run)
+{
+    if (run.processed > 0)
+        m_handledList = scanList();
+}
+
 void mobilewindow::batchinout()
 {
     const BatchRun run = handheld::batchinout(scanList(), m_till);
+    noteHandled(run);
     if (run.closeWindow)
         closeWindow();
 }
@@ -963,8 +975,9 @@ void mobilewindow::batchinout()
 void mobilewindow::itemautoimport(int mode)
 {
     QString list = scanList();
-    handheld::itemautoimport(mode, &list, ScreenText(5));
+    const BatchRun run = handheld::itemautoimport(mode, &list, ScreenText(5));
     setScanList(list);
+    noteHandled(run);
 }
 
 } // namespace handheld

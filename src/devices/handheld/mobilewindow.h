@@ -155,6 +155,11 @@ private:
     bool m_forImport = false;
     bool m_closed = false;
     bool m_exchanging = false;
+    // The scan list as the last run that processed some of it left it: a
+    // list that is still that one has been dealt with, and closing drops
+    // nothing the user has not had processed.
+    QString m_handledList;
+    void noteHandled(const BatchRun &run);
     // True until Event_Open has restored the controls from the preferences:
     // what the restore changes must neither send the reader its settings nor
     // change them.
