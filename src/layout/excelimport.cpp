@@ -1,8 +1,15 @@
 #include "layout/excelimport.h"
 
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QLocale>
+#include <QTime>
 #include <algorithm>
+#include <cmath>
 #include <expat.h>
 #include <limits>
 #include <zip.h>
@@ -273,14 +280,26 @@ namespace {
 // a "t" is the text, the "t"s of its "r" runs are appended, anything else
 // (phonetic runs) is passed over.
 struct Walk {
-    enum Kind { Names, Strings, Cells } kind;
+    enum Kind { Names, Strings, Cells, Styles, Relations } kind;
     XML_Parser parser = nullptr;
     int depth = 0;
     QString problem; // set when the walk stops the parse
 
-    // The workbook part.
+    // The workbook part: the names, each sheet's relationship id, and the
+    // date system its serial numbers count in.
     QStringList names;
+    QStringList ids;
+    bool date1904 = false;
     bool inSheets = false, sheetsHadChild = false;
+
+    // The workbook's relationships: id to target part.
+    QHash<QString, QString> targets;
+
+    // The styles part: the number format of each cell format, and the
+    // workbook's own format codes by id.
+    bool inFormats = false, inCellFormats = false;
+    QHash<int, QString> formatCodes;
+    QList<int> cellFormats;
 
     // A string item being built, and the text being captured.
     int itemDepth = 0; // depth of the "si" / "is" element, 0 when none
@@ -295,10 +314,13 @@ struct Walk {
 
     // The worksheet.
     const QStringList *table = nullptr;
+    const Numbers *numbers = nullptr;
     Sheet sheet;
     bool inData = false, inRow = false, inCell = false;
     QString ref;
     bool sharedType = false;
+    bool numberType = false; // no type, or "n": the value is a number
+    int style = 0;
 
     void stop(const QString &why)
     {
@@ -326,6 +348,305 @@ QString attributeValue(const char **atts, const char *want)
         if (is(atts[i], want))
             return QString::fromUtf8(atts[i + 1]);
     return {};
+}
+
+// Marks, in a cell format's date code, the formats Excel shows in the
+// system's own short date (and time): a control character, which no code
+// read from XML can hold.
+const QString kShortDate = QStringLiteral("\x01" "D");
+const QString kShortDateTime = QStringLiteral("\x01" "T");
+
+// The built-in number formats that show a date or a time; empty for any
+// other id.
+QString builtInDateCode(int id)
+{
+    switch (id) {
+    case 14:
+        return kShortDate;
+    case 15:
+        return QStringLiteral("d-mmm-yy");
+    case 16:
+        return QStringLiteral("d-mmm");
+    case 17:
+        return QStringLiteral("mmm-yy");
+    case 18:
+        return QStringLiteral("h:mm AM/PM");
+    case 19:
+        return QStringLiteral("h:mm:ss AM/PM");
+    case 20:
+        return QStringLiteral("h:mm");
+    case 21:
+        return QStringLiteral("h:mm:ss");
+    case 22:
+        return kShortDateTime;
+    case 45:
+        return QStringLiteral("mm:ss");
+    case 46:
+        return QStringLiteral("[h]:mm:ss");
+    case 47:
+        return QStringLiteral("mm:ss.0");
+    default:
+        // The East Asian date formats, shown in the system's short date.
+        return (id >= 27 && id <= 36) || (id >= 50 && id <= 58) ? kShortDate : QString();
+    }
+}
+
+// The first section of a format code (up to a ";" outside quotes).
+QString firstSection(const QString &code)
+{
+    bool quoted = false;
+    for (qsizetype i = 0; i < code.size(); ++i) {
+        const QChar c = code.at(i);
+        if (c == u'"')
+            quoted = !quoted;
+        else if (c == u'\\' && !quoted)
+            ++i;
+        else if (c == u';' && !quoted)
+            return code.left(i);
+    }
+    return code;
+}
+
+// A workbook's own format code shows a date or time when, outside quoted
+// text, escapes and bracketed sections (colours, locales), it holds a
+// day, month, year, hour or second code.
+bool isDateCode(const QString &code)
+{
+    const QString section = firstSection(code);
+    for (qsizetype i = 0; i < section.size(); ++i) {
+        const QChar c = section.at(i);
+        if (c == u'"') {
+            while (++i < section.size() && section.at(i) != u'"') {
+            }
+        } else if (c == u'\\' || c == u'_' || c == u'*') {
+            ++i;
+        } else if (c == u'[') {
+            // [h], [mm], [ss]: elapsed time; anything else is no date part.
+            const qsizetype end = section.indexOf(u']', i);
+            const QString inside = section.mid(i + 1, end < 0 ? -1 : end - i - 1).toLower();
+            if (!inside.isEmpty() && inside.count(inside.at(0)) == inside.size() &&
+                QStringLiteral("hms").contains(inside.at(0)))
+                return true;
+            if (end < 0)
+                return false;
+            i = end;
+        } else if (QStringLiteral("dmyhsDMYHS").contains(c)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A number as Excel shows it under the General format: at most 15
+// significant digits, so a stored 0.30000000000000004 (0.1 + 0.2) is 0.3
+// and 1E-3 is 0.001. A value that needs no change keeps its text exactly
+// (3.50 stays 3.50), and so does a whole number too long to show in full
+// (an article number kept as a number reads as stored).
+QString generalNumber(const QString &v)
+{
+    qsizetype mantissaEnd = 0;
+    int first = -1, last = -1, position = 0;
+    for (; mantissaEnd < v.size(); ++mantissaEnd) {
+        const QChar c = v.at(mantissaEnd);
+        if (c == u'e' || c == u'E')
+            break;
+        if (c.isDigit()) {
+            if (c != u'0') {
+                if (first < 0)
+                    first = position;
+                last = position;
+            }
+            ++position;
+        }
+    }
+    const bool exponent = mantissaEnd < v.size();
+    const int significant = first < 0 ? 0 : last - first + 1;
+    if (significant <= 15 && !exponent)
+        return v;
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    if (!ok || !std::isfinite(d))
+        return v;
+    if (d == 0)
+        return QStringLiteral("0");
+    const int magnitude = int(std::floor(std::log10(std::fabs(d))));
+    if (magnitude >= 21 || magnitude < -15)
+        return QString::number(d, 'g', 15);
+    if (magnitude >= 15) {
+        if (!exponent)
+            return v;
+        // A whole number written with an exponent (1.234567890123457e+16):
+        // its 15 digits, then zeros, as Excel shows it.
+        const QString scientific = QString::number(std::fabs(d), 'e', 14);
+        const qsizetype e = scientific.indexOf(u'e');
+        const int power = scientific.mid(e + 1).toInt(); // after rounding
+        const QString digits = scientific.left(e).remove(u'.');
+        return (d < 0 ? QStringLiteral("-") : QString()) + digits + QString(std::max(0, power - 14), u'0');
+    }
+    QString text = QString::number(d, 'f', std::max(0, 14 - magnitude));
+    if (text.contains(u'.')) {
+        while (text.endsWith(u'0'))
+            text.chop(1);
+        if (text.endsWith(u'.'))
+            text.chop(1);
+    }
+    return text == QLatin1String("-0") ? QStringLiteral("0") : text;
+}
+
+// A date format code applied to a moment, as Excel shows it: y, m, d, h,
+// s runs (an m after an hour or before a second is minutes), AM/PM and
+// A/P, quoted text and escapes kept, bracketed sections left out but an
+// elapsed hour's.
+QString applyDateCode(const QString &code, const QDateTime &at, qint64 totalSeconds)
+{
+    const QString section = firstSection(code);
+    const QLocale locale;
+    const bool twelve = section.contains(QLatin1String("AM/PM"), Qt::CaseInsensitive) ||
+                        section.contains(QLatin1String("A/P"), Qt::CaseInsensitive);
+    QString out;
+    QChar lastTimePart; // 'h' or 's' or 'd' (any date part), for minutes
+    // Whether the next date or time code after i is a second.
+    auto secondFollows = [&section](qsizetype i) {
+        for (; i < section.size(); ++i) {
+            const QChar c = section.at(i).toLower();
+            if (c == u's')
+                return true;
+            if (c == u'"') {
+                while (++i < section.size() && section.at(i) != u'"') {
+                }
+            } else if (c == u'\\') {
+                ++i;
+            } else if (QStringLiteral("dmyh").contains(c)) {
+                return false;
+            }
+        }
+        return false;
+    };
+    const QDate date = at.date();
+    const QTime time = at.time();
+    for (qsizetype i = 0; i < section.size();) {
+        const QChar c = section.at(i);
+        const QChar lower = c.toLower();
+        qsizetype run = 1;
+        while (i + run < section.size() && section.at(i + run).toLower() == lower)
+            ++run;
+        if (c == u'"') {
+            const qsizetype end = section.indexOf(u'"', i + 1);
+            out += section.mid(i + 1, end < 0 ? -1 : end - i - 1);
+            i = end < 0 ? section.size() : end + 1;
+            continue;
+        }
+        if (c == u'\\') {
+            if (i + 1 < section.size())
+                out += section.at(i + 1);
+            i += 2;
+            continue;
+        }
+        if (c == u'_') {
+            out += u' ';
+            i += 2;
+            continue;
+        }
+        if (c == u'*') {
+            i += 2;
+            continue;
+        }
+        if (c == u'[') {
+            const qsizetype end = section.indexOf(u']', i);
+            const QString inside = section.mid(i + 1, end < 0 ? -1 : end - i - 1).toLower();
+            if (!inside.isEmpty() && inside.count(u'h') == inside.size())
+                out += QString::number(totalSeconds / 3600).rightJustified(inside.size(), u'0');
+            else if (!inside.isEmpty() && inside.count(u'm') == inside.size())
+                out += QString::number(totalSeconds / 60).rightJustified(inside.size(), u'0');
+            else if (!inside.isEmpty() && inside.count(u's') == inside.size())
+                out += QString::number(totalSeconds).rightJustified(inside.size(), u'0');
+            if (!inside.isEmpty() && QStringLiteral("hms").contains(inside.at(0)))
+                lastTimePart = inside.at(0);
+            i = end < 0 ? section.size() : end + 1;
+            continue;
+        }
+        if (section.mid(i, 5).compare(QLatin1String("AM/PM"), Qt::CaseInsensitive) == 0) {
+            out += time.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM");
+            i += 5;
+            continue;
+        }
+        if (section.mid(i, 3).compare(QLatin1String("A/P"), Qt::CaseInsensitive) == 0) {
+            out += time.hour() < 12 ? QStringLiteral("A") : QStringLiteral("P");
+            i += 3;
+            continue;
+        }
+        if (lower == u'y') {
+            out += run <= 2 ? QString::number(date.year() % 100).rightJustified(2, u'0') : QString::number(date.year());
+            lastTimePart = u'd';
+        } else if (lower == u'd') {
+            if (run == 1)
+                out += QString::number(date.day());
+            else if (run == 2)
+                out += QString::number(date.day()).rightJustified(2, u'0');
+            else
+                out += locale.dayName(date.dayOfWeek(), run == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
+            lastTimePart = u'd';
+        } else if (lower == u'h') {
+            int hour = time.hour();
+            if (twelve)
+                hour = hour % 12 == 0 ? 12 : hour % 12;
+            out += run == 1 ? QString::number(hour) : QString::number(hour).rightJustified(2, u'0');
+            lastTimePart = u'h';
+        } else if (lower == u's') {
+            out += run == 1 ? QString::number(time.second()) : QString::number(time.second()).rightJustified(2, u'0');
+            lastTimePart = u's';
+        } else if (lower == u'm') {
+            if (run <= 2 && (lastTimePart == u'h' || secondFollows(i + run))) {
+                out += run == 1 ? QString::number(time.minute()) : QString::number(time.minute()).rightJustified(2, u'0');
+                lastTimePart = u'm';
+            } else {
+                if (run == 1)
+                    out += QString::number(date.month());
+                else if (run == 2)
+                    out += QString::number(date.month()).rightJustified(2, u'0');
+                else if (run == 3)
+                    out += locale.monthName(date.month(), QLocale::ShortFormat);
+                else if (run == 4)
+                    out += locale.monthName(date.month(), QLocale::LongFormat);
+                else
+                    out += locale.monthName(date.month(), QLocale::LongFormat).left(1);
+                lastTimePart = u'd';
+            }
+        } else {
+            out += section.mid(i, run);
+        }
+        i += run;
+    }
+    return out;
+}
+
+// A date cell's serial number (days, the fraction the time of day) as its
+// format shows it. Serials count from 1900 (with Excel's 29 February 1900,
+// so serial 61 is 1 March 1900), or from 1904 in a workbook that says so.
+// A text that is no serial is kept.
+QString dateText(const QString &v, const QString &code, bool date1904)
+{
+    bool ok = false;
+    const double serial = v.toDouble(&ok);
+    if (!ok || !std::isfinite(serial) || serial < 0 || serial >= 2958466) // past 9999-12-31
+        return v;
+    qint64 days = qint64(std::floor(serial));
+    qint64 seconds = qint64(std::llround((serial - double(days)) * 86400.0));
+    if (seconds >= 86400)
+        ++days, seconds -= 86400;
+    QDate base;
+    if (date1904)
+        base = QDate(1904, 1, 1);
+    else
+        base = days < 61 ? QDate(1899, 12, 31) : QDate(1899, 12, 30);
+    const QDateTime at(base.addDays(days), QTime(0, 0).addSecs(int(seconds)), Qt::UTC);
+    const qint64 total = qint64(std::llround(serial * 86400.0));
+    const QLocale locale;
+    if (code == kShortDate)
+        return locale.toString(at.date(), QLocale::ShortFormat);
+    if (code == kShortDateTime)
+        return locale.toString(at.date(), QLocale::ShortFormat) + u' ' + locale.toString(at.time(), QLocale::ShortFormat);
+    return applyDateCode(code, at, total);
 }
 
 void storeCell(Walk &w, const QString &value, bool inlineText)
@@ -357,6 +678,14 @@ void storeCell(Walk &w, const QString &value, bool inlineText)
         if (!ok || index >= w.table->size())
             return w.stop(QStringLiteral("cell %1 names shared string %2, which does not exist").arg(ref, value));
         w.sheet.cells.insert(column, int(row), w.table->at(qsizetype(index)));
+    } else if (!inlineText && w.numberType) {
+        // A number cell shows as its format shows it: a date as a date, any
+        // other number as the General format does.
+        const QString code = w.numbers && w.style >= 0 && w.style < w.numbers->dateFormats.size()
+                                 ? w.numbers->dateFormats.at(w.style)
+                                 : QString();
+        w.sheet.cells.insert(column, int(row),
+                             code.isEmpty() ? generalNumber(value) : dateText(value, code, w.numbers->date1904));
     } else {
         w.sheet.cells.insert(column, int(row), value);
     }
@@ -386,8 +715,28 @@ void XMLCALL onStart(void *data, const char *name, const char **atts)
             w.sheetsHadChild = false;
         } else if (d == 3 && w.inSheets) {
             w.sheetsHadChild = true;
-            if (is(name, "sheet"))
+            if (is(name, "sheet")) {
                 w.names << attributeValue(atts, "name");
+                w.ids << attributeValue(atts, "id");
+            }
+        } else if (d == 2 && is(name, "workbookPr")) {
+            const QString v = attributeValue(atts, "date1904");
+            w.date1904 = v == QLatin1String("1") || v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+        }
+        break;
+    case Walk::Relations:
+        if (d == 2 && is(name, "Relationship"))
+            w.targets.insert(attributeValue(atts, "Id"), attributeValue(atts, "Target"));
+        break;
+    case Walk::Styles:
+        if (d == 2 && is(name, "numFmts")) {
+            w.inFormats = true;
+        } else if (d == 2 && is(name, "cellXfs")) {
+            w.inCellFormats = true;
+        } else if (d == 3 && w.inFormats && is(name, "numFmt")) {
+            w.formatCodes.insert(attributeValue(atts, "numFmtId").toInt(), attributeValue(atts, "formatCode"));
+        } else if (d == 3 && w.inCellFormats && is(name, "xf")) {
+            w.cellFormats << attributeValue(atts, "numFmtId").toInt();
         }
         break;
     case Walk::Strings:
@@ -409,7 +758,10 @@ void XMLCALL onStart(void *data, const char *name, const char **atts)
                         w.ref += QChar::fromLatin1(*c >= 'a' && *c <= 'z' ? char(*c - 32) : *c);
                     break;
                 }
-            w.sharedType = attributeValue(atts, "t").compare(QLatin1String("s"), Qt::CaseInsensitive) == 0;
+            const QString type = attributeValue(atts, "t");
+            w.sharedType = type.compare(QLatin1String("s"), Qt::CaseInsensitive) == 0;
+            w.numberType = type.isEmpty() || type.compare(QLatin1String("n"), Qt::CaseInsensitive) == 0;
+            w.style = attributeValue(atts, "s").toInt();
         } else if (d == 5 && w.inCell && is(name, "v")) {
             w.captureDepth = d, w.text.clear();
         } else if (d == 5 && w.inCell && is(name, "is")) {
@@ -456,6 +808,8 @@ void XMLCALL onEnd(void *data, const char *)
         if (!w.sheetsHadChild)
             w.names << QStringLiteral("Sheet 1");
         w.inSheets = false;
+    } else if (w.kind == Walk::Styles && d == 2) {
+        w.inFormats = w.inCellFormats = false;
     } else if (w.kind == Walk::Cells) {
         if (d == 4)
             w.inCell = false;
@@ -526,15 +880,86 @@ bool readstringtable(const QByteArray &xml, QStringList &strings, QString *error
     return readList(xml, Walk::Strings, &Walk::strings, "the shared strings", strings, error);
 }
 
-bool readworksheet(const QByteArray &xml, const QStringList &strings, Sheet &sheet, QString *error)
+bool readnumberformats(const QByteArray &xml, Numbers &numbers, QString *error)
+{
+    Walk w{Walk::Styles};
+    if (!run(w, xml, "the styles", error))
+        return false;
+    numbers.dateFormats.clear();
+    for (const int id : std::as_const(w.cellFormats)) {
+        // A workbook's own code may reuse a built-in id for another format.
+        const auto own = w.formatCodes.constFind(id);
+        if (own != w.formatCodes.constEnd())
+            numbers.dateFormats << (isDateCode(*own) ? *own : QString());
+        else
+            numbers.dateFormats << builtInDateCode(id);
+    }
+    return true;
+}
+
+bool readworksheet(const QByteArray &xml, const QStringList &strings, Sheet &sheet, QString *error,
+                   const Numbers *numbers)
 {
     Walk w{Walk::Cells};
     w.table = &strings;
+    w.numbers = numbers;
     if (!run(w, xml, "the worksheet", error))
         return false;
     sheet = std::move(w.sheet);
     return true;
 }
+
+namespace {
+
+// The workbook part's walk: the sheet names, their relationship ids and
+// the date system.
+QString readWorkbookPart(const Archive &a, Walk &w)
+{
+    QByteArray xml;
+    bool missing = false;
+    if (const QString problem = readPart(a, "xl/workbook.xml", xml, missing); !problem.isEmpty())
+        return problem;
+    if (missing)
+        return QStringLiteral("it has no workbook part (xl/workbook.xml)");
+    QString problem;
+    if (!run(w, xml, "the workbook part", &problem))
+        return problem;
+    return {};
+}
+
+// The part of the sheet at position n (from 1): the one the workbook's
+// relationship for that sheet names, as Excel and every other reader find
+// it; a sheet's file number need not be its position (a workbook whose
+// sheets were reordered by a program that keeps their files, or one that
+// begins with a chart sheet, which lives in a folder of its own). Without
+// a relationship to follow, the sheet file numbered n.
+QString sheetPartName(const Archive &a, const Walk &book, int n, QByteArray &part)
+{
+    part = "xl/worksheets/sheet" + QByteArray::number(n) + ".xml";
+    if (n > book.ids.size() || book.ids.at(n - 1).isEmpty())
+        return {};
+    QByteArray xml;
+    bool missing = false;
+    if (const QString problem = readPart(a, "xl/_rels/workbook.xml.rels", xml, missing); !problem.isEmpty())
+        return problem;
+    if (missing)
+        return {};
+    Walk rels{Walk::Relations};
+    QString problem;
+    if (!run(rels, xml, "the workbook's relationships", &problem))
+        return problem;
+    const QString target = rels.targets.value(book.ids.at(n - 1));
+    if (target.isEmpty())
+        return {};
+    // A target is relative to the workbook part's folder, or from the root.
+    const QString path = QDir::cleanPath(target.startsWith(u'/') ? target.mid(1) : QStringLiteral("xl/") + target);
+    if (path.startsWith(QLatin1String("../")) || path == QLatin1String(".."))
+        return QStringLiteral("the sheet %1 names a part outside the workbook (%2)").arg(n).arg(target);
+    part = path.toUtf8();
+    return {};
+}
+
+} // namespace
 
 QString readxlsx(QStringList &names)
 {
@@ -543,15 +968,10 @@ QString readxlsx(QStringList &names)
     Archive a;
     if (const QString problem = openWorkbook(excelfile(), a); !problem.isEmpty())
         return cannotRead(excelfile(), problem);
-    QByteArray xml;
-    bool missing = false;
-    if (const QString problem = readPart(a, "xl/workbook.xml", xml, missing); !problem.isEmpty())
+    Walk book{Walk::Names};
+    if (const QString problem = readWorkbookPart(a, book); !problem.isEmpty())
         return cannotRead(excelfile(), problem);
-    if (missing)
-        return cannotRead(excelfile(), QStringLiteral("it has no workbook part (xl/workbook.xml)"));
-    QString problem;
-    if (!readworksheetnames(xml, names, &problem))
-        return cannotRead(excelfile(), problem);
+    names = book.names;
     return {};
 }
 
@@ -564,6 +984,12 @@ QString selectworksheet(int n)
     Archive a;
     if (const QString problem = openWorkbook(excelfile(), a); !problem.isEmpty())
         return cannotRead(excelfile(), problem);
+    // The workbook part gives the sheet's part and the date system; a
+    // workbook without one still has its sheet files read by number.
+    Walk book{Walk::Names};
+    if (const QString problem = readWorkbookPart(a, book);
+        !problem.isEmpty() && !problem.startsWith(QLatin1String("it has no workbook part")))
+        return cannotRead(excelfile(), problem);
     QByteArray xml;
     bool missing = false;
     QStringList strings;
@@ -573,14 +999,25 @@ QString selectworksheet(int n)
     // A workbook whose cells hold no text has no shared strings: an empty table.
     if (!missing && !readstringtable(xml, strings, &problem))
         return cannotRead(excelfile(), problem);
-    const QByteArray part = "xl/worksheets/sheet" + QByteArray::number(n) + ".xml";
+    // The cell formats tell a date from a number; without them every
+    // number reads as General.
+    Numbers numbers;
+    numbers.date1904 = book.date1904;
+    problem = readPart(a, "xl/styles.xml", xml, missing);
+    if (!problem.isEmpty())
+        return cannotRead(excelfile(), problem);
+    if (!missing && !readnumberformats(xml, numbers, &problem))
+        return cannotRead(excelfile(), problem);
+    QByteArray part;
+    if (problem = sheetPartName(a, book, n, part); !problem.isEmpty())
+        return cannotRead(excelfile(), problem);
     problem = readPart(a, part.constData(), xml, missing);
     if (!problem.isEmpty())
         return cannotRead(excelfile(), problem);
     if (missing)
         return cannotRead(excelfile(), QStringLiteral("it has no worksheet part %1").arg(QString::fromLatin1(part)));
     Sheet sheet;
-    if (!readworksheet(xml, strings, sheet, &problem))
+    if (!readworksheet(xml, strings, sheet, &problem, &numbers))
         return cannotRead(excelfile(), problem);
     celldata() = std::make_shared<CellMap>(std::move(sheet.cells));
     excelColCount() = sheet.columns;

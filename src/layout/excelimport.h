@@ -9,9 +9,11 @@
 // What is read (walked with expat): elements matched by local name without
 // regard to letter case (so "x:row" of a prefixed part is a row); a cell is placed only by
 // its reference; a cell of type "s" is its shared string, an inline string
-// its own text, any other cell its "v" text exactly as stored (3.50 stays
-// "3.50", TRUE is "1", a date its serial number); a cell without text
-// (empty and formatted-only cells) is not stored.
+// its own text; a number cell as its format shows it (a date in its date
+// format, any other number as General does: 0.30000000000000004 is "0.3",
+// while 3.50 stays "3.50"); any other cell its "v" text as stored (TRUE is
+// "1", an error its code); a cell without text (empty and formatted-only
+// cells) is not stored. A sheet's part is the one its relationship names.
 #include "records/openlayout.h"
 
 #include <QByteArray>
@@ -90,7 +92,7 @@ inline bool &exceleof() { return loaded().exceleof; }
 
 // ---- The workbook ----
 // Lists the sheet names of excelfile in workbook order (the sheet at
-// position n, counted from 1, is the part xl/worksheets/sheet<n>.xml). A
+// position n, counted from 1, is the part its relationship names). A
 // workbook part whose "sheets" element has no children lists "Sheet 1".
 // Returns the reason when the workbook cannot be read (empty on success);
 // names is then left as it was.
@@ -113,7 +115,18 @@ struct Sheet {
     int columns = 0;
     int rows = 0;
 };
-bool readworksheet(const QByteArray &xml, const QStringList &strings, Sheet &sheet, QString *error);
+// How a worksheet's number cells read: the date code of each cell format
+// (by the cell's "s" index; empty for a format that shows no date) and the
+// date system the workbook counts its serials in.
+struct Numbers {
+    QStringList dateFormats;
+    bool date1904 = false;
+};
+// The cell formats of the styles part (xl/styles.xml) into numbers.
+bool readnumberformats(const QByteArray &xml, Numbers &numbers, QString *error);
+// Without numbers, every number cell reads as the General format shows it.
+bool readworksheet(const QByteArray &xml, const QStringList &strings, Sheet &sheet, QString *error,
+                   const Numbers *numbers = nullptr);
 
 // The most bytes one part of a workbook may inflate to; a larger part is
 // refused instead of filling memory.

@@ -2415,6 +2415,89 @@ TEST_F(WiredPrinting, TheTransactionsDocumentsPrintFromTheShippedLayouts)
     EXPECT_EQ(w.transactionid()->text(), "Transaction ID: D-42");
 }
 
+// A label layout fed by a workbook, opened on the layouts page as a user
+// opens it: the file question answered with the workbook, its sheet picked
+// in the worksheet chooser, every row printed. The workbook (xlsxwriter,
+// as Excel writes one) keeps its sheets in files that are not in tab order,
+// as a program that reorders sheets leaves them: "Stock" is listed first
+// and its rows print, not those of the file numbered 1. Dates print as
+// their cells show them, not as serial numbers, and a sum's value stored
+// to 17 digits as Excel shows it (0.3, not 0.30000000000000004).
+TEST_F(WiredPrinting, AWorkbookLayoutPrintsTheChosenSheetAsItsCellsShowIt)
+{
+    const QString templates = datastore::GetLabelTemplatesFolder();
+    ASSERT_TRUE(QDir().mkpath(templates));
+    const QString book = QDir(templates).filePath("stock.xlsx");
+    const char *script = R"(
+import sys, datetime, zipfile, xlsxwriter
+wb = xlsxwriter.Workbook(sys.argv[1])
+notes = wb.add_worksheet("Notes")
+notes.write("A1", "not this sheet"); notes.write("B1", "nor this"); notes.write("C1", 7)
+ws = wb.add_worksheet("Stock")
+day = wb.add_format({"num_format": "dd/mm/yyyy"})
+moment = wb.add_format({"num_format": "d mmm yyyy h:mm AM/PM"})
+ws.write("A1", "BK-1"); ws.write_datetime("B1", datetime.datetime(2024, 3, 1), day)
+ws.write("A2", "BK-2"); ws.write_datetime("B2", datetime.datetime(2024, 12, 24, 18, 30), moment)
+# Sums with the values Excel keeps for them, to the 17 digits it stores.
+ws.write_formula("C1", "=0.1+0.2", None, 0.1 + 0.2); ws.write_formula("C2", "=1.1*3", None, 1.1 * 3)
+wb.close()
+# The tab order reversed in the workbook part, each sheet still naming its file.
+z = zipfile.ZipFile(sys.argv[1])
+parts = {n: z.read(n) for n in z.namelist()}
+z.close()
+text = parts["xl/workbook.xml"].decode()
+a, b = text.index('<sheet name="Notes"'), text.index('<sheet name="Stock"')
+first, second = text[a:b], text[b:text.index("/>", b) + 2]
+parts["xl/workbook.xml"] = (text[:a] + second + first + text[b + len(second):]).encode()
+z = zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED)
+for n, data in parts.items():
+    z.writestr(n, data)
+z.close()
+)";
+    QByteArray err;
+    ASSERT_EQ(testutil::run("/usr/bin/python3", {"-c", QString::fromUtf8(script), book}, nullptr, &err), 0)
+        << err.toStdString() << " (python3-xlsxwriter)";
+    const QString layout = templates + "/Workbook Labels";
+    ASSERT_TRUE(testutil::writeFile(layout,
+                                    "<Label|T=10|L=10|A=1|D=4|W=80|H=30||Excel|PW=210|PH=297|False|>\r<Vers=0>\r"
+                                    "<Title=Workbook Labels>\r<Header=0>\r</Header>\r"
+                                    "<Text|X=2|Y=2|W=70|H=7|Data=ExcelCell(A)|Font=Arial|Size=10|Style=|Align=Left|>\r"
+                                    "#Next Item\r"
+                                    "<Text|X=2|Y=10|W=70|H=7|Data=ExcelCell(B)|Font=Arial|Size=10|Style=|Align=Left|>\r"
+                                    "#Next Item\r"
+                                    "<Text|X=2|Y=18|W=70|H=7|Data=ExcelCell(C)|Font=Arial|Size=10|Style=|Align=Left|>\r"
+                                    "<Footer=0>\r</Footer>\r"));
+    printOnTheRawQueue();
+    mainwin::main &w = mainwin::instance();
+    rec.ui.realFiles = false;
+    rec.ui.fileAnswers = {book};
+    QStringList listed;
+    ModalAnswers chooser([&](QWidget *top) {
+        auto *sheets = qobject_cast<ExcelSelect *>(top);
+        if (!sheets || !sheets->isVisible())
+            return;
+        QStringList names;
+        for (int i = 0; i < sheets->PopupMenu1()->ListCount(); ++i)
+            names << sheets->PopupMenu1()->List(i);
+        listed << names.join(",");
+        const int stock = sheets->PopupMenu1()->findText("Stock");
+        sheets->PopupMenu1()->setListIndex(stock);
+        Q_EMIT sheets->nextBtn()->Action();
+    });
+    openOnPage(w, 2, layout);
+    chooser.stop();
+    EXPECT_EQ(listed, QStringList{"Stock,Notes"});
+    ASSERT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+
+    printEveryRecordFromThePage(w);
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+    const QByteArray text = pdfJobText(queue.nextJob(), templates);
+    EXPECT_EQ(QString::fromUtf8(text).split(QRegularExpression("\\s+"), Qt::SkipEmptyParts),
+              QStringList({"BK-1", "01/03/2024", "0.3", "BK-2", "24", "Dec", "2024", "6:30", "PM", "3.3"}))
+        << text.toStdString();
+    LabelManager::setCurrentLabelLayout(testutil::editorDocument(), nullptr);
+}
+
 TEST_F(WiredPrinting, TheShippedItemListPrintsItsRecordsOnOnePage)
 {
     addStock();

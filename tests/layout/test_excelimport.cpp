@@ -142,7 +142,8 @@ TEST_F(ExcelTest, OpenpyxlWorkbookSheetsValuesAndCounts)
     EXPECT_EQ(xi::getcell(QStringLiteral("C"), QStringLiteral("2")), QStringLiteral("3.5"));
     EXPECT_EQ(xi::getcell(QStringLiteral("C"), QStringLiteral("3")), QStringLiteral("1")); // TRUE
     EXPECT_EQ(xi::getcell(QStringLiteral("A"), QStringLiteral("4")), QStringLiteral("12"));
-    EXPECT_EQ(xi::getcell(QStringLiteral("B"), QStringLiteral("4")), QStringLiteral("45352")); // the date's serial
+    // The date in openpyxl's own format for it, not its serial 45352.
+    EXPECT_EQ(xi::getcell(QStringLiteral("B"), QStringLiteral("4")), QStringLiteral("2024-03-01 0:00:00"));
     EXPECT_EQ(xi::getcell(QStringLiteral("AB"), QStringLiteral("7")), QStringLiteral("far"));
     EXPECT_EQ(xi::getcell(QStringLiteral("D"), QStringLiteral("2")), QString());
     EXPECT_EQ(xi::excelColCount(), 28); // AB counts by both letters
@@ -255,6 +256,149 @@ TEST_F(ExcelTest, PartWalks)
     EXPECT_EQ(xi::columnNumber(u"AB"), 28);
     EXPECT_EQ(xi::columnNumber(u"XFD"), 16384);
     EXPECT_EQ(xi::columnNumber(u"XFE"), -1);
+}
+
+// Number cells read as the sheet shows them: a date or time in its cell's
+// format (the workbook's own codes, the built-in ones, the 1904 date system
+// of a Mac workbook), any other number as General shows it.
+TEST_F(ExcelTest, NumberCellsReadAsTheirFormatsShowThem)
+{
+    const QString shortDate = QLocale().toString(QDate(2024, 3, 1), QLocale::ShortFormat);
+    const QString shortMoment = QLocale().toString(QDate(2024, 12, 24), QLocale::ShortFormat) + QLatin1Char(' ') +
+                                QLocale().toString(QTime(18, 30, 5), QLocale::ShortFormat);
+    const struct {
+        const char *value, *format; // Python expressions
+        QString shows;
+    } cases[] = {
+        {"datetime.date(2024, 3, 1)", "'dd/mm/yyyy'", QStringLiteral("01/03/2024")},
+        {"datetime.date(2024, 3, 1)", "'yyyy-mm-dd'", QStringLiteral("2024-03-01")},
+        {"datetime.date(2024, 3, 1)", "'d mmmm yyyy'", QStringLiteral("1 March 2024")},
+        {"datetime.date(2024, 3, 1)", "'dddd d mmm yy'", QStringLiteral("Friday 1 Mar 24")},
+        {"datetime.date(2024, 3, 1)", "'[$-409]d-mmm-yy;@'", QStringLiteral("1-Mar-24")},
+        {"datetime.date(2024, 3, 1)", "'yyyy\"年\"m\"月\"d\"日\"'", QStringLiteral("2024年3月1日")},
+        {"datetime.date(2024, 3, 1)", "14", shortDate}, // the system's short date
+        {"datetime.datetime(2024, 12, 24, 18, 30, 5)", "'hh:mm:ss'", QStringLiteral("18:30:05")},
+        {"datetime.datetime(2024, 12, 24, 18, 30, 5)", "'h:mm AM/PM'", QStringLiteral("6:30 PM")},
+        {"datetime.datetime(2024, 12, 24, 18, 30, 5)", "'mm:ss'", QStringLiteral("30:05")},
+        {"datetime.datetime(2024, 12, 24, 18, 30, 5)", "'m/d/yy h:mm'", QStringLiteral("12/24/24 18:30")},
+        {"datetime.datetime(2024, 12, 24, 18, 30, 5)", "22", shortMoment}, // the system's date and time
+        {"datetime.date(1900, 1, 1)", "'yyyy-mm-dd'", QStringLiteral("1900-01-01")},
+        {"1.5", "'[h]:mm'", QStringLiteral("36:00")},
+        {"0.30000000000000004", "None", QStringLiteral("0.3")},
+        {"1.1 * 3", "None", QStringLiteral("3.3")},
+        {"3.3000000000000003", "'0.00'", QStringLiteral("3.3")},
+        {"-2.25", "'#,##0.00 \"kg\"'", QStringLiteral("-2.25")},
+        {"42", "'0000'", QStringLiteral("42")},
+        {"0.001", "None", QStringLiteral("0.001")},
+    };
+    QString rows;
+    for (const auto &c : cases)
+        rows += QStringLiteral("(%1, %2),\n").arg(QString::fromUtf8(c.value), QString::fromUtf8(c.format));
+    // Each value written as Excel saves it (xlsxwriter keeps a float's 17
+    // digits, as Excel does); the 1904 workbook holds the first date again.
+    const QString script = QStringLiteral(R"(
+import sys, datetime, xlsxwriter
+cases = [%1]
+for path, opts in ((sys.argv[1], {}), (sys.argv[1] + "1904.xlsx", {"date_1904": True})):
+    wb = xlsxwriter.Workbook(path, opts)
+    ws = wb.add_worksheet("Values")
+    for row, (value, fmt) in enumerate(cases):
+        style = wb.add_format({"num_format": fmt}) if fmt is not None else None
+        if isinstance(value, (datetime.date, datetime.datetime)):
+            ws.write_datetime(row, 0, value, style)
+        else:
+            ws.write_formula(row, 0, "=" + repr(value), style, value)
+    wb.close()
+)")
+                               .arg(rows);
+    const QString path = dir.filePath(QStringLiteral("values.xlsx"));
+    QString why;
+    ASSERT_TRUE(python(script, path, &why)) << why.toStdString();
+    for (const QString &book : {path, path + QStringLiteral("1904.xlsx")}) {
+        SCOPED_TRACE(book.toStdString());
+        loadFirstSheet(book);
+        int row = 0;
+        for (const auto &c : cases) {
+            ++row;
+            if (book != path && row > 1)
+                break;
+            EXPECT_EQ(xi::getcell(QStringLiteral("A"), QString::number(row)), c.shows) << c.value << " as " << c.format;
+        }
+    }
+
+    // Numbers as other writers store them: the text kept when General
+    // shows it so, else its 15 digits.
+    const struct {
+        const char *stored, *shows;
+    } numbers[] = {
+        {"3.50", "3.50"},   {"0.1", "0.1"},       {"1E-3", "0.001"},   {"2.5E+2", "250"}, {"-0.30000000000000004", "-0.3"},
+        {"1234567890123456", "1234567890123456"}, {"1.234567890123457e+16", "12345678901234600"},
+        {"12345678901234567890", "12345678901234567890"}, {"0", "0"},
+    };
+    QByteArray cells;
+    for (const auto &n : numbers)
+        cells += QByteArray("<c r=\"A") + QByteArray::number(int(&n - numbers) + 1) + "\"><v>" + n.stored + "</v></c>";
+    xi::Sheet s;
+    QString error;
+    ASSERT_TRUE(xi::readworksheet(sheetPart("<row>" + cells + "</row>"), {}, s, &error)) << error.toStdString();
+    for (const auto &n : numbers)
+        EXPECT_EQ(s.cells.value(QStringLiteral("A%1").arg(int(&n - numbers) + 1)), QString::fromLatin1(n.shows)) << n.stored;
+}
+
+// The sheet chosen is the one its relationship names, whatever its file is
+// called: a workbook that begins with a chart sheet (whose worksheet is
+// then sheet1.xml at the second place), and one whose sheets were
+// reordered by a program that keeps their files.
+TEST_F(ExcelTest, TheChosenSheetIsTheOneItsRelationshipNames)
+{
+    const QString chart = dir.filePath(QStringLiteral("chart first.xlsx"));
+    const QString reordered = dir.filePath(QStringLiteral("reordered.xlsx"));
+    QString why;
+    ASSERT_TRUE(python(QStringLiteral(R"(
+import sys, zipfile, xlsxwriter
+wb = xlsxwriter.Workbook(sys.argv[1])
+cs = wb.add_chartsheet("Chart")
+ws = wb.add_worksheet("Data")
+ws.write("A1", "data sheet"); ws.write("A2", 5)
+c = wb.add_chart({"type": "column"}); c.add_series({"values": "=Data!$A$2:$A$2"}); cs.set_chart(c)
+wb.close()
+wb = xlsxwriter.Workbook(sys.argv[1] + ".2")
+for name in ("One", "Two", "Three"):
+    wb.add_worksheet(name).write("A1", "sheet " + name)
+wb.close()
+z = zipfile.ZipFile(sys.argv[1] + ".2")
+parts = {n: z.read(n) for n in z.namelist()}
+z.close()
+text = parts["xl/workbook.xml"].decode()
+start, end = text.index("<sheet "), text.index("</sheets>")
+items = text[start:end].replace("/><", "/>\n<").split("\n")
+parts["xl/workbook.xml"] = (text[:start] + "".join(reversed(items)) + text[end:]).encode()
+z = zipfile.ZipFile(sys.argv[1] + ".2", "w", zipfile.ZIP_DEFLATED)
+for n, data in parts.items():
+    z.writestr(n, data)
+z.close()
+)"),
+                       chart, &why))
+        << why.toStdString();
+    ASSERT_TRUE(QFile::rename(chart + QStringLiteral(".2"), reordered));
+
+    xi::excelfile() = chart;
+    QStringList names;
+    ASSERT_EQ(xi::readxlsx(names), QString());
+    EXPECT_EQ(names, QStringList({QStringLiteral("Chart"), QStringLiteral("Data")}));
+    ASSERT_EQ(xi::selectworksheet(2), QString());
+    EXPECT_EQ(xi::getcell(QStringLiteral("A"), QStringLiteral("1")), QStringLiteral("data sheet"));
+    // The chart sheet has no cells.
+    ASSERT_EQ(xi::selectworksheet(1), QString());
+    EXPECT_TRUE(xi::celldata()->isEmpty());
+
+    xi::excelfile() = reordered;
+    ASSERT_EQ(xi::readxlsx(names), QString());
+    EXPECT_EQ(names, QStringList({QStringLiteral("Three"), QStringLiteral("Two"), QStringLiteral("One")}));
+    for (int n = 1; n <= 3; ++n) {
+        ASSERT_EQ(xi::selectworksheet(n), QString());
+        EXPECT_EQ(xi::getcell(QStringLiteral("A"), QStringLiteral("1")), QStringLiteral("sheet ") + names.at(n - 1));
+    }
 }
 
 TEST_F(ExcelTest, BadWorkbooksKeepTheSheetBefore)
