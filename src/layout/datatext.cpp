@@ -25,10 +25,12 @@
 #include "state/clock.h"
 #include "records/openlayout.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
+#include <QStringDecoder>
 #include <QRegularExpression>
 #include <QLocale>
 #include <QTextEdit>
@@ -1435,13 +1437,12 @@ QString datetonum(const QString &date)
 
 namespace {
 
-// One line of a tab-separated file as a comma-separated record. The bytes
-// are kept as they are (whatever their encoding); only the separators
-// change and a value that would split or open a quote is quoted.
-QByteArray csvLine(const QByteArray &line)
+// One record's values as a comma-separated line. The bytes are kept as they
+// are (whatever their encoding); only the separators change and a value that
+// would split or open a quote is quoted.
+QByteArray csvLine(const QList<QByteArray> &values)
 {
     QByteArray out;
-    const QList<QByteArray> values = line.split('\t');
     for (qsizetype i = 0; i < values.size(); ++i) {
         if (i)
             out += ',';
@@ -1454,16 +1455,84 @@ QByteArray csvLine(const QByteArray &line)
     return out;
 }
 
+// The values of one tab-separated record, its line end taken off. A value
+// that begins with a quote is quoted, as spreadsheets write a value holding
+// a quote, a tab or a line break (and some, a comma): it ends at the next
+// quote that is not doubled, a doubled quote inside is one quote, and tabs
+// and line ends inside are its text; anything after its closing quote up to
+// the next tab is kept. False when a quoted value is still open at the end
+// of the text (its record goes on in the next line).
+bool tabValues(const QByteArray &record, QList<QByteArray> &values)
+{
+    values.clear();
+    qsizetype n = record.size();
+    while (n > 0 && (record.at(n - 1) == '\n' || record.at(n - 1) == '\r'))
+        --n;
+    qsizetype i = 0;
+    for (;;) {
+        QByteArray value;
+        if (i < n && record.at(i) == '"') {
+            bool closed = false;
+            qsizetype j = i + 1;
+            for (; j < record.size(); ++j) {
+                if (record.at(j) != '"') {
+                    value += record.at(j);
+                } else if (j + 1 < record.size() && record.at(j + 1) == '"') {
+                    value += '"';
+                    ++j;
+                } else {
+                    closed = true;
+                    ++j;
+                    break;
+                }
+            }
+            if (!closed)
+                return false;
+            i = j;
+        }
+        const qsizetype tab = record.indexOf('\t', i);
+        const qsizetype end = tab < 0 || tab > n ? n : tab;
+        if (end > i)
+            value += record.mid(i, end - i);
+        values << value;
+        if (end >= n)
+            return true;
+        i = end + 1;
+    }
+}
+
+// A quoted value left open runs on for at most this many lines; past them
+// (or at the end of the file) its quote is taken as text, line by line.
+constexpr int kQuotedLines = 10000;
+
 } // namespace
 
 QString csvDataFile(const QString &chosen)
 {
-    QFile in(chosen);
-    if (!in.open(QIODevice::ReadOnly))
+    QFile file(chosen);
+    if (!file.open(QIODevice::ReadOnly))
         return chosen;
+    // A spreadsheet's "Unicode Text" is tab-separated UTF-16 with its byte
+    // order mark: read as its UTF-8 text.
+    QBuffer decoded;
+    QIODevice *source = &file;
+    const QByteArray mark = file.peek(2);
+    if (mark == "\xFF\xFE" || mark == "\xFE\xFF") {
+        QStringDecoder utf16(mark == "\xFF\xFE" ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE,
+                             QStringDecoder::Flag::Stateless);
+        file.skip(2);
+        decoded.setData(QString(utf16(file.readAll())).toUtf8());
+        if (!decoded.open(QIODevice::ReadOnly))
+            return chosen;
+        source = &decoded;
+    }
+    QIODevice &in = *source;
     QByteArray first = in.readLine();
     if (!first.contains('\t'))
         return chosen;
+    // A UTF-8 byte order mark is no text of the first value.
+    if (first.startsWith("\xEF\xBB\xBF"))
+        first.remove(0, 3);
     const QString support = AppState::supportLoc();
     if (support.isEmpty())
         return chosen;
@@ -1471,17 +1540,38 @@ QString csvDataFile(const QString &chosen)
     QSaveFile out(copyPath);
     if (!out.open(QIODevice::WriteOnly))
         return chosen;
-    auto chop = [](QByteArray line) {
-        while (line.endsWith('\n') || line.endsWith('\r'))
-            line.chop(1);
-        return line;
+    QList<QByteArray> values;
+    // Each value as it stands between tabs, quotes and all.
+    auto literal = [&values](const QByteArray &line) {
+        QByteArray text = line;
+        while (text.endsWith('\n') || text.endsWith('\r'))
+            text.chop(1);
+        values = text.split('\t');
     };
     QByteArray line = first;
     for (;;) {
+        // A record: the line, and the lines a quoted value holds.
+        QList<QByteArray> lines{line};
+        QByteArray record = line;
+        bool whole = tabValues(record, values);
+        while (!whole && !in.atEnd() && lines.size() < kQuotedLines) {
+            lines << in.readLine();
+            record += lines.last();
+            whole = tabValues(record, values);
+            yieldSliced();
+        }
+        if (!whole) {
+            // No closing quote: the lines as they stand, the quote as text;
+            // the line after the first starts the next record.
+            for (qsizetype k = lines.size() - 1; k > 0; --k)
+                in.seek(in.pos() - lines.at(k).size());
+            literal(lines.first());
+            record = lines.first();
+        }
         const bool last = in.atEnd();
         // A blank last line is left out; blank lines inside are kept.
-        if (!(last && chop(line).trimmed().isEmpty()))
-            out.write(csvLine(chop(line)) + "\r\n");
+        if (!(last && record.trimmed().isEmpty()))
+            out.write(csvLine(values) + "\r\n");
         if (last)
             break;
         line = in.readLine();

@@ -138,7 +138,10 @@ QString datetonum(const QString &date);
 // holds a tab is copied to "tempcsv.csv" in the support folder (tabs become
 // commas; a value holding a comma, a quote or a line end is quoted, so it
 // stays one column) and the copy's path is returned; any other file, or a
-// copy that cannot be written, gives the chosen path itself.
+// copy that cannot be written, gives the chosen path itself. A value the
+// tab-separated file quotes (as spreadsheets save a value holding a quote,
+// a tab or a line break) is its text without the quotes, line breaks and
+// all; UTF-16 text with its byte order mark is copied as UTF-8.
 QString csvDataFile(const QString &chosen);
 
 // The editor's display form of the open layout's data texts turned into the

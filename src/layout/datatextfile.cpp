@@ -22,9 +22,10 @@ void setcsvfile(label::Document &doc)
         return;
     // Cleared however the choice ends.
     QScopedValueRollback<bool> showing(doc.source.showingOpenCSV, true);
-    bool chosen = false;
     if (!layout->csvPath.isEmpty()) {
-        // Asked once per layout: the remembered file itself, never its copy.
+        // Asked once per layout: the layout remembers the file itself, never
+        // its copy; a tab-separated file is copied again below, so each run
+        // reads it as it is now (and not another layout's copy).
         doc.source.gdbstr = layout->csvPath;
     } else {
         const QString path = LabelManager::chooseCsvFile(LabelManager::csvStartFolder(layout.get(), doc.source));
@@ -35,11 +36,9 @@ void setcsvfile(label::Document &doc)
         layout->csvPath = QFileInfo(path).absoluteFilePath();
         doc.source.csvFolder = QFileInfo(layout->csvPath).absolutePath();
         doc.source.gdbstr = layout->csvPath;
-        chosen = true;
     }
     doc.source.csvopen = 1;
-    if (chosen)
-        doc.source.gdbstr = csvDataFile(doc.source.gdbstr);
+    doc.source.gdbstr = csvDataFile(doc.source.gdbstr);
     // A CSV file is the data now: no worksheet cell reads anything.
     excelimport::celldata().reset();
 }

@@ -6,6 +6,7 @@
 #include "db/layoutquery.h"
 #include "db/querycodes.h"
 #include "layout/datasources.h"
+#include "layout/datatext.h"
 #include "layout/excelimport.h"
 #include "layout/labelmodel.h"
 #include "layout/loader.h"
@@ -110,7 +111,11 @@ void KorvaneLabelLayout::loadFromCsv(label::Document &doc)
                 return;
             }
         }
-        auto set = std::make_shared<CSVRecordSet>(path, CSVRecordSet::Counting::All, 0, CSVRecordSet::Mark::Dropped);
+        // A tab-separated file (as a spreadsheet saves one, offered by the
+        // question beside .csv files) is read through its comma-separated
+        // copy; the layout keeps the file itself.
+        auto set = std::make_shared<CSVRecordSet>(parselabels::csvDataFile(path), CSVRecordSet::Counting::All, 0,
+                                                  CSVRecordSet::Mark::Dropped);
         if (!set->atEOF()) {
             csvPath = QFileInfo(path).absoluteFilePath();
             doc.source.csvFolder = QFileInfo(csvPath).absolutePath();

@@ -2498,6 +2498,48 @@ z.close()
     LabelManager::setCurrentLabelLayout(testutil::editorDocument(), nullptr);
 }
 
+// A label layout fed by a tab-separated file as a spreadsheet saves one
+// ("Text (Tab delimited)"): a value holding a comma, a quote or a line
+// break is quoted there. Opened on the layouts page, the file question
+// answered, every row printed, and printed again: each label shows its row's
+// values whole, in their columns, both times.
+TEST_F(WiredPrinting, ATabSeparatedFilePrintsItsQuotedValuesWholeEveryTime)
+{
+    const QString templates = datastore::GetLabelTemplatesFolder();
+    ASSERT_TRUE(QDir().mkpath(templates));
+    const QString data = QDir(templates).filePath("stock.txt");
+    ASSERT_TRUE(testutil::writeFile(data, "T1\t\"Smith, John\"\tx1\r\n"
+                                          "T2\t\"5\"\" pipe\"\tx2\r\n"
+                                          "T3\t\"two\r\nlines\"\tx3\r\n"
+                                          "T4\tplain\tx4\r\n"));
+    const QString layout = templates + "/Tab Labels";
+    ASSERT_TRUE(testutil::writeFile(layout,
+                                    "<Label|T=10|L=10|A=1|D=4|W=150|H=30||~|PW=210|PH=297|False|>\r<Vers=0>\r"
+                                    "<Title=Tab Labels>\r<Header=0>\r</Header>\r"
+                                    "<Text|X=2|Y=2|W=140|H=7|Data=\"(\"^~CSV Column Item 1~^\")\"|Font=Arial|Size=10|"
+                                    "Style=|Align=Left|>\r#Next Item\r"
+                                    "<Text|X=2|Y=10|W=140|H=12|Data=\"(\"^~CSV Column Item 2~^\")\"|Font=Arial|Size=10|"
+                                    "Style=|Align=Left|>\r#Next Item\r"
+                                    "<Text|X=2|Y=23|W=140|H=6|Data=\"(\"^~CSV Column Item 3~^\")\"|Font=Arial|Size=10|"
+                                    "Style=|Align=Left|>\r<Footer=0>\r</Footer>\r"));
+    printOnTheRawQueue();
+    mainwin::main &w = mainwin::instance();
+    rec.ui.realFiles = false;
+    rec.ui.fileAnswers = {data};
+    openOnPage(w, 2, layout);
+    const QStringList want = {"(T1)", "(Smith,", "John)", "(x1)", "(T2)", "(5\"", "pipe)", "(x2)",
+                              "(T3)", "(two",    "lines)", "(x3)", "(T4)", "(plain)", "(x4)"};
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        printEveryRecordFromThePage(w);
+        EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+        const QByteArray text = pdfJobText(queue.nextJob(), templates);
+        EXPECT_EQ(QString::fromUtf8(text).split(QRegularExpression("\\s+"), Qt::SkipEmptyParts), want)
+            << text.toStdString();
+    }
+    LabelManager::setCurrentLabelLayout(testutil::editorDocument(), nullptr);
+}
+
 TEST_F(WiredPrinting, TheShippedItemListPrintsItsRecordsOnOnePage)
 {
     addStock();

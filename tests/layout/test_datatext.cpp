@@ -599,6 +599,41 @@ TEST_F(DataTextTest, TabFileCopyKeepsEachValueInItsColumn)
     EXPECT_EQ(rows[2].toArray().at(1).toString(), QStringLiteral("say \"hi\""));
     EXPECT_EQ(rows[4].toArray().at(1).toString(), QStringLiteral("Caf\u00e9"));
 
+    // Values a spreadsheet quotes in its tab-separated text: a comma, a
+    // quote, a tab and a line break inside stay one value of one record,
+    // without the quotes; a quote inside an unquoted value and one that is
+    // never closed are text. The same from "Unicode Text" (UTF-16, either
+    // byte order) and after a UTF-8 byte order mark.
+    const QString quoted = QStringLiteral("\"Smith, John\"\t\"5\"\" pipe\"\tx\r\n"
+                                          "\"two\r\nlines\"\t\"a\tb\"\t\"\"\r\n"
+                                          "4\" pipe\t\"Caf\u00e9\"\r\n"
+                                          "\"open\tz\r\nlast\tw\r\n");
+    const QList<QStringList> quotedWant = {{"Smith, John", "5\" pipe", "x"},
+                                           {"two\r\nlines", "a\tb", ""},
+                                           {"4\" pipe", "Caf\u00e9"},
+                                           {"\"open", "z"},
+                                           {"last", "w"}};
+    QByteArray le = "\xFF\xFE", be = "\xFE\xFF";
+    for (const QChar c : quoted) {
+        le += char(c.unicode() & 0xFF), le += char(c.unicode() >> 8);
+        be += char(c.unicode() >> 8), be += char(c.unicode() & 0xFF);
+    }
+    for (const auto &[name, bytes] : {std::pair{"quoted.txt", quoted.toUtf8()}, std::pair{"bom.txt", "\xEF\xBB\xBF" + quoted.toUtf8()},
+                                      std::pair{"le.txt", le}, std::pair{"be.txt", be}}) {
+        SCOPED_TRACE(name);
+        const QString file = support.file(QString::fromLatin1(name));
+        ASSERT_TRUE(testutil::writeFile(file, bytes));
+        CSVRecordSet copied(csvDataFile(file));
+        QList<QStringList> rows;
+        for (; !copied.atEOF(); copied.MoveNext()) {
+            QStringList row;
+            for (int i = 1; i <= copied.FieldCount(); ++i)
+                row << copied.IdxField(i)->StringValue();
+            rows << row;
+        }
+        EXPECT_EQ(rows, quotedWant);
+    }
+
     // A file whose first line holds no tab is read as it is.
     const QString plain = support.file(QStringLiteral("plain.tab"));
     ASSERT_TRUE(testutil::writeFile(plain, QByteArray("a,b\r\nc\td\r\n")));

@@ -272,11 +272,14 @@ TEST_F(DataTextValuesTest, CsvFileQuestion)
     EXPECT_EQ(testutil::readFile(testutil::editorDocument().source.gdbstr), QByteArray("id,name\r\nA1,\"a,b\"\r\n\r\nB2,pen\r\n"));
     EXPECT_FALSE(excelimport::celldata());
 
-    // The same layout again: no question, the chosen file itself.
+    // The same layout again: no question; the file it remembers is copied
+    // afresh, so the run reads its columns (not the tab file as one column).
+    ASSERT_TRUE(testutil::writeFile(testutil::editorDocument().source.gdbstr, "stale"));
     testutil::editorDocument().source.csvopen = 0;
     setcsvfile(testutil::editorDocument());
     EXPECT_EQ(chooser.asked, 2);
-    EXPECT_EQ(testutil::editorDocument().source.gdbstr, QFileInfo(tab).absoluteFilePath());
+    EXPECT_EQ(layout->csvPath, QFileInfo(tab).absoluteFilePath());
+    EXPECT_EQ(testutil::readFile(testutil::editorDocument().source.gdbstr), QByteArray("id,name\r\nA1,\"a,b\"\r\n\r\nB2,pen\r\n"));
     EXPECT_EQ(testutil::editorDocument().source.csvopen, 1);
 
     // A comma file named .tab is used as it is.
